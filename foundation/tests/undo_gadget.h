@@ -24,6 +24,7 @@ public:
         kStops,
         kBlob,
         kSprite,
+        kAlign,
     };
 
     explicit Gadget(int* liveCount = nullptr) : m_live(liveCount) {
@@ -52,6 +53,13 @@ public:
         RecordBoolChange(visible, kVisible);
         visible = v;
         NotifyChange(kVisible);
+    }
+    // A byte with more than two values, recorded by the byte recorder.
+    void SetAlign(uint8_t v) {
+        if (v == align) return;
+        RecordBoolChange(align, kAlign);
+        align = v;
+        NotifyChange(kAlign);
     }
     void SetScale(double v) {
         if (v == scale) return;
@@ -129,6 +137,7 @@ public:
             case kWidth: SetWidth(e->GetInt()); break;
             case kHeight: SetHeight(e->GetInt()); break;
             case kVisible: SetVisible(e->GetBool()); break;
+            case kAlign: SetAlign(e->GetByte()); break;
             case kScale: SetScale(e->GetDouble()); break;
             case kPartner: SetPartner(e->GetObjectValue()); break;
             case kHandle: SetHandle(e->GetPointer()); break;
@@ -154,6 +163,7 @@ public:
     int32_t width = 0;
     int32_t height = 0;
     bool visible = false;
+    uint8_t align = 0;
     double scale = 1.0;
     void* handle = nullptr;
     int32_t origin[2] = {0, 0};

@@ -281,6 +281,9 @@ TEST_F(VQUndoManagerTest, EveryValueKindRoundTrips) {
          [](const Gadget& g) { return g.width == -7; }},
         {"bool", VQUndoKindBool, [](Gadget& g) { g.SetVisible(true); }, [](const Gadget& g) { return !g.visible; },
          [](const Gadget& g) { return g.visible; }},
+        // Regression: the byte was kept as a flag, so a redo gave back 1 for 3.
+        {"byte", VQUndoKindBool, [](Gadget& g) { g.SetAlign(3); }, [](const Gadget& g) { return g.align == 0; },
+         [](const Gadget& g) { return g.align == 3; }},
         {"double", VQUndoKindDouble, [](Gadget& g) { g.SetScale(0.125); },
          [](const Gadget& g) { return g.scale == 1.0; }, [](const Gadget& g) { return g.scale == 0.125; }},
         {"pointer", VQUndoKindPointer, [](Gadget& g) { g.SetHandle(&anchor); },

@@ -1,8 +1,10 @@
-// Random edit sequences on every undoable container and on named objects, inside
-// random nested transactions with random undos and redos, checked step by step against
-// a plain reference model: the contents, the notifications each listener hears, the
-// transaction names on both stacks, and at the end that undoing everything restores
-// the start, redoing everything the end, and that every reference count comes back.
+// Random edit sequences on every undoable container (the named list with its sorted
+// insertions and re-sorts after renames included) and on named objects, inside random
+// nested transactions with merging switched off now and then and random undos and
+// redos, checked step by step against a plain reference model: the contents, the
+// notifications each listener hears, the transaction names on both stacks, and at the
+// end that undoing everything restores the start, redoing everything the end, and that
+// every reference count comes back.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 
 #include "foundation/tests/undo_test_support.h"
 #include "foundation/undo/VQUndoStack.h"
+#include "foundation/undo/containers/VQNamedUndoObjectList.h"
 #include "foundation/undo/containers/VQStringUndoList.h"
 #include "foundation/undo/containers/VQUndoMapDWORDToDWORD.h"
 #include "foundation/undo/containers/VQUndoMapDWORDToUndoObject.h"
@@ -80,6 +83,7 @@ struct Model {
     bool docPaused = false;
     std::vector<Record>* records = nullptr;
     bool merging = true;
+    int mergeOff = 0;
     std::set<VQNamedUndoObject*> renamedInTransaction;
 
     void Emit(VQChangeObject* sender, int code, uintptr_t parameter, std::u16string text = {}) {
@@ -300,16 +304,59 @@ struct NamesModel {
 
     void SetName(VQNamedUndoObject* o, const std::u16string& name) {
         if (names[o] == name) return;
-        if (!m.merging || !m.renamedInTransaction.count(o)) {
+        if (!m.merging || m.mergeOff > 0 || !m.renamedInTransaction.count(o)) {
             std::u16string old = names[o];
             m.Record_(o, [this, o, old] { SetName(o, old); });
-            if (m.records && m.merging) m.renamedInTransaction.insert(o);
+            // Merged or not, a recorded rename counts for the merging that follows.
+            if (m.records) m.renamedInTransaction.insert(o);
         }
         names[o] = name;
         m.Emit(o, 100, 0, name);
     }
     void Check() const {
         for (auto& [o, name] : names) EXPECT_EQ(std::u16string(o->GetName().c_str()), name);
+    }
+};
+
+// The named list: an object list whose insertions follow the names. Elements that
+// are not in the names model (new objects) keep the name they were made with.
+struct NamedListModel {
+    ObjectListModel list;
+    NamesModel& names;
+
+    std::u16string NameOf(VQUndoObject* o) const {
+        auto* named = static_cast<VQNamedUndoObject*>(o);
+        auto it = names.names.find(named);
+        return it != names.names.end() ? it->second : std::u16string(named->GetName().c_str());
+    }
+    // The index of the first element whose name is greater (Count() when none);
+    // equal tells whether an element of that name comes before it.
+    int InsertIndex(const std::u16string& name, bool& equal) const {
+        equal = false;
+        for (int i = 0; i < list.Count(); ++i) {
+            std::u16string other = NameOf(list.items[size_t(i)]);
+            if (other == name) equal = true;
+            if (other > name) return i;
+        }
+        return list.Count();
+    }
+    void Insert(int i, VQUndoObject* o) {
+        if (i >= list.Count()) list.AddTail(o);
+        else list.InsertBefore(i, o);
+    }
+    bool AddSorted(VQUndoObject* o) {
+        bool equal;
+        int i = InsertIndex(NameOf(o), equal);
+        if (equal) return false;
+        Insert(i, o);
+        return true;
+    }
+    void Resort(VQUndoObject* o) {
+        auto it = std::find(list.items.begin(), list.items.end(), o);
+        if (it == list.items.end()) return;
+        list.RemoveAt(int(it - list.items.begin()));
+        bool equal;
+        Insert(InsertIndex(NameOf(o), equal), o);
     }
 };
 
@@ -347,12 +394,13 @@ void RunSequence(VQUndoHistory& history, uint32_t seed, int steps) {
         return object;
     };
     auto* objList = makeRecordable(new VQUndoObjectUndoList);
+    auto* namedList = makeRecordable(new VQNamedUndoObjectList);
     auto* strList = makeRecordable(new VQStringUndoList);
     auto* strObjMap = makeRecordable(new VQUndoMapStringToUndoObject);
     auto* dwObjMap = makeRecordable(new VQUndoMapDWORDToUndoObject);
     auto* strDwMap = makeRecordable(new VQUndoMapStringToDWORD);
     auto* dwDwMap = makeRecordable(new VQUndoMapDWORDToDWORD);
-    std::vector<VQUndoObject*> watched{objList, strList, strObjMap, dwObjMap, strDwMap, dwDwMap};
+    std::vector<VQUndoObject*> watched{objList, namedList, strList, strObjMap, dwObjMap, strDwMap, dwDwMap};
     watched.insert(watched.end(), named.begin(), named.end());
 
     EventListener view, doc;
@@ -368,6 +416,7 @@ void RunSequence(VQUndoHistory& history, uint32_t seed, int steps) {
     MapModel<VQUndoMapDWORDToDWORD, uint32_t, uint32_t> dwDwModel{m, dwDwMap, 300, {}};
     NamesModel namesModel{m, {}};
     for (VQNamedUndoObject* o : named) namesModel.names[o] = o->GetName().c_str();
+    NamedListModel namedModel{{m, namedList, {}}, namesModel};
 
     const char16_t* textKeys[] = {u"a", u"b", u"rr", u"Key", u"key", u"", u"\u00e9t\u00e9", u"zz"};
     const uint32_t numberKeys[] = {0x00, 0x10, 0x110, 0x120, 0x7F0, 0xFFFFFFF0, 0x35, 0x1000};
@@ -387,6 +436,8 @@ void RunSequence(VQUndoHistory& history, uint32_t seed, int steps) {
         objModel.AddTail(named[size_t(i)]);
         strList->AddTail(nameChoices[i]);
         strModel.AddTail(nameChoices[i]);
+        EXPECT_NE(namedList->AddSorted(named[size_t(i + 1)]), nullptr);
+        EXPECT_TRUE(namedModel.AddSorted(named[size_t(i + 1)]));
     }
     for (int i = 0; i < 4; ++i) {
         strObjMap->SetAt(textKeys[i], named[size_t(i)]);
@@ -402,6 +453,7 @@ void RunSequence(VQUndoHistory& history, uint32_t seed, int steps) {
     auto checkAll = [&](const char* where) {
         SCOPED_TRACE(where);
         objModel.Check();
+        namedModel.list.Check();
         strModel.Check();
         strObjModel.Check();
         dwObjModel.Check();
@@ -419,6 +471,7 @@ void RunSequence(VQUndoHistory& history, uint32_t seed, int steps) {
 
     struct Snapshot {
         std::vector<VQUndoObject*> objects;
+        std::vector<VQUndoObject*> namedObjects;
         std::vector<std::u16string> strings;
         std::map<std::u16string, VQUndoObject*> strObj;
         std::map<uint32_t, VQUndoObject*> dwObj;
@@ -428,9 +481,9 @@ void RunSequence(VQUndoHistory& history, uint32_t seed, int steps) {
         bool operator==(const Snapshot&) const = default;
     };
     auto snapshot = [&] {
-        return Snapshot{objModel.items,           strModel.items,           strObjModel.Contents(),
-                        dwObjModel.Contents(),    strDwModel.Contents(),    dwDwModel.Contents(),
-                        namesModel.names};
+        return Snapshot{objModel.items,        namedModel.list.items, strModel.items,
+                        strObjModel.Contents(), dwObjModel.Contents(),  strDwModel.Contents(),
+                        dwDwModel.Contents(),   namesModel.names};
     };
     // Also compares the real containers with the model.
     Snapshot start = snapshot();
@@ -450,6 +503,7 @@ void RunSequence(VQUndoHistory& history, uint32_t seed, int steps) {
             redoStack.clear();
             m.records = &open.records;
             m.merging = true;
+            m.mergeOff = 0;
             m.renamedInTransaction.clear();
             m.docPaused = pause;
         } else {
@@ -458,8 +512,16 @@ void RunSequence(VQUndoHistory& history, uint32_t seed, int steps) {
         ++level;
     };
     auto end = [&] {
+        // A caller may leave recording suppressed: the outermost end closes all the same
+        // and sets the counters back to 0.
+        bool leaveSuppressed = level == 1 && chance(15);
+        if (leaveSuppressed) VQSuspendUndoRecording();
         VQEndUndoTransaction();
         if (--level > 0) return;
+        EXPECT_EQ(VQUndoManager::Get().GetSuppressionCount(), 0u);
+        EXPECT_EQ(VQUndoManager::Get().GetMergeOffCount(), 0u);
+        if (leaveSuppressed) VQResumeUndoRecording();  // never below 0
+        m.mergeOff = 0;
         m.records = nullptr;
         m.docPaused = false;
         if (!open.records.empty()) undoStack.push_back(std::move(open));
@@ -482,11 +544,12 @@ void RunSequence(VQUndoHistory& history, uint32_t seed, int steps) {
             m.Emit(it->target, 92, 0);
         }
         m.records = nullptr;
+        m.merging = true;
         if (!other.records.empty()) to.push_back(std::move(other));
     };
 
     auto edit = [&] {
-        int which = pick(7);
+        int which = pick(8);
         int op = pick(100);
         switch (which) {
             case 0: {
@@ -577,7 +640,51 @@ void RunSequence(VQUndoHistory& history, uint32_t seed, int steps) {
                 }
                 break;
             }
+            case 6: {
+                int n = namedModel.list.Count();
+                if (op < 35) {
+                    // An element for the named list: a named object or a new one.
+                    VQNamedUndoObject* o = chance(60) ? named[size_t(pick(int(named.size())))]
+                                                      : pool.MakeLoose(nameChoices[pick(5)]);
+                    bool added = namedList->AddSorted(o) != nullptr;
+                    EXPECT_EQ(added, namedModel.AddSorted(o));
+                    if (o->GetRefCount() == 0) delete o;
+                } else if (op < 75 && n > 0) {
+                    // A rename of an element followed by its re-sort, as a view does it.
+                    VQUndoObject* element = namedModel.list.items[size_t(pick(n))];
+                    auto* o = static_cast<VQNamedUndoObject*>(element);
+                    if (namesModel.names.count(o)) {
+                        std::u16string name = nameChoices[pick(5)];
+                        o->SetName(name.c_str());
+                        namesModel.SetName(o, name);
+                    }
+                    namedList->Resort(o);
+                    namedModel.Resort(o);
+                } else if (op < 80) {
+                    // Re-sorting an object that is not in the list does nothing.
+                    VQNamedUndoObject* o = named[size_t(pick(int(named.size())))];
+                    namedList->Resort(o);
+                    namedModel.Resort(o);
+                } else if (op < 95 && n > 0) {
+                    int i = pick(n);
+                    namedList->RemoveAt(namedList->FindIndex(i)), namedModel.list.RemoveAt(i);
+                } else if (op >= 95) {
+                    namedList->RemoveAll(), namedModel.list.RemoveAll();
+                }
+                break;
+            }
             default: {
+                if (op < 10) {
+                    // Merging switched off (or on again) for the rest of the transaction.
+                    if (chance(50) || m.mergeOff == 0) {
+                        VQDisableUndoMerging();
+                        ++m.mergeOff;
+                    } else {
+                        VQEnableUndoMerging();
+                        --m.mergeOff;
+                    }
+                    break;
+                }
                 VQNamedUndoObject* o = named[size_t(pick(int(named.size())))];
                 std::u16string name = nameChoices[pick(5)];
                 o->SetName(name.c_str());
@@ -629,7 +736,8 @@ void RunSequence(VQUndoHistory& history, uint32_t seed, int steps) {
 
     for (VQUndoObject* object : watched) object->RemoveListener(&view);
     history.RemoveListener(&doc);
-    for (VQUndoObject* container : {static_cast<VQUndoObject*>(objList), static_cast<VQUndoObject*>(strList),
+    for (VQUndoObject* container : {static_cast<VQUndoObject*>(objList), static_cast<VQUndoObject*>(namedList),
+                                    static_cast<VQUndoObject*>(strList),
                                     static_cast<VQUndoObject*>(strObjMap), static_cast<VQUndoObject*>(dwObjMap),
                                     static_cast<VQUndoObject*>(strDwMap), static_cast<VQUndoObject*>(dwDwMap)})
         container->Release();

@@ -15,7 +15,7 @@ class VQUndoObject;
 enum VQUndoKind : int32_t {
     VQUndoKindNone = 0,
     VQUndoKindInt = 2,          // signed 32-bit
-    VQUndoKindBool = 3,         // one byte
+    VQUndoKindBool = 3,         // one byte (a flag, or any byte value)
     VQUndoKindDouble = 4,       // 64-bit float
     VQUndoKindObject = 6,       // VQUndoObject*, the entry holds a reference on it
     VQUndoKindIntArray = 7,     // count ints, inline up to 8, else on the heap
@@ -57,6 +57,7 @@ public:
     // Typed views of the value; each is meaningful only for its kind.
     int32_t GetInt() const { return Load<int32_t>(0); }
     bool GetBool() const { return m_value.bytes[0] != 0; }
+    uint8_t GetByte() const { return m_value.bytes[0]; }
     double GetDouble() const { return Load<double>(0); }
     VQUndoObject* GetObjectValue() const { return Load<VQUndoObject*>(0); }
     void* GetPointer() const { return Load<void*>(0); }
@@ -79,7 +80,7 @@ public:
     void SetCount(uint32_t count) { m_count = count; }
     void SetFlags(uint32_t flags) { m_flags = flags; }
     void SetInt(int32_t value) { Store(0, value); }
-    void SetBool(bool value) { m_value.bytes[0] = value ? 1 : 0; }
+    void SetByte(uint8_t value) { m_value.bytes[0] = value; }
     void SetDouble(double value) { Store(0, value); }
     void SetPointer(const void* value) { Store(0, value); }
     void SetInlineInts(const int32_t* values, uint32_t count);

@@ -246,6 +246,10 @@ bool VQQueueDeferredChange(VQChangeListener* listener, VQChangeObject* sender, i
     return VQUndoManager::Get().QueueDeferredChange(listener, sender, code, parameter, beforeCode, afterCode);
 }
 
+void VQFlushDeferredNotifies() { VQUndoManager::Get().FlushDeferredNotifies(); }
+void VQFlushDeferredCalls() { VQUndoManager::Get().FlushDeferredCalls(); }
+void VQFlushDeferredChanges() { VQUndoManager::Get().FlushDeferredChanges(); }
+
 void VQSuspendUndoRecording() { VQUndoManager::Get().SuspendRecording(); }
 void VQResumeUndoRecording() { VQUndoManager::Get().ResumeRecording(); }
 void VQDisableUndoMerging() { VQUndoManager::Get().DisableMerging(); }

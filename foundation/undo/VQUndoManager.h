@@ -153,6 +153,11 @@ bool IsUndoOrRedoInProgress();
 // replay.
 bool VQQueueDeferredChange(VQChangeListener* listener, VQChangeObject* sender, int code, void* parameter,
                            int beforeCode = -1, int afterCode = -1);
+// The three flushes a replay runs after its entries, in this order; each empties its
+// queue (see VQUndoManager).
+void VQFlushDeferredNotifies();
+void VQFlushDeferredCalls();
+void VQFlushDeferredChanges();
 
 // The counters, never below 0: recording suppression (nothing is recorded while it is
 // above 0) and merge-off (every change is recorded while it is above 0).

@@ -36,7 +36,7 @@ struct ByteRun {
 };
 
 void StoreInt(VQUndoData& e, const void* c) { e.SetInt(*static_cast<const int32_t*>(c)); }
-void StoreBool(VQUndoData& e, const void* c) { e.SetBool(*static_cast<const bool*>(c)); }
+void StoreByte(VQUndoData& e, const void* c) { e.SetByte(*static_cast<const uint8_t*>(c)); }
 void StoreDouble(VQUndoData& e, const void* c) { e.SetDouble(*static_cast<const double*>(c)); }
 void StorePointer(VQUndoData& e, const void* c) { e.SetPointer(*static_cast<void* const*>(c)); }
 void StoreHeldObject(VQUndoData& e, const void* c) {
@@ -190,8 +190,8 @@ bool VQUndoObject::RecordRedo(int32_t kind, int32_t propertyId, const char16_t* 
 bool VQUndoObject::RecordIntChange(int32_t old, int32_t id, const char16_t* d, bool merge) {
     return Record(VQUndoKindInt, id, d, merge, StoreInt, &old);
 }
-bool VQUndoObject::RecordBoolChange(bool old, int32_t id, const char16_t* d, bool merge) {
-    return Record(VQUndoKindBool, id, d, merge, StoreBool, &old);
+bool VQUndoObject::RecordBoolChange(uint8_t old, int32_t id, const char16_t* d, bool merge) {
+    return Record(VQUndoKindBool, id, d, merge, StoreByte, &old);
 }
 bool VQUndoObject::RecordDoubleChange(double old, int32_t id, const char16_t* d, bool merge) {
     return Record(VQUndoKindDouble, id, d, merge, StoreDouble, &old);
@@ -230,7 +230,7 @@ bool VQUndoObject::RecordBytesChange(const void* bytes, uint32_t count, int32_t 
     return Record(BytesKind(run.count), id, d, merge, StoreBytes, &run);
 }
 
-bool VQUndoObject::RecordBoolChangeRes(bool old, int32_t id, uint32_t text, bool merge) {
+bool VQUndoObject::RecordBoolChangeRes(uint8_t old, int32_t id, uint32_t text, bool merge) {
     return RecordBoolChange(old, id, LoadDescription(text).c_str(), merge);
 }
 bool VQUndoObject::RecordDoubleChangeRes(double old, int32_t id, uint32_t text, bool merge) {
@@ -262,8 +262,8 @@ bool VQUndoObject::RecordSpriteDefChangeRes(VQUndoObject* old, int32_t id, uint3
 bool VQUndoObject::RecordRedoIntChange(int32_t old, int32_t id, const char16_t* d) {
     return RecordRedo(VQUndoKindInt, id, d, StoreInt, &old);
 }
-bool VQUndoObject::RecordRedoBoolChange(bool old, int32_t id, const char16_t* d) {
-    return RecordRedo(VQUndoKindBool, id, d, StoreBool, &old);
+bool VQUndoObject::RecordRedoBoolChange(uint8_t old, int32_t id, const char16_t* d) {
+    return RecordRedo(VQUndoKindBool, id, d, StoreByte, &old);
 }
 bool VQUndoObject::RecordRedoDoubleChange(double old, int32_t id, const char16_t* d) {
     return RecordRedo(VQUndoKindDouble, id, d, StoreDouble, &old);

@@ -81,7 +81,8 @@ public:
     // transaction's own description. A plain 32-bit word is recorded as an int, never
     // as an object.
     bool RecordIntChange(int32_t old, int32_t propertyId, const char16_t* description = nullptr, bool merge = false);
-    bool RecordBoolChange(bool old, int32_t propertyId, const char16_t* description = nullptr, bool merge = false);
+    // The whole byte is kept: a flag comes back through GetBool, any byte through GetByte.
+    bool RecordBoolChange(uint8_t old, int32_t propertyId, const char16_t* description = nullptr, bool merge = false);
     bool RecordDoubleChange(double old, int32_t propertyId, const char16_t* description = nullptr, bool merge = false);
     bool RecordObjectChange(VQUndoObject* old, int32_t propertyId, const char16_t* description = nullptr,
                             bool merge = false);
@@ -110,7 +111,7 @@ public:
                            bool merge = false);
 
     // The same with the description taken from the string table (id 0: none).
-    bool RecordBoolChangeRes(bool old, int32_t propertyId, uint32_t descriptionId, bool merge = false);
+    bool RecordBoolChangeRes(uint8_t old, int32_t propertyId, uint32_t descriptionId, bool merge = false);
     bool RecordDoubleChangeRes(double old, int32_t propertyId, uint32_t descriptionId, bool merge = false);
     bool RecordObjectChangeRes(VQUndoObject* old, int32_t propertyId, uint32_t descriptionId, bool merge = false);
     bool RecordIntArrayChangeRes(const int32_t* values, uint32_t count, int32_t propertyId, uint32_t descriptionId,
@@ -125,7 +126,7 @@ public:
     // Redo-side twins: write on the redo stack. The recorders call them themselves while
     // an undo replays; they check neither the transaction nor merging.
     bool RecordRedoIntChange(int32_t old, int32_t propertyId, const char16_t* description = nullptr);
-    bool RecordRedoBoolChange(bool old, int32_t propertyId, const char16_t* description = nullptr);
+    bool RecordRedoBoolChange(uint8_t old, int32_t propertyId, const char16_t* description = nullptr);
     bool RecordRedoDoubleChange(double old, int32_t propertyId, const char16_t* description = nullptr);
     bool RecordRedoObjectChange(VQUndoObject* old, int32_t propertyId, const char16_t* description = nullptr);
     bool RecordRedoPointerChange(void* old, int32_t propertyId, const char16_t* description = nullptr);

@@ -79,7 +79,7 @@ void BM_Cairo(benchmark::State& state) {
 
 // Arguments: scene (0 overlap, 1 text, 2 corpus), workers (0 = all cores).
 BENCHMARK(BM_Rasterizer)
-    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2}, {1, 2, 4, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Cairo)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();

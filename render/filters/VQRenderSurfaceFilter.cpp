@@ -121,11 +121,8 @@ void Combine(VQRenderBitmap& object, VQRenderBitmap& effect, uint8_t flags, Kind
         return;
     }
     if (inner && knockout) {
-        if (kind == Kind::kShadow) {
-            CompositeKnockoutInsideShadow(o, e, count);
-        } else {
-            CompositeKnockoutInside(o, e, count);
-        }
+        // The effect of an inner shadow or glow is already the inverted silhouette.
+        CompositeKnockoutInside(o, e, count);
     } else if (knockout) {
         CompositeKnockoutOutside(o, e, count);
     } else if (inner) {
@@ -384,7 +381,12 @@ void VQRenderSurfaceFilterDropShadow::Apply(VQRenderBitmap& bitmap, int32_t xSca
     int32_t dx, dy;
     Offset(xScale, yScale, dx, dy);
     VQRenderBitmap effect;
-    if (!effect.OffsetColorize(bitmap, FilterColour(color), dx, dy)) return;
+    // An inner shadow is cast by the object's edges onto its inside: the shadow of what lies
+    // outside it (the inverted silhouette), shifted, and kept where the object is.
+    const bool inner = (m_flags & kInner) != 0;
+    const bool ok = inner ? effect.OffsetColorizeInverted(bitmap, FilterColour(color), dx, dy)
+                          : effect.OffsetColorize(bitmap, FilterColour(color), dx, dy);
+    if (!ok) return;
     BoxBlur(effect, m_flags & 0x1F, ScaledBlurX(xScale), ScaledBlurY(yScale));
     ApplyOpacity(effect, color & 0xFF);
     Strength(effect, strength, false);

@@ -183,12 +183,12 @@ bool VQRenderBitmap::OffsetColorizeInverted(const VQRenderBitmap& source, const 
     for (int64_t i = 0; i < total; ++i) {
         VQPixel& p = m_pixels[i];
         const uint32_t inverse = 255 - std::min<uint32_t>(p.a, 255);
+        // Where the source is opaque the result is clear in every lane (colour premultiplied
+        // by alpha 0), so that no trace of the source's colour is left.
         p.a = uint16_t(inverse);
-        if (inverse > 0) {
-            p.b = uint16_t(VQMulDiv255(colour.b, inverse));
-            p.g = uint16_t(VQMulDiv255(colour.g, inverse));
-            p.r = uint16_t(VQMulDiv255(colour.r, inverse));
-        }
+        p.b = uint16_t(VQMulDiv255(colour.b, inverse));
+        p.g = uint16_t(VQMulDiv255(colour.g, inverse));
+        p.r = uint16_t(VQMulDiv255(colour.r, inverse));
     }
     SetTransparency(transparent);
     return true;

@@ -80,7 +80,7 @@ public:
     // then recoloured.
     // Pixels of alpha a != 0 get colour lane * a >> 8 and keep a.
     bool OffsetColorize(const VQRenderBitmap& source, const VQPixel& colour, int32_t dx, int32_t dy);
-    // Every pixel gets alpha 255 - a; where a < 255 its colour is lane * (255 - a) >> 8.
+    // Every pixel gets alpha 255 - a and colour lane * (255 - a) / 255 (clear where a = 255).
     bool OffsetColorizeInverted(const VQRenderBitmap& source, const VQPixel& colour, int32_t dx, int32_t dy);
     // Pixels of alpha a != 0 become ramp entry a (a 256-entry ramp).
     bool OffsetThroughGradient(const VQRenderBitmap& source, const VQPixel* ramp, int32_t dx, int32_t dy);

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "render/shape/VQRenderMorphDef.h"
 #include "render/shape/VQRenderShapeDef.h"
 
 // The geometry of a shape as a sorted list of undirected edges with their styles by value.
@@ -39,3 +40,21 @@ inline std::vector<EdgeKey> Geometry(const VQRenderShapeDef& shape) {
     return keys;
 }
 
+
+// A morph's edges in order, each start edge with the end edge it is paired with (points of
+// both, and whether each is a curve): the order is what pairs them.
+using EdgePair = std::tuple<VQPoint, VQPoint, VQPoint, bool, VQPoint, VQPoint, VQPoint, bool>;
+
+inline std::vector<EdgePair> PairedGeometry(const VQRenderMorphDef& morph) {
+    std::vector<EdgePair> pairs;
+    const VQPointArray& p = morph.GetPoints();
+    const VQPointArray& q = morph.GetEndPoints();
+    const VQRenderEdgeList::Node* e = morph.GetEndEdges().GetHead();
+    for (const VQRenderEdgeList::Node* s = morph.GetEdges().GetHead(); s && e; s = s->next, e = e->next) {
+        const VQRenderEdge& a = s->edge;
+        const VQRenderEdge& b = e->edge;
+        pairs.emplace_back(p[int32_t(a.start)], p[int32_t(a.end)], a.IsCurve() ? p[a.control] : VQPoint(), a.IsCurve(),
+                           q[int32_t(b.start)], q[int32_t(b.end)], b.IsCurve() ? q[b.control] : VQPoint(), b.IsCurve());
+    }
+    return pairs;
+}

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "foundation/image/VQMemoryDIB.h"
 #include "render/bitmap/VQBitmapCodec.h"
+#include "render/bitmap/VQRenderBitmapDef.h"
 #include "render/surface/VQRenderBitmap.h"
 
 namespace {
@@ -134,4 +136,63 @@ TEST(BitmapCodec, BadBodiesGiveEmptyBitmaps) {
     garbage[0] = 0xFF, garbage[1] = 0xD8;
     EXPECT_FALSE(VQDecodeJPEG(garbage.data(), garbage.size(), nullptr, 0, b));
     EXPECT_TRUE(b.IsEmpty());
+}
+
+// The definition decodes only while it is in use and frees the pixels with its last use.
+TEST(BitmapDef, DecodesWhileInUse) {
+    const std::vector<uint8_t> raw(3 * 2 * 4, 0xFF);
+    const std::vector<uint8_t> body = LosslessBody(5, 3, 2, raw);
+    VQRenderBitmapDef def(1, nullptr, VQRenderBitmapDef::kTagLossless, 0);
+    def.SetTagBody(body.data(), uint32_t(body.size()));
+    EXPECT_EQ(def.GetBitmap(), nullptr);  // not in use: nothing decoded
+    def.Lock();
+    VQRenderBitmap* bitmap = def.GetBitmap();
+    ASSERT_TRUE(bitmap && !bitmap->IsEmpty());
+    EXPECT_FALSE(bitmap->HasTransparency());
+    EXPECT_EQ(def.GetBoundsField(), VQRect(-30, -20, 30, 20));
+    def.Unlock();
+    def.Lock();
+    EXPECT_FALSE(def.GetBitmap()->IsEmpty());  // decoded again from the body
+    def.Unlock();
+
+    // A body that cannot be decoded gives an empty bitmap, never a fault.
+    const std::vector<uint8_t> broken(body.begin(), body.begin() + 9);
+    for (int32_t tag : {VQRenderBitmapDef::kTagDefineBits, VQRenderBitmapDef::kTagLossless, VQRenderBitmapDef::kTagJPEG2,
+                        VQRenderBitmapDef::kTagJPEG3, VQRenderBitmapDef::kTagLossless2}) {
+        VQRenderBitmapDef bad(2, nullptr, tag, 4);
+        bad.SetTagBody(broken.data(), uint32_t(broken.size()));
+        bad.Lock();
+        ASSERT_NE(bad.GetBitmap(), nullptr);
+        EXPECT_TRUE(bad.GetBitmap()->IsEmpty()) << tag;
+        bad.Unlock();
+    }
+}
+
+// A picture from a DIB is encoded at once: with a translucent pixel as a JPEG with an
+// alpha plane, otherwise as a plain JPEG; decoded again it is upright.
+TEST(BitmapDef, FromDIB) {
+    for (bool translucent : {false, true}) {
+        VQMemoryDIB dib;
+        ASSERT_TRUE(dib.Create(8, 8, 32));
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                uint8_t* p = dib.GetRow(y) + 4 * x;
+                p[0] = y < 4 ? 0 : 255, p[1] = 0, p[2] = y < 4 ? 255 : 0, p[3] = 255;  // red above blue
+            }
+        }
+        if (translucent) dib.GetRow(7)[4 * 7 + 3] = 0;
+        dib.UpdateAlphaFlag();
+        VQRenderBitmapDef def(1, nullptr, dib, true, false);
+        EXPECT_EQ(def.GetTagCode(), translucent ? VQRenderBitmapDef::kTagJPEG3 : VQRenderBitmapDef::kTagJPEG2);
+        def.Lock();
+        const VQRenderBitmap* b = def.GetBitmap();
+        ASSERT_TRUE(b && b->GetWidth() == 8 && b->GetHeight() == 8);
+        EXPECT_GT(b->GetRow(0)[0].r, 240);
+        EXPECT_GT(b->GetRow(7)[0].b, 240);
+        EXPECT_EQ(b->HasTransparency(), translucent);
+        if (translucent) {
+            EXPECT_EQ(b->GetRow(7)[7], VQPixel());
+        }
+        def.Unlock();
+    }
 }

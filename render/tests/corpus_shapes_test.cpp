@@ -30,7 +30,7 @@ std::vector<std::filesystem::path> CorpusMovies() {
 TEST(CorpusShapes, EncodeAndParseAgainKeepsTheGeometry) {
     const auto movies = CorpusMovies();
     if (movies.empty()) GTEST_SKIP() << "no corpus at " << VQ_CORPUS_DIR;
-    int shapes = 0, bitmaps = 0;
+    int shapes = 0, morphs = 0, bitmaps = 0;
     for (const auto& path : movies) {
         auto* dictionary = new VQRenderDictionary;
         dictionary->SetRefCounted();
@@ -51,6 +51,13 @@ TEST(CorpusShapes, EncodeAndParseAgainKeepsTheGeometry) {
                 ASSERT_TRUE(copy->EncodeTagBody());
                 copy->ParseTagBody();
                 EXPECT_EQ(Geometry(*copy), Geometry(*parsed)) << path << " shape " << shape->GetId();
+                if (auto* morph = VQDynamicCast<VQRenderMorphDef>(copy.get())) {
+                    ++morphs;
+                    // Start and end edges stay paired, one for one, in the same order.
+                    const auto before = PairedGeometry(*static_cast<VQRenderMorphDef*>(parsed.get()));
+                    EXPECT_EQ(PairedGeometry(*morph), before) << path << " morph " << shape->GetId();
+                    EXPECT_EQ(morph->GetEdges().GetCount(), morph->GetEndEdges().GetCount()) << path;
+                }
             } else if (auto* bitmap = VQDynamicCast<VQRenderBitmapDef>(definition)) {
                 ++bitmaps;
                 bitmap->Lock();
@@ -63,5 +70,7 @@ TEST(CorpusShapes, EncodeAndParseAgainKeepsTheGeometry) {
     }
     EXPECT_GT(shapes, 100);
     RecordProperty("shapes", shapes);
+    EXPECT_GT(morphs, 0);
+    RecordProperty("morphs", morphs);
     RecordProperty("bitmaps", bitmaps);
 }

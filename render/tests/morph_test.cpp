@@ -144,3 +144,26 @@ TEST(MorphDef, DrawsAsManyEdgesAsTheShorterList) {
     EXPECT_GT(target.rasterizer.GetCrossingCount(), 0u);
     target.rasterizer.Render();
 }
+
+// Morph bodies that cannot be held: parsing throws, and the definition in use is empty.
+TEST(MorphDef, BodiesThatCannotBeHeldLeaveItEmpty) {
+    const std::vector<std::vector<uint8_t>> bodies = {
+        // a gradient of 16 records (a morph gradient holds at most 15)
+        {0, 0, 0, 0, 0x01, 0x10, 0x00, 0x00, 16, 0, 0xFF, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0xFF},
+        // a fill style array that ends early
+        {0, 0, 0, 0, 0xFF, 0x10, 0x00, 0x00},
+        // an offset and nothing more
+        {0, 0, 0, 0},
+    };
+    for (const auto& body : bodies) {
+        VQRenderMorphDef morph;
+        morph.SetTagCode(46);
+        morph.SetHasStyleArrays(true);
+        morph.SetTagBody(body.data(), uint32_t(body.size()));
+        morph.Lock();
+        EXPECT_TRUE(morph.GetFillStyles().empty());
+        EXPECT_EQ(morph.GetEdges().GetCount(), 0);
+        EXPECT_EQ(morph.GetEndEdges().GetCount(), 0);
+        morph.Unlock();
+    }
+}

@@ -87,6 +87,34 @@ TEST(SurfaceFilters, DropShadowOffsetIsTheDistance) {
     EXPECT_EQ(b.GetRow(0)[7].a, 0);
 }
 
+// An inner shadow is cast by the object's edges onto its inside: a white block shifted
+// two pixels right gets red on its first two columns only, with knockout on them alone.
+TEST(SurfaceFilters, InnerShadowFallsInsideTheEdgeItLeaves) {
+    const VQPixel white(255, 255, 255, 255), red(0, 0, 255, 255), clear;
+    struct Case {
+        uint8_t flags;
+        VQPixel inside;  // object columns beyond the shadow
+    } cases[] = {{VQRenderSurfaceFilterDropShadow::kInner, white},
+                 {VQRenderSurfaceFilterDropShadow::kInner | VQRenderSurfaceFilterDropShadow::kKnockout, clear}};
+    for (const Case& c : cases) {
+        VQRenderSurfaceFilterDropShadow shadow;
+        shadow.blurX = shadow.blurY = 0;
+        shadow.distance = 2 << 16;
+        shadow.angle = 0;
+        shadow.color = 0xFF0000FF;
+        shadow.m_flags = c.flags;
+        VQRenderBitmap b;
+        b.Resize(12, 1);
+        b.Clear();
+        for (int x = 3; x <= 8; ++x) b.GetRow(0)[x] = white;
+        shadow.Apply(b, 65536, 65536);
+        for (int x = 0; x < 12; ++x) {
+            const VQPixel expected = x < 3 || x > 8 ? clear : x < 5 ? red : c.inside;
+            EXPECT_EQ(b.GetRow(0)[x], expected) << "flags " << int(c.flags) << " x " << x;
+        }
+    }
+}
+
 TEST(SurfaceFilters, ShadowColourAlphaSetsItsOpacity) {
     VQRenderSurfaceFilterDropShadow shadow;
     shadow.blurX = shadow.blurY = 0;

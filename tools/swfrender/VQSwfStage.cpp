@@ -1,7 +1,10 @@
 #include "VQSwfStage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "foundation/archive/VQArchive.h"
 #include "foundation/io/VQMemoryFile.h"
@@ -204,6 +207,12 @@ VQSwfStage::~VQSwfStage() {
 }
 
 bool VQSwfStage::Load(const std::string& path, std::string& error) {
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::fclose(file);
+    } else {
+        error = path + ": cannot open the movie: " + std::strerror(errno);
+        return false;
+    }
     m_dictionary = new VQRenderDictionary;
     m_dictionary->SetRefCounted();
     m_dictionary->AddRef();

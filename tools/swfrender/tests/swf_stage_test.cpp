@@ -1,0 +1,87 @@
+// The headless stage: movies it cannot read are refused with a message, and a frame is
+// the same, bit for bit, whatever the number of raster workers.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "VQSwfStage.h"
+#include "render/raster/VQRasterWorkers.h"
+
+namespace {
+
+std::string WriteTemporary(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path.string();
+}
+
+std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(SwfStage, MoviesThatCannotBeReadAreRefusedWithAMessage) {
+    const std::filesystem::path root(VQ_CORPUS_DIR);
+    std::vector<uint8_t> truncated;
+    if (std::filesystem::exists(root)) {
+        truncated = ReadAll(root / "visual/filters/bevel/test.swf");
+        truncated.resize(30);  // a compressed movie cut inside its body
+    }
+    struct Case {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {"/nonexistent/movie.swf", "cannot open the movie"},
+        {WriteTemporary("vq_stage_text.swf", {'h', 'e', 'l', 'l', 'o', '\n'}), "cannot read the movie"},
+        {WriteTemporary("vq_stage_empty.swf", {}), "cannot read the movie"},
+        {WriteTemporary("vq_stage_short.swf", {'F', 'W', 'S', 6}), "cannot read the movie"},
+    };
+    for (const Case& c : cases) {
+        VQSwfStage stage;
+        std::string error;
+        EXPECT_FALSE(stage.Load(c.path, error)) << c.path;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.path << ": " << error;
+        stage.PlayTo(3);  // harmless on a stage without a movie
+        stage.Render(1.0);
+    }
+    if (!truncated.empty()) {
+        VQSwfStage stage;
+        std::string error;
+        EXPECT_FALSE(stage.Load(WriteTemporary("vq_stage_truncated.swf", truncated), error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+// Movies with filters, blend layers, masks, gradients, bitmaps and strokes, drawn on one
+// worker and on several: the pictures are the same bit for bit.
+TEST(SwfStage, FramesAreTheSameOnAnyNumberOfWorkers) {
+    const std::filesystem::path root(VQ_CORPUS_DIR);
+    if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << VQ_CORPUS_DIR;
+    const char* const movies[] = {"visual/filters/bevel",        "visual/filters/drop_shadow",
+                                  "visual/blend_modes/overlay",  "visual/simple_shapes/masks",
+                                  "visual/gradient_issue_9892",  "from_shumway/gradientTransform",
+                                  "visual/simple_shapes/winding_rule", "avm1/movieclip_methods_with_loaded_image"};
+    for (const char* movie : movies) {
+        std::vector<std::vector<uint8_t>> pictures;
+        for (int workers : {1, 5, 16}) {
+            InitRasterWorkers(workers);
+            VQSwfStage stage;
+            std::string error;
+            ASSERT_TRUE(stage.Load((root / movie / "test.swf").string(), error)) << error;
+            stage.PlayTo(1);
+            stage.Render(1.5);
+            pictures.push_back(stage.GetRGBA());
+        }
+        EXPECT_EQ(pictures[0], pictures[1]) << movie;
+        EXPECT_EQ(pictures[0], pictures[2]) << movie;
+    }
+    InitRasterWorkers(1);
+}

@@ -13,6 +13,7 @@
 #include "foundation/image/VQImageLibrary.h"
 #include "foundation/image/VQMemoryDIB.h"
 #include "foundation/io/VQFile.h"
+#include "foundation/text/VQStringTable.h"
 
 namespace {
 
@@ -198,6 +199,15 @@ bool VQMemoryDIB::LoadFromFile(const VQString& path, int32_t& severity, VQString
         return false;
     }
     return LoadFromMemory(bytes.data(), bytes.size(), format, severity, reason, description, invertBMPAlpha);
+}
+
+bool VQMemoryDIB::LoadFromResource(uint32_t id, const char16_t* type, bool invertBMPAlpha) {
+    const VQResourceData* resource = VQFindResource(id, type);
+    if (!resource) return false;
+    int32_t severity;
+    VQString reason, description;
+    return LoadFromMemory(resource->data, resource->size, VQString(type), severity, reason, description,
+                          invertBMPAlpha);
 }
 
 bool VQMemoryDIB::SaveToMemory(VQFile* sink, const VQString& format, bool flip) {

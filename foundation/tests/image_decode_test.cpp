@@ -16,6 +16,7 @@
 #include "foundation/image/VQImageLibrary.h"
 #include "foundation/image/VQMemoryDIB.h"
 #include "foundation/io/VQMemoryFile.h"
+#include "foundation/text/VQStringTable.h"
 #include "foundation/tests/image_test_util.h"
 
 namespace fs = std::filesystem;
@@ -146,6 +147,38 @@ TEST(VQMemoryDIBImage, LoadFromFileTakesTheFormatFromTheExtension) {
     EXPECT_FALSE(dib.LoadFromFile(VQString::FromUtf8(ImageData("missing.png").string()), severity, reason,
                                   description));
     EXPECT_GE(severity, 400);
+}
+
+TEST(VQMemoryDIBImage, LoadFromResourceFindsTheFirstModuleThatHoldsIt) {
+    static const std::vector<uint8_t> png = ReadFileBytes(ImageData("png_rgba.png"));
+    static const std::vector<uint8_t> tga = ReadFileBytes(ImageData("tga_truecolor.tga"));
+    ASSERT_FALSE(png.empty());
+    ASSERT_FALSE(tga.empty());
+    static const VQResourceData mainResources[] = {{7, u"PNG", png.data(), uint32_t(png.size())},
+                                                   {8, u"PNG", png.data(), uint32_t(png.size())}};
+    static const VQResourceData addedResources[] = {{7, u"TGA", tga.data(), uint32_t(tga.size())},
+                                                    {8, u"PNG", tga.data(), uint32_t(tga.size())}};
+    static const VQResourceModule mainModule = {"image test main", nullptr, 0, mainResources, 2};
+    static const VQResourceModule added = {"image test added", nullptr, 0, addedResources, 2};
+    const VQResourceModule* oldMain = VQGetInstanceHandle();
+    VQSetInstanceHandle(&mainModule);
+    VQAddResourceModule(&added);
+    EXPECT_EQ(VQFindResourceModule(7, u"TGA"), &added);
+    EXPECT_EQ(VQFindResourceModule(7, u"PNG"), &mainModule);
+    EXPECT_EQ(VQFindResource(9, u"PNG"), nullptr);
+
+    VQMemoryDIB dib;
+    ASSERT_TRUE(dib.LoadFromResource(7, u"PNG"));
+    CheckQuadrants(dib, Pattern::colour, Alpha::half, 0, "resource 7 PNG");
+    ASSERT_TRUE(dib.LoadFromResource(7, u"TGA"));
+    CheckQuadrants(dib, Pattern::colour, Alpha::none, 0, "resource 7 TGA");
+    // The type names the format: TGA bytes filed as a PNG are refused.
+    EXPECT_FALSE(dib.LoadFromResource(8, u"PNG"));
+    EXPECT_FALSE(dib.LoadFromResource(9, u"PNG"));
+    EXPECT_FALSE(dib.LoadFromResource(7, u"SVG"));
+
+    VQRemoveResourceModule(&added);
+    VQSetInstanceHandle(oldMain);
 }
 
 TEST(VQMemoryDIBImage, InvertBMPAlphaAppliesToBMPOnly) {

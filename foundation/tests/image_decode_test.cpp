@@ -68,6 +68,8 @@ const Fixture kFixtures[] = {
     {"png_grey_alpha.png", "PNG", 32, Pattern::grey, Alpha::half, 0},
     {"png_palette.png", "PNG", 24, Pattern::colour, Alpha::none, 0},
     {"png_palette_trns.png", "PNG", 32, Pattern::colour, Alpha::binary, 0},
+    {"png_grey_trns.png", "PNG", 32, Pattern::grey, Alpha::binary, 0},
+    {"png_rgb_trns.png", "PNG", 32, Pattern::colour, Alpha::binary, 0},
     {"png_rgb16.png", "PNG", 24, Pattern::colour, Alpha::none, 0},
     {"png_rgba16.png", "png", 32, Pattern::colour, Alpha::half, 0},
     {"jpeg_baseline.jpg", "JPEG", 24, Pattern::colour, Alpha::none, 8},
@@ -279,6 +281,16 @@ TEST(VQMemoryDIBImage, CorruptFilesFailWithTheLibrarysError) {
     auto hugeBmp = bmp;
     vqtest::PutLe32(hugeBmp, 18, 16000);
     vqtest::PutLe32(hugeBmp, 22, 16000);
+    // A TGA claiming 65535 x 65535, and a baseline JPEG whose frame header does.
+    auto hugeTga = tga;
+    hugeTga[12] = hugeTga[13] = hugeTga[14] = hugeTga[15] = 0xFF;
+    auto hugeJpeg = jpeg;
+    for (size_t i = 0; i + 8 < hugeJpeg.size(); ++i)
+        if (hugeJpeg[i] == 0xFF && hugeJpeg[i + 1] == 0xC0) {
+            for (size_t k = 5; k < 9; ++k) hugeJpeg[i + k] = 0xFF;
+            break;
+        }
+    ASSERT_NE(hugeJpeg, jpeg);
     // A BMP whose sizes disagree with its data.
     auto wrongBmp = bmp;
     vqtest::PutLe32(wrongBmp, 18, 400);
@@ -295,6 +307,8 @@ TEST(VQMemoryDIBImage, CorruptFilesFailWithTheLibrarysError) {
         {"bmp wrong size", wrongBmp, u"BMP"},
         {"jpeg cut", {jpeg.begin(), jpeg.begin() + 20}, u"JPEG"},
         {"tga cut", {tga.begin(), tga.begin() + 10}, u"TGA"},
+        {"tga huge", hugeTga, u"TGA"},
+        {"jpeg huge", hugeJpeg, u"JPEG"},
         {"gif cut", {gif.begin(), gif.begin() + 12}, u"GIF"},
         {"tiff cut", {tiff.begin(), tiff.begin() + 16}, u"TIFF"},
         {"one byte", {0x42}, u"BMP"},

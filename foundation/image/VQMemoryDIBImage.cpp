@@ -70,9 +70,17 @@ void* VQMemoryDIB::ToImage(bool opacityMap) const {
         }
     }
     const char* map = channels == 3 ? "RGB" : (opacityMap ? "BGRO" : "BGRA");
-    ExceptionRecord exception;
-    Image* image = ConstituteImage(size_t(m_width), size_t(m_height), map, CharPixel, buffer.get(), exception.info);
-    if (image && channels == 4) image->matte = MagickTrue;
+    // Built step by step rather than by the library's one-call constitute, which
+    // stops the process on an assertion when the size is over the resource limits.
+    Image* image = AcquireImage(nullptr);
+    if (!image) return nullptr;
+    if (SetImageExtent(image, size_t(m_width), size_t(m_height)) == MagickFalse ||
+        ImportImagePixels(image, 0, 0, size_t(m_width), size_t(m_height), map, CharPixel, buffer.get()) ==
+            MagickFalse) {
+        DestroyImage(image);
+        return nullptr;
+    }
+    if (channels == 4) image->matte = MagickTrue;
     return image;
 }
 

@@ -389,6 +389,28 @@ TEST(VQMemoryDIBImage, EncodingFailureReportsFailureAndLeavesTheSink) {
     EXPECT_EQ(sink.GetLength(), 0);
 }
 
+TEST(VQMemoryDIBImage, PicturesOverTheLibrarysLimitsFailWithoutStopping) {
+    // Without the mend, a picture wider than the library allows stopped the process on
+    // an assertion inside the library as soon as an image was made of it.
+    VQMemoryDIB wide;
+    ASSERT_TRUE(wide.Create(20000, 4, 24));
+    VQMemoryFile sink;
+    EXPECT_FALSE(wide.SaveToMemory(&sink, u"PNG", false));
+    EXPECT_EQ(sink.GetLength(), 0);
+    EXPECT_EQ(wide.CreateScaled(0.5, false), nullptr);
+    VQMemoryDIB fitted;
+    EXPECT_FALSE(fitted.FitFrom(wide, 100, 10, true, false, true, 0, 3));
+    // Within the width limit but over a lowered area limit.
+    VQImageLimits limits;
+    limits.maxArea = 1000;
+    VQSetImageLimits(limits);
+    VQMemoryDIB square;
+    ASSERT_TRUE(square.Create(40, 40, 32));
+    EXPECT_FALSE(square.SaveToMemory(&sink, u"PNG", false));
+    VQSetImageLimits(VQImageLimits{});
+    EXPECT_TRUE(square.SaveToMemory(&sink, u"PNG", false));
+}
+
 TEST(VQMemoryDIBImage, ResizeScaleAndFit) {
     VQMemoryDIB dib;
     ASSERT_TRUE(dib.Create(100, 100, 32));

@@ -173,6 +173,9 @@ public:
     // VQImageFormatFromPath); a file of another extension fails.
     bool LoadFromFile(const VQString& path, int32_t& severity, VQString& reason, VQString& description,
                       bool invertBMPAlpha = false);
+    // Decodes a built-in image resource (see VQFindResource): its type is the name of
+    // its format ("PNG", "BMP", ...). The library's severity and texts are dropped.
+    bool LoadFromResource(uint32_t id, const char16_t* type, bool invertBMPAlpha = false);
     // Encodes the picture in a named format and writes it to the sink. With flip the
     // picture is written upside down. BMP is written with the alpha byte taken as
     // opacity. False when no image could be made or encoding failed; the sink is

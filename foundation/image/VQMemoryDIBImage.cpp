@@ -13,6 +13,7 @@
 #include "foundation/image/VQImageLibrary.h"
 #include "foundation/image/VQMemoryDIB.h"
 #include "foundation/io/VQFile.h"
+#include "foundation/text/VQStringTable.h"
 
 namespace {
 
@@ -69,9 +70,17 @@ void* VQMemoryDIB::ToImage(bool opacityMap) const {
         }
     }
     const char* map = channels == 3 ? "RGB" : (opacityMap ? "BGRO" : "BGRA");
-    ExceptionRecord exception;
-    Image* image = ConstituteImage(size_t(m_width), size_t(m_height), map, CharPixel, buffer.get(), exception.info);
-    if (image && channels == 4) image->matte = MagickTrue;
+    // Built step by step rather than by the library's one-call constitute, which
+    // stops the process on an assertion when the size is over the resource limits.
+    Image* image = AcquireImage(nullptr);
+    if (!image) return nullptr;
+    if (SetImageExtent(image, size_t(m_width), size_t(m_height)) == MagickFalse ||
+        ImportImagePixels(image, 0, 0, size_t(m_width), size_t(m_height), map, CharPixel, buffer.get()) ==
+            MagickFalse) {
+        DestroyImage(image);
+        return nullptr;
+    }
+    if (channels == 4) image->matte = MagickTrue;
     return image;
 }
 
@@ -198,6 +207,15 @@ bool VQMemoryDIB::LoadFromFile(const VQString& path, int32_t& severity, VQString
         return false;
     }
     return LoadFromMemory(bytes.data(), bytes.size(), format, severity, reason, description, invertBMPAlpha);
+}
+
+bool VQMemoryDIB::LoadFromResource(uint32_t id, const char16_t* type, bool invertBMPAlpha) {
+    const VQResourceData* resource = VQFindResource(id, type);
+    if (!resource) return false;
+    int32_t severity;
+    VQString reason, description;
+    return LoadFromMemory(resource->data, resource->size, VQString(type), severity, reason, description,
+                          invertBMPAlpha);
 }
 
 bool VQMemoryDIB::SaveToMemory(VQFile* sink, const VQString& format, bool flip) {

@@ -617,6 +617,68 @@ TEST(VQTrueTypeFile, CorruptFontsRaiseInvalidFile) {
     }
 }
 
+TEST(VQTrueTypeFile, FontWithoutOS2TakesItsMetricsFromTheHorizontalHeader) {
+    auto bytes = vqtest::ReadFileBytes(vqtest::DataDir() / "fonts/minimal.ttf");
+    ASSERT_GT(bytes.size(), 16u);
+    ASSERT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "OS/2");  // first directory entry
+    bytes[15] = '3';  // the tag no longer names a recognised table
+    VQTrueTypeFile file;
+    file.LoadFromData(bytes, 0, VQTrueTypeFile::namesMacintosh, false);
+    ASSERT_TRUE(file.IsLoaded());
+    EXPECT_EQ(file.GetRecognisedTableCount(), 8);
+    const VQTrueTypeFile::HorizontalHeader& hhea = file.GetHorizontalHeader();
+    EXPECT_NE(hhea.ascender, 0);
+    EXPECT_EQ(file.GetOS2().usWinAscent, uint16_t(hhea.ascender));
+    EXPECT_EQ(file.GetOS2().sTypoAscender, hhea.ascender);
+    EXPECT_EQ(file.GetOS2().usWinDescent, uint16_t(hhea.descender));
+    EXPECT_EQ(file.GetOS2().sTypoDescender, hhea.descender);
+    EXPECT_EQ(file.GetOS2().sTypoLineGap, hhea.lineGap);
+    EXPECT_EQ(file.GetOS2().usWeightClass, 0);
+}
+
+TEST(VQTrueTypeFile, WindowsNamesKeepEveryCharacter) {
+    // A font of a name table only: one Windows (US English) record and one Macintosh
+    // record for the family name. Without the mend, only the low byte of each UTF-16
+    // character was kept, so the Greek capital omega (U+03A9) came out as the
+    // copyright sign (0xA9).
+    auto be16 = [](std::vector<uint8_t>& b, uint16_t v) {
+        b.push_back(uint8_t(v >> 8));
+        b.push_back(uint8_t(v));
+    };
+    const std::u16string windows = u"\u03A9mega \u00C9";
+    const std::string mac = "Caf\x8E";  // Mac Roman e acute
+    std::vector<uint8_t> name;
+    be16(name, 0);
+    be16(name, 2);
+    be16(name, 6 + 2 * 12);
+    const uint16_t records[2][6] = {{3, 1, 1033, 1, uint16_t(2 * windows.size()), 0},
+                                    {1, 0, 0, 1, uint16_t(mac.size()), uint16_t(2 * windows.size())}};
+    for (const auto& record : records)
+        for (uint16_t v : record) be16(name, v);
+    for (char16_t c : windows) be16(name, c);
+    name.insert(name.end(), mac.begin(), mac.end());
+    std::vector<uint8_t> font;
+    // Offset table (version 1.0, one table), then the name table's directory record.
+    for (uint16_t v : {1, 0, 1, 16, 0, 0}) be16(font, v);
+    for (char c : std::string("name")) font.push_back(uint8_t(c));
+    for (uint32_t v : {0u, 28u, uint32_t(name.size())}) {
+        be16(font, uint16_t(v >> 16));
+        be16(font, uint16_t(v));
+    }
+    font.insert(font.end(), name.begin(), name.end());
+
+    VQTrueTypeFile file;
+    file.LoadFromData(font, 0, VQTrueTypeFile::namesWindows, true);
+    ASSERT_TRUE(file.IsLoaded());
+    EXPECT_EQ(file.GetName(1), VQString(windows));
+    file.LoadFromData(font, 0, VQTrueTypeFile::namesMacintosh, true);
+    ASSERT_TRUE(file.IsLoaded());
+    EXPECT_EQ(file.GetName(1), u"Caf\u00E9");
+    // Not enough tables for the full reading.
+    file.LoadFromData(font, 0, VQTrueTypeFile::namesWindows, false);
+    EXPECT_FALSE(file.IsLoaded());
+}
+
 TEST(VQTrueTypeFile, MinimalFontExactly) {
     auto bytes = vqtest::ReadFileBytes(vqtest::DataDir() / "fonts/minimal.ttf");
     ASSERT_FALSE(bytes.empty());

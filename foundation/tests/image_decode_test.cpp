@@ -16,6 +16,7 @@
 #include "foundation/image/VQImageLibrary.h"
 #include "foundation/image/VQMemoryDIB.h"
 #include "foundation/io/VQMemoryFile.h"
+#include "foundation/text/VQStringTable.h"
 #include "foundation/tests/image_test_util.h"
 
 namespace fs = std::filesystem;
@@ -67,6 +68,8 @@ const Fixture kFixtures[] = {
     {"png_grey_alpha.png", "PNG", 32, Pattern::grey, Alpha::half, 0},
     {"png_palette.png", "PNG", 24, Pattern::colour, Alpha::none, 0},
     {"png_palette_trns.png", "PNG", 32, Pattern::colour, Alpha::binary, 0},
+    {"png_grey_trns.png", "PNG", 32, Pattern::grey, Alpha::binary, 0},
+    {"png_rgb_trns.png", "PNG", 32, Pattern::colour, Alpha::binary, 0},
     {"png_rgb16.png", "PNG", 24, Pattern::colour, Alpha::none, 0},
     {"png_rgba16.png", "png", 32, Pattern::colour, Alpha::half, 0},
     {"jpeg_baseline.jpg", "JPEG", 24, Pattern::colour, Alpha::none, 8},
@@ -146,6 +149,38 @@ TEST(VQMemoryDIBImage, LoadFromFileTakesTheFormatFromTheExtension) {
     EXPECT_FALSE(dib.LoadFromFile(VQString::FromUtf8(ImageData("missing.png").string()), severity, reason,
                                   description));
     EXPECT_GE(severity, 400);
+}
+
+TEST(VQMemoryDIBImage, LoadFromResourceFindsTheFirstModuleThatHoldsIt) {
+    static const std::vector<uint8_t> png = ReadFileBytes(ImageData("png_rgba.png"));
+    static const std::vector<uint8_t> tga = ReadFileBytes(ImageData("tga_truecolor.tga"));
+    ASSERT_FALSE(png.empty());
+    ASSERT_FALSE(tga.empty());
+    static const VQResourceData mainResources[] = {{7, u"PNG", png.data(), uint32_t(png.size())},
+                                                   {8, u"PNG", png.data(), uint32_t(png.size())}};
+    static const VQResourceData addedResources[] = {{7, u"TGA", tga.data(), uint32_t(tga.size())},
+                                                    {8, u"PNG", tga.data(), uint32_t(tga.size())}};
+    static const VQResourceModule mainModule = {"image test main", nullptr, 0, mainResources, 2};
+    static const VQResourceModule added = {"image test added", nullptr, 0, addedResources, 2};
+    const VQResourceModule* oldMain = VQGetInstanceHandle();
+    VQSetInstanceHandle(&mainModule);
+    VQAddResourceModule(&added);
+    EXPECT_EQ(VQFindResourceModule(7, u"TGA"), &added);
+    EXPECT_EQ(VQFindResourceModule(7, u"PNG"), &mainModule);
+    EXPECT_EQ(VQFindResource(9, u"PNG"), nullptr);
+
+    VQMemoryDIB dib;
+    ASSERT_TRUE(dib.LoadFromResource(7, u"PNG"));
+    CheckQuadrants(dib, Pattern::colour, Alpha::half, 0, "resource 7 PNG");
+    ASSERT_TRUE(dib.LoadFromResource(7, u"TGA"));
+    CheckQuadrants(dib, Pattern::colour, Alpha::none, 0, "resource 7 TGA");
+    // The type names the format: TGA bytes filed as a PNG are refused.
+    EXPECT_FALSE(dib.LoadFromResource(8, u"PNG"));
+    EXPECT_FALSE(dib.LoadFromResource(9, u"PNG"));
+    EXPECT_FALSE(dib.LoadFromResource(7, u"SVG"));
+
+    VQRemoveResourceModule(&added);
+    VQSetInstanceHandle(oldMain);
 }
 
 TEST(VQMemoryDIBImage, InvertBMPAlphaAppliesToBMPOnly) {
@@ -246,6 +281,16 @@ TEST(VQMemoryDIBImage, CorruptFilesFailWithTheLibrarysError) {
     auto hugeBmp = bmp;
     vqtest::PutLe32(hugeBmp, 18, 16000);
     vqtest::PutLe32(hugeBmp, 22, 16000);
+    // A TGA claiming 65535 x 65535, and a baseline JPEG whose frame header does.
+    auto hugeTga = tga;
+    hugeTga[12] = hugeTga[13] = hugeTga[14] = hugeTga[15] = 0xFF;
+    auto hugeJpeg = jpeg;
+    for (size_t i = 0; i + 8 < hugeJpeg.size(); ++i)
+        if (hugeJpeg[i] == 0xFF && hugeJpeg[i + 1] == 0xC0) {
+            for (size_t k = 5; k < 9; ++k) hugeJpeg[i + k] = 0xFF;
+            break;
+        }
+    ASSERT_NE(hugeJpeg, jpeg);
     // A BMP whose sizes disagree with its data.
     auto wrongBmp = bmp;
     vqtest::PutLe32(wrongBmp, 18, 400);
@@ -262,6 +307,8 @@ TEST(VQMemoryDIBImage, CorruptFilesFailWithTheLibrarysError) {
         {"bmp wrong size", wrongBmp, u"BMP"},
         {"jpeg cut", {jpeg.begin(), jpeg.begin() + 20}, u"JPEG"},
         {"tga cut", {tga.begin(), tga.begin() + 10}, u"TGA"},
+        {"tga huge", hugeTga, u"TGA"},
+        {"jpeg huge", hugeJpeg, u"JPEG"},
         {"gif cut", {gif.begin(), gif.begin() + 12}, u"GIF"},
         {"tiff cut", {tiff.begin(), tiff.begin() + 16}, u"TIFF"},
         {"one byte", {0x42}, u"BMP"},
@@ -340,6 +387,28 @@ TEST(VQMemoryDIBImage, EncodingFailureReportsFailureAndLeavesTheSink) {
     VQMemoryDIB empty;
     EXPECT_FALSE(empty.SaveToMemory(&sink, u"PNG", false));
     EXPECT_EQ(sink.GetLength(), 0);
+}
+
+TEST(VQMemoryDIBImage, PicturesOverTheLibrarysLimitsFailWithoutStopping) {
+    // Without the mend, a picture wider than the library allows stopped the process on
+    // an assertion inside the library as soon as an image was made of it.
+    VQMemoryDIB wide;
+    ASSERT_TRUE(wide.Create(20000, 4, 24));
+    VQMemoryFile sink;
+    EXPECT_FALSE(wide.SaveToMemory(&sink, u"PNG", false));
+    EXPECT_EQ(sink.GetLength(), 0);
+    EXPECT_EQ(wide.CreateScaled(0.5, false), nullptr);
+    VQMemoryDIB fitted;
+    EXPECT_FALSE(fitted.FitFrom(wide, 100, 10, true, false, true, 0, 3));
+    // Within the width limit but over a lowered area limit.
+    VQImageLimits limits;
+    limits.maxArea = 1000;
+    VQSetImageLimits(limits);
+    VQMemoryDIB square;
+    ASSERT_TRUE(square.Create(40, 40, 32));
+    EXPECT_FALSE(square.SaveToMemory(&sink, u"PNG", false));
+    VQSetImageLimits(VQImageLimits{});
+    EXPECT_TRUE(square.SaveToMemory(&sink, u"PNG", false));
 }
 
 TEST(VQMemoryDIBImage, ResizeScaleAndFit) {

@@ -1,6 +1,7 @@
 #include "foundation/text/VQStringTable.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -19,6 +20,15 @@ const char16_t* FindIn(const VQResourceModule* module, uint32_t id) {
     return nullptr;
 }
 
+const VQResourceData* FindResourceIn(const VQResourceModule* module, uint32_t id, const char16_t* type) {
+    if (!module || !type) return nullptr;
+    for (int i = 0; i < module->resourceCount; ++i) {
+        const VQResourceData& resource = module->resources[i];
+        if (resource.id == id && resource.type && std::u16string_view(resource.type) == type) return &resource;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void VQSetInstanceHandle(const VQResourceModule* module) { s_instance = module; }
@@ -29,6 +39,16 @@ void VQAddResourceModule(const VQResourceModule* module) { Modules().push_back(m
 void VQRemoveResourceModule(const VQResourceModule* module) {
     auto& modules = Modules();
     modules.erase(std::remove(modules.begin(), modules.end(), module), modules.end());
+}
+
+const VQResourceModule* VQFindResourceModule(uint32_t id, const char16_t* type) {
+    for (const VQResourceModule* module : Modules())
+        if (FindResourceIn(module, id, type)) return module;
+    return s_instance;
+}
+
+const VQResourceData* VQFindResource(uint32_t id, const char16_t* type) {
+    return FindResourceIn(VQFindResourceModule(id, type), id, type);
 }
 
 int VQLoadString(uint32_t id, char16_t* buffer, int size) {

@@ -145,7 +145,6 @@ const std::map<std::string, std::string>& VQConformanceKnownFailures() {
         {"error", "a class no Part has (Error, hasOwnProperty)"},
         {"execution_order2", "a later subsystem: frame execution order of the player (subsystem 5)"},
         {"export_assets", "a later subsystem: the movie clip script interface of the player (subsystem 5) (attachMovie, _width)"},
-        {"extends_chain", "a later subsystem: global functions and ASBroadcaster (a later step) (ASSetPropFlags)"},
         {"extends_native_type", "a class no Part has (ColorTransform, flash)"},
         {"external_interface_escapexml", "a class no Part has (ExternalInterface, flash)"},
         {"external_interface_jsquotestring", "a class no Part has (ExternalInterface, flash)"},

@@ -384,7 +384,7 @@ const std::map<std::string, std::string>& VQConformanceKnownFailures() {
         {"target_paths/swf5", "a later subsystem: the movie clip script interface of the player (subsystem 5) (_root)"},
         {"target_paths/swf6", "a later subsystem: the movie clip script interface of the player (subsystem 5) (_root)"},
         {"tell_target", "deliberate difference: under a target override variables are looked up on the target only; SetTarget2 of a value that is not a text targets the value itself; undefined converts to the empty text"},
-        {"tell_target_invalid_swf6", "deliberate difference: SetTarget to nothing leaves no target for the timeline commands; GotoFrame2 acts on this"},
+        {"tell_target_invalid_swf6", "deliberate difference: SetTarget to nothing, or to a value that is not a clip, leaves no target for the timeline commands (GotoFrame2 included)"},
         {"text_format", "a later subsystem: text fields (subsystem 5) and TextFormat (a later step) (TextFormat)"},
         {"text_format_display", "a later subsystem: text fields (subsystem 5) and TextFormat (a later step) (TextFormat)"},
         {"text_format_get_text_extent_undefined_width", "a later subsystem: text fields (subsystem 5) and TextFormat (a later step) (TextFormat, getTextExtent)"},

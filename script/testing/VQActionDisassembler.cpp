@@ -6,6 +6,12 @@
 #include <map>
 
 namespace {
+// Appends the pieces in order (one += each, no temporaries).
+template <typename... Pieces>
+void Put(std::string& out, const Pieces&... pieces) {
+    ((out += pieces), ...);
+}
+
 const std::map<int, const char*>& Names() {
     static const std::map<int, const char*> names = {
         {0x00, "End"}, {0x04, "NextFrame"}, {0x05, "PreviousFrame"}, {0x06, "Play"}, {0x07, "Stop"},
@@ -91,7 +97,7 @@ void Disassemble(const uint8_t* bytes, int length, int indent, std::string& out,
                 int type = r.U8();
                 char item[96];
                 switch (type) {
-                case 0: text += " \"" + r.Text() + "\""; continue;
+                case 0: Put(text, " \"", r.Text(), "\""); continue;
                 case 1: std::snprintf(item, sizeof item, " %g", double(std::bit_cast<float>(r.U32()))); break;
                 case 2: std::snprintf(item, sizeof item, " null"); break;
                 case 3: std::snprintf(item, sizeof item, " undefined"); break;
@@ -112,36 +118,47 @@ void Disassemble(const uint8_t* bytes, int length, int indent, std::string& out,
             break;
         case 0x88: {
             int count = r.U16();
-            for (int i = 0; i < count && r.ok; ++i) text += " " + std::to_string(i) + ":\"" + r.Text() + "\"";
+            for (int i = 0; i < count && r.ok; ++i) {
+                text += ' ';
+                text += std::to_string(i);
+                text += ":\"";
+                text += r.Text();
+                text += '"';
+            }
             break;
         }
         case 0x99:
         case 0x9D: {
             int offset = int16_t(uint16_t(r.U16()));
-            text += " -> " + std::to_string(base + pc + offset);
+            Put(text, " -> ", std::to_string(base + pc + offset));
             break;
         }
-        case 0x81: text += " " + std::to_string(r.U16()); break;
-        case 0x87: text += " r:" + std::to_string(r.U8()); break;
+        case 0x81: Put(text, " ", std::to_string(r.U16())); break;
+        case 0x87: Put(text, " r:", std::to_string(r.U8())); break;
         case 0x8B:
-        case 0x8C: text += " \"" + r.Text() + "\""; break;
-        case 0x83: text += " \"" + r.Text() + "\" \"" + r.Text() + "\""; break;
+        case 0x8C: Put(text, " \"", r.Text(), "\""); break;
+        case 0x83: {
+            std::string url = r.Text();
+            std::string target = r.Text();
+            Put(text, " \"", url, "\" \"", target, "\"");
+            break;
+        }
         case 0x9A:
-        case 0x9F: text += " flags " + std::to_string(r.U8()); break;
+        case 0x9F: Put(text, " flags ", std::to_string(r.U8())); break;
         case 0x9B:
         case 0x8E: {
             bool two = code == 0x8E;
-            text += " " + r.Text() + "(";
+            Put(text, " ", r.Text(), "(");
             int params = r.U16();
             int regs = two ? r.U8() : 0;
             int flags = two ? r.U16() : 0;
             for (int i = 0; i < params && r.ok; ++i) {
                 if (i) text += ", ";
-                if (two) text += "r" + std::to_string(r.U8()) + ":";
+                if (two) Put(text, "r", std::to_string(r.U8()), ":");
                 text += r.Text();
             }
             text += ")";
-            if (two) text += " regs " + std::to_string(regs) + " flags " + std::to_string(flags);
+            if (two) Put(text, " regs ", std::to_string(regs), " flags ", std::to_string(flags));
             int size = r.U16();
             out += text + "\n";
             if (size > length - pc) size = length - pc;
@@ -159,10 +176,10 @@ void Disassemble(const uint8_t* bytes, int length, int indent, std::string& out,
         }
         case 0x8F: {
             int flags = r.U8(), t = r.U16(), c = r.U16(), f = r.U16();
-            text += " flags " + std::to_string(flags) + " try " + std::to_string(t) + " catch " + std::to_string(c) +
-                    " finally " + std::to_string(f);
-            if (flags & 4) text += " r:" + std::to_string(r.U8());
-            else text += " \"" + r.Text() + "\"";
+            Put(text, " flags ", std::to_string(flags), " try ", std::to_string(t), " catch ", std::to_string(c),
+                " finally ", std::to_string(f));
+            if (flags & 4) Put(text, " r:", std::to_string(r.U8()));
+            else Put(text, " \"", r.Text(), "\"");
             break;
         }
         default:

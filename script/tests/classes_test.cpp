@@ -130,6 +130,19 @@ TEST_F(ClassesTest, ImplementsMakesInstancesOfTheInterface) {
     EXPECT_EQ(RunBytes(program), "Thing()\nSub()\ntrue\ntrue\n");
 }
 
+// interface Pink extends Red; class Thing implements Pink: a thing is a Red too, and
+// a class that implements nothing is neither.
+TEST_F(ClassesTest, AnInterfaceExtendingAnotherMakesInstancesOfBoth) {
+    A implement;
+    implement.Push("Pink").GetVariable().Push(1).Push("Thing").GetVariable().ImplementsOp();
+    std::vector<uint8_t> program =
+        Join({Constructor("Red", false), Constructor("Pink", false), Constructor("Thing", false),
+              Constructor("Plain", false), Extends("Pink", "Red"), implement, New("t", "Thing"), New("p", "Plain"),
+              InstanceOf("t", "Pink"), InstanceOf("t", "Red"), InstanceOf("p", "Red")});
+    program.push_back(0);
+    EXPECT_EQ(RunBytes(program), "Thing()\nPlain()\ntrue\ntrue\nfalse\n");
+}
+
 TEST_F(ClassesTest, NewOfScriptAndBuiltInClasses) {
     A a;
     a.Push("Point").DefineFunction("", {"x"}, A().Push("this").GetVariable().Push("x").Push("x").GetVariable().SetMember()).SetVariable();

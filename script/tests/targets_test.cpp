@@ -92,6 +92,18 @@ TEST_F(TargetsTest, TimelineCommandsAndProperties) {
     EXPECT_EQ(kid->m_displayFlags & VQRenderActionDisplayObject::kDragging, 0u);
 }
 
+// gotoAndPlay under tellTarget: GotoFrame2 acts on the told clip like the other timeline
+// commands, not on the timeline whose script runs.
+TEST_F(TargetsTest, GotoFrame2ActsOnTheSetTargetClip) {
+    A a;
+    a.SetTarget("kid").Push(3).GotoFrame2(1).Push(4).GotoFrame2(0).SetTarget("");
+    a.SetTarget("nothing").Push(5).GotoFrame2(1).SetTarget("");
+    Run(a);
+    EXPECT_EQ(kid->m_commands,
+              (std::vector<std::string>{"gotoAndPlay 3", "gotoFrame 2", "gotoAndStop 4", "gotoFrame 3"}));
+    EXPECT_TRUE(player.GetRoot()->m_commands.empty());
+}
+
 TEST_F(TargetsTest, IfBranchesOnAClip) {
     A a;
     a.Push("kid").GetVariable().If("yes").Push("no").Trace().Jump("end");

@@ -1,6 +1,7 @@
 // GetMember, SetMember, Delete, Delete2, InitArray, InitObject, Enumerate, Enumerate2,
 // InstanceOf, CastOp, ImplementsOp and Extends.
 
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -232,17 +233,27 @@ bool IsInstanceOf(VQRenderActionObject* object, VQRenderActionObject* constructo
     VQRenderActionObject* wanted = prototype.Dereference();
     if (!wanted->IsCounted()) return false;
 
-    // A class implements constructor when one of its interfaces is constructor (or has
-    // the same prototype).
-    auto implements = [&](VQRenderActionObject* classObject) {
+    // A class implements constructor when one of its interfaces is constructor, or has
+    // its prototype somewhere on the interface's own chain (an interface that extends
+    // another), or implements it in turn. Bounded: interface graphs come from content.
+    int budget = kMaxPrototypeChain;
+    std::function<bool(VQRenderActionObject*)> implements = [&](VQRenderActionObject* classObject) {
         VQRenderActionFunction* function = VQAsScriptFunction(classObject);
         if (!function) return false;
         for (VQRenderActionObject& entry : function->Interfaces()) {
+            if (--budget < 0) return false;
             VQRenderActionObject* i = entry.Dereference();
             if (i == constructor) return true;
             VQRenderActionObject interfacePrototype;
-            if (i->GetMember(VQActionName::Prototype(), interfacePrototype) && interfacePrototype.Dereference() == wanted)
-                return true;
+            if (!i->GetMember(VQActionName::Prototype(), interfacePrototype)) continue;
+            VQRenderActionObject* layer = interfacePrototype.Dereference();
+            for (int steps = 0; layer->IsCounted() && steps < kMaxPrototypeChain; ++steps) {
+                if (layer == wanted) return true;
+                VQRenderActionVariable* next = layer->FindOwnMember(VQActionName::Proto());
+                if (!next) break;
+                layer = next->m_value.Dereference();
+            }
+            if (implements(i)) return true;
         }
         return false;
     };

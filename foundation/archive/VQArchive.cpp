@@ -174,7 +174,7 @@ void VQArchive::SkipTo(int64_t position) {
 
 uint32_t VQArchive::GetTagBytesLeft() const {
     if (m_tags.empty()) return 0;
-    const TagItem& tag = m_tags.back();
+    const VQTagStackItem& tag = m_tags.back();
     int64_t end = tag.start + tag.headerSize + int64_t(tag.length);
     int64_t left = end - GetPosition();
     return left > 0 ? uint32_t(std::min<int64_t>(left, 0xFFFFFFFFll)) : 0;
@@ -588,7 +588,7 @@ void VQArchive::BeginWriteTag(int32_t id, bool shortHeader) {
         detail.Format(u"tag id %d in a SWF stream", id);
         VQThrowArchiveException(VQArchiveException::badTagId, detail);
     }
-    TagItem item{id, 8, 0, nullptr, 0};
+    VQTagStackItem item{id, 8, 0, nullptr, 0};
     Flush();
     item.start = FilePosition();
     if (IsSWFTagMode()) {
@@ -609,7 +609,7 @@ void VQArchive::BeginWriteTag(int32_t id, bool shortHeader) {
 
 void VQArchive::EndWriteTag() {
     if (m_tags.empty()) return;
-    TagItem item = m_tags.back();
+    VQTagStackItem item = m_tags.back();
     m_tags.pop_back();
     CompleteBitByte();
     int64_t end = Flush();
@@ -628,7 +628,7 @@ void VQArchive::EndWriteTag() {
 }
 
 int32_t VQArchive::BeginReadTag() {
-    TagItem item{-1, 8, 0, nullptr, 0};
+    VQTagStackItem item{-1, 8, 0, nullptr, 0};
     item.start = GetPosition();
     if (IsSWFTagMode()) {
         uint16_t code = ReadU16();
@@ -649,7 +649,7 @@ int32_t VQArchive::BeginReadTag() {
 
 void VQArchive::SkipToTagEnd() {
     if (m_tags.empty()) return;
-    TagItem item = m_tags.back();
+    VQTagStackItem item = m_tags.back();
     m_tags.pop_back();
     SkipTo(item.start + item.headerSize + int64_t(item.length));
 }
@@ -696,7 +696,7 @@ VQObject* VQArchive::ReadObject(const VQRuntimeClass* expected) {
     try {
         int32_t id = BeginReadTag();
         // The end is kept here: a body or an unknown-tag handler may pop the item.
-        const TagItem tag = m_tags.back();
+        const VQTagStackItem tag = m_tags.back();
         const int64_t tagEnd = tag.start + tag.headerSize + int64_t(tag.length);
         if (id != -1) {
             VQClassRegistry* registry = VQClassRegistry::Get();
@@ -740,7 +740,7 @@ VQObject* VQArchive::ReadObject(const VQRuntimeClass* expected) {
 void VQArchive::BeginAction(uint8_t code) {
     WriteU8(code);
     if (code < 0x80) return;
-    TagItem item{code, 2, 0, nullptr, 0};
+    VQTagStackItem item{code, 2, 0, nullptr, 0};
     Flush();
     item.start = FilePosition();
     WriteU16(0xFFFF);
@@ -749,7 +749,7 @@ void VQArchive::BeginAction(uint8_t code) {
 
 void VQArchive::EndAction() {
     if (m_tags.empty()) return;
-    TagItem item = m_tags.back();
+    VQTagStackItem item = m_tags.back();
     m_tags.pop_back();
     CompleteBitByte();
     int64_t end = Flush();

@@ -151,8 +151,9 @@ public:
     void WriteObject(const VQObject* object);
     // A new object, or null for the null object and for unknown ids.
     VQObject* ReadObject();
-    // The same, but a stored object of another class than expected (or of a class
-    // derived from it) raises the archive exception with cause 10; nothing is created.
+    // A typed read: a stored object whose class is neither the expected class nor
+    // derived from it raises the archive exception with cause 10, before anything is
+    // created.
     VQObject* ReadObject(const VQRuntimeClass* expected);
     template <typename T>
     T* ReadObjectOf() {
@@ -167,7 +168,8 @@ public:
     static constexpr int kMaxObjectDepth = 256;
 
 private:
-    struct TagItem {
+    // One open tag or action record.
+    struct VQTagStackItem {
         int32_t id;
         int headerSize;
         uint32_t length;
@@ -217,7 +219,7 @@ private:
     uint16_t m_swfWord = 0;
     uint16_t m_swfVersion = 0;
     void* m_swfContext = nullptr;
-    std::vector<TagItem> m_tags;
+    std::vector<VQTagStackItem> m_tags;
     int m_objectDepth = 0;
 };
 

@@ -7,11 +7,14 @@
 #include <utility>
 
 #include "foundation/archive/VQArchive.h"
+#include "foundation/collections/VQArray.h"
 #include "foundation/collections/VQList.h"
 #include "foundation/io/VQMemoryFile.h"
 #include "foundation/object/VQNamedObject.h"
+#include "foundation/tests/allocation_probe.h"
 #include "foundation/tests/archive_test_util.h"
 #include "foundation/uniqueid/VQUniqueID.h"
+#include "foundation/uniqueid/VQUniqueIDList.h"
 
 using archive_test::Concat;
 using archive_test::Hex;
@@ -358,6 +361,7 @@ TEST(VQArchive, ReadingPastTheEndThrowsCause3) {
         std::function<void(VQArchive&)> read;
     };
     std::vector<Case> cases = {
+        {"object from nothing", {}, [](VQArchive& a) { delete a.ReadObject(); }},
         {"u32 from 2 bytes", Hex("01 02"), [](VQArchive& a) { a.ReadU32(); }},
         {"double from 7 bytes", Hex("00 00 00 00 00 00 00"), [](VQArchive& a) { a.ReadDouble(); }},
         {"string longer than the data", Hex("FF FE FF 05 41 00"), [](VQArchive& a) { a.ReadString(); }},
@@ -381,6 +385,78 @@ TEST(VQArchive, ReadingPastTheEndThrowsCause3) {
             EXPECT_EQ(e.m_cause, 3) << e.what();
         }
     }
+}
+
+// A small document: a list holding named objects, an id list and an array of more.
+static std::vector<uint8_t> SampleDocument(bool bigEndian) {
+    VQObList list;
+    VQObArray array;
+    VQUniqueIDList ids;
+    std::vector<std::unique_ptr<VQNamedObject>> named;
+    for (int i = 0; i < 4; ++i) {
+        named.push_back(std::make_unique<VQNamedObject>());
+        named.back()->SetName(VQString::Formatted(u"object %d \u00e9", i));
+        named.back()->SetValue(uint32_t(i * 1000));
+        if (i % 2)
+            array.Add(named.back().get());
+        else
+            list.AddTail(named.back().get());
+        ids.AddTail(VQUniqueID());
+    }
+    list.AddTail(&ids);
+    list.AddTail(&array);
+    list.AddTail(nullptr);
+    return Store([&](VQArchive& a) { a.WriteObject(&list); }, VQArchive::store, bigEndian);
+}
+
+// Truncated, random and damaged archives end in the archive's or the file's exception,
+// never in a crash or another exception, and cost no more memory than their size.
+TEST(VQArchive, DamagedDocumentsFailCleanlyWithinTheirSize) {
+    std::mt19937 rng(4321);
+    size_t largest = 0;
+    int failures = 0;
+    for (bool big : {false, true}) {
+        const std::vector<uint8_t> good = SampleDocument(big);
+        auto readAll = [&](const std::vector<uint8_t>& bytes, int bufferSize) {
+            largest = std::max(largest, allocation_probe::LargestDuring([&] {
+                try {
+                    Load(
+                        bytes,
+                        [](VQArchive& a) {
+                            for (int i = 0; i < 4; ++i) VQDeleteUnownedObject(a.ReadObject());
+                        },
+                        VQArchive::load, big, bufferSize);
+                } catch (const VQException&) {
+                    ++failures;
+                }
+            }));
+        };
+        // The whole document reads back.
+        Load(good, [](VQArchive& a) {
+            VQObject* object = a.ReadObject();
+            ASSERT_TRUE(VQDynamicCast<VQObList>(object));
+            EXPECT_EQ(static_cast<VQObList*>(object)->GetCount(), 5);
+            VQDeleteUnownedObject(object);
+        }, VQArchive::load, big);
+        for (size_t length = 0; length < good.size(); ++length)
+            readAll(std::vector<uint8_t>(good.begin(), good.begin() + long(length)), length % 2 ? 128 : 4096);
+        for (int round = 0; round < 2000; ++round) {
+            std::vector<uint8_t> bad = good;
+            if (round % 4 == 0) {
+                bad.resize(rng() % 400);
+                for (auto& b : bad) b = uint8_t(rng());
+            } else {
+                for (int i = 0, n = 1 + int(rng() % 4); i < n; ++i) {
+                    uint8_t& b = bad[rng() % bad.size()];
+                    b = round % 3 ? uint8_t(rng()) : 0xFF;  // 0xFF makes huge counts and lengths
+                }
+            }
+            readAll(bad, round % 2 ? 128 : 4096);
+        }
+    }
+    EXPECT_GT(failures, 0);
+    if (!allocation_probe::Available()) GTEST_SKIP() << "allocation sizes are watched in sanitizer builds only";
+    EXPECT_LT(largest, size_t(1) << 20);
 }
 
 TEST(VQArchive, BodyThatReadsLessOrMoreLeavesTheArchiveAtItsTagEnd) {

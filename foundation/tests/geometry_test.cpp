@@ -244,6 +244,52 @@ TEST(VQFixedTrig, ArcTangent) {
     }
 }
 
+// Bit-exact results of the table lookups, the interpolation, the rounding and the
+// arctangent polynomial, worked out apart from this code.
+TEST(VQFixedTrig, GoldenResults) {
+    struct Case {
+        const char* name;
+        int32_t result;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"length (3, 4) * 65536", VQPoint(3 * 65536, 4 * 65536).Length(), 327680},
+        {"length (5, 12)", VQPoint(5, 12).Length(), 13},
+        {"length (-7, -24)", VQPoint(-7, -24).Length(), 25},
+        {"length (20, 21)", VQPoint(20, 21).Length(), 28},
+        {"length (1000, 1000)", VQPoint(1000, 1000).Length(), 1414},
+        {"sin 1", VQFixedSin(Deg(1), 16, 16), 1144},
+        {"sin 45", VQFixedSin(Deg(45), 16, 16), 46341},
+        {"sin 60", VQFixedSin(Deg(60), 16, 16), 56756},
+        {"sin 89.75", VQFixedSin(Deg(89.75), 16, 16), 65535},
+        {"sin 135.5", VQFixedSin(Deg(135.5), 16, 16), 45935},
+        {"sin 271", VQFixedSin(Deg(271), 16, 16), -65526},
+        {"cos 1", VQFixedCos(Deg(1), 16, 16), 65526},
+        {"cos 60", VQFixedCos(Deg(60), 16, 16), 32768},
+        {"cos 90", VQFixedCos(Deg(90), 16, 16), 0},
+        {"cos 200.25", VQFixedCos(Deg(200.25), 16, 16), -61485},
+        {"cos -60", VQFixedCos(Deg(-60), 16, 16), 32768},
+        {"sin 89, whole degrees", VQFixedSin(89, 0, 16), 65526},
+        {"sin 1, 30 fraction bits", VQFixedSin(Deg(1), 16, 30), 18739379},
+        {"sin 45, 30 fraction bits", VQFixedSin(Deg(45), 16, 30), 759250125},
+        {"atan poly 1/65536", VQFixedAtanPoly(1, 16, 16), 57},
+        {"atan poly 0.1", VQFixedAtanPoly(6554, 16, 16), 374272},
+        {"atan poly 0.5", VQFixedAtanPoly(32768, 16, 16), 1740967},
+        {"atan poly 0.75", VQFixedAtanPoly(49152, 16, 16), 2416302},
+        {"atan poly 1", VQFixedAtanPoly(65536, 16, 16), 2949120},
+        {"atan 2", VQFixedAtan(Deg(2), 16, 16), 4157273},
+        {"atan -3.5", VQFixedAtan(Deg(-3.5), 16, 16), -4853273},
+        {"atan 100", VQFixedAtan(Deg(100), 16, 16), 5860713},
+        {"atan -1000", VQFixedAtan(-65536 * 1000, 16, 16), -5894516},
+        {"atan2 (1, 2)", VQFixedAtan2(1, 2, 16, 16), 1740967},
+        {"atan2 (3, -4)", VQFixedAtan2(3, -4, 16, 16), 9380178},
+        {"atan2 (-5, -12)", VQFixedAtan2(-5, -12, 16, 16), -10314097},
+        {"atan2 (65536, 1)", VQFixedAtan2(65536, 1, 16, 16), 5898183},
+        {"atan2 (-65536, 1)", VQFixedAtan2(-65536, 1, 16, 16), -5898183},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.name;
+}
+
 TEST(VQFixedTrig, SteepVectorsKeepTheirAngle) {
     // A ratio y/x beyond 32 bits (x tiny against y): a clip rotated by almost 90 degrees
     // must read back as almost 90 degrees, not as a wrapped ratio.

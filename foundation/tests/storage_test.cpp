@@ -18,6 +18,7 @@
 #include "foundation/storage/VQStorageContents.h"
 #include "foundation/storage/VQStorageStream.h"
 #include "foundation/storage/VQStreamFile.h"
+#include "foundation/tests/allocation_probe.h"
 #include "foundation/tests/storage_test_util.h"
 
 using namespace storage_test;
@@ -675,6 +676,45 @@ TEST_F(VQStorageTest, DamagedStructuresAreRefusedOnOpenWithoutWriting) {
     storage.Close();
 }
 
+// A file whose last block is cut short takes no new block at its end. Creating or
+// growing a stream is then an error (cause 13), and no block is written in place of the
+// missing one: not the header block, not another stream's.
+TEST_F(VQStorageTest, AFailedBlockAllocationIsAnErrorAndOverwritesNothing) {
+    MakeTwoStreamFile(Native("doc.vqcs"));
+    std::vector<uint8_t> file = ReadFile(Native("doc.vqcs"));
+    file.resize(file.size() + 100, 0);
+    WriteFile(Native("doc.vqcs"), file);
+    const std::vector<uint8_t> more = Pattern(5000, 7);
+    {
+        VQStorage storage;
+        VQFileException error;
+        ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenUpdate, &error)) << error.what();
+        EXPECT_EQ(storage.OpenStream(VQString(u"New"), VQStorage::kStreamWrite, &error), nullptr);
+        EXPECT_EQ(error.m_cause, 13);
+        EXPECT_FALSE(storage.StreamExists(VQString(u"New")));
+        // "B" fills its one block, then needs a second.
+        VQStreamFile grow;
+        ASSERT_TRUE(grow.Open(&storage, VQString(u"B"), VQStorage::kStreamWrite));
+        try {
+            grow.Write(more.data(), uint32_t(more.size()));
+            ADD_FAILURE() << "no exception";
+        } catch (const VQFileException& e) {
+            EXPECT_EQ(e.m_cause, 13);
+        }
+        grow.Close();
+        storage.Close();
+    }
+    const std::vector<uint8_t> after = ReadFile(Native("doc.vqcs"));
+    ASSERT_EQ(after.size(), file.size());
+    EXPECT_TRUE(std::equal(file.begin(), file.begin() + long(4 * kBlock), after.begin()));  // header, directory, "A"
+    VQStorage storage;
+    VQFileException error;
+    ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenRead, &error)) << error.what();
+    EXPECT_EQ(ReadStream(storage, u"A"), Pattern(5000, 1));
+    // What fitted in the block is there, with the length the block holds.
+    EXPECT_EQ(ReadStream(storage, u"B"), std::vector<uint8_t>(more.begin(), more.begin() + long(kPayload)));
+}
+
 TEST_F(VQStorageTest, AnEntryWithoutANameIsReusedButNeverTheDirectory) {
     MakeTwoStreamFile(Native("doc.vqcs"));
     std::vector<uint8_t> file = ReadFile(Native("doc.vqcs"));
@@ -701,6 +741,7 @@ TEST_F(VQStorageTest, RandomDamageNeverCrashes) {
     MakeTwoStreamFile(Native("good.vqcs"));
     const std::vector<uint8_t> good = ReadFile(Native("good.vqcs"));
     std::mt19937 rng(99);
+    size_t largest = 0;
     for (int round = 0; round < 300; ++round) {
         std::vector<uint8_t> bad;
         if (round % 10 == 0) {
@@ -719,7 +760,11 @@ TEST_F(VQStorageTest, RandomDamageNeverCrashes) {
         WriteFile(Native("bad.vqcs"), bad);
         VQStorage storage;
         VQFileException error;
-        if (!storage.Open(Path("bad.vqcs"), round % 2 ? VQStorage::kOpenUpdate : VQStorage::kOpenRead, &error)) {
+        bool opened = false;
+        largest = std::max(largest, allocation_probe::LargestDuring([&] {
+            opened = storage.Open(Path("bad.vqcs"), round % 2 ? VQStorage::kOpenUpdate : VQStorage::kOpenRead, &error);
+        }));
+        if (!opened) {
             EXPECT_GT(error.m_cause, 0);
             continue;
         }
@@ -730,6 +775,8 @@ TEST_F(VQStorageTest, RandomDamageNeverCrashes) {
                 if (name.IsEmpty()) continue;
                 VQStreamFile file;
                 if (!file.Open(&storage, name, VQStorage::kStreamRead)) continue;
+                // A stream's length is covered by its checked chain, so inside the file.
+                EXPECT_LE(file.GetLength(), int64_t(bad.size()));
                 std::vector<uint8_t> bytes(size_t(file.GetLength()));
                 EXPECT_EQ(file.Read(bytes.data(), uint32_t(bytes.size())), bytes.size());
             }
@@ -742,6 +789,10 @@ TEST_F(VQStorageTest, RandomDamageNeverCrashes) {
         } catch (const VQException& e) {
             ADD_FAILURE() << "a storage that opened failed later: " << e.what();
         }
+    }
+    // Opening costs memory in proportion to the file, never to what its fields claim.
+    if (allocation_probe::Available()) {
+        EXPECT_LT(largest, size_t(1) << 20);
     }
 }
 

@@ -53,15 +53,24 @@ VQString VQMakeAbsolutePath(const VQString& folder, const VQString& relative) {
 }
 
 std::string VQPathToNative(const VQString& storedPath) {
-    std::string native = storedPath.ToUtf8();
-    for (char& c : native)
-        if (c == '\\') c = '/';
+    std::string utf8 = storedPath.ToUtf8();
+    // The drive that stands for the Linux root: "Z:\\home" is "/home".
+    size_t start = 0;
+    if (utf8.size() >= 2 && (utf8[0] == 'Z' || utf8[0] == 'z') && utf8[1] == ':' &&
+        (utf8.size() == 2 || utf8[2] == '\\' || utf8[2] == '/'))
+        start = 2;
+    std::string native;
+    native.reserve(utf8.size());
+    for (size_t i = start; i < utf8.size(); ++i) native.push_back(utf8[i] == '\\' ? '/' : utf8[i]);
+    if (native.empty() && start == 2) native.push_back('/');
     return native;
 }
 
 VQString VQPathFromNative(const std::string& nativePath) {
     VQString stored = VQString::FromUtf8(nativePath);
     stored.Replace(u'/', u'\\');
+    // An absolute Linux path gets the drive prefix that the stored-path helpers expect.
+    if (!stored.IsEmpty() && stored[0] == u'\\') stored = VQString(u"Z:") + stored;
     return stored;
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -131,6 +132,9 @@ int VQStrLen(const char16_t* text);
 
 // h = h * 33 + c over the code units: the hash of every string-keyed map.
 uint32_t VQHashKey(const char16_t* key);
+
+// Prints the text as UTF-8 (test failure messages find it by argument lookup).
+void PrintTo(const VQString& text, std::ostream* os);
 
 namespace std {
 template <>

@@ -236,29 +236,44 @@ bool VQFile::ReadChar(char16_t& ch) {
     }
     int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
     if (extra > 0) {
-        off_t after = ftello(m_stream);
+        off_t afterLead = -1;  // known once a second continuation byte is due
         char32_t cp = (extra == 1) ? (b & 0x1F) : (extra == 2) ? (b & 0x0F) : (b & 0x07);
-        bool ok = true;
-        for (int i = 0; i < extra && ok; ++i) {
+        bool complete = true;
+        for (int i = 0; i < extra; ++i) {
+            if (i == 1) afterLead = ftello(m_stream) - 1;
             int c = next();
-            ok = c != EOF && (c & 0xC0) == 0x80;
-            if (ok) cp = (cp << 6) | (c & 0x3F);
+            if (c != EOF && (c & 0xC0) == 0x80) {
+                cp = (cp << 6) | (c & 0x3F);
+                continue;
+            }
+            complete = false;
+            // Not UTF-8: the lead byte is a Windows-1252 character and reading goes on
+            // right after it. The common case, a high byte followed by an ordinary
+            // one, goes back without a seek.
+            if (i == 0) {
+                if (c != EOF) std::ungetc(c, m_stream);
+            } else if (afterLead >= 0) {
+                fseeko(m_stream, afterLead, SEEK_SET);
+            }
+            break;
         }
         static const char32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
-        ok = ok && cp >= kMinimum[extra] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        if (ok && cp >= 0x10000) {
-            cp -= 0x10000;
-            ch = char16_t(0xD800 + (cp >> 10));
-            m_pendingUnit = int(0xDC00 + (cp & 0x3FF));
+        if (complete && cp >= kMinimum[extra] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
+            if (cp >= 0x10000) {
+                cp -= 0x10000;
+                ch = char16_t(0xD800 + (cp >> 10));
+                m_pendingUnit = int(0xDC00 + (cp & 0x3FF));
+            } else {
+                ch = char16_t(cp);
+            }
             return true;
         }
-        if (ok) {
-            ch = char16_t(cp);
-            return true;
+        if (complete) {
+            // A whole sequence of a form that is not allowed (overlong, a surrogate,
+            // beyond U+10FFFF): its bytes are read again as Windows-1252 characters.
+            if (extra == 1) fseeko(m_stream, -1, SEEK_CUR);
+            else if (afterLead >= 0) fseeko(m_stream, afterLead, SEEK_SET);
         }
-        // Not UTF-8: the lead byte is a Windows-1252 character and reading goes on
-        // right after it.
-        if (after >= 0) fseeko(m_stream, after, SEEK_SET);
     }
     ch = VQAnsiCharToUtf16(static_cast<unsigned char>(b));
     return true;

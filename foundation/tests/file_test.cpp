@@ -563,3 +563,20 @@ TEST(VQFile, MissingFilesAndFoldersGiveTheirCauses) {
     EXPECT_TRUE(h.ReadLine(line));
     EXPECT_EQ(line, u"ok");
 }
+
+TEST(VQFile, ReadLineOfWindows1252Text) {
+    // Bytes that do not form UTF-8 read as Windows-1252 characters, one each, and
+    // reading goes on right after them.
+    TempDir dir;
+    WriteAll(dir.Native("ansi"),
+             "caf\xe9 na\xefve \x93q\x94 \xe9\xa9x \xc0\xaf \xed\xa0\x80|\xf4\x90\x80\x80|\xe9\n"
+             "\xe9");
+    VQFile f(dir.File("ansi"), VQFile::modeRead);
+    VQString line;
+    ASSERT_TRUE(f.ReadLine(line));
+    EXPECT_EQ(line, u"caf\u00e9 na\u00efve \u201cq\u201d \u00e9\u00a9x \u00c0\u00af \u00ed\u00a0\u20ac|"
+                    u"\u00f4\u0090\u20ac\u20ac|\u00e9");
+    ASSERT_TRUE(f.ReadLine(line));
+    EXPECT_EQ(line, u"\u00e9");  // a high byte at the very end
+    EXPECT_FALSE(f.ReadLine(line));
+}

@@ -8,6 +8,7 @@
 #include "foundation/text/VQNumberText.h"
 #include "foundation/text/VQPath.h"
 #include "foundation/text/VQString.h"
+#include "foundation/text/VQStringTable.h"
 #include "foundation/text/VQTime.h"
 
 TEST(VQString, CopiesShareUntilChanged) {
@@ -369,4 +370,55 @@ TEST(VQPath, LinuxPathsThroughTheStoredForm) {
     EXPECT_EQ(VQPathToNative(VQMakeAbsolutePath(folder, VQString(u"..\\media\\a.png"))), "/srv/themes/media/a.png");
     EXPECT_EQ(VQPathToNative(VQMakeAbsolutePath(folder, VQString(u".\\b.png"))), "/srv/themes/blue/b.png");
     EXPECT_EQ(VQMakeAbsolutePath(folder, VQString(u"..\\..\\..\\..\\x")), u"");
+}
+
+TEST(VQString, CompareNoCaseFoldsToLowerCase) {
+    // '_' lies between the upper- and lower-case letters: folding to lower case puts
+    // it before every letter (the runtime's case-insensitive comparison does so).
+    EXPECT_LT(VQString(u"_").CompareNoCase(u"A"), 0);
+    EXPECT_LT(VQString(u"_").CompareNoCase(u"a"), 0);
+    EXPECT_GT(VQString(u"Z").CompareNoCase(u"_"), 0);
+    EXPECT_LT(VQString(u"ab").CompareNoCase(u"ABC"), 0);
+    EXPECT_EQ(VQString().CompareNoCase(nullptr), 0);
+}
+
+TEST(VQStringTable, ModulesInOrderThenTheMainModule) {
+    static const std::u16string longText(600, u'L');
+    static const std::u16string edgeText(254, u'E');
+    static const VQStringTableEntry first[] = {{9101, u"first"}, {9103, u""}};
+    static const VQStringTableEntry second[] = {{9101, u"second"}, {9102, u"only in second"}};
+    static const VQStringTableEntry main[] = {{9101, u"main"}, {9104, u"main only"}, {9105, longText.c_str()},
+                                              {9106, edgeText.c_str()}};
+    static const VQResourceModule firstModule = {"first", first, 2};
+    static const VQResourceModule secondModule = {"second", second, 2};
+    static const VQResourceModule mainModule = {"main", main, 4};
+    const VQResourceModule* previous = VQGetInstanceHandle();
+    VQSetInstanceHandle(&mainModule);
+    VQAddResourceModule(&firstModule);
+    VQAddResourceModule(&secondModule);
+    VQString s;
+    EXPECT_TRUE(s.LoadString(9101));
+    EXPECT_EQ(s, u"first");
+    EXPECT_TRUE(s.LoadString(9102));
+    EXPECT_EQ(s, u"only in second");
+    EXPECT_FALSE(s.LoadString(9103));  // an empty text counts as none
+    EXPECT_TRUE(s.IsEmpty());
+    EXPECT_TRUE(s.LoadString(9104));
+    EXPECT_EQ(s, u"main only");
+    // Texts of 254 characters and more take the growing path.
+    EXPECT_TRUE(s.LoadString(9105));
+    EXPECT_EQ(s.GetLength(), 600);
+    EXPECT_EQ(s.View(), longText);
+    EXPECT_TRUE(s.LoadString(9106));
+    EXPECT_EQ(s.View(), edgeText);
+    EXPECT_FALSE(s.LoadString(9199));
+    EXPECT_TRUE(s.IsEmpty());
+    char16_t small[4];
+    EXPECT_EQ(VQLoadString(9102, small, 4), 3);
+    EXPECT_EQ(std::u16string(small), u"onl");
+    EXPECT_EQ(VQLoadString(9199, small, 4), 0);
+    EXPECT_EQ(small[0], 0);
+    VQRemoveResourceModule(&firstModule);
+    VQRemoveResourceModule(&secondModule);
+    VQSetInstanceHandle(previous);
 }

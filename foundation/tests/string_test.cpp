@@ -365,6 +365,13 @@ TEST(VQPath, LinuxPathsThroughTheStoredForm) {
             if (!(ch == '/' && !normal.empty() && normal.back() == '/')) normal.push_back(ch);
         EXPECT_EQ(normal, c.file) << c.folder;
     }
+    // Folders in the drive-less form (a Linux path with its separators turned, as the
+    // archive keeps its folder) are compared from their second character on.
+    EXPECT_EQ(VQMakeRelativePath(VQString(u"\\ab\\lib\\"), VQString(u"\\cd\\lib\\x.png")),
+              u"..\\..\\cd\\lib\\x.png");
+    EXPECT_EQ(VQMakeRelativePath(VQString(u"\\tmp\\doc\\"), VQString(u"\\tmp\\doc\\a.png")), u".\\a.png");
+    EXPECT_EQ(VQMakeRelativePath(VQString(u"\\tmp\\doc"), VQString(u"\\tmx\\doc\\a.png")),
+              u"..\\..\\tmx\\doc\\a.png");
     // Relative stored paths made by the Windows programs resolve against a Linux folder.
     VQString folder = VQPathFromNative("/srv/themes/blue");
     EXPECT_EQ(VQPathToNative(VQMakeAbsolutePath(folder, VQString(u"..\\media\\a.png"))), "/srv/themes/media/a.png");

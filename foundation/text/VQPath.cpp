@@ -9,8 +9,13 @@ VQString VQMakeRelativePath(const VQString& folder, const VQString& path) {
     lowerFolder.MakeLower();
     lowerPath.MakeLower();
     if (lowerFolder[0] != lowerPath[0]) return lowerPath;
-    // The first three characters are taken as a drive prefix such as "C:\".
-    int i = 3;
+    // The first three characters are taken as a drive prefix such as "C:\" and not
+    // compared. Texts without one (a Linux folder in the archive's stored form,
+    // "\home\me\") are compared from their second character on, so that folders
+    // that differ early are not taken for one another.
+    bool drives = lowerFolder.GetLength() > 1 && lowerPath.GetLength() > 1 && lowerFolder[1] == u':' &&
+                  lowerPath[1] == u':';
+    int i = drives ? 3 : 1;
     while (i < lowerFolder.GetLength() && i < lowerPath.GetLength() && lowerFolder[i] == lowerPath[i]) ++i;
     if (i > lowerFolder.GetLength() || i > lowerPath.GetLength()) {
         // Texts shorter than the drive prefix: nothing is common beyond it.

@@ -134,7 +134,6 @@ protected:
     }
 
 public:
-
     // Range-for over the elements, head to tail.
     class Iterator {
     public:

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <string>
 
+#include "foundation/archive/VQArchive.h"
+#include "foundation/io/VQMemoryFile.h"
 #include "foundation/text/VQCodePage.h"
 #include "foundation/text/VQNumberText.h"
 #include "foundation/text/VQPath.h"
@@ -428,4 +431,47 @@ TEST(VQStringTable, ModulesInOrderThenTheMainModule) {
     VQRemoveResourceModule(&firstModule);
     VQRemoveResourceModule(&secondModule);
     VQSetInstanceHandle(previous);
+}
+
+TEST(VQString, ElementHelpers) {
+    alignas(VQString) unsigned char raw[3 * sizeof(VQString)];
+    auto* slots = reinterpret_cast<VQString*>(raw);
+    VQString::ConstructElements(slots, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(slots[i].c_str(), VQGetEmptyString().c_str());
+    slots[0] = u"one";
+    slots[2] = u"three";
+    VQMemoryFile file(64);
+    {
+        VQArchive ar(&file, VQArchive::store);
+        VQString::SerializeElements(ar, slots, 3);
+    }
+    // u32 3, then the strings in the archive's string form.
+    VQMemoryFile expected(64);
+    {
+        VQArchive ar(&expected, VQArchive::store);
+        ar.WriteU32(3);
+        ar << VQString(u"one") << VQString() << VQString(u"three");
+    }
+    ASSERT_EQ(file.GetLength(), expected.GetLength());
+    EXPECT_EQ(std::memcmp(file.GetData(), expected.GetData(), size_t(file.GetLength())), 0);
+    VQString loaded[3];
+    file.Seek(0, 0);
+    {
+        VQArchive ar(&file, VQArchive::load);
+        VQString::SerializeElements(ar, loaded, 3);
+    }
+    EXPECT_EQ(loaded[0], u"one");
+    EXPECT_TRUE(loaded[1].IsEmpty());
+    EXPECT_EQ(loaded[2], u"three");
+    // A stored count above what the array holds is refused.
+    file.Seek(0, 0);
+    VQString two[2];
+    VQArchive ar(&file, VQArchive::load);
+    try {
+        VQString::SerializeElements(ar, two, 2);
+        FAIL() << "read three strings into two slots";
+    } catch (const VQArchiveException& e) {
+        EXPECT_EQ(e.m_cause, VQArchiveException::badFormat);
+    }
+    VQString::DestructElements(slots, 3);
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+class VQArchive;
+
 class VQString {
 public:
     VQString() noexcept;
@@ -101,6 +103,14 @@ public:
 
     // The buffer's reference count (negative for a buffer that is never shared).
     int GetRefCount() const { return Header()->refs; }
+
+    // Array slots of strings in raw storage: construct n empty strings, destroy n.
+    static void ConstructElements(VQString* strings, int n);
+    static void DestructElements(VQString* strings, int n);
+    // Store: u32 n, then the n strings. Load: the u32 count, then that many strings
+    // into the array, which holds n; a stored count above n is refused (archive cause
+    // 11) before anything is read.
+    static void SerializeElements(VQArchive& archive, VQString* strings, int n);
 
 private:
     struct Data {

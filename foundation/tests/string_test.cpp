@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -474,4 +478,43 @@ TEST(VQString, ElementHelpers) {
         EXPECT_EQ(e.m_cause, VQArchiveException::badFormat);
     }
     VQString::DestructElements(slots, 3);
+}
+
+// ---- Numbers in the C locale, whatever the process locale ----
+
+TEST(VQNumberText, TheProcessLocaleChangesNothing) {
+    // A locale whose decimal point is a comma, as the toolkit may set it; generated into
+    // a temporary folder when the system has none prepared.
+    std::string previous = setlocale(LC_ALL, nullptr);
+    std::string madeFolder;
+    if (!setlocale(LC_ALL, "de_DE.UTF-8")) {
+        char pattern[] = "/tmp/vqlocaleXXXXXX";
+        if (mkdtemp(pattern)) {
+            madeFolder = pattern;
+            std::string command = "localedef -i de_DE -f UTF-8 " + madeFolder + "/de_DE.UTF-8 >/dev/null 2>&1";
+            if (std::system(command.c_str()) == 0) {
+                setenv("LOCPATH", madeFolder.c_str(), 1);
+                setlocale(LC_ALL, "de_DE.UTF-8");
+            }
+        }
+    }
+    char check[16];
+    std::snprintf(check, sizeof check, "%.1f", 1.5);
+    bool commaLocale = std::string(check) == "1,5";
+    if (commaLocale) {
+        EXPECT_EQ(VQFormatNumber(0.1), u"0.1");
+        EXPECT_EQ(VQFormatNumber(-22222222222222222.0), u"-2.22222222222222e+16");
+        EXPECT_EQ(VQParseDouble(u"1.5"), 1.5);
+        EXPECT_EQ(VQParseDouble(u"-2.5e3"), -2500.0);
+        EXPECT_EQ(VQString::Formatted(u"%.2f|%g|%e|%d", 3.5, 0.25, 1e10, 1234567), u"3.50|0.25|1.000000e+10|1234567");
+        // The toolkit's locale stays in force for everything else.
+        std::snprintf(check, sizeof check, "%.1f", 2.5);
+        EXPECT_STREQ(check, "2,5");
+    }
+    setlocale(LC_ALL, previous.c_str());
+    if (!madeFolder.empty()) {
+        unsetenv("LOCPATH");
+        std::filesystem::remove_all(madeFolder);
+    }
+    if (!commaLocale) GTEST_SKIP() << "no locale with a decimal comma could be made";
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/text/VQCLocale_p.h"
 #include "foundation/text/VQCodePage.h"
 #include "foundation/text/VQString.h"
 
@@ -26,6 +27,7 @@ void AppendAscii(std::u16string& out, const char* text, int length) {
 }  // namespace
 
 void VQString::FormatV(const char16_t* format, va_list argsIn) {
+    VQCLocaleScope cLocale;  // numbers in the C locale, whatever the process locale
     std::u16string out;
     va_list args;
     va_copy(args, argsIn);

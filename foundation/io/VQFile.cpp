@@ -279,15 +279,13 @@ bool VQFile::ReadChar(char16_t& ch) {
     return true;
 }
 
-// Reads in steps of 128 characters, as the Windows class library does: another step
-// follows only when a step delivered 128 characters without a newline at its end. The
-// result is false when a step found the end of the file without delivering anything;
-// the characters of earlier steps stay in the line then (so a last line of exactly
-// 128 characters without a newline comes back with false).
+// Reads in steps of 128 characters: another step follows only when a step delivered
+// 128 characters without a newline at its end. The result is false only when nothing
+// at all was read; a last line of exactly 128 characters without a newline, whose
+// second step finds the end, still comes back with true, so no reading loop drops it.
 bool VQFile::ReadLine(VQString& line) {
     constexpr int kStep = 128;
     std::u16string text;
-    bool delivered = true;
     for (;;) {
         int got = 0;
         bool newline = false;
@@ -300,15 +298,12 @@ bool VQFile::ReadLine(VQString& line) {
                 break;
             }
         }
-        if (got == 0) {
-            delivered = false;
-            break;
-        }
         if (got < kStep || newline) break;
     }
-    if (!text.empty() && text.back() == u'\n') text.pop_back();
+    bool read = !text.empty();
+    if (read && text.back() == u'\n') text.pop_back();
     line = VQString(std::u16string_view(text));
-    return delivered;
+    return read;
 }
 
 char16_t* VQFile::ReadString(char16_t* buffer, int count) {

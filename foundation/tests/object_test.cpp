@@ -118,7 +118,7 @@ TEST(VQScriptNameLists, ConstantPoolIndices) {
     }
 }
 
-// ---- The foundation's rows of the class-id table (Part 1.101) ----
+// ---- The foundation's rows of the class-id table ----
 
 TEST(VQClassRegistry, FoundationClassTable) {
     struct Row {

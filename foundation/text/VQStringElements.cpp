@@ -1,4 +1,4 @@
-// The element helpers of string arrays (Part 1.102): construction and destruction of
+// The element helpers of string arrays: construction and destruction of
 // slots in raw storage, and the stored form of a run of strings.
 
 #include <new>

@@ -1,5 +1,5 @@
-// vqclasses: lists the classes registered for creation by id (the class-id table of
-// Part 1.101 as far as this build has it), with their schema words; an alias id names
+// vqclasses: lists the classes registered for creation by id (the class-id table, as
+// far as this build has it), with their schema words; an alias id names
 // the id its class is written back under. A quick look at what the libraries contain.
 #include <cstdio>
 #include <map>

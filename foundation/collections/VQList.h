@@ -121,6 +121,19 @@ public:
 
     int BlockCount() const { return m_pool.BlockCount(); }
 
+protected:
+    // RemoveHead that keeps the blocks for reuse when it empties the list.
+    T RemoveHeadKeepingBlocks() {
+        Node* node = m_head;
+        T value = std::move(node->data);
+        Unlink(node);
+        node->~Node();
+        m_pool.Give(node);
+        --m_count;
+        return value;
+    }
+
+public:
     // Range-for over the elements, head to tail.
     class Iterator {
     public:

@@ -13,6 +13,9 @@ public:
     explicit VQLitePtrList(int blockSize = 10) : VQListCore<void*>(blockSize) {}
 
     void* GetHeadOrNull() const { return IsEmpty() ? nullptr : GetHead(); }
+    // The head element (the list must not be empty). Unlike the other removals it keeps
+    // the blocks for reuse when it empties the list.
+    void* RemoveHead() { return RemoveHeadKeepingBlocks(); }
     void* RemoveHeadOrNull() { return IsEmpty() ? nullptr : RemoveHead(); }
 
     // False when p is not in the list. During a broadcast the removal waits for the

@@ -32,7 +32,7 @@ bool VQFile::Open(const VQString& path, uint32_t flags, VQFileException* error) 
     if (m_stream && m_ownsStream) Abort();
     m_path = path;
     m_flags = flags;
-    m_pendingByte = -1;
+    m_pendingUnit = -1;
 
     int oflags;
     bool toEnd = false;
@@ -92,7 +92,7 @@ bool VQFile::Open(const VQString& path, uint32_t flags, VQFileException* error) 
 uint32_t VQFile::Read(void* buffer, uint32_t count) {
     if (count == 0) return 0;
     if (!m_stream) VQThrowFileException(VQFileException::invalidFile, 6, m_path);
-    m_pendingByte = -1;
+    m_pendingUnit = -1;
     size_t n = std::fread(buffer, 1, count, m_stream);
     if (n < count && std::ferror(m_stream)) {
         int err = errno;
@@ -117,7 +117,7 @@ int64_t VQFile::Seek(int64_t offset, int origin) {
     int whence = origin == begin ? SEEK_SET : origin == current ? SEEK_CUR : SEEK_END;
     if (origin < 0 || origin > 2 || fseeko(m_stream, off_t(offset), whence) != 0)
         ThrowErrno(VQFileException::badSeek, origin < 0 || origin > 2 ? EINVAL : errno);
-    m_pendingByte = -1;
+    m_pendingUnit = -1;
     off_t pos = ftello(m_stream);
     if (pos < 0) ThrowErrno(VQFileException::invalidFile, errno);
     return int64_t(pos);
@@ -190,8 +190,9 @@ void VQFile::WriteString(const char16_t* text) {
 }
 
 // Text is UTF-16LE in binary-unicode files. Otherwise each character is UTF-8 when
-// the bytes form one, else a Windows-1252 byte, so files written by either platform
-// read back; text mode turns CR LF into LF.
+// the bytes form one (a character beyond U+FFFF gives a surrogate pair), else a
+// Windows-1252 byte, so files written by either platform read back; text mode turns
+// CR LF into LF.
 bool VQFile::ReadChar(char16_t& ch) {
     auto next = [this]() -> int {
         int c = std::fgetc(m_stream);
@@ -203,6 +204,11 @@ bool VQFile::ReadChar(char16_t& ch) {
         return c;
     };
     if (!m_stream) VQThrowFileException(VQFileException::invalidFile, 6, m_path);
+    if (m_pendingUnit >= 0) {
+        ch = char16_t(m_pendingUnit);
+        m_pendingUnit = -1;
+        return true;
+    }
     if (IsBinaryUnicode()) {
         int lo = next();
         if (lo == EOF) return false;
@@ -228,38 +234,76 @@ bool VQFile::ReadChar(char16_t& ch) {
         ch = char16_t(b);
         return true;
     }
-    int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 0;
+    int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
     if (extra > 0) {
-        off_t after = ftello(m_stream);
-        char32_t cp = (extra == 1) ? (b & 0x1F) : (b & 0x0F);
-        bool ok = true;
-        for (int i = 0; i < extra && ok; ++i) {
+        off_t afterLead = -1;  // known once a second continuation byte is due
+        char32_t cp = (extra == 1) ? (b & 0x1F) : (extra == 2) ? (b & 0x0F) : (b & 0x07);
+        bool complete = true;
+        for (int i = 0; i < extra; ++i) {
+            if (i == 1) afterLead = ftello(m_stream) - 1;
             int c = next();
-            ok = c != EOF && (c & 0xC0) == 0x80;
-            if (ok) cp = (cp << 6) | (c & 0x3F);
+            if (c != EOF && (c & 0xC0) == 0x80) {
+                cp = (cp << 6) | (c & 0x3F);
+                continue;
+            }
+            complete = false;
+            // Not UTF-8: the lead byte is a Windows-1252 character and reading goes on
+            // right after it. The common case, a high byte followed by an ordinary
+            // one, goes back without a seek.
+            if (i == 0) {
+                if (c != EOF) std::ungetc(c, m_stream);
+            } else if (afterLead >= 0) {
+                fseeko(m_stream, afterLead, SEEK_SET);
+            }
+            break;
         }
-        ok = ok && cp >= (extra == 1 ? 0x80u : 0x800u) && !(cp >= 0xD800 && cp <= 0xDFFF);
-        if (ok) {
-            ch = char16_t(cp);
+        static const char32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
+        if (complete && cp >= kMinimum[extra] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
+            if (cp >= 0x10000) {
+                cp -= 0x10000;
+                ch = char16_t(0xD800 + (cp >> 10));
+                m_pendingUnit = int(0xDC00 + (cp & 0x3FF));
+            } else {
+                ch = char16_t(cp);
+            }
             return true;
         }
-        if (after >= 0) fseeko(m_stream, after, SEEK_SET);
+        if (complete) {
+            // A whole sequence of a form that is not allowed (overlong, a surrogate,
+            // beyond U+10FFFF): its bytes are read again as Windows-1252 characters.
+            if (extra == 1) fseeko(m_stream, -1, SEEK_CUR);
+            else if (afterLead >= 0) fseeko(m_stream, afterLead, SEEK_SET);
+        }
     }
     ch = VQAnsiCharToUtf16(static_cast<unsigned char>(b));
     return true;
 }
 
+// Reads in steps of 128 characters: another step follows only when a step delivered
+// 128 characters without a newline at its end. The result is false only when nothing
+// at all was read; a last line of exactly 128 characters without a newline, whose
+// second step finds the end, still comes back with true, so no reading loop drops it.
 bool VQFile::ReadLine(VQString& line) {
+    constexpr int kStep = 128;
     std::u16string text;
-    char16_t ch;
-    bool any = false;
-    while (ReadChar(ch)) {
-        any = true;
-        if (ch == u'\n') break;
-        text.push_back(ch);
+    for (;;) {
+        int got = 0;
+        bool newline = false;
+        char16_t ch;
+        while (got < kStep && ReadChar(ch)) {
+            text.push_back(ch);
+            ++got;
+            if (ch == u'\n') {
+                newline = true;
+                break;
+            }
+        }
+        if (got < kStep || newline) break;
     }
+    bool read = !text.empty();
+    if (read && text.back() == u'\n') text.pop_back();
     line = VQString(std::u16string_view(text));
-    return any;
+    return read;
 }
 
 char16_t* VQFile::ReadString(char16_t* buffer, int count) {

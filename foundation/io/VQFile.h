@@ -54,8 +54,8 @@ public:
     virtual bool IsOpen() const { return m_stream != nullptr; }
     virtual bool IsBinaryUnicode() const { return (m_flags & typeBinaryUnicode) != 0; }
     virtual void WriteString(const char16_t* text);
-    // One line of any length without its newline; false at the end of the file when
-    // nothing was read.
+    // One line of any length without its newline, read in steps of 128 characters;
+    // false when a step found the end of the file without delivering characters.
     virtual bool ReadLine(VQString& line);
     // At most count - 1 characters up to and including a newline; null at the end.
     virtual char16_t* ReadString(char16_t* buffer, int count);
@@ -81,5 +81,5 @@ protected:
     bool m_ownsStream = false;
     VQString m_path;
     FILE* m_stream = nullptr;
-    int m_pendingByte = -1;  // a byte read ahead while decoding text
+    int m_pendingUnit = -1;  // the low surrogate of a character read from UTF-8
 };

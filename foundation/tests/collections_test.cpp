@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "foundation/archive/VQArchive.h"
@@ -319,4 +320,237 @@ TEST(VQContainers, HugeStoredCountsFailWithoutHugeAllocations) {
         EXPECT_EQ(e.m_cause, VQArchiveException::endOfFile);
     }
     EXPECT_LE(strings.GetCapacity(), 4096);
+}
+
+// ---- String-keyed maps: the hash and bucket order decide the stored byte order ----
+
+namespace {
+
+std::vector<std::u16string> KeysInOrder(const VQMapStringToDWord& map) {
+    std::vector<std::u16string> keys;
+    VQPosition pos = map.GetStartPosition();
+    while (pos) {
+        VQString key;
+        uint32_t value = 0;
+        map.GetNextAssoc(pos, key, value);
+        keys.emplace_back(key.View());
+    }
+    return keys;
+}
+
+}  // namespace
+
+TEST(VQMap, StringHashWrapsAt32Bits) {
+    EXPECT_EQ(VQHashKey(u"abcdefghijklmnop"), 977873800u);
+    EXPECT_EQ(VQHashKey(u"\uffff\uffff\uffff\uffff\uffff\uffff\uffff"),
+              [] {
+                  uint32_t h = 0;
+                  for (int i = 0; i < 7; ++i) h = h * 33u + 0xFFFFu;
+                  return h;
+              }());
+}
+
+TEST(VQMap, StringMapOrderAndStoredBytes) {
+    // Default table of 17 buckets: "ab" 3299 -> 1, "q" 113 -> 11, "a" 97 and "r" 114
+    // -> 12 (the later insertion heads the chain), "b" 98 -> 13.
+    VQMapStringToDWord map;
+    EXPECT_EQ(map.GetHashTableSize(), 17u);
+    const char16_t* inserted[] = {u"a", u"b", u"q", u"r", u"ab"};
+    for (uint32_t i = 0; i < 5; ++i) map[VQString(inserted[i])] = i + 1;
+    EXPECT_EQ(KeysInOrder(map), (std::vector<std::u16string>{u"ab", u"q", u"r", u"a", u"b"}));
+
+    VQMemoryFile stored(256);
+    {
+        VQArchive ar(&stored, VQArchive::store);
+        map.Serialize(ar);
+    }
+    // The same bytes written by hand: u32 version 1, count, then key and u32 value in
+    // iteration order.
+    VQMemoryFile expected(256);
+    {
+        VQArchive ar(&expected, VQArchive::store);
+        ar.WriteU32(1);
+        ar.WriteCount(5);
+        const std::pair<const char16_t*, uint32_t> entries[] = {{u"ab", 5}, {u"q", 3}, {u"r", 4}, {u"a", 1}, {u"b", 2}};
+        for (auto [key, value] : entries) {
+            ar << VQString(key);
+            ar.WriteU32(value);
+        }
+    }
+    ASSERT_EQ(stored.GetLength(), expected.GetLength());
+    EXPECT_EQ(std::memcmp(stored.GetData(), expected.GetData(), size_t(stored.GetLength())), 0);
+
+    // Reloading enters the pairs in stored order with operator[], each at the head of
+    // its chain: keys that share a bucket come back in reverse order ("a" now heads
+    // bucket 12), and a second round trip restores the first order.
+    stored.Seek(0, 0);
+    VQMapStringToDWord loaded;
+    {
+        VQArchive ar(&stored, VQArchive::load);
+        loaded.Serialize(ar);
+    }
+    EXPECT_EQ(KeysInOrder(loaded), (std::vector<std::u16string>{u"ab", u"q", u"a", u"r", u"b"}));
+    VQMemoryFile again(256);
+    {
+        VQArchive ar(&again, VQArchive::store);
+        loaded.Serialize(ar);
+    }
+    again.Seek(0, 0);
+    VQMapStringToDWord twice;
+    {
+        VQArchive ar(&again, VQArchive::load);
+        twice.Serialize(ar);
+    }
+    EXPECT_EQ(KeysInOrder(twice), KeysInOrder(map));
+    uint32_t value = 0;
+    EXPECT_TRUE(twice.Lookup(VQString(u"r"), value));
+    EXPECT_EQ(value, 4u);
+}
+
+TEST(VQMap, CaseInsensitiveStringKeysFoldAsciiOnly) {
+    VQMapStringToDWord map;
+    map.SetCaseSensitive(false);
+    map[VQString(u"b")] = 1;
+    map[VQString(u"Q")] = 2;
+    map[VQString(u"AB")] = 3;
+    // Hashed lower-cased: "AB" lands in the bucket of "ab" (1), "Q" in that of "q" (11).
+    EXPECT_EQ(KeysInOrder(map), (std::vector<std::u16string>{u"AB", u"Q", u"b"}));
+    uint32_t value = 0;
+    EXPECT_TRUE(map.Lookup(VQString(u"aB"), value));
+    EXPECT_EQ(value, 3u);
+    // Only ASCII letters fold.
+    map[VQString(u"\u00c4")] = 4;
+    map[VQString(u"\u00e4")] = 5;
+    EXPECT_EQ(map.GetCount(), 5);
+    EXPECT_FALSE(map.Lookup(VQString(u"\u0130"), value));
+    map[VQString(u"i")] = 6;
+    EXPECT_FALSE(map.Lookup(VQString(u"\u0130"), value));
+    EXPECT_TRUE(map.Lookup(VQString(u"I"), value));
+}
+
+TEST(VQMap, NumberKeyedBucketsAndMisses) {
+    // Every 32-bit-key map buckets by (key >> 4) mod size; the 16-bit one too.
+    VQMapWordToPtr words;
+    int a = 0, b = 0, c = 0;
+    words[0x0110] = &a;  // 17 -> bucket 0
+    words[0x0020] = &b;  // 2
+    words[0x0000] = &c;  // 0, heads bucket 0
+    std::vector<uint16_t> order;
+    VQPosition pos = words.GetStartPosition();
+    while (pos) {
+        uint16_t key = 0;
+        void* value = nullptr;
+        words.GetNextAssoc(pos, key, value);
+        order.push_back(key);
+    }
+    EXPECT_EQ(order, (std::vector<uint16_t>{0x0000, 0x0110, 0x0020}));
+    void* untouched = &a;
+    EXPECT_FALSE(words.Lookup(0x7777, untouched));
+    EXPECT_EQ(untouched, &a);
+
+    VQMapDWordToPtr pointers;
+    void* value = &a;
+    EXPECT_FALSE(pointers.Lookup(1, value));
+    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(pointers[1], nullptr);
+
+    VQMapPtrToString strings;
+    VQString text(u"kept");
+    EXPECT_FALSE(strings.Lookup(&a, text));
+    EXPECT_EQ(text, u"kept");
+    EXPECT_TRUE(strings[&a].IsEmpty());
+
+    // A bigger table changes the buckets.
+    VQMapDWordToDWord resized;
+    resized.InitHashTable(3, false);
+    EXPECT_EQ(resized.GetHashTableSize(), 3u);
+    resized[0x00] = 1;  // bucket 0
+    resized[0x10] = 2;  // 1
+    resized[0x30] = 3;  // 3 mod 3 = 0
+    std::vector<uint32_t> keys;
+    resized.ForEach([&](uint32_t key, uint32_t) { keys.push_back(key); });
+    EXPECT_EQ(keys, (std::vector<uint32_t>{0x30, 0x00, 0x10}));
+    // Emptying through RemoveKey frees the table.
+    for (uint32_t key : keys) EXPECT_TRUE(resized.RemoveKey(key));
+    EXPECT_EQ(resized.GetStartPosition(), nullptr);
+    resized[0x40] = 9;
+    EXPECT_EQ(resized.GetCount(), 1);
+}
+
+// ---- Block sizes and growth ----
+
+TEST(VQList, DefaultBlockSizesOfTheCreatedLists) {
+    // Created by id, VQObList takes blocks of 32 nodes and VQStringList of 10.
+    VQObject* objects = VQ_RUNTIME_CLASS(VQObList)->CreateObject();
+    VQObject* strings = VQ_RUNTIME_CLASS(VQStringList)->CreateObject();
+    auto* list = static_cast<VQObList*>(objects);
+    auto* texts = static_cast<VQStringList*>(strings);
+    for (int i = 0; i < 32; ++i) list->AddTail(nullptr);
+    EXPECT_EQ(list->BlockCount(), 1);
+    list->AddTail(nullptr);
+    EXPECT_EQ(list->BlockCount(), 2);
+    for (int i = 0; i < 10; ++i) texts->AddTail(VQString(u"x"));
+    EXPECT_EQ(texts->BlockCount(), 1);
+    texts->AddTail(VQString(u"y"));
+    EXPECT_EQ(texts->BlockCount(), 2);
+    // RemoveAll frees the blocks; so does emptying through RemoveAt.
+    texts->RemoveAll();
+    EXPECT_EQ(texts->BlockCount(), 0);
+    while (!list->IsEmpty()) list->RemoveAt(list->GetTailPosition());
+    EXPECT_EQ(list->BlockCount(), 0);
+    delete objects;
+    delete strings;
+}
+
+TEST(VQLitePtrList, RemoveHeadKeepsTheBlocks) {
+    VQLitePtrList list(4);
+    int a = 0, b = 0;
+    list.AddTail(&a);
+    list.AddTail(&b);
+    EXPECT_EQ(list.RemoveHead(), &a);
+    EXPECT_EQ(list.RemoveHead(), &b);
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.BlockCount(), 1);  // kept for reuse
+    EXPECT_EQ(list.RemoveHeadOrNull(), nullptr);
+    list.AddTail(&a);
+    EXPECT_EQ(list.BlockCount(), 1);
+    // Remove (outside a broadcast) frees them when it empties the list.
+    EXPECT_TRUE(list.Remove(&a));
+    EXPECT_EQ(list.BlockCount(), 0);
+}
+
+TEST(VQArray, GrowthStepsOfEveryArray) {
+    // Automatic growth: size / 8 limited to 4..1024, and at least to the new size.
+    struct Step {
+        int from, to, capacity;
+    };
+    const Step steps[] = {{0, 1, 1},     {1, 2, 5},         {5, 6, 9},         {6, 7, 10},
+                          {31, 33, 35},  {32, 33, 36},      {100, 101, 112},   {100, 200, 200},
+                          {8000, 8001, 9000}, {9000, 9001, 10024}, {20000, 20001, 21024}};
+    for (const Step& s : steps) {
+        VQStringArray strings;
+        VQDWORDArray words;
+        VQObArray objects;
+        strings.SetSize(s.from);
+        words.SetSize(s.from);
+        objects.SetSize(s.from);
+        strings.SetSize(s.to);
+        words.SetSize(s.to);
+        objects.SetSize(s.to);
+        EXPECT_EQ(strings.GetCapacity(), s.capacity) << s.from << "->" << s.to;
+        EXPECT_EQ(words.GetCapacity(), s.capacity) << s.from << "->" << s.to;
+        EXPECT_EQ(objects.GetCapacity(), s.capacity) << s.from << "->" << s.to;
+    }
+    // VQPtrArray grows by 32 at a time; a given step replaces the automatic one.
+    VQPtrArray pointers;
+    for (int i = 0; i < 34; ++i) pointers.Add(nullptr);
+    EXPECT_EQ(pointers.GetCapacity(), 65);  // 1, then 33, then 65
+    VQStringArray stepped;
+    stepped.SetSize(3, 7);
+    stepped.SetSize(4);
+    EXPECT_EQ(stepped.GetCapacity(), 10);
+    stepped.SetSize(18);
+    EXPECT_EQ(stepped.GetCapacity(), 18);
+    // Every slot up to the capacity is a constructed, empty string.
+    for (int i = 0; i < stepped.GetSize(); ++i) EXPECT_TRUE(stepped[i].IsEmpty());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,8 +9,11 @@
 #include <fstream>
 #include <string>
 
+#include "foundation/archive/VQArchive.h"
 #include "foundation/io/VQFile.h"
 #include "foundation/io/VQMemoryFile.h"
+#include "foundation/object/VQNamedObject.h"
+#include "foundation/text/VQPath.h"
 
 namespace {
 
@@ -238,4 +242,341 @@ TEST(VQException, SharedAndOwnedExceptions) {
         EXPECT_EQ(help, 8u);
         EXPECT_STREQ(e.what(), "archive error, cause 8");
     }
+}
+
+// ---- Line reading in steps of 128 characters ----
+
+TEST(VQFile, ReadLineAtEveryStepBoundary) {
+    TempDir dir;
+    const int lengths[] = {0, 1, 126, 127, 128, 129, 255, 256, 257, 384, 1000};
+    std::string bytes;
+    for (int n : lengths) bytes += std::string(size_t(n), 'x') + "\n";
+    // CR LF in text mode is one newline, also where the CR ends a 128-character step.
+    bytes += std::string(127, 'c') + "\r\n" + std::string(128, 'd') + "\r\n";
+    WriteAll(dir.Native("steps"), bytes);
+    VQFile f(dir.File("steps"), VQFile::modeRead);
+    VQString line;
+    for (int n : lengths) {
+        ASSERT_TRUE(f.ReadLine(line)) << n;
+        EXPECT_EQ(line.GetLength(), n);
+        EXPECT_EQ(line.Find(u'\n'), -1);
+    }
+    ASSERT_TRUE(f.ReadLine(line));
+    EXPECT_EQ(line, VQString(u'c', 127));
+    ASSERT_TRUE(f.ReadLine(line));
+    EXPECT_EQ(line, VQString(u'd', 128));
+    EXPECT_FALSE(f.ReadLine(line));
+    EXPECT_TRUE(line.IsEmpty());
+}
+
+TEST(VQFile, ReadLineLastLineWithoutNewline) {
+    TempDir dir;
+    // 129 characters: the second step delivers one, so the line comes back with true.
+    WriteAll(dir.Native("l129"), std::string(129, 'a'));
+    VQFile f(dir.File("l129"), VQFile::modeRead);
+    VQString line;
+    EXPECT_TRUE(f.ReadLine(line));
+    EXPECT_EQ(line.GetLength(), 129);
+    EXPECT_FALSE(f.ReadLine(line));
+    EXPECT_TRUE(line.IsEmpty());
+
+    // Exactly one step of 128 characters and no newline: the next step finds the end
+    // without delivering anything, yet the line was read, so the result is true (a
+    // false here would make a reading loop drop the file's last line).
+    WriteAll(dir.Native("l128"), std::string(128, 'b'));
+    VQFile g(dir.File("l128"), VQFile::modeRead);
+    EXPECT_TRUE(g.ReadLine(line));
+    EXPECT_EQ(line, VQString(u'b', 128));
+    EXPECT_FALSE(g.ReadLine(line));
+    EXPECT_TRUE(line.IsEmpty());
+}
+
+TEST(VQFile, ReadLineAcrossTheStreamBuffer) {
+    // Multi-byte characters that straddle the C runtime's 4096-byte buffer, a character
+    // beyond U+FFFF (a surrogate pair) and a broken sequence at the buffer's edge.
+    TempDir dir;
+    std::string bytes = std::string(4095, 'a') + "\xc3\xa9" + "\n";  // é over the edge
+    bytes += std::string(4096 + 4094 - bytes.size() % 4096, 'b');
+    bytes += "\xf0\x9f\x98\x80\n";                                // U+1F600 over the edge
+    bytes += std::string(100, 'c') + "\xc3" + "x\n";                // lone lead byte: Ã
+    WriteAll(dir.Native("edge"), bytes);
+    VQFile f(dir.File("edge"), VQFile::modeRead);
+    VQString line;
+    ASSERT_TRUE(f.ReadLine(line));
+    EXPECT_EQ(line.GetLength(), 4096);
+    EXPECT_EQ(line[4095], u'\u00e9');
+    ASSERT_TRUE(f.ReadLine(line));
+    ASSERT_GE(line.GetLength(), 2);
+    EXPECT_EQ(line.Right(2), u"\U0001F600");
+    ASSERT_TRUE(f.ReadLine(line));
+    EXPECT_EQ(line, VQString(u'c', 100) + u"\u00c3x");
+    EXPECT_FALSE(f.ReadLine(line));
+}
+
+TEST(VQFile, ReadLineOfUtf16Files) {
+    TempDir dir;
+    std::u16string text = std::u16string(200, u'\u4e2d') + u"\n" + u"\U0001F600" + u"\r\n";
+    WriteAll(dir.Native("u16"), std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+    VQFile f(dir.File("u16"), VQFile::modeRead | VQFile::typeBinaryUnicode);
+    VQString line;
+    ASSERT_TRUE(f.ReadLine(line));
+    EXPECT_EQ(line, VQString(u'\u4e2d', 200));
+    ASSERT_TRUE(f.ReadLine(line));
+    EXPECT_EQ(line, u"\U0001F600\r");  // a binary stream keeps the CR
+    EXPECT_FALSE(f.ReadLine(line));
+}
+
+// ---- Open modes ----
+
+namespace {
+
+struct ModeCase {
+    uint32_t flags;
+    bool createsMissing;  // opens a missing file (creating it)
+    bool truncates;
+    bool canRead;
+    bool canWrite;
+    bool startsAtEnd;
+};
+
+}  // namespace
+
+TEST(VQFile, EveryOpenModeAndNeverAppend) {
+    const ModeCase cases[] = {
+        {VQFile::modeRead, false, false, true, false, false},                     // r
+        {0, false, false, true, false, false},                                    // r
+        {VQFile::modeReadWrite, false, false, true, true, false},                 // r+
+        {VQFile::modeWrite, true, false, false, true, true},                      // a
+        {VQFile::modeWrite | VQFile::modeReadWrite, true, false, false, true, true},  // a
+        {VQFile::modeCreate, true, true, true, true, false},                      // w+
+        {VQFile::modeCreate | VQFile::modeReadWrite, true, true, true, true, false},  // w+
+        {VQFile::modeCreate | VQFile::modeWrite, true, true, false, true, false},  // w
+        {VQFile::modeCreate | VQFile::modeNoTruncate, true, false, true, true, true},  // a+
+        {VQFile::modeCreate | VQFile::modeNoTruncate | VQFile::modeWrite, true, false, false, true, true},  // a
+        {VQFile::modeCreate | VQFile::modeWrite | VQFile::typeBinaryUtf8, true, true, false, true, false},  // wb
+    };
+    TempDir dir;
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << c.flags);
+        // A missing file.
+        std::filesystem::remove(dir.Native("m"));
+        VQFile missing;
+        VQFileException error;
+        EXPECT_EQ(missing.Open(dir.File("m"), c.flags, &error), c.createsMissing);
+        if (!c.createsMissing) {
+            EXPECT_EQ(error.m_cause, VQFileException::fileNotFound);
+        }
+        missing.Abort();
+
+        // An existing file of six bytes.
+        WriteAll(dir.Native("e"), "012345");
+        VQFile f(dir.File("e"), c.flags);
+        int flags = fcntl(f.GetDescriptor(), F_GETFL);
+        ASSERT_GE(flags, 0);
+        // Never append mode: the archive seeks back to patch lengths.
+        EXPECT_EQ(flags & O_APPEND, 0);
+        EXPECT_EQ(f.GetLength(), c.truncates ? 0 : 6);
+        EXPECT_EQ(f.GetPosition(), c.startsAtEnd ? 6 : 0);
+        char byte = 0;
+        f.Seek(0, VQFile::begin);
+        if (c.canRead) {
+            EXPECT_EQ(f.Read(&byte, 1), c.truncates ? 0u : 1u);
+        } else {
+            EXPECT_THROW(f.Read(&byte, 1), VQFileException);
+        }
+        f.Seek(1, VQFile::begin);
+        if (c.canWrite) {
+            f.Write("W", 1);
+            f.Close();
+            std::string expected = c.truncates ? std::string("\0W", 2) : "0W2345";
+            EXPECT_EQ(ReadAll(dir.Native("e")), expected);
+        } else {
+            try {
+                f.Write("W", 1);
+                f.Flush();
+                ADD_FAILURE() << "wrote to a file opened for reading";
+            } catch (const VQFileException& e) {
+                EXPECT_TRUE(e.m_cause == VQFileException::genericException ||
+                            e.m_cause == VQFileException::diskFull)
+                    << e.m_cause;
+            }
+            f.Abort();
+            EXPECT_EQ(ReadAll(dir.Native("e")), "012345");
+        }
+    }
+}
+
+// ---- Failures carry their cause codes; nothing crashes ----
+
+TEST(VQFile, ReadAndWriteFailuresCarryCauses) {
+    TempDir dir;
+    WriteAll(dir.Native("r"), "data");
+    {
+        // Reading a stream opened for writing only: cause 1 with the OS error, and the
+        // stream's error state is cleared so the file can go on.
+        VQFile f(dir.File("r"), VQFile::modeWrite);
+        f.Seek(0, VQFile::begin);
+        char buffer[4];
+        try {
+            f.Read(buffer, 4);
+            FAIL() << "read from a write-only file";
+        } catch (const VQFileException& e) {
+            EXPECT_EQ(e.m_cause, VQFileException::genericException);
+            EXPECT_EQ(e.m_osError, 6);  // invalid handle
+            EXPECT_EQ(e.m_fileName, dir.File("r"));
+        }
+        f.Write("D", 1);
+    }
+    EXPECT_EQ(ReadAll(dir.Native("r")), "Data");
+    if (std::filesystem::exists("/dev/full")) {
+        // A full disk surfaces when the stream's buffer goes out: flush and close
+        // report cause 13.
+        VQFile full(VQString(u"/dev/full"), VQFile::modeWrite);
+        full.Write("x", 1);
+        try {
+            full.Flush();
+            FAIL() << "flushed to a full disk";
+        } catch (const VQFileException& e) {
+            EXPECT_EQ(e.m_cause, VQFileException::diskFull);
+            EXPECT_EQ(e.m_osError, 112);
+        }
+        full.Abort();
+        VQFile big(VQString(u"/dev/full"), VQFile::modeWrite);
+        std::string lots(1 << 16, 'z');
+        try {
+            big.Write(lots.data(), uint32_t(lots.size()));
+            big.Close();
+            FAIL() << "wrote to a full disk";
+        } catch (const VQFileException& e) {
+            EXPECT_TRUE(e.m_cause == VQFileException::genericException || e.m_cause == VQFileException::diskFull);
+        }
+        big.Abort();
+    }
+    // Operations on a closed file throw instead of crashing.
+    VQFile closed;
+    VQString line;
+    EXPECT_THROW(closed.Write("x", 1), VQFileException);
+    EXPECT_THROW(closed.Seek(0, VQFile::begin), VQFileException);
+    EXPECT_THROW(closed.GetPosition(), VQFileException);
+    EXPECT_THROW(closed.GetLength(), VQFileException);
+    EXPECT_THROW(closed.ReadLine(line), VQFileException);
+    closed.Flush();
+    closed.Close();
+    closed.Abort();
+}
+
+TEST(VQFile, EmptyAndTruncatedFilesNeverCrash) {
+    TempDir dir;
+    WriteAll(dir.Native("empty"), "");
+    {
+        VQFile f(dir.File("empty"), VQFile::modeRead);
+        char buffer[16];
+        EXPECT_EQ(f.GetLength(), 0);
+        EXPECT_EQ(f.Read(buffer, sizeof buffer), 0u);
+        VQString line(u"old");
+        EXPECT_FALSE(f.ReadLine(line));
+        EXPECT_TRUE(line.IsEmpty());
+        char16_t text[8];
+        EXPECT_EQ(f.ReadString(text, 8), nullptr);
+        // Reading an object from an empty file: the archive's end of data (cause 3).
+        f.Seek(0, VQFile::begin);
+        VQArchive ar(&f, VQArchive::load);
+        try {
+            delete ar.ReadObject();
+            FAIL() << "read an object from an empty file";
+        } catch (const VQArchiveException& e) {
+            EXPECT_EQ(e.m_cause, VQArchiveException::endOfFile);
+        }
+    }
+    // A stored named object cut short at every length.
+    VQNamedObject named;
+    named.SetName(u"a name");
+    named.SetDisplayName(u"shown");
+    named.SetValue(5);
+    {
+        VQFile out(dir.File("whole"), VQFile::modeCreate | VQFile::modeWrite | VQFile::typeBinaryUtf8);
+        VQArchive ar(&out, VQArchive::store);
+        ar.WriteObject(&named);
+        ar.Close();
+        out.Close();
+    }
+    std::string whole = ReadAll(dir.Native("whole"));
+    ASSERT_GT(whole.size(), 20u);
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
+        WriteAll(dir.Native("cut"), whole.substr(0, cut));
+        VQFile f(dir.File("cut"), VQFile::modeRead | VQFile::typeBinaryUtf8);
+        EXPECT_EQ(f.GetLength(), int64_t(cut));
+        VQArchive ar(&f, VQArchive::load);
+        try {
+            delete ar.ReadObject();
+            ADD_FAILURE() << "read a whole object from " << cut << " bytes";
+        } catch (const VQArchiveException& e) {
+            EXPECT_EQ(e.m_cause, VQArchiveException::endOfFile) << cut;
+        }
+    }
+    WriteAll(dir.Native("cut"), whole);
+    VQFile f(dir.File("cut"), VQFile::modeRead | VQFile::typeBinaryUtf8);
+    VQArchive ar(&f, VQArchive::load);
+    VQObject* object = ar.ReadObject();
+    auto* loaded = VQDynamicCast<VQNamedObject>(object);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetName(), u"a name");
+    delete object;
+}
+
+TEST(VQFile, MissingFilesAndFoldersGiveTheirCauses) {
+    TempDir dir;
+    VQFileException error;
+    VQFile f;
+    // Every mode that does not create: a missing file is cause 2, OS error 2.
+    for (uint32_t flags : {0u, uint32_t(VQFile::modeRead), uint32_t(VQFile::modeReadWrite),
+                           uint32_t(VQFile::modeRead | VQFile::typeBinaryUnicode)}) {
+        error = VQFileException();
+        EXPECT_FALSE(f.Open(dir.File("none"), flags, &error)) << flags;
+        EXPECT_EQ(error.m_cause, VQFileException::fileNotFound);
+        EXPECT_EQ(error.m_osError, 2);
+        EXPECT_FALSE(f.IsOpen());
+    }
+    // A missing folder is a bad path (cause 3, OS error 3), whatever the mode.
+    for (uint32_t flags : {uint32_t(VQFile::modeRead), uint32_t(VQFile::modeWrite),
+                           uint32_t(VQFile::modeCreate | VQFile::modeWrite)}) {
+        error = VQFileException();
+        EXPECT_FALSE(f.Open(dir.File("gone/x.bin"), flags, &error)) << flags;
+        EXPECT_EQ(error.m_cause, VQFileException::badPath);
+        EXPECT_EQ(error.m_osError, 3);
+    }
+    // The throwing constructor carries the cause and OS error, and no file name.
+    try {
+        VQFile g(dir.File("gone/x.bin"), VQFile::modeRead);
+        FAIL() << "opened a file in a missing folder";
+    } catch (const VQFileException& e) {
+        EXPECT_EQ(e.m_cause, VQFileException::badPath);
+        EXPECT_EQ(e.m_osError, 3);
+        EXPECT_TRUE(e.m_fileName.IsEmpty());
+    }
+    // Stored (Windows-form) paths open through the conversion at the file edge.
+    WriteAll(dir.Native("stored.txt"), "ok\n");
+    VQString stored = VQPathFromNative(dir.Native("stored.txt"));
+    EXPECT_EQ(stored.Find(u'/'), -1);
+    VQFile h(stored, VQFile::modeRead);
+    VQString line;
+    EXPECT_TRUE(h.ReadLine(line));
+    EXPECT_EQ(line, u"ok");
+}
+
+TEST(VQFile, ReadLineOfWindows1252Text) {
+    // Bytes that do not form UTF-8 read as Windows-1252 characters, one each, and
+    // reading goes on right after them.
+    TempDir dir;
+    WriteAll(dir.Native("ansi"),
+             "caf\xe9 na\xefve \x93q\x94 \xe9\xa9x \xc0\xaf \xed\xa0\x80|\xf4\x90\x80\x80|\xe9\n"
+             "\xe9");
+    VQFile f(dir.File("ansi"), VQFile::modeRead);
+    VQString line;
+    ASSERT_TRUE(f.ReadLine(line));
+    EXPECT_EQ(line, u"caf\u00e9 na\u00efve \u201cq\u201d \u00e9\u00a9x \u00c0\u00af \u00ed\u00a0\u20ac|"
+                    u"\u00f4\u0090\u20ac\u20ac|\u00e9");
+    ASSERT_TRUE(f.ReadLine(line));
+    EXPECT_EQ(line, u"\u00e9");  // a high byte at the very end
+    EXPECT_FALSE(f.ReadLine(line));
 }

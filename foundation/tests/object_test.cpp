@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "foundation/archive/VQArchive.h"
 #include "foundation/collections/VQArray.h"
 #include "foundation/collections/VQList.h"
@@ -113,5 +115,100 @@ TEST(VQScriptNameLists, ConstantPoolIndices) {
     for (auto [list, size] : sizes) {
         VQGetScriptNames(list, count);
         EXPECT_EQ(count, size);
+    }
+}
+
+// ---- The foundation's rows of the class-id table ----
+
+TEST(VQClassRegistry, FoundationClassTable) {
+    struct Row {
+        int32_t id;
+        const char* name;
+        const char* base;
+        uint32_t schema;
+    };
+    const Row rows[] = {
+        {2001, "VQFont", "VQNamedObject", 0x80000001},
+        {2002, "VQFontFamily", "VQNamedObject", 0x80000001},
+        {2003, "VQNamedObject", "VQObject", 0x80000001},
+        {2004, "VQNamedUndoObject", "VQUndoObject", 0x80000001},
+        {2005, "VQObArray", "VQObject", 0x0},
+        {2006, "VQObList", "VQObject", 0x0},
+        {2007, "VQStorageContents", "VQObject", 0x1},
+        {2008, "VQStringArray", "VQObject", 0x0},
+        {2009, "VQStringList", "VQObject", 0x0},
+        {2010, "VQStringUndoList", "VQUndoObject", 0x1},
+        {2011, "VQUndoMapDWORDToUndoObject", "VQUndoObject", 0x1},
+        {2012, "VQUndoMapStringToDWORD", "VQUndoObject", 0x1},
+        {2013, "VQUndoMapStringToUndoObject", "VQUndoObject", 0x1},
+        {2014, "VQUndoObjectUndoList", "VQUndoObject", 0x1},
+        {2017, "VQUniqueIDList", "VQObject", 0x1},
+        {2018, "VQUndoMapDWORDToDWORD", "VQUndoObject", 0x1},
+        {3002, "VQBlendObject", "VQObject", 0x80000001},
+        {3003, "VQColor", "VQRGBColor", 0x80000001},
+        {3004, "VQRGBAColor", "VQRGBColor", 0x80000001},
+        {3005, "VQRGBColor", "VQBlendObject", 0x80000001},
+        {3007, "VQUniqueID", "VQObject", 0x80000001},
+        {3008, "VQMemoryDIB", "VQBaseDIB", 0x80000001},
+    };
+    VQClassRegistry* registry = VQClassRegistry::Get();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const VQRuntimeClass* record = registry->FindById(row.id);
+        ASSERT_NE(record, nullptr);
+        EXPECT_STREQ(record->className, row.name);
+        EXPECT_EQ(record->classId, row.id);
+        EXPECT_EQ(record->schema, row.schema);
+        ASSERT_NE(record->baseClass, nullptr);
+        EXPECT_STREQ(record->baseClass->className, row.base);
+        EXPECT_EQ(record->nextClass, nullptr);
+        EXPECT_TRUE(record->IsDerivedFrom(VQ_RUNTIME_CLASS(VQObject)));
+        // Created by id, the object reports the same record and id.
+        VQObject* object = record->CreateObject();
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetRuntimeClass(), record);
+        EXPECT_EQ(object->GetClassID(), row.id);
+        EXPECT_FALSE(object->HasShortTagHeader());
+        EXPECT_GE(record->objectSize, sizeof(VQObject));
+        delete object;
+    }
+    // The ids the table leaves out between them are free.
+    for (int32_t id : {2000, 2015, 2016, 2019, 3001, 3006, 3009}) EXPECT_EQ(registry->FindById(id), nullptr) << id;
+
+    // Classes with a record but no id: id -1, schema 0xFFFF, never created by id.
+    const char* noId[] = {"VQObject",         "VQException",       "VQFileException",   "VQArchiveException",
+                          "VQMemoryException", "VQNotSupportedException", "VQFile",       "VQMemoryFile",
+                          "VQStorage",        "VQStreamFile",      "VQPtrArray",        "VQPtrList",
+                          "VQMapDWordToDWord", "VQMapDWordToPtr",  "VQMapPtrToDWord",   "VQMapPtrToPtr",
+                          "VQMapPtrToString", "VQMapStringToDWord", "VQMapWordToPtr",   "VQChangeObject",
+                          "VQUndoObject",     "VQBaseDIB"};
+    for (const char* name : noId) {
+        SCOPED_TRACE(name);
+        const VQRuntimeClass* record =
+            std::string(name) == "VQObject" ? VQ_RUNTIME_CLASS(VQObject) : registry->FindByName(name);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->classId, -1);
+        EXPECT_EQ(record->schema, 0xFFFFu);
+        EXPECT_EQ(record->createFunction, nullptr);
+        EXPECT_EQ(record->CreateObject(), nullptr);
+    }
+    EXPECT_EQ(VQ_RUNTIME_CLASS(VQObject)->baseClass, nullptr);
+    // A file exception is a kind of exception and of object, not of file.
+    VQFileException fileError;
+    EXPECT_TRUE(fileError.IsKindOf(VQ_RUNTIME_CLASS(VQException)));
+    EXPECT_TRUE(fileError.IsKindOf(VQ_RUNTIME_CLASS(VQObject)));
+    EXPECT_FALSE(fileError.IsKindOf(VQ_RUNTIME_CLASS(VQArchiveException)));
+}
+
+TEST(VQNamedObject, UnknownVersionIsCause8) {
+    // id 2003, length 4, version 2.
+    uint8_t bytes[] = {0xD3, 0x07, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0};
+    VQMemoryFile file(bytes, sizeof bytes, false);
+    VQArchive ar(&file, VQArchive::load);
+    try {
+        delete ar.ReadObject();
+        FAIL() << "version 2 accepted";
+    } catch (const VQArchiveException& e) {
+        EXPECT_EQ(e.m_cause, VQArchiveException::badSchema);
     }
 }

@@ -1,11 +1,13 @@
 // printf-style formatting into UTF-16, with the wide meaning of the Windows runtime:
-// %s and %ls take a char16_t text, %hs and %S a narrow (Windows-1252) text, %c a
-// character, %hc and %C a narrow character. Numbers are formatted in the C locale.
+// %s, %ls and %lS take a char16_t text, %hs, %S and %hS a narrow (Windows-1252)
+// text; %c, %lc and %lC a char16_t, %hc, %C and %hC a narrow character. Numbers
+// are formatted in the C locale.
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "foundation/text/VQCLocale_p.h"
 #include "foundation/text/VQCodePage.h"
 #include "foundation/text/VQString.h"
 
@@ -25,6 +27,7 @@ void AppendAscii(std::u16string& out, const char* text, int length) {
 }  // namespace
 
 void VQString::FormatV(const char16_t* format, va_list argsIn) {
+    VQCLocaleScope cLocale;  // numbers in the C locale, whatever the process locale
     std::u16string out;
     va_list args;
     va_copy(args, argsIn);
@@ -103,8 +106,9 @@ void VQString::FormatV(const char16_t* format, va_list argsIn) {
         case u'c':
         case u'C': {
             int value = va_arg(args, int);
-            char16_t ch = (type == u'C' || size == sizeShort) ? VQAnsiCharToUtf16((unsigned char)value)
-                                                               : char16_t(value);
+            // As %s and %S: %c and %lc wide, %C and %hc narrow, %lC wide, %hC narrow.
+            bool narrow = (type == u'C') ? size != sizeLong : size == sizeShort;
+            char16_t ch = narrow ? VQAnsiCharToUtf16((unsigned char)value) : char16_t(value);
             AppendPadded(out, std::u16string_view(&ch, 1), width, leftAlign);
             break;
         }
@@ -133,7 +137,8 @@ void VQString::FormatV(const char16_t* format, va_list argsIn) {
             if (size == sizeLongLong) {
                 n = std::snprintf(buffer, sizeof buffer, (spec + "ll" + conv).c_str(), va_arg(args, long long));
             } else if (size == sizeLong) {
-                n = std::snprintf(buffer, sizeof buffer, (spec + "l" + conv).c_str(), va_arg(args, long));
+                // A Windows long is 32 bits: %ld and %lu take a 32-bit argument.
+                n = std::snprintf(buffer, sizeof buffer, (spec + conv).c_str(), va_arg(args, int));
             } else if (size == sizeSizeT) {
                 n = std::snprintf(buffer, sizeof buffer, (spec + "z" + conv).c_str(), va_arg(args, size_t));
             } else if (size == sizeShort) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/text/VQCLocale_p.h"
 #include "foundation/text/VQCharType.h"
 
 VQString VQFormatNumber(double value) {
@@ -12,7 +13,11 @@ VQString VQFormatNumber(double value) {
     if (std::isinf(value)) return VQString(value > 0 ? u"Infinity" : u"-Infinity");
     if (value == 0) return VQString(u"0");
     char buffer[64];
-    int n = std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    int n;
+    {
+        VQCLocaleScope cLocale;
+        n = std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    }
     std::u16string out;
     for (int i = 0; i < n; ++i) {
         char c = buffer[i];
@@ -66,7 +71,8 @@ double VQParseDouble(const char16_t* text, const char16_t** end) {
         }
     }
     if (end) *end = p;
-    return std::strtod(ascii.c_str(), nullptr);
+    locale_t c = VQCLocale();
+    return c ? strtod_l(ascii.c_str(), nullptr, c) : std::strtod(ascii.c_str(), nullptr);
 }
 
 int32_t VQParseLong(const char16_t* text, const char16_t** end, int base) {

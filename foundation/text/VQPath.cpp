@@ -9,8 +9,13 @@ VQString VQMakeRelativePath(const VQString& folder, const VQString& path) {
     lowerFolder.MakeLower();
     lowerPath.MakeLower();
     if (lowerFolder[0] != lowerPath[0]) return lowerPath;
-    // The first three characters are taken as a drive prefix such as "C:\".
-    int i = 3;
+    // The first three characters are taken as a drive prefix such as "C:\" and not
+    // compared. Texts without one (a Linux folder in the archive's stored form,
+    // "\home\me\") are compared from their second character on, so that folders
+    // that differ early are not taken for one another.
+    bool drives = lowerFolder.GetLength() > 1 && lowerPath.GetLength() > 1 && lowerFolder[1] == u':' &&
+                  lowerPath[1] == u':';
+    int i = drives ? 3 : 1;
     while (i < lowerFolder.GetLength() && i < lowerPath.GetLength() && lowerFolder[i] == lowerPath[i]) ++i;
     if (i > lowerFolder.GetLength() || i > lowerPath.GetLength()) {
         // Texts shorter than the drive prefix: nothing is common beyond it.
@@ -53,15 +58,24 @@ VQString VQMakeAbsolutePath(const VQString& folder, const VQString& relative) {
 }
 
 std::string VQPathToNative(const VQString& storedPath) {
-    std::string native = storedPath.ToUtf8();
-    for (char& c : native)
-        if (c == '\\') c = '/';
+    std::string utf8 = storedPath.ToUtf8();
+    // The drive that stands for the Linux root: "Z:\\home" is "/home".
+    size_t start = 0;
+    if (utf8.size() >= 2 && (utf8[0] == 'Z' || utf8[0] == 'z') && utf8[1] == ':' &&
+        (utf8.size() == 2 || utf8[2] == '\\' || utf8[2] == '/'))
+        start = 2;
+    std::string native;
+    native.reserve(utf8.size());
+    for (size_t i = start; i < utf8.size(); ++i) native.push_back(utf8[i] == '\\' ? '/' : utf8[i]);
+    if (native.empty() && start == 2) native.push_back('/');
     return native;
 }
 
 VQString VQPathFromNative(const std::string& nativePath) {
     VQString stored = VQString::FromUtf8(nativePath);
     stored.Replace(u'/', u'\\');
+    // An absolute Linux path gets the drive prefix that the stored-path helpers expect.
+    if (!stored.IsEmpty() && stored[0] == u'\\') stored = VQString(u"Z:") + stored;
     return stored;
 }
 

@@ -10,9 +10,13 @@
 VQString VQMakeRelativePath(const VQString& folder, const VQString& path);
 VQString VQMakeAbsolutePath(const VQString& folder, const VQString& relative);
 
-// A stored (backslash) path as a Linux path in UTF-8: separators become '/'.
+// A stored (backslash) path as a Linux path in UTF-8: separators become '/', and the
+// drive Z: stands for the Linux root ("Z:\home\a.png" is "/home/a.png"; a path that
+// begins with a backslash is taken from the root too). Other drives are not mapped.
 std::string VQPathToNative(const VQString& storedPath);
-// A Linux path as a stored path: '/' separators become '\'.
+// A Linux path as a stored path: '/' separators become '\', and an absolute path gets
+// the drive Z: ("/home/a.png" is "Z:\home\a.png"), so that the drive prefix that
+// VQMakeRelativePath takes for granted is there.
 VQString VQPathFromNative(const std::string& nativePath);
 
 // The folder part of a stored path up to and including its last '\' (empty when it

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 
 #include "foundation/errors/VQException.h"
 #include "foundation/text/VQCharType.h"
@@ -473,3 +474,5 @@ VQString VQString::Formatted(const char16_t* format, ...) {
     va_end(args);
     return s;
 }
+
+void PrintTo(const VQString& text, std::ostream* os) { *os << '"' << text.ToUtf8() << '"'; }

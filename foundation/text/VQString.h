@@ -9,8 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
+
+class VQArchive;
 
 class VQString {
 public:
@@ -101,6 +104,14 @@ public:
     // The buffer's reference count (negative for a buffer that is never shared).
     int GetRefCount() const { return Header()->refs; }
 
+    // Array slots of strings in raw storage: construct n empty strings, destroy n.
+    static void ConstructElements(VQString* strings, int n);
+    static void DestructElements(VQString* strings, int n);
+    // Store: u32 n, then the n strings. Load: the u32 count, then that many strings
+    // into the array, which holds n; a stored count above n is refused (archive cause
+    // 11) before anything is read.
+    static void SerializeElements(VQArchive& archive, VQString* strings, int n);
+
 private:
     struct Data {
         int32_t refs;
@@ -131,6 +142,9 @@ int VQStrLen(const char16_t* text);
 
 // h = h * 33 + c over the code units: the hash of every string-keyed map.
 uint32_t VQHashKey(const char16_t* key);
+
+// Prints the text as UTF-8 (test failure messages find it by argument lookup).
+void PrintTo(const VQString& text, std::ostream* os);
 
 namespace std {
 template <>

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "foundation/text/VQCLocale_p.h"
 #include "foundation/text/VQCodePage.h"
 
 namespace {
@@ -49,6 +50,7 @@ VQString VQTime::Format(const char16_t* format) const {
     if (!localtime_r(&t, &local)) return VQString();
     std::string narrow = VQUtf16ToUtf8(format);
     char buffer[128];
+    VQCLocaleScope cLocale;  // day and month names of the C locale, as the runtime gives them
     size_t n = std::strftime(buffer, sizeof buffer, narrow.c_str(), &local);
     if (n == 0) return VQString();
     return VQString::FromUtf8(std::string_view(buffer, n));

@@ -122,10 +122,25 @@ VQScanConverter& PrepareHitTestConverter(const VQRasterizer& rasterizer) {
     return worker.converter;
 }
 
+std::vector<VQRasterBand> PlanRasterBands(const VQRasterizer& rasterizer, int workers) {
+    std::vector<VQRasterBand> bands;
+    const int32_t first = rasterizer.GetDirtyTop(), last = rasterizer.GetDirtyBottom();
+    if (last < first) return bands;
+    workers = std::max(workers, 1);
+    if (workers == 1) return {{first, last}};
+    // Whole pixel rows per band; the last worker also takes the rows that do not divide.
+    const int shift = rasterizer.GetShift();
+    const int32_t rowsPerBand = ((last - first + 1) >> shift) / workers;
+    for (int i = 0; i < workers; ++i) {
+        const int32_t bandFirst = first + i * (rowsPerBand << shift);
+        bands.push_back({bandFirst, i == workers - 1 ? last : bandFirst + (rowsPerBand << shift) - 1});
+    }
+    return bands;
+}
+
 void RenderWithRasterWorkers(VQRasterizer& rasterizer, int32_t firstSubRow, int32_t lastSubRow) {
     Pool& pool = EnsurePool();
     const int count = int(pool.workers.size());
-    const int shift = rasterizer.GetShift();
     if (count == 1) {
         Worker& worker = *pool.workers[0];
         PrepareConverter(worker.converter, rasterizer);
@@ -133,14 +148,13 @@ void RenderWithRasterWorkers(VQRasterizer& rasterizer, int32_t firstSubRow, int3
         worker.converter.Reset();
         return;
     }
-    // Whole pixel rows per band; the last worker also takes the rows that do not divide.
-    const int32_t rowsPerBand = ((lastSubRow - firstSubRow + 1) >> shift) / count;
+    const std::vector<VQRasterBand> bands = PlanRasterBands(rasterizer, count);
     for (int i = 0; i < count; ++i) {
         Worker& worker = *pool.workers[size_t(i)];
         worker.owner = &rasterizer;
         PrepareConverter(worker.converter, rasterizer);
-        worker.bandFirst = firstSubRow + i * (rowsPerBand << shift);
-        worker.bandLast = i == count - 1 ? lastSubRow : worker.bandFirst + (rowsPerBand << shift) - 1;
+        worker.bandFirst = bands[size_t(i)].first;
+        worker.bandLast = bands[size_t(i)].last;
         worker.start.release();
     }
     for (auto& worker : pool.workers) worker->done.acquire();

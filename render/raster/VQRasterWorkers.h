@@ -4,7 +4,9 @@
 // thread waits. One lock, the pool lock, lets only one rasterizer (or a hit test on
 // worker 0's converter) use the pool at a time; the workers never take it.
 
+#include <cstdint>
 #include <mutex>
+#include <vector>
 
 class VQRasterizer;
 class VQScanConverter;
@@ -24,6 +26,14 @@ std::recursive_mutex& RasterPoolLock();
 // converter when the pool has one worker, otherwise in bands on all workers. The caller
 // holds the pool lock.
 void RenderWithRasterWorkers(VQRasterizer& rasterizer, int32_t firstSubRow, int32_t lastSubRow);
+// A band of sub-rows (inclusive) for one worker to render.
+struct VQRasterBand {
+    int32_t first;
+    int32_t last;
+};
+// The bands the pool makes of the rasterizer's dirty sub-rows for the given number of
+// workers, in the order they are handed out.
+std::vector<VQRasterBand> PlanRasterBands(const VQRasterizer& rasterizer, int workers);
 // Worker 0's converter prepared for the rasterizer (factor and width), for hit tests made
 // on the calling thread under the pool lock.
 VQScanConverter& PrepareHitTestConverter(const VQRasterizer& rasterizer);

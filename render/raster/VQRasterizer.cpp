@@ -35,13 +35,25 @@ inline VQPoint Lerp(const VQPoint& a, const VQPoint& b, int64_t t) {
     return VQPoint(int32_t(a.x + (((int64_t(b.x) - a.x) * t) >> 16)), int32_t(a.y + (((int64_t(b.y) - a.y) * t) >> 16)));
 }
 
+// std::floor and std::llround for values well inside the 64-bit range, without a library
+// call (the conversion to an integer truncates; the remainder is exact).
+inline int64_t FloorToInt(double v) {
+    const int64_t t = int64_t(v);
+    return t - (double(t) > v ? 1 : 0);
+}
+inline int64_t RoundHalfAway(double v) {
+    const int64_t t = int64_t(v);
+    const double rest = v - double(t);
+    return t + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+}
+
 // The vector (dx, dy) scaled to the given length, rounded to the nearest unit so that
 // axis-aligned strokes get exactly their width. A zero vector stays zero.
 VQPoint ScaledTo(int64_t dx, int64_t dy, int32_t length) {
     const double magnitude = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
     if (magnitude == 0) return VQPoint(0, 0);
     const double f = double(length) / magnitude;
-    return VQPoint(int32_t(std::llround(double(dx) * f)), int32_t(std::llround(double(dy) * f)));
+    return VQPoint(int32_t(RoundHalfAway(double(dx) * f)), int32_t(RoundHalfAway(double(dy) * f)));
 }
 
 inline int32_t ClampCoordinate(int64_t v) {
@@ -350,7 +362,7 @@ void VQRasterizer::EnterChords(const VQRasterEdge& edge, const RowRange& range) 
         VQPoint to = edge.end;
         if (i < steps) {
             const double t = double(i) / steps;
-            to = VQPoint(int32_t(std::floor((ax * t + bx) * t + x0 + 0.5)), int32_t(std::floor((ay * t + by) * t + y0 + 0.5)));
+            to = VQPoint(int32_t(FloorToInt((ax * t + bx) * t + x0 + 0.5)), int32_t(FloorToInt((ay * t + by) * t + y0 + 0.5)));
         }
         if (std::max(from.y, to.y) >= rangeTop && std::min(from.y, to.y) <= rangeBottom) {
             chord.start = from;

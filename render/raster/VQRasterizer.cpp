@@ -84,6 +84,8 @@ void VQRasterizer::AllocateRows() {
     for (auto& row : m_rows) row.clear();
     m_rowEntered.assign(m_rowCount, 0);
     m_queue.clear();
+    m_bandEdges.resize((m_rowCount + kBandSubRows - 1) / kBandSubRows);
+    for (auto& band : m_bandEdges) band.clear();
     m_spanLeft.assign(size_t(std::max(m_height, 1)), 0x7F7F7F7F);
     m_spanRight.assign(size_t(std::max(m_height, 1)), -1);
 }
@@ -147,6 +149,7 @@ void VQRasterizer::Reset() {
     if (!m_queue.empty()) {
         for (auto& row : m_rows) row.clear();
         std::fill(m_rowEntered.begin(), m_rowEntered.end(), 0);
+        for (auto& band : m_bandEdges) band.clear();
     }
     m_queue.clear();
     m_orderCounter = 0;
@@ -280,14 +283,27 @@ bool VQRasterizer::Enter(const VQRasterEdge& edge, bool curve) {
     queued.curve = curve;
     queued.firstRow = int32_t(first >> 16);
     queued.lastRow = int32_t(last >> 16);
+    const uint32_t index = uint32_t(m_queue.size());
     m_queue.push_back(queued);
+    for (int32_t band = queued.firstRow / kBandSubRows; band <= queued.lastRow / kBandSubRows; ++band) {
+        m_bandEdges[size_t(band)].push_back(index);
+    }
     return true;
 }
 
 void VQRasterizer::EnterQueued(int32_t firstRow, int32_t lastRow) {
     firstRow = std::max(firstRow, 0);
     lastRow = std::min(lastRow, int32_t(m_rowCount) - 1);
-    if (lastRow < firstRow) return;
+    for (int32_t band = firstRow / kBandSubRows; firstRow <= lastRow; ++band) {
+        const int32_t bandLast = std::min(lastRow, band * kBandSubRows + kBandSubRows - 1);
+        EnterQueuedInBand(band, firstRow, bandLast);
+        firstRow = bandLast + 1;
+    }
+}
+
+// The edges of one band's list into its sub-rows firstRow .. lastRow. Every row lies in one
+// band and the list is in queue order, so each row gets its edges in queue order.
+void VQRasterizer::EnterQueuedInBand(int32_t band, int32_t firstRow, int32_t lastRow) {
     const uint32_t end = uint32_t(m_queue.size());
     uint32_t begin = end, highest = 0;
     for (int32_t r = firstRow; r <= lastRow; ++r) {
@@ -296,10 +312,11 @@ void VQRasterizer::EnterQueued(int32_t firstRow, int32_t lastRow) {
     }
     // Rows entered alone before (for hit tests) skip the edges they already have.
     const bool checkRows = highest != begin;
-    for (uint32_t i = begin; i < end; ++i) {
-        const QueuedEdge& q = m_queue[i];
+    const std::vector<uint32_t>& edges = m_bandEdges[size_t(band)];
+    for (auto it = std::lower_bound(edges.begin(), edges.end(), begin); it != edges.end(); ++it) {
+        const QueuedEdge& q = m_queue[*it];
         if (q.lastRow < firstRow || q.firstRow > lastRow) continue;
-        const RowRange range{std::max(firstRow, q.firstRow), std::min(lastRow, q.lastRow), i, checkRows};
+        const RowRange range{std::max(firstRow, q.firstRow), std::min(lastRow, q.lastRow), *it, checkRows};
         if (q.curve) {
             EnterChords(q.edge, range);
         } else {
@@ -578,7 +595,17 @@ void VQRasterizer::Render() {
 }
 
 void VQRasterizer::RenderBand(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter) {
-    EnterQueued(firstSubRow, lastSubRow);
+    firstSubRow = std::max(firstSubRow, 0);
+    lastSubRow = std::min(lastSubRow, int32_t(m_rowCount) - 1);
+    while (firstSubRow <= lastSubRow) {
+        const int32_t bandLast = std::min(lastSubRow, (firstSubRow / kBandSubRows) * kBandSubRows + kBandSubRows - 1);
+        EnterQueuedInBand(firstSubRow / kBandSubRows, firstSubRow, bandLast);
+        RenderRows(firstSubRow, bandLast, worker, converter);
+        firstSubRow = bandLast + 1;
+    }
+}
+
+void VQRasterizer::RenderRows(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter) {
     for (int32_t subRow = firstSubRow; subRow <= lastSubRow; ++subRow) {
         const int32_t row = subRow >> m_shift;
         const int k = subRow & m_mask;

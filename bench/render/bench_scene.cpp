@@ -68,7 +68,7 @@ BenchScene MakeTextScene(int count, uint32_t seed) {
     return scene;
 }
 
-void DrawWithRasterizer(const BenchScene& scene, VQRasterizer& r) {
+void DrawWithRasterizer(const BenchScene& scene, VQRasterizer& r, bool render) {
     r.Reset();
     r.BeginFrame(0, 0, scene.width * 4 - 1, scene.height * 4 - 1);
     // White background.
@@ -143,7 +143,7 @@ void DrawWithRasterizer(const BenchScene& scene, VQRasterizer& r) {
         close();
         ++order;
     }
-    r.Render();
+    if (render) r.Render();
 }
 
 void DrawWithCairo(const BenchScene& scene, void* surfaceHandle) {

@@ -40,7 +40,8 @@ BenchScene MakeTextScene(int count, uint32_t seed);
 BenchScene MakeCorpusScene(const char* corpusDir, int count);
 
 class VQRasterizer;
-// Draws the scene with our rasterizer (DIB mode), whole target dirty.
-void DrawWithRasterizer(const BenchScene& scene, VQRasterizer& rasterizer);
+// Draws the scene with our rasterizer (DIB mode), whole target dirty; without render, only
+// hands the edges over.
+void DrawWithRasterizer(const BenchScene& scene, VQRasterizer& rasterizer, bool render = true);
 // Draws it with cairo into an ARGB32 image surface of the scene's size.
 void DrawWithCairo(const BenchScene& scene, void* cairoSurface);

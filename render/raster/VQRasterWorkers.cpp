@@ -17,8 +17,6 @@ namespace {
 
 struct Worker {
     int index = 0;
-    int32_t bandFirst = -1;
-    int32_t bandLast = -1;
     VQRasterizer* owner = nullptr;
     VQScanConverter converter;
     std::binary_semaphore start{0};
@@ -29,6 +27,10 @@ struct Worker {
 struct Pool {
     std::vector<std::unique_ptr<Worker>> workers;
     std::atomic<bool> quit{false};
+    // The bands of the render under way; each worker takes the next one until none is
+    // left, so a worker that finishes early (or a row that is cheap) leaves no one idle.
+    std::vector<VQRasterBand> bands;
+    std::atomic<size_t> nextBand{0};
 
     // Stops and joins every worker (also when the process ends without a shutdown).
     ~Pool() {
@@ -47,8 +49,13 @@ void WorkerProcedure(Worker* worker, Pool* pool) {
     for (;;) {
         worker->start.acquire();
         if (pool->quit.load()) break;
-        if (worker->owner && worker->bandFirst <= worker->bandLast) {
-            worker->owner->RenderBand(worker->bandFirst, worker->bandLast, worker->index, worker->converter);
+        if (worker->owner) {
+            for (;;) {
+                const size_t band = pool->nextBand.fetch_add(1);
+                if (band >= pool->bands.size()) break;
+                worker->owner->RenderBand(pool->bands[band].first, pool->bands[band].last, worker->index,
+                                          worker->converter);
+            }
         }
         if (pool->quit.load()) break;
         worker->done.release();
@@ -122,10 +129,25 @@ VQScanConverter& PrepareHitTestConverter(const VQRasterizer& rasterizer) {
     return worker.converter;
 }
 
+std::vector<VQRasterBand> PlanRasterBands(const VQRasterizer& rasterizer, int workers) {
+    std::vector<VQRasterBand> bands;
+    int32_t first = rasterizer.GetDirtyTop();
+    const int32_t last = rasterizer.GetDirtyBottom();
+    if (last < first) return bands;
+    if (workers <= 1) return {{first, last}};
+    // The rasterizer's own bands (whole pixel rows), cut to the dirty rows.
+    constexpr int32_t size = VQRasterizer::kBandSubRows;
+    while (first <= last) {
+        const int32_t bandLast = std::min(last, (first / size) * size + size - 1);
+        bands.push_back({first, bandLast});
+        first = bandLast + 1;
+    }
+    return bands;
+}
+
 void RenderWithRasterWorkers(VQRasterizer& rasterizer, int32_t firstSubRow, int32_t lastSubRow) {
     Pool& pool = EnsurePool();
     const int count = int(pool.workers.size());
-    const int shift = rasterizer.GetShift();
     if (count == 1) {
         Worker& worker = *pool.workers[0];
         PrepareConverter(worker.converter, rasterizer);
@@ -133,15 +155,12 @@ void RenderWithRasterWorkers(VQRasterizer& rasterizer, int32_t firstSubRow, int3
         worker.converter.Reset();
         return;
     }
-    // Whole pixel rows per band; the last worker also takes the rows that do not divide.
-    const int32_t rowsPerBand = ((lastSubRow - firstSubRow + 1) >> shift) / count;
-    for (int i = 0; i < count; ++i) {
-        Worker& worker = *pool.workers[size_t(i)];
-        worker.owner = &rasterizer;
-        PrepareConverter(worker.converter, rasterizer);
-        worker.bandFirst = firstSubRow + i * (rowsPerBand << shift);
-        worker.bandLast = i == count - 1 ? lastSubRow : worker.bandFirst + (rowsPerBand << shift) - 1;
-        worker.start.release();
+    pool.bands = PlanRasterBands(rasterizer, count);
+    pool.nextBand.store(0);
+    for (auto& worker : pool.workers) {
+        worker->owner = &rasterizer;
+        PrepareConverter(worker->converter, rasterizer);
+        worker->start.release();
     }
     for (auto& worker : pool.workers) worker->done.acquire();
     for (auto& worker : pool.workers) {

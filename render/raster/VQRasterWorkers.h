@@ -1,10 +1,14 @@
 #pragma once
 // The raster worker pool: one process-wide set of at most 16 threads, created once, that
 // render horizontal bands of a rasterizer's dirty rows in parallel while the rendering
-// thread waits. One lock, the pool lock, lets only one rasterizer (or a hit test on
+// thread waits. The bands are small (VQRasterizer::kBandSubRows) and every worker takes
+// the next one from a shared counter until none is left, so uneven rows and a worker
+// held up by the system do not keep the others idle. One lock, the pool lock, lets only one rasterizer (or a hit test on
 // worker 0's converter) use the pool at a time; the workers never take it.
 
+#include <cstdint>
 #include <mutex>
+#include <vector>
 
 class VQRasterizer;
 class VQScanConverter;
@@ -24,6 +28,14 @@ std::recursive_mutex& RasterPoolLock();
 // converter when the pool has one worker, otherwise in bands on all workers. The caller
 // holds the pool lock.
 void RenderWithRasterWorkers(VQRasterizer& rasterizer, int32_t firstSubRow, int32_t lastSubRow);
+// A band of sub-rows (inclusive) for one worker to render.
+struct VQRasterBand {
+    int32_t first;
+    int32_t last;
+};
+// The bands the pool makes of the rasterizer's dirty sub-rows when it has the given number
+// of workers (one band for one worker), in the order they are handed out.
+std::vector<VQRasterBand> PlanRasterBands(const VQRasterizer& rasterizer, int workers);
 // Worker 0's converter prepared for the rasterizer (factor and width), for hit tests made
 // on the calling thread under the pool lock.
 VQScanConverter& PrepareHitTestConverter(const VQRasterizer& rasterizer);

@@ -35,13 +35,25 @@ inline VQPoint Lerp(const VQPoint& a, const VQPoint& b, int64_t t) {
     return VQPoint(int32_t(a.x + (((int64_t(b.x) - a.x) * t) >> 16)), int32_t(a.y + (((int64_t(b.y) - a.y) * t) >> 16)));
 }
 
+// std::floor and std::llround for values well inside the 64-bit range, without a library
+// call (the conversion to an integer truncates; the remainder is exact).
+inline int64_t FloorToInt(double v) {
+    const int64_t t = int64_t(v);
+    return t - (double(t) > v ? 1 : 0);
+}
+inline int64_t RoundHalfAway(double v) {
+    const int64_t t = int64_t(v);
+    const double rest = v - double(t);
+    return t + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+}
+
 // The vector (dx, dy) scaled to the given length, rounded to the nearest unit so that
 // axis-aligned strokes get exactly their width. A zero vector stays zero.
 VQPoint ScaledTo(int64_t dx, int64_t dy, int32_t length) {
     const double magnitude = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
     if (magnitude == 0) return VQPoint(0, 0);
     const double f = double(length) / magnitude;
-    return VQPoint(int32_t(std::llround(double(dx) * f)), int32_t(std::llround(double(dy) * f)));
+    return VQPoint(int32_t(RoundHalfAway(double(dx) * f)), int32_t(RoundHalfAway(double(dy) * f)));
 }
 
 inline int32_t ClampCoordinate(int64_t v) {
@@ -72,6 +84,8 @@ void VQRasterizer::AllocateRows() {
     for (auto& row : m_rows) row.clear();
     m_rowEntered.assign(m_rowCount, 0);
     m_queue.clear();
+    m_bandEdges.resize((m_rowCount + kBandSubRows - 1) / kBandSubRows);
+    for (auto& band : m_bandEdges) band.clear();
     m_spanLeft.assign(size_t(std::max(m_height, 1)), 0x7F7F7F7F);
     m_spanRight.assign(size_t(std::max(m_height, 1)), -1);
 }
@@ -135,6 +149,7 @@ void VQRasterizer::Reset() {
     if (!m_queue.empty()) {
         for (auto& row : m_rows) row.clear();
         std::fill(m_rowEntered.begin(), m_rowEntered.end(), 0);
+        for (auto& band : m_bandEdges) band.clear();
     }
     m_queue.clear();
     m_orderCounter = 0;
@@ -268,14 +283,27 @@ bool VQRasterizer::Enter(const VQRasterEdge& edge, bool curve) {
     queued.curve = curve;
     queued.firstRow = int32_t(first >> 16);
     queued.lastRow = int32_t(last >> 16);
+    const uint32_t index = uint32_t(m_queue.size());
     m_queue.push_back(queued);
+    for (int32_t band = queued.firstRow / kBandSubRows; band <= queued.lastRow / kBandSubRows; ++band) {
+        m_bandEdges[size_t(band)].push_back(index);
+    }
     return true;
 }
 
 void VQRasterizer::EnterQueued(int32_t firstRow, int32_t lastRow) {
     firstRow = std::max(firstRow, 0);
     lastRow = std::min(lastRow, int32_t(m_rowCount) - 1);
-    if (lastRow < firstRow) return;
+    for (int32_t band = firstRow / kBandSubRows; firstRow <= lastRow; ++band) {
+        const int32_t bandLast = std::min(lastRow, band * kBandSubRows + kBandSubRows - 1);
+        EnterQueuedInBand(band, firstRow, bandLast);
+        firstRow = bandLast + 1;
+    }
+}
+
+// The edges of one band's list into its sub-rows firstRow .. lastRow. Every row lies in one
+// band and the list is in queue order, so each row gets its edges in queue order.
+void VQRasterizer::EnterQueuedInBand(int32_t band, int32_t firstRow, int32_t lastRow) {
     const uint32_t end = uint32_t(m_queue.size());
     uint32_t begin = end, highest = 0;
     for (int32_t r = firstRow; r <= lastRow; ++r) {
@@ -284,10 +312,11 @@ void VQRasterizer::EnterQueued(int32_t firstRow, int32_t lastRow) {
     }
     // Rows entered alone before (for hit tests) skip the edges they already have.
     const bool checkRows = highest != begin;
-    for (uint32_t i = begin; i < end; ++i) {
-        const QueuedEdge& q = m_queue[i];
+    const std::vector<uint32_t>& edges = m_bandEdges[size_t(band)];
+    for (auto it = std::lower_bound(edges.begin(), edges.end(), begin); it != edges.end(); ++it) {
+        const QueuedEdge& q = m_queue[*it];
         if (q.lastRow < firstRow || q.firstRow > lastRow) continue;
-        const RowRange range{std::max(firstRow, q.firstRow), std::min(lastRow, q.lastRow), i, checkRows};
+        const RowRange range{std::max(firstRow, q.firstRow), std::min(lastRow, q.lastRow), *it, checkRows};
         if (q.curve) {
             EnterChords(q.edge, range);
         } else {
@@ -350,7 +379,7 @@ void VQRasterizer::EnterChords(const VQRasterEdge& edge, const RowRange& range) 
         VQPoint to = edge.end;
         if (i < steps) {
             const double t = double(i) / steps;
-            to = VQPoint(int32_t(std::floor((ax * t + bx) * t + x0 + 0.5)), int32_t(std::floor((ay * t + by) * t + y0 + 0.5)));
+            to = VQPoint(int32_t(FloorToInt((ax * t + bx) * t + x0 + 0.5)), int32_t(FloorToInt((ay * t + by) * t + y0 + 0.5)));
         }
         if (std::max(from.y, to.y) >= rangeTop && std::min(from.y, to.y) <= rangeBottom) {
             chord.start = from;
@@ -566,7 +595,17 @@ void VQRasterizer::Render() {
 }
 
 void VQRasterizer::RenderBand(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter) {
-    EnterQueued(firstSubRow, lastSubRow);
+    firstSubRow = std::max(firstSubRow, 0);
+    lastSubRow = std::min(lastSubRow, int32_t(m_rowCount) - 1);
+    while (firstSubRow <= lastSubRow) {
+        const int32_t bandLast = std::min(lastSubRow, (firstSubRow / kBandSubRows) * kBandSubRows + kBandSubRows - 1);
+        EnterQueuedInBand(firstSubRow / kBandSubRows, firstSubRow, bandLast);
+        RenderRows(firstSubRow, bandLast, worker, converter);
+        firstSubRow = bandLast + 1;
+    }
+}
+
+void VQRasterizer::RenderRows(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter) {
     for (int32_t subRow = firstSubRow; subRow <= lastSubRow; ++subRow) {
         const int32_t row = subRow >> m_shift;
         const int k = subRow & m_mask;

@@ -41,6 +41,10 @@ public:
     // Edge coordinates beyond this (16.16 sub-samples) are clipped by AddWideEdge.
     static constexpr int64_t kCoordinateLimit = int64_t(1) << 30;
     static constexpr int kMaxHitOwners = 20;
+    // Rows are entered and rendered in bands of this many sub-rows (a multiple of every
+    // anti-aliasing factor, so bands hold whole pixel rows); the worker pool hands the
+    // bands of the dirty region out one by one.
+    static constexpr int32_t kBandSubRows = 32;
 
     VQRasterizer();
     virtual ~VQRasterizer();
@@ -123,7 +127,8 @@ public:
     // The crossings of a sub-row (ordered into rows on first use after edges were added).
     VQRasterRow GetRow(int32_t subRow);
 
-    // Called by the worker pool: renders sub-rows first..last with the given converter.
+    // Called by the worker pool: renders sub-rows first..last (whole pixel rows) with the
+    // given converter, band by band.
     void RenderBand(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter);
 
 private:
@@ -144,6 +149,8 @@ private:
     // Enters the queued edges into sub-rows firstRow .. lastRow (each row gets each edge
     // once, in queue order).
     void EnterQueued(int32_t firstRow, int32_t lastRow);
+    void EnterQueuedInBand(int32_t band, int32_t firstRow, int32_t lastRow);
+    void RenderRows(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter);
     void EnterLine(const VQRasterEdge& edge, const RowRange& range);
     void EnterChords(const VQRasterEdge& edge, const RowRange& range);
     void AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width);
@@ -187,6 +194,9 @@ private:
     };
     std::vector<QueuedEdge> m_queue;
     std::vector<uint32_t> m_rowEntered;
+    // For each band of kBandSubRows sub-rows: the queue indexes of the edges that cross
+    // it, in queue order.
+    std::vector<std::vector<uint32_t>> m_bandEdges;
     size_t m_rowCount = 0;
 
     VQMemoryDIB m_target;           // DIB mode target

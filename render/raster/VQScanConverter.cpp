@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "render/raster/VQSpanFill.h"
 #include "render/surface/VQPixelSpans.h"
 
@@ -44,8 +46,15 @@ inline uint64_t StyleSignature(const VQRasterFillStyle* style) {
     return v ^ (v >> 32);
 }
 
-inline VQPixel WeightedSum(const VQPixel& c, uint32_t weight) {
-    return VQPixel(uint16_t(c.b * weight), uint16_t(c.g * weight), uint16_t(c.r * weight), uint16_t(c.a * weight));
+// Every lane times weight, each product cut to 16 bits (as a 16-bit lane multiply does).
+inline __m128i WeightedLanes(const VQPixel& c, uint32_t weight) {
+    return _mm_mullo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c)), _mm_set1_epi16(int16_t(weight)));
+}
+
+inline VQPixel ToPixel(__m128i v) {
+    VQPixel p;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&p), v);
+    return p;
 }
 
 inline uint16_t SatAdd(uint32_t a, uint32_t b) { return uint16_t(std::min<uint32_t>(a + b, 0xFFFF)); }
@@ -55,6 +64,10 @@ inline void AddSaturating(VQPixel& acc, const VQPixel& v) {
     acc.g = SatAdd(acc.g, v.g);
     acc.r = SatAdd(acc.r, v.r);
     acc.a = SatAdd(acc.a, v.a);
+}
+
+inline size_t StackHash(uint64_t signature, int32_t count) {
+    return size_t((signature ^ (signature >> 29) ^ uint64_t(count)) * 0x9E3779B97F4A7C15ull >> 32);
 }
 
 }  // namespace
@@ -78,16 +91,20 @@ void VQScanConverter::SetWidth(int32_t width) {
     m_buffer0.assign(rounded, VQPixel());
     m_buffer1.assign(rounded, VQPixel());
     m_cellOfColumn.assign(size_t(m_widthCapacity) + 2, -1);
+    m_columnBits.assign((size_t(m_widthCapacity) + 2 + 63) / 64, 0);
 }
 
 void VQScanConverter::Reset() {
     for (const Cell& cell : m_cells) {
         const int32_t index = cell.column + 1;
-        if (index >= 0 && size_t(index) < m_cellOfColumn.size()) m_cellOfColumn[size_t(index)] = -1;
+        if (index >= 0 && size_t(index) < m_cellOfColumn.size()) {
+            m_cellOfColumn[size_t(index)] = -1;
+            m_columnBits[size_t(index) >> 6] = 0;
+        }
     }
     m_cells.clear();
+    for (size_t i = 0; i < m_stacksUsed; ++i) m_stackTable[m_stackBlocks[i / kStackBlock][i % kStackBlock].tableSlot] = nullptr;
     m_stacksUsed = 0;
-    std::fill(std::begin(m_stackCache), std::end(m_stackCache), nullptr);
 }
 
 VQScanConverter::Stack* VQScanConverter::NewStack() {
@@ -96,16 +113,101 @@ VQScanConverter::Stack* VQScanConverter::NewStack() {
     return &m_stackBlocks[block][m_stacksUsed++ % kStackBlock];
 }
 
-VQScanConverter::Cell& VQScanConverter::CellAt(int32_t column) {
+VQScanConverter::Stack* VQScanConverter::FindOrAddStack(const Stack& scratch) {
+    if (m_stackTable.size() < 2 * (m_stacksUsed + 1)) GrowStackTable();
+    const size_t mask = m_stackTable.size() - 1;
+    size_t slot = StackHash(scratch.signature, scratch.count) & mask;
+    for (;; slot = (slot + 1) & mask) {
+        Stack* found = m_stackTable[slot];
+        if (!found) break;
+        if (found->signature == scratch.signature && found->count == scratch.count) return found;
+    }
+    Stack* stack = NewStack();
+    stack->count = scratch.count;
+    stack->signature = scratch.signature;
+    stack->flags = scratch.flags;
+    stack->colour = scratch.colour;
+    stack->tableSlot = uint32_t(slot);
+    std::copy_n(scratch.styles, scratch.count, stack->styles);
+    m_stackTable[slot] = stack;
+    return stack;
+}
+
+void VQScanConverter::GrowStackTable() {
+    const size_t size = std::max<size_t>(1024, 2 * m_stackTable.size());
+    m_stackTable.assign(size, nullptr);
+    for (size_t i = 0; i < m_stacksUsed; ++i) {
+        Stack& stack = m_stackBlocks[i / kStackBlock][i % kStackBlock];
+        size_t slot = StackHash(stack.signature, stack.count) & (size - 1);
+        while (m_stackTable[slot]) slot = (slot + 1) & (size - 1);
+        stack.tableSlot = uint32_t(slot);
+        m_stackTable[slot] = &stack;
+    }
+}
+
+inline VQScanConverter::Cell& VQScanConverter::CellAt(int32_t column) {
     int32_t& index = m_cellOfColumn[size_t(column + 1)];
     if (index < 0) {
         index = int32_t(m_cells.size());
-        Cell cell;
+        Cell& cell = m_cells.emplace_back();
         cell.column = column;
-        std::fill(std::begin(cell.slots), std::end(cell.slots), nullptr);
-        m_cells.push_back(cell);
+        m_columnBits[size_t(column + 1) >> 6] |= uint64_t(1) << ((column + 1) & 63);
+        return cell;
     }
     return m_cells[size_t(index)];
+}
+
+// Orders the crossings by x, keeping the order they were entered in among equal x (the
+// keys hold x above the entry position, so every key is unique).
+void VQScanConverter::SortCrossings(const VQRasterRow& row) {
+    const uint32_t n = row.count;
+    m_sorted.resize(n);
+    for (uint32_t i = 0; i < n; ++i) m_sorted[i] = uint64_t(uint32_t(row.crossings[i].x) ^ 0x80000000u) << 32 | i;
+    // Insertion sort while the crossings come nearly in order (as the edges of shapes drawn
+    // left to right do); past a budget of moves, a full sort.
+    size_t budget = 24 + 4 * size_t(n);
+    size_t i = 1;
+    for (; i < n; ++i) {
+        const uint64_t key = m_sorted[i];
+        size_t j = i;
+        for (; j > 0 && key < m_sorted[j - 1]; --j) m_sorted[j] = m_sorted[j - 1];
+        m_sorted[j] = key;
+        const size_t moves = i - j;
+        if (moves > budget) break;
+        budget -= moves;
+    }
+    if (i >= n) return;
+    if (n < 1024) {
+        std::sort(m_sorted.begin(), m_sorted.end());
+        return;
+    }
+    // Long rows: least significant byte first over the four bytes of x; each pass is stable, and the
+    // sorted part and the rest are both in entry order among equal x, so equal x stay in
+    // entry order. Passes where every key has the same byte are skipped.
+    uint32_t counts[4][256] = {};
+    for (const uint64_t key : m_sorted) {
+        const uint32_t x = uint32_t(key >> 32);
+        ++counts[0][x & 0xFF];
+        ++counts[1][(x >> 8) & 0xFF];
+        ++counts[2][(x >> 16) & 0xFF];
+        ++counts[3][x >> 24];
+    }
+    m_sortScratch.resize(n);
+    uint64_t* from = m_sorted.data();
+    uint64_t* to = m_sortScratch.data();
+    for (int pass = 0; pass < 4; ++pass) {
+        const int shift = 32 + 8 * pass;
+        if (counts[pass][(from[0] >> shift) & 0xFF] == n) continue;
+        uint32_t offsets[256];
+        uint32_t sum = 0;
+        for (int b = 0; b < 256; ++b) {
+            offsets[b] = sum;
+            sum += counts[pass][b];
+        }
+        for (uint32_t k = 0; k < n; ++k) to[offsets[(from[k] >> shift) & 0xFF]++] = from[k];
+        std::swap(from, to);
+    }
+    if (from != m_sorted.data()) std::copy_n(from, n, m_sorted.data());
 }
 
 bool VQScanConverter::SameStack(const Stack* a, const Stack* b) {
@@ -122,29 +224,13 @@ void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow,
     right = std::min(right, m_widthCapacity - 1);
     left = std::max(left, 0);
 
-    // Order the crossings by x, keeping the order they were entered in among equal x.
-    m_sorted.resize(row.count);
-    for (uint32_t i = 0; i < row.count; ++i) {
-        m_sorted[i] = uint64_t(uint32_t(row.crossings[i].x) ^ 0x80000000u) << 32 | i;
-    }
-    // Insertion sort while the crossings come nearly in order (as the edges of shapes drawn
-    // left to right do); past a budget of moves, a full sort.
-    size_t budget = 24 + 4 * size_t(row.count);
-    size_t i = 1;
-    for (; i < m_sorted.size(); ++i) {
-        const uint64_t key = m_sorted[i];
-        size_t j = i;
-        for (; j > 0 && key < m_sorted[j - 1]; --j) m_sorted[j] = m_sorted[j - 1];
-        m_sorted[j] = key;
-        const size_t moves = i - j;
-        if (moves > budget) break;
-        budget -= moves;
-    }
-    if (i < m_sorted.size()) std::sort(m_sorted.begin(), m_sorted.end());
+    SortCrossings(row);
 
     m_active.clear();
     const Stack* previous = nullptr;
     Stack scratch;
+    scratch.flags = 0;
+    scratch.colour = VQPixel();
     for (const uint64_t key : m_sorted) {
         const VQRasterCrossing& c = row.crossings[uint32_t(key)];
         const int32_t subColumnAbs = c.x >> 16;
@@ -158,6 +244,7 @@ void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow,
         }
 
         // Apply the crossing to its two styles.
+        bool changed = false;
         for (VQRasterFillStyle* style : {c.styleA, c.styleB}) {
             if (!style) continue;
             int16_t& state = style->inside[worker];
@@ -169,6 +256,7 @@ void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow,
             }
             const bool isInside = state != 0;
             if (wasInside == isInside) continue;
+            changed = true;
             if (isInside) {
                 auto at = m_active.end();
                 if (style->order >= 0) {
@@ -181,11 +269,12 @@ void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow,
                 if (at != m_active.end()) m_active.erase(at);
             }
         }
+        // No style came in or went out: the stack is the one already shown.
+        if (!changed && previous) continue;
 
         // The stack of visible styles from the top down.
         scratch.count = 0;
         scratch.signature = 0;
-        scratch.flags = 0;
         for (const VQRasterFillStyle* style : m_active) {
             if (style->fillKind == VQRasterFillStyle::kKindNone) break;
             if (style->clipChain && !ClipSatisfied(style->clipChain, worker)) continue;
@@ -199,19 +288,12 @@ void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow,
             scratch.signature = scratch.signature * 0x100000001B3ull + StyleSignature(scratch.styles[i]);
         }
         if (SameStack(&scratch, previous)) continue;
-        Stack*& cached = m_stackCache[(scratch.signature ^ (scratch.signature >> 29) ^ uint64_t(scratch.count)) % kStackCache];
-        Stack* stack = cached;
-        if (!SameStack(&scratch, stack)) {
-            stack = NewStack();
-            stack->count = scratch.count;
-            stack->signature = scratch.signature;
-            stack->flags = scratch.flags;
-            stack->colour = scratch.colour;
-            std::copy_n(scratch.styles, scratch.count, stack->styles);
-            cached = stack;
-        }
+        Stack* stack = FindOrAddStack(scratch);
         previous = stack;
-        CellAt(column).slots[subRow * 4 + subColumn] = stack;
+        Cell& cell = CellAt(column);
+        const int slot = subRow * 4 + subColumn;
+        cell.slots[slot] = stack;
+        cell.used = uint16_t(cell.used | (1u << slot));
     }
 
     // Leave every style of this worker outside for the next sub-row.
@@ -220,8 +302,11 @@ void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow,
     m_active.clear();
 }
 
-void VQScanConverter::ResolveStack(Stack& stack) const {
-    if (stack.flags & kResolved) return;
+inline void VQScanConverter::ResolveStack(Stack& stack) const {
+    if (!(stack.flags & kResolved)) ResolveStackSlow(stack);
+}
+
+void VQScanConverter::ResolveStackSlow(Stack& stack) const {
     stack.flags |= kResolved;
     if (stack.count == 0) {
         stack.colour = VQPixel();
@@ -247,15 +332,9 @@ VQPixel VQScanConverter::SamplePixel(const Stack& stack, int32_t x, int32_t y) c
     return colour;
 }
 
-void VQScanConverter::AddEntry(Entry* entries, int& count, const Stack* stack, uint32_t weight) {
+inline void VQScanConverter::AddEntry(Entry* entries, int& count, const Stack* stack, uint32_t weight) {
     for (int i = 0; i < count; ++i) {
         if (entries[i].stack == stack) {
-            entries[i].weight += weight;
-            return;
-        }
-    }
-    for (int i = 0; i < count; ++i) {
-        if (SameStack(entries[i].stack, stack)) {
             entries[i].weight += weight;
             return;
         }
@@ -273,10 +352,14 @@ void VQScanConverter::CompositePixel(const Entry* entries, int count, int32_t x,
         out = SamplePixel(*entries[0].stack, x, y);
         return;
     }
-    VQPixel sum;
-    for (int i = 0; i < count; ++i) AddSaturating(sum, WeightedSum(SamplePixel(*entries[i].stack, x, y), entries[i].weight));
-    out = VQPixel(uint16_t(sum.b >> m_averageShift), uint16_t(sum.g >> m_averageShift),
-                  uint16_t(sum.r >> m_averageShift), uint16_t(sum.a >> m_averageShift));
+    // Sum of colour x weight, each product cut to 16 bits, added with saturation.
+    __m128i sum = _mm_setzero_si128();
+    for (int i = 0; i < count; ++i) {
+        const Stack& stack = *entries[i].stack;
+        const VQPixel colour = (stack.flags & kSampled) ? SamplePixel(stack, x, y) : stack.colour;
+        sum = _mm_adds_epu16(sum, WeightedLanes(colour, entries[i].weight));
+    }
+    out = ToPixel(_mm_srli_epi16(sum, m_averageShift));
 }
 
 void VQScanConverter::FillStackRun(const Stack& stack, int32_t y, int32_t x0, int32_t x1, VQPixel* out) {
@@ -315,16 +398,15 @@ void VQScanConverter::FillRun(const Entry* entries, int count, int32_t y, int32_
         }
         return;
     }
-    const uint32_t samples = uint32_t(m_samples);
+    // Each pixel of each entry weighted: lane x weight cut to 16 bits, over n x n (a
+    // shift, as n x n is a power of two); the entries added with saturation.
+    const __m128i shift = _mm_cvtsi32_si128(m_averageShift);
     for (int e = 0; e < count; ++e) {
         const Stack& stack = *entries[e].stack;
-        const uint32_t weight = entries[e].weight;
-        auto weigh = [&](const VQPixel& c) {
-            return VQPixel(uint16_t(uint16_t(c.b * weight) / samples), uint16_t(uint16_t(c.g * weight) / samples),
-                           uint16_t(uint16_t(c.r * weight) / samples), uint16_t(uint16_t(c.a * weight) / samples));
-        };
+        const __m128i weight = _mm_set1_epi16(int16_t(entries[e].weight));
         if (!(stack.flags & kSampled)) {
-            const VQPixel w = weigh(stack.count == 0 ? VQPixel() : stack.colour);
+            const VQPixel colour = stack.count == 0 ? VQPixel() : stack.colour;
+            const VQPixel w = ToPixel(_mm_srl_epi16(WeightedLanes(colour, entries[e].weight), shift));
             if (e == 0) {
                 std::fill_n(out, length, w);
             } else {
@@ -334,10 +416,19 @@ void VQScanConverter::FillRun(const Entry* entries, int count, int32_t y, int32_
         }
         VQPixel* run = m_buffer0.data();
         FillStackRun(stack, y, x0, x1, run);
-        if (e == 0) {
-            for (int32_t i = 0; i < length; ++i) out[i] = weigh(run[i]);
-        } else {
-            for (int32_t i = 0; i < length; ++i) AddSaturating(out[i], weigh(run[i]));
+        int32_t i = 0;
+        for (; i + 1 < length; i += 2) {
+            const __m128i v = _mm_srl_epi16(_mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(run + i)), weight), shift);
+            __m128i* o = reinterpret_cast<__m128i*>(out + i);
+            _mm_storeu_si128(o, e == 0 ? v : _mm_adds_epu16(_mm_loadu_si128(o), v));
+        }
+        for (; i < length; ++i) {
+            const VQPixel v = ToPixel(_mm_srl_epi16(WeightedLanes(run[i], entries[e].weight), shift));
+            if (e == 0) {
+                out[i] = v;
+            } else {
+                AddSaturating(out[i], v);
+            }
         }
     }
 }
@@ -363,8 +454,8 @@ void VQScanConverter::CompositeRow(int32_t y, int32_t left, int32_t right, VQPix
     Entry entries[16];
     int count = 0;
     int32_t x = left;  // next pixel to write
-    for (const uint64_t order : m_cellOrder) {
-        const Cell& cell = m_cells[uint32_t(order)];
+    for (const uint32_t order : m_cellOrder) {
+        const Cell& cell = m_cells[order];
         if (cell.column > right) break;
         // Runs up to the cell.
         if (cell.column > x) {
@@ -377,21 +468,23 @@ void VQScanConverter::CompositeRow(int32_t y, int32_t left, int32_t right, VQPix
             x = cell.column;
         }
         // The cell's own coverage; empty leading slots continue the state from the left.
+        // Only the slots that hold a stack can change it: each sub-row's runs of one
+        // stack are weighed by their lengths.
         count = 0;
         for (int k = 0; k < n; ++k) {
-            // Runs of sub-samples showing the same stack are weighed at once.
             const Stack* current = state[k];
-            uint32_t run = 0;
-            for (int j = 0; j < n; ++j) {
+            unsigned bits = (cell.used >> (4 * k)) & 0xFu;
+            int runStart = 0;
+            while (bits) {
+                const int j = __builtin_ctz(bits);
+                bits &= bits - 1;
                 const Stack* s = cell.slots[k * 4 + j];
-                if (s && s != current) {
-                    if (current && run) AddEntry(entries, count, current, run);
-                    current = s;
-                    run = 0;
-                }
-                ++run;
+                if (s == current) continue;
+                if (current && j > runStart) AddEntry(entries, count, current, uint32_t(j - runStart));
+                current = s;
+                runStart = j;
             }
-            if (current && run) AddEntry(entries, count, current, run);
+            if (current && n > runStart) AddEntry(entries, count, current, uint32_t(n - runStart));
             state[k] = current;
         }
         if (cell.column >= left) {
@@ -411,28 +504,21 @@ void VQScanConverter::CompositeRow(int32_t y, int32_t left, int32_t right, VQPix
 }
 
 void VQScanConverter::SortCells() {
-    // Many cells for the row's width: read them off the column table in order.
-    const int32_t first = m_left - 1, last = std::min(m_right, m_widthCapacity - 1);
-    if (last >= first && m_cells.size() * 16 >= size_t(last - first + 1)) {
-        m_cellOrder.clear();
-        for (int32_t column = std::max(first, -1); column <= last; ++column) {
-            const int32_t index = m_cellOfColumn[size_t(column + 1)];
-            if (index >= 0) m_cellOrder.push_back(uint64_t(uint32_t(column) ^ 0x80000000u) << 32 | uint32_t(index));
+    // The cells in column order, read off the bitmap of columns that have one.
+    m_cellOrder.clear();
+    for (size_t word = 0; word < m_columnBits.size(); ++word) {
+        for (uint64_t bits = m_columnBits[word]; bits; bits &= bits - 1) {
+            const int32_t index = int32_t(word * 64 + size_t(__builtin_ctzll(bits)));
+            m_cellOrder.push_back(uint32_t(m_cellOfColumn[size_t(index)]));
         }
-        if (m_cellOrder.size() == m_cells.size()) return;
     }
-    m_cellOrder.resize(m_cells.size());
-    for (size_t i = 0; i < m_cells.size(); ++i) {
-        m_cellOrder[i] = uint64_t(uint32_t(m_cells[i].column) ^ 0x80000000u) << 32 | uint32_t(i);
-    }
-    std::sort(m_cellOrder.begin(), m_cellOrder.end());
 }
 
 const VQScanConverter::Stack* VQScanConverter::StackAtColumn(int32_t column) {
     SortCells();
     const Stack* state = nullptr;
-    for (const uint64_t order : m_cellOrder) {
-        const Cell& cell = m_cells[uint32_t(order)];
+    for (const uint32_t order : m_cellOrder) {
+        const Cell& cell = m_cells[order];
         if (cell.column > column) break;
         for (int j = 0; j < m_factor; ++j) {
             if (cell.slots[j]) state = cell.slots[j];

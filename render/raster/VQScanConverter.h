@@ -52,10 +52,12 @@ private:
         const VQRasterFillStyle* styles[kMaxStackStyles];  // topmost first
         VQPixel colour;
         uint16_t flags;  // kSampled, kResolved
+        uint32_t tableSlot;  // where the row's stack table holds it
     };
     enum : uint16_t { kSampled = 1, kResolved = 2 };
     struct Cell {
         int32_t column;
+        uint16_t used;           // bit i set: slot i holds a stack
         const Stack* slots[16];  // [sub-row * 4 + sub-column]
     };
     struct Entry {
@@ -64,10 +66,17 @@ private:
     };
 
     Stack* NewStack();
+    // The row's one stack of the scratch stack's count and signature (made when new).
+    Stack* FindOrAddStack(const Stack& scratch);
+    void GrowStackTable();
     Cell& CellAt(int32_t column);
+    void SortCrossings(const VQRasterRow& row);
     void ResolveStack(Stack& stack) const;
+    void ResolveStackSlow(Stack& stack) const;
     VQPixel SamplePixel(const Stack& stack, int32_t x, int32_t y) const;
     static bool SameStack(const Stack* a, const Stack* b);
+    // Stacks are unique within a pixel row (by count and signature), so entries are
+    // matched by address.
     static void AddEntry(Entry* entries, int& count, const Stack* stack, uint32_t weight);
     void CompositePixel(const Entry* entries, int count, int32_t x, int32_t y, VQPixel& out);
     void FillRun(const Entry* entries, int count, int32_t y, int32_t x0, int32_t x1, VQPixel* out);
@@ -91,20 +100,23 @@ private:
     std::vector<std::unique_ptr<Stack[]>> m_stackBlocks;
     size_t m_stacksUsed = 0;
     static constexpr size_t kStackBlock = 256;
-    // The stacks made in this pixel row by signature (stacks of the same signature are the
-    // same stack), so that a repeated one is shared and resolved once.
-    static constexpr size_t kStackCache = 64;
-    Stack* m_stackCache[kStackCache] = {};
+    // The stacks made in this pixel row by count and signature (open addressing; never
+    // more than half full), so that a repeated stack is shared and resolved once and two
+    // stacks of the row are the same exactly when their addresses are.
+    std::vector<Stack*> m_stackTable;
 
     // Cells of the pixel row by column (index + 1 into m_cellOfColumn, -1 = left carry).
     std::vector<Cell> m_cells;
     std::vector<int32_t> m_cellOfColumn;  // column + 1 -> index into m_cells, or -1
+    std::vector<uint64_t> m_columnBits;   // bit column + 1 set: the column has a cell
     int32_t m_left = 0;
     int32_t m_right = -1;
 
     std::vector<VQRasterFillStyle*> m_active;
-    // Sort keys of a sub-row's crossings: x (offset to unsigned) above the entry position.
+    // Sort keys of a sub-row's crossings: x (offset to unsigned) above the entry position;
+    // and the scratch of the radix sort.
     std::vector<uint64_t> m_sorted;
-    // Cells of the row in column order: (column, index) pairs.
-    std::vector<uint64_t> m_cellOrder;
+    std::vector<uint64_t> m_sortScratch;
+    // Cells of the row in column order (indexes into m_cells).
+    std::vector<uint32_t> m_cellOrder;
 };

@@ -409,3 +409,32 @@ TEST(RasterWorkers, OutputIsIndependentOfTheWorkerCount) {
     EXPECT_EQ(results[0], results[2]);
     InitRasterWorkers(1);
 }
+
+// Several workers share the dirty rows out in small bands of whole pixel rows that cover
+// the dirty rows exactly once, top to bottom; one worker renders them all as one band.
+TEST(RasterWorkers, BandsCoverTheDirtyRowsInWholePixelRows) {
+    struct Case {
+        int32_t top, bottom;  // dirty rows in sub-samples
+        int workers;
+    };
+    const Case cases[] = {{0, 4 * 61 - 1, 8}, {4 * 5, 4 * 50 - 1, 3}, {4 * 7, 4 * 8 - 1, 16}, {0, 4 * 61 - 1, 1}};
+    for (const Case& c : cases) {
+        VQRasterizer r;
+        r.SetSize(40, 61);
+        r.BeginFrame(0, c.top, 40 * 4 - 1, c.bottom);
+        const std::vector<VQRasterBand> bands = PlanRasterBands(r, c.workers);
+        ASSERT_FALSE(bands.empty());
+        if (c.workers == 1) {
+            EXPECT_EQ(bands.size(), 1u);
+        }
+        int32_t next = c.top;
+        for (const VQRasterBand& band : bands) {
+            EXPECT_EQ(band.first, next);
+            EXPECT_EQ(band.first % 4, 0);
+            EXPECT_EQ(band.last % 4, 3);
+            EXPECT_LE(band.last - band.first + 1, c.workers == 1 ? 4 * 61 : VQRasterizer::kBandSubRows);
+            next = band.last + 1;
+        }
+        EXPECT_EQ(next, c.bottom + 1);
+    }
+}

@@ -1,0 +1,137 @@
+// A driver for profiling the benchmark scenes frame by frame (under callgrind, for one):
+//
+//   render_profile SCENE ours|cairo FRAMES [WORKERS]
+//   render_profile SCENE bands FRAMES WORKERS...
+//   render_profile SCENE check 1 WORKERS
+//
+// SCENE is overlap, text or corpus. "ours" and "cairo" draw the scene FRAMES times after
+// one frame of warm-up. "bands" measures where a frame's time goes when it is shared out:
+// the edges are handed over on the calling thread, then every band of rows that the pool
+// would give its workers is rendered on this thread in turn, each timed by this thread's
+// processor clock; for each worker count it prints the serial part, the longest band and
+// the speed-up bound that follows (total work over the critical path), which a loaded
+// machine does not blur the way wall time is blurred. "check" prints a hash of the frame's
+// pixels, to show that a change leaves every pixel as it was.
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "bench_scene.h"
+#include "render/raster/VQRasterWorkers.h"
+#include "render/raster/VQRasterizer.h"
+#include "render/raster/VQScanConverter.h"
+
+namespace {
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+BenchScene LoadScene(const std::string& name) {
+    if (name == "overlap") return MakeOverlapScene(400, 11);
+    if (name == "text") return MakeTextScene(5000, 12);
+    return MakeCorpusScene(VQ_CORPUS_DIR, 12);
+}
+
+// The rows of every band for the given worker count, and the work of each band measured.
+void MeasureBands(const BenchScene& scene, int frames, const std::vector<int>& workerCounts) {
+    InitRasterWorkers(1);
+    VQRasterizer rasterizer;
+    rasterizer.SetSize(scene.width, scene.height);
+    VQScanConverter converter;
+    for (const int workers : workerCounts) {
+        double serial = 0, longest = 0, total = 0;
+        for (int frame = 0; frame <= frames; ++frame) {
+            const double start = ThreadSeconds();
+            DrawWithRasterizer(scene, rasterizer, false);
+            const double handedOver = ThreadSeconds();
+            std::vector<VQRasterBand> bands = PlanRasterBands(rasterizer, workers);
+            std::vector<double> seconds(bands.size());
+            for (size_t i = 0; i < bands.size(); ++i) {
+                const double bandStart = ThreadSeconds();
+                converter.SetQuality(rasterizer.GetAntialiasFactor());
+                converter.SetWidth(rasterizer.GetWidth());
+                converter.Reset();
+                rasterizer.RenderBand(bands[i].first, bands[i].last, 0, converter);
+                seconds[i] = ThreadSeconds() - bandStart;
+            }
+            if (frame == 0) continue;  // warm-up
+            // The bands go to the workers in the order they are taken: each to the worker
+            // that is free first.
+            std::vector<double> busy(size_t(workers), 0.0);
+            for (const double s : seconds) *std::min_element(busy.begin(), busy.end()) += s;
+            serial += handedOver - start;
+            longest += *std::max_element(busy.begin(), busy.end());
+            for (const double s : seconds) total += s;
+        }
+        const double critical = serial + longest;
+        std::printf("%d workers: serial %.2f ms, bands %.2f ms in all, longest worker %.2f ms, bound %.2fx\n", workers,
+                    serial * 1e3 / frames, total * 1e3 / frames, longest * 1e3 / frames,
+                    (serial + total) / critical);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s overlap|text|corpus ours|cairo|bands FRAMES [WORKERS...]\n", argv[0]);
+        return 2;
+    }
+    const BenchScene scene = LoadScene(argv[1]);
+    if (scene.paths.empty()) {
+        std::fprintf(stderr, "no scene\n");
+        return 1;
+    }
+    const std::string mode = argv[2];
+    const int frames = std::max(1, std::atoi(argv[3]));
+    if (mode == "bands") {
+        std::vector<int> counts;
+        for (int i = 4; i < argc; ++i) counts.push_back(std::clamp(std::atoi(argv[i]), 1, 16));
+        if (counts.empty()) counts = {1, 2, 4, 8};
+        MeasureBands(scene, frames, counts);
+        return 0;
+    }
+    if (mode == "check") {
+        InitRasterWorkers(argc > 4 ? std::atoi(argv[4]) : 1);
+        VQRasterizer rasterizer;
+        rasterizer.SetSize(scene.width, scene.height);
+        DrawWithRasterizer(scene, rasterizer);
+        uint64_t hash = 0xCBF29CE484222325ull;
+        for (int32_t y = 0; y < rasterizer.GetHeight(); ++y) {
+            const uint8_t* row = rasterizer.GetTargetRow(y);
+            for (int32_t i = 0; i < rasterizer.GetWidth() * 4; ++i) hash = (hash ^ row[i]) * 0x100000001B3ull;
+        }
+        std::printf("%s: %016llx\n", argv[1], static_cast<unsigned long long>(hash));
+        return 0;
+    }
+    double seconds = 0;
+    if (mode == "cairo") {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, scene.width, scene.height);
+        DrawWithCairo(scene, surface);
+        const double start = ThreadSeconds();
+        for (int i = 0; i < frames; ++i) DrawWithCairo(scene, surface);
+        seconds = ThreadSeconds() - start;
+        cairo_surface_destroy(surface);
+    } else {
+        InitRasterWorkers(argc > 4 ? std::atoi(argv[4]) : 1);
+        VQRasterizer rasterizer;
+        rasterizer.SetSize(scene.width, scene.height);
+        DrawWithRasterizer(scene, rasterizer);
+        const double start = ThreadSeconds();
+        for (int i = 0; i < frames; ++i) DrawWithRasterizer(scene, rasterizer);
+        seconds = ThreadSeconds() - start;
+    }
+    std::printf("%s %s: %.2f ms a frame (this thread's processor time)\n", argv[1], mode.c_str(), seconds * 1e3 / frames);
+    return 0;
+}

@@ -76,3 +76,27 @@ TEST(VQRenderVideoStreamDef, WrapperSpriteFitsTheTarget) {
     EXPECT_TRUE(sprite->IsVideoOnly());
     dictionary->Release();
 }
+
+TEST(VQRenderVideoStreamDef, FramesOfAReplacedSpriteStayReadable) {
+    // The frames of a sprite that a later sprite of the same id replaces go with it; the
+    // stream that indexed them must still hold them.
+    Bytes sprite = {0x05, 0x00, 0x01, 0x00};
+    PutTag(sprite, 61, {0x03, 0x00, 0x00, 0x00, 0xAA});
+    PutShowFrame(sprite);
+    PutEnd(sprite);
+    Bytes empty = {0x05, 0x00, 0x01, 0x00};
+    PutShowFrame(empty);
+    PutEnd(empty);
+    Bytes tags;
+    PutTag(tags, 60, {0x03, 0x00, 0x01, 0x00, 0x40, 0x01, 0xF0, 0x00, 0x00, 0x02});
+    PutTag(tags, 39, sprite);
+    PutTag(tags, 39, empty);
+    PutShowFrame(tags);
+    PutEnd(tags);
+    LoadedMovie movie;
+    ASSERT_TRUE(movie.Load(MakeMovie(1, tags)));
+    auto* video = VQDynamicCast<VQRenderVideoStreamDef>(movie.dictionary->GetDefinition(3));
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(video->GetFrame(0), nullptr);
+    EXPECT_EQ(video->GetFrame(0)->GetData()[0], 0xAA);
+}

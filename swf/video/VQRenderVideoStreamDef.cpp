@@ -22,6 +22,11 @@ VQRenderVideoStreamDef::VQRenderVideoStreamDef(int32_t id, VQRenderDictionary* d
     UpdateBounds();
 }
 
+VQRenderVideoStreamDef::~VQRenderVideoStreamDef() {
+    for (VQRenderVideoFrame* frame : m_frames)
+        if (frame) frame->Release();
+}
+
 void VQRenderVideoStreamDef::UpdateBounds() { m_bounds = VQRect(0, 0, 20 * m_width, 20 * m_height); }
 
 VQRenderVideoFrame* VQRenderVideoStreamDef::GetFrame(int index) const {
@@ -31,7 +36,11 @@ VQRenderVideoFrame* VQRenderVideoStreamDef::GetFrame(int index) const {
 void VQRenderVideoStreamDef::SetFrame(VQRenderVideoFrame* frame, int frameNumber) {
     if (frameNumber < 0 || frameNumber > kMaxIndexedFrames) return;
     if (size_t(frameNumber) >= m_frames.size()) m_frames.resize(size_t(frameNumber) + 1, nullptr);
-    m_frames[size_t(frameNumber)] = frame;
+    VQRenderVideoFrame*& slot = m_frames[size_t(frameNumber)];
+    if (frame == slot) return;
+    if (frame) frame->AddRef();
+    if (slot) slot->Release();
+    slot = frame;
 }
 
 void VQRenderVideoStreamDef::AddFrameToTimeline(VQRenderVideoFrame* frame, int frameNumber, VQRenderSpriteDef* sprite) {
@@ -54,6 +63,8 @@ void VQRenderVideoStreamDef::Serialize(VQArchive& archive) {
     SerializeHeader(archive);
     if (archive.IsLoading()) {
         m_tagCode = kTagCode;
+        for (VQRenderVideoFrame* frame : m_frames)
+            if (frame) frame->Release();
         m_frames.assign(archive.ReadU16(), nullptr);
         m_width = archive.ReadU16();
         m_height = archive.ReadU16();

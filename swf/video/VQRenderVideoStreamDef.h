@@ -2,7 +2,9 @@
 // VQRenderVideoStreamDef (DefineVideoStream, tag 60): an embedded video stream. Body
 // after the header: u16 frame count, u16 width, u16 height, the flags byte (deblocking,
 // smoothing), u8 codec (2 Sorenson H.263, 4 VP6, 5 VP6 with alpha). It indexes its
-// VideoFrame tags by frame number; the tags belong to the timeline frames.
+// VideoFrame tags by frame number; the tags belong to the timeline frames, and the index
+// holds a reference on each, so a frame that leaves its timeline (a sprite replaced by a
+// later one of the same id) stays readable.
 
 #include <algorithm>
 #include <vector>
@@ -20,6 +22,7 @@ public:
 
     VQRenderVideoStreamDef();
     VQRenderVideoStreamDef(int32_t id, VQRenderDictionary* dictionary, int frameCount, int width, int height);
+    ~VQRenderVideoStreamDef() override;
 
     uint8_t GetCodec() const { return m_codec; }
     void SetCodec(uint8_t codec) { m_codec = codec; }
@@ -50,7 +53,7 @@ private:
 
     uint8_t m_codec = 0;
     uint8_t m_videoFlags = 0;
-    std::vector<VQRenderVideoFrame*> m_frames;  // not owned
+    std::vector<VQRenderVideoFrame*> m_frames;  // referenced
     int m_height = 0;
     int m_width = 0;
 };

@@ -162,7 +162,7 @@ void VQRenderOpaqueDef::CollectDependencies(VQLitePtrList& walk, const VQMapStri
         if (VQDynamicCast<VQRenderOpaqueDef>(d))
             d->VQRenderDefinition::CollectDependencies(walk, exclusions);
         else
-            d->CollectDependencies(walk, exclusions);
+            CollectChild(d, walk, exclusions);
     }
     if (m_tagCode == 6)
         if (VQRenderDefinition* tables = m_dictionary->GetJPEGTables()) tables->CollectDependencies(walk, exclusions);

@@ -504,7 +504,7 @@ void VQRenderSpriteDef::CollectDependencies(VQLitePtrList& walk, const VQMapStri
         for (void* entry : initIds) ids.AddTail(entry);
         if (!m_initAction->GetDependencyName().IsEmpty()) {
             VQRenderDefinition* package = m_dictionary->FindByName(kPackagesPrefix + m_initAction->GetDependencyName());
-            if (VQDynamicCast<VQRenderSpriteDef>(package)) package->CollectDependencies(walk, exclusions);
+            if (VQDynamicCast<VQRenderSpriteDef>(package)) CollectChild(package, walk, exclusions);
         }
     }
     for (auto& frame : m_frames)
@@ -512,11 +512,11 @@ void VQRenderSpriteDef::CollectDependencies(VQLitePtrList& walk, const VQMapStri
     for (void* entry : ids) {
         int32_t id = VQIdFromListEntry(entry);
         if (id == m_id || id == -1) continue;
-        if (VQRenderDefinition* d = m_dictionary->GetDefinition(id)) d->CollectDependencies(walk, exclusions);
+        if (VQRenderDefinition* d = m_dictionary->GetDefinition(id)) CollectChild(d, walk, exclusions);
     }
     if (!m_linkageName.IsEmpty()) {
         VQRenderDefinition* package = m_dictionary->FindByName(kPackagesPrefix + m_linkageName);
-        if (VQDynamicCast<VQRenderSpriteDef>(package)) package->CollectDependencies(walk, exclusions);
+        if (VQDynamicCast<VQRenderSpriteDef>(package)) CollectChild(package, walk, exclusions);
     }
 }
 

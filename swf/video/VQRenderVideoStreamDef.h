@@ -17,7 +17,7 @@ class VQRenderVideoStreamDef : public VQRenderDefinition {
     VQ_DECLARE_CLASS(VQRenderVideoStreamDef)
 public:
     static constexpr int32_t kTagCode = 60;
-    // A frame count beyond this is not indexed up front; frames still register by number.
+    // Frame numbers are 16-bit.
     static constexpr int kMaxIndexedFrames = 65535;
 
     VQRenderVideoStreamDef();
@@ -32,7 +32,8 @@ public:
 
     // Null outside 0..count-1 or where no frame is known.
     VQRenderVideoFrame* GetFrame(int index) const;
-    int GetFrameCount() const { return int(m_frames.size()); }
+    // The declared frame count, or more when frames were registered past it.
+    int GetFrameCount() const { return std::max(m_frameCount, int(m_frames.size())); }
     // Indexes the tag under the frame number, growing the index.
     void SetFrame(VQRenderVideoFrame* frame, int frameNumber);
     // Indexes the tag and adds it to the sprite's frame of that number, after a placement
@@ -53,6 +54,9 @@ private:
 
     uint8_t m_codec = 0;
     uint8_t m_videoFlags = 0;
+    // The index holds only as many entries as the highest registered frame needs: the
+    // declared count costs nothing until frames arrive.
+    int m_frameCount = 0;
     std::vector<VQRenderVideoFrame*> m_frames;  // referenced
     int m_height = 0;
     int m_width = 0;

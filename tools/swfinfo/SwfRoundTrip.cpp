@@ -239,7 +239,18 @@ void CompareTimelines(const std::string& where, const Timeline& a, const Timelin
     }
 }
 
-bool ReadAndWrite(const std::vector<uint8_t>& file, bool compress, std::vector<uint8_t>& out) {
+const char* DescribeReadError(VQRenderSWFFilter::ReadError error) {
+    switch (error) {
+        case VQRenderSWFFilter::kShortHeader: return "the file is shorter than a SWF header";
+        case VQRenderSWFFilter::kBadSignature: return "the signature is not FWS, CWS or TFW";
+        case VQRenderSWFFilter::kBadLength: return "the declared file length is below 13";
+        case VQRenderSWFFilter::kBadCompressedBody: return "the compressed body does not inflate within its declared length";
+        default: return "unreadable";
+    }
+}
+
+bool ReadAndWrite(const std::vector<uint8_t>& file, bool compress, std::vector<uint8_t>& out,
+                  std::string* readError = nullptr) {
     auto* dictionary = new VQRenderDictionary;
     dictionary->SetRefCounted();
     dictionary->AddRef();
@@ -248,6 +259,7 @@ bool ReadAndWrite(const std::vector<uint8_t>& file, bool compress, std::vector<u
     dictionary->SetDefinition(-1, root);
     VQRenderSWFFilter reader;
     bool ok = reader.LoadMemory(file.data(), uint32_t(file.size()), -1, nullptr, dictionary, root, false);
+    if (!ok && readError) *readError = DescribeReadError(reader.GetReadError());
     if (ok) {
         VQMemoryFile memory(65536);
         {
@@ -272,7 +284,7 @@ bool SwfRewrite(const std::vector<uint8_t>& file, bool compress, std::vector<uin
 SwfRoundTripResult SwfRoundTrip(const std::vector<uint8_t>& file) {
     SwfRoundTripResult r;
     bool compressed = file.size() >= 3 && file[0] == 'C';
-    if (!ReadAndWrite(file, compressed, r.written)) return r;
+    if (!ReadAndWrite(file, compressed, r.written, &r.readError)) return r;
     r.readable = true;
     std::vector<uint8_t> again;
     if (!ReadAndWrite(r.written, compressed, again)) {

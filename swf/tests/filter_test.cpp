@@ -271,3 +271,22 @@ TEST(VQRenderSWFFilter, RecordsRunningPastTheirTagAreSkipped) {
         EXPECT_EQ(remove->GetDepth(), 7);
     }
 }
+
+TEST(VQRenderSWFFilter, ANameExportedTwiceStaysWithTheLastCharacter) {
+    // The name moves from sound 1 to sound 2; sound 2 is written first (frame 1 starts
+    // it), and the name must not move back to sound 1 when the movie is read again.
+    Bytes tags;
+    PutTag(tags, 14, {0x01, 0x00, 0x3A, 0x01, 0x00, 0x00, 0x00, 0x00});
+    PutTag(tags, 14, {0x02, 0x00, 0x3A, 0x01, 0x00, 0x00, 0x00, 0x00});
+    PutTag(tags, 56, {0x02, 0x00, 0x01, 0x00, 'a', 0, 0x02, 0x00, 'a', 0});
+    PutTag(tags, 15, {0x02, 0x00, 0x00});
+    PutShowFrame(tags);
+    PutEnd(tags);
+    LoadedMovie m;
+    ASSERT_TRUE(m.Load(MakeMovie(1, tags)));
+    ASSERT_EQ(m.dictionary->LookupName(u"a"), 2);
+    LoadedMovie back;
+    ASSERT_TRUE(back.Load(m.Save()));
+    EXPECT_EQ(back.dictionary->LookupName(u"a"), 2);
+    EXPECT_NE(back.dictionary->GetDefinition(1), nullptr);
+}

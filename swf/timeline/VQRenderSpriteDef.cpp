@@ -644,7 +644,10 @@ void VQRenderSpriteDef::WritePendingDefinitions(VQArchive& archive, VQLitePtrLis
         auto* definition = static_cast<VQRenderDefinition*>(walk.RemoveHead());
         if (!definition || definition->HasFlag(flagWritten)) continue;
         archive.WriteObject(definition);
-        if (definition->HasFlag(flagNamed) && !definition->GetLinkageName().IsEmpty())
+        // Exported only while the name is still bound to it: a name that a later export
+        // gave to another character is that character's.
+        if (definition->HasFlag(flagNamed) && !definition->GetLinkageName().IsEmpty() &&
+            m_dictionary->FindByName(definition->GetLinkageName()) == definition)
             WriteExportAssets(archive, definition);
         definition->AddFlags(flagWritten);
     }

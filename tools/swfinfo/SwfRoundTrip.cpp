@@ -20,7 +20,8 @@
 //    goes into its records; the version byte becomes 8;
 //  - clip actions are written one record per event, 32-bit event words in version 8;
 //  - ExportAssets and NameCharacter become one ExportAssets per symbol after its
-//    definition; definitions come before their first use, in dependency order;
+//    definition; a name exported again for another character is written for that one
+//    only; definitions come before their first use, in dependency order;
 //  - SetBackgroundColor (and FileAttributes) open the movie; FreeCharacter is dropped;
 //  - tags after the last declared frame are dropped; definitions no frame uses follow
 //    the frames.
@@ -42,6 +43,7 @@ struct Model {
     std::map<int32_t, const SwfRawTag*> definitions;
     std::map<int32_t, Timeline> sprites;
     std::set<std::pair<int32_t, std::string>> exports;
+    std::map<std::string, int32_t> bindings;  // name (ASCII letters folded) to its last export
     std::vector<uint8_t> fileAttributes;
     bool hasBackground = false;
     std::vector<uint8_t> background;
@@ -49,6 +51,12 @@ struct Model {
 
 bool IsDefinition(const SwfRawTag& tag) {
     return tag.CharacterId() >= 0 || tag.code == 8 || tag.code == 13 || tag.code == 62;
+}
+
+std::string Folded(std::string name) {
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return name;
 }
 
 std::string Text(const std::vector<uint8_t>& body, size_t from) {
@@ -83,12 +91,15 @@ Timeline BuildTimeline(const std::vector<SwfRawTag>& tags, int declaredFrames, M
                     int32_t id = tag.body[at] | tag.body[at + 1] << 8;
                     std::string name = Text(tag.body, at + 2);
                     model->exports.insert({id, name});
+                    if (!name.empty()) model->bindings[Folded(name)] = id;
                     at += 2 + name.size() + 1;
                 }
                 continue;
             }
             if (tag.code == 40 && tag.body.size() >= 2) {
-                model->exports.insert({tag.body[0] | tag.body[1] << 8, Text(tag.body, 2)});
+                std::string name = Text(tag.body, 2);
+                model->exports.insert({tag.body[0] | tag.body[1] << 8, name});
+                if (!name.empty()) model->bindings[Folded(name)] = tag.body[0] | tag.body[1] << 8;
                 continue;
             }
             if (IsDefinition(tag)) {
@@ -329,9 +340,19 @@ SwfRoundTripResult SwfRoundTrip(const std::vector<uint8_t>& file) {
     }
     for (const auto& [id, ta] : ma.definitions)
         if (!mb.definitions.count(id)) r.differences.push_back("definition " + std::to_string(id) + " lost");
-    for (const auto& e : ma.exports)
-        if (!mb.exports.count(e) && mb.definitions.count(e.first))
+    for (const auto& e : ma.exports) {
+        if (mb.exports.count(e) || !mb.definitions.count(e.first)) continue;
+        auto bound = ma.bindings.find(Folded(e.second));
+        if (bound != ma.bindings.end() && bound->second != e.first)
+            r.normalised["exports of a name a later export took over dropped"]++;
+        else
             r.differences.push_back("export " + e.second + " lost");
+    }
+    for (const auto& [name, id] : ma.bindings) {
+        auto written = mb.bindings.find(name);
+        if (mb.definitions.count(id) && (written == mb.bindings.end() || written->second != id))
+            r.differences.push_back("name " + name + " no longer names character " + std::to_string(id));
+    }
     for (const auto& e : mb.exports)
         if (!ma.exports.count(e)) r.differences.push_back("export " + e.second + " appeared");
     return r;

@@ -7,6 +7,7 @@
 #include "swf/tests/MovieFixture.h"
 #include "swf/tests/SwfTestDoubles.h"
 #include "swf/timeline/VQRenderRemoveObject.h"
+#include "tools/swfinfo/SwfRoundTrip.h"
 
 namespace {
 
@@ -289,4 +290,19 @@ TEST(VQRenderSWFFilter, ANameExportedTwiceStaysWithTheLastCharacter) {
     ASSERT_TRUE(back.Load(m.Save()));
     EXPECT_EQ(back.dictionary->LookupName(u"a"), 2);
     EXPECT_NE(back.dictionary->GetDefinition(1), nullptr);
+}
+
+TEST(VQRenderSWFFilter, RoundTripListsTheNormalisationsItAllows) {
+    Bytes tags;
+    PutTag(tags, 43, {'s', 't', 'a', 'r', 't', 0, 1});  // a label with its named-anchor byte
+    PutTag(tags, 5, {0x09, 0x00, 0x02, 0x00});         // RemoveObject: written as RemoveObject2
+    PutShowFrame(tags);
+    PutEnd(tags);
+    SwfRoundTripResult result = SwfRoundTrip(MakeMovie(1, tags, 6));
+    EXPECT_TRUE(result.Equal());
+    for (const char* kind : {"named-anchor bytes of frame labels dropped", "version written as 8"})
+        EXPECT_EQ(result.normalised[kind], 1) << kind;
+    LoadedMovie back;
+    ASSERT_TRUE(back.Load(result.written));
+    EXPECT_EQ(back.root->GetFrame(0)->GetLabel(), u"start");
 }

@@ -24,12 +24,14 @@
 //    only; definitions come before their first use, in dependency order;
 //  - SetBackgroundColor (and FileAttributes) open the movie; FreeCharacter is dropped;
 //  - tags after the last declared frame are dropped; definitions no frame uses follow
-//    the frames.
+//    the frames;
+//  - a frame label keeps its text, not the named-anchor byte after it.
 
 namespace {
 
 struct Frame {
     std::string label;
+    bool anchor = false;  // the label's named-anchor byte
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> tags;
 };
 
@@ -118,6 +120,7 @@ Timeline BuildTimeline(const std::vector<SwfRawTag>& tags, int declaredFrames, M
         }
         if (tag.code == 43) {
             t.frames[frame].label = Text(tag.body, 0);
+            t.frames[frame].anchor = t.frames[frame].label.size() + 1 < tag.body.size();
             continue;
         }
         std::vector<uint8_t> body = tag.body;
@@ -227,6 +230,7 @@ void CompareTimelines(const std::string& where, const Timeline& a, const Timelin
         const Frame& fb = b.frames[f];
         std::string at = where + " frame " + std::to_string(f + 1);
         if (fa.label != fb.label) r.differences.push_back(at + ": label '" + fa.label + "' became '" + fb.label + "'");
+        if (fa.anchor && !fb.anchor) r.normalised["named-anchor bytes of frame labels dropped"]++;
         if (fa.tags.size() != fb.tags.size()) {
             r.differences.push_back(at + ": " + std::to_string(fa.tags.size()) + " control tags became " +
                                     std::to_string(fb.tags.size()));

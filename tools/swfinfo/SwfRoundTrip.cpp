@@ -17,7 +17,8 @@
 //  - record headers: short or long as the writer chooses;
 //  - RemoveObject (5) is written as RemoveObject2 (28) without the character id;
 //  - DefineButton (7) is written as DefineButton2 (34), and a DefineButtonCxform (23)
-//    goes into its records; the version byte becomes 8;
+//    goes into its records; the version byte becomes 8; "TFW" becomes "FWS", and a
+//    compressed movie of fewer than 1025 bytes is written uncompressed;
 //  - clip actions are written one record per event, 32-bit event words in version 8;
 //  - ExportAssets and NameCharacter become one ExportAssets per symbol after its
 //    definition; a name exported again for another character is written for that one
@@ -314,6 +315,14 @@ SwfRoundTripResult SwfRoundTrip(const std::vector<uint8_t>& file) {
     if (a.frameRate != b.frameRate) r.differences.push_back("frame rate changed");
     if (a.frameCount != b.frameCount) r.differences.push_back("frame count changed");
     if (a.version != b.version) r.normalised["version written as 8"]++;
+    if (a.signature != b.signature) {
+        if (a.signature == "CWS" && b.signature == "FWS" && b.fileLength < 1025)
+            r.normalised["compressed movie under 1025 bytes written uncompressed"]++;
+        else if (a.signature == "TFW" && b.signature == "FWS")
+            r.normalised["TFW signature written as FWS"]++;
+        else
+            r.differences.push_back("signature " + a.signature + " became " + b.signature);
+    }
     Model ma = BuildModel(a), mb = BuildModel(b);
     if (ma.hasBackground && ma.background != mb.background) r.differences.push_back("background colour changed");
     if (ma.fileAttributes != mb.fileAttributes) r.differences.push_back("file attributes changed");

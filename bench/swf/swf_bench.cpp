@@ -105,6 +105,23 @@ Bytes MadeUpMovie(size_t tagBody) {
     return movie;
 }
 
+// A movie of many definitions whose bodies the library keeps whole (shapes, when the
+// renderer is not linked), each placed once: the writer's dependency walk over them.
+Bytes KeptWholeDefinitions(int count) {
+    Bytes tags;
+    for (int id = 1; id <= count; ++id) PutTag(tags, 2, {uint8_t(id), uint8_t(id >> 8), 0, 0, 0, 0});
+    for (int id = 1; id <= count; ++id) PutTag(tags, 26, {0x02, uint8_t(id), uint8_t(id >> 8), uint8_t(id), uint8_t(id >> 8)});
+    PutTag(tags, 1, {});
+    PutTag(tags, 0, {});
+    static const uint8_t kHeader[] = {'F', 'W', 'S', 8, 0, 0, 0, 0, 0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00, 0, 24, 1, 0};
+    Bytes movie(sizeof kHeader + tags.size());
+    std::memcpy(movie.data(), kHeader, sizeof kHeader);
+    std::memcpy(movie.data() + sizeof kHeader, tags.data(), tags.size());
+    uint32_t length = uint32_t(movie.size());
+    for (int i = 0; i < 4; ++i) movie[size_t(4 + i)] = uint8_t(length >> (8 * i));
+    return movie;
+}
+
 void RegisterAll() {
     namespace fs = std::filesystem;
     std::vector<std::pair<uintmax_t, fs::path>> files;
@@ -133,6 +150,9 @@ void RegisterAll() {
     benchmark::RegisterBenchmark("Read/8MB of 1MB tags", BM_Read, large);
     benchmark::RegisterBenchmark("Write/8MB of 8-byte tags", BM_Write, tiny, false);
     benchmark::RegisterBenchmark("Write/8MB of 1MB tags", BM_Write, large, false);
+    Bytes keptWhole = KeptWholeDefinitions(5000);
+    benchmark::RegisterBenchmark("Read/5000 definitions kept whole", BM_Read, keptWhole);
+    benchmark::RegisterBenchmark("Write/5000 definitions kept whole", BM_Write, keptWhole, false);
 }
 
 }  // namespace

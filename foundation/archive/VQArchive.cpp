@@ -722,6 +722,7 @@ VQObject* VQArchive::ReadObject(const VQRuntimeClass* expected) {
         }
         // A body that read less is skipped, one that read more is cut back.
         if (m_tags.size() > level) m_tags.resize(level);
+        m_lastObjectRanPast = GetPosition() > tagEnd;
         SkipTo(tagEnd);
     } catch (...) {
         // A container read whole may already hold objects: they go with it.

@@ -155,6 +155,9 @@ public:
     // derived from it raises the archive exception with cause 10, before anything is
     // created.
     VQObject* ReadObject(const VQRuntimeClass* expected);
+    // Whether the body of the last object read went past the end of its tag (it was cut
+    // back to the tag's end, and its fields may hold bytes of the records after it).
+    bool LastObjectRanPastItsTag() const { return m_lastObjectRanPast; }
     template <typename T>
     T* ReadObjectOf() {
         return static_cast<T*>(ReadObject(&T::classRecord));
@@ -221,6 +224,7 @@ private:
     void* m_swfContext = nullptr;
     std::vector<VQTagStackItem> m_tags;
     int m_objectDepth = 0;
+    bool m_lastObjectRanPast = false;
 };
 
 VQArchive& operator<<(VQArchive& archive, const VQString& text);

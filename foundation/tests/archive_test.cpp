@@ -472,8 +472,10 @@ TEST(VQArchive, BodyThatReadsLessOrMoreLeavesTheArchiveAtItsTagEnd) {
         std::unique_ptr<VQObject> first(a.ReadObject());
         ASSERT_TRUE(VQDynamicCast<ArchiveShortReader>(first.get()));
         EXPECT_EQ(static_cast<ArchiveShortReader*>(first.get())->version, 1u);
+        EXPECT_FALSE(a.LastObjectRanPastItsTag());
         std::unique_ptr<VQObject> second(a.ReadObject());
         EXPECT_TRUE(VQDynamicCast<ArchiveGreedyReader>(second.get()));
+        EXPECT_TRUE(a.LastObjectRanPastItsTag());
         EXPECT_EQ(a.ReadU32(), 0xFEEDFACEu);
         EXPECT_EQ(a.ReadU32(), 0x12345678u);
         EXPECT_EQ(a.GetTagDepth(), 0);

@@ -249,5 +249,5 @@ void VQRenderButtonDef::CollectDependencies(VQLitePtrList& walk, const VQMapStri
     VQRenderDefinition::CollectDependencies(walk, exclusions);
     for (const VQRenderButtonRecord& record : m_records)
         if (VQRenderDefinition* d = m_dictionary->GetDefinition(record.placement.GetCharacterId()))
-            if (d != this) d->CollectDependencies(walk, exclusions);
+            if (d != this) CollectChild(d, walk, exclusions);
 }

@@ -122,6 +122,44 @@ void VQRenderDefinition::CollectDependencies(VQLitePtrList& walk, const VQMapStr
     AddFlags(flagVisited);
 }
 
+namespace {
+constexpr int kMaxCollectDepth = 128;
+struct DeferredCollect {
+    VQRenderDefinition* definition;
+    VQLitePtrList* walk;
+    const VQMapStringToDWord* exclusions;
+};
+thread_local int t_collectDepth = 0;
+thread_local std::vector<DeferredCollect> t_deferredCollects;
+
+void CollectAtDepth(VQRenderDefinition* child, VQLitePtrList& walk, const VQMapStringToDWord* exclusions) {
+    ++t_collectDepth;
+    try {
+        child->CollectDependencies(walk, exclusions);
+    } catch (...) {
+        --t_collectDepth;
+        throw;
+    }
+    --t_collectDepth;
+}
+}  // namespace
+
+void VQRenderDefinition::CollectChild(VQRenderDefinition* child, VQLitePtrList& walk,
+                                      const VQMapStringToDWord* exclusions) {
+    if (!child) return;
+    if (t_collectDepth >= kMaxCollectDepth) {
+        t_deferredCollects.push_back({child, &walk, exclusions});
+        return;
+    }
+    CollectAtDepth(child, walk, exclusions);
+    if (t_collectDepth != 0) return;
+    while (!t_deferredCollects.empty()) {
+        DeferredCollect next = t_deferredCollects.back();
+        t_deferredCollects.pop_back();
+        CollectAtDepth(next.definition, *next.walk, next.exclusions);
+    }
+}
+
 void VQRenderDefinition::CopyBase(const VQRenderDefinition& other) {
     m_tagCode = other.m_tagCode;
     m_id = other.m_id;

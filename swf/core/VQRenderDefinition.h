@@ -92,6 +92,11 @@ public:
     virtual void ReplaceClassPrefix(const char* narrowPrefix, const VQString& widePrefix);
     // Adds the definition at the head of the walk list once per walk (not when written).
     virtual void CollectDependencies(VQLitePtrList& walk, const VQMapStringToDWord* exclusions);
+    // What a definition's CollectDependencies calls for each definition it references. A
+    // chain of references (sprites placing sprites) may be as long as the dictionary: past
+    // a depth the rest of the chain is collected after the walk unwinds instead of on the
+    // stack, which keeps the order (a later collect lands nearer the head).
+    static void CollectChild(VQRenderDefinition* child, VQLitePtrList& walk, const VQMapStringToDWord* exclusions);
 
     // Copies tag code, id, bounds, names, asset key, flags, remapped id and the raw body.
     void CopyBase(const VQRenderDefinition& other);

@@ -255,6 +255,12 @@ void VQRenderDictionary::LoadContents(VQArchive& archive) {
         for (uint32_t i = 0; i < count; ++i) {
             int32_t id = int32_t(archive.ReadU32());
             VQObject* object = archive.ReadObject();
+            if (archive.LastObjectRanPastItsTag()) {
+                delete object;  // its fields ran past its record: skipped
+                delete m_pendingOpaque;
+                m_pendingOpaque = nullptr;
+                continue;
+            }
             if (!object && m_pendingOpaque) {
                 object = m_pendingOpaque;  // a record of a class this build does not have
                 m_pendingOpaque = nullptr;

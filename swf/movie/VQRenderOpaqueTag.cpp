@@ -157,12 +157,17 @@ void VQRenderOpaqueDef::CollectDependencies(VQLitePtrList& walk, const VQMapStri
     const std::vector<int32_t>& order = m_dictionary->GetReadOrder();
     for (int32_t k = std::min<int32_t>(m_readIndex, int32_t(order.size())) - 1; k >= 0; --k) {
         VQRenderDefinition* d = m_dictionary->GetDefinition(order[size_t(k)]);
-        if (!d || d->HasFlag(flagWritten) || d->HasFlag(flagVisited)) continue;
+        bool opaque = VQDynamicCast<VQRenderOpaqueDef>(d) != nullptr;
+        if (!d || d->HasFlag(flagWritten) || d->HasFlag(flagVisited)) {
+            // An earlier opaque definition already collected took everything before it.
+            if (opaque && static_cast<VQRenderOpaqueDef*>(d)->m_readIndex == k) break;
+            continue;
+        }
         // Earlier opaque definitions are covered by this same loop: collect only themselves.
-        if (VQDynamicCast<VQRenderOpaqueDef>(d))
+        if (opaque)
             d->VQRenderDefinition::CollectDependencies(walk, exclusions);
         else
-            d->CollectDependencies(walk, exclusions);
+            CollectChild(d, walk, exclusions);
     }
     if (m_tagCode == 6)
         if (VQRenderDefinition* tables = m_dictionary->GetJPEGTables()) tables->CollectDependencies(walk, exclusions);

@@ -243,7 +243,16 @@ void VQRenderSWFFilter::ReadTags(VQArchive& archive) {
     VQRenderStreamScope streamScope(archive);
     m_endSeen = false;
     try {
-        while (!m_endSeen) TakeObject(archive.ReadObject());
+        while (!m_endSeen) {
+            VQObject* object = archive.ReadObject();
+            // A record whose fields run past its tag holds bytes of the records after it:
+            // it is skipped.
+            if (archive.LastObjectRanPastItsTag()) {
+                delete object;
+                continue;
+            }
+            TakeObject(object);
+        }
     } catch (const VQArchiveException&) {
         // The data ended (or a record could not be read): what was read stays.
     } catch (const VQFileException&) {
@@ -308,7 +317,15 @@ void VQRenderSWFFilter::TakeObject(VQObject* object) {
     delete object;
 }
 
-void VQRenderSWFFilter::OnUnknownTag(VQArchive& archive, int32_t tagId, uint32_t) {
+void VQRenderSWFFilter::OnUnknownTag(VQArchive& archive, int32_t tagId, uint32_t tagLength) {
+    // The fixed fields of these tags must lie inside them; a tag too short for its fields
+    // is skipped.
+    static constexpr struct {
+        int32_t code;
+        uint32_t minimum;
+    } kFixedFields[] = {{3, 2}, {9, 3}, {23, 2}, {40, 2}, {56, 2}};
+    for (const auto& fixed : kFixedFields)
+        if (fixed.code == tagId && tagLength < fixed.minimum) return;
     switch (tagId) {
         case 0: m_endSeen = true; return;
         case 1:
@@ -369,10 +386,12 @@ void VQRenderSWFFilter::ApplyButtonColorTransforms(VQArchive& archive) {
     uint16_t id = archive.ReadU16();
     auto* button = m_dictionary ? VQDynamicCast<VQRenderButtonDef>(m_dictionary->GetDefinition(id)) : nullptr;
     if (!button) return;
+    int64_t end = archive.GetPosition() + archive.GetTagBytesLeft();
     for (VQRenderButtonRecord& record : button->Records()) {
         if (archive.GetTagBytesLeft() == 0) break;
         VQRenderColorTransform transform;
         ReadSWFColorTransformNoAlpha(archive, transform);
+        if (archive.GetPosition() > end) break;  // cut short by the tag's end
         transform.UpdateIdentityFlag();
         record.placement.SetColorTransform(transform);
     }

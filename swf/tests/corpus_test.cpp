@@ -115,5 +115,6 @@ TEST(SwfCorpus, SwfinfoToolListsAndRoundTrips) {
     fs::path notSwf = fs::path(VQ_CORPUS_DIR) / "swf" / "swf_length_zero" / "test.swf";
     if (fs::exists(notSwf)) {
         EXPECT_NE(run("--roundtrip '" + notSwf.string() + "'", bad), 0);
+        EXPECT_NE(bad.find("not a readable movie: the declared file length is below 13"), std::string::npos) << bad;
     }
 }

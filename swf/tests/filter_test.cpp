@@ -6,6 +6,8 @@
 #include "swf/sound/VQRenderSoundDef.h"
 #include "swf/tests/MovieFixture.h"
 #include "swf/tests/SwfTestDoubles.h"
+#include "swf/timeline/VQRenderRemoveObject.h"
+#include "tools/swfinfo/SwfRoundTrip.h"
 
 namespace {
 
@@ -235,4 +237,72 @@ TEST(VQRenderSWFFilter, ATagClaimingMoreThanTheMovieHoldsEndsTheRead) {
     LoadedMovie m;
     EXPECT_TRUE(m.Load(MakeMovie(2, tags)));
     EXPECT_EQ(m.root->GetFrame(0)->GetTagCount(), 1);
+}
+
+TEST(VQRenderSWFFilter, RecordsRunningPastTheirTagAreSkipped) {
+    // Each broken record reads fields its tag does not hold; it is dropped and the records
+    // after it read as they should, on the root timeline and inside a sprite.
+    Bytes broken;
+    PutTag(broken, 28, {});                                   // RemoveObject2 without its depth
+    PutTag(broken, 26, {0x06, 0x01, 0x00, 0x02, 0x00});       // PlaceObject2 without its matrix
+    PutTag(broken, 15, {0x02, 0x00, 0x01});                   // StartSound without its in point
+    PutTag(broken, 28, {0x07, 0x00});                         // whole: kept
+    Bytes sprite = {0x09, 0x00, 0x01, 0x00};
+    sprite.insert(sprite.end(), broken.begin(), broken.end());
+    PutTag(sprite, 28, {0x05, 0x00});
+    sprite.resize(sprite.size() - 1);  // the last record claims more than the sprite holds
+
+    Bytes tags;
+    PutTag(tags, 9, {0x11});                                  // SetBackgroundColor without green and blue
+    PutTag(tags, 14, {0x03, 0x00, 0x3A});                     // DefineSound without its sample count
+    PutTag(tags, 39, sprite);
+    tags.insert(tags.end(), broken.begin(), broken.end());
+    PutShowFrame(tags);
+    PutEnd(tags);
+    LoadedMovie m;
+    ASSERT_TRUE(m.Load(MakeMovie(1, tags)));
+    EXPECT_EQ(m.filter.GetBackgroundColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(m.dictionary->GetDefinition(3), nullptr);
+    auto* inner = VQDynamicCast<VQRenderSpriteDef>(m.dictionary->GetDefinition(9));
+    ASSERT_NE(inner, nullptr);
+    for (VQRenderSpriteDef* timeline : {m.root, inner}) {
+        ASSERT_EQ(timeline->GetFrame(0)->GetTagCount(), 1);
+        auto* remove = VQDynamicCast<VQRenderRemoveObject>(timeline->GetFrame(0)->GetTag(0));
+        ASSERT_NE(remove, nullptr);
+        EXPECT_EQ(remove->GetDepth(), 7);
+    }
+}
+
+TEST(VQRenderSWFFilter, ANameExportedTwiceStaysWithTheLastCharacter) {
+    // The name moves from sound 1 to sound 2; sound 2 is written first (frame 1 starts
+    // it), and the name must not move back to sound 1 when the movie is read again.
+    Bytes tags;
+    PutTag(tags, 14, {0x01, 0x00, 0x3A, 0x01, 0x00, 0x00, 0x00, 0x00});
+    PutTag(tags, 14, {0x02, 0x00, 0x3A, 0x01, 0x00, 0x00, 0x00, 0x00});
+    PutTag(tags, 56, {0x02, 0x00, 0x01, 0x00, 'a', 0, 0x02, 0x00, 'a', 0});
+    PutTag(tags, 15, {0x02, 0x00, 0x00});
+    PutShowFrame(tags);
+    PutEnd(tags);
+    LoadedMovie m;
+    ASSERT_TRUE(m.Load(MakeMovie(1, tags)));
+    ASSERT_EQ(m.dictionary->LookupName(u"a"), 2);
+    LoadedMovie back;
+    ASSERT_TRUE(back.Load(m.Save()));
+    EXPECT_EQ(back.dictionary->LookupName(u"a"), 2);
+    EXPECT_NE(back.dictionary->GetDefinition(1), nullptr);
+}
+
+TEST(VQRenderSWFFilter, RoundTripListsTheNormalisationsItAllows) {
+    Bytes tags;
+    PutTag(tags, 43, {'s', 't', 'a', 'r', 't', 0, 1});  // a label with its named-anchor byte
+    PutTag(tags, 5, {0x09, 0x00, 0x02, 0x00});         // RemoveObject: written as RemoveObject2
+    PutShowFrame(tags);
+    PutEnd(tags);
+    SwfRoundTripResult result = SwfRoundTrip(MakeMovie(1, tags, 6));
+    EXPECT_TRUE(result.Equal());
+    for (const char* kind : {"named-anchor bytes of frame labels dropped", "version written as 8"})
+        EXPECT_EQ(result.normalised[kind], 1) << kind;
+    LoadedMovie back;
+    ASSERT_TRUE(back.Load(result.written));
+    EXPECT_EQ(back.root->GetFrame(0)->GetLabel(), u"start");
 }

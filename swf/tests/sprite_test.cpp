@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "swf/action/VQRenderDoInitAction.h"
 #include "swf/sound/VQRenderSoundStreamBlock.h"
 #include "swf/tests/MovieFixture.h"
 #include "swf/tests/SwfTestDoubles.h"
+#include "tools/swfinfo/SwfTagList.h"
 
 namespace {
 
@@ -205,4 +208,39 @@ TEST(VQRenderSpriteDef, PreloaderWriterMakesATwoFrameMovie) {
     // Frame 1 carries the first frame's own tags; the second frame all the others.
     EXPECT_EQ(back.root->GetFrame(0)->GetTagCount(), 1);
     EXPECT_EQ(back.root->GetFrame(1)->GetTagCount(), 2);
+}
+
+TEST(VQRenderSpriteDef, ALongChainOfSpritesWritesEachBeforeItsUse) {
+    // Sprite i places sprite i - 1; the root places the last one. The writer walks the
+    // whole chain and still writes every sprite before the sprite that places it.
+    const int kChain = 10000;
+    Bytes tags;
+    for (int i = 1; i <= kChain; ++i) {
+        Bytes body;
+        PutU16(body, uint16_t(i));
+        PutU16(body, 1);
+        if (i > 1) {
+            Bytes place = {0x02, 0x01, 0x00};
+            PutU16(place, uint16_t(i - 1));
+            PutTag(body, 26, place);
+        }
+        PutShowFrame(body);
+        PutEnd(body);
+        PutTag(tags, 39, body);
+    }
+    Bytes place = {0x02, 0x01, 0x00};
+    PutU16(place, uint16_t(kChain));
+    PutTag(tags, 26, place);
+    PutShowFrame(tags);
+    PutEnd(tags);
+    LoadedMovie movie;
+    ASSERT_TRUE(movie.Load(MakeMovie(1, tags)));
+    SwfRawMovie written = SwfListTags(movie.Save());
+    ASSERT_TRUE(written.error.empty()) << written.error;
+    std::vector<int> order;
+    for (const SwfRawTag& tag : written.tags)
+        if (tag.code == 39) order.push_back(tag.CharacterId());
+    std::vector<int> expected(static_cast<size_t>(kChain));
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_TRUE(order == expected);
 }

@@ -504,7 +504,7 @@ void VQRenderSpriteDef::CollectDependencies(VQLitePtrList& walk, const VQMapStri
         for (void* entry : initIds) ids.AddTail(entry);
         if (!m_initAction->GetDependencyName().IsEmpty()) {
             VQRenderDefinition* package = m_dictionary->FindByName(kPackagesPrefix + m_initAction->GetDependencyName());
-            if (VQDynamicCast<VQRenderSpriteDef>(package)) package->CollectDependencies(walk, exclusions);
+            if (VQDynamicCast<VQRenderSpriteDef>(package)) CollectChild(package, walk, exclusions);
         }
     }
     for (auto& frame : m_frames)
@@ -512,11 +512,11 @@ void VQRenderSpriteDef::CollectDependencies(VQLitePtrList& walk, const VQMapStri
     for (void* entry : ids) {
         int32_t id = VQIdFromListEntry(entry);
         if (id == m_id || id == -1) continue;
-        if (VQRenderDefinition* d = m_dictionary->GetDefinition(id)) d->CollectDependencies(walk, exclusions);
+        if (VQRenderDefinition* d = m_dictionary->GetDefinition(id)) CollectChild(d, walk, exclusions);
     }
     if (!m_linkageName.IsEmpty()) {
         VQRenderDefinition* package = m_dictionary->FindByName(kPackagesPrefix + m_linkageName);
-        if (VQDynamicCast<VQRenderSpriteDef>(package)) package->CollectDependencies(walk, exclusions);
+        if (VQDynamicCast<VQRenderSpriteDef>(package)) CollectChild(package, walk, exclusions);
     }
 }
 
@@ -554,9 +554,20 @@ void VQRenderSpriteDef::ReadBody(VQArchive& archive) {
     VQRenderStreamScope streamScope(archive);
     m_readingDictionary = ResolveDictionary(archive);
     m_endSeen = false;
+    m_readEnd = archive.GetPosition() + archive.GetTagBytesLeft();
     try {
         while (!m_endSeen && archive.GetTagBytesLeft() > 0) {
             VQObject* object = archive.ReadObject();
+            if (archive.GetPosition() > m_readEnd) {
+                // A record that claims more than the sprite holds ends the sprite's body.
+                delete object;
+                archive.SkipTo(m_readEnd);
+                break;
+            }
+            if (archive.LastObjectRanPastItsTag()) {
+                delete object;  // its fields ran past its tag: skipped
+                continue;
+            }
             if (!object) continue;
             if (auto* tag = VQDynamicCast<VQRenderControlTag>(object)) {
                 tag->SetRefCounted();
@@ -576,15 +587,21 @@ void VQRenderSpriteDef::ReadBody(VQArchive& archive) {
     m_readingDictionary = nullptr;
 }
 
-void VQRenderSpriteDef::OnUnknownTag(VQArchive& archive, int32_t tagId, uint32_t) {
+void VQRenderSpriteDef::OnUnknownTag(VQArchive& archive, int32_t tagId, uint32_t tagLength) {
+    // A record that claims more than the sprite holds ends the body (see ReadBody).
+    if (archive.GetPosition() + int64_t(tagLength) > m_readEnd) return;
     switch (tagId) {
         case 0: m_endSeen = true; return;
         case 1: NextFrame(); return;
         case 43:
             if (VQRenderFrame* frame = GetFrame(m_currentFrame)) frame->SetLabel(VQReadTagText(archive));
             return;
-        case kFrameRateTag: m_frameRate = int32_t(archive.ReadU32()); return;
-        case kOptionsTag: m_options = archive.ReadU32(); return;
+        case kFrameRateTag:
+            if (tagLength >= 4) m_frameRate = int32_t(archive.ReadU32());
+            return;
+        case kOptionsTag:
+            if (tagLength >= 4) m_options = archive.ReadU32();
+            return;
         default: break;
     }
     // A tag this library has no class for stays in its frame, body and all.
@@ -627,7 +644,10 @@ void VQRenderSpriteDef::WritePendingDefinitions(VQArchive& archive, VQLitePtrLis
         auto* definition = static_cast<VQRenderDefinition*>(walk.RemoveHead());
         if (!definition || definition->HasFlag(flagWritten)) continue;
         archive.WriteObject(definition);
-        if (definition->HasFlag(flagNamed) && !definition->GetLinkageName().IsEmpty())
+        // Exported only while the name is still bound to it: a name that a later export
+        // gave to another character is that character's.
+        if (definition->HasFlag(flagNamed) && !definition->GetLinkageName().IsEmpty() &&
+            m_dictionary->FindByName(definition->GetLinkageName()) == definition)
             WriteExportAssets(archive, definition);
         definition->AddFlags(flagWritten);
     }

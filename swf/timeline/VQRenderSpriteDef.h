@@ -127,6 +127,7 @@ private:
     // Writes every definition of the dictionary that no frame reached.
     void WriteRemainingDefinitions(VQArchive& archive, VQLitePtrList& walk);
     VQRenderDictionary* m_readingDictionary = nullptr;
+    int64_t m_readEnd = 0;  // while reading: where the body's tag ends
 
     int32_t m_frameRate = 0;
     int m_currentFrame = -1;

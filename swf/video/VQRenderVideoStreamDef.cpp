@@ -18,8 +18,13 @@ VQRenderVideoStreamDef::VQRenderVideoStreamDef(int32_t id, VQRenderDictionary* d
     m_dictionary = dictionary;
     m_width = width;
     m_height = height;
-    m_frames.assign(size_t(std::clamp(frameCount, 0, kMaxIndexedFrames)), nullptr);
+    m_frameCount = std::clamp(frameCount, 0, kMaxIndexedFrames);
     UpdateBounds();
+}
+
+VQRenderVideoStreamDef::~VQRenderVideoStreamDef() {
+    for (VQRenderVideoFrame* frame : m_frames)
+        if (frame) frame->Release();
 }
 
 void VQRenderVideoStreamDef::UpdateBounds() { m_bounds = VQRect(0, 0, 20 * m_width, 20 * m_height); }
@@ -31,7 +36,11 @@ VQRenderVideoFrame* VQRenderVideoStreamDef::GetFrame(int index) const {
 void VQRenderVideoStreamDef::SetFrame(VQRenderVideoFrame* frame, int frameNumber) {
     if (frameNumber < 0 || frameNumber > kMaxIndexedFrames) return;
     if (size_t(frameNumber) >= m_frames.size()) m_frames.resize(size_t(frameNumber) + 1, nullptr);
-    m_frames[size_t(frameNumber)] = frame;
+    VQRenderVideoFrame*& slot = m_frames[size_t(frameNumber)];
+    if (frame == slot) return;
+    if (frame) frame->AddRef();
+    if (slot) slot->Release();
+    slot = frame;
 }
 
 void VQRenderVideoStreamDef::AddFrameToTimeline(VQRenderVideoFrame* frame, int frameNumber, VQRenderSpriteDef* sprite) {
@@ -54,7 +63,10 @@ void VQRenderVideoStreamDef::Serialize(VQArchive& archive) {
     SerializeHeader(archive);
     if (archive.IsLoading()) {
         m_tagCode = kTagCode;
-        m_frames.assign(archive.ReadU16(), nullptr);
+        for (VQRenderVideoFrame* frame : m_frames)
+            if (frame) frame->Release();
+        m_frames.clear();
+        m_frameCount = archive.ReadU16();
         m_width = archive.ReadU16();
         m_height = archive.ReadU16();
         m_videoFlags = archive.ReadU8();
@@ -62,7 +74,7 @@ void VQRenderVideoStreamDef::Serialize(VQArchive& archive) {
         UpdateBounds();
         return;
     }
-    archive.WriteU16(uint16_t(m_frames.size()));
+    archive.WriteU16(uint16_t(GetFrameCount()));
     archive.WriteU16(uint16_t(m_width));
     archive.WriteU16(uint16_t(m_height));
     archive.WriteU8(m_videoFlags);
@@ -76,7 +88,7 @@ VQRenderDefinition* VQRenderVideoStreamDef::Clone() const {
     copy->m_videoFlags = m_videoFlags;
     copy->m_width = m_width;
     copy->m_height = m_height;
-    copy->m_frames.assign(m_frames.size(), nullptr);  // registered again from the timeline
+    copy->m_frameCount = GetFrameCount();  // the frames register again from the timeline
     copy->SetRefCounted();
     return copy;
 }
@@ -93,7 +105,7 @@ VQRenderSpriteDef* VQRenderVideoStreamDef::CreateWrapperSprite(VQRenderDictionar
                                                                const VQString& name, const VQRect&,
                                                                const VQRect& targetRect) {
     if (!dictionary) return nullptr;
-    auto* sprite = new VQRenderSpriteDef(spriteId, int(m_frames.size()), dictionary);
+    auto* sprite = new VQRenderSpriteDef(spriteId, GetFrameCount(), dictionary);
     sprite->SetRefCounted();
     sprite->SetLinkageName(name);
     sprite->SetAssetKey(m_assetKey | kDerivedAssetBit);

@@ -17,18 +17,22 @@
 //  - record headers: short or long as the writer chooses;
 //  - RemoveObject (5) is written as RemoveObject2 (28) without the character id;
 //  - DefineButton (7) is written as DefineButton2 (34), and a DefineButtonCxform (23)
-//    goes into its records; the version byte becomes 8;
+//    goes into its records; the version byte becomes 8; "TFW" becomes "FWS", and a
+//    compressed movie of fewer than 1025 bytes is written uncompressed;
 //  - clip actions are written one record per event, 32-bit event words in version 8;
 //  - ExportAssets and NameCharacter become one ExportAssets per symbol after its
-//    definition; definitions come before their first use, in dependency order;
+//    definition; a name exported again for another character is written for that one
+//    only; definitions come before their first use, in dependency order;
 //  - SetBackgroundColor (and FileAttributes) open the movie; FreeCharacter is dropped;
 //  - tags after the last declared frame are dropped; definitions no frame uses follow
-//    the frames.
+//    the frames;
+//  - a frame label keeps its text, not the named-anchor byte after it.
 
 namespace {
 
 struct Frame {
     std::string label;
+    bool anchor = false;  // the label's named-anchor byte
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> tags;
 };
 
@@ -42,6 +46,7 @@ struct Model {
     std::map<int32_t, const SwfRawTag*> definitions;
     std::map<int32_t, Timeline> sprites;
     std::set<std::pair<int32_t, std::string>> exports;
+    std::map<std::string, int32_t> bindings;  // name (ASCII letters folded) to its last export
     std::vector<uint8_t> fileAttributes;
     bool hasBackground = false;
     std::vector<uint8_t> background;
@@ -49,6 +54,12 @@ struct Model {
 
 bool IsDefinition(const SwfRawTag& tag) {
     return tag.CharacterId() >= 0 || tag.code == 8 || tag.code == 13 || tag.code == 62;
+}
+
+std::string Folded(std::string name) {
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return name;
 }
 
 std::string Text(const std::vector<uint8_t>& body, size_t from) {
@@ -83,12 +94,15 @@ Timeline BuildTimeline(const std::vector<SwfRawTag>& tags, int declaredFrames, M
                     int32_t id = tag.body[at] | tag.body[at + 1] << 8;
                     std::string name = Text(tag.body, at + 2);
                     model->exports.insert({id, name});
+                    if (!name.empty()) model->bindings[Folded(name)] = id;
                     at += 2 + name.size() + 1;
                 }
                 continue;
             }
             if (tag.code == 40 && tag.body.size() >= 2) {
-                model->exports.insert({tag.body[0] | tag.body[1] << 8, Text(tag.body, 2)});
+                std::string name = Text(tag.body, 2);
+                model->exports.insert({tag.body[0] | tag.body[1] << 8, name});
+                if (!name.empty()) model->bindings[Folded(name)] = tag.body[0] | tag.body[1] << 8;
                 continue;
             }
             if (IsDefinition(tag)) {
@@ -107,6 +121,7 @@ Timeline BuildTimeline(const std::vector<SwfRawTag>& tags, int declaredFrames, M
         }
         if (tag.code == 43) {
             t.frames[frame].label = Text(tag.body, 0);
+            t.frames[frame].anchor = t.frames[frame].label.size() + 1 < tag.body.size();
             continue;
         }
         std::vector<uint8_t> body = tag.body;
@@ -216,6 +231,7 @@ void CompareTimelines(const std::string& where, const Timeline& a, const Timelin
         const Frame& fb = b.frames[f];
         std::string at = where + " frame " + std::to_string(f + 1);
         if (fa.label != fb.label) r.differences.push_back(at + ": label '" + fa.label + "' became '" + fb.label + "'");
+        if (fa.anchor && !fb.anchor) r.normalised["named-anchor bytes of frame labels dropped"]++;
         if (fa.tags.size() != fb.tags.size()) {
             r.differences.push_back(at + ": " + std::to_string(fa.tags.size()) + " control tags became " +
                                     std::to_string(fb.tags.size()));
@@ -239,7 +255,18 @@ void CompareTimelines(const std::string& where, const Timeline& a, const Timelin
     }
 }
 
-bool ReadAndWrite(const std::vector<uint8_t>& file, bool compress, std::vector<uint8_t>& out) {
+const char* DescribeReadError(VQRenderSWFFilter::ReadError error) {
+    switch (error) {
+        case VQRenderSWFFilter::kShortHeader: return "the file is shorter than a SWF header";
+        case VQRenderSWFFilter::kBadSignature: return "the signature is not FWS, CWS or TFW";
+        case VQRenderSWFFilter::kBadLength: return "the declared file length is below 13";
+        case VQRenderSWFFilter::kBadCompressedBody: return "the compressed body does not inflate within its declared length";
+        default: return "unreadable";
+    }
+}
+
+bool ReadAndWrite(const std::vector<uint8_t>& file, bool compress, std::vector<uint8_t>& out,
+                  std::string* readError = nullptr) {
     auto* dictionary = new VQRenderDictionary;
     dictionary->SetRefCounted();
     dictionary->AddRef();
@@ -248,6 +275,7 @@ bool ReadAndWrite(const std::vector<uint8_t>& file, bool compress, std::vector<u
     dictionary->SetDefinition(-1, root);
     VQRenderSWFFilter reader;
     bool ok = reader.LoadMemory(file.data(), uint32_t(file.size()), -1, nullptr, dictionary, root, false);
+    if (!ok && readError) *readError = DescribeReadError(reader.GetReadError());
     if (ok) {
         VQMemoryFile memory(65536);
         {
@@ -272,7 +300,7 @@ bool SwfRewrite(const std::vector<uint8_t>& file, bool compress, std::vector<uin
 SwfRoundTripResult SwfRoundTrip(const std::vector<uint8_t>& file) {
     SwfRoundTripResult r;
     bool compressed = file.size() >= 3 && file[0] == 'C';
-    if (!ReadAndWrite(file, compressed, r.written)) return r;
+    if (!ReadAndWrite(file, compressed, r.written, &r.readError)) return r;
     r.readable = true;
     std::vector<uint8_t> again;
     if (!ReadAndWrite(r.written, compressed, again)) {
@@ -287,6 +315,14 @@ SwfRoundTripResult SwfRoundTrip(const std::vector<uint8_t>& file) {
     if (a.frameRate != b.frameRate) r.differences.push_back("frame rate changed");
     if (a.frameCount != b.frameCount) r.differences.push_back("frame count changed");
     if (a.version != b.version) r.normalised["version written as 8"]++;
+    if (a.signature != b.signature) {
+        if (a.signature == "CWS" && b.signature == "FWS" && b.fileLength < 1025)
+            r.normalised["compressed movie under 1025 bytes written uncompressed"]++;
+        else if (a.signature == "TFW" && b.signature == "FWS")
+            r.normalised["TFW signature written as FWS"]++;
+        else
+            r.differences.push_back("signature " + a.signature + " became " + b.signature);
+    }
     Model ma = BuildModel(a), mb = BuildModel(b);
     if (ma.hasBackground && ma.background != mb.background) r.differences.push_back("background colour changed");
     if (ma.fileAttributes != mb.fileAttributes) r.differences.push_back("file attributes changed");
@@ -317,9 +353,19 @@ SwfRoundTripResult SwfRoundTrip(const std::vector<uint8_t>& file) {
     }
     for (const auto& [id, ta] : ma.definitions)
         if (!mb.definitions.count(id)) r.differences.push_back("definition " + std::to_string(id) + " lost");
-    for (const auto& e : ma.exports)
-        if (!mb.exports.count(e) && mb.definitions.count(e.first))
+    for (const auto& e : ma.exports) {
+        if (mb.exports.count(e) || !mb.definitions.count(e.first)) continue;
+        auto bound = ma.bindings.find(Folded(e.second));
+        if (bound != ma.bindings.end() && bound->second != e.first)
+            r.normalised["exports of a name a later export took over dropped"]++;
+        else
             r.differences.push_back("export " + e.second + " lost");
+    }
+    for (const auto& [name, id] : ma.bindings) {
+        auto written = mb.bindings.find(name);
+        if (mb.definitions.count(id) && (written == mb.bindings.end() || written->second != id))
+            r.differences.push_back("name " + name + " no longer names character " + std::to_string(id));
+    }
     for (const auto& e : mb.exports)
         if (!ma.exports.count(e)) r.differences.push_back("export " + e.second + " appeared");
     return r;

@@ -11,6 +11,7 @@
 
 struct SwfRoundTripResult {
     bool readable = false;              // the movie read at all
+    std::string readError;              // why it did not
     std::vector<std::string> differences;  // unexplained: the round trip is not equal
     std::map<std::string, int> normalised;  // expected rewrites, by kind
     std::vector<uint8_t> written;       // the movie as first written

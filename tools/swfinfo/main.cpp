@@ -47,7 +47,7 @@ int RoundTrip(const std::string& path) {
     }
     SwfRoundTripResult result = SwfRoundTrip(bytes);
     if (!result.readable) {
-        std::printf("%s: not a readable movie\n", path.c_str());
+        std::printf("%s: not a readable movie: %s\n", path.c_str(), result.readError.c_str());
         return 1;
     }
     for (const auto& [kind, count] : result.normalised) std::printf("normalised: %s (%d)\n", kind.c_str(), count);

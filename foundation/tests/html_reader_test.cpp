@@ -49,16 +49,24 @@ public:
 
     void BeginParse(uintptr_t, bool* abort) override { Add("B", abort); }
     void StartTag(VQHTMLTag* tag, uintptr_t, bool* abort) override {
-        std::string item = "<" + tag->GetName().ToUtf8();
+        std::string item = "<";
+        item += tag->GetName().ToUtf8();
         if (VQHTMLAttributes* attributes = tag->GetAttributes())
             for (int i = 0; i < attributes->GetCount(); ++i) {
                 VQHTMLElementAttribute a = attributes->GetAttribute(i);
-                item += " " + a.GetName().ToUtf8() + "=" + Escape(a.GetValue());
+                item += ' ';
+                item += a.GetName().ToUtf8();
+                item += '=';
+                item += Escape(a.GetValue());
             }
         Add(item + ">", abort);
     }
     void EndTag(VQHTMLTag* tag, uintptr_t, bool* abort) override { Add("</" + tag->GetName().ToUtf8() + ">", abort); }
-    void Characters(const VQString* text, uintptr_t, bool* abort) override { Add("\"" + Escape(*text) + "\"", abort); }
+    void Characters(const VQString* text, uintptr_t, bool* abort) override {
+        std::string item = "\"";
+        item += Escape(*text);
+        Add(item + "\"", abort);
+    }
     void Comment(const VQString* text, uintptr_t, bool* abort) override {
         Add("<!--" + Escape(*text) + "-->", abort);
     }

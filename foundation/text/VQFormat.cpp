@@ -99,7 +99,10 @@ void VQString::FormatV(const char16_t* format, va_list argsIn) {
         ++p;
         std::string spec = "%" + flags;
         if (width >= 0) spec += std::to_string(width);
-        if (precision >= 0) spec += "." + std::to_string(precision);
+        if (precision >= 0) {
+            spec += '.';
+            spec += std::to_string(precision);
+        }
         char buffer[512];
         int n = 0;
         switch (type) {

@@ -87,9 +87,10 @@ TEST_F(ExceptionsTest, JumpsOutOfATryRunTheFinallyBody) {
     std::vector<uint8_t> record = {0x8F, 0, 0, 2, uint8_t(tryBytes.size()), uint8_t(tryBytes.size() >> 8), 0, 0,
                                    uint8_t(finallyBytes.size()), uint8_t(finallyBytes.size() >> 8), 0};
     record[1] = uint8_t(record.size() - 3);
-    std::vector<uint8_t> program = record;
-    program.insert(program.end(), tryBytes.begin(), tryBytes.end());
-    program.insert(program.end(), finallyBytes.begin(), finallyBytes.end());
+    std::vector<uint8_t> program;
+    program.reserve(record.size() + tryBytes.size() + finallyBytes.size() + 5);
+    for (const std::vector<uint8_t>* part : {&record, &tryBytes, &finallyBytes})
+        program.insert(program.end(), part->begin(), part->end());
     int back = -int(program.size() + 5);
     program.insert(program.end(), {0x99, 2, 0, uint8_t(back & 0xFF), uint8_t((back >> 8) & 0xFF)});
     A end;

@@ -64,18 +64,29 @@ void Strength(VQRenderBitmap& bitmap, uint16_t strength, bool byLane) {
 
 int PixelCount(const VQRenderBitmap& b) { return b.GetWidth() * b.GetHeight(); }
 
-// One blur pass along rows (horizontal) or columns, from source into target.
-void BlurPass(const VQRenderBitmap& source, VQRenderBitmap& target, int32_t amount, bool horizontal) {
+// The distance in whole pixels between the first and last taps of a blur window. An even
+// raw amount is taken one step lower, so 4.0 spans 3 pixels (4 taps) and 5.0 spans 4 (5
+// taps). The scale to the screen stretches the span, not the amount: 10.0 drawn at twice
+// the size spans 18 pixels (19 taps), not 19 (20 taps).
+int32_t WindowSpan(int32_t amount, int32_t scale) {
+    if (amount <= 0 || scale <= 0) return 0;
+    amount = std::min(amount, kMaxBlur);
+    if ((amount & 1) == 0) --amount;
+    const int64_t span = (int64_t(amount >> 16) * scale) >> 16;
+    return int32_t(std::min<int64_t>(span, kMaxBlur >> 16));
+}
+
+// One blur pass along rows (horizontal) or columns, from source into target: the average
+// of span + 1 taps, from span / 2 before the pixel (rounded up) to span / 2 after it
+// (rounded down).
+void BlurPass(const VQRenderBitmap& source, VQRenderBitmap& target, int32_t span, bool horizontal) {
     const int32_t width = source.GetWidth(), height = source.GetHeight();
-    if (amount <= 0) {
+    if (span <= 0) {
         std::memcpy(static_cast<void*>(target.GetPixels()), source.GetPixels(), size_t(width) * height * sizeof(VQPixel));
         return;
     }
-    amount = std::min(amount, kMaxBlur);
-    if ((amount & 1) == 0) --amount;
-    const int32_t k = amount >> 16;
-    const int32_t taps = k + 1;
-    const int32_t first = (-(k << 16) / 2) >> 16;  // offset of the first tap in whole pixels
+    const int32_t taps = span + 1;
+    const int32_t first = -((span + 1) / 2);  // offset of the first tap in whole pixels
     const int32_t lines = horizontal ? height : width;
     const int32_t length = horizontal ? width : height;
     auto at = [&](int32_t line, int32_t position) -> const VQPixel& {
@@ -139,14 +150,15 @@ void Combine(VQRenderBitmap& object, VQRenderBitmap& effect, uint8_t flags, Kind
 
 }  // namespace
 
-void BoxBlur(VQRenderBitmap& bitmap, int passes, int32_t blurX, int32_t blurY) {
-    if ((blurX <= 0 && blurY <= 0) || bitmap.IsEmpty()) return;
+void BoxBlur(VQRenderBitmap& bitmap, int passes, int32_t blurX, int32_t blurY, int32_t xScale, int32_t yScale) {
+    const int32_t spanX = WindowSpan(blurX, xScale), spanY = WindowSpan(blurY, yScale);
+    if ((spanX <= 0 && spanY <= 0) || bitmap.IsEmpty()) return;
     VQRenderBitmap scratch;
     if (!scratch.Resize(bitmap.GetWidth(), bitmap.GetHeight())) return;
     scratch.SetFlags(bitmap.GetFlags());
     for (int pass = 0; pass < passes; ++pass) {
-        BlurPass(bitmap, scratch, blurX, true);
-        BlurPass(scratch, bitmap, blurY, false);
+        BlurPass(bitmap, scratch, spanX, true);
+        BlurPass(scratch, bitmap, spanY, false);
     }
 }
 
@@ -359,11 +371,9 @@ void VQRenderSurfaceFilterDropShadow::GrowMargin(VQPoint& margin) const {
 
 // Apply.
 
-int32_t VQRenderSurfaceFilterBlur::ScaledBlurX(int32_t xScale) const { return ScaleValue(blurX, xScale); }
-int32_t VQRenderSurfaceFilterBlur::ScaledBlurY(int32_t yScale) const { return ScaleValue(blurY, yScale); }
 
 void VQRenderSurfaceFilterBlur::Apply(VQRenderBitmap& bitmap, int32_t xScale, int32_t yScale) const {
-    BoxBlur(bitmap, m_flags >> 3, ScaledBlurX(xScale), ScaledBlurY(yScale));
+    BoxBlur(bitmap, m_flags >> 3, blurX, blurY, xScale, yScale);
 }
 
 // The offset is distance x cos(angle) (and x sin(angle)), rounded once to whole pixels.
@@ -387,7 +397,7 @@ void VQRenderSurfaceFilterDropShadow::Apply(VQRenderBitmap& bitmap, int32_t xSca
     const bool ok = inner ? effect.OffsetColorizeInverted(bitmap, FilterColour(color), dx, dy)
                           : effect.OffsetColorize(bitmap, FilterColour(color), dx, dy);
     if (!ok) return;
-    BoxBlur(effect, m_flags & 0x1F, ScaledBlurX(xScale), ScaledBlurY(yScale));
+    BoxBlur(effect, m_flags & 0x1F, blurX, blurY, xScale, yScale);
     ApplyOpacity(effect, color & 0xFF);
     Strength(effect, strength, false);
     Combine(bitmap, effect, m_flags, Kind::kShadow);
@@ -400,7 +410,7 @@ void VQRenderSurfaceFilterGlow::Apply(VQRenderBitmap& bitmap, int32_t xScale, in
                         ? effect.OffsetColorizeInverted(bitmap, FilterColour(color), 0, 0)
                         : effect.OffsetColorize(bitmap, FilterColour(color), 0, 0);
     if (!ok) return;
-    BoxBlur(effect, m_flags & 0x1F, ScaledBlurX(xScale), ScaledBlurY(yScale));
+    BoxBlur(effect, m_flags & 0x1F, blurX, blurY, xScale, yScale);
     ApplyOpacity(effect, color & 0xFF);
     Strength(effect, strength, true);
     Combine(bitmap, effect, m_flags, Kind::kGlow);
@@ -412,7 +422,7 @@ void VQRenderSurfaceFilterBevel::Apply(VQRenderBitmap& bitmap, int32_t xScale, i
     Offset(xScale, yScale, dx, dy);
     VQRenderBitmap silhouette, highlight, shadow;
     if (!silhouette.OffsetColorize(bitmap, FilterColour(color), 0, 0)) return;
-    BoxBlur(silhouette, m_flags & 0x0F, ScaledBlurX(xScale), ScaledBlurY(yScale));
+    BoxBlur(silhouette, m_flags & 0x0F, blurX, blurY, xScale, yScale);
     if (!highlight.OffsetColorize(silhouette, FilterColour(color), dx, dy)) return;
     if (!shadow.OffsetColorize(silhouette, FilterColour(shadowColor), -dx, -dy)) return;
     ApplyOpacity(highlight, color & 0xFF);
@@ -429,7 +439,7 @@ void VQRenderSurfaceFilterGradientGlow::Apply(VQRenderBitmap& bitmap, int32_t xS
     Offset(xScale, yScale, dx, dy);
     VQRenderBitmap copy, effect;
     if (!copy.Assign(bitmap)) return;
-    BoxBlur(copy, m_flags & 0x1F, ScaledBlurX(xScale), ScaledBlurY(yScale));
+    BoxBlur(copy, m_flags & 0x1F, blurX, blurY, xScale, yScale);
     Strength(copy, strength, true);
     if (!effect.OffsetThroughGradient(copy, gradient.GetRamp(), dx, dy)) return;
     Combine(bitmap, effect, m_flags, Kind::kGlow);
@@ -441,7 +451,7 @@ void VQRenderSurfaceFilterGradientBevel::Apply(VQRenderBitmap& bitmap, int32_t x
     Offset(xScale, yScale, dx, dy);
     VQRenderBitmap silhouette, highlight, shadow;
     if (!silhouette.OffsetColorize(bitmap, VQPixel(255, 255, 255, 255), 0, 0)) return;
-    BoxBlur(silhouette, m_flags & 0x0F, ScaledBlurX(xScale), ScaledBlurY(yScale));
+    BoxBlur(silhouette, m_flags & 0x0F, blurX, blurY, xScale, yScale);
     Strength(silhouette, strength, true);
     if (!highlight.OffsetThroughRamp(silhouette, gradient.GetRamp(), dx, dy, false)) return;
     if (!shadow.OffsetThroughRamp(silhouette, gradient.GetRamp(), -dx, -dy, true)) return;

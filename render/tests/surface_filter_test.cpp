@@ -38,20 +38,25 @@ std::unique_ptr<VQRenderSurfaceFilter> ReadFilter(const std::vector<uint8_t>& by
 TEST(SurfaceFilters, BoxBlurWindows) {
     struct Case {
         int32_t amount;
+        int32_t scale;
         int first, last;  // the window around the dot, in pixels
     } cases[] = {
-        {5 << 16, -2, 2},  // 5.0 averages 5 pixels
-        {4 << 16, -1, 2},  // 4.0 averages 4: taps at -2 .. +1, so the dot spreads to -1 .. +2
-        {1 << 16, 0, 0},   // one tap: unchanged
+        {5 << 16, 1 << 16, -2, 2},   // 5.0 averages 5 pixels
+        {4 << 16, 1 << 16, -1, 2},   // 4.0 averages 4: taps at -2 .. +1, so the dot spreads to -1 .. +2
+        {1 << 16, 1 << 16, 0, 0},    // one tap: unchanged
+        {10 << 16, 2 << 16, -9, 9},  // twice the size stretches the span of 10.0 (9) to 18: 19 taps
+        {5 << 16, 2 << 16, -4, 4},   // 5.0 spans 4, at twice the size 8: 9 taps
+        {4 << 16, 3 << 15, -2, 2},   // 4.0 spans 3, at 1.5 times 4 (rounded down): 5 taps
     };
     for (const Case& c : cases) {
         VQRenderBitmap b;
-        MakeDot(b, 21, 1, 10, 0);
-        BoxBlur(b, 1, c.amount, 0);
+        MakeDot(b, 41, 1, 20, 0);
+        BoxBlur(b, 1, c.amount, 0, c.scale, c.scale);
         const int taps = c.last - c.first + 1;
-        for (int x = 0; x < 21; ++x) {
-            const bool in = x >= 10 + c.first && x <= 10 + c.last;
-            EXPECT_EQ(b.GetRow(0)[x].a, in ? 255 / taps : 0) << "amount " << (c.amount >> 16) << " x " << x;
+        for (int x = 0; x < 41; ++x) {
+            const bool in = x >= 20 + c.first && x <= 20 + c.last;
+            EXPECT_EQ(b.GetRow(0)[x].a, in ? 255 / taps : 0)
+                << "amount " << (c.amount >> 16) << " scale " << c.scale / 65536.0 << " x " << x;
         }
     }
 }

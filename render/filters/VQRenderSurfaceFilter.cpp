@@ -6,6 +6,7 @@
 
 #include "foundation/archive/VQArchive.h"
 #include "foundation/errors/VQException.h"
+#include "render/filters/VQFilterCompositing.h"
 #include "render/surface/VQPixelSpans.h"
 #include "render/surface/VQRenderBitmap.h"
 
@@ -116,36 +117,25 @@ void BlurPass(const VQRenderBitmap& source, VQRenderBitmap& target, int32_t span
     }
 }
 
-enum class Kind { kShadow, kGlow, kBevel, kGradientBevel };
-
-// Combines object O with effect E by the filter's flags.
-void Combine(VQRenderBitmap& object, VQRenderBitmap& effect, uint8_t flags, Kind kind) {
+// Joins effect E to object O by the filter's flags: an inner effect lies over the object
+// within it, an outer one beneath it, a full bevel over it; knockout keeps the effect alone
+// (within the object, outside it, or everywhere).
+void Combine(VQRenderBitmap& object, VQRenderBitmap& effect, uint8_t flags, bool bevel) {
     const int count = std::min(PixelCount(object), PixelCount(effect));
-    VQPixel* o = object.GetPixels();
-    VQPixel* e = effect.GetPixels();
     const bool inner = (flags & VQRenderSurfaceFilterDropShadow::kInner) != 0;
     const bool knockout = (flags & VQRenderSurfaceFilterDropShadow::kKnockout) != 0;
-    const bool bevel = kind == Kind::kBevel || kind == Kind::kGradientBevel;
+    VQFilterJoin join;
     if (bevel && (flags & VQRenderSurfaceFilterDropShadow::kOnTop)) {
-        if (!inner && !knockout) BlendOverlay(o, e, count);
-        object.Assign(effect);
-        return;
-    }
-    if (inner && knockout) {
-        // The effect of an inner shadow or glow is already the inverted silhouette.
-        CompositeKnockoutInside(o, e, count);
-    } else if (knockout) {
-        CompositeKnockoutOutside(o, e, count);
+        join = knockout ? VQFilterJoin::kEffectOnly : VQFilterJoin::kOver;
     } else if (inner) {
-        if (kind == Kind::kBevel) {
-            CompositeDestinationAtop(o, e, count);
-            object.Assign(effect);
-        } else {
-            CompositeInside(o, e, count);
-        }
+        join = knockout ? VQFilterJoin::kInside : VQFilterJoin::kAtop;
     } else {
-        CompositeBehind(o, e, count);
+        join = knockout ? VQFilterJoin::kOutside : VQFilterJoin::kBehind;
     }
+    VQJoinFilterEffect(object.GetPixels(), effect.GetPixels(), count, join);
+    bool transparent = false;
+    for (int i = 0; i < count && !transparent; ++i) transparent = object.GetPixels()[i].a < 255;
+    object.SetTransparency(transparent);
 }
 
 }  // namespace
@@ -400,7 +390,7 @@ void VQRenderSurfaceFilterDropShadow::Apply(VQRenderBitmap& bitmap, int32_t xSca
     BoxBlur(effect, m_flags & 0x1F, blurX, blurY, xScale, yScale);
     ApplyOpacity(effect, color & 0xFF);
     Strength(effect, strength, false);
-    Combine(bitmap, effect, m_flags, Kind::kShadow);
+    Combine(bitmap, effect, m_flags, false);
 }
 
 void VQRenderSurfaceFilterGlow::Apply(VQRenderBitmap& bitmap, int32_t xScale, int32_t yScale) const {
@@ -413,24 +403,40 @@ void VQRenderSurfaceFilterGlow::Apply(VQRenderBitmap& bitmap, int32_t xScale, in
     BoxBlur(effect, m_flags & 0x1F, blurX, blurY, xScale, yScale);
     ApplyOpacity(effect, color & 0xFF);
     Strength(effect, strength, true);
-    Combine(bitmap, effect, m_flags, Kind::kGlow);
+    Combine(bitmap, effect, m_flags, false);
 }
 
+// The bevel lights the object's blurred silhouette from the angle: each pixel compares the
+// silhouette one offset back along the light with the silhouette one offset ahead. Where
+// the first is denser the difference (times the strength) is highlight, where the second
+// is, shadow; where both agree, inside the object or far outside it, there is no effect.
 void VQRenderSurfaceFilterBevel::Apply(VQRenderBitmap& bitmap, int32_t xScale, int32_t yScale) const {
     if (bitmap.IsEmpty()) return;
     int32_t dx, dy;
     Offset(xScale, yScale, dx, dy);
-    VQRenderBitmap silhouette, highlight, shadow;
-    if (!silhouette.OffsetColorize(bitmap, FilterColour(color), 0, 0)) return;
+    VQRenderBitmap silhouette, effect;
+    if (!silhouette.Assign(bitmap) || !effect.Resize(bitmap.GetWidth(), bitmap.GetHeight())) return;
     BoxBlur(silhouette, m_flags & 0x0F, blurX, blurY, xScale, yScale);
-    if (!highlight.OffsetColorize(silhouette, FilterColour(color), dx, dy)) return;
-    if (!shadow.OffsetColorize(silhouette, FilterColour(shadowColor), -dx, -dy)) return;
-    ApplyOpacity(highlight, color & 0xFF);
-    ApplyOpacity(shadow, shadowColor & 0xFF);
-    Strength(highlight, strength, false);
-    Strength(shadow, strength, false);
-    CompositeXor(shadow.GetPixels(), highlight.GetPixels(), PixelCount(highlight));
-    Combine(bitmap, highlight, m_flags, Kind::kBevel);
+    const int32_t width = bitmap.GetWidth(), height = bitmap.GetHeight();
+    auto alphaAt = [&](int32_t x, int32_t y) -> int32_t {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        return std::min<int32_t>(silhouette.GetRow(y)[x].a, 255);
+    };
+    const VQPixel light = VQPixelFromColorWordStraight(color | 0xFF);
+    const VQPixel dark = VQPixelFromColorWordStraight(shadowColor | 0xFF);
+    const uint32_t lightAlpha = color & 0xFF, darkAlpha = shadowColor & 0xFF;
+    for (int32_t y = 0; y < height; ++y) {
+        VQPixel* out = effect.GetRow(y);
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t difference = alphaAt(x - dx, y - dy) - alphaAt(x + dx, y + dy);
+            const uint32_t amount = uint32_t(std::min<int64_t>((int64_t(std::abs(difference)) * strength) >> 8, 255));
+            const VQPixel& colour = difference > 0 ? light : dark;
+            const uint32_t alpha = VQMulDiv255(amount, difference > 0 ? lightAlpha : darkAlpha);
+            out[x] = VQPixel(uint16_t(VQMulDiv255(colour.b, alpha)), uint16_t(VQMulDiv255(colour.g, alpha)),
+                             uint16_t(VQMulDiv255(colour.r, alpha)), uint16_t(alpha));
+        }
+    }
+    Combine(bitmap, effect, m_flags, true);
 }
 
 void VQRenderSurfaceFilterGradientGlow::Apply(VQRenderBitmap& bitmap, int32_t xScale, int32_t yScale) const {
@@ -442,7 +448,7 @@ void VQRenderSurfaceFilterGradientGlow::Apply(VQRenderBitmap& bitmap, int32_t xS
     BoxBlur(copy, m_flags & 0x1F, blurX, blurY, xScale, yScale);
     Strength(copy, strength, true);
     if (!effect.OffsetThroughGradient(copy, gradient.GetRamp(), dx, dy)) return;
-    Combine(bitmap, effect, m_flags, Kind::kGlow);
+    Combine(bitmap, effect, m_flags, false);
 }
 
 void VQRenderSurfaceFilterGradientBevel::Apply(VQRenderBitmap& bitmap, int32_t xScale, int32_t yScale) const {
@@ -457,7 +463,7 @@ void VQRenderSurfaceFilterGradientBevel::Apply(VQRenderBitmap& bitmap, int32_t x
     if (!shadow.OffsetThroughRamp(silhouette, gradient.GetRamp(), -dx, -dy, true)) return;
     MergeHighlightShadow(highlight.GetPixels(), shadow.GetPixels(), PixelCount(highlight));
     PremultiplyPixels(highlight.GetPixels(), PixelCount(highlight));
-    Combine(bitmap, highlight, m_flags, Kind::kGradientBevel);
+    Combine(bitmap, highlight, m_flags, true);
 }
 
 // The matrix works on straight colour: each pixel is un-premultiplied first and the

@@ -6,6 +6,7 @@
 
 #include "foundation/archive/VQArchive.h"
 #include "foundation/errors/VQException.h"
+#include "render/filters/VQFilterCompositing.h"
 #include "render/surface/VQPixelSpans.h"
 #include "render/surface/VQRenderBitmap.h"
 
@@ -64,18 +65,29 @@ void Strength(VQRenderBitmap& bitmap, uint16_t strength, bool byLane) {
 
 int PixelCount(const VQRenderBitmap& b) { return b.GetWidth() * b.GetHeight(); }
 
-// One blur pass along rows (horizontal) or columns, from source into target.
-void BlurPass(const VQRenderBitmap& source, VQRenderBitmap& target, int32_t amount, bool horizontal) {
+// The distance in whole pixels between the first and last taps of a blur window. An even
+// raw amount is taken one step lower, so 4.0 spans 3 pixels (4 taps) and 5.0 spans 4 (5
+// taps). The scale to the screen stretches the span, not the amount: 10.0 drawn at twice
+// the size spans 18 pixels (19 taps), not 19 (20 taps).
+int32_t WindowSpan(int32_t amount, int32_t scale) {
+    if (amount <= 0 || scale <= 0) return 0;
+    amount = std::min(amount, kMaxBlur);
+    if ((amount & 1) == 0) --amount;
+    const int64_t span = (int64_t(amount >> 16) * scale) >> 16;
+    return int32_t(std::min<int64_t>(span, kMaxBlur >> 16));
+}
+
+// One blur pass along rows (horizontal) or columns, from source into target: the average
+// of span + 1 taps, from span / 2 before the pixel (rounded up) to span / 2 after it
+// (rounded down).
+void BlurPass(const VQRenderBitmap& source, VQRenderBitmap& target, int32_t span, bool horizontal) {
     const int32_t width = source.GetWidth(), height = source.GetHeight();
-    if (amount <= 0) {
+    if (span <= 0) {
         std::memcpy(static_cast<void*>(target.GetPixels()), source.GetPixels(), size_t(width) * height * sizeof(VQPixel));
         return;
     }
-    amount = std::min(amount, kMaxBlur);
-    if ((amount & 1) == 0) --amount;
-    const int32_t k = amount >> 16;
-    const int32_t taps = k + 1;
-    const int32_t first = (-(k << 16) / 2) >> 16;  // offset of the first tap in whole pixels
+    const int32_t taps = span + 1;
+    const int32_t first = -((span + 1) / 2);  // offset of the first tap in whole pixels
     const int32_t lines = horizontal ? height : width;
     const int32_t length = horizontal ? width : height;
     auto at = [&](int32_t line, int32_t position) -> const VQPixel& {
@@ -105,48 +117,38 @@ void BlurPass(const VQRenderBitmap& source, VQRenderBitmap& target, int32_t amou
     }
 }
 
-enum class Kind { kShadow, kGlow, kBevel, kGradientBevel };
-
-// Combines object O with effect E by the filter's flags.
-void Combine(VQRenderBitmap& object, VQRenderBitmap& effect, uint8_t flags, Kind kind) {
+// Joins effect E to object O by the filter's flags: an inner effect lies over the object
+// within it, an outer one beneath it, a full bevel over it; knockout keeps the effect alone
+// (within the object, outside it, or everywhere).
+void Combine(VQRenderBitmap& object, VQRenderBitmap& effect, uint8_t flags, bool bevel) {
     const int count = std::min(PixelCount(object), PixelCount(effect));
-    VQPixel* o = object.GetPixels();
-    VQPixel* e = effect.GetPixels();
     const bool inner = (flags & VQRenderSurfaceFilterDropShadow::kInner) != 0;
     const bool knockout = (flags & VQRenderSurfaceFilterDropShadow::kKnockout) != 0;
-    const bool bevel = kind == Kind::kBevel || kind == Kind::kGradientBevel;
+    VQFilterJoin join;
     if (bevel && (flags & VQRenderSurfaceFilterDropShadow::kOnTop)) {
-        if (!inner && !knockout) BlendOverlay(o, e, count);
-        object.Assign(effect);
-        return;
-    }
-    if (inner && knockout) {
-        // The effect of an inner shadow or glow is already the inverted silhouette.
-        CompositeKnockoutInside(o, e, count);
-    } else if (knockout) {
-        CompositeKnockoutOutside(o, e, count);
+        join = knockout ? VQFilterJoin::kEffectOnly : VQFilterJoin::kOver;
     } else if (inner) {
-        if (kind == Kind::kBevel) {
-            CompositeDestinationAtop(o, e, count);
-            object.Assign(effect);
-        } else {
-            CompositeInside(o, e, count);
-        }
+        join = knockout ? VQFilterJoin::kInside : VQFilterJoin::kAtop;
     } else {
-        CompositeBehind(o, e, count);
+        join = knockout ? VQFilterJoin::kOutside : VQFilterJoin::kBehind;
     }
+    VQJoinFilterEffect(object.GetPixels(), effect.GetPixels(), count, join);
+    bool transparent = false;
+    for (int i = 0; i < count && !transparent; ++i) transparent = object.GetPixels()[i].a < 255;
+    object.SetTransparency(transparent);
 }
 
 }  // namespace
 
-void BoxBlur(VQRenderBitmap& bitmap, int passes, int32_t blurX, int32_t blurY) {
-    if ((blurX <= 0 && blurY <= 0) || bitmap.IsEmpty()) return;
+void BoxBlur(VQRenderBitmap& bitmap, int passes, int32_t blurX, int32_t blurY, int32_t xScale, int32_t yScale) {
+    const int32_t spanX = WindowSpan(blurX, xScale), spanY = WindowSpan(blurY, yScale);
+    if ((spanX <= 0 && spanY <= 0) || bitmap.IsEmpty()) return;
     VQRenderBitmap scratch;
     if (!scratch.Resize(bitmap.GetWidth(), bitmap.GetHeight())) return;
     scratch.SetFlags(bitmap.GetFlags());
     for (int pass = 0; pass < passes; ++pass) {
-        BlurPass(bitmap, scratch, blurX, true);
-        BlurPass(scratch, bitmap, blurY, false);
+        BlurPass(bitmap, scratch, spanX, true);
+        BlurPass(scratch, bitmap, spanY, false);
     }
 }
 
@@ -359,11 +361,9 @@ void VQRenderSurfaceFilterDropShadow::GrowMargin(VQPoint& margin) const {
 
 // Apply.
 
-int32_t VQRenderSurfaceFilterBlur::ScaledBlurX(int32_t xScale) const { return ScaleValue(blurX, xScale); }
-int32_t VQRenderSurfaceFilterBlur::ScaledBlurY(int32_t yScale) const { return ScaleValue(blurY, yScale); }
 
 void VQRenderSurfaceFilterBlur::Apply(VQRenderBitmap& bitmap, int32_t xScale, int32_t yScale) const {
-    BoxBlur(bitmap, m_flags >> 3, ScaledBlurX(xScale), ScaledBlurY(yScale));
+    BoxBlur(bitmap, m_flags >> 3, blurX, blurY, xScale, yScale);
 }
 
 // The offset is distance x cos(angle) (and x sin(angle)), rounded once to whole pixels.
@@ -387,10 +387,10 @@ void VQRenderSurfaceFilterDropShadow::Apply(VQRenderBitmap& bitmap, int32_t xSca
     const bool ok = inner ? effect.OffsetColorizeInverted(bitmap, FilterColour(color), dx, dy)
                           : effect.OffsetColorize(bitmap, FilterColour(color), dx, dy);
     if (!ok) return;
-    BoxBlur(effect, m_flags & 0x1F, ScaledBlurX(xScale), ScaledBlurY(yScale));
+    BoxBlur(effect, m_flags & 0x1F, blurX, blurY, xScale, yScale);
     ApplyOpacity(effect, color & 0xFF);
     Strength(effect, strength, false);
-    Combine(bitmap, effect, m_flags, Kind::kShadow);
+    Combine(bitmap, effect, m_flags, false);
 }
 
 void VQRenderSurfaceFilterGlow::Apply(VQRenderBitmap& bitmap, int32_t xScale, int32_t yScale) const {
@@ -400,27 +400,43 @@ void VQRenderSurfaceFilterGlow::Apply(VQRenderBitmap& bitmap, int32_t xScale, in
                         ? effect.OffsetColorizeInverted(bitmap, FilterColour(color), 0, 0)
                         : effect.OffsetColorize(bitmap, FilterColour(color), 0, 0);
     if (!ok) return;
-    BoxBlur(effect, m_flags & 0x1F, ScaledBlurX(xScale), ScaledBlurY(yScale));
+    BoxBlur(effect, m_flags & 0x1F, blurX, blurY, xScale, yScale);
     ApplyOpacity(effect, color & 0xFF);
     Strength(effect, strength, true);
-    Combine(bitmap, effect, m_flags, Kind::kGlow);
+    Combine(bitmap, effect, m_flags, false);
 }
 
+// The bevel lights the object's blurred silhouette from the angle: each pixel compares the
+// silhouette one offset back along the light with the silhouette one offset ahead. Where
+// the first is denser the difference (times the strength) is highlight, where the second
+// is, shadow; where both agree, inside the object or far outside it, there is no effect.
 void VQRenderSurfaceFilterBevel::Apply(VQRenderBitmap& bitmap, int32_t xScale, int32_t yScale) const {
     if (bitmap.IsEmpty()) return;
     int32_t dx, dy;
     Offset(xScale, yScale, dx, dy);
-    VQRenderBitmap silhouette, highlight, shadow;
-    if (!silhouette.OffsetColorize(bitmap, FilterColour(color), 0, 0)) return;
-    BoxBlur(silhouette, m_flags & 0x0F, ScaledBlurX(xScale), ScaledBlurY(yScale));
-    if (!highlight.OffsetColorize(silhouette, FilterColour(color), dx, dy)) return;
-    if (!shadow.OffsetColorize(silhouette, FilterColour(shadowColor), -dx, -dy)) return;
-    ApplyOpacity(highlight, color & 0xFF);
-    ApplyOpacity(shadow, shadowColor & 0xFF);
-    Strength(highlight, strength, false);
-    Strength(shadow, strength, false);
-    CompositeXor(shadow.GetPixels(), highlight.GetPixels(), PixelCount(highlight));
-    Combine(bitmap, highlight, m_flags, Kind::kBevel);
+    VQRenderBitmap silhouette, effect;
+    if (!silhouette.Assign(bitmap) || !effect.Resize(bitmap.GetWidth(), bitmap.GetHeight())) return;
+    BoxBlur(silhouette, m_flags & 0x0F, blurX, blurY, xScale, yScale);
+    const int32_t width = bitmap.GetWidth(), height = bitmap.GetHeight();
+    auto alphaAt = [&](int32_t x, int32_t y) -> int32_t {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        return std::min<int32_t>(silhouette.GetRow(y)[x].a, 255);
+    };
+    const VQPixel light = VQPixelFromColorWordStraight(color | 0xFF);
+    const VQPixel dark = VQPixelFromColorWordStraight(shadowColor | 0xFF);
+    const uint32_t lightAlpha = color & 0xFF, darkAlpha = shadowColor & 0xFF;
+    for (int32_t y = 0; y < height; ++y) {
+        VQPixel* out = effect.GetRow(y);
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t difference = alphaAt(x - dx, y - dy) - alphaAt(x + dx, y + dy);
+            const uint32_t amount = uint32_t(std::min<int64_t>((int64_t(std::abs(difference)) * strength) >> 8, 255));
+            const VQPixel& colour = difference > 0 ? light : dark;
+            const uint32_t alpha = VQMulDiv255(amount, difference > 0 ? lightAlpha : darkAlpha);
+            out[x] = VQPixel(uint16_t(VQMulDiv255(colour.b, alpha)), uint16_t(VQMulDiv255(colour.g, alpha)),
+                             uint16_t(VQMulDiv255(colour.r, alpha)), uint16_t(alpha));
+        }
+    }
+    Combine(bitmap, effect, m_flags, true);
 }
 
 void VQRenderSurfaceFilterGradientGlow::Apply(VQRenderBitmap& bitmap, int32_t xScale, int32_t yScale) const {
@@ -429,10 +445,10 @@ void VQRenderSurfaceFilterGradientGlow::Apply(VQRenderBitmap& bitmap, int32_t xS
     Offset(xScale, yScale, dx, dy);
     VQRenderBitmap copy, effect;
     if (!copy.Assign(bitmap)) return;
-    BoxBlur(copy, m_flags & 0x1F, ScaledBlurX(xScale), ScaledBlurY(yScale));
+    BoxBlur(copy, m_flags & 0x1F, blurX, blurY, xScale, yScale);
     Strength(copy, strength, true);
     if (!effect.OffsetThroughGradient(copy, gradient.GetRamp(), dx, dy)) return;
-    Combine(bitmap, effect, m_flags, Kind::kGlow);
+    Combine(bitmap, effect, m_flags, false);
 }
 
 void VQRenderSurfaceFilterGradientBevel::Apply(VQRenderBitmap& bitmap, int32_t xScale, int32_t yScale) const {
@@ -441,13 +457,13 @@ void VQRenderSurfaceFilterGradientBevel::Apply(VQRenderBitmap& bitmap, int32_t x
     Offset(xScale, yScale, dx, dy);
     VQRenderBitmap silhouette, highlight, shadow;
     if (!silhouette.OffsetColorize(bitmap, VQPixel(255, 255, 255, 255), 0, 0)) return;
-    BoxBlur(silhouette, m_flags & 0x0F, ScaledBlurX(xScale), ScaledBlurY(yScale));
+    BoxBlur(silhouette, m_flags & 0x0F, blurX, blurY, xScale, yScale);
     Strength(silhouette, strength, true);
     if (!highlight.OffsetThroughRamp(silhouette, gradient.GetRamp(), dx, dy, false)) return;
     if (!shadow.OffsetThroughRamp(silhouette, gradient.GetRamp(), -dx, -dy, true)) return;
     MergeHighlightShadow(highlight.GetPixels(), shadow.GetPixels(), PixelCount(highlight));
     PremultiplyPixels(highlight.GetPixels(), PixelCount(highlight));
-    Combine(bitmap, highlight, m_flags, Kind::kGradientBevel);
+    Combine(bitmap, highlight, m_flags, true);
 }
 
 // The matrix works on straight colour: each pixel is un-premultiplied first and the

@@ -74,11 +74,6 @@ public:
     int32_t blurX = 0x40000;
     int32_t blurY = 0x40000;
     uint8_t m_flags = 1 << 3;
-
-protected:
-    // Scaled blur amounts.
-    int32_t ScaledBlurX(int32_t xScale) const;
-    int32_t ScaledBlurY(int32_t yScale) const;
 };
 
 class VQRenderSurfaceFilterDropShadow : public VQRenderSurfaceFilterBlur {
@@ -195,5 +190,7 @@ public:
     float m[20];  // rows red, green, blue, alpha; the fifth column is the offset
 };
 
-// Box blur of a bitmap in place: passes x (horizontal then vertical), amounts 16.16.
-void BoxBlur(VQRenderBitmap& bitmap, int passes, int32_t blurX, int32_t blurY);
+// Box blur of a bitmap in place: passes x (horizontal then vertical). The amounts are 16.16
+// pixels of the unscaled object; the scales (16.16) stretch the span of the window.
+void BoxBlur(VQRenderBitmap& bitmap, int passes, int32_t blurX, int32_t blurY, int32_t xScale = 65536,
+             int32_t yScale = 65536);

@@ -38,20 +38,25 @@ std::unique_ptr<VQRenderSurfaceFilter> ReadFilter(const std::vector<uint8_t>& by
 TEST(SurfaceFilters, BoxBlurWindows) {
     struct Case {
         int32_t amount;
+        int32_t scale;
         int first, last;  // the window around the dot, in pixels
     } cases[] = {
-        {5 << 16, -2, 2},  // 5.0 averages 5 pixels
-        {4 << 16, -1, 2},  // 4.0 averages 4: taps at -2 .. +1, so the dot spreads to -1 .. +2
-        {1 << 16, 0, 0},   // one tap: unchanged
+        {5 << 16, 1 << 16, -2, 2},   // 5.0 averages 5 pixels
+        {4 << 16, 1 << 16, -1, 2},   // 4.0 averages 4: taps at -2 .. +1, so the dot spreads to -1 .. +2
+        {1 << 16, 1 << 16, 0, 0},    // one tap: unchanged
+        {10 << 16, 2 << 16, -9, 9},  // twice the size stretches the span of 10.0 (9) to 18: 19 taps
+        {5 << 16, 2 << 16, -4, 4},   // 5.0 spans 4, at twice the size 8: 9 taps
+        {4 << 16, 3 << 15, -2, 2},   // 4.0 spans 3, at 1.5 times 4 (rounded down): 5 taps
     };
     for (const Case& c : cases) {
         VQRenderBitmap b;
-        MakeDot(b, 21, 1, 10, 0);
-        BoxBlur(b, 1, c.amount, 0);
+        MakeDot(b, 41, 1, 20, 0);
+        BoxBlur(b, 1, c.amount, 0, c.scale, c.scale);
         const int taps = c.last - c.first + 1;
-        for (int x = 0; x < 21; ++x) {
-            const bool in = x >= 10 + c.first && x <= 10 + c.last;
-            EXPECT_EQ(b.GetRow(0)[x].a, in ? 255 / taps : 0) << "amount " << (c.amount >> 16) << " x " << x;
+        for (int x = 0; x < 41; ++x) {
+            const bool in = x >= 20 + c.first && x <= 20 + c.last;
+            EXPECT_EQ(b.GetRow(0)[x].a, in ? 255 / taps : 0)
+                << "amount " << (c.amount >> 16) << " scale " << c.scale / 65536.0 << " x " << x;
         }
     }
 }
@@ -226,4 +231,76 @@ TEST(SurfaceFilters, TruncatedAndUnknownRecords) {
     EXPECT_THROW(ReadFilter({0, 1, 2, 3}), VQArchiveException);
     // A gradient filter of more colours than a gradient holds.
     EXPECT_THROW(ReadFilter({4, 200}), VQArchiveException);
+}
+
+// A bevel lit along +x over a half-transparent block with no blur: the left edge, where
+// the silhouette ahead is denser, is shadow; the right edge highlight; in between, where
+// the silhouette is the same a step back and a step ahead, the block is untouched.
+TEST(SurfaceFilters, BevelLightsOnlyWhereTheSilhouetteChanges) {
+    const VQPixel grey(64, 64, 64, 128), clear;
+    VQRenderSurfaceFilterBevel bevel;
+    bevel.blurX = bevel.blurY = 0;
+    bevel.distance = 2 << 16;
+    bevel.angle = 0;
+    bevel.color = 0x0000FFFF;        // highlight blue
+    bevel.shadowColor = 0xFF0000FF;  // shadow red
+    bevel.m_flags = VQRenderSurfaceFilterDropShadow::kInner | 1;
+    VQRenderBitmap b;
+    b.Resize(16, 1);
+    b.Clear();
+    for (int x = 4; x <= 11; ++x) b.GetRow(0)[x] = grey;
+    bevel.Apply(b, 65536, 65536);
+    for (int x = 0; x < 16; ++x) {
+        const VQPixel& p = b.GetRow(0)[x];
+        if (x < 4 || x > 11) {
+            EXPECT_EQ(p, clear) << x;
+        } else if (x < 6) {
+            EXPECT_GT(p.r, 2 * p.b) << x;  // shadow
+            EXPECT_EQ(p.a, 128) << x;
+        } else if (x > 9) {
+            EXPECT_GT(p.b, 2 * p.r) << x;  // highlight
+            EXPECT_EQ(p.a, 128) << x;
+        } else {
+            EXPECT_EQ(p, grey) << x;
+        }
+    }
+}
+
+// Knockout keeps the effect where the object is not, in proportion: over a half-transparent
+// object about half of it is left, beyond the object all of it.
+TEST(SurfaceFilters, KnockoutKeepsTheEffectByTheObjectsAlpha) {
+    VQRenderSurfaceFilterBevel bevel;
+    bevel.blurX = bevel.blurY = 0;
+    bevel.distance = 2 << 16;
+    bevel.angle = 0;
+    bevel.color = 0x0000FFFF;
+    bevel.shadowColor = 0xFF0000FF;
+    bevel.m_flags = VQRenderSurfaceFilterDropShadow::kKnockout | 1;
+    VQRenderBitmap b;
+    b.Resize(16, 1);
+    b.Clear();
+    for (int x = 4; x <= 11; ++x) b.GetRow(0)[x] = VQPixel(64, 64, 64, 128);
+    bevel.Apply(b, 65536, 65536);
+    EXPECT_EQ(b.GetRow(0)[3].a, 128);  // beyond the block: the whole effect (shadow of alpha 128)
+    EXPECT_NEAR(b.GetRow(0)[4].a, 64, 1);  // within it: 128 x (1 - 128/255)
+    EXPECT_EQ(b.GetRow(0)[8].a, 0);    // no effect in the middle
+}
+
+// An inner glow lies over the object: on an opaque white block the red of the blurred
+// inverted silhouette (alpha 85 at the first pixel inside) tints white towards red by
+// exactly that alpha.
+TEST(SurfaceFilters, InnerGlowLiesOverTheObject) {
+    VQRenderSurfaceFilterGlow glow;
+    glow.blurX = 3 << 16;
+    glow.blurY = 0;
+    glow.color = 0xFF0000FF;
+    glow.m_flags = VQRenderSurfaceFilterDropShadow::kInner | 1;
+    VQRenderBitmap b;
+    b.Resize(12, 1);
+    b.Clear();
+    for (int x = 3; x <= 8; ++x) b.GetRow(0)[x] = VQPixel(255, 255, 255, 255);
+    glow.Apply(b, 65536, 65536);
+    EXPECT_EQ(b.GetRow(0)[3], VQPixel(170, 170, 255, 255));
+    EXPECT_EQ(b.GetRow(0)[5], VQPixel(255, 255, 255, 255));
+    EXPECT_EQ(b.GetRow(0)[1].a, 0);
 }

@@ -183,3 +183,25 @@ TEST(CorpusPictures, BlendModesMixEachClipAsOnePicture) {
         EXPECT_LE(outcome.outliers[0], 4) << name;
     }
 }
+
+// The bevel movies cannot pass yet (they draw text, and thin strokes differ at low quality),
+// but their bevels must stay this close: the shading is the difference of the blurred
+// silhouette a step back and a step ahead along the light, and knockout keeps the effect
+// in proportion to the object's alpha. (Lit by an exclusive-or of the two shifted
+// silhouettes instead, each movie differs in two to five times as many pixels.)
+TEST(CorpusPictures, BevelsShadeLikeTheReference) {
+    const std::filesystem::path root(VQ_CORPUS_DIR);
+    if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << VQ_CORPUS_DIR;
+    InitRasterWorkers(2);
+    const struct {
+        const char* name;
+        int maxOutliers;
+    } movies[] = {{"bevel", 45000}, {"bevel_full", 40000}, {"bevel_inner", 27000}, {"bevel_outer", 42000}};
+    for (const auto& movie : movies) {
+        const std::filesystem::path folder = root / "visual/filters" / movie.name;
+        const TestSpec spec = ReadSpec(folder / "test.toml");
+        const Outcome outcome = RenderAndCompare(folder, spec);
+        ASSERT_TRUE(outcome.sameSize) << movie.name << ": " << outcome.message;
+        EXPECT_LE(outcome.outliers[0], movie.maxOutliers) << movie.name;
+    }
+}

@@ -62,7 +62,9 @@ inline int32_t ClampCoordinate(int64_t v) {
 
 }  // namespace
 
-VQRasterizer::VQRasterizer() {
+static_assert(VQRasterizer::kCoordinateLimit == VQRasterBandSweep::kCoordinateLimit);
+
+VQRasterizer::VQRasterizer() : m_sweeps(VQRasterFillStyle::kMaxWorkers) {
     m_target.Create(1, 1, 32);
     m_background.fillKind = VQRasterFillStyle::kKindSolid;
     m_background.flags = VQRasterFillStyle::kNotOpaque;
@@ -239,11 +241,6 @@ VQRasterFillContext* VQRasterizer::NewFillContext() {
     return context;
 }
 
-void VQRasterizer::AddCrossing(int64_t subRow, int64_t x, const VQRasterEdge& edge) {
-    m_rows[size_t(subRow)].push_back(
-        {ClampCoordinate(x), int8_t(edge.direction == 0xFF ? -1 : 1), edge.flags, edge.styleA, edge.styleB});
-}
-
 VQRasterRow VQRasterizer::GetRow(int32_t subRow) {
     if (subRow < 0 || size_t(subRow) >= m_rowCount) return VQRasterRow();
     EnterQueued(subRow, subRow);
@@ -326,44 +323,56 @@ void VQRasterizer::EnterQueuedInBand(int32_t band, int32_t firstRow, int32_t las
     for (int32_t r = firstRow; r <= lastRow; ++r) m_rowEntered[size_t(r)] = end;
 }
 
-// The crossings of a straight edge with the sub-rows of range that have not had it yet.
-void VQRasterizer::EnterLine(const VQRasterEdge& edgeIn, const RowRange& range) {
-    VQRasterEdge e = edgeIn;
-    if (e.start.y > e.end.y) {
-        std::swap(e.start, e.end);
-        std::swap(e.startMark, e.endMark);
-        e.direction = 0xFF;
-    } else {
-        e.direction = 1;
+// Where a straight edge crosses the sub-rows of range: the rows, its crossing x in the
+// first of them and the step per row. False when it crosses none.
+bool VQRasterizer::PrepareLine(const VQRasterEdge& edge, int32_t rangeFirst, int32_t rangeLast, LinePiece& piece) const {
+    const VQPoint* start = &edge.start;
+    const VQPoint* end = &edge.end;
+    piece.direction = 1;
+    if (start->y > end->y) {
+        std::swap(start, end);
+        piece.direction = -1;
     }
-    e.flags = uint8_t(e.flags & ~VQRasterEdge::kCurve);
+    piece.flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
     // The first sub-row whose centre is at or below each end: an edge covers the sub-rows
     // whose centres lie in [start, end).
-    const int64_t y0 = (int64_t(e.start.y) + 0x7FFF) & ~int64_t(0xFFFF);
-    const int64_t y1 = (int64_t(e.end.y) + 0x7FFF) & ~int64_t(0xFFFF);
-    if (y0 == y1) return;
-    if (e.start.x > m_boundRight && e.end.x > m_boundRight) return;
-    int64_t row = std::max<int64_t>({y0, m_boundTop, int64_t(range.first) << 16});
-    const int64_t last = std::min<int64_t>({y1 - kOne, m_boundBottom, int64_t(range.last) << 16});
-    if (row > last) return;
+    const int64_t y0 = (int64_t(start->y) + 0x7FFF) & ~int64_t(0xFFFF);
+    const int64_t y1 = (int64_t(end->y) + 0x7FFF) & ~int64_t(0xFFFF);
+    if (y0 == y1) return false;
+    if (start->x > m_boundRight && end->x > m_boundRight) return false;
+    const int64_t row = std::max<int64_t>({y0, m_boundTop, int64_t(rangeFirst) << 16});
+    const int64_t last = std::min<int64_t>({y1 - kOne, m_boundBottom, int64_t(rangeLast) << 16});
+    if (row > last) return false;
 
     // Each sub-row is sampled along its middle (row + 1/2) and each crossing is moved just
     // under half a sub-sample right, so that a sample counts as inside when its centre is
     // (a centre exactly on the edge counts as inside on the edge's right).
-    const int64_t rawY0 = e.start.y, rawY1 = e.end.y;
-    const int64_t x0 = e.start.x, x1 = e.end.x;
-    const int64_t slope = ((x1 - x0) * kOne) / std::max<int64_t>(rawY1 - rawY0, 1);
-    int64_t x = x0 + ((slope * (row + kOne / 2 - rawY0)) >> 16);
-    for (; row <= last; row += kOne, x += slope) {
-        if (range.checkRows && m_rowEntered[size_t(row >> 16)] > range.index) continue;
-        AddCrossing(row >> 16, x + kOne / 2 - 1, e);
+    const int64_t rawY0 = start->y, rawY1 = end->y;
+    const int64_t x0 = start->x, x1 = end->x;
+    piece.slope = ((x1 - x0) * kOne) / std::max<int64_t>(rawY1 - rawY0, 1);
+    piece.x = x0 + ((piece.slope * (row + kOne / 2 - rawY0)) >> 16) + kOne / 2 - 1;
+    piece.firstRow = int32_t(row >> 16);
+    piece.lastRow = int32_t(last >> 16);
+    return true;
+}
+
+// The crossings of a straight edge with the sub-rows of range that have not had it yet.
+void VQRasterizer::EnterLine(const VQRasterEdge& edge, const RowRange& range) {
+    LinePiece piece;
+    if (!PrepareLine(edge, range.first, range.last, piece)) return;
+    int64_t x = piece.x;
+    for (int32_t row = piece.firstRow; row <= piece.lastRow; ++row, x += piece.slope) {
+        if (range.checkRows && m_rowEntered[size_t(row)] > range.index) continue;
+        m_rows[size_t(row)].push_back({ClampCoordinate(x), piece.direction, piece.flags, edge.styleA, edge.styleB});
     }
 }
 
 // A curve goes in as equal steps of its parameter, enough that no chord strays more than a
 // tenth of a pixel from the curve: a chord of a quadratic over a step h strays at most
-// |p0 - 2c + p1| h^2 / 4.
-void VQRasterizer::EnterChords(const VQRasterEdge& edge, const RowRange& range) {
+// |p0 - 2c + p1| h^2 / 4. visit(chord) gets, in order, the chords that reach sub-rows
+// first .. last.
+template <class Visit>
+void VQRasterizer::ForEachChord(const VQRasterEdge& edge, int32_t first, int32_t last, Visit&& visit) const {
     const double x0 = edge.start.x, y0 = edge.start.y, cx = edge.control.x, cy = edge.control.y;
     const double x1 = edge.end.x, y1 = edge.end.y;
     const double ax = x0 - 2 * cx + x1, ay = y0 - 2 * cy + y1, bx = 2 * (cx - x0), by = 2 * (cy - y0);
@@ -371,7 +380,7 @@ void VQRasterizer::EnterChords(const VQRasterEdge& edge, const RowRange& range) 
     const double stray = std::sqrt(ax * ax + ay * ay) / (double(kOne) * m_factor);  // in pixels
     const int steps = int(std::clamp(std::ceil(std::sqrt(stray / (4 * kTolerance))), 1.0, 1024.0));
     // Only the chords that reach the range's rows.
-    const double rangeTop = double(int64_t(range.first) << 16) - kOne, rangeBottom = double(int64_t(range.last + 1) << 16) + kOne;
+    const double rangeTop = double(int64_t(first) << 16) - kOne, rangeBottom = double(int64_t(last + 1) << 16) + kOne;
     VQRasterEdge chord = edge;
     chord.flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
     VQPoint from = edge.start;
@@ -386,9 +395,35 @@ void VQRasterizer::EnterChords(const VQRasterEdge& edge, const RowRange& range) 
             chord.end = to;
             chord.startMark = i == 1 ? edge.startMark : 0;
             chord.endMark = i == steps ? edge.endMark : 0;
-            EnterLine(chord, range);
+            visit(chord);
         }
         from = to;
+    }
+}
+
+void VQRasterizer::EnterChords(const VQRasterEdge& edge, const RowRange& range) {
+    ForEachChord(edge, range.first, range.last, [&](const VQRasterEdge& chord) { EnterLine(chord, range); });
+}
+
+// The band's queued edges (and the chords of its curves) as pieces of the sweep, in queue
+// order, so each row gets them in the order EnterQueuedInBand enters them.
+void VQRasterizer::SweepBand(int32_t band, int32_t firstRow, int32_t lastRow, VQRasterBandSweep& sweep) const {
+    sweep.Begin(firstRow, lastRow);
+    auto add = [&](const VQRasterEdge& edge, int32_t first, int32_t last) {
+        LinePiece piece;
+        if (!PrepareLine(edge, first, last, piece)) return;
+        sweep.Add(piece.firstRow, piece.lastRow, piece.x, piece.slope, piece.direction, piece.flags, edge.styleA,
+                  edge.styleB);
+    };
+    for (const uint32_t index : m_bandEdges[size_t(band)]) {
+        const QueuedEdge& q = m_queue[index];
+        if (q.lastRow < firstRow || q.firstRow > lastRow) continue;
+        const int32_t first = std::max(firstRow, q.firstRow), last = std::min(lastRow, q.lastRow);
+        if (q.curve) {
+            ForEachChord(q.edge, first, last, [&](const VQRasterEdge& chord) { add(chord, first, last); });
+        } else {
+            add(q.edge, first, last);
+        }
     }
 }
 
@@ -597,22 +632,25 @@ void VQRasterizer::Render() {
 void VQRasterizer::RenderBand(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter) {
     firstSubRow = std::max(firstSubRow, 0);
     lastSubRow = std::min(lastSubRow, int32_t(m_rowCount) - 1);
+    VQRasterBandSweep& sweep = m_sweeps[size_t(worker)];
     while (firstSubRow <= lastSubRow) {
         const int32_t bandLast = std::min(lastSubRow, (firstSubRow / kBandSubRows) * kBandSubRows + kBandSubRows - 1);
-        EnterQueuedInBand(firstSubRow / kBandSubRows, firstSubRow, bandLast);
-        RenderRows(firstSubRow, bandLast, worker, converter);
+        SweepBand(firstSubRow / kBandSubRows, firstSubRow, bandLast, sweep);
+        RenderRows(firstSubRow, bandLast, worker, converter, sweep);
         firstSubRow = bandLast + 1;
     }
 }
 
-void VQRasterizer::RenderRows(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter) {
+void VQRasterizer::RenderRows(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter,
+                              VQRasterBandSweep& sweep) {
     for (int32_t subRow = firstSubRow; subRow <= lastSubRow; ++subRow) {
+        const VQRasterBandSweep::Row crossings = sweep.NextRow();
         const int32_t row = subRow >> m_shift;
         const int k = subRow & m_mask;
         if (row < 0 || row >= m_height) continue;
         const int32_t left = m_spanLeft[size_t(row)], right = std::min(m_spanRight[size_t(row)], m_width - 1);
         if (right < left) continue;
-        converter.ProcessRow(GetPreparedRow(subRow), worker, k, left, right, false);
+        converter.ProcessSortedRow(crossings.crossings, crossings.order, crossings.count, worker, k, left, right, false);
         if (k != m_mask) continue;
         if (m_bitmapMode) {
             converter.CompositeRow(row, left, right, m_bitmap.GetRow(row));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/geometry/VQRect.h"
+#include "render/raster/VQRasterBandSweep.h"
 #include "render/raster/VQRasterEdge.h"
 #include "render/raster/VQRasterFillStyle.h"
 #include "foundation/image/VQMemoryDIB.h"
@@ -150,15 +151,28 @@ private:
     // once, in queue order).
     void EnterQueued(int32_t firstRow, int32_t lastRow);
     void EnterQueuedInBand(int32_t band, int32_t firstRow, int32_t lastRow);
-    void RenderRows(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter);
+    void RenderRows(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter,
+                    VQRasterBandSweep& sweep);
+    // A straight edge's crossings with a run of sub-rows: x (16.16, unclamped) in the
+    // first and the step per row.
+    struct LinePiece {
+        int32_t firstRow, lastRow;
+        int64_t x, slope;
+        int8_t direction;  // +1 downwards as given, -1 turned round
+        uint8_t flags;
+    };
+    bool PrepareLine(const VQRasterEdge& edge, int32_t rangeFirst, int32_t rangeLast, LinePiece& piece) const;
+    template <class Visit>
+    void ForEachChord(const VQRasterEdge& edge, int32_t first, int32_t last, Visit&& visit) const;
     void EnterLine(const VQRasterEdge& edge, const RowRange& range);
     void EnterChords(const VQRasterEdge& edge, const RowRange& range);
+    // Sets the sweep up with the pieces of band's queued edges in sub-rows first .. last.
+    void SweepBand(int32_t band, int32_t firstRow, int32_t lastRow, VQRasterBandSweep& sweep) const;
     void AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width);
     void AddRoundCap(const VQPoint& p, VQPoint t, VQPoint n, VQRasterFillStyle* stroke);
     void AddOutlineEdge(const VQPoint& from, const VQPoint& to, VQRasterFillStyle* stroke);
     bool AddCurveInternal(const VQRasterEdge& edge, VQRasterFillStyle* stroke, bool recursed, int64_t width,
                           int depth);
-    void AddCrossing(int64_t subRow, int64_t x, const VQRasterEdge& edge);
     void AddClippedLine(const VQRasterWideEdge& edge, VQRasterFillStyle* stroke);
     // A row's crossings (the workers only read).
     VQRasterRow GetPreparedRow(int32_t subRow) const {
@@ -209,6 +223,8 @@ private:
     size_t m_contextsUsed = 0;
     static constexpr size_t kContextBlock = 64;
 
+    // One band sweep per worker.
+    std::vector<VQRasterBandSweep> m_sweeps;
     // DIB mode: one row buffer per worker.
     std::vector<std::vector<VQPixel>> m_spanBuffers;
 

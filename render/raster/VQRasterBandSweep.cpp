@@ -17,12 +17,6 @@ void VQRasterBandSweep::Begin(int32_t firstRow, int32_t lastRow) {
     m_active.clear();
 }
 
-void VQRasterBandSweep::Add(int32_t firstRow, int32_t lastRow, int64_t x, int64_t slope, int8_t direction,
-                            uint8_t flags, VQRasterFillStyle* styleA, VQRasterFillStyle* styleB) {
-    m_pieces.push_back({x, slope, firstRow, lastRow});
-    m_crossings.push_back({0, direction, flags, styleA, styleB});
-}
-
 // The pieces by first row (a counting sort, so each row's pieces stay in the order added).
 void VQRasterBandSweep::Start() {
     m_started = true;

@@ -25,7 +25,10 @@ public:
     // sub-samples, as stored in the crossing) in firstRow, x + slope in the next row and
     // so on. Pieces are added in entry order.
     void Add(int32_t firstRow, int32_t lastRow, int64_t x, int64_t slope, int8_t direction, uint8_t flags,
-             VQRasterFillStyle* styleA, VQRasterFillStyle* styleB);
+             VQRasterFillStyle* styleA, VQRasterFillStyle* styleB) {
+        m_pieces.push_back({x, slope, firstRow, lastRow});
+        m_crossings.push_back({0, direction, flags, styleA, styleB});
+    }
     bool IsEmpty() const { return m_pieces.empty(); }
     // The crossings of the next sub-row of the band (the first call gives firstRow) in x
     // order: each entry of order[] holds a crossing's x in its high 32 bits (offset by

@@ -323,54 +323,52 @@ void VQRasterizer::EnterQueuedInBand(int32_t band, int32_t firstRow, int32_t las
     for (int32_t r = firstRow; r <= lastRow; ++r) m_rowEntered[size_t(r)] = end;
 }
 
-// Where a straight edge crosses the sub-rows of range: the rows, its crossing x in the
-// first of them and the step per row. False when it crosses none.
-bool VQRasterizer::PrepareLine(const VQRasterEdge& edge, int32_t rangeFirst, int32_t rangeLast, LinePiece& piece) const {
-    const VQPoint* start = &edge.start;
-    const VQPoint* end = &edge.end;
-    piece.direction = 1;
-    if (start->y > end->y) {
-        std::swap(start, end);
-        piece.direction = -1;
-    }
-    piece.flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
+// Where the straight edge from a to b crosses the sub-rows first .. last: the rows, its
+// crossing x in the first of them and the step per row. False when it crosses none.
+inline bool VQRasterizer::PrepareLine(const VQPoint& a, const VQPoint& b, int32_t first, int32_t last,
+                                      LinePiece& piece) const {
+    const bool down = a.y <= b.y;
+    const VQPoint& start = down ? a : b;
+    const VQPoint& end = down ? b : a;
+    piece.direction = down ? 1 : -1;
     // The first sub-row whose centre is at or below each end: an edge covers the sub-rows
     // whose centres lie in [start, end).
-    const int64_t y0 = (int64_t(start->y) + 0x7FFF) & ~int64_t(0xFFFF);
-    const int64_t y1 = (int64_t(end->y) + 0x7FFF) & ~int64_t(0xFFFF);
+    const int64_t y0 = (int64_t(start.y) + 0x7FFF) & ~int64_t(0xFFFF);
+    const int64_t y1 = (int64_t(end.y) + 0x7FFF) & ~int64_t(0xFFFF);
     if (y0 == y1) return false;
-    if (start->x > m_boundRight && end->x > m_boundRight) return false;
-    const int64_t row = std::max<int64_t>({y0, m_boundTop, int64_t(rangeFirst) << 16});
-    const int64_t last = std::min<int64_t>({y1 - kOne, m_boundBottom, int64_t(rangeLast) << 16});
-    if (row > last) return false;
+    if (start.x > m_boundRight && end.x > m_boundRight) return false;
+    const int64_t row = std::max<int64_t>({y0, m_boundTop, int64_t(first) << 16});
+    const int64_t lastRow = std::min<int64_t>({y1 - kOne, m_boundBottom, int64_t(last) << 16});
+    if (row > lastRow) return false;
 
     // Each sub-row is sampled along its middle (row + 1/2) and each crossing is moved just
     // under half a sub-sample right, so that a sample counts as inside when its centre is
     // (a centre exactly on the edge counts as inside on the edge's right).
-    const int64_t rawY0 = start->y, rawY1 = end->y;
-    const int64_t x0 = start->x, x1 = end->x;
+    const int64_t rawY0 = start.y, rawY1 = end.y;
+    const int64_t x0 = start.x, x1 = end.x;
     piece.slope = ((x1 - x0) * kOne) / std::max<int64_t>(rawY1 - rawY0, 1);
     piece.x = x0 + ((piece.slope * (row + kOne / 2 - rawY0)) >> 16) + kOne / 2 - 1;
     piece.firstRow = int32_t(row >> 16);
-    piece.lastRow = int32_t(last >> 16);
+    piece.lastRow = int32_t(lastRow >> 16);
     return true;
 }
 
 // The crossings of a straight edge with the sub-rows of range that have not had it yet.
 void VQRasterizer::EnterLine(const VQRasterEdge& edge, const RowRange& range) {
     LinePiece piece;
-    if (!PrepareLine(edge, range.first, range.last, piece)) return;
+    if (!PrepareLine(edge.start, edge.end, range.first, range.last, piece)) return;
+    const uint8_t flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
     int64_t x = piece.x;
     for (int32_t row = piece.firstRow; row <= piece.lastRow; ++row, x += piece.slope) {
         if (range.checkRows && m_rowEntered[size_t(row)] > range.index) continue;
-        m_rows[size_t(row)].push_back({ClampCoordinate(x), piece.direction, piece.flags, edge.styleA, edge.styleB});
+        m_rows[size_t(row)].push_back({ClampCoordinate(x), piece.direction, flags, edge.styleA, edge.styleB});
     }
 }
 
 // A curve goes in as equal steps of its parameter, enough that no chord strays more than a
 // tenth of a pixel from the curve: a chord of a quadratic over a step h strays at most
-// |p0 - 2c + p1| h^2 / 4. visit(chord) gets, in order, the chords that reach sub-rows
-// first .. last.
+// |p0 - 2c + p1| h^2 / 4. visit(from, to, i, steps) gets, in order, the chords (the i-th
+// of steps) that reach sub-rows first .. last.
 template <class Visit>
 void VQRasterizer::ForEachChord(const VQRasterEdge& edge, int32_t first, int32_t last, Visit&& visit) const {
     const double x0 = edge.start.x, y0 = edge.start.y, cx = edge.control.x, cy = edge.control.y;
@@ -381,8 +379,6 @@ void VQRasterizer::ForEachChord(const VQRasterEdge& edge, int32_t first, int32_t
     const int steps = int(std::clamp(std::ceil(std::sqrt(stray / (4 * kTolerance))), 1.0, 1024.0));
     // Only the chords that reach the range's rows.
     const double rangeTop = double(int64_t(first) << 16) - kOne, rangeBottom = double(int64_t(last + 1) << 16) + kOne;
-    VQRasterEdge chord = edge;
-    chord.flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
     VQPoint from = edge.start;
     for (int i = 1; i <= steps; ++i) {
         VQPoint to = edge.end;
@@ -390,39 +386,43 @@ void VQRasterizer::ForEachChord(const VQRasterEdge& edge, int32_t first, int32_t
             const double t = double(i) / steps;
             to = VQPoint(int32_t(FloorToInt((ax * t + bx) * t + x0 + 0.5)), int32_t(FloorToInt((ay * t + by) * t + y0 + 0.5)));
         }
-        if (std::max(from.y, to.y) >= rangeTop && std::min(from.y, to.y) <= rangeBottom) {
-            chord.start = from;
-            chord.end = to;
-            chord.startMark = i == 1 ? edge.startMark : 0;
-            chord.endMark = i == steps ? edge.endMark : 0;
-            visit(chord);
-        }
+        if (std::max(from.y, to.y) >= rangeTop && std::min(from.y, to.y) <= rangeBottom) visit(from, to, i, steps);
         from = to;
     }
 }
 
 void VQRasterizer::EnterChords(const VQRasterEdge& edge, const RowRange& range) {
-    ForEachChord(edge, range.first, range.last, [&](const VQRasterEdge& chord) { EnterLine(chord, range); });
+    VQRasterEdge chord = edge;
+    chord.flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
+    ForEachChord(edge, range.first, range.last, [&](const VQPoint& from, const VQPoint& to, int i, int steps) {
+        chord.start = from;
+        chord.end = to;
+        chord.startMark = i == 1 ? edge.startMark : 0;
+        chord.endMark = i == steps ? edge.endMark : 0;
+        EnterLine(chord, range);
+    });
 }
 
 // The band's queued edges (and the chords of its curves) as pieces of the sweep, in queue
 // order, so each row gets them in the order EnterQueuedInBand enters them.
 void VQRasterizer::SweepBand(int32_t band, int32_t firstRow, int32_t lastRow, VQRasterBandSweep& sweep) const {
     sweep.Begin(firstRow, lastRow);
-    auto add = [&](const VQRasterEdge& edge, int32_t first, int32_t last) {
-        LinePiece piece;
-        if (!PrepareLine(edge, first, last, piece)) return;
-        sweep.Add(piece.firstRow, piece.lastRow, piece.x, piece.slope, piece.direction, piece.flags, edge.styleA,
-                  edge.styleB);
-    };
     for (const uint32_t index : m_bandEdges[size_t(band)]) {
         const QueuedEdge& q = m_queue[index];
         if (q.lastRow < firstRow || q.firstRow > lastRow) continue;
         const int32_t first = std::max(firstRow, q.firstRow), last = std::min(lastRow, q.lastRow);
+        const VQRasterEdge& edge = q.edge;
+        const uint8_t flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
+        auto add = [&](const VQPoint& from, const VQPoint& to) {
+            LinePiece piece;
+            if (!PrepareLine(from, to, first, last, piece)) return;
+            sweep.Add(piece.firstRow, piece.lastRow, piece.x, piece.slope, piece.direction, flags, edge.styleA,
+                      edge.styleB);
+        };
         if (q.curve) {
-            ForEachChord(q.edge, first, last, [&](const VQRasterEdge& chord) { add(chord, first, last); });
+            ForEachChord(edge, first, last, [&](const VQPoint& from, const VQPoint& to, int, int) { add(from, to); });
         } else {
-            add(q.edge, first, last);
+            add(edge.start, edge.end);
         }
     }
 }

@@ -159,9 +159,8 @@ private:
         int32_t firstRow, lastRow;
         int64_t x, slope;
         int8_t direction;  // +1 downwards as given, -1 turned round
-        uint8_t flags;
     };
-    bool PrepareLine(const VQRasterEdge& edge, int32_t rangeFirst, int32_t rangeLast, LinePiece& piece) const;
+    bool PrepareLine(const VQPoint& a, const VQPoint& b, int32_t first, int32_t last, LinePiece& piece) const;
     template <class Visit>
     void ForEachChord(const VQRasterEdge& edge, int32_t first, int32_t last, Visit&& visit) const;
     void EnterLine(const VQRasterEdge& edge, const RowRange& range);

@@ -37,15 +37,6 @@ bool ClipSatisfied(const VQRasterFillStyle* head, int worker) {
     return head == nullptr;
 }
 
-// A style's share of a stack signature: its address, mixed so that different sets of
-// styles rarely sum alike.
-inline uint64_t StyleSignature(const VQRasterFillStyle* style) {
-    uint64_t v = reinterpret_cast<uintptr_t>(style);
-    v ^= v >> 29;
-    v *= 0xBF58476D1CE4E5B9ull;
-    return v ^ (v >> 32);
-}
-
 // Every lane times weight, each product cut to 16 bits (as a 16-bit lane multiply does).
 inline __m128i WeightedLanes(const VQPixel& c, uint32_t weight) {
     return _mm_mullo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c)), _mm_set1_epi16(int16_t(weight)));
@@ -335,7 +326,7 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
             if (!hitTest && style->IsOpaque() && style->blendMode <= kBlendNormal) break;
         }
         uint64_t signature = 0;
-        for (int s = 0; s < scratch.count; ++s) signature = signature * 0x100000001B3ull + StyleSignature(scratch.styles[s]);
+        for (int s = 0; s < scratch.count; ++s) signature = signature * 0x100000001B3ull + scratch.styles[s]->stackSignature;
         scratch.signature = signature;
         if (SameStack(&scratch, previous)) continue;
         Stack* stack = FindOrAddStack(scratch);

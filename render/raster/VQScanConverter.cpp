@@ -86,8 +86,8 @@ void VQScanConverter::SetWidth(int32_t width) {
 }
 
 void VQScanConverter::Reset() {
-    for (const Cell& cell : m_cells) {
-        const int32_t index = cell.column + 1;
+    for (size_t i = 0; i < m_cellCount; ++i) {
+        const int32_t index = m_cells[i].column + 1;
         if (index >= 0 && size_t(index) < m_cellOfColumn.size()) {
             m_cellOfColumn[size_t(index)] = -1;
             m_columnBits[size_t(index) >> 6] = 0;
@@ -98,7 +98,7 @@ void VQScanConverter::Reset() {
 
 // After SortCells has emptied the index by column: the cells and stacks only.
 void VQScanConverter::ResetStacks() {
-    m_cells.clear();
+    m_cellCount = 0;
     for (size_t block = 0; block * kStackBlock < m_stacksUsed; ++block) {
         const Stack* stacks = m_stackBlocks[block].get();
         const size_t count = std::min(kStackBlock, m_stacksUsed - block * kStackBlock);
@@ -157,9 +157,13 @@ void VQScanConverter::GrowStackTable() {
 inline VQScanConverter::Cell& VQScanConverter::CellAt(int32_t column) {
     int32_t& index = m_cellOfColumn[size_t(column + 1)];
     if (index < 0) {
-        index = int32_t(m_cells.size());
-        Cell& cell = m_cells.emplace_back();
+        // A cell's slots are read only where its used mask says they hold a stack, so a
+        // cell taken again needs no clearing beyond the mask.
+        index = int32_t(m_cellCount);
+        if (m_cellCount == m_cells.size()) m_cells.emplace_back();
+        Cell& cell = m_cells[m_cellCount++];
         cell.column = column;
+        cell.used = 0;
         m_columnBits[size_t(column + 1) >> 6] |= uint64_t(1) << ((column + 1) & 63);
         return cell;
     }
@@ -580,7 +584,7 @@ const VQScanConverter::Stack* VQScanConverter::StackAtColumn(int32_t column) {
         const Cell& cell = m_cells[order];
         if (cell.column > column) break;
         for (int j = 0; j < m_factor; ++j) {
-            if (cell.slots[j]) state = cell.slots[j];
+            if (cell.used & (1u << j)) state = cell.slots[j];
         }
     }
     return state;

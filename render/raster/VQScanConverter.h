@@ -117,7 +117,8 @@ private:
     std::vector<Stack*> m_stackTable;
 
     // Cells of the pixel row by column (index + 1 into m_cellOfColumn, -1 = left carry).
-    std::vector<Cell> m_cells;
+    std::vector<Cell> m_cells;  // the first m_cellCount in use (records kept for reuse)
+    size_t m_cellCount = 0;
     std::vector<int32_t> m_cellOfColumn;  // column + 1 -> index into m_cells, or -1
     std::vector<uint64_t> m_columnBits;   // bit column + 1 set: the column has a cell
     int32_t m_left = 0;

@@ -12,7 +12,15 @@ namespace {
 
 constexpr double kSubSamples = 4 * 65536.0;
 
-int32_t Fixed(double pixels) { return int32_t(std::lround(pixels * kSubSamples)); }
+// std::lround(pixels * kSubSamples) without the library call (the scenes' coordinates are
+// converted once a frame, as a player's are by its transforms): the conversion to an
+// integer truncates, and the remainder is exact.
+int32_t Fixed(double pixels) {
+    const double v = pixels * kSubSamples;
+    const int64_t t = int64_t(v);
+    const double rest = v - double(t);
+    return int32_t(t + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0));
+}
 
 BenchPath Blob(std::mt19937& rng, double cx, double cy, double radius, int points) {
     std::uniform_real_distribution<double> jitter(0.6, 1.2);

@@ -92,6 +92,16 @@ public:
         for (int16_t& w : inside) w = 0;
         flags = 0;
         fillKind = 0;
+        stackSignature = AddressSignature(this);
+    }
+
+    // A record's share of a style-stack signature: its address, mixed so that different
+    // sets of records rarely sum alike.
+    static uint64_t AddressSignature(const VQRasterFillStyle* style) {
+        uint64_t v = reinterpret_cast<uintptr_t>(style);
+        v ^= v >> 29;
+        v *= 0xBF58476D1CE4E5B9ull;
+        return v ^ (v >> 32);
     }
 
     bool NeedsSampling() const { return (flags & kNeedsSampling) != 0; }
@@ -113,4 +123,5 @@ public:
     int16_t inside[kMaxWorkers];
     uint16_t flags;
     uint16_t fillKind;
+    uint64_t stackSignature;  // AddressSignature(this), kept by Init
 };

@@ -31,6 +31,10 @@ struct Pool {
     // left, so a worker that finishes early (or a row that is cheap) leaves no one idle.
     std::vector<VQRasterBand> bands;
     std::atomic<size_t> nextBand{0};
+    // Before the bands: the rasterizer's pending stroke jobs, taken a few at a time.
+    bool expandingStrokes = false;
+    size_t strokeJobs = 0;
+    std::atomic<size_t> nextStrokeJob{0};
 
     // Stops and joins every worker (also when the process ends without a shutdown).
     ~Pool() {
@@ -49,7 +53,14 @@ void WorkerProcedure(Worker* worker, Pool* pool) {
     for (;;) {
         worker->start.acquire();
         if (pool->quit.load()) break;
-        if (worker->owner) {
+        if (worker->owner && pool->expandingStrokes) {
+            for (;;) {
+                const size_t first = pool->nextStrokeJob.fetch_add(kRasterStrokeJobsTaken);
+                if (first >= pool->strokeJobs) break;
+                const size_t last = std::min(pool->strokeJobs, first + kRasterStrokeJobsTaken);
+                for (size_t job = first; job < last; ++job) worker->owner->ExpandStrokeJob(job);
+            }
+        } else if (worker->owner) {
             for (;;) {
                 const size_t band = pool->nextBand.fetch_add(1);
                 if (band >= pool->bands.size()) break;
@@ -149,12 +160,27 @@ void RenderWithRasterWorkers(VQRasterizer& rasterizer, int32_t firstSubRow, int3
     Pool& pool = EnsurePool();
     const int count = int(pool.workers.size());
     if (count == 1) {
+        rasterizer.PrepareBands(false);
         Worker& worker = *pool.workers[0];
         PrepareConverter(worker.converter, rasterizer);
         rasterizer.RenderBand(firstSubRow, lastSubRow, 0, worker.converter);
         worker.converter.Reset();
         return;
     }
+    // The stroke outlines first (every band needs all of them), then the bands.
+    const size_t strokeJobs = rasterizer.GetPendingStrokeJobs();
+    if (strokeJobs > 0) {
+        pool.expandingStrokes = true;
+        pool.strokeJobs = strokeJobs;
+        pool.nextStrokeJob.store(0);
+        for (auto& worker : pool.workers) {
+            worker->owner = &rasterizer;
+            worker->start.release();
+        }
+        for (auto& worker : pool.workers) worker->done.acquire();
+        pool.expandingStrokes = false;
+    }
+    rasterizer.PrepareBands(strokeJobs > 0);
     pool.bands = PlanRasterBands(rasterizer, count);
     pool.nextBand.store(0);
     for (auto& worker : pool.workers) {

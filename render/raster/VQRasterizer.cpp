@@ -62,7 +62,25 @@ inline int32_t ClampCoordinate(int64_t v) {
 
 }  // namespace
 
-VQRasterizer::VQRasterizer() {
+static_assert(VQRasterizer::kCoordinateLimit == VQRasterBandSweep::kCoordinateLimit);
+
+// The pieces of one stroke job (a stroke's outline pieces are never stroked themselves).
+struct VQRasterizer::PieceSink {
+    const VQRasterizer& rasterizer;
+    std::vector<QueuedEdge>& pieces;
+    bool Enter(const VQRasterEdge& edge, bool curve) {
+        if (rasterizer.MakeQueued(edge, curve, pieces.emplace_back())) return true;
+        pieces.pop_back();
+        return false;
+    }
+    bool Stroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width) {
+        const size_t before = pieces.size();
+        rasterizer.AddStroke(edge, stroke, width, *this);
+        return pieces.size() != before;
+    }
+};
+
+VQRasterizer::VQRasterizer() : m_sweeps(VQRasterFillStyle::kMaxWorkers) {
     m_target.Create(1, 1, 32);
     m_background.fillKind = VQRasterFillStyle::kKindSolid;
     m_background.flags = VQRasterFillStyle::kNotOpaque;
@@ -84,8 +102,11 @@ void VQRasterizer::AllocateRows() {
     for (auto& row : m_rows) row.clear();
     m_rowEntered.assign(m_rowCount, 0);
     m_queue.clear();
+    m_jobCount = m_jobsExpanded = 0;
     m_bandEdges.resize((m_rowCount + kBandSubRows - 1) / kBandSubRows);
     for (auto& band : m_bandEdges) band.clear();
+    m_bandPieces.resize(m_bandEdges.size());
+    for (auto& band : m_bandPieces) band.clear();
     m_spanLeft.assign(size_t(std::max(m_height, 1)), 0x7F7F7F7F);
     m_spanRight.assign(size_t(std::max(m_height, 1)), -1);
 }
@@ -150,8 +171,10 @@ void VQRasterizer::Reset() {
         for (auto& row : m_rows) row.clear();
         std::fill(m_rowEntered.begin(), m_rowEntered.end(), 0);
         for (auto& band : m_bandEdges) band.clear();
+        for (auto& band : m_bandPieces) band.clear();
     }
     m_queue.clear();
+    m_jobCount = m_jobsExpanded = 0;
     m_orderCounter = 0;
 }
 
@@ -239,11 +262,6 @@ VQRasterFillContext* VQRasterizer::NewFillContext() {
     return context;
 }
 
-void VQRasterizer::AddCrossing(int64_t subRow, int64_t x, const VQRasterEdge& edge) {
-    m_rows[size_t(subRow)].push_back(
-        {ClampCoordinate(x), int8_t(edge.direction == 0xFF ? -1 : 1), edge.flags, edge.styleA, edge.styleB});
-}
-
 VQRasterRow VQRasterizer::GetRow(int32_t subRow) {
     if (subRow < 0 || size_t(subRow) >= m_rowCount) return VQRasterRow();
     EnterQueued(subRow, subRow);
@@ -257,10 +275,9 @@ size_t VQRasterizer::GetCrossingCount() {
     return count;
 }
 
-// Queues an edge for its sub-rows (a straight edge as it is, a curve as its chords); the
-// crossings are made when the rows are drawn, each band of rows by its worker. Returns
-// whether the edge crosses any sub-row.
-bool VQRasterizer::Enter(const VQRasterEdge& edge, bool curve) {
+// The queue record of an edge (a straight edge as it is, a curve as its chords) with the
+// sub-rows it crosses; false when it crosses none.
+bool VQRasterizer::MakeQueued(const VQRasterEdge& edge, bool curve, QueuedEdge& queued) const {
     if (edge.styleA == edge.styleB) return false;
     int64_t top = std::min(edge.start.y, edge.end.y), bottom = std::max(edge.start.y, edge.end.y);
     if (curve) {
@@ -278,20 +295,100 @@ bool VQRasterizer::Enter(const VQRasterEdge& edge, bool curve) {
     const int64_t first = std::max<int64_t>({y0, 0, m_boundTop});
     const int64_t last = std::min<int64_t>({y1 - kOne, m_boundBottom, tableEnd});
     if (first > last) return false;
-    QueuedEdge queued;
     queued.edge = edge;
     queued.curve = curve;
     queued.firstRow = int32_t(first >> 16);
     queued.lastRow = int32_t(last >> 16);
+    queued.job = 0;
+    return true;
+}
+
+// Queues an edge for its sub-rows; the crossings are made when the rows are drawn, each
+// band of rows by its worker. Returns whether the edge crosses any sub-row.
+bool VQRasterizer::Enter(const VQRasterEdge& edge, bool curve) {
     const uint32_t index = uint32_t(m_queue.size());
-    m_queue.push_back(queued);
+    QueuedEdge& queued = m_queue.emplace_back();
+    if (!MakeQueued(edge, curve, queued)) {
+        m_queue.pop_back();
+        return false;
+    }
     for (int32_t band = queued.firstRow / kBandSubRows; band <= queued.lastRow / kBandSubRows; ++band) {
         m_bandEdges[size_t(band)].push_back(index);
     }
     return true;
 }
 
+// Queues the outline of an edge's stroke as a job in the edge's place; its pieces are made
+// when the frame is drawn (by the workers, one job at a time), in the order AddStroke makes
+// them.
+bool VQRasterizer::QueueStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width) {
+    if (m_jobCount == m_jobs.size()) m_jobs.emplace_back();
+    StrokeJob& job = m_jobs[m_jobCount++];
+    job.edge = edge;
+    job.stroke = stroke;
+    job.width = width;
+    job.queueIndex = uint32_t(m_queue.size());
+    job.pieces.clear();
+    QueuedEdge queued;
+    queued.job = uint32_t(m_jobCount);
+    m_queue.push_back(queued);
+    return true;
+}
+
+size_t VQRasterizer::GetPendingStrokeJobs() const { return m_jobCount - m_jobsExpanded; }
+
+void VQRasterizer::ExpandStrokeJob(size_t job) {
+    StrokeJob& j = m_jobs[m_jobsExpanded + job];
+    PieceSink sink{*this, j.pieces};
+    AddStroke(j.edge, j.stroke, j.width, sink);
+}
+
+// Expands the stroke jobs still pending (those the workers have not) and lists their pieces
+// under the bands they cross, in queue order: every job pending now lies after every job
+// expanded before, so each band's list stays ordered.
+void VQRasterizer::PrepareBands(bool expanded) {
+    if (m_jobsExpanded == m_jobCount) return;
+    for (size_t j = m_jobsExpanded; j < m_jobCount; ++j) {
+        StrokeJob& job = m_jobs[j];
+        if (!expanded) {
+            PieceSink sink{*this, job.pieces};
+            AddStroke(job.edge, job.stroke, job.width, sink);
+        }
+        for (size_t k = 0; k < job.pieces.size(); ++k) {
+            const QueuedEdge& piece = job.pieces[k];
+            const uint64_t id = uint64_t(job.queueIndex) << 32 | k;
+            for (int32_t band = piece.firstRow / kBandSubRows; band <= piece.lastRow / kBandSubRows; ++band) {
+                m_bandPieces[size_t(band)].push_back(id);
+            }
+        }
+    }
+    m_jobsExpanded = m_jobCount;
+}
+
+// Calls visit(queued edge, queue index) for the band's queued edges and stroke pieces from
+// queue index begin on, in queue order (the pieces of one job in the order made).
+template <class Visit>
+void VQRasterizer::ForEachInBand(int32_t band, uint32_t begin, Visit&& visit) const {
+    const std::vector<uint32_t>& edges = m_bandEdges[size_t(band)];
+    const std::vector<uint64_t>& pieces = m_bandPieces[size_t(band)];
+    auto e = std::lower_bound(edges.begin(), edges.end(), begin);
+    auto p = std::lower_bound(pieces.begin(), pieces.end(), uint64_t(begin) << 32);
+    for (;;) {
+        const bool haveEdge = e != edges.end(), havePiece = p != pieces.end();
+        if (!haveEdge && !havePiece) break;
+        if (haveEdge && (!havePiece || *e < uint32_t(*p >> 32))) {
+            visit(m_queue[*e], *e);
+            ++e;
+        } else {
+            const uint32_t index = uint32_t(*p >> 32);
+            visit(m_jobs[m_queue[index].job - 1].pieces[uint32_t(*p)], index);
+            ++p;
+        }
+    }
+}
+
 void VQRasterizer::EnterQueued(int32_t firstRow, int32_t lastRow) {
+    PrepareBands(false);
     firstRow = std::max(firstRow, 0);
     lastRow = std::min(lastRow, int32_t(m_rowCount) - 1);
     for (int32_t band = firstRow / kBandSubRows; firstRow <= lastRow; ++band) {
@@ -312,58 +409,66 @@ void VQRasterizer::EnterQueuedInBand(int32_t band, int32_t firstRow, int32_t las
     }
     // Rows entered alone before (for hit tests) skip the edges they already have.
     const bool checkRows = highest != begin;
-    const std::vector<uint32_t>& edges = m_bandEdges[size_t(band)];
-    for (auto it = std::lower_bound(edges.begin(), edges.end(), begin); it != edges.end(); ++it) {
-        const QueuedEdge& q = m_queue[*it];
-        if (q.lastRow < firstRow || q.firstRow > lastRow) continue;
-        const RowRange range{std::max(firstRow, q.firstRow), std::min(lastRow, q.lastRow), *it, checkRows};
+    ForEachInBand(band, begin, [&](const QueuedEdge& q, uint32_t index) {
+        if (q.lastRow < firstRow || q.firstRow > lastRow) return;
+        const RowRange range{std::max(firstRow, q.firstRow), std::min(lastRow, q.lastRow), index, checkRows};
         if (q.curve) {
             EnterChords(q.edge, range);
         } else {
             EnterLine(q.edge, range);
         }
-    }
+    });
     for (int32_t r = firstRow; r <= lastRow; ++r) m_rowEntered[size_t(r)] = end;
 }
 
-// The crossings of a straight edge with the sub-rows of range that have not had it yet.
-void VQRasterizer::EnterLine(const VQRasterEdge& edgeIn, const RowRange& range) {
-    VQRasterEdge e = edgeIn;
-    if (e.start.y > e.end.y) {
-        std::swap(e.start, e.end);
-        std::swap(e.startMark, e.endMark);
-        e.direction = 0xFF;
-    } else {
-        e.direction = 1;
-    }
-    e.flags = uint8_t(e.flags & ~VQRasterEdge::kCurve);
+// Where the straight edge from a to b crosses the sub-rows first .. last: the rows, its
+// crossing x in the first of them and the step per row. False when it crosses none.
+inline bool VQRasterizer::PrepareLine(const VQPoint& a, const VQPoint& b, int32_t first, int32_t last,
+                                      LinePiece& piece) const {
+    const bool down = a.y <= b.y;
+    const VQPoint& start = down ? a : b;
+    const VQPoint& end = down ? b : a;
+    piece.direction = down ? 1 : -1;
     // The first sub-row whose centre is at or below each end: an edge covers the sub-rows
     // whose centres lie in [start, end).
-    const int64_t y0 = (int64_t(e.start.y) + 0x7FFF) & ~int64_t(0xFFFF);
-    const int64_t y1 = (int64_t(e.end.y) + 0x7FFF) & ~int64_t(0xFFFF);
-    if (y0 == y1) return;
-    if (e.start.x > m_boundRight && e.end.x > m_boundRight) return;
-    int64_t row = std::max<int64_t>({y0, m_boundTop, int64_t(range.first) << 16});
-    const int64_t last = std::min<int64_t>({y1 - kOne, m_boundBottom, int64_t(range.last) << 16});
-    if (row > last) return;
+    const int64_t y0 = (int64_t(start.y) + 0x7FFF) & ~int64_t(0xFFFF);
+    const int64_t y1 = (int64_t(end.y) + 0x7FFF) & ~int64_t(0xFFFF);
+    if (y0 == y1) return false;
+    if (start.x > m_boundRight && end.x > m_boundRight) return false;
+    const int64_t row = std::max<int64_t>({y0, m_boundTop, int64_t(first) << 16});
+    const int64_t lastRow = std::min<int64_t>({y1 - kOne, m_boundBottom, int64_t(last) << 16});
+    if (row > lastRow) return false;
 
     // Each sub-row is sampled along its middle (row + 1/2) and each crossing is moved just
     // under half a sub-sample right, so that a sample counts as inside when its centre is
     // (a centre exactly on the edge counts as inside on the edge's right).
-    const int64_t rawY0 = e.start.y, rawY1 = e.end.y;
-    const int64_t x0 = e.start.x, x1 = e.end.x;
-    const int64_t slope = ((x1 - x0) * kOne) / std::max<int64_t>(rawY1 - rawY0, 1);
-    int64_t x = x0 + ((slope * (row + kOne / 2 - rawY0)) >> 16);
-    for (; row <= last; row += kOne, x += slope) {
-        if (range.checkRows && m_rowEntered[size_t(row >> 16)] > range.index) continue;
-        AddCrossing(row >> 16, x + kOne / 2 - 1, e);
+    const int64_t rawY0 = start.y, rawY1 = end.y;
+    const int64_t x0 = start.x, x1 = end.x;
+    piece.slope = ((x1 - x0) * kOne) / std::max<int64_t>(rawY1 - rawY0, 1);
+    piece.x = x0 + ((piece.slope * (row + kOne / 2 - rawY0)) >> 16) + kOne / 2 - 1;
+    piece.firstRow = int32_t(row >> 16);
+    piece.lastRow = int32_t(lastRow >> 16);
+    return true;
+}
+
+// The crossings of a straight edge with the sub-rows of range that have not had it yet.
+void VQRasterizer::EnterLine(const VQRasterEdge& edge, const RowRange& range) {
+    LinePiece piece;
+    if (!PrepareLine(edge.start, edge.end, range.first, range.last, piece)) return;
+    const uint8_t flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
+    int64_t x = piece.x;
+    for (int32_t row = piece.firstRow; row <= piece.lastRow; ++row, x += piece.slope) {
+        if (range.checkRows && m_rowEntered[size_t(row)] > range.index) continue;
+        m_rows[size_t(row)].push_back({ClampCoordinate(x), piece.direction, flags, edge.styleA, edge.styleB});
     }
 }
 
 // A curve goes in as equal steps of its parameter, enough that no chord strays more than a
 // tenth of a pixel from the curve: a chord of a quadratic over a step h strays at most
-// |p0 - 2c + p1| h^2 / 4.
-void VQRasterizer::EnterChords(const VQRasterEdge& edge, const RowRange& range) {
+// |p0 - 2c + p1| h^2 / 4. visit(from, to, i, steps) gets, in order, the chords (the i-th
+// of steps) that reach sub-rows first .. last.
+template <class Visit>
+void VQRasterizer::ForEachChord(const VQRasterEdge& edge, int32_t first, int32_t last, Visit&& visit) const {
     const double x0 = edge.start.x, y0 = edge.start.y, cx = edge.control.x, cy = edge.control.y;
     const double x1 = edge.end.x, y1 = edge.end.y;
     const double ax = x0 - 2 * cx + x1, ay = y0 - 2 * cy + y1, bx = 2 * (cx - x0), by = 2 * (cy - y0);
@@ -371,9 +476,7 @@ void VQRasterizer::EnterChords(const VQRasterEdge& edge, const RowRange& range) 
     const double stray = std::sqrt(ax * ax + ay * ay) / (double(kOne) * m_factor);  // in pixels
     const int steps = int(std::clamp(std::ceil(std::sqrt(stray / (4 * kTolerance))), 1.0, 1024.0));
     // Only the chords that reach the range's rows.
-    const double rangeTop = double(int64_t(range.first) << 16) - kOne, rangeBottom = double(int64_t(range.last + 1) << 16) + kOne;
-    VQRasterEdge chord = edge;
-    chord.flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
+    const double rangeTop = double(int64_t(first) << 16) - kOne, rangeBottom = double(int64_t(last + 1) << 16) + kOne;
     VQPoint from = edge.start;
     for (int i = 1; i <= steps; ++i) {
         VQPoint to = edge.end;
@@ -381,15 +484,44 @@ void VQRasterizer::EnterChords(const VQRasterEdge& edge, const RowRange& range) 
             const double t = double(i) / steps;
             to = VQPoint(int32_t(FloorToInt((ax * t + bx) * t + x0 + 0.5)), int32_t(FloorToInt((ay * t + by) * t + y0 + 0.5)));
         }
-        if (std::max(from.y, to.y) >= rangeTop && std::min(from.y, to.y) <= rangeBottom) {
-            chord.start = from;
-            chord.end = to;
-            chord.startMark = i == 1 ? edge.startMark : 0;
-            chord.endMark = i == steps ? edge.endMark : 0;
-            EnterLine(chord, range);
-        }
+        if (std::max(from.y, to.y) >= rangeTop && std::min(from.y, to.y) <= rangeBottom) visit(from, to, i, steps);
         from = to;
     }
+}
+
+void VQRasterizer::EnterChords(const VQRasterEdge& edge, const RowRange& range) {
+    VQRasterEdge chord = edge;
+    chord.flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
+    ForEachChord(edge, range.first, range.last, [&](const VQPoint& from, const VQPoint& to, int i, int steps) {
+        chord.start = from;
+        chord.end = to;
+        chord.startMark = i == 1 ? edge.startMark : 0;
+        chord.endMark = i == steps ? edge.endMark : 0;
+        EnterLine(chord, range);
+    });
+}
+
+// The band's queued edges (and the chords of its curves) as pieces of the sweep, in queue
+// order, so each row gets them in the order EnterQueuedInBand enters them.
+void VQRasterizer::SweepBand(int32_t band, int32_t firstRow, int32_t lastRow, VQRasterBandSweep& sweep) const {
+    sweep.Begin(firstRow, lastRow);
+    ForEachInBand(band, 0, [&](const QueuedEdge& q, uint32_t) {
+        if (q.lastRow < firstRow || q.firstRow > lastRow) return;
+        const int32_t first = std::max(firstRow, q.firstRow), last = std::min(lastRow, q.lastRow);
+        const VQRasterEdge& edge = q.edge;
+        const uint8_t flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
+        auto add = [&](const VQPoint& from, const VQPoint& to) {
+            LinePiece piece;
+            if (!PrepareLine(from, to, first, last, piece)) return;
+            sweep.Add(piece.firstRow, piece.lastRow, piece.x, piece.slope, piece.direction, flags, edge.styleA,
+                      edge.styleB);
+        };
+        if (q.curve) {
+            ForEachChord(edge, first, last, [&](const VQPoint& from, const VQPoint& to, int, int) { add(from, to); });
+        } else {
+            add(edge.start, edge.end);
+        }
+    });
 }
 
 bool VQRasterizer::AddEdge(const VQRasterEdge& edge, VQRasterFillStyle* stroke, bool recursed) {
@@ -400,11 +532,13 @@ bool VQRasterizer::AddEdge(const VQRasterEdge& edge, VQRasterFillStyle* stroke, 
     }
     width = std::min(width, kMaxStrokeWidth);
     if (m_dirtyRight < m_dirtyLeft || m_dirtyBottom < m_dirtyTop) return false;
-    return AddCurveInternal(edge, width > 0 ? stroke : nullptr, recursed, width, 0);
+    QueueSink sink{*this};
+    return AddCurveInternal(edge, width > 0 ? stroke : nullptr, recursed, width, 0, sink);
 }
 
+template <class Sink>
 bool VQRasterizer::AddCurveInternal(const VQRasterEdge& edge, VQRasterFillStyle* stroke, bool recursed,
-                                    int64_t width, int depth) {
+                                    int64_t width, int depth, Sink& sink) const {
     const int64_t half = width << 7;  // half the width in 16.16
     const int64_t top = m_boundTop - half - kOne;
     const int64_t bottom = m_boundBottom + half + kOne;
@@ -442,8 +576,8 @@ bool VQRasterizer::AddCurveInternal(const VQRasterEdge& edge, VQRasterFillStyle*
                 second.start = m;
                 second.control = b;
                 second.startMark = 1;
-                const bool x = AddCurveInternal(first, stroke, true, width, depth + 1);
-                const bool y = AddCurveInternal(second, stroke, true, width, depth + 1);
+                const bool x = AddCurveInternal(first, stroke, true, width, depth + 1, sink);
+                const bool y = AddCurveInternal(second, stroke, true, width, depth + 1, sink);
                 return x || y;
             }
         }
@@ -461,17 +595,13 @@ bool VQRasterizer::AddCurveInternal(const VQRasterEdge& edge, VQRasterFillStyle*
             second.start = m;
             second.control = b;
             second.startMark = 2;
-            const bool x = AddCurveInternal(first, stroke, recursed, width, depth + 1);
-            const bool y = AddCurveInternal(second, stroke, recursed, width, depth + 1);
+            const bool x = AddCurveInternal(first, stroke, recursed, width, depth + 1, sink);
+            const bool y = AddCurveInternal(second, stroke, recursed, width, depth + 1, sink);
             return x || y;
         }
         bool entered = false;
-        if (!(p0.y == c.y && c.y == p1.y) && edge.styleA != edge.styleB) entered = Enter(edge, true);
-        if (stroke) {
-            const size_t before = m_queue.size();
-            AddStroke(edge, stroke, width);
-            entered = entered || m_queue.size() != before;
-        }
+        if (!(p0.y == c.y && c.y == p1.y) && edge.styleA != edge.styleB) entered = sink.Enter(edge, true);
+        if (stroke) entered = sink.Stroke(edge, stroke, width) || entered;
         return entered;
     }
 
@@ -479,26 +609,24 @@ bool VQRasterizer::AddCurveInternal(const VQRasterEdge& edge, VQRasterFillStyle*
     VQRasterEdge straight = edge;
     straight.flags = uint8_t(straight.flags & ~VQRasterEdge::kCurve);
     bool entered = false;
-    if (p0.y != p1.y && edge.styleA != edge.styleB) entered = Enter(straight, false);
-    if (stroke) {
-        const size_t before = m_queue.size();
-        AddStroke(straight, stroke, width);
-        entered = entered || m_queue.size() != before;
-    }
+    if (p0.y != p1.y && edge.styleA != edge.styleB) entered = sink.Enter(straight, false);
+    if (stroke) entered = sink.Stroke(straight, stroke, width) || entered;
     return entered;
 }
 
-void VQRasterizer::AddOutlineEdge(const VQPoint& from, const VQPoint& to, VQRasterFillStyle* stroke) {
+template <class Sink>
+void VQRasterizer::AddOutlineEdge(const VQPoint& from, const VQPoint& to, VQRasterFillStyle* stroke, Sink& sink) const {
     VQRasterEdge e;
     e.styleA = stroke;
     e.start = from;
     e.end = to;
     e.flags = VQRasterEdge::kNonZero;
-    AddCurveInternal(e, nullptr, true, 0, 0);
+    AddCurveInternal(e, nullptr, true, 0, 0, sink);
 }
 
 // A half circle of four quadratic pieces around p, from p + n through p + t to p - n.
-void VQRasterizer::AddRoundCap(const VQPoint& p, VQPoint t, VQPoint n, VQRasterFillStyle* stroke) {
+template <class Sink>
+void VQRasterizer::AddRoundCap(const VQPoint& p, VQPoint t, VQPoint n, VQRasterFillStyle* stroke, Sink& sink) const {
     constexpr int64_t k = 27145;  // tan 22.5 degrees in 16.16
     auto scaled = [](const VQPoint& v) {
         return VQPoint(int32_t((int64_t(v.x) * k) >> 16), int32_t((int64_t(v.y) * k) >> 16));
@@ -517,14 +645,15 @@ void VQRasterizer::AddRoundCap(const VQPoint& p, VQPoint t, VQPoint n, VQRasterF
         e.control = controls[i];
         e.end = points[i + 1];
         e.flags = VQRasterEdge::kNonZero | VQRasterEdge::kCurve;
-        AddCurveInternal(e, nullptr, false, 0, 0);
+        AddCurveInternal(e, nullptr, false, 0, 0, sink);
     }
 }
 
 // The outline of one edge's stroke, entered as non-zero edges of the stroke style. The
 // outline runs p0 - n -> p1 - n, round the end, p1 + n -> p0 + n and round the start, so
 // every part of it winds the same way and overlapping strokes never cancel.
-void VQRasterizer::AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width) {
+template <class Sink>
+void VQRasterizer::AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width, Sink& sink) const {
     const int32_t r = int32_t(std::min<int64_t>(width << 7, int64_t(1) << 30));
     const VQPoint& p0 = edge.start;
     const VQPoint& p1 = edge.end;
@@ -540,8 +669,8 @@ void VQRasterizer::AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke
         endNormal = Neg(startNormal);
         endOut = Neg(startOut);
         if (p0.y != p1.y) {
-            AddOutlineEdge(Sub(p0, startNormal), Sub(p1, startNormal), stroke);
-            AddOutlineEdge(Add(p1, startNormal), Add(p0, startNormal), stroke);
+            AddOutlineEdge(Sub(p0, startNormal), Sub(p1, startNormal), stroke, sink);
+            AddOutlineEdge(Add(p1, startNormal), Add(p0, startNormal), stroke, sink);
         }
     } else {
         const VQPoint& c = edge.control;
@@ -567,7 +696,7 @@ void VQRasterizer::AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke
                 e.control = fromEnd ? Add(b, scale(Sub(c, p1))) : Add(a, scale(Sub(c, p0)));
                 e.flags = VQRasterEdge::kNonZero | VQRasterEdge::kCurve;
                 if (reverse) std::swap(e.start, e.end);
-                AddCurveInternal(e, nullptr, false, 0, 0);
+                AddCurveInternal(e, nullptr, false, 0, 0, sink);
             };
             offset(Sub(p0, startNormal), Add(p1, endNormal), false);
             offset(Add(p0, startNormal), Sub(p1, endNormal), true);
@@ -575,14 +704,14 @@ void VQRasterizer::AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke
     }
     // Caps: flat at a cut, round at a real vertex (round caps are also the joins).
     if (edge.startMark) {
-        AddOutlineEdge(Add(p0, startNormal), Sub(p0, startNormal), stroke);
+        AddOutlineEdge(Add(p0, startNormal), Sub(p0, startNormal), stroke, sink);
     } else {
-        AddRoundCap(p0, startOut, startNormal, stroke);
+        AddRoundCap(p0, startOut, startNormal, stroke, sink);
     }
     if (edge.endMark) {
-        AddOutlineEdge(Add(p1, endNormal), Sub(p1, endNormal), stroke);
+        AddOutlineEdge(Add(p1, endNormal), Sub(p1, endNormal), stroke, sink);
     } else {
-        AddRoundCap(p1, endOut, endNormal, stroke);
+        AddRoundCap(p1, endOut, endNormal, stroke, sink);
     }
 }
 
@@ -597,22 +726,25 @@ void VQRasterizer::Render() {
 void VQRasterizer::RenderBand(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter) {
     firstSubRow = std::max(firstSubRow, 0);
     lastSubRow = std::min(lastSubRow, int32_t(m_rowCount) - 1);
+    VQRasterBandSweep& sweep = m_sweeps[size_t(worker)];
     while (firstSubRow <= lastSubRow) {
         const int32_t bandLast = std::min(lastSubRow, (firstSubRow / kBandSubRows) * kBandSubRows + kBandSubRows - 1);
-        EnterQueuedInBand(firstSubRow / kBandSubRows, firstSubRow, bandLast);
-        RenderRows(firstSubRow, bandLast, worker, converter);
+        SweepBand(firstSubRow / kBandSubRows, firstSubRow, bandLast, sweep);
+        RenderRows(firstSubRow, bandLast, worker, converter, sweep);
         firstSubRow = bandLast + 1;
     }
 }
 
-void VQRasterizer::RenderRows(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter) {
+void VQRasterizer::RenderRows(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter,
+                              VQRasterBandSweep& sweep) {
     for (int32_t subRow = firstSubRow; subRow <= lastSubRow; ++subRow) {
+        const VQRasterBandSweep::Row crossings = sweep.NextRow();
         const int32_t row = subRow >> m_shift;
         const int k = subRow & m_mask;
         if (row < 0 || row >= m_height) continue;
         const int32_t left = m_spanLeft[size_t(row)], right = std::min(m_spanRight[size_t(row)], m_width - 1);
         if (right < left) continue;
-        converter.ProcessRow(GetPreparedRow(subRow), worker, k, left, right, false);
+        converter.ProcessSortedRow(crossings.crossings, crossings.order, crossings.count, worker, k, left, right, false);
         if (k != m_mask) continue;
         if (m_bitmapMode) {
             converter.CompositeRow(row, left, right, m_bitmap.GetRow(row));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/geometry/VQRect.h"
+#include "render/raster/VQRasterBandSweep.h"
 #include "render/raster/VQRasterEdge.h"
 #include "render/raster/VQRasterFillStyle.h"
 #include "foundation/image/VQMemoryDIB.h"
@@ -127,8 +128,17 @@ public:
     // The crossings of a sub-row (ordered into rows on first use after edges were added).
     VQRasterRow GetRow(int32_t subRow);
 
+    // Stroke outlines are queued as jobs in their edges' places and expanded into their
+    // pieces when the frame is drawn: the jobs pending, the expansion of one of them (the
+    // pool's workers share them out, each job to one worker), and the listing of the
+    // expanded pieces under the bands they cross (expanding whatever is still pending when
+    // expanded is false). Render and the row lookups call PrepareBands themselves.
+    size_t GetPendingStrokeJobs() const;
+    void ExpandStrokeJob(size_t job);
+    void PrepareBands(bool expanded);
+
     // Called by the worker pool: renders sub-rows first..last (whole pixel rows) with the
-    // given converter, band by band.
+    // given converter, band by band (after PrepareBands).
     void RenderBand(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter);
 
 private:
@@ -139,7 +149,22 @@ private:
     };
 
     void AllocateRows();
+    struct QueuedEdge;
+    bool MakeQueued(const VQRasterEdge& edge, bool curve, QueuedEdge& queued) const;
     bool Enter(const VQRasterEdge& edge, bool curve);
+    bool QueueStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width);
+    // Where outline pieces go: the frame's queue (strokes become jobs there), or the pieces
+    // of one stroke job.
+    struct QueueSink {
+        VQRasterizer& rasterizer;
+        bool Enter(const VQRasterEdge& edge, bool curve) { return rasterizer.Enter(edge, curve); }
+        bool Stroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width) {
+            return rasterizer.QueueStroke(edge, stroke, width);
+        }
+    };
+    struct PieceSink;
+    template <class Visit>
+    void ForEachInBand(int32_t band, uint32_t begin, Visit&& visit) const;
     // Sub-rows first .. last of the queued edge index.
     struct RowRange {
         int32_t first, last;
@@ -150,15 +175,31 @@ private:
     // once, in queue order).
     void EnterQueued(int32_t firstRow, int32_t lastRow);
     void EnterQueuedInBand(int32_t band, int32_t firstRow, int32_t lastRow);
-    void RenderRows(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter);
+    void RenderRows(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter,
+                    VQRasterBandSweep& sweep);
+    // A straight edge's crossings with a run of sub-rows: x (16.16, unclamped) in the
+    // first and the step per row.
+    struct LinePiece {
+        int32_t firstRow, lastRow;
+        int64_t x, slope;
+        int8_t direction;  // +1 downwards as given, -1 turned round
+    };
+    bool PrepareLine(const VQPoint& a, const VQPoint& b, int32_t first, int32_t last, LinePiece& piece) const;
+    template <class Visit>
+    void ForEachChord(const VQRasterEdge& edge, int32_t first, int32_t last, Visit&& visit) const;
     void EnterLine(const VQRasterEdge& edge, const RowRange& range);
     void EnterChords(const VQRasterEdge& edge, const RowRange& range);
-    void AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width);
-    void AddRoundCap(const VQPoint& p, VQPoint t, VQPoint n, VQRasterFillStyle* stroke);
-    void AddOutlineEdge(const VQPoint& from, const VQPoint& to, VQRasterFillStyle* stroke);
+    // Sets the sweep up with the pieces of band's queued edges in sub-rows first .. last.
+    void SweepBand(int32_t band, int32_t firstRow, int32_t lastRow, VQRasterBandSweep& sweep) const;
+    template <class Sink>
+    void AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width, Sink& sink) const;
+    template <class Sink>
+    void AddRoundCap(const VQPoint& p, VQPoint t, VQPoint n, VQRasterFillStyle* stroke, Sink& sink) const;
+    template <class Sink>
+    void AddOutlineEdge(const VQPoint& from, const VQPoint& to, VQRasterFillStyle* stroke, Sink& sink) const;
+    template <class Sink>
     bool AddCurveInternal(const VQRasterEdge& edge, VQRasterFillStyle* stroke, bool recursed, int64_t width,
-                          int depth);
-    void AddCrossing(int64_t subRow, int64_t x, const VQRasterEdge& edge);
+                          int depth, Sink& sink) const;
     void AddClippedLine(const VQRasterWideEdge& edge, VQRasterFillStyle* stroke);
     // A row's crossings (the workers only read).
     VQRasterRow GetPreparedRow(int32_t subRow) const {
@@ -191,8 +232,24 @@ private:
         VQRasterEdge edge;
         bool curve;
         int32_t firstRow, lastRow;
+        uint32_t job;  // 0, or 1 + the stroke job queued in this place (edge and rows unused)
     };
     std::vector<QueuedEdge> m_queue;
+    // The stroke outlines queued as jobs (records kept from frame to frame; m_jobCount in
+    // use, the first m_jobsExpanded of them expanded into pieces and listed under bands).
+    struct StrokeJob {
+        VQRasterEdge edge;
+        VQRasterFillStyle* stroke = nullptr;
+        int64_t width = 0;
+        uint32_t queueIndex = 0;
+        std::vector<QueuedEdge> pieces;
+    };
+    std::vector<StrokeJob> m_jobs;
+    size_t m_jobCount = 0;
+    size_t m_jobsExpanded = 0;
+    // For each band: the stroke pieces that cross it, as queue index << 32 | piece index,
+    // in queue order.
+    std::vector<std::vector<uint64_t>> m_bandPieces;
     std::vector<uint32_t> m_rowEntered;
     // For each band of kBandSubRows sub-rows: the queue indexes of the edges that cross
     // it, in queue order.
@@ -209,6 +266,8 @@ private:
     size_t m_contextsUsed = 0;
     static constexpr size_t kContextBlock = 64;
 
+    // One band sweep per worker.
+    std::vector<VQRasterBandSweep> m_sweeps;
     // DIB mode: one row buffer per worker.
     std::vector<std::vector<VQPixel>> m_spanBuffers;
 

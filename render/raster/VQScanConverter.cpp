@@ -37,15 +37,6 @@ bool ClipSatisfied(const VQRasterFillStyle* head, int worker) {
     return head == nullptr;
 }
 
-// A style's share of a stack signature: its address, mixed so that different sets of
-// styles rarely sum alike.
-inline uint64_t StyleSignature(const VQRasterFillStyle* style) {
-    uint64_t v = reinterpret_cast<uintptr_t>(style);
-    v ^= v >> 29;
-    v *= 0xBF58476D1CE4E5B9ull;
-    return v ^ (v >> 32);
-}
-
 // Every lane times weight, each product cut to 16 bits (as a 16-bit lane multiply does).
 inline __m128i WeightedLanes(const VQPixel& c, uint32_t weight) {
     return _mm_mullo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c)), _mm_set1_epi16(int16_t(weight)));
@@ -95,15 +86,24 @@ void VQScanConverter::SetWidth(int32_t width) {
 }
 
 void VQScanConverter::Reset() {
-    for (const Cell& cell : m_cells) {
-        const int32_t index = cell.column + 1;
+    for (size_t i = 0; i < m_cellCount; ++i) {
+        const int32_t index = m_cells[i].column + 1;
         if (index >= 0 && size_t(index) < m_cellOfColumn.size()) {
             m_cellOfColumn[size_t(index)] = -1;
             m_columnBits[size_t(index) >> 6] = 0;
         }
     }
-    m_cells.clear();
-    for (size_t i = 0; i < m_stacksUsed; ++i) m_stackTable[m_stackBlocks[i / kStackBlock][i % kStackBlock].tableSlot] = nullptr;
+    ResetStacks();
+}
+
+// After SortCells has emptied the index by column: the cells and stacks only.
+void VQScanConverter::ResetStacks() {
+    m_cellCount = 0;
+    for (size_t block = 0; block * kStackBlock < m_stacksUsed; ++block) {
+        const Stack* stacks = m_stackBlocks[block].get();
+        const size_t count = std::min(kStackBlock, m_stacksUsed - block * kStackBlock);
+        for (size_t i = 0; i < count; ++i) m_stackTable[stacks[i].tableSlot] = nullptr;
+    }
     m_stacksUsed = 0;
 }
 
@@ -113,7 +113,15 @@ VQScanConverter::Stack* VQScanConverter::NewStack() {
     return &m_stackBlocks[block][m_stacksUsed++ % kStackBlock];
 }
 
-VQScanConverter::Stack* VQScanConverter::FindOrAddStack(const Stack& scratch) {
+inline VQScanConverter::Stack* VQScanConverter::FindOrAddStack(const Stack& scratch) {
+    if (!m_stackTable.empty()) {
+        Stack* found = m_stackTable[StackHash(scratch.signature, scratch.count) & (m_stackTable.size() - 1)];
+        if (found && found->signature == scratch.signature && found->count == scratch.count) return found;
+    }
+    return FindOrAddStackSlow(scratch);
+}
+
+VQScanConverter::Stack* VQScanConverter::FindOrAddStackSlow(const Stack& scratch) {
     if (m_stackTable.size() < 2 * (m_stacksUsed + 1)) GrowStackTable();
     const size_t mask = m_stackTable.size() - 1;
     size_t slot = StackHash(scratch.signature, scratch.count) & mask;
@@ -128,6 +136,7 @@ VQScanConverter::Stack* VQScanConverter::FindOrAddStack(const Stack& scratch) {
     stack->flags = scratch.flags;
     stack->colour = scratch.colour;
     stack->tableSlot = uint32_t(slot);
+    stack->weight = 0;
     std::copy_n(scratch.styles, scratch.count, stack->styles);
     m_stackTable[slot] = stack;
     return stack;
@@ -148,9 +157,13 @@ void VQScanConverter::GrowStackTable() {
 inline VQScanConverter::Cell& VQScanConverter::CellAt(int32_t column) {
     int32_t& index = m_cellOfColumn[size_t(column + 1)];
     if (index < 0) {
-        index = int32_t(m_cells.size());
-        Cell& cell = m_cells.emplace_back();
+        // A cell's slots are read only where its used mask says they hold a stack, so a
+        // cell taken again needs no clearing beyond the mask.
+        index = int32_t(m_cellCount);
+        if (m_cellCount == m_cells.size()) m_cells.emplace_back();
+        Cell& cell = m_cells[m_cellCount++];
         cell.column = column;
+        cell.used = 0;
         m_columnBits[size_t(column + 1) >> 6] |= uint64_t(1) << ((column + 1) & 63);
         return cell;
     }
@@ -218,22 +231,75 @@ bool VQScanConverter::SameStack(const Stack* a, const Stack* b) {
 
 void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow, int32_t left, int32_t right,
                                  bool hitTest) {
+    if (right < left || row.count == 0) {
+        ProcessSortedRow(nullptr, nullptr, 0, worker, subRow, left, right, hitTest);
+        return;
+    }
+    SortCrossings(row);
+    ProcessSortedRow(row.crossings, m_sorted.data(), row.count, worker, subRow, left, right, hitTest);
+}
+
+void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const uint64_t* order, uint32_t count,
+                                       int worker, int subRow, int32_t left, int32_t right, bool hitTest) {
     m_left = left;
     m_right = right;
-    if (right < left || row.count == 0) return;
+    if (right < left || count == 0) return;
     right = std::min(right, m_widthCapacity - 1);
     left = std::max(left, 0);
 
-    SortCrossings(row);
+    // The active styles, topmost first (the list's storage grows as needed and is kept).
+    if (m_active.size() < 64) m_active.resize(64);
+    VQRasterFillStyle** active = m_active.data();
+    size_t activeCount = 0;
+    // Applies the crossing to one of its styles; true when the style came in or went out.
+    auto apply = [&](VQRasterFillStyle* style, const VQRasterCrossing& c) {
+        if (!style) return false;
+        int16_t& state = style->inside[worker];
+        const int16_t was = state;
+        const int16_t now = (c.flags & VQRasterEdge::kNonZero) ? int16_t(was + c.direction) : int16_t(was == 0);
+        state = now;
+        if ((was != 0) == (now != 0)) return false;
+        if (now != 0) {
+            // Before the first style whose order is not greater (the newest on top among
+            // equal orders); a negative order goes to the end.
+            size_t at = activeCount;
+            if (style->order >= 0) {
+                for (size_t i = 0; i < activeCount; ++i) {
+                    if (active[i]->order <= style->order) {
+                        at = i;
+                        break;
+                    }
+                }
+            }
+            if (activeCount == m_active.size()) {
+                m_active.resize(2 * activeCount);
+                active = m_active.data();
+            }
+            // The styles from at on move one place down (handed along, as the lists are
+            // short: a call to move them would cost more).
+            VQRasterFillStyle* carried = style;
+            for (size_t i = at; i <= activeCount; ++i) std::swap(carried, active[i]);
+            ++activeCount;
+        } else {
+            for (size_t i = 0; i < activeCount; ++i) {
+                if (active[i] != style) continue;
+                // The styles after it move one place up (handed along from the end).
+                VQRasterFillStyle* carried = active[--activeCount];
+                for (size_t j = activeCount; j-- > i;) std::swap(carried, active[j]);
+                break;
+            }
+        }
+        return true;
+    };
 
-    m_active.clear();
     const Stack* previous = nullptr;
     Stack scratch;
     scratch.flags = 0;
     scratch.colour = VQPixel();
-    for (const uint64_t key : m_sorted) {
-        const VQRasterCrossing& c = row.crossings[uint32_t(key)];
-        const int32_t subColumnAbs = c.x >> 16;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t key = order[i];
+        const VQRasterCrossing& c = crossings[uint32_t(key)];
+        const int32_t subColumnAbs = int32_t(uint32_t(key >> 32) ^ 0x80000000u) >> 16;
         int32_t column = subColumnAbs >> m_shift;
         int subColumn = subColumnAbs & m_mask;
         if (column > right) break;  // nothing right of the span shows
@@ -243,50 +309,29 @@ void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow,
             subColumn = m_mask;
         }
 
-        // Apply the crossing to its two styles.
-        bool changed = false;
-        for (VQRasterFillStyle* style : {c.styleA, c.styleB}) {
-            if (!style) continue;
-            int16_t& state = style->inside[worker];
-            const bool wasInside = state != 0;
-            if (c.flags & VQRasterEdge::kNonZero) {
-                state = int16_t(state + c.direction);
-            } else {
-                state = wasInside ? 0 : 1;
-            }
-            const bool isInside = state != 0;
-            if (wasInside == isInside) continue;
-            changed = true;
-            if (isInside) {
-                auto at = m_active.end();
-                if (style->order >= 0) {
-                    at = std::find_if(m_active.begin(), m_active.end(),
-                                      [&](const VQRasterFillStyle* s) { return s->order <= style->order; });
-                }
-                m_active.insert(at, style);
-            } else {
-                auto at = std::find(m_active.begin(), m_active.end(), style);
-                if (at != m_active.end()) m_active.erase(at);
-            }
-        }
+        // Apply the crossing to its two styles (both, whatever the first gives).
+        const bool changedA = apply(c.styleA, c);
+        const bool changedB = apply(c.styleB, c);
         // No style came in or went out: the stack is the one already shown.
-        if (!changed && previous) continue;
+        if (!changedA && !changedB && previous) continue;
 
-        // The stack of visible styles from the top down.
+        // The stack of visible styles from the top down. The signature depends on the
+        // order too: the same styles stacked otherwise blend to another colour.
         scratch.count = 0;
-        scratch.signature = 0;
-        for (const VQRasterFillStyle* style : m_active) {
+        for (size_t a = 0; a < activeCount; ++a) {
+            const VQRasterFillStyle* style = active[a];
             if (style->fillKind == VQRasterFillStyle::kKindNone) break;
             if (style->clipChain && !ClipSatisfied(style->clipChain, worker)) continue;
-            scratch.styles[std::min(scratch.count, kMaxStackStyles - 1)] = style;
-            scratch.count = std::min(scratch.count + 1, kMaxStackStyles);
+            if (scratch.count < kMaxStackStyles) {
+                scratch.styles[scratch.count++] = style;
+            } else {
+                scratch.styles[kMaxStackStyles - 1] = style;  // further styles overwrite the last
+            }
             if (!hitTest && style->IsOpaque() && style->blendMode <= kBlendNormal) break;
         }
-        // The signature depends on the order too: the same styles stacked otherwise blend
-        // to another colour.
-        for (int i = 0; i < scratch.count; ++i) {
-            scratch.signature = scratch.signature * 0x100000001B3ull + StyleSignature(scratch.styles[i]);
-        }
+        uint64_t signature = 0;
+        for (int s = 0; s < scratch.count; ++s) signature = signature * 0x100000001B3ull + scratch.styles[s]->stackSignature;
+        scratch.signature = signature;
         if (SameStack(&scratch, previous)) continue;
         Stack* stack = FindOrAddStack(scratch);
         previous = stack;
@@ -298,8 +343,7 @@ void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow,
 
     // Leave every style of this worker outside for the next sub-row.
     // (A style outside the active list already has a zero count.)
-    for (VQRasterFillStyle* style : m_active) style->inside[worker] = 0;
-    m_active.clear();
+    for (size_t a = 0; a < activeCount; ++a) active[a]->inside[worker] = 0;
 }
 
 inline void VQScanConverter::ResolveStack(Stack& stack) const {
@@ -332,26 +376,40 @@ VQPixel VQScanConverter::SamplePixel(const Stack& stack, int32_t x, int32_t y) c
     return colour;
 }
 
+// A stack keeps the weight it has gathered in the pixel being covered; entries lists the
+// stacks that have some (at most 16: one per sub-sample).
 inline void VQScanConverter::AddEntry(Entry* entries, int& count, const Stack* stack, uint32_t weight) {
-    for (int i = 0; i < count; ++i) {
-        if (entries[i].stack == stack) {
-            entries[i].weight += weight;
-            return;
-        }
+    if (stack->weight == 0) {
+        if (count == 16) return;
+        entries[count++].stack = stack;
     }
-    if (count < 16) entries[count++] = {stack, weight};
+    stack->weight += weight;
 }
 
-void VQScanConverter::CompositePixel(const Entry* entries, int count, int32_t x, int32_t y, VQPixel& out) {
+// Moves the gathered weights into the entries (leaving every stack's weight 0 again).
+inline void VQScanConverter::TakeWeights(Entry* entries, int count) {
+    for (int i = 0; i < count; ++i) {
+        entries[i].weight = entries[i].stack->weight;
+        entries[i].stack->weight = 0;
+    }
+}
+
+inline void VQScanConverter::CompositePixel(const Entry* entries, int count, int32_t x, int32_t y, VQPixel& out) {
+    if (count == 1) {
+        Stack& stack = const_cast<Stack&>(*entries[0].stack);
+        ResolveStack(stack);
+        out = (stack.flags & kSampled) ? SamplePixel(stack, x, y) : stack.colour;
+        return;
+    }
+    CompositeMixedPixel(entries, count, x, y, out);
+}
+
+void VQScanConverter::CompositeMixedPixel(const Entry* entries, int count, int32_t x, int32_t y, VQPixel& out) {
     if (count == 0) {
         out = VQPixel();
         return;
     }
     for (int i = 0; i < count; ++i) ResolveStack(const_cast<Stack&>(*entries[i].stack));
-    if (count == 1) {
-        out = SamplePixel(*entries[0].stack, x, y);
-        return;
-    }
     // Sum of colour x weight, each product cut to 16 bits, added with saturation.
     __m128i sum = _mm_setzero_si128();
     for (int i = 0; i < count; ++i) {
@@ -369,7 +427,7 @@ void VQScanConverter::FillStackRun(const Stack& stack, int32_t y, int32_t x0, in
         return;
     }
     if (!(stack.flags & kSampled)) {
-        std::fill_n(out, count, stack.colour);
+        FillPixels(out, stack.colour, count);
         return;
     }
     FillStyleSpan(*stack.styles[stack.count - 1], y, x0, x1, out);
@@ -408,7 +466,7 @@ void VQScanConverter::FillRun(const Entry* entries, int count, int32_t y, int32_
             const VQPixel colour = stack.count == 0 ? VQPixel() : stack.colour;
             const VQPixel w = ToPixel(_mm_srl_epi16(WeightedLanes(colour, entries[e].weight), shift));
             if (e == 0) {
-                std::fill_n(out, length, w);
+                FillPixels(out, w, length);
             } else {
                 for (int32_t i = 0; i < length; ++i) AddSaturating(out[i], w);
             }
@@ -440,7 +498,7 @@ void VQScanConverter::CompositeRow(int32_t y, int32_t left, int32_t right, VQPix
         Reset();
         return;
     }
-    // Cells in column order.
+    // Cells in column order (the index by column is emptied).
     SortCells();
 
     const Stack* state[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -450,6 +508,7 @@ void VQScanConverter::CompositeRow(int32_t y, int32_t left, int32_t right, VQPix
         for (int k = 0; k < n; ++k) {
             if (state[k]) AddEntry(entries, count, state[k], uint32_t(n));
         }
+        TakeWeights(entries, count);
     };
     Entry entries[16];
     int count = 0;
@@ -487,6 +546,7 @@ void VQScanConverter::CompositeRow(int32_t y, int32_t left, int32_t right, VQPix
             if (current && n > runStart) AddEntry(entries, count, current, uint32_t(n - runStart));
             state[k] = current;
         }
+        TakeWeights(entries, count);
         if (cell.column >= left) {
             CompositePixel(entries, count, cell.column, y, out[cell.column]);
             x = cell.column + 1;
@@ -500,17 +560,20 @@ void VQScanConverter::CompositeRow(int32_t y, int32_t left, int32_t right, VQPix
             FillRun(entries, count, y, x, right, out + x);
         }
     }
-    Reset();
+    ResetStacks();
 }
 
 void VQScanConverter::SortCells() {
-    // The cells in column order, read off the bitmap of columns that have one.
+    // The cells in column order, read off the bitmap of columns that have one; the bitmap
+    // and the index by column are left empty for the next pixel row on the way.
     m_cellOrder.clear();
     for (size_t word = 0; word < m_columnBits.size(); ++word) {
         for (uint64_t bits = m_columnBits[word]; bits; bits &= bits - 1) {
-            const int32_t index = int32_t(word * 64 + size_t(__builtin_ctzll(bits)));
-            m_cellOrder.push_back(uint32_t(m_cellOfColumn[size_t(index)]));
+            const size_t index = word * 64 + size_t(__builtin_ctzll(bits));
+            m_cellOrder.push_back(uint32_t(m_cellOfColumn[index]));
+            m_cellOfColumn[index] = -1;
         }
+        m_columnBits[word] = 0;
     }
 }
 
@@ -521,7 +584,7 @@ const VQScanConverter::Stack* VQScanConverter::StackAtColumn(int32_t column) {
         const Cell& cell = m_cells[order];
         if (cell.column > column) break;
         for (int j = 0; j < m_factor; ++j) {
-            if (cell.slots[j]) state = cell.slots[j];
+            if (cell.used & (1u << j)) state = cell.slots[j];
         }
     }
     return state;

@@ -36,6 +36,11 @@ public:
     // One sub-row (k = 0 .. n - 1 within its pixel row) of crossings; left and right are
     // the pixel row's dirty span (inclusive).
     void ProcessRow(const VQRasterRow& row, int worker, int subRow, int32_t left, int32_t right, bool hitTest);
+    // The same for crossings already in x order (entry order among equal x): order[i]
+    // holds the i-th crossing's x (offset by 2^31) in its high 32 bits and its index in
+    // crossings[] in its low 32 bits.
+    void ProcessSortedRow(const VQRasterCrossing* crossings, const uint64_t* order, uint32_t count, int worker,
+                          int subRow, int32_t left, int32_t right, bool hitTest);
     // Composites pixel row y over its dirty span into out[left..right] and resets the cells
     // and stacks.
     void CompositeRow(int32_t y, int32_t left, int32_t right, VQPixel* out);
@@ -53,6 +58,7 @@ private:
         VQPixel colour;
         uint16_t flags;  // kSampled, kResolved
         uint32_t tableSlot;  // where the row's stack table holds it
+        mutable uint32_t weight;  // sub-samples gathered in the pixel being covered
     };
     enum : uint16_t { kSampled = 1, kResolved = 2 };
     struct Cell {
@@ -68,6 +74,7 @@ private:
     Stack* NewStack();
     // The row's one stack of the scratch stack's count and signature (made when new).
     Stack* FindOrAddStack(const Stack& scratch);
+    Stack* FindOrAddStackSlow(const Stack& scratch);
     void GrowStackTable();
     Cell& CellAt(int32_t column);
     void SortCrossings(const VQRasterRow& row);
@@ -78,13 +85,17 @@ private:
     // Stacks are unique within a pixel row (by count and signature), so entries are
     // matched by address.
     static void AddEntry(Entry* entries, int& count, const Stack* stack, uint32_t weight);
+    static void TakeWeights(Entry* entries, int count);
     void CompositePixel(const Entry* entries, int count, int32_t x, int32_t y, VQPixel& out);
+    void CompositeMixedPixel(const Entry* entries, int count, int32_t x, int32_t y, VQPixel& out);
     void FillRun(const Entry* entries, int count, int32_t y, int32_t x0, int32_t x1, VQPixel* out);
     void FillStackRun(const Stack& stack, int32_t y, int32_t x0, int32_t x1, VQPixel* out);
     // Walks the cells in column order up to and including the given column and returns
     // the stack shown at the right end of that column in sub-row 0.
     const Stack* StackAtColumn(int32_t column);
+    // Lists the cells in column order and empties the index by column.
     void SortCells();
+    void ResetStacks();
 
     int m_factor = 4;
     int m_shift = 2;
@@ -106,7 +117,8 @@ private:
     std::vector<Stack*> m_stackTable;
 
     // Cells of the pixel row by column (index + 1 into m_cellOfColumn, -1 = left carry).
-    std::vector<Cell> m_cells;
+    std::vector<Cell> m_cells;  // the first m_cellCount in use (records kept for reuse)
+    size_t m_cellCount = 0;
     std::vector<int32_t> m_cellOfColumn;  // column + 1 -> index into m_cells, or -1
     std::vector<uint64_t> m_columnBits;   // bit column + 1 set: the column has a cell
     int32_t m_left = 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "render/surface/VQPixelSpans.h"
+
 namespace {
 
 // Entry i = floor(sqrt(i)) for i < 65536.
@@ -241,7 +243,7 @@ void FillBitmapSpan(const VQRasterFillStyle& style, int32_t y, int32_t x0, int32
 
 void FillStyleSpan(const VQRasterFillStyle& style, int32_t y, int32_t x0, int32_t x1, VQPixel* out) {
     if (!style.NeedsSampling()) {
-        std::fill_n(out, x1 - x0 + 1, style.colour);
+        FillPixels(out, style.colour, x1 - x0 + 1);
     } else if (style.fillKind & 0x10) {
         if (style.fillKind == VQRasterFillStyle::kKindRadialGradient) {
             FillRadialGradientSpan(style, y, x0, x1, out);

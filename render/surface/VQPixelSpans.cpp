@@ -6,6 +6,7 @@
 
 #include <emmintrin.h>
 
+#include <bit>
 #include <cstring>
 
 #include "render/surface/VQPixelSpans.h"
@@ -104,6 +105,16 @@ inline __m128i ScaleLanes(__m128i v, __m128i factors) {
 }
 
 }  // namespace
+
+void FillPixels(VQPixel* out, const VQPixel& colour, int count) {
+    const __m128i two = _mm_set1_epi64x(static_cast<long long>(std::bit_cast<uint64_t>(colour)));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Store2(out + i, two);
+        Store2(out + i + 2, two);
+    }
+    for (; i < count; ++i) out[i] = colour;
+}
 
 void PackPixels(const VQPixel* in, uint8_t* out, int count) {
     int i = 0;

@@ -80,6 +80,9 @@ void ScalePixels(VQPixel* pixels, uint16_t factor, int count);
 // One 8.8 factor per lane, in the order B, G, R, A.
 void ScalePixelsByLane(VQPixel* pixels, const uint16_t factors[4], int count);
 
+// count copies of one colour (four pixels a step; the plain form is std::fill_n).
+void FillPixels(VQPixel* out, const VQPixel& colour, int count);
+
 // Output: every lane of in[i], read as a signed 16-bit value and limited to 0 .. 255, into
 // the bytes out[4i .. 4i + 3] in the order B, G, R, A.
 void PackPixels(const VQPixel* in, uint8_t* out, int count);

@@ -73,6 +73,13 @@ TEST(PixelSpans, VectorRoutinesMatchPlainForms) {
             VQReferenceSpans::PackPixels(wide.data(), b.data(), count);
             ASSERT_EQ(a, b) << "PackPixels";
         }
+        if (count > 0) {
+            // From the second pixel on, so that the stores do not start aligned.
+            std::vector<VQPixel> a = dst, b = dst;
+            FillPixels(a.data() + 1, src[0], count - 1);
+            std::fill_n(b.data() + 1, count - 1, src[0]);
+            for (int i = 0; i < count; ++i) ASSERT_EQ(a[i], b[i]) << "FillPixels " << i;
+        }
     }
 }
 

@@ -1,0 +1,73 @@
+#include "render/raster/VQRasterBandSweep.h"
+
+#include <algorithm>
+
+inline uint64_t VQRasterBandSweep::Key(int64_t x, uint32_t piece) {
+    const int32_t clamped = int32_t(std::clamp<int64_t>(x, -kCoordinateLimit, kCoordinateLimit));
+    return uint64_t(uint32_t(clamped) ^ 0x80000000u) << 32 | piece;
+}
+
+void VQRasterBandSweep::Begin(int32_t firstRow, int32_t lastRow) {
+    m_firstRow = firstRow;
+    m_lastRow = lastRow;
+    m_row = firstRow;
+    m_started = false;
+    m_pieces.clear();
+    m_crossings.clear();
+    m_active.clear();
+}
+
+// The pieces by first row (a counting sort, so each row's pieces stay in the order added).
+void VQRasterBandSweep::Start() {
+    m_started = true;
+    const size_t rows = size_t(std::max(m_lastRow - m_firstRow + 1, 0));
+    m_startOf.assign(rows + 1, 0);
+    for (const Piece& piece : m_pieces) ++m_startOf[size_t(piece.first - m_firstRow) + 1];
+    for (size_t r = 1; r <= rows; ++r) m_startOf[r] += m_startOf[r - 1];
+    m_byStart.resize(m_pieces.size());
+    std::vector<uint32_t>& next = m_next;
+    next.assign(m_startOf.begin(), m_startOf.end() - 1);
+    for (uint32_t i = 0; i < uint32_t(m_pieces.size()); ++i) m_byStart[next[size_t(m_pieces[i].first - m_firstRow)]++] = i;
+}
+
+VQRasterBandSweep::Row VQRasterBandSweep::NextRow() {
+    if (!m_started) Start();
+    const int32_t row = m_row++;
+    // The pieces of the row before move on by their slope; those that ended drop out. Their
+    // order changes only where two pieces pass each other, so an insertion sort has little
+    // to do.
+    if (row > m_firstRow) {
+        size_t count = 0;
+        uint64_t* active = m_active.data();
+        const size_t size = m_active.size();
+        for (size_t i = 0; i < size; ++i) {
+            const uint32_t index = uint32_t(active[i]);
+            Piece& piece = m_pieces[index];
+            if (piece.last < row) continue;
+            piece.x += piece.slope;
+            const uint64_t moved = Key(piece.x, index);
+            size_t j = count++;
+            for (; j > 0 && moved < active[j - 1]; --j) active[j] = active[j - 1];
+            active[j] = moved;
+        }
+        m_active.resize(count);
+    }
+    // The pieces that start in this row, ordered among themselves and merged in.
+    const size_t offset = size_t(row - m_firstRow);
+    const uint32_t begin = m_startOf[offset], end = m_startOf[offset + 1];
+    if (begin != end) {
+        m_entering.resize(end - begin);
+        uint64_t* entering = m_entering.data();
+        for (uint32_t i = begin; i < end; ++i) {
+            const uint32_t index = m_byStart[i];
+            const uint64_t key = Key(m_pieces[index].x, index);
+            size_t j = i - begin;
+            for (; j > 0 && key < entering[j - 1]; --j) entering[j] = entering[j - 1];
+            entering[j] = key;
+        }
+        m_merged.resize(m_active.size() + m_entering.size());
+        std::merge(m_active.begin(), m_active.end(), m_entering.begin(), m_entering.end(), m_merged.begin());
+        m_active.swap(m_merged);
+    }
+    return {m_crossings.data(), m_active.data(), uint32_t(m_active.size())};
+}

@@ -1,0 +1,71 @@
+#pragma once
+// VQRasterBandSweep: the crossings of a band of sub-rows, row after row, already in the
+// order the scan converter walks them (by x, and in the order the pieces were added among
+// equal x). The band's straight pieces (edges and chords of curves) are added once with
+// their x at their first row and their step per row; the sweep keeps the pieces that
+// cross the current row in order from one row to the next, where they rarely change
+// places, instead of sorting every row's crossings afresh.
+//
+// The plain form is VQRasterizer::GetRow: each row's crossings in the order they were
+// entered, sorted by the scan converter (tests compare the two).
+
+#include <cstdint>
+#include <vector>
+
+#include "render/raster/VQRasterEdge.h"
+
+class VQRasterBandSweep {
+public:
+    // Crossing x are kept within +-this (16.16 sub-samples).
+    static constexpr int64_t kCoordinateLimit = int64_t(1) << 30;
+
+    // Starts a band of sub-rows firstRow .. lastRow with no pieces.
+    void Begin(int32_t firstRow, int32_t lastRow);
+    // A piece crossing sub-rows firstRow .. lastRow (inside the band) at x (16.16
+    // sub-samples, as stored in the crossing) in firstRow, x + slope in the next row and
+    // so on. Pieces are added in entry order.
+    void Add(int32_t firstRow, int32_t lastRow, int64_t x, int64_t slope, int8_t direction, uint8_t flags,
+             VQRasterFillStyle* styleA, VQRasterFillStyle* styleB) {
+        m_pieces.push_back({x, slope, firstRow, lastRow});
+        m_crossings.push_back({0, direction, flags, styleA, styleB});
+    }
+    bool IsEmpty() const { return m_pieces.empty(); }
+    // The crossings of the next sub-row of the band (the first call gives firstRow) in x
+    // order: each entry of order[] holds a crossing's x in its high 32 bits (offset by
+    // 2^31, so that the entries sort as unsigned numbers) and its index in crossings[] in its
+    // low 32 bits; the x stored in the crossing itself is not kept. Valid until the next call.
+    struct Row {
+        const VQRasterCrossing* crossings;
+        const uint64_t* order;
+        uint32_t count;
+    };
+    Row NextRow();
+
+private:
+    struct Piece {
+        int64_t x;  // in the current row, unclamped
+        int64_t slope;
+        int32_t first;
+        int32_t last;
+    };
+    // Sort key of a piece in a row: its crossing's x (offset to unsigned) above the piece's
+    // index, so that equal x keep the order of adding and the key names the piece.
+    static uint64_t Key(int64_t x, uint32_t piece);
+    void Start();
+
+    int32_t m_firstRow = 0;
+    int32_t m_lastRow = -1;
+    int32_t m_row = 0;  // the row NextRow gives next
+    bool m_started = false;
+    std::vector<Piece> m_pieces;
+    // Each piece's crossing (all but its x).
+    std::vector<VQRasterCrossing> m_crossings;
+    // Pieces by first row: m_startOf[r - firstRow] .. m_startOf[r - firstRow + 1] in m_byStart.
+    std::vector<uint32_t> m_startOf;
+    std::vector<uint32_t> m_byStart;
+    std::vector<uint32_t> m_next;
+    // The pieces of the current row by key, and the scratch of the next row's merge.
+    std::vector<uint64_t> m_active;
+    std::vector<uint64_t> m_merged;
+    std::vector<uint64_t> m_entering;
+};

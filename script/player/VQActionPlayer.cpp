@@ -2,6 +2,7 @@
 
 #include "script/builtins/VQRenderActionArray.h"
 #include "script/builtins/VQRenderActionBoolean.h"
+#include "script/builtins/VQRenderActionDate.h"
 #include "script/builtins/VQRenderActionFunction.h"
 #include "script/builtins/VQRenderActionGlobal.h"
 #include "script/builtins/VQRenderActionMath.h"
@@ -142,6 +143,11 @@ void VQActionPlayer::InstallBuiltins() {
     auto* math = VQGetActionHeap().Adopt(new VQRenderActionMath, this);
     VQRenderActionObject* mathPrototype = InstallSingleton(u"Math", math, &VQRenderActionMath::InitPrototype);
     SetTypePrototype(kActionMath, mathPrototype);
+
+    VQRenderActionObject* datePrototype = DefineNativeClass(m_global, u"Date", &VQRenderActionDate::NativeDateFunction,
+                                                            &VQRenderActionDate::NativeDate);
+    VQRenderActionDate::InitPrototype(datePrototype);
+    SetTypePrototype(kActionDate, datePrototype);
 }
 
 int64_t VQActionPlayer::GetTime() {

@@ -8,6 +8,7 @@
 #include "script/builtins/VQRenderActionMath.h"
 #include "script/builtins/VQRenderActionNumber.h"
 #include "script/builtins/VQRenderActionObjectClass.h"
+#include "script/builtins/VQRenderActionString.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/exec/VQVariableScope.h"
 #include "script/value/VQActionHeap.h"
@@ -148,6 +149,11 @@ void VQActionPlayer::InstallBuiltins() {
                                                             &VQRenderActionDate::NativeDate);
     VQRenderActionDate::InitPrototype(datePrototype);
     SetTypePrototype(kActionDate, datePrototype);
+
+    VQRenderActionObject* stringPrototype = DefineNativeClass(
+        m_global, u"String", &VQRenderActionString::NativeStringFunction, &VQRenderActionString::NativeString);
+    VQRenderActionString::InitPrototype(stringPrototype);
+    SetTypePrototype(kActionString, stringPrototype);
 }
 
 int64_t VQActionPlayer::GetTime() {

@@ -18,7 +18,6 @@
 #include "script/value/VQRenderActionVariable.h"
 
 namespace {
-constexpr double kNaN = VQRenderActionObject::kNaN;
 
 // The player of the context's this (the functions that need this have checked it).
 VQActionPlayer* PlayerOf(VQRenderActionContext& context) {

@@ -33,7 +33,7 @@ void VQActionEngine::Reset() {
     m_depth = 0;
     m_actionCount = 0;
     m_sink = nullptr;
-    m_timeZoneMinutes = 0;
+    m_dateZone = VQDateZone();
     m_sort = SortSlots();
 }
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "foundation/text/VQString.h"
+#include "script/builtins/VQDateTime.h"
 #include "script/value/VQActionErrors.h"
 #include "script/value/VQActionHeap.h"
 
@@ -90,8 +91,8 @@ public:
     void Trace(const VQString& text);
     void Report(const VQString& text);
 
-    // Time zone offset of the Date class, in minutes east of UTC.
-    int m_timeZoneMinutes = 0;
+    // The time zone of every local date conversion (VQDateTime).
+    VQDateZone m_dateZone;
     // Array's sort slots: the comparison function, its context and the sortOn name.
     struct SortSlots {
         VQRenderActionObject* compare = nullptr;

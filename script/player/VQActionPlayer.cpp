@@ -1,12 +1,15 @@
 #include "script/player/VQActionPlayer.h"
 
+#include "script/builtins/VQRenderActionASBroadcaster.h"
 #include "script/builtins/VQRenderActionArray.h"
 #include "script/builtins/VQRenderActionBoolean.h"
+#include "script/builtins/VQRenderActionDate.h"
 #include "script/builtins/VQRenderActionFunction.h"
 #include "script/builtins/VQRenderActionGlobal.h"
 #include "script/builtins/VQRenderActionMath.h"
 #include "script/builtins/VQRenderActionNumber.h"
 #include "script/builtins/VQRenderActionObjectClass.h"
+#include "script/builtins/VQRenderActionString.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/exec/VQVariableScope.h"
 #include "script/value/VQActionHeap.h"
@@ -19,6 +22,7 @@ VQActionPlayer::VQActionPlayer() : m_context(this), m_start(std::chrono::steady_
     m_globalScope = VQVariableScope::Create(this, nullptr, m_global, nullptr, m_context.m_registers, 4);
     m_globalScope->AddRef();
     m_context.SetGlobal(m_global);
+    VQRenderActionGlobal::InitGlobals(m_global);
     InstallBuiltins();
 }
 
@@ -28,6 +32,7 @@ void VQActionPlayer::ShutdownScriptState() {
     if (m_stateDropped) return;
     m_stateDropped = true;
     m_shuttingDown = true;
+    m_intervals.clear();
     m_context.GetStack().RemoveAll();
     m_context.m_homes.RemoveAll();
     m_context.SetScope(nullptr);
@@ -142,6 +147,19 @@ void VQActionPlayer::InstallBuiltins() {
     auto* math = VQGetActionHeap().Adopt(new VQRenderActionMath, this);
     VQRenderActionObject* mathPrototype = InstallSingleton(u"Math", math, &VQRenderActionMath::InitPrototype);
     SetTypePrototype(kActionMath, mathPrototype);
+
+    VQRenderActionObject* datePrototype = DefineNativeClass(m_global, u"Date", &VQRenderActionDate::NativeDateFunction,
+                                                            &VQRenderActionDate::NativeDate);
+    VQRenderActionDate::InitPrototype(datePrototype);
+    SetTypePrototype(kActionDate, datePrototype);
+
+    VQRenderActionObject* stringPrototype = DefineNativeClass(
+        m_global, u"String", &VQRenderActionString::NativeStringFunction, &VQRenderActionString::NativeString);
+    VQRenderActionString::InitPrototype(stringPrototype);
+    SetTypePrototype(kActionString, stringPrototype);
+
+    auto* broadcaster = VQGetActionHeap().Adopt(new VQRenderActionASBroadcaster, this);
+    InstallSingleton(u"ASBroadcaster", broadcaster, &VQRenderActionASBroadcaster::InitPrototype);
 }
 
 int64_t VQActionPlayer::GetTime() {
@@ -174,4 +192,32 @@ void VQActionPlayer::AliasPackageClass(VQRenderActionObject*, VQRenderActionObje
 void VQActionPlayer::StopAllSounds() {}
 bool VQActionPlayer::RegisterSymbolClass(VQRenderActionObject*, const VQString&, const VQRenderActionObject*) {
     return false;
+}
+
+VQActionInterval* VQActionPlayer::CreateInterval() {
+    if (m_nextIntervalId == INT32_MAX) return nullptr;
+    int32_t id = m_nextIntervalId++;
+    auto interval = std::make_unique<VQActionInterval>(id);
+    interval->m_arguments.SetReference(VQRenderActionArray::Create(this));
+    VQActionInterval* created = interval.get();
+    m_intervals[id] = std::move(interval);
+    return created;
+}
+
+bool VQActionPlayer::ClearInterval(int32_t id) {
+    VQActionInterval* interval = FindInterval(id);
+    if (!interval) return false;
+    interval->m_cleared = true;
+    return true;
+}
+
+bool VQActionPlayer::DeleteInterval(int32_t id) { return m_intervals.erase(id) != 0; }
+
+VQActionInterval* VQActionPlayer::FindInterval(int32_t id) const {
+    auto it = m_intervals.find(id);
+    return it == m_intervals.end() ? nullptr : it->second.get();
+}
+
+void VQActionPlayer::PurgeClearedIntervals() {
+    std::erase_if(m_intervals, [](const auto& entry) { return entry.second->m_cleared; });
 }

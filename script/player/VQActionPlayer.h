@@ -9,11 +9,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "foundation/text/VQString.h"
 #include "script/exec/VQRenderActionContext.h"
+#include "script/player/VQActionInterval.h"
 #include "script/value/VQActionTypes.h"
 #include "script/value/VQRenderActionObject.h"
 
@@ -80,6 +82,17 @@ public:
     virtual bool RegisterSymbolClass(VQRenderActionObject* target, const VQString& name,
                                      const VQRenderActionObject* cls);
 
+    // Interval timers of setInterval, by id. Ids count up from 1 and are never reused;
+    // CreateInterval gives null once they run out.
+    VQActionInterval* CreateInterval();
+    // Marks the timer cleared (the player deletes it later); false for an unknown id.
+    bool ClearInterval(int32_t id);
+    // Deletes the timer at once; false for an unknown id.
+    bool DeleteInterval(int32_t id);
+    VQActionInterval* FindInterval(int32_t id) const;
+    const std::map<int32_t, std::unique_ptr<VQActionInterval>>& GetIntervals() const { return m_intervals; }
+    void PurgeClearedIntervals();
+
 protected:
     // Derived players call this first in their destructor: drops the script state while
     // the derived part still exists.
@@ -99,4 +112,6 @@ private:
     std::chrono::steady_clock::time_point m_start;
     bool m_shuttingDown = false;
     bool m_stateDropped = false;
+    std::map<int32_t, std::unique_ptr<VQActionInterval>> m_intervals;
+    int32_t m_nextIntervalId = 1;
 };

@@ -9,6 +9,7 @@
 #include "script/value/VQRenderActionObject.h"
 
 class VQActionPlayer;
+class VQFrameClock;
 class VQVariableScope;
 
 // A constraint rectangle in twips; 0x80000000 in every member means unset.
@@ -74,6 +75,8 @@ public:
     virtual void CallFrameNumber(int index) = 0;
     virtual void CallFrameLabel(const VQString& label) = 0;
     virtual void DuplicateMovieClip(const VQRenderActionObject& name, int depth, VQRenderActionObject* init) = 0;
+    // The clock that runs the clip's frames, or null.
+    virtual VQFrameClock* GetFrameClock() const { return nullptr; }
 
     // gotoAndStop and gotoAndPlay as natives acting on the context's this.
     static void NativeGotoAndStop(VQRenderActionContext& context, int argumentCount);

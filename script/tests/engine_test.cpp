@@ -116,13 +116,14 @@ TEST(ScriptEngine, ResetReturnsTheEngineToItsStart) {
         VQTestPlayer player;
         engine.SetRecursionLimit(10);
         engine.SetRandomState(77);
-        engine.m_timeZoneMinutes = 60;
+        SetDateTimeZone(VQDaylightRule(), VQDaylightRule(), 0, 0, 60);
     }
     engine.Reset();
     EXPECT_EQ(engine.GetRecursionLimit(), 256);
     EXPECT_EQ(engine.GetTimeLimit(), std::chrono::milliseconds(15000));
     EXPECT_EQ(engine.NextRandom(), 1812445598);
-    EXPECT_EQ(engine.m_timeZoneMinutes, 0);
+    EXPECT_EQ(engine.m_dateZone.zoneOffset, 0);
+    EXPECT_FALSE(engine.m_dateZone.zoneSet);
     EXPECT_EQ(engine.GetHeap().GetObjectCount(), 0u);
     engine.Reset();
 }

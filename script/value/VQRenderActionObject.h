@@ -173,6 +173,8 @@ public:
     VQRenderActionVariable* FindOwnMember(const char16_t* name) const;
     VQRenderActionVariable* FindMember(const VQRenderActionObject& name);
     bool RemoveMember(const VQRenderActionObject& name);
+    // Unlinks and destroys that own member record; false when it is not one of them.
+    bool RemoveMemberRecord(VQRenderActionVariable* record);
     bool DeleteMember(const VQRenderActionObject& name);
     bool PutMember(const VQRenderActionObject& name, const VQRenderActionObject& value);
     bool SetMemberFlags(const VQRenderActionObject& name, uint32_t flags);
@@ -211,6 +213,8 @@ protected:
     // The stored form of the base: type, payload and members. Subclasses write their
     // own version first and then call it.
     void SerializeBase(VQArchive& archive);
+    // Reading a subclass's own type: the eight payload bytes read for it (a Date's time).
+    virtual void TakeStoredPayload(uint64_t) {}
 
     union Payload {
         Payload() noexcept : i64(0) {}

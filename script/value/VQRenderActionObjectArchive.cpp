@@ -161,6 +161,7 @@ void VQRenderActionObject::SerializeBase(VQArchive& archive) {
         case kActionObject: loaded.SetPlainObject(); break;
         default: break;  // anything else (a pointer in the original) becomes undefined
         }
+        if (keepType && type == m_type) TakeStoredPayload(bits);
         break;
     }
     }

@@ -247,6 +247,20 @@ bool VQRenderActionObject::RemoveMember(const VQRenderActionObject& name) {
     return false;
 }
 
+bool VQRenderActionObject::RemoveMemberRecord(VQRenderActionVariable* record) {
+    if (!m_members || !record) return false;
+    VQRenderActionVariable* previous = nullptr;
+    for (VQRenderActionVariable* m = m_members->first; m; previous = m, m = m->m_next) {
+        if (m != record) continue;
+        if (previous) previous->m_next = m->m_next;
+        else m_members->first = m->m_next;
+        if (m_members->last == m) m_members->last = previous;
+        delete m;
+        return true;
+    }
+    return false;
+}
+
 bool VQRenderActionObject::DeleteMember(const VQRenderActionObject& name) {
     VQRenderActionObject* self = Dereference();
     if (self != this) return self->DeleteMember(name);

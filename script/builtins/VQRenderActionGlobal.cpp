@@ -1,0 +1,262 @@
+#include "script/builtins/VQRenderActionGlobal.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "foundation/text/VQNumberText.h"
+#include "script/builtins/VQDateTime.h"
+#include "script/builtins/VQRenderActionArray.h"
+#include "script/builtins/VQRenderActionFunction.h"
+#include "script/builtins/VQRenderActionObjectClass.h"
+#include "script/exec/VQActionTargets.h"
+#include "script/exec/VQRenderActionContext.h"
+#include "script/exec/VQVariableScope.h"
+#include "script/player/VQActionInterval.h"
+#include "script/player/VQActionPlayer.h"
+#include "script/player/VQRenderActionDisplayObject.h"
+#include "script/value/VQRenderActionVariable.h"
+
+namespace {
+
+// The player of the context's this (the functions that need this have checked it).
+VQActionPlayer* PlayerOf(VQRenderActionContext& context) {
+    VQActionPlayer* player = context.GetThis() ? context.GetThis()->GetEffectiveOwner() : nullptr;
+    return player ? player : context.GetPlayer();
+}
+
+// A number truncated to 32 bits by the engine's rule (NaN and values out of range read
+// as -2147483648).
+int32_t ToInt32(double value) { return VQRenderActionObject(value).GetInteger(); }
+
+// Functions that need this drop their arguments and give nothing without one.
+bool HasThis(VQRenderActionContext& context, VQActionArguments& arguments) {
+    if (context.GetThis()) return true;
+    arguments.DropRest();
+    return false;
+}
+}  // namespace
+
+void VQRenderActionGlobal::InitGlobals(VQRenderActionObject* global) {
+    if (!global) return;
+    VQRenderActionObjectClass::InitPrototype(global);
+    constexpr uint32_t flags = kMemberHidden | kMemberReadOnly | kMemberOverrideReadOnly;
+    global->SetMember(u"NaN", VQRenderActionObject(kNaN), flags);
+    global->SetMember(u"Infinity", VQRenderActionObject(std::numeric_limits<double>::infinity()), flags);
+    global->SetMember(u"-Infinity", VQRenderActionObject(-std::numeric_limits<double>::infinity()), flags);
+    struct Function {
+        const char16_t* name;
+        VQActionNative native;
+    };
+    static const Function functions[] = {
+        {u"ASSetPropFlags", &NativeASSetPropFlags},
+        {u"Boolean", &NativeBoolean},
+        {u"clearInterval", &NativeClearInterval},
+        {u"Date", &NativeDate},
+        {u"fscommand", &NativeFSCommand},
+        {u"getVersion", &NativeGetVersion},
+        {u"isfinite", &NativeIsFinite},
+        {u"isNaN", &NativeIsNaN},
+        {u"parseFloat", &NativeParseFloat},
+        {u"parseInt", &NativeParseInt},
+        {u"setInterval", &NativeSetInterval},
+    };
+    for (const Function& f : functions) global->SetMember(f.name, VQRenderActionObject(f.native), flags);
+    global->SetMember(u"toString", VQRenderActionObject(&NativeToString), 0x1003u);
+    global->SetMember(u"updateAfterEvent", VQRenderActionObject(&NativeUpdateAfterEvent), flags);
+}
+
+void VQRenderActionGlobal::RemoveHeapReferenceMembers(VQRenderActionObject* object) {
+    if (!object) return;
+    object = object->Dereference();
+    // Removing a member only queues what it held for release: the list stays walkable.
+    VQRenderActionVariable* member = object->GetFirstMember();
+    while (member) {
+        VQRenderActionVariable* next = member->m_next;
+        VQRenderActionObject* target = member->m_value.GetTarget();
+        if (target && target->IsCounted()) object->RemoveMemberRecord(member);
+        member = next;
+    }
+}
+
+void VQRenderActionGlobal::NativeASSetPropFlags(VQRenderActionContext& context, int argumentCount) {
+    VQActionArguments arguments(context, argumentCount);
+    VQRenderActionObject object, name, flags;
+    bool complete = arguments.Next(object);
+    complete = arguments.Next(name) && complete;
+    complete = arguments.Next(flags) && complete;
+    arguments.DropRest();
+    // The name is one member name: a list of names, or null, names none.
+    if (complete) object.Dereference()->SetMemberFlags(name, flags.GetUInt16());
+}
+
+void VQRenderActionGlobal::NativeBoolean(VQRenderActionContext& context, int argumentCount) {
+    VQActionArguments arguments(context, argumentCount);
+    VQRenderActionObject value;
+    if (!arguments.Next(value)) return;
+    arguments.DropRest();
+    context.SetResult(VQRenderActionObject(value.ToBoolean()));
+}
+
+void VQRenderActionGlobal::NativeClearInterval(VQRenderActionContext& context, int argumentCount) {
+    VQActionArguments arguments(context, argumentCount);
+    if (!HasThis(context, arguments)) return;
+    VQRenderActionObject value;
+    int32_t id = arguments.Next(value) ? ToInt32(value.ToNumber()) : -1;
+    arguments.DropRest();
+    PlayerOf(context)->ClearInterval(id);
+}
+
+void VQRenderActionGlobal::NativeDate(VQRenderActionContext& context, int argumentCount) {
+    DropActionArguments(context, argumentCount);
+    VQDateTime now;
+    now.Now();
+    context.SetResult(VQRenderActionObject(now.ToText()));
+}
+
+void VQRenderActionGlobal::NativeFSCommand(VQRenderActionContext& context, int argumentCount) {
+    DropActionArguments(context, argumentCount);
+}
+
+void VQRenderActionGlobal::NativeGetVersion(VQRenderActionContext& context, int argumentCount) {
+    VQActionArguments arguments(context, argumentCount);
+    if (!HasThis(context, arguments)) return;
+    arguments.DropRest();
+    context.SetResult(VQRenderActionObject(PlayerOf(context)->m_version));
+}
+
+void VQRenderActionGlobal::NativeIsFinite(VQRenderActionContext& context, int argumentCount) {
+    VQActionArguments arguments(context, argumentCount);
+    if (!HasThis(context, arguments)) return;
+    VQRenderActionObject value;
+    bool finite = false;
+    if (arguments.Next(value)) {
+        double d = value.ToNumber();
+        finite = !VQRenderActionObject::IsNaNValue(d) && std::isfinite(d);
+    }
+    arguments.DropRest();
+    context.SetResult(VQRenderActionObject(finite));
+}
+
+void VQRenderActionGlobal::NativeIsNaN(VQRenderActionContext& context, int argumentCount) {
+    VQActionArguments arguments(context, argumentCount);
+    if (!HasThis(context, arguments)) return;
+    VQRenderActionObject value;
+    bool nan = arguments.Next(value) && VQRenderActionObject::IsNaNValue(value.ToNumber());
+    arguments.DropRest();
+    context.SetResult(VQRenderActionObject(nan));
+}
+
+void VQRenderActionGlobal::NativeParseFloat(VQRenderActionContext& context, int argumentCount) {
+    VQActionArguments arguments(context, argumentCount);
+    if (!HasThis(context, arguments)) return;
+    VQRenderActionObject holder;
+    const VQRenderActionObject* value = arguments.NextValue(holder);
+    arguments.DropRest();
+    double result = kNaN;
+    if (value && value->IsNumber()) {
+        result = value->GetNumber();
+    } else if (value && value->IsString()) {
+        const char16_t* text = value->GetString().c_str();
+        const char16_t* end = text;
+        double parsed = VQParseDouble(text, &end);
+        if (end != text) result = parsed;
+    }
+    context.SetResult(VQRenderActionObject(result));
+}
+
+void VQRenderActionGlobal::NativeParseInt(VQRenderActionContext& context, int argumentCount) {
+    VQActionArguments arguments(context, argumentCount);
+    if (!HasThis(context, arguments)) return;
+    VQRenderActionObject holder, radixValue;
+    const VQRenderActionObject* value = arguments.NextValue(holder);
+    bool hasRadix = arguments.Next(radixValue);
+    arguments.DropRest();
+    if (value && value->IsNumber()) {
+        context.SetResult(VQRenderActionObject(ToInt32(value->GetNumber())));
+        return;
+    }
+    if (!value || !value->IsString()) {
+        context.SetResult(VQRenderActionObject(kNaN));
+        return;
+    }
+    int radix = hasRadix ? ToInt32(radixValue.ToNumber()) : 10;
+    const char16_t* text = value->GetString().c_str();
+    const char16_t* end = text;
+    int32_t parsed = VQParseLong(text, &end, radix);
+    if (end == text) context.SetResult(VQRenderActionObject(kNaN));
+    else context.SetResult(VQRenderActionObject(parsed));
+}
+
+void VQRenderActionGlobal::NativeSetInterval(VQRenderActionContext& context, int argumentCount) {
+    VQActionArguments arguments(context, argumentCount);
+    if (!HasThis(context, arguments) || argumentCount < 2) {
+        arguments.DropRest();
+        return;
+    }
+    VQActionPlayer* player = PlayerOf(context);
+    VQRenderActionObject first;
+    arguments.Next(first);
+    VQActionInterval* interval = player->CreateInterval();
+    if (!interval) {
+        arguments.DropRest();
+        return;
+    }
+    VQRenderActionObject* firstValue = first.Dereference();
+    VQRenderActionObject periodValue;
+    if (firstValue->IsFunction()) {
+        VQRenderActionObject* target = context.GetScope() ? context.GetScope()->GetTarget() : nullptr;
+        if (target) interval->m_clip.SetReference(target);
+        interval->m_function.CopyFrom(first, false);
+        arguments.Next(periodValue);
+    } else {
+        // The object form: setInterval(object, method name, period, arguments...).
+        interval->m_object.CopyFrom(first, false);
+        if (VQRenderActionMovieClip* clip = VQAsMovieClip(firstValue)) interval->m_clip.SetReference(clip);
+        VQRenderActionObject name, method;
+        arguments.Next(name);
+        const VQRenderActionObject* nameValue = name.Dereference();
+        if (!nameValue->IsString() || !firstValue->GetMember(*nameValue, method)) {
+            player->DeleteInterval(interval->GetId());
+            arguments.DropRest();
+            context.SetResult(VQRenderActionObject(int32_t(-1)));
+            return;
+        }
+        interval->m_function = std::move(method);
+        arguments.Next(periodValue);
+    }
+    interval->m_period = ToInt32(periodValue.ToNumber());
+    // A script function runs for the timeline it was defined in.
+    if (VQRenderActionFunction* function = VQAsScriptFunction(&interval->m_function)) {
+        VQVariableScope* scope = function->GetDefiningScope();
+        if (VQRenderActionObject* target = scope ? scope->GetTarget() : nullptr) interval->m_clip.SetReference(target);
+    }
+    if (VQRenderActionArray* array = VQRenderActionArray::From(&interval->m_arguments)) {
+        while (arguments.Remaining() > 0) {
+            VQRenderActionObject value;
+            if (!arguments.Next(value)) break;
+            array->AppendValue(value);
+        }
+    }
+    arguments.DropRest();
+    // A period shorter than the frames of the current target runs once a frame.
+    if (VQRenderActionMovieClip* clip = VQAsMovieClip(ResolveCurrentTarget(context))) {
+        VQFrameClock* clock = clip->GetFrameClock();
+        if (clock && interval->m_period < clock->GetPeriod()) interval->SetFrameClock(clock);
+    }
+    interval->m_dueTime = player->GetTime() + interval->m_period;
+    context.SetResult(VQRenderActionObject(interval->GetId()));
+}
+
+void VQRenderActionGlobal::NativeToString(VQRenderActionContext& context, int argumentCount) {
+    DropActionArguments(context, argumentCount);
+    context.SetResult(VQRenderActionObject(VQString()));
+}
+
+void VQRenderActionGlobal::NativeUpdateAfterEvent(VQRenderActionContext& context, int argumentCount) {
+    VQActionArguments arguments(context, argumentCount);
+    if (!HasThis(context, arguments)) return;
+    arguments.DropRest();
+    VQActionPlayer* player = PlayerOf(context);
+    if (player->m_eventState & 1) player->m_eventState |= 2;
+}

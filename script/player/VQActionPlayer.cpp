@@ -41,6 +41,8 @@ void VQActionPlayer::ShutdownScriptState() {
     m_keepAlive.clear();
     m_deferred.clear();
     m_dragTarget.SetUndefined();
+    for (VQRenderActionObject* singleton : {&m_key, &m_mouse, &m_stage, &m_selection, &m_system})
+        singleton->SetUndefined();
     for (VQRenderActionObject& prototype : m_typePrototypes) prototype.SetUndefined();
     m_objectPrototype.SetUndefined();
     m_context.SetGlobal(nullptr);
@@ -142,6 +144,8 @@ void VQActionPlayer::InstallBuiltins() {
     auto* math = VQGetActionHeap().Adopt(new VQRenderActionMath, this);
     VQRenderActionObject* mathPrototype = InstallSingleton(u"Math", math, &VQRenderActionMath::InitPrototype);
     SetTypePrototype(kActionMath, mathPrototype);
+
+    InstallPlayerSingletons();
 }
 
 int64_t VQActionPlayer::GetTime() {

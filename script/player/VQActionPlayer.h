@@ -122,7 +122,7 @@ protected:
 
 private:
     void InstallBuiltins();
-    // Key, Mouse, Selection, Stage and System.
+    // Key, Mouse, Selection, Stage and System, and the classes Color and Sound.
     void InstallPlayerSingletons();
 
     VQRenderActionContext m_context;

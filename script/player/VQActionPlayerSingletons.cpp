@@ -1,10 +1,12 @@
-// The player's input singletons (Key, Mouse, Selection, Stage, System) and the default
-// answers of the host, stage and mixer services: a player without a window, a host or a
-// mixer answers as if none were there.
+// The player's input singletons (Key, Mouse, Selection, Stage, System), the classes
+// Color and Sound, and the default answers of the host, stage and mixer services: a
+// player without a window, a host or a mixer answers as if none were there.
 
+#include "script/builtins/VQRenderActionColor.h"
 #include "script/builtins/VQRenderActionKey.h"
 #include "script/builtins/VQRenderActionMouse.h"
 #include "script/builtins/VQRenderActionSelection.h"
+#include "script/builtins/VQRenderActionSound.h"
 #include "script/builtins/VQRenderActionStage.h"
 #include "script/builtins/VQRenderActionSystem.h"
 #include "script/player/VQActionPlayer.h"
@@ -34,6 +36,16 @@ void VQActionPlayer::InstallPlayerSingletons() {
         s.holder->SetReference(s.object);
         SetTypePrototype(s.type, InstallSingleton(s.name, s.object, s.initializer));
     }
+
+    VQRenderActionObject* colorPrototype =
+        DefineNativeClass(m_global, u"Color", &VQRenderActionColor::NativeColorFunction, &VQRenderActionColor::NativeColor);
+    VQRenderActionColor::InitPrototype(colorPrototype);
+    SetTypePrototype(kActionColor, colorPrototype);
+
+    VQRenderActionObject* soundPrototype =
+        DefineNativeClass(m_global, u"Sound", &VQRenderActionSound::NativeSoundFunction, &VQRenderActionSound::NativeSound);
+    VQRenderActionSound::InitPrototype(soundPrototype);
+    SetTypePrototype(kActionSound, soundPrototype);
 }
 
 VQRenderActionKey* VQActionPlayer::GetKeyObject() const { return VQRenderActionKey::From(m_key.GetTarget()); }

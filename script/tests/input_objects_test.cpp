@@ -6,6 +6,7 @@
 #include "script/builtins/VQRenderActionMouse.h"
 #include "script/builtins/VQRenderActionSelection.h"
 #include "script/builtins/VQRenderActionStage.h"
+#include "script/exec/VQActionEngine.h"
 #include "script/tests/script_steps.h"
 
 using namespace steps;
@@ -341,4 +342,17 @@ TEST_F(InputObjectsTest, SystemCapabilities) {
     Get(a, "System").TypeOf().Trace();
     Get(a, "System").Trace();
     EXPECT_EQ(Run(a), "object\nobject\n[object Object]\n");
+}
+
+TEST_F(InputObjectsTest, ARegisteredListenerStaysAliveWithoutOtherReferences) {
+    A a;
+    Listener(a, "l", {"onMouseUp"});
+    Set(a, "l.self", "$l");  // a cycle, left to the collector once nothing else holds it
+    Call(a, "Mouse.addListener", {"$l"}).Pop();
+    a.Push("l").Delete2().Pop();
+    ASSERT_EQ(Run(a), "");
+    VQActionEngine::Get().GetHeap().Collect();
+    player.OnMouse(5);
+    EXPECT_EQ(player.GetTraces().Text(), "l.onMouseUp\n");
+    EXPECT_EQ(player.GetMouseObject()->GetListenerCount(), 1);
 }

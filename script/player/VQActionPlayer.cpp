@@ -46,6 +46,8 @@ void VQActionPlayer::ShutdownScriptState() {
     m_keepAlive.clear();
     m_deferred.clear();
     m_dragTarget.SetUndefined();
+    for (VQRenderActionObject* singleton : {&m_key, &m_mouse, &m_stage, &m_selection, &m_system})
+        singleton->SetUndefined();
     for (VQRenderActionObject& prototype : m_typePrototypes) prototype.SetUndefined();
     m_objectPrototype.SetUndefined();
     m_context.SetGlobal(nullptr);
@@ -160,6 +162,7 @@ void VQActionPlayer::InstallBuiltins() {
 
     auto* broadcaster = VQGetActionHeap().Adopt(new VQRenderActionASBroadcaster, this);
     InstallSingleton(u"ASBroadcaster", broadcaster, &VQRenderActionASBroadcaster::InitPrototype);
+    InstallPlayerSingletons();
 }
 
 int64_t VQActionPlayer::GetTime() {

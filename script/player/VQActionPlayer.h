@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/geometry/VQRect.h"
 #include "foundation/text/VQString.h"
 #include "script/exec/VQRenderActionContext.h"
 #include "script/player/VQActionInterval.h"
@@ -22,6 +23,11 @@
 class VQDynamicObject;
 class VQRenderActionDisplayObject;
 class VQRenderActionMovieClip;
+class VQRenderActionKey;
+class VQRenderActionMouse;
+class VQRenderActionSelection;
+class VQRenderActionStage;
+class VQRenderSoundChannelServices;
 class VQVariableScope;
 
 class VQActionPlayer {
@@ -93,6 +99,35 @@ public:
     const std::map<int32_t, std::unique_ptr<VQActionInterval>>& GetIntervals() const { return m_intervals; }
     void PurgeClearedIntervals();
 
+    // Host callbacks. The state of a Windows virtual key: false when the host gave no
+    // key-state callback. Showing or hiding the cursor: false when there is no host window
+    // or no cursor callback, else the callback's answer (the previous visibility).
+    virtual bool GetHostKeyState(int virtualKey, bool& down, bool& toggled);
+    virtual bool CallCursorCallback(bool show, int& answer);
+    // The stage: recomputes the stage matrix from Stage's scale mode and alignment and
+    // redraws everything; the view rectangle in pixels and the movie frame in twips.
+    virtual void InvalidateStage();
+    virtual VQRect GetViewRect() const;
+    virtual VQRect GetMovieFrameRect() const;
+    // The mixer: a new idle channel holding one reference for the caller (null when none
+    // can be made); handing a prepared channel over (false when the mixer refuses it, its
+    // eight channels being busy); stopping the channels started by owner (all channels
+    // for null), only those of the sound id unless it is -1; the volume of every channel
+    // started by owner or its children, except channels started by buttons.
+    virtual VQRenderSoundChannelServices* CreateSoundChannel();
+    virtual bool StartSoundChannel(VQRenderSoundChannelServices* channel);
+    virtual void StopSounds(VQRenderActionObject* owner, int32_t soundId);
+    virtual void SetOwnerVolume(VQRenderActionObject* owner, int32_t volume);
+
+    // The player's input singletons (null once the script state is dropped). Key input
+    // stores its codes in Key and broadcasts through these; a movie loaded into level 0
+    // clears their listeners (ClearBuiltinListeners).
+    VQRenderActionKey* GetKeyObject() const;
+    VQRenderActionMouse* GetMouseObject() const;
+    VQRenderActionStage* GetStageObject() const;
+    VQRenderActionSelection* GetSelectionObject() const;
+    void ClearBuiltinListeners();
+
 protected:
     // Derived players call this first in their destructor: drops the script state while
     // the derived part still exists.
@@ -100,6 +135,8 @@ protected:
 
 private:
     void InstallBuiltins();
+    // Key, Mouse, Selection, Stage and System, and the classes Color and Sound.
+    void InstallPlayerSingletons();
 
     VQRenderActionContext m_context;
     VQRenderActionObject* m_global = nullptr;
@@ -109,6 +146,7 @@ private:
     std::vector<VQRenderActionObject> m_keepAlive;
     std::vector<VQRenderActionObject> m_deferred;
     VQRenderActionObject m_dragTarget;
+    VQRenderActionObject m_key, m_mouse, m_stage, m_selection, m_system;  // references
     std::chrono::steady_clock::time_point m_start;
     bool m_shuttingDown = false;
     bool m_stateDropped = false;

@@ -10,6 +10,20 @@ bool VQRenderActionDisplayObject::GetProperty(int, VQRenderActionObject&) { retu
 void VQRenderActionDisplayObject::SetProperty(int, const VQRenderActionObject&) {}
 void VQRenderActionDisplayObject::RemoveFromParent() {}
 void VQRenderActionDisplayObject::StartDrag(bool, const VQActionDragRect&) {}
+void VQRenderActionDisplayObject::Invalidate() {}
+VQRenderDefinition* VQRenderActionDisplayObject::FindCharacterByName(const VQString&) { return nullptr; }
+void VQRenderActionDisplayObject::KillFocus() {}
+void VQRenderActionDisplayObject::SetFocus() {}
+bool VQRenderActionDisplayObject::SetCaretVisible(bool) { return false; }
+void VQRenderActionDisplayObject::OnKeyEvent(int) {}
+int32_t VQRenderActionDisplayObject::GetSelectionBegin() const { return -1; }
+int32_t VQRenderActionDisplayObject::GetCaretIndex() const { return -1; }
+int32_t VQRenderActionDisplayObject::GetSelectionEnd() const { return -1; }
+void VQRenderActionDisplayObject::SetSelection(double, double) {}
+
+void VQRenderActionMovieClip::SetStreamPan(int32_t) {}
+void VQRenderActionMovieClip::SetStreamVolume(int32_t) {}
+void VQRenderActionMovieClip::SetStreamTransform(int32_t, int32_t, int32_t, int32_t) {}
 
 VQRenderActionMovieClip::~VQRenderActionMovieClip() {
     VQVariableScope* scope = m_timelineScope;

@@ -7,9 +7,11 @@
 
 #include "foundation/text/VQString.h"
 #include "script/value/VQRenderActionObject.h"
+#include "swf/transform/VQRenderColorTransform.h"
 
 class VQActionPlayer;
 class VQFrameClock;
+class VQRenderDefinition;
 class VQVariableScope;
 
 // A constraint rectangle in twips; 0x80000000 in every member means unset.
@@ -37,6 +39,26 @@ public:
     virtual void SetProperty(int number, const VQRenderActionObject& value);
     virtual void RemoveFromParent();
     virtual void StartDrag(bool lockCenter, const VQActionDragRect& constraint);
+    // Adds the instance's current bounds to the player's dirty region (nothing when it is
+    // removed or invisible).
+    virtual void Invalidate();
+    // The definition exported under the name in the instance's own dictionary, or null.
+    virtual VQRenderDefinition* FindCharacterByName(const VQString& name);
+
+    // Focus and keys (buttons, movie clips and text fields): losing and taking the focus,
+    // showing the caret (true when a caret shows: text fields only), and key events
+    // (6 key down, 7 key up).
+    virtual void KillFocus();
+    virtual void SetFocus();
+    virtual bool SetCaretVisible(bool visible);
+    virtual void OnKeyEvent(int event);
+
+    // Text fields: the selection start, the caret and the selection end as character
+    // indexes (-1 for other objects), and setting the selection to [begin, end).
+    virtual int32_t GetSelectionBegin() const;
+    virtual int32_t GetCaretIndex() const;
+    virtual int32_t GetSelectionEnd() const;
+    virtual void SetSelection(double begin, double end);
 
     // Display flags: bit 0 the display state changed; bit 0x40 being dragged.
     uint32_t m_displayFlags = 0;
@@ -77,6 +99,15 @@ public:
     virtual void DuplicateMovieClip(const VQRenderActionObject& name, int depth, VQRenderActionObject* init) = 0;
     // The clock that runs the clip's frames, or null.
     virtual VQFrameClock* GetFrameClock() const { return nullptr; }
+
+    // The clip's sound settings, passed on to its stream channel when one plays.
+    virtual void SetStreamPan(int32_t pan);
+    virtual void SetStreamVolume(int32_t volume);
+    virtual void SetStreamTransform(int32_t ll, int32_t lr, int32_t rr, int32_t rl);
+
+    // The colour transform the clip is drawn with. Color writes its terms and then
+    // recomputes the identity flag.
+    VQRenderColorTransform m_colorTransform;
 
     // gotoAndStop and gotoAndPlay as natives acting on the context's this.
     static void NativeGotoAndStop(VQRenderActionContext& context, int argumentCount);

@@ -4,7 +4,11 @@
 #include <cmath>
 
 #include "foundation/text/VQNumberText.h"
+#include "script/builtins/VQRenderActionKey.h"
+#include "script/builtins/VQRenderActionMouse.h"
 #include "script/builtins/VQRenderActionObjectClass.h"
+#include "script/builtins/VQRenderActionSelection.h"
+#include "script/builtins/VQRenderActionStage.h"
 #include "script/exec/VQActionInterpreter.h"
 #include "script/exec/VQRenderActionContext.h"
 #include "script/value/VQActionHeap.h"
@@ -12,6 +16,7 @@
 #include "swf/action/VQRenderDoAction.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
+#include "swf/sound/VQRenderSoundDef.h"
 #include "swf/timeline/VQRenderPlaceObject.h"
 #include "swf/timeline/VQRenderRemoveObject.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
@@ -27,9 +32,86 @@ std::string VQTraceCollector::Text() const {
 VQTestDisplayObject* VQTestDisplayObject::Create(VQTestPlayer* player, VQActionValueType type, const VQString& name,
                                                  VQTestMovieClip* parent) {
     auto* object = VQGetActionHeap().Adopt(new VQTestDisplayObject(type), player);
+    object->m_player = player;
     object->m_name = name;
     object->m_parent = parent;
     return object;
+}
+
+VQRenderDefinition* VQTestDisplayObject::FindCharacterByName(const VQString& name) {
+    VQRenderDictionary* dictionary = m_player ? m_player->GetDictionary() : nullptr;
+    return dictionary ? dictionary->FindByName(name) : nullptr;
+}
+
+bool VQTestDisplayObject::SetCaretVisible(bool visible) {
+    m_requests.push_back(visible ? "caret on" : "caret off");
+    return GetType() == kActionTextField;
+}
+
+void VQTestDisplayObject::SetSelection(double begin, double end) {
+    m_requests.push_back("setSelection " + VQFormatNumber(begin).ToUtf8() + " " + VQFormatNumber(end).ToUtf8());
+}
+
+// --- Stand-in sound channel ---------------------------------------------------------
+
+namespace {
+std::string PathOf(VQRenderDisplayServices* owner) {
+    auto* object = dynamic_cast<VQRenderActionDisplayObject*>(owner);
+    if (!object) return "null";
+    VQString path;
+    object->GetPath(path);
+    return path.ToUtf8();
+}
+}  // namespace
+
+void VQTestSoundChannel::Release() {
+    if (--m_count == 0) delete this;
+}
+
+void VQTestSoundChannel::SetOwnerObject(VQRenderDisplayServices* owner) {
+    m_owner = owner;
+    m_log.push_back("owner " + PathOf(owner));
+}
+
+void VQTestSoundChannel::SetSoundDef(VQRenderSoundDef* definition) {
+    m_log.push_back("soundDef " + std::to_string(definition ? definition->GetId() : -1));
+}
+
+void VQTestSoundChannel::SetSoundId(int32_t soundId) {
+    m_soundId = soundId;
+    m_log.push_back("soundId " + std::to_string(soundId));
+}
+
+void VQTestSoundChannel::SetLoopCount(int32_t loops) { m_log.push_back("loops " + std::to_string(loops)); }
+
+void VQTestSoundChannel::SetPlayRange(int64_t start, int64_t end) {
+    m_start = start;
+    m_end = end;
+    m_played = start;
+    m_log.push_back("range " + std::to_string(start) + " " + std::to_string(end));
+}
+
+void VQTestSoundChannel::SetVolume(int32_t volume) { m_log.push_back("volume " + std::to_string(volume)); }
+
+void VQTestSoundChannel::SetPan(int32_t pan) { m_log.push_back("pan " + std::to_string(std::clamp(pan, -100, 100))); }
+
+void VQTestSoundChannel::SetTransform(int32_t ll, int32_t lr, int32_t rr, int32_t rl) {
+    m_log.push_back("transform " + std::to_string(ll) + " " + std::to_string(lr) + " " + std::to_string(rr) + " " +
+                    std::to_string(rl));
+}
+
+void VQTestSoundChannel::SetCompletionCallback(CompletionCallback callback, void* argument) {
+    m_callback = callback;
+    m_argument = argument;
+    m_log.push_back(callback ? "callback" : "no callback");
+}
+
+void VQTestSoundChannel::Complete() {
+    CompletionCallback callback = m_callback;
+    void* argument = m_argument;
+    m_callback = nullptr;
+    m_argument = nullptr;
+    if (callback) callback(this, argument);
 }
 
 void VQTestDisplayObject::GetPath(VQString& out) const {
@@ -266,6 +348,16 @@ void VQTestMovieClip::DuplicateMovieClip(const VQRenderActionObject& name, int d
 
 VQRenderPlayerServices* VQTestMovieClip::GetPlayer() { return m_player; }
 
+VQRenderDefinition* VQTestMovieClip::FindCharacterByName(const VQString& name) {
+    VQRenderDictionary* dictionary = m_player ? m_player->GetDictionary() : nullptr;
+    return dictionary ? dictionary->FindByName(name) : nullptr;
+}
+
+void VQTestMovieClip::SetStreamTransform(int32_t ll, int32_t lr, int32_t rr, int32_t rl) {
+    m_requests.push_back("streamTransform " + std::to_string(ll) + " " + std::to_string(lr) + " " + std::to_string(rr) +
+                         " " + std::to_string(rl));
+}
+
 VQRenderDefinition* VQTestMovieClip::FindCharacterById(int32_t id) {
     VQRenderDictionary* dictionary = m_player ? m_player->GetDictionary() : nullptr;
     if (!dictionary) return nullptr;
@@ -323,6 +415,14 @@ void VQTestMovieClip::QueueActions(VQRenderDoAction& tag) {
 
 VQTestMovieClip* VQTestMovieClip::AddChildClip(const VQString& name, int depth) {
     VQTestMovieClip* child = Create(m_player, nullptr, name, this);
+    auto existing = m_children.find(depth);
+    if (existing != m_children.end()) DetachChild(existing->second);
+    m_children[depth] = VQRenderActionObject(child);
+    return child;
+}
+
+VQTestDisplayObject* VQTestMovieClip::AddChildObject(VQActionValueType type, const VQString& name, int depth) {
+    VQTestDisplayObject* child = VQTestDisplayObject::Create(m_player, type, name, this);
     auto existing = m_children.find(depth);
     if (existing != m_children.end()) DetachChild(existing->second);
     m_children[depth] = VQRenderActionObject(child);
@@ -410,6 +510,11 @@ VQTestPlayer::~VQTestPlayer() {
     m_root->Release();
     m_root = nullptr;
     ShutdownScriptState();
+    // The Sounds took their callbacks off the channels as they were cleared.
+    for (VQTestSoundChannel* channel : m_playing) channel->Release();
+    m_playing.clear();
+    for (VQTestSoundChannel* channel : m_channels) channel->Release();
+    m_channels.clear();
     if (m_dictionary) m_dictionary->Release();
     if (VQActionEngine::Get().GetTraceSink() == &m_traces) VQActionEngine::Get().SetTraceSink(m_savedSink);
 }
@@ -438,6 +543,8 @@ bool VQTestPlayer::LoadMovie(const uint8_t* bytes, size_t length) {
     root->AddRef();
     m_root->Release();
     m_root = root;
+    // A new movie in level 0.
+    ClearBuiltinListeners();
     return true;
 }
 
@@ -494,3 +601,109 @@ bool VQTestPlayer::IsInitActionDone(const VQRenderSpriteDef* sprite) const {
 }
 
 void VQTestPlayer::MarkInitActionDone(const VQRenderSpriteDef* sprite) { m_initDone.push_back(sprite); }
+
+// --- Host, stage and mixer -----------------------------------------------------------
+
+bool VQTestPlayer::GetHostKeyState(int virtualKey, bool& down, bool& toggled) {
+    m_commands.push_back("keyState " + std::to_string(virtualKey));
+    down = toggled = false;
+    if (!m_hostKeys) return false;
+    auto it = m_keyStates.find(virtualKey);
+    if (it != m_keyStates.end()) {
+        down = it->second.down;
+        toggled = it->second.toggled;
+    }
+    return true;
+}
+
+bool VQTestPlayer::CallCursorCallback(bool show, int& answer) {
+    m_commands.push_back(show ? "cursor show" : "cursor hide");
+    if (!m_hostCursor) return false;
+    answer = m_cursorVisible ? 1 : 0;
+    m_cursorVisible = show;
+    return true;
+}
+
+void VQTestPlayer::SetViewRect(const VQRect& pixels, bool) {
+    m_viewRect = pixels;
+    if (VQRenderActionStage* stage = GetStageObject()) stage->BroadcastResize(false);
+}
+
+VQRenderSoundChannelServices* VQTestPlayer::CreateSoundChannel() {
+    auto* channel = new VQTestSoundChannel;
+    channel->AddRef();
+    m_channels.push_back(channel);
+    m_commands.push_back("createChannel " + std::to_string(m_channels.size()));
+    return channel;
+}
+
+bool VQTestPlayer::StartSoundChannel(VQRenderSoundChannelServices* channel) {
+    auto it = std::find(m_channels.begin(), m_channels.end(), channel);
+    if (it == m_channels.end()) return false;
+    m_commands.push_back("startChannel " + std::to_string(it - m_channels.begin() + 1));
+    if (m_refuseSounds) return false;
+    (*it)->AddRef();
+    m_playing.push_back(*it);
+    return true;
+}
+
+namespace {
+std::string OwnerText(VQRenderActionObject* owner) {
+    if (!owner) return "null";
+    VQString text;
+    owner->Dereference()->ToString(text);
+    return text.ToUtf8();
+}
+}  // namespace
+
+void VQTestPlayer::StopSounds(VQRenderActionObject* owner, int32_t soundId) {
+    m_commands.push_back("stopSounds " + OwnerText(owner) + " " + std::to_string(soundId));
+    auto* services = owner ? dynamic_cast<VQRenderDisplayServices*>(owner->Dereference()) : nullptr;
+    std::vector<VQTestSoundChannel*> stopped;
+    for (auto it = m_playing.begin(); it != m_playing.end();) {
+        bool match = (!owner || (*it)->m_owner == services) && (soundId == -1 || (*it)->m_soundId == soundId);
+        if (match) {
+            stopped.push_back(*it);
+            it = m_playing.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Dropped channels report their end; each is released even when a callback throws.
+    struct ReleaseAll {
+        std::vector<VQTestSoundChannel*>& channels;
+        ~ReleaseAll() {
+            for (VQTestSoundChannel* channel : channels) channel->Release();
+        }
+    } release{stopped};
+    for (VQTestSoundChannel* channel : stopped) channel->Complete();
+}
+
+void VQTestPlayer::SetOwnerVolume(VQRenderActionObject* owner, int32_t volume) {
+    m_commands.push_back("ownerVolume " + OwnerText(owner) + " " + std::to_string(volume));
+}
+
+void VQTestPlayer::FinishSounds() {
+    std::vector<VQTestSoundChannel*> finished;
+    finished.swap(m_playing);
+    struct ReleaseAll {
+        std::vector<VQTestSoundChannel*>& channels;
+        ~ReleaseAll() {
+            for (VQTestSoundChannel* channel : channels) channel->Release();
+        }
+    } release{finished};
+    for (VQTestSoundChannel* channel : finished) {
+        channel->m_played = channel->m_end;
+        channel->Complete();
+    }
+}
+
+void VQTestPlayer::OnKey(uint16_t keyCode, uint16_t charCode, int event) {
+    if (VQRenderActionKey* key = GetKeyObject()) key->SetLastKey(keyCode, charCode);
+    if (VQRenderActionSelection* selection = GetSelectionObject()) selection->ForwardKey(event);
+    if (VQRenderActionKey* key = GetKeyObject()) key->BroadcastKeyEvent(event);
+}
+
+void VQTestPlayer::OnMouse(int event) {
+    if (VQRenderActionMouse* mouse = GetMouseObject()) mouse->BroadcastMouseEvent(event);
+}

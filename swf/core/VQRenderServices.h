@@ -99,6 +99,26 @@ public:
     virtual void SetAverageBlockSamples(int64_t samplesTimes1024) = 0;
     virtual void SetStreamStart(uint32_t blockSamples, int32_t startOffset, const uint8_t* data, uint32_t size) = 0;
 
+    // Event channels started by a script's Sound object. Positions count samples at
+    // 44100 Hz. The loop count, the sound id (the definition's character id) and the
+    // range to play.
+    virtual void SetSoundId(int32_t soundId) = 0;
+    virtual void SetLoopCount(int32_t loops) = 0;
+    virtual void SetPlayRange(int64_t start, int64_t end) = 0;
+    // Mix settings; each recomputes the channel's mix levels. The pan is clamped to
+    // -100..100; the transform gives left-to-left, left-to-right, right-to-right and
+    // right-to-left percentages.
+    virtual void SetVolume(int32_t volume) = 0;
+    virtual void SetPan(int32_t pan) = 0;
+    virtual void SetTransform(int32_t ll, int32_t lr, int32_t rr, int32_t rl) = 0;
+    // The callback the mixer calls once, on the thread that ticks the player, when the
+    // channel ends or is dropped; a null callback removes it (its owner goes away first).
+    using CompletionCallback = void (*)(VQRenderSoundChannelServices* channel, void* argument);
+    virtual void SetCompletionCallback(CompletionCallback callback, void* argument) = 0;
+    // How far the channel has played, and where it ends.
+    virtual int64_t GetPlayedPosition() const = 0;
+    virtual int64_t GetEndPosition() const = 0;
+
 protected:
     virtual ~VQRenderSoundChannelServices() = default;
 };

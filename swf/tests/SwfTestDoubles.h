@@ -25,6 +25,17 @@ public:
     void SetStreamStart(uint32_t samples, int32_t offset, const uint8_t*, uint32_t size) override {
         startSamples = samples, startOffset = offset, startSize = size;
     }
+    void SetSoundId(int32_t id) override { soundId = id; }
+    void SetLoopCount(int32_t n) override { loops = n; }
+    void SetPlayRange(int64_t s, int64_t e) override { start = s, end = e; }
+    void SetVolume(int32_t v) override { volume = v; }
+    void SetPan(int32_t p) override { pan = p; }
+    void SetTransform(int32_t ll, int32_t lr, int32_t rr, int32_t rl) override {
+        transform[0] = ll, transform[1] = lr, transform[2] = rr, transform[3] = rl;
+    }
+    void SetCompletionCallback(CompletionCallback c, void* a) override { completion = c, completionArgument = a; }
+    int64_t GetPlayedPosition() const override { return played; }
+    int64_t GetEndPosition() const override { return end; }
     int releases = 0;
     int32_t soundId = -1;
     VQRenderDisplayServices* owner = nullptr;
@@ -32,6 +43,11 @@ public:
     int64_t averageSamples = -1;
     uint32_t startSamples = 0, startSize = 0;
     int32_t startOffset = 0;
+    int32_t loops = 0, volume = 100, pan = 0;
+    int32_t transform[4] = {100, 0, 100, 0};
+    int64_t start = 0, end = 0, played = 0;
+    CompletionCallback completion = nullptr;
+    void* completionArgument = nullptr;
 };
 
 class TestPlayer : public VQRenderPlayerServices {

@@ -6,6 +6,7 @@
 #include "script/builtins/VQRenderActionGlobal.h"
 #include "script/builtins/VQRenderActionMath.h"
 #include "script/builtins/VQRenderActionNumber.h"
+#include "script/builtins/VQRenderActionTextFormat.h"
 #include "script/builtins/VQRenderActionObjectClass.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/exec/VQVariableScope.h"
@@ -142,6 +143,12 @@ void VQActionPlayer::InstallBuiltins() {
     auto* math = VQGetActionHeap().Adopt(new VQRenderActionMath, this);
     VQRenderActionObject* mathPrototype = InstallSingleton(u"Math", math, &VQRenderActionMath::InitPrototype);
     SetTypePrototype(kActionMath, mathPrototype);
+
+    VQRenderActionObject* textFormatPrototype =
+        DefineNativeClass(m_global, u"TextFormat", &VQRenderActionTextFormat::NativeGetTextExtent,
+                          &VQRenderActionTextFormat::NativeTextFormat);
+    VQRenderActionTextFormat::InitPrototype(textFormatPrototype);
+    SetTypePrototype(kActionTextFormat, textFormatPrototype);
 }
 
 int64_t VQActionPlayer::GetTime() {

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "RenderTestSupport.h"
 #include "render/shape/VQRenderShapeDef.h"
 #include "render/text/VQTextFieldDrawState.h"
+#include "swf/core/VQRenderDictionary.h"
+#include "swf/movie/VQRenderSWFFilter.h"
 #include "swf/text/VQRenderFontDef.h"
 #include "swf/text/VQRenderTextDef.h"
 #include "swf/text/VQRenderTextFieldDef.h"
+#include "swf/timeline/VQRenderSpriteDef.h"
 
 namespace {
 
@@ -262,4 +267,63 @@ TEST(TextFieldDrawing, UniformScalingKeepsGlyphsSquareAndMovesRightAlignedText) 
     EXPECT_EQ(target.At(15, 10), VQPixel());
     EXPECT_EQ(target.At(95, 10), kRed);
     EXPECT_EQ(target.At(85, 10), VQPixel());
+}
+
+// The corpus's static texts in their own fonts: every text whose records show a colour
+// paints pixels, and only inside its bounds (TextBounds under the text matrix, give or
+// take a pixel of anti-aliasing).
+TEST(StaticTextDrawing, CorpusTextsPaintInsideTheirBounds) {
+    const std::filesystem::path root(VQ_CORPUS_DIR);
+    if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << VQ_CORPUS_DIR;
+    int drawn = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".swf") continue;
+        auto* dictionary = new VQRenderDictionary;
+        dictionary->SetRefCounted();
+        dictionary->AddRef();
+        auto* sprite = new VQRenderSpriteDef(-1, 0, dictionary);
+        sprite->SetRefCounted();
+        dictionary->SetDefinition(-1, sprite);
+        auto* filter = new VQRenderSWFFilter;  // the filter deletes itself when it finishes
+        filter->LoadFile(VQString::FromUtf8(entry.path().string()), 1, nullptr, dictionary, sprite, true);
+        dictionary->ForEachDefinition([&](int32_t, VQRenderDefinition* definition) {
+            auto* text = VQDynamicCast<VQRenderTextDef>(definition);
+            if (!text) return;
+            text->Lock();
+            bool visible = false;
+            // Visible: an opaque record with a glyph that has edges (not a space).
+            for (const VQTextRecord& record : text->GetRecords()) {
+                if (!record.font || (record.color & 0xFF) != 0xFF) continue;
+                for (int32_t glyph : record.glyphs) {
+                    auto* shape = VQDynamicCast<VQRenderShapeDef>(record.font->GetGlyphShape(glyph));
+                    if (shape && shape->GetEdges().GetCount() > 0) visible = true;
+                }
+            }
+            const VQRect bounds = text->GetBoundsField();
+            if (visible && !bounds.IsEmpty() && bounds.right - bounds.left < 20 * 180 && bounds.bottom - bounds.top < 20 * 180) {
+                // The bounds' corner 10 pixels in from the target's.
+                TestDrawTarget target(200, 200);
+                const VQRenderMatrix place(65536, 0, 0, 65536, 200 - bounds.left, 200 - bounds.top);
+                target.Begin();
+                ASSERT_TRUE(text->Render(&target, place, nullptr, false, nullptr, nullptr)) << entry.path();
+                target.rasterizer.Render();
+                const int right = (bounds.right - bounds.left) / 20 + 10, bottom = (bounds.bottom - bounds.top) / 20 + 10;
+                int inside = 0, outside = 0;
+                for (int y = 0; y < 200; ++y) {
+                    for (int x = 0; x < 200; ++x) {
+                        if (target.At(x, y).a == 0) continue;
+                        const bool within = x >= 9 && y >= 9 && x <= right + 1 && y <= bottom + 1;
+                        (within ? inside : outside) += 1;
+                    }
+                }
+                EXPECT_GT(inside, 0) << entry.path() << " text " << text->GetId();
+                EXPECT_EQ(outside, 0) << entry.path() << " text " << text->GetId();
+                ++drawn;
+            }
+            text->Unlock();
+        });
+        dictionary->Release();
+    }
+    EXPECT_GT(drawn, 4);
+    RecordProperty("texts_drawn", drawn);
 }

@@ -314,3 +314,29 @@ TEST_F(TextFormatTest, AFormatThatRefersToItselfIsCollected) {
     const size_t plain = countAfter(false);
     EXPECT_EQ(countAfter(true), plain);
 }
+
+TEST_F(TextFormatTest, AStoredReferenceReadsBackAsATextFormat) {
+    HeldFormat format(&player);
+    format->SetProperty(TF::kSize, Number(20));
+    format->SetLeading(30);
+    format->SetProperty(TF::kColor, Number(0xFF0000));
+    VQRenderActionObject value(&*format);
+    VQMemoryFile file(256, 256);
+    {
+        VQArchive archive(&file, VQArchive::store);
+        value.Serialize(archive);
+        archive.Close();
+    }
+    std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetLength());
+    VQMemoryFile in(bytes.data(), uint32_t(bytes.size()), false);
+    VQArchive archive(&in, VQArchive::load);
+    VQRenderActionObject loaded;
+    loaded.Serialize(archive);
+    TF* read = TF::From(&loaded);
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(TextFormatsEqual(*read, *format));
+    EXPECT_EQ(read->GetColorWord(), 0xFF0000FFu);
+    // Leading still follows size.
+    read->SetProperty(TF::kSize, Number(40));
+    EXPECT_EQ(read->GetProperty(TF::kLeading).GetNumber(), 60);
+}

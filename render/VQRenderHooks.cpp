@@ -66,11 +66,6 @@ public:
 
 class CharacterHooks : public VQRenderCharacterHooks {
 public:
-    // Fonts are not drawn by this library yet: none is known by name.
-    bool GetFontStyle(VQRenderDefinition&, VQString&, bool&, bool&) override { return false; }
-    VQString GetFontName(VQRenderDefinition&) override { return VQString(); }
-    bool AttachFontInfo(VQRenderDefinition&, VQRenderDictionary&) override { return false; }
-
     VQRenderDefinition* CreateBitmap(const VQMemoryDIB& dib, int32_t id, VQRenderDictionary& dictionary) override {
         auto* bitmap = new VQRenderBitmapDef(id, &dictionary, dib, true, false);
         if (bitmap->GetTagBody().empty()) {

@@ -1,6 +1,6 @@
-// Loads a movie from memory, writes it back and loads the written movie again. Every
-// input must end in a loaded movie or a clear refusal, never in a crash, a leak or an
-// unbounded allocation.
+// Loads a movie from memory, decodes its fonts and texts, writes it back and loads the
+// written movie again. Every input must end in a loaded movie or a clear refusal, never
+// in a crash, a leak or an unbounded allocation.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,6 +8,8 @@
 #include "foundation/io/VQMemoryFile.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
+#include "swf/text/VQRenderFontDef.h"
+#include "swf/text/VQRenderTextDef.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
 
 namespace {
@@ -35,6 +37,12 @@ struct Movie {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Movie movie;
     if (!movie.Load(data, size)) return 0;
+    // Fonts and static texts decode their bodies on first use.
+    movie.dictionary->ForEachDefinition([](int32_t, VQRenderDefinition* d) {
+        if (!VQDynamicCast<VQRenderFontDef>(d) && !VQDynamicCast<VQRenderTextDef>(d)) return;
+        d->Lock();
+        d->Unlock();
+    });
     VQMemoryFile written(4096);
     try {
         VQArchive archive(&written, VQArchive::store | VQArchive::swfTagMode);

@@ -101,6 +101,13 @@ public:
                           const std::vector<const VQFillStyle*>& fills);
     void WriteShapeRecords(VQArchive& archive, VQRenderEdgeList& edges);
 
+    // Hands the edges over: fills from the records (one record for every filled side with
+    // oneFill, the record of the edge's group with byGroup), lines from the line records.
+    // Texts draw their glyphs through it with one fill.
+    virtual void AddEdgesToRasterizer(VQRasterizer& rasterizer, const VQDeviceTransform& device,
+                                      VQRasterFillStyle* fills, VQRasterFillStyle* lines, bool nonZero,
+                                      VQRasterFillStyle* oneFill, VQRasterFillStyle* byGroup, uint32_t ratio);
+
     // Rectangles drawn through the rasterizer for other definitions (16.16 device units):
     // four straight edges with the fill as style A and the line as stroke.
     static void RenderRectangle(VQRasterizer& rasterizer, const VQRect& rectangle, const VQDeviceTransform& device,
@@ -136,11 +143,6 @@ protected:
     // Fills one raster fill style from a model style (solid, gradient or bitmap).
     void PrepareFill(VQRasterizer& rasterizer, const VQFillStyle& style, VQRasterFillStyle& record,
                      const VQDeviceTransform& device, const VQRenderColorTransform* transform, uint32_t ratio);
-    // Hands the edges over: fills from the records (one record for every filled side with
-    // oneFill, the record of the edge's group with byGroup), lines from the line records.
-    virtual void AddEdgesToRasterizer(VQRasterizer& rasterizer, const VQDeviceTransform& device,
-                                      VQRasterFillStyle* fills, VQRasterFillStyle* lines, bool nonZero,
-                                      VQRasterFillStyle* oneFill, VQRasterFillStyle* byGroup, uint32_t ratio);
     // Binds and locks the bitmaps of bitmap fills (on Lock) or unlocks them.
     virtual void LockBitmaps();
     virtual void UnlockBitmaps();

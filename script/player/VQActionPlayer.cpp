@@ -10,6 +10,7 @@
 #include "script/builtins/VQRenderActionNumber.h"
 #include "script/builtins/VQRenderActionObjectClass.h"
 #include "script/builtins/VQRenderActionString.h"
+#include "script/builtins/VQRenderActionTextFormat.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/exec/VQVariableScope.h"
 #include "script/value/VQActionHeap.h"
@@ -162,6 +163,13 @@ void VQActionPlayer::InstallBuiltins() {
 
     auto* broadcaster = VQGetActionHeap().Adopt(new VQRenderActionASBroadcaster, this);
     InstallSingleton(u"ASBroadcaster", broadcaster, &VQRenderActionASBroadcaster::InitPrototype);
+
+    VQRenderActionObject* textFormatPrototype =
+        DefineNativeClass(m_global, u"TextFormat", &VQRenderActionTextFormat::NativeGetTextExtent,
+                          &VQRenderActionTextFormat::NativeTextFormat);
+    VQRenderActionTextFormat::InitPrototype(textFormatPrototype);
+    SetTypePrototype(kActionTextFormat, textFormatPrototype);
+
     InstallPlayerSingletons();
 }
 

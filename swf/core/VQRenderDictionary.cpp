@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "foundation/archive/VQArchive.h"
-#include "swf/core/VQRenderCharacterHooks.h"
 #include "swf/core/VQRenderDefinition.h"
 #include "swf/movie/VQRenderOpaqueTag.h"
+#include "swf/text/VQRenderFontDef.h"
 #include "swf/movie/VQRenderSWFDef.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
 
@@ -135,15 +135,18 @@ void VQRenderDictionary::MarkIdRange(int32_t first, int32_t last) {
 }
 
 VQRenderDefinition* VQRenderDictionary::FindFont(const VQString& name, bool bold, bool italic) const {
-    VQRenderCharacterHooks* hooks = VQRenderCharacterHooks::Get();
-    if (!hooks) return nullptr;
     struct Style {
         VQString name;
         bool bold = false, italic = false;
     };
     // Only fonts whose flags carry layout information are candidates.
     auto fontStyle = [&](VQRenderDefinition* d, Style& style) {
-        return d && hooks->GetFontStyle(*d, style.name, style.bold, style.italic) ;
+        auto* font = VQDynamicCast<VQRenderFontDef>(d);
+        if (!font || !font->HasLayout()) return false;
+        style.name = font->GetFontName();
+        style.bold = font->IsBold();
+        style.italic = font->IsItalic();
+        return true;
     };
     VQRenderDefinition* result = nullptr;
     int best = 0;

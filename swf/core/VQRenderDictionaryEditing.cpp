@@ -9,6 +9,7 @@
 #include "swf/core/VQRenderDefinition.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFDef.h"
+#include "swf/text/VQRenderFontDef.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
 
 namespace {
@@ -293,13 +294,18 @@ void VQRenderDictionary::ExportFontsByName() {
         VQRenderDefinition* d = GetDefinition(int32_t(id));
         if (d && IsFontCode(d->GetTagCode())) d->SetMarked(true);
     });
-    VQRenderCharacterHooks* hooks = VQRenderCharacterHooks::Get();
-    std::vector<std::pair<int32_t, VQRenderDefinition*>> fonts;
+    std::vector<std::pair<int32_t, VQRenderFontDef*>> fonts;
     m_idMap.ForEach([&](int32_t id, VQRenderDefinition* d) {
-        if (d && IsFontCode(d->GetTagCode()) && !d->IsMarked()) fonts.emplace_back(id, d);
+        auto* font = VQDynamicCast<VQRenderFontDef>(d);
+        if (font && !font->IsMarked()) fonts.emplace_back(id, font);
     });
     for (auto& [id, font] : fonts) {
-        VQString name = hooks ? hooks->GetFontName(*font) : VQString();
+        // A DefineFont learns its name from its font information when decoded.
+        if (font->GetFontName().IsEmpty()) {
+            font->Lock();
+            font->Unlock();
+        }
+        VQString name = font->GetFontName();
         if (name.IsEmpty() || m_nameMap.Find(name)) continue;
         font->SetExportNameField(name);
         SetExportName(name, id);

@@ -15,13 +15,14 @@
 #include "foundation/text/VQPath.h"
 #include "swf/button/VQRenderButtonDef.h"
 #include "swf/button/VQRenderButtonSoundDef.h"
-#include "swf/core/VQRenderCharacterHooks.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/core/VQRenderServices.h"
 #include "swf/core/VQRenderTagText.h"
 #include "swf/movie/VQRenderOpaqueTag.h"
 #include "swf/sound/VQRenderSoundStreamBlock.h"
 #include "swf/sound/VQRenderStreamScope.h"
+#include "swf/text/VQRenderFontDef.h"
+#include "swf/text/VQRenderFontInfoDef.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
 
 VQ_IMPLEMENT_CLASS(VQRenderSWFFilter, VQObject, -1, VQSchemaNotSerializable)
@@ -31,7 +32,6 @@ namespace {
 constexpr uint32_t kMinHeaderLength = 21;
 constexpr uint32_t kSmallestCompressedFile = 1025;
 constexpr int32_t kFileAttributesTag = 69;
-constexpr int32_t kFontInfoTag = 13, kFontInfo2Tag = 62;
 constexpr int32_t kJPEGTablesTag = 8;
 
 // Inflates a zlib stream, never producing more than limit bytes; false on a corrupt or
@@ -269,9 +269,9 @@ void VQRenderSWFFilter::TakeObject(VQObject* object) {
             return;
         }
         int32_t code = definition->GetTagCode();
-        if (code == kFontInfoTag || code == kFontInfo2Tag) {
-            VQRenderCharacterHooks* hooks = VQRenderCharacterHooks::Get();
-            if (!hooks || !hooks->AttachFontInfo(*definition, *m_dictionary)) delete definition;
+        if (auto* info = VQDynamicCast<VQRenderFontInfoDef>(definition)) {
+            // Font information belongs to the font of its id, which keeps it.
+            if (!VQRenderFontDef::AttachFontInfo(*info, *m_dictionary)) delete info;
             return;
         }
         if (auto* sound = VQDynamicCast<VQRenderButtonSoundDef>(definition)) {

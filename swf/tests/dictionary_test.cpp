@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/collections/VQList.h"
-#include "swf/core/VQRenderCharacterHooks.h"
 #include "swf/sound/VQRenderSoundDef.h"
+#include "swf/text/VQRenderFontDef.h"
 #include "swf/tests/SwfTestDoubles.h"
 #include "swf/tests/SwfTestSupport.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
@@ -24,47 +24,18 @@ TestDefinition* Add(VQRenderDictionary* dictionary, int32_t id, int32_t tagCode 
     return d;
 }
 
-// A font for the dictionary's font lookups: name and style in the definition itself.
-class TestFont : public TestDefinition {
-public:
-    TestFont(int32_t id, const char16_t* name, bool bold, bool italic, uint32_t bodySize = 10)
-        : TestDefinition(id, 48), fontName(name), isBold(bold), isItalic(italic) {
-        std::vector<uint8_t> body(bodySize, 0);
-        SetTagBody(body.data(), bodySize);
-    }
-    VQString fontName;
-    bool isBold, isItalic;
-};
-
-class TestFontHooks : public VQRenderCharacterHooks {
-public:
-    bool GetFontStyle(VQRenderDefinition& d, VQString& name, bool& bold, bool& italic) override {
-        auto* f = dynamic_cast<TestFont*>(&d);
-        if (!f) return false;
-        name = f->fontName, bold = f->isBold, italic = f->isItalic;
-        return true;
-    }
-    VQString GetFontName(VQRenderDefinition& d) override {
-        auto* f = dynamic_cast<TestFont*>(&d);
-        return f ? f->fontName : VQString();
-    }
-    bool AttachFontInfo(VQRenderDefinition&, VQRenderDictionary&) override { return false; }
-    VQRenderDefinition* CreateBitmap(const VQMemoryDIB&, int32_t, VQRenderDictionary&) override { return nullptr; }
-    VQRenderDefinition* MakeSelfContainedBitmap(VQRenderDefinition&, VQRenderDefinition*) override { return nullptr; }
-    bool IsSingleBitmapRectangle(VQRenderDefinition&) override { return false; }
-};
-
-struct ScopedFontHooks {
-    TestFontHooks hooks;
-    ScopedFontHooks() { VQRenderCharacterHooks::Install(&hooks); }
-    ~ScopedFontHooks() { VQRenderCharacterHooks::Install(nullptr); }
-};
-
-TestFont* AddFont(VQRenderDictionary* dictionary, int32_t id, const char16_t* name, bool bold, bool italic,
-                  uint32_t bodySize = 10) {
-    auto* f = new TestFont(id, name, bold, italic, bodySize);
+// A DefineFont2 with layout and no glyphs: name and style in its header, then padding
+// bytes to make bodies of different sizes.
+VQRenderFontDef* AddFont(VQRenderDictionary* dictionary, int32_t id, const char16_t* name, bool bold, bool italic,
+                         uint32_t padding = 10) {
+    std::string utf8 = VQString(name).ToUtf8();
+    Bytes body = {uint8_t(0x80 | (bold ? 0x01 : 0) | (italic ? 0x02 : 0)), 0, uint8_t(utf8.size())};
+    body.insert(body.end(), utf8.begin(), utf8.end());
+    PutU16(body, 0);
+    body.resize(body.size() + padding, 0);
+    auto* f = new VQRenderFontDef(id, dictionary, VQRenderFontDef::kTagFont2);
+    f->SetTagBody(body.data(), uint32_t(body.size()));
     f->SetRefCounted();
-    f->SetDictionary(dictionary);
     dictionary->SetDefinition(id, f);
     return f;
 }
@@ -107,15 +78,14 @@ TEST(VQRenderDictionary, NamesIgnoreCase) {
 }
 
 TEST(VQRenderDictionary, FindFontScoresNameAndStyle) {
-    ScopedFontHooks hooks;
     VQRenderDictionary* d = NewDictionary();
     AddFont(d, 1, u"Arial Black", true, false);
-    TestFont* arialBold = AddFont(d, 2, u"Arial", true, false);
+    VQRenderFontDef* arialBold = AddFont(d, 2, u"Arial", true, false);
     EXPECT_EQ(d->FindFont(u"Arial", true, false), arialBold);
     d->Release();
 
     VQRenderDictionary* regularOnly = NewDictionary();
-    TestFont* regular = AddFont(regularOnly, 1, u"Arial", false, false);
+    VQRenderFontDef* regular = AddFont(regularOnly, 1, u"Arial", false, false);
     EXPECT_EQ(regularOnly->FindFont(u"Arial", true, false), regular);  // the fallback
     EXPECT_EQ(regularOnly->FindFont(u"Verdana", true, false), nullptr);
     regularOnly->Release();
@@ -180,13 +150,12 @@ TEST(VQRenderDictionary, UnknownDocumentVersionIsRefused) {
 }
 
 TEST(VQRenderDictionary, MergeSharesFontsByNameAndKeepsTheLargerBody) {
-    ScopedFontHooks hooks;
     VQRenderDictionary* here = NewDictionary();
-    TestFont* small = AddFont(here, 1, u"Verdana", false, false, 10);
+    VQRenderFontDef* small = AddFont(here, 1, u"Verdana", false, false, 10);
     here->SetExportName(u"Verdana", 1);
     Add(here, 2);
     VQRenderDictionary* other = NewDictionary();
-    TestFont* large = AddFont(other, 1, u"Verdana", false, false, 50);
+    VQRenderFontDef* large = AddFont(other, 1, u"Verdana", false, false, 50);
     other->SetExportName(u"Verdana", 1);
     TestDefinition* user = Add(other, 2);
     user->references = {1};

@@ -1,5 +1,7 @@
 #include "VQSwfStage.h"
 
+#include "VQStageTextField.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -19,6 +21,7 @@
 #include "swf/timeline/VQRenderFrame.h"
 #include "swf/timeline/VQRenderPlaceObject.h"
 #include "swf/timeline/VQRenderRemoveObject.h"
+#include "swf/text/VQRenderTextFieldDef.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
 
 namespace {
@@ -106,7 +109,11 @@ VQRenderDisplayServices* VQStageObject::CreateChild(VQRenderPlaceObject& placeme
     if (!hasCharacter) return nullptr;
     VQRenderDefinition* definition = FindCharacterById(placement.GetCharacterId());
     if (!definition || GetNesting() >= kMaxNesting) return nullptr;
-    auto child = std::make_unique<VQStageObject>(m_stage, this, definition);
+    std::unique_ptr<VQStageObject> child;
+    if (auto* field = VQDynamicCast<VQRenderTextFieldDef>(definition))
+        child = std::make_unique<VQStageTextField>(m_stage, this, field);
+    else
+        child = std::make_unique<VQStageObject>(m_stage, this, definition);
     if (existing && move) {
         // A move with a new character keeps what the placement does not give.
         child->m_matrix = existing->m_matrix;

@@ -108,6 +108,7 @@ Pool& EnsurePool() {
 void PrepareConverter(VQScanConverter& converter, const VQRasterizer& rasterizer) {
     converter.SetQuality(rasterizer.GetAntialiasFactor());
     converter.SetWidth(rasterizer.GetWidth());
+    converter.SetStyleCount(rasterizer.GetFillStyleCount());
     converter.Reset();
 }
 

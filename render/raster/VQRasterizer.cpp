@@ -166,6 +166,7 @@ bool VQRasterizer::EnsureSize(int32_t minWidth, int32_t minHeight) {
 
 void VQRasterizer::Reset() {
     for (StyleBlock& block : m_styleBlocks) block.used = 0;
+    m_stylesNumbered = 0;
     m_contextsUsed = 0;
     if (!m_queue.empty()) {
         for (auto& row : m_rows) row.clear();
@@ -233,21 +234,25 @@ void VQRasterizer::GetDirtySpan(int32_t row, int32_t& left, int32_t& right) cons
 }
 
 VQRasterFillStyle* VQRasterizer::NewFillStyles(int count) {
-    if (count < 1 || count > (1 << 24)) return nullptr;
+    if (count < 1 || count > (1 << 24) || m_stylesNumbered > (1u << 30)) return nullptr;
+    VQRasterFillStyle* first = nullptr;
     for (StyleBlock& block : m_styleBlocks) {
         if (block.capacity - block.used >= count) {
-            VQRasterFillStyle* first = &block.records[size_t(block.used)];
+            first = &block.records[size_t(block.used)];
             block.used += count;
             for (int i = 0; i < count; ++i) first[i].Init();
-            return first;
+            break;
         }
     }
-    StyleBlock block;
-    block.capacity = std::max(128, 2 * count);
-    block.records.reset(new VQRasterFillStyle[size_t(block.capacity)]);
-    block.used = count;
-    VQRasterFillStyle* first = &block.records[0];
-    m_styleBlocks.insert(m_styleBlocks.begin(), std::move(block));
+    if (!first) {
+        StyleBlock block;
+        block.capacity = std::max(128, 2 * count);
+        block.records.reset(new VQRasterFillStyle[size_t(block.capacity)]);
+        block.used = count;
+        first = &block.records[0];
+        m_styleBlocks.insert(m_styleBlocks.begin(), std::move(block));
+    }
+    for (int i = 0; i < count; ++i) first[i].number = m_stylesNumbered++;
     return first;
 }
 

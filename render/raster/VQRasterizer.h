@@ -84,8 +84,12 @@ public:
         BeginFrame(rect.left, rect.top, rect.right, rect.bottom, dirtyList);
     }
 
-    // count consecutive fill styles (null when count < 1), valid until the next Reset.
+    // count consecutive fill styles (null when count < 1), valid until the next Reset and
+    // drawn by this rasterizer only. Each is numbered (VQRasterFillStyle::number) in the
+    // order handed out.
     VQRasterFillStyle* NewFillStyles(int count);
+    // The records NewFillStyles has handed out since the last Reset.
+    uint32_t GetFillStyleCount() const { return m_stylesNumbered; }
     VQRasterFillContext* NewFillContext();
     // The order counter: definitions advance it once for every drawing they prepare.
     int32_t NextOrder() { return ++m_orderCounter; }
@@ -262,6 +266,7 @@ private:
     std::vector<int32_t> m_spanRight;
 
     std::vector<StyleBlock> m_styleBlocks;
+    uint32_t m_stylesNumbered = 0;
     std::vector<std::unique_ptr<VQRasterFillContext[]>> m_contextBlocks;
     size_t m_contextsUsed = 0;
     static constexpr size_t kContextBlock = 64;

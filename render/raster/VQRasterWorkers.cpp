@@ -15,7 +15,9 @@
 
 namespace {
 
-struct Worker {
+// Each worker's record (its converter's working fields among them) on cache lines of its
+// own, so that no core writes a line another core reads.
+struct alignas(64) Worker {
     int index = 0;
     VQRasterizer* owner = nullptr;
     VQScanConverter converter;
@@ -30,11 +32,12 @@ struct Pool {
     // The bands of the render under way; each worker takes the next one until none is
     // left, so a worker that finishes early (or a row that is cheap) leaves no one idle.
     std::vector<VQRasterBand> bands;
-    std::atomic<size_t> nextBand{0};
     // Before the bands: the rasterizer's pending stroke jobs, taken a few at a time.
     bool expandingStrokes = false;
     size_t strokeJobs = 0;
-    std::atomic<size_t> nextStrokeJob{0};
+    // The counters every worker takes from, apart from the fields the workers only read.
+    alignas(64) std::atomic<size_t> nextBand{0};
+    alignas(64) std::atomic<size_t> nextStrokeJob{0};
 
     // Stops and joins every worker (also when the process ends without a shutdown).
     ~Pool() {

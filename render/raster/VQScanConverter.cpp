@@ -85,7 +85,13 @@ void VQScanConverter::SetWidth(int32_t width) {
 
 void VQScanConverter::SetStyleCount(uint32_t count) {
     // The states stay 0 between sub-rows, so only new ones need clearing.
-    if (m_inside.size() < count) m_inside.resize(count, 0);
+    if (m_insideCapacity < count) {
+        const size_t capacity = std::max<size_t>(2 * m_insideCapacity, (size_t(count) + 31) & ~size_t(31));
+        auto* states = static_cast<int16_t*>(::operator new[](capacity * sizeof(int16_t), std::align_val_t(64)));
+        std::fill_n(states, capacity, int16_t(0));
+        m_insideStates.reset(states);
+        m_insideCapacity = capacity;
+    }
     m_styleCount = count;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "render/raster/VQRasterEdge.h"
@@ -78,7 +79,7 @@ private:
     // The inside state of a style for this converter (worker: the style's slot for records
     // without a number).
     int16_t& InsideState(const VQRasterFillStyle* style, int worker) {
-        return style->number < m_styleCount ? m_inside[style->number]
+        return style->number < m_styleCount ? m_insideStates[style->number]
                                             : const_cast<VQRasterFillStyle*>(style)->inside[worker];
     }
     bool IsInside(const VQRasterFillStyle* style, int worker) { return InsideState(style, worker) != 0; }
@@ -136,8 +137,14 @@ private:
     int32_t m_left = 0;
     int32_t m_right = -1;
 
-    // Inside states of the numbered styles (all 0 between sub-rows).
-    std::vector<int16_t> m_inside;
+    // Inside states of the numbered styles (all 0 between sub-rows), in whole cache lines
+    // of their own: the converters' arrays are made one after another, and a line shared
+    // with another worker's would be written by both cores.
+    struct AlignedDelete {
+        void operator()(int16_t* p) const { ::operator delete[](p, std::align_val_t(64)); }
+    };
+    std::unique_ptr<int16_t[], AlignedDelete> m_insideStates;
+    size_t m_insideCapacity = 0;  // a multiple of 32 states (64 bytes)
     uint32_t m_styleCount = 0;
 
     std::vector<VQRasterFillStyle*> m_active;

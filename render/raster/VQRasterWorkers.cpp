@@ -52,28 +52,46 @@ struct Pool {
 std::recursive_mutex g_poolLock;
 std::unique_ptr<Pool> g_pool;
 
+// One phase of a render on this worker: stroke jobs or bands, taken until none is left.
+void TakeWork(Worker& worker, Pool& pool) {
+    if (pool.expandingStrokes) {
+        for (;;) {
+            const size_t first = pool.nextStrokeJob.fetch_add(kRasterStrokeJobsTaken);
+            if (first >= pool.strokeJobs) break;
+            const size_t last = std::min(pool.strokeJobs, first + kRasterStrokeJobsTaken);
+            for (size_t job = first; job < last; ++job) worker.owner->ExpandStrokeJob(job);
+        }
+        return;
+    }
+    for (;;) {
+        const size_t band = pool.nextBand.fetch_add(1);
+        if (band >= pool.bands.size()) break;
+        worker.owner->RenderBand(pool.bands[band].first, pool.bands[band].last, worker.index, worker.converter);
+    }
+}
+
 void WorkerProcedure(Worker* worker, Pool* pool) {
     for (;;) {
         worker->start.acquire();
         if (pool->quit.load()) break;
-        if (worker->owner && pool->expandingStrokes) {
-            for (;;) {
-                const size_t first = pool->nextStrokeJob.fetch_add(kRasterStrokeJobsTaken);
-                if (first >= pool->strokeJobs) break;
-                const size_t last = std::min(pool->strokeJobs, first + kRasterStrokeJobsTaken);
-                for (size_t job = first; job < last; ++job) worker->owner->ExpandStrokeJob(job);
-            }
-        } else if (worker->owner) {
-            for (;;) {
-                const size_t band = pool->nextBand.fetch_add(1);
-                if (band >= pool->bands.size()) break;
-                worker->owner->RenderBand(pool->bands[band].first, pool->bands[band].last, worker->index,
-                                          worker->converter);
-            }
-        }
+        if (worker->owner) TakeWork(*worker, *pool);
         if (pool->quit.load()) break;
         worker->done.release();
     }
+}
+
+// Runs the phase set up in the pool: the calling thread works as worker 0 beside the
+// others, on the edges and styles it has just written and still holds in its cache, and
+// one thread fewer is woken and waited for.
+void RunPhase(Pool& pool, VQRasterizer& rasterizer) {
+    for (size_t i = 1; i < pool.workers.size(); ++i) {
+        pool.workers[i]->owner = &rasterizer;
+        pool.workers[i]->start.release();
+    }
+    Worker& first = *pool.workers[0];
+    first.owner = &rasterizer;
+    TakeWork(first, pool);
+    for (size_t i = 1; i < pool.workers.size(); ++i) pool.workers[i]->done.acquire();
 }
 
 void StartPool(int count) {
@@ -85,7 +103,7 @@ void StartPool(int count) {
         worker->converter.SetWidth(4096);
         g_pool->workers.push_back(std::move(worker));
     }
-    // A single worker renders on the calling thread; its thread exists but never gets a band.
+    // Worker 0 works on the calling thread; its thread exists but never gets a band.
     for (auto& worker : g_pool->workers) worker->thread = std::thread(WorkerProcedure, worker.get(), g_pool.get());
 }
 
@@ -177,22 +195,14 @@ void RenderWithRasterWorkers(VQRasterizer& rasterizer, int32_t firstSubRow, int3
         pool.expandingStrokes = true;
         pool.strokeJobs = strokeJobs;
         pool.nextStrokeJob.store(0);
-        for (auto& worker : pool.workers) {
-            worker->owner = &rasterizer;
-            worker->start.release();
-        }
-        for (auto& worker : pool.workers) worker->done.acquire();
+        RunPhase(pool, rasterizer);
         pool.expandingStrokes = false;
     }
     rasterizer.PrepareBands(strokeJobs > 0);
     pool.bands = PlanRasterBands(rasterizer, count);
     pool.nextBand.store(0);
-    for (auto& worker : pool.workers) {
-        worker->owner = &rasterizer;
-        PrepareConverter(worker->converter, rasterizer);
-        worker->start.release();
-    }
-    for (auto& worker : pool.workers) worker->done.acquire();
+    for (auto& worker : pool.workers) PrepareConverter(worker->converter, rasterizer);
+    RunPhase(pool, rasterizer);
     for (auto& worker : pool.workers) {
         worker->converter.Reset();
         worker->owner = nullptr;

@@ -80,18 +80,20 @@ void WorkerProcedure(Worker* worker, Pool* pool) {
     }
 }
 
-// Runs the phase set up in the pool: the calling thread works as worker 0 beside the
-// others, on the edges and styles it has just written and still holds in its cache, and
-// one thread fewer is woken and waited for.
-void RunPhase(Pool& pool, VQRasterizer& rasterizer) {
-    for (size_t i = 1; i < pool.workers.size(); ++i) {
+// Runs the phase set up in the pool on the first `active` workers (at least one): the
+// calling thread works as worker 0 beside the others, on the edges and styles it has just
+// written and still holds in its cache, and one thread fewer is woken and waited for.
+// A phase with fewer lots of work than workers wakes no more threads than it has lots.
+void RunPhase(Pool& pool, VQRasterizer& rasterizer, size_t active) {
+    active = std::clamp<size_t>(active, 1, pool.workers.size());
+    for (size_t i = 1; i < active; ++i) {
         pool.workers[i]->owner = &rasterizer;
         pool.workers[i]->start.release();
     }
     Worker& first = *pool.workers[0];
     first.owner = &rasterizer;
     TakeWork(first, pool);
-    for (size_t i = 1; i < pool.workers.size(); ++i) pool.workers[i]->done.acquire();
+    for (size_t i = 1; i < active; ++i) pool.workers[i]->done.acquire();
 }
 
 void StartPool(int count) {
@@ -195,16 +197,15 @@ void RenderWithRasterWorkers(VQRasterizer& rasterizer, int32_t firstSubRow, int3
         pool.expandingStrokes = true;
         pool.strokeJobs = strokeJobs;
         pool.nextStrokeJob.store(0);
-        RunPhase(pool, rasterizer);
+        RunPhase(pool, rasterizer, (strokeJobs + kRasterStrokeJobsTaken - 1) / kRasterStrokeJobsTaken);
         pool.expandingStrokes = false;
     }
     rasterizer.PrepareBands(strokeJobs > 0);
     pool.bands = PlanRasterBands(rasterizer, count);
     pool.nextBand.store(0);
-    for (auto& worker : pool.workers) PrepareConverter(worker->converter, rasterizer);
-    RunPhase(pool, rasterizer);
-    for (auto& worker : pool.workers) {
-        worker->converter.Reset();
-        worker->owner = nullptr;
-    }
+    const size_t active = std::clamp<size_t>(pool.bands.size(), 1, pool.workers.size());
+    for (size_t i = 0; i < active; ++i) PrepareConverter(pool.workers[i]->converter, rasterizer);
+    RunPhase(pool, rasterizer, active);
+    for (size_t i = 0; i < active; ++i) pool.workers[i]->converter.Reset();
+    for (auto& worker : pool.workers) worker->owner = nullptr;
 }

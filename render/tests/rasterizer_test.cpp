@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -398,27 +399,38 @@ TEST_F(RasterizerTest, ScanConverterMatchesPlainForm) {
 }
 
 // The same frame on one worker and on several is the same, bit for bit, also with records
-// that do not come from the pool (their inside states are kept apart from the others').
+// that do not come from the pool (their inside states are kept apart from the others'),
+// and also where the dirty rows make fewer bands than there are workers.
 TEST(RasterWorkers, OutputIsIndependentOfTheWorkerCount) {
-    std::vector<std::vector<uint8_t>> results;
-    VQRasterFillStyle own[3];
-    for (int workers : {1, 3, 8}) {
-        InitRasterWorkers(workers);
-        std::mt19937 rng(7);
-        VQRasterizer r;
-        r.SetSize(64, 61);
-        r.Reset();
-        r.BeginFrame(0, 0, 64 * 4 - 1, 61 * 4 - 1);
-        AddRect(r, Solid(r, 0xFFFFFFFF, 0), -1, -1, 65, 62);
-        AddRandomScene(r, rng, 64, 61);
-        AddRandomScene(r, rng, 64, 61, own);
-        r.Render();
-        std::vector<uint8_t> bytes;
-        for (int y = 0; y < 61; ++y) bytes.insert(bytes.end(), r.GetTargetRow(y), r.GetTargetRow(y) + 64 * 4);
-        results.push_back(bytes);
+    struct Dirty {
+        int32_t top, bottom;  // pixel rows
+    };
+    for (const Dirty dirty : {Dirty{0, 60}, Dirty{9, 14}, Dirty{30, 31}}) {
+        std::vector<std::vector<uint8_t>> results;
+        VQRasterFillStyle own[3];
+        for (int workers : {1, 3, 8}) {
+            InitRasterWorkers(workers);
+            std::mt19937 rng(7);
+            VQRasterizer r;
+            r.SetSize(64, 61);
+            r.Reset();
+            r.BeginFrame(0, dirty.top * 4, 64 * 4 - 1, dirty.bottom * 4 + 3);
+            AddRect(r, Solid(r, 0xFFFFFFFF, 0), -1, -1, 65, 62);
+            AddRandomScene(r, rng, 64, 61);
+            AddRandomScene(r, rng, 64, 61, own);
+            r.Render();
+            std::vector<uint8_t> bytes;
+            for (int y = 0; y < 61; ++y) bytes.insert(bytes.end(), r.GetTargetRow(y), r.GetTargetRow(y) + 64 * 4);
+            results.push_back(bytes);
+        }
+        EXPECT_EQ(results[0], results[1]) << "dirty rows " << dirty.top << ".." << dirty.bottom;
+        EXPECT_EQ(results[0], results[2]) << "dirty rows " << dirty.top << ".." << dirty.bottom;
+        // Every dirty row was drawn (the white background covers the whole target).
+        const std::vector<uint8_t>& bytes = results[0];
+        for (int y = dirty.top; y <= dirty.bottom; ++y) {
+            EXPECT_NE(std::count(bytes.begin() + y * 256, bytes.begin() + (y + 1) * 256, uint8_t(0)), 256) << "row " << y;
+        }
     }
-    EXPECT_EQ(results[0], results[1]);
-    EXPECT_EQ(results[0], results[2]);
     InitRasterWorkers(1);
 }
 

@@ -129,7 +129,9 @@ bool VQRasterizer::SetSize(int32_t width, int32_t height) {
         m_bitmap.Resize(1, 1);
         m_target.Create(width, height, 32);
         m_target.Clear();
-        m_spanBuffers.assign(VQRasterFillStyle::kMaxWorkers, std::vector<VQPixel>(size_t(width)));
+        // A cache line to spare behind each buffer: the buffers are made one after another,
+        // and the last pixels of one would otherwise share a line with the next worker's.
+        m_spanBuffers.assign(VQRasterFillStyle::kMaxWorkers, std::vector<VQPixel>(size_t(width) + 64 / sizeof(VQPixel)));
     }
     return true;
 }

@@ -15,9 +15,10 @@
 // workers before the bands, in lots; that phase is timed the same way.) "check" prints a hash of the frame's
 // pixels, to show that a change leaves every pixel as it was. "wall" draws the scene
 // on the pool with each worker count in turn, FRAMES frames after one of warm-up, and
-// prints the best and the median wall time of a frame and the processor time the whole
-// process spent on it: work that grows with the workers (processor time above the one
-// worker's) is time lost to sharing between the cores.
+// prints (after the machine's load average) the best and the median wall time of a
+// frame and the processor time the whole process spent on it: work that grows with the
+// workers (processor time above the one worker's) is time lost to sharing between the
+// cores.
 
 #include <cairo.h>
 
@@ -115,6 +116,10 @@ double ProcessSeconds() {
 }
 
 void MeasureWall(const BenchScene& scene, int frames, const std::vector<int>& workerCounts) {
+    // Other processes on the machine take cores from the workers: wall times are read
+    // against the load they ran under.
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) std::printf("load average (1 minute) before: %.2f\n", load[0]);
     for (const int workers : workerCounts) {
         InitRasterWorkers(workers);
         VQRasterizer rasterizer;

@@ -3,6 +3,7 @@
 //   render_profile SCENE ours|cairo FRAMES [WORKERS]
 //   render_profile SCENE bands FRAMES WORKERS...
 //   render_profile SCENE check 1 WORKERS
+//   render_profile SCENE wall FRAMES WORKERS...
 //
 // SCENE is overlap, text or corpus. "ours" and "cairo" draw the scene FRAMES times after
 // one frame of warm-up. "bands" measures where a frame's time goes when it is shared out:
@@ -12,7 +13,12 @@
 // the speed-up bound that follows (total work over the critical path), which a loaded
 // machine does not blur the way wall time is blurred. (Stroke outlines are expanded by the
 // workers before the bands, in lots; that phase is timed the same way.) "check" prints a hash of the frame's
-// pixels, to show that a change leaves every pixel as it was.
+// pixels, to show that a change leaves every pixel as it was. "wall" draws the scene
+// on the pool with each worker count in turn, FRAMES frames after one of warm-up, and
+// prints (after the machine's load average) the best and the median wall time of a
+// frame and the processor time the whole process spent on it: work that grows with the
+// workers (processor time above the one worker's) is time lost to sharing between the
+// cores.
 
 #include <cairo.h>
 
@@ -84,6 +90,7 @@ void MeasureBands(const BenchScene& scene, int frames, const std::vector<int>& w
                 const double bandStart = ThreadSeconds();
                 converter.SetQuality(rasterizer.GetAntialiasFactor());
                 converter.SetWidth(rasterizer.GetWidth());
+                converter.SetStyleCount(rasterizer.GetFillStyleCount());
                 converter.Reset();
                 rasterizer.RenderBand(bands[i].first, bands[i].last, 0, converter);
                 seconds[i] = ThreadSeconds() - bandStart;
@@ -102,11 +109,42 @@ void MeasureBands(const BenchScene& scene, int frames, const std::vector<int>& w
     }
 }
 
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void MeasureWall(const BenchScene& scene, int frames, const std::vector<int>& workerCounts) {
+    // Other processes on the machine take cores from the workers: wall times are read
+    // against the load they ran under.
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) std::printf("load average (1 minute) before: %.2f\n", load[0]);
+    for (const int workers : workerCounts) {
+        InitRasterWorkers(workers);
+        VQRasterizer rasterizer;
+        rasterizer.SetSize(scene.width, scene.height);
+        DrawWithRasterizer(scene, rasterizer);
+        std::vector<double> wall, processor;
+        for (int frame = 0; frame < frames; ++frame) {
+            const double cpuStart = ProcessSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            DrawWithRasterizer(scene, rasterizer);
+            wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            processor.push_back(ProcessSeconds() - cpuStart);
+        }
+        std::sort(wall.begin(), wall.end());
+        std::sort(processor.begin(), processor.end());
+        std::printf("%d workers: wall best %.2f ms, median %.2f ms; processor time median %.2f ms\n", workers,
+                    wall.front() * 1e3, wall[wall.size() / 2] * 1e3, processor[processor.size() / 2] * 1e3);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s overlap|text|corpus ours|cairo|bands FRAMES [WORKERS...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s overlap|text|corpus ours|cairo|bands|wall|check FRAMES [WORKERS...]\n", argv[0]);
         return 2;
     }
     const BenchScene scene = LoadScene(argv[1]);
@@ -121,6 +159,13 @@ int main(int argc, char** argv) {
         for (int i = 4; i < argc; ++i) counts.push_back(std::clamp(std::atoi(argv[i]), 1, 16));
         if (counts.empty()) counts = {1, 2, 4, 8};
         MeasureBands(scene, frames, counts);
+        return 0;
+    }
+    if (mode == "wall") {
+        std::vector<int> counts;
+        for (int i = 4; i < argc; ++i) counts.push_back(std::clamp(std::atoi(argv[i]), 1, 16));
+        if (counts.empty()) counts = {1, 2, 4, 8};
+        MeasureWall(scene, frames, counts);
         return 0;
     }
     if (mode == "check") {

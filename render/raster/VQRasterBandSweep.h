@@ -14,7 +14,8 @@
 
 #include "render/raster/VQRasterEdge.h"
 
-class VQRasterBandSweep {
+// Each worker has a sweep: on cache lines of its own, as its fields change every row.
+class alignas(64) VQRasterBandSweep {
 public:
     // Crossing x are kept within +-this (16.16 sub-samples).
     static constexpr int64_t kCoordinateLimit = int64_t(1) << 30;

@@ -67,6 +67,8 @@ public:
         kKindClippedBitmapNoSmoothing = 0x43,
     };
     static constexpr int kMaxWorkers = 16;
+    // The number of a record that did not come from a rasterizer's pool.
+    static constexpr uint32_t kNoNumber = 0xFFFFFFFFu;
     // Stroke widths are kept in 1/256 sub-samples, so that thin lines at low sub-sampling
     // keep their width.
     static constexpr int32_t kStrokeUnit = 256;
@@ -77,7 +79,7 @@ public:
     VQRasterFillStyle& operator=(const VQRasterFillStyle&) = delete;
 
     // Back to the constructed state: no colour, owner, clip chain or link; worker bytes,
-    // flags and fill kind 0.
+    // flags and fill kind 0; no frame number.
     void Init() {
         colour = VQPixel();
         ramp = nullptr;
@@ -93,6 +95,7 @@ public:
         flags = 0;
         fillKind = 0;
         stackSignature = AddressSignature(this);
+        number = kNoNumber;
     }
 
     // A record's share of a style-stack signature: its address, mixed so that different
@@ -119,9 +122,15 @@ public:
     VQRasterFillStyle* clipChain;         // head record of the clip layer that masks it
     VQRasterFillStyle* next;              // next style of the same definition
     int32_t strokeWidth;                  // as a stroke: full width in sub-samples x kStrokeUnit
-    // Per worker: inside flag (even-odd) or winding count (non-zero) in the current sub-row.
+    // Per worker: inside flag (even-odd) or winding count (non-zero) in the current sub-row,
+    // for records that have no frame number. The workers keep the states of numbered
+    // records in their own converters (VQScanConverter::SetStyleCount): bytes of one
+    // record written by every core would be handed from core to core at every crossing.
     int16_t inside[kMaxWorkers];
     uint16_t flags;
     uint16_t fillKind;
     uint64_t stackSignature;  // AddressSignature(this), kept by Init
+    // The record's number among those the rasterizer's pool handed out since its Reset
+    // (0, 1, 2, ...), or kNoNumber.
+    uint32_t number;
 };

@@ -15,7 +15,9 @@
 
 namespace {
 
-struct Worker {
+// Each worker's record (its converter's working fields among them) on cache lines of its
+// own, so that no core writes a line another core reads.
+struct alignas(64) Worker {
     int index = 0;
     VQRasterizer* owner = nullptr;
     VQScanConverter converter;
@@ -30,11 +32,12 @@ struct Pool {
     // The bands of the render under way; each worker takes the next one until none is
     // left, so a worker that finishes early (or a row that is cheap) leaves no one idle.
     std::vector<VQRasterBand> bands;
-    std::atomic<size_t> nextBand{0};
     // Before the bands: the rasterizer's pending stroke jobs, taken a few at a time.
     bool expandingStrokes = false;
     size_t strokeJobs = 0;
-    std::atomic<size_t> nextStrokeJob{0};
+    // The counters every worker takes from, apart from the fields the workers only read.
+    alignas(64) std::atomic<size_t> nextBand{0};
+    alignas(64) std::atomic<size_t> nextStrokeJob{0};
 
     // Stops and joins every worker (also when the process ends without a shutdown).
     ~Pool() {
@@ -49,28 +52,48 @@ struct Pool {
 std::recursive_mutex g_poolLock;
 std::unique_ptr<Pool> g_pool;
 
+// One phase of a render on this worker: stroke jobs or bands, taken until none is left.
+void TakeWork(Worker& worker, Pool& pool) {
+    if (pool.expandingStrokes) {
+        for (;;) {
+            const size_t first = pool.nextStrokeJob.fetch_add(kRasterStrokeJobsTaken);
+            if (first >= pool.strokeJobs) break;
+            const size_t last = std::min(pool.strokeJobs, first + kRasterStrokeJobsTaken);
+            for (size_t job = first; job < last; ++job) worker.owner->ExpandStrokeJob(job);
+        }
+        return;
+    }
+    for (;;) {
+        const size_t band = pool.nextBand.fetch_add(1);
+        if (band >= pool.bands.size()) break;
+        worker.owner->RenderBand(pool.bands[band].first, pool.bands[band].last, worker.index, worker.converter);
+    }
+}
+
 void WorkerProcedure(Worker* worker, Pool* pool) {
     for (;;) {
         worker->start.acquire();
         if (pool->quit.load()) break;
-        if (worker->owner && pool->expandingStrokes) {
-            for (;;) {
-                const size_t first = pool->nextStrokeJob.fetch_add(kRasterStrokeJobsTaken);
-                if (first >= pool->strokeJobs) break;
-                const size_t last = std::min(pool->strokeJobs, first + kRasterStrokeJobsTaken);
-                for (size_t job = first; job < last; ++job) worker->owner->ExpandStrokeJob(job);
-            }
-        } else if (worker->owner) {
-            for (;;) {
-                const size_t band = pool->nextBand.fetch_add(1);
-                if (band >= pool->bands.size()) break;
-                worker->owner->RenderBand(pool->bands[band].first, pool->bands[band].last, worker->index,
-                                          worker->converter);
-            }
-        }
+        if (worker->owner) TakeWork(*worker, *pool);
         if (pool->quit.load()) break;
         worker->done.release();
     }
+}
+
+// Runs the phase set up in the pool on the first `active` workers (at least one): the
+// calling thread works as worker 0 beside the others, on the edges and styles it has just
+// written and still holds in its cache, and one thread fewer is woken and waited for.
+// A phase with fewer lots of work than workers wakes no more threads than it has lots.
+void RunPhase(Pool& pool, VQRasterizer& rasterizer, size_t active) {
+    active = std::clamp<size_t>(active, 1, pool.workers.size());
+    for (size_t i = 1; i < active; ++i) {
+        pool.workers[i]->owner = &rasterizer;
+        pool.workers[i]->start.release();
+    }
+    Worker& first = *pool.workers[0];
+    first.owner = &rasterizer;
+    TakeWork(first, pool);
+    for (size_t i = 1; i < active; ++i) pool.workers[i]->done.acquire();
 }
 
 void StartPool(int count) {
@@ -82,7 +105,7 @@ void StartPool(int count) {
         worker->converter.SetWidth(4096);
         g_pool->workers.push_back(std::move(worker));
     }
-    // A single worker renders on the calling thread; its thread exists but never gets a band.
+    // Worker 0 works on the calling thread; its thread exists but never gets a band.
     for (auto& worker : g_pool->workers) worker->thread = std::thread(WorkerProcedure, worker.get(), g_pool.get());
 }
 
@@ -108,6 +131,7 @@ Pool& EnsurePool() {
 void PrepareConverter(VQScanConverter& converter, const VQRasterizer& rasterizer) {
     converter.SetQuality(rasterizer.GetAntialiasFactor());
     converter.SetWidth(rasterizer.GetWidth());
+    converter.SetStyleCount(rasterizer.GetFillStyleCount());
     converter.Reset();
 }
 
@@ -173,24 +197,15 @@ void RenderWithRasterWorkers(VQRasterizer& rasterizer, int32_t firstSubRow, int3
         pool.expandingStrokes = true;
         pool.strokeJobs = strokeJobs;
         pool.nextStrokeJob.store(0);
-        for (auto& worker : pool.workers) {
-            worker->owner = &rasterizer;
-            worker->start.release();
-        }
-        for (auto& worker : pool.workers) worker->done.acquire();
+        RunPhase(pool, rasterizer, (strokeJobs + kRasterStrokeJobsTaken - 1) / kRasterStrokeJobsTaken);
         pool.expandingStrokes = false;
     }
     rasterizer.PrepareBands(strokeJobs > 0);
     pool.bands = PlanRasterBands(rasterizer, count);
     pool.nextBand.store(0);
-    for (auto& worker : pool.workers) {
-        worker->owner = &rasterizer;
-        PrepareConverter(worker->converter, rasterizer);
-        worker->start.release();
-    }
-    for (auto& worker : pool.workers) worker->done.acquire();
-    for (auto& worker : pool.workers) {
-        worker->converter.Reset();
-        worker->owner = nullptr;
-    }
+    const size_t active = std::clamp<size_t>(pool.bands.size(), 1, pool.workers.size());
+    for (size_t i = 0; i < active; ++i) PrepareConverter(pool.workers[i]->converter, rasterizer);
+    RunPhase(pool, rasterizer, active);
+    for (size_t i = 0; i < active; ++i) pool.workers[i]->converter.Reset();
+    for (auto& worker : pool.workers) worker->owner = nullptr;
 }

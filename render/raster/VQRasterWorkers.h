@@ -1,10 +1,12 @@
 #pragma once
-// The raster worker pool: one process-wide set of at most 16 threads, created once, that
-// render horizontal bands of a rasterizer's dirty rows in parallel while the rendering
-// thread waits. The bands are small (VQRasterizer::kBandSubRows) and every worker takes
-// the next one from a shared counter until none is left, so uneven rows and a worker
-// held up by the system do not keep the others idle. One lock, the pool lock, lets only one rasterizer (or a hit test on
-// worker 0's converter) use the pool at a time; the workers never take it.
+// The raster worker pool: one process-wide set of at most 16 workers, created once, that
+// render horizontal bands of a rasterizer's dirty rows in parallel. Worker 0 is the
+// rendering thread itself (its pool thread stays idle); the others are threads woken for
+// each phase of a frame. The bands are small (VQRasterizer::kBandSubRows) and every
+// worker takes the next one from a shared counter until none is left, so uneven rows and a
+// worker held up by the system do not keep the others idle. One lock, the pool lock, lets
+// only one rasterizer (or a hit test on worker 0's converter) use the pool at a time; the
+// workers never take it.
 
 #include <cstdint>
 #include <mutex>
@@ -29,8 +31,8 @@ int GetRasterWorkerCount();
 std::recursive_mutex& RasterPoolLock();
 
 // Renders the rasterizer's dirty sub-rows: on the calling thread with worker 0's
-// converter when the pool has one worker, otherwise in bands on all workers. The caller
-// holds the pool lock.
+// converter when the pool has one worker, otherwise in bands on all workers (the calling
+// thread as worker 0). The caller holds the pool lock.
 void RenderWithRasterWorkers(VQRasterizer& rasterizer, int32_t firstSubRow, int32_t lastSubRow);
 // A band of sub-rows (inclusive) for one worker to render.
 struct VQRasterBand {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "render/raster/VQRasterWorkers.h"
 #include "render/raster/VQScanConverter.h"
@@ -105,8 +106,8 @@ void VQRasterizer::AllocateRows() {
     m_jobCount = m_jobsExpanded = 0;
     m_bandEdges.resize((m_rowCount + kBandSubRows - 1) / kBandSubRows);
     for (auto& band : m_bandEdges) band.clear();
-    m_bandPieces.resize(m_bandEdges.size());
-    for (auto& band : m_bandPieces) band.clear();
+    m_bandJobs.resize(m_bandEdges.size());
+    for (auto& band : m_bandJobs) band.clear();
     m_spanLeft.assign(size_t(std::max(m_height, 1)), 0x7F7F7F7F);
     m_spanRight.assign(size_t(std::max(m_height, 1)), -1);
 }
@@ -128,7 +129,9 @@ bool VQRasterizer::SetSize(int32_t width, int32_t height) {
         m_bitmap.Resize(1, 1);
         m_target.Create(width, height, 32);
         m_target.Clear();
-        m_spanBuffers.assign(VQRasterFillStyle::kMaxWorkers, std::vector<VQPixel>(size_t(width)));
+        // A cache line to spare behind each buffer: the buffers are made one after another,
+        // and the last pixels of one would otherwise share a line with the next worker's.
+        m_spanBuffers.assign(VQRasterFillStyle::kMaxWorkers, std::vector<VQPixel>(size_t(width) + 64 / sizeof(VQPixel)));
     }
     return true;
 }
@@ -166,12 +169,13 @@ bool VQRasterizer::EnsureSize(int32_t minWidth, int32_t minHeight) {
 
 void VQRasterizer::Reset() {
     for (StyleBlock& block : m_styleBlocks) block.used = 0;
+    m_stylesNumbered = 0;
     m_contextsUsed = 0;
     if (!m_queue.empty()) {
         for (auto& row : m_rows) row.clear();
         std::fill(m_rowEntered.begin(), m_rowEntered.end(), 0);
         for (auto& band : m_bandEdges) band.clear();
-        for (auto& band : m_bandPieces) band.clear();
+        for (auto& band : m_bandJobs) band.clear();
     }
     m_queue.clear();
     m_jobCount = m_jobsExpanded = 0;
@@ -233,21 +237,25 @@ void VQRasterizer::GetDirtySpan(int32_t row, int32_t& left, int32_t& right) cons
 }
 
 VQRasterFillStyle* VQRasterizer::NewFillStyles(int count) {
-    if (count < 1 || count > (1 << 24)) return nullptr;
+    if (count < 1 || count > (1 << 24) || m_stylesNumbered > (1u << 30)) return nullptr;
+    VQRasterFillStyle* first = nullptr;
     for (StyleBlock& block : m_styleBlocks) {
         if (block.capacity - block.used >= count) {
-            VQRasterFillStyle* first = &block.records[size_t(block.used)];
+            first = &block.records[size_t(block.used)];
             block.used += count;
             for (int i = 0; i < count; ++i) first[i].Init();
-            return first;
+            break;
         }
     }
-    StyleBlock block;
-    block.capacity = std::max(128, 2 * count);
-    block.records.reset(new VQRasterFillStyle[size_t(block.capacity)]);
-    block.used = count;
-    VQRasterFillStyle* first = &block.records[0];
-    m_styleBlocks.insert(m_styleBlocks.begin(), std::move(block));
+    if (!first) {
+        StyleBlock block;
+        block.capacity = std::max(128, 2 * count);
+        block.records.reset(new VQRasterFillStyle[size_t(block.capacity)]);
+        block.used = count;
+        first = &block.records[0];
+        m_styleBlocks.insert(m_styleBlocks.begin(), std::move(block));
+    }
+    for (int i = 0; i < count; ++i) first[i].number = m_stylesNumbered++;
     return first;
 }
 
@@ -341,48 +349,53 @@ void VQRasterizer::ExpandStrokeJob(size_t job) {
     StrokeJob& j = m_jobs[m_jobsExpanded + job];
     PieceSink sink{*this, j.pieces};
     AddStroke(j.edge, j.stroke, j.width, sink);
+    int32_t first = std::numeric_limits<int32_t>::max(), last = -1;
+    for (const QueuedEdge& piece : j.pieces) {
+        first = std::min(first, piece.firstRow);
+        last = std::max(last, piece.lastRow);
+    }
+    j.firstRow = first;
+    j.lastRow = last;
 }
 
-// Expands the stroke jobs still pending (those the workers have not) and lists their pieces
-// under the bands they cross, in queue order: every job pending now lies after every job
+// Expands the stroke jobs still pending (those the workers have not) and lists them under
+// the bands their pieces cross, in queue order: every job pending now lies after every job
 // expanded before, so each band's list stays ordered.
 void VQRasterizer::PrepareBands(bool expanded) {
     if (m_jobsExpanded == m_jobCount) return;
+    if (!expanded) {
+        for (size_t j = 0; j < m_jobCount - m_jobsExpanded; ++j) ExpandStrokeJob(j);
+    }
     for (size_t j = m_jobsExpanded; j < m_jobCount; ++j) {
-        StrokeJob& job = m_jobs[j];
-        if (!expanded) {
-            PieceSink sink{*this, job.pieces};
-            AddStroke(job.edge, job.stroke, job.width, sink);
-        }
-        for (size_t k = 0; k < job.pieces.size(); ++k) {
-            const QueuedEdge& piece = job.pieces[k];
-            const uint64_t id = uint64_t(job.queueIndex) << 32 | k;
-            for (int32_t band = piece.firstRow / kBandSubRows; band <= piece.lastRow / kBandSubRows; ++band) {
-                m_bandPieces[size_t(band)].push_back(id);
-            }
+        const StrokeJob& job = m_jobs[j];
+        if (job.lastRow < job.firstRow) continue;
+        for (int32_t band = job.firstRow / kBandSubRows; band <= job.lastRow / kBandSubRows; ++band) {
+            m_bandJobs[size_t(band)].push_back(job.queueIndex);
         }
     }
     m_jobsExpanded = m_jobCount;
 }
 
-// Calls visit(queued edge, queue index) for the band's queued edges and stroke pieces from
-// queue index begin on, in queue order (the pieces of one job in the order made).
+// Calls visit(queued edge, queue index) for the band's queued edges and the pieces of its
+// stroke jobs from queue index begin on, in queue order (the pieces of one job in the order
+// made). A job's pieces outside the band are visited too: visitors skip what lies outside
+// their rows.
 template <class Visit>
 void VQRasterizer::ForEachInBand(int32_t band, uint32_t begin, Visit&& visit) const {
     const std::vector<uint32_t>& edges = m_bandEdges[size_t(band)];
-    const std::vector<uint64_t>& pieces = m_bandPieces[size_t(band)];
+    const std::vector<uint32_t>& jobs = m_bandJobs[size_t(band)];
     auto e = std::lower_bound(edges.begin(), edges.end(), begin);
-    auto p = std::lower_bound(pieces.begin(), pieces.end(), uint64_t(begin) << 32);
+    auto j = std::lower_bound(jobs.begin(), jobs.end(), begin);
     for (;;) {
-        const bool haveEdge = e != edges.end(), havePiece = p != pieces.end();
-        if (!haveEdge && !havePiece) break;
-        if (haveEdge && (!havePiece || *e < uint32_t(*p >> 32))) {
+        const bool haveEdge = e != edges.end(), haveJob = j != jobs.end();
+        if (!haveEdge && !haveJob) break;
+        if (haveEdge && (!haveJob || *e < *j)) {
             visit(m_queue[*e], *e);
             ++e;
         } else {
-            const uint32_t index = uint32_t(*p >> 32);
-            visit(m_jobs[m_queue[index].job - 1].pieces[uint32_t(*p)], index);
-            ++p;
+            const uint32_t index = *j;
+            for (const QueuedEdge& piece : m_jobs[m_queue[index].job - 1].pieces) visit(piece, index);
+            ++j;
         }
     }
 }

@@ -84,8 +84,12 @@ public:
         BeginFrame(rect.left, rect.top, rect.right, rect.bottom, dirtyList);
     }
 
-    // count consecutive fill styles (null when count < 1), valid until the next Reset.
+    // count consecutive fill styles (null when count < 1), valid until the next Reset and
+    // drawn by this rasterizer only. Each is numbered (VQRasterFillStyle::number) in the
+    // order handed out.
     VQRasterFillStyle* NewFillStyles(int count);
+    // The records NewFillStyles has handed out since the last Reset.
+    uint32_t GetFillStyleCount() const { return m_stylesNumbered; }
     VQRasterFillContext* NewFillContext();
     // The order counter: definitions advance it once for every drawing they prepare.
     int32_t NextOrder() { return ++m_orderCounter; }
@@ -131,8 +135,8 @@ public:
     // Stroke outlines are queued as jobs in their edges' places and expanded into their
     // pieces when the frame is drawn: the jobs pending, the expansion of one of them (the
     // pool's workers share them out, each job to one worker), and the listing of the
-    // expanded pieces under the bands they cross (expanding whatever is still pending when
-    // expanded is false). Render and the row lookups call PrepareBands themselves.
+    // expanded jobs under the bands their pieces cross (expanding whatever is still pending
+    // when expanded is false). Render and the row lookups call PrepareBands themselves.
     size_t GetPendingStrokeJobs() const;
     void ExpandStrokeJob(size_t job);
     void PrepareBands(bool expanded);
@@ -243,13 +247,16 @@ private:
         int64_t width = 0;
         uint32_t queueIndex = 0;
         std::vector<QueuedEdge> pieces;
+        // The sub-rows its pieces cross (first > last without pieces), found as they are made.
+        int32_t firstRow = 0, lastRow = -1;
     };
     std::vector<StrokeJob> m_jobs;
     size_t m_jobCount = 0;
     size_t m_jobsExpanded = 0;
-    // For each band: the stroke pieces that cross it, as queue index << 32 | piece index,
-    // in queue order.
-    std::vector<std::vector<uint64_t>> m_bandPieces;
+    // For each band: the queue indexes of the expanded stroke jobs whose pieces reach into
+    // it, in queue order (a job is listed once, not each of its pieces: the listing is done
+    // on the rendering thread while the workers wait, and a stroke makes many pieces).
+    std::vector<std::vector<uint32_t>> m_bandJobs;
     std::vector<uint32_t> m_rowEntered;
     // For each band of kBandSubRows sub-rows: the queue indexes of the edges that cross
     // it, in queue order.
@@ -262,6 +269,7 @@ private:
     std::vector<int32_t> m_spanRight;
 
     std::vector<StyleBlock> m_styleBlocks;
+    uint32_t m_stylesNumbered = 0;
     std::vector<std::unique_ptr<VQRasterFillContext[]>> m_contextBlocks;
     size_t m_contextsUsed = 0;
     static constexpr size_t kContextBlock = 64;

@@ -13,30 +13,6 @@ namespace {
 constexpr int kMaxClipDepth = 64;
 constexpr int kMaxClipLayerStyles = 1 << 16;
 
-inline bool IsInside(const VQRasterFillStyle* style, int worker) { return style->inside[worker] != 0; }
-
-// Whether the clip chain starting at head lets a style show at the current sub-sample:
-// some style of each clip layer (the head's next chain; a head without one by its own
-// inside state) is inside, from the innermost layer outwards.
-bool ClipSatisfied(const VQRasterFillStyle* head, int worker) {
-    for (int depth = 0; head && depth < kMaxClipDepth; ++depth) {
-        bool inside = false;
-        if (!head->next) {
-            inside = IsInside(head, worker);
-        } else {
-            int guard = 0;
-            for (const VQRasterFillStyle* s = head->next; s && !inside && guard < kMaxClipLayerStyles; s = s->next, ++guard) {
-                inside = IsInside(s, worker);
-            }
-        }
-        if (!inside) return false;
-        if (!head->clipChain) return true;
-        if (head->clipChain == head) return IsInside(head, worker);
-        head = head->clipChain;
-    }
-    return head == nullptr;
-}
-
 // Every lane times weight, each product cut to 16 bits (as a 16-bit lane multiply does).
 inline __m128i WeightedLanes(const VQPixel& c, uint32_t weight) {
     return _mm_mullo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c)), _mm_set1_epi16(int16_t(weight)));
@@ -63,6 +39,28 @@ inline size_t StackHash(uint64_t signature, int32_t count) {
 
 }  // namespace
 
+// Whether the clip chain starting at head lets a style show at the current sub-sample:
+// some style of each clip layer (the head's next chain; a head without one by its own
+// inside state) is inside, from the innermost layer outwards.
+bool VQScanConverter::ClipSatisfied(const VQRasterFillStyle* head, int worker) {
+    for (int depth = 0; head && depth < kMaxClipDepth; ++depth) {
+        bool inside = false;
+        if (!head->next) {
+            inside = IsInside(head, worker);
+        } else {
+            int guard = 0;
+            for (const VQRasterFillStyle* s = head->next; s && !inside && guard < kMaxClipLayerStyles; s = s->next, ++guard) {
+                inside = IsInside(s, worker);
+            }
+        }
+        if (!inside) return false;
+        if (!head->clipChain) return true;
+        if (head->clipChain == head) return IsInside(head, worker);
+        head = head->clipChain;
+    }
+    return head == nullptr;
+}
+
 VQScanConverter::VQScanConverter() { SetWidth(16); }
 VQScanConverter::~VQScanConverter() = default;
 
@@ -83,6 +81,18 @@ void VQScanConverter::SetWidth(int32_t width) {
     m_buffer1.assign(rounded, VQPixel());
     m_cellOfColumn.assign(size_t(m_widthCapacity) + 2, -1);
     m_columnBits.assign((size_t(m_widthCapacity) + 2 + 63) / 64, 0);
+}
+
+void VQScanConverter::SetStyleCount(uint32_t count) {
+    // The states stay 0 between sub-rows, so only new ones need clearing.
+    if (m_insideCapacity < count) {
+        const size_t capacity = std::max<size_t>(2 * m_insideCapacity, (size_t(count) + 31) & ~size_t(31));
+        auto* states = static_cast<int16_t*>(::operator new[](capacity * sizeof(int16_t), std::align_val_t(64)));
+        std::fill_n(states, capacity, int16_t(0));
+        m_insideStates.reset(states);
+        m_insideCapacity = capacity;
+    }
+    m_styleCount = count;
 }
 
 void VQScanConverter::Reset() {
@@ -254,7 +264,7 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     // Applies the crossing to one of its styles; true when the style came in or went out.
     auto apply = [&](VQRasterFillStyle* style, const VQRasterCrossing& c) {
         if (!style) return false;
-        int16_t& state = style->inside[worker];
+        int16_t& state = InsideState(style, worker);
         const int16_t was = state;
         const int16_t now = (c.flags & VQRasterEdge::kNonZero) ? int16_t(was + c.direction) : int16_t(was == 0);
         state = now;
@@ -343,7 +353,7 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
 
     // Leave every style of this worker outside for the next sub-row.
     // (A style outside the active list already has a zero count.)
-    for (size_t a = 0; a < activeCount; ++a) active[a]->inside[worker] = 0;
+    for (size_t a = 0; a < activeCount; ++a) InsideState(active[a], worker) = 0;
 }
 
 inline void VQScanConverter::ResolveStack(Stack& stack) const {

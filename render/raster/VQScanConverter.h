@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "render/raster/VQRasterEdge.h"
@@ -32,6 +33,10 @@ public:
     void SetWidth(int32_t width);
     // Returns every cell and stack to its pool.
     void Reset();
+    // The frame's numbered fill-style records (VQRasterFillStyle::number below count): the
+    // converter keeps their inside states itself; other records keep theirs in their own
+    // worker slots.
+    void SetStyleCount(uint32_t count);
 
     // One sub-row (k = 0 .. n - 1 within its pixel row) of crossings; left and right are
     // the pixel row's dirty span (inclusive).
@@ -71,6 +76,14 @@ private:
         uint32_t weight;
     };
 
+    // The inside state of a style for this converter (worker: the style's slot for records
+    // without a number).
+    int16_t& InsideState(const VQRasterFillStyle* style, int worker) {
+        return style->number < m_styleCount ? m_insideStates[style->number]
+                                            : const_cast<VQRasterFillStyle*>(style)->inside[worker];
+    }
+    bool IsInside(const VQRasterFillStyle* style, int worker) { return InsideState(style, worker) != 0; }
+    bool ClipSatisfied(const VQRasterFillStyle* head, int worker);
     Stack* NewStack();
     // The row's one stack of the scratch stack's count and signature (made when new).
     Stack* FindOrAddStack(const Stack& scratch);
@@ -123,6 +136,16 @@ private:
     std::vector<uint64_t> m_columnBits;   // bit column + 1 set: the column has a cell
     int32_t m_left = 0;
     int32_t m_right = -1;
+
+    // Inside states of the numbered styles (all 0 between sub-rows), in whole cache lines
+    // of their own: the converters' arrays are made one after another, and a line shared
+    // with another worker's would be written by both cores.
+    struct AlignedDelete {
+        void operator()(int16_t* p) const { ::operator delete[](p, std::align_val_t(64)); }
+    };
+    std::unique_ptr<int16_t[], AlignedDelete> m_insideStates;
+    size_t m_insideCapacity = 0;  // a multiple of 32 states (64 bytes)
+    uint32_t m_styleCount = 0;
 
     std::vector<VQRasterFillStyle*> m_active;
     // Sort keys of a sub-row's crossings: x (offset to unsigned) above the entry position;

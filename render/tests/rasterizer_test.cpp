@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -17,14 +18,17 @@ constexpr int32_t kOne = 65536;
 // A pixel coordinate as 16.16 sub-samples (factor 4).
 int32_t P(double pixels) { return int32_t(pixels * 4 * kOne); }
 
-VQRasterFillStyle* Solid(VQRasterizer& r, uint32_t colour, int32_t order, uint8_t blend = 0) {
-    VQRasterFillStyle* s = r.NewFillStyles(1);
+VQRasterFillStyle* MakeSolid(VQRasterFillStyle* s, uint32_t colour, int32_t order, uint8_t blend = 0) {
     s->fillKind = VQRasterFillStyle::kKindSolid;
     s->SetColorWord(colour);
     s->order = order;
     s->blendMode = blend;
     if (blend >= 10 && blend <= 12) s->flags |= VQRasterFillStyle::kNotOpaque;
     return s;
+}
+
+VQRasterFillStyle* Solid(VQRasterizer& r, uint32_t colour, int32_t order, uint8_t blend = 0) {
+    return MakeSolid(r.NewFillStyles(1), colour, order, blend);
 }
 
 void AddLine(VQRasterizer& r, VQRasterFillStyle* a, VQRasterFillStyle* b, double x0, double y0, double x1, double y1,
@@ -333,19 +337,24 @@ TEST_F(RasterizerTest, HugeCoordinatesAreClippedNotWrapped) {
 namespace {
 
 // A random scene of solid styles with blend modes, opacities, clip layers and both
-// winding rules.
-void AddRandomScene(VQRasterizer& r, std::mt19937& rng, int w, int h) {
+// winding rules. With own records (three, kept by the caller as a player keeps its clip
+// layers), the clip layer and one of the styles are those instead of the pool's.
+void AddRandomScene(VQRasterizer& r, std::mt19937& rng, int w, int h, VQRasterFillStyle* own = nullptr) {
     std::uniform_real_distribution<double> xs(-3, w + 3), ys(-3, h + 3);
     std::uniform_int_distribution<int> pick(0, 99);
-    VQRasterFillStyle* head = r.NewFillStyles(1);
-    VQRasterFillStyle* mask = r.NewFillStyles(1);
+    if (own) {
+        for (int i = 0; i < 3; ++i) own[i].Init();
+    }
+    VQRasterFillStyle* head = own ? &own[0] : r.NewFillStyles(1);
+    VQRasterFillStyle* mask = own ? &own[1] : r.NewFillStyles(1);
     head->next = mask;
     mask->order = -1;
     for (int k = 0; k < 3; ++k) AddLine(r, mask, nullptr, xs(rng), ys(rng), xs(rng), ys(rng));
     std::vector<VQRasterFillStyle*> styles;
     for (int i = 0; i < 12; ++i) {
         const uint32_t colour = uint32_t(rng()) | (pick(rng) < 60 ? 0xFF : 0);
-        VQRasterFillStyle* s = Solid(r, colour, (pick(rng) % 6) << 16, uint8_t(pick(rng) < 70 ? 0 : pick(rng) % 16));
+        VQRasterFillStyle* record = own && i == 5 ? &own[2] : r.NewFillStyles(1);
+        VQRasterFillStyle* s = MakeSolid(record, colour, (pick(rng) % 6) << 16, uint8_t(pick(rng) < 70 ? 0 : pick(rng) % 16));
         if (pick(rng) < 20) s->clipChain = head;
         styles.push_back(s);
     }
@@ -373,10 +382,11 @@ void AddRandomScene(VQRasterizer& r, std::mt19937& rng, int w, int h) {
 // The scan converter against its plain form on random scenes.
 TEST_F(RasterizerTest, ScanConverterMatchesPlainForm) {
     std::mt19937 rng(99);
+    VQRasterFillStyle own[3];
     for (int round = 0; round < 30; ++round) {
         const int w = 24 + round % 7, h = 12;
         Scene s(w, h);
-        AddRandomScene(s.r, rng, w, h);
+        AddRandomScene(s.r, rng, w, h, round % 2 ? own : nullptr);
         s.r.Render();
         std::vector<VQPixel> expected(static_cast<size_t>(w));
         for (int y = 0; y < h; ++y) {
@@ -388,25 +398,39 @@ TEST_F(RasterizerTest, ScanConverterMatchesPlainForm) {
     }
 }
 
-// The same frame on one worker and on several is the same, bit for bit.
+// The same frame on one worker and on several is the same, bit for bit, also with records
+// that do not come from the pool (their inside states are kept apart from the others'),
+// and also where the dirty rows make fewer bands than there are workers.
 TEST(RasterWorkers, OutputIsIndependentOfTheWorkerCount) {
-    std::vector<std::vector<uint8_t>> results;
-    for (int workers : {1, 3, 8}) {
-        InitRasterWorkers(workers);
-        std::mt19937 rng(7);
-        VQRasterizer r;
-        r.SetSize(64, 61);
-        r.Reset();
-        r.BeginFrame(0, 0, 64 * 4 - 1, 61 * 4 - 1);
-        AddRect(r, Solid(r, 0xFFFFFFFF, 0), -1, -1, 65, 62);
-        AddRandomScene(r, rng, 64, 61);
-        r.Render();
-        std::vector<uint8_t> bytes;
-        for (int y = 0; y < 61; ++y) bytes.insert(bytes.end(), r.GetTargetRow(y), r.GetTargetRow(y) + 64 * 4);
-        results.push_back(bytes);
+    struct Dirty {
+        int32_t top, bottom;  // pixel rows
+    };
+    for (const Dirty dirty : {Dirty{0, 60}, Dirty{9, 14}, Dirty{30, 31}}) {
+        std::vector<std::vector<uint8_t>> results;
+        VQRasterFillStyle own[3];
+        for (int workers : {1, 3, 8}) {
+            InitRasterWorkers(workers);
+            std::mt19937 rng(7);
+            VQRasterizer r;
+            r.SetSize(64, 61);
+            r.Reset();
+            r.BeginFrame(0, dirty.top * 4, 64 * 4 - 1, dirty.bottom * 4 + 3);
+            AddRect(r, Solid(r, 0xFFFFFFFF, 0), -1, -1, 65, 62);
+            AddRandomScene(r, rng, 64, 61);
+            AddRandomScene(r, rng, 64, 61, own);
+            r.Render();
+            std::vector<uint8_t> bytes;
+            for (int y = 0; y < 61; ++y) bytes.insert(bytes.end(), r.GetTargetRow(y), r.GetTargetRow(y) + 64 * 4);
+            results.push_back(bytes);
+        }
+        EXPECT_EQ(results[0], results[1]) << "dirty rows " << dirty.top << ".." << dirty.bottom;
+        EXPECT_EQ(results[0], results[2]) << "dirty rows " << dirty.top << ".." << dirty.bottom;
+        // Every dirty row was drawn (the white background covers the whole target).
+        const std::vector<uint8_t>& bytes = results[0];
+        for (int y = dirty.top; y <= dirty.bottom; ++y) {
+            EXPECT_NE(std::count(bytes.begin() + y * 256, bytes.begin() + (y + 1) * 256, uint8_t(0)), 256) << "row " << y;
+        }
     }
-    EXPECT_EQ(results[0], results[1]);
-    EXPECT_EQ(results[0], results[2]);
     InitRasterWorkers(1);
 }
 

@@ -87,8 +87,10 @@ TEST_F(GlobalsTest, GlobalMembersAreHiddenAndReadOnly) {
     EXPECT_EQ(traced.substr(0, 20), "NaN\nfunction\nobject\n");
     for (const char* name : {"NaN", "Infinity", "ASSetPropFlags", "Boolean", "clearInterval", "Date", "fscommand",
                              "getVersion", "isfinite", "isNaN", "parseFloat", "parseInt", "setInterval", "toString",
-                             "updateAfterEvent"})
-        EXPECT_EQ(traced.find("\n" + std::string(name) + "\n", 19), std::string::npos) << name << " is enumerated";
+                             "updateAfterEvent"}) {
+        std::string line = std::string(1, '\n').append(name).append(1, '\n');
+        EXPECT_EQ(traced.find(line, 19), std::string::npos) << name << " is enumerated";
+    }
 }
 
 TEST_F(GlobalsTest, ASSetPropFlags) {

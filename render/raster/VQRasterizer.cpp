@@ -197,7 +197,9 @@ void VQRasterizer::BeginFrame(int32_t left, int32_t top, int32_t right, int32_t 
     if (right < left || bottom < top) m_dirtyRight = m_dirtyBottom = -1;
     m_boundLeft = int64_t(m_dirtyLeft) << 16;
     m_boundTop = int64_t(m_dirtyTop) << 16;
-    m_boundRight = int64_t(m_dirtyRight) << 16;
+    // An edge right of the last sub-column's centre changes no sample (one between that
+    // sub-column's left side and its centre does).
+    m_boundRight = (int64_t(m_dirtyRight) << 16) + kOne / 2;
     m_boundBottom = int64_t(m_dirtyBottom) << 16;
 
     std::fill(m_spanLeft.begin(), m_spanLeft.end(), 0x7F7F7F7F);

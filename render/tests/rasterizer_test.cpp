@@ -88,6 +88,25 @@ TEST_F(RasterizerTest, PartialCoverageIsWeightedBySubSamples) {
     // A run of two stacks 3 : 1 between crossings weighs each lane by 12/16 and 4/16.
 }
 
+// Edges past the last sub-column's left side but not past its centre still decide it:
+// a fill that starts there covers it, and one that ends there stops before it.
+TEST_F(RasterizerTest, EdgesInTheLastSubColumnBeforeItsCentreCount) {
+    const struct {
+        double left, right;
+        int subColumns;  // of the last pixel's four, in each of its sub-rows
+    } cases[] = {
+        {3.8, 5.0, 1},   // both edges right of x = 3.75: only the left one reaches a centre
+        {1.0, 3.8, 3},   // the right edge ends the fill before the last centre (3.875)
+        {1.0, 3.95, 4},  // past the last centre: the fill reaches the target's side
+    };
+    for (const auto& c : cases) {
+        Scene s(4, 2);
+        AddRect(s.r, Solid(s.r, 0x00FF00FF, 1 << 16), c.left, 0, c.right, 2);
+        s.r.Render();
+        EXPECT_EQ(s.At(3, 1).a, 255 * 4 * c.subColumns >> 4) << c.left << " to " << c.right;
+    }
+}
+
 TEST_F(RasterizerTest, DirtyRectangleSnapsToWholePixels) {
     VQRasterizer r;
     r.SetSize(10, 10);

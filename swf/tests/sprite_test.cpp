@@ -55,6 +55,25 @@ TEST(VQRenderSpriteDef, TagsPastTheLastDeclaredFrameAreDropped) {
     EXPECT_EQ(sprite->GetFrameRate(), 24 << 8);  // every sprite gets the movie's rate
 }
 
+TEST(VQRenderSpriteDef, ASpriteDeclaringNoFramesKeepsItsFirstFrame) {
+    Bytes inner = Remove(1);
+    PutShowFrame(inner);
+    inner = Append(inner, Remove(2));  // a second frame the header does not cover either
+    PutShowFrame(inner);
+    PutEnd(inner);
+    Bytes tags;
+    PutTag(tags, 39, SpriteBody(5, 0, inner));
+    PutShowFrame(tags);
+    PutEnd(tags);
+    LoadedMovie movie;
+    ASSERT_TRUE(movie.Load(MakeMovie(1, tags)));
+    auto* sprite = VQDynamicCast<VQRenderSpriteDef>(movie.dictionary->GetDefinition(5));
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_EQ(sprite->GetFrameCount(), 1);
+    ASSERT_EQ(sprite->GetFrame(0)->GetTagCount(), 1);
+    EXPECT_EQ(static_cast<VQRenderRemoveObject*>(sprite->GetFrame(0)->GetTag(0))->GetDepth(), 1);
+}
+
 TEST(VQRenderSpriteDef, ASpriteBodyWithoutEndStopsAtItsTag) {
     Bytes inner = Remove(1);
     PutShowFrame(inner);  // no End: the sprite's tag ends here

@@ -533,7 +533,10 @@ void VQRenderSpriteDef::Serialize(VQArchive& archive) {
     SerializeHeader(archive);
     if (archive.IsLoading()) {
         m_tagCode = kTagCode;
-        SetFrameCount(archive.ReadU16());
+        // A movie's sprite that declares no frames still plays its tags up to the first
+        // ShowFrame, as one frame.
+        const int declared = archive.ReadU16();
+        SetFrameCount(declared == 0 && archive.IsSWFTagMode() ? 1 : declared);
         ReadBody(archive);
         return;
     }

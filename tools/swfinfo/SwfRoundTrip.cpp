@@ -1,5 +1,6 @@
 #include "tools/swfinfo/SwfRoundTrip.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -25,7 +26,8 @@
 //    only; definitions come before their first use, in dependency order;
 //  - SetBackgroundColor (and FileAttributes) open the movie; FreeCharacter is dropped;
 //  - tags after the last declared frame are dropped; definitions no frame uses follow
-//    the frames;
+//    the frames; a sprite that declares 0 frames keeps its first frame and is written
+//    with 1;
 //  - a frame label keeps its text, not the named-anchor byte after it.
 
 namespace {
@@ -110,7 +112,8 @@ Timeline BuildTimeline(const std::vector<SwfRawTag>& tags, int declaredFrames, M
                 if (tag.code == 13 || tag.code == 62) id = -1000 - (tag.body.size() >= 2 ? tag.body[0] | tag.body[1] << 8 : 0);
                 model->definitions[id] = &tag;
                 if (tag.code == 39 && tag.body.size() >= 4)
-                    model->sprites[id] = BuildTimeline(tag.children, tag.body[2] | tag.body[3] << 8, nullptr);
+                    model->sprites[id] =
+                        BuildTimeline(tag.children, std::max(1, tag.body[2] | tag.body[3] << 8), nullptr);
                 continue;
             }
             if (tag.code == 3 || tag.code == 23) continue;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,28 @@ TEST(SwfStage, MoviesThatCannotBeReadAreRefusedWithAMessage) {
         EXPECT_FALSE(stage.Load(WriteTemporary("vq_stage_truncated.swf", truncated), error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+// Sprite 4 of this movie declares 0 frames in its header, yet places the same six fields as
+// the root does, 25 pixels lower: its copies are drawn as the root's are.
+TEST(SwfStage, ASpriteDeclaringNoFramesShowsItsFirstFrame) {
+    const std::filesystem::path movie =
+        std::filesystem::path(VQ_CORPUS_DIR) / "visual/edittext/edittext_bounds_vs_position/test.swf";
+    if (!std::filesystem::exists(movie)) GTEST_SKIP() << "no corpus movie " << movie;
+    VQSwfStage stage;
+    std::string error;
+    ASSERT_TRUE(stage.Load(movie.string(), error)) << error;
+    stage.PlayTo(1);
+    stage.Render(1.0, 1);
+    ASSERT_EQ(stage.GetPixelWidth(), 50);
+    ASSERT_EQ(stage.GetPixelHeight(), 50);
+    const std::vector<uint8_t> rgba = stage.GetRGBA();
+    // Rows 1 to 23 against rows 26 to 48 (a border on row -1 of the root's copies is cut off).
+    const size_t row = 50 * 4;
+    const std::vector<uint8_t> top(rgba.begin() + std::ptrdiff_t(1 * row), rgba.begin() + std::ptrdiff_t(24 * row));
+    const std::vector<uint8_t> bottom(rgba.begin() + std::ptrdiff_t(26 * row), rgba.begin() + std::ptrdiff_t(49 * row));
+    EXPECT_NE(std::count(top.begin(), top.end(), uint8_t(0xFF)), std::ptrdiff_t(top.size()));  // something drawn
+    EXPECT_EQ(top, bottom);
 }
 
 // Movies with filters, blend layers, masks, gradients, bitmaps and strokes, drawn on one

@@ -16,12 +16,7 @@ VQDeviceTransform VQTextSpaceToDevice(const VQRenderMatrix& m, const VQDeviceTra
     return t;
 }
 
-void VQDrawGlyph(VQRasterizer& rasterizer, VQRenderFontDef& font, int32_t glyph, const VQDeviceTransform& device,
-                 double x, double y, int32_t height, VQRasterFillStyle* fill) {
-    auto* shape = VQDynamicCast<VQRenderShapeDef>(font.GetGlyphShape(glyph));
-    if (!shape) return;
-    // Glyph units (1024 to the em, 20480 for a DefineFont3) to text space.
-    const double scale = height / (1024.0 * font.UnitsPerTwentieth());
+VQDeviceTransform VQGlyphToDevice(const VQDeviceTransform& device, double scale, double x, double y) {
     VQDeviceTransform g;
     g.a = scale * device.a;
     g.b = scale * device.b;
@@ -29,5 +24,15 @@ void VQDrawGlyph(VQRasterizer& rasterizer, VQRenderFontDef& font, int32_t glyph,
     g.d = scale * device.d;
     g.tx = x * device.a + y * device.c + device.tx;
     g.ty = x * device.b + y * device.d + device.ty;
-    shape->AddEdgesToRasterizer(rasterizer, g, nullptr, nullptr, false, fill, nullptr, 0);
+    return g;
+}
+
+void VQDrawGlyph(VQRasterizer& rasterizer, VQRenderFontDef& font, int32_t glyph, const VQDeviceTransform& device,
+                 double x, double y, int32_t height, VQRasterFillStyle* fill) {
+    auto* shape = VQDynamicCast<VQRenderShapeDef>(font.GetGlyphShape(glyph));
+    if (!shape) return;
+    // Glyph units (1024 to the em, 20480 for a DefineFont3) to text space.
+    const double scale = height / (1024.0 * font.UnitsPerTwentieth());
+    shape->AddEdgesToRasterizer(rasterizer, VQGlyphToDevice(device, scale, x, y), nullptr, nullptr, false, fill,
+                                nullptr, 0);
 }

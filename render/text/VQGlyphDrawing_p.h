@@ -12,6 +12,10 @@ class VQRenderFontDef;
 // The transform of a text space (a matrix in 16.16) followed by a device transform.
 VQDeviceTransform VQTextSpaceToDevice(const VQRenderMatrix& textMatrix, const VQDeviceTransform& device);
 
+// The transform of a glyph: scaled from glyph units to its size, placed at (x, y) of text
+// space, then the device transform.
+VQDeviceTransform VQGlyphToDevice(const VQDeviceTransform& device, double scale, double x, double y);
+
 // Draws glyph index of the font at (x, y) of text space, height twips to the em, with
 // the one fill. Nothing for a font without glyphs; an index outside the font draws
 // glyph 0, as the font gives it.

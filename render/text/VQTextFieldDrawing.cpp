@@ -11,6 +11,7 @@
 #include "render/raster/VQRenderDrawTarget.h"
 #include "render/shape/VQRenderShapeDef.h"
 #include "render/shape/VQShapeDrawing.h"
+#include "render/text/VQGlyphDrawing_p.h"
 #include "render/text/VQTextDrawing.h"
 #include "render/text/VQTextFieldDrawState.h"
 #include "swf/core/VQRenderDefinition.h"
@@ -58,19 +59,6 @@ void DrawColorRectangle(VQRasterizer& rasterizer, VQRenderDisplayServices* owner
     VQRect box = rectangle;
     box.Normalize();
     VQRenderShapeDef::RenderRectangle(rasterizer, box, device, fill, line, false);
-}
-
-// The transform of a glyph: scaled from glyph units to the record's size, placed at
-// (x, y) of field space, then the device transform.
-VQDeviceTransform GlyphTransform(const VQDeviceTransform& device, double scale, double x, double y) {
-    VQDeviceTransform g;
-    g.a = scale * device.a;
-    g.b = scale * device.b;
-    g.c = scale * device.c;
-    g.d = scale * device.d;
-    g.tx = x * device.a + y * device.c + device.tx;
-    g.ty = x * device.b + y * device.d + device.ty;
-    return g;
 }
 
 // The width of the box's bounds under a matrix.
@@ -194,7 +182,7 @@ bool VQDrawTextField(VQRenderTextFieldDef& field, VQRenderDisplayServices* displ
             if (record.alignmentCode == 1) x += alignShift;
             if (record.alignmentCode == 2) x += alignShift / 2;
             const double y = double(record.y) + scrollY;
-            glyph->AddEdgesToRasterizer(*rasterizer, GlyphTransform(glyphToDevice, scale, double(x), y), nullptr,
+            glyph->AddEdgesToRasterizer(*rasterizer, VQGlyphToDevice(glyphToDevice, scale, double(x), y), nullptr,
                                         nullptr, false, style, nullptr, 0);
         }
         if (record.underline)

@@ -127,7 +127,9 @@ void FromCharCode(VQRenderActionContext& context, int count) {
     context.SetResult(VQRenderActionObject(result));
 }
 
-void IndexOf(VQRenderActionContext& context, int count) {
+// indexOf and lastIndexOf: the search text and an optional start; -1 without a search.
+template <class Find>
+void Search(VQRenderActionContext& context, int count, Find find) {
     VQActionArguments arguments(context, count);
     const VQString* text = ThisText(context, arguments);
     if (!text) return;
@@ -139,22 +141,15 @@ void IndexOf(VQRenderActionContext& context, int count) {
     int32_t start = IntegerOr(arguments, 0);
     arguments.DropRest();
     VQString pattern = search.ToText();
-    context.SetResult(VQRenderActionObject(int32_t(VQFindText(text->View(), pattern.View(), start))));
+    context.SetResult(VQRenderActionObject(int32_t(find(text->View(), pattern.View(), start))));
+}
+
+void IndexOf(VQRenderActionContext& context, int count) {
+    Search(context, count, [](auto text, auto pattern, int32_t start) { return VQFindText(text, pattern, start); });
 }
 
 void LastIndexOf(VQRenderActionContext& context, int count) {
-    VQActionArguments arguments(context, count);
-    const VQString* text = ThisText(context, arguments);
-    if (!text) return;
-    VQRenderActionObject search;
-    if (!arguments.Next(search)) {
-        context.SetResult(VQRenderActionObject(int32_t(-1)));
-        return;
-    }
-    int32_t start = IntegerOr(arguments, 0);
-    arguments.DropRest();
-    VQString pattern = search.ToText();
-    context.SetResult(VQRenderActionObject(int32_t(VQFindLastText(text->View(), pattern.View(), start))));
+    Search(context, count, [](auto text, auto pattern, int32_t start) { return VQFindLastText(text, pattern, start); });
 }
 
 void Slice(VQRenderActionContext& context, int count) {

@@ -97,11 +97,11 @@ void VQString::FormatV(const char16_t* format, va_list argsIn) {
         char16_t type = *p;
         if (!type) break;
         ++p;
-        std::string spec = "%" + flags;
-        if (width >= 0) spec += std::to_string(width);
+        std::string directive = "%" + flags;
+        if (width >= 0) directive += std::to_string(width);
         if (precision >= 0) {
-            spec += '.';
-            spec += std::to_string(precision);
+            directive += '.';
+            directive += std::to_string(precision);
         }
         char buffer[512];
         int n = 0;
@@ -138,23 +138,23 @@ void VQString::FormatV(const char16_t* format, va_list argsIn) {
         case u'X': {
             char conv = char(type);
             if (size == sizeLongLong) {
-                n = std::snprintf(buffer, sizeof buffer, (spec + "ll" + conv).c_str(), va_arg(args, long long));
+                n = std::snprintf(buffer, sizeof buffer, (directive + "ll" + conv).c_str(), va_arg(args, long long));
             } else if (size == sizeLong) {
                 // A Windows long is 32 bits: %ld and %lu take a 32-bit argument.
-                n = std::snprintf(buffer, sizeof buffer, (spec + conv).c_str(), va_arg(args, int));
+                n = std::snprintf(buffer, sizeof buffer, (directive + conv).c_str(), va_arg(args, int));
             } else if (size == sizeSizeT) {
-                n = std::snprintf(buffer, sizeof buffer, (spec + "z" + conv).c_str(), va_arg(args, size_t));
+                n = std::snprintf(buffer, sizeof buffer, (directive + "z" + conv).c_str(), va_arg(args, size_t));
             } else if (size == sizeShort) {
                 int v = va_arg(args, int);
-                n = std::snprintf(buffer, sizeof buffer, (spec + "h" + conv).c_str(), v);
+                n = std::snprintf(buffer, sizeof buffer, (directive + "h" + conv).c_str(), v);
             } else {
-                n = std::snprintf(buffer, sizeof buffer, (spec + conv).c_str(), va_arg(args, int));
+                n = std::snprintf(buffer, sizeof buffer, (directive + conv).c_str(), va_arg(args, int));
             }
             AppendAscii(out, buffer, n < 0 ? 0 : (n >= int(sizeof buffer) ? int(sizeof buffer) - 1 : n));
             break;
         }
         case u'p': {
-            n = std::snprintf(buffer, sizeof buffer, (spec + "p").c_str(), va_arg(args, void*));
+            n = std::snprintf(buffer, sizeof buffer, (directive + "p").c_str(), va_arg(args, void*));
             AppendAscii(out, buffer, n < 0 ? 0 : (n >= int(sizeof buffer) ? int(sizeof buffer) - 1 : n));
             break;
         }
@@ -167,7 +167,7 @@ void VQString::FormatV(const char16_t* format, va_list argsIn) {
         case u'a':
         case u'A': {
             double v = va_arg(args, double);
-            std::string conv = spec + char(type);
+            std::string conv = directive + char(type);
             n = std::snprintf(nullptr, 0, conv.c_str(), v);
             if (n > 0) {
                 std::string wide(size_t(n) + 1, '\0');

@@ -23,7 +23,7 @@ struct Comparison {
     int maxOutliers = 0;
 };
 
-struct TestSpec {
+struct MovieTest {
     int frames = 1;
     int factor = 4;  // the player's quality: low draws without anti-aliasing
     int viewportWidth = 0;  // the stage is scaled to fill the viewport when one is given
@@ -32,8 +32,8 @@ struct TestSpec {
 
 // The few test.toml settings a picture test needs: the frame count and every image
 // comparison's tolerance and outlier allowance.
-TestSpec ReadSpec(const std::filesystem::path& toml) {
-    TestSpec spec;
+MovieTest ReadMovieTest(const std::filesystem::path& toml) {
+    MovieTest test;
     std::ifstream in(toml);
     std::string line;
     bool inComparison = false;
@@ -54,25 +54,25 @@ TestSpec ReadSpec(const std::filesystem::path& toml) {
     while (std::getline(in, line)) {
         if (line.rfind("[", 0) == 0) {
             inComparison = line.rfind("[image_comparisons", 0) == 0;
-            if (inComparison) spec.comparisons.push_back(Comparison());
+            if (inComparison) test.comparisons.push_back(Comparison());
             continue;
         }
-        if (line.find("quality = \"low\"") != std::string::npos) spec.factor = 1;
-        if (line.find("quality = \"medium\"") != std::string::npos) spec.factor = 2;
+        if (line.find("quality = \"low\"") != std::string::npos) test.factor = 1;
+        if (line.find("quality = \"medium\"") != std::string::npos) test.factor = 2;
         const size_t viewport = line.find("viewport_dimensions");
         if (viewport != std::string::npos) {
             const size_t digits = line.find_first_of("0123456789", line.find("width", viewport));
-            if (digits != std::string::npos) spec.viewportWidth = std::atoi(line.c_str() + digits);
+            if (digits != std::string::npos) test.viewportWidth = std::atoi(line.c_str() + digits);
         }
         std::string key;
         int value = 0;
         if (!keyNumber(line, key, value)) continue;
-        if (key == "num_frames" || key == "num_ticks") spec.frames = value;
-        if (inComparison && key == "tolerance") spec.comparisons.back().tolerance = value;
-        if (inComparison && key == "max_outliers") spec.comparisons.back().maxOutliers = value;
+        if (key == "num_frames" || key == "num_ticks") test.frames = value;
+        if (inComparison && key == "tolerance") test.comparisons.back().tolerance = value;
+        if (inComparison && key == "max_outliers") test.comparisons.back().maxOutliers = value;
     }
-    if (spec.comparisons.empty()) spec.comparisons.push_back(Comparison());
-    return spec;
+    if (test.comparisons.empty()) test.comparisons.push_back(Comparison());
+    return test;
 }
 
 struct Outcome {
@@ -83,16 +83,16 @@ struct Outcome {
     std::string message;
 };
 
-Outcome RenderAndCompare(const std::filesystem::path& folder, const TestSpec& spec) {
+Outcome RenderAndCompare(const std::filesystem::path& folder, const MovieTest& test) {
     Outcome outcome;
     VQPngImage expected;
     if (!VQReadPng((folder / "expected.png").string(), expected, outcome.message)) return outcome;
     VQSwfStage stage;
     if (!stage.Load((folder / "test.swf").string(), outcome.message)) return outcome;
-    stage.PlayTo(spec.frames);
+    stage.PlayTo(test.frames);
     const VQRect& frame = stage.GetFrameRect();
-    const double scale = spec.viewportWidth > 0 ? spec.viewportWidth * 20.0 / (frame.right - frame.left) : 1.0;
-    stage.Render(scale, spec.factor);
+    const double scale = test.viewportWidth > 0 ? test.viewportWidth * 20.0 / (frame.right - frame.left) : 1.0;
+    stage.Render(scale, test.factor);
     outcome.rendered = true;
     outcome.sameSize = stage.GetPixelWidth() == expected.width && stage.GetPixelHeight() == expected.height;
     if (!outcome.sameSize) {
@@ -108,7 +108,7 @@ Outcome RenderAndCompare(const std::filesystem::path& folder, const TestSpec& sp
         differences[i] = d;
         outcome.worst = std::max(outcome.worst, d);
     }
-    for (const Comparison& comparison : spec.comparisons) {
+    for (const Comparison& comparison : test.comparisons) {
         int outliers = 0;
         for (int d : differences) outliers += d > comparison.tolerance;
         outcome.outliers.push_back(outliers);
@@ -116,10 +116,10 @@ Outcome RenderAndCompare(const std::filesystem::path& folder, const TestSpec& sp
     return outcome;
 }
 
-bool Passes(const Outcome& outcome, const TestSpec& spec) {
+bool Passes(const Outcome& outcome, const MovieTest& test) {
     if (!outcome.rendered || !outcome.sameSize) return false;
-    for (size_t i = 0; i < spec.comparisons.size(); ++i) {
-        if (outcome.outliers[i] > spec.comparisons[i].maxOutliers) return false;
+    for (size_t i = 0; i < test.comparisons.size(); ++i) {
+        if (outcome.outliers[i] > test.comparisons[i].maxOutliers) return false;
     }
     return true;
 }
@@ -143,16 +143,16 @@ TEST(CorpusPictures, MoviesWithoutScriptsMatchTheReference) {
     int passing = 0, known = 0;
     for (const Entry& entry : kMovies) {
         const std::filesystem::path folder = root / entry.folder;
-        const TestSpec spec = ReadSpec(folder / "test.toml");
-        const Outcome outcome = RenderAndCompare(folder, spec);
+        const MovieTest test = ReadMovieTest(folder / "test.toml");
+        const Outcome outcome = RenderAndCompare(folder, test);
         std::ostringstream detail;
         detail << entry.folder << ": " << outcome.message;
         for (size_t i = 0; i < outcome.outliers.size(); ++i) {
-            detail << " [tolerance " << spec.comparisons[i].tolerance << ": " << outcome.outliers[i] << " outliers of "
-                   << spec.comparisons[i].maxOutliers << " allowed]";
+            detail << " [tolerance " << test.comparisons[i].tolerance << ": " << outcome.outliers[i] << " outliers of "
+                   << test.comparisons[i].maxOutliers << " allowed]";
         }
         detail << " worst " << outcome.worst;
-        const bool passes = Passes(outcome, spec);
+        const bool passes = Passes(outcome, test);
         if (!entry.whyNot) {
             EXPECT_TRUE(passes) << detail.str();
             passing += passes;
@@ -177,8 +177,8 @@ TEST(CorpusPictures, BlendModesMixEachClipAsOnePicture) {
     for (const char* name : {"add", "alpha_no_layer", "darken", "difference", "hardlight", "invert", "layer_erase",
                              "lighten", "multiply", "overlay", "screen", "subtract"}) {
         const std::filesystem::path folder = root / "visual/blend_modes" / name;
-        const TestSpec spec = ReadSpec(folder / "test.toml");
-        const Outcome outcome = RenderAndCompare(folder, spec);
+        const MovieTest test = ReadMovieTest(folder / "test.toml");
+        const Outcome outcome = RenderAndCompare(folder, test);
         ASSERT_TRUE(outcome.sameSize) << name << ": " << outcome.message;
         EXPECT_LE(outcome.outliers[0], 4) << name;
     }
@@ -199,8 +199,8 @@ TEST(CorpusPictures, BevelsShadeLikeTheReference) {
     } movies[] = {{"bevel", 45000}, {"bevel_full", 40000}, {"bevel_inner", 27000}, {"bevel_outer", 42000}};
     for (const auto& movie : movies) {
         const std::filesystem::path folder = root / "visual/filters" / movie.name;
-        const TestSpec spec = ReadSpec(folder / "test.toml");
-        const Outcome outcome = RenderAndCompare(folder, spec);
+        const MovieTest test = ReadMovieTest(folder / "test.toml");
+        const Outcome outcome = RenderAndCompare(folder, test);
         ASSERT_TRUE(outcome.sameSize) << movie.name << ": " << outcome.message;
         EXPECT_LE(outcome.outliers[0], movie.maxOutliers) << movie.name;
     }

@@ -117,6 +117,12 @@ void VQRenderTextDef::FreeParsedRecords() {
     m_parsed = false;
 }
 
+bool VQRenderTextDef::ParseWhileIdle() {
+    if (m_tagBody.empty() || m_useCount != 0 || m_parsed) return false;
+    ParseTagBody();
+    return true;
+}
+
 // Lifetime.
 
 VQRenderFontDef* VQRenderTextDef::FontOf(const VQTextRecord& record) const {
@@ -249,8 +255,7 @@ VQRenderDefinition* VQRenderTextDef::Clone() const {
 
 void VQRenderTextDef::ApplyIdRemap(const VQMapDWordToDWord& idMap) {
     if (m_flags & flagRemapPending) VQRenderDefinition::ApplyIdRemap(idMap);
-    const bool parseHere = !m_tagBody.empty() && m_useCount == 0 && !m_parsed;
-    if (parseHere) ParseTagBody();
+    const bool parseHere = ParseWhileIdle();
     for (VQTextRecord& record : m_records) {
         uint32_t newId;
         if (!idMap.Lookup(uint32_t(record.fontId), newId)) continue;
@@ -263,8 +268,7 @@ void VQRenderTextDef::ApplyIdRemap(const VQMapDWordToDWord& idMap) {
 void VQRenderTextDef::CollectDependencies(VQLitePtrList& walk, const VQMapStringToDWord* exclusions) {
     if ((m_flags & (flagWritten | flagVisited)) || !m_dictionary) return;
     VQRenderDefinition::CollectDependencies(walk, exclusions);
-    const bool parseHere = !m_tagBody.empty() && m_useCount == 0 && !m_parsed;
-    if (parseHere) ParseTagBody();
+    const bool parseHere = ParseWhileIdle();
     std::vector<int32_t> fontIds;
     for (const VQTextRecord& record : m_records)
         if (std::find(fontIds.begin(), fontIds.end(), record.fontId) == fontIds.end()) fontIds.push_back(record.fontId);

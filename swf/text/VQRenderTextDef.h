@@ -103,6 +103,9 @@ public:
 
 private:
     void FreeParsedRecords();
+    // Decodes the body for a moment when nothing holds the records decoded; true when the
+    // caller frees them again afterwards.
+    bool ParseWhileIdle();
     // The font of a record: the one it holds, else the one of its id in the dictionary.
     VQRenderFontDef* FontOf(const VQTextRecord& record) const;
 

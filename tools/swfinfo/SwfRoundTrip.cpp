@@ -64,6 +64,12 @@ std::string Folded(std::string name) {
     return name;
 }
 
+// Records an export; the last export of a name (ASCII letters folded) binds it.
+void AddExport(Model& model, int32_t id, const std::string& name) {
+    model.exports.insert({id, name});
+    if (!name.empty()) model.bindings[Folded(name)] = id;
+}
+
 std::string Text(const std::vector<uint8_t>& body, size_t from) {
     std::string s;
     for (size_t i = from; i < body.size() && body[i]; ++i) s.push_back(char(body[i]));
@@ -95,16 +101,13 @@ Timeline BuildTimeline(const std::vector<SwfRawTag>& tags, int declaredFrames, M
                 for (int n = tag.body[0] | tag.body[1] << 8; n > 0 && at + 2 <= tag.body.size(); --n) {
                     int32_t id = tag.body[at] | tag.body[at + 1] << 8;
                     std::string name = Text(tag.body, at + 2);
-                    model->exports.insert({id, name});
-                    if (!name.empty()) model->bindings[Folded(name)] = id;
+                    AddExport(*model, id, name);
                     at += 2 + name.size() + 1;
                 }
                 continue;
             }
             if (tag.code == 40 && tag.body.size() >= 2) {
-                std::string name = Text(tag.body, 2);
-                model->exports.insert({tag.body[0] | tag.body[1] << 8, name});
-                if (!name.empty()) model->bindings[Folded(name)] = tag.body[0] | tag.body[1] << 8;
+                AddExport(*model, tag.body[0] | tag.body[1] << 8, Text(tag.body, 2));
                 continue;
             }
             if (IsDefinition(tag)) {

@@ -214,12 +214,6 @@ VQSwfStage::~VQSwfStage() {
 }
 
 bool VQSwfStage::Load(const std::string& path, std::string& error) {
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        std::fclose(file);
-    } else {
-        error = path + ": cannot open the movie: " + std::strerror(errno);
-        return false;
-    }
     m_dictionary = new VQRenderDictionary;
     m_dictionary->SetRefCounted();
     m_dictionary->AddRef();
@@ -229,6 +223,13 @@ bool VQSwfStage::Load(const std::string& path, std::string& error) {
     VQRenderSWFFilter filter;
     if (!filter.LoadFile(VQString::FromUtf8(path), 1, nullptr, m_dictionary, m_rootSprite, false) ||
         filter.GetFrameRect().IsEmpty()) {
+        // Only a failed read asks why: a file that cannot be opened says so.
+        if (FILE* file = std::fopen(path.c_str(), "rb")) {
+            std::fclose(file);
+        } else {
+            error = path + ": cannot open the movie: " + std::strerror(errno);
+            return false;
+        }
         static const char* const reasons[] = {"no movie data", "the file is too short for a SWF header",
                                               "not a SWF movie (bad signature)", "bad movie length",
                                               "the compressed movie body cannot be inflated"};

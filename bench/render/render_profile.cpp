@@ -154,18 +154,16 @@ int main(int argc, char** argv) {
     }
     const std::string mode = argv[2];
     const int frames = std::max(1, std::atoi(argv[3]));
-    if (mode == "bands") {
+    if (mode == "bands" || mode == "wall") {
+        // The worker counts to measure: the arguments after the frame count, or 1, 2, 4, 8.
         std::vector<int> counts;
         for (int i = 4; i < argc; ++i) counts.push_back(std::clamp(std::atoi(argv[i]), 1, 16));
         if (counts.empty()) counts = {1, 2, 4, 8};
-        MeasureBands(scene, frames, counts);
-        return 0;
-    }
-    if (mode == "wall") {
-        std::vector<int> counts;
-        for (int i = 4; i < argc; ++i) counts.push_back(std::clamp(std::atoi(argv[i]), 1, 16));
-        if (counts.empty()) counts = {1, 2, 4, 8};
-        MeasureWall(scene, frames, counts);
+        if (mode == "bands") {
+            MeasureBands(scene, frames, counts);
+        } else {
+            MeasureWall(scene, frames, counts);
+        }
         return 0;
     }
     if (mode == "check") {

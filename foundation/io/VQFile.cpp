@@ -279,31 +279,20 @@ bool VQFile::ReadChar(char16_t& ch) {
     return true;
 }
 
-// Reads in steps of 128 characters: another step follows only when a step delivered
-// 128 characters without a newline at its end. The result is false only when nothing
-// at all was read; a last line of exactly 128 characters without a newline, whose
-// second step finds the end, still comes back with true, so no reading loop drops it.
+// False only when nothing at all was read, so a last line without a newline still
+// comes back.
 bool VQFile::ReadLine(VQString& line) {
-    constexpr int kStep = 128;
     std::u16string text;
-    for (;;) {
-        int got = 0;
-        bool newline = false;
-        char16_t ch;
-        while (got < kStep && ReadChar(ch)) {
-            text.push_back(ch);
-            ++got;
-            if (ch == u'\n') {
-                newline = true;
-                break;
-            }
+    char16_t ch;
+    while (ReadChar(ch)) {
+        if (ch == u'\n') {
+            line = VQString(std::u16string_view(text));
+            return true;
         }
-        if (got < kStep || newline) break;
+        text.push_back(ch);
     }
-    bool read = !text.empty();
-    if (read && text.back() == u'\n') text.pop_back();
     line = VQString(std::u16string_view(text));
-    return read;
+    return !text.empty();
 }
 
 char16_t* VQFile::ReadString(char16_t* buffer, int count) {

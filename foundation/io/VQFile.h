@@ -54,8 +54,8 @@ public:
     virtual bool IsOpen() const { return m_stream != nullptr; }
     virtual bool IsBinaryUnicode() const { return (m_flags & typeBinaryUnicode) != 0; }
     virtual void WriteString(const char16_t* text);
-    // One line of any length without its newline, read in steps of 128 characters;
-    // false when a step found the end of the file without delivering characters.
+    // One line of any length without its newline; false at the end of the file when
+    // nothing was read.
     virtual bool ReadLine(VQString& line);
     // At most count - 1 characters up to and including a newline; null at the end.
     virtual char16_t* ReadString(char16_t* buffer, int count);

@@ -361,7 +361,6 @@ void VQRenderSurfaceFilterDropShadow::GrowMargin(VQPoint& margin) const {
 
 // Apply.
 
-
 void VQRenderSurfaceFilterBlur::Apply(VQRenderBitmap& bitmap, int32_t xScale, int32_t yScale) const {
     BoxBlur(bitmap, m_flags >> 3, blurX, blurY, xScale, yScale);
 }

@@ -4,7 +4,7 @@
 
 inline uint64_t VQRasterBandSweep::Key(int64_t x, uint32_t piece) {
     const int32_t clamped = int32_t(std::clamp<int64_t>(x, -kCoordinateLimit, kCoordinateLimit));
-    return uint64_t(uint32_t(clamped) ^ 0x80000000u) << 32 | piece;
+    return VQCrossingSortKey(clamped, piece);
 }
 
 void VQRasterBandSweep::Begin(int32_t firstRow, int32_t lastRow) {

@@ -41,6 +41,14 @@ struct VQRasterCrossing {
     VQRasterFillStyle* styleB;
 };
 
+// The sort key of a crossing in a sub-row: its x (offset by 2^31, so that keys sort as
+// unsigned numbers) in the high 32 bits above an index in the low 32 bits, which keeps
+// equal x in index order and names the crossing.
+inline uint64_t VQCrossingSortKey(int32_t x, uint32_t index) {
+    return uint64_t(uint32_t(x) ^ 0x80000000u) << 32 | index;
+}
+inline int32_t VQCrossingKeyX(uint64_t key) { return int32_t(uint32_t(key >> 32) ^ 0x80000000u); }
+
 // The crossings of one sub-row, in the order they were entered; the scan converter orders
 // them by x, keeping that order among equal x.
 struct VQRasterRow {

@@ -171,9 +171,8 @@ std::vector<VQRasterBand> PlanRasterBands(const VQRasterizer& rasterizer, int wo
     if (last < first) return bands;
     if (workers <= 1) return {{first, last}};
     // The rasterizer's own bands (whole pixel rows), cut to the dirty rows.
-    constexpr int32_t size = VQRasterizer::kBandSubRows;
     while (first <= last) {
-        const int32_t bandLast = std::min(last, (first / size) * size + size - 1);
+        const int32_t bandLast = std::min(last, VQRasterizer::BandLastSubRow(first));
         bands.push_back({first, bandLast});
         first = bandLast + 1;
     }

@@ -406,9 +406,9 @@ void VQRasterizer::EnterQueued(int32_t firstRow, int32_t lastRow) {
     PrepareBands(false);
     firstRow = std::max(firstRow, 0);
     lastRow = std::min(lastRow, int32_t(m_rowCount) - 1);
-    for (int32_t band = firstRow / kBandSubRows; firstRow <= lastRow; ++band) {
-        const int32_t bandLast = std::min(lastRow, band * kBandSubRows + kBandSubRows - 1);
-        EnterQueuedInBand(band, firstRow, bandLast);
+    while (firstRow <= lastRow) {
+        const int32_t bandLast = std::min(lastRow, BandLastSubRow(firstRow));
+        EnterQueuedInBand(firstRow / kBandSubRows, firstRow, bandLast);
         firstRow = bandLast + 1;
     }
 }
@@ -743,7 +743,7 @@ void VQRasterizer::RenderBand(int32_t firstSubRow, int32_t lastSubRow, int worke
     lastSubRow = std::min(lastSubRow, int32_t(m_rowCount) - 1);
     VQRasterBandSweep& sweep = m_sweeps[size_t(worker)];
     while (firstSubRow <= lastSubRow) {
-        const int32_t bandLast = std::min(lastSubRow, (firstSubRow / kBandSubRows) * kBandSubRows + kBandSubRows - 1);
+        const int32_t bandLast = std::min(lastSubRow, BandLastSubRow(firstSubRow));
         SweepBand(firstSubRow / kBandSubRows, firstSubRow, bandLast, sweep);
         RenderRows(firstSubRow, bandLast, worker, converter, sweep);
         firstSubRow = bandLast + 1;

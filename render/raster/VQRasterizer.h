@@ -46,6 +46,8 @@ public:
     // anti-aliasing factor, so bands hold whole pixel rows); the worker pool hands the
     // bands of the dirty region out one by one.
     static constexpr int32_t kBandSubRows = 32;
+    // The last sub-row of the band that holds sub-row (0 or more).
+    static int32_t BandLastSubRow(int32_t subRow) { return (subRow / kBandSubRows) * kBandSubRows + kBandSubRows - 1; }
 
     VQRasterizer();
     virtual ~VQRasterizer();

@@ -185,7 +185,7 @@ inline VQScanConverter::Cell& VQScanConverter::CellAt(int32_t column) {
 void VQScanConverter::SortCrossings(const VQRasterRow& row) {
     const uint32_t n = row.count;
     m_sorted.resize(n);
-    for (uint32_t i = 0; i < n; ++i) m_sorted[i] = uint64_t(uint32_t(row.crossings[i].x) ^ 0x80000000u) << 32 | i;
+    for (uint32_t i = 0; i < n; ++i) m_sorted[i] = VQCrossingSortKey(row.crossings[i].x, i);
     // Insertion sort while the crossings come nearly in order (as the edges of shapes drawn
     // left to right do); past a budget of moves, a full sort.
     size_t budget = 24 + 4 * size_t(n);
@@ -309,7 +309,7 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t key = order[i];
         const VQRasterCrossing& c = crossings[uint32_t(key)];
-        const int32_t subColumnAbs = int32_t(uint32_t(key >> 32) ^ 0x80000000u) >> 16;
+        const int32_t subColumnAbs = VQCrossingKeyX(key) >> 16;
         int32_t column = subColumnAbs >> m_shift;
         int subColumn = subColumnAbs & m_mask;
         if (column > right) break;  // nothing right of the span shows

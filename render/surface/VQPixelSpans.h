@@ -68,9 +68,6 @@ void CompositeBehind(VQPixel* dst, const VQPixel* src, int count);
 void CompositeInside(VQPixel* dst, const VQPixel* src, int count);
 void CompositeKnockoutOutside(VQPixel* dst, const VQPixel* src, int count);
 void CompositeKnockoutInside(VQPixel* dst, const VQPixel* src, int count);
-void CompositeKnockoutInsideShadow(VQPixel* dst, const VQPixel* src, int count);
-void CompositeDestinationAtop(const VQPixel* src, VQPixel* dst, int count);
-void CompositeXor(const VQPixel* src, VQPixel* dst, int count);
 void MergeHighlightShadow(VQPixel* first, const VQPixel* second, int count);
 
 // Scaling.

@@ -278,36 +278,6 @@ void CompositeKnockoutInside(VQPixel* dst, const VQPixel* src, int count) {
     }
 }
 
-void CompositeKnockoutInsideShadow(VQPixel* dst, const VQPixel* src, int count) {
-    for (int i = 0; i < count; ++i) {
-        const uint32_t da = dst[i].a;
-        if (da == 0) continue;
-        const uint32_t f = M(255 - std::min<uint32_t>(src[i].a, 255), da);
-        dst[i].b = uint16_t(M(src[i].b, f));
-        dst[i].g = uint16_t(M(src[i].g, f));
-        dst[i].r = uint16_t(M(src[i].r, f));
-        dst[i].a = uint16_t(f);
-    }
-}
-
-void CompositeDestinationAtop(const VQPixel* src, VQPixel* dst, int count) {
-    for (int i = 0; i < count; ++i) {
-        BlendLanes(src[i], dst[i], src[i].a, [](uint32_t s, uint32_t d, uint32_t sa, uint32_t da) {
-            return Clamp255(int32_t(M(d, sa) + M(s, 255 - std::min<uint32_t>(da, 255))));
-        });
-    }
-}
-
-void CompositeXor(const VQPixel* src, VQPixel* dst, int count) {
-    for (int i = 0; i < count; ++i) {
-        const uint32_t sa = src[i].a, da = dst[i].a;
-        const uint32_t alpha = std::min<uint32_t>(255, sa + da - 2 * M(sa, da));
-        BlendLanes(src[i], dst[i], alpha, [](uint32_t s, uint32_t d, uint32_t sa, uint32_t da) {
-            return Clamp255(int32_t(M(s, 255 - std::min<uint32_t>(da, 255)) + M(d, 255 - std::min<uint32_t>(sa, 255))));
-        });
-    }
-}
-
 void MergeHighlightShadow(VQPixel* first, const VQPixel* second, int count) {
     for (int i = 0; i < count; ++i) {
         const int32_t a = first[i].a, b = second[i].a;

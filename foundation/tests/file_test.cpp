@@ -244,14 +244,14 @@ TEST(VQException, SharedAndOwnedExceptions) {
     }
 }
 
-// ---- Line reading in steps of 128 characters ----
+// ---- Line reading across 128-character boundaries (lines of every length near them) ----
 
 TEST(VQFile, ReadLineAtEveryStepBoundary) {
     TempDir dir;
     const int lengths[] = {0, 1, 126, 127, 128, 129, 255, 256, 257, 384, 1000};
     std::string bytes;
     for (int n : lengths) bytes += std::string(size_t(n), 'x') + "\n";
-    // CR LF in text mode is one newline, also where the CR ends a 128-character step.
+    // CR LF in text mode is one newline, also where the CR ends the 128th character.
     bytes += std::string(127, 'c') + "\r\n" + std::string(128, 'd') + "\r\n";
     WriteAll(dir.Native("steps"), bytes);
     VQFile f(dir.File("steps"), VQFile::modeRead);
@@ -271,7 +271,7 @@ TEST(VQFile, ReadLineAtEveryStepBoundary) {
 
 TEST(VQFile, ReadLineLastLineWithoutNewline) {
     TempDir dir;
-    // 129 characters: the second step delivers one, so the line comes back with true.
+    // A last line of 129 characters without a newline comes back whole, with true.
     WriteAll(dir.Native("l129"), std::string(129, 'a'));
     VQFile f(dir.File("l129"), VQFile::modeRead);
     VQString line;

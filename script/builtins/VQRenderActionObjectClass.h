@@ -19,6 +19,10 @@ void NativeUnwatch(VQRenderActionContext& context, int argumentCount);
 void NativeValueOf(VQRenderActionContext& context, int argumentCount);
 void NativeWatch(VQRenderActionContext& context, int argumentCount);
 
+// Gives a new object of a built-in class that class's prototype as its "__proto__"
+// (nothing when the global object or the class is not there).
+void SetClassPrototype(VQRenderActionContext& context, VQRenderActionObject* object, const VQRenderActionObject& className);
+
 // The allocator of "Object": a new plain object whose "__proto__" is Object's prototype.
 void NativeObject(VQRenderActionContext& context, int argumentCount);
 // "Object" called as a function: drops its arguments and gives undefined.

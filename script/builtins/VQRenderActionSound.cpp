@@ -398,10 +398,7 @@ void VQRenderActionSound::NativeSound(VQRenderActionContext& context, int argume
     VQActionPlayer* owner = context.GetThis() ? context.GetThis()->GetEffectiveOwner() : nullptr;
     if (!owner) owner = context.GetPlayer();
     auto* sound = VQGetActionHeap().Adopt(new VQRenderActionSound, owner);
-    VQRenderActionObject soundClass, prototype;
-    if (context.GetGlobal() && context.GetGlobal()->GetMember(VQRenderActionObject(u"Sound"), soundClass) &&
-        soundClass.Dereference()->GetMember(VQActionName::Prototype(), prototype))
-        sound->SetMember(VQActionName::Proto(), prototype, kMemberHidden);
+    VQRenderActionObjectClass::SetClassPrototype(context, sound, VQRenderActionObject(u"Sound"));
     context.SetResult(VQRenderActionObject(sound));
 }
 

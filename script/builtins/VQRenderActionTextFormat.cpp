@@ -395,10 +395,7 @@ void VQRenderActionTextFormat::NativeTextFormat(VQRenderActionContext& context, 
     // The constructor's arguments set nothing.
     DropActionArguments(context, argumentCount);
     VQRenderActionTextFormat* format = Create(context.GetPlayer());
-    VQRenderActionObject textFormatClass, prototype;
-    if (context.GetGlobal() && context.GetGlobal()->GetMember(u"TextFormat", textFormatClass) &&
-        textFormatClass.Dereference()->GetMember(VQActionName::Prototype(), prototype))
-        format->VQRenderActionObject::SetMember(VQActionName::Proto(), prototype, kMemberHidden);
+    VQRenderActionObjectClass::SetClassPrototype(context, format, VQRenderActionObject(u"TextFormat"));
     context.SetResult(VQRenderActionObject(format));
 }
 

@@ -155,9 +155,7 @@ void VQRenderActionColor::InitPrototype(VQRenderActionObject* prototype) {
 
 void VQRenderActionColor::NativeColor(VQRenderActionContext& context, int argumentCount) {
     DropActionArguments(context, argumentCount);
-    VQActionPlayer* owner = context.GetThis() ? context.GetThis()->GetEffectiveOwner() : nullptr;
-    if (!owner) owner = context.GetPlayer();
-    auto* color = VQGetActionHeap().Adopt(new VQRenderActionColor, owner);
+    auto* color = VQGetActionHeap().Adopt(new VQRenderActionColor, context.GetThisOwner());
     VQRenderActionObjectClass::SetClassPrototype(context, color, VQRenderActionObject(u"Color"));
     context.SetResult(VQRenderActionObject(color));
 }

@@ -283,9 +283,7 @@ void VQRenderActionDate::InitPrototype(VQRenderActionObject* prototype) {
 
 void VQRenderActionDate::NativeDate(VQRenderActionContext& context, int argumentCount) {
     DropActionArguments(context, argumentCount);
-    VQActionPlayer* owner = context.GetThis() ? context.GetThis()->GetEffectiveOwner() : nullptr;
-    if (!owner) owner = context.GetPlayer();
-    auto* date = VQGetActionHeap().Adopt(new VQRenderActionDate, owner);
+    auto* date = VQGetActionHeap().Adopt(new VQRenderActionDate, context.GetThisOwner());
     VQRenderActionObjectClass::SetClassPrototype(context, date, VQRenderActionObject(u"Date"));
     context.SetResult(VQRenderActionObject(date));
 }

@@ -395,9 +395,7 @@ void VQRenderActionSound::InitPrototype(VQRenderActionObject* prototype) {
 
 void VQRenderActionSound::NativeSound(VQRenderActionContext& context, int argumentCount) {
     DropActionArguments(context, argumentCount);
-    VQActionPlayer* owner = context.GetThis() ? context.GetThis()->GetEffectiveOwner() : nullptr;
-    if (!owner) owner = context.GetPlayer();
-    auto* sound = VQGetActionHeap().Adopt(new VQRenderActionSound, owner);
+    auto* sound = VQGetActionHeap().Adopt(new VQRenderActionSound, context.GetThisOwner());
     VQRenderActionObjectClass::SetClassPrototype(context, sound, VQRenderActionObject(u"Sound"));
     context.SetResult(VQRenderActionObject(sound));
 }

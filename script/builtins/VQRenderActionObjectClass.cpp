@@ -145,6 +145,14 @@ void NativeWatch(VQRenderActionContext& context, int argumentCount) {
     context.SetResult(VQRenderActionObject(true));
 }
 
+void InstallNativeProperties(VQRenderActionObject* prototype, std::span<const NativeProperty> properties) {
+    for (const NativeProperty& p : properties) {
+        VQRenderActionObject accessor;
+        accessor.SetNativeAccessor(p.getter, p.setter);
+        prototype->SetMember(p.name, accessor, p.flags | kMemberOverrideReadOnly);
+    }
+}
+
 void SetClassPrototype(VQRenderActionContext& context, VQRenderActionObject* object, const VQRenderActionObject& className) {
     VQRenderActionObject classObject, prototype;
     if (context.GetGlobal() && context.GetGlobal()->GetMember(className, classObject) &&

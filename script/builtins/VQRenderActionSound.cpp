@@ -374,23 +374,13 @@ void VQRenderActionSound::InitPrototype(VQRenderActionObject* prototype) {
         {u"setVolume", &N::SetVolume},       {u"start", &N::Start},            {u"stop", &N::Stop},
     };
     for (const Method& m : methods) prototype->SetMember(m.name, VQRenderActionObject(m.native), flags);
-    struct Property {
-        const char16_t* name;
-        uint32_t flags;
-        VQActionNativeGetter getter;
-        VQActionNativeSetter setter;
-    };
-    static const Property properties[] = {
+    static const VQRenderActionObjectClass::NativeProperty properties[] = {
         {u"duration", kMemberHidden | kMemberReadOnly, &N::GetDuration, nullptr},
         {u"position", kMemberHidden | kMemberReadOnly, &N::GetPosition, nullptr},
         {u"onLoad", kMemberHidden, &N::GetOnLoad, &N::SetOnLoad},
         {u"onSoundComplete", kMemberHidden, &N::GetOnSoundComplete, &N::SetOnSoundComplete},
     };
-    for (const Property& p : properties) {
-        VQRenderActionObject accessor;
-        accessor.SetNativeAccessor(p.getter, p.setter);
-        prototype->SetMember(p.name, accessor, p.flags | kMemberOverrideReadOnly);
-    }
+    VQRenderActionObjectClass::InstallNativeProperties(prototype, properties);
 }
 
 void VQRenderActionSound::NativeSound(VQRenderActionContext& context, int argumentCount) {

@@ -53,9 +53,7 @@ void VQRenderActionASBroadcaster::NativeInitialize(VQRenderActionContext& contex
     arguments.DropRest();
     // Members of a value copied off the stack would be lost with it.
     if (!object || !object->IsCounted()) return;
-    VQActionPlayer* owner = context.GetThis()->GetEffectiveOwner();
-    if (!owner) owner = context.GetPlayer();
-    object->SetMember(ListenersName(), VQRenderActionObject(VQRenderActionArray::Create(owner)),
+    object->SetMember(ListenersName(), VQRenderActionObject(VQRenderActionArray::Create(context.GetThisOwner())),
                       kMemberHidden | kMemberReadOnly | kMemberOverrideReadOnly);
     constexpr uint32_t flags = kMemberReadOnly | kMemberOverrideReadOnly;
     object->SetMember(u"addListener", VQRenderActionObject(&NativeAddListener), flags);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/archive/VQArchive.h"
+#include "script/builtins/VQRenderActionObjectClass.h"
 #include "script/exec/VQActionCalls.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/exec/VQRenderActionContext.h"
@@ -31,10 +32,7 @@ VQRenderActionArray* VQRenderActionArray::Create(VQActionPlayer* owner) {
 
 VQRenderActionArray* VQRenderActionArray::CreateForScript(VQRenderActionContext& context) {
     VQRenderActionArray* array = Create(context.GetPlayer());
-    VQRenderActionObject arrayClass, prototype;
-    if (context.GetGlobal() && context.GetGlobal()->GetMember(VQActionName::Array(), arrayClass) &&
-        arrayClass.Dereference()->GetMember(VQActionName::Prototype(), prototype))
-        array->VQRenderActionObject::SetMember(VQActionName::Proto(), prototype, kMemberHidden);
+    VQRenderActionObjectClass::SetClassPrototype(context, array, VQActionName::Array());
     return array;
 }
 

@@ -1,5 +1,6 @@
 #include "script/builtins/VQRenderActionBoolean.h"
 
+#include "script/builtins/VQRenderActionObjectClass.h"
 #include "script/exec/VQRenderActionContext.h"
 #include "script/value/VQActionHeap.h"
 #include "script/value/VQActionNames.h"
@@ -7,10 +8,7 @@
 void VQRenderActionBoolean::NativeBoolean(VQRenderActionContext& context, int argumentCount) {
     DropActionArguments(context, argumentCount);
     auto* object = VQGetActionHeap().Adopt(new VQRenderActionBoolean(false), context.GetPlayer());
-    VQRenderActionObject booleanClass, prototype;
-    if (context.GetGlobal() && context.GetGlobal()->GetMember(VQActionName::Boolean(), booleanClass) &&
-        booleanClass.Dereference()->GetMember(VQActionName::Prototype(), prototype))
-        object->SetMember(VQActionName::Proto(), prototype, kMemberHidden);
+    VQRenderActionObjectClass::SetClassPrototype(context, object, VQActionName::Boolean());
     context.SetResult(VQRenderActionObject(object));
 }
 

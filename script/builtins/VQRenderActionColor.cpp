@@ -155,13 +155,8 @@ void VQRenderActionColor::InitPrototype(VQRenderActionObject* prototype) {
 
 void VQRenderActionColor::NativeColor(VQRenderActionContext& context, int argumentCount) {
     DropActionArguments(context, argumentCount);
-    VQActionPlayer* owner = context.GetThis() ? context.GetThis()->GetEffectiveOwner() : nullptr;
-    if (!owner) owner = context.GetPlayer();
-    auto* color = VQGetActionHeap().Adopt(new VQRenderActionColor, owner);
-    VQRenderActionObject colorClass, prototype;
-    if (context.GetGlobal() && context.GetGlobal()->GetMember(VQRenderActionObject(u"Color"), colorClass) &&
-        colorClass.Dereference()->GetMember(VQActionName::Prototype(), prototype))
-        color->SetMember(VQActionName::Proto(), prototype, kMemberHidden);
+    auto* color = VQGetActionHeap().Adopt(new VQRenderActionColor, context.GetThisOwner());
+    VQRenderActionObjectClass::SetClassPrototype(context, color, VQRenderActionObject(u"Color"));
     context.SetResult(VQRenderActionObject(color));
 }
 

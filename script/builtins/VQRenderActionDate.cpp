@@ -283,13 +283,8 @@ void VQRenderActionDate::InitPrototype(VQRenderActionObject* prototype) {
 
 void VQRenderActionDate::NativeDate(VQRenderActionContext& context, int argumentCount) {
     DropActionArguments(context, argumentCount);
-    VQActionPlayer* owner = context.GetThis() ? context.GetThis()->GetEffectiveOwner() : nullptr;
-    if (!owner) owner = context.GetPlayer();
-    auto* date = VQGetActionHeap().Adopt(new VQRenderActionDate, owner);
-    VQRenderActionObject dateClass, prototype;
-    if (context.GetGlobal() && context.GetGlobal()->GetMember(u"Date", dateClass) &&
-        dateClass.Dereference()->GetMember(VQActionName::Prototype(), prototype))
-        date->SetMember(VQActionName::Proto(), prototype, kMemberHidden);
+    auto* date = VQGetActionHeap().Adopt(new VQRenderActionDate, context.GetThisOwner());
+    VQRenderActionObjectClass::SetClassPrototype(context, date, VQRenderActionObject(u"Date"));
     context.SetResult(VQRenderActionObject(date));
 }
 

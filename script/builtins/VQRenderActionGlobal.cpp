@@ -19,12 +19,6 @@
 
 namespace {
 
-// The player of the context's this (the functions that need this have checked it).
-VQActionPlayer* PlayerOf(VQRenderActionContext& context) {
-    VQActionPlayer* player = context.GetThis() ? context.GetThis()->GetEffectiveOwner() : nullptr;
-    return player ? player : context.GetPlayer();
-}
-
 // A number truncated to 32 bits by the engine's rule (NaN and values out of range read
 // as -2147483648).
 int32_t ToInt32(double value) { return VQRenderActionObject(value).GetInteger(); }
@@ -104,7 +98,7 @@ void VQRenderActionGlobal::NativeClearInterval(VQRenderActionContext& context, i
     VQRenderActionObject value;
     int32_t id = arguments.Next(value) ? ToInt32(value.ToNumber()) : -1;
     arguments.DropRest();
-    PlayerOf(context)->ClearInterval(id);
+    context.GetThisOwner()->ClearInterval(id);
 }
 
 void VQRenderActionGlobal::NativeDate(VQRenderActionContext& context, int argumentCount) {
@@ -122,7 +116,7 @@ void VQRenderActionGlobal::NativeGetVersion(VQRenderActionContext& context, int 
     VQActionArguments arguments(context, argumentCount);
     if (!HasThis(context, arguments)) return;
     arguments.DropRest();
-    context.SetResult(VQRenderActionObject(PlayerOf(context)->m_version));
+    context.SetResult(VQRenderActionObject(context.GetThisOwner()->m_version));
 }
 
 void VQRenderActionGlobal::NativeIsFinite(VQRenderActionContext& context, int argumentCount) {
@@ -194,7 +188,7 @@ void VQRenderActionGlobal::NativeSetInterval(VQRenderActionContext& context, int
         arguments.DropRest();
         return;
     }
-    VQActionPlayer* player = PlayerOf(context);
+    VQActionPlayer* player = context.GetThisOwner();
     VQRenderActionObject first;
     arguments.Next(first);
     VQActionInterval* interval = player->CreateInterval();
@@ -257,6 +251,6 @@ void VQRenderActionGlobal::NativeUpdateAfterEvent(VQRenderActionContext& context
     VQActionArguments arguments(context, argumentCount);
     if (!HasThis(context, arguments)) return;
     arguments.DropRest();
-    VQActionPlayer* player = PlayerOf(context);
+    VQActionPlayer* player = context.GetThisOwner();
     if (player->m_eventState & 1) player->m_eventState |= 2;
 }

@@ -145,14 +145,25 @@ void NativeWatch(VQRenderActionContext& context, int argumentCount) {
     context.SetResult(VQRenderActionObject(true));
 }
 
+void InstallNativeProperties(VQRenderActionObject* prototype, std::span<const NativeProperty> properties) {
+    for (const NativeProperty& p : properties) {
+        VQRenderActionObject accessor;
+        accessor.SetNativeAccessor(p.getter, p.setter);
+        prototype->SetMember(p.name, accessor, p.flags | kMemberOverrideReadOnly);
+    }
+}
+
+void SetClassPrototype(VQRenderActionContext& context, VQRenderActionObject* object, const VQRenderActionObject& className) {
+    VQRenderActionObject classObject, prototype;
+    if (context.GetGlobal() && context.GetGlobal()->GetMember(className, classObject) &&
+        classObject.Dereference()->GetMember(VQActionName::Prototype(), prototype))
+        object->VQRenderActionObject::SetMember(VQActionName::Proto(), prototype, kMemberHidden);
+}
+
 void NativeObject(VQRenderActionContext& context, int argumentCount) {
     DropActionArguments(context, argumentCount);
     VQRenderActionObject* object = VQRenderActionObject::NewObject(context.GetPlayer());
-    VQRenderActionObject prototype;
-    VQRenderActionObject objectClass;
-    if (context.GetGlobal() && context.GetGlobal()->GetMember(VQActionName::Object(), objectClass) &&
-        objectClass.Dereference()->GetMember(VQActionName::Prototype(), prototype))
-        object->SetMember(VQActionName::Proto(), prototype, kMemberHidden);
+    SetClassPrototype(context, object, VQActionName::Object());
     context.SetResult(VQRenderActionObject(object));
 }
 

@@ -26,6 +26,16 @@ bool IsSoundTarget(const VQRenderActionObject* value) {
     int type = value ? value->GetType() : kActionUndefined;
     return type == kActionMovieClip || type == kActionButton;
 }
+
+// The terms "ll", "lr", "rr" and "rl" of a transform object; a term it lacks keeps the
+// value terms holds.
+void ReadTransformTerms(VQRenderActionObject& source, int32_t (&terms)[4]) {
+    static const char16_t* const names[4] = {u"ll", u"lr", u"rr", u"rl"};
+    for (int i = 0; i < 4; ++i) {
+        VQRenderActionObject term;
+        if (source.GetMember(VQRenderActionObject(names[i]), term)) terms[i] = ToInteger(term);
+    }
+}
 }  // namespace
 
 VQRenderActionSound::VQRenderActionSound() : VQRenderActionObject(kActionSound, 0) {
@@ -127,11 +137,7 @@ void VQRenderActionSound::Start(double seconds, int32_t loops) {
     channel->SetVolume(ToInteger(m_volume));
     channel->SetPan(ToInteger(m_pan));
     int32_t terms[4] = {100, 0, 100, 0};
-    const char16_t* names[4] = {u"ll", u"lr", u"rr", u"rl"};
-    for (int i = 0; i < 4; ++i) {
-        VQRenderActionObject term;
-        if (m_transform.GetMember(VQRenderActionObject(names[i]), term)) terms[i] = ToInteger(term);
-    }
+    ReadTransformTerms(m_transform, terms);
     channel->SetTransform(terms[0], terms[1], terms[2], terms[3]);
 
     if (IsCounted()) {
@@ -291,13 +297,8 @@ struct VQRenderActionSoundNatives {
         VQRenderActionObject value;
         if (!sound || !arguments.Next(value)) return;
         arguments.DropRest();
-        VQRenderActionObject* source = value.Dereference();
-        int32_t terms[4];
-        const char16_t* names[4] = {u"ll", u"lr", u"rr", u"rl"};
-        for (int i = 0; i < 4; ++i) {
-            VQRenderActionObject term;
-            terms[i] = source->GetMember(VQRenderActionObject(names[i]), term) ? ToInteger(term) : 0;
-        }
+        int32_t terms[4] = {0, 0, 0, 0};
+        ReadTransformTerms(*value.Dereference(), terms);
         sound->SetTransform(terms[0], terms[1], terms[2], terms[3]);
     }
 
@@ -374,34 +375,19 @@ void VQRenderActionSound::InitPrototype(VQRenderActionObject* prototype) {
         {u"setVolume", &N::SetVolume},       {u"start", &N::Start},            {u"stop", &N::Stop},
     };
     for (const Method& m : methods) prototype->SetMember(m.name, VQRenderActionObject(m.native), flags);
-    struct Property {
-        const char16_t* name;
-        uint32_t flags;
-        VQActionNativeGetter getter;
-        VQActionNativeSetter setter;
-    };
-    static const Property properties[] = {
+    static const VQRenderActionObjectClass::NativeProperty properties[] = {
         {u"duration", kMemberHidden | kMemberReadOnly, &N::GetDuration, nullptr},
         {u"position", kMemberHidden | kMemberReadOnly, &N::GetPosition, nullptr},
         {u"onLoad", kMemberHidden, &N::GetOnLoad, &N::SetOnLoad},
         {u"onSoundComplete", kMemberHidden, &N::GetOnSoundComplete, &N::SetOnSoundComplete},
     };
-    for (const Property& p : properties) {
-        VQRenderActionObject accessor;
-        accessor.SetNativeAccessor(p.getter, p.setter);
-        prototype->SetMember(p.name, accessor, p.flags | kMemberOverrideReadOnly);
-    }
+    VQRenderActionObjectClass::InstallNativeProperties(prototype, properties);
 }
 
 void VQRenderActionSound::NativeSound(VQRenderActionContext& context, int argumentCount) {
     DropActionArguments(context, argumentCount);
-    VQActionPlayer* owner = context.GetThis() ? context.GetThis()->GetEffectiveOwner() : nullptr;
-    if (!owner) owner = context.GetPlayer();
-    auto* sound = VQGetActionHeap().Adopt(new VQRenderActionSound, owner);
-    VQRenderActionObject soundClass, prototype;
-    if (context.GetGlobal() && context.GetGlobal()->GetMember(VQRenderActionObject(u"Sound"), soundClass) &&
-        soundClass.Dereference()->GetMember(VQActionName::Prototype(), prototype))
-        sound->SetMember(VQActionName::Proto(), prototype, kMemberHidden);
+    auto* sound = VQGetActionHeap().Adopt(new VQRenderActionSound, context.GetThisOwner());
+    VQRenderActionObjectClass::SetClassPrototype(context, sound, VQRenderActionObject(u"Sound"));
     context.SetResult(VQRenderActionObject(sound));
 }
 

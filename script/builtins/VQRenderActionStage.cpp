@@ -1,5 +1,6 @@
 #include "script/builtins/VQRenderActionStage.h"
 
+#include "script/builtins/VQRenderActionObjectClass.h"
 #include "script/exec/VQRenderActionContext.h"
 #include "script/player/VQActionPlayer.h"
 
@@ -110,22 +111,12 @@ void VQRenderActionStage::InitPrototype(VQRenderActionObject* prototype) {
     if (!prototype) return;
     using A = VQRenderActionStageAccessors;
     InstallListenerMethods(prototype, kActionStage);
-    struct Property {
-        const char16_t* name;
-        uint32_t flags;
-        VQActionNativeGetter getter;
-        VQActionNativeSetter setter;
-    };
-    static const Property properties[] = {
+    static const VQRenderActionObjectClass::NativeProperty properties[] = {
         {u"align", kMemberHidden, &A::GetAlign, &A::SetAlign},
         {u"height", kMemberHidden | kMemberReadOnly, &A::GetHeight, nullptr},
         {u"scaleMode", kMemberHidden, &A::GetScaleMode, &A::SetScaleMode},
         {u"showMenu", kMemberHidden, &A::GetShowMenu, &A::SetShowMenu},
         {u"width", kMemberHidden | kMemberReadOnly, &A::GetWidth, nullptr},
     };
-    for (const Property& p : properties) {
-        VQRenderActionObject accessor;
-        accessor.SetNativeAccessor(p.getter, p.setter);
-        prototype->SetMember(p.name, accessor, p.flags | kMemberOverrideReadOnly);
-    }
+    VQRenderActionObjectClass::InstallNativeProperties(prototype, properties);
 }

@@ -174,8 +174,7 @@ void Split(VQRenderActionContext& context, int count) {
     bool hasSeparator = arguments.Next(separator);
     int32_t limit = IntegerOr(arguments, 0);
     arguments.DropRest();
-    VQActionPlayer* owner = context.GetThis()->GetEffectiveOwner();
-    VQRenderActionArray* result = VQRenderActionArray::Create(owner ? owner : context.GetPlayer());
+    VQRenderActionArray* result = VQRenderActionArray::Create(context.GetThisOwner());
     VQRenderActionObject held(result);
     auto store = [&](int index, const VQString& piece) {
         if (index >= kActionMaxArrayLength)
@@ -310,8 +309,7 @@ void VQRenderActionString::InitPrototype(VQRenderActionObject* prototype) {
 
 void VQRenderActionString::NativeString(VQRenderActionContext& context, int argumentCount) {
     DropActionArguments(context, argumentCount);
-    VQActionPlayer* owner = context.GetThis() ? context.GetThis()->GetEffectiveOwner() : nullptr;
-    auto* object = VQGetActionHeap().Adopt(new VQRenderActionString, owner ? owner : context.GetPlayer());
+    auto* object = VQGetActionHeap().Adopt(new VQRenderActionString, context.GetThisOwner());
     context.SetResult(VQRenderActionObject(object));
 }
 

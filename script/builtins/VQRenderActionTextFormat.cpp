@@ -48,6 +48,12 @@ bool TabStopArraysDiffer(const VQRenderActionArray* a, const VQRenderActionArray
     return false;
 }
 
+// A new empty array held by the returned value alone (a format's own tabStops).
+VQRenderActionObject NewOwnArray(VQActionPlayer* owner) {
+    VQRenderActionObject held(VQGetActionHeap().AdoptHeld(new VQRenderActionArray, owner));
+    held.GetTarget()->Release();  // the value holds the one count
+    return held;
+}
 }  // namespace
 
 const char16_t* const VQRenderActionTextFormat::kPropertyNames[kPropertyCount] = {
@@ -58,8 +64,7 @@ const char16_t* const VQRenderActionTextFormat::kPropertyNames[kPropertyCount] =
 
 VQRenderActionTextFormat::VQRenderActionTextFormat() : VQRenderActionObject(kActionTextFormat, 0) {
     // tabStops starts as an empty array of its own.
-    m_properties[kTabStops] = VQRenderActionObject(VQGetActionHeap().AdoptHeld(new VQRenderActionArray, nullptr));
-    m_properties[kTabStops].GetTarget()->Release();  // the property holds the one count
+    m_properties[kTabStops] = NewOwnArray(nullptr);
 }
 
 VQRenderActionTextFormat::VQRenderActionTextFormat(const VQRenderActionTextFormat& other) : VQRenderActionTextFormat() {
@@ -336,8 +341,7 @@ void VQRenderActionTextFormat::Serialize(VQArchive& archive) {
         if (p == kTabStops) {
             VQRenderActionArray* array = GetTabStopsArray();
             if (!array) {
-                m_properties[kTabStops] = VQRenderActionObject(VQGetActionHeap().AdoptHeld(new VQRenderActionArray, GetOwner()));
-                m_properties[kTabStops].GetTarget()->Release();
+                m_properties[kTabStops] = NewOwnArray(GetOwner());
                 array = GetTabStopsArray();
             }
             array->Serialize(archive);
@@ -395,10 +399,7 @@ void VQRenderActionTextFormat::NativeTextFormat(VQRenderActionContext& context, 
     // The constructor's arguments set nothing.
     DropActionArguments(context, argumentCount);
     VQRenderActionTextFormat* format = Create(context.GetPlayer());
-    VQRenderActionObject textFormatClass, prototype;
-    if (context.GetGlobal() && context.GetGlobal()->GetMember(u"TextFormat", textFormatClass) &&
-        textFormatClass.Dereference()->GetMember(VQActionName::Prototype(), prototype))
-        format->VQRenderActionObject::SetMember(VQActionName::Proto(), prototype, kMemberHidden);
+    VQRenderActionObjectClass::SetClassPrototype(context, format, VQRenderActionObject(u"TextFormat"));
     context.SetResult(VQRenderActionObject(format));
 }
 

@@ -4,6 +4,11 @@
 
 VQRenderActionContext::VQRenderActionContext(VQActionPlayer* player) : m_player(player) {}
 
+VQActionPlayer* VQRenderActionContext::GetThisOwner() const {
+    VQActionPlayer* owner = GetThis() ? GetThis()->GetEffectiveOwner() : nullptr;
+    return owner ? owner : m_player;
+}
+
 VQRenderActionContext::~VQRenderActionContext() {
     SetScope(nullptr);
     m_homes.RemoveAll();

@@ -26,6 +26,8 @@ public:
     // this: always a heap object (or null); the context holds a count on it.
     VQRenderActionObject* GetThis() const { return m_this.GetTarget(); }
     void SetThis(VQRenderActionObject* object);
+    // The player that owns this, else this context's: the owner of objects a call makes.
+    VQActionPlayer* GetThisOwner() const;
 
     VQVariableScope* GetScope() const { return m_scope; }
     void SetScope(VQVariableScope* scope);  // counted

@@ -118,13 +118,7 @@ void Disassemble(const uint8_t* bytes, int length, int indent, std::string& out,
             break;
         case 0x88: {
             int count = r.U16();
-            for (int i = 0; i < count && r.ok; ++i) {
-                text += ' ';
-                text += std::to_string(i);
-                text += ":\"";
-                text += r.Text();
-                text += '"';
-            }
+            for (int i = 0; i < count && r.ok; ++i) Put(text, ' ', std::to_string(i), ":\"", r.Text(), '"');
             break;
         }
         case 0x99:

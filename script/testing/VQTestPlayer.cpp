@@ -38,9 +38,16 @@ VQTestDisplayObject* VQTestDisplayObject::Create(VQTestPlayer* player, VQActionV
     return object;
 }
 
-VQRenderDefinition* VQTestDisplayObject::FindCharacterByName(const VQString& name) {
-    VQRenderDictionary* dictionary = m_player ? m_player->GetDictionary() : nullptr;
+namespace {
+// The character of that name in the player's dictionary, or null.
+VQRenderDefinition* FindNamedCharacter(VQTestPlayer* player, const VQString& name) {
+    VQRenderDictionary* dictionary = player ? player->GetDictionary() : nullptr;
     return dictionary ? dictionary->FindByName(name) : nullptr;
+}
+}  // namespace
+
+VQRenderDefinition* VQTestDisplayObject::FindCharacterByName(const VQString& name) {
+    return FindNamedCharacter(m_player, name);
 }
 
 bool VQTestDisplayObject::SetCaretVisible(bool visible) {
@@ -349,8 +356,7 @@ void VQTestMovieClip::DuplicateMovieClip(const VQRenderActionObject& name, int d
 VQRenderPlayerServices* VQTestMovieClip::GetPlayer() { return m_player; }
 
 VQRenderDefinition* VQTestMovieClip::FindCharacterByName(const VQString& name) {
-    VQRenderDictionary* dictionary = m_player ? m_player->GetDictionary() : nullptr;
-    return dictionary ? dictionary->FindByName(name) : nullptr;
+    return FindNamedCharacter(m_player, name);
 }
 
 void VQTestMovieClip::SetStreamTransform(int32_t ll, int32_t lr, int32_t rr, int32_t rl) {
@@ -654,6 +660,21 @@ std::string OwnerText(VQRenderActionObject* owner) {
     owner->Dereference()->ToString(text);
     return text.ToUtf8();
 }
+
+// Channels taken off the playing list report their end (played through first when
+// asked); each is released even when a callback throws.
+void EndChannels(std::vector<VQTestSoundChannel*>& channels, bool playedThrough) {
+    struct ReleaseAll {
+        std::vector<VQTestSoundChannel*>& channels;
+        ~ReleaseAll() {
+            for (VQTestSoundChannel* channel : channels) channel->Release();
+        }
+    } release{channels};
+    for (VQTestSoundChannel* channel : channels) {
+        if (playedThrough) channel->m_played = channel->m_end;
+        channel->Complete();
+    }
+}
 }  // namespace
 
 void VQTestPlayer::StopSounds(VQRenderActionObject* owner, int32_t soundId) {
@@ -669,14 +690,7 @@ void VQTestPlayer::StopSounds(VQRenderActionObject* owner, int32_t soundId) {
             ++it;
         }
     }
-    // Dropped channels report their end; each is released even when a callback throws.
-    struct ReleaseAll {
-        std::vector<VQTestSoundChannel*>& channels;
-        ~ReleaseAll() {
-            for (VQTestSoundChannel* channel : channels) channel->Release();
-        }
-    } release{stopped};
-    for (VQTestSoundChannel* channel : stopped) channel->Complete();
+    EndChannels(stopped, false);
 }
 
 void VQTestPlayer::SetOwnerVolume(VQRenderActionObject* owner, int32_t volume) {
@@ -686,16 +700,7 @@ void VQTestPlayer::SetOwnerVolume(VQRenderActionObject* owner, int32_t volume) {
 void VQTestPlayer::FinishSounds() {
     std::vector<VQTestSoundChannel*> finished;
     finished.swap(m_playing);
-    struct ReleaseAll {
-        std::vector<VQTestSoundChannel*>& channels;
-        ~ReleaseAll() {
-            for (VQTestSoundChannel* channel : channels) channel->Release();
-        }
-    } release{finished};
-    for (VQTestSoundChannel* channel : finished) {
-        channel->m_played = channel->m_end;
-        channel->Complete();
-    }
+    EndChannels(finished, true);
 }
 
 void VQTestPlayer::OnKey(uint16_t keyCode, uint16_t charCode, int event) {

@@ -233,32 +233,30 @@ bool VQRenderActionObject::PutMember(const VQRenderActionObject& name, const VQR
     return true;
 }
 
-bool VQRenderActionObject::RemoveMember(const VQRenderActionObject& name) {
-    if (!m_members) return false;
+namespace {
+// Unlinks and destroys the first member record that matches.
+template <typename Match>
+bool DeleteFirstMember(VQActionMemberList* members, Match matches) {
+    if (!members) return false;
     VQRenderActionVariable* previous = nullptr;
-    for (VQRenderActionVariable* m = m_members->first; m; previous = m, m = m->m_next) {
-        if (!NameMatches(m->m_name, name)) continue;
+    for (VQRenderActionVariable* m = members->first; m; previous = m, m = m->m_next) {
+        if (!matches(m)) continue;
         if (previous) previous->m_next = m->m_next;
-        else m_members->first = m->m_next;
-        if (m_members->last == m) m_members->last = previous;
+        else members->first = m->m_next;
+        if (members->last == m) members->last = previous;
         delete m;
         return true;
     }
     return false;
 }
+}  // namespace
+
+bool VQRenderActionObject::RemoveMember(const VQRenderActionObject& name) {
+    return DeleteFirstMember(m_members, [&](const VQRenderActionVariable* m) { return NameMatches(m->m_name, name); });
+}
 
 bool VQRenderActionObject::RemoveMemberRecord(VQRenderActionVariable* record) {
-    if (!m_members || !record) return false;
-    VQRenderActionVariable* previous = nullptr;
-    for (VQRenderActionVariable* m = m_members->first; m; previous = m, m = m->m_next) {
-        if (m != record) continue;
-        if (previous) previous->m_next = m->m_next;
-        else m_members->first = m->m_next;
-        if (m_members->last == m) m_members->last = previous;
-        delete m;
-        return true;
-    }
-    return false;
+    return record && DeleteFirstMember(m_members, [&](const VQRenderActionVariable* m) { return m == record; });
 }
 
 bool VQRenderActionObject::DeleteMember(const VQRenderActionObject& name) {

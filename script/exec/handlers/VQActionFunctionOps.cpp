@@ -110,8 +110,7 @@ VQRenderActionObject* CreateInstance(VQRenderActionContext& context, const VQRen
             constructor.CopyFrom(*found.Dereference(), false);
     }
 
-    VQActionPlayer* player = context.GetThis() ? context.GetThis()->GetEffectiveOwner() : nullptr;
-    if (!player) player = context.GetPlayer();
+    VQActionPlayer* player = context.GetThisOwner();
     VQRenderActionObject object;
     VQRenderActionObject allocator;
     if (hasPrototype && prototypeObject->GetMember(VQActionName::Allocator(), allocator) &&

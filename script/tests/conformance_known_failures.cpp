@@ -350,7 +350,7 @@ const std::map<std::string, std::string>& VQConformanceKnownFailures() {
         {"string_methods", "deliberate difference: the String methods' rules (a missing index gives NaN, numbers beyond 32 bits and NaN read as -2147483648, casing of ASCII letters only); undefined converts to the empty text; conversions never call a script toString"},
         {"string_methods_negative_args", "deliberate difference: substr with a negative length and slice and substring with negative arguments follow the String rules, not the reference player's"},
         {"string_methods_swfv5", "deliberate difference: the String methods' rules (a missing index gives NaN, numbers beyond 32 bits and NaN read as -2147483648, casing of ASCII letters only); undefined converts to the empty text; conversions never call a script toString"},
-        {"string_ops_swf6", "deliberate difference: the MB string operators do nothing; CharToAscii gives the first UTF-16 code unit"},
+        {"string_ops_swf6", "deliberate difference: the plain string operators keep their own rules (CharToAscii gives the first UTF-16 code unit, AsciiToChar a byte, StringExtract takes nothing for a negative count and clamps numbers beyond 32 bits)"},
         {"string_paths_basic", "a later subsystem: the movie clip script interface of the player (subsystem 5) (createEmptyMovieClip, removeMovieClip, getNextHighestDepth)"},
         {"string_paths_eval", "a later subsystem: the movie clip script interface of the player (subsystem 5) (attachMovie, removeMovieClip, getNextHighestDepth)"},
         {"string_paths_eval2", "a class no Part has (MovieClipLoader)"},

@@ -80,8 +80,27 @@ void VQRenderActionGlobal::NativeASSetPropFlags(VQRenderActionContext& context, 
     complete = arguments.Next(name) && complete;
     complete = arguments.Next(flags) && complete;
     arguments.DropRest();
-    // The name is one member name: a list of names, or null, names none.
-    if (complete) object.Dereference()->SetMemberFlags(name, flags.GetUInt16());
+    if (!complete) return;
+    VQRenderActionObject* target = object.Dereference();
+    uint16_t bits = flags.GetUInt16();
+    const VQRenderActionObject* names = name.Dereference();
+    // Compiled classes hide all their methods with null, or several with "a,b,c".
+    if (names->IsNull()) {
+        for (VQRenderActionVariable* m = target->GetFirstMember(); m; m = m->m_next)
+            m->m_flags = (m->m_flags & 0xFFFF0000u) | bits;
+        return;
+    }
+    if (!names->IsString() || names->GetString().Find(u',') < 0) {
+        target->SetMemberFlags(name, bits);
+        return;
+    }
+    const VQString& list = names->GetString();
+    for (int start = 0; start <= list.GetLength();) {
+        int comma = list.Find(u',', start);
+        int end = comma < 0 ? list.GetLength() : comma;
+        target->SetMemberFlags(VQRenderActionObject(list.Mid(start, end - start)), bits);
+        start = end + 1;
+    }
 }
 
 void VQRenderActionGlobal::NativeBoolean(VQRenderActionContext& context, int argumentCount) {

@@ -292,7 +292,7 @@ const std::map<std::string, std::string>& VQConformanceKnownFailures() {
         {"o", "deliberate difference: no variable name is special beyond this, _global, super and _level"},
         {"object_constructor", "deliberate difference: the Object constructor drops its arguments"},
         {"object_function", "deliberate difference: Object called as a function gives undefined"},
-        {"object_properties", "a class no Part has (addProperty on built-in properties, hasOwnProperty); ASSetPropFlags changes the flags of one member name only"},
+        {"object_properties", "deliberate difference: member flag 2 is read-only and no flag keeps a member from deletion (the reference player reads 2 as undeletable and 4 as read-only)"},
         {"object_resolve", "a class no Part has (hasOwnProperty)"},
         {"object_string_coerce_swf5", "deliberate difference: conversions never call a script valueOf or toString"},
         {"object_string_coerce_swf6", "deliberate difference: conversions never call a script valueOf or toString"},

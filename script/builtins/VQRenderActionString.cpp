@@ -1,5 +1,7 @@
 #include "script/builtins/VQRenderActionString.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "script/builtins/VQRenderActionArray.h"
@@ -148,8 +150,25 @@ void IndexOf(VQRenderActionContext& context, int count) {
     Search(context, count, [](auto text, auto pattern, int32_t start) { return VQFindText(text, pattern, start); });
 }
 
+// The last occurrence that starts at or before start: without a start (or with undefined
+// or NaN) the whole text is searched, a negative start searches only position 0.
 void LastIndexOf(VQRenderActionContext& context, int count) {
-    Search(context, count, [](auto text, auto pattern, int32_t start) { return VQFindLastText(text, pattern, start); });
+    VQActionArguments arguments(context, count);
+    const VQString* text = ThisText(context, arguments);
+    if (!text) return;
+    VQRenderActionObject search, startValue;
+    if (!arguments.Next(search)) {
+        context.SetResult(VQRenderActionObject(int32_t(-1)));
+        return;
+    }
+    bool hasStart = arguments.Next(startValue) && !startValue.Dereference()->IsUndefined();
+    arguments.DropRest();
+    VQString pattern = search.ToText();
+    double length = text->GetLength(), start = hasStart ? std::trunc(startValue.ToNumber()) : length;
+    if (VQRenderActionObject::IsNaNValue(start) || start > length) start = length;
+    if (start < 0) start = 0;
+    double end = std::min(length, start + pattern.GetLength());
+    context.SetResult(VQRenderActionObject(int32_t(VQFindLastText(text->View().substr(0, size_t(end)), pattern.View(), 0))));
 }
 
 void Slice(VQRenderActionContext& context, int count) {

@@ -45,7 +45,16 @@ TEST_F(StringTest, Methods) {
         {"aaa", "indexOf", {"aa", 1.0}, "1"},
         {"abcabc", "lastIndexOf", {"bc"}, "4"},
         {"abcabc", "lastIndexOf", {"x"}, "-1"},
-        {"abcabc", "lastIndexOf", {"a", 4.0}, "-1"},  // the last one at or after the start
+        {"abcabc", "lastIndexOf", {"a", 4.0}, "3"},  // the last one at or before the start
+        {"abcabc", "lastIndexOf", {"bc", 4.0}, "4"},
+        {"abcabc", "lastIndexOf", {"bc", 3.0}, "1"},
+        {"abcabc", "lastIndexOf", {"a", 0.0}, "0"},
+        {"abcabc", "lastIndexOf", {"b", -1.0}, "-1"},
+        {"abcabc", "lastIndexOf", {"a", -1.0}, "0"},
+        {"abcabc", "lastIndexOf", {"a", 1e10}, "3"},
+        {"abcabc", "lastIndexOf", {"a", A::Undefined{}}, "3"},
+        {"abcabc", "lastIndexOf", {"c", nullptr}, "-1"},
+        {"abc", "lastIndexOf", {"", 1.0}, "1"},
         {"abc", "lastIndexOf", {""}, "3"},
         {"abc", "lastIndexOf", {}, "-1"},
         {"abcdef", "slice", {-3.0, 5.0}, "de"},

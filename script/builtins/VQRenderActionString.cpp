@@ -1,7 +1,6 @@
 #include "script/builtins/VQRenderActionString.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "script/builtins/VQRenderActionArray.h"
@@ -129,9 +128,10 @@ void FromCharCode(VQRenderActionContext& context, int count) {
     context.SetResult(VQRenderActionObject(result));
 }
 
-// indexOf and lastIndexOf: the search text and an optional start; -1 without a search.
+// indexOf and lastIndexOf: the search text and an optional start (fallback when there is
+// none); -1 without a search.
 template <class Find>
-void Search(VQRenderActionContext& context, int count, Find find) {
+void Search(VQRenderActionContext& context, int count, int32_t fallback, Find find) {
     VQActionArguments arguments(context, count);
     const VQString* text = ThisText(context, arguments);
     if (!text) return;
@@ -140,35 +140,23 @@ void Search(VQRenderActionContext& context, int count, Find find) {
         context.SetResult(VQRenderActionObject(int32_t(-1)));
         return;
     }
-    int32_t start = IntegerOr(arguments, 0);
+    int32_t start = IntegerOr(arguments, fallback);
     arguments.DropRest();
     VQString pattern = search.ToText();
     context.SetResult(VQRenderActionObject(int32_t(find(text->View(), pattern.View(), start))));
 }
 
 void IndexOf(VQRenderActionContext& context, int count) {
-    Search(context, count, [](auto text, auto pattern, int32_t start) { return VQFindText(text, pattern, start); });
+    Search(context, count, 0, [](auto text, auto pattern, int32_t start) { return VQFindText(text, pattern, start); });
 }
 
-// The last occurrence that starts at or before start: without a start (or with undefined
-// or NaN) the whole text is searched, a negative start searches only position 0.
+// The last occurrence that starts at or before start (raised to 0); without a start the
+// whole text is searched.
 void LastIndexOf(VQRenderActionContext& context, int count) {
-    VQActionArguments arguments(context, count);
-    const VQString* text = ThisText(context, arguments);
-    if (!text) return;
-    VQRenderActionObject search, startValue;
-    if (!arguments.Next(search)) {
-        context.SetResult(VQRenderActionObject(int32_t(-1)));
-        return;
-    }
-    bool hasStart = arguments.Next(startValue) && !startValue.Dereference()->IsUndefined();
-    arguments.DropRest();
-    VQString pattern = search.ToText();
-    double length = text->GetLength(), start = hasStart ? std::trunc(startValue.ToNumber()) : length;
-    if (VQRenderActionObject::IsNaNValue(start) || start > length) start = length;
-    if (start < 0) start = 0;
-    double end = std::min(length, start + pattern.GetLength());
-    context.SetResult(VQRenderActionObject(int32_t(VQFindLastText(text->View().substr(0, size_t(end)), pattern.View(), 0))));
+    Search(context, count, INT32_MAX, [](std::u16string_view text, std::u16string_view pattern, int32_t start) {
+        size_t before = size_t(std::max(start, 0));
+        return VQFindLastText(text.substr(0, std::min(text.size(), before + pattern.size())), pattern, 0);
+    });
 }
 
 void Slice(VQRenderActionContext& context, int count) {

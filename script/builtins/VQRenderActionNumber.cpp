@@ -25,12 +25,17 @@ void VQRenderActionNumber::SetNumberValue(const VQRenderActionObject& value) {
 void VQRenderActionNumber::InitPrototype(VQRenderActionObject* prototype) {
     if (!prototype) return;
     VQRenderActionObjectClass::InitPrototype(prototype);
+    InstallConstants(prototype);
+}
+
+void VQRenderActionNumber::InstallConstants(VQRenderActionObject* target) {
+    if (!target) return;
     constexpr uint32_t flags = kMemberHidden | kMemberReadOnly | kMemberOverrideReadOnly;
-    prototype->SetMember(u"MAX_VALUE", VQRenderActionObject(std::numeric_limits<double>::max()), flags);
-    prototype->SetMember(u"MIN_VALUE", VQRenderActionObject(std::bit_cast<double>(uint64_t(1))), flags);
-    prototype->SetMember(u"NaN", VQRenderActionObject(kNaN), flags);
-    prototype->SetMember(u"NEGATIVE_INFINITY", VQRenderActionObject(-std::numeric_limits<double>::infinity()), flags);
-    prototype->SetMember(u"POSITIVE_INFINITY", VQRenderActionObject(std::numeric_limits<double>::infinity()), flags);
+    target->SetMember(u"MAX_VALUE", VQRenderActionObject(std::numeric_limits<double>::max()), flags);
+    target->SetMember(u"MIN_VALUE", VQRenderActionObject(std::bit_cast<double>(uint64_t(1))), flags);
+    target->SetMember(u"NaN", VQRenderActionObject(kNaN), flags);
+    target->SetMember(u"NEGATIVE_INFINITY", VQRenderActionObject(-std::numeric_limits<double>::infinity()), flags);
+    target->SetMember(u"POSITIVE_INFINITY", VQRenderActionObject(std::numeric_limits<double>::infinity()), flags);
 }
 
 void VQRenderActionNumber::NativeNumber(VQRenderActionContext& context, int argumentCount) {

@@ -47,8 +47,12 @@ void VQRenderActionNumber::NativeNumber(VQRenderActionContext& context, int argu
 void VQRenderActionNumber::NativeNumberFunction(VQRenderActionContext& context, int argumentCount) {
     VQActionArguments arguments(context, argumentCount);
     VQRenderActionObject* self = context.GetThis();
-    if (!self || !self->IsNumber()) return;
     VQRenderActionObject value;
+    if (!self || !self->IsNumber()) {
+        // Called as a plain function: a conversion, 0 without an argument.
+        context.SetResult(VQRenderActionObject(arguments.Next(value) ? value.ToNumber() : 0.0));
+        return;
+    }
     if (!arguments.Next(value)) return;
     // Only objects made by the allocator are Number objects; a boxed primitive this
     // takes the number as a double value.

@@ -324,8 +324,12 @@ void VQRenderActionString::NativeStringFunction(VQRenderActionContext& context, 
     VQActionArguments arguments(context, argumentCount);
     VQRenderActionObject* self = context.GetThis();
     if (self) self = self->Dereference();
-    if (!self || self->GetType() != kActionString) return;
     VQRenderActionObject value;
+    if (!self || self->GetType() != kActionString) {
+        // Called as a plain function: a conversion, the empty text without an argument.
+        context.SetResult(VQRenderActionObject(arguments.Next(value) ? value.ToText() : VQString()));
+        return;
+    }
     if (!arguments.Next(value)) return;
     arguments.DropRest();
     self->SetString(value.ToText());

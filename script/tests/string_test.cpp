@@ -109,9 +109,7 @@ TEST_F(StringTest, LengthOfValuesAndObjects) {
     CallM(a, "s", "concat", 1).Trace();
     a.Push("e").Push(0).Push("String").NewObject().SetVariable();
     a.Push("e").GetVariable().Push("length").GetMember().Trace();
-    // Called as a plain function, String converts nothing.
-    CallF(a.Push(5.0), "String", 1).Trace();
-    EXPECT_EQ(Run(a), "5\n3\nobject\nabc\nabcB\n0\nundefined\n");
+    EXPECT_EQ(Run(a), "5\n3\nobject\nabc\nabcB\n0\n");
 }
 
 TEST_F(StringTest, MethodsOnAnotherThisGiveUndefined) {

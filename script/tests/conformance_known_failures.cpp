@@ -297,7 +297,7 @@ const std::map<std::string, std::string>& VQConformanceKnownFailures() {
         {"object_string_coerce_swf5", "deliberate difference: conversions never call a script valueOf or toString"},
         {"object_string_coerce_swf6", "deliberate difference: conversions never call a script valueOf or toString"},
         {"parse_float", "deliberate difference: parseFloat with no argument gives NaN and reads the longest number the C runtime accepts ('1e4294967297' is Infinity, '1.2345.678' is 1.2345)"},
-        {"parse_int", "deliberate difference: parseInt reads like the C runtime's wcstol (radix 10 by default, 0 chooses 8, 10 or 16 by the prefix; no argument gives NaN)"},
+        {"parse_int", "deliberate difference: parseInt reads like the C runtime's wcstol (without a radix a leading 0 is decimal, a radix of 0 chooses by the prefix, a number is not read in the radix; no argument gives NaN)"},
         {"path_string", "a later subsystem: the movie clip script interface of the player (subsystem 5) (_root)"},
         {"placeobject_all_event_flags", "a later subsystem: clip events of the player (subsystem 5)"},
         {"placeobject_occupied_depth", "a later subsystem: the display list of the player (subsystem 5)"},

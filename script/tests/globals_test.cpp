@@ -22,7 +22,9 @@ TEST_F(GlobalsTest, Functions) {
         std::vector<A::Item> arguments;
         const char* want;
     } cases[] = {
-        {"parseInt", {"0x1F"}, "0"},
+        {"parseInt", {"0x1F"}, "31"},  // read as 0 without a radix
+        {"parseInt", {" -0X1f"}, "-31"},
+        {"parseInt", {"010"}, "10"},   // a leading 0 alone stays decimal
         {"parseInt", {"0x1F", 16.0}, "31"},
         {"parseInt", {"1F", 16.0}, "31"},
         {"parseInt", {"z"}, "NaN"},

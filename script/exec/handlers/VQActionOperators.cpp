@@ -190,7 +190,9 @@ void AsciiToChar(VQRenderActionContext& context) {
 
 // The multibyte forms. Texts are UTF-16 whatever the movie's version, so lengths and
 // positions count code units as the plain forms do (the standard player counts a surrogate
-// pair as two there too); character codes are 16-bit, not bytes.
+// pair as two there too); character codes are 16-bit, not bytes. MBStringLength is
+// StringLength itself.
+
 // A number wrapped to 32 bits as the standard player reads positions and codes (NaN and
 // the infinities read as 0).
 int32_t WrapToInt32(double d) {

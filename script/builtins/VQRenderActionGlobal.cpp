@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "foundation/text/VQCharType.h"
 #include "foundation/text/VQNumberText.h"
 #include "script/builtins/VQDateTime.h"
 #include "script/builtins/VQRenderActionArray.h"
@@ -22,6 +23,14 @@ namespace {
 // A number truncated to 32 bits by the engine's rule (NaN and values out of range read
 // as -2147483648).
 int32_t ToInt32(double value) { return VQRenderActionObject(value).GetInteger(); }
+
+// "0x" or "0X" after white space and a sign: parseInt without a radix reads such a text
+// as hexadecimal, as the standard language does (a leading 0 alone stays decimal).
+bool HasHexPrefix(const char16_t* text) {
+    while (VQIsSpace(*text)) ++text;
+    if (*text == u'+' || *text == u'-') ++text;
+    return text[0] == u'0' && (text[1] == u'x' || text[1] == u'X');
+}
 
 // Functions that need this drop their arguments and give nothing without one.
 bool HasThis(VQRenderActionContext& context, VQActionArguments& arguments) {
@@ -80,8 +89,27 @@ void VQRenderActionGlobal::NativeASSetPropFlags(VQRenderActionContext& context, 
     complete = arguments.Next(name) && complete;
     complete = arguments.Next(flags) && complete;
     arguments.DropRest();
-    // The name is one member name: a list of names, or null, names none.
-    if (complete) object.Dereference()->SetMemberFlags(name, flags.GetUInt16());
+    if (!complete) return;
+    VQRenderActionObject* target = object.Dereference();
+    uint16_t bits = flags.GetUInt16();
+    const VQRenderActionObject* names = name.Dereference();
+    // Compiled classes hide all their methods with null, or several with "a,b,c".
+    if (names->IsNull()) {
+        for (VQRenderActionVariable* m = target->GetFirstMember(); m; m = m->m_next)
+            m->m_flags = (m->m_flags & 0xFFFF0000u) | bits;
+        return;
+    }
+    if (!names->IsString() || names->GetString().Find(u',') < 0) {
+        target->SetMemberFlags(name, bits);
+        return;
+    }
+    const VQString& list = names->GetString();
+    for (int start = 0; start <= list.GetLength();) {
+        int comma = list.Find(u',', start);
+        int end = comma < 0 ? list.GetLength() : comma;
+        target->SetMemberFlags(VQRenderActionObject(list.Mid(start, end - start)), bits);
+        start = end + 1;
+    }
 }
 
 void VQRenderActionGlobal::NativeBoolean(VQRenderActionContext& context, int argumentCount) {
@@ -174,8 +202,8 @@ void VQRenderActionGlobal::NativeParseInt(VQRenderActionContext& context, int ar
         context.SetResult(VQRenderActionObject(kNaN));
         return;
     }
-    int radix = hasRadix ? ToInt32(radixValue.ToNumber()) : 10;
     const char16_t* text = value->GetString().c_str();
+    int radix = hasRadix ? ToInt32(radixValue.ToNumber()) : HasHexPrefix(text) ? 16 : 10;
     const char16_t* end = text;
     int32_t parsed = VQParseLong(text, &end, radix);
     if (end == text) context.SetResult(VQRenderActionObject(kNaN));

@@ -25,12 +25,17 @@ void VQRenderActionNumber::SetNumberValue(const VQRenderActionObject& value) {
 void VQRenderActionNumber::InitPrototype(VQRenderActionObject* prototype) {
     if (!prototype) return;
     VQRenderActionObjectClass::InitPrototype(prototype);
+    InstallConstants(prototype);
+}
+
+void VQRenderActionNumber::InstallConstants(VQRenderActionObject* target) {
+    if (!target) return;
     constexpr uint32_t flags = kMemberHidden | kMemberReadOnly | kMemberOverrideReadOnly;
-    prototype->SetMember(u"MAX_VALUE", VQRenderActionObject(std::numeric_limits<double>::max()), flags);
-    prototype->SetMember(u"MIN_VALUE", VQRenderActionObject(std::bit_cast<double>(uint64_t(1))), flags);
-    prototype->SetMember(u"NaN", VQRenderActionObject(kNaN), flags);
-    prototype->SetMember(u"NEGATIVE_INFINITY", VQRenderActionObject(-std::numeric_limits<double>::infinity()), flags);
-    prototype->SetMember(u"POSITIVE_INFINITY", VQRenderActionObject(std::numeric_limits<double>::infinity()), flags);
+    target->SetMember(u"MAX_VALUE", VQRenderActionObject(std::numeric_limits<double>::max()), flags);
+    target->SetMember(u"MIN_VALUE", VQRenderActionObject(std::bit_cast<double>(uint64_t(1))), flags);
+    target->SetMember(u"NaN", VQRenderActionObject(kNaN), flags);
+    target->SetMember(u"NEGATIVE_INFINITY", VQRenderActionObject(-std::numeric_limits<double>::infinity()), flags);
+    target->SetMember(u"POSITIVE_INFINITY", VQRenderActionObject(std::numeric_limits<double>::infinity()), flags);
 }
 
 void VQRenderActionNumber::NativeNumber(VQRenderActionContext& context, int argumentCount) {
@@ -42,8 +47,12 @@ void VQRenderActionNumber::NativeNumber(VQRenderActionContext& context, int argu
 void VQRenderActionNumber::NativeNumberFunction(VQRenderActionContext& context, int argumentCount) {
     VQActionArguments arguments(context, argumentCount);
     VQRenderActionObject* self = context.GetThis();
-    if (!self || !self->IsNumber()) return;
     VQRenderActionObject value;
+    if (!self || !self->IsNumber()) {
+        // Called as a plain function: a conversion, 0 without an argument.
+        context.SetResult(VQRenderActionObject(arguments.Next(value) ? value.ToNumber() : 0.0));
+        return;
+    }
     if (!arguments.Next(value)) return;
     // Only objects made by the allocator are Number objects; a boxed primitive this
     // takes the number as a double value.

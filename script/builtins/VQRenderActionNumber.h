@@ -1,6 +1,6 @@
 #pragma once
 // VQRenderActionNumber: a Number object (type 8 holding its number) and the class
-// "Number" with its five constants on the prototype.
+// "Number" with its five constants on the prototype and on the class itself.
 
 #include "script/value/VQRenderActionObject.h"
 
@@ -19,6 +19,8 @@ public:
     void SetNumberValue(const VQRenderActionObject& value);
 
     static void InitPrototype(VQRenderActionObject* prototype);
+    // The five constants, for the class value (Number.MAX_VALUE) as for the prototype.
+    static void InstallConstants(VQRenderActionObject* target);
     static void NativeNumber(VQRenderActionContext& context, int argumentCount);
     static void NativeNumberFunction(VQRenderActionContext& context, int argumentCount);
 };

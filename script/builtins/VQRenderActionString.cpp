@@ -1,5 +1,6 @@
 #include "script/builtins/VQRenderActionString.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "script/builtins/VQRenderActionArray.h"
@@ -127,9 +128,10 @@ void FromCharCode(VQRenderActionContext& context, int count) {
     context.SetResult(VQRenderActionObject(result));
 }
 
-// indexOf and lastIndexOf: the search text and an optional start; -1 without a search.
+// indexOf and lastIndexOf: the search text and an optional start (fallback when there is
+// none); -1 without a search.
 template <class Find>
-void Search(VQRenderActionContext& context, int count, Find find) {
+void Search(VQRenderActionContext& context, int count, int32_t fallback, Find find) {
     VQActionArguments arguments(context, count);
     const VQString* text = ThisText(context, arguments);
     if (!text) return;
@@ -138,18 +140,23 @@ void Search(VQRenderActionContext& context, int count, Find find) {
         context.SetResult(VQRenderActionObject(int32_t(-1)));
         return;
     }
-    int32_t start = IntegerOr(arguments, 0);
+    int32_t start = IntegerOr(arguments, fallback);
     arguments.DropRest();
     VQString pattern = search.ToText();
     context.SetResult(VQRenderActionObject(int32_t(find(text->View(), pattern.View(), start))));
 }
 
 void IndexOf(VQRenderActionContext& context, int count) {
-    Search(context, count, [](auto text, auto pattern, int32_t start) { return VQFindText(text, pattern, start); });
+    Search(context, count, 0, [](auto text, auto pattern, int32_t start) { return VQFindText(text, pattern, start); });
 }
 
+// The last occurrence that starts at or before start (raised to 0); without a start the
+// whole text is searched.
 void LastIndexOf(VQRenderActionContext& context, int count) {
-    Search(context, count, [](auto text, auto pattern, int32_t start) { return VQFindLastText(text, pattern, start); });
+    Search(context, count, INT32_MAX, [](std::u16string_view text, std::u16string_view pattern, int32_t start) {
+        size_t before = size_t(std::max(start, 0));
+        return VQFindLastText(text.substr(0, std::min(text.size(), before + pattern.size())), pattern, 0);
+    });
 }
 
 void Slice(VQRenderActionContext& context, int count) {
@@ -317,8 +324,12 @@ void VQRenderActionString::NativeStringFunction(VQRenderActionContext& context, 
     VQActionArguments arguments(context, argumentCount);
     VQRenderActionObject* self = context.GetThis();
     if (self) self = self->Dereference();
-    if (!self || self->GetType() != kActionString) return;
     VQRenderActionObject value;
+    if (!self || self->GetType() != kActionString) {
+        // Called as a plain function: a conversion, the empty text without an argument.
+        context.SetResult(VQRenderActionObject(arguments.Next(value) ? value.ToText() : VQString()));
+        return;
+    }
     if (!arguments.Next(value)) return;
     arguments.DropRest();
     self->SetString(value.ToText());

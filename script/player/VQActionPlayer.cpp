@@ -141,6 +141,9 @@ void VQActionPlayer::InstallBuiltins() {
         m_global, u"Number", &VQRenderActionNumber::NativeNumberFunction, &VQRenderActionNumber::NativeNumber);
     VQRenderActionNumber::InitPrototype(numberPrototype);
     SetTypePrototype(kActionDouble, numberPrototype);
+    // Scripts read the constants from the class (Number.MAX_VALUE) far more than from numbers.
+    VQRenderActionObject numberClass;
+    if (m_global->GetMember(u"Number", numberClass)) VQRenderActionNumber::InstallConstants(numberClass.Dereference());
 
     VQRenderActionObject* functionPrototype = DefineNativeClass(m_global, u"Function", nullptr, nullptr);
     VQRenderActionFunction::InitPrototype(functionPrototype);

@@ -109,9 +109,13 @@ public:
     VQActionAssembler& CastOp() { return Op(0x2B); }
     VQActionAssembler& ImplementsOp() { return Op(0x2C); }
     VQActionAssembler& RandomNumber() { return Op(0x30); }
+    VQActionAssembler& MBStringLength() { return Op(0x31); }
     VQActionAssembler& CharToAscii() { return Op(0x32); }
     VQActionAssembler& AsciiToChar() { return Op(0x33); }
     VQActionAssembler& GetTime() { return Op(0x34); }
+    VQActionAssembler& MBStringExtract() { return Op(0x35); }
+    VQActionAssembler& MBCharToAscii() { return Op(0x36); }
+    VQActionAssembler& MBAsciiToChar() { return Op(0x37); }
     VQActionAssembler& Delete() { return Op(0x3A); }
     VQActionAssembler& Delete2() { return Op(0x3B); }
     VQActionAssembler& DefineLocal() { return Op(0x3C); }

@@ -217,3 +217,17 @@ TEST_F(BuiltinsTest, NumberAndBoolean) {
     a.Push("b2").GetVariable().Push(1.0).Add2().Trace();
     EXPECT_EQ(Run(a), "1.79769313486232e+308\n4.94065645841247e-324\nInfinity\nundefined\n12\n13\nfalse\nobject\n2\n");
 }
+
+// The constants were only on the prototype, so Number.MAX_VALUE read undefined.
+TEST_F(BuiltinsTest, NumberConstantsAreOnTheClass) {
+    A a;
+    for (const char* name : {"MAX_VALUE", "MIN_VALUE", "NaN", "NEGATIVE_INFINITY", "POSITIVE_INFINITY"})
+        a.Push("Number").GetVariable().Push(name).GetMember().Trace();
+    a.Push("Number").GetVariable().Push("MAX_VALUE").Push(1.0).SetMember();
+    a.Push("Number").GetVariable().Push("MAX_VALUE").GetMember().Trace();
+    a.Push("Number").GetVariable().Enumerate2();  // hidden: only "prototype" is listed
+    a.Label("loop").StoreRegister(0).Push(nullptr).Equals2().If("done");
+    a.Push(A::Register{0}).Trace().Jump("loop");
+    a.Label("done");
+    EXPECT_EQ(Run(a), "1.79769313486232e+308\n4.94065645841247e-324\nNaN\n-Infinity\nInfinity\n1.79769313486232e+308\nprototype\n");
+}

@@ -159,9 +159,38 @@ TEST_F(ClassesTest, NewOfScriptAndBuiltInClasses) {
     a.Push("arr").Push(3.0).Push(1).Push("Array").NewObject().SetVariable();
     a.Push("arr").GetVariable().Push("length").GetMember().Trace();  // new Array(3) has one element
     a.Push("arr").GetVariable().Push(0).GetMember().Trace();
-    a.Push(5.0).Push(1).Push("Number").CallFunction().Trace();  // Number(5) as a function
     a.Push("Nothing").Push(0).Push("Missing").NewObject().TypeOf().Trace();
-    EXPECT_EQ(Run(a), "4\ntrue\nobject\n5\ntrue\ntrue\n1\n3\nundefined\nundefined\n");
+    EXPECT_EQ(Run(a), "4\ntrue\nobject\n5\ntrue\ntrue\n1\n3\nundefined\n");
+}
+
+// Number(x) and String(x) called as functions gave undefined instead of converting.
+TEST_F(ClassesTest, NumberAndStringCalledAsFunctionsConvert) {
+    struct Case {
+        const char* function;
+        std::vector<A::Item> arguments;
+        const char* want;
+    } cases[] = {
+        {"Number", {"12.5"}, "12.5 number"},
+        {"Number", {true}, "1 number"},
+        {"Number", {"abc"}, "NaN number"},
+        {"Number", {}, "0 number"},
+        {"String", {5.0}, "5 string"},
+        {"String", {true, "ignored"}, "true string"},
+        {"String", {}, " string"},
+    };
+    for (const Case& c : cases) {
+        A a;
+        for (auto it = c.arguments.rbegin(); it != c.arguments.rend(); ++it) a.Push({*it});
+        a.Push(int32_t(c.arguments.size())).Push(c.function).CallFunction().StoreRegister(0);
+        a.Push(" ").Add2().Push(A::Register{0}).TypeOf().Add2().Trace();
+        EXPECT_EQ(Run(a), std::string(c.want) + "\n") << c.function;
+        EXPECT_EQ(player.GetContext().GetStack().GetTotalCount(), 0);
+    }
+    // With new they still make objects.
+    A a;
+    a.Push("12").Push(1).Push("Number").NewObject().TypeOf().Trace();
+    a.Push("x").Push(1).Push("String").NewObject().TypeOf().Trace();
+    EXPECT_EQ(Run(a), "object\nobject\n");
 }
 
 TEST_F(ClassesTest, EnumerationOrderWithArrays) {

@@ -198,3 +198,25 @@ TEST_F(FunctionsTest, ArgumentsObjectOutlivesItsCall) {
     later.Push("kept").GetVariable().Push(0).GetMember().Trace();
     EXPECT_EQ(Run(later), "a\n");
 }
+
+// undefined.foo() ran the timeline's foo with the caller's this, and new undefined.Maker()
+// constructed the timeline's Maker.
+TEST_F(FunctionsTest, MethodsOfAMissingObjectAreMissing) {
+    A foo, fooClass;
+    foo.Push("timeline foo ran").Trace().Push("ran").Return();
+    fooClass.Push("timeline Maker ran").Trace();
+    A a;
+    a.DefineFunction("foo", {}, foo);
+    a.DefineFunction("Maker", {}, fooClass);
+    for (A::Item missing : {A::Item(A::Undefined{}), A::Item(nullptr)}) {
+        a.Push(2.0).Push(1.0).Push(2).Push({missing}).Push("foo").CallMethod().Trace();
+        a.Push(2.0).Push(1.0).Push(2).Push({missing}).Push("").CallMethod().Trace();
+        a.Push(2.0).Push(1.0).Push(2).Push({missing}).Push("Maker").NewMethod().Trace();
+    }
+    // A variable that was never set is missing too.
+    a.Push(0).Push("unset").GetVariable().Push("foo").CallMethod().Trace();
+    std::string expected;
+    for (int i = 0; i < 7; ++i) expected += "undefined\n";
+    EXPECT_EQ(Run(a), expected);
+    EXPECT_EQ(player.GetContext().GetStack().GetTotalCount(), 0);
+}

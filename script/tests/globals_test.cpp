@@ -22,7 +22,9 @@ TEST_F(GlobalsTest, Functions) {
         std::vector<A::Item> arguments;
         const char* want;
     } cases[] = {
-        {"parseInt", {"0x1F"}, "0"},
+        {"parseInt", {"0x1F"}, "31"},  // read as 0 without a radix
+        {"parseInt", {" -0X1f"}, "-31"},
+        {"parseInt", {"010"}, "10"},   // a leading 0 alone stays decimal
         {"parseInt", {"0x1F", 16.0}, "31"},
         {"parseInt", {"1F", 16.0}, "31"},
         {"parseInt", {"z"}, "NaN"},
@@ -96,9 +98,6 @@ TEST_F(GlobalsTest, GlobalMembersAreHiddenAndReadOnly) {
 TEST_F(GlobalsTest, ASSetPropFlags) {
     A a;
     a.Push("o").Push("x").Push(1.0).Push("y").Push(2.0).Push(2).InitObject().SetVariable();
-    PushArguments(a, {A::Item(nullptr), 1.0});
-    a.Push("o").GetVariable().Push(3);  // ASSetPropFlags(o, null, 1)
-    a.Push("ASSetPropFlags").CallFunction().Pop();
     PushArguments(a, {"x", 1.0});
     a.Push("o").GetVariable().Push(3);  // ASSetPropFlags(o, "x", 1)
     a.Push("ASSetPropFlags").CallFunction().Trace();
@@ -114,6 +113,32 @@ TEST_F(GlobalsTest, ASSetPropFlags) {
     a.Push("o").GetVariable().Push("y").Push(9.0).SetMember();
     a.Push("o").GetVariable().Push("y").GetMember().Trace();
     EXPECT_EQ(Run(a), "undefined\ny\n1\n2\n");
+}
+
+// Null and "a,b" named no member, so for..in listed every method of a compiled class.
+TEST_F(GlobalsTest, ASSetPropFlagsTakesNullAsEveryMemberAndAListAsSeveral) {
+    struct Case {
+        A::Item names;
+        const char* enumerated;
+    } cases[] = {
+        {nullptr, ""},
+        {"x,z", "y\n"},
+        {"z,,nothing,x", "y\n"},
+        {"x", "y\nz\n"},
+        {"x,y,z", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        A a;
+        a.Push("o").Push("x").Push(1.0).Push("y").Push(2.0).Push("z").Push(3.0).Push(3).InitObject().SetVariable();
+        PushArguments(a, {c.names, 1.0});
+        a.Push("o").GetVariable().Push(3).Push("ASSetPropFlags").CallFunction().Pop();
+        a.Push("o").GetVariable().Enumerate2();
+        a.Label("loop").StoreRegister(0).Push(nullptr).Equals2().If("done");
+        a.Push(A::Register{0}).Trace().Jump("loop");
+        a.Label("done");
+        EXPECT_EQ(Run(a), c.enumerated);
+    }
 }
 
 TEST_F(GlobalsTest, SetIntervalFillsATimerRecord) {

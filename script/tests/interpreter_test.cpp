@@ -105,6 +105,28 @@ TEST_F(InterpreterTest, StringsAndConversions) {
     EXPECT_EQ(Run(a), "ell\n\nA\n65\n0\n2\n-3\nNaN\n-2147483648\n6\nundefined\ntrue\n");
 }
 
+// The multibyte forms popped and pushed nothing, so every later operand was off by one.
+TEST_F(InterpreterTest, MultibyteStringOperators) {
+    const char* emoji = "\xF0\x9F\x98\x8B";  // one surrogate pair
+    A a;
+    a.Push(std::string(emoji) + "ab").MBStringLength().Trace();
+    a.Push("hello").Push(2.0).Push(3.0).MBStringExtract().Trace();
+    a.Push(std::string(emoji) + "ab").Push(1.0).Push(2.0).MBStringExtract().Trace();
+    a.Push("hello").Push(-5.0).Push(-100.0).MBStringExtract().Trace();  // from the start, to the end
+    a.Push("hello").Push(4294967298.0).Push(-4294967294.0).MBStringExtract().Trace();  // 2 and 2
+    a.Push("\xE6\x84\x9B").MBCharToAscii().Trace();  // U+611B
+    a.Push(emoji).MBCharToAscii().Trace();
+    a.Push("").MBCharToAscii().Trace();
+    a.Push(12345.0).MBAsciiToChar().CharToAscii().Trace();
+    a.Push(65616.0).MBAsciiToChar().Trace();            // the low 16 bits
+    a.Push(-65456.0).MBAsciiToChar().Trace();
+    a.Push(2880154539.0).MBAsciiToChar().CharToAscii().Trace();  // wraps to 32 bits first
+    a.Push(nullptr).MBAsciiToChar().StringLength().Trace();       // code 0: the empty text
+    a.MBStringLength().Trace();                                   // no operand
+    EXPECT_EQ(Run(a), "4\nell\n" + std::string(emoji) + "\nhello\nel\n24859\n65533\n0\n12345\nP\nP\n43947\n0\nundefined\n");
+    EXPECT_EQ(player.GetContext().GetStack().GetTotalCount(), 0);
+}
+
 TEST_F(InterpreterTest, MissingOperandsPushUndefined) {
     A a;
     a.Add2().Trace();

@@ -162,6 +162,25 @@ TEST_F(MembersTest, WatchersMayVetoAChange) {
     EXPECT_EQ(Run(a), "true\nx:1->2/extra\n2\n2\ntrue\n4\nfalse\n");
 }
 
+// Answers were compared within 1e-5: a small change was vetoed and a slightly different
+// answer let the change through.
+TEST_F(MembersTest, AWatcherAnswerIsComparedExactly) {
+    A allow, nudge;
+    allow.Push("newVal").GetVariable().Return();
+    nudge.Push("newVal").GetVariable().Push(0.000001).Add().Return();
+    A a = NewObjectNamed("o");
+    a.Push("o").GetVariable().Push("x").Push(1.0).SetMember();
+    a.DefineFunction("allow", {"prop", "oldVal", "newVal"}, allow);
+    a.DefineFunction("nudge", {"prop", "oldVal", "newVal"}, nudge);
+    a.Push("allow").GetVariable().Push("x").Push(2).Push("o").GetVariable().Push("watch").CallMethod().Pop();
+    a.Push("o").GetVariable().Push("x").Push(1.000001).SetMember();
+    a.Push("o").GetVariable().Push("x").GetMember().Trace();
+    a.Push("nudge").GetVariable().Push("x").Push(2).Push("o").GetVariable().Push("watch").CallMethod().Pop();
+    a.Push("o").GetVariable().Push("x").Push(5.0).SetMember();
+    a.Push("o").GetVariable().Push("x").GetMember().Trace();
+    EXPECT_EQ(Run(a), "1.000001\n1.000001\n");
+}
+
 TEST_F(MembersTest, AWatcherThatRemovesTheMemberLeavesNoDanglingRecord) {
     A remove;
     remove.Push("o").GetVariable().Push("x").Delete().Pop();

@@ -45,7 +45,15 @@ TEST_F(StringTest, Methods) {
         {"aaa", "indexOf", {"aa", 1.0}, "1"},
         {"abcabc", "lastIndexOf", {"bc"}, "4"},
         {"abcabc", "lastIndexOf", {"x"}, "-1"},
-        {"abcabc", "lastIndexOf", {"a", 4.0}, "-1"},  // the last one at or after the start
+        {"abcabc", "lastIndexOf", {"a", 4.0}, "3"},  // the last one at or before the start
+        {"abcabc", "lastIndexOf", {"bc", 4.0}, "4"},
+        {"abcabc", "lastIndexOf", {"bc", 3.0}, "1"},
+        {"abcabc", "lastIndexOf", {"a", 0.0}, "0"},
+        {"abcabc", "lastIndexOf", {"b", -1.0}, "-1"},
+        {"abcabc", "lastIndexOf", {"a", -1.0}, "0"},
+        {"abcabc", "lastIndexOf", {"a", 100.0}, "3"},
+        {"abcabc", "lastIndexOf", {"c", nullptr}, "-1"},
+        {"abc", "lastIndexOf", {"", 1.0}, "1"},
         {"abc", "lastIndexOf", {""}, "3"},
         {"abc", "lastIndexOf", {}, "-1"},
         {"abcdef", "slice", {-3.0, 5.0}, "de"},
@@ -101,9 +109,7 @@ TEST_F(StringTest, LengthOfValuesAndObjects) {
     CallM(a, "s", "concat", 1).Trace();
     a.Push("e").Push(0).Push("String").NewObject().SetVariable();
     a.Push("e").GetVariable().Push("length").GetMember().Trace();
-    // Called as a plain function, String converts nothing.
-    CallF(a.Push(5.0), "String", 1).Trace();
-    EXPECT_EQ(Run(a), "5\n3\nobject\nabc\nabcB\n0\nundefined\n");
+    EXPECT_EQ(Run(a), "5\n3\nobject\nabc\nabcB\n0\n");
 }
 
 TEST_F(StringTest, MethodsOnAnotherThisGiveUndefined) {

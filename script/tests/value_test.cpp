@@ -51,6 +51,12 @@ TEST(ScriptValue, ConversionsAndTypeOf) {
         {V(u".5"), 0.5, ".5", true, u"string"},
         {V(u"-3.5e2x"), -350, "-3.5e2x", true, u"string"},
         {V(u"Infinity"), kNaN, "Infinity", true, u"string"},
+        // A sign or a point without digits read as 0.
+        {V(u"-Infinity"), kNaN, "-Infinity", true, u"string"},
+        {V(u"-abc"), kNaN, "-abc", true, u"string"},
+        {V(u"+"), kNaN, "+", true, u"string"},
+        {V(u"."), kNaN, ".", true, u"string"},
+        {V(u"-0"), 0, "-0", true, u"string"},
         {V(u"1e999"), kNaN, "1e999", true, u"string"},  // overflow reads as NaN
         {V(), 0, "", false, u"undefined"},
         {V(nullptr), 0, "null", false, u"null"},

@@ -419,7 +419,10 @@ double VQRenderActionObject::GetNumber() const {
     switch (m_type) {
     case kActionString: {
         if (!IsNumericString()) return kNaN;
-        double d = VQParseDouble(m_payload.str.c_str());
+        const char16_t* end = nullptr;
+        double d = VQParseDouble(m_payload.str.c_str(), &end);
+        // A sign or point with no number after it ("-", "-Infinity") is no number either.
+        if (end == m_payload.str.c_str()) return kNaN;
         return std::isinf(d) ? kNaN : d;
     }
     case kActionBoolean:

@@ -380,5 +380,11 @@ bool VQRenderActionObject::CallWatcher(VQRenderActionVariable* member, const VQR
     stack.PushValue(oldValue);
     stack.PushValue(name);
     VQRenderActionObject result = VQActionCallForResult(*context, *function, this, 4);
-    return !ActionValuesEqual(result, oldValue) && ActionValuesEqual(result, proposed);
+    // Numbers compare exactly here: a small change answered as it came is still a change.
+    auto same = [](const VQRenderActionObject& a, const VQRenderActionObject& b) {
+        if (!a.IsNumber() || !b.IsNumber()) return ActionValuesEqual(a, b);
+        double x = a.GetNumber(), y = b.GetNumber();
+        return x == y || (IsNaNValue(x) && IsNaNValue(y));
+    };
+    return !same(result, oldValue) && same(result, proposed);
 }

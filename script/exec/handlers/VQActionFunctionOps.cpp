@@ -199,7 +199,8 @@ void CallMethod(VQRenderActionContext& context) {
     if (!Pop(context, name) || !Pop(context, object) || !Pop(context, count)) return;
     VQRenderActionObject* self = IsAbsent(object.Dereference()) ? nullptr : object.Dereference();
     VQRenderActionObject function, home;
-    if (!ResolveFunction(context, name, self, function, home)) function.SetUndefined();
+    // A method of a missing object is missing: nothing of the calling scope runs.
+    if (!self || !ResolveFunction(context, name, self, function, home)) function.SetUndefined();
     CallFunctionValue(context, function, self, ArgumentCount(count), home.GetTarget());
 }
 
@@ -244,9 +245,15 @@ void NewMethod(VQRenderActionContext& context) {
     }
     VQRenderActionObject* self = IsAbsent(object.Dereference()) ? nullptr : object.Dereference();
     VQRenderActionObject function, home;
-    if (!ResolveFunction(context, name, self, function, home)) return;
+    if (self && !ResolveFunction(context, name, self, function, home)) return;
     VQRenderActionObject count;
     if (!Pop(context, count)) {
+        context.GetStack().PushUndefined();
+        return;
+    }
+    if (!self) {
+        // A class of a missing object is missing: the arguments go and nothing is made.
+        context.GetStack().Drop(ArgumentCount(count));
         context.GetStack().PushUndefined();
         return;
     }

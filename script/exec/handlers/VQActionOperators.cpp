@@ -188,6 +188,48 @@ void AsciiToChar(VQRenderActionContext& context) {
     context.GetStack().PushString(VQString(&ch, 1));
 }
 
+// The multibyte forms. Texts are UTF-16 whatever the movie's version, so lengths and
+// positions count code units as the plain forms do (the standard player counts a surrogate
+// pair as two there too); character codes are 16-bit, not bytes. MBStringLength is
+// StringLength itself.
+
+// A number wrapped to 32 bits as the standard player reads positions and codes (NaN and
+// the infinities read as 0).
+int32_t WrapToInt32(double d) {
+    return std::isfinite(d) ? int32_t(uint32_t(int64_t(std::fmod(std::trunc(d), 4294967296.0)))) : 0;
+}
+
+// substring(text, index, count): the index counts from 1 (below 1 reads as 1) and a
+// negative count takes the rest of the text.
+void MBStringExtract(VQRenderActionContext& context) {
+    VQRenderActionObject a, b, c;
+    if (!Pop(context, a) || !Pop(context, b) || !Pop(context, c)) {
+        context.GetStack().PushUndefined();
+        return;
+    }
+    int32_t count = WrapToInt32(a.ToNumber()), index = WrapToInt32(b.ToNumber());
+    VQString text = c.ToText();
+    int start = index < 1 ? 0 : index - 1;
+    context.GetStack().PushString(count < 0 ? text.Mid(start) : text.Mid(start, count));
+}
+
+void MBCharToAscii(VQRenderActionContext& context) {
+    VQRenderActionObject a;
+    if (!PopOne(context, a)) return;
+    VQString text = a.ToText();
+    char16_t first = text.IsEmpty() ? 0 : text[0];
+    // Half of a surrogate pair is no character: the standard player answers the replacement.
+    context.GetStack().PushInteger(first >= 0xD800 && first <= 0xDFFF ? 0xFFFD : first);
+}
+
+void MBAsciiToChar(VQRenderActionContext& context) {
+    VQRenderActionObject a;
+    if (!PopOne(context, a)) return;
+    // The low 16 bits are the code; code 0 is no character.
+    char16_t ch = char16_t(WrapToInt32(a.ToNumber()) & 0xFFFF);
+    context.GetStack().PushString(ch ? VQString(&ch, 1) : VQString());
+}
+
 // Bitwise operations through the integer reading.
 template <typename Op>
 void Bitwise(VQRenderActionContext& context, Op op) {
@@ -274,10 +316,10 @@ void VQRegisterOperatorHandlers(VQActionHandler* table) {
     table[0x15] = &StringExtract;
     table[0x32] = &CharToAscii;
     table[0x33] = &AsciiToChar;
-    table[0x31] = &Nothing;
-    table[0x35] = &Nothing;
-    table[0x36] = &Nothing;
-    table[0x37] = &Nothing;
+    table[0x31] = &StringLength;
+    table[0x35] = &MBStringExtract;
+    table[0x36] = &MBCharToAscii;
+    table[0x37] = &MBAsciiToChar;
     table[0x60] = &BitAnd;
     table[0x61] = &BitOr;
     table[0x62] = &BitXor;

@@ -92,12 +92,11 @@ void VQRenderEdgeMap::MergeRun(VQRenderEdgeRef* first, VQRenderEdgeRef* after) {
         run[i]->fill0 = run[i]->fill1 = -1;
         m_mergedAway.insert(run[i]);
     }
-    // The edges left without fills separate nothing any more: they leave the map, and the
-    // list too unless they draw a line.
+    // When the fills cancel, the kept edge goes too, unless it draws a line.
     if (HasNoFill(kept) && kept.lineStyle < 0) m_mergedAway.insert(&kept);
     for (VQRenderEdgeRef* ref = first; ref != after;) {
         VQRenderEdgeRef* next = ref->next;
-        if (HasNoFill(*ref->edge)) RemoveWithPartner(ref);
+        if (m_mergedAway.count(ref->edge)) RemoveWithPartner(ref);
         ref = next;
     }
 }

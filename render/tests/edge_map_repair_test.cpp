@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
 #include <random>
 #include <set>
 #include <tuple>
@@ -125,13 +127,14 @@ TEST(EdgeMapRepair, CoincidentEdgesMergeIntoOne) {
 TEST(EdgeMapRepair, MergingKeepsEveryLine) {
     std::vector<Edge> edges = TwoSquares(0, 0);
     // Only the second copy of the shared edge draws a line; a lone stroke lies elsewhere.
+    // The fills cancel and the edge stays for its line, inside the fill on both sides.
     std::get<5>(edges[7]) = 0;
     std::vector<VQPoint> points = kTwoSquares;
     points.push_back({0, 200});
     points.push_back({200, 200});
     edges.emplace_back(6, 7, -1, -1, -1, 0);
     EXPECT_EQ(Repaired(points, edges), Canonical({{0, 1, -1, -1, 0, -1},
-                                                   {1, 4, -1, -1, -1, 0},
+                                                   {1, 4, -1, 0, 0, 0},
                                                    {1, 2, -1, -1, 0, -1},
                                                    {2, 3, -1, -1, 0, -1},
                                                    {3, 4, -1, -1, 0, -1},
@@ -167,6 +170,30 @@ TEST(EdgeMapRepair, FillsReorderEdgesThatLeaveAPointTogether) {
     EXPECT_EQ(endsAround(repaired, 0), (std::vector<uint32_t>{4, 3, 1}));
     EXPECT_TRUE(repaired.FindList(0)->IsConsistent());
     EXPECT_EQ(Canonical(list), Canonical(edges));
+}
+
+// Six spokes round a point whose fills form two separate cycles (0 -> 1 -> 2 and 3 -> 4
+// -> 5) interleaved: no order makes them agree, the reorder moves edges and gives up.
+TEST(EdgeMapRepair, AFailedReorderKeepsTheAngleOrder) {
+    const std::vector<VQPoint> points = {{0, 0},     {100, 0},   {50, -87}, {-50, -87},
+                                         {-100, 0},  {-50, 87},  {50, 87}};
+    // Spokes counter-clockwise from +x, each with (fill 0, fill 1) as it leaves the centre.
+    const std::vector<Edge> edges = {{0, 1, -1, 1, 0, -1}, {0, 2, -1, 4, 3, -1}, {0, 3, -1, 2, 1, -1},
+                                     {0, 4, -1, 5, 4, -1}, {0, 5, -1, 0, 2, -1}, {0, 6, -1, 3, 5, -1}};
+    VQRenderEdgeList list = MakeList(edges);
+    VQRenderEdgeMap::ComputeAngles(list, MakePoints(points));
+    VQRenderEdgeList copy = list;
+    VQRenderEdgeMap built;
+    built.Build(copy);
+    auto spokes = [](const VQRenderEdgeMap& map) {
+        std::vector<uint32_t> ends;
+        for (const auto& r : map.At(0)) ends.push_back(r.atStart ? r.edge->end : r.edge->start);
+        return ends;
+    };
+    VQRenderEdgeMap repaired;
+    repaired.BuildAndRepair(list);
+    // Left reordered halfway, the faces would be walked through edges that do not bound them.
+    EXPECT_EQ(spokes(repaired), spokes(built));
 }
 
 // Faults of one shape's fills, each in a table row: the shape as drawn and as repaired.
@@ -278,4 +305,221 @@ TEST(EdgeMapRepair, RepairedShapesDrawTheCorrectShapesPixels) {
         EXPECT_EQ(Draw(c.points, repaired, c.colors), expected) << c.name;
         EXPECT_EQ(Draw(c.points, c.faulty, c.colors) != expected, c.faultShows) << c.name;
     }
+}
+
+namespace {
+
+// A parsed shape's edges over shared points: the reader gives every edge end its own
+// point, the map needs equal points to be one.
+struct SharedGeometry {
+    VQPointArray points;
+    VQRenderEdgeList edges;
+};
+
+SharedGeometry ShareThePoints(const VQRenderShapeDef& shape) {
+    SharedGeometry shared;
+    const VQPointArray& p = shape.GetPoints();
+    auto share = [&](int64_t index) -> int64_t { return p.IsValidIndex(index) ? shared.points.AddShared(p[int32_t(index)]) : index; };
+    for (VQRenderEdgeList::Node* n = shape.GetEdges().GetHead(); n; n = n->next) {
+        VQRenderEdge e = n->edge;
+        e.start = uint32_t(share(e.start));
+        e.end = uint32_t(share(e.end));
+        if (e.IsCurve()) e.control = int32_t(share(e.control));
+        shared.edges.AddTail(e);
+    }
+    return shared;
+}
+
+// How a correct shape may come out of the repair.
+enum class Outcome { Unchanged, StrokesMerged, Refilled };
+
+// StrokesMerged: every edge left was there before, and every edge gone was a stroke
+// without fills lying on an edge that is left.
+Outcome Compare(const std::vector<Edge>& before, const std::vector<Edge>& after) {
+    if (after == before) return Outcome::Unchanged;
+    auto sameGeometry = [](const Edge& a, const Edge& b) { return std::get<0>(a) == std::get<0>(b) && std::get<1>(a) == std::get<1>(b) && std::get<2>(a) == std::get<2>(b); };
+    for (const Edge& e : after) {
+        if (std::find(before.begin(), before.end(), e) == before.end()) return Outcome::Refilled;
+    }
+    for (const Edge& e : before) {
+        if (std::find(after.begin(), after.end(), e) != after.end()) continue;
+        const bool onAnEdgeLeft = std::any_of(after.begin(), after.end(), [&](const Edge& a) { return sameGeometry(a, e); });
+        if (std::get<3>(e) != -1 || std::get<4>(e) != -1 || !onAnEdgeLeft) return Outcome::Refilled;
+    }
+    return Outcome::StrokesMerged;
+}
+
+}  // namespace
+
+// Every shape of the corpus, its points shared, comes out of the repair as the map built
+// it, except the shapes listed here, each with the reason; the list fails when it drifts
+// either way.
+TEST(EdgeMapRepair, LeavesTheCorpusShapesAsTheyAre) {
+    struct Known {
+        const char* movie;
+        int32_t shape;
+        Outcome outcome;
+        const char* reason;
+    };
+    const std::vector<Known> known = {
+        {"avm1/click_block/test.swf", 8, Outcome::StrokesMerged, "the outline is drawn again as a path of its own"},
+        {"avm1/hittest_morph_input/test.swf", 1, Outcome::StrokesMerged, "the outline is drawn again as a path of its own"},
+        {"avm1/movieclip_hittest_shapeflag/test.swf", 27, Outcome::StrokesMerged,
+         "the outline is drawn again as a path of its own"},
+        {"avm1/movieclip_hittest_shapeflag/test.swf", 19, Outcome::Refilled,
+         "fills 7 and 11 overlap without edges between them (they meet at (-6071, 7377) with their sides "
+         "interleaved), so the edges of fill 7 take fill 11 on their outside"},
+    };
+    const auto movies = CorpusMovies();
+    if (movies.empty()) GTEST_SKIP() << "no corpus at " << VQ_CORPUS_DIR;
+    int shapes = 0;
+    std::vector<std::pair<std::string, int32_t>> seen;
+    for (const auto& path : movies) {
+        const std::string movie = std::filesystem::relative(path, VQ_CORPUS_DIR).generic_string();
+        ForEachCorpusDefinition(path, [&](VQRenderDefinition* definition) {
+            auto* shape = VQDynamicCast<VQRenderShapeDef>(definition);
+            if (!shape) return;
+            std::unique_ptr<VQRenderShapeDef> parsed(static_cast<VQRenderShapeDef*>(shape->Clone()));
+            parsed->ParseTagBody();
+            SharedGeometry shared = ShareThePoints(*parsed);
+            VQRenderEdgeMap::ComputeAngles(shared.edges, shared.points);
+            VQRenderEdgeList built = shared.edges;
+            VQRenderEdgeMap().Build(built);
+            VQRenderEdgeMap().BuildAndRepair(shared.edges);
+            ++shapes;
+            const Outcome outcome = Compare(Canonical(built), Canonical(shared.edges));
+            auto entry = std::find_if(known.begin(), known.end(), [&](const Known& k) { return movie == k.movie && shape->GetId() == k.shape; });
+            if (entry != known.end()) {
+                seen.emplace_back(movie, shape->GetId());
+                EXPECT_EQ(outcome, entry->outcome) << movie << " shape " << shape->GetId() << ": " << entry->reason;
+            } else {
+                EXPECT_EQ(outcome, Outcome::Unchanged) << movie << " shape " << shape->GetId();
+            }
+        });
+    }
+    for (const Known& k : known) {
+        EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(std::string(k.movie), k.shape)), seen.end())
+            << k.movie << " shape " << k.shape << " is gone from the corpus";
+    }
+    EXPECT_GT(shapes, 100);
+    RecordProperty("shapes", shapes);
+}
+
+namespace {
+
+// What must hold of any map after a repair: references and partners agree with each other
+// and with the list, every point is consistent, and no fill is below -1. Returns the
+// first fault found, empty when none.
+std::string CheckRepairedMap(const VQRenderEdgeMap& map, const VQRenderEdgeList& list, const std::set<uint32_t>& points) {
+    std::set<const VQRenderEdge*> inList;
+    for (VQRenderEdgeList::Node* n = list.GetHead(); n; n = n->next) {
+        inList.insert(&n->edge);
+        if (n->edge.fill0 < -1 || n->edge.fill1 < -1) return "a fill below -1";
+    }
+    std::map<const VQRenderEdge*, int> references;
+    for (uint32_t point : points) {
+        const VQRenderEdgeRefList* refs = map.FindList(point);
+        if (!refs) continue;
+        if (refs->IsEmpty()) return "an empty list is kept";
+        if (!refs->IsConsistent()) return "a point is not marked consistent";
+        for (VQRenderEdgeRef* r = refs->GetHead(); r; r = r->next) {
+            if (!inList.count(r->edge)) return "a reference to an edge that left the list";
+            if (r->edge->start != point && r->edge->end != point) return "a reference at a point its edge does not touch";
+            if (r->partner->partner != r || r->partner->edge != r->edge) return "partners that do not agree";
+            if (r->partnerList->GetPoint() == point) return "a partner at the same point";
+            if (refs->Fill1Leaving(*r) != refs->Fill0Leaving(*refs->PreviousAround(r))) return "fills that disagree round a point";
+            ++references[r->edge];
+        }
+    }
+    for (const auto& [edge, count] : references) {
+        if (count != 2) return "an edge entered other than twice";
+    }
+    for (const VQRenderEdge* edge : inList) {
+        if ((edge->fill0 >= 0 || edge->fill1 >= 0) && !references.count(edge)) return "an edge with a fill outside the map";
+    }
+    return {};
+}
+
+// Whether a map built over a copy of the list has no coincident edges side by side and
+// agrees round every point without any reordering.
+bool ConsistentAsBuilt(const VQRenderEdgeList& list, const std::set<uint32_t>& points) {
+    VQRenderEdgeList copy = list;
+    VQRenderEdgeMap map;
+    map.Build(copy);
+    for (uint32_t point : points) {
+        const VQRenderEdgeRefList* refs = map.FindList(point);
+        for (VQRenderEdgeRef* r = refs ? refs->GetHead() : nullptr; r; r = r->next) {
+            if (refs->Fill1Leaving(*r) != refs->Fill0Leaving(*refs->PreviousAround(r))) return false;
+            if (r->next && r->next->edge->HasSameGeometry(*r->edge)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Random edge sets on a small grid of points (shared points, coincident and crossing
+// edges, ties of angle, loops, indexes past the points, odd fill values): the repair never
+// breaks the map, leaves every point consistent, and repairing again changes nothing.
+TEST(EdgeMapRepair, RandomEdgeSetsKeepTheMapWhole) {
+    std::mt19937 random(20261214);
+    int settled = 0;
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int round = 0; round < 4000; ++round) {
+        VQPointArray points;
+        const int pointCount = pick(2, 12);
+        for (int i = 0; i < pointCount; ++i) points.Add(VQPoint(pick(0, 3) * 100, pick(0, 3) * 100));
+        std::set<uint32_t> used;
+        VQRenderEdgeList list;
+        if (round % 2) {
+            // A fan round point 0 whose fills agree in some order but were dealt to the spokes
+            // at random: the reorder's ground.
+            const int spokes = pick(1, pointCount - 1);
+            std::vector<int32_t> sectors;
+            for (int i = 0; i < spokes; ++i) sectors.push_back(pick(0, 9) ? pick(0, 3) : -1);
+            std::vector<std::pair<int32_t, int32_t>> fills;
+            for (int i = 0; i < spokes; ++i) fills.emplace_back(sectors[size_t(i)], sectors[size_t((i + 1) % spokes)]);
+            std::shuffle(fills.begin(), fills.end(), random);
+            for (int i = 0; i < spokes; ++i) {
+                VQRenderEdge e;
+                e.start = 0;
+                e.end = uint32_t(i + 1);
+                std::tie(e.fill1, e.fill0) = fills[size_t(i)];
+                if (pick(0, 1)) e.Reverse();
+                list.AddTail(e);
+                used.insert(uint32_t(i + 1));
+            }
+            used.insert(0);
+        }
+        const int edgeCount = round % 2 ? pick(0, 3) : pick(1, 40);
+        for (int i = 0; i < edgeCount; ++i) {
+            VQRenderEdge e;
+            e.start = uint32_t(pick(0, pointCount - (i % 13 == 12 ? -2 : 1)));
+            e.end = uint32_t(pick(0, 1) ? pick(0, pointCount - 1) : list.IsEmpty() ? 0 : list.GetTail()->edge.end);
+            e.control = pick(0, 3) == 0 ? pick(0, pointCount - 1) : -1;
+            e.fill0 = pick(-2, 3);
+            e.fill1 = pick(-2, 3);
+            e.lineStyle = pick(-1, 0);
+            if (i % 17 == 16) e.fill0 = -7;
+            list.AddTail(e);
+            used.insert(e.start);
+            used.insert(e.end);
+        }
+        VQRenderEdgeMap::ComputeAngles(list, points);
+        VQRenderEdgeMap map;
+        map.BuildAndRepair(list);
+        const std::string fault = CheckRepairedMap(map, list, used);
+        ASSERT_EQ(fault, "") << "round " << round;
+        // Where the result is consistent in plain angle order, a second repair has nothing
+        // to do. (Elsewhere it may: a point made consistent by reordering its edges can
+        // reorder differently once the faces round it were refilled.)
+        if (!ConsistentAsBuilt(list, used)) continue;
+        ++settled;
+        const std::vector<Edge> once = Canonical(list);
+        VQRenderEdgeMap again;
+        again.BuildAndRepair(list);
+        ASSERT_EQ(Canonical(list), once) << "round " << round;
+    }
+    EXPECT_GT(settled, 1000);
+    RecordProperty("settled", settled);
 }

@@ -18,6 +18,14 @@ namespace {
 
 bool HasNoFill(const VQRenderEdge& e) { return e.fill0 == -1 && e.fill1 == -1; }
 
+// Every negative fill means none.
+void ClearNegativeFills(VQRenderEdgeList& list) {
+    for (VQRenderEdgeList::Node* n = list.GetHead(); n; n = n->next) {
+        if (n->edge.fill0 < 0) n->edge.fill0 = -1;
+        if (n->edge.fill1 < 0) n->edge.fill1 = -1;
+    }
+}
+
 // The side of the edge that lies on the right of a walk leaving the list's point along it.
 int32_t& SideFacing(const VQRenderEdgeRefList& list, const VQRenderEdgeRef& ref) {
     return list.StartsHere(ref) ? ref.edge->fill1 : ref.edge->fill0;
@@ -27,11 +35,8 @@ int32_t& SideFacing(const VQRenderEdgeRefList& list, const VQRenderEdgeRef& ref)
 
 void VQRenderEdgeMap::Repair() {
     if (!m_list) return;
-    // Every negative fill means none; the passes below compare fills by value.
-    for (VQRenderEdgeList::Node* n = m_list->GetHead(); n; n = n->next) {
-        if (n->edge.fill0 < 0) n->edge.fill0 = -1;
-        if (n->edge.fill1 < 0) n->edge.fill1 = -1;
-    }
+    // The passes below compare fills by value.
+    ClearNegativeFills(*m_list);
     m_mergedAway.clear();
     MergeCoincidentEdges();
     for (VQRenderEdgeList::Node* n = m_list->GetHead(); n && !m_mergedAway.empty();) {
@@ -41,11 +46,8 @@ void VQRenderEdgeMap::Repair() {
     }
     ReorderInconsistentPoints();
     FillDisagreeingFaces();
-    // A side that no repair could decide (-2) has no fill.
-    for (VQRenderEdgeList::Node* n = m_list->GetHead(); n; n = n->next) {
-        if (n->edge.fill0 < 0) n->edge.fill0 = -1;
-        if (n->edge.fill1 < 0) n->edge.fill1 = -1;
-    }
+    // A side that no pass could decide (-2) has no fill.
+    ClearNegativeFills(*m_list);
 }
 
 void VQRenderEdgeMap::MergeCoincidentEdges() {
@@ -117,8 +119,8 @@ void VQRenderEdgeMap::ReorderInconsistentPoints() {
 bool VQRenderEdgeMap::ReorderToMatch(VQRenderEdgeRefList& list) {
     // An order in which the fills agree needs every edge to carry a fill, each fill to
     // leave the point as often as it enters it, and, round a point where three or more
-    // fills meet, no pair of edges with swapped fills (those are two separate crossings,
-    // which no order makes agree).
+    // fills meet, no pair of edges with swapped fills (the sign of shapes crossing there,
+    // which a reorder would only hide).
     std::map<int32_t, int> balance;
     std::set<std::pair<int32_t, int32_t>> sides;
     bool swapped = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <random>
@@ -522,4 +523,49 @@ TEST(EdgeMapRepair, RandomEdgeSetsKeepTheMapWhole) {
     }
     EXPECT_GT(settled, 1000);
     RecordProperty("settled", settled);
+}
+
+// The worst shapes for the repair's passes: thousands of copies of one edge with random
+// fills (one run to merge), and a star of thousands of spokes whose fills agree only
+// when reordered, or never.
+TEST(EdgeMapRepair, ThousandsOfEdgesAtOnePoint) {
+    std::mt19937 random(7);
+    constexpr int kEdges = 3000;
+    for (int shape = 0; shape < 3; ++shape) {
+        VQPointArray points;
+        points.Add(VQPoint(0, 0));
+        VQRenderEdgeList list;
+        if (shape == 0) {
+            points.Add(VQPoint(100, 0));
+            for (int i = 0; i < kEdges; ++i) {
+                VQRenderEdge e;
+                e.start = uint32_t(i % 2), e.end = uint32_t(1 - i % 2);
+                e.fill0 = int32_t(random() % 5) - 1, e.fill1 = int32_t(random() % 5) - 1;
+                list.AddTail(e);
+            }
+        } else {
+            // Sectors 0, 1, 2, ... round the centre, the spokes' fills dealt at random; with
+            // shape 2 every sector differs, so the fills form one cycle only in one order.
+            std::vector<std::pair<int32_t, int32_t>> fills;
+            for (int i = 0; i < kEdges; ++i) {
+                const int32_t sector = shape == 1 ? i % 3 : i, next = shape == 1 ? (i + 1) % 3 : (i + 1) % kEdges;
+                fills.emplace_back(sector, next);
+            }
+            std::shuffle(fills.begin(), fills.end(), random);
+            for (int i = 0; i < kEdges; ++i) {
+                const double angle = 2 * 3.14159265358979 * i / kEdges;
+                points.Add(VQPoint(int32_t(100000 * std::cos(angle)), int32_t(-100000 * std::sin(angle))));
+                VQRenderEdge e;
+                e.start = 0, e.end = uint32_t(i + 1);
+                std::tie(e.fill1, e.fill0) = fills[size_t(i)];
+                list.AddTail(e);
+            }
+        }
+        std::set<uint32_t> used;
+        for (int32_t i = 0; i < points.GetCount(); ++i) used.insert(uint32_t(i));
+        VQRenderEdgeMap::ComputeAngles(list, points);
+        VQRenderEdgeMap map;
+        map.BuildAndRepair(list);
+        EXPECT_EQ(CheckRepairedMap(map, list, used), "") << "shape " << shape;
+    }
 }

@@ -1,18 +1,9 @@
 #include "render/shape/VQRenderEdgeRefList.h"
 
+#include "render/shape/VQLinkedNodes.h"
+
 void VQRenderEdgeRefList::InsertBefore(VQRenderEdgeRef* ref, VQRenderEdgeRef* before) {
-    ref->next = before;
-    ref->previous = before ? before->previous : m_tail;
-    if (ref->previous) {
-        ref->previous->next = ref;
-    } else {
-        m_head = ref;
-    }
-    if (before) {
-        before->previous = ref;
-    } else {
-        m_tail = ref;
-    }
+    VQLinkNodeBefore(ref, before, m_head, m_tail);
     ++m_count;
 }
 
@@ -27,17 +18,7 @@ void VQRenderEdgeRefList::InsertByAngle(VQRenderEdgeRef* ref) {
 }
 
 void VQRenderEdgeRefList::Unlink(VQRenderEdgeRef* ref) {
-    if (ref->previous) {
-        ref->previous->next = ref->next;
-    } else {
-        m_head = ref->next;
-    }
-    if (ref->next) {
-        ref->next->previous = ref->previous;
-    } else {
-        m_tail = ref->previous;
-    }
-    ref->next = ref->previous = nullptr;
+    VQUnlinkNode(ref, m_head, m_tail);
     --m_count;
 }
 

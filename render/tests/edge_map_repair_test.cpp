@@ -125,6 +125,8 @@ TEST(EdgeMapRepair, CoincidentEdgesMergeIntoOne) {
                          {3, 4, -1, -1, 1, -1}}));
 }
 
+// Regression: merging once removed every edge without fills, lone strokes included, and
+// the line of a merged copy was lost when the kept copy had none.
 TEST(EdgeMapRepair, MergingKeepsEveryLine) {
     std::vector<Edge> edges = TwoSquares(0, 0);
     // Only the second copy of the shared edge draws a line; a lone stroke lies elsewhere.
@@ -213,6 +215,7 @@ TEST(EdgeMapRepair, FacesTakeTheFillMostOfTheirEdgesGive) {
                                    {3, 0, -1, -1, 3, -1}, {4, 0, -1, 3, 0, -1},  {4, 1, -1, 0, 1, -1},
                                    {4, 2, -1, 1, 2, -1},  {4, 3, -1, 2, 3, -1}};
     const std::vector<Case> cases = {
+        // Regression: an edge without fills once left the map, and the square lost its fill.
         {"one edge lacks the inside fill",
          {{0, 1, -1, -1, 0, -1}, {1, 2, -1, -1, 0, -1}, {2, 3, -1, -1, -1, -1}, {3, 0, -1, -1, 0, -1}},
          plain},

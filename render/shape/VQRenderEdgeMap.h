@@ -45,7 +45,6 @@ public:
     // The references at a point in order (empty when none).
     std::vector<Reference> At(uint32_t point) const;
     const VQRenderEdgeRefList* FindList(uint32_t point) const;
-    int GetListCount() const { return int(m_lists.size()); }
 
     // The encoder's choice of the next edge at a point: among the edges there other than
     // the current one and not fully marked, the first that continues both fills of the

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "render/shape/VQLinkedNodes.h"
+
 void VQRenderEdge::Reverse() {
     std::swap(start, end);
     std::swap(startAngle, endAngle);
@@ -30,31 +32,14 @@ VQRenderEdgeList::Node* VQRenderEdgeList::AddTail(const VQRenderEdge& edge) {
         node = &m_storage.back();
     }
     node->edge = edge;
-    node->next = nullptr;
-    node->previous = m_tail;
-    if (m_tail) {
-        m_tail->next = node;
-    } else {
-        m_head = node;
-    }
-    m_tail = node;
+    VQLinkNodeBefore(node, nullptr, m_head, m_tail);
     ++m_count;
     return node;
 }
 
 void VQRenderEdgeList::RemoveAt(Node* node) {
     if (!node) return;
-    if (node->previous) {
-        node->previous->next = node->next;
-    } else {
-        m_head = node->next;
-    }
-    if (node->next) {
-        node->next->previous = node->previous;
-    } else {
-        m_tail = node->previous;
-    }
-    node->next = node->previous = nullptr;
+    VQUnlinkNode(node, m_head, m_tail);
     m_free.push_back(node);
     if (--m_count == 0) RemoveAll();
 }

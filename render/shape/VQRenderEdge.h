@@ -26,6 +26,11 @@ struct VQRenderEdge {
     // Swaps start and end, their angles, the two fills and the two mark bits.
     void Reverse();
     bool IsFullyMarked() const { return (marks & 3) == 3; }
+    // The same points, either way round, with the same control point.
+    bool HasSameGeometry(const VQRenderEdge& other) const {
+        return control == other.control &&
+               ((start == other.start && end == other.end) || (start == other.end && end == other.start));
+    }
 };
 
 // A doubly linked list of edges held by value. Nodes stay where they are until removed, so

@@ -16,15 +16,6 @@ float DirectionAngle(float dx, float dy) {
 
 uint16_t Store(float angle) { return uint16_t(int32_t(angle * 10000.0f)); }
 
-inline uint16_t AngleAt(const VQRenderEdgeMap::Reference& r) {
-    return r.atStart ? r.edge->startAngle : r.edge->endAngle;
-}
-
-inline bool SameGeometry(const VQRenderEdge& a, const VQRenderEdge& b) {
-    return a.control == b.control &&
-           ((a.start == b.start && a.end == b.end) || (a.start == b.end && a.end == b.start));
-}
-
 }  // namespace
 
 void VQRenderEdgeMap::ComputeAngles(VQRenderEdgeList& list, const VQPointArray& points) {
@@ -46,53 +37,92 @@ void VQRenderEdgeMap::ComputeAngles(VQRenderEdgeList& list, const VQPointArray& 
     }
 }
 
+VQRenderEdgeRefList& VQRenderEdgeMap::ListAt(uint32_t point) {
+    return m_lists.try_emplace(point, point).first->second;
+}
+
+VQRenderEdgeRef* VQRenderEdgeMap::NewRef(VQRenderEdge* edge) {
+    VQRenderEdgeRef* ref;
+    if (!m_freeRefs.empty()) {
+        ref = m_freeRefs.back();
+        m_freeRefs.pop_back();
+        *ref = VQRenderEdgeRef();
+    } else {
+        ref = &m_refs.emplace_back();
+    }
+    ref->edge = edge;
+    return ref;
+}
+
+void VQRenderEdgeMap::RemoveWithPartner(VQRenderEdgeRef* ref) {
+    VQRenderEdgeRef* partner = ref->partner;
+    VQRenderEdgeRefList* own = partner->partnerList;
+    own->Unlink(ref);
+    ref->partnerList->Unlink(partner);
+    m_freeRefs.push_back(ref);
+    m_freeRefs.push_back(partner);
+}
+
 void VQRenderEdgeMap::Build(VQRenderEdgeList& list) {
     m_list = &list;
     m_lists.clear();
+    m_refs.clear();
+    m_freeRefs.clear();
     for (VQRenderEdgeList::Node* n = list.GetHead(); n;) {
         VQRenderEdgeList::Node* next = n->next;
-        if (n->edge.start == n->edge.end) {
+        VQRenderEdge* edge = &n->edge;
+        if (edge->start == edge->end) {
             list.RemoveAt(n);
         } else {
-            Insert(n->edge.start, &n->edge, true);
-            Insert(n->edge.end, &n->edge, false);
+            VQRenderEdgeRefList& startList = ListAt(edge->start);
+            VQRenderEdgeRefList& endList = ListAt(edge->end);
+            VQRenderEdgeRef* atStart = NewRef(edge);
+            VQRenderEdgeRef* atEnd = NewRef(edge);
+            startList.InsertByAngle(atStart);
+            endList.InsertByAngle(atEnd);
+            atStart->partner = atEnd;
+            atStart->partnerList = &endList;
+            atEnd->partner = atStart;
+            atEnd->partnerList = &startList;
         }
         n = next;
     }
 }
 
-void VQRenderEdgeMap::Insert(uint32_t point, VQRenderEdge* edge, bool atStart) {
-    std::vector<Reference>& refs = m_lists[point];
-    const Reference added{edge, atStart};
-    const uint16_t angle = AngleAt(added);
-    size_t at = refs.size();
-    for (size_t i = 0; i < refs.size(); ++i) {
-        const uint16_t other = AngleAt(refs[i]);
-        if (other > angle || (other == angle && SameGeometry(*refs[i].edge, *edge))) {
-            at = i;
-            break;
-        }
-    }
-    refs.insert(refs.begin() + long(at), added);
+void VQRenderEdgeMap::BuildAndRepair(VQRenderEdgeList& list) {
+    Build(list);
+    Repair();
 }
 
-const std::vector<VQRenderEdgeMap::Reference>& VQRenderEdgeMap::At(uint32_t point) const {
-    static const std::vector<Reference> none;
+const VQRenderEdgeRefList* VQRenderEdgeMap::FindList(uint32_t point) const {
     auto it = m_lists.find(point);
-    return it == m_lists.end() ? none : it->second;
+    return it == m_lists.end() ? nullptr : &it->second;
+}
+
+std::vector<VQRenderEdgeMap::Reference> VQRenderEdgeMap::At(uint32_t point) const {
+    std::vector<Reference> refs;
+    if (const VQRenderEdgeRefList* list = FindList(point)) {
+        for (VQRenderEdgeRef* r = list->GetHead(); r; r = r->next) refs.push_back({r->edge, list->StartsHere(*r)});
+    }
+    return refs;
+}
+
+int VQRenderEdgeMap::CountRefs() const {
+    int count = 0;
+    for (const auto& [point, list] : m_lists) count += list.GetCount();
+    return count;
 }
 
 VQRenderEdge* VQRenderEdgeMap::FindNext(uint32_t point, const VQRenderEdge* current, int32_t fill0,
                                         int32_t fill1) const {
+    const VQRenderEdgeRefList* list = FindList(point);
+    if (!list) return nullptr;
     VQRenderEdge* best = nullptr;
     int bestScore = -1;
-    for (const Reference& r : At(point)) {
-        VQRenderEdge* e = r.edge;
+    for (VQRenderEdgeRef* r = list->GetHead(); r; r = r->next) {
+        VQRenderEdge* e = r->edge;
         if (e == current || e->IsFullyMarked()) continue;
-        // Oriented to leave this point.
-        const int32_t f0 = r.atStart ? e->fill0 : e->fill1;
-        const int32_t f1 = r.atStart ? e->fill1 : e->fill0;
-        const int score = (f0 == fill0 ? 1 : 0) + (f1 == fill1 ? 1 : 0);
+        const int score = (list->Fill0Leaving(*r) == fill0 ? 1 : 0) + (list->Fill1Leaving(*r) == fill1 ? 1 : 0);
         if (score == 2) return e;
         if (score > bestScore) {
             bestScore = score;

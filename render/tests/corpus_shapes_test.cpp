@@ -3,44 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
+#include "CorpusSupport.h"
 #include "ShapeGeometry.h"
 #include "render/bitmap/VQRenderBitmapDef.h"
-#include "swf/core/VQRenderDictionary.h"
-#include "swf/movie/VQRenderSWFFilter.h"
-#include "swf/timeline/VQRenderSpriteDef.h"
-
-namespace {
-
-std::vector<std::filesystem::path> CorpusMovies() {
-    std::vector<std::filesystem::path> movies;
-    const std::filesystem::path root(VQ_CORPUS_DIR);
-    if (!std::filesystem::exists(root)) return movies;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".swf") movies.push_back(entry.path());
-    }
-    std::sort(movies.begin(), movies.end());
-    return movies;
-}
-
-}  // namespace
 
 TEST(CorpusShapes, EncodeAndParseAgainKeepsTheGeometry) {
     const auto movies = CorpusMovies();
     if (movies.empty()) GTEST_SKIP() << "no corpus at " << VQ_CORPUS_DIR;
     int shapes = 0, morphs = 0, bitmaps = 0;
     for (const auto& path : movies) {
-        auto* dictionary = new VQRenderDictionary;
-        dictionary->SetRefCounted();
-        dictionary->AddRef();
-        auto* root = new VQRenderSpriteDef(-1, 0, dictionary);
-        root->SetRefCounted();
-        dictionary->SetDefinition(-1, root);
-        auto* filter = new VQRenderSWFFilter;
-        filter->LoadFile(VQString::FromUtf8(path.string()), 1, nullptr, dictionary, root, true);
-        dictionary->ForEachDefinition([&](int32_t, VQRenderDefinition* definition) {
+        ForEachCorpusDefinition(path, [&](VQRenderDefinition* definition) {
             if (auto* shape = VQDynamicCast<VQRenderShapeDef>(definition)) {
                 ++shapes;
                 std::unique_ptr<VQRenderShapeDef> parsed(static_cast<VQRenderShapeDef*>(shape->Clone()));
@@ -66,7 +40,6 @@ TEST(CorpusShapes, EncodeAndParseAgainKeepsTheGeometry) {
                 bitmap->Unlock();
             }
         });
-        dictionary->Release();
     }
     EXPECT_GT(shapes, 100);
     RecordProperty("shapes", shapes);

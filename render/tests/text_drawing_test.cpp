@@ -4,17 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
+#include "CorpusSupport.h"
 #include "RenderTestSupport.h"
 #include "render/shape/VQRenderShapeDef.h"
 #include "render/text/VQTextFieldDrawState.h"
-#include "swf/core/VQRenderDictionary.h"
-#include "swf/movie/VQRenderSWFFilter.h"
 #include "swf/text/VQRenderFontDef.h"
 #include "swf/text/VQRenderTextDef.h"
 #include "swf/text/VQRenderTextFieldDef.h"
-#include "swf/timeline/VQRenderSpriteDef.h"
 
 namespace {
 
@@ -273,20 +269,11 @@ TEST(TextFieldDrawing, UniformScalingKeepsGlyphsSquareAndMovesRightAlignedText) 
 // paints pixels, and only inside its bounds (TextBounds under the text matrix, give or
 // take a pixel of anti-aliasing).
 TEST(StaticTextDrawing, CorpusTextsPaintInsideTheirBounds) {
-    const std::filesystem::path root(VQ_CORPUS_DIR);
-    if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << VQ_CORPUS_DIR;
+    const auto movies = CorpusMovies();
+    if (movies.empty()) GTEST_SKIP() << "no corpus at " << VQ_CORPUS_DIR;
     int drawn = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".swf") continue;
-        auto* dictionary = new VQRenderDictionary;
-        dictionary->SetRefCounted();
-        dictionary->AddRef();
-        auto* sprite = new VQRenderSpriteDef(-1, 0, dictionary);
-        sprite->SetRefCounted();
-        dictionary->SetDefinition(-1, sprite);
-        auto* filter = new VQRenderSWFFilter;  // the filter deletes itself when it finishes
-        filter->LoadFile(VQString::FromUtf8(entry.path().string()), 1, nullptr, dictionary, sprite, true);
-        dictionary->ForEachDefinition([&](int32_t, VQRenderDefinition* definition) {
+    for (const auto& movie : movies) {
+        ForEachCorpusDefinition(movie, [&](VQRenderDefinition* definition) {
             auto* text = VQDynamicCast<VQRenderTextDef>(definition);
             if (!text) return;
             text->Lock();
@@ -305,7 +292,7 @@ TEST(StaticTextDrawing, CorpusTextsPaintInsideTheirBounds) {
                 TestDrawTarget target(200, 200);
                 const VQRenderMatrix place(65536, 0, 0, 65536, 200 - bounds.left, 200 - bounds.top);
                 target.Begin();
-                ASSERT_TRUE(text->Render(&target, place, nullptr, false, nullptr, nullptr)) << entry.path();
+                ASSERT_TRUE(text->Render(&target, place, nullptr, false, nullptr, nullptr)) << movie;
                 target.rasterizer.Render();
                 const int right = (bounds.right - bounds.left) / 20 + 10, bottom = (bounds.bottom - bounds.top) / 20 + 10;
                 int inside = 0, outside = 0;
@@ -316,13 +303,12 @@ TEST(StaticTextDrawing, CorpusTextsPaintInsideTheirBounds) {
                         (within ? inside : outside) += 1;
                     }
                 }
-                EXPECT_GT(inside, 0) << entry.path() << " text " << text->GetId();
-                EXPECT_EQ(outside, 0) << entry.path() << " text " << text->GetId();
+                EXPECT_GT(inside, 0) << movie << " text " << text->GetId();
+                EXPECT_EQ(outside, 0) << movie << " text " << text->GetId();
                 ++drawn;
             }
             text->Unlock();
         });
-        dictionary->Release();
     }
     EXPECT_GT(drawn, 4);
     RecordProperty("texts_drawn", drawn);

@@ -68,7 +68,10 @@ public:
     }
     bool IsStartSoundSuppressed() const override { return suppressed; }
     bool IsSecondRasterizerActive() const override { return secondRasterizer; }
-    int32_t IncrementDepthCounter() override { return ++depthCounter; }
+    int32_t IncrementDepthCounter() override {
+        ++increments;
+        return ++depthCounter;
+    }
     void SetDepthCounter(int32_t v) override { depthCounter = v; }
 
     VQRect movieBounds, viewRect;
@@ -80,6 +83,7 @@ public:
     bool suppressed = false;
     bool secondRasterizer = false;
     int32_t depthCounter = 0;
+    int increments = 0;  // calls of IncrementDepthCounter
 };
 
 class TestDisplayObject : public VQRenderDisplayServices {
@@ -149,6 +153,12 @@ public:
         for (int32_t id : references)
             if (VQRenderDefinition* d = m_dictionary->GetDefinition(id)) d->CollectDependencies(walk, exclusions);
     }
+    bool Render(VQRenderDisplayServices*, const VQRenderMatrix&, const VQRenderColorTransform*, bool,
+                VQRasterFillStyle*, VQRasterFillStyle*) override {
+        ++renders;
+        return true;
+    }
     std::vector<int32_t> references;
+    int renders = 0;
     static int s_alive;
 };

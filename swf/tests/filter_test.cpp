@@ -112,6 +112,8 @@ TEST(VQRenderSWFFilter, TruncatedMoviesKeepWhatWasRead) {
     PutShowFrame(tags);
     PutEnd(tags);
     Bytes movie = MakeMovie(2, tags);
+    // The tags start at 21, 25, 27, 31 and 33; the movie ends at 35.
+    const int64_t starts[] = {21, 25, 27, 31, 33, 35};
     for (size_t cut = 20; cut < movie.size(); ++cut) {
         LoadedMovie m;
         Bytes part(movie.begin(), movie.begin() + int64_t(cut));
@@ -119,7 +121,49 @@ TEST(VQRenderSWFFilter, TruncatedMoviesKeepWhatWasRead) {
         if (cut >= movie.size() - 4) {
             EXPECT_EQ(m.root->GetFrame(1)->GetTagCount(), 1) << cut;
         }
+        // Data that ends inside a tag is reported with that tag; data that ends between
+        // two tags is not truncated (it lacks only its End tag).
+        int64_t cutTag = -1;
+        for (size_t i = 0; i + 1 < std::size(starts); ++i)
+            if (int64_t(cut) > starts[i] && int64_t(cut) < starts[i + 1]) cutTag = starts[i];
+        EXPECT_EQ(m.filter.IsTruncated(), cutTag >= 0) << cut;
+        EXPECT_EQ(m.filter.GetTruncatedTagOffset(), cutTag) << cut;
     }
+    // A tag that claims more bytes than the movie has, though its reader needs none.
+    Bytes claims;
+    PutTag(claims, 28, {0x01, 0x00});
+    PutU16(claims, 1 << 6 | 0x3F);
+    PutU32(claims, 1000);  // a ShowFrame of 1000 bytes
+    LoadedMovie overlong;
+    overlong.Load(MakeMovie(1, claims));
+    EXPECT_EQ(overlong.filter.GetTruncatedTagOffset(), 25);
+    LoadedMovie whole;
+    whole.Load(movie);
+    EXPECT_FALSE(whole.filter.IsTruncated());
+}
+
+TEST(VQRenderSWFFilter, AMovieInflatingPastTheLargestIsRefused) {
+    // A body of zeros inflating to 2 MB, with a declared length of 1 GB: without a bound
+    // the reader inflated (and copied) all of it, and a larger one threw bad_alloc out.
+    Bytes zeros(2 << 20, 0);
+    Bytes movie = MakeMovie(1, {});
+    movie.insert(movie.end(), zeros.begin(), zeros.end());
+    for (int i = 0; i < 4; ++i) movie[size_t(4 + i)] = uint8_t(movie.size() >> (8 * i));
+    Bytes bomb = Compress(movie, 1u << 30);
+    EXPECT_LT(bomb.size(), 10000u);
+    LoadedMovie refused;
+    refused.filter.SetMaxMovieLength(1 << 20);
+    EXPECT_FALSE(refused.Load(bomb));
+    EXPECT_EQ(refused.filter.GetReadError(), VQRenderSWFFilter::kTooLarge);
+    // Under the bound it reads (its first tag is an End).
+    LoadedMovie taken;
+    taken.filter.SetMaxMovieLength(4 << 20);
+    EXPECT_TRUE(taken.Load(bomb));
+    // An uncompressed movie longer than the bound is refused too.
+    LoadedMovie plain;
+    plain.filter.SetMaxMovieLength(1 << 20);
+    EXPECT_FALSE(plain.Load(movie));
+    EXPECT_EQ(plain.filter.GetReadError(), VQRenderSWFFilter::kTooLarge);
 }
 
 TEST(VQRenderSWFFilter, ExportsBeforeTheFirstFrameAreFlagged) {

@@ -230,11 +230,9 @@ bool VQSwfStage::Load(const std::string& path, std::string& error) {
             error = path + ": cannot open the movie: " + std::strerror(errno);
             return false;
         }
-        static const char* const reasons[] = {"no movie data", "the file is too short for a SWF header",
-                                              "not a SWF movie (bad signature)", "bad movie length",
-                                              "the compressed movie body cannot be inflated"};
-        const int reason = int(filter.GetReadError());
-        error = path + ": cannot read the movie: " + reasons[reason >= 0 && reason <= 4 ? reason : 0];
+        const VQRenderSWFFilter::ReadError reason = filter.GetReadError();
+        error = path + ": cannot read the movie: " +
+                (reason == VQRenderSWFFilter::kNone ? "no movie data" : VQRenderSWFFilter::DescribeReadError(reason));
         return false;
     }
     m_frameRect = filter.GetFrameRect();

@@ -261,18 +261,8 @@ void CompareTimelines(const std::string& where, const Timeline& a, const Timelin
     }
 }
 
-const char* DescribeReadError(VQRenderSWFFilter::ReadError error) {
-    switch (error) {
-        case VQRenderSWFFilter::kShortHeader: return "the file is shorter than a SWF header";
-        case VQRenderSWFFilter::kBadSignature: return "the signature is not FWS, CWS or TFW";
-        case VQRenderSWFFilter::kBadLength: return "the declared file length is below 13";
-        case VQRenderSWFFilter::kBadCompressedBody: return "the compressed body does not inflate within its declared length";
-        default: return "unreadable";
-    }
-}
-
 bool ReadAndWrite(const std::vector<uint8_t>& file, bool compress, std::vector<uint8_t>& out,
-                  std::string* readError = nullptr) {
+                  SwfReadReport* report = nullptr) {
     auto* dictionary = new VQRenderDictionary;
     dictionary->SetRefCounted();
     dictionary->AddRef();
@@ -280,8 +270,13 @@ bool ReadAndWrite(const std::vector<uint8_t>& file, bool compress, std::vector<u
     root->SetRefCounted();
     dictionary->SetDefinition(-1, root);
     VQRenderSWFFilter reader;
-    bool ok = reader.LoadMemory(file.data(), uint32_t(file.size()), -1, nullptr, dictionary, root, false);
-    if (!ok && readError) *readError = DescribeReadError(reader.GetReadError());
+    bool ok = reader.LoadMemory(file.data(), uint32_t(std::min<size_t>(file.size(), 0xFFFFFFFFu)), -1, nullptr,
+                                dictionary, root, false);
+    if (report) {
+        report->readable = ok;
+        if (!ok) report->readError = VQRenderSWFFilter::DescribeReadError(reader.GetReadError());
+        report->truncatedTag = reader.GetTruncatedTagOffset();
+    }
     if (ok) {
         VQMemoryFile memory(65536);
         {
@@ -299,6 +294,13 @@ bool ReadAndWrite(const std::vector<uint8_t>& file, bool compress, std::vector<u
 
 }  // namespace
 
+SwfReadReport SwfReadWithLibrary(const std::vector<uint8_t>& file) {
+    SwfReadReport report;
+    std::vector<uint8_t> unused;
+    ReadAndWrite(file, false, unused, &report);
+    return report;
+}
+
 bool SwfRewrite(const std::vector<uint8_t>& file, bool compress, std::vector<uint8_t>& out) {
     return ReadAndWrite(file, compress, out);
 }
@@ -306,7 +308,11 @@ bool SwfRewrite(const std::vector<uint8_t>& file, bool compress, std::vector<uin
 SwfRoundTripResult SwfRoundTrip(const std::vector<uint8_t>& file) {
     SwfRoundTripResult r;
     bool compressed = file.size() >= 3 && file[0] == 'C';
-    if (!ReadAndWrite(file, compressed, r.written, &r.readError)) return r;
+    SwfReadReport report;
+    bool ok = ReadAndWrite(file, compressed, r.written, &report);
+    r.readError = report.readError;
+    r.truncatedTag = report.truncatedTag;
+    if (!ok) return r;
     r.readable = true;
     std::vector<uint8_t> again;
     if (!ReadAndWrite(r.written, compressed, again)) {

@@ -232,6 +232,7 @@ bool VQRenderSWFFilter::ReadMovieBytes(const uint8_t* data, size_t size) {
     m_success = 0;
     m_inputLength = uint32_t(std::min<size_t>(size, 0xFFFFFFFFu));
     m_truncatedTag = -1;
+    m_backgroundSeen = false;
     if (size >= 8) {
         m_compressed = data[0] == 'C';
         m_version = data[3];
@@ -265,7 +266,9 @@ bool VQRenderSWFFilter::ReadMovieBytes(const uint8_t* data, size_t size) {
     }
     if (m_rootSprite) {
         m_rootSprite->SetFrameRate(m_frameRate);
-        m_rootSprite->SetFrameCount(m_frameCount);
+        // A movie that declares no frames still plays its tags up to the first ShowFrame,
+        // as one frame.
+        m_rootSprite->SetFrameCount(m_frameCount == 0 ? 1 : m_frameCount);
     }
     ReadTags(archive, int64_t(movie.size));
     if (m_dictionary) {
@@ -379,6 +382,10 @@ void VQRenderSWFFilter::OnUnknownTag(VQArchive& archive, int32_t tagId, uint32_t
             return;
         case 3: archive.ReadU16(); return;  // FreeCharacter
         case 9: {
+            // The first colour is the movie's background (written at its start); a later
+            // one stays in its frame and is written back there.
+            if (m_backgroundSeen) break;
+            m_backgroundSeen = true;
             bool alpha = archive.GetAlpha();
             archive.SetAlpha(false);
             m_background = archive.ReadRGBA();

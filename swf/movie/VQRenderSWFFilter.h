@@ -118,6 +118,7 @@ private:
     VQRenderPlayerServices* m_view = nullptr;
     bool m_endSeen = false;
     uint32_t m_background = 0xFFFFFFFF;
+    bool m_backgroundSeen = false;  // while reading: the first SetBackgroundColor was met
     VQRect m_frameRect{0, 0, 0, 0};
     uint8_t m_success = 0;
     uint8_t m_compress = 0;

@@ -123,6 +123,8 @@ private:
     // Writes one tag after the definitions it needs.
     void WriteTagWithDependencies(VQArchive& archive, VQRenderControlTag* tag, VQLitePtrList& walk);
     void CollectTagDependencies(VQRenderControlTag* tag, VQLitePtrList& walk);
+    // The ExportAssets that follow a definition just written.
+    void WriteExportsOf(VQArchive& archive, VQRenderDefinition* definition);
     void CollectExportedSymbols(VQLitePtrList& walk, bool symbolsFirst);
     // Writes every definition of the dictionary that no frame reached.
     void WriteRemainingDefinitions(VQArchive& archive, VQLitePtrList& walk);

@@ -407,9 +407,12 @@ void VQRenderDictionary::RemoveReplacedSymbols(const VQStringList& names, VQRend
     }
     for (int32_t id : recorded) MarkReachable(id, true, nullptr);
     ClearMarks(true);
+    // What a remaining name reaches stays, and so does what the movie's own timeline
+    // places: the replaced symbols alone are left out of both walks.
     std::vector<int32_t> remaining;
     m_nameMap.ForEach([&](const VQString&, uint32_t id) { remaining.push_back(int32_t(id)); });
     for (int32_t id : remaining) MarkReachable(id, false, &replaced);
+    MarkReachable(kRootId, false, &replaced);
     RemoveMarkedInRange(0, 0xFFFF);
     ClearMarks(false);
 }
@@ -474,8 +477,9 @@ bool VQRenderDictionary::FindNameConflicts(VQRenderDictionary* other, VQStringLi
         if (int32_t(id) == -1) return;
         VQRenderDefinition* here = FindByName(name);
         if (!here || IsFontCode(here->GetTagCode())) return;
-        bool anotherAsset = assetKey == -1 ? here->GetAssetKey() != -1 : here->GetAssetKey() != assetKey;
-        if (anotherAsset) conflicts.AddTail(name);
+        // Without a key every definition's asset is another one, a definition of no asset
+        // included.
+        if (assetKey == -1 || here->GetAssetKey() != assetKey) conflicts.AddTail(name);
     });
     return conflicts.GetCount() == before;
 }

@@ -403,8 +403,8 @@ bool VQRenderSpriteDef::FitFirstPlacement(const VQRect& content, const VQRect& t
 }
 
 VQRenderSpriteDef* VQRenderSpriteDef::CreateWrapperSprite(VQRenderDictionary* dictionary, int32_t spriteId,
-                                                          const VQString& name, const VQRect& bounds,
-                                                          const VQRect& targetRect) {
+                                                          const VQString& name, const VQString&,
+                                                          const VQRect& bounds, const VQRect& targetRect, bool) {
     if (!dictionary) return nullptr;
     Lock();
     auto* wrapper = new VQRenderSpriteDef(spriteId, 1, dictionary);

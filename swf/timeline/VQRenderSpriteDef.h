@@ -101,7 +101,8 @@ public:
     // Restores the init action (property 10100).
     void ApplyUndo(VQUndoData* entry) override;
     VQRenderSpriteDef* CreateWrapperSprite(VQRenderDictionary* dictionary, int32_t spriteId, const VQString& name,
-                                           const VQRect& bounds, const VQRect& targetRect) override;
+                                           const VQString& linkageName, const VQRect& bounds, const VQRect& targetRect,
+                                           bool downscale) override;
     VQRenderDefinition* Clone() const override;
     void ApplyIdRemap(const VQMapDWordToDWord& idMap) override;
     void DetachAsset(int32_t assetKey) override;

@@ -108,7 +108,9 @@ VQRenderDisplayServices* VQStageObject::CreateChild(VQRenderPlaceObject& placeme
     }
     if (!hasCharacter) return nullptr;
     VQRenderDefinition* definition = FindCharacterById(placement.GetCharacterId());
-    if (!definition || GetNesting() >= kMaxNesting) return nullptr;
+    // A sprite or button that contains itself is shown once: placed twice in itself, each
+    // level doubled the objects until the nesting limit.
+    if (!definition || GetNesting() >= kMaxNesting || ShowsAbove(definition)) return nullptr;
     std::unique_ptr<VQStageObject> child;
     if (auto* field = VQDynamicCast<VQRenderTextFieldDef>(definition))
         child = std::make_unique<VQStageTextField>(m_stage, this, field);
@@ -202,6 +204,12 @@ int VQStageObject::GetNesting() const {
     int depth = 0;
     for (const VQStageObject* o = this; o; o = o->m_parent) ++depth;
     return depth;
+}
+
+bool VQStageObject::ShowsAbove(const VQRenderDefinition* definition) const {
+    for (const VQStageObject* o = this; o; o = o->m_parent)
+        if (o->m_definition == definition) return true;
+    return false;
 }
 
 // The stage.

@@ -36,16 +36,18 @@ int Info(const std::string& path) {
     std::vector<uint8_t> bytes;
     if (!ReadOrSay(path, bytes)) return 2;
     SwfRawMovie movie = SwfListTags(bytes);
-    std::printf("signature %s version %u file length %u\n", movie.signature.c_str(), movie.version, movie.fileLength);
-    std::printf("frame %d %d %d %d (twips) rate %u.%02u frames %u\n", movie.rect[0], movie.rect[2], movie.rect[1],
-                movie.rect[3], movie.frameRate >> 8, (movie.frameRate & 0xFF) * 100 / 256, movie.frameCount);
-    PrintTags(movie.tags, 0);
     // The verdict is the reader's, as in --roundtrip.
     SwfReadReport report = SwfReadWithLibrary(bytes);
+    if (!movie.signature.empty())
+        std::printf("signature %s version %u file length %u\n", movie.signature.c_str(), movie.version,
+                    movie.fileLength);
     if (!report.readable) {
         std::printf("%s: not a readable movie: %s\n", path.c_str(), report.readError.c_str());
         return 1;
     }
+    std::printf("frame %d %d %d %d (twips) rate %u.%02u frames %u\n", movie.rect[0], movie.rect[2], movie.rect[1],
+                movie.rect[3], movie.frameRate >> 8, (movie.frameRate & 0xFF) * 100 / 256, movie.frameCount);
+    PrintTags(movie.tags, 0);
     if (report.truncatedTag >= 0) {
         std::printf("truncated: %s\n", SwfTruncationText(report.truncatedTag).c_str());
         return 1;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "foundation/archive/VQArchive.h"
 #include "foundation/collections/VQLitePtrList.h"
@@ -136,12 +138,13 @@ bool VQRenderBitmapDef::EncodeJPEGAlpha() {
 
 bool VQRenderBitmapDef::ConvertToJPEG2() {
     if (m_tagCode != kTagDefineBits) return false;
-    Lock();
+    // Decoded straight into the pixels, without a Lock: the matching Unlock deleted a
+    // counted definition that nothing referenced yet (a clone being made). A definition
+    // in use decodes its new body again on its next GetBitmap.
     m_bitmap.Free();
     Decode();
     const bool ok = !m_bitmap.IsEmpty() && EncodeJPEG();
     m_bitmap.Free();
-    Unlock();
     return ok;
 }
 
@@ -158,7 +161,6 @@ void VQRenderBitmapDef::SetBitmap(const VQRenderBitmap& source, const VQRect& re
 VQRenderDefinition* VQRenderBitmapDef::Clone() const {
     auto* copy = new VQRenderBitmapDef(m_id, nullptr, m_tagCode, m_alphaOffset);
     copy->CopyBase(*this);
-    copy->SetRefCounted();
     if (m_tagCode == kTagDefineBits) {
         // A copy of a DefineBits cannot rely on its movie's tables: it is made whole.
         copy->m_lentTables = m_dictionary ? m_dictionary->GetJPEGTables() : nullptr;
@@ -167,6 +169,7 @@ VQRenderDefinition* VQRenderBitmapDef::Clone() const {
     } else if (m_tagBody.empty() && !m_bitmap.IsEmpty()) {
         copy->m_bitmap.Assign(m_bitmap);
     }
+    copy->SetRefCounted();
     return copy;
 }
 
@@ -241,9 +244,42 @@ bool VQRenderBitmapDef::RenderBitmap(VQRenderDisplayServices* displayObject, con
     return true;
 }
 
+VQRenderBitmapDef* VQRenderBitmapDef::CreateDownscaled(VQRenderDictionary& dictionary, int32_t id, int32_t width,
+                                                       int32_t height) {
+    const VQRenderBitmap& bitmap = m_bitmap;
+    // The DIB holds straight colour: the pixels are premultiplied, and the resampling
+    // weighs colour by alpha itself.
+    const int32_t w = bitmap.GetWidth(), h = bitmap.GetHeight();
+    std::vector<uint16_t> lanes(size_t(w) * size_t(h) * 4);
+    for (int32_t y = 0; y < h; ++y) {
+        const VQPixel* row = bitmap.GetRow(y);
+        for (int32_t x = 0; x < w; ++x) {
+            const VQPixel& p = row[x];
+            uint16_t* out = &lanes[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            auto straight = [&](uint16_t c) {
+                if (p.a == 0) return uint16_t(0);
+                if (p.a >= 255) return c;
+                return uint16_t(std::min<uint32_t>(255, (uint32_t(c) * 255 + p.a / 2) / p.a));
+            };
+            out[0] = straight(p.b), out[1] = straight(p.g), out[2] = straight(p.r), out[3] = p.a;
+        }
+    }
+    VQMemoryDIB pixels;
+    if (!pixels.CreateFromPixels(lanes.data(), w, h, false, false)) return nullptr;
+    std::unique_ptr<VQMemoryDIB> fitted(pixels.CreateFitted(width, height, true, false, false, 0, 3));
+    if (!fitted) return nullptr;
+    auto* smaller = new VQRenderBitmapDef(id, &dictionary, *fitted, true, false);
+    if (smaller->GetTagBody().empty()) {
+        delete smaller;
+        return nullptr;
+    }
+    return smaller;
+}
+
 VQRenderSpriteDef* VQRenderBitmapDef::CreateWrapperSprite(VQRenderDictionary* dictionary, int32_t spriteId,
-                                                          const VQString& name, const VQRect&,
-                                                          const VQRect& targetRect) {
+                                                          const VQString& name, const VQString& linkageName,
+                                                          const VQRect& bounds, const VQRect& targetRect,
+                                                          bool downscale) {
     if (!dictionary) return nullptr;
     Lock();
     VQRenderBitmap* bitmap = GetBitmap();
@@ -252,6 +288,24 @@ VQRenderSpriteDef* VQRenderBitmapDef::CreateWrapperSprite(VQRenderDictionary* di
         return nullptr;
     }
     const int32_t w = bitmap->GetWidth(), h = bitmap->GetHeight();
+    // A picture more than twice the target's size in both directions is shown through a
+    // smaller copy of itself, fitted to twice the target.
+    const int64_t fitWidth = (int64_t(targetRect.right) - targetRect.left) * 2 / 20;
+    const int64_t fitHeight = (int64_t(targetRect.bottom) - targetRect.top) * 2 / 20;
+    if (downscale && !targetRect.IsEmpty() && fitWidth > 0 && fitHeight > 0 && fitWidth < w && fitHeight < h) {
+        VQRenderBitmapDef* smaller = CreateDownscaled(*dictionary, dictionary->FindFreeIdAfter(spriteId),
+                                                      int32_t(fitWidth), int32_t(fitHeight));
+        if (smaller) {
+            smaller->SetAssetKey(m_assetKey);
+            smaller->SetRefCounted();
+            dictionary->SetDefinition(smaller->GetId(), smaller);
+            if (!linkageName.IsEmpty()) dictionary->SetExportName(linkageName, smaller->GetId());
+            VQRenderSpriteDef* sprite =
+                smaller->CreateWrapperSprite(dictionary, spriteId, name, linkageName, bounds, targetRect, false);
+            Unlock();
+            return sprite;
+        }
+    }
     // The wrapper shape: one clipped bitmap fill over the bitmap's bounds.
     const int32_t shapeId = dictionary->FindFreeIdAfter(spriteId);
     auto* shape = new VQRenderShapeDef(shapeId, m_bounds, dictionary);

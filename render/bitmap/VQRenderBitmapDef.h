@@ -40,7 +40,8 @@ public:
                 const VQRenderColorTransform* colorTransform, bool clip, VQRasterFillStyle* clipChain,
                 VQRasterFillStyle* maskStyle) override;
     VQRenderSpriteDef* CreateWrapperSprite(VQRenderDictionary* dictionary, int32_t spriteId, const VQString& name,
-                                           const VQRect& bounds, const VQRect& targetRect) override;
+                                           const VQString& linkageName, const VQRect& bounds, const VQRect& targetRect,
+                                           bool downscale) override;
     VQRenderDefinition* Clone() const override;
     void CollectDependencies(VQLitePtrList& walk, const VQMapStringToDWord* exclusions) override;
 
@@ -65,6 +66,9 @@ public:
 
 private:
     void SetCentredBounds();
+    // A new definition (not yet counted or stored) of the decoded pixels fitted into the
+    // size keeping their aspect, under the id; null when it cannot be made.
+    VQRenderBitmapDef* CreateDownscaled(VQRenderDictionary& dictionary, int32_t id, int32_t width, int32_t height);
     // The raster fill style of one drawing (from the active rasterizer's pool).
     VQRasterFillStyle* PrepareBitmapStyle(VQRasterizer& rasterizer, VQRenderDrawTarget& target,
                                           VQRenderDisplayServices* owner, const VQDeviceTransform& device,

@@ -162,7 +162,39 @@ void VQRenderButtonDef::WriteButton2(VQArchive& archive) const {
 
 // ---- use ----
 
-std::vector<VQRenderDefinition*> VQRenderButtonDef::LockedCharacters() const {
+namespace {
+// How many buttons deep the current Lock, and the current drawing, have gone; and how
+// many records the current top-level drawing may still draw.
+thread_local int t_lockDepth = 0;
+thread_local int t_drawDepth = 0;
+thread_local int t_drawBudget = 0;
+
+// Counts one level of nesting for the life of a scope.
+class NestingLevel {
+public:
+    explicit NestingLevel(int& depth) : m_depth(depth) { ++m_depth; }
+    ~NestingLevel() { --m_depth; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+private:
+    int& m_depth;
+};
+
+// Sets a flag for the life of a scope.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+}  // namespace
+
+std::vector<VQRenderDefinition*> VQRenderButtonDef::CharactersToLock() const {
     std::vector<VQRenderDefinition*> characters;
     for (const VQRenderButtonRecord& record : m_records) {
         int32_t id = record.placement.GetCharacterId();
@@ -172,18 +204,35 @@ std::vector<VQRenderDefinition*> VQRenderButtonDef::LockedCharacters() const {
         // A sprite used only as the hit area is never shown.
         if (VQDynamicCast<VQRenderSpriteDef>(d) && (record.flags & ~VQRenderButtonRecord::stateHitTest & 0x0F) == 0)
             continue;
+        // A button whose characters are being locked further up (this one, or one that
+        // shows this one) is locked there already.
+        auto* button = VQDynamicCast<VQRenderButtonDef>(d);
+        if (button && button->m_locking) continue;
         characters.push_back(d);
     }
     return characters;
 }
 
 int VQRenderButtonDef::Lock() {
-    for (VQRenderDefinition* d : LockedCharacters()) d->Lock();
+    // The characters are locked on the first use only and released on the last, so that
+    // buttons showing one another are each locked once.
+    if (m_useCount == 0 && !m_locking && t_lockDepth < kMaxNesting) {
+        NestingLevel level(t_lockDepth);
+        FlagScope locking(m_locking);
+        for (VQRenderDefinition* d : CharactersToLock()) {
+            d->Lock();
+            m_lockedCharacters.push_back(d);
+        }
+    }
     return VQRenderDefinition::Lock();
 }
 
 int VQRenderButtonDef::Unlock() {
-    for (VQRenderDefinition* d : LockedCharacters()) d->Unlock();
+    if (m_useCount == 1) {
+        std::vector<VQRenderDefinition*> locked;
+        locked.swap(m_lockedCharacters);
+        for (VQRenderDefinition* d : locked) d->Unlock();
+    }
     return VQRenderDefinition::Unlock();
 }
 
@@ -193,19 +242,32 @@ bool VQRenderButtonDef::Render(VQRenderDisplayServices* displayObject, const VQR
     VQRenderPlayerServices* player = displayObject ? displayObject->GetPlayer() : nullptr;
     if (!player) return true;
     if (player->IsSecondRasterizerActive() && !maskStyle) return true;
-    int32_t base = player->IncrementDepthCounter();
+    // A button met again inside its own hit area (a cycle), or nested too deep, is not drawn.
+    if (m_drawing || t_drawDepth >= kMaxNesting) return true;
+    if (t_drawDepth == 0) t_drawBudget = kMaxDrawnRecords;
+    NestingLevel level(t_drawDepth);
+    FlagScope drawing(m_drawing);
+    DrawHitArea(displayObject, *player, matrix, clip, clipChain, maskStyle);
+    return true;
+}
+
+void VQRenderButtonDef::DrawHitArea(VQRenderDisplayServices* displayObject, VQRenderPlayerServices& player,
+                                    const VQRenderMatrix& matrix, bool clip, VQRasterFillStyle* clipChain,
+                                    VQRasterFillStyle* maskStyle) {
+    int32_t base = player.IncrementDepthCounter();
     VQRenderDrawingHooks* hooks = VQRenderDrawingHooks::Get();
     for (const VQRenderButtonRecord& record : m_records) {
         if (!(record.flags & VQRenderButtonRecord::stateHitTest)) continue;
         VQRenderDefinition* d = FindCharacter(record.placement.GetCharacterId());
-        if (!d || d == this) continue;
+        if (!d) continue;
+        if (t_drawBudget <= 0) return;
+        --t_drawBudget;
         VQRenderMatrix combined;
         record.placement.GetMatrix().Concat(combined, matrix);
-        player->SetDepthCounter(record.placement.GetDepth() + base - 1);
+        player.SetDepthCounter(record.placement.GetDepth() + base - 1);
         d->Render(displayObject, combined, nullptr, clip, clipChain, maskStyle);
         if (maskStyle && hooks) maskStyle = hooks->NextMaskStyle(maskStyle);
     }
-    return true;
 }
 
 void VQRenderButtonDef::ResetMarks() {

@@ -16,6 +16,7 @@
 #include "swf/core/VQRenderDefinition.h"
 
 class VQRenderButtonSoundDef;
+class VQRenderPlayerServices;
 
 class VQRenderButtonDef : public VQRenderDefinition {
     VQ_DECLARE_CLASS(VQRenderButtonDef)
@@ -24,6 +25,10 @@ public:
     static constexpr int kConditionCount = 9;
     // The transition a DefineButton's actions run on: over down -> over up (release).
     static constexpr uint16_t kReleaseCondition = 0x0008;
+    // Buttons inside buttons deeper than this are neither locked nor drawn.
+    static constexpr int kMaxNesting = 64;
+    // Records one top-level drawing of a button may draw, nested buttons included.
+    static constexpr int kMaxDrawnRecords = 1 << 16;
 
     VQRenderButtonDef();
     ~VQRenderButtonDef() override;
@@ -57,12 +62,19 @@ private:
     void ReadButton2(VQArchive& archive);
     void ReadButton1(VQArchive& archive);
     void WriteButton2(VQArchive& archive) const;
-    // The characters Lock and Unlock act on.
-    std::vector<VQRenderDefinition*> LockedCharacters() const;
+    // The characters the first Lock locks.
+    std::vector<VQRenderDefinition*> CharactersToLock() const;
+    void DrawHitArea(VQRenderDisplayServices* displayObject, VQRenderPlayerServices& player,
+                     const VQRenderMatrix& matrix, bool clip, VQRasterFillStyle* clipChain,
+                     VQRasterFillStyle* maskStyle);
 
     std::array<VQRenderDoAction, kConditionCount> m_conditions;
     VQRenderButtonSoundDef* m_buttonSound = nullptr;  // owned
     std::vector<VQRenderButtonRecord> m_records;
     std::map<uint8_t, std::unique_ptr<VQRenderDoAction>> m_keyActions;
     bool m_trackAsMenu = false;
+    // What the first Lock locked, released by the last Unlock (each holds one use).
+    std::vector<VQRenderDefinition*> m_lockedCharacters;
+    bool m_locking = false;  // its characters are being locked
+    bool m_drawing = false;  // its hit area is being drawn
 };

@@ -95,8 +95,8 @@ void VQRenderDefinition::SetTagBody(const uint8_t* bytes, uint32_t size) {
     if (bytes && size) m_tagBody.assign(bytes, bytes + size);
 }
 
-VQRenderSpriteDef* VQRenderDefinition::CreateWrapperSprite(VQRenderDictionary*, int32_t, const VQString&, const VQRect&,
-                                                           const VQRect&) {
+VQRenderSpriteDef* VQRenderDefinition::CreateWrapperSprite(VQRenderDictionary*, int32_t, const VQString&,
+                                                           const VQString&, const VQRect&, const VQRect&, bool) {
     return nullptr;
 }
 

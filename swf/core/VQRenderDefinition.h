@@ -77,10 +77,14 @@ public:
                         VQRasterFillStyle* maskStyle);
     // Replaces the raw tag body with a copy (none for null bytes or size 0).
     virtual void SetTagBody(const uint8_t* bytes, uint32_t size);
-    // A one-frame symbol sprite showing this definition, stored in the dictionary.
+    // A one-frame symbol sprite showing this definition under the sprite id, stored in the
+    // dictionary: the symbol name becomes its linkage and instance name, the content
+    // (bounds, pixels) is fitted into a target rectangle (twips) when one is set. A
+    // bitmap given downscale may first make a smaller copy of itself, bound to the
+    // linkage name when one is given.
     virtual VQRenderSpriteDef* CreateWrapperSprite(VQRenderDictionary* dictionary, int32_t spriteId,
-                                                   const VQString& name, const VQRect& bounds,
-                                                   const VQRect& targetRect);
+                                                   const VQString& name, const VQString& linkageName,
+                                                   const VQRect& bounds, const VQRect& targetRect, bool downscale);
     // Re-encodes the raw tag body from the model (classes that decode their body).
     virtual bool EncodeTagBody();
     // A new deep copy with the same id and no references held (reference count 0).

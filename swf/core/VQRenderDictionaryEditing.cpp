@@ -72,8 +72,9 @@ void VQRenderDictionary::AddImageSymbol(const VQMemoryDIB& dib, const VQString& 
     SetDefinition(bitmapId, bitmap);
     bitmap->Lock();
     int32_t spriteId = FindFreeIdHigh();
-    VQRenderSpriteDef* sprite =
-        spriteId < 0 ? nullptr : bitmap->CreateWrapperSprite(this, spriteId, name, bitmap->GetBoundsField(), VQRect());
+    VQRenderSpriteDef* sprite = spriteId < 0 ? nullptr
+                                             : bitmap->CreateWrapperSprite(this, spriteId, name, VQString(),
+                                                                           bitmap->GetBoundsField(), VQRect(), false);
     if (sprite) {
         SetExportName(name, spriteId);
         sprite->AddFlags(VQRenderDefinition::flagNamed | VQRenderDefinition::flagExportedEarly);
@@ -336,15 +337,20 @@ void VQRenderDictionary::MarkUsedByName(const VQString& name) {
         if (VQRenderDefinition* package = FindByName(kPackagesPrefix + name))
             MarkReachable(package->GetId(), true, nullptr);
     }
-    m_nameMap.ForEach([this](const VQString& key, uint32_t id) {
+    // Named media: fonts, sounds and bitmaps, and the sprites that only show an image or
+    // a video, with what they show (marked alone, a sprite went without its picture).
+    std::vector<int32_t> media;
+    m_nameMap.ForEach([&](const VQString& key, uint32_t id) {
         VQRenderDefinition* d = GetDefinition(int32_t(id));
         if (!d || key.IsEmpty()) return;
         int32_t code = d->GetTagCode();
         auto* sprite = VQDynamicCast<VQRenderSpriteDef>(d);
-        if (IsFontCode(code) || IsSoundCode(code) || IsBitmapCode(code) ||
-            (sprite && (sprite->IsSingleImage() || sprite->IsVideoOnly())))
+        if (IsFontCode(code) || IsSoundCode(code) || IsBitmapCode(code))
             d->SetMarked(true);
+        else if (sprite && (sprite->IsSingleImage() || sprite->IsVideoOnly()))
+            media.push_back(int32_t(id));
     });
+    for (int32_t id : media) MarkReachable(id, true, nullptr);
 }
 
 void VQRenderDictionary::RemoveWithDependencies(int32_t id) {
@@ -407,9 +413,12 @@ void VQRenderDictionary::RemoveReplacedSymbols(const VQStringList& names, VQRend
     }
     for (int32_t id : recorded) MarkReachable(id, true, nullptr);
     ClearMarks(true);
+    // What a remaining name reaches stays, and so does what the movie's own timeline
+    // places: the replaced symbols alone are left out of both walks.
     std::vector<int32_t> remaining;
     m_nameMap.ForEach([&](const VQString&, uint32_t id) { remaining.push_back(int32_t(id)); });
     for (int32_t id : remaining) MarkReachable(id, false, &replaced);
+    MarkReachable(kRootId, false, &replaced);
     RemoveMarkedInRange(0, 0xFFFF);
     ClearMarks(false);
 }
@@ -474,8 +483,9 @@ bool VQRenderDictionary::FindNameConflicts(VQRenderDictionary* other, VQStringLi
         if (int32_t(id) == -1) return;
         VQRenderDefinition* here = FindByName(name);
         if (!here || IsFontCode(here->GetTagCode())) return;
-        bool anotherAsset = assetKey == -1 ? here->GetAssetKey() != -1 : here->GetAssetKey() != assetKey;
-        if (anotherAsset) conflicts.AddTail(name);
+        // Without a key every definition's asset is another one, a definition of no asset
+        // included.
+        if (assetKey == -1 || here->GetAssetKey() != assetKey) conflicts.AddTail(name);
     });
     return conflicts.GetCount() == before;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <unistd.h>
@@ -34,46 +35,56 @@ constexpr uint32_t kSmallestCompressedFile = 1025;
 constexpr int32_t kFileAttributesTag = 69;
 constexpr int32_t kJPEGTablesTag = 8;
 
-// Inflates a zlib stream, never producing more than limit bytes; false on a corrupt or
-// unfinished stream and on one that would exceed the limit.
-bool Inflate(const uint8_t* input, size_t inputSize, uint64_t limit, std::vector<uint8_t>& output) {
+enum class InflateResult { kDone, kBroken, kTooLong };
+
+// Inflates a zlib stream onto the end of output (after what it holds already), never
+// producing more than limit bytes. Broken: a corrupt or unfinished stream; too long: one
+// that would go past the limit.
+InflateResult Inflate(const uint8_t* input, size_t inputSize, uint64_t limit, std::vector<uint8_t>& output) {
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return false;
-    output.clear();
+    if (inflateInit(&stream) != Z_OK) return InflateResult::kBroken;
+    const size_t start = output.size();
     const size_t kStep = size_t(64) << 10;
     const size_t kMaxChunk = size_t(1) << 30;
     size_t produced = 0;
     size_t inputLeft = inputSize;
     stream.next_in = const_cast<Bytef*>(input);
     int status = Z_OK;
-    for (;;) {
-        if (produced == output.size()) {
-            // Grow only as output arrives (doubling, from a guess of four times the
-            // input), up to one byte past the limit so that an oversized stream is noticed.
-            size_t first = std::max<size_t>(inputSize * 4, kStep);
-            size_t grow = size_t(std::min<uint64_t>(output.empty() ? first : output.size(), limit + 1 - produced));
-            output.resize(produced + grow);
+    try {
+        for (;;) {
+            if (start + produced == output.size()) {
+                // Grow only as output arrives (doubling, from a guess of four times the
+                // input), up to one byte past the limit so that an oversized stream is
+                // noticed.
+                size_t first = std::max<size_t>(inputSize * 4, kStep);
+                size_t grow = size_t(std::min<uint64_t>(produced == 0 ? first : produced, limit + 1 - produced));
+                output.resize(start + produced + grow);
+            }
+            stream.next_out = output.data() + start + produced;
+            stream.avail_out = uInt(std::min(output.size() - start - produced, kMaxChunk));
+            if (stream.avail_in == 0 && inputLeft > 0) {
+                uInt chunk = uInt(std::min(inputLeft, kMaxChunk));
+                stream.avail_in = chunk;
+                inputLeft -= chunk;
+            }
+            uInt before = stream.avail_out;
+            status = inflate(&stream, Z_NO_FLUSH);
+            produced += before - stream.avail_out;
+            if (status == Z_STREAM_END || produced > limit) break;
+            if (status == Z_BUF_ERROR) {
+                if (stream.avail_out == 0 || stream.avail_in > 0 || inputLeft > 0) continue;
+                break;  // the input ended before the stream did
+            }
+            if (status != Z_OK) break;  // corrupt data
         }
-        stream.next_out = output.data() + produced;
-        stream.avail_out = uInt(std::min(output.size() - produced, kMaxChunk));
-        if (stream.avail_in == 0 && inputLeft > 0) {
-            uInt chunk = uInt(std::min(inputLeft, kMaxChunk));
-            stream.avail_in = chunk;
-            inputLeft -= chunk;
-        }
-        uInt before = stream.avail_out;
-        status = inflate(&stream, Z_NO_FLUSH);
-        produced += before - stream.avail_out;
-        if (status == Z_STREAM_END || produced > limit) break;
-        if (status == Z_BUF_ERROR) {
-            if (stream.avail_out == 0 || stream.avail_in > 0 || inputLeft > 0) continue;
-            break;  // the input ended before the stream did
-        }
-        if (status != Z_OK) break;  // corrupt data
+    } catch (...) {
+        inflateEnd(&stream);
+        throw;
     }
     inflateEnd(&stream);
-    output.resize(std::min<size_t>(produced, output.size()));
-    return status == Z_STREAM_END && produced <= limit;
+    output.resize(start + std::min<size_t>(produced, output.size() - start));
+    if (produced > limit) return InflateResult::kTooLong;
+    return status == Z_STREAM_END ? InflateResult::kDone : InflateResult::kBroken;
 }
 
 }  // namespace
@@ -92,6 +103,12 @@ void VQRenderSWFFilter::Prepare(int32_t noViewUpdate, VQRenderPlayerServices* vi
     m_success = 0;
     m_inputLength = m_headerLength = 0;
     m_readError = kNone;
+}
+
+void VQRenderSWFFilter::FailTooLarge() {
+    // Memory ran out on the way: the movie is refused as one too large to read.
+    m_success = 0;
+    m_readError = kTooLarge;
 }
 
 bool VQRenderSWFFilter::Finish() {
@@ -114,6 +131,8 @@ bool VQRenderSWFFilter::LoadFile(const VQString& path, int32_t noViewUpdate, VQR
         // An archive error only ends the read.
     } catch (const VQFileException&) {
         m_success = 0;
+    } catch (const std::bad_alloc&) {
+        FailTooLarge();
     }
     file.Close();
     return Finish();
@@ -127,6 +146,8 @@ bool VQRenderSWFFilter::LoadMemory(const uint8_t* bytes, uint32_t length, int32_
         ReadMovieBytes(bytes, bytes ? length : 0);
     } catch (const VQArchiveException&) {
     } catch (const VQFileException&) {
+    } catch (const std::bad_alloc&) {
+        FailTooLarge();
     }
     return Finish();
 }
@@ -139,14 +160,17 @@ void VQRenderSWFFilter::Serialize(VQArchive& archive) {
 }
 
 bool VQRenderSWFFilter::ReadMovie(VQArchive& archive) {
-    // Takes the movie's bytes from the archive: the 8 header bytes tell how many belong to it.
+    // Takes the movie's bytes from the archive: the 8 header bytes tell how many belong to
+    // it, and no more than the largest movie (or its compressed form) is taken.
     uint8_t header[8];
     uint32_t got = archive.Read(header, 8);
     std::vector<uint8_t> bytes(header, header + got);
     if (got == 8) {
         uint64_t declared = uint64_t(header[4] | header[5] << 8 | header[6] << 16 | uint32_t(header[7]) << 24) + 8;
         bool compressed = header[0] == 'C';
-        uint64_t wanted = compressed ? declared * 110 / 100 : declared;
+        uint64_t largest = uint64_t(m_maxMovieLength) + 1;  // one byte more shows a movie too long
+        uint64_t wanted = std::min(declared, largest);
+        if (compressed) wanted = wanted * 110 / 100 + 8;
         // Read in steps: the buffer only ever holds bytes the source really had.
         uint8_t chunk[64 * 1024];
         while (bytes.size() < wanted) {
@@ -159,52 +183,68 @@ bool VQRenderSWFFilter::ReadMovie(VQArchive& archive) {
     return ReadMovieBytes(bytes.data(), bytes.size());
 }
 
-bool VQRenderSWFFilter::ReadMovieBytes(const uint8_t* data, size_t size) {
-    m_success = 1;
-    m_readError = kNone;
-    m_inputLength = uint32_t(std::min<size_t>(size, 0xFFFFFFFFu));
-    if (size < 8) {
-        m_success = 0;
-        m_readError = kShortHeader;
-        return false;
-    }
-    bool fws = (data[0] == 'F' && data[1] == 'W' && data[2] == 'S') || (data[0] == 'T' && data[1] == 'F' && data[2] == 'W');
-    bool cws = data[0] == 'C' && data[1] == 'W' && data[2] == 'S';
-    if (!fws && !cws) {
-        m_success = 0;
-        m_readError = kBadSignature;
-        return false;
-    }
-    m_compressed = cws;
-    m_version = data[3];
-    uint64_t fileLength = uint32_t(data[4] | data[5] << 8 | data[6] << 16 | uint32_t(data[7]) << 24);
+VQRenderSWFFilter::ReadError VQRenderSWFFilter::Unpack(const uint8_t* file, size_t size, MovieData& out,
+                                                       uint32_t maxLength) {
+    out = MovieData();
+    if (size < 8) return kShortHeader;
+    bool fws = (file[0] == 'F' && file[1] == 'W' && file[2] == 'S') || (file[0] == 'T' && file[1] == 'F' && file[2] == 'W');
+    bool cws = file[0] == 'C' && file[1] == 'W' && file[2] == 'S';
+    if (!fws && !cws) return kBadSignature;
+    uint64_t fileLength = uint32_t(file[4] | file[5] << 8 | file[6] << 16 | uint32_t(file[7]) << 24);
     uint64_t headerLength = fileLength + 8;
-    m_headerLength = uint32_t(std::min<uint64_t>(headerLength, 0xFFFFFFFFu));
-    if (headerLength < kMinHeaderLength) {
-        m_success = 0;
-        m_readError = kBadLength;
-        return false;
+    if (headerLength < kMinHeaderLength) return kBadLength;
+    if (fws) {
+        out.bytes = file;
+        out.size = size_t(std::min<uint64_t>(size, headerLength));
+        return out.size > maxLength ? kTooLarge : kNone;
     }
-
-    std::vector<uint8_t> inflated;
-    const uint8_t* movie = data;
-    size_t movieSize = size_t(std::min<uint64_t>(size, headerLength));
-    if (cws) {
-        size_t inputLimit = size_t(std::min<uint64_t>(size - 8, headerLength * 110 / 100));
-        std::vector<uint8_t> body;
-        if (!Inflate(data + 8, inputLimit, fileLength, body)) {
-            m_success = 0;
-            m_readError = kBadCompressedBody;
-            return false;
-        }
-        inflated.reserve(body.size() + 8);
-        inflated.assign(data, data + 8);
-        inflated.insert(inflated.end(), body.begin(), body.end());
-        movie = inflated.data();
-        movieSize = inflated.size();
+    // The body inflates right after the header, in the one buffer the tags are read from.
+    uint64_t bodyLimit = std::min<uint64_t>(fileLength, maxLength > 8 ? maxLength - 8 : 0);
+    size_t inputLimit = size_t(std::min<uint64_t>(size - 8, headerLength * 110 / 100));
+    out.inflated.assign(file, file + 8);
+    InflateResult result = Inflate(file + 8, inputLimit, bodyLimit, out.inflated);
+    if (result == InflateResult::kTooLong && bodyLimit < fileLength) {
+        out.inflated = std::vector<uint8_t>();
+        return kTooLarge;
     }
+    if (result != InflateResult::kDone) {
+        out.inflated = std::vector<uint8_t>();
+        return kBadCompressedBody;
+    }
+    out.bytes = out.inflated.data();
+    out.size = out.inflated.size();
+    return kNone;
+}
 
-    VQMemoryFile file(const_cast<uint8_t*>(movie), uint32_t(movieSize), false);
+const char* VQRenderSWFFilter::DescribeReadError(ReadError error) {
+    switch (error) {
+        case kNone: return "no error";
+        case kShortHeader: return "the file is shorter than a SWF header";
+        case kBadSignature: return "the signature is not FWS, CWS or TFW";
+        case kBadLength: return "the declared file length is below 13";
+        case kBadCompressedBody: return "the compressed body does not inflate within its declared length";
+        case kTooLarge: return "the movie is larger than the reader takes";
+    }
+    return "unreadable";
+}
+
+bool VQRenderSWFFilter::ReadMovieBytes(const uint8_t* data, size_t size) {
+    m_success = 0;
+    m_inputLength = uint32_t(std::min<size_t>(size, 0xFFFFFFFFu));
+    m_truncatedTag = -1;
+    m_backgroundSeen = false;
+    if (size >= 8) {
+        m_compressed = data[0] == 'C';
+        m_version = data[3];
+        uint64_t fileLength = uint32_t(data[4] | data[5] << 8 | data[6] << 16 | uint32_t(data[7]) << 24);
+        m_headerLength = uint32_t(std::min<uint64_t>(fileLength + 8, 0xFFFFFFFFu));
+    }
+    MovieData movie;
+    m_readError = Unpack(data, size, movie, m_maxMovieLength);
+    if (m_readError != kNone) return false;
+    m_success = 1;
+
+    VQMemoryFile file(const_cast<uint8_t*>(movie.bytes), uint32_t(movie.size), false);
     VQArchive archive(&file, VQArchive::load | VQArchive::noFlushOnDelete | VQArchive::swfTagMode);
     archive.SetSWFContext(static_cast<VQObject*>(this));
     archive.SetSWFVersion(m_version);
@@ -226,9 +266,11 @@ bool VQRenderSWFFilter::ReadMovieBytes(const uint8_t* data, size_t size) {
     }
     if (m_rootSprite) {
         m_rootSprite->SetFrameRate(m_frameRate);
-        m_rootSprite->SetFrameCount(m_frameCount);
+        // A movie that declares no frames still plays its tags up to the first ShowFrame,
+        // as one frame.
+        m_rootSprite->SetFrameCount(m_frameCount == 0 ? 1 : m_frameCount);
     }
-    ReadTags(archive);
+    ReadTags(archive, int64_t(movie.size));
     if (m_dictionary) {
         int32_t rate = m_frameRate;
         m_dictionary->ForEachDefinition([rate](int32_t, VQRenderDefinition* d) {
@@ -238,12 +280,15 @@ bool VQRenderSWFFilter::ReadMovieBytes(const uint8_t* data, size_t size) {
     return m_success != 0;
 }
 
-void VQRenderSWFFilter::ReadTags(VQArchive& archive) {
+void VQRenderSWFFilter::ReadTags(VQArchive& archive, int64_t movieEnd) {
     VQObject* previousHandler = archive.SetTagHandler(this);
     VQRenderStreamScope streamScope(archive);
     m_endSeen = false;
+    int64_t tagStart = archive.GetPosition(), previousTag = tagStart;
     try {
         while (!m_endSeen) {
+            previousTag = tagStart;
+            tagStart = archive.GetPosition();
             VQObject* object = archive.ReadObject();
             // A record whose fields run past its tag holds bytes of the records after it:
             // it is skipped.
@@ -254,9 +299,13 @@ void VQRenderSWFFilter::ReadTags(VQArchive& archive) {
             TakeObject(object);
         }
     } catch (const VQArchiveException&) {
-        // The data ended (or a record could not be read): what was read stays.
+        // The data ended (or a record could not be read): what was read stays. Data that
+        // ends anywhere but between two tags cut the tag it ended in: the one that started
+        // here, or the one before when that one claimed more bytes than there were.
+        if (tagStart != movieEnd) m_truncatedTag = tagStart > movieEnd ? previousTag : tagStart;
     } catch (const VQFileException&) {
         // A tag claims more bytes than the movie has: the read ends there too.
+        if (tagStart != movieEnd) m_truncatedTag = tagStart > movieEnd ? previousTag : tagStart;
     }
     archive.SetTagHandler(previousHandler);
 }
@@ -333,6 +382,10 @@ void VQRenderSWFFilter::OnUnknownTag(VQArchive& archive, int32_t tagId, uint32_t
             return;
         case 3: archive.ReadU16(); return;  // FreeCharacter
         case 9: {
+            // The first colour is the movie's background (written at its start); a later
+            // one stays in its frame and is written back there.
+            if (m_backgroundSeen) break;
+            m_backgroundSeen = true;
             bool alpha = archive.GetAlpha();
             archive.SetAlpha(false);
             m_background = archive.ReadRGBA();

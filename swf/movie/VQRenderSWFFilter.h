@@ -5,11 +5,13 @@
 // registry; the tags without a class are handled here (OnUnknownTag).
 //
 // Reading is bounded by the data: a compressed body inflates only as far as its data
-// goes and never past the declared length, and nothing is allocated ahead of the bytes
-// that fill it. A truncated movie keeps what was read before the data ended.
+// goes, never past the declared length nor the largest movie the reader takes, and
+// nothing is allocated ahead of the bytes that fill it. A truncated movie keeps what was
+// read before the data ended, and the reader says which tag was cut.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/geometry/VQRect.h"
 #include "foundation/object/VQObject.h"
@@ -24,7 +26,19 @@ class VQRenderSWFFilter : public VQObject {
     VQ_DECLARE_CLASS(VQRenderSWFFilter)
 public:
     // Why the last read failed (kNone after a successful one).
-    enum ReadError { kNone, kShortHeader, kBadSignature, kBadLength, kBadCompressedBody };
+    enum ReadError { kNone, kShortHeader, kBadSignature, kBadLength, kBadCompressedBody, kTooLarge };
+    // The largest movie (uncompressed, header included) the reader takes; a longer one,
+    // or a compressed body that inflates past it, is refused with kTooLarge.
+    static constexpr uint32_t kMaxMovieLength = 256u << 20;
+
+    // The bytes of a movie as its tags are read: the file's own bytes for an uncompressed
+    // movie, the header followed by the inflated body for a compressed one. Never more
+    // than the declared length (header included) nor the largest movie.
+    struct MovieData {
+        const uint8_t* bytes = nullptr;
+        size_t size = 0;
+        std::vector<uint8_t> inflated;  // a compressed movie's bytes
+    };
 
     VQRenderSWFFilter();
     ~VQRenderSWFFilter() override;
@@ -45,6 +59,12 @@ public:
     bool SaveFile(const VQString& path, VQRenderDictionary* dictionary, uint32_t backgroundRGBA,
                   const VQRect& frameRect, bool compress, bool deleteAfter);
 
+    // Checks a file's header and unpacks its movie; kNone when the movie can be read.
+    static ReadError Unpack(const uint8_t* file, size_t size, MovieData& out, uint32_t maxLength = kMaxMovieLength);
+    static const char* DescribeReadError(ReadError error);
+    // A lower limit than kMaxMovieLength (tests).
+    void SetMaxMovieLength(uint32_t length) { m_maxMovieLength = length; }
+
     // ReadMovie on a loading archive, WriteMovie on a storing one.
     void Serialize(VQArchive& archive) override;
     void OnUnknownTag(VQArchive& archive, int32_t tagId, uint32_t tagLength) override;
@@ -64,6 +84,10 @@ public:
     const VQRect& GetFrameRect() const { return m_frameRect; }
     bool GetSuccess() const { return m_success != 0; }
     ReadError GetReadError() const { return m_readError; }
+    // After a read: whether the data ended inside a tag of the movie's tag stream (that tag
+    // and all after it are lost), and the offset of that tag in the movie's bytes (-1).
+    bool IsTruncated() const { return m_truncatedTag >= 0; }
+    int64_t GetTruncatedTagOffset() const { return m_truncatedTag; }
     bool IsEndSeen() const { return m_endSeen; }
 
     // The SWF name of a tag code up to 89 ("tagEnd", ...; "** Undefined Tag **" for the
@@ -72,7 +96,8 @@ public:
 
 private:
     bool ReadMovieBytes(const uint8_t* data, size_t size);
-    void ReadTags(VQArchive& archive);
+    void ReadTags(VQArchive& archive, int64_t movieEnd);
+    void FailTooLarge();
     void TakeObject(VQObject* object);
     void ReadExportAssets(VQArchive& archive);
     void ApplyButtonColorTransforms(VQArchive& archive);
@@ -93,9 +118,12 @@ private:
     VQRenderPlayerServices* m_view = nullptr;
     bool m_endSeen = false;
     uint32_t m_background = 0xFFFFFFFF;
+    bool m_backgroundSeen = false;  // while reading: the first SetBackgroundColor was met
     VQRect m_frameRect{0, 0, 0, 0};
     uint8_t m_success = 0;
     uint8_t m_compress = 0;
     bool m_compressed = false;
     ReadError m_readError = kNone;
+    int64_t m_truncatedTag = -1;
+    uint32_t m_maxMovieLength = kMaxMovieLength;
 };

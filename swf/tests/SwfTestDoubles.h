@@ -12,6 +12,8 @@
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/core/VQRenderServices.h"
 #include "swf/sound/VQRenderStartSound.h"
+#include "swf/tests/SwfTestSupport.h"
+#include "swf/text/VQRenderFontDef.h"
 #include "swf/timeline/VQRenderPlaceObject.h"
 #include "swf/timeline/VQRenderRemoveObject.h"
 
@@ -68,7 +70,10 @@ public:
     }
     bool IsStartSoundSuppressed() const override { return suppressed; }
     bool IsSecondRasterizerActive() const override { return secondRasterizer; }
-    int32_t IncrementDepthCounter() override { return ++depthCounter; }
+    int32_t IncrementDepthCounter() override {
+        ++increments;
+        return ++depthCounter;
+    }
     void SetDepthCounter(int32_t v) override { depthCounter = v; }
 
     VQRect movieBounds, viewRect;
@@ -80,6 +85,7 @@ public:
     bool suppressed = false;
     bool secondRasterizer = false;
     int32_t depthCounter = 0;
+    int increments = 0;  // calls of IncrementDepthCounter
 };
 
 class TestDisplayObject : public VQRenderDisplayServices {
@@ -149,6 +155,33 @@ public:
         for (int32_t id : references)
             if (VQRenderDefinition* d = m_dictionary->GetDefinition(id)) d->CollectDependencies(walk, exclusions);
     }
+    void ApplyIdRemap(const VQMapDWordToDWord& idMap) override {
+        if (!(m_flags & flagRemapPending)) return;
+        VQRenderDefinition::ApplyIdRemap(idMap);
+        for (int32_t& id : references) id = VQRemapId(idMap, id);
+    }
+    bool Render(VQRenderDisplayServices*, const VQRenderMatrix&, const VQRenderColorTransform*, bool,
+                VQRasterFillStyle*, VQRasterFillStyle*) override {
+        ++renders;
+        return true;
+    }
     std::vector<int32_t> references;
+    int renders = 0;
     static int s_alive;
 };
+
+// A DefineFont2 with layout and no glyphs, stored in the dictionary: name and style in its
+// header, then padding bytes to make bodies of different sizes.
+inline VQRenderFontDef* AddFont(VQRenderDictionary* dictionary, int32_t id, const char16_t* name, bool bold = false,
+                                bool italic = false, uint32_t padding = 10) {
+    std::string utf8 = VQString(name).ToUtf8();
+    Bytes body = {uint8_t(0x80 | (bold ? 0x01 : 0) | (italic ? 0x02 : 0)), 0, uint8_t(utf8.size())};
+    body.insert(body.end(), utf8.begin(), utf8.end());
+    PutU16(body, 0);
+    body.resize(body.size() + padding, 0);
+    auto* f = new VQRenderFontDef(id, dictionary, VQRenderFontDef::kTagFont2);
+    f->SetTagBody(body.data(), uint32_t(body.size()));
+    f->SetRefCounted();
+    dictionary->SetDefinition(id, f);
+    return f;
+}

@@ -175,3 +175,110 @@ TEST(VQRenderButtonDef, HitAreaSpritesAreNotLocked) {
     EXPECT_EQ(shape->GetUseCount(), 0);
     dictionary->Release();
 }
+
+namespace {
+
+// A button in the dictionary whose records show the given characters in every state.
+VQRenderButtonDef* AddButton(VQRenderDictionary* dictionary, int32_t id, const std::vector<int32_t>& shows) {
+    auto* button = new VQRenderButtonDef;
+    button->SetId(id);
+    button->SetRefCounted();
+    button->SetDictionary(dictionary);
+    dictionary->SetDefinition(id, button);
+    for (int32_t character : shows) {
+        VQRenderButtonRecord record;
+        record.flags = 0x0F;
+        record.placement.SetCharacterId(character);
+        button->Records().push_back(record);
+    }
+    return button;
+}
+
+}  // namespace
+
+TEST(VQRenderButtonDef, ButtonsShowingThemselvesOrEachOtherLockAndDrawOnce) {
+    // A button that shows itself, as a 48-byte movie places it.
+    Bytes tags;
+    PutTag(tags, 34, {0x01, 0x00, 0x00, 0x00, 0x00, 0x0F, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00});
+    PutTag(tags, 26, {0x06, 0x01, 0x00, 0x01, 0x00, 0x00});
+    PutShowFrame(tags);
+    PutEnd(tags);
+    LoadedMovie movie;
+    ASSERT_TRUE(movie.Load(MakeMovie(1, tags)));
+    auto* self = VQDynamicCast<VQRenderButtonDef>(movie.dictionary->GetDefinition(1));
+    ASSERT_NE(self, nullptr);
+    ASSERT_EQ(self->GetRecords().size(), 1u);
+    // Two buttons that show each other, and a shape shown by one of them.
+    AddButton(movie.dictionary, 2, {3, 4});
+    AddButton(movie.dictionary, 3, {2});
+    auto* shape = new TestDefinition(4);
+    shape->SetRefCounted();
+    shape->SetDictionary(movie.dictionary);
+    movie.dictionary->SetDefinition(4, shape);
+    auto* a = movie.dictionary->GetDefinition(2);
+    auto* b = movie.dictionary->GetDefinition(3);
+
+    // Without the cut, locking either overflowed the stack.
+    self->Lock();
+    EXPECT_EQ(self->GetUseCount(), 1);
+    a->Lock();
+    EXPECT_EQ(a->GetUseCount(), 1);
+    EXPECT_EQ(b->GetUseCount(), 1);  // locked by a once; b's own lock of a is cut
+    EXPECT_EQ(shape->GetUseCount(), 1);
+    b->Lock();  // a later use of b locks nothing again
+    EXPECT_EQ(b->GetUseCount(), 2);
+    EXPECT_EQ(a->GetUseCount(), 1);
+
+    TestPlayer player;
+    TestDisplayObject target;
+    target.player = &player;
+    EXPECT_TRUE(self->Render(&target, VQRenderMatrix(), nullptr, false, nullptr, nullptr));
+    EXPECT_EQ(player.increments, 1);
+    EXPECT_TRUE(a->Render(&target, VQRenderMatrix(), nullptr, false, nullptr, nullptr));
+    EXPECT_EQ(player.increments, 3);  // a, then b inside it; a inside b is cut
+    EXPECT_EQ(shape->renders, 1);
+
+    b->Unlock();
+    a->Unlock();
+    self->Unlock();
+    EXPECT_EQ(self->GetUseCount(), 0);
+    EXPECT_EQ(a->GetUseCount(), 0);
+    EXPECT_EQ(b->GetUseCount(), 0);
+    EXPECT_EQ(shape->GetUseCount(), 0);
+}
+
+TEST(VQRenderButtonDef, DeepAndBranchingNestingStaysBounded) {
+    VQRenderDictionary* dictionary = new VQRenderDictionary;
+    dictionary->SetRefCounted();
+    dictionary->AddRef();
+    // A chain of buttons, each showing the next: locking it must not exhaust the stack.
+    const int32_t chain = 50000;
+    for (int32_t id = 1; id <= chain; ++id) AddButton(dictionary, id, {id + 1});
+    VQRenderDefinition* first = dictionary->GetDefinition(1);
+    first->Lock();
+    EXPECT_EQ(dictionary->GetDefinition(VQRenderButtonDef::kMaxNesting + 1)->GetUseCount(), 1);
+    EXPECT_EQ(dictionary->GetDefinition(VQRenderButtonDef::kMaxNesting + 2)->GetUseCount(), 0);
+    first->Unlock();
+    EXPECT_EQ(dictionary->GetDefinition(2)->GetUseCount(), 0);
+
+    // Forty buttons, each showing the next one twice: drawing the first would draw 2^40
+    // records without a bound on the records one drawing may draw.
+    const int32_t base = 100000, levels = 40;
+    for (int32_t i = 0; i < levels; ++i) AddButton(dictionary, base + i, {base + i + 1, base + i + 1});
+    auto* leaf = new TestDefinition(base + levels);
+    leaf->SetRefCounted();
+    leaf->SetDictionary(dictionary);
+    dictionary->SetDefinition(base + levels, leaf);
+    TestPlayer player;
+    TestDisplayObject target;
+    target.player = &player;
+    VQRenderDefinition* top = dictionary->GetDefinition(base);
+    top->Lock();
+    EXPECT_EQ(leaf->GetUseCount(), 2);  // once for each of the last button's two records
+    top->Render(&target, VQRenderMatrix(), nullptr, false, nullptr, nullptr);
+    EXPECT_GT(leaf->renders, 0);
+    EXPECT_LE(leaf->renders, VQRenderButtonDef::kMaxDrawnRecords);
+    top->Unlock();
+    EXPECT_EQ(leaf->GetUseCount(), 0);
+    dictionary->Release();
+}

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "swf/tests/MovieFixture.h"
 #include "tools/swfinfo/SwfRoundTrip.h"
 #include "tools/swfinfo/SwfTagList.h"
@@ -70,13 +73,20 @@ std::string DocumentRoundTrip(LoadedMovie& movie) {
 TEST(SwfCorpus, EveryMovieReadsAndWritesBackIntact) {
     std::vector<fs::path> movies = CorpusMovies();
     if (movies.empty()) GTEST_SKIP() << "no corpus at " << VQ_CORPUS_DIR;
-    int readable = 0, compressed = 0, plain = 0;
+    int readable = 0, compressed = 0, plain = 0, truncated = 0;
     std::vector<std::string> failures;
     for (const fs::path& path : movies) {
         Bytes file;
-        ASSERT_TRUE(SwfReadFile(path.string(), file));
+        std::string error;
+        ASSERT_TRUE(SwfReadFile(path.string(), file, error)) << error;
         SwfRoundTripResult result = SwfRoundTrip(file);
         std::string name = path.lexically_relative(VQ_CORPUS_DIR).string();
+        // The listing and the reader agree on where a movie's data ends inside a tag.
+        SwfRawMovie listing = SwfListTags(file);
+        if (listing.truncatedTag != result.truncatedTag)
+            failures.push_back(name + ": the listing cuts at " + std::to_string(listing.truncatedTag) +
+                               ", the reader at " + std::to_string(result.truncatedTag));
+        if (result.truncatedTag >= 0) ++truncated;
         if (!result.readable) {
             if (!HeaderIsInvalid(file)) failures.push_back(name + ": does not read");
             continue;
@@ -90,9 +100,11 @@ TEST(SwfCorpus, EveryMovieReadsAndWritesBackIntact) {
         if (!document.empty()) failures.push_back(name + ": " + document);
     }
     for (const std::string& f : failures) ADD_FAILURE() << f;
-    std::printf("corpus: %zu movies, %d readable (%d CWS, %d FWS)\n", movies.size(), readable, compressed, plain);
+    std::printf("corpus: %zu movies, %d readable (%d CWS, %d FWS), %d truncated\n", movies.size(), readable,
+                compressed, plain, truncated);
     EXPECT_GT(compressed, 0);
     EXPECT_GT(plain, 0);
+    EXPECT_GT(truncated, 0);
 }
 
 TEST(SwfCorpus, SwfinfoToolListsAndRoundTrips) {
@@ -117,4 +129,48 @@ TEST(SwfCorpus, SwfinfoToolListsAndRoundTrips) {
         EXPECT_NE(run("--roundtrip '" + notSwf.string() + "'", bad), 0);
         EXPECT_NE(bad.find("not a readable movie: the declared file length is below 13"), std::string::npos) << bad;
     }
+}
+
+TEST(SwfCorpus, SwfinfoReportsTruncationAndRefusesWhatIsNotAFile) {
+    fs::path folder = fs::temp_directory_path() / ("vq_swfinfo_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    auto run = [&](const std::string& args, std::string& out) {
+        FILE* pipe = popen((std::string(VQ_SWFINFO_PATH) + " " + args + " 2>&1").c_str(), "r");
+        char buffer[4096];
+        size_t n;
+        while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        int status = pipe ? pclose(pipe) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    // An uncompressed movie whose second tag runs past the data: without the reader's
+    // report the round trip said "equal".
+    Bytes tags;
+    PutTag(tags, 28, {0x01, 0x00});
+    PutShowFrame(tags);
+    PutEnd(tags);
+    Bytes movie = MakeMovie(1, tags);
+    movie.resize(movie.size() - 3);
+    fs::path cut = folder / "cut.swf";
+    {
+        FILE* f = std::fopen(cut.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(movie.data(), 1, movie.size(), f);
+        std::fclose(f);
+    }
+    std::string listing, roundTrip, folderOut, missing;
+    EXPECT_EQ(run("'" + cut.string() + "'", listing), 1);
+    EXPECT_NE(listing.find("truncated: the data ends inside the tag at byte 25"), std::string::npos) << listing;
+    EXPECT_EQ(run("--roundtrip '" + cut.string() + "'", roundTrip), 1);
+    EXPECT_NE(roundTrip.find("truncated: the data ends inside the tag at byte 25"), std::string::npos) << roundTrip;
+    EXPECT_EQ(roundTrip.find("round trip equal\n"), std::string::npos) << roundTrip;
+    // A folder and a missing file: a message, not an abort.
+    for (const char* mode : {"", "--roundtrip "}) {
+        folderOut.clear();
+        missing.clear();
+        EXPECT_EQ(run(std::string(mode) + "'" + folder.string() + "'", folderOut), 2) << mode;
+        EXPECT_NE(folderOut.find("not a regular file"), std::string::npos) << folderOut;
+        EXPECT_EQ(run(std::string(mode) + "'" + (folder / "none.swf").string() + "'", missing), 2) << mode;
+        EXPECT_NE(missing.find("No such file"), std::string::npos) << missing;
+    }
+    fs::remove_all(folder);
 }

@@ -24,22 +24,6 @@ TestDefinition* Add(VQRenderDictionary* dictionary, int32_t id, int32_t tagCode 
     return d;
 }
 
-// A DefineFont2 with layout and no glyphs: name and style in its header, then padding
-// bytes to make bodies of different sizes.
-VQRenderFontDef* AddFont(VQRenderDictionary* dictionary, int32_t id, const char16_t* name, bool bold, bool italic,
-                         uint32_t padding = 10) {
-    std::string utf8 = VQString(name).ToUtf8();
-    Bytes body = {uint8_t(0x80 | (bold ? 0x01 : 0) | (italic ? 0x02 : 0)), 0, uint8_t(utf8.size())};
-    body.insert(body.end(), utf8.begin(), utf8.end());
-    PutU16(body, 0);
-    body.resize(body.size() + padding, 0);
-    auto* f = new VQRenderFontDef(id, dictionary, VQRenderFontDef::kTagFont2);
-    f->SetTagBody(body.data(), uint32_t(body.size()));
-    f->SetRefCounted();
-    dictionary->SetDefinition(id, f);
-    return f;
-}
-
 }  // namespace
 
 TEST(VQRenderDictionary, FreeIdRanges) {

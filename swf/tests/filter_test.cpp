@@ -2,10 +2,14 @@
 
 #include <zlib.h>
 
+#include <functional>
+#include <tuple>
+
 #include "swf/movie/VQRenderOpaqueTag.h"
 #include "swf/sound/VQRenderSoundDef.h"
 #include "swf/tests/MovieFixture.h"
 #include "swf/tests/SwfTestDoubles.h"
+#include "swf/timeline/VQRenderPlaceObject.h"
 #include "swf/timeline/VQRenderRemoveObject.h"
 #include "tools/swfinfo/SwfRoundTrip.h"
 
@@ -112,6 +116,8 @@ TEST(VQRenderSWFFilter, TruncatedMoviesKeepWhatWasRead) {
     PutShowFrame(tags);
     PutEnd(tags);
     Bytes movie = MakeMovie(2, tags);
+    // The tags start at 21, 25, 27, 31 and 33; the movie ends at 35.
+    const int64_t starts[] = {21, 25, 27, 31, 33, 35};
     for (size_t cut = 20; cut < movie.size(); ++cut) {
         LoadedMovie m;
         Bytes part(movie.begin(), movie.begin() + int64_t(cut));
@@ -119,7 +125,49 @@ TEST(VQRenderSWFFilter, TruncatedMoviesKeepWhatWasRead) {
         if (cut >= movie.size() - 4) {
             EXPECT_EQ(m.root->GetFrame(1)->GetTagCount(), 1) << cut;
         }
+        // Data that ends inside a tag is reported with that tag; data that ends between
+        // two tags is not truncated (it lacks only its End tag).
+        int64_t cutTag = -1;
+        for (size_t i = 0; i + 1 < std::size(starts); ++i)
+            if (int64_t(cut) > starts[i] && int64_t(cut) < starts[i + 1]) cutTag = starts[i];
+        EXPECT_EQ(m.filter.IsTruncated(), cutTag >= 0) << cut;
+        EXPECT_EQ(m.filter.GetTruncatedTagOffset(), cutTag) << cut;
     }
+    // A tag that claims more bytes than the movie has, though its reader needs none.
+    Bytes claims;
+    PutTag(claims, 28, {0x01, 0x00});
+    PutU16(claims, 1 << 6 | 0x3F);
+    PutU32(claims, 1000);  // a ShowFrame of 1000 bytes
+    LoadedMovie overlong;
+    overlong.Load(MakeMovie(1, claims));
+    EXPECT_EQ(overlong.filter.GetTruncatedTagOffset(), 25);
+    LoadedMovie whole;
+    whole.Load(movie);
+    EXPECT_FALSE(whole.filter.IsTruncated());
+}
+
+TEST(VQRenderSWFFilter, AMovieInflatingPastTheLargestIsRefused) {
+    // A body of zeros inflating to 2 MB, with a declared length of 1 GB: without a bound
+    // the reader inflated (and copied) all of it, and a larger one threw bad_alloc out.
+    Bytes zeros(2 << 20, 0);
+    Bytes movie = MakeMovie(1, {});
+    movie.insert(movie.end(), zeros.begin(), zeros.end());
+    for (int i = 0; i < 4; ++i) movie[size_t(4 + i)] = uint8_t(movie.size() >> (8 * i));
+    Bytes bomb = Compress(movie, 1u << 30);
+    EXPECT_LT(bomb.size(), 10000u);
+    LoadedMovie refused;
+    refused.filter.SetMaxMovieLength(1 << 20);
+    EXPECT_FALSE(refused.Load(bomb));
+    EXPECT_EQ(refused.filter.GetReadError(), VQRenderSWFFilter::kTooLarge);
+    // Under the bound it reads (its first tag is an End).
+    LoadedMovie taken;
+    taken.filter.SetMaxMovieLength(4 << 20);
+    EXPECT_TRUE(taken.Load(bomb));
+    // An uncompressed movie longer than the bound is refused too.
+    LoadedMovie plain;
+    plain.filter.SetMaxMovieLength(1 << 20);
+    EXPECT_FALSE(plain.Load(movie));
+    EXPECT_EQ(plain.filter.GetReadError(), VQRenderSWFFilter::kTooLarge);
 }
 
 TEST(VQRenderSWFFilter, ExportsBeforeTheFirstFrameAreFlagged) {
@@ -305,4 +353,121 @@ TEST(VQRenderSWFFilter, RoundTripListsTheNormalisationsItAllows) {
     LoadedMovie back;
     ASSERT_TRUE(back.Load(result.written));
     EXPECT_EQ(back.root->GetFrame(0)->GetLabel(), u"start");
+}
+
+namespace {
+
+// A PlaceObject2 body (character 1, depth 1) whose clip actions are the given records
+// of 32-bit event flags; a key press record carries its key code before the actions.
+Bytes PlacementWithClipActions(const std::vector<std::tuple<uint32_t, int, Bytes>>& records) {
+    Bytes body = {0x86, 0x01, 0x00, 0x01, 0x00, 0x00};
+    PutU16(body, 0);
+    uint32_t all = 0;
+    for (const auto& [events, key, actions] : records) all |= events;
+    PutU32(body, all);
+    for (const auto& [events, key, actions] : records) {
+        PutU32(body, events);
+        PutU32(body, uint32_t(actions.size()) + (key >= 0 ? 1 : 0));
+        if (key >= 0) body.push_back(uint8_t(key));
+        body.insert(body.end(), actions.begin(), actions.end());
+    }
+    PutU32(body, 0);
+    return body;
+}
+
+}  // namespace
+
+TEST(VQRenderSWFFilter, RoundTripsKeepWhatTheyOnceLost) {
+    const Bytes sound = {0x3A, 0x01, 0x00, 0x00, 0x00, 0x00};  // after the id
+    auto soundTag = [&](Bytes& tags, uint8_t id) {
+        Bytes body = {id, 0x00};
+        body.insert(body.end(), sound.begin(), sound.end());
+        PutTag(tags, 14, body);
+    };
+    struct Case {
+        const char* name;
+        uint16_t frames;
+        Bytes tags;
+        std::function<void(LoadedMovie&)> check;  // on the movie read and on it written and read again
+    };
+    std::vector<Case> cases;
+    {
+        // A background colour set in every frame: only the first was kept.
+        Bytes tags;
+        PutTag(tags, 9, {0xFF, 0x00, 0x00});
+        PutShowFrame(tags);
+        PutTag(tags, 9, {0x00, 0x00, 0xFF});
+        PutShowFrame(tags);
+        PutEnd(tags);
+        cases.push_back({"backgrounds", 2, tags, [](LoadedMovie& m) {
+                             EXPECT_EQ(m.filter.GetBackgroundColor(), 0xFF0000FFu);
+                             ASSERT_EQ(m.root->GetFrame(1)->GetTagCount(), 1);
+                             auto* later = VQDynamicCast<VQRenderOpaqueTag>(m.root->GetFrame(1)->GetTag(0));
+                             ASSERT_NE(later, nullptr);
+                             EXPECT_EQ(later->GetTagCode(), 9);
+                             EXPECT_EQ(later->GetBody(), (Bytes{0x00, 0x00, 0xFF}));
+                         }});
+    }
+    {
+        // Names that differ in letter case, for two characters: one export was lost. The
+        // character the name is bound to (2) is written first, as frame 1 starts it.
+        Bytes tags;
+        soundTag(tags, 1);
+        soundTag(tags, 2);
+        PutTag(tags, 56, {0x02, 0x00, 0x01, 0x00, 'F', 'o', 'o', 0, 0x02, 0x00, 'f', 'o', 'o', 0});
+        PutTag(tags, 15, {0x02, 0x00, 0x00});
+        PutShowFrame(tags);
+        PutEnd(tags);
+        cases.push_back({"exports differing in case", 1, tags, [](LoadedMovie& m) {
+                             EXPECT_EQ(m.dictionary->LookupName(u"FOO"), 2);
+                             VQRenderDefinition* first = m.dictionary->GetDefinition(1);
+                             ASSERT_NE(first, nullptr);
+                             EXPECT_TRUE(first->HasFlag(VQRenderDefinition::flagNamed));
+                             EXPECT_EQ(first->GetLinkageName(), u"Foo");
+                             EXPECT_EQ(m.dictionary->GetDefinition(2)->GetLinkageName(), u"foo");
+                         }});
+    }
+    {
+        // A key press with no actions beside one with: the empty one was dropped.
+        Bytes tags;
+        PutTag(tags, 39, {0x01, 0x00, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00});
+        PutTag(tags, 26, PlacementWithClipActions({{0x20000, 13, {}}, {0x20400, 65, {0x07, 0x00}}}));
+        PutShowFrame(tags);
+        PutEnd(tags);
+        cases.push_back({"key press without actions", 1, tags, [](LoadedMovie& m) {
+                             auto* place = VQDynamicCast<VQRenderPlaceObject>(m.root->GetFrame(0)->GetTag(0));
+                             ASSERT_NE(place, nullptr);
+                             ASSERT_NE(place->GetKeyActions(), nullptr);
+                             ASSERT_EQ(place->GetKeyActions()->size(), 2u);
+                             EXPECT_TRUE(place->GetKeyActions()->at(13)->IsEmpty());
+                             EXPECT_EQ(place->GetKeyActions()->at(65)->GetLength(), 2);
+                             ASSERT_NE(place->GetClipAction(10), nullptr);  // press, from the same record
+                         }});
+    }
+    {
+        // A movie declaring no frames: its tags were dropped.
+        Bytes tags;
+        PutTag(tags, 28, {0x01, 0x00});
+        PutShowFrame(tags);
+        PutEnd(tags);
+        cases.push_back({"no frames declared", 0, tags, [](LoadedMovie& m) {
+                             EXPECT_EQ(m.root->GetFrameCount(), 1);
+                             ASSERT_NE(m.root->GetFrame(0), nullptr);
+                             EXPECT_EQ(m.root->GetFrame(0)->GetTagCount(), 1);
+                         }});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes movie = MakeMovie(c.frames, c.tags);
+        LoadedMovie m;
+        ASSERT_TRUE(m.Load(movie));
+        c.check(m);
+        LoadedMovie back;
+        ASSERT_TRUE(back.Load(m.Save()));
+        c.check(back);
+        SwfRoundTripResult result = SwfRoundTrip(movie);
+        EXPECT_TRUE(result.Equal());
+        for (const std::string& d : result.differences) ADD_FAILURE() << d;
+        EXPECT_EQ(result.normalised.count("exports of a name a later export took over dropped"), 0u);
+    }
 }

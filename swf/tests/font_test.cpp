@@ -340,6 +340,39 @@ TEST(VQRenderFontInfoDef, SuppliesNameStyleAndCodesOfADefineFont) {
     delete clone;
 }
 
+// Font information for a DefineFont2 with layout: it supplies name, style and codes,
+// and the font keeps its layout. The information replaced every flag, so the font lost
+// its layout: FindFont passed it over and encoding its model dropped the metrics.
+TEST(VQRenderFontInfoDef, LeavesTheLayoutOfADefineFont2) {
+    const FontCase layout = FontCases()[0];
+    Bytes info = {0x01, 0x00, 0x04, 'I', 'n', 'f', 'o', 0x02, 'A', 'b'};  // bold, narrow codes
+    Bytes tags;
+    PutTag(tags, 48, layout.body);
+    PutTag(tags, 13, info);
+    PutShowFrame(tags);
+    PutEnd(tags);
+    LoadedMovie movie;
+    ASSERT_TRUE(movie.Load(MakeMovie(1, tags)));
+    auto* font = VQDynamicCast<VQRenderFontDef>(movie.dictionary->GetDefinition(1));
+    ASSERT_TRUE(font && font->GetFontInfo());
+    font->Lock();
+    EXPECT_EQ(font->GetFontName(), u"Info");
+    EXPECT_TRUE(font->IsBold());
+    EXPECT_FALSE(font->IsItalic());
+    EXPECT_TRUE(font->HasLayout());
+    EXPECT_EQ(movie.dictionary->FindFont(u"Info", true, false), font);
+    font->SetTagBody(nullptr, 0);  // written from the model
+    VQRenderFontDef* again = ReadFont(48, WrittenBody(*font));
+    ASSERT_TRUE(again);
+    again->Lock();
+    EXPECT_TRUE(again->HasLayout());
+    EXPECT_EQ(again->GetAscent(), 900);
+    EXPECT_EQ(again->GetAdvances(), (std::vector<int32_t>{500, -20}));
+    again->Unlock();
+    delete again;
+    font->Unlock();
+}
+
 TEST(VQRenderFontDef, RemappingMovesTheFontInformationWithTheFont) {
     VQRenderFontDef font(7, nullptr, VQRenderFontDef::kTagFont);
     font.SetFontInfo(new VQRenderFontInfoDef(7, 13, {0x00, 0x00}));

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 
 #include "swf/action/VQRenderDoInitAction.h"
 #include "swf/sound/VQRenderSoundStreamBlock.h"
+#include "swf/sound/VQRenderSoundStreamHead.h"
 #include "swf/tests/MovieFixture.h"
 #include "swf/tests/SwfTestDoubles.h"
+#include "swf/video/VQRenderVideoFrame.h"
+#include "swf/video/VQRenderVideoStreamDef.h"
 #include "tools/swfinfo/SwfTagList.h"
 
 namespace {
@@ -262,4 +266,193 @@ TEST(VQRenderSpriteDef, ALongChainOfSpritesWritesEachBeforeItsUse) {
     std::vector<int> expected(static_cast<size_t>(kChain));
     std::iota(expected.begin(), expected.end(), 1);
     EXPECT_TRUE(order == expected);
+}
+
+namespace {
+
+template <typename T>
+T* Counted(T* tag) {
+    tag->SetRefCounted();
+    return tag;
+}
+
+VQRenderPlaceObject* Place(int32_t character, int32_t depth, const VQRenderMatrix& matrix = VQRenderMatrix()) {
+    return Counted(new VQRenderPlaceObject(character, depth, matrix));
+}
+
+}  // namespace
+
+TEST(VQRenderSpriteDef, ReplayFramesRunsActionsOnTheTargetOnly) {
+    VQRenderSpriteDef sprite(1, 4, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        sprite.GetFrame(i)->AddTag(Place(10 + i, i + 1));
+        sprite.GetFrame(i)->AddTag(Counted(new VQRenderDoAction));
+    }
+    TestDisplayObject clip;
+    EXPECT_EQ(sprite.ReplayFrames(&clip, 2, 0), 2);
+    EXPECT_EQ(clip.log, (std::vector<std::string>{"place 2", "block none 1", "place 3", "queue 12", "block none 2"}));
+    clip.log.clear();
+    // From -1 the replay starts at the first frame.
+    EXPECT_EQ(sprite.ReplayFrames(&clip, 1, -1), 1);
+    EXPECT_EQ(clip.log, (std::vector<std::string>{"place 1", "block none 0", "place 2", "queue 12", "block none 1"}));
+    clip.log.clear();
+    VQRenderSpriteDef empty(2, 0, nullptr);
+    EXPECT_EQ(empty.ReplayFrames(&clip, 0, -1), -1);
+    EXPECT_TRUE(clip.log.empty());
+}
+
+TEST(VQRenderSpriteDef, GetSingleVideoWantsOneVideoPlacedPlainlyFirst) {
+    VQRenderDictionary* dictionary = new VQRenderDictionary;
+    dictionary->SetRefCounted();
+    dictionary->AddRef();
+    auto* video = new VQRenderVideoStreamDef(5, dictionary, 10, 320, 240);
+    video->SetRefCounted();
+    dictionary->SetDefinition(5, video);
+    auto* shape = new TestDefinition(6);
+    shape->SetRefCounted();
+    shape->SetDictionary(dictionary);
+    dictionary->SetDefinition(6, shape);
+    VQRenderColorTransform tinted;
+    tinted.redMult = 128;
+    tinted.UpdateIdentityFlag();
+    struct Case {
+        const char* what;
+        std::function<std::vector<VQRenderControlTag*>()> frame;  // null: no frames
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {"stream heads and frames before the placement",
+         [] {
+             auto* head = Counted(new VQRenderSoundStreamHead);
+             head->SetTagCode(18);
+             return std::vector<VQRenderControlTag*>{head, Counted(new VQRenderSoundStreamHead),
+                                                     Counted(new VQRenderVideoFrame), Place(5, 1), Place(6, 2)};
+         },
+         true},
+        {"a scaled placement",
+         [] {
+             return std::vector<VQRenderControlTag*>{Place(5, 1, VQRenderMatrix(1 << 15, 0, 0, 1 << 15, 0, 0))};
+         },
+         false},
+        {"a tinted placement",
+         [&] {
+             VQRenderPlaceObject* place = Place(5, 1);
+             place->SetColorTransform(tinted);
+             return std::vector<VQRenderControlTag*>{place};
+         },
+         false},
+        {"a shape first", [] { return std::vector<VQRenderControlTag*>{Place(6, 1), Place(5, 2)}; }, false},
+        {"an action first",
+         [] { return std::vector<VQRenderControlTag*>{Counted(new VQRenderDoAction), Place(5, 1)}; }, false},
+        {"a PlaceObject",
+         [] {
+             VQRenderPlaceObject* place = Place(5, 1);
+             place->SetTagCode(4);
+             return std::vector<VQRenderControlTag*>{place};
+         },
+         false},
+        {"no frames", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        auto* sprite = new VQRenderSpriteDef(7, c.frame ? 1 : 0, dictionary);
+        sprite->SetRefCounted();
+        dictionary->SetDefinition(7, sprite);
+        if (c.frame)
+            for (VQRenderControlTag* tag : c.frame()) sprite->AddControlTag(tag);
+        EXPECT_EQ(sprite->GetSingleVideo(), c.found ? video : nullptr) << c.what;
+    }
+    dictionary->Release();
+}
+
+TEST(VQRenderSpriteDef, FitFirstPlacementScalesTheContentIntoTheTarget) {
+    struct Case {
+        const char* what;
+        VQRect content, target;
+        bool result;
+        VQRenderMatrix matrix;  // of the first placement afterwards
+    };
+    const VQRenderMatrix original(0x10000, 0, 0, 0x10000, 7, 9);
+    const Case cases[] = {
+        // 400 x 300 into 200 x 200: the width decides, s = 0.5, the centre (200, 150) to the origin.
+        {"wider than the target", VQRect(0, 0, 400, 300), VQRect(0, 0, 200, 200), true,
+         VQRenderMatrix(0x8000, 0, 0, 0x8000, -100, -75)},
+        // 100 x 400 into 200 x 200: the height decides, s = 0.5.
+        {"taller than the target", VQRect(0, 0, 100, 400), VQRect(0, 0, 200, 200), true,
+         VQRenderMatrix(0x8000, 0, 0, 0x8000, -25, -100)},
+        {"fits already", VQRect(0, 0, 200, 100), VQRect(0, 0, 200, 200), true, original},
+        {"empty target", VQRect(0, 0, 400, 300), VQRect(0, 0, 0, 200), false, original},
+        {"unset target", VQRect(0, 0, 400, 300), VQRect(), false, original},
+        {"empty content", VQRect(0, 0, 0, 0), VQRect(0, 0, 200, 200), false, original},
+    };
+    for (const Case& c : cases) {
+        VQRenderSpriteDef sprite(1, 1, nullptr);
+        sprite.AddControlTag(Place(3, 1, original));
+        EXPECT_EQ(sprite.FitFirstPlacement(c.content, c.target), c.result) << c.what;
+        EXPECT_EQ(static_cast<VQRenderPlaceObject*>(sprite.GetFrame(0)->GetTag(0))->GetMatrix(), c.matrix) << c.what;
+    }
+    // Only a placement at the head of frame 1 is fitted.
+    VQRenderSpriteDef actionFirst(1, 1, nullptr);
+    actionFirst.AddControlTag(Counted(new VQRenderDoAction));
+    actionFirst.AddControlTag(Place(3, 1, original));
+    EXPECT_FALSE(actionFirst.FitFirstPlacement(VQRect(0, 0, 400, 300), VQRect(0, 0, 200, 200)));
+    EXPECT_EQ(static_cast<VQRenderPlaceObject*>(actionFirst.GetFrame(0)->GetTag(1))->GetMatrix(), original);
+}
+
+TEST(VQRenderSpriteDef, MoveInitActionsFromTakesClassesInDependencyOrder) {
+    VQRenderDictionary* dictionary = new VQRenderDictionary;
+    dictionary->SetRefCounted();
+    dictionary->AddRef();
+    // Targets in the other movie's dictionary: 2 a plain class, 3 an engine class, 4 an
+    // unmarked class.
+    const std::pair<int32_t, const char16_t*> targets[] = {
+        {2, u"__Packages.Base"}, {3, u"__Packages.__VQTool"}, {4, u"__Packages.Extra"}};
+    for (auto [id, name] : targets) {
+        auto* package = new VQRenderSpriteDef(id, 1, dictionary);
+        package->SetRefCounted();
+        dictionary->SetDefinition(id, package);
+        dictionary->SetExportName(name, id);
+    }
+    dictionary->GetDefinition(2)->SetMarked(true);
+    dictionary->GetDefinition(3)->SetMarked(true);
+    auto initFor = [](int32_t target, const char16_t* className, const char16_t* dependency) {
+        auto* init = Counted(new VQRenderDoInitAction(target));
+        init->SetClassName(className);
+        init->SetDependencyName(dependency);
+        return init;
+    };
+    struct Case {
+        bool keepOwnClasses, onlyMarked;
+        std::vector<int32_t> here, left;  // init action targets afterwards
+    };
+    const Case cases[] = {
+        // Base goes before the class that depends on it; the others go at the end.
+        {false, false, {2, 9, 4}, {3}},
+        {true, false, {2, 9, 3, 4}, {}},
+        {true, true, {2, 9, 3}, {4}},
+    };
+    for (const Case& c : cases) {
+        VQRenderSpriteDef here(-1, 1, nullptr);
+        here.AddControlTag(Place(8, 1));
+        here.AddControlTag(initFor(9, u"Derived", u"Base"));
+        VQRenderSpriteDef other(-1, 1, dictionary);
+        other.AddControlTag(initFor(2, u"Base", u""));
+        other.AddControlTag(initFor(3, u"__VQTool", u""));
+        other.AddControlTag(Place(6, 1));
+        other.AddControlTag(initFor(4, u"Extra", u""));
+        ASSERT_TRUE(here.MoveInitActionsFrom(&other, dictionary, c.keepOwnClasses, c.onlyMarked));
+        auto targetsOf = [](VQRenderSpriteDef& sprite) {
+            std::vector<int32_t> ids;
+            for (VQRenderControlTag* tag : sprite.GetFrame(0)->GetTags())
+                if (auto* init = VQDynamicCast<VQRenderDoInitAction>(tag)) ids.push_back(init->GetTargetId());
+            return ids;
+        };
+        EXPECT_EQ(targetsOf(here), c.here) << c.keepOwnClasses << c.onlyMarked;
+        EXPECT_EQ(targetsOf(other), c.left) << c.keepOwnClasses << c.onlyMarked;
+        EXPECT_EQ(here.GetFrame(0)->GetTagCount(), int(c.here.size()) + 1);  // and the placement
+        EXPECT_EQ(other.GetFrame(0)->GetTagCount(), int(c.left.size()) + 1);
+    }
+    VQRenderSpriteDef frameless(-1, 0, nullptr), one(-1, 1, nullptr);
+    EXPECT_FALSE(frameless.MoveInitActionsFrom(&one, dictionary, true, false));
+    EXPECT_FALSE(one.MoveInitActionsFrom(&frameless, dictionary, true, false));
+    dictionary->Release();
 }

@@ -72,7 +72,8 @@ TEST(VQRenderVideoStreamDef, WrapperSpriteFitsTheTarget) {
     video->SetRefCounted();
     dictionary->SetDefinition(5, video);
     VQRenderSpriteDef* sprite =
-        video->CreateWrapperSprite(dictionary, 6, u"clip", VQRect(), VQRect(0, 0, 320 * 20, 320 * 20));
+        video->CreateWrapperSprite(dictionary, 6, u"clip", VQString(), VQRect(), VQRect(0, 0, 320 * 20, 320 * 20),
+                                   false);
     ASSERT_NE(sprite, nullptr);
     auto* place = VQDynamicCast<VQRenderPlaceObject>(sprite->GetFrame(0)->GetTag(0));
     ASSERT_NE(place, nullptr);

@@ -352,7 +352,10 @@ void VQRenderFontDef::ApplyFontInfo() {
         const std::vector<uint8_t> name = body.Take(body->ReadU8());
         m_fontName = NameFromBytes(name.data(), name.size());
         const uint8_t flags = body->ReadU8();
-        m_fontFlags = (m_fontFlags & flagDefineFont) | FontFlagsFromFontInfoByte(flags);
+        // The information carries style and code width; whether the font has layout
+        // and how wide its offsets are belong to the font's own body.
+        const uint32_t ownFlags = flagDefineFont | flagHasLayout | flagWideOffsets;
+        m_fontFlags = (m_fontFlags & ownFlags) | FontFlagsFromFontInfoByte(flags);
         if (m_fontInfo->GetTagCode() == VQRenderFontInfoDef::kTagFontInfo2) m_language = body->ReadU8();
         const bool wide = (flags & 0x01) != 0;
         std::unordered_map<uint32_t, int32_t> codes;

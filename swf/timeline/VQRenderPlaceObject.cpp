@@ -229,10 +229,11 @@ void VQRenderPlaceObject::WriteClipActions(VQArchive& archive, bool wideEvents) 
     uint32_t all = 0;
     for (int event = 0; event < slots; ++event)
         if (event != kKeyPressEvent && GetClipAction(event)) all |= 1u << event;
+    // A key press is kept even without actions: its record still names the key.
     bool keys = wideEvents && m_keyActionsRef;
     if (keys)
         for (const auto& [code, block] : *m_keyActionsRef)
-            if (block && !block->IsEmpty()) all |= 1u << kKeyPressEvent;
+            if (block) all |= 1u << kKeyPressEvent;
     archive.WriteU16(0);
     writeEvents(all);
     for (int event = 0; event < slots; ++event) {
@@ -244,7 +245,7 @@ void VQRenderPlaceObject::WriteClipActions(VQArchive& archive, bool wideEvents) 
     }
     if (keys) {
         for (const auto& [code, block] : *m_keyActionsRef) {
-            if (!block || block->IsEmpty()) continue;
+            if (!block) continue;
             archive.WriteU32(1u << kKeyPressEvent);
             archive.WriteU32(uint32_t(block->GetLength()) + 1);
             archive.WriteU8(code);

@@ -403,8 +403,8 @@ bool VQRenderSpriteDef::FitFirstPlacement(const VQRect& content, const VQRect& t
 }
 
 VQRenderSpriteDef* VQRenderSpriteDef::CreateWrapperSprite(VQRenderDictionary* dictionary, int32_t spriteId,
-                                                          const VQString& name, const VQRect& bounds,
-                                                          const VQRect& targetRect) {
+                                                          const VQString& name, const VQString&,
+                                                          const VQRect& bounds, const VQRect& targetRect, bool) {
     if (!dictionary) return nullptr;
     Lock();
     auto* wrapper = new VQRenderSpriteDef(spriteId, 1, dictionary);
@@ -647,13 +647,26 @@ void VQRenderSpriteDef::WritePendingDefinitions(VQArchive& archive, VQLitePtrLis
         auto* definition = static_cast<VQRenderDefinition*>(walk.RemoveHead());
         if (!definition || definition->HasFlag(flagWritten)) continue;
         archive.WriteObject(definition);
-        // Exported only while the name is still bound to it: a name that a later export
-        // gave to another character is that character's.
-        if (definition->HasFlag(flagNamed) && !definition->GetLinkageName().IsEmpty() &&
-            m_dictionary->FindByName(definition->GetLinkageName()) == definition)
-            WriteExportAssets(archive, definition);
+        WriteExportsOf(archive, definition);
         definition->AddFlags(flagWritten);
     }
+}
+
+void VQRenderSpriteDef::WriteExportsOf(VQArchive& archive, VQRenderDefinition* definition) {
+    const VQString& name = definition->GetLinkageName();
+    if (!definition->HasFlag(flagNamed) || name.IsEmpty()) return;
+    VQRenderDefinition* bound = m_dictionary->FindByName(name);
+    if (bound == definition) {
+        WriteExportAssets(archive, definition);
+        return;
+    }
+    // A name that a later export gave to another character, spelt the same, is that
+    // character's alone. One that differs in letter case is a name of its own: both are
+    // exported, and the character bound to it (names compare ignoring case) is exported
+    // last, again if it was written already, so that it keeps the name when read.
+    if (!bound || bound->GetLinkageName() == name) return;
+    WriteExportAssets(archive, definition);
+    if (bound->HasFlag(flagWritten)) WriteExportAssets(archive, bound);
 }
 
 void VQRenderSpriteDef::CollectTagDependencies(VQRenderControlTag* tag, VQLitePtrList& walk) {

@@ -101,7 +101,8 @@ public:
     // Restores the init action (property 10100).
     void ApplyUndo(VQUndoData* entry) override;
     VQRenderSpriteDef* CreateWrapperSprite(VQRenderDictionary* dictionary, int32_t spriteId, const VQString& name,
-                                           const VQRect& bounds, const VQRect& targetRect) override;
+                                           const VQString& linkageName, const VQRect& bounds, const VQRect& targetRect,
+                                           bool downscale) override;
     VQRenderDefinition* Clone() const override;
     void ApplyIdRemap(const VQMapDWordToDWord& idMap) override;
     void DetachAsset(int32_t assetKey) override;
@@ -123,6 +124,8 @@ private:
     // Writes one tag after the definitions it needs.
     void WriteTagWithDependencies(VQArchive& archive, VQRenderControlTag* tag, VQLitePtrList& walk);
     void CollectTagDependencies(VQRenderControlTag* tag, VQLitePtrList& walk);
+    // The ExportAssets that follow a definition just written.
+    void WriteExportsOf(VQArchive& archive, VQRenderDefinition* definition);
     void CollectExportedSymbols(VQLitePtrList& walk, bool symbolsFirst);
     // Writes every definition of the dictionary that no frame reached.
     void WriteRemainingDefinitions(VQArchive& archive, VQLitePtrList& walk);

@@ -102,8 +102,8 @@ bool VQRenderVideoStreamDef::Render(VQRenderDisplayServices* displayObject, cons
 }
 
 VQRenderSpriteDef* VQRenderVideoStreamDef::CreateWrapperSprite(VQRenderDictionary* dictionary, int32_t spriteId,
-                                                               const VQString& name, const VQRect&,
-                                                               const VQRect& targetRect) {
+                                                               const VQString& name, const VQString&,
+                                                               const VQRect&, const VQRect& targetRect, bool) {
     if (!dictionary) return nullptr;
     auto* sprite = new VQRenderSpriteDef(spriteId, GetFrameCount(), dictionary);
     sprite->SetRefCounted();

@@ -46,7 +46,8 @@ public:
                 const VQRenderColorTransform* colorTransform, bool clip, VQRasterFillStyle* clipChain,
                 VQRasterFillStyle* maskStyle) override;
     VQRenderSpriteDef* CreateWrapperSprite(VQRenderDictionary* dictionary, int32_t spriteId, const VQString& name,
-                                           const VQRect& bounds, const VQRect& targetRect) override;
+                                           const VQString& linkageName, const VQRect& bounds, const VQRect& targetRect,
+                                           bool downscale) override;
     void ApplyIdRemap(const VQMapDWordToDWord& idMap) override;
 
 private:

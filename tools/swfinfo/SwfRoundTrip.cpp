@@ -22,12 +22,14 @@
 //    compressed movie of fewer than 1025 bytes is written uncompressed;
 //  - clip actions are written one record per event, 32-bit event words in version 8;
 //  - ExportAssets and NameCharacter become one ExportAssets per symbol after its
-//    definition; a name exported again for another character is written for that one
-//    only; definitions come before their first use, in dependency order;
-//  - SetBackgroundColor (and FileAttributes) open the movie; FreeCharacter is dropped;
+//    definition; a name exported again (spelt the same) for another character is
+//    written for that one only; definitions come before their first use, in dependency
+//    order;
+//  - the first SetBackgroundColor (and FileAttributes) open the movie; FreeCharacter is
+//    dropped;
 //  - tags after the last declared frame are dropped; definitions no frame uses follow
-//    the frames; a sprite that declares 0 frames keeps its first frame and is written
-//    with 1;
+//    the frames; a movie or sprite that declares 0 frames keeps its first frame and is
+//    written with 1;
 //  - a frame label keeps its text, not the named-anchor byte after it.
 
 namespace {
@@ -49,6 +51,7 @@ struct Model {
     std::map<int32_t, Timeline> sprites;
     std::set<std::pair<int32_t, std::string>> exports;
     std::map<std::string, int32_t> bindings;  // name (ASCII letters folded) to its last export
+    std::map<std::string, int32_t> exactBindings;  // name, as spelt, to its last export
     std::vector<uint8_t> fileAttributes;
     bool hasBackground = false;
     std::vector<uint8_t> background;
@@ -67,7 +70,9 @@ std::string Folded(std::string name) {
 // Records an export; the last export of a name (ASCII letters folded) binds it.
 void AddExport(Model& model, int32_t id, const std::string& name) {
     model.exports.insert({id, name});
-    if (!name.empty()) model.bindings[Folded(name)] = id;
+    if (name.empty()) return;
+    model.bindings[Folded(name)] = id;
+    model.exactBindings[name] = id;
 }
 
 std::string Text(const std::vector<uint8_t>& body, size_t from) {
@@ -87,8 +92,9 @@ Timeline BuildTimeline(const std::vector<SwfRawTag>& tags, int declaredFrames, M
             continue;
         }
         if (model) {
-            if (tag.code == 9) {
-                if (!model->hasBackground) model->background = tag.body;
+            if (tag.code == 9 && !model->hasBackground) {
+                // The first colour opens the written movie; later ones stay in their frames.
+                model->background = tag.body;
                 model->hasBackground = true;
                 continue;
             }
@@ -143,7 +149,7 @@ Timeline BuildTimeline(const std::vector<SwfRawTag>& tags, int declaredFrames, M
 
 Model BuildModel(const SwfRawMovie& movie) {
     Model m;
-    m.root = BuildTimeline(movie.tags, movie.frameCount, &m);
+    m.root = BuildTimeline(movie.tags, std::max<int>(1, movie.frameCount), &m);
     return m;
 }
 
@@ -261,18 +267,8 @@ void CompareTimelines(const std::string& where, const Timeline& a, const Timelin
     }
 }
 
-const char* DescribeReadError(VQRenderSWFFilter::ReadError error) {
-    switch (error) {
-        case VQRenderSWFFilter::kShortHeader: return "the file is shorter than a SWF header";
-        case VQRenderSWFFilter::kBadSignature: return "the signature is not FWS, CWS or TFW";
-        case VQRenderSWFFilter::kBadLength: return "the declared file length is below 13";
-        case VQRenderSWFFilter::kBadCompressedBody: return "the compressed body does not inflate within its declared length";
-        default: return "unreadable";
-    }
-}
-
 bool ReadAndWrite(const std::vector<uint8_t>& file, bool compress, std::vector<uint8_t>& out,
-                  std::string* readError = nullptr) {
+                  SwfReadReport* report = nullptr) {
     auto* dictionary = new VQRenderDictionary;
     dictionary->SetRefCounted();
     dictionary->AddRef();
@@ -280,8 +276,13 @@ bool ReadAndWrite(const std::vector<uint8_t>& file, bool compress, std::vector<u
     root->SetRefCounted();
     dictionary->SetDefinition(-1, root);
     VQRenderSWFFilter reader;
-    bool ok = reader.LoadMemory(file.data(), uint32_t(file.size()), -1, nullptr, dictionary, root, false);
-    if (!ok && readError) *readError = DescribeReadError(reader.GetReadError());
+    bool ok = reader.LoadMemory(file.data(), uint32_t(std::min<size_t>(file.size(), 0xFFFFFFFFu)), -1, nullptr,
+                                dictionary, root, false);
+    if (report) {
+        report->readable = ok;
+        if (!ok) report->readError = VQRenderSWFFilter::DescribeReadError(reader.GetReadError());
+        report->truncatedTag = reader.GetTruncatedTagOffset();
+    }
     if (ok) {
         VQMemoryFile memory(65536);
         {
@@ -299,6 +300,13 @@ bool ReadAndWrite(const std::vector<uint8_t>& file, bool compress, std::vector<u
 
 }  // namespace
 
+SwfReadReport SwfReadWithLibrary(const std::vector<uint8_t>& file) {
+    SwfReadReport report;
+    std::vector<uint8_t> unused;
+    ReadAndWrite(file, false, unused, &report);
+    return report;
+}
+
 bool SwfRewrite(const std::vector<uint8_t>& file, bool compress, std::vector<uint8_t>& out) {
     return ReadAndWrite(file, compress, out);
 }
@@ -306,7 +314,11 @@ bool SwfRewrite(const std::vector<uint8_t>& file, bool compress, std::vector<uin
 SwfRoundTripResult SwfRoundTrip(const std::vector<uint8_t>& file) {
     SwfRoundTripResult r;
     bool compressed = file.size() >= 3 && file[0] == 'C';
-    if (!ReadAndWrite(file, compressed, r.written, &r.readError)) return r;
+    SwfReadReport report;
+    bool ok = ReadAndWrite(file, compressed, r.written, &report);
+    r.readError = report.readError;
+    r.truncatedTag = report.truncatedTag;
+    if (!ok) return r;
     r.readable = true;
     std::vector<uint8_t> again;
     if (!ReadAndWrite(r.written, compressed, again)) {
@@ -319,7 +331,10 @@ SwfRoundTripResult SwfRoundTrip(const std::vector<uint8_t>& file) {
     if (!b.error.empty()) r.differences.push_back("written movie: " + b.error);
     if (std::equal(a.rect, a.rect + 4, b.rect) == false) r.differences.push_back("frame rectangle changed");
     if (a.frameRate != b.frameRate) r.differences.push_back("frame rate changed");
-    if (a.frameCount != b.frameCount) r.differences.push_back("frame count changed");
+    if (a.frameCount == 0 && b.frameCount == 1)
+        r.normalised["a movie declaring 0 frames written with 1"]++;
+    else if (a.frameCount != b.frameCount)
+        r.differences.push_back("frame count changed");
     if (a.version != b.version) r.normalised["version written as 8"]++;
     if (a.signature != b.signature) {
         if (a.signature == "CWS" && b.signature == "FWS" && b.fileLength < 1025)
@@ -361,8 +376,10 @@ SwfRoundTripResult SwfRoundTrip(const std::vector<uint8_t>& file) {
         if (!mb.definitions.count(id)) r.differences.push_back("definition " + std::to_string(id) + " lost");
     for (const auto& e : ma.exports) {
         if (mb.exports.count(e) || !mb.definitions.count(e.first)) continue;
-        auto bound = ma.bindings.find(Folded(e.second));
-        if (bound != ma.bindings.end() && bound->second != e.first)
+        // Only the same name exported again takes a name over; names that differ in
+        // letter case both stay exported.
+        auto bound = ma.exactBindings.find(e.second);
+        if (bound != ma.exactBindings.end() && bound->second != e.first)
             r.normalised["exports of a name a later export took over dropped"]++;
         else
             r.differences.push_back("export " + e.second + " lost");

@@ -9,12 +9,22 @@
 #include <string>
 #include <vector>
 
+// What the library's reader makes of a movie.
+struct SwfReadReport {
+    bool readable = false;     // the movie read at all
+    std::string readError;     // why it did not
+    int64_t truncatedTag = -1;  // the tag its data ends inside (its offset), or -1
+};
+SwfReadReport SwfReadWithLibrary(const std::vector<uint8_t>& file);
+
 struct SwfRoundTripResult {
     bool readable = false;              // the movie read at all
     std::string readError;              // why it did not
+    int64_t truncatedTag = -1;          // the movie's data ends inside this tag (-1: it does not)
     std::vector<std::string> differences;  // unexplained: the round trip is not equal
     std::map<std::string, int> normalised;  // expected rewrites, by kind
     std::vector<uint8_t> written;       // the movie as first written
+    // What was read came back equal (a truncated movie lost its cut tag before that).
     bool Equal() const { return readable && differences.empty(); }
 };
 

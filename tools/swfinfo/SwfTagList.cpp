@@ -1,10 +1,13 @@
 #include "tools/swfinfo/SwfTagList.h"
 
-#include <zlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
+
+#include "foundation/io/VQFile.h"
+#include "swf/movie/VQRenderSWFFilter.h"
 
 namespace {
 
@@ -22,18 +25,24 @@ bool DefinesCharacter(int32_t code) {
     }
 }
 
-void ListTags(const std::vector<uint8_t>& d, uint64_t from, uint64_t to, std::vector<SwfRawTag>& out,
-              std::string& error, int depth) {
+void ListTags(const uint8_t* d, uint64_t from, uint64_t to, std::vector<SwfRawTag>& out, std::string& error,
+              int64_t& truncatedTag, int depth) {
     uint64_t at = from;
-    while (at + 2 <= to) {
+    while (at < to) {
         SwfRawTag tag;
         tag.offset = at;
+        if (at + 2 > to) {
+            truncatedTag = int64_t(tag.offset);
+            error = "tag header cut short";
+            return;
+        }
         uint16_t head = uint16_t(d[at] | d[at + 1] << 8);
         at += 2;
         tag.code = head >> 6;
         tag.length = head & 0x3F;
         if (tag.length == 0x3F) {
             if (at + 4 > to) {
+                truncatedTag = int64_t(tag.offset);
                 error = "tag header cut short";
                 return;
             }
@@ -43,13 +52,15 @@ void ListTags(const std::vector<uint8_t>& d, uint64_t from, uint64_t to, std::ve
         }
         uint64_t end = at + tag.length;
         if (end > to) {
+            truncatedTag = int64_t(tag.offset);
             error = "tag body runs past the data";  // the reader drops such a tag too
             return;
         }
-        tag.body.assign(d.begin() + int64_t(at), d.begin() + int64_t(end));
+        tag.body.assign(d + at, d + end);
         if (tag.code == kDefineSprite && depth == 0 && tag.body.size() >= 4) {
             std::string inner;
-            ListTags(d, at + 4, end, tag.children, inner, depth + 1);
+            int64_t innerCut = -1;
+            ListTags(d, at + 4, end, tag.children, inner, innerCut, depth + 1);
         }
         at = end;
         bool stop = tag.code == 0;
@@ -67,39 +78,20 @@ int32_t SwfRawTag::CharacterId() const {
 
 SwfRawMovie SwfListTags(const std::vector<uint8_t>& file) {
     SwfRawMovie movie;
-    if (file.size() < 8) {
-        movie.error = "shorter than a SWF header";
+    if (file.size() >= 8) {
+        movie.signature.assign(file.begin(), file.begin() + 3);
+        movie.version = file[3];
+        movie.fileLength = uint32_t(file[4] | file[5] << 8 | file[6] << 16 | uint32_t(file[7]) << 24);
+    }
+    // The bytes the reader reads, through its own header checks and inflation.
+    VQRenderSWFFilter::MovieData data;
+    VQRenderSWFFilter::ReadError refused = VQRenderSWFFilter::Unpack(file.data(), file.size(), data);
+    if (refused != VQRenderSWFFilter::kNone) {
+        movie.error = VQRenderSWFFilter::DescribeReadError(refused);
         return movie;
     }
-    movie.signature.assign(file.begin(), file.begin() + 3);
-    movie.version = file[3];
-    movie.fileLength = uint32_t(file[4] | file[5] << 8 | file[6] << 16 | uint32_t(file[7]) << 24);
-    std::vector<uint8_t> d;
-    if (movie.signature == "CWS") {
-        // Bounded like the reader: never past the declared length.
-        d.assign(file.begin(), file.begin() + 8);
-        z_stream s{};
-        inflateInit(&s);
-        s.next_in = const_cast<Bytef*>(file.data() + 8);
-        s.avail_in = uInt(file.size() - 8);
-        uint8_t chunk[65536];
-        int status = Z_OK;
-        while (status == Z_OK && d.size() < uint64_t(movie.fileLength) + 8) {
-            s.next_out = chunk;
-            s.avail_out = sizeof chunk;
-            status = inflate(&s, Z_NO_FLUSH);
-            d.insert(d.end(), chunk, chunk + (sizeof chunk - s.avail_out));
-            if (s.avail_in == 0 && status == Z_OK && s.avail_out != 0) break;
-        }
-        inflateEnd(&s);
-        if (status != Z_STREAM_END) movie.error = "compressed body does not inflate cleanly";
-    } else if (movie.signature == "FWS" || movie.signature == "TFW") {
-        d = file;
-    } else {
-        movie.error = "not a SWF signature";
-        return movie;
-    }
-    uint64_t limit = std::min<uint64_t>(d.size(), uint64_t(movie.fileLength) + 8);
+    const uint8_t* d = data.bytes;
+    const uint64_t limit = data.size;
     if (limit < 9) {
         movie.error = "no movie header";
         return movie;
@@ -125,13 +117,46 @@ SwfRawMovie SwfListTags(const std::vector<uint8_t>& file) {
     }
     movie.frameRate = uint16_t(d[at] | d[at + 1] << 8);
     movie.frameCount = uint16_t(d[at + 2] | d[at + 3] << 8);
-    ListTags(d, at + 4, limit, movie.tags, movie.error, 0);
+    ListTags(d, at + 4, limit, movie.tags, movie.error, movie.truncatedTag, 0);
     return movie;
 }
 
-bool SwfReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::string SwfTruncationText(int64_t tagOffset) {
+    return "the data ends inside the tag at byte " + std::to_string(tagOffset);
+}
+
+bool SwfReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    // Only a regular file is opened: a folder or a device is refused before it is touched.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = path + ": not a regular file";
+        return false;
+    }
+    if (uint64_t(st.st_size) > uint64_t(VQRenderSWFFilter::kMaxMovieLength) * 2) {
+        error = path + ": larger than any movie the reader takes";
+        return false;
+    }
+    VQFile file;
+    VQFileException failure;
+    if (!file.Open(VQString::FromUtf8(path), VQFile::modeRead, &failure)) {
+        error = path + ": cannot be opened (" + failure.what() + ")";
+        return false;
+    }
+    try {
+        bytes.clear();
+        uint8_t chunk[64 * 1024];
+        for (;;) {
+            uint32_t got = file.Read(chunk, sizeof chunk);
+            bytes.insert(bytes.end(), chunk, chunk + got);
+            if (got < sizeof chunk) break;
+        }
+    } catch (const VQException& e) {
+        error = path + ": cannot be read (" + e.what() + ")";
+        return false;
+    }
     return true;
 }

@@ -108,7 +108,9 @@ VQRenderDisplayServices* VQStageObject::CreateChild(VQRenderPlaceObject& placeme
     }
     if (!hasCharacter) return nullptr;
     VQRenderDefinition* definition = FindCharacterById(placement.GetCharacterId());
-    if (!definition || GetNesting() >= kMaxNesting) return nullptr;
+    // A sprite or button that contains itself is shown once: placed twice in itself, each
+    // level doubled the objects until the nesting limit.
+    if (!definition || GetNesting() >= kMaxNesting || ShowsAbove(definition)) return nullptr;
     std::unique_ptr<VQStageObject> child;
     if (auto* field = VQDynamicCast<VQRenderTextFieldDef>(definition))
         child = std::make_unique<VQStageTextField>(m_stage, this, field);
@@ -204,6 +206,12 @@ int VQStageObject::GetNesting() const {
     return depth;
 }
 
+bool VQStageObject::ShowsAbove(const VQRenderDefinition* definition) const {
+    for (const VQStageObject* o = this; o; o = o->m_parent)
+        if (o->m_definition == definition) return true;
+    return false;
+}
+
 // The stage.
 
 VQSwfStage::VQSwfStage() { m_rasterizer.SetSize(1, 1); }
@@ -230,11 +238,9 @@ bool VQSwfStage::Load(const std::string& path, std::string& error) {
             error = path + ": cannot open the movie: " + std::strerror(errno);
             return false;
         }
-        static const char* const reasons[] = {"no movie data", "the file is too short for a SWF header",
-                                              "not a SWF movie (bad signature)", "bad movie length",
-                                              "the compressed movie body cannot be inflated"};
-        const int reason = int(filter.GetReadError());
-        error = path + ": cannot read the movie: " + reasons[reason >= 0 && reason <= 4 ? reason : 0];
+        const VQRenderSWFFilter::ReadError reason = filter.GetReadError();
+        error = path + ": cannot read the movie: " +
+                (reason == VQRenderSWFFilter::kNone ? "no movie data" : VQRenderSWFFilter::DescribeReadError(reason));
         return false;
     }
     m_frameRect = filter.GetFrameRect();

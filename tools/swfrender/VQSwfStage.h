@@ -73,6 +73,8 @@ private:
     void ShowButtonUpState();
     // How many instances deep this one sits (1 for the root).
     int GetNesting() const;
+    // Whether this object or one above it shows the definition.
+    bool ShowsAbove(const VQRenderDefinition* definition) const;
 
     VQSwfStage& m_stage;
     VQStageObject* m_parent;

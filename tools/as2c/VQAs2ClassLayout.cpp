@@ -1,0 +1,201 @@
+// The init actions that define one class or interface, as the authoring tool lays them
+// out (register 1 holds the class, register 2 its prototype):
+//
+//   if (!_global.a) _global.a = new Object();          one test per package level
+//   if (!_global.a.b.C) {
+//       _global.a.b.C = R1 = function (...) {...};     the constructor
+//       R1 extends a.b.Base;                           SWF 7 on; before, prototype = new Base()
+//       R2 = R1.prototype;
+//       implements: ImplementsOp with every interface (those they extend too)
+//       R2.method = function ...; R1.staticMethod = function ...;
+//       R2.__get__p = function ...; R2.__set__p = function ...;
+//       R2.field = value; R1.staticField = value;     fields that have an initial value
+//       R2.addProperty("p", R2.__get__p, R2.__set__p);
+//       ASSetPropFlags(a.b.C.prototype, null, 1);
+//   }
+//
+// The names of this frame are pushed as inline texts; the code of the members' values
+// and bodies uses the constant pool.
+
+#include <set>
+
+#include "VQAs2Actions.h"
+#include "VQAs2CodeGen.h"
+
+namespace {
+namespace Op = VQAs2Op;
+
+std::vector<std::string> Segments(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t dot = path.find('.', start);
+        parts.push_back(path.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (dot == std::string::npos) return parts;
+        start = dot + 1;
+    }
+}
+
+void CollectInterfaces(const VQAs2Class* cls, std::vector<const VQAs2Class*>& out) {
+    for (const VQAs2Class* iface : cls->interfaces) {
+        bool seen = false;
+        for (const VQAs2Class* c : out) seen = seen || c == iface;
+        if (seen) continue;
+        out.push_back(iface);
+        CollectInterfaces(iface, out);
+    }
+}
+}  // namespace
+
+std::vector<uint8_t> VQAs2CodeGen::CompileClass(const VQAs2Class& cls) {
+    VQAs2Function top;
+    top.isTopLevel = true;
+    // Registers 1 and 2 hold the class and its prototype; 3 is free for temporaries.
+    return Block(top, {3}, [&] { EmitClassDefinition(cls); });
+}
+
+void VQAs2CodeGen::EmitClassDefinition(const VQAs2Class& cls) {
+    m_w->SetLocation(cls.where);
+    std::vector<std::string> parts = Segments(cls.fullName);
+    // The package objects.
+    for (size_t level = 1; level < parts.size(); ++level) {
+        int skip = m_w->NewLabel();
+        EmitGlobalPath(parts, level);
+        Op(Op::kNot);
+        Op(Op::kNot);
+        m_w->If(skip);
+        EmitGlobalPath(parts, level - 1);
+        m_w->PushString(parts[level - 1], false);
+        m_w->PushNumber(0);
+        m_w->PushString("Object", false);
+        Op(Op::kNewObject);
+        Op(Op::kSetMember);
+        m_w->Bind(skip);
+    }
+    int end = m_w->NewLabel();
+    EmitGlobalPath(parts, parts.size());
+    Op(Op::kNot);
+    Op(Op::kNot);
+    m_w->If(end);
+    EmitGlobalPath(parts, parts.size() - 1);
+    m_w->PushString(parts.back(), false);
+    if (cls.isInterface) {
+        VQAs2Function empty;
+        EmitFunction(empty, std::string(), &cls);
+        Op(Op::kSetMember);
+        m_w->Bind(end);
+        return;
+    }
+    VQAs2Function* constructor = nullptr;
+    for (const VQAs2Member& m : cls.members)
+        if (m.function && m.function->isConstructor) constructor = m.function.get();
+    EmitFunction(*constructor, std::string(), &cls);
+    m_w->StoreRegister(1);
+    Op(Op::kSetMember);
+
+    const VQAs2Class* super = cls.super && cls.super->fullName != "Object" ? cls.super : nullptr;
+    if (super && m_version >= 7) {
+        m_w->PushRegister(1);
+        EmitClassPath(super->fullName, false);
+        Op(Op::kExtends);
+    }
+    if (super && m_version < 7) {
+        // Before Extends: the prototype is an instance of the superclass.
+        EmitGlobalPath(parts, parts.size());
+        m_w->PushString("prototype", false);
+        m_w->PushNumber(0);
+        std::vector<std::string> superParts = Segments(super->fullName);
+        if (superParts.size() == 1) {
+            m_w->PushString(super->fullName, false);
+            Op(Op::kNewObject);
+        } else {
+            EmitClassPath(super->fullName.substr(0, super->fullName.size() - superParts.back().size() - 1), false);
+            m_w->PushString(superParts.back(), false);
+            Op(Op::kNewMethod);
+        }
+        m_w->StoreRegister(2);
+        Op(Op::kSetMember);
+    } else {
+        m_w->PushRegister(1);
+        m_w->PushString("prototype", false);
+        Op(Op::kGetMember);
+        m_w->StoreRegister(2);
+        Op(Op::kPop);
+    }
+    std::vector<const VQAs2Class*> interfaces;
+    CollectInterfaces(&cls, interfaces);
+    if (!interfaces.empty() && m_version >= 7) {
+        for (const VQAs2Class* iface : interfaces) EmitClassPath(iface->fullName, false);
+        m_w->PushNumber(double(interfaces.size()));
+        m_w->PushRegister(1);
+        Op(Op::kImplementsOp);
+    }
+
+    // Methods and accessors, then fields with initial values.
+    for (const VQAs2Member& m : cls.members) {
+        if (m.kind != VQAs2Member::kFunction || m.function->isConstructor) continue;
+        VQAs2Function& fn = *m.function;
+        std::string name = fn.accessor == VQAs2Accessor::kGetter   ? "__get__" + m.name
+                           : fn.accessor == VQAs2Accessor::kSetter ? "__set__" + m.name
+                                                                   : m.name;
+        m_w->SetLocation(m.where);
+        m_w->PushRegister(m.isStatic ? 1 : 2);
+        m_w->PushString(name, false);
+        EmitFunction(fn, std::string(), &cls);
+        Op(Op::kSetMember);
+    }
+    for (const VQAs2Member& m : cls.members) {
+        if (m.kind != VQAs2Member::kVar || !m.init) continue;
+        m_w->SetLocation(m.where);
+        m_w->PushRegister(m.isStatic ? 1 : 2);
+        m_w->PushString(m.name, false);
+        EmitExpr(*m.init, true);
+        Op(Op::kSetMember);
+    }
+    // Properties: one addProperty per name, in the order the names first appear.
+    std::set<std::pair<std::string, bool>> done;
+    for (const VQAs2Member& m : cls.members) {
+        if (m.kind != VQAs2Member::kFunction || m.function->accessor == VQAs2Accessor::kNone) continue;
+        if (!done.insert({m.name, m.isStatic}).second) continue;
+        bool hasGetter = false, hasSetter = false;
+        for (const VQAs2Member& other : cls.members) {
+            if (other.kind != VQAs2Member::kFunction || other.name != m.name || other.isStatic != m.isStatic) continue;
+            hasGetter = hasGetter || other.function->accessor == VQAs2Accessor::kGetter;
+            hasSetter = hasSetter || other.function->accessor == VQAs2Accessor::kSetter;
+        }
+        int holder = m.isStatic ? 1 : 2;
+        m_w->SetLocation(m.where);
+        if (hasSetter) {
+            m_w->PushRegister(holder);
+            m_w->PushString("__set__" + m.name, false);
+            Op(Op::kGetMember);
+        } else {
+            m_w->PushNull();  // read-only
+        }
+        if (hasGetter) {
+            m_w->PushRegister(holder);
+            m_w->PushString("__get__" + m.name, false);
+            Op(Op::kGetMember);
+        } else {
+            VQAs2Function empty;
+            EmitFunction(empty, std::string(), &cls);  // write-only: reads give undefined
+        }
+        m_w->PushString(m.name, false);
+        m_w->PushNumber(3);
+        m_w->PushRegister(holder);
+        m_w->PushString("addProperty", false);
+        Op(Op::kCallMethod);
+        Op(Op::kPop);
+    }
+    // The prototype's members are hidden from for..in.
+    m_w->PushNumber(1);
+    m_w->PushNull();
+    EmitClassPath(cls.fullName, false);
+    m_w->PushString("prototype", false);
+    Op(Op::kGetMember);
+    m_w->PushNumber(3);
+    m_w->PushString("ASSetPropFlags", false);
+    Op(Op::kCallFunction);
+    Op(Op::kPop);
+    m_w->Bind(end);
+}

@@ -15,7 +15,7 @@ constexpr uint8_t kNextFrame = 0x04, kPreviousFrame = 0x05, kPlay = 0x06, kStop 
                   kMBAsciiToChar = 0x37, kDelete = 0x3A, kDelete2 = 0x3B, kDefineLocal = 0x3C, kCallFunction = 0x3D,
                   kReturn = 0x3E, kModulo = 0x3F, kNewObject = 0x40, kDefineLocal2 = 0x41, kInitArray = 0x42,
                   kInitObject = 0x43, kTypeOf = 0x44, kTargetPath = 0x45, kEnumerate2 = 0x55, kAdd2 = 0x47,
-                  kLess2 = 0x48, kEquals2 = 0x49, kToNumber = 0x4A, kPushDuplicate = 0x4C, kStackSwap = 0x4D,
+                  kLess2 = 0x48, kEquals2 = 0x49, kToNumber = 0x4A, kToString = 0x4B, kPushDuplicate = 0x4C, kStackSwap = 0x4D,
                   kGetMember = 0x4E, kSetMember = 0x4F, kIncrement = 0x50, kDecrement = 0x51, kCallMethod = 0x52,
                   kNewMethod = 0x53, kInstanceOf = 0x54, kBitAnd = 0x60, kBitOr = 0x61, kBitXor = 0x62,
                   kBitLShift = 0x63, kBitRShift = 0x64, kBitURShift = 0x65, kStrictEquals = 0x66, kGreater = 0x67,

@@ -418,6 +418,11 @@ VQAs2Analyzer::Type VQAs2Analyzer::AnalyzeName(VQAs2Expr& e) {
             e.owner = owner;
             return MemberType(*m, owner, false);
         }
+        if (!m_context.isStatic && VQAs2ClassTable::IsMovieClipMember(cls, name)) {
+            e.nameKind = VQAs2NameKind::kInstanceMember;
+            if (!fn.isTopLevel) fn.usesThis = true;
+            return {};
+        }
     }
     if (const VQAs2Class* named = ResolveClassName(name, e.where)) {
         e.nameKind = VQAs2NameKind::kClass;
@@ -503,6 +508,9 @@ VQAs2Analyzer::Type VQAs2Analyzer::AnalyzeMember(VQAs2Expr& e, bool asCallee) {
     const VQAs2Class* owner = nullptr;
     if (const VQAs2Member* m = VQAs2ClassTable::FindMember(cls, name, false, &owner)) {
         CheckAccess(*m, owner, e.where);
+        // The superclass's get and set functions are called directly, with this.
+        if (object.kind == EK::kSuper && m->function && m->function->accessor != VQAs2Accessor::kNone)
+            e.superAccessor = true;
         return MemberType(*m, owner, asCallee);
     }
     if (VQAs2ClassTable::FindMember(cls, name, true))

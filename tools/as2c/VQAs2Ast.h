@@ -84,6 +84,7 @@ struct VQAs2Expr {
     const VQAs2Class* owner = nullptr;     // kStaticMember: the class declaring it; kClass: the class
     const VQAs2Class* classRef = nullptr;  // a name or member chain that names a class ("a.b.C")
     bool isCast = false;                   // a call that casts to a class
+    bool superAccessor = false;            // super.p where p is a get/set property: calls them
     std::string dottedPath;                // a name or member chain that may name a package
 
     VQAs2Expr(VQAs2ExprKind k, const VQAs2Location& w) : kind(k), where(w) {}

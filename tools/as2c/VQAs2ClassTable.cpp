@@ -23,10 +23,40 @@ const char* const kBuiltInClasses[] = {
     "flash.filters.ColorMatrixFilter", "flash.filters.DisplacementMapFilter", "flash.external.ExternalInterface",
     "flash.net.FileReference", "flash.net.FileReferenceList", "flash.text.TextRenderer"};
 
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
 const char* const kObjectMembers[] = {"toString",  "valueOf",  "hasOwnProperty", "isPrototypeOf", "isPropertyEnumerable",
                                       "addProperty", "watch",  "unwatch",        "constructor",   "__proto__",
                                       "__resolve", "__constructor__", "registerClass"};
+// MovieClip's members, which a class extending MovieClip reaches by their bare names.
+const char* const kMovieClipMembers[] = {
+    "_alpha", "_currentframe", "_droptarget", "_focusrect", "_framesloaded", "_height", "_lockroot", "_name",
+    "_parent", "_quality", "_rotation", "_soundbuftime", "_target", "_totalframes", "_url", "_visible", "_width",
+    "_x", "_xmouse", "_xscale", "_y", "_ymouse", "_yscale", "blendMode", "cacheAsBitmap", "enabled", "filters",
+    "focusEnabled", "hitArea", "menu", "opaqueBackground", "scale9Grid", "scrollRect", "tabChildren", "tabEnabled",
+    "tabIndex", "trackAsMenu", "transform", "useHandCursor", "attachAudio", "attachBitmap", "attachMovie",
+    "beginBitmapFill", "beginFill", "beginGradientFill", "clear", "createEmptyMovieClip", "createTextField",
+    "curveTo", "duplicateMovieClip", "endFill", "getBounds", "getBytesLoaded", "getBytesTotal", "getDepth",
+    "getInstanceAtDepth", "getNextHighestDepth", "getRect", "getSWFVersion", "getTextSnapshot", "getURL",
+    "globalToLocal", "gotoAndPlay", "gotoAndStop", "hitTest", "lineGradientStyle", "lineStyle", "lineTo",
+    "loadMovie", "loadVariables", "localToGlobal", "moveTo", "nextFrame", "play", "prevFrame", "removeMovieClip",
+    "setMask", "startDrag", "stop", "stopDrag", "swapDepths", "unloadMovie", "onData", "onDragOut", "onDragOver",
+    "onEnterFrame", "onKeyDown", "onKeyUp", "onKillFocus", "onLoad", "onMouseDown", "onMouseMove", "onMouseUp",
+    "onPress", "onRelease", "onReleaseOutside", "onRollOut", "onRollOver", "onSetFocus", "onUnload"};
 }  // namespace
+
+bool VQAs2ClassTable::IsMovieClipMember(const VQAs2Class* cls, const std::string& name) {
+    const VQAs2Class* c = cls;
+    while (c && !c->IsBuiltIn()) c = c->super;
+    if (!c || c->fullName != "MovieClip") return false;
+    for (const char* m : kMovieClipMembers)
+        if (name == m) return true;
+    return false;
+}
 
 VQAs2ClassTable::VQAs2ClassTable(VQAs2SourceTable& sources, std::vector<std::string> classPath)
     : m_sources(sources), m_classPath(std::move(classPath)) {
@@ -70,6 +100,18 @@ std::string VQAs2ClassTable::FindFile(const std::string& fullName) const {
         std::error_code ec;
         if (fs::is_regular_file(candidate, ec)) return found = candidate.string();
     }
+    // Sources written where file names ignore case: a file whose name differs only in
+    // case, when no file has the exact name (the class inside must still match exactly).
+    for (const std::string& folder : m_classPath) {
+        fs::path candidate = fs::path(folder) / relative;
+        std::error_code ec;
+        fs::path dir = candidate.parent_path();
+        if (!fs::is_directory(dir, ec)) continue;
+        std::string wanted = Lower(candidate.filename().string());
+        for (const auto& entry : fs::directory_iterator(dir, ec))
+            if (entry.is_regular_file(ec) && Lower(entry.path().filename().string()) == wanted)
+                return found = entry.path().string();
+    }
     return found;
 }
 
@@ -96,8 +138,12 @@ const VQAs2Class* VQAs2ClassTable::Load(const std::string& fullName, const std::
             if (c == '.') c = '/';
         return name + ".as";
     };
-    if (!program.cls)
-        throw VQAs2Error({file, 1, 1}, "The file '" + asPath(fullName) + "' defines no class or interface.");
+    if (!program.cls || (program.cls->fullName != fullName && Lower(program.cls->fullName) == Lower(fullName))) {
+        // A script, or a class of another case found where file names ignore case: no
+        // class of that name.
+        m_missing.insert(fullName);
+        return BuiltIn(fullName);
+    }
     if (program.cls->fullName != fullName)
         throw VQAs2Error(program.cls->where, "The class '" + program.cls->fullName +
                                                  "' needs to be defined in a file whose relative path is '" +

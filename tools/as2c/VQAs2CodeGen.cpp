@@ -628,6 +628,13 @@ void VQAs2CodeGen::EmitExpr(VQAs2Expr& e, bool value) {
             Op(Op::kGetVariable);
             break;
         case EK::kMember:
+            if (e.superAccessor) {
+                m_w->PushNumber(0);
+                EmitSuper();
+                m_w->PushString("__get__" + e.text);
+                Op(Op::kCallMethod);
+                break;
+            }
             EmitExpr(*e.items[0], true);
             m_w->PushString(e.text);
             Op(Op::kGetMember);
@@ -776,6 +783,11 @@ void VQAs2CodeGen::EmitLogical(VQAs2Expr& e, bool value) {
     m_w->Bind(end);
 }
 
+int VQAs2CodeGen::ClipProperty(const VQAs2Expr& e) const {
+    if (e.kind != EK::kName || e.nameKind != NK::kGlobal || e.var) return -1;
+    return VQAs2PropertyIndex(e.text);
+}
+
 bool VQAs2CodeGen::IsMemberTarget(const VQAs2Expr& e) const {
     return e.kind == EK::kMember || e.kind == EK::kIndex ||
            (e.kind == EK::kName && (e.nameKind == NK::kInstanceMember || e.nameKind == NK::kStaticMember));
@@ -830,6 +842,17 @@ void VQAs2CodeGen::EmitAssign(VQAs2Expr& e, bool value) {
     VQAs2Expr& rhs = *e.items[1];
     bool compound = e.text != "=";
     std::string op = compound ? e.text.substr(0, e.text.size() - 1) : std::string();
+    if (target.superAccessor) {
+        if (compound) EmitExpr(target, true);
+        EmitExpr(rhs, true);
+        if (compound) EmitOperator(op);
+        m_w->PushNumber(1);
+        EmitSuper();
+        m_w->PushString("__set__" + target.text);
+        Op(Op::kCallMethod);
+        if (!value) Op(Op::kPop);
+        return;
+    }
     if (InRegister(target)) {
         if (compound) m_w->PushRegister(target.var->reg);
         EmitExpr(rhs, true);
@@ -839,6 +862,19 @@ void VQAs2CodeGen::EmitAssign(VQAs2Expr& e, bool value) {
         return;
     }
     bool member = IsMemberTarget(target);
+    int property = ClipProperty(target);
+    if (property >= 0) {
+        // A property of the current clip by its bare name (_x = 5): SetProperty.
+        m_w->PushString("");
+        m_w->PushNumber(property);
+        if (compound) EmitName(target);
+        EmitExpr(rhs, true);
+        if (compound) EmitOperator(op);
+        if (value) m_w->StoreRegister(0);
+        Op(Op::kSetProperty);
+        if (value) m_w->PushRegister(0);
+        return;
+    }
     if (member) {
         if (compound) {
             MemberTarget t = EmitMemberTargetTwice(target);
@@ -875,8 +911,13 @@ void VQAs2CodeGen::EmitUpdate(VQAs2Expr& target, bool increment, bool postfix, b
         return;
     }
     bool member = IsMemberTarget(target);
+    int property = ClipProperty(target);
     MemberTarget t;
-    if (member) {
+    if (property >= 0) {
+        m_w->PushString("");
+        m_w->PushNumber(property);
+        EmitName(target);
+    } else if (member) {
         t = EmitMemberTargetTwice(target);
         Op(Op::kGetMember);
     } else {
@@ -887,7 +928,7 @@ void VQAs2CodeGen::EmitUpdate(VQAs2Expr& target, bool increment, bool postfix, b
     if (postfix && value) m_w->StoreRegister(0);
     Op(code);
     if (!postfix && value) m_w->StoreRegister(0);
-    Op(member ? Op::kSetMember : Op::kSetVariable);
+    Op(property >= 0 ? Op::kSetProperty : member ? Op::kSetMember : Op::kSetVariable);
     if (value) m_w->PushRegister(0);
     if (member) ReleaseTarget(t);
 }
@@ -924,6 +965,14 @@ void VQAs2CodeGen::EmitCall(VQAs2Expr& e, bool value) {
         return;
     }
     if (callee.kind == EK::kName && callee.nameKind == NK::kGlobal && !callee.var && EmitGlobalCall(e, value)) return;
+    if (callee.kind == EK::kName && callee.nameKind == NK::kClass && callee.classRef->IsBuiltIn() &&
+        e.items.size() == 2 && (callee.text == "Number" || callee.text == "String")) {
+        // The conversion functions have actions of their own.
+        EmitExpr(*e.items[1], true);
+        Op(callee.text == "Number" ? Op::kToNumber : Op::kToString);
+        if (!value) Op(Op::kPop);
+        return;
+    }
     EmitArguments(e, 1);
     switch (callee.kind) {
         case EK::kSuper:

@@ -17,6 +17,10 @@
 #include "VQAs2Ast.h"
 #include "VQAs2ClassTable.h"
 
+// The number of a clip property (_x is 0 ... _ymouse 21) by name, ignoring case; -1 for
+// other names.
+int VQAs2PropertyIndex(const std::string& name);
+
 class VQAs2CodeGen {
 public:
     VQAs2CodeGen(VQAs2ClassTable& classes, int swfVersion);
@@ -90,6 +94,8 @@ private:
         int objectTemp = 0, keyTemp = 0;
     };
     bool IsMemberTarget(const VQAs2Expr& e) const;
+    // The property number of a bare clip property name (_x ...) assigned to; -1 otherwise.
+    int ClipProperty(const VQAs2Expr& e) const;
     void EmitMemberObjectAndKey(VQAs2Expr& target);
     MemberTarget EmitMemberTargetTwice(VQAs2Expr& target);
     void ReleaseTarget(const MemberTarget& target);

@@ -28,7 +28,7 @@ class VQAs2Compiler {
 public:
     // SWF versions the compiler writes for.
     static constexpr int kMinVersion = 5;
-    static constexpr int kMaxVersion = 10;
+    static constexpr int kMaxVersion = 43;
 
     VQAs2Compiler(int swfVersion, std::vector<std::string> classPath);
     ~VQAs2Compiler();

@@ -12,8 +12,9 @@ namespace {
 namespace Op = VQAs2Op;
 using EK = VQAs2ExprKind;
 
-// The clip properties that getProperty and setProperty name, by number.
-int PropertyIndex(const std::string& name) {
+}  // namespace
+
+int VQAs2PropertyIndex(const std::string& name) {
     static const char* const names[] = {"_x",       "_y",         "_xscale",     "_yscale",   "_currentframe",
                                         "_totalframes", "_alpha", "_visible",    "_width",    "_height",
                                         "_rotation", "_target",   "_framesloaded", "_name",   "_droptarget",
@@ -29,6 +30,8 @@ int PropertyIndex(const std::string& name) {
     }
     return -1;
 }
+
+namespace {
 
 // The method argument of getURL and its kin: "GET" is 1, "POST" 2, anything else 0.
 uint8_t MethodFlags(const VQAs2Expr* method) {
@@ -76,7 +79,6 @@ bool VQAs2CodeGen::EmitGlobalCall(VQAs2Expr& e, bool value) {
         {"stopAllSounds", {Op::kStopSounds, 0, false}},
         {"toggleHighQuality", {Op::kToggleQuality, 0, false}},
         {"call", {Op::kCall, 1, false}},
-        {"set", {Op::kSetVariable, 2, false}},
     };
     const std::string& name = e.items[0]->text;
     size_t count = e.items.size() - 1;
@@ -118,15 +120,30 @@ bool VQAs2CodeGen::EmitGlobalCall(VQAs2Expr& e, bool value) {
         bool set = name == "setProperty";
         if (count != (set ? 3u : 2u)) wrongCount(set ? "exactly 3" : "exactly 2");
         VQAs2Expr& property = arg(1);
-        int index = property.kind == EK::kName ? PropertyIndex(property.text)
+        int index = property.kind == EK::kName ? VQAs2PropertyIndex(property.text)
                     : property.kind == EK::kNumber && IsWholeNumber(property) ? int(property.number)
                                                                                 : -1;
         if (index < 0) Fail(property.where, "The property of " + name + " must be a clip property such as _x.");
         EmitExpr(arg(0), true);
         m_w->PushNumber(index);
-        if (set) EmitExpr(arg(2), true);
-        Op(set ? Op::kSetProperty : Op::kGetProperty);
-        result = !set;
+        if (set) {
+            // As a value, setProperty gives the value it set.
+            EmitExpr(arg(2), true);
+            if (value) m_w->StoreRegister(0);
+            Op(Op::kSetProperty);
+            if (value) m_w->PushRegister(0);
+            return true;
+        }
+        Op(Op::kGetProperty);
+        result = true;
+    } else if (name == "set") {
+        if (count != 2) wrongCount("exactly 2");
+        EmitExpr(arg(0), true);
+        EmitExpr(arg(1), true);
+        if (value) m_w->StoreRegister(0);
+        Op(Op::kSetVariable);
+        if (value) m_w->PushRegister(0);
+        return true;
     } else if (name == "duplicateMovieClip") {
         if (count != 3) wrongCount("exactly 3");
         for (size_t i = 0; i < 3; ++i) EmitExpr(arg(i), true);

@@ -272,6 +272,12 @@ std::vector<VQAs2Token> VQAs2Lexer::Tokenize() {
                    ((c == '/' && (IsWordStart(Peek(1)) || Peek(1) == ':' || Peek(1) == '/')) ||
                     (c == '.' && Peek(1) == '.' && (Peek(2) == '/' || Peek(2) == ':')))) {
             ReadSlashPath(token);
+        } else if (c == '@') {
+            Advance();
+            size_t start = m_pos;
+            while (IsWordChar(Peek())) Advance();
+            std::string word = m_text.substr(start, m_pos - start);
+            throw VQAs2Error(token.where, "Inline action blocks (@" + word + ") of another tool are not supported.");
         } else if (!ReadPunct(token)) {
             std::string shown(1, c);
             throw VQAs2Error(token.where, "Unexpected character '" + shown + "'.");

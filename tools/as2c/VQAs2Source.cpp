@@ -36,13 +36,13 @@ int VQAs2SourceTable::Load(const std::string& path) {
     if (!in) return -1;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return -1;
-    return Add(path, DecodeText(bytes));
+    return Add(path, bytes);
 }
 
 int VQAs2SourceTable::Add(const std::string& path, const std::string& text) {
     auto file = std::make_unique<VQAs2SourceFile>();
     file->path = path;
-    file->text = text;
+    file->text = DecodeText(text);
     m_files.push_back(std::move(file));
     return int(m_files.size()) - 1;
 }

@@ -35,7 +35,7 @@ public:
     // Reads a file (UTF-8 with or without a byte-order mark; anything that is not valid
     // UTF-8 is read as Windows-1252); -1 when it cannot be read.
     int Load(const std::string& path);
-    // Adds a text that comes from no file (tests, generated sources).
+    // Adds a text that comes from no file (tests, generated sources), decoded as a file is.
     int Add(const std::string& path, const std::string& text);
     const VQAs2SourceFile& File(int index) const { return *m_files[size_t(index)]; }
     int Count() const { return int(m_files.size()); }

@@ -162,7 +162,9 @@ void VQAs2Analyzer::CheckInterfaces(const VQAs2Class& cls) {
         if (iface->IsBuiltIn()) continue;
         for (const VQAs2Member& m : iface->members) {
             if (m.kind != VQAs2Member::kFunction) continue;
-            const VQAs2Member* own = VQAs2ClassTable::FindMember(&cls, m.name, false);
+            const VQAs2Member* own = nullptr;
+            for (const VQAs2Class* c = &cls; c && !c->IsBuiltIn() && !own; c = c->super)
+                own = c->FindOwnMember(m.name, false);
             if (!own || own->kind != VQAs2Member::kFunction)
                 throw VQAs2Error(cls.where, "The class must implement method '" + m.name + "' from interface '" +
                                                 iface->fullName + "'.");

@@ -23,8 +23,7 @@ std::vector<uint8_t> VQAs2Compiler::CompileScriptText(const std::string& name, c
 std::vector<uint8_t> VQAs2Compiler::CompileScript(int file) {
     VQAs2Program program = VQAs2Parser(m_sources, file).ParseProgram();
     if (program.cls)
-        throw VQAs2Error(program.cls->where,
-                         "A frame script cannot define a class; classes live in their own files on the class path.");
+        throw VQAs2Error(program.cls->where, "Classes may only be defined in external ActionScript 2.0 class scripts.");
     auto script = std::make_unique<VQAs2Function>();
     script->body = std::move(program.statements);
     script->where = {file, 1, 1};

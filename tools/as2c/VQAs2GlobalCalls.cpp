@@ -84,7 +84,7 @@ bool VQAs2CodeGen::EmitGlobalCall(VQAs2Expr& e, bool value) {
     size_t count = e.items.size() - 1;
     auto arg = [&](size_t i) -> VQAs2Expr& { return *e.items[i + 1]; };
     auto wrongCount = [&](const std::string& expected) {
-        Fail(e.where, "Wrong number of parameters; " + name + " requires " + expected + ".");
+        Fail(e.items[0]->where, "Wrong number of parameters; " + name + " requires " + expected + ".");
     };
     auto pushUrlRecord = [&](const std::string& url, const std::string& target) {
         std::vector<uint8_t> payload;
@@ -165,7 +165,7 @@ bool VQAs2CodeGen::EmitGlobalCall(VQAs2Expr& e, bool value) {
         Op(Op::kStartDrag);
     } else if (name == "gotoAndPlay" || name == "gotoAndStop") {
         bool play = name == "gotoAndPlay";
-        if (count == 2) Fail(e.where, "Scenes are not supported: " + name + " takes a frame only.");
+        if (count == 2) Fail(e.items[0]->where, "Scenes are not supported: " + name + " takes a frame only.");
         if (count != 1) wrongCount("exactly 1");
         VQAs2Expr& frame = arg(0);
         if (IsWholeNumber(frame) && frame.number >= 1) {
@@ -183,7 +183,7 @@ bool VQAs2CodeGen::EmitGlobalCall(VQAs2Expr& e, bool value) {
             m_w->Record(Op::kGotoFrame2, {uint8_t(play ? 1 : 0)});
         }
     } else if (name == "nextScene" || name == "prevScene") {
-        Fail(e.where, "Scenes are not supported: " + name + ".");
+        Fail(e.items[0]->where, "Scenes are not supported: " + name + ".");
     } else if (name == "getURL") {
         if (count < 1 || count > 3) wrongCount("1 to 3");
         VQAs2Expr* window = count > 1 ? &arg(1) : nullptr;

@@ -6,28 +6,25 @@
 namespace {
 using TT = VQAs2TokenType;
 
-// Binary operators by precedence level (1 binds loosest).
-struct BinaryLevel {
-    std::vector<std::string> ops;
-};
-const std::vector<BinaryLevel>& Levels() {
-    static const std::vector<BinaryLevel> levels = {
-        {{}},
-        {{"||"}},
-        {{"&&"}},
-        {{"|"}},
-        {{"^"}},
-        {{"&"}},
-        {{"==", "!=", "===", "!==", "eq", "ne"}},
-        {{"<", ">", "<=", ">=", "instanceof", "lt", "gt", "le", "ge"}},
-        {{"<<", ">>", ">>>"}},
-        {{"+", "-", "add"}},
-        {{"*", "/", "%"}},
+// The precedence level of a binary operator (1 binds loosest), 0 for none.
+int BinaryLevel(const std::string& op) {
+    static const std::vector<std::vector<std::string>> levels = {
+        {"||"},
+        {"&&"},
+        {"|"},
+        {"^"},
+        {"&"},
+        {"==", "!=", "===", "!==", "eq", "ne"},
+        {"<", ">", "<=", ">=", "instanceof", "lt", "gt", "le", "ge"},
+        {"<<", ">>", ">>>"},
+        {"+", "-", "add"},
+        {"*", "/", "%"},
     };
-    return levels;
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (std::find(levels[i].begin(), levels[i].end(), op) != levels[i].end()) return int(i) + 1;
+    return 0;
 }
 const int kTopLevel = 1;
-const int kLastLevel = 10;
 
 bool IsAssignOp(const std::string& s) {
     static const char* const ops[] = {"=", "+=", "-=", "*=", "/=", "%=", "<<=", ">>=", ">>>=", "&=", "|=", "^="};
@@ -629,17 +626,23 @@ VQAs2ExprPtr VQAs2Parser::ParseConditional() {
     return e;
 }
 
-VQAs2ExprPtr VQAs2Parser::ParseBinary(int level) {
-    if (level > kLastLevel) return ParseUnary();
-    DepthGuard guard(*this);
-    VQAs2ExprPtr left = ParseBinary(level + 1);
-    const std::vector<std::string>& ops = Levels()[size_t(level)].ops;
+VQAs2ExprPtr VQAs2Parser::ParseBinary(int minLevel) {
+    // Precedence climbing: one frame per operand rather than one per precedence level.
+    VQAs2ExprPtr left = ParseUnary();
+    int chain = 0;
     while (true) {
         const VQAs2Token& t = Peek();
         std::string op;
         if (t.type == TT::kPunct) op = t.text;
         else if (t.type == TT::kWord) op = VQAs2WordOperator(t.text);
-        if (op.empty() || std::find(ops.begin(), ops.end(), op) == ops.end()) return left;
+        int level = op.empty() ? 0 : BinaryLevel(op);
+        if (level < minLevel || level == 0) {
+            m_depth -= chain;
+            return left;
+        }
+        // Each operator of a chain nests the tree one level deeper.
+        ++chain;
+        if (++m_depth > kMaxDepth) Fail(t, "The expression is nested too deeply.");
         VQAs2Location where = Next().where;
         VQAs2ExprPtr right = ParseBinary(level + 1);
         bool logical = op == "&&" || op == "||";
@@ -694,8 +697,13 @@ VQAs2ExprPtr VQAs2Parser::ParsePostfix() {
 }
 
 VQAs2ExprPtr VQAs2Parser::ParseCallOrMember(VQAs2ExprPtr base, bool allowCall) {
+    int chain = 0;
     while (true) {
         const VQAs2Token& t = Peek();
+        if (t.IsPunct(".") || t.IsPunct("[") || (t.IsPunct("(") && allowCall)) {
+            ++chain;
+            if (++m_depth > kMaxDepth) Fail(t, "The expression is nested too deeply.");
+        }
         if (t.IsPunct(".")) {
             Next();
             if (Peek().type != TT::kWord) Fail(Peek(), "Expected a field name after '.' operator.");
@@ -710,13 +718,13 @@ VQAs2ExprPtr VQAs2Parser::ParseCallOrMember(VQAs2ExprPtr base, bool allowCall) {
             Expect("]");
             base = std::move(e);
         } else if (t.IsPunct("(") && allowCall) {
-            DepthGuard guard(*this);
             auto e = std::make_unique<VQAs2Expr>(VQAs2ExprKind::kCall, t.where);
             e->items.push_back(std::move(base));
             Next();
             ParseArguments(*e);
             base = std::move(e);
         } else {
+            m_depth -= chain;
             return base;
         }
     }

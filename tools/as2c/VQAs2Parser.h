@@ -15,9 +15,10 @@ public:
     VQAs2Parser(VQAs2SourceTable& sources, int file);
     VQAs2Program ParseProgram();
 
-    // Deepest nesting of expressions and statements accepted; deeper sources are refused
-    // (the parser recurses, and no real source comes near this).
-    static constexpr int kMaxDepth = 400;
+    // Deepest nesting of expressions and statements accepted (an operator chain counts a
+    // level per operator, as its tree does); deeper sources are refused, since parsing,
+    // analysis and code generation all recurse on the tree.
+    static constexpr int kMaxDepth = 500;
 
 private:
     struct DepthGuard {
@@ -61,7 +62,7 @@ private:
     VQAs2ExprPtr ParseExpression();  // with commas
     VQAs2ExprPtr ParseAssignment();
     VQAs2ExprPtr ParseConditional();
-    VQAs2ExprPtr ParseBinary(int level);
+    VQAs2ExprPtr ParseBinary(int minLevel);
     VQAs2ExprPtr ParseUnary();
     VQAs2ExprPtr ParsePostfix();
     VQAs2ExprPtr ParseCallOrMember(VQAs2ExprPtr base, bool allowCall);

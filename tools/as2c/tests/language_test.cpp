@@ -150,3 +150,29 @@ TEST_F(As2cTest, IncludeOfItselfIsRefused) {
     EXPECT_NE(Error("#include \"self.as\"").find("includes itself"), std::string::npos);
 }
 }  // namespace
+
+namespace {
+std::string Repeat(const std::string& text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+}
+
+// Parsing, analysis and code generation recurse on the tree: sources nested deeper than
+// the compiler takes are refused with a message instead of running out of stack.
+TEST_F(As2cTest, DeepSourcesCompileUpToTheLimitAndAreRefusedBeyond) {
+    EXPECT_EQ(Run("trace(" + Repeat("(", 150) + "1" + Repeat(")", 150) + ");"), "1\n");
+    EXPECT_EQ(Run("var x = 0; trace(x" + Repeat(" + 1", 450) + ");"), "450\n");
+    EXPECT_EQ(Run("var v = 399; if (v == 0) trace(0);" + [] {
+                  std::string chain;
+                  for (int i = 1; i < 400; ++i) chain += " else if (v == " + std::to_string(i) + ") trace(" +
+                                                         std::to_string(i) + ");";
+                  return chain;
+              }()),
+              "399\n");
+    for (const std::string& deep : {"trace(" + Repeat("(", 400) + "1" + Repeat(")", 400) + ");",
+                                    "x = 1" + Repeat(" + 1", 5000) + ";", "x = a" + Repeat(".b", 5000) + ";",
+                                    Repeat("{", 5000), Repeat("!", 5000) + "x;", Repeat("[", 5000)})
+        EXPECT_NE(Error(deep).find("nested too deeply"), std::string::npos) << deep.substr(0, 40);
+}
+}  // namespace

@@ -111,6 +111,11 @@ size_t VQAs2ActionWriter::BeginRecord(uint8_t code, const std::vector<uint8_t>& 
     return start;
 }
 
+void VQAs2ActionWriter::Append(const std::vector<uint8_t>& code) {
+    Close();
+    m_bytes.insert(m_bytes.end(), code.begin(), code.end());
+}
+
 void VQAs2ActionWriter::StoreRegister(int index) { Record(0x87, {uint8_t(index)}); }
 
 int VQAs2ActionWriter::NewLabel() {

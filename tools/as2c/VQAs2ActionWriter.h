@@ -65,6 +65,10 @@ public:
     // Number of records from `start` to here (for skip counts).
     int CountRecords(size_t start) const;
 
+    VQAs2ConstantPool* Pool() const { return m_pool; }
+    // Appends finished code (from another writer of the same pool).
+    void Append(const std::vector<uint8_t>& code);
+
     // The code with branches resolved (no pool record, no End).
     std::vector<uint8_t> Finish();
     // Pool record, code and End: a whole block.

@@ -308,7 +308,7 @@ VQAs2Analyzer::Type VQAs2Analyzer::AnalyzeExpr(VQAs2Expr& e, bool asCallee) {
         case EK::kNull:
         case EK::kUndefined:
         case EK::kSlashPath: return {};
-        case EK::kName: return AnalyzeName(e);
+        case EK::kName: return AnalyzeName(e, asCallee);
         case EK::kThis:
             if (!fn.isTopLevel) fn.usesThis = true;
             if (m_context.cls && !m_context.isStatic && !m_context.cls->isInterface) return {m_context.cls, false};
@@ -395,7 +395,7 @@ VQAs2Analyzer::Type VQAs2Analyzer::AnalyzeExpr(VQAs2Expr& e, bool asCallee) {
     return {};
 }
 
-VQAs2Analyzer::Type VQAs2Analyzer::AnalyzeName(VQAs2Expr& e) {
+VQAs2Analyzer::Type VQAs2Analyzer::AnalyzeName(VQAs2Expr& e, bool asCallee) {
     VQAs2Function& fn = Current();
     const std::string& name = e.text;
     bool outer = false, timeline = false;
@@ -413,12 +413,12 @@ VQAs2Analyzer::Type VQAs2Analyzer::AnalyzeName(VQAs2Expr& e) {
             e.nameKind = VQAs2NameKind::kInstanceMember;
             e.owner = owner;
             if (!fn.isTopLevel) fn.usesThis = true;
-            return MemberType(*m, owner, false);
+            return MemberType(*m, owner, asCallee);
         }
         if (const VQAs2Member* m = VQAs2ClassTable::FindMember(cls, name, true, &owner)) {
             e.nameKind = VQAs2NameKind::kStaticMember;
             e.owner = owner;
-            return MemberType(*m, owner, false);
+            return MemberType(*m, owner, asCallee);
         }
         if (!m_context.isStatic && VQAs2ClassTable::IsMovieClipMember(cls, name)) {
             e.nameKind = VQAs2NameKind::kInstanceMember;

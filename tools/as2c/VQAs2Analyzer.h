@@ -48,7 +48,7 @@ private:
     void AnalyzeStatements(std::vector<VQAs2StmtPtr>& body);
     void AnalyzeStatement(VQAs2Stmt& s);
     Type AnalyzeExpr(VQAs2Expr& e, bool asCallee = false);
-    Type AnalyzeName(VQAs2Expr& e);
+    Type AnalyzeName(VQAs2Expr& e, bool asCallee);
     Type AnalyzeMember(VQAs2Expr& e, bool asCallee);
     Type AnalyzeCall(VQAs2Expr& e);
     Type MemberType(const VQAs2Member& member, const VQAs2Class* owner, bool asCallee);

@@ -17,6 +17,7 @@
 // The names of this frame are pushed as inline texts; the code of the members' values
 // and bodies uses the constant pool.
 
+#include <functional>
 #include <set>
 
 #include "VQAs2Actions.h"
@@ -50,8 +51,8 @@ void CollectInterfaces(const VQAs2Class* cls, std::vector<const VQAs2Class*>& ou
 std::vector<uint8_t> VQAs2CodeGen::CompileClass(const VQAs2Class& cls) {
     VQAs2Function top;
     top.isTopLevel = true;
-    // Registers 1 and 2 hold the class and its prototype; 3 is free for temporaries.
-    return Block(top, {3}, [&] { EmitClassDefinition(cls); });
+    // Registers 1 and 2 hold the class and its prototype, 3 the guard of a long class.
+    return Block(top, {}, [&] { EmitClassDefinition(cls); });
 }
 
 void VQAs2CodeGen::EmitClassDefinition(const VQAs2Class& cls) {
@@ -72,20 +73,66 @@ void VQAs2CodeGen::EmitClassDefinition(const VQAs2Class& cls) {
         Op(Op::kSetMember);
         m_w->Bind(skip);
     }
-    int end = m_w->NewLabel();
-    EmitGlobalPath(parts, parts.size());
-    Op(Op::kNot);
-    Op(Op::kNot);
-    m_w->If(end);
-    EmitGlobalPath(parts, parts.size() - 1);
-    m_w->PushString(parts.back(), false);
+    // The definition is made of units (the constructor with its superclass and
+    // interfaces, each member, each property, the hiding of the prototype), each written
+    // whole; they are guarded together by one test, or, when together they are too long
+    // for one branch to pass over, in groups by a flag kept in register 3.
+    std::vector<std::vector<uint8_t>> units;
+    auto unit = [&](const std::function<void()>& emit) {
+        VQAs2ActionWriter writer(m_w->Pool());
+        VQAs2ActionWriter* saved = m_w;
+        m_w = &writer;
+        emit();
+        m_w = saved;
+        units.push_back(writer.Finish());
+    };
     if (cls.isInterface) {
-        VQAs2Function empty;
-        EmitFunction(empty, std::string(), &cls);
-        Op(Op::kSetMember);
+        unit([&] {
+            EmitGlobalPath(parts, parts.size() - 1);
+            m_w->PushString(parts.back(), false);
+            VQAs2Function empty;
+            EmitFunction(empty, std::string(), &cls);
+            Op(Op::kSetMember);
+        });
+    } else {
+        unit([&] { EmitClassHead(cls); });
+        EmitClassMembers(cls, unit);
+    }
+    size_t total = 0;
+    for (const std::vector<uint8_t>& u : units) total += u.size();
+    constexpr size_t kBranchReach = 32000;
+    if (total <= kBranchReach) {
+        int end = m_w->NewLabel();
+        EmitGlobalPath(parts, parts.size());
+        Op(Op::kNot);
+        Op(Op::kNot);
+        m_w->If(end);
+        for (const std::vector<uint8_t>& u : units) m_w->Append(u);
         m_w->Bind(end);
         return;
     }
+    EmitGlobalPath(parts, parts.size());
+    m_w->StoreRegister(3);
+    Op(Op::kPop);
+    size_t i = 0;
+    while (i < units.size()) {
+        int skip = m_w->NewLabel();
+        m_w->PushRegister(3);
+        m_w->If(skip);
+        size_t size = 0;
+        do {
+            size += units[i].size();
+            m_w->Append(units[i]);
+            ++i;
+        } while (i < units.size() && size + units[i].size() <= kBranchReach);
+        m_w->Bind(skip);
+    }
+}
+
+void VQAs2CodeGen::EmitClassHead(const VQAs2Class& cls) {
+    std::vector<std::string> parts = Segments(cls.fullName);
+    EmitGlobalPath(parts, parts.size() - 1);
+    m_w->PushString(parts.back(), false);
     VQAs2Function* constructor = nullptr;
     for (const VQAs2Member& m : cls.members)
         if (m.function && m.function->isConstructor) constructor = m.function.get();
@@ -130,7 +177,9 @@ void VQAs2CodeGen::EmitClassDefinition(const VQAs2Class& cls) {
         m_w->PushRegister(1);
         Op(Op::kImplementsOp);
     }
+}
 
+void VQAs2CodeGen::EmitClassMembers(const VQAs2Class& cls, const std::function<void(const std::function<void()>&)>& unit) {
     // Methods and accessors, then fields with initial values.
     for (const VQAs2Member& m : cls.members) {
         if (m.kind != VQAs2Member::kFunction || m.function->isConstructor) continue;
@@ -138,19 +187,23 @@ void VQAs2CodeGen::EmitClassDefinition(const VQAs2Class& cls) {
         std::string name = fn.accessor == VQAs2Accessor::kGetter   ? "__get__" + m.name
                            : fn.accessor == VQAs2Accessor::kSetter ? "__set__" + m.name
                                                                    : m.name;
-        m_w->SetLocation(m.where);
-        m_w->PushRegister(m.isStatic ? 1 : 2);
-        m_w->PushString(name, false);
-        EmitFunction(fn, std::string(), &cls);
-        Op(Op::kSetMember);
+        unit([&] {
+            m_w->SetLocation(m.where);
+            m_w->PushRegister(m.isStatic ? 1 : 2);
+            m_w->PushString(name, false);
+            EmitFunction(fn, std::string(), &cls);
+            Op(Op::kSetMember);
+        });
     }
     for (const VQAs2Member& m : cls.members) {
         if (m.kind != VQAs2Member::kVar || !m.init) continue;
-        m_w->SetLocation(m.where);
-        m_w->PushRegister(m.isStatic ? 1 : 2);
-        m_w->PushString(m.name, false);
-        EmitExpr(*m.init, true);
-        Op(Op::kSetMember);
+        unit([&] {
+            m_w->SetLocation(m.where);
+            m_w->PushRegister(m.isStatic ? 1 : 2);
+            m_w->PushString(m.name, false);
+            EmitExpr(*m.init, true);
+            Op(Op::kSetMember);
+        });
     }
     // Properties: one addProperty per name, in the order the names first appear.
     std::set<std::pair<std::string, bool>> done;
@@ -163,39 +216,42 @@ void VQAs2CodeGen::EmitClassDefinition(const VQAs2Class& cls) {
             hasGetter = hasGetter || other.function->accessor == VQAs2Accessor::kGetter;
             hasSetter = hasSetter || other.function->accessor == VQAs2Accessor::kSetter;
         }
-        int holder = m.isStatic ? 1 : 2;
-        m_w->SetLocation(m.where);
-        if (hasSetter) {
+        unit([&] {
+            int holder = m.isStatic ? 1 : 2;
+            m_w->SetLocation(m.where);
+            if (hasSetter) {
+                m_w->PushRegister(holder);
+                m_w->PushString("__set__" + m.name, false);
+                Op(Op::kGetMember);
+            } else {
+                m_w->PushNull();  // read-only
+            }
+            if (hasGetter) {
+                m_w->PushRegister(holder);
+                m_w->PushString("__get__" + m.name, false);
+                Op(Op::kGetMember);
+            } else {
+                VQAs2Function empty;
+                EmitFunction(empty, std::string(), &cls);  // write-only: reads give undefined
+            }
+            m_w->PushString(m.name, false);
+            m_w->PushNumber(3);
             m_w->PushRegister(holder);
-            m_w->PushString("__set__" + m.name, false);
-            Op(Op::kGetMember);
-        } else {
-            m_w->PushNull();  // read-only
-        }
-        if (hasGetter) {
-            m_w->PushRegister(holder);
-            m_w->PushString("__get__" + m.name, false);
-            Op(Op::kGetMember);
-        } else {
-            VQAs2Function empty;
-            EmitFunction(empty, std::string(), &cls);  // write-only: reads give undefined
-        }
-        m_w->PushString(m.name, false);
-        m_w->PushNumber(3);
-        m_w->PushRegister(holder);
-        m_w->PushString("addProperty", false);
-        Op(Op::kCallMethod);
-        Op(Op::kPop);
+            m_w->PushString("addProperty", false);
+            Op(Op::kCallMethod);
+            Op(Op::kPop);
+        });
     }
     // The prototype's members are hidden from for..in.
-    m_w->PushNumber(1);
-    m_w->PushNull();
-    EmitClassPath(cls.fullName, false);
-    m_w->PushString("prototype", false);
-    Op(Op::kGetMember);
-    m_w->PushNumber(3);
-    m_w->PushString("ASSetPropFlags", false);
-    Op(Op::kCallFunction);
-    Op(Op::kPop);
-    m_w->Bind(end);
+    unit([&] {
+        m_w->PushNumber(1);
+        m_w->PushNull();
+        EmitClassPath(cls.fullName, false);
+        m_w->PushString("prototype", false);
+        Op(Op::kGetMember);
+        m_w->PushNumber(3);
+        m_w->PushString("ASSetPropFlags", false);
+        Op(Op::kCallFunction);
+        Op(Op::kPop);
+    });
 }

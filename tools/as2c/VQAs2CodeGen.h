@@ -108,6 +108,8 @@ private:
 
     // Class layout.
     void EmitClassDefinition(const VQAs2Class& cls);
+    void EmitClassHead(const VQAs2Class& cls);
+    void EmitClassMembers(const VQAs2Class& cls, const std::function<void(const std::function<void()>&)>& unit);
 
     VQAs2ClassTable& m_classes;
     int m_version;

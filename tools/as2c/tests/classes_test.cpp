@@ -47,6 +47,27 @@ TEST_F(As2cClasses, ConstructorsMethodsAndStatics) {
               "disc 0\na square 9\n2\n7\n");
 }
 
+// A method called by its bare name gives its return type, not Function: a typed return
+// of its result was refused as a mismatch.
+TEST_F(As2cClasses, BareMethodCallsHaveTheMethodsReturnType) {
+    Write("Calc.as", "class Calc {\n  function half(x:Number):Number { return x / 2; }\n"
+                     "  function quarter(x:Number):Number { return half(half(x)); }\n}\n");
+    EXPECT_EQ(Run("trace(new Calc().quarter(8));"), "2\n");
+}
+
+// A class longer than one branch can pass over is guarded in groups; one If over the
+// whole definition failed with "a branch spans more than 32 KB".
+TEST_F(As2cClasses, LongClassesAreGuardedInGroups) {
+    std::string text = "class Long {\n";
+    for (int i = 0; i < 1500; ++i)
+        text += "  function m" + std::to_string(i) + "(a) { var s = 'method number " + std::to_string(i) +
+                "'; return s + a; }\n";
+    text += "}\n";
+    Write("Long.as", text);
+    EXPECT_EQ(Run("var l = new Long(); trace(l.m0(1)); trace(l.m1499(2));"), "method number 01\nmethod number 14992\n");
+    EXPECT_NE(Listing(ClassActions("new Long();", "Long")).find("StoreRegister r:3"), std::string::npos);
+}
+
 TEST_F(As2cClasses, GettersAndSettersIncludingThroughSuper) {
     EXPECT_EQ(Run("import shapes.*;\n"
                   "var s = new Shape('a');\n"

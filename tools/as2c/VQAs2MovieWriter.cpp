@@ -43,11 +43,11 @@ void VQAs2MovieWriter::AddInitActions(int32_t spriteId, const std::vector<uint8_
     tag->SetRefCounted();
     tag->SetActionBytes(actions.data(), int32_t(actions.size()));
     VQRenderFrame* frame = m_root->GetFrame(0);
-    // Before the frame's first script, after the init actions already there.
+    // After the init actions already there, before what the frame places and runs (an
+    // instance of a symbol linked to a class needs its class first).
     int index = frame->GetTagCount();
     for (int i = 0; i < frame->GetTagCount(); ++i) {
-        VQRenderControlTag* existing = frame->GetTag(i);
-        if (VQDynamicCast<VQRenderDoAction>(existing) && !VQDynamicCast<VQRenderDoInitAction>(existing)) {
+        if (!VQDynamicCast<VQRenderDoInitAction>(frame->GetTag(i))) {
             index = i;
             break;
         }

@@ -38,7 +38,8 @@ public:
 
     // Adds the class packages and their init actions to the first frame.
     void AddClasses(const std::vector<VQAs2ClassBlock>& classes);
-    // Init actions (DoInitAction) for a sprite, in the first frame, after what is there.
+    // Init actions (DoInitAction) for a sprite, in the first frame: after the init actions
+    // there, before everything else.
     void AddInitActions(int32_t spriteId, const std::vector<uint8_t>& actions);
     // A frame script (DoAction) at the end of a frame (from 0) of a timeline.
     static void AddFrameActions(VQRenderSpriteDef* sprite, int frame, const std::vector<uint8_t>& actions);

@@ -244,6 +244,8 @@ void VQMovieBuilder::Export(const VQMovieLine& line, const std::string& symbol, 
     if (dictionary->LookupName(VQString::FromUtf8(linkage)) >= 0)
         throw VQMovieError(line.line, "The linkage name " + linkage + " is used twice.");
     dictionary->SetExportName(VQString::FromUtf8(linkage), s.id);
+    // Exported symbols are written in the first frame, whether or not a frame uses them.
+    s.definition->AddFlags(VQRenderDefinition::flagExportedEarly);
 }
 
 void VQMovieBuilder::Shape(const VQMovieLine& line) {

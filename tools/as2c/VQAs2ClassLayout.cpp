@@ -26,17 +26,6 @@
 namespace {
 namespace Op = VQAs2Op;
 
-std::vector<std::string> Segments(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        size_t dot = path.find('.', start);
-        parts.push_back(path.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-        if (dot == std::string::npos) return parts;
-        start = dot + 1;
-    }
-}
-
 void CollectInterfaces(const VQAs2Class* cls, std::vector<const VQAs2Class*>& out) {
     for (const VQAs2Class* iface : cls->interfaces) {
         bool seen = false;
@@ -57,7 +46,7 @@ std::vector<uint8_t> VQAs2CodeGen::CompileClass(const VQAs2Class& cls) {
 
 void VQAs2CodeGen::EmitClassDefinition(const VQAs2Class& cls) {
     m_w->SetLocation(cls.where);
-    std::vector<std::string> parts = Segments(cls.fullName);
+    std::vector<std::string> parts = VQAs2SplitPath(cls.fullName);
     // The package objects.
     for (size_t level = 1; level < parts.size(); ++level) {
         int skip = m_w->NewLabel();
@@ -130,7 +119,7 @@ void VQAs2CodeGen::EmitClassDefinition(const VQAs2Class& cls) {
 }
 
 void VQAs2CodeGen::EmitClassHead(const VQAs2Class& cls) {
-    std::vector<std::string> parts = Segments(cls.fullName);
+    std::vector<std::string> parts = VQAs2SplitPath(cls.fullName);
     EmitGlobalPath(parts, parts.size() - 1);
     m_w->PushString(parts.back(), false);
     VQAs2Function* constructor = nullptr;
@@ -151,7 +140,7 @@ void VQAs2CodeGen::EmitClassHead(const VQAs2Class& cls) {
         EmitGlobalPath(parts, parts.size());
         m_w->PushString("prototype", false);
         m_w->PushNumber(0);
-        std::vector<std::string> superParts = Segments(super->fullName);
+        std::vector<std::string> superParts = VQAs2SplitPath(super->fullName);
         if (superParts.size() == 1) {
             m_w->PushString(super->fullName, false);
             Op(Op::kNewObject);

@@ -11,7 +11,9 @@ using SK = VQAs2StmtKind;
 using NK = VQAs2NameKind;
 namespace Op = VQAs2Op;
 
-std::vector<std::string> SplitPath(const std::string& path) {
+}  // namespace
+
+std::vector<std::string> VQAs2SplitPath(const std::string& path) {
     std::vector<std::string> parts;
     size_t start = 0;
     while (true) {
@@ -21,7 +23,6 @@ std::vector<std::string> SplitPath(const std::string& path) {
         start = dot + 1;
     }
 }
-}  // namespace
 
 VQAs2CodeGen::VQAs2CodeGen(VQAs2ClassTable& classes, int swfVersion) : m_classes(classes), m_version(swfVersion) {}
 
@@ -526,26 +527,20 @@ void VQAs2CodeGen::EmitReturn(VQAs2Stmt& s) {
 
 // ---- expressions ----
 
-void VQAs2CodeGen::EmitThis() {
-    if (m_f->df2 && m_f->fn->thisReg > 0) {
-        m_w->PushRegister(m_f->fn->thisReg);
+void VQAs2CodeGen::EmitPreloaded(int reg, const char* name) {
+    if (m_f->df2 && reg > 0) {
+        m_w->PushRegister(reg);
         return;
     }
-    m_w->PushString("this");
+    m_w->PushString(name);
     Op(Op::kGetVariable);
 }
 
-void VQAs2CodeGen::EmitSuper() {
-    if (m_f->df2 && m_f->fn->superReg > 0) {
-        m_w->PushRegister(m_f->fn->superReg);
-        return;
-    }
-    m_w->PushString("super");
-    Op(Op::kGetVariable);
-}
+void VQAs2CodeGen::EmitThis() { EmitPreloaded(m_f->fn->thisReg, "this"); }
+void VQAs2CodeGen::EmitSuper() { EmitPreloaded(m_f->fn->superReg, "super"); }
 
 void VQAs2CodeGen::EmitClassPath(const std::string& fullName, bool pooled) {
-    std::vector<std::string> parts = SplitPath(fullName);
+    std::vector<std::string> parts = VQAs2SplitPath(fullName);
     m_w->PushString(parts[0], pooled);
     Op(Op::kGetVariable);
     for (size_t i = 1; i < parts.size(); ++i) {
@@ -732,28 +727,15 @@ void VQAs2CodeGen::EmitOperator(const std::string& op) {
             Op(strings ? Op::kStringLess : Op::kLess2);
         }
     };
-    if (op == ">") greater(false);
-    else if (op == "gt") greater(true);
-    else if (op == "<=") {
+    // The comparisons that negate another one: that one, then Not.
+    static const std::map<std::string, std::string> negated = {
+        {"<=", ">"}, {"le", "gt"}, {">=", "<"}, {"ge", "lt"}, {"!=", "=="}, {"!==", "==="}, {"ne", "eq"}};
+    if (op == ">") {
         greater(false);
-        Op(Op::kNot);
-    } else if (op == "le") {
+    } else if (op == "gt") {
         greater(true);
-        Op(Op::kNot);
-    } else if (op == ">=") {
-        Op(Op::kLess2);
-        Op(Op::kNot);
-    } else if (op == "ge") {
-        Op(Op::kStringLess);
-        Op(Op::kNot);
-    } else if (op == "!=") {
-        Op(Op::kEquals2);
-        Op(Op::kNot);
-    } else if (op == "!==") {
-        Op(Op::kStrictEquals);
-        Op(Op::kNot);
-    } else if (op == "ne") {
-        Op(Op::kStringEquals);
+    } else if (auto n = negated.find(op); n != negated.end()) {
+        EmitOperator(n->second);
         Op(Op::kNot);
     }
 }
@@ -1030,7 +1012,7 @@ void VQAs2CodeGen::EmitNew(VQAs2Expr& e) {
     if (IsMemberTarget(callee) || callee.kind == EK::kMember) {
         EmitMemberObjectAndKey(callee);
     } else if (callee.kind == EK::kName && callee.nameKind == NK::kClass) {
-        std::vector<std::string> parts = SplitPath(callee.classRef->fullName);
+        std::vector<std::string> parts = VQAs2SplitPath(callee.classRef->fullName);
         std::string owner = callee.classRef->fullName.substr(0, callee.classRef->fullName.size() - parts.back().size() - 1);
         EmitClassPath(owner, true);
         m_w->PushString(parts.back());

@@ -20,6 +20,8 @@
 // The number of a clip property (_x is 0 ... _ymouse 21) by name, ignoring case; -1 for
 // other names.
 int VQAs2PropertyIndex(const std::string& name);
+// The parts of a dotted name ("a.b.C": a, b, C).
+std::vector<std::string> VQAs2SplitPath(const std::string& path);
 
 class VQAs2CodeGen {
 public:
@@ -83,6 +85,9 @@ private:
     void EmitDelete(VQAs2Expr& target, bool value);
     void EmitThis();
     void EmitSuper();
+    // A name the function may hold preloaded in a register (0: none): the register, else
+    // the name looked up.
+    void EmitPreloaded(int reg, const char* name);
     void EmitClassPath(const std::string& fullName, bool pooled);
     void EmitGlobalPath(const std::vector<std::string>& segments, size_t count);
     void Op(uint8_t code) { m_w->Op(code); }

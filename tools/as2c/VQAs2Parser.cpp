@@ -211,9 +211,7 @@ VQAs2StmtPtr VQAs2Parser::ParseStatement() {
         if (w == "while") {
             Next();
             auto s = std::make_unique<VQAs2Stmt>(VQAs2StmtKind::kWhile, where);
-            Expect("(");
-            s->exprs.push_back(ParseExpression());
-            Expect(")");
+            s->exprs.push_back(ParseParenthesized());
             s->body.push_back(ParseBlockOrStatement());
             return s;
         }
@@ -222,9 +220,7 @@ VQAs2StmtPtr VQAs2Parser::ParseStatement() {
             auto s = std::make_unique<VQAs2Stmt>(VQAs2StmtKind::kDoWhile, where);
             s->body.push_back(ParseBlockOrStatement());
             if (!AcceptWord("while")) Fail(Peek(), "'while' expected after the body of a do statement.");
-            Expect("(");
-            s->exprs.push_back(ParseExpression());
-            Expect(")");
+            s->exprs.push_back(ParseParenthesized());
             EndStatement();
             return s;
         }
@@ -292,6 +288,13 @@ void VQAs2Parser::ParseBlockBody(std::vector<VQAs2StmtPtr>& out) {
 
 VQAs2StmtPtr VQAs2Parser::ParseBlockOrStatement() { return ParseStatement(); }
 
+VQAs2ExprPtr VQAs2Parser::ParseParenthesized() {
+    Expect("(");
+    VQAs2ExprPtr e = ParseExpression();
+    Expect(")");
+    return e;
+}
+
 VQAs2StmtPtr VQAs2Parser::ParseVar(bool inFor) {
     auto s = std::make_unique<VQAs2Stmt>(VQAs2StmtKind::kVar, Next().where);
     do {
@@ -310,9 +313,7 @@ VQAs2StmtPtr VQAs2Parser::ParseVar(bool inFor) {
 
 VQAs2StmtPtr VQAs2Parser::ParseIf() {
     auto s = std::make_unique<VQAs2Stmt>(VQAs2StmtKind::kIf, Next().where);
-    Expect("(");
-    s->exprs.push_back(ParseExpression());
-    Expect(")");
+    s->exprs.push_back(ParseParenthesized());
     s->body.push_back(ParseBlockOrStatement());
     if (AcceptWord("else")) {
         s->hasElse = true;
@@ -366,9 +367,7 @@ VQAs2StmtPtr VQAs2Parser::ParseFor() {
 
 VQAs2StmtPtr VQAs2Parser::ParseSwitch() {
     auto s = std::make_unique<VQAs2Stmt>(VQAs2StmtKind::kSwitch, Next().where);
-    Expect("(");
-    s->exprs.push_back(ParseExpression());
-    Expect(")");
+    s->exprs.push_back(ParseParenthesized());
     Expect("{");
     bool sawDefault = false;
     while (!Accept("}")) {

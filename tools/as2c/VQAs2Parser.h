@@ -43,6 +43,7 @@ private:
     VQAs2StmtPtr ParseStatement();
     void ParseBlockBody(std::vector<VQAs2StmtPtr>& out);
     VQAs2StmtPtr ParseBlockOrStatement();
+    VQAs2ExprPtr ParseParenthesized();  // "( expression )" of if, while, switch
     VQAs2StmtPtr ParseVar(bool inFor);
     VQAs2StmtPtr ParseIf();
     VQAs2StmtPtr ParseFor();

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 
 #include "foundation/errors/VQException.h"
 #include "foundation/fonts/VQFontFace.h"
 #include "foundation/fonts/VQGlyphOutline.h"
 #include "foundation/fonts/VQInstalledFonts.h"
 #include "foundation/fonts/VQTrueTypeFile.h"
-#include "render/shape/VQRenderShapeDef.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/text/VQRenderFontDef.h"
 
@@ -38,45 +36,6 @@ bool ParseCode(const std::string& text, uint32_t& code) {
     return true;
 }
 
-// A glyph's SHAPE record (one fill, no style arrays) from its outline in em units, y up.
-std::vector<uint8_t> EncodeGlyph(const VQGlyphOutline& outline) {
-    VQRenderShapeDef shape;
-    shape.SetFillStyleIndex(true, 1, true);
-    auto point = [](int32_t x, int32_t y) { return VQPoint(x, -y); };
-    auto mid = [](int32_t a, int32_t b) { return int32_t((int64_t(a) + b) / 2); };
-    for (const VQGlyphContour& contour : outline.GetContours()) {
-        const std::vector<VQGlyphPoint>& p = contour.points;
-        const size_t count = p.size();
-        if (count == 0) continue;
-        const VQGlyphPoint& first = p[0];
-        const VQGlyphPoint& last = p[count - 1];
-        std::optional<VQGlyphPoint> control;
-        if (first.kind == 2) {
-            shape.MoveTo(point(first.x, first.y));
-        } else {
-            // A contour starting off the curve starts at its last point, or between the two.
-            if (last.kind == 2) shape.MoveTo(point(last.x, last.y));
-            else shape.MoveTo(point(mid(last.x, first.x), mid(last.y, first.y)));
-            control = first;
-        }
-        // Index count stands for the first point again, closing the contour.
-        for (size_t i = 1; i <= count; ++i) {
-            const VQGlyphPoint& q = p[i % count];
-            if (q.kind != 2) {
-                if (control)
-                    shape.CurveTo(point(control->x, control->y), point(mid(control->x, q.x), mid(control->y, q.y)));
-                control = q;
-                continue;
-            }
-            if (control) shape.CurveTo(point(control->x, control->y), point(q.x, q.y));
-            else shape.LineTo(point(q.x, q.y));
-            control.reset();
-        }
-    }
-    shape.EndShape();
-    shape.EncodeTagBody();
-    return shape.GetTagBody();
-}
 }  // namespace
 
 bool VQParseGlyphRanges(const std::string& text, std::vector<std::pair<uint32_t, uint32_t>>& out) {
@@ -168,7 +127,7 @@ VQRenderFontDef* VQBuildFont(const VQFontRequest& request, int32_t id, VQRenderD
             VQRect box(0, 0, 0, 0);
             if (outline.GetContourCount() > 0)
                 box = VQRect(outline.GetMinX(), -outline.GetMaxY(), outline.GetMaxX(), -outline.GetMinY());
-            VQRenderDefinition* glyph = VQRenderFontDef::NewGlyphShape(font->GetGlyphCount(), EncodeGlyph(outline));
+            VQRenderDefinition* glyph = VQRenderFontDef::NewGlyphShape(font->GetGlyphCount(), VQRenderFontDef::EncodeGlyphOutline(outline, kEm));
             font->AddGlyph(glyph, code, metrics.cellIncX, box);
             previous = code;
             any = true;

@@ -149,6 +149,15 @@ int32_t VQMovieBuilder::Define(const VQMovieLine& line, const std::string& name,
     return id;
 }
 
+void VQMovieBuilder::Store(const std::string& name, VQRenderDefinition* definition) {
+    Symbol& symbol = m_symbols[name];
+    definition->SetId(symbol.id);
+    definition->SetDictionary(m_writer->GetDictionary());
+    definition->SetRefCounted();
+    m_writer->GetDictionary()->SetDefinition(symbol.id, definition);
+    symbol.definition = definition;
+}
+
 void VQMovieBuilder::ReadSettings(const std::vector<std::unique_ptr<VQMovieLine>>& lines) {
     VQAs2MovieSettings settings;
     int frames = 1;
@@ -252,11 +261,9 @@ void VQMovieBuilder::Shape(const VQMovieLine& line) {
     std::string name = line.words.empty() ? std::string() : line.words[0];
     int32_t id = Define(line, name, "shape");
     auto* shape = new VQRenderShapeDef(id, VQRect(0, 0, 0, 0), m_writer->GetDictionary());
-    shape->SetRefCounted();
     shape->SetTagCode(32);
     shape->SetColorsHaveAlpha(true);
-    m_writer->GetDictionary()->SetDefinition(id, shape);
-    m_symbols[name].definition = shape;
+    Store(name, shape);
 
     // First the geometry, to fit gradients and bitmaps to the shape's box.
     struct PathSpec {
@@ -408,10 +415,8 @@ void VQMovieBuilder::Image(const VQMovieLine& line) {
         bitmap = new VQRenderBitmapDef(id, m_writer->GetDictionary(), VQRenderBitmapDef::kTagLossless2, 0);
         bitmap->SetTagBody(body.data(), uint32_t(body.size()));
     }
-    bitmap->SetRefCounted();
     bitmap->SetBounds(VQRect(0, 0, width * kTwips, height * kTwips));
-    m_writer->GetDictionary()->SetDefinition(id, bitmap);
-    m_symbols[name].definition = bitmap;
+    Store(name, bitmap);
 }
 
 void VQMovieBuilder::Font(const VQMovieLine& line) {
@@ -440,11 +445,9 @@ void VQMovieBuilder::Text(const VQMovieLine& line) {
     const Symbol& font = Find(line, line.Get("font"), "font");
     int32_t id = Define(line, name, "text");
     auto* text = new VQRenderTextDef(id, VQRect(0, 0, 0, 0), m_writer->GetDictionary());
-    text->SetRefCounted();
     text->SetTagCode(33);
     text->SetHasAlpha(true);
-    m_writer->GetDictionary()->SetDefinition(id, text);
-    m_symbols[name].definition = text;
+    Store(name, text);
     text->SetFont(static_cast<VQRenderFontDef*>(font.definition));
     text->m_height = Twips(line.Has("size") ? VQMovieNumber(line, line.Get("size"), "size") : 12);
     text->m_color = line.Has("color") ? VQMovieColor(line, line.Get("color")) : 0x000000FF;
@@ -459,11 +462,8 @@ void VQMovieBuilder::Text(const VQMovieLine& line) {
 
 void VQMovieBuilder::TextField(const VQMovieLine& line) {
     std::string name = line.words.empty() ? std::string() : line.words[0];
-    int32_t id = Define(line, name, "textfield");
+    Define(line, name, "textfield");
     auto* field = new VQRenderTextFieldDef;
-    field->SetId(id);
-    field->SetDictionary(m_writer->GetDictionary());
-    field->SetRefCounted();
     double width = VQMovieNumber(line, line.Get("width", "100"), "width");
     double height = VQMovieNumber(line, line.Get("height", "20"), "height");
     field->SetBounds(VQRect(0, 0, Twips(width), Twips(height)));
@@ -498,8 +498,7 @@ void VQMovieBuilder::TextField(const VQMovieLine& line) {
     field->SetAlign(align == "right" ? 1 : align == "center" ? 2 : align == "justify" ? 3 : 0);
     field->SetVariableName(VQString::FromUtf8(line.Get("var")));
     field->SetEditFlags(flags);
-    m_writer->GetDictionary()->SetDefinition(id, field);
-    m_symbols[name].definition = field;
+    Store(name, field);
 }
 
 void VQMovieBuilder::Sprite(const VQMovieLine& line) {
@@ -515,22 +514,16 @@ void VQMovieBuilder::Sprite(const VQMovieLine& line) {
     if (count < 1 || count > 16000) throw VQMovieError(line.line, "A sprite has 1 to 16000 frames.");
     int32_t id = Define(line, name, "sprite");
     auto* sprite = new VQRenderSpriteDef(id, count, m_writer->GetDictionary());
-    sprite->SetRefCounted();
-    m_writer->GetDictionary()->SetDefinition(id, sprite);
-    m_symbols[name].definition = sprite;
+    Store(name, sprite);
     Frames(sprite, frames, count);
 }
 
 void VQMovieBuilder::Button(const VQMovieLine& line) {
     std::string name = line.words.empty() ? std::string() : line.words[0];
-    int32_t id = Define(line, name, "button");
+    Define(line, name, "button");
     auto* button = new VQRenderButtonDef;
-    button->SetId(id);
-    button->SetDictionary(m_writer->GetDictionary());
-    button->SetRefCounted();
     button->SetTrackAsMenu(line.Flag("menu"));
-    m_writer->GetDictionary()->SetDefinition(id, button);
-    m_symbols[name].definition = button;
+    Store(name, button);
     int depth = 1;
     static const std::pair<const char*, uint16_t> kEvents[] = {
         {"rollOver", 0x0001}, {"rollOut", 0x0002},        {"press", 0x0004},    {"release", 0x0008},

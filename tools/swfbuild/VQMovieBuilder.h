@@ -76,6 +76,8 @@ private:
 
     const Symbol& Find(const VQMovieLine& line, const std::string& name, const char* kind = nullptr) const;
     int32_t Define(const VQMovieLine& line, const std::string& name, const std::string& kind);
+    // Keeps a new definition of a defined symbol in the dictionary under its id.
+    void Store(const std::string& name, VQRenderDefinition* definition);
     std::string Path(const std::string& relative) const;
 
     std::string m_folder;

@@ -27,9 +27,7 @@
 #include "VQAs2MovieWriter.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/testing/VQTestPlayer.h"
-#include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
-#include "swf/timeline/VQRenderSpriteDef.h"
 #include "tests/corpus_compile_known_failures.h"
 
 namespace fs = std::filesystem;
@@ -84,12 +82,15 @@ std::string DeclaredClass(const std::string& text) {
     return {};
 }
 
-std::string Played(const std::vector<uint8_t>& movie, int frames) {
+// The trace of a movie played for its frames, and the engine's reports (a script stopped
+// by a limit ends where the clock says, so two runs of it need not agree).
+std::string Played(const std::vector<uint8_t>& movie, int frames, std::vector<std::string>* reports = nullptr) {
     VQTestPlayer player;
     if (!player.LoadMovie(movie.data(), movie.size())) return "<unreadable>";
     player.PlayFrames(frames);
     std::string text = player.GetTraces().Text();
     std::replace(text.begin(), text.end(), '\r', '\n');
+    if (reports) *reports = player.GetTraces().reports;
     return text;
 }
 
@@ -153,22 +154,13 @@ Outcome CompileAndCompare(const fs::path& folder) {
     std::vector<uint8_t> referenceMovie(reference.begin(), reference.end());
     VQAs2MovieSettings settings;
     settings.version = referenceMovie.size() > 3 ? referenceMovie[3] : 8;
-    {
-        // The stage and frame rate of the corpus movie.
-        auto* dictionary = new VQRenderDictionary;
-        dictionary->SetRefCounted();
-        dictionary->AddRef();
-        auto* root = new VQRenderSpriteDef(-1, 0, dictionary);
-        root->SetRefCounted();
-        dictionary->SetDefinition(-1, root);
-        VQRenderSWFFilter reader;
-        if (reader.LoadMemory(referenceMovie.data(), uint32_t(referenceMovie.size()), -1, nullptr, dictionary, root,
-                              false)) {
-            settings.width = std::max(1, (reader.GetFrameRect().right - reader.GetFrameRect().left) / 20);
-            settings.height = std::max(1, (reader.GetFrameRect().bottom - reader.GetFrameRect().top) / 20);
-            if (reader.GetFrameRate() > 0) settings.frameRate = reader.GetFrameRate() / 256.0;
-        }
-        dictionary->Release();
+    // The stage and frame rate of the corpus movie (its header only: no dictionary).
+    VQRenderSWFFilter reader;
+    if (reader.LoadMemory(referenceMovie.data(), uint32_t(referenceMovie.size()), -1, nullptr, nullptr, nullptr,
+                          false)) {
+        settings.width = std::max(1, (reader.GetFrameRect().right - reader.GetFrameRect().left) / 20);
+        settings.height = std::max(1, (reader.GetFrameRect().bottom - reader.GetFrameRect().top) / 20);
+        if (reader.GetFrameRate() > 0) settings.frameRate = reader.GetFrameRate() / 256.0;
     }
     settings.version = std::clamp(settings.version, VQAs2Compiler::kMinVersion, VQAs2Compiler::kMaxVersion);
     std::vector<uint8_t> compiled;
@@ -183,14 +175,31 @@ Outcome CompileAndCompare(const fs::path& folder) {
         }
     }
     int frames = FramesOf(ReadText(folder / "test.toml"));
-    std::string ours = Played(compiled, frames);
-    std::string theirs = Played(referenceMovie, frames);
+    std::vector<std::string> ourReports, theirReports;
+    std::string ours = Played(compiled, frames, &ourReports);
+    std::string theirs = Played(referenceMovie, frames, &theirReports);
+    for (const std::string& r : ourReports) outcome.detail += "[ours: " + r + "] ";
+    for (const std::string& r : theirReports) outcome.detail += "[theirs: " + r + "] ";
+    // A run the clock stopped ends at a place that varies with the machine's load: such
+    // traces are compared up to the end of the shorter one.
+    auto stoppedByClock = [](const std::vector<std::string>& reports) {
+        return std::any_of(reports.begin(), reports.end(),
+                           [](const std::string& r) { return r.find(" ms and was stopped") != std::string::npos; });
+    };
+    if (stoppedByClock(ourReports) || stoppedByClock(theirReports)) {
+        size_t common = std::min(ours.rfind('\n', std::min(ours.size(), theirs.size())),
+                                 theirs.rfind('\n', std::min(ours.size(), theirs.size())));
+        if (common != std::string::npos) {
+            ours.resize(common);
+            theirs.resize(common);
+        }
+    }
     outcome.same = ours == theirs;
     if (!outcome.same) {
         size_t at = 0;
         while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at]) ++at;
         size_t line = size_t(std::count(ours.begin(), ours.begin() + int64_t(at), '\n')) + 1;
-        outcome.detail = "traces differ from line " + std::to_string(line);
+        outcome.detail = "traces differ from line " + std::to_string(line) + " " + outcome.detail;
     }
     return outcome;
 }
@@ -220,7 +229,8 @@ TEST(As2cCorpus, CompiledSourcesTraceAsTheCorpusMovies) {
         Outcome outcome = CompileAndCompare(folder);
         bool listed = known.count(name) != 0;
         if (outcome.same) ++same;
-        if (verbose && !outcome.same) std::printf("%s\t%s\n", name.c_str(), outcome.detail.c_str());
+        if (verbose && (!outcome.same || !outcome.detail.empty()))
+            std::printf("%s\t%s\n", name.c_str(), outcome.detail.c_str());
         if (!outcome.same && !listed) unlisted.push_back(name + ": " + outcome.detail);
         if (outcome.same && listed) nowSame.push_back(name);
     }

@@ -19,6 +19,7 @@
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
 #include "swf/text/VQRenderFontDef.h"
+#include "swf/tests/MovieFixture.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
 
 namespace fs = std::filesystem;
@@ -43,39 +44,22 @@ fs::path WriteTemporary(const std::string& name, const std::vector<uint8_t>& byt
     return path;
 }
 
-// A loaded movie's dictionary (released when it goes).
-struct Loaded {
-    explicit Loaded(const std::vector<uint8_t>& bytes) {
-        dictionary = new VQRenderDictionary;
-        dictionary->SetRefCounted();
-        dictionary->AddRef();
-        root = new VQRenderSpriteDef(-1, 0, dictionary);
-        root->SetRefCounted();
-        dictionary->SetDefinition(-1, root);
-        ok = reader.LoadMemory(bytes.data(), uint32_t(bytes.size()), -1, nullptr, dictionary, root, false);
-    }
-    ~Loaded() { dictionary->Release(); }
-    VQRenderDictionary* dictionary;
-    VQRenderSpriteDef* root;
-    VQRenderSWFFilter reader;
-    bool ok = false;
-};
-
 TEST(SwfBuild, DemoMovieReadsBackUnchanged) {
     std::vector<uint8_t> movie = BuildDemo();
     SwfRoundTripResult result = SwfRoundTrip(movie);
     EXPECT_TRUE(result.Equal()) << (result.differences.empty() ? result.readError : result.differences[0]);
-    Loaded loaded(movie);
-    ASSERT_TRUE(loaded.ok);
-    EXPECT_EQ(loaded.reader.GetFrameRect(), VQRect(0, 0, 200 * 20, 150 * 20));
-    EXPECT_EQ(loaded.reader.GetFrameRate(), 12 * 256);
-    EXPECT_EQ(loaded.reader.GetBackgroundColor(), 0xEEEEEEFFu);
+    LoadedMovie loaded;
+    ASSERT_TRUE(loaded.Load(movie));
+    EXPECT_EQ(loaded.filter.GetFrameRect(), VQRect(0, 0, 200 * 20, 150 * 20));
+    EXPECT_EQ(loaded.filter.GetFrameRate(), 12 * 256);
+    EXPECT_EQ(loaded.filter.GetBackgroundColor(), 0xEEEEEEFFu);
     EXPECT_EQ(loaded.root->PeekFrame(0)->GetLabel(), VQString::FromUtf8("start"));
 }
 
 // The font holds the glyphs of its ranges only, each mapped from its character.
 TEST(SwfBuild, FontsHoldTheirRangesOnly) {
-    Loaded loaded(BuildDemo());
+    LoadedMovie loaded;
+    ASSERT_TRUE(loaded.Load(BuildDemo()));
     VQRenderFontDef* font = nullptr;
     loaded.dictionary->ForEachDefinition([&](int32_t, VQRenderDefinition* d) {
         if (auto* f = VQDynamicCast<VQRenderFontDef>(d)) font = f;
@@ -93,7 +77,8 @@ TEST(SwfBuild, FontsHoldTheirRangesOnly) {
 // The class package and the link come before anything the first frame places, so that
 // the linked sprite is made as an instance of its class.
 TEST(SwfBuild, ClassesAndLinksComeFirstInTheFirstFrame) {
-    Loaded loaded(BuildDemo());
+    LoadedMovie loaded;
+    ASSERT_TRUE(loaded.Load(BuildDemo()));
     int32_t package = loaded.dictionary->LookupName(VQString::FromUtf8("__Packages.Greeter"));
     int32_t linked = loaded.dictionary->LookupName(VQString::FromUtf8("greeter"));
     ASSERT_GT(package, 0);

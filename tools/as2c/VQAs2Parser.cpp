@@ -14,7 +14,7 @@ int BinaryLevel(const std::string& op) {
         {"|"},
         {"^"},
         {"&"},
-        {"==", "!=", "===", "!==", "eq", "ne"},
+        {"==", "!=", "<>", "===", "!==", "eq", "ne"},
         {"<", ">", "<=", ">=", "instanceof", "lt", "gt", "le", "ge"},
         {"<<", ">>", ">>>"},
         {"+", "-", "add"},
@@ -643,6 +643,7 @@ VQAs2ExprPtr VQAs2Parser::ParseBinary(int minLevel) {
         ++chain;
         if (++m_depth > kMaxDepth) Fail(t, "The expression is nested too deeply.");
         VQAs2Location where = Next().where;
+        if (op == "<>") op = "!=";  // the inequality of ActionScript 1
         VQAs2ExprPtr right = ParseBinary(level + 1);
         bool logical = op == "&&" || op == "||";
         auto e = std::make_unique<VQAs2Expr>(logical ? VQAs2ExprKind::kLogical : VQAs2ExprKind::kBinary, where);

@@ -81,8 +81,8 @@ const RunCase kExpressions[] = {
     {"TypeofDeleteVoid", "var o = {p: 1}; trace(typeof o); trace(delete o.p); trace(o.p); trace(void 0);",
      "object\ntrue\nundefined\nundefined\n"},
     {"StringWordOperators", "trace('a' eq 'a'); trace('a' ne 'b'); trace('a' lt 'b'); trace('a' add 1); "
-                            "trace(1 and 0); trace(not true);",
-     "true\ntrue\ntrue\na1\n0\nfalse\n"},
+                            "trace(1 and 0); trace(not true); trace(1 <> 2);",
+     "true\ntrue\ntrue\na1\n0\nfalse\ntrue\n"},
     {"ConversionActions", "trace(Number('12') + 1); trace(String(5) + 1); trace(int(4.7)); trace(chr(65) + ord('B'));",
      "13\n51\n4\nA66\n"},
     {"CommaOperator", "var i, j; for (i = 0, j = 10; i < 2; i++, j--) trace(i + j);", "10\n10\n"},

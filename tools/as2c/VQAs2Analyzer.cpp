@@ -210,7 +210,9 @@ void VQAs2Analyzer::AnalyzeClass(const VQAs2Class& constCls) {
             init.isTopLevel = true;
             m_context.isStatic = true;
             m_functions.assign(1, &init);
+            m_initDependencies = &cls.initDependencies;
             Type value = AnalyzeExpr(*m.init);
+            m_initDependencies = nullptr;
             m_functions.clear();
             CheckAssign({type, false}, value, m.init->where, "assignment");
             continue;
@@ -395,6 +397,11 @@ VQAs2Analyzer::Type VQAs2Analyzer::AnalyzeExpr(VQAs2Expr& e, bool asCallee) {
     return {};
 }
 
+void VQAs2Analyzer::NoteClass(const VQAs2Class* cls) {
+    m_classes.MarkUsed(cls);
+    if (m_initDependencies && cls && cls != m_context.cls) m_initDependencies->push_back(cls);
+}
+
 VQAs2Analyzer::Type VQAs2Analyzer::AnalyzeName(VQAs2Expr& e, bool asCallee) {
     VQAs2Function& fn = Current();
     const std::string& name = e.text;
@@ -418,6 +425,7 @@ VQAs2Analyzer::Type VQAs2Analyzer::AnalyzeName(VQAs2Expr& e, bool asCallee) {
         if (const VQAs2Member* m = VQAs2ClassTable::FindMember(cls, name, true, &owner)) {
             e.nameKind = VQAs2NameKind::kStaticMember;
             e.owner = owner;
+            NoteClass(owner);
             return MemberType(*m, owner, asCallee);
         }
         if (!m_context.isStatic && VQAs2ClassTable::IsMovieClipMember(cls, name)) {
@@ -429,7 +437,7 @@ VQAs2Analyzer::Type VQAs2Analyzer::AnalyzeName(VQAs2Expr& e, bool asCallee) {
     if (const VQAs2Class* named = ResolveClassName(name, e.where)) {
         e.nameKind = VQAs2NameKind::kClass;
         e.classRef = named;
-        m_classes.MarkUsed(named);
+        NoteClass(named);
         return {named, true};
     }
     e.nameKind = VQAs2NameKind::kGlobal;
@@ -499,7 +507,7 @@ VQAs2Analyzer::Type VQAs2Analyzer::AnalyzeMember(VQAs2Expr& e, bool asCallee) {
         std::string path = object.dottedPath + "." + name;
         if (const VQAs2Class* named = m_classes.Find(path, e.where)) {
             e.classRef = named;
-            m_classes.MarkUsed(named);
+            NoteClass(named);
             return {named, true};
         }
         e.dottedPath = path;

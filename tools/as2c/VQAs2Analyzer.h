@@ -64,4 +64,6 @@ private:
     int m_version;
     Context m_context;
     std::vector<VQAs2Function*> m_functions;  // the function being analysed, innermost last
+    std::vector<const VQAs2Class*>* m_initDependencies = nullptr;  // while a field's value is analysed
+    void NoteClass(const VQAs2Class* cls);
 };

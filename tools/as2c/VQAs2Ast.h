@@ -225,6 +225,9 @@ struct VQAs2Class {
     // Filled when the class is loaded.
     const VQAs2Class* super = nullptr;
     std::vector<const VQAs2Class*> interfaces;
+    // Filled by the analysis: the classes the initial values of its fields name, which
+    // must be defined before it.
+    std::vector<const VQAs2Class*> initDependencies;
     bool IsBuiltIn() const { return file.empty(); }
 
     const VQAs2Member* FindOwnMember(const std::string& name, bool isStatic) const;

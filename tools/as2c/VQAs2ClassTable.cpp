@@ -219,6 +219,8 @@ std::vector<const VQAs2Class*> VQAs2ClassTable::UsedInDefinitionOrder() const {
         placed.insert(cls);
         place(cls->super);
         for (const VQAs2Class* iface : cls->interfaces) place(iface);
+        // Classes its fields' initial values name (a cycle among them keeps first-use order).
+        for (const VQAs2Class* dependency : cls->initDependencies) place(dependency);
         order.push_back(cls);
     };
     for (const VQAs2Class* cls : m_used) place(cls);

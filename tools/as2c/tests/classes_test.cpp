@@ -128,6 +128,14 @@ TEST_F(As2cClasses, ClassesBeforeSwf7UseThePrototypeChain) {
               "a square 4\ntrue\n");
 }
 
+// A class whose field starts from another class's static comes after that class; in
+// first-use order it read the other class before it was defined.
+TEST_F(As2cClasses, FieldValuesOrderTheClassesTheyName) {
+    Write("Late.as", "class Late { static var copy:Number = Early.base + 1; }\n");
+    Write("Early.as", "class Early { static var base:Number = 41; }\n");
+    EXPECT_EQ(Run("trace(Late.copy); trace(Early.base);"), "42\n41\n");
+}
+
 TEST_F(As2cClasses, DynamicClassesTakeNewMembers) {
     Write("Bag.as", "dynamic class Bag { }\n");
     EXPECT_EQ(Run("var b:Bag = new Bag(); b.anything = 3; trace(b.anything);"), "3\n");

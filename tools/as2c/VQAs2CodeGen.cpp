@@ -171,14 +171,7 @@ void VQAs2CodeGen::EmitFunction(VQAs2Function& fn, const std::string& name, cons
 void VQAs2CodeGen::EmitFunctionBody(VQAs2Function& fn, const VQAs2Class* cls) {
     if (fn.implicitSuper) {
         m_w->PushNumber(0);
-        if (m_f->df2) {
-            EmitSuper();
-            m_w->PushUndefined();
-            Op(Op::kCallMethod);
-        } else {
-            m_w->PushString("super");
-            Op(Op::kCallFunction);
-        }
+        EmitSuperCall();
         Op(Op::kPop);
     }
     EmitBody(fn.body);
@@ -534,6 +527,19 @@ void VQAs2CodeGen::EmitPreloaded(int reg, const char* name) {
     }
     m_w->PushString(name);
     Op(Op::kGetVariable);
+}
+
+void VQAs2CodeGen::EmitSuperCall() {
+    // The arguments and their count are on the stack. The preloaded super is called as a
+    // method without a name; before DefineFunction2, super is called by name.
+    if (m_f->df2) {
+        EmitSuper();
+        m_w->PushUndefined();
+        Op(Op::kCallMethod);
+    } else {
+        m_w->PushString("super");
+        Op(Op::kCallFunction);
+    }
 }
 
 void VQAs2CodeGen::EmitThis() { EmitPreloaded(m_f->fn->thisReg, "this"); }
@@ -957,16 +963,7 @@ void VQAs2CodeGen::EmitCall(VQAs2Expr& e, bool value) {
     }
     EmitArguments(e, 1);
     switch (callee.kind) {
-        case EK::kSuper:
-            if (m_f->df2) {
-                EmitSuper();
-                m_w->PushUndefined();
-                Op(Op::kCallMethod);
-            } else {
-                m_w->PushString("super");
-                Op(Op::kCallFunction);
-            }
-            break;
+        case EK::kSuper: EmitSuperCall(); break;
         case EK::kName:
             if (InRegister(callee)) {
                 m_w->PushRegister(callee.var->reg);

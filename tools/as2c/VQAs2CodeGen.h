@@ -85,6 +85,7 @@ private:
     void EmitDelete(VQAs2Expr& target, bool value);
     void EmitThis();
     void EmitSuper();
+    void EmitSuperCall();  // super(...): the superclass's constructor on this
     // A name the function may hold preloaded in a register (0: none): the register, else
     // the name looked up.
     void EmitPreloaded(int reg, const char* name);

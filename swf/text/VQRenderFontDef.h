@@ -24,6 +24,7 @@
 #include "swf/core/VQRenderDefinition.h"
 
 class VQFont;
+class VQGlyphOutline;
 class VQRenderFontInfoDef;
 
 struct VQKerningRecord {
@@ -104,6 +105,9 @@ public:
     // character to the last one that has an outline becomes a glyph on a 1024-unit em.
     // False for a font the builder cannot use (see the source).
     bool BuildFromSystemFont(const VQFont& font, bool unloadAfterEncoding, bool ansiMetrics);
+    // The SHAPE record of a glyph outline whose coordinates are in units of an em of size
+    // em (y up), on the 1024-unit em of the font.
+    static std::vector<uint8_t> EncodeGlyphOutline(const VQGlyphOutline& outline, int32_t em);
 
     // The model.
     int32_t GetGlyphCount() const { return int32_t(m_glyphs.size()); }

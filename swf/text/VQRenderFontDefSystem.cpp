@@ -127,6 +127,10 @@ std::vector<uint8_t> EncodeGlyph(const VQGlyphOutline& outline, int32_t em) {
 
 }  // namespace
 
+std::vector<uint8_t> VQRenderFontDef::EncodeGlyphOutline(const VQGlyphOutline& outline, int32_t em) {
+    return EncodeGlyph(outline, em);
+}
+
 bool VQRenderFontDef::BuildFromSystemFont(const VQFont& font, bool unloadAfterEncoding, bool ansiMetrics) {
     const VQEnumLogFont& description = font.GetEnumLogFont();
     if (StartsWithPunctuation(description.elfFullName)) return false;

@@ -1,0 +1,1 @@
+interface Fz extends Other { function m(a:Number):Void; }

@@ -1,0 +1,1 @@
+intrinsic class Fz { static function run(f):Void; function m(x):Number; }

@@ -1,0 +1,2 @@
+var n:Number = 'x';
+if (n > ) trace(1);

@@ -1,0 +1,2 @@
+#include "missing.as"
+trace(1);

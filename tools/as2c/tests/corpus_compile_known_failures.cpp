@@ -9,7 +9,6 @@
 const std::map<std::string, std::string>& VQAs2CorpusKnownDifferences() {
     static const std::map<std::string, std::string> differences = {
         // Timeline or library.
-        {"avm1/bitmap_filters", "timeline or library: clips of assets.swf, which its compiler merged into the movie"},
         {"avm1/button_keypress_vs_tab", "timeline or library: buttons and text fields placed on the stage"},
         {"avm1/clip_constructors", "timeline or library: classes linked to library symbols (no script names them)"},
         {"avm1/clip_event_propagation_order", "timeline or library: classes linked to library symbols of test.xml"},

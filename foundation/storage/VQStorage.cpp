@@ -396,6 +396,10 @@ void VQStorage::CloseContents(bool save) {
     for (int i = 1; i < m_contents->GetEntryCount(); ++i)
         if (VQStorageStream* stream = m_contents->GetEntry(i)->stream) stream->Close();
     m_contents->Flush();
+    // Deleted streams leave nothing in the saved file: the blocks they freed (and any
+    // a file came with) are cleared.
+    std::vector<uint8_t> zero(m_blockSize, 0);
+    for (uint32_t block : m_contents->GetFreeBlockList()) WriteBlock(zero.data(), block);
     m_contents->RemoveAll();
 }
 

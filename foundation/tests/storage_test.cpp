@@ -653,10 +653,53 @@ TEST_F(VQStorageTest, AWriterKilledMidSaveLeavesAWholeFile) {
         ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenRead, &error)) << error.what();
         EXPECT_GE(generationOf(storage), 0);
         storage.Close();
-        // The killed writer's working file is the only trace it leaves.
-        for (const std::string& name : Files())
-            if (name != "doc.vqcs") std::filesystem::remove(m_dir + "/" + name);
+        // The killed writer's working file is the only trace it leaves, and the next
+        // writer removes it (without the mend it stayed for ever).
+        ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenUpdate, &error)) << error.what();
+        storage.Abort();
+        EXPECT_EQ(Files(), std::vector<std::string>{"doc.vqcs"});
     }
+}
+
+TEST_F(VQStorageTest, OnlyUnheldWorkingFilesOfTheDocumentAreRemoved) {
+    {
+        VQStorage storage;
+        ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenCreate));
+        storage.Close();
+    }
+    const std::vector<std::string> others = {".doc.vqcs~1234567",  ".doc.vqcs~123456789", ".doc.vqcs~1234567g",
+                                             ".other.vqcs~0badf00d", "doc.vqcs~0badf00d",  "stale-link"};
+    for (const std::string& name : others) WriteFile(Native(name.c_str()), {1, 2, 3});
+    WriteFile(Native(".doc.vqcs~0badf00d"), {1, 2, 3});
+    // A link named like a working file is left alone, and what it points at too.
+    ASSERT_EQ(::symlink(Native("stale-link").c_str(), Native(".doc.vqcs~cafe0001").c_str()), 0);
+    std::vector<std::string> all = others;
+    all.insert(all.end(), {".doc.vqcs~0badf00d", ".doc.vqcs~cafe0001", "doc.vqcs"});
+    std::sort(all.begin(), all.end());
+
+    VQStorage storage;
+    ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenRead));
+    storage.Close();
+    EXPECT_EQ(Files(), all);  // readers remove nothing
+
+    ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenUpdate));
+    storage.Close();
+    std::vector<std::string> kept = others;
+    kept.insert(kept.end(), {".doc.vqcs~cafe0001", "doc.vqcs"});
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Files(), kept);
+    EXPECT_EQ(ReadFile(Native("stale-link")), (std::vector<uint8_t>{1, 2, 3}));
+
+    // A working file that a live writer holds stays: two writers creating one new file.
+    VQStorage first, second;
+    ASSERT_TRUE(first.Open(Path("new.vqcs"), VQStorage::kOpenCreate));
+    ASSERT_TRUE(WriteStream(first, u"A", Pattern(10, 1)));
+    ASSERT_TRUE(second.Open(Path("new.vqcs"), VQStorage::kOpenCreate));
+    first.Close();  // its working file is still there to be renamed
+    ASSERT_TRUE(first.Open(Path("new.vqcs"), VQStorage::kOpenRead));
+    EXPECT_EQ(ReadStream(first, u"A"), Pattern(10, 1));
+    first.Close();
+    second.Abort();
 }
 
 // ---- damaged files ----

@@ -347,7 +347,10 @@ TEST(VQFile, EveryOpenModeAndNeverAppend) {
         {0, false, false, true, false, false},                                    // r
         {VQFile::modeReadWrite, false, false, true, true, false},                 // r+
         {VQFile::modeWrite, true, false, false, true, true},                      // a
-        {VQFile::modeWrite | VQFile::modeReadWrite, true, false, false, true, true},  // a
+        // A read bit with write reads too (without the mend, 0x3 and 0x6 opened write-only).
+        {VQFile::modeRead | VQFile::modeWrite, true, false, true, true, true},       // a+
+        {VQFile::modeWrite | VQFile::modeReadWrite, true, false, true, true, true},  // a+
+        {VQFile::modeCreate | VQFile::modeRead | VQFile::modeWrite, true, true, true, true, false},  // w+
         {VQFile::modeCreate, true, true, true, true, false},                      // w+
         {VQFile::modeCreate | VQFile::modeReadWrite, true, true, true, true, false},  // w+
         {VQFile::modeCreate | VQFile::modeWrite, true, true, false, true, false},  // w
@@ -579,4 +582,59 @@ TEST(VQFile, ReadLineOfWindows1252Text) {
     ASSERT_TRUE(f.ReadLine(line));
     EXPECT_EQ(line, u"\u00e9");  // a high byte at the very end
     EXPECT_FALSE(f.ReadLine(line));
+}
+
+// Without the mend, the gaps held whatever the heap held (4,984 bytes of an old pattern).
+TEST(VQMemoryFile, BytesSkippedByLengtheningReadAsZeros) {
+    // Memory that held other bytes before the file took it.
+    struct Recycled : VQMemoryFile {
+        using VQMemoryFile::VQMemoryFile;
+        uint8_t* Alloc(uint32_t size) override {
+            auto* block = VQMemoryFile::Alloc(size);
+            std::memset(block, 0xA5, size);
+            return block;
+        }
+        uint8_t* Realloc(uint8_t* block, uint32_t size) override {
+            uint32_t old = GetAllocatedSize();
+            block = VQMemoryFile::Realloc(block, size);
+            if (size > old) std::memset(block + old, 0xA5, size - old);
+            return block;
+        }
+    };
+    auto contents = [](VQMemoryFile& f) {
+        std::string bytes(size_t(f.GetLength()), '?');
+        f.Seek(0, VQFile::begin);
+        EXPECT_EQ(f.Read(bytes.data(), uint32_t(bytes.size())), bytes.size());
+        return bytes;
+    };
+    {
+        Recycled f(4096);
+        f.Write("ab", 2);
+        f.Seek(5000, VQFile::begin);
+        f.Write("z", 1);
+        EXPECT_EQ(contents(f), "ab" + std::string(4998, '\0') + "z");
+    }
+    {
+        // A shorter length and a longer one again: the cut bytes do not come back.
+        Recycled f(64);
+        f.Write("abcdef", 6);
+        f.SetLength(2);
+        f.SetLength(300);
+        EXPECT_EQ(contents(f), "ab" + std::string(298, '\0'));
+        f.SetLength(1);
+        f.Seek(4, VQFile::begin);
+        f.Write("x", 1);
+        EXPECT_EQ(contents(f), std::string("a\0\0\0x", 5));
+    }
+    {
+        // Direct writes past the end.
+        Recycled f(64);
+        f.Write("ab", 2);
+        f.Seek(10, VQFile::begin);
+        void *start = nullptr, *end = nullptr;
+        ASSERT_EQ(f.GetBufferPtr(VQFile::bufferWrite, 1, &start, &end), 1u);
+        *static_cast<char*>(start) = 'q';
+        f.GetBufferPtr(VQFile::bufferCommit, 1, nullptr, nullptr);
+        EXPECT_EQ(contents(f), std::string("ab\0\0\0\0\0\0\0\0q", 11));
+    }
 }

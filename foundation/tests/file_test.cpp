@@ -12,6 +12,7 @@
 #include "foundation/archive/VQArchive.h"
 #include "foundation/io/VQFile.h"
 #include "foundation/io/VQMemoryFile.h"
+#include "foundation/io/VQStoredPath.h"
 #include "foundation/object/VQNamedObject.h"
 #include "foundation/text/VQPath.h"
 
@@ -636,5 +637,74 @@ TEST(VQMemoryFile, BytesSkippedByLengtheningReadAsZeros) {
         *static_cast<char*>(start) = 'q';
         f.GetBufferPtr(VQFile::bufferCommit, 1, nullptr, nullptr);
         EXPECT_EQ(contents(f), std::string("ab\0\0\0\0\0\0\0\0q", 11));
+    }
+}
+
+// Without the mend, "..\\" steps and absolute references led anywhere (the folder
+// "Z:\\home\\me\\lib" with "..\\..\\..\\etc\\passwd" gave "/etc/passwd").
+TEST(VQStoredPath, ReferencesResolveInsideTheirFolderOnly) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Native("lib/sub"));
+    const std::string lib = dir.Native("lib");
+    const VQString folder = VQPathFromNative(lib);
+    struct Case {
+        VQString reference;
+        const char* resolved;  // below the folder; null: refused
+    } cases[] = {
+        {u"a.png", "a.png"},
+        {u".\\a.png", "a.png"},
+        {u"sub\\b.png", "sub/b.png"},
+        {u"sub/b.png", "sub/b.png"},
+        {u"sub\\..\\a.png", "a.png"},
+        {u".\\.\\sub\\\\b.png", "sub/b.png"},
+        {VQPathFromNative(lib + "/sub/b.png"), "sub/b.png"},
+        {u"..\\a.png", nullptr},
+        {u"sub\\..\\..\\a.png", nullptr},
+        {u"../a.png", nullptr},
+        {u"..\\..\\..\\..\\..\\..\\..\\..\\etc\\passwd", nullptr},
+        {u"\\etc\\passwd", nullptr},
+        {u"/etc/passwd", nullptr},
+        {u"Z:\\etc\\passwd", nullptr},
+        {u"C:\\lib\\a.png", nullptr},
+        {VQPathFromNative(lib + "rary/a.png"), nullptr},  // a folder whose name begins alike
+        {VQPathFromNative(lib), nullptr},
+        {u".", nullptr},
+        {u"sub\\..", nullptr},
+        {u"", nullptr},
+        {VQString(u"a.png\0/../../x", 15), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference.ToUtf8());
+        std::string native = "untouched";
+        bool resolved = VQResolveStoredPath(folder, c.reference, native);
+        EXPECT_EQ(resolved, c.resolved != nullptr);
+        EXPECT_EQ(native, c.resolved ? lib + "/" + c.resolved : "untouched");
+    }
+}
+
+TEST(VQStoredPath, NamesMadeOnWindowsFindTheirFileInAnotherCase) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Native("lib/Media"));
+    for (const char* name : {"lib/Media/Logo.PNG", "lib/dup.png", "lib/DUP.png", "lib/exact.png", "lib/EXACT.png"})
+        WriteAll(dir.Native(name), "x");
+    const std::string lib = dir.Native("lib");
+    const VQString folder = VQPathFromNative(lib);
+    struct Case {
+        const char16_t* reference;
+        const char* resolved;
+    } cases[] = {
+        {u"media\\logo.png", "Media/Logo.PNG"},  // every step in another case
+        {u"Media\\LOGO.png", "Media/Logo.PNG"},
+        {u"exact.png", "exact.png"},              // the exact name wins
+        {u"Exact.png", "Exact.png"},              // two other spellings: none is taken
+        {u"Dup.png", "Dup.png"},
+        {u"media\\missing.png", "Media/missing.png"},
+        {u"other\\logo.png", "other/logo.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(VQString(c.reference).ToUtf8());
+        std::string native;
+        ASSERT_TRUE(VQResolveStoredPath(folder, VQString(c.reference), native));
+        EXPECT_EQ(native, lib + "/" + c.resolved);
     }
 }

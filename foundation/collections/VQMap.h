@@ -164,7 +164,6 @@ public:
         });
         return agree && chained == size_t(m_count);
     }
-    bool HasIndex() const { return m_index.IsBuilt(); }
 
 protected:
     Traits& MapTraits() { return m_traits; }

@@ -84,6 +84,19 @@ void PutTag(Bytes& b, int code, const Bytes& body) {
     b.insert(b.end(), body.begin(), body.end());
 }
 
+// An uncompressed movie (SWF 8) of the given tags, ShowFrame and End included.
+Bytes MovieOf(const Bytes& tags, uint16_t frames) {
+    static const uint8_t kHeader[] = {'F', 'W', 'S', 8, 0, 0, 0, 0, 0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00, 0, 24};
+    Bytes movie(sizeof kHeader + 2 + tags.size());
+    std::memcpy(movie.data(), kHeader, sizeof kHeader);
+    movie[sizeof kHeader] = uint8_t(frames);
+    movie[sizeof kHeader + 1] = uint8_t(frames >> 8);
+    std::memcpy(movie.data() + sizeof kHeader + 2, tags.data(), tags.size());
+    uint32_t length = uint32_t(movie.size());
+    for (int i = 0; i < 4; ++i) movie[size_t(4 + i)] = uint8_t(length >> (8 * i));
+    return movie;
+}
+
 // An uncompressed movie of about 8 MB: tags of the given body size, a frame each 64 tags.
 Bytes MadeUpMovie(size_t tagBody) {
     Bytes tags;
@@ -96,33 +109,25 @@ Bytes MadeUpMovie(size_t tagBody) {
     }
     PutTag(tags, 1, {});
     PutTag(tags, 0, {});
-    uint16_t frames = uint16_t(std::min<size_t>(count / 64 + 1, 65535));
-    static const uint8_t kHeader[] = {'F', 'W', 'S', 8, 0, 0, 0, 0, 0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00, 0, 24};
-    Bytes movie(sizeof kHeader + 2 + tags.size());
-    std::memcpy(movie.data(), kHeader, sizeof kHeader);
-    movie[sizeof kHeader] = uint8_t(frames);
-    movie[sizeof kHeader + 1] = uint8_t(frames >> 8);
-    std::memcpy(movie.data() + sizeof kHeader + 2, tags.data(), tags.size());
-    uint32_t length = uint32_t(movie.size());
-    for (int i = 0; i < 4; ++i) movie[size_t(4 + i)] = uint8_t(length >> (8 * i));
-    return movie;
+    return MovieOf(tags, uint16_t(std::min<size_t>(count / 64 + 1, 65535)));
 }
 
-// A movie of many definitions whose bodies the library keeps whole (shapes, when the
-// renderer is not linked), each placed once: the writer's dependency walk over them.
-Bytes KeptWholeDefinitions(int count) {
+// Definitions 1..count whose bodies the library keeps whole (shapes, when the renderer
+// is not linked), then a placement of each.
+Bytes DefinedAndPlaced(int count) {
     Bytes tags;
     for (int id = 1; id <= count; ++id) PutTag(tags, 2, {uint8_t(id), uint8_t(id >> 8), 0, 0, 0, 0});
     for (int id = 1; id <= count; ++id) PutTag(tags, 26, {0x02, uint8_t(id), uint8_t(id >> 8), uint8_t(id), uint8_t(id >> 8)});
+    return tags;
+}
+
+// A movie of many definitions kept whole, each placed once: the writer's dependency
+// walk over them.
+Bytes KeptWholeDefinitions(int count) {
+    Bytes tags = DefinedAndPlaced(count);
     PutTag(tags, 1, {});
     PutTag(tags, 0, {});
-    static const uint8_t kHeader[] = {'F', 'W', 'S', 8, 0, 0, 0, 0, 0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00, 0, 24, 1, 0};
-    Bytes movie(sizeof kHeader + tags.size());
-    std::memcpy(movie.data(), kHeader, sizeof kHeader);
-    std::memcpy(movie.data() + sizeof kHeader, tags.data(), tags.size());
-    uint32_t length = uint32_t(movie.size());
-    for (int i = 0; i < 4; ++i) movie[size_t(4 + i)] = uint8_t(length >> (8 * i));
-    return movie;
+    return MovieOf(tags, 1);
 }
 
 void PutU16(Bytes& b, uint32_t v) {
@@ -141,8 +146,7 @@ std::string SymbolName(int id) { return "symbol_" + std::to_string(id); }
 // blocks whose constant pools name every symbol: reading enters every name, writing
 // looks every pool entry up by name.
 Bytes NamedDefinitions(int count) {
-    Bytes tags;
-    for (int id = 1; id <= count; ++id) PutTag(tags, 2, {uint8_t(id), uint8_t(id >> 8), 0, 0, 0, 0});
+    Bytes tags = DefinedAndPlaced(count);
     Bytes exports;
     PutU16(exports, uint32_t(count));
     for (int id = 1; id <= count; ++id) {
@@ -150,7 +154,6 @@ Bytes NamedDefinitions(int count) {
         PutText(exports, SymbolName(id));
     }
     PutTag(tags, 56, exports);
-    for (int id = 1; id <= count; ++id) PutTag(tags, 26, {0x02, uint8_t(id), uint8_t(id >> 8), uint8_t(id), uint8_t(id >> 8)});
     constexpr int kNamesPerBlock = 100;
     for (int first = 1; first <= count; first += kNamesPerBlock) {
         int last = std::min(count, first + kNamesPerBlock - 1);
@@ -165,13 +168,7 @@ Bytes NamedDefinitions(int count) {
     }
     PutTag(tags, 1, {});
     PutTag(tags, 0, {});
-    static const uint8_t kHeader[] = {'F', 'W', 'S', 8, 0, 0, 0, 0, 0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00, 0, 24, 1, 0};
-    Bytes movie(sizeof kHeader + tags.size());
-    std::memcpy(movie.data(), kHeader, sizeof kHeader);
-    std::memcpy(movie.data() + sizeof kHeader, tags.data(), tags.size());
-    uint32_t length = uint32_t(movie.size());
-    for (int i = 0; i < 4; ++i) movie[size_t(4 + i)] = uint8_t(length >> (8 * i));
-    return movie;
+    return MovieOf(tags, 1);
 }
 
 // Time per definition: constant when reading and writing scale linearly.

@@ -1,10 +1,12 @@
 // Throughput of the archive's typed values and of storage streams: writing a
 // document stream by stream (with the save that renames the new file over the old),
-// and reading it back.
+// reading it back, and saving after deleting half of its streams (whose blocks the
+// save clears).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,21 +50,24 @@ std::string ScratchFile() {
     return std::string(pattern) + "/doc.vqcs";
 }
 
+// A new document of count streams "S0", "S1", ... holding the bytes.
+void WriteDocument(const std::string& path, int count, const std::vector<uint8_t>& bytes) {
+    VQStorage storage;
+    storage.Open(VQString::FromUtf8(path), VQStorage::kOpenCreate);
+    for (int i = 0; i < count; ++i) {
+        VQStreamFile file;
+        file.Open(&storage, VQString::Formatted(u"S%d", i), VQStorage::kStreamWrite);
+        file.Write(bytes.data(), uint32_t(bytes.size()));
+        file.Close();
+    }
+    storage.Close();
+}
+
 // state.range(0) streams of state.range(1) bytes each.
 void StorageSave(benchmark::State& state) {
     const std::string path = ScratchFile();
     const std::vector<uint8_t> bytes(size_t(state.range(1)), 0x5A);
-    for (auto _ : state) {
-        VQStorage storage;
-        storage.Open(VQString::FromUtf8(path), VQStorage::kOpenCreate);
-        for (int i = 0; i < state.range(0); ++i) {
-            VQStreamFile file;
-            file.Open(&storage, VQString::Formatted(u"S%d", i), VQStorage::kStreamWrite);
-            file.Write(bytes.data(), uint32_t(bytes.size()));
-            file.Close();
-        }
-        storage.Close();
-    }
+    for (auto _ : state) WriteDocument(path, int(state.range(0)), bytes);
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0) * state.range(1));
     ::unlink(path.c_str());
     ::rmdir(path.substr(0, path.rfind('/')).c_str());
@@ -72,17 +77,7 @@ BENCHMARK(StorageSave)->Args({10, 100000})->Args({200, 1000})->Unit(benchmark::k
 void StorageRead(benchmark::State& state) {
     const std::string path = ScratchFile();
     const std::vector<uint8_t> bytes(size_t(state.range(1)), 0x5A);
-    {
-        VQStorage storage;
-        storage.Open(VQString::FromUtf8(path), VQStorage::kOpenCreate);
-        for (int i = 0; i < state.range(0); ++i) {
-            VQStreamFile file;
-            file.Open(&storage, VQString::Formatted(u"S%d", i), VQStorage::kStreamWrite);
-            file.Write(bytes.data(), uint32_t(bytes.size()));
-            file.Close();
-        }
-        storage.Close();
-    }
+    WriteDocument(path, int(state.range(0)), bytes);
     std::vector<uint8_t> back(bytes.size());
     for (auto _ : state) {
         // Opening checks every chain and the free list.
@@ -100,6 +95,29 @@ void StorageRead(benchmark::State& state) {
     ::rmdir(path.substr(0, path.rfind('/')).c_str());
 }
 BENCHMARK(StorageRead)->Args({10, 100000})->Args({200, 1000})->Unit(benchmark::kMillisecond);
+
+// A document of state.range(0) streams of state.range(1) bytes; each iteration opens it
+// for update, deletes every other stream and saves.
+void StorageSaveAfterDeletes(benchmark::State& state) {
+    const std::string path = ScratchFile();
+    const std::string original = path + ".original";
+    const std::vector<uint8_t> bytes(size_t(state.range(1)), 0x5A);
+    WriteDocument(original, int(state.range(0)), bytes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        VQStorage storage;
+        storage.Open(VQString::FromUtf8(path), VQStorage::kOpenUpdate);
+        for (int i = 0; i < state.range(0); i += 2) storage.RemoveStream(VQString::Formatted(u"S%d", i));
+        storage.Close();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0) / 2 * state.range(1));
+    ::unlink(path.c_str());
+    ::unlink(original.c_str());
+    ::rmdir(path.substr(0, path.rfind('/')).c_str());
+}
+BENCHMARK(StorageSaveAfterDeletes)->Args({200, 40000})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,10 +2,17 @@
 // Chained hash maps. New keys go to the head of their bucket's chain; iteration runs
 // bucket 0 to size - 1, each chain from its head. That order decides the byte order
 // of stored maps, so the bucket rule of each map is part of the stored format.
+//
+// The bucket count stays as small as the format has it, so a large map's chains are
+// long. Beyond kIndexThreshold entries a map therefore also keeps an index of its nodes
+// by a full hash of the key (VQHashIndex), and the chains are doubly linked: finding,
+// adding and removing a key then cost the same at any size, and the chains still
+// decide the order.
 
 #include <cstdint>
 #include <new>
 
+#include "foundation/collections/VQHashIndex.h"
 #include "foundation/collections/VQPlex.h"
 #include "foundation/errors/VQException.h"
 #include "foundation/object/VQObject.h"
@@ -15,16 +22,21 @@
 // The start position of an iteration (used only when the map is not empty).
 inline VQPosition VQBeforeStartPosition() { return reinterpret_cast<VQPosition>(intptr_t(-1)); }
 
-// Hash and equality of the number-like keys: bucket (key >> 4) mod size.
+// Hash and equality of the number-like keys: bucket (key >> 4) mod size. The index
+// hashes the whole key.
 template <typename Key>
 struct VQShiftHashTraits {
     static uint32_t Hash(Key key) { return uint32_t(uintptr_t(key) >> 4); }
+    static uint64_t IndexHash(Key key, uint32_t /*hash*/) { return uint64_t(uintptr_t(key)); }
     static bool Equal(Key a, Key b) { return a == b; }
 };
 
 template <typename Key, typename Value, typename Traits = VQShiftHashTraits<Key>>
 class VQHashMapCore {
 public:
+    // Maps of more entries than this keep the index.
+    static constexpr int kIndexThreshold = 32;
+
     explicit VQHashMapCore(int blockSize = 10, Traits traits = Traits()) : m_pool(blockSize), m_traits(traits) {}
     VQHashMapCore(const VQHashMapCore&) = delete;
     VQHashMapCore& operator=(const VQHashMapCore&) = delete;
@@ -49,8 +61,7 @@ public:
                 for (Node* node = m_table[b]; node;) {
                     Node* next = node->next;
                     node->bucket = m_traits.Hash(node->key) % size;
-                    node->next = table[node->bucket];
-                    table[node->bucket] = node;
+                    LinkAtHead(table, node);
                     node = next;
                 }
         }
@@ -61,35 +72,37 @@ public:
 
     // Pointer to the value of key, or null.
     Value* Find(const Key& key) const {
-        uint32_t bucket;
-        Node* node = FindNode(key, bucket);
+        Hashes hashes;
+        Node* node = FindNode(key, hashes);
         return node ? &node->value : nullptr;
     }
     // The value of key, inserted (value-initialised) when absent.
     Value& operator[](const Key& key) {
-        uint32_t bucket;
-        if (Node* node = FindNode(key, bucket)) return node->value;
+        Hashes hashes;
+        if (Node* node = FindNode(key, hashes)) return node->value;
         if (!m_table) InitHashTable(m_tableSize, true);
+        // Room in the index first: nothing can fail once the node is linked.
+        if (m_index.IsBuilt()) m_index.Reserve(size_t(m_count) + 1);
+        else if (m_count + 1 > kIndexThreshold) BuildIndex(size_t(m_count) + 1);
         void* storage = m_pool.Take();
-        Node* node = new (storage) Node{m_table[bucket], bucket, key, Value()};
-        m_table[bucket] = node;
+        Node* node = new (storage) Node{nullptr, nullptr, hashes.bucket, key, Value()};
+        LinkAtHead(m_table, node);
         ++m_count;
+        if (m_index.IsBuilt()) m_index.Insert(hashes.index, node);
         return node->value;
     }
     bool RemoveKey(const Key& key) {
-        if (!m_table) return false;
-        uint32_t bucket = m_traits.Hash(key) % m_tableSize;
-        for (Node** link = &m_table[bucket]; *link; link = &(*link)->next) {
-            Node* node = *link;
-            if (m_traits.Equal(node->key, key)) {
-                *link = node->next;
-                node->~Node();
-                m_pool.Give(node);
-                if (--m_count == 0) RemoveAll();
-                return true;
-            }
-        }
-        return false;
+        Hashes hashes;
+        Node* node = FindNode(key, hashes);
+        if (!node) return false;
+        if (m_index.IsBuilt()) m_index.Erase(hashes.index, node);
+        if (node->previous) node->previous->next = node->next;
+        else m_table[node->bucket] = node->next;
+        if (node->next) node->next->previous = node->previous;
+        node->~Node();
+        m_pool.Give(node);
+        if (--m_count == 0) RemoveAll();
+        return true;
     }
     void RemoveAll() {
         if (m_table) {
@@ -103,6 +116,7 @@ public:
         delete[] m_table;
         m_table = nullptr;
         m_count = 0;
+        m_index.Clear();
         m_pool.FreeAll();
     }
 
@@ -131,21 +145,73 @@ public:
             for (Node* node = m_table[b]; node; node = node->next) visit(node->key, node->value);
     }
 
+    // True when the index holds exactly the nodes of the chains, each under its key's
+    // hash (for tests).
+    bool IndexAgreesWithChains() const {
+        if (!m_index.IsBuilt()) return m_count <= kIndexThreshold;
+        if (m_index.GetCount() != size_t(m_count)) return false;
+        bool agree = true;
+        size_t chained = 0;
+        ForEachNode([&](const Node& node) {
+            ++chained;
+            const Key& key = node.key;
+            const Node* found = m_index.Find(HashesOf(key).index,
+                                             [&](const Node& other) { return m_traits.Equal(other.key, key); });
+            if (found != &node) agree = false;
+        });
+        m_index.ForEach([&](uint64_t hash, const Node& node) {
+            if (hash != HashesOf(node.key).index) agree = false;
+        });
+        return agree && chained == size_t(m_count);
+    }
+
 protected:
     Traits& MapTraits() { return m_traits; }
 
 private:
     struct Node {
         Node* next;
+        Node* previous;  // null at the head of its chain
         uint32_t bucket;
         Key key;
         Value value;
     };
 
-    Node* FindNode(const Key& key, uint32_t& bucket) const {
-        bucket = m_traits.Hash(key) % m_tableSize;
+    static void LinkAtHead(Node** table, Node* node) {
+        node->previous = nullptr;
+        node->next = table[node->bucket];
+        if (node->next) node->next->previous = node;
+        table[node->bucket] = node;
+    }
+
+    template <typename Visit>
+    void ForEachNode(Visit&& visit) const {
+        if (!m_table) return;
+        for (uint32_t b = 0; b < m_tableSize; ++b)
+            for (const Node* node = m_table[b]; node; node = node->next) visit(*node);
+    }
+
+    void BuildIndex(size_t count) {
+        m_index.Reserve(count);
+        ForEachNode([&](const Node& node) { m_index.Insert(HashesOf(node.key).index, const_cast<Node*>(&node)); });
+    }
+
+    // A key's bucket and its hash in the index, from one pass over the key.
+    struct Hashes {
+        uint32_t bucket = 0;
+        uint64_t index = 0;
+    };
+    Hashes HashesOf(const Key& key) const {
+        uint32_t hash = m_traits.Hash(key);
+        return Hashes{hash % m_tableSize, m_traits.IndexHash(key, hash)};
+    }
+
+    Node* FindNode(const Key& key, Hashes& hashes) const {
+        hashes = HashesOf(key);
         if (!m_table) return nullptr;
-        for (Node* node = m_table[bucket]; node; node = node->next)
+        if (m_index.IsBuilt())
+            return m_index.Find(hashes.index, [&](const Node& node) { return m_traits.Equal(node.key, key); });
+        for (Node* node = m_table[hashes.bucket]; node; node = node->next)
             if (m_traits.Equal(node->key, key)) return node;
         return nullptr;
     }
@@ -161,6 +227,7 @@ private:
     int m_count = 0;
     VQNodePool<Node> m_pool;
     Traits m_traits;
+    VQHashIndex<Node> m_index;
 };
 
 class VQMapDWordToDWord : public VQObject, public VQHashMapCore<uint32_t, uint32_t> {
@@ -216,6 +283,8 @@ public:
 struct VQStringKeyTraits {
     bool caseSensitive = true;
     uint32_t Hash(const VQString& key) const;
+    // The index takes the hash of the buckets (already the full 32 bits).
+    static uint64_t IndexHash(const VQString& /*key*/, uint32_t hash) { return hash; }
     bool Equal(const VQString& a, const VQString& b) const {
         return caseSensitive ? a == b : VQStrCmpNoCase(a.c_str(), b.c_str()) == 0;
     }

@@ -66,11 +66,6 @@ bool DefaultDeflate(const uint8_t* info, size_t infoSize, const uint8_t* bits, s
 
 VQBitmapDeflateFunction s_deflate = &DefaultDeflate;
 
-[[noreturn]] void ThrowStored(int64_t at, const char16_t* what) {
-    VQThrowArchiveException(VQArchiveException::badFormat,
-                            VQString::Formatted(u"stored bitmap at byte %lld: %s", static_cast<long long>(at), what));
-}
-
 // Inflates exactly size bytes into out; false when the stream ends early or fails.
 bool InflateExactly(z_stream& zs, uint8_t* out, size_t size) {
     while (size > 0) {
@@ -531,10 +526,16 @@ void VQMemoryDIB::LoadFrom(VQArchive& ar) {
                                                     static_cast<long long>(start), version));
     uint32_t length = ar.ReadU32();
     if (length == 0) return;
-    int64_t at = ar.GetPosition();
-    if (length < kFileHeaderSize) ThrowStored(at, u"length shorter than the file header");
+    // The stored bytes are taken whole, so whatever they hold the object around the
+    // picture reads on from the right place.
     std::vector<uint8_t> bytes = ar.ReadBytes(length);
-    if (Get16(bytes.data()) != kBitmapFileType) ThrowStored(at, u"no \"BM\" file header");
+    // Without the file type the bytes are no picture at all: nothing changes.
+    if (bytes.size() < kFileHeaderSize || Get16(bytes.data()) != kBitmapFileType) return;
+    // A damaged picture loads empty.
+    if (!DecodeStored(bytes)) Free();
+}
+
+bool VQMemoryDIB::DecodeStored(const std::vector<uint8_t>& bytes) {
     uint32_t fileSize = Get32(bytes.data() + 2);
     uint32_t pixelOffset = Get32(bytes.data() + 10);
 
@@ -544,30 +545,27 @@ void VQMemoryDIB::LoadFrom(VQArchive& ar) {
         z_stream* zs;
         ~InflateEnd() { inflateEnd(zs); }
     } end{&zs};
-    zs.next_in = bytes.data() + kFileHeaderSize;
+    zs.next_in = const_cast<Bytef*>(bytes.data() + kFileHeaderSize);
     zs.avail_in = uInt(bytes.size() - kFileHeaderSize);
 
     // The header first: every size it implies is checked before pixels are read.
     uint8_t headerBytes[VQBitmapInfoHeader::kSize];
-    if (!InflateExactly(zs, headerBytes, sizeof headerBytes)) ThrowStored(at, u"header cannot be inflated");
+    if (!InflateExactly(zs, headerBytes, sizeof headerBytes)) return false;
     VQBitmapInfoHeader header = VQBitmapInfoHeader::Decode(headerBytes);
-    if (header.size != VQBitmapInfoHeader::kSize) ThrowStored(at, u"header size is not 40");
+    if (header.size != VQBitmapInfoHeader::kSize) return false;
     if (header.width < 1 || header.height < 1 || header.width > kMaxDimension || header.height > kMaxDimension)
-        ThrowStored(at, u"width or height out of range");
-    if (header.planes != 1 || !IsSupportedDepth(header.bitCount) || header.compression != 0)
-        ThrowStored(at, u"unsupported pixel format");
-    if (header.clrUsed > 256 || (header.bitCount <= 8 && header.clrUsed > (1u << header.bitCount)))
-        ThrowStored(at, u"palette too large for the depth");
+        return false;
+    if (header.planes != 1 || !IsSupportedDepth(header.bitCount) || header.compression != 0) return false;
+    if (header.clrUsed > 256 || (header.bitCount <= 8 && header.clrUsed > (1u << header.bitCount))) return false;
     uint32_t infoSize = VQBitmapInfoHeader::kSize + 4 * header.clrUsed;
     uint64_t imageSize = uint64_t(VQDIBStride(header.width, header.bitCount)) * uint64_t(header.height);
-    if (imageSize > kMaxImageBytes) ThrowStored(at, u"image too large");
-    if (header.sizeImage != 0 && header.sizeImage != imageSize) ThrowStored(at, u"image size disagrees with the header");
-    if (pixelOffset != kFileHeaderSize + infoSize) ThrowStored(at, u"pixel offset disagrees with the header");
-    if (fileSize != kFileHeaderSize + infoSize + imageSize) ThrowStored(at, u"file size disagrees with the header");
+    if (imageSize > kMaxImageBytes) return false;
+    if (header.sizeImage != 0 && header.sizeImage != imageSize) return false;
+    if (pixelOffset != kFileHeaderSize + infoSize) return false;
+    if (fileSize != kFileHeaderSize + infoSize + imageSize) return false;
     // zlib expands at most about 1032 times, so the stored bytes must be able to hold
     // what the header promises before anything that size is allocated.
-    if ((uint64_t(length) - kFileHeaderSize) * 1032 + 64 < infoSize + imageSize)
-        ThrowStored(at, u"more pixels than the stored data can hold");
+    if ((uint64_t(bytes.size()) - kFileHeaderSize) * 1032 + 64 < infoSize + imageSize) return false;
 
     std::unique_ptr<uint8_t[]> info(new (std::nothrow) uint8_t[infoSize]);
     std::unique_ptr<uint8_t[]> bits(new (std::nothrow) uint8_t[size_t(imageSize)]);
@@ -575,13 +573,12 @@ void VQMemoryDIB::LoadFrom(VQArchive& ar) {
     std::memcpy(info.get(), headerBytes, VQBitmapInfoHeader::kSize);
     if (!InflateExactly(zs, info.get() + VQBitmapInfoHeader::kSize, infoSize - VQBitmapInfoHeader::kSize) ||
         !InflateExactly(zs, bits.get(), size_t(imageSize)))
-        ThrowStored(at, u"pixel data cannot be inflated");
+        return false;
     // Nothing may follow the pixels.
     uint8_t extra;
     zs.next_out = &extra;
     zs.avail_out = 1;
-    if (inflate(&zs, Z_FINISH) != Z_STREAM_END || zs.avail_out != 1)
-        ThrowStored(at, u"data does not end after the pixels");
+    if (inflate(&zs, Z_FINISH) != Z_STREAM_END || zs.avail_out != 1) return false;
 
     uint32_t flags = m_flags;
     int32_t xRes = m_xResolution, yRes = m_yResolution;
@@ -598,4 +595,5 @@ void VQMemoryDIB::LoadFrom(VQArchive& ar) {
     m_flags = flags;
     m_xResolution = xRes;
     m_yResolution = yRes;
+    return true;
 }

@@ -155,9 +155,11 @@ public:
 
     // u32 version 1, u32 length, then (length > 0) the 14-byte BMP file header and
     // a zlib stream of the bitmap-info block and the pixels. A picture that cannot
-    // be compressed raises an exception rather than being stored as "no picture";
-    // a stored picture whose header disagrees with its data raises the archive
-    // exception (cause 11) before any pixel is read.
+    // be compressed raises an exception rather than being stored as "no picture".
+    // Loading takes the stored bytes whole: without "BM" they leave the picture as it
+    // was; a picture that cannot be inflated or whose header disagrees with its data
+    // loads empty (checked before any pixel is allocated), and the object around it
+    // reads on.
     void Serialize(VQArchive& archive) override;
 
     // ---- image library conversions (VQMemoryDIBImage.cpp) ----
@@ -202,6 +204,9 @@ private:
     bool CreateLike(const VQMemoryDIB& source);
     void StoreTo(VQArchive& archive) const;
     void LoadFrom(VQArchive& archive);
+    // The picture from its stored bytes ("BM" checked); false, changing nothing, when
+    // they are damaged.
+    bool DecodeStored(const std::vector<uint8_t>& bytes);
 
     int32_t m_xResolution = 0;
     int32_t m_yResolution = 0;

@@ -37,7 +37,8 @@ bool VQFile::Open(const VQString& path, uint32_t flags, VQFileException* error) 
     int oflags;
     bool toEnd = false;
     if (flags & (modeCreate | modeWrite)) {
-        bool readToo = !(flags & modeWrite);
+        // Create without write means read and write, and so does write with a read bit.
+        bool readToo = !(flags & modeWrite) || (flags & (modeRead | modeReadWrite));
         oflags = (readToo ? O_RDWR : O_WRONLY) | O_CREAT;
         if ((flags & modeCreate) && !(flags & modeNoTruncate)) oflags |= O_TRUNC;
         else toEnd = true;

@@ -40,8 +40,9 @@ public:
     virtual int64_t GetLength() const;
     // Modes: create or write: 'w' (truncate) when create is set without no-truncate,
     // else 'a' (keep the contents, start at the end; writes go where the position
-    // is, so lengths can be patched); '+' when the write bit is clear. Otherwise 'r',
-    // '+' with read-write. False (with error filled) on failure.
+    // is, so lengths can be patched); '+' when the write bit is clear or a read bit
+    // (read, read-write) is set. Otherwise 'r', '+' with read-write. False (with error
+    // filled) on failure.
     virtual bool Open(const VQString& path, uint32_t flags, VQFileException* error = nullptr);
     virtual uint32_t Read(void* buffer, uint32_t count);
     virtual void Write(const void* buffer, uint32_t count);

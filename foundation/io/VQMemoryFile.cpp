@@ -55,8 +55,15 @@ void VQMemoryFile::GrowFile(uint32_t size) {
 void VQMemoryFile::SetLength(int64_t length) {
     if (length < 0 || length > 0xFFFFFFFFll) VQThrowMemoryException();
     GrowFile(uint32_t(length));
+    ZeroGap(uint32_t(length));
     m_length = uint32_t(length);
     if (m_position > m_length) m_position = m_length;
+}
+
+// Bytes between the length and a point beyond it were never written (fresh heap, or
+// bytes cut off by a shorter length): the file shows them as zeros.
+void VQMemoryFile::ZeroGap(uint32_t to) {
+    if (to > m_length) std::memset(m_buffer + m_length, 0, to - m_length);
 }
 
 uint32_t VQMemoryFile::Read(void* buffer, uint32_t count) {
@@ -72,6 +79,7 @@ void VQMemoryFile::Write(const void* buffer, uint32_t count) {
     uint64_t end = uint64_t(m_position) + count;
     if (end > 0xFFFFFFFFull) VQThrowMemoryException();
     if (end > m_allocated) GrowFile(uint32_t(end));
+    ZeroGap(m_position);
     std::memmove(m_buffer + m_position, buffer, count);
     m_position = uint32_t(end);
     if (m_position > m_length) m_length = m_position;
@@ -105,6 +113,7 @@ uint32_t VQMemoryFile::GetBufferPtr(int command, uint32_t count, void** start, v
     case bufferCommit: {
         uint64_t end = uint64_t(m_position) + count;
         if (end > m_allocated) end = m_allocated;
+        ZeroGap(std::min(m_position, m_allocated));
         m_position = uint32_t(end);
         if (m_position > m_length) m_length = m_position;
         return 0;

@@ -1,6 +1,7 @@
 #pragma once
 // A file held in memory: a growable buffer (grow step > 0) or a fixed buffer with
-// contents (grow step 0) that cannot grow.
+// contents (grow step 0) that cannot grow. Bytes that lengthening the file skips over
+// (a write past the end, SetLength) read as zeros.
 
 #include "foundation/io/VQFile.h"
 
@@ -39,6 +40,9 @@ protected:
     virtual void GrowFile(uint32_t size);
 
 private:
+    // Zeroes the bytes from the length up to to (inside the allocation).
+    void ZeroGap(uint32_t to);
+
     uint32_t m_growStep = 0;
     uint32_t m_position = 0;
     uint32_t m_allocated = 0;

@@ -1,5 +1,6 @@
 #include "foundation/storage/VQStorage.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -65,6 +67,49 @@ bool CopyFile(int from, int to) {
         }
         in += n;
     }
+}
+
+// The working files of a target are "." + its name + "~" + eight hex digits, in its folder.
+constexpr size_t kWorkSuffixDigits = 8;
+
+std::string WorkFilePrefix(const std::string& targetPath) {
+    size_t slash = targetPath.rfind('/');
+    std::string base = targetPath.substr(slash == std::string::npos ? 0 : slash + 1);
+    return FolderOf(targetPath) + "/." + base + "~";
+}
+
+bool SameFile(int fd, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+// Removes the working files of the target that no process holds: a writer holds its
+// working file locked until it renames it, so one that can be locked was left by a
+// writer that died mid-save.
+void RemoveStaleWorkFiles(const std::string& targetPath) {
+    const std::string prefix = WorkFilePrefix(targetPath);
+    const std::string folder = FolderOf(targetPath);
+    const std::string namePrefix = prefix.substr(folder.size() + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() != namePrefix.size() + kWorkSuffixDigits || name.compare(0, namePrefix.size(), namePrefix) != 0)
+            continue;
+        if (!std::all_of(name.begin() + long(namePrefix.size()), name.end(),
+                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
+            continue;
+        std::string path = folder + "/" + name;
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -396,6 +441,10 @@ void VQStorage::CloseContents(bool save) {
     for (int i = 1; i < m_contents->GetEntryCount(); ++i)
         if (VQStorageStream* stream = m_contents->GetEntry(i)->stream) stream->Close();
     m_contents->Flush();
+    // Deleted streams leave nothing in the saved file: the blocks they freed (and any
+    // a file came with) are cleared.
+    std::vector<uint8_t> zero(m_blockSize, 0);
+    for (uint32_t block : m_contents->GetFreeBlockList()) WriteBlock(zero.data(), block);
     m_contents->RemoveAll();
 }
 
@@ -481,18 +530,25 @@ bool VQStorage::OpenDisk(const VQString& path, uint32_t flags, VQFileException* 
         return Fail(out, VQFileException::accessDenied, 5, path);
     }
 
-    // Writers work on a new file beside the target.
+    // Writers work on a new file beside the target, locked while they live.
+    RemoveStaleWorkFiles(m_targetPath);
     int work = -1;
     for (int attempt = 0; attempt < 16 && work < 0; ++attempt) {
         uint32_t salt = 0;
         if (::getrandom(&salt, sizeof salt, GRND_NONBLOCK) != sizeof salt) salt = uint32_t(::getpid()) * 2654435761u + uint32_t(attempt);
-        char suffix[16];
+        char suffix[kWorkSuffixDigits + 1];
         std::snprintf(suffix, sizeof suffix, "%08x", salt);
-        std::string folder = FolderOf(m_targetPath);
-        std::string base = m_targetPath.substr(m_targetPath.rfind('/') == std::string::npos ? 0 : m_targetPath.rfind('/') + 1);
-        m_workPath = folder + "/." + base + "~" + suffix;
+        m_workPath = WorkFilePrefix(m_targetPath) + suffix;
         work = ::open(m_workPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (work < 0 && errno != EEXIST) break;
+        if (work < 0) continue;
+        // Another writer's clean-up may have taken the file between its creation and the
+        // lock; then it is no longer at its name and another is made.
+        if (::flock(work, LOCK_EX) != 0 || !SameFile(work, m_workPath)) {
+            ::close(work);
+            work = -1;
+            errno = EEXIST;
+        }
     }
     if (work < 0) {
         int32_t os = OsError(errno);

@@ -8,6 +8,8 @@
 // file beside the target (a copy of an existing one) and Close() flushes it and
 // renames it over the target; a storage that is aborted, destroyed without Close()
 // or killed leaves the target as it was. The block format is the same either way.
+// A writer holds its working file locked; working files of the target that no process
+// holds (left by a writer killed mid-save) are removed by the next writer.
 // Advisory locks (flock) on the target stand in for the share modes: exclusive for
 // writers and for share mode 0x10, shared for readers with 0x20, none with 0x40.
 //

@@ -91,6 +91,7 @@ void VQStorageContents::RemoveAll() {
     CloseAllStreams();
     m_entries.clear();
     m_freeBlocks.RemoveAll();
+    m_tailDirtyTo = UINT32_MAX;
 }
 
 void VQStorageContents::Discard() {
@@ -100,9 +101,11 @@ void VQStorageContents::Discard() {
     }
     m_entries.clear();
     m_freeBlocks.RemoveAll();
+    m_tailDirtyTo = UINT32_MAX;
 }
 
 void VQStorageContents::Load(VQStorageStream* stream) {
+    m_tailDirtyTo = UINT32_MAX;
     VQStreamFile file;
     VQFileException error;
     if (!file.Attach(m_storage, stream, 0x1, &error))
@@ -132,6 +135,15 @@ void VQStorageContents::Save(VQStorageStream* stream) {
         VQArchive archive(&file, VQArchive::store);
         Serialize(archive);
         archive.Close();
+        // The stream never shrinks; what an earlier, longer directory left behind it
+        // (the names of deleted streams) is cleared, once.
+        uint32_t end = uint32_t(file.GetPosition());
+        uint32_t dirtyTo = std::min(m_tailDirtyTo, uint32_t(file.GetLength()));
+        if (end < dirtyTo) {
+            std::vector<uint8_t> zero(dirtyTo - end, 0);
+            file.Write(zero.data(), uint32_t(zero.size()));
+        }
+        m_tailDirtyTo = end;
         file.Close();
         if (takes == m_freeListTakes) return;
     }

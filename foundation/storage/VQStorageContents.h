@@ -86,4 +86,7 @@ private:
     std::vector<std::unique_ptr<VQStorageEntry>> m_entries;
     bool m_saving = false;
     uint32_t m_freeListTakes = 0;  // blocks taken from the free list, to spot a save that took one
+    // The directory stream may hold old bytes up to here beyond what was last saved
+    // (all of it in a file just read).
+    uint32_t m_tailDirtyTo = UINT32_MAX;
 };

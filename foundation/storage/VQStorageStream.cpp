@@ -30,10 +30,10 @@ uint32_t VQStorageStream::Create(VQStorage* storage, uint32_t streamId, uint32_t
     header.payloadSize = blockSize - kBlockHeaderSize;
     header.block = first;
     m_blocks.assign(1, header);
-    WriteHeaderOf(header);
-
+    // Written whole: a reused block's old payload must not show through.
     m_buffer.assign(blockSize, 0);
     header.Encode(m_buffer.data());
+    storage->WriteBlock(m_buffer.data(), first);
     m_dirty = false;
     m_streamId = streamId;
     m_flags = flags;
@@ -205,11 +205,12 @@ void VQStorageStream::ExtendChain() {
     header.previous = last.block;
     header.block = block;
     header.next = 0;
-    WriteHeaderOf(header);
-    m_blocks.push_back(header);
-    // The new block's old payload is never shown: the buffer starts zeroed.
+    // Written whole with a zero payload: a block taken from the free list still holds
+    // a deleted stream's bytes, and a block skipped by a seek may never be written.
     std::fill(m_buffer.begin(), m_buffer.end(), uint8_t(0));
     header.Encode(m_buffer.data());
+    m_storage->WriteBlock(m_buffer.data(), block);
+    m_blocks.push_back(header);
     m_current = int(m_blocks.size()) - 1;
     m_dirty = false;
 }
@@ -257,12 +258,15 @@ void VQStorageStream::Truncate() {
     FreeBlocks(m_storage->GetFreeBlockList(), false);
     m_blocks.front().next = 0;
     WriteHeaderOf(m_blocks.front());
-    if (m_current > 0) {
+    if (m_current != 0) {
         // The current block was freed: the first one becomes current again.
         m_current = -1;
         m_dirty = false;
         SeekBlock(0);
     }
+    // The old contents go too, so a write past the new end never shows them.
+    std::fill(m_buffer.begin() + kBlockHeaderSize, m_buffer.end(), uint8_t(0));
+    m_dirty = true;
     m_storage->GetContents().Flush();
     m_position = m_length = m_offset = 0;
 }

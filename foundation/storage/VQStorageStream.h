@@ -43,7 +43,7 @@ public:
     // Makes block index of the chain current; a stream open for writing extends its
     // chain to reach it.
     void SeekBlock(int index);
-    // Frees every block but the first; the stream becomes empty.
+    // Frees every block but the first and clears its payload; the stream becomes empty.
     void Truncate();
     // Pushes the blocks on the free list from the last to the first (all) or to the
     // second, and drops them from the table.

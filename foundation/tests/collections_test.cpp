@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "foundation/archive/VQArchive.h"
@@ -553,4 +557,147 @@ TEST(VQArray, GrowthStepsOfEveryArray) {
     EXPECT_EQ(stepped.GetCapacity(), 18);
     // Every slot up to the capacity is a constructed, empty string.
     for (int i = 0; i < stepped.GetSize(); ++i) EXPECT_TRUE(stepped[i].IsEmpty());
+}
+
+namespace {
+
+// A map of the plain kind, modelled simply: each key (by its folded form) with the
+// spelling it was first entered with, its value, and when it was entered. The map must
+// find what the model holds, and iterate bucket by bucket, newest entry first.
+struct MapModel {
+    struct Entry {
+        std::u16string spelling;
+        uint32_t value;
+        uint64_t entered;
+    };
+    std::map<std::u16string, Entry> entries;  // by folded key
+    uint64_t clock = 0;
+};
+
+constexpr size_t kIndexEdge = VQHashMapCore<uint32_t, uint32_t>::kIndexThreshold;
+
+std::u16string FoldAscii(std::u16string text) {
+    for (char16_t& c : text)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+    return text;
+}
+
+// Random inserts, overwrites, removals and renames (a removal and an insert under a
+// new name), with names that differ only in case, growing past the index threshold
+// and shrinking to nothing again; checked step by step against the model.
+template <typename Map, typename MakeKey, typename Fold, typename Bucket>
+void RunRandomEdits(Map& map, MakeKey makeKey, Fold fold, Bucket bucket, uint32_t seed) {
+    std::mt19937 random(seed);
+    MapModel model;
+    auto check = [&](int step) {
+        ASSERT_EQ(map.GetCount(), int(model.entries.size())) << "step " << step;
+        ASSERT_TRUE(map.IndexAgreesWithChains()) << "step " << step;
+        std::vector<const MapModel::Entry*> want;
+        for (const auto& [folded, entry] : model.entries) want.push_back(&entry);
+        std::sort(want.begin(), want.end(), [&](const MapModel::Entry* a, const MapModel::Entry* b) {
+            uint32_t ba = bucket(a->spelling), bb = bucket(b->spelling);
+            return ba != bb ? ba < bb : a->entered > b->entered;
+        });
+        size_t i = 0;
+        map.ForEach([&](const auto& key, uint32_t value) {
+            ASSERT_LT(i, want.size());
+            EXPECT_EQ(makeKey(want[i]->spelling), key) << "step " << step << " entry " << i;
+            EXPECT_EQ(want[i]->value, value) << "step " << step << " entry " << i;
+            ++i;
+        });
+        EXPECT_EQ(i, want.size()) << "step " << step;
+    };
+    for (int step = 0; step < 60000; ++step) {
+        // Grow to about 3,000 entries, shrink to none, and grow again.
+        bool growing = (step / 15000) % 2 == 0;
+        int op = int(random() % 10);
+        std::u16string name = fold.Random(random);
+        std::u16string folded = fold(name);
+        auto it = model.entries.find(folded);
+        if (op < (growing ? 6 : 2)) {
+            uint32_t value = random();
+            map[makeKey(name)] = value;
+            if (it == model.entries.end()) model.entries.emplace(folded, MapModel::Entry{name, value, model.clock++});
+            else it->second.value = value;
+        } else if (op < 9 || model.entries.empty()) {
+            if (!model.entries.empty() && random() % 2) {
+                // Remove a present key, spelled however the random name is.
+                auto victim = model.entries.begin();
+                std::advance(victim, random() % model.entries.size());
+                name = fold.Respell(victim->second.spelling, random);
+                it = victim;
+            }
+            EXPECT_EQ(map.RemoveKey(makeKey(name)), it != model.entries.end()) << "step " << step;
+            if (it != model.entries.end()) model.entries.erase(it);
+        } else {
+            // Rename: the entry leaves under one name and comes back under another.
+            auto victim = model.entries.begin();
+            std::advance(victim, random() % model.entries.size());
+            uint32_t value = victim->second.value;
+            ASSERT_TRUE(map.RemoveKey(makeKey(victim->second.spelling)));
+            model.entries.erase(victim);
+            if (model.entries.count(folded)) continue;
+            map[makeKey(name)] = value;
+            model.entries.emplace(folded, MapModel::Entry{name, value, model.clock++});
+        }
+        // Lookups of present and absent keys, in any spelling.
+        std::u16string probe = fold.Random(random);
+        auto present = model.entries.find(fold(probe));
+        uint32_t found = 0;
+        ASSERT_EQ(map.Lookup(makeKey(probe), found), present != model.entries.end()) << "step " << step;
+        if (present != model.entries.end()) {
+            ASSERT_EQ(found, present->second.value) << "step " << step;
+        }
+        // Often, and around the size where the index is built.
+        size_t size = model.entries.size();
+        if (step % 997 == 0 || (size + 1 >= kIndexEdge && size <= kIndexEdge + 1)) check(step);
+    }
+    check(-1);
+}
+
+// Names "name<n>" with random letter case.
+struct CaseFoldedNames {
+    std::u16string Random(std::mt19937& random) const {
+        std::string ascii = "name" + std::to_string(random() % 4000);
+        std::u16string name(ascii.begin(), ascii.end());
+        return Respell(name, random);
+    }
+    std::u16string Respell(std::u16string name, std::mt19937& random) const {
+        for (char16_t& c : name)
+            if (c >= u'a' && c <= u'z' && random() % 3 == 0) c = char16_t(c - 32);
+            else if (c >= u'A' && c <= u'Z' && random() % 3 == 0) c = char16_t(c + 32);
+        return name;
+    }
+    std::u16string operator()(const std::u16string& name) const { return FoldAscii(name); }
+};
+
+// Numbers (as text in the model) that share buckets and differ in their low bits.
+struct NumberKeys {
+    std::u16string Random(std::mt19937& random) const {
+        std::string digits = std::to_string(random() % 8000);
+        return std::u16string(digits.begin(), digits.end());
+    }
+    std::u16string Respell(const std::u16string& name, std::mt19937&) const { return name; }
+    std::u16string operator()(const std::u16string& name) const { return name; }
+};
+
+uint32_t NumberOf(const std::u16string& text) {
+    uint32_t n = 0;
+    for (char16_t c : text) n = n * 10 + uint32_t(c - u'0');
+    return n;
+}
+
+}  // namespace
+
+TEST(VQMap, RandomEditsAgreeWithTheModel) {
+    VQMapStringToDWord names;
+    names.SetCaseSensitive(false);
+    RunRandomEdits(
+        names, [](const std::u16string& s) { return VQString(s.c_str()); }, CaseFoldedNames(),
+        [](const std::u16string& s) { return VQStringKeyTraits{false}.Hash(VQString(s.c_str())) % 17; }, 1);
+
+    VQMapDWordToDWord numbers;
+    RunRandomEdits(
+        numbers, [](const std::u16string& s) { return NumberOf(s); }, NumberKeys(),
+        [](const std::u16string& s) { return (NumberOf(s) >> 4) % 17; }, 2);
 }

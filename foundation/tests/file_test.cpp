@@ -12,6 +12,7 @@
 #include "foundation/archive/VQArchive.h"
 #include "foundation/io/VQFile.h"
 #include "foundation/io/VQMemoryFile.h"
+#include "foundation/io/VQStoredPath.h"
 #include "foundation/object/VQNamedObject.h"
 #include "foundation/text/VQPath.h"
 
@@ -347,7 +348,10 @@ TEST(VQFile, EveryOpenModeAndNeverAppend) {
         {0, false, false, true, false, false},                                    // r
         {VQFile::modeReadWrite, false, false, true, true, false},                 // r+
         {VQFile::modeWrite, true, false, false, true, true},                      // a
-        {VQFile::modeWrite | VQFile::modeReadWrite, true, false, false, true, true},  // a
+        // A read bit with write reads too (without the mend, 0x3 and 0x6 opened write-only).
+        {VQFile::modeRead | VQFile::modeWrite, true, false, true, true, true},       // a+
+        {VQFile::modeWrite | VQFile::modeReadWrite, true, false, true, true, true},  // a+
+        {VQFile::modeCreate | VQFile::modeRead | VQFile::modeWrite, true, true, true, true, false},  // w+
         {VQFile::modeCreate, true, true, true, true, false},                      // w+
         {VQFile::modeCreate | VQFile::modeReadWrite, true, true, true, true, false},  // w+
         {VQFile::modeCreate | VQFile::modeWrite, true, true, false, true, false},  // w
@@ -579,4 +583,128 @@ TEST(VQFile, ReadLineOfWindows1252Text) {
     ASSERT_TRUE(f.ReadLine(line));
     EXPECT_EQ(line, u"\u00e9");  // a high byte at the very end
     EXPECT_FALSE(f.ReadLine(line));
+}
+
+// Without the mend, the gaps held whatever the heap held (4,984 bytes of an old pattern).
+TEST(VQMemoryFile, BytesSkippedByLengtheningReadAsZeros) {
+    // Memory that held other bytes before the file took it.
+    struct Recycled : VQMemoryFile {
+        using VQMemoryFile::VQMemoryFile;
+        uint8_t* Alloc(uint32_t size) override {
+            auto* block = VQMemoryFile::Alloc(size);
+            std::memset(block, 0xA5, size);
+            return block;
+        }
+        uint8_t* Realloc(uint8_t* block, uint32_t size) override {
+            uint32_t old = GetAllocatedSize();
+            block = VQMemoryFile::Realloc(block, size);
+            if (size > old) std::memset(block + old, 0xA5, size - old);
+            return block;
+        }
+    };
+    auto contents = [](VQMemoryFile& f) {
+        std::string bytes(size_t(f.GetLength()), '?');
+        f.Seek(0, VQFile::begin);
+        EXPECT_EQ(f.Read(bytes.data(), uint32_t(bytes.size())), bytes.size());
+        return bytes;
+    };
+    {
+        Recycled f(4096);
+        f.Write("ab", 2);
+        f.Seek(5000, VQFile::begin);
+        f.Write("z", 1);
+        EXPECT_EQ(contents(f), "ab" + std::string(4998, '\0') + "z");
+    }
+    {
+        // A shorter length and a longer one again: the cut bytes do not come back.
+        Recycled f(64);
+        f.Write("abcdef", 6);
+        f.SetLength(2);
+        f.SetLength(300);
+        EXPECT_EQ(contents(f), "ab" + std::string(298, '\0'));
+        f.SetLength(1);
+        f.Seek(4, VQFile::begin);
+        f.Write("x", 1);
+        EXPECT_EQ(contents(f), std::string("a\0\0\0x", 5));
+    }
+    {
+        // Direct writes past the end.
+        Recycled f(64);
+        f.Write("ab", 2);
+        f.Seek(10, VQFile::begin);
+        void *start = nullptr, *end = nullptr;
+        ASSERT_EQ(f.GetBufferPtr(VQFile::bufferWrite, 1, &start, &end), 1u);
+        *static_cast<char*>(start) = 'q';
+        f.GetBufferPtr(VQFile::bufferCommit, 1, nullptr, nullptr);
+        EXPECT_EQ(contents(f), std::string("ab\0\0\0\0\0\0\0\0q", 11));
+    }
+}
+
+// Without the mend, "..\\" steps and absolute references led anywhere (the folder
+// "Z:\\home\\me\\lib" with "..\\..\\..\\etc\\passwd" gave "/etc/passwd").
+TEST(VQStoredPath, ReferencesResolveInsideTheirFolderOnly) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Native("lib/sub"));
+    const std::string lib = dir.Native("lib");
+    const VQString folder = VQPathFromNative(lib);
+    struct Case {
+        VQString reference;
+        const char* resolved;  // below the folder; null: refused
+    } cases[] = {
+        {u"a.png", "a.png"},
+        {u".\\a.png", "a.png"},
+        {u"sub\\b.png", "sub/b.png"},
+        {u"sub/b.png", "sub/b.png"},
+        {u"sub\\..\\a.png", "a.png"},
+        {u".\\.\\sub\\\\b.png", "sub/b.png"},
+        {VQPathFromNative(lib + "/sub/b.png"), "sub/b.png"},
+        {u"..\\a.png", nullptr},
+        {u"sub\\..\\..\\a.png", nullptr},
+        {u"../a.png", nullptr},
+        {u"..\\..\\..\\..\\..\\..\\..\\..\\etc\\passwd", nullptr},
+        {u"\\etc\\passwd", nullptr},
+        {u"/etc/passwd", nullptr},
+        {u"Z:\\etc\\passwd", nullptr},
+        {u"C:\\lib\\a.png", nullptr},
+        {VQPathFromNative(lib + "rary/a.png"), nullptr},  // a folder whose name begins alike
+        {VQPathFromNative(lib), nullptr},
+        {u".", nullptr},
+        {u"sub\\..", nullptr},
+        {u"", nullptr},
+        {VQString(u"a.png\0/../../x", 15), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference.ToUtf8());
+        std::string native = "untouched";
+        bool resolved = VQResolveStoredPath(folder, c.reference, native);
+        EXPECT_EQ(resolved, c.resolved != nullptr);
+        EXPECT_EQ(native, c.resolved ? lib + "/" + c.resolved : "untouched");
+    }
+}
+
+TEST(VQStoredPath, NamesMadeOnWindowsFindTheirFileInAnotherCase) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Native("lib/Media"));
+    for (const char* name : {"lib/Media/Logo.PNG", "lib/dup.png", "lib/DUP.png", "lib/exact.png", "lib/EXACT.png"})
+        WriteAll(dir.Native(name), "x");
+    const std::string lib = dir.Native("lib");
+    const VQString folder = VQPathFromNative(lib);
+    struct Case {
+        const char16_t* reference;
+        const char* resolved;
+    } cases[] = {
+        {u"media\\logo.png", "Media/Logo.PNG"},  // every step in another case
+        {u"Media\\LOGO.png", "Media/Logo.PNG"},
+        {u"exact.png", "exact.png"},              // the exact name wins
+        {u"Exact.png", "Exact.png"},              // two other spellings: none is taken
+        {u"Dup.png", "Dup.png"},
+        {u"media\\missing.png", "Media/missing.png"},
+        {u"other\\logo.png", "other/logo.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(VQString(c.reference).ToUtf8());
+        std::string native;
+        ASSERT_TRUE(VQResolveStoredPath(folder, VQString(c.reference), native));
+        EXPECT_EQ(native, lib + "/" + c.resolved);
+    }
 }

@@ -341,44 +341,52 @@ std::vector<uint8_t> Body(int32_t width, int32_t height, uint16_t bits, uint32_t
 
 }  // namespace
 
-TEST(VQMemoryDIB, CorruptStoredFormsRaiseBadFormatBeforePixels) {
+// Without the mend, each damaged picture raised an archive error that made the object
+// holding it, and so its document, unreadable.
+TEST(VQMemoryDIB, DamagedStoredPicturesLoadEmptyAndReadingGoesOn) {
     auto good = Body(2, 2, 24, 16);
+    std::vector<uint8_t> shortLength = {1, 0, 0, 0, 5, 0, 0, 0, 'B', 'M', 0, 0, 0};
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        int widthAfter;  // 2 read, 1 kept, 0 empty
     } cases[] = {
-        {"sane", StoredForm(14 + 40 + 16, 54, good)},
-        {"no BM", StoredForm(14 + 40 + 16, 54, good, 0, 0x4141)},
-        {"file size", StoredForm(14 + 40 + 17, 54, good)},
-        {"pixel offset", StoredForm(14 + 40 + 16, 58, good)},
-        {"pixels missing", StoredForm(14 + 40 + 16, 54, Body(2, 2, 24, 8))},
-        {"trailing data", StoredForm(14 + 40 + 16, 54, Body(2, 2, 24, 24))},
-        {"zlib cut short", StoredForm(14 + 40 + 16, 54, good, 6)},
-        {"zero width", StoredForm(14 + 40, 54, Body(0, 2, 24, 0))},
-        {"negative height", StoredForm(14 + 40 + 16, 54, Body(2, -2, 24, 16))},
-        {"depth 7", StoredForm(14 + 40 + 16, 54, Body(2, 2, 7, 16))},
+        {"sane", StoredForm(14 + 40 + 16, 54, good), 2},
+        {"no BM", StoredForm(14 + 40 + 16, 54, good, 0, 0x4141), 1},
+        {"shorter than the file header", shortLength, 1},
+        {"file size", StoredForm(14 + 40 + 17, 54, good), 0},
+        {"pixel offset", StoredForm(14 + 40 + 16, 58, good), 0},
+        {"pixels missing", StoredForm(14 + 40 + 16, 54, Body(2, 2, 24, 8)), 0},
+        {"trailing data", StoredForm(14 + 40 + 16, 54, Body(2, 2, 24, 24)), 0},
+        {"zlib cut short", StoredForm(14 + 40 + 16, 54, good, 6), 0},
+        {"not zlib", [] {
+             auto bytes = StoredForm(14 + 40 + 16, 54, {});
+             bytes.resize(22);
+             bytes.insert(bytes.end(), {1, 2, 3, 4, 5, 6, 7, 8});
+             PutLe32(bytes, 4, 14 + 8);
+             return bytes;
+         }(), 0},
+        {"zero width", StoredForm(14 + 40, 54, Body(0, 2, 24, 0)), 0},
+        {"negative height", StoredForm(14 + 40 + 16, 54, Body(2, -2, 24, 16)), 0},
+        {"depth 7", StoredForm(14 + 40 + 16, 54, Body(2, 2, 7, 16)), 0},
         // Consistent sizes but far more pixels than the compressed data can hold.
-        {"huge", StoredForm(14 + 40 + 24000u * 2000 * 4, 54, Body(24000, 2000, 32, 64))},
-        {"too large", StoredForm(14 + 40 + 32000u * 32000 * 4, 54, Body(32000, 32000, 32, 64))},
+        {"huge", StoredForm(14 + 40 + 24000u * 2000 * 4, 54, Body(24000, 2000, 32, 64)), 0},
+        {"too large", StoredForm(14 + 40 + 32000u * 32000 * 4, 54, Body(32000, 32000, 32, 64)), 0},
     };
-    for (const Case& c : cases) {
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // What follows the picture in the object that holds it.
+        c.bytes.insert(c.bytes.end(), {0xEF, 0xBE, 0xAD, 0xDE});
         VQMemoryDIB dib;
         ASSERT_TRUE(dib.Create(1, 1, 32));
-        bool threw = false;
-        try {
-            Load(c.bytes, [&](VQArchive& ar) { dib.Serialize(ar); });
-        } catch (const VQArchiveException& e) {
-            threw = true;
-            EXPECT_EQ(e.m_cause, VQArchiveException::badFormat) << c.what;
-            EXPECT_NE(e.m_detail.Find(u"stored bitmap at byte 8"), -1) << e.m_detail.ToUtf8();
-        }
-        if (std::string(c.what) == "sane") {
-            EXPECT_FALSE(threw);
-            EXPECT_EQ(dib.GetWidth(), 2);
-        } else {
-            EXPECT_TRUE(threw) << c.what;
-            EXPECT_EQ(dib.GetWidth(), 1) << c.what;  // the old picture is kept
-        }
+        uint32_t after = 0;
+        Load(c.bytes, [&](VQArchive& ar) {
+            dib.Serialize(ar);
+            after = ar.ReadU32();
+        });
+        EXPECT_EQ(after, 0xDEADBEEFu);
+        EXPECT_EQ(dib.GetWidth(), c.widthAfter);
+        EXPECT_EQ(dib.IsValid(), c.widthAfter != 0);
     }
 }
 

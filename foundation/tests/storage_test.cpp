@@ -158,6 +158,74 @@ TEST_F(VQStorageTest, DeletedBlocksAreReusedFirstBlockFirst) {
     EXPECT_EQ(storage.GetBlockCount(), 6u);
 }
 
+// Without the mend, 8,112 bytes of the deleted stream read back from the new one.
+TEST_F(VQStorageTest, ANewStreamNeverShowsWhatADeletedStreamLeft) {
+    VQStorage storage;
+    ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenCreate));
+    ASSERT_TRUE(WriteStream(storage, u"Secret", Pattern(3 * kPayload - 10, 9)));
+    ASSERT_TRUE(storage.RemoveStream(VQString(u"Secret")));
+    auto writeOneByteAt = [&](const char16_t* name, uint32_t at) {
+        VQStreamFile file;
+        ASSERT_TRUE(file.Open(&storage, VQString(name), VQStorage::kStreamWrite));
+        file.Seek(at, VQFile::begin);
+        uint8_t one = 1;
+        file.Write(&one, 1);
+        file.Close();
+    };
+    // Over all three freed blocks, the first two only skipped by the seek.
+    writeOneByteAt(u"Sparse", 8117);
+    // Over blocks appended to the file and skipped.
+    writeOneByteAt(u"Appended", 3 * kPayload);
+    // A stream rewritten over its own first block.
+    ASSERT_TRUE(WriteStream(storage, u"Rewritten", Pattern(1000, 10)));
+    writeOneByteAt(u"Rewritten", 500);
+    auto expectZerosThenOne = [&](const char16_t* name, size_t at) {
+        std::vector<uint8_t> want(at + 1, 0);
+        want[at] = 1;
+        EXPECT_EQ(ReadStream(storage, name), want) << VQString(name).ToUtf8();
+    };
+    expectZerosThenOne(u"Sparse", 8117);
+    expectZerosThenOne(u"Appended", 3 * kPayload);
+    expectZerosThenOne(u"Rewritten", 500);
+    storage.Close();
+
+    ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenRead));
+    expectZerosThenOne(u"Sparse", 8117);
+    expectZerosThenOne(u"Rewritten", 500);
+}
+
+// Without the mend, freed blocks kept the deleted bytes and the directory's tail kept the
+// deleted name in the saved file.
+TEST_F(VQStorageTest, ASavedFileKeepsNothingOfADeletedStream) {
+    const std::vector<uint8_t> secret = Pattern(5 * kPayload - 100, 77);
+    {
+        VQStorage storage;
+        ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenCreate));
+        ASSERT_TRUE(WriteStream(storage, u"Keep", Pattern(100, 1)));
+        ASSERT_TRUE(WriteStream(storage, u"SecretPlansForTheNextQuarter", secret));
+        storage.Close();
+    }
+    // Deleted in a later session, so the bytes were already in the file it starts from.
+    VQStorage storage;
+    ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenUpdate));
+    ASSERT_TRUE(storage.RemoveStream(VQString(u"SecretPlansForTheNextQuarter")));
+    ASSERT_TRUE(WriteStream(storage, u"Keep", Pattern(10, 2)));
+    storage.Close();
+
+    std::vector<uint8_t> file = ReadFile(Native("doc.vqcs"));
+    for (size_t at = 0; at < secret.size(); at += 64) {
+        auto piece = secret.begin() + long(at);
+        ASSERT_EQ(std::search(file.begin(), file.end(), piece, piece + 16), file.end()) << "secret bytes at " << at;
+    }
+    const std::u16string name = u"TheNextQuarter";  // the part of the entry a shorter directory leaves
+    const auto* nameBytes = reinterpret_cast<const uint8_t*>(name.data());
+    EXPECT_EQ(std::search(file.begin(), file.end(), nameBytes, nameBytes + 2 * name.size()), file.end());
+
+    ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenRead));
+    EXPECT_EQ(ReadStream(storage, u"Keep"), Pattern(10, 2));
+    EXPECT_EQ(FreeList(storage).size(), 5u);
+}
+
 // ---- a storage survives its life ----
 
 TEST_F(VQStorageTest, StreamsSurviveRewritesDeletesAndReopening) {
@@ -585,10 +653,53 @@ TEST_F(VQStorageTest, AWriterKilledMidSaveLeavesAWholeFile) {
         ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenRead, &error)) << error.what();
         EXPECT_GE(generationOf(storage), 0);
         storage.Close();
-        // The killed writer's working file is the only trace it leaves.
-        for (const std::string& name : Files())
-            if (name != "doc.vqcs") std::filesystem::remove(m_dir + "/" + name);
+        // The killed writer's working file is the only trace it leaves, and the next
+        // writer removes it (without the mend it stayed for ever).
+        ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenUpdate, &error)) << error.what();
+        storage.Abort();
+        EXPECT_EQ(Files(), std::vector<std::string>{"doc.vqcs"});
     }
+}
+
+TEST_F(VQStorageTest, OnlyUnheldWorkingFilesOfTheDocumentAreRemoved) {
+    {
+        VQStorage storage;
+        ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenCreate));
+        storage.Close();
+    }
+    const std::vector<std::string> others = {".doc.vqcs~1234567",  ".doc.vqcs~123456789", ".doc.vqcs~1234567g",
+                                             ".other.vqcs~0badf00d", "doc.vqcs~0badf00d",  "stale-link"};
+    for (const std::string& name : others) WriteFile(Native(name.c_str()), {1, 2, 3});
+    WriteFile(Native(".doc.vqcs~0badf00d"), {1, 2, 3});
+    // A link named like a working file is left alone, and what it points at too.
+    ASSERT_EQ(::symlink(Native("stale-link").c_str(), Native(".doc.vqcs~cafe0001").c_str()), 0);
+    std::vector<std::string> all = others;
+    all.insert(all.end(), {".doc.vqcs~0badf00d", ".doc.vqcs~cafe0001", "doc.vqcs"});
+    std::sort(all.begin(), all.end());
+
+    VQStorage storage;
+    ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenRead));
+    storage.Close();
+    EXPECT_EQ(Files(), all);  // readers remove nothing
+
+    ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenUpdate));
+    storage.Close();
+    std::vector<std::string> kept = others;
+    kept.insert(kept.end(), {".doc.vqcs~cafe0001", "doc.vqcs"});
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Files(), kept);
+    EXPECT_EQ(ReadFile(Native("stale-link")), (std::vector<uint8_t>{1, 2, 3}));
+
+    // A working file that a live writer holds stays: two writers creating one new file.
+    VQStorage first, second;
+    ASSERT_TRUE(first.Open(Path("new.vqcs"), VQStorage::kOpenCreate));
+    ASSERT_TRUE(WriteStream(first, u"A", Pattern(10, 1)));
+    ASSERT_TRUE(second.Open(Path("new.vqcs"), VQStorage::kOpenCreate));
+    first.Close();  // its working file is still there to be renamed
+    ASSERT_TRUE(first.Open(Path("new.vqcs"), VQStorage::kOpenRead));
+    EXPECT_EQ(ReadStream(first, u"A"), Pattern(10, 1));
+    first.Close();
+    second.Abort();
 }
 
 // ---- damaged files ----

@@ -195,7 +195,13 @@ TEST(VQPath, RelativeAndAbsolute) {
               u"..\\media\\a.png");
     EXPECT_EQ(VQMakeRelativePath(VQString(u"c:\\lib"), VQString(u"c:\\lib\\A.png")), u".\\\\A.png");
     EXPECT_EQ(VQMakeRelativePath(VQString(u"c:\\lib\\a\\b\\"), VQString(u"c:\\lib\\x.png")), u"..\\..\\x.png");
-    EXPECT_EQ(VQMakeRelativePath(VQString(u"d:\\lib"), VQString(u"C:\\Lib\\x.png")), u"c:\\lib\\x.png");
+    // Another drive: the path as it is (without the mend, lower-cased).
+    EXPECT_EQ(VQMakeRelativePath(VQString(u"d:\\lib"), VQString(u"C:\\Lib\\x.png")), u"C:\\Lib\\x.png");
+    // Names compare exactly: "Me" and "me" are two folders (without the mend the path
+    // was taken to lie inside the folder); a drive letter's case does not matter.
+    EXPECT_EQ(VQMakeRelativePath(VQString(u"Z:\\home\\Me\\lib"), VQString(u"Z:\\home\\me\\lib\\a.png")),
+              u"..\\..\\me\\lib\\a.png");
+    EXPECT_EQ(VQMakeRelativePath(VQString(u"z:\\lib\\"), VQString(u"Z:\\lib\\a.png")), u".\\a.png");
     EXPECT_EQ(VQMakeRelativePath(VQString(), VQString(u"x")), u"x");
     EXPECT_EQ(VQMakeRelativePath(VQString(u"c:"), VQString()), u"");
     EXPECT_EQ(VQMakeAbsolutePath(VQString(u"c:\\lib\\theme"), VQString(u"..\\media\\a.png")),

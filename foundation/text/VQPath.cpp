@@ -2,26 +2,26 @@
 
 #include <algorithm>
 
+#include "foundation/text/VQCharType.h"
+
 VQString VQMakeRelativePath(const VQString& folder, const VQString& path) {
     if (path.IsEmpty()) return VQString();
     if (folder.IsEmpty()) return path;
-    VQString lowerFolder = folder, lowerPath = path;
-    lowerFolder.MakeLower();
-    lowerPath.MakeLower();
-    if (lowerFolder[0] != lowerPath[0]) return lowerPath;
+    // Names compare exactly: on a case-sensitive file system "Lib" and "lib" are two
+    // folders. Only a drive letter ("C:", "z:") is the same in either case.
+    bool drives = folder.GetLength() > 1 && path.GetLength() > 1 && folder[1] == u':' && path[1] == u':';
+    if (drives ? VQToLowerAscii(folder[0]) != VQToLowerAscii(path[0]) : folder[0] != path[0]) return path;
     // The first three characters are taken as a drive prefix such as "C:\" and not
     // compared. Texts without one (a Linux folder in the archive's stored form,
     // "\home\me\") are compared from their second character on, so that folders
     // that differ early are not taken for one another.
-    bool drives = lowerFolder.GetLength() > 1 && lowerPath.GetLength() > 1 && lowerFolder[1] == u':' &&
-                  lowerPath[1] == u':';
     int i = drives ? 3 : 1;
-    while (i < lowerFolder.GetLength() && i < lowerPath.GetLength() && lowerFolder[i] == lowerPath[i]) ++i;
-    if (i > lowerFolder.GetLength() || i > lowerPath.GetLength()) {
+    while (i < folder.GetLength() && i < path.GetLength() && folder[i] == path[i]) ++i;
+    if (i > folder.GetLength() || i > path.GetLength()) {
         // Texts shorter than the drive prefix: nothing is common beyond it.
-        i = std::min(lowerFolder.GetLength(), lowerPath.GetLength());
+        i = std::min(folder.GetLength(), path.GetLength());
     }
-    bool insideFolder = i == lowerFolder.GetLength() &&
+    bool insideFolder = i == folder.GetLength() &&
                         ((i < path.GetLength() && path[i] == u'\\') || (i > 0 && path[i - 1] == u'\\'));
     if (insideFolder) return VQString(u".\\") + path.Mid(i);
     int levels = 1;

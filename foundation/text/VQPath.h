@@ -7,7 +7,12 @@
 
 #include "foundation/text/VQString.h"
 
+// A path relative to a folder, as stored references are kept; names compare exactly
+// (only a drive letter ignores case).
 VQString VQMakeRelativePath(const VQString& folder, const VQString& path);
+// The text of a stored reference made absolute. It confines nothing: ".." steps and
+// absolute references may lead anywhere. Readers that open what a reference names use
+// VQResolveStoredPath (foundation/io/VQStoredPath.h).
 VQString VQMakeAbsolutePath(const VQString& folder, const VQString& relative);
 
 // A stored (backslash) path as a Linux path in UTF-8: separators become '/', and the

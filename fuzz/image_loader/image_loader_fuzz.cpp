@@ -59,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             VQMemoryFile file(const_cast<uint8_t*>(data + 1), uint32_t(size - 1), false);
             VQArchive ar(&file, VQArchive::load);
             dib.Serialize(ar);
+            // The stored form read whatever it held: exactly its version, its length
+            // and that many bytes, so the object around it reads on from there.
+            const uint8_t* stored = data + 1;
+            uint32_t length = uint32_t(stored[4] | stored[5] << 8 | stored[6] << 16 | uint32_t(stored[7]) << 24);
+            if (ar.GetPosition() != 8 + int64_t(length)) __builtin_trap();
             if (dib.IsValid() && dib.GetImageSize() <= (1u << 20)) RoundTrip(dib);
         }
     } catch (const VQException&) {

@@ -1,7 +1,7 @@
 // Opens untrusted bytes as a storage and reads every stream. The first byte picks
 // the mode: bit 0 opens the storage writable, and then a stream is added, one is
 // rewritten and one removed; what this system saved over an accepted file must open
-// again and hold what was written.
+// again, hold what was written, and keep nothing in its free blocks.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -96,5 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VectorStorage again;
     if (!again.OpenBytes(storage.m_bytes, false, &error)) __builtin_trap();
     if (ReadWhole(again, VQString(u"Added by the fuzzer"), ok) != added || !ok) __builtin_trap();
+    // Nothing of a deleted stream stays: every free block of the saved file is zero.
+    const uint32_t blockSize = again.GetBlockSize();
+    for (uint32_t block : again.GetFreeBlockList()) {
+        auto first = again.m_bytes.begin() + int64_t(block) * blockSize;
+        if (std::any_of(first, first + blockSize, [](uint8_t b) { return b != 0; })) __builtin_trap();
+    }
     return 0;
 }

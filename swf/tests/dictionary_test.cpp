@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "foundation/collections/VQList.h"
+#include "foundation/undo/VQUndoHistory.h"
+#include "foundation/undo/VQUndoManager.h"
 #include "swf/sound/VQRenderSoundDef.h"
 #include "swf/text/VQRenderFontDef.h"
 #include "swf/tests/SwfTestDoubles.h"
@@ -214,4 +221,113 @@ TEST(VQRenderDictionary, ShallowCopySharesDefinitions) {
     EXPECT_EQ(copy->FindByName(u"thing"), def);
     EXPECT_EQ(def->GetRefCount(), 2u);
     d->Release();  // releases the copy with it
+}
+
+namespace {
+
+// The dictionary's two tables as a test sees them: definitions by id, and names (by
+// their ASCII-folded form) with the spelling first entered and the id they name.
+struct DictionaryModel {
+    std::map<int32_t, VQRenderDefinition*> definitions;
+    std::map<std::u16string, std::pair<std::u16string, int32_t>> names;
+};
+
+std::u16string Folded(std::u16string text) {
+    for (char16_t& c : text)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+    return text;
+}
+
+std::u16string RandomlyCased(const std::u16string& text, std::mt19937& random) {
+    std::u16string out = text;
+    for (char16_t& c : out)
+        if (c >= u'a' && c <= u'z' && random() % 2) c = char16_t(c - 32);
+    return out;
+}
+
+}  // namespace
+
+// Definitions and names entered, replaced, removed and renamed at random, in undoable
+// steps of which some are undone, past the size where the maps index their keys.
+TEST(VQRenderDictionary, RandomEditsAndUndoAgreeWithTheModel) {
+    VQUndoHistory history;
+    history.Activate(true);
+    VQRenderDictionary* d = NewDictionary();
+    std::mt19937 random(18);
+    DictionaryModel model;
+    std::vector<DictionaryModel> before;  // the model before each open step
+    auto randomName = [&] {
+        std::string ascii = "sym" + std::string(1, char('a' + random() % 26)) + std::to_string(random() % 40);
+        return RandomlyCased(std::u16string(ascii.begin(), ascii.end()), random);
+    };
+    auto check = [&](int step, bool everything) {
+        ASSERT_EQ(d->GetDefinitionCount(), int(model.definitions.size())) << "step " << step;
+        ASSERT_EQ(d->GetNameCount(), int(model.names.size())) << "step " << step;
+        int32_t id = int32_t(random() % 700) + 1;
+        auto present = model.definitions.find(id);
+        ASSERT_EQ(d->GetDefinition(id), present == model.definitions.end() ? nullptr : present->second) << step;
+        std::u16string name = randomName();
+        auto named = model.names.find(Folded(name));
+        ASSERT_EQ(d->LookupName(name.c_str()), named == model.names.end() ? -1 : named->second.second) << step;
+        if (!everything) return;
+        for (const auto& [key, definition] : model.definitions) ASSERT_EQ(d->GetDefinition(key), definition) << step;
+        std::map<std::u16string, std::pair<std::u16string, int32_t>> seen;
+        d->ForEachName([&](const VQString& text, int32_t nameId) {
+            std::u16string spelling(text.View());
+            seen[Folded(spelling)] = {spelling, nameId};
+        });
+        ASSERT_EQ(seen, model.names) << "step " << step;
+    };
+    for (int step = 0; step < 6000; ++step) {
+        if (!before.empty() && random() % 8 == 0) {
+            ASSERT_TRUE(VQUndoLastTransaction());
+            model = before.back();
+            before.pop_back();
+            check(step, step % 100 == 0);
+            continue;
+        }
+        before.push_back(model);
+        const int entries = history.GetUndoStack().GetCount();
+        ASSERT_TRUE(VQBeginUndoTransaction(u"Edit"));
+        // Grows for most of the run, then mostly removes.
+        bool growing = step < 4000;
+        int op = int(random() % 10);
+        int32_t id = int32_t(random() % 700) + 1;
+        if (op < (growing ? 4 : 1)) {
+            auto* definition = new TestDefinition(id, 2);
+            definition->SetRefCounted();
+            d->SetDefinition(id, definition);
+            model.definitions[id] = definition;
+        } else if (op < 6) {
+            d->RemoveDefinition(id);
+            model.definitions.erase(id);
+        } else if (op < (growing ? 8 : 7)) {
+            std::u16string name = randomName();
+            d->SetExportName(name.c_str(), id);
+            auto [it, added] = model.names.try_emplace(Folded(name), name, id);
+            if (!added) it->second.second = id;
+        } else if (!model.names.empty()) {
+            auto victim = model.names.begin();
+            std::advance(victim, random() % model.names.size());
+            std::u16string spelling = RandomlyCased(victim->second.first, random);
+            int32_t namedId = victim->second.second;
+            d->RemoveName(spelling.c_str());
+            model.names.erase(victim);
+            if (op == 9) {
+                // A rename: the symbol comes back under another name.
+                std::u16string name = randomName();
+                d->SetExportName(name.c_str(), namedId);
+                auto [it, added] = model.names.try_emplace(Folded(name), name, namedId);
+                if (!added) it->second.second = namedId;
+            }
+        }
+        VQEndUndoTransaction();
+        // A step that changed nothing leaves no transaction to undo.
+        if (history.GetUndoStack().GetCount() == entries) before.pop_back();
+        check(step, step % 100 == 0);
+    }
+    check(-1, true);
+    history.Deactivate(true);
+    history.Clear();
+    d->Release();
 }

@@ -29,6 +29,8 @@ public:
     int GetSize() const { return m_map.GetCount(); }
     bool IsEmpty() const { return m_map.IsEmpty(); }
     uint32_t GetHashTableSize() const { return m_map.GetHashTableSize(); }
+    // True when the map's lookup index agrees with its chains (for tests).
+    bool IndexAgreesWithChains() const { return m_map.IndexAgreesWithChains(); }
     // Sets the number of buckets; only while the map is empty.
     void InitHashTable(uint32_t size) {
         if (m_map.IsEmpty()) m_map.InitHashTable(size, false);

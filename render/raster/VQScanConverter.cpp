@@ -115,6 +115,7 @@ void VQScanConverter::ResetStacks() {
         for (size_t i = 0; i < count; ++i) m_stackTable[stacks[i].tableSlot] = nullptr;
     }
     m_stacksUsed = 0;
+    m_stackStylesUsed = 0;
 }
 
 VQScanConverter::Stack* VQScanConverter::NewStack() {
@@ -123,31 +124,38 @@ VQScanConverter::Stack* VQScanConverter::NewStack() {
     return &m_stackBlocks[block][m_stacksUsed++ % kStackBlock];
 }
 
-inline VQScanConverter::Stack* VQScanConverter::FindOrAddStack(const Stack& scratch) {
+inline VQScanConverter::Stack* VQScanConverter::FindOrAddStack(uint64_t signature, int32_t count,
+                                                               const VQRasterFillStyle* const* styles) {
     if (!m_stackTable.empty()) {
-        Stack* found = m_stackTable[StackHash(scratch.signature, scratch.count) & (m_stackTable.size() - 1)];
-        if (found && found->signature == scratch.signature && found->count == scratch.count) return found;
+        Stack* found = m_stackTable[StackHash(signature, count) & (m_stackTable.size() - 1)];
+        if (found && found->signature == signature && found->count == count) return found;
     }
-    return FindOrAddStackSlow(scratch);
+    return FindOrAddStackSlow(signature, count, styles);
 }
 
-VQScanConverter::Stack* VQScanConverter::FindOrAddStackSlow(const Stack& scratch) {
+VQScanConverter::Stack* VQScanConverter::FindOrAddStackSlow(uint64_t signature, int32_t count,
+                                                           const VQRasterFillStyle* const* styles) {
     if (m_stackTable.size() < 2 * (m_stacksUsed + 1)) GrowStackTable();
     const size_t mask = m_stackTable.size() - 1;
-    size_t slot = StackHash(scratch.signature, scratch.count) & mask;
+    size_t slot = StackHash(signature, count) & mask;
     for (;; slot = (slot + 1) & mask) {
         Stack* found = m_stackTable[slot];
         if (!found) break;
-        if (found->signature == scratch.signature && found->count == scratch.count) return found;
+        if (found->signature == signature && found->count == count) return found;
+    }
+    if (m_stackStyles.size() < m_stackStylesUsed + size_t(count)) {
+        m_stackStyles.resize(std::max(2 * m_stackStyles.size(), m_stackStylesUsed + size_t(count) + 1024));
     }
     Stack* stack = NewStack();
-    stack->count = scratch.count;
-    stack->signature = scratch.signature;
-    stack->flags = scratch.flags;
-    stack->colour = scratch.colour;
+    stack->count = count;
+    stack->first = uint32_t(m_stackStylesUsed);
+    stack->signature = signature;
+    stack->flags = 0;
+    stack->colour = VQPixel();
     stack->tableSlot = uint32_t(slot);
     stack->weight = 0;
-    std::copy_n(scratch.styles, scratch.count, stack->styles);
+    std::copy_n(styles, count, m_stackStyles.data() + m_stackStylesUsed);
+    m_stackStylesUsed += size_t(count);
     m_stackTable[slot] = stack;
     return stack;
 }
@@ -233,12 +241,6 @@ void VQScanConverter::SortCrossings(const VQRasterRow& row) {
     if (from != m_sorted.data()) std::copy_n(from, n, m_sorted.data());
 }
 
-bool VQScanConverter::SameStack(const Stack* a, const Stack* b) {
-    if (a == b) return true;
-    if (!a || !b) return false;
-    return a->count == b->count && a->signature == b->signature;
-}
-
 void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow, int32_t left, int32_t right,
                                  bool hitTest) {
     if (right < left || row.count == 0) {
@@ -303,9 +305,8 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     };
 
     const Stack* previous = nullptr;
-    Stack scratch;
-    scratch.flags = 0;
-    scratch.colour = VQPixel();
+    if (m_scratchStyles.size() < size_t(kMaxStackStyles)) m_scratchStyles.resize(kMaxStackStyles);
+    const VQRasterFillStyle** scratch = m_scratchStyles.data();
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t key = order[i];
         const VQRasterCrossing& c = crossings[uint32_t(key)];
@@ -327,23 +328,23 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
 
         // The stack of visible styles from the top down. The signature depends on the
         // order too: the same styles stacked otherwise blend to another colour.
-        scratch.count = 0;
+        const int limit = m_stackStylesUsed < kRowStackStyles ? kMaxStackStyles : kShortStackStyles;
+        int32_t depth = 0;
         for (size_t a = 0; a < activeCount; ++a) {
             const VQRasterFillStyle* style = active[a];
             if (style->fillKind == VQRasterFillStyle::kKindNone) break;
             if (style->clipChain && !ClipSatisfied(style->clipChain, worker)) continue;
-            if (scratch.count < kMaxStackStyles) {
-                scratch.styles[scratch.count++] = style;
+            if (depth < limit) {
+                scratch[depth++] = style;
             } else {
-                scratch.styles[kMaxStackStyles - 1] = style;  // further styles overwrite the last
+                scratch[limit - 1] = style;  // further styles overwrite the last
             }
             if (!hitTest && style->IsOpaque() && style->blendMode <= kBlendNormal) break;
         }
         uint64_t signature = 0;
-        for (int s = 0; s < scratch.count; ++s) signature = signature * 0x100000001B3ull + scratch.styles[s]->stackSignature;
-        scratch.signature = signature;
-        if (SameStack(&scratch, previous)) continue;
-        Stack* stack = FindOrAddStack(scratch);
+        for (int s = 0; s < depth; ++s) signature = signature * 0x100000001B3ull + scratch[s]->stackSignature;
+        if (previous && previous->count == depth && previous->signature == signature) continue;
+        Stack* stack = FindOrAddStack(signature, depth, scratch);
         previous = stack;
         Cell& cell = CellAt(column);
         const int slot = subRow * 4 + subColumn;
@@ -366,23 +367,23 @@ void VQScanConverter::ResolveStackSlow(Stack& stack) const {
         stack.colour = VQPixel();
         return;
     }
+    const VQRasterFillStyle* const* styles = StylesOf(stack);
     for (int i = 0; i < stack.count; ++i) {
-        if (stack.styles[i]->NeedsSampling()) {
+        if (styles[i]->NeedsSampling()) {
             stack.flags |= kSampled;
             return;
         }
     }
-    VQPixel colour = stack.styles[stack.count - 1]->colour;
-    for (int i = stack.count - 2; i >= 0; --i) VQBlendPixel(stack.styles[i]->blendMode, stack.styles[i]->colour, colour);
+    VQPixel colour = styles[stack.count - 1]->colour;
+    for (int i = stack.count - 2; i >= 0; --i) VQBlendPixel(styles[i]->blendMode, styles[i]->colour, colour);
     stack.colour = colour;
 }
 
 VQPixel VQScanConverter::SamplePixel(const Stack& stack, int32_t x, int32_t y) const {
     if (!(stack.flags & kSampled)) return stack.colour;
-    VQPixel colour = SampleStyle(*stack.styles[stack.count - 1], x, y);
-    for (int i = stack.count - 2; i >= 0; --i) {
-        VQBlendPixel(stack.styles[i]->blendMode, SampleStyle(*stack.styles[i], x, y), colour);
-    }
+    const VQRasterFillStyle* const* styles = StylesOf(stack);
+    VQPixel colour = SampleStyle(*styles[stack.count - 1], x, y);
+    for (int i = stack.count - 2; i >= 0; --i) VQBlendPixel(styles[i]->blendMode, SampleStyle(*styles[i], x, y), colour);
     return colour;
 }
 
@@ -440,9 +441,10 @@ void VQScanConverter::FillStackRun(const Stack& stack, int32_t y, int32_t x0, in
         FillPixels(out, stack.colour, count);
         return;
     }
-    FillStyleSpan(*stack.styles[stack.count - 1], y, x0, x1, out);
+    const VQRasterFillStyle* const* styles = StylesOf(stack);
+    FillStyleSpan(*styles[stack.count - 1], y, x0, x1, out);
     for (int i = stack.count - 2; i >= 0; --i) {
-        const VQRasterFillStyle& style = *stack.styles[i];
+        const VQRasterFillStyle& style = *styles[i];
         VQBlendSpanFunction blend = VQGetBlendSpan(style.blendMode);
         if (!blend) continue;
         FillStyleSpan(style, y, x0, x1, m_buffer1.data());
@@ -460,7 +462,7 @@ void VQScanConverter::FillRun(const Entry* entries, int count, int32_t y, int32_
     if (count == 1) {
         const Stack& stack = *entries[0].stack;
         if (stack.count == 1) {
-            FillStyleSpan(*stack.styles[0], y, x0, x1, out);
+            FillStyleSpan(*StylesOf(stack)[0], y, x0, x1, out);
         } else {
             FillStackRun(stack, y, x0, x1, out);
         }
@@ -602,7 +604,7 @@ const VQScanConverter::Stack* VQScanConverter::StackAtColumn(int32_t column) {
 
 VQRenderDisplayServices* VQScanConverter::TopmostOwner(int32_t column) {
     const Stack* stack = StackAtColumn(column);
-    VQRenderDisplayServices* owner = stack && stack->count > 0 ? stack->styles[0]->owner : nullptr;
+    VQRenderDisplayServices* owner = stack && stack->count > 0 ? StylesOf(*stack)[0]->owner : nullptr;
     Reset();
     return owner;
 }
@@ -612,7 +614,8 @@ int VQScanConverter::AllOwners(int32_t column, VQRenderDisplayServices** owners)
     int count = 0;
     if (stack) {
         count = std::min(stack->count, kMaxOwners);
-        for (int i = 0; i < count; ++i) owners[i] = stack->styles[i]->owner;
+        const VQRasterFillStyle* const* styles = StylesOf(*stack);
+        for (int i = 0; i < count; ++i) owners[i] = styles[i]->owner;
     }
     Reset();
     return count;

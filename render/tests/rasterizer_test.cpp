@@ -295,6 +295,22 @@ TEST_F(RasterizerTest, StylesStackByOrderAndBlendMode) {
     EXPECT_EQ(s.At(3, 0), expected);
 }
 
+// Regression: beyond 19 translucent layers the stack kept the top 19 and the bottom one,
+// so 40 layers drew the colour of 20.
+TEST_F(RasterizerTest, DeepPilesOfTranslucentLayersBlendEveryLayer) {
+    Scene s(4, 2);
+    AddRect(s.r, Solid(s.r, 0xFFFFFFFF, 1 << 16), 0, 0, 4, 2);  // white beneath
+    VQPixel expected(255, 255, 255, 255);
+    for (int i = 0; i < 40; ++i) {
+        const uint32_t colour = (i % 2 ? 0x00400020u : 0x20000020u) | uint32_t(i) << 8;
+        AddRect(s.r, Solid(s.r, colour, (i + 2) << 16), 0, 0, 4, 2);
+        BlendNormalPixel(VQPixelFromColorWord(colour), expected);
+    }
+    s.r.Render();
+    EXPECT_EQ(s.At(0, 0), expected);  // a pixel filled as a run
+    EXPECT_EQ(s.At(3, 1), expected);  // a pixel a crossing touches
+}
+
 TEST_F(RasterizerTest, ClipChainMasksStyles) {
     Scene s(10, 4);
     // The clip layer: a head record whose next chain holds the mask's style.

@@ -188,6 +188,9 @@ public:
     void WriteRecord(VQArchive& archive) const override;
 
     float m[20];  // rows red, green, blue, alpha; the fifth column is the offset
+
+private:
+    void ApplyToPixels(VQPixel* pixels, int count) const;
 };
 
 // Box blur of a bitmap in place: passes x (horizontal then vertical). The amounts are 16.16

@@ -9,6 +9,7 @@
 // workers never take it.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -45,3 +46,13 @@ std::vector<VQRasterBand> PlanRasterBands(const VQRasterizer& rasterizer, int wo
 // Worker 0's converter prepared for the rasterizer (factor and width), for hit tests made
 // on the calling thread under the pool lock.
 VQScanConverter& PrepareHitTestConverter(const VQRasterizer& rasterizer);
+
+// Runs work(lot) once for every lot 0 .. lots - 1 on the pool's workers (the calling thread
+// among them, each worker taking the next lot until none is left) and returns when all are
+// done. Lots must write apart from each other. Takes the pool lock; on a pool of one
+// worker the lots run in order on the calling thread.
+void RunOnRasterWorkers(size_t lots, const std::function<void(size_t lot)>& work);
+// The same over rows 0 .. rows - 1 cut into runs of whole rows (at least minimumRows each,
+// except the last), enough for every worker to take several: work(first, end) does rows
+// first .. end - 1.
+void RunRowsOnRasterWorkers(int32_t rows, int32_t minimumRows, const std::function<void(int32_t first, int32_t end)>& work);

@@ -86,8 +86,9 @@ void Strength(VQRenderBitmap& bitmap, uint16_t strength, bool byLane) {
     });
 }
 
-// Whether some pixel of the bitmap has alpha below 255.
-bool AnyTransparent(const VQRenderBitmap& bitmap) {
+}  // namespace
+
+bool VQAnyPixelTransparent(const VQRenderBitmap& bitmap) {
     std::atomic<bool> transparent{false};
     const VQPixel* p = bitmap.GetPixels();
     ForEachPixelRun(PixelCount(bitmap), [&](int first, int end) {
@@ -101,6 +102,8 @@ bool AnyTransparent(const VQRenderBitmap& bitmap) {
     });
     return transparent.load();
 }
+
+namespace {
 
 // The distance in whole pixels between the first and last taps of a blur window. An even
 // raw amount is taken one step lower, so 4.0 spans 3 pixels (4 taps) and 5.0 spans 4 (5
@@ -213,7 +216,7 @@ void Combine(VQRenderBitmap& object, VQRenderBitmap& effect, uint8_t flags, bool
     ForEachPixelRun(count, [&](int first, int end) {
         VQJoinFilterEffect(object.GetPixels() + first, effect.GetPixels() + first, end - first, join);
     });
-    object.SetTransparency(AnyTransparent(object));
+    object.SetTransparency(VQAnyPixelTransparent(object));
 }
 
 }  // namespace
@@ -550,7 +553,7 @@ void VQRenderSurfaceFilterGradientBevel::Apply(VQRenderBitmap& bitmap, int32_t x
 void VQRenderSurfaceFilterColor::Apply(VQRenderBitmap& bitmap, int32_t, int32_t) const {
     VQPixel* pixels = bitmap.GetPixels();
     ForEachPixelRun(PixelCount(bitmap), [&](int first, int end) { ApplyToPixels(pixels + first, end - first); });
-    bitmap.SetTransparency(AnyTransparent(bitmap));
+    bitmap.SetTransparency(VQAnyPixelTransparent(bitmap));
 }
 
 void VQRenderSurfaceFilterColor::ApplyToPixels(VQPixel* pixels, int count) const {
@@ -660,5 +663,5 @@ void VQRenderSurfaceFilterConvolution::Apply(VQRenderBitmap& bitmap, int32_t, in
             }
         }
     });
-    bitmap.SetTransparency(AnyTransparent(bitmap));
+    bitmap.SetTransparency(VQAnyPixelTransparent(bitmap));
 }

@@ -275,10 +275,11 @@ void VQSwfStage::Render(double scale, int factor) {
     m_factor = factor == 1 || factor == 2 ? factor : 4;
     m_rasterizer.SetAntialiasFactor(m_factor);
     m_picture.assign(size_t(m_pixelWidth) * size_t(m_pixelHeight) * 4, 0);
-    for (int32_t top = 0; top < m_pixelHeight; top += m_tileSide) {
-        for (int32_t left = 0; left < m_pixelWidth; left += m_tileSide) {
-            RenderTile(left, top, std::min(m_tileSide, m_pixelWidth - left), std::min(m_tileSide, m_pixelHeight - top),
-                       scale);
+    const bool fits = m_pixelWidth <= VQRasterizer::kMaxTargetSide && m_pixelHeight <= VQRasterizer::kMaxTargetSide;
+    const int32_t tile = m_tileSide > 0 ? std::max(m_tileSide, 16) : fits ? std::max(m_pixelWidth, m_pixelHeight) : kTileSide;
+    for (int32_t top = 0; top < m_pixelHeight; top += tile) {
+        for (int32_t left = 0; left < m_pixelWidth; left += tile) {
+            RenderTile(left, top, std::min(tile, m_pixelWidth - left), std::min(tile, m_pixelHeight - top), scale);
         }
     }
     m_frameBitmaps.clear();

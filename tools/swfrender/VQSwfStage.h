@@ -98,10 +98,11 @@ class VQSwfStage {
 public:
     // The largest picture drawn, in pixels a side; a larger one is cut (and a note says so).
     static constexpr int32_t kMaxPictureSide = 16384;
-    // The picture is drawn in tiles of at most this many pixels a side. An off-screen layer
-    // may reach this far beyond a tile's sides that it shares with other tiles, half of
-    // what the rasterizer's largest target leaves beside a tile: so a filter reaching less
-    // far draws the same on either side of a seam.
+    // A picture larger than the rasterizer's largest target is drawn in tiles of this many
+    // pixels a side (one that fits is drawn whole). An off-screen layer may reach this far
+    // beyond a tile's sides that it shares with other tiles, half of what the largest
+    // target leaves beside a tile: so a filter reaching less far draws the same on either
+    // side of a seam.
     static constexpr int32_t kTileSide = 2048;
     static constexpr int32_t kLayerRoom = (VQRasterizer::kMaxTargetSide - kTileSide) / 2;
 
@@ -127,7 +128,7 @@ public:
     static bool LayerSpan(int64_t& low, int64_t& high, int64_t size, int64_t roomBefore, int64_t roomAfter, bool& cut);
 
     // Smaller tiles and pictures (tests).
-    void SetTileSide(int32_t side) { m_tileSide = std::clamp(side, 16, kTileSide); }
+    void SetTileSide(int32_t side) { m_tileSide = std::clamp(side, 0, kTileSide); }
     void SetMaxPictureSide(int32_t side) { m_maxPictureSide = std::clamp(side, 1, kMaxPictureSide); }
 
     int GetFrameCount() const { return m_frameCount; }
@@ -163,7 +164,7 @@ private:
     int32_t m_pixelHeight = 0;
     int32_t m_scale = 65536;
     int m_factor = 4;
-    int32_t m_tileSide = kTileSide;
+    int32_t m_tileSide = 0;  // 0: whole pictures that fit the target, kTileSide otherwise
     int32_t m_maxPictureSide = kMaxPictureSide;
     // The tile being drawn, in pixels of the picture.
     int32_t m_tileLeft = 0, m_tileTop = 0, m_tileWidth = 0, m_tileHeight = 0;

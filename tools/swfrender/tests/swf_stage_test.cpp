@@ -124,7 +124,7 @@ TEST(SwfStage, TilesMeetWithoutSeams) {
                                   "avm1/movieclip_methods_with_loaded_image"};
     for (const char* movie : movies) {
         std::vector<std::vector<uint8_t>> pictures;
-        for (int32_t tile : {VQSwfStage::kTileSide, 300}) {
+        for (int32_t tile : {0, 300}) {
             VQSwfStage stage;
             std::string error;
             ASSERT_TRUE(stage.Load((root / movie / "test.swf").string(), error)) << error;

@@ -27,7 +27,7 @@ struct alignas(64) Worker {
 };
 
 // What the workers do in the phase under way.
-enum class Phase { kBands, kStrokes, kLots };
+enum class Phase { kBands, kEdges, kLots };
 
 struct Pool {
     std::vector<std::unique_ptr<Worker>> workers;
@@ -36,14 +36,14 @@ struct Pool {
     // The bands of the render under way; each worker takes the next one until none is
     // left, so a worker that finishes early (or a row that is cheap) leaves no one idle.
     std::vector<VQRasterBand> bands;
-    // Before the bands: the rasterizer's pending stroke jobs, taken a few at a time.
-    size_t strokeJobs = 0;
+    // Before the bands: the rasterizer's lots of queued edges to expand.
+    size_t edgeLots = 0;
     // Work of other callers (filters), lot by lot.
     const std::function<void(size_t)>* lotWork = nullptr;
     size_t lots = 0;
     // The counters every worker takes from, apart from the fields the workers only read.
     alignas(64) std::atomic<size_t> nextBand{0};
-    alignas(64) std::atomic<size_t> nextStrokeJob{0};
+    alignas(64) std::atomic<size_t> nextEdgeLot{0};
     alignas(64) std::atomic<size_t> nextLot{0};
 
     // Stops and joins every worker (also when the process ends without a shutdown).
@@ -59,7 +59,8 @@ struct Pool {
 std::recursive_mutex g_poolLock;
 std::unique_ptr<Pool> g_pool;
 
-// One phase on this worker: stroke jobs, bands or lots, taken until none is left.
+// One phase on this worker: lots of edges, bands or lots of other work, taken until none is
+// left.
 void TakeWork(Worker& worker, Pool& pool) {
     if (pool.phase == Phase::kLots) {
         for (;;) {
@@ -69,12 +70,11 @@ void TakeWork(Worker& worker, Pool& pool) {
         }
         return;
     }
-    if (pool.phase == Phase::kStrokes) {
+    if (pool.phase == Phase::kEdges) {
         for (;;) {
-            const size_t first = pool.nextStrokeJob.fetch_add(kRasterStrokeJobsTaken);
-            if (first >= pool.strokeJobs) break;
-            const size_t last = std::min(pool.strokeJobs, first + kRasterStrokeJobsTaken);
-            for (size_t job = first; job < last; ++job) worker.owner->ExpandStrokeJob(job);
+            const size_t lot = pool.nextEdgeLot.fetch_add(1);
+            if (lot >= pool.edgeLots) break;
+            worker.owner->ExpandJobLot(lot);
         }
         return;
     }
@@ -198,22 +198,22 @@ void RenderWithRasterWorkers(VQRasterizer& rasterizer, int32_t firstSubRow, int3
     Pool& pool = EnsurePool();
     const int count = int(pool.workers.size());
     if (count == 1) {
-        rasterizer.PrepareBands(false);
+        rasterizer.ExpandPendingJobs();
         Worker& worker = *pool.workers[0];
         PrepareConverter(worker.converter, rasterizer);
         rasterizer.RenderBand(firstSubRow, lastSubRow, 0, worker.converter);
         worker.converter.Reset();
         return;
     }
-    // The stroke outlines first (every band needs all of them), then the bands.
-    const size_t strokeJobs = rasterizer.GetPendingStrokeJobs();
-    if (strokeJobs > 0) {
-        pool.phase = Phase::kStrokes;
-        pool.strokeJobs = strokeJobs;
-        pool.nextStrokeJob.store(0);
-        RunPhase(pool, &rasterizer, (strokeJobs + kRasterStrokeJobsTaken - 1) / kRasterStrokeJobsTaken);
+    // The queued edges are split, stroked and listed under their bands first (every band
+    // needs them), then the bands are drawn.
+    const size_t edgeLots = rasterizer.PlanJobLots();
+    if (edgeLots > 0) {
+        pool.phase = Phase::kEdges;
+        pool.edgeLots = edgeLots;
+        pool.nextEdgeLot.store(0);
+        RunPhase(pool, &rasterizer, edgeLots);
     }
-    rasterizer.PrepareBands(strokeJobs > 0);
     pool.phase = Phase::kBands;
     pool.bands = PlanRasterBands(rasterizer, count);
     pool.nextBand.store(0);

@@ -16,10 +16,6 @@
 class VQRasterizer;
 class VQScanConverter;
 
-// Stroke jobs (VQRasterizer::ExpandStrokeJob) a worker takes at a time before the bands:
-// enough that the shared counter is rarely touched.
-constexpr size_t kRasterStrokeJobsTaken = 16;
-
 // Creates the pool: min(processors, 16) workers, or maxWorkers (1..16) when given. A pool
 // that already runs with another count is shut down first. Also builds the raster tables.
 void InitRasterWorkers(int maxWorkers = 0);

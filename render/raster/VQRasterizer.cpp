@@ -65,7 +65,8 @@ inline int32_t ClampCoordinate(int64_t v) {
 
 static_assert(VQRasterizer::kCoordinateLimit == VQRasterBandSweep::kCoordinateLimit);
 
-// The pieces of one stroke job (a stroke's outline pieces are never stroked themselves).
+// The pieces of a queued edge: its fill pieces and its stroke's outline pieces, in the
+// order made (outline pieces are never stroked themselves).
 struct VQRasterizer::PieceSink {
     const VQRasterizer& rasterizer;
     std::vector<QueuedEdge>& pieces;
@@ -102,12 +103,9 @@ void VQRasterizer::AllocateRows() {
     m_rows.resize(m_rowCount);
     for (auto& row : m_rows) row.clear();
     m_rowEntered.assign(m_rowCount, 0);
-    m_queue.clear();
+    m_bandCount = (m_rowCount + kBandSubRows - 1) / kBandSubRows;
     m_jobCount = m_jobsExpanded = 0;
-    m_bandEdges.resize((m_rowCount + kBandSubRows - 1) / kBandSubRows);
-    for (auto& band : m_bandEdges) band.clear();
-    m_bandJobs.resize(m_bandEdges.size());
-    for (auto& band : m_bandJobs) band.clear();
+    m_lotCount = m_lotsPlanned = 0;
     m_spanLeft.assign(size_t(std::max(m_height, 1)), 0x7F7F7F7F);
     m_spanRight.assign(size_t(std::max(m_height, 1)), -1);
 }
@@ -171,14 +169,12 @@ void VQRasterizer::Reset() {
     for (StyleBlock& block : m_styleBlocks) block.used = 0;
     m_stylesNumbered = 0;
     m_contextsUsed = 0;
-    if (!m_queue.empty()) {
+    if (m_jobCount > 0) {
         for (auto& row : m_rows) row.clear();
         std::fill(m_rowEntered.begin(), m_rowEntered.end(), 0);
-        for (auto& band : m_bandEdges) band.clear();
-        for (auto& band : m_bandJobs) band.clear();
     }
-    m_queue.clear();
     m_jobCount = m_jobsExpanded = 0;
+    m_lotCount = m_lotsPlanned = 0;
     m_orderCounter = 0;
 }
 
@@ -309,101 +305,79 @@ bool VQRasterizer::MakeQueued(const VQRasterEdge& edge, bool curve, QueuedEdge& 
     queued.curve = curve;
     queued.firstRow = int32_t(first >> 16);
     queued.lastRow = int32_t(last >> 16);
-    queued.job = 0;
     return true;
 }
 
-// Queues an edge for its sub-rows; the crossings are made when the rows are drawn, each
-// band of rows by its worker. Returns whether the edge crosses any sub-row.
-bool VQRasterizer::Enter(const VQRasterEdge& edge, bool curve) {
-    const uint32_t index = uint32_t(m_queue.size());
-    QueuedEdge& queued = m_queue.emplace_back();
-    if (!MakeQueued(edge, curve, queued)) {
-        m_queue.pop_back();
-        return false;
-    }
-    for (int32_t band = queued.firstRow / kBandSubRows; band <= queued.lastRow / kBandSubRows; ++band) {
-        m_bandEdges[size_t(band)].push_back(index);
-    }
-    return true;
-}
-
-// Queues the outline of an edge's stroke as a job in the edge's place; its pieces are made
-// when the frame is drawn (by the workers, one job at a time), in the order AddStroke makes
-// them.
-bool VQRasterizer::QueueStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width) {
-    if (m_jobCount == m_jobs.size()) m_jobs.emplace_back();
-    StrokeJob& job = m_jobs[m_jobCount++];
-    job.edge = edge;
-    job.stroke = stroke;
-    job.width = width;
-    job.queueIndex = uint32_t(m_queue.size());
-    job.pieces.clear();
-    QueuedEdge queued;
-    queued.job = uint32_t(m_jobCount);
-    m_queue.push_back(queued);
-    return true;
-}
-
-size_t VQRasterizer::GetPendingStrokeJobs() const { return m_jobCount - m_jobsExpanded; }
-
-void VQRasterizer::ExpandStrokeJob(size_t job) {
-    StrokeJob& j = m_jobs[m_jobsExpanded + job];
-    PieceSink sink{*this, j.pieces};
-    AddStroke(j.edge, j.stroke, j.width, sink);
-    int32_t first = std::numeric_limits<int32_t>::max(), last = -1;
-    for (const QueuedEdge& piece : j.pieces) {
-        first = std::min(first, piece.firstRow);
-        last = std::max(last, piece.lastRow);
-    }
-    j.firstRow = first;
-    j.lastRow = last;
-}
-
-// Expands the stroke jobs still pending (those the workers have not) and lists them under
-// the bands their pieces cross, in queue order: every job pending now lies after every job
-// expanded before, so each band's list stays ordered.
-void VQRasterizer::PrepareBands(bool expanded) {
-    if (m_jobsExpanded == m_jobCount) return;
-    if (!expanded) {
-        for (size_t j = 0; j < m_jobCount - m_jobsExpanded; ++j) ExpandStrokeJob(j);
-    }
-    for (size_t j = m_jobsExpanded; j < m_jobCount; ++j) {
-        const StrokeJob& job = m_jobs[j];
-        if (job.lastRow < job.firstRow) continue;
-        for (int32_t band = job.firstRow / kBandSubRows; band <= job.lastRow / kBandSubRows; ++band) {
-            m_bandJobs[size_t(band)].push_back(job.queueIndex);
-        }
+size_t VQRasterizer::PlanJobLots() {
+    m_lotsPlanned = m_lotCount;
+    for (size_t first = m_jobsExpanded; first < m_jobCount; first += kJobsPerLot) {
+        if (m_lotCount == m_lots.size()) m_lots.emplace_back();
+        JobLot& lot = m_lots[m_lotCount++];
+        lot.firstJob = uint32_t(first);
+        lot.endJob = uint32_t(std::min(m_jobCount, first + kJobsPerLot));
     }
     m_jobsExpanded = m_jobCount;
+    return m_lotCount - m_lotsPlanned;
 }
 
-// Calls visit(queued edge, queue index) for the band's queued edges and the pieces of its
-// stroke jobs from queue index begin on, in queue order (the pieces of one job in the order
-// made). A job's pieces outside the band are visited too: visitors skip what lies outside
-// their rows.
+// Expands the lot's edges into their pieces and lists each edge under the bands its pieces
+// cross, in queue order (a counting sort by band).
+void VQRasterizer::ExpandJobLot(size_t index) {
+    JobLot& lot = m_lots[m_lotsPlanned + index];
+    lot.pieces.clear();
+    lot.pieceEnd.clear();
+    lot.jobBands.clear();
+    lot.bandStart.assign(m_bandCount + 1, 0);
+    PieceSink sink{*this, lot.pieces};
+    for (uint32_t j = lot.firstJob; j < lot.endJob; ++j) {
+        const EdgeJob& job = m_jobs[j];
+        const size_t before = lot.pieces.size();
+        AddCurveInternal(job.edge, job.width > 0 ? job.stroke : nullptr, job.recursed, job.width, 0, sink);
+        lot.pieceEnd.push_back(uint32_t(lot.pieces.size()));
+        int32_t first = std::numeric_limits<int32_t>::max(), last = -1;
+        for (size_t p = before; p < lot.pieces.size(); ++p) {
+            first = std::min(first, lot.pieces[p].firstRow);
+            last = std::max(last, lot.pieces[p].lastRow);
+        }
+        if (last < 0) {
+            lot.jobBands.push_back({1, 0});
+            continue;
+        }
+        lot.jobBands.push_back({uint32_t(first / kBandSubRows), uint32_t(last / kBandSubRows)});
+        for (uint32_t band = lot.jobBands.back().first; band <= lot.jobBands.back().last; ++band) {
+            ++lot.bandStart[size_t(band) + 1];
+        }
+    }
+    for (size_t b = 1; b <= m_bandCount; ++b) lot.bandStart[b] += lot.bandStart[b - 1];
+    lot.entries.resize(lot.bandStart[m_bandCount]);
+    lot.fill.assign(lot.bandStart.begin(), lot.bandStart.end() - 1);
+    for (uint32_t j = lot.firstJob; j < lot.endJob; ++j) {
+        const BandSpan& bands = lot.jobBands[j - lot.firstJob];
+        for (uint32_t band = bands.first; band <= bands.last; ++band) lot.entries[lot.fill[band]++] = j;
+    }
+}
+
+void VQRasterizer::ExpandPendingJobs() {
+    const size_t lots = PlanJobLots();
+    for (size_t lot = 0; lot < lots; ++lot) ExpandJobLot(lot);
+}
+
 template <class Visit>
 void VQRasterizer::ForEachInBand(int32_t band, uint32_t begin, Visit&& visit) const {
-    const std::vector<uint32_t>& edges = m_bandEdges[size_t(band)];
-    const std::vector<uint32_t>& jobs = m_bandJobs[size_t(band)];
-    auto e = std::lower_bound(edges.begin(), edges.end(), begin);
-    auto j = std::lower_bound(jobs.begin(), jobs.end(), begin);
-    for (;;) {
-        const bool haveEdge = e != edges.end(), haveJob = j != jobs.end();
-        if (!haveEdge && !haveJob) break;
-        if (haveEdge && (!haveJob || *e < *j)) {
-            visit(m_queue[*e], *e);
-            ++e;
-        } else {
-            const uint32_t index = *j;
-            for (const QueuedEdge& piece : m_jobs[m_queue[index].job - 1].pieces) visit(piece, index);
-            ++j;
+    for (size_t l = 0; l < m_lotCount; ++l) {
+        const JobLot& lot = m_lots[l];
+        if (lot.endJob <= begin) continue;
+        for (uint32_t e = lot.bandStart[size_t(band)]; e < lot.bandStart[size_t(band) + 1]; ++e) {
+            const uint32_t job = lot.entries[e];
+            if (job < begin) continue;
+            const uint32_t i = job - lot.firstJob;
+            for (uint32_t p = i == 0 ? 0 : lot.pieceEnd[i - 1]; p < lot.pieceEnd[i]; ++p) visit(lot.pieces[p], job);
         }
     }
 }
 
 void VQRasterizer::EnterQueued(int32_t firstRow, int32_t lastRow) {
-    PrepareBands(false);
+    ExpandPendingJobs();
     firstRow = std::max(firstRow, 0);
     lastRow = std::min(lastRow, int32_t(m_rowCount) - 1);
     while (firstRow <= lastRow) {
@@ -416,7 +390,7 @@ void VQRasterizer::EnterQueued(int32_t firstRow, int32_t lastRow) {
 // The edges of one band's list into its sub-rows firstRow .. lastRow. Every row lies in one
 // band and the list is in queue order, so each row gets its edges in queue order.
 void VQRasterizer::EnterQueuedInBand(int32_t band, int32_t firstRow, int32_t lastRow) {
-    const uint32_t end = uint32_t(m_queue.size());
+    const uint32_t end = uint32_t(m_jobCount);
     uint32_t begin = end, highest = 0;
     for (int32_t r = firstRow; r <= lastRow; ++r) {
         begin = std::min(begin, m_rowEntered[size_t(r)]);
@@ -547,8 +521,20 @@ bool VQRasterizer::AddEdge(const VQRasterEdge& edge, VQRasterFillStyle* stroke, 
     }
     width = std::min(width, kMaxStrokeWidth);
     if (m_dirtyRight < m_dirtyLeft || m_dirtyBottom < m_dirtyTop) return false;
-    QueueSink sink{*this};
-    return AddCurveInternal(edge, width > 0 ? stroke : nullptr, recursed, width, 0, sink);
+    // Only an edge whose points all lie above, below or right of the dirty region (grown by
+    // half the stroke) is dropped here; the rest is the workers' (AddCurveInternal).
+    const int64_t half = width << 7;
+    const int64_t top = m_boundTop - half - kOne, bottom = m_boundBottom + half + kOne, right = m_boundRight + half + kOne;
+    const bool curve = edge.IsCurve();
+    const int64_t y0 = edge.start.y, y1 = edge.end.y, cy = curve ? edge.control.y : y0;
+    const int64_t x0 = edge.start.x, x1 = edge.end.x, cx = curve ? edge.control.x : x0;
+    if ((y0 < top && y1 < top && cy < top) || (y0 > bottom && y1 > bottom && cy > bottom) ||
+        (x0 > right && x1 > right && cx > right)) {
+        return false;
+    }
+    if (m_jobCount == m_jobs.size()) m_jobs.emplace_back();
+    m_jobs[m_jobCount++] = {edge, width > 0 ? stroke : nullptr, width, recursed};
+    return true;
 }
 
 template <class Sink>
@@ -818,10 +804,10 @@ bool VQRasterizer::AddWideEdge(const VQRasterWideEdge& edge, VQRasterFillStyle* 
         narrow.flags = edge.flags;
         return AddEdge(narrow, stroke);
     }
-    const size_t before = m_queue.size();
+    const size_t before = m_jobCount;
     if (!curve) {
         AddClippedLine(edge, stroke);
-        return m_queue.size() != before;
+        return m_jobCount != before;
     }
     // Halve the curve until its pieces fit (or are flat enough to go in as lines).
     struct Piece {
@@ -856,7 +842,7 @@ bool VQRasterizer::AddWideEdge(const VQRasterWideEdge& edge, VQRasterFillStyle* 
         pending.push_back({m, b, piece.p1, piece.depth + 1});
         pending.push_back({piece.p0, a, m, piece.depth + 1});
     }
-    return m_queue.size() != before;
+    return m_jobCount != before;
 }
 
 // A straight edge of any size: clipped to the coordinate range, with the part left of the

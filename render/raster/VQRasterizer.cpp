@@ -69,11 +69,20 @@ static_assert(VQRasterizer::kCoordinateLimit == VQRasterBandSweep::kCoordinateLi
 // order made (outline pieces are never stroked themselves).
 struct VQRasterizer::PieceSink {
     const VQRasterizer& rasterizer;
-    std::vector<QueuedEdge>& pieces;
+    std::vector<LinePiece>& pieces;
+    // A straight edge as one line piece, a curve as its chords.
     bool Enter(const VQRasterEdge& edge, bool curve) {
-        if (rasterizer.MakeQueued(edge, curve, pieces.emplace_back())) return true;
-        pieces.pop_back();
-        return false;
+        if (edge.styleA == edge.styleB) return false;
+        const size_t before = pieces.size();
+        auto add = [&](const VQPoint& from, const VQPoint& to) {
+            if (!rasterizer.PrepareLine(from, to, edge, pieces.emplace_back())) pieces.pop_back();
+        };
+        if (curve) {
+            rasterizer.ForEachChord(edge, add);
+        } else {
+            add(edge.start, edge.end);
+        }
+        return pieces.size() != before;
     }
     bool Stroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width) {
         const size_t before = pieces.size();
@@ -281,33 +290,6 @@ size_t VQRasterizer::GetCrossingCount() {
     return count;
 }
 
-// The queue record of an edge (a straight edge as it is, a curve as its chords) with the
-// sub-rows it crosses; false when it crosses none.
-bool VQRasterizer::MakeQueued(const VQRasterEdge& edge, bool curve, QueuedEdge& queued) const {
-    if (edge.styleA == edge.styleB) return false;
-    int64_t top = std::min(edge.start.y, edge.end.y), bottom = std::max(edge.start.y, edge.end.y);
-    if (curve) {
-        top = std::min<int64_t>(top, edge.control.y);
-        bottom = std::max<int64_t>(bottom, edge.control.y);
-        if (edge.start.x > m_boundRight && edge.end.x > m_boundRight && edge.control.x > m_boundRight) return false;
-    } else if (edge.start.x > m_boundRight && edge.end.x > m_boundRight) {
-        return false;  // right of everything: nothing changes across it
-    }
-    // The sub-rows whose centres lie between the ends.
-    const int64_t y0 = (top + 0x7FFF) & ~int64_t(0xFFFF);
-    const int64_t y1 = (bottom + 0x7FFF) & ~int64_t(0xFFFF);
-    if (y0 == y1 || y1 <= m_boundTop || y0 > m_boundBottom) return false;
-    const int64_t tableEnd = (int64_t(m_rowCount) - 1) << 16;
-    const int64_t first = std::max<int64_t>({y0, 0, m_boundTop});
-    const int64_t last = std::min<int64_t>({y1 - kOne, m_boundBottom, tableEnd});
-    if (first > last) return false;
-    queued.edge = edge;
-    queued.curve = curve;
-    queued.firstRow = int32_t(first >> 16);
-    queued.lastRow = int32_t(last >> 16);
-    return true;
-}
-
 size_t VQRasterizer::PlanJobLots() {
     m_lotsPlanned = m_lotCount;
     for (size_t first = m_jobsExpanded; first < m_jobCount; first += kJobsPerLot) {
@@ -398,34 +380,34 @@ void VQRasterizer::EnterQueuedInBand(int32_t band, int32_t firstRow, int32_t las
     }
     // Rows entered alone before (for hit tests) skip the edges they already have.
     const bool checkRows = highest != begin;
-    ForEachInBand(band, begin, [&](const QueuedEdge& q, uint32_t index) {
-        if (q.lastRow < firstRow || q.firstRow > lastRow) return;
-        const RowRange range{std::max(firstRow, q.firstRow), std::min(lastRow, q.lastRow), index, checkRows};
-        if (q.curve) {
-            EnterChords(q.edge, range);
-        } else {
-            EnterLine(q.edge, range);
+    ForEachInBand(band, begin, [&](const LinePiece& p, uint32_t job) {
+        const int32_t first = std::max(firstRow, p.firstRow), last = std::min(lastRow, p.lastRow);
+        int64_t x = p.x + int64_t(first - p.firstRow) * p.slope;
+        for (int32_t row = first; row <= last; ++row, x += p.slope) {
+            if (checkRows && m_rowEntered[size_t(row)] > job) continue;
+            m_rows[size_t(row)].push_back({ClampCoordinate(x), p.direction, p.flags, p.styleA, p.styleB});
         }
     });
     for (int32_t r = firstRow; r <= lastRow; ++r) m_rowEntered[size_t(r)] = end;
 }
 
-// Where the straight edge from a to b crosses the sub-rows first .. last: the rows, its
-// crossing x in the first of them and the step per row. False when it crosses none.
-inline bool VQRasterizer::PrepareLine(const VQPoint& a, const VQPoint& b, int32_t first, int32_t last,
+// Where the straight line from a to b (a piece of edge) crosses the dirty sub-rows: the
+// rows, its crossing x in the first of them and the step per row. False when it crosses
+// none.
+inline bool VQRasterizer::PrepareLine(const VQPoint& a, const VQPoint& b, const VQRasterEdge& edge,
                                       LinePiece& piece) const {
     const bool down = a.y <= b.y;
     const VQPoint& start = down ? a : b;
     const VQPoint& end = down ? b : a;
-    piece.direction = down ? 1 : -1;
     // The first sub-row whose centre is at or below each end: an edge covers the sub-rows
     // whose centres lie in [start, end).
     const int64_t y0 = (int64_t(start.y) + 0x7FFF) & ~int64_t(0xFFFF);
     const int64_t y1 = (int64_t(end.y) + 0x7FFF) & ~int64_t(0xFFFF);
     if (y0 == y1) return false;
-    if (start.x > m_boundRight && end.x > m_boundRight) return false;
-    const int64_t row = std::max<int64_t>({y0, m_boundTop, int64_t(first) << 16});
-    const int64_t lastRow = std::min<int64_t>({y1 - kOne, m_boundBottom, int64_t(last) << 16});
+    if (start.x > m_boundRight && end.x > m_boundRight) return false;  // right of everything
+    const int64_t tableEnd = (int64_t(m_rowCount) - 1) << 16;
+    const int64_t row = std::max<int64_t>({y0, m_boundTop, 0});
+    const int64_t lastRow = std::min<int64_t>({y1 - kOne, m_boundBottom, tableEnd});
     if (row > lastRow) return false;
 
     // Each sub-row is sampled along its middle (row + 1/2) and each crossing is moved just
@@ -437,35 +419,32 @@ inline bool VQRasterizer::PrepareLine(const VQPoint& a, const VQPoint& b, int32_
     piece.x = x0 + ((piece.slope * (row + kOne / 2 - rawY0)) >> 16) + kOne / 2 - 1;
     piece.firstRow = int32_t(row >> 16);
     piece.lastRow = int32_t(lastRow >> 16);
+    piece.styleA = edge.styleA;
+    piece.styleB = edge.styleB;
+    piece.direction = down ? 1 : -1;
+    piece.flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
     return true;
-}
-
-// The crossings of a straight edge with the sub-rows of range that have not had it yet.
-void VQRasterizer::EnterLine(const VQRasterEdge& edge, const RowRange& range) {
-    LinePiece piece;
-    if (!PrepareLine(edge.start, edge.end, range.first, range.last, piece)) return;
-    const uint8_t flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
-    int64_t x = piece.x;
-    for (int32_t row = piece.firstRow; row <= piece.lastRow; ++row, x += piece.slope) {
-        if (range.checkRows && m_rowEntered[size_t(row)] > range.index) continue;
-        m_rows[size_t(row)].push_back({ClampCoordinate(x), piece.direction, flags, edge.styleA, edge.styleB});
-    }
 }
 
 // A curve goes in as equal steps of its parameter, enough that no chord strays more than a
 // tenth of a pixel from the curve: a chord of a quadratic over a step h strays at most
-// |p0 - 2c + p1| h^2 / 4. visit(from, to, i, steps) gets, in order, the chords (the i-th
-// of steps) that reach sub-rows first .. last.
+// |p0 - 2c + p1| h^2 / 4.
 template <class Visit>
-void VQRasterizer::ForEachChord(const VQRasterEdge& edge, int32_t first, int32_t last, Visit&& visit) const {
+void VQRasterizer::ForEachChord(const VQRasterEdge& edge, Visit&& visit) const {
     const double x0 = edge.start.x, y0 = edge.start.y, cx = edge.control.x, cy = edge.control.y;
     const double x1 = edge.end.x, y1 = edge.end.y;
     const double ax = x0 - 2 * cx + x1, ay = y0 - 2 * cy + y1, bx = 2 * (cx - x0), by = 2 * (cy - y0);
     constexpr double kTolerance = 0.1;  // pixels
-    const double stray = std::sqrt(ax * ax + ay * ay) / (double(kOne) * m_factor);  // in pixels
+    // One chord when the curve strays less than 0.39 of a pixel (the tolerance is 0.4):
+    // most curves of small shapes and of round stroke caps, known without a square root.
+    const double unit = double(kOne) * m_factor;
+    const double squared = ax * ax + ay * ay;
+    if (squared < 0.39 * 0.39 * unit * unit) {
+        visit(edge.start, edge.end);
+        return;
+    }
+    const double stray = std::sqrt(squared) / unit;  // in pixels
     const int steps = int(std::clamp(std::ceil(std::sqrt(stray / (4 * kTolerance))), 1.0, 1024.0));
-    // Only the chords that reach the range's rows.
-    const double rangeTop = double(int64_t(first) << 16) - kOne, rangeBottom = double(int64_t(last + 1) << 16) + kOne;
     VQPoint from = edge.start;
     for (int i = 1; i <= steps; ++i) {
         VQPoint to = edge.end;
@@ -473,43 +452,20 @@ void VQRasterizer::ForEachChord(const VQRasterEdge& edge, int32_t first, int32_t
             const double t = double(i) / steps;
             to = VQPoint(int32_t(FloorToInt((ax * t + bx) * t + x0 + 0.5)), int32_t(FloorToInt((ay * t + by) * t + y0 + 0.5)));
         }
-        if (std::max(from.y, to.y) >= rangeTop && std::min(from.y, to.y) <= rangeBottom) visit(from, to, i, steps);
+        visit(from, to);
         from = to;
     }
 }
 
-void VQRasterizer::EnterChords(const VQRasterEdge& edge, const RowRange& range) {
-    VQRasterEdge chord = edge;
-    chord.flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
-    ForEachChord(edge, range.first, range.last, [&](const VQPoint& from, const VQPoint& to, int i, int steps) {
-        chord.start = from;
-        chord.end = to;
-        chord.startMark = i == 1 ? edge.startMark : 0;
-        chord.endMark = i == steps ? edge.endMark : 0;
-        EnterLine(chord, range);
-    });
-}
-
-// The band's queued edges (and the chords of its curves) as pieces of the sweep, in queue
-// order, so each row gets them in the order EnterQueuedInBand enters them.
+// The band's line pieces in sub-rows first .. last, in queue order, so each row gets them
+// in the order EnterQueuedInBand enters them.
 void VQRasterizer::SweepBand(int32_t band, int32_t firstRow, int32_t lastRow, VQRasterBandSweep& sweep) const {
     sweep.Begin(firstRow, lastRow);
-    ForEachInBand(band, 0, [&](const QueuedEdge& q, uint32_t) {
-        if (q.lastRow < firstRow || q.firstRow > lastRow) return;
-        const int32_t first = std::max(firstRow, q.firstRow), last = std::min(lastRow, q.lastRow);
-        const VQRasterEdge& edge = q.edge;
-        const uint8_t flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
-        auto add = [&](const VQPoint& from, const VQPoint& to) {
-            LinePiece piece;
-            if (!PrepareLine(from, to, first, last, piece)) return;
-            sweep.Add(piece.firstRow, piece.lastRow, piece.x, piece.slope, piece.direction, flags, edge.styleA,
-                      edge.styleB);
-        };
-        if (q.curve) {
-            ForEachChord(edge, first, last, [&](const VQPoint& from, const VQPoint& to, int, int) { add(from, to); });
-        } else {
-            add(edge.start, edge.end);
-        }
+    ForEachInBand(band, 0, [&](const LinePiece& p, uint32_t) {
+        if (p.lastRow < firstRow || p.firstRow > lastRow) return;
+        const int32_t first = std::max(firstRow, p.firstRow), last = std::min(lastRow, p.lastRow);
+        sweep.Add(first, last, p.x + int64_t(first - p.firstRow) * p.slope, p.slope, p.direction, p.flags, p.styleA,
+                  p.styleB);
     });
 }
 

@@ -167,8 +167,19 @@ private:
     };
 
     void AllocateRows();
-    struct QueuedEdge;
-    bool MakeQueued(const VQRasterEdge& edge, bool curve, QueuedEdge& queued) const;
+    // A straight piece of a queued edge (a straight edge, or a chord of a curve) with the
+    // sub-rows it crosses: its crossing x (16.16, unclamped) in the first of them, moved
+    // on by the slope in each next one, and what the crossings carry.
+    struct LinePiece {
+        int64_t x, slope;
+        int32_t firstRow, lastRow;
+        VQRasterFillStyle* styleA;
+        VQRasterFillStyle* styleB;
+        int8_t direction;  // +1 downwards as given, -1 turned round
+        uint8_t flags;     // the edge's, without kCurve
+    };
+    // The line piece from a to b of an edge, false when it crosses no dirty sub-row.
+    bool PrepareLine(const VQPoint& a, const VQPoint& b, const VQRasterEdge& edge, LinePiece& piece) const;
     // Where the pieces of a queued edge go.
     struct PieceSink;
     // Calls visit(piece, job) for the pieces of the edges listed under band, from job
@@ -176,30 +187,15 @@ private:
     // the band are visited too: visitors skip what lies outside their rows).
     template <class Visit>
     void ForEachInBand(int32_t band, uint32_t begin, Visit&& visit) const;
-    // Sub-rows first .. last of the queued edge index.
-    struct RowRange {
-        int32_t first, last;
-        uint32_t index;
-        bool checkRows;  // some rows may have the edge already
-    };
     // Enters the queued edges into sub-rows firstRow .. lastRow (each row gets each edge
     // once, in queue order).
     void EnterQueued(int32_t firstRow, int32_t lastRow);
     void EnterQueuedInBand(int32_t band, int32_t firstRow, int32_t lastRow);
     void RenderRows(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter,
                     VQRasterBandSweep& sweep);
-    // A straight edge's crossings with a run of sub-rows: x (16.16, unclamped) in the
-    // first and the step per row.
-    struct LinePiece {
-        int32_t firstRow, lastRow;
-        int64_t x, slope;
-        int8_t direction;  // +1 downwards as given, -1 turned round
-    };
-    bool PrepareLine(const VQPoint& a, const VQPoint& b, int32_t first, int32_t last, LinePiece& piece) const;
+    // Calls visit(from, to) for the chords a curve goes in as, in order.
     template <class Visit>
-    void ForEachChord(const VQRasterEdge& edge, int32_t first, int32_t last, Visit&& visit) const;
-    void EnterLine(const VQRasterEdge& edge, const RowRange& range);
-    void EnterChords(const VQRasterEdge& edge, const RowRange& range);
+    void ForEachChord(const VQRasterEdge& edge, Visit&& visit) const;
     // Sets the sweep up with the pieces of band's queued edges in sub-rows first .. last.
     void SweepBand(int32_t band, int32_t firstRow, int32_t lastRow, VQRasterBandSweep& sweep) const;
     template <class Sink>
@@ -240,12 +236,6 @@ private:
     std::vector<uint32_t> m_rowEntered;
     size_t m_rowCount = 0;
     size_t m_bandCount = 0;
-    // A straight piece, or a curve going in as its chords, with the sub-rows it crosses.
-    struct QueuedEdge {
-        VQRasterEdge edge;
-        bool curve;
-        int32_t firstRow, lastRow;
-    };
     // The edges queued this frame (records kept from frame to frame; the first m_jobCount
     // in use, the first m_jobsExpanded of them expanded into lots).
     std::vector<EdgeJob> m_jobs;
@@ -260,7 +250,7 @@ private:
     };
     struct JobLot {
         uint32_t firstJob = 0, endJob = 0;
-        std::vector<QueuedEdge> pieces;
+        std::vector<LinePiece> pieces;
         std::vector<uint32_t> pieceEnd;  // the pieces of job firstJob + i end at pieceEnd[i]
         std::vector<uint32_t> entries;
         std::vector<uint32_t> bandStart;

@@ -251,6 +251,39 @@ void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow,
     ProcessSortedRow(row.crossings, m_sorted.data(), row.count, worker, subRow, left, right, hitTest);
 }
 
+// Inserts a style that came in into the active list, before the first style whose order is
+// not greater (the newest on top among equal orders; a negative order goes to the end).
+void VQScanConverter::InsertActive(VQRasterFillStyle* style, size_t& activeCount) {
+    if (activeCount == m_active.size()) m_active.resize(2 * activeCount);
+    VQRasterFillStyle** active = m_active.data();
+    size_t at = activeCount;
+    if (style->order >= 0) {
+        for (size_t i = 0; i < activeCount; ++i) {
+            if (active[i]->order <= style->order) {
+                at = i;
+                break;
+            }
+        }
+    }
+    // The styles from at on move one place down (handed along, as the lists are short: a
+    // call to move them would cost more).
+    VQRasterFillStyle* carried = style;
+    for (size_t i = at; i <= activeCount; ++i) std::swap(carried, active[i]);
+    ++activeCount;
+}
+
+// Takes a style that went out off the active list.
+inline void VQScanConverter::RemoveActive(const VQRasterFillStyle* style, size_t& activeCount) {
+    VQRasterFillStyle** active = m_active.data();
+    for (size_t i = 0; i < activeCount; ++i) {
+        if (active[i] != style) continue;
+        // The styles after it move one place up (handed along from the end).
+        VQRasterFillStyle* carried = active[--activeCount];
+        for (size_t j = activeCount; j-- > i;) std::swap(carried, active[j]);
+        return;
+    }
+}
+
 void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const uint64_t* order, uint32_t count,
                                        int worker, int subRow, int32_t left, int32_t right, bool hitTest) {
     m_left = left;
@@ -261,45 +294,23 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
 
     // The active styles, topmost first (the list's storage grows as needed and is kept).
     if (m_active.size() < 64) m_active.resize(64);
-    VQRasterFillStyle** active = m_active.data();
     size_t activeCount = 0;
+    // The inside states of the frame's numbered styles (others keep theirs in their worker
+    // slot), read into locals: the stores to the states could otherwise be taken to
+    // change them.
+    int16_t* const numbered = m_insideStates.get();
+    const uint32_t styleCount = m_styleCount;
     // Applies the crossing to one of its styles; true when the style came in or went out.
-    auto apply = [&](VQRasterFillStyle* style, const VQRasterCrossing& c) {
-        if (!style) return false;
-        int16_t& state = InsideState(style, worker);
+    auto apply = [&](VQRasterFillStyle* style, const VQRasterCrossing& c) __attribute__((always_inline)) {
+        int16_t& state = style->number < styleCount ? numbered[style->number] : style->inside[worker];
         const int16_t was = state;
         const int16_t now = (c.flags & VQRasterEdge::kNonZero) ? int16_t(was + c.direction) : int16_t(was == 0);
         state = now;
         if ((was != 0) == (now != 0)) return false;
         if (now != 0) {
-            // Before the first style whose order is not greater (the newest on top among
-            // equal orders); a negative order goes to the end.
-            size_t at = activeCount;
-            if (style->order >= 0) {
-                for (size_t i = 0; i < activeCount; ++i) {
-                    if (active[i]->order <= style->order) {
-                        at = i;
-                        break;
-                    }
-                }
-            }
-            if (activeCount == m_active.size()) {
-                m_active.resize(2 * activeCount);
-                active = m_active.data();
-            }
-            // The styles from at on move one place down (handed along, as the lists are
-            // short: a call to move them would cost more).
-            VQRasterFillStyle* carried = style;
-            for (size_t i = at; i <= activeCount; ++i) std::swap(carried, active[i]);
-            ++activeCount;
+            InsertActive(style, activeCount);
         } else {
-            for (size_t i = 0; i < activeCount; ++i) {
-                if (active[i] != style) continue;
-                // The styles after it move one place up (handed along from the end).
-                VQRasterFillStyle* carried = active[--activeCount];
-                for (size_t j = activeCount; j-- > i;) std::swap(carried, active[j]);
-                break;
-            }
+            RemoveActive(style, activeCount);
         }
         return true;
     };
@@ -307,42 +318,49 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     const Stack* previous = nullptr;
     if (m_scratchStyles.size() < size_t(kMaxStackStyles)) m_scratchStyles.resize(kMaxStackStyles);
     const VQRasterFillStyle** scratch = m_scratchStyles.data();
+    const int shift = m_shift, mask = m_mask;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t key = order[i];
         const VQRasterCrossing& c = crossings[uint32_t(key)];
         const int32_t subColumnAbs = VQCrossingKeyX(key) >> 16;
-        int32_t column = subColumnAbs >> m_shift;
-        int subColumn = subColumnAbs & m_mask;
+        int32_t column = subColumnAbs >> shift;
+        int subColumn = subColumnAbs & mask;
         if (column > right) break;  // nothing right of the span shows
         if (column < left) {
             // Everything left of the span only decides the state carried into it.
             column = left - 1;
-            subColumn = m_mask;
+            subColumn = mask;
         }
 
         // Apply the crossing to its two styles (both, whatever the first gives).
-        const bool changedA = apply(c.styleA, c);
-        const bool changedB = apply(c.styleB, c);
+        bool changed = c.styleA && apply(c.styleA, c);
+        if (c.styleB) changed = apply(c.styleB, c) || changed;
         // No style came in or went out: the stack is the one already shown.
-        if (!changedA && !changedB && previous) continue;
+        if (!changed && previous) continue;
 
         // The stack of visible styles from the top down. The signature depends on the
         // order too: the same styles stacked otherwise blend to another colour.
         const int limit = m_stackStylesUsed < kRowStackStyles ? kMaxStackStyles : kShortStackStyles;
         int32_t depth = 0;
+        uint64_t signature = 0;
+        const VQRasterFillStyle* const* active = m_active.data();
         for (size_t a = 0; a < activeCount; ++a) {
             const VQRasterFillStyle* style = active[a];
             if (style->fillKind == VQRasterFillStyle::kKindNone) break;
             if (style->clipChain && !ClipSatisfied(style->clipChain, worker)) continue;
             if (depth < limit) {
                 scratch[depth++] = style;
+                signature = signature * 0x100000001B3ull + style->stackSignature;
             } else {
                 scratch[limit - 1] = style;  // further styles overwrite the last
             }
             if (!hitTest && style->IsOpaque() && style->blendMode <= kBlendNormal) break;
         }
-        uint64_t signature = 0;
-        for (int s = 0; s < depth; ++s) signature = signature * 0x100000001B3ull + scratch[s]->stackSignature;
+        if (depth == limit) {
+            // The last style may have been overwritten.
+            signature = 0;
+            for (int a = 0; a < depth; ++a) signature = signature * 0x100000001B3ull + scratch[a]->stackSignature;
+        }
         if (previous && previous->count == depth && previous->signature == signature) continue;
         Stack* stack = FindOrAddStack(signature, depth, scratch);
         previous = stack;
@@ -354,7 +372,7 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
 
     // Leave every style of this worker outside for the next sub-row.
     // (A style outside the active list already has a zero count.)
-    for (size_t a = 0; a < activeCount; ++a) InsideState(active[a], worker) = 0;
+    for (size_t a = 0; a < activeCount; ++a) InsideState(m_active[a], worker) = 0;
 }
 
 inline void VQScanConverter::ResolveStack(Stack& stack) const {

@@ -89,6 +89,8 @@ private:
     }
     bool IsInside(const VQRasterFillStyle* style, int worker) { return InsideState(style, worker) != 0; }
     bool ClipSatisfied(const VQRasterFillStyle* head, int worker);
+    void InsertActive(VQRasterFillStyle* style, size_t& activeCount);
+    void RemoveActive(const VQRasterFillStyle* style, size_t& activeCount);
     Stack* NewStack();
     const VQRasterFillStyle* const* StylesOf(const Stack& stack) const { return m_stackStyles.data() + stack.first; }
     // The row's one stack of these styles (topmost first) with their signature, made when

@@ -316,6 +316,11 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     };
 
     const Stack* previous = nullptr;
+    // The last style to come in and the stack shown before it did: when that style goes
+    // out again with no other style in or out meanwhile, the stack before it shows again
+    // (as a glyph's right side gives back the background its left side covered).
+    const VQRasterFillStyle* undoStyle = nullptr;
+    const Stack* undoStack = nullptr;
     if (m_scratchStyles.size() < size_t(kMaxStackStyles)) m_scratchStyles.resize(kMaxStackStyles);
     const VQRasterFillStyle** scratch = m_scratchStyles.data();
     const int shift = m_shift, mask = m_mask;
@@ -333,10 +338,20 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         }
 
         // Apply the crossing to its two styles (both, whatever the first gives).
-        bool changed = c.styleA && apply(c.styleA, c);
-        if (c.styleB) changed = apply(c.styleB, c) || changed;
+        const bool changedA = c.styleA && apply(c.styleA, c);
+        const bool changedB = c.styleB && apply(c.styleB, c);
         // No style came in or went out: the stack is the one already shown.
-        if (!changed && previous) continue;
+        if (!changedA && !changedB && previous) continue;
+        const VQRasterFillStyle* changedStyle = changedA && changedB ? nullptr : changedA ? c.styleA : c.styleB;
+        if (changedStyle && changedStyle == undoStyle && !IsInside(changedStyle, worker)) {
+            undoStyle = nullptr;
+            if (undoStack == previous) continue;
+            PlaceStack(undoStack, column, subRow * 4 + subColumn);
+            previous = undoStack;
+            continue;
+        }
+        undoStyle = changedStyle && IsInside(changedStyle, worker) ? changedStyle : nullptr;
+        undoStack = previous;
 
         // The stack of visible styles from the top down. The signature depends on the
         // order too: the same styles stacked otherwise blend to another colour.
@@ -364,15 +379,18 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         if (previous && previous->count == depth && previous->signature == signature) continue;
         Stack* stack = FindOrAddStack(signature, depth, scratch);
         previous = stack;
-        Cell& cell = CellAt(column);
-        const int slot = subRow * 4 + subColumn;
-        cell.slots[slot] = stack;
-        cell.used = uint16_t(cell.used | (1u << slot));
+        PlaceStack(stack, column, subRow * 4 + subColumn);
     }
 
     // Leave every style of this worker outside for the next sub-row.
     // (A style outside the active list already has a zero count.)
     for (size_t a = 0; a < activeCount; ++a) InsideState(m_active[a], worker) = 0;
+}
+
+inline void VQScanConverter::PlaceStack(const Stack* stack, int32_t column, int slot) {
+    Cell& cell = CellAt(column);
+    cell.slots[slot] = stack;
+    cell.used = uint16_t(cell.used | (1u << slot));
 }
 
 inline void VQScanConverter::ResolveStack(Stack& stack) const {

@@ -99,6 +99,8 @@ private:
     Stack* FindOrAddStackSlow(uint64_t signature, int32_t count, const VQRasterFillStyle* const* styles);
     void GrowStackTable();
     Cell& CellAt(int32_t column);
+    // Puts the stack into a slot (sub-row x 4 + sub-column) of the column's cell.
+    void PlaceStack(const Stack* stack, int32_t column, int slot);
     void SortCrossings(const VQRasterRow& row);
     void ResolveStack(Stack& stack) const;
     void ResolveStackSlow(Stack& stack) const;

@@ -180,9 +180,12 @@ VQScanConverter& PrepareHitTestConverter(const VQRasterizer& rasterizer) {
 }
 
 std::vector<VQRasterBand> PlanRasterBands(const VQRasterizer& rasterizer, int workers) {
+    return PlanRasterBands(rasterizer.GetDirtyTop(), rasterizer.GetDirtyBottom(), workers);
+}
+
+std::vector<VQRasterBand> PlanRasterBands(int32_t first, int32_t last, int workers) {
     std::vector<VQRasterBand> bands;
-    int32_t first = rasterizer.GetDirtyTop();
-    const int32_t last = rasterizer.GetDirtyBottom();
+    first = std::max(first, 0);
     if (last < first) return bands;
     if (workers <= 1) return {{first, last}};
     // The rasterizer's own bands (whole pixel rows), cut to the dirty rows.
@@ -215,7 +218,7 @@ void RenderWithRasterWorkers(VQRasterizer& rasterizer, int32_t firstSubRow, int3
         RunPhase(pool, &rasterizer, edgeLots);
     }
     pool.phase = Phase::kBands;
-    pool.bands = PlanRasterBands(rasterizer, count);
+    pool.bands = PlanRasterBands(firstSubRow, lastSubRow, count);
     pool.nextBand.store(0);
     const size_t active = std::clamp<size_t>(pool.bands.size(), 1, pool.workers.size());
     for (size_t i = 0; i < active; ++i) PrepareConverter(pool.workers[i]->converter, rasterizer);

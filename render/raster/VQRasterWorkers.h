@@ -36,8 +36,10 @@ struct VQRasterBand {
     int32_t first;
     int32_t last;
 };
-// The bands the pool makes of the rasterizer's dirty sub-rows when it has the given number
-// of workers (one band for one worker), in the order they are handed out.
+// The bands the pool makes of sub-rows first .. last when it has the given number of
+// workers (one band for one worker), in the order they are handed out; and those of the
+// rasterizer's dirty sub-rows.
+std::vector<VQRasterBand> PlanRasterBands(int32_t firstSubRow, int32_t lastSubRow, int workers);
 std::vector<VQRasterBand> PlanRasterBands(const VQRasterizer& rasterizer, int workers);
 // Worker 0's converter prepared for the rasterizer (factor and width), for hit tests made
 // on the calling thread under the pool lock.

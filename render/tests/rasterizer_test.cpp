@@ -498,6 +498,28 @@ TEST(RasterWorkers, OutputIsIndependentOfTheWorkerCount) {
     InitRasterWorkers(1);
 }
 
+// Regression: on several workers the pool drew all the dirty rows whatever rows it was
+// asked for (on one worker it drew those asked for).
+TEST(RasterWorkers, RenderDrawsTheRowsItIsGiven) {
+    for (int workers : {1, 4}) {
+        InitRasterWorkers(workers);
+        VQRasterizer r;
+        r.SetSize(16, 40);
+        r.Reset();
+        r.BeginFrame(0, 0, 16 * 4 - 1, 40 * 4 - 1);
+        AddRect(r, Solid(r, 0xFF0000FF, 1 << 16), 0, 0, 16, 40);
+        {
+            std::lock_guard<std::recursive_mutex> lock(RasterPoolLock());
+            RenderWithRasterWorkers(r, 10 * 4, 19 * 4 + 3);  // pixel rows 10 .. 19
+        }
+        for (int y = 0; y < 40; ++y) {
+            const bool drawn = y >= 10 && y <= 19;
+            EXPECT_EQ(r.GetTargetRow(y)[2], drawn ? 255 : 0) << workers << " workers, row " << y;
+        }
+    }
+    InitRasterWorkers(1);
+}
+
 // Several workers share the dirty rows out in small bands of whole pixel rows that cover
 // the dirty rows exactly once, top to bottom; one worker renders them all as one band.
 TEST(RasterWorkers, BandsCoverTheDirtyRowsInWholePixelRows) {

@@ -27,7 +27,7 @@ struct alignas(64) Worker {
 };
 
 // What the workers do in the phase under way.
-enum class Phase { kBands, kEdges, kLots };
+enum class Phase { kBands, kLots };
 
 struct Pool {
     std::vector<std::unique_ptr<Worker>> workers;
@@ -36,14 +36,11 @@ struct Pool {
     // The bands of the render under way; each worker takes the next one until none is
     // left, so a worker that finishes early (or a row that is cheap) leaves no one idle.
     std::vector<VQRasterBand> bands;
-    // Before the bands: the rasterizer's lots of queued edges to expand.
-    size_t edgeLots = 0;
-    // Work of other callers (filters), lot by lot.
+    // Other work, lot by lot (the rasterizer's queued edges before the bands, filters).
     const std::function<void(size_t)>* lotWork = nullptr;
     size_t lots = 0;
     // The counters every worker takes from, apart from the fields the workers only read.
     alignas(64) std::atomic<size_t> nextBand{0};
-    alignas(64) std::atomic<size_t> nextEdgeLot{0};
     alignas(64) std::atomic<size_t> nextLot{0};
 
     // Stops and joins every worker (also when the process ends without a shutdown).
@@ -59,22 +56,13 @@ struct Pool {
 std::recursive_mutex g_poolLock;
 std::unique_ptr<Pool> g_pool;
 
-// One phase on this worker: lots of edges, bands or lots of other work, taken until none is
-// left.
+// One phase on this worker: bands or lots of other work, taken until none is left.
 void TakeWork(Worker& worker, Pool& pool) {
     if (pool.phase == Phase::kLots) {
         for (;;) {
             const size_t lot = pool.nextLot.fetch_add(1);
             if (lot >= pool.lots) break;
             (*pool.lotWork)(lot);
-        }
-        return;
-    }
-    if (pool.phase == Phase::kEdges) {
-        for (;;) {
-            const size_t lot = pool.nextEdgeLot.fetch_add(1);
-            if (lot >= pool.edgeLots) break;
-            worker.owner->ExpandJobLot(lot);
         }
         return;
     }
@@ -210,13 +198,7 @@ void RenderWithRasterWorkers(VQRasterizer& rasterizer, int32_t firstSubRow, int3
     }
     // The queued edges are split, stroked and listed under their bands first (every band
     // needs them), then the bands are drawn.
-    const size_t edgeLots = rasterizer.PlanJobLots();
-    if (edgeLots > 0) {
-        pool.phase = Phase::kEdges;
-        pool.edgeLots = edgeLots;
-        pool.nextEdgeLot.store(0);
-        RunPhase(pool, &rasterizer, edgeLots);
-    }
+    RunOnRasterWorkers(rasterizer.PlanJobLots(), [&](size_t lot) { rasterizer.ExpandJobLot(lot); });
     pool.phase = Phase::kBands;
     pool.bands = PlanRasterBands(firstSubRow, lastSubRow, count);
     pool.nextBand.store(0);

@@ -149,7 +149,7 @@ public:
     void ExpandPendingJobs();
 
     // Called by the worker pool: renders sub-rows first..last (whole pixel rows) with the
-    // given converter, band by band (after PrepareBands).
+    // given converter, band by band (once the queued edges are expanded).
     void RenderBand(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter);
 
 private:

@@ -608,7 +608,10 @@ void VQScanConverter::CompositeRow(int32_t y, int32_t left, int32_t right, VQPix
             FillRun(entries, count, y, x, right, out + x);
         }
     }
-    ResetStacks();
+    // The stacks (and their resolved colours) serve the next pixel rows too, which mostly
+    // show the same ones, until there are many.
+    m_cellCount = 0;
+    if (m_stacksUsed > kKeptStacks || m_stackStylesUsed > kKeptStackStyles) ResetStacks();
 }
 
 void VQScanConverter::SortCells() {

@@ -19,8 +19,9 @@ class VQRenderDisplayServices;
 class VQScanConverter {
 public:
     // A stack draws at most this many styles (further styles overwrite the last), and only
-    // kShortStackStyles once the stacks of a pixel row hold kRowStackStyles styles in all,
-    // so that deep piles of translucent shapes cannot take memory without bound.
+    // kShortStackStyles once the stacks made since the last reset hold kRowStackStyles
+    // styles in all (a pixel row ends in a reset once they hold kKeptStackStyles), so that
+    // deep piles of translucent shapes cannot take memory without bound.
     static constexpr int kMaxStackStyles = 256;
     static constexpr int kShortStackStyles = 20;
     static constexpr size_t kRowStackStyles = size_t(1) << 20;
@@ -130,13 +131,18 @@ private:
     std::vector<VQPixel> m_buffer0;
     std::vector<VQPixel> m_buffer1;
 
-    // Stacks of the pixel row being built, in blocks that stay allocated.
+    // Stacks of the pixel rows being built (those of earlier rows are kept while few), in
+    // blocks that stay allocated.
     std::vector<std::unique_ptr<Stack[]>> m_stackBlocks;
     size_t m_stacksUsed = 0;
     static constexpr size_t kStackBlock = 256;
-    // The stacks made in this pixel row by count and signature (open addressing; never
-    // more than half full), so that a repeated stack is shared and resolved once and two
-    // stacks of the row are the same exactly when their addresses are.
+    // Stacks are kept from one pixel row to the next while there are at most this many, with
+    // at most this many styles in all.
+    static constexpr size_t kKeptStacks = 4096;
+    static constexpr size_t kKeptStackStyles = 16384;
+    // The stacks made by count and signature (open addressing; never more than half full),
+    // so that a repeated stack is shared and resolved once and two stacks of a row are the
+    // same exactly when their addresses are.
     std::vector<Stack*> m_stackTable;
     // The styles of the row's stacks, one run per stack (kept allocated).
     std::vector<const VQRasterFillStyle*> m_stackStyles;

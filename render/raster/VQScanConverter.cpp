@@ -300,19 +300,20 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     // change them.
     int16_t* const numbered = m_insideStates.get();
     const uint32_t styleCount = m_styleCount;
-    // Applies the crossing to one of its styles; true when the style came in or went out.
+    // Applies the crossing to one of its styles: +1 when the style came in, -1 when it went
+    // out, 0 otherwise.
     auto apply = [&](VQRasterFillStyle* style, const VQRasterCrossing& c) __attribute__((always_inline)) {
         int16_t& state = style->number < styleCount ? numbered[style->number] : style->inside[worker];
         const int16_t was = state;
         const int16_t now = (c.flags & VQRasterEdge::kNonZero) ? int16_t(was + c.direction) : int16_t(was == 0);
         state = now;
-        if ((was != 0) == (now != 0)) return false;
+        if ((was != 0) == (now != 0)) return 0;
         if (now != 0) {
             InsertActive(style, activeCount);
-        } else {
-            RemoveActive(style, activeCount);
+            return 1;
         }
-        return true;
+        RemoveActive(style, activeCount);
+        return -1;
     };
 
     const Stack* previous = nullptr;
@@ -338,19 +339,21 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         }
 
         // Apply the crossing to its two styles (both, whatever the first gives).
-        const bool changedA = c.styleA && apply(c.styleA, c);
-        const bool changedB = c.styleB && apply(c.styleB, c);
+        const int changedA = c.styleA ? apply(c.styleA, c) : 0;
+        const int changedB = c.styleB ? apply(c.styleB, c) : 0;
         // No style came in or went out: the stack is the one already shown.
         if (!changedA && !changedB && previous) continue;
+        // The one style that came in or went out (none when both did).
         const VQRasterFillStyle* changedStyle = changedA && changedB ? nullptr : changedA ? c.styleA : c.styleB;
-        if (changedStyle && changedStyle == undoStyle && !IsInside(changedStyle, worker)) {
+        const int change = changedA + changedB;
+        if (changedStyle && changedStyle == undoStyle && change < 0) {
             undoStyle = nullptr;
             if (undoStack == previous) continue;
             PlaceStack(undoStack, column, subRow * 4 + subColumn);
             previous = undoStack;
             continue;
         }
-        undoStyle = changedStyle && IsInside(changedStyle, worker) ? changedStyle : nullptr;
+        undoStyle = changedStyle && change > 0 ? changedStyle : nullptr;
         undoStack = previous;
 
         // The stack of visible styles from the top down. The signature depends on the

@@ -253,8 +253,8 @@ void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow,
 
 // Inserts a style that came in into the active list, before the first style whose order is
 // not greater (the newest on top among equal orders; a negative order goes to the end).
-void VQScanConverter::InsertActive(VQRasterFillStyle* style, size_t& activeCount) {
-    if (activeCount == m_active.size()) m_active.resize(2 * activeCount);
+inline void VQScanConverter::InsertActive(VQRasterFillStyle* style, size_t& activeCount) {
+    if (activeCount == m_active.size()) [[unlikely]] GrowActive();
     VQRasterFillStyle** active = m_active.data();
     size_t at = activeCount;
     if (style->order >= 0) {
@@ -271,6 +271,8 @@ void VQScanConverter::InsertActive(VQRasterFillStyle* style, size_t& activeCount
     for (size_t i = at; i <= activeCount; ++i) std::swap(carried, active[i]);
     ++activeCount;
 }
+
+void VQScanConverter::GrowActive() { m_active.resize(2 * m_active.size()); }
 
 // Takes a style that went out off the active list.
 inline void VQScanConverter::RemoveActive(const VQRasterFillStyle* style, size_t& activeCount) {

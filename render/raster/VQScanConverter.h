@@ -91,6 +91,7 @@ private:
     bool IsInside(const VQRasterFillStyle* style, int worker) { return InsideState(style, worker) != 0; }
     bool ClipSatisfied(const VQRasterFillStyle* head, int worker);
     void InsertActive(VQRasterFillStyle* style, size_t& activeCount);
+    void GrowActive();
     void RemoveActive(const VQRasterFillStyle* style, size_t& activeCount);
     Stack* NewStack();
     const VQRasterFillStyle* const* StylesOf(const Stack& stack) const { return m_stackStyles.data() + stack.first; }

@@ -11,7 +11,7 @@
 // would give its workers is rendered on this thread in turn, each timed by this thread's
 // processor clock; for each worker count it prints the serial part, the longest band and
 // the speed-up bound that follows (total work over the critical path), which a loaded
-// machine does not blur the way wall time is blurred. (Stroke outlines are expanded by the
+// machine does not blur the way wall time is blurred. (The queued edges are expanded by the
 // workers before the bands, in lots; that phase is timed the same way.) "check" prints a hash of the frame's
 // pixels, to show that a change leaves every pixel as it was. "wall" draws the scene
 // on the pool with each worker count in turn, FRAMES frames after one of warm-up, and
@@ -59,31 +59,26 @@ double Longest(const std::vector<double>& seconds, int workers) {
 }
 
 // The work of a frame as the pool shares it out, measured piece by piece on this thread:
-// the hand-over of the edges (serial), the stroke jobs in the lots the workers take, the
-// listing of their pieces under the bands (serial), and the bands.
+// the hand-over of the edges (serial), the lots of queued edges the workers expand, and the
+// bands.
 void MeasureBands(const BenchScene& scene, int frames, const std::vector<int>& workerCounts) {
     InitRasterWorkers(1);
     VQRasterizer rasterizer;
     rasterizer.SetSize(scene.width, scene.height);
     VQScanConverter converter;
     for (const int workers : workerCounts) {
-        double serial = 0, longest = 0, total = 0, strokes = 0;
+        double serial = 0, longest = 0, total = 0, edges = 0;
         for (int frame = 0; frame <= frames; ++frame) {
             const double start = ThreadSeconds();
             DrawWithRasterizer(scene, rasterizer, false);
             const double handedOver = ThreadSeconds();
-            const size_t jobs = rasterizer.GetPendingStrokeJobs();
+            const size_t lotCount = rasterizer.PlanJobLots();
             std::vector<double> lots;
-            for (size_t first = 0; first < jobs; first += kRasterStrokeJobsTaken) {
+            for (size_t lot = 0; lot < lotCount; ++lot) {
                 const double lotStart = ThreadSeconds();
-                for (size_t job = first; job < std::min(jobs, first + kRasterStrokeJobsTaken); ++job) {
-                    rasterizer.ExpandStrokeJob(job);
-                }
+                rasterizer.ExpandJobLot(lot);
                 lots.push_back(ThreadSeconds() - lotStart);
             }
-            const double listStart = ThreadSeconds();
-            rasterizer.PrepareBands(true);
-            const double listed = ThreadSeconds() - listStart;
             std::vector<VQRasterBand> bands = PlanRasterBands(rasterizer, workers);
             std::vector<double> seconds(bands.size());
             for (size_t i = 0; i < bands.size(); ++i) {
@@ -96,16 +91,16 @@ void MeasureBands(const BenchScene& scene, int frames, const std::vector<int>& w
                 seconds[i] = ThreadSeconds() - bandStart;
             }
             if (frame == 0) continue;  // warm-up
-            serial += handedOver - start + listed;
+            serial += handedOver - start;
             longest += Longest(lots, workers) + Longest(seconds, workers);
-            for (const double s : lots) strokes += s;
+            for (const double s : lots) edges += s;
             for (const double s : seconds) total += s;
         }
         const double critical = serial + longest;
-        std::printf("%d workers: serial %.2f ms, strokes %.2f ms and bands %.2f ms in all, longest worker %.2f ms, "
+        std::printf("%d workers: serial %.2f ms, edges %.2f ms and bands %.2f ms in all, longest worker %.2f ms, "
                     "bound %.2fx\n",
-                    workers, serial * 1e3 / frames, strokes * 1e3 / frames, total * 1e3 / frames, longest * 1e3 / frames,
-                    (serial + strokes + total) / critical);
+                    workers, serial * 1e3 / frames, edges * 1e3 / frames, total * 1e3 / frames, longest * 1e3 / frames,
+                    (serial + edges + total) / critical);
     }
 }
 

@@ -59,6 +59,7 @@ void VQRenderBitmapDef::Serialize(VQArchive& archive) {
     if (archive.IsLoading()) {
         if (m_tagCode == kTagJPEG3) m_alphaOffset = archive.ReadU32();
         ReadTagBody(archive);
+        m_decodeFailed = false;
         if (m_tagCode != kTagJPEG3) m_alphaOffset = uint32_t(m_tagBody.size());
         return;
     }
@@ -75,6 +76,11 @@ void VQRenderBitmapDef::Serialize(VQArchive& archive) {
     WriteTagBody(archive);
 }
 
+void VQRenderBitmapDef::SetTagBody(const uint8_t* bytes, uint32_t size) {
+    VQRenderDefinition::SetTagBody(bytes, size);
+    m_decodeFailed = false;
+}
+
 int VQRenderBitmapDef::Unlock() {
     // The pixels live only while the definition is in use (a bitmap made with SetBitmap has
     // no body to decode them again from, so it keeps them).
@@ -84,9 +90,12 @@ int VQRenderBitmapDef::Unlock() {
 
 VQRenderBitmap* VQRenderBitmapDef::GetBitmap() {
     if (m_useCount == 0) return nullptr;
-    if (m_bitmap.IsEmpty() && !m_tagBody.empty()) {
+    if (m_bitmap.IsEmpty() && !m_tagBody.empty() && !m_decodeFailed) {
+        ++m_decodeCount;
         Decode();
-        if (!m_bitmap.IsEmpty()) SetCentredBounds();
+        // A corrupt body would otherwise be decoded again on every frame.
+        m_decodeFailed = m_bitmap.IsEmpty();
+        if (!m_decodeFailed) SetCentredBounds();
     }
     return &m_bitmap;
 }
@@ -119,6 +128,7 @@ bool VQRenderBitmapDef::EncodeJPEG() {
     m_tagCode = kTagJPEG2;
     m_tagBody = std::move(bytes);
     m_alphaOffset = uint32_t(m_tagBody.size());
+    m_decodeFailed = false;
     return true;
 }
 
@@ -133,6 +143,7 @@ bool VQRenderBitmapDef::EncodeJPEGAlpha() {
     m_tagCode = kTagJPEG3;
     m_tagBody = std::move(bytes);
     m_alphaOffset = offset;
+    m_decodeFailed = false;
     return true;
 }
 

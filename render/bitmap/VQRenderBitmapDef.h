@@ -35,6 +35,7 @@ public:
     ~VQRenderBitmapDef() override;
 
     void Serialize(VQArchive& archive) override;
+    void SetTagBody(const uint8_t* bytes, uint32_t size) override;
     int Unlock() override;
     bool Render(VQRenderDisplayServices* displayObject, const VQRenderMatrix& matrix,
                 const VQRenderColorTransform* colorTransform, bool clip, VQRasterFillStyle* clipChain,
@@ -46,7 +47,11 @@ public:
     void CollectDependencies(VQLitePtrList& walk, const VQMapStringToDWord* exclusions) override;
 
     // The decoded bitmap while the definition is in use (decoding on first call), else null.
+    // A body that cannot be decoded gives an empty bitmap and is not tried again until the
+    // body changes.
     VQRenderBitmap* GetBitmap();
+    // How many times the body has been decoded for drawing.
+    int GetDecodeCount() const { return m_decodeCount; }
     // Becomes the block of a source bitmap (no body); bounds from the top-left or centred.
     void SetBitmap(const VQRenderBitmap& source, const VQRect& rectangle, bool fromTopLeft);
     // Draws with an explicit matrix (the same as Render).
@@ -77,6 +82,8 @@ private:
 
     VQRenderBitmap m_bitmap;
     uint32_t m_alphaOffset = 0;
+    bool m_decodeFailed = false;
+    int m_decodeCount = 0;
     // Tables lent while a DefineBits is converted without its dictionary.
     const VQRenderDefinition* m_lentTables = nullptr;
 };

@@ -1,12 +1,17 @@
 #include "render/filters/VQRenderSurfaceFilter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
+
+#include <xmmintrin.h>
 
 #include "foundation/archive/VQArchive.h"
 #include "foundation/errors/VQException.h"
 #include "render/filters/VQFilterCompositing.h"
+#include "render/raster/VQRasterWorkers.h"
 #include "render/surface/VQPixelSpans.h"
 #include "render/surface/VQRenderBitmap.h"
 
@@ -24,6 +29,9 @@ namespace {
 
 // A convolution matrix of at most this many cells is kept (the count bytes allow 255 x 255).
 constexpr int kMaxConvolutionCells = 255 * 255;
+// A convolution costing more than this (pixels times the cells that weigh anything) is left
+// out: the object draws plainly.
+constexpr int64_t kMaxConvolutionWork = int64_t(1) << 27;
 // Blur amounts beyond this many pixels are treated as this many.
 constexpr int32_t kMaxBlur = 1024 << 16;
 
@@ -38,32 +46,64 @@ VQPixel FilterColour(uint32_t color) {
     return p;
 }
 
+int PixelCount(const VQRenderBitmap& b) { return b.GetWidth() * b.GetHeight(); }
+
+// Runs work(first, end) over pixels 0 .. count - 1 of a picture, in runs shared out to the
+// raster workers (work that treats every pixel on its own).
+void ForEachPixelRun(int count, const std::function<void(int first, int end)>& work) {
+    constexpr int kRun = 1 << 14;
+    RunOnRasterWorkers(size_t((count + kRun - 1) / kRun), [&](size_t run) {
+        const int first = int(run) * kRun;
+        work(first, std::min(count, first + kRun));
+    });
+}
+
 // Multiplies every pixel's lanes by an opacity (0..255), for filter colours that are not
 // fully opaque.
 void ApplyOpacity(VQRenderBitmap& bitmap, uint32_t opacity) {
     if (opacity >= 255) return;
-    const int64_t count = int64_t(bitmap.GetWidth()) * bitmap.GetHeight();
     VQPixel* p = bitmap.GetPixels();
-    for (int64_t i = 0; i < count; ++i) {
-        p[i].b = uint16_t((p[i].b * opacity) / 255);
-        p[i].g = uint16_t((p[i].g * opacity) / 255);
-        p[i].r = uint16_t((p[i].r * opacity) / 255);
-        p[i].a = uint16_t((p[i].a * opacity) / 255);
-    }
+    ForEachPixelRun(PixelCount(bitmap), [&](int first, int end) {
+        for (int i = first; i < end; ++i) {
+            p[i].b = uint16_t((p[i].b * opacity) / 255);
+            p[i].g = uint16_t((p[i].g * opacity) / 255);
+            p[i].r = uint16_t((p[i].r * opacity) / 255);
+            p[i].a = uint16_t((p[i].a * opacity) / 255);
+        }
+    });
 }
 
 void Strength(VQRenderBitmap& bitmap, uint16_t strength, bool byLane) {
     if (strength == 256 || bitmap.IsEmpty()) return;
-    const int count = bitmap.GetWidth() * bitmap.GetHeight();
-    if (byLane) {
-        const uint16_t factors[4] = {strength, strength, strength, strength};
-        ScalePixelsByLane(bitmap.GetPixels(), factors, count);
-    } else {
-        ScalePixels(bitmap.GetPixels(), strength, count);
-    }
+    VQPixel* p = bitmap.GetPixels();
+    const uint16_t factors[4] = {strength, strength, strength, strength};
+    ForEachPixelRun(PixelCount(bitmap), [&](int first, int end) {
+        if (byLane) {
+            ScalePixelsByLane(p + first, factors, end - first);
+        } else {
+            ScalePixels(p + first, strength, end - first);
+        }
+    });
 }
 
-int PixelCount(const VQRenderBitmap& b) { return b.GetWidth() * b.GetHeight(); }
+}  // namespace
+
+bool VQAnyPixelTransparent(const VQRenderBitmap& bitmap) {
+    std::atomic<bool> transparent{false};
+    const VQPixel* p = bitmap.GetPixels();
+    ForEachPixelRun(PixelCount(bitmap), [&](int first, int end) {
+        if (transparent.load(std::memory_order_relaxed)) return;
+        for (int i = first; i < end; ++i) {
+            if (p[i].a < 255) {
+                transparent.store(true, std::memory_order_relaxed);
+                return;
+            }
+        }
+    });
+    return transparent.load();
+}
+
+namespace {
 
 // The distance in whole pixels between the first and last taps of a blur window. An even
 // raw amount is taken one step lower, so 4.0 spans 3 pixels (4 taps) and 5.0 spans 4 (5
@@ -77,9 +117,41 @@ int32_t WindowSpan(int32_t amount, int32_t scale) {
     return int32_t(std::min<int64_t>(span, kMaxBlur >> 16));
 }
 
+// x / d for x and d below 2^16, as a multiply by the reciprocal rounded up: exact, as the
+// error it adds stays below 2^-16, less than the 1 / d that separates x / d from the next
+// whole number.
+struct DivideBy {
+    uint64_t reciprocal;
+    explicit DivideBy(uint32_t d) : reciprocal((uint64_t(1) << 32) / d + 1) {}
+    uint32_t operator()(uint32_t x) const { return uint32_t((x * reciprocal) >> 32); }
+};
+
+// A blur window's four lane sums: the window's average is written out, then the window
+// moves on by one pixel (the sums never go below 0).
+struct WindowSums {
+    uint32_t lane[4] = {0, 0, 0, 0};
+    void Add(const VQPixel& p) { lane[0] += p.b, lane[1] += p.g, lane[2] += p.r, lane[3] += p.a; }
+    VQPixel Average(const DivideBy& divide) const {
+        return VQPixel(uint16_t(divide(std::min<uint32_t>(lane[0], 0xFFFF))), uint16_t(divide(std::min<uint32_t>(lane[1], 0xFFFF))),
+                       uint16_t(divide(std::min<uint32_t>(lane[2], 0xFFFF))), uint16_t(divide(std::min<uint32_t>(lane[3], 0xFFFF))));
+    }
+    void Move(const VQPixel& in, const VQPixel& leaving) {
+        auto step = [](uint32_t s, uint16_t add, uint16_t sub) { return s + add >= sub ? s + add - sub : 0; };
+        lane[0] = step(lane[0], in.b, leaving.b);
+        lane[1] = step(lane[1], in.g, leaving.g);
+        lane[2] = step(lane[2], in.r, leaving.r);
+        lane[3] = step(lane[3], in.a, leaving.a);
+    }
+};
+
+// Columns of a blur pass are taken this many at a time, row after row, so that every read
+// uses whole cache lines.
+constexpr int32_t kBlurColumnRun = 64;
+
 // One blur pass along rows (horizontal) or columns, from source into target: the average
 // of span + 1 taps, from span / 2 before the pixel (rounded up) to span / 2 after it
-// (rounded down).
+// (rounded down); beyond the edges the edge pixel repeats. Rows (or runs of columns) are
+// shared out to the raster workers.
 void BlurPass(const VQRenderBitmap& source, VQRenderBitmap& target, int32_t span, bool horizontal) {
     const int32_t width = source.GetWidth(), height = source.GetHeight();
     if (span <= 0) {
@@ -88,33 +160,42 @@ void BlurPass(const VQRenderBitmap& source, VQRenderBitmap& target, int32_t span
     }
     const int32_t taps = span + 1;
     const int32_t first = -((span + 1) / 2);  // offset of the first tap in whole pixels
-    const int32_t lines = horizontal ? height : width;
-    const int32_t length = horizontal ? width : height;
-    auto at = [&](int32_t line, int32_t position) -> const VQPixel& {
-        const int32_t p = std::clamp(position, 0, length - 1);
-        return horizontal ? source.GetRow(line)[p] : source.GetRow(p)[line];
-    };
-    for (int32_t line = 0; line < lines; ++line) {
-        uint32_t sum[4] = {0, 0, 0, 0};
-        for (int32_t t = 0; t < taps; ++t) {
-            const VQPixel& p = at(line, first + t);
-            sum[0] += p.b, sum[1] += p.g, sum[2] += p.r, sum[3] += p.a;
-        }
-        for (int32_t i = 0; i < length; ++i) {
-            VQPixel& out = horizontal ? target.GetRow(line)[i] : target.GetRow(i)[line];
-            out = VQPixel(uint16_t(std::min<uint32_t>(sum[0], 0xFFFF) / uint32_t(taps)),
-                          uint16_t(std::min<uint32_t>(sum[1], 0xFFFF) / uint32_t(taps)),
-                          uint16_t(std::min<uint32_t>(sum[2], 0xFFFF) / uint32_t(taps)),
-                          uint16_t(std::min<uint32_t>(sum[3], 0xFFFF) / uint32_t(taps)));
-            const VQPixel& in = at(line, i + first + taps);
-            const VQPixel& leaving = at(line, i + first);
-            auto step = [](uint32_t s, uint16_t add, uint16_t sub) { return s + add >= sub ? s + add - sub : 0; };
-            sum[0] = step(sum[0], in.b, leaving.b);
-            sum[1] = step(sum[1], in.g, leaving.g);
-            sum[2] = step(sum[2], in.r, leaving.r);
-            sum[3] = step(sum[3], in.a, leaving.a);
-        }
+    const DivideBy divide{uint32_t(taps)};
+    if (horizontal) {
+        RunRowsOnRasterWorkers(height, 4, [&](int32_t firstRow, int32_t endRow) {
+            for (int32_t y = firstRow; y < endRow; ++y) {
+                const VQPixel* in = source.GetRow(y);
+                VQPixel* out = target.GetRow(y);
+                auto at = [&](int32_t x) -> const VQPixel& { return in[std::clamp(x, 0, width - 1)]; };
+                WindowSums sums;
+                for (int32_t t = 0; t < taps; ++t) sums.Add(at(first + t));
+                for (int32_t x = 0; x < width; ++x) {
+                    out[x] = sums.Average(divide);
+                    sums.Move(at(x + first + taps), at(x + first));
+                }
+            }
+        });
+        return;
     }
+    const size_t runs = size_t((width + kBlurColumnRun - 1) / kBlurColumnRun);
+    RunOnRasterWorkers(runs, [&](size_t run) {
+        const int32_t left = int32_t(run) * kBlurColumnRun, count = std::min(kBlurColumnRun, width - left);
+        auto row = [&](int32_t y) { return source.GetRow(std::clamp(y, 0, height - 1)) + left; };
+        WindowSums sums[kBlurColumnRun];
+        for (int32_t t = 0; t < taps; ++t) {
+            const VQPixel* in = row(first + t);
+            for (int32_t c = 0; c < count; ++c) sums[c].Add(in[c]);
+        }
+        for (int32_t y = 0; y < height; ++y) {
+            VQPixel* out = target.GetRow(y) + left;
+            const VQPixel* in = row(y + first + taps);
+            const VQPixel* leaving = row(y + first);
+            for (int32_t c = 0; c < count; ++c) {
+                out[c] = sums[c].Average(divide);
+                sums[c].Move(in[c], leaving[c]);
+            }
+        }
+    });
 }
 
 // Joins effect E to object O by the filter's flags: an inner effect lies over the object
@@ -132,10 +213,10 @@ void Combine(VQRenderBitmap& object, VQRenderBitmap& effect, uint8_t flags, bool
     } else {
         join = knockout ? VQFilterJoin::kOutside : VQFilterJoin::kBehind;
     }
-    VQJoinFilterEffect(object.GetPixels(), effect.GetPixels(), count, join);
-    bool transparent = false;
-    for (int i = 0; i < count && !transparent; ++i) transparent = object.GetPixels()[i].a < 255;
-    object.SetTransparency(transparent);
+    ForEachPixelRun(count, [&](int first, int end) {
+        VQJoinFilterEffect(object.GetPixels() + first, effect.GetPixels() + first, end - first, join);
+    });
+    object.SetTransparency(VQAnyPixelTransparent(object));
 }
 
 }  // namespace
@@ -424,17 +505,19 @@ void VQRenderSurfaceFilterBevel::Apply(VQRenderBitmap& bitmap, int32_t xScale, i
     const VQPixel light = VQPixelFromColorWordStraight(color | 0xFF);
     const VQPixel dark = VQPixelFromColorWordStraight(shadowColor | 0xFF);
     const uint32_t lightAlpha = color & 0xFF, darkAlpha = shadowColor & 0xFF;
-    for (int32_t y = 0; y < height; ++y) {
-        VQPixel* out = effect.GetRow(y);
-        for (int32_t x = 0; x < width; ++x) {
-            const int32_t difference = alphaAt(x - dx, y - dy) - alphaAt(x + dx, y + dy);
-            const uint32_t amount = uint32_t(std::min<int64_t>((int64_t(std::abs(difference)) * strength) >> 8, 255));
-            const VQPixel& colour = difference > 0 ? light : dark;
-            const uint32_t alpha = VQMulDiv255(amount, difference > 0 ? lightAlpha : darkAlpha);
-            out[x] = VQPixel(uint16_t(VQMulDiv255(colour.b, alpha)), uint16_t(VQMulDiv255(colour.g, alpha)),
-                             uint16_t(VQMulDiv255(colour.r, alpha)), uint16_t(alpha));
+    RunRowsOnRasterWorkers(height, 4, [&](int32_t firstRow, int32_t endRow) {
+        for (int32_t y = firstRow; y < endRow; ++y) {
+            VQPixel* out = effect.GetRow(y);
+            for (int32_t x = 0; x < width; ++x) {
+                const int32_t difference = alphaAt(x - dx, y - dy) - alphaAt(x + dx, y + dy);
+                const uint32_t amount = uint32_t(std::min<int64_t>((int64_t(std::abs(difference)) * strength) >> 8, 255));
+                const VQPixel& colour = difference > 0 ? light : dark;
+                const uint32_t alpha = VQMulDiv255(amount, difference > 0 ? lightAlpha : darkAlpha);
+                out[x] = VQPixel(uint16_t(VQMulDiv255(colour.b, alpha)), uint16_t(VQMulDiv255(colour.g, alpha)),
+                                 uint16_t(VQMulDiv255(colour.r, alpha)), uint16_t(alpha));
+            }
         }
-    }
+    });
     Combine(bitmap, effect, m_flags, true);
 }
 
@@ -468,9 +551,12 @@ void VQRenderSurfaceFilterGradientBevel::Apply(VQRenderBitmap& bitmap, int32_t x
 // The matrix works on straight colour: each pixel is un-premultiplied first and the
 // result premultiplied by its new alpha.
 void VQRenderSurfaceFilterColor::Apply(VQRenderBitmap& bitmap, int32_t, int32_t) const {
-    const int count = PixelCount(bitmap);
     VQPixel* pixels = bitmap.GetPixels();
-    bool transparent = false;
+    ForEachPixelRun(PixelCount(bitmap), [&](int first, int end) { ApplyToPixels(pixels + first, end - first); });
+    bitmap.SetTransparency(VQAnyPixelTransparent(bitmap));
+}
+
+void VQRenderSurfaceFilterColor::ApplyToPixels(VQPixel* pixels, int count) const {
     for (int i = 0; i < count; ++i) {
         VQPixel& p = pixels[i];
         const float alpha = float(std::min<uint16_t>(p.a, 255));
@@ -489,20 +575,33 @@ void VQRenderSurfaceFilterColor::Apply(VQRenderBitmap& bitmap, int32_t, int32_t)
                        a = uint32_t(row(15) + 0.5f);
         p = VQPixel(uint16_t(b), uint16_t(g), uint16_t(r), uint16_t(a));
         PremultiplyPixel(p);
-        transparent = transparent || a < 255;
     }
-    bitmap.SetTransparency(transparent);
 }
 
 // The SWF convolution on straight colour: each output channel is the matrix-weighted sum
 // of the neighbourhood divided by the divisor plus the bias; beyond the edge the edge
-// pixel repeats (clamp) or the default colour is used; preserve-alpha keeps alpha.
+// pixel repeats (clamp) or the default colour is used; preserve-alpha keeps alpha. The work
+// is bounded: a matrix too large for the object leaves it as it is, drawn plainly (a
+// 255 x 255 matrix over a 600 x 600 object would take minutes).
 void VQRenderSurfaceFilterConvolution::Apply(VQRenderBitmap& bitmap, int32_t, int32_t) const {
     if (bitmap.IsEmpty() || matrixX == 0 || matrixY == 0 ||
         matrix.size() != size_t(matrixX) * size_t(matrixY)) {
         return;
     }
+    // The cells that weigh anything, in the order they are summed.
+    struct Tap {
+        int32_t i, j;
+        float weight;
+    };
+    std::vector<Tap> taps;
+    for (int32_t j = 0; j < matrixY; ++j) {
+        for (int32_t i = 0; i < matrixX; ++i) {
+            const float w = matrix[size_t(j) * matrixX + size_t(i)];
+            if (w != 0) taps.push_back({i, j, w});
+        }
+    }
     const int32_t width = bitmap.GetWidth(), height = bitmap.GetHeight();
+    if (int64_t(width) * height * int64_t(taps.size()) > kMaxConvolutionWork) return;
     VQRenderBitmap source;
     if (!source.Assign(bitmap)) return;
     const float scale = divisor == 0 ? 1.0f : 1.0f / divisor;
@@ -510,7 +609,7 @@ void VQRenderSurfaceFilterConvolution::Apply(VQRenderBitmap& bitmap, int32_t, in
     const bool preserveAlpha = (m_flags & kPreserveAlpha) != 0;
     const float fallback[4] = {float((defaultColor >> 8) & 0xFF), float((defaultColor >> 16) & 0xFF),
                                float(defaultColor >> 24), float(defaultColor & 0xFF)};
-    auto straight = [](const VQPixel& p, float out[4]) {
+    auto straight = [](const VQPixel& p, float* out) {
         const float a = float(std::min<uint16_t>(p.a, 255));
         const float f = a > 0 ? 255.0f / a : 0.0f;
         out[0] = std::min(255.0f, p.b * f);
@@ -519,40 +618,50 @@ void VQRenderSurfaceFilterConvolution::Apply(VQRenderBitmap& bitmap, int32_t, in
         out[3] = a;
     };
     const int32_t cx = matrixX / 2, cy = matrixY / 2;
-    bool transparent = false;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            float sum[4] = {0, 0, 0, 0};
-            for (int32_t j = 0; j < matrixY; ++j) {
-                for (int32_t i = 0; i < matrixX; ++i) {
-                    const float w = matrix[size_t(j) * matrixX + size_t(i)];
-                    int32_t sx = x + i - cx, sy = y + j - cy;
-                    float c[4];
-                    if (sx < 0 || sy < 0 || sx >= width || sy >= height) {
-                        if (!clamp) {
-                            for (int k = 0; k < 4; ++k) sum[k] += w * fallback[k];
-                            continue;
-                        }
-                        sx = std::clamp(sx, 0, width - 1);
-                        sy = std::clamp(sy, 0, height - 1);
+    const int32_t columns = width + matrixX - 1;
+    RunRowsOnRasterWorkers(height, std::max<int32_t>(4, matrixY), [&](int32_t firstRow, int32_t endRow) {
+        // The source rows this run reads, as straight colour, with the columns and rows
+        // beyond the edges filled in: buffer (column c, row r) holds source (c - cx,
+        // firstRow - cy + r).
+        const int32_t rows = endRow - firstRow + matrixY - 1;
+        std::vector<float> buffer(size_t(rows) * size_t(columns) * 4);
+        for (int32_t r = 0; r < rows; ++r) {
+            const int32_t sy = firstRow - cy + r;
+            for (int32_t c = 0; c < columns; ++c) {
+                const int32_t sx = c - cx;
+                float* out = &buffer[(size_t(r) * size_t(columns) + size_t(c)) * 4];
+                if (sx < 0 || sy < 0 || sx >= width || sy >= height) {
+                    if (!clamp) {
+                        std::copy_n(fallback, 4, out);
+                        continue;
                     }
-                    straight(source.GetRow(sy)[sx], c);
-                    for (int k = 0; k < 4; ++k) sum[k] += w * c[k];
+                    straight(source.GetRow(std::clamp(sy, 0, height - 1))[std::clamp(sx, 0, width - 1)], out);
+                } else {
+                    straight(source.GetRow(sy)[sx], out);
                 }
             }
-            float own[4];
-            straight(source.GetRow(y)[x], own);
-            float out[4];
-            for (int k = 0; k < 4; ++k) {
-                const float v = sum[k] * scale + bias;
-                out[k] = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 255.0f);
-            }
-            if (preserveAlpha) out[3] = own[3];
-            VQPixel p{uint16_t(out[0]), uint16_t(out[1]), uint16_t(out[2]), uint16_t(out[3])};
-            PremultiplyPixel(p);
-            transparent = transparent || p.a < 255;
-            bitmap.GetRow(y)[x] = p;
         }
-    }
-    bitmap.SetTransparency(transparent);
+        for (int32_t y = firstRow; y < endRow; ++y) {
+            VQPixel* row = bitmap.GetRow(y);
+            for (int32_t x = 0; x < width; ++x) {
+                __m128 sum = _mm_setzero_ps();
+                for (const Tap& tap : taps) {
+                    const float* c = &buffer[(size_t(y - firstRow + tap.j) * size_t(columns) + size_t(x + tap.i)) * 4];
+                    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(tap.weight), _mm_loadu_ps(c)));
+                }
+                float total[4];
+                _mm_storeu_ps(total, sum);
+                float out[4];
+                for (int k = 0; k < 4; ++k) {
+                    const float v = total[k] * scale + bias;
+                    out[k] = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 255.0f);
+                }
+                if (preserveAlpha) out[3] = float(std::min<uint16_t>(source.GetRow(y)[x].a, 255));
+                VQPixel p{uint16_t(out[0]), uint16_t(out[1]), uint16_t(out[2]), uint16_t(out[3])};
+                PremultiplyPixel(p);
+                row[x] = p;
+            }
+        }
+    });
+    bitmap.SetTransparency(VQAnyPixelTransparent(bitmap));
 }

@@ -188,9 +188,14 @@ public:
     void WriteRecord(VQArchive& archive) const override;
 
     float m[20];  // rows red, green, blue, alpha; the fifth column is the offset
+
+private:
+    void ApplyToPixels(VQPixel* pixels, int count) const;
 };
 
 // Box blur of a bitmap in place: passes x (horizontal then vertical). The amounts are 16.16
 // pixels of the unscaled object; the scales (16.16) stretch the span of the window.
 void BoxBlur(VQRenderBitmap& bitmap, int passes, int32_t blurX, int32_t blurY, int32_t xScale = 65536,
              int32_t yScale = 65536);
+// Whether some pixel of the bitmap has alpha below 255 (looked for on the raster workers).
+bool VQAnyPixelTransparent(const VQRenderBitmap& bitmap);

@@ -26,18 +26,22 @@ struct alignas(64) Worker {
     std::thread thread;
 };
 
+// What the workers do in the phase under way.
+enum class Phase { kBands, kLots };
+
 struct Pool {
     std::vector<std::unique_ptr<Worker>> workers;
     std::atomic<bool> quit{false};
+    Phase phase = Phase::kBands;
     // The bands of the render under way; each worker takes the next one until none is
     // left, so a worker that finishes early (or a row that is cheap) leaves no one idle.
     std::vector<VQRasterBand> bands;
-    // Before the bands: the rasterizer's pending stroke jobs, taken a few at a time.
-    bool expandingStrokes = false;
-    size_t strokeJobs = 0;
+    // Other work, lot by lot (the rasterizer's queued edges before the bands, filters).
+    const std::function<void(size_t)>* lotWork = nullptr;
+    size_t lots = 0;
     // The counters every worker takes from, apart from the fields the workers only read.
     alignas(64) std::atomic<size_t> nextBand{0};
-    alignas(64) std::atomic<size_t> nextStrokeJob{0};
+    alignas(64) std::atomic<size_t> nextLot{0};
 
     // Stops and joins every worker (also when the process ends without a shutdown).
     ~Pool() {
@@ -52,14 +56,13 @@ struct Pool {
 std::recursive_mutex g_poolLock;
 std::unique_ptr<Pool> g_pool;
 
-// One phase of a render on this worker: stroke jobs or bands, taken until none is left.
+// One phase on this worker: bands or lots of other work, taken until none is left.
 void TakeWork(Worker& worker, Pool& pool) {
-    if (pool.expandingStrokes) {
+    if (pool.phase == Phase::kLots) {
         for (;;) {
-            const size_t first = pool.nextStrokeJob.fetch_add(kRasterStrokeJobsTaken);
-            if (first >= pool.strokeJobs) break;
-            const size_t last = std::min(pool.strokeJobs, first + kRasterStrokeJobsTaken);
-            for (size_t job = first; job < last; ++job) worker.owner->ExpandStrokeJob(job);
+            const size_t lot = pool.nextLot.fetch_add(1);
+            if (lot >= pool.lots) break;
+            (*pool.lotWork)(lot);
         }
         return;
     }
@@ -74,7 +77,7 @@ void WorkerProcedure(Worker* worker, Pool* pool) {
     for (;;) {
         worker->start.acquire();
         if (pool->quit.load()) break;
-        if (worker->owner) TakeWork(*worker, *pool);
+        TakeWork(*worker, *pool);
         if (pool->quit.load()) break;
         worker->done.release();
     }
@@ -84,14 +87,14 @@ void WorkerProcedure(Worker* worker, Pool* pool) {
 // calling thread works as worker 0 beside the others, on the edges and styles it has just
 // written and still holds in its cache, and one thread fewer is woken and waited for.
 // A phase with fewer lots of work than workers wakes no more threads than it has lots.
-void RunPhase(Pool& pool, VQRasterizer& rasterizer, size_t active) {
+void RunPhase(Pool& pool, VQRasterizer* rasterizer, size_t active) {
     active = std::clamp<size_t>(active, 1, pool.workers.size());
     for (size_t i = 1; i < active; ++i) {
-        pool.workers[i]->owner = &rasterizer;
+        pool.workers[i]->owner = rasterizer;
         pool.workers[i]->start.release();
     }
     Worker& first = *pool.workers[0];
-    first.owner = &rasterizer;
+    first.owner = rasterizer;
     TakeWork(first, pool);
     for (size_t i = 1; i < active; ++i) pool.workers[i]->done.acquire();
 }
@@ -165,9 +168,12 @@ VQScanConverter& PrepareHitTestConverter(const VQRasterizer& rasterizer) {
 }
 
 std::vector<VQRasterBand> PlanRasterBands(const VQRasterizer& rasterizer, int workers) {
+    return PlanRasterBands(rasterizer.GetDirtyTop(), rasterizer.GetDirtyBottom(), workers);
+}
+
+std::vector<VQRasterBand> PlanRasterBands(int32_t first, int32_t last, int workers) {
     std::vector<VQRasterBand> bands;
-    int32_t first = rasterizer.GetDirtyTop();
-    const int32_t last = rasterizer.GetDirtyBottom();
+    first = std::max(first, 0);
     if (last < first) return bands;
     if (workers <= 1) return {{first, last}};
     // The rasterizer's own bands (whole pixel rows), cut to the dirty rows.
@@ -183,28 +189,52 @@ void RenderWithRasterWorkers(VQRasterizer& rasterizer, int32_t firstSubRow, int3
     Pool& pool = EnsurePool();
     const int count = int(pool.workers.size());
     if (count == 1) {
-        rasterizer.PrepareBands(false);
+        rasterizer.ExpandPendingJobs();
         Worker& worker = *pool.workers[0];
         PrepareConverter(worker.converter, rasterizer);
         rasterizer.RenderBand(firstSubRow, lastSubRow, 0, worker.converter);
         worker.converter.Reset();
         return;
     }
-    // The stroke outlines first (every band needs all of them), then the bands.
-    const size_t strokeJobs = rasterizer.GetPendingStrokeJobs();
-    if (strokeJobs > 0) {
-        pool.expandingStrokes = true;
-        pool.strokeJobs = strokeJobs;
-        pool.nextStrokeJob.store(0);
-        RunPhase(pool, rasterizer, (strokeJobs + kRasterStrokeJobsTaken - 1) / kRasterStrokeJobsTaken);
-        pool.expandingStrokes = false;
-    }
-    rasterizer.PrepareBands(strokeJobs > 0);
-    pool.bands = PlanRasterBands(rasterizer, count);
+    // The queued edges are split, stroked and listed under their bands first (every band
+    // needs them), then the bands are drawn.
+    RunOnRasterWorkers(rasterizer.PlanJobLots(), [&](size_t lot) { rasterizer.ExpandJobLot(lot); });
+    pool.phase = Phase::kBands;
+    pool.bands = PlanRasterBands(firstSubRow, lastSubRow, count);
     pool.nextBand.store(0);
     const size_t active = std::clamp<size_t>(pool.bands.size(), 1, pool.workers.size());
     for (size_t i = 0; i < active; ++i) PrepareConverter(pool.workers[i]->converter, rasterizer);
-    RunPhase(pool, rasterizer, active);
+    RunPhase(pool, &rasterizer, active);
     for (size_t i = 0; i < active; ++i) pool.workers[i]->converter.Reset();
     for (auto& worker : pool.workers) worker->owner = nullptr;
+}
+
+void RunOnRasterWorkers(size_t lots, const std::function<void(size_t lot)>& work) {
+    if (lots == 0) return;
+    std::lock_guard<std::recursive_mutex> lock(g_poolLock);
+    Pool& pool = EnsurePool();
+    if (pool.workers.size() == 1 || lots == 1) {
+        for (size_t lot = 0; lot < lots; ++lot) work(lot);
+        return;
+    }
+    pool.phase = Phase::kLots;
+    pool.lotWork = &work;
+    pool.lots = lots;
+    pool.nextLot.store(0);
+    RunPhase(pool, nullptr, lots);
+    pool.lotWork = nullptr;
+    pool.phase = Phase::kBands;
+}
+
+void RunRowsOnRasterWorkers(int32_t rows, int32_t minimumRows,
+                            const std::function<void(int32_t first, int32_t end)>& work) {
+    if (rows <= 0) return;
+    // Four runs a worker, so that a worker held up leaves little for the others to wait on.
+    const int32_t workers = GetRasterWorkerCount();
+    const int32_t run = std::max({minimumRows, 1, rows / std::max(1, 4 * workers)});
+    const size_t lots = size_t((rows + run - 1) / run);
+    RunOnRasterWorkers(lots, [&](size_t lot) {
+        const int32_t first = int32_t(lot) * run;
+        work(first, std::min(rows, first + run));
+    });
 }

@@ -9,15 +9,12 @@
 // workers never take it.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
 class VQRasterizer;
 class VQScanConverter;
-
-// Stroke jobs (VQRasterizer::ExpandStrokeJob) a worker takes at a time before the bands:
-// enough that the shared counter is rarely touched.
-constexpr size_t kRasterStrokeJobsTaken = 16;
 
 // Creates the pool: min(processors, 16) workers, or maxWorkers (1..16) when given. A pool
 // that already runs with another count is shut down first. Also builds the raster tables.
@@ -39,9 +36,21 @@ struct VQRasterBand {
     int32_t first;
     int32_t last;
 };
-// The bands the pool makes of the rasterizer's dirty sub-rows when it has the given number
-// of workers (one band for one worker), in the order they are handed out.
+// The bands the pool makes of sub-rows first .. last when it has the given number of
+// workers (one band for one worker), in the order they are handed out; and those of the
+// rasterizer's dirty sub-rows.
+std::vector<VQRasterBand> PlanRasterBands(int32_t firstSubRow, int32_t lastSubRow, int workers);
 std::vector<VQRasterBand> PlanRasterBands(const VQRasterizer& rasterizer, int workers);
 // Worker 0's converter prepared for the rasterizer (factor and width), for hit tests made
 // on the calling thread under the pool lock.
 VQScanConverter& PrepareHitTestConverter(const VQRasterizer& rasterizer);
+
+// Runs work(lot) once for every lot 0 .. lots - 1 on the pool's workers (the calling thread
+// among them, each worker taking the next lot until none is left) and returns when all are
+// done. Lots must write apart from each other. Takes the pool lock; on a pool of one
+// worker the lots run in order on the calling thread.
+void RunOnRasterWorkers(size_t lots, const std::function<void(size_t lot)>& work);
+// The same over rows 0 .. rows - 1 cut into runs of whole rows (at least minimumRows each,
+// except the last), enough for every worker to take several: work(first, end) does rows
+// first .. end - 1.
+void RunRowsOnRasterWorkers(int32_t rows, int32_t minimumRows, const std::function<void(int32_t first, int32_t end)>& work);

@@ -65,14 +65,24 @@ inline int32_t ClampCoordinate(int64_t v) {
 
 static_assert(VQRasterizer::kCoordinateLimit == VQRasterBandSweep::kCoordinateLimit);
 
-// The pieces of one stroke job (a stroke's outline pieces are never stroked themselves).
+// The pieces of a queued edge: its fill pieces and its stroke's outline pieces, in the
+// order made (outline pieces are never stroked themselves).
 struct VQRasterizer::PieceSink {
     const VQRasterizer& rasterizer;
-    std::vector<QueuedEdge>& pieces;
+    std::vector<LinePiece>& pieces;
+    // A straight edge as one line piece, a curve as its chords.
     bool Enter(const VQRasterEdge& edge, bool curve) {
-        if (rasterizer.MakeQueued(edge, curve, pieces.emplace_back())) return true;
-        pieces.pop_back();
-        return false;
+        if (edge.styleA == edge.styleB) return false;
+        const size_t before = pieces.size();
+        auto add = [&](const VQPoint& from, const VQPoint& to) {
+            if (!rasterizer.PrepareLine(from, to, edge, pieces.emplace_back())) pieces.pop_back();
+        };
+        if (curve) {
+            rasterizer.ForEachChord(edge, add);
+        } else {
+            add(edge.start, edge.end);
+        }
+        return pieces.size() != before;
     }
     bool Stroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width) {
         const size_t before = pieces.size();
@@ -102,12 +112,9 @@ void VQRasterizer::AllocateRows() {
     m_rows.resize(m_rowCount);
     for (auto& row : m_rows) row.clear();
     m_rowEntered.assign(m_rowCount, 0);
-    m_queue.clear();
+    m_bandCount = (m_rowCount + kBandSubRows - 1) / kBandSubRows;
     m_jobCount = m_jobsExpanded = 0;
-    m_bandEdges.resize((m_rowCount + kBandSubRows - 1) / kBandSubRows);
-    for (auto& band : m_bandEdges) band.clear();
-    m_bandJobs.resize(m_bandEdges.size());
-    for (auto& band : m_bandJobs) band.clear();
+    m_lotCount = m_lotsPlanned = 0;
     m_spanLeft.assign(size_t(std::max(m_height, 1)), 0x7F7F7F7F);
     m_spanRight.assign(size_t(std::max(m_height, 1)), -1);
 }
@@ -171,14 +178,12 @@ void VQRasterizer::Reset() {
     for (StyleBlock& block : m_styleBlocks) block.used = 0;
     m_stylesNumbered = 0;
     m_contextsUsed = 0;
-    if (!m_queue.empty()) {
+    if (m_jobCount > 0) {
         for (auto& row : m_rows) row.clear();
         std::fill(m_rowEntered.begin(), m_rowEntered.end(), 0);
-        for (auto& band : m_bandEdges) band.clear();
-        for (auto& band : m_bandJobs) band.clear();
     }
-    m_queue.clear();
     m_jobCount = m_jobsExpanded = 0;
+    m_lotCount = m_lotsPlanned = 0;
     m_orderCounter = 0;
 }
 
@@ -285,125 +290,76 @@ size_t VQRasterizer::GetCrossingCount() {
     return count;
 }
 
-// The queue record of an edge (a straight edge as it is, a curve as its chords) with the
-// sub-rows it crosses; false when it crosses none.
-bool VQRasterizer::MakeQueued(const VQRasterEdge& edge, bool curve, QueuedEdge& queued) const {
-    if (edge.styleA == edge.styleB) return false;
-    int64_t top = std::min(edge.start.y, edge.end.y), bottom = std::max(edge.start.y, edge.end.y);
-    if (curve) {
-        top = std::min<int64_t>(top, edge.control.y);
-        bottom = std::max<int64_t>(bottom, edge.control.y);
-        if (edge.start.x > m_boundRight && edge.end.x > m_boundRight && edge.control.x > m_boundRight) return false;
-    } else if (edge.start.x > m_boundRight && edge.end.x > m_boundRight) {
-        return false;  // right of everything: nothing changes across it
-    }
-    // The sub-rows whose centres lie between the ends.
-    const int64_t y0 = (top + 0x7FFF) & ~int64_t(0xFFFF);
-    const int64_t y1 = (bottom + 0x7FFF) & ~int64_t(0xFFFF);
-    if (y0 == y1 || y1 <= m_boundTop || y0 > m_boundBottom) return false;
-    const int64_t tableEnd = (int64_t(m_rowCount) - 1) << 16;
-    const int64_t first = std::max<int64_t>({y0, 0, m_boundTop});
-    const int64_t last = std::min<int64_t>({y1 - kOne, m_boundBottom, tableEnd});
-    if (first > last) return false;
-    queued.edge = edge;
-    queued.curve = curve;
-    queued.firstRow = int32_t(first >> 16);
-    queued.lastRow = int32_t(last >> 16);
-    queued.job = 0;
-    return true;
-}
-
-// Queues an edge for its sub-rows; the crossings are made when the rows are drawn, each
-// band of rows by its worker. Returns whether the edge crosses any sub-row.
-bool VQRasterizer::Enter(const VQRasterEdge& edge, bool curve) {
-    const uint32_t index = uint32_t(m_queue.size());
-    QueuedEdge& queued = m_queue.emplace_back();
-    if (!MakeQueued(edge, curve, queued)) {
-        m_queue.pop_back();
-        return false;
-    }
-    for (int32_t band = queued.firstRow / kBandSubRows; band <= queued.lastRow / kBandSubRows; ++band) {
-        m_bandEdges[size_t(band)].push_back(index);
-    }
-    return true;
-}
-
-// Queues the outline of an edge's stroke as a job in the edge's place; its pieces are made
-// when the frame is drawn (by the workers, one job at a time), in the order AddStroke makes
-// them.
-bool VQRasterizer::QueueStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width) {
-    if (m_jobCount == m_jobs.size()) m_jobs.emplace_back();
-    StrokeJob& job = m_jobs[m_jobCount++];
-    job.edge = edge;
-    job.stroke = stroke;
-    job.width = width;
-    job.queueIndex = uint32_t(m_queue.size());
-    job.pieces.clear();
-    QueuedEdge queued;
-    queued.job = uint32_t(m_jobCount);
-    m_queue.push_back(queued);
-    return true;
-}
-
-size_t VQRasterizer::GetPendingStrokeJobs() const { return m_jobCount - m_jobsExpanded; }
-
-void VQRasterizer::ExpandStrokeJob(size_t job) {
-    StrokeJob& j = m_jobs[m_jobsExpanded + job];
-    PieceSink sink{*this, j.pieces};
-    AddStroke(j.edge, j.stroke, j.width, sink);
-    int32_t first = std::numeric_limits<int32_t>::max(), last = -1;
-    for (const QueuedEdge& piece : j.pieces) {
-        first = std::min(first, piece.firstRow);
-        last = std::max(last, piece.lastRow);
-    }
-    j.firstRow = first;
-    j.lastRow = last;
-}
-
-// Expands the stroke jobs still pending (those the workers have not) and lists them under
-// the bands their pieces cross, in queue order: every job pending now lies after every job
-// expanded before, so each band's list stays ordered.
-void VQRasterizer::PrepareBands(bool expanded) {
-    if (m_jobsExpanded == m_jobCount) return;
-    if (!expanded) {
-        for (size_t j = 0; j < m_jobCount - m_jobsExpanded; ++j) ExpandStrokeJob(j);
-    }
-    for (size_t j = m_jobsExpanded; j < m_jobCount; ++j) {
-        const StrokeJob& job = m_jobs[j];
-        if (job.lastRow < job.firstRow) continue;
-        for (int32_t band = job.firstRow / kBandSubRows; band <= job.lastRow / kBandSubRows; ++band) {
-            m_bandJobs[size_t(band)].push_back(job.queueIndex);
-        }
+size_t VQRasterizer::PlanJobLots() {
+    m_lotsPlanned = m_lotCount;
+    for (size_t first = m_jobsExpanded; first < m_jobCount; first += kJobsPerLot) {
+        if (m_lotCount == m_lots.size()) m_lots.emplace_back();
+        JobLot& lot = m_lots[m_lotCount++];
+        lot.firstJob = uint32_t(first);
+        lot.endJob = uint32_t(std::min(m_jobCount, first + kJobsPerLot));
     }
     m_jobsExpanded = m_jobCount;
+    return m_lotCount - m_lotsPlanned;
 }
 
-// Calls visit(queued edge, queue index) for the band's queued edges and the pieces of its
-// stroke jobs from queue index begin on, in queue order (the pieces of one job in the order
-// made). A job's pieces outside the band are visited too: visitors skip what lies outside
-// their rows.
+// Expands the lot's edges into their pieces and lists each edge under the bands its pieces
+// cross, in queue order (a counting sort by band).
+void VQRasterizer::ExpandJobLot(size_t index) {
+    JobLot& lot = m_lots[m_lotsPlanned + index];
+    lot.pieces.clear();
+    lot.pieceEnd.clear();
+    lot.jobBands.clear();
+    lot.bandStart.assign(m_bandCount + 1, 0);
+    PieceSink sink{*this, lot.pieces};
+    for (uint32_t j = lot.firstJob; j < lot.endJob; ++j) {
+        const EdgeJob& job = m_jobs[j];
+        const size_t before = lot.pieces.size();
+        AddCurveInternal(job.edge, job.width > 0 ? job.stroke : nullptr, job.recursed, job.width, 0, sink);
+        lot.pieceEnd.push_back(uint32_t(lot.pieces.size()));
+        int32_t first = std::numeric_limits<int32_t>::max(), last = -1;
+        for (size_t p = before; p < lot.pieces.size(); ++p) {
+            first = std::min(first, lot.pieces[p].firstRow);
+            last = std::max(last, lot.pieces[p].lastRow);
+        }
+        if (last < 0) {
+            lot.jobBands.push_back({1, 0});
+            continue;
+        }
+        lot.jobBands.push_back({uint32_t(first / kBandSubRows), uint32_t(last / kBandSubRows)});
+        for (uint32_t band = lot.jobBands.back().first; band <= lot.jobBands.back().last; ++band) {
+            ++lot.bandStart[size_t(band) + 1];
+        }
+    }
+    for (size_t b = 1; b <= m_bandCount; ++b) lot.bandStart[b] += lot.bandStart[b - 1];
+    lot.entries.resize(lot.bandStart[m_bandCount]);
+    lot.fill.assign(lot.bandStart.begin(), lot.bandStart.end() - 1);
+    for (uint32_t j = lot.firstJob; j < lot.endJob; ++j) {
+        const BandSpan& bands = lot.jobBands[j - lot.firstJob];
+        for (uint32_t band = bands.first; band <= bands.last; ++band) lot.entries[lot.fill[band]++] = j;
+    }
+}
+
+void VQRasterizer::ExpandPendingJobs() {
+    const size_t lots = PlanJobLots();
+    for (size_t lot = 0; lot < lots; ++lot) ExpandJobLot(lot);
+}
+
 template <class Visit>
 void VQRasterizer::ForEachInBand(int32_t band, uint32_t begin, Visit&& visit) const {
-    const std::vector<uint32_t>& edges = m_bandEdges[size_t(band)];
-    const std::vector<uint32_t>& jobs = m_bandJobs[size_t(band)];
-    auto e = std::lower_bound(edges.begin(), edges.end(), begin);
-    auto j = std::lower_bound(jobs.begin(), jobs.end(), begin);
-    for (;;) {
-        const bool haveEdge = e != edges.end(), haveJob = j != jobs.end();
-        if (!haveEdge && !haveJob) break;
-        if (haveEdge && (!haveJob || *e < *j)) {
-            visit(m_queue[*e], *e);
-            ++e;
-        } else {
-            const uint32_t index = *j;
-            for (const QueuedEdge& piece : m_jobs[m_queue[index].job - 1].pieces) visit(piece, index);
-            ++j;
+    for (size_t l = 0; l < m_lotCount; ++l) {
+        const JobLot& lot = m_lots[l];
+        if (lot.endJob <= begin) continue;
+        for (uint32_t e = lot.bandStart[size_t(band)]; e < lot.bandStart[size_t(band) + 1]; ++e) {
+            const uint32_t job = lot.entries[e];
+            if (job < begin) continue;
+            const uint32_t i = job - lot.firstJob;
+            for (uint32_t p = i == 0 ? 0 : lot.pieceEnd[i - 1]; p < lot.pieceEnd[i]; ++p) visit(lot.pieces[p], job);
         }
     }
 }
 
 void VQRasterizer::EnterQueued(int32_t firstRow, int32_t lastRow) {
-    PrepareBands(false);
+    ExpandPendingJobs();
     firstRow = std::max(firstRow, 0);
     lastRow = std::min(lastRow, int32_t(m_rowCount) - 1);
     while (firstRow <= lastRow) {
@@ -416,7 +372,7 @@ void VQRasterizer::EnterQueued(int32_t firstRow, int32_t lastRow) {
 // The edges of one band's list into its sub-rows firstRow .. lastRow. Every row lies in one
 // band and the list is in queue order, so each row gets its edges in queue order.
 void VQRasterizer::EnterQueuedInBand(int32_t band, int32_t firstRow, int32_t lastRow) {
-    const uint32_t end = uint32_t(m_queue.size());
+    const uint32_t end = uint32_t(m_jobCount);
     uint32_t begin = end, highest = 0;
     for (int32_t r = firstRow; r <= lastRow; ++r) {
         begin = std::min(begin, m_rowEntered[size_t(r)]);
@@ -424,34 +380,34 @@ void VQRasterizer::EnterQueuedInBand(int32_t band, int32_t firstRow, int32_t las
     }
     // Rows entered alone before (for hit tests) skip the edges they already have.
     const bool checkRows = highest != begin;
-    ForEachInBand(band, begin, [&](const QueuedEdge& q, uint32_t index) {
-        if (q.lastRow < firstRow || q.firstRow > lastRow) return;
-        const RowRange range{std::max(firstRow, q.firstRow), std::min(lastRow, q.lastRow), index, checkRows};
-        if (q.curve) {
-            EnterChords(q.edge, range);
-        } else {
-            EnterLine(q.edge, range);
+    ForEachInBand(band, begin, [&](const LinePiece& p, uint32_t job) {
+        const int32_t first = std::max(firstRow, p.firstRow), last = std::min(lastRow, p.lastRow);
+        int64_t x = p.x + int64_t(first - p.firstRow) * p.slope;
+        for (int32_t row = first; row <= last; ++row, x += p.slope) {
+            if (checkRows && m_rowEntered[size_t(row)] > job) continue;
+            m_rows[size_t(row)].push_back({ClampCoordinate(x), p.direction, p.flags, p.styleA, p.styleB});
         }
     });
     for (int32_t r = firstRow; r <= lastRow; ++r) m_rowEntered[size_t(r)] = end;
 }
 
-// Where the straight edge from a to b crosses the sub-rows first .. last: the rows, its
-// crossing x in the first of them and the step per row. False when it crosses none.
-inline bool VQRasterizer::PrepareLine(const VQPoint& a, const VQPoint& b, int32_t first, int32_t last,
+// Where the straight line from a to b (a piece of edge) crosses the dirty sub-rows: the
+// rows, its crossing x in the first of them and the step per row. False when it crosses
+// none.
+inline bool VQRasterizer::PrepareLine(const VQPoint& a, const VQPoint& b, const VQRasterEdge& edge,
                                       LinePiece& piece) const {
     const bool down = a.y <= b.y;
     const VQPoint& start = down ? a : b;
     const VQPoint& end = down ? b : a;
-    piece.direction = down ? 1 : -1;
     // The first sub-row whose centre is at or below each end: an edge covers the sub-rows
     // whose centres lie in [start, end).
     const int64_t y0 = (int64_t(start.y) + 0x7FFF) & ~int64_t(0xFFFF);
     const int64_t y1 = (int64_t(end.y) + 0x7FFF) & ~int64_t(0xFFFF);
     if (y0 == y1) return false;
-    if (start.x > m_boundRight && end.x > m_boundRight) return false;
-    const int64_t row = std::max<int64_t>({y0, m_boundTop, int64_t(first) << 16});
-    const int64_t lastRow = std::min<int64_t>({y1 - kOne, m_boundBottom, int64_t(last) << 16});
+    if (start.x > m_boundRight && end.x > m_boundRight) return false;  // right of everything
+    const int64_t tableEnd = (int64_t(m_rowCount) - 1) << 16;
+    const int64_t row = std::max<int64_t>({y0, m_boundTop, 0});
+    const int64_t lastRow = std::min<int64_t>({y1 - kOne, m_boundBottom, tableEnd});
     if (row > lastRow) return false;
 
     // Each sub-row is sampled along its middle (row + 1/2) and each crossing is moved just
@@ -463,35 +419,32 @@ inline bool VQRasterizer::PrepareLine(const VQPoint& a, const VQPoint& b, int32_
     piece.x = x0 + ((piece.slope * (row + kOne / 2 - rawY0)) >> 16) + kOne / 2 - 1;
     piece.firstRow = int32_t(row >> 16);
     piece.lastRow = int32_t(lastRow >> 16);
+    piece.styleA = edge.styleA;
+    piece.styleB = edge.styleB;
+    piece.direction = down ? 1 : -1;
+    piece.flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
     return true;
-}
-
-// The crossings of a straight edge with the sub-rows of range that have not had it yet.
-void VQRasterizer::EnterLine(const VQRasterEdge& edge, const RowRange& range) {
-    LinePiece piece;
-    if (!PrepareLine(edge.start, edge.end, range.first, range.last, piece)) return;
-    const uint8_t flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
-    int64_t x = piece.x;
-    for (int32_t row = piece.firstRow; row <= piece.lastRow; ++row, x += piece.slope) {
-        if (range.checkRows && m_rowEntered[size_t(row)] > range.index) continue;
-        m_rows[size_t(row)].push_back({ClampCoordinate(x), piece.direction, flags, edge.styleA, edge.styleB});
-    }
 }
 
 // A curve goes in as equal steps of its parameter, enough that no chord strays more than a
 // tenth of a pixel from the curve: a chord of a quadratic over a step h strays at most
-// |p0 - 2c + p1| h^2 / 4. visit(from, to, i, steps) gets, in order, the chords (the i-th
-// of steps) that reach sub-rows first .. last.
+// |p0 - 2c + p1| h^2 / 4.
 template <class Visit>
-void VQRasterizer::ForEachChord(const VQRasterEdge& edge, int32_t first, int32_t last, Visit&& visit) const {
+void VQRasterizer::ForEachChord(const VQRasterEdge& edge, Visit&& visit) const {
     const double x0 = edge.start.x, y0 = edge.start.y, cx = edge.control.x, cy = edge.control.y;
     const double x1 = edge.end.x, y1 = edge.end.y;
     const double ax = x0 - 2 * cx + x1, ay = y0 - 2 * cy + y1, bx = 2 * (cx - x0), by = 2 * (cy - y0);
     constexpr double kTolerance = 0.1;  // pixels
-    const double stray = std::sqrt(ax * ax + ay * ay) / (double(kOne) * m_factor);  // in pixels
+    // One chord when the curve strays less than 0.39 of a pixel (the tolerance is 0.4):
+    // most curves of small shapes and of round stroke caps, known without a square root.
+    const double unit = double(kOne) * m_factor;
+    const double squared = ax * ax + ay * ay;
+    if (squared < 0.39 * 0.39 * unit * unit) {
+        visit(edge.start, edge.end);
+        return;
+    }
+    const double stray = std::sqrt(squared) / unit;  // in pixels
     const int steps = int(std::clamp(std::ceil(std::sqrt(stray / (4 * kTolerance))), 1.0, 1024.0));
-    // Only the chords that reach the range's rows.
-    const double rangeTop = double(int64_t(first) << 16) - kOne, rangeBottom = double(int64_t(last + 1) << 16) + kOne;
     VQPoint from = edge.start;
     for (int i = 1; i <= steps; ++i) {
         VQPoint to = edge.end;
@@ -499,43 +452,20 @@ void VQRasterizer::ForEachChord(const VQRasterEdge& edge, int32_t first, int32_t
             const double t = double(i) / steps;
             to = VQPoint(int32_t(FloorToInt((ax * t + bx) * t + x0 + 0.5)), int32_t(FloorToInt((ay * t + by) * t + y0 + 0.5)));
         }
-        if (std::max(from.y, to.y) >= rangeTop && std::min(from.y, to.y) <= rangeBottom) visit(from, to, i, steps);
+        visit(from, to);
         from = to;
     }
 }
 
-void VQRasterizer::EnterChords(const VQRasterEdge& edge, const RowRange& range) {
-    VQRasterEdge chord = edge;
-    chord.flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
-    ForEachChord(edge, range.first, range.last, [&](const VQPoint& from, const VQPoint& to, int i, int steps) {
-        chord.start = from;
-        chord.end = to;
-        chord.startMark = i == 1 ? edge.startMark : 0;
-        chord.endMark = i == steps ? edge.endMark : 0;
-        EnterLine(chord, range);
-    });
-}
-
-// The band's queued edges (and the chords of its curves) as pieces of the sweep, in queue
-// order, so each row gets them in the order EnterQueuedInBand enters them.
+// The band's line pieces in sub-rows first .. last, in queue order, so each row gets them
+// in the order EnterQueuedInBand enters them.
 void VQRasterizer::SweepBand(int32_t band, int32_t firstRow, int32_t lastRow, VQRasterBandSweep& sweep) const {
     sweep.Begin(firstRow, lastRow);
-    ForEachInBand(band, 0, [&](const QueuedEdge& q, uint32_t) {
-        if (q.lastRow < firstRow || q.firstRow > lastRow) return;
-        const int32_t first = std::max(firstRow, q.firstRow), last = std::min(lastRow, q.lastRow);
-        const VQRasterEdge& edge = q.edge;
-        const uint8_t flags = uint8_t(edge.flags & ~VQRasterEdge::kCurve);
-        auto add = [&](const VQPoint& from, const VQPoint& to) {
-            LinePiece piece;
-            if (!PrepareLine(from, to, first, last, piece)) return;
-            sweep.Add(piece.firstRow, piece.lastRow, piece.x, piece.slope, piece.direction, flags, edge.styleA,
-                      edge.styleB);
-        };
-        if (q.curve) {
-            ForEachChord(edge, first, last, [&](const VQPoint& from, const VQPoint& to, int, int) { add(from, to); });
-        } else {
-            add(edge.start, edge.end);
-        }
+    ForEachInBand(band, 0, [&](const LinePiece& p, uint32_t) {
+        if (p.lastRow < firstRow || p.firstRow > lastRow) return;
+        const int32_t first = std::max(firstRow, p.firstRow), last = std::min(lastRow, p.lastRow);
+        sweep.Add(first, last, p.x + int64_t(first - p.firstRow) * p.slope, p.slope, p.direction, p.flags, p.styleA,
+                  p.styleB);
     });
 }
 
@@ -547,8 +477,20 @@ bool VQRasterizer::AddEdge(const VQRasterEdge& edge, VQRasterFillStyle* stroke, 
     }
     width = std::min(width, kMaxStrokeWidth);
     if (m_dirtyRight < m_dirtyLeft || m_dirtyBottom < m_dirtyTop) return false;
-    QueueSink sink{*this};
-    return AddCurveInternal(edge, width > 0 ? stroke : nullptr, recursed, width, 0, sink);
+    // Only an edge whose points all lie above, below or right of the dirty region (grown by
+    // half the stroke) is dropped here; the rest is the workers' (AddCurveInternal).
+    const int64_t half = width << 7;
+    const int64_t top = m_boundTop - half - kOne, bottom = m_boundBottom + half + kOne, right = m_boundRight + half + kOne;
+    const bool curve = edge.IsCurve();
+    const int64_t y0 = edge.start.y, y1 = edge.end.y, cy = curve ? edge.control.y : y0;
+    const int64_t x0 = edge.start.x, x1 = edge.end.x, cx = curve ? edge.control.x : x0;
+    if ((y0 < top && y1 < top && cy < top) || (y0 > bottom && y1 > bottom && cy > bottom) ||
+        (x0 > right && x1 > right && cx > right)) {
+        return false;
+    }
+    if (m_jobCount == m_jobs.size()) m_jobs.emplace_back();
+    m_jobs[m_jobCount++] = {edge, width > 0 ? stroke : nullptr, width, recursed};
+    return true;
 }
 
 template <class Sink>
@@ -818,10 +760,10 @@ bool VQRasterizer::AddWideEdge(const VQRasterWideEdge& edge, VQRasterFillStyle* 
         narrow.flags = edge.flags;
         return AddEdge(narrow, stroke);
     }
-    const size_t before = m_queue.size();
+    const size_t before = m_jobCount;
     if (!curve) {
         AddClippedLine(edge, stroke);
-        return m_queue.size() != before;
+        return m_jobCount != before;
     }
     // Halve the curve until its pieces fit (or are flat enough to go in as lines).
     struct Piece {
@@ -856,7 +798,7 @@ bool VQRasterizer::AddWideEdge(const VQRasterWideEdge& edge, VQRasterFillStyle* 
         pending.push_back({m, b, piece.p1, piece.depth + 1});
         pending.push_back({piece.p0, a, m, piece.depth + 1});
     }
-    return m_queue.size() != before;
+    return m_jobCount != before;
 }
 
 // A straight edge of any size: clipped to the coordinate range, with the part left of the

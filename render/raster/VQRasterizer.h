@@ -98,8 +98,10 @@ public:
     int32_t GetOrderCounter() const { return m_orderCounter; }
 
     // Enters the edge's fill crossings and, with a stroke style of non-zero width, the
-    // outline of its stroke. recursed is false from callers. Returns whether anything
-    // was entered.
+    // outline of its stroke. recursed is false from callers. The edge is queued as it is
+    // (only an edge plainly outside the dirty region is dropped at once) and split, stroked
+    // and listed under the bands of rows it crosses when the frame is drawn, by the worker
+    // pool: returns whether it was queued.
     bool AddEdge(const VQRasterEdge& edge, VQRasterFillStyle* stroke, bool recursed = false);
     // The same for an edge of any size: parts beyond kCoordinateLimit are clipped (a part
     // left of everything becomes a vertical edge at the limit so inside states stay right).
@@ -134,20 +136,30 @@ public:
     // The crossings of a sub-row (ordered into rows on first use after edges were added).
     VQRasterRow GetRow(int32_t subRow);
 
-    // Stroke outlines are queued as jobs in their edges' places and expanded into their
-    // pieces when the frame is drawn: the jobs pending, the expansion of one of them (the
-    // pool's workers share them out, each job to one worker), and the listing of the
-    // expanded jobs under the bands their pieces cross (expanding whatever is still pending
-    // when expanded is false). Render and the row lookups call PrepareBands themselves.
-    size_t GetPendingStrokeJobs() const;
-    void ExpandStrokeJob(size_t job);
-    void PrepareBands(bool expanded);
+    // The queued edges are expanded into the pieces they enter (curves cut where they turn
+    // and halved, stroke outlines) in lots of kJobsPerLot edges, each lot by one worker,
+    // which also lists its edges under the bands of rows their pieces cross. PlanJobLots
+    // makes the lots of the edges queued since the last expansion and returns how many;
+    // ExpandJobLot(i) expands the i-th of them (lots write apart from each other); and
+    // ExpandPendingJobs does all that on the calling thread. Render and the row lookups
+    // expand what is pending themselves.
+    static constexpr size_t kJobsPerLot = 128;
+    size_t PlanJobLots();
+    void ExpandJobLot(size_t lot);
+    void ExpandPendingJobs();
 
     // Called by the worker pool: renders sub-rows first..last (whole pixel rows) with the
-    // given converter, band by band (after PrepareBands).
+    // given converter, band by band (once the queued edges are expanded).
     void RenderBand(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter);
 
 private:
+    // An edge as AddEdge was given it.
+    struct EdgeJob {
+        VQRasterEdge edge;
+        VQRasterFillStyle* stroke;
+        int64_t width;
+        bool recursed;
+    };
     struct StyleBlock {
         std::unique_ptr<VQRasterFillStyle[]> records;
         int capacity = 0;
@@ -155,46 +167,35 @@ private:
     };
 
     void AllocateRows();
-    struct QueuedEdge;
-    bool MakeQueued(const VQRasterEdge& edge, bool curve, QueuedEdge& queued) const;
-    bool Enter(const VQRasterEdge& edge, bool curve);
-    bool QueueStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width);
-    // Where outline pieces go: the frame's queue (strokes become jobs there), or the pieces
-    // of one stroke job.
-    struct QueueSink {
-        VQRasterizer& rasterizer;
-        bool Enter(const VQRasterEdge& edge, bool curve) { return rasterizer.Enter(edge, curve); }
-        bool Stroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width) {
-            return rasterizer.QueueStroke(edge, stroke, width);
-        }
+    // A straight piece of a queued edge (a straight edge, or a chord of a curve) with the
+    // sub-rows it crosses: its crossing x (16.16, unclamped) in the first of them, moved
+    // on by the slope in each next one, and what the crossings carry.
+    struct LinePiece {
+        int64_t x, slope;
+        int32_t firstRow, lastRow;
+        VQRasterFillStyle* styleA;
+        VQRasterFillStyle* styleB;
+        int8_t direction;  // +1 downwards as given, -1 turned round
+        uint8_t flags;     // the edge's, without kCurve
     };
+    // The line piece from a to b of an edge, false when it crosses no dirty sub-row.
+    bool PrepareLine(const VQPoint& a, const VQPoint& b, const VQRasterEdge& edge, LinePiece& piece) const;
+    // Where the pieces of a queued edge go.
     struct PieceSink;
+    // Calls visit(piece, job) for the pieces of the edges listed under band, from job
+    // begin on, in queue order (the pieces of one edge in the order made; those outside
+    // the band are visited too: visitors skip what lies outside their rows).
     template <class Visit>
     void ForEachInBand(int32_t band, uint32_t begin, Visit&& visit) const;
-    // Sub-rows first .. last of the queued edge index.
-    struct RowRange {
-        int32_t first, last;
-        uint32_t index;
-        bool checkRows;  // some rows may have the edge already
-    };
     // Enters the queued edges into sub-rows firstRow .. lastRow (each row gets each edge
     // once, in queue order).
     void EnterQueued(int32_t firstRow, int32_t lastRow);
     void EnterQueuedInBand(int32_t band, int32_t firstRow, int32_t lastRow);
     void RenderRows(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter,
                     VQRasterBandSweep& sweep);
-    // A straight edge's crossings with a run of sub-rows: x (16.16, unclamped) in the
-    // first and the step per row.
-    struct LinePiece {
-        int32_t firstRow, lastRow;
-        int64_t x, slope;
-        int8_t direction;  // +1 downwards as given, -1 turned round
-    };
-    bool PrepareLine(const VQPoint& a, const VQPoint& b, int32_t first, int32_t last, LinePiece& piece) const;
+    // Calls visit(from, to) for the chords a curve goes in as, in order.
     template <class Visit>
-    void ForEachChord(const VQRasterEdge& edge, int32_t first, int32_t last, Visit&& visit) const;
-    void EnterLine(const VQRasterEdge& edge, const RowRange& range);
-    void EnterChords(const VQRasterEdge& edge, const RowRange& range);
+    void ForEachChord(const VQRasterEdge& edge, Visit&& visit) const;
     // Sets the sweep up with the pieces of band's queued edges in sub-rows first .. last.
     void SweepBand(int32_t band, int32_t firstRow, int32_t lastRow, VQRasterBandSweep& sweep) const;
     template <class Sink>
@@ -230,40 +231,36 @@ private:
     bool m_bitmapMode = false;
 
     // The crossings of each sub-row in the order they were entered (kept allocated from
-    // frame to frame).
+    // frame to frame), and the queued edge (job) each has been entered up to.
     std::vector<std::vector<VQRasterCrossing>> m_rows;
-    // Edges waiting to be entered, with the sub-rows they cross; the queue index each
-    // sub-row has been entered up to.
-    struct QueuedEdge {
-        VQRasterEdge edge;
-        bool curve;
-        int32_t firstRow, lastRow;
-        uint32_t job;  // 0, or 1 + the stroke job queued in this place (edge and rows unused)
-    };
-    std::vector<QueuedEdge> m_queue;
-    // The stroke outlines queued as jobs (records kept from frame to frame; m_jobCount in
-    // use, the first m_jobsExpanded of them expanded into pieces and listed under bands).
-    struct StrokeJob {
-        VQRasterEdge edge;
-        VQRasterFillStyle* stroke = nullptr;
-        int64_t width = 0;
-        uint32_t queueIndex = 0;
-        std::vector<QueuedEdge> pieces;
-        // The sub-rows its pieces cross (first > last without pieces), found as they are made.
-        int32_t firstRow = 0, lastRow = -1;
-    };
-    std::vector<StrokeJob> m_jobs;
+    std::vector<uint32_t> m_rowEntered;
+    size_t m_rowCount = 0;
+    size_t m_bandCount = 0;
+    // The edges queued this frame (records kept from frame to frame; the first m_jobCount
+    // in use, the first m_jobsExpanded of them expanded into lots).
+    std::vector<EdgeJob> m_jobs;
     size_t m_jobCount = 0;
     size_t m_jobsExpanded = 0;
-    // For each band: the queue indexes of the expanded stroke jobs whose pieces reach into
-    // it, in queue order (a job is listed once, not each of its pieces: the listing is done
-    // on the rendering thread while the workers wait, and a stroke makes many pieces).
-    std::vector<std::vector<uint32_t>> m_bandJobs;
-    std::vector<uint32_t> m_rowEntered;
-    // For each band of kBandSubRows sub-rows: the queue indexes of the edges that cross
-    // it, in queue order.
-    std::vector<std::vector<uint32_t>> m_bandEdges;
-    size_t m_rowCount = 0;
+    // The pieces of the queued edges firstJob .. endJob - 1, made by one worker, and the
+    // lot's edges listed under the bands their pieces reach into: for band b, the jobs
+    // entries[bandStart[b] .. bandStart[b + 1]) in queue order. Records kept from frame
+    // to frame; the first m_lotCount in use, in queue order.
+    struct BandSpan {
+        uint32_t first, last;  // first > last: none
+    };
+    struct JobLot {
+        uint32_t firstJob = 0, endJob = 0;
+        std::vector<LinePiece> pieces;
+        std::vector<uint32_t> pieceEnd;  // the pieces of job firstJob + i end at pieceEnd[i]
+        std::vector<uint32_t> entries;
+        std::vector<uint32_t> bandStart;
+        // Scratch of the listing: each job's bands, and where each band's next entry goes.
+        std::vector<BandSpan> jobBands;
+        std::vector<uint32_t> fill;
+    };
+    std::vector<JobLot> m_lots;
+    size_t m_lotCount = 0;
+    size_t m_lotsPlanned = 0;  // lots of the last PlanJobLots start here
 
     VQMemoryDIB m_target;           // DIB mode target
     VQRenderBitmap m_bitmap;        // bitmap mode target

@@ -69,7 +69,7 @@ struct State {
         for (const VQRasterFillStyle* s : active) {
             if (s->fillKind == 0) break;
             if (s->clipChain && !ClipSatisfied(s->clipChain)) continue;
-            if (stack.size() == 20) stack.back() = s; else stack.push_back(s);
+            if (stack.size() == 256) stack.back() = s; else stack.push_back(s);
             if (s->IsOpaque() && s->blendMode <= 1) break;
         }
         return stack;

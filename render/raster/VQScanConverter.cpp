@@ -115,6 +115,7 @@ void VQScanConverter::ResetStacks() {
         for (size_t i = 0; i < count; ++i) m_stackTable[stacks[i].tableSlot] = nullptr;
     }
     m_stacksUsed = 0;
+    m_stackStylesUsed = 0;
 }
 
 VQScanConverter::Stack* VQScanConverter::NewStack() {
@@ -123,31 +124,38 @@ VQScanConverter::Stack* VQScanConverter::NewStack() {
     return &m_stackBlocks[block][m_stacksUsed++ % kStackBlock];
 }
 
-inline VQScanConverter::Stack* VQScanConverter::FindOrAddStack(const Stack& scratch) {
+inline VQScanConverter::Stack* VQScanConverter::FindOrAddStack(uint64_t signature, int32_t count,
+                                                               const VQRasterFillStyle* const* styles) {
     if (!m_stackTable.empty()) {
-        Stack* found = m_stackTable[StackHash(scratch.signature, scratch.count) & (m_stackTable.size() - 1)];
-        if (found && found->signature == scratch.signature && found->count == scratch.count) return found;
+        Stack* found = m_stackTable[StackHash(signature, count) & (m_stackTable.size() - 1)];
+        if (found && found->signature == signature && found->count == count) return found;
     }
-    return FindOrAddStackSlow(scratch);
+    return FindOrAddStackSlow(signature, count, styles);
 }
 
-VQScanConverter::Stack* VQScanConverter::FindOrAddStackSlow(const Stack& scratch) {
+VQScanConverter::Stack* VQScanConverter::FindOrAddStackSlow(uint64_t signature, int32_t count,
+                                                           const VQRasterFillStyle* const* styles) {
     if (m_stackTable.size() < 2 * (m_stacksUsed + 1)) GrowStackTable();
     const size_t mask = m_stackTable.size() - 1;
-    size_t slot = StackHash(scratch.signature, scratch.count) & mask;
+    size_t slot = StackHash(signature, count) & mask;
     for (;; slot = (slot + 1) & mask) {
         Stack* found = m_stackTable[slot];
         if (!found) break;
-        if (found->signature == scratch.signature && found->count == scratch.count) return found;
+        if (found->signature == signature && found->count == count) return found;
+    }
+    if (m_stackStyles.size() < m_stackStylesUsed + size_t(count)) {
+        m_stackStyles.resize(std::max(2 * m_stackStyles.size(), m_stackStylesUsed + size_t(count) + 1024));
     }
     Stack* stack = NewStack();
-    stack->count = scratch.count;
-    stack->signature = scratch.signature;
-    stack->flags = scratch.flags;
-    stack->colour = scratch.colour;
+    stack->count = count;
+    stack->first = uint32_t(m_stackStylesUsed);
+    stack->signature = signature;
+    stack->flags = 0;
+    stack->colour = VQPixel();
     stack->tableSlot = uint32_t(slot);
     stack->weight = 0;
-    std::copy_n(scratch.styles, scratch.count, stack->styles);
+    std::copy_n(styles, count, m_stackStyles.data() + m_stackStylesUsed);
+    m_stackStylesUsed += size_t(count);
     m_stackTable[slot] = stack;
     return stack;
 }
@@ -233,12 +241,6 @@ void VQScanConverter::SortCrossings(const VQRasterRow& row) {
     if (from != m_sorted.data()) std::copy_n(from, n, m_sorted.data());
 }
 
-bool VQScanConverter::SameStack(const Stack* a, const Stack* b) {
-    if (a == b) return true;
-    if (!a || !b) return false;
-    return a->count == b->count && a->signature == b->signature;
-}
-
 void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow, int32_t left, int32_t right,
                                  bool hitTest) {
     if (right < left || row.count == 0) {
@@ -247,6 +249,41 @@ void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow,
     }
     SortCrossings(row);
     ProcessSortedRow(row.crossings, m_sorted.data(), row.count, worker, subRow, left, right, hitTest);
+}
+
+// Inserts a style that came in into the active list, before the first style whose order is
+// not greater (the newest on top among equal orders; a negative order goes to the end).
+inline void VQScanConverter::InsertActive(VQRasterFillStyle* style, size_t& activeCount) {
+    if (activeCount == m_active.size()) [[unlikely]] GrowActive();
+    VQRasterFillStyle** active = m_active.data();
+    size_t at = activeCount;
+    if (style->order >= 0) {
+        for (size_t i = 0; i < activeCount; ++i) {
+            if (active[i]->order <= style->order) {
+                at = i;
+                break;
+            }
+        }
+    }
+    // The styles from at on move one place down (handed along, as the lists are short: a
+    // call to move them would cost more).
+    VQRasterFillStyle* carried = style;
+    for (size_t i = at; i <= activeCount; ++i) std::swap(carried, active[i]);
+    ++activeCount;
+}
+
+void VQScanConverter::GrowActive() { m_active.resize(2 * m_active.size()); }
+
+// Takes a style that went out off the active list.
+inline void VQScanConverter::RemoveActive(const VQRasterFillStyle* style, size_t& activeCount) {
+    VQRasterFillStyle** active = m_active.data();
+    for (size_t i = 0; i < activeCount; ++i) {
+        if (active[i] != style) continue;
+        // The styles after it move one place up (handed along from the end).
+        VQRasterFillStyle* carried = active[--activeCount];
+        for (size_t j = activeCount; j-- > i;) std::swap(carried, active[j]);
+        return;
+    }
 }
 
 void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const uint64_t* order, uint32_t count,
@@ -259,101 +296,106 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
 
     // The active styles, topmost first (the list's storage grows as needed and is kept).
     if (m_active.size() < 64) m_active.resize(64);
-    VQRasterFillStyle** active = m_active.data();
     size_t activeCount = 0;
-    // Applies the crossing to one of its styles; true when the style came in or went out.
-    auto apply = [&](VQRasterFillStyle* style, const VQRasterCrossing& c) {
-        if (!style) return false;
-        int16_t& state = InsideState(style, worker);
+    // The inside states of the frame's numbered styles (others keep theirs in their worker
+    // slot), read into locals: the stores to the states could otherwise be taken to
+    // change them.
+    int16_t* const numbered = m_insideStates.get();
+    const uint32_t styleCount = m_styleCount;
+    // Applies the crossing to one of its styles: +1 when the style came in, -1 when it went
+    // out, 0 otherwise.
+    auto apply = [&](VQRasterFillStyle* style, const VQRasterCrossing& c) __attribute__((always_inline)) {
+        int16_t& state = style->number < styleCount ? numbered[style->number] : style->inside[worker];
         const int16_t was = state;
         const int16_t now = (c.flags & VQRasterEdge::kNonZero) ? int16_t(was + c.direction) : int16_t(was == 0);
         state = now;
-        if ((was != 0) == (now != 0)) return false;
+        if ((was != 0) == (now != 0)) return 0;
         if (now != 0) {
-            // Before the first style whose order is not greater (the newest on top among
-            // equal orders); a negative order goes to the end.
-            size_t at = activeCount;
-            if (style->order >= 0) {
-                for (size_t i = 0; i < activeCount; ++i) {
-                    if (active[i]->order <= style->order) {
-                        at = i;
-                        break;
-                    }
-                }
-            }
-            if (activeCount == m_active.size()) {
-                m_active.resize(2 * activeCount);
-                active = m_active.data();
-            }
-            // The styles from at on move one place down (handed along, as the lists are
-            // short: a call to move them would cost more).
-            VQRasterFillStyle* carried = style;
-            for (size_t i = at; i <= activeCount; ++i) std::swap(carried, active[i]);
-            ++activeCount;
-        } else {
-            for (size_t i = 0; i < activeCount; ++i) {
-                if (active[i] != style) continue;
-                // The styles after it move one place up (handed along from the end).
-                VQRasterFillStyle* carried = active[--activeCount];
-                for (size_t j = activeCount; j-- > i;) std::swap(carried, active[j]);
-                break;
-            }
+            InsertActive(style, activeCount);
+            return 1;
         }
-        return true;
+        RemoveActive(style, activeCount);
+        return -1;
     };
 
     const Stack* previous = nullptr;
-    Stack scratch;
-    scratch.flags = 0;
-    scratch.colour = VQPixel();
+    // The last style to come in and the stack shown before it did: when that style goes
+    // out again with no other style in or out meanwhile, the stack before it shows again
+    // (as a glyph's right side gives back the background its left side covered).
+    const VQRasterFillStyle* undoStyle = nullptr;
+    const Stack* undoStack = nullptr;
+    if (m_scratchStyles.size() < size_t(kMaxStackStyles)) m_scratchStyles.resize(kMaxStackStyles);
+    const VQRasterFillStyle** scratch = m_scratchStyles.data();
+    const int shift = m_shift, mask = m_mask;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t key = order[i];
         const VQRasterCrossing& c = crossings[uint32_t(key)];
         const int32_t subColumnAbs = VQCrossingKeyX(key) >> 16;
-        int32_t column = subColumnAbs >> m_shift;
-        int subColumn = subColumnAbs & m_mask;
+        int32_t column = subColumnAbs >> shift;
+        int subColumn = subColumnAbs & mask;
         if (column > right) break;  // nothing right of the span shows
         if (column < left) {
             // Everything left of the span only decides the state carried into it.
             column = left - 1;
-            subColumn = m_mask;
+            subColumn = mask;
         }
 
         // Apply the crossing to its two styles (both, whatever the first gives).
-        const bool changedA = apply(c.styleA, c);
-        const bool changedB = apply(c.styleB, c);
+        const int changedA = c.styleA ? apply(c.styleA, c) : 0;
+        const int changedB = c.styleB ? apply(c.styleB, c) : 0;
         // No style came in or went out: the stack is the one already shown.
         if (!changedA && !changedB && previous) continue;
+        // The one style that came in or went out (none when both did).
+        const VQRasterFillStyle* changedStyle = changedA && changedB ? nullptr : changedA ? c.styleA : c.styleB;
+        const int change = changedA + changedB;
+        if (changedStyle && changedStyle == undoStyle && change < 0) {
+            undoStyle = nullptr;
+            if (undoStack == previous) continue;
+            PlaceStack(undoStack, column, subRow * 4 + subColumn);
+            previous = undoStack;
+            continue;
+        }
+        undoStyle = changedStyle && change > 0 ? changedStyle : nullptr;
+        undoStack = previous;
 
         // The stack of visible styles from the top down. The signature depends on the
         // order too: the same styles stacked otherwise blend to another colour.
-        scratch.count = 0;
+        const int limit = m_stackStylesUsed < kRowStackStyles ? kMaxStackStyles : kShortStackStyles;
+        int32_t depth = 0;
+        uint64_t signature = 0;
+        const VQRasterFillStyle* const* active = m_active.data();
         for (size_t a = 0; a < activeCount; ++a) {
             const VQRasterFillStyle* style = active[a];
             if (style->fillKind == VQRasterFillStyle::kKindNone) break;
             if (style->clipChain && !ClipSatisfied(style->clipChain, worker)) continue;
-            if (scratch.count < kMaxStackStyles) {
-                scratch.styles[scratch.count++] = style;
+            if (depth < limit) {
+                scratch[depth++] = style;
+                signature = signature * 0x100000001B3ull + style->stackSignature;
             } else {
-                scratch.styles[kMaxStackStyles - 1] = style;  // further styles overwrite the last
+                scratch[limit - 1] = style;  // further styles overwrite the last
             }
             if (!hitTest && style->IsOpaque() && style->blendMode <= kBlendNormal) break;
         }
-        uint64_t signature = 0;
-        for (int s = 0; s < scratch.count; ++s) signature = signature * 0x100000001B3ull + scratch.styles[s]->stackSignature;
-        scratch.signature = signature;
-        if (SameStack(&scratch, previous)) continue;
-        Stack* stack = FindOrAddStack(scratch);
+        if (depth == limit) {
+            // The last style may have been overwritten.
+            signature = 0;
+            for (int a = 0; a < depth; ++a) signature = signature * 0x100000001B3ull + scratch[a]->stackSignature;
+        }
+        if (previous && previous->count == depth && previous->signature == signature) continue;
+        Stack* stack = FindOrAddStack(signature, depth, scratch);
         previous = stack;
-        Cell& cell = CellAt(column);
-        const int slot = subRow * 4 + subColumn;
-        cell.slots[slot] = stack;
-        cell.used = uint16_t(cell.used | (1u << slot));
+        PlaceStack(stack, column, subRow * 4 + subColumn);
     }
 
     // Leave every style of this worker outside for the next sub-row.
     // (A style outside the active list already has a zero count.)
-    for (size_t a = 0; a < activeCount; ++a) InsideState(active[a], worker) = 0;
+    for (size_t a = 0; a < activeCount; ++a) InsideState(m_active[a], worker) = 0;
+}
+
+inline void VQScanConverter::PlaceStack(const Stack* stack, int32_t column, int slot) {
+    Cell& cell = CellAt(column);
+    cell.slots[slot] = stack;
+    cell.used = uint16_t(cell.used | (1u << slot));
 }
 
 inline void VQScanConverter::ResolveStack(Stack& stack) const {
@@ -366,23 +408,23 @@ void VQScanConverter::ResolveStackSlow(Stack& stack) const {
         stack.colour = VQPixel();
         return;
     }
+    const VQRasterFillStyle* const* styles = StylesOf(stack);
     for (int i = 0; i < stack.count; ++i) {
-        if (stack.styles[i]->NeedsSampling()) {
+        if (styles[i]->NeedsSampling()) {
             stack.flags |= kSampled;
             return;
         }
     }
-    VQPixel colour = stack.styles[stack.count - 1]->colour;
-    for (int i = stack.count - 2; i >= 0; --i) VQBlendPixel(stack.styles[i]->blendMode, stack.styles[i]->colour, colour);
+    VQPixel colour = styles[stack.count - 1]->colour;
+    for (int i = stack.count - 2; i >= 0; --i) VQBlendPixel(styles[i]->blendMode, styles[i]->colour, colour);
     stack.colour = colour;
 }
 
 VQPixel VQScanConverter::SamplePixel(const Stack& stack, int32_t x, int32_t y) const {
     if (!(stack.flags & kSampled)) return stack.colour;
-    VQPixel colour = SampleStyle(*stack.styles[stack.count - 1], x, y);
-    for (int i = stack.count - 2; i >= 0; --i) {
-        VQBlendPixel(stack.styles[i]->blendMode, SampleStyle(*stack.styles[i], x, y), colour);
-    }
+    const VQRasterFillStyle* const* styles = StylesOf(stack);
+    VQPixel colour = SampleStyle(*styles[stack.count - 1], x, y);
+    for (int i = stack.count - 2; i >= 0; --i) VQBlendPixel(styles[i]->blendMode, SampleStyle(*styles[i], x, y), colour);
     return colour;
 }
 
@@ -440,9 +482,10 @@ void VQScanConverter::FillStackRun(const Stack& stack, int32_t y, int32_t x0, in
         FillPixels(out, stack.colour, count);
         return;
     }
-    FillStyleSpan(*stack.styles[stack.count - 1], y, x0, x1, out);
+    const VQRasterFillStyle* const* styles = StylesOf(stack);
+    FillStyleSpan(*styles[stack.count - 1], y, x0, x1, out);
     for (int i = stack.count - 2; i >= 0; --i) {
-        const VQRasterFillStyle& style = *stack.styles[i];
+        const VQRasterFillStyle& style = *styles[i];
         VQBlendSpanFunction blend = VQGetBlendSpan(style.blendMode);
         if (!blend) continue;
         FillStyleSpan(style, y, x0, x1, m_buffer1.data());
@@ -460,7 +503,7 @@ void VQScanConverter::FillRun(const Entry* entries, int count, int32_t y, int32_
     if (count == 1) {
         const Stack& stack = *entries[0].stack;
         if (stack.count == 1) {
-            FillStyleSpan(*stack.styles[0], y, x0, x1, out);
+            FillStyleSpan(*StylesOf(stack)[0], y, x0, x1, out);
         } else {
             FillStackRun(stack, y, x0, x1, out);
         }
@@ -570,7 +613,10 @@ void VQScanConverter::CompositeRow(int32_t y, int32_t left, int32_t right, VQPix
             FillRun(entries, count, y, x, right, out + x);
         }
     }
-    ResetStacks();
+    // The stacks (and their resolved colours) serve the next pixel rows too, which mostly
+    // show the same ones, until there are many.
+    m_cellCount = 0;
+    if (m_stacksUsed > kKeptStacks || m_stackStylesUsed > kKeptStackStyles) ResetStacks();
 }
 
 void VQScanConverter::SortCells() {
@@ -602,7 +648,7 @@ const VQScanConverter::Stack* VQScanConverter::StackAtColumn(int32_t column) {
 
 VQRenderDisplayServices* VQScanConverter::TopmostOwner(int32_t column) {
     const Stack* stack = StackAtColumn(column);
-    VQRenderDisplayServices* owner = stack && stack->count > 0 ? stack->styles[0]->owner : nullptr;
+    VQRenderDisplayServices* owner = stack && stack->count > 0 ? StylesOf(*stack)[0]->owner : nullptr;
     Reset();
     return owner;
 }
@@ -612,7 +658,8 @@ int VQScanConverter::AllOwners(int32_t column, VQRenderDisplayServices** owners)
     int count = 0;
     if (stack) {
         count = std::min(stack->count, kMaxOwners);
-        for (int i = 0; i < count; ++i) owners[i] = stack->styles[i]->owner;
+        const VQRasterFillStyle* const* styles = StylesOf(*stack);
+        for (int i = 0; i < count; ++i) owners[i] = styles[i]->owner;
     }
     Reset();
     return count;

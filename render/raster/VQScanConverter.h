@@ -18,7 +18,13 @@ class VQRenderDisplayServices;
 
 class VQScanConverter {
 public:
-    static constexpr int kMaxStackStyles = 20;
+    // A stack draws at most this many styles (further styles overwrite the last), and only
+    // kShortStackStyles once the stacks made since the last reset hold kRowStackStyles
+    // styles in all (a pixel row ends in a reset once they hold kKeptStackStyles), so that
+    // deep piles of translucent shapes cannot take memory without bound.
+    static constexpr int kMaxStackStyles = 256;
+    static constexpr int kShortStackStyles = 20;
+    static constexpr size_t kRowStackStyles = size_t(1) << 20;
     static constexpr int kMaxOwners = 20;
 
     VQScanConverter();
@@ -58,8 +64,8 @@ public:
 private:
     struct Stack {
         int32_t count;
+        uint32_t first;  // its styles, topmost first: m_stackStyles[first .. first + count)
         uint64_t signature;
-        const VQRasterFillStyle* styles[kMaxStackStyles];  // topmost first
         VQPixel colour;
         uint16_t flags;  // kSampled, kResolved
         uint32_t tableSlot;  // where the row's stack table holds it
@@ -84,17 +90,23 @@ private:
     }
     bool IsInside(const VQRasterFillStyle* style, int worker) { return InsideState(style, worker) != 0; }
     bool ClipSatisfied(const VQRasterFillStyle* head, int worker);
+    void InsertActive(VQRasterFillStyle* style, size_t& activeCount);
+    void GrowActive();
+    void RemoveActive(const VQRasterFillStyle* style, size_t& activeCount);
     Stack* NewStack();
-    // The row's one stack of the scratch stack's count and signature (made when new).
-    Stack* FindOrAddStack(const Stack& scratch);
-    Stack* FindOrAddStackSlow(const Stack& scratch);
+    const VQRasterFillStyle* const* StylesOf(const Stack& stack) const { return m_stackStyles.data() + stack.first; }
+    // The row's one stack of these styles (topmost first) with their signature, made when
+    // new.
+    Stack* FindOrAddStack(uint64_t signature, int32_t count, const VQRasterFillStyle* const* styles);
+    Stack* FindOrAddStackSlow(uint64_t signature, int32_t count, const VQRasterFillStyle* const* styles);
     void GrowStackTable();
     Cell& CellAt(int32_t column);
+    // Puts the stack into a slot (sub-row x 4 + sub-column) of the column's cell.
+    void PlaceStack(const Stack* stack, int32_t column, int slot);
     void SortCrossings(const VQRasterRow& row);
     void ResolveStack(Stack& stack) const;
     void ResolveStackSlow(Stack& stack) const;
     VQPixel SamplePixel(const Stack& stack, int32_t x, int32_t y) const;
-    static bool SameStack(const Stack* a, const Stack* b);
     // Stacks are unique within a pixel row (by count and signature), so entries are
     // matched by address.
     static void AddEntry(Entry* entries, int& count, const Stack* stack, uint32_t weight);
@@ -120,14 +132,24 @@ private:
     std::vector<VQPixel> m_buffer0;
     std::vector<VQPixel> m_buffer1;
 
-    // Stacks of the pixel row being built, in blocks that stay allocated.
+    // Stacks of the pixel rows being built (those of earlier rows are kept while few), in
+    // blocks that stay allocated.
     std::vector<std::unique_ptr<Stack[]>> m_stackBlocks;
     size_t m_stacksUsed = 0;
     static constexpr size_t kStackBlock = 256;
-    // The stacks made in this pixel row by count and signature (open addressing; never
-    // more than half full), so that a repeated stack is shared and resolved once and two
-    // stacks of the row are the same exactly when their addresses are.
+    // Stacks are kept from one pixel row to the next while there are at most this many, with
+    // at most this many styles in all.
+    static constexpr size_t kKeptStacks = 4096;
+    static constexpr size_t kKeptStackStyles = 16384;
+    // The stacks made by count and signature (open addressing; never more than half full),
+    // so that a repeated stack is shared and resolved once and two stacks of a row are the
+    // same exactly when their addresses are.
     std::vector<Stack*> m_stackTable;
+    // The styles of the row's stacks, one run per stack (kept allocated).
+    std::vector<const VQRasterFillStyle*> m_stackStyles;
+    size_t m_stackStylesUsed = 0;
+    // The stack being gathered at a crossing.
+    std::vector<const VQRasterFillStyle*> m_scratchStyles;
 
     // Cells of the pixel row by column (index + 1 into m_cellOfColumn, -1 = left carry).
     std::vector<Cell> m_cells;  // the first m_cellCount in use (records kept for reuse)

@@ -168,6 +168,27 @@ TEST(BitmapDef, DecodesWhileInUse) {
     }
 }
 
+// Regression: a body that could not be decoded was decoded again on every frame.
+TEST(BitmapDef, RemembersABodyThatCannotBeDecoded) {
+    const std::vector<uint8_t> raw(3 * 2 * 4, 0xFF);
+    const std::vector<uint8_t> body = LosslessBody(5, 3, 2, raw);
+    const std::vector<uint8_t> broken(body.begin(), body.begin() + 9);
+    VQRenderBitmapDef def(1, nullptr, VQRenderBitmapDef::kTagLossless, 0);
+    def.SetTagBody(broken.data(), uint32_t(broken.size()));
+    def.Lock();
+    EXPECT_TRUE(def.GetBitmap()->IsEmpty());
+    EXPECT_TRUE(def.GetBitmap()->IsEmpty());
+    def.Unlock();
+    def.Lock();
+    EXPECT_TRUE(def.GetBitmap()->IsEmpty());
+    EXPECT_EQ(def.GetDecodeCount(), 1);
+    // A new body is tried.
+    def.SetTagBody(body.data(), uint32_t(body.size()));
+    EXPECT_FALSE(def.GetBitmap()->IsEmpty());
+    EXPECT_EQ(def.GetDecodeCount(), 2);
+    def.Unlock();
+}
+
 // A picture from a DIB is encoded at once: with a translucent pixel as a JPEG with an
 // alpha plane, otherwise as a plain JPEG; decoded again it is upright.
 TEST(BitmapDef, FromDIB) {

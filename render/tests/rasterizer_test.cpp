@@ -167,9 +167,9 @@ TEST_F(RasterizerTest, CurveSplitting) {
         {"nearly straight", VQPoint(0, 0), VQPoint(int32_t(0.1 * kOne), 10 * kOne), VQPoint(0, 20 * kOne), 20},
         // Bent: its chords cross each sub-row once all the same.
         {"bent", VQPoint(0, 0), VQPoint(int32_t(1.9 * kOne), 10 * kOne), VQPoint(0, 20 * kOne), 20},
-        // Turns vertically: cut at t = 1/2 into two monotonic halves of 50 sub-rows each.
+        // Turns vertically: cut into two monotonic halves of 50 sub-rows each.
         {"turning", VQPoint(4 * kOne, 0), VQPoint(4 * kOne, 100 * kOne), VQPoint(30 * kOne, 0), 100},
-        // 600 sub-rows: halved before it is entered, still one crossing per sub-row.
+        // 600 sub-rows: one crossing per sub-row.
         {"tall", VQPoint(0, 0), VQPoint(100 * kOne, 300 * kOne), VQPoint(0, 600 * kOne), 600},
     };
     for (const Case& c : cases) {
@@ -185,6 +185,35 @@ TEST_F(RasterizerTest, CurveSplitting) {
         e.flags = VQRasterEdge::kCurve;
         r.AddEdge(e, nullptr);
         EXPECT_EQ(r.GetCrossingCount(), c.crossings) << c.what;
+    }
+
+    // Those counts come out the same whether a large curve is halved or not. What halving
+    // is for: a stroke's sides are offset copies of its curve, which stray from the true
+    // offset the more the curve bends, so a large curve is halved (and halved again) before
+    // it is stroked and the stroke keeps its width. Offset whole, these 8-pixel strokes
+    // come out 9 and 10.7 pixels wide where they bend most.
+    struct Stroked {
+        const char* what;
+        double x0, y0, cx, cy, x1, y1;  // pixels
+        int probeRow;                   // where the curve runs upright, at its widest bend
+    } strokes[] = {
+        {"taller than 512 sub-rows", 20, 10, 120, 85, 20, 160, 85},
+        {"bent far from a short chord", 10, 20, 70, 50, 10, 80, 50},
+    };
+    for (const Stroked& c : strokes) {
+        Scene s(100, 180);
+        VQRasterFillStyle* stroke = Solid(s.r, 0x000000FF, 2 << 16);
+        stroke->strokeWidth = 8 * 4 * VQRasterFillStyle::kStrokeUnit;  // 8 pixels
+        VQRasterEdge e;
+        e.start = VQPoint(P(c.x0), P(c.y0));
+        e.control = VQPoint(P(c.cx), P(c.cy));
+        e.end = VQPoint(P(c.x1), P(c.y1));
+        e.flags = VQRasterEdge::kCurve;
+        s.r.AddEdge(e, stroke);
+        s.r.Render();
+        double width = 0;
+        for (int x = 0; x < 100; ++x) width += s.At(x, c.probeRow).a / 255.0;
+        EXPECT_NEAR(width, 8.0, 0.25) << c.what;
     }
 }
 
@@ -293,6 +322,22 @@ TEST_F(RasterizerTest, StylesStackByOrderAndBlendMode) {
     VQPixel expected(0, 0, 255, 255);
     BlendNormalPixel(VQPixelFromColorWord(0x00FF0080), expected);
     EXPECT_EQ(s.At(3, 0), expected);
+}
+
+// Regression: beyond 19 translucent layers the stack kept the top 19 and the bottom one,
+// so 40 layers drew the colour of 20.
+TEST_F(RasterizerTest, DeepPilesOfTranslucentLayersBlendEveryLayer) {
+    Scene s(4, 2);
+    AddRect(s.r, Solid(s.r, 0xFFFFFFFF, 1 << 16), 0, 0, 4, 2);  // white beneath
+    VQPixel expected(255, 255, 255, 255);
+    for (int i = 0; i < 40; ++i) {
+        const uint32_t colour = (i % 2 ? 0x00400020u : 0x20000020u) | uint32_t(i) << 8;
+        AddRect(s.r, Solid(s.r, colour, (i + 2) << 16), 0, 0, 4, 2);
+        BlendNormalPixel(VQPixelFromColorWord(colour), expected);
+    }
+    s.r.Render();
+    EXPECT_EQ(s.At(0, 0), expected);  // a pixel filled as a run
+    EXPECT_EQ(s.At(3, 1), expected);  // a pixel a crossing touches
 }
 
 TEST_F(RasterizerTest, ClipChainMasksStyles) {
@@ -448,6 +493,28 @@ TEST(RasterWorkers, OutputIsIndependentOfTheWorkerCount) {
         const std::vector<uint8_t>& bytes = results[0];
         for (int y = dirty.top; y <= dirty.bottom; ++y) {
             EXPECT_NE(std::count(bytes.begin() + y * 256, bytes.begin() + (y + 1) * 256, uint8_t(0)), 256) << "row " << y;
+        }
+    }
+    InitRasterWorkers(1);
+}
+
+// Regression: on several workers the pool drew all the dirty rows whatever rows it was
+// asked for (on one worker it drew those asked for).
+TEST(RasterWorkers, RenderDrawsTheRowsItIsGiven) {
+    for (int workers : {1, 4}) {
+        InitRasterWorkers(workers);
+        VQRasterizer r;
+        r.SetSize(16, 40);
+        r.Reset();
+        r.BeginFrame(0, 0, 16 * 4 - 1, 40 * 4 - 1);
+        AddRect(r, Solid(r, 0xFF0000FF, 1 << 16), 0, 0, 16, 40);
+        {
+            std::lock_guard<std::recursive_mutex> lock(RasterPoolLock());
+            RenderWithRasterWorkers(r, 10 * 4, 19 * 4 + 3);  // pixel rows 10 .. 19
+        }
+        for (int y = 0; y < 40; ++y) {
+            const bool drawn = y >= 10 && y <= 19;
+            EXPECT_EQ(r.GetTargetRow(y)[2], drawn ? 255 : 0) << workers << " workers, row " << y;
         }
     }
     InitRasterWorkers(1);

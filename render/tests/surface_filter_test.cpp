@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "foundation/archive/VQArchive.h"
 #include "foundation/io/VQMemoryFile.h"
+#include "render/raster/VQRasterWorkers.h"
 #include "render/filters/VQRenderSurfaceFilter.h"
 #include "render/surface/VQRenderBitmap.h"
 
@@ -303,4 +305,112 @@ TEST(SurfaceFilters, InnerGlowLiesOverTheObject) {
     EXPECT_EQ(b.GetRow(0)[3], VQPixel(170, 170, 255, 255));
     EXPECT_EQ(b.GetRow(0)[5], VQPixel(255, 255, 255, 255));
     EXPECT_EQ(b.GetRow(0)[1].a, 0);
+}
+
+namespace {
+
+// A premultiplied picture with some of everything: opaque, translucent and clear pixels.
+void MakeBusyPicture(VQRenderBitmap& b, int width, int height) {
+    b.Resize(width, height);
+    uint32_t seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const uint16_t a = (x / 7 + y / 5) % 3 == 0 ? 0 : (x + y) % 4 == 0 ? 255 : uint16_t((seed >> 16) & 0xFF);
+            auto lane = [&](int shift) { return uint16_t((((seed >> shift) & 0xFF) * a) >> 8); };
+            b.GetRow(y)[x] = VQPixel(lane(3), lane(9), lane(13), a);
+        }
+    }
+    b.SetTransparency(true);
+}
+
+std::vector<std::unique_ptr<VQRenderSurfaceFilter>> EveryKindOfFilter() {
+    std::vector<std::unique_ptr<VQRenderSurfaceFilter>> filters;
+    auto blur = std::make_unique<VQRenderSurfaceFilterBlur>();
+    blur->blurX = 9 << 16;
+    blur->blurY = 4 << 16;
+    blur->m_flags = 2 << 3;
+    filters.push_back(std::move(blur));
+    auto shadow = std::make_unique<VQRenderSurfaceFilterDropShadow>();
+    shadow->distance = 5 << 16;
+    shadow->angle = 40000;
+    shadow->m_flags = VQRenderSurfaceFilterDropShadow::kInner | 2;
+    shadow->strength = 400;
+    filters.push_back(std::move(shadow));
+    auto glow = std::make_unique<VQRenderSurfaceFilterGlow>();
+    glow->color = 0x00FF0080;
+    filters.push_back(std::move(glow));
+    auto bevel = std::make_unique<VQRenderSurfaceFilterBevel>();
+    bevel->distance = 3 << 16;
+    bevel->angle = 51472;
+    bevel->m_flags = VQRenderSurfaceFilterDropShadow::kOnTop | 1;
+    filters.push_back(std::move(bevel));
+    for (bool gradientBevel : {false, true}) {
+        std::unique_ptr<VQRenderSurfaceFilterGradientGlow> gradient;
+        if (gradientBevel) {
+            gradient = std::make_unique<VQRenderSurfaceFilterGradientBevel>();
+        } else {
+            gradient = std::make_unique<VQRenderSurfaceFilterGradientGlow>();
+        }
+        gradient->gradient.SetCount(2);
+        gradient->gradient.SetRecordColor(0, 0xFF000000);
+        gradient->gradient.SetRecordColor(1, 0x00FF00FF);
+        gradient->gradient.SetRatio(1, 255);
+        gradient->gradient.BuildRamp(gradient->gradient.GetRecordColors(), gradient->gradient.GetRamp(), !gradientBevel);
+        gradient->distance = 2 << 16;
+        filters.push_back(std::move(gradient));
+    }
+    auto convolution = std::make_unique<VQRenderSurfaceFilterConvolution>();
+    convolution->matrixX = 3;
+    convolution->matrixY = 5;
+    convolution->matrix = {0, 1, 0, 1, -2, 1, 0.5f, 3, 0.5f, 1, 0, 1, 0, 1, 0};
+    convolution->divisor = 7;
+    convolution->bias = 3;
+    convolution->m_flags = 0;  // the default colour beyond the edges
+    convolution->defaultColor = 0x10204080;
+    filters.push_back(std::move(convolution));
+    auto matrix = std::make_unique<VQRenderSurfaceFilterColor>();
+    matrix->m[1] = 0.5f;
+    matrix->m[18] = 0.75f;
+    matrix->m[19] = 20;
+    filters.push_back(std::move(matrix));
+    return filters;
+}
+
+}  // namespace
+
+// Filters share their rows out to the raster workers: the picture must not depend on how
+// many there are.
+TEST(SurfaceFilters, PicturesAreTheSameOnAnyNumberOfWorkers) {
+    for (const auto& filter : EveryKindOfFilter()) {
+        std::vector<VQPixel> pictures[2];
+        for (int run = 0; run < 2; ++run) {
+            InitRasterWorkers(run == 0 ? 1 : 5);
+            VQRenderBitmap b;
+            MakeBusyPicture(b, 301, 203);
+            filter->Apply(b, 3 << 15, 5 << 14);
+            pictures[run].assign(b.GetPixels(), b.GetPixels() + 301 * 203);
+        }
+        EXPECT_TRUE(pictures[0] == pictures[1]) << "filter " << int(filter->GetFilterId());
+    }
+    InitRasterWorkers(1);
+}
+
+// Regression: a 255 x 255 convolution over a 600 x 600 object took 81 seconds on one
+// thread; now work that large leaves the object as it is, while a small matrix still acts.
+TEST(SurfaceFilters, ConvolutionTooCostlyForTheObjectDrawsItPlainly) {
+    VQRenderSurfaceFilterConvolution convolution;
+    convolution.matrixX = convolution.matrixY = 255;
+    convolution.matrix.assign(255 * 255, 1.0f);
+    convolution.divisor = 255 * 255;
+    VQRenderBitmap b, original;
+    MakeBusyPicture(b, 600, 600);
+    original.Assign(b);
+    convolution.Apply(b, 65536, 65536);
+    EXPECT_EQ(std::memcmp(b.GetPixels(), original.GetPixels(), 600 * 600 * sizeof(VQPixel)), 0);
+    convolution.matrixX = convolution.matrixY = 3;
+    convolution.matrix.assign(9, 1.0f);
+    convolution.divisor = 9;
+    convolution.Apply(b, 65536, 65536);
+    EXPECT_NE(std::memcmp(b.GetPixels(), original.GetPixels(), 600 * 600 * sizeof(VQPixel)), 0);
 }

@@ -45,6 +45,9 @@ bool VQWritePng(const std::string& path, const VQPngImage& image, std::string& e
     png.width = png_uint_32(image.width);
     png.height = png_uint_32(image.height);
     png.format = PNG_FORMAT_RGBA;
+    // The pictures are compared, not published: writing fast matters more than a small
+    // file (a picture of 3600 x 3200 is written in a quarter of the time, twice as large).
+    png.flags = PNG_IMAGE_FLAG_FAST;
     if (!png_image_write_to_file(&png, path.c_str(), 0, image.rgba.data(), 0, nullptr)) {
         error = path + ": " + png.message;
         return false;

@@ -263,22 +263,46 @@ void VQSwfStage::PlayTo(int frame) {
 }
 
 void VQSwfStage::Render(double scale, int factor) {
+    m_notes.clear();
     if (!m_root) return;
     const double width = (m_frameRect.right - m_frameRect.left) / 20.0, height = (m_frameRect.bottom - m_frameRect.top) / 20.0;
     // Whole pixels of the stage; a part pixel at the edge is left out, as the player does.
-    m_pixelWidth = std::clamp(int32_t(width * scale + 1e-6), 1, VQRasterizer::kMaxTargetSide);
-    m_pixelHeight = std::clamp(int32_t(height * scale + 1e-6), 1, VQRasterizer::kMaxTargetSide);
+    const double wantedWidth = std::max(1.0, std::floor(width * scale + 1e-6));
+    const double wantedHeight = std::max(1.0, std::floor(height * scale + 1e-6));
+    m_pixelWidth = int32_t(std::min<double>(wantedWidth, m_maxPictureSide));
+    m_pixelHeight = int32_t(std::min<double>(wantedHeight, m_maxPictureSide));
+    if (m_pixelWidth < wantedWidth || m_pixelHeight < wantedHeight) {
+        char note[200];
+        std::snprintf(note, sizeof note, "the picture would be %.0f x %.0f pixels; only its top-left %d x %d are drawn",
+                      wantedWidth, wantedHeight, int(m_pixelWidth), int(m_pixelHeight));
+        Note(note);
+    }
     m_scale = int32_t(std::lround(scale * 65536));
     m_factor = factor == 1 || factor == 2 ? factor : 4;
     m_rasterizer.SetAntialiasFactor(m_factor);
-    m_rasterizer.SetSize(m_pixelWidth, m_pixelHeight);
-    m_rasterizer.Reset();
-    m_rasterizer.BeginFrame(0, 0, m_pixelWidth * m_factor - 1, m_pixelHeight * m_factor - 1);
+    m_picture.assign(size_t(m_pixelWidth) * size_t(m_pixelHeight) * 4, 0);
+    const bool fits = m_pixelWidth <= VQRasterizer::kMaxTargetSide && m_pixelHeight <= VQRasterizer::kMaxTargetSide;
+    const int32_t tile = m_tileSide > 0 ? std::max(m_tileSide, 16) : fits ? std::max(m_pixelWidth, m_pixelHeight) : kTileSide;
+    for (int32_t top = 0; top < m_pixelHeight; top += tile) {
+        for (int32_t left = 0; left < m_pixelWidth; left += tile) {
+            RenderTile(left, top, std::min(tile, m_pixelWidth - left), std::min(tile, m_pixelHeight - top), scale);
+        }
+    }
     m_frameBitmaps.clear();
     m_offscreen.clear();
-    // Twips to sub-samples, exactly, and as the nearest 16.16 matrix.
+}
+
+void VQSwfStage::RenderTile(int32_t left, int32_t top, int32_t width, int32_t height, double scale) {
+    m_tileLeft = left, m_tileTop = top, m_tileWidth = width, m_tileHeight = height;
+    m_rasterizer.SetSize(width, height);
+    m_rasterizer.Reset();
+    m_rasterizer.BeginFrame(0, 0, width * m_factor - 1, height * m_factor - 1);
+    m_frameBitmaps.clear();
+    m_offscreen.clear();
+    // Twips to sub-samples of the tile, exactly, and as the nearest 16.16 matrix.
     const double exact = scale * m_factor / 20.0;
-    const double exactTx = -m_frameRect.left * exact, exactTy = -m_frameRect.top * exact;
+    const double exactTx = -m_frameRect.left * exact - double(left) * m_factor;
+    const double exactTy = -m_frameRect.top * exact - double(top) * m_factor;
     const double transform[6] = {exact, 0, 0, exact, exactTx, exactTy};
     std::copy_n(transform, 6, m_renderTransform);
     const int32_t a = int32_t(std::lround(exact * 65536.0));
@@ -289,13 +313,33 @@ void VQSwfStage::Render(double scale, int factor) {
     VQRasterFillStyle* background = m_rasterizer.NewFillStyles(1);
     background->order = 0;
     VQPrepareSolid(*background, m_background, nullptr);
-    // In sub-samples, a pixel beyond the stage on every side.
-    const VQRect all(-m_factor, -m_factor, (m_pixelWidth + 1) * m_factor, (m_pixelHeight + 1) * m_factor);
+    // In sub-samples, a pixel beyond the tile on every side.
+    const VQRect all(-m_factor, -m_factor, (width + 1) * m_factor, (height + 1) * m_factor);
     VQRenderShapeDef::RenderRectangle(m_rasterizer, all, VQRenderMatrix(), background, nullptr, false);
 
     DrawState state;
     DrawChildren(*m_root, state);
     m_rasterizer.Render();
+
+    // Into the picture, with straight alpha.
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* in = m_rasterizer.GetTargetRow(y);
+        uint8_t* out = m_picture.data() + (size_t(top + y) * size_t(m_pixelWidth) + size_t(left)) * 4;
+        for (int32_t x = 0; x < width; ++x, in += 4, out += 4) {
+            const uint32_t alpha = in[3];
+            auto straight = [alpha](uint8_t c) {
+                return alpha == 0 ? 0 : alpha == 255 ? c : uint8_t(std::min<uint32_t>(255, c * 255 / alpha));
+            };
+            out[0] = straight(in[2]);
+            out[1] = straight(in[1]);
+            out[2] = straight(in[0]);
+            out[3] = uint8_t(alpha);
+        }
+    }
+}
+
+void VQSwfStage::Note(const std::string& note) {
+    if (std::find(m_notes.begin(), m_notes.end(), note) == m_notes.end()) m_notes.push_back(note);
 }
 
 void VQSwfStage::DrawChildren(VQStageObject& object, const DrawState& state) {
@@ -353,6 +397,22 @@ void VQSwfStage::DrawObject(VQStageObject& object, const DrawState& parent) {
     object.m_definition->Render(&object, state.matrix, transform, state.clip, state.clipChain, nullptr);
 }
 
+bool VQSwfStage::LayerSpan(int64_t& low, int64_t& high, int64_t size, int64_t roomBefore, int64_t roomAfter,
+                           bool& cut) {
+    low = std::max(low, -roomBefore);
+    high = std::min(high, size + roomAfter);
+    if (high <= low) return false;
+    const int64_t side = VQRasterizer::kMaxTargetSide;
+    if (high - low > side) {
+        // What lies furthest from the tile goes, alike on both sides where there is room.
+        const int64_t spare = (side - std::min(size, side)) / 2;
+        low = std::max(low, -spare);
+        high = std::min(high, low + side);
+        cut = true;
+    }
+    return true;
+}
+
 VQRect VQSwfStage::DeviceBounds(VQStageObject& object, const VQRenderMatrix& matrix) {
     VQRect bounds;
     if (object.HasChildren()) {
@@ -387,10 +447,22 @@ void VQSwfStage::DrawLayer(VQStageObject& object, const DrawState& state) {
     const int shift = m_factor == 4 ? 2 : m_factor == 2 ? 1 : 0;
     const int64_t left = (int64_t(sub.left) >> shift) - mx, top = (int64_t(sub.top) >> shift) - my;
     const int64_t right = (int64_t(sub.right) >> shift) + mx + 1, bottom = (int64_t(sub.bottom) >> shift) + my + 1;
-    // Only what can show on the stage is drawn.
-    const int64_t l = std::max<int64_t>(left, -mx), t = std::max<int64_t>(top, -my);
-    const int64_t r = std::min<int64_t>(right, m_pixelWidth + mx), b = std::min<int64_t>(bottom, m_pixelHeight + my);
-    if (r <= l || b <= t || r - l > VQRasterizer::kMaxTargetSide || b - t > VQRasterizer::kMaxTargetSide) return;
+    // Only what can show is drawn: the tile, grown by the filters' margin at the sides of
+    // the stage and by kLayerRoom at the sides the tile shares with other tiles, so that
+    // filters that reach no further draw the same on both sides of a seam.
+    int64_t l = left, t = top, r = right, b = bottom;
+    bool cut = false;
+    if (!LayerSpan(l, r, m_tileWidth, m_tileLeft == 0 ? mx : kLayerRoom,
+                   m_tileLeft + m_tileWidth == m_pixelWidth ? mx : kLayerRoom, cut) ||
+        !LayerSpan(t, b, m_tileHeight, m_tileTop == 0 ? my : kLayerRoom,
+                   m_tileTop + m_tileHeight == m_pixelHeight ? my : kLayerRoom, cut)) {
+        return;
+    }
+    if (cut) {
+        Note("an object's filters reach further than an off-screen picture of " +
+             std::to_string(VQRasterizer::kMaxTargetSide) +
+             " pixels a side holds; its filter effects are cut short at the edges of the picture");
+    }
     const int32_t w = int32_t(r - l), h = int32_t(b - t);
 
     auto offscreen = std::make_unique<VQRasterizer>();
@@ -425,9 +497,7 @@ void VQSwfStage::DrawLayer(VQStageObject& object, const DrawState& state) {
     auto bitmap = std::make_unique<VQRenderBitmap>();
     bitmap->Assign(offscreen->GetTargetBitmap());
     for (const auto& filter : object.m_filters) filter->Apply(*bitmap, m_scale, m_scale);
-    bool transparent = false;
-    for (int64_t i = 0; i < int64_t(w) * h && !transparent; ++i) transparent = bitmap->GetPixels()[i].a < 255;
-    bitmap->SetTransparency(transparent);
+    bitmap->SetTransparency(VQAnyPixelTransparent(*bitmap));
 
     // The filtered picture goes on the stage pixel for pixel.
     VQRasterFillStyle* style = m_activeRasterizer->NewFillStyles(1);
@@ -447,21 +517,4 @@ void VQSwfStage::DrawLayer(VQStageObject& object, const DrawState& state) {
     VQRenderShapeDef::RenderRectangle(*m_activeRasterizer, box, identity, style, nullptr, false);
     m_frameBitmaps.push_back(std::move(bitmap));
     m_offscreen.push_back(std::move(offscreen));
-}
-
-std::vector<uint8_t> VQSwfStage::GetRGBA() const {
-    std::vector<uint8_t> rgba(size_t(m_pixelWidth) * size_t(m_pixelHeight) * 4);
-    for (int32_t y = 0; y < m_pixelHeight; ++y) {
-        const uint8_t* in = m_rasterizer.GetTargetRow(y);
-        uint8_t* out = rgba.data() + size_t(y) * size_t(m_pixelWidth) * 4;
-        for (int32_t x = 0; x < m_pixelWidth; ++x, in += 4, out += 4) {
-            const uint32_t a = in[3];
-            auto straight = [a](uint8_t c) { return a == 0 ? 0 : a == 255 ? c : uint8_t(std::min<uint32_t>(255, c * 255 / a)); };
-            out[0] = straight(in[2]);
-            out[1] = straight(in[1]);
-            out[2] = straight(in[0]);
-            out[3] = uint8_t(a);
-        }
-    }
-    return rgba;
 }

@@ -4,6 +4,7 @@
 // transforms, ratios, blend modes, filters, nested sprites and buttons in their up state)
 // frame by frame, and draws a frame with the rasterizer.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -97,6 +98,16 @@ private:
 
 class VQSwfStage {
 public:
+    // The largest picture drawn, in pixels a side; a larger one is cut (and a note says so).
+    static constexpr int32_t kMaxPictureSide = 16384;
+    // A picture larger than the rasterizer's largest target is drawn in tiles of this many
+    // pixels a side (one that fits is drawn whole). An off-screen layer may reach this far
+    // beyond a tile's sides that it shares with other tiles, half of what the largest
+    // target leaves beside a tile: so a filter reaching less far draws the same on either
+    // side of a seam.
+    static constexpr int32_t kTileSide = 2048;
+    static constexpr int32_t kLayerRoom = (VQRasterizer::kMaxTargetSide - kTileSide) / 2;
+
     VQSwfStage();
     ~VQSwfStage();
 
@@ -104,13 +115,23 @@ public:
     bool Load(const std::string& path, std::string& error);
     // Plays frames 1 .. frame (1-based) of the root timeline.
     void PlayTo(int frame);
-    // Draws the current frame at the given scale into a DIB of the stage's size times scale,
-    // anti-aliased on factor x factor sub-samples a pixel (4; 2 and 1 draw as the lower
-    // qualities of the player do).
+    // Draws the current frame at the given scale into a picture of the stage's size times
+    // scale (at most kMaxPictureSide a side), tile by tile, anti-aliased on factor x factor
+    // sub-samples a pixel (4; 2 and 1 draw as the lower qualities of the player do).
     void Render(double scale, int factor = 4);
-    const VQRasterizer& GetRasterizer() const { return m_rasterizer; }
     // The frame as RGBA bytes with straight alpha, rows from the top.
-    std::vector<uint8_t> GetRGBA() const;
+    const std::vector<uint8_t>& GetRGBA() const { return m_picture; }
+    // What the last Render had to leave out (a picture larger than kMaxPictureSide, filters
+    // reaching further than an off-screen layer can hold), one sentence each.
+    const std::vector<std::string>& GetNotes() const { return m_notes; }
+    // The span [low, high) of an off-screen layer along one axis, in pixels of a tile of
+    // size pixels: cut to the tile grown by roomBefore and roomAfter, then to at most the
+    // rasterizer's largest target (setting cut). False when nothing of it is left.
+    static bool LayerSpan(int64_t& low, int64_t& high, int64_t size, int64_t roomBefore, int64_t roomAfter, bool& cut);
+
+    // Smaller tiles and pictures (tests).
+    void SetTileSide(int32_t side) { m_tileSide = std::clamp(side, 0, kTileSide); }
+    void SetMaxPictureSide(int32_t side) { m_maxPictureSide = std::clamp(side, 1, kMaxPictureSide); }
 
     int GetFrameCount() const { return m_frameCount; }
     const VQRect& GetFrameRect() const { return m_frameRect; }
@@ -126,6 +147,10 @@ private:
         VQRasterFillStyle* clipChain = nullptr;
         bool clip = false;
     };
+    // Draws the tile of the picture at (left, top) pixels, width x height.
+    void RenderTile(int32_t left, int32_t top, int32_t width, int32_t height, double scale);
+    // Adds a note once.
+    void Note(const std::string& note);
     void DrawObject(VQStageObject& object, const DrawState& state);
     void DrawChildren(VQStageObject& object, const DrawState& state);
     void DrawLayer(VQStageObject& object, const DrawState& state);
@@ -141,6 +166,12 @@ private:
     int32_t m_pixelHeight = 0;
     int32_t m_scale = 65536;
     int m_factor = 4;
+    int32_t m_tileSide = 0;  // 0: whole pictures that fit the target, kTileSide otherwise
+    int32_t m_maxPictureSide = kMaxPictureSide;
+    // The tile being drawn, in pixels of the picture.
+    int32_t m_tileLeft = 0, m_tileTop = 0, m_tileWidth = 0, m_tileHeight = 0;
+    std::vector<uint8_t> m_picture;
+    std::vector<std::string> m_notes;
 
     VQRasterizer m_rasterizer;
     // What the instances draw into at the moment (the stage, or an off-screen bitmap).

@@ -1,7 +1,10 @@
 // swfrender: renders one frame of a movie's display list to a PNG file.
 //   swfrender FILE --frame N --out OUT.png [--threads T] [--scale S] [--quality low|medium|high]
 // The quality picks the anti-aliasing as the player's quality setting does (high: 4 x 4
-// sub-samples a pixel, medium 2 x 2, low none).
+// sub-samples a pixel, medium 2 x 2, low none). Exit status: 0 when the picture is written
+// whole; 3 when it is written but something had to be left out (said on stderr); 1 when
+// the movie cannot be read, has no such frame, or the picture cannot be written; 2 for
+// wrong arguments.
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +77,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "swfrender: %s\n", error.c_str());
         return 1;
     }
+    if (frame > stage.GetFrameCount()) {
+        std::fprintf(stderr, "swfrender: %s has %d frame%s; there is no frame %d\n", input.c_str(), stage.GetFrameCount(),
+                     stage.GetFrameCount() == 1 ? "" : "s", frame);
+        return 1;
+    }
     stage.PlayTo(frame);
     stage.Render(scale, factor);
     VQPngImage image;
@@ -85,5 +93,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     ShutdownRasterWorkers();
-    return 0;
+    // What could not be drawn: the picture is written, but it is not all that was asked for.
+    for (const std::string& note : stage.GetNotes()) std::fprintf(stderr, "swfrender: %s\n", note.c_str());
+    return stage.GetNotes().empty() ? 0 : 3;
 }

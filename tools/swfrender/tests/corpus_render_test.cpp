@@ -185,23 +185,27 @@ TEST(CorpusPictures, BlendModesMixEachClipAsOnePicture) {
 }
 
 // The bevel movies cannot pass yet (they draw text, and thin strokes differ at low quality),
-// but their bevels must stay this close: the shading is the difference of the blurred
-// silhouette a step back and a step ahead along the light, and knockout keeps the effect
-// in proportion to the object's alpha. (Lit by an exclusive-or of the two shifted
-// silhouettes instead, each movie differs in two to five times as many pixels.)
+// but their pictures are held to today's distance from the reference: the outliers at each
+// movie's tolerance may grow by at most 2 %. (A blur window one tap too wide adds 7 to 15 %;
+// lighting by an exclusive-or of the two shifted silhouettes instead of their difference
+// adds two to five times as many.)
 TEST(CorpusPictures, BevelsShadeLikeTheReference) {
     const std::filesystem::path root(VQ_CORPUS_DIR);
     if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << VQ_CORPUS_DIR;
     InitRasterWorkers(2);
     const struct {
         const char* name;
-        int maxOutliers;
-    } movies[] = {{"bevel", 45000}, {"bevel_full", 40000}, {"bevel_inner", 27000}, {"bevel_outer", 42000}};
+        int outliers;  // today's, at the movie's tolerance
+    } movies[] = {{"bevel", 39071}, {"bevel_full", 29948}, {"bevel_inner", 19290}, {"bevel_outer", 32830}};
     for (const auto& movie : movies) {
         const std::filesystem::path folder = root / "visual/filters" / movie.name;
         const MovieTest test = ReadMovieTest(folder / "test.toml");
         const Outcome outcome = RenderAndCompare(folder, test);
         ASSERT_TRUE(outcome.sameSize) << movie.name << ": " << outcome.message;
-        EXPECT_LE(outcome.outliers[0], movie.maxOutliers) << movie.name;
+        EXPECT_LE(outcome.outliers[0], movie.outliers + movie.outliers / 50) << movie.name;
+        if (outcome.outliers[0] < movie.outliers - movie.outliers / 50) {
+            std::printf("%s: %d outliers, fewer than %d: lower its number\n", movie.name, outcome.outliers[0],
+                        movie.outliers);
+        }
     }
 }

@@ -133,3 +133,90 @@ TEST(SwfStage, SpritesAndButtonsContainingThemselvesAreShownOnce) {
         EXPECT_EQ(stage.GetPixelWidth(), 55);
     }
 }
+
+// A picture larger than a tile is drawn tile by tile: the tiles meet without seams, even
+// where filtered objects, blend layers, masks, bitmaps and strokes cross them. (A run of
+// pixels cut at a seam may weigh its sub-samples one step differently, and a gradient's
+// ramp index may fall the other way where the tile moves the origin of its matrix, so
+// movies with hard gradient steps are not compared here.)
+TEST(SwfStage, TilesMeetWithoutSeams) {
+    const std::filesystem::path root(VQ_CORPUS_DIR);
+    if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << VQ_CORPUS_DIR;
+    InitRasterWorkers(4);
+    const char* const movies[] = {"visual/filters/bevel",           "visual/filters/drop_shadow",
+                                  "visual/filters/blur_size_grows", "visual/blend_modes/overlay",
+                                  "visual/simple_shapes/masks",     "from_shumway/gradientTransform",
+                                  "avm1/movieclip_methods_with_loaded_image"};
+    for (const char* movie : movies) {
+        std::vector<std::vector<uint8_t>> pictures;
+        for (int32_t tile : {0, 300}) {
+            VQSwfStage stage;
+            std::string error;
+            ASSERT_TRUE(stage.Load((root / movie / "test.swf").string(), error)) << error;
+            stage.SetTileSide(tile);
+            stage.PlayTo(1);
+            stage.Render(1.5);
+            EXPECT_TRUE(stage.GetNotes().empty()) << movie;
+            pictures.push_back(stage.GetRGBA());
+        }
+        ASSERT_EQ(pictures[0].size(), pictures[1].size());
+        int worst = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i) worst = std::max(worst, std::abs(pictures[0][i] - pictures[1][i]));
+        EXPECT_LE(worst, 1) << movie;
+    }
+    InitRasterWorkers(1);
+}
+
+// Regression: a picture larger than the rasterizer's target was cut without a word; now
+// pictures are drawn in tiles, and only one beyond the largest picture is cut, with a note.
+TEST(SwfStage, APictureBeyondTheLargestIsCutWithANote) {
+    const std::filesystem::path movie =
+        std::filesystem::path(VQ_CORPUS_DIR) / "visual/edittext/edittext_bounds_vs_position/test.swf";
+    if (!std::filesystem::exists(movie)) GTEST_SKIP() << "no corpus movie " << movie;
+    for (const double scale : {3.0, 4.0}) {
+        VQSwfStage stage;
+        std::string error;
+        ASSERT_TRUE(stage.Load(movie.string(), error)) << error;
+        stage.SetTileSide(64);
+        stage.SetMaxPictureSide(150);
+        stage.PlayTo(1);
+        stage.Render(scale, 1);
+        EXPECT_EQ(stage.GetPixelWidth(), 150);
+        EXPECT_EQ(stage.GetPixelHeight(), 150);
+        EXPECT_EQ(stage.GetRGBA().size(), size_t(150 * 150 * 4));
+        if (scale == 3.0) {
+            EXPECT_TRUE(stage.GetNotes().empty());
+        } else {
+            ASSERT_EQ(stage.GetNotes().size(), 1u);
+            EXPECT_NE(stage.GetNotes()[0].find("200 x 200"), std::string::npos) << stage.GetNotes()[0];
+        }
+    }
+}
+
+// Regression: an object whose off-screen layer would pass the rasterizer's largest target
+// (a filtered object across a stage of 4096 pixels) vanished; now the layer keeps the part
+// that shows and what lies nearest to it.
+TEST(SwfStage, OffScreenLayersKeepWhatShows) {
+    constexpr int64_t kSide = VQRasterizer::kMaxTargetSide;
+    struct Case {
+        int64_t low, high, size, before, after;
+        bool kept, cut;
+        int64_t keptLow, keptHigh;
+    } cases[] = {
+        {-100, 5000, 2048, 1024, 1024, true, false, -100, 3072},         // tiles on both sides
+        {-100, 5000, 2048, 10, 10, true, false, -10, 2058},              // the stage's edges
+        {-5000, 9000, 4096, 10, 10, true, true, 0, 4096},                // a whole stage of 4096
+        {-5000, 9000, 2048, 3000, 3000, true, true, -1024, 3072},        // filters reaching far
+        {3000, 3100, 2048, 10, 10, false, false, 0, 0},                  // beyond the tile
+    };
+    for (const Case& c : cases) {
+        int64_t low = c.low, high = c.high;
+        bool cut = false;
+        ASSERT_EQ(VQSwfStage::LayerSpan(low, high, c.size, c.before, c.after, cut), c.kept) << c.low;
+        if (!c.kept) continue;
+        EXPECT_EQ(cut, c.cut) << c.low;
+        EXPECT_EQ(low, c.keptLow) << c.low;
+        EXPECT_EQ(high, c.keptHigh) << c.low;
+        EXPECT_LE(high - low, kSide);
+    }
+}

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/image/VQMemoryDIB.h"
+#include "foundation/io/VQMemoryFile.h"
+#include "foundation/text/VQString.h"
+#include "media/h263/VQRenderCodecH263Encoder.h"
+#include "media/tests/FFmpegOracle.h"
+#include "media/tests/H263TestPictures.h"
+
+namespace {
+using Encoder = VQRenderCodecH263Encoder;
+
+std::unique_ptr<Encoder> MakeEncoder(int width, int height, int quantizer, int keyInterval, int bitRate = 0) {
+    auto encoder = std::make_unique<Encoder>(25);
+    encoder->SetQuantizer(quantizer);
+    encoder->SetKeyFrameInterval(keyInterval);
+    encoder->SetBitRate(bitRate);
+    encoder->SetSourceSize(width, height);
+    EXPECT_TRUE(encoder->Initialize(VQString()));
+    return encoder;
+}
+
+std::vector<uint8_t> Encode(Encoder& encoder, const TestPicture& picture) {
+    VQMemoryFile output(0x10000);
+    EXPECT_TRUE(encoder.EncodePlanes(picture.Plane(0), picture.Plane(1), picture.Plane(2), &output));
+    return std::vector<uint8_t>(output.GetData(), output.GetData() + output.GetLength());
+}
+
+std::vector<uint8_t> Plane(const uint8_t* data, int width, int height, int stride) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < height; ++y) out.insert(out.end(), data + y * stride, data + y * stride + width);
+    return out;
+}
+
+uint32_t Bits(const std::vector<uint8_t>& data, int from, int count) {
+    uint32_t value = 0;
+    for (int i = from; i < from + count; ++i) value = value << 1 | ((data[size_t(i / 8)] >> (7 - i % 8)) & 1);
+    return value;
+}
+
+constexpr int kHeaderBits = 74;
+constexpr int kTemporalReferenceBit = 22;
+constexpr int kPictureTypeBit = 65;
+}  // namespace
+
+TEST(VQRenderCodecH263Encoder, DecodesThroughFFmpegAtEveryQualityStep) {
+    // The converter's quality table: key-frame interval, quantiser, bit rate.
+    struct Step {
+        int keyInterval, quantizer, bitRate;
+        double minPSNR;
+    } steps[] = {{32, 16, 300000, 37}, {24, 12, 600000, 38.5}, {18, 8, 900000, 39}, {12, 3, 1250000, 40},
+                 {6, 1, 2500000, 41.5}};
+    const int width = 320, height = 240, frames = 16;
+    double previous = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "quantiser " << step.quantizer);
+        auto encoder = MakeEncoder(width, height, step.quantizer, step.keyInterval, step.bitRate);
+        SorensonDecoder decoder;
+        double sum = 0;
+        for (int t = 0; t < frames; ++t) {
+            TestPicture source = TestPicture::Scene(width, height, t);
+            std::vector<uint8_t> frame = Encode(*encoder, source);
+            DecodedPicture decoded;
+            ASSERT_TRUE(decoder.Decode(frame.data(), frame.size(), decoded)) << "frame " << t;
+            ASSERT_EQ(decoded.width, width);
+            ASSERT_EQ(decoded.height, height);
+            // FFmpeg's picture is ours but for its integer inverse transform.
+            std::vector<uint8_t> ours = Plane(encoder->GetReconstructedPlane(0), width, height, width);
+            EXPECT_GT(PlanePSNR(decoded.y, ours), 40.0) << "frame " << t;
+            EXPECT_GT(PlanePSNR(decoded.cb, Plane(encoder->GetReconstructedPlane(1), width / 2, height / 2, width / 2)),
+                      40.0)
+                << "frame " << t;
+            sum += PlanePSNR(decoded.y, source.planes[0]);
+        }
+        EXPECT_GT(sum / frames, step.minPSNR);
+        EXPECT_GT(sum / frames, previous);  // every step is better than the one below
+        previous = sum / frames;
+    }
+}
+
+TEST(VQRenderCodecH263Encoder, PictureIdenticalToItsReferenceIsAllSkipped) {
+    // A 320 x 240 picture is 20 x 15 macroblocks; a flat one is rebuilt exactly.
+    auto encoder = MakeEncoder(320, 240, 4, 30, 600000);
+    TestPicture flat = TestPicture::Flat(320, 240, 90, 100, 150);
+    std::vector<uint8_t> intra = Encode(*encoder, flat);
+    std::vector<uint8_t> inter = Encode(*encoder, flat);
+    EXPECT_EQ(Bits(inter, 33, 16), 320u);
+    EXPECT_EQ(Bits(inter, 49, 16), 240u);
+    // The header and one COD bit a macroblock.
+    ASSERT_EQ(inter.size(), size_t((kHeaderBits + 300 + 7) / 8));
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(Bits(inter, kHeaderBits + i, 1), 1u) << i;
+    SorensonDecoder decoder;
+    DecodedPicture picture;
+    ASSERT_TRUE(decoder.Decode(intra.data(), intra.size(), picture));
+    ASSERT_TRUE(decoder.Decode(inter.data(), inter.size(), picture));
+    EXPECT_EQ(picture.y, flat.planes[0]);
+}
+
+TEST(VQRenderCodecH263Encoder, IntraDCOf128IsWrittenAsAllOnes) {
+    auto encoder = MakeEncoder(16, 16, 5, 5);
+    std::vector<uint8_t> frame = Encode(*encoder, TestPicture::Flat(16, 16, 128));
+    // MCBPC intra with no chroma bits "1", CBPY "0011", then six DC levels of 128.
+    ASSERT_EQ(frame.size(), size_t((kHeaderBits + 1 + 4 + 48 + 7) / 8));
+    EXPECT_EQ(Bits(frame, kHeaderBits, 5), 0b10011u);
+    for (int block = 0; block < 6; ++block) EXPECT_EQ(Bits(frame, kHeaderBits + 5 + 8 * block, 8), 0xFFu) << block;
+}
+
+TEST(VQRenderCodecH263Encoder, PicturesAreCodedInWholeMacroblocksWithBlackBeyondTheSource) {
+    // 100 x 50 from a 24-bit image: coded as 112 x 64, the header carries 100 x 50.
+    auto encoder = MakeEncoder(100, 50, 2, 5);
+    EXPECT_EQ(encoder->GetCodedWidth(), 112);
+    EXPECT_EQ(encoder->GetCodedHeight(), 64);
+    VQMemoryDIB image;
+    ASSERT_TRUE(image.Create(100, 50, 24));
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x) {
+            uint8_t* pixel = image.GetRow(y) + 3 * x;
+            pixel[0] = uint8_t(2 * x), pixel[1] = uint8_t(4 * y), pixel[2] = 200;  // B, G, R
+        }
+    VQMemoryFile output(0x10000);
+    ASSERT_TRUE(encoder->EncodeFrame(&image, &output));
+    std::vector<uint8_t> frame(output.GetData(), output.GetData() + output.GetLength());
+    EXPECT_EQ(Bits(frame, 33, 16), 100u);
+    EXPECT_EQ(Bits(frame, 49, 16), 50u);
+    // Studio-range black beyond the source: luma 16, chroma 128.
+    EXPECT_EQ(encoder->GetSourcePlane(0)[63 * 112 + 111], 16);
+    EXPECT_EQ(encoder->GetSourcePlane(0)[10 * 112 + 105], 16);
+    EXPECT_EQ(encoder->GetSourcePlane(1)[31 * 56 + 55], 128);
+    // The top-left pixel (B 0, G 0, R 200) in BT.601 studio range: Y = 16 + 65.481 x 200 / 255.
+    EXPECT_NEAR(encoder->GetSourcePlane(0)[0], 67, 1);
+
+    SorensonDecoder decoder;
+    DecodedPicture picture;
+    ASSERT_TRUE(decoder.Decode(frame.data(), frame.size(), picture));
+    EXPECT_EQ(picture.width, 100);
+    EXPECT_EQ(picture.height, 50);
+    EXPECT_GT(PlanePSNR(picture.y, Plane(encoder->GetSourcePlane(0), 100, 50, 112)), 45.0);
+    // A missing image changes nothing.
+    EXPECT_FALSE(encoder->EncodeFrame(nullptr, &output));
+    EXPECT_EQ(encoder->GetFrameCounter(), 1);
+}
+
+TEST(VQRenderCodecH263Encoder, KeyFramesAndTheTemporalReference) {
+    auto encoder = MakeEncoder(16, 16, 8, 18);
+    for (int t = 0; t < 258; ++t) {
+        std::vector<uint8_t> frame = Encode(*encoder, TestPicture::Scene(16, 16, t));
+        EXPECT_EQ(Bits(frame, kTemporalReferenceBit, 8), uint32_t(t <= 255 ? t : 0)) << t;
+        EXPECT_EQ(Bits(frame, kPictureTypeBit, 2), t % 18 == 0 ? 0u : 1u) << t;
+    }
+}
+
+TEST(VQRenderCodecH263Encoder, SearchFindsTheMotionAndKeepsVectorsInsideThePicture) {
+    const int width = 96, height = 80;
+    auto encoder = MakeEncoder(width, height, 1, 100);
+    Encode(*encoder, TestPicture::Noise(width, height, 0, 0));
+    // The picture moves 3 right and 2 up: each macroblock is found 3 left, 2 down.
+    std::vector<uint8_t> frame = Encode(*encoder, TestPicture::Noise(width, height, 3, -2));
+    for (int row = 0; row < height / 16; ++row) {
+        for (int column = 0; column < width / 16; ++column) {
+            SCOPED_TRACE(testing::Message() << "macroblock " << column << ", " << row);
+            const Encoder::MotionRecord& r = encoder->GetMotionRecord(column, row);
+            // Half-pel positions, all within the picture.
+            int left = 2 * (16 * column + r.x) + r.halfX, top = 2 * (16 * row + r.y) + r.halfY;
+            EXPECT_GE(left, 0);
+            EXPECT_GE(top, 0);
+            EXPECT_LE(left, 2 * (width - 16));
+            EXPECT_LE(top, 2 * (height - 16));
+            // Where the true match lies inside, it is found.
+            if (column > 0 && row < height / 16 - 1) {
+                EXPECT_EQ(r.mode, Encoder::modeInter);
+                EXPECT_EQ(r.x, -3);
+                EXPECT_EQ(r.y, 2);
+                EXPECT_EQ(r.halfX, 0);
+                EXPECT_EQ(r.halfY, 0);
+            }
+        }
+    }
+    // The same pictures again, for the oracle, which needs the intra picture first.
+    SorensonDecoder decoder;
+    DecodedPicture picture;
+    auto replay = MakeEncoder(width, height, 1, 100);
+    std::vector<uint8_t> first = Encode(*replay, TestPicture::Noise(width, height, 0, 0));
+    std::vector<uint8_t> second = Encode(*replay, TestPicture::Noise(width, height, 3, -2));
+    EXPECT_EQ(second, frame);
+    ASSERT_TRUE(decoder.Decode(first.data(), first.size(), picture));
+    ASSERT_TRUE(decoder.Decode(second.data(), second.size(), picture));
+    EXPECT_GT(PlanePSNR(picture.y, Plane(replay->GetReconstructedPlane(0), width, height, width)), 45.0);
+}
+
+TEST(VQRenderCodecH263Encoder, FlatMacroblocksOverABadMatchAreCodedIntra) {
+    auto encoder = MakeEncoder(48, 48, 2, 10);
+    Encode(*encoder, TestPicture::Noise(48, 48, 0, 0));
+    std::vector<uint8_t> frame = Encode(*encoder, TestPicture::Flat(48, 48, 120));
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const Encoder::MotionRecord& r = encoder->GetMotionRecord(column, row);
+            EXPECT_EQ(r.mode, Encoder::modeIntra);
+            EXPECT_EQ(r.x | r.y | r.halfX | r.halfY, 0);
+        }
+    std::vector<uint8_t> rebuilt = Plane(encoder->GetReconstructedPlane(0), 48, 48, 48);
+    EXPECT_EQ(rebuilt, TestPicture::Flat(48, 48, 120).planes[0]);
+}
+
+TEST(VQRenderCodecH263Encoder, FirstInterPictureStartsFromTheIntraPicture) {
+    auto encoder = MakeEncoder(64, 64, 6, 10, 200000);
+    std::vector<uint8_t> intra = Encode(*encoder, TestPicture::Scene(64, 64, 0));
+    // The intra picture reports its byte length plus its macroblock bits plus 11.
+    int64_t macroblockBits = int64_t(intra.size()) * 8 - kHeaderBits;
+    EXPECT_LE(encoder->GetPreviousBits(), int64_t(intra.size()) + macroblockBits + 11);
+    EXPECT_GT(encoder->GetPreviousBits(), int64_t(intra.size()) + macroblockBits + 11 - 8);
+    EXPECT_EQ(encoder->GetMeanQuantizer(), 6.0);
+    // Row 0 of the next picture: (global adjustment + 1) x the intra quantiser.
+    double target = 200000.0 / 25.0;
+    double adjustment = (double(encoder->GetPreviousBits()) - target) / (2 * target);
+    Encode(*encoder, TestPicture::Scene(64, 64, 1));
+    EXPECT_EQ(encoder->GetPictureQuantizer(), std::clamp(int((adjustment + 1.0) * 6.0 + 0.5), 1, 31));
+}
+
+TEST(VQRenderCodecH263Encoder, RefusesSizesBeyondTheVectorTable) {
+    for (auto [width, height, ok] : {std::tuple{1408, 1152, true}, {1409, 16, false}, {16, 1153, false}, {0, 16, false}}) {
+        Encoder encoder(25);
+        encoder.SetSourceSize(width, height);
+        EXPECT_EQ(encoder.Initialize(VQString()), ok) << width << " x " << height;
+    }
+}

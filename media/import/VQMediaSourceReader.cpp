@@ -2,18 +2,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "media/import/VQMediaContainerCheck.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
-#include <libavutil/opt.h>
+#include <libavutil/log.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 namespace {
+// The JPEG forms of the YUV formats are their plain forms in full range.
+AVPixelFormat PlainFormat(AVPixelFormat format, bool& fullRange) {
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
+    default: return format;
+    }
+}
+
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -46,6 +61,9 @@ bool FallsShort(double read, double declared, double slack) {
 }  // namespace
 
 VQMediaSourceReader::VQMediaSourceReader() {
+    // Every failure is reported through GetError; the libraries' own messages would
+    // only repeat it on the terminal.
+    av_log_set_level(AV_LOG_QUIET);
     m_packet = av_packet_alloc();
     m_frame = av_frame_alloc();
 }
@@ -83,6 +101,14 @@ bool VQMediaSourceReader::OpenContainer() {
     Close();
     int opened = m_stream.Open(m_path);
     if (opened != 0) return Fail("the file cannot be opened: " + ErrorText(AVERROR(-opened)));
+    // The header's own length first: a container reader takes a file cut short quietly.
+    std::vector<uint8_t> header(VQMediaContainerCheck::kHeaderBytes);
+    int64_t got = m_stream.Read(header.data(), uint32_t(header.size()));
+    int64_t length = m_stream.GetSize();
+    if (got < 0 || length < 0 || m_stream.Seek(0, VQRenderCodecWMVStream::seekSet) != 0)
+        return Fail("the file cannot be read");
+    if (VQMediaContainerCheck::IsTruncated(header.data(), size_t(got), uint64_t(length)))
+        return Fail("the file is shorter than its header says: it is truncated");
     std::string error;
     m_container = m_stream.OpenContainer(error);
     if (!m_container) return Fail(error);
@@ -128,6 +154,11 @@ bool VQMediaSourceReader::Open(const VQString& path) {
         if (m_sourceChannels <= 0) m_sourceChannels = 1;
     }
     return true;
+}
+
+int64_t VQMediaSourceReader::GetDeclaredFrames() const {
+    if (!m_container || m_videoStream < 0) return 0;
+    return std::clamp<int64_t>(m_container->streams[m_videoStream]->nb_frames, 0, kMaxFrames);
 }
 
 bool VQMediaSourceReader::CountPackets(int64_t& videoPackets, int64_t& soundPackets) {
@@ -179,6 +210,10 @@ bool VQMediaSourceReader::OpenDecoder(int stream, AVCodecContext*& decoder) {
     if (!codec) return Fail(std::string("the file's ") + (stream == m_videoStream ? "video" : "sound") +
                             " format cannot be decoded (" + avcodec_get_name(parameters->codec_id) + ")");
     decoder = avcodec_alloc_context3(codec);
+    if (decoder) {
+        // Damaged data is an error, not something to paper over.
+        decoder->err_recognition |= AV_EF_EXPLODE;
+    }
     if (!decoder || avcodec_parameters_to_context(decoder, parameters) < 0 || avcodec_open2(decoder, codec, nullptr) < 0)
         return Fail(std::string("the ") + (stream == m_videoStream ? "video" : "sound") + " decoder cannot be opened");
     return true;
@@ -191,9 +226,13 @@ bool VQMediaSourceReader::ConvertPicture() {
         if (!m_picture.Create(m_width, m_height, 24)) return Fail("out of memory");
     }
     // A picture whose size changes midway is scaled to the stream's size.
-    m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, AVPixelFormat(m_frame->format), m_width,
-                                    m_height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    bool fullRange = m_frame->color_range == AVCOL_RANGE_JPEG;
+    AVPixelFormat format = PlainFormat(AVPixelFormat(m_frame->format), fullRange);
+    m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, format, m_width, m_height,
+                                    AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_scaler) return Fail("a video frame's pixel format cannot be converted");
+    const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+    sws_setColorspaceDetails(m_scaler, coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
     // The image's rows lie bottom-up: the top row is written first, walking backwards.
     uint8_t* out[1] = {m_picture.GetRow(0)};
     int outStride[1] = {-m_picture.GetStride()};

@@ -53,6 +53,8 @@ public:
     // Frames a second of the video stream.
     double GetFrameRate() const { return m_frameRate; }
     int GetSoundChannels() const { return m_sourceChannels; }
+    // The video frames the container's header declares; 0 when it declares none.
+    int64_t GetDeclaredFrames() const;
 
     // Reads the whole file once, counting the packets of each stream, and fails when it
     // ends well before its declared length; then opens it again for decoding.

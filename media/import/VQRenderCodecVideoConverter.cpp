@@ -143,7 +143,9 @@ bool VQRenderCodecVideoConverter::Convert() {
     int64_t videoPackets = 0, soundPackets = 0;
     if (!m_reader->CountPackets(videoPackets, soundPackets)) return Fail(m_reader->GetError());
     if (videoPackets == 0) return Fail("the file's video has no frames");
-    m_frameCount = int(videoPackets);
+    // Frames the header declares but the file lacks stay empty at the end (and count as
+    // missing); a file that lacks many is refused as truncated by the reader.
+    m_frameCount = int(std::max(videoPackets, m_reader->GetDeclaredFrames()));
 
     const int channels = std::min(m_reader->GetSoundChannels(), 2);
     if (m_soundCodec == soundMP3 && !VQRenderCodecCapabilities::CanEncodeMP3(kImportSoundRates[m_rateIndex], channels))

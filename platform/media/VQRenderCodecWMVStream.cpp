@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/mem.h>
@@ -118,6 +119,8 @@ AVFormatContext* VQRenderCodecWMVStream::OpenContainer(std::string& error) {
     context->io_open = RefuseNestedOpen;
     context->format_whitelist = av_strdup(AcceptedFormats());
     context->protocol_whitelist = av_strdup("");
+    // Damaged data is reported by the readers that can tell, not skipped.
+    context->error_recognition = AV_EF_EXPLODE | AV_EF_CRCCHECK;
     int result = avformat_open_input(&context, nullptr, nullptr, nullptr);
     if (result < 0) {
         // The context is gone; the stream's own I/O context is ours to free.

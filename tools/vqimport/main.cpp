@@ -41,7 +41,8 @@ int Usage() {
                  "usage: vqimport video IN OUT.swf [--quality N]\n"
                  "       vqimport audio IN OUT.swf [--adpcm] [--quality N]\n"
                  "  --quality N  video: 0 (smallest) to 4 (best), default 2;\n"
-                 "               audio: the rate, 0 5512, 1 11025, 2 22050, 3 44100 Hz\n"
+                 "               audio: the rate, 0 5512, 1 11025, 2 22050 (default), 3 44100 Hz;\n"
+                 "               4 asks for 8000 Hz, which SWF lacks, and gets 5512 Hz\n"
                  "  --adpcm      store the sound as SWF ADPCM, not MP3\n");
     return 2;
 }
@@ -89,7 +90,7 @@ int ImportVideo(const std::string& in, const std::string& out, int quality) {
                 std::printf(", sound %s at %d Hz",
                             converter.GetSoundCodec() == VQRenderCodecVideoConverter::soundMP3 ? "MP3" : "ADPCM",
                             kImportSoundRates[converter.GetSoundRateIndex()]);
-            if (converter.GetMissingFrames()) std::printf(", %d frames missing", converter.GetMissingFrames());
+            if (converter.GetMissingFrames()) std::printf(", missing frames: %d", converter.GetMissingFrames());
             if (converter.IsSoundIncomplete()) std::printf(", the sound could not be decoded");
             std::printf("\n");
         }

@@ -73,10 +73,16 @@ void VQH263Quantize(const int* coefficients, int* levels, int quantizer, bool in
         levels[0] = std::clamp(coefficients[0] / 8, 1, 254);
         first = 1;
     }
+    // Below this every level is 0: most coefficients end here without a division.
+    const int zeroBelow = intra ? step : step + quantizer / 2;
     for (int k = first; k < 64; ++k) {
         int c = coefficients[k];
-        int magnitude = intra ? std::abs(c) / step : (std::abs(c) - quantizer / 2) / step;
-        magnitude = std::min(std::max(magnitude, 0), kH263LevelLimit);
+        int absolute = std::abs(c);
+        if (absolute < zeroBelow) {
+            levels[k] = 0;
+            continue;
+        }
+        int magnitude = std::min((intra ? absolute : absolute - quantizer / 2) / step, kH263LevelLimit);
         levels[k] = c < 0 ? -magnitude : magnitude;
     }
 }

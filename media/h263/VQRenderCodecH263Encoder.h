@@ -87,8 +87,12 @@ public:
     // Adds the prediction of an inter macroblock (its residual is 0 when no block is
     // coded), clips and stores it into the current reconstruction.
     void ReconstructMacroblock(int x, int y, int mode, int codedBlockPattern);
-    // The half-pel image (2 W x 2 H) of a luma plane.
+    // The half-pel image of a luma plane: the 2 W x 2 H samples kept as four W x H
+    // planes, one per phase, so that the samples of one half-pel position lie side by
+    // side: plane (px + 2 py) holds the sample at (2 x + px, 2 y + py) at (x, y).
     static void InterpolateImage(const uint8_t* luma, int width, int height, uint8_t* out);
+    // The 16 x 16 samples at a half-pel position (x and y in half pixels) of that image.
+    const uint8_t* HalfPelBlock(const uint8_t* interpolated, int halfX, int halfY) const;
     // Bit 5 for luma block 0 down to bit 0 for Cr: set when a level is not 0 (an intra
     // block's DC not counted).
     int FindCodedBlockPattern(int mode) const;
@@ -103,7 +107,8 @@ private:
         return m_vectors[size_t(tableRow) * size_t(m_columns + 2) + size_t(tableColumn)];
     }
     void EstimateMacroblock(int x, int y, const uint8_t* referenceLuma, const uint8_t* interpolated);
-    int HalfPelSad(const uint8_t* current, const uint8_t* interpolated, int halfX, int halfY) const;
+    // The sum of the reference luma's 16 x 16 block at every position.
+    void SumReference(const uint8_t* referenceLuma);
     bool ConvertImage(const VQMemoryDIB& image);
     void NewReconstruction();
     void EncodeIntraPicture(VQH263BitWriter& writer);
@@ -141,6 +146,8 @@ private:
     std::vector<uint8_t> m_reconstruction[3];
     std::vector<uint8_t> m_reference[3];
     std::vector<uint8_t> m_interpolated;
+    std::vector<int32_t> m_referenceSums;
+    std::vector<int32_t> m_rowSums;
     std::vector<MotionRecord> m_vectors;
 
     // Macroblock work: residual or pixels, then the reconstruction; the prediction;

@@ -66,40 +66,67 @@ void ScatterBlock(const int* in, int block, int* luma, int (*chroma)[64]) {
 }  // namespace
 
 void VQRenderCodecH263Encoder::InterpolateImage(const uint8_t* luma, int width, int height, uint8_t* out) {
-    const size_t outWidth = size_t(width) * 2;
+    const size_t planeSize = size_t(width) * size_t(height);
+    uint8_t* whole = out;                     // (2x, 2y)
+    uint8_t* right = out + planeSize;         // (2x + 1, 2y)
+    uint8_t* below = out + 2 * planeSize;     // (2x, 2y + 1)
+    uint8_t* diagonal = out + 3 * planeSize;  // (2x + 1, 2y + 1)
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = luma + size_t(y) * size_t(width);
         // The last row has nothing below: its second output row repeats the first.
-        const uint8_t* below = y + 1 < height ? row + width : row;
-        uint8_t* even = out + size_t(2 * y) * outWidth;
-        uint8_t* odd = even + outWidth;
-        for (int x = 0; x < width; ++x) {
-            int p = row[x], b = below[x];
-            // The last column has nothing to its right: it stands in for its neighbours.
-            int r = x + 1 < width ? row[x + 1] : p;
-            int d = x + 1 < width ? below[x + 1] : b;
-            even[2 * x] = uint8_t(p);
-            even[2 * x + 1] = uint8_t((p + r + 1) >> 1);
-            odd[2 * x] = uint8_t((p + b + 1) >> 1);
-            odd[2 * x + 1] = uint8_t((p + r + b + d + 2) >> 2);
+        const uint8_t* next = y + 1 < height ? row + width : row;
+        const size_t at = size_t(y) * size_t(width);
+        for (int x = 0; x + 1 < width; ++x) {
+            int p = row[x], r = row[x + 1], b = next[x], d = next[x + 1];
+            whole[at + size_t(x)] = uint8_t(p);
+            right[at + size_t(x)] = uint8_t((p + r + 1) >> 1);
+            below[at + size_t(x)] = uint8_t((p + b + 1) >> 1);
+            diagonal[at + size_t(x)] = uint8_t((p + r + b + d + 2) >> 2);
         }
+        // The last column has nothing to its right: it stands in for its neighbours.
+        const size_t last = at + size_t(width - 1);
+        int p = row[width - 1], b = next[width - 1];
+        whole[last] = right[last] = uint8_t(p);
+        below[last] = diagonal[last] = uint8_t((p + b + 1) >> 1);
     }
 }
 
-int VQRenderCodecH263Encoder::HalfPelSad(const uint8_t* current, const uint8_t* interpolated, int halfX,
-                                         int halfY) const {
-    const size_t outWidth = size_t(m_codedWidth) * 2;
-    const uint8_t* origin = interpolated + size_t(halfY) * outWidth + size_t(halfX);
-    int sum = 0;
-    for (int j = 0; j < 16; ++j) {
-        const uint8_t* a = current + size_t(j) * size_t(m_codedWidth);
-        const uint8_t* b = origin + size_t(2 * j) * outWidth;
-        for (int i = 0; i < 16; ++i) sum += std::abs(int(a[i]) - int(b[2 * i]));
+const uint8_t* VQRenderCodecH263Encoder::HalfPelBlock(const uint8_t* interpolated, int halfX, int halfY) const {
+    const size_t planeSize = size_t(m_codedWidth) * size_t(m_codedHeight);
+    int phase = (halfX & 1) + 2 * (halfY & 1);
+    return interpolated + size_t(phase) * planeSize + size_t(halfY >> 1) * size_t(m_codedWidth) + size_t(halfX >> 1);
+}
+
+void VQRenderCodecH263Encoder::SumReference(const uint8_t* referenceLuma) {
+    // Sums of 16 columns along each row, then of 16 such sums down each column.
+    const int width = m_codedWidth, height = m_codedHeight;
+    std::vector<int32_t>& rows = m_rowSums;
+    rows.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = referenceLuma + size_t(y) * size_t(width);
+        int32_t sum = 0;
+        for (int x = 0; x < 16; ++x) sum += row[x];
+        for (int x = 0; x + 16 <= width; ++x) {
+            rows[size_t(y) * size_t(width) + size_t(x)] = sum;
+            if (x + 16 < width) sum += row[x + 16] - row[x];
+        }
     }
-    return sum;
+    // Down the columns row by row, so that memory is read in order.
+    int32_t* out = m_referenceSums.data();
+    std::vector<int32_t> columns(rows.begin(), rows.begin() + width);
+    for (int y = 1; y < 16; ++y)
+        for (int x = 0; x < width; ++x) columns[size_t(x)] += rows[size_t(y) * size_t(width) + size_t(x)];
+    for (int y = 0; y + 16 <= height; ++y) {
+        std::copy(columns.begin(), columns.end(), out + size_t(y) * size_t(width));
+        if (y + 16 == height) break;
+        const int32_t* entering = &rows[size_t(y + 16) * size_t(width)];
+        const int32_t* leaving = &rows[size_t(y) * size_t(width)];
+        for (int x = 0; x < width; ++x) columns[size_t(x)] += entering[x] - leaving[x];
+    }
 }
 
 void VQRenderCodecH263Encoder::MotionEstimatePicture(const uint8_t* referenceLuma, const uint8_t* interpolated) {
+    SumReference(referenceLuma);
     for (int row = 0; row < m_rows; ++row)
         for (int column = 0; column < m_columns; ++column)
             EstimateMacroblock(column * 16, row * 16, referenceLuma, interpolated);
@@ -115,37 +142,44 @@ void VQRenderCodecH263Encoder::EstimateMacroblock(int x, int y, const uint8_t* r
     const int top = std::max(0, y - kSearchRange), bottom = std::min(m_codedHeight - 16, y + kSearchRange);
     auto at = [&](int px, int py) { return referenceLuma + size_t(py) * size_t(width) + size_t(px); };
 
+    // The block's sum and deviation as differences from a constant row.
+    uint8_t level[16] = {};
+    const int sum = VQH263Sad16(current, width, level, 0, INT_MAX);
+
     const int zeroSad = VQH263Sad16(current, width, at(x, y), width, INT_MAX) - kZeroVectorBonus;
     int best = zeroSad, bestX = 0, bestY = 0;
-    // Rings around the macroblock, each walked right, down, left and up from its corner.
-    for (int ring = 1; ring <= kSearchRange; ++ring) {
-        int px = x - ring, py = y - ring;
-        for (int step = 0; step < 8 * ring; ++step) {
-            if (px >= left && px <= right && py >= top && py <= bottom) {
-                int sad = VQH263Sad16(current, width, at(px, py), width, best);
-                if (sad < best) {
-                    best = sad;
-                    bestX = px - x;
-                    bestY = py - y;
-                }
-            }
-            if (step < 2 * ring) ++px;
-            else if (step < 4 * ring) ++py;
-            else if (step < 6 * ring) --px;
-            else --py;
+    // One position: the difference of the block sums bounds the SAD from below, so a
+    // position whose bound already reaches the best cannot be strictly better.
+    auto visit = [&](int px, int py) {
+        if (std::abs(sum - m_referenceSums[size_t(py) * size_t(width) + size_t(px)]) >= best) return;
+        int sad = VQH263Sad16(current, width, at(px, py), width, best);
+        if (sad < best) {
+            best = sad;
+            bestX = px - x;
+            bestY = py - y;
         }
+    };
+    // Rings around the macroblock, each walked from its top-left corner right along the
+    // top, down the right side, left along the bottom and up the left side; positions
+    // outside the window are passed over.
+    for (int ring = 1; ring <= kSearchRange; ++ring) {
+        const int x0 = x - ring, x1 = x + ring, y0 = y - ring, y1 = y + ring;
+        if (y0 >= top)
+            for (int px = std::max(x0, left); px < x1 && px <= right; ++px) visit(px, y0);
+        if (x1 <= right)
+            for (int py = std::max(y0, top); py < y1 && py <= bottom; ++py) visit(x1, py);
+        if (y1 <= bottom)
+            for (int px = std::min(x1, right); px > x0 && px >= left; --px) visit(px, y1);
+        if (x0 >= left)
+            for (int py = std::min(y1, bottom); py > y0 && py >= top; --py) visit(x0, py);
     }
     record.x = bestX;
     record.y = bestY;
     record.halfX = record.halfY = 0;
     record.minError = best;
 
-    int sum = 0;
-    for (int j = 0; j < 16; ++j)
-        for (int i = 0; i < 16; ++i) sum += current[j * width + i];
-    int mean = sum / 256, deviation = 0;
-    for (int j = 0; j < 16; ++j)
-        for (int i = 0; i < 16; ++i) deviation += std::abs(current[j * width + i] - mean);
+    std::fill(level, level + 16, uint8_t(sum / 256));
+    const int deviation = VQH263Sad16(current, width, level, 0, INT_MAX);
     if (deviation < best - kIntraBias) {
         record.mode = modeIntra;
         record.x = record.y = 0;
@@ -159,7 +193,8 @@ void VQRenderCodecH263Encoder::EstimateMacroblock(int x, int y, const uint8_t* r
         int halfX = candidate[0], halfY = candidate[1];
         if ((halfX < 0 && baseX <= 0) || (halfX > 0 && baseX >= m_codedWidth - 16)) halfX = 0;
         if ((halfY < 0 && baseY <= 0) || (halfY > 0 && baseY >= m_codedHeight - 16)) halfY = 0;
-        int sad = HalfPelSad(current, interpolated, 2 * baseX + halfX, 2 * baseY + halfY);
+        int sad = VQH263Sad16(current, width, HalfPelBlock(interpolated, 2 * baseX + halfX, 2 * baseY + halfY), width,
+                              INT_MAX);
         if (sad < bestHalf) {
             bestHalf = sad;
             record.halfX = halfX;
@@ -173,12 +208,11 @@ void VQRenderCodecH263Encoder::EstimateMacroblock(int x, int y, const uint8_t* r
 void VQRenderCodecH263Encoder::PredictMacroblock(int x, int y) {
     const MotionRecord& record = Record(x / 16 + 1, y / 16 + 1);
     const int vx = 2 * record.x + record.halfX, vy = 2 * record.y + record.halfY;
-    const size_t outWidth = size_t(m_codedWidth) * 2;
-    const uint8_t* origin = m_interpolated.data() + size_t(2 * y + vy) * outWidth + size_t(2 * x + vx);
+    const uint8_t* origin = HalfPelBlock(m_interpolated.data(), 2 * x + vx, 2 * y + vy);
     const uint8_t* source = m_source[0].data() + size_t(y) * size_t(m_codedWidth) + size_t(x);
     for (int j = 0; j < 16; ++j) {
         for (int i = 0; i < 16; ++i) {
-            uint8_t p = origin[size_t(2 * j) * outWidth + size_t(2 * i)];
+            uint8_t p = origin[j * m_codedWidth + i];
             m_predictionLuma[j * 16 + i] = p;
             m_workLuma[j * 16 + i] = source[j * m_codedWidth + i] - p;
         }

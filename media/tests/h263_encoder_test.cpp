@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/image/VQMemoryDIB.h"
@@ -189,6 +192,102 @@ TEST(VQRenderCodecH263Encoder, SearchFindsTheMotionAndKeepsVectorsInsideThePictu
     ASSERT_TRUE(decoder.Decode(first.data(), first.size(), picture));
     ASSERT_TRUE(decoder.Decode(second.data(), second.size(), picture));
     EXPECT_GT(PlanePSNR(picture.y, Plane(replay->GetReconstructedPlane(0), width, height, width)), 45.0);
+}
+
+namespace {
+// The motion search as plainly written: the zero vector with its bonus, the spiral over
+// every position of the window, the mode choice, the nine half-pel candidates on the
+// interleaved half-pel image.
+Encoder::MotionRecord PlainSearch(const std::vector<uint8_t>& current, const uint8_t* reference, int width,
+                                  int height, int x, int y) {
+    auto sad = [&](int px, int py) {
+        int sum = 0;
+        for (int j = 0; j < 16; ++j)
+            for (int i = 0; i < 16; ++i)
+                sum += std::abs(current[size_t((y + j) * width + x + i)] - reference[(py + j) * width + px + i]);
+        return sum;
+    };
+    auto half = [&](int hx, int hy) {  // a sample of the 2W x 2H half-pel image
+        int x0 = hx / 2, y0 = hy / 2, x1 = std::min(x0 + (hx & 1), width - 1), y1 = std::min(y0 + (hy & 1), height - 1);
+        int a = reference[y0 * width + x0], b = reference[y0 * width + x1], c = reference[y1 * width + x0],
+            d = reference[y1 * width + x1];
+        if ((hx & 1) && (hy & 1)) return (a + b + c + d + 2) >> 2;
+        if (hx & 1) return (a + b + 1) >> 1;
+        if (hy & 1) return (a + c + 1) >> 1;
+        return a;
+    };
+    Encoder::MotionRecord r;
+    int zero = sad(x, y) - 100, best = zero;
+    for (int ring = 1; ring <= 15; ++ring) {
+        int px = x - ring, py = y - ring;
+        for (int step = 0; step < 8 * ring; ++step) {
+            if (px >= std::max(0, x - 15) && px <= std::min(width - 16, x + 15) && py >= std::max(0, y - 15) &&
+                py <= std::min(height - 16, y + 15)) {
+                int s = sad(px, py);
+                if (s < best) best = s, r.x = px - x, r.y = py - y;
+            }
+            if (step < 2 * ring) ++px;
+            else if (step < 4 * ring) ++py;
+            else if (step < 6 * ring) --px;
+            else --py;
+        }
+    }
+    int sum = 0, deviation = 0;
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 16; ++i) sum += current[size_t((y + j) * width + x + i)];
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 16; ++i) deviation += std::abs(current[size_t((y + j) * width + x + i)] - sum / 256);
+    if (deviation < best - 500) {
+        r = Encoder::MotionRecord();
+        r.mode = Encoder::modeIntra;
+        return r;
+    }
+    const int order[9][2] = {{0, 0}, {-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    int bestHalf = INT_MAX, bx = x + r.x, by = y + r.y;
+    for (const auto& c : order) {
+        int hx = (c[0] < 0 && bx <= 0) || (c[0] > 0 && bx >= width - 16) ? 0 : c[0];
+        int hy = (c[1] < 0 && by <= 0) || (c[1] > 0 && by >= height - 16) ? 0 : c[1];
+        int s = 0;
+        for (int j = 0; j < 16; ++j)
+            for (int i = 0; i < 16; ++i)
+                s += std::abs(current[size_t((y + j) * width + x + i)] - half(2 * (bx + i) + hx, 2 * (by + j) + hy));
+        if (s < bestHalf) bestHalf = s, r.halfX = hx, r.halfY = hy;
+    }
+    if (zero < bestHalf) r.x = r.y = r.halfX = r.halfY = 0;
+    return r;
+}
+}  // namespace
+
+TEST(VQRenderCodecH263Encoder, SearchMatchesThePlainFullSearch) {
+    // Moving scenes and shifted noise; the pruned, vector-form search must choose what
+    // the plain search chooses, macroblock for macroblock.
+    struct Case {
+        int width, height;
+        bool noise;
+        int dx, dy, quantizer;
+    } cases[] = {{96, 80, true, 5, -7, 4}, {160, 112, false, 0, 0, 10}, {64, 48, true, -12, 3, 20}, {112, 96, false, 0, 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        auto encoder = MakeEncoder(c.width, c.height, c.quantizer, 100);
+        TestPicture first = c.noise ? TestPicture::Noise(c.width, c.height, 0, 0) : TestPicture::Scene(c.width, c.height, 0);
+        TestPicture second =
+            c.noise ? TestPicture::Noise(c.width, c.height, c.dx, c.dy) : TestPicture::Scene(c.width, c.height, 3);
+        Encode(*encoder, first);
+        std::vector<uint8_t> reference(encoder->GetReconstructedPlane(0),
+                                       encoder->GetReconstructedPlane(0) + c.width * c.height);
+        Encode(*encoder, second);
+        for (int row = 0; row < c.height / 16; ++row) {
+            for (int column = 0; column < c.width / 16; ++column) {
+                Encoder::MotionRecord plain =
+                    PlainSearch(second.planes[0], reference.data(), c.width, c.height, column * 16, row * 16);
+                const Encoder::MotionRecord& fast = encoder->GetMotionRecord(column, row);
+                EXPECT_EQ(fast.mode, plain.mode) << column << ", " << row;
+                EXPECT_EQ(std::tuple(fast.x, fast.y, fast.halfX, fast.halfY),
+                          std::tuple(plain.x, plain.y, plain.halfX, plain.halfY))
+                    << column << ", " << row;
+            }
+        }
+    }
 }
 
 TEST(VQRenderCodecH263Encoder, FlatMacroblocksOverABadMatchAreCodedIntra) {

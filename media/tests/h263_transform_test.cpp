@@ -111,11 +111,12 @@ TEST(VQH263Interpolation, HalfPelsAverageAndTheEdgesRepeat) {
     const uint8_t luma[4] = {10, 20, 30, 41};  // 2 x 2
     uint8_t out[16];
     VQRenderCodecH263Encoder::InterpolateImage(luma, 2, 2, out);
+    // Four planes: whole pixels, right half, lower half, diagonal half.
     const uint8_t expected[16] = {
-        10, 15, 20, 20,  // the last column repeats its sample
-        20, 25, 31, 31,  // (10+20+30+41+2)>>2; the last column averages vertically only
-        30, 36, 41, 41,  //
-        30, 36, 41, 41,  // the last row repeats its row
+        10, 20, 30, 41,  //
+        15, 20, 36, 41,  // the last column repeats its sample
+        20, 31, 30, 41,  // the last row repeats its row
+        25, 31, 36, 41,  // (10+20+30+41+2)>>2; the last column averages vertically only
     };
     for (int i = 0; i < 16; ++i) EXPECT_EQ(out[i], expected[i]) << i;
 }

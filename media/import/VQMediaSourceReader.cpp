@@ -150,8 +150,10 @@ bool VQMediaSourceReader::Open(const VQString& path) {
             return Fail("the video's frame rate cannot be played in a SWF movie");
     }
     if (m_soundStream >= 0) {
-        m_sourceChannels = m_container->streams[m_soundStream]->codecpar->ch_layout.nb_channels;
-        if (m_sourceChannels <= 0) m_sourceChannels = 1;
+        const AVCodecParameters* sound = m_container->streams[m_soundStream]->codecpar;
+        m_sourceChannels = std::max(sound->ch_layout.nb_channels, 1);
+        if (sound->sample_rate < kMinSampleRate || sound->sample_rate > kMaxSampleRate)
+            return Fail("the sound's sample rate (" + std::to_string(sound->sample_rate) + " Hz) cannot be imported");
     }
     return true;
 }
@@ -243,6 +245,9 @@ bool VQMediaSourceReader::ConvertPicture() {
 
 bool VQMediaSourceReader::ConvertSound(bool flush) {
     if (!m_resampler) {
+        if (m_soundDecoder->sample_rate < kMinSampleRate || m_soundDecoder->sample_rate > kMaxSampleRate)
+            return Fail("the sound's sample rate (" + std::to_string(m_soundDecoder->sample_rate) +
+                        " Hz) cannot be imported");
         AVChannelLayout in;
         if (m_soundDecoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || m_soundDecoder->ch_layout.nb_channels <= 0)
             av_channel_layout_default(&in, std::max(m_soundDecoder->ch_layout.nb_channels, 1));

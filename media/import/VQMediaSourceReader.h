@@ -33,6 +33,10 @@ public:
     static constexpr int kMaxHeight = 1152;
     static constexpr int64_t kMaxFrames = 65535;
     static constexpr uint64_t kMaxSoundBytes = 512ull << 20;
+    // Source sample rates: a few samples a second resampled to a SWF rate would swell a
+    // small file into a huge sound.
+    static constexpr int kMinSampleRate = 1000;
+    static constexpr int kMaxSampleRate = 384000;
 
     enum Event { eventPicture, eventSound, eventEnd, eventError };
 

@@ -123,6 +123,8 @@ TEST_F(AudioImport, CancelledOrFailedImportLeavesNothing) {
         {sources->Truncated(mp3, "half.mp3"), false, "truncated"},
         {sources->Damaged(mp3, "damaged.mp3", 6000, damaged), false, "damaged"},
         {silentAvi, false, "no sound"},
+        // One sample a second, resampled to a SWF rate, would swell a small file.
+        {sources->Damaged(wav, "one_hertz.wav", 24, std::string("\x01\x00\x00\x00", 4)), false, "sample rate"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

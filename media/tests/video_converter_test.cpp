@@ -55,6 +55,13 @@ size_t FirstJPEG(const std::string& path) {
     return bytes.find("\xFF\xD8", chunk);
 }
 
+// The offset of the sound format's tag (the first field of its WAVEFORMATEX) in an AVI.
+size_t SoundFormatTag(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.find("strf", bytes.find("auds")) + 8;
+}
+
 std::vector<int> g_reports;
 int Record(void*, int percent) {
     g_reports.push_back(percent);
@@ -169,6 +176,18 @@ TEST_F(VideoImport, VideoWithoutSoundHasNoStream) {
     EXPECT_EQ(sprite->GetFrameRate(), 7672);  // 29.97 fps in 8.8
     EXPECT_EQ(StreamHead(sprite), nullptr);
     for (int f = 0; f < sprite->GetFrameCount(); ++f) EXPECT_EQ(sprite->GetSoundStreamBlock(f), nullptr);
+}
+
+TEST_F(VideoImport, SoundThatCannotBeDecodedIsDroppedAndSaidSo) {
+    // A sound format tag that no decoder knows.
+    std::string path = sources->Damaged(rawAvi, "strange_sound.avi", SoundFormatTag(rawAvi), "\x5A\x5A");
+    Converter converter;
+    converter.SetSource(VQPathFromNative(path), Converter::videoH263, 2, Converter::soundMP3, 2);
+    converter.SetTarget(nullptr, -1, 1, 2);
+    ASSERT_TRUE(converter.Convert()) << converter.GetError();
+    EXPECT_TRUE(converter.IsSoundIncomplete());
+    EXPECT_EQ(converter.GetSprite()->GetFrameCount(), 20);
+    EXPECT_EQ(StreamHead(converter.GetSprite()), nullptr);
 }
 
 TEST_F(VideoImport, CodecsFallBackToWhatCanBeMade) {

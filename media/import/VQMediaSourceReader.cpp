@@ -86,6 +86,7 @@ void VQMediaSourceReader::CloseDecoders() {
     sws_freeContext(m_scaler);
     m_scaler = nullptr;
     swr_free(&m_resampler);
+    av_channel_layout_uninit(&m_resamplerLayout);
     m_videoPending = m_soundPending = m_endOfFile = m_soundFlushed = false;
     m_soundPacketsRead = 0;
     m_soundBytes = 0;
@@ -243,35 +244,55 @@ bool VQMediaSourceReader::ConvertPicture() {
     return true;
 }
 
-bool VQMediaSourceReader::ConvertSound(bool flush) {
-    if (!m_resampler) {
-        if (m_soundDecoder->sample_rate < kMinSampleRate || m_soundDecoder->sample_rate > kMaxSampleRate)
-            return Fail("the sound's sample rate (" + std::to_string(m_soundDecoder->sample_rate) +
-                        " Hz) cannot be imported");
-        AVChannelLayout in;
-        if (m_soundDecoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || m_soundDecoder->ch_layout.nb_channels <= 0)
-            av_channel_layout_default(&in, std::max(m_soundDecoder->ch_layout.nb_channels, 1));
-        else
-            av_channel_layout_copy(&in, &m_soundDecoder->ch_layout);
-        AVChannelLayout out;
-        av_channel_layout_default(&out, m_outputChannels);
-        int made = swr_alloc_set_opts2(&m_resampler, &out, AV_SAMPLE_FMT_S16, m_outputRate, &in,
-                                       m_soundDecoder->sample_fmt, m_soundDecoder->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&in);
-        if (made < 0 || swr_init(m_resampler) < 0) return Fail("the sound cannot be converted to PCM");
-    }
-    int inSamples = flush ? 0 : m_frame->nb_samples;
+bool VQMediaSourceReader::StartResampler(const AVFrame* frame) {
+    if (frame->sample_rate < kMinSampleRate || frame->sample_rate > kMaxSampleRate)
+        return Fail("the sound's sample rate (" + std::to_string(frame->sample_rate) + " Hz) cannot be imported");
+    AVChannelLayout in;
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)
+        av_channel_layout_default(&in, std::max(frame->ch_layout.nb_channels, 1));
+    else
+        av_channel_layout_copy(&in, &frame->ch_layout);
+    AVChannelLayout out;
+    av_channel_layout_default(&out, m_outputChannels);
+    int made = swr_alloc_set_opts2(&m_resampler, &out, AV_SAMPLE_FMT_S16, m_outputRate, &in,
+                                   AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&in);
+    if (made < 0 || swr_init(m_resampler) < 0) return Fail("the sound cannot be converted to PCM");
+    m_resamplerRate = frame->sample_rate;
+    m_resamplerFormat = frame->format;
+    av_channel_layout_uninit(&m_resamplerLayout);
+    av_channel_layout_copy(&m_resamplerLayout, &frame->ch_layout);
+    return true;
+}
+
+bool VQMediaSourceReader::Resample(const AVFrame* frame) {
+    int inSamples = frame ? frame->nb_samples : 0;
     int64_t room = swr_get_out_samples(m_resampler, inSamples);
     if (room < 0) return Fail("the sound cannot be converted to PCM");
-    m_sound.resize(size_t(room) * size_t(m_outputChannels));
-    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(m_sound.data())};
-    int made = swr_convert(m_resampler, out, int(room), flush ? nullptr : const_cast<const uint8_t**>(m_frame->extended_data),
-                           inSamples);
+    size_t start = m_sound.size();
+    m_sound.resize(start + size_t(room) * size_t(m_outputChannels));
+    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(m_sound.data() + start)};
+    int made = swr_convert(m_resampler, out, int(room),
+                           frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inSamples);
     if (made < 0) return Fail("the sound cannot be converted to PCM");
-    m_sound.resize(size_t(made) * size_t(m_outputChannels));
-    m_soundBytes += uint64_t(m_sound.size()) * 2;
+    m_sound.resize(start + size_t(made) * size_t(m_outputChannels));
+    m_soundBytes += uint64_t(made) * uint64_t(m_outputChannels) * 2;
     if (m_soundBytes > kMaxSoundBytes) return Fail("the sound is too long to import");
     return true;
+}
+
+bool VQMediaSourceReader::ConvertSound(const AVFrame* frame) {
+    m_sound.clear();
+    // A sound whose rate, sample format or channels change midway gets a new resampler,
+    // after the old one has given what it holds.
+    if (frame && m_resampler &&
+        (frame->sample_rate != m_resamplerRate || frame->format != m_resamplerFormat ||
+         av_channel_layout_compare(&frame->ch_layout, &m_resamplerLayout) != 0)) {
+        if (!Resample(nullptr)) return false;
+        swr_free(&m_resampler);
+    }
+    if (frame && !m_resampler && !StartResampler(frame)) return false;
+    return !m_resampler || Resample(frame);
 }
 
 VQMediaSourceReader::Event VQMediaSourceReader::Drain(AVCodecContext* decoder, bool& pending, bool video) {
@@ -284,7 +305,7 @@ VQMediaSourceReader::Event VQMediaSourceReader::Drain(AVCodecContext* decoder, b
         Fail(std::string("the file's ") + (video ? "video" : "sound") + " data is damaged: " + ErrorText(received));
         return eventError;
     }
-    bool converted = video ? ConvertPicture() : ConvertSound(false);
+    bool converted = video ? ConvertPicture() : ConvertSound(m_frame);
     av_frame_unref(m_frame);
     if (!converted) return eventError;
     return video ? eventPicture : eventSound;
@@ -318,7 +339,7 @@ VQMediaSourceReader::Event VQMediaSourceReader::ReadNext() {
             // The resampler may still hold the last samples.
             if (m_resampler && !m_soundFlushed) {
                 m_soundFlushed = true;
-                if (!ConvertSound(true)) return eventError;
+                if (!ConvertSound(nullptr)) return eventError;
                 if (!m_sound.empty()) return eventSound;
             }
             return eventEnd;

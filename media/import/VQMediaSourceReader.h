@@ -19,6 +19,10 @@
 #include "foundation/text/VQString.h"
 #include "platform/media/VQRenderCodecWMVStream.h"
 
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -87,7 +91,10 @@ private:
     bool OpenDecoder(int stream, AVCodecContext*& decoder);
     Event Drain(AVCodecContext* decoder, bool& pending, bool video);
     bool ConvertPicture();
-    bool ConvertSound(bool flush);
+    // Converts a decoded frame of sound (null: what the resampler still holds).
+    bool ConvertSound(const AVFrame* frame);
+    bool StartResampler(const AVFrame* frame);
+    bool Resample(const AVFrame* frame);
 
     VQString m_path;
     VQRenderCodecWMVStream m_stream;
@@ -98,6 +105,10 @@ private:
     AVFrame* m_frame = nullptr;
     SwsContext* m_scaler = nullptr;
     SwrContext* m_resampler = nullptr;
+    // The input the resampler was made for.
+    int m_resamplerRate = 0;
+    int m_resamplerFormat = -1;
+    AVChannelLayout m_resamplerLayout{};
     std::string m_error;
 
     int m_videoStream = -1;

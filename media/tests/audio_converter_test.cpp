@@ -95,6 +95,24 @@ TEST_F(AudioImport, SoundsBecomeMP3OrADPCMAtTheChosenRate) {
     }
 }
 
+TEST_F(AudioImport, SoundThatChangesItsChannelsMidwayImportsWhole) {
+    // Stereo MP3 frames, then mono ones: the mono frames once crashed the resampler made
+    // for two channels.
+    std::string options = "-c:a libmp3lame -write_xing 0 -id3v2_version 0";
+    std::string stereo = sources->FFmpeg("stereo.mp3", "-f lavfi -i sine=duration=0.5:sample_rate=22050 -ac 2 " + options);
+    std::string mono = sources->FFmpeg("mono.mp3", "-f lavfi -i sine=duration=0.5:sample_rate=22050 -ac 1 " + options);
+    ASSERT_EQ(MediaSources::Run("cat '" + stereo + "' '" + mono + "' > '" + sources->PathOf("mixed.mp3") + "'"), 0);
+    Converter converter;
+    converter.SetSource(VQPathFromNative(sources->PathOf("mixed.mp3")), true, 2);
+    converter.SetTarget(nullptr, 1, nullptr);
+    ASSERT_TRUE(converter.Convert()) << converter.GetError();
+    EXPECT_EQ(converter.GetFormat().channels, 2);
+    // Both halves, each with its encoder's priming and padding (no information frame
+    // tells the decoder to drop them).
+    EXPECT_GE(converter.GetSound()->GetSampleCount(), 22050u);
+    EXPECT_LE(converter.GetSound()->GetSampleCount(), 22050u + 2 * 2 * 1152);
+}
+
 TEST_F(AudioImport, SpeechImports) {
     VQ_REQUIRE_COMMAND("espeak-ng");
     ASSERT_FALSE(speech.empty());

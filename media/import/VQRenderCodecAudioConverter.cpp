@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/io/VQMemoryFile.h"
 #include "media/adpcm/VQADPCMTables.h"
 #include "media/adpcm/VQRenderCodecADPCMEncoder.h"
 #include "media/import/VQImportSoundStreamBuilder.h"
@@ -13,11 +14,19 @@
 #include "swf/sound/VQRenderSoundDef.h"
 
 namespace {
+constexpr uint32_t kSoundGrowth = 1u << 20;
 constexpr uint8_t kCodecADPCM = 0x10;
 constexpr uint8_t kCodecMP3 = 0x20;
 }  // namespace
 
+VQRenderCodecAudioConverter::VQRenderCodecAudioConverter() = default;
 VQRenderCodecAudioConverter::~VQRenderCodecAudioConverter() = default;
+
+const int16_t* VQRenderCodecAudioConverter::Samples() const {
+    return reinterpret_cast<const int16_t*>(m_pcm->GetData());
+}
+
+size_t VQRenderCodecAudioConverter::SampleCount() const { return m_pcm ? size_t(m_pcm->GetLength()) / 2 : 0; }
 
 void VQRenderCodecAudioConverter::SetSource(const VQString& path, bool preferADPCM, int quality) {
     m_path = path;
@@ -40,7 +49,7 @@ int VQRenderCodecAudioConverter::ProbeFile(const VQString& path) {
 
 bool VQRenderCodecAudioConverter::Fail(const std::string& error) {
     m_error = error;
-    m_pcm.clear();
+    m_pcm.reset();
     m_data.clear();
     return false;
 }
@@ -60,13 +69,13 @@ bool VQRenderCodecAudioConverter::ReadSound(const VQString& path) {
         if (event == VQMediaSourceReader::eventError) return Fail(reader.GetError());
         if (event == VQMediaSourceReader::eventSound) {
             const std::vector<int16_t>& sound = reader.GetSound();
-            m_pcm.insert(m_pcm.end(), sound.begin(), sound.end());
+            m_pcm->Write(sound.data(), uint32_t(sound.size() * 2));
             // Reading is the first half of the work.
             double done = double(reader.GetSoundPacketsRead()) / double(std::max<int64_t>(soundPackets, 1));
             if (!m_progress.Update(std::min(done, 1.0) * 50.0)) return Fail("cancelled");
         }
     }
-    if (m_pcm.empty()) return Fail("the file's sound is empty");
+    if (SampleCount() == 0) return Fail("the file's sound is empty");
     return true;
 }
 
@@ -76,14 +85,14 @@ bool VQRenderCodecAudioConverter::CompressMP3() {
     if (!encoder.Open(rate, m_format.channels, m_format.Selector() / 1000 * m_format.channels)) return false;
     const int samplesPerBlock = VQImportSoundStreamBuilder::MP3SamplesPerBlock(m_format.Selector());
     const size_t blockValues = size_t(samplesPerBlock) * size_t(m_format.channels);
-    const size_t blocks = m_pcm.size() / blockValues + 1;
+    const size_t blocks = SampleCount() / blockValues + 1;
     std::vector<int16_t> input(blockValues);
     for (size_t i = 0; i < blocks; ++i) {
         // The last block is padded with silence.
         size_t start = i * blockValues;
-        size_t take = start < m_pcm.size() ? std::min(blockValues, m_pcm.size() - start) : 0;
+        size_t take = start < SampleCount() ? std::min(blockValues, SampleCount() - start) : 0;
         std::fill(input.begin(), input.end(), int16_t(0));
-        std::copy_n(m_pcm.begin() + ptrdiff_t(start), take, input.begin());
+        std::copy_n(Samples() + start, take, input.begin());
         if (!encoder.Encode(input.data(), samplesPerBlock, m_data)) return Fail("the MP3 encoder failed");
         if (!m_progress.Update((double(i) / double(blocks) * 0.5 + 0.5) * 100.0)) return Fail("cancelled");
     }
@@ -95,12 +104,12 @@ bool VQRenderCodecAudioConverter::CompressMP3() {
 
 bool VQRenderCodecAudioConverter::CompressADPCM() {
     VQRenderCodecADPCMEncoder encoder(m_format.channels == 2, false, m_format.rateIndex + 2);
-    const int64_t frames = int64_t(m_pcm.size()) / m_format.channels;
+    const int64_t frames = int64_t(SampleCount()) / m_format.channels;
     const int64_t blocks = (frames + kADPCMPacketFrames - 1) / kADPCMPacketFrames;
     for (int64_t i = 0; i < blocks; ++i) {
         int64_t start = i * kADPCMPacketFrames;
         int count = int(std::min<int64_t>(kADPCMPacketFrames, frames - start));
-        encoder.Encode(&m_pcm[size_t(start * m_format.channels)], count, true);
+        encoder.Encode(Samples() + start * m_format.channels, count, true);
         if (!m_progress.Update((double(i) / double(blocks) * 0.5 + 0.5) * 100.0)) return Fail("cancelled");
     }
     uint32_t size = 0;
@@ -114,7 +123,7 @@ bool VQRenderCodecAudioConverter::Convert() {
     m_progress.Restart();
     m_error.clear();
     m_sound = nullptr;
-    m_pcm.clear();
+    m_pcm = std::make_unique<VQMemoryFile>(kSoundGrowth);
     m_data.clear();
     m_format = VQImportSoundFormat{};
     if (m_quality >= 0 && m_quality <= 3) m_format.rateIndex = m_quality;
@@ -127,8 +136,8 @@ bool VQRenderCodecAudioConverter::Convert() {
         m_data.clear();
         if (!CompressADPCM()) return false;
     }
-    const uint32_t sampleCount = uint32_t(m_pcm.size() / size_t(m_format.channels));
-    m_pcm.clear();
+    const uint32_t sampleCount = uint32_t(SampleCount() / size_t(m_format.channels));
+    m_pcm.reset();
 
     VQRenderDictionary* dictionary = m_target.GetDictionary();
     if (m_characterId == -1) m_characterId = dictionary->FindFreeId();

@@ -17,6 +17,7 @@
 #include "media/import/VQImportSoundFormat.h"
 #include "media/import/VQImportTarget.h"
 
+class VQMemoryFile;
 class VQRenderDictionary;
 class VQRenderSoundDef;
 
@@ -25,7 +26,7 @@ public:
     // Probe flags.
     enum { probeOpened = 0x1, probeHasSound = 0x2 };
 
-    VQRenderCodecAudioConverter() = default;
+    VQRenderCodecAudioConverter();
     virtual ~VQRenderCodecAudioConverter();
     VQRenderCodecAudioConverter(const VQRenderCodecAudioConverter&) = delete;
     VQRenderCodecAudioConverter& operator=(const VQRenderCodecAudioConverter&) = delete;
@@ -66,7 +67,10 @@ private:
 
     VQImportProgress m_progress;
     VQImportSoundFormat m_format;
-    std::vector<int16_t> m_pcm;
+    // The decoded sound; a memory file grows in steps without doubling its memory.
+    std::unique_ptr<VQMemoryFile> m_pcm;
+    const int16_t* Samples() const;
+    size_t SampleCount() const;
     std::vector<uint8_t> m_data;
     uint8_t m_codec = 0;
     std::string m_error;

@@ -1,0 +1,35 @@
+#include "media/h263/VQH263Sad.h"
+
+#include <climits>
+#include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+int VQH263Sad16Plain(const uint8_t* a, int strideA, const uint8_t* b, int strideB, int limit) {
+    int sum = 0;
+    for (int row = 0; row < 16; ++row, a += strideA, b += strideB) {
+        for (int i = 0; i < 16; ++i) {
+            sum += std::abs(int(a[i]) - int(b[i]));
+            if (sum > limit) return INT_MAX;
+        }
+    }
+    return sum;
+}
+
+int VQH263Sad16(const uint8_t* a, int strideA, const uint8_t* b, int strideB, int limit) {
+#if defined(__SSE2__)
+    int sum = 0;
+    for (int row = 0; row < 16; ++row, a += strideA, b += strideB) {
+        // psadbw gives two 64-bit partial sums of eight bytes each.
+        __m128i d = _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
+        sum += _mm_cvtsi128_si32(d) + _mm_cvtsi128_si32(_mm_srli_si128(d, 8));
+        if (sum > limit) return INT_MAX;
+    }
+    return sum;
+#else
+    return VQH263Sad16Plain(a, strideA, b, strideB, limit);
+#endif
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The sum of absolute differences of two 16x16 luma blocks, the cost of the motion
+// search. The sum stops as soon as it passes the limit and then answers INT_MAX. The
+// plain form is the reference of the vector form (SSE2), which checks the limit after
+// each row: both answer the same. A stride of 0 compares every row with the same row.
+
+#include <cstdint>
+
+int VQH263Sad16(const uint8_t* a, int strideA, const uint8_t* b, int strideB, int limit);
+int VQH263Sad16Plain(const uint8_t* a, int strideA, const uint8_t* b, int strideB, int limit);

@@ -1,0 +1,21 @@
+#pragma once
+// The 8x8 transform and quantiser of the H.263 encoder. Blocks are 64 integers in raster
+// order (row x 8 + column); coefficients and levels are kept in zigzag order.
+//
+// The forward transform is the orthonormal DCT-II (the DC coefficient is the block sum
+// / 8) in single precision, each result truncated toward zero; the inverse runs in
+// double precision and rounds halves away from zero. Both factor the eight-point
+// transform the same way, rows first, then columns.
+
+// Forward transform of one block into zigzag-ordered coefficients.
+void VQH263ForwardDCT(const int* block, int* coefficients);
+// Inverse transform of zigzag-ordered values into one block.
+void VQH263InverseDCT(const int* coefficients, int* block);
+
+// Levels clip at +-1023, which the 11-bit escape holds.
+inline constexpr int kH263LevelLimit = 1023;
+// Intra: DC level = coefficient / 8 clamped to 1..254, other levels |c| / (2 QP).
+// Inter: (|c| - QP / 2) / (2 QP), all divisions truncating.
+void VQH263Quantize(const int* coefficients, int* levels, int quantizer, bool intra);
+// |value| = QP (2 |level| + 1), less 1 for an even QP; an intra DC is level x 8.
+void VQH263Dequantize(const int* levels, int* coefficients, int quantizer, bool intra);

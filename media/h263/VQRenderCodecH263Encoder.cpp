@@ -1,0 +1,247 @@
+#include "media/h263/VQRenderCodecH263Encoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include "foundation/archive/VQArchive.h"
+#include "foundation/image/VQMemoryDIB.h"
+#include "foundation/io/VQMemoryFile.h"
+#include "media/h263/VQH263BitWriter.h"
+#include "media/h263/VQH263Tables.h"
+
+namespace {
+constexpr int kPictureIntra = 0;
+constexpr int kPictureInter = 1;
+
+int Median(int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+}  // namespace
+
+VQRenderCodecH263Encoder::VQRenderCodecH263Encoder(int frameRate) : m_frameRate(std::max(frameRate, 1)) {}
+
+VQRenderCodecH263Encoder::~VQRenderCodecH263Encoder() { sws_freeContext(m_converter); }
+
+void VQRenderCodecH263Encoder::SetQuantizer(int quantizer) {
+    m_quantizer = std::clamp(quantizer, 1, 31);
+    m_targetBitRate = 0;
+}
+
+void VQRenderCodecH263Encoder::SetSourceSize(int width, int height) {
+    m_sourceWidth = width;
+    m_sourceHeight = height;
+}
+
+bool VQRenderCodecH263Encoder::Initialize(const VQString&) {
+    m_frameCounter = 0;
+    m_previousBits = 0;
+    m_meanQuantizer = 0;
+    if (m_sourceWidth <= 0 || m_sourceHeight <= 0 || m_sourceWidth > kMaxColumns * 16 ||
+        m_sourceHeight > kMaxRows * 16)
+        return false;
+    m_codedWidth = (m_sourceWidth + 15) & ~15;
+    m_codedHeight = (m_sourceHeight + 15) & ~15;
+    m_chromaWidth = m_codedWidth / 2;
+    m_columns = m_codedWidth / 16;
+    m_rows = m_codedHeight / 16;
+    m_interpolated.assign(size_t(m_codedWidth) * size_t(m_codedHeight) * 4, 0);
+    m_referenceSums.assign(size_t(m_codedWidth) * size_t(m_codedHeight), 0);
+    m_vectors.assign(size_t(m_rows + 1) * size_t(m_columns + 2), MotionRecord());
+    for (int plane = 0; plane < 3; ++plane) {
+        m_source[plane].clear();
+        m_reconstruction[plane].clear();
+        m_reference[plane].clear();
+    }
+    sws_freeContext(m_converter);
+    m_converter = nullptr;
+    m_packed.clear();
+    m_packedDepth = 0;
+    return true;
+}
+
+bool VQRenderCodecH263Encoder::ConvertImage(const VQMemoryDIB& image) {
+    int depth = image.GetBitsPerPixel();
+    if (!image.IsValid() || (depth != 24 && depth != 32)) return false;
+    int bytes = depth / 8;
+    if (!m_converter || m_packedDepth != depth) {
+        sws_freeContext(m_converter);
+        m_converter = sws_getContext(m_codedWidth, m_codedHeight, depth == 24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGR0,
+                                     m_codedWidth, m_codedHeight, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
+                                     nullptr);
+        if (!m_converter) return false;
+        // Black outside the source's own area.
+        m_packed.assign(size_t(m_codedWidth) * size_t(m_codedHeight) * size_t(bytes), 0);
+        m_packedDepth = depth;
+    }
+    int rows = std::min(image.GetHeight(), m_sourceHeight);
+    size_t rowBytes = size_t(std::min(image.GetWidth(), m_sourceWidth)) * size_t(bytes);
+    for (int row = 0; row < rows; ++row)
+        std::memcpy(&m_packed[size_t(row) * size_t(m_codedWidth) * size_t(bytes)], image.GetRow(row), rowBytes);
+
+    const size_t lumaSize = size_t(m_codedWidth) * size_t(m_codedHeight);
+    m_converted[0].resize(lumaSize);
+    m_converted[1].resize(lumaSize / 4);
+    m_converted[2].resize(lumaSize / 4);
+    const uint8_t* in[1] = {m_packed.data()};
+    int inStride[1] = {m_codedWidth * bytes};
+    uint8_t* out[3] = {m_converted[0].data(), m_converted[1].data(), m_converted[2].data()};
+    int outStride[3] = {m_codedWidth, m_chromaWidth, m_chromaWidth};
+    return sws_scale(m_converter, in, inStride, 0, m_codedHeight, out, outStride) == m_codedHeight;
+}
+
+bool VQRenderCodecH263Encoder::EncodeFrame(const VQMemoryDIB* image, VQMemoryFile* output) {
+    if (!image || !output || m_columns == 0 || !ConvertImage(*image)) return false;
+    return EncodePlanes(m_converted[0].data(), m_converted[1].data(), m_converted[2].data(), output);
+}
+
+bool VQRenderCodecH263Encoder::EncodePlanes(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                                            VQMemoryFile* output) {
+    if (!y || !cb || !cr || !output || m_columns == 0) return false;
+    // The reconstruction of the picture before becomes the reference.
+    if (m_frameCounter > 0)
+        for (int plane = 0; plane < 3; ++plane) m_reference[plane].swap(m_reconstruction[plane]);
+    const size_t lumaSize = size_t(m_codedWidth) * size_t(m_codedHeight);
+    m_source[0].assign(y, y + lumaSize);
+    m_source[1].assign(cb, cb + lumaSize / 4);
+    m_source[2].assign(cr, cr + lumaSize / 4);
+
+    m_pictureType = m_frameCounter % m_keyFrameInterval != 0 ? kPictureInter : kPictureIntra;
+    {
+        VQArchive archive(output, VQArchive::store);
+        VQH263BitWriter writer(archive);
+        if (m_pictureType == kPictureInter) EncodeInterPicture(writer);
+        else EncodeIntraPicture(writer);
+        archive.Close();  // pads the last byte with zero bits
+    }
+    if (m_pictureType == kPictureIntra) m_pictureBits += output->GetLength() + 11;
+    if (m_targetBitRate) m_previousBits = m_pictureBits;
+    ++m_frameCounter;
+    for (int plane = 0; plane < 3; ++plane) std::vector<uint8_t>().swap(m_reference[plane]);
+    return true;
+}
+
+void VQRenderCodecH263Encoder::NewReconstruction() {
+    const size_t lumaSize = size_t(m_codedWidth) * size_t(m_codedHeight);
+    m_reconstruction[0].assign(lumaSize, 0);
+    m_reconstruction[1].assign(lumaSize / 4, 0);
+    m_reconstruction[2].assign(lumaSize / 4, 0);
+}
+
+void VQRenderCodecH263Encoder::PutBlocks(VQH263BitWriter& writer, int mode, int codedBlockPattern) {
+    for (int block = 0; block < 6; ++block)
+        if (IsIntra(mode) || (codedBlockPattern & (32 >> block))) writer.PutBlock(m_levels[block], IsIntra(mode));
+}
+
+void VQRenderCodecH263Encoder::EncodeIntraPicture(VQH263BitWriter& writer) {
+    NewReconstruction();
+    m_pictureQuantizer = m_quantizer;
+    int temporalReference = m_frameCounter <= 255 ? m_frameCounter : 0;
+    writer.PutPictureHeader(temporalReference, m_sourceWidth, m_sourceHeight, kPictureIntra, m_quantizer);
+    int64_t headerBits = writer.GetBitCount();
+    for (int row = 0; row < m_rows; ++row) {
+        for (int column = 0; column < m_columns; ++column) {
+            int x = column * 16, y = row * 16;
+            LoadMacroblock(x, y);
+            EncodeMacroblock(m_quantizer, modeIntra);
+            int pattern = FindCodedBlockPattern(modeIntra);
+            writer.PutCode(kH263IntraMCBPC[0][pattern & 3]);
+            writer.PutCode(kH263CBPY[pattern >> 2]);
+            PutBlocks(writer, modeIntra, pattern);
+            DecodeMacroblock(m_quantizer, modeIntra);
+            ReconstructMacroblock(x, y, modeIntra, pattern);
+        }
+    }
+    m_meanQuantizer = m_quantizer;
+    // The output's byte length is added once the picture is flushed.
+    m_pictureBits = writer.GetBitCount() - headerBits;
+}
+
+void VQRenderCodecH263Encoder::PutMotionVector(VQH263BitWriter& writer, int column, int row) {
+    const MotionRecord& self = Record(column + 1, row + 1);
+    const MotionRecord* left = &Record(column, row + 1);
+    const MotionRecord* above = &Record(column + 1, row);
+    const MotionRecord* aboveRight = &Record(column + 2, row);
+    // Above the picture there is no vector: every candidate is the left one.
+    if (above->x == kNoVector) above = aboveRight = left;
+    auto half = [](const MotionRecord* r, bool horizontal) {
+        return horizontal ? 2 * r->x + r->halfX : 2 * r->y + r->halfY;
+    };
+    for (bool horizontal : {true, false}) {
+        int predictor = Median(half(left, horizontal), half(above, horizontal), half(aboveRight, horizontal));
+        writer.PutMotionDifference(half(&self, horizontal) - predictor);
+    }
+}
+
+void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
+    NewReconstruction();
+    std::fill(m_vectors.begin(), m_vectors.end(), MotionRecord());
+    InterpolateImage(m_reference[0].data(), m_codedWidth, m_codedHeight, m_interpolated.data());
+    for (int column = 0; column < m_columns + 2; ++column) {
+        MotionRecord& border = Record(column, 0);
+        border.x = border.y = kNoVector;
+        border.mode = modeIntra;
+    }
+    for (int row = 1; row <= m_rows; ++row) {
+        Record(0, row).mode = modeIntra;
+        Record(m_columns + 1, row).mode = modeIntra;
+    }
+    MotionEstimatePicture(m_reference[0].data(), m_interpolated.data());
+
+    const int macroblocks = m_columns * m_rows;
+    if (m_targetBitRate) {
+        m_targetBits = double(m_targetBitRate) / double(m_frameRate);
+        m_globalAdjustment =
+            m_previousBits == 0 ? 0.0 : (double(m_previousBits) - m_targetBits) / (2.0 * m_targetBits);
+    }
+    int64_t headerBits = 0;
+    int inForce = m_quantizer;
+    double quantizerSum = 0;
+    for (int row = 0; row < m_rows; ++row) {
+        int rowQuantizer = m_quantizer;
+        if (m_targetBitRate) {
+            double bitsSoFar = double(writer.GetBitCount() - headerBits);
+            double behind = bitsSoFar - m_targetBits / macroblocks * double(row * m_columns);
+            double q = (behind * 12.0 / m_targetBitRate + m_globalAdjustment + 1.0) * m_meanQuantizer + 0.5;
+            rowQuantizer = std::clamp(int(q), 1, 31);
+        }
+        if (row == 0) {
+            m_pictureQuantizer = inForce = rowQuantizer;
+            int temporalReference = m_frameCounter <= 255 ? m_frameCounter : 0;
+            writer.PutPictureHeader(temporalReference, m_sourceWidth, m_sourceHeight, kPictureInter, inForce);
+            headerBits = writer.GetBitCount();
+        }
+        for (int column = 0; column < m_columns; ++column) {
+            int x = column * 16, y = row * 16;
+            MotionRecord& record = Record(column + 1, row + 1);
+            int change = std::clamp(rowQuantizer - inForce, -2, 2);
+            int quantizer = inForce + change;
+            int mode = record.mode;
+            if (change != 0) mode = IsIntra(mode) ? modeIntraQ : modeInterQ;
+            if (IsIntra(mode)) LoadMacroblock(x, y);
+            else PredictMacroblock(x, y);
+            EncodeMacroblock(quantizer, mode);
+            int pattern = FindCodedBlockPattern(mode);
+            if (pattern != 0 || IsIntra(mode)) DecodeMacroblock(quantizer, mode);
+            ReconstructMacroblock(x, y, mode, pattern);
+
+            bool zeroVector = record.x == 0 && record.y == 0 && record.halfX == 0 && record.halfY == 0;
+            if (!IsIntra(mode) && pattern == 0 && zeroVector) {
+                writer.PutBits(1, 1);  // COD: skipped, the quantiser in force stays
+                quantizerSum += inForce;
+                continue;
+            }
+            writer.PutBits(0, 1);
+            writer.PutCode(kH263InterMCBPC[mode][pattern & 3]);
+            writer.PutCode(kH263CBPY[IsIntra(mode) ? pattern >> 2 : 15 - (pattern >> 2)]);
+            if (mode == modeInterQ || mode == modeIntraQ) writer.PutQuantizerChange(change);
+            if (!IsIntra(mode)) PutMotionVector(writer, column, row);
+            PutBlocks(writer, mode, pattern);
+            inForce = quantizer;
+            quantizerSum += quantizer;
+        }
+    }
+    m_meanQuantizer = quantizerSum / macroblocks;
+    m_pictureBits = writer.GetBitCount() - headerBits;
+}

@@ -1,0 +1,166 @@
+#pragma once
+// VQRenderCodecH263Encoder: the built-in Sorenson H.263 encoder (SWF video codec 2).
+// Baseline H.263 coding tools: intra and inter macroblocks, one half-pel motion vector
+// a macroblock restricted to the picture, 8x8 DCT, uniform quantisation, DQUANT and
+// skipped macroblocks; the Sorenson picture header (no GOB headers) and the Sorenson
+// version 1 coefficient escape. Every EncodeFrame call makes the bytes of one frame.
+//
+// The picture is coded at its size rounded up to whole macroblocks (the extra pixels
+// black); the header carries the source size. The motion-vector table has a border row
+// above the picture and a border column each side; it bounds pictures to 88 x 72
+// macroblocks (1408 x 1152 pixels), and larger sources are refused.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class VQH263BitWriter;
+class VQMemoryDIB;
+class VQMemoryFile;
+class VQString;
+struct SwsContext;
+
+class VQRenderCodecH263Encoder {
+public:
+    // The H.263 macroblock types (INTER4V, 2, is never chosen).
+    enum MacroblockMode { modeInter = 0, modeInterQ = 1, modeIntra = 3, modeIntraQ = 4 };
+    // One macroblock's vector: whole pixels plus a half pixel (-1, 0, 1) on each axis.
+    struct MotionRecord {
+        int x = 0;
+        int y = 0;
+        int halfX = 0;
+        int halfY = 0;
+        int minError = 0;
+        int mode = modeInter;
+    };
+    static constexpr int kMaxColumns = 88;
+    static constexpr int kMaxRows = 72;
+    static constexpr int kSearchRange = 15;
+    static constexpr int kNoVector = 999;  // the border row above the picture
+
+    // The frame rate rounded to an integer by the caller (at least 1 is used).
+    explicit VQRenderCodecH263Encoder(int frameRate);
+    ~VQRenderCodecH263Encoder();
+    VQRenderCodecH263Encoder(const VQRenderCodecH263Encoder&) = delete;
+    VQRenderCodecH263Encoder& operator=(const VQRenderCodecH263Encoder&) = delete;
+
+    // Clamps to 1..31 and turns the rate control off (the bit rate is set after).
+    void SetQuantizer(int quantizer);
+    void SetKeyFrameInterval(int interval) { m_keyFrameInterval = interval > 0 ? interval : 1; }
+    // Bits a second; 0 leaves the quantiser fixed.
+    void SetBitRate(int bitsPerSecond) { m_targetBitRate = bitsPerSecond > 0 ? bitsPerSecond : 0; }
+    void SetSourceSize(int width, int height);
+    // Resets the counters and allocates for the source size; false for a size of 0 or
+    // beyond the vector table. No side file is ever written.
+    bool Initialize(const VQString& sideFile);
+    // Encodes one picture (24- or 32-bit, rows read top first) into the output, whose
+    // position and length the caller has set to 0. False without an image.
+    bool EncodeFrame(const VQMemoryDIB* image, VQMemoryFile* output);
+    // The same from YUV 4:2:0 planes of the coded size (luma stride the coded width).
+    bool EncodePlanes(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, VQMemoryFile* output);
+
+    int GetCodedWidth() const { return m_codedWidth; }
+    int GetCodedHeight() const { return m_codedHeight; }
+    int GetFrameCounter() const { return m_frameCounter; }
+    int GetQuantizer() const { return m_quantizer; }
+    int GetPictureQuantizer() const { return m_pictureQuantizer; }
+    double GetMeanQuantizer() const { return m_meanQuantizer; }
+    int64_t GetPreviousBits() const { return m_previousBits; }
+    // Planes of the coded size: 0 luma, 1 Cb, 2 Cr.
+    const uint8_t* GetSourcePlane(int plane) const { return m_source[plane].data(); }
+    const uint8_t* GetReconstructedPlane(int plane) const { return m_reconstruction[plane].data(); }
+    // The vector of the macroblock in that column and row of the picture.
+    const MotionRecord& GetMotionRecord(int column, int row) const { return Record(column + 1, row + 1); }
+
+    // ---- per-macroblock work (x and y in pixels, multiples of 16) ----
+
+    // Fills the vector table for every macroblock of the current picture.
+    void MotionEstimatePicture(const uint8_t* referenceLuma, const uint8_t* interpolated);
+    // The prediction error of an inter macroblock into the work area.
+    void PredictMacroblock(int x, int y);
+    // The source pixels of an intra macroblock into the work area.
+    void LoadMacroblock(int x, int y);
+    // Forward transform and quantisation of the six blocks of the work area.
+    void EncodeMacroblock(int quantizer, int mode);
+    // Inverse quantisation and inverse transform of the six blocks into the work area.
+    void DecodeMacroblock(int quantizer, int mode);
+    // Adds the prediction of an inter macroblock (its residual is 0 when no block is
+    // coded), clips and stores it into the current reconstruction.
+    void ReconstructMacroblock(int x, int y, int mode, int codedBlockPattern);
+    // The half-pel image of a luma plane: the 2 W x 2 H samples kept as four W x H
+    // planes, one per phase, so that the samples of one half-pel position lie side by
+    // side: plane (px + 2 py) holds the sample at (2 x + px, 2 y + py) at (x, y).
+    static void InterpolateImage(const uint8_t* luma, int width, int height, uint8_t* out);
+    // The 16 x 16 samples at a half-pel position (x and y in half pixels) of that image.
+    const uint8_t* HalfPelBlock(const uint8_t* interpolated, int halfX, int halfY) const;
+    // Bit 5 for luma block 0 down to bit 0 for Cr: set when a level is not 0 (an intra
+    // block's DC not counted).
+    int FindCodedBlockPattern(int mode) const;
+    const int* GetLevels(int block) const { return m_levels[block]; }
+
+private:
+    static bool IsIntra(int mode) { return mode == modeIntra || mode == modeIntraQ; }
+    MotionRecord& Record(int tableColumn, int tableRow) {
+        return m_vectors[size_t(tableRow) * size_t(m_columns + 2) + size_t(tableColumn)];
+    }
+    const MotionRecord& Record(int tableColumn, int tableRow) const {
+        return m_vectors[size_t(tableRow) * size_t(m_columns + 2) + size_t(tableColumn)];
+    }
+    void EstimateMacroblock(int x, int y, const uint8_t* referenceLuma, const uint8_t* interpolated);
+    // The sum of the reference luma's 16 x 16 block at every position.
+    void SumReference(const uint8_t* referenceLuma);
+    bool ConvertImage(const VQMemoryDIB& image);
+    void NewReconstruction();
+    void EncodeIntraPicture(VQH263BitWriter& writer);
+    void EncodeInterPicture(VQH263BitWriter& writer);
+    void PutMotionVector(VQH263BitWriter& writer, int column, int row);
+    void PutBlocks(VQH263BitWriter& writer, int mode, int codedBlockPattern);
+
+    // Sizes.
+    int m_sourceWidth = 0;
+    int m_sourceHeight = 0;
+    int m_codedWidth = 0;
+    int m_codedHeight = 0;
+    int m_chromaWidth = 0;
+    int m_columns = 0;
+    int m_rows = 0;
+
+    // Settings and counters.
+    int m_frameCounter = 0;
+    int m_keyFrameInterval = 5;
+    int m_quantizer = 1;
+    int m_targetBitRate = 0;
+    int m_frameRate = 1;
+    int m_pictureType = 0;
+    int m_pictureQuantizer = 1;
+
+    // Rate control.
+    double m_targetBits = 0;
+    double m_globalAdjustment = 0;
+    int64_t m_previousBits = 0;
+    double m_meanQuantizer = 0;
+    int64_t m_pictureBits = 0;
+
+    // Planes: source, reconstruction and reference, each Y, Cb, Cr.
+    std::vector<uint8_t> m_source[3];
+    std::vector<uint8_t> m_reconstruction[3];
+    std::vector<uint8_t> m_reference[3];
+    std::vector<uint8_t> m_interpolated;
+    std::vector<int32_t> m_referenceSums;
+    std::vector<int32_t> m_rowSums;
+    std::vector<MotionRecord> m_vectors;
+
+    // Macroblock work: residual or pixels, then the reconstruction; the prediction;
+    // the levels of the six blocks in zigzag order.
+    int m_workLuma[256] = {};
+    int m_workChroma[2][64] = {};
+    uint8_t m_predictionLuma[256] = {};
+    uint8_t m_predictionChroma[2][64] = {};
+    int m_levels[6][64] = {};
+
+    // The picture conversion (packed BGR to planar YUV 4:2:0 at the coded size).
+    std::vector<uint8_t> m_packed;
+    std::vector<uint8_t> m_converted[3];
+    int m_packedDepth = 0;
+    SwsContext* m_converter = nullptr;
+};

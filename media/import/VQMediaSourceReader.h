@@ -1,0 +1,135 @@
+#pragma once
+// VQMediaSourceReader: reads a video or sound file for the import converters through
+// libavformat and libavcodec: its first video stream as 24-bit pictures at the source
+// size, and its first sound stream as 16-bit PCM at the rate and channel count the
+// converter asks for. Every container the import takes (AVI, WAV, ASF/WMV/WMA, MP3,
+// QuickTime/MP4) goes the same way.
+//
+// Files come from other people: what is read is bounded (picture size, frame count,
+// PCM length), and damaged or truncated data fails with a reason instead of being
+// passed on: a decoder error, a read error, or a file that ends well before the length
+// its header declares.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/image/VQMemoryDIB.h"
+#include "foundation/text/VQString.h"
+#include "platform/media/VQRenderCodecWMVStream.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct SwrContext;
+struct SwsContext;
+
+class VQMediaSourceReader {
+public:
+    // The bounds of what is read.
+    static constexpr int kMaxWidth = 1408;
+    static constexpr int kMaxHeight = 1152;
+    static constexpr int64_t kMaxFrames = 65535;
+    static constexpr uint64_t kMaxSoundBytes = 512ull << 20;
+    // Source sample rates: a few samples a second resampled to a SWF rate would swell a
+    // small file into a huge sound.
+    static constexpr int kMinSampleRate = 1000;
+    static constexpr int kMaxSampleRate = 384000;
+
+    enum Event { eventPicture, eventSound, eventEnd, eventError };
+
+    VQMediaSourceReader();
+    ~VQMediaSourceReader();
+    VQMediaSourceReader(const VQMediaSourceReader&) = delete;
+    VQMediaSourceReader& operator=(const VQMediaSourceReader&) = delete;
+
+    // Opens the file and finds its streams; false with the reason in GetError.
+    bool Open(const VQString& path);
+    void Close();
+    const std::string& GetError() const { return m_error; }
+
+    bool HasVideo() const { return m_videoStream >= 0; }
+    bool HasSound() const { return m_soundStream >= 0; }
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    // Frames a second of the video stream.
+    double GetFrameRate() const { return m_frameRate; }
+    int GetSoundChannels() const { return m_sourceChannels; }
+    // The video frames the container's header declares; 0 when it declares none.
+    int64_t GetDeclaredFrames() const;
+
+    // Reads the whole file once, counting the packets of each stream, and fails when it
+    // ends well before its declared length; then opens it again for decoding.
+    bool CountPackets(int64_t& videoPackets, int64_t& soundPackets);
+
+    // What the decoding gives: the streams to decode, and the sound's rate and channels.
+    void SelectStreams(bool video, bool sound);
+    void SetSoundOutput(int rate, int channels);
+    // Opens the decoders of the selected streams. A sound that cannot be decoded beside
+    // a video only drops the sound (IsSoundDropped); anything else fails.
+    bool OpenDecoders();
+    bool IsSoundDropped() const { return m_soundDropped; }
+    // Decodes until a picture or some sound is ready, the file ends, or an error.
+    Event ReadNext();
+    // The last picture: 24 bits, the source size.
+    const VQMemoryDIB& GetPicture() const { return m_picture; }
+    // The last sound: interleaved 16-bit samples at the output rate.
+    const std::vector<int16_t>& GetSound() const { return m_sound; }
+    // Packets of the sound stream read so far in the decoding pass.
+    int64_t GetSoundPacketsRead() const { return m_soundPacketsRead; }
+
+private:
+    bool Fail(const std::string& error);
+    bool OpenContainer();
+    void CloseDecoders();
+    bool OpenDecoder(int stream, AVCodecContext*& decoder);
+    Event Drain(AVCodecContext* decoder, bool& pending, bool video);
+    bool ConvertPicture();
+    // Converts a decoded frame of sound (null: what the resampler still holds).
+    bool ConvertSound(const AVFrame* frame);
+    bool StartResampler(const AVFrame* frame);
+    bool Resample(const AVFrame* frame);
+
+    VQString m_path;
+    VQRenderCodecWMVStream m_stream;
+    AVFormatContext* m_container = nullptr;
+    AVCodecContext* m_videoDecoder = nullptr;
+    AVCodecContext* m_soundDecoder = nullptr;
+    AVPacket* m_packet = nullptr;
+    AVFrame* m_frame = nullptr;
+    SwsContext* m_scaler = nullptr;
+    SwrContext* m_resampler = nullptr;
+    // The input the resampler was made for.
+    int m_resamplerRate = 0;
+    int m_resamplerFormat = -1;
+    AVChannelLayout m_resamplerLayout{};
+    std::string m_error;
+
+    int m_videoStream = -1;
+    int m_soundStream = -1;
+    int m_width = 0;
+    int m_height = 0;
+    double m_frameRate = 0;
+    int m_sourceChannels = 0;
+
+    bool m_decodeVideo = true;
+    bool m_decodeSound = true;
+    int m_outputRate = 22050;
+    int m_outputChannels = 2;
+    bool m_videoPending = false;
+    bool m_soundPending = false;
+    bool m_endOfFile = false;
+    bool m_soundDropped = false;
+    bool m_soundFlushed = false;
+    int64_t m_soundPacketsRead = 0;
+    uint64_t m_soundBytes = 0;
+
+    VQMemoryDIB m_picture;
+    std::vector<int16_t> m_sound;
+};

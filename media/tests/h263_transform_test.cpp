@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "media/h263/VQH263Sad.h"
+#include "media/h263/VQH263Tables.h"
+#include "media/h263/VQH263Transform.h"
+#include "media/h263/VQRenderCodecH263Encoder.h"
+
+namespace {
+// The orthonormal 2-D DCT-II, straight from its definition, in raster order.
+std::vector<double> DirectDCT(const int* block) {
+    std::vector<double> out(64);
+    for (int v = 0; v < 8; ++v)
+        for (int u = 0; u < 8; ++u) {
+            double sum = 0;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    sum += block[y * 8 + x] * std::cos((2 * x + 1) * u * M_PI / 16) * std::cos((2 * y + 1) * v * M_PI / 16);
+            double cu = u ? 0.5 : std::sqrt(0.125), cv = v ? 0.5 : std::sqrt(0.125);
+            out[size_t(v * 8 + u)] = cu * cv * sum;
+        }
+    return out;
+}
+}  // namespace
+
+TEST(VQH263Transform, ForwardMatchesTheDefinitionAndInverseUndoesIt) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pixel(0, 255), residual(-255, 255);
+    for (int trial = 0; trial < 500; ++trial) {
+        int block[64], coefficients[64], back[64];
+        for (int& v : block) v = trial % 2 ? pixel(random) : residual(random);
+        VQH263ForwardDCT(block, coefficients);
+        std::vector<double> direct = DirectDCT(block);
+        for (int k = 0; k < 64; ++k)
+            ASSERT_LE(std::abs(coefficients[k] - direct[kH263Zigzag[k]]), 1.01) << "trial " << trial << " k " << k;
+        VQH263InverseDCT(coefficients, back);
+        // The forward transform truncates: at most a few units back, never more.
+        for (int i = 0; i < 64; ++i) ASSERT_LE(std::abs(back[i] - block[i]), 2) << "trial " << trial << " i " << i;
+    }
+}
+
+TEST(VQH263Transform, FlatBlockIsOneDCLevel) {
+    int block[64], coefficients[64], levels[64];
+    std::fill(block, block + 64, 128);
+    VQH263ForwardDCT(block, coefficients);
+    EXPECT_EQ(coefficients[0], 1024);
+    for (int k = 1; k < 64; ++k) EXPECT_EQ(coefficients[k], 0) << k;
+    VQH263Quantize(coefficients, levels, 5, true);
+    EXPECT_EQ(levels[0], 128);
+    int rebuilt[64], pixels[64];
+    VQH263Dequantize(levels, rebuilt, 5, true);
+    VQH263InverseDCT(rebuilt, pixels);
+    for (int v : pixels) EXPECT_EQ(v, 128);
+}
+
+TEST(VQH263Transform, QuantiserRules) {
+    struct Case {
+        bool intra;
+        int quantizer, coefficient, level;
+    } quantize[] = {
+        {false, 31, 10, 0}, {false, 10, 100, 4},     {false, 10, -100, -4}, {false, 1, 2040, 1020},
+        {true, 8, 40, 2},   {true, 8, -47, -2},      {true, 1, 5000, 1023}, {true, 1, -5000, -1023},
+    };
+    for (const Case& c : quantize) {
+        int coefficients[64] = {}, levels[64];
+        coefficients[0] = 800;
+        coefficients[5] = c.coefficient;
+        VQH263Quantize(coefficients, levels, c.quantizer, c.intra);
+        EXPECT_EQ(levels[5], c.level) << c.intra << " QP " << c.quantizer << " c " << c.coefficient;
+    }
+    // Intra DC: coefficient / 8, kept within 1..254.
+    for (auto [dc, level] : {std::pair{4, 1}, {1024, 128}, {2040, 254}, {-80, 1}}) {
+        int coefficients[64] = {dc}, levels[64];
+        VQH263Quantize(coefficients, levels, 3, true);
+        EXPECT_EQ(levels[0], level) << dc;
+    }
+    struct Back {
+        int quantizer, level, value;
+    } dequantize[] = {{8, -3, -55}, {7, 3, 49}, {8, 0, 0}, {31, 1023, 31 * 2047}, {2, -1, -5}};
+    for (const Back& c : dequantize) {
+        int levels[64] = {}, coefficients[64];
+        levels[9] = c.level;
+        VQH263Dequantize(levels, coefficients, c.quantizer, false);
+        EXPECT_EQ(coefficients[9], c.value) << c.quantizer << " " << c.level;
+    }
+}
+
+TEST(VQH263Sad, VectorFormMatchesPlainForm) {
+    std::mt19937 random(11);
+    std::vector<uint8_t> a(48 * 40), b(48 * 40);
+    for (int trial = 0; trial < 2000; ++trial) {
+        int spread = trial % 3 == 0 ? 255 : 12;
+        for (size_t i = 0; i < a.size(); ++i) {
+            a[i] = uint8_t(random() % 256);
+            b[i] = uint8_t(std::clamp(int(a[i]) + int(random() % (2 * spread + 1)) - spread, 0, 255));
+        }
+        int ox = int(random() % 32), oy = int(random() % 24);
+        int limit = trial % 4 == 0 ? INT_MAX : int(random() % 20000);
+        ASSERT_EQ(VQH263Sad16(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 48, limit),
+                  VQH263Sad16Plain(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 48, limit))
+            << trial;
+    }
+}
+
+TEST(VQH263Interpolation, HalfPelsAverageAndTheEdgesRepeat) {
+    const uint8_t luma[4] = {10, 20, 30, 41};  // 2 x 2
+    uint8_t out[16];
+    VQRenderCodecH263Encoder::InterpolateImage(luma, 2, 2, out);
+    // Four planes: whole pixels, right half, lower half, diagonal half.
+    const uint8_t expected[16] = {
+        10, 20, 30, 41,  //
+        15, 20, 36, 41,  // the last column repeats its sample
+        20, 31, 30, 41,  // the last row repeats its row
+        25, 31, 36, 41,  // (10+20+30+41+2)>>2; the last column averages vertically only
+    };
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+}
+
+TEST(VQH263Tables, EveryTableIsAPrefixCode) {
+    auto check = [](const std::vector<VQH263Code>& codes, const char* name) {
+        double kraft = 0;
+        for (size_t i = 0; i < codes.size(); ++i) {
+            kraft += std::ldexp(1.0, -codes[i].bits);
+            for (size_t j = 0; j < codes.size(); ++j) {
+                if (i == j || codes[j].bits < codes[i].bits) continue;
+                bool prefix = (codes[j].code >> (codes[j].bits - codes[i].bits)) == codes[i].code;
+                EXPECT_FALSE(prefix) << name << " code " << i << " starts code " << j;
+            }
+        }
+        EXPECT_LE(kraft, 1.0) << name;
+    };
+    std::vector<VQH263Code> intra(&kH263IntraMCBPC[0][0], &kH263IntraMCBPC[0][0] + 8);
+    intra.push_back({0x1, 9});  // stuffing
+    check(intra, "intra MCBPC");
+    std::vector<VQH263Code> inter(&kH263InterMCBPC[0][0], &kH263InterMCBPC[0][0] + 20);
+    inter.push_back({0x1, 9});
+    check(inter, "inter MCBPC");
+    check(std::vector<VQH263Code>(kH263CBPY, kH263CBPY + 16), "CBPY");
+    // Motion codes are followed by a sign bit, except the code of 0.
+    std::vector<VQH263Code> motion{kH263MotionVector[0]};
+    for (int i = 1; i <= 32; ++i)
+        for (uint16_t sign : {0, 1})
+            motion.push_back({uint16_t(kH263MotionVector[i].code << 1 | sign), uint8_t(kH263MotionVector[i].bits + 1)});
+    check(motion, "MVD");
+    std::vector<VQH263Code> coefficients{kH263Escape};
+    for (const VQH263CoefficientCode& c : kH263Coefficients)
+        for (uint16_t sign : {0, 1}) coefficients.push_back({uint16_t(c.code.code << 1 | sign), uint8_t(c.code.bits + 1)});
+    check(coefficients, "TCOEF");
+}

@@ -1,0 +1,140 @@
+#include "platform/media/VQRenderCodecWMVStream.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/mem.h>
+}
+
+#include "foundation/text/VQPath.h"
+#include "foundation/text/VQString.h"
+
+namespace {
+constexpr int kIOBufferSize = 64 * 1024;
+
+int ReadPacket(void* opaque, uint8_t* buffer, int size) {
+    int64_t got = static_cast<VQRenderCodecWMVStream*>(opaque)->Read(buffer, uint32_t(size > 0 ? size : 0));
+    if (got < 0) return AVERROR(int(-got));
+    return got == 0 ? AVERROR_EOF : int(got);
+}
+
+int64_t SeekPacket(void* opaque, int64_t offset, int whence) {
+    auto* stream = static_cast<VQRenderCodecWMVStream*>(opaque);
+    if (whence & AVSEEK_SIZE) return stream->GetSize();
+    int64_t position = stream->Seek(offset, whence & ~AVSEEK_FORCE);
+    return position < 0 ? AVERROR(int(-position)) : position;
+}
+
+// The container may not reach any file or url beyond its own stream.
+int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+
+std::string ErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+void FreeIOContext(AVIOContext*& io) {
+    if (!io) return;
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+}
+}  // namespace
+
+VQRenderCodecWMVStream::~VQRenderCodecWMVStream() { Close(); }
+
+int VQRenderCodecWMVStream::Open(const VQString& path) {
+    Close();
+    std::string native = VQPathToNative(path);
+    // Non-blocking so that opening a FIFO without a writer cannot hang; cleared below
+    // for the regular file that is kept.
+    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -errno;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -EINVAL;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    m_fd = fd;
+    return 0;
+}
+
+void VQRenderCodecWMVStream::Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+int64_t VQRenderCodecWMVStream::Read(void* buffer, uint32_t count) {
+    if (m_fd < 0) return -EBADF;
+    for (;;) {
+        ssize_t got = ::read(m_fd, buffer, count);
+        if (got >= 0) return got;
+        if (errno != EINTR) return -errno;
+    }
+}
+
+int64_t VQRenderCodecWMVStream::Seek(int64_t offset, int origin) {
+    if (m_fd < 0) return -EBADF;
+    int whence = origin == seekSet ? SEEK_SET : origin == seekCurrent ? SEEK_CUR : origin == seekEnd ? SEEK_END : -1;
+    if (whence < 0) return -EINVAL;
+    off_t position = ::lseek(m_fd, off_t(offset), whence);
+    return position < 0 ? -errno : int64_t(position);
+}
+
+int64_t VQRenderCodecWMVStream::GetSize() const {
+    if (m_fd < 0) return -EBADF;
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0) return -errno;
+    return int64_t(info.st_size);
+}
+
+const char* VQRenderCodecWMVStream::AcceptedFormats() { return "avi,asf,mp3,wav,mov,mp4,m4a,3gp,3g2,mj2"; }
+
+AVFormatContext* VQRenderCodecWMVStream::OpenContainer(std::string& error) {
+    if (m_fd < 0) {
+        error = "the file is not open";
+        return nullptr;
+    }
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kIOBufferSize));
+    AVIOContext* io = buffer ? avio_alloc_context(buffer, kIOBufferSize, 0, this, ReadPacket, nullptr, SeekPacket)
+                             : nullptr;
+    AVFormatContext* context = io ? avformat_alloc_context() : nullptr;
+    if (!context || !io || !buffer) {
+        if (io) FreeIOContext(io);
+        else av_free(buffer);
+        avformat_free_context(context);
+        error = "out of memory";
+        return nullptr;
+    }
+    context->pb = io;
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    context->io_open = RefuseNestedOpen;
+    context->format_whitelist = av_strdup(AcceptedFormats());
+    context->protocol_whitelist = av_strdup("");
+    // Damaged data is reported by the readers that can tell, not skipped.
+    context->error_recognition = AV_EF_EXPLODE | AV_EF_CRCCHECK;
+    int result = avformat_open_input(&context, nullptr, nullptr, nullptr);
+    if (result < 0) {
+        // The context is gone; the stream's own I/O context is ours to free.
+        FreeIOContext(io);
+        error = result == AVERROR_INVALIDDATA ? "the file is not a video or sound file that can be imported"
+                                              : "the file cannot be read: " + ErrorText(result);
+        return nullptr;
+    }
+    return context;
+}
+
+void VQRenderCodecWMVStream::CloseContainer(AVFormatContext*& context) {
+    if (!context) return;
+    AVIOContext* io = context->pb;
+    avformat_close_input(&context);
+    FreeIOContext(io);
+}

@@ -71,7 +71,7 @@ bool VQRenderCodecVideoConverter::MakeDefinitions(int frameCount, int width, int
     m_video->SetRefCounted();
     m_video->SetCodec(m_videoCodec == videoVP6 ? kCodecVP6 : kCodecSorenson);
     dictionary->SetDefinition(m_videoId, m_video);
-    m_sprite = m_video->CreateWrapperSprite(dictionary, m_spriteId, m_spriteName, VQRect(), VQRect());
+    m_sprite = m_video->CreateWrapperSprite(dictionary, m_spriteId, m_spriteName, VQString(), VQRect(), VQRect(), false);
     if (!m_sprite) return Fail("the video's sprite cannot be made");
     m_sprite->SetFrameRate(int32_t(m_frameRate * 256.0));
     return true;

@@ -114,7 +114,7 @@ bool PlaybackMovie::Load(const std::string& path) {
 }
 
 VQRenderVideoStreamDef* PlaybackMovie::FindVideo() const {
-    for (int32_t id = 1; id <= dictionary->GetMaxId(); ++id)
+    for (int32_t id = 0; id <= dictionary->GetMaxId(); ++id)
         if (auto* video = VQDynamicCast<VQRenderVideoStreamDef>(dictionary->GetDefinition(id))) return video;
     return nullptr;
 }

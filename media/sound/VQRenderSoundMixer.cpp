@@ -110,23 +110,26 @@ bool VQRenderSoundMixer::StartChannel(VQRenderSoundChannel* channel) {
     channel->m_hasPreviousFrame = false;
     channel->m_stopMark = false;
 
-    MixerLock lock(this);
-    CollectStoppedChannels();
-    const bool wasIdle = m_activeHead == nullptr;
-    channel->AddRef();
-    channel->m_mixer = this;
-    channel->m_lockOwner = this;
-    channel->m_next = nullptr;
-    VQRenderSoundChannel** tail = &m_activeHead;
-    while (*tail) tail = &(*tail)->m_next;
-    *tail = channel;
-    ++m_activeCount;
-    const bool wasOpen = IsOpen();
-    if (!wasOpen) OpenOutput();
-    if (!IsOpen())
-        StopAll();
-    else if (wasOpen && wasIdle)
-        Resume();
+    bool wasOpen;
+    {
+        MixerLock lock(this);
+        CollectStoppedChannels();
+        const bool wasIdle = m_activeHead == nullptr;
+        channel->AddRef();
+        channel->m_mixer = this;
+        channel->m_lockOwner = this;
+        channel->m_next = nullptr;
+        VQRenderSoundChannel** tail = &m_activeHead;
+        while (*tail) tail = &(*tail)->m_next;
+        *tail = channel;
+        ++m_activeCount;
+        wasOpen = IsOpen();
+        if (wasOpen && wasIdle) Resume();
+    }
+    if (!wasOpen) {
+        OpenOutput();
+        if (!IsOpen()) StopAll();
+    }
     return true;
 }
 
@@ -399,9 +402,13 @@ void VQRenderSoundMixer::AllocateBuffers() {
 
 void VQRenderSoundMixer::OpenOutput() {
     if (IsOpen()) return;
+    // The device opens outside the lock: its completion callback takes the lock while
+    // the device holds locks of its own, so the lock never waits on the device.
+    uint8_t format = m_outputFormat;
+    GetOutputFormat(format);
+    if (!OpenDevice(format)) return;
     MixerLock lock(this);
-    GetOutputFormat(m_outputFormat);
-    if (!OpenDevice(m_outputFormat)) return;
+    m_outputFormat = format;
     AllocateBuffers();
     if (!m_buffers[0] || !m_buffers[1]) {
         CloseDevice();

@@ -21,6 +21,7 @@
 // goes away.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -117,7 +118,7 @@ protected:
     // buffers in use; nothing when it is already sized so.
     void AllocateBuffers();
     // Opens the device when it is closed: output format, device, buffers, silence queued
-    // on every buffer in use, the thread started.
+    // on every buffer in use, the thread started. Not called with the lock held.
     void OpenOutput();
     // One more buffer in use, up to 64.
     void AddBuffer();
@@ -135,10 +136,11 @@ private:
     uint8_t* Scratch(int index);
     void StopWhere(bool (*match)(VQRenderSoundChannel*, const void*), const void* context);
 
-    int32_t m_activeCount = 0;
+    // Changed under the lock; read without it by the accessors.
+    std::atomic<int32_t> m_activeCount{0};
     VQRenderSoundChannel* m_activeHead = nullptr;
     VQRenderSoundChannel* m_finishedHead = nullptr;
-    int32_t m_buffersInUse = kInitialBuffers;
+    std::atomic<int32_t> m_buffersInUse{kInitialBuffers};
     int32_t m_samplesPerBuffer = 0;
     int32_t m_bytesPerBuffer = 0;
     std::array<std::unique_ptr<uint8_t[]>, kMaxBuffers> m_buffers;

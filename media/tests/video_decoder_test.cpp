@@ -8,6 +8,7 @@
 #include "media/codecs/VQRenderCodecScreenVideo.h"
 #include "media/codecs/VQRenderCodecSorenson.h"
 #include "media/codecs/VQRenderCodecVP6.h"
+#include "media/codecs/VQVideoFrameSource.h"
 #include "media/import/VQRenderCodecVideoConverter.h"
 #include "media/tests/PlaybackFixtures.h"
 #include "render/surface/VQRenderBitmap.h"
@@ -248,4 +249,64 @@ TEST(VQRenderCodecVideo, KeyFramesAreReadFromHeadersWithinTheirBytes) {
     for (const Case& c : cases)
         EXPECT_EQ(VQRenderCodecVideo::IsKeyFrame(c.codec, c.bytes.data(), int32_t(c.bytes.size())), c.key)
             << "codec " << c.codec << ", " << c.bytes.size() << " bytes";
+}
+
+TEST(VQVideoFrameSource, ASeekOntoAnInterFrameDecodesFromTheKeyFrameBeforeIt) {
+    VQ_REQUIRE_COMMAND("ffmpeg");
+    MediaSources sources;
+    std::string path = ImportedH263Movie(sources, 12);
+    ASSERT_FALSE(path.empty());
+    auto expected = FFmpegDecodePictures(sources, path, 96, 64);
+    ASSERT_EQ(expected.size(), 12u);
+    PlaybackMovie movie;
+    ASSERT_TRUE(movie.Load(path));
+    VQRenderVideoStreamDef* video = movie.FindVideo();
+    ASSERT_NE(video, nullptr);
+    ASSERT_FALSE(VQRenderCodecVideo::IsKeyFrame(2, video->GetFrame(7)->GetData(), video->GetFrame(7)->GetEncodedSize()));
+
+    VQVideoFrameSource source;
+    ASSERT_TRUE(source.SetStream(video));
+    // Decoding frame 7 alone would draw its changes over a blank picture.
+    EXPECT_EQ(source.ShowFrame(7), VQRect(0, 0, 96, 64));
+    EXPECT_EQ(BitmapBytes(source.GetBitmap()), expected[7]);
+    EXPECT_EQ(source.ShowFrame(3), VQRect(0, 0, 96, 64));  // back
+    EXPECT_EQ(BitmapBytes(source.GetBitmap()), expected[3]);
+    EXPECT_EQ(source.ShowFrame(4), VQRect(0, 0, 96, 64));  // on from there
+    EXPECT_EQ(BitmapBytes(source.GetBitmap()), expected[4]);
+    // The frame shown already, and a frame past the last, change nothing.
+    EXPECT_TRUE(source.ShowFrame(4).IsEmpty());
+    EXPECT_TRUE(source.ShowFrame(40).IsEmpty());
+    EXPECT_EQ(BitmapBytes(source.GetBitmap()), expected[4]);
+    EXPECT_EQ(source.GetFrameShown(), 4);
+}
+
+TEST(VQVideoFrameSource, ANewStreamClosesTheOldDecoderAndStartsTransparent) {
+    VQ_REQUIRE_COMMAND("ffmpeg");
+    MediaSources sources;
+    std::string path = ImportedH263Movie(sources, 3);
+    ASSERT_FALSE(path.empty());
+    PlaybackMovie movie;
+    ASSERT_TRUE(movie.Load(path));
+    VQRenderVideoStreamDef* video = movie.FindVideo();
+    ASSERT_NE(video, nullptr);
+    VQVideoFrameSource source;
+    ASSERT_TRUE(source.SetStream(video));
+    EXPECT_FALSE(source.SetStream(video));  // the same stream: the decoder stays
+    ASSERT_NE(source.GetDecoder(), nullptr);
+    source.ShowFrame(2);
+    // A stream whose codec has no decoder: the H.263 decoder is gone, and the bitmap,
+    // at the new size, shows nothing but transparency.
+    auto* other = new VQRenderVideoStreamDef(9, movie.dictionary, 4, 40, 30);
+    other->SetRefCounted();
+    movie.dictionary->SetDefinition(9, other);
+    other->SetCodec(6);
+    ASSERT_TRUE(source.SetStream(other));
+    EXPECT_EQ(source.GetDecoder(), nullptr);
+    EXPECT_EQ(source.GetBitmap().GetWidth(), 40);
+    EXPECT_EQ(source.GetBitmap().GetHeight(), 30);
+    EXPECT_EQ(BitmapBytes(source.GetBitmap()), std::vector<uint8_t>(40 * 30 * 4, 0));
+    EXPECT_TRUE(source.GetBitmap().HasTransparency());
+    EXPECT_TRUE(source.ShowFrame(1).IsEmpty());
+    ASSERT_TRUE(source.SetStream(nullptr));
+    EXPECT_TRUE(source.GetBitmap().IsEmpty());
 }

@@ -33,9 +33,12 @@ bool VQRenderCodecAVVideo::ConvertPicture(const AVFrame* picture) {
     m_scaler = sws_getCachedContext(m_scaler, width, height, AVPixelFormat(picture->format), width, height,
                                     AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!m_scaler) return false;
-    m_pixels.resize(size_t(width) * size_t(height));
+    // libswscale writes rows in whole vector widths: each row is padded to 64 pixels and
+    // one row more is kept, so no row of any width runs past the buffer.
+    m_stride = (width + 63) & ~63;
+    m_pixels.resize(size_t(m_stride) * size_t(height + 1));
     uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(m_pixels.data()), nullptr, nullptr, nullptr};
-    int strides[4] = {width * 4, 0, 0, 0};
+    int strides[4] = {m_stride * 4, 0, 0, 0};
     if (sws_scale(m_scaler, picture->data, picture->linesize, 0, height, planes, strides) != height) return false;
     m_decodedWidth = width;
     m_decodedHeight = height;
@@ -47,7 +50,7 @@ void VQRenderCodecAVVideo::WriteBitmap() {
     const int height = std::min<int>(m_height, m_decodedHeight);
     bool transparent = false;
     for (int y = 0; y < height; ++y) {
-        const uint32_t* from = m_pixels.data() + size_t(y) * size_t(m_decodedWidth);
+        const uint32_t* from = m_pixels.data() + size_t(y) * size_t(m_stride);
         VQPixel* to = m_bitmap->GetRow(y);
         for (int x = 0; x < width; ++x) {
             uint32_t word = from[x];

@@ -35,5 +35,6 @@ private:
 
     VQAVDecoder m_decoder;
     SwsContext* m_scaler = nullptr;
-    std::vector<uint32_t> m_pixels;  // the converted picture, decoded width x height
+    std::vector<uint32_t> m_pixels;  // the converted picture, rows m_stride pixels apart
+    int m_stride = 0;
 };

@@ -56,8 +56,8 @@ void VQRenderNativeSoundMixer::CloseDevice() {
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         if (!m_open) return;
-        m_open = false;
         Reset();
+        m_open = false;
     }
     // Outside the lock: closing waits for the device's thread, whose completion
     // callback may be waiting for the lock.

@@ -539,7 +539,9 @@ TEST(VQRenderSoundMixer, AStreamFadesInAndItsFrameFollowsTheSamplesPlayed) {
         channel->SetTarget(&stream);
         channel->SetStream(clip, &TestStream::Fetch, &TestStream::Released);
         channel->SetDecoderReset(true);
-        channel->SetSamplesPerFrame(1024);  // a head's plain samples per block
+        // A head's plain samples per block, kept in the 22.10 unit the accounting reads;
+        // stored as a plain count it made the stream frame run 1024 times too fast.
+        channel->SetSamplesPerFrame(1024);
         channel->SetStartFrame(3);
         channel->SetBlockIndex(0);
         ASSERT_TRUE(mixer.StartChannel(channel));

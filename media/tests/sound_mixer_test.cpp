@@ -223,6 +223,9 @@ TEST(VQRenderSoundMixer, EnvelopesShapeTheBlocksTheyCover) {
          {{0, 16000}, {128, 8000}, {255, 62}, {256, 0}, {511, 0}, {700, 0}}},
         // Before the first point its level holds.
         {{0x08, 1, 0x00, 0x08, 0, 0, 0, 0x40, 0, 0x40}, {{0, 8000}, {1500, 8000}}},
+        // Two points within one frame of the output rate: the segment between them is
+        // stepped over (it divided by a length of 0).
+        {{0x08, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0x80, 0, 0x80}, {{0, 16000}, {511, 16000}}},
     };
     for (const Case& c : cases) {
         VQRenderOfflineSoundMixer mixer(kOut22kMono16);
@@ -603,5 +606,20 @@ TEST(VQRenderSoundMixer, ADetachedStreamIsNeverFetchedOrReleasedThroughItsClipAg
     EXPECT_EQ(stream.fetches, fetches);
     EXPECT_EQ(stream.released, 0);
     EXPECT_FALSE(channel->IsInMixer());
+    channel->Release();
+}
+
+TEST(VQRenderSoundMixer, AStreamWithoutSamplesOrBlockLengthPlaysSilenceAndReturns) {
+    // Blocks of no samples and a head of no block length: the mix looped for ever under
+    // the lock, hanging the output thread and the player with it.
+    auto definition = MakeSound(kMono16At22k, 0, {});
+    VQRenderOfflineSoundMixer mixer(kOut22kMono16);
+    VQRenderSoundChannel* channel = NewChannel(definition.get());
+    channel->SetStream(nullptr, [](VQRenderSoundChannel*) { return true; }, nullptr);
+    ASSERT_TRUE(mixer.StartChannel(channel));
+    mixer.Render(3);
+    EXPECT_EQ(Captured16(mixer), Samples(3 * 512, 0));
+    channel->Stop();
+    mixer.RetireFinishedChannels();
     channel->Release();
 }

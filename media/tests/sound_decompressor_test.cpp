@@ -49,6 +49,13 @@ uint8_t Format(uint8_t codec, int rateIndex, bool sixteen, bool stereo) {
     return uint8_t(codec | rateIndex << 2 | (sixteen ? 2 : 0) | (stereo ? 1 : 0));
 }
 
+// count samples spread over -span/2..span/2 by a multiplicative step.
+Samples Scrambled(size_t count, size_t step, int span) {
+    Samples samples(count);
+    for (size_t i = 0; i < count; ++i) samples[i] = int16_t(int((i * step) % size_t(span)) - span / 2);
+    return samples;
+}
+
 std::vector<uint8_t> EncodeADPCM(const Samples& samples, int channels, int codeSize) {
     VQRenderCodecADPCMEncoder encoder(channels == 2, false, codeSize);
     encoder.Encode(samples.data(), int(samples.size()) / channels, false);
@@ -139,8 +146,7 @@ TEST(VQADPCMDecompressor, DecodesEveryCodeSizeAsFFmpegDoes) {
 
 TEST(VQADPCMDecompressor, ASecondPacketStartsWithItsLiteralSamples) {
     // Stereo 5-bit codes, 4097 frames: two packets.
-    Samples source(4097 * 2);
-    for (size_t i = 0; i < source.size(); ++i) source[i] = int16_t((i * 7919) % 20000 - 10000);
+    Samples source = Scrambled(4097 * 2, 7919, 20000);
     std::vector<uint8_t> payload = EncodeADPCM(source, 2, 5);
     auto sound = MakeSound(Format(0x10, 3, true, true), 4097, payload);
     VQADPCMDecompressor adpcm;
@@ -154,8 +160,7 @@ TEST(VQADPCMDecompressor, ASecondPacketStartsWithItsLiteralSamples) {
 }
 
 TEST(VQADPCMDecompressor, SkippingGivesTheSameFramesAsDecodingThrough) {
-    Samples source(12000);
-    for (size_t i = 0; i < source.size(); ++i) source[i] = int16_t((i * 104729) % 30000 - 15000);
+    Samples source = Scrambled(12000, 104729, 30000);
     std::vector<uint8_t> payload = EncodeADPCM(source, 1, 4);
     auto sound = MakeSound(Format(0x10, 3, true, false), 12000, payload);
     VQADPCMDecompressor whole;

@@ -1,5 +1,5 @@
 #pragma once
-// VQRenderCodecScreenVideo: screen video (codec id 3, FFmpeg's FLASHSV): a grid of
+// VQRenderCodecScreenVideo: screen video (codec id 3, FFmpeg's screen-video decoder): a grid of
 // zlib-compressed blocks, a block of size 0 keeping the previous picture's pixels.
 
 #include "media/codecs/VQRenderCodecAVVideo.h"

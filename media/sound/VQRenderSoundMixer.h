@@ -95,6 +95,8 @@ public:
     const uint8_t* GetBuffer(int32_t index) const;
 
     // --- Abstract operations -------------------------------------------------------
+    // An implementation calls Initialize in its constructor, and Shutdown and
+    // RetireFinishedChannels in its destructor (they need its operations).
     virtual void Init() = 0;
     virtual void Cleanup() = 0;
     // A re-entrant lock over the channel lists and the mixing.

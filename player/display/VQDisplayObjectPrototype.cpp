@@ -141,6 +141,22 @@ void GotoNative(VQRenderActionContext& context, int argumentCount, bool play) {
 void NativeGotoAndPlay(VQRenderActionContext& context, int argumentCount) { GotoNative(context, argumentCount, true); }
 void NativeGotoAndStop(VQRenderActionContext& context, int argumentCount) { GotoNative(context, argumentCount, false); }
 
+void NativeSetMask(VQRenderActionContext& context, int argumentCount) {
+    VQActionArguments arguments(context, argumentCount);
+    VQRenderActionObject target;
+    const bool present = arguments.Next(target);
+    arguments.DropRest();
+    VQPlayerMovieClip* clip = ThisClip(context);
+    if (!clip || !present) return;
+    VQRenderActionObject resolved;
+    VQPlayerDisplayObject* mask = nullptr;
+    if (ResolveTargetValue(context, target, resolved))
+        mask = dynamic_cast<VQPlayerMovieClip*>(VQAsMovieClip(resolved.Dereference()));
+    // A target that is no clip leaves the clip without mask (setMask(null)); a clip that
+    // masks another already is refused.
+    if (!clip->SetScriptMask(mask)) clip->SetScriptMask(nullptr);
+}
+
 template <int Number>
 void GetClipNumbered(VQRenderActionContext&, VQRenderActionObject* object, VQRenderActionObject& result) {
     auto* clip = dynamic_cast<VQPlayerMovieClip*>(VQAsMovieClip(object));
@@ -167,7 +183,8 @@ struct Method {
 
 const Method kClipMethods[] = {
     {u"gotoAndPlay", &NativeGotoAndPlay}, {u"gotoAndStop", &NativeGotoAndStop}, {u"nextFrame", &NativeNextFrame},
-    {u"play", &NativePlay},               {u"prevFrame", &NativePrevFrame},     {u"stop", &NativeStop},
+    {u"play", &NativePlay},               {u"prevFrame", &NativePrevFrame},     {u"setMask", &NativeSetMask},
+    {u"stop", &NativeStop},
 };
 }  // namespace
 

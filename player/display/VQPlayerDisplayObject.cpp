@@ -85,6 +85,7 @@ void VQPlayerDisplayObject::Clear() {
     m_cache.reset();
     m_filters.clear();
     m_mask = nullptr;
+    SetScriptMask(nullptr);
     m_parent = nullptr;
     VQRenderActionMovieClip::Clear();
     // Torn down: nothing reaches the player from here on (it may be gone before this
@@ -408,7 +409,7 @@ void VQPlayerDisplayObject::ApplyPlaceObject(const VQRenderPlaceObject& placemen
         if (HasFlag(kClipLayer) && siblings) siblings->ClearMaskFromAll(this);
         m_placement.SetClipDepth(placement.GetClipDepth() - kDepthOffset);
         changed |= kClipDepth;
-        if (GetClipDepth() < -kDepthOffset) {
+        if (!IsClipLayerPlacement()) {
             m_displayFlags &= ~kClipLayer;
         } else {
             m_displayFlags |= kClipLayer;
@@ -485,6 +486,33 @@ void VQPlayerDisplayObject::Remove(bool, bool) {
     if (m_player) m_player->RetireInstance(this);
 }
 
+bool VQPlayerDisplayObject::SetScriptMask(VQPlayerDisplayObject* mask) {
+    if (mask == m_scriptMask && (!mask || mask->HasFlag(kUsedAsMask))) return true;
+    if (VQPlayerDisplayObject* old = m_scriptMask) {
+        m_scriptMask = nullptr;
+        old->m_displayFlags &= ~kUsedAsMask;
+        old->Invalidate(true);
+        old->Release();
+    }
+    if (!mask) return true;
+    // A clip masks one clip at a time.
+    if (mask->HasFlag(kUsedAsMask) || mask == this) return false;
+    // A clip masking or masked by script is no timeline clipping layer any more (the
+    // standard player draws it so).
+    for (VQPlayerDisplayObject* o : {this, mask}) {
+        if (!o->HasFlag(kClipLayer)) continue;
+        if (o->m_ownerList) o->m_ownerList->ClearMaskFromAll(o);
+        o->m_displayFlags &= ~kClipLayer;
+        o->m_placement.SetClipDepth(-1 - kDepthOffset);
+    }
+    mask->AddRef();
+    mask->m_displayFlags |= kUsedAsMask;
+    m_scriptMask = mask;
+    mask->Invalidate(true);
+    Invalidate(true);
+    return true;
+}
+
 void VQPlayerDisplayObject::RemoveFromParent() {
     // Only what script placed leaves through removeMovieClip.
     if (GetDepth() < 0 || !HasFlag(kScriptControlled)) return;
@@ -494,6 +522,7 @@ void VQPlayerDisplayObject::RemoveFromParent() {
 }
 
 void VQPlayerDisplayObject::Detach() {
+    SetScriptMask(nullptr);
     SetDefinition(nullptr);
     m_parent = nullptr;
     m_mask = nullptr;

@@ -203,6 +203,11 @@ public:
     static VQRenderMatrix MatrixFromDoubles(double xscale, double yscale, double rotation, double yRotation, double x,
                                            double y);
 
+    // setMask: the clip whose shapes mask this one (null for none); false when the clip
+    // already masks another.
+    bool SetScriptMask(VQPlayerDisplayObject* mask);
+    VQPlayerDisplayObject* GetScriptMask() const { return m_scriptMask; }
+
     // Fields the lists and the player use.
     VQRenderer* GetRenderer() const { return m_player; }
     VQRenderActionButton* GetParent() const { return m_parent; }
@@ -210,6 +215,10 @@ public:
     int32_t GetDepth() const { return m_placement.GetDepth(); }
     void SetDepth(int32_t depth) { m_placement.SetDepth(depth); }
     int32_t GetClipDepth() const { return m_placement.GetClipDepth(); }
+    // The stored placement makes a clipping layer: it has a clip depth, and one above its
+    // own depth (a layer that could mask nothing is drawn as content, as the standard
+    // player draws it, rather than vanishing).
+    bool IsClipLayerPlacement() const { return GetClipDepth() >= -kDepthOffset && GetClipDepth() > GetDepth(); }
     const VQRenderPlaceObject& GetPlacement() const { return m_placement; }
     // The clip action of an event (0..18), or null.
     const VQRenderDoAction* GetClipAction(int event) const { return m_eventPlacement.GetClipAction(event); }
@@ -289,6 +298,7 @@ protected:
     // Masks: the clipping layer or setMask clip that masks this one; the record this
     // instance drew as a layer in the current render pass.
     VQPlayerDisplayObject* m_mask = nullptr;  // not counted: the lists clear it
+    VQPlayerDisplayObject* m_scriptMask = nullptr;  // counted: the clip set by setMask
     VQRasterFillStyle* m_layerRecord = nullptr;
     uint32_t m_layerPass = 0;
 

@@ -190,6 +190,10 @@ void VQPlayerDisplayObject::Render(const VQDrawState& state) {
         return;
     }
     if (!m_visible && !state.asClip) return;
+    // A setMask mask is drawn only as the shape of what it masks.
+    if (HasFlag(kUsedAsMask) && !state.asClip) return;
+    // A movie is being loaded into it: not drawn until the load is processed.
+    if (HasFlag(kLoading)) return;
     VQRasterizer* rasterizer = GetActiveRasterizer();
     if (!rasterizer) return;
     // Culling: nothing of it lies in the region being drawn.
@@ -206,6 +210,16 @@ void VQPlayerDisplayObject::Render(const VQDrawState& state) {
     VQDrawState own = state;
     if (m_mask && !state.asClip)
         if (VQRasterFillStyle* record = m_mask->GetLayerRecord()) own.clipChain = record;
+    if (m_scriptMask && !m_scriptMask->IsRemoved() && !state.asClip)
+        if (VQRasterFillStyle* head = rasterizer->NewFillStyles(1)) {
+            head->order = -1;
+            head->clipChain = own.clipChain;
+            VQDrawState mask;
+            mask.asClip = true;
+            mask.clipChain = head;
+            m_scriptMask->DrawContent(mask);
+            own.clipChain = head;
+        }
     VQRenderColorTransform combined;
     if (!state.asClip) {
         if (state.colorTransform) {

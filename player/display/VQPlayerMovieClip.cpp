@@ -254,6 +254,7 @@ void VQPlayerMovieClip::Remove(bool keepQueued, bool fireUnload) {
     VQRenderActionObject hold(this);
     if (m_player) m_player->StopSounds(this, -1);
     m_children->RemoveAllWith(keepQueued, fireUnload);
+    SetScriptMask(nullptr);
     if (!keepQueued && m_player) m_player->RemovePendingCallsOf(this);
     if (fireUnload && !IsRemoved()) QueueEvent(2);
     VQPlayerDisplayObject::Remove(keepQueued, fireUnload);

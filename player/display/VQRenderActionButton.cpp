@@ -121,7 +121,7 @@ VQPlayerDisplayObject* VQRenderActionButton::PlaceChild(const VQRenderPlaceObjec
     if (!child) return nullptr;
     VQRenderActionObject hold(child);
     child->SetDefinition(definition);
-    if (child->GetClipDepth() >= -kDepthOffset) child->m_displayFlags |= kClipLayer;
+    if (child->IsClipLayerPlacement()) child->m_displayFlags |= kClipLayer;
     m_children->Insert(child);
     if (child->GetOwnerList() != m_children.get()) return nullptr;
 

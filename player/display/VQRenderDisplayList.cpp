@@ -136,7 +136,7 @@ void VQRenderDisplayList::ResolveClipping(VQPlayerDisplayObject* instance) {
     }
     for (Entry* e = m_head; e && e->instance->GetDepth() < depth; e = e->next) {
         VQPlayerDisplayObject* layer = e->instance;
-        if (layer->HasFlag(VQPlayerDisplayObject::kClipLayer) && layer->GetClipDepth() > depth) {
+        if (layer->HasFlag(VQPlayerDisplayObject::kClipLayer) && layer->GetClipDepth() >= depth) {
             instance->SetMask(layer);
             return;
         }
@@ -273,7 +273,7 @@ void VQRenderDisplayList::RemoveAll() {
 void VQRenderDisplayList::ApplyClipLayer(VQPlayerDisplayObject* layer, int32_t fromDepth, int32_t toDepth) {
     for (Entry* e = m_head; e; e = e->next) {
         const int32_t d = e->instance->GetDepth();
-        if (d >= toDepth) break;
+        if (d > toDepth) break;
         if (e->instance != layer && d > fromDepth) e->instance->SetMask(layer);
     }
 }
@@ -287,7 +287,7 @@ void VQRenderDisplayList::UpdateRange(VQPlayerDisplayObject* instance, int32_t f
     Snapshot snapshot;
     for (Entry* e = m_head; e; e = e->next) {
         const int32_t d = e->instance->GetDepth();
-        if (d >= toDepth) break;
+        if (d > toDepth) break;
         if (e->instance != instance && d > fromDepth) snapshot.Add(e->instance);
     }
     for (size_t i = 0; i < snapshot.GetCount(); ++i) {

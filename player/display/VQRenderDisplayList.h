@@ -63,10 +63,11 @@ public:
     void RemoveAllWith(bool keepQueued, bool fireUnload);
     // Detaches and releases every instance and empties the list.
     void RemoveAll();
-    // Masks the instances strictly between the depths with the layer; unmasks them.
+    // Masks the instances above the layer's depth up to its clip depth (inclusive, as the
+    // SWF format's clip depth means) with the layer; unmasks them.
     void ApplyClipLayer(VQPlayerDisplayObject* layer, int32_t fromDepth, int32_t toDepth);
     void ClearMaskFromAll(VQPlayerDisplayObject* layer);
-    // Full bounds update of every instance strictly between the depths.
+    // Full bounds update of every instance a layer masks.
     void UpdateRange(VQPlayerDisplayObject* instance, int32_t fromDepth, int32_t toDepth);
 
     // The list's counts, for the script heap's cycle collector.

@@ -95,8 +95,10 @@ void VQRenderer::UpdateStageMatrix() {
 
 void VQRenderer::SetMovieBounds(const VQRect& twips) {
     m_movieBounds = twips;
-    m_dirtyUnion = twips;
+    // The whole stage is drawn next, as one span of every row.
+    m_dirtyUnion.SetEmpty();
     m_dirtyList.clear();
+    InvalidateRect(twips);
     UpdateStageMatrix();
 }
 

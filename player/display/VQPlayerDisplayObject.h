@@ -247,6 +247,9 @@ public:
     double GetX() const { return m_x; }
     double GetY() const { return m_y; }
     int32_t GetAlpha() const { return m_alpha; }
+    // The cache picture (null when none was made) and the drag constraint (stage twips).
+    const VQRenderBitmap* GetCachePicture() const { return m_cache.get(); }
+    const VQRect& GetDragConstraint() const { return m_dragConstraint; }
     // The clip record a clipping layer drew this render pass, or null.
     VQRasterFillStyle* GetLayerRecord() const;
 

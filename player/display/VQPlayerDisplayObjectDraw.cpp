@@ -105,7 +105,7 @@ void VQPlayerDisplayObject::ComputeFilterMargin() {
 
 bool VQPlayerDisplayObject::DrawsThroughCache() const {
     if (!m_filters.empty()) return true;
-    if (m_placement.HasFlag(VQRenderPlaceObject::flagHasCacheAsBitmap) && m_placement.GetCacheAsBitmap()) return true;
+    if (m_placement.HasFlag(VQRenderPlaceObject::flagHasCacheAsBitmap)) return true;
     return IsPictureBlendMode(m_placement.GetBlendMode());
 }
 

@@ -1,0 +1,134 @@
+// Drawing: shapes on the stage, clipping layers, cache pictures and their size cap, and
+// dragging.
+
+#include <gtest/gtest.h>
+
+#include "player/tests/PlayerTestSupport.h"
+#include "script/builtins/VQRenderActionStage.h"
+
+namespace {
+// The colour of a view pixel as 0xRRGGBB.
+uint32_t Pixel(VQRenderer& player, int x, int y) {
+    const uint8_t* p = player.GetMainRasterizer().GetTargetRow(y) + 4 * x;
+    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+std::vector<uint8_t> Picture(VQRenderer& player) {
+    const VQRasterizer& r = player.GetMainRasterizer();
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < r.GetHeight(); ++y) bytes.insert(bytes.end(), r.GetTargetRow(y), r.GetTargetRow(y) + 4 * r.GetWidth());
+    return bytes;
+}
+
+// Red square at (20, 20)-(60, 60) pixels inside a clip at depth 2; a clipping layer
+// (40 px square at the origin) at depth 1 masking up to depth 2 when masked.
+void BuildSquares(TestMovie& movie, bool masked, bool cached) {
+    movie.Rectangle(1, VQRect(400, 400, 1200, 1200), 0xFF0000FF);
+    movie.Rectangle(2, VQRect(0, 0, 800, 800), 0x0000FFFF);
+    VQRenderSpriteDef* holder = movie.Sprite(3, 1);
+    movie.Place(holder, 0, 1, 1);
+    VQRenderPlaceObject* clip = movie.Place(movie.root, 0, 3, 2, "squares");
+    if (cached) clip->SetPlaceFlags(clip->GetPlaceFlags() | VQRenderPlaceObject::flagHasCacheAsBitmap);
+    if (masked) {
+        VQRenderPlaceObject* layer = movie.Place(movie.root, 0, 2, 1);
+        layer->SetPlaceFlags(layer->GetPlaceFlags() | VQRenderPlaceObject::flagHasClipDepth);
+        layer->SetClipDepth(2);
+    }
+}
+}  // namespace
+
+TEST(Drawing, AShapeIsDrawnWhereItsPlacementPutsIt) {
+    TestMovie movie(1);
+    BuildSquares(movie, false, false);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    EXPECT_EQ(Pixel(player, 40, 40), 0xFF0000u);
+    EXPECT_EQ(Pixel(player, 10, 10), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(player, 70, 70), 0xFFFFFFu);
+}
+
+TEST(Drawing, AClippingLayerShowsOnlyWhatLiesInsideItsShapes) {
+    TestMovie movie(1);
+    BuildSquares(movie, true, false);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    // The layer itself is not drawn; the square shows only inside it.
+    EXPECT_EQ(Pixel(player, 30, 30), 0xFF0000u);
+    EXPECT_EQ(Pixel(player, 50, 50), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(player, 5, 5), 0xFFFFFFu);
+}
+
+TEST(Drawing, ACachedClipLooksAsItWouldDrawn) {
+    for (const char* mode : {"showAll", "noScale"}) {
+        std::vector<uint8_t> pictures[2];
+        for (int cached = 0; cached < 2; ++cached) {
+            TestMovie movie(1);
+            BuildSquares(movie, true, cached != 0);
+            TracingPlayer player;
+            player.GetStageObject()->SetMember(u"scaleMode", VQRenderActionObject(VQString::FromUtf8(mode)));
+            // A view larger than the stage: noScale keeps one pixel per 20 twips.
+            player.SetViewRect(VQRect(0, 0, 1100, 800), false);
+            player.Load(movie);
+            player.Frames(1);
+            player.RenderAll();
+            VQPlayerDisplayObject* squares = player.Child(player.Root(), "squares");
+            ASSERT_NE(squares, nullptr);
+            EXPECT_EQ(squares->GetCachePicture() != nullptr, cached != 0) << mode;
+            pictures[cached] = Picture(player);
+        }
+        // The cache picture is made in view pixels, at the full resolution of the view in
+        // every scale mode (a noScale stage used to cache at a quarter of it).
+        EXPECT_EQ(pictures[0], pictures[1]) << mode;
+    }
+}
+
+// A clip whose picture would exceed the cap draws uncached rather than allocating it.
+TEST(Drawing, ATooLargeCachePictureDrawsUncached) {
+    TestMovie movie(1);
+    movie.Rectangle(1, VQRect(0, 0, 20 * 20000, 20 * 20000), 0x00FF00FF);
+    VQRenderSpriteDef* holder = movie.Sprite(3, 1);
+    movie.Place(holder, 0, 1, 1);
+    VQRenderPlaceObject* clip = movie.Place(movie.root, 0, 3, 1, "big");
+    clip->SetPlaceFlags(clip->GetPlaceFlags() | VQRenderPlaceObject::flagHasCacheAsBitmap);
+    TracingPlayer player;
+    player.SetViewRect(VQRect(0, 0, 550, 400), false);
+    player.Load(movie);
+    player.Frames(1);
+    // A view so large that the visible part with its margins is over the cap.
+    player.SetViewRect(VQRect(0, 0, 4096, 4096), false);
+    player.GetStageObject()->SetMember(u"scaleMode", VQRenderActionObject(u"noBorder"));
+    player.RenderAll();
+    VQPlayerDisplayObject* big = player.Child(player.Root(), "big");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->GetCachePicture(), nullptr);
+    EXPECT_EQ(Pixel(player, 100, 100), 0x00FF00u);
+}
+
+// Starting a drag of a clip far outside the int32 range of twips: the offset and the
+// widened constraint saturate. Without the mend the subtraction overflowed and the
+// constraint could become the empty-rectangle marker (unconstrained).
+TEST(Drawing, StartDragNeverOverflowsNorEmptiesItsConstraint) {
+    TestMovie movie(1);
+    movie.Sprite(1, 1);
+    movie.Place(movie.root, 0, 1, 1, "far");
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerDisplayObject* far = player.Child(player.Root(), "far");
+    ASSERT_NE(far, nullptr);
+    far->SetX(-1.0e9);
+    player.SetStageMousePosition(VQPoint(INT32_MAX - 5, 0));
+    VQActionDragRect constraint;
+    constraint.left = INT32_MIN + 1;
+    constraint.top = 0;
+    constraint.right = INT32_MAX;
+    constraint.bottom = 100;
+    far->StartDrag(false, constraint);
+    EXPECT_FALSE(far->GetDragConstraint().IsEmpty());
+    far->DragUpdate(VQPoint(0, 0));
+    EXPECT_TRUE(far->HasFlag(VQPlayerDisplayObject::kDragging));
+    player.SetDragTarget(nullptr);
+    EXPECT_FALSE(far->HasFlag(VQPlayerDisplayObject::kDragging));
+}

@@ -247,8 +247,21 @@ bool VQRenderer::RenderCachePicture(VQPlayerDisplayObject& instance, const VQRec
     m_renderMatrix.tx = int32_t(std::clamp<int64_t>(m_stageMatrix.tx - shiftX, INT32_MIN, INT32_MAX));
     m_renderMatrix.ty = int32_t(std::clamp<int64_t>(m_stageMatrix.ty - shiftY, INT32_MIN, INT32_MAX));
     std::copy_n(m_stageTransform, 6, m_renderTransform);
-    m_renderTransform[4] -= double(shiftX);
-    m_renderTransform[5] -= double(shiftY);
+    // A bitmap cache (cacheAsBitmap) lies on whole pixels: the instance's origin is moved
+    // to the nearest one (half a pixel rounds up), as the standard player places its bitmap
+    // caches. A picture made for filters or a blend mode stays where it is.
+    double snapX = 0, snapY = 0;
+    if (instance.IsBitmapCached()) {
+        const VQRenderMatrix& global = instance.GetGlobalMatrix();
+        const double originX = (m_stageTransform[0] * global.tx + m_stageTransform[4]) / m_factor;
+        const double originY = (m_stageTransform[3] * global.ty + m_stageTransform[5]) / m_factor;
+        snapX = (std::floor(originX + 0.5) - originX) * m_factor;
+        snapY = (std::floor(originY + 0.5) - originY) * m_factor;
+    }
+    m_renderTransform[4] += snapX - double(shiftX);
+    m_renderTransform[5] += snapY - double(shiftY);
+    m_renderMatrix.tx = int32_t(std::clamp<int64_t>(int64_t(m_renderMatrix.tx) + std::lround(snapX), INT32_MIN, INT32_MAX));
+    m_renderMatrix.ty = int32_t(std::clamp<int64_t>(int64_t(m_renderMatrix.ty) + std::lround(snapY), INT32_MIN, INT32_MAX));
     m_cacheRoot = &instance;
     ++m_renderPass;
 

@@ -272,6 +272,8 @@ protected:
 public:
     // The placement's filters on a cache picture (scales 16.16: view pixels a pixel).
     void ApplyFilters(VQRenderBitmap& picture, int32_t xScale, int32_t yScale) const;
+    // cacheAsBitmap set: the picture is a bitmap cache proper, placed on whole pixels.
+    bool IsBitmapCached() const { return m_placement.HasFlag(VQRenderPlaceObject::flagHasCacheAsBitmap); }
     // Draws the instance's own content for its cache picture (no mask, no culling).
     void DrawForCache(const VQDrawState& state) { DrawContent(state); }
     // The colour transform of the instance and its ancestors together.

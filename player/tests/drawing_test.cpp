@@ -61,15 +61,27 @@ TEST(Drawing, AClippingLayerShowsOnlyWhatLiesInsideItsShapes) {
 }
 
 TEST(Drawing, ACachedClipLooksAsItWouldDrawn) {
-    for (const char* mode : {"showAll", "noScale"}) {
+    for (const char* mode : {"showAll", "noScale", "low"}) {
         std::vector<uint8_t> pictures[2];
         for (int cached = 0; cached < 2; ++cached) {
             TestMovie movie(1);
             BuildSquares(movie, true, cached != 0);
             TracingPlayer player;
+            // Low quality: no anti-aliasing, and the clip half a pixel off the grid. Its
+            // picture is placed on the nearest whole pixel (half rounds up): it looks as the
+            // clip drawn a whole pixel further does.
+            if (std::string(mode) == "low") {
+                player.SetAntialiasFactor(1);
+                VQRenderPlaceObject* clip = nullptr;
+                for (VQRenderControlTag* tag : movie.root->GetFrame(0)->GetTags())
+                    if (auto* p = VQDynamicCast<VQRenderPlaceObject>(tag); p && p->GetDepth() == 2) clip = p;
+                const int32_t offset = cached ? 10 : 20;
+                clip->SetMatrix(VQRenderMatrix(65536, 0, 0, 65536, offset, offset));
+            }
             player.GetStageObject()->SetMember(u"scaleMode", VQRenderActionObject(VQString::FromUtf8(mode)));
+            player.GetStageObject()->SetMember(u"align", VQRenderActionObject(u"TL"));
             // A view larger than the stage: noScale keeps one pixel per 20 twips.
-            player.SetViewRect(VQRect(0, 0, 1100, 800), false);
+            if (std::string(mode) != "low") player.SetViewRect(VQRect(0, 0, 1100, 800), false);
             player.Load(movie);
             player.Frames(1);
             player.RenderAll();

@@ -13,8 +13,9 @@
 #include <string>
 
 #include "VQPngFile.h"
+#include "player/headless/VQEngineSession.h"
 #include "player/headless/VQHeadlessPlayer.h"
-#include "render/raster/VQRasterWorkers.h"
+#include "resources/VQBuiltinMovies.h"
 
 namespace {
 
@@ -74,7 +75,9 @@ int main(int argc, char** argv) {
     }
     if (input.empty() || output.empty()) return Usage("a movie and --out are needed");
 
-    InitRasterWorkers(threads);
+    VQBuiltinMovies::Register();
+    VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                           VQBuiltinMovies::kType, threads);
     VQHeadlessPlayer stage;
     stage.m_report = [](const std::string& line) { std::fprintf(stderr, "swfrender: %s\n", line.c_str()); };
     std::string error;
@@ -92,6 +95,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "swfrender: %s\n", error.c_str());
         return 1;
     }
-    ShutdownRasterWorkers();
     return 0;
 }

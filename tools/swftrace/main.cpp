@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "player/display/VQPlayerDisplayObject.h"
+#include "player/headless/VQEngineSession.h"
 #include "player/headless/VQHeadlessPlayer.h"
+#include "resources/VQBuiltinMovies.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/testing/VQActionDisassembler.h"
 #include "swf/action/VQRenderDoAction.h"
@@ -87,6 +89,9 @@ int main(int argc, char** argv) {
     }
     if (path.empty()) return Usage();
     int status = 0;
+    VQBuiltinMovies::Register();
+    VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                           VQBuiltinMovies::kType);
     {
         StreamSink sink;
         VQActionEngine::Get().SetTraceSink(&sink);

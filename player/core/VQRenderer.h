@@ -64,7 +64,7 @@ public:
     static constexpr int kMaxPendingCallsPerDrain = 100000;
     // Instances the player keeps at once: a movie whose timelines multiply themselves
     // stops growing there instead of exhausting memory.
-    static constexpr int64_t kMaxInstances = 200000;
+    static constexpr int64_t kMaxInstances = 100000;
 
     // Host callbacks (each optional).
     struct HostCallbacks {

@@ -139,6 +139,8 @@ VQRect VQRenderer::MapToDevice(const VQRect& stageRect) const {
 VQRect VQRenderer::RenderInvalidRect() {
     VQRect result;
     if (m_dirtyUnion.IsEmpty()) return result;
+    // Every container's bounds are current before anything is culled or cached.
+    for (VQRenderDisplayList::Entry* e = m_levels->GetHead(); e; e = e->next) e->instance->EnsureBounds();
     // The device rectangle is the view in sub-samples; the rasterizer counts from the
     // view's top-left corner.
     result = MapToDevice(m_dirtyUnion);

@@ -218,6 +218,7 @@ bool VQPlayerDisplayObject::SetDefinition(VQRenderDefinition* definition) {
 // ---- the SWF property table ----
 
 bool VQPlayerDisplayObject::GetProperty(int number, VQRenderActionObject& out) {
+    if (number == 8 || number == 9) EnsureBounds();
     switch (number) {
     case 0: out.SetDouble(m_x); return true;
     case 1: out.SetDouble(m_y); return true;
@@ -334,6 +335,7 @@ void VQPlayerDisplayObject::SetVisible(bool visible) {
 }
 
 void VQPlayerDisplayObject::SetWidth(double pixels) {
+    EnsureBounds();
     const VQRenderMatrix rotation = MatrixFromDoubles(100, 100, m_rotation, m_yRotation, 0, 0);
     const VQRect mapped = VQMapRect(rotation, m_localEdgeBounds);
     if (mapped.IsEmpty()) return;
@@ -347,6 +349,7 @@ void VQPlayerDisplayObject::SetWidth(double pixels) {
 }
 
 void VQPlayerDisplayObject::SetHeight(double pixels) {
+    EnsureBounds();
     const VQRenderMatrix rotation = MatrixFromDoubles(100, 100, m_rotation, m_yRotation, 0, 0);
     const VQRect mapped = VQMapRect(rotation, m_localEdgeBounds);
     if (mapped.IsEmpty()) return;
@@ -518,7 +521,7 @@ void VQPlayerDisplayObject::RemoveFromParent() {
     if (GetDepth() < 0 || !HasFlag(kScriptControlled)) return;
     VQRenderActionButton* parent = m_parent;
     Remove(false, true);
-    if (parent) parent->UpdateBounds(parent);
+    if (parent) parent->MarkBoundsStale();
 }
 
 void VQPlayerDisplayObject::Detach() {

@@ -163,6 +163,11 @@ public:
     // All bounds, matrices and draw bounds at once; a clipping layer also updates the
     // siblings it masks.
     void UpdateAll();
+    // Stale bounds (a descendant changed since they were computed) are brought up to date.
+    void EnsureBounds();
+    // The container's bounds and its ancestors' are out of date.
+    void MarkBoundsStale();
+    void MarkAncestorsStale();
     // Adds the area last drawn to the dirty region unless removed, rebuilding, invisible
     // (unless forced) or degenerate; every ancestor cache becomes invalid.
     void Invalidate(bool force);
@@ -299,6 +304,7 @@ protected:
     VQRect m_globalEdgeRect, m_globalRect;
     VQRect m_localDrawBounds, m_parentDrawBounds, m_invalidBounds;
     VQPoint m_filterMargin{0, 0};  // twips
+    bool m_boundsStale = false;    // a descendant changed: see EnsureBounds
 
     // Masks: the clipping layer or setMask clip that masks this one; the record this
     // instance drew as a layer in the current render pass.

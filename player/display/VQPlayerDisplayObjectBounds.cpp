@@ -5,6 +5,11 @@
 // the bounds cut to the mask that applies; the invalid bounds are the draw bounds on the
 // stage: the area last drawn, which every change adds to the dirty region before and
 // after it changes.
+//
+// A change to a child does not recompute its ancestors at once (a clip of a thousand
+// children that all move would recompute its bounds a thousand times a frame): it marks
+// them stale, and a container's bounds are brought up to date when they are read
+// (EnsureBounds), before drawing, and before the container invalidates its area.
 
 #include "player/core/VQRenderer.h"
 #include "player/display/VQPlayerDisplayObject.h"
@@ -53,7 +58,28 @@ void VQPlayerDisplayObject::UpdateBounds(VQPlayerDisplayObject* origin) {
         }
         m_localBounds = VQGrowRect(m_localBounds, m_filterMargin.x, m_filterMargin.y);
     }
-    if (m_parent) m_parent->UpdateBounds(origin);
+    MarkAncestorsStale();
+}
+
+void VQPlayerDisplayObject::MarkAncestorsStale() {
+    for (VQPlayerDisplayObject* o = m_parent; o && !o->m_boundsStale; o = o->m_parent) o->m_boundsStale = true;
+}
+
+void VQPlayerDisplayObject::MarkBoundsStale() {
+    m_boundsStale = true;
+    MarkAncestorsStale();
+}
+
+void VQPlayerDisplayObject::EnsureBounds() {
+    if (!m_boundsStale) return;
+    // The own bounds from the children (each brought up to date first), and the stage
+    // rectangles with them. Still marked stale meanwhile, so that the children's updates
+    // stop marking here.
+    UpdateBounds(nullptr);
+    m_globalEdgeRect = VQMapRect(m_globalMatrix, m_localEdgeBounds);
+    m_globalRect = VQMapRect(m_globalMatrix, m_localBounds);
+    ComputeDrawBounds(nullptr);
+    m_boundsStale = false;
 }
 
 void VQPlayerDisplayObject::UpdateGlobalMatrix() {
@@ -72,6 +98,7 @@ void VQPlayerDisplayObject::ComputeDrawBounds(VQPlayerDisplayObject* origin) {
         if (this != origin) m_invalidBounds.SetEmpty();
     } else {
         m_localDrawBounds = m_localBounds;
+        if (m_mask) m_mask->EnsureBounds();
         if (m_mask && !VQRectIsDegenerate(m_mask->m_globalRect)) {
             VQRect cut;
             cut.SetIntersection(VQMapRect(m_inverseGlobalMatrix, m_mask->m_globalRect), m_localEdgeBounds);
@@ -80,7 +107,7 @@ void VQPlayerDisplayObject::ComputeDrawBounds(VQPlayerDisplayObject* origin) {
         m_parentDrawBounds = VQMapRect(m_placement.GetMatrix(), m_localDrawBounds);
         if (this != origin) m_invalidBounds = VQMapRect(m_globalMatrix, m_localDrawBounds);
     }
-    if (m_parent) m_parent->ComputeDrawBounds(origin);
+    MarkAncestorsStale();
 }
 
 void VQPlayerDisplayObject::UpdateInvalidBounds() { m_invalidBounds = VQMapRect(m_globalMatrix, m_localDrawBounds); }
@@ -103,6 +130,7 @@ bool IsRebuilding(const VQPlayerDisplayObject* instance) {
 
 void VQPlayerDisplayObject::Invalidate(bool force) {
     if (IsRemoved() || (!m_visible && !force)) return;
+    EnsureBounds();
     const VQRect rect = GetInvalidRect();
     if (VQRectIsDegenerate(rect) || IsRebuilding(this)) return;
     // Whatever a cached ancestor shows of this instance is out of date too.

@@ -140,7 +140,7 @@ VQPlayerDisplayObject* VQRenderActionButton::PlaceChild(const VQRenderPlaceObjec
 
     child->UpdateAll();
     if (clip) clip->Step(true);
-    UpdateBounds(this);
+    MarkBoundsStale();
     child->UpdateAll();
     child->Invalidate(false);
     if (child->GetOwnerList() != m_children.get()) return child;
@@ -170,7 +170,7 @@ int VQRenderActionButton::RemoveRecordInstance(VQRenderRemoveObject& tag, int fl
     const bool skipping = flags != 0;
     if (child->HasFlag(kScriptControlled) && skipping) return 0;
     child->Remove(skipping, true);
-    UpdateBounds(this);
+    MarkBoundsStale();
     return 1;
 }
 
@@ -262,6 +262,7 @@ bool VQRenderActionButton::EndFrameUpdate() {
         changed = true;
     });
     previous->RemoveAll();
+    MarkBoundsStale();
     // Clips made by the replay get their registered class's constructor now, whether
     // they replaced an old instance or took a depth that was empty before the jump.
     m_children->ForEachByDepth([&](VQPlayerDisplayObject& child) {
@@ -272,7 +273,6 @@ bool VQRenderActionButton::EndFrameUpdate() {
             changed = true;
         }
     });
-    UpdateBounds(this);
     return changed;
 }
 
@@ -296,15 +296,19 @@ void VQRenderActionButton::OnEnterFrame() {
 
 VQRect VQRenderActionButton::GetBounds() {
     VQRect bounds = GetOwnBounds();
-    for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next)
+    for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) {
+        e->instance->EnsureBounds();
         if (e->instance->GetDepth() >= -16383) bounds.UnionWith(e->instance->m_parentBounds);
+    }
     return bounds;
 }
 
 VQRect VQRenderActionButton::GetEdgeBounds() {
     VQRect bounds = GetOwnBounds();
-    for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next)
+    for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) {
+        e->instance->EnsureBounds();
         if (e->instance->GetDepth() >= -16383) bounds.UnionWith(e->instance->m_parentEdgeBounds);
+    }
     return bounds;
 }
 
@@ -332,6 +336,7 @@ void VQRenderActionButton::ComputeDrawBounds(VQPlayerDisplayObject* origin) {
         if (!e->instance->HasFlag(kClipLayer) && e->instance->GetDepth() >= -16383)
             local.UnionWith(e->instance->m_parentDrawBounds);
     if (local.IsEmpty()) local = m_localBounds;
+    if (m_mask) m_mask->EnsureBounds();
     if (m_mask && !VQRectIsDegenerate(m_mask->m_globalRect) && !local.IsEmpty()) {
         VQRect cut;
         cut.SetIntersection(VQMapRect(m_inverseGlobalMatrix, m_mask->m_globalRect), local);
@@ -340,7 +345,7 @@ void VQRenderActionButton::ComputeDrawBounds(VQPlayerDisplayObject* origin) {
     m_localDrawBounds = local;
     m_parentDrawBounds = VQMapRect(m_placement.GetMatrix(), local);
     if (this != origin) m_invalidBounds = VQMapRect(m_globalMatrix, local);
-    if (m_parent) m_parent->ComputeDrawBounds(origin);
+    MarkAncestorsStale();
 }
 
 void VQRenderActionButton::UpdateInvalidBounds() {

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "player/core/VQMovieDictionary.h"
+
 #include "render/raster/VQRasterWorkers.h"
 #include "render/raster/VQSpanFill.h"
 #include "script/value/VQRenderActionObject.h"
@@ -29,12 +31,8 @@ EngineState& State() {
 // A movie's dictionary read without a player; null when the bytes are not a movie.
 VQRenderDictionary* ReadDictionary(const uint8_t* data, size_t size) {
     if (!data || size == 0 || size > 0x7FFFFFFF) return nullptr;
-    auto* dictionary = new VQRenderDictionary;
-    dictionary->SetRefCounted();
-    dictionary->AddRef();
-    auto* root = new VQRenderSpriteDef(-1, 0, dictionary);
-    root->SetRefCounted();
-    dictionary->SetDefinition(-1, root);
+    VQRenderDictionary* dictionary = VQNewMovieDictionary();
+    VQRenderSpriteDef* root = dictionary->GetRootSprite();
     VQRenderSWFFilter reader;
     if (!reader.LoadMemory(data, uint32_t(size), -1, nullptr, dictionary, root, false)) {
         dictionary->Release();

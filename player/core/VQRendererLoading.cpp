@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "player/core/VQMovieDictionary.h"
 #include "player/core/VQPlayerFrameClock.h"
 #include "player/core/VQRenderer.h"
 #include "player/display/VQPlayerMovieClip.h"
@@ -58,13 +59,9 @@ std::string RealFolder(const std::string& folder) {
 VQRenderDictionary* VQRenderer::ReadMovie(const uint8_t* bytes, size_t size, const VQString& url, int readLevel,
                                           bool tellView) {
     if (!bytes || size == 0 || size > size_t(kMaxMovieFileSize)) return nullptr;
-    auto* dictionary = new VQRenderDictionary;
-    dictionary->SetRefCounted();
-    dictionary->AddRef();
+    VQRenderDictionary* dictionary = VQNewMovieDictionary();
+    VQRenderSpriteDef* root = dictionary->GetRootSprite();
     dictionary->SetSourceName(url);
-    auto* root = new VQRenderSpriteDef(-1, 0, dictionary);
-    root->SetRefCounted();
-    dictionary->SetDefinition(-1, root);
     VQRenderSWFFilter reader;
     const bool ok = reader.LoadMemory(bytes, uint32_t(size), readLevel, tellView ? this : nullptr, dictionary, root, false);
     if (!ok || !dictionary->GetRootSprite()) {
@@ -218,15 +215,10 @@ bool VQRenderer::LoadMovieIntoLevel(const VQString& url, int level) {
     int64_t bytes = 0;
     if (url.IsEmpty()) {
         // unloadMovieNum: the level shows an empty movie.
-        dictionary = new VQRenderDictionary;
-        dictionary->SetRefCounted();
-        dictionary->AddRef();
-        auto* root = new VQRenderSpriteDef(-1, 0, dictionary);
-        root->SetRefCounted();
+        int32_t rate = 12 << 8;
         if (VQPlayerDisplayObject* old = GetLevelInstance(level))
-            if (auto* sprite = VQDynamicCast<VQRenderSpriteDef>(old->GetDefinition()))
-                root->SetFrameRate(sprite->GetFrameRate());
-        dictionary->SetDefinition(-1, root);
+            if (auto* sprite = VQDynamicCast<VQRenderSpriteDef>(old->GetDefinition())) rate = sprite->GetFrameRate();
+        dictionary = VQNewMovieDictionary(rate);
     } else if (m_host.dictionaryProvider && m_host.cookie &&
                (dictionary = m_host.dictionaryProvider(m_host.cookie, url)) != nullptr) {
         dictionary->AddRef();
@@ -289,12 +281,8 @@ bool VQRenderer::LoadMovieIntoClip(const VQString& url, VQPlayerMovieClip* clip)
 
 bool VQRenderer::LoadMovieFromMemory(VQRect* frameRect, uint32_t resourceId, const char16_t* resourceType, int level,
                                      VQPlayerMovieClip** instance, bool fitView) {
-    auto* dictionary = new VQRenderDictionary;
-    dictionary->SetRefCounted();
-    dictionary->AddRef();
-    auto* root = new VQRenderSpriteDef(-1, 0, dictionary);
-    root->SetRefCounted();
-    dictionary->SetDefinition(-1, root);
+    VQRenderDictionary* dictionary = VQNewMovieDictionary();
+    VQRenderSpriteDef* root = dictionary->GetRootSprite();
     VQRenderSWFFilter reader;
     if (!reader.LoadFromResource(resourceId, resourceType, level, level == 0 ? this : nullptr, dictionary, root, false)) {
         dictionary->Release();
@@ -339,13 +327,8 @@ void VQRenderer::CreateEmptyLevel(int level, int32_t frameRate, VQRenderDictiona
         ResetForLevelZero();
         RemoveAllLevelsButBackground();
     }
-    auto* dictionary = new VQRenderDictionary;
-    dictionary->SetRefCounted();
-    dictionary->AddRef();
-    auto* root = new VQRenderSpriteDef(-1, 0, dictionary);
-    root->SetRefCounted();
-    root->SetFrameRate(frameRate);
-    dictionary->SetDefinition(-1, root);
+    VQRenderDictionary* dictionary = VQNewMovieDictionary(frameRate);
+    VQRenderSpriteDef* root = dictionary->GetRootSprite();
     VQPlayerMovieClip* clip = PlaceLevel(level, dictionary);
     ApplyVersion(clip);
     if (level == 0) m_baseMovie = clip;

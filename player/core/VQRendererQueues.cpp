@@ -2,6 +2,7 @@
 // while the display list advances, and the movie loads that scripts ask for.
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -99,11 +100,16 @@ void VQRenderer::QueueFunction(VQPlayerDisplayObject* target, const VQRenderActi
 
 void VQRenderer::RunPendingCalls() {
     int runs = 0;
+    // One drain gets the time one script run gets: scripts that keep queueing more (each
+    // run well within the limit) stop there instead of hanging the player.
+    const auto start = std::chrono::steady_clock::now();
+    const auto limit = VQActionEngine::Get().GetTimeLimit();
     while (!m_pendingCalls.IsEmpty()) {
         VQActionPendingCall call = m_pendingCalls.RemoveHead();
-        if (++runs > kMaxPendingCallsPerDrain) {
-            // A script that keeps queueing calls: the rest is dropped, once reported.
-            VQActionEngine::Get().Report(u"too many queued scripts in one frame; the rest is dropped");
+        const bool tooMany = ++runs > kMaxPendingCallsPerDrain;
+        if (tooMany || (runs % 256 == 0 && std::chrono::steady_clock::now() - start > limit)) {
+            VQActionEngine::Get().Report(tooMany ? u"too many queued scripts in one frame; the rest is dropped"
+                                                 : u"the queued scripts of one frame ran too long; the rest is dropped");
             m_pendingCalls.RemoveAll();
             return;
         }

@@ -273,35 +273,17 @@ void VQPlayerDisplayObject::SetProperty(int number, const VQRenderActionObject& 
 
 // ---- setters ----
 
-void VQPlayerDisplayObject::SetX(double x) {
-    const double twips = std::trunc(x * 20.0) / 20.0;
-    if (std::fabs(twips - m_x) <= kEpsilon) return;
-    m_x = twips;
-    UpdateFromCachedProperties();
-    ClearAncestorCaches();
-}
+// A position is kept in whole twips (x × 20 truncated toward zero).
+void VQPlayerDisplayObject::SetX(double x) { SetCachedValue(m_x, std::trunc(x * 20.0) / 20.0, false); }
+void VQPlayerDisplayObject::SetY(double y) { SetCachedValue(m_y, std::trunc(y * 20.0) / 20.0, false); }
+void VQPlayerDisplayObject::SetXScale(double percent) { SetCachedValue(m_xscale, percent, true); }
+void VQPlayerDisplayObject::SetYScale(double percent) { SetCachedValue(m_yscale, percent, true); }
 
-void VQPlayerDisplayObject::SetY(double y) {
-    const double twips = std::trunc(y * 20.0) / 20.0;
-    if (std::fabs(twips - m_y) <= kEpsilon) return;
-    m_y = twips;
+void VQPlayerDisplayObject::SetCachedValue(double& field, double value, bool scale) {
+    if (std::fabs(value - field) <= kEpsilon) return;
+    field = value;
     UpdateFromCachedProperties();
-    ClearAncestorCaches();
-}
-
-void VQPlayerDisplayObject::SetXScale(double percent) {
-    if (std::fabs(percent - m_xscale) <= kEpsilon) return;
-    m_xscale = percent;
-    UpdateFromCachedProperties();
-    OnTransformChanged(true);
-    ClearAncestorCaches();
-}
-
-void VQPlayerDisplayObject::SetYScale(double percent) {
-    if (std::fabs(percent - m_yscale) <= kEpsilon) return;
-    m_yscale = percent;
-    UpdateFromCachedProperties();
-    OnTransformChanged(true);
+    if (scale) OnTransformChanged(true);
     ClearAncestorCaches();
 }
 
@@ -334,29 +316,24 @@ void VQPlayerDisplayObject::SetVisible(bool visible) {
     ClearAncestorCaches();
 }
 
-void VQPlayerDisplayObject::SetWidth(double pixels) {
-    EnsureBounds();
-    const VQRenderMatrix rotation = MatrixFromDoubles(100, 100, m_rotation, m_yRotation, 0, 0);
-    const VQRect mapped = VQMapRect(rotation, m_localEdgeBounds);
-    if (mapped.IsEmpty()) return;
-    const double mappedWidth = double(mapped.right) - mapped.left, mappedHeight = double(mapped.bottom) - mapped.top;
-    if (mappedWidth > 1e-10) m_xscale = pixels * 20.0 / mappedWidth * 100.0;
-    if (mappedHeight > 1e-10 && !m_parentEdgeBounds.IsEmpty())
-        m_yscale = (double(m_parentEdgeBounds.bottom) - m_parentEdgeBounds.top) / mappedHeight * 100.0;
-    OnTransformChanged(true);
-    ClearAncestorCaches();
-    UpdateFromCachedProperties();
-}
+void VQPlayerDisplayObject::SetWidth(double pixels) { SetSize(pixels, true); }
+void VQPlayerDisplayObject::SetHeight(double pixels) { SetSize(pixels, false); }
 
-void VQPlayerDisplayObject::SetHeight(double pixels) {
+void VQPlayerDisplayObject::SetSize(double pixels, bool width) {
     EnsureBounds();
+    // The edge bounds under the rotation alone give the scale along the instance's own
+    // axis; the other side keeps its size in the parent.
     const VQRenderMatrix rotation = MatrixFromDoubles(100, 100, m_rotation, m_yRotation, 0, 0);
     const VQRect mapped = VQMapRect(rotation, m_localEdgeBounds);
     if (mapped.IsEmpty()) return;
     const double mappedWidth = double(mapped.right) - mapped.left, mappedHeight = double(mapped.bottom) - mapped.top;
-    if (mappedHeight > 1e-10) m_yscale = pixels * 20.0 / mappedHeight * 100.0;
-    if (mappedWidth > 1e-10 && !m_parentEdgeBounds.IsEmpty())
-        m_xscale = (double(m_parentEdgeBounds.right) - m_parentEdgeBounds.left) / mappedWidth * 100.0;
+    const double parentWidth = m_parentEdgeBounds.IsEmpty() ? 0 : double(m_parentEdgeBounds.right) - m_parentEdgeBounds.left;
+    const double parentHeight = m_parentEdgeBounds.IsEmpty() ? 0 : double(m_parentEdgeBounds.bottom) - m_parentEdgeBounds.top;
+    double& scale = width ? m_xscale : m_yscale;
+    double& other = width ? m_yscale : m_xscale;
+    const double along = width ? mappedWidth : mappedHeight, across = width ? mappedHeight : mappedWidth;
+    if (along > 1e-10) scale = pixels * 20.0 / along * 100.0;
+    if (across > 1e-10 && !m_parentEdgeBounds.IsEmpty()) other = (width ? parentHeight : parentWidth) / across * 100.0;
     OnTransformChanged(true);
     ClearAncestorCaches();
     UpdateFromCachedProperties();

@@ -263,6 +263,13 @@ protected:
     // The defaults, then the placement, parent and dictionary (a placement constructor).
     void InitFromPlacement(VQRenderActionButton* parent, const VQRenderPlaceObject& placement,
                            VQRenderDictionary* dictionary);
+    // The character's bounds (or edge bounds), empty without one.
+    VQRect CharacterBounds(bool edges);
+    // The width (or height) setter: pixels along the instance's own axis.
+    void SetSize(double pixels, bool width);
+    // A position or scale setter: a value that differs by more than 0.00001 is stored and
+    // the matrix refreshed (a scale also changes the cache picture).
+    void SetCachedValue(double& field, double value, bool scale);
     // What the instance draws of its own: the character (containers draw children too).
     virtual void DrawContent(const VQDrawState& state);
     // The instance draws through a picture of its own (filters, cacheAsBitmap, a blend

@@ -19,21 +19,17 @@
 #include "render/shape/VQRenderShapeDef.h"
 #include "swf/core/VQRenderDefinition.h"
 
-VQRect VQPlayerDisplayObject::GetBounds() {
+VQRect VQPlayerDisplayObject::CharacterBounds(bool edges) {
     VQRect bounds;
     if (!m_definition) return bounds;
-    if (auto* shape = VQDynamicCast<VQRenderShapeDef>(m_definition)) return shape->GetBoundsAt(bounds, GetRatio());
-    m_definition->GetBounds(bounds);
-    return bounds;
+    // Shapes and morphs answer at the placement's ratio.
+    if (auto* shape = VQDynamicCast<VQRenderShapeDef>(m_definition))
+        return edges ? shape->GetEdgeBoundsAt(bounds, GetRatio()) : shape->GetBoundsAt(bounds, GetRatio());
+    return edges ? m_definition->GetEdgeBounds(bounds) : m_definition->GetBounds(bounds);
 }
 
-VQRect VQPlayerDisplayObject::GetEdgeBounds() {
-    VQRect bounds;
-    if (!m_definition) return bounds;
-    if (auto* shape = VQDynamicCast<VQRenderShapeDef>(m_definition)) return shape->GetEdgeBoundsAt(bounds, GetRatio());
-    m_definition->GetEdgeBounds(bounds);
-    return bounds;
-}
+VQRect VQPlayerDisplayObject::GetBounds() { return CharacterBounds(false); }
+VQRect VQPlayerDisplayObject::GetEdgeBounds() { return CharacterBounds(true); }
 
 void VQPlayerDisplayObject::UpdateBounds(VQPlayerDisplayObject* origin) {
     m_localEdgeBounds = GetEdgeBounds();

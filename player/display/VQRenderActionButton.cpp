@@ -294,23 +294,18 @@ void VQRenderActionButton::OnEnterFrame() {
     m_children->ForEachNewestFirst([](VQPlayerDisplayObject& child) { child.OnEnterFrame(); });
 }
 
-VQRect VQRenderActionButton::GetBounds() {
+VQRect VQRenderActionButton::ChildrenBounds(VQRect VQPlayerDisplayObject::*field) {
+    // The own content and every child but the background depth, each brought up to date.
     VQRect bounds = GetOwnBounds();
     for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) {
         e->instance->EnsureBounds();
-        if (e->instance->GetDepth() >= -16383) bounds.UnionWith(e->instance->m_parentBounds);
+        if (e->instance->GetDepth() >= -16383) bounds.UnionWith(e->instance->*field);
     }
     return bounds;
 }
 
-VQRect VQRenderActionButton::GetEdgeBounds() {
-    VQRect bounds = GetOwnBounds();
-    for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) {
-        e->instance->EnsureBounds();
-        if (e->instance->GetDepth() >= -16383) bounds.UnionWith(e->instance->m_parentEdgeBounds);
-    }
-    return bounds;
-}
+VQRect VQRenderActionButton::GetBounds() { return ChildrenBounds(&VQPlayerDisplayObject::m_parentBounds); }
+VQRect VQRenderActionButton::GetEdgeBounds() { return ChildrenBounds(&VQPlayerDisplayObject::m_parentEdgeBounds); }
 
 void VQRenderActionButton::Remove(bool keepQueued, bool fireUnload) {
     VQRenderActionObject hold(this);

@@ -62,6 +62,8 @@ public:
 protected:
     VQRenderActionButton(VQActionValueType type, VQRenderer* player);
     void DrawContent(const VQDrawState& state) override;
+    // The union of the own content and the children's rectangles in this space.
+    VQRect ChildrenBounds(VQRect VQPlayerDisplayObject::*field);
     // The container's own content bounds (a clip's drawing; none for buttons).
     virtual VQRect GetOwnBounds() { return VQRect(); }
     // Places the records of the button's up state as children.

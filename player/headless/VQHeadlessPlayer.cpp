@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "player/core/VQMovieDictionary.h"
 #include "player/core/VQPlayerFrameClock.h"
 #include "player/display/VQPlayerDisplayObject.h"
 #include "swf/core/VQRenderDictionary.h"
@@ -164,14 +165,10 @@ bool VQHeadlessPlayer::Load(const std::string& path, std::string& error) {
     if (!m_player->LoadMovieFile(path, 0)) {
         // Only a failed read asks why.
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto* dictionary = new VQRenderDictionary;
-        dictionary->SetRefCounted();
-        dictionary->AddRef();
-        auto* root = new VQRenderSpriteDef(-1, 0, dictionary);
-        root->SetRefCounted();
-        dictionary->SetDefinition(-1, root);
+        VQRenderDictionary* dictionary = VQNewMovieDictionary();
         VQRenderSWFFilter reader;
-        reader.LoadMemory(bytes.data(), uint32_t(bytes.size()), -1, nullptr, dictionary, root, false);
+        reader.LoadMemory(bytes.data(), uint32_t(bytes.size()), -1, nullptr, dictionary, dictionary->GetRootSprite(),
+                          false);
         dictionary->Release();
         const int reason = int(reader.GetReadError());
         error = path + ": cannot read the movie: " + kReadErrors[reason >= 0 && reason <= 4 ? reason : 0];

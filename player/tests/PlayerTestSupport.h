@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "player/core/VQMovieDictionary.h"
 #include "player/core/VQPlayerFrameClock.h"
 #include "player/core/VQRenderer.h"
 #include "player/display/VQPlayerMovieClip.h"
@@ -26,13 +27,9 @@
 class TestMovie {
 public:
     explicit TestMovie(int rootFrames = 1, int32_t frameRate = 12 << 8) : m_rate(frameRate) {
-        dictionary = new VQRenderDictionary;
-        dictionary->SetRefCounted();
-        dictionary->AddRef();
-        root = new VQRenderSpriteDef(-1, rootFrames, dictionary);
-        root->SetRefCounted();
-        root->SetFrameRate(frameRate);
-        dictionary->SetDefinition(-1, root);
+        dictionary = VQNewMovieDictionary(frameRate);
+        root = dictionary->GetRootSprite();
+        root->SetFrameCount(rootFrames);
     }
     ~TestMovie() { dictionary->Release(); }
     TestMovie(const TestMovie&) = delete;
@@ -93,6 +90,12 @@ public:
 private:
     int32_t m_rate;
 };
+
+// target.name = function () { body }
+inline VQActionAssembler& SetHandler(VQActionAssembler& code, const char* target, const char* name,
+                                     const VQActionAssembler& body) {
+    return code.Push(target).GetVariable().Push(name).DefineFunction("", {}, body).SetMember();
+}
 
 // A player on a 550 x 400 stage whose trace output is collected; frames are ticked at
 // whole frame periods of the movie's rate (the first at time 0).

@@ -37,27 +37,25 @@ void BuildSquares(TestMovie& movie, bool masked, bool cached) {
 }
 }  // namespace
 
-TEST(Drawing, AShapeIsDrawnWhereItsPlacementPutsIt) {
-    TestMovie movie(1);
-    BuildSquares(movie, false, false);
-    TracingPlayer player;
-    player.Load(movie);
-    player.Frames(1);
-    EXPECT_EQ(Pixel(player, 40, 40), 0xFF0000u);
-    EXPECT_EQ(Pixel(player, 10, 10), 0xFFFFFFu);
-    EXPECT_EQ(Pixel(player, 70, 70), 0xFFFFFFu);
-}
-
-TEST(Drawing, AClippingLayerShowsOnlyWhatLiesInsideItsShapes) {
-    TestMovie movie(1);
-    BuildSquares(movie, true, false);
-    TracingPlayer player;
-    player.Load(movie);
-    player.Frames(1);
-    // The layer itself is not drawn; the square shows only inside it.
-    EXPECT_EQ(Pixel(player, 30, 30), 0xFF0000u);
-    EXPECT_EQ(Pixel(player, 50, 50), 0xFFFFFFu);
-    EXPECT_EQ(Pixel(player, 5, 5), 0xFFFFFFu);
+// The square where its placement puts it; with the clipping layer, only inside the
+// layer's shape (the layer itself is not drawn).
+TEST(Drawing, ShapesAndClippingLayers) {
+    struct Case {
+        bool masked;
+        int x, y;
+        uint32_t expected;
+    } cases[] = {
+        {false, 40, 40, 0xFF0000}, {false, 10, 10, 0xFFFFFF}, {false, 70, 70, 0xFFFFFF},
+        {true, 30, 30, 0xFF0000},  {true, 50, 50, 0xFFFFFF},  {true, 5, 5, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        TestMovie movie(1);
+        BuildSquares(movie, c.masked, false);
+        TracingPlayer player;
+        player.Load(movie);
+        player.Frames(1);
+        EXPECT_EQ(Pixel(player, c.x, c.y), c.expected) << c.masked << " " << c.x << "," << c.y;
+    }
 }
 
 TEST(Drawing, ACachedClipLooksAsItWouldDrawn) {

@@ -50,17 +50,27 @@ struct MovieWithTarget {
     }
     TestMovie movie;
 };
+
+// That movie played for a frame, its loads looked up in the folder.
+struct PlayingTarget {
+    explicit PlayingTarget(const fs::path& folder) {
+        player.SetBaseFolder(folder.string());
+        player.Load(main.movie);
+        player.Frames(1);
+        target = dynamic_cast<VQPlayerMovieClip*>(player.Child(player.Root(), "target"));
+    }
+    MovieWithTarget main;
+    TracingPlayer player;
+    VQPlayerMovieClip* target = nullptr;
+};
 }  // namespace
 
 TEST(Loading, AMovieLoadsIntoAClipFromTheAskingMoviesFolder) {
     TempFolder folder;
     folder.Write("child.swf", TracingMovie("child loaded"));
-    MovieWithTarget main;
-    TracingPlayer player;
-    player.SetBaseFolder(folder.path.string());
-    player.Load(main.movie);
-    player.Frames(1);
-    auto* target = dynamic_cast<VQPlayerMovieClip*>(player.Child(player.Root(), "target"));
+    PlayingTarget playing(folder.path);
+    TracingPlayer& player = playing.player;
+    VQPlayerMovieClip* target = playing.target;
     ASSERT_NE(target, nullptr);
     player.QueueLoadMovie(u"child.swf", target, 0);
     EXPECT_TRUE(target->HasFlag(VQPlayerDisplayObject::kLoading));
@@ -100,12 +110,9 @@ TEST(Loading, ScriptUrlsAreConfinedToTheMoviesFolder) {
     const std::string absolute = (outside.path / "outside.swf").string();
     const char* const urls[] = {"../../" , "../outside.swf", "fifo.swf", "folder.swf", "huge.swf", "link.swf",
                                 "away/outside.swf", "text.swf", "file:///etc/passwd", "missing.swf"};
-    MovieWithTarget main;
-    TracingPlayer player;
-    player.SetBaseFolder(movies.string());
-    player.Load(main.movie);
-    player.Frames(1);
-    auto* target = dynamic_cast<VQPlayerMovieClip*>(player.Child(player.Root(), "target"));
+    PlayingTarget playing(movies);
+    TracingPlayer& player = playing.player;
+    VQPlayerMovieClip* target = playing.target;
     ASSERT_NE(target, nullptr);
     VQRenderDefinition* shown = target->GetDefinition();
     std::vector<std::string> all(std::begin(urls), std::end(urls));
@@ -125,11 +132,10 @@ TEST(Loading, ScriptUrlsAreConfinedToTheMoviesFolder) {
 // loadMovie("") on a clip of the timeline leaves it shown as it was; without the mend the
 // clip kept its loading flag and was never drawn again.
 TEST(Loading, AnEmptyUrlNeverLeavesAClipHidden) {
-    MovieWithTarget main;
-    TracingPlayer player;
-    player.Load(main.movie);
-    player.Frames(1);
-    auto* target = dynamic_cast<VQPlayerMovieClip*>(player.Child(player.Root(), "target"));
+    TempFolder folder;
+    PlayingTarget playing(folder.path);
+    TracingPlayer& player = playing.player;
+    VQPlayerMovieClip* target = playing.target;
     ASSERT_NE(target, nullptr);
     VQRenderDefinition* shown = target->GetDefinition();
     player.QueueLoadMovie(u"", target, 0);
@@ -142,12 +148,9 @@ TEST(Loading, AnEmptyUrlNeverLeavesAClipHidden) {
 TEST(Loading, AnEmptyUrlUnloadsALoadedMovie) {
     TempFolder folder;
     folder.Write("child.swf", TracingMovie("child"));
-    MovieWithTarget main;
-    TracingPlayer player;
-    player.SetBaseFolder(folder.path.string());
-    player.Load(main.movie);
-    player.Frames(1);
-    auto* target = dynamic_cast<VQPlayerMovieClip*>(player.Child(player.Root(), "target"));
+    PlayingTarget playing(folder.path);
+    TracingPlayer& player = playing.player;
+    VQPlayerMovieClip* target = playing.target;
     ASSERT_TRUE(player.LoadMovieIntoClip(u"child.swf", target));
     player.QueueLoadMovie(u"", target, 0);
     player.Frames(1);

@@ -42,10 +42,7 @@ TEST(Player, TheOrderOfATick) {
     VQActionAssembler first;
     first.Raw(SetIntervalTracing("frame interval", 1).Body()).Pop();
     first.Raw(SetIntervalTracing("time interval", 50).Body()).Pop();
-    first.Push("_root").GetVariable().Push("onEnterFrame");
-    VQActionAssembler enter;
-    enter.Push("enterFrame").Trace();
-    first.DefineFunction("", {}, enter).SetMember();
+    SetHandler(first, "_root", "onEnterFrame", VQActionAssembler().Push("enterFrame").Trace());
     movie.Script(movie.root, 0, first);
     VQActionAssembler second;
     second.Push("frame 2").Trace().GetURL("", "_level1").Stop();

@@ -122,14 +122,8 @@ TEST(Timeline, ANewClipFiresLoadFirstAndEnterFrameFromTheNextFrame) {
     movie.Script(sprite, 0, TraceText("child frame"));
     movie.Place(movie.root, 0, 1, 1, "child");
     VQActionAssembler handlers;
-    handlers.Push("child").GetVariable().Push("onLoad");
-    VQActionAssembler load;
-    load.Push("load").Trace();
-    handlers.DefineFunction("", {}, load).SetMember();
-    handlers.Push("child").GetVariable().Push("onEnterFrame");
-    VQActionAssembler enter;
-    enter.Push("enterFrame").Trace();
-    handlers.DefineFunction("", {}, enter).SetMember();
+    SetHandler(handlers, "child", "onLoad", TraceText("load"));
+    SetHandler(handlers, "child", "onEnterFrame", TraceText("enterFrame"));
     movie.Script(movie.root, 0, handlers);
     TracingPlayer player;
     player.Load(movie);
@@ -236,9 +230,7 @@ TEST(Timeline, ARemovedClipFiresItsUnloadOnce) {
     movie.Sprite(1, 1);
     movie.Place(movie.root, 0, 1, 1, "child");
     VQActionAssembler handler;
-    VQActionAssembler unload;
-    unload.Push("unload").Trace();
-    handler.Push("child").GetVariable().Push("onUnload").DefineFunction("", {}, unload).SetMember();
+    SetHandler(handler, "child", "onUnload", TraceText("unload"));
     movie.Script(movie.root, 0, handler);
     movie.Remove(movie.root, 1, 1);
     TracingPlayer player;

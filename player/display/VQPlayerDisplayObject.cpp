@@ -583,20 +583,23 @@ VQPoint VQPlayerDisplayObject::GlobalToLocal(const VQPoint& point) const {
     return out;
 }
 
-void VQPlayerDisplayObject::LocalToStage(double& x, double& y) const {
-    const VQRenderMatrix& m = m_globalMatrix;
+namespace {
+
+// Maps a point in pixels through a matrix working in twips (16.16 scale parts).
+void PixelsThroughMatrix(const VQRenderMatrix& m, double& x, double& y) {
     const double tx = x * 20.0, ty = y * 20.0;
-    const double gx = (m.a * tx + m.c * ty) / 65536.0 + m.tx;
-    const double gy = (m.b * tx + m.d * ty) / 65536.0 + m.ty;
-    x = gx / 20.0;
-    y = gy / 20.0;
+    const double mx = (m.a * tx + m.c * ty) / 65536.0 + m.tx;
+    const double my = (m.b * tx + m.d * ty) / 65536.0 + m.ty;
+    x = mx / 20.0;
+    y = my / 20.0;
+}
+
+}  // namespace
+
+void VQPlayerDisplayObject::LocalToStage(double& x, double& y) const {
+    PixelsThroughMatrix(m_globalMatrix, x, y);
 }
 
 void VQPlayerDisplayObject::StageToLocal(double& x, double& y) const {
-    const VQRenderMatrix& m = m_inverseGlobalMatrix;
-    const double tx = x * 20.0, ty = y * 20.0;
-    const double lx = (m.a * tx + m.c * ty) / 65536.0 + m.tx;
-    const double ly = (m.b * tx + m.d * ty) / 65536.0 + m.ty;
-    x = lx / 20.0;
-    y = ly / 20.0;
+    PixelsThroughMatrix(m_inverseGlobalMatrix, x, y);
 }

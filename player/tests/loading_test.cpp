@@ -178,7 +178,7 @@ TEST(Loading, TwoLoadsOfALevelInOneFrameLoadBoth) {
     EXPECT_NE(player.GetLevelInstance(0), nullptr);
 }
 
-// A load into level 0 that fails keeps the movie there and says so; the spec's placing
+// A load into level 0 that fails keeps the movie there and says so; the placing
 // of an empty movie is kept for the deliberate unload (an empty url).
 TEST(Loading, AFailedLevelLoadKeepsThePreviousLevel) {
     TempFolder folder;

@@ -115,6 +115,10 @@ public:
 
 protected:
     VQRenderActionMovieClip() : VQRenderActionDisplayObject(kActionMovieClip) {}
+    // A player whose buttons, shapes and text fields share their implementation with its
+    // clips derives them all from here under their own type code: the engine hands the
+    // clip calls only to values of type 18 (VQAsMovieClip).
+    explicit VQRenderActionMovieClip(VQActionValueType type) : VQRenderActionDisplayObject(type) {}
 
 private:
     VQVariableScope* m_timelineScope = nullptr;

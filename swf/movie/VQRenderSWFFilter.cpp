@@ -14,6 +14,7 @@
 #include "foundation/io/VQFile.h"
 #include "foundation/io/VQMemoryFile.h"
 #include "foundation/text/VQPath.h"
+#include "foundation/text/VQStringTable.h"
 #include "swf/button/VQRenderButtonDef.h"
 #include "swf/button/VQRenderButtonSoundDef.h"
 #include "swf/core/VQRenderDictionary.h"
@@ -150,6 +151,17 @@ bool VQRenderSWFFilter::LoadMemory(const uint8_t* bytes, uint32_t length, int32_
         FailTooLarge();
     }
     return Finish();
+}
+
+bool VQRenderSWFFilter::LoadFromResource(uint32_t resourceId, const char16_t* resourceType, int32_t noViewUpdate,
+                                         VQRenderPlayerServices* view, VQRenderDictionary* dictionary,
+                                         VQRenderSpriteDef* root, bool deleteAfter) {
+    const VQResourceData* resource = VQFindResource(resourceId, resourceType);
+    if (!resource || !resource->data) {
+        if (deleteAfter) delete this;
+        return false;
+    }
+    return LoadMemory(resource->data, resource->size, noViewUpdate, view, dictionary, root, deleteAfter);
 }
 
 void VQRenderSWFFilter::Serialize(VQArchive& archive) {

@@ -50,6 +50,11 @@ public:
     // Reads a movie from the caller's bytes (not copied).
     bool LoadMemory(const uint8_t* bytes, uint32_t length, int32_t noViewUpdate, VQRenderPlayerServices* view,
                     VQRenderDictionary* dictionary, VQRenderSpriteDef* root, bool deleteAfter);
+    // Reads a movie of the program's resources (the first registered resource module that
+    // holds it, else the main module); false when there is no such resource.
+    bool LoadFromResource(uint32_t resourceId, const char16_t* resourceType, int32_t noViewUpdate,
+                          VQRenderPlayerServices* view, VQRenderDictionary* dictionary, VQRenderSpriteDef* root,
+                          bool deleteAfter);
     // Writes the dictionary's root sprite (id -1) as a SWF file (version 8) into a storing
     // SWF-mode archive; nothing without a dictionary or root sprite. Compressed files
     // below 1025 bytes are written uncompressed.

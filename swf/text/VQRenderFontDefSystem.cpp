@@ -1,6 +1,6 @@
-// Building a font definition from an installed font: glyph outlines on a 1024-unit em,
-// y growing downwards, each glyph written as the SHAPE record of a glyph shape (one
-// fill, no lines), with the font's metrics as layout.
+// Building a font definition from an installed font: glyph outlines on a 1024-unit em
+// (20480 units for a DefineFont3), y growing downwards, each glyph written as the SHAPE
+// record of a glyph shape (one fill, no lines), with the font's metrics as layout.
 
 #include <algorithm>
 #include <optional>
@@ -14,8 +14,6 @@
 #include "swf/text/VQRenderFontDef.h"
 
 namespace {
-
-constexpr int32_t kEm = 1024;
 
 bool StartsWithPunctuation(const char16_t* text) {
     const char16_t c = text[0];
@@ -75,12 +73,13 @@ private:
     int32_t m_x = 0, m_y = 0;
 };
 
-// The SHAPE record of an outline whose coordinates are in em units of size em.
-std::vector<uint8_t> EncodeGlyph(const VQGlyphOutline& outline, int32_t em) {
-    auto sx = [em](int64_t v) { return int32_t(v * kEm / em); };
-    auto sy = [em](int64_t v) { return int32_t(-(v * kEm / em)); };
-    auto mx = [em](int64_t a, int64_t b) { return int32_t((a + b) * (kEm / 2) / em); };
-    auto my = [em](int64_t a, int64_t b) { return int32_t(-((a + b) * (kEm / 2) / em)); };
+// The SHAPE record of an outline whose coordinates are in em units of size em, on an
+// em of target units.
+std::vector<uint8_t> EncodeGlyph(const VQGlyphOutline& outline, int32_t em, int32_t target) {
+    auto sx = [em, target](int64_t v) { return int32_t(v * target / em); };
+    auto sy = [em, target](int64_t v) { return int32_t(-(v * target / em)); };
+    auto mx = [em, target](int64_t a, int64_t b) { return int32_t((a + b) * (target / 2) / em); };
+    auto my = [em, target](int64_t a, int64_t b) { return int32_t(-((a + b) * (target / 2) / em)); };
     VQMemoryFile file(1024, 0);
     {
         VQArchive archive(&file, VQArchive::store | VQArchive::swfTagMode);
@@ -128,7 +127,7 @@ std::vector<uint8_t> EncodeGlyph(const VQGlyphOutline& outline, int32_t em) {
 }  // namespace
 
 std::vector<uint8_t> VQRenderFontDef::EncodeGlyphOutline(const VQGlyphOutline& outline, int32_t em) {
-    return EncodeGlyph(outline, em);
+    return EncodeGlyph(outline, em, 1024);
 }
 
 bool VQRenderFontDef::BuildFromSystemFont(const VQFont& font, bool unloadAfterEncoding, bool ansiMetrics) {
@@ -145,6 +144,8 @@ bool VQRenderFontDef::BuildFromSystemFont(const VQFont& font, bool unloadAfterEn
     m_fontFlags |= flagHasLayout;
 
     VQFontFace face;
+    // A DefineFont3 keeps coordinates and metrics in twentieths.
+    const int32_t unitsPerEm = 1024 * UnitsPerTwentieth();
     if (face.Open(font, 0)) {
         const VQNewTextMetric& metric = font.GetTextMetric();
         const int32_t em = metric.ntmSizeEM > 0 ? int32_t(std::min<uint32_t>(metric.ntmSizeEM, 0xFFFF))
@@ -157,9 +158,9 @@ bool VQRenderFontDef::BuildFromSystemFont(const VQFont& font, bool unloadAfterEn
             names.GetTrademark(m_trademark);
             names.GetVersion(m_version);
         }
-        m_ascent = int32_t(int64_t(metric.tmAscent) * kEm / em);
-        m_descent = int32_t(int64_t(metric.tmDescent) * kEm / em);
-        m_leading = std::max(0, int32_t(int64_t(metric.tmExternalLeading) * kEm / em));
+        m_ascent = int32_t(int64_t(metric.tmAscent) * unitsPerEm / em);
+        m_descent = int32_t(int64_t(metric.tmDescent) * unitsPerEm / em);
+        m_leading = std::max(0, int32_t(int64_t(metric.tmExternalLeading) * unitsPerEm / em));
 
         uint32_t firstCode = metric.tmBreakChar, lastCode = metric.tmLastChar;
         if (ansiMetrics) {
@@ -179,16 +180,16 @@ bool VQRenderFontDef::BuildFromSystemFont(const VQFont& font, bool unloadAfterEn
             // An empty outline (the space) has no box: its bounds are zero.
             VQRect box(0, 0, 0, 0);
             if (outline.GetContourCount() > 0) {
-                box = VQRect(int32_t(int64_t(outline.GetMinX()) * kEm / em), -int32_t(int64_t(outline.GetMaxY()) * kEm / em),
-                             int32_t(int64_t(outline.GetMaxX()) * kEm / em), -int32_t(int64_t(outline.GetMinY()) * kEm / em));
+                box = VQRect(int32_t(int64_t(outline.GetMinX()) * unitsPerEm / em), -int32_t(int64_t(outline.GetMaxY()) * unitsPerEm / em),
+                             int32_t(int64_t(outline.GetMaxX()) * unitsPerEm / em), -int32_t(int64_t(outline.GetMinY()) * unitsPerEm / em));
             }
-            VQRenderDefinition* glyph = NewGlyphShape(int32_t(codes.size()), EncodeGlyph(outline, em));
+            VQRenderDefinition* glyph = NewGlyphShape(int32_t(codes.size()), EncodeGlyph(outline, em, unitsPerEm));
             glyph->SetBounds(box);
             glyph->AddFlags(flagSingleUseLock);
             glyph->AddRef();
             m_glyphs.push_back(glyph);
             codes.push_back(code);
-            advances.push_back(int32_t(int64_t(glyphMetrics.cellIncX) * kEm / em));
+            advances.push_back(int32_t(int64_t(glyphMetrics.cellIncX) * unitsPerEm / em));
             bounds.push_back(box);
             outline.Reset();
         }

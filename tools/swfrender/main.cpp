@@ -1,5 +1,10 @@
-// swfrender: renders one frame of a movie's display list to a PNG file.
+// swfrender: plays a movie on the player (scripts included) and draws the stage as it
+// stands after frame N to a PNG file.
 //   swfrender FILE --frame N --out OUT.png [--threads T] [--scale S] [--quality low|medium|high]
+//             [--input FILE]
+// --input takes a corpus test's input.json: its events are injected before the frames
+// they precede; those that need player input are reported on standard error as not
+// supported yet.
 // The quality picks the anti-aliasing as the player's quality setting does (high: 4 x 4
 // sub-samples a pixel, medium 2 x 2, low none). Exit status: 0 when the picture is written
 // whole; 3 when it is written but something had to be left out (said on stderr); 1 when
@@ -11,15 +16,16 @@
 #include <string>
 
 #include "VQPngFile.h"
-#include "VQSwfStage.h"
-#include "render/raster/VQRasterWorkers.h"
+#include "player/headless/VQEngineSession.h"
+#include "player/headless/VQHeadlessPlayer.h"
+#include "resources/VQBuiltinMovies.h"
 
 namespace {
 
 int Usage(const char* message) {
     if (message) std::fprintf(stderr, "swfrender: %s\n", message);
     std::fprintf(stderr, "usage: swfrender FILE --frame N --out OUT.png [--threads T] [--scale S] "
-                         "[--quality low|medium|high]\n");
+                         "[--quality low|medium|high] [--input FILE]\n");
     return 2;
 }
 
@@ -34,7 +40,7 @@ bool ParseInt(const char* text, int& value, int low, int high) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string input, output;
+    std::string input, output, events;
     int frame = 1, threads = 0;
     double scale = 1.0;
     int factor = 4;
@@ -43,6 +49,8 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--frame" && hasValue) {
             if (!ParseInt(argv[++i], frame, 1, 1 << 20)) return Usage("--frame takes a frame number from 1");
+        } else if (arg == "--input" && hasValue) {
+            events = argv[++i];
         } else if (arg == "--out" && hasValue) {
             output = argv[++i];
         } else if (arg == "--threads" && hasValue) {
@@ -70,10 +78,13 @@ int main(int argc, char** argv) {
     }
     if (input.empty() || output.empty()) return Usage("a movie and --out are needed");
 
-    InitRasterWorkers(threads);
-    VQSwfStage stage;
+    VQBuiltinMovies::Register();
+    VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                           VQBuiltinMovies::kType, threads);
+    VQHeadlessPlayer stage;
+    stage.m_report = [](const std::string& line) { std::fprintf(stderr, "swfrender: %s\n", line.c_str()); };
     std::string error;
-    if (!stage.Load(input, error)) {
+    if (!stage.Load(input, error) || (!events.empty() && !stage.LoadInput(events, error))) {
         std::fprintf(stderr, "swfrender: %s\n", error.c_str());
         return 1;
     }
@@ -82,7 +93,7 @@ int main(int argc, char** argv) {
                      stage.GetFrameCount() == 1 ? "" : "s", frame);
         return 1;
     }
-    stage.PlayTo(frame);
+    stage.PlayFrames(frame);
     stage.Render(scale, factor);
     VQPngImage image;
     image.width = stage.GetPixelWidth();
@@ -92,7 +103,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "swfrender: %s\n", error.c_str());
         return 1;
     }
-    ShutdownRasterWorkers();
     // What could not be drawn: the picture is written, but it is not all that was asked for.
     for (const std::string& note : stage.GetNotes()) std::fprintf(stderr, "swfrender: %s\n", note.c_str());
     return stage.GetNotes().empty() ? 0 : 3;

@@ -1,20 +1,25 @@
-// swftrace FILE --frames N: plays the movie's root timeline for N frames, runs its frame
-// scripts and prints every trace line to standard output, nothing else.
+// swftrace FILE --frames N [--input FILE]: plays the whole movie on the player for N
+// frames (every timeline, clip event, interval and level) and prints every trace line to
+// standard output, nothing else. --input takes a corpus test's input.json: its events
+// are injected before the frames they precede; those that need player input are
+// reported on standard error as not supported yet.
 // swftrace FILE --disassemble: lists the action blocks of the movie's timelines. A script the
 // engine had to stop (a limit reached, an uncaught exception) is reported on standard
 // error and the run goes on. Exit status: 0 after the frames were played, 1 when the
-// movie cannot be read, 2 for a usage error.
+// movie (or the input) cannot be read, 2 for a usage error.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "player/display/VQPlayerDisplayObject.h"
+#include "player/headless/VQEngineSession.h"
+#include "player/headless/VQHeadlessPlayer.h"
+#include "resources/VQBuiltinMovies.h"
+#include "script/exec/VQActionEngine.h"
 #include "script/testing/VQActionDisassembler.h"
-#include "script/testing/VQTestPlayer.h"
 #include "swf/action/VQRenderDoAction.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
@@ -34,7 +39,7 @@ public:
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: swftrace FILE --frames N\n       swftrace FILE --disassemble\n");
+    std::fprintf(stderr, "usage: swftrace FILE --frames N [--input FILE]\n       swftrace FILE --disassemble\n");
     return 2;
 }
 
@@ -63,7 +68,7 @@ void Disassemble(VQRenderDictionary* dictionary) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string path;
+    std::string path, input;
     int frames = 1;
     bool disassemble = false;
     for (int i = 1; i < argc; ++i) {
@@ -74,6 +79,8 @@ int main(int argc, char** argv) {
             long n = std::strtol(argv[++i], &end, 10);
             if (!end || *end || n < 0 || n > 1000000) return Usage();
             frames = int(n);
+        } else if (std::strcmp(argv[i], "--input") == 0 && i + 1 < argc) {
+            input = argv[++i];
         } else if (argv[i][0] == '-' || !path.empty()) {
             return Usage();
         } else {
@@ -81,22 +88,22 @@ int main(int argc, char** argv) {
         }
     }
     if (path.empty()) return Usage();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "swftrace: cannot open %s\n", path.c_str());
-        return 1;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int status = 0;
+    VQBuiltinMovies::Register();
+    VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                           VQBuiltinMovies::kType);
     {
-        VQTestPlayer player;
         StreamSink sink;
         VQActionEngine::Get().SetTraceSink(&sink);
-        if (!player.LoadMovie(bytes.data(), bytes.size())) {
-            std::fprintf(stderr, "swftrace: %s is not a readable movie\n", path.c_str());
+        VQHeadlessPlayer player;
+        player.m_report = [](const std::string& line) { std::fprintf(stderr, "swftrace: %s\n", line.c_str()); };
+        std::string error;
+        if (!player.Load(path, error) || (!input.empty() && !player.LoadInput(input, error))) {
+            std::fprintf(stderr, "swftrace: %s\n", error.c_str());
             status = 1;
         } else if (disassemble) {
-            Disassemble(player.GetDictionary());
+            VQPlayerDisplayObject* level = player.GetPlayer().GetLevelInstance(0);
+            if (level && level->GetDictionary()) Disassemble(level->GetDictionary());
         } else {
             player.PlayFrames(frames);
         }

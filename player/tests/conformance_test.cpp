@@ -1,7 +1,8 @@
-// The corpus sweep: every movie of the corpus's avm1 folder is played for its number of
-// frames on the stand-in player and its trace output compared with the reference
-// player's. Movies that are known to differ are listed with the reason; the list may
-// only shrink by fixing the engine, never by editing an expected output.
+// The corpus sweep: every movie of the corpus's avm1 folder is played on the player for
+// its number of frames (with the input events of its input.json) and its trace output
+// compared with the reference player's. Movies that are known to differ are listed with
+// the reason; the list may only shrink by fixing the player or the engine, never by
+// editing an expected output.
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "player/headless/VQHeadlessPlayer.h"
+#include "player/tests/conformance_known_failures.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/testing/VQTestPlayer.h"
-#include "script/tests/conformance_known_failures.h"
 
 namespace fs = std::filesystem;
 
@@ -47,17 +49,29 @@ int FramesOf(const std::string& toml) {
 }
 
 // What the sink prints for a trace line: a carriage return ends a line too.
-std::string Played(const std::vector<uint8_t>& movie, int frames) {
-    VQTestPlayer player;
-    if (!player.LoadMovie(movie.data(), movie.size())) return "<unreadable>";
-    player.PlayFrames(frames);
-    std::string text = player.GetTraces().Text();
+std::string Played(const fs::path& folder, int frames) {
+    VQTraceCollector traces;
+    VQActionTraceSink* saved = VQActionEngine::Get().GetTraceSink();
+    VQActionEngine::Get().SetTraceSink(&traces);
+    std::string text;
+    {
+        VQHeadlessPlayer player;
+        std::string error;
+        if (!player.Load((folder / "test.swf").string(), error)) {
+            text = "<unreadable>";
+        } else {
+            if (fs::exists(folder / "input.json")) player.LoadInput((folder / "input.json").string(), error);
+            player.PlayFrames(frames);
+            text = traces.Text();
+        }
+    }
+    VQActionEngine::Get().SetTraceSink(saved);
     std::replace(text.begin(), text.end(), '\r', '\n');
     return text;
 }
 }  // namespace
 
-TEST(ScriptConformance, CorpusTraces) {
+TEST(PlayerConformance, CorpusTraces) {
     fs::path root = fs::path(VQ_CORPUS_DIR) / "avm1";
     if (!fs::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
 
@@ -77,11 +91,9 @@ TEST(ScriptConformance, CorpusTraces) {
     for (const fs::path& folder : movies) {
         if (!fs::exists(folder / "test.swf") || !fs::exists(folder / "expected.txt")) continue;
         std::string name = fs::relative(folder, root).generic_string();
-        std::string bytes = ReadText(folder / "test.swf");
-        std::vector<uint8_t> movie(bytes.begin(), bytes.end());
         int frames = FramesOf(ReadText(folder / "test.toml"));
         ++total;
-        bool pass = Played(movie, frames) == ReadText(folder / "expected.txt");
+        bool pass = Played(folder, frames) == ReadText(folder / "expected.txt");
         bool listed = known.count(name) != 0;
         if (pass) ++passed;
         if (pass && listed) nowPassing.push_back(name);

@@ -1,0 +1,325 @@
+#pragma once
+// VQRenderer: the movie player. One instance plays one stage: it owns the levels (a
+// display list whose depths are level numbers, with the background at -16384), the frame
+// clocks, the script state of the engine (through VQActionPlayer), the interval timers,
+// the pending calls and the load queue, the main and cache rasterizers and the stage
+// matrices. A host drives it from a timer: each Tick advances the movie and returns the
+// rectangle of the view that changed, which the host repaints from the main rasterizer.
+//
+// Everything runs on the thread that ticks the player.
+//
+// The operations are spread over several files: VQRenderer.cpp (life cycle, host
+// interface, script services), VQRendererTick.cpp (clocks and the tick),
+// VQRendererStage.cpp (stage geometry, dirty region, drawing), VQRendererQueues.cpp
+// (intervals, pending calls, load queue) and VQRendererLoading.cpp (movies into levels
+// and clips).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/geometry/VQRect.h"
+#include "render/raster/VQRasterizer.h"
+#include "script/exec/VQActionEventQueue.h"
+#include "script/player/VQActionPlayer.h"
+#include "swf/core/VQRenderServices.h"
+#include "swf/transform/VQRenderMatrix.h"
+
+class VQPlayerDisplayObject;
+class VQPlayerFrameClock;
+class VQPlayerMovieClip;
+class VQRenderActionButton;
+class VQRenderDefinition;
+class VQRenderDictionary;
+class VQRenderDisplayList;
+class VQRenderDoAction;
+class VQRenderPlaceObject;
+class VQRenderShapeDef;
+class VQRenderSpriteDef;
+
+class VQRenderer : public VQActionPlayer, public VQRenderPlayerServices {
+public:
+    // State flags.
+    enum : uint32_t {
+        kHandlerRan = 0x1,         // a script handler ran during the current input event
+        kRenderAtOnce = 0x2,       // updateAfterEvent and the like
+        kPaused = 0x4,
+        kBackgroundFixed = 0x8,    // later SetBackgroundColor calls need force
+        kReplayingMouse = 0x10,
+        kRenderingCaches = 0x20,   // the cache rasterizer is in use
+        kFrameRendered = 0x40,     // a frame was drawn since the view was last set
+        kHitTesting = 0x10000,
+        kListChanged = 0x10000000, // some display list changed (hosts read and clear it)
+        kDestroying = 0x80000000u,
+    };
+    // The depth of the background instance in the levels.
+    static constexpr int32_t kBackgroundDepth = -16384;
+    // Script-chosen movies larger than this are not opened.
+    static constexpr int64_t kMaxMovieFileSize = int64_t(64) << 20;
+    // The pending calls one drain may run: a script that keeps queueing calls (a frame
+    // script that jumps to its own frame) stops there instead of hanging the player.
+    static constexpr int kMaxPendingCallsPerDrain = 100000;
+    // Instances the player keeps at once: a movie whose timelines multiply themselves
+    // stops growing there instead of exhausting memory.
+    static constexpr int64_t kMaxInstances = 100000;
+
+    // Host callbacks (each optional).
+    struct HostCallbacks {
+        void* cookie = nullptr;
+        std::function<int64_t()> time;
+        std::function<void(void* cookie, int level)> levelLoaded;
+        std::function<int(void* cookie, bool show)> cursor;
+        std::function<void(uint16_t key, bool& down, bool& toggled)> keyState;
+        std::function<VQRenderDictionary*(void* cookie, const VQString& url)> dictionaryProvider;
+        std::function<void(void* cookie, VQRenderDictionary* dictionary)> dictionaryLoaded;
+    };
+
+    explicit VQRenderer(int64_t timeBase = 0);
+    ~VQRenderer() override;
+
+    // ---- virtual operations ----
+    // A new movie clip for a placement (the presentation renderer makes its own kind).
+    virtual VQPlayerMovieClip* CreateMovieClip(VQRenderActionButton* parent, const VQRenderPlaceObject& placement,
+                                               VQRenderDictionary* dictionary);
+    // The clock: the host's time less the time base while not paused, else the stored time.
+    int64_t GetTime() override;
+    virtual bool LoadMovieIntoClip(const VQString& url, VQPlayerMovieClip* clip);
+    virtual void RunDueIntervals(bool clipPass);
+    // Advances the movie to time (ms of the host's clock); draws the changed region when
+    // render is set and returns it in view pixels (empty when nothing changed).
+    virtual VQRect Tick(int64_t time, bool render);
+    virtual void UpdateStageMatrix();
+    // Places the definition exported under the name as level 0; null when there is none.
+    virtual VQPlayerDisplayObject* InstantiateSymbol(VQRenderDictionary* dictionary, const VQString& linkageName);
+
+    // ---- host interface ----
+    HostCallbacks m_host;
+    void SetBackgroundColor(uint32_t rgba, bool force) override;
+    uint32_t GetBackgroundColor() const { return m_backgroundColor; }
+    void SetMovieBounds(const VQRect& twips) override;
+    void SetViewRect(const VQRect& pixels, bool render) override;
+    void PausePlayback(bool stopSounds);
+    void ResumePlayback();
+    bool IsPaused() const { return (m_stateFlags & kPaused) != 0; }
+    void ResetClock(int64_t timeBase);
+    // The period the host's timer should have: an eighth of a frame of level 0.
+    int64_t GetHostTimerPeriod() const { return m_hostTimerPeriod; }
+    VQRenderActionObject* GetLevel(int level) override;
+    VQPlayerDisplayObject* GetLevelInstance(int level) const;
+    // The rate (8.8 frames a second) of the first frame clock, 0 without one.
+    int32_t GetFrameRate() const;
+    // The anti-aliasing of both rasterizers: 4 (4 x 4 sub-samples a pixel), 2 or 1.
+    void SetAntialiasFactor(int factor);
+    int GetAntialiasFactor() const { return m_factor; }
+    const VQRasterizer& GetMainRasterizer() const { return m_mainRasterizer; }
+    uint32_t m_stateFlags = 0;
+
+    // ---- movie loading (VQRendererLoading.cpp) ----
+    VQPlayerMovieClip* LoadDictionaryIntoLevel(int level, VQRenderDictionary* dictionary, int32_t frameRate);
+    // The loadMovieNum worker: a movie by url into a level (an empty root sprite when it
+    // cannot be read). False when the url was refused or the movie could not be read.
+    bool LoadMovieIntoLevel(const VQString& url, int level);
+    // A SWF of the program's resources into a level; false when the resource is missing
+    // or not a movie (the previous level is kept).
+    bool LoadMovieFromMemory(VQRect* frameRect, uint32_t resourceId, const char16_t* resourceType, int level,
+                             VQPlayerMovieClip** instance, bool fitView);
+    // Movie bytes (not copied beyond the call) into a level, as the host's first movie;
+    // url names the file (its folder is where the movie's own loads are looked up).
+    // False when the bytes are not a movie: the previous level is kept.
+    bool LoadMovieBytes(const uint8_t* bytes, size_t size, const VQString& url, int level);
+    // A movie file given by the host (not confined).
+    bool LoadMovieFile(const std::string& path, int level);
+    void CreateEmptyLevel(int level, int32_t frameRate, VQRenderDictionary** dictionary, VQRenderSpriteDef** sprite,
+                          VQPlayerMovieClip** instance);
+    void UnloadUnplacedClip(VQPlayerMovieClip* clip);
+    // The SWF header of the last movie read into level 0 (version, frame rect in twips).
+    int GetMovieVersion() const { return m_movieVersion; }
+    VQRect GetMovieFrameRect() const override { return m_movieBounds; }
+    VQRect GetViewRect() const override { return m_viewRect; }
+    // Where the movies that scripts load are looked up (the folder of the first movie).
+    void SetBaseFolder(const std::string& folder) { m_baseFolder = folder; }
+
+    // ---- the SWF layer's player services ----
+    // Sound goes to the mixer (the engine's default answers until the mixer exists).
+    VQRenderSoundChannelServices* CreateSoundChannel() override { return VQActionPlayer::CreateSoundChannel(); }
+    bool StartSoundChannel(VQRenderSoundChannelServices* channel) override {
+        return VQActionPlayer::StartSoundChannel(channel);
+    }
+    bool IsStartSoundSuppressed() const override { return false; }
+    bool IsSecondRasterizerActive() const override { return (m_stateFlags & kRenderingCaches) != 0; }
+    int32_t IncrementDepthCounter() override { return ++m_depthCounter; }
+    void SetDepthCounter(int32_t value) override { m_depthCounter = value; }
+
+    // ---- frame clocks (VQRendererTick.cpp) ----
+    VQPlayerFrameClock* GetFrameClock(int32_t rate);
+    void ReleaseFrameClock(VQPlayerFrameClock* clock);
+    bool CheckFrameClocks();
+    int GetFrameClockCount() const { return int(m_clocks.size()); }
+
+    // ---- script and instance services ----
+    void TrackObject(VQDynamicObject* object) override;
+    void ForgetObject(VQDynamicObject* object) override;
+    bool IsInitActionDone(const VQRenderSpriteDef* sprite) const override;
+    void MarkInitActionDone(const VQRenderSpriteDef* sprite) override;
+    void RegisterClass(const VQRenderSpriteDef* sprite, const VQRenderActionObject* constructor);
+    VQRenderActionObject* GetRegisteredClass(const VQRenderSpriteDef* sprite) const;
+    bool RegisterSymbolClass(VQRenderActionObject* target, const VQString& name,
+                             const VQRenderActionObject* cls) override;
+    void ResetScriptState();
+    void RegisterMovieRootObject(VQPlayerDisplayObject* instance);
+    VQPlayerDisplayObject* GetMovieRootObject(const VQRenderDictionary* dictionary) const;
+    void UnregisterMovieRoot(VQPlayerDisplayObject* clip);
+    void AliasPackageClass(VQRenderActionObject* subclass, VQRenderActionObject* superclass,
+                           VQRenderActionContext& context) override;
+    // An instance leaves its list: the player forgets it and keeps it until the tick ends.
+    void RetireInstance(VQPlayerDisplayObject* instance);
+    void RequestUpdate();
+    void SetDragTarget(VQRenderActionObject* instance) override;
+    VQPlayerDisplayObject* GetEditedTextField() const { return nullptr; }
+    // The player's root scope and the version string of every level ("$version").
+    VQRenderDisplayList& GetLevels() { return *m_levels; }
+    bool MayCreateInstance() const;
+    int64_t m_instanceCount = 0;  // display objects alive, kept by the instances
+    size_t GetRemovedCount() const { return m_removed.size(); }
+
+    // ---- intervals, pending calls and the load queue (VQRendererQueues.cpp) ----
+    void QueueActions(VQPlayerDisplayObject* target, VQRenderDoAction* actions);
+    void QueueFunction(VQPlayerDisplayObject* target, const VQRenderActionObject& function);
+    void RunPendingCalls();
+    void RemovePendingCallsOf(const VQRenderActionObject* target) { m_pendingCalls.Remove(target); }
+    size_t GetPendingCallCount() const { return m_pendingCalls.GetCount(); }
+    void MarkIntervalsOfObject(const VQRenderActionObject* object);
+    void DeleteAllIntervals();
+    void QueueLoadMovie(const VQString& url, VQRenderActionMovieClip* clip, uint8_t flags) override;
+    void QueueLoadMovieNum(const VQString& url, int level) override;
+    void ProcessLoadQueue();
+    size_t GetLoadQueueLength() const { return m_loadQueue.size(); }
+    // A script-chosen url as a file below the folder: empty when refused (an absolute
+    // path, "..", a scheme, an empty name).
+    static std::string ConfineUrl(const VQString& url, const std::string& folder);
+
+    // ---- stage and drawing (VQRendererStage.cpp) ----
+    void InvalidateStage() override;
+    void InvalidateRect(const VQRect& stageRect);
+    const VQRect& GetDirtyUnion() const { return m_dirtyUnion; }
+    const std::vector<VQRect>& GetDirtyList() const { return m_dirtyList; }
+    // Draws the dirty region into the main rasterizer (not yet rendered); returns the
+    // device rectangle drawn (sub-samples), empty when nothing was dirty.
+    VQRect RenderInvalidRect();
+    // Redraws the whole view; returns it in pixels.
+    VQRect RenderAll();
+    VQPoint ViewToStage(const VQPoint& pixels) const;
+    VQPoint StageToView(const VQPoint& twips) const;
+    const VQRenderMatrix& GetStageMatrix() const { return m_stageMatrix; }
+    const VQRenderMatrix& GetInverseStageMatrix() const { return m_inverseStageMatrix; }
+    const VQRect& GetDeviceRect() const { return m_deviceRect; }
+    // What the instances draw with: the main rasterizer, or the cache rasterizer while a
+    // cache picture is made; its matrix from stage twips to sub-samples (16.16 and exact).
+    VQRasterizer* GetActiveRasterizer() { return m_activeRasterizer; }
+    VQRenderMatrix GetRenderMatrix() const { return m_renderMatrix; }
+    void GetRenderTransform(double transform[6]) const;
+    // Counts the resets of the active rasterizer: layer records of another pass are stale.
+    uint32_t GetRenderPass() const { return m_renderPass; }
+    // Where the active rasterizer's pixel 0 lies in the view (0, 0 but for cache pictures).
+    VQPoint GetPassOffset() const { return m_passOffset; }
+    // The instance whose cache picture is being drawn (blend modes above it do not apply
+    // inside), or null.
+    VQPlayerDisplayObject* GetCacheRoot() const { return m_cacheRoot; }
+    // Draws an instance's content into a picture of its own in device pixels (the cache
+    // rasterizer); false when it is too large or empty. left and top receive where the
+    // picture lies in the view (pixels).
+    bool RenderCachePicture(VQPlayerDisplayObject& instance, const VQRect& deviceBounds, const VQPoint& margin,
+                            VQRenderBitmap& picture, int32_t& left, int32_t& top);
+
+    // The mouse position on the stage in twips (the Mouse object's).
+    VQPoint GetStageMousePosition() const { return m_stageMouse; }
+    void SetStageMousePosition(const VQPoint& twips) { m_stageMouse = twips; }
+
+    // The version string every level gets as "$version".
+    void ApplyVersion(VQPlayerDisplayObject* level);
+
+protected:
+    // The destructor's teardown, in the documented order.
+    void Shutdown();
+
+private:
+    friend class VQRenderDisplayList;
+    void BuildBackground();
+    void EmptyRemovedInstances();
+    void RemoveLevel(int level);
+    void RemoveAllLevelsButBackground();
+    // Level 0 gets a new movie: the old movie's script state goes.
+    void ResetForLevelZero();
+    // Places a character (-1: the movie's root sprite) as a level, reusing the instance
+    // there; null when the character is not a sprite.
+    VQPlayerMovieClip* PlaceLevel(int level, VQRenderDictionary* dictionary, int32_t characterId = -1);
+    // Reads movie bytes into a new dictionary; null when they are not a movie.
+    VQRenderDictionary* ReadMovie(const uint8_t* bytes, size_t size, const VQString& url, int readLevel,
+                                  bool tellView);
+    // Reads a script-chosen file: false unless it lies below the folder (links followed),
+    // is a regular file and is not empty or too large.
+    static bool ReadConfinedFile(const std::string& path, const std::string& folder, std::vector<uint8_t>& bytes);
+    void StartLevelMovie(int level, VQRenderDictionary* dictionary, const VQString& url, int64_t bytes);
+    bool HasDueIntervals() const;
+    std::string FolderOfTarget(VQRenderActionObject* target) const;
+    void FireInterval(int32_t id);
+    void DrawLevels();
+    VQRect MapToDevice(const VQRect& stageRect) const;
+
+    // Background.
+    uint32_t m_backgroundColor = 0xFFFFFFFF;
+    VQRenderShapeDef* m_backgroundShape = nullptr;  // counted
+    VQRenderDictionary* m_backgroundDictionary = nullptr;
+
+    // Levels and removed instances.
+    std::unique_ptr<VQRenderDisplayList> m_levels;
+    std::vector<VQPlayerDisplayObject*> m_removed;  // counted
+    VQPlayerMovieClip* m_baseMovie = nullptr;       // not counted: a level holds it
+
+    // Script state beyond the engine's.
+    std::vector<const VQRenderSpriteDef*> m_initActionsDone;
+    std::map<const VQRenderSpriteDef*, VQRenderActionObject> m_registeredClasses;
+    std::map<const VQRenderDictionary*, VQPlayerDisplayObject*> m_movieRoots;
+    VQActionEventQueue m_pendingCalls;
+    struct LoadRequest {
+        VQString url;
+        VQRenderActionObject clip;  // reference to the target clip, or undefined for a level
+        int level = 0;
+        std::string folder;         // where the asking movie lies
+    };
+    std::vector<LoadRequest> m_loadQueue;
+    std::string m_baseFolder;
+    std::string m_requestFolder;  // the asking movie's folder while a request loads
+
+    // Clock.
+    int64_t m_currentTime = 0;
+    int64_t m_hostTimerPeriod = 10;
+    int64_t m_caretDue = 0;
+    int64_t m_timeBase = 0;
+    std::vector<std::unique_ptr<VQPlayerFrameClock>> m_clocks;
+
+    // Stage geometry and the dirty region.
+    VQRect m_movieBounds{0, 0, 0, 0};
+    VQRect m_viewRect{0, 0, 0, 0};
+    VQRect m_deviceRect{0, 0, 0, 0};
+    VQRenderMatrix m_stageMatrix, m_inverseStageMatrix;
+    double m_stageTransform[6] = {1, 0, 0, 1, 0, 0};
+    VQRect m_dirtyUnion;
+    std::vector<VQRect> m_dirtyList;
+    int m_factor = 4;
+    VQRasterizer m_mainRasterizer;
+    VQRasterizer m_cacheRasterizer;
+    VQRasterizer* m_activeRasterizer = &m_mainRasterizer;
+    VQRenderMatrix m_renderMatrix;
+    double m_renderTransform[6] = {1, 0, 0, 1, 0, 0};
+    uint32_t m_renderPass = 1;
+    VQPlayerDisplayObject* m_cacheRoot = nullptr;
+    VQPoint m_passOffset{0, 0};
+
+    VQPoint m_stageMouse{0, 0};
+    int32_t m_depthCounter = 0;
+    int m_movieVersion = 0;
+};

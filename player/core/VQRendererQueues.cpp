@@ -1,0 +1,203 @@
+// The player's deferred work: interval timers, the pending calls that timelines queue
+// while the display list advances, and the movie loads that scripts ask for.
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "player/core/VQPlayerFrameClock.h"
+#include "player/core/VQRenderer.h"
+#include "player/display/VQPlayerMovieClip.h"
+#include "script/builtins/VQRenderActionArray.h"
+#include "script/exec/VQActionCalls.h"
+#include "script/exec/VQActionEngine.h"
+#include "script/exec/VQActionTargets.h"
+#include "script/exec/VQVariableScope.h"
+#include "swf/action/VQRenderDoAction.h"
+#include "swf/core/VQRenderDictionary.h"
+
+// ---- intervals ----
+
+namespace {
+bool IsIntervalDue(const VQActionInterval& entry, int64_t now, bool clipPass) {
+    if (entry.m_cleared) return false;
+    if (auto* clock = dynamic_cast<VQPlayerFrameClock*>(entry.GetFrameClock()))
+        return clipPass && clock->IsReady();
+    // A time-driven timer: strictly past its time (and every one with a time while the
+    // clock reads below 0).
+    return now > entry.m_dueTime || (now < 0 && entry.m_dueTime > 0);
+}
+}  // namespace
+
+bool VQRenderer::HasDueIntervals() const {
+    for (const auto& [id, entry] : GetIntervals())
+        if (!entry->GetFrameClock() && IsIntervalDue(*entry, m_currentTime, false)) return true;
+    return false;
+}
+
+void VQRenderer::RunDueIntervals(bool clipPass) {
+    // The due ones are chosen first: the timers that run may add or clear others.
+    std::vector<int32_t> due;
+    for (const auto& [id, entry] : GetIntervals())
+        if (IsIntervalDue(*entry, m_currentTime, clipPass)) due.push_back(id);
+    for (int32_t id : due) FireInterval(id);
+}
+
+void VQRenderer::FireInterval(int32_t id) {
+    VQActionInterval* entry = FindInterval(id);
+    if (!entry || entry->m_cleared) return;
+    // The next time of a time-driven timer, aligned to whole periods.
+    if (!entry->GetFrameClock()) {
+        const int64_t now = m_currentTime;
+        entry->m_dueTime = entry->m_period > 0 ? (now / entry->m_period + 1) * entry->m_period : now;
+    }
+    const VQRenderActionObject function(entry->m_function);
+    VQRenderActionObject self(entry->m_object);
+    std::vector<VQRenderActionObject> arguments;
+    if (VQRenderActionArray* array = VQRenderActionArray::From(&entry->m_arguments))
+        for (int i = 0; i < array->GetCount(); ++i)
+            arguments.emplace_back(array->GetAt(i) ? *array->GetAt(i) : VQRenderActionObject());
+    VQActionValueList& stack = GetContext().GetStack();
+    for (auto it = arguments.rbegin(); it != arguments.rend(); ++it) stack.PushValue(*it);
+    VQRenderActionObject* thisObject = self.IsUndefined() ? nullptr : self.Dereference();
+    const int count = int(arguments.size());
+    const VQRenderActionObject* target = function.Dereference();
+    if (target->GetType() == kActionFunction) {
+        if (!CallFunctionWithThis(function, thisObject, count, nullptr)) stack.Drop(count);
+    } else if (target->GetType() == kActionNativeFunction) {
+        if (!thisObject || !CallNativeFunctionWithResult(function, thisObject, count, nullptr))
+            VQActionCallForResult(GetContext(), function, thisObject, count);
+    } else {
+        stack.Drop(count);
+    }
+}
+
+void VQRenderer::MarkIntervalsOfObject(const VQRenderActionObject* object) {
+    if (!object) return;
+    const VQRenderActionObject* target = object->Dereference();
+    for (const auto& [id, entry] : GetIntervals())
+        if (entry->m_clip.GetTarget() == target || entry->m_object.Dereference() == target) entry->m_cleared = true;
+}
+
+void VQRenderer::DeleteAllIntervals() {
+    std::vector<int32_t> ids;
+    for (const auto& [id, entry] : GetIntervals()) ids.push_back(id);
+    for (int32_t id : ids) DeleteInterval(id);
+}
+
+// ---- pending calls ----
+
+void VQRenderer::QueueActions(VQPlayerDisplayObject* target, VQRenderDoAction* actions) {
+    if (!target || !actions || actions->IsEmpty()) return;
+    m_pendingCalls.AddTail(target, actions, VQRenderActionObject());
+}
+
+void VQRenderer::QueueFunction(VQPlayerDisplayObject* target, const VQRenderActionObject& function) {
+    if (!target || function.Dereference()->GetType() != kActionFunction) return;
+    m_pendingCalls.AddTail(target, nullptr, function);
+}
+
+void VQRenderer::RunPendingCalls() {
+    int runs = 0;
+    // One drain gets the time one script run gets: scripts that keep queueing more (each
+    // run well within the limit) stop there instead of hanging the player.
+    const auto start = std::chrono::steady_clock::now();
+    const auto limit = VQActionEngine::Get().GetTimeLimit();
+    while (!m_pendingCalls.IsEmpty()) {
+        VQActionPendingCall call = m_pendingCalls.RemoveHead();
+        const bool tooMany = ++runs > kMaxPendingCallsPerDrain;
+        if (tooMany || (runs % 256 == 0 && std::chrono::steady_clock::now() - start > limit)) {
+            VQActionEngine::Get().Report(tooMany ? u"too many queued scripts in one frame; the rest is dropped"
+                                                 : u"the queued scripts of one frame ran too long; the rest is dropped");
+            m_pendingCalls.RemoveAll();
+            return;
+        }
+        VQRenderActionObject* target = call.GetTarget();
+        if (!target) continue;
+        if (VQRenderDoAction* actions = call.GetActions()) {
+            auto* instance = dynamic_cast<VQRenderDisplayServices*>(target);
+            actions->Execute(instance, 0, 0);
+        } else {
+            CallFunctionWithThis(call.GetFunction(), target, 0, nullptr);
+        }
+    }
+}
+
+// ---- the load queue ----
+
+std::string VQRenderer::FolderOfTarget(VQRenderActionObject* target) const {
+    VQPlayerDisplayObject* instance = VQAsPlayerObject(target);
+    if (instance && instance->GetDictionary()) {
+        const std::string source = instance->GetDictionary()->GetSourceName().ToUtf8();
+        const size_t slash = source.rfind('/');
+        if (slash != std::string::npos) return source.substr(0, slash);
+    }
+    return m_baseFolder;
+}
+
+void VQRenderer::QueueLoadMovie(const VQString& url, VQRenderActionMovieClip* clip, uint8_t) {
+    VQPlayerDisplayObject* instance = VQAsPlayerObject(clip);
+    if (!instance) return;
+    LoadRequest request;
+    request.url = url;
+    request.clip.SetReference(instance);
+    // The movie that asks: the one whose script runs now, else the target's.
+    VQVariableScope* scope = GetContext().GetScope();
+    request.folder = FolderOfTarget(scope && scope->GetTarget() ? scope->GetTarget() : instance);
+    instance->Invalidate(false);
+    instance->m_displayFlags |= VQPlayerDisplayObject::kLoading;
+    m_loadQueue.push_back(std::move(request));
+}
+
+void VQRenderer::QueueLoadMovieNum(const VQString& url, int level) {
+    LoadRequest request;
+    request.url = url;
+    request.level = level;
+    VQVariableScope* scope = GetContext().GetScope();
+    request.folder = FolderOfTarget(scope ? scope->GetTarget() : nullptr);
+    if (VQPlayerDisplayObject* instance = GetLevelInstance(level)) {
+        instance->Invalidate(false);
+        instance->m_displayFlags |= VQPlayerDisplayObject::kLoading;
+    }
+    m_loadQueue.push_back(std::move(request));
+}
+
+void VQRenderer::ProcessLoadQueue() {
+    std::vector<LoadRequest> requests;
+    requests.swap(m_loadQueue);
+    for (LoadRequest& request : requests) {
+        m_requestFolder = request.folder;
+        if (VQPlayerMovieClip* clip = dynamic_cast<VQPlayerMovieClip*>(VQAsMovieClip(request.clip.GetTarget()))) {
+            VQRenderActionObject hold(clip);
+            if (!request.url.IsEmpty()) {
+                LoadMovieIntoClip(request.url, clip);
+            } else {
+                // An empty url unloads a loaded movie; a clip of the timeline stays as it
+                // was, shown again.
+                clip->m_displayFlags &= ~VQPlayerDisplayObject::kLoading;
+                if (clip->GetCharacterId() == -1) clip->Unload();
+                clip->Invalidate(false);
+            }
+        } else if (request.clip.IsUndefined()) {
+            LoadMovieIntoLevel(request.url, request.level);
+        }
+        m_requestFolder.clear();
+    }
+}
+
+std::string VQRenderer::ConfineUrl(const VQString& url, const std::string& folder) {
+    std::string name = url.ToUtf8();
+    if (name.empty() || folder.empty()) return std::string();
+    std::replace(name.begin(), name.end(), '\\', '/');
+    // A plain relative name only: no scheme, no absolute path, no way up.
+    if (name.find(':') != std::string::npos || name[0] == '/' || name.find('\0') != std::string::npos) return std::string();
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        const std::string part = name.substr(start, end - start);
+        if (part == "..") return std::string();
+        start = end + 1;
+    }
+    return folder + "/" + name;
+}

@@ -1,0 +1,315 @@
+#include "player/display/VQPlayerMovieClip.h"
+
+#include "player/core/VQPlayerFrameClock.h"
+#include "player/core/VQRenderer.h"
+#include "player/display/VQRenderDisplayList.h"
+#include "script/exec/VQActionCalls.h"
+#include "script/value/VQActionHeap.h"
+#include "script/value/VQActionNames.h"
+#include "script/value/VQRenderActionVariable.h"
+#include "swf/action/VQRenderDoAction.h"
+#include "swf/core/VQRenderDictionary.h"
+#include "swf/timeline/VQRenderSpriteDef.h"
+
+const char16_t* const VQPlayerMovieClip::kEventHandlerNames[9] = {
+    u"onLoad", u"onEnterFrame", u"onUnload", u"onMouseMove", u"onMouseDown", u"onMouseUp",
+    u"onKeyDown", u"onKeyUp", u"onData",
+};
+
+VQPlayerMovieClip::VQPlayerMovieClip(VQRenderer* player) : VQRenderActionButton(kActionMovieClip, player) {}
+
+VQPlayerMovieClip* VQPlayerMovieClip::Create(VQRenderer* player, VQRenderActionButton* parent,
+                                             const VQRenderPlaceObject& placement, VQRenderDictionary* dictionary) {
+    auto* clip = VQGetActionHeap().Adopt(new VQPlayerMovieClip(player), player);
+    clip->InitFromPlacement(parent, placement, dictionary);
+    clip->m_displayFlags |= kLoadPending;
+    return clip;
+}
+
+VQPlayerMovieClip* VQPlayerMovieClip::CreateDetached(VQRenderer* player) {
+    VQRenderPlaceObject placement;
+    return Create(player, nullptr, placement, nullptr);
+}
+
+VQPlayerMovieClip::~VQPlayerMovieClip() { VQPlayerMovieClip::Clear(); }
+
+void VQPlayerMovieClip::Clear() {
+    if ((m_clipFlags & kMovieRoot) && m_player) m_player->UnregisterMovieRoot(this);
+    m_clipFlags &= ~kMovieRoot;
+    SetFrameClock(nullptr);
+    VQRenderActionButton::Clear();
+}
+
+VQRenderSpriteDef* VQPlayerMovieClip::GetSprite() const { return VQDynamicCast<VQRenderSpriteDef>(m_definition); }
+
+int VQPlayerMovieClip::GetFrameCount() const {
+    VQRenderSpriteDef* sprite = GetSprite();
+    return sprite ? sprite->GetFrameCount() : 0;
+}
+
+VQFrameClock* VQPlayerMovieClip::GetFrameClock() const { return m_frameClock; }
+
+void VQPlayerMovieClip::SetFrameClock(VQPlayerFrameClock* clock) {
+    if (clock == m_frameClock) return;
+    if (clock) clock->AddRef();
+    VQPlayerFrameClock* old = m_frameClock;
+    m_frameClock = clock;
+    if (old) old->Release();
+}
+
+bool VQPlayerMovieClip::SetDefinition(VQRenderDefinition* definition) {
+    if (definition == m_definition) return false;
+    m_children->RemoveAllWith(false, true);
+    m_currentFrame = -1;
+    VQPlayerDisplayObject::SetDefinition(definition);
+    if (VQRenderSpriteDef* sprite = GetSprite(); sprite && m_player) SetFrameClock(m_player->GetFrameClock(sprite->GetFrameRate()));
+    return true;
+}
+
+void VQPlayerMovieClip::RegisterMovieRoot() {
+    m_clipFlags |= kMovieRoot;
+    if (m_player) m_player->RegisterMovieRootObject(this);
+}
+
+// ---- registered classes ----
+
+void VQPlayerMovieClip::AdoptRegisteredClass() {
+    VQRenderSpriteDef* sprite = GetSprite();
+    VQRenderActionObject* cls = sprite && m_player ? m_player->GetRegisteredClass(sprite) : nullptr;
+    if (!cls) return;
+    SetMember(VQActionName::Constructor(), *cls, kMemberHidden);
+    VQRenderActionObject prototype;
+    if (cls->GetMember(VQActionName::Prototype(), prototype))
+        SetMember(VQActionName::Proto(), prototype, kMemberHidden);
+}
+
+void VQPlayerMovieClip::RunRegisteredConstructor() {
+    VQRenderSpriteDef* sprite = GetSprite();
+    VQRenderActionObject* cls = sprite && m_player ? m_player->GetRegisteredClass(sprite) : nullptr;
+    if (!cls || cls->Dereference()->GetType() != kActionFunction) return;
+    VQRenderActionObject function(*cls);
+    CallFunctionWithThis(function, this, 0, nullptr);
+}
+
+// ---- the per-frame step ----
+
+void VQPlayerMovieClip::Step(bool forceDue) {
+    VQRenderActionObject hold(this);
+    m_children->ForEachNewestFirst([](VQPlayerDisplayObject& child) { child.OnEnterFrame(); });
+    const bool due = m_frameClock && (forceDue || m_frameClock->IsReady());
+    if (!due) return;
+    if (HasFlag(kLoadPending)) {
+        if (!IsRemoved()) QueueEvent(0);
+        m_displayFlags &= ~kLoadPending;
+    } else if (!IsRemoved()) {
+        QueueEvent(1);
+    }
+    if (IsStopped() || !m_definition) return;
+    m_clipFlags |= kAdvancing;
+    GotoWrapped(m_currentFrame + 1, true);
+    m_clipFlags &= ~kAdvancing;
+}
+
+void VQPlayerMovieClip::QueueEvent(int event) {
+    QueueFunction(FindHandler(event, event >= 0 && event < 9 ? kEventHandlerNames[event] : nullptr));
+    if (const VQRenderDoAction* actions = GetClipAction(event))
+        if (m_player) m_player->QueueActions(this, const_cast<VQRenderDoAction*>(actions));
+}
+
+void VQPlayerMovieClip::QueueActions(VQRenderDoAction& tag) {
+    if (m_player) m_player->QueueActions(this, &tag);
+}
+
+void VQPlayerMovieClip::QueueFunction(const VQRenderActionObject& function) {
+    if (m_player && function.Dereference()->GetType() == kActionFunction) m_player->QueueFunction(this, function);
+}
+
+// ---- goto ----
+
+void VQPlayerMovieClip::GotoFrame(int index, int flags) { GotoWrapped(index, (flags & 1) != 0); }
+
+void VQPlayerMovieClip::GotoWrapped(int target, bool wrap) {
+    VQRenderSpriteDef* sprite = GetSprite();
+    if (IsRemoved() || !sprite || target == m_currentFrame) return;
+    const int count = sprite->GetFrameCount();
+    if (count == 1 && m_currentFrame == 0) return;
+    if (target >= count) target = wrap ? 0 : count - 1;
+    if (target < 0) target = 0;
+    VQRenderActionObject hold(this);
+    if (target > m_currentFrame) {
+        m_currentFrame = sprite->ReplayFrames(this, target, m_currentFrame);
+        return;
+    }
+    // Backwards (or the current frame again): the frames are replayed from the first into
+    // a fresh child list, and the instances that match keep their script state.
+    const VQRect before = GetInvalidRect();
+    m_displayFlags |= kRebuilding;
+    BeginFrameUpdate();
+    m_currentFrame = sprite->ReplayFrames(this, target, -1);
+    const bool changed = EndFrameUpdate();
+    m_displayFlags &= ~kRebuilding;
+    if (changed) {
+        InvalidateIfNotRebuilding(before);
+        UpdateAll();
+        Invalidate(false);
+    }
+}
+
+void VQPlayerMovieClip::GotoLabel(const VQString& label, int flags) {
+    VQRenderSpriteDef* sprite = GetSprite();
+    if (!sprite) return;
+    const int index = sprite->FindFrameByLabel(label);
+    if (index >= 0) GotoFrame(index, flags);
+}
+
+void VQPlayerMovieClip::Stop() { m_clipFlags |= kStopped; }
+
+void VQPlayerMovieClip::GotoValue(const VQRenderActionObject& frame, bool play) {
+    const VQRenderActionObject* value = frame.Dereference();
+    VQRenderSpriteDef* sprite = GetSprite();
+    int index = -1;
+    if (value->IsString() && sprite) index = sprite->FindFrameByLabel(value->GetString());
+    if (index < 0) {
+        const int32_t number = value->GetInteger();
+        if (number < 1) return;
+        index = number - 1;
+    }
+    if (sprite) GotoWrapped(index, false);
+    if (play) Play();
+    else Stop();
+}
+
+void VQPlayerMovieClip::GotoAndStop(const VQRenderActionObject& frame) { GotoValue(frame, false); }
+void VQPlayerMovieClip::GotoAndPlay(const VQRenderActionObject& frame) { GotoValue(frame, true); }
+
+void VQPlayerMovieClip::CallFrameNumber(int index) {
+    VQRenderSpriteDef* sprite = GetSprite();
+    if (!sprite || index < 1) return;
+    VQRenderActionObject hold(this);
+    sprite->ExecuteFrameActions(this, index - 1);
+}
+
+void VQPlayerMovieClip::CallFrameLabel(const VQString& label) {
+    VQRenderSpriteDef* sprite = GetSprite();
+    if (!sprite) return;
+    const int index = sprite->FindFrameByLabel(label);
+    if (index < 0) return;
+    VQRenderActionObject hold(this);
+    sprite->ExecuteFrameActions(this, index);
+}
+
+void VQPlayerMovieClip::DuplicateMovieClip(const VQRenderActionObject& name, int depth, VQRenderActionObject* init) {
+    VQRenderActionButton* parent = m_parent;
+    if (!parent || IsRemoved()) return;
+    VQRenderActionObject holdInit;
+    if (init) holdInit.SetReference(init->Dereference());
+    if (VQRenderDisplayList::Entry* entry = parent->GetChildren().FindDepth(depth)) entry->instance->Remove(false, true);
+    VQRenderPlaceObject placement;
+    placement.Assign(m_eventPlacement);
+    placement.SetPlaceFlags(m_placement.GetPlaceFlags() | VQRenderPlaceObject::flagHasCharacter |
+                            VQRenderPlaceObject::flagHasMatrix);
+    placement.SetCharacterId(m_placement.GetCharacterId());
+    placement.SetMatrix(m_placement.GetMatrix());
+    placement.SetColorTransform(m_colorTransform);
+    placement.SetRatio(m_placement.GetRatio());
+    placement.SetClipDepth(GetClipDepth() + kDepthOffset);
+    placement.SetDepth(depth);
+    placement.SetInstanceName(name.Dereference()->ToText());
+    parent->PlaceChild(placement, true, true, nullptr, init);
+}
+
+// ---- clip events ----
+
+void VQPlayerMovieClip::DispatchClipEvent(int event) {
+    if (IsRemoved()) return;
+    if ((event >= 0 && event <= 5) || event == 8) {
+        QueueEvent(event);
+        return;
+    }
+    if (const VQRenderDoAction* actions = GetClipAction(event))
+        if (m_player) m_player->QueueActions(this, const_cast<VQRenderDoAction*>(actions));
+}
+
+void VQPlayerMovieClip::BroadcastClipEvent(int event) {
+    VQRenderActionObject hold(this);
+    if (event == 3 && m_player && m_player->GetDragTarget() == this &&
+        !(m_parent && m_player->GetDragTarget() == m_parent))
+        DragUpdate(m_player->GetStageMousePosition());
+    DispatchClipEvent(event);
+    m_children->ForEachNewestFirst([event](VQPlayerDisplayObject& child) { child.BroadcastClipEvent(event); });
+}
+
+void VQPlayerMovieClip::OnKeyEvent(int event) {
+    if (event != 6 && event != 7) return;
+    VQRenderActionObject handler = FindHandler(event, kEventHandlerNames[event]);
+    if (handler.IsUndefined() || !m_player) return;
+    m_player->m_stateFlags |= VQRenderer::kHandlerRan;
+    m_player->m_eventState |= 1;
+    CallFunctionWithThis(handler, this, 0, nullptr);
+}
+
+// ---- removal ----
+
+void VQPlayerMovieClip::Remove(bool keepQueued, bool fireUnload) {
+    VQRenderActionObject hold(this);
+    if (m_player) m_player->StopSounds(this, -1);
+    m_children->RemoveAllWith(keepQueued, fireUnload);
+    SetScriptMask(nullptr);
+    if (!keepQueued && m_player) m_player->RemovePendingCallsOf(this);
+    if (fireUnload && !IsRemoved()) QueueEvent(2);
+    VQPlayerDisplayObject::Remove(keepQueued, fireUnload);
+}
+
+void VQPlayerMovieClip::Unload() {
+    VQRenderActionObject hold(this);
+    if (!IsRemoved()) QueueEvent(2);
+    ClearContent(false);
+    // The handlers of the old content go with it.
+    for (const char16_t* name : kEventHandlerNames) RemoveMember(VQRenderActionObject(name));
+}
+
+void VQPlayerMovieClip::ClearContent(bool clearMembers) {
+    Invalidate(false);
+    if (clearMembers) RemoveAllMembers();
+    SetDefinition(nullptr);
+    if ((m_clipFlags & kMovieRoot) && m_player) m_player->UnregisterMovieRoot(this);
+    m_clipFlags &= ~kMovieRoot;
+}
+
+void VQPlayerMovieClip::Detach() {
+    if ((m_clipFlags & kMovieRoot) && m_player) m_player->UnregisterMovieRoot(this);
+    m_clipFlags &= ~kMovieRoot;
+    VQRenderActionButton::Detach();
+}
+
+void VQPlayerMovieClip::BeginFrameUpdate() { VQRenderActionButton::BeginFrameUpdate(); }
+
+// ---- properties ----
+
+VQString VQPlayerMovieClip::GetTargetPath() const {
+    VQString path;
+    GetPath(path);
+    path.Replace(u'.', u'/');
+    const int slash = path.Find(u'/');
+    if (slash > 0) return path.Mid(slash);
+    return path;
+}
+
+bool VQPlayerMovieClip::GetProperty(int number, VQRenderActionObject& out) {
+    switch (number) {
+    case 4: out.SetInteger(m_currentFrame + 1); return true;
+    case 5:
+    case 12: out.SetInteger(GetFrameCount()); return true;
+    case 11: out.SetString(GetTargetPath()); return true;
+    case 14: out.SetUndefined(); return true;
+    case 17: out.SetNull(); return true;
+    default: return VQRenderActionButton::GetProperty(number, out);
+    }
+}
+
+void VQPlayerMovieClip::SetProperty(int number, const VQRenderActionObject& value) {
+    switch (number) {
+    case 4: case 5: case 11: case 12: case 14: case 16: case 17: case 18: case 19: return;
+    default: VQRenderActionButton::SetProperty(number, value); return;
+    }
+}

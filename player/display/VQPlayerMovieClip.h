@@ -1,0 +1,99 @@
+#pragma once
+// VQPlayerMovieClip: a movie clip plays the frames of a sprite. Playing a frame applies
+// its placement and removal tags to the clip's child list, queues its frame scripts on
+// the player and feeds its sound-stream block. This class keeps the timeline (the
+// per-frame step, goto forwards and backwards, play and stop, calling a frame's
+// scripts), the clip events, and the clip's removal and unloading.
+//
+// Frames count from 0 here; scripts see them from 1 (_currentframe).
+
+#include "player/display/VQRenderActionButton.h"
+
+class VQPlayerFrameClock;
+class VQRenderSpriteDef;
+
+class VQPlayerMovieClip : public VQRenderActionButton {
+public:
+    // Clip flags.
+    enum : uint32_t {
+        kMovieRoot = 0x1,        // registered as the root of its movie
+        kStopped = 0x2,
+        kAdvancing = 0x4,        // inside the per-frame step's own goto
+        kConstructPending = 0x8, // made during a backward rebuild: constructed after the merge
+    };
+    // The handler names of clip events 0 to 8.
+    static const char16_t* const kEventHandlerNames[9];
+
+    static VQPlayerMovieClip* Create(VQRenderer* player, VQRenderActionButton* parent,
+                                     const VQRenderPlaceObject& placement, VQRenderDictionary* dictionary);
+    // A clip without parent or definition (new MovieClip() in script).
+    static VQPlayerMovieClip* CreateDetached(VQRenderer* player);
+    ~VQPlayerMovieClip() override;
+    void Clear() override;
+
+    // ---- the engine's clip interface ----
+    int GetCurrentFrame() const override { return m_currentFrame; }
+    // flags bit 0: a frame past the end wraps to the first (else it stops at the last).
+    void GotoFrame(int index, int flags) override;
+    void GotoLabel(const VQString& label, int flags) override;
+    void Play() override { m_clipFlags &= ~kStopped; }
+    void Stop() override;
+    void GotoAndStop(const VQRenderActionObject& frame) override;
+    void GotoAndPlay(const VQRenderActionObject& frame) override;
+    void CallFrameNumber(int index) override;
+    void CallFrameLabel(const VQString& label) override;
+    void DuplicateMovieClip(const VQRenderActionObject& name, int depth, VQRenderActionObject* init) override;
+    VQFrameClock* GetFrameClock() const override;
+    bool GetProperty(int number, VQRenderActionObject& out) override;
+    void SetProperty(int number, const VQRenderActionObject& value) override;
+
+    // ---- the SWF layer ----
+    void QueueActions(VQRenderDoAction& tag) override;
+
+    // ---- the timeline ----
+    void OnEnterFrame() override { Step(false); }
+    // The per-frame step; forceDue runs it as if the clip's clock were ready (a new clip
+    // shows its first frame at once).
+    void Step(bool forceDue);
+    // Queues a script function handler with the clip as this.
+    void QueueFunction(const VQRenderActionObject& function);
+    void DispatchClipEvent(int event);
+    void BroadcastClipEvent(int event) override;
+    // Key handlers run at once.
+    void OnKeyEvent(int event) override;
+    void Remove(bool keepQueued, bool fireUnload) override;
+    // A movie is loaded into or unloaded from the clip: its unload runs and its content goes.
+    void Unload();
+    void ClearContent(bool clearMembers);
+    void Detach() override;
+    bool SetDefinition(VQRenderDefinition* definition) override;
+    void BeginFrameUpdate() override;
+    void SetFrameClock(VQPlayerFrameClock* clock);
+    // Registers the clip as the root of its dictionary's movie.
+    void RegisterMovieRoot();
+    // The registered class of the clip's sprite: "constructor" and "__proto__" from it,
+    // and its constructor called with the clip as this.
+    void AdoptRegisteredClass();
+    void RunRegisteredConstructor();
+
+    VQRenderSpriteDef* GetSprite() const;
+    int GetFrameCount() const;
+    bool IsStopped() const { return (m_clipFlags & kStopped) != 0; }
+    // The slash path of _target ("/a/b", or "_level0" for a level).
+    VQString GetTargetPath() const;
+    // The bytes of the movie loaded into the clip (-1 before any load).
+    int64_t m_bytesLoaded = -1;
+    int64_t m_bytesTotal = -1;
+    uint32_t m_clipFlags = 0;
+
+protected:
+    explicit VQPlayerMovieClip(VQRenderer* player);
+
+private:
+    void GotoWrapped(int target, bool wrap);
+    void GotoValue(const VQRenderActionObject& frame, bool play);
+    void QueueEvent(int event);
+
+    int m_currentFrame = -1;
+    VQPlayerFrameClock* m_frameClock = nullptr;  // counted
+};

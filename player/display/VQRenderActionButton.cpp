@@ -1,0 +1,369 @@
+#include "player/display/VQRenderActionButton.h"
+
+#include "player/core/VQRenderer.h"
+#include "player/display/VQPlayerMovieClip.h"
+#include "player/display/VQRectMath.h"
+#include "player/display/VQRenderActionTextField.h"
+#include "player/display/VQRenderDisplayList.h"
+#include "script/exec/VQActionCalls.h"
+#include "script/value/VQActionHeap.h"
+#include "script/value/VQActionNames.h"
+#include "script/value/VQRenderActionVariable.h"
+#include "swf/button/VQRenderButtonDef.h"
+#include "swf/core/VQRenderDefinition.h"
+#include "swf/timeline/VQRenderRemoveObject.h"
+#include "swf/timeline/VQRenderSpriteDef.h"
+#include "swf/text/VQRenderTextFieldDef.h"
+
+namespace {
+// A timeline that places itself (directly or further down) stops growing here.
+constexpr int kMaxNesting = 64;
+
+int NestingOf(const VQPlayerDisplayObject* instance) {
+    int depth = 0;
+    for (const VQPlayerDisplayObject* o = instance; o; o = o->GetParent()) ++depth;
+    return depth;
+}
+
+bool IsRebuildingChain(const VQPlayerDisplayObject* instance) {
+    for (const VQPlayerDisplayObject* o = instance; o; o = o->GetParent())
+        if (o->HasFlag(VQPlayerDisplayObject::kRebuilding)) return true;
+    return false;
+}
+}  // namespace
+
+VQRenderActionButton::VQRenderActionButton(VQActionValueType type, VQRenderer* player)
+    : VQPlayerDisplayObject(type, player), m_children(std::make_unique<VQRenderDisplayList>(player)) {}
+
+VQRenderActionButton* VQRenderActionButton::Create(VQRenderer* player, VQRenderActionButton* parent,
+                                                   const VQRenderPlaceObject& placement,
+                                                   VQRenderDictionary* dictionary) {
+    auto* button = VQGetActionHeap().Adopt(new VQRenderActionButton(kActionButton, player), player);
+    button->InitFromPlacement(parent, placement, dictionary);
+    return button;
+}
+
+VQRenderActionButton::~VQRenderActionButton() { VQRenderActionButton::Clear(); }
+
+void VQRenderActionButton::Clear() {
+    if (m_previousChildren) m_previousChildren->RemoveAll();
+    if (m_children) m_children->RemoveAll();
+    VQPlayerDisplayObject::Clear();
+}
+
+void VQRenderActionButton::VisitReferences(VQActionReferenceVisitor& visitor) {
+    VQPlayerDisplayObject::VisitReferences(visitor);
+    if (m_children) m_children->VisitReferences(visitor);
+    if (m_previousChildren) m_previousChildren->VisitReferences(visitor);
+}
+
+// ---- placement ----
+
+VQRenderDisplayServices* VQRenderActionButton::CreateChild(VQRenderPlaceObject& placement, bool keepDepth,
+                                                           bool absoluteDepth) {
+    return PlaceChild(placement, keepDepth, absoluteDepth);
+}
+
+VQPlayerDisplayObject* VQRenderActionButton::MakeChild(VQRenderDefinition* definition,
+                                                       const VQRenderPlaceObject& placement,
+                                                       const VQRect* textFieldRect) {
+    if (auto* sprite = VQDynamicCast<VQRenderSpriteDef>(definition)) {
+        // The symbol's class is defined before its first instance exists.
+        sprite->RunInitAction(GetMovieRoot());
+        VQPlayerMovieClip* clip = m_player->CreateMovieClip(this, placement, m_dictionary);
+        if (clip) clip->m_displayFlags |= kLoadPending;
+        return clip;
+    }
+    if (VQDynamicCast<VQRenderButtonDef>(definition)) return Create(m_player, this, placement, m_dictionary);
+    if (VQDynamicCast<VQRenderTextFieldDef>(definition))
+        return VQRenderActionTextField::Create(m_player, this, placement, m_dictionary, nullptr);
+    if (definition) return VQPlayerDisplayObject::Create(m_player, this, placement, m_dictionary);
+    if (textFieldRect) return VQRenderActionTextField::Create(m_player, this, placement, m_dictionary, textFieldRect);
+    VQPlayerMovieClip* clip = m_player->CreateMovieClip(this, placement, m_dictionary);
+    if (clip) clip->m_displayFlags |= kLoadPending;
+    return clip;
+}
+
+VQPlayerDisplayObject* VQRenderActionButton::PlaceChild(const VQRenderPlaceObject& placement, bool allowLowDepth,
+                                                        bool absoluteDepth, const VQRect* textFieldRect,
+                                                        VQRenderActionObject* initObject) {
+    if (!m_player || IsRemoved()) return nullptr;
+    int32_t depth = placement.GetDepth();
+    if (!absoluteDepth) {
+        if (!allowLowDepth && depth < 1) return nullptr;
+        depth -= kDepthOffset;
+    }
+    VQRenderDefinition* definition = nullptr;
+    const bool hasCharacter = placement.HasFlag(VQRenderPlaceObject::flagHasCharacter);
+    if (hasCharacter && placement.GetCharacterId() >= -3) definition = FindCharacterById(placement.GetCharacterId());
+
+    VQRenderDisplayList::Entry* entry = m_children->FindDepth(depth);
+    VQPlayerDisplayObject* existing = entry ? entry->instance : nullptr;
+    if (existing) {
+        // What script placed is not displaced by the timeline.
+        if (!absoluteDepth && existing->HasFlag(kScriptControlled)) return existing;
+        const bool move = placement.HasFlag(VQRenderPlaceObject::flagMove);
+        if (!hasCharacter || existing->GetDictionary() != m_dictionary ||
+            (definition && existing->GetDefinition() == definition) || move) {
+            VQRenderActionObject hold(existing);
+            existing->ApplyPlaceObject(placement, move && hasCharacter ? definition : nullptr);
+            return existing;
+        }
+        existing->Remove(false, true);
+    }
+    if (NestingOf(this) >= kMaxNesting || !m_player->MayCreateInstance()) return nullptr;
+
+    VQRenderPlaceObject stored;
+    stored.Assign(placement);
+    stored.SetDepth(depth);
+    stored.SetClipDepth(placement.GetClipDepth() - kDepthOffset);
+    VQPlayerDisplayObject* child = MakeChild(definition, stored, textFieldRect);
+    if (!child) return nullptr;
+    VQRenderActionObject hold(child);
+    child->SetDefinition(definition);
+    if (child->IsClipLayerPlacement()) child->m_displayFlags |= kClipLayer;
+    m_children->Insert(child);
+    if (child->GetOwnerList() != m_children.get()) return nullptr;
+
+    if (placement.GetInstanceName().IsEmpty()) {
+        child->m_displayFlags |= kAutoNamed;
+        NameInstance(child);
+    } else {
+        child->SetName(placement.GetInstanceName());
+    }
+    if (child->GetType() == kActionButton)
+        static_cast<VQRenderActionButton*>(child)->ShowUpState(VQDynamicCast<VQRenderButtonDef>(definition));
+
+    auto* clip = dynamic_cast<VQPlayerMovieClip*>(child);
+    auto* sprite = clip ? VQDynamicCast<VQRenderSpriteDef>(definition) : nullptr;
+    if (sprite) clip->AdoptRegisteredClass();
+
+    child->UpdateAll();
+    if (clip) clip->Step(true);
+    MarkBoundsStale();
+    child->UpdateAll();
+    child->Invalidate(false);
+    if (child->GetOwnerList() != m_children.get()) return child;
+
+    if (sprite) {
+        if (absoluteDepth) child->m_displayFlags |= kScriptControlled;
+        if (initObject) child->MergeMembersFrom(*initObject->Dereference(), false);
+        // The construct and initialize actions run at once, with the clip as target.
+        if (const VQRenderDoAction* construct = child->GetClipAction(18))
+            const_cast<VQRenderDoAction*>(construct)->Execute(child, 0, 0);
+        if (child->GetOwnerList() != m_children.get()) return child;
+        if (const VQRenderDoAction* initialize = child->GetClipAction(9))
+            const_cast<VQRenderDoAction*>(initialize)->Execute(child, 0, 0);
+        if (child->GetOwnerList() != m_children.get()) return child;
+        clip->AdoptRegisteredClass();
+        // During a backward rebuild the constructor waits for the merge (EndFrameUpdate).
+        if (IsRebuildingChain(this)) clip->m_clipFlags |= VQPlayerMovieClip::kConstructPending;
+        else clip->RunRegisteredConstructor();
+    }
+    return child;
+}
+
+int VQRenderActionButton::RemoveRecordInstance(VQRenderRemoveObject& tag, int flags) {
+    VQRenderDisplayList::Entry* entry = m_children->FindDepth(tag.GetDepth() - kDepthOffset);
+    if (!entry) return 0;
+    VQPlayerDisplayObject* child = entry->instance;
+    const bool skipping = flags != 0;
+    if (child->HasFlag(kScriptControlled) && skipping) return 0;
+    child->Remove(skipping, true);
+    MarkBoundsStale();
+    return 1;
+}
+
+void VQRenderActionButton::NameInstance(VQPlayerDisplayObject* instance) {
+    const int32_t before = m_children->CountAutoNamedBefore(instance);
+    instance->m_displayFlags |= kAutoNamed;
+    instance->SetName(VQString::Formatted(u"instance%d", (before < 0 ? 0 : before) + 1));
+}
+
+VQPlayerDisplayObject* VQRenderActionButton::FindChildByName(const VQString& name) const {
+    for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next)
+        if (e->instance->GetName() == name) return e->instance;
+    return nullptr;
+}
+
+VQRenderActionObject VQRenderActionButton::FindHandler(int, const char16_t* name) {
+    VQRenderActionObject found;
+    if (!name || !GetMember(VQRenderActionObject(name), found) || found.Dereference()->GetType() != kActionFunction)
+        return VQRenderActionObject();
+    return found;
+}
+
+// ---- the backward rebuild ----
+
+void VQRenderActionButton::BeginFrameUpdate() {
+    if (m_previousChildren) return;
+    m_previousChildren = std::move(m_children);
+    m_children = std::make_unique<VQRenderDisplayList>(m_player);
+}
+
+bool VQRenderActionButton::EndFrameUpdate() {
+    if (!m_previousChildren) return false;
+    std::unique_ptr<VQRenderDisplayList> previous = std::move(m_previousChildren);
+    bool changed = false;
+    previous->ForEachByDepth([&](VQPlayerDisplayObject& old) {
+        VQRenderActionObject hold(&old);
+        const int32_t depth = old.GetDepth();
+        if (depth >= 0) {
+            // Placed by script: moved over unchanged.
+            previous->Unlink(static_cast<VQRenderDisplayList::Entry*>(old.m_ownerEntry));
+            m_children->Insert(&old);
+            return;
+        }
+        VQRenderDisplayList::Entry* entry = m_children->FindDepth(depth);
+        VQPlayerDisplayObject* fresh = entry ? entry->instance : nullptr;
+        const bool sameCharacter =
+            fresh && (fresh->GetCharacterId() == old.GetCharacterId() || old.GetCharacterId() == -1);
+        if (fresh && sameCharacter && fresh->GetClipDepth() == old.GetClipDepth() &&
+            fresh->GetPlacement().GetRatio() == old.GetPlacement().GetRatio()) {
+            VQRenderActionObject holdFresh(fresh);
+            const VQRenderPlaceObject placement(fresh->GetPlacement());
+            bool replaced = false;
+            if (placement.HasFlag(VQRenderPlaceObject::flagHasFilters) ||
+                old.m_placement.HasFlag(VQRenderPlaceObject::flagHasFilters)) {
+                old.m_placement.CopyFilters(placement);
+                old.ComputeFilterMargin();
+                replaced = true;
+            }
+            fresh->Remove(false, false);
+            previous->Unlink(static_cast<VQRenderDisplayList::Entry*>(old.m_ownerEntry));
+            m_children->Insert(&old);
+            if (old.HasFlag(kAutoNamed)) NameInstance(&old);
+            else old.SetName(old.GetName());
+            if (!old.HasFlag(kScriptControlled)) {
+                VQRenderColorTransform transform = placement.GetColorTransform();
+                transform.UpdateIdentityFlag();
+                if (placement.GetMatrix() != old.GetMatrix() || replaced) {
+                    old.Invalidate(false);
+                    old.m_placement.SetMatrix(placement.GetMatrix());
+                    old.m_colorTransform = transform;
+                    old.m_placement.SetColorTransform(transform);
+                    old.m_placement.SetRatio(placement.GetRatio());
+                    old.UpdateAll();
+                    old.UpdateCachedProperties();
+                    old.Invalidate(false);
+                    changed = true;
+                } else if (!VQRenderColorTransformEqual(transform, old.m_colorTransform)) {
+                    old.m_colorTransform = transform;
+                    old.m_placement.SetColorTransform(transform);
+                    old.m_placement.SetRatio(placement.GetRatio());
+                    old.UpdateCachedProperties();
+                    old.Invalidate(false);
+                    changed = true;
+                }
+            }
+            return;
+        }
+        old.Remove(false, true);
+        changed = true;
+    });
+    previous->RemoveAll();
+    MarkBoundsStale();
+    // Clips made by the replay get their registered class's constructor now, whether
+    // they replaced an old instance or took a depth that was empty before the jump.
+    m_children->ForEachByDepth([&](VQPlayerDisplayObject& child) {
+        if (auto* clip = dynamic_cast<VQPlayerMovieClip*>(&child);
+            clip && (clip->m_clipFlags & VQPlayerMovieClip::kConstructPending)) {
+            clip->m_clipFlags &= ~VQPlayerMovieClip::kConstructPending;
+            clip->RunRegisteredConstructor();
+            changed = true;
+        }
+    });
+    return changed;
+}
+
+// ---- the button's up state ----
+
+void VQRenderActionButton::ShowUpState(VQRenderButtonDef* button) {
+    if (!button) return;
+    for (const VQRenderButtonRecord& record : button->GetRecords()) {
+        if (!(record.flags & VQRenderButtonRecord::stateUp)) continue;
+        VQRenderPlaceObject placement(record.placement);
+        placement.SetPlaceFlags(placement.GetPlaceFlags() | VQRenderPlaceObject::flagHasCharacter);
+        PlaceChild(placement, true, false);
+    }
+}
+
+// ---- display object overrides ----
+
+void VQRenderActionButton::OnEnterFrame() {
+    m_children->ForEachNewestFirst([](VQPlayerDisplayObject& child) { child.OnEnterFrame(); });
+}
+
+VQRect VQRenderActionButton::ChildrenBounds(VQRect VQPlayerDisplayObject::*field) {
+    // The own content and every child but the background depth, each brought up to date.
+    VQRect bounds = GetOwnBounds();
+    for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) {
+        e->instance->EnsureBounds();
+        if (e->instance->GetDepth() >= -16383) bounds.UnionWith(e->instance->*field);
+    }
+    return bounds;
+}
+
+VQRect VQRenderActionButton::GetBounds() { return ChildrenBounds(&VQPlayerDisplayObject::m_parentBounds); }
+VQRect VQRenderActionButton::GetEdgeBounds() { return ChildrenBounds(&VQPlayerDisplayObject::m_parentEdgeBounds); }
+
+void VQRenderActionButton::Remove(bool keepQueued, bool fireUnload) {
+    VQRenderActionObject hold(this);
+    m_children->RemoveAllWith(keepQueued, fireUnload);
+    VQPlayerDisplayObject::Remove(keepQueued, fireUnload);
+}
+
+void VQRenderActionButton::Detach() {
+    if (m_previousChildren) m_previousChildren->RemoveAll();
+    m_children->RemoveAll();
+    VQPlayerDisplayObject::Detach();
+}
+
+void VQRenderActionButton::UpdateGlobalMatrix() {
+    VQPlayerDisplayObject::UpdateGlobalMatrix();
+    for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) e->instance->UpdateGlobalMatrix();
+}
+
+void VQRenderActionButton::ComputeDrawBounds(VQPlayerDisplayObject* origin) {
+    // The children's draw bounds, without the layers (they draw nothing of their own).
+    VQRect local = GetOwnBounds();
+    for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next)
+        if (!e->instance->HasFlag(kClipLayer) && e->instance->GetDepth() >= -16383)
+            local.UnionWith(e->instance->m_parentDrawBounds);
+    if (local.IsEmpty()) local = m_localBounds;
+    if (m_mask) m_mask->EnsureBounds();
+    if (m_mask && !VQRectIsDegenerate(m_mask->m_globalRect) && !local.IsEmpty()) {
+        VQRect cut;
+        cut.SetIntersection(VQMapRect(m_inverseGlobalMatrix, m_mask->m_globalRect), local);
+        local = cut;
+    }
+    m_localDrawBounds = local;
+    m_parentDrawBounds = VQMapRect(m_placement.GetMatrix(), local);
+    if (this != origin) m_invalidBounds = VQMapRect(m_globalMatrix, local);
+    MarkAncestorsStale();
+}
+
+void VQRenderActionButton::UpdateInvalidBounds() {
+    VQPlayerDisplayObject::UpdateInvalidBounds();
+    for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) e->instance->UpdateInvalidBounds();
+}
+
+void VQRenderActionButton::OnTransformChanged(bool propagate) {
+    VQPlayerDisplayObject::OnTransformChanged(propagate);
+    if (!propagate) return;
+    for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) e->instance->OnTransformChanged(true);
+}
+
+void VQRenderActionButton::RenderCaches() {
+    if (!m_visible) return;
+    // The deepest pictures first: a picture shows the pictures inside it.
+    for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) e->instance->RenderCaches();
+    VQPlayerDisplayObject::RenderCaches();
+}
+
+void VQRenderActionButton::DrawContent(const VQDrawState& state) {
+    // The definition itself is not drawn: a button shows its state's records and a clip
+    // its frame's children.
+    // Drawing runs no scripts: the list is walked as it stands.
+    for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) e->instance->Render(state);
+}

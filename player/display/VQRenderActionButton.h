@@ -1,0 +1,77 @@
+#pragma once
+// VQRenderActionButton: the child list of buttons and movie clips (VQPlayerMovieClip
+// derives from it): how a placement (a frame's placement tag, a button record, a script
+// creator) becomes a child, the rebuild and merge of the list when a timeline jumps
+// backwards, the automatic names "instance%u", removal by RemoveObject, the handler
+// lookup and the container's bounds and drawing. A button instance shows the records of
+// its up state; its state machine comes with player input.
+//
+// Depths: a depth from a placement tag is stored as tag depth - 16384, a script depth as
+// given; a clip depth likewise minus 16384 (a placement without one carries -16385).
+
+#include <memory>
+
+#include "player/display/VQPlayerDisplayObject.h"
+
+class VQRenderButtonDef;
+
+class VQRenderActionButton : public VQPlayerDisplayObject {
+public:
+    // A button instance for a button definition (shows its up-state records).
+    static VQRenderActionButton* Create(VQRenderer* player, VQRenderActionButton* parent,
+                                        const VQRenderPlaceObject& placement, VQRenderDictionary* dictionary);
+    ~VQRenderActionButton() override;
+
+    void Clear() override;
+    void VisitReferences(VQActionReferenceVisitor& visitor) override;
+
+    // ---- placement ----
+    // The child for a placement (new, updated or left alone), or null. allowLowDepth lets
+    // a timeline depth below 1 through; absoluteDepth takes the depth as script gave it.
+    // textFieldRect makes a text field when the placement names no character; the init
+    // object's members are copied into a new clip.
+    VQPlayerDisplayObject* PlaceChild(const VQRenderPlaceObject& placement, bool allowLowDepth, bool absoluteDepth,
+                                      const VQRect* textFieldRect = nullptr,
+                                      VQRenderActionObject* initObject = nullptr);
+    VQRenderDisplayServices* CreateChild(VQRenderPlaceObject& placement, bool keepDepth, bool absoluteDepth) override;
+    int RemoveRecordInstance(VQRenderRemoveObject& tag, int flags) override;
+    // The backward rebuild: the list is replayed into a fresh one, then the old instances
+    // that match are kept in place of the new ones (their script state survives).
+    virtual void BeginFrameUpdate();
+    virtual bool EndFrameUpdate();
+    // "instance" and the number of auto-named children inserted before it, plus one.
+    void NameInstance(VQPlayerDisplayObject* instance);
+    VQPlayerDisplayObject* FindChildByName(const VQString& name) const;
+    // The script function that handles the event: the member of that name on the
+    // instance or along its prototype chain; undefined when none.
+    VQRenderActionObject FindHandler(int event, const char16_t* name);
+    VQRenderDisplayList& GetChildren() { return *m_children; }
+
+    // ---- display object overrides ----
+    void OnEnterFrame() override;
+    VQRect GetBounds() override;
+    VQRect GetEdgeBounds() override;
+    void Remove(bool keepQueued, bool fireUnload) override;
+    void Detach() override;
+    void UpdateGlobalMatrix() override;
+    void ComputeDrawBounds(VQPlayerDisplayObject* origin) override;
+    void UpdateInvalidBounds() override;
+    void OnTransformChanged(bool propagate) override;
+    void RenderCaches() override;
+
+protected:
+    VQRenderActionButton(VQActionValueType type, VQRenderer* player);
+    void DrawContent(const VQDrawState& state) override;
+    // The union of the own content and the children's rectangles in this space.
+    VQRect ChildrenBounds(VQRect VQPlayerDisplayObject::*field);
+    // The container's own content bounds (a clip's drawing; none for buttons).
+    virtual VQRect GetOwnBounds() { return VQRect(); }
+    // Places the records of the button's up state as children.
+    void ShowUpState(VQRenderButtonDef* button);
+    // A new instance of the character's kind (before it is inserted).
+    VQPlayerDisplayObject* MakeChild(VQRenderDefinition* definition, const VQRenderPlaceObject& placement,
+                                     const VQRect* textFieldRect);
+
+    std::unique_ptr<VQRenderDisplayList> m_children;
+    std::unique_ptr<VQRenderDisplayList> m_previousChildren;  // during a rebuild only
+};

@@ -1,0 +1,305 @@
+#include "player/display/VQRenderDisplayList.h"
+
+#include <climits>
+
+#include "player/core/VQRenderer.h"
+#include "player/display/VQPlayerDisplayObject.h"
+#include "script/value/VQDynamicObject.h"
+
+// The instances of a walk, counted so that none is destroyed under the walk (a script run
+// inside it reaches a safe point of the heap). Lists of a few instances need no heap.
+class VQRenderDisplayList::Snapshot {
+public:
+    Snapshot() = default;
+    ~Snapshot() {
+        for (size_t i = 0; i < m_count; ++i) At(i)->Release();
+    }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+    void Add(VQPlayerDisplayObject* instance) {
+        instance->AddRef();
+        if (m_count < kInline) m_inline[m_count] = instance;
+        else m_more.push_back(instance);
+        ++m_count;
+    }
+    size_t GetCount() const { return m_count; }
+    VQPlayerDisplayObject* At(size_t i) const { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
+
+private:
+    static constexpr size_t kInline = 16;
+    VQPlayerDisplayObject* m_inline[kInline] = {};
+    std::vector<VQPlayerDisplayObject*> m_more;
+    size_t m_count = 0;
+};
+
+VQRenderDisplayList::VQRenderDisplayList(VQRenderer* player, int blockSize)
+    : m_player(player), m_blockSize(blockSize > 0 ? blockSize : 4) {}
+
+VQRenderDisplayList::~VQRenderDisplayList() { RemoveAll(); }
+
+void VQRenderDisplayList::MarkChanged() {
+    if (m_player) m_player->m_stateFlags |= VQRenderer::kListChanged;
+}
+
+VQRenderDisplayList::Entry* VQRenderDisplayList::NewEntry() {
+    if (!m_free) {
+        auto block = std::make_unique<Entry[]>(size_t(m_blockSize));
+        // Chained in address order.
+        for (int i = m_blockSize - 1; i >= 0; --i) {
+            block[size_t(i)].next = m_free;
+            m_free = &block[size_t(i)];
+        }
+        m_blocks.push_back(std::move(block));
+    }
+    Entry* entry = m_free;
+    m_free = entry->next;
+    *entry = Entry();
+    return entry;
+}
+
+void VQRenderDisplayList::FreeEntry(Entry* entry) {
+    *entry = Entry();
+    entry->next = m_free;
+    m_free = entry;
+}
+
+void VQRenderDisplayList::LinkNewest(Entry* entry) {
+    entry->older = m_newest;
+    entry->newer = nullptr;
+    if (m_newest) m_newest->newer = entry;
+    else m_oldest = entry;
+    m_newest = entry;
+}
+
+void VQRenderDisplayList::UnlinkInsertion(Entry* entry) {
+    if (entry->newer) entry->newer->older = entry->older;
+    else m_newest = entry->older;
+    if (entry->older) entry->older->newer = entry->newer;
+    else m_oldest = entry->newer;
+    entry->older = entry->newer = nullptr;
+}
+
+int32_t VQRenderDisplayList::GetHighestDepth() const { return m_tail ? m_tail->instance->GetDepth() : INT32_MIN; }
+
+VQRenderDisplayList::Entry* VQRenderDisplayList::Insert(VQPlayerDisplayObject* instance) {
+    if (!instance) return nullptr;
+    MarkChanged();
+    const int32_t depth = instance->GetDepth();
+    Entry* at = m_head;
+    while (at && at->instance->GetDepth() < depth) at = at->next;
+    if (at && at->instance->GetDepth() == depth) {
+        // The newcomer takes the entry's place in both orders. The instance it displaces
+        // is retired as a removed one (its unload runs, its name and the player's
+        // references to it go), not merely dropped.
+        if (at->instance == instance) return at;
+        instance->AddRef();
+        VQPlayerDisplayObject* old = at->instance;
+        at->instance = instance;
+        instance->m_ownerList = this;
+        instance->m_ownerEntry = at;
+        old->m_ownerList = nullptr;
+        old->m_ownerEntry = nullptr;
+        if (old->HasFlag(VQPlayerDisplayObject::kClipLayer)) ClearMaskFromAll(old);
+        old->Remove(false, true);
+        old->Release();
+        return at;
+    }
+    instance->AddRef();
+    Entry* entry = NewEntry();
+    entry->instance = instance;
+    if (at) {
+        entry->next = at;
+        entry->previous = at->previous;
+        if (at->previous) at->previous->next = entry;
+        else m_head = entry;
+        at->previous = entry;
+    } else {
+        entry->previous = m_tail;
+        if (m_tail) m_tail->next = entry;
+        else m_head = entry;
+        m_tail = entry;
+    }
+    LinkNewest(entry);
+    ++m_count;
+    instance->m_ownerList = this;
+    instance->m_ownerEntry = entry;
+    ResolveClipping(instance);
+    return entry;
+}
+
+void VQRenderDisplayList::ResolveClipping(VQPlayerDisplayObject* instance) {
+    const int32_t depth = instance->GetDepth();
+    if (instance->HasFlag(VQPlayerDisplayObject::kClipLayer)) {
+        ApplyClipLayer(instance, depth, instance->GetClipDepth());
+        return;
+    }
+    for (Entry* e = m_head; e && e->instance->GetDepth() < depth; e = e->next) {
+        VQPlayerDisplayObject* layer = e->instance;
+        if (layer->HasFlag(VQPlayerDisplayObject::kClipLayer) && layer->GetClipDepth() >= depth) {
+            instance->SetMask(layer);
+            return;
+        }
+    }
+}
+
+VQPlayerDisplayObject* VQRenderDisplayList::Unlink(Entry* entry) {
+    if (!entry) return nullptr;
+    VQPlayerDisplayObject* instance = entry->instance;
+    if (instance->HasFlag(VQPlayerDisplayObject::kClipLayer)) ClearMaskFromAll(instance);
+    MarkChanged();
+    if (entry->previous) entry->previous->next = entry->next;
+    else m_head = entry->next;
+    if (entry->next) entry->next->previous = entry->previous;
+    else m_tail = entry->previous;
+    UnlinkInsertion(entry);
+    FreeEntry(entry);
+    --m_count;
+    if (m_count == 0) {
+        m_head = m_tail = m_newest = m_oldest = nullptr;
+        m_free = nullptr;
+        m_blocks.clear();
+    }
+    instance->m_ownerList = nullptr;
+    instance->m_ownerEntry = nullptr;
+    instance->Release();
+    return instance;
+}
+
+VQRenderDisplayList::Entry* VQRenderDisplayList::FindDepth(int32_t depth, Entry* start) const {
+    for (Entry* e = start ? start : m_head; e; e = e->next) {
+        const int32_t d = e->instance->GetDepth();
+        if (d == depth) return e;
+        if (d > depth) return nullptr;
+    }
+    return nullptr;
+}
+
+VQRenderDisplayList::Entry* VQRenderDisplayList::FindInstance(const VQPlayerDisplayObject* instance,
+                                                              Entry* start) const {
+    if (!start && instance && instance->m_ownerList == this) return static_cast<Entry*>(instance->m_ownerEntry);
+    for (Entry* e = start ? start : m_head; e; e = e->next)
+        if (e->instance == instance) return e;
+    return nullptr;
+}
+
+void VQRenderDisplayList::SwapDepths(VQPlayerDisplayObject* instance, int32_t depth) {
+    Entry* entry = FindInstance(instance);
+    if (!entry) return;
+    instance->AddRef();
+    if (Entry* other = FindDepth(depth)) {
+        if (other != entry) {
+            VQPlayerDisplayObject* partner = other->instance;
+            const int32_t own = instance->GetDepth();
+            // Layers are unmasked and applied again at their new depths.
+            if (instance->HasFlag(VQPlayerDisplayObject::kClipLayer)) ClearMaskFromAll(instance);
+            if (partner->HasFlag(VQPlayerDisplayObject::kClipLayer)) ClearMaskFromAll(partner);
+            partner->SetDepth(own);
+            instance->SetDepth(depth);
+            entry->instance = partner;
+            other->instance = instance;
+            partner->m_ownerEntry = entry;
+            instance->m_ownerEntry = other;
+            MarkChanged();
+            partner->m_displayFlags |= VQPlayerDisplayObject::kScriptControlled;
+            ResolveClipping(partner);
+            ResolveClipping(instance);
+        }
+    } else {
+        Unlink(entry);
+        instance->SetDepth(depth);
+        Insert(instance);
+    }
+    instance->m_displayFlags |= VQPlayerDisplayObject::kScriptControlled;
+    instance->Release();
+}
+
+int32_t VQRenderDisplayList::CountAutoNamedBefore(const VQPlayerDisplayObject* instance) const {
+    int32_t n = 0;
+    for (Entry* e = m_oldest; e; e = e->newer) {
+        if (e->instance == instance) return n;
+        if (e->instance->HasFlag(VQPlayerDisplayObject::kAutoNamed)) ++n;
+    }
+    return -1;
+}
+
+void VQRenderDisplayList::ForEachByDepth(const std::function<void(VQPlayerDisplayObject&)>& visit) {
+    if (!m_head) return;
+    Snapshot snapshot;
+    for (Entry* e = m_head; e; e = e->next) snapshot.Add(e->instance);
+    for (size_t i = 0; i < snapshot.GetCount(); ++i) {
+        VQPlayerDisplayObject* instance = snapshot.At(i);
+        if (instance->m_ownerList == this) visit(*instance);
+    }
+}
+
+void VQRenderDisplayList::ForEachNewestFirst(const std::function<void(VQPlayerDisplayObject&)>& visit) {
+    if (!m_newest) return;
+    Snapshot snapshot;
+    for (Entry* e = m_newest; e; e = e->older) snapshot.Add(e->instance);
+    for (size_t i = 0; i < snapshot.GetCount(); ++i) {
+        VQPlayerDisplayObject* instance = snapshot.At(i);
+        if (instance->m_ownerList == this) visit(*instance);
+    }
+}
+
+void VQRenderDisplayList::RemoveAllWith(bool keepQueued, bool fireUnload) {
+    MarkChanged();
+    ForEachByDepth([&](VQPlayerDisplayObject& instance) { instance.Remove(keepQueued, fireUnload); });
+}
+
+void VQRenderDisplayList::RemoveAll() {
+    if (!m_head) return;
+    Snapshot snapshot;
+    for (Entry* e = m_head; e; e = e->next) snapshot.Add(e->instance);
+    // Emptied first: a detaching instance that reaches back finds no entries.
+    for (Entry* e = m_head; e; e = e->next) {
+        e->instance->m_ownerList = nullptr;
+        e->instance->m_ownerEntry = nullptr;
+    }
+    std::vector<VQPlayerDisplayObject*> held;
+    for (Entry* e = m_head; e; e = e->next) held.push_back(e->instance);
+    m_head = m_tail = m_newest = m_oldest = nullptr;
+    m_free = nullptr;
+    m_count = 0;
+    m_blocks.clear();
+    MarkChanged();
+    for (VQPlayerDisplayObject* instance : held) {
+        instance->Detach();
+        instance->Release();
+    }
+}
+
+void VQRenderDisplayList::ApplyClipLayer(VQPlayerDisplayObject* layer, int32_t fromDepth, int32_t toDepth) {
+    for (Entry* e = m_head; e; e = e->next) {
+        const int32_t d = e->instance->GetDepth();
+        if (d > toDepth) break;
+        if (e->instance != layer && d > fromDepth) e->instance->SetMask(layer);
+    }
+}
+
+void VQRenderDisplayList::ClearMaskFromAll(VQPlayerDisplayObject* layer) {
+    for (Entry* e = m_head; e; e = e->next)
+        if (e->instance != layer) e->instance->ClearMask(layer);
+}
+
+void VQRenderDisplayList::UpdateRange(VQPlayerDisplayObject* instance, int32_t fromDepth, int32_t toDepth) {
+    Snapshot snapshot;
+    for (Entry* e = m_head; e; e = e->next) {
+        const int32_t d = e->instance->GetDepth();
+        if (d > toDepth) break;
+        if (e->instance != instance && d > fromDepth) snapshot.Add(e->instance);
+    }
+    for (size_t i = 0; i < snapshot.GetCount(); ++i) {
+        VQPlayerDisplayObject* sibling = snapshot.At(i);
+        if (sibling->m_ownerList != this) continue;
+        sibling->UpdateBounds(sibling);
+        sibling->UpdateGlobalMatrix();
+        sibling->ComputeDrawBounds(sibling);
+        sibling->UpdateInvalidBounds();
+    }
+}
+
+void VQRenderDisplayList::VisitReferences(VQActionReferenceVisitor& visitor) const {
+    for (Entry* e = m_head; e; e = e->next) visitor.Visit(e->instance);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// VQRenderDisplayList: the depth-ordered list of the instances of one timeline (a clip's
+// or button's children, and the player's levels). Every instance is kept in two orders
+// at once: by depth (drawing, lookup) and by insertion (frame steps and event broadcasts,
+// newest first). The list holds one count on each instance; entries come from blocks of
+// its own.
+//
+// Clipping layers are resolved here: inserting a layer masks the instances in its depth
+// range, inserting an instance under a layer masks it, unlinking a layer unmasks them.
+//
+// Walks survive any change that the called instances make to the list (scripts run
+// inside a walk: constructors, init actions, construct events): a walk takes a counted
+// snapshot of the instances first and visits each only while it is still in this list.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class VQActionReferenceVisitor;
+class VQPlayerDisplayObject;
+class VQRenderer;
+
+class VQRenderDisplayList {
+public:
+    struct Entry {
+        Entry* next = nullptr;      // deeper
+        Entry* previous = nullptr;  // shallower
+        Entry* older = nullptr;     // inserted earlier
+        Entry* newer = nullptr;     // inserted later
+        VQPlayerDisplayObject* instance = nullptr;  // counted by the list
+    };
+
+    // player: told of every change (its list-changed flag); may be null in tests.
+    explicit VQRenderDisplayList(VQRenderer* player, int blockSize = 4);
+    ~VQRenderDisplayList();
+    VQRenderDisplayList(const VQRenderDisplayList&) = delete;
+    VQRenderDisplayList& operator=(const VQRenderDisplayList&) = delete;
+
+    int GetCount() const { return m_count; }
+    bool IsEmpty() const { return m_count == 0; }
+    Entry* GetHead() const { return m_head; }
+    Entry* GetNewest() const { return m_newest; }
+    // The greatest depth, INT_MIN when empty.
+    int32_t GetHighestDepth() const;
+
+    // Inserts by the instance's depth (see the .cpp for an occupied depth); returns the entry.
+    Entry* Insert(VQPlayerDisplayObject* instance);
+    // Unlinks the entry and returns its instance (the list's count on it is dropped: the
+    // caller holds its own when it still needs it).
+    VQPlayerDisplayObject* Unlink(Entry* entry);
+    Entry* FindDepth(int32_t depth, Entry* start = nullptr) const;
+    Entry* FindInstance(const VQPlayerDisplayObject* instance, Entry* start = nullptr) const;
+    // Moves the instance to the depth, exchanging it with an instance there.
+    void SwapDepths(VQPlayerDisplayObject* instance, int32_t depth);
+    // The number of auto-named instances inserted before this one (-1 when absent).
+    int32_t CountAutoNamedBefore(const VQPlayerDisplayObject* instance) const;
+
+    // Walks. Depth order is shallowest first; insertion order is newest first.
+    void ForEachByDepth(const std::function<void(VQPlayerDisplayObject&)>& visit);
+    void ForEachNewestFirst(const std::function<void(VQPlayerDisplayObject&)>& visit);
+    // Remove (keepQueued, fireUnload) on every instance, in depth order.
+    void RemoveAllWith(bool keepQueued, bool fireUnload);
+    // Detaches and releases every instance and empties the list.
+    void RemoveAll();
+    // Masks the instances above the layer's depth up to its clip depth (inclusive, as the
+    // SWF format's clip depth means) with the layer; unmasks them.
+    void ApplyClipLayer(VQPlayerDisplayObject* layer, int32_t fromDepth, int32_t toDepth);
+    void ClearMaskFromAll(VQPlayerDisplayObject* layer);
+    // Full bounds update of every instance a layer masks.
+    void UpdateRange(VQPlayerDisplayObject* instance, int32_t fromDepth, int32_t toDepth);
+
+    // The list's counts, for the script heap's cycle collector.
+    void VisitReferences(VQActionReferenceVisitor& visitor) const;
+
+private:
+    Entry* NewEntry();
+    void FreeEntry(Entry* entry);
+    void LinkNewest(Entry* entry);
+    void UnlinkInsertion(Entry* entry);
+    void MarkChanged();
+    void ResolveClipping(VQPlayerDisplayObject* instance);
+    // The instances in an order, each counted until the snapshot ends.
+    class Snapshot;
+
+    VQRenderer* m_player;
+    Entry* m_head = nullptr;
+    Entry* m_tail = nullptr;
+    Entry* m_newest = nullptr;
+    Entry* m_oldest = nullptr;
+    Entry* m_free = nullptr;
+    int m_count = 0;
+    int m_blockSize;
+    std::vector<std::unique_ptr<Entry[]>> m_blocks;
+};

@@ -1,0 +1,268 @@
+#include "player/headless/VQHeadlessPlayer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "player/core/VQMovieDictionary.h"
+#include "player/core/VQPlayerFrameClock.h"
+#include "player/display/VQPlayerDisplayObject.h"
+#include "swf/core/VQRenderDictionary.h"
+#include "swf/movie/VQRenderSWFFilter.h"
+#include "swf/timeline/VQRenderSpriteDef.h"
+
+namespace {
+// A small reader of the JSON that input.json files hold: an array of objects whose
+// members are strings, numbers, arrays and objects. Only "type" and "pos" are kept.
+class InputReader {
+public:
+    explicit InputReader(const std::string& text) : m_text(text) {}
+
+    bool ReadEvents(std::vector<VQHeadlessPlayer::InputEvent>& events) {
+        SkipSpace();
+        if (!Take('[')) return false;
+        SkipSpace();
+        if (Take(']')) return true;
+        for (;;) {
+            VQHeadlessPlayer::InputEvent event;
+            if (!ReadEvent(event)) return false;
+            events.push_back(event);
+            SkipSpace();
+            if (Take(']')) return true;
+            if (!Take(',')) return false;
+        }
+    }
+
+private:
+    bool ReadEvent(VQHeadlessPlayer::InputEvent& event) {
+        SkipSpace();
+        if (!Take('{')) return false;
+        SkipSpace();
+        if (Take('}')) return true;
+        for (;;) {
+            std::string key;
+            SkipSpace();
+            if (!ReadString(key)) return false;
+            SkipSpace();
+            if (!Take(':')) return false;
+            SkipSpace();
+            if (key == "type") {
+                if (!ReadString(event.type)) return false;
+            } else if (key == "pos") {
+                std::vector<double> numbers;
+                if (!ReadNumbers(numbers)) return false;
+                if (numbers.size() >= 2) {
+                    event.x = int(numbers[0]);
+                    event.y = int(numbers[1]);
+                }
+            } else if (!SkipValue(0)) {
+                return false;
+            }
+            SkipSpace();
+            if (Take('}')) return true;
+            if (!Take(',')) return false;
+        }
+    }
+
+    bool ReadNumbers(std::vector<double>& numbers) {
+        if (!Take('[')) return false;
+        for (;;) {
+            SkipSpace();
+            if (Take(']')) return true;
+            const char* start = m_text.c_str() + m_pos;
+            char* end = nullptr;
+            const double value = std::strtod(start, &end);
+            if (end == start) return false;
+            m_pos += size_t(end - start);
+            numbers.push_back(value);
+            SkipSpace();
+            if (Take(']')) return true;
+            if (!Take(',')) return false;
+        }
+    }
+
+    bool SkipValue(int depth) {
+        if (depth > 32) return false;
+        SkipSpace();
+        if (m_pos >= m_text.size()) return false;
+        const char c = m_text[m_pos];
+        std::string ignored;
+        if (c == '"') return ReadString(ignored);
+        if (c == '[' || c == '{') {
+            const char close = c == '[' ? ']' : '}';
+            ++m_pos;
+            SkipSpace();
+            if (Take(close)) return true;
+            for (;;) {
+                if (c == '{') {
+                    SkipSpace();
+                    if (!ReadString(ignored)) return false;
+                    SkipSpace();
+                    if (!Take(':')) return false;
+                }
+                if (!SkipValue(depth + 1)) return false;
+                SkipSpace();
+                if (Take(close)) return true;
+                if (!Take(',')) return false;
+            }
+        }
+        // A number, true, false or null.
+        const size_t start = m_pos;
+        while (m_pos < m_text.size() && (std::isalnum(static_cast<unsigned char>(m_text[m_pos])) ||
+                                         m_text[m_pos] == '-' || m_text[m_pos] == '+' || m_text[m_pos] == '.'))
+            ++m_pos;
+        return m_pos > start;
+    }
+
+    bool ReadString(std::string& out) {
+        if (!Take('"')) return false;
+        out.clear();
+        while (m_pos < m_text.size()) {
+            const char c = m_text[m_pos++];
+            if (c == '"') return true;
+            if (c == '\\' && m_pos < m_text.size()) {
+                out += m_text[m_pos++];
+                continue;
+            }
+            out += c;
+        }
+        return false;
+    }
+
+    void SkipSpace() {
+        while (m_pos < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_pos]))) ++m_pos;
+    }
+    bool Take(char c) {
+        if (m_pos < m_text.size() && m_text[m_pos] == c) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+
+    const std::string& m_text;
+    size_t m_pos = 0;
+};
+
+const char* const kReadErrors[] = {"no movie data", "the file is too short for a SWF header",
+                                   "not a SWF movie (bad signature)", "bad movie length",
+                                   "the compressed movie body cannot be inflated"};
+}  // namespace
+
+VQHeadlessPlayer::VQHeadlessPlayer() : m_player(std::make_unique<VQRenderer>(0)) {}
+
+VQHeadlessPlayer::~VQHeadlessPlayer() = default;
+
+bool VQHeadlessPlayer::Load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open the movie: " + std::strerror(errno);
+        return false;
+    }
+    if (!m_player->LoadMovieFile(path, 0)) {
+        // Only a failed read asks why.
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        VQRenderDictionary* dictionary = VQNewMovieDictionary();
+        VQRenderSWFFilter reader;
+        reader.LoadMemory(bytes.data(), uint32_t(bytes.size()), -1, nullptr, dictionary, dictionary->GetRootSprite(),
+                          false);
+        dictionary->Release();
+        const int reason = int(reader.GetReadError());
+        error = path + ": cannot read the movie: " + kReadErrors[reason >= 0 && reason <= 4 ? reason : 0];
+        return false;
+    }
+    m_frameRect = m_player->GetMovieFrameRect();
+    if (VQPlayerDisplayObject* level = m_player->GetLevelInstance(0))
+        if (auto* sprite = VQDynamicCast<VQRenderSpriteDef>(level->GetDefinition())) {
+            m_framePeriod = VQPlayerFrameClock::PeriodOf(sprite->GetFrameRate());
+            m_frameCount = sprite->GetFrameCount();
+        }
+    return true;
+}
+
+bool VQHeadlessPlayer::ParseInput(const std::string& text, std::vector<InputEvent>& events, std::string& error) {
+    InputReader reader(text);
+    if (!reader.ReadEvents(events)) {
+        error = "not a list of input events";
+        return false;
+    }
+    return true;
+}
+
+bool VQHeadlessPlayer::LoadInput(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open the input events: " + std::strerror(errno);
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<InputEvent> events;
+    if (!ParseInput(text, events, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    m_input = std::move(events);
+    m_nextInput = 0;
+    return true;
+}
+
+void VQHeadlessPlayer::DeliverInputUntilWait() {
+    while (m_nextInput < m_input.size()) {
+        const InputEvent& event = m_input[m_nextInput++];
+        if (event.type == "Wait") return;
+        if (m_report)
+            m_report("input event " + event.type + " before frame " + std::to_string(m_framesPlayed + 1) +
+                     " not supported yet: player input comes later");
+    }
+}
+
+void VQHeadlessPlayer::PlayFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        DeliverInputUntilWait();
+        m_player->Tick(int64_t(m_framesPlayed) * m_framePeriod, false);
+        ++m_framesPlayed;
+    }
+}
+
+void VQHeadlessPlayer::Render(double scale, int factor) {
+    const double width = (double(m_frameRect.right) - m_frameRect.left) / 20.0;
+    const double height = (double(m_frameRect.bottom) - m_frameRect.top) / 20.0;
+    // Whole pixels of the stage; a part pixel at the edge is left out. A picture larger than
+    // the rasterizer's target is cut, and the note says so.
+    const double wantedWidth = std::max(1.0, std::floor(width * scale + 1e-6));
+    const double wantedHeight = std::max(1.0, std::floor(height * scale + 1e-6));
+    m_width = int32_t(std::min<double>(wantedWidth, VQRasterizer::kMaxTargetSide));
+    m_height = int32_t(std::min<double>(wantedHeight, VQRasterizer::kMaxTargetSide));
+    m_notes.clear();
+    if (m_width < wantedWidth || m_height < wantedHeight)
+        m_notes.push_back("the picture of " + std::to_string(int64_t(wantedWidth)) + " x " +
+                          std::to_string(int64_t(wantedHeight)) + " pixels is cut to " + std::to_string(m_width) +
+                          " x " + std::to_string(m_height) + ", the largest the player draws");
+    m_player->SetAntialiasFactor(factor);
+    m_player->SetViewRect(VQRect(0, 0, m_width, m_height), false);
+    m_player->RenderAll();
+}
+
+std::vector<uint8_t> VQHeadlessPlayer::GetRGBA() const {
+    const VQRasterizer& rasterizer = m_player->GetMainRasterizer();
+    std::vector<uint8_t> rgba(size_t(m_width) * size_t(m_height) * 4);
+    for (int32_t y = 0; y < m_height && y < rasterizer.GetHeight(); ++y) {
+        const uint8_t* in = rasterizer.GetTargetRow(y);
+        uint8_t* out = rgba.data() + size_t(y) * size_t(m_width) * 4;
+        for (int32_t x = 0; x < m_width && x < rasterizer.GetWidth(); ++x, in += 4, out += 4) {
+            const uint32_t a = in[3];
+            auto straight = [a](uint8_t c) {
+                return a == 0 ? uint8_t(0) : a == 255 ? c : uint8_t(std::min<uint32_t>(255, c * 255 / a));
+            };
+            out[0] = straight(in[2]);
+            out[1] = straight(in[1]);
+            out[2] = straight(in[0]);
+            out[3] = uint8_t(a);
+        }
+    }
+    return rgba;
+}

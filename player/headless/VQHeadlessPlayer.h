@@ -1,0 +1,71 @@
+#pragma once
+// VQHeadlessPlayer: the player without a window, for the tools and the conformance tests.
+// It loads a movie file into level 0, plays frames on a clock it drives itself (frame n
+// at (n - 1) frame periods, so the first tick makes every clock ready), injects the input
+// events of a corpus test before the frames they belong to, and draws the stage as it
+// stands into a picture.
+//
+// Input events need player input, which comes later: until then each is reported as not
+// supported (through the report callback) and skipped; Wait events still pace the frames.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/core/VQRenderer.h"
+
+class VQHeadlessPlayer {
+public:
+    // One event of a corpus test's input.json.
+    struct InputEvent {
+        std::string type;  // MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, TextInput, TextControl, Wait
+        int x = 0, y = 0;  // stage pixels, for mouse events
+    };
+
+    VQHeadlessPlayer();
+    ~VQHeadlessPlayer();
+    VQHeadlessPlayer(const VQHeadlessPlayer&) = delete;
+    VQHeadlessPlayer& operator=(const VQHeadlessPlayer&) = delete;
+
+    // Reads the movie into level 0; false with a message when it cannot be read.
+    bool Load(const std::string& path, std::string& error);
+    // Reads the events of an input.json; false with a message when it is not one.
+    bool LoadInput(const std::string& path, std::string& error);
+    static bool ParseInput(const std::string& text, std::vector<InputEvent>& events, std::string& error);
+    // Where unsupported input events are reported (one line each).
+    std::function<void(const std::string&)> m_report;
+
+    // Plays n more frames (the first frame of the movie counts as frame 1).
+    void PlayFrames(int frames);
+    int GetFramesPlayed() const { return m_framesPlayed; }
+    // The frame count the level 0 movie declares (read when it loads).
+    int GetFrameCount() const { return m_frameCount; }
+    // Draws the stage as it stands at the scale (view pixels a stage pixel) with the
+    // anti-aliasing factor (4, 2 or 1: the player's high, medium and low quality).
+    void Render(double scale, int factor);
+    int32_t GetPixelWidth() const { return m_width; }
+    int32_t GetPixelHeight() const { return m_height; }
+    // The picture as RGBA bytes with straight alpha, rows from the top.
+    std::vector<uint8_t> GetRGBA() const;
+    // What the last Render had to leave out (one line each; empty when the picture is whole).
+    const std::vector<std::string>& GetNotes() const { return m_notes; }
+
+    VQRenderer& GetPlayer() { return *m_player; }
+    const VQRect& GetFrameRect() const { return m_frameRect; }
+    int64_t GetFramePeriod() const { return m_framePeriod; }
+
+private:
+    void DeliverInputUntilWait();
+
+    std::unique_ptr<VQRenderer> m_player;
+    VQRect m_frameRect;
+    int64_t m_framePeriod = 83;
+    int m_framesPlayed = 0;
+    int m_frameCount = 0;
+    std::vector<std::string> m_notes;
+    std::vector<InputEvent> m_input;
+    size_t m_nextInput = 0;
+    int32_t m_width = 0, m_height = 0;
+};

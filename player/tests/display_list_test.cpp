@@ -1,0 +1,214 @@
+// The display list: its two orders, clipping layers, depth swaps, entry blocks, and walks
+// that survive changes made by the instances they visit.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "player/tests/PlayerTestSupport.h"
+
+namespace {
+// A plain instance at a stored depth (clip depth stored too; -16385 for none).
+VQPlayerDisplayObject* MakeInstance(VQRenderer& player, int32_t depth, int32_t clipDepth = -16385) {
+    VQRenderPlaceObject placement;
+    placement.SetDepth(depth);
+    placement.SetClipDepth(clipDepth);
+    VQPlayerDisplayObject* instance = VQPlayerDisplayObject::Create(&player, nullptr, placement, nullptr);
+    if (instance->IsClipLayerPlacement()) instance->m_displayFlags |= VQPlayerDisplayObject::kClipLayer;
+    return instance;
+}
+
+std::vector<int32_t> DepthOrder(VQRenderDisplayList& list) {
+    std::vector<int32_t> depths;
+    for (auto* e = list.GetHead(); e; e = e->next) depths.push_back(e->instance->GetDepth());
+    return depths;
+}
+
+std::vector<VQPlayerDisplayObject*> NewestFirst(VQRenderDisplayList& list) {
+    std::vector<VQPlayerDisplayObject*> order;
+    for (auto* e = list.GetNewest(); e; e = e->older) order.push_back(e->instance);
+    return order;
+}
+}  // namespace
+
+TEST(DisplayList, KeepsDepthAndInsertionOrders) {
+    TracingPlayer player;
+    VQRenderDisplayList list(&player);
+    EXPECT_EQ(list.GetHighestDepth(), INT32_MIN);
+    VQPlayerDisplayObject* a = MakeInstance(player, 5);
+    VQPlayerDisplayObject* b = MakeInstance(player, 1);
+    VQPlayerDisplayObject* c = MakeInstance(player, 3);
+    for (auto* i : {a, b, c}) list.Insert(i);
+    EXPECT_EQ(DepthOrder(list), (std::vector<int32_t>{1, 3, 5}));
+    EXPECT_EQ(NewestFirst(list), (std::vector<VQPlayerDisplayObject*>{c, b, a}));
+    EXPECT_EQ(list.GetHighestDepth(), 5);
+    list.RemoveAll();
+}
+
+TEST(DisplayList, AnInstanceAtAnOccupiedDepthTakesTheOldOnesPlaceAndRetiresIt) {
+    TracingPlayer player;
+    VQRenderDisplayList list(&player);
+    VQPlayerDisplayObject* first = MakeInstance(player, 2);
+    VQPlayerDisplayObject* old = MakeInstance(player, 4);
+    list.Insert(first);
+    list.Insert(old);
+    VQRenderActionObject hold(old);
+    player.SetDragTarget(old);
+    VQPlayerDisplayObject* newcomer = MakeInstance(player, 4);
+    list.Insert(newcomer);
+    // The newcomer advances where the old one did: newest of the two, not first.
+    EXPECT_EQ(NewestFirst(list), (std::vector<VQPlayerDisplayObject*>{newcomer, first}));
+    // Without the mend the old instance stayed the drag target and never saw its removal.
+    EXPECT_TRUE(old->IsRemoved());
+    EXPECT_EQ(player.GetDragTarget(), nullptr);
+    EXPECT_EQ(old->GetOwnerList(), nullptr);
+    list.RemoveAll();
+}
+
+TEST(DisplayList, AClippingLayerMasksTheDepthsUpToItsClipDepth) {
+    TracingPlayer player;
+    VQRenderDisplayList list(&player);
+    std::vector<VQPlayerDisplayObject*> instances;
+    for (int32_t depth : {4, 6, 8, 9, 10}) instances.push_back(MakeInstance(player, depth));
+    for (auto* i : instances) list.Insert(i);
+    VQPlayerDisplayObject* layer = MakeInstance(player, 5, 9);
+    list.Insert(layer);
+    // The clip depth is the top-most depth masked, as the SWF format has it.
+    std::vector<bool> masked;
+    for (auto* i : instances) masked.push_back(i->GetMask() == layer);
+    EXPECT_EQ(masked, (std::vector<bool>{false, true, true, true, false}));
+    VQPlayerDisplayObject* later = MakeInstance(player, 7);
+    list.Insert(later);
+    EXPECT_EQ(later->GetMask(), layer);
+    list.Unlink(list.FindInstance(layer));
+    for (auto* i : instances) EXPECT_EQ(i->GetMask(), nullptr);
+    EXPECT_EQ(later->GetMask(), nullptr);
+    // A clip depth that does not lie above the layer's own depth masks nothing: the
+    // instance is drawn as content.
+    EXPECT_FALSE(MakeInstance(player, 5, 5)->IsClipLayerPlacement());
+    list.RemoveAll();
+}
+
+TEST(DisplayList, SwappingOntoAFreeDepthMakesTheInstanceNewest) {
+    TracingPlayer player;
+    VQRenderDisplayList list(&player);
+    VQPlayerDisplayObject* a = MakeInstance(player, 1);
+    VQPlayerDisplayObject* b = MakeInstance(player, 2);
+    VQPlayerDisplayObject* c = MakeInstance(player, 3);
+    for (auto* i : {a, b, c}) list.Insert(i);
+    list.SwapDepths(a, 7);
+    EXPECT_EQ(DepthOrder(list), (std::vector<int32_t>{2, 3, 7}));
+    EXPECT_EQ(NewestFirst(list).front(), a);
+    // Onto an occupied depth: the entries keep their places in the insertion order and
+    // the two instances exchange entries.
+    list.SwapDepths(b, 3);
+    EXPECT_EQ(b->GetDepth(), 3);
+    EXPECT_EQ(c->GetDepth(), 2);
+    EXPECT_EQ(DepthOrder(list), (std::vector<int32_t>{2, 3, 7}));
+    EXPECT_EQ(NewestFirst(list), (std::vector<VQPlayerDisplayObject*>{a, b, c}));
+    EXPECT_TRUE(b->HasFlag(VQPlayerDisplayObject::kScriptControlled));
+    list.RemoveAll();
+}
+
+TEST(DisplayList, UnlinkingTheLastEntryFreesItsBlocks) {
+    TracingPlayer player;
+    VQRenderDisplayList list(&player);
+    for (int round = 0; round < 3; ++round) {
+        VQPlayerDisplayObject* a = MakeInstance(player, 1);
+        VQRenderActionObject hold(a);
+        list.Insert(a);
+        list.Unlink(list.FindInstance(a));
+        EXPECT_EQ(list.GetCount(), 0);
+        EXPECT_EQ(list.GetHead(), nullptr);
+    }
+}
+
+// A model of the list (depth -> insertion stamp) checked against it after random edits.
+TEST(DisplayList, RandomEditsAgreeWithTheModel) {
+    TracingPlayer player;
+    VQRenderDisplayList list(&player);
+    std::mt19937 random(7);
+    std::map<int32_t, std::pair<int, VQPlayerDisplayObject*>> model;
+    int stamp = 0;
+    std::vector<VQRenderActionObject> keep;
+    for (int step = 0; step < 2000; ++step) {
+        const int32_t depth = int32_t(random() % 24);
+        const int action = int(random() % 3);
+        if (action == 0) {
+            VQPlayerDisplayObject* instance = MakeInstance(player, depth);
+            keep.emplace_back(instance);
+            list.Insert(instance);
+            auto it = model.find(depth);
+            if (it == model.end()) model[depth] = {++stamp, instance};
+            else it->second.second = instance;  // keeps its place in the insertion order
+        } else if (action == 1 && !model.empty()) {
+            auto it = model.begin();
+            std::advance(it, random() % model.size());
+            list.Unlink(list.FindInstance(it->second.second));
+            model.erase(it);
+        } else if (!model.empty()) {
+            auto it = model.begin();
+            std::advance(it, random() % model.size());
+            VQPlayerDisplayObject* moving = it->second.second;
+            const int moved = it->second.first;
+            auto target = model.find(depth);
+            list.SwapDepths(moving, depth);
+            if (target == it) continue;
+            if (target != model.end()) {
+                std::swap(it->second.second, target->second.second);
+            } else {
+                model.erase(it);
+                model[depth] = {++stamp, moving};
+            }
+            (void)moved;
+        }
+        std::vector<int32_t> depths;
+        for (auto& [d, entry] : model) depths.push_back(d);
+        ASSERT_EQ(DepthOrder(list), depths) << "step " << step;
+        std::vector<std::pair<int, VQPlayerDisplayObject*>> byStamp;
+        for (auto& [d, entry] : model) byStamp.push_back(entry);
+        std::sort(byStamp.begin(), byStamp.end(), [](auto& x, auto& y) { return x.first > y.first; });
+        std::vector<VQPlayerDisplayObject*> expected;
+        for (auto& entry : byStamp) expected.push_back(entry.second);
+        ASSERT_EQ(NewestFirst(list), expected) << "step " << step;
+    }
+    list.RemoveAll();
+}
+
+// Walks take a counted snapshot: an instance called during the walk may remove, swap or
+// add other entries (scripts run inside walks), and the walk neither crashes nor visits a
+// removed entry. Run under AddressSanitizer: without the snapshot the walk followed the
+// next pointer of an entry already freed (or reused for another depth).
+TEST(DisplayList, WalksSurviveRemovingSwappingAndAddingOthers) {
+    TracingPlayer player;
+    VQRenderDisplayList list(&player);
+    std::vector<VQPlayerDisplayObject*> instances;
+    for (int32_t depth = 1; depth <= 8; ++depth) {
+        instances.push_back(MakeInstance(player, depth));
+        list.Insert(instances.back());
+    }
+    std::vector<VQPlayerDisplayObject*> visited;
+    int added = 0;
+    list.ForEachByDepth([&](VQPlayerDisplayObject& instance) {
+        visited.push_back(&instance);
+        if (&instance == instances[0]) {
+            // Removes the next two, swaps the fourth with the last, adds one.
+            list.Unlink(list.FindInstance(instances[1]));
+            list.Unlink(list.FindInstance(instances[2]));
+            list.SwapDepths(instances[3], 8);
+            VQPlayerDisplayObject* fresh = MakeInstance(player, 20);
+            list.Insert(fresh);
+            ++added;
+        }
+    });
+    EXPECT_EQ(added, 1);
+    // Neither removed instance is visited; every other one once.
+    EXPECT_EQ(std::count(visited.begin(), visited.end(), instances[1]), 0);
+    EXPECT_EQ(std::count(visited.begin(), visited.end(), instances[2]), 0);
+    for (size_t i = 3; i < instances.size(); ++i) EXPECT_EQ(std::count(visited.begin(), visited.end(), instances[i]), 1);
+    list.ForEachNewestFirst([&](VQPlayerDisplayObject&) { list.RemoveAll(); });
+    EXPECT_EQ(list.GetCount(), 0);
+}

@@ -1,0 +1,247 @@
+// The movie clip timeline and the child list: frame steps, goto forwards and backwards
+// with survivors, clip events, automatic names and registered classes.
+
+#include <gtest/gtest.h>
+
+#include "player/tests/PlayerTestSupport.h"
+#include "script/value/VQRenderActionVariable.h"
+
+namespace {
+VQActionAssembler TraceText(const char* text) {
+    VQActionAssembler a;
+    a.Push(text).Trace();
+    return a;
+}
+
+double NumberMember(VQRenderActionObject* object, const char16_t* name) {
+    VQRenderActionObject value;
+    if (!object || !object->GetMember(name, value)) return -1;
+    return value.Dereference()->ToNumber();
+}
+}  // namespace
+
+TEST(Timeline, GotoForwardAndBackwardKeepsTheInstancesThatStay) {
+    TestMovie movie(3);
+    VQRenderSpriteDef* sprite = movie.Sprite(1, 1);
+    (void)sprite;
+    movie.Place(movie.root, 0, 1, 1, "a");
+    movie.Place(movie.root, 1, 1, 2, "b");
+    movie.Script(movie.root, 0, TraceText("frame 1"));
+    movie.Script(movie.root, 1, TraceText("frame 2"));
+    movie.Script(movie.root, 2, TraceText("frame 3"));
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerMovieClip* root = player.Root();
+    ASSERT_NE(root, nullptr);
+    root->Stop();
+    // Forwards: frames 2 and 3 are applied, only the target's script runs.
+    player.TakeText();
+    root->GotoFrame(2, 0);
+    player.RunPendingCalls();
+    EXPECT_EQ(player.TakeText(), "frame 3\n");
+    VQPlayerDisplayObject* a = player.Child(root, "a");
+    VQPlayerDisplayObject* b = player.Child(root, "b");
+    ASSERT_TRUE(a && b);
+    a->SetMember(u"score", VQRenderActionObject(5));
+    VQRenderActionObject holdB(b);
+    // Backwards: the list is replayed from frame 1; the instance that matches survives with
+    // its members, the one placed later leaves.
+    root->GotoFrame(0, 0);
+    player.RunPendingCalls();
+    EXPECT_EQ(player.TakeText(), "frame 1\n");
+    EXPECT_EQ(player.Child(root, "a"), a);
+    EXPECT_EQ(NumberMember(a, u"score"), 5);
+    EXPECT_EQ(player.Child(root, "b"), nullptr);
+    EXPECT_TRUE(b->IsRemoved());
+    // The parent's member still names the survivor.
+    VQRenderActionObject member;
+    ASSERT_TRUE(root->GetMember(u"a", member));
+    EXPECT_EQ(member.Dereference(), a);
+}
+
+TEST(Timeline, PlayingPastTheLastFrameWrapsThroughTheBackwardPath) {
+    TestMovie movie(2);
+    movie.Sprite(1, 1);
+    movie.Place(movie.root, 0, 1, 1, "a");
+    movie.Place(movie.root, 1, 1, 2, "b");
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerDisplayObject* a = player.Child(player.Root(), "a");
+    player.Frames(2);
+    EXPECT_EQ(player.Root()->GetCurrentFrame(), 0);
+    EXPECT_EQ(player.Child(player.Root(), "a"), a);
+    EXPECT_EQ(player.Child(player.Root(), "b"), nullptr);
+}
+
+TEST(Timeline, GotoRules) {
+    TestMovie movie(10);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerMovieClip* root = player.Root();
+    struct Case {
+        const char* what;
+        VQRenderActionObject frame;
+        bool play;
+        int expectedFrame;
+        bool expectedStopped;
+    } cases[] = {
+        {"gotoAndStop(3)", VQRenderActionObject(3), false, 2, true},
+        // A number below 1 does nothing at all, the play state included.
+        {"gotoAndPlay(0)", VQRenderActionObject(0), true, 2, true},
+        {"gotoAndPlay(1000)", VQRenderActionObject(1000), true, 9, false},
+        {"gotoAndStop('nothing')", VQRenderActionObject(u"nothing"), false, 9, false},
+        {"gotoAndStop('4')", VQRenderActionObject(u"4"), false, 3, true},
+    };
+    for (const Case& c : cases) {
+        if (c.play) root->GotoAndPlay(c.frame);
+        else root->GotoAndStop(c.frame);
+        EXPECT_EQ(root->GetCurrentFrame(), c.expectedFrame) << c.what;
+        EXPECT_EQ(root->IsStopped(), c.expectedStopped) << c.what;
+    }
+}
+
+TEST(Timeline, AOneFrameSpriteIgnoresGotosOnceShown) {
+    TestMovie movie(1);
+    TracingPlayer player;
+    player.Load(movie);
+    VQPlayerMovieClip* root = player.Root();
+    EXPECT_EQ(root->GetCurrentFrame(), -1);
+    player.Frames(1);
+    EXPECT_EQ(root->GetCurrentFrame(), 0);
+    root->GotoFrame(5, 0);
+    root->GotoFrame(-3, 0);
+    EXPECT_EQ(root->GetCurrentFrame(), 0);
+}
+
+TEST(Timeline, ANewClipFiresLoadFirstAndEnterFrameFromTheNextFrame) {
+    TestMovie movie(1);
+    VQRenderSpriteDef* sprite = movie.Sprite(1, 1);
+    movie.Script(sprite, 0, TraceText("child frame"));
+    movie.Place(movie.root, 0, 1, 1, "child");
+    VQActionAssembler handlers;
+    SetHandler(handlers, "child", "onLoad", TraceText("load"));
+    SetHandler(handlers, "child", "onEnterFrame", TraceText("enterFrame"));
+    movie.Script(movie.root, 0, handlers);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    // The handlers are set by the root's frame script, after the child's load was queued.
+    EXPECT_EQ(player.TakeText(), "child frame\n");
+    player.Frames(2);
+    EXPECT_EQ(player.TakeText(), "enterFrame\nenterFrame\n");
+}
+
+TEST(Timeline, UnnamedChildrenAreNamedByTheirParentsCount) {
+    TestMovie movie(3);
+    movie.Sprite(1, 1);
+    movie.Place(movie.root, 0, 1, 1);
+    movie.Place(movie.root, 0, 1, 2);
+    movie.Remove(movie.root, 1, 1);
+    movie.Place(movie.root, 2, 1, 3);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerMovieClip* root = player.Root();
+    EXPECT_NE(player.Child(root, "instance1"), nullptr);
+    EXPECT_NE(player.Child(root, "instance2"), nullptr);
+    player.Frames(2);
+    // Counted afresh from the children inserted before it: the third is instance2 too.
+    std::vector<std::string> names;
+    for (auto* e = root->GetChildren().GetHead(); e; e = e->next) names.push_back(e->instance->GetName().ToUtf8());
+    EXPECT_EQ(names, (std::vector<std::string>{"instance2", "instance2"}));
+}
+
+TEST(Timeline, ATimelinePlacementLeavesAScriptPlacedChildAlone) {
+    TestMovie movie(2);
+    movie.Sprite(1, 1);
+    movie.Sprite(2, 1);
+    movie.Place(movie.root, 1, 2, 16384 + 5, "timeline");
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerMovieClip* root = player.Root();
+    VQRenderPlaceObject placement(1, 5, VQRenderMatrix());
+    placement.SetInstanceName(u"scripted");
+    VQPlayerDisplayObject* scripted = root->PlaceChild(placement, true, true);
+    ASSERT_NE(scripted, nullptr);
+    EXPECT_TRUE(scripted->HasFlag(VQPlayerDisplayObject::kScriptControlled));
+    player.Frames(1);
+    EXPECT_EQ(player.Child(root, "scripted"), scripted);
+    EXPECT_EQ(player.Child(root, "timeline"), nullptr);
+    // A timeline placement at tag depth 0 is refused.
+    VQRenderPlaceObject low(1, 0, VQRenderMatrix());
+    EXPECT_EQ(root->PlaceChild(low, false, false), nullptr);
+}
+
+TEST(Timeline, AMovePlacementWithANewCharacterKeepsTheInstance) {
+    TestMovie movie(3);
+    movie.Rectangle(1, VQRect(0, 0, 200, 200), 0xFF0000FF);
+    movie.Rectangle(2, VQRect(0, 0, 400, 400), 0x00FF00FF);
+    movie.Place(movie.root, 0, 1, 1, "shape");
+    VQRenderPlaceObject* move = movie.Place(movie.root, 1, 2, 1);
+    move->SetPlaceFlags(move->GetPlaceFlags() | VQRenderPlaceObject::flagMove);
+    movie.Place(movie.root, 2, 1, 1);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerDisplayObject* shape = player.Child(player.Root(), "shape");
+    ASSERT_NE(shape, nullptr);
+    VQRenderActionObject hold(shape);
+    player.Frames(1);
+    EXPECT_EQ(player.Child(player.Root(), "shape"), shape);
+    EXPECT_EQ(shape->GetCharacterId(), 2);
+    // Without the move flag the placement replaces the instance.
+    player.Frames(1);
+    EXPECT_TRUE(shape->IsRemoved());
+}
+
+// A clip made by a backward jump at a depth that was empty before the jump gets its
+// registered class's constructor, as one made in play does. Without the mend the
+// rebuild's placement skipped it and the merge only constructed clips that replaced one.
+TEST(Timeline, ClipsMadeByABackwardJumpAreConstructed) {
+    TestMovie movie(3);
+    movie.Sprite(1, 1, "Widget");
+    VQActionAssembler define;
+    VQActionAssembler body;
+    body.Push("constructed").Trace();
+    define.Push("Widget").DefineFunction("", {}, body).SetVariable();
+    define.Push("Widget").GetVariable().Push("Widget").Push(2).Push("Object").GetVariable();
+    define.Push("registerClass").CallMethod().Pop();
+    movie.Script(movie.root, 0, define);
+    movie.Place(movie.root, 1, 1, 1, "w");
+    movie.Remove(movie.root, 2, 1);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(3);
+    EXPECT_EQ(player.TakeText(), "constructed\n");
+    VQPlayerMovieClip* root = player.Root();
+    root->Stop();
+    root->GotoFrame(1, 0);
+    player.RunPendingCalls();
+    EXPECT_NE(player.Child(root, "w"), nullptr);
+    EXPECT_EQ(player.TakeText(), "constructed\n");
+}
+
+TEST(Timeline, ARemovedClipFiresItsUnloadOnce) {
+    TestMovie movie(2);
+    movie.Sprite(1, 1);
+    movie.Place(movie.root, 0, 1, 1, "child");
+    VQActionAssembler handler;
+    SetHandler(handler, "child", "onUnload", TraceText("unload"));
+    movie.Script(movie.root, 0, handler);
+    movie.Remove(movie.root, 1, 1);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerDisplayObject* child = player.Child(player.Root(), "child");
+    VQRenderActionObject hold(child);
+    player.TakeText();
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "unload\n");
+    child->Remove(false, true);
+    player.RunPendingCalls();
+    EXPECT_EQ(player.TakeText(), "");
+}

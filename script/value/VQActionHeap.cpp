@@ -15,7 +15,7 @@ void VQActionHeap::Adopt(VQDynamicObject* object, VQActionPlayer* owner) {
     node->next = &m_list;
     m_list.prev->next = node;
     m_list.prev = node;
-    ++m_objectCount;
+    if (++m_objectCount > m_peakObjectCount) m_peakObjectCount = m_objectCount;
     object->m_flags |= kActionFlagCounted;
     object->m_count = 0;
     object->m_owner = owner;
@@ -29,7 +29,7 @@ void VQActionHeap::AdoptWithCount(VQDynamicObject* object, VQActionPlayer* owner
     node->next = &m_list;
     m_list.prev->next = node;
     m_list.prev = node;
-    ++m_objectCount;
+    if (++m_objectCount > m_peakObjectCount) m_peakObjectCount = m_objectCount;
     object->m_flags |= kActionFlagCounted;
     object->m_count = 1;
     object->m_owner = owner;

@@ -63,6 +63,9 @@ public:
     void ReleaseYoungGarbage(const void* mark);
 
     size_t GetObjectCount() const { return m_objectCount; }
+    // The most objects alive at once since the last reset (for benchmarks).
+    size_t GetPeakObjectCount() const { return m_peakObjectCount; }
+    void ResetPeakObjectCount() { m_peakObjectCount = m_objectCount; }
     size_t GetZeroListSize() const { return m_zeroList.size(); }
     bool IsTearingDown() const { return m_tearingDown; }
 
@@ -83,6 +86,7 @@ private:
 
     Node m_list;  // circular, sentinel
     size_t m_objectCount = 0;
+    size_t m_peakObjectCount = 0;
     size_t m_countAfterCollect = 0;
     std::vector<VQDynamicObject*> m_zeroList;
     bool m_tearingDown = false;

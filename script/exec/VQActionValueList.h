@@ -7,6 +7,10 @@
 //
 // A floor separates the operands of the running call from those of its callers: pops
 // below the floor find the stack empty.
+//
+// Pushing and popping numbers, booleans, undefined and null touch only the slot's type
+// and payload; the slow forms (stale strings, references and members of a reused slot,
+// a new block) are out of line.
 
 #include <cstdint>
 #include <vector>
@@ -32,20 +36,48 @@ public:
     VQRenderActionObject* Peek(int n) { return n < 0 || n >= GetCount() ? nullptr : Slot(m_count - 1 - n); }
 
     // Removes the top and returns it as stored (valid until the next push); null when empty.
-    VQRenderActionObject* Pop();
+    VQRenderActionObject* Pop() { return IsEmpty() ? nullptr : Slot(--m_count); }
     // Pop, then the final target of a reference.
-    VQRenderActionObject* PopValue();
+    VQRenderActionObject* PopValue() {
+        VQRenderActionObject* value = Pop();
+        return value ? value->Dereference() : nullptr;
+    }
     // Moves the top into out (as stored); false (out undefined) when empty.
-    bool PopInto(VQRenderActionObject& out);
+    bool PopInto(VQRenderActionObject& out) {
+        if (IsEmpty()) {
+            out.SetUndefined();
+            return false;
+        }
+        out = std::move(*Slot(--m_count));
+        return true;
+    }
     // Pops and drops n values (stopping when empty).
-    void Drop(int n);
+    void Drop(int n) {
+        for (; n > 0 && !IsEmpty(); --n) Scrub(Slot(--m_count));
+    }
 
-    VQRenderActionObject* PushUndefined();
-    VQRenderActionObject* PushNull();
-    VQRenderActionObject* PushBoolean(bool b);
-    VQRenderActionObject* PushDouble(double d);
-    VQRenderActionObject* PushInt16(int16_t n);
-    VQRenderActionObject* PushInteger(int32_t n);
+    VQRenderActionObject* PushUndefined() { return PushPlain(kActionUndefined, 0); }
+    VQRenderActionObject* PushNull() { return PushPlain(kActionNull, 0); }
+    VQRenderActionObject* PushBoolean(bool b) {
+        VQRenderActionObject* slot = PushPlain(kActionBoolean, 0);
+        slot->m_payload.u8 = b ? 1 : 0;
+        return slot;
+    }
+    VQRenderActionObject* PushDouble(double d) {
+        VQRenderActionObject* slot = PushPlain(kActionDouble, 0);
+        slot->m_payload.d = VQRenderActionObject::Normalize(d);
+        return slot;
+    }
+    VQRenderActionObject* PushInt16(int16_t n) {
+        VQRenderActionObject* slot = PushPlain(kActionInt16, 0);
+        slot->m_payload.i16 = n;
+        return slot;
+    }
+    VQRenderActionObject* PushInteger(int32_t n) {
+        VQRenderActionObject* slot = PushPlain(kActionInt32, 0);
+        slot->m_payload.i32 = n;
+        return slot;
+    }
     VQRenderActionObject* PushString(const VQString& text);
     VQRenderActionObject* PushStringA(const char* utf8);
     // A heap object is pushed as a reference; a stack temporary (or any value that is
@@ -53,7 +85,13 @@ public:
     VQRenderActionObject* PushReference(VQRenderActionObject* object);
     // A heap object or a value with members is pushed as a reference, anything else as
     // a copy without members.
-    VQRenderActionObject* PushValue(const VQRenderActionObject& value);
+    VQRenderActionObject* PushValue(const VQRenderActionObject& value) {
+        if (!value.IsPlainCopy()) return PushValueSlow(value);
+        VQRenderActionObject* slot = NextSlot();
+        Scrub(slot);  // value may be this very slot: a plain one, which scrubbing keeps
+        slot->TakePlain(value);
+        return slot;
+    }
     // Moves value onto the stack.
     VQRenderActionObject* PushMove(VQRenderActionObject&& value);
 
@@ -76,11 +114,32 @@ public:
     static constexpr int kMaxValues = 1 << 20;
 
 private:
-    VQRenderActionObject* Slot(int index) { return &m_blocks[size_t(index / m_perBlock)][index % m_perBlock]; }
-    VQRenderActionObject* NextSlot();
+    VQRenderActionObject* Slot(int index) { return &m_blocks[size_t(index >> m_shift)][index & m_mask]; }
+    VQRenderActionObject* NextSlot() {
+        if (m_count >= m_capacity) AddBlock();
+        VQRenderActionObject* slot = Slot(m_count++);
+        if (m_count > m_dirty) m_dirty = m_count;
+        return slot;
+    }
+    VQRenderActionObject* PushPlain(int16_t type, int64_t payload) {
+        VQRenderActionObject* slot = NextSlot();
+        Scrub(slot);
+        slot->m_type = type;
+        slot->m_payload.i64 = payload;
+        return slot;
+    }
+    // Frees what a reused slot still holds.
+    static void Scrub(VQRenderActionObject* slot) {
+        if (!slot->OwnsNothing()) ScrubSlow(slot);
+    }
+    static void ScrubSlow(VQRenderActionObject* slot);
+    void AddBlock();
+    VQRenderActionObject* PushValueSlow(const VQRenderActionObject& value);
 
     std::vector<VQRenderActionObject*> m_blocks;
-    int m_perBlock;
+    int m_shift;      // slots per block = 1 << m_shift
+    int m_mask;
+    int m_capacity = 0;
     int m_count = 0;
     int m_floor = 0;
     int m_dirty = 0;  // slots below this index may hold stale values

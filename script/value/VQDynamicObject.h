@@ -38,7 +38,18 @@ public:
     virtual void AddRef();
     virtual void Clear();
     virtual void Release();
-    virtual ~VQDynamicObject();
+    virtual ~VQDynamicObject() {
+        if (m_flags & kActionFlagCounted) LeaveHeap();
+    }
+
+    // What AddRef and Release do (no class changes that), without the virtual call, for
+    // the engine's own hot paths.
+    void AddCount() {
+        if (m_flags & kActionFlagCounted) ++m_count;
+    }
+    void DropCount() {
+        if ((m_flags & kActionFlagCounted) && m_count != 0 && --m_count == 0) OnCountZero();
+    }
 
     // Reports every counted reference this object holds; nothing more.
     virtual void VisitReferences(VQActionReferenceVisitor& visitor);
@@ -55,6 +66,10 @@ public:
     static void operator delete(void*, void*) noexcept {}
 
 protected:
+    // The slow ends of the above: the heap's zero-count list and its object list.
+    void OnCountZero();
+    void LeaveHeap();
+
     uint32_t m_count = 0;
     uint16_t m_flags = 0;
     int16_t m_type = kActionUndefined;  // the value's type code (values only)

@@ -65,12 +65,41 @@ public:
     static VQRenderActionObject FromInt64(int64_t value);
 
     // Copies type, payload and members (CopyFrom with members).
-    VQRenderActionObject(const VQRenderActionObject& other);
-    VQRenderActionObject& operator=(const VQRenderActionObject& other);
+    VQRenderActionObject(const VQRenderActionObject& other) : VQDynamicObject() {
+        if (other.IsPlainCopy()) TakePlain(other);
+        else CopyFromSlow(other, true);
+    }
+    VQRenderActionObject& operator=(const VQRenderActionObject& other) {
+        if (this != &other) CopyFrom(other, true);
+        return *this;
+    }
     // Moves type, payload and members; the source becomes undefined.
-    VQRenderActionObject(VQRenderActionObject&& other) noexcept;
-    VQRenderActionObject& operator=(VQRenderActionObject&& other) noexcept;
-    ~VQRenderActionObject() override;
+    VQRenderActionObject(VQRenderActionObject&& other) noexcept : VQDynamicObject() {
+        if (other.IsCounted()) SetReference(&other);
+        else TakeContents(other);
+    }
+    VQRenderActionObject& operator=(VQRenderActionObject&& other) noexcept {
+        if (OwnsNothing() && !other.IsCounted() && this != &other) {
+            TakeContents(other);
+            return *this;
+        }
+        return MoveAssignSlow(other);
+    }
+    ~VQRenderActionObject() override {
+        if (!OwnsNothing()) DestroyContents();
+    }
+
+    // Copying, overwriting and freeing look no further than the type and payload of a
+    // value that owns nothing: no string buffer, no reference, no accessor and no
+    // member list. Numbers, booleans, undefined and null are such values.
+    static constexpr uint64_t kOwningTypes = (uint64_t(1) << kActionString) | (uint64_t(1) << kActionReference) |
+                                             (uint64_t(1) << kActionScriptAccessor) |
+                                             (uint64_t(1) << kActionNativeAccessor);
+    static constexpr bool TypeOwnsPayload(int type) { return ((kOwningTypes >> (unsigned(type) & 63u)) & 1u) != 0; }
+    bool OwnsNothing() const { return !m_members && !TypeOwnsPayload(m_type); }
+    // A value that a copy duplicates by type and payload alone (a heap object is
+    // copied as a reference to it).
+    bool IsPlainCopy() const { return !IsCounted() && OwnsNothing(); }
 
     // VQDynamicObject.
     void Clear() override;
@@ -135,15 +164,46 @@ public:
     const VQRenderActionObject* Dereference() const;
 
     // Setters: each frees the old payload first.
-    void FreeValue();
+    void FreeValue() {
+        if (TypeOwnsPayload(m_type)) FreeOwnedPayload();
+        m_type = kActionUndefined;
+        m_payload.i64 = 0;
+    }
     void SetUndefined() { FreeValue(); }
-    void SetNull();
-    void SetBoolean(bool b);
-    void SetDouble(double d);
-    void SetInt16(int16_t n);
-    void SetInteger(int32_t n);
-    void SetInt64(int64_t n);
-    void SetByte(uint8_t n);
+    void SetNull() {
+        FreeValue();
+        m_type = kActionNull;
+    }
+    void SetBoolean(bool b) {
+        FreeValue();
+        m_type = kActionBoolean;
+        m_payload.u8 = b ? 1 : 0;
+    }
+    void SetDouble(double d) {
+        FreeValue();
+        m_type = kActionDouble;
+        m_payload.d = Normalize(d);
+    }
+    void SetInt16(int16_t n) {
+        FreeValue();
+        m_type = kActionInt16;
+        m_payload.i16 = n;
+    }
+    void SetInteger(int32_t n) {
+        FreeValue();
+        m_type = kActionInt32;
+        m_payload.i32 = n;
+    }
+    void SetInt64(int64_t n) {
+        FreeValue();
+        m_type = kActionInt64;
+        m_payload.i64 = n;
+    }
+    void SetByte(uint8_t n) {
+        FreeValue();
+        m_type = kActionInt8;
+        m_payload.u8 = n;
+    }
     void SetString(const VQString& text);
     void SetStringA(const char* utf8);
     void SetReference(VQRenderActionObject* target);
@@ -157,8 +217,12 @@ public:
 
     // The assignment rule: a reference to a primitive without members stores the
     // primitive; a heap object itself stores a reference to it; else CopyFrom.
-    void Assign(const VQRenderActionObject& source);
-    void CopyFrom(const VQRenderActionObject& source, bool withMembers);
+    void Assign(const VQRenderActionObject& source) {
+        if (!TryCopyFast(source, true)) AssignSlow(source);
+    }
+    void CopyFrom(const VQRenderActionObject& source, bool withMembers) {
+        if (!TryCopyFast(source, false)) CopyFromSlow(source, withMembers);
+    }
     // Type and payload (and members) of source even when it is a heap object: the value
     // of an array element, a boxed primitive. An object's class type becomes a plain object.
     void CopyContents(const VQRenderActionObject& source, bool withMembers);
@@ -232,6 +296,51 @@ protected:
     VQActionMemberList* m_members = nullptr;
 
 private:
+    // The copies that need no more than type and payload (and a count on a reference's
+    // target): a value that owns nothing takes a plain value, or a counted reference to
+    // an object that is not itself a reference. For assignment (objectsOnly) a
+    // reference's target must be an object, since a reference to a primitive stores the
+    // primitive. False leaves the work to the slow forms.
+    bool TryCopyFast(const VQRenderActionObject& source, bool objectsOnly) {
+        if (!OwnsNothing()) return false;
+        if (source.IsPlainCopy()) {
+            TakePlain(source);
+            return true;
+        }
+        if (source.m_type != kActionReference || !(source.m_flags & kActionFlagHoldsCount) || source.m_members ||
+            source.IsCounted())
+            return false;
+        VQRenderActionObject* target = source.m_payload.ref;
+        if (target == this || target->m_type == kActionReference) return false;
+        if (objectsOnly && target->m_type <= kActionDouble) return false;
+        target->AddCount();
+        m_type = kActionReference;
+        m_payload.ref = target;
+        m_flags |= kActionFlagHoldsCount;
+        return true;
+    }
+    void TakePlain(const VQRenderActionObject& source) {
+        m_type = source.m_type;
+        m_payload.i64 = source.m_payload.i64;
+    }
+    // Takes type, payload, members and the count a reference holds; the source becomes
+    // undefined. This value must own nothing.
+    void TakeContents(VQRenderActionObject& other) {
+        m_type = other.m_type;
+        m_payload.i64 = other.m_payload.i64;  // bitwise: a string's buffer changes hands
+        m_flags = uint16_t((m_flags & ~kActionFlagHoldsCount) | (other.m_flags & kActionFlagHoldsCount));
+        m_members = other.m_members;
+        other.m_type = kActionUndefined;
+        other.m_flags &= uint16_t(~kActionFlagHoldsCount);
+        other.m_payload.i64 = 0;
+        other.m_members = nullptr;
+    }
+    void FreeOwnedPayload();
+    void DestroyContents();
+    VQRenderActionObject& MoveAssignSlow(VQRenderActionObject& other);
+    void AssignSlow(const VQRenderActionObject& source);
+    void CopyFromSlow(const VQRenderActionObject& source, bool withMembers);
+
     VQActionMemberList& Members();
     void SerializeDepth(VQArchive& archive, int depth);
     friend class VQRenderActionVariable;

@@ -317,22 +317,23 @@ void VQRenderActionObject::CopyMembersFrom(const VQRenderActionObject& source) {
         list->last = copy;
     }
     RemoveAllMembers();
-    delete m_members;
     m_members = list;
 }
 
 void VQRenderActionObject::RemoveAllMembers() {
     if (!m_members) return;
-    VQRenderActionVariable* m = m_members->first;
-    VQRenderActionObject* watchers = m_members->watchers;
-    m_members->first = m_members->last = nullptr;
-    m_members->watchers = nullptr;
+    // The list goes too, so that the value owns nothing again.
+    VQActionMemberList* list = m_members;
+    m_members = nullptr;
+    VQRenderActionVariable* m = list->first;
+    VQRenderActionObject* watchers = list->watchers;
+    delete list;
     while (m) {
         VQRenderActionVariable* next = m->m_next;
         delete m;
         m = next;
     }
-    if (watchers) watchers->Release();
+    if (watchers) watchers->DropCount();
 }
 
 void VQRenderActionObject::SetWatcherTable(VQRenderActionObject* table) {

@@ -31,8 +31,11 @@ public:
 
 // The interpreter's program counter, block bytes and block length: one set at a time,
 // saved and restored around every nested run.
+class VQActionCode;
+
 struct VQActionInterpreterState {
     const uint8_t* bytes = nullptr;
+    VQActionCode* code = nullptr;  // the decoded records of these bytes
     int pc = 0;
     int length = 0;
     // The payload of the record being run (set by the loop for every record).
@@ -45,7 +48,10 @@ struct VQActionInterpreterState {
 
 class VQActionEngine {
 public:
-    static VQActionEngine& Get();
+    static VQActionEngine& Get() {
+        static VQActionEngine engine;
+        return engine;
+    }
 
     // Destroys every script object and returns every process-wide value to its state
     // at start-up (generator, limits, sink). For tests.
@@ -79,10 +85,10 @@ public:
     // recursion fault.
     void EnterBlock();
     void LeaveBlock() { --m_depth; }
-    // Called for every action; checks the clock every few thousand actions.
+    // Called for every action; checks the clock and the objects made every few thousand
+    // actions.
     void CountAction() {
-        if (++m_actionCount >= kActionsPerClockCheck) CheckClock();
-        if (m_heap.GetObjectCount() > m_objectLimit) ObjectLimitReached();
+        if (--m_actionBudget < 0) CheckLimits();
     }
 
     // Trace output and reports.
@@ -117,8 +123,7 @@ public:
 private:
     VQActionEngine();
     ~VQActionEngine();
-    void CheckClock();
-    [[noreturn]] void ObjectLimitReached();
+    void CheckLimits();
 
     VQActionHeap m_heap;
     VQActionInterpreterState m_state;
@@ -128,7 +133,7 @@ private:
     std::chrono::milliseconds m_timeLimit{15000};
     int m_recursionLimit = 256;
     int m_depth = 0;
-    int m_actionCount = 0;
+    int m_actionBudget = kActionsPerClockCheck;  // actions until the next check
     std::chrono::steady_clock::time_point m_deadline{};
     size_t m_objectLimit = SIZE_MAX;
     size_t m_objectsPerRun = kActionMaxObjectsPerRun;

@@ -7,31 +7,23 @@
 #include "script/exec/VQRenderActionContext.h"
 #include "script/value/VQActionErrors.h"
 
-namespace {
-// The smallest shift whose block holds at least n slots.
-int ShiftFor(int n) {
-    int shift = 0;
-    while ((1 << shift) < n && shift < 16) ++shift;
-    return shift;
-}
-}  // namespace
-
-VQActionValueList::VQActionValueList(int nodesPerBlock)
-    : m_shift(ShiftFor(nodesPerBlock > 0 ? nodesPerBlock : 64)), m_mask((1 << m_shift) - 1) {}
+VQActionValueList::VQActionValueList(int nodesPerBlock, int maxValues)
+    : m_perBlock(nodesPerBlock > 0 ? nodesPerBlock : 64), m_max(maxValues > 0 ? maxValues : 1) {}
 
 VQActionValueList::~VQActionValueList() { RemoveAll(); }
 
-void VQActionValueList::AddBlock() {
-    if (m_capacity >= kMaxValues)
+void VQActionValueList::MakeSlots() {
+    if (m_made >= m_max)
         throw VQActionFault(VQActionFault::kStackLimit, "a script pushed more values than the operand stack holds");
-    int perBlock = 1 << m_shift;
-    auto* block = static_cast<VQRenderActionObject*>(::operator new(sizeof(VQRenderActionObject) * size_t(perBlock)));
-    for (int i = 0; i < perBlock; ++i) {
-        ::new (static_cast<void*>(block + i)) VQRenderActionObject();
-        block[i].m_flags |= kActionFlagTemporary;
+    // The whole array is reserved at once (untouched pages cost no memory), so that the
+    // slots never move; they are made as the stack grows into them.
+    if (!m_slots) m_slots = static_cast<VQRenderActionObject*>(::operator new(sizeof(VQRenderActionObject) * size_t(m_max)));
+    int made = m_made + m_perBlock < m_max ? m_made + m_perBlock : m_max;
+    for (int i = m_made; i < made; ++i) {
+        ::new (static_cast<void*>(m_slots + i)) VQRenderActionObject();
+        m_slots[i].m_flags |= kActionFlagTemporary;
     }
-    m_blocks.push_back(block);
-    m_capacity += perBlock;
+    m_made = made;
 }
 
 void VQActionValueList::ScrubSlow(VQRenderActionObject* slot) {
@@ -105,13 +97,10 @@ void VQActionValueList::ClearFreeNodes() {
 void VQActionValueList::RemoveAll() {
     Truncate(0);
     m_floor = 0;
-    int perBlock = 1 << m_shift;
-    for (VQRenderActionObject* block : m_blocks) {
-        for (int i = 0; i < perBlock; ++i) std::destroy_at(block + i);
-        ::operator delete(block);
-    }
-    m_blocks.clear();
-    m_capacity = 0;
+    for (int i = 0; i < m_made; ++i) std::destroy_at(m_slots + i);
+    ::operator delete(m_slots);
+    m_slots = nullptr;
+    m_made = 0;
     m_dirty = 0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// VQActionValueList: the operand stack. Values live in blocks of slots that never move,
-// so a pointer to a slot stays valid; a popped slot keeps its value until the next push
-// reuses it. Handlers and natives take their operands out with PopInto (a move), so a
+// VQActionValueList: the operand stack. Values live in one array of slots reserved at
+// its full size and made 64 at a time as the stack first grows into them; slots never
+// move, so a pointer to a slot stays valid, and a popped slot keeps its value until the
+// next push reuses it. Handlers and natives take their operands out with PopInto (a move), so a
 // push made by a getter, a setter or a watcher they call cannot overwrite an operand
 // they still use.
 //
@@ -13,14 +14,15 @@
 // a new block) are out of line.
 
 #include <cstdint>
-#include <vector>
 
 #include "foundation/text/VQString.h"
 #include "script/value/VQRenderActionObject.h"
 
 class VQActionValueList {
 public:
-    explicit VQActionValueList(int nodesPerBlock = 64);
+    // At most maxValues values (a push beyond them stops the run), made nodesPerBlock at
+    // a time.
+    explicit VQActionValueList(int nodesPerBlock = 64, int maxValues = kMaxValues);
     ~VQActionValueList();
     VQActionValueList(const VQActionValueList&) = delete;
     VQActionValueList& operator=(const VQActionValueList&) = delete;
@@ -34,6 +36,12 @@ public:
     VQRenderActionObject* GetHeadValue() { return IsEmpty() ? nullptr : Slot(m_count - 1); }
     // The value n places below the top (0 = top), or null.
     VQRenderActionObject* Peek(int n) { return n < 0 || n >= GetCount() ? nullptr : Slot(m_count - 1 - n); }
+
+    // For the interpreter's own cases: whether n values are above the floor, the value
+    // n places below the top (which must exist), and dropping a top that owns nothing.
+    bool Has(int n) const { return m_count - m_floor >= n; }
+    VQRenderActionObject* Top(int n) { return Slot(m_count - 1 - n); }
+    void DropPlainTop() { --m_count; }
 
     // Removes the top and returns it as stored (valid until the next push); null when empty.
     VQRenderActionObject* Pop() { return IsEmpty() ? nullptr : Slot(--m_count); }
@@ -110,13 +118,13 @@ public:
     // Sets the floor (never above the count); returns the old one.
     int SetFloor(int floor);
 
-    // The most values the stack may hold; a push beyond it stops the run.
+    // The most values the operand stack may hold.
     static constexpr int kMaxValues = 1 << 20;
 
 private:
-    VQRenderActionObject* Slot(int index) { return &m_blocks[size_t(index >> m_shift)][index & m_mask]; }
+    VQRenderActionObject* Slot(int index) { return m_slots + index; }
     VQRenderActionObject* NextSlot() {
-        if (m_count >= m_capacity) AddBlock();
+        if (m_count >= m_made) MakeSlots();
         VQRenderActionObject* slot = Slot(m_count++);
         if (m_count > m_dirty) m_dirty = m_count;
         return slot;
@@ -133,13 +141,13 @@ private:
         if (!slot->OwnsNothing()) ScrubSlow(slot);
     }
     static void ScrubSlow(VQRenderActionObject* slot);
-    void AddBlock();
+    void MakeSlots();
     VQRenderActionObject* PushValueSlow(const VQRenderActionObject& value);
 
-    std::vector<VQRenderActionObject*> m_blocks;
-    int m_shift;      // slots per block = 1 << m_shift
-    int m_mask;
-    int m_capacity = 0;
+    VQRenderActionObject* m_slots = nullptr;  // room for m_max slots, m_made of them made
+    int m_perBlock;
+    int m_max;
+    int m_made = 0;
     int m_count = 0;
     int m_floor = 0;
     int m_dirty = 0;  // slots below this index may hold stale values

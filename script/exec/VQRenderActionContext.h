@@ -60,7 +60,7 @@ public:
     int m_superRegister = -1;
     // The prototype objects on which the running methods were found, innermost on top;
     // "super" is the constructor recorded on the top one.
-    VQActionValueList m_homes{64};
+    VQActionValueList m_homes{64, 1 << 16};
 
     // The 4 registers shared by all code that does not own registers.
     VQRenderActionObject m_registers[4];

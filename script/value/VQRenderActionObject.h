@@ -148,6 +148,19 @@ public:
     VQActionNative GetNative() const { return m_type == kActionNativeFunction ? m_payload.native : nullptr; }
     VQActionAccessor* GetAccessor() const { return IsAccessor() ? m_payload.accessor : nullptr; }
     double GetDoublePayload() const { return m_payload.d; }
+    int32_t GetInt32Payload() const { return m_payload.i32; }
+    // A double or 32-bit number read without conversion; false for any other value.
+    bool GetFastNumber(double& out) const {
+        if (m_type == kActionDouble) {
+            out = m_payload.d;
+            return true;
+        }
+        if (m_type == kActionInt32) {
+            out = m_payload.i32;
+            return true;
+        }
+        return false;
+    }
 
     // Readers by the base rules of the value's own type (references not followed).
     bool GetBoolean() const;

@@ -72,7 +72,7 @@ VQActionOp* VQActionCode::DecodeFrom(int pc) {
         m_at.emplace(pc, op);
         if (previous) previous->next = op;
         if (!first) first = op;
-        if (op == &m_end) return first;
+        if (op->kind == VQActionOp::kEnd) return first;
         previous = last;
         pc = last->nextPc;
     }
@@ -80,7 +80,7 @@ VQActionOp* VQActionCode::DecodeFrom(int pc) {
 
 VQActionOp* VQActionCode::Decode(int pc, VQActionOp*& last) {
     uint8_t code = m_bytes[pc];
-    VQActionOp* op = &m_end;
+    VQActionOp* op = nullptr;
     int record = pc + 1;
     int length = 0;
     bool whole = code != 0;
@@ -120,6 +120,10 @@ VQActionOp* VQActionCode::Decode(int pc, VQActionOp*& last) {
             break;
         }
         if (code != 0x96) last = op;
+    } else {
+        // Its place is where it stands (a range that ends before it never reaches it).
+        op = &NewOp(VQActionOp::kEnd, code, pc, m_length, pc, 0);
+        op->next = &m_end;
     }
     return op;
 }

@@ -17,7 +17,7 @@ class VQActionBlock;
 
 struct VQActionOp {
     enum Kind : uint8_t {
-        kEnd,        // End, or a record cut off by the end of the run: the run ends
+        kEnd,        // End, a record cut off by the end of the run, or the run's end: the run ends
         kSkip,       // a code without handler, or a record that does nothing
         kHandler,    // the record's handler does it
         kPushConstant,

@@ -28,6 +28,7 @@ void VQActionEngine::Reset() {
     m_depth = 0;
     m_actionBudget = kActionsPerClockCheck;
     m_sink = nullptr;
+    m_plainLoop = false;
     m_dateZone = VQDateZone();
     m_sort = SortSlots();
 }

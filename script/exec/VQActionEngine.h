@@ -97,6 +97,10 @@ public:
     void Trace(const VQString& text);
     void Report(const VQString& text);
 
+    // For tests: run every block with the plain form of the interpreter loop, which
+    // hands every record to its handler as it steps through the bytes.
+    bool m_plainLoop = false;
+
     // The time zone of every local date conversion (VQDateTime).
     VQDateZone m_dateZone;
     // Array's sort slots: the comparison function, its context and the sortOn name.

@@ -180,7 +180,8 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         if (kRanged && unsigned(op->pc - low) >= span) break;
         switch (op->kind) {
         case VQActionOp::kEnd:
-            goto done;
+            state.pc = state.length;  // End ends the whole block
+            return;
         case VQActionOp::kPushConstant:
             stack.PushValue(*op->constant);
             op = op->next;
@@ -284,14 +285,47 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             withActive = scope->GetWithCount() > state.withBase;
         }
     }
-done:
-    state.pc = op->pc;
+    state.pc = op->pc;  // where the program counter left the range
+}
+
+// The plain form of the loop: steps through the bytes and hands every record to its
+// handler. The tests check the loop above against it.
+void RunPlainLoop(VQRenderActionContext& context, int low, int high) {
+    VQActionEngine& engine = VQActionEngine::Get();
+    VQActionInterpreterState& state = engine.State();
+    const VQActionHandler* table = GetHandlerTable();
+    while (state.pc >= low && state.pc < high) {
+        int pc = state.pc;
+        uint8_t code = state.bytes[pc++];
+        if (code == 0) {
+            state.pc = state.length;  // End ends the whole block
+            break;
+        }
+        int length = 0;
+        if (code >= 0x80) {
+            if (pc + 2 > state.length || pc + 2 + (state.bytes[pc] | (state.bytes[pc + 1] << 8)) > state.length) {
+                state.pc = state.length;  // a record cut off by the end of the block
+                break;
+            }
+            length = state.bytes[pc] | (state.bytes[pc + 1] << 8);
+            pc += 2;
+        }
+        state.record = state.bytes + pc;
+        state.recordLength = length;
+        state.pc = pc + length;
+        engine.CountAction();
+        if (VQActionHandler handler = table[code]) handler(context);
+        if (VQVariableScope* scope = context.GetScope(); scope && scope->GetWithCount() > state.withBase)
+            scope->ExpireWith(state.pc, state.withBase);
+    }
 }
 
 void RunRange(VQRenderActionContext& context, int low, int high) {
-    int length = VQActionEngine::Get().State().length;
+    VQActionEngine& engine = VQActionEngine::Get();
+    int length = engine.State().length;
     if (high > length) high = length;
-    if (low <= 0 && high == length) RunLoop<false>(context, 0, length);
+    if (engine.m_plainLoop) RunPlainLoop(context, low, high);
+    else if (low <= 0 && high == length) RunLoop<false>(context, 0, length);
     else RunLoop<true>(context, low, high);
 }
 

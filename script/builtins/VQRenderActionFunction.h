@@ -45,6 +45,7 @@ enum : uint16_t {
     kPreloadRoot = 0x0040,
     kPreloadParent = 0x0080,
     kPreloadGlobal = 0x0100,
+    kPreloadAny = kPreloadThis | kPreloadArguments | kPreloadSuper | kPreloadRoot | kPreloadParent | kPreloadGlobal,
 };
 
 class VQRenderActionFunction : public VQRenderActionObject {

@@ -167,25 +167,26 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         return;
     }
     VQRenderActionObject held(function);
-    VQActionBlockRef block = function->GetBlock();
+    VQActionBlock* block = function->GetBlock().get();  // the function keeps it
     const VQActionFunctionRecord& record = function->GetRecord();
     VQActionPlayer* player = function->GetOwner() ? function->GetOwner() : context.GetPlayer();
-    // What the call makes and nothing keeps (its scope, locals, arguments) goes at once.
+    // What the call makes and nothing keeps (its locals, objects it made) goes at once.
     const void* mark = VQGetActionHeap().Mark();
 
     VQActionEntry entry(context, base);
     entry.Run([&] {
-        ScriptFrame frame(context);
-        VQRenderActionObject* callerFunction = frame.function.GetTarget();
+        VQRenderActionObject* callerFunction = context.GetFunction();
         VQRenderActionObject* callerTarget = context.GetScope() ? context.GetScope()->GetTarget() : nullptr;
-
-        VQVariableScope* scope = VQVariableScope::Create(player, callerTarget, nullptr, function->GetDefiningScope(),
-                                                         context.m_registers, 4);
-        scope->CreateActivationObject(player);
+        VQVariableScope* scope =
+            VQVariableScope::CreateForCall(player, callerTarget, function->GetDefiningScope(), context.m_registers);
+        struct ScopeEnd {
+            VQVariableScope* scope;
+            ~ScopeEnd() { scope->EndCall(); }
+        } scopeEnd{scope};
+        ScriptFrame frame(context);  // restored before the scope ends
         context.SetScope(scope);
-        VQRenderActionObject* activation = scope->GetActivation();
-        context.SetPoolHolder(block.get());
-        context.SetBlock(block.get());
+        context.SetPoolHolder(block);
+        context.SetBlock(block);
         context.SetFunction(function);
         context.ClearResult();
 
@@ -196,40 +197,33 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         context.m_homes.PushValue(homeValue);
         context.m_pendingSuper.SetUndefined();
 
-        // The arguments object.
-        VQRenderActionArray* arguments = VQRenderActionArray::Create(player);
-        VQRenderActionObject argumentsRef(arguments);
-        arguments->VQRenderActionObject::SetMember(
-            VQActionName::Caller(), callerFunction ? VQRenderActionObject(callerFunction) : VQRenderActionObject(nullptr), 0);
-        arguments->VQRenderActionObject::SetMember(VQActionName::Callee(), VQRenderActionObject(function), 0);
-        activation->SetMember(VQActionName::Arguments(), argumentsRef, 0);
-        arguments->SetSize(argumentCount);
-
-        // Parameters, popped first-argument-first.
+        // The arguments, popped first-argument-first, are kept for the arguments object,
+        // which is made when something names it. A parameter with a register lives in
+        // the register alone; the others are locals.
         const bool function2 = record.isFunction2;
-        if (function2) scope->SetOwnRegisters(record.registerCount);
         const int parameterCount = int(record.parameters.size());
-        for (int i = 0; i < argumentCount; ++i) {
-            VQRenderActionObject argument;
-            stack.PopInto(argument);
-            if (i < parameterCount) {
-                const VQActionFunctionRecord::Parameter& parameter = record.parameters[size_t(i)];
-                arguments->SetAtGrow(i, argument);
-                if (function2 && parameter.reg > 0) {
-                    if (VQRenderActionObject* reg = scope->GetRegister(parameter.reg)) reg->Assign(argument);
-                }
-                activation->SetMember(parameter.name, argument, 0);
-            } else if (!function2 || (record.flags & kPreloadArguments)) {
-                arguments->SetAtGrow(i, argument);
-            }
-        }
-        for (int i = argumentCount; i < parameterCount; ++i)
-            activation->SetMember(record.parameters[size_t(i)].name, VQRenderActionObject(), 0);
+        if (function2) scope->SetOwnRegisters(record.registerCount);
+        scope->KeepArguments(argumentCount, callerFunction, function, parameterCount,
+                             !function2 || (record.flags & kPreloadArguments));
+        for (int i = 0; i < argumentCount; ++i) stack.PopInto(scope->KeptArgument(i));
         stack.SetFloor(stack.GetTotalCount());
+        VQRenderActionObject argumentsRef;
+        if (function2 && (record.flags & kPreloadArguments)) argumentsRef = scope->MakeArgumentsObject();
+        for (int i = 0; i < parameterCount; ++i) {
+            const VQActionFunctionRecord::Parameter& parameter = record.parameters[size_t(i)];
+            VQRenderActionObject* reg = function2 && parameter.reg > 0 ? scope->GetRegister(parameter.reg) : nullptr;
+            if (reg) {
+                if (i < argumentCount) reg->Assign(scope->KeptArgument(i));
+                continue;
+            }
+            scope->ShadowArguments(parameter.name);
+            VQRenderActionObject* activation = scope->ActivationFor(parameter.name, true);
+            activation->SetMember(parameter.name, i < argumentCount ? scope->KeptArgument(i) : VQRenderActionObject(), 0);
+        }
 
         // Preloaded registers, from 1 in this order.
         context.m_superRegister = -1;
-        if (function2) {
+        if (function2 && (record.flags & kPreloadAny)) {
             int next = 1;
             auto put = [&](const VQRenderActionObject& value) {
                 if (VQRenderActionObject* reg = scope->GetRegister(next)) reg->Assign(value);
@@ -269,7 +263,6 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
 
         VQRenderActionObject result;
         if (context.m_returned) result = std::move(context.m_returnValue);
-        activation->RemoveMember(VQActionName::Arguments());
         scope->TruncateWith(0);
         stack.SetFloor(frame.floor);
         stack.Truncate(base);

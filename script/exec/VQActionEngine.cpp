@@ -13,10 +13,17 @@ VQActionEngine::VQActionEngine() = default;
 VQActionEngine::~VQActionEngine() {
     m_blocks.clear();
     m_heap.DestroyAll();
+    FreeScopes();
+}
+
+void VQActionEngine::FreeScopes() {
+    for (VQDynamicObject* scope : m_freeScopes) delete scope;
+    m_freeScopes.clear();
 }
 
 void VQActionEngine::Reset() {
     m_heap.DestroyAll();
+    FreeScopes();
     m_blocks.clear();
     m_state = VQActionInterpreterState();
     m_random = 1;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/text/VQString.h"
 #include "script/builtins/VQDateTime.h"
@@ -97,6 +98,9 @@ public:
     void Trace(const VQString& text);
     void Report(const VQString& text);
 
+    // The memory of call scopes that ended, for the next calls (VQVariableScope).
+    std::vector<VQDynamicObject*> m_freeScopes;
+
     // For tests: run every block with the plain form of the interpreter loop, which
     // hands every record to its handler as it steps through the bytes.
     bool m_plainLoop = false;
@@ -128,6 +132,7 @@ private:
     VQActionEngine();
     ~VQActionEngine();
     void CheckLimits();
+    void FreeScopes();
 
     VQActionHeap m_heap;
     VQActionInterpreterState m_state;

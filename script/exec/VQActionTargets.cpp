@@ -58,7 +58,7 @@ bool Lookup(VQRenderActionContext& context, const VQRenderActionObject& name, VQ
                 return true;
             }
         }
-        VQRenderActionObject* activation = scope->GetActivation();
+        VQRenderActionObject* activation = scope->ActivationFor(name, false);
         if (activation && activation->GetMember(name, out)) {
             if (holder) *holder = activation;
             return true;
@@ -250,13 +250,13 @@ void AssignVariable(VQRenderActionContext& context, const VQRenderActionObject& 
                 return;
             }
         }
-        VQRenderActionObject* activation = scope->GetActivation();
+        VQRenderActionObject* activation = scope->ActivationFor(*n, false);
         if (activation && activation->FindMember(*n)) {
             activation->SetMember(*n, value, 0);
             return;
         }
         if (!firstTimeline && scope->IsTimeline()) firstTimeline = scope->GetTarget();
     }
-    if (!firstTimeline && context.GetScope()) firstTimeline = context.GetScope()->GetActivation();
+    if (!firstTimeline && context.GetScope()) firstTimeline = context.GetScope()->ActivationFor(*n, true);
     if (firstTimeline) firstTimeline->SetMember(*n, value, 0);
 }

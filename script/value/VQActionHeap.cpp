@@ -60,7 +60,7 @@ void VQActionHeap::OnZeroCount(VQDynamicObject* object) {
 }
 
 void VQActionHeap::ReleaseYoungGarbage(const void* mark) {
-    if (m_processing || m_tearingDown) return;
+    if (m_processing || m_tearingDown || static_cast<const Node*>(mark)->next == &m_list) return;
     std::vector<VQDynamicObject*> young;
     for (Node* n = static_cast<const Node*>(mark)->next; n != &m_list; n = n->next) {
         VQDynamicObject* object = ObjectOf(n);

@@ -168,8 +168,9 @@ void DefineFunctionCommon(VQRenderActionContext& context, bool function2) {
         return;
     }
     VQVariableScope* scope = context.GetScope();
-    VQRenderActionObject* activation = scope ? scope->GetActivation() : nullptr;
-    if (activation && context.GetThis()) activation->SetMember(VQRenderActionObject(record->name), functionRef, 0);
+    VQRenderActionObject name(record->name);
+    VQRenderActionObject* activation = scope && context.GetThis() ? scope->ActivationFor(name, true) : nullptr;
+    if (activation) activation->SetMember(name, functionRef, 0);
 }
 
 void DefineFunction(VQRenderActionContext& context) { DefineFunctionCommon(context, false); }
@@ -352,8 +353,9 @@ void Try(VQRenderActionContext& context) {
         thrown.SetUndefined();
         if (catchInRegister) {
             if (VQRenderActionObject* reg = scope ? scope->GetRegister(catchRegister) : nullptr) reg->Assign(value);
-        } else if (VQRenderActionObject* activation = scope ? scope->GetActivation() : nullptr) {
-            activation->SetMember(VQRenderActionObject(catchName), value, 0);
+        } else if (VQRenderActionObject name(catchName); VQRenderActionObject* activation =
+                                                            scope ? scope->ActivationFor(name, true) : nullptr) {
+            activation->SetMember(name, value, 0);
         }
         exit = runBody(tryEnd, catchEnd);
         normal = !pending && exit == catchEnd;

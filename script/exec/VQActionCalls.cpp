@@ -45,23 +45,28 @@ VQRenderActionObject HomeFor(VQRenderActionObject* t, bool isSuper, VQRenderActi
 }
 
 // Saves the part of the context that every call changes and restores it at the end,
-// also when a fault or a script exception leaves the call.
+// also when a fault or a script exception leaves the call. this is set aside only when
+// the call changes it.
 struct CallFrame {
     VQRenderActionContext& context;
     VQActionInterpreterState state;
     VQRenderActionObject savedThis;
+    bool thisReplaced = false;
     int homes;
     int floor;
 
     explicit CallFrame(VQRenderActionContext& c)
-        : context(c), state(VQActionEngine::Get().State()), homes(c.m_homes.GetTotalCount()), floor(c.GetStack().GetFloor()) {
-        if (VQRenderActionObject* t = c.GetThis()) savedThis.SetReference(t);
-    }
+        : context(c), state(VQActionEngine::Get().State()), homes(c.m_homes.GetTotalCount()), floor(c.GetStack().GetFloor()) {}
     ~CallFrame() {
         VQActionEngine::Get().State() = state;
-        context.SetThis(savedThis.GetTarget());
+        if (thisReplaced) context.ExchangeThis(savedThis);
         context.m_homes.Truncate(homes);
         context.GetStack().SetFloor(floor);
+    }
+    void SetThis(VQRenderActionObject* t) {
+        if (!thisReplaced) context.ExchangeThis(savedThis);
+        thisReplaced = true;
+        context.SetThis(t);
     }
 };
 
@@ -96,7 +101,7 @@ void InvokeNativeFunction(VQRenderActionContext& context, const VQRenderActionOb
         CallFrame frame(context);
         VQRenderActionObject* t = thisObject ? thisObject->Dereference() : nullptr;
         bool isSuper = IsPendingSuper(context, t);
-        if (t && !isSuper) context.SetThis(t);
+        if (t && !isSuper) frame.SetThis(t);
         context.m_homes.PushMove(HomeFor(t, isSuper, held.Dereference(), home));
         context.m_pendingSuper.SetUndefined();
         context.ClearResult();
@@ -110,8 +115,10 @@ void InvokeNativeFunction(VQRenderActionContext& context, const VQRenderActionOb
 }
 
 namespace {
-// The saved state of the context around a script call.
+// The saved state of the context around a script call. The call's scope takes the
+// place of the caller's with the call's count on it, and gives it back at the end.
 struct ScriptFrame : CallFrame {
+    VQVariableScope* callScope;
     VQVariableScope* scope;
     VQActionBlock* poolHolder;
     VQActionBlock* block;
@@ -120,25 +127,29 @@ struct ScriptFrame : CallFrame {
     bool returned;
     VQRenderActionObject returnValue;
 
-    explicit ScriptFrame(VQRenderActionContext& c)
+    ScriptFrame(VQRenderActionContext& c, VQVariableScope* callScope)
         : CallFrame(c),
-          scope(c.GetScope()),
+          callScope(callScope),
+          scope(c.ExchangeScope(callScope)),
           poolHolder(c.GetPoolHolder()),
           block(c.GetBlock()),
           superRegister(c.m_superRegister),
           returned(c.m_returned),
           returnValue(std::move(c.m_returnValue)) {
-        if (scope) scope->AddRef();
-        if (VQRenderActionObject* f = c.GetFunction()) function.SetReference(f);
+        c.ExchangeFunction(function);
         c.m_returnValue.SetUndefined();
         c.m_returned = false;
     }
     ~ScriptFrame() {
-        context.SetScope(scope);
-        if (scope) scope->Release();
+        VQVariableScope* current = context.ExchangeScope(scope);
+        if (current != callScope) {
+            // Someone put another scope in and released the call's: even the counts out.
+            if (current) current->DropCount();
+            callScope->AddCount();
+        }
         context.SetPoolHolder(poolHolder);
         context.SetBlock(block);
-        context.SetFunction(function.GetTarget());
+        context.ExchangeFunction(function);
         context.m_superRegister = superRegister;
         context.m_returned = returned;
         context.m_returnValue = std::move(returnValue);
@@ -183,8 +194,7 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
             VQVariableScope* scope;
             ~ScopeEnd() { scope->EndCall(); }
         } scopeEnd{scope};
-        ScriptFrame frame(context);  // restored before the scope ends
-        context.SetScope(scope);
+        ScriptFrame frame(context, scope);  // restored before the scope ends
         context.SetPoolHolder(block);
         context.SetBlock(block);
         context.SetFunction(function);
@@ -192,7 +202,7 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
 
         VQRenderActionObject* t = thisObject ? thisObject->Dereference() : nullptr;
         bool isSuper = IsPendingSuper(context, t);
-        if (t && !isSuper) context.SetThis(t);
+        if (t && !isSuper) frame.SetThis(t);
         VQRenderActionObject homeValue = HomeFor(t, isSuper, function, home);
         context.m_homes.PushValue(homeValue);
         context.m_pendingSuper.SetUndefined();
@@ -259,7 +269,7 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
             }
         }
 
-        RunActions(context, block->GetBytes() + record.bodyStart, 0, record.bodySize);
+        RunCode(context, function->GetCode(), 0);
 
         VQRenderActionObject result;
         if (context.m_returned) result = std::move(context.m_returnValue);

@@ -27,6 +27,7 @@ VQActionOp::Kind KindOf(uint8_t code) {
     case 0x0D: return VQActionOp::kDivide;
     case 0x48: return VQActionOp::kLess2;
     case 0x67: return VQActionOp::kGreater;
+    case 0x3E: return VQActionOp::kReturn;
     default: return VQActionInterpreter::GetHandlerTable()[code] ? VQActionOp::kHandler : VQActionOp::kSkip;
     }
 }

@@ -37,6 +37,7 @@ struct VQActionOp {
         kDivide,
         kLess2,
         kGreater,
+        kReturn,
     };
     Kind kind = kEnd;
     uint8_t code = 0;      // the action code

@@ -265,6 +265,12 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             if (!Comparison(stack, [](double x, double y) { return x > y; })) goto handler;
             op = op->next;
             break;
+        case VQActionOp::kReturn:
+            if (VQRenderActionObject* top = stack.GetHeadValue()) context.m_returnValue.CopyFrom(*top, false);
+            else context.m_returnValue.SetUndefined();
+            context.m_returned = true;
+            state.pc = state.length;  // the rest of the block is not run
+            return;
         case VQActionOp::kHandler:
         handler: {
             engine.CountAction();
@@ -333,6 +339,19 @@ void RunRange(VQRenderActionContext& context, int low, int high) {
 
 void RunActions(VQRenderActionContext& context, const uint8_t* bytes, int start, int length) {
     if (length < 1 || !bytes) return;
+    // The decoded records: the block's when the bytes are the block's, else made for
+    // this run alone.
+    VQActionBlock* block = context.GetBlock();
+    std::unique_ptr<VQActionBlock> own;
+    if (!block || bytes < block->GetBytes() || bytes + length > block->GetBytes() + block->GetLength()) {
+        own = std::make_unique<VQActionBlock>(bytes, length);
+        block = own.get();
+    }
+    RunCode(context, block->GetCode(int(bytes - block->GetBytes()), length), start);
+}
+
+void RunCode(VQRenderActionContext& context, VQActionCode& code, int start) {
+    if (code.GetLength() < 1) return;
     VQActionEngine& engine = VQActionEngine::Get();
     engine.EnterBlock();
     ++context.m_depth;
@@ -345,24 +364,15 @@ void RunActions(VQRenderActionContext& context, const uint8_t* bytes, int start,
         }
     } leave{engine, context};
     engine.CountAction();
-    // The decoded records: the block's when the bytes are the block's, else made for
-    // this run alone.
-    VQActionBlock* block = context.GetBlock();
-    std::unique_ptr<VQActionBlock> own;
-    if (!block || bytes < block->GetBytes() || bytes + length > block->GetBytes() + block->GetLength()) {
-        own = std::make_unique<VQActionBlock>(bytes, length);
-        block = own.get();
-        bytes = block->GetBytes();
-    }
     VQActionInterpreterState& state = engine.State();
-    state.bytes = bytes;
-    state.code = &block->GetCode(int(bytes - block->GetBytes()), length);
+    state.bytes = code.GetBytes();
+    state.code = &code;
     state.pc = start < 0 ? 0 : start;
-    state.length = length;
+    state.length = code.GetLength();
     state.record = nullptr;
     state.recordLength = 0;
     state.withBase = context.GetScope() ? context.GetScope()->GetWithCount() : 0;
-    VQActionInterpreter::RunRange(context, 0, length);
+    VQActionInterpreter::RunRange(context, 0, code.GetLength());
 }
 
 namespace VQActionInterpreter {

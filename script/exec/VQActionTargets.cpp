@@ -69,6 +69,8 @@ bool Lookup(VQRenderActionContext& context, const VQRenderActionObject& name, VQ
 
 VQRenderActionObject* ResolveSpecialName(VQRenderActionContext& context, const VQString& name) {
     if (name.IsEmpty()) return ResolveCurrentTarget(context);
+    // Every special name starts with one of these.
+    if (char16_t first = name[0]; first != u't' && first != u'_' && first != u's') return nullptr;
     if (name == u"this") return context.GetThis();
     if (name == u"_global") return context.GetGlobal();
     if (name == u"super") {
@@ -105,7 +107,7 @@ VQActionPathResult ResolveTargetPath(VQRenderActionContext& context, VQString& t
                                      VQRenderActionObject** holder) {
     if (holder) *holder = nullptr;
     out.SetUndefined();
-    if (text.Find(u'/') < 0 && text.Find(u':') < 0 && text.Find(u'.') < 0) return kNoPath;
+    if (text.View().find_first_of(u"/:.") == std::u16string_view::npos) return kNoPath;
     VQString path = text;
     char16_t separator = path.Find(u'/') >= 0 ? u'/' : u'.';
     if (separator == u'/') {

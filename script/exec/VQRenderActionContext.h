@@ -31,6 +31,16 @@ public:
 
     VQVariableScope* GetScope() const { return m_scope; }
     void SetScope(VQVariableScope* scope);  // counted
+    // Puts scope in place of the current one, count and all: the context takes over the
+    // caller's count on scope and hands the caller its count on the old scope.
+    VQVariableScope* ExchangeScope(VQVariableScope* scope) {
+        VQVariableScope* old = m_scope;
+        m_scope = scope;
+        return old;
+    }
+    // Exchanges this (and the current function) with other, counts and all.
+    void ExchangeThis(VQRenderActionObject& other) { Exchange(m_this, other); }
+    void ExchangeFunction(VQRenderActionObject& other) { Exchange(m_function, other); }
 
     VQRenderActionObject* GetGlobal() const { return m_global; }
     void SetGlobal(VQRenderActionObject* global) { m_global = global; }
@@ -80,6 +90,12 @@ public:
     int m_depth = 0;
 
 private:
+    static void Exchange(VQRenderActionObject& a, VQRenderActionObject& b) {
+        VQRenderActionObject held(std::move(a));
+        a = std::move(b);
+        b = std::move(held);
+    }
+
     VQActionPlayer* m_player;
     VQActionValueList m_stack{64};
     VQRenderActionObject m_this;

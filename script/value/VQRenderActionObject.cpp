@@ -136,14 +136,6 @@ void VQRenderActionObject::SetString(const VQString& text) {
 
 void VQRenderActionObject::SetStringA(const char* utf8) { SetString(VQString::FromUtf8(utf8 ? utf8 : "")); }
 
-void VQRenderActionObject::SetReference(VQRenderActionObject* target) {
-    if (target) target->AddCount();  // before freeing: the target may be held only by this value
-    FreeValue();
-    if (!target) return;
-    m_type = kActionReference;
-    m_payload.ref = target;
-    if (target->IsCounted()) m_flags |= kActionFlagHoldsCount;
-}
 
 void VQRenderActionObject::SetNative(VQActionNative native) {
     FreeValue();

@@ -219,7 +219,14 @@ public:
     }
     void SetString(const VQString& text);
     void SetStringA(const char* utf8);
-    void SetReference(VQRenderActionObject* target);
+    void SetReference(VQRenderActionObject* target) {
+        if (target) target->AddCount();  // before freeing: the target may be held only by this value
+        FreeValue();
+        if (!target) return;
+        m_type = kActionReference;
+        m_payload.ref = target;
+        if (target->IsCounted()) m_flags |= kActionFlagHoldsCount;
+    }
     void SetNative(VQActionNative native);
     void SetScriptAccessor(const VQRenderActionObject& getter, const VQRenderActionObject& setter);
     void SetNativeAccessor(VQActionNativeGetter getter, VQActionNativeSetter setter);

@@ -177,7 +177,7 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         stack.PushUndefined();
         return;
     }
-    VQRenderActionObject held(function);
+    VQActionHold held(function);
     VQActionBlock* block = function->GetBlock().get();  // the function keeps it
     const VQActionFunctionRecord& record = function->GetRecord();
     VQActionPlayer* player = function->GetOwner() ? function->GetOwner() : context.GetPlayer();
@@ -213,9 +213,8 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         const bool function2 = record.isFunction2;
         const int parameterCount = int(record.parameters.size());
         if (function2) scope->SetOwnRegisters(record.registerCount);
-        scope->KeepArguments(argumentCount, callerFunction, function, parameterCount,
+        scope->KeepArguments(stack, base, argumentCount, callerFunction, function, parameterCount,
                              !function2 || (record.flags & kPreloadArguments));
-        for (int i = 0; i < argumentCount; ++i) stack.PopInto(scope->KeptArgument(i));
         stack.SetFloor(stack.GetTotalCount());
         VQRenderActionObject argumentsRef;
         if (function2 && (record.flags & kPreloadArguments)) argumentsRef = scope->MakeArgumentsObject();

@@ -37,6 +37,8 @@ public:
     // The value n places below the top (0 = top), or null.
     VQRenderActionObject* Peek(int n) { return n < 0 || n >= GetCount() ? nullptr : Slot(m_count - 1 - n); }
 
+    // The value at index (of the total count, not relative to the floor), or null.
+    VQRenderActionObject* SlotAt(int index) { return index >= 0 && index < m_count ? Slot(index) : nullptr; }
     // For the interpreter's own cases: whether n values are above the floor, the value
     // n places below the top (which must exist), and dropping a top that owns nothing.
     bool Has(int n) const { return m_count - m_floor >= n; }
@@ -94,11 +96,20 @@ public:
     // A heap object or a value with members is pushed as a reference, anything else as
     // a copy without members.
     VQRenderActionObject* PushValue(const VQRenderActionObject& value) {
-        if (!value.IsPlainCopy()) return PushValueSlow(value);
-        VQRenderActionObject* slot = NextSlot();
-        Scrub(slot);  // value may be this very slot: a plain one, which scrubbing keeps
-        slot->TakePlain(value);
-        return slot;
+        if (value.IsPlainCopy()) {
+            VQRenderActionObject* slot = NextSlot();
+            Scrub(slot);  // value may be this very slot: a plain one, which scrubbing keeps
+            slot->TakePlain(value);
+            return slot;
+        }
+        if (VQRenderActionObject* target = value.GetCountedTarget()) {
+            target->AddCount();  // first: value may be the reused slot holding the only count
+            VQRenderActionObject* slot = NextSlot();
+            Scrub(slot);
+            slot->TakeCountedReference(target);
+            return slot;
+        }
+        return PushValueSlow(value);
     }
     // Moves value onto the stack.
     VQRenderActionObject* PushMove(VQRenderActionObject&& value);

@@ -2,6 +2,7 @@
 
 #include "script/builtins/VQRenderActionArray.h"
 #include "script/exec/VQActionEngine.h"
+#include "script/exec/VQActionValueList.h"
 #include "script/player/VQActionPlayer.h"
 #include "script/value/VQActionHeap.h"
 #include "script/value/VQActionNames.h"
@@ -78,7 +79,12 @@ void VQVariableScope::Clear() {
     VQVariableScope* parent = m_parent;
     m_parent = nullptr;
     if (parent) parent->DropCount();
-    m_ownRegisters.clear();
+    if (!m_ownRegisters.empty() && m_registers == m_ownRegisters.data()) {
+        for (int i = 0; i < m_registerCount; ++i) {
+            m_registers[i].FreeValue();
+            m_registers[i].RemoveAllMembers();
+        }
+    }
     m_registers = nullptr;
     m_registerCount = 0;
 }
@@ -89,9 +95,6 @@ void VQVariableScope::VisitReferences(VQActionReferenceVisitor& visitor) {
     if (m_parent) visitor.Visit(m_parent);
     for (int i = 0; i < m_withCount; ++i) m_with[i].object.VisitReferences(visitor);
     for (VQRenderActionObject& reg : m_ownRegisters) reg.VisitReferences(visitor);
-    for (VQRenderActionObject& argument : m_arguments) argument.VisitReferences(visitor);
-    m_caller.VisitReferences(visitor);
-    m_callee.VisitReferences(visitor);
 }
 
 void VQVariableScope::CreateActivationObject(VQActionPlayer* owner) {
@@ -115,16 +118,20 @@ void VQVariableScope::SetActivation(VQRenderActionObject* activation) {
 
 // --- A call's arguments ---------------------------------------------------------------
 
-void VQVariableScope::KeepArguments(int count, VQRenderActionObject* caller, VQRenderActionObject* callee,
-                                    int parameterCount, bool keepExtras) {
+void VQVariableScope::KeepArguments(VQActionValueList& stack, int base, int count, VQRenderActionObject* caller,
+                                    VQRenderActionObject* callee, int parameterCount, bool keepExtras) {
     m_argumentsPending = true;
     m_argumentsKeepExtras = keepExtras;
+    m_argumentStack = &stack;
+    m_argumentBase = base;
     m_argumentCount = count;
     m_parameterCount = parameterCount;
-    m_arguments.resize(size_t(count));
-    if (caller) m_caller.SetReference(caller);
-    else m_caller.SetNull();
-    m_callee.SetReference(callee);
+    m_caller = caller;
+    m_callee = callee;
+}
+
+const VQRenderActionObject& VQVariableScope::KeptArgument(int index) const {
+    return *m_argumentStack->SlotAt(m_argumentBase + m_argumentCount - 1 - index);
 }
 
 void VQVariableScope::ShadowArguments(const VQRenderActionObject& name) {
@@ -140,20 +147,21 @@ VQRenderActionObject VQVariableScope::MakeArgumentsObject() {
     m_argumentsPending = false;
     VQRenderActionArray* arguments = VQRenderActionArray::Create(m_owner);
     VQRenderActionObject argumentsRef(arguments);
-    arguments->VQRenderActionObject::SetMember(VQActionName::Caller(), m_caller, 0);
-    arguments->VQRenderActionObject::SetMember(VQActionName::Callee(), m_callee, 0);
+    arguments->VQRenderActionObject::SetMember(
+        VQActionName::Caller(), m_caller ? VQRenderActionObject(m_caller) : VQRenderActionObject(nullptr), 0);
+    arguments->VQRenderActionObject::SetMember(VQActionName::Callee(), VQRenderActionObject(m_callee), 0);
     MakeActivation()->SetMember(VQActionName::Arguments(), argumentsRef, 0);
     arguments->SetSize(m_argumentCount);
     for (int i = 0; i < m_argumentCount; ++i)
-        if (i < m_parameterCount || m_argumentsKeepExtras) arguments->SetAtGrow(i, m_arguments[size_t(i)]);
+        if (i < m_parameterCount || m_argumentsKeepExtras) arguments->SetAtGrow(i, KeptArgument(i));
     return argumentsRef;
 }
 
 void VQVariableScope::ForgetArguments() {
     m_argumentsPending = false;
-    m_arguments.clear();
-    m_caller.SetUndefined();
-    m_callee.SetUndefined();
+    m_argumentStack = nullptr;
+    m_argumentCount = 0;
+    m_caller = m_callee = nullptr;
 }
 
 // --- With and registers ---------------------------------------------------------------
@@ -178,8 +186,9 @@ void VQVariableScope::TruncateWith(int count) {
 
 void VQVariableScope::SetOwnRegisters(int count) {
     if (count < 0) count = 0;
-    m_ownRegisters.clear();  // keeps its room for the next call that reuses this scope
-    m_ownRegisters.resize(size_t(count));
-    m_registers = m_ownRegisters.empty() ? nullptr : m_ownRegisters.data();
+    if (m_registers == m_ownRegisters.data())
+        for (int i = 0; i < m_registerCount; ++i) m_registers[i].Clear();
+    if (size_t(count) > m_ownRegisters.size()) m_ownRegisters.resize(size_t(count));
+    m_registers = count ? m_ownRegisters.data() : nullptr;
     m_registerCount = count;
 }

@@ -16,6 +16,8 @@
 #include "script/value/VQDynamicObject.h"
 #include "script/value/VQRenderActionObject.h"
 
+class VQActionValueList;
+
 class VQVariableScope : public VQDynamicObject {
 public:
     static constexpr int kMaxWith = 8;
@@ -55,13 +57,14 @@ public:
         return activation;
     }
 
-    // The arguments of a call: kept values (count of them, until the call ends), the
-    // calling script function (or null at frame level), the function, how many
-    // parameters it names, and whether arguments beyond them belong in the arguments
-    // object.
-    void KeepArguments(int count, VQRenderActionObject* caller, VQRenderActionObject* callee, int parameterCount,
-                       bool keepExtras);
-    VQRenderActionObject& KeptArgument(int index) { return m_arguments[size_t(index)]; }
+    // The arguments of a call, which stay on the operand stack under the call's floor
+    // until it ends (count values from base, the first argument on top); the calling
+    // script function (or null at frame level) and the function, both held by the call;
+    // how many parameters the function names, and whether arguments beyond them belong
+    // in the arguments object.
+    void KeepArguments(VQActionValueList& stack, int base, int count, VQRenderActionObject* caller,
+                       VQRenderActionObject* callee, int parameterCount, bool keepExtras);
+    const VQRenderActionObject& KeptArgument(int index) const;
     // A named parameter of that name stands in place of the arguments object.
     void ShadowArguments(const VQRenderActionObject& name);
     // Makes the arguments object from the kept arguments; a reference to it.
@@ -105,12 +108,16 @@ private:
     int m_withCount = 0;
     VQRenderActionObject* m_registers = nullptr;
     int m_registerCount = 0;
+    // Registers of its own; those beyond m_registerCount (or all, outside a call) are
+    // undefined, so that a scope made again for another call reuses them as they are.
     std::vector<VQRenderActionObject> m_ownRegisters;
     // A call's arguments until its arguments object is made.
     bool m_argumentsPending = false;
     bool m_argumentsKeepExtras = false;
     int m_argumentCount = 0;
+    int m_argumentBase = 0;
     int m_parameterCount = 0;
-    std::vector<VQRenderActionObject> m_arguments;
-    VQRenderActionObject m_caller, m_callee;
+    VQActionValueList* m_argumentStack = nullptr;
+    VQRenderActionObject* m_caller = nullptr;
+    VQRenderActionObject* m_callee = nullptr;
 };

@@ -28,6 +28,19 @@ protected:
     ~VQActionReferenceVisitor() = default;
 };
 
+// A count held on an object for as long as the holder lives (none on null).
+class VQActionHold {
+public:
+    explicit VQActionHold(VQDynamicObject* object = nullptr);
+    ~VQActionHold();
+    VQActionHold(const VQActionHold&) = delete;
+    VQActionHold& operator=(const VQActionHold&) = delete;
+    VQDynamicObject* Get() const { return m_object; }
+
+private:
+    VQDynamicObject* m_object;
+};
+
 class VQDynamicObject {
 public:
     VQDynamicObject() = default;
@@ -78,3 +91,10 @@ protected:
     friend class VQActionHeap;
     friend struct VQActionHeapAccess;
 };
+
+inline VQActionHold::VQActionHold(VQDynamicObject* object) : m_object(object) {
+    if (m_object) m_object->AddCount();
+}
+inline VQActionHold::~VQActionHold() {
+    if (m_object) m_object->DropCount();
+}

@@ -634,7 +634,7 @@ bool LooseEquals(const VQRenderActionObject& a, const VQRenderActionObject& b) {
     return false;
 }
 
-bool NameMatches(const VQRenderActionObject& a, const VQRenderActionObject& b) {
+bool NameMatchesSlow(const VQRenderActionObject& a, const VQRenderActionObject& b) {
     int ta = a.GetType(), tb = b.GetType();
     if (ta == kActionString && tb == kActionString) {
         const VQString& x = a.GetString();

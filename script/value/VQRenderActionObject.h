@@ -145,6 +145,14 @@ public:
 
     const VQString& GetString() const;  // the text of a string value, else the empty string
     VQRenderActionObject* GetTarget() const { return m_type == kActionReference ? m_payload.ref : nullptr; }
+    // The target of a reference that holds a count, is no heap object itself, has no
+    // members and does not point at another reference: what copies take as it stands.
+    VQRenderActionObject* GetCountedTarget() const {
+        if (m_type != kActionReference || (m_flags & (kActionFlagHoldsCount | kActionFlagCounted)) != kActionFlagHoldsCount ||
+            m_members || m_payload.ref->m_type == kActionReference)
+            return nullptr;
+        return m_payload.ref;
+    }
     VQActionNative GetNative() const { return m_type == kActionNativeFunction ? m_payload.native : nullptr; }
     VQActionAccessor* GetAccessor() const { return IsAccessor() ? m_payload.accessor : nullptr; }
     double GetDoublePayload() const { return m_payload.d; }
@@ -327,17 +335,19 @@ private:
             TakePlain(source);
             return true;
         }
-        if (source.m_type != kActionReference || !(source.m_flags & kActionFlagHoldsCount) || source.m_members ||
-            source.IsCounted())
-            return false;
-        VQRenderActionObject* target = source.m_payload.ref;
-        if (target == this || target->m_type == kActionReference) return false;
+        VQRenderActionObject* target = source.GetCountedTarget();
+        if (!target || target == this) return false;
         if (objectsOnly && target->m_type <= kActionDouble) return false;
         target->AddCount();
+        TakeCountedReference(target);
+        return true;
+    }
+    // Becomes a reference to target, taking over a count the caller holds on it. This
+    // value must own nothing.
+    void TakeCountedReference(VQRenderActionObject* target) {
         m_type = kActionReference;
         m_payload.ref = target;
         m_flags |= kActionFlagHoldsCount;
-        return true;
     }
     void TakePlain(const VQRenderActionObject& source) {
         m_type = source.m_type;
@@ -381,7 +391,18 @@ inline bool ActionValuesDiffer(const VQRenderActionObject& a, const VQRenderActi
     return !ActionValuesEqual(a, b);
 }
 bool LooseEquals(const VQRenderActionObject& a, const VQRenderActionObject& b);
-bool NameMatches(const VQRenderActionObject& a, const VQRenderActionObject& b);
+// Member-name matching: texts ignoring case, numbers by value. Names made from the same
+// text share its buffer and match at once.
+bool NameMatchesSlow(const VQRenderActionObject& a, const VQRenderActionObject& b);
+inline bool NameMatches(const VQRenderActionObject& a, const VQRenderActionObject& b) {
+    if (a.IsString() && b.IsString()) {
+        const VQString& x = a.GetString();
+        const VQString& y = b.GetString();
+        if (x.c_str() == y.c_str()) return true;
+        if (x.GetLength() != y.GetLength()) return false;
+    }
+    return NameMatchesSlow(a, b);
+}
 // A boolean value, or undefined when a NaN takes part.
 VQRenderActionObject ActionLessThan(const VQRenderActionObject& a, const VQRenderActionObject& b);
 VQRenderActionObject ActionGreaterThan(const VQRenderActionObject& a, const VQRenderActionObject& b);

@@ -13,6 +13,9 @@
 namespace {
 // Scope chains are short; a longer one loops.
 constexpr int kMaxScopeChain = 1024;
+
+// A text with a slash, a colon or a dot is a path.
+bool IsPathText(const VQString& text) { return text.View().find_first_of(u"/:.") != std::u16string_view::npos; }
 }  // namespace
 
 VQRenderActionObject* ResolveCurrentTarget(VQRenderActionContext& context) {
@@ -107,7 +110,7 @@ VQActionPathResult ResolveTargetPath(VQRenderActionContext& context, VQString& t
                                      VQRenderActionObject** holder) {
     if (holder) *holder = nullptr;
     out.SetUndefined();
-    if (text.View().find_first_of(u"/:.") == std::u16string_view::npos) return kNoPath;
+    if (!IsPathText(text)) return kNoPath;
     VQString path = text;
     char16_t separator = path.Find(u'/') >= 0 ? u'/' : u'.';
     if (separator == u'/') {
@@ -196,14 +199,16 @@ bool ResolveTargetValue(VQRenderActionContext& context, const VQRenderActionObje
         out.CopyFrom(value, false);
         return true;
     }
-    VQString text = v->GetString();
-    VQString last = text;
-    if (ResolveTargetPath(context, last, out, holder) == kFound) return true;
+    const VQString& text = v->GetString();
+    if (IsPathText(text)) {
+        VQString last = text;
+        if (ResolveTargetPath(context, last, out, holder) == kFound) return true;
+    }
     if (VQRenderActionObject* special = ResolveSpecialName(context, text)) {
         out.SetReference(special);
         return true;
     }
-    return Lookup(context, VQRenderActionObject(text), out, holder);
+    return Lookup(context, *v, out, holder);
 }
 
 void AssignVariable(VQRenderActionContext& context, const VQRenderActionObject& name, const VQRenderActionObject& value) {

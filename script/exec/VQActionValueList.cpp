@@ -84,11 +84,6 @@ void VQActionValueList::SwapTop() {
     *Slot(m_count - 2) = std::move(a);
 }
 
-void VQActionValueList::Truncate(int count) {
-    if (count < 0) count = 0;
-    while (m_count > count) Scrub(Slot(--m_count));
-}
-
 void VQActionValueList::ClearFreeNodes() {
     for (int i = m_count; i < m_dirty; ++i) Scrub(Slot(i));
     m_dirty = m_count;

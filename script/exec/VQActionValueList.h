@@ -102,6 +102,7 @@ public:
             slot->TakePlain(value);
             return slot;
         }
+        if (value.IsString() && !value.HasMemberList() && !value.IsCounted()) return PushString(value.GetString());
         if (VQRenderActionObject* target = value.GetCountedTarget()) {
             target->AddCount();  // first: value may be the reused slot holding the only count
             VQRenderActionObject* slot = NextSlot();
@@ -117,7 +118,10 @@ public:
     // Exchanges the two top values (nothing when fewer than two).
     void SwapTop();
     // Drops every value down to count (total count, not relative to the floor).
-    void Truncate(int count);
+    void Truncate(int count) {
+        if (count < 0) count = 0;
+        while (m_count > count) Scrub(Slot(--m_count));
+    }
     // Moves every value above the floor to the free slots.
     void RemoveAllNodes() { Truncate(m_floor); }
     // Clears the values held by free slots (so they hold no counts).

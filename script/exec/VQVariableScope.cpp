@@ -80,10 +80,7 @@ void VQVariableScope::Clear() {
     m_parent = nullptr;
     if (parent) parent->DropCount();
     if (!m_ownRegisters.empty() && m_registers == m_ownRegisters.data()) {
-        for (int i = 0; i < m_registerCount; ++i) {
-            m_registers[i].FreeValue();
-            m_registers[i].RemoveAllMembers();
-        }
+        for (int i = 0; i < m_registerCount; ++i) m_registers[i].Reset();
     }
     m_registers = nullptr;
     m_registerCount = 0;
@@ -139,10 +136,6 @@ void VQVariableScope::ShadowArguments(const VQRenderActionObject& name) {
     if (m_argumentsPending && NameMatches(name, VQActionName::Arguments())) m_argumentsPending = false;
 }
 
-void VQVariableScope::MakeArgumentsIfNamed(const VQRenderActionObject& name) {
-    if (NameMatches(name, VQActionName::Arguments())) MakeArgumentsObject();
-}
-
 VQRenderActionObject VQVariableScope::MakeArgumentsObject() {
     m_argumentsPending = false;
     VQRenderActionArray* arguments = VQRenderActionArray::Create(m_owner);
@@ -187,7 +180,7 @@ void VQVariableScope::TruncateWith(int count) {
 void VQVariableScope::SetOwnRegisters(int count) {
     if (count < 0) count = 0;
     if (m_registers == m_ownRegisters.data())
-        for (int i = 0; i < m_registerCount; ++i) m_registers[i].Clear();
+        for (int i = 0; i < m_registerCount; ++i) m_registers[i].Reset();
     if (size_t(count) > m_ownRegisters.size()) m_ownRegisters.resize(size_t(count));
     m_registers = count ? m_ownRegisters.data() : nullptr;
     m_registerCount = count;

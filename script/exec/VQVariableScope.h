@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "script/value/VQActionNames.h"
 #include "script/value/VQDynamicObject.h"
 #include "script/value/VQRenderActionObject.h"
 
@@ -51,7 +52,7 @@ public:
     // none) or written (create true: made when missing). Naming "arguments" in a call's
     // scope makes the call's arguments object first.
     VQRenderActionObject* ActivationFor(const VQRenderActionObject& name, bool create) {
-        if (m_argumentsPending) MakeArgumentsIfNamed(name);
+        if (m_argumentsPending && NameMatches(name, VQActionName::Arguments())) MakeArgumentsObject();
         VQRenderActionObject* activation = GetActivation();
         if (!activation && create) activation = MakeActivation();
         return activation;
@@ -98,7 +99,6 @@ private:
     VQVariableScope() = default;
     // The activation object, made when there is none.
     VQRenderActionObject* MakeActivation();
-    void MakeArgumentsIfNamed(const VQRenderActionObject& name);
     void ForgetArguments();
 
     VQRenderActionObject m_target;

@@ -60,11 +60,6 @@ void VQActionPlayer::ShutdownScriptState() {
     VQActionEngine::Get().ForgetBlocks();
 }
 
-VQRenderActionObject* VQActionPlayer::GetTypePrototype(int type) const {
-    if (type < 0 || type >= kActionTypeCount) return nullptr;
-    return m_typePrototypes[type].GetTarget();
-}
-
 void VQActionPlayer::SetTypePrototype(int type, VQRenderActionObject* prototype) {
     if (type < 0 || type >= kActionTypeCount) return;
     if (prototype) m_typePrototypes[type].SetReference(prototype->Dereference());

@@ -142,6 +142,7 @@ public:
     bool IsFunction() const { return m_type == kActionFunction || m_type == kActionNativeFunction; }
     bool IsTemporary() const { return (m_flags & kActionFlagTemporary) != 0; }
     bool HasMembers() const { return m_members && m_members->first; }
+    bool HasMemberList() const { return m_members != nullptr; }
 
     const VQString& GetString() const;  // the text of a string value, else the empty string
     VQRenderActionObject* GetTarget() const { return m_type == kActionReference ? m_payload.ref : nullptr; }
@@ -183,6 +184,16 @@ public:
     // too deep gives a shared undefined value.
     VQRenderActionObject* Dereference();
     const VQRenderActionObject* Dereference() const;
+
+    // Makes the value undefined without members (what Clear does, without the virtual call).
+    void Reset() {
+        if (OwnsNothing()) {
+            m_type = kActionUndefined;
+            m_payload.i64 = 0;
+        } else {
+            DestroyContents();
+        }
+    }
 
     // Setters: each frees the old payload first.
     void FreeValue() {
@@ -285,7 +296,7 @@ public:
 
     // The player whose per-type prototypes apply: the owner of a heap object, else the
     // player whose script is running.
-    VQActionPlayer* GetEffectiveOwner() const;
+    VQActionPlayer* GetEffectiveOwner() const { return IsCounted() ? m_owner : GetRunningPlayer(); }
 
     // A new counted plain object (type 20) owned by the player.
     static VQRenderActionObject* NewObject(VQActionPlayer* owner);
@@ -367,6 +378,7 @@ private:
     }
     void FreeOwnedPayload();
     void DestroyContents();
+    static VQActionPlayer* GetRunningPlayer();
     VQRenderActionObject& MoveAssignSlow(VQRenderActionObject& other);
     void AssignSlow(const VQRenderActionObject& source);
     void CopyFromSlow(const VQRenderActionObject& source, bool withMembers);

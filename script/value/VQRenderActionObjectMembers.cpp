@@ -75,10 +75,7 @@ VQRenderActionVariable::VQRenderActionVariable(const VQRenderActionObject& name,
     m_value.Assign(value);
 }
 
-VQActionPlayer* VQRenderActionObject::GetEffectiveOwner() const {
-    if (IsCounted()) return m_owner;
-    return VQActionEngine::Get().GetRunningPlayer();
-}
+VQActionPlayer* VQRenderActionObject::GetRunningPlayer() { return VQActionEngine::Get().GetRunningPlayer(); }
 
 VQActionMemberList& VQRenderActionObject::Members() {
     if (!m_members) m_members = new VQActionMemberList;

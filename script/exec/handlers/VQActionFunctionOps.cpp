@@ -147,6 +147,10 @@ void DefineFunctionCommon(VQRenderActionContext& context, bool function2) {
     auto record = std::make_shared<VQActionFunctionRecord>();
     if (!VQActionFunctionRecord::Read(state.record, state.recordLength, function2, bodyStart, bytesLeft, *record))
         return;
+    // Names share the block's texts, so that lookups of them match by pointer.
+    record->name = block->InternText(record->name);
+    for (VQActionFunctionRecord::Parameter& parameter : record->parameters)
+        parameter.name.SetString(block->InternText(parameter.name.GetString()));
     // The body is not run now: the program counter moves past it.
     state.pc += record->bodySize;
 

@@ -134,10 +134,9 @@ struct ScriptFrame : CallFrame {
           poolHolder(c.GetPoolHolder()),
           block(c.GetBlock()),
           superRegister(c.m_superRegister),
-          returned(c.m_returned),
-          returnValue(std::move(c.m_returnValue)) {
+          returned(c.m_returned) {
         c.ExchangeFunction(function);
-        c.m_returnValue.SetUndefined();
+        c.m_returnValue.SwapContents(returnValue);
         c.m_returned = false;
     }
     ~ScriptFrame() {
@@ -152,7 +151,8 @@ struct ScriptFrame : CallFrame {
         context.ExchangeFunction(function);
         context.m_superRegister = superRegister;
         context.m_returned = returned;
-        context.m_returnValue = std::move(returnValue);
+        context.m_returnValue.Reset();
+        context.m_returnValue.SwapContents(returnValue);
     }
 };
 
@@ -270,12 +270,11 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
 
         RunCode(context, function->GetCode(), 0);
 
-        VQRenderActionObject result;
-        if (context.m_returned) result = std::move(context.m_returnValue);
         scope->TruncateWith(0);
         stack.SetFloor(frame.floor);
         stack.Truncate(base);
-        stack.PushMove(std::move(result));
+        if (context.m_returned) stack.PushMove(std::move(context.m_returnValue));
+        else stack.PushUndefined();
     });
     VQGetActionHeap().ReleaseYoungGarbage(mark);
 }

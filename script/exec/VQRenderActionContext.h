@@ -39,8 +39,8 @@ public:
         return old;
     }
     // Exchanges this (and the current function) with other, counts and all.
-    void ExchangeThis(VQRenderActionObject& other) { Exchange(m_this, other); }
-    void ExchangeFunction(VQRenderActionObject& other) { Exchange(m_function, other); }
+    void ExchangeThis(VQRenderActionObject& other) { m_this.SwapContents(other); }
+    void ExchangeFunction(VQRenderActionObject& other) { m_function.SwapContents(other); }
 
     VQRenderActionObject* GetGlobal() const { return m_global; }
     void SetGlobal(VQRenderActionObject* global) { m_global = global; }
@@ -90,12 +90,6 @@ public:
     int m_depth = 0;
 
 private:
-    static void Exchange(VQRenderActionObject& a, VQRenderActionObject& b) {
-        VQRenderActionObject held(std::move(a));
-        a = std::move(b);
-        b = std::move(held);
-    }
-
     VQActionPlayer* m_player;
     VQActionValueList m_stack{64};
     VQRenderActionObject m_this;

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "foundation/text/VQString.h"
 #include "script/value/VQActionTypes.h"
@@ -184,6 +185,17 @@ public:
     // too deep gives a shared undefined value.
     VQRenderActionObject* Dereference();
     const VQRenderActionObject* Dereference() const;
+
+    // Exchanges type, payload, members and the count a reference holds with other
+    // (neither may be a heap object).
+    void SwapContents(VQRenderActionObject& other) {
+        std::swap(m_type, other.m_type);
+        std::swap(m_payload.i64, other.m_payload.i64);  // bitwise: a string's buffer changes hands
+        std::swap(m_members, other.m_members);
+        uint16_t mine = m_flags & kActionFlagHoldsCount;
+        m_flags = uint16_t((m_flags & ~kActionFlagHoldsCount) | (other.m_flags & kActionFlagHoldsCount));
+        other.m_flags = uint16_t((other.m_flags & ~kActionFlagHoldsCount) | mine);
+    }
 
     // Makes the value undefined without members (what Clear does, without the virtual call).
     void Reset() {

@@ -45,13 +45,9 @@ int VQActionEngine::NextRandom() {
     return int(m_random & 0x7FFFFFFFu);
 }
 
-void VQActionEngine::EnterBlock() {
-    if (m_depth >= m_recursionLimit) {
-        throw VQActionFault(VQActionFault::kRecursionLimit,
-                            std::to_string(m_recursionLimit) +
-                                " levels of recursion were exceeded; the script was stopped");
-    }
-    ++m_depth;
+void VQActionEngine::RecursionLimitReached() {
+    throw VQActionFault(VQActionFault::kRecursionLimit,
+                        std::to_string(m_recursionLimit) + " levels of recursion were exceeded; the script was stopped");
 }
 
 void VQActionEngine::CheckLimits() {

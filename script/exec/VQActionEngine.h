@@ -84,7 +84,10 @@ public:
 
     // Called by the interpreter for every block it enters and leaves; raises the
     // recursion fault.
-    void EnterBlock();
+    void EnterBlock() {
+        if (m_depth >= m_recursionLimit) RecursionLimitReached();
+        ++m_depth;
+    }
     void LeaveBlock() { --m_depth; }
     // Called for every action; checks the clock and the objects made every few thousand
     // actions.
@@ -132,6 +135,7 @@ private:
     VQActionEngine();
     ~VQActionEngine();
     void CheckLimits();
+    [[noreturn]] void RecursionLimitReached();
     void FreeScopes();
 
     VQActionHeap m_heap;

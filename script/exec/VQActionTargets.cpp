@@ -80,8 +80,9 @@ VQRenderActionObject* ResolveSpecialName(VQRenderActionContext& context, const V
         VQRenderActionObject* home = context.m_homes.GetHeadValue() ? context.m_homes.GetHeadValue()->GetTarget() : nullptr;
         VQRenderActionObject constructor;
         if (!home || !home->GetMember(VQActionName::Constructor(), constructor)) return nullptr;
-        VQRenderActionObject* super = constructor.Dereference();
-        if (!super->IsCounted()) return nullptr;
+        // Only a heap object found through a reference can be super (never this local).
+        VQRenderActionObject* super = constructor.IsReference() ? constructor.Dereference() : nullptr;
+        if (!super || !super->IsCounted()) return nullptr;
         context.m_pendingSuper.SetReference(super);
         return super;
     }

@@ -99,14 +99,6 @@ void VQActionValueList::RemoveAll() {
     m_dirty = 0;
 }
 
-int VQActionValueList::SetFloor(int floor) {
-    int old = m_floor;
-    if (floor < 0) floor = 0;
-    if (floor > m_count) floor = m_count;
-    m_floor = floor;
-    return old;
-}
-
 VQRenderActionObject* DropActionArguments(VQRenderActionContext& context, int n) {
     VQRenderActionObject* last = nullptr;
     for (; n > 0; --n) {

@@ -131,7 +131,11 @@ public:
 
     int GetFloor() const { return m_floor; }
     // Sets the floor (never above the count); returns the old one.
-    int SetFloor(int floor);
+    int SetFloor(int floor) {
+        int old = m_floor;
+        m_floor = floor < 0 ? 0 : floor > m_count ? m_count : floor;
+        return old;
+    }
 
     // The most values the operand stack may hold.
     static constexpr int kMaxValues = 1 << 20;

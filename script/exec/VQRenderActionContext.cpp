@@ -15,15 +15,8 @@ VQRenderActionContext::~VQRenderActionContext() {
     m_stack.RemoveAll();
 }
 
-void VQRenderActionContext::SetThis(VQRenderActionObject* object) {
-    if (!object) {
-        m_this.SetUndefined();
-        return;
-    }
-    VQRenderActionObject* target = object->Dereference();
-    if (target->IsCounted()) {
-        m_this.SetReference(target);
-    } else if (target->IsUndefined() && !target->HasMembers()) {
+void VQRenderActionContext::SetThisSlow(VQRenderActionObject* target) {
+    if (!target || (target->IsUndefined() && !target->HasMembers())) {
         m_this.SetUndefined();
     } else {
         // A primitive this is given a heap object of its own for the call.

@@ -25,7 +25,11 @@ public:
 
     // this: always a heap object (or null); the context holds a count on it.
     VQRenderActionObject* GetThis() const { return m_this.GetTarget(); }
-    void SetThis(VQRenderActionObject* object);
+    void SetThis(VQRenderActionObject* object) {
+        VQRenderActionObject* target = object ? object->Dereference() : nullptr;
+        if (target && target->IsCounted()) m_this.SetReference(target);
+        else SetThisSlow(target);
+    }
     // The player that owns this, else this context's: the owner of objects a call makes.
     VQActionPlayer* GetThisOwner() const;
 
@@ -90,6 +94,8 @@ public:
     int m_depth = 0;
 
 private:
+    void SetThisSlow(VQRenderActionObject* target);
+
     VQActionPlayer* m_player;
     VQActionValueList m_stack{64};
     VQRenderActionObject m_this;

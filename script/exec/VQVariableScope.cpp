@@ -104,7 +104,8 @@ VQRenderActionObject* VQVariableScope::MakeActivation() {
 }
 
 void VQVariableScope::SetTarget(VQRenderActionObject* target) {
-    if (target && target->Dereference()->IsCounted()) m_target.SetReference(target->Dereference());
+    target = target ? target->Dereference() : nullptr;
+    if (target && target->IsCounted()) m_target.SetReference(target);
     else m_target.SetUndefined();
 }
 

@@ -266,17 +266,13 @@ void VQRenderActionObject::CopyContents(const VQRenderActionObject& source, bool
 
 // --- Readers -------------------------------------------------------------------------
 
-VQRenderActionObject* VQRenderActionObject::Dereference() {
+VQRenderActionObject* VQRenderActionObject::DereferenceChain() {
     VQRenderActionObject* p = this;
     for (int i = 0; i < kMaxReferenceChain && p->m_type == kActionReference; ++i) {
         if (!p->m_payload.ref) return const_cast<VQRenderActionObject*>(&SharedUndefined());
         p = p->m_payload.ref;
     }
     return p;
-}
-
-const VQRenderActionObject* VQRenderActionObject::Dereference() const {
-    return const_cast<VQRenderActionObject*>(this)->Dereference();
 }
 
 const VQString& VQRenderActionObject::GetString() const {
@@ -358,7 +354,7 @@ int32_t DoubleToInt32(double d) {
 }
 }  // namespace
 
-int32_t VQRenderActionObject::GetInteger() const {
+int32_t VQRenderActionObject::GetIntegerSlow() const {
     switch (m_type) {
     case kActionString:
         return VQParseLong(m_payload.str.c_str(), nullptr, 10);

@@ -175,7 +175,7 @@ public:
     // Readers by the base rules of the value's own type (references not followed).
     bool GetBoolean() const;
     double GetNumber() const;
-    int32_t GetInteger() const;
+    int32_t GetInteger() const { return m_type == kActionInt32 ? m_payload.i32 : GetIntegerSlow(); }
     uint8_t GetByte() const { return uint8_t(GetInteger()); }
     uint16_t GetUInt16() const { return uint16_t(GetInteger()); }
     int64_t GetInt64() const;
@@ -183,8 +183,12 @@ public:
 
     // Follows references until a value that is not one; a chain that loops or runs
     // too deep gives a shared undefined value.
-    VQRenderActionObject* Dereference();
-    const VQRenderActionObject* Dereference() const;
+    VQRenderActionObject* Dereference() {
+        if (m_type != kActionReference) return this;
+        VQRenderActionObject* target = m_payload.ref;
+        return target && target->m_type != kActionReference ? target : DereferenceChain();
+    }
+    const VQRenderActionObject* Dereference() const { return const_cast<VQRenderActionObject*>(this)->Dereference(); }
 
     // Exchanges type, payload, members and the count a reference holds with other
     // (neither may be a heap object).
@@ -390,6 +394,8 @@ private:
     }
     void FreeOwnedPayload();
     void DestroyContents();
+    VQRenderActionObject* DereferenceChain();
+    int32_t GetIntegerSlow() const;
     static VQActionPlayer* GetRunningPlayer();
     VQRenderActionObject& MoveAssignSlow(VQRenderActionObject& other);
     void AssignSlow(const VQRenderActionObject& source);

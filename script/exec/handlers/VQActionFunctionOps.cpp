@@ -118,8 +118,9 @@ VQRenderActionObject* CreateInstance(VQRenderActionContext& context, const VQRen
         InvokeNativeFunction(context, allocator, nullptr, 0);
         context.GetStack().PopInto(object);
     }
-    VQRenderActionObject* instance = object.Dereference();
-    if (!instance->IsCounted()) {
+    // Only a heap object that the allocator pushed (by reference) is the instance.
+    VQRenderActionObject* instance = object.IsReference() ? object.Dereference() : nullptr;
+    if (!instance || !instance->IsCounted()) {
         VQRenderActionObject contents;
         if (!constructor.IsUndefined()) contents.SetPlainObject();
         instance = VQRenderActionObject::NewHeapValue(player, contents);

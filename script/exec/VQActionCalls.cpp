@@ -28,20 +28,17 @@ VQRenderActionObject* PrototypeOf(VQRenderActionObject* t) {
     return player ? player->GetTypePrototype(t->GetType()) : nullptr;
 }
 
-// The home object recorded for a call: where the method was found.
-VQRenderActionObject HomeFor(VQRenderActionObject* t, bool isSuper, VQRenderActionObject* function,
-                             VQRenderActionObject* home) {
-    VQRenderActionObject result;
-    if (home) {
-        result.SetReference(home->Dereference());
-    } else if (t && isSuper) {
-        t->GetMember(VQActionName::Prototype(), result);
-    } else if (t) {
-        if (VQRenderActionObject* prototype = PrototypeOf(t)) result.SetReference(prototype);
-    } else if (function) {
-        function->GetMember(VQActionName::Prototype(), result);
-    }
-    return result;
+// The home object recorded for a call: where the method was found (null for none).
+VQRenderActionObject* HomeFor(VQRenderActionObject* t, bool isSuper, VQRenderActionObject* function,
+                              VQRenderActionObject* home) {
+    if (home) return home->Dereference();
+    if (t && !isSuper) return PrototypeOf(t);
+    VQRenderActionObject* owner = t ? t : function;
+    if (!owner) return nullptr;
+    VQRenderActionObject prototype;
+    owner->GetMember(VQActionName::Prototype(), prototype);
+    VQRenderActionObject* target = prototype.GetTarget();
+    return target && target->Dereference()->IsCounted() ? target->Dereference() : nullptr;
 }
 
 // Saves the part of the context that every call changes and restores it at the end,
@@ -50,17 +47,20 @@ VQRenderActionObject HomeFor(VQRenderActionObject* t, bool isSuper, VQRenderActi
 struct CallFrame {
     VQRenderActionContext& context;
     VQActionInterpreterState state;
-    VQRenderActionObject savedThis;
+    VQRenderActionObject* savedThis = nullptr;  // with the context's count
     bool thisReplaced = false;
     int homes;
     int floor;
 
     explicit CallFrame(VQRenderActionContext& c)
-        : context(c), state(VQActionEngine::Get().State()), homes(c.m_homes.GetTotalCount()), floor(c.GetStack().GetFloor()) {}
+        : context(c), state(VQActionEngine::Get().State()), homes(c.GetHomeCount()), floor(c.GetStack().GetFloor()) {}
     ~CallFrame() {
         VQActionEngine::Get().State() = state;
-        if (thisReplaced) context.ExchangeThis(savedThis);
-        context.m_homes.Truncate(homes);
+        if (thisReplaced) {
+            context.ExchangeThis(savedThis);
+            if (savedThis) savedThis->DropCount();  // the call's this
+        }
+        context.TruncateHomes(homes);
         context.GetStack().SetFloor(floor);
     }
     void SetThis(VQRenderActionObject* t) {
@@ -102,7 +102,7 @@ void InvokeNativeFunction(VQRenderActionContext& context, const VQRenderActionOb
         VQRenderActionObject* t = thisObject ? thisObject->Dereference() : nullptr;
         bool isSuper = IsPendingSuper(context, t);
         if (t && !isSuper) frame.SetThis(t);
-        context.m_homes.PushMove(HomeFor(t, isSuper, held.Dereference(), home));
+        context.PushHome(HomeFor(t, isSuper, held.Dereference(), home));
         context.m_pendingSuper.SetUndefined();
         context.ClearResult();
         stack.SetFloor(base);
@@ -122,7 +122,7 @@ struct ScriptFrame : CallFrame {
     VQVariableScope* scope;
     VQActionBlock* poolHolder;
     VQActionBlock* block;
-    VQRenderActionObject function;
+    VQRenderActionObject* function = nullptr;  // the caller's, with the context's count
     int superRegister;
     bool returned;
     VQRenderActionObject returnValue;
@@ -149,6 +149,7 @@ struct ScriptFrame : CallFrame {
         context.SetPoolHolder(poolHolder);
         context.SetBlock(block);
         context.ExchangeFunction(function);
+        if (function) function->DropCount();  // the callee
         context.m_superRegister = superRegister;
         context.m_returned = returned;
         context.m_returnValue.Reset();
@@ -203,8 +204,8 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         VQRenderActionObject* t = thisObject ? thisObject->Dereference() : nullptr;
         bool isSuper = IsPendingSuper(context, t);
         if (t && !isSuper) frame.SetThis(t);
-        VQRenderActionObject homeValue = HomeFor(t, isSuper, function, home);
-        context.m_homes.PushValue(homeValue);
+        VQRenderActionObject* homeObject = HomeFor(t, isSuper, function, home);
+        context.PushHome(homeObject);
         context.m_pendingSuper.SetUndefined();
 
         // The arguments, popped first-argument-first, are kept for the arguments object,
@@ -246,7 +247,7 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
             if (record.flags & kPreloadArguments) put(argumentsRef);
             if (record.flags & kPreloadSuper) {
                 VQRenderActionObject super;
-                if (VQRenderActionObject* h = homeValue.GetTarget()) h->GetMember(VQActionName::Constructor(), super);
+                if (homeObject) homeObject->GetMember(VQActionName::Constructor(), super);
                 int index = put(super);
                 if (index < scope->GetRegisterCount()) context.m_superRegister = index;
             }

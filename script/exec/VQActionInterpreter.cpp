@@ -408,7 +408,7 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
               scope(c.GetScope()),
               pendingSuper(c.m_pendingSuper),
               floor(c.GetStack().GetFloor()),
-              homes(c.m_homes.GetTotalCount()),
+              homes(c.GetHomeCount()),
               withCount(run->GetWithCount()),
               superRegister(c.m_superRegister),
               returned(c.m_returned),
@@ -431,7 +431,7 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
             context.SetFunction(function.GetTarget());
             context.m_pendingSuper = pendingSuper;
             context.RestoreOverride(overrideKind, overrideObject);
-            context.m_homes.Truncate(homes);
+            context.TruncateHomes(homes);
             context.m_superRegister = superRegister;
             context.m_returned = returned;
             context.GetStack().SetFloor(floor);
@@ -449,7 +449,7 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
         context.m_pendingSuper.SetUndefined();
         context.SetTargetOverride(nullptr);
         context.SetScope(scope);
-        context.m_homes.PushUndefined();
+        context.PushHome(nullptr);
         context.m_superRegister = -1;
         context.m_returned = false;
         stack.SetFloor(base);

@@ -77,7 +77,7 @@ VQRenderActionObject* ResolveSpecialName(VQRenderActionContext& context, const V
     if (name == u"this") return context.GetThis();
     if (name == u"_global") return context.GetGlobal();
     if (name == u"super") {
-        VQRenderActionObject* home = context.m_homes.GetHeadValue() ? context.m_homes.GetHeadValue()->GetTarget() : nullptr;
+        VQRenderActionObject* home = context.GetHome();
         VQRenderActionObject constructor;
         if (!home || !home->GetMember(VQActionName::Constructor(), constructor)) return nullptr;
         // Only a heap object found through a reference can be super (never this local).

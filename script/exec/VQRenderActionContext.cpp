@@ -11,16 +11,18 @@ VQActionPlayer* VQRenderActionContext::GetThisOwner() const {
 
 VQRenderActionContext::~VQRenderActionContext() {
     SetScope(nullptr);
-    m_homes.RemoveAll();
+    SetThis(nullptr);
+    SetFunction(nullptr);
+    TruncateHomes(0);
     m_stack.RemoveAll();
 }
 
 void VQRenderActionContext::SetThisSlow(VQRenderActionObject* target) {
     if (!target || (target->IsUndefined() && !target->HasMembers())) {
-        m_this.SetUndefined();
+        Hold(m_this, nullptr);
     } else {
         // A primitive this is given a heap object of its own for the call.
-        m_this.SetReference(VQRenderActionObject::NewHeapValue(m_player, *target));
+        Hold(m_this, VQRenderActionObject::NewHeapValue(m_player, *target));
     }
 }
 

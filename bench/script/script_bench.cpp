@@ -80,12 +80,16 @@ void TimeLoop(benchmark::State& state, const std::string& engine, const VQScript
         return;
     }
     VQActionHeap& heap = VQActionEngine::Get().GetHeap();
-    size_t before = heap.GetObjectCount();
-    heap.ResetPeakObjectCount();
-    for (auto _ : state) runner->Run();
+    size_t peak = 0;
+    for (auto _ : state) {
+        size_t before = heap.GetObjectCount();
+        heap.ResetPeakObjectCount();
+        runner->Run();
+        peak = std::max(peak, heap.GetPeakObjectCount() - before);
+    }
     state.SetItemsProcessed(state.iterations() * kScriptLoopPasses);
-    // The most script objects alive at once during the runs, beyond those alive before.
-    if (engine == kOurs) state.counters["peak_objects"] = double(heap.GetPeakObjectCount() - before);
+    // The most script objects one run had alive at once beyond those alive before it.
+    if (engine == kOurs) state.counters["peak_objects"] = double(peak);
 }
 
 // Prints the usual table and keeps each benchmark's CPU time per iteration.

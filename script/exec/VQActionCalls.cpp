@@ -183,7 +183,7 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
     const VQActionFunctionRecord& record = function->GetRecord();
     VQActionPlayer* player = function->GetOwner() ? function->GetOwner() : context.GetPlayer();
     // What the call makes and nothing keeps (its locals, objects it made) goes at once.
-    const void* mark = VQGetActionHeap().Mark();
+    VQActionEngine::YoungScope young;
 
     VQActionEntry entry(context, base);
     entry.Run([&] {
@@ -277,7 +277,7 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         if (context.m_returned) stack.PushMove(std::move(context.m_returnValue));
         else stack.PushUndefined();
     });
-    VQGetActionHeap().ReleaseYoungGarbage(mark);
+    young.Release();
 }
 
 void CallFunctionValue(VQRenderActionContext& context, const VQRenderActionObject& function,

@@ -26,6 +26,7 @@ void VQActionEngine::Reset() {
     FreeScopes();
     m_blocks.clear();
     m_state = VQActionInterpreterState();
+    m_youngMark = VQActionHeap::YoungMark();
     m_random = 1;
     m_running = nullptr;
     m_runningContext = nullptr;

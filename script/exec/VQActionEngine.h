@@ -126,6 +126,13 @@ public:
 
     // Scopes around a run.
     class RunScope;
+    class YoungScope;
+    // At a backward branch of the running block: destroys its young garbage once enough
+    // has gathered, so that a loop's garbage never piles up until the run ends.
+    void SweepYoung() {
+        if (m_heap.YoungGrewBy(m_youngMark, kYoungSweepSize)) m_heap.ReleaseYoung(m_youngMark);
+    }
+    static constexpr size_t kYoungSweepSize = 256;
     // Safe point: frees what nothing refers to any more (and collects cycles now and then).
     void SafePoint();
 
@@ -139,6 +146,7 @@ private:
     void FreeScopes();
 
     VQActionHeap m_heap;
+    VQActionHeap::YoungMark m_youngMark;  // the innermost run's
     VQActionInterpreterState m_state;
     uint32_t m_random = 1;
     VQActionPlayer* m_running = nullptr;
@@ -154,6 +162,25 @@ private:
     std::unordered_map<const void*, std::shared_ptr<VQActionBlock>> m_blocks;
 
     friend class RunScope;
+};
+
+// The young garbage of one run (a script call, a frame script): marked where the run
+// starts, destroyed where it ends (and at its backward branches, SweepYoung). A run that
+// ends by a fault or an exception leaves it to the runs around it.
+class VQActionEngine::YoungScope {
+public:
+    YoungScope() : m_engine(VQActionEngine::Get()), m_saved(m_engine.m_youngMark) {
+        m_engine.m_youngMark = m_engine.m_heap.MarkYoung();
+    }
+    ~YoungScope() { m_engine.m_youngMark = m_saved; }
+    YoungScope(const YoungScope&) = delete;
+    YoungScope& operator=(const YoungScope&) = delete;
+    // At the run's end, with the context of its caller restored.
+    void Release() { m_engine.m_heap.ReleaseYoung(m_engine.m_youngMark); }
+
+private:
+    VQActionEngine& m_engine;
+    VQActionHeap::YoungMark m_saved;
 };
 
 // Marks the span of a run on a player's context: sets the running player (restored

@@ -209,7 +209,10 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             break;
         }
         case VQActionOp::kJump:
-            if (op->targetPc <= op->pc) engine.CountAction();
+            if (op->targetPc <= op->pc) {
+                engine.CountAction();
+                engine.SweepYoung();
+            }
             op = code.Target(op);
             break;
         case VQActionOp::kIf: {
@@ -220,7 +223,10 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 op = op->next;
                 break;
             }
-            if (op->targetPc <= op->pc) engine.CountAction();
+            if (op->targetPc <= op->pc) {
+                engine.CountAction();
+                engine.SweepYoung();
+            }
             op = code.Target(op);
             break;
         }
@@ -439,6 +445,7 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
     };
 
     int base = stack.GetTotalCount();
+    VQActionEngine::YoungScope young;
     VQActionEntry entry(context, base, false);
     bool completed = entry.Run([&] {
         Saved saved(context, scope);
@@ -459,6 +466,7 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
         context.m_returnValue.SetUndefined();
     });
     stack.ClearFreeNodes();
+    young.Release();
     return completed;
 }
 

@@ -24,6 +24,7 @@ void* VQDynamicObject::operator new(std::size_t size) {
     node->prev = node->next = nullptr;
     node->scratch = 0;
     node->zeroIndex = -1;
+    node->serial = 0;
     return node + 1;
 }
 

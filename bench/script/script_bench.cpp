@@ -1,127 +1,178 @@
 // The interpreter's speed on loops, property access, function calls and string
-// building, as operations per second (one operation = one pass of the loop body).
+// building, side by side with a reference bytecode interpreter running the same loops
+// in JavaScript (when the build found it). One operation is one pass of a loop body.
+// After the timings it prints, per loop, ours/reference: how many times as fast as the
+// reference our interpreter runs it (above 1 is faster).
+//
+//   bench_script                         time every loop in both interpreters
+//   bench_script --one=ours/EmptyLoop    one run of one loop (after a warm-up run),
+//                                        counted alone under callgrind (count_instructions.sh)
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "script/builtins/VQRenderActionFunction.h"
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VQ_TOGGLE_COLLECT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define VQ_TOGGLE_COLLECT() ((void)0)
+#endif
+
+#include "bench/script/script_loops.h"
 #include "script/exec/VQActionBlock.h"
-#include "script/testing/VQActionAssembler.h"
+#include "script/exec/VQActionEngine.h"
 #include "script/testing/VQTestPlayer.h"
+#ifdef VQ_HAVE_DUKTAPE
+#include "bench/script/duktape_runner.h"
+#endif
 
 namespace {
-using A = VQActionAssembler;
-constexpr int kIterations = 20000;
+constexpr const char* kOurs = "ours";
+constexpr const char* kReference = "duktape";
 
-// for (i = 0; i < kIterations; i++) { body }  with i in register 1 of a DefineFunction2
-// body, as compilers emit it, called once.
-A CountedLoop(const A& body, const A& setup = A()) {
-    A loop = setup;
-    loop.Push(0.0).StoreRegister(1).Pop();
-    loop.Label("top").Push(A::Register{1}).Push(double(kIterations)).Less2().Not().If("done");
-    loop.Raw(body.Body());
-    loop.Push(A::Register{1}).Increment().StoreRegister(1).Pop().Jump("top");
-    loop.Label("done");
-    A program;
-    program.DefineFunction2("run", 4, 0, {}, loop);
-    program.Push(0).Push("run").CallFunction().Pop();
-    return program;
+// One engine running one loop.
+class LoopRunner {
+public:
+    virtual ~LoopRunner() = default;
+    virtual bool Run() = 0;
+};
+
+class OurRunner final : public LoopRunner {
+public:
+    explicit OurRunner(const VQScriptLoop& loop) : m_block(std::make_shared<VQActionBlock>(loop.program.Bytes())) {}
+    bool Run() override { return m_player.Run(m_block) && m_player.GetTraces().reports.empty(); }
+
+private:
+    VQTestPlayer m_player;
+    VQActionBlockRef m_block;
+};
+
+#ifdef VQ_HAVE_DUKTAPE
+class ReferenceRunner final : public LoopRunner {
+public:
+    explicit ReferenceRunner(const VQScriptLoop& loop) : m_runner(loop.javascript) {}
+    bool Run() override { return m_runner.Run(); }
+
+private:
+    DuktapeRunner m_runner;
+};
+#endif
+
+std::unique_ptr<LoopRunner> MakeRunner(const std::string& engine, const VQScriptLoop& loop) {
+    if (engine == kOurs) return std::make_unique<OurRunner>(loop);
+#ifdef VQ_HAVE_DUKTAPE
+    if (engine == kReference) return std::make_unique<ReferenceRunner>(loop);
+#endif
+    return nullptr;
 }
 
-void RunProgram(benchmark::State& state, const A& program) {
-    VQTestPlayer player;
-    auto block = std::make_shared<VQActionBlock>(program.Bytes());
-    for (auto _ : state) player.Run(block);
-    state.SetItemsProcessed(state.iterations() * kIterations);
+void TimeLoop(benchmark::State& state, const std::string& engine, const VQScriptLoop* loop) {
+    std::unique_ptr<LoopRunner> runner = MakeRunner(engine, *loop);
+    if (!runner->Run()) {
+        state.SkipWithError("the loop failed to run");
+        return;
+    }
+    VQActionHeap& heap = VQActionEngine::Get().GetHeap();
+    size_t peak = 0;
+    for (auto _ : state) {
+        size_t before = heap.GetObjectCount();
+        heap.ResetPeakObjectCount();
+        runner->Run();
+        peak = std::max(peak, heap.GetPeakObjectCount() - before);
+    }
+    state.SetItemsProcessed(state.iterations() * kScriptLoopPasses);
+    // The most script objects one run had alive at once beyond those alive before it.
+    if (engine == kOurs) state.counters["peak_objects"] = double(peak);
 }
 
-void BM_EmptyLoop(benchmark::State& state) { RunProgram(state, CountedLoop(A())); }
+// Prints the usual table and keeps each benchmark's CPU time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            // With repetitions, the median stands for the benchmark.
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Iteration && !m_fromMedian.count(name)) m_times[name] = run.GetAdjustedCPUTime();
+            if (median) {
+                m_times[name] = run.GetAdjustedCPUTime();
+                m_fromMedian[name] = true;
+            }
+        }
+    }
 
-void BM_Arithmetic(benchmark::State& state) {
-    A body;
-    body.Push(A::Register{2}).Push(A::Register{1}).Push(3.0).Multiply().Add2().StoreRegister(2).Pop();
-    A setup;
-    setup.Push(0.0).StoreRegister(2).Pop();
-    RunProgram(state, CountedLoop(body, setup));
-}
+    // ours/reference per loop, their median and the lowest.
+    void PrintRatios() const {
+        std::vector<double> ratios;
+        std::printf("\n%-16s %14s %14s %12s\n", "loop", "ours ns/pass", "duktape ns/pass", "ours/duktape");
+        for (const VQScriptLoop& loop : VQScriptLoops()) {
+            auto ours = m_times.find(std::string(kOurs) + "/" + loop.name);
+            auto reference = m_times.find(std::string(kReference) + "/" + loop.name);
+            if (ours == m_times.end() || reference == m_times.end()) continue;
+            double ratio = reference->second / ours->second;
+            ratios.push_back(ratio);
+            std::printf("%-16s %14.1f %14.1f %12.2f\n", loop.name, ours->second / kScriptLoopPasses,
+                        reference->second / kScriptLoopPasses, ratio);
+        }
+        if (ratios.empty()) return;
+        std::sort(ratios.begin(), ratios.end());
+        size_t n = ratios.size();
+        double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+        std::printf("median ours/duktape %.2f, lowest %.2f\n", median, ratios.front());
+    }
 
-void BM_PropertyAccess(benchmark::State& state) {
-    // o.count = o.count + 1 on an object with a few other members.
-    A setup;
-    setup.Push("a").Push(1.0).Push("b").Push(2.0).Push("count").Push(0.0).Push(3).InitObject().StoreRegister(2).Pop();
-    A body;
-    body.Push(A::Register{2}).Push("count").Push(A::Register{2}).Push("count").GetMember().Increment().SetMember();
-    RunProgram(state, CountedLoop(body, setup));
-}
+private:
+    std::map<std::string, double> m_times;
+    std::map<std::string, bool> m_fromMedian;
+};
 
-void BM_VariableAccess(benchmark::State& state) {
-    // total = total + i through the scope chain (a timeline variable).
-    A setup;
-    setup.Push("total").Push(0.0).SetVariable();
-    A body;
-    body.Push("total").Push("total").GetVariable().Push(A::Register{1}).Add2().SetVariable();
-    RunProgram(state, CountedLoop(body, setup));
-}
-
-void BM_FunctionCalls(benchmark::State& state) {
-    // r2 = add(r1, 1) with add a DefineFunction2 function.
-    A add;
-    add.Push(A::Register{1}).Push(A::Register{2}).Add2().Return();
-    A setup;
-    setup.DefineFunction2("add", 3, 0, {{1, "a"}, {2, "b"}}, add);
-    A body;
-    body.Push(1.0).Push(A::Register{1}).Push(2).Push("add").CallFunction().StoreRegister(2).Pop();
-    RunProgram(state, CountedLoop(body, setup));
-}
-
-void BM_MethodCalls(benchmark::State& state) {
-    // o.inc() where inc is found on the object's class prototype.
-    A inc;
-    inc.Push("this").GetVariable().Push("n").Push("this").GetVariable().Push("n").GetMember().Increment().SetMember();
-    A setup;
-    setup.Push("Counter").DefineFunction("", {}, A()).SetVariable();
-    setup.Push("Counter").GetVariable().Push("prototype").GetMember().Push("inc").DefineFunction("", {}, inc).SetMember();
-    setup.Push(0).Push("Counter").NewObject().StoreRegister(2).Pop();
-    A body;
-    body.Push(0).Push(A::Register{2}).Push("inc").CallMethod().Pop();
-    RunProgram(state, CountedLoop(body, setup));
-}
-
-void BM_StringBuilding(benchmark::State& state) {
-    // s = s + "x", starting again every 256 characters.
-    A setup;
-    setup.Push("").StoreRegister(2).Pop();
-    A body;
-    body.Push(A::Register{2}).Push("x").Add2().StoreRegister(2).StringLength().Push(256.0).Less2().If("keep");
-    body.Push("").StoreRegister(2).Pop();
-    body.Label("keep");
-    RunProgram(state, CountedLoop(body, setup));
-}
-
-void BM_ArrayPush(benchmark::State& state) {
-    A setup;
-    setup.Push(0).InitArray().StoreRegister(2).Pop();
-    A body;
-    body.Push(A::Register{1}).Push(1).Push(A::Register{2}).Push("push").CallMethod().Pop();
-    RunProgram(state, CountedLoop(body, setup));
-}
-
-void BM_ObjectCreation(benchmark::State& state) {
-    A body;
-    body.Push("x").Push(A::Register{1}).Push(1).InitObject().StoreRegister(2).Pop();
-    RunProgram(state, CountedLoop(body));
+// --one=engine/Loop: a warm-up run, then one run counted alone under callgrind.
+int RunOne(const std::string& which) {
+    size_t slash = which.find('/');
+    std::string engine = which.substr(0, slash);
+    std::string name = slash == std::string::npos ? "" : which.substr(slash + 1);
+    for (const VQScriptLoop& loop : VQScriptLoops()) {
+        if (name != loop.name) continue;
+        std::unique_ptr<LoopRunner> runner = MakeRunner(engine, loop);
+        if (!runner) break;
+        if (!runner->Run()) return 1;
+        VQ_TOGGLE_COLLECT();
+        bool ok = runner->Run();
+        VQ_TOGGLE_COLLECT();
+        return ok ? 0 : 1;
+    }
+    std::fprintf(stderr, "no loop %s\n", which.c_str());
+    return 2;
 }
 }  // namespace
 
-BENCHMARK(BM_EmptyLoop);
-BENCHMARK(BM_Arithmetic);
-BENCHMARK(BM_PropertyAccess);
-BENCHMARK(BM_VariableAccess);
-BENCHMARK(BM_FunctionCalls);
-BENCHMARK(BM_MethodCalls);
-BENCHMARK(BM_StringBuilding);
-BENCHMARK(BM_ArrayPush);
-BENCHMARK(BM_ObjectCreation);
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--one=", 6) == 0) return RunOne(argv[i] + 6);
 
-BENCHMARK_MAIN();
+    std::vector<std::string> engines = {kOurs};
+#ifdef VQ_HAVE_DUKTAPE
+    engines.push_back(kReference);
+#endif
+    // Side by side: each loop in both engines before the next loop.
+    for (const VQScriptLoop& loop : VQScriptLoops())
+        for (const std::string& engine : engines)
+            benchmark::RegisterBenchmark((engine + "/" + loop.name).c_str(), TimeLoop, engine, &loop);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

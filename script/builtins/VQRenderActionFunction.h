@@ -45,6 +45,7 @@ enum : uint16_t {
     kPreloadRoot = 0x0040,
     kPreloadParent = 0x0080,
     kPreloadGlobal = 0x0100,
+    kPreloadAny = kPreloadThis | kPreloadArguments | kPreloadSuper | kPreloadRoot | kPreloadParent | kPreloadGlobal,
 };
 
 class VQRenderActionFunction : public VQRenderActionObject {
@@ -60,6 +61,11 @@ public:
     double ToNumber() const override { return kNaN; }
 
     const VQActionBlockRef& GetBlock() const { return m_block; }
+    // The decoded records of the body (the block keeps them).
+    VQActionCode& GetCode() {
+        if (!m_code) m_code = &m_block->GetCode(m_record->bodyStart, m_record->bodySize);
+        return *m_code;
+    }
     const VQActionFunctionRecord& GetRecord() const { return *m_record; }
     bool IsFunction2() const { return m_record->isFunction2; }
     VQVariableScope* GetDefiningScope() const { return m_scope; }
@@ -76,6 +82,7 @@ private:
     VQRenderActionFunction();
 
     VQActionBlockRef m_block;
+    VQActionCode* m_code = nullptr;
     std::shared_ptr<const VQActionFunctionRecord> m_record;
     VQVariableScope* m_scope = nullptr;
     std::vector<VQRenderActionObject> m_interfaces;

@@ -27,7 +27,8 @@ void VQActionBlock::LoadPool(const uint8_t* payload, int length) {
         const void* end = pos < length ? std::memchr(payload + pos, 0, size_t(length - pos)) : nullptr;
         if (!end) break;
         int textLength = int(static_cast<const uint8_t*>(end) - (payload + pos));
-        m_pool.push_back(VQString::FromUtf8(std::string_view(reinterpret_cast<const char*>(payload + pos), size_t(textLength))));
+        m_pool.push_back(
+            InternText(VQString::FromUtf8(std::string_view(reinterpret_cast<const char*>(payload + pos), size_t(textLength)))));
         pos += textLength + 1;
     }
 }
@@ -35,4 +36,17 @@ void VQActionBlock::LoadPool(const uint8_t* payload, int length) {
 void VQActionBlock::DropPool() {
     m_pool.clear();
     m_poolLoaded = false;
+}
+
+const VQString& VQActionBlock::InternText(VQString text) {
+    auto found = m_interned.find(text.View());
+    if (found != m_interned.end()) return found->second;
+    std::u16string_view key = text.View();  // the map's string keeps the buffer alive
+    return m_interned.emplace(key, std::move(text)).first->second;
+}
+
+VQActionCode& VQActionBlock::GetCode(int start, int length) {
+    std::unique_ptr<VQActionCode>& code = m_code[{start, length}];
+    if (!code) code = std::make_unique<VQActionCode>(*this, start, length);
+    return *code;
 }

@@ -5,10 +5,15 @@
 // them. The bytes never change once made.
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/text/VQString.h"
+#include "script/exec/VQActionCode.h"
 
 class VQActionBlock : public std::enable_shared_from_this<VQActionBlock> {
 public:
@@ -42,10 +47,20 @@ public:
     }
     void DropPool();
 
+    // Equal texts of the block share one buffer (pool entries and the texts of Push
+    // records), so that member names made from them match by pointer.
+    const VQString& InternText(VQString text);
+
+    // The decoded form of the run of length bytes at start (the block, or a function
+    // body), made on first use and kept with the block.
+    VQActionCode& GetCode(int start, int length);
+
 private:
     std::shared_ptr<const Bytes> m_bytes;
     std::vector<VQString> m_pool;
     bool m_poolLoaded = false;
+    std::unordered_map<std::u16string_view, VQString> m_interned;
+    std::map<std::pair<int, int>, std::unique_ptr<VQActionCode>> m_code;
 };
 
 using VQActionBlockRef = std::shared_ptr<VQActionBlock>;

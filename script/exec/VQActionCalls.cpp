@@ -28,40 +28,45 @@ VQRenderActionObject* PrototypeOf(VQRenderActionObject* t) {
     return player ? player->GetTypePrototype(t->GetType()) : nullptr;
 }
 
-// The home object recorded for a call: where the method was found.
-VQRenderActionObject HomeFor(VQRenderActionObject* t, bool isSuper, VQRenderActionObject* function,
-                             VQRenderActionObject* home) {
-    VQRenderActionObject result;
-    if (home) {
-        result.SetReference(home->Dereference());
-    } else if (t && isSuper) {
-        t->GetMember(VQActionName::Prototype(), result);
-    } else if (t) {
-        if (VQRenderActionObject* prototype = PrototypeOf(t)) result.SetReference(prototype);
-    } else if (function) {
-        function->GetMember(VQActionName::Prototype(), result);
-    }
-    return result;
+// The home object recorded for a call: where the method was found (null for none).
+VQRenderActionObject* HomeFor(VQRenderActionObject* t, bool isSuper, VQRenderActionObject* function,
+                              VQRenderActionObject* home) {
+    if (home) return home->Dereference();
+    if (t && !isSuper) return PrototypeOf(t);
+    VQRenderActionObject* owner = t ? t : function;
+    if (!owner) return nullptr;
+    VQRenderActionObject prototype;
+    owner->GetMember(VQActionName::Prototype(), prototype);
+    VQRenderActionObject* target = prototype.GetTarget();
+    return target && target->Dereference()->IsCounted() ? target->Dereference() : nullptr;
 }
 
 // Saves the part of the context that every call changes and restores it at the end,
-// also when a fault or a script exception leaves the call.
+// also when a fault or a script exception leaves the call. this is set aside only when
+// the call changes it.
 struct CallFrame {
     VQRenderActionContext& context;
     VQActionInterpreterState state;
-    VQRenderActionObject savedThis;
+    VQRenderActionObject* savedThis = nullptr;  // with the context's count
+    bool thisReplaced = false;
     int homes;
     int floor;
 
     explicit CallFrame(VQRenderActionContext& c)
-        : context(c), state(VQActionEngine::Get().State()), homes(c.m_homes.GetTotalCount()), floor(c.GetStack().GetFloor()) {
-        if (VQRenderActionObject* t = c.GetThis()) savedThis.SetReference(t);
-    }
+        : context(c), state(VQActionEngine::Get().State()), homes(c.GetHomeCount()), floor(c.GetStack().GetFloor()) {}
     ~CallFrame() {
         VQActionEngine::Get().State() = state;
-        context.SetThis(savedThis.GetTarget());
-        context.m_homes.Truncate(homes);
+        if (thisReplaced) {
+            context.ExchangeThis(savedThis);
+            if (savedThis) savedThis->DropCount();  // the call's this
+        }
+        context.TruncateHomes(homes);
         context.GetStack().SetFloor(floor);
+    }
+    void SetThis(VQRenderActionObject* t) {
+        if (!thisReplaced) context.ExchangeThis(savedThis);
+        thisReplaced = true;
+        context.SetThis(t);
     }
 };
 
@@ -96,8 +101,8 @@ void InvokeNativeFunction(VQRenderActionContext& context, const VQRenderActionOb
         CallFrame frame(context);
         VQRenderActionObject* t = thisObject ? thisObject->Dereference() : nullptr;
         bool isSuper = IsPendingSuper(context, t);
-        if (t && !isSuper) context.SetThis(t);
-        context.m_homes.PushMove(HomeFor(t, isSuper, held.Dereference(), home));
+        if (t && !isSuper) frame.SetThis(t);
+        context.PushHome(HomeFor(t, isSuper, held.Dereference(), home));
         context.m_pendingSuper.SetUndefined();
         context.ClearResult();
         stack.SetFloor(base);
@@ -110,38 +115,45 @@ void InvokeNativeFunction(VQRenderActionContext& context, const VQRenderActionOb
 }
 
 namespace {
-// The saved state of the context around a script call.
+// The saved state of the context around a script call. The call's scope takes the
+// place of the caller's with the call's count on it, and gives it back at the end.
 struct ScriptFrame : CallFrame {
+    VQVariableScope* callScope;
     VQVariableScope* scope;
     VQActionBlock* poolHolder;
     VQActionBlock* block;
-    VQRenderActionObject function;
+    VQRenderActionObject* function = nullptr;  // the caller's, with the context's count
     int superRegister;
     bool returned;
     VQRenderActionObject returnValue;
 
-    explicit ScriptFrame(VQRenderActionContext& c)
+    ScriptFrame(VQRenderActionContext& c, VQVariableScope* callScope)
         : CallFrame(c),
-          scope(c.GetScope()),
+          callScope(callScope),
+          scope(c.ExchangeScope(callScope)),
           poolHolder(c.GetPoolHolder()),
           block(c.GetBlock()),
           superRegister(c.m_superRegister),
-          returned(c.m_returned),
-          returnValue(std::move(c.m_returnValue)) {
-        if (scope) scope->AddRef();
-        if (VQRenderActionObject* f = c.GetFunction()) function.SetReference(f);
-        c.m_returnValue.SetUndefined();
+          returned(c.m_returned) {
+        c.ExchangeFunction(function);
+        c.m_returnValue.SwapContents(returnValue);
         c.m_returned = false;
     }
     ~ScriptFrame() {
-        context.SetScope(scope);
-        if (scope) scope->Release();
+        VQVariableScope* current = context.ExchangeScope(scope);
+        if (current != callScope) {
+            // Someone put another scope in and released the call's: even the counts out.
+            if (current) current->DropCount();
+            callScope->AddCount();
+        }
         context.SetPoolHolder(poolHolder);
         context.SetBlock(block);
-        context.SetFunction(function.GetTarget());
+        context.ExchangeFunction(function);
+        if (function) function->DropCount();  // the callee
         context.m_superRegister = superRegister;
         context.m_returned = returned;
-        context.m_returnValue = std::move(returnValue);
+        context.m_returnValue.Reset();
+        context.m_returnValue.SwapContents(returnValue);
     }
 };
 
@@ -166,70 +178,62 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         stack.PushUndefined();
         return;
     }
-    VQRenderActionObject held(function);
-    VQActionBlockRef block = function->GetBlock();
+    VQActionHold held(function);
+    VQActionBlock* block = function->GetBlock().get();  // the function keeps it
     const VQActionFunctionRecord& record = function->GetRecord();
     VQActionPlayer* player = function->GetOwner() ? function->GetOwner() : context.GetPlayer();
-    // What the call makes and nothing keeps (its scope, locals, arguments) goes at once.
-    const void* mark = VQGetActionHeap().Mark();
+    // What the call makes and nothing keeps (its locals, objects it made) goes at once.
+    VQActionEngine::YoungScope young;
 
     VQActionEntry entry(context, base);
     entry.Run([&] {
-        ScriptFrame frame(context);
-        VQRenderActionObject* callerFunction = frame.function.GetTarget();
+        VQRenderActionObject* callerFunction = context.GetFunction();
         VQRenderActionObject* callerTarget = context.GetScope() ? context.GetScope()->GetTarget() : nullptr;
-
-        VQVariableScope* scope = VQVariableScope::Create(player, callerTarget, nullptr, function->GetDefiningScope(),
-                                                         context.m_registers, 4);
-        scope->CreateActivationObject(player);
-        context.SetScope(scope);
-        VQRenderActionObject* activation = scope->GetActivation();
-        context.SetPoolHolder(block.get());
-        context.SetBlock(block.get());
+        VQVariableScope* scope =
+            VQVariableScope::CreateForCall(player, callerTarget, function->GetDefiningScope(), context.m_registers);
+        struct ScopeEnd {
+            VQVariableScope* scope;
+            ~ScopeEnd() { scope->EndCall(); }
+        } scopeEnd{scope};
+        ScriptFrame frame(context, scope);  // restored before the scope ends
+        context.SetPoolHolder(block);
+        context.SetBlock(block);
         context.SetFunction(function);
         context.ClearResult();
 
         VQRenderActionObject* t = thisObject ? thisObject->Dereference() : nullptr;
         bool isSuper = IsPendingSuper(context, t);
-        if (t && !isSuper) context.SetThis(t);
-        VQRenderActionObject homeValue = HomeFor(t, isSuper, function, home);
-        context.m_homes.PushValue(homeValue);
+        if (t && !isSuper) frame.SetThis(t);
+        VQRenderActionObject* homeObject = HomeFor(t, isSuper, function, home);
+        context.PushHome(homeObject);
         context.m_pendingSuper.SetUndefined();
 
-        // The arguments object.
-        VQRenderActionArray* arguments = VQRenderActionArray::Create(player);
-        VQRenderActionObject argumentsRef(arguments);
-        arguments->VQRenderActionObject::SetMember(
-            VQActionName::Caller(), callerFunction ? VQRenderActionObject(callerFunction) : VQRenderActionObject(nullptr), 0);
-        arguments->VQRenderActionObject::SetMember(VQActionName::Callee(), VQRenderActionObject(function), 0);
-        activation->SetMember(VQActionName::Arguments(), argumentsRef, 0);
-        arguments->SetSize(argumentCount);
-
-        // Parameters, popped first-argument-first.
+        // The arguments, popped first-argument-first, are kept for the arguments object,
+        // which is made when something names it. A parameter with a register lives in
+        // the register alone; the others are locals.
         const bool function2 = record.isFunction2;
-        if (function2) scope->SetOwnRegisters(record.registerCount);
         const int parameterCount = int(record.parameters.size());
-        for (int i = 0; i < argumentCount; ++i) {
-            VQRenderActionObject argument;
-            stack.PopInto(argument);
-            if (i < parameterCount) {
-                const VQActionFunctionRecord::Parameter& parameter = record.parameters[size_t(i)];
-                arguments->SetAtGrow(i, argument);
-                if (function2 && parameter.reg > 0) {
-                    if (VQRenderActionObject* reg = scope->GetRegister(parameter.reg)) reg->Assign(argument);
-                }
-                activation->SetMember(parameter.name, argument, 0);
-            } else if (!function2 || (record.flags & kPreloadArguments)) {
-                arguments->SetAtGrow(i, argument);
-            }
-        }
-        for (int i = argumentCount; i < parameterCount; ++i)
-            activation->SetMember(record.parameters[size_t(i)].name, VQRenderActionObject(), 0);
+        if (function2) scope->SetOwnRegisters(record.registerCount);
+        scope->KeepArguments(stack, base, argumentCount, callerFunction, function, parameterCount,
+                             !function2 || (record.flags & kPreloadArguments));
         stack.SetFloor(stack.GetTotalCount());
+        VQRenderActionObject argumentsRef;
+        if (function2 && (record.flags & kPreloadArguments)) argumentsRef = scope->MakeArgumentsObject();
+        for (int i = 0; i < parameterCount; ++i) {
+            const VQActionFunctionRecord::Parameter& parameter = record.parameters[size_t(i)];
+            VQRenderActionObject* reg = function2 && parameter.reg > 0 ? scope->GetRegister(parameter.reg) : nullptr;
+            if (reg) {
+                if (i < argumentCount) reg->Assign(scope->KeptArgument(i));
+                continue;
+            }
+            scope->ShadowArguments(parameter.name);
+            VQRenderActionObject* activation = scope->ActivationFor(parameter.name, true);
+            activation->SetMember(parameter.name, i < argumentCount ? scope->KeptArgument(i) : VQRenderActionObject(), 0);
+        }
 
         // Preloaded registers, from 1 in this order.
         context.m_superRegister = -1;
-        if (function2) {
+        if (function2 && (record.flags & kPreloadAny)) {
             int next = 1;
             auto put = [&](const VQRenderActionObject& value) {
                 if (VQRenderActionObject* reg = scope->GetRegister(next)) reg->Assign(value);
@@ -243,7 +247,7 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
             if (record.flags & kPreloadArguments) put(argumentsRef);
             if (record.flags & kPreloadSuper) {
                 VQRenderActionObject super;
-                if (VQRenderActionObject* h = homeValue.GetTarget()) h->GetMember(VQActionName::Constructor(), super);
+                if (homeObject) homeObject->GetMember(VQActionName::Constructor(), super);
                 int index = put(super);
                 if (index < scope->GetRegisterCount()) context.m_superRegister = index;
             }
@@ -265,17 +269,15 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
             }
         }
 
-        RunActions(context, block->GetBytes() + record.bodyStart, 0, record.bodySize);
+        RunCode(context, function->GetCode(), 0);
 
-        VQRenderActionObject result;
-        if (context.m_returned) result = std::move(context.m_returnValue);
-        activation->RemoveMember(VQActionName::Arguments());
         scope->TruncateWith(0);
         stack.SetFloor(frame.floor);
         stack.Truncate(base);
-        stack.PushMove(std::move(result));
+        if (context.m_returned) stack.PushMove(std::move(context.m_returnValue));
+        else stack.PushUndefined();
     });
-    VQGetActionHeap().ReleaseYoungGarbage(mark);
+    young.Release();
 }
 
 void CallFunctionValue(VQRenderActionContext& context, const VQRenderActionObject& function,

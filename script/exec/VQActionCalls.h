@@ -66,3 +66,6 @@ inline bool InvokeSetter(VQRenderActionContext& context, const VQRenderActionObj
 
 // Runs one block of bytes on the context: the interpreter loop (VQActionInterpreter.cpp).
 void RunActions(VQRenderActionContext& context, const uint8_t* bytes, int start, int length);
+// The same for bytes already decoded.
+class VQActionCode;
+void RunCode(VQRenderActionContext& context, VQActionCode& code, int start);

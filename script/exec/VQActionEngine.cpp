@@ -6,11 +6,6 @@
 
 #include <cstdint>
 
-VQActionEngine& VQActionEngine::Get() {
-    static VQActionEngine engine;
-    return engine;
-}
-
 VQActionHeap& VQGetActionHeap() { return VQActionEngine::Get().GetHeap(); }
 
 VQActionEngine::VQActionEngine() = default;
@@ -18,12 +13,20 @@ VQActionEngine::VQActionEngine() = default;
 VQActionEngine::~VQActionEngine() {
     m_blocks.clear();
     m_heap.DestroyAll();
+    FreeScopes();
+}
+
+void VQActionEngine::FreeScopes() {
+    for (VQDynamicObject* scope : m_freeScopes) delete scope;
+    m_freeScopes.clear();
 }
 
 void VQActionEngine::Reset() {
     m_heap.DestroyAll();
+    FreeScopes();
     m_blocks.clear();
     m_state = VQActionInterpreterState();
+    m_youngMark = VQActionHeap::YoungMark();
     m_random = 1;
     m_running = nullptr;
     m_runningContext = nullptr;
@@ -31,8 +34,9 @@ void VQActionEngine::Reset() {
     m_recursionLimit = 256;
     m_objectsPerRun = kActionMaxObjectsPerRun;
     m_depth = 0;
-    m_actionCount = 0;
+    m_actionBudget = kActionsPerClockCheck;
     m_sink = nullptr;
+    m_plainLoop = false;
     m_dateZone = VQDateZone();
     m_sort = SortSlots();
 }
@@ -42,17 +46,18 @@ int VQActionEngine::NextRandom() {
     return int(m_random & 0x7FFFFFFFu);
 }
 
-void VQActionEngine::EnterBlock() {
-    if (m_depth >= m_recursionLimit) {
-        throw VQActionFault(VQActionFault::kRecursionLimit,
-                            std::to_string(m_recursionLimit) +
-                                " levels of recursion were exceeded; the script was stopped");
-    }
-    ++m_depth;
+void VQActionEngine::RecursionLimitReached() {
+    throw VQActionFault(VQActionFault::kRecursionLimit,
+                        std::to_string(m_recursionLimit) + " levels of recursion were exceeded; the script was stopped");
 }
 
-void VQActionEngine::CheckClock() {
-    m_actionCount = 0;
+void VQActionEngine::CheckLimits() {
+    m_actionBudget = kActionsPerClockCheck;
+    if (m_heap.GetObjectCount() > m_objectLimit) {
+        // Stop this run only.
+        m_objectLimit = SIZE_MAX;
+        throw VQActionFault(VQActionFault::kMemoryLimit, "a script made more objects than the engine allows");
+    }
     if (m_deadline == std::chrono::steady_clock::time_point{}) return;
     if (std::chrono::steady_clock::now() > m_deadline) {
         // Stop this run only; the next one gets its own time.
@@ -61,12 +66,6 @@ void VQActionEngine::CheckClock() {
                             "a script ran longer than " + std::to_string(m_timeLimit.count()) +
                                 " ms and was stopped");
     }
-}
-
-void VQActionEngine::ObjectLimitReached() {
-    // Stop this run only.
-    m_objectLimit = SIZE_MAX;
-    throw VQActionFault(VQActionFault::kMemoryLimit, "a script made more objects than the engine allows");
 }
 
 void VQActionEngine::Trace(const VQString& text) {
@@ -108,7 +107,7 @@ VQActionEngine::RunScope::RunScope(VQRenderActionContext& context)
     m_engine.m_running = context.GetPlayer();
     m_engine.m_runningContext = &context;
     if (m_outermost) {
-        m_engine.m_actionCount = 0;
+        m_engine.m_actionBudget = kActionsPerClockCheck;
         m_engine.m_deadline = std::chrono::steady_clock::now() + m_engine.m_timeLimit;
         m_engine.m_objectLimit = m_engine.m_heap.GetObjectCount() + m_engine.m_objectsPerRun;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/text/VQString.h"
 #include "script/builtins/VQDateTime.h"
@@ -31,8 +32,11 @@ public:
 
 // The interpreter's program counter, block bytes and block length: one set at a time,
 // saved and restored around every nested run.
+class VQActionCode;
+
 struct VQActionInterpreterState {
     const uint8_t* bytes = nullptr;
+    VQActionCode* code = nullptr;  // the decoded records of these bytes
     int pc = 0;
     int length = 0;
     // The payload of the record being run (set by the loop for every record).
@@ -45,7 +49,10 @@ struct VQActionInterpreterState {
 
 class VQActionEngine {
 public:
-    static VQActionEngine& Get();
+    static VQActionEngine& Get() {
+        static VQActionEngine engine;
+        return engine;
+    }
 
     // Destroys every script object and returns every process-wide value to its state
     // at start-up (generator, limits, sink). For tests.
@@ -77,12 +84,15 @@ public:
 
     // Called by the interpreter for every block it enters and leaves; raises the
     // recursion fault.
-    void EnterBlock();
+    void EnterBlock() {
+        if (m_depth >= m_recursionLimit) RecursionLimitReached();
+        ++m_depth;
+    }
     void LeaveBlock() { --m_depth; }
-    // Called for every action; checks the clock every few thousand actions.
+    // Called for every action; checks the clock and the objects made every few thousand
+    // actions.
     void CountAction() {
-        if (++m_actionCount >= kActionsPerClockCheck) CheckClock();
-        if (m_heap.GetObjectCount() > m_objectLimit) ObjectLimitReached();
+        if (--m_actionBudget < 0) CheckLimits();
     }
 
     // Trace output and reports.
@@ -90,6 +100,13 @@ public:
     VQActionTraceSink* GetTraceSink() const { return m_sink; }
     void Trace(const VQString& text);
     void Report(const VQString& text);
+
+    // The memory of call scopes that ended, for the next calls (VQVariableScope).
+    std::vector<VQDynamicObject*> m_freeScopes;
+
+    // For tests: run every block with the plain form of the interpreter loop, which
+    // hands every record to its handler as it steps through the bytes.
+    bool m_plainLoop = false;
 
     // The time zone of every local date conversion (VQDateTime).
     VQDateZone m_dateZone;
@@ -109,6 +126,13 @@ public:
 
     // Scopes around a run.
     class RunScope;
+    class YoungScope;
+    // At a backward branch of the running block: destroys its young garbage once enough
+    // has gathered, so that a loop's garbage never piles up until the run ends.
+    void SweepYoung() {
+        if (m_heap.YoungGrewBy(m_youngMark, kYoungSweepSize)) m_heap.ReleaseYoung(m_youngMark);
+    }
+    static constexpr size_t kYoungSweepSize = 256;
     // Safe point: frees what nothing refers to any more (and collects cycles now and then).
     void SafePoint();
 
@@ -117,10 +141,12 @@ public:
 private:
     VQActionEngine();
     ~VQActionEngine();
-    void CheckClock();
-    [[noreturn]] void ObjectLimitReached();
+    void CheckLimits();
+    [[noreturn]] void RecursionLimitReached();
+    void FreeScopes();
 
     VQActionHeap m_heap;
+    VQActionHeap::YoungMark m_youngMark;  // the innermost run's
     VQActionInterpreterState m_state;
     uint32_t m_random = 1;
     VQActionPlayer* m_running = nullptr;
@@ -128,7 +154,7 @@ private:
     std::chrono::milliseconds m_timeLimit{15000};
     int m_recursionLimit = 256;
     int m_depth = 0;
-    int m_actionCount = 0;
+    int m_actionBudget = kActionsPerClockCheck;  // actions until the next check
     std::chrono::steady_clock::time_point m_deadline{};
     size_t m_objectLimit = SIZE_MAX;
     size_t m_objectsPerRun = kActionMaxObjectsPerRun;
@@ -136,6 +162,25 @@ private:
     std::unordered_map<const void*, std::shared_ptr<VQActionBlock>> m_blocks;
 
     friend class RunScope;
+};
+
+// The young garbage of one run (a script call, a frame script): marked where the run
+// starts, destroyed where it ends (and at its backward branches, SweepYoung). A run that
+// ends by a fault or an exception leaves it to the runs around it.
+class VQActionEngine::YoungScope {
+public:
+    YoungScope() : m_engine(VQActionEngine::Get()), m_saved(m_engine.m_youngMark) {
+        m_engine.m_youngMark = m_engine.m_heap.MarkYoung();
+    }
+    ~YoungScope() { m_engine.m_youngMark = m_saved; }
+    YoungScope(const YoungScope&) = delete;
+    YoungScope& operator=(const YoungScope&) = delete;
+    // At the run's end, with the context of its caller restored.
+    void Release() { m_engine.m_heap.ReleaseYoung(m_engine.m_youngMark); }
+
+private:
+    VQActionEngine& m_engine;
+    VQActionHeap::YoungMark m_saved;
 };
 
 // Marks the span of a run on a player's context: sets the running player (restored

@@ -45,16 +45,12 @@ inline VQRenderActionObject* ObjectOf(VQRenderActionObject& popped) {
     return target;
 }
 
+// The register and pool entries of Push: the register's value (a copy, or a reference
+// to an object; the register that holds "super" also makes its value the pending
+// super), the pool text; undefined for an index that names none.
+void PushRegister(VQRenderActionContext& context, int index);
+void PushPoolEntry(VQRenderActionContext& context, int index);
+
 // Is the value a number (types 4-8) read directly as a double without conversion?
-inline bool FastNumber(const VQRenderActionObject& v, double& out) {
-    if (v.GetType() == kActionDouble) {
-        out = v.GetDoublePayload();
-        return true;
-    }
-    if (v.GetType() == kActionInt32) {
-        out = v.GetInteger();
-        return true;
-    }
-    return false;
-}
+inline bool FastNumber(const VQRenderActionObject& v, double& out) { return v.GetFastNumber(out); }
 }  // namespace VQActionOps

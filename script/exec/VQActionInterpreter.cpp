@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "script/exec/VQActionCalls.h"
+#include "script/exec/VQActionCode.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/exec/VQActionEntry.h"
 #include "script/exec/VQActionHandlers.h"
@@ -76,6 +77,70 @@ VQString VQActionPayload::AnsiText() {
 
 // --- The loop ---------------------------------------------------------------------------
 
+namespace {
+constexpr double kNaN = VQRenderActionObject::kNaN;
+
+// ToBoolean of a number, a boolean, undefined or null, which answer by their own type
+// (the base rules); false for every other value.
+bool PlainTruth(const VQRenderActionObject* v, bool& out) {
+    switch (v->GetType()) {
+    case kActionBoolean:
+        out = v->GetInt32Payload() & 0xFF;
+        return true;
+    case kActionDouble: {
+        double d = v->GetDoublePayload();
+        out = d != 0 && !VQRenderActionObject::IsNaNValue(d);
+        return true;
+    }
+    case kActionInt32:
+        out = v->GetInt32Payload() != 0;
+        return true;
+    case kActionUndefined:
+    case kActionNull:
+        out = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A register entry of Push; the register of "super" and a missing register go the slow way.
+inline void PushRegister(VQRenderActionContext& context, VQVariableScope* scope, int index) {
+    VQRenderActionObject* reg = scope ? scope->GetRegister(index) : nullptr;
+    if (reg && index != context.m_superRegister) context.GetStack().PushValue(*reg);
+    else VQActionOps::PushRegister(context, index);
+}
+
+// B op A on two numbers in place of B; false leaves them to the handler. A NaN on
+// either side gives NaN (or undefined from a comparison).
+template <typename Op>
+inline bool NumberOperator(VQActionValueList& stack, Op op) {
+    if (!stack.Has(2)) return false;
+    double x, y;
+    VQRenderActionObject* a = stack.Top(0);
+    VQRenderActionObject* b = stack.Top(1);
+    if (!a->GetFastNumber(y) || !b->GetFastNumber(x)) return false;
+    op(*b, x, y, VQRenderActionObject::IsNaNValue(x) || VQRenderActionObject::IsNaNValue(y));
+    stack.DropPlainTop();
+    return true;
+}
+
+template <typename Calc>
+inline bool Arithmetic(VQActionValueList& stack, Calc calc) {
+    return NumberOperator(stack, [&](VQRenderActionObject& b, double x, double y, bool nan) {
+        b.SetDouble(nan ? kNaN : calc(x, y));
+    });
+}
+
+template <typename Compare>
+inline bool Comparison(VQActionValueList& stack, Compare compare) {
+    return NumberOperator(stack, [&](VQRenderActionObject& b, double x, double y, bool nan) {
+        if (nan) b.SetUndefined();
+        else b.SetBoolean(compare(x, y));
+    });
+}
+}  // namespace
+
 namespace VQActionInterpreter {
 
 const VQActionHandler* GetHandlerTable() {
@@ -92,11 +157,155 @@ void Branch(int offset) {
     state.pc = (target < 0 || target > state.length) ? state.length : target;
 }
 
-void RunRange(VQRenderActionContext& context, int low, int high) {
+// The loop steps through the decoded records. It does the common cases of the commonest
+// records itself (constants, registers, numbers on the stack, branches); every other
+// record, and the uncommon cases of those, go to the record's handler with the
+// interpreter state in step. Actions are counted for the limits at every backward
+// branch and every handler, which every loop and every call passes through. A run of
+// the whole block ends only at its end op; a range of it (a Try body) ends where the
+// program counter leaves the range.
+template <bool kRanged>
+void RunLoop(VQRenderActionContext& context, int low, int high) {
+    VQActionEngine& engine = VQActionEngine::Get();
+    VQActionInterpreterState& state = engine.State();
+    VQActionValueList& stack = context.GetStack();
+    VQActionCode& code = *state.code;
+    const VQActionHandler* table = GetHandlerTable();
+    const unsigned span = high > low ? unsigned(high - low) : 0u;
+    VQVariableScope* scope = context.GetScope();
+    bool withActive = scope && scope->GetWithCount() > state.withBase;
+
+    VQActionOp* op = code.At(state.pc);
+    for (;;) {
+        if (kRanged && unsigned(op->pc - low) >= span) break;
+        switch (op->kind) {
+        case VQActionOp::kEnd:
+            state.pc = state.length;  // End ends the whole block
+            return;
+        case VQActionOp::kPushConstant:
+            stack.PushValue(*op->constant);
+            op = op->next;
+            break;
+        case VQActionOp::kPushRegister:
+            PushRegister(context, scope, op->index);
+            op = op->next;
+            break;
+        case VQActionOp::kPushPool:
+            VQActionOps::PushPoolEntry(context, op->index);
+            op = op->next;
+            break;
+        case VQActionOp::kPop:
+            stack.Drop(1);
+            op = op->next;
+            break;
+        case VQActionOp::kSkip:
+            op = op->next;
+            break;
+        case VQActionOp::kStoreRegister: {
+            VQRenderActionObject* top = stack.GetHeadValue();
+            VQRenderActionObject* reg = scope ? scope->GetRegister(op->index) : nullptr;
+            if (top && reg) reg->Assign(*top);
+            op = op->next;
+            break;
+        }
+        case VQActionOp::kJump:
+            if (op->targetPc <= op->pc) {
+                engine.CountAction();
+                engine.SweepYoung();
+            }
+            op = code.Target(op);
+            break;
+        case VQActionOp::kIf: {
+            bool truth;
+            if (!stack.Has(1) || !PlainTruth(stack.Top(0), truth)) goto handler;
+            stack.DropPlainTop();
+            if (!truth) {
+                op = op->next;
+                break;
+            }
+            if (op->targetPc <= op->pc) {
+                engine.CountAction();
+                engine.SweepYoung();
+            }
+            op = code.Target(op);
+            break;
+        }
+        case VQActionOp::kNot: {
+            bool truth;
+            if (!stack.Has(1) || !PlainTruth(stack.Top(0), truth)) goto handler;
+            stack.Top(0)->SetBoolean(!truth);
+            op = op->next;
+            break;
+        }
+        case VQActionOp::kIncrement:
+        case VQActionOp::kDecrement: {
+            double x;
+            if (!stack.Has(1) || !stack.Top(0)->GetFastNumber(x)) goto handler;
+            stack.Top(0)->SetDouble(VQRenderActionObject::IsNaNValue(x) ? kNaN
+                                    : x + (op->kind == VQActionOp::kIncrement ? 1 : -1));
+            op = op->next;
+            break;
+        }
+        case VQActionOp::kAdd:
+        case VQActionOp::kAdd2:
+            if (!Arithmetic(stack, [](double x, double y) { return x + y; })) goto handler;
+            op = op->next;
+            break;
+        case VQActionOp::kSubtract:
+            if (!Arithmetic(stack, [](double x, double y) { return x - y; })) goto handler;
+            op = op->next;
+            break;
+        case VQActionOp::kMultiply:
+            if (!Arithmetic(stack, [](double x, double y) { return x * y; })) goto handler;
+            op = op->next;
+            break;
+        case VQActionOp::kDivide:
+            if (!Arithmetic(stack, [](double x, double y) { return x / y; })) goto handler;
+            op = op->next;
+            break;
+        case VQActionOp::kLess2:
+            if (!Comparison(stack, [](double x, double y) { return x < y; })) goto handler;
+            op = op->next;
+            break;
+        case VQActionOp::kGreater:
+            if (!Comparison(stack, [](double x, double y) { return x > y; })) goto handler;
+            op = op->next;
+            break;
+        case VQActionOp::kReturn:
+            if (VQRenderActionObject* top = stack.GetHeadValue()) context.m_returnValue.CopyFrom(*top, false);
+            else context.m_returnValue.SetUndefined();
+            context.m_returned = true;
+            state.pc = state.length;  // the rest of the block is not run
+            return;
+        case VQActionOp::kHandler:
+        handler: {
+            engine.CountAction();
+            state.pc = op->nextPc;
+            state.record = state.bytes + op->record;
+            state.recordLength = op->recordLength;
+            table[op->code](context);
+            op = state.pc == op->nextPc ? op->next : code.At(state.pc);
+            scope = context.GetScope();
+            withActive = scope && scope->GetWithCount() > state.withBase;
+            break;
+        }
+        default:
+            __builtin_unreachable();
+        }
+        if (withActive) {
+            scope->ExpireWith(op->pc, state.withBase);
+            withActive = scope->GetWithCount() > state.withBase;
+        }
+    }
+    state.pc = op->pc;  // where the program counter left the range
+}
+
+// The plain form of the loop: steps through the bytes and hands every record to its
+// handler. The tests check the loop above against it.
+void RunPlainLoop(VQRenderActionContext& context, int low, int high) {
     VQActionEngine& engine = VQActionEngine::Get();
     VQActionInterpreterState& state = engine.State();
     const VQActionHandler* table = GetHandlerTable();
-    if (high > state.length) high = state.length;
     while (state.pc >= low && state.pc < high) {
         int pc = state.pc;
         uint8_t code = state.bytes[pc++];
@@ -104,25 +313,18 @@ void RunRange(VQRenderActionContext& context, int low, int high) {
             state.pc = state.length;  // End ends the whole block
             break;
         }
+        int length = 0;
         if (code >= 0x80) {
-            if (pc + 2 > state.length) {
-                state.pc = state.length;  // a record header cut off by the end of the block
+            if (pc + 2 > state.length || pc + 2 + (state.bytes[pc] | (state.bytes[pc + 1] << 8)) > state.length) {
+                state.pc = state.length;  // a record cut off by the end of the block
                 break;
             }
-            int length = state.bytes[pc] | (state.bytes[pc + 1] << 8);
+            length = state.bytes[pc] | (state.bytes[pc + 1] << 8);
             pc += 2;
-            if (pc + length > state.length) {
-                state.pc = state.length;  // a payload running past the block
-                break;
-            }
-            state.record = state.bytes + pc;
-            state.recordLength = length;
-            state.pc = pc + length;
-        } else {
-            state.record = state.bytes + pc;
-            state.recordLength = 0;
-            state.pc = pc;
         }
+        state.record = state.bytes + pc;
+        state.recordLength = length;
+        state.pc = pc + length;
         engine.CountAction();
         if (VQActionHandler handler = table[code]) handler(context);
         if (VQVariableScope* scope = context.GetScope(); scope && scope->GetWithCount() > state.withBase)
@@ -130,10 +332,32 @@ void RunRange(VQRenderActionContext& context, int low, int high) {
     }
 }
 
+void RunRange(VQRenderActionContext& context, int low, int high) {
+    VQActionEngine& engine = VQActionEngine::Get();
+    int length = engine.State().length;
+    if (high > length) high = length;
+    if (engine.m_plainLoop) RunPlainLoop(context, low, high);
+    else if (low <= 0 && high == length) RunLoop<false>(context, 0, length);
+    else RunLoop<true>(context, low, high);
+}
+
 }  // namespace VQActionInterpreter
 
 void RunActions(VQRenderActionContext& context, const uint8_t* bytes, int start, int length) {
     if (length < 1 || !bytes) return;
+    // The decoded records: the block's when the bytes are the block's, else made for
+    // this run alone.
+    VQActionBlock* block = context.GetBlock();
+    std::unique_ptr<VQActionBlock> own;
+    if (!block || bytes < block->GetBytes() || bytes + length > block->GetBytes() + block->GetLength()) {
+        own = std::make_unique<VQActionBlock>(bytes, length);
+        block = own.get();
+    }
+    RunCode(context, block->GetCode(int(bytes - block->GetBytes()), length), start);
+}
+
+void RunCode(VQRenderActionContext& context, VQActionCode& code, int start) {
+    if (code.GetLength() < 1) return;
     VQActionEngine& engine = VQActionEngine::Get();
     engine.EnterBlock();
     ++context.m_depth;
@@ -145,14 +369,16 @@ void RunActions(VQRenderActionContext& context, const uint8_t* bytes, int start,
             --context.m_depth;
         }
     } leave{engine, context};
+    engine.CountAction();
     VQActionInterpreterState& state = engine.State();
-    state.bytes = bytes;
+    state.bytes = code.GetBytes();
+    state.code = &code;
     state.pc = start < 0 ? 0 : start;
-    state.length = length;
+    state.length = code.GetLength();
     state.record = nullptr;
     state.recordLength = 0;
     state.withBase = context.GetScope() ? context.GetScope()->GetWithCount() : 0;
-    VQActionInterpreter::RunRange(context, 0, length);
+    VQActionInterpreter::RunRange(context, 0, code.GetLength());
 }
 
 namespace VQActionInterpreter {
@@ -188,7 +414,7 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
               scope(c.GetScope()),
               pendingSuper(c.m_pendingSuper),
               floor(c.GetStack().GetFloor()),
-              homes(c.m_homes.GetTotalCount()),
+              homes(c.GetHomeCount()),
               withCount(run->GetWithCount()),
               superRegister(c.m_superRegister),
               returned(c.m_returned),
@@ -211,7 +437,7 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
             context.SetFunction(function.GetTarget());
             context.m_pendingSuper = pendingSuper;
             context.RestoreOverride(overrideKind, overrideObject);
-            context.m_homes.Truncate(homes);
+            context.TruncateHomes(homes);
             context.m_superRegister = superRegister;
             context.m_returned = returned;
             context.GetStack().SetFloor(floor);
@@ -219,6 +445,7 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
     };
 
     int base = stack.GetTotalCount();
+    VQActionEngine::YoungScope young;
     VQActionEntry entry(context, base, false);
     bool completed = entry.Run([&] {
         Saved saved(context, scope);
@@ -229,7 +456,7 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
         context.m_pendingSuper.SetUndefined();
         context.SetTargetOverride(nullptr);
         context.SetScope(scope);
-        context.m_homes.PushUndefined();
+        context.PushHome(nullptr);
         context.m_superRegister = -1;
         context.m_returned = false;
         stack.SetFloor(base);
@@ -239,6 +466,7 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
         context.m_returnValue.SetUndefined();
     });
     stack.ClearFreeNodes();
+    young.Release();
     return completed;
 }
 

@@ -13,6 +13,9 @@
 namespace {
 // Scope chains are short; a longer one loops.
 constexpr int kMaxScopeChain = 1024;
+
+// A text with a slash, a colon or a dot is a path.
+bool IsPathText(const VQString& text) { return text.View().find_first_of(u"/:.") != std::u16string_view::npos; }
 }  // namespace
 
 VQRenderActionObject* ResolveCurrentTarget(VQRenderActionContext& context) {
@@ -58,7 +61,7 @@ bool Lookup(VQRenderActionContext& context, const VQRenderActionObject& name, VQ
                 return true;
             }
         }
-        VQRenderActionObject* activation = scope->GetActivation();
+        VQRenderActionObject* activation = scope->ActivationFor(name, false);
         if (activation && activation->GetMember(name, out)) {
             if (holder) *holder = activation;
             return true;
@@ -69,14 +72,17 @@ bool Lookup(VQRenderActionContext& context, const VQRenderActionObject& name, VQ
 
 VQRenderActionObject* ResolveSpecialName(VQRenderActionContext& context, const VQString& name) {
     if (name.IsEmpty()) return ResolveCurrentTarget(context);
+    // Every special name starts with one of these.
+    if (char16_t first = name[0]; first != u't' && first != u'_' && first != u's') return nullptr;
     if (name == u"this") return context.GetThis();
     if (name == u"_global") return context.GetGlobal();
     if (name == u"super") {
-        VQRenderActionObject* home = context.m_homes.GetHeadValue() ? context.m_homes.GetHeadValue()->GetTarget() : nullptr;
+        VQRenderActionObject* home = context.GetHome();
         VQRenderActionObject constructor;
         if (!home || !home->GetMember(VQActionName::Constructor(), constructor)) return nullptr;
-        VQRenderActionObject* super = constructor.Dereference();
-        if (!super->IsCounted()) return nullptr;
+        // Only a heap object found through a reference can be super (never this local).
+        VQRenderActionObject* super = constructor.IsReference() ? constructor.Dereference() : nullptr;
+        if (!super || !super->IsCounted()) return nullptr;
         context.m_pendingSuper.SetReference(super);
         return super;
     }
@@ -105,7 +111,7 @@ VQActionPathResult ResolveTargetPath(VQRenderActionContext& context, VQString& t
                                      VQRenderActionObject** holder) {
     if (holder) *holder = nullptr;
     out.SetUndefined();
-    if (text.Find(u'/') < 0 && text.Find(u':') < 0 && text.Find(u'.') < 0) return kNoPath;
+    if (!IsPathText(text)) return kNoPath;
     VQString path = text;
     char16_t separator = path.Find(u'/') >= 0 ? u'/' : u'.';
     if (separator == u'/') {
@@ -194,14 +200,16 @@ bool ResolveTargetValue(VQRenderActionContext& context, const VQRenderActionObje
         out.CopyFrom(value, false);
         return true;
     }
-    VQString text = v->GetString();
-    VQString last = text;
-    if (ResolveTargetPath(context, last, out, holder) == kFound) return true;
+    const VQString& text = v->GetString();
+    if (IsPathText(text)) {
+        VQString last = text;
+        if (ResolveTargetPath(context, last, out, holder) == kFound) return true;
+    }
     if (VQRenderActionObject* special = ResolveSpecialName(context, text)) {
         out.SetReference(special);
         return true;
     }
-    return Lookup(context, VQRenderActionObject(text), out, holder);
+    return Lookup(context, *v, out, holder);
 }
 
 void AssignVariable(VQRenderActionContext& context, const VQRenderActionObject& name, const VQRenderActionObject& value) {
@@ -250,13 +258,13 @@ void AssignVariable(VQRenderActionContext& context, const VQRenderActionObject& 
                 return;
             }
         }
-        VQRenderActionObject* activation = scope->GetActivation();
+        VQRenderActionObject* activation = scope->ActivationFor(*n, false);
         if (activation && activation->FindMember(*n)) {
             activation->SetMember(*n, value, 0);
             return;
         }
         if (!firstTimeline && scope->IsTimeline()) firstTimeline = scope->GetTarget();
     }
-    if (!firstTimeline && context.GetScope()) firstTimeline = context.GetScope()->GetActivation();
+    if (!firstTimeline && context.GetScope()) firstTimeline = context.GetScope()->ActivationFor(*n, true);
     if (firstTimeline) firstTimeline->SetMember(*n, value, 0);
 }

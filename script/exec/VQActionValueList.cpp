@@ -7,95 +7,41 @@
 #include "script/exec/VQRenderActionContext.h"
 #include "script/value/VQActionErrors.h"
 
-VQActionValueList::VQActionValueList(int nodesPerBlock) : m_perBlock(nodesPerBlock > 0 ? nodesPerBlock : 64) {}
+VQActionValueList::VQActionValueList(int nodesPerBlock, int maxValues)
+    : m_perBlock(nodesPerBlock > 0 ? nodesPerBlock : 64), m_max(maxValues > 0 ? maxValues : 1) {}
 
 VQActionValueList::~VQActionValueList() { RemoveAll(); }
 
-VQRenderActionObject* VQActionValueList::NextSlot() {
-    if (m_count >= kMaxValues)
+void VQActionValueList::MakeSlots() {
+    if (m_made >= m_max)
         throw VQActionFault(VQActionFault::kStackLimit, "a script pushed more values than the operand stack holds");
-    if (size_t(m_count / m_perBlock) >= m_blocks.size()) {
-        auto* block = static_cast<VQRenderActionObject*>(::operator new(sizeof(VQRenderActionObject) * size_t(m_perBlock)));
-        for (int i = 0; i < m_perBlock; ++i) {
-            ::new (static_cast<void*>(block + i)) VQRenderActionObject();
-            block[i].m_flags |= kActionFlagTemporary;
-        }
-        m_blocks.push_back(block);
+    // The whole array is reserved at once (untouched pages cost no memory), so that the
+    // slots never move; they are made as the stack grows into them.
+    if (!m_slots) m_slots = static_cast<VQRenderActionObject*>(::operator new(sizeof(VQRenderActionObject) * size_t(m_max)));
+    int made = m_made + m_perBlock < m_max ? m_made + m_perBlock : m_max;
+    for (int i = m_made; i < made; ++i) {
+        ::new (static_cast<void*>(m_slots + i)) VQRenderActionObject();
+        m_slots[i].m_flags |= kActionFlagTemporary;
     }
-    VQRenderActionObject* slot = Slot(m_count++);
-    if (m_count > m_dirty) m_dirty = m_count;
-    return slot;
+    m_made = made;
 }
 
-VQRenderActionObject* VQActionValueList::Pop() {
-    if (IsEmpty()) return nullptr;
-    return Slot(--m_count);
-}
-
-VQRenderActionObject* VQActionValueList::PopValue() {
-    VQRenderActionObject* value = Pop();
-    return value ? value->Dereference() : nullptr;
-}
-
-bool VQActionValueList::PopInto(VQRenderActionObject& out) {
-    if (IsEmpty()) {
-        out.SetUndefined();
-        return false;
-    }
-    out = std::move(*Slot(--m_count));
-    return true;
-}
-
-void VQActionValueList::Drop(int n) {
-    for (; n > 0 && !IsEmpty(); --n) Slot(--m_count)->SetUndefined();
-}
-
-VQRenderActionObject* VQActionValueList::PushUndefined() {
-    VQRenderActionObject* slot = NextSlot();
-    slot->SetUndefined();
-    return slot;
-}
-
-VQRenderActionObject* VQActionValueList::PushNull() {
-    VQRenderActionObject* slot = NextSlot();
-    slot->SetNull();
-    return slot;
-}
-
-VQRenderActionObject* VQActionValueList::PushBoolean(bool b) {
-    VQRenderActionObject* slot = NextSlot();
-    slot->SetBoolean(b);
-    return slot;
-}
-
-VQRenderActionObject* VQActionValueList::PushDouble(double d) {
-    VQRenderActionObject* slot = NextSlot();
-    slot->SetDouble(d);
-    return slot;
-}
-
-VQRenderActionObject* VQActionValueList::PushInt16(int16_t n) {
-    VQRenderActionObject* slot = NextSlot();
-    slot->SetInt16(n);
-    return slot;
-}
-
-VQRenderActionObject* VQActionValueList::PushInteger(int32_t n) {
-    VQRenderActionObject* slot = NextSlot();
-    slot->SetInteger(n);
-    return slot;
+void VQActionValueList::ScrubSlow(VQRenderActionObject* slot) {
+    slot->FreeValue();
+    slot->RemoveAllMembers();
 }
 
 VQRenderActionObject* VQActionValueList::PushString(const VQString& text) {
+    VQString held(text);  // text may live in the slot that the push reuses
     VQRenderActionObject* slot = NextSlot();
-    slot->SetString(text);
+    Scrub(slot);
+    std::construct_at(&slot->m_payload.str, std::move(held));
+    slot->m_type = kActionString;
     return slot;
 }
 
 VQRenderActionObject* VQActionValueList::PushStringA(const char* utf8) {
-    VQRenderActionObject* slot = NextSlot();
-    slot->SetStringA(utf8);
-    return slot;
+    return PushString(VQString::FromUtf8(utf8 ? utf8 : ""));
 }
 
 VQRenderActionObject* VQActionValueList::PushReference(VQRenderActionObject* object) {
@@ -103,7 +49,7 @@ VQRenderActionObject* VQActionValueList::PushReference(VQRenderActionObject* obj
     return PushValue(*object);
 }
 
-VQRenderActionObject* VQActionValueList::PushValue(const VQRenderActionObject& value) {
+VQRenderActionObject* VQActionValueList::PushValueSlow(const VQRenderActionObject& value) {
     // Copy first: value may be a free slot that the push reuses.
     VQRenderActionObject copy;
     if (value.IsCounted()) {
@@ -138,33 +84,19 @@ void VQActionValueList::SwapTop() {
     *Slot(m_count - 2) = std::move(a);
 }
 
-void VQActionValueList::Truncate(int count) {
-    if (count < 0) count = 0;
-    while (m_count > count) Slot(--m_count)->SetUndefined();
-}
-
 void VQActionValueList::ClearFreeNodes() {
-    for (int i = m_count; i < m_dirty; ++i) Slot(i)->SetUndefined();
+    for (int i = m_count; i < m_dirty; ++i) Scrub(Slot(i));
     m_dirty = m_count;
 }
 
 void VQActionValueList::RemoveAll() {
     Truncate(0);
     m_floor = 0;
-    for (VQRenderActionObject* block : m_blocks) {
-        for (int i = 0; i < m_perBlock; ++i) std::destroy_at(block + i);
-        ::operator delete(block);
-    }
-    m_blocks.clear();
+    for (int i = 0; i < m_made; ++i) std::destroy_at(m_slots + i);
+    ::operator delete(m_slots);
+    m_slots = nullptr;
+    m_made = 0;
     m_dirty = 0;
-}
-
-int VQActionValueList::SetFloor(int floor) {
-    int old = m_floor;
-    if (floor < 0) floor = 0;
-    if (floor > m_count) floor = m_count;
-    m_floor = floor;
-    return old;
 }
 
 VQRenderActionObject* DropActionArguments(VQRenderActionContext& context, int n) {

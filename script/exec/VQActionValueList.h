@@ -1,22 +1,28 @@
 #pragma once
-// VQActionValueList: the operand stack. Values live in blocks of slots that never move,
-// so a pointer to a slot stays valid; a popped slot keeps its value until the next push
-// reuses it. Handlers and natives take their operands out with PopInto (a move), so a
+// VQActionValueList: the operand stack. Values live in one array of slots reserved at
+// its full size and made 64 at a time as the stack first grows into them; slots never
+// move, so a pointer to a slot stays valid, and a popped slot keeps its value until the
+// next push reuses it. Handlers and natives take their operands out with PopInto (a move), so a
 // push made by a getter, a setter or a watcher they call cannot overwrite an operand
 // they still use.
 //
 // A floor separates the operands of the running call from those of its callers: pops
 // below the floor find the stack empty.
+//
+// Pushing and popping numbers, booleans, undefined and null touch only the slot's type
+// and payload; the slow forms (stale strings, references and members of a reused slot,
+// a new block) are out of line.
 
 #include <cstdint>
-#include <vector>
 
 #include "foundation/text/VQString.h"
 #include "script/value/VQRenderActionObject.h"
 
 class VQActionValueList {
 public:
-    explicit VQActionValueList(int nodesPerBlock = 64);
+    // At most maxValues values (a push beyond them stops the run), made nodesPerBlock at
+    // a time.
+    explicit VQActionValueList(int nodesPerBlock = 64, int maxValues = kMaxValues);
     ~VQActionValueList();
     VQActionValueList(const VQActionValueList&) = delete;
     VQActionValueList& operator=(const VQActionValueList&) = delete;
@@ -31,21 +37,57 @@ public:
     // The value n places below the top (0 = top), or null.
     VQRenderActionObject* Peek(int n) { return n < 0 || n >= GetCount() ? nullptr : Slot(m_count - 1 - n); }
 
-    // Removes the top and returns it as stored (valid until the next push); null when empty.
-    VQRenderActionObject* Pop();
-    // Pop, then the final target of a reference.
-    VQRenderActionObject* PopValue();
-    // Moves the top into out (as stored); false (out undefined) when empty.
-    bool PopInto(VQRenderActionObject& out);
-    // Pops and drops n values (stopping when empty).
-    void Drop(int n);
+    // The value at index (of the total count, not relative to the floor), or null.
+    VQRenderActionObject* SlotAt(int index) { return index >= 0 && index < m_count ? Slot(index) : nullptr; }
+    // For the interpreter's own cases: whether n values are above the floor, the value
+    // n places below the top (which must exist), and dropping a top that owns nothing.
+    bool Has(int n) const { return m_count - m_floor >= n; }
+    VQRenderActionObject* Top(int n) { return Slot(m_count - 1 - n); }
+    void DropPlainTop() { --m_count; }
 
-    VQRenderActionObject* PushUndefined();
-    VQRenderActionObject* PushNull();
-    VQRenderActionObject* PushBoolean(bool b);
-    VQRenderActionObject* PushDouble(double d);
-    VQRenderActionObject* PushInt16(int16_t n);
-    VQRenderActionObject* PushInteger(int32_t n);
+    // Removes the top and returns it as stored (valid until the next push); null when empty.
+    VQRenderActionObject* Pop() { return IsEmpty() ? nullptr : Slot(--m_count); }
+    // Pop, then the final target of a reference.
+    VQRenderActionObject* PopValue() {
+        VQRenderActionObject* value = Pop();
+        return value ? value->Dereference() : nullptr;
+    }
+    // Moves the top into out (as stored); false (out undefined) when empty.
+    bool PopInto(VQRenderActionObject& out) {
+        if (IsEmpty()) {
+            out.SetUndefined();
+            return false;
+        }
+        out = std::move(*Slot(--m_count));
+        return true;
+    }
+    // Pops and drops n values (stopping when empty).
+    void Drop(int n) {
+        for (; n > 0 && !IsEmpty(); --n) Scrub(Slot(--m_count));
+    }
+
+    VQRenderActionObject* PushUndefined() { return PushPlain(kActionUndefined, 0); }
+    VQRenderActionObject* PushNull() { return PushPlain(kActionNull, 0); }
+    VQRenderActionObject* PushBoolean(bool b) {
+        VQRenderActionObject* slot = PushPlain(kActionBoolean, 0);
+        slot->m_payload.u8 = b ? 1 : 0;
+        return slot;
+    }
+    VQRenderActionObject* PushDouble(double d) {
+        VQRenderActionObject* slot = PushPlain(kActionDouble, 0);
+        slot->m_payload.d = VQRenderActionObject::Normalize(d);
+        return slot;
+    }
+    VQRenderActionObject* PushInt16(int16_t n) {
+        VQRenderActionObject* slot = PushPlain(kActionInt16, 0);
+        slot->m_payload.i16 = n;
+        return slot;
+    }
+    VQRenderActionObject* PushInteger(int32_t n) {
+        VQRenderActionObject* slot = PushPlain(kActionInt32, 0);
+        slot->m_payload.i32 = n;
+        return slot;
+    }
     VQRenderActionObject* PushString(const VQString& text);
     VQRenderActionObject* PushStringA(const char* utf8);
     // A heap object is pushed as a reference; a stack temporary (or any value that is
@@ -53,14 +95,33 @@ public:
     VQRenderActionObject* PushReference(VQRenderActionObject* object);
     // A heap object or a value with members is pushed as a reference, anything else as
     // a copy without members.
-    VQRenderActionObject* PushValue(const VQRenderActionObject& value);
+    VQRenderActionObject* PushValue(const VQRenderActionObject& value) {
+        if (value.IsPlainCopy()) {
+            VQRenderActionObject* slot = NextSlot();
+            Scrub(slot);  // value may be this very slot: a plain one, which scrubbing keeps
+            slot->TakePlain(value);
+            return slot;
+        }
+        if (value.IsString() && !value.HasMemberList() && !value.IsCounted()) return PushString(value.GetString());
+        if (VQRenderActionObject* target = value.GetCountedTarget()) {
+            target->AddCount();  // first: value may be the reused slot holding the only count
+            VQRenderActionObject* slot = NextSlot();
+            Scrub(slot);
+            slot->TakeCountedReference(target);
+            return slot;
+        }
+        return PushValueSlow(value);
+    }
     // Moves value onto the stack.
     VQRenderActionObject* PushMove(VQRenderActionObject&& value);
 
     // Exchanges the two top values (nothing when fewer than two).
     void SwapTop();
     // Drops every value down to count (total count, not relative to the floor).
-    void Truncate(int count);
+    void Truncate(int count) {
+        if (count < 0) count = 0;
+        while (m_count > count) Scrub(Slot(--m_count));
+    }
     // Moves every value above the floor to the free slots.
     void RemoveAllNodes() { Truncate(m_floor); }
     // Clears the values held by free slots (so they hold no counts).
@@ -70,17 +131,42 @@ public:
 
     int GetFloor() const { return m_floor; }
     // Sets the floor (never above the count); returns the old one.
-    int SetFloor(int floor);
+    int SetFloor(int floor) {
+        int old = m_floor;
+        m_floor = floor < 0 ? 0 : floor > m_count ? m_count : floor;
+        return old;
+    }
 
-    // The most values the stack may hold; a push beyond it stops the run.
+    // The most values the operand stack may hold.
     static constexpr int kMaxValues = 1 << 20;
 
 private:
-    VQRenderActionObject* Slot(int index) { return &m_blocks[size_t(index / m_perBlock)][index % m_perBlock]; }
-    VQRenderActionObject* NextSlot();
+    VQRenderActionObject* Slot(int index) { return m_slots + index; }
+    VQRenderActionObject* NextSlot() {
+        if (m_count >= m_made) MakeSlots();
+        VQRenderActionObject* slot = Slot(m_count++);
+        if (m_count > m_dirty) m_dirty = m_count;
+        return slot;
+    }
+    VQRenderActionObject* PushPlain(int16_t type, int64_t payload) {
+        VQRenderActionObject* slot = NextSlot();
+        Scrub(slot);
+        slot->m_type = type;
+        slot->m_payload.i64 = payload;
+        return slot;
+    }
+    // Frees what a reused slot still holds.
+    static void Scrub(VQRenderActionObject* slot) {
+        if (!slot->OwnsNothing()) ScrubSlow(slot);
+    }
+    static void ScrubSlow(VQRenderActionObject* slot);
+    void MakeSlots();
+    VQRenderActionObject* PushValueSlow(const VQRenderActionObject& value);
 
-    std::vector<VQRenderActionObject*> m_blocks;
+    VQRenderActionObject* m_slots = nullptr;  // room for m_max slots, m_made of them made
     int m_perBlock;
+    int m_max;
+    int m_made = 0;
     int m_count = 0;
     int m_floor = 0;
     int m_dirty = 0;  // slots below this index may hold stale values

@@ -11,23 +11,18 @@ VQActionPlayer* VQRenderActionContext::GetThisOwner() const {
 
 VQRenderActionContext::~VQRenderActionContext() {
     SetScope(nullptr);
-    m_homes.RemoveAll();
+    SetThis(nullptr);
+    SetFunction(nullptr);
+    TruncateHomes(0);
     m_stack.RemoveAll();
 }
 
-void VQRenderActionContext::SetThis(VQRenderActionObject* object) {
-    if (!object) {
-        m_this.SetUndefined();
-        return;
-    }
-    VQRenderActionObject* target = object->Dereference();
-    if (target->IsCounted()) {
-        m_this.SetReference(target);
-    } else if (target->IsUndefined() && !target->HasMembers()) {
-        m_this.SetUndefined();
+void VQRenderActionContext::SetThisSlow(VQRenderActionObject* target) {
+    if (!target || (target->IsUndefined() && !target->HasMembers())) {
+        Hold(m_this, nullptr);
     } else {
         // A primitive this is given a heap object of its own for the call.
-        m_this.SetReference(VQRenderActionObject::NewHeapValue(m_player, *target));
+        Hold(m_this, VQRenderActionObject::NewHeapValue(m_player, *target));
     }
 }
 

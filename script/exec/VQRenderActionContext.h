@@ -5,6 +5,8 @@
 // it.
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "script/exec/VQActionValueList.h"
 #include "script/value/VQRenderActionObject.h"
@@ -24,20 +26,34 @@ public:
     VQActionValueList& GetStack() { return m_stack; }
 
     // this: always a heap object (or null); the context holds a count on it.
-    VQRenderActionObject* GetThis() const { return m_this.GetTarget(); }
-    void SetThis(VQRenderActionObject* object);
+    VQRenderActionObject* GetThis() const { return m_this; }
+    void SetThis(VQRenderActionObject* object) {
+        VQRenderActionObject* target = object ? object->Dereference() : nullptr;
+        if (target && target->IsCounted()) Hold(m_this, target);
+        else SetThisSlow(target);
+    }
     // The player that owns this, else this context's: the owner of objects a call makes.
     VQActionPlayer* GetThisOwner() const;
 
     VQVariableScope* GetScope() const { return m_scope; }
     void SetScope(VQVariableScope* scope);  // counted
+    // Puts scope in place of the current one, count and all: the context takes over the
+    // caller's count on scope and hands the caller its count on the old scope.
+    VQVariableScope* ExchangeScope(VQVariableScope* scope) {
+        VQVariableScope* old = m_scope;
+        m_scope = scope;
+        return old;
+    }
+    // Exchanges this (and the current function) with other, counts and all.
+    void ExchangeThis(VQRenderActionObject*& other) { std::swap(m_this, other); }
+    void ExchangeFunction(VQRenderActionObject*& other) { std::swap(m_function, other); }
 
     VQRenderActionObject* GetGlobal() const { return m_global; }
     void SetGlobal(VQRenderActionObject* global) { m_global = global; }
 
-    // The current function (a script function) or null at frame level.
-    VQRenderActionObject* GetFunction() const { return m_function.GetTarget(); }
-    void SetFunction(VQRenderActionObject* function) { m_function.SetReference(function); }
+    // The current function (a script function) or null at frame level; counted.
+    VQRenderActionObject* GetFunction() const { return m_function; }
+    void SetFunction(VQRenderActionObject* function) { Hold(m_function, function); }
 
     // The block whose constant pool Push resolves, and the block being run.
     VQActionBlock* GetPoolHolder() const { return m_poolHolder; }
@@ -58,9 +74,21 @@ public:
     // holds it in a DefineFunction2 body (-1 when none).
     VQRenderActionObject m_pendingSuper;
     int m_superRegister = -1;
-    // The prototype objects on which the running methods were found, innermost on top;
-    // "super" is the constructor recorded on the top one.
-    VQActionValueList m_homes{64};
+    // The objects on which the running methods were found (each counted, or null),
+    // innermost last; "super" is the constructor recorded on the last one.
+    void PushHome(VQRenderActionObject* home) {
+        if (home) home->AddCount();
+        m_homes.push_back(home);
+    }
+    VQRenderActionObject* GetHome() const { return m_homes.empty() ? nullptr : m_homes.back(); }
+    int GetHomeCount() const { return int(m_homes.size()); }
+    void TruncateHomes(int count) {
+        while (int(m_homes.size()) > count) {
+            VQRenderActionObject* home = m_homes.back();
+            m_homes.pop_back();
+            if (home) home->DropCount();
+        }
+    }
 
     // The 4 registers shared by all code that does not own registers.
     VQRenderActionObject m_registers[4];
@@ -80,12 +108,22 @@ public:
     int m_depth = 0;
 
 private:
+    void SetThisSlow(VQRenderActionObject* target);
+    // Puts object in slot, counted, and drops the count on what was there.
+    static void Hold(VQRenderActionObject*& slot, VQRenderActionObject* object) {
+        if (object) object->AddCount();
+        VQRenderActionObject* old = slot;
+        slot = object;
+        if (old) old->DropCount();
+    }
+
     VQActionPlayer* m_player;
     VQActionValueList m_stack{64};
-    VQRenderActionObject m_this;
+    VQRenderActionObject* m_this = nullptr;
     VQVariableScope* m_scope = nullptr;
     VQRenderActionObject* m_global = nullptr;
-    VQRenderActionObject m_function;
+    VQRenderActionObject* m_function = nullptr;
+    std::vector<VQRenderActionObject*> m_homes;
     VQActionBlock* m_poolHolder = nullptr;
     VQActionBlock* m_block = nullptr;
     Override m_overrideKind = Override::kNone;

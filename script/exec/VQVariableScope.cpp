@@ -1,7 +1,16 @@
 #include "script/exec/VQVariableScope.h"
 
+#include "script/builtins/VQRenderActionArray.h"
+#include "script/exec/VQActionEngine.h"
+#include "script/exec/VQActionValueList.h"
 #include "script/player/VQActionPlayer.h"
 #include "script/value/VQActionHeap.h"
+#include "script/value/VQActionNames.h"
+
+namespace {
+// Call scopes kept for reuse at most.
+constexpr size_t kMaxFreeScopes = 64;
+}  // namespace
 
 VQVariableScope* VQVariableScope::Create(VQActionPlayer* owner, VQRenderActionObject* target,
                                          VQRenderActionObject* activation, VQVariableScope* parent,
@@ -11,7 +20,7 @@ VQVariableScope* VQVariableScope::Create(VQActionPlayer* owner, VQRenderActionOb
     VQGetActionHeap().Adopt(scope, owner);
     scope->SetTarget(target);
     scope->SetActivation(activation);
-    if (parent) parent->AddRef();
+    if (parent) parent->AddCount();
     scope->m_parent = parent;
     scope->m_registers = sharedRegisters;
     scope->m_registerCount = sharedRegisters ? registerCount : 0;
@@ -19,16 +28,60 @@ VQVariableScope* VQVariableScope::Create(VQActionPlayer* owner, VQRenderActionOb
     return scope;
 }
 
+VQVariableScope* VQVariableScope::CreateForCall(VQActionPlayer* owner, VQRenderActionObject* target,
+                                                VQVariableScope* parent, VQRenderActionObject* sharedRegisters) {
+    std::vector<VQDynamicObject*>& free = VQActionEngine::Get().m_freeScopes;
+    VQVariableScope* scope = nullptr;
+    if (!free.empty()) {
+        scope = static_cast<VQVariableScope*>(free.back());
+        free.pop_back();
+    } else {
+        scope = new VQVariableScope;
+    }
+    scope->m_type = -1;
+    VQGetActionHeap().AdoptHeld(scope, owner);
+    scope->SetTarget(target);
+    if (parent) parent->AddCount();
+    scope->m_parent = parent;
+    scope->m_registers = sharedRegisters;
+    scope->m_registerCount = sharedRegisters ? 4 : 0;
+    if (owner) owner->TrackObject(scope);
+    return scope;
+}
+
+void VQVariableScope::EndCall() {
+    // The arguments object lives only for the call.
+    ForgetArguments();
+    if (VQRenderActionObject* activation = GetActivation()) activation->RemoveMember(VQActionName::Arguments());
+    if (m_count != 1) {
+        DropCount();  // closures made in the call hold it
+        return;
+    }
+    // Nothing else holds it: it goes now, and its memory serves the next call.
+    VQActionPlayer* owner = m_owner;
+    Clear();
+    VQGetActionHeap().Unlink(this);
+    if (owner && !owner->IsShuttingDown()) owner->ForgetObject(this);
+    m_count = 0;
+    m_owner = nullptr;
+    std::vector<VQDynamicObject*>& free = VQActionEngine::Get().m_freeScopes;
+    if (free.size() < kMaxFreeScopes) free.push_back(this);
+    else delete this;
+}
+
 VQVariableScope::~VQVariableScope() { Clear(); }
 
 void VQVariableScope::Clear() {
     TruncateWith(0);
+    ForgetArguments();
     m_target.SetUndefined();
     m_activation.SetUndefined();
     VQVariableScope* parent = m_parent;
     m_parent = nullptr;
-    if (parent) parent->Release();
-    m_ownRegisters.clear();
+    if (parent) parent->DropCount();
+    if (!m_ownRegisters.empty() && m_registers == m_ownRegisters.data()) {
+        for (int i = 0; i < m_registerCount; ++i) m_registers[i].Reset();
+    }
     m_registers = nullptr;
     m_registerCount = 0;
 }
@@ -45,8 +98,14 @@ void VQVariableScope::CreateActivationObject(VQActionPlayer* owner) {
     SetActivation(VQRenderActionObject::NewObject(owner));
 }
 
+VQRenderActionObject* VQVariableScope::MakeActivation() {
+    if (!GetActivation()) CreateActivationObject(m_owner);
+    return GetActivation();
+}
+
 void VQVariableScope::SetTarget(VQRenderActionObject* target) {
-    if (target && target->Dereference()->IsCounted()) m_target.SetReference(target->Dereference());
+    target = target ? target->Dereference() : nullptr;
+    if (target && target->IsCounted()) m_target.SetReference(target);
     else m_target.SetUndefined();
 }
 
@@ -54,6 +113,52 @@ void VQVariableScope::SetActivation(VQRenderActionObject* activation) {
     if (activation && activation->Dereference()->IsCounted()) m_activation.SetReference(activation->Dereference());
     else m_activation.SetUndefined();
 }
+
+// --- A call's arguments ---------------------------------------------------------------
+
+void VQVariableScope::KeepArguments(VQActionValueList& stack, int base, int count, VQRenderActionObject* caller,
+                                    VQRenderActionObject* callee, int parameterCount, bool keepExtras) {
+    m_argumentsPending = true;
+    m_argumentsKeepExtras = keepExtras;
+    m_argumentStack = &stack;
+    m_argumentBase = base;
+    m_argumentCount = count;
+    m_parameterCount = parameterCount;
+    m_caller = caller;
+    m_callee = callee;
+}
+
+const VQRenderActionObject& VQVariableScope::KeptArgument(int index) const {
+    return *m_argumentStack->SlotAt(m_argumentBase + m_argumentCount - 1 - index);
+}
+
+void VQVariableScope::ShadowArguments(const VQRenderActionObject& name) {
+    // The arguments object would have been made first and then replaced by the parameter.
+    if (m_argumentsPending && NameMatches(name, VQActionName::Arguments())) m_argumentsPending = false;
+}
+
+VQRenderActionObject VQVariableScope::MakeArgumentsObject() {
+    m_argumentsPending = false;
+    VQRenderActionArray* arguments = VQRenderActionArray::Create(m_owner);
+    VQRenderActionObject argumentsRef(arguments);
+    arguments->VQRenderActionObject::SetMember(
+        VQActionName::Caller(), m_caller ? VQRenderActionObject(m_caller) : VQRenderActionObject(nullptr), 0);
+    arguments->VQRenderActionObject::SetMember(VQActionName::Callee(), VQRenderActionObject(m_callee), 0);
+    MakeActivation()->SetMember(VQActionName::Arguments(), argumentsRef, 0);
+    arguments->SetSize(m_argumentCount);
+    for (int i = 0; i < m_argumentCount; ++i)
+        if (i < m_parameterCount || m_argumentsKeepExtras) arguments->SetAtGrow(i, KeptArgument(i));
+    return argumentsRef;
+}
+
+void VQVariableScope::ForgetArguments() {
+    m_argumentsPending = false;
+    m_argumentStack = nullptr;
+    m_argumentCount = 0;
+    m_caller = m_callee = nullptr;
+}
+
+// --- With and registers ---------------------------------------------------------------
 
 bool VQVariableScope::PushWith(VQRenderActionObject* object, int start, int end) {
     if (m_withCount >= kMaxWith || !object) return false;
@@ -75,8 +180,9 @@ void VQVariableScope::TruncateWith(int count) {
 
 void VQVariableScope::SetOwnRegisters(int count) {
     if (count < 0) count = 0;
-    m_ownRegisters.clear();
-    m_ownRegisters.resize(size_t(count));
-    m_registers = m_ownRegisters.empty() ? nullptr : m_ownRegisters.data();
+    if (m_registers == m_ownRegisters.data())
+        for (int i = 0; i < m_registerCount; ++i) m_registers[i].Reset();
+    if (size_t(count) > m_ownRegisters.size()) m_ownRegisters.resize(size_t(count));
+    m_registers = count ? m_ownRegisters.data() : nullptr;
     m_registerCount = count;
 }

@@ -1,14 +1,23 @@
 #pragma once
 // VQVariableScope: one link of the scope chain. The player's global scope (activation
 // object _global), a clip's timeline scope (target and activation object are the clip)
-// and a function scope made for every call (a new activation object for the locals).
-// A scope holds counts on its target, its activation object, its parent, the objects of
-// its with statements and its own registers.
+// and a function scope made for every call. A scope holds counts on its target, its
+// activation object, its parent, the objects of its with statements and its own
+// registers.
+//
+// A call's scope makes its activation object only when the call first needs a local
+// (a named parameter, DefineLocal, a named function, a catch variable), and its
+// "arguments" object only when something names "arguments" in it (or the function
+// preloads it): until then it keeps the argument values. When the call ends and nothing
+// else holds its scope, the scope goes at once and its memory serves the next call.
 
 #include <vector>
 
+#include "script/value/VQActionNames.h"
 #include "script/value/VQDynamicObject.h"
 #include "script/value/VQRenderActionObject.h"
+
+class VQActionValueList;
 
 class VQVariableScope : public VQDynamicObject {
 public:
@@ -18,12 +27,19 @@ public:
     static VQVariableScope* Create(VQActionPlayer* owner, VQRenderActionObject* target,
                                    VQRenderActionObject* activation, VQVariableScope* parent,
                                    VQRenderActionObject* sharedRegisters, int registerCount = 4);
+    // The scope of one call, counted once for the call, without an activation object.
+    static VQVariableScope* CreateForCall(VQActionPlayer* owner, VQRenderActionObject* target, VQVariableScope* parent,
+                                          VQRenderActionObject* sharedRegisters);
+    // The end of the call: drops the call's "arguments" and its count; a scope that
+    // nothing else holds goes at once.
+    void EndCall();
     ~VQVariableScope() override;
 
     void Clear() override;
     void VisitReferences(VQActionReferenceVisitor& visitor) override;
 
     VQRenderActionObject* GetTarget() const { return m_target.GetTarget(); }
+    // Null for a call's scope that has made no local yet.
     VQRenderActionObject* GetActivation() const { return m_activation.GetTarget(); }
     VQVariableScope* GetParent() const { return m_parent; }
     bool IsTimeline() const { return GetTarget() && GetTarget() == GetActivation(); }
@@ -32,6 +48,28 @@ public:
     void CreateActivationObject(VQActionPlayer* owner);
     void SetTarget(VQRenderActionObject* target);
     void SetActivation(VQRenderActionObject* activation);
+    // The activation object where name is looked up (create false: null when there is
+    // none) or written (create true: made when missing). Naming "arguments" in a call's
+    // scope makes the call's arguments object first.
+    VQRenderActionObject* ActivationFor(const VQRenderActionObject& name, bool create) {
+        if (m_argumentsPending && NameMatches(name, VQActionName::Arguments())) MakeArgumentsObject();
+        VQRenderActionObject* activation = GetActivation();
+        if (!activation && create) activation = MakeActivation();
+        return activation;
+    }
+
+    // The arguments of a call, which stay on the operand stack under the call's floor
+    // until it ends (count values from base, the first argument on top); the calling
+    // script function (or null at frame level) and the function, both held by the call;
+    // how many parameters the function names, and whether arguments beyond them belong
+    // in the arguments object.
+    void KeepArguments(VQActionValueList& stack, int base, int count, VQRenderActionObject* caller,
+                       VQRenderActionObject* callee, int parameterCount, bool keepExtras);
+    const VQRenderActionObject& KeptArgument(int index) const;
+    // A named parameter of that name stands in place of the arguments object.
+    void ShadowArguments(const VQRenderActionObject& name);
+    // Makes the arguments object from the kept arguments; a reference to it.
+    VQRenderActionObject MakeArgumentsObject();
 
     // With statements, oldest first; start and end are offsets in the running block.
     struct WithEntry {
@@ -53,12 +91,15 @@ public:
     // Registers: the 4 shared ones, or an array of its own (DefineFunction2).
     int GetRegisterCount() const { return m_registerCount; }
     VQRenderActionObject* GetRegister(int index) {
-        return index >= 0 && index < m_registerCount ? &m_registers[index] : nullptr;
+        return unsigned(index) < unsigned(m_registerCount) ? &m_registers[index] : nullptr;
     }
     void SetOwnRegisters(int count);
 
 private:
     VQVariableScope() = default;
+    // The activation object, made when there is none.
+    VQRenderActionObject* MakeActivation();
+    void ForgetArguments();
 
     VQRenderActionObject m_target;
     VQRenderActionObject m_activation;
@@ -67,5 +108,16 @@ private:
     int m_withCount = 0;
     VQRenderActionObject* m_registers = nullptr;
     int m_registerCount = 0;
+    // Registers of its own; those beyond m_registerCount (or all, outside a call) are
+    // undefined, so that a scope made again for another call reuses them as they are.
     std::vector<VQRenderActionObject> m_ownRegisters;
+    // A call's arguments until its arguments object is made.
+    bool m_argumentsPending = false;
+    bool m_argumentsKeepExtras = false;
+    int m_argumentCount = 0;
+    int m_argumentBase = 0;
+    int m_parameterCount = 0;
+    VQActionValueList* m_argumentStack = nullptr;
+    VQRenderActionObject* m_caller = nullptr;
+    VQRenderActionObject* m_callee = nullptr;
 };

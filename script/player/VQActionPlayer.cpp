@@ -35,7 +35,7 @@ void VQActionPlayer::ShutdownScriptState() {
     m_shuttingDown = true;
     m_intervals.clear();
     m_context.GetStack().RemoveAll();
-    m_context.m_homes.RemoveAll();
+    m_context.TruncateHomes(0);
     m_context.SetScope(nullptr);
     m_context.SetThis(nullptr);
     m_context.SetFunction(nullptr);
@@ -58,11 +58,6 @@ void VQActionPlayer::ShutdownScriptState() {
     m_global = nullptr;
     VQGetActionHeap().ShutdownOwner(this);
     VQActionEngine::Get().ForgetBlocks();
-}
-
-VQRenderActionObject* VQActionPlayer::GetTypePrototype(int type) const {
-    if (type < 0 || type >= kActionTypeCount) return nullptr;
-    return m_typePrototypes[type].GetTarget();
 }
 
 void VQActionPlayer::SetTypePrototype(int type, VQRenderActionObject* prototype) {

@@ -44,7 +44,9 @@ public:
 
     // The per-type prototype table: one prototype per type code, consulted as the last
     // step of a member lookup. Every entry starts as Object's prototype.
-    VQRenderActionObject* GetTypePrototype(int type) const;
+    VQRenderActionObject* GetTypePrototype(int type) const {
+        return unsigned(type) < unsigned(kActionTypeCount) ? m_typePrototypes[type].GetTarget() : nullptr;
+    }
     void SetTypePrototype(int type, VQRenderActionObject* prototype);
     VQRenderActionObject* GetObjectPrototype() const { return m_objectPrototype.GetTarget(); }
 

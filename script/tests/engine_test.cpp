@@ -43,6 +43,39 @@ TEST_F(EngineTest, CyclesAreCollected) {
     EXPECT_EQ(heap.GetObjectCount(), before);
 }
 
+// Broke when garbage waited for the end of the run: every object a loop made and
+// dropped, and every call's locals, stayed alive until then.
+TEST_F(EngineTest, GarbageOfALoopGoesWhileTheLoopRuns) {
+    VQActionHeap& heap = VQActionEngine::Get().GetHeap();
+    Run(A());
+    heap.Collect();
+    size_t before = heap.GetObjectCount();
+    // function g(a) { var t = {y: a}; return t; }
+    A g;
+    g.Push("t").Push("y").Push("a").GetVariable().Push(1).InitObject().DefineLocal();
+    g.Push("t").GetVariable().Return();
+    // for (i = 0; i < 5000; i++) { o = {x: i}; last = g(i); }  with i and o in registers
+    A loop;
+    loop.Push(0.0).StoreRegister(1).Pop();
+    loop.Label("top").Push(A::Register{1}).Push(5000.0).Less2().Not().If("done");
+    loop.Push("x").Push(A::Register{1}).Push(1).InitObject().StoreRegister(2).Pop();
+    loop.Push("last").Push(A::Register{1}).Push(1).Push("g").CallFunction().SetVariable();
+    loop.Push(A::Register{1}).Increment().StoreRegister(1).Pop().Jump("top");
+    loop.Label("done");
+    A a;
+    a.DefineFunction("g", {"a"}, g);
+    a.DefineFunction2("run", 3, 0, {}, loop);
+    CallF(a, "run", 0).Pop();
+    heap.ResetPeakObjectCount();
+    Run(a);
+    // The loop made 15000 objects (two of them its calls' locals); at most a sweep's
+    // worth of garbage is alive at once.
+    EXPECT_LT(heap.GetPeakObjectCount() - before, 1000u);
+    A check;
+    check.Push("last").GetVariable().Push("y").GetMember().Trace();
+    EXPECT_EQ(Run(check), "4999\n");
+}
+
 TEST_F(EngineTest, AFunctionPoppingBelowItsArgumentsFindsTheStackEmpty) {
     A greedy;
     for (int i = 0; i < 5; ++i) greedy.Pop();

@@ -220,3 +220,50 @@ TEST_F(FunctionsTest, MethodsOfAMissingObjectAreMissing) {
     EXPECT_EQ(Run(a), expected);
     EXPECT_EQ(player.GetContext().GetStack().GetTotalCount(), 0);
 }
+
+TEST_F(FunctionsTest, TheArgumentsObjectIsMadeWhenNamed) {
+    // Broke when naming "arguments" after a local was defined replaced the locals.
+    A local;
+    local.Push("i").Push(7.0).DefineLocal();
+    local.Push("arguments").GetVariable().Push(0).GetMember().Trace();
+    local.Push("i").GetVariable().Trace();
+    // DefineFunction2 without the preload flag: extra arguments count, but are not kept.
+    A extras;
+    extras.Push("arguments").GetVariable().Push("length").GetMember().Trace();
+    extras.Push("arguments").GetVariable().Push(1).GetMember().Trace();
+    // A parameter named "arguments" stands in its place.
+    A shadow;
+    shadow.Push("arguments").GetVariable().Trace();
+    // The caller is the calling function.
+    A inner;
+    inner.Push("arguments").GetVariable().Push("caller").GetMember().Push("outer").GetVariable().StrictEquals().Trace();
+    A outer;
+    CallF(outer, "inner", 0).Pop();
+    A a;
+    a.DefineFunction("local", {}, local);
+    a.DefineFunction2("extras", 2, 0, {{1, "p"}}, extras);
+    a.DefineFunction("shadow", {"arguments"}, shadow);
+    a.DefineFunction("inner", {}, inner);
+    a.DefineFunction("outer", {}, outer);
+    a.Push("first");
+    CallF(a, "local", 1).Pop();
+    a.Push("second").Push("first");
+    CallF(a, "extras", 2).Pop();
+    a.Push("mine");
+    CallF(a, "shadow", 1).Pop();
+    CallF(a, "outer", 0).Pop();
+    EXPECT_EQ(Run(a), "first\n7\n2\nundefined\nmine\ntrue\n");
+}
+
+TEST_F(FunctionsTest, ParametersWithRegistersAreNotLocals) {
+    // A parameter with a register lives in the register alone: its name finds the outer variable.
+    A body;
+    body.Push(A::Register{1}).Trace();
+    body.Push("p").GetVariable().Trace();
+    A a;
+    a.Push("p").Push("outer").SetVariable();
+    a.DefineFunction2("f", 2, 0, {{1, "p"}}, body);
+    a.Push("argument");
+    CallF(a, "f", 1).Pop();
+    EXPECT_EQ(Run(a), "argument\nouter\n");
+}

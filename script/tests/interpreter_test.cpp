@@ -229,6 +229,24 @@ TEST_F(InterpreterTest, EndlessLoopsStopAtTheTimeLimit) {
     EXPECT_EQ(Reports().size(), 2u);
 }
 
+// Broke when the limit check at a function's entry came before the entry was counted:
+// the engine's depth never came down, and later faults escaped every report.
+TEST_F(InterpreterTest, TimeLimitStopsInCallLoopsLeaveTheEngineBalanced) {
+    VQActionEngine::Get().SetTimeLimit(std::chrono::milliseconds(2));
+    A body;
+    body.Push(0.0).Pop();
+    A a;
+    a.DefineFunction("f", {}, body);
+    a.Label("top").Push(0).Push("f").CallFunction().Pop().Jump("top");
+    // The check falls on a different action each time: the call, the entry, the jump.
+    for (int i = 0; i < 30; ++i) {
+        player.GetTraces().reports.clear();
+        Run(a);
+        ASSERT_EQ(Reports().size(), 1u);
+        ASSERT_EQ(VQActionEngine::Get().GetDepth(), 0);
+    }
+}
+
 TEST_F(InterpreterTest, TextsThatGrowWithoutBoundStop) {
     A a;
     a.Push("s").Push("xxxxxxxxxxxxxxxx").SetVariable();

@@ -15,7 +15,8 @@ void VQActionHeap::Adopt(VQDynamicObject* object, VQActionPlayer* owner) {
     node->next = &m_list;
     m_list.prev->next = node;
     m_list.prev = node;
-    ++m_objectCount;
+    if (++m_objectCount > m_peakObjectCount) m_peakObjectCount = m_objectCount;
+    node->serial = m_nextSerial++;
     object->m_flags |= kActionFlagCounted;
     object->m_count = 0;
     object->m_owner = owner;
@@ -29,7 +30,8 @@ void VQActionHeap::AdoptWithCount(VQDynamicObject* object, VQActionPlayer* owner
     node->next = &m_list;
     m_list.prev->next = node;
     m_list.prev = node;
-    ++m_objectCount;
+    if (++m_objectCount > m_peakObjectCount) m_peakObjectCount = m_objectCount;
+    node->serial = m_nextSerial++;
     object->m_flags |= kActionFlagCounted;
     object->m_count = 1;
     object->m_owner = owner;
@@ -59,24 +61,36 @@ void VQActionHeap::OnZeroCount(VQDynamicObject* object) {
     m_zeroList.push_back(object);
 }
 
-void VQActionHeap::ReleaseYoungGarbage(const void* mark) {
+void VQActionHeap::ReleaseYoung(YoungMark& mark) {
     if (m_processing || m_tearingDown) return;
-    std::vector<VQDynamicObject*> young;
-    for (Node* n = static_cast<const Node*>(mark)->next; n != &m_list; n = n->next) {
-        VQDynamicObject* object = ObjectOf(n);
-        if (object->m_count == 0) young.push_back(object);
+    if (mark.zeroStart >= m_zeroList.size()) {
+        mark.zeroStart = m_zeroList.size();
+        return;
     }
-    if (young.empty()) return;
     m_processing = true;
-    // Destroying one may drop counts of others, but never below zero: every object
-    // collected here has no count and is destroyed once.
-    for (VQDynamicObject* object : young) {
-        if (object->m_count != 0) continue;
-        Destroy(object);
+    // Destroying one may add others to the end of the list (what it held); the loop
+    // reaches them too. Entries kept move down to the mark.
+    size_t kept = mark.zeroStart;
+    for (size_t i = mark.zeroStart; i < m_zeroList.size(); ++i) {
+        VQDynamicObject* object = m_zeroList[i];
+        if (!object) continue;
+        Node* node = NodeOf(object);
+        if (object->m_count != 0 || node->serial >= mark.serial) {
+            // Counted again (it leaves the list), or young garbage (it goes now).
+            m_zeroList[i] = nullptr;
+            object->m_flags &= uint16_t(~kActionFlagInZeroList);
+            node->zeroIndex = -1;
+            if (object->m_count == 0) Destroy(object);
+            continue;
+        }
+        m_zeroList[i] = nullptr;
+        m_zeroList[kept] = object;
+        node->zeroIndex = int64_t(kept);
+        ++kept;
     }
+    m_zeroList.resize(kept);
+    mark.zeroStart = kept;
     m_processing = false;
-    // Drop the trailing empty entries the destroyed objects left in the zero-count list.
-    while (!m_zeroList.empty() && !m_zeroList.back()) m_zeroList.pop_back();
 }
 
 void VQActionHeap::Destroy(VQDynamicObject* object) {

@@ -55,14 +55,26 @@ public:
     // Clears and destroys every object (engine reset and process exit).
     void DestroyAll();
 
-    // The newest object so far; objects adopted later follow it in the list.
-    const void* Mark() const { return m_list.prev; }
-    // Destroys the objects adopted after the mark whose count is zero. Safe when nothing
-    // outside the code that ran since the mark can know them (a script call that has
-    // returned its result).
-    void ReleaseYoungGarbage(const void* mark);
+    // Young garbage. A mark records the next object's serial number and the length of
+    // the zero-count list when a run of script starts (a call, a frame script).
+    struct YoungMark {
+        uint64_t serial = UINT64_MAX;  // by default nothing is young
+        size_t zeroStart = 0;
+    };
+    YoungMark MarkYoung() const { return {m_nextSerial, m_zeroList.size()}; }
+    // Destroys what entered the zero-count list since the mark and was made since it,
+    // when its count is still zero: nothing outside that run can know such an object
+    // (safe at the run's instruction boundaries and at its end). Older objects wait in
+    // the list for the safe point; the mark moves past them, so that each is looked at
+    // once.
+    void ReleaseYoung(YoungMark& mark);
+    // Whether the zero-count list has grown by more than n since the mark.
+    bool YoungGrewBy(const YoungMark& mark, size_t n) const { return m_zeroList.size() > mark.zeroStart + n; }
 
     size_t GetObjectCount() const { return m_objectCount; }
+    // The most objects alive at once since the last reset (for benchmarks).
+    size_t GetPeakObjectCount() const { return m_peakObjectCount; }
+    void ResetPeakObjectCount() { m_peakObjectCount = m_objectCount; }
     size_t GetZeroListSize() const { return m_zeroList.size(); }
     bool IsTearingDown() const { return m_tearingDown; }
 
@@ -71,6 +83,7 @@ public:
         Node* next;
         int64_t scratch;    // the collector's count of references from outside the heap
         int64_t zeroIndex;  // the object's place in the zero-count list, or -1
+        uint64_t serial;    // in the order of adoption
     };
     static Node* NodeOf(VQDynamicObject* object) { return reinterpret_cast<Node*>(object) - 1; }
     static VQDynamicObject* ObjectOf(Node* node) { return reinterpret_cast<VQDynamicObject*>(node + 1); }
@@ -83,6 +96,8 @@ private:
 
     Node m_list;  // circular, sentinel
     size_t m_objectCount = 0;
+    size_t m_peakObjectCount = 0;
+    uint64_t m_nextSerial = 1;
     size_t m_countAfterCollect = 0;
     std::vector<VQDynamicObject*> m_zeroList;
     bool m_tearingDown = false;

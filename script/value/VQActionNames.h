@@ -4,18 +4,26 @@
 
 #include "script/value/VQRenderActionObject.h"
 
+#define VQ_ACTION_NAME(Function, text)                    \
+    inline const VQRenderActionObject& Function() {       \
+        static const VQRenderActionObject name{u"" text}; \
+        return name;                                      \
+    }
+
 namespace VQActionName {
-const VQRenderActionObject& Proto();        // "__proto__"
-const VQRenderActionObject& Prototype();    // "prototype"
-const VQRenderActionObject& Constructor();  // "constructor"
-const VQRenderActionObject& Allocator();    // "allocator"
-const VQRenderActionObject& WatchData();    // "__watchdata__"
-const VQRenderActionObject& Arguments();    // "arguments"
-const VQRenderActionObject& Length();       // "length"
-const VQRenderActionObject& Caller();       // "caller"
-const VQRenderActionObject& Callee();       // "callee"
-const VQRenderActionObject& Object();       // "Object"
-const VQRenderActionObject& Array();        // "Array"
-const VQRenderActionObject& Boolean();      // "Boolean"
-const VQRenderActionObject& ToStringName(); // "toString"
+VQ_ACTION_NAME(Proto, "__proto__")
+VQ_ACTION_NAME(Prototype, "prototype")
+VQ_ACTION_NAME(Constructor, "constructor")
+VQ_ACTION_NAME(Allocator, "allocator")
+VQ_ACTION_NAME(WatchData, "__watchdata__")
+VQ_ACTION_NAME(Arguments, "arguments")
+VQ_ACTION_NAME(Length, "length")
+VQ_ACTION_NAME(Caller, "caller")
+VQ_ACTION_NAME(Callee, "callee")
+VQ_ACTION_NAME(Object, "Object")
+VQ_ACTION_NAME(Array, "Array")
+VQ_ACTION_NAME(Boolean, "Boolean")
+VQ_ACTION_NAME(ToStringName, "toString")
 }  // namespace VQActionName
+
+#undef VQ_ACTION_NAME

@@ -5,20 +5,15 @@
 
 #include "script/value/VQActionHeap.h"
 
-void VQDynamicObject::AddRef() {
-    if (m_flags & kActionFlagCounted) ++m_count;
-}
+void VQDynamicObject::AddRef() { AddCount(); }
 
-void VQDynamicObject::Release() {
-    if (!(m_flags & kActionFlagCounted) || m_count == 0) return;
-    if (--m_count == 0) VQGetActionHeap().OnZeroCount(this);
-}
+void VQDynamicObject::Release() { DropCount(); }
+
+void VQDynamicObject::OnCountZero() { VQGetActionHeap().OnZeroCount(this); }
+
+void VQDynamicObject::LeaveHeap() { VQGetActionHeap().Unlink(this); }
 
 void VQDynamicObject::Clear() {}
-
-VQDynamicObject::~VQDynamicObject() {
-    if (m_flags & kActionFlagCounted) VQGetActionHeap().Unlink(this);
-}
 
 void VQDynamicObject::VisitReferences(VQActionReferenceVisitor&) {}
 
@@ -29,6 +24,7 @@ void* VQDynamicObject::operator new(std::size_t size) {
     node->prev = node->next = nullptr;
     node->scratch = 0;
     node->zeroIndex = -1;
+    node->serial = 0;
     return node + 1;
 }
 

@@ -28,6 +28,19 @@ protected:
     ~VQActionReferenceVisitor() = default;
 };
 
+// A count held on an object for as long as the holder lives (none on null).
+class VQActionHold {
+public:
+    explicit VQActionHold(VQDynamicObject* object = nullptr);
+    ~VQActionHold();
+    VQActionHold(const VQActionHold&) = delete;
+    VQActionHold& operator=(const VQActionHold&) = delete;
+    VQDynamicObject* Get() const { return m_object; }
+
+private:
+    VQDynamicObject* m_object;
+};
+
 class VQDynamicObject {
 public:
     VQDynamicObject() = default;
@@ -38,7 +51,18 @@ public:
     virtual void AddRef();
     virtual void Clear();
     virtual void Release();
-    virtual ~VQDynamicObject();
+    virtual ~VQDynamicObject() {
+        if (m_flags & kActionFlagCounted) LeaveHeap();
+    }
+
+    // What AddRef and Release do (no class changes that), without the virtual call, for
+    // the engine's own hot paths.
+    void AddCount() {
+        if (m_flags & kActionFlagCounted) ++m_count;
+    }
+    void DropCount() {
+        if ((m_flags & kActionFlagCounted) && m_count != 0 && --m_count == 0) OnCountZero();
+    }
 
     // Reports every counted reference this object holds; nothing more.
     virtual void VisitReferences(VQActionReferenceVisitor& visitor);
@@ -55,6 +79,10 @@ public:
     static void operator delete(void*, void*) noexcept {}
 
 protected:
+    // The slow ends of the above: the heap's zero-count list and its object list.
+    void OnCountZero();
+    void LeaveHeap();
+
     uint32_t m_count = 0;
     uint16_t m_flags = 0;
     int16_t m_type = kActionUndefined;  // the value's type code (values only)
@@ -63,3 +91,10 @@ protected:
     friend class VQActionHeap;
     friend struct VQActionHeapAccess;
 };
+
+inline VQActionHold::VQActionHold(VQDynamicObject* object) : m_object(object) {
+    if (m_object) m_object->AddCount();
+}
+inline VQActionHold::~VQActionHold() {
+    if (m_object) m_object->DropCount();
+}

@@ -54,61 +54,24 @@ VQRenderActionObject VQRenderActionObject::FromInt64(int64_t value) {
     return v;
 }
 
-VQRenderActionObject::VQRenderActionObject(const VQRenderActionObject& other) : VQDynamicObject() {
-    CopyFrom(other, true);
-}
-
-VQRenderActionObject& VQRenderActionObject::operator=(const VQRenderActionObject& other) {
-    if (this != &other) CopyFrom(other, true);
-    return *this;
-}
-
-VQRenderActionObject::VQRenderActionObject(VQRenderActionObject&& other) noexcept : VQDynamicObject() {
-    if (other.IsCounted()) {
-        SetReference(&other);
-        return;
-    }
-    m_type = other.m_type;
-    std::memcpy(static_cast<void*>(&m_payload), &other.m_payload, sizeof m_payload);
-    m_flags |= other.m_flags & kActionFlagHoldsCount;
-    m_members = other.m_members;
-    other.m_type = kActionUndefined;
-    other.m_flags &= uint16_t(~kActionFlagHoldsCount);
-    other.m_payload.i64 = 0;
-    other.m_members = nullptr;
-}
-
-VQRenderActionObject& VQRenderActionObject::operator=(VQRenderActionObject&& other) noexcept {
+VQRenderActionObject& VQRenderActionObject::MoveAssignSlow(VQRenderActionObject& other) {
     if (this == &other) return *this;
     if (other.IsCounted()) {
         SetReference(&other);
         return *this;
     }
     // Take the source apart first: it may live inside what this value frees.
-    int16_t type = other.m_type;
-    Payload payload;
-    std::memcpy(static_cast<void*>(&payload), &other.m_payload, sizeof payload);
-    uint16_t holds = other.m_flags & kActionFlagHoldsCount;
-    VQActionMemberList* members = other.m_members;
-    other.m_type = kActionUndefined;
-    other.m_flags &= uint16_t(~kActionFlagHoldsCount);
-    other.m_payload.i64 = 0;
-    other.m_members = nullptr;
-
+    VQRenderActionObject taken;
+    taken.TakeContents(other);
     FreeValue();
     RemoveAllMembers();
-    delete m_members;
-    m_type = type;
-    std::memcpy(static_cast<void*>(&m_payload), &payload, sizeof payload);
-    m_flags |= holds;
-    m_members = members;
+    TakeContents(taken);
     return *this;
 }
 
-VQRenderActionObject::~VQRenderActionObject() {
+void VQRenderActionObject::DestroyContents() {
     FreeValue();
     RemoveAllMembers();
-    delete m_members;
 }
 
 void VQRenderActionObject::Clear() {
@@ -132,7 +95,7 @@ void VQRenderActionObject::VisitReferences(VQActionReferenceVisitor& visitor) {
 
 // --- Payload ------------------------------------------------------------------------
 
-void VQRenderActionObject::FreeValue() {
+void VQRenderActionObject::FreeOwnedPayload() {
     switch (m_type) {
     case kActionString:
         std::destroy_at(&m_payload.str);
@@ -143,7 +106,7 @@ void VQRenderActionObject::FreeValue() {
             VQRenderActionObject* target = m_payload.ref;
             m_payload.ref = nullptr;
             m_type = kActionUndefined;
-            target->Release();
+            target->DropCount();
         }
         break;
     case kActionScriptAccessor:
@@ -161,47 +124,6 @@ void VQRenderActionObject::FreeValue() {
     m_payload.i64 = 0;
 }
 
-void VQRenderActionObject::SetNull() {
-    FreeValue();
-    m_type = kActionNull;
-}
-
-void VQRenderActionObject::SetBoolean(bool b) {
-    FreeValue();
-    m_type = kActionBoolean;
-    m_payload.u8 = b ? 1 : 0;
-}
-
-void VQRenderActionObject::SetDouble(double d) {
-    FreeValue();
-    m_type = kActionDouble;
-    m_payload.d = Normalize(d);
-}
-
-void VQRenderActionObject::SetInt16(int16_t n) {
-    FreeValue();
-    m_type = kActionInt16;
-    m_payload.i16 = n;
-}
-
-void VQRenderActionObject::SetInteger(int32_t n) {
-    FreeValue();
-    m_type = kActionInt32;
-    m_payload.i32 = n;
-}
-
-void VQRenderActionObject::SetInt64(int64_t n) {
-    FreeValue();
-    m_type = kActionInt64;
-    m_payload.i64 = n;
-}
-
-void VQRenderActionObject::SetByte(uint8_t n) {
-    FreeValue();
-    m_type = kActionInt8;
-    m_payload.u8 = n;
-}
-
 void VQRenderActionObject::SetString(const VQString& text) {
     if (m_type == kActionString) {
         m_payload.str = text;
@@ -214,14 +136,6 @@ void VQRenderActionObject::SetString(const VQString& text) {
 
 void VQRenderActionObject::SetStringA(const char* utf8) { SetString(VQString::FromUtf8(utf8 ? utf8 : "")); }
 
-void VQRenderActionObject::SetReference(VQRenderActionObject* target) {
-    if (target) target->AddRef();  // before freeing: the target may be held only by this value
-    FreeValue();
-    if (!target) return;
-    m_type = kActionReference;
-    m_payload.ref = target;
-    if (target->IsCounted()) m_flags |= kActionFlagHoldsCount;
-}
 
 void VQRenderActionObject::SetNative(VQActionNative native) {
     FreeValue();
@@ -254,7 +168,7 @@ void VQRenderActionObject::SetPlainObject() {
 
 // --- Assignment ------------------------------------------------------------------------
 
-void VQRenderActionObject::Assign(const VQRenderActionObject& source) {
+void VQRenderActionObject::AssignSlow(const VQRenderActionObject& source) {
     if (&source == this) return;
     if (source.m_type == kActionReference) {
         const VQRenderActionObject* target = source.Dereference();
@@ -266,7 +180,7 @@ void VQRenderActionObject::Assign(const VQRenderActionObject& source) {
     CopyFrom(source, true);
 }
 
-void VQRenderActionObject::CopyFrom(const VQRenderActionObject& source, bool withMembers) {
+void VQRenderActionObject::CopyFromSlow(const VQRenderActionObject& source, bool withMembers) {
     if (&source == this) return;
     if (source.IsCounted()) {
         // A heap object is never duplicated by assignment: the copy refers to it.
@@ -312,7 +226,7 @@ void VQRenderActionObject::CopyContents(const VQRenderActionObject& source, bool
         }
         payload.ref = target;
         if (target->IsCounted()) {
-            target->AddRef();
+            target->AddCount();
             holds = true;
         }
         break;
@@ -346,26 +260,19 @@ void VQRenderActionObject::CopyContents(const VQRenderActionObject& source, bool
     if (holds) m_flags |= kActionFlagHoldsCount;
     if (withMembers) {
         RemoveAllMembers();
-        if (copied) {
-            delete m_members;
-            m_members = copied;
-        }
+        m_members = copied;
     }
 }
 
 // --- Readers -------------------------------------------------------------------------
 
-VQRenderActionObject* VQRenderActionObject::Dereference() {
+VQRenderActionObject* VQRenderActionObject::DereferenceChain() {
     VQRenderActionObject* p = this;
     for (int i = 0; i < kMaxReferenceChain && p->m_type == kActionReference; ++i) {
         if (!p->m_payload.ref) return const_cast<VQRenderActionObject*>(&SharedUndefined());
         p = p->m_payload.ref;
     }
     return p;
-}
-
-const VQRenderActionObject* VQRenderActionObject::Dereference() const {
-    return const_cast<VQRenderActionObject*>(this)->Dereference();
 }
 
 const VQString& VQRenderActionObject::GetString() const {
@@ -450,7 +357,7 @@ int32_t DoubleToInt32(double d) {
 }
 }  // namespace
 
-int32_t VQRenderActionObject::GetInteger() const {
+int32_t VQRenderActionObject::GetIntegerSlow() const {
     switch (m_type) {
     case kActionString:
         return VQParseLong(m_payload.str.c_str(), nullptr, 10);
@@ -726,7 +633,7 @@ bool LooseEquals(const VQRenderActionObject& a, const VQRenderActionObject& b) {
     return false;
 }
 
-bool NameMatches(const VQRenderActionObject& a, const VQRenderActionObject& b) {
+bool NameMatchesSlow(const VQRenderActionObject& a, const VQRenderActionObject& b) {
     int ta = a.GetType(), tb = b.GetType();
     if (ta == kActionString && tb == kActionString) {
         const VQString& x = a.GetString();

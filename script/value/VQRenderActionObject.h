@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "foundation/text/VQString.h"
 #include "script/value/VQActionTypes.h"
@@ -65,12 +66,41 @@ public:
     static VQRenderActionObject FromInt64(int64_t value);
 
     // Copies type, payload and members (CopyFrom with members).
-    VQRenderActionObject(const VQRenderActionObject& other);
-    VQRenderActionObject& operator=(const VQRenderActionObject& other);
+    VQRenderActionObject(const VQRenderActionObject& other) : VQDynamicObject() {
+        if (other.IsPlainCopy()) TakePlain(other);
+        else CopyFromSlow(other, true);
+    }
+    VQRenderActionObject& operator=(const VQRenderActionObject& other) {
+        if (this != &other) CopyFrom(other, true);
+        return *this;
+    }
     // Moves type, payload and members; the source becomes undefined.
-    VQRenderActionObject(VQRenderActionObject&& other) noexcept;
-    VQRenderActionObject& operator=(VQRenderActionObject&& other) noexcept;
-    ~VQRenderActionObject() override;
+    VQRenderActionObject(VQRenderActionObject&& other) noexcept : VQDynamicObject() {
+        if (other.IsCounted()) SetReference(&other);
+        else TakeContents(other);
+    }
+    VQRenderActionObject& operator=(VQRenderActionObject&& other) noexcept {
+        if (OwnsNothing() && !other.IsCounted() && this != &other) {
+            TakeContents(other);
+            return *this;
+        }
+        return MoveAssignSlow(other);
+    }
+    ~VQRenderActionObject() override {
+        if (!OwnsNothing()) DestroyContents();
+    }
+
+    // Copying, overwriting and freeing look no further than the type and payload of a
+    // value that owns nothing: no string buffer, no reference, no accessor and no
+    // member list. Numbers, booleans, undefined and null are such values.
+    static constexpr uint64_t kOwningTypes = (uint64_t(1) << kActionString) | (uint64_t(1) << kActionReference) |
+                                             (uint64_t(1) << kActionScriptAccessor) |
+                                             (uint64_t(1) << kActionNativeAccessor);
+    static constexpr bool TypeOwnsPayload(int type) { return ((kOwningTypes >> (unsigned(type) & 63u)) & 1u) != 0; }
+    bool OwnsNothing() const { return !m_members && !TypeOwnsPayload(m_type); }
+    // A value that a copy duplicates by type and payload alone (a heap object is
+    // copied as a reference to it).
+    bool IsPlainCopy() const { return !IsCounted() && OwnsNothing(); }
 
     // VQDynamicObject.
     void Clear() override;
@@ -113,17 +143,39 @@ public:
     bool IsFunction() const { return m_type == kActionFunction || m_type == kActionNativeFunction; }
     bool IsTemporary() const { return (m_flags & kActionFlagTemporary) != 0; }
     bool HasMembers() const { return m_members && m_members->first; }
+    bool HasMemberList() const { return m_members != nullptr; }
 
     const VQString& GetString() const;  // the text of a string value, else the empty string
     VQRenderActionObject* GetTarget() const { return m_type == kActionReference ? m_payload.ref : nullptr; }
+    // The target of a reference that holds a count, is no heap object itself, has no
+    // members and does not point at another reference: what copies take as it stands.
+    VQRenderActionObject* GetCountedTarget() const {
+        if (m_type != kActionReference || (m_flags & (kActionFlagHoldsCount | kActionFlagCounted)) != kActionFlagHoldsCount ||
+            m_members || m_payload.ref->m_type == kActionReference)
+            return nullptr;
+        return m_payload.ref;
+    }
     VQActionNative GetNative() const { return m_type == kActionNativeFunction ? m_payload.native : nullptr; }
     VQActionAccessor* GetAccessor() const { return IsAccessor() ? m_payload.accessor : nullptr; }
     double GetDoublePayload() const { return m_payload.d; }
+    int32_t GetInt32Payload() const { return m_payload.i32; }
+    // A double or 32-bit number read without conversion; false for any other value.
+    bool GetFastNumber(double& out) const {
+        if (m_type == kActionDouble) {
+            out = m_payload.d;
+            return true;
+        }
+        if (m_type == kActionInt32) {
+            out = m_payload.i32;
+            return true;
+        }
+        return false;
+    }
 
     // Readers by the base rules of the value's own type (references not followed).
     bool GetBoolean() const;
     double GetNumber() const;
-    int32_t GetInteger() const;
+    int32_t GetInteger() const { return m_type == kActionInt32 ? m_payload.i32 : GetIntegerSlow(); }
     uint8_t GetByte() const { return uint8_t(GetInteger()); }
     uint16_t GetUInt16() const { return uint16_t(GetInteger()); }
     int64_t GetInt64() const;
@@ -131,22 +183,85 @@ public:
 
     // Follows references until a value that is not one; a chain that loops or runs
     // too deep gives a shared undefined value.
-    VQRenderActionObject* Dereference();
-    const VQRenderActionObject* Dereference() const;
+    VQRenderActionObject* Dereference() {
+        if (m_type != kActionReference) return this;
+        VQRenderActionObject* target = m_payload.ref;
+        return target && target->m_type != kActionReference ? target : DereferenceChain();
+    }
+    const VQRenderActionObject* Dereference() const { return const_cast<VQRenderActionObject*>(this)->Dereference(); }
+
+    // Exchanges type, payload, members and the count a reference holds with other
+    // (neither may be a heap object).
+    void SwapContents(VQRenderActionObject& other) {
+        std::swap(m_type, other.m_type);
+        std::swap(m_payload.i64, other.m_payload.i64);  // bitwise: a string's buffer changes hands
+        std::swap(m_members, other.m_members);
+        uint16_t mine = m_flags & kActionFlagHoldsCount;
+        m_flags = uint16_t((m_flags & ~kActionFlagHoldsCount) | (other.m_flags & kActionFlagHoldsCount));
+        other.m_flags = uint16_t((other.m_flags & ~kActionFlagHoldsCount) | mine);
+    }
+
+    // Makes the value undefined without members (what Clear does, without the virtual call).
+    void Reset() {
+        if (OwnsNothing()) {
+            m_type = kActionUndefined;
+            m_payload.i64 = 0;
+        } else {
+            DestroyContents();
+        }
+    }
 
     // Setters: each frees the old payload first.
-    void FreeValue();
+    void FreeValue() {
+        if (TypeOwnsPayload(m_type)) FreeOwnedPayload();
+        m_type = kActionUndefined;
+        m_payload.i64 = 0;
+    }
     void SetUndefined() { FreeValue(); }
-    void SetNull();
-    void SetBoolean(bool b);
-    void SetDouble(double d);
-    void SetInt16(int16_t n);
-    void SetInteger(int32_t n);
-    void SetInt64(int64_t n);
-    void SetByte(uint8_t n);
+    void SetNull() {
+        FreeValue();
+        m_type = kActionNull;
+    }
+    void SetBoolean(bool b) {
+        FreeValue();
+        m_type = kActionBoolean;
+        m_payload.u8 = b ? 1 : 0;
+    }
+    void SetDouble(double d) {
+        FreeValue();
+        m_type = kActionDouble;
+        m_payload.d = Normalize(d);
+    }
+    void SetInt16(int16_t n) {
+        FreeValue();
+        m_type = kActionInt16;
+        m_payload.i16 = n;
+    }
+    void SetInteger(int32_t n) {
+        FreeValue();
+        m_type = kActionInt32;
+        m_payload.i32 = n;
+    }
+    void SetInt64(int64_t n) {
+        FreeValue();
+        m_type = kActionInt64;
+        m_payload.i64 = n;
+    }
+    void SetByte(uint8_t n) {
+        FreeValue();
+        m_type = kActionInt8;
+        m_payload.u8 = n;
+    }
     void SetString(const VQString& text);
     void SetStringA(const char* utf8);
-    void SetReference(VQRenderActionObject* target);
+    void SetReference(VQRenderActionObject* target) {
+        if (target) target->AddCount();  // before freeing: the target may be held only by this value
+        FreeValue();
+        if (!target) return;
+        m_type = kActionReference;
+        m_payload.ref = target;
+        if (target->IsCounted()) m_flags |= kActionFlagHoldsCount;
+    }
     void SetNative(VQActionNative native);
     void SetScriptAccessor(const VQRenderActionObject& getter, const VQRenderActionObject& setter);
     void SetNativeAccessor(VQActionNativeGetter getter, VQActionNativeSetter setter);
@@ -157,8 +272,12 @@ public:
 
     // The assignment rule: a reference to a primitive without members stores the
     // primitive; a heap object itself stores a reference to it; else CopyFrom.
-    void Assign(const VQRenderActionObject& source);
-    void CopyFrom(const VQRenderActionObject& source, bool withMembers);
+    void Assign(const VQRenderActionObject& source) {
+        if (!TryCopyFast(source, true)) AssignSlow(source);
+    }
+    void CopyFrom(const VQRenderActionObject& source, bool withMembers) {
+        if (!TryCopyFast(source, false)) CopyFromSlow(source, withMembers);
+    }
     // Type and payload (and members) of source even when it is a heap object: the value
     // of an array element, a boxed primitive. An object's class type becomes a plain object.
     void CopyContents(const VQRenderActionObject& source, bool withMembers);
@@ -193,7 +312,7 @@ public:
 
     // The player whose per-type prototypes apply: the owner of a heap object, else the
     // player whose script is running.
-    VQActionPlayer* GetEffectiveOwner() const;
+    VQActionPlayer* GetEffectiveOwner() const { return IsCounted() ? m_owner : GetRunningPlayer(); }
 
     // A new counted plain object (type 20) owned by the player.
     static VQRenderActionObject* NewObject(VQActionPlayer* owner);
@@ -232,6 +351,56 @@ protected:
     VQActionMemberList* m_members = nullptr;
 
 private:
+    // The copies that need no more than type and payload (and a count on a reference's
+    // target): a value that owns nothing takes a plain value, or a counted reference to
+    // an object that is not itself a reference. For assignment (objectsOnly) a
+    // reference's target must be an object, since a reference to a primitive stores the
+    // primitive. False leaves the work to the slow forms.
+    bool TryCopyFast(const VQRenderActionObject& source, bool objectsOnly) {
+        if (!OwnsNothing()) return false;
+        if (source.IsPlainCopy()) {
+            TakePlain(source);
+            return true;
+        }
+        VQRenderActionObject* target = source.GetCountedTarget();
+        if (!target || target == this) return false;
+        if (objectsOnly && target->m_type <= kActionDouble) return false;
+        target->AddCount();
+        TakeCountedReference(target);
+        return true;
+    }
+    // Becomes a reference to target, taking over a count the caller holds on it. This
+    // value must own nothing.
+    void TakeCountedReference(VQRenderActionObject* target) {
+        m_type = kActionReference;
+        m_payload.ref = target;
+        m_flags |= kActionFlagHoldsCount;
+    }
+    void TakePlain(const VQRenderActionObject& source) {
+        m_type = source.m_type;
+        m_payload.i64 = source.m_payload.i64;
+    }
+    // Takes type, payload, members and the count a reference holds; the source becomes
+    // undefined. This value must own nothing.
+    void TakeContents(VQRenderActionObject& other) {
+        m_type = other.m_type;
+        m_payload.i64 = other.m_payload.i64;  // bitwise: a string's buffer changes hands
+        m_flags = uint16_t((m_flags & ~kActionFlagHoldsCount) | (other.m_flags & kActionFlagHoldsCount));
+        m_members = other.m_members;
+        other.m_type = kActionUndefined;
+        other.m_flags &= uint16_t(~kActionFlagHoldsCount);
+        other.m_payload.i64 = 0;
+        other.m_members = nullptr;
+    }
+    void FreeOwnedPayload();
+    void DestroyContents();
+    VQRenderActionObject* DereferenceChain();
+    int32_t GetIntegerSlow() const;
+    static VQActionPlayer* GetRunningPlayer();
+    VQRenderActionObject& MoveAssignSlow(VQRenderActionObject& other);
+    void AssignSlow(const VQRenderActionObject& source);
+    void CopyFromSlow(const VQRenderActionObject& source, bool withMembers);
+
     VQActionMemberList& Members();
     void SerializeDepth(VQArchive& archive, int depth);
     friend class VQRenderActionVariable;
@@ -252,7 +421,18 @@ inline bool ActionValuesDiffer(const VQRenderActionObject& a, const VQRenderActi
     return !ActionValuesEqual(a, b);
 }
 bool LooseEquals(const VQRenderActionObject& a, const VQRenderActionObject& b);
-bool NameMatches(const VQRenderActionObject& a, const VQRenderActionObject& b);
+// Member-name matching: texts ignoring case, numbers by value. Names made from the same
+// text share its buffer and match at once.
+bool NameMatchesSlow(const VQRenderActionObject& a, const VQRenderActionObject& b);
+inline bool NameMatches(const VQRenderActionObject& a, const VQRenderActionObject& b) {
+    if (a.IsString() && b.IsString()) {
+        const VQString& x = a.GetString();
+        const VQString& y = b.GetString();
+        if (x.c_str() == y.c_str()) return true;
+        if (x.GetLength() != y.GetLength()) return false;
+    }
+    return NameMatchesSlow(a, b);
+}
 // A boolean value, or undefined when a NaN takes part.
 VQRenderActionObject ActionLessThan(const VQRenderActionObject& a, const VQRenderActionObject& b);
 VQRenderActionObject ActionGreaterThan(const VQRenderActionObject& a, const VQRenderActionObject& b);

@@ -75,10 +75,7 @@ VQRenderActionVariable::VQRenderActionVariable(const VQRenderActionObject& name,
     m_value.Assign(value);
 }
 
-VQActionPlayer* VQRenderActionObject::GetEffectiveOwner() const {
-    if (IsCounted()) return m_owner;
-    return VQActionEngine::Get().GetRunningPlayer();
-}
+VQActionPlayer* VQRenderActionObject::GetRunningPlayer() { return VQActionEngine::Get().GetRunningPlayer(); }
 
 VQActionMemberList& VQRenderActionObject::Members() {
     if (!m_members) m_members = new VQActionMemberList;
@@ -317,22 +314,23 @@ void VQRenderActionObject::CopyMembersFrom(const VQRenderActionObject& source) {
         list->last = copy;
     }
     RemoveAllMembers();
-    delete m_members;
     m_members = list;
 }
 
 void VQRenderActionObject::RemoveAllMembers() {
     if (!m_members) return;
-    VQRenderActionVariable* m = m_members->first;
-    VQRenderActionObject* watchers = m_members->watchers;
-    m_members->first = m_members->last = nullptr;
-    m_members->watchers = nullptr;
+    // The list goes too, so that the value owns nothing again.
+    VQActionMemberList* list = m_members;
+    m_members = nullptr;
+    VQRenderActionVariable* m = list->first;
+    VQRenderActionObject* watchers = list->watchers;
+    delete list;
     while (m) {
         VQRenderActionVariable* next = m->m_next;
         delete m;
         m = next;
     }
-    if (watchers) watchers->Release();
+    if (watchers) watchers->DropCount();
 }
 
 void VQRenderActionObject::SetWatcherTable(VQRenderActionObject* table) {

@@ -118,8 +118,9 @@ VQRenderActionObject* CreateInstance(VQRenderActionContext& context, const VQRen
         InvokeNativeFunction(context, allocator, nullptr, 0);
         context.GetStack().PopInto(object);
     }
-    VQRenderActionObject* instance = object.Dereference();
-    if (!instance->IsCounted()) {
+    // Only a heap object that the allocator pushed (by reference) is the instance.
+    VQRenderActionObject* instance = object.IsReference() ? object.Dereference() : nullptr;
+    if (!instance || !instance->IsCounted()) {
         VQRenderActionObject contents;
         if (!constructor.IsUndefined()) contents.SetPlainObject();
         instance = VQRenderActionObject::NewHeapValue(player, contents);
@@ -147,6 +148,10 @@ void DefineFunctionCommon(VQRenderActionContext& context, bool function2) {
     auto record = std::make_shared<VQActionFunctionRecord>();
     if (!VQActionFunctionRecord::Read(state.record, state.recordLength, function2, bodyStart, bytesLeft, *record))
         return;
+    // Names share the block's texts, so that lookups of them match by pointer.
+    record->name = block->InternText(record->name);
+    for (VQActionFunctionRecord::Parameter& parameter : record->parameters)
+        parameter.name.SetString(block->InternText(parameter.name.GetString()));
     // The body is not run now: the program counter moves past it.
     state.pc += record->bodySize;
 
@@ -168,8 +173,9 @@ void DefineFunctionCommon(VQRenderActionContext& context, bool function2) {
         return;
     }
     VQVariableScope* scope = context.GetScope();
-    VQRenderActionObject* activation = scope ? scope->GetActivation() : nullptr;
-    if (activation && context.GetThis()) activation->SetMember(VQRenderActionObject(record->name), functionRef, 0);
+    VQRenderActionObject name(record->name);
+    VQRenderActionObject* activation = scope && context.GetThis() ? scope->ActivationFor(name, true) : nullptr;
+    if (activation) activation->SetMember(name, functionRef, 0);
 }
 
 void DefineFunction(VQRenderActionContext& context) { DefineFunctionCommon(context, false); }
@@ -359,8 +365,9 @@ void Try(VQRenderActionContext& context) {
         thrown.SetUndefined();
         if (catchInRegister) {
             if (VQRenderActionObject* reg = scope ? scope->GetRegister(catchRegister) : nullptr) reg->Assign(value);
-        } else if (VQRenderActionObject* activation = scope ? scope->GetActivation() : nullptr) {
-            activation->SetMember(VQRenderActionObject(catchName), value, 0);
+        } else if (VQRenderActionObject name(catchName); VQRenderActionObject* activation =
+                                                            scope ? scope->ActivationFor(name, true) : nullptr) {
+            activation->SetMember(name, value, 0);
         }
         exit = runBody(tryEnd, catchEnd);
         normal = !pending && exit == catchEnd;

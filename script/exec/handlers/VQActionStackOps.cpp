@@ -40,16 +40,7 @@ void Push(VQRenderActionContext& context) {
         case 4: {
             int index = payload.U8();
             if (!payload.IsOk()) return;
-            VQRenderActionObject* reg = ScopeRegister(context, index);
-            if (!reg) {
-                stack.PushUndefined();
-                break;
-            }
-            if (index == context.m_superRegister) {
-                if (VQRenderActionObject* super = reg->Dereference(); super->IsCounted())
-                    context.m_pendingSuper.SetReference(super);
-            }
-            stack.PushValue(*reg);
+            VQActionOps::PushRegister(context, index);
             break;
         }
         case 5: {
@@ -74,10 +65,7 @@ void Push(VQRenderActionContext& context) {
         case 9: {
             int index = type == 8 ? payload.U8() : payload.U16();
             if (!payload.IsOk()) return;
-            VQActionBlock* pool = context.GetPoolHolder();
-            const VQString* text = pool ? pool->GetPoolEntry(index) : nullptr;
-            if (text) stack.PushString(*text);
-            else stack.PushUndefined();
+            VQActionOps::PushPoolEntry(context, index);
             break;
         }
         default:
@@ -119,6 +107,27 @@ void ConstantPool(VQRenderActionContext& context) {
     holder->LoadPool(state.record, state.recordLength);
 }
 }  // namespace
+
+void VQActionOps::PushRegister(VQRenderActionContext& context, int index) {
+    VQActionValueList& stack = context.GetStack();
+    VQRenderActionObject* reg = ScopeRegister(context, index);
+    if (!reg) {
+        stack.PushUndefined();
+        return;
+    }
+    if (index == context.m_superRegister) {
+        if (VQRenderActionObject* super = reg->Dereference(); super->IsCounted())
+            context.m_pendingSuper.SetReference(super);
+    }
+    stack.PushValue(*reg);
+}
+
+void VQActionOps::PushPoolEntry(VQRenderActionContext& context, int index) {
+    VQActionBlock* pool = context.GetPoolHolder();
+    const VQString* text = pool ? pool->GetPoolEntry(index) : nullptr;
+    if (text) context.GetStack().PushString(*text);
+    else context.GetStack().PushUndefined();
+}
 
 void VQRegisterStackHandlers(VQActionHandler* table) {
     table[0x96] = &Push;

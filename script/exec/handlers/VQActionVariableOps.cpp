@@ -24,21 +24,23 @@ void SetVariable(VQRenderActionContext& context) {
     AssignVariable(context, name, value);
 }
 
-VQRenderActionObject* Activation(VQRenderActionContext& context) {
+// The current scope's activation object, made when missing, for a local of that name.
+VQRenderActionObject* Activation(VQRenderActionContext& context, const VQRenderActionObject& name) {
     VQVariableScope* scope = context.GetScope();
-    return scope ? scope->GetActivation() : nullptr;
+    return scope ? scope->ActivationFor(name, true) : nullptr;
 }
 
 void DefineLocal(VQRenderActionContext& context) {
     VQRenderActionObject value, name;
     if (!Pop(context, value) || !Pop(context, name)) return;
-    if (VQRenderActionObject* activation = Activation(context)) activation->SetMember(*name.Dereference(), value, 0);
+    if (VQRenderActionObject* activation = Activation(context, *name.Dereference()))
+        activation->SetMember(*name.Dereference(), value, 0);
 }
 
 void DefineLocal2(VQRenderActionContext& context) {
     VQRenderActionObject name;
     if (!Pop(context, name)) return;
-    VQRenderActionObject* activation = Activation(context);
+    VQRenderActionObject* activation = Activation(context, *name.Dereference());
     if (activation && !activation->FindMember(*name.Dereference()))
         activation->AddMember(*name.Dereference(), VQRenderActionObject(), 0);
 }

@@ -1,0 +1,204 @@
+#include "script/exec/VQActionCode.h"
+
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+#include "script/exec/VQActionBlock.h"
+#include "script/exec/VQActionInterpreter.h"
+
+namespace {
+int ReadU16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+uint32_t ReadU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The records the loop does itself, by code; everything else is kHandler or kSkip.
+VQActionOp::Kind KindOf(uint8_t code) {
+    switch (code) {
+    case 0x17: return VQActionOp::kPop;
+    case 0x12: return VQActionOp::kNot;
+    case 0x50: return VQActionOp::kIncrement;
+    case 0x51: return VQActionOp::kDecrement;
+    case 0x0A: return VQActionOp::kAdd;
+    case 0x47: return VQActionOp::kAdd2;
+    case 0x0B: return VQActionOp::kSubtract;
+    case 0x0C: return VQActionOp::kMultiply;
+    case 0x0D: return VQActionOp::kDivide;
+    case 0x48: return VQActionOp::kLess2;
+    case 0x67: return VQActionOp::kGreater;
+    case 0x3E: return VQActionOp::kReturn;
+    default: return VQActionInterpreter::GetHandlerTable()[code] ? VQActionOp::kHandler : VQActionOp::kSkip;
+    }
+}
+}  // namespace
+
+VQActionCode::VQActionCode(VQActionBlock& block, int start, int length)
+    : m_block(block), m_bytes(block.GetBytes() + start), m_length(length) {
+    m_end.pc = m_end.nextPc = m_length;
+    m_end.next = &m_end;
+}
+
+VQActionOp& VQActionCode::NewOp(VQActionOp::Kind kind, uint8_t code, int pc, int nextPc, int record,
+                                int recordLength) {
+    VQActionOp& op = m_ops.emplace_back();
+    op.kind = kind;
+    op.code = code;
+    op.pc = pc;
+    op.nextPc = nextPc;
+    op.record = record;
+    op.recordLength = recordLength;
+    return op;
+}
+
+const VQRenderActionObject* VQActionCode::Constant(VQRenderActionObject value) {
+    return &m_constants.emplace_back(std::move(value));
+}
+
+VQActionOp* VQActionCode::DecodeFrom(int pc) {
+    VQActionOp* first = nullptr;
+    VQActionOp* previous = nullptr;
+    for (;;) {
+        VQActionOp* op = pc >= m_length ? &m_end : nullptr;
+        if (!op) {
+            auto found = m_at.find(pc);
+            if (found != m_at.end()) op = found->second;
+        }
+        if (op) {
+            if (previous) previous->next = op;
+            return first ? first : op;
+        }
+        VQActionOp* last = nullptr;
+        op = Decode(pc, last);
+        m_at.emplace(pc, op);
+        if (previous) previous->next = op;
+        if (!first) first = op;
+        if (op->kind == VQActionOp::kEnd) return first;
+        previous = last;
+        pc = last->nextPc;
+    }
+}
+
+VQActionOp* VQActionCode::Decode(int pc, VQActionOp*& last) {
+    uint8_t code = m_bytes[pc];
+    VQActionOp* op = nullptr;
+    int record = pc + 1;
+    int length = 0;
+    bool whole = code != 0;
+    if (code >= 0x80) {
+        // A header or a payload cut off by the end of the run ends it.
+        whole = pc + 3 <= m_length && pc + 3 + ReadU16(m_bytes + pc + 1) <= m_length;
+        if (whole) {
+            length = ReadU16(m_bytes + pc + 1);
+            record = pc + 3;
+        }
+    }
+    if (whole) {
+        int nextPc = record + length;
+        const uint8_t* payload = m_bytes + record;
+        auto branch = [&](VQActionOp::Kind kind) {
+            VQActionOp& b = NewOp(kind, code, pc, nextPc, record, length);
+            int target = nextPc + int16_t(uint16_t(ReadU16(payload)));
+            b.targetPc = target < 0 || target > m_length ? m_length : target;
+            return &b;
+        };
+        switch (code) {
+        case 0x96:  // Push
+            op = DecodePush(pc, nextPc, record, length, last);
+            break;
+        case 0x87:  // StoreRegister
+            op = &NewOp(length >= 1 ? VQActionOp::kStoreRegister : VQActionOp::kSkip, code, pc, nextPc, record, length);
+            if (length >= 1) op->index = payload[0];
+            break;
+        case 0x99:  // Jump
+            op = length >= 2 ? branch(VQActionOp::kJump) : &NewOp(VQActionOp::kSkip, code, pc, nextPc, record, length);
+            break;
+        case 0x9D:  // If
+            op = length >= 2 ? branch(VQActionOp::kIf) : &NewOp(VQActionOp::kHandler, code, pc, nextPc, record, length);
+            break;
+        default:
+            op = &NewOp(KindOf(code), code, pc, nextPc, record, length);
+            break;
+        }
+        if (code != 0x96) last = op;
+    } else {
+        // Its place is where it stands (a range that ends before it never reaches it).
+        op = &NewOp(VQActionOp::kEnd, code, pc, m_length, pc, 0);
+        op->next = &m_end;
+    }
+    return op;
+}
+
+VQActionOp* VQActionCode::DecodePush(int pc, int nextPc, int record, int length, VQActionOp*& last) {
+    VQActionOp* first = nullptr;
+    last = nullptr;
+    auto add = [&](VQActionOp::Kind kind) -> VQActionOp& {
+        VQActionOp& op = NewOp(kind, 0x96, pc, nextPc, record, length);
+        if (last) last->next = &op;
+        else first = &op;
+        last = &op;
+        return op;
+    };
+    auto constant = [&](VQRenderActionObject value) {
+        add(VQActionOp::kPushConstant).constant = Constant(std::move(value));
+    };
+    const uint8_t* p = m_bytes + record;
+    const uint8_t* end = p + length;
+    // An entry cut off by the end of the payload ends the record.
+    while (p < end) {
+        switch (*p++) {
+        case 0: {
+            const void* nul = std::memchr(p, 0, size_t(end - p));
+            if (!nul) goto cut;
+            size_t n = size_t(static_cast<const uint8_t*>(nul) - p);
+            VQString text = VQString::FromUtf8(std::string_view(reinterpret_cast<const char*>(p), n));
+            constant(VQRenderActionObject(m_block.InternText(text)));
+            p += n + 1;
+            break;
+        }
+        case 1:
+            if (end - p < 4) goto cut;
+            constant(VQRenderActionObject(double(std::bit_cast<float>(ReadU32(p)))));
+            p += 4;
+            break;
+        case 2:
+            constant(VQRenderActionObject(nullptr));
+            break;
+        case 3:
+            constant(VQRenderActionObject());
+            break;
+        case 4:
+            if (p >= end) goto cut;
+            add(VQActionOp::kPushRegister).index = *p++;
+            break;
+        case 5:
+            if (p >= end) goto cut;
+            constant(VQRenderActionObject(*p++ != 0));
+            break;
+        case 6:
+            if (end - p < 8) goto cut;
+            constant(VQRenderActionObject(std::bit_cast<double>(uint64_t(ReadU32(p)) << 32 | ReadU32(p + 4))));
+            p += 8;
+            break;
+        case 7:
+            if (end - p < 4) goto cut;
+            constant(VQRenderActionObject(int32_t(ReadU32(p))));
+            p += 4;
+            break;
+        case 8:
+            if (p >= end) goto cut;
+            add(VQActionOp::kPushPool).index = *p++;
+            break;
+        case 9:
+            if (end - p < 2) goto cut;
+            add(VQActionOp::kPushPool).index = uint16_t(ReadU16(p));
+            p += 2;
+            break;
+        default:
+            break;  // an unknown entry pushes nothing and has no data
+        }
+    }
+cut:
+    if (!first) first = last = &NewOp(VQActionOp::kSkip, 0x96, pc, nextPc, record, length);
+    return first;
+}

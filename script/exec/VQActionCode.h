@@ -1,0 +1,92 @@
+#pragma once
+// VQActionCode: the records of one run of a block's bytes (the whole block, or the body
+// of a function), decoded once into ops that the interpreter loop steps through. A
+// record is decoded the first time the program counter reaches its offset, so a branch
+// into the middle of another record decodes the bytes found there, exactly as stepping
+// through the bytes would. Push records become one op per entry with the constant
+// already made; the records the loop does itself get an op kind of their own; every
+// other record is an op that calls its handler.
+
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+
+#include "script/value/VQRenderActionObject.h"
+
+class VQActionBlock;
+
+struct VQActionOp {
+    enum Kind : uint8_t {
+        kEnd,        // End, a record cut off by the end of the run, or the run's end: the run ends
+        kSkip,       // a code without handler, or a record that does nothing
+        kHandler,    // the record's handler does it
+        kPushConstant,
+        kPushRegister,
+        kPushPool,
+        kPop,
+        kStoreRegister,
+        kJump,
+        kIf,
+        kNot,
+        kIncrement,
+        kDecrement,
+        kAdd,
+        kAdd2,
+        kSubtract,
+        kMultiply,
+        kDivide,
+        kLess2,
+        kGreater,
+        kReturn,
+    };
+    Kind kind = kEnd;
+    uint8_t code = 0;      // the action code
+    uint16_t index = 0;    // a register or pool index
+    int32_t pc = 0;        // where the record starts
+    int32_t nextPc = 0;    // where it ends
+    int32_t record = 0;    // where its payload starts
+    int32_t recordLength = 0;
+    int32_t targetPc = 0;  // a branch's target
+    VQActionOp* next = nullptr;    // the op at nextPc
+    VQActionOp* target = nullptr;  // the op at targetPc, once looked up
+    const VQRenderActionObject* constant = nullptr;
+};
+
+class VQActionCode {
+public:
+    // The run of block's bytes that starts at start and holds length bytes.
+    VQActionCode(VQActionBlock& block, int start, int length);
+    VQActionCode(const VQActionCode&) = delete;
+    VQActionCode& operator=(const VQActionCode&) = delete;
+
+    const uint8_t* GetBytes() const { return m_bytes; }
+    int GetLength() const { return m_length; }
+
+    // The op of the record at pc (pc at or past the length: the end). Decoding a record
+    // decodes the records that follow it too, up to the end or to one decoded before, so
+    // that every op's next is known.
+    VQActionOp* At(int pc) {
+        if (pc >= m_length) return &m_end;
+        auto found = m_at.find(pc);
+        return found != m_at.end() ? found->second : DecodeFrom(pc);
+    }
+    static VQActionOp* Next(VQActionOp* op) { return op->next; }
+    VQActionOp* Target(VQActionOp* op) { return op->target ? op->target : (op->target = At(op->targetPc)); }
+
+private:
+    VQActionOp* DecodeFrom(int pc);
+    // The op (or the first op of a Push) of the one record at pc, its last op in last.
+    VQActionOp* Decode(int pc, VQActionOp*& last);
+    VQActionOp& NewOp(VQActionOp::Kind kind, uint8_t code, int pc, int nextPc, int record, int recordLength);
+    // One op per entry, chained; a Push of no entries skips.
+    VQActionOp* DecodePush(int pc, int nextPc, int record, int recordLength, VQActionOp*& last);
+    const VQRenderActionObject* Constant(VQRenderActionObject value);
+
+    VQActionBlock& m_block;
+    const uint8_t* m_bytes;
+    int m_length;
+    std::deque<VQActionOp> m_ops;  // a deque: ops never move once made
+    std::deque<VQRenderActionObject> m_constants;
+    std::unordered_map<int32_t, VQActionOp*> m_at;
+    VQActionOp m_end;
+};

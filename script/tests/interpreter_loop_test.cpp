@@ -1,0 +1,165 @@
+// The interpreter loop against its plain form: random blocks (branches into the middle
+// of records, cut-off records, registers, numbers of every kind, calls, try bodies) run
+// the same way whether the loop steps through decoded records or hands every record of
+// the bytes to its handler.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "script/exec/VQActionEngine.h"
+#include "script/testing/VQActionAssembler.h"
+#include "script/testing/VQTestPlayer.h"
+
+namespace {
+using A = VQActionAssembler;
+
+class RandomBlocks {
+public:
+    explicit RandomBlocks(uint32_t seed) : m_random(seed) {}
+
+    std::vector<uint8_t> Make() {
+        A a;
+        A f;
+        f.Push(A::Register{1}).Increment().Return();
+        a.DefineFunction2("f", 3, 0, {{1, "n"}}, f);
+        a.ConstantPool({"a", "5", "f"});
+        int records = Pick(5, 40);
+        for (int i = 0; i < records; ++i) AddRecord(a, 1);
+        return a.Bytes();
+    }
+
+private:
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+
+    A::Item Entry() {
+        static const double kNumbers[] = {0.0, -0.0, 1.0, -1.0, 2.5, 1e300, -1e300, 3e-320,
+                                          std::bit_cast<double>(uint64_t(0xFFC0000000000000ull)),
+                                          std::bit_cast<double>(uint64_t(0x7FF8000000000000ull)),
+                                          std::bit_cast<double>(uint64_t(0x7FF0000000000000ull))};
+        static const char* const kTexts[] = {"", "5", "abc", "f", "1e3", " 7"};
+        switch (Pick(0, 8)) {
+        case 0: return A::Register{Pick(0, 5)};
+        case 1: return kNumbers[Pick(0, 10)];
+        case 2: return int32_t(Pick(-3, 3));
+        case 3: return Pick(0, 1) == 1;
+        case 4: return nullptr;
+        case 5: return A::Undefined{};
+        case 6: return A::Pool{Pick(0, 4)};
+        default: return kTexts[Pick(0, 5)];
+        }
+    }
+
+    void AddRecord(A& a, int depth) {
+        static const uint8_t kShort[] = {0x17, 0x12, 0x50, 0x51, 0x0A, 0x47, 0x0B, 0x0C, 0x0D, 0x48, 0x67,
+                                         0x49, 0x66, 0x3F, 0x21, 0x26, 0x4C, 0x4D, 0x0E, 0x0F, 0x14, 0x18};
+        switch (Pick(0, 13)) {
+        case 0:
+        case 1:
+        case 2:
+            if (Pick(0, 2) == 0) a.Push({Entry(), Entry(), Entry()});
+            else a.Push({Entry()});
+            break;
+        case 3:
+        case 4:
+        case 5:
+            a.Op(kShort[Pick(0, int(sizeof kShort) - 1)]);
+            break;
+        case 6:
+            a.StoreRegister(Pick(0, 5));
+            break;
+        case 7:
+        case 8: {
+            // A branch anywhere near, into the middle of records too; a short payload now and then.
+            int offset = Pick(-24, 24);
+            if (Pick(0, 9) == 0) a.Record(Pick(0, 1) ? 0x99 : 0x9D, {uint8_t(offset)});
+            else a.Record(Pick(0, 1) ? 0x99 : 0x9D, {uint8_t(offset & 0xFF), uint8_t((offset >> 8) & 0xFF)});
+            break;
+        }
+        case 9:
+            a.Push({1.0, Entry()}).Push(1).Push("f").CallFunction().Trace();
+            break;
+        case 10:
+            a.Push("v").Push({Entry()}).SetVariable().Push("v").GetVariable();
+            break;
+        case 11:
+            a.Raw({uint8_t(Pick(0, 255))});
+            break;
+        case 12:
+            if (depth < 2) {
+                A body, handler, final;
+                for (int i = Pick(0, 4); i > 0; --i) AddRecord(body, depth + 1);
+                for (int i = Pick(0, 3); i > 0; --i) AddRecord(handler, depth + 1);
+                for (int i = Pick(0, 2); i > 0; --i) AddRecord(final, depth + 1);
+                if (Pick(0, 1)) body.Push("thrown").Throw();
+                a.Try(body, true, "e", handler, Pick(0, 1) == 1, final, Pick(0, 1) ? 2 : -1);
+            }
+            break;
+        default:
+            a.Trace();
+            break;
+        }
+    }
+
+    std::mt19937 m_random;
+};
+
+// The bytes of a failing block, for the failure message.
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    char b[8];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        snprintf(b, sizeof b, "%s%02X", i % 16 ? " " : "\n", bytes[i]);
+        out += b;
+    }
+    return out;
+}
+
+struct Outcome {
+    std::string traces;
+    std::vector<std::string> reports;
+    bool stopped = false;  // by the time limit: how far it got depends on the clock
+};
+
+Outcome Play(const std::vector<uint8_t>& bytes, bool plain) {
+    VQActionEngine& engine = VQActionEngine::Get();
+    engine.m_plainLoop = plain;
+    engine.SetRandomState(1);
+    VQTestPlayer player;
+    player.Run(bytes);
+    engine.m_plainLoop = false;
+    Outcome outcome;
+    outcome.traces = player.GetTraces().Text();
+    outcome.reports = player.GetTraces().reports;
+    for (const std::string& report : outcome.reports)
+        if (report.find(" ms and was stopped") != std::string::npos) outcome.stopped = true;
+    return outcome;
+}
+}  // namespace
+
+TEST(InterpreterLoop, DecodedRecordsRunAsThePlainLoopRunsTheBytes) {
+    VQActionEngine& engine = VQActionEngine::Get();
+    engine.SetTimeLimit(std::chrono::milliseconds(20));
+    uint32_t savedRandom = engine.GetRandomState();
+    RandomBlocks blocks(20240611);
+    int compared = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::vector<uint8_t> bytes = blocks.Make();
+        Outcome fast = Play(bytes, false);
+        Outcome plain = Play(bytes, true);
+        if (fast.stopped || plain.stopped) continue;
+        ++compared;
+        ASSERT_EQ(fast.traces, plain.traces) << "block " << i << ":" << Hex(bytes);
+        ASSERT_EQ(fast.reports, plain.reports) << "block " << i << ":" << Hex(bytes);
+    }
+    engine.SetTimeLimit(std::chrono::milliseconds(15000));
+    engine.SetRandomState(savedRandom);
+    // Blocks stopped by the time limit are not compared; most blocks end by themselves.
+    EXPECT_GT(compared, 200);
+}

@@ -9,6 +9,7 @@
 #include "player/display/VQDisplayObjectPrototype.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/display/VQRenderDisplayList.h"
+#include "player/text/VQTextFieldPrototype.h"
 #include "script/builtins/VQRenderActionFunction.h"
 #include "script/builtins/VQRenderActionStage.h"
 #include "script/exec/VQActionEngine.h"
@@ -41,9 +42,7 @@ VQRenderer::VQRenderer(int64_t timeBase) : m_timeBase(timeBase) {
     VQRenderActionObject* clipPrototype = DefineNativeClass(global, u"MovieClip", &NativeNothing, &NativeNewMovieClip);
     VQInitMovieClipPrototype(clipPrototype);
     SetTypePrototype(kActionMovieClip, clipPrototype);
-    VQRenderActionObject* fieldPrototype = DefineNativeClass(global, u"TextField", &NativeNothing, &NativeNothing);
-    VQInitDisplayObjectPrototype(fieldPrototype);
-    SetTypePrototype(kActionTextField, fieldPrototype);
+    VQInstallTextFieldClass(this, clipPrototype);
 
     m_cacheRasterizer.SetBitmapMode(true);
     SetAntialiasFactor(4);

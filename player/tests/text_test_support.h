@@ -8,12 +8,15 @@
 // have an outline, "W" advances 1024, the space 256 without an outline. At size 10
 // (200 twips to the em) a letter is 100 twips wide, a space 50 and a line 200 high.
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "player/tests/PlayerTestSupport.h"
 #include "player/text/VQRenderActionTextField.h"
+#include "script/exec/VQActionCalls.h"
+#include "script/exec/VQActionValueList.h"
 #include "swf/text/VQRenderFontDef.h"
 
 class TextTestFont {
@@ -60,8 +63,10 @@ private:
 // under the test's control.
 class TextPlayer : public TracingPlayer {
 public:
-    TextPlayer() {
+    // build adds to the movie (its font is character 1) before it is played.
+    explicit TextPlayer(const std::function<void(TestMovie&)>& build = nullptr) {
         TextTestFont::Add(movie.dictionary, 1);
+        if (build) build(movie);
         Load(movie);
         Frames(1);
         m_host.keyState = [this](uint16_t key, bool& down, bool& toggled) {
@@ -136,3 +141,32 @@ inline double NumberOf(VQRenderActionTextField& field, VQRenderActionTextField::
 }
 
 inline std::string TextOf(VQRenderActionTextField& field) { return field.GetText().ToUtf8(); }
+
+// A script-visible member of an object, through its accessors.
+inline VQRenderActionObject MemberOf(VQRenderActionObject* object, const char16_t* name) {
+    VQRenderActionObject out;
+    object->GetMember(VQRenderActionObject(name), out);
+    return out;
+}
+
+// Calls a native function with this and the arguments, as script calls it; the result.
+inline VQRenderActionObject CallNative(VQRenderer& player, const VQRenderActionObject& function,
+                                       VQRenderActionObject* self, std::vector<VQRenderActionObject> arguments) {
+    VQActionValueList& stack = player.GetContext().GetStack();
+    for (auto it = arguments.rbegin(); it != arguments.rend(); ++it) stack.PushValue(*it);
+    VQRenderActionObject out;
+    CallNativeFunctionWithResult(function, self, int(arguments.size()), &out);
+    return out;
+}
+
+// Calls the object's method of that name (found through its prototypes).
+inline VQRenderActionObject CallMethod(VQRenderer& player, VQRenderActionObject* object, const char16_t* name,
+                                       std::vector<VQRenderActionObject> arguments) {
+    return CallNative(player, MemberOf(object, name), object, std::move(arguments));
+}
+
+// The format of one record (index in the list).
+inline VQRenderActionTextFormat* FormatAt(const VQRenderActionTextField& field, int32_t index) {
+    const VQTextCharList::Node* node = field.GetCharacters().NodeAt(index);
+    return node ? node->record.GetFormat() : nullptr;
+}

@@ -156,6 +156,10 @@ bool SetPropertyValue(VQRenderActionContext&, VQRenderActionObject* object, cons
     return true;
 }
 
+// What the read-only properties do with a write: nothing (an own member of that name
+// would hide the property from script).
+bool RefuseWrite(VQRenderActionContext&, VQRenderActionObject*, const VQRenderActionObject&) { return true; }
+
 bool IsReadOnly(int p) {
     return p == Field::kBottomScroll || p == Field::kLength || p == Field::kMaxHScroll || p == Field::kMaxScroll ||
            p == Field::kTextHeight || p == Field::kTextWidth;
@@ -166,7 +170,7 @@ void InstallAccessors(VQRenderActionObject* prototype, std::integer_sequence<int
     (
         [&] {
             VQRenderActionObject accessor;
-            accessor.SetNativeAccessor(&GetPropertyValue<P>, IsReadOnly(P) ? nullptr : &SetPropertyValue<P>);
+            accessor.SetNativeAccessor(&GetPropertyValue<P>, IsReadOnly(P) ? &RefuseWrite : &SetPropertyValue<P>);
             const uint32_t flags = IsReadOnly(P) ? kMemberHidden | kMemberReadOnly : kMemberHidden;
             prototype->SetMember(VQRenderActionObject(Field::kPropertyNames[P]), accessor,
                                  flags | kMemberOverrideReadOnly);

@@ -170,3 +170,34 @@ inline VQRenderActionTextFormat* FormatAt(const VQRenderActionTextField& field, 
     const VQTextCharList::Node* node = field.GetCharacters().NodeAt(index);
     return node ? node->record.GetFormat() : nullptr;
 }
+
+// Runs action bytes at once with the root as this and target.
+inline void RunScript(TracingPlayer& player, const VQActionAssembler& code) {
+    auto* action = new VQRenderDoAction;
+    action->SetRefCounted();
+    action->AddRef();
+    const std::vector<uint8_t> bytes = code.Bytes();
+    action->SetActionBytes(bytes.data(), int32_t(bytes.size()));
+    action->Execute(player.Root(), 0, 0);
+    action->Release();
+}
+
+// The text with the caret as "|" and the selected characters in brackets ("~" a
+// paragraph break).
+inline std::string EditState(const VQRenderActionTextField& field) {
+    std::string out;
+    bool open = false;
+    for (const VQTextCharList::Node* node = field.GetCharacters().GetHead(); node; node = node->next) {
+        const VQRenderCharacterRecord& record = node->record;
+        if (record.IsSoftBreak()) continue;
+        const bool selected = record.HasFlag(VQRenderCharacterRecord::kSelected) && !record.IsEndMarker();
+        if (!selected && open) out += ']';
+        if (node == field.GetCaret()) out += '|';
+        if (selected && !open) out += '[';
+        open = selected;
+        if (record.IsEndMarker()) break;
+        out += record.IsParagraphBreak() ? '~' : char(record.code);
+    }
+    if (open) out += ']';
+    return out;
+}

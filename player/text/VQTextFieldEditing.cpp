@@ -480,14 +480,19 @@ void VQRenderActionTextField::SetRestrict(const VQRenderActionObject& value) {
 }
 
 bool VQRenderActionTextField::IsCharAllowed(uint16_t code) const {
-    if (m_restrict.empty()) return true;
-    bool allowed = false;
+    // An excluded code is refused; otherwise a code is admitted by an include range, or by
+    // a restrict string that includes nothing ("^0-9" admits all but the digits).
+    bool hasInclude = false, included = false;
     for (const RestrictRange& range : m_restrict) {
-        if (code < range.first || code > range.last) continue;
-        if (!range.include) return false;
-        allowed = true;
+        const bool holds = code >= range.first && code <= range.last;
+        if (!range.include) {
+            if (holds) return false;
+            continue;
+        }
+        hasInclude = true;
+        included = included || holds;
     }
-    return allowed;
+    return !hasInclude || included;
 }
 
 // ---- keys ----

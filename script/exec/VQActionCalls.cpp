@@ -171,6 +171,10 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
     const VQActionFunctionRecord& record = function->GetRecord();
     VQActionPlayer* player = function->GetOwner() ? function->GetOwner() : context.GetPlayer();
     // What the call makes and nothing keeps (its scope, locals, arguments) goes at once.
+    // A top-level call ends at a safe point that has destroyed all of that already, and
+    // may have destroyed the object the mark names with it: only a nested call releases.
+    const VQActionEngine& engine = VQActionEngine::Get();
+    const bool topLevel = engine.GetDepth() == 0 && !engine.GetRunningContext();
     const void* mark = VQGetActionHeap().Mark();
 
     VQActionEntry entry(context, base);
@@ -275,7 +279,7 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         stack.Truncate(base);
         stack.PushMove(std::move(result));
     });
-    VQGetActionHeap().ReleaseYoungGarbage(mark);
+    if (!topLevel) VQGetActionHeap().ReleaseYoungGarbage(mark);
 }
 
 void CallFunctionValue(VQRenderActionContext& context, const VQRenderActionObject& function,

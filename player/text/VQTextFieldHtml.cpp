@@ -59,7 +59,7 @@ int64_t ColorOf(const VQHTMLAttributes* attributes, const char16_t* name) {
         const uint32_t value = attribute.GetColorValue();
         return value == 0xFFFFFFFFu ? -1 : int64_t(value & 0xFFFFFF);
     }
-    if (attribute.IsNamedColor() && !attribute.IsSysColor()) {
+    if (attribute.IsNamedColor()) {
         // Named colours come with red in the lowest byte.
         const uint32_t value = attribute.GetColorValue();
         if (value == 0xFFFFFFFFu) return -1;

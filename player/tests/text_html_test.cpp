@@ -58,6 +58,12 @@ TEST_F(TextHtml, AFormatReachesOnlyTheTextBetweenItsTags) {
               (std::vector<std::string>{"false", "false", "false", "false", "true", "false", "false"}));
     // Characters under one format share it.
     EXPECT_EQ(FormatAt(*field, 3), FormatAt(*field, 5));
+    field = nullptr;
+    Parse(u"<b>x</b><font face=\"_serif\">y</font>");
+    EXPECT_EQ(Each(TF::kBold), (std::vector<std::string>{"true", "false"}));
+    field = nullptr;
+    Parse(u"<p align=\"left\"><font face=\"_serif\" size=\"30\"><b>B</b><font face=\"_serif\"> a</font></font></p>");
+    EXPECT_EQ(Each(TF::kBold), (std::vector<std::string>{"true", "false", "false"}));
 }
 
 TEST_F(TextHtml, NestedFontsRestoreTheOuterFontAtTheirEnd) {

@@ -240,10 +240,11 @@ void VQRenderActionTextField::StartTag(VQHTMLTag* tag, uintptr_t, bool* abort) {
         }
     } else if (name == u"br" || name == u"sbr") {
         AddBreakRecord(Record::kParagraph);
-    } else if (name == u"b") {
-        set(F::kBold, VQRenderActionObject(true));
-    } else if (name == u"i") {
-        set(F::kItalic, VQRenderActionObject(true));
+    } else if (name == u"b" || name == u"i") {
+        // The bold or italic face is taken at once: a movie that embeds each face with only
+        // the glyphs it uses has no others in the regular one.
+        set(name == u"b" ? F::kBold : F::kItalic, VQRenderActionObject(true));
+        ResolveFont(FormatForTag());
     } else if (name == u"u") {
         set(F::kUnderline, VQRenderActionObject(true));
     } else if (name == u"tab") {

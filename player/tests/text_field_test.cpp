@@ -363,3 +363,24 @@ TEST_F(TextFormatRuns, EqualFormatsAreSharedAfterNormalising) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(TextFormatRuns, SettingsThatBringNoTextKeepTheRecordsAndTheirFormats) {
+    // Regression: wordWrap, password, maxChars, html and embedFonts rebuilt the records
+    // from the stored text, which dropped their formats and emptied an htmlText field.
+    CallMethod(player, field, u"setTextFormat", {Value(0), Value(2), NewFormat(player, TF::kSize, Value(20))});
+    const struct {
+        const char16_t* name;
+        Value value;
+    } settings[] = {{u"wordWrap", Value(true)}, {u"maxChars", Value(3)}, {u"html", Value(true)},
+                    {u"embedFonts", Value(false)}, {u"password", Value(true)}};
+    for (const auto& setting : settings) {
+        field->SetMember(setting.name, setting.value);
+        EXPECT_EQ(Sizes(), (std::vector<double>{20, 20, 10, 10, 10, 10})) << VQString(setting.name).ToUtf8();
+    }
+    Field* html = player.AddField("h", 2, 200, 100);
+    html->SetMember(u"htmlText", Value(u"<b>secret</b>"));
+    html->SetMember(u"password", Value(true));
+    EXPECT_EQ(html->GetText(), VQString(u"secret"));
+}
+}  // namespace

@@ -262,6 +262,10 @@ void VQInstallTextFieldClass(VQRenderer* player, VQRenderActionObject* clipProto
 
 void VQRenderActionTextField::GetPropertyForScript(Property p, VQRenderActionObject& out) {
     if (p == kText || p == kLength) RebuildTextValue();
+    // What the layout gives is brought up to date first (drawing would do so anyway).
+    const bool laidOut = p == kTextWidth || p == kTextHeight || p == kMaxScroll || p == kMaxHScroll ||
+                         p == kBottomScroll;
+    if (laidOut && (m_requests & (kRebuildText | kLayout | kLayoutFormats | kAutoSizeChanged))) LayoutPass(false);
     out.CopyFrom(m_properties[p], false);
 }
 
@@ -290,8 +294,20 @@ void VQRenderActionTextField::SetPropertyValue(Property p, const VQRenderActionO
     case kEmbedFonts:
     case kHtml:
     case kMaxChars:
+    case kWordWrap:
+        // A setting that brings no new text lays the records out again as they are
+        // (rebuilding them from the stored text would drop their formats, and all the text
+        // of a field that htmlText filled).
+        StoreProperty(p, value);
+        Relayout(kLayoutFormats);
+        LayoutPass(true);
+        return;
     case kPassword:
-    case kWordWrap: StoreProperty(p, value); Relayout(kRebuildText); return;
+        StoreProperty(p, value);
+        for (Node* node = m_chars.GetHead(); node; node = node->next) MeasureRecord(node->record, false);
+        Relayout(kLayoutFormats);
+        LayoutPass(true);
+        return;
     case kHScroll: SetHScroll(value.Dereference()->ToNumber()); return;
     case kHtmlText: {
         // A string equal to the one the text came from changes nothing.

@@ -448,20 +448,17 @@ void VQRenderActionTextField::OnEnterFrame() {
 
 // ---- size ----
 
-void VQRenderActionTextField::SetWidth(double pixels) {
-    if (m_definitionRect.IsEmpty() || VQRenderActionObject::IsNaNValue(pixels)) return;
-    m_definitionRect.right = m_definitionRect.left + int32_t(std::clamp(pixels * 20.0, 0.0, 2.0e9));
-    m_textArea = Shrunk(m_definitionRect, kTextAreaInset);
-    m_bounds = m_definitionRect;
-    Invalidate(false);
-    UpdateAll();
-    Invalidate(false);
-    LayoutPass(true);
-}
+void VQRenderActionTextField::SetWidth(double pixels) { Resize(pixels, true); }
 
-void VQRenderActionTextField::SetHeight(double pixels) {
+void VQRenderActionTextField::SetHeight(double pixels) { Resize(pixels, false); }
+
+void VQRenderActionTextField::Resize(double pixels, bool width) {
     if (m_definitionRect.IsEmpty() || VQRenderActionObject::IsNaNValue(pixels)) return;
-    m_definitionRect.bottom = m_definitionRect.top + int32_t(std::clamp(pixels * 20.0, 0.0, 2.0e9));
+    const auto twips = int32_t(std::clamp(pixels * 20.0, 0.0, 2.0e9));
+    if (width)
+        m_definitionRect.right = m_definitionRect.left + twips;
+    else
+        m_definitionRect.bottom = m_definitionRect.top + twips;
     m_textArea = Shrunk(m_definitionRect, kTextAreaInset);
     m_bounds = m_definitionRect;
     Invalidate(false);

@@ -286,6 +286,9 @@ private:
     void ResetFields(bool releaseFormat);
     void InitFromDefinition();
     void ResetDefaultFont();
+    // _width (width) or _height set to a number of pixels: the definition rectangle takes
+    // it and the text is laid out again.
+    void Resize(double pixels, bool width);
     VQRenderTextFieldDef* GetFieldDefinition() const;
     void LeaveDefinition();
     // The colour index for a colour, added at the end of the map when new.
@@ -306,6 +309,8 @@ private:
     // New records for the characters, before a node (null: at the tail), a line feed
     // becoming a paragraph break; each takes the current format.
     void InsertCharacters(const VQString& text, Node* before);
+    // The end marker after the records; the caret at the first record, no selection.
+    void EndRecords();
     // Removes a record, moving the caret off it first.
     void RemoveNode(Node* node);
     Node* NodeAtCharIndex(int32_t index) const;

@@ -125,12 +125,7 @@ void VQRenderActionTextField::Characters(const VQString* text, uintptr_t, bool* 
 }
 
 void VQRenderActionTextField::EndParse(uintptr_t, bool) {
-    Node* end = m_chars.AddTail();
-    end->record.code = Record::kEndMarker;
-    MeasureRecord(end->record, false);
-    end->record.SetFormat(nullptr);
-    m_caret = m_chars.GetHead();
-    m_selectionAnchor = m_selectionFocus = m_selectionBegin = m_selectionEnd = -1;
+    EndRecords();
     LayoutPass(true);
 }
 

@@ -92,6 +92,10 @@ void VQRenderActionTextField::RebuildFromText() {
     m_chars.RemoveAll();
     m_htmlCurrent = false;
     InsertCharacters(m_properties[kText].Dereference()->GetString(), nullptr);
+    EndRecords();
+}
+
+void VQRenderActionTextField::EndRecords() {
     Node* end = m_chars.AddTail();
     end->record.code = Record::kEndMarker;
     MeasureRecord(end->record, false);

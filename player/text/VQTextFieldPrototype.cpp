@@ -34,21 +34,25 @@ void ReturnFormat(VQRenderActionContext& context, VQRenderActionTextFormat* form
 
 Field* ThisField(VQRenderActionContext& context) { return Field::From(context.GetThis()); }
 
+// The first argument (the rest dropped); false when none was given.
+bool FirstArgument(VQRenderActionContext& context, int argumentCount, VQRenderActionObject& out) {
+    VQActionArguments arguments(context, argumentCount);
+    const bool given = arguments.Next(out);
+    arguments.DropRest();
+    return given;
+}
+
 // ---- methods ----
 
 void NativeAddListener(VQRenderActionContext& context, int argumentCount) {
-    VQActionArguments arguments(context, argumentCount);
     VQRenderActionObject listener;
-    const bool given = arguments.Next(listener);
-    arguments.DropRest();
+    const bool given = FirstArgument(context, argumentCount, listener);
     if (Field* field = ThisField(context); field && given) field->AddListener(listener);
 }
 
 void NativeRemoveListener(VQRenderActionContext& context, int argumentCount) {
-    VQActionArguments arguments(context, argumentCount);
     VQRenderActionObject listener;
-    const bool given = arguments.Next(listener);
-    arguments.DropRest();
+    const bool given = FirstArgument(context, argumentCount, listener);
     Field* field = ThisField(context);
     if (!field) return;
     context.SetResult(VQRenderActionObject(given && field->RemoveListener(listener)));
@@ -93,10 +97,8 @@ void NativeRemoveTextField(VQRenderActionContext& context, int argumentCount) {
 }
 
 void NativeReplaceSel(VQRenderActionContext& context, int argumentCount) {
-    VQActionArguments arguments(context, argumentCount);
     VQRenderActionObject text;
-    const bool given = arguments.Next(text);
-    arguments.DropRest();
+    const bool given = FirstArgument(context, argumentCount, text);
     Field* field = ThisField(context);
     if (!field || !given || !text.Dereference()->IsString()) return;
     VQRenderActionObject hold(field);
@@ -105,10 +107,8 @@ void NativeReplaceSel(VQRenderActionContext& context, int argumentCount) {
 }
 
 void NativeSetNewTextFormat(VQRenderActionContext& context, int argumentCount) {
-    VQActionArguments arguments(context, argumentCount);
     VQRenderActionObject value;
-    const bool given = arguments.Next(value);
-    arguments.DropRest();
+    const bool given = FirstArgument(context, argumentCount, value);
     Field* field = ThisField(context);
     VQRenderActionTextFormat* format = given ? VQRenderActionTextFormat::From(&value) : nullptr;
     if (!field || !format) return;

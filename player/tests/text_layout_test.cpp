@@ -259,3 +259,23 @@ TEST_F(TextLayout, APointFindsTheRecordUnderIt) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(TextLayout, HugeFormatValuesLayOutWithinBounds) {
+    // Regression: margins, indents, leading and sizes near the limits of a number made
+    // positions, line heights and scroll offsets overflow 32 bits.
+    Field* field = NarrowField(u"aaa bbb\rccc\tddd");
+    for (TF::Property p : {TF::kLeftMargin, TF::kIndent, TF::kBlockIndent, TF::kLeading, TF::kRightMargin})
+        for (double value : {2e9, -2e9}) Apply(field, p, VQRenderActionObject(value));
+    Apply(field, TF::kSize, VQRenderActionObject(1e9));
+    Apply(field, TF::kLetterSpacing, VQRenderActionObject(1e9));
+    field->SetMember(u"autoSize", VQRenderActionObject(u"center"));
+    field->SetMember(u"scroll", VQRenderActionObject(3));
+    field->SetMember(u"hscroll", VQRenderActionObject(1e9));
+    for (const auto& line : field->GetLines()) {
+        EXPECT_LE(std::abs(int64_t(line->bottom)), int64_t(1) << 28);
+        EXPECT_LE(std::abs(int64_t(line->right)), int64_t(1) << 28);
+    }
+    EXPECT_FALSE(field->GetLines().empty());
+}
+}  // namespace

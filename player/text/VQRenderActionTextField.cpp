@@ -216,6 +216,10 @@ void VQRenderActionTextField::InitFromDefinition() {
     using F = VQRenderActionTextFormat;
     const uint32_t flags = definition->GetEditFlags();
     m_definitionRect = definition->GetBoundsField();
+    if (!m_definitionRect.IsEmpty())
+        m_definitionRect = VQRect(VQClampFieldPosition(m_definitionRect.left), VQClampFieldPosition(m_definitionRect.top),
+                                  VQClampFieldPosition(m_definitionRect.right),
+                                  VQClampFieldPosition(m_definitionRect.bottom));
     m_bounds = m_definitionRect;
     m_textArea = Shrunk(m_definitionRect, kTextAreaInset);
     if (flags & VQRenderTextFieldDef::flagBorder) {
@@ -454,7 +458,7 @@ void VQRenderActionTextField::SetHeight(double pixels) { Resize(pixels, false); 
 
 void VQRenderActionTextField::Resize(double pixels, bool width) {
     if (m_definitionRect.IsEmpty() || VQRenderActionObject::IsNaNValue(pixels)) return;
-    const auto twips = int32_t(std::clamp(pixels * 20.0, 0.0, 2.0e9));
+    const auto twips = int32_t(std::clamp(pixels * 20.0, 0.0, double(kMaxFieldPosition)));
     if (width)
         m_definitionRect.right = m_definitionRect.left + twips;
     else

@@ -117,18 +117,18 @@ void VQRenderActionTextField::EnsureVisible(Node* node) {
     bool vertical = false;
     if (m_properties[kMultiline].Dereference()->ToBoolean()) {
         if (r.top < m_textArea.top) {
-            m_scrollOffset.y += m_textArea.top - r.top;
+            m_scrollOffset.y = VQClampFieldPosition(int64_t(m_scrollOffset.y) + m_textArea.top - r.top);
             vertical = true;
         } else if (r.bottom > m_textArea.bottom) {
-            m_scrollOffset.y += m_textArea.bottom - r.bottom;
+            m_scrollOffset.y = VQClampFieldPosition(int64_t(m_scrollOffset.y) + m_textArea.bottom - r.bottom);
             vertical = true;
         }
         if (m_scrollOffset.y > 0) m_scrollOffset.y = 0;
     }
     if (r.left < m_textArea.left)
-        m_scrollOffset.x += m_textArea.left - r.left;
+        m_scrollOffset.x = VQClampFieldPosition(int64_t(m_scrollOffset.x) + m_textArea.left - r.left);
     else if (r.right > m_textArea.right)
-        m_scrollOffset.x += m_textArea.right - r.right;
+        m_scrollOffset.x = VQClampFieldPosition(int64_t(m_scrollOffset.x) + m_textArea.right - r.right);
     if (m_scrollOffset.x > 0) m_scrollOffset.x = 0;
     SetTranslation();
     if (vertical && !m_lines.empty()) {
@@ -173,7 +173,7 @@ void VQRenderActionTextField::SetHScroll(double columns) {
     n = std::max(n, 0);
     if (m_properties[kHScroll].Dereference()->ToNumber() != n) m_scrollChanged = true;
     StoreProperty(kHScroll, VQRenderActionObject(n));
-    m_scrollOffset.x = -n * 20;
+    m_scrollOffset.x = VQClampFieldPosition(-int64_t(n) * 20);
     SetTranslation();
     ComputeCaretBox();
     Invalidate(false);

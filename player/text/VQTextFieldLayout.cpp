@@ -20,7 +20,7 @@ namespace {
 // Twips from a format value in pixels.
 int32_t Twips(const VQRenderActionTextFormat& format, F::Property p) {
     const int64_t twips = int64_t(VQTextFormatInteger(format, p)) * 20;
-    return int32_t(std::clamp<int64_t>(twips, -0x3FFFFFFF, 0x3FFFFFFF));
+    return int32_t(std::clamp<int64_t>(twips, -kMaxFormatTwips, kMaxFormatTwips));
 }
 
 // A glyph whose shape has no edges is a blank.
@@ -29,8 +29,12 @@ bool IsBlank(const VQRenderDefinition* glyph) {
     return shape && shape->GetEdges().IsEmpty();
 }
 
-int32_t Width(const VQRect& rect) { return rect.IsEmpty() ? 0 : rect.right - rect.left; }
-int32_t Height(const VQRect& rect) { return rect.IsEmpty() ? 0 : rect.bottom - rect.top; }
+int32_t Width(const VQRect& rect) {
+    return rect.IsEmpty() ? 0 : VQClampFieldPosition(int64_t(rect.right) - rect.left);
+}
+int32_t Height(const VQRect& rect) {
+    return rect.IsEmpty() ? 0 : VQClampFieldPosition(int64_t(rect.bottom) - rect.top);
+}
 }  // namespace
 
 // ---- measuring ----
@@ -148,8 +152,8 @@ void VQRenderActionTextField::LayoutLines() {
     const int autoSize = GetAutoSizeMode();
     const bool wrap = m_properties[kWordWrap].Dereference()->ToBoolean();
     const int32_t available = Width(m_textArea) - 80;
-    int32_t contentLeft = 0;
-    int32_t contentRight = wrap ? available : 2;
+    int64_t contentLeft = 0;
+    int64_t contentRight = wrap ? available : 2;
     m_lines.clear();
     SeedColorMap();
 
@@ -169,7 +173,8 @@ void VQRenderActionTextField::LayoutLines() {
     uint16_t colorIndex = 0;
     // Where the walk stands.
     bool newLine = true, newParagraph = true;
-    int32_t x = 0, remaining = 0, lineLeading = 0, bulletWidth = 0, largestRightMargin = 0;
+    int64_t x = 0, remaining = 0;
+    int32_t lineLeading = 0, bulletWidth = 0, largestRightMargin = 0;
     Node* candidate = nullptr;
     Line* line = nullptr;
 
@@ -220,8 +225,8 @@ void VQRenderActionTextField::LayoutLines() {
             }
             x += leftMargin + blockIndent + bulletWidth;
             remaining -= leftMargin + blockIndent + rightMargin + bulletWidth;
-            line->startX = x;
-            line->availableWidth = remaining;
+            line->startX = VQClampFieldPosition(x);
+            line->availableWidth = VQClampFieldPosition(remaining);
             largestRightMargin = std::max(largestRightMargin, rightMargin);
             newLine = newParagraph = false;
         }
@@ -240,7 +245,7 @@ void VQRenderActionTextField::LayoutLines() {
                     stop = tab;
                     break;
                 }
-            record.advance = record.inkWidth = stop > x ? stop - x : 0;
+            record.advance = record.inkWidth = stop > x ? int32_t(std::min<int64_t>(stop - x, 0x7FFF)) : 0;
         }
         // Wrapping. A line always takes at least one record, so a glyph wider than the
         // field stands on a line of its own instead of wrapping forever.
@@ -267,13 +272,13 @@ void VQRenderActionTextField::LayoutLines() {
             record.flags &= ~Record::kZeroWidth;
         }
         Record& placed = node->record;
-        placed.x = x;
+        placed.x = VQClampFieldPosition(x);
         if (!placed.IsZeroWidth()) {
             remaining -= placed.advance;
             x += placed.advance;
         }
         line->characters.push_back(node);
-        line->rightX = x;
+        line->rightX = VQClampFieldPosition(x);
         if (placed.glyph && IsBlank(placed.glyph)) {
             ++line->blankCount;
             candidate = node;
@@ -299,8 +304,8 @@ void VQRenderActionTextField::LayoutLines() {
         contentRight = contentLeft + widest;
         if (m_fieldFlags & kEditMode) contentRight += 40;
     }
-    m_contentRect.left = contentLeft;
-    m_contentRect.right = contentRight;
+    m_contentRect.left = VQClampFieldPosition(contentLeft);
+    m_contentRect.right = VQClampFieldPosition(contentRight);
     if (!m_lines.empty()) m_lines.back()->endsParagraph = true;
     int32_t largestRight = INT32_MIN;
     for (const auto& l : m_lines) {
@@ -309,14 +314,15 @@ void VQRenderActionTextField::LayoutLines() {
     }
     if (m_lines.empty()) largestRight = m_contentRect.left;
     StoreProperty(kTextWidth, VQRenderActionObject(int32_t((int64_t(largestRight) + 10) / 20)));
-    if (autoSize >= 0 && !wrap) m_contentRect.right += largestRightMargin;
+    if (autoSize >= 0 && !wrap) m_contentRect.right = VQClampFieldPosition(int64_t(m_contentRect.right) + largestRightMargin);
 }
 
 void VQRenderActionTextField::AlignLine(Line& line) {
     const int32_t contentLeft = m_contentRect.left, contentRight = m_contentRect.right;
     int mode = line.alignment;
     if (mode == 3 && line.endsParagraph) mode = 0;
-    auto place = [](Record& record, int32_t x) {
+    auto place = [](Record& record, int64_t position) {
+        const int32_t x = VQClampFieldPosition(position);
         record.x = x;
         if (record.drawnX != x) {
             record.drawnX = x;
@@ -326,17 +332,17 @@ void VQRenderActionTextField::AlignLine(Line& line) {
     int64_t advances = 0;
     Record* last = nullptr;
     if (mode != 3) {
-        int32_t shift = contentLeft;
-        if (mode == 1) shift = contentRight - line.rightX;
-        if (mode == 2) shift = contentLeft + (contentRight - line.rightX - contentLeft) / 2;
-        line.left = line.startX + shift;
+        int64_t shift = contentLeft;
+        if (mode == 1) shift = int64_t(contentRight) - line.rightX;
+        if (mode == 2) shift = contentLeft + (int64_t(contentRight) - line.rightX - contentLeft) / 2;
+        line.left = VQClampFieldPosition(line.startX + shift);
         for (Node* node : line.characters) {
-            place(node->record, node->record.x + shift);
+            place(node->record, int64_t(node->record.x) + shift);
             advances += node->record.advance;
             last = &node->record;
         }
         if (line.bullet) {
-            place(*line.bullet, line.bullet->x + shift);
+            place(*line.bullet, int64_t(line.bullet->x) + shift);
             line.left = std::min(line.left, line.bullet->x);
             last = line.bullet.get();
         }
@@ -368,13 +374,13 @@ void VQRenderActionTextField::AlignLine(Line& line) {
         int64_t accumulated = 0;
         for (size_t i = 0; i < line.characters.size(); ++i) {
             Record& record = line.characters[i]->record;
-            place(record, int32_t(record.x + contentLeft + (accumulated >> 16)));
+            place(record, int64_t(record.x) + contentLeft + (accumulated >> 16));
             const bool blankLike = !record.glyph || IsBlank(record.glyph);
             if (blankLike && !record.IsSoftBreak() && !record.IsParagraphBreak() && !record.IsEndMarker() &&
                 !record.HasFlag(Record::kTabFlag)) {
                 if (i < firstTrailing) {
                     if (perGap > 0 && record.glyph) {
-                        record.advance = int32_t(record.inkWidth + (perGap >> 16));
+                        record.advance = int32_t(std::min<int64_t>(record.inkWidth + (perGap >> 16), 0x7FFF));
                         accumulated += perGap;
                     }
                 } else {
@@ -384,30 +390,31 @@ void VQRenderActionTextField::AlignLine(Line& line) {
             advances += record.advance;
             last = &record;
         }
-        line.left = line.startX + contentLeft;
+        line.left = VQClampFieldPosition(int64_t(line.startX) + contentLeft);
         if (line.bullet) {
-            place(*line.bullet, line.bullet->x + contentLeft);
+            place(*line.bullet, int64_t(line.bullet->x) + contentLeft);
             line.left = std::min(line.left, line.bullet->x);
             last = line.bullet.get();
         }
-        line.right = int32_t(line.startX + contentLeft + advances + (last ? last->inkWidth - last->advance : 0));
+        line.right = VQClampFieldPosition(int64_t(line.startX) + contentLeft + advances +
+                                          (last ? int64_t(last->inkWidth) - last->advance : 0));
         return;
     }
-    const int32_t shift = line.left - line.startX;
-    line.right = int32_t(line.startX + shift + advances + (last ? last->inkWidth - last->advance : 0));
+    line.right = VQClampFieldPosition(int64_t(line.left) + advances + (last ? int64_t(last->inkWidth) - last->advance : 0));
 }
 
 // ---- the vertical pass ----
 
 void VQRenderActionTextField::LayoutVertical() {
-    int32_t y = m_textArea.IsEmpty() ? 0 : m_textArea.top;
-    m_contentRect.top = y;
-    m_contentRect.bottom = y;
+    int64_t y = m_textArea.IsEmpty() ? 0 : m_textArea.top;
+    m_contentRect.top = VQClampFieldPosition(y);
+    m_contentRect.bottom = m_contentRect.top;
     const VQRenderActionTextFormat* previousFormat = &m_defaultFormat;
     int32_t previousSize = 0;
     for (size_t l = 0; l < m_lines.size(); ++l) {
         Line& line = *m_lines[l];
         int32_t height = 0, ascentOfTallest = 0, descentOfTallest = 0, lineLeading = 0;
+        const int32_t top = VQClampFieldPosition(y);
         bool any = false;
         auto measure = [&](Record& record, int32_t& ascent, int32_t& descent) {
             const VQRenderActionTextFormat* format = record.GetFormat();
@@ -420,8 +427,8 @@ void VQRenderActionTextField::LayoutVertical() {
             previousSize = size;
             VQRenderFontDef* font = format->GetFontDef();
             const int64_t scale = size != 0 ? size : int64_t(VQTextFormatInteger(*format, F::kSize)) * 20;
-            ascent = font ? int32_t((int64_t(font->GetAscent()) * scale) >> 10) : 0;
-            descent = font ? int32_t((int64_t(font->GetDescent()) * scale) >> 10) : 0;
+            ascent = font ? VQClampFieldPosition((int64_t(font->GetAscent()) * scale) >> 10) : 0;
+            descent = font ? VQClampFieldPosition((int64_t(font->GetDescent()) * scale) >> 10) : 0;
         };
         std::vector<std::pair<int32_t, int32_t>> metrics(line.characters.size());
         for (size_t i = 0; i < line.characters.size(); ++i) {
@@ -429,8 +436,8 @@ void VQRenderActionTextField::LayoutVertical() {
             record.lineIndex = uint16_t(std::min<size_t>(l, 0xFFFF));
             record.indexInLine = uint16_t(std::min<size_t>(i, 0xFFFF));
             measure(record, metrics[i].first, metrics[i].second);
-            if (!any || metrics[i].first + metrics[i].second > height) {
-                height = metrics[i].first + metrics[i].second;
+            if (!any || VQClampFieldPosition(int64_t(metrics[i].first) + metrics[i].second) > height) {
+                height = VQClampFieldPosition(int64_t(metrics[i].first) + metrics[i].second);
                 ascentOfTallest = metrics[i].first;
                 descentOfTallest = metrics[i].second;
                 any = true;
@@ -438,10 +445,10 @@ void VQRenderActionTextField::LayoutVertical() {
             if (std::abs(record.leading) > std::abs(lineLeading)) lineLeading = record.leading;
         }
         line.height = height;
-        line.top = y;
-        line.bottom = y + height;
+        line.top = top;
+        line.bottom = VQClampFieldPosition(int64_t(top) + height);
         auto settle = [&](Record& record) {
-            const int32_t baseline = y + ascentOfTallest;
+            const int32_t baseline = VQClampFieldPosition(int64_t(top) + ascentOfTallest);
             if (record.top != line.top || record.bottom != line.bottom || record.baseline != baseline)
                 record.flags |= Record::kDirty;
             record.top = line.top;
@@ -453,10 +460,10 @@ void VQRenderActionTextField::LayoutVertical() {
         if (line.bullet) settle(*line.bullet);
         y += height;
         if (l + 1 < m_lines.size()) y += lineLeading;
-        m_contentRect.bottom = std::max(m_contentRect.bottom, y);
+        m_contentRect.bottom = std::max(m_contentRect.bottom, VQClampFieldPosition(y));
     }
     const int32_t top = m_textArea.IsEmpty() ? 0 : m_textArea.top;
-    StoreProperty(kTextHeight, VQRenderActionObject(m_lines.empty() ? int32_t(0) : int32_t((int64_t(y) - top + 10) / 20)));
+    StoreProperty(kTextHeight, VQRenderActionObject(m_lines.empty() ? int32_t(0) : int32_t((y - top + 10) / 20)));
 }
 
 // ---- the pass ----
@@ -503,11 +510,11 @@ bool VQRenderActionTextField::ApplyAutoSize(int mode) {
     m_textArea = m_contentRect;
     m_bounds = VQRect(m_contentRect.left - 40, m_contentRect.top - 40, m_contentRect.right + 40,
                       m_contentRect.bottom + 40);
-    int32_t offset = 0;
-    if (mode == 1) offset = m_definitionRect.right - m_bounds.right;
+    int64_t shift = 0;
+    if (mode == 1) shift = int64_t(m_definitionRect.right) - m_bounds.right;
     if (mode == 2)
-        offset = int32_t((int64_t(m_definitionRect.left) + m_definitionRect.right) / 2 -
-                         (int64_t(m_bounds.left) + m_bounds.right) / 2);
+        shift = (int64_t(m_definitionRect.left) + m_definitionRect.right) / 2 - (int64_t(m_bounds.left) + m_bounds.right) / 2;
+    const int32_t offset = VQClampFieldPosition(shift);
     m_baseOffset = VQPoint(offset, 0);
     SetTranslation();
     m_bounds.left += offset;

@@ -10,6 +10,7 @@
 #include "player/display/VQRenderDisplayList.h"
 #include "player/text/VQRenderActionTextField.h"
 #include "player/text/VQTextFieldPrototype.h"
+#include "player/text/VQTextFormatOps_p.h"
 #include "script/builtins/VQRenderActionObjectClass.h"
 #include "script/exec/VQRenderActionContext.h"
 #include "script/value/VQActionNames.h"
@@ -206,12 +207,12 @@ void NativeCreateTextField(VQRenderActionContext& context, int argumentCount) {
     const int32_t depth = WholeNumber(values[1]);
     auto twips = [](const VQRenderActionObject& value) {
         const double d = value.Dereference()->ToNumber() * 20.0;
-        return VQRenderActionObject::IsNaNValue(d) ? 0 : int32_t(std::clamp(d, -2.0e9, 2.0e9));
+        return VQRenderActionObject::IsNaNValue(d) ? 0 : int32_t(std::clamp(d, -1.0e9, 1.0e9));
     };
     VQRenderMatrix matrix;
     matrix.tx = twips(values[2]);
     matrix.ty = twips(values[3]);
-    const VQRect rect(0, 0, twips(values[4]), twips(values[5]));
+    const VQRect rect(0, 0, VQClampFieldPosition(twips(values[4])), VQClampFieldPosition(twips(values[5])));
     VQRenderActionObject hold(clip);
     if (VQRenderDisplayList::Entry* entry = clip->GetChildren().FindDepth(depth))
         if (entry->instance) entry->instance->Remove(false, true);

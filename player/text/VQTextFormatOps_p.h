@@ -1,6 +1,7 @@
 #pragma once
 // What the text field does with TextFormats beyond the TextFormat's own operations.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "script/builtins/VQRenderActionTextFormat.h"
@@ -21,3 +22,12 @@ int32_t VQTextFormatInteger(const VQRenderActionTextFormat& format, VQRenderActi
 
 // Whether the property holds a value (neither undefined nor null).
 bool VQTextFormatHas(const VQRenderActionTextFormat& format, VQRenderActionTextFormat::Property p);
+
+// Positions inside a field stay within this many twips of the origin (and format values
+// such as margins within a sixteenth of it), so that sums of a position, a scroll
+// offset and a translation never leave 32 bits whatever the values a movie gives.
+constexpr int32_t kMaxFieldPosition = 1 << 28;
+constexpr int32_t kMaxFormatTwips = 1 << 24;
+inline int32_t VQClampFieldPosition(int64_t value) {
+    return int32_t(std::clamp<int64_t>(value, -kMaxFieldPosition, kMaxFieldPosition));
+}

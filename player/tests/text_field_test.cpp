@@ -384,3 +384,23 @@ TEST_F(TextFormatRuns, SettingsThatBringNoTextKeepTheRecordsAndTheirFormats) {
     EXPECT_EQ(html->GetText(), VQString(u"secret"));
 }
 }  // namespace
+
+namespace {
+TEST_F(TextFieldObject, AFieldWithoutParentOrDefinitionTakesTextAndFormats) {
+    Value made = CallNative(player, MemberOf(MemberOf(MemberOf(player.GetGlobalObject(), u"TextField").Dereference(),
+                                                      u"prototype").Dereference(),
+                                             u"allocator"),
+                            player.Root(), {});
+    VQRenderActionObject* field = made.Dereference();
+    ASSERT_EQ(field->GetType(), kActionTextField);
+    field->SetMember(u"text", Value(u"abc"));
+    field->SetMember(u"htmlText", Value(u"<b>x</b>y"));
+    CallMethod(player, field, u"setTextFormat", {NewFormat(player, TF::kSize, Value(20))});
+    CallMethod(player, field, u"replaceSel", {Value(u"z")});
+    field->SetMember(u"wordWrap", Value(true));
+    field->SetMember(u"scroll", Value(2));
+    EXPECT_EQ(MemberOf(field, u"text").ToText(), VQString(u"zxy"));
+    // A box of no size: every letter wraps onto a line of its own, none of which fits.
+    EXPECT_EQ(MemberOf(field, u"maxscroll").ToNumber(), 4);
+}
+}  // namespace

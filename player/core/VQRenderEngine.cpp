@@ -128,6 +128,13 @@ VQRenderFontDef* RenderEngineFindFont(const VQString& name, bool bold, bool ital
     return styled ? styled : candidate;
 }
 
+void RenderEngineSetFontDictionary(VQRenderDictionary* dictionary) {
+    EngineState& state = State();
+    if (dictionary) dictionary->AddRef();
+    ReleaseDictionary(state.fonts);
+    state.fonts = dictionary;
+}
+
 int RenderEngineGetDpi() { return State().dpi; }
 int32_t RenderEngineGetDpiRatio() { return State().dpiRatio; }
 VQRenderDictionary* RenderEngineGetDefaultFonts() { return State().fonts; }

@@ -23,6 +23,8 @@ bool RenderEngineLoadSupportShapes(const uint8_t* swfData, size_t swfSize);
 void RenderEngineShutdown();
 // A default font by name and style (see the .cpp for the order), or null.
 VQRenderFontDef* RenderEngineFindFont(const VQString& name, bool bold, bool italic);
+// Replaces the default-font dictionary (referenced; null removes it).
+void RenderEngineSetFontDictionary(VQRenderDictionary* dictionary);
 
 // What the start-up keeps.
 int RenderEngineGetDpi();

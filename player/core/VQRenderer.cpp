@@ -9,7 +9,10 @@
 #include "player/display/VQDisplayObjectPrototype.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/display/VQRenderDisplayList.h"
+#include "player/text/VQTextFieldPrototype.h"
 #include "script/builtins/VQRenderActionFunction.h"
+#include "script/builtins/VQRenderActionKey.h"
+#include "script/builtins/VQRenderActionSelection.h"
 #include "script/builtins/VQRenderActionStage.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/exec/VQRenderActionContext.h"
@@ -41,9 +44,7 @@ VQRenderer::VQRenderer(int64_t timeBase) : m_timeBase(timeBase) {
     VQRenderActionObject* clipPrototype = DefineNativeClass(global, u"MovieClip", &NativeNothing, &NativeNewMovieClip);
     VQInitMovieClipPrototype(clipPrototype);
     SetTypePrototype(kActionMovieClip, clipPrototype);
-    VQRenderActionObject* fieldPrototype = DefineNativeClass(global, u"TextField", &NativeNothing, &NativeNothing);
-    VQInitDisplayObjectPrototype(fieldPrototype);
-    SetTypePrototype(kActionTextField, fieldPrototype);
+    VQInstallTextFieldClass(this, clipPrototype);
 
     m_cacheRasterizer.SetBitmapMode(true);
     SetAntialiasFactor(4);
@@ -90,6 +91,37 @@ void VQRenderer::SetBackgroundColor(uint32_t rgba, bool force) {
     m_backgroundColor = rgba;
     m_stateFlags |= kBackgroundFixed;
     if (!m_movieBounds.IsEmpty()) InvalidateRect(m_movieBounds);
+}
+
+bool VQRenderer::GetHostKeyState(int virtualKey, bool& down, bool& toggled) {
+    down = toggled = false;
+    if (!m_host.keyState) return false;
+    m_host.keyState(uint16_t(virtualKey), down, toggled);
+    return true;
+}
+
+bool VQRenderer::OnKey(uint16_t keyCode, uint16_t charCode, int event, VQRect* outRect) {
+    m_stateFlags &= ~(kHandlerRan | kRenderAtOnce);
+    if (VQRenderActionKey* key = GetKeyObject()) key->SetLastKey(keyCode, charCode);
+    if (VQRenderActionSelection* selection = GetSelectionObject()) selection->ForwardKey(event);
+    m_levels->ForEachNewestFirst([event](VQPlayerDisplayObject& level) { level.BroadcastClipEvent(event); });
+    RunDueIntervals(false);
+    RunPendingCalls();
+    if (VQRenderActionKey* key = GetKeyObject()) key->BroadcastKeyEvent(event);
+    VQRect out;
+    m_mainRasterizer.Reset();
+    if (!m_dirtyUnion.IsEmpty() && (IsPaused() || (m_stateFlags & kRenderAtOnce))) {
+        const VQRect device = RenderInvalidRect();
+        if (!device.IsEmpty()) {
+            m_mainRasterizer.Render();
+            out = VQRect(device.left / m_factor - 1, device.top / m_factor - 1, device.right / m_factor + 1,
+                         device.bottom / m_factor + 1);
+            m_stateFlags |= kFrameRendered;
+        }
+    }
+    if (outRect) *outRect = out;
+    m_stateFlags &= ~kRenderAtOnce;
+    return true;
 }
 
 void VQRenderer::PausePlayback(bool stopSounds) {

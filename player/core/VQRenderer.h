@@ -101,6 +101,13 @@ public:
     uint32_t GetBackgroundColor() const { return m_backgroundColor; }
     void SetMovieBounds(const VQRect& twips) override;
     void SetViewRect(const VQRect& pixels, bool render) override;
+    // A key event of the host (6 down, 7 up) with the Windows virtual-key code and the
+    // character: stored in Key, forwarded to the focus, broadcast to the clips and the Key
+    // listeners. outRect receives what was drawn at once (paused, or updateAfterEvent),
+    // in view pixels, else empty.
+    bool OnKey(uint16_t keyCode, uint16_t charCode, int event, VQRect* outRect);
+    // The host's key state (false without a key-state callback).
+    bool GetHostKeyState(int virtualKey, bool& down, bool& toggled) override;
     void PausePlayback(bool stopSounds);
     void ResumePlayback();
     bool IsPaused() const { return (m_stateFlags & kPaused) != 0; }

@@ -3,7 +3,7 @@
 #include "player/core/VQRenderer.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/display/VQRectMath.h"
-#include "player/display/VQRenderActionTextField.h"
+#include "player/text/VQRenderActionTextField.h"
 #include "player/display/VQRenderDisplayList.h"
 #include "script/exec/VQActionCalls.h"
 #include "script/value/VQActionHeap.h"

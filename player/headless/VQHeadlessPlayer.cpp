@@ -17,7 +17,8 @@
 
 namespace {
 // A small reader of the JSON that input.json files hold: an array of objects whose
-// members are strings, numbers, arrays and objects. Only "type" and "pos" are kept.
+// members are strings, numbers, arrays and objects. Only "type", "pos", "key",
+// "codepoint" and "code" are kept.
 class InputReader {
 public:
     explicit InputReader(const std::string& text) : m_text(text) {}
@@ -52,6 +53,23 @@ private:
             SkipSpace();
             if (key == "type") {
                 if (!ReadString(event.type)) return false;
+            } else if (key == "codepoint" || key == "code") {
+                if (!ReadString(event.text)) return false;
+            } else if (key == "key") {
+                // A key name, or {"Char": "c"} for a character key.
+                if (Take('{')) {
+                    SkipSpace();
+                    std::string kind;
+                    if (!ReadString(kind)) return false;
+                    SkipSpace();
+                    if (!Take(':')) return false;
+                    SkipSpace();
+                    if (!ReadString(event.key)) return false;
+                    SkipSpace();
+                    if (!Take('}')) return false;
+                } else if (!ReadString(event.key)) {
+                    return false;
+                }
             } else if (key == "pos") {
                 std::vector<double> numbers;
                 if (!ReadNumbers(numbers)) return false;
@@ -153,7 +171,12 @@ const char* const kReadErrors[] = {"no movie data", "the file is too short for a
                                    "the compressed movie body cannot be inflated"};
 }  // namespace
 
-VQHeadlessPlayer::VQHeadlessPlayer() : m_player(std::make_unique<VQRenderer>(0)) {}
+VQHeadlessPlayer::VQHeadlessPlayer() : m_player(std::make_unique<VQRenderer>(0)) {
+    m_player->m_host.keyState = [this](uint16_t key, bool& down, bool& toggled) {
+        down = std::find(m_keysDown.begin(), m_keysDown.end(), key) != m_keysDown.end();
+        toggled = false;
+    };
+}
 
 VQHeadlessPlayer::~VQHeadlessPlayer() = default;
 
@@ -210,10 +233,72 @@ bool VQHeadlessPlayer::LoadInput(const std::string& path, std::string& error) {
     return true;
 }
 
+namespace {
+// The Windows virtual-key code of a key name or character, 0 for none.
+uint16_t VirtualKeyOf(const std::string& name) {
+    static const struct {
+        const char* name;
+        uint16_t code;
+    } kNames[] = {
+        {"Backspace", 8}, {"Tab", 9}, {"Enter", 13}, {"Shift", 16}, {"Control", 17}, {"Alt", 18},
+        {"Escape", 27}, {"Space", 32}, {"PageUp", 0x21}, {"PageDown", 0x22}, {"End", 0x23}, {"Home", 0x24},
+        {"Left", 0x25}, {"Up", 0x26}, {"Right", 0x27}, {"Down", 0x28}, {"ArrowLeft", 0x25}, {"ArrowUp", 0x26},
+        {"ArrowRight", 0x27}, {"ArrowDown", 0x28}, {"Insert", 45}, {"Delete", 0x2E},
+    };
+    for (const auto& entry : kNames)
+        if (name == entry.name) return entry.code;
+    if (name.size() == 1) {
+        const unsigned char c = static_cast<unsigned char>(name[0]);
+        if (std::isalnum(c)) return uint16_t(std::toupper(c));
+        if (c == ' ') return 32;
+    }
+    return 0;
+}
+
+// The first character of UTF-8 text as UTF-16 (0 for none or beyond the first plane).
+uint16_t CharacterOf(const std::string& text) {
+    const VQString wide = VQString::FromUtf8(text);
+    return wide.IsEmpty() ? 0 : uint16_t(wide[0]);
+}
+}  // namespace
+
+bool VQHeadlessPlayer::DeliverKey(const InputEvent& event) {
+    uint16_t key = 0, character = 0;
+    int code = 6;
+    if (event.type == "KeyDown" || event.type == "KeyUp") {
+        key = VirtualKeyOf(event.key);
+        if (!key) return false;
+        code = event.type == "KeyDown" ? 6 : 7;
+        auto held = std::find(m_keysDown.begin(), m_keysDown.end(), key);
+        if (code == 6 && held == m_keysDown.end()) m_keysDown.push_back(key);
+        if (code == 7 && held != m_keysDown.end()) m_keysDown.erase(held);
+    } else if (event.type == "TextInput") {
+        character = CharacterOf(event.text);
+        if (!character) return false;
+        key = character < 128 && std::isalnum(character) ? uint16_t(std::toupper(character)) : 0;
+    } else {
+        // TextControl: the editing keys the field knows (no clipboard or select-all keys).
+        static const struct {
+            const char* name;
+            uint16_t key, character;
+        } kControls[] = {{"Enter", 13, 13}, {"Backspace", 8, 8}, {"Delete", 0x2E, 0}, {"MoveLeft", 0x25, 0},
+                         {"MoveRight", 0x27, 0}, {"MoveUp", 0x26, 0}, {"MoveDown", 0x28, 0}, {"MoveHome", 0x24, 0},
+                         {"MoveEnd", 0x23, 0}};
+        for (const auto& control : kControls)
+            if (event.text == control.name) key = control.key, character = control.character;
+        if (!key) return false;
+    }
+    m_player->OnKey(key, character, code, nullptr);
+    return true;
+}
+
 void VQHeadlessPlayer::DeliverInputUntilWait() {
     while (m_nextInput < m_input.size()) {
         const InputEvent& event = m_input[m_nextInput++];
         if (event.type == "Wait") return;
+        const bool isKey = event.type == "KeyDown" || event.type == "KeyUp" || event.type == "TextInput" ||
+                           event.type == "TextControl";
+        if (isKey && DeliverKey(event)) continue;
         if (m_report)
             m_report("input event " + event.type + " before frame " + std::to_string(m_framesPlayed + 1) +
                      " not supported yet: player input comes later");
@@ -221,10 +306,12 @@ void VQHeadlessPlayer::DeliverInputUntilWait() {
 }
 
 void VQHeadlessPlayer::PlayFrames(int frames) {
+    // The events up to a Wait follow the frame before them: a movie's first frame sets up
+    // the listeners and the focus that its input reaches.
     for (int i = 0; i < frames; ++i) {
-        DeliverInputUntilWait();
         m_player->Tick(int64_t(m_framesPlayed) * m_framePeriod, false);
         ++m_framesPlayed;
+        DeliverInputUntilWait();
     }
 }
 

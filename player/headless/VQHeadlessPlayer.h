@@ -2,11 +2,13 @@
 // VQHeadlessPlayer: the player without a window, for the tools and the conformance tests.
 // It loads a movie file into level 0, plays frames on a clock it drives itself (frame n
 // at (n - 1) frame periods, so the first tick makes every clock ready), injects the input
-// events of a corpus test before the frames they belong to, and draws the stage as it
-// stands into a picture.
+// events of a corpus test after the frame they follow (up to each Wait), and draws the
+// stage as it stands into a picture.
 //
-// Input events need player input, which comes later: until then each is reported as not
-// supported (through the report callback) and skipped; Wait events still pace the frames.
+// Key events (KeyDown, KeyUp, TextInput, TextControl) go to the player's key entry; the
+// keys held down answer the host's key-state question. Other input needs player input,
+// which comes later: until then each is reported as not supported (through the report
+// callback) and skipped; Wait events still pace the frames.
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +24,8 @@ public:
     struct InputEvent {
         std::string type;  // MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, TextInput, TextControl, Wait
         int x = 0, y = 0;  // stage pixels, for mouse events
+        std::string key;   // KeyDown and KeyUp: a key name, or the character of a character key
+        std::string text;  // TextInput: the character (UTF-8); TextControl: the control's name
     };
 
     VQHeadlessPlayer();
@@ -58,6 +62,8 @@ public:
 
 private:
     void DeliverInputUntilWait();
+    // A key event to the player's key entry; false when it names no key the entry knows.
+    bool DeliverKey(const InputEvent& event);
 
     std::unique_ptr<VQRenderer> m_player;
     VQRect m_frameRect;
@@ -68,4 +74,5 @@ private:
     std::vector<InputEvent> m_input;
     size_t m_nextInput = 0;
     int32_t m_width = 0, m_height = 0;
+    std::vector<uint16_t> m_keysDown;  // virtual-key codes
 };

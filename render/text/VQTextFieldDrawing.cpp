@@ -36,11 +36,41 @@ void PrepareFieldStyle(VQRasterFillStyle& style, int32_t order, VQRenderDisplayS
     VQFinishStyleOpacity(style);
 }
 
-// A rectangle in one colour with an optional outline, over the contents' clip: the
-// background and border of the field.
+// The border as the standard player draws it when the box is not turned: a hairline of
+// whole device pixels at any scale, never anti-aliased, over the columns floor(left) to
+// floor(right) and the rows floor(top) to floor(bottom) of the box, less the corner pixel
+// at the bottom right. False when the box is turned or sheared (then it is stroked).
+bool DrawHairlineBorder(VQRasterizer& rasterizer, const VQDeviceTransform& device, const VQRect& box,
+                        VQRasterFillStyle* line) {
+    if (device.b != 0 || device.c != 0) return false;
+    const double factor = rasterizer.GetAntialiasFactor();
+    auto pixel = [factor](double subSamples) { return int32_t(std::floor(subSamples / factor)); };
+    int32_t left = pixel(device.a * box.left + device.tx), right = pixel(device.a * box.right + device.tx);
+    int32_t top = pixel(device.d * box.top + device.ty), bottom = pixel(device.d * box.bottom + device.ty);
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    const int32_t f = int32_t(factor);
+    // Pixel rectangles in sub-samples, drawn through the identity.
+    auto fill = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        if (x1 <= x0 || y1 <= y0) return;
+        VQRenderShapeDef::RenderRectangle(rasterizer, VQRect(x0 * f, y0 * f, x1 * f, y1 * f), VQDeviceTransform(), line,
+                                          nullptr, false);
+    };
+    // Four pieces that do not overlap (one style fills even-odd).
+    fill(left, top, right + 1, top + 1);
+    fill(left, top + 1, left + 1, bottom + 1);
+    fill(left + 1, bottom, right, bottom + 1);
+    fill(right, top + 1, right + 1, bottom);
+    return true;
+}
+
+// A rectangle in one colour with an optional outline: the background and border of the
+// field. The background lies under the contents' clip; the border lies on the box's edge
+// and reaches a pixel past it, so only what clips the field as a whole clips it.
 void DrawColorRectangle(VQRasterizer& rasterizer, VQRenderDisplayServices* owner, const VQDeviceTransform& device,
                         const VQRenderColorTransform* transform, const VQRect& rectangle, int32_t lineWidth,
-                        uint32_t lineColor, bool hasFill, uint32_t fillColor, VQRasterFillStyle* clipChain) {
+                        uint32_t lineColor, bool hasFill, uint32_t fillColor, VQRasterFillStyle* clipChain,
+                        VQRasterFillStyle* borderClipChain) {
     const int32_t n = rasterizer.NextOrder();
     VQRasterFillStyle* fill = nullptr;
     VQRasterFillStyle* line = nullptr;
@@ -52,12 +82,27 @@ void DrawColorRectangle(VQRasterizer& rasterizer, VQRenderDisplayServices* owner
     if (lineWidth >= 1) {
         line = rasterizer.NewFillStyles(1);
         if (!line) return;
-        PrepareFieldStyle(*line, n * 65536 + 1, owner, 0, clipChain, lineColor, transform);
+        PrepareFieldStyle(*line, n * 65536 + 1, owner, 0, borderClipChain, lineColor, transform);
         line->strokeWidth = std::max(1, VQTransformStrokeWidth(device, uint32_t(lineWidth)));
     }
     if (!fill && !line) return;
     VQRect box = rectangle;
     box.Normalize();
+    if (line && DrawHairlineBorder(rasterizer, device, box, line)) {
+        line->strokeWidth = 0;
+        line = nullptr;
+        if (!fill) return;
+    }
+    if (!line && fill && device.b == 0 && device.c == 0) {
+        // With the hairline border the background covers whole device pixels too.
+        const double factor = rasterizer.GetAntialiasFactor();
+        auto pixel = [factor](double subSamples) { return int32_t(std::floor(subSamples / factor)) * int32_t(factor); };
+        VQRect snapped(pixel(device.a * box.left + device.tx), pixel(device.d * box.top + device.ty),
+                       pixel(device.a * box.right + device.tx), pixel(device.d * box.bottom + device.ty));
+        snapped.Normalize();
+        VQRenderShapeDef::RenderRectangle(rasterizer, snapped, VQDeviceTransform(), fill, nullptr, false);
+        return;
+    }
     VQRenderShapeDef::RenderRectangle(rasterizer, box, device, fill, line, false);
 }
 
@@ -133,7 +178,7 @@ bool VQDrawTextField(VQRenderTextFieldDef& field, VQRenderDisplayServices* displ
         if (border || state->HasBackground()) {
             DrawColorRectangle(*rasterizer, displayObject, objectToDevice, colorTransform, box, border ? 20 : 0,
                                state->GetBorderColor(), state->HasBackground(), state->GetBackgroundColor(),
-                               contentClip);
+                               contentClip, clipChain);
         }
         const int32_t n = rasterizer->NextOrder();
         colorCount = state->GetColorCount();

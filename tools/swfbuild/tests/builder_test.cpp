@@ -14,7 +14,9 @@
 #include "tools/swfinfo/SwfRoundTrip.h"
 #include "VQMovieBuilder.h"
 #include "VQPngFile.h"
-#include "VQSwfStage.h"
+#include "player/headless/VQEngineSession.h"
+#include "player/headless/VQHeadlessPlayer.h"
+#include "resources/VQBuiltinMovies.h"
 #include "swf/action/VQRenderDoInitAction.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
@@ -96,14 +98,18 @@ TEST(SwfBuild, ClassesAndLinksComeFirstInTheFirstFrame) {
     EXPECT_EQ(inits, (std::vector<int32_t>{package, linked}));
 }
 
-// The demonstration movie drawn by the headless stage, against the committed picture.
+// The demonstration movie played and drawn by the headless player, against the committed
+// picture.
 TEST(SwfBuild, DemoMovieDrawsAsItsPicture) {
     fs::path path = WriteTemporary("swfbuild_demo.swf", BuildDemo());
-    VQSwfStage stage;
+    VQBuiltinMovies::Register();
+    VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                           VQBuiltinMovies::kType, 1);
+    VQHeadlessPlayer stage;
     std::string error;
     ASSERT_TRUE(stage.Load(path.string(), error)) << error;
-    stage.PlayTo(1);
-    stage.Render(1.0);
+    stage.PlayFrames(1);
+    stage.Render(1.0, 4);
     fs::remove(path);
     VQPngImage expected;
     ASSERT_TRUE(VQReadPng((DataFolder() / "demo-expected.png").string(), expected, error)) << error;

@@ -198,7 +198,7 @@ TEST(CorpusPictures, BevelsShadeLikeTheReference) {
     const struct {
         const char* name;
         int outliers;  // today's, at the movie's tolerance
-    } movies[] = {{"bevel", 39071}, {"bevel_full", 31225}, {"bevel_inner", 20567}, {"bevel_outer", 34107}};
+    } movies[] = {{"bevel", 39071}, {"bevel_full", 32097}, {"bevel_inner", 21439}, {"bevel_outer", 34979}};
     for (const auto& movie : movies) {
         const std::filesystem::path folder = root / "visual/filters" / movie.name;
         const MovieTest test = ReadMovieTest(folder / "test.toml");

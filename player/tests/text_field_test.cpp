@@ -1,0 +1,406 @@
+// The text field object: its defaults, what it takes from a DefineEditText, its script
+// properties and methods, listeners and events, variable binding, and the format runs
+// read, applied, exported and imported.
+
+#include <gtest/gtest.h>
+
+#include "player/tests/text_test_support.h"
+#include "player/text/VQRenderActionTextFormatBlockList.h"
+#include "swf/text/VQRenderTextFieldDef.h"
+
+namespace {
+
+using Field = VQRenderActionTextField;
+using TF = VQRenderActionTextFormat;
+using Value = VQRenderActionObject;
+
+// A counted format with one property set.
+Value NewFormat(VQRenderer& player, TF::Property p, const Value& value) {
+    Value held(TF::Create(&player));
+    TF::From(&held)->SetProperty(p, value);
+    return held;
+}
+
+double Size(const TF* format) { return format ? format->GetProperty(TF::kSize).Dereference()->ToNumber() : -1; }
+
+class TextFieldObject : public ::testing::Test {
+protected:
+    TextPlayer player;
+};
+
+TEST_F(TextFieldObject, AFieldMadeByScriptStartsWithTheDocumentedDefaults) {
+    Field* field = player.AddField("f", 1, 100, 100);
+    const struct {
+        const char16_t* name;
+        const char* text;
+    } cases[] = {
+        {u"type", "dynamic"},       {u"multiline", "true"},  {u"wordWrap", "false"},
+        {u"selectable", "false"},   {u"maxChars", "0"},       {u"embedFonts", "true"},
+        {u"backgroundColor", "16777215"}, {u"borderColor", "0"}, {u"text", ""},
+        {u"length", "0"},           {u"border", "false"},     {u"html", "false"},
+        {u"password", "false"},     {u"autoSize", "false"},   {u"textColor", "0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MemberOf(field, c.name).ToText().ToUtf8(), c.text) << VQString(c.name).ToUtf8();
+    EXPECT_TRUE(MemberOf(field, u"variable").IsUndefined());
+    EXPECT_EQ(field->GetType(), kActionTextField);
+}
+
+TEST_F(TextFieldObject, ColourPropertiesKeepTheScriptValueAndAnOpaqueColourWord) {
+    Field* field = player.AddField("f", 1, 100, 100);
+    field->SetMember(u"backgroundColor", Value(0xFF0000));
+    field->SetMember(u"borderColor", Value(0x00FF00));
+    field->SetMember(u"textColor", Value(0x0000FF));
+    EXPECT_EQ(field->GetBackgroundColor(), 0xFF0000FFu);
+    EXPECT_EQ(field->GetBorderColor(), 0x00FF00FFu);
+    EXPECT_EQ(field->GetTextColorWord(), 0x0000FFFFu);
+    EXPECT_EQ(MemberOf(field, u"backgroundColor").ToNumber(), 0xFF0000);
+    // Read-only properties refuse what script writes.
+    field->SetMember(u"textWidth", Value(99));
+    field->SetMember(u"length", Value(99));
+    EXPECT_EQ(MemberOf(field, u"length").ToNumber(), 0);
+}
+
+TEST_F(TextFieldObject, SettingTheSameTextAgainKeepsTheRecordsAndTheirFormats) {
+    Field* field = player.AddField("f", 1, 100, 100);
+    field->SetMember(u"text", Value(u"abc"));
+    Value big = NewFormat(player, TF::kSize, Value(30));
+    CallMethod(player, field, u"setTextFormat", {big});
+    field->SetMember(u"text", Value(u"abc"));
+    EXPECT_EQ(Size(FormatAt(*field, 0)), 30);
+    field->SetMember(u"text", Value(u"abd"));
+    EXPECT_EQ(Size(FormatAt(*field, 0)), 10);
+    // A number is stored as given and shown as its text.
+    field->SetMember(u"text", Value(42));
+    EXPECT_EQ(MemberOf(field, u"text").ToText(), VQString(u"42"));
+}
+
+TEST_F(TextFieldObject, HtmlTextReadsBackAsAssignedAndTextAsThePlainCharacters) {
+    Field* field = player.AddField("f", 1, 100, 100);
+    field->SetMember(u"htmlText", Value(u"<p>a<b>b</b></p>"));
+    EXPECT_EQ(MemberOf(field, u"htmlText").ToText(), VQString(u"<p>a<b>b</b></p>"));
+    EXPECT_EQ(MemberOf(field, u"text").ToText(), VQString(u"ab"));
+    // Assigning the same string after the text was changed parses it again.
+    field->SetMember(u"text", Value(u"x"));
+    field->SetMember(u"htmlText", Value(u"<p>a<b>b</b></p>"));
+    EXPECT_EQ(MemberOf(field, u"text").ToText(), VQString(u"ab"));
+}
+
+TEST_F(TextFieldObject, RemoveTextFieldRemovesOnlyFieldsAtADepthOfZeroOrMore) {
+    Field* scripted = player.AddField("scripted", 5, 100, 100);
+    Field* low = player.AddField("low", -5, 100, 100);
+    CallMethod(player, low, u"removeTextField", {});
+    CallMethod(player, scripted, u"removeTextField", {});
+    EXPECT_EQ(player.Child(player.Root(), "scripted"), nullptr);
+    EXPECT_EQ(player.Child(player.Root(), "low"), low);
+}
+
+TEST_F(TextFieldObject, AListenerIsKeptOnce) {
+    Field* field = player.AddField("f", 1, 100, 100);
+    Value listener(VQRenderActionObject::NewObject(&player));
+    const Value answer = CallMethod(player, field, u"removeListener", {listener});
+    EXPECT_EQ(answer.GetType(), kActionBoolean);
+    EXPECT_FALSE(answer.ToBoolean());
+    CallMethod(player, field, u"addListener", {listener});
+    CallMethod(player, field, u"addListener", {listener});
+    EXPECT_TRUE(CallMethod(player, field, u"removeListener", {listener}).ToBoolean());
+    EXPECT_FALSE(CallMethod(player, field, u"removeListener", {listener}).ToBoolean());
+}
+
+TEST_F(TextFieldObject, TheVariableBoundToAFieldShowsItsValueAfterTheNextFrame) {
+    Field* field = player.AddField("f", 1, 100, 100);
+    field->SetMember(u"variable", Value(u"v"));
+    player.Root()->SetMember(u"v", Value(42));
+    EXPECT_EQ(MemberOf(field, u"text").ToText(), VQString(u""));
+    player.Frames(1);
+    EXPECT_EQ(MemberOf(field, u"text").ToText(), VQString(u"42"));
+    // The binding is one-way: the field's text does not write the variable.
+    field->SetMember(u"text", Value(u"typed"));
+    EXPECT_EQ(MemberOf(player.Root(), u"v").ToNumber(), 42);
+    // A path names a variable of another timeline.
+    field->SetMember(u"variable", Value(u"_root.w"));
+    player.Root()->SetMember(u"w", Value(u"there"));
+    player.Frames(1);
+    EXPECT_EQ(MemberOf(field, u"text").ToText(), VQString(u"there"));
+}
+
+TEST_F(TextFieldObject, TextFieldMethodsAndAccessorsLeaveOtherObjectsAlone) {
+    // Regression: a method borrowed by another object treated it as a text field.
+    Field* field = player.AddField("f", 1, 100, 100);
+    field->SetMember(u"text", Value(u"keep"));
+    Value other(VQRenderActionObject::NewObject(&player));
+    for (const char16_t* method : {u"replaceSel", u"setTextFormat", u"getTextFormat", u"setNewTextFormat",
+                                   u"addListener", u"removeTextField", u"getNewTextFormat", u"removeListener"}) {
+        const Value function = MemberOf(field, method);
+        ASSERT_EQ(function.GetType(), kActionNativeFunction) << VQString(method).ToUtf8();
+        const Value result = CallNative(player, function, other.GetTarget(), {Value(u"x"), Value(1), Value(2)});
+        EXPECT_TRUE(result.IsUndefined()) << VQString(method).ToUtf8();
+        // A movie clip is no text field either.
+        CallNative(player, function, player.Root(), {Value(u"x")});
+    }
+    EXPECT_EQ(MemberOf(field, u"text").ToText(), VQString(u"keep"));
+}
+
+TEST_F(TextFieldObject, NewTextFieldMakesAFieldWithoutParentAndCreateTextFieldPlacesOne) {
+    Value made;
+    VQRenderActionObject* textField = nullptr;
+    {
+        Value cls = MemberOf(player.GetGlobalObject(), u"TextField");
+        Value prototype = MemberOf(cls.Dereference(), u"prototype");
+        Value allocator = MemberOf(prototype.Dereference(), u"allocator");
+        made = CallNative(player, allocator, player.Root(), {});
+        textField = made.Dereference();
+    }
+    EXPECT_EQ(textField->GetType(), kActionTextField);
+    EXPECT_EQ(MemberOf(textField, u"type").ToText(), VQString(u"dynamic"));
+
+    // Fewer than six arguments create nothing.
+    CallMethod(player, player.Root(), u"createTextField", {Value(u"t"), Value(3), Value(1), Value(2), Value(30)});
+    EXPECT_EQ(player.Child(player.Root(), "t"), nullptr);
+    CallMethod(player, player.Root(), u"createTextField",
+               {Value(u"t"), Value(3), Value(10), Value(20), Value(30), Value(40)});
+    auto* field = Field::From(player.Child(player.Root(), "t"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetDepth(), 3);
+    EXPECT_EQ(field->GetDefinitionRect(), VQRect(0, 0, 600, 800));
+    EXPECT_EQ(MemberOf(field, u"_x").ToNumber(), 10);
+    EXPECT_EQ(MemberOf(field, u"_width").ToNumber(), 30);
+}
+
+// ---- a DefineEditText ----
+
+struct EditTextCase {
+    uint32_t flags;
+    const char16_t* text;
+    const char* type;
+    bool selectable, border, password, wordWrap;
+    const char* shown;
+};
+
+class EditText : public ::testing::TestWithParam<EditTextCase> {};
+
+TEST_P(EditText, TheFieldTakesWhatItsDefinitionSays) {
+    const EditTextCase& c = GetParam();
+    TextPlayer player([&](TestMovie& movie) {
+        auto* definition = new VQRenderTextFieldDef;
+        definition->SetRefCounted();
+        definition->SetId(2);
+        definition->SetBounds(VQRect(0, 0, 2000, 1000));
+        definition->SetEditFlags(c.flags | VQRenderTextFieldDef::flagHasFont | VQRenderTextFieldDef::flagHasTextColor |
+                                 VQRenderTextFieldDef::flagHasMaxLength);
+        definition->SetFontId(1);
+        definition->SetFontHeight(200);
+        definition->SetTextColor(0x336699FF);
+        definition->SetMaxLength(7);
+        definition->SetVariableName(u"bound");
+        if (c.text) definition->SetInitialText(c.text);
+        movie.dictionary->SetDefinition(2, definition);
+        movie.Place(movie.root, 0, 2, 16385, "placed");
+    });
+    auto* field = Field::From(player.Child(player.Root(), "placed"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(MemberOf(field, u"type").ToText().ToUtf8(), c.type);
+    EXPECT_EQ(MemberOf(field, u"selectable").ToBoolean(), c.selectable);
+    EXPECT_EQ(MemberOf(field, u"border").ToBoolean(), c.border);
+    EXPECT_EQ(MemberOf(field, u"background").ToBoolean(), c.border);
+    EXPECT_EQ(MemberOf(field, u"password").ToBoolean(), c.password);
+    EXPECT_EQ(MemberOf(field, u"wordWrap").ToBoolean(), c.wordWrap);
+    EXPECT_EQ(MemberOf(field, u"maxChars").ToNumber(), 7);
+    EXPECT_EQ(MemberOf(field, u"variable").ToText(), VQString(u"bound"));
+    EXPECT_EQ(MemberOf(field, u"text").ToText().ToUtf8(), c.shown);
+    EXPECT_EQ(field->GetTextArea(), VQRect(40, 40, 1960, 960));
+    EXPECT_EQ(field->GetDefaultFormat().GetColorWord(), 0x336699FFu);
+    EXPECT_EQ(Size(&field->GetDefaultFormat()), 10);
+    // The definition's password bit masks every character with the font's "*".
+    const VQTextCharList::Node* first = field->GetCharacters().GetHead();
+    ASSERT_NE(first, nullptr);
+    if (c.password && !first->record.IsEndMarker()) {
+        auto* font = field->GetDefaultFormat().GetFontDef();
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(first->record.glyph, font->PeekGlyph(font->GlyphIndexOfCode(u'*')));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, EditText,
+    ::testing::Values(
+        EditTextCase{VQRenderTextFieldDef::flagReadOnly | VQRenderTextFieldDef::flagHasText, u"hi", "dynamic", true,
+                     false, false, false, "hi"},
+        EditTextCase{VQRenderTextFieldDef::flagNoSelect | VQRenderTextFieldDef::flagBorder |
+                         VQRenderTextFieldDef::flagWordWrap,
+                     u"ignored", "input", false, true, false, true, ""},
+        EditTextCase{VQRenderTextFieldDef::flagPassword | VQRenderTextFieldDef::flagHasText, u"secret", "input", true,
+                     false, true, false, "secret"},
+        EditTextCase{VQRenderTextFieldDef::flagHTML | VQRenderTextFieldDef::flagHasText, u"<b>bold</b> text",
+                     "input", true, false, false, false, "bold text"}));
+
+// ---- format runs ----
+
+class TextFormatRuns : public ::testing::Test {
+protected:
+    TextFormatRuns() {
+        field = player.AddField("f", 1, 200, 100);
+        field->SetMember(u"text", Value(u"abcdef"));
+    }
+    std::vector<double> Sizes() const {
+        std::vector<double> sizes;
+        for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node && !node->record.IsEndMarker();
+             node = node->next)
+            sizes.push_back(Size(node->record.GetFormat()));
+        return sizes;
+    }
+
+    TextPlayer player;
+    Field* field = nullptr;
+};
+
+TEST_F(TextFormatRuns, SetTextFormatReachesExactlyTheCharactersItNames) {
+    const struct {
+        std::vector<Value> where;
+        std::vector<double> sizes;
+    } cases[] = {
+        {{Value(2)}, {10, 10, 20, 10, 10, 10}},
+        {{Value(1), Value(3)}, {10, 20, 20, 10, 10, 10}},
+        {{}, {20, 20, 20, 20, 20, 20}},
+        {{Value(4), Value(100)}, {10, 10, 10, 10, 20, 20}},
+    };
+    for (const auto& c : cases) {
+        field->SetMember(u"text", Value(u"x"));
+        field->SetMember(u"text", Value(u"abcdef"));
+        std::vector<Value> arguments = c.where;
+        arguments.push_back(NewFormat(player, TF::kSize, Value(20)));
+        CallMethod(player, field, u"setTextFormat", arguments);
+        EXPECT_EQ(Sizes(), c.sizes);
+    }
+    // The last argument must be a TextFormat.
+    CallMethod(player, field, u"setTextFormat", {Value(0), Value(u"not a format")});
+    EXPECT_EQ(Sizes().front(), 10);
+}
+
+TEST_F(TextFormatRuns, GetTextFormatGivesWhatTheCharactersShareAndNullWhereTheyDiffer) {
+    Value big = NewFormat(player, TF::kSize, Value(20));
+    CallMethod(player, field, u"setTextFormat", {Value(0), Value(2), big});
+    Value format = CallMethod(player, field, u"getTextFormat", {});
+    TF* shared = TF::From(&format);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(shared->GetProperty(TF::kSize).Dereference()->IsNull());
+    EXPECT_EQ(shared->GetProperty(TF::kFont).ToText(), VQString(u"_serif"));
+    EXPECT_FALSE(shared->GetProperty(TF::kBold).ToBoolean());
+    Value one = CallMethod(player, field, u"getTextFormat", {Value(1)});
+    EXPECT_EQ(Size(TF::From(&one)), 20);
+    Value range = CallMethod(player, field, u"getTextFormat", {Value(2), Value(6)});
+    EXPECT_EQ(Size(TF::From(&range)), 10);
+    // Script sees a TextFormat with its class's prototype.
+    EXPECT_EQ(MemberOf(one.Dereference(), u"size").ToNumber(), 20);
+}
+
+TEST_F(TextFormatRuns, SetNewTextFormatGivesTheFormatToTextThatComesLater) {
+    CallMethod(player, field, u"setNewTextFormat", {NewFormat(player, TF::kSize, Value(30))});
+    Value current = CallMethod(player, field, u"getNewTextFormat", {});
+    EXPECT_EQ(Size(TF::From(&current)), 30);
+    field->SetMember(u"text", Value(u"new"));
+    EXPECT_EQ(Sizes(), (std::vector<double>{30, 30, 30}));
+}
+
+TEST_F(TextFormatRuns, ExportedRunsComeBackInAnEmptyField) {
+    CallMethod(player, field, u"setTextFormat", {Value(1), Value(4), NewFormat(player, TF::kSize, Value(20))});
+    VQRenderActionTextFormatBlockList list;
+    field->ExportTextData(&list, false);
+    EXPECT_EQ(list.text, VQString(u"abcdef"));
+    ASSERT_EQ(list.blocks.size(), 3u);
+    EXPECT_EQ(list.blocks.front().end, 1);
+    Field* other = player.AddField("g", 2, 200, 100);
+    other->ImportTextData(&list);
+    EXPECT_EQ(other->GetText(), VQString(u"abcdef"));
+    std::vector<double> sizes;
+    for (int i = 0; i < 6; ++i) sizes.push_back(Size(FormatAt(*other, i)));
+    EXPECT_EQ(sizes, (std::vector<double>{10, 20, 20, 20, 10, 10}));
+    // An empty text empties the field and keeps its colours.
+    other->SetMember(u"backgroundColor", Value(0x123456));
+    VQRenderActionTextFormatBlockList empty;
+    empty.backgroundColor = 0xFFFFFFFF;
+    other->ImportTextData(&empty);
+    EXPECT_EQ(other->GetText(), VQString(u""));
+    EXPECT_EQ(other->GetBackgroundColor(), 0x123456FFu);
+}
+
+TEST_F(TextFormatRuns, PastedRunsFormatExactlyThePastedCharacters) {
+    field->SetMember(u"text", Value(u"xy"));
+    field->SetSelection(1, 1);  // the caret before "y"
+    VQRenderActionTextFormatBlockList list;
+    list.text = u"ab";
+    VQRenderActionTextFormatBlock* block = list.AddBlock();
+    block->begin = 0;
+    block->end = 2;
+    block->format.SetProperty(TF::kSize, Value(20));
+    ASSERT_EQ(field->GetCaretIndex(), 2);
+    field->PasteTextData(&list);
+    EXPECT_EQ(field->GetText(), VQString(u"xaby"));
+    EXPECT_EQ(Sizes(), (std::vector<double>{10, 20, 20, 10}));
+    VQRenderActionTextFormatBlockList nothing;
+    field->PasteTextData(&nothing);
+    EXPECT_EQ(field->GetText(), VQString(u"xaby"));
+}
+
+TEST_F(TextFormatRuns, AnExportedSelectionCoversTheSameCharactersAsItsText) {
+    // Regression: an inclusive (mouse) selection exported its text whole but stopped its
+    // last run one character short.
+    CallMethod(player, field, u"setTextFormat", {Value(3), Value(6), NewFormat(player, TF::kSize, Value(20))});
+    field->SetSelection(1, 4);  // a script selection keeps its end inclusive
+    VQRenderActionTextFormatBlockList list;
+    field->ExportSelection(&list, false);
+    EXPECT_EQ(list.text, VQString(u"bcde"));
+    ASSERT_EQ(list.blocks.size(), 2u);
+    EXPECT_EQ(list.blocks.back().begin, 2);
+    EXPECT_EQ(list.blocks.back().end, 4);
+}
+
+TEST_F(TextFormatRuns, EqualFormatsAreSharedAfterNormalising) {
+    CallMethod(player, field, u"setTextFormat", {Value(0), Value(3), NewFormat(player, TF::kSize, Value(20))});
+    CallMethod(player, field, u"setTextFormat", {Value(0), Value(3), NewFormat(player, TF::kSize, Value(10))});
+    EXPECT_NE(FormatAt(*field, 0), FormatAt(*field, 4));
+    field->NormaliseFormats();
+    EXPECT_EQ(FormatAt(*field, 0), FormatAt(*field, 4));
+}
+
+}  // namespace
+
+namespace {
+TEST_F(TextFormatRuns, SettingsThatBringNoTextKeepTheRecordsAndTheirFormats) {
+    // Regression: wordWrap, password, maxChars, html and embedFonts rebuilt the records
+    // from the stored text, which dropped their formats and emptied an htmlText field.
+    CallMethod(player, field, u"setTextFormat", {Value(0), Value(2), NewFormat(player, TF::kSize, Value(20))});
+    const struct {
+        const char16_t* name;
+        Value value;
+    } settings[] = {{u"wordWrap", Value(true)}, {u"maxChars", Value(3)}, {u"html", Value(true)},
+                    {u"embedFonts", Value(false)}, {u"password", Value(true)}};
+    for (const auto& setting : settings) {
+        field->SetMember(setting.name, setting.value);
+        EXPECT_EQ(Sizes(), (std::vector<double>{20, 20, 10, 10, 10, 10})) << VQString(setting.name).ToUtf8();
+    }
+    Field* html = player.AddField("h", 2, 200, 100);
+    html->SetMember(u"htmlText", Value(u"<b>secret</b>"));
+    html->SetMember(u"password", Value(true));
+    EXPECT_EQ(html->GetText(), VQString(u"secret"));
+}
+}  // namespace
+
+namespace {
+TEST_F(TextFieldObject, AFieldWithoutParentOrDefinitionTakesTextAndFormats) {
+    Value made = CallNative(player, MemberOf(MemberOf(MemberOf(player.GetGlobalObject(), u"TextField").Dereference(),
+                                                      u"prototype").Dereference(),
+                                             u"allocator"),
+                            player.Root(), {});
+    VQRenderActionObject* field = made.Dereference();
+    ASSERT_EQ(field->GetType(), kActionTextField);
+    field->SetMember(u"text", Value(u"abc"));
+    field->SetMember(u"htmlText", Value(u"<b>x</b>y"));
+    CallMethod(player, field, u"setTextFormat", {NewFormat(player, TF::kSize, Value(20))});
+    CallMethod(player, field, u"replaceSel", {Value(u"z")});
+    field->SetMember(u"wordWrap", Value(true));
+    field->SetMember(u"scroll", Value(2));
+    EXPECT_EQ(MemberOf(field, u"text").ToText(), VQString(u"zxy"));
+    // A box of no size: every letter wraps onto a line of its own, none of which fits.
+    EXPECT_EQ(MemberOf(field, u"maxscroll").ToNumber(), 4);
+}
+}  // namespace

@@ -1,0 +1,160 @@
+// htmlText: the tags and attributes a field honours, formats that reach only the text
+// between a start tag and its end tag, and the string read back as it was assigned.
+
+#include <gtest/gtest.h>
+
+#include "player/tests/text_test_support.h"
+#include "script/builtins/VQRenderActionArray.h"
+
+namespace {
+
+using Field = VQRenderActionTextField;
+using TF = VQRenderActionTextFormat;
+using Value = VQRenderActionObject;
+
+class TextHtml : public ::testing::Test {
+protected:
+    Field* Parse(const char16_t* html) {
+        if (!field) field = player.AddField("f", 1, 400, 200, 12);
+        field->SetMember(u"htmlText", Value(html));
+        return field;
+    }
+    // A property of each character's format, as text.
+    std::vector<std::string> Each(TF::Property p) const {
+        std::vector<std::string> values;
+        for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node && !node->record.IsEndMarker();
+             node = node->next) {
+            const TF* format = node->record.GetFormat();
+            values.push_back(format ? format->GetProperty(p).ToText().ToUtf8() : "none");
+        }
+        return values;
+    }
+
+    TextPlayer player;
+    Field* field = nullptr;
+};
+
+TEST_F(TextHtml, ParagraphsAndBreaksMakeParagraphBreaksButALeadingParagraphDoesNot) {
+    Parse(u"<p>one</p><br>two<p>three</p><sbr/>four");
+    EXPECT_EQ(TextOf(*field), "one\ntwo\nthree\nfour");
+    EXPECT_EQ(LineTexts(*field).size(), 4u);
+    EXPECT_EQ(MemberOf(field, u"htmlText").ToText(), VQString(u"<p>one</p><br>two<p>three</p><sbr/>four"));
+}
+
+TEST_F(TextHtml, OnlyLowerCaseTagNamesAreHonoured) {
+    Parse(u"a<B>b</B><b>c</b><FONT size=\"30\">d</FONT><a href=\"x\">e</a>");
+    EXPECT_EQ(Each(TF::kBold), (std::vector<std::string>{"false", "false", "true", "false", "false"}));
+    EXPECT_EQ(Each(TF::kSize), (std::vector<std::string>{"12", "12", "12", "12", "12"}));
+    EXPECT_EQ(TextOf(*field), "abcde");
+}
+
+TEST_F(TextHtml, AFormatReachesOnlyTheTextBetweenItsTags) {
+    // Regression: a tag changed the format of every character made since the last face
+    // change, so "a" and "c" turned bold with "b".
+    Parse(u"a<b>b</b>c<i>d<u>e</u>f</i>g");
+    EXPECT_EQ(Each(TF::kBold), (std::vector<std::string>{"false", "true", "false", "false", "false", "false", "false"}));
+    EXPECT_EQ(Each(TF::kItalic), (std::vector<std::string>{"false", "false", "false", "true", "true", "true", "false"}));
+    EXPECT_EQ(Each(TF::kUnderline),
+              (std::vector<std::string>{"false", "false", "false", "false", "true", "false", "false"}));
+    // Characters under one format share it.
+    EXPECT_EQ(FormatAt(*field, 3), FormatAt(*field, 5));
+    field = nullptr;
+    Parse(u"<b>x</b><font face=\"_serif\">y</font>");
+    EXPECT_EQ(Each(TF::kBold), (std::vector<std::string>{"true", "false"}));
+    field = nullptr;
+    Parse(u"<p align=\"left\"><font face=\"_serif\" size=\"30\"><b>B</b><font face=\"_serif\"> a</font></font></p>");
+    EXPECT_EQ(Each(TF::kBold), (std::vector<std::string>{"true", "false", "false"}));
+}
+
+TEST_F(TextHtml, NestedFontsRestoreTheOuterFontAtTheirEnd) {
+    Parse(u"<font size=\"20\">a<font size=\"30\" color=\"#00FF00\">b</font>c</font>d");
+    EXPECT_EQ(Each(TF::kSize), (std::vector<std::string>{"20", "30", "20", "12"}));
+    EXPECT_EQ(Each(TF::kColor), (std::vector<std::string>{"0", "65280", "0", "0"}));
+    // An end tag without its start tag changes nothing.
+    Parse(u"<b>a</i>b</b>c");
+    EXPECT_EQ(Each(TF::kBold), (std::vector<std::string>{"true", "true", "false"}));
+}
+
+TEST_F(TextHtml, FontSizesAreAbsoluteOrRelativeToTheDefaultSize) {
+    const struct {
+        const char16_t* html;
+        const char* size;
+    } cases[] = {{u"<font size=\"+4\">x</font>", "16"}, {u"<font size=\"-2\">x</font>", "10"},
+                 {u"<font size=\"12\">x</font>", "12"}, {u"<font size=\"7pt\">x</font>", "7"}};
+    for (const auto& c : cases) {
+        field = nullptr;
+        Parse(c.html);
+        EXPECT_EQ(Each(TF::kSize).front(), c.size) << VQString(c.html).ToUtf8();
+    }
+}
+
+TEST_F(TextHtml, AColourIsTakenOnlyWhenTheAttributeIsAColourAndNeverRecoloursEarlierText) {
+    Parse(u"a<font color=\"#FF0000\">b<font color=\"oops\">c</font></font>d");
+    EXPECT_EQ(Each(TF::kColor), (std::vector<std::string>{"0", "16711680", "16711680", "0"}));
+    // The red characters draw in the map's red.
+    EXPECT_EQ(FormatAt(*field, 1)->GetColorWord(), 0xFF0000FFu);
+    const int32_t red = field->FindColorIndex(0xFF0000FF);
+    ASSERT_GE(red, 0);
+    EXPECT_EQ(field->GetCharacters().NodeAt(1)->record.colorIndex, red);
+    EXPECT_EQ(field->GetCharacters().NodeAt(0)->record.colorIndex, field->FindColorIndex(0x000000FF));
+}
+
+TEST_F(TextHtml, ParagraphAlignmentTakesLeftRightAndCentre) {
+    Parse(u"<p align=\"right\">r</p><p align=\"center\">c</p><p align=\"justify\">j</p>");
+    // A paragraph's break belongs to the text before the next paragraph's tag.
+    EXPECT_EQ(Each(TF::kAlign), (std::vector<std::string>{"right", "left", "center", "left", "left"}));
+    EXPECT_EQ(field->GetLines()[0]->alignment, 1);
+    EXPECT_EQ(field->GetLines()[1]->alignment, 2);
+    EXPECT_EQ(FormatAt(*field, 0)->GetAlignmentCode(), 1);
+}
+
+TEST_F(TextHtml, TextFormatTagsSetMarginsIndentsLeadingAndTabStops) {
+    Parse(u"<textformat leftmargin=\"1\" rightmargin=\"2\" indent=\"3\" blockindent=\"4\" leading=\"5\" "
+          u"tabstops=\"10,20\">x<tab/>y</textformat>z");
+    EXPECT_EQ(Each(TF::kLeftMargin).front(), "1");
+    EXPECT_EQ(Each(TF::kRightMargin).front(), "2");
+    EXPECT_EQ(Each(TF::kIndent).front(), "3");
+    EXPECT_EQ(Each(TF::kBlockIndent).front(), "4");
+    EXPECT_EQ(Each(TF::kLeading).front(), "5");
+    EXPECT_EQ(FormatAt(*field, 0)->GetTabStops(), (std::vector<int32_t>{200, 400}));
+    // The tab record reaches the next stop; the text after the tag has the field's own.
+    EXPECT_EQ(field->GetCharacters().NodeAt(1)->record.code, 9);
+    EXPECT_EQ(Each(TF::kLeftMargin).back(), "0");
+}
+
+TEST_F(TextHtml, BulletsLetterSpacingAndKerningAreTakenFromTheirTags) {
+    Parse(u"<li>item</li><font letterSpacing=\"1.5\" kerning=\"1\">k</font>");
+    EXPECT_EQ(Each(TF::kBullet).front(), "true");
+    ASSERT_FALSE(field->GetLines().empty());
+    EXPECT_TRUE(field->GetLines().front()->bullet);
+    EXPECT_EQ(Each(TF::kLetterSpacing).back(), "30");
+    EXPECT_EQ(Each(TF::kKerning).back(), "true");
+}
+
+TEST_F(TextHtml, EntitiesAreResolvedAndWhiteSpaceKept) {
+    Parse(u"a&lt;b&amp;c  d");
+    EXPECT_EQ(TextOf(*field), "a<b&c  d");
+}
+
+TEST_F(TextHtml, AFaceNamesTheFontOfTheTextUpToItsEnd) {
+    Parse(u"a<font face=\"_serif\">b</font>c");
+    EXPECT_EQ(Each(TF::kFont), (std::vector<std::string>{"_serif", "_serif", "_serif"}));
+    ASSERT_NE(FormatAt(*field, 1)->GetFontDef(), nullptr);
+    // A face no font answers falls back to a font that draws.
+    Parse(u"<font face=\"No Such Font\">x</font>");
+    EXPECT_NE(FormatAt(*field, 0)->GetFontDef(), nullptr);
+    EXPECT_GT(field->GetCharacters().GetHead()->record.advance, 0);
+}
+
+TEST_F(TextHtml, DeeplyNestedTagsParseWithoutEnd) {
+    std::u16string html;
+    for (int i = 0; i < 5000; ++i) html += u"<b>";
+    html += u"x";
+    for (int i = 0; i < 5000; ++i) html += u"</b>";
+    html += u"y";
+    Parse(html.c_str());
+    EXPECT_EQ(TextOf(*field), "xy");
+    EXPECT_EQ(Each(TF::kBold).front(), "true");
+}
+
+}  // namespace

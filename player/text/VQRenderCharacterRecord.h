@@ -1,0 +1,71 @@
+#pragma once
+// VQRenderCharacterRecord: one character of a text field, with the format it carries
+// and where the layout put it. The field keeps its text as a list of these (ending in
+// one end marker); the layout adds soft line breaks where it wraps and removes them
+// again before it wraps anew.
+//
+// Positions are twips in field coordinates, before the field's scroll translation.
+
+#include <cstdint>
+
+#include "player/text/VQCountedFormat.h"
+
+class VQRenderDefinition;
+
+class VQRenderCharacterRecord {
+public:
+    // Character codes with a meaning of their own.
+    enum : uint16_t {
+        kTab = 9,
+        kSoftBreak = 10,
+        kParagraph = 13,
+        kBullet = 8226,
+        kEndMarker = 0xFFFF,
+    };
+    enum Flags : uint16_t {
+        kSelected = 0x1,
+        kDirty = 0x2,          // its area must be repainted
+        kParagraphBreak = 0x10,
+        kTabFlag = 0x20,
+        kSoftBreakFlag = 0x1000,
+        kBulletFlag = 0x2000,
+        kEndMarkerFlag = 0x4000,
+        kZeroWidth = 0x8000,   // the blank at which a line was wrapped
+    };
+
+    VQRenderCharacterRecord() = default;
+    VQRenderCharacterRecord(const VQRenderCharacterRecord&) = delete;
+    VQRenderCharacterRecord& operator=(const VQRenderCharacterRecord&) = delete;
+    virtual ~VQRenderCharacterRecord() = default;
+
+    // Back to a new record's values (its format let go).
+    void Reset();
+    // Holds a count on the new format and lets go of the old one.
+    void SetFormat(VQRenderActionTextFormat* newFormat) { format.Set(newFormat); }
+    VQRenderActionTextFormat* GetFormat() const { return format.Get(); }
+
+    bool HasFlag(uint16_t flag) const { return (flags & flag) != 0; }
+    bool IsSoftBreak() const { return HasFlag(kSoftBreakFlag); }
+    bool IsParagraphBreak() const { return HasFlag(kParagraphBreak); }
+    bool IsEndMarker() const { return HasFlag(kEndMarkerFlag); }
+    bool IsZeroWidth() const { return HasFlag(kZeroWidth); }
+
+    int32_t inkWidth = 0;      // max(advance, the glyph's right edge at the size)
+    int32_t advance = 0;       // with letter spacing; 0 for breaks and the end marker
+    uint16_t code = 0;
+    uint16_t indexInLine = 0;
+    uint16_t lineIndex = 0;
+    int32_t descent = 0;       // of its line
+    uint16_t colorIndex = 0xFFFF;
+    uint16_t flags = 0;
+    VQRenderDefinition* glyph = nullptr;  // the font's glyph shape, or none
+    int32_t size = 0;          // twips
+    int32_t leading = 0;       // twips, of the format in effect when its line began
+    int32_t x = 0;             // left edge after the horizontal pass and alignment
+    int32_t drawnX = 0;        // what drawing and hit tests use
+    int32_t baseline = 0;
+    int32_t top = 0, bottom = 0;
+
+private:
+    VQCountedFormat format;
+};

@@ -1,0 +1,637 @@
+// Text layout: measuring a record from its format and font, building the records from
+// the "text" value, the horizontal pass (lines, wrapping, bullets, tabs, margins and
+// alignment), the vertical pass (line heights, leading, baselines), auto-size, the
+// scroll limits, repainting, and mapping a point back to a record.
+
+#include <algorithm>
+#include <climits>
+
+#include "player/core/VQRenderer.h"
+#include "player/display/VQRectMath.h"
+#include "player/display/VQRenderActionButton.h"
+#include "player/text/VQRenderActionTextField.h"
+#include "player/text/VQTextFormatOps_p.h"
+#include "render/shape/VQRenderShapeDef.h"
+#include "swf/text/VQRenderFontDef.h"
+
+using F = VQRenderActionTextFormat;
+
+namespace {
+// Twips from a format value in pixels.
+int32_t Twips(const VQRenderActionTextFormat& format, F::Property p) {
+    const int64_t twips = int64_t(VQTextFormatInteger(format, p)) * 20;
+    return int32_t(std::clamp<int64_t>(twips, -kMaxFormatTwips, kMaxFormatTwips));
+}
+
+// A glyph whose shape has no edges is a blank.
+bool IsBlank(const VQRenderDefinition* glyph) {
+    auto* shape = dynamic_cast<const VQRenderShapeDef*>(glyph);
+    return shape && shape->GetEdges().IsEmpty();
+}
+
+int32_t Width(const VQRect& rect) {
+    return rect.IsEmpty() ? 0 : VQClampFieldPosition(int64_t(rect.right) - rect.left);
+}
+int32_t Height(const VQRect& rect) {
+    return rect.IsEmpty() ? 0 : VQClampFieldPosition(int64_t(rect.bottom) - rect.top);
+}
+}  // namespace
+
+// ---- measuring ----
+
+void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
+    record.glyph = nullptr;
+    record.advance = 0;
+    if (!record.GetFormat() || forceFormat) record.SetFormat(m_currentFormat.Get());
+    record.flags |= Record::kDirty;
+    switch (record.code) {
+    case Record::kSoftBreak: record.flags |= Record::kSoftBreakFlag; break;
+    case Record::kParagraph: record.flags |= Record::kParagraphBreak; break;
+    case Record::kTab: record.flags |= Record::kTabFlag; break;
+    case Record::kEndMarker: record.flags |= Record::kEndMarkerFlag; break;
+    default: break;
+    }
+    if (record.HasFlag(Record::kSoftBreakFlag | Record::kParagraphBreak | Record::kTabFlag | Record::kEndMarkerFlag)) {
+        record.inkWidth = 0;
+        return;
+    }
+    VQRenderActionTextFormat* format = record.GetFormat();
+    const VQRenderActionTextFormat& sized = format ? *format : m_defaultFormat;
+    bool hasSize = false;
+    int32_t size = VQTextFormatInteger(sized, F::kSize, &hasSize);
+    if (!hasSize) size = VQTextFormatInteger(m_defaultFormat, F::kSize);
+    record.size = int32_t(std::clamp<int64_t>(int64_t(size) * 20, 0, 0xFFFFF));
+    record.inkWidth = 0;
+    if (!format) return;
+    // Every format that reaches a record carries a font: one that names a font it has no
+    // definition for gets it now.
+    if (!format->GetFontDef()) ResolveFont(*format);
+    VQRenderFontDef* font = format->GetFontDef();
+    if (!font) return;
+    uint32_t code = record.code;
+    if (m_properties[kPassword].Dereference()->ToBoolean()) code = u'*';
+    if (!font->HasCode(code)) return;
+    const int32_t index = font->GlyphIndexOfCode(code);
+    record.glyph = font->GetGlyphShape(index);
+    const int64_t advance = int64_t(font->GetAdvance(index)) * record.size / 1024 +
+                            VQTextFormatInteger(*format, F::kLetterSpacing);
+    record.advance = int16_t(advance);
+    record.inkWidth = record.advance;
+    if (record.glyph) {
+        const VQRect& bounds = record.glyph->GetBoundsField();
+        if (!bounds.IsEmpty()) {
+            const int32_t right = int16_t(int64_t(bounds.right / font->UnitsPerTwentieth()) * record.size / 1024);
+            record.inkWidth = std::max<int32_t>(right, record.advance);
+        }
+    }
+}
+
+void VQRenderActionTextField::RebuildFromText() {
+    VQRenderActionObject& textValue = m_properties[kText];
+    if (!textValue.Dereference()->IsString()) StoreProperty(kText, VQRenderActionObject(textValue.Dereference()->ToText()));
+    if (m_currentFormat && m_currentFormat.Get() != &m_defaultFormat) VQMergeTextFormat(m_defaultFormat, *m_currentFormat.Get());
+    SetNewTextFormat(&m_defaultFormat, false, true);
+    m_lines.clear();
+    m_caret = nullptr;
+    m_chars.RemoveAll();
+    m_htmlCurrent = false;
+    InsertCharacters(m_properties[kText].Dereference()->GetString(), nullptr);
+    EndRecords();
+}
+
+void VQRenderActionTextField::EndRecords() {
+    Node* end = m_chars.AddTail();
+    end->record.code = Record::kEndMarker;
+    MeasureRecord(end->record, false);
+    end->record.SetFormat(nullptr);
+    m_caret = m_chars.GetHead();
+    m_selectionAnchor = m_selectionFocus = m_selectionBegin = m_selectionEnd = -1;
+}
+
+// ---- the colour map ----
+
+void VQRenderActionTextField::SeedColorMap() {
+    m_colorMap.clear();
+    m_colors.clear();
+    ColorIndexOf(m_defaultFormat.GetColorWord());
+    ColorIndexOf(0x000000FFu);
+}
+
+uint16_t VQRenderActionTextField::ColorIndexOf(uint32_t color) {
+    auto found = m_colorMap.find(color);
+    if (found != m_colorMap.end()) return found->second;
+    if (m_colors.size() >= 0xFFFE) return 0;
+    const auto index = uint16_t(m_colors.size());
+    m_colorMap.emplace(color, index);
+    m_colors.push_back(color);
+    return index;
+}
+
+int32_t VQRenderActionTextField::FindColorIndex(uint32_t color) const {
+    auto found = m_colorMap.find(color);
+    return found == m_colorMap.end() ? -1 : found->second;
+}
+
+// ---- the horizontal pass ----
+
+int VQRenderActionTextField::GetAutoSizeMode() const {
+    const VQRenderActionObject* value = m_properties[kAutoSize].Dereference();
+    if (value->IsString()) {
+        const VQString& text = value->GetString();
+        if (text.CompareNoCase(u"left") == 0) return 0;
+        if (text.CompareNoCase(u"right") == 0) return 1;
+        if (text.CompareNoCase(u"center") == 0) return 2;
+        return -1;
+    }
+    if (value->GetType() == kActionBoolean && value->ToBoolean()) return 0;
+    return -1;
+}
+
+void VQRenderActionTextField::LayoutLines() {
+    VQRenderActionTextFormat working;
+    const int autoSize = GetAutoSizeMode();
+    const bool wrap = m_properties[kWordWrap].Dereference()->ToBoolean();
+    const int32_t available = Width(m_textArea) - 80;
+    int64_t contentLeft = 0;
+    int64_t contentRight = wrap ? available : 2;
+    m_lines.clear();
+    SeedColorMap();
+
+    // Soft line breaks belong to the last pass.
+    for (Node* node = m_chars.GetHead(); node;) {
+        Node* next = node->next;
+        if (node->record.IsSoftBreak()) RemoveNode(node);
+        node = next;
+    }
+    StoreProperty(kLength, VQRenderActionObject(int32_t(std::max(0, m_chars.GetCount() - 1))));
+
+    // What the format in effect gives.
+    VQRenderActionTextFormat* current = nullptr;
+    bool haveCurrent = false;
+    int32_t alignment = 0, leftMargin = 0, rightMargin = 0, leading = 0, indent = 0, blockIndent = 0;
+    bool bullet = false;
+    uint16_t colorIndex = 0;
+    // Where the walk stands.
+    bool newLine = true, newParagraph = true;
+    int64_t x = 0, remaining = 0;
+    int32_t lineLeading = 0, bulletWidth = 0, largestRightMargin = 0;
+    Node* candidate = nullptr;
+    Line* line = nullptr;
+
+    for (Node* node = m_chars.GetHead(); node; node = node->next) {
+        Record& record = node->record;
+        if (!haveCurrent || record.GetFormat() != current) {
+            current = record.GetFormat();
+            haveCurrent = true;
+            working.CopyFrom(m_defaultFormat);
+            if (current) VQMergeTextFormat(working, *current);
+            alignment = working.GetAlignmentCode();
+            leftMargin = Twips(working, F::kLeftMargin);
+            rightMargin = Twips(working, F::kRightMargin);
+            leading = Twips(working, F::kLeading);
+            indent = Twips(working, F::kIndent);
+            blockIndent = Twips(working, F::kBlockIndent);
+            bullet = working.GetProperty(F::kBullet).Dereference()->ToBoolean();
+            colorIndex = ColorIndexOf(working.GetColorWord());
+        }
+        if (newLine) {
+            candidate = nullptr;
+            if (line && newParagraph) line->endsParagraph = true;
+            m_lines.push_back(std::make_unique<Line>());
+            line = m_lines.back().get();
+            line->SetFormat(current);
+            line->alignment = alignment;
+            remaining = available;
+            lineLeading = leading;
+            if (newParagraph) {
+                bulletWidth = 0;
+                if (bullet) {
+                    // The bullet is centred 25 pixels right of the block indent.
+                    auto mark = std::make_unique<Record>();
+                    mark->code = Record::kBullet;
+                    mark->SetFormat(current);
+                    MeasureRecord(*mark, false);
+                    if (record.IsEndMarker()) mark->glyph = nullptr;
+                    mark->x = mark->drawnX = leftMargin + blockIndent + 500 - mark->advance / 2;
+                    mark->flags |= Record::kBulletFlag;
+                    mark->colorIndex = colorIndex;
+                    bulletWidth = mark->advance + 500;
+                    line->bullet = std::move(mark);
+                }
+                x = indent;
+                remaining = available - indent;
+            } else {
+                x = 0;  // the indent belongs to a paragraph's first line
+            }
+            x += leftMargin + blockIndent + bulletWidth;
+            remaining -= leftMargin + blockIndent + rightMargin + bulletWidth;
+            line->startX = VQClampFieldPosition(x);
+            line->availableWidth = VQClampFieldPosition(remaining);
+            largestRightMargin = std::max(largestRightMargin, rightMargin);
+            newLine = newParagraph = false;
+        }
+        record.leading = lineLeading;
+        record.colorIndex = colorIndex;
+        // A blank stretched by justification of the last pass takes its own width back.
+        if (record.glyph && IsBlank(record.glyph) && !record.IsZeroWidth()) record.advance = record.inkWidth;
+        if (record.IsParagraphBreak()) {
+            newLine = newParagraph = true;
+        } else if (record.IsEndMarker()) {
+            record.advance = record.inkWidth = 0;
+        } else if (record.HasFlag(Record::kTabFlag)) {
+            int32_t stop = 0;
+            for (int32_t tab : working.GetTabStops())
+                if (tab > x) {
+                    stop = tab;
+                    break;
+                }
+            record.advance = record.inkWidth = stop > x ? int32_t(std::min<int64_t>(stop - x, 0x7FFF)) : 0;
+        }
+        // Wrapping. A line always takes at least one record, so a glyph wider than the
+        // field stands on a line of its own instead of wrapping forever.
+        if (wrap && record.advance > 0 && remaining < record.advance && !line->characters.empty()) {
+            Node* soft = nullptr;
+            if (candidate) {
+                while (!line->characters.empty() && line->characters.back() != candidate) line->characters.pop_back();
+                candidate->record.flags |= Record::kZeroWidth | Record::kDirty;
+                candidate->record.advance = 0;
+                x = candidate->record.x;
+                soft = m_chars.InsertAfter(candidate);
+            } else {
+                soft = m_chars.InsertBefore(node);
+            }
+            soft->record.code = Record::kSoftBreak;
+            soft->record.SetFormat(current);
+            MeasureRecord(soft->record, false);
+            soft->record.leading = lineLeading;
+            soft->record.colorIndex = colorIndex;
+            node = soft;
+            newLine = true;
+        } else if (record.IsZeroWidth()) {
+            MeasureRecord(record, false);
+            record.flags &= ~Record::kZeroWidth;
+        }
+        Record& placed = node->record;
+        placed.x = VQClampFieldPosition(x);
+        if (!placed.IsZeroWidth()) {
+            remaining -= placed.advance;
+            x += placed.advance;
+        }
+        line->characters.push_back(node);
+        line->rightX = VQClampFieldPosition(x);
+        if (placed.glyph && IsBlank(placed.glyph)) {
+            ++line->blankCount;
+            candidate = node;
+        }
+    }
+
+    int32_t widest = 0;
+    for (const auto& l : m_lines) widest = std::max(widest, l->rightX);
+    m_widestLine = widest;
+    if (autoSize < 0 || wrap) {
+        contentLeft = m_textArea.left;
+        contentRight = m_textArea.right;
+    } else {
+        // The content takes the text's width at the edge (or centre) the mode keeps, so a
+        // field grows and shrinks with its text the same way in every mode.
+        if (autoSize == 0) {
+            contentLeft = m_textArea.left;
+        } else if (autoSize == 1) {
+            contentLeft = m_textArea.right - widest;
+        } else {
+            contentLeft = int32_t((int64_t(m_definitionRect.left) + m_definitionRect.right) / 2 - widest / 2);
+        }
+        contentRight = contentLeft + widest;
+        if (m_fieldFlags & kEditMode) contentRight += 40;
+    }
+    m_contentRect.left = VQClampFieldPosition(contentLeft);
+    m_contentRect.right = VQClampFieldPosition(contentRight);
+    if (!m_lines.empty()) m_lines.back()->endsParagraph = true;
+    int32_t largestRight = INT32_MIN;
+    for (const auto& l : m_lines) {
+        AlignLine(*l);
+        largestRight = std::max(largestRight, l->right);
+    }
+    if (m_lines.empty()) largestRight = m_contentRect.left;
+    StoreProperty(kTextWidth, VQRenderActionObject(int32_t((int64_t(largestRight) + 10) / 20)));
+    if (autoSize >= 0 && !wrap) m_contentRect.right = VQClampFieldPosition(int64_t(m_contentRect.right) + largestRightMargin);
+}
+
+void VQRenderActionTextField::AlignLine(Line& line) {
+    const int32_t contentLeft = m_contentRect.left, contentRight = m_contentRect.right;
+    int mode = line.alignment;
+    if (mode == 3 && line.endsParagraph) mode = 0;
+    auto place = [](Record& record, int64_t position) {
+        const int32_t x = VQClampFieldPosition(position);
+        record.x = x;
+        if (record.drawnX != x) {
+            record.drawnX = x;
+            record.flags |= Record::kDirty;
+        }
+    };
+    int64_t advances = 0;
+    Record* last = nullptr;
+    if (mode != 3) {
+        int64_t shift = contentLeft;
+        if (mode == 1) shift = int64_t(contentRight) - line.rightX;
+        if (mode == 2) shift = contentLeft + (int64_t(contentRight) - line.rightX - contentLeft) / 2;
+        line.left = VQClampFieldPosition(line.startX + shift);
+        for (Node* node : line.characters) {
+            place(node->record, int64_t(node->record.x) + shift);
+            advances += node->record.advance;
+            last = &node->record;
+        }
+        if (line.bullet) {
+            place(*line.bullet, int64_t(line.bullet->x) + shift);
+            line.left = std::min(line.left, line.bullet->x);
+            last = line.bullet.get();
+        }
+    } else {
+        // Justify: the room left is shared among the blanks before the trailing ones, so
+        // that the line ends at the content's right.
+        const int64_t extra = int64_t(contentRight) - contentLeft - line.rightX;
+        int32_t trailing = 0;
+        for (auto it = line.characters.rbegin(); it != line.characters.rend(); ++it) {
+            const Record& record = (*it)->record;
+            if (record.IsSoftBreak() || record.IsParagraphBreak()) continue;
+            if (!record.glyph || !IsBlank(record.glyph)) {
+                if (record.glyph) break;
+                continue;
+            }
+            ++trailing;
+        }
+        const int32_t gaps = line.blankCount - trailing;
+        const int64_t perGap = gaps > 0 ? extra * 65536 / gaps : 0;
+        // The index of the first trailing blank.
+        size_t firstTrailing = line.characters.size();
+        for (size_t i = line.characters.size(); i > 0 && trailing > 0; --i) {
+            const Record& record = line.characters[i - 1]->record;
+            if (record.glyph && IsBlank(record.glyph)) {
+                firstTrailing = i - 1;
+                if (--trailing == 0) break;
+            }
+        }
+        int64_t accumulated = 0;
+        for (size_t i = 0; i < line.characters.size(); ++i) {
+            Record& record = line.characters[i]->record;
+            place(record, int64_t(record.x) + contentLeft + (accumulated >> 16));
+            const bool blankLike = !record.glyph || IsBlank(record.glyph);
+            if (blankLike && !record.IsSoftBreak() && !record.IsParagraphBreak() && !record.IsEndMarker() &&
+                !record.HasFlag(Record::kTabFlag)) {
+                if (i < firstTrailing) {
+                    if (perGap > 0 && record.glyph) {
+                        record.advance = int32_t(std::min<int64_t>(record.inkWidth + (perGap >> 16), 0x7FFF));
+                        accumulated += perGap;
+                    }
+                } else {
+                    record.advance = 0;
+                }
+            }
+            advances += record.advance;
+            last = &record;
+        }
+        line.left = VQClampFieldPosition(int64_t(line.startX) + contentLeft);
+        if (line.bullet) {
+            place(*line.bullet, int64_t(line.bullet->x) + contentLeft);
+            line.left = std::min(line.left, line.bullet->x);
+            last = line.bullet.get();
+        }
+        line.right = VQClampFieldPosition(int64_t(line.startX) + contentLeft + advances +
+                                          (last ? int64_t(last->inkWidth) - last->advance : 0));
+        return;
+    }
+    line.right = VQClampFieldPosition(int64_t(line.left) + advances + (last ? int64_t(last->inkWidth) - last->advance : 0));
+}
+
+// ---- the vertical pass ----
+
+void VQRenderActionTextField::LayoutVertical() {
+    int64_t y = m_textArea.IsEmpty() ? 0 : m_textArea.top;
+    m_contentRect.top = VQClampFieldPosition(y);
+    m_contentRect.bottom = m_contentRect.top;
+    const VQRenderActionTextFormat* previousFormat = &m_defaultFormat;
+    int32_t previousSize = 0;
+    for (size_t l = 0; l < m_lines.size(); ++l) {
+        Line& line = *m_lines[l];
+        int32_t height = 0, ascentOfTallest = 0, descentOfTallest = 0, lineLeading = 0;
+        const int32_t top = VQClampFieldPosition(y);
+        bool any = false;
+        auto measure = [&](Record& record, int32_t& ascent, int32_t& descent) {
+            const VQRenderActionTextFormat* format = record.GetFormat();
+            int32_t size = record.size;
+            if (!format) {
+                format = previousFormat;
+                size = previousSize;
+            }
+            previousFormat = format;
+            previousSize = size;
+            VQRenderFontDef* font = format->GetFontDef();
+            const int64_t scale = size != 0 ? size : int64_t(VQTextFormatInteger(*format, F::kSize)) * 20;
+            ascent = font ? VQClampFieldPosition((int64_t(font->GetAscent()) * scale) >> 10) : 0;
+            descent = font ? VQClampFieldPosition((int64_t(font->GetDescent()) * scale) >> 10) : 0;
+        };
+        std::vector<std::pair<int32_t, int32_t>> metrics(line.characters.size());
+        for (size_t i = 0; i < line.characters.size(); ++i) {
+            Record& record = line.characters[i]->record;
+            record.lineIndex = uint16_t(std::min<size_t>(l, 0xFFFF));
+            record.indexInLine = uint16_t(std::min<size_t>(i, 0xFFFF));
+            measure(record, metrics[i].first, metrics[i].second);
+            if (!any || VQClampFieldPosition(int64_t(metrics[i].first) + metrics[i].second) > height) {
+                height = VQClampFieldPosition(int64_t(metrics[i].first) + metrics[i].second);
+                ascentOfTallest = metrics[i].first;
+                descentOfTallest = metrics[i].second;
+                any = true;
+            }
+            if (std::abs(record.leading) > std::abs(lineLeading)) lineLeading = record.leading;
+        }
+        line.height = height;
+        line.top = top;
+        line.bottom = VQClampFieldPosition(int64_t(top) + height);
+        auto settle = [&](Record& record) {
+            const int32_t baseline = VQClampFieldPosition(int64_t(top) + ascentOfTallest);
+            if (record.top != line.top || record.bottom != line.bottom || record.baseline != baseline)
+                record.flags |= Record::kDirty;
+            record.top = line.top;
+            record.bottom = line.bottom;
+            record.baseline = baseline;
+            record.descent = descentOfTallest;
+        };
+        for (Node* node : line.characters) settle(node->record);
+        if (line.bullet) settle(*line.bullet);
+        y += height;
+        if (l + 1 < m_lines.size()) y += lineLeading;
+        m_contentRect.bottom = std::max(m_contentRect.bottom, VQClampFieldPosition(y));
+    }
+    const int32_t top = m_textArea.IsEmpty() ? 0 : m_textArea.top;
+    StoreProperty(kTextHeight, VQRenderActionObject(m_lines.empty() ? int32_t(0) : int32_t((y - top + 10) / 20)));
+}
+
+// ---- the pass ----
+
+void VQRenderActionTextField::LayoutPass(bool repaint) {
+    if (m_textArea.IsEmpty()) m_textArea = VQRect(0, 0, 0, 0);
+    LayoutLines();
+    LayoutVertical();
+    bool geometryChanged = false;
+    const int mode = GetAutoSizeMode();
+    if (mode < 0) {
+        if ((m_requests & kAutoSizeChanged) && !m_definitionRect.IsEmpty()) {
+            m_textArea = VQRect(m_definitionRect.left + 40, m_definitionRect.top + 40, m_definitionRect.right - 40,
+                                m_definitionRect.bottom - 40);
+            m_bounds = m_definitionRect;
+            m_baseOffset = VQPoint(0, 0);
+            SetTranslation();
+            if (m_parent) m_parent->UpdateBounds(m_parent);
+            geometryChanged = true;
+        }
+    } else {
+        geometryChanged = ApplyAutoSize(mode);
+    }
+    UpdateScrollLimits();
+    if (geometryChanged)
+        Invalidate(false);
+    else if (repaint)
+        InvalidateDirtyLines();
+    // The caret is kept in view while the field has the focus (a script's scroll of a
+    // field nobody types in stays where it was put).
+    if (m_caret && HasFlag(kFocused)) {
+        EnsureVisible(m_caret);
+        ComputeCaretBox();
+    } else if (m_caret) {
+        ComputeCaretBox();
+    }
+    SendScrollerIfDue();
+    m_requests &= ~(kRebuildText | kLayout | kLayoutFormats | kAutoSizeChanged);
+}
+
+bool VQRenderActionTextField::ApplyAutoSize(int mode) {
+    if (m_textArea == m_contentRect) return false;
+    Invalidate(false);
+    m_textArea = m_contentRect;
+    m_bounds = VQRect(m_contentRect.left - 40, m_contentRect.top - 40, m_contentRect.right + 40,
+                      m_contentRect.bottom + 40);
+    int64_t shift = 0;
+    if (mode == 1) shift = int64_t(m_definitionRect.right) - m_bounds.right;
+    if (mode == 2)
+        shift = (int64_t(m_definitionRect.left) + m_definitionRect.right) / 2 - (int64_t(m_bounds.left) + m_bounds.right) / 2;
+    const int32_t offset = VQClampFieldPosition(shift);
+    m_baseOffset = VQPoint(offset, 0);
+    SetTranslation();
+    m_bounds.left += offset;
+    m_bounds.right += offset;
+    m_textArea.left += offset;
+    m_textArea.right += offset;
+    ComputeCaretBox();
+    UpdateAll();
+    return true;
+}
+
+void VQRenderActionTextField::UpdateScrollLimits() {
+    const int32_t areaHeight = Height(m_textArea);
+    int32_t maxScroll = 1;
+    if (!m_lines.empty()) {
+        int32_t used = 0;
+        int32_t topmost = -1;
+        for (int32_t i = int32_t(m_lines.size()) - 1; i >= 0; --i) {
+            used += m_lines[size_t(i)]->height;
+            if (used > areaHeight) break;
+            topmost = i;
+        }
+        maxScroll = topmost < 0 ? int32_t(m_lines.size()) + 1 : topmost + 1;
+    }
+    int32_t maxHScroll = 0;
+    if (!m_properties[kWordWrap].Dereference()->ToBoolean()) {
+        // How far the widest line runs past the text area.
+        int64_t overflow = int64_t(m_widestLine) - Width(m_textArea);
+        if (IsInput()) overflow += Width(m_textArea) / 4;
+        if (overflow > 20) maxHScroll = int32_t(overflow / 20);
+    }
+    auto update = [&](Property p, int32_t value) {
+        const VQRenderActionObject* old = m_properties[p].Dereference();
+        if (old->IsNumber() && old->ToNumber() == value) return;
+        StoreProperty(p, VQRenderActionObject(value));
+        m_scrollChanged = true;
+    };
+    update(kMaxScroll, maxScroll);
+    update(kMaxHScroll, maxHScroll);
+}
+
+void VQRenderActionTextField::UpdateBottomScroll() {
+    // The last line that shows whole below the top line (the top line counts even when
+    // it is cut), one-based.
+    const double scroll = m_properties[kScroll].Dereference()->ToNumber();
+    size_t first = VQRenderActionObject::IsNaNValue(scroll) || scroll < 1 ? 0 : size_t(scroll) - 1;
+    if (m_lines.empty()) return;
+    first = std::min(first, m_lines.size() - 1);
+    int32_t bottom = int32_t(first) + 1;
+    for (size_t i = first + 1; i < m_lines.size(); ++i) {
+        if (m_lines[i]->bottom + m_translation.y > m_textArea.bottom) break;
+        bottom = int32_t(i) + 1;
+    }
+    StoreProperty(kBottomScroll, VQRenderActionObject(bottom));
+}
+
+// ---- rectangles and hit testing ----
+
+VQRect VQRenderActionTextField::GetRecordRect(const Record& record, bool advance) const {
+    const int32_t width = record.IsZeroWidth() ? 0 : (advance ? record.advance : record.inkWidth);
+    return VQRect(record.drawnX + m_translation.x, record.top + m_translation.y,
+                  record.drawnX + width + m_translation.x, record.bottom + m_translation.y);
+}
+
+VQRect VQRenderActionTextField::GetLineRectOf(const Line& line) const {
+    return VQRect(line.left + m_translation.x, line.top + m_translation.y, line.right + m_translation.x,
+                  line.bottom + m_translation.y);
+}
+
+VQRect VQRenderActionTextField::GetRecordUnderlineRect(const Record& record) const {
+    const int32_t top = record.baseline + record.descent / 2 - 10 + m_translation.y;
+    return VQRect(record.drawnX + m_translation.x, top, record.drawnX + record.advance + m_translation.x, top + 20);
+}
+
+int32_t VQRenderActionTextField::CharIndexAtPoint(const VQPoint& point) const {
+    for (size_t l = 0; l < m_lines.size(); ++l) {
+        const Line& line = *m_lines[l];
+        const VQRect rect = GetLineRectOf(line);
+        if (point.y < rect.top) return 0;
+        if (point.y >= rect.bottom || line.characters.empty()) continue;
+        if (point.x < rect.left) return m_chars.IndexOf(line.characters.front());
+        if (point.x >= rect.right && l + 1 < m_lines.size()) return m_chars.IndexOf(line.characters.back());
+        for (const Node* node : line.characters) {
+            const Record& record = node->record;
+            if (record.IsZeroWidth()) continue;
+            const int32_t left = record.drawnX + m_translation.x;
+            if (point.x >= left && point.x < left + record.advance) return m_chars.IndexOf(node);
+        }
+    }
+    return m_chars.GetCount();
+}
+
+// ---- repainting ----
+
+void VQRenderActionTextField::MarkDirtyFrom(Node* node) {
+    for (Node* n = node ? node : m_chars.GetHead(); n; n = n->next) n->record.flags |= Record::kDirty;
+}
+
+void VQRenderActionTextField::InvalidateDirtyLines() {
+    VQRect visible = m_bounds;
+    VQRect region;
+    for (const auto& line : m_lines) {
+        const VQRect rect = GetLineRectOf(*line);
+        const bool meets = !visible.IsEmpty() && rect.bottom >= visible.top && rect.top <= visible.bottom;
+        bool dirty = false;
+        for (Node* node : line->characters) {
+            dirty = dirty || node->record.HasFlag(Record::kDirty);
+            node->record.flags &= ~Record::kDirty;
+        }
+        if (line->bullet) {
+            dirty = dirty || line->bullet->HasFlag(Record::kDirty);
+            line->bullet->flags &= ~Record::kDirty;
+        }
+        if (dirty && meets) region.UnionWith(VQRect(m_textArea.left, rect.top, 0x7FFF, rect.bottom));
+    }
+    if (region.IsEmpty() || !m_player) return;
+    VQRect cut;
+    if (!cut.SetIntersection(region, visible)) return;
+    InvalidateIfNotRebuilding(VQMapRect(m_globalMatrix, cut));
+}

@@ -116,8 +116,6 @@ void VQScanConverter::ResetStacks() {
     }
     m_stacksUsed = 0;
     m_stackStylesUsed = 0;
-    // The kept lists know the stacks they show.
-    ClearLists();
 }
 
 VQScanConverter::Stack* VQScanConverter::NewStack() {
@@ -255,13 +253,21 @@ void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow,
 
 // Inserts a style that came in into the active list, before the first style whose order is
 // not greater (the newest on top among equal orders; a negative order goes to the end).
-inline void VQScanConverter::InsertActive(const VQRasterFillStyle* style, size_t& activeCount) {
+inline void VQScanConverter::InsertActive(VQRasterFillStyle* style, size_t& activeCount) {
     if (activeCount == m_active.size()) [[unlikely]] GrowActive();
-    const VQRasterFillStyle** active = m_active.data();
-    const size_t at = VQActiveStyleLists::InsertionPoint(active, activeCount, style);
+    VQRasterFillStyle** active = m_active.data();
+    size_t at = activeCount;
+    if (style->order >= 0) {
+        for (size_t i = 0; i < activeCount; ++i) {
+            if (active[i]->order <= style->order) {
+                at = i;
+                break;
+            }
+        }
+    }
     // The styles from at on move one place down (handed along, as the lists are short: a
     // call to move them would cost more).
-    const VQRasterFillStyle* carried = style;
+    VQRasterFillStyle* carried = style;
     for (size_t i = at; i <= activeCount; ++i) std::swap(carried, active[i]);
     ++activeCount;
 }
@@ -270,63 +276,14 @@ void VQScanConverter::GrowActive() { m_active.resize(2 * m_active.size()); }
 
 // Takes a style that went out off the active list.
 inline void VQScanConverter::RemoveActive(const VQRasterFillStyle* style, size_t& activeCount) {
-    const VQRasterFillStyle** active = m_active.data();
+    VQRasterFillStyle** active = m_active.data();
     for (size_t i = 0; i < activeCount; ++i) {
         if (active[i] != style) continue;
         // The styles after it move one place up (handed along from the end).
-        const VQRasterFillStyle* carried = active[--activeCount];
+        VQRasterFillStyle* carried = active[--activeCount];
         for (size_t j = activeCount; j-- > i;) std::swap(carried, active[j]);
         return;
     }
-}
-
-// Copies a kept list into the walk's own list and gives its length.
-size_t VQScanConverter::TakeListOut(uint32_t list) {
-    const uint32_t length = m_lists.GetLength(list);
-    if (m_active.size() <= length) m_active.resize(2 * size_t(length));
-    std::copy_n(m_lists.GetStyles(list), length, m_active.data());
-    return length;
-}
-
-// The stack of visible styles of an active list, from the top down: up to a style of fill
-// kind none, past styles their clip layers hide, and down to the first opaque style of
-// normal blending (all of them for a hit test). The signature depends on the order too:
-// the same styles stacked otherwise blend to another colour.
-VQScanConverter::Stack* VQScanConverter::GatherStack(const VQRasterFillStyle* const* active, size_t activeCount,
-                                                     int worker, bool hitTest) {
-    const int limit = m_stackStylesUsed < kRowStackStyles ? kMaxStackStyles : kShortStackStyles;
-    if (m_scratchStyles.size() < size_t(kMaxStackStyles)) m_scratchStyles.resize(kMaxStackStyles);
-    const VQRasterFillStyle** scratch = m_scratchStyles.data();
-    int32_t depth = 0;
-    uint64_t signature = 0;
-    for (size_t a = 0; a < activeCount; ++a) {
-        const VQRasterFillStyle* style = active[a];
-        if (style->fillKind == VQRasterFillStyle::kKindNone) break;
-        if (style->clipChain && !ClipSatisfied(style->clipChain, worker)) continue;
-        if (depth < limit) {
-            scratch[depth++] = style;
-            signature = signature * 0x100000001B3ull + style->stackSignature;
-        } else {
-            scratch[limit - 1] = style;  // further styles overwrite the last
-        }
-        if (!hitTest && style->IsOpaque() && style->blendMode <= kBlendNormal) break;
-    }
-    if (depth == limit) {
-        // The last style may have been overwritten.
-        signature = 0;
-        for (int a = 0; a < depth; ++a) signature = signature * 0x100000001B3ull + scratch[a]->stackSignature;
-    }
-    return FindOrAddStack(signature, depth, scratch);
-}
-
-// The stack a kept list shows, gathered the first time it is asked for. The inside states
-// agree with the list then (a style is inside exactly while it is on the list), so the
-// clip layers' test gives what it gives for any walk that reaches the list.
-inline const VQScanConverter::Stack* VQScanConverter::StackOfList(uint32_t list, int worker) {
-    if (list >= m_listStacks.size()) m_listStacks.resize(m_lists.GetCount(), nullptr);
-    const Stack*& stack = m_listStacks[list];
-    if (!stack) stack = GatherStack(m_lists.GetStyles(list), m_lists.GetLength(list), worker, false);
-    return stack;
 }
 
 void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const uint64_t* order, uint32_t count,
@@ -337,30 +294,9 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     right = std::min(right, m_widthCapacity - 1);
     left = std::max(left, 0);
 
-    // The walk steps from kept list to kept list while it can; then (and for hit tests,
-    // whose stacks hold every style, and once the stacks are cut short) it keeps the
-    // active styles, topmost first, in its own list, whose storage grows as needed and is
-    // kept.
-    if (m_lists.IsFull()) ClearLists();
-    uint32_t list = hitTest || m_stackStylesUsed >= kRowStackStyles ? VQActiveStyleLists::kNone : VQActiveStyleLists::kEmpty;
+    // The active styles, topmost first (the list's storage grows as needed and is kept).
     if (m_active.size() < 64) m_active.resize(64);
     size_t activeCount = 0;
-    auto change = [&](const VQRasterFillStyle* style, bool in) __attribute__((always_inline)) {
-        if (list != VQActiveStyleLists::kNone) {
-            const uint32_t next = m_lists.Next(list, style, in);
-            if (next != VQActiveStyleLists::kNone) {
-                list = next;
-                return;
-            }
-            activeCount = TakeListOut(list);
-            list = VQActiveStyleLists::kNone;
-        }
-        if (in) {
-            InsertActive(style, activeCount);
-        } else {
-            RemoveActive(style, activeCount);
-        }
-    };
     // The inside states of the frame's numbered styles (others keep theirs in their worker
     // slot), read into locals: the stores to the states could otherwise be taken to
     // change them.
@@ -374,8 +310,12 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         const int16_t now = (c.flags & VQRasterEdge::kNonZero) ? int16_t(was + c.direction) : int16_t(was == 0);
         state = now;
         if ((was != 0) == (now != 0)) return 0;
-        change(style, now != 0);
-        return now != 0 ? 1 : -1;
+        if (now != 0) {
+            InsertActive(style, activeCount);
+            return 1;
+        }
+        RemoveActive(style, activeCount);
+        return -1;
     };
 
     const Stack* previous = nullptr;
@@ -384,6 +324,8 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     // (as a glyph's right side gives back the background its left side covered).
     const VQRasterFillStyle* undoStyle = nullptr;
     const Stack* undoStack = nullptr;
+    if (m_scratchStyles.size() < size_t(kMaxStackStyles)) m_scratchStyles.resize(kMaxStackStyles);
+    const VQRasterFillStyle** scratch = m_scratchStyles.data();
     const int shift = m_shift, mask = m_mask;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t key = order[i];
@@ -405,47 +347,49 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         if (!changedA && !changedB && previous) continue;
         // The one style that came in or went out (none when both did).
         const VQRasterFillStyle* changedStyle = changedA && changedB ? nullptr : changedA ? c.styleA : c.styleB;
-        const int changes = changedA + changedB;
-        if (changedStyle && changedStyle == undoStyle && changes < 0) {
+        const int change = changedA + changedB;
+        if (changedStyle && changedStyle == undoStyle && change < 0) {
             undoStyle = nullptr;
             if (undoStack == previous) continue;
             PlaceStack(undoStack, column, subRow * 4 + subColumn);
             previous = undoStack;
             continue;
         }
-        undoStyle = changedStyle && changes > 0 ? changedStyle : nullptr;
+        undoStyle = changedStyle && change > 0 ? changedStyle : nullptr;
         undoStack = previous;
 
-        // Stacks are kept once each (by count and signature), so the same stack is the same
-        // record.
-        const Stack* stack = nullptr;
-        if (list != VQActiveStyleLists::kNone && m_stackStylesUsed < kRowStackStyles) {
-            stack = StackOfList(list, worker);
-        } else {
-            if (list != VQActiveStyleLists::kNone) {
-                activeCount = TakeListOut(list);
-                list = VQActiveStyleLists::kNone;
+        // The stack of visible styles from the top down. The signature depends on the
+        // order too: the same styles stacked otherwise blend to another colour.
+        const int limit = m_stackStylesUsed < kRowStackStyles ? kMaxStackStyles : kShortStackStyles;
+        int32_t depth = 0;
+        uint64_t signature = 0;
+        const VQRasterFillStyle* const* active = m_active.data();
+        for (size_t a = 0; a < activeCount; ++a) {
+            const VQRasterFillStyle* style = active[a];
+            if (style->fillKind == VQRasterFillStyle::kKindNone) break;
+            if (style->clipChain && !ClipSatisfied(style->clipChain, worker)) continue;
+            if (depth < limit) {
+                scratch[depth++] = style;
+                signature = signature * 0x100000001B3ull + style->stackSignature;
+            } else {
+                scratch[limit - 1] = style;  // further styles overwrite the last
             }
-            stack = GatherStack(m_active.data(), activeCount, worker, hitTest);
+            if (!hitTest && style->IsOpaque() && style->blendMode <= kBlendNormal) break;
         }
-        if (stack == previous) continue;
+        if (depth == limit) {
+            // The last style may have been overwritten.
+            signature = 0;
+            for (int a = 0; a < depth; ++a) signature = signature * 0x100000001B3ull + scratch[a]->stackSignature;
+        }
+        if (previous && previous->count == depth && previous->signature == signature) continue;
+        Stack* stack = FindOrAddStack(signature, depth, scratch);
         previous = stack;
         PlaceStack(stack, column, subRow * 4 + subColumn);
     }
 
     // Leave every style of this worker outside for the next sub-row.
     // (A style outside the active list already has a zero count.)
-    const VQRasterFillStyle* const* active = m_active.data();
-    if (list != VQActiveStyleLists::kNone) {
-        active = m_lists.GetStyles(list);
-        activeCount = m_lists.GetLength(list);
-    }
-    for (size_t a = 0; a < activeCount; ++a) InsideState(active[a], worker) = 0;
-}
-
-void VQScanConverter::ClearLists() {
-    m_lists.Clear();
-    m_listStacks.clear();
+    for (size_t a = 0; a < activeCount; ++a) InsideState(m_active[a], worker) = 0;
 }
 
 inline void VQScanConverter::PlaceStack(const Stack* stack, int32_t column, int slot) {

@@ -11,7 +11,6 @@
 #include <new>
 #include <vector>
 
-#include "render/raster/VQActiveStyleLists.h"
 #include "render/raster/VQRasterEdge.h"
 #include "render/raster/VQRasterFillStyle.h"
 
@@ -91,13 +90,9 @@ private:
     }
     bool IsInside(const VQRasterFillStyle* style, int worker) { return InsideState(style, worker) != 0; }
     bool ClipSatisfied(const VQRasterFillStyle* head, int worker);
-    void InsertActive(const VQRasterFillStyle* style, size_t& activeCount);
+    void InsertActive(VQRasterFillStyle* style, size_t& activeCount);
     void GrowActive();
     void RemoveActive(const VQRasterFillStyle* style, size_t& activeCount);
-    size_t TakeListOut(uint32_t list);
-    void ClearLists();
-    Stack* GatherStack(const VQRasterFillStyle* const* active, size_t activeCount, int worker, bool hitTest);
-    const Stack* StackOfList(uint32_t list, int worker);
     Stack* NewStack();
     const VQRasterFillStyle* const* StylesOf(const Stack& stack) const { return m_stackStyles.data() + stack.first; }
     // The row's one stack of these styles (topmost first) with their signature, made when
@@ -174,12 +169,7 @@ private:
     size_t m_insideCapacity = 0;  // a multiple of 32 states (64 bytes)
     uint32_t m_styleCount = 0;
 
-    // The active styles of a sub-row, topmost first, where the walk keeps them itself.
-    std::vector<const VQRasterFillStyle*> m_active;
-    // The active lists met since the stacks were reset, and the stack each shows (null
-    // until asked for).
-    VQActiveStyleLists m_lists;
-    std::vector<const Stack*> m_listStacks;
+    std::vector<VQRasterFillStyle*> m_active;
     // Sort keys of a sub-row's crossings: x (offset to unsigned) above the entry position;
     // and the scratch of the radix sort.
     std::vector<uint64_t> m_sorted;

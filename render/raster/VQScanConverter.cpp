@@ -173,18 +173,19 @@ void VQScanConverter::GrowStackTable() {
 }
 
 inline VQScanConverter::Cell& VQScanConverter::CellAt(int32_t column) {
+    // Without a branch on whether the column has a cell yet (columns with and without come
+    // in no pattern): the next unused record is made ready in any case, and taken only
+    // when the column has none. A cell's slots are read only where its used mask says they
+    // hold a stack, so a cell taken again needs no clearing beyond the mask.
+    if (m_cellCount + 1 >= m_cells.size()) [[unlikely]] m_cells.resize(2 * m_cells.size() + 64);
     int32_t& index = m_cellOfColumn[size_t(column + 1)];
-    if (index < 0) {
-        // A cell's slots are read only where its used mask says they hold a stack, so a
-        // cell taken again needs no clearing beyond the mask.
-        index = int32_t(m_cellCount);
-        if (m_cellCount == m_cells.size()) m_cells.emplace_back();
-        Cell& cell = m_cells[m_cellCount++];
-        cell.column = column;
-        cell.used = 0;
-        m_columnBits[size_t(column + 1) >> 6] |= uint64_t(1) << ((column + 1) & 63);
-        return cell;
-    }
+    Cell& fresh = m_cells[m_cellCount];
+    fresh.column = column;
+    fresh.used = 0;
+    const bool isNew = index < 0;
+    index = isNew ? int32_t(m_cellCount) : index;
+    m_cellCount += isNew;
+    m_columnBits[size_t(column + 1) >> 6] |= uint64_t(1) << ((column + 1) & 63);
     return m_cells[size_t(index)];
 }
 

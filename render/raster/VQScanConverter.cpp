@@ -454,6 +454,19 @@ inline void VQScanConverter::CompositePixel(const Entry* entries, int count, int
         out = (stack.flags & kSampled) ? SamplePixel(stack, x, y) : stack.colour;
         return;
     }
+    if (count == 2) {
+        // Most mixed pixels lie on one edge between two stacks of solid colours.
+        Stack& first = const_cast<Stack&>(*entries[0].stack);
+        Stack& second = const_cast<Stack&>(*entries[1].stack);
+        ResolveStack(first);
+        ResolveStack(second);
+        if (!((first.flags | second.flags) & kSampled)) {
+            const __m128i sum = _mm_adds_epu16(WeightedLanes(first.colour, entries[0].weight),
+                                               WeightedLanes(second.colour, entries[1].weight));
+            out = ToPixel(_mm_srli_epi16(sum, m_averageShift));
+            return;
+        }
+    }
     CompositeMixedPixel(entries, count, x, y, out);
 }
 

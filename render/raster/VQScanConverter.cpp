@@ -524,37 +524,43 @@ void VQScanConverter::FillRun(const Entry* entries, int count, int32_t y, int32_
         return;
     }
     // Each pixel of each entry weighted: lane x weight cut to 16 bits, over n x n (a
-    // shift, as n x n is a power of two); the entries added with saturation.
+    // shift, as n x n is a power of two); the entries added with saturation. The solid
+    // entries give every pixel of the run the same sum, so they are summed once and the
+    // run filled with it; the sampled ones are added pixel by pixel (the sums saturate at
+    // the same place in any order).
     const __m128i shift = _mm_cvtsi32_si128(m_averageShift);
+    __m128i solid = _mm_setzero_si128();
+    bool anySolid = false;
     for (int e = 0; e < count; ++e) {
         const Stack& stack = *entries[e].stack;
+        if (stack.flags & kSampled) continue;
+        const VQPixel colour = stack.count == 0 ? VQPixel() : stack.colour;
+        solid = _mm_adds_epu16(solid, _mm_srl_epi16(WeightedLanes(colour, entries[e].weight), shift));
+        anySolid = true;
+    }
+    if (anySolid) FillPixels(out, ToPixel(solid), length);
+    bool first = !anySolid;
+    for (int e = 0; e < count; ++e) {
+        const Stack& stack = *entries[e].stack;
+        if (!(stack.flags & kSampled)) continue;
         const __m128i weight = _mm_set1_epi16(int16_t(entries[e].weight));
-        if (!(stack.flags & kSampled)) {
-            const VQPixel colour = stack.count == 0 ? VQPixel() : stack.colour;
-            const VQPixel w = ToPixel(_mm_srl_epi16(WeightedLanes(colour, entries[e].weight), shift));
-            if (e == 0) {
-                FillPixels(out, w, length);
-            } else {
-                for (int32_t i = 0; i < length; ++i) AddSaturating(out[i], w);
-            }
-            continue;
-        }
         VQPixel* run = m_buffer0.data();
         FillStackRun(stack, y, x0, x1, run);
         int32_t i = 0;
         for (; i + 1 < length; i += 2) {
             const __m128i v = _mm_srl_epi16(_mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(run + i)), weight), shift);
             __m128i* o = reinterpret_cast<__m128i*>(out + i);
-            _mm_storeu_si128(o, e == 0 ? v : _mm_adds_epu16(_mm_loadu_si128(o), v));
+            _mm_storeu_si128(o, first ? v : _mm_adds_epu16(_mm_loadu_si128(o), v));
         }
         for (; i < length; ++i) {
             const VQPixel v = ToPixel(_mm_srl_epi16(WeightedLanes(run[i], entries[e].weight), shift));
-            if (e == 0) {
+            if (first) {
                 out[i] = v;
             } else {
                 AddSaturating(out[i], v);
             }
         }
+        first = false;
     }
 }
 

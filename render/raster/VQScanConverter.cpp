@@ -447,6 +447,69 @@ inline void VQScanConverter::TakeWeights(Entry* entries, int count) {
     }
 }
 
+namespace {
+
+// The first slot a sub-row's four bits hold (4 when none): the sub-samples of the stack
+// carried in from the left.
+constexpr uint32_t kFirstSlot[16] = {4, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0};
+
+}  // namespace
+
+// The coverage of a cell (factor 4) where one edge passes between the same two stacks in
+// every sub-row it crosses, as in about half of all cells: every sub-row carries in stack
+// A and holds at most one slot, and every slot holds stack B. Then A covers the sub-samples
+// before the slots and B the rest, counted without walking the sub-samples. False (with
+// nothing changed) for any other cell.
+inline bool VQScanConverter::TwoStackCoverage(const Cell& cell, const Stack** state, Entry* entries, int& count) {
+    const uint32_t used = cell.used;
+    const uint32_t overlap = (used & (used >> 1) & 0x7777u) | (used & (used >> 2) & 0x3333u) | (used & (used >> 3) & 0x1111u);
+    const Stack* carried = state[0];
+    const uint32_t b0 = used & 0xFu, b1 = (used >> 4) & 0xFu, b2 = (used >> 8) & 0xFu, b3 = (used >> 12) & 0xFu;
+    const uint32_t j0 = kFirstSlot[b0], j1 = kFirstSlot[b1], j2 = kFirstSlot[b2], j3 = kFirstSlot[b3];
+    // The slots' stack: that of the first slot of the cell.
+    const Stack* shown = cell.slots[__builtin_ctz(used | 0x10000u) & 15];
+    const bool sameCarried = (state[1] == carried) & (state[2] == carried) & (state[3] == carried) & (carried != nullptr);
+    const bool sameShown = (!b0 || cell.slots[j0 & 3] == shown) & (!b1 || cell.slots[4 + (j1 & 3)] == shown) &
+                           (!b2 || cell.slots[8 + (j2 & 3)] == shown) & (!b3 || cell.slots[12 + (j3 & 3)] == shown);
+    if (!(sameCarried & sameShown & (overlap == 0) & (used != 0) & (shown != carried) & (shown != nullptr))) {
+        return false;
+    }
+    const uint32_t carriedWeight = j0 + j1 + j2 + j3;
+    state[0] = b0 ? shown : carried;
+    state[1] = b1 ? shown : carried;
+    state[2] = b2 ? shown : carried;
+    state[3] = b3 ? shown : carried;
+    entries[0] = {carried, carriedWeight};
+    entries[carriedWeight != 0] = {shown, 16 - carriedWeight};
+    count = 1 + (carriedWeight != 0);
+    return true;
+}
+
+// The coverage of any cell: only the slots that hold a stack can change what a sub-row
+// shows, so each sub-row's runs of one stack are weighed by their lengths.
+inline int VQScanConverter::CellCoverage(const Cell& cell, const Stack** state, Entry* entries) const {
+    const int n = m_factor;
+    int count = 0;
+    for (int k = 0; k < n; ++k) {
+        const Stack* current = state[k];
+        unsigned bits = (cell.used >> (4 * k)) & 0xFu;
+        int runStart = 0;
+        while (bits) {
+            const int j = __builtin_ctz(bits);
+            bits &= bits - 1;
+            const Stack* s = cell.slots[k * 4 + j];
+            if (s == current) continue;
+            if (current && j > runStart) AddEntry(entries, count, current, uint32_t(j - runStart));
+            current = s;
+            runStart = j;
+        }
+        if (current && n > runStart) AddEntry(entries, count, current, uint32_t(n - runStart));
+        state[k] = current;
+    }
+    TakeWeights(entries, count);
+    return count;
+}
+
 inline void VQScanConverter::CompositePixel(const Entry* entries, int count, int32_t x, int32_t y, VQPixel& out) {
     if (count == 1) {
         Stack& stack = const_cast<Stack&>(*entries[0].stack);
@@ -600,26 +663,7 @@ void VQScanConverter::CompositeRow(int32_t y, int32_t left, int32_t right, VQPix
             x = cell.column;
         }
         // The cell's own coverage; empty leading slots continue the state from the left.
-        // Only the slots that hold a stack can change it: each sub-row's runs of one
-        // stack are weighed by their lengths.
-        count = 0;
-        for (int k = 0; k < n; ++k) {
-            const Stack* current = state[k];
-            unsigned bits = (cell.used >> (4 * k)) & 0xFu;
-            int runStart = 0;
-            while (bits) {
-                const int j = __builtin_ctz(bits);
-                bits &= bits - 1;
-                const Stack* s = cell.slots[k * 4 + j];
-                if (s == current) continue;
-                if (current && j > runStart) AddEntry(entries, count, current, uint32_t(j - runStart));
-                current = s;
-                runStart = j;
-            }
-            if (current && n > runStart) AddEntry(entries, count, current, uint32_t(n - runStart));
-            state[k] = current;
-        }
-        TakeWeights(entries, count);
+        if (n != 4 || !TwoStackCoverage(cell, state, entries, count)) count = CellCoverage(cell, state, entries);
         if (cell.column >= left) {
             CompositePixel(entries, count, cell.column, y, out[cell.column]);
             x = cell.column + 1;

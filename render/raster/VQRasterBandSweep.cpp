@@ -37,18 +37,27 @@ VQRasterBandSweep::Row VQRasterBandSweep::NextRow() {
     // order changes only where two pieces pass each other, so an insertion sort has little
     // to do.
     if (row > m_firstRow) {
-        size_t count = 0;
         uint64_t* active = m_active.data();
         const size_t size = m_active.size();
+        // Pieces end in no pattern, so those that ended are dropped without a branch: every
+        // key is written, and the count moves on past those that go on.
+        size_t count = 0;
         for (size_t i = 0; i < size; ++i) {
             const uint32_t index = uint32_t(active[i]);
             Piece& piece = m_pieces[index];
-            if (piece.last < row) continue;
             piece.x += piece.slope;
-            const uint64_t moved = Key(piece.x, index);
-            size_t j = count++;
-            for (; j > 0 && moved < active[j - 1]; --j) active[j] = active[j - 1];
-            active[j] = moved;
+            active[count] = Key(piece.x, index);
+            count += size_t(piece.last >= row);
+        }
+        for (size_t i = 1; i < count; ++i) {
+            const uint64_t key = active[i];
+            if (!(key < active[i - 1])) continue;
+            size_t j = i;
+            do {
+                active[j] = active[j - 1];
+                --j;
+            } while (j > 0 && key < active[j - 1]);
+            active[j] = key;
         }
         m_active.resize(count);
     }

@@ -173,18 +173,19 @@ void VQScanConverter::GrowStackTable() {
 }
 
 inline VQScanConverter::Cell& VQScanConverter::CellAt(int32_t column) {
+    // Without a branch on whether the column has a cell yet (columns with and without come
+    // in no pattern): the next unused record is made ready in any case, and taken only
+    // when the column has none. A cell's slots are read only where its used mask says they
+    // hold a stack, so a cell taken again needs no clearing beyond the mask.
+    if (m_cellCount + 1 >= m_cells.size()) [[unlikely]] m_cells.resize(2 * m_cells.size() + 64);
     int32_t& index = m_cellOfColumn[size_t(column + 1)];
-    if (index < 0) {
-        // A cell's slots are read only where its used mask says they hold a stack, so a
-        // cell taken again needs no clearing beyond the mask.
-        index = int32_t(m_cellCount);
-        if (m_cellCount == m_cells.size()) m_cells.emplace_back();
-        Cell& cell = m_cells[m_cellCount++];
-        cell.column = column;
-        cell.used = 0;
-        m_columnBits[size_t(column + 1) >> 6] |= uint64_t(1) << ((column + 1) & 63);
-        return cell;
-    }
+    Cell& fresh = m_cells[m_cellCount];
+    fresh.column = column;
+    fresh.used = 0;
+    const bool isNew = index < 0;
+    index = isNew ? int32_t(m_cellCount) : index;
+    m_cellCount += isNew;
+    m_columnBits[size_t(column + 1) >> 6] |= uint64_t(1) << ((column + 1) & 63);
     return m_cells[size_t(index)];
 }
 
@@ -446,12 +447,88 @@ inline void VQScanConverter::TakeWeights(Entry* entries, int count) {
     }
 }
 
+namespace {
+
+// The first slot a sub-row's four bits hold (4 when none): the sub-samples of the stack
+// carried in from the left.
+constexpr uint32_t kFirstSlot[16] = {4, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0};
+
+}  // namespace
+
+// The coverage of a cell (factor 4) where one edge passes between the same two stacks in
+// every sub-row it crosses, as in about half of all cells: every sub-row carries in stack
+// A and holds at most one slot, and every slot holds stack B. Then A covers the sub-samples
+// before the slots and B the rest, counted without walking the sub-samples. False (with
+// nothing changed) for any other cell.
+inline bool VQScanConverter::TwoStackCoverage(const Cell& cell, const Stack** state, Entry* entries, int& count) {
+    const uint32_t used = cell.used;
+    const uint32_t overlap = (used & (used >> 1) & 0x7777u) | (used & (used >> 2) & 0x3333u) | (used & (used >> 3) & 0x1111u);
+    const Stack* carried = state[0];
+    const uint32_t b0 = used & 0xFu, b1 = (used >> 4) & 0xFu, b2 = (used >> 8) & 0xFu, b3 = (used >> 12) & 0xFu;
+    const uint32_t j0 = kFirstSlot[b0], j1 = kFirstSlot[b1], j2 = kFirstSlot[b2], j3 = kFirstSlot[b3];
+    // The slots' stack: that of the first slot of the cell.
+    const Stack* shown = cell.slots[__builtin_ctz(used | 0x10000u) & 15];
+    const bool sameCarried = (state[1] == carried) & (state[2] == carried) & (state[3] == carried) & (carried != nullptr);
+    const bool sameShown = (!b0 || cell.slots[j0 & 3] == shown) & (!b1 || cell.slots[4 + (j1 & 3)] == shown) &
+                           (!b2 || cell.slots[8 + (j2 & 3)] == shown) & (!b3 || cell.slots[12 + (j3 & 3)] == shown);
+    if (!(sameCarried & sameShown & (overlap == 0) & (used != 0) & (shown != carried) & (shown != nullptr))) {
+        return false;
+    }
+    const uint32_t carriedWeight = j0 + j1 + j2 + j3;
+    state[0] = b0 ? shown : carried;
+    state[1] = b1 ? shown : carried;
+    state[2] = b2 ? shown : carried;
+    state[3] = b3 ? shown : carried;
+    entries[0] = {carried, carriedWeight};
+    entries[carriedWeight != 0] = {shown, 16 - carriedWeight};
+    count = 1 + (carriedWeight != 0);
+    return true;
+}
+
+// The coverage of any cell: only the slots that hold a stack can change what a sub-row
+// shows, so each sub-row's runs of one stack are weighed by their lengths.
+inline int VQScanConverter::CellCoverage(const Cell& cell, const Stack** state, Entry* entries) const {
+    const int n = m_factor;
+    int count = 0;
+    for (int k = 0; k < n; ++k) {
+        const Stack* current = state[k];
+        unsigned bits = (cell.used >> (4 * k)) & 0xFu;
+        int runStart = 0;
+        while (bits) {
+            const int j = __builtin_ctz(bits);
+            bits &= bits - 1;
+            const Stack* s = cell.slots[k * 4 + j];
+            if (s == current) continue;
+            if (current && j > runStart) AddEntry(entries, count, current, uint32_t(j - runStart));
+            current = s;
+            runStart = j;
+        }
+        if (current && n > runStart) AddEntry(entries, count, current, uint32_t(n - runStart));
+        state[k] = current;
+    }
+    TakeWeights(entries, count);
+    return count;
+}
+
 inline void VQScanConverter::CompositePixel(const Entry* entries, int count, int32_t x, int32_t y, VQPixel& out) {
     if (count == 1) {
         Stack& stack = const_cast<Stack&>(*entries[0].stack);
         ResolveStack(stack);
         out = (stack.flags & kSampled) ? SamplePixel(stack, x, y) : stack.colour;
         return;
+    }
+    if (count == 2) {
+        // Most mixed pixels lie on one edge between two stacks of solid colours.
+        Stack& first = const_cast<Stack&>(*entries[0].stack);
+        Stack& second = const_cast<Stack&>(*entries[1].stack);
+        ResolveStack(first);
+        ResolveStack(second);
+        if (!((first.flags | second.flags) & kSampled)) {
+            const __m128i sum = _mm_adds_epu16(WeightedLanes(first.colour, entries[0].weight),
+                                               WeightedLanes(second.colour, entries[1].weight));
+            out = ToPixel(_mm_srli_epi16(sum, m_averageShift));
+            return;
+        }
     }
     CompositeMixedPixel(entries, count, x, y, out);
 }
@@ -510,37 +587,43 @@ void VQScanConverter::FillRun(const Entry* entries, int count, int32_t y, int32_
         return;
     }
     // Each pixel of each entry weighted: lane x weight cut to 16 bits, over n x n (a
-    // shift, as n x n is a power of two); the entries added with saturation.
+    // shift, as n x n is a power of two); the entries added with saturation. The solid
+    // entries give every pixel of the run the same sum, so they are summed once and the
+    // run filled with it; the sampled ones are added pixel by pixel (the sums saturate at
+    // the same place in any order).
     const __m128i shift = _mm_cvtsi32_si128(m_averageShift);
+    __m128i solid = _mm_setzero_si128();
+    bool anySolid = false;
     for (int e = 0; e < count; ++e) {
         const Stack& stack = *entries[e].stack;
+        if (stack.flags & kSampled) continue;
+        const VQPixel colour = stack.count == 0 ? VQPixel() : stack.colour;
+        solid = _mm_adds_epu16(solid, _mm_srl_epi16(WeightedLanes(colour, entries[e].weight), shift));
+        anySolid = true;
+    }
+    if (anySolid) FillPixels(out, ToPixel(solid), length);
+    bool first = !anySolid;
+    for (int e = 0; e < count; ++e) {
+        const Stack& stack = *entries[e].stack;
+        if (!(stack.flags & kSampled)) continue;
         const __m128i weight = _mm_set1_epi16(int16_t(entries[e].weight));
-        if (!(stack.flags & kSampled)) {
-            const VQPixel colour = stack.count == 0 ? VQPixel() : stack.colour;
-            const VQPixel w = ToPixel(_mm_srl_epi16(WeightedLanes(colour, entries[e].weight), shift));
-            if (e == 0) {
-                FillPixels(out, w, length);
-            } else {
-                for (int32_t i = 0; i < length; ++i) AddSaturating(out[i], w);
-            }
-            continue;
-        }
         VQPixel* run = m_buffer0.data();
         FillStackRun(stack, y, x0, x1, run);
         int32_t i = 0;
         for (; i + 1 < length; i += 2) {
             const __m128i v = _mm_srl_epi16(_mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(run + i)), weight), shift);
             __m128i* o = reinterpret_cast<__m128i*>(out + i);
-            _mm_storeu_si128(o, e == 0 ? v : _mm_adds_epu16(_mm_loadu_si128(o), v));
+            _mm_storeu_si128(o, first ? v : _mm_adds_epu16(_mm_loadu_si128(o), v));
         }
         for (; i < length; ++i) {
             const VQPixel v = ToPixel(_mm_srl_epi16(WeightedLanes(run[i], entries[e].weight), shift));
-            if (e == 0) {
+            if (first) {
                 out[i] = v;
             } else {
                 AddSaturating(out[i], v);
             }
         }
+        first = false;
     }
 }
 
@@ -580,26 +663,7 @@ void VQScanConverter::CompositeRow(int32_t y, int32_t left, int32_t right, VQPix
             x = cell.column;
         }
         // The cell's own coverage; empty leading slots continue the state from the left.
-        // Only the slots that hold a stack can change it: each sub-row's runs of one
-        // stack are weighed by their lengths.
-        count = 0;
-        for (int k = 0; k < n; ++k) {
-            const Stack* current = state[k];
-            unsigned bits = (cell.used >> (4 * k)) & 0xFu;
-            int runStart = 0;
-            while (bits) {
-                const int j = __builtin_ctz(bits);
-                bits &= bits - 1;
-                const Stack* s = cell.slots[k * 4 + j];
-                if (s == current) continue;
-                if (current && j > runStart) AddEntry(entries, count, current, uint32_t(j - runStart));
-                current = s;
-                runStart = j;
-            }
-            if (current && n > runStart) AddEntry(entries, count, current, uint32_t(n - runStart));
-            state[k] = current;
-        }
-        TakeWeights(entries, count);
+        if (n != 4 || !TwoStackCoverage(cell, state, entries, count)) count = CellCoverage(cell, state, entries);
         if (cell.column >= left) {
             CompositePixel(entries, count, cell.column, y, out[cell.column]);
             x = cell.column + 1;

@@ -12,27 +12,30 @@
 #include "foundation/geometry/VQRect.h"
 #include "media/codecs/VQRenderCodecVideo.h"
 #include "render/surface/VQRenderBitmap.h"
+#include "swf/core/VQRenderServices.h"
 
 class VQRenderVideoStreamDef;
 
-class VQVideoFrameSource {
+class VQVideoFrameSource final : public VQRenderVideoSourceServices {
 public:
     VQVideoFrameSource() = default;
-    ~VQVideoFrameSource();
+    ~VQVideoFrameSource() override;
     VQVideoFrameSource(const VQVideoFrameSource&) = delete;
     VQVideoFrameSource& operator=(const VQVideoFrameSource&) = delete;
 
     // Attaches a stream (null detaches and frees the bitmap); false when it is the
     // stream already attached. The stream is referenced while attached.
-    bool SetStream(VQRenderVideoStreamDef* stream);
+    bool SetStream(VQRenderVideoStreamDef* stream) override;
     VQRenderVideoStreamDef* GetStream() const { return m_stream; }
 
     // Shows frame index and returns the rectangle of the bitmap it changed, in pixels;
     // empty when nothing changed (the frame shown already, no such frame, no decoder, a
     // frame that does not decode), the previous picture staying.
-    VQRect ShowFrame(int index);
+    VQRect ShowFrame(int index) override;
     // The frame the bitmap shows, -1 before the first.
-    int GetFrameShown() const { return m_shown; }
+    int GetFrameShown() const override { return m_shown; }
+    bool HasDecoder() const override { return m_decoder != nullptr; }
+    const VQRenderBitmap* GetPicture() const override { return m_bitmap.IsEmpty() ? nullptr : &m_bitmap; }
 
     VQRenderBitmap& GetBitmap() { return m_bitmap; }
     VQRenderCodecVideo* GetDecoder() const { return m_decoder.get(); }

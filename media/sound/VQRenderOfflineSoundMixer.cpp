@@ -41,5 +41,10 @@ void VQRenderOfflineSoundMixer::Render(int count) {
         else
             VQSoundBlock::Silence(m_captured.data() + at, VQSoundFormat::BlockFrames(m_format), m_format);
         OnBufferDone(index);
+        m_rendered += VQSoundFormat::BlockFrames(m_format);
     }
+}
+
+void VQRenderOfflineSoundMixer::RenderUntil(int64_t frames) {
+    while (m_rendered < frames) Render(1);
 }

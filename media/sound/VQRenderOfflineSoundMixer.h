@@ -17,6 +17,11 @@ public:
     // Mixes count buffers in turn (silence while no channel plays), appends each to the
     // captured output and reports it played.
     void Render(int count);
+    // Mixes whole buffers until at least frames sample frames of the output format have
+    // been mixed since the mixer was made: a headless player's sound, paced by the
+    // frames it plays.
+    void RenderUntil(int64_t frames);
+    int64_t GetRenderedFrames() const { return m_rendered; }
     const std::vector<uint8_t>& GetCaptured() const { return m_captured; }
     void ClearCaptured() { m_captured.clear(); }
     // A device that does not open, as on a machine without sound.
@@ -46,5 +51,6 @@ private:
     bool m_deviceAvailable = true;
     bool m_paused = false;
     int32_t m_nextBuffer = 0;
+    int64_t m_rendered = 0;
     std::vector<uint8_t> m_captured;
 };

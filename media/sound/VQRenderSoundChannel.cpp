@@ -6,7 +6,7 @@
 #include "media/codecs/VQSoundDecompressor.h"
 #include "media/codecs/VQSoundFormat.h"
 #include "media/sound/VQRenderSoundMixer.h"
-#include "script/player/VQRenderActionDisplayObject.h"
+#include "script/value/VQRenderActionObject.h"
 #include "swf/sound/VQRenderSoundDef.h"
 #include "swf/transform/VQRenderMatrix.h"
 
@@ -166,30 +166,31 @@ void VQRenderSoundChannel::Stop() {
     if (VQRenderSoundMixer* mixer = m_lockOwner) mixer->CollectStoppedChannels();
 }
 
-void VQRenderSoundChannel::SetStream(VQRenderActionMovieClip* clip, FetchCallback fetch,
-                                     StreamReleaseCallback released) {
+void VQRenderSoundChannel::SetStreamSource(VQRenderSoundStreamSource* source) {
     Guard guard(this);
-    m_streamClip = clip;
-    m_fetch = fetch;
-    m_streamReleased = released;
+    m_source = source;
 }
 
 void VQRenderSoundChannel::DetachStream() {
     Guard guard(this);
-    m_streamClip = nullptr;
-    m_streamReleased = nullptr;
+    m_source = nullptr;
     m_stopMark = true;
     if (m_lockOwner) m_lockOwner->CollectStoppedChannels();
 }
 
 bool VQRenderSoundChannel::IsClipBehindStream() const {
     Guard guard(this);
-    return m_streamClip && m_streamClip->GetCurrentFrame() < m_streamFrame;
+    return m_source && m_source->GetClipFrame() < m_streamFrame;
 }
 
 int32_t VQRenderSoundChannel::GetStreamFrame() const {
     Guard guard(this);
     return m_streamFrame;
+}
+
+bool VQRenderSoundChannel::IsPlaying() const {
+    Guard guard(this);
+    return m_mixer != nullptr && !m_stopMark;
 }
 
 VQRenderSoundChannel::PendingBlock VQRenderSoundChannel::TakePendingBlock() {

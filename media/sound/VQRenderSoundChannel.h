@@ -6,7 +6,7 @@
 //
 // An event channel plays a sound definition from its in point to its out point, looping
 // as the start-sound record says. A streaming channel (one with a fetch callback) plays
-// blocks that its stream clip hands it one by one from the output thread.
+// blocks that its stream source hands it one by one on the output thread.
 //
 // Threads: the channel is configured on the player's thread. Once started, the mixer's
 // output thread reads and advances it under the mixer lock; the setters that may run
@@ -20,33 +20,17 @@
 #include <memory>
 
 #include "swf/core/VQRenderServices.h"
+#include "swf/sound/VQRenderSoundStreamSource.h"
 #include "swf/sound/VQRenderStartSound.h"
 #include "swf/transform/VQRenderSoundTransform.h"
 
-class VQRenderActionMovieClip;
 class VQRenderActionObject;
 class VQRenderSoundMixer;
 class VQSoundDecompressor;
 
 class VQRenderSoundChannel final : public VQRenderSoundChannelServices {
 public:
-    // Called by the mixer on its output thread, inside the mixer lock, when a streaming
-    // channel has played its current block: it sets the next block (BeginBlock and
-    // ReinitDecompressor) and answers false when there is none.
-    using FetchCallback = bool (*)(VQRenderSoundChannel* channel);
-    // Called on the player's thread when the mixer retires a streaming channel that its
-    // clip has not dropped first: the clip lets go of its channel.
-    using StreamReleaseCallback = void (*)(VQRenderSoundChannel* channel);
-
     static constexpr int kMaxBuffers = 64;
-
-    // The block the stream starts with, set by the clip when it makes the channel.
-    struct PendingBlock {
-        const uint8_t* data = nullptr;
-        int32_t length = 0;
-        int32_t sampleCount = 0;
-        int32_t seekSamples = 0;
-    };
 
     // One reference, held by the caller.
     VQRenderSoundChannel();
@@ -95,37 +79,37 @@ public:
     void SetTarget(void* target) { m_target = target; }
 
     // --- Streaming -----------------------------------------------------------------
-    // Makes the channel a streaming channel of the clip (not counted).
-    void SetStream(VQRenderActionMovieClip* clip, FetchCallback fetch, StreamReleaseCallback released);
-    bool IsStreaming() const { return m_fetch != nullptr; }
-    VQRenderActionMovieClip* GetStreamClip() const { return m_streamClip; }
-    // The clip is going away or drops the stream: under the mixer lock the channel
-    // forgets the clip and its callbacks and is stopped and collected, so the output
-    // thread never calls into the clip again. The caller then releases its reference.
-    void DetachStream();
-    // True when the clip's current frame is below the frame the sound played so far
-    // has reached.
-    bool IsClipBehindStream() const;
-    int32_t GetStreamFrame() const;
+    // A channel with a stream source is a streaming channel.
+    void SetStreamSource(VQRenderSoundStreamSource* source) override;
+    bool IsStreaming() const { return m_source != nullptr; }
+    VQRenderSoundStreamSource* GetStreamSource() const { return m_source; }
+    // The source is going away or drops the stream: under the mixer lock the channel
+    // forgets it and is stopped and collected, so the output thread never calls it
+    // again. The caller then releases its reference.
+    void DetachStream() override;
+    bool IsClipBehindStream() const override;
+    int32_t GetStreamFrame() const override;
+    bool IsPlaying() const override;
 
-    void SetDecoderReset(bool on) { m_decoderReset = on; }
-    bool GetDecoderReset() const { return m_decoderReset; }
-    void SetStartFrame(int32_t frame) { m_startFrame = frame; }
+    void SetDecoderReset(bool on) override { m_decoderReset = on; }
+    bool GetDecoderReset() const override { return m_decoderReset; }
+    // The sound heard so far (none yet) corresponds to the start frame.
+    void SetStartFrame(int32_t frame) override { m_startFrame = m_streamFrame = frame; }
     int32_t GetStartFrame() const { return m_startFrame; }
-    void SetBlockIndex(int32_t index) { m_blockIndex = index; }
-    int32_t GetBlockIndex() const { return m_blockIndex; }
-    void SetSeekPending(bool on) { m_seekPending = on; }
+    void SetBlockIndex(int32_t index) override { m_blockIndex = index; }
+    int32_t GetBlockIndex() const override { return m_blockIndex; }
+    void SetSeekPending(bool on) override { m_seekPending = on; }
     bool IsSeekPending() const { return m_seekPending; }
-    int64_t GetSamplesPerFrame1024() const { return m_samplesPerFrame1024; }
+    int64_t GetSamplesPerFrame1024() const override { return m_samplesPerFrame1024; }
     // The same from a plain count of samples a frame (a stream head's samples per block,
     // when the gathered blocks hold none): kept in the 22.10 unit as well.
-    void SetSamplesPerFrame(int32_t samples) { m_samplesPerFrame1024 = int64_t(samples) * 1024; }
+    void SetSamplesPerFrame(int32_t samples) override { m_samplesPerFrame1024 = int64_t(samples) * 1024; }
     // The pending block, handed over once: the second call gives an empty block.
-    PendingBlock TakePendingBlock();
+    PendingBlock TakePendingBlock() override;
     // The block to play now: its sample count and seek samples.
-    void BeginBlock(int32_t sampleCount, int32_t seekSamples);
+    void BeginBlock(int32_t sampleCount, int32_t seekSamples) override;
     // Starts the decompressor again on the definition (the stream's current block).
-    void ReinitDecompressor(const VQRenderSoundDef* definition, bool reset);
+    void ReinitDecompressor(const VQRenderSoundDef* definition, bool reset) override;
 
 private:
     friend class VQRenderSoundMixer;
@@ -147,9 +131,9 @@ private:
     bool m_decoderReset = false;
     VQRenderStartSound m_startSound;
 
-    FetchCallback m_fetch = nullptr;
-    StreamReleaseCallback m_streamReleased = nullptr;
-    VQRenderActionMovieClip* m_streamClip = nullptr;
+    // Set and cleared on the player's thread under the mixer lock; the output thread
+    // fetches through it under the same lock.
+    VQRenderSoundStreamSource* m_source = nullptr;
     std::array<int32_t, kMaxBuffers> m_bufferSamples{};
     int64_t m_samplesPlayed = 0;
     int32_t m_blockIndex = -1;

@@ -171,11 +171,11 @@ void VQRenderSoundMixer::RetireFinishedChannels() {
         ordered = channel->m_next;
         channel->m_next = nullptr;
         channel->m_lockOwner = nullptr;
-        // A clip that dropped its stream first has taken its hook away.
-        if (VQRenderSoundChannel::StreamReleaseCallback released = channel->m_streamReleased) {
-            channel->m_streamReleased = nullptr;
-            released(channel);
-            channel->m_streamClip = nullptr;
+        // A source that dropped its stream first has detached itself. The channel
+        // forgets its source before telling it, as the source may go at once.
+        if (VQRenderSoundStreamSource* source = channel->m_source) {
+            channel->m_source = nullptr;
+            source->OnStreamChannelRetired(*channel);
         }
         if (VQRenderSoundChannel::CompletionCallback callback = channel->m_completion) {
             channel->m_completion = nullptr;
@@ -225,6 +225,20 @@ void VQRenderSoundMixer::StopAll() {
 }
 
 void VQRenderSoundMixer::StopSoundDef(const VQRenderSoundDef* definition) { StopWhere(&MatchDefinition, definition); }
+
+VQRenderSoundChannelServices* VQRenderSoundMixer::CreateChannel() { return new VQRenderSoundChannel; }
+
+bool VQRenderSoundMixer::StartChannel(VQRenderSoundChannelServices* channel) {
+    return StartChannel(dynamic_cast<VQRenderSoundChannel*>(channel));
+}
+
+void VQRenderSoundMixer::StopSounds(VQRenderDisplayServices* owner, int32_t soundId) {
+    StopSounds(dynamic_cast<VQRenderActionObject*>(owner), soundId);
+}
+
+void VQRenderSoundMixer::SetOwnerVolume(VQRenderDisplayServices* owner, int32_t volume) {
+    SetOwnerVolume(dynamic_cast<VQRenderActionObject*>(owner), volume);
+}
 
 void VQRenderSoundMixer::StopSounds(VQRenderActionObject* owner, int32_t soundId) {
     OwnerAndId wanted{owner ? owner->Dereference() : nullptr, soundId};
@@ -292,7 +306,7 @@ void VQRenderSoundMixer::ProduceStreamBlock(VQRenderSoundChannel* channel, int32
     while (wanted > 0) {
         int32_t take = std::min(wanted, channel->m_samplesLeft);
         if (take <= 0) {
-            channel->m_noBlock = !channel->m_fetch(channel);
+            channel->m_noBlock = !channel->m_source->FetchStreamBlock(*channel);
             if (channel->m_stopMark) {
                 VQSoundBlock::Silence(block, wanted, format);
                 return;

@@ -16,9 +16,9 @@
 // that stops is only unlinked there and put on the finished list, and the player's
 // thread releases it in RetireFinishedChannels (running its completion callback and
 // telling its stream clip), so everything a channel holds is let go on that thread.
-// A streaming channel's fetch callback is the one call the output thread makes into
-// the player, and a clip drops its channel under the lock (DetachStream) before it
-// goes away.
+// A streaming channel's fetch from its stream source is the one call the output thread
+// makes into the player, and a source drops its channel under the lock (DetachStream)
+// before it goes away.
 
 #include <array>
 #include <atomic>
@@ -26,12 +26,13 @@
 #include <memory>
 
 #include "media/codecs/VQSoundFormat.h"
+#include "swf/core/VQRenderServices.h"
 
 class VQRenderActionObject;
 class VQRenderSoundChannel;
 class VQRenderSoundDef;
 
-class VQRenderSoundMixer {
+class VQRenderSoundMixer : public VQRenderSoundMixerServices {
 public:
     static constexpr int kMaxChannels = 8;
     static constexpr int kMaxBuffers = 64;
@@ -45,7 +46,7 @@ public:
     };
 
     VQRenderSoundMixer() = default;
-    virtual ~VQRenderSoundMixer();
+    ~VQRenderSoundMixer() override;
     VQRenderSoundMixer(const VQRenderSoundMixer&) = delete;
     VQRenderSoundMixer& operator=(const VQRenderSoundMixer&) = delete;
 
@@ -53,40 +54,45 @@ public:
     void Initialize();
     // StopAll, the device closed, the buffers freed, then Cleanup. The caller retires the
     // finished channels afterwards.
-    void Shutdown();
+    void Shutdown() override;
 
     // Takes the channel (a reference) and starts it; false when it is refused: eight
     // channels play, its codec has no decompressor, a sync-stop or no-multiple start, an
     // in point at or past the end. When no device opens, every channel is stopped (their
     // completion callbacks still run) and the start counts as made.
     bool StartChannel(VQRenderSoundChannel* channel);
+    // The player's side: a new VQRenderSoundChannel; channels of another kind are refused.
+    VQRenderSoundChannelServices* CreateChannel() override;
+    bool StartChannel(VQRenderSoundChannelServices* channel) override;
     // Fills output buffer bufferIndex; false (nothing written) when no channel plays.
     // Called with the lock held.
     bool MixBuffer(int32_t bufferIndex);
     // The device has played buffer bufferIndex: streaming channels account its samples.
     void OnBufferDone(int32_t bufferIndex);
 
-    void StopAll();
+    void StopAll() override;
     void StopSoundDef(const VQRenderSoundDef* definition);
     // With an owner: that owner's channels (none for a button) of the sound id, or all of
     // them for a negative id; without: every channel for a negative id, else the channels
     // without owner of that sound id.
     void StopSounds(VQRenderActionObject* owner, int32_t soundId);
+    void StopSounds(VQRenderDisplayServices* owner, int32_t soundId) override;
     // The volume of every channel whose owner is the object or lies below it, buttons'
     // channels excepted; without an object, every channel not owned by a button.
     void SetOwnerVolume(VQRenderActionObject* owner, int32_t volume);
+    void SetOwnerVolume(VQRenderDisplayServices* owner, int32_t volume) override;
     bool IsPlaying(const VQRenderSoundDef* definition);
-    bool IsAnyClipBehindStream();
+    bool IsAnyClipBehindStream() override;
 
     // Unlinks the stopped channels onto the finished list (any thread, under the lock).
     void CollectStoppedChannels();
     // Player's thread: the finished channels' stream clips let go, their completion
     // callbacks run, outside the lock, and the mixer's references are released.
-    void RetireFinishedChannels();
+    void RetireFinishedChannels() override;
 
     // A muted mixer writes silence and starts no StartSound tags; its streams still count.
-    void SetMuted(bool muted) { m_muted = muted; }
-    bool IsMuted() const { return m_muted; }
+    void SetMuted(bool muted) override { m_muted = muted; }
+    bool IsMuted() const override { return m_muted; }
     int32_t GetActiveCount() const { return m_activeCount; }
     int32_t GetBuffersInUse() const { return m_buffersInUse; }
     int32_t GetSamplesPerBuffer() const { return m_samplesPerBuffer; }
@@ -110,8 +116,8 @@ public:
     virtual void CloseDevice() = 0;
     virtual bool IsOpen() = 0;
     virtual void InitHeaders() = 0;
-    virtual void Pause() = 0;
-    virtual bool Resume() = 0;
+    void Pause() override = 0;
+    bool Resume() override = 0;
     virtual void Reset() = 0;
     virtual void WriteBuffer(const BufferDescriptor& descriptor) = 0;
 
@@ -149,5 +155,5 @@ private:
     int32_t m_scratchSize = kScratchSize;
     std::array<std::unique_ptr<int16_t[]>, kMaxChannels> m_scratch;  // int16_t for alignment
     std::array<BufferDescriptor, kMaxBuffers> m_descriptors{};
-    bool m_muted = false;
+    std::atomic<bool> m_muted{false};
 };

@@ -3,7 +3,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "foundation/text/VQPath.h"
 #include "foundation/text/VQString.h"
+#include "media/import/VQRenderCodecVideoConverter.h"
+#include "render/surface/VQRenderBitmap.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
@@ -120,3 +123,34 @@ VQRenderVideoStreamDef* PlaybackMovie::FindVideo() const {
 }
 
 std::string CorpusPath(const std::string& relative) { return std::string(VQ_CORPUS_DIR) + "/" + relative; }
+
+std::vector<uint8_t> BitmapBytes(const VQRenderBitmap& bitmap) {
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < bitmap.GetHeight(); ++y)
+        for (int x = 0; x < bitmap.GetWidth(); ++x) {
+            const VQPixel& p = bitmap.GetRow(y)[x];
+            bytes.insert(bytes.end(), {uint8_t(p.b), uint8_t(p.g), uint8_t(p.r), uint8_t(p.a)});
+        }
+    return bytes;
+}
+
+std::string ImportVideoMovie(const MediaSources& sources, const std::string& source, const std::string& name) {
+    if (source.empty()) return {};
+    auto* dictionary = new VQRenderDictionary;
+    dictionary->SetRefCounted();
+    dictionary->AddRef();
+    VQRenderCodecVideoConverter converter;
+    converter.SetSource(VQPathFromNative(source), VQRenderCodecVideoConverter::videoH263, 2,
+                        VQRenderCodecVideoConverter::soundMP3, 2);
+    converter.SetTarget(dictionary, -1, 1, -1);
+    const std::string movie = sources.PathOf(name);
+    VQRenderSWFFilter writer;
+    bool ok = converter.Convert();
+    if (ok) {
+        const VQRenderVideoStreamDef* video = converter.GetVideo();
+        ok = writer.SaveFile(VQPathFromNative(movie), dictionary, 0xFFFFFFFF,
+                             VQRect(0, 0, video->GetWidth() * 20, video->GetHeight() * 20), false, false);
+    }
+    dictionary->Release();
+    return ok ? movie : std::string();
+}

@@ -11,6 +11,7 @@
 #include "media/tests/MediaSources.h"
 #include "swf/sound/VQRenderSoundDef.h"
 
+class VQRenderBitmap;
 class VQRenderDictionary;
 class VQRenderSpriteDef;
 class VQRenderVideoStreamDef;
@@ -56,3 +57,11 @@ struct PlaybackMovie {
 };
 
 std::string CorpusPath(const std::string& relative);
+
+// The bitmap's lanes as BGRA bytes, width x height from the top left.
+std::vector<uint8_t> BitmapBytes(const VQRenderBitmap& bitmap);
+
+// A movie made by the engine's video import from a source file: the wrapper sprite of
+// its Sorenson H.263 video (with its sound as MP3, when the source has sound) as the
+// movie's own timeline, written under name. Empty when the import or the writing failed.
+std::string ImportVideoMovie(const MediaSources& sources, const std::string& source, const std::string& name);

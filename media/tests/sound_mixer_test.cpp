@@ -126,6 +126,23 @@ TEST(VQRenderSoundMixer, ChannelsSumWithSaturation) {
     }
 }
 
+TEST(VQRenderSoundMixer, EightBitSamplesAreScaledAboutTheirSilence) {
+    // Scaled about 0, half volume turned silence (128) into 64: a step in the output.
+    struct Case {
+        int value, expected;
+    };
+    const Case cases[] = {{128, 128}, {228, 178}, {28, 78}, {255, 191}};
+    for (const Case& c : cases) {
+        auto sound = MakeSound(kStereo8At11k, 1024, std::vector<uint8_t>(2 * 1024, uint8_t(c.value)));
+        VQRenderOfflineSoundMixer mixer(kOut11kStereo8);
+        VQRenderSoundChannel* channel = NewChannel(sound.get());
+        channel->SetVolume(50);
+        ASSERT_TRUE(Start(mixer, channel));
+        mixer.Render(1);
+        EXPECT_EQ(mixer.GetCaptured()[5], c.expected) << c.value;
+    }
+}
+
 TEST(VQRenderSoundMixer, PanAndVolumeScaleAMonoSoundIntoStereo) {
     struct Case {
         int32_t volume, pan;
@@ -488,28 +505,30 @@ TEST(VQRenderNativeSoundMixer, OutputFormatFollowsWhatTheDeviceOffers) {
 }
 
 namespace {
-// A stream clip's side for the tests: blocks of a PCM stream handed out in turn.
-struct TestStream {
+// A stream clip's side for the tests: blocks of a PCM stream handed out in turn, and
+// the frame of a clip the test moves.
+struct TestStream final : VQRenderSoundStreamSource {
     std::unique_ptr<VQRenderSoundDef> definition;  // the block being played
     std::vector<std::vector<uint8_t>> blocks;
     std::vector<int32_t> sampleCounts;
+    VQRenderActionMovieClip* clip = nullptr;
     int fetches = 0;
     int released = 0;
 
-    static bool Fetch(VQRenderSoundChannel* channel) {
-        auto* stream = static_cast<TestStream*>(channel->GetTarget());
-        ++stream->fetches;
-        int32_t index = channel->GetBlockIndex();
-        if (index < 0 || index >= int32_t(stream->blocks.size())) return false;
-        channel->SetBlockIndex(index + 1);
-        const auto& block = stream->blocks[size_t(index)];
-        stream->definition->SetTagBody(block.data(), uint32_t(block.size()));
-        channel->BeginBlock(stream->sampleCounts[size_t(index)], 0);
-        channel->ReinitDecompressor(stream->definition.get(), channel->GetDecoderReset());
-        channel->SetDecoderReset(false);
+    bool FetchStreamBlock(VQRenderSoundChannelServices& channel) override {
+        ++fetches;
+        int32_t index = channel.GetBlockIndex();
+        if (index < 0 || index >= int32_t(blocks.size())) return false;
+        channel.SetBlockIndex(index + 1);
+        const auto& block = blocks[size_t(index)];
+        definition->SetTagBody(block.data(), uint32_t(block.size()));
+        channel.BeginBlock(sampleCounts[size_t(index)], 0);
+        channel.ReinitDecompressor(definition.get(), channel.GetDecoderReset());
+        channel.SetDecoderReset(false);
         return true;
     }
-    static void Released(VQRenderSoundChannel* channel) { ++static_cast<TestStream*>(channel->GetTarget())->released; }
+    int32_t GetClipFrame() const override { return clip ? clip->GetCurrentFrame() : 0; }
+    void OnStreamChannelRetired(VQRenderSoundChannelServices&) override { ++released; }
 };
 
 // A clip whose frame the test sets, through a sprite of empty frames.
@@ -539,8 +558,8 @@ TEST(VQRenderSoundMixer, AStreamFadesInAndItsFrameFollowsTheSamplesPlayed) {
         VQRenderOfflineSoundMixer mixer(kOut22kMono16);
         mixer.SetMuted(muted);
         VQRenderSoundChannel* channel = NewChannel(stream.definition.get());
-        channel->SetTarget(&stream);
-        channel->SetStream(clip, &TestStream::Fetch, &TestStream::Released);
+        stream.clip = clip;
+        channel->SetStreamSource(&stream);
         channel->SetDecoderReset(true);
         // A head's plain samples per block, kept in the 22.10 unit the accounting reads;
         // stored as a plain count it made the stream frame run 1024 times too fast.
@@ -592,15 +611,14 @@ TEST(VQRenderSoundMixer, ADetachedStreamIsNeverFetchedOrReleasedThroughItsClipAg
     }
     VQRenderOfflineSoundMixer mixer(kOut22kMono16);
     VQRenderSoundChannel* channel = NewChannel(stream.definition.get());
-    channel->SetTarget(&stream);
-    channel->SetStream(nullptr, &TestStream::Fetch, &TestStream::Released);
+    channel->SetStreamSource(&stream);
     channel->SetBlockIndex(0);
     ASSERT_TRUE(mixer.StartChannel(channel));
     mixer.Render(2);
     const int fetches = stream.fetches;
     EXPECT_GT(fetches, 0);
     channel->DetachStream();
-    EXPECT_FALSE(channel->IsInMixer() && channel->GetStreamClip());
+    EXPECT_FALSE(channel->IsInMixer() && channel->GetStreamSource());
     mixer.Render(4);
     mixer.RetireFinishedChannels();
     EXPECT_EQ(stream.fetches, fetches);
@@ -615,7 +633,12 @@ TEST(VQRenderSoundMixer, AStreamWithoutSamplesOrBlockLengthPlaysSilenceAndReturn
     auto definition = MakeSound(kMono16At22k, 0, {});
     VQRenderOfflineSoundMixer mixer(kOut22kMono16);
     VQRenderSoundChannel* channel = NewChannel(definition.get());
-    channel->SetStream(nullptr, [](VQRenderSoundChannel*) { return true; }, nullptr);
+    struct Silent final : VQRenderSoundStreamSource {
+        bool FetchStreamBlock(VQRenderSoundChannelServices&) override { return true; }
+        int32_t GetClipFrame() const override { return 0; }
+        void OnStreamChannelRetired(VQRenderSoundChannelServices&) override {}
+    } source;
+    channel->SetStreamSource(&source);
     ASSERT_TRUE(mixer.StartChannel(channel));
     mixer.Render(3);
     EXPECT_EQ(Captured16(mixer), Samples(3 * 512, 0));

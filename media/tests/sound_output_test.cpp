@@ -91,7 +91,7 @@ TEST_F(SoundOutputTest, PausingStopsTheRefillsAndResumingRefillsTheWholeRing) {
 namespace {
 // The source a streaming channel reads from while the output thread runs: it stands
 // for a clip and its sprite, which the player frees once the clip has dropped its stream.
-struct StreamSource {
+struct StreamSource final : VQRenderSoundStreamSource {
     std::unique_ptr<VQRenderSoundDef> definition = MakeSound(kMono16At22k, 512, {});
     std::vector<uint8_t> block = Bytes16(Samples(512, 2000));
     std::atomic<bool> inFetch{false};
@@ -100,28 +100,27 @@ struct StreamSource {
     std::thread::id releasedOn;
     int released = 0;
 
-    static bool Fetch(VQRenderSoundChannel* channel) {
-        auto* source = static_cast<StreamSource*>(channel->GetTarget());
-        source->inFetch = true;
+    bool FetchStreamBlock(VQRenderSoundChannelServices& services) override {
+        auto& channel = static_cast<VQRenderSoundChannel&>(services);
+        inFetch = true;
         // Long enough that a drop racing the fetch would free the source under it.
         std::this_thread::sleep_for(3ms);
-        source->definition->SetTagBody(source->block.data(), uint32_t(source->block.size()));
-        channel->BeginBlock(512, 0);
-        channel->ReinitDecompressor(source->definition.get(), false);
-        if (++source->fetches == source->stopAtFetch) channel->Stop();
-        source->inFetch = false;
+        definition->SetTagBody(block.data(), uint32_t(block.size()));
+        channel.BeginBlock(512, 0);
+        channel.ReinitDecompressor(definition.get(), false);
+        if (++fetches == stopAtFetch) channel.Stop();
+        inFetch = false;
         return true;
     }
-    static void Released(VQRenderSoundChannel* channel) {
-        auto* source = static_cast<StreamSource*>(channel->GetTarget());
-        source->releasedOn = std::this_thread::get_id();
-        ++source->released;
+    int32_t GetClipFrame() const override { return 0; }
+    void OnStreamChannelRetired(VQRenderSoundChannelServices&) override {
+        releasedOn = std::this_thread::get_id();
+        ++released;
     }
     VQRenderSoundChannel* Start(VQRenderSoundMixer& mixer) {
         auto* channel = new VQRenderSoundChannel;
         channel->SetSoundDef(definition.get());
-        channel->SetTarget(this);
-        channel->SetStream(nullptr, &Fetch, &Released);
+        channel->SetStreamSource(this);
         channel->SetBlockIndex(0);
         if (mixer.StartChannel(channel)) return channel;
         channel->Release();

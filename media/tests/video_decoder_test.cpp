@@ -18,17 +18,6 @@
 #include "swf/video/VQRenderVideoStreamDef.h"
 
 namespace {
-// The bitmap's lanes as BGRA bytes, width x height from the top left.
-std::vector<uint8_t> BitmapBytes(const VQRenderBitmap& bitmap) {
-    std::vector<uint8_t> bytes;
-    for (int y = 0; y < bitmap.GetHeight(); ++y)
-        for (int x = 0; x < bitmap.GetWidth(); ++x) {
-            const VQPixel& p = bitmap.GetRow(y)[x];
-            bytes.insert(bytes.end(), {uint8_t(p.b), uint8_t(p.g), uint8_t(p.r), uint8_t(p.a)});
-        }
-    return bytes;
-}
-
 // The top-left width x height of a BGRA picture of the given row length, premultiplied
 // when asked.
 std::vector<uint8_t> Crop(const std::vector<uint8_t>& picture, int pictureWidth, int width, int height,
@@ -57,22 +46,9 @@ std::vector<bool> KeyFrames(const std::string& path) {
 
 // A movie with Sorenson H.263 video of ffmpeg's test picture, made by the engine's import.
 std::string ImportedH263Movie(const MediaSources& sources, int frames) {
-    std::string source = sources.FFmpeg("source.avi", "-f lavfi -i testsrc=size=96x64:rate=10 -frames:v " +
-                                                          std::to_string(frames));
-    if (source.empty()) return {};
-    auto* dictionary = new VQRenderDictionary;
-    dictionary->SetRefCounted();
-    dictionary->AddRef();
-    VQRenderCodecVideoConverter converter;
-    converter.SetSource(VQPathFromNative(source), VQRenderCodecVideoConverter::videoH263, 2,
-                        VQRenderCodecVideoConverter::soundMP3, 2);
-    converter.SetTarget(dictionary, -1, 1, -1);
-    std::string movie = sources.PathOf("h263.swf");
-    VQRenderSWFFilter writer;
-    bool ok = converter.Convert() &&
-              writer.SaveFile(VQPathFromNative(movie), dictionary, 0xFFFFFFFF, VQRect(0, 0, 1920, 1280), false, false);
-    dictionary->Release();
-    return ok ? movie : std::string();
+    return ImportVideoMovie(
+        sources, sources.FFmpeg("source.avi", "-f lavfi -i testsrc=size=96x64:rate=10 -frames:v " + std::to_string(frames)),
+        "h263.swf");
 }
 
 struct DecodedMovie {

@@ -65,6 +65,7 @@ void VQRenderer::Shutdown() {
     m_loadQueue.clear();
     m_registeredClasses.clear();
     m_movieRoots.clear();
+    ShutdownSound();
     ShutdownScriptState();
     m_levels->RemoveAll();
     EmptyRemovedInstances();
@@ -126,10 +127,14 @@ bool VQRenderer::OnKey(uint16_t keyCode, uint16_t charCode, int event, VQRect* o
 
 void VQRenderer::PausePlayback(bool stopSounds) {
     m_stateFlags |= kPaused;
-    if (stopSounds) StopSounds(nullptr, -1);
+    if (m_mixer) m_mixer->Pause();
+    if (stopSounds) StopAllSounds();
 }
 
-void VQRenderer::ResumePlayback() { m_stateFlags &= ~kPaused; }
+void VQRenderer::ResumePlayback() {
+    m_stateFlags &= ~kPaused;
+    if (m_mixer) m_mixer->Resume();
+}
 
 void VQRenderer::ResetClock(int64_t timeBase) {
     for (auto& clock : m_clocks) {

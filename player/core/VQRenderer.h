@@ -38,7 +38,9 @@ class VQRenderDisplayList;
 class VQRenderDoAction;
 class VQRenderPlaceObject;
 class VQRenderShapeDef;
+class VQRenderSoundDef;
 class VQRenderSpriteDef;
+class VQRenderStartSound;
 
 class VQRenderer : public VQActionPlayer, public VQRenderPlayerServices {
 public:
@@ -149,13 +151,24 @@ public:
     // Where the movies that scripts load are looked up (the folder of the first movie).
     void SetBaseFolder(const std::string& folder) { m_baseFolder = folder; }
 
-    // ---- the SWF layer's player services ----
-    // Sound goes to the mixer (the engine's default answers until the mixer exists).
-    VQRenderSoundChannelServices* CreateSoundChannel() override { return VQActionPlayer::CreateSoundChannel(); }
-    bool StartSoundChannel(VQRenderSoundChannelServices* channel) override {
-        return VQActionPlayer::StartSoundChannel(channel);
-    }
-    bool IsStartSoundSuppressed() const override { return false; }
+    // ---- sound (player/sound/VQRendererSound.cpp) ----
+    // The mixer the program gives the player (owned from then on; null takes it away).
+    // Without one every sound start is refused and streaming clips follow their clocks.
+    void SetSoundMixer(std::unique_ptr<VQRenderSoundMixerServices> mixer);
+    VQRenderSoundMixerServices* GetSoundMixer() const { return m_mixer.get(); }
+    // Every sound start goes through here: StartSound tags, button sounds, the script
+    // Sound object and clips' streaming sound. False when there is no mixer or it
+    // refuses the channel.
+    VQRenderSoundChannelServices* CreateSoundChannel() override;
+    bool StartSoundChannel(VQRenderSoundChannelServices* channel) override;
+    // An event sound with its start-sound record for an owner (a button's sound, a
+    // StartSound tag): one call that makes, configures and starts the channel.
+    bool StartEventSound(VQRenderSoundDef* sound, const VQRenderStartSound& info, VQRenderDisplayServices* owner);
+    void StopSounds(VQRenderActionObject* owner, int32_t soundId) override;
+    void SetOwnerVolume(VQRenderActionObject* owner, int32_t volume) override;
+    void StopAllSounds() override;
+    // A muted mixer starts no StartSound tags.
+    bool IsStartSoundSuppressed() const override;
     bool IsSecondRasterizerActive() const override { return (m_stateFlags & kRenderingCaches) != 0; }
     int32_t IncrementDepthCounter() override { return ++m_depthCounter; }
     void SetDepthCounter(int32_t value) override { m_depthCounter = value; }
@@ -251,6 +264,8 @@ public:
 protected:
     // The destructor's teardown, in the documented order.
     void Shutdown();
+    // The mixer stops, its finished channels are retired and it goes.
+    void ShutdownSound();
 
 private:
     friend class VQRenderDisplayList;
@@ -325,6 +340,8 @@ private:
     uint32_t m_renderPass = 1;
     VQPlayerDisplayObject* m_cacheRoot = nullptr;
     VQPoint m_passOffset{0, 0};
+
+    std::unique_ptr<VQRenderSoundMixerServices> m_mixer;
 
     VQPoint m_stageMouse{0, 0};
     int32_t m_depthCounter = 0;

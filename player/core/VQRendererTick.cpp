@@ -43,6 +43,8 @@ bool VQRenderer::CheckFrameClocks() {
             clock->SetReady(false);
         }
     }
+    // A clip whose sound is ahead of it catches up even between its clock's frames.
+    if (!due && !IsPaused() && m_mixer && m_mixer->IsAnyClipBehindStream()) due = true;
     return due;
 }
 
@@ -56,6 +58,8 @@ VQRect VQRenderer::Tick(int64_t time, bool render) {
         m_caretDue = m_currentTime + 500;
     }
     const bool paused = IsPaused();
+    // Finished sounds run their completion callbacks here, on the player's thread.
+    if (!paused && m_mixer) m_mixer->RetireFinishedChannels();
     bool frameDue = false;
     if (paused && time != 0) {
         if (!caretWantsRedraw && !(m_stateFlags & kRenderAtOnce)) {

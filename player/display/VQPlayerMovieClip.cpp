@@ -3,6 +3,7 @@
 #include "player/core/VQPlayerFrameClock.h"
 #include "player/core/VQRenderer.h"
 #include "player/display/VQRenderDisplayList.h"
+#include "player/sound/VQPlayerClipStream.h"
 #include "script/exec/VQActionCalls.h"
 #include "script/value/VQActionHeap.h"
 #include "script/value/VQActionNames.h"
@@ -34,6 +35,7 @@ VQPlayerMovieClip* VQPlayerMovieClip::CreateDetached(VQRenderer* player) {
 VQPlayerMovieClip::~VQPlayerMovieClip() { VQPlayerMovieClip::Clear(); }
 
 void VQPlayerMovieClip::Clear() {
+    m_stream.reset();
     if ((m_clipFlags & kMovieRoot) && m_player) m_player->UnregisterMovieRoot(this);
     m_clipFlags &= ~kMovieRoot;
     SetFrameClock(nullptr);
@@ -96,7 +98,11 @@ void VQPlayerMovieClip::RunRegisteredConstructor() {
 void VQPlayerMovieClip::Step(bool forceDue) {
     VQRenderActionObject hold(this);
     m_children->ForEachNewestFirst([](VQPlayerDisplayObject& child) { child.OnEnterFrame(); });
-    const bool due = m_frameClock && (forceDue || m_frameClock->IsReady());
+    // While its streaming sound plays, the clip follows the sound: its frame is due while
+    // it lags the frame the sound has reached, and it jumps there.
+    const bool clockReady = m_frameClock && m_frameClock->IsReady();
+    const bool followsSound = m_stream && m_stream->FollowsSound(clockReady);
+    const bool due = followsSound ? forceDue || m_stream->IsClipBehind() : m_frameClock && (forceDue || clockReady);
     if (!due) return;
     if (HasFlag(kLoadPending)) {
         if (!IsRemoved()) QueueEvent(0);
@@ -106,7 +112,7 @@ void VQPlayerMovieClip::Step(bool forceDue) {
     }
     if (IsStopped() || !m_definition) return;
     m_clipFlags |= kAdvancing;
-    GotoWrapped(m_currentFrame + 1, true);
+    GotoWrapped(followsSound && m_stream->HasChannel() ? m_stream->GetStreamFrame() : m_currentFrame + 1, true);
     m_clipFlags &= ~kAdvancing;
 }
 
@@ -136,6 +142,7 @@ void VQPlayerMovieClip::GotoWrapped(int target, bool wrap) {
     if (target >= count) target = wrap ? 0 : count - 1;
     if (target < 0) target = 0;
     VQRenderActionObject hold(this);
+    if (!(m_clipFlags & kAdvancing)) DropStream();
     if (target > m_currentFrame) {
         m_currentFrame = sprite->ReplayFrames(this, target, m_currentFrame);
         return;
@@ -162,7 +169,10 @@ void VQPlayerMovieClip::GotoLabel(const VQString& label, int flags) {
     if (index >= 0) GotoFrame(index, flags);
 }
 
-void VQPlayerMovieClip::Stop() { m_clipFlags |= kStopped; }
+void VQPlayerMovieClip::Stop() {
+    m_clipFlags |= kStopped;
+    DropStream();
+}
 
 void VQPlayerMovieClip::GotoValue(const VQRenderActionObject& frame, bool play) {
     const VQRenderActionObject* value = frame.Dereference();
@@ -253,6 +263,7 @@ void VQPlayerMovieClip::OnKeyEvent(int event) {
 void VQPlayerMovieClip::Remove(bool keepQueued, bool fireUnload) {
     VQRenderActionObject hold(this);
     if (m_player) m_player->StopSounds(this, -1);
+    DropStream();
     m_children->RemoveAllWith(keepQueued, fireUnload);
     SetScriptMask(nullptr);
     if (!keepQueued && m_player) m_player->RemovePendingCallsOf(this);
@@ -274,6 +285,7 @@ void VQPlayerMovieClip::ClearContent(bool clearMembers) {
     SetDefinition(nullptr);
     if ((m_clipFlags & kMovieRoot) && m_player) m_player->UnregisterMovieRoot(this);
     m_clipFlags &= ~kMovieRoot;
+    DropStream();
 }
 
 void VQPlayerMovieClip::Detach() {
@@ -282,7 +294,32 @@ void VQPlayerMovieClip::Detach() {
     VQRenderActionButton::Detach();
 }
 
-void VQPlayerMovieClip::BeginFrameUpdate() { VQRenderActionButton::BeginFrameUpdate(); }
+void VQPlayerMovieClip::BeginFrameUpdate() {
+    DropStream();
+    VQRenderActionButton::BeginFrameUpdate();
+}
+
+// ---- streaming sound ----
+
+VQPlayerClipStream& VQPlayerMovieClip::Stream() {
+    if (!m_stream) m_stream = std::make_unique<VQPlayerClipStream>(*this);
+    return *m_stream;
+}
+
+void VQPlayerMovieClip::DropStream() {
+    if (m_stream) m_stream->Drop();
+}
+
+void VQPlayerMovieClip::FeedStreamBlock(VQRenderSoundStreamBlock* block, int frameIndex, bool skip) {
+    if (block || m_stream) Stream().FeedBlock(block, frameIndex, skip);
+}
+
+void VQPlayerMovieClip::SetStreamSoundHead(VQRenderSoundStreamHead& head, int, bool) { Stream().SetHead(head); }
+void VQPlayerMovieClip::SetStreamPan(int32_t pan) { Stream().SetPan(pan); }
+void VQPlayerMovieClip::SetStreamVolume(int32_t volume) { Stream().SetVolume(volume); }
+void VQPlayerMovieClip::SetStreamTransform(int32_t ll, int32_t lr, int32_t rr, int32_t rl) {
+    Stream().SetTransform(ll, lr, rr, rl);
+}
 
 // ---- properties ----
 

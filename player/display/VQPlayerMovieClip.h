@@ -7,8 +7,11 @@
 //
 // Frames count from 0 here; scripts see them from 1 (_currentframe).
 
+#include <memory>
+
 #include "player/display/VQRenderActionButton.h"
 
+class VQPlayerClipStream;
 class VQPlayerFrameClock;
 class VQRenderSpriteDef;
 
@@ -49,6 +52,17 @@ public:
 
     // ---- the SWF layer ----
     void QueueActions(VQRenderDoAction& tag) override;
+
+    // ---- streaming sound (player/sound/VQPlayerClipStream) ----
+    void FeedStreamBlock(VQRenderSoundStreamBlock* block, int frameIndex, bool skip) override;
+    void SetStreamSoundHead(VQRenderSoundStreamHead& head, int frameIndex, bool skip) override;
+    void SetStreamPan(int32_t pan) override;
+    void SetStreamVolume(int32_t volume) override;
+    void SetStreamTransform(int32_t ll, int32_t lr, int32_t rr, int32_t rl) override;
+    // Stops the streaming channel and lets it go (Stop, a goto that is not the frame
+    // step's, a rebuild, removal and clearing do).
+    void DropStream();
+    VQPlayerClipStream* GetStream() const { return m_stream.get(); }
 
     // ---- the timeline ----
     void OnEnterFrame() override { Step(false); }
@@ -93,7 +107,9 @@ private:
     void GotoWrapped(int target, bool wrap);
     void GotoValue(const VQRenderActionObject& frame, bool play);
     void QueueEvent(int event);
+    VQPlayerClipStream& Stream();
 
     int m_currentFrame = -1;
+    std::unique_ptr<VQPlayerClipStream> m_stream;  // made by the first stream tag or setting
     VQPlayerFrameClock* m_frameClock = nullptr;  // counted
 };

@@ -5,6 +5,7 @@
 #include "player/display/VQRectMath.h"
 #include "player/text/VQRenderActionTextField.h"
 #include "player/display/VQRenderDisplayList.h"
+#include "player/video/VQRenderActionVideoStream.h"
 #include "script/exec/VQActionCalls.h"
 #include "script/value/VQActionHeap.h"
 #include "script/value/VQActionNames.h"
@@ -14,6 +15,7 @@
 #include "swf/timeline/VQRenderRemoveObject.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
 #include "swf/text/VQRenderTextFieldDef.h"
+#include "swf/video/VQRenderVideoStreamDef.h"
 
 namespace {
 // A timeline that places itself (directly or further down) stops growing here.
@@ -75,6 +77,8 @@ VQPlayerDisplayObject* VQRenderActionButton::MakeChild(VQRenderDefinition* defin
         return clip;
     }
     if (VQDynamicCast<VQRenderButtonDef>(definition)) return Create(m_player, this, placement, m_dictionary);
+    if (VQDynamicCast<VQRenderVideoStreamDef>(definition))
+        return VQRenderActionVideoStream::Create(m_player, this, placement, m_dictionary);
     if (VQDynamicCast<VQRenderTextFieldDef>(definition))
         return VQRenderActionTextField::Create(m_player, this, placement, m_dictionary, nullptr);
     if (definition) return VQPlayerDisplayObject::Create(m_player, this, placement, m_dictionary);

@@ -7,10 +7,14 @@
 //  - VQRenderDisplayServices: a display object (movie clip, button, ...) that control tags
 //    are executed on and that definitions draw for.
 //  - VQRenderSoundChannelServices: one playing sound of the mixer, reference-counted.
+//  - VQRenderSoundMixerServices: the mixer of one player, which the program gives it.
+//  - VQRenderVideoSourceServices: the frame bitmap and decoder of a placed video stream,
+//    made by the decoder library when one is linked in (VQRenderMediaHooks).
 //
 // Every pointer handed across may be null where the comment says so; the SWF code checks.
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/geometry/VQRect.h"
 
@@ -24,6 +28,9 @@ class VQRenderDoAction;
 class VQRenderSoundStreamBlock;
 class VQRenderSoundStreamHead;
 class VQRenderSoundChannelServices;
+class VQRenderSoundStreamSource;
+class VQRenderVideoStreamDef;
+class VQRenderBitmap;  // the renderer's picture: only pointers cross here
 
 class VQRenderPlayerServices {
 public:
@@ -119,6 +126,117 @@ public:
     virtual int64_t GetPlayedPosition() const = 0;
     virtual int64_t GetEndPosition() const = 0;
 
+    // --- Streaming channels -----------------------------------------------------------
+    // A timeline's streaming sound plays through a channel fed block by block by its
+    // stream source. A channel that cannot stream ignores these and answers as an idle
+    // channel does.
+    //
+    // Player's thread, before the start: the source that feeds the channel (not counted;
+    // DetachStream forgets it before the source goes), the mark that has the first block
+    // start the decoder afresh, the timeline frame the stream starts at, the index of the
+    // first block to fetch, and the average block length as a plain sample count (kept in
+    // the channel's 22.10 fixed point).
+    virtual void SetStreamSource(VQRenderSoundStreamSource*) {}
+    virtual void SetDecoderReset(bool) {}
+    virtual void SetStartFrame(int32_t) {}
+    virtual void SetBlockIndex(int32_t) {}
+    virtual void SetSamplesPerFrame(int32_t) {}
+    virtual int64_t GetSamplesPerFrame1024() const { return 0; }
+    // Player's thread, at any time: stops the channel and forgets its source under the
+    // mixer lock, so the output thread never reaches the source again.
+    virtual void DetachStream() {}
+    // Player's thread: the timeline frame that the sound played so far has reached, and
+    // whether the source's clip shows a frame below it; whether the channel is still in
+    // its mixer and not stopped.
+    virtual int32_t GetStreamFrame() const { return 0; }
+    virtual bool IsClipBehindStream() const { return false; }
+    virtual bool IsPlaying() const { return false; }
+
+    // Output thread, inside the mixer lock (the source's fetch): the block to play next.
+    // The pending block is the one SetStreamStart gave, handed over once.
+    struct PendingBlock {
+        const uint8_t* data = nullptr;
+        int32_t length = 0;
+        int32_t sampleCount = 0;
+        int32_t seekSamples = 0;
+    };
+    virtual PendingBlock TakePendingBlock() { return PendingBlock(); }
+    virtual bool GetDecoderReset() const { return false; }
+    virtual int32_t GetBlockIndex() const { return -1; }
+    virtual void SetSeekPending(bool) {}
+    // Its sample count and seek samples; then the decoder starts again on the definition
+    // (whose data the source has set to the block's), afresh when reset is set.
+    virtual void BeginBlock(int32_t, int32_t) {}
+    virtual void ReinitDecompressor(const VQRenderSoundDef*, bool) {}
+
 protected:
     virtual ~VQRenderSoundChannelServices() = default;
+};
+
+// The mixer of one player. The program gives its player one (VQRenderer::SetSoundMixer);
+// a player without one plays silently and its streaming clips follow their frame clocks.
+// Owners are the display objects that started the sounds (buttons' sounds are left out
+// of owner-wide stops and volumes). Everything here runs on the player's thread.
+class VQRenderSoundMixerServices {
+public:
+    virtual ~VQRenderSoundMixerServices() = default;
+
+    // A new idle channel holding one reference for the caller.
+    virtual VQRenderSoundChannelServices* CreateChannel() = 0;
+    // Takes a reference and starts the channel; false when it is refused (eight channels
+    // play, a codec that does not play, a sync-stop or no-multiple start).
+    virtual bool StartChannel(VQRenderSoundChannelServices* channel) = 0;
+    virtual void StopAll() = 0;
+    // The owner's channels (every channel for null) of the sound id, or all for -1.
+    virtual void StopSounds(VQRenderDisplayServices* owner, int32_t soundId) = 0;
+    // The volume of the channels started by the owner or below it (every channel for null).
+    virtual void SetOwnerVolume(VQRenderDisplayServices* owner, int32_t volume) = 0;
+    // The output stops refilling, and starts again.
+    virtual void Pause() = 0;
+    virtual bool Resume() = 0;
+    // Runs the completion callbacks of the channels that ended and lets them go.
+    virtual void RetireFinishedChannels() = 0;
+    // Some streaming channel's sound is ahead of the clip it drives.
+    virtual bool IsAnyClipBehindStream() = 0;
+    // A muted mixer writes silence, StartSound tags start nothing and clips follow their
+    // frame clocks.
+    virtual void SetMuted(bool muted) = 0;
+    virtual bool IsMuted() const = 0;
+    // Stops everything and closes the output; the caller retires the channels after.
+    virtual void Shutdown() = 0;
+};
+
+// The frame bitmap of a placed video stream and the decoder that fills it.
+class VQRenderVideoSourceServices {
+public:
+    virtual ~VQRenderVideoSourceServices() = default;
+
+    // Attaches a stream (null detaches); false when it is the one attached. The old
+    // decoder closes first, the bitmap is sized to the stream and starts transparent.
+    virtual bool SetStream(VQRenderVideoStreamDef* stream) = 0;
+    // Shows a frame; the rectangle of the bitmap that changed, in pixels (empty when
+    // nothing did). A frame that does not follow the one shown decodes from the key
+    // frame before it.
+    virtual VQRect ShowFrame(int index) = 0;
+    // The frame shown, -1 before the first.
+    virtual int GetFrameShown() const = 0;
+    // Whether the stream's codec has a decoder here.
+    virtual bool HasDecoder() const = 0;
+    // The picture, or null while it has no pixels.
+    virtual const VQRenderBitmap* GetPicture() const = 0;
+};
+
+// What the decoder library offers the player when it is linked in: it installs itself
+// when it is loaded. Without it, video instances show nothing.
+class VQRenderMediaHooks {
+public:
+    virtual ~VQRenderMediaHooks() = default;
+    virtual std::unique_ptr<VQRenderVideoSourceServices> CreateVideoSource() = 0;
+
+    static VQRenderMediaHooks*& Installed() {
+        static VQRenderMediaHooks* hooks = nullptr;
+        return hooks;
+    }
+    static VQRenderMediaHooks* Get() { return Installed(); }
+    static void Install(VQRenderMediaHooks* hooks) { Installed() = hooks; }
 };

@@ -20,6 +20,14 @@ public:
     bool IsMP3() const { return (m_format & 0xF0) == 0x20; }
     // The sample data (the raw tag body).
     const std::vector<uint8_t>& GetSoundData() const { return m_tagBody; }
+    // Replaces the sample data, keeping the buffer's capacity: a streaming sound's block
+    // definition takes each block's data in turn on the sound output thread, which must
+    // not allocate once the buffer is as large as the largest block.
+    void SetSoundData(const uint8_t* bytes, uint32_t size) {
+        if (bytes) m_tagBody.assign(bytes, bytes + size);
+        else m_tagBody.clear();
+    }
+    void ReserveSoundData(uint32_t size) { m_tagBody.reserve(size); }
 
     void Serialize(VQArchive& archive) override;
     VQRenderDefinition* Clone() const override;

@@ -1,21 +1,23 @@
 // swfrender: plays a movie on the player (scripts included) and draws the stage as it
 // stands after frame N to a PNG file.
 //   swfrender FILE --frame N --out OUT.png [--threads T] [--scale S] [--quality low|medium|high]
-//             [--input FILE]
+//             [--input FILE] [--audio OUT.wav]
 // --input takes a corpus test's input.json: its events are injected before the frames
 // they precede; those that need player input are reported on standard error as not
-// supported yet.
+// supported yet. --audio writes what the movie sounds like over the frames played (the
+// mixed output, 22050 Hz 16-bit stereo, paced by the frames) to a WAV file.
 // The quality picks the anti-aliasing as the player's quality setting does (high: 4 x 4
 // sub-samples a pixel, medium 2 x 2, low none). Exit status: 0 when the picture is written
 // whole; 3 when it is written but something had to be left out (said on stderr); 1 when
-// the movie cannot be read, has no such frame, or the picture cannot be written; 2 for
-// wrong arguments.
+// the movie cannot be read, has no such frame, or the picture or the sound cannot be
+// written; 2 for wrong arguments.
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "VQPngFile.h"
+#include "media/sound/VQMovieSoundRecorder.h"
 #include "player/headless/VQEngineSession.h"
 #include "player/headless/VQHeadlessPlayer.h"
 #include "resources/VQBuiltinMovies.h"
@@ -25,7 +27,7 @@ namespace {
 int Usage(const char* message) {
     if (message) std::fprintf(stderr, "swfrender: %s\n", message);
     std::fprintf(stderr, "usage: swfrender FILE --frame N --out OUT.png [--threads T] [--scale S] "
-                         "[--quality low|medium|high] [--input FILE]\n");
+                         "[--quality low|medium|high] [--input FILE] [--audio OUT.wav]\n");
     return 2;
 }
 
@@ -40,7 +42,7 @@ bool ParseInt(const char* text, int& value, int low, int high) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string input, output, events;
+    std::string input, output, events, audio;
     int frame = 1, threads = 0;
     double scale = 1.0;
     int factor = 4;
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
             events = argv[++i];
         } else if (arg == "--out" && hasValue) {
             output = argv[++i];
+        } else if (arg == "--audio" && hasValue) {
+            audio = argv[++i];
         } else if (arg == "--threads" && hasValue) {
             if (!ParseInt(argv[++i], threads, 1, 16)) return Usage("--threads takes 1 to 16");
         } else if (arg == "--scale" && hasValue) {
@@ -93,7 +97,23 @@ int main(int argc, char** argv) {
                      stage.GetFrameCount() == 1 ? "" : "s", frame);
         return 1;
     }
-    stage.PlayFrames(frame);
+    if (audio.empty()) {
+        stage.PlayFrames(frame);
+    } else {
+        VQMovieSoundRecorder recorder(stage.GetPlayer());
+        if (!recorder.Open(audio, error)) {
+            std::fprintf(stderr, "swfrender: %s\n", error.c_str());
+            return 1;
+        }
+        for (int i = 0; i < frame; ++i) {
+            stage.PlayFrames(1);
+            recorder.Advance(int64_t(stage.GetFramesPlayed()) * stage.GetFramePeriod());
+        }
+        if (!recorder.Close(error)) {
+            std::fprintf(stderr, "swfrender: %s\n", error.c_str());
+            return 1;
+        }
+    }
     stage.Render(scale, factor);
     VQPngImage image;
     image.width = stage.GetPixelWidth();

@@ -1,12 +1,14 @@
-// swftrace FILE --frames N [--input FILE]: plays the whole movie on the player for N
-// frames (every timeline, clip event, interval and level) and prints every trace line to
-// standard output, nothing else. --input takes a corpus test's input.json: its events
-// are injected before the frames they precede; those that need player input are
-// reported on standard error as not supported yet.
+// swftrace FILE --frames N [--input FILE] [--audio OUT.wav]: plays the whole movie on the
+// player for N frames (every timeline, clip event, interval and level) and prints every
+// trace line to standard output, nothing else. --input takes a corpus test's input.json:
+// its events are injected before the frames they precede; those that need player input
+// are reported on standard error as not supported yet. --audio writes what the movie
+// sounds like over those frames (the mixed output, 22050 Hz 16-bit stereo, paced by the
+// frames played) to a WAV file; without it the movie plays silently.
 // swftrace FILE --disassemble: lists the action blocks of the movie's timelines. A script the
 // engine had to stop (a limit reached, an uncaught exception) is reported on standard
 // error and the run goes on. Exit status: 0 after the frames were played, 1 when the
-// movie (or the input) cannot be read, 2 for a usage error.
+// movie (or the input) cannot be read or the sound cannot be written, 2 for a usage error.
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "media/sound/VQMovieSoundRecorder.h"
 #include "player/display/VQPlayerDisplayObject.h"
 #include "player/headless/VQEngineSession.h"
 #include "player/headless/VQHeadlessPlayer.h"
@@ -39,7 +42,8 @@ public:
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: swftrace FILE --frames N [--input FILE]\n       swftrace FILE --disassemble\n");
+    std::fprintf(stderr,
+                 "usage: swftrace FILE --frames N [--input FILE] [--audio OUT.wav]\n       swftrace FILE --disassemble\n");
     return 2;
 }
 
@@ -68,7 +72,7 @@ void Disassemble(VQRenderDictionary* dictionary) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string path, input;
+    std::string path, input, audio;
     int frames = 1;
     bool disassemble = false;
     for (int i = 1; i < argc; ++i) {
@@ -81,6 +85,8 @@ int main(int argc, char** argv) {
             frames = int(n);
         } else if (std::strcmp(argv[i], "--input") == 0 && i + 1 < argc) {
             input = argv[++i];
+        } else if (std::strcmp(argv[i], "--audio") == 0 && i + 1 < argc) {
+            audio = argv[++i];
         } else if (argv[i][0] == '-' || !path.empty()) {
             return Usage();
         } else {
@@ -104,8 +110,23 @@ int main(int argc, char** argv) {
         } else if (disassemble) {
             VQPlayerDisplayObject* level = player.GetPlayer().GetLevelInstance(0);
             if (level && level->GetDictionary()) Disassemble(level->GetDictionary());
-        } else {
+        } else if (audio.empty()) {
             player.PlayFrames(frames);
+        } else {
+            VQMovieSoundRecorder recorder(player.GetPlayer());
+            if (!recorder.Open(audio, error)) {
+                std::fprintf(stderr, "swftrace: %s\n", error.c_str());
+                status = 1;
+            } else {
+                for (int i = 0; i < frames; ++i) {
+                    player.PlayFrames(1);
+                    recorder.Advance(int64_t(player.GetFramesPlayed()) * player.GetFramePeriod());
+                }
+                if (!recorder.Close(error)) {
+                    std::fprintf(stderr, "swftrace: %s\n", error.c_str());
+                    status = 1;
+                }
+            }
         }
         VQActionEngine::Get().SetTraceSink(nullptr);
     }

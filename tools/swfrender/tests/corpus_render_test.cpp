@@ -211,3 +211,19 @@ TEST(CorpusPictures, BevelsShadeLikeTheReference) {
         }
     }
 }
+
+// The video movies cannot pass yet (the decoder library converts colours a little
+// differently), but their pictures must stay that close: the stage shows each video
+// instance's decoded frame (without it the video area stayed empty, up to 255 apart).
+TEST(CorpusPictures, VideosShowTheirDecodedFrames) {
+    const std::filesystem::path root(VQ_CORPUS_DIR);
+    if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << VQ_CORPUS_DIR;
+    InitRasterWorkers(2);
+    for (const char* name : {"colorconversion/h263", "colorconversion/vp6", "vp6_dispsize"}) {
+        const std::filesystem::path folder = root / "visual/video" / name;
+        const MovieTest test = ReadMovieTest(folder / "test.toml");
+        const Outcome outcome = RenderAndCompare(folder, test);
+        ASSERT_TRUE(outcome.sameSize) << name << ": " << outcome.message;
+        EXPECT_LE(outcome.worst, 4) << name;
+    }
+}

@@ -65,3 +65,4 @@ void BM_DrawAndRenderSegments(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawAndRenderSegments)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 }  // namespace
+BENCHMARK_MAIN();

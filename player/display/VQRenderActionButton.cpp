@@ -300,7 +300,7 @@ void VQRenderActionButton::OnEnterFrame() {
 
 VQRect VQRenderActionButton::ChildrenBounds(VQRect VQPlayerDisplayObject::*field) {
     // The own content and every child but the background depth, each brought up to date.
-    VQRect bounds = GetOwnBounds();
+    VQRect bounds = GetOwnBounds(field == &VQPlayerDisplayObject::m_parentEdgeBounds);
     for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) {
         e->instance->EnsureBounds();
         if (e->instance->GetDepth() >= -16383) bounds.UnionWith(e->instance->*field);
@@ -330,7 +330,7 @@ void VQRenderActionButton::UpdateGlobalMatrix() {
 
 void VQRenderActionButton::ComputeDrawBounds(VQPlayerDisplayObject* origin) {
     // The children's draw bounds, without the layers (they draw nothing of their own).
-    VQRect local = GetOwnBounds();
+    VQRect local = GetOwnBounds(false);
     for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next)
         if (!e->instance->HasFlag(kClipLayer) && e->instance->GetDepth() >= -16383)
             local.UnionWith(e->instance->m_parentDrawBounds);

@@ -64,8 +64,12 @@ protected:
     void DrawContent(const VQDrawState& state) override;
     // The union of the own content and the children's rectangles in this space.
     VQRect ChildrenBounds(VQRect VQPlayerDisplayObject::*field);
-    // The container's own content bounds (a clip's drawing; none for buttons).
-    virtual VQRect GetOwnBounds() { return VQRect(); }
+    // The container's own content bounds, or edge bounds (a clip's drawing; none for
+    // buttons).
+    virtual VQRect GetOwnBounds(bool edges) {
+        (void)edges;
+        return VQRect();
+    }
     // Places the records of the button's up state as children.
     void ShowUpState(VQRenderButtonDef* button);
     // A new instance of the character's kind (before it is inserted).

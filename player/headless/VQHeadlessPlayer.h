@@ -5,10 +5,11 @@
 // events of a corpus test after the frame they follow (up to each Wait), and draws the
 // stage as it stands into a picture.
 //
-// Key events (KeyDown, KeyUp, TextInput, TextControl) go to the player's key entry; the
-// keys held down answer the host's key-state question. Other input needs player input,
-// which comes later: until then each is reported as not supported (through the report
-// callback) and skipped; Wait events still pace the frames.
+// Mouse events go to the player's mouse entry at the view point of their stage pixel, key
+// events (KeyDown, KeyUp, TextInput, TextControl) to its key entry; the keys held down
+// answer the host's key-state question. An event the player cannot take (a key name it
+// does not know) is reported through the report callback and skipped; Wait events pace
+// the frames.
 
 #include <cstdint>
 #include <functional>
@@ -64,6 +65,7 @@ private:
     void DeliverInputUntilWait();
     // A key event to the player's key entry; false when it names no key the entry knows.
     bool DeliverKey(const InputEvent& event);
+    bool DeliverMouse(const InputEvent& event);
 
     std::unique_ptr<VQRenderer> m_player;
     VQRect m_frameRect;
@@ -75,4 +77,5 @@ private:
     size_t m_nextInput = 0;
     int32_t m_width = 0, m_height = 0;
     std::vector<uint16_t> m_keysDown;  // virtual-key codes
+    bool m_mouseDown = false;
 };

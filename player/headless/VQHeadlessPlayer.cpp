@@ -70,6 +70,8 @@ private:
                 } else if (!ReadString(event.key)) {
                     return false;
                 }
+            } else if (key == "btn") {
+                if (!ReadString(event.button)) return false;
             } else if (key == "pos") {
                 std::vector<double> numbers;
                 if (!ReadNumbers(numbers)) return false;
@@ -298,9 +300,12 @@ bool VQHeadlessPlayer::DeliverKey(const InputEvent& event) {
 
 bool VQHeadlessPlayer::DeliverMouse(const InputEvent& event) {
     int code = 0;
+    // The player hears the left button; another button's press and release move the
+    // pointer only.
+    const bool left = event.button.empty() || event.button == "Left";
     if (event.type == "MouseMove") code = 3;
-    else if (event.type == "MouseDown") code = 4, m_mouseDown = true;
-    else if (event.type == "MouseUp") code = 5, m_mouseDown = false;
+    else if (event.type == "MouseDown") code = left ? 4 : 3, m_mouseDown = m_mouseDown || left;
+    else if (event.type == "MouseUp") code = left ? 5 : 3, m_mouseDown = m_mouseDown && !left;
     if (!code) return false;
     // The stage pixel's place in the view as it stands.
     const VQPoint twips(int32_t(std::clamp<int64_t>(int64_t(event.x) * 20 + m_frameRect.left, INT32_MIN, INT32_MAX)),

@@ -26,6 +26,9 @@ VQPlayerDisplayObject* VQRenderer::GetDragButton() const { return InstanceOf(m_d
 
 VQRect VQRenderer::RenderDirtyAtOnce(bool render) {
     VQRect out;
+    // updateAfterEvent during the event.
+    if (m_eventState & 2) m_stateFlags |= kRenderAtOnce;
+    m_eventState = 0;
     m_mainRasterizer.Reset();
     if ((m_stateFlags & kReplayingMouse) || m_dirtyUnion.IsEmpty()) return out;
     if (!render && !IsPaused() && !(m_stateFlags & kRenderAtOnce)) return out;
@@ -56,6 +59,7 @@ int VQRenderer::OnMouse(const VQPoint& point, int event, bool buttonDown, bool d
     SetInstance(m_trackedButton, under);
     m_stageMouse = ViewToStage(point);
     m_stateFlags &= ~(kHandlerRan | kRenderAtOnce);
+    m_eventState = 1;
 
     // A replay moves no pointer: it only lets rollovers follow moving content.
     if (!replaying) {
@@ -106,6 +110,7 @@ void VQRenderer::ReplayMouse() {
 
 bool VQRenderer::OnKey(uint16_t keyCode, uint16_t charCode, int event, VQRect* outRect) {
     m_stateFlags &= ~(kHandlerRan | kRenderAtOnce);
+    m_eventState = 1;
     if (VQRenderActionKey* key = GetKeyObject()) key->SetLastKey(keyCode, charCode);
     if (VQRenderActionSelection* selection = GetSelectionObject()) selection->ForwardKey(event);
     m_levels->ForEachNewestFirst([event](VQPlayerDisplayObject& level) { level.BroadcastClipEvent(event); });

@@ -120,6 +120,9 @@ void VQPlayerMovieClip::Step(bool forceDue) {
     if (HasFlag(kLoadPending)) {
         if (!IsRemoved()) QueueEvent(0);
         m_displayFlags &= ~kLoadPending;
+        // A clip that had no clock when it was made (createEmptyMovieClip) loads with its
+        // first due frame, and that frame is entered too.
+        if (!forceDue && !IsRemoved()) QueueEvent(1);
     } else if (!IsRemoved()) {
         QueueEvent(1);
     }

@@ -159,11 +159,15 @@ TEST(ClipInterface, CreateEmptyMovieClipFiresOnLoadWithTheNextFrame) {
     body.Push("loaded").Trace();
     VQActionAssembler install;
     SetHandler(install, "holder", "onLoad", body);
+    VQActionAssembler entered;
+    entered.Push("entered").Trace();
+    SetHandler(install, "holder", "onEnterFrame", entered);
     s.player.TakeText();
     RunOn(s.root, install);
     EXPECT_EQ(s.player.TakeText(), "");
+    // The first frame after it was made is loaded and entered.
     s.player.Frames(1);
-    EXPECT_EQ(s.player.TakeText(), "loaded\n");
+    EXPECT_EQ(s.player.TakeText(), "loaded\nentered\n");
     // Only one argument: nothing.
     EXPECT_TRUE(s.Call(s.root, u"createEmptyMovieClip", {Text(u"x")}).IsUndefined());
 }

@@ -33,31 +33,31 @@ void VQRasterBandSweep::Start() {
 VQRasterBandSweep::Row VQRasterBandSweep::NextRow() {
     if (!m_started) Start();
     const int32_t row = m_row++;
-    // The crossings of the row before move on by their slope; those whose piece ended drop
-    // out. Their order changes only where two pieces pass each other, so an insertion sort
-    // has little to do.
+    // The pieces of the row before move on by their slope; those that ended drop out. Their
+    // order changes only where two pieces pass each other, so an insertion sort has little
+    // to do.
     if (row > m_firstRow) {
-        VQRasterSweptCrossing* active = m_active.data();
+        uint64_t* active = m_active.data();
         const size_t size = m_active.size();
         // Pieces end in no pattern, so those that ended are dropped without a branch: every
-        // entry is written, and the count moves on past those that go on.
+        // key is written, and the count moves on past those that go on.
         size_t count = 0;
         for (size_t i = 0; i < size; ++i) {
-            VQRasterSweptCrossing entry = active[i];
-            entry.x += entry.slope;
-            entry.key = Key(entry.x, uint32_t(entry.key));
-            active[count] = entry;
-            count += size_t(entry.last >= row);
+            const uint32_t index = uint32_t(active[i]);
+            Piece& piece = m_pieces[index];
+            piece.x += piece.slope;
+            active[count] = Key(piece.x, index);
+            count += size_t(piece.last >= row);
         }
         for (size_t i = 1; i < count; ++i) {
-            if (!(active[i].key < active[i - 1].key)) continue;
-            const VQRasterSweptCrossing entry = active[i];
+            const uint64_t key = active[i];
+            if (!(key < active[i - 1])) continue;
             size_t j = i;
             do {
                 active[j] = active[j - 1];
                 --j;
-            } while (j > 0 && entry.key < active[j - 1].key);
-            active[j] = entry;
+            } while (j > 0 && key < active[j - 1]);
+            active[j] = key;
         }
         m_active.resize(count);
     }
@@ -66,21 +66,17 @@ VQRasterBandSweep::Row VQRasterBandSweep::NextRow() {
     const uint32_t begin = m_startOf[offset], end = m_startOf[offset + 1];
     if (begin != end) {
         m_entering.resize(end - begin);
-        VQRasterSweptCrossing* entering = m_entering.data();
+        uint64_t* entering = m_entering.data();
         for (uint32_t i = begin; i < end; ++i) {
             const uint32_t index = m_byStart[i];
-            const Piece& piece = m_pieces[index];
-            const VQRasterCrossing& crossing = m_crossings[index];
-            const VQRasterSweptCrossing entry{Key(piece.x, index), crossing.styleA, crossing.styleB, piece.x,
-                                              piece.slope, piece.last, crossing.direction, crossing.flags};
+            const uint64_t key = Key(m_pieces[index].x, index);
             size_t j = i - begin;
-            for (; j > 0 && entry.key < entering[j - 1].key; --j) entering[j] = entering[j - 1];
-            entering[j] = entry;
+            for (; j > 0 && key < entering[j - 1]; --j) entering[j] = entering[j - 1];
+            entering[j] = key;
         }
         m_merged.resize(m_active.size() + m_entering.size());
-        std::merge(m_active.begin(), m_active.end(), m_entering.begin(), m_entering.end(), m_merged.begin(),
-                   [](const VQRasterSweptCrossing& a, const VQRasterSweptCrossing& b) { return a.key < b.key; });
+        std::merge(m_active.begin(), m_active.end(), m_entering.begin(), m_entering.end(), m_merged.begin());
         m_active.swap(m_merged);
     }
-    return {m_active.data(), uint32_t(m_active.size())};
+    return {m_crossings.data(), m_active.data(), uint32_t(m_active.size())};
 }

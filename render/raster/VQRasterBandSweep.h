@@ -32,11 +32,12 @@ public:
     }
     bool IsEmpty() const { return m_pieces.empty(); }
     // The crossings of the next sub-row of the band (the first call gives firstRow) in x
-    // order: each entry's key holds the crossing's x in its high 32 bits (offset by 2^31, so
-    // that the keys sort as unsigned numbers) above the piece's index. Valid until the next
-    // call.
+    // order: each entry of order[] holds a crossing's x in its high 32 bits (offset by
+    // 2^31, so that the entries sort as unsigned numbers) and its index in crossings[] in its
+    // low 32 bits; the x stored in the crossing itself is not kept. Valid until the next call.
     struct Row {
-        const VQRasterSweptCrossing* crossings;
+        const VQRasterCrossing* crossings;
+        const uint64_t* order;
         uint32_t count;
     };
     Row NextRow();
@@ -64,8 +65,8 @@ private:
     std::vector<uint32_t> m_startOf;
     std::vector<uint32_t> m_byStart;
     std::vector<uint32_t> m_next;
-    // The crossings of the current row by key, and the scratch of the next row's merge.
-    std::vector<VQRasterSweptCrossing> m_active;
-    std::vector<VQRasterSweptCrossing> m_merged;
-    std::vector<VQRasterSweptCrossing> m_entering;
+    // The pieces of the current row by key, and the scratch of the next row's merge.
+    std::vector<uint64_t> m_active;
+    std::vector<uint64_t> m_merged;
+    std::vector<uint64_t> m_entering;
 };

@@ -49,21 +49,6 @@ inline uint64_t VQCrossingSortKey(int32_t x, uint32_t index) {
 }
 inline int32_t VQCrossingKeyX(uint64_t key) { return int32_t(uint32_t(key >> 32) ^ 0x80000000u); }
 
-// A crossing as the band sweep keeps it from one sub-row to the next: its sort key (x and
-// the piece's index, as VQCrossingSortKey makes it), what the scan converter needs of the
-// edge, and the course of the piece it belongs to (kept beside the rest, so that moving on
-// to the next row reads no other record).
-struct VQRasterSweptCrossing {
-    uint64_t key;
-    VQRasterFillStyle* styleA;
-    VQRasterFillStyle* styleB;
-    int64_t x;       // 16.16 sub-samples in the current row, unclamped
-    int64_t slope;   // added to x for each next row
-    int32_t last;    // the piece's last row
-    int8_t direction;
-    uint8_t flags;
-};
-
 // The crossings of one sub-row, in the order they were entered; the scan converter orders
 // them by x, keeping that order among equal x.
 struct VQRasterRow {

@@ -701,7 +701,7 @@ void VQRasterizer::RenderRows(int32_t firstSubRow, int32_t lastSubRow, int worke
         if (row < 0 || row >= m_height) continue;
         const int32_t left = m_spanLeft[size_t(row)], right = std::min(m_spanRight[size_t(row)], m_width - 1);
         if (right < left) continue;
-        converter.ProcessSweptRow(crossings.crossings, crossings.count, worker, k, left, right);
+        converter.ProcessSortedRow(crossings.crossings, crossings.order, crossings.count, worker, k, left, right, false);
         if (k != m_mask) continue;
         if (m_bitmapMode) {
             converter.CompositeRow(row, left, right, m_bitmap.GetRow(row));

@@ -293,38 +293,8 @@ inline void VQScanConverter::RemoveActive(const VQRasterFillStyle* style, size_t
     }
 }
 
-namespace {
-
-// Where the crossing loop reads a sub-row's crossings in x order: Key(i) is the i-th sort
-// key, Crossing(i) its crossing (a record with direction, flags, styleA and styleB).
-struct SortedCrossings {
-    const VQRasterCrossing* crossings;
-    const uint64_t* order;
-    uint64_t Key(uint32_t i) const { return order[i]; }
-    const VQRasterCrossing& Crossing(uint32_t i) const { return crossings[uint32_t(order[i])]; }
-};
-
-struct SweptCrossings {
-    const VQRasterSweptCrossing* crossings;
-    uint64_t Key(uint32_t i) const { return crossings[i].key; }
-    const VQRasterSweptCrossing& Crossing(uint32_t i) const { return crossings[i]; }
-};
-
-}  // namespace
-
 void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const uint64_t* order, uint32_t count,
                                        int worker, int subRow, int32_t left, int32_t right, bool hitTest) {
-    ProcessCrossings(SortedCrossings{crossings, order}, count, worker, subRow, left, right, hitTest);
-}
-
-void VQScanConverter::ProcessSweptRow(const VQRasterSweptCrossing* crossings, uint32_t count, int worker, int subRow,
-                                      int32_t left, int32_t right) {
-    ProcessCrossings(SweptCrossings{crossings}, count, worker, subRow, left, right, false);
-}
-
-template <class Crossings>
-void VQScanConverter::ProcessCrossings(const Crossings& crossings, uint32_t count, int worker, int subRow,
-                                       int32_t left, int32_t right, bool hitTest) {
     m_left = left;
     m_right = right;
     if (right < left || count == 0) return;
@@ -341,7 +311,7 @@ void VQScanConverter::ProcessCrossings(const Crossings& crossings, uint32_t coun
     const uint32_t styleCount = m_styleCount;
     // Applies the crossing to one of its styles: +1 when the style came in, -1 when it went
     // out, 0 otherwise.
-    auto apply = [&](VQRasterFillStyle* style, const auto& c) __attribute__((always_inline)) {
+    auto apply = [&](VQRasterFillStyle* style, const VQRasterCrossing& c) __attribute__((always_inline)) {
         int16_t& state = style->number < styleCount ? numbered[style->number] : style->inside[worker];
         const int16_t was = state;
         const int16_t now = (c.flags & VQRasterEdge::kNonZero) ? int16_t(was + c.direction) : int16_t(was == 0);
@@ -367,8 +337,8 @@ void VQScanConverter::ProcessCrossings(const Crossings& crossings, uint32_t coun
     const VQRasterFillStyle** scratch = m_scratchStyles.data();
     const int shift = m_shift, mask = m_mask;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t key = crossings.Key(i);
-        const auto& c = crossings.Crossing(i);
+        const uint64_t key = order[i];
+        const VQRasterCrossing& c = crossings[uint32_t(key)];
         const int32_t subColumnAbs = VQCrossingKeyX(key) >> 16;
         int32_t column = subColumnAbs >> shift;
         int subColumn = subColumnAbs & mask;

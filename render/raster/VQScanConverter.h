@@ -52,9 +52,6 @@ public:
     // crossings[] in its low 32 bits.
     void ProcessSortedRow(const VQRasterCrossing* crossings, const uint64_t* order, uint32_t count, int worker,
                           int subRow, int32_t left, int32_t right, bool hitTest);
-    // The same for a row of the band sweep (already in x order).
-    void ProcessSweptRow(const VQRasterSweptCrossing* crossings, uint32_t count, int worker, int subRow, int32_t left,
-                         int32_t right);
     // Composites pixel row y over its dirty span into out[left..right] and resets the cells
     // and stacks.
     void CompositeRow(int32_t y, int32_t left, int32_t right, VQPixel* out);
@@ -92,9 +89,6 @@ private:
                                             : const_cast<VQRasterFillStyle*>(style)->inside[worker];
     }
     bool IsInside(const VQRasterFillStyle* style, int worker) { return InsideState(style, worker) != 0; }
-    template <class Crossings>
-    void ProcessCrossings(const Crossings& crossings, uint32_t count, int worker, int subRow, int32_t left,
-                          int32_t right, bool hitTest);
     bool ClipSatisfied(const VQRasterFillStyle* head, int worker);
     void InsertActive(VQRasterFillStyle* style, size_t& activeCount);
     void GrowActive();

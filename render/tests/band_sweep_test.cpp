@@ -68,8 +68,8 @@ TEST(RasterBandSweep, RowsMatchSortingEachRowAfresh) {
             const VQRasterBandSweep::Row got = sweep.NextRow();
             ASSERT_EQ(got.count, expected.size()) << "round " << round << " row " << row;
             for (uint32_t i = 0; i < got.count; ++i) {
-                const VQRasterSweptCrossing& c = got.crossings[i];
-                const int32_t x = VQCrossingKeyX(c.key);
+                const VQRasterCrossing& c = got.crossings[uint32_t(got.order[i])];
+                const int32_t x = int32_t(uint32_t(got.order[i] >> 32) ^ 0x80000000u);
                 EXPECT_EQ(x, expected[i].x) << "round " << round << " row " << row << " at " << i;
                 EXPECT_EQ(c.direction, expected[i].direction);
                 EXPECT_EQ(c.flags, expected[i].flags);

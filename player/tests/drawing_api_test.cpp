@@ -266,25 +266,131 @@ TEST(DrawingApi, BoundsFollowTheSegmentsAndClearEmptiesThem) {
     EXPECT_LT(player.Shape().GetEdges().GetHead()->edge.lineStyle, 0);
 }
 
-TEST(DrawingApi, EndFillClosesThePathAndASecondFillStartsWithoutClosing) {
+TEST(DrawingApi, EndFillClosesTheFillOutlineWithTheLine) {
     DrawingPlayer player;
+    player.Call(u"lineStyle", {Value(1)});
+    player.Call(u"beginFill", {Value(0xFF0000)});
+    player.Call(u"moveTo", {Value(10), Value(10)});
+    player.Call(u"lineTo", {Value(50), Value(10)});
+    player.Call(u"lineTo", {Value(50), Value(50)});
+    player.Call(u"endFill");
+    ASSERT_EQ(player.Shape().GetEdges().GetCount(), 3);
+    // The closing edge ends where the outline began, drawn with the line.
+    const VQRenderEdge& last = player.Shape().GetEdges().GetTail()->edge;
+    EXPECT_EQ(player.Shape().GetPoints()[int32_t(last.end)], VQPoint(200, 200));
+    EXPECT_EQ(last.fill1, 0);
+    EXPECT_EQ(last.lineStyle, 0);
+    // Closed already: a second endFill adds nothing.
+    player.Call(u"endFill");
+    EXPECT_EQ(player.Shape().GetEdges().GetCount(), 3);
+}
+
+TEST(DrawingApi, ASecondFillClosesTheFirstWhereItBeganWithoutALine) {
+    DrawingPlayer player;
+    player.Call(u"lineStyle", {Value(1)});
     player.Call(u"beginFill", {Value(0xFF0000)});
     player.Call(u"moveTo", {Value(10), Value(10)});
     player.Call(u"lineTo", {Value(50), Value(10)});
     player.Call(u"lineTo", {Value(50), Value(50)});
     player.Call(u"beginFill", {Value(0x00FF00)});
     player.Call(u"lineTo", {Value(10), Value(50)});
-    std::vector<int32_t> fills;
-    for (auto* n = player.Shape().GetEdges().GetHead(); n; n = n->next) fills.push_back(n->edge.fill1);
-    EXPECT_EQ(fills, (std::vector<int32_t>{0, 0, 1}));
+    struct Seen {
+        VQPoint start, end;
+        int32_t fill, line;
+        bool operator==(const Seen& o) const {
+            return start == o.start && end == o.end && fill == o.fill && line == o.line;
+        }
+    };
+    std::vector<Seen> edges;
+    const VQRenderShapeDef& shape = player.Shape();
+    for (auto* n = shape.GetEdges().GetHead(); n; n = n->next)
+        edges.push_back({shape.GetPoints()[int32_t(n->edge.start)], shape.GetPoints()[int32_t(n->edge.end)],
+                         n->edge.fill1, n->edge.lineStyle});
+    // The red outline is closed back to its start with no line; the green one starts at
+    // the pen.
+    const std::vector<Seen> expected = {{VQPoint(200, 200), VQPoint(1000, 200), 0, 0},
+                                        {VQPoint(1000, 200), VQPoint(1000, 1000), 0, 0},
+                                        {VQPoint(1000, 1000), VQPoint(200, 200), 0, -1},
+                                        {VQPoint(1000, 1000), VQPoint(200, 1000), 1, 0}};
+    EXPECT_TRUE(edges == expected);
+}
+
+// A fill outline left open fills everything to the right of its edges (the rasterizer
+// turns a fill on at one edge and off only at another edge of the same fill). Each
+// script leaves the red triangle (20,20) (60,20) (60,60) open in another way; inside it
+// must be red, to the right of it white.
+TEST(DrawingApi, OpenFillOutlinesAreClosedBackToWhereTheyBegan) {
+    const std::vector<std::pair<const char*, std::function<void(DrawingPlayer&)>>> scripts = {
+        {"no endFill", [](DrawingPlayer&) {}},
+        {"a second beginFill",
+         [](DrawingPlayer& p) {
+             p.Call(u"beginFill", {Value(0x0000FF)});
+             p.Call(u"lineTo", {Value(60), Value(90)});
+             p.Call(u"lineTo", {Value(20), Value(90)});
+             p.Call(u"endFill");
+         }},
+        {"a moveTo",
+         [](DrawingPlayer& p) {
+             p.Call(u"moveTo", {Value(20), Value(80)});
+             p.Call(u"lineTo", {Value(40), Value(80)});
+             p.Call(u"lineTo", {Value(40), Value(90)});
+             p.Call(u"endFill");
+         }},
+        {"lines after endFill",
+         [](DrawingPlayer& p) {
+             p.Call(u"endFill");
+             p.Call(u"lineStyle", {Value(1)});
+             p.Call(u"lineTo", {Value(300), Value(150)});
+         }},
+    };
+    for (const auto& [name, then] : scripts) {
+        DrawingPlayer player;
+        player.Call(u"beginFill", {Value(0xFF0000)});
+        player.Call(u"moveTo", {Value(20), Value(20)});
+        player.Call(u"lineTo", {Value(60), Value(20)});
+        player.Call(u"lineTo", {Value(60), Value(60)});
+        then(player);
+        player.RenderAll();
+        EXPECT_EQ(player.Pixel(55, 30), 0xFF0000u) << name;
+        EXPECT_EQ(player.Pixel(30, 50), 0xFFFFFFu) << name;
+        EXPECT_EQ(player.Pixel(100, 40), 0xFFFFFFu) << name;
+        EXPECT_EQ(player.Pixel(300, 40), 0xFFFFFFu) << name;
+    }
+}
+
+TEST(DrawingApi, AnOutlineClosedForOneFrameGoesOnInTheNext) {
+    DrawingPlayer player;
+    player.Call(u"beginFill", {Value(0xFF0000)});
+    player.Call(u"moveTo", {Value(20), Value(20)});
+    player.Call(u"lineTo", {Value(60), Value(20)});
+    player.Call(u"lineTo", {Value(60), Value(60)});
+    player.RenderAll();
+    EXPECT_EQ(player.Pixel(30, 50), 0xFFFFFFu);
+    EXPECT_EQ(player.Shape().GetEdges().GetCount(), 2);
+    // Without the closing edge of the last frame the square is whole.
+    player.Call(u"lineTo", {Value(20), Value(60)});
+    player.RenderAll();
+    EXPECT_EQ(player.Pixel(30, 50), 0xFF0000u);
+    EXPECT_EQ(player.Pixel(55, 30), 0xFF0000u);
+    EXPECT_EQ(player.Pixel(100, 40), 0xFFFFFFu);
+}
+
+TEST(DrawingApi, AFillStartedMidPathClosesWhereTheFillBegan) {
+    // The line-only edge before beginFill is no part of the fill's outline: closing back
+    // to the path's start would leave a filled edge without a partner.
+    DrawingPlayer player;
+    player.Call(u"lineStyle", {Value(1)});
+    player.Call(u"moveTo", {Value(0), Value(0)});
+    player.Call(u"lineTo", {Value(20), Value(20)});
+    player.Call(u"beginFill", {Value(0xFF0000)});
+    player.Call(u"lineTo", {Value(60), Value(20)});
+    player.Call(u"lineTo", {Value(60), Value(60)});
+    player.Call(u"lineTo", {Value(20), Value(20)});
     player.Call(u"endFill");
-    ASSERT_EQ(player.Shape().GetEdges().GetCount(), 4);
-    // The closing edge ends where the path began.
-    const VQRenderEdge& last = player.Shape().GetEdges().GetTail()->edge;
-    EXPECT_EQ(player.Shape().GetPoints()[int32_t(last.end)], VQPoint(200, 200));
-    // Closed already: a second endFill adds nothing.
-    player.Call(u"endFill");
-    EXPECT_EQ(player.Shape().GetEdges().GetCount(), 4);
+    player.RenderAll();
+    EXPECT_EQ(player.Pixel(55, 30), 0xFF0000u);
+    EXPECT_EQ(player.Pixel(100, 10), 0xFFFFFFu);
+    EXPECT_EQ(player.Pixel(100, 40), 0xFFFFFFu);
 }
 
 TEST(DrawingApi, FillsAndStrokesArePainted) {

@@ -236,6 +236,29 @@ TEST(DrawingApi, MoveToAloneInvalidatesNothingLineToDoes) {
     EXPECT_GE(dirty.bottom, 800);
 }
 
+TEST(DrawingApi, ManySegmentsLeaveOneDirtyRectangle) {
+    // Each segment grows the clip and invalidates its whole new area, which holds the
+    // area before: without merging, 1,000 segments left 1,000 rectangles for one frame.
+    DrawingPlayer player;
+    player.Frames(1);
+    player.RenderAll();
+    player.Call(u"lineStyle", {Value(1)});
+    player.Call(u"beginFill", {Value(0xFF9900)});
+    for (int i = 0; i < 1000; ++i)
+        player.Call(u"lineTo", {Value(10 + i * 0.5), Value(20 + 300 * std::fabs(std::sin(i * 0.37)))});
+    player.Call(u"endFill");
+    EXPECT_LE(player.GetDirtyList().size(), 2u);
+    // The one left covers the whole drawing.
+    player.clip->EnsureBounds();
+    VQRect covered;
+    for (const VQRect& r : player.GetDirtyList()) covered.UnionWith(r);
+    const VQRect drawn = player.clip->GetGlobalEdgeRect();
+    EXPECT_LE(covered.left, drawn.left);
+    EXPECT_GE(covered.right, drawn.right);
+    EXPECT_LE(covered.top, drawn.top);
+    EXPECT_GE(covered.bottom, drawn.bottom);
+}
+
 TEST(DrawingApi, BoundsFollowTheSegmentsAndClearEmptiesThem) {
     DrawingPlayer player;
     player.clip->SetX(100);

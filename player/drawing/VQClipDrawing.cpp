@@ -60,6 +60,10 @@ void VQClipDrawing::EndFill() {
     // The fill ends here: edges drawn after it are lines only.
     m_shape->EndFill();
     ShapeChanged(true);
+    MakeRecords();
+}
+
+void VQClipDrawing::MakeRecords() {
     DropRecords();
     m_records = m_shape->CreateRasterFillStyles(&m_clip);
     for (VQRasterFillStyle* r = m_records; r; r = r->next) ++m_recordCount;
@@ -85,6 +89,9 @@ bool VQClipDrawing::IsEmpty() const { return m_shape->GetEdges().GetCount() == 0
 void VQClipDrawing::Draw(const VQDrawState& state) {
     if (IsEmpty()) return;
     if (state.asClip) {
+        // Records for every group drawn so far: groups may have followed the last
+        // endFill, and a mask drawn before any endFill has none yet.
+        if (m_recordCount < m_shape->GetMaskRecordCount()) MakeRecords();
         m_drawingMask = true;
         m_shape->Render(&m_clip, m_clip.GetGlobalMatrix(), nullptr, true, state.clipChain, nullptr);
         m_drawingMask = false;

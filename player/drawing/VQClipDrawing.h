@@ -62,6 +62,8 @@ private:
     // The clip's bounds follow the shape; with invalidate, the new area is redrawn.
     void ShapeChanged(bool invalidate);
     void DropRecords();
+    // The records for drawing the shape as a mask, one per style group.
+    void MakeRecords();
 
     VQPlayerMovieClip& m_clip;
     std::unique_ptr<VQDrawingShape> m_shape;

@@ -1,5 +1,7 @@
 #include "player/drawing/VQDrawingShape.h"
 
+#include "render/raster/VQRasterFillStyle.h"
+
 VQDrawingShape::VQDrawingShape() {
     // A shape made in memory: DefineShape3 so that its colours keep their alpha.
     SetTagCode(32);
@@ -69,15 +71,28 @@ void VQDrawingShape::Clear(bool resetBounds) {
     m_fillStart = -1;
 }
 
+VQRasterFillStyle* VQDrawingShape::CreateRasterFillStyles(VQRenderDisplayServices* owner) {
+    const int32_t count = GetMaskRecordCount();
+    auto* records = new VQRasterFillStyle[size_t(count)];
+    for (int32_t i = 0; i < count; ++i) {
+        records[i].owner = owner;
+        records[i].order = -1;
+        records[i].next = i + 1 < count ? &records[i + 1] : nullptr;
+    }
+    return records;
+}
+
 bool VQDrawingShape::Render(VQRenderDisplayServices* displayObject, const VQRenderMatrix& matrix,
                             const VQRenderColorTransform* colorTransform, bool clip, VQRasterFillStyle* clipChain,
                             VQRasterFillStyle* maskStyle) {
-    if (!HasOpenFill())
-        return VQRenderShapeDef::Render(displayObject, matrix, colorTransform, clip, clipChain, maskStyle);
     // The rasterizer takes the edges over during Render, so the closing edge can go
     // again right after.
-    VQRenderEdgeList::Node* closing = m_edges.AddTail(ClosingEdge());
+    VQRenderEdgeList::Node* closing = HasOpenFill() ? m_edges.AddTail(ClosingEdge()) : nullptr;
+    // A mask draws the groups below the current one: the open group counts as ended.
+    const uint16_t group = m_currentGroup;
+    if (clip) ++m_currentGroup;
     const bool drawn = VQRenderShapeDef::Render(displayObject, matrix, colorTransform, clip, clipChain, maskStyle);
-    m_edges.RemoveAt(closing);
+    m_currentGroup = group;
+    if (closing) m_edges.RemoveAt(closing);
     return drawn;
 }

@@ -8,6 +8,8 @@
 // - at endFill, by an edge with the current line as well;
 // - for as long as it stays open, for every drawing of the shape only (the script may
 //   go on with the outline later).
+// Drawn as a mask, every style group has its own record, so that the outlines of one
+// group never switch off those of another.
 
 #include <cstdint>
 
@@ -32,7 +34,13 @@ public:
     // A fill outline is open: edges of the current fill that do not end where they began.
     bool HasOpenFill() const;
 
-    // Draws with an open fill outline closed for this drawing.
+    // The raster records for drawing the shape as a mask: one per style group, the group
+    // still open included (edges may follow the last endFill).
+    VQRasterFillStyle* CreateRasterFillStyles(VQRenderDisplayServices* owner) override;
+    int32_t GetMaskRecordCount() const { return int32_t(m_currentGroup) + 1; }
+
+    // Draws with an open fill outline closed for this drawing; as a mask, the group still
+    // open is drawn too.
     bool Render(VQRenderDisplayServices* displayObject, const VQRenderMatrix& matrix,
                 const VQRenderColorTransform* colorTransform, bool clip, VQRasterFillStyle* clipChain,
                 VQRasterFillStyle* maskStyle) override;

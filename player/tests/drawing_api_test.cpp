@@ -506,3 +506,51 @@ TEST(DrawingApi, ADrawnClipMasksThroughSetMask) {
     EXPECT_EQ(player.Pixel(20, 20), 0x0000FFu);  // inside the drawn mask
     EXPECT_EQ(player.Pixel(50, 50), 0xFFFFFFu);  // outside it
 }
+
+// A blue clip "masked" covering the top-left 200 pixels, above the drawing clip.
+void BlueClipAbove(TestMovie& movie) {
+    movie.Rectangle(5, VQRect(0, 0, 4000, 4000), 0x0000FFFF);
+    VQRenderSpriteDef* holder = movie.Sprite(6, 1);
+    movie.Place(holder, 0, 5, 1);
+    movie.Place(movie.root, 0, 6, 16386, "masked");
+}
+
+TEST(DrawingApi, AMaskDrawnOnAfterEndFillKeepsWithinItsRecords) {
+    // Fills started after the last endFill add style groups that the mask's records,
+    // made at that endFill, did not have: drawing the mask read past them.
+    DrawingPlayer player(BlueClipAbove);
+    auto* masked = dynamic_cast<VQPlayerMovieClip*>(player.Child(player.Root(), "masked"));
+    ASSERT_NE(masked, nullptr);
+    player.Call(u"beginFill", {Value(0)});
+    player.Square(0, 0, 30, 30);
+    player.Call(u"endFill");
+    CallMethod(player, masked, u"setMask", {Value(player.clip)});
+    player.RenderAll();
+    for (int i = 0; i < 4; ++i) {
+        player.Call(u"lineStyle", {Value(1), Value(0x010101 * i)});
+        player.Call(u"beginFill", {Value(0x00FF00)});
+        player.Square(50 + 40 * i, 0, 80 + 40 * i, 30);
+    }
+    player.Call(u"beginFill", {Value(0)});
+    player.Call(u"lineTo", {Value(100), Value(100)});
+    player.RenderAll();
+    EXPECT_EQ(player.Pixel(20, 20), 0x0000FFu);
+    EXPECT_EQ(player.Pixel(65, 15), 0x0000FFu);  // a square drawn after the endFill
+    EXPECT_EQ(player.Pixel(85, 15), 0xFFFFFFu);  // between the squares
+}
+
+TEST(DrawingApi, AFillWithoutEndFillMasks) {
+    // Without records (made by endFill only) the mask showed nothing at all.
+    DrawingPlayer player(BlueClipAbove);
+    auto* masked = dynamic_cast<VQPlayerMovieClip*>(player.Child(player.Root(), "masked"));
+    ASSERT_NE(masked, nullptr);
+    player.Call(u"beginFill", {Value(0)});
+    player.Call(u"moveTo", {Value(0), Value(0)});
+    player.Call(u"lineTo", {Value(30), Value(0)});
+    player.Call(u"lineTo", {Value(30), Value(30)});
+    player.Call(u"lineTo", {Value(0), Value(30)});
+    CallMethod(player, masked, u"setMask", {Value(player.clip)});
+    player.RenderAll();
+    EXPECT_EQ(player.Pixel(20, 20), 0x0000FFu);
+    EXPECT_EQ(player.Pixel(50, 20), 0xFFFFFFu);
+}

@@ -1,7 +1,5 @@
 #include "player/drawing/VQDrawingShape.h"
 
-#include "render/raster/VQRasterFillStyle.h"
-
 VQDrawingShape::VQDrawingShape() {
     // A shape made in memory: DefineShape3 so that its colours keep their alpha.
     SetTagCode(32);
@@ -72,13 +70,10 @@ void VQDrawingShape::Clear(bool resetBounds) {
 }
 
 VQRasterFillStyle* VQDrawingShape::CreateRasterFillStyles(VQRenderDisplayServices* owner) {
-    const int32_t count = GetMaskRecordCount();
-    auto* records = new VQRasterFillStyle[size_t(count)];
-    for (int32_t i = 0; i < count; ++i) {
-        records[i].owner = owner;
-        records[i].order = -1;
-        records[i].next = i + 1 < count ? &records[i + 1] : nullptr;
-    }
+    // The shape makes one record per ended group: the open group counts as ended.
+    ++m_currentGroup;
+    VQRasterFillStyle* records = VQRenderShapeDef::CreateRasterFillStyles(owner);
+    --m_currentGroup;
     return records;
 }
 

@@ -338,6 +338,14 @@ TEST(DrawingApi, ASecondFillClosesTheFirstWhereItBeganWithoutALine) {
     EXPECT_TRUE(edges == expected);
 }
 
+// The red triangle (20,20) (60,20) (60,60), its outline left open.
+void OpenRedTriangle(DrawingPlayer& player) {
+    player.Call(u"beginFill", {Value(0xFF0000)});
+    player.Call(u"moveTo", {Value(20), Value(20)});
+    player.Call(u"lineTo", {Value(60), Value(20)});
+    player.Call(u"lineTo", {Value(60), Value(60)});
+}
+
 // A fill outline left open fills everything to the right of its edges (the rasterizer
 // turns a fill on at one edge and off only at another edge of the same fill). Each
 // script leaves the red triangle (20,20) (60,20) (60,60) open in another way; inside it
@@ -368,10 +376,7 @@ TEST(DrawingApi, OpenFillOutlinesAreClosedBackToWhereTheyBegan) {
     };
     for (const auto& [name, then] : scripts) {
         DrawingPlayer player;
-        player.Call(u"beginFill", {Value(0xFF0000)});
-        player.Call(u"moveTo", {Value(20), Value(20)});
-        player.Call(u"lineTo", {Value(60), Value(20)});
-        player.Call(u"lineTo", {Value(60), Value(60)});
+        OpenRedTriangle(player);
         then(player);
         player.RenderAll();
         EXPECT_EQ(player.Pixel(55, 30), 0xFF0000u) << name;
@@ -383,10 +388,7 @@ TEST(DrawingApi, OpenFillOutlinesAreClosedBackToWhereTheyBegan) {
 
 TEST(DrawingApi, AnOutlineClosedForOneFrameGoesOnInTheNext) {
     DrawingPlayer player;
-    player.Call(u"beginFill", {Value(0xFF0000)});
-    player.Call(u"moveTo", {Value(20), Value(20)});
-    player.Call(u"lineTo", {Value(60), Value(20)});
-    player.Call(u"lineTo", {Value(60), Value(60)});
+    OpenRedTriangle(player);
     player.RenderAll();
     EXPECT_EQ(player.Pixel(30, 50), 0xFFFFFFu);
     EXPECT_EQ(player.Shape().GetEdges().GetCount(), 2);

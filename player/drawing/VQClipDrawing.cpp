@@ -88,6 +88,12 @@ bool VQClipDrawing::IsEmpty() const { return m_shape->GetEdges().GetCount() == 0
 
 void VQClipDrawing::Draw(const VQDrawState& state) {
     if (IsEmpty()) return;
+    if (state.hit) {
+        // For a hit test: plain records of the instance that takes the mouse.
+        if (VQRasterFillStyle* record = m_clip.NewHitRecord(state))
+            m_shape->Render(&m_clip, m_clip.GetGlobalMatrix(), nullptr, false, state.clipChain, record);
+        return;
+    }
     if (state.asClip) {
         // Records for every group drawn so far: groups may have followed the last
         // endFill, and a mask drawn before any endFill has none yet.

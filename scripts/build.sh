@@ -31,4 +31,10 @@ else
 fi
 cmake -S . -B build -G Ninja "$@"
 jobs=$(nproc)
-cmake --build build -j "$jobs"
+if ! cmake --build build -j "$jobs"; then
+  if [ $sanitize = ON ]; then
+    echo "build.sh: a 'redefinition' or 'ambiguous' error inside a Unity/ batch is a clash of" \
+         "file-local names; scripts/check-unity.sh lists the files to keep out of unity batches" >&2
+  fi
+  exit 1
+fi

@@ -32,9 +32,12 @@ fi
 cmake -S . -B build -G Ninja "$@"
 jobs=$(nproc)
 if ! cmake --build build -j "$jobs"; then
-  if [ $sanitize = ON ]; then
-    echo "build.sh: a 'redefinition' or 'ambiguous' error inside a Unity/ batch is a clash of" \
-         "file-local names; scripts/check-unity.sh lists the files to keep out of unity batches" >&2
-  fi
-  exit 1
+  [ $sanitize = ON ] || exit 1
+  # Unity batches only save time: a clash of file-local names between two sources of a
+  # batch must not fail the build, so it is built again without them (a real error fails
+  # again).
+  echo "build.sh: the unity build failed; building again without unity batches." \
+       "If that passes, scripts/check-unity.sh lists the sources to keep out of the batches." >&2
+  cmake -S . -B build -DVQ_UNITY=OFF
+  cmake --build build -j "$jobs"
 fi

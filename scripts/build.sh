@@ -4,7 +4,7 @@
 #
 # The sanitizer build is tuned for a cold build on a small machine: clang with lld
 # (gcc takes twice the compile time and writes objects three to four times the size
-# there), the libraries in unity batches, line-table debug information (all that
+# there), the libraries and tests in unity batches, line-table debug information (all that
 # sanitizer reports print), the test framework's headers precompiled, and no benchmarks
 # (no test runs them). The README's test section gives the figures.
 set -eu

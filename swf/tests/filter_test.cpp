@@ -471,3 +471,55 @@ TEST(VQRenderSWFFilter, RoundTripsKeepWhatTheyOnceLost) {
         EXPECT_EQ(result.normalised.count("exports of a name a later export took over dropped"), 0u);
     }
 }
+
+// Frames closed by a ShowFrame past the count a header declares were dropped, so a movie
+// declaring one frame and showing two played one. Tags after the last ShowFrame past the
+// count make no frame; a count larger than the frames shown stays.
+TEST(VQRenderSWFFilter, FramesPastTheDeclaredCountAreKept) {
+    const Bytes removeDepth1 = {0x02, 0x07, 0x01, 0x00};  // RemoveObject2 at depth 1
+    const Bytes showFrame = {0x40, 0x00}, end = {0x00, 0x00};
+    struct Case {
+        const char* name;
+        uint16_t declared;
+        int shown;
+        int expected;
+    } cases[] = {
+        {"fewer declared", 1, 3, 3},
+        {"none declared", 0, 2, 2},
+        {"more declared", 4, 2, 4},
+        {"as declared", 2, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes sprite = {0x01, 0x00, uint8_t(c.declared), 0x00};
+        Bytes tags;
+        for (int i = 0; i < c.shown; ++i) {
+            sprite.insert(sprite.end(), removeDepth1.begin(), removeDepth1.end());
+            sprite.insert(sprite.end(), showFrame.begin(), showFrame.end());
+            PutTag(tags, 28, {0x01, 0x00});
+            PutShowFrame(tags);
+        }
+        sprite.insert(sprite.end(), removeDepth1.begin(), removeDepth1.end());  // after the last frame
+        sprite.insert(sprite.end(), end.begin(), end.end());
+        PutTag(tags, 28, {0x01, 0x00});
+        PutEnd(tags);
+        Bytes movie;
+        PutTag(movie, 39, sprite);
+        movie.insert(movie.end(), tags.begin(), tags.end());
+
+        LoadedMovie m;
+        ASSERT_TRUE(m.Load(MakeMovie(c.declared, movie)));
+        auto* child = VQDynamicCast<VQRenderSpriteDef>(m.dictionary->GetDefinition(1));
+        ASSERT_NE(child, nullptr);
+        for (VQRenderSpriteDef* timeline : {m.root, child}) {
+            ASSERT_EQ(timeline->GetFrameCount(), c.expected);
+            for (int i = 0; i < c.expected; ++i) {
+                const VQRenderFrame* frame = timeline->PeekFrame(i);
+                int tagsInFrame = frame ? frame->GetTagCount() : 0;
+                // The tag after the last ShowFrame lands in a declared frame only.
+                EXPECT_EQ(tagsInFrame, i <= c.shown ? 1 : 0) << "frame " << i;
+            }
+            EXPECT_EQ(timeline->GetFrame(c.expected), nullptr);  // reading is over: the count holds
+        }
+    }
+}

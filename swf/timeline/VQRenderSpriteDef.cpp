@@ -76,11 +76,19 @@ void VQRenderSpriteDef::DeleteFrames() {
 }
 
 VQRenderFrame* VQRenderSpriteDef::GetFrame(int index) {
-    if (index < 0 || index >= m_frameCount) return nullptr;
+    // A SWF timeline holds at most 65535 frames (its count is 16 bits).
+    if (index < 0 || index >= (m_framesOpen ? 0xFFFF : m_frameCount)) return nullptr;
     if (size_t(index) >= m_frames.size()) m_frames.resize(size_t(index) + 1);
     std::unique_ptr<VQRenderFrame>& frame = m_frames[size_t(index)];
     if (!frame) frame = std::make_unique<VQRenderFrame>();
     return frame.get();
+}
+
+void VQRenderSpriteDef::EndReadingFrames() {
+    m_framesOpen = false;
+    // m_currentFrame counts the ShowFrames read (it starts at 0).
+    m_frameCount = std::max(m_frameCount, std::min(m_currentFrame, 0xFFFF));
+    if (m_frames.size() > size_t(m_frameCount)) m_frames.resize(size_t(m_frameCount));
 }
 
 const VQRenderFrame* VQRenderSpriteDef::PeekFrame(int index) const {
@@ -537,6 +545,13 @@ void VQRenderSpriteDef::Serialize(VQArchive& archive) {
         // ShowFrame, as one frame.
         const int declared = archive.ReadU16();
         SetFrameCount(declared == 0 && archive.IsSWFTagMode() ? 1 : declared);
+        struct FramesEnd {
+            VQRenderSpriteDef* sprite;
+            ~FramesEnd() {
+                if (sprite) sprite->EndReadingFrames();
+            }
+        } framesEnd{archive.IsSWFTagMode() ? this : nullptr};
+        if (framesEnd.sprite) BeginReadingFrames();
         ReadBody(archive);
         return;
     }

@@ -6,8 +6,9 @@
 // label, stream block and ShowFrame, and End.
 //
 // The declared frame count is the timeline's length; frames are made as content reaches
-// them, so a bogus count costs nothing until tags fill it. Tags past the last declared
-// frame are dropped.
+// them, so a bogus count costs nothing until tags fill it. A SWF body that closes more
+// frames (ShowFrame) than it declares plays them all: players go by the tags up to End,
+// not by the header. Tags after the last ShowFrame past the declared count are dropped.
 
 #include <memory>
 #include <vector>
@@ -46,6 +47,10 @@ public:
     int GetCurrentFrame() const { return m_currentFrame; }
     void SetCurrentFrame(int index) { m_currentFrame = index; }
     void NextFrame() { ++m_currentFrame; }
+    // While a SWF body is read, frames past the declared count are kept; the end of the
+    // read makes every frame a ShowFrame closed part of the timeline.
+    void BeginReadingFrames() { m_framesOpen = true; }
+    void EndReadingFrames();
     // Appends to the current frame (the frame references the tag); without a current
     // frame the tag is deleted (when unreferenced) and the result is false.
     bool AddControlTag(VQRenderControlTag* tag);
@@ -139,5 +144,6 @@ private:
     VQRenderDoInitAction* m_initAction = nullptr;           // referenced
     int m_streamStartFrame = -1;
     bool m_endSeen = false;
+    bool m_framesOpen = false;  // reading a SWF body: frames past the count are kept
     uint32_t m_options = 0;
 };

@@ -123,10 +123,12 @@ void VQRenderer::SetRenderTile(const VQRect& pixels) {
 }
 
 VQRect VQRenderer::DrawnViewRect() const {
-    if (m_tileRect.IsEmpty()) return m_viewRect;
-    VQRect drawn;
-    drawn.SetIntersection(m_tileRect, m_viewRect);
-    return drawn.IsEmpty() ? m_viewRect : drawn;
+    // A tile with no area (or none set) draws the whole view.
+    auto hasArea = [](const VQRect& r) { return !r.IsEmpty() && r.right > r.left && r.bottom > r.top; };
+    if (!hasArea(m_tileRect)) return m_viewRect;
+    const VQRect drawn(std::max(m_tileRect.left, m_viewRect.left), std::max(m_tileRect.top, m_viewRect.top),
+                       std::min(m_tileRect.right, m_viewRect.right), std::min(m_tileRect.bottom, m_viewRect.bottom));
+    return hasArea(drawn) ? drawn : m_viewRect;
 }
 
 void VQRenderer::SizeMainRasterizer() {

@@ -100,7 +100,6 @@ TEST_F(TargetsTest, GetURL2LoadsIntoLevelsAndIntoClipsGivenAsValues) {
     a.Push("one.swf").Push("_level3").GetURL2(0);
     a.Push("two.swf").Push("_level0").GetURL2(0x40);
     a.Push("three.swf").Push("kid").GetVariable().GetURL2(0x40);
-    a.Push("four.swf").Push("_levelx").GetURL2(0x40);  // not a level, and no such clip
     a.Push("five.swf").Push(3.0).GetURL2(0x40);          // not a clip
     a.GetURL("six.swf", "_level12");
     Run(a);

@@ -284,7 +284,7 @@ bool VQRenderSWFFilter::ReadMovieBytes(const uint8_t* data, size_t size) {
         m_rootSprite->BeginReadingFrames();
     }
     ReadTags(archive, int64_t(movie.size));
-    if (m_rootSprite) m_rootSprite->EndReadingFrames();
+    if (m_rootSprite) m_rootSprite->EndReadingFrames(m_endSeen);
     if (m_dictionary) {
         int32_t rate = m_frameRate;
         m_dictionary->ForEachDefinition([rate](int32_t, VQRenderDefinition* d) {

@@ -472,22 +472,24 @@ TEST(VQRenderSWFFilter, RoundTripsKeepWhatTheyOnceLost) {
     }
 }
 
-// Frames closed by a ShowFrame past the count a header declares were dropped, so a movie
-// declaring one frame and showing two played one. Tags after the last ShowFrame past the
-// count make no frame; a count larger than the frames shown stays.
-TEST(VQRenderSWFFilter, FramesPastTheDeclaredCountAreKept) {
+// A timeline goes by its tags, not by its header: frames closed by a ShowFrame past the
+// declared count were dropped (a movie declaring one frame and showing two played one),
+// and a count larger than the frames shown made empty frames that the clip looped through.
+// Tags after the last ShowFrame are the tail; a body without End never loops.
+TEST(VQRenderSWFFilter, TimelinesHaveTheFramesTheirTagsShow) {
     const Bytes removeDepth1 = {0x02, 0x07, 0x01, 0x00};  // RemoveObject2 at depth 1
     const Bytes showFrame = {0x40, 0x00}, end = {0x00, 0x00};
     struct Case {
         const char* name;
         uint16_t declared;
         int shown;
-        int expected;
+        bool tail, spriteEnd;
     } cases[] = {
-        {"fewer declared", 1, 3, 3},
-        {"none declared", 0, 2, 2},
-        {"more declared", 4, 2, 4},
-        {"as declared", 2, 2, 2},
+        {"fewer declared", 1, 3, true, true},
+        {"none declared", 0, 2, false, true},
+        {"more declared", 4, 2, true, true},
+        {"as declared", 2, 2, false, false},
+        {"none shown", 3, 0, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,9 +501,11 @@ TEST(VQRenderSWFFilter, FramesPastTheDeclaredCountAreKept) {
             PutTag(tags, 28, {0x01, 0x00});
             PutShowFrame(tags);
         }
-        sprite.insert(sprite.end(), removeDepth1.begin(), removeDepth1.end());  // after the last frame
-        sprite.insert(sprite.end(), end.begin(), end.end());
-        PutTag(tags, 28, {0x01, 0x00});
+        if (c.tail) {
+            sprite.insert(sprite.end(), removeDepth1.begin(), removeDepth1.end());
+            PutTag(tags, 28, {0x01, 0x00});
+        }
+        if (c.spriteEnd) sprite.insert(sprite.end(), end.begin(), end.end());
         PutEnd(tags);
         Bytes movie;
         PutTag(movie, 39, sprite);
@@ -512,14 +516,18 @@ TEST(VQRenderSWFFilter, FramesPastTheDeclaredCountAreKept) {
         auto* child = VQDynamicCast<VQRenderSpriteDef>(m.dictionary->GetDefinition(1));
         ASSERT_NE(child, nullptr);
         for (VQRenderSpriteDef* timeline : {m.root, child}) {
-            ASSERT_EQ(timeline->GetFrameCount(), c.expected);
-            for (int i = 0; i < c.expected; ++i) {
+            const bool isRoot = timeline == m.root;
+            // With no ShowFrame the tags make the one frame there is.
+            const int frames = std::max(c.shown, 1);
+            const bool tailIsFrame = c.shown == 0;
+            ASSERT_EQ(timeline->GetFrameCount(), frames);
+            for (int i = 0; i < frames; ++i) {
                 const VQRenderFrame* frame = timeline->PeekFrame(i);
-                int tagsInFrame = frame ? frame->GetTagCount() : 0;
-                // The tag after the last ShowFrame lands in a declared frame only.
-                EXPECT_EQ(tagsInFrame, i <= c.shown ? 1 : 0) << "frame " << i;
+                EXPECT_EQ(frame ? frame->GetTagCount() : 0, i < c.shown || (tailIsFrame && c.tail) ? 1 : 0) << i;
             }
-            EXPECT_EQ(timeline->GetFrame(c.expected), nullptr);  // reading is over: the count holds
+            EXPECT_EQ(timeline->GetFrame(frames), nullptr);  // reading is over: the count holds
+            EXPECT_EQ(timeline->GetTailFrame() != nullptr, c.tail && !tailIsFrame);
+            EXPECT_EQ(timeline->CanLoop(), isRoot || c.spriteEnd);
         }
     }
 }

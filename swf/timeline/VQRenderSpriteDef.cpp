@@ -65,12 +65,16 @@ VQRenderSpriteDef::~VQRenderSpriteDef() {
 
 void VQRenderSpriteDef::SetFrameCount(int count) {
     m_frames.clear();
+    m_tailFrame.reset();
+    m_canLoop = true;
     m_frameCount = std::max(count, 0);
     m_currentFrame = 0;
 }
 
 void VQRenderSpriteDef::DeleteFrames() {
     m_frames.clear();
+    m_tailFrame.reset();
+    m_canLoop = true;
     m_frameCount = 0;
     m_currentFrame = -1;
 }
@@ -84,11 +88,25 @@ VQRenderFrame* VQRenderSpriteDef::GetFrame(int index) {
     return frame.get();
 }
 
-void VQRenderSpriteDef::EndReadingFrames() {
+void VQRenderSpriteDef::EndReadingFrames(bool endSeen) {
     m_framesOpen = false;
     // m_currentFrame counts the ShowFrames read (it starts at 0).
-    m_frameCount = std::max(m_frameCount, std::min(m_currentFrame, 0xFFFF));
-    if (m_frames.size() > size_t(m_frameCount)) m_frames.resize(size_t(m_frameCount));
+    m_frameCount = std::max(1, std::min(m_currentFrame, 0xFFFF));
+    m_tailFrame.reset();
+    if (m_frames.size() > size_t(m_frameCount)) {
+        std::unique_ptr<VQRenderFrame>& tail = m_frames[size_t(m_frameCount)];
+        if (m_currentFrame == m_frameCount && tail && tail->GetTagCount() > 0) m_tailFrame = std::move(tail);
+        m_frames.resize(size_t(m_frameCount));
+    }
+    m_canLoop = endSeen;
+}
+
+VQRenderFrame* VQRenderSpriteDef::GetTailFrame() const { return m_tailFrame.get(); }
+
+bool VQRenderSpriteDef::ExecuteTailFrame(VQRenderDisplayServices* displayObject) {
+    if (!m_tailFrame || m_frameCount == 0) return false;
+    m_tailFrame->Execute(displayObject, m_frameCount - 1, false);
+    return true;
 }
 
 const VQRenderFrame* VQRenderSpriteDef::PeekFrame(int index) const {
@@ -463,6 +481,8 @@ VQRenderDefinition* VQRenderSpriteDef::Clone() const {
     copy->m_frames.resize(m_frames.size());
     for (size_t i = 0; i < m_frames.size(); ++i)
         if (m_frames[i]) copy->m_frames[i].reset(m_frames[i]->Clone());
+    if (m_tailFrame) copy->m_tailFrame.reset(m_tailFrame->Clone());
+    copy->m_canLoop = m_canLoop;
     copy->m_currentFrame = m_frameCount;
     if (m_initAction) {
         auto* init = static_cast<VQRenderDoInitAction*>(m_initAction->Clone());
@@ -548,7 +568,7 @@ void VQRenderSpriteDef::Serialize(VQArchive& archive) {
         struct FramesEnd {
             VQRenderSpriteDef* sprite;
             ~FramesEnd() {
-                if (sprite) sprite->EndReadingFrames();
+                if (sprite) sprite->EndReadingFrames(sprite->m_endSeen);
             }
         } framesEnd{archive.IsSWFTagMode() ? this : nullptr};
         if (framesEnd.sprite) BeginReadingFrames();

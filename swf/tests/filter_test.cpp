@@ -123,7 +123,11 @@ TEST(VQRenderSWFFilter, TruncatedMoviesKeepWhatWasRead) {
         Bytes part(movie.begin(), movie.begin() + int64_t(cut));
         m.Load(part);  // never throws, never reads past the data
         if (cut >= movie.size() - 4) {
-            EXPECT_EQ(m.root->GetFrame(1)->GetTagCount(), 1) << cut;
+            // The second frame's tag is kept: in its frame once its ShowFrame (at 31) was
+            // read, else in the timeline's tail.
+            const VQRenderFrame* second = cut >= 33 ? m.root->GetFrame(1) : m.root->GetTailFrame();
+            ASSERT_NE(second, nullptr) << cut;
+            EXPECT_EQ(second->GetTagCount(), 1) << cut;
         }
         // Data that ends inside a tag is reported with that tag; data that ends between
         // two tags is not truncated (it lacks only its End tag).

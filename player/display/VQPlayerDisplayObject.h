@@ -370,6 +370,7 @@ protected:
     std::unique_ptr<VQRenderBitmap> m_cache;
     int32_t m_cacheLeft = 0, m_cacheTop = 0;
     VQRenderMatrix m_cacheMatrix;
+    VQRect m_cacheView;  // the player's drawn device rectangle the picture was made for
     VQRenderColorTransform m_cacheColor;
     std::vector<std::unique_ptr<VQRenderSurfaceFilter>> m_filters;
 

@@ -69,6 +69,10 @@ public:
     // or button clip actions, or a hitArea.
     bool ActsAsButton() const;
     bool IsEnabled() const;
+    // The instance a clip's "hitArea" names to stand in for its children in hit tests: a
+    // movie clip, or another display object that takes no mouse events itself; null for
+    // buttons and when none applies.
+    VQPlayerDisplayObject* GetHitAreaStandIn();
     // Property values: enabled, tabEnabled, tabIndex, trackAsMenu, useHandCursor.
     enum ButtonProperty { kEnabled, kTabEnabled, kTabIndex, kTrackAsMenu, kUseHandCursor, kPropertyCount };
     VQRenderActionObject& PropertyValue(ButtonProperty which) { return m_properties[which]; }
@@ -87,6 +91,8 @@ public:
 
 protected:
     VQRenderActionButton(VQActionValueType type, VQRenderer* player);
+    // Set while the clip's hitArea draws for it, so a hitArea that contains the clip ends.
+    bool m_drawingHitArea = false;
     void DrawContent(const VQDrawState& state) override;
     // The union of the own content and the children's rectangles in this space.
     VQRect ChildrenBounds(VQRect VQPlayerDisplayObject::*field);

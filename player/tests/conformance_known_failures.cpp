@@ -153,7 +153,6 @@ const std::map<std::string, std::string>& VQConformanceKnownFailures() {
         {"file_reference_list_browse_cancel", "a class not built (FileReferenceList, flash)"},
         {"file_reference_upload_httperror_status_code", "a class not built (FileReference, flash)"},
         {"file_reference_upload_success", "a class not built (FileReference, flash)"},
-        {"focus_mouse", "a later step of the player: buttons and input (onPress, onRelease, onReleaseOutside, onSetFocus)"},
         {"focus_mouse_focusable", "a later step of the player: the movie clip script interface (createEmptyMovieClip, createTextField, getNextHighestDepth)"},
         {"focus_mouse_rollout", "a later step of the player: buttons and input (onPress, onRollOut, onSetFocus)"},
         {"focus_remove", "a later step of the player: the movie clip script interface (attachMovie, createEmptyMovieClip, createTextField, removeMovieClip)"},

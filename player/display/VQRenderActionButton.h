@@ -60,6 +60,11 @@ public:
     void BroadcastClipEvent(int event) override;
     // Enter or Space held: the release handler.
     void OnKeyEvent(int event) override;
+    // The SWF key-press code of the key being pressed: its character when that is 32 or
+    // more, else the code of its virtual key; 0 for none.
+    int GetKeyPressCode() const;
+    // A clip's keyPress actions for the key being pressed, queued on the clip.
+    void QueueKeyPressActions();
     // Shows the records of the state bits (1 up, 2 over, 4 down; 0 none).
     void SetButtonState(uint8_t bits);
     uint8_t GetDisplayState() const { return m_displayState; }

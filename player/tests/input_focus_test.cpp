@@ -123,3 +123,40 @@ TEST(PlayerInputFocus, PressElsewhereTakesTheFocusAway) {
     Click(player, 500, 500);
     EXPECT_EQ(player.TakeText(), "focus null\n");
 }
+
+// A clip's keyPress actions run for their key only: a character by its code, a key that
+// makes no character by its SWF key-press code; queued on the clip, so "this" is the clip.
+TEST(PlayerInputFocus, ClipKeyPressActionsRunForTheirKey) {
+    TestMovie movie(1);
+    movie.Rectangle(1, VQRect(0, 0, 10 * kPx, 10 * kPx), 0xFF0000FF);
+    VQRenderSpriteDef* sprite = movie.Sprite(2, 1);
+    movie.Place(sprite, 0, 1, 1);
+    VQRenderPlaceObject* placement = movie.Place(movie.root, 0, 2, 1, "keys");
+    auto block = [](const char* text) {
+        VQActionAssembler code;
+        code.Push(text).Push("_name").GetVariable().Add2().Trace();
+        VQRenderDoAction actions;
+        const std::vector<uint8_t> bytes = code.Bytes();
+        actions.SetActionBytes(bytes.data(), int32_t(bytes.size()));
+        return actions;
+    };
+    placement->AddKeyAction(1, block("left "));   // the Left arrow
+    placement->AddKeyAction('a', block("a "));
+    placement->AddKeyAction(13, block("enter "));
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    player.TakeText();
+    struct Case {
+        uint16_t key, character;
+        int event;
+        const char* trace;
+    } cases[] = {
+        {37, 0, 6, "left keys\n"},  {37, 0, 7, ""},         {65, 'a', 6, "a keys\n"},  {65, 'A', 6, ""},
+        {13, 13, 6, "enter keys\n"}, {39, 0, 6, ""},        {16, 0, 6, ""},
+    };
+    for (const Case& c : cases) {
+        player.OnKey(c.key, c.character, c.event, nullptr);
+        EXPECT_EQ(player.TakeText(), c.trace) << c.key << " " << c.character << " " << c.event;
+    }
+}

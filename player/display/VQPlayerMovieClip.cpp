@@ -248,6 +248,7 @@ void VQPlayerMovieClip::DispatchClipEvent(int event) {
     }
     if (const VQRenderDoAction* actions = GetClipAction(event))
         if (m_player) m_player->QueueActions(this, const_cast<VQRenderDoAction*>(actions));
+    if (event == 6) QueueKeyPressActions();
 }
 
 void VQPlayerMovieClip::BroadcastClipEvent(int event) {

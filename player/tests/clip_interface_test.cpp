@@ -323,6 +323,34 @@ TEST(ClipInterface, HitTestByPointAndByClip) {
     }
 }
 
+// With the shape flag the clip's drawn outline decides, not its box: a triangle drawn
+// from (0, 0) to (100, 0) to (0, 100) px, under an opaque clip that covers it.
+TEST(ClipInterface, HitTestWithTheShapeFlagFollowsTheShape) {
+    Session s;
+    VQPlayerMovieClip* tri = s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Text(u"tri"), Number(5)}));
+    ASSERT_NE(tri, nullptr);
+    s.Call(tri, u"beginFill", {Number(0x00FF00), Number(100)});
+    s.Call(tri, u"moveTo", {Number(0), Number(0)});
+    s.Call(tri, u"lineTo", {Number(100), Number(0)});
+    s.Call(tri, u"lineTo", {Number(0), Number(100)});
+    s.Call(tri, u"lineTo", {Number(0), Number(0)});
+    s.Call(tri, u"endFill");
+    VQPlayerMovieClip* cover = s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"cover"), Number(6)}));
+    ASSERT_NE(cover, nullptr);
+    cover->SetXScale(400);
+    cover->SetYScale(800);
+    struct Case {
+        double x, y;
+        bool shape, hit;
+    } cases[] = {
+        {20, 20, true, true},   {20, 20, false, true},  {90, 90, true, false}, {90, 90, false, true},
+        {45, 45, true, true},   {55, 55, true, false},  {150, 20, true, false}, {-5, 10, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(s.Call(tri, u"hitTest", {Number(c.x), Number(c.y), Value(c.shape)}).Dereference()->ToBoolean(), c.hit)
+            << c.x << "," << c.y << " shape " << c.shape;
+}
+
 TEST(ClipInterface, SetMaskTakesAClipThatMasksNoOtherAndNullRemovesIt) {
     Session s;
     VQPlayerMovieClip* mask = s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"m"), Number(5)}));
@@ -349,6 +377,12 @@ TEST(ClipInterface, StartDragConstrainsAndStopDragEnds) {
     EXPECT_EQ(s.box->GetY(), 20);
     s.Call(s.box, u"stopDrag");
     EXPECT_EQ(s.player.GetDragTarget(), nullptr);
+    EXPECT_FALSE(s.box->HasFlag(VQRenderActionDisplayObject::kDragging));
+    // Any clip's stopDrag ends the one drag the player has, and the drag button with it.
+    s.Call(s.box, u"startDrag");
+    s.Call(s.root, u"stopDrag");
+    EXPECT_EQ(s.player.GetDragTarget(), nullptr);
+    EXPECT_EQ(s.player.GetDragButton(), nullptr);
     EXPECT_FALSE(s.box->HasFlag(VQRenderActionDisplayObject::kDragging));
 }
 

@@ -200,6 +200,32 @@ TEST(ClipInterface, RemoveMovieClipRemovesOnlyScriptClips) {
     EXPECT_FALSE(s.box->IsRemoved());
 }
 
+// A removed clip that kept no unload handler is gone for scripts: its path reads as
+// nothing and its properties as undefined. A child's unload handler, run after the
+// removal, still sees its path through the removed parent.
+TEST(ClipInterface, ARemovedClipIsGoneButItsChildsUnloadHandlerSeesItsPath) {
+    Session s;
+    VQPlayerMovieClip* outer = s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Text(u"outer"), Number(3)}));
+    ASSERT_NE(outer, nullptr);
+    VQPlayerMovieClip* inner = s.Clip(s.Call(outer, u"createEmptyMovieClip", {Text(u"inner"), Number(1)}));
+    ASSERT_NE(inner, nullptr);
+    Value holdOuter(outer), holdInner(inner);
+    VQActionAssembler body;
+    body.Push("this").GetVariable().Trace();
+    VQActionAssembler code;
+    code.Push("outer").GetVariable().Push("inner").GetMember().Push("onUnload").DefineFunction("", {}, body).SetMember();
+    RunOn(s.root, code);
+    s.Call(outer, u"removeMovieClip");
+    VQString path;
+    outer->GetPath(path);
+    EXPECT_TRUE(path.IsEmpty());
+    Value x;
+    ASSERT_TRUE(outer->GetMember(u"_x", x));
+    EXPECT_TRUE(x.Dereference()->IsUndefined());
+    s.player.Frames(1);
+    EXPECT_EQ(s.player.TakeText(), "_level0.outer.inner\n");
+}
+
 TEST(ClipInterface, GetNextHighestDepth) {
     Session s;
     // Only timeline children (stored below 0): 1.

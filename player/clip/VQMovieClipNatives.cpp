@@ -150,8 +150,14 @@ void MapPoint(VQRenderActionContext& context, int argumentCount, bool toStage) {
     double x = hasX ? xValue.Dereference()->ToNumber() : 0;
     double y = hasY ? yValue.Dereference()->ToNumber() : 0;
     clip->EnsureBounds();
-    if (toStage) clip->LocalToStage(x, y);
-    else clip->StageToLocal(x, y);
+    if (toStage) {
+        clip->LocalToStage(x, y);
+    } else {
+        // A clip scaled to nothing has no inside to map into: the point stays as it is.
+        const VQRenderMatrix& m = clip->GetGlobalMatrix();
+        if (int64_t(m.a) * m.d - int64_t(m.b) * m.c == 0) return;
+        clip->StageToLocal(x, y);
+    }
     if (hasX) object->SetMember(u"x", VQRenderActionObject(x));
     if (hasY) object->SetMember(u"y", VQRenderActionObject(y));
 }

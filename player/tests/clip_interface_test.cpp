@@ -317,6 +317,22 @@ TEST(ClipInterface, LocalToGlobalAndBackWriteOnlyTheMembersThatExist) {
     EXPECT_EQ(Member(onlyX, u"y"), -12345);
 }
 
+// A clip scaled to nothing on one axis maps no stage point into itself: globalToLocal
+// leaves the point alone instead of writing what a singular matrix gives.
+TEST(ClipInterface, GlobalToLocalIntoAFlattenedClipLeavesThePoint) {
+    for (bool flattenX : {true, false}) {
+        Session s;
+        if (flattenX) s.box->SetXScale(0);
+        else s.box->SetYScale(0);
+        Value point(VQRenderActionObject::NewObject(&s.player));
+        point.Dereference()->SetMember(u"x", Number(123));
+        point.Dereference()->SetMember(u"y", Number(234));
+        s.Call(s.box, u"globalToLocal", {point});
+        EXPECT_EQ(Member(point, u"x"), 123) << flattenX;
+        EXPECT_EQ(Member(point, u"y"), 234) << flattenX;
+    }
+}
+
 TEST(ClipInterface, HitTestByPointAndByClip) {
     Session s;
     VQPlayerMovieClip* far = s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"far"), Number(5)}));

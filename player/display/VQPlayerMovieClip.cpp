@@ -345,6 +345,7 @@ VQString VQPlayerMovieClip::GetTargetPath() const {
 }
 
 bool VQPlayerMovieClip::GetProperty(int number, VQRenderActionObject& out) {
+    if (IsGone()) return false;
     switch (number) {
     case 4: out.SetInteger(m_currentFrame + 1); return true;
     case 5:

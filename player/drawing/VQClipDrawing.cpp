@@ -85,6 +85,12 @@ bool VQClipDrawing::IsEmpty() const { return m_shape->GetEdges().GetCount() == 0
 
 void VQClipDrawing::Draw(const VQDrawState& state) {
     if (IsEmpty()) return;
+    if (state.hit) {
+        // For a hit test: plain records of the instance that takes the mouse.
+        if (VQRasterFillStyle* record = m_clip.NewHitRecord(state))
+            m_shape->Render(&m_clip, m_clip.GetGlobalMatrix(), nullptr, false, state.clipChain, record);
+        return;
+    }
     if (state.asClip) {
         m_drawingMask = true;
         m_shape->Render(&m_clip, m_clip.GetGlobalMatrix(), nullptr, true, state.clipChain, nullptr);

@@ -42,7 +42,7 @@ VQActionCode::VQActionCode(VQActionBlock& block, int start, int length)
 VQActionOp& VQActionCode::NewOp(VQActionOp::Kind kind, uint8_t code, int pc, int nextPc, int record,
                                 int recordLength) {
     VQActionOp& op = m_ops.emplace_back();
-    op.kind = kind;
+    op.kind = op.baseKind = kind;
     op.code = code;
     op.pc = pc;
     op.nextPc = nextPc;
@@ -55,7 +55,70 @@ const VQRenderActionObject* VQActionCode::Constant(VQRenderActionObject value) {
     return &m_constants.emplace_back(std::move(value));
 }
 
+namespace {
+// A push whose value the loop may read as a number without pushing it: a register, or
+// a number constant.
+bool IsNumberOperand(const VQActionOp* op) {
+    double unused;
+    return op->baseKind == VQActionOp::kPushRegister ||
+           (op->baseKind == VQActionOp::kPushConstant && op->constant->GetFastNumber(unused));
+}
+bool IsRunOperator(VQActionOp::Kind kind) {
+    switch (kind) {
+    case VQActionOp::kAdd:
+    case VQActionOp::kAdd2:
+    case VQActionOp::kSubtract:
+    case VQActionOp::kMultiply:
+    case VQActionOp::kDivide:
+    case VQActionOp::kLess2:
+    case VQActionOp::kGreater: return true;
+    default: return false;
+    }
+}
+}  // namespace
+
+void VQActionCode::Fuse(VQActionOp& op) {
+    VQActionOp* second = op.next;
+    if (!second) return;
+    if (op.baseKind == VQActionOp::kStoreRegister && second->baseKind == VQActionOp::kPop) {
+        op.kind = VQActionOp::kStorePop;
+        op.runLast = second;
+        return;
+    }
+    if (!IsNumberOperand(&op)) return;
+    VQActionOp* third = second->next;
+    if (op.baseKind == VQActionOp::kPushRegister &&
+        (second->baseKind == VQActionOp::kIncrement || second->baseKind == VQActionOp::kDecrement) &&
+        third->baseKind == VQActionOp::kStoreRegister && third->next->baseKind == VQActionOp::kPop) {
+        op.kind = VQActionOp::kRegisterStep;
+        op.runOp = second->baseKind;
+        op.runLast = third->next;
+        return;
+    }
+    if (!IsNumberOperand(second) || !IsRunOperator(third->baseKind)) return;
+    op.runOp = third->baseKind;
+    VQActionOp* branch = third->next;
+    bool negates = branch->baseKind == VQActionOp::kNot;
+    if (negates) branch = branch->next;
+    if ((op.runOp == VQActionOp::kLess2 || op.runOp == VQActionOp::kGreater) && branch->baseKind == VQActionOp::kIf) {
+        op.kind = VQActionOp::kCompareBranch;
+        op.runNegates = negates;
+        op.runLast = branch;
+        return;
+    }
+    op.kind = VQActionOp::kOperands;
+    op.runLast = third;
+}
+
 VQActionOp* VQActionCode::DecodeFrom(int pc) {
+    size_t made = m_ops.size();
+    VQActionOp* first = DecodeChain(pc);
+    // Every chain is whole now: the new ops may head runs.
+    for (size_t i = made; i < m_ops.size(); ++i) Fuse(m_ops[i]);
+    return first;
+}
+
+VQActionOp* VQActionCode::DecodeChain(int pc) {
     VQActionOp* first = nullptr;
     VQActionOp* previous = nullptr;
     for (;;) {

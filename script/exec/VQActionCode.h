@@ -38,8 +38,17 @@ struct VQActionOp {
         kLess2,
         kGreater,
         kReturn,
+        // Runs of records that compilers emit for loops, done as one step while their
+        // operands are plain numbers; otherwise the first op runs as its own kind.
+        kCompareBranch,  // two number operands, Less2 or Greater, an optional Not, If
+        kOperands,       // two number operands and an arithmetic or comparison op
+        kRegisterStep,   // push a register, Increment or Decrement, StoreRegister, Pop
+        kStorePop,       // StoreRegister, Pop
     };
     Kind kind = kEnd;
+    Kind baseKind = kEnd;  // the op's own kind, which kind replaces at the head of a run
+    Kind runOp = kEnd;     // the operator of a run
+    bool runNegates = false;  // a Not before the If of a run
     uint8_t code = 0;      // the action code
     uint16_t index = 0;    // a register or pool index
     int32_t pc = 0;        // where the record starts
@@ -50,6 +59,7 @@ struct VQActionOp {
     VQActionOp* next = nullptr;    // the op at nextPc
     VQActionOp* target = nullptr;  // the op at targetPc, once looked up
     const VQRenderActionObject* constant = nullptr;
+    VQActionOp* runLast = nullptr;  // the last op of a run
 };
 
 class VQActionCode {
@@ -75,6 +85,9 @@ public:
 
 private:
     VQActionOp* DecodeFrom(int pc);
+    VQActionOp* DecodeChain(int pc);
+    // Marks op as the head of a run of ops that the loop does in one step, when it is one.
+    static void Fuse(VQActionOp& op);
     // The op (or the first op of a Push) of the one record at pc, its last op in last.
     VQActionOp* Decode(int pc, VQActionOp*& last);
     VQActionOp& NewOp(VQActionOp::Kind kind, uint8_t code, int pc, int nextPc, int record, int recordLength);

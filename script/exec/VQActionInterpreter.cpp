@@ -132,6 +132,24 @@ inline bool Arithmetic(VQActionValueList& stack, Calc calc) {
     });
 }
 
+// The number a push of a run would push: a register's own number (not the register of
+// "super"), or a number constant; false for anything else.
+inline bool RunOperand(const VQActionOp* op, VQVariableScope* scope, int superRegister, double& out) {
+    if (op->baseKind == VQActionOp::kPushConstant) return op->constant->GetFastNumber(out);
+    if (!scope || op->index == superRegister) return false;
+    VQRenderActionObject* reg = scope->GetRegister(op->index);
+    return reg && !reg->HasMemberList() && reg->GetFastNumber(out);
+}
+
+inline double Calculate(VQActionOp::Kind kind, double x, double y) {
+    switch (kind) {
+    case VQActionOp::kSubtract: return x - y;
+    case VQActionOp::kMultiply: return x * y;
+    case VQActionOp::kDivide: return x / y;
+    default: return x + y;
+    }
+}
+
 template <typename Compare>
 inline bool Comparison(VQActionValueList& stack, Compare compare) {
     return NumberOperator(stack, [&](VQRenderActionObject& b, double x, double y, bool nan) {
@@ -175,10 +193,18 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
     VQVariableScope* scope = context.GetScope();
     bool withActive = scope && scope->GetWithCount() > state.withBase;
 
+    // A run goes as one step only when it lies wholly in the range and no with
+    // statement needs its end checked after each op.
+    auto runFits = [&](const VQActionOp* head) {
+        return !withActive && (!kRanged || unsigned(head->runLast->pc - low) < span);
+    };
+
     VQActionOp* op = code.At(state.pc);
     for (;;) {
         if (kRanged && unsigned(op->pc - low) >= span) break;
-        switch (op->kind) {
+        VQActionOp::Kind kind = op->kind;
+    dispatch:
+        switch (kind) {
         case VQActionOp::kEnd:
             state.pc = state.length;  // End ends the whole block
             return;
@@ -277,6 +303,71 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             context.m_returned = true;
             state.pc = state.length;  // the rest of the block is not run
             return;
+        case VQActionOp::kCompareBranch: {
+            double x, y;
+            if (!runFits(op) || !RunOperand(op, scope, context.m_superRegister, x) ||
+                !RunOperand(op->next, scope, context.m_superRegister, y)) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            // A comparison with NaN gives undefined, which is false.
+            bool truth = !VQRenderActionObject::IsNaNValue(x) && !VQRenderActionObject::IsNaNValue(y) &&
+                         (op->runOp == VQActionOp::kLess2 ? x < y : x > y);
+            if (op->runNegates) truth = !truth;
+            VQActionOp* branch = op->runLast;
+            if (!truth) {
+                op = branch->next;
+                break;
+            }
+            if (branch->targetPc <= branch->pc) {
+                engine.CountAction();
+                engine.SweepYoung();
+            }
+            op = code.Target(branch);
+            break;
+        }
+        case VQActionOp::kOperands: {
+            double x, y;
+            if (!runFits(op) || !RunOperand(op, scope, context.m_superRegister, x) ||
+                !RunOperand(op->next, scope, context.m_superRegister, y)) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            bool nan = VQRenderActionObject::IsNaNValue(x) || VQRenderActionObject::IsNaNValue(y);
+            if (op->runOp == VQActionOp::kLess2 || op->runOp == VQActionOp::kGreater) {
+                if (nan) stack.PushUndefined();
+                else stack.PushBoolean(op->runOp == VQActionOp::kLess2 ? x < y : x > y);
+            } else {
+                stack.PushDouble(nan ? kNaN : Calculate(op->runOp, x, y));
+            }
+            op = op->runLast->next;
+            break;
+        }
+        case VQActionOp::kRegisterStep: {
+            double x;
+            // The StoreRegister is the third op of the run.
+            VQRenderActionObject* store = scope ? scope->GetRegister(op->next->next->index) : nullptr;
+            if (!runFits(op) || !store || !RunOperand(op, scope, context.m_superRegister, x)) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            store->SetDouble(VQRenderActionObject::IsNaNValue(x) ? kNaN
+                             : x + (op->runOp == VQActionOp::kIncrement ? 1 : -1));
+            op = op->runLast->next;
+            break;
+        }
+        case VQActionOp::kStorePop: {
+            VQRenderActionObject* top = stack.GetHeadValue();
+            VQRenderActionObject* reg = scope ? scope->GetRegister(op->index) : nullptr;
+            if (!runFits(op) || !top || !reg) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            reg->Assign(*top);
+            stack.Drop(1);
+            op = op->runLast->next;
+            break;
+        }
         case VQActionOp::kHandler:
         handler: {
             engine.CountAction();

@@ -9,9 +9,10 @@ class VQRenderActionContext;
 // The new object of NewObject and friends. With constructor undefined on entry, name is
 // resolved as a variable; the constructor found (or the one on the prototype) is
 // returned through it. Answers the new object (counted, with "constructor" and
-// "__proto__"), or null when none can be made.
+// "__proto__"), or null when none can be made. globalObjectClass: the constructor is the
+// value of the global "Object", so that Object's own allocator is done without a call.
 VQRenderActionObject* CreateInstance(VQRenderActionContext& context, const VQRenderActionObject& name,
-                                     VQRenderActionObject& constructor);
+                                     VQRenderActionObject& constructor, bool globalObjectClass = false);
 
 // The function that CallMethod and NewMethod call: with an object, the object itself (an
 // undefined or empty name), its member of that name or the member of its "prototype";

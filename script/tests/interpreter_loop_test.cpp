@@ -59,7 +59,7 @@ private:
     void AddRecord(A& a, int depth) {
         static const uint8_t kShort[] = {0x17, 0x12, 0x50, 0x51, 0x0A, 0x47, 0x0B, 0x0C, 0x0D, 0x48, 0x67,
                                          0x49, 0x66, 0x3F, 0x21, 0x26, 0x4C, 0x4D, 0x0E, 0x0F, 0x14, 0x18};
-        switch (Pick(0, 13)) {
+        switch (Pick(0, 15)) {
         case 0:
         case 1:
         case 2:
@@ -101,8 +101,38 @@ private:
                 a.Try(body, true, "e", handler, Pick(0, 1) == 1, final, Pick(0, 1) ? 2 : -1);
             }
             break;
+        case 13:
+        case 14:
+            AddCompiledRun(a);
+            break;
         default:
             a.Trace();
+            break;
+        }
+    }
+
+    // The runs of records that compilers emit for loops and sums, which the loop does
+    // in one step while their operands are numbers: two operands (registers hold
+    // anything, "super" may take one), an operator, then a Not and an If, or a store.
+    void AddCompiledRun(A& a) {
+        static const uint8_t kOperators[] = {0x0A, 0x47, 0x0B, 0x0C, 0x0D, 0x48, 0x67};
+        switch (Pick(0, 3)) {
+        case 0:
+            a.Push({Entry(), Entry()}).Op(kOperators[Pick(0, 6)]);
+            if (Pick(0, 1)) a.Not();
+            {
+                int offset = Pick(-24, 24);
+                a.Record(0x9D, {uint8_t(offset & 0xFF), uint8_t((offset >> 8) & 0xFF)});
+            }
+            break;
+        case 1:
+            a.Push({A::Register{Pick(0, 5)}}).Op(Pick(0, 1) ? 0x50 : 0x51).StoreRegister(Pick(0, 5)).Pop();
+            break;
+        case 2:
+            a.Push({Entry()}).Push({Entry()}).Op(kOperators[Pick(0, 6)]).Trace();
+            break;
+        default:
+            a.Push({Entry()}).StoreRegister(Pick(0, 5)).Pop().Push({A::Register{Pick(0, 5)}}).Trace();
             break;
         }
     }

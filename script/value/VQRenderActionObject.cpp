@@ -275,10 +275,6 @@ VQRenderActionObject* VQRenderActionObject::DereferenceChain() {
     return p;
 }
 
-const VQString& VQRenderActionObject::GetString() const {
-    return m_type == kActionString ? m_payload.str : VQGetEmptyString();
-}
-
 bool VQRenderActionObject::IsInteger() const {
     switch (m_type) {
     case kActionInt8:

@@ -12,8 +12,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
+#include "foundation/text/VQCharType.h"
 #include "foundation/text/VQString.h"
 #include "script/value/VQActionTypes.h"
 #include "script/value/VQDynamicObject.h"
@@ -145,7 +147,8 @@ public:
     bool HasMembers() const { return m_members && m_members->first; }
     bool HasMemberList() const { return m_members != nullptr; }
 
-    const VQString& GetString() const;  // the text of a string value, else the empty string
+    // The text of a string value, else the empty string.
+    const VQString& GetString() const { return m_type == kActionString ? m_payload.str : VQGetEmptyString(); }
     VQRenderActionObject* GetTarget() const { return m_type == kActionReference ? m_payload.ref : nullptr; }
     // The target of a reference that holds a count, is no heap object itself, has no
     // members and does not point at another reference: what copies take as it stands.
@@ -362,6 +365,11 @@ private:
             TakePlain(source);
             return true;
         }
+        if (source.m_type == kActionString && !source.m_members && !source.IsCounted()) {
+            std::construct_at(&m_payload.str, source.m_payload.str);  // shares the buffer
+            m_type = kActionString;
+            return true;
+        }
         VQRenderActionObject* target = source.GetCountedTarget();
         if (!target || target == this) return false;
         if (objectsOnly && target->m_type <= kActionDouble) return false;
@@ -429,7 +437,10 @@ inline bool NameMatches(const VQRenderActionObject& a, const VQRenderActionObjec
         const VQString& x = a.GetString();
         const VQString& y = b.GetString();
         if (x.c_str() == y.c_str()) return true;
-        if (x.GetLength() != y.GetLength()) return false;
+        int length = x.GetLength();
+        if (length != y.GetLength()) return false;
+        // Names fold ASCII letters only: a first letter that differs decides at once.
+        if (length > 0 && VQToLowerAscii(x.c_str()[0]) != VQToLowerAscii(y.c_str()[0])) return false;
     }
     return NameMatchesSlow(a, b);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "script/builtins/VQRenderActionFunction.h"
+#include "script/builtins/VQRenderActionObjectClass.h"
 #include "script/exec/VQActionBlock.h"
 #include "script/exec/VQActionCalls.h"
 #include "script/exec/VQActionEngine.h"
@@ -91,7 +92,7 @@ bool ResolveFunction(VQRenderActionContext& context, const VQRenderActionObject&
 }
 
 VQRenderActionObject* CreateInstance(VQRenderActionContext& context, const VQRenderActionObject& name,
-                                     VQRenderActionObject& constructor) {
+                                     VQRenderActionObject& constructor, bool globalObjectClass) {
     VQRenderActionObject classValue;
     if (constructor.IsUndefined()) {
         if (!ResolveTargetValue(context, name, classValue)) return nullptr;
@@ -115,8 +116,16 @@ VQRenderActionObject* CreateInstance(VQRenderActionContext& context, const VQRen
     VQRenderActionObject allocator;
     if (hasPrototype && prototypeObject->GetMember(VQActionName::Allocator(), allocator) &&
         allocator.Dereference()->GetType() == kActionNativeFunction) {
-        InvokeNativeFunction(context, allocator, nullptr, 0);
-        context.GetStack().PopInto(object);
+        if (globalObjectClass && allocator.Dereference()->GetNative() == VQRenderActionObjectClass::NativeObject) {
+            // What Object's allocator does: a plain object whose "__proto__" is the
+            // prototype of the global Object, which is this class's.
+            VQRenderActionObject* made = VQRenderActionObject::NewObject(context.GetPlayer());
+            object.SetReference(made);
+            made->VQRenderActionObject::SetMember(VQActionName::Proto(), prototype, kMemberHidden);
+        } else {
+            InvokeNativeFunction(context, allocator, nullptr, 0);
+            context.GetStack().PopInto(object);
+        }
     }
     // Only a heap object that the allocator pushed (by reference) is the instance.
     VQRenderActionObject* instance = object.IsReference() ? object.Dereference() : nullptr;

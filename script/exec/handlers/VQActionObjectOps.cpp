@@ -1,6 +1,7 @@
 // GetMember, SetMember, Delete, Delete2, InitArray, InitObject, Enumerate, Enumerate2,
 // InstanceOf, CastOp, ImplementsOp and Extends.
 
+#include <algorithm>
 #include <functional>
 #include <unordered_set>
 #include <vector>
@@ -98,24 +99,33 @@ void InitObject(VQRenderActionContext& context) {
     VQRenderActionObject count;
     if (!PopOne(context, count)) return;
     int n = CountOf(count);
-    std::vector<std::pair<VQRenderActionObject, VQRenderActionObject>> pairs;
+    // Name and value pairs, the last first; a few fit without an allocation.
+    constexpr int kInPlace = 8;
+    VQRenderActionObject inPlace[2 * kInPlace];
+    std::vector<VQRenderActionObject> more;
+    VQRenderActionObject* pairs = inPlace;
+    if (n > kInPlace) {
+        more.resize(2 * size_t(std::min(n, context.GetStack().GetCount())) + 2);
+        pairs = more.data();
+    }
+    int made = 0;
     bool missing = false;
     for (int i = 0; i < n; ++i) {
-        VQRenderActionObject value, name;
-        if (!Pop(context, value) || !Pop(context, name)) {
+        if (!Pop(context, pairs[2 * made + 1]) || !Pop(context, pairs[2 * made])) {
             missing = true;
             break;
         }
-        pairs.emplace_back(std::move(name), std::move(value));
+        ++made;
     }
     VQRenderActionObject constructor = GlobalClass(context, VQActionName::Object());
-    VQRenderActionObject* object = missing ? nullptr : CreateInstance(context, VQActionName::Object(), constructor);
+    VQRenderActionObject* object =
+        missing ? nullptr : CreateInstance(context, VQActionName::Object(), constructor, true);
     if (!object) {
         context.GetStack().PushUndefined();
         return;
     }
     VQRenderActionObject held(object);
-    for (auto& [name, value] : pairs) object->SetMember(*name.Dereference(), value, 0);
+    for (int i = 0; i < made; ++i) object->SetMember(*pairs[2 * i].Dereference(), pairs[2 * i + 1], 0);
     context.GetStack().PushValue(held);
 }
 

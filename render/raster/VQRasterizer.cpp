@@ -489,7 +489,17 @@ bool VQRasterizer::AddEdge(const VQRasterEdge& edge, VQRasterFillStyle* stroke, 
         return false;
     }
     if (m_jobCount == m_jobs.size()) m_jobs.emplace_back();
-    m_jobs[m_jobCount++] = {edge, width > 0 ? stroke : nullptr, width, recursed};
+    EdgeJob& job = m_jobs[m_jobCount];
+    job = {edge, width > 0 ? stroke : nullptr, width, recursed};
+    // A stroke that goes on from the edge queued last needs no cap where they meet: that
+    // edge's round end and its outline behind it cover the whole disc there.
+    if (width > 0 && edge.startMark == 0 && m_jobCount > 0) {
+        const EdgeJob& last = m_jobs[m_jobCount - 1];
+        if (last.stroke == stroke && last.width == width && last.edge.endMark == 0 && last.edge.end == edge.start) {
+            job.edge.startMark = VQRasterEdge::kJoinedMark;
+        }
+    }
+    ++m_jobCount;
     return true;
 }
 
@@ -581,9 +591,85 @@ void VQRasterizer::AddOutlineEdge(const VQPoint& from, const VQPoint& to, VQRast
     AddCurveInternal(e, nullptr, true, 0, 0, sink);
 }
 
-// A half circle of four quadratic pieces around p, from p + n through p + t to p - n.
+// Round caps of thin strokes are drawn as chords: the fewest that keep the outline within
+// kCapTolerance of a pixel of the half circle. Their inner corners lie outside the circle
+// by as much as the middle chords lie inside (a factor 2 / (1 + cos(step / 2)) on the
+// radius); the first and last chords start on the circle, where the cap meets the sides.
+// Wider caps keep their four quadratic pieces, which cost no more than chords there.
+namespace {
+
+constexpr double kCapTolerance = 1.0 / 16;  // pixels
+constexpr int kMaxCapChords = 6;
+constexpr double kPi = 3.14159265358979323846;
+
+double CapCornerFactor(int k) { return k == 1 ? 1 : 2 / (1 + std::cos(kPi / k / 2)); }
+
+// How far k chords stray from a half circle of radius 1 (in or out).
+double CapChordError(int k) {
+    if (k == 1) return 1;  // one chord across: the cap is flat
+    const double step = kPi / k, corner = CapCornerFactor(k);
+    // A middle chord lies corner * cos(step / 2) from the centre at its closest; a first
+    // chord (from the circle to a corner) lies corner * sin(step) / its length from it.
+    const double firstLength = std::sqrt(1 + corner * corner - 2 * corner * std::cos(step));
+    double inside = 1 - corner * std::sin(step) / firstLength;
+    if (k > 2) inside = std::max(inside, 1 - corner * std::cos(step / 2));
+    return std::max(inside, corner - 1);
+}
+
+struct CapChordTable {
+    // radiusLimit[k]: the largest radius in pixels that k chords draw within the tolerance.
+    double radiusLimit[kMaxCapChords + 1] = {};
+    // The corners for k chords, i = 0 .. k: cos and sin of i * pi / k times the corners'
+    // factor (1 at both ends).
+    double cosines[kMaxCapChords + 1][kMaxCapChords + 1] = {};
+    double sines[kMaxCapChords + 1][kMaxCapChords + 1] = {};
+    CapChordTable() {
+        for (int k = 1; k <= kMaxCapChords; ++k) {
+            radiusLimit[k] = kCapTolerance / CapChordError(k);
+            for (int i = 0; i <= k; ++i) {
+                const double f = i == 0 || i == k ? 1 : CapCornerFactor(k);
+                cosines[k][i] = f * std::cos(kPi * i / k);
+                sines[k][i] = f * std::sin(kPi * i / k);
+            }
+        }
+    }
+};
+
+const CapChordTable& CapChords() {
+    static const CapChordTable table;
+    return table;
+}
+
+}  // namespace
+
+int VQRasterizer::RoundCapChordCount(double radiusInPixels) {
+    const CapChordTable& table = CapChords();
+    for (int k = 1; k <= kMaxCapChords; ++k) {
+        if (radiusInPixels <= table.radiusLimit[k]) return k;
+    }
+    return 0;
+}
+
+// A half circle around p, from p + n through p + t to p - n (t and n of the radius's
+// length).
 template <class Sink>
 void VQRasterizer::AddRoundCap(const VQPoint& p, VQPoint t, VQPoint n, VQRasterFillStyle* stroke, Sink& sink) const {
+    const double radius = std::sqrt(double(n.x) * n.x + double(n.y) * n.y) / (double(kOne) * m_factor);
+    const int chords = RoundCapChordCount(radius);
+    if (chords > 0) {
+        const CapChordTable& table = CapChords();
+        VQPoint from = Add(p, n);
+        for (int i = 1; i <= chords; ++i) {
+            const double cosine = table.cosines[chords][i], sine = table.sines[chords][i];
+            const VQPoint to = i == chords ? Sub(p, n)
+                                           : VQPoint(int32_t(p.x + RoundHalfAway(n.x * cosine + t.x * sine)),
+                                                     int32_t(p.y + RoundHalfAway(n.y * cosine + t.y * sine)));
+            AddOutlineEdge(from, to, stroke, sink);
+            from = to;
+        }
+        return;
+    }
+    // Four quadratic pieces, each over a quarter of the half circle.
     constexpr int64_t k = 27145;  // tan 22.5 degrees in 16.16
     auto scaled = [](const VQPoint& v) {
         return VQPoint(int32_t((int64_t(v.x) * k) >> 16), int32_t((int64_t(v.y) * k) >> 16));

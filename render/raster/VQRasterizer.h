@@ -148,6 +148,10 @@ public:
     void ExpandJobLot(size_t lot);
     void ExpandPendingJobs();
 
+    // The chords a round stroke cap of the given radius is drawn with (0: too wide for
+    // chords; it is drawn with curves).
+    static int RoundCapChordCount(double radiusInPixels);
+
     // Called by the worker pool: renders sub-rows first..last (whole pixel rows) with the
     // given converter, band by band (once the queued edges are expanded).
     void RenderBand(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter);

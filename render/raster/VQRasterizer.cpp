@@ -57,6 +57,11 @@ VQPoint ScaledTo(int64_t dx, int64_t dy, int32_t length) {
     return VQPoint(int32_t(RoundHalfAway(double(dx) * f)), int32_t(RoundHalfAway(double(dy) * f)));
 }
 
+// The direction a round end bulges out to, from the normal ScaledTo gave for the edge's
+// tangent (dx, dy), that is (-dy, dx) scaled: the tangent reversed, (-dx, -dy), scaled the
+// same, since ScaledTo rounds symmetrically.
+inline VQPoint Outwards(const VQPoint& normal) { return VQPoint(-normal.y, normal.x); }
+
 inline int32_t ClampCoordinate(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, -VQRasterizer::kCoordinateLimit, VQRasterizer::kCoordinateLimit));
 }
@@ -443,8 +448,17 @@ void VQRasterizer::ForEachChord(const VQRasterEdge& edge, Visit&& visit) const {
         visit(edge.start, edge.end);
         return;
     }
-    const double stray = std::sqrt(squared) / unit;  // in pixels
-    const int steps = int(std::clamp(std::ceil(std::sqrt(stray / (4 * kTolerance))), 1.0, 1024.0));
+    // steps = ceil(sqrt(stray / (4 * kTolerance))), with stray = sqrt(squared) / unit pixels:
+    // the few steps most curves take are found by comparing squares, without the roots.
+    const double limit = (4 * kTolerance) * (4 * kTolerance) * unit * unit;
+    int steps = 0;
+    for (int s = 1; s <= 6 && !steps; ++s) {
+        if (squared <= limit * double(s * s) * double(s * s)) steps = s;
+    }
+    if (!steps) {
+        const double stray = std::sqrt(squared) / unit;  // in pixels
+        steps = int(std::clamp(std::ceil(std::sqrt(stray / (4 * kTolerance))), 1.0, 1024.0));
+    }
     VQPoint from = edge.start;
     for (int i = 1; i <= steps; ++i) {
         VQPoint to = edge.end;
@@ -651,11 +665,10 @@ int VQRasterizer::RoundCapChordCount(double radiusInPixels) {
 }
 
 // A half circle around p, from p + n through p + t to p - n (t and n of the radius's
-// length).
+// length), of the given number of chords (RoundCapChordCount; 0: of curves).
 template <class Sink>
-void VQRasterizer::AddRoundCap(const VQPoint& p, VQPoint t, VQPoint n, VQRasterFillStyle* stroke, Sink& sink) const {
-    const double radius = std::sqrt(double(n.x) * n.x + double(n.y) * n.y) / (double(kOne) * m_factor);
-    const int chords = RoundCapChordCount(radius);
+void VQRasterizer::AddRoundCap(const VQPoint& p, VQPoint t, VQPoint n, int chords, VQRasterFillStyle* stroke,
+                               Sink& sink) const {
     if (chords > 0) {
         const CapChordTable& table = CapChords();
         VQPoint from = Add(p, n);
@@ -707,7 +720,7 @@ void VQRasterizer::AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke
             startOut = VQPoint(-r, 0);
         } else {
             startNormal = ScaledTo(int64_t(p0.y) - p1.y, int64_t(p1.x) - p0.x, r);
-            startOut = ScaledTo(int64_t(p0.x) - p1.x, int64_t(p0.y) - p1.y, r);
+            startOut = Outwards(startNormal);
         }
         endNormal = Neg(startNormal);
         endOut = Neg(startOut);
@@ -721,8 +734,8 @@ void VQRasterizer::AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke
         const VQPoint towardsEnd = c == p1 ? p0 : c;
         startNormal = ScaledTo(int64_t(p0.y) - towardsStart.y, int64_t(towardsStart.x) - p0.x, r);
         endNormal = ScaledTo(int64_t(p1.y) - towardsEnd.y, int64_t(towardsEnd.x) - p1.x, r);
-        startOut = ScaledTo(int64_t(p0.x) - towardsStart.x, int64_t(p0.y) - towardsStart.y, r);
-        endOut = ScaledTo(int64_t(p1.x) - towardsEnd.x, int64_t(p1.y) - towardsEnd.y, r);
+        startOut = Outwards(startNormal);
+        endOut = Outwards(endNormal);
         if (!(p0.y == c.y && c.y == p1.y)) {
             const int32_t oldChord = p0.DistanceTo(p1);
             auto offset = [&](const VQPoint& a, const VQPoint& b, bool reverse) {
@@ -746,15 +759,16 @@ void VQRasterizer::AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke
         }
     }
     // Caps: flat at a cut, round at a real vertex (round caps are also the joins).
+    const int capChords = edge.startMark && edge.endMark ? 0 : RoundCapChordCount(double(r) / (double(kOne) * m_factor));
     if (edge.startMark) {
         AddOutlineEdge(Add(p0, startNormal), Sub(p0, startNormal), stroke, sink);
     } else {
-        AddRoundCap(p0, startOut, startNormal, stroke, sink);
+        AddRoundCap(p0, startOut, startNormal, capChords, stroke, sink);
     }
     if (edge.endMark) {
         AddOutlineEdge(Add(p1, endNormal), Sub(p1, endNormal), stroke, sink);
     } else {
-        AddRoundCap(p1, endOut, endNormal, stroke, sink);
+        AddRoundCap(p1, endOut, endNormal, capChords, stroke, sink);
     }
 }
 

@@ -205,7 +205,7 @@ private:
     template <class Sink>
     void AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width, Sink& sink) const;
     template <class Sink>
-    void AddRoundCap(const VQPoint& p, VQPoint t, VQPoint n, VQRasterFillStyle* stroke, Sink& sink) const;
+    void AddRoundCap(const VQPoint& p, VQPoint t, VQPoint n, int chords, VQRasterFillStyle* stroke, Sink& sink) const;
     template <class Sink>
     void AddOutlineEdge(const VQPoint& from, const VQPoint& to, VQRasterFillStyle* stroke, Sink& sink) const;
     template <class Sink>

@@ -96,6 +96,9 @@ public:
     // render is set and returns it in view pixels (empty when nothing changed).
     virtual VQRect Tick(int64_t time, bool render);
     virtual void UpdateStageMatrix();
+    // The part of the view drawn: the tile when one is set, else the whole view.
+    VQRect DrawnViewRect() const;
+    void SizeMainRasterizer();
     // Places the definition exported under the name as level 0; null when there is none.
     virtual VQPlayerDisplayObject* InstantiateSymbol(VQRenderDictionary* dictionary, const VQString& linkageName);
 
@@ -105,6 +108,11 @@ public:
     uint32_t GetBackgroundColor() const { return m_backgroundColor; }
     void SetMovieBounds(const VQRect& twips) override;
     void SetViewRect(const VQRect& pixels, bool render) override;
+    // Draws only this part of the view (view pixels, cut to the view) into the main
+    // rasterizer, which takes the tile's size: a picture larger than the rasterizer's
+    // target is drawn tile by tile. An empty rectangle draws the whole view again. The
+    // stage's scale, its scripts' view and hit tests stay those of the whole view.
+    void SetRenderTile(const VQRect& pixels);
     // The host's key state (false without a key-state callback).
     bool GetHostKeyState(int virtualKey, bool& down, bool& toggled) override;
     void PausePlayback(bool stopSounds);
@@ -364,7 +372,8 @@ private:
     // Stage geometry and the dirty region.
     VQRect m_movieBounds{0, 0, 0, 0};
     VQRect m_viewRect{0, 0, 0, 0};
-    VQRect m_deviceRect{0, 0, 0, 0};
+    VQRect m_deviceRect{0, 0, 0, 0};  // the part drawn (the view or its tile), in sub-samples
+    VQRect m_tileRect{0, 0, 0, 0};    // view pixels; empty: the whole view
     VQRenderMatrix m_stageMatrix, m_inverseStageMatrix;
     double m_stageTransform[6] = {1, 0, 0, 1, 0, 0};
     VQRect m_dirtyUnion;

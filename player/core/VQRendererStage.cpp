@@ -39,6 +39,7 @@ void VQRenderer::UpdateStageMatrix() {
     const int factor = m_factor;
     m_deviceRect = VQRect(m_viewRect.left * factor, m_viewRect.top * factor, m_viewRect.right * factor,
                           m_viewRect.bottom * factor);
+    const VQRect drawn = DrawnViewRect();
     const int64_t deviceWidth = SideOf(m_deviceRect.left, m_deviceRect.right);
     const int64_t deviceHeight = SideOf(m_deviceRect.top, m_deviceRect.bottom);
     const int64_t stageWidth = SideOf(m_movieBounds.left, m_movieBounds.right);
@@ -84,7 +85,8 @@ void VQRenderer::UpdateStageMatrix() {
     m_stageTransform[3] = fy;
     m_stageTransform[4] = double(deviceX) - double(stageX) * fx;
     m_stageTransform[5] = double(deviceY) - double(stageY) * fy;
-    // The main rasterizer counts from the view's top-left corner.
+    // Only the tile is drawn; the main rasterizer counts from its top-left corner.
+    m_deviceRect = VQRect(drawn.left * factor, drawn.top * factor, drawn.right * factor, drawn.bottom * factor);
     m_renderMatrix = m_stageMatrix;
     m_renderMatrix.tx = clamp32(int64_t(m_stageMatrix.tx) - m_deviceRect.left);
     m_renderMatrix.ty = clamp32(int64_t(m_stageMatrix.ty) - m_deviceRect.top);
@@ -110,11 +112,29 @@ void VQRenderer::SetViewRect(const VQRect& pixels, bool render) {
     }
     UpdateStageMatrix();
     if (VQRenderActionStage* stage = GetStageObject()) stage->BroadcastResize(false);
-    const int32_t width = std::max(1, m_viewRect.right - m_viewRect.left);
-    const int32_t height = std::max(1, m_viewRect.bottom - m_viewRect.top);
-    m_mainRasterizer.SetSize(width, height);
-    m_stateFlags &= ~kFrameRendered;
+    SizeMainRasterizer();
     if (render) RenderAll();
+}
+
+void VQRenderer::SetRenderTile(const VQRect& pixels) {
+    m_tileRect = pixels;
+    UpdateStageMatrix();
+    SizeMainRasterizer();
+}
+
+VQRect VQRenderer::DrawnViewRect() const {
+    // A tile with no area (or none set) draws the whole view.
+    auto hasArea = [](const VQRect& r) { return !r.IsEmpty() && r.right > r.left && r.bottom > r.top; };
+    if (!hasArea(m_tileRect)) return m_viewRect;
+    const VQRect drawn(std::max(m_tileRect.left, m_viewRect.left), std::max(m_tileRect.top, m_viewRect.top),
+                       std::min(m_tileRect.right, m_viewRect.right), std::min(m_tileRect.bottom, m_viewRect.bottom));
+    return hasArea(drawn) ? drawn : m_viewRect;
+}
+
+void VQRenderer::SizeMainRasterizer() {
+    const VQRect drawn = DrawnViewRect();
+    m_mainRasterizer.SetSize(std::max(1, drawn.right - drawn.left), std::max(1, drawn.bottom - drawn.top));
+    m_stateFlags &= ~kFrameRendered;
 }
 
 void VQRenderer::InvalidateStage() {
@@ -126,8 +146,22 @@ void VQRenderer::InvalidateStage() {
 
 void VQRenderer::InvalidateRect(const VQRect& rect) {
     if (rect.IsEmpty() || (rect.right == rect.left && rect.bottom == rect.top)) return;
-    m_dirtyList.push_back(rect);
     m_dirtyUnion.UnionWith(rect);
+    // A clip drawn segment by segment invalidates its grown area, which holds the one
+    // before, once per segment: one rectangle stands for both.
+    if (!m_dirtyList.empty()) {
+        VQRect& last = m_dirtyList.back();
+        auto holds = [](const VQRect& outer, const VQRect& inner) {
+            return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+                   outer.bottom >= inner.bottom;
+        };
+        if (holds(last, rect)) return;
+        if (holds(rect, last)) {
+            last = rect;
+            return;
+        }
+    }
+    m_dirtyList.push_back(rect);
 }
 
 VQRect VQRenderer::MapToDevice(const VQRect& stageRect) const {
@@ -223,8 +257,8 @@ bool VQRenderer::RenderCachePicture(VQPlayerDisplayObject& instance, const VQRec
     const int32_t yScale = int32_t(std::lround(m_stageTransform[3] * 20.0 / m_factor * 65536.0));
     const int64_t mx = ((int64_t(margin.x) * xScale) >> 32) + 2, my = ((int64_t(margin.y) * yScale) >> 32) + 2;
     const int64_t viewLeft = m_deviceRect.left >> shift, viewTop = m_deviceRect.top >> shift;
-    const int64_t viewWidth = int64_t(m_viewRect.right) - m_viewRect.left;
-    const int64_t viewHeight = int64_t(m_viewRect.bottom) - m_viewRect.top;
+    const int64_t viewWidth = (int64_t(m_deviceRect.right) - m_deviceRect.left) >> shift;
+    const int64_t viewHeight = (int64_t(m_deviceRect.bottom) - m_deviceRect.top) >> shift;
     // Pixels relative to the view, cut to what can show (and what the filters reach).
     const int64_t l = std::max<int64_t>((int64_t(deviceBounds.left) >> shift) - viewLeft - mx, -mx);
     const int64_t t = std::max<int64_t>((int64_t(deviceBounds.top) >> shift) - viewTop - my, -my);

@@ -179,8 +179,9 @@ public:
     virtual bool OnMouseEvent(VQPlayerDisplayObject* under, bool buttonDown, bool doubleClick, bool& changed);
     // The mouse state: 0 idle, 1 over and up, 2 over and down, 4 out and down.
     uint8_t GetMouseState() const { return m_buttonState; }
-    // Draws the instance's hit area for a hit test with owner as the one it belongs to.
-    void DrawHitArea(VQPlayerDisplayObject* owner);
+    // Draws the instance's hit area for a hit test with owner as the one it belongs to,
+    // inside the clipping chain given (the masks of the instance it stands in for).
+    void DrawHitArea(VQPlayerDisplayObject* owner, VQRasterFillStyle* clipChain = nullptr);
     // Plain records for a hit test, owned by the state's hit owner (null without one).
     VQRasterFillStyle* NewHitRecord(const VQDrawState& state, int count = 1);
     // The instance under a dragged instance when the mouse last moved (_droptarget).
@@ -370,6 +371,7 @@ protected:
     std::unique_ptr<VQRenderBitmap> m_cache;
     int32_t m_cacheLeft = 0, m_cacheTop = 0;
     VQRenderMatrix m_cacheMatrix;
+    VQRect m_cacheView;  // the player's drawn device rectangle the picture was made for
     VQRenderColorTransform m_cacheColor;
     std::vector<std::unique_ptr<VQRenderSurfaceFilter>> m_filters;
 

@@ -120,7 +120,11 @@ void VQPlayerDisplayObject::RenderCaches() {
     VQRenderMatrix device;
     m_globalMatrix.Concat(device, m_player->GetStageMatrix());
     const VQRenderColorTransform color = GetEffectiveColorTransform();
-    if (HasFlag(kCacheValid) && m_cache && device == m_cacheMatrix && VQRenderColorTransformEqual(color, m_cacheColor))
+    // The picture holds what shows of the drawn part of the view: a tile of its own needs
+    // its own picture.
+    const VQRect& drawn = m_player->GetDeviceRect();
+    if (HasFlag(kCacheValid) && m_cache && drawn == m_cacheView && device == m_cacheMatrix &&
+        VQRenderColorTransformEqual(color, m_cacheColor))
         return;
     m_displayFlags &= ~kCacheValid;
     const VQRect deviceBounds = VQMapRect(m_player->GetStageMatrix(), m_globalRect);
@@ -137,6 +141,7 @@ void VQPlayerDisplayObject::RenderCaches() {
     m_cacheTop = top;
     m_cacheMatrix = device;
     m_cacheColor = color;
+    m_cacheView = drawn;
     m_displayFlags |= kCacheValid;
 }
 

@@ -129,6 +129,17 @@ void VQPlayerMovieClip::Step(bool forceDue) {
         QueueEvent(1);
     }
     if (IsStopped() || !m_definition) return;
+    VQRenderSpriteDef* sprite = GetSprite();
+    if (!followsSound && sprite && m_currentFrame + 1 >= sprite->GetFrameCount() &&
+        (sprite->GetFrameCount() == 1 || !sprite->CanLoop())) {
+        // The last frame of a timeline that does not loop: the clip stays, and the tags
+        // after its last ShowFrame run once.
+        if (!(m_clipFlags & kTailRun) && sprite->GetTailFrame()) {
+            m_clipFlags |= kTailRun;
+            sprite->ExecuteTailFrame(this);
+        }
+        return;
+    }
     m_clipFlags |= kAdvancing;
     GotoWrapped(followsSound && m_stream->HasChannel() ? m_stream->GetStreamFrame() : m_currentFrame + 1, true);
     m_clipFlags &= ~kAdvancing;
@@ -159,6 +170,7 @@ void VQPlayerMovieClip::GotoWrapped(int target, bool wrap) {
     if (count == 1 && m_currentFrame == 0) return;
     if (target >= count) target = wrap ? 0 : count - 1;
     if (target < 0) target = 0;
+    if (target != m_currentFrame) m_clipFlags &= ~kTailRun;
     VQRenderActionObject hold(this);
     if (!(m_clipFlags & kAdvancing)) DropStream();
     if (target > m_currentFrame) {
@@ -236,6 +248,7 @@ void VQPlayerMovieClip::DispatchClipEvent(int event) {
     }
     if (const VQRenderDoAction* actions = GetClipAction(event))
         if (m_player) m_player->QueueActions(this, const_cast<VQRenderDoAction*>(actions));
+    if (event == 6) QueueKeyPressActions();
 }
 
 void VQPlayerMovieClip::BroadcastClipEvent(int event) {

@@ -26,6 +26,7 @@ public:
         kStopped = 0x2,
         kAdvancing = 0x4,        // inside the per-frame step's own goto
         kConstructPending = 0x8, // made during a backward rebuild: constructed after the merge
+        kTailRun = 0x10,         // the timeline's tail ran since the clip reached its last frame
     };
     // The handler names of clip events 0 to 8.
     static const char16_t* const kEventHandlerNames[9];

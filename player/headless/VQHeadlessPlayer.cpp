@@ -173,7 +173,8 @@ const char* const kReadErrors[] = {"no movie data", "the file is too short for a
                                    "the compressed movie body cannot be inflated"};
 }  // namespace
 
-VQHeadlessPlayer::VQHeadlessPlayer() : m_player(std::make_unique<VQRenderer>(0)) {
+VQHeadlessPlayer::VQHeadlessPlayer()
+    : m_player(std::make_unique<VQRenderer>(0)), m_tileSide(VQRasterizer::kMaxTargetSide) {
     m_player->m_host.keyState = [this](uint16_t key, bool& down, bool& toggled) {
         down = std::find(m_keysDown.begin(), m_keysDown.end(), key) != m_keysDown.end();
         toggled = false;
@@ -181,6 +182,10 @@ VQHeadlessPlayer::VQHeadlessPlayer() : m_player(std::make_unique<VQRenderer>(0))
 }
 
 VQHeadlessPlayer::~VQHeadlessPlayer() = default;
+
+void VQHeadlessPlayer::SetTileSide(int32_t side) { m_tileSide = std::clamp(side, 16, VQRasterizer::kMaxTargetSide); }
+
+void VQHeadlessPlayer::SetMaxPictureSide(int32_t side) { m_maxPictureSide = std::clamp(side, 1, kMaxPictureSide); }
 
 bool VQHeadlessPlayer::Load(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -340,12 +345,13 @@ void VQHeadlessPlayer::PlayFrames(int frames) {
 void VQHeadlessPlayer::Render(double scale, int factor) {
     const double width = (double(m_frameRect.right) - m_frameRect.left) / 20.0;
     const double height = (double(m_frameRect.bottom) - m_frameRect.top) / 20.0;
-    // Whole pixels of the stage; a part pixel at the edge is left out. A picture larger than
-    // the rasterizer's target is cut, and the note says so.
+    // Whole pixels of the stage; a part pixel at the edge is left out. A picture larger
+    // than the rasterizer's target is drawn in tiles; one past kMaxPictureSide is cut, and
+    // the note says so.
     const double wantedWidth = std::max(1.0, std::floor(width * scale + 1e-6));
     const double wantedHeight = std::max(1.0, std::floor(height * scale + 1e-6));
-    m_width = int32_t(std::min<double>(wantedWidth, VQRasterizer::kMaxTargetSide));
-    m_height = int32_t(std::min<double>(wantedHeight, VQRasterizer::kMaxTargetSide));
+    m_width = int32_t(std::min<double>(wantedWidth, m_maxPictureSide));
+    m_height = int32_t(std::min<double>(wantedHeight, m_maxPictureSide));
     m_notes.clear();
     if (m_width < wantedWidth || m_height < wantedHeight)
         m_notes.push_back("the picture of " + std::to_string(int64_t(wantedWidth)) + " x " +
@@ -353,16 +359,28 @@ void VQHeadlessPlayer::Render(double scale, int factor) {
                           " x " + std::to_string(m_height) + ", the largest the player draws");
     m_player->SetAntialiasFactor(factor);
     m_player->SetViewRect(VQRect(0, 0, m_width, m_height), false);
-    m_player->RenderAll();
+    m_rgba.assign(size_t(m_width) * size_t(m_height) * 4, 0);
+    const int32_t side = m_tileSide;
+    const bool tiled = m_width > side || m_height > side;
+    for (int32_t top = 0; top < m_height; top += side) {
+        for (int32_t left = 0; left < m_width; left += side) {
+            const VQRect tile(left, top, std::min(m_width, left + side), std::min(m_height, top + side));
+            if (tiled) m_player->SetRenderTile(tile);
+            m_player->RenderAll();
+            CopyTile(tile);
+        }
+    }
+    if (tiled) m_player->SetRenderTile(VQRect());
 }
 
-std::vector<uint8_t> VQHeadlessPlayer::GetRGBA() const {
+void VQHeadlessPlayer::CopyTile(const VQRect& tile) {
     const VQRasterizer& rasterizer = m_player->GetMainRasterizer();
-    std::vector<uint8_t> rgba(size_t(m_width) * size_t(m_height) * 4);
-    for (int32_t y = 0; y < m_height && y < rasterizer.GetHeight(); ++y) {
+    const int32_t rows = std::min(tile.bottom - tile.top, rasterizer.GetHeight());
+    const int32_t columns = std::min(tile.right - tile.left, rasterizer.GetWidth());
+    for (int32_t y = 0; y < rows; ++y) {
         const uint8_t* in = rasterizer.GetTargetRow(y);
-        uint8_t* out = rgba.data() + size_t(y) * size_t(m_width) * 4;
-        for (int32_t x = 0; x < m_width && x < rasterizer.GetWidth(); ++x, in += 4, out += 4) {
+        uint8_t* out = m_rgba.data() + (size_t(tile.top + y) * size_t(m_width) + size_t(tile.left)) * 4;
+        for (int32_t x = 0; x < columns; ++x, in += 4, out += 4) {
             const uint32_t a = in[3];
             auto straight = [a](uint8_t c) {
                 return a == 0 ? uint8_t(0) : a == 255 ? c : uint8_t(std::min<uint32_t>(255, c * 255 / a));
@@ -373,5 +391,4 @@ std::vector<uint8_t> VQHeadlessPlayer::GetRGBA() const {
             out[3] = uint8_t(a);
         }
     }
-    return rgba;
 }

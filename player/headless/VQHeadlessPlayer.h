@@ -53,8 +53,13 @@ public:
     void Render(double scale, int factor);
     int32_t GetPixelWidth() const { return m_width; }
     int32_t GetPixelHeight() const { return m_height; }
-    // The picture as RGBA bytes with straight alpha, rows from the top.
-    std::vector<uint8_t> GetRGBA() const;
+    // The picture of the last Render as RGBA bytes with straight alpha, rows from the top.
+    const std::vector<uint8_t>& GetRGBA() const { return m_rgba; }
+    // The largest picture side Render draws (in tiles of the rasterizer's largest target).
+    static constexpr int32_t kMaxPictureSide = 16384;
+    // For tests: smaller tiles and a smaller largest picture than the defaults.
+    void SetTileSide(int32_t side);
+    void SetMaxPictureSide(int32_t side);
     // What the last Render had to leave out (one line each; empty when the picture is whole).
     const std::vector<std::string>& GetNotes() const { return m_notes; }
 
@@ -64,6 +69,8 @@ public:
 
 private:
     void DeliverInputUntilWait();
+    // Copies the main rasterizer's picture (straight alpha) to its place in m_rgba.
+    void CopyTile(const VQRect& tile);
     // A key event to the player's key entry; false when it names no key the entry knows.
     bool DeliverKey(const InputEvent& event);
     bool DeliverMouse(const InputEvent& event);
@@ -77,6 +84,9 @@ private:
     std::vector<InputEvent> m_input;
     size_t m_nextInput = 0;
     int32_t m_width = 0, m_height = 0;
+    std::vector<uint8_t> m_rgba;
+    int32_t m_tileSide;
+    int32_t m_maxPictureSide = kMaxPictureSide;
     std::vector<uint16_t> m_keysDown;  // virtual-key codes
     bool m_mouseDown = false;
 };

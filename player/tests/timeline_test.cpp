@@ -245,3 +245,28 @@ TEST(Timeline, ARemovedClipFiresItsUnloadOnce) {
     player.RunPendingCalls();
     EXPECT_EQ(player.TakeText(), "");
 }
+
+// A function defined on a clip's timeline ran its timeline commands on its caller's clip:
+// called from the root, its gotoAndStop("end") looked for the label on the root.
+TEST(Timeline, AFunctionRunsItsTimelineCommandsOnTheClipItWasDefinedIn) {
+    TestMovie movie(2);
+    VQRenderSpriteDef* kid = movie.Sprite(1, 3);
+    kid->GetFrame(2)->SetLabel(VQString(u"end"));
+    movie.Place(movie.root, 0, 1, 1, "kid");
+    VQActionAssembler body;
+    body.GoToLabel("end").Stop();
+    VQActionAssembler define;
+    define.DefineFunction("jump", {}, body);
+    define.Push("_root").GetVariable().Push("jump").Push("jump").GetVariable().SetMember().Stop();
+    movie.Script(kid, 0, define);
+    VQActionAssembler call;
+    call.Push(0).Push("jump").CallFunction().Pop();
+    call.Push("kid").Push(4).GetProperty().Trace();  // _currentframe
+    call.Push("").Push(4).GetProperty().Trace();
+    call.Stop();
+    movie.Script(movie.root, 1, call);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(2);
+    EXPECT_EQ(player.TakeText(), "3\n2\n");
+}

@@ -189,8 +189,12 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
     entry.Run([&] {
         VQRenderActionObject* callerFunction = context.GetFunction();
         VQRenderActionObject* callerTarget = context.GetScope() ? context.GetScope()->GetTarget() : nullptr;
-        VQVariableScope* scope =
-            VQVariableScope::CreateForCall(player, callerTarget, function->GetDefiningScope(), context.m_registers);
+        // The function runs on the clip it was defined in (its timeline commands, relative
+        // paths and _root), not on its caller's; one defined outside any clip runs on the
+        // caller's.
+        VQVariableScope* defining = function->GetDefiningScope();
+        VQRenderActionObject* baseTarget = defining && VQAsDisplayObject(defining->GetTarget()) ? defining->GetTarget() : callerTarget;
+        VQVariableScope* scope = VQVariableScope::CreateForCall(player, baseTarget, defining, context.m_registers);
         struct ScopeEnd {
             VQVariableScope* scope;
             ~ScopeEnd() { scope->EndCall(); }
@@ -253,12 +257,12 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
             }
             if (record.flags & kPreloadRoot) {
                 VQRenderActionObject root;
-                if (VQRenderActionObject* r = MovieRootOf(callerTarget)) root.SetReference(r);
+                if (VQRenderActionObject* r = MovieRootOf(baseTarget)) root.SetReference(r);
                 put(root);
             }
             if (record.flags & kPreloadParent) {
                 VQRenderActionObject parent;
-                VQRenderActionObject* p = VQAsMovieClip(t) ? ParentClipOf(t) : ParentClipOf(callerTarget);
+                VQRenderActionObject* p = VQAsMovieClip(t) ? ParentClipOf(t) : ParentClipOf(baseTarget);
                 if (p) parent.SetReference(p);
                 put(parent);
             }

@@ -93,7 +93,7 @@ VQRenderActionObject* VQActionPlayer::DefineNativeClass(VQRenderActionObject* gl
         }
     } else {
         prototype = VQRenderActionObject::NewObject(this);
-        classValue->AddMember(VQActionName::Prototype(), VQRenderActionObject(prototype), 0);
+        classValue->AddMember(VQActionName::Prototype(), VQRenderActionObject(prototype), kMemberPermanent);
     }
     // Stored only now: a value without members would be stored as the plain value it holds.
     if (!global->FindOwnMember(nameValue)) global->AddMember(nameValue, VQRenderActionObject(classValue), 0);

@@ -203,3 +203,21 @@ TEST_F(MembersTest, ObjectMethods) {
     a.Push(0).Push(0.0).InitObject().Push("valueOf").CallMethod().TypeOf().Trace();
     EXPECT_EQ(Run(a), "ff\n255\n[object Object]\ntrue\nobject\n");
 }
+
+// delete removed a function's prototype (and a built-in class's), leaving the class
+// without one; an ordinary member named "prototype" stays deletable, and assigning a
+// new prototype keeps it undeletable.
+TEST_F(MembersTest, DeleteLeavesAFunctionsPrototype) {
+    A a;
+    a.DefineFunction("F", {}, A());
+    a.Push("F").GetVariable().Push("prototype").Delete().Trace();
+    a.Push("F").GetVariable().Push("prototype").GetMember().TypeOf().Trace();
+    a.Push("Object").GetVariable().Push("prototype").Delete().Trace();
+    a.Push("Object").GetVariable().Push("prototype").GetMember().TypeOf().Trace();
+    a.Push("F").GetVariable().Push("prototype").Push(0).Push(0.0).InitObject().SetMember();
+    a.Push("F").GetVariable().Push("prototype").Delete().Trace();
+    a.Push("o").Push("prototype").Push(1.0).Push(1).InitObject().SetVariable();
+    a.Push("o").GetVariable().Push("prototype").Delete().Trace();
+    a.Push("o").GetVariable().Push("prototype").GetMember().TypeOf().Trace();
+    EXPECT_EQ(Run(a), "false\nobject\nfalse\nobject\nfalse\ntrue\nundefined\n");
+}

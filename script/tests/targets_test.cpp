@@ -92,6 +92,21 @@ TEST_F(TargetsTest, TimelineCommandsAndProperties) {
     EXPECT_EQ(kid->m_displayFlags & VQRenderActionDisplayObject::kDragging, 0u);
 }
 
+// loadMovieNum compiles to GetURL2 with a "_levelN" target: it was resolved as a clip path
+// and, with no such level yet, nothing loaded. A clip given as itself (not as a path) was
+// refused.
+TEST_F(TargetsTest, GetURL2LoadsIntoLevelsAndIntoClipsGivenAsValues) {
+    A a;
+    a.Push("one.swf").Push("_level3").GetURL2(0);
+    a.Push("two.swf").Push("_level0").GetURL2(0x40);
+    a.Push("three.swf").Push("kid").GetVariable().GetURL2(0x40);
+    a.Push("five.swf").Push(3.0).GetURL2(0x40);          // not a clip
+    a.GetURL("six.swf", "_level12");
+    Run(a);
+    EXPECT_EQ(player.m_commands, (std::vector<std::string>{"loadMovieNum one.swf 3", "loadMovieNum two.swf 0",
+                                                           "loadMovie three.swf 64", "loadMovieNum six.swf 12"}));
+}
+
 // gotoAndPlay under tellTarget: GotoFrame2 acts on the told clip like the other timeline
 // commands, not on the timeline whose script runs.
 TEST_F(TargetsTest, GotoFrame2ActsOnTheSetTargetClip) {

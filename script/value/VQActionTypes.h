@@ -58,6 +58,7 @@ enum : uint32_t {
     kMemberHidden = 0x1,             // left out of enumeration and of the stored form
     kMemberReadOnly = 0x2,
     kMemberOverrideReadOnly = 0x1000, // a write that replaces a read-only member
+    kMemberPermanent = 0x10000,       // delete leaves it (a function's prototype); kept by writes
 };
 
 // A native function: receives the context and the number of arguments on the operand

@@ -175,7 +175,7 @@ bool VQRenderActionObject::SetMember(const VQRenderActionObject& name, const VQR
                 return true;
             }
             member->m_value.Assign(value);
-            member->m_flags = flags;
+            member->m_flags = flags | (member->m_flags & kMemberPermanent);
             return true;
         }
     } else if (GetEffectiveOwner()) {
@@ -261,6 +261,7 @@ bool VQRenderActionObject::DeleteMember(const VQRenderActionObject& name) {
     if (self != this) return self->DeleteMember(name);
     if (!IsUsableName(name)) return false;
     auto deleteFrom = [&](VQRenderActionObject* holder, VQRenderActionVariable* member) {
+        if (member->m_flags & kMemberPermanent) return false;
         if (member->m_value.GetType() == kActionNativeAccessor) {
             VQRenderActionObject accessor(member->m_value);
             return WriteAccessor(accessor, this, VQRenderActionObject());

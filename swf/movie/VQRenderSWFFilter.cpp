@@ -281,8 +281,10 @@ bool VQRenderSWFFilter::ReadMovieBytes(const uint8_t* data, size_t size) {
         // A movie that declares no frames still plays its tags up to the first ShowFrame,
         // as one frame.
         m_rootSprite->SetFrameCount(m_frameCount == 0 ? 1 : m_frameCount);
+        m_rootSprite->BeginReadingFrames();
     }
     ReadTags(archive, int64_t(movie.size));
+    if (m_rootSprite) m_rootSprite->EndReadingFrames(m_endSeen);
     if (m_dictionary) {
         int32_t rate = m_frameRate;
         m_dictionary->ForEachDefinition([rate](int32_t, VQRenderDefinition* d) {

@@ -123,7 +123,11 @@ TEST(VQRenderSWFFilter, TruncatedMoviesKeepWhatWasRead) {
         Bytes part(movie.begin(), movie.begin() + int64_t(cut));
         m.Load(part);  // never throws, never reads past the data
         if (cut >= movie.size() - 4) {
-            EXPECT_EQ(m.root->GetFrame(1)->GetTagCount(), 1) << cut;
+            // The second frame's tag is kept: in its frame once its ShowFrame (at 31) was
+            // read, else in the timeline's tail.
+            const VQRenderFrame* second = cut >= 33 ? m.root->GetFrame(1) : m.root->GetTailFrame();
+            ASSERT_NE(second, nullptr) << cut;
+            EXPECT_EQ(second->GetTagCount(), 1) << cut;
         }
         // Data that ends inside a tag is reported with that tag; data that ends between
         // two tags is not truncated (it lacks only its End tag).
@@ -469,5 +473,65 @@ TEST(VQRenderSWFFilter, RoundTripsKeepWhatTheyOnceLost) {
         EXPECT_TRUE(result.Equal());
         for (const std::string& d : result.differences) ADD_FAILURE() << d;
         EXPECT_EQ(result.normalised.count("exports of a name a later export took over dropped"), 0u);
+    }
+}
+
+// A timeline goes by its tags, not by its header: frames closed by a ShowFrame past the
+// declared count were dropped (a movie declaring one frame and showing two played one),
+// and a count larger than the frames shown made empty frames that the clip looped through.
+// Tags after the last ShowFrame are the tail; a body without End never loops.
+TEST(VQRenderSWFFilter, TimelinesHaveTheFramesTheirTagsShow) {
+    const Bytes removeDepth1 = {0x02, 0x07, 0x01, 0x00};  // RemoveObject2 at depth 1
+    const Bytes showFrame = {0x40, 0x00}, end = {0x00, 0x00};
+    struct Case {
+        const char* name;
+        uint16_t declared;
+        int shown;
+        bool tail, spriteEnd;
+    } cases[] = {
+        {"fewer declared", 1, 3, true, true},
+        {"none declared", 0, 2, false, true},
+        {"more declared", 4, 2, true, true},
+        {"as declared", 2, 2, false, false},
+        {"none shown", 3, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes sprite = {0x01, 0x00, uint8_t(c.declared), 0x00};
+        Bytes tags;
+        for (int i = 0; i < c.shown; ++i) {
+            sprite.insert(sprite.end(), removeDepth1.begin(), removeDepth1.end());
+            sprite.insert(sprite.end(), showFrame.begin(), showFrame.end());
+            PutTag(tags, 28, {0x01, 0x00});
+            PutShowFrame(tags);
+        }
+        if (c.tail) {
+            sprite.insert(sprite.end(), removeDepth1.begin(), removeDepth1.end());
+            PutTag(tags, 28, {0x01, 0x00});
+        }
+        if (c.spriteEnd) sprite.insert(sprite.end(), end.begin(), end.end());
+        PutEnd(tags);
+        Bytes movie;
+        PutTag(movie, 39, sprite);
+        movie.insert(movie.end(), tags.begin(), tags.end());
+
+        LoadedMovie m;
+        ASSERT_TRUE(m.Load(MakeMovie(c.declared, movie)));
+        auto* child = VQDynamicCast<VQRenderSpriteDef>(m.dictionary->GetDefinition(1));
+        ASSERT_NE(child, nullptr);
+        for (VQRenderSpriteDef* timeline : {m.root, child}) {
+            const bool isRoot = timeline == m.root;
+            // With no ShowFrame the tags make the one frame there is.
+            const int frames = std::max(c.shown, 1);
+            const bool tailIsFrame = c.shown == 0;
+            ASSERT_EQ(timeline->GetFrameCount(), frames);
+            for (int i = 0; i < frames; ++i) {
+                const VQRenderFrame* frame = timeline->PeekFrame(i);
+                EXPECT_EQ(frame ? frame->GetTagCount() : 0, i < c.shown || (tailIsFrame && c.tail) ? 1 : 0) << i;
+            }
+            EXPECT_EQ(timeline->GetFrame(frames), nullptr);  // reading is over: the count holds
+            EXPECT_EQ(timeline->GetTailFrame() != nullptr, c.tail && !tailIsFrame);
+            EXPECT_EQ(timeline->CanLoop(), isRoot || c.spriteEnd);
+        }
     }
 }

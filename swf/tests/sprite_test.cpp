@@ -36,7 +36,8 @@ Bytes Append(Bytes a, const Bytes& b) {
 
 }  // namespace
 
-TEST(VQRenderSpriteDef, TagsPastTheLastDeclaredFrameAreDropped) {
+// Players go by the ShowFrames, not by the declared count: the third frame is played.
+TEST(VQRenderSpriteDef, FramesPastTheDeclaredCountAreKept) {
     Bytes inner;
     inner = Append(inner, Remove(1));
     PutShowFrame(inner);
@@ -53,16 +54,16 @@ TEST(VQRenderSpriteDef, TagsPastTheLastDeclaredFrameAreDropped) {
     ASSERT_TRUE(movie.Load(MakeMovie(1, tags)));
     auto* sprite = VQDynamicCast<VQRenderSpriteDef>(movie.dictionary->GetDefinition(5));
     ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(sprite->GetFrameCount(), 2);
-    EXPECT_EQ(sprite->GetFrame(0)->GetTagCount(), 1);
-    EXPECT_EQ(sprite->GetFrame(1)->GetTagCount(), 1);
+    ASSERT_EQ(sprite->GetFrameCount(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(sprite->GetFrame(i)->GetTagCount(), 1) << i;
+    EXPECT_EQ(sprite->GetTailFrame(), nullptr);
     EXPECT_EQ(sprite->GetFrameRate(), 24 << 8);  // every sprite gets the movie's rate
 }
 
-TEST(VQRenderSpriteDef, ASpriteDeclaringNoFramesKeepsItsFirstFrame) {
+TEST(VQRenderSpriteDef, ASpriteDeclaringNoFramesHasTheFramesItShows) {
     Bytes inner = Remove(1);
     PutShowFrame(inner);
-    inner = Append(inner, Remove(2));  // a second frame the header does not cover either
+    inner = Append(inner, Remove(2));  // a second frame the header does not cover
     PutShowFrame(inner);
     PutEnd(inner);
     Bytes tags;
@@ -73,9 +74,10 @@ TEST(VQRenderSpriteDef, ASpriteDeclaringNoFramesKeepsItsFirstFrame) {
     ASSERT_TRUE(movie.Load(MakeMovie(1, tags)));
     auto* sprite = VQDynamicCast<VQRenderSpriteDef>(movie.dictionary->GetDefinition(5));
     ASSERT_NE(sprite, nullptr);
-    ASSERT_EQ(sprite->GetFrameCount(), 1);
+    ASSERT_EQ(sprite->GetFrameCount(), 2);
     ASSERT_EQ(sprite->GetFrame(0)->GetTagCount(), 1);
     EXPECT_EQ(static_cast<VQRenderRemoveObject*>(sprite->GetFrame(0)->GetTag(0))->GetDepth(), 1);
+    EXPECT_EQ(static_cast<VQRenderRemoveObject*>(sprite->GetFrame(1)->GetTag(0))->GetDepth(), 2);
 }
 
 TEST(VQRenderSpriteDef, ASpriteBodyWithoutEndStopsAtItsTag) {

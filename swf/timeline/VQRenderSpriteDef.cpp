@@ -66,22 +66,48 @@ VQRenderSpriteDef::~VQRenderSpriteDef() {
 
 void VQRenderSpriteDef::SetFrameCount(int count) {
     m_frames.clear();
+    m_tailFrame.reset();
+    m_canLoop = true;
     m_frameCount = std::max(count, 0);
     m_currentFrame = 0;
 }
 
 void VQRenderSpriteDef::DeleteFrames() {
     m_frames.clear();
+    m_tailFrame.reset();
+    m_canLoop = true;
     m_frameCount = 0;
     m_currentFrame = -1;
 }
 
 VQRenderFrame* VQRenderSpriteDef::GetFrame(int index) {
-    if (index < 0 || index >= m_frameCount) return nullptr;
+    // A SWF timeline holds at most 65535 frames (its count is 16 bits).
+    if (index < 0 || index >= (m_framesOpen ? 0xFFFF : m_frameCount)) return nullptr;
     if (size_t(index) >= m_frames.size()) m_frames.resize(size_t(index) + 1);
     std::unique_ptr<VQRenderFrame>& frame = m_frames[size_t(index)];
     if (!frame) frame = std::make_unique<VQRenderFrame>();
     return frame.get();
+}
+
+void VQRenderSpriteDef::EndReadingFrames(bool endSeen) {
+    m_framesOpen = false;
+    // m_currentFrame counts the ShowFrames read (it starts at 0).
+    m_frameCount = std::max(1, std::min(m_currentFrame, 0xFFFF));
+    m_tailFrame.reset();
+    if (m_frames.size() > size_t(m_frameCount)) {
+        std::unique_ptr<VQRenderFrame>& tail = m_frames[size_t(m_frameCount)];
+        if (m_currentFrame == m_frameCount && tail && tail->GetTagCount() > 0) m_tailFrame = std::move(tail);
+        m_frames.resize(size_t(m_frameCount));
+    }
+    m_canLoop = endSeen;
+}
+
+VQRenderFrame* VQRenderSpriteDef::GetTailFrame() const { return m_tailFrame.get(); }
+
+bool VQRenderSpriteDef::ExecuteTailFrame(VQRenderDisplayServices* displayObject) {
+    if (!m_tailFrame || m_frameCount == 0) return false;
+    m_tailFrame->Execute(displayObject, m_frameCount - 1, false);
+    return true;
 }
 
 const VQRenderFrame* VQRenderSpriteDef::PeekFrame(int index) const {
@@ -464,6 +490,8 @@ VQRenderDefinition* VQRenderSpriteDef::Clone() const {
     copy->m_frames.resize(m_frames.size());
     for (size_t i = 0; i < m_frames.size(); ++i)
         if (m_frames[i]) copy->m_frames[i].reset(m_frames[i]->Clone());
+    if (m_tailFrame) copy->m_tailFrame.reset(m_tailFrame->Clone());
+    copy->m_canLoop = m_canLoop;
     copy->m_currentFrame = m_frameCount;
     if (m_initAction) {
         auto* init = static_cast<VQRenderDoInitAction*>(m_initAction->Clone());
@@ -546,6 +574,13 @@ void VQRenderSpriteDef::Serialize(VQArchive& archive) {
         // ShowFrame, as one frame.
         const int declared = archive.ReadU16();
         SetFrameCount(declared == 0 && archive.IsSWFTagMode() ? 1 : declared);
+        struct FramesEnd {
+            VQRenderSpriteDef* sprite;
+            ~FramesEnd() {
+                if (sprite) sprite->EndReadingFrames(sprite->m_endSeen);
+            }
+        } framesEnd{archive.IsSWFTagMode() ? this : nullptr};
+        if (framesEnd.sprite) BeginReadingFrames();
         ReadBody(archive);
         return;
     }

@@ -6,8 +6,11 @@
 // label, stream block and ShowFrame, and End.
 //
 // The declared frame count is the timeline's length; frames are made as content reaches
-// them, so a bogus count costs nothing until tags fill it. Tags past the last declared
-// frame are dropped.
+// them, so a bogus count costs nothing until tags fill it. A SWF body read from a movie
+// goes by its tags, not by its header, as players do: it has as many frames as it closes
+// with ShowFrame (at least one); tags after the last ShowFrame are its tail, which a clip
+// runs once when it steps past its last frame without looping; and only a body that ends
+// with End loops (one cut short waits at its last frame for frames that never come).
 
 #include <memory>
 #include <vector>
@@ -48,6 +51,16 @@ public:
     int GetCurrentFrame() const { return m_currentFrame; }
     void SetCurrentFrame(int index) { m_currentFrame = index; }
     void NextFrame() { ++m_currentFrame; }
+    // While a SWF body is read, frames past the declared count are kept; the end of the
+    // read makes every frame a ShowFrame closed part of the timeline.
+    void BeginReadingFrames() { m_framesOpen = true; }
+    void EndReadingFrames(bool endSeen);
+    // False for a body read without its End: its clips never loop.
+    bool CanLoop() const { return m_canLoop; }
+    // The tags after the last ShowFrame; null when there are none.
+    VQRenderFrame* GetTailFrame() const;
+    // Runs the tail (placements and actions) as part of the last frame; false without one.
+    bool ExecuteTailFrame(VQRenderDisplayServices* displayObject);
     // Appends to the current frame (the frame references the tag); without a current
     // frame the tag is deleted (when unreferenced) and the result is false.
     bool AddControlTag(VQRenderControlTag* tag);
@@ -145,5 +158,8 @@ private:
     VQRenderDoInitAction* m_initAction = nullptr;           // referenced
     int m_streamStartFrame = -1;
     bool m_endSeen = false;
+    bool m_framesOpen = false;  // reading a SWF body: frames past the count are kept
+    bool m_canLoop = true;
+    std::unique_ptr<VQRenderFrame> m_tailFrame;
     uint32_t m_options = 0;
 };

@@ -27,9 +27,9 @@
 //    order;
 //  - the first SetBackgroundColor (and FileAttributes) open the movie; FreeCharacter is
 //    dropped;
-//  - tags after the last declared frame are dropped; definitions no frame uses follow
-//    the frames; a movie or sprite that declares 0 frames keeps its first frame and is
-//    written with 1;
+//  - a movie or sprite has the frames its ShowFrames close (at least one), whatever its
+//    header declares, and is written with that count; tags after its last ShowFrame are
+//    dropped; definitions no frame uses follow the frames;
 //  - a frame label keeps its text, not the named-anchor byte after it.
 
 namespace {
@@ -42,7 +42,7 @@ struct Frame {
 
 struct Timeline {
     std::vector<Frame> frames;
-    int dropped = 0;  // tags after the last declared frame
+    int dropped = 0;  // tags after the last ShowFrame
 };
 
 struct Model {
@@ -81,9 +81,19 @@ std::string Text(const std::vector<uint8_t>& body, size_t from) {
     return s;
 }
 
-Timeline BuildTimeline(const std::vector<SwfRawTag>& tags, int declaredFrames, Model* model) {
+// The frames a timeline's tags close with ShowFrame up to End; at least one.
+int ShownFrames(const std::vector<SwfRawTag>& tags) {
+    int shown = 0;
+    for (const SwfRawTag& tag : tags) {
+        if (tag.code == 0) break;
+        if (tag.code == 1) ++shown;
+    }
+    return std::max(1, std::min(shown, 0xFFFF));
+}
+
+Timeline BuildTimeline(const std::vector<SwfRawTag>& tags, Model* model) {
     Timeline t;
-    t.frames.resize(size_t(declaredFrames));
+    t.frames.resize(size_t(ShownFrames(tags)));
     size_t frame = 0;
     for (const SwfRawTag& tag : tags) {
         if (tag.code == 0) break;
@@ -121,8 +131,7 @@ Timeline BuildTimeline(const std::vector<SwfRawTag>& tags, int declaredFrames, M
                 if (tag.code == 13 || tag.code == 62) id = -1000 - (tag.body.size() >= 2 ? tag.body[0] | tag.body[1] << 8 : 0);
                 model->definitions[id] = &tag;
                 if (tag.code == 39 && tag.body.size() >= 4)
-                    model->sprites[id] =
-                        BuildTimeline(tag.children, std::max(1, tag.body[2] | tag.body[3] << 8), nullptr);
+                    model->sprites[id] = BuildTimeline(tag.children, nullptr);
                 continue;
             }
             if (tag.code == 3 || tag.code == 23) continue;
@@ -149,7 +158,7 @@ Timeline BuildTimeline(const std::vector<SwfRawTag>& tags, int declaredFrames, M
 
 Model BuildModel(const SwfRawMovie& movie) {
     Model m;
-    m.root = BuildTimeline(movie.tags, std::max<int>(1, movie.frameCount), &m);
+    m.root = BuildTimeline(movie.tags, &m);
     return m;
 }
 
@@ -232,7 +241,7 @@ bool SameRecord(int32_t code, const std::vector<uint8_t>& a, uint8_t versionA, c
 
 void CompareTimelines(const std::string& where, const Timeline& a, const Timeline& b, uint8_t versionA,
                       uint8_t versionB, SwfRoundTripResult& r) {
-    if (a.dropped) r.normalised["tags after the last declared frame dropped"] += a.dropped;
+    if (a.dropped) r.normalised["tags after the last ShowFrame dropped"] += a.dropped;
     if (a.frames.size() != b.frames.size()) {
         r.differences.push_back(where + ": frame count " + std::to_string(a.frames.size()) + " became " +
                                 std::to_string(b.frames.size()));
@@ -331,10 +340,10 @@ SwfRoundTripResult SwfRoundTrip(const std::vector<uint8_t>& file) {
     if (!b.error.empty()) r.differences.push_back("written movie: " + b.error);
     if (std::equal(a.rect, a.rect + 4, b.rect) == false) r.differences.push_back("frame rectangle changed");
     if (a.frameRate != b.frameRate) r.differences.push_back("frame rate changed");
-    if (a.frameCount == 0 && b.frameCount == 1)
-        r.normalised["a movie declaring 0 frames written with 1"]++;
-    else if (a.frameCount != b.frameCount)
+    if (b.frameCount != ShownFrames(a.tags))
         r.differences.push_back("frame count changed");
+    else if (a.frameCount != b.frameCount)
+        r.normalised["a movie written with the frames its ShowFrames close, not the count it declares"]++;
     if (a.version != b.version) r.normalised["version written as 8"]++;
     if (a.signature != b.signature) {
         if (a.signature == "CWS" && b.signature == "FWS" && b.fileLength < 1025)

@@ -175,7 +175,7 @@ void DefineFunctionCommon(VQRenderActionContext& context, bool function2) {
 
     VQRenderActionObject* prototype = VQRenderActionObject::NewObject(player);
     prototype->SetMember(VQActionName::Constructor(), functionRef, kMemberHidden);
-    function->SetMember(VQActionName::Prototype(), VQRenderActionObject(prototype), 0);
+    function->SetMember(VQActionName::Prototype(), VQRenderActionObject(prototype), kMemberPermanent);
 
     if (record->name.IsEmpty()) {
         context.GetStack().PushValue(functionRef);

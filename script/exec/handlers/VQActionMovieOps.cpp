@@ -1,6 +1,8 @@
 // Timeline and clip commands, properties by number, loading and the two branches.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "foundation/text/VQNumberText.h"
 #include "script/exec/VQActionEngine.h"
@@ -136,12 +138,25 @@ void EndDrag(VQRenderActionContext& context) {
     player->SetDragTarget(nullptr);
 }
 
+// "_levelN" (digits only after the prefix) names level N; false for other targets.
+bool LevelOfTarget(const VQString& target, int& level) {
+    if (target.GetLength() <= 6 || target.Left(6) != u"_level") return false;
+    int64_t n = 0;
+    for (int i = 6; i < target.GetLength(); ++i) {
+        char16_t c = target[i];
+        if (c < u'0' || c > u'9') return false;
+        n = std::min<int64_t>(n * 10 + (c - u'0'), INT32_MAX);
+    }
+    level = int(n);
+    return true;
+}
+
 void GetURL(VQRenderActionContext& context) {
     VQActionPayload payload;
     VQString url = payload.AnsiText();
     VQString target = payload.AnsiText();
-    if (target.Left(6) != u"_level") return;
-    int level = VQParseLong(target.c_str() + 6, nullptr, 10);
+    int level = 0;
+    if (!LevelOfTarget(target, level)) return;
     VQActionPlayer* player = context.GetPlayer();
     if (player && VQAsMovieClip(context.GetThis())) player->QueueLoadMovieNum(url, level);
 }
@@ -152,14 +167,22 @@ void GetURL2(VQRenderActionContext& context) {
     VQRenderActionObject target, url;
     if (!Pop(context, target) || !Pop(context, url)) return;
     if (!payload.IsOk()) return;
-    const VQRenderActionObject* t = target.Dereference();
-    if (t->GetType() != kActionString) return;
-    VQRenderActionObject holder;
-    VQRenderActionObject* clipObject = t->GetString().IsEmpty() ? ScopeTarget(context) : ResolveOperand(context, target, holder);
-    VQRenderActionMovieClip* clip = VQAsMovieClip(clipObject);
+    VQActionPlayer* player = context.GetPlayer();
     const VQRenderActionObject* u = url.Dereference();
-    if (clip && u->GetType() == kActionString && context.GetPlayer())
-        context.GetPlayer()->QueueLoadMovie(u->GetString(), clip, uint8_t(flags));
+    if (!player || u->GetType() != kActionString) return;
+    const VQRenderActionObject* t = target.Dereference();
+    // A level target loads into the level (loadMovieNum), whether or not it exists yet.
+    int level = 0;
+    if (t->GetType() == kActionString && LevelOfTarget(t->GetString(), level)) {
+        player->QueueLoadMovieNum(u->GetString(), level);
+        return;
+    }
+    // Otherwise the target is a clip: a path, or the clip itself.
+    VQRenderActionObject holder;
+    VQRenderActionObject* clipObject = t->GetType() == kActionString && t->GetString().IsEmpty()
+                                           ? ScopeTarget(context)
+                                           : ResolveOperand(context, target, holder);
+    if (VQRenderActionMovieClip* clip = VQAsMovieClip(clipObject)) player->QueueLoadMovie(u->GetString(), clip, uint8_t(flags));
 }
 
 void GetProperty(VQRenderActionContext& context) {

@@ -220,7 +220,7 @@ void Extends(VQRenderActionContext& context) {
     if (player && self) player->AliasPackageClass(sub, super, context);
     VQRenderActionObject* prototype = VQRenderActionObject::NewObject(player);
     VQRenderActionObject prototypeRef(prototype);
-    sub->SetMember(VQActionName::Prototype(), prototypeRef, kMemberHidden);
+    sub->SetMember(VQActionName::Prototype(), prototypeRef, kMemberHidden | kMemberPermanent);
     VQRenderActionObject superPrototype;
     if (super->GetMember(VQActionName::Prototype(), superPrototype) && superPrototype.Dereference()->IsCounted())
         prototype->SetMember(VQActionName::Proto(), VQRenderActionObject(superPrototype.Dereference()), kMemberHidden);

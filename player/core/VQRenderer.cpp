@@ -40,9 +40,11 @@ VQRenderer::VQRenderer(int64_t timeBase) : m_timeBase(timeBase) {
     VQRenderActionObject* global = GetGlobalObject();
     VQRenderActionObject* buttonPrototype = DefineNativeClass(global, u"Button", &NativeNothing, &NativeNothing);
     VQInitDisplayObjectPrototype(buttonPrototype);
+    VQRenderActionButton::InitPrototype(buttonPrototype);
     SetTypePrototype(kActionButton, buttonPrototype);
     VQRenderActionObject* clipPrototype = DefineNativeClass(global, u"MovieClip", &NativeNothing, &NativeNewMovieClip);
     VQInitMovieClipPrototype(clipPrototype);
+    VQRenderActionButton::InitPrototype(clipPrototype);
     SetTypePrototype(kActionMovieClip, clipPrototype);
     VQInstallTextFieldClass(this, clipPrototype);
 
@@ -56,6 +58,8 @@ VQRenderer::~VQRenderer() { Shutdown(); }
 void VQRenderer::Shutdown() {
     if (m_stateFlags & kDestroying) return;
     m_stateFlags |= kDestroying;
+    m_trackedButton.SetUndefined();
+    m_dragButton.SetUndefined();
     DeleteAllIntervals();
     m_pendingCalls.RemoveAll();
     EmptyRemovedInstances();
@@ -98,30 +102,6 @@ bool VQRenderer::GetHostKeyState(int virtualKey, bool& down, bool& toggled) {
     down = toggled = false;
     if (!m_host.keyState) return false;
     m_host.keyState(uint16_t(virtualKey), down, toggled);
-    return true;
-}
-
-bool VQRenderer::OnKey(uint16_t keyCode, uint16_t charCode, int event, VQRect* outRect) {
-    m_stateFlags &= ~(kHandlerRan | kRenderAtOnce);
-    if (VQRenderActionKey* key = GetKeyObject()) key->SetLastKey(keyCode, charCode);
-    if (VQRenderActionSelection* selection = GetSelectionObject()) selection->ForwardKey(event);
-    m_levels->ForEachNewestFirst([event](VQPlayerDisplayObject& level) { level.BroadcastClipEvent(event); });
-    RunDueIntervals(false);
-    RunPendingCalls();
-    if (VQRenderActionKey* key = GetKeyObject()) key->BroadcastKeyEvent(event);
-    VQRect out;
-    m_mainRasterizer.Reset();
-    if (!m_dirtyUnion.IsEmpty() && (IsPaused() || (m_stateFlags & kRenderAtOnce))) {
-        const VQRect device = RenderInvalidRect();
-        if (!device.IsEmpty()) {
-            m_mainRasterizer.Render();
-            out = VQRect(device.left / m_factor - 1, device.top / m_factor - 1, device.right / m_factor + 1,
-                         device.bottom / m_factor + 1);
-            m_stateFlags |= kFrameRendered;
-        }
-    }
-    if (outRect) *outRect = out;
-    m_stateFlags &= ~kRenderAtOnce;
     return true;
 }
 
@@ -272,13 +252,6 @@ void VQRenderer::EmptyRemovedInstances() {
 
 void VQRenderer::RequestUpdate() {
     if (m_stateFlags & kHandlerRan) m_stateFlags |= kRenderAtOnce;
-}
-
-void VQRenderer::SetDragTarget(VQRenderActionObject* instance) {
-    if (!instance)
-        if (VQPlayerDisplayObject* dragged = VQAsPlayerObject(GetDragTarget()))
-            dragged->m_displayFlags &= ~VQPlayerDisplayObject::kDragging;
-    VQActionPlayer::SetDragTarget(instance);
 }
 
 bool VQRenderer::MayCreateInstance() const { return m_instanceCount < kMaxInstances; }

@@ -25,6 +25,7 @@
 #include "render/raster/VQRasterizer.h"
 #include "script/exec/VQActionEventQueue.h"
 #include "script/player/VQActionPlayer.h"
+#include "script/player/VQRenderActionDisplayObject.h"
 #include "swf/core/VQRenderServices.h"
 #include "swf/transform/VQRenderMatrix.h"
 
@@ -53,7 +54,8 @@ public:
         kReplayingMouse = 0x10,
         kRenderingCaches = 0x20,   // the cache rasterizer is in use
         kFrameRendered = 0x40,     // a frame was drawn since the view was last set
-        kHitTesting = 0x10000,
+        kHitTesting = 0x10000,     // a plain hit test: every visible button and clip takes part
+        kActorPicking = 0x40000,   // the stage editor picks actors
         kListChanged = 0x10000000, // some display list changed (hosts read and clear it)
         kDestroying = 0x80000000u,
     };
@@ -103,11 +105,6 @@ public:
     uint32_t GetBackgroundColor() const { return m_backgroundColor; }
     void SetMovieBounds(const VQRect& twips) override;
     void SetViewRect(const VQRect& pixels, bool render) override;
-    // A key event of the host (6 down, 7 up) with the Windows virtual-key code and the
-    // character: stored in Key, forwarded to the focus, broadcast to the clips and the Key
-    // listeners. outRect receives what was drawn at once (paused, or updateAfterEvent),
-    // in view pixels, else empty.
-    bool OnKey(uint16_t keyCode, uint16_t charCode, int event, VQRect* outRect);
     // The host's key state (false without a key-state callback).
     bool GetHostKeyState(int virtualKey, bool& down, bool& toggled) override;
     void PausePlayback(bool stopSounds);
@@ -197,7 +194,6 @@ public:
     // An instance leaves its list: the player forgets it and keeps it until the tick ends.
     void RetireInstance(VQPlayerDisplayObject* instance);
     void RequestUpdate();
-    void SetDragTarget(VQRenderActionObject* instance) override;
     VQPlayerDisplayObject* GetEditedTextField() const { return nullptr; }
     // The player's root scope and the version string of every level ("$version").
     VQRenderDisplayList& GetLevels() { return *m_levels; }
@@ -254,6 +250,42 @@ public:
     bool RenderCachePicture(VQPlayerDisplayObject& instance, const VQRect& deviceBounds, const VQPoint& margin,
                             VQRenderBitmap& picture, int32_t& left, int32_t& top);
 
+    // ---- input (player/input/VQRendererInput.cpp, VQRendererHitTest.cpp) ----
+    // Mouse and key events of the host. Events: 3 mouse move, 4 mouse down, 5 mouse up,
+    // 6 key down, 7 key up. Points are in view pixels. outRect receives what was drawn at
+    // once (paused, a handler asked for it, or a button changed), in view pixels, else
+    // empty. OnMouse answers the cursor kind: 0 the arrow, 1 the hand, 3 the text cursor.
+    int OnMouse(const VQPoint& point, int event, bool buttonDown, bool doubleClick, VQRect* outRect);
+    // keyCode: a Windows virtual-key code; charCode: the UTF-16 character (0 for none).
+    bool OnKey(uint16_t keyCode, uint16_t charCode, int event, VQRect* outRect);
+    // The last mouse input again (after a frame moved content under a still pointer).
+    void ReplayMouse();
+    // Hit tests render the one pixel under a view point through the main rasterizer.
+    // PrepareHitTest: false when the point lies outside the view (nothing prepared).
+    bool PrepareHitTest(int32_t x, int32_t y);
+    // The topmost visible button, clip or text field under the point, or null.
+    VQPlayerDisplayObject* HitTestButton(int32_t x, int32_t y);
+    // Every owner under the point, topmost first (up to VQRasterizer::kMaxHitOwners).
+    int HitTestAt(int32_t x, int32_t y, VQPlayerDisplayObject** owners);
+    // HitTestButton in actor picking, with the stage rectangle of the actor's
+    // "mContentBounds" clip (empty when none).
+    VQPlayerDisplayObject* HitTestWithBounds(int32_t x, int32_t y, VQRect* outRect);
+    // Whether the drawn shapes of instance (its hit area for buttons) cover the stage
+    // point (twips), masks and clipping layers applied.
+    bool HitTestIsButton(const VQPoint& stageTwips, VQPlayerDisplayObject* instance);
+    // Dragging: the drag target (null ends the drag) and the tracked button at its start.
+    void SetDragTarget(VQRenderActionObject* instance) override;
+    void StopDrag();
+    // The stage editor's drag: the dragged instance to a view point, drawn at once.
+    void DragTo(const VQPoint& viewPoint);
+    // Starts dragging instance from a view point, its registration point keeping its
+    // distance from the pointer.
+    void SetDragOffset(VQPlayerDisplayObject* instance, int32_t x, int32_t y, const VQActionDragRect& constraint);
+    VQPlayerDisplayObject* GetTrackedButton() const;
+    VQPlayerDisplayObject* GetDragButton() const;
+    // While HitTestIsButton draws: the one instance that takes part, else null.
+    VQPlayerDisplayObject* GetHitOnlyInstance() const { return m_hitOnly; }
+
     // The mouse position on the stage in twips (the Mouse object's).
     VQPoint GetStageMousePosition() const { return m_stageMouse; }
     void SetStageMousePosition(const VQPoint& twips) { m_stageMouse = twips; }
@@ -289,6 +321,12 @@ private:
     std::string FolderOfTarget(VQRenderActionObject* target) const;
     void FireInterval(int32_t id);
     void DrawLevels();
+    // The levels drawn in hit mode into the one-pixel region PrepareHitTest set.
+    void DrawLevelsForHit();
+    // Runs a hit test with the state flags given, takes the owners and resets.
+    int RunHitTest(int32_t x, int32_t y, uint32_t flags, VQPlayerDisplayObject** owners, int maxOwners);
+    // Renders the dirty region at once when asked (OnMouse and OnKey): outRect in view pixels.
+    VQRect RenderDirtyAtOnce(bool render);
     VQRect MapToDevice(const VQRect& stageRect) const;
 
     // Background.
@@ -344,6 +382,15 @@ private:
     std::unique_ptr<VQRenderSoundMixerServices> m_mixer;
 
     VQPoint m_stageMouse{0, 0};
+    // Input: the instance whose button state machine runs and the tracked button when
+    // the drag began (references), the last mouse input of the host.
+    VQRenderActionObject m_trackedButton, m_dragButton;
+    struct MouseInput {
+        VQPoint point{0, 0};
+        int event = 0;
+        bool buttonDown = false, doubleClick = false, valid = false;
+    } m_lastMouse;
+    VQPlayerDisplayObject* m_hitOnly = nullptr;
     int32_t m_depthCounter = 0;
     int m_movieVersion = 0;
 };

@@ -196,15 +196,20 @@ VQRect VQRenderer::RenderAll() {
 }
 
 VQPoint VQRenderer::ViewToStage(const VQPoint& pixels) const {
-    VQPoint out;
-    m_inverseStageMatrix.TransformPoint(out, VQPoint(pixels.x * m_factor, pixels.y * m_factor));
-    return out;
+    // Through the exact scales: the 16.16 matrix cannot hold 1/20 of a sub-sample, and
+    // its inverse would put a pixel's point a fraction of a pixel off.
+    const double fx = m_stageTransform[0], fy = m_stageTransform[3];
+    if (fx == 0 || fy == 0) return VQPoint(0, 0);
+    auto twips = [](double v) { return int32_t(std::clamp(std::llround(v), -(1ll << 31), (1ll << 31) - 1)); };
+    return VQPoint(twips((double(pixels.x) * m_factor - m_stageTransform[4]) / fx),
+                   twips((double(pixels.y) * m_factor - m_stageTransform[5]) / fy));
 }
 
 VQPoint VQRenderer::StageToView(const VQPoint& twips) const {
-    VQPoint out;
-    m_stageMatrix.TransformPoint(out, twips);
-    return VQPoint(out.x / m_factor, out.y / m_factor);
+    const double x = std::floor((twips.x * m_stageTransform[0] + m_stageTransform[4]) / m_factor);
+    const double y = std::floor((twips.y * m_stageTransform[3] + m_stageTransform[5]) / m_factor);
+    auto pixel = [](double v) { return int32_t(std::clamp(v, -2147483648.0, 2147483647.0)); };
+    return VQPoint(pixel(x), pixel(y));
 }
 
 void VQRenderer::GetRenderTransform(double transform[6]) const { std::copy_n(m_renderTransform, 6, transform); }

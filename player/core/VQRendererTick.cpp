@@ -82,6 +82,11 @@ VQRect VQRenderer::Tick(int64_t time, bool render) {
     m_levels->ForEachNewestFirst([](VQPlayerDisplayObject& level) { level.OnEnterFrame(); });
     RunDueIntervals(true);
     RunPendingCalls();
+    // Rollovers follow content that moved under a still pointer.
+    if (frameDue && m_lastMouse.valid) {
+        ReplayMouse();
+        RunPendingCalls();
+    }
     EmptyRemovedInstances();
     if (render) {
         const VQRect device = RenderInvalidRect();

@@ -6,6 +6,7 @@
 #include "player/display/VQDisplayObjectPrototype.h"
 
 #include "player/display/VQPlayerMovieClip.h"
+#include "player/drawing/VQDrawingMethods.h"
 #include "script/builtins/VQRenderActionObjectClass.h"
 #include "script/exec/VQActionTargets.h"
 #include "script/exec/VQRenderActionContext.h"
@@ -202,4 +203,5 @@ void VQInitMovieClipPrototype(VQRenderActionObject* prototype) {
     for (const Method& method : kClipMethods)
         prototype->SetMember(VQRenderActionObject(method.name), VQRenderActionObject(method.native), kMethodFlags);
     AddAccessors(prototype, kClipAccessors, std::size(kClipAccessors));
+    VQInstallDrawingMethods(prototype);
 }

@@ -85,6 +85,7 @@ void VQPlayerDisplayObject::Clear() {
     m_cache.reset();
     m_filters.clear();
     m_mask = nullptr;
+    m_dropTarget.SetUndefined();
     SetScriptMask(nullptr);
     m_parent = nullptr;
     VQRenderActionMovieClip::Clear();
@@ -96,6 +97,7 @@ void VQPlayerDisplayObject::Clear() {
 
 void VQPlayerDisplayObject::VisitReferences(VQActionReferenceVisitor& visitor) {
     VQRenderActionMovieClip::VisitReferences(visitor);
+    m_dropTarget.VisitReferences(visitor);
 }
 
 const char16_t* VQPlayerDisplayObject::TypeOf() const {

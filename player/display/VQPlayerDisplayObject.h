@@ -34,10 +34,17 @@ class VQRenderer;
 // What a parent hands down while drawing: the colour transform of the ancestors (null
 // when it is the identity) and the clip chain that masks what is drawn (null for none).
 // asClip: the content is drawn as the shape of a mask or clipping layer.
+// hit: the content is drawn for a hit test (plain shapes, no colours): what an instance
+// draws then belongs to hitOwner, the instance that takes the mouse (null while no
+// ancestor does); keepHitOwner: instances inside it do not take it over.
+class VQPlayerDisplayObject;
 struct VQDrawState {
     const VQRenderColorTransform* colorTransform = nullptr;
     VQRasterFillStyle* clipChain = nullptr;
     bool asClip = false;
+    bool hit = false;
+    bool keepHitOwner = false;
+    VQPlayerDisplayObject* hitOwner = nullptr;
 };
 
 class VQPlayerDisplayObject : public VQRenderActionMovieClip,
@@ -156,6 +163,28 @@ public:
     // Drawing into the player's active rasterizer, and refreshing cache pictures first.
     virtual void Render(const VQDrawState& state);
     virtual void RenderCaches();
+    // ---- input (player/input/) ----
+    // Whether the instance takes part in the current hit test, by the player's mode:
+    // plain hit testing takes every visible button, clip and text field; the mouse's own
+    // hit test only those that act as buttons.
+    virtual bool IsMouseTarget() const { return false; }
+    // The cursor over the instance: 0 the arrow, 1 the hand, 3 the text cursor.
+    virtual int GetCursorKind() const { return 0; }
+    virtual bool IsTrackAsMenu() { return false; }
+    // A button transition by its condition bit (1 rollOver ... 256 dragOut of a menu):
+    // the mouse state, the handlers and actions, the sounds.
+    virtual void FireButtonEvent(int) {}
+    // The button state machine, run on the tracked instance with the instance now under
+    // the pointer: true when this instance lets the mouse go. changed: a transition fired.
+    virtual bool OnMouseEvent(VQPlayerDisplayObject* under, bool buttonDown, bool doubleClick, bool& changed);
+    // The mouse state: 0 idle, 1 over and up, 2 over and down, 4 out and down.
+    uint8_t GetMouseState() const { return m_buttonState; }
+    // Draws the instance's hit area for a hit test with owner as the one it belongs to.
+    void DrawHitArea(VQPlayerDisplayObject* owner);
+    // The instance under a dragged instance when the mouse last moved (_droptarget).
+    VQPlayerDisplayObject* GetDropTarget() const;
+    void SetDropTarget(VQPlayerDisplayObject* target);
+
     // The width and height setters (pixels).
     virtual void SetWidth(double pixels);
     virtual void SetHeight(double pixels);
@@ -272,6 +301,12 @@ protected:
     void SetCachedValue(double& field, double value, bool scale);
     // What the instance draws of its own: the character (containers draw children too).
     virtual void DrawContent(const VQDrawState& state);
+    // Render for a hit test (state.hit).
+    void RenderHit(const VQDrawState& state);
+    // The clip chain of the instance's mask and script mask on top of the state's.
+    VQDrawState MaskedState(const VQDrawState& state);
+    // A plain record for a hit test, owned by the state's hit owner (null without one).
+    VQRasterFillStyle* NewHitRecord(const VQDrawState& state, int count = 1);
     // The instance draws through a picture of its own (filters, cacheAsBitmap, a blend
     // mode that mixes its whole picture).
     bool DrawsThroughCache() const;
@@ -323,6 +358,7 @@ protected:
     // Dragging.
     VQPoint m_dragOffset{0, 0};
     VQRect m_dragConstraint;
+    VQRenderActionObject m_dropTarget;  // a reference, or undefined
 
     // The character's raster records for this instance (made on first draw).
     VQRasterFillStyle* m_renderObject = nullptr;

@@ -184,6 +184,10 @@ bool VQPlayerDisplayObject::DrawCachePicture(const VQDrawState& state) {
 
 void VQPlayerDisplayObject::Render(const VQDrawState& state) {
     if (!m_player) return;
+    if (state.hit) {
+        RenderHit(state);
+        return;
+    }
     if (HasFlag(kClipLayer) && !state.asClip) {
         // An invisible layer still clips what it masks.
         DrawAsLayer(state);
@@ -207,19 +211,7 @@ void VQPlayerDisplayObject::Render(const VQDrawState& state) {
     // Alpha and erase act on the layer below them: outside one they show nothing.
     const uint8_t mode = m_placement.GetBlendMode();
     if ((mode == kBlendAlpha || mode == kBlendErase) && !m_player->GetCacheRoot() && !state.asClip) return;
-    VQDrawState own = state;
-    if (m_mask && !state.asClip)
-        if (VQRasterFillStyle* record = m_mask->GetLayerRecord()) own.clipChain = record;
-    if (m_scriptMask && !m_scriptMask->IsRemoved() && !state.asClip)
-        if (VQRasterFillStyle* head = rasterizer->NewFillStyles(1)) {
-            head->order = -1;
-            head->clipChain = own.clipChain;
-            VQDrawState mask;
-            mask.asClip = true;
-            mask.clipChain = head;
-            m_scriptMask->DrawContent(mask);
-            own.clipChain = head;
-        }
+    VQDrawState own = MaskedState(state);
     VQRenderColorTransform combined;
     if (!state.asClip) {
         if (state.colorTransform) {
@@ -237,8 +229,33 @@ void VQPlayerDisplayObject::Render(const VQDrawState& state) {
     DrawContent(own);
 }
 
+VQDrawState VQPlayerDisplayObject::MaskedState(const VQDrawState& state) {
+    VQDrawState own = state;
+    if (state.asClip) return own;
+    if (m_mask)
+        if (VQRasterFillStyle* record = m_mask->GetLayerRecord()) own.clipChain = record;
+    VQRasterizer* rasterizer = GetActiveRasterizer();
+    if (m_scriptMask && !m_scriptMask->IsRemoved() && rasterizer)
+        if (VQRasterFillStyle* head = rasterizer->NewFillStyles(1)) {
+            head->order = -1;
+            head->clipChain = own.clipChain;
+            VQDrawState mask;
+            mask.asClip = true;
+            mask.clipChain = head;
+            m_scriptMask->DrawContent(mask);
+            own.clipChain = head;
+        }
+    return own;
+}
+
 void VQPlayerDisplayObject::DrawContent(const VQDrawState& state) {
     if (!m_definition) return;
+    if (state.hit) {
+        // The character's shapes as plain records of the instance that takes the mouse.
+        if (VQRasterFillStyle* record = NewHitRecord(state))
+            m_definition->Render(this, m_globalMatrix, nullptr, false, state.clipChain, record);
+        return;
+    }
     m_definition->Render(this, m_globalMatrix, state.asClip ? nullptr : state.colorTransform, state.asClip,
                          state.clipChain, nullptr);
 }

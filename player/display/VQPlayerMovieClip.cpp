@@ -3,6 +3,7 @@
 #include "player/core/VQPlayerFrameClock.h"
 #include "player/core/VQRenderer.h"
 #include "player/display/VQRenderDisplayList.h"
+#include "player/drawing/VQClipDrawing.h"
 #include "player/sound/VQPlayerClipStream.h"
 #include "script/exec/VQActionCalls.h"
 #include "script/value/VQActionHeap.h"
@@ -36,6 +37,7 @@ VQPlayerMovieClip::~VQPlayerMovieClip() { VQPlayerMovieClip::Clear(); }
 
 void VQPlayerMovieClip::Clear() {
     m_stream.reset();
+    m_drawing.reset();
     if ((m_clipFlags & kMovieRoot) && m_player) m_player->UnregisterMovieRoot(this);
     m_clipFlags &= ~kMovieRoot;
     SetFrameClock(nullptr);
@@ -285,6 +287,7 @@ void VQPlayerMovieClip::ClearContent(bool clearMembers) {
     SetDefinition(nullptr);
     if ((m_clipFlags & kMovieRoot) && m_player) m_player->UnregisterMovieRoot(this);
     m_clipFlags &= ~kMovieRoot;
+    if (m_drawing) m_drawing->Clear();
     DropStream();
 }
 

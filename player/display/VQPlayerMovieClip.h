@@ -11,6 +11,7 @@
 
 #include "player/display/VQRenderActionButton.h"
 
+class VQClipDrawing;
 class VQPlayerClipStream;
 class VQPlayerFrameClock;
 class VQRenderSpriteDef;
@@ -64,6 +65,12 @@ public:
     void DropStream();
     VQPlayerClipStream* GetStream() const { return m_stream.get(); }
 
+    // ---- the drawing API (player/drawing/) ----
+    // What scripts drew into the clip (made on first use; null before).
+    VQClipDrawing& GetDrawing();
+    VQClipDrawing* FindDrawing() const { return m_drawing.get(); }
+    VQRasterFillStyle* GetRenderObject() override;
+
     // ---- the timeline ----
     void OnEnterFrame() override { Step(false); }
     // The per-frame step; forceDue runs it as if the clip's clock were ready (a new clip
@@ -102,6 +109,8 @@ public:
 
 protected:
     explicit VQPlayerMovieClip(VQRenderer* player);
+    VQRect GetOwnBounds(bool edges) override;
+    void DrawContent(const VQDrawState& state) override;
 
 private:
     void GotoWrapped(int target, bool wrap);
@@ -111,5 +120,6 @@ private:
 
     int m_currentFrame = -1;
     std::unique_ptr<VQPlayerClipStream> m_stream;  // made by the first stream tag or setting
+    std::unique_ptr<VQClipDrawing> m_drawing;
     VQPlayerFrameClock* m_frameClock = nullptr;  // counted
 };

@@ -35,7 +35,11 @@ bool IsRebuildingChain(const VQPlayerDisplayObject* instance) {
 }  // namespace
 
 VQRenderActionButton::VQRenderActionButton(VQActionValueType type, VQRenderer* player)
-    : VQPlayerDisplayObject(type, player), m_children(std::make_unique<VQRenderDisplayList>(player)) {}
+    : VQPlayerDisplayObject(type, player), m_children(std::make_unique<VQRenderDisplayList>(player)) {
+    m_properties[kEnabled] = VQRenderActionObject(true);
+    m_properties[kTabEnabled] = VQRenderActionObject(true);
+    m_properties[kUseHandCursor] = VQRenderActionObject(true);
+}
 
 VQRenderActionButton* VQRenderActionButton::Create(VQRenderer* player, VQRenderActionButton* parent,
                                                    const VQRenderPlaceObject& placement,
@@ -50,6 +54,7 @@ VQRenderActionButton::~VQRenderActionButton() { VQRenderActionButton::Clear(); }
 void VQRenderActionButton::Clear() {
     if (m_previousChildren) m_previousChildren->RemoveAll();
     if (m_children) m_children->RemoveAll();
+    for (VQRenderActionObject& value : m_properties) value.SetUndefined();
     VQPlayerDisplayObject::Clear();
 }
 
@@ -57,6 +62,7 @@ void VQRenderActionButton::VisitReferences(VQActionReferenceVisitor& visitor) {
     VQPlayerDisplayObject::VisitReferences(visitor);
     if (m_children) m_children->VisitReferences(visitor);
     if (m_previousChildren) m_previousChildren->VisitReferences(visitor);
+    for (VQRenderActionObject& value : m_properties) value.VisitReferences(visitor);
 }
 
 // ---- placement ----
@@ -284,6 +290,7 @@ bool VQRenderActionButton::EndFrameUpdate() {
 
 void VQRenderActionButton::ShowUpState(VQRenderButtonDef* button) {
     if (!button) return;
+    m_displayState = VQRenderButtonRecord::stateUp;
     for (const VQRenderButtonRecord& record : button->GetRecords()) {
         if (!(record.flags & VQRenderButtonRecord::stateUp)) continue;
         VQRenderPlaceObject placement(record.placement);
@@ -300,7 +307,7 @@ void VQRenderActionButton::OnEnterFrame() {
 
 VQRect VQRenderActionButton::ChildrenBounds(VQRect VQPlayerDisplayObject::*field) {
     // The own content and every child but the background depth, each brought up to date.
-    VQRect bounds = GetOwnBounds();
+    VQRect bounds = GetOwnBounds(field == &VQPlayerDisplayObject::m_parentEdgeBounds);
     for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) {
         e->instance->EnsureBounds();
         if (e->instance->GetDepth() >= -16383) bounds.UnionWith(e->instance->*field);
@@ -330,7 +337,7 @@ void VQRenderActionButton::UpdateGlobalMatrix() {
 
 void VQRenderActionButton::ComputeDrawBounds(VQPlayerDisplayObject* origin) {
     // The children's draw bounds, without the layers (they draw nothing of their own).
-    VQRect local = GetOwnBounds();
+    VQRect local = GetOwnBounds(false);
     for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next)
         if (!e->instance->HasFlag(kClipLayer) && e->instance->GetDepth() >= -16383)
             local.UnionWith(e->instance->m_parentDrawBounds);
@@ -363,11 +370,4 @@ void VQRenderActionButton::RenderCaches() {
     // The deepest pictures first: a picture shows the pictures inside it.
     for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) e->instance->RenderCaches();
     VQPlayerDisplayObject::RenderCaches();
-}
-
-void VQRenderActionButton::DrawContent(const VQDrawState& state) {
-    // The definition itself is not drawn: a button shows its state's records and a clip
-    // its frame's children.
-    // Drawing runs no scripts: the list is walked as it stands.
-    for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) e->instance->Render(state);
 }

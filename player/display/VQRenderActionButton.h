@@ -4,7 +4,8 @@
 // creator) becomes a child, the rebuild and merge of the list when a timeline jumps
 // backwards, the automatic names "instance%u", removal by RemoveObject, the handler
 // lookup and the container's bounds and drawing. A button instance shows the records of
-// its up state; its state machine comes with player input.
+// its up state and switches to its over and down records as the mouse moves (the state
+// machine and the button properties live in player/input/).
 //
 // Depths: a depth from a placement tag is stored as tag depth - 16384, a script depth as
 // given; a clip depth likewise minus 16384 (a placement without one carries -16385).
@@ -47,6 +48,31 @@ public:
     VQRenderActionObject FindHandler(int event, const char16_t* name);
     VQRenderDisplayList& GetChildren() { return *m_children; }
 
+    // ---- buttons and the mouse (player/input/) ----
+    // The script properties Button and MovieClip share (installed on both prototypes).
+    static void InitPrototype(VQRenderActionObject* prototype);
+    bool IsMouseTarget() const override;
+    int GetCursorKind() const override;
+    bool IsTrackAsMenu() override;
+    void FireButtonEvent(int condition) override;
+    bool OnMouseEvent(VQPlayerDisplayObject* under, bool buttonDown, bool doubleClick, bool& changed) override;
+    // Key conditions of a button definition on key down.
+    void BroadcastClipEvent(int event) override;
+    // Enter or Space held: the release handler.
+    void OnKeyEvent(int event) override;
+    // Shows the records of the state bits (1 up, 2 over, 4 down; 0 none).
+    void SetButtonState(uint8_t bits);
+    uint8_t GetDisplayState() const { return m_displayState; }
+    // A sound of the button definition (0 rollOut, 1 rollOver, 2 press, 3 release).
+    void PlayButtonSound(int index);
+    // Whether the instance acts as a button: buttons always; clips with button handlers
+    // or button clip actions, or a hitArea.
+    bool ActsAsButton() const;
+    bool IsEnabled() const;
+    // Property values: enabled, tabEnabled, tabIndex, trackAsMenu, useHandCursor.
+    enum ButtonProperty { kEnabled, kTabEnabled, kTabIndex, kTrackAsMenu, kUseHandCursor, kPropertyCount };
+    VQRenderActionObject& PropertyValue(ButtonProperty which) { return m_properties[which]; }
+
     // ---- display object overrides ----
     void OnEnterFrame() override;
     VQRect GetBounds() override;
@@ -64,14 +90,26 @@ protected:
     void DrawContent(const VQDrawState& state) override;
     // The union of the own content and the children's rectangles in this space.
     VQRect ChildrenBounds(VQRect VQPlayerDisplayObject::*field);
-    // The container's own content bounds (a clip's drawing; none for buttons).
-    virtual VQRect GetOwnBounds() { return VQRect(); }
+    // The container's own content bounds, or edge bounds (a clip's drawing; none for
+    // buttons).
+    virtual VQRect GetOwnBounds(bool edges) {
+        (void)edges;
+        return VQRect();
+    }
     // Places the records of the button's up state as children.
     void ShowUpState(VQRenderButtonDef* button);
+    // A condition's handler, action block and sound for a button; a clip's handler and
+    // clip action.
+    void FireAsButton(int condition);
+    void FireAsClip(int condition);
+    // Sets the flags of a handler that runs (and the paused player's render request).
+    void NoteHandlerRan();
     // A new instance of the character's kind (before it is inserted).
     VQPlayerDisplayObject* MakeChild(VQRenderDefinition* definition, const VQRenderPlaceObject& placement,
                                      const VQRect* textFieldRect);
 
     std::unique_ptr<VQRenderDisplayList> m_children;
     std::unique_ptr<VQRenderDisplayList> m_previousChildren;  // during a rebuild only
+    VQRenderActionObject m_properties[kPropertyCount];
+    uint8_t m_displayState = 0;  // the record state bits shown
 };

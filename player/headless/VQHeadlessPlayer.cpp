@@ -70,6 +70,8 @@ private:
                 } else if (!ReadString(event.key)) {
                     return false;
                 }
+            } else if (key == "btn") {
+                if (!ReadString(event.button)) return false;
             } else if (key == "pos") {
                 std::vector<double> numbers;
                 if (!ReadNumbers(numbers)) return false;
@@ -199,6 +201,10 @@ bool VQHeadlessPlayer::Load(const std::string& path, std::string& error) {
         return false;
     }
     m_frameRect = m_player->GetMovieFrameRect();
+    // A view of the stage's own size takes the mouse until a picture is drawn.
+    m_player->SetViewRect(VQRect(0, 0, std::max(1, (m_frameRect.right - m_frameRect.left) / 20),
+                                 std::max(1, (m_frameRect.bottom - m_frameRect.top) / 20)),
+                          false);
     if (VQPlayerDisplayObject* level = m_player->GetLevelInstance(0))
         if (auto* sprite = VQDynamicCast<VQRenderSpriteDef>(level->GetDefinition())) {
             m_framePeriod = VQPlayerFrameClock::PeriodOf(sprite->GetFrameRate());
@@ -292,16 +298,32 @@ bool VQHeadlessPlayer::DeliverKey(const InputEvent& event) {
     return true;
 }
 
+bool VQHeadlessPlayer::DeliverMouse(const InputEvent& event) {
+    int code = 0;
+    // The player hears the left button; another button's press and release move the
+    // pointer only.
+    const bool left = event.button.empty() || event.button == "Left";
+    if (event.type == "MouseMove") code = 3;
+    else if (event.type == "MouseDown") code = left ? 4 : 3, m_mouseDown = m_mouseDown || left;
+    else if (event.type == "MouseUp") code = left ? 5 : 3, m_mouseDown = m_mouseDown && !left;
+    if (!code) return false;
+    // The stage pixel's place in the view as it stands.
+    const VQPoint twips(int32_t(std::clamp<int64_t>(int64_t(event.x) * 20 + m_frameRect.left, INT32_MIN, INT32_MAX)),
+                        int32_t(std::clamp<int64_t>(int64_t(event.y) * 20 + m_frameRect.top, INT32_MIN, INT32_MAX)));
+    m_player->OnMouse(m_player->StageToView(twips), code, m_mouseDown, false, nullptr);
+    return true;
+}
+
 void VQHeadlessPlayer::DeliverInputUntilWait() {
     while (m_nextInput < m_input.size()) {
         const InputEvent& event = m_input[m_nextInput++];
         if (event.type == "Wait") return;
         const bool isKey = event.type == "KeyDown" || event.type == "KeyUp" || event.type == "TextInput" ||
                            event.type == "TextControl";
-        if (isKey && DeliverKey(event)) continue;
+        if (isKey ? DeliverKey(event) : DeliverMouse(event)) continue;
         if (m_report)
             m_report("input event " + event.type + " before frame " + std::to_string(m_framesPlayed + 1) +
-                     " not supported yet: player input comes later");
+                     " not known to the player: skipped");
     }
 }
 

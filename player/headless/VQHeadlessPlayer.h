@@ -5,10 +5,11 @@
 // events of a corpus test after the frame they follow (up to each Wait), and draws the
 // stage as it stands into a picture.
 //
-// Key events (KeyDown, KeyUp, TextInput, TextControl) go to the player's key entry; the
-// keys held down answer the host's key-state question. Other input needs player input,
-// which comes later: until then each is reported as not supported (through the report
-// callback) and skipped; Wait events still pace the frames.
+// Mouse events go to the player's mouse entry at the view point of their stage pixel, key
+// events (KeyDown, KeyUp, TextInput, TextControl) to its key entry; the keys held down
+// answer the host's key-state question. An event the player cannot take (a key name it
+// does not know) is reported through the report callback and skipped; Wait events pace
+// the frames.
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,7 @@ public:
     struct InputEvent {
         std::string type;  // MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, TextInput, TextControl, Wait
         int x = 0, y = 0;  // stage pixels, for mouse events
+        std::string button;  // MouseDown and MouseUp: "Left", "Middle" or "Right" (empty: left)
         std::string key;   // KeyDown and KeyUp: a key name, or the character of a character key
         std::string text;  // TextInput: the character (UTF-8); TextControl: the control's name
     };
@@ -64,6 +66,7 @@ private:
     void DeliverInputUntilWait();
     // A key event to the player's key entry; false when it names no key the entry knows.
     bool DeliverKey(const InputEvent& event);
+    bool DeliverMouse(const InputEvent& event);
 
     std::unique_ptr<VQRenderer> m_player;
     VQRect m_frameRect;
@@ -75,4 +78,5 @@ private:
     size_t m_nextInput = 0;
     int32_t m_width = 0, m_height = 0;
     std::vector<uint16_t> m_keysDown;  // virtual-key codes
+    bool m_mouseDown = false;
 };

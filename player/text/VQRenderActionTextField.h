@@ -132,7 +132,7 @@ public:
     void SetWidth(double pixels) override;
     void SetHeight(double pixels) override;
     // The cursor the player shows over the field: the text cursor.
-    int GetCursorKind() const { return 3; }
+    int GetCursorKind() const override { return 3; }
 
     // ---- definition changes ----
     void OnChange(VQChangeObject* sender, int code, void* parameter) override;
@@ -218,9 +218,11 @@ public:
     void MoveCaretToLine(int32_t line);
     // The mouse: a button transition (the player's state machine) and the mouse's own
     // events while held or on a double click; true when the field took the event.
-    void FireButtonEvent(int transition);
+    void FireButtonEvent(int transition) override;
     bool OnMouseEvent(bool buttonDown, bool doubleClick);
-    bool IsMouseTarget() const;
+    // The player's state machine, after the field's own selection by the mouse.
+    bool OnMouseEvent(VQPlayerDisplayObject* under, bool buttonDown, bool doubleClick, bool& changed) override;
+    bool IsMouseTarget() const override;
     void BeginEditing(EditCallback callback, void* cookie);
     void EndEditing();
 

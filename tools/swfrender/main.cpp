@@ -2,9 +2,9 @@
 // stands after frame N to a PNG file.
 //   swfrender FILE --frame N --out OUT.png [--threads T] [--scale S] [--quality low|medium|high]
 //             [--input FILE] [--audio OUT.wav]
-// --input takes a corpus test's input.json: its events are injected before the frames
-// they precede; those that need player input are reported on standard error as not
-// supported yet. --audio writes what the movie sounds like over the frames played (the
+// --input takes a corpus test's input.json: its events reach the player's mouse and key
+// entries before the frames they precede; an event the player does not know is reported on
+// standard error. --audio writes what the movie sounds like over the frames played (the
 // mixed output, 22050 Hz 16-bit stereo, paced by the frames) to a WAV file.
 // The quality picks the anti-aliasing as the player's quality setting does (high: 4 x 4
 // sub-samples a pixel, medium 2 x 2, low none). Exit status: 0 when the picture is written

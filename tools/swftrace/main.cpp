@@ -1,8 +1,8 @@
 // swftrace FILE --frames N [--input FILE] [--audio OUT.wav]: plays the whole movie on the
 // player for N frames (every timeline, clip event, interval and level) and prints every
 // trace line to standard output, nothing else. --input takes a corpus test's input.json:
-// its events are injected before the frames they precede; those that need player input
-// are reported on standard error as not supported yet. --audio writes what the movie
+// its events reach the player's mouse and key entries before the frames they precede;
+// an event the player does not know is reported on standard error. --audio writes what the movie
 // sounds like over those frames (the mixed output, 22050 Hz 16-bit stereo, paced by the
 // frames played) to a WAV file; without it the movie plays silently.
 // swftrace FILE --disassemble: lists the action blocks of the movie's timelines. A script the

@@ -1,0 +1,104 @@
+#include "player/drawing/VQClipDrawing.h"
+
+#include "player/display/VQPlayerMovieClip.h"
+#include "render/raster/VQRasterFillStyle.h"
+#include "render/raster/VQRenderDrawTarget.h"
+#include "render/shape/VQRenderShapeDef.h"
+#include "render/styles/VQFillStyle.h"
+
+VQClipDrawing::VQClipDrawing(VQPlayerMovieClip& clip) : m_clip(clip), m_shape(std::make_unique<VQRenderShapeDef>()) {
+    // A shape made in memory: DefineShape3 so that its colours keep their alpha.
+    m_shape->SetTagCode(32);
+    m_shape->SetColorsHaveAlpha(true);
+}
+
+VQClipDrawing::~VQClipDrawing() { DropRecords(); }
+
+void VQClipDrawing::DropRecords() {
+    VQDeleteRasterFillStyles(m_records);
+    m_records = nullptr;
+    m_recordCount = 0;
+}
+
+void VQClipDrawing::ShapeChanged(bool invalidate) {
+    m_clip.MarkBoundsStale();
+    m_clip.EnsureBounds();
+    // A picture the clip draws through shows the old drawing.
+    m_clip.OnTransformChanged(false);
+    if (invalidate) m_clip.Invalidate(false);
+}
+
+void VQClipDrawing::SetLineStyle(uint32_t widthTwips, uint32_t color) {
+    const int32_t index = int32_t(m_shape->GetLineStyles().size()) + 1;
+    m_shape->AddLineStyle(index, new VQLineStyle(color, widthTwips));
+    m_shape->SetLineStyleIndex(index, true);
+}
+
+void VQClipDrawing::ClearLineStyle() { m_shape->SetLineStyleIndex(0, true); }
+
+void VQClipDrawing::BeginFill(VQFillStyle* fill) {
+    const int32_t index = int32_t(m_shape->GetFillStyles().size()) + 1;
+    m_shape->AddFillStyle(index, fill);
+    m_shape->SetFillStyleIndex(true, index, true);
+}
+
+void VQClipDrawing::MoveTo(const VQPoint& point) {
+    m_shape->MoveTo(point);
+    ShapeChanged(false);
+}
+
+void VQClipDrawing::LineTo(const VQPoint& point) {
+    m_shape->LineTo(point);
+    ShapeChanged(true);
+}
+
+void VQClipDrawing::CurveTo(const VQPoint& control, const VQPoint& anchor) {
+    m_shape->CurveTo(control, anchor);
+    ShapeChanged(true);
+}
+
+void VQClipDrawing::EndFill() {
+    m_shape->CloseShapePath();
+    // The fill ends here: edges drawn after it are lines only (else they would leave
+    // open fill paths that spread across the stage).
+    m_shape->SetFillStyleIndex(true, 0, true);
+    ShapeChanged(true);
+    DropRecords();
+    m_records = m_shape->CreateRasterFillStyles(&m_clip);
+    for (VQRasterFillStyle* r = m_records; r; r = r->next) ++m_recordCount;
+}
+
+void VQClipDrawing::Clear() {
+    // Also when invisible: what was drawn last must go.
+    m_clip.Invalidate(true);
+    m_shape->Clear(true);
+    DropRecords();
+    ShapeChanged(false);
+}
+
+VQRect VQClipDrawing::GetBounds(bool edges) const {
+    VQRect bounds;
+    return edges ? m_shape->GetEdgeBounds(bounds) : m_shape->GetBounds(bounds);
+}
+
+bool VQClipDrawing::IsEmpty() const { return m_shape->GetEdges().GetCount() == 0; }
+
+void VQClipDrawing::Draw(const VQDrawState& state) {
+    if (IsEmpty()) return;
+    if (state.asClip) {
+        m_drawingMask = true;
+        m_shape->Render(&m_clip, m_clip.GetGlobalMatrix(), nullptr, true, state.clipChain, nullptr);
+        m_drawingMask = false;
+        return;
+    }
+    m_shape->Render(&m_clip, m_clip.GetGlobalMatrix(), state.colorTransform, false, state.clipChain, nullptr);
+}
+
+VQRasterFillStyle* VQClipDrawing::GetMaskRecords() {
+    // Drawn as a mask again: the records end where they ended when made (the previous
+    // pass chained what followed onto the last one).
+    VQRasterFillStyle* last = m_records;
+    for (int i = 1; last && i < m_recordCount; ++i) last = last->next;
+    if (last) last->next = nullptr;
+    return m_records;
+}

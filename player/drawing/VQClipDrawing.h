@@ -1,0 +1,69 @@
+#pragma once
+// VQClipDrawing: what a movie clip's script drew with lineStyle, beginFill,
+// beginGradientFill, moveTo, lineTo, curveTo, endFill and clear. It keeps a shape of its
+// own (never in a dictionary) that grows edge by edge, the clip's raster records for
+// drawing that shape as the shape of a mask, and does the clip's side of each operation:
+// bounds kept as segments arrive (the shape unions each new segment into its bounds, so
+// N segments cost O(N)), and the changed area added to the dirty region.
+//
+// Units: twips; colours are words 0xRRGGBBAA.
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/geometry/VQPoint.h"
+#include "foundation/geometry/VQRect.h"
+
+class VQFillStyle;
+class VQPlayerMovieClip;
+class VQRasterFillStyle;
+class VQRenderShapeDef;
+struct VQDrawState;
+
+class VQClipDrawing {
+public:
+    explicit VQClipDrawing(VQPlayerMovieClip& clip);
+    ~VQClipDrawing();
+    VQClipDrawing(const VQClipDrawing&) = delete;
+    VQClipDrawing& operator=(const VQClipDrawing&) = delete;
+
+    // ---- the script operations ----
+    // A new line style for the edges drawn from now on.
+    void SetLineStyle(uint32_t widthTwips, uint32_t color);
+    // Edges drawn from now on have no line.
+    void ClearLineStyle();
+    // Adds the fill (taken over) and selects it; the current path is not closed first.
+    void BeginFill(VQFillStyle* fill);
+    void MoveTo(const VQPoint& point);
+    void LineTo(const VQPoint& point);
+    void CurveTo(const VQPoint& control, const VQPoint& anchor);
+    // Closes the current path and makes the clip's mask records again.
+    void EndFill();
+    // Empties the shape, its styles and its bounds.
+    void Clear();
+
+    // ---- what the clip reads ----
+    // The shape's bounds (with the widest line) or edge bounds (without); empty when
+    // nothing was drawn.
+    VQRect GetBounds(bool edges) const;
+    bool IsEmpty() const;
+    // Draws the shape with the clip's global matrix: as content, or as the shape of a
+    // mask (state.asClip), where the clip's render object is the drawing's records.
+    void Draw(const VQDrawState& state);
+    // Draw is drawing the shape as a mask: the clip's render object is the drawing's
+    // records (null before the first EndFill).
+    bool IsDrawingMask() const { return m_drawingMask; }
+    VQRasterFillStyle* GetMaskRecords();
+    const VQRenderShapeDef& GetShape() const { return *m_shape; }
+
+private:
+    // The clip's bounds follow the shape; with invalidate, the new area is redrawn.
+    void ShapeChanged(bool invalidate);
+    void DropRecords();
+
+    VQPlayerMovieClip& m_clip;
+    std::unique_ptr<VQRenderShapeDef> m_shape;
+    VQRasterFillStyle* m_records = nullptr;  // made by EndFill
+    int m_recordCount = 0;
+    bool m_drawingMask = false;
+};

@@ -223,6 +223,7 @@ void AssignVariable(VQRenderActionContext& context, const VQRenderActionObject& 
             if (VQRenderActionVariable* member = holder->FindOwnMember(VQRenderActionObject(last))) {
                 if (!member->m_value.IsAccessor()) {
                     member->m_value.Assign(value);
+                    holder->NoteMemberValue(member->m_value);
                     return;
                 }
             }

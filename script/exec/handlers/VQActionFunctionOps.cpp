@@ -24,7 +24,7 @@ constexpr int kMaxPrototypeChain = 256;
 // --- Shared lookups ---------------------------------------------------------------------
 
 VQRenderActionObject* OwnProto(VQRenderActionObject* object) {
-    VQRenderActionVariable* link = object->FindOwnMember(VQActionName::Proto());
+    VQRenderActionVariable* link = object->FindOwnProtoMember();
     if (!link) return nullptr;
     VQRenderActionObject* target = link->m_value.Dereference();
     return target->IsCounted() ? target : nullptr;

@@ -259,7 +259,7 @@ bool IsInstanceOf(VQRenderActionObject* object, VQRenderActionObject* constructo
             VQRenderActionObject* layer = interfacePrototype.Dereference();
             for (int steps = 0; layer->IsCounted() && steps < kMaxPrototypeChain; ++steps) {
                 if (layer == wanted) return true;
-                VQRenderActionVariable* next = layer->FindOwnMember(VQActionName::Proto());
+                VQRenderActionVariable* next = layer->FindOwnProtoMember();
                 if (!next) break;
                 layer = next->m_value.Dereference();
             }
@@ -280,7 +280,7 @@ bool IsInstanceOf(VQRenderActionObject* object, VQRenderActionObject* constructo
         VQRenderActionObject layerConstructor;
         if (layer->GetMember(VQActionName::Constructor(), layerConstructor) && implements(layerConstructor.Dereference()))
             return true;
-        VQRenderActionVariable* next = layer->FindOwnMember(VQActionName::Proto());
+        VQRenderActionVariable* next = layer->FindOwnProtoMember();
         if (!next) {
             // Every chain ends in the prototype of its last object's type (Object's for a
             // plain object), where member lookups end too.

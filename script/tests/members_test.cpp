@@ -139,12 +139,13 @@ TEST_F(MembersTest, AccessorsFromAddProperty) {
 
 TEST_F(MembersTest, AnAccessorThatReplacesAPlainMemberRunsForInstances) {
     // The prototype's member starts as a plain value, and the accessor takes its record.
-    A setter;
+    A getter, setter;
+    getter.Push("got").Return();
     setter.Push("this").GetVariable().Push("seen").Push("v").GetVariable().SetMember();
     A a = NewObjectNamed("o");
     a.Push("o").GetVariable().Push("x").Push(1.0).SetMember();
-    a.DefineFunction("s", {"v"}, setter);
-    a.Push("s").GetVariable().Push(nullptr).Push("x").Push(3).Push("o").GetVariable().Push("addProperty").CallMethod().Pop();
+    a.DefineFunction("g", {}, getter).DefineFunction("s", {"v"}, setter);
+    a.Push("s").GetVariable().Push("g").GetVariable().Push("x").Push(3).Push("o").GetVariable().Push("addProperty").CallMethod().Pop();
     a.Push("p").Push(0.0).InitObject().SetVariable();
     a.Push("p").GetVariable().Push("__proto__").Push("o").GetVariable().SetMember();
     a.Push("p").GetVariable().Push("x").Push(7.0).SetMember();

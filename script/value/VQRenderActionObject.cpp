@@ -170,6 +170,17 @@ void VQRenderActionObject::SetPlainObject() {
 
 void VQRenderActionObject::AssignSlow(const VQRenderActionObject& source) {
     if (&source == this) return;
+    // A reference to an object over a value without members (a register or a member
+    // that held another object): the new count first, then the old payload goes.
+    if (!m_members && !IsCounted()) {
+        VQRenderActionObject* target = source.GetCountedTarget();
+        if (target && target != this && target->m_type > kActionDouble) {
+            target->AddCount();
+            FreeValue();
+            TakeCountedReference(target);
+            return;
+        }
+    }
     if (source.m_type == kActionReference) {
         const VQRenderActionObject* target = source.Dereference();
         if (target->m_type <= kActionDouble && !target->HasMembers()) {

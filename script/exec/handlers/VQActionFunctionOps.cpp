@@ -142,7 +142,7 @@ VQRenderActionObject* CreateInstance(VQRenderActionContext& context, const VQRen
             // prototype of the global Object, which is this class's.
             VQRenderActionObject* made = VQRenderActionObject::NewObject(context.GetPlayer());
             object.SetReference(made);
-            made->VQRenderActionObject::SetMember(VQActionName::Proto(), prototype, kMemberHidden);
+            made->AddMember(VQActionName::Proto(), prototype, kMemberHidden);  // made empty: nothing to look up
         } else {
             InvokeNativeFunction(context, allocator, nullptr, 0);
             context.GetStack().PopInto(object);

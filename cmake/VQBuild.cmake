@@ -18,6 +18,24 @@ if(VQ_FUZZ)
   target_link_options(vq_build_flags INTERFACE -fsanitize=address,undefined)
 endif()
 target_include_directories(vq_build_flags INTERFACE ${CMAKE_SOURCE_DIR})
+if(VQ_LINE_TABLES_ONLY)
+  # Sanitizer reports need function names, files and lines only; full debug information
+  # of every local and type is most of the object files and of the link time. The option
+  # comes after the build type's -g and so replaces it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(vq_build_flags INTERFACE -gline-tables-only)
+  else()
+    target_compile_options(vq_build_flags INTERFACE -g1)
+  endif()
+endif()
+if(VQ_LINKER)
+  target_link_options(vq_build_flags INTERFACE -fuse-ld=${VQ_LINKER})
+endif()
+
+# The test framework's headers and the standard headers most tests use, compiled once
+# per test program instead of once per test file.
+set(VQ_TEST_PRECOMPILED_HEADERS <gtest/gtest.h> <algorithm> <filesystem> <fstream> <functional>
+    <map> <memory> <string> <vector>)
 
 # Classes register themselves with the class registry from static initialisers, so the
 # subsystem libraries are linked whole: an object file that nothing names must still
@@ -40,6 +58,9 @@ function(vq_add_subsystem)
   endforeach()
   list(FILTER sources EXCLUDE REGEX "/tests/")
   add_library(${ARG_NAME} STATIC ${sources})
+  if(VQ_UNITY)
+    set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VQ_UNITY_BATCH_SIZE})
+  endif()
   target_link_libraries(${ARG_NAME} PUBLIC vq_build_flags ${ARG_LIBS})
   vq_link_subsystems(${ARG_NAME} PUBLIC ${ARG_DEPS})
 endfunction()
@@ -49,6 +70,12 @@ function(vq_add_tests)
   cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   add_executable(${ARG_NAME} ${sources})
+  if(VQ_PCH)
+    target_precompile_headers(${ARG_NAME} PRIVATE ${VQ_TEST_PRECOMPILED_HEADERS})
+  endif()
+  if(VQ_UNITY)
+    set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VQ_UNITY_BATCH_SIZE})
+  endif()
   target_link_libraries(${ARG_NAME} PRIVATE vq_build_flags GTest::gtest GTest::gtest_main ${ARG_LIBS})
   vq_link_subsystems(${ARG_NAME} PRIVATE ${ARG_DEPS})
   set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -1,7 +1,9 @@
 // The drawing API's cost per segment: a clip's bounds and the dirty region follow each
 // segment as it arrives, so drawing N segments should cost O(N) (compare the time per
 // segment at 1,000 and at 10,000). Segments go through the script methods, as a movie
-// draws them; a second set also draws the frame that shows them.
+// draws them; a second set also draws the frame that shows them. The counter
+// dirty_rects is the length of the player's dirty list when the drawing is done: the
+// rectangles the next frame draws through.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -43,14 +45,17 @@ struct DrawingStage {
 void BM_DrawSegments(benchmark::State& state) {
     const int n = int(state.range(0));
     DrawingStage stage;
+    size_t dirtyRects = 0;
     for (auto _ : state) {
         stage.Draw(n);
         // The dirty region is the player's to empty each frame.
         state.PauseTiming();
+        dirtyRects = stage.player.GetDirtyList().size();
         stage.player.RenderAll();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * n);
+    state.counters["dirty_rects"] = double(dirtyRects);
 }
 BENCHMARK(BM_DrawSegments)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -1,11 +1,15 @@
 // Frames of complex scenes at 1280 x 720 through our rasterizer on one worker and on all
-// of them, and the same paths through cairo in the same run. Each rasterizer benchmark
-// reports "vs_cairo": cairo's time per frame over ours (above 1: faster than cairo).
+// of them, and the same paths through cairo in the same run, frame for frame. Each
+// rasterizer benchmark reports "vs_cairo": cairo's time per frame over ours (above 1: faster
+// than cairo); on one worker also "vs_cairo_cpu", the same of the drawing thread's
+// processor time; and "load", the machine's load average at the end.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <thread>
 
 #include "bench_scene.h"
@@ -27,17 +31,16 @@ const char* SceneName(int which) {
     return names[which];
 }
 
-double CairoSecondsPerFrame(const BenchScene& scene) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, scene.width, scene.height);
-    DrawWithCairo(scene, surface);  // warm up
-    const int frames = 5;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) DrawWithCairo(scene, surface);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
-    cairo_surface_destroy(surface);
-    return seconds;
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// Frames of ours and cairo's in turn, each timed on its own, so that both see the same
+// machine (a shared machine's load drifts): the ratios are of the sums. On one worker the
+// calling thread's processor time is compared too, which other processes' load does not
+// blur.
 void BM_Rasterizer(benchmark::State& state) {
     const BenchScene& scene = Scene(int(state.range(0)));
     if (scene.paths.empty()) {
@@ -48,18 +51,34 @@ void BM_Rasterizer(benchmark::State& state) {
     InitRasterWorkers(workers);
     VQRasterizer rasterizer;
     rasterizer.SetSize(scene.width, scene.height);
-    const double cairo = CairoSecondsPerFrame(scene);
-    double total = 0;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, scene.width, scene.height);
+    DrawWithRasterizer(scene, rasterizer);  // warm up
+    DrawWithCairo(scene, surface);
+    double ours = 0, oursCpu = 0, cairo = 0, cairoCpu = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
+        double cpu = ThreadSeconds();
         DrawWithRasterizer(scene, rasterizer);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        oursCpu += ThreadSeconds() - cpu;
+        state.PauseTiming();
+        start = std::chrono::steady_clock::now();
+        cpu = ThreadSeconds();
+        DrawWithCairo(scene, surface);
+        cairo += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cairoCpu += ThreadSeconds() - cpu;
+        state.ResumeTiming();
         ++frames;
     }
+    cairo_surface_destroy(surface);
+    double load = 0;
+    getloadavg(&load, 1);
     state.counters["workers"] = GetRasterWorkerCount();
-    state.counters["vs_cairo"] = frames ? cairo / (total / double(frames)) : 0;
-    state.counters["cairo_ms"] = cairo * 1000;
+    state.counters["vs_cairo"] = ours > 0 ? cairo / ours : 0;
+    if (workers == 1) state.counters["vs_cairo_cpu"] = oursCpu > 0 ? cairoCpu / oursCpu : 0;
+    state.counters["cairo_ms"] = frames ? cairo / double(frames) * 1000 : 0;
+    state.counters["load"] = load;
     state.SetLabel(SceneName(int(state.range(0))));
 }
 

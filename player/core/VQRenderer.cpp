@@ -178,7 +178,7 @@ bool VQRenderer::RegisterSymbolClass(VQRenderActionObject* target, const VQStrin
     if (!dictionary) return false;
     auto* sprite = VQDynamicCast<VQRenderSpriteDef>(dictionary->FindByName(name));
     if (!sprite) return false;
-    RegisterClass(sprite, cls);
+    sprite->SetRegisteredClass(this, cls);
     return true;
 }
 

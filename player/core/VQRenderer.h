@@ -181,8 +181,8 @@ public:
     void ForgetObject(VQDynamicObject* object) override;
     bool IsInitActionDone(const VQRenderSpriteDef* sprite) const override;
     void MarkInitActionDone(const VQRenderSpriteDef* sprite) override;
-    void RegisterClass(const VQRenderSpriteDef* sprite, const VQRenderActionObject* constructor);
-    VQRenderActionObject* GetRegisteredClass(const VQRenderSpriteDef* sprite) const;
+    void RegisterClass(const VQRenderSpriteDef* sprite, const VQRenderActionObject* constructor) override;
+    VQRenderActionObject* GetRegisteredClass(const VQRenderSpriteDef* sprite) const override;
     bool RegisterSymbolClass(VQRenderActionObject* target, const VQString& name,
                              const VQRenderActionObject* cls) override;
     void ResetScriptState();

@@ -126,8 +126,22 @@ void VQRenderer::InvalidateStage() {
 
 void VQRenderer::InvalidateRect(const VQRect& rect) {
     if (rect.IsEmpty() || (rect.right == rect.left && rect.bottom == rect.top)) return;
-    m_dirtyList.push_back(rect);
     m_dirtyUnion.UnionWith(rect);
+    // A clip drawn segment by segment invalidates its grown area, which holds the one
+    // before, once per segment: one rectangle stands for both.
+    if (!m_dirtyList.empty()) {
+        VQRect& last = m_dirtyList.back();
+        auto holds = [](const VQRect& outer, const VQRect& inner) {
+            return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+                   outer.bottom >= inner.bottom;
+        };
+        if (holds(last, rect)) return;
+        if (holds(rect, last)) {
+            last = rect;
+            return;
+        }
+    }
+    m_dirtyList.push_back(rect);
 }
 
 VQRect VQRenderer::MapToDevice(const VQRect& stageRect) const {

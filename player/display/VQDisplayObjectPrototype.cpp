@@ -1,10 +1,11 @@
 // What scripts see on the prototypes of display objects: the SWF properties as accessors
 // and getDepth and toString (Button, MovieClip and TextField prototypes), and the
 // timeline's play-state methods, frame properties and event handlers of clips. The rest
-// of the clip's script interface (attachMovie, hitTest ...) comes with a later step.
+// of the clip's script interface is player/clip/VQMovieClipNatives.
 
 #include "player/display/VQDisplayObjectPrototype.h"
 
+#include "player/clip/VQMovieClipNatives.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/drawing/VQDrawingMethods.h"
 #include "script/builtins/VQRenderActionObjectClass.h"
@@ -164,16 +165,24 @@ void GetClipNumbered(VQRenderActionContext&, VQRenderActionObject* object, VQRen
     if (!clip || !clip->GetProperty(Number, result)) result.SetUndefined();
 }
 
+// The frame values are the timeline's: a write reaches the property table, which ignores
+// it, rather than leaving a member that hides them.
+template <int Number>
+bool SetClipNumbered(VQRenderActionContext&, VQRenderActionObject* object, const VQRenderActionObject& value) {
+    if (auto* clip = dynamic_cast<VQPlayerMovieClip*>(VQAsMovieClip(object))) clip->SetProperty(Number, value);
+    return true;
+}
+
 void GetUrlValue(VQRenderActionContext&, VQRenderActionObject* object, VQRenderActionObject& result) {
     VQPlayerDisplayObject* instance = VQAsPlayerObject(object);
     if (!instance || !instance->GetProperty(15, result)) result.SetUndefined();
 }
 
 const Accessor kClipAccessors[] = {
-    {u"_currentframe", &GetClipNumbered<4>, nullptr, kMemberHidden | kMemberReadOnly},
-    {u"_totalframes", &GetClipNumbered<5>, nullptr, kMemberHidden | kMemberReadOnly},
-    {u"_target", &GetClipNumbered<11>, nullptr, kMemberHidden | kMemberReadOnly},
-    {u"_framesloaded", &GetClipNumbered<12>, nullptr, kMemberHidden | kMemberReadOnly},
+    {u"_currentframe", &GetClipNumbered<4>, &SetClipNumbered<4>, kMemberHidden | kMemberReadOnly},
+    {u"_totalframes", &GetClipNumbered<5>, &SetClipNumbered<5>, kMemberHidden | kMemberReadOnly},
+    {u"_target", &GetClipNumbered<11>, &SetClipNumbered<11>, kMemberHidden | kMemberReadOnly},
+    {u"_framesloaded", &GetClipNumbered<12>, &SetClipNumbered<12>, kMemberHidden | kMemberReadOnly},
     {u"_url", &GetUrlValue, nullptr, kMemberHidden | kMemberReadOnly},
 };
 
@@ -204,4 +213,5 @@ void VQInitMovieClipPrototype(VQRenderActionObject* prototype) {
         prototype->SetMember(VQRenderActionObject(method.name), VQRenderActionObject(method.native), kMethodFlags);
     AddAccessors(prototype, kClipAccessors, std::size(kClipAccessors));
     VQInstallDrawingMethods(prototype);
+    VQInstallMovieClipNatives(prototype);
 }

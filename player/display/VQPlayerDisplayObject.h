@@ -181,6 +181,8 @@ public:
     uint8_t GetMouseState() const { return m_buttonState; }
     // Draws the instance's hit area for a hit test with owner as the one it belongs to.
     void DrawHitArea(VQPlayerDisplayObject* owner);
+    // Plain records for a hit test, owned by the state's hit owner (null without one).
+    VQRasterFillStyle* NewHitRecord(const VQDrawState& state, int count = 1);
     // The instance under a dragged instance when the mouse last moved (_droptarget).
     VQPlayerDisplayObject* GetDropTarget() const;
     void SetDropTarget(VQPlayerDisplayObject* target);
@@ -305,8 +307,7 @@ protected:
     void RenderHit(const VQDrawState& state);
     // The clip chain of the instance's mask and script mask on top of the state's.
     VQDrawState MaskedState(const VQDrawState& state);
-    // A plain record for a hit test, owned by the state's hit owner (null without one).
-    VQRasterFillStyle* NewHitRecord(const VQDrawState& state, int count = 1);
+
     // The instance draws through a picture of its own (filters, cacheAsBitmap, a blend
     // mode that mixes its whole picture).
     bool DrawsThroughCache() const;

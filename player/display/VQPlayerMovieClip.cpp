@@ -5,6 +5,7 @@
 #include "player/display/VQRenderDisplayList.h"
 #include "player/drawing/VQClipDrawing.h"
 #include "player/sound/VQPlayerClipStream.h"
+#include "render/shape/VQRenderShapeDef.h"
 #include "script/exec/VQActionCalls.h"
 #include "script/value/VQActionHeap.h"
 #include "script/value/VQActionNames.h"
@@ -38,10 +39,22 @@ VQPlayerMovieClip::~VQPlayerMovieClip() { VQPlayerMovieClip::Clear(); }
 void VQPlayerMovieClip::Clear() {
     m_stream.reset();
     m_drawing.reset();
+    m_dropTarget.SetUndefined();
+    m_focusEnabled.SetUndefined();
+    m_hitArea.SetUndefined();
+    if (m_highlight) m_highlight->Release();
+    m_highlight = nullptr;
     if ((m_clipFlags & kMovieRoot) && m_player) m_player->UnregisterMovieRoot(this);
     m_clipFlags &= ~kMovieRoot;
     SetFrameClock(nullptr);
     VQRenderActionButton::Clear();
+}
+
+void VQPlayerMovieClip::VisitReferences(VQActionReferenceVisitor& visitor) {
+    VQRenderActionButton::VisitReferences(visitor);
+    m_focusEnabled.VisitReferences(visitor);
+    m_tabChildren.VisitReferences(visitor);
+    m_hitArea.VisitReferences(visitor);
 }
 
 VQRenderSpriteDef* VQPlayerMovieClip::GetSprite() const { return VQDynamicCast<VQRenderSpriteDef>(m_definition); }
@@ -79,7 +92,7 @@ void VQPlayerMovieClip::RegisterMovieRoot() {
 
 void VQPlayerMovieClip::AdoptRegisteredClass() {
     VQRenderSpriteDef* sprite = GetSprite();
-    VQRenderActionObject* cls = sprite && m_player ? m_player->GetRegisteredClass(sprite) : nullptr;
+    VQRenderActionObject* cls = sprite ? sprite->GetRegisteredClass(m_player) : nullptr;
     if (!cls) return;
     SetMember(VQActionName::Constructor(), *cls, kMemberHidden);
     VQRenderActionObject prototype;
@@ -89,7 +102,7 @@ void VQPlayerMovieClip::AdoptRegisteredClass() {
 
 void VQPlayerMovieClip::RunRegisteredConstructor() {
     VQRenderSpriteDef* sprite = GetSprite();
-    VQRenderActionObject* cls = sprite && m_player ? m_player->GetRegisteredClass(sprite) : nullptr;
+    VQRenderActionObject* cls = sprite ? sprite->GetRegisteredClass(m_player) : nullptr;
     if (!cls || cls->Dereference()->GetType() != kActionFunction) return;
     VQRenderActionObject function(*cls);
     CallFunctionWithThis(function, this, 0, nullptr);
@@ -109,6 +122,9 @@ void VQPlayerMovieClip::Step(bool forceDue) {
     if (HasFlag(kLoadPending)) {
         if (!IsRemoved()) QueueEvent(0);
         m_displayFlags &= ~kLoadPending;
+        // A clip that had no clock when it was made (createEmptyMovieClip) loads with its
+        // first due frame, and that frame is entered too.
+        if (!forceDue && !IsRemoved()) QueueEvent(1);
     } else if (!IsRemoved()) {
         QueueEvent(1);
     }
@@ -208,26 +224,6 @@ void VQPlayerMovieClip::CallFrameLabel(const VQString& label) {
     if (index < 0) return;
     VQRenderActionObject hold(this);
     sprite->ExecuteFrameActions(this, index);
-}
-
-void VQPlayerMovieClip::DuplicateMovieClip(const VQRenderActionObject& name, int depth, VQRenderActionObject* init) {
-    VQRenderActionButton* parent = m_parent;
-    if (!parent || IsRemoved()) return;
-    VQRenderActionObject holdInit;
-    if (init) holdInit.SetReference(init->Dereference());
-    if (VQRenderDisplayList::Entry* entry = parent->GetChildren().FindDepth(depth)) entry->instance->Remove(false, true);
-    VQRenderPlaceObject placement;
-    placement.Assign(m_eventPlacement);
-    placement.SetPlaceFlags(m_placement.GetPlaceFlags() | VQRenderPlaceObject::flagHasCharacter |
-                            VQRenderPlaceObject::flagHasMatrix);
-    placement.SetCharacterId(m_placement.GetCharacterId());
-    placement.SetMatrix(m_placement.GetMatrix());
-    placement.SetColorTransform(m_colorTransform);
-    placement.SetRatio(m_placement.GetRatio());
-    placement.SetClipDepth(GetClipDepth() + kDepthOffset);
-    placement.SetDepth(depth);
-    placement.SetInstanceName(name.Dereference()->ToText());
-    parent->PlaceChild(placement, true, true, nullptr, init);
 }
 
 // ---- clip events ----
@@ -341,7 +337,7 @@ bool VQPlayerMovieClip::GetProperty(int number, VQRenderActionObject& out) {
     case 5:
     case 12: out.SetInteger(GetFrameCount()); return true;
     case 11: out.SetString(GetTargetPath()); return true;
-    case 14: out.SetUndefined(); return true;
+    case 14: out.CopyFrom(m_dropTarget, false); return true;
     case 17: out.SetNull(); return true;
     default: return VQRenderActionButton::GetProperty(number, out);
     }

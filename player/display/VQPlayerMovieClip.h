@@ -14,6 +14,8 @@
 class VQClipDrawing;
 class VQPlayerClipStream;
 class VQPlayerFrameClock;
+class VQRenderActionContext;
+class VQRenderShapeDef;
 class VQRenderSpriteDef;
 
 class VQPlayerMovieClip : public VQRenderActionButton {
@@ -48,6 +50,7 @@ public:
     void CallFrameLabel(const VQString& label) override;
     void DuplicateMovieClip(const VQRenderActionObject& name, int depth, VQRenderActionObject* init) override;
     VQFrameClock* GetFrameClock() const override;
+    void VisitReferences(VQActionReferenceVisitor& visitor) override;
     bool GetProperty(int number, VQRenderActionObject& out) override;
     void SetProperty(int number, const VQRenderActionObject& value) override;
 
@@ -97,7 +100,45 @@ public:
     void AdoptRegisteredClass();
     void RunRegisteredConstructor();
 
+    // ---- what scripts create (player/clip/VQPlayerMovieClipCreate.cpp) ----
+    // The sprite exported under the linkage name as a child at the depth (script depths:
+    // no offset), named name, the init object's members copied in; an instance already
+    // at the depth leaves first. Null when the name is no sprite.
+    VQPlayerMovieClip* AttachMovie(const VQString& linkageName, const VQString& name, int32_t depth,
+                                   VQRenderActionObject* init);
+    // attachMovie called as a script method (a script override of it is honoured); the
+    // clip it answers, or null.
+    VQPlayerMovieClip* ScriptAttachMovie(VQRenderActionContext& context, const VQString& linkageName,
+                                         const VQString& name, int32_t depth, VQRenderActionObject* init);
+    // The character found by name (or id) at the depth when it is a sprite, shape, text
+    // field, video or bitmap, made visible; null otherwise.
+    VQPlayerDisplayObject* AttachSymbol(const VQString& characterName, int32_t depth);
+    VQPlayerDisplayObject* AttachSymbolByValue(int32_t characterId, const VQRenderActionObject& depth);
+    VQPlayerMovieClip* CreateEmptyMovieClip(const VQString& name, int32_t depth);
+    // A copy of this clip's placement at the depth in the parent; null without a parent.
+    VQPlayerDisplayObject* Duplicate(const VQString& name, int32_t depth, VQRenderActionObject* init);
+    // The path ("_target" form) of the first clip at or above the instance; null clears it.
+    void SetDropTarget(VQPlayerDisplayObject* instance);
+    const VQRenderActionObject& GetDropTarget() const { return m_dropTarget; }
+    // The authoring stage's marks: the content-bounds markers (see the .cpp) and a
+    // translucent box over the clip.
+    bool CheckContentBounds(bool hit);
+    void BuildHighlightShape();
+    void ClearHighlightShape();
+    VQRenderShapeDef* GetHighlightShape() const { return m_highlight; }
+    // The bounds scripts see (getBounds: with strokes; getRect: edges only), twips.
+    VQRect GetScriptBounds(bool edges);
+    // The bytes of the movie the clip shows: its own load, else its movie root's; -1 when
+    // neither was loaded.
+    int64_t GetMovieBytes(bool total);
+
+    // Values scripts store on the clip: "focusenabled", "tabChildren", "hitArea".
+    VQRenderActionObject m_focusEnabled;
+    VQRenderActionObject m_tabChildren{true};
+    VQRenderActionObject m_hitArea;
+
     VQRenderSpriteDef* GetSprite() const;
+    VQPlayerFrameClock* GetPlayerFrameClock() const { return m_frameClock; }
     int GetFrameCount() const;
     bool IsStopped() const { return (m_clipFlags & kStopped) != 0; }
     // The slash path of _target ("/a/b", or "_level0" for a level).
@@ -110,9 +151,11 @@ public:
 protected:
     explicit VQPlayerMovieClip(VQRenderer* player);
     VQRect GetOwnBounds(bool edges) override;
+    // What the drawing API drew, the highlight box, then the children.
     void DrawContent(const VQDrawState& state) override;
 
 private:
+    void DrawHighlight(const VQDrawState& state);
     void GotoWrapped(int target, bool wrap);
     void GotoValue(const VQRenderActionObject& frame, bool play);
     void QueueEvent(int event);
@@ -122,4 +165,11 @@ private:
     std::unique_ptr<VQPlayerClipStream> m_stream;  // made by the first stream tag or setting
     std::unique_ptr<VQClipDrawing> m_drawing;
     VQPlayerFrameClock* m_frameClock = nullptr;  // counted
+    VQRenderActionObject m_dropTarget;            // "_droptarget": a path, or undefined
+    VQRenderShapeDef* m_highlight = nullptr;       // counted; made by BuildHighlightShape
 };
+
+// Walks a dotted path ("a.b.c") member by member from start. out (when given) receives
+// the last object when it is a display object; the result is it when it is a movie clip.
+VQPlayerMovieClip* ResolveDottedPath(VQRenderActionObject* start, const VQString& path,
+                                     VQPlayerDisplayObject** out = nullptr);

@@ -1,16 +1,13 @@
 #include "player/drawing/VQClipDrawing.h"
 
 #include "player/display/VQPlayerMovieClip.h"
+#include "player/drawing/VQDrawingShape.h"
 #include "render/raster/VQRasterFillStyle.h"
 #include "render/raster/VQRenderDrawTarget.h"
 #include "render/shape/VQRenderShapeDef.h"
 #include "render/styles/VQFillStyle.h"
 
-VQClipDrawing::VQClipDrawing(VQPlayerMovieClip& clip) : m_clip(clip), m_shape(std::make_unique<VQRenderShapeDef>()) {
-    // A shape made in memory: DefineShape3 so that its colours keep their alpha.
-    m_shape->SetTagCode(32);
-    m_shape->SetColorsHaveAlpha(true);
-}
+VQClipDrawing::VQClipDrawing(VQPlayerMovieClip& clip) : m_clip(clip), m_shape(std::make_unique<VQDrawingShape>()) {}
 
 VQClipDrawing::~VQClipDrawing() { DropRecords(); }
 
@@ -37,32 +34,36 @@ void VQClipDrawing::SetLineStyle(uint32_t widthTwips, uint32_t color) {
 void VQClipDrawing::ClearLineStyle() { m_shape->SetLineStyleIndex(0, true); }
 
 void VQClipDrawing::BeginFill(VQFillStyle* fill) {
-    const int32_t index = int32_t(m_shape->GetFillStyles().size()) + 1;
-    m_shape->AddFillStyle(index, fill);
-    m_shape->SetFillStyleIndex(true, index, true);
+    const bool closes = m_shape->HasOpenFill();
+    m_shape->StartFill(fill);
+    // The closing edge is drawn at once.
+    if (closes) ShapeChanged(true);
 }
 
 void VQClipDrawing::MoveTo(const VQPoint& point) {
-    m_shape->MoveTo(point);
-    ShapeChanged(false);
+    const bool closes = m_shape->HasOpenFill();
+    m_shape->MovePen(point);
+    ShapeChanged(closes);
 }
 
 void VQClipDrawing::LineTo(const VQPoint& point) {
-    m_shape->LineTo(point);
+    m_shape->AddLine(point);
     ShapeChanged(true);
 }
 
 void VQClipDrawing::CurveTo(const VQPoint& control, const VQPoint& anchor) {
-    m_shape->CurveTo(control, anchor);
+    m_shape->AddCurve(control, anchor);
     ShapeChanged(true);
 }
 
 void VQClipDrawing::EndFill() {
-    m_shape->CloseShapePath();
-    // The fill ends here: edges drawn after it are lines only (else they would leave
-    // open fill paths that spread across the stage).
-    m_shape->SetFillStyleIndex(true, 0, true);
+    // The fill ends here: edges drawn after it are lines only.
+    m_shape->EndFill();
     ShapeChanged(true);
+    MakeRecords();
+}
+
+void VQClipDrawing::MakeRecords() {
     DropRecords();
     m_records = m_shape->CreateRasterFillStyles(&m_clip);
     for (VQRasterFillStyle* r = m_records; r; r = r->next) ++m_recordCount;
@@ -76,6 +77,8 @@ void VQClipDrawing::Clear() {
     ShapeChanged(false);
 }
 
+const VQRenderShapeDef& VQClipDrawing::GetShape() const { return *m_shape; }
+
 VQRect VQClipDrawing::GetBounds(bool edges) const {
     VQRect bounds;
     return edges ? m_shape->GetEdgeBounds(bounds) : m_shape->GetBounds(bounds);
@@ -85,7 +88,16 @@ bool VQClipDrawing::IsEmpty() const { return m_shape->GetEdges().GetCount() == 0
 
 void VQClipDrawing::Draw(const VQDrawState& state) {
     if (IsEmpty()) return;
+    if (state.hit) {
+        // For a hit test: plain records of the instance that takes the mouse.
+        if (VQRasterFillStyle* record = m_clip.NewHitRecord(state))
+            m_shape->Render(&m_clip, m_clip.GetGlobalMatrix(), nullptr, false, state.clipChain, record);
+        return;
+    }
     if (state.asClip) {
+        // Records for every group drawn so far: groups may have followed the last
+        // endFill, and a mask drawn before any endFill has none yet.
+        if (m_recordCount < m_shape->GetMaskRecordCount()) MakeRecords();
         m_drawingMask = true;
         m_shape->Render(&m_clip, m_clip.GetGlobalMatrix(), nullptr, true, state.clipChain, nullptr);
         m_drawingMask = false;

@@ -17,6 +17,7 @@
 class VQFillStyle;
 class VQPlayerMovieClip;
 class VQRasterFillStyle;
+class VQDrawingShape;
 class VQRenderShapeDef;
 struct VQDrawState;
 
@@ -32,7 +33,8 @@ public:
     void SetLineStyle(uint32_t widthTwips, uint32_t color);
     // Edges drawn from now on have no line.
     void ClearLineStyle();
-    // Adds the fill (taken over) and selects it; the current path is not closed first.
+    // Adds the fill (taken over) and selects it; an open outline of the previous fill is
+    // closed first.
     void BeginFill(VQFillStyle* fill);
     void MoveTo(const VQPoint& point);
     void LineTo(const VQPoint& point);
@@ -54,15 +56,17 @@ public:
     // records (null before the first EndFill).
     bool IsDrawingMask() const { return m_drawingMask; }
     VQRasterFillStyle* GetMaskRecords();
-    const VQRenderShapeDef& GetShape() const { return *m_shape; }
+    const VQRenderShapeDef& GetShape() const;
 
 private:
     // The clip's bounds follow the shape; with invalidate, the new area is redrawn.
     void ShapeChanged(bool invalidate);
     void DropRecords();
+    // The records for drawing the shape as a mask, one per style group.
+    void MakeRecords();
 
     VQPlayerMovieClip& m_clip;
-    std::unique_ptr<VQRenderShapeDef> m_shape;
+    std::unique_ptr<VQDrawingShape> m_shape;
     VQRasterFillStyle* m_records = nullptr;  // made by EndFill
     int m_recordCount = 0;
     bool m_drawingMask = false;

@@ -1,5 +1,5 @@
 // The movie clip's side of the drawing API: its own bounds are those of what was drawn,
-// and it draws that below its children (as part of a mask's shape when it is one).
+// and it draws that below the highlight box and its children (as part of a mask's shape when it is one).
 
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/drawing/VQClipDrawing.h"
@@ -18,5 +18,6 @@ VQRect VQPlayerMovieClip::GetOwnBounds(bool edges) { return m_drawing ? m_drawin
 
 void VQPlayerMovieClip::DrawContent(const VQDrawState& state) {
     if (m_drawing) m_drawing->Draw(state);
+    DrawHighlight(state);
     VQRenderActionButton::DrawContent(state);
 }

@@ -236,6 +236,29 @@ TEST(DrawingApi, MoveToAloneInvalidatesNothingLineToDoes) {
     EXPECT_GE(dirty.bottom, 800);
 }
 
+TEST(DrawingApi, ManySegmentsLeaveOneDirtyRectangle) {
+    // Each segment grows the clip and invalidates its whole new area, which holds the
+    // area before: without merging, 1,000 segments left 1,000 rectangles for one frame.
+    DrawingPlayer player;
+    player.Frames(1);
+    player.RenderAll();
+    player.Call(u"lineStyle", {Value(1)});
+    player.Call(u"beginFill", {Value(0xFF9900)});
+    for (int i = 0; i < 1000; ++i)
+        player.Call(u"lineTo", {Value(10 + i * 0.5), Value(20 + 300 * std::fabs(std::sin(i * 0.37)))});
+    player.Call(u"endFill");
+    EXPECT_LE(player.GetDirtyList().size(), 2u);
+    // The one left covers the whole drawing.
+    player.clip->EnsureBounds();
+    VQRect covered;
+    for (const VQRect& r : player.GetDirtyList()) covered.UnionWith(r);
+    const VQRect drawn = player.clip->GetGlobalEdgeRect();
+    EXPECT_LE(covered.left, drawn.left);
+    EXPECT_GE(covered.right, drawn.right);
+    EXPECT_LE(covered.top, drawn.top);
+    EXPECT_GE(covered.bottom, drawn.bottom);
+}
+
 TEST(DrawingApi, BoundsFollowTheSegmentsAndClearEmptiesThem) {
     DrawingPlayer player;
     player.clip->SetX(100);
@@ -266,25 +289,133 @@ TEST(DrawingApi, BoundsFollowTheSegmentsAndClearEmptiesThem) {
     EXPECT_LT(player.Shape().GetEdges().GetHead()->edge.lineStyle, 0);
 }
 
-TEST(DrawingApi, EndFillClosesThePathAndASecondFillStartsWithoutClosing) {
+TEST(DrawingApi, EndFillClosesTheFillOutlineWithTheLine) {
     DrawingPlayer player;
+    player.Call(u"lineStyle", {Value(1)});
+    player.Call(u"beginFill", {Value(0xFF0000)});
+    player.Call(u"moveTo", {Value(10), Value(10)});
+    player.Call(u"lineTo", {Value(50), Value(10)});
+    player.Call(u"lineTo", {Value(50), Value(50)});
+    player.Call(u"endFill");
+    ASSERT_EQ(player.Shape().GetEdges().GetCount(), 3);
+    // The closing edge ends where the outline began, drawn with the line.
+    const VQRenderEdge& last = player.Shape().GetEdges().GetTail()->edge;
+    EXPECT_EQ(player.Shape().GetPoints()[int32_t(last.end)], VQPoint(200, 200));
+    EXPECT_EQ(last.fill1, 0);
+    EXPECT_EQ(last.lineStyle, 0);
+    // Closed already: a second endFill adds nothing.
+    player.Call(u"endFill");
+    EXPECT_EQ(player.Shape().GetEdges().GetCount(), 3);
+}
+
+TEST(DrawingApi, ASecondFillClosesTheFirstWhereItBeganWithoutALine) {
+    DrawingPlayer player;
+    player.Call(u"lineStyle", {Value(1)});
     player.Call(u"beginFill", {Value(0xFF0000)});
     player.Call(u"moveTo", {Value(10), Value(10)});
     player.Call(u"lineTo", {Value(50), Value(10)});
     player.Call(u"lineTo", {Value(50), Value(50)});
     player.Call(u"beginFill", {Value(0x00FF00)});
     player.Call(u"lineTo", {Value(10), Value(50)});
-    std::vector<int32_t> fills;
-    for (auto* n = player.Shape().GetEdges().GetHead(); n; n = n->next) fills.push_back(n->edge.fill1);
-    EXPECT_EQ(fills, (std::vector<int32_t>{0, 0, 1}));
+    struct Seen {
+        VQPoint start, end;
+        int32_t fill, line;
+        bool operator==(const Seen& o) const {
+            return start == o.start && end == o.end && fill == o.fill && line == o.line;
+        }
+    };
+    std::vector<Seen> edges;
+    const VQRenderShapeDef& shape = player.Shape();
+    for (auto* n = shape.GetEdges().GetHead(); n; n = n->next)
+        edges.push_back({shape.GetPoints()[int32_t(n->edge.start)], shape.GetPoints()[int32_t(n->edge.end)],
+                         n->edge.fill1, n->edge.lineStyle});
+    // The red outline is closed back to its start with no line; the green one starts at
+    // the pen.
+    const std::vector<Seen> expected = {{VQPoint(200, 200), VQPoint(1000, 200), 0, 0},
+                                        {VQPoint(1000, 200), VQPoint(1000, 1000), 0, 0},
+                                        {VQPoint(1000, 1000), VQPoint(200, 200), 0, -1},
+                                        {VQPoint(1000, 1000), VQPoint(200, 1000), 1, 0}};
+    EXPECT_TRUE(edges == expected);
+}
+
+// The red triangle (20,20) (60,20) (60,60), its outline left open.
+void OpenRedTriangle(DrawingPlayer& player) {
+    player.Call(u"beginFill", {Value(0xFF0000)});
+    player.Call(u"moveTo", {Value(20), Value(20)});
+    player.Call(u"lineTo", {Value(60), Value(20)});
+    player.Call(u"lineTo", {Value(60), Value(60)});
+}
+
+// A fill outline left open fills everything to the right of its edges (the rasterizer
+// turns a fill on at one edge and off only at another edge of the same fill). Each
+// script leaves the red triangle (20,20) (60,20) (60,60) open in another way; inside it
+// must be red, to the right of it white.
+TEST(DrawingApi, OpenFillOutlinesAreClosedBackToWhereTheyBegan) {
+    const std::vector<std::pair<const char*, std::function<void(DrawingPlayer&)>>> scripts = {
+        {"no endFill", [](DrawingPlayer&) {}},
+        {"a second beginFill",
+         [](DrawingPlayer& p) {
+             p.Call(u"beginFill", {Value(0x0000FF)});
+             p.Call(u"lineTo", {Value(60), Value(90)});
+             p.Call(u"lineTo", {Value(20), Value(90)});
+             p.Call(u"endFill");
+         }},
+        {"a moveTo",
+         [](DrawingPlayer& p) {
+             p.Call(u"moveTo", {Value(20), Value(80)});
+             p.Call(u"lineTo", {Value(40), Value(80)});
+             p.Call(u"lineTo", {Value(40), Value(90)});
+             p.Call(u"endFill");
+         }},
+        {"lines after endFill",
+         [](DrawingPlayer& p) {
+             p.Call(u"endFill");
+             p.Call(u"lineStyle", {Value(1)});
+             p.Call(u"lineTo", {Value(300), Value(150)});
+         }},
+    };
+    for (const auto& [name, then] : scripts) {
+        DrawingPlayer player;
+        OpenRedTriangle(player);
+        then(player);
+        player.RenderAll();
+        EXPECT_EQ(player.Pixel(55, 30), 0xFF0000u) << name;
+        EXPECT_EQ(player.Pixel(30, 50), 0xFFFFFFu) << name;
+        EXPECT_EQ(player.Pixel(100, 40), 0xFFFFFFu) << name;
+        EXPECT_EQ(player.Pixel(300, 40), 0xFFFFFFu) << name;
+    }
+}
+
+TEST(DrawingApi, AnOutlineClosedForOneFrameGoesOnInTheNext) {
+    DrawingPlayer player;
+    OpenRedTriangle(player);
+    player.RenderAll();
+    EXPECT_EQ(player.Pixel(30, 50), 0xFFFFFFu);
+    EXPECT_EQ(player.Shape().GetEdges().GetCount(), 2);
+    // Without the closing edge of the last frame the square is whole.
+    player.Call(u"lineTo", {Value(20), Value(60)});
+    player.RenderAll();
+    EXPECT_EQ(player.Pixel(30, 50), 0xFF0000u);
+    EXPECT_EQ(player.Pixel(55, 30), 0xFF0000u);
+    EXPECT_EQ(player.Pixel(100, 40), 0xFFFFFFu);
+}
+
+TEST(DrawingApi, AFillStartedMidPathClosesWhereTheFillBegan) {
+    // The line-only edge before beginFill is no part of the fill's outline: closing back
+    // to the path's start would leave a filled edge without a partner.
+    DrawingPlayer player;
+    player.Call(u"lineStyle", {Value(1)});
+    player.Call(u"moveTo", {Value(0), Value(0)});
+    player.Call(u"lineTo", {Value(20), Value(20)});
+    player.Call(u"beginFill", {Value(0xFF0000)});
+    player.Call(u"lineTo", {Value(60), Value(20)});
+    player.Call(u"lineTo", {Value(60), Value(60)});
+    player.Call(u"lineTo", {Value(20), Value(20)});
     player.Call(u"endFill");
-    ASSERT_EQ(player.Shape().GetEdges().GetCount(), 4);
-    // The closing edge ends where the path began.
-    const VQRenderEdge& last = player.Shape().GetEdges().GetTail()->edge;
-    EXPECT_EQ(player.Shape().GetPoints()[int32_t(last.end)], VQPoint(200, 200));
-    // Closed already: a second endFill adds nothing.
-    player.Call(u"endFill");
-    EXPECT_EQ(player.Shape().GetEdges().GetCount(), 4);
+    player.RenderAll();
+    EXPECT_EQ(player.Pixel(55, 30), 0xFF0000u);
+    EXPECT_EQ(player.Pixel(100, 10), 0xFFFFFFu);
+    EXPECT_EQ(player.Pixel(100, 40), 0xFFFFFFu);
 }
 
 TEST(DrawingApi, FillsAndStrokesArePainted) {
@@ -376,4 +507,52 @@ TEST(DrawingApi, ADrawnClipMasksThroughSetMask) {
     player.RenderAll();
     EXPECT_EQ(player.Pixel(20, 20), 0x0000FFu);  // inside the drawn mask
     EXPECT_EQ(player.Pixel(50, 50), 0xFFFFFFu);  // outside it
+}
+
+// A blue clip "masked" covering the top-left 200 pixels, above the drawing clip.
+void BlueClipAbove(TestMovie& movie) {
+    movie.Rectangle(5, VQRect(0, 0, 4000, 4000), 0x0000FFFF);
+    VQRenderSpriteDef* holder = movie.Sprite(6, 1);
+    movie.Place(holder, 0, 5, 1);
+    movie.Place(movie.root, 0, 6, 16386, "masked");
+}
+
+TEST(DrawingApi, AMaskDrawnOnAfterEndFillKeepsWithinItsRecords) {
+    // Fills started after the last endFill add style groups that the mask's records,
+    // made at that endFill, did not have: drawing the mask read past them.
+    DrawingPlayer player(BlueClipAbove);
+    auto* masked = dynamic_cast<VQPlayerMovieClip*>(player.Child(player.Root(), "masked"));
+    ASSERT_NE(masked, nullptr);
+    player.Call(u"beginFill", {Value(0)});
+    player.Square(0, 0, 30, 30);
+    player.Call(u"endFill");
+    CallMethod(player, masked, u"setMask", {Value(player.clip)});
+    player.RenderAll();
+    for (int i = 0; i < 4; ++i) {
+        player.Call(u"lineStyle", {Value(1), Value(0x010101 * i)});
+        player.Call(u"beginFill", {Value(0x00FF00)});
+        player.Square(50 + 40 * i, 0, 80 + 40 * i, 30);
+    }
+    player.Call(u"beginFill", {Value(0)});
+    player.Call(u"lineTo", {Value(100), Value(100)});
+    player.RenderAll();
+    EXPECT_EQ(player.Pixel(20, 20), 0x0000FFu);
+    EXPECT_EQ(player.Pixel(65, 15), 0x0000FFu);  // a square drawn after the endFill
+    EXPECT_EQ(player.Pixel(85, 15), 0xFFFFFFu);  // between the squares
+}
+
+TEST(DrawingApi, AFillWithoutEndFillMasks) {
+    // Without records (made by endFill only) the mask showed nothing at all.
+    DrawingPlayer player(BlueClipAbove);
+    auto* masked = dynamic_cast<VQPlayerMovieClip*>(player.Child(player.Root(), "masked"));
+    ASSERT_NE(masked, nullptr);
+    player.Call(u"beginFill", {Value(0)});
+    player.Call(u"moveTo", {Value(0), Value(0)});
+    player.Call(u"lineTo", {Value(30), Value(0)});
+    player.Call(u"lineTo", {Value(30), Value(30)});
+    player.Call(u"lineTo", {Value(0), Value(30)});
+    CallMethod(player, masked, u"setMask", {Value(player.clip)});
+    player.RenderAll();
+    EXPECT_EQ(player.Pixel(20, 20), 0x0000FFu);
+    EXPECT_EQ(player.Pixel(50, 20), 0xFFFFFFu);
 }

@@ -452,3 +452,31 @@ TEST(PlayerInput, EnterOnTheFocusedButtonReleasesIt) {
     player.OnKey(13, 13, 6, nullptr);
     EXPECT_EQ(player.TakeText(), "a onRelease\n");
 }
+
+// What a clip draws with the drawing API can be hit as its shapes can.
+TEST(PlayerInput, DrawnContentCanBeHit) {
+    TestMovie movie(1);
+    movie.Sprite(1, 1);
+    movie.Place(movie.root, 0, 1, 1, "canvas");
+    // canvas.beginFill(0xFF0000); canvas.moveTo(0, 0); lineTo (60, 0), (0, 60), (0, 0)
+    VQActionAssembler code;
+    auto call = [&code](const char* method, std::initializer_list<double> arguments) {
+        for (auto it = std::rbegin(arguments); it != std::rend(arguments); ++it) code.Push(*it);
+        code.Push(int(arguments.size())).Push("canvas").GetVariable().Push(method).CallMethod().Pop();
+    };
+    call("beginFill", {0xFF0000});
+    call("moveTo", {0, 0});
+    call("lineTo", {60, 0});
+    call("lineTo", {0, 60});
+    call("lineTo", {0, 0});
+    movie.Script(movie.root, 0, code.Stop());
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerDisplayObject* canvas = player.Child(player.Root(), "canvas");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_TRUE(player.HitTestIsButton(Twips(10, 10), canvas));
+    EXPECT_TRUE(player.HitTestIsButton(Twips(28, 28), canvas));   // just inside the diagonal
+    EXPECT_FALSE(player.HitTestIsButton(Twips(31, 31), canvas));  // just outside it
+    EXPECT_EQ(player.HitTestButton(10, 10), canvas);
+}

@@ -58,6 +58,24 @@ void ForEachPixelRun(int count, const std::function<void(int first, int end)>& w
     });
 }
 
+// The bitmap's own pixel passes shared out the same way.
+void PixelRunsOnWorkers(int64_t count, const std::function<void(int64_t first, int64_t end)>& work) {
+    ForEachPixelRun(int(count), [&](int first, int end) { work(first, end); });
+}
+
+// target.Assign(source), with the copying shared out.
+bool CopyBitmap(VQRenderBitmap& target, const VQRenderBitmap& source) {
+    if (source.IsEmpty() || &target == &source) return target.Assign(source);
+    if (!target.Resize(source.GetWidth(), source.GetHeight())) return false;
+    target.SetFlags(source.GetFlags());
+    VQPixel* out = target.GetPixels();
+    const VQPixel* in = source.GetPixels();
+    ForEachPixelRun(PixelCount(source), [&](int first, int end) {
+        std::memcpy(static_cast<void*>(out + first), in + first, size_t(end - first) * sizeof(VQPixel));
+    });
+    return true;
+}
+
 // Multiplies every pixel's lanes by an opacity (0..255), for filter colours that are not
 // fully opaque.
 void ApplyOpacity(VQRenderBitmap& bitmap, uint32_t opacity) {
@@ -464,8 +482,8 @@ void VQRenderSurfaceFilterDropShadow::Apply(VQRenderBitmap& bitmap, int32_t xSca
     // An inner shadow is cast by the object's edges onto its inside: the shadow of what lies
     // outside it (the inverted silhouette), shifted, and kept where the object is.
     const bool inner = (m_flags & kInner) != 0;
-    const bool ok = inner ? effect.OffsetColorizeInverted(bitmap, FilterColour(color), dx, dy)
-                          : effect.OffsetColorize(bitmap, FilterColour(color), dx, dy);
+    const bool ok = inner ? effect.OffsetColorizeInverted(bitmap, FilterColour(color), dx, dy, PixelRunsOnWorkers)
+                          : effect.OffsetColorize(bitmap, FilterColour(color), dx, dy, PixelRunsOnWorkers);
     if (!ok) return;
     BoxBlur(effect, m_flags & 0x1F, blurX, blurY, xScale, yScale);
     ApplyOpacity(effect, color & 0xFF);
@@ -477,8 +495,8 @@ void VQRenderSurfaceFilterGlow::Apply(VQRenderBitmap& bitmap, int32_t xScale, in
     if (bitmap.IsEmpty()) return;
     VQRenderBitmap effect;
     const bool ok = (m_flags & VQRenderSurfaceFilterDropShadow::kInner)
-                        ? effect.OffsetColorizeInverted(bitmap, FilterColour(color), 0, 0)
-                        : effect.OffsetColorize(bitmap, FilterColour(color), 0, 0);
+                        ? effect.OffsetColorizeInverted(bitmap, FilterColour(color), 0, 0, PixelRunsOnWorkers)
+                        : effect.OffsetColorize(bitmap, FilterColour(color), 0, 0, PixelRunsOnWorkers);
     if (!ok) return;
     BoxBlur(effect, m_flags & 0x1F, blurX, blurY, xScale, yScale);
     ApplyOpacity(effect, color & 0xFF);
@@ -495,7 +513,7 @@ void VQRenderSurfaceFilterBevel::Apply(VQRenderBitmap& bitmap, int32_t xScale, i
     int32_t dx, dy;
     Offset(xScale, yScale, dx, dy);
     VQRenderBitmap silhouette, effect;
-    if (!silhouette.Assign(bitmap) || !effect.Resize(bitmap.GetWidth(), bitmap.GetHeight())) return;
+    if (!CopyBitmap(silhouette, bitmap) || !effect.Resize(bitmap.GetWidth(), bitmap.GetHeight())) return;
     BoxBlur(silhouette, m_flags & 0x0F, blurX, blurY, xScale, yScale);
     const int32_t width = bitmap.GetWidth(), height = bitmap.GetHeight();
     auto alphaAt = [&](int32_t x, int32_t y) -> int32_t {
@@ -526,10 +544,10 @@ void VQRenderSurfaceFilterGradientGlow::Apply(VQRenderBitmap& bitmap, int32_t xS
     int32_t dx, dy;
     Offset(xScale, yScale, dx, dy);
     VQRenderBitmap copy, effect;
-    if (!copy.Assign(bitmap)) return;
+    if (!CopyBitmap(copy, bitmap)) return;
     BoxBlur(copy, m_flags & 0x1F, blurX, blurY, xScale, yScale);
     Strength(copy, strength, true);
-    if (!effect.OffsetThroughGradient(copy, gradient.GetRamp(), dx, dy)) return;
+    if (!effect.OffsetThroughGradient(copy, gradient.GetRamp(), dx, dy, PixelRunsOnWorkers)) return;
     Combine(bitmap, effect, m_flags, false);
 }
 
@@ -538,13 +556,17 @@ void VQRenderSurfaceFilterGradientBevel::Apply(VQRenderBitmap& bitmap, int32_t x
     int32_t dx, dy;
     Offset(xScale, yScale, dx, dy);
     VQRenderBitmap silhouette, highlight, shadow;
-    if (!silhouette.OffsetColorize(bitmap, VQPixel(255, 255, 255, 255), 0, 0)) return;
+    if (!silhouette.OffsetColorize(bitmap, VQPixel(255, 255, 255, 255), 0, 0, PixelRunsOnWorkers)) return;
     BoxBlur(silhouette, m_flags & 0x0F, blurX, blurY, xScale, yScale);
     Strength(silhouette, strength, true);
-    if (!highlight.OffsetThroughRamp(silhouette, gradient.GetRamp(), dx, dy, false)) return;
-    if (!shadow.OffsetThroughRamp(silhouette, gradient.GetRamp(), -dx, -dy, true)) return;
-    MergeHighlightShadow(highlight.GetPixels(), shadow.GetPixels(), PixelCount(highlight));
-    PremultiplyPixels(highlight.GetPixels(), PixelCount(highlight));
+    if (!highlight.OffsetThroughRamp(silhouette, gradient.GetRamp(), dx, dy, false, PixelRunsOnWorkers)) return;
+    if (!shadow.OffsetThroughRamp(silhouette, gradient.GetRamp(), -dx, -dy, true, PixelRunsOnWorkers)) return;
+    VQPixel* lit = highlight.GetPixels();
+    const VQPixel* shaded = shadow.GetPixels();
+    ForEachPixelRun(PixelCount(highlight), [&](int first, int end) {
+        MergeHighlightShadow(lit + first, shaded + first, end - first);
+        PremultiplyPixels(lit + first, end - first);
+    });
     Combine(bitmap, highlight, m_flags, true);
 }
 
@@ -603,7 +625,7 @@ void VQRenderSurfaceFilterConvolution::Apply(VQRenderBitmap& bitmap, int32_t, in
     const int32_t width = bitmap.GetWidth(), height = bitmap.GetHeight();
     if (int64_t(width) * height * int64_t(taps.size()) > kMaxConvolutionWork) return;
     VQRenderBitmap source;
-    if (!source.Assign(bitmap)) return;
+    if (!CopyBitmap(source, bitmap)) return;
     const float scale = divisor == 0 ? 1.0f : 1.0f / divisor;
     const bool clamp = (m_flags & kClamp) != 0;
     const bool preserveAlpha = (m_flags & kPreserveAlpha) != 0;

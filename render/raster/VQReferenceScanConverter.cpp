@@ -90,7 +90,7 @@ void VQReferenceSpans::ScanConvertRow(const VQRasterRow* rows, int factor, int32
     const int n = factor;
     const int shift = n == 4 ? 2 : n == 2 ? 1 : 0;
     const int64_t firstSample = int64_t(left) * n, lastSample = int64_t(right) * n + n - 1;
-    // shown[k][s - firstSample]: the stack at each sub-sample (null: nothing yet).
+    // shown[k][s - firstSample]: the stack at each sub-sample.
     std::vector<std::vector<const Stack*>> shown(static_cast<size_t>(n));
     std::deque<Stack> stacks;  // stable addresses
     std::vector<bool> pixelTouched(size_t(right - left + 1), false);
@@ -101,7 +101,9 @@ void VQReferenceSpans::ScanConvertRow(const VQRasterRow* rows, int factor, int32
         std::stable_sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.first < b.first; });
         for (auto& entry : sorted) entry.first >>= 16;
         State state;
-        const Stack* current = nullptr;
+        // Nothing shows left of the first crossing: the empty stack, weighed like any other.
+        stacks.emplace_back();
+        const Stack* current = &stacks.back();
         size_t next = 0;
         shown[size_t(k)].assign(size_t(lastSample - firstSample + 1), nullptr);
         for (int64_t s = firstSample - 1; s <= lastSample; ++s) {
@@ -109,7 +111,7 @@ void VQReferenceSpans::ScanConvertRow(const VQRasterRow* rows, int factor, int32
             for (; next < sorted.size() && sorted[next].first <= s; ++next) {
                 state.Apply(*sorted[next].second);
                 Stack visible = state.Visible();
-                if (current && *current == visible) continue;
+                if (*current == visible) continue;
                 stacks.push_back(std::move(visible));
                 current = &stacks.back();
                 if (s >= firstSample) pixelTouched[size_t((s >> shift) - left)] = true;
@@ -136,7 +138,7 @@ void VQReferenceSpans::ScanConvertRow(const VQRasterRow* rows, int factor, int32
         for (int k = 0; k < n; ++k) {
             for (int j = 0; j < n; ++j) {
                 const Stack* st = shown[size_t(k)][size_t(int64_t(x) * n + j - firstSample)];
-                if (st && (cell || j == 0)) add(st, cell ? 1 : uint32_t(n));
+                if (cell || j == 0) add(st, cell ? 1 : uint32_t(n));
             }
         }
         VQPixel& p = out[x];

@@ -116,6 +116,7 @@ void VQScanConverter::ResetStacks() {
     }
     m_stacksUsed = 0;
     m_stackStylesUsed = 0;
+    m_emptyStack = nullptr;
 }
 
 VQScanConverter::Stack* VQScanConverter::NewStack() {
@@ -131,6 +132,11 @@ inline VQScanConverter::Stack* VQScanConverter::FindOrAddStack(uint64_t signatur
         if (found && found->signature == signature && found->count == count) return found;
     }
     return FindOrAddStackSlow(signature, count, styles);
+}
+
+inline const VQScanConverter::Stack* VQScanConverter::EmptyStack() {
+    if (!m_emptyStack) m_emptyStack = FindOrAddStack(0, 0, nullptr);
+    return m_emptyStack;
 }
 
 VQScanConverter::Stack* VQScanConverter::FindOrAddStackSlow(uint64_t signature, int32_t count,
@@ -319,12 +325,14 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         return -1;
     };
 
-    const Stack* previous = nullptr;
+    // Left of the first crossing nothing shows: the empty stack, a stack like any other, so
+    // that the samples where nothing shows weigh in every pixel they are part of.
+    const Stack* previous = EmptyStack();
     // The last style to come in and the stack shown before it did: when that style goes
     // out again with no other style in or out meanwhile, the stack before it shows again
     // (as a glyph's right side gives back the background its left side covered).
     const VQRasterFillStyle* undoStyle = nullptr;
-    const Stack* undoStack = nullptr;
+    const Stack* undoStack = previous;
     if (m_scratchStyles.size() < size_t(kMaxStackStyles)) m_scratchStyles.resize(kMaxStackStyles);
     const VQRasterFillStyle** scratch = m_scratchStyles.data();
     const int shift = m_shift, mask = m_mask;
@@ -345,7 +353,7 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         const int changedA = c.styleA ? apply(c.styleA, c) : 0;
         const int changedB = c.styleB ? apply(c.styleB, c) : 0;
         // No style came in or went out: the stack is the one already shown.
-        if (!changedA && !changedB && previous) continue;
+        if (!changedA && !changedB) continue;
         // The one style that came in or went out (none when both did).
         const VQRasterFillStyle* changedStyle = changedA && changedB ? nullptr : changedA ? c.styleA : c.styleB;
         const int change = changedA + changedB;
@@ -382,7 +390,7 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
             signature = 0;
             for (int a = 0; a < depth; ++a) signature = signature * 0x100000001B3ull + scratch[a]->stackSignature;
         }
-        if (previous && previous->count == depth && previous->signature == signature) continue;
+        if (previous->count == depth && previous->signature == signature) continue;
         Stack* stack = FindOrAddStack(signature, depth, scratch);
         previous = stack;
         PlaceStack(stack, column, subRow * 4 + subColumn);
@@ -637,7 +645,9 @@ void VQScanConverter::CompositeRow(int32_t y, int32_t left, int32_t right, VQPix
     // Cells in column order (the index by column is emptied).
     SortCells();
 
-    const Stack* state[4] = {nullptr, nullptr, nullptr, nullptr};
+    // Every sub-row starts with the empty stack on the left, as the crossings do.
+    const Stack* empty = EmptyStack();
+    const Stack* state[4] = {empty, empty, empty, empty};
     const int n = m_factor;
     auto runEntries = [&](Entry* entries, int& count) {
         count = 0;

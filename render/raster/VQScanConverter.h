@@ -100,6 +100,8 @@ private:
     Stack* FindOrAddStack(uint64_t signature, int32_t count, const VQRasterFillStyle* const* styles);
     Stack* FindOrAddStackSlow(uint64_t signature, int32_t count, const VQRasterFillStyle* const* styles);
     void GrowStackTable();
+    // The row's stack of no styles (what shows where nothing does).
+    const Stack* EmptyStack();
     Cell& CellAt(int32_t column);
     // Puts the stack into a slot (sub-row x 4 + sub-column) of the column's cell.
     void PlaceStack(const Stack* stack, int32_t column, int slot);
@@ -147,6 +149,7 @@ private:
     // so that a repeated stack is shared and resolved once and two stacks of a row are the
     // same exactly when their addresses are.
     std::vector<Stack*> m_stackTable;
+    Stack* m_emptyStack = nullptr;
     // The styles of the row's stacks, one run per stack (kept allocated).
     std::vector<const VQRasterFillStyle*> m_stackStyles;
     size_t m_stackStylesUsed = 0;

@@ -138,50 +138,52 @@ void VQRenderBitmap::UpdateTransparency() {
     SetTransparency(transparent);
 }
 
-bool VQRenderBitmap::ShiftedCopy(const VQRenderBitmap& source, int32_t dx, int32_t dy) {
+template <class Recolour>
+bool VQRenderBitmap::ShiftedMap(const VQRenderBitmap& source, int32_t dx, int32_t dy, const PixelRuns& runs,
+                                Recolour recolour) {
     if (source.IsEmpty()) {
         Free();
         return false;
     }
+    const bool transparent = source.HasTransparency();
     if ((m_width != source.m_width || m_height != source.m_height || !m_pixels) &&
         !Resize(source.m_width, source.m_height)) {
         return false;
     }
     const int64_t total = int64_t(m_width) * m_height;
     const int64_t k = std::clamp<int64_t>(int64_t(dx) + int64_t(dy) * m_width, -total, total);
-    if (k >= 0) {
-        std::fill_n(m_pixels, k, VQPixel());
-        std::memmove(static_cast<void*>(m_pixels + k), source.m_pixels, size_t(total - k) * sizeof(VQPixel));
+    const VQPixel* in = source.m_pixels;
+    VQPixel* out = m_pixels;
+    auto work = [&](int64_t first, int64_t end) {
+        // The pixels before the source's first and after its last are clear.
+        const int64_t from = std::clamp(k, first, end), to = std::clamp(total + k, first, end);
+        for (int64_t i = first; i < from; ++i) recolour(out[i] = VQPixel());
+        for (int64_t i = from; i < to; ++i) recolour(out[i] = in[i - k]);
+        for (int64_t i = std::max(to, from); i < end; ++i) recolour(out[i] = VQPixel());
+    };
+    if (runs) {
+        runs(total, work);
     } else {
-        std::memmove(static_cast<void*>(m_pixels), source.m_pixels - k, size_t(total + k) * sizeof(VQPixel));
-        std::fill_n(m_pixels + total + k, -k, VQPixel());
-    }
-    return true;
-}
-
-bool VQRenderBitmap::OffsetColorize(const VQRenderBitmap& source, const VQPixel& colour, int32_t dx, int32_t dy) {
-    const bool transparent = source.HasTransparency();
-    if (!ShiftedCopy(source, dx, dy)) return false;
-    const int64_t total = int64_t(m_width) * m_height;
-    for (int64_t i = 0; i < total; ++i) {
-        VQPixel& p = m_pixels[i];
-        const uint32_t a = p.a;
-        if (a == 0) continue;
-        p.b = uint16_t(VQMulDiv255(colour.b, a));
-        p.g = uint16_t(VQMulDiv255(colour.g, a));
-        p.r = uint16_t(VQMulDiv255(colour.r, a));
+        work(0, total);
     }
     SetTransparency(transparent);
     return true;
 }
 
+bool VQRenderBitmap::OffsetColorize(const VQRenderBitmap& source, const VQPixel& colour, int32_t dx, int32_t dy,
+                                    const PixelRuns& runs) {
+    return ShiftedMap(source, dx, dy, runs, [&](VQPixel& p) {
+        const uint32_t a = p.a;
+        if (a == 0) return;
+        p.b = uint16_t(VQMulDiv255(colour.b, a));
+        p.g = uint16_t(VQMulDiv255(colour.g, a));
+        p.r = uint16_t(VQMulDiv255(colour.r, a));
+    });
+}
+
 bool VQRenderBitmap::OffsetColorizeInverted(const VQRenderBitmap& source, const VQPixel& colour, int32_t dx,
-                                            int32_t dy) {
-    const bool transparent = source.HasTransparency();
-    if (!ShiftedCopy(source, dx, dy)) return false;
-    const int64_t total = int64_t(m_width) * m_height;
-    for (int64_t i = 0; i < total; ++i) {
-        VQPixel& p = m_pixels[i];
+                                            int32_t dy, const PixelRuns& runs) {
+    return ShiftedMap(source, dx, dy, runs, [&](VQPixel& p) {
         const uint32_t inverse = 255 - std::min<uint32_t>(p.a, 255);
         // Where the source is opaque the result is clear in every lane (colour premultiplied
         // by alpha 0), so that no trace of the source's colour is left.
@@ -189,37 +191,23 @@ bool VQRenderBitmap::OffsetColorizeInverted(const VQRenderBitmap& source, const 
         p.b = uint16_t(VQMulDiv255(colour.b, inverse));
         p.g = uint16_t(VQMulDiv255(colour.g, inverse));
         p.r = uint16_t(VQMulDiv255(colour.r, inverse));
-    }
-    SetTransparency(transparent);
-    return true;
+    });
 }
 
 bool VQRenderBitmap::OffsetThroughGradient(const VQRenderBitmap& source, const VQPixel* ramp, int32_t dx,
-                                           int32_t dy) {
-    const bool transparent = source.HasTransparency();
-    if (!ShiftedCopy(source, dx, dy)) return false;
-    const int64_t total = int64_t(m_width) * m_height;
-    for (int64_t i = 0; i < total; ++i) {
-        VQPixel& p = m_pixels[i];
+                                           int32_t dy, const PixelRuns& runs) {
+    return ShiftedMap(source, dx, dy, runs, [&](VQPixel& p) {
         if (p.a != 0) p = ramp[std::min<uint32_t>(p.a, 255)];
-    }
-    SetTransparency(transparent);
-    return true;
+    });
 }
 
 bool VQRenderBitmap::OffsetThroughRamp(const VQRenderBitmap& source, const VQPixel* ramp, int32_t dx, int32_t dy,
-                                       bool upperHalf) {
-    const bool transparent = source.HasTransparency();
-    if (!ShiftedCopy(source, dx, dy)) return false;
-    const int64_t total = int64_t(m_width) * m_height;
-    for (int64_t i = 0; i < total; ++i) {
-        VQPixel& p = m_pixels[i];
+                                       bool upperHalf, const PixelRuns& runs) {
+    return ShiftedMap(source, dx, dy, runs, [&](VQPixel& p) {
         const uint16_t a = p.a;
-        if (a == 0) continue;
+        if (a == 0) return;
         const uint32_t index = std::min<uint32_t>(a, 255) / 2 + (upperHalf ? 128 : 0);
         p = ramp[index];
         p.a = a;
-    }
-    SetTransparency(transparent);
-    return true;
+    });
 }

@@ -8,6 +8,7 @@
 // several raster workers at once).
 
 #include <cstdint>
+#include <functional>
 
 #include "render/surface/VQRenderPixel.h"
 
@@ -75,25 +76,36 @@ public:
     // Other depths give a bitmap of the DIB's size with its pixels left clear.
     bool LoadFromDIB(const VQMemoryDIB* dib, bool flip, bool premultiply, bool invertAlpha);
 
+    // Runs work(first, end) over the pixel indexes 0 .. count - 1 in runs that cover each
+    // index once, on whatever threads it likes (the filters share them out to the raster
+    // workers). Empty: all at once on the calling thread.
+    using PixelRuns = std::function<void(int64_t count, const std::function<void(int64_t first, int64_t end)>& work)>;
+
     // The shadow, glow and bevel helpers: a copy of the source shifted as one linear run
     // by dx + dy * width pixels (so a horizontal shift wraps into the neighbouring row),
-    // then recoloured.
+    // then recoloured, pixel by pixel in the runs given.
     // Pixels of alpha a != 0 get colour lane * a >> 8 and keep a.
-    bool OffsetColorize(const VQRenderBitmap& source, const VQPixel& colour, int32_t dx, int32_t dy);
+    bool OffsetColorize(const VQRenderBitmap& source, const VQPixel& colour, int32_t dx, int32_t dy,
+                        const PixelRuns& runs = {});
     // Every pixel gets alpha 255 - a and colour lane * (255 - a) / 255 (clear where a = 255).
-    bool OffsetColorizeInverted(const VQRenderBitmap& source, const VQPixel& colour, int32_t dx, int32_t dy);
+    bool OffsetColorizeInverted(const VQRenderBitmap& source, const VQPixel& colour, int32_t dx, int32_t dy,
+                                const PixelRuns& runs = {});
     // Pixels of alpha a != 0 become ramp entry a (a 256-entry ramp).
-    bool OffsetThroughGradient(const VQRenderBitmap& source, const VQPixel* ramp, int32_t dx, int32_t dy);
+    bool OffsetThroughGradient(const VQRenderBitmap& source, const VQPixel* ramp, int32_t dx, int32_t dy,
+                               const PixelRuns& runs = {});
     // Pixels of alpha a != 0 take entry a / 2 (128 + a / 2 for the upper half) and keep a.
-    bool OffsetThroughRamp(const VQRenderBitmap& source, const VQPixel* ramp, int32_t dx, int32_t dy,
-                           bool upperHalf);
+    bool OffsetThroughRamp(const VQRenderBitmap& source, const VQPixel* ramp, int32_t dx, int32_t dy, bool upperHalf,
+                           const PixelRuns& runs = {});
 
     // Whether the size is within the limits above.
     static bool IsSizeAllowed(int64_t width, int64_t height);
 
 private:
     void SetFlag(uint16_t flag, bool on) { m_flags = on ? uint16_t(m_flags | flag) : uint16_t(m_flags & ~flag); }
-    bool ShiftedCopy(const VQRenderBitmap& source, int32_t dx, int32_t dy);
+    // This bitmap sized as the source, then every pixel i set to the source's pixel i - (dx +
+    // dy * width) (clear where there is none) passed through recolour.
+    template <class Recolour>
+    bool ShiftedMap(const VQRenderBitmap& source, int32_t dx, int32_t dy, const PixelRuns& runs, Recolour recolour);
     void UpdateTransparency();
 
     VQPixel* m_pixels = nullptr;

@@ -548,3 +548,84 @@ TEST(RasterWorkers, BandsCoverTheDirtyRowsInWholePixelRows) {
         EXPECT_EQ(next, c.bottom + 1);
     }
 }
+
+// A DIB target without a background: where a shape covers part of a pixel, the rest of the
+// pixel is transparent and weighs in. (Without the empty stack, a pixel whose only covered
+// samples came from one stack, at a shape's top edge or where a sliver left again within
+// the row's first cell, came out at full strength.)
+TEST_F(RasterizerTest, PartlyCoveredPixelsWithNothingBehindAreWeighed) {
+    const struct {
+        const char* what;
+        double left, top, right, bottom;  // the rectangle, pixels
+        int32_t dirtyLeft;                // the first dirty column
+        int x, y;                         // the pixel looked at
+        int samples;                      // of its 16 the rectangle covers
+    } cases[] = {
+        {"a sliver within one pixel", 2.25, 0, 2.5, 4, 0, 2, 1, 4},
+        {"the right side of a shape", 1, 0, 4.5, 4, 0, 4, 1, 8},
+        {"the top edge of a shape", 1, 1.5, 4, 4, 0, 2, 1, 8},
+        {"a corner", 1, 1.75, 3.25, 4, 0, 3, 1, 1},
+        {"a shape entering left of the dirty span", 0.5, 0, 3.75, 4, 3, 3, 1, 12},
+    };
+    for (const auto& c : cases) {
+        VQRasterizer r;
+        r.SetSize(8, 4);
+        r.Reset();
+        r.BeginFrame(c.dirtyLeft * 4, 0, 8 * 4 - 1, 4 * 4 - 1);
+        AddRect(r, Solid(r, 0xFF0000FF, 1 << 16), c.left, c.top, c.right, c.bottom);
+        r.Render();
+        const uint8_t* pixel = r.GetTargetRow(c.y) + c.x * 4;
+        EXPECT_EQ(pixel[3], 255 * c.samples >> 4) << c.what;
+        EXPECT_EQ(pixel[2], 255 * c.samples >> 4) << c.what;
+    }
+}
+
+// Thin four-sided shapes at random (slivers, upright and leaning, both winding rules and
+// both directions) drawn into a DIB target, with and without an opaque background and
+// with the dirty span starting inside them: every pixel shows the share of its 16
+// sub-sample centres that the shape covers, counted point by point (one sample either way
+// for centres that land within rounding of an edge).
+TEST_F(RasterizerTest, ThinShapesCoverTheirSubSampleCentres) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int round = 0; round < 600; ++round) {
+        const int w = 10, h = 6;
+        VQRasterizer r;
+        r.SetSize(w, h);
+        r.Reset();
+        const int dirtyLeft = round % 3 == 2 ? 4 : 0;
+        r.BeginFrame(dirtyLeft * 4, 0, w * 4 - 1, h * 4 - 1);
+        const bool background = round % 5 < 2;
+        if (background) AddRect(r, Solid(r, 0x0000FFFF, 1 << 16), -1, -1, w + 1, h + 1);
+        VQRasterFillStyle* fill = Solid(r, 0xFF0000FF, 2 << 16);
+        const double x = 2 + unit(rng) * 5, width = 0.02 + unit(rng) * 0.8, lean = (unit(rng) - 0.5) * 4;
+        const double top = unit(rng) * 2, bottom = h - unit(rng) * 2;
+        const double px[4] = {x, x + width, x + width + lean, x + lean}, py[4] = {top, top, bottom, bottom};
+        const uint8_t flags = round % 2 ? VQRasterEdge::kNonZero : 0;
+        const bool reverse = round % 4 >= 2;
+        for (int i = 0; i < 4; ++i) {
+            const int a = reverse ? (4 - i) % 4 : i, b = reverse ? (7 - i) % 4 : (i + 1) % 4;
+            AddLine(r, fill, nullptr, px[a], py[a], px[b], py[b], nullptr, flags);
+        }
+        r.Render();
+        auto inside = [&](double cx, double cy) {
+            bool in = false;
+            for (int i = 0, j = 3; i < 4; j = i++) {
+                if ((py[i] > cy) != (py[j] > cy) && cx < (px[j] - px[i]) * (cy - py[i]) / (py[j] - py[i]) + px[i]) in = !in;
+            }
+            return in;
+        };
+        for (int y = 0; y < h; ++y) {
+            for (int x = dirtyLeft; x < w; ++x) {
+                int covered = 0;
+                for (int k = 0; k < 4; ++k) {
+                    for (int j = 0; j < 4; ++j) covered += inside(x + (j + 0.5) / 4, y + (k + 0.5) / 4);
+                }
+                const uint8_t* pixel = r.GetTargetRow(y) + x * 4;
+                ASSERT_NEAR((pixel[2] * 16 + 127) / 255, covered, 1) << "round " << round << " at " << x << "," << y;
+                ASSERT_NEAR((pixel[3] * 16 + 127) / 255, background ? 16 : covered, 1)
+                    << "round " << round << " at " << x << "," << y;
+            }
+        }
+    }
+}

@@ -277,7 +277,6 @@ TEST(ShapeEncoder, LongEdgesAreSplit) {
     shape.CloseShapePath();
     shape.EncodeTagBody();
     auto back = ShapeFromBody(shape.GetTagBody());
-    VQRect bounds;
     // Every piece lands on the original line; the end points are kept exactly.
     bool sawFar = false, sawLow = false;
     for (int32_t i = 0; i < back->GetPoints().GetCount(); ++i) {

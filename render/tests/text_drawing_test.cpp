@@ -16,7 +16,6 @@ namespace {
 
 constexpr VQPixel kRed(0, 0, 255, 255);
 constexpr VQPixel kBlue(255, 0, 0, 255);
-constexpr VQPixel kCyan(255, 255, 0, 255);
 constexpr VQPixel kWhite(255, 255, 255, 255);
 constexpr VQPixel kGreen(0, 255, 0, 255);
 

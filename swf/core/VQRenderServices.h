@@ -31,6 +31,7 @@ class VQRenderSoundChannelServices;
 class VQRenderSoundStreamSource;
 class VQRenderVideoStreamDef;
 class VQRenderBitmap;  // the renderer's picture: only pointers cross here
+class VQRenderActionObject;  // the script engine's value: only pointers cross here
 
 class VQRenderPlayerServices {
 public:
@@ -46,6 +47,10 @@ public:
     // The set of sprites whose init action already ran in this player.
     virtual bool IsInitActionDone(const VQRenderSpriteDef* sprite) const = 0;
     virtual void MarkInitActionDone(const VQRenderSpriteDef* sprite) = 0;
+    // The class (a constructor value of the script engine) registered for a symbol, or
+    // null; registering null takes the registration away.
+    virtual VQRenderActionObject* GetRegisteredClass(const VQRenderSpriteDef*) const { return nullptr; }
+    virtual void RegisterClass(const VQRenderSpriteDef*, const VQRenderActionObject*) {}
 
     // Event sounds: a new idle channel holding one reference (null when none can be
     // made), and handing a prepared channel to the mixer (false when it refuses it, for

@@ -10,6 +10,7 @@
 #include "swf/action/VQRenderActionRunner.h"
 #include "swf/action/VQRenderDoInitAction.h"
 #include "swf/core/VQRenderCharacterHooks.h"
+#include "swf/core/VQRenderServices.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/core/VQRenderIds.h"
 #include "swf/core/VQRenderServices.h"
@@ -208,6 +209,14 @@ void VQRenderSpriteDef::ApplyUndo(VQUndoData* entry) {
     VQUndoObject* stored = entry->GetSpriteDef();
     if (!stored || VQDynamicCast<VQRenderDoInitAction>(stored))
         SetInitAction(static_cast<VQRenderDoInitAction*>(stored));
+}
+
+VQRenderActionObject* VQRenderSpriteDef::GetRegisteredClass(const VQRenderPlayerServices* player) const {
+    return player ? player->GetRegisteredClass(this) : nullptr;
+}
+
+void VQRenderSpriteDef::SetRegisteredClass(VQRenderPlayerServices* player, const VQRenderActionObject* constructor) {
+    if (player) player->RegisterClass(this, constructor);
 }
 
 VQRenderDoInitAction* VQRenderSpriteDef::GetInitAction() const {

@@ -15,7 +15,9 @@
 #include "swf/core/VQRenderDefinition.h"
 #include "swf/timeline/VQRenderFrame.h"
 
+class VQRenderActionObject;  // the script engine's value: only pointers cross here
 class VQRenderDoInitAction;
+class VQRenderPlayerServices;
 class VQRenderSoundStreamBlock;
 class VQRenderSoundChannelServices;
 class VQRenderVideoStreamDef;
@@ -74,6 +76,10 @@ public:
     VQRenderDoInitAction* GetInitAction() const;
     // Runs the init action on the movie root once per player; false without a root or player.
     bool RunInitAction(VQRenderDisplayServices* movieRoot);
+    // The constructor a player's scripts registered for this symbol (Object.registerClass),
+    // null without a player or registration; setting null takes the registration away.
+    VQRenderActionObject* GetRegisteredClass(const VQRenderPlayerServices* player) const;
+    void SetRegisteredClass(VQRenderPlayerServices* player, const VQRenderActionObject* constructor);
     bool AddInitActionTo(VQRenderSpriteDef* root);
     bool MoveInitActionsFrom(VQRenderSpriteDef* other, VQRenderDictionary* dictionary, bool keepOwnClasses,
                              bool onlyMarked);

@@ -349,7 +349,7 @@ void VQSwfStage::DrawChildren(VQStageObject& object, const DrawState& state) {
     };
     std::vector<Mask> masks;
     for (auto& [depth, child] : object.m_children) {
-        masks.erase(std::remove_if(masks.begin(), masks.end(), [&](const Mask& m) { return m.clipDepth < depth; }),
+        masks.erase(std::remove_if(masks.begin(), masks.end(), [&, depth = depth](const Mask& m) { return m.clipDepth < depth; }),
                     masks.end());
         VQRasterFillStyle* clip = masks.empty() ? state.clipChain : masks.back().head;
         if (!child->m_visible) continue;

@@ -1,0 +1,515 @@
+// The movie clip's script interface: creating and removing clips, depths, coordinates,
+// bounds, hit tests, masks, dragging, loading and the values scripts store, called as
+// script methods through the MovieClip prototype; and the operations programs call.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "player/tests/PlayerTestSupport.h"
+#include "script/exec/VQActionCalls.h"
+#include "script/exec/VQRenderActionContext.h"
+#include "script/value/VQRenderActionVariable.h"
+
+namespace {
+using Value = VQRenderActionObject;
+
+// A movie whose root holds "box": a sprite (id 2, exported as "Box") with a 40 x 20 px
+// rectangle from (0, 0), at (100, 50) px; sprite 3 exported as "Empty"; shape 1 exported
+// as "Shape".
+struct ClipMovie {
+    TestMovie movie{2};
+    ClipMovie() {
+        movie.Rectangle(1, VQRect(0, 0, 800, 400), 0xFF0000FF);
+        movie.dictionary->SetExportName(u"Shape", 1);
+        VQRenderSpriteDef* box = movie.Sprite(2, 1, "Box");
+        movie.Place(box, 0, 1, 1);
+        movie.Sprite(3, 2, "Empty");
+        movie.Place(movie.root, 0, 2, 1, "box", VQRenderMatrix(65536, 0, 0, 65536, 2000, 1000));
+    }
+};
+
+struct Session {
+    ClipMovie source;
+    TracingPlayer player;
+    VQPlayerMovieClip* root = nullptr;
+    VQPlayerMovieClip* box = nullptr;
+    Session() {
+        player.Load(source.movie);
+        player.Frames(1);
+        root = player.Root();
+        root->Stop();
+        box = dynamic_cast<VQPlayerMovieClip*>(player.Child(root, "box"));
+    }
+    // object.method(arguments...) as a script calls it; the result.
+    Value Call(VQRenderActionObject* object, const char16_t* method, std::initializer_list<Value> arguments = {}) {
+        VQActionValueList& stack = player.GetContext().GetStack();
+        std::vector<Value> values(arguments);
+        for (auto it = values.rbegin(); it != values.rend(); ++it) stack.PushValue(*it);
+        Value out;
+        if (!CallMethodByNameWithResult(VQString(method), object, int(values.size()), &out)) out.SetUndefined();
+        return out;
+    }
+    VQPlayerMovieClip* Clip(const Value& value) {
+        return dynamic_cast<VQPlayerMovieClip*>(VQAsMovieClip(const_cast<Value&>(value).Dereference()));
+    }
+};
+
+double Member(const Value& object, const char16_t* name) {
+    Value value;
+    if (!const_cast<Value&>(object).Dereference()->GetMember(name, value)) return -12345;
+    return value.Dereference()->ToNumber();
+}
+
+// Runs the code at once with the clip as its target.
+void RunOn(VQPlayerMovieClip* target, const VQActionAssembler& code) {
+    auto* action = new VQRenderDoAction;
+    action->SetRefCounted();
+    const std::vector<uint8_t> bytes = code.Bytes();
+    action->SetActionBytes(bytes.data(), int32_t(bytes.size()));
+    action->Execute(target, 0, 0);
+    action->Release();
+}
+
+Value Text(const char16_t* text) { return Value(text); }
+Value Number(double n) { return Value(n); }
+}  // namespace
+
+TEST(ClipInterface, AttachMovieMakesANamedScriptClipWithTheInitObjectsMembers) {
+    Session s;
+    Value init(VQRenderActionObject::NewObject(&s.player));
+    init.Dereference()->SetMember(u"speed", Value(7));
+    Value made = s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"b1"), Number(10), init});
+    VQPlayerMovieClip* clip = s.Clip(made);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetName(), VQString(u"b1"));
+    EXPECT_EQ(clip->GetDepth(), 10);
+    EXPECT_EQ(clip->GetParent(), s.root);
+    EXPECT_TRUE(clip->HasFlag(VQPlayerDisplayObject::kScriptControlled));
+    EXPECT_EQ(Member(made, u"speed"), 7);
+    Value named;
+    ASSERT_TRUE(s.root->GetMember(u"b1", named));
+    EXPECT_EQ(named.Dereference(), clip);
+}
+
+TEST(ClipInterface, AttachMovieRefusals) {
+    struct Case {
+        const char* why;
+        std::vector<Value> arguments;
+    };
+    const Case cases[] = {
+        {"two arguments", {Text(u"Box"), Text(u"x")}},
+        {"an unknown linkage name", {Text(u"Nothing"), Text(u"x"), Number(3)}},
+        {"a shape, not a sprite", {Text(u"Shape"), Text(u"x"), Number(3)}},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        VQActionValueList& stack = s.player.GetContext().GetStack();
+        const int before = stack.GetCount();
+        for (auto it = c.arguments.rbegin(); it != c.arguments.rend(); ++it) stack.PushValue(*it);
+        Value out;
+        ASSERT_TRUE(CallMethodByNameWithResult(VQString(u"attachMovie"), s.root, int(c.arguments.size()), &out));
+        EXPECT_TRUE(out.IsUndefined()) << c.why;
+        EXPECT_EQ(stack.GetCount(), before) << c.why;
+        EXPECT_EQ(s.root->GetChildren().FindDepth(3), nullptr) << c.why;
+    }
+}
+
+// Without the removal first, attaching the same symbol at its own depth kept the old
+// clip (with its old name and members) instead of making a new one.
+TEST(ClipInterface, AttachMovieAtAnOccupiedDepthReplacesTheClipThere) {
+    Session s;
+    VQPlayerMovieClip* first = s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"a"), Number(4)}));
+    ASSERT_NE(first, nullptr);
+    Value holdFirst(first);
+    first->SetMember(u"mark", Value(1));
+    VQPlayerMovieClip* second = s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"b"), Number(4)}));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(first->IsRemoved());
+    EXPECT_EQ(s.root->GetChildren().FindDepth(4)->instance, second);
+    Value gone;
+    EXPECT_FALSE(s.root->GetMember(u"a", gone));
+}
+
+TEST(ClipInterface, ATimelinePlacementLeavesAnAttachedClipAtItsDepthAlone) {
+    Session s;
+    // The root's frame 2 places sprite 3 at tag depth 16384 + 6, the script depth 6.
+    s.source.movie.Place(s.source.movie.root, 1, 3, 16384 + 6, "timeline");
+    VQPlayerMovieClip* attached = s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"mine"), Number(6)}));
+    ASSERT_NE(attached, nullptr);
+    s.root->GotoFrame(1, 0);
+    EXPECT_EQ(s.root->GetChildren().FindDepth(6)->instance, attached);
+    EXPECT_FALSE(attached->IsRemoved());
+}
+
+TEST(ClipInterface, CreateEmptyMovieClipFiresOnLoadWithTheNextFrame) {
+    Session s;
+    s.root->Play();
+    VQPlayerMovieClip* clip = s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Text(u"holder"), Number(2)}));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetDepth(), 2);
+    EXPECT_EQ(clip->GetDefinition(), nullptr);
+    EXPECT_TRUE(clip->HasFlag(VQPlayerDisplayObject::kScriptControlled));
+    EXPECT_EQ(clip->GetFrameClock(), s.root->GetFrameClock());
+    VQActionAssembler body;
+    body.Push("loaded").Trace();
+    VQActionAssembler install;
+    SetHandler(install, "holder", "onLoad", body);
+    VQActionAssembler entered;
+    entered.Push("entered").Trace();
+    SetHandler(install, "holder", "onEnterFrame", entered);
+    s.player.TakeText();
+    RunOn(s.root, install);
+    EXPECT_EQ(s.player.TakeText(), "");
+    // The first frame after it was made is loaded and entered.
+    s.player.Frames(1);
+    EXPECT_EQ(s.player.TakeText(), "loaded\nentered\n");
+    // Only one argument: nothing.
+    EXPECT_TRUE(s.Call(s.root, u"createEmptyMovieClip", {Text(u"x")}).IsUndefined());
+}
+
+TEST(ClipInterface, DuplicateMovieClipCopiesThePlacementNotTheMembers) {
+    Session s;
+    s.box->SetMember(u"dynamic", Value(3));
+    Value init(VQRenderActionObject::NewObject(&s.player));
+    init.Dereference()->SetMember(u"given", Value(9));
+    VQPlayerMovieClip* copy = s.Clip(s.Call(s.box, u"duplicateMovieClip", {Text(u"copy"), Number(20), init}));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetParent(), s.root);
+    EXPECT_EQ(copy->GetDepth(), 20);
+    EXPECT_EQ(copy->GetDefinition(), s.box->GetDefinition());
+    EXPECT_EQ(copy->GetMatrix(), s.box->GetMatrix());
+    EXPECT_EQ(Member(Value(copy), u"given"), 9);
+    EXPECT_EQ(Member(Value(copy), u"dynamic"), -12345);
+    // The root has no parent: nothing to duplicate into.
+    EXPECT_TRUE(s.Call(s.root, u"duplicateMovieClip", {Text(u"r"), Number(1)}).IsUndefined());
+}
+
+TEST(ClipInterface, RemoveMovieClipRemovesOnlyScriptClips) {
+    Session s;
+    VQPlayerMovieClip* made = s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Text(u"made"), Number(3)}));
+    ASSERT_NE(made, nullptr);
+    Value hold(made);
+    s.Call(made, u"removeMovieClip");
+    EXPECT_TRUE(made->IsRemoved());
+    s.Call(s.box, u"removeMovieClip");
+    EXPECT_FALSE(s.box->IsRemoved());
+}
+
+TEST(ClipInterface, GetNextHighestDepth) {
+    Session s;
+    // Only timeline children (stored below 0): 1.
+    EXPECT_EQ(s.Call(s.root, u"getNextHighestDepth").Dereference()->ToNumber(), 1);
+    EXPECT_EQ(s.Call(s.box, u"getNextHighestDepth").Dereference()->ToNumber(), 1);
+    s.Call(s.root, u"createEmptyMovieClip", {Text(u"a"), Number(0)});
+    EXPECT_EQ(s.Call(s.root, u"getNextHighestDepth").Dereference()->ToNumber(), 1);
+    s.Call(s.root, u"createEmptyMovieClip", {Text(u"b"), Number(41)});
+    EXPECT_EQ(s.Call(s.root, u"getNextHighestDepth").Dereference()->ToNumber(), 42);
+}
+
+TEST(ClipInterface, SwapDepths) {
+    Session s;
+    VQPlayerMovieClip* a = s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Text(u"a"), Number(1)}));
+    VQPlayerMovieClip* b = s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Text(u"b"), Number(2)}));
+    ASSERT_TRUE(a && b);
+    s.Call(a, u"swapDepths", {Value(static_cast<VQRenderActionObject*>(b))});
+    EXPECT_EQ(a->GetDepth(), 2);
+    EXPECT_EQ(b->GetDepth(), 1);
+    s.Call(a, u"swapDepths", {Value(static_cast<VQRenderActionObject*>(b))});
+    EXPECT_EQ(a->GetDepth(), 1);
+    s.Call(a, u"swapDepths", {Number(30)});  // to a free depth
+    EXPECT_EQ(a->GetDepth(), 30);
+    EXPECT_EQ(s.root->GetChildren().FindDepth(30)->instance, a);
+    s.Call(a, u"swapDepths", {Number(-20000)});  // below the lowest depth: nothing
+    EXPECT_EQ(a->GetDepth(), 30);
+    s.Call(a, u"swapDepths");
+    EXPECT_EQ(a->GetDepth(), 30);
+}
+
+TEST(ClipInterface, GetBoundsInTheClipsOwnSpaceAndAnothers) {
+    Session s;
+    struct Case {
+        const char* why;
+        std::vector<Value> arguments;
+        double xMin, xMax, yMin, yMax;
+    };
+    const Case cases[] = {
+        {"own space", {}, 0, 40, 0, 20},
+        {"itself given", {Value(static_cast<VQRenderActionObject*>(s.box))}, 0, 40, 0, 20},
+        {"the parent by path", {Text(u"_root")}, 100, 140, 50, 70},
+    };
+    for (const Case& c : cases) {
+        VQActionValueList& stack = s.player.GetContext().GetStack();
+        for (auto it = c.arguments.rbegin(); it != c.arguments.rend(); ++it) stack.PushValue(*it);
+        Value out;
+        ASSERT_TRUE(CallMethodByNameWithResult(VQString(u"getBounds"), s.box, int(c.arguments.size()), &out));
+        EXPECT_EQ(Member(out, u"xMin"), c.xMin) << c.why;
+        EXPECT_EQ(Member(out, u"xMax"), c.xMax) << c.why;
+        EXPECT_EQ(Member(out, u"yMin"), c.yMin) << c.why;
+        EXPECT_EQ(Member(out, u"yMax"), c.yMax) << c.why;
+    }
+    // A target that is no clip: undefined.
+    EXPECT_TRUE(s.Call(s.box, u"getBounds", {Text(u"nowhere")}).IsUndefined());
+    // An empty clip reads as the far corner in every member.
+    VQPlayerMovieClip* empty = s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Text(u"e"), Number(1)}));
+    EXPECT_EQ(Member(s.Call(empty, u"getBounds"), u"xMin"), 6710886.35);
+    EXPECT_EQ(Member(s.Call(empty, u"getBounds"), u"yMax"), 6710886.35);
+}
+
+// With only two corners mapped, a quarter turn gave xMin > xMax and a box that missed
+// half of the clip.
+TEST(ClipInterface, GetBoundsOfARotatedClipHoldsAllFourCorners) {
+    Session s;
+    s.box->SetRotation(90);
+    const Value out = s.Call(s.box, u"getBounds", {Text(u"_root")});
+    // (0, 0)-(40, 20) turned a quarter about the registration point at (100, 50).
+    EXPECT_NEAR(Member(out, u"xMin"), 80, 0.1);
+    EXPECT_NEAR(Member(out, u"xMax"), 100, 0.1);
+    EXPECT_NEAR(Member(out, u"yMin"), 50, 0.1);
+    EXPECT_NEAR(Member(out, u"yMax"), 90, 0.1);
+}
+
+TEST(ClipInterface, LocalToGlobalAndBackWriteOnlyTheMembersThatExist) {
+    Session s;
+    Value point(VQRenderActionObject::NewObject(&s.player));
+    point.Dereference()->SetMember(u"x", Value(5));
+    point.Dereference()->SetMember(u"y", Text(u"6"));
+    s.Call(s.box, u"localToGlobal", {point});
+    EXPECT_EQ(Member(point, u"x"), 105);
+    EXPECT_EQ(Member(point, u"y"), 56);
+    s.Call(s.box, u"globalToLocal", {point});
+    EXPECT_EQ(Member(point, u"x"), 5);
+    EXPECT_EQ(Member(point, u"y"), 6);
+    Value onlyX(VQRenderActionObject::NewObject(&s.player));
+    onlyX.Dereference()->SetMember(u"x", Value(1));
+    s.Call(s.box, u"localToGlobal", {onlyX});
+    EXPECT_EQ(Member(onlyX, u"x"), 101);
+    EXPECT_EQ(Member(onlyX, u"y"), -12345);
+}
+
+TEST(ClipInterface, HitTestByPointAndByClip) {
+    Session s;
+    VQPlayerMovieClip* far = s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"far"), Number(5)}));
+    VQPlayerMovieClip* near = s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"near"), Number(6)}));
+    ASSERT_TRUE(far && near);
+    far->SetX(300);
+    near->SetX(130);
+    near->SetY(60);
+    struct Case {
+        const char* why;
+        std::vector<Value> arguments;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"no arguments", {}, false},
+        {"a point inside", {Number(110), Number(60)}, true},
+        {"a point inside, shape flag false", {Number(139), Number(69), Value(false)}, true},
+        {"a point outside", {Number(99), Number(60)}, false},
+        {"one number only: a target, which it is not", {Number(110)}, false},
+        {"an overlapping clip", {Value(static_cast<VQRenderActionObject*>(near))}, true},
+        {"a clip apart", {Value(static_cast<VQRenderActionObject*>(far))}, false},
+        {"nothing by that name", {Text(u"none")}, false},
+    };
+    for (const Case& c : cases) {
+        VQActionValueList& stack = s.player.GetContext().GetStack();
+        for (auto it = c.arguments.rbegin(); it != c.arguments.rend(); ++it) stack.PushValue(*it);
+        Value out;
+        ASSERT_TRUE(CallMethodByNameWithResult(VQString(u"hitTest"), s.box, int(c.arguments.size()), &out));
+        EXPECT_EQ(out.Dereference()->ToBoolean(), c.hit) << c.why;
+    }
+}
+
+TEST(ClipInterface, SetMaskTakesAClipThatMasksNoOtherAndNullRemovesIt) {
+    Session s;
+    VQPlayerMovieClip* mask = s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"m"), Number(5)}));
+    VQPlayerMovieClip* other = s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"o"), Number(6)}));
+    ASSERT_TRUE(mask && other);
+    s.Call(s.box, u"setMask", {Value(static_cast<VQRenderActionObject*>(mask))});
+    EXPECT_EQ(s.box->GetScriptMask(), mask);
+    s.Call(other, u"setMask", {Value(static_cast<VQRenderActionObject*>(mask))});
+    EXPECT_EQ(other->GetScriptMask(), nullptr);
+    EXPECT_EQ(s.box->GetScriptMask(), mask);
+    s.Call(s.box, u"setMask", {Value(nullptr)});
+    EXPECT_EQ(s.box->GetScriptMask(), nullptr);
+    EXPECT_FALSE(mask->HasFlag(VQPlayerDisplayObject::kUsedAsMask));
+}
+
+TEST(ClipInterface, StartDragConstrainsAndStopDragEnds) {
+    Session s;
+    s.player.SetStageMousePosition(VQPoint(0, 0));
+    s.Call(s.box, u"startDrag", {Value(true), Number(10), Number(20), Number(30), Number(40)});
+    EXPECT_EQ(s.player.GetDragTarget(), s.box);
+    EXPECT_TRUE(s.box->HasFlag(VQRenderActionDisplayObject::kDragging));
+    // Locked to the mouse at the stage origin, held inside the rectangle's corner.
+    EXPECT_EQ(s.box->GetX(), 10);
+    EXPECT_EQ(s.box->GetY(), 20);
+    s.Call(s.box, u"stopDrag");
+    EXPECT_EQ(s.player.GetDragTarget(), nullptr);
+    EXPECT_FALSE(s.box->HasFlag(VQRenderActionDisplayObject::kDragging));
+}
+
+TEST(ClipInterface, PathsAndDropTarget) {
+    Session s;
+    VQPlayerMovieClip* inner = s.Clip(s.Call(s.box, u"createEmptyMovieClip", {Text(u"inner"), Number(1)}));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(s.root->GetTargetPath(), VQString(u"_level0"));
+    EXPECT_EQ(inner->GetTargetPath(), VQString(u"/box/inner"));
+    Value drop;
+    ASSERT_TRUE(s.box->GetMember(u"_droptarget", drop));
+    EXPECT_TRUE(drop.IsUndefined());
+    s.box->SetDropTarget(inner);
+    ASSERT_TRUE(s.box->GetMember(u"_droptarget", drop));
+    EXPECT_EQ(drop.Dereference()->ToText(), VQString(u"/box/inner"));
+    s.box->SetDropTarget(nullptr);
+    ASSERT_TRUE(s.box->GetMember(u"_droptarget", drop));
+    EXPECT_TRUE(drop.IsUndefined());
+
+    VQPlayerDisplayObject* last = nullptr;
+    EXPECT_EQ(ResolveDottedPath(s.root, VQString(u"box.inner"), &last), inner);
+    EXPECT_EQ(last, inner);
+    EXPECT_EQ(ResolveDottedPath(s.root, VQString(u"box.missing"), &last), nullptr);
+    EXPECT_EQ(last, nullptr);
+}
+
+// What a script reads of target.name, then writes "set" to it and reads again.
+std::string ReadWriteRead(Session& s, const char* target, const char* name) {
+    VQActionAssembler code;
+    code.Push(target).GetVariable().Push(name).GetMember().Trace();
+    code.Push(target).GetVariable().Push(name).Push("set").SetMember();
+    code.Push(target).GetVariable().Push(name).GetMember().Trace();
+    s.player.TakeText();
+    RunOn(s.root, code);
+    return s.player.TakeText();
+}
+
+TEST(ClipInterface, FrameValuesCannotBeWritten) {
+    Session s;
+    const struct {
+        const char* name;
+        const char* reads;
+    } cases[] = {
+        {"_currentframe", "1\n1\n"}, {"_totalframes", "2\n2\n"}, {"_framesloaded", "2\n2\n"},
+        {"_target", "_level0\n_level0\n"}, {"_droptarget", "undefined\nundefined\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadWriteRead(s, "_root", c.name), c.reads) << c.name;
+    Value value;
+    s.root->SetProperty(4, Value(5));
+    s.root->GetProperty(4, value);
+    EXPECT_EQ(value.Dereference()->ToNumber(), 1);
+}
+
+TEST(ClipInterface, StoredValuesAndIgnoredQualities) {
+    Session s;
+    const struct {
+        const char* name;
+        const char* reads;
+    } cases[] = {
+        {"tabChildren", "true\nset\n"},         {"focusenabled", "undefined\nset\n"},
+        {"hitArea", "undefined\nset\n"},        {"_quality", "undefined\nundefined\n"},
+        {"_highquality", "undefined\nundefined\n"}, {"_soundbuftime", "undefined\nundefined\n"},
+        {"_focusrect", "null\nnull\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadWriteRead(s, "box", c.name), c.reads) << c.name;
+}
+
+TEST(ClipInterface, BytesAreTheMovieLength) {
+    Session s;
+    s.root->m_bytesLoaded = s.root->m_bytesTotal = 1234;
+    EXPECT_EQ(s.Call(s.root, u"getBytesTotal").Dereference()->ToNumber(), 1234);
+    EXPECT_EQ(s.Call(s.box, u"getBytesLoaded").Dereference()->ToNumber(), 1234);
+    // A clip of no movie at all: the lowest integer.
+    Value detached(VQPlayerMovieClip::CreateDetached(&s.player));
+    EXPECT_EQ(s.Call(detached.Dereference(), u"getBytesTotal").Dereference()->ToNumber(), -2147483648.0);
+}
+
+TEST(ClipInterface, MethodsOnSomethingElseDoNothing) {
+    Session s;
+    // The prototype's methods called with a plain object as this.
+    Value plain(VQRenderActionObject::NewObject(&s.player));
+    Value prototype;
+    ASSERT_TRUE(s.root->GetMember(u"__proto__", prototype));
+    for (const char16_t* method : {u"attachMovie", u"createEmptyMovieClip", u"getBounds", u"hitTest",
+                                   u"getNextHighestDepth", u"swapDepths", u"getBytesTotal"}) {
+        Value function;
+        ASSERT_TRUE(prototype.Dereference()->GetMember(method, function)) << VQString(method).ToUtf8();
+        plain.Dereference()->SetMember(method, function);
+        VQActionValueList& stack = s.player.GetContext().GetStack();
+        const int before = stack.GetCount();
+        for (Value v : {Text(u"Box"), Text(u"x"), Number(1)}) stack.PushValue(v);
+        Value out;
+        CallMethodByNameWithResult(VQString(method), plain.Dereference(), 3, &out);
+        EXPECT_TRUE(out.IsUndefined()) << VQString(method).ToUtf8();
+        EXPECT_EQ(stack.GetCount(), before) << VQString(method).ToUtf8();
+    }
+    EXPECT_EQ(s.root->GetChildren().FindDepth(1), nullptr);
+}
+
+TEST(ClipInterface, ProgramOperations) {
+    Session s;
+    // By character name and id: sprites and shapes; at an absolute depth, visible.
+    VQPlayerDisplayObject* shape = s.root->AttachSymbol(VQString(u"Shape"), 12);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->GetDepth(), 12);
+    EXPECT_EQ(shape->GetType(), kActionDisplayObject);
+    VQPlayerDisplayObject* sprite = s.root->AttachSymbolByValue(2, Value(13));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->GetType(), kActionMovieClip);
+    EXPECT_EQ(s.root->AttachSymbolByValue(99, Value(14)), nullptr);
+    EXPECT_EQ(s.root->AttachSymbol(VQString(u"Nothing"), 14), nullptr);
+
+    // The script method is looked up, so a script's attachMovie answers.
+    VQPlayerMovieClip* made = s.root->ScriptAttachMovie(s.player.GetContext(), VQString(u"Box"), VQString(u"viaScript"),
+                                                        15, nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetName(), VQString(u"viaScript"));
+    VQActionAssembler override;
+    override.Push("overridden").Trace();
+    VQActionAssembler install;
+    install.Push("_root").GetVariable().Push("attachMovie").DefineFunction("", {}, override).SetMember();
+    RunOn(s.root, install);
+    s.player.TakeText();
+    EXPECT_EQ(s.root->ScriptAttachMovie(s.player.GetContext(), VQString(u"Box"), VQString(u"z"), 16, nullptr), nullptr);
+    EXPECT_EQ(s.player.TakeText(), "overridden\n");
+}
+
+TEST(ClipInterface, RegisteredClassThroughTheSprite) {
+    Session s;
+    auto* sprite = VQDynamicCast<VQRenderSpriteDef>(s.source.movie.dictionary->GetDefinition(2));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->GetRegisteredClass(nullptr), nullptr);
+    EXPECT_EQ(sprite->GetRegisteredClass(&s.player), nullptr);
+    // A constructor that marks its clip.
+    VQActionAssembler body;
+    body.Push("this").GetVariable().Push("made").Push(true).SetMember();
+    VQActionAssembler define;
+    define.Push("Marker").DefineFunction("", {}, body).SetVariable();
+    RunOn(s.root, define);
+    Value constructor;
+    ASSERT_TRUE(s.root->GetMember(u"Marker", constructor));
+    sprite->SetRegisteredClass(&s.player, &constructor);
+    ASSERT_NE(sprite->GetRegisteredClass(&s.player), nullptr);
+    VQPlayerMovieClip* clip = s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"r"), Number(3)}));
+    ASSERT_NE(clip, nullptr);
+    Value made;
+    ASSERT_TRUE(clip->GetMember(u"made", made));
+    EXPECT_TRUE(made.Dereference()->ToBoolean());
+    sprite->SetRegisteredClass(&s.player, nullptr);
+    EXPECT_EQ(sprite->GetRegisteredClass(&s.player), nullptr);
+}
+
+TEST(ClipInterface, HighlightShapeCoversTheClip) {
+    Session s;
+    s.box->BuildHighlightShape();
+    ASSERT_NE(s.box->GetHighlightShape(), nullptr);
+    s.player.RenderAll();
+    s.box->ClearHighlightShape();
+    EXPECT_EQ(s.box->GetHighlightShape(), nullptr);
+    // Empty clips get no box.
+    VQPlayerMovieClip* empty = s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Text(u"e"), Number(1)}));
+    empty->BuildHighlightShape();
+    EXPECT_EQ(empty->GetHighlightShape(), nullptr);
+}

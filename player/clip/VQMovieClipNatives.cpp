@@ -150,8 +150,14 @@ void MapPoint(VQRenderActionContext& context, int argumentCount, bool toStage) {
     double x = hasX ? xValue.Dereference()->ToNumber() : 0;
     double y = hasY ? yValue.Dereference()->ToNumber() : 0;
     clip->EnsureBounds();
-    if (toStage) clip->LocalToStage(x, y);
-    else clip->StageToLocal(x, y);
+    if (toStage) {
+        clip->LocalToStage(x, y);
+    } else {
+        // A clip scaled to nothing has no inside to map into: the point stays as it is.
+        const VQRenderMatrix& m = clip->GetGlobalMatrix();
+        if (int64_t(m.a) * m.d - int64_t(m.b) * m.c == 0) return;
+        clip->StageToLocal(x, y);
+    }
     if (hasX) object->SetMember(u"x", VQRenderActionObject(x));
     if (hasY) object->SetMember(u"y", VQRenderActionObject(y));
 }
@@ -215,10 +221,16 @@ void NativeHitTest(VQRenderActionContext& context, int argumentCount) {
         hit = false;
     } else if (a[0].Dereference()->IsNumber() && given >= 2) {
         const VQPoint point(TwipsOf(a[0]), TwipsOf(a[1]));
-        clip->EnsureBounds();
-        const VQRect& rect = clip->GetGlobalRect();
-        hit = !rect.IsEmpty() && point.x >= rect.left && point.x <= rect.right && point.y >= rect.top &&
-              point.y <= rect.bottom;
+        VQRenderer* player = clip->GetRenderer();
+        if (given >= 3 && a[2].Dereference()->ToBoolean() && player) {
+            // The clip's own shapes, drawn for the one pixel under the point.
+            hit = player->HitTestIsButton(point, clip);
+        } else {
+            clip->EnsureBounds();
+            const VQRect& rect = clip->GetGlobalRect();
+            hit = !rect.IsEmpty() && point.x >= rect.left && point.x <= rect.right && point.y >= rect.top &&
+                  point.y <= rect.bottom;
+        }
     } else if (VQPlayerMovieClip* other = ResolveClip(context, a[0])) {
         clip->EnsureBounds();
         other->EnsureBounds();
@@ -249,11 +261,9 @@ void NativeStopDrag(VQRenderActionContext& context, int argumentCount) {
     VQPlayerMovieClip* clip = ThisClip(context);
     if (!clip) return;
     clip->m_displayFlags &= ~VQRenderActionDisplayObject::kDragging;
-    if (VQActionPlayer* player = context.GetPlayer()) {
-        if (VQRenderActionDisplayObject* dragged = VQAsDisplayObject(player->GetDragTarget()))
-            dragged->m_displayFlags &= ~VQRenderActionDisplayObject::kDragging;
-        player->SetDragTarget(nullptr);
-    }
+    // The player forgets the dragged instance (and clears its flag) and the drag button.
+    if (VQRenderer* player = clip->GetRenderer()) player->StopDrag();
+    else if (VQActionPlayer* other = context.GetPlayer()) other->SetDragTarget(nullptr);
 }
 
 // ---- loading ----

@@ -106,9 +106,24 @@ const char16_t* VQPlayerDisplayObject::TypeOf() const {
 
 // ---- names, paths and relations ----
 
+bool VQPlayerDisplayObject::IsGone() const {
+    if (!IsRemoved()) return false;
+    if (!m_parent) return true;
+    if (GetClipAction(2)) return false;
+    auto* button = dynamic_cast<VQRenderActionButton*>(const_cast<VQPlayerDisplayObject*>(this));
+    return !button || GetType() != kActionMovieClip || button->FindHandler(2, u"onUnload").IsUndefined();
+}
+
 void VQPlayerDisplayObject::GetPath(VQString& out) const {
+    // Only the instance itself decides: a child's unload handler still sees the path
+    // through its removed ancestors.
+    if (IsGone()) out.Empty();
+    else AppendPath(out);
+}
+
+void VQPlayerDisplayObject::AppendPath(VQString& out) const {
     if (m_parent) {
-        m_parent->GetPath(out);
+        m_parent->AppendPath(out);
         out += u".";
         out += GetName();
     } else {
@@ -220,6 +235,7 @@ bool VQPlayerDisplayObject::SetDefinition(VQRenderDefinition* definition) {
 // ---- the SWF property table ----
 
 bool VQPlayerDisplayObject::GetProperty(int number, VQRenderActionObject& out) {
+    if (IsGone()) return false;
     if (number == 8 || number == 9) EnsureBounds();
     switch (number) {
     case 0: out.SetDouble(m_x); return true;

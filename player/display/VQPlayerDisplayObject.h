@@ -179,8 +179,9 @@ public:
     virtual bool OnMouseEvent(VQPlayerDisplayObject* under, bool buttonDown, bool doubleClick, bool& changed);
     // The mouse state: 0 idle, 1 over and up, 2 over and down, 4 out and down.
     uint8_t GetMouseState() const { return m_buttonState; }
-    // Draws the instance's hit area for a hit test with owner as the one it belongs to.
-    void DrawHitArea(VQPlayerDisplayObject* owner);
+    // Draws the instance's hit area for a hit test with owner as the one it belongs to,
+    // inside the clipping chain given (the masks of the instance it stands in for).
+    void DrawHitArea(VQPlayerDisplayObject* owner, VQRasterFillStyle* clipChain = nullptr);
     // Plain records for a hit test, owned by the state's hit owner (null without one).
     VQRasterFillStyle* NewHitRecord(const VQDrawState& state, int count = 1);
     // The instance under a dragged instance when the mouse last moved (_droptarget).
@@ -265,6 +266,10 @@ public:
     VQRenderDictionary* GetDictionary() const { return m_dictionary; }
     bool HasFlag(uint32_t flag) const { return (m_displayFlags & flag) != 0; }
     bool IsRemoved() const { return HasFlag(kRemoved); }
+    // A removed instance that scripts no longer reach: its path reads as nothing and its
+    // properties as undefined. One with an unload handler stays reachable until the
+    // player lets it go, so that the handler still sees it.
+    bool IsGone() const;
     bool IsVisible() const { return m_visible; }
     VQPlayerDisplayObject* GetMask() const { return m_mask; }
     // The list this instance is linked in, and its entry there (null when in none).
@@ -317,6 +322,8 @@ protected:
     void DrawAsLayer(const VQDrawState& state);
     // Composites the cache picture; false when there is none to draw.
     bool DrawCachePicture(const VQDrawState& state);
+    // The dotted path through the parents, whether they are removed or not.
+    void AppendPath(VQString& out) const;
 public:
     // The placement's filters on a cache picture (scales 16.16: view pixels a pixel).
     void ApplyFilters(VQRenderBitmap& picture, int32_t xScale, int32_t yScale) const;

@@ -248,6 +248,7 @@ void VQPlayerMovieClip::DispatchClipEvent(int event) {
     }
     if (const VQRenderDoAction* actions = GetClipAction(event))
         if (m_player) m_player->QueueActions(this, const_cast<VQRenderDoAction*>(actions));
+    if (event == 6) QueueKeyPressActions();
 }
 
 void VQPlayerMovieClip::BroadcastClipEvent(int event) {
@@ -344,6 +345,7 @@ VQString VQPlayerMovieClip::GetTargetPath() const {
 }
 
 bool VQPlayerMovieClip::GetProperty(int number, VQRenderActionObject& out) {
+    if (IsGone()) return false;
     switch (number) {
     case 4: out.SetInteger(m_currentFrame + 1); return true;
     case 5:

@@ -60,6 +60,11 @@ public:
     void BroadcastClipEvent(int event) override;
     // Enter or Space held: the release handler.
     void OnKeyEvent(int event) override;
+    // The SWF key-press code of the key being pressed: its character when that is 32 or
+    // more, else the code of its virtual key; 0 for none.
+    int GetKeyPressCode() const;
+    // A clip's keyPress actions for the key being pressed, queued on the clip.
+    void QueueKeyPressActions();
     // Shows the records of the state bits (1 up, 2 over, 4 down; 0 none).
     void SetButtonState(uint8_t bits);
     uint8_t GetDisplayState() const { return m_displayState; }
@@ -69,6 +74,10 @@ public:
     // or button clip actions, or a hitArea.
     bool ActsAsButton() const;
     bool IsEnabled() const;
+    // The instance a clip's "hitArea" names to stand in for its children in hit tests: a
+    // movie clip, or another display object that takes no mouse events itself; null for
+    // buttons and when none applies.
+    VQPlayerDisplayObject* GetHitAreaStandIn();
     // Property values: enabled, tabEnabled, tabIndex, trackAsMenu, useHandCursor.
     enum ButtonProperty { kEnabled, kTabEnabled, kTabIndex, kTrackAsMenu, kUseHandCursor, kPropertyCount };
     VQRenderActionObject& PropertyValue(ButtonProperty which) { return m_properties[which]; }
@@ -87,6 +96,8 @@ public:
 
 protected:
     VQRenderActionButton(VQActionValueType type, VQRenderer* player);
+    // Set while the clip's hitArea draws for it, so a hitArea that contains the clip ends.
+    bool m_drawingHitArea = false;
     void DrawContent(const VQDrawState& state) override;
     // The union of the own content and the children's rectangles in this space.
     VQRect ChildrenBounds(VQRect VQPlayerDisplayObject::*field);

@@ -217,9 +217,7 @@ void VQRenderActionButton::BroadcastClipEvent(int event) {
     VQRenderActionObject hold(this);
     auto* button = VQDynamicCast<VQRenderButtonDef>(m_definition);
     if (event == 6 && button && m_player && IsEnabled() && !IsRemoved()) {
-        VQRenderActionKey* key = m_player->GetKeyObject();
-        const uint16_t character = key ? key->GetCharCode() : 0;
-        const int code = character >= 32 ? int(character) : key ? KeyPressCodeOf(key->GetKeyCode()) : 0;
+        const int code = GetKeyPressCode();
         const auto& keyActions = button->GetKeyActions();
         auto found = code > 0 && code < 256 ? keyActions.find(uint8_t(code)) : keyActions.end();
         if (found != keyActions.end() && found->second && !found->second->IsEmpty()) {
@@ -230,6 +228,23 @@ void VQRenderActionButton::BroadcastClipEvent(int event) {
     }
     // Clips shown by the button hear the event too.
     m_children->ForEachNewestFirst([event](VQPlayerDisplayObject& child) { child.BroadcastClipEvent(event); });
+}
+
+int VQRenderActionButton::GetKeyPressCode() const {
+    VQRenderActionKey* key = m_player ? m_player->GetKeyObject() : nullptr;
+    if (!key) return 0;
+    const uint16_t character = key->GetCharCode();
+    return character >= 32 ? int(character) : KeyPressCodeOf(key->GetKeyCode());
+}
+
+void VQRenderActionButton::QueueKeyPressActions() {
+    const VQRenderPlaceObject::KeyActionMap* keyActions = m_eventPlacement.GetKeyActions();
+    if (!keyActions || !m_player || IsRemoved() || GetType() != kActionMovieClip) return;
+    const int code = GetKeyPressCode();
+    auto found = code > 0 && code < 256 ? keyActions->find(uint8_t(code)) : keyActions->end();
+    if (found == keyActions->end() || !found->second || found->second->IsEmpty()) return;
+    NoteHandlerRan();
+    m_player->QueueActions(this, found->second.get());
 }
 
 void VQRenderActionButton::OnKeyEvent(int event) {

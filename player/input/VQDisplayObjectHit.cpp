@@ -53,7 +53,10 @@ void VQPlayerDisplayObject::RenderHit(const VQDrawState& state) {
         const VQRect device = VQGrowRect(VQMapRect(GetRenderMatrix(), m_globalRect), grow, grow);
         const VQRect dirty(rasterizer->GetDirtyLeft(), rasterizer->GetDirtyTop(), rasterizer->GetDirtyRight(),
                            rasterizer->GetDirtyBottom());
-        if (!VQRectsMeet(device, dirty)) return;
+        // A clip's hitArea may lie anywhere: it is not culled by the clip's own bounds.
+        if (!VQRectsMeet(device, dirty) &&
+            (GetType() != kActionMovieClip || !static_cast<VQRenderActionButton*>(this)->GetHitAreaStandIn()))
+            return;
     }
     VQDrawState own = MaskedState(state);
     own.colorTransform = nullptr;
@@ -71,9 +74,10 @@ void VQPlayerDisplayObject::RenderHit(const VQDrawState& state) {
     DrawContent(own);
 }
 
-void VQPlayerDisplayObject::DrawHitArea(VQPlayerDisplayObject* owner) {
+void VQPlayerDisplayObject::DrawHitArea(VQPlayerDisplayObject* owner, VQRasterFillStyle* clipChain) {
     VQDrawState state;
     state.hit = true;
+    state.clipChain = clipChain;
     state.hitOwner = owner;
     state.keepHitOwner = true;
     DrawContent(MaskedState(state));
@@ -119,7 +123,28 @@ bool VQRenderActionButton::IsTrackAsMenu() {
     return value.Dereference()->ToBoolean();
 }
 
+VQPlayerDisplayObject* VQRenderActionButton::GetHitAreaStandIn() {
+    if (GetType() != kActionMovieClip) return nullptr;
+    VQRenderActionObject value;
+    if (!GetMember(VQRenderActionObject(u"hitArea"), value)) return nullptr;
+    VQPlayerDisplayObject* area = VQAsPlayerObject(value.Dereference());
+    if (!area || area == this || area->IsRemoved()) return nullptr;
+    if (area->GetType() == kActionMovieClip) return area;
+    return area->GetType() != kActionButton && !area->IsMouseTarget() ? area : nullptr;
+}
+
 void VQRenderActionButton::DrawContent(const VQDrawState& state) {
+    if (state.hit && state.hitOwner && !m_drawingHitArea) {
+        // The clip's hitArea is hit in place of its children (what the clip drew itself
+        // still counts); the stand-in is tested as the clip, visible or not.
+        if (VQPlayerDisplayObject* area = GetHitAreaStandIn()) {
+            VQRenderActionObject hold(area);
+            m_drawingHitArea = true;
+            area->DrawHitArea(state.hitOwner, state.clipChain);
+            m_drawingHitArea = false;
+            return;
+        }
+    }
     if (state.hit && GetType() == kActionButton && state.hitOwner == this) {
         // The hit-test records stand for the button; the records shown are tested on
         // their own after them.

@@ -67,6 +67,14 @@ int VQRenderer::OnMouse(const VQPoint& point, int event, bool buttonDown, bool d
         RunDueIntervals(false);
         RunPendingCalls();
         if (VQRenderActionMouse* mouse = GetMouseObject()) mouse->BroadcastMouseEvent(event);
+        // A press anywhere but on the focused object takes the focus away from it (a text
+        // field pressed takes it again through its own press).
+        if (event == 4) {
+            VQRenderActionSelection* selection = GetSelectionObject();
+            if (selection && selection->GetFocusedObject() &&
+                VQAsPlayerObject(selection->GetFocusedObject()) != under)
+                selection->SetFocus(nullptr);
+        }
     }
 
     bool changed = false;

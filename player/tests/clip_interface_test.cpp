@@ -200,6 +200,32 @@ TEST(ClipInterface, RemoveMovieClipRemovesOnlyScriptClips) {
     EXPECT_FALSE(s.box->IsRemoved());
 }
 
+// A removed clip that kept no unload handler is gone for scripts: its path reads as
+// nothing and its properties as undefined. A child's unload handler, run after the
+// removal, still sees its path through the removed parent.
+TEST(ClipInterface, ARemovedClipIsGoneButItsChildsUnloadHandlerSeesItsPath) {
+    Session s;
+    VQPlayerMovieClip* outer = s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Text(u"outer"), Number(3)}));
+    ASSERT_NE(outer, nullptr);
+    VQPlayerMovieClip* inner = s.Clip(s.Call(outer, u"createEmptyMovieClip", {Text(u"inner"), Number(1)}));
+    ASSERT_NE(inner, nullptr);
+    Value holdOuter(outer), holdInner(inner);
+    VQActionAssembler body;
+    body.Push("this").GetVariable().Trace();
+    VQActionAssembler code;
+    code.Push("outer").GetVariable().Push("inner").GetMember().Push("onUnload").DefineFunction("", {}, body).SetMember();
+    RunOn(s.root, code);
+    s.Call(outer, u"removeMovieClip");
+    VQString path;
+    outer->GetPath(path);
+    EXPECT_TRUE(path.IsEmpty());
+    Value x;
+    ASSERT_TRUE(outer->GetMember(u"_x", x));
+    EXPECT_TRUE(x.Dereference()->IsUndefined());
+    s.player.Frames(1);
+    EXPECT_EQ(s.player.TakeText(), "_level0.outer.inner\n");
+}
+
 TEST(ClipInterface, GetNextHighestDepth) {
     Session s;
     // Only timeline children (stored below 0): 1.
@@ -291,6 +317,22 @@ TEST(ClipInterface, LocalToGlobalAndBackWriteOnlyTheMembersThatExist) {
     EXPECT_EQ(Member(onlyX, u"y"), -12345);
 }
 
+// A clip scaled to nothing on one axis maps no stage point into itself: globalToLocal
+// leaves the point alone instead of writing what a singular matrix gives.
+TEST(ClipInterface, GlobalToLocalIntoAFlattenedClipLeavesThePoint) {
+    for (bool flattenX : {true, false}) {
+        Session s;
+        if (flattenX) s.box->SetXScale(0);
+        else s.box->SetYScale(0);
+        Value point(VQRenderActionObject::NewObject(&s.player));
+        point.Dereference()->SetMember(u"x", Number(123));
+        point.Dereference()->SetMember(u"y", Number(234));
+        s.Call(s.box, u"globalToLocal", {point});
+        EXPECT_EQ(Member(point, u"x"), 123) << flattenX;
+        EXPECT_EQ(Member(point, u"y"), 234) << flattenX;
+    }
+}
+
 TEST(ClipInterface, HitTestByPointAndByClip) {
     Session s;
     VQPlayerMovieClip* far = s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"far"), Number(5)}));
@@ -323,6 +365,34 @@ TEST(ClipInterface, HitTestByPointAndByClip) {
     }
 }
 
+// With the shape flag the clip's drawn outline decides, not its box: a triangle drawn
+// from (0, 0) to (100, 0) to (0, 100) px, under an opaque clip that covers it.
+TEST(ClipInterface, HitTestWithTheShapeFlagFollowsTheShape) {
+    Session s;
+    VQPlayerMovieClip* tri = s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Text(u"tri"), Number(5)}));
+    ASSERT_NE(tri, nullptr);
+    s.Call(tri, u"beginFill", {Number(0x00FF00), Number(100)});
+    s.Call(tri, u"moveTo", {Number(0), Number(0)});
+    s.Call(tri, u"lineTo", {Number(100), Number(0)});
+    s.Call(tri, u"lineTo", {Number(0), Number(100)});
+    s.Call(tri, u"lineTo", {Number(0), Number(0)});
+    s.Call(tri, u"endFill");
+    VQPlayerMovieClip* cover = s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"cover"), Number(6)}));
+    ASSERT_NE(cover, nullptr);
+    cover->SetXScale(400);
+    cover->SetYScale(800);
+    struct Case {
+        double x, y;
+        bool shape, hit;
+    } cases[] = {
+        {20, 20, true, true},   {20, 20, false, true},  {90, 90, true, false}, {90, 90, false, true},
+        {45, 45, true, true},   {55, 55, true, false},  {150, 20, true, false}, {-5, 10, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(s.Call(tri, u"hitTest", {Number(c.x), Number(c.y), Value(c.shape)}).Dereference()->ToBoolean(), c.hit)
+            << c.x << "," << c.y << " shape " << c.shape;
+}
+
 TEST(ClipInterface, SetMaskTakesAClipThatMasksNoOtherAndNullRemovesIt) {
     Session s;
     VQPlayerMovieClip* mask = s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"m"), Number(5)}));
@@ -349,6 +419,12 @@ TEST(ClipInterface, StartDragConstrainsAndStopDragEnds) {
     EXPECT_EQ(s.box->GetY(), 20);
     s.Call(s.box, u"stopDrag");
     EXPECT_EQ(s.player.GetDragTarget(), nullptr);
+    EXPECT_FALSE(s.box->HasFlag(VQRenderActionDisplayObject::kDragging));
+    // Any clip's stopDrag ends the one drag the player has, and the drag button with it.
+    s.Call(s.box, u"startDrag");
+    s.Call(s.root, u"stopDrag");
+    EXPECT_EQ(s.player.GetDragTarget(), nullptr);
+    EXPECT_EQ(s.player.GetDragButton(), nullptr);
     EXPECT_FALSE(s.box->HasFlag(VQRenderActionDisplayObject::kDragging));
 }
 

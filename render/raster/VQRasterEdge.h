@@ -22,11 +22,14 @@ struct VQRasterEdge {
     VQPoint control;
     VQPoint end;
     // 0 at a real vertex; non-zero where the edge was cut out of a longer curve (1 at a cut
-    // at a vertical extremum, 2 at a cut made by halving). Strokes get flat caps there.
+    // at a vertical extremum, 2 at a cut made by halving) or where its stroke goes on from
+    // the edge before (kJoinedMark, set by the rasterizer). Strokes get flat caps there.
     uint8_t startMark = 0;
     uint8_t endMark = 0;
     uint8_t direction = 0;  // set by the rasterizer: 1 downwards as given, 0xFF turned round
     uint8_t flags = 0;
+
+    static constexpr uint8_t kJoinedMark = 3;
 
     bool IsCurve() const { return (flags & kCurve) != 0; }
 };

@@ -57,6 +57,11 @@ VQPoint ScaledTo(int64_t dx, int64_t dy, int32_t length) {
     return VQPoint(int32_t(RoundHalfAway(double(dx) * f)), int32_t(RoundHalfAway(double(dy) * f)));
 }
 
+// The direction a round end bulges out to, from the normal ScaledTo gave for the edge's
+// tangent (dx, dy), that is (-dy, dx) scaled: the tangent reversed, (-dx, -dy), scaled the
+// same, since ScaledTo rounds symmetrically.
+inline VQPoint Outwards(const VQPoint& normal) { return VQPoint(-normal.y, normal.x); }
+
 inline int32_t ClampCoordinate(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, -VQRasterizer::kCoordinateLimit, VQRasterizer::kCoordinateLimit));
 }
@@ -443,8 +448,17 @@ void VQRasterizer::ForEachChord(const VQRasterEdge& edge, Visit&& visit) const {
         visit(edge.start, edge.end);
         return;
     }
-    const double stray = std::sqrt(squared) / unit;  // in pixels
-    const int steps = int(std::clamp(std::ceil(std::sqrt(stray / (4 * kTolerance))), 1.0, 1024.0));
+    // steps = ceil(sqrt(stray / (4 * kTolerance))), with stray = sqrt(squared) / unit pixels:
+    // the few steps most curves take are found by comparing squares, without the roots.
+    const double limit = (4 * kTolerance) * (4 * kTolerance) * unit * unit;
+    int steps = 0;
+    for (int s = 1; s <= 6 && !steps; ++s) {
+        if (squared <= limit * double(s * s) * double(s * s)) steps = s;
+    }
+    if (!steps) {
+        const double stray = std::sqrt(squared) / unit;  // in pixels
+        steps = int(std::clamp(std::ceil(std::sqrt(stray / (4 * kTolerance))), 1.0, 1024.0));
+    }
     VQPoint from = edge.start;
     for (int i = 1; i <= steps; ++i) {
         VQPoint to = edge.end;
@@ -489,7 +503,17 @@ bool VQRasterizer::AddEdge(const VQRasterEdge& edge, VQRasterFillStyle* stroke, 
         return false;
     }
     if (m_jobCount == m_jobs.size()) m_jobs.emplace_back();
-    m_jobs[m_jobCount++] = {edge, width > 0 ? stroke : nullptr, width, recursed};
+    EdgeJob& job = m_jobs[m_jobCount];
+    job = {edge, width > 0 ? stroke : nullptr, width, recursed};
+    // A stroke that goes on from the edge queued last needs no cap where they meet: that
+    // edge's round end and its outline behind it cover the whole disc there.
+    if (width > 0 && edge.startMark == 0 && m_jobCount > 0) {
+        const EdgeJob& last = m_jobs[m_jobCount - 1];
+        if (last.stroke == stroke && last.width == width && last.edge.endMark == 0 && last.edge.end == edge.start) {
+            job.edge.startMark = VQRasterEdge::kJoinedMark;
+        }
+    }
+    ++m_jobCount;
     return true;
 }
 
@@ -581,9 +605,84 @@ void VQRasterizer::AddOutlineEdge(const VQPoint& from, const VQPoint& to, VQRast
     AddCurveInternal(e, nullptr, true, 0, 0, sink);
 }
 
-// A half circle of four quadratic pieces around p, from p + n through p + t to p - n.
+// Round caps of thin strokes are drawn as chords: the fewest that keep the outline within
+// kCapTolerance of a pixel of the half circle. Their inner corners lie outside the circle
+// by as much as the middle chords lie inside (a factor 2 / (1 + cos(step / 2)) on the
+// radius); the first and last chords start on the circle, where the cap meets the sides.
+// Wider caps keep their four quadratic pieces, which cost no more than chords there.
+namespace {
+
+constexpr double kCapTolerance = 1.0 / 16;  // pixels
+constexpr int kMaxCapChords = 6;
+constexpr double kPi = 3.14159265358979323846;
+
+double CapCornerFactor(int k) { return k == 1 ? 1 : 2 / (1 + std::cos(kPi / k / 2)); }
+
+// How far k chords stray from a half circle of radius 1 (in or out).
+double CapChordError(int k) {
+    if (k == 1) return 1;  // one chord across: the cap is flat
+    const double step = kPi / k, corner = CapCornerFactor(k);
+    // A middle chord lies corner * cos(step / 2) from the centre at its closest; a first
+    // chord (from the circle to a corner) lies corner * sin(step) / its length from it.
+    const double firstLength = std::sqrt(1 + corner * corner - 2 * corner * std::cos(step));
+    double inside = 1 - corner * std::sin(step) / firstLength;
+    if (k > 2) inside = std::max(inside, 1 - corner * std::cos(step / 2));
+    return std::max(inside, corner - 1);
+}
+
+struct CapChordTable {
+    // radiusLimit[k]: the largest radius in pixels that k chords draw within the tolerance.
+    double radiusLimit[kMaxCapChords + 1] = {};
+    // The corners for k chords, i = 0 .. k: cos and sin of i * pi / k times the corners'
+    // factor (1 at both ends).
+    double cosines[kMaxCapChords + 1][kMaxCapChords + 1] = {};
+    double sines[kMaxCapChords + 1][kMaxCapChords + 1] = {};
+    CapChordTable() {
+        for (int k = 1; k <= kMaxCapChords; ++k) {
+            radiusLimit[k] = kCapTolerance / CapChordError(k);
+            for (int i = 0; i <= k; ++i) {
+                const double f = i == 0 || i == k ? 1 : CapCornerFactor(k);
+                cosines[k][i] = f * std::cos(kPi * i / k);
+                sines[k][i] = f * std::sin(kPi * i / k);
+            }
+        }
+    }
+};
+
+const CapChordTable& CapChords() {
+    static const CapChordTable table;
+    return table;
+}
+
+}  // namespace
+
+int VQRasterizer::RoundCapChordCount(double radiusInPixels) {
+    const CapChordTable& table = CapChords();
+    for (int k = 1; k <= kMaxCapChords; ++k) {
+        if (radiusInPixels <= table.radiusLimit[k]) return k;
+    }
+    return 0;
+}
+
+// A half circle around p, from p + n through p + t to p - n (t and n of the radius's
+// length), of the given number of chords (RoundCapChordCount; 0: of curves).
 template <class Sink>
-void VQRasterizer::AddRoundCap(const VQPoint& p, VQPoint t, VQPoint n, VQRasterFillStyle* stroke, Sink& sink) const {
+void VQRasterizer::AddRoundCap(const VQPoint& p, VQPoint t, VQPoint n, int chords, VQRasterFillStyle* stroke,
+                               Sink& sink) const {
+    if (chords > 0) {
+        const CapChordTable& table = CapChords();
+        VQPoint from = Add(p, n);
+        for (int i = 1; i <= chords; ++i) {
+            const double cosine = table.cosines[chords][i], sine = table.sines[chords][i];
+            const VQPoint to = i == chords ? Sub(p, n)
+                                           : VQPoint(int32_t(p.x + RoundHalfAway(n.x * cosine + t.x * sine)),
+                                                     int32_t(p.y + RoundHalfAway(n.y * cosine + t.y * sine)));
+            AddOutlineEdge(from, to, stroke, sink);
+            from = to;
+        }
+        return;
+    }
+    // Four quadratic pieces, each over a quarter of the half circle.
     constexpr int64_t k = 27145;  // tan 22.5 degrees in 16.16
     auto scaled = [](const VQPoint& v) {
         return VQPoint(int32_t((int64_t(v.x) * k) >> 16), int32_t((int64_t(v.y) * k) >> 16));
@@ -621,7 +720,7 @@ void VQRasterizer::AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke
             startOut = VQPoint(-r, 0);
         } else {
             startNormal = ScaledTo(int64_t(p0.y) - p1.y, int64_t(p1.x) - p0.x, r);
-            startOut = ScaledTo(int64_t(p0.x) - p1.x, int64_t(p0.y) - p1.y, r);
+            startOut = Outwards(startNormal);
         }
         endNormal = Neg(startNormal);
         endOut = Neg(startOut);
@@ -635,8 +734,8 @@ void VQRasterizer::AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke
         const VQPoint towardsEnd = c == p1 ? p0 : c;
         startNormal = ScaledTo(int64_t(p0.y) - towardsStart.y, int64_t(towardsStart.x) - p0.x, r);
         endNormal = ScaledTo(int64_t(p1.y) - towardsEnd.y, int64_t(towardsEnd.x) - p1.x, r);
-        startOut = ScaledTo(int64_t(p0.x) - towardsStart.x, int64_t(p0.y) - towardsStart.y, r);
-        endOut = ScaledTo(int64_t(p1.x) - towardsEnd.x, int64_t(p1.y) - towardsEnd.y, r);
+        startOut = Outwards(startNormal);
+        endOut = Outwards(endNormal);
         if (!(p0.y == c.y && c.y == p1.y)) {
             const int32_t oldChord = p0.DistanceTo(p1);
             auto offset = [&](const VQPoint& a, const VQPoint& b, bool reverse) {
@@ -660,15 +759,16 @@ void VQRasterizer::AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke
         }
     }
     // Caps: flat at a cut, round at a real vertex (round caps are also the joins).
+    const int capChords = edge.startMark && edge.endMark ? 0 : RoundCapChordCount(double(r) / (double(kOne) * m_factor));
     if (edge.startMark) {
         AddOutlineEdge(Add(p0, startNormal), Sub(p0, startNormal), stroke, sink);
     } else {
-        AddRoundCap(p0, startOut, startNormal, stroke, sink);
+        AddRoundCap(p0, startOut, startNormal, capChords, stroke, sink);
     }
     if (edge.endMark) {
         AddOutlineEdge(Add(p1, endNormal), Sub(p1, endNormal), stroke, sink);
     } else {
-        AddRoundCap(p1, endOut, endNormal, stroke, sink);
+        AddRoundCap(p1, endOut, endNormal, capChords, stroke, sink);
     }
 }
 

@@ -148,6 +148,10 @@ public:
     void ExpandJobLot(size_t lot);
     void ExpandPendingJobs();
 
+    // The chords a round stroke cap of the given radius is drawn with (0: too wide for
+    // chords; it is drawn with curves).
+    static int RoundCapChordCount(double radiusInPixels);
+
     // Called by the worker pool: renders sub-rows first..last (whole pixel rows) with the
     // given converter, band by band (once the queued edges are expanded).
     void RenderBand(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter);
@@ -201,7 +205,7 @@ private:
     template <class Sink>
     void AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width, Sink& sink) const;
     template <class Sink>
-    void AddRoundCap(const VQPoint& p, VQPoint t, VQPoint n, VQRasterFillStyle* stroke, Sink& sink) const;
+    void AddRoundCap(const VQPoint& p, VQPoint t, VQPoint n, int chords, VQRasterFillStyle* stroke, Sink& sink) const;
     template <class Sink>
     void AddOutlineEdge(const VQPoint& from, const VQPoint& to, VQRasterFillStyle* stroke, Sink& sink) const;
     template <class Sink>

@@ -312,6 +312,91 @@ TEST_F(RasterizerTest, JoinedStrokesLeaveNoGap) {
     }
 }
 
+namespace {
+
+double DistanceToSegment(double px, double py, double x0, double y0, double x1, double y1) {
+    const double dx = x1 - x0, dy = y1 - y0, length2 = dx * dx + dy * dy;
+    const double t = length2 == 0 ? 0 : std::clamp(((px - x0) * dx + (py - y0) * dy) / length2, 0.0, 1.0);
+    return std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
+}
+
+}  // namespace
+
+// Without anti-aliasing a pixel is inside a stroke when its centre is: every centre nearer
+// to the stroked path than half the width less a sixteenth of a pixel is inside, every one
+// farther than half the width and a sixteenth is outside. Dots, lone segments at every
+// angle and zig-zags with sharp turns (where a stroke goes on from the edge before), thin
+// ones (round ends as chords) and wide ones (round ends as curves, a tenth of a pixel).
+TEST_F(RasterizerTest, StrokesCoverThePointsWithinHalfTheirWidth) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double widths[] = {1.0, 1.3, 2.0, 2.9, 4.0, 4.7, 7.0, 12.0};
+    int checkedNearEdge = 0;
+    for (double width : widths) {
+        for (int round = 0; round < 16; ++round) {
+            VQRasterizer r;
+            r.SetBitmapMode(true);
+            r.SetAntialiasFactor(1);
+            r.EnsureSize(64, 64);
+            VQRasterFillStyle* stroke = Solid(r, 0x000000FF, 2 << 16);
+            stroke->strokeWidth = int32_t(std::lround(width * VQRasterFillStyle::kStrokeUnit));
+            // A dot, a lone segment, a zig-zag of three to five edges, or two segments
+            // apart from each other (each keeps both its round ends).
+            struct Segment {
+                double x0, y0, x1, y1;
+            };
+            std::vector<Segment> segments;
+            auto point = [&] { return std::pair<double, double>(12 + 40 * unit(rng), 12 + 40 * unit(rng)); };
+            auto [px, py] = point();
+            switch (round % 4) {
+                case 0: segments.push_back({px, py, px, py}); break;
+                case 1: {
+                    const auto [x1, y1] = point();
+                    segments.push_back({px, py, x1, y1});
+                    break;
+                }
+                case 2:
+                    for (int i = 0; i < 3 + round % 3; ++i) {
+                        const auto [x1, y1] = point();
+                        segments.push_back({px, py, x1, y1});
+                        px = x1, py = y1;
+                    }
+                    break;
+                default:
+                    for (int i = 0; i < 2; ++i) {
+                        const auto [x0, y0] = point();
+                        const auto [x1, y1] = point();
+                        segments.push_back({x0, y0, x1, y1});
+                    }
+            }
+            for (const Segment& g : segments) {
+                VQRasterEdge e;
+                e.start = VQPoint(int32_t(g.x0 * kOne), int32_t(g.y0 * kOne));
+                e.end = VQPoint(int32_t(g.x1 * kOne), int32_t(g.y1 * kOne));
+                r.AddEdge(e, stroke);
+            }
+            r.Render();
+            const double half = width / 2, tolerance = width < 4.8 ? 1.0 / 16 : 0.11;
+            for (int y = 0; y < 64; ++y) {
+                for (int x = 0; x < 64; ++x) {
+                    double distance = 1e9;
+                    for (const Segment& g : segments) {
+                        distance = std::min(distance, DistanceToSegment(x + 0.5, y + 0.5, g.x0, g.y0, g.x1, g.y1));
+                    }
+                    const uint8_t alpha = r.GetTargetBitmap().GetRow(y)[x].a;
+                    if (distance < half - tolerance) {
+                        ASSERT_EQ(alpha, 255) << "width " << width << " round " << round << " at " << x << "," << y;
+                    } else if (distance > half + tolerance) {
+                        ASSERT_EQ(alpha, 0) << "width " << width << " round " << round << " at " << x << "," << y;
+                    }
+                    checkedNearEdge += std::fabs(distance - half) < 0.5;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checkedNearEdge, 1000);
+}
+
 TEST_F(RasterizerTest, StylesStackByOrderAndBlendMode) {
     Scene s(4, 2);
     AddRect(s.r, Solid(s.r, 0xFF0000FF, 1 << 16), 0, 0, 4, 2);              // red below

@@ -72,13 +72,14 @@ public:
     // The array of a value (following references), or null.
     static VQRenderActionArray* From(const VQRenderActionObject* value);
 
+    // The element index a name addresses: 1 an index (in out), 0 not an element name,
+    // -1 a negative index.
+    static int ElementIndex(const VQRenderActionObject& name, int64_t& out);
+
 private:
     VQRenderActionObject* NewElement(const VQRenderActionObject* value);
     void ReleaseElement(VQRenderActionObject* element);
     void UpdateLength();
-    // The element index a name addresses: 1 an index (in out), 0 not an element name,
-    // -1 a negative index.
-    static int ElementIndex(const VQRenderActionObject& name, int64_t& out);
 
     std::vector<VQRenderActionObject*> m_elements;
     VQRenderActionObject m_length;

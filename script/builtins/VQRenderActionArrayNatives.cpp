@@ -84,6 +84,17 @@ struct VQRenderActionArrayNatives {
             context.SetResult(VQRenderActionObject(int32_t(0)));
             return;
         }
+        if (arguments.Remaining() == 1) {
+            // One value, the common case, without the lists.
+            VQRenderActionObject value;
+            if (arguments.Next(value)) {
+                const VQRenderActionObject* pointer = &value;
+                if (atEnd) self->Append(1, &pointer);
+                else self->Prepend(1, &pointer);
+            }
+            context.SetResult(VQRenderActionObject(int32_t(self->GetCount())));
+            return;
+        }
         std::vector<VQRenderActionObject> values = Rest(arguments);
         std::vector<const VQRenderActionObject*> pointers = Pointers(values);
         if (atEnd) self->Append(int(pointers.size()), pointers.data());

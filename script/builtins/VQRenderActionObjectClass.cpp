@@ -48,6 +48,7 @@ void NativeAddProperty(VQRenderActionContext& context, int argumentCount) {
     accessor.SetScriptAccessor(getterValue, setterValue);
     if (VQRenderActionVariable* member = self->FindOwnMember(nameValue)) {
         member->m_value.CopyFrom(accessor, false);
+        self->NoteMemberValue(accessor);
     } else {
         self->AddMember(nameValue, accessor, 0);
     }

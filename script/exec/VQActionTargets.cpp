@@ -15,7 +15,15 @@ namespace {
 constexpr int kMaxScopeChain = 1024;
 
 // A text with a slash, a colon or a dot is a path.
-bool IsPathText(const VQString& text) { return text.View().find_first_of(u"/:.") != std::u16string_view::npos; }
+// Every variable lookup asks this: a plain loop over the characters.
+bool IsPathText(const VQString& text) {
+    const char16_t* chars = text.c_str();
+    for (int i = 0, n = text.GetLength(); i < n; ++i) {
+        char16_t c = chars[i];
+        if (c == u'/' || c == u':' || c == u'.') return true;
+    }
+    return false;
+}
 }  // namespace
 
 VQRenderActionObject* ResolveCurrentTarget(VQRenderActionContext& context) {
@@ -223,6 +231,7 @@ void AssignVariable(VQRenderActionContext& context, const VQRenderActionObject& 
             if (VQRenderActionVariable* member = holder->FindOwnMember(VQRenderActionObject(last))) {
                 if (!member->m_value.IsAccessor()) {
                     member->m_value.Assign(value);
+                    holder->NoteMemberValue(member->m_value);
                     return;
                 }
             }

@@ -137,6 +137,42 @@ TEST_F(MembersTest, AccessorsFromAddProperty) {
     EXPECT_EQ(Run(a), "true\ntrue\n11\n15\nro\n7\n5\nfalse\n");
 }
 
+TEST_F(MembersTest, AnAccessorThatReplacesAPlainMemberRunsForInstances) {
+    // The prototype's member starts as a plain value, and the accessor takes its record.
+    A getter, setter;
+    getter.Push("got").Return();
+    setter.Push("this").GetVariable().Push("seen").Push("v").GetVariable().SetMember();
+    A a = NewObjectNamed("o");
+    a.Push("o").GetVariable().Push("x").Push(1.0).SetMember();
+    a.DefineFunction("g", {}, getter).DefineFunction("s", {"v"}, setter);
+    a.Push("s").GetVariable().Push("g").GetVariable().Push("x").Push(3).Push("o").GetVariable().Push("addProperty").CallMethod().Pop();
+    a.Push("p").Push(0.0).InitObject().SetVariable();
+    a.Push("p").GetVariable().Push("__proto__").Push("o").GetVariable().SetMember();
+    a.Push("p").GetVariable().Push("x").Push(7.0).SetMember();
+    a.Push("p").GetVariable().Push("seen").GetMember().Trace();
+    EXPECT_EQ(Run(a), "7\n");
+}
+
+TEST_F(MembersTest, APrototypeLinkNamedInAnyCaseIsFollowed) {
+    V* proto = V::NewObject(&player);
+    V protoRef(proto);
+    proto->SetMember(u"p", V(1.0));
+    V* object = V::NewObject(&player);
+    V objectRef(object);
+    object->SetMember(u"a", V(0.0));
+    V value;
+    EXPECT_FALSE(object->GetMember(u"p", value));
+    object->SetMember(u"__PROTO__", protoRef);
+    ASSERT_TRUE(object->GetMember(u"p", value));
+    EXPECT_EQ(value.ToNumber(), 1);
+    // A copy of the members keeps the link.
+    V* copy = V::NewObject(&player);
+    V copyRef(copy);
+    copy->CopyMembersFrom(*object);
+    ASSERT_TRUE(copy->GetMember(u"p", value));
+    EXPECT_EQ(value.ToNumber(), 1);
+}
+
 TEST_F(MembersTest, WatchersMayVetoAChange) {
     // The callback gets (name, old, new, data); returning the new value lets it happen.
     A allow, veto;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "script/value/VQActionHeap.h"
+#include "script/value/VQActionSmallBlocks.h"
 
 void VQDynamicObject::AddRef() { AddCount(); }
 
@@ -18,8 +19,7 @@ void VQDynamicObject::Clear() {}
 void VQDynamicObject::VisitReferences(VQActionReferenceVisitor&) {}
 
 void* VQDynamicObject::operator new(std::size_t size) {
-    void* block = std::malloc(sizeof(VQActionHeap::Node) + size);
-    if (!block) throw std::bad_alloc();
+    void* block = VQActionSmallBlocks::Allocate(sizeof(VQActionHeap::Node) + size);
     auto* node = static_cast<VQActionHeap::Node*>(block);
     node->prev = node->next = nullptr;
     node->scratch = 0;
@@ -28,6 +28,6 @@ void* VQDynamicObject::operator new(std::size_t size) {
     return node + 1;
 }
 
-void VQDynamicObject::operator delete(void* block) noexcept {
-    if (block) std::free(static_cast<VQActionHeap::Node*>(block) - 1);
+void VQDynamicObject::operator delete(void* block, std::size_t size) noexcept {
+    if (block) VQActionSmallBlocks::Free(static_cast<VQActionHeap::Node*>(block) - 1, sizeof(VQActionHeap::Node) + size);
 }

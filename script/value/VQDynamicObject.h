@@ -74,7 +74,7 @@ public:
 
     // Heap objects carry a small header in front of them for the heap's list.
     static void* operator new(std::size_t size);
-    static void operator delete(void* block) noexcept;
+    static void operator delete(void* block, std::size_t size) noexcept;
     static void* operator new(std::size_t, void* where) noexcept { return where; }
     static void operator delete(void*, void*) noexcept {}
 

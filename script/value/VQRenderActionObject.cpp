@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "foundation/text/VQCharType.h"
 #include "foundation/text/VQNumberText.h"
@@ -170,6 +171,17 @@ void VQRenderActionObject::SetPlainObject() {
 
 void VQRenderActionObject::AssignSlow(const VQRenderActionObject& source) {
     if (&source == this) return;
+    // A reference to an object over a value without members (a register or a member
+    // that held another object): the new count first, then the old payload goes.
+    if (!m_members && !IsCounted()) {
+        VQRenderActionObject* target = source.GetCountedTarget();
+        if (target && target != this && target->m_type > kActionDouble) {
+            target->AddCount();
+            FreeValue();
+            TakeCountedReference(target);
+            return;
+        }
+    }
     if (source.m_type == kActionReference) {
         const VQRenderActionObject* target = source.Dereference();
         if (target->m_type <= kActionDouble && !target->HasMembers()) {
@@ -635,7 +647,11 @@ bool NameMatchesSlow(const VQRenderActionObject& a, const VQRenderActionObject& 
         const VQString& x = a.GetString();
         const VQString& y = b.GetString();
         if (x.c_str() == y.c_str()) return true;
-        if (x.GetLength() != y.GetLength()) return false;
+        int length = x.GetLength();
+        if (length != y.GetLength()) return false;
+        // The same text in another buffer (a name of the movie against a built-in
+        // member's) is the common match: an exact comparison answers it first.
+        if (std::char_traits<char16_t>::compare(x.c_str(), y.c_str(), size_t(length)) == 0) return true;
         return x.CompareNoCase(y.c_str()) == 0;
     }
     if (ta == kActionString || tb == kActionString) return false;

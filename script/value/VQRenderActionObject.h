@@ -17,6 +17,7 @@
 
 #include "foundation/text/VQCharType.h"
 #include "foundation/text/VQString.h"
+#include "script/value/VQActionSmallBlocks.h"
 #include "script/value/VQActionTypes.h"
 #include "script/value/VQDynamicObject.h"
 
@@ -32,6 +33,12 @@ struct VQActionMemberList {
     VQRenderActionVariable* first = nullptr;
     VQRenderActionVariable* last = nullptr;
     VQRenderActionObject* watchers = nullptr;  // counted heap object, or null
+    // Set when a member named "__proto__" or an accessor value is stored, never
+    // cleared: lookups skip the list for those while they are unset.
+    bool mayHaveProto = false;
+    bool mayHaveAccessor = false;
+    static void* operator new(std::size_t size) { return VQActionSmallBlocks::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { VQActionSmallBlocks::Free(block, size); }
 };
 
 class VQRenderActionObject : public VQDynamicObject {
@@ -293,6 +300,16 @@ public:
     VQRenderActionVariable* AddMember(const char16_t* name, const VQRenderActionObject& value, uint32_t flags = 0);
     VQRenderActionVariable* FindOwnMember(const VQRenderActionObject& name) const;
     VQRenderActionVariable* FindOwnMember(const char16_t* name) const;
+    // Whether some own member may be named "__proto__", or may hold an accessor (false
+    // only when none does).
+    bool MayHaveProtoMember() const { return m_members && m_members->mayHaveProto; }
+    bool MayHaveAccessorMember() const { return m_members && m_members->mayHaveAccessor; }
+    // The own "__proto__" member, or null.
+    VQRenderActionVariable* FindOwnProtoMember() const;
+    // Called by code that writes an own member's value through its record.
+    void NoteMemberValue(const VQRenderActionObject& value) {
+        if (value.IsAccessor() && m_members) m_members->mayHaveAccessor = true;
+    }
     VQRenderActionVariable* FindMember(const VQRenderActionObject& name);
     bool RemoveMember(const VQRenderActionObject& name);
     // Unlinks and destroys that own member record; false when it is not one of them.
@@ -410,6 +427,7 @@ private:
     void CopyFromSlow(const VQRenderActionObject& source, bool withMembers);
 
     VQActionMemberList& Members();
+    static void NoteMember(VQActionMemberList& list, const VQRenderActionVariable* member);
     void SerializeDepth(VQArchive& archive, int depth);
     friend class VQRenderActionVariable;
     friend class VQActionValueList;

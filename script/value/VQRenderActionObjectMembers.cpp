@@ -25,7 +25,7 @@ bool IsExactProtoName(const VQRenderActionObject& name) {
 
 // The target of an object's own "__proto__" member, or null.
 VQRenderActionObject* ProtoTarget(const VQRenderActionObject* object) {
-    VQRenderActionVariable* link = object->FindOwnMember(VQActionName::Proto());
+    VQRenderActionVariable* link = object->FindOwnProtoMember();
     if (!link) return nullptr;
     VQRenderActionObject* target = link->m_value.Dereference();
     return target->GetType() == kActionUndefined && !target->IsCounted() ? nullptr : target;
@@ -77,6 +77,11 @@ VQRenderActionVariable::VQRenderActionVariable(const VQRenderActionObject& name,
 
 VQActionPlayer* VQRenderActionObject::GetRunningPlayer() { return VQActionEngine::Get().GetRunningPlayer(); }
 
+void VQRenderActionObject::NoteMember(VQActionMemberList& list, const VQRenderActionVariable* member) {
+    if (member->m_value.IsAccessor()) list.mayHaveAccessor = true;
+    if (NameMatches(member->m_name, VQActionName::Proto())) list.mayHaveProto = true;
+}
+
 VQActionMemberList& VQRenderActionObject::Members() {
     if (!m_members) m_members = new VQActionMemberList;
     return *m_members;
@@ -88,6 +93,7 @@ VQRenderActionVariable* VQRenderActionObject::AddMember(const VQRenderActionObje
     if (self != this) return self->AddMember(name, value, flags);
     auto* member = new VQRenderActionVariable(name, value, flags);
     VQActionMemberList& list = Members();
+    NoteMember(list, member);
     if (list.last) list.last->m_next = member;
     else list.first = member;
     list.last = member;
@@ -104,6 +110,10 @@ VQRenderActionVariable* VQRenderActionObject::FindOwnMember(const VQRenderAction
     for (VQRenderActionVariable* m = m_members->first; m; m = m->m_next)
         if (NameMatches(m->m_name, name)) return m;
     return nullptr;
+}
+
+VQRenderActionVariable* VQRenderActionObject::FindOwnProtoMember() const {
+    return MayHaveProtoMember() ? FindOwnMember(VQActionName::Proto()) : nullptr;
 }
 
 VQRenderActionVariable* VQRenderActionObject::FindOwnMember(const char16_t* name) const {
@@ -176,12 +186,13 @@ bool VQRenderActionObject::SetMember(const VQRenderActionObject& name, const VQR
             }
             member->m_value.Assign(value);
             member->m_flags = flags | (member->m_flags & kMemberPermanent);
+            NoteMemberValue(member->m_value);
             return true;
         }
     } else if (GetEffectiveOwner()) {
         VQRenderActionObject* proto = ProtoTarget(this);
         for (int steps = 0; proto && steps < kMaxPrototypeChain; ++steps) {
-            VQRenderActionVariable* inherited = proto->FindOwnMember(name);
+            VQRenderActionVariable* inherited = proto->MayHaveAccessorMember() ? proto->FindOwnMember(name) : nullptr;
             if (inherited && inherited->m_value.IsAccessor() && HasSetter(inherited->m_value)) {
                 VQRenderActionObject accessor(inherited->m_value);
                 VQRenderActionVariable stand(name, accessor, 0);
@@ -213,12 +224,13 @@ bool VQRenderActionObject::PutMember(const VQRenderActionObject& name, const VQR
             source = &plain;
         }
         member->m_value.Assign(*source);
+        NoteMemberValue(member->m_value);
         return true;
     }
     if (GetEffectiveOwner()) {
         VQRenderActionObject* proto = ProtoTarget(this);
         for (int steps = 0; proto && steps < kMaxPrototypeChain; ++steps) {
-            VQRenderActionVariable* inherited = proto->FindOwnMember(name);
+            VQRenderActionVariable* inherited = proto->MayHaveAccessorMember() ? proto->FindOwnMember(name) : nullptr;
             if (inherited && inherited->m_value.IsAccessor() && HasSetter(inherited->m_value)) {
                 WriteAccessor(inherited->m_value, this, value);
                 return true;
@@ -310,6 +322,7 @@ void VQRenderActionObject::CopyMembersFrom(const VQRenderActionObject& source) {
     auto* list = new VQActionMemberList;
     for (VQRenderActionVariable* m = source.GetFirstMember(); m; m = m->m_next) {
         auto* copy = new VQRenderActionVariable(m->m_name, m->m_value, m->m_flags);
+        NoteMember(*list, copy);
         if (list->last) list->last->m_next = copy;
         else list->first = copy;
         list->last = copy;

@@ -3,8 +3,10 @@
 // number), its value and its flags. Members form a singly linked list in insertion
 // order that belongs to the object.
 
+#include <cstddef>
 #include <cstdint>
 
+#include "script/value/VQActionSmallBlocks.h"
 #include "script/value/VQRenderActionObject.h"
 
 class VQRenderActionVariable {
@@ -14,6 +16,8 @@ public:
     VQRenderActionVariable(const VQRenderActionObject& name, const VQRenderActionObject& value, uint32_t flags);
     VQRenderActionVariable(const VQRenderActionVariable&) = delete;
     VQRenderActionVariable& operator=(const VQRenderActionVariable&) = delete;
+    static void* operator new(std::size_t size) { return VQActionSmallBlocks::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { VQActionSmallBlocks::Free(block, size); }
 
     VQRenderActionObject m_name;
     VQRenderActionVariable* m_next = nullptr;

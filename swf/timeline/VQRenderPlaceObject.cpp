@@ -50,7 +50,11 @@ void VQRenderPlaceObject::Assign(const VQRenderPlaceObject& other) {
     m_tagCode = other.m_tagCode;
     m_filters = other.m_filters;
     m_clipActionsRef = other.m_clipActionsRef;
-    m_keyActionsRef = other.m_keyActionsRef;
+    // The key actions are shared with the placement that owns them; a placement whose own
+    // map is empty (a short-lived one made while placing) is not pointed at, so the copy
+    // never outlives what it refers to.
+    const bool ownEmpty = other.m_keyActionsRef == &other.m_keyActions && other.m_keyActions.empty();
+    m_keyActionsRef = ownEmpty ? &m_keyActions : other.m_keyActionsRef;
     UpdateUnnamedFlag();
 }
 

@@ -2,7 +2,9 @@
 // Return, With, Try and Throw; object creation through constructors.
 
 #include <memory>
+#include <typeinfo>
 
+#include "script/builtins/VQRenderActionArray.h"
 #include "script/builtins/VQRenderActionFunction.h"
 #include "script/builtins/VQRenderActionObjectClass.h"
 #include "script/exec/VQActionBlock.h"
@@ -24,10 +26,29 @@ constexpr int kMaxPrototypeChain = 256;
 // --- Shared lookups ---------------------------------------------------------------------
 
 VQRenderActionObject* OwnProto(VQRenderActionObject* object) {
-    VQRenderActionVariable* link = object->FindOwnMember(VQActionName::Proto());
+    VQRenderActionVariable* link = object->FindOwnProtoMember();
     if (!link) return nullptr;
     VQRenderActionObject* target = link->m_value.Dereference();
     return target->IsCounted() ? target : nullptr;
+}
+
+// Whether object's GetMember reads a name found in its member lists as the plain lookup
+// does: plain objects, and arrays for names that are no element index. Such a member
+// that is no accessor is read where it was found, without a second walk.
+bool ReadsMembersPlainly(const VQRenderActionObject* object, const VQRenderActionObject& name) {
+    const std::type_info& type = typeid(*object);
+    if (type == typeid(VQRenderActionObject)) return true;
+    int64_t index;
+    return type == typeid(VQRenderActionArray) && VQRenderActionArray::ElementIndex(name, index) == 0;
+}
+
+bool ReadFound(VQRenderActionObject* object, const VQRenderActionVariable* found, const VQRenderActionObject& name,
+               VQRenderActionObject& out) {
+    if (!found->m_value.IsAccessor() && ReadsMembersPlainly(object, name)) {
+        out.CopyFrom(found->m_value, false);
+        return true;
+    }
+    return object->GetMember(name, out);
 }
 }  // namespace
 
@@ -36,15 +57,15 @@ bool GetMemberWithHolder(VQRenderActionObject* object, const VQRenderActionObjec
     holder.SetUndefined();
     if (!object) return false;
     object = object->Dereference();
-    if (object->FindOwnMember(name)) {
+    if (VQRenderActionVariable* own = object->FindOwnMember(name)) {
         if (object->IsCounted()) holder.SetReference(object);
-        return object->GetMember(name, out);
+        return ReadFound(object, own, name, out);
     }
     VQRenderActionObject* proto = OwnProto(object);
     for (int steps = 0; proto && steps < kMaxPrototypeChain; ++steps) {
-        if (proto->FindOwnMember(name)) {
+        if (VQRenderActionVariable* inherited = proto->FindOwnMember(name)) {
             holder.SetReference(proto);
-            return object->GetMember(name, out);
+            return ReadFound(object, inherited, name, out);
         }
         proto = OwnProto(proto);
     }
@@ -121,7 +142,7 @@ VQRenderActionObject* CreateInstance(VQRenderActionContext& context, const VQRen
             // prototype of the global Object, which is this class's.
             VQRenderActionObject* made = VQRenderActionObject::NewObject(context.GetPlayer());
             object.SetReference(made);
-            made->VQRenderActionObject::SetMember(VQActionName::Proto(), prototype, kMemberHidden);
+            made->AddMember(VQActionName::Proto(), prototype, kMemberHidden);  // made empty: nothing to look up
         } else {
             InvokeNativeFunction(context, allocator, nullptr, 0);
             context.GetStack().PopInto(object);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -99,14 +100,24 @@ void InitObject(VQRenderActionContext& context) {
     VQRenderActionObject count;
     if (!PopOne(context, count)) return;
     int n = CountOf(count);
-    // Name and value pairs, the last first; a few fit without an allocation.
+    // Name and value pairs, the last first; a few fit without an allocation, and only
+    // the values the literal has are made.
     constexpr int kInPlace = 8;
-    VQRenderActionObject inPlace[2 * kInPlace];
+    alignas(VQRenderActionObject) unsigned char inPlace[2 * kInPlace * sizeof(VQRenderActionObject)];
     std::vector<VQRenderActionObject> more;
-    VQRenderActionObject* pairs = inPlace;
+    VQRenderActionObject* pairs = reinterpret_cast<VQRenderActionObject*>(inPlace);
+    int madeInPlace = 0;
+    struct DestroyInPlace {
+        VQRenderActionObject* values;
+        const int& count;
+        ~DestroyInPlace() { std::destroy_n(values, count); }
+    } destroyInPlace{pairs, madeInPlace};
     if (n > kInPlace) {
         more.resize(2 * size_t(std::min(n, context.GetStack().GetCount())) + 2);
         pairs = more.data();
+    } else {
+        std::uninitialized_value_construct_n(pairs, 2 * n);
+        madeInPlace = 2 * n;
     }
     int made = 0;
     bool missing = false;
@@ -259,7 +270,7 @@ bool IsInstanceOf(VQRenderActionObject* object, VQRenderActionObject* constructo
             VQRenderActionObject* layer = interfacePrototype.Dereference();
             for (int steps = 0; layer->IsCounted() && steps < kMaxPrototypeChain; ++steps) {
                 if (layer == wanted) return true;
-                VQRenderActionVariable* next = layer->FindOwnMember(VQActionName::Proto());
+                VQRenderActionVariable* next = layer->FindOwnProtoMember();
                 if (!next) break;
                 layer = next->m_value.Dereference();
             }
@@ -280,7 +291,7 @@ bool IsInstanceOf(VQRenderActionObject* object, VQRenderActionObject* constructo
         VQRenderActionObject layerConstructor;
         if (layer->GetMember(VQActionName::Constructor(), layerConstructor) && implements(layerConstructor.Dereference()))
             return true;
-        VQRenderActionVariable* next = layer->FindOwnMember(VQActionName::Proto());
+        VQRenderActionVariable* next = layer->FindOwnProtoMember();
         if (!next) {
             // Every chain ends in the prototype of its last object's type (Object's for a
             // plain object), where member lookups end too.

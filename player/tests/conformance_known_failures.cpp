@@ -264,7 +264,7 @@ const std::map<std::string, std::string>& VQConformanceKnownFailures() {
         {"parse_float", "deliberate difference: parseFloat with no argument gives NaN and reads the longest number the C runtime accepts ('1e4294967297' is Infinity, '1.2345.678' is 1.2345)"},
         {"parse_int", "deliberate difference: parseInt reads like the C runtime's wcstol (without a radix a leading 0 is decimal, a radix of 0 chooses by the prefix, a number is not read in the radix; no argument gives NaN)"},
         {"path_string", "deliberate difference: _name of a level's root is _level0 (our rule), the reference answers the empty text; also the engine: paths ending in ':' and '.'"},
-        {"placeobject_all_event_flags", "the SWF reader: one clip-action record with several events is run once for each of them; also deliberate difference: construct and initialize run together when the clip is placed"},
+        {"placeobject_all_event_flags", "deliberate difference: construct and initialize clip actions run together when the clip is placed, construct first (our order); the reference runs every initialize of the frame before the constructs"},
         {"placeobject_occupied_depth", "the runner's rule: the reference prints its own warnings for placements at an occupied depth"},
         {"primitive_type_globals", "deliberate difference: numbers print in the engine's form (a fraction in a radix other than 10 prints NaN; MAX_VALUE prints 1.79769313486232e+308)"},
         {"printjob_props_swf5", "a class not built (PrintJob)"},

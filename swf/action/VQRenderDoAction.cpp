@@ -20,12 +20,13 @@ VQRenderActionRunner* VQRenderDoAction::GetActionRunner() { return g_runner; }
 VQRenderDoAction::VQRenderDoAction() : VQRenderControlTag(kTagCode) {}
 
 VQRenderDoAction::VQRenderDoAction(const VQRenderDoAction& other)
-    : VQRenderControlTag(other.m_tagCode), m_flags(other.m_flags), m_bytes(other.m_bytes) {}
+    : VQRenderControlTag(other.m_tagCode), m_flags(other.m_flags), m_bytes(other.m_bytes), m_next(other.m_next) {}
 
 VQRenderDoAction& VQRenderDoAction::operator=(const VQRenderDoAction& other) {
     if (this == &other) return *this;
     m_flags = other.m_flags;
     m_bytes = other.m_bytes;  // immutable once set: sharing is a copy
+    m_next = other.m_next;
     DropPool();
     return *this;
 }
@@ -44,6 +45,7 @@ void VQRenderDoAction::SetActionBytes(const uint8_t* bytes, int32_t length) {
     ByteBlock copy;
     if (bytes && length > 0) copy.assign(bytes, bytes + length);
     ReplaceBytes(std::move(copy));
+    m_next.reset();
 }
 
 void VQRenderDoAction::AppendActions(const VQRenderDoAction& other) {
@@ -59,6 +61,23 @@ void VQRenderDoAction::AppendActions(const VQRenderDoAction& other) {
     joined.insert(joined.end(), other.m_bytes->begin(), other.m_bytes->end());
     m_flags |= other.m_flags;
     ReplaceBytes(std::move(joined));
+}
+
+void VQRenderDoAction::ChainActions(const VQRenderDoAction& other) {
+    if (this == &other || other.IsEmpty()) return;
+    if (IsEmpty()) {
+        *this = other;
+        return;
+    }
+    // The chain is shared by copies: a new link copies the tail it extends.
+    VQRenderDoAction* last = this;
+    std::shared_ptr<VQRenderDoAction>* link = &m_next;
+    while (*link) {
+        *link = std::make_shared<VQRenderDoAction>(**link);
+        last = link->get();
+        link = &last->m_next;
+    }
+    *link = std::make_shared<VQRenderDoAction>(other);
 }
 
 void VQRenderDoAction::DropPool() {
@@ -107,7 +126,12 @@ VQRenderControlTag* VQRenderDoAction::Clone() const {
 }
 
 bool VQRenderDoAction::Execute(VQRenderDisplayServices* displayObject, int, int) {
-    if (g_runner && displayObject && !IsEmpty()) g_runner->RunFrameActions(*this, displayObject);
+    if (!g_runner || !displayObject) return true;
+    // The chain is held while it runs: a script may drop the placement that owns it.
+    const std::shared_ptr<VQRenderDoAction> rest = m_next;
+    if (!IsEmpty()) g_runner->RunFrameActions(*this, displayObject);
+    for (const VQRenderDoAction* block = rest.get(); block; block = block->m_next.get())
+        if (!block->IsEmpty()) g_runner->RunFrameActions(*const_cast<VQRenderDoAction*>(block), displayObject);
     return true;
 }
 

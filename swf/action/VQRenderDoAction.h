@@ -48,6 +48,12 @@ public:
         AppendActions(other);
         return *this;
     }
+    // Adds other as a block of its own that runs after this one (after every block chained
+    // so far): each keeps its own constant pool, which joined bytes would not (a block
+    // loads only its first pool). An empty block becomes a copy of other.
+    void ChainActions(const VQRenderDoAction& other);
+    // The block that runs after this one, or null.
+    const VQRenderDoAction* GetNextBlock() const { return m_next.get(); }
     int32_t GetFlags() const { return m_flags; }
     void SetFlags(int32_t flags) { m_flags = flags; }
 
@@ -94,4 +100,5 @@ protected:
     std::shared_ptr<ByteBlock> m_bytes;
     std::vector<const char*> m_pool;
     bool m_poolLoaded = false;
+    std::shared_ptr<VQRenderDoAction> m_next;  // never changed once chained: copies share it
 };

@@ -191,3 +191,24 @@ TEST(VQRenderSWFDef, SwfStreamsCarryNoBytesAndWriteNoSideFile) {
     EXPECT_EQ(swf, (Bytes{0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}));
     delete movie;
 }
+
+// Blocks chained for one event run one after the other, each from its own bytes (so each
+// loads its own constant pool); a copy taken before a link was added keeps its chain.
+TEST(VQRenderDoAction, ChainedBlocksRunInOrderEachOnItsOwn) {
+    TestRunner runner;
+    ScopedRunner installed(&runner);
+    TestDisplayObject clip;
+    VQRenderDoAction slot;
+    slot.ChainActions(Block(WithPool({"one"})));
+    VQRenderDoAction before = slot;
+    slot.ChainActions(Block(WithPool({"two"})));
+    slot.ChainActions(Block({0x07, 0x00}));
+    slot.Execute(&clip, 0, 0);
+    ASSERT_EQ(runner.runs.size(), 3u);
+    EXPECT_NE(runner.runs[0].find("one"), std::string::npos);
+    EXPECT_NE(runner.runs[1].find("two"), std::string::npos);
+    EXPECT_EQ(runner.runs[2], std::string("\x07\x00", 2));
+    runner.runs.clear();
+    before.Execute(&clip, 0, 0);
+    EXPECT_EQ(runner.runs.size(), 1u);
+}

@@ -95,6 +95,47 @@ TEST(VQRenderPlaceObject, ARecordForSeveralEventsServesEachOfThem) {
     EXPECT_EQ(p->GetClipAction(0), nullptr);
 }
 
+// The all-events word decides which events fire: a record's events outside it are
+// dropped, and a word of 0 leaves the placement without clip actions.
+TEST(VQRenderPlaceObject, TheAllEventsWordMasksTheRecords) {
+    struct Case {
+        uint32_t all;
+        bool load, enterFrame, keyPress;
+    };
+    const Case cases[] = {{0x20003, true, true, true}, {0x00001, true, false, false}, {0, false, false, false}};
+    for (const Case& c : cases) {
+        Bytes body = {0x80, 0x01, 0x00, 0x00, 0x00};
+        PutU32(body, c.all);
+        PutU32(body, 0x03);  // load and enterFrame in one record
+        PutU32(body, 2);
+        body.insert(body.end(), {0x07, 0x00});
+        PutU32(body, 0x20000);  // a key press: its key code is read whatever the mask
+        PutU32(body, 3);
+        body.insert(body.end(), {13, 0x06, 0x00});
+        PutU32(body, 0x02);  // enterFrame alone
+        PutU32(body, 2);
+        body.insert(body.end(), {0x09, 0x00});
+        PutU32(body, 0);
+        auto p = Read(26, body, 8);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->GetClipAction(0) != nullptr, c.load) << c.all;
+        ASSERT_EQ(p->GetClipAction(1) != nullptr, c.enterFrame) << c.all;
+        if (c.enterFrame) {
+            // Both records, each a block of its own (each may carry its own constant pool),
+            // and so again after writing.
+            auto again = Read(26, WrittenBody(*p, 8), 8);
+            for (const VQRenderPlaceObject* placement : {p.get(), again.get()}) {
+                const VQRenderDoAction* first = placement->GetClipAction(1);
+                ASSERT_TRUE(first && first->GetNextBlock());
+                EXPECT_EQ(first->GetActionBytes()[0], 0x07);
+                EXPECT_EQ(first->GetNextBlock()->GetActionBytes()[0], 0x09);
+                EXPECT_EQ(first->GetNextBlock()->GetNextBlock(), nullptr);
+            }
+        }
+        EXPECT_EQ(p->GetKeyActions() && p->GetKeyActions()->count(13) == 1, c.keyPress) << c.all;
+    }
+}
+
 TEST(VQRenderPlaceObject, ClipActionsRunningPastTheTagStop) {
     Bytes body = {0x80, 0x01, 0x00, 0x00, 0x00};
     PutU32(body, 0x01);

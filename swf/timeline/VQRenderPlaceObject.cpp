@@ -90,7 +90,7 @@ void VQRenderPlaceObject::AddKeyAction(uint8_t keyCode, const VQRenderDoAction& 
     m_keyActionsRef = &m_keyActions;
     std::unique_ptr<VQRenderDoAction>& slot = m_keyActions[keyCode];
     if (!slot) slot = std::make_unique<VQRenderDoAction>();
-    slot->AppendActions(actions);
+    slot->ChainActions(actions);
 }
 
 bool VQRenderPlaceObject::HasAnyClipActions() const {
@@ -195,7 +195,9 @@ void VQRenderPlaceObject::WriteBodyV2(VQArchive& archive, bool version3) const {
 void VQRenderPlaceObject::ReadClipActions(VQArchive& archive, bool wideEvents) {
     auto readEvents = [&]() -> uint32_t { return wideEvents ? archive.ReadU32() : archive.ReadU16(); };
     archive.ReadU16();  // reserved
-    readEvents();       // all events: recomputed when written
+    // The all-events word masks the records: an event it leaves out never fires, whatever
+    // a record claims (the standard player reads it so). It is recomputed when written.
+    const uint32_t allEvents = readEvents();
     for (;;) {
         if (archive.GetTagBytesLeft() < (wideEvents ? 4u : 2u)) return;
         uint32_t events = readEvents();
@@ -209,15 +211,17 @@ void VQRenderPlaceObject::ReadClipActions(VQArchive& archive, bool wideEvents) {
             --size;
         }
         std::vector<uint8_t> bytes = archive.ReadBytes(size);
+        events &= allEvents;
         VQRenderDoAction block;
         block.SetActionBytes(bytes.data(), int32_t(bytes.size()));
-        // A record may serve several events: each of them gets the actions.
+        // A record may serve several events: each of them gets the actions, after the
+        // records read before for that event, as a block of its own.
         for (int event = 0; event < kClipEventCount; ++event) {
             if (!(events & (1u << event))) continue;
             if (event == kKeyPressEvent)
                 AddKeyAction(keyCode, block);
             else
-                ClipActionSlot(event).AppendActions(block);
+                ClipActionSlot(event).ChainActions(block);
         }
     }
 }
@@ -241,19 +245,23 @@ void VQRenderPlaceObject::WriteClipActions(VQArchive& archive, bool wideEvents) 
     archive.WriteU16(0);
     writeEvents(all);
     for (int event = 0; event < slots; ++event) {
-        const VQRenderDoAction* block = event != kKeyPressEvent ? GetClipAction(event) : nullptr;
-        if (!block) continue;
-        writeEvents(1u << event);
-        archive.WriteU32(uint32_t(block->GetLength()));
-        archive.Write(block->GetActionBytes(), uint32_t(block->GetLength()));
+        const VQRenderDoAction* first = event != kKeyPressEvent ? GetClipAction(event) : nullptr;
+        for (const VQRenderDoAction* block = first; block; block = block->GetNextBlock()) {
+            if (block->IsEmpty()) continue;
+            writeEvents(1u << event);
+            archive.WriteU32(uint32_t(block->GetLength()));
+            archive.Write(block->GetActionBytes(), uint32_t(block->GetLength()));
+        }
     }
     if (keys) {
-        for (const auto& [code, block] : *m_keyActionsRef) {
-            if (!block) continue;
-            archive.WriteU32(1u << kKeyPressEvent);
-            archive.WriteU32(uint32_t(block->GetLength()) + 1);
-            archive.WriteU8(code);
-            archive.Write(block->GetActionBytes(), uint32_t(block->GetLength()));
+        for (const auto& [code, first] : *m_keyActionsRef) {
+            for (const VQRenderDoAction* block = first.get(); block; block = block->GetNextBlock()) {
+                if (block != first.get() && block->IsEmpty()) continue;
+                archive.WriteU32(1u << kKeyPressEvent);
+                archive.WriteU32(uint32_t(block->GetLength()) + 1);
+                archive.WriteU8(code);
+                archive.Write(block->GetActionBytes(), uint32_t(block->GetLength()));
+            }
         }
     }
     writeEvents(0);

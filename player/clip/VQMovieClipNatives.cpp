@@ -206,7 +206,6 @@ void BoundsNative(VQRenderActionContext& context, int argumentCount, bool edges)
 }
 
 void NativeGetBounds(VQRenderActionContext& context, int argumentCount) { BoundsNative(context, argumentCount, false); }
-void NativeGetRect(VQRenderActionContext& context, int argumentCount) { BoundsNative(context, argumentCount, true); }
 
 // ---- hit tests ----
 
@@ -334,7 +333,6 @@ const Method kMethods[] = {
     {u"getBytesLoaded", &NativeGetBytesLoaded},
     {u"getBytesTotal", &NativeGetBytesTotal},
     {u"getNextHighestDepth", &NativeGetNextHighestDepth},
-    {u"getRect", &NativeGetRect},
     {u"getURL", &NativeNothing},
     {u"globalToLocal", &NativeGlobalToLocal},
     {u"hitTest", &NativeHitTest},

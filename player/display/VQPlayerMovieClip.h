@@ -127,7 +127,7 @@ public:
     void BuildHighlightShape();
     void ClearHighlightShape();
     VQRenderShapeDef* GetHighlightShape() const { return m_highlight; }
-    // The bounds scripts see (getBounds: with strokes; getRect: edges only), twips.
+    // The bounds scripts see (getBounds: with strokes; edges only without them), twips.
     VQRect GetScriptBounds(bool edges);
     // The bytes of the movie the clip shows: its own load, else its movie root's; -1 when
     // neither was loaded.

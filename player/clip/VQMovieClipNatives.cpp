@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "player/core/VQRenderer.h"
+#include "player/display/VQDisplayObjectPrototype.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/display/VQRectMath.h"
 #include "player/display/VQRenderDisplayList.h"
@@ -346,14 +347,7 @@ const Method kMethods[] = {
     {u"unloadMovie", &NativeUnloadMovie},
 };
 
-struct Property {
-    const char16_t* name;
-    VQActionNativeGetter getter;
-    VQActionNativeSetter setter;
-    uint32_t flags;
-};
-
-const Property kProperties[] = {
+const VQNativeAccessor kProperties[] = {
     {u"_droptarget", &GetDropTarget, &SetIgnored, kMemberHidden | kMemberReadOnly},
     {u"_highquality", &GetUndefined, &SetIgnored, kMemberHidden},
     {u"focusenabled", &GetStored<&VQPlayerMovieClip::m_focusEnabled>, &SetStored<&VQPlayerMovieClip::m_focusEnabled>,
@@ -371,9 +365,5 @@ void VQInstallMovieClipNatives(VQRenderActionObject* prototype) {
     if (!prototype) return;
     for (const Method& method : kMethods)
         prototype->SetMember(VQRenderActionObject(method.name), VQRenderActionObject(method.native), kMethodFlags);
-    for (const Property& property : kProperties) {
-        VQRenderActionObject value;
-        value.SetNativeAccessor(property.getter, property.setter);
-        prototype->SetMember(VQRenderActionObject(property.name), value, property.flags | kMemberOverrideReadOnly);
-    }
+    VQAddNativeAccessors(prototype, kProperties, std::size(kProperties));
 }

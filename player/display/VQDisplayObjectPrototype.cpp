@@ -55,14 +55,7 @@ void NativeToString(VQRenderActionContext& context, int argumentCount) {
     context.SetResult(VQRenderActionObject(u"[object Object]"));
 }
 
-struct Accessor {
-    const char16_t* name;
-    VQActionNativeGetter getter;
-    VQActionNativeSetter setter;
-    uint32_t flags;
-};
-
-const Accessor kDisplayAccessors[] = {
+const VQNativeAccessor kDisplayAccessors[] = {
     {u"_alpha", &GetNumbered<6>, &SetNumbered<6>, kMemberHidden},
     {u"_height", &GetNumbered<9>, &SetNumbered<9>, kMemberHidden},
     {u"_name", &GetNumbered<13>, &SetNumbered<13>, kMemberHidden},
@@ -78,15 +71,6 @@ const Accessor kDisplayAccessors[] = {
     {u"_ymouse", &GetNumbered<21>, nullptr, kMemberHidden | kMemberReadOnly},
     {u"_yscale", &GetNumbered<3>, &SetNumbered<3>, kMemberHidden},
 };
-
-void AddAccessors(VQRenderActionObject* prototype, const Accessor* accessors, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        VQRenderActionObject value;
-        value.SetNativeAccessor(accessors[i].getter, accessors[i].setter);
-        prototype->SetMember(VQRenderActionObject(accessors[i].name), value,
-                             accessors[i].flags | kMemberOverrideReadOnly);
-    }
-}
 
 // ---- movie clips ----
 
@@ -178,7 +162,7 @@ void GetUrlValue(VQRenderActionContext&, VQRenderActionObject* object, VQRenderA
     if (!instance || !instance->GetProperty(15, result)) result.SetUndefined();
 }
 
-const Accessor kClipAccessors[] = {
+const VQNativeAccessor kClipAccessors[] = {
     {u"_currentframe", &GetClipNumbered<4>, &SetClipNumbered<4>, kMemberHidden | kMemberReadOnly},
     {u"_totalframes", &GetClipNumbered<5>, &SetClipNumbered<5>, kMemberHidden | kMemberReadOnly},
     {u"_target", &GetClipNumbered<11>, &SetClipNumbered<11>, kMemberHidden | kMemberReadOnly},
@@ -198,12 +182,21 @@ const Method kClipMethods[] = {
 };
 }  // namespace
 
+void VQAddNativeAccessors(VQRenderActionObject* prototype, const VQNativeAccessor* accessors, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        VQRenderActionObject value;
+        value.SetNativeAccessor(accessors[i].getter, accessors[i].setter);
+        prototype->SetMember(VQRenderActionObject(accessors[i].name), value,
+                             accessors[i].flags | kMemberOverrideReadOnly);
+    }
+}
+
 void VQInitDisplayObjectPrototype(VQRenderActionObject* prototype) {
     if (!prototype) return;
     VQRenderActionObjectClass::InitPrototype(prototype);
     prototype->SetMember(u"getDepth", VQRenderActionObject(&NativeGetDepth), kMethodFlags);
     prototype->SetMember(u"toString", VQRenderActionObject(&NativeToString), kMethodFlags);
-    AddAccessors(prototype, kDisplayAccessors, std::size(kDisplayAccessors));
+    VQAddNativeAccessors(prototype, kDisplayAccessors, std::size(kDisplayAccessors));
 }
 
 void VQInitMovieClipPrototype(VQRenderActionObject* prototype) {
@@ -211,7 +204,7 @@ void VQInitMovieClipPrototype(VQRenderActionObject* prototype) {
     VQInitDisplayObjectPrototype(prototype);
     for (const Method& method : kClipMethods)
         prototype->SetMember(VQRenderActionObject(method.name), VQRenderActionObject(method.native), kMethodFlags);
-    AddAccessors(prototype, kClipAccessors, std::size(kClipAccessors));
+    VQAddNativeAccessors(prototype, kClipAccessors, std::size(kClipAccessors));
     VQInstallDrawingMethods(prototype);
     VQInstallMovieClipNatives(prototype);
 }

@@ -3,6 +3,9 @@
 // keeps; the player's mouse handling reads enabled (a disabled instance takes no mouse),
 // trackAsMenu and useHandCursor; the focus handling reads none of them.
 
+#include <iterator>
+
+#include "player/display/VQDisplayObjectPrototype.h"
 #include "player/display/VQRenderActionButton.h"
 #include "script/value/VQRenderActionVariable.h"
 
@@ -30,28 +33,21 @@ bool SetProperty(VQRenderActionContext&, VQRenderActionObject* object, const VQR
     return true;
 }
 
-struct Property {
-    const char16_t* name;
-    VQActionNativeGetter getter;
-    VQActionNativeSetter setter;
-};
-
-const Property kProperties[] = {
-    {u"enabled", &GetProperty<VQRenderActionButton::kEnabled>, &SetProperty<VQRenderActionButton::kEnabled>},
-    {u"tabEnabled", &GetProperty<VQRenderActionButton::kTabEnabled>, &SetProperty<VQRenderActionButton::kTabEnabled>},
-    {u"tabIndex", &GetProperty<VQRenderActionButton::kTabIndex>, &SetProperty<VQRenderActionButton::kTabIndex>},
+const VQNativeAccessor kProperties[] = {
+    {u"enabled", &GetProperty<VQRenderActionButton::kEnabled>, &SetProperty<VQRenderActionButton::kEnabled>,
+     kMemberHidden},
+    {u"tabEnabled", &GetProperty<VQRenderActionButton::kTabEnabled>, &SetProperty<VQRenderActionButton::kTabEnabled>,
+     kMemberHidden},
+    {u"tabIndex", &GetProperty<VQRenderActionButton::kTabIndex>, &SetProperty<VQRenderActionButton::kTabIndex>,
+     kMemberHidden},
     {u"trackAsMenu", &GetProperty<VQRenderActionButton::kTrackAsMenu>,
-     &SetProperty<VQRenderActionButton::kTrackAsMenu>},
+     &SetProperty<VQRenderActionButton::kTrackAsMenu>, kMemberHidden},
     {u"useHandCursor", &GetProperty<VQRenderActionButton::kUseHandCursor>,
-     &SetProperty<VQRenderActionButton::kUseHandCursor>},
+     &SetProperty<VQRenderActionButton::kUseHandCursor>, kMemberHidden},
 };
 }  // namespace
 
 void VQRenderActionButton::InitPrototype(VQRenderActionObject* prototype) {
     if (!prototype) return;
-    for (const Property& property : kProperties) {
-        VQRenderActionObject value;
-        value.SetNativeAccessor(property.getter, property.setter);
-        prototype->SetMember(VQRenderActionObject(property.name), value, kMemberHidden | kMemberOverrideReadOnly);
-    }
+    VQAddNativeAccessors(prototype, kProperties, std::size(kProperties));
 }

@@ -807,9 +807,7 @@ void VQRasterizer::RenderRows(int32_t firstSubRow, int32_t lastSubRow, int worke
             converter.CompositeRow(row, left, right, m_bitmap.GetRow(row));
             continue;
         }
-        VQPixel* buffer = m_spanBuffers[size_t(worker)].data();
-        converter.CompositeRow(row, left, right, buffer);
-        PackPixels(buffer + left, GetTargetRow(row) + size_t(left) * 4, right - left + 1);
+        converter.CompositeRowPacked(row, left, right, m_spanBuffers[size_t(worker)].data(), GetTargetRow(row));
     }
 }
 

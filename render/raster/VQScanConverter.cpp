@@ -578,38 +578,50 @@ void VQScanConverter::FillStackRun(const Stack& stack, int32_t y, int32_t x0, in
     }
 }
 
-void VQScanConverter::FillRun(const Entry* entries, int count, int32_t y, int32_t x0, int32_t x1, VQPixel* out) {
+bool VQScanConverter::FillRun(const Entry* entries, int count, int32_t y, int32_t x0, int32_t x1, VQPixel* out,
+                              VQPixel& solid) {
     const int32_t length = x1 - x0 + 1;
     if (count == 0) {
-        std::fill_n(out, length, VQPixel());
-        return;
+        solid = VQPixel();
+        return true;
     }
     for (int i = 0; i < count; ++i) ResolveStack(const_cast<Stack&>(*entries[i].stack));
     if (count == 1) {
         const Stack& stack = *entries[0].stack;
+        if (!(stack.flags & kSampled)) {
+            // A resolved stack of no styles has the colour 0.
+            solid = stack.colour;
+            return true;
+        }
         if (stack.count == 1) {
             FillStyleSpan(*StylesOf(stack)[0], y, x0, x1, out);
         } else {
             FillStackRun(stack, y, x0, x1, out);
         }
-        return;
+        return false;
     }
     // Each pixel of each entry weighted: lane x weight cut to 16 bits, over n x n (a
     // shift, as n x n is a power of two); the entries added with saturation. The solid
-    // entries give every pixel of the run the same sum, so they are summed once and the
-    // run filled with it; the sampled ones are added pixel by pixel (the sums saturate at
-    // the same place in any order).
+    // entries give every pixel of the run the same sum, so they are summed once; the
+    // sampled ones are added pixel by pixel (the sums saturate at the same place in any
+    // order).
     const __m128i shift = _mm_cvtsi32_si128(m_averageShift);
-    __m128i solid = _mm_setzero_si128();
-    bool anySolid = false;
+    __m128i sum = _mm_setzero_si128();
+    bool anySolid = false, anySampled = false;
     for (int e = 0; e < count; ++e) {
         const Stack& stack = *entries[e].stack;
-        if (stack.flags & kSampled) continue;
-        const VQPixel colour = stack.count == 0 ? VQPixel() : stack.colour;
-        solid = _mm_adds_epu16(solid, _mm_srl_epi16(WeightedLanes(colour, entries[e].weight), shift));
+        if (stack.flags & kSampled) {
+            anySampled = true;
+            continue;
+        }
+        sum = _mm_adds_epu16(sum, _mm_srl_epi16(WeightedLanes(stack.colour, entries[e].weight), shift));
         anySolid = true;
     }
-    if (anySolid) FillPixels(out, ToPixel(solid), length);
+    if (!anySampled) {
+        solid = ToPixel(sum);
+        return true;
+    }
+    if (anySolid) FillPixels(out, ToPixel(sum), length);
     bool first = !anySolid;
     for (int e = 0; e < count; ++e) {
         const Stack& stack = *entries[e].stack;
@@ -633,9 +645,58 @@ void VQScanConverter::FillRun(const Entry* entries, int count, int32_t y, int32_
         }
         first = false;
     }
+    return false;
 }
 
+namespace {
+
+// Where CompositeRow puts its pixels: a row of pixels ...
+struct PixelRowWriter {
+    VQPixel* out;
+    VQPixel& PixelAt(int32_t x) { return out[x]; }
+    void PixelDone(int32_t) {}
+    VQPixel* RunAt(int32_t x) { return out + x; }
+    void RunDone(int32_t, int32_t) {}
+    void Solid(int32_t x0, int32_t length, const VQPixel& colour) { FillPixels(out + x0, colour, length); }
+};
+
+// ... or a row of packed bytes, through a row of pixels where a run is not of one colour.
+struct PackedRowWriter {
+    VQPixel* scratch;
+    uint8_t* out;
+    VQPixel& PixelAt(int32_t x) { return scratch[x]; }
+    void PixelDone(int32_t x) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(scratch + x));
+        const uint32_t packed = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+        std::memcpy(out + 4 * size_t(x), &packed, 4);
+    }
+    VQPixel* RunAt(int32_t x) { return scratch + x; }
+    void RunDone(int32_t x0, int32_t length) { PackPixels(scratch + x0, out + 4 * size_t(x0), length); }
+    void Solid(int32_t x0, int32_t length, const VQPixel& colour) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&colour));
+        const __m128i four = _mm_shuffle_epi32(_mm_packus_epi16(v, v), 0);
+        uint8_t* p = out + 4 * size_t(x0);
+        int32_t i = 0;
+        for (; i + 4 <= length; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), four);
+        const uint32_t packed = uint32_t(_mm_cvtsi128_si32(four));
+        for (; i < length; ++i) std::memcpy(p + 4 * i, &packed, 4);
+    }
+};
+
+}  // namespace
+
 void VQScanConverter::CompositeRow(int32_t y, int32_t left, int32_t right, VQPixel* out) {
+    PixelRowWriter writer{out};
+    CompositeRowWith(y, left, right, writer);
+}
+
+void VQScanConverter::CompositeRowPacked(int32_t y, int32_t left, int32_t right, VQPixel* scratch, uint8_t* out) {
+    PackedRowWriter writer{scratch, out};
+    CompositeRowWith(y, left, right, writer);
+}
+
+template <class Writer>
+void VQScanConverter::CompositeRowWith(int32_t y, int32_t left, int32_t right, Writer& writer) {
     left = std::max(left, 0);
     right = std::min(right, m_widthCapacity - 1);
     if (right < left) {
@@ -656,6 +717,18 @@ void VQScanConverter::CompositeRow(int32_t y, int32_t left, int32_t right, VQPix
         }
         TakeWeights(entries, count);
     };
+    auto pixel = [&](const Entry* entries, int count, int32_t x) {
+        CompositePixel(entries, count, x, y, writer.PixelAt(x));
+        writer.PixelDone(x);
+    };
+    auto run = [&](const Entry* entries, int count, int32_t x0, int32_t x1) {
+        VQPixel solid;
+        if (FillRun(entries, count, y, x0, x1, writer.RunAt(x0), solid)) {
+            writer.Solid(x0, x1 - x0 + 1, solid);
+        } else {
+            writer.RunDone(x0, x1 - x0 + 1);
+        }
+    };
     Entry entries[16];
     int count = 0;
     int32_t x = left;  // next pixel to write
@@ -666,25 +739,25 @@ void VQScanConverter::CompositeRow(int32_t y, int32_t left, int32_t right, VQPix
         if (cell.column > x) {
             runEntries(entries, count);
             if (cell.column - 1 == x) {
-                CompositePixel(entries, count, x, y, out[x]);
+                pixel(entries, count, x);
             } else {
-                FillRun(entries, count, y, x, cell.column - 1, out + x);
+                run(entries, count, x, cell.column - 1);
             }
             x = cell.column;
         }
         // The cell's own coverage; empty leading slots continue the state from the left.
         if (n != 4 || !TwoStackCoverage(cell, state, entries, count)) count = CellCoverage(cell, state, entries);
         if (cell.column >= left) {
-            CompositePixel(entries, count, cell.column, y, out[cell.column]);
+            pixel(entries, count, cell.column);
             x = cell.column + 1;
         }
     }
     if (x <= right) {
         runEntries(entries, count);
         if (x == right) {
-            CompositePixel(entries, count, x, y, out[x]);
+            pixel(entries, count, x);
         } else {
-            FillRun(entries, count, y, x, right, out + x);
+            run(entries, count, x, right);
         }
     }
     // The stacks (and their resolved colours) serve the next pixel rows too, which mostly

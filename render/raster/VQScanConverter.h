@@ -55,6 +55,10 @@ public:
     // Composites pixel row y over its dirty span into out[left..right] and resets the cells
     // and stacks.
     void CompositeRow(int32_t y, int32_t left, int32_t right, VQPixel* out);
+    // The same written straight into a row of bytes B, G, R, A (out[4x] for column x; each
+    // lane limited to 0 .. 255 as PackPixels does): runs of one colour are stored packed
+    // at once; the rest go through scratch[left..right] first.
+    void CompositeRowPacked(int32_t y, int32_t left, int32_t right, VQPixel* scratch, uint8_t* out);
 
     // After ProcessRow of one sub-row: the owner of the topmost style shown at the pixel
     // column, or null; and the owners of all its styles, topmost first.
@@ -117,7 +121,11 @@ private:
     int CellCoverage(const Cell& cell, const Stack** state, Entry* entries) const;
     void CompositePixel(const Entry* entries, int count, int32_t x, int32_t y, VQPixel& out);
     void CompositeMixedPixel(const Entry* entries, int count, int32_t x, int32_t y, VQPixel& out);
-    void FillRun(const Entry* entries, int count, int32_t y, int32_t x0, int32_t x1, VQPixel* out);
+    // The run x0..x1 of the entries' stacks: true with its one colour in solid when every
+    // pixel has the same (nothing written), otherwise written into out[0 .. x1 - x0].
+    bool FillRun(const Entry* entries, int count, int32_t y, int32_t x0, int32_t x1, VQPixel* out, VQPixel& solid);
+    template <class Writer>
+    void CompositeRowWith(int32_t y, int32_t left, int32_t right, Writer& writer);
     void FillStackRun(const Stack& stack, int32_t y, int32_t x0, int32_t x1, VQPixel* out);
     // Walks the cells in column order up to and including the given column and returns
     // the stack shown at the right end of that column in sub-row 0.

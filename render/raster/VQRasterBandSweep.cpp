@@ -74,8 +74,22 @@ VQRasterBandSweep::Row VQRasterBandSweep::NextRow() {
             for (; j > 0 && key < entering[j - 1]; --j) entering[j] = entering[j - 1];
             entering[j] = key;
         }
-        m_merged.resize(m_active.size() + m_entering.size());
-        std::merge(m_active.begin(), m_active.end(), m_entering.begin(), m_entering.end(), m_merged.begin());
+        // Merged without a branch on which list gives the next key (which one does follows
+        // no pattern; the keys are all different).
+        const size_t staying = m_active.size(), coming = m_entering.size();
+        m_merged.resize(staying + coming);
+        const uint64_t* a = m_active.data();
+        uint64_t* out = m_merged.data();
+        size_t i = 0, j = 0;
+        while (i < staying && j < coming) {
+            const uint64_t x = a[i], y = entering[j];
+            const bool takeEntering = y < x;
+            *out++ = takeEntering ? y : x;
+            i += !takeEntering;
+            j += takeEntering;
+        }
+        out = std::copy(a + i, a + staying, out);
+        std::copy(entering + j, entering + coming, out);
         m_active.swap(m_merged);
     }
     return {m_crossings.data(), m_active.data(), uint32_t(m_active.size())};

@@ -477,8 +477,9 @@ inline bool VQScanConverter::TwoStackCoverage(const Cell& cell, const Stack** st
     // The slots' stack: that of the first slot of the cell.
     const Stack* shown = cell.slots[__builtin_ctz(used | 0x10000u) & 15];
     const bool sameCarried = (state[1] == carried) & (state[2] == carried) & (state[3] == carried) & (carried != nullptr);
-    const bool sameShown = (!b0 || cell.slots[j0 & 3] == shown) & (!b1 || cell.slots[4 + (j1 & 3)] == shown) &
-                           (!b2 || cell.slots[8 + (j2 & 3)] == shown) & (!b3 || cell.slots[12 + (j3 & 3)] == shown);
+    // (Every slot may be read: the cells' records start out null and keep old stacks.)
+    const bool sameShown = ((b0 == 0) | (cell.slots[j0 & 3] == shown)) & ((b1 == 0) | (cell.slots[4 + (j1 & 3)] == shown)) &
+                           ((b2 == 0) | (cell.slots[8 + (j2 & 3)] == shown)) & ((b3 == 0) | (cell.slots[12 + (j3 & 3)] == shown));
     if (!(sameCarried & sameShown & (overlap == 0) & (used != 0) & (shown != carried) & (shown != nullptr))) {
         return false;
     }
@@ -676,10 +677,15 @@ struct PackedRowWriter {
         const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&colour));
         const __m128i four = _mm_shuffle_epi32(_mm_packus_epi16(v, v), 0);
         uint8_t* p = out + 4 * size_t(x0);
-        int32_t i = 0;
-        for (; i + 4 <= length; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), four);
-        const uint32_t packed = uint32_t(_mm_cvtsi128_si32(four));
-        for (; i < length; ++i) std::memcpy(p + 4 * i, &packed, 4);
+        if (length < 4) {
+            const uint32_t packed = uint32_t(_mm_cvtsi128_si32(four));
+            for (int32_t i = 0; i < length; ++i) std::memcpy(p + 4 * i, &packed, 4);
+            return;
+        }
+        // Four pixels a store; the last store ends at the run's end (overlapping the one
+        // before), so that no pixel is left for a loop of its own.
+        for (int32_t i = 0; i + 4 < length; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * (length - 4)), four);
     }
 };
 

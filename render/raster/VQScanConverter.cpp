@@ -61,7 +61,10 @@ bool VQScanConverter::ClipSatisfied(const VQRasterFillStyle* head, int worker) {
     return head == nullptr;
 }
 
-VQScanConverter::VQScanConverter() { SetWidth(16); }
+VQScanConverter::VQScanConverter() {
+    m_listBottom.order = INT32_MIN;
+    SetWidth(16);
+}
 VQScanConverter::~VQScanConverter() = default;
 
 void VQScanConverter::SetQuality(int factor) {
@@ -258,39 +261,57 @@ void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow,
     ProcessSortedRow(row.crossings, m_sorted.data(), row.count, worker, subRow, left, right, hitTest);
 }
 
-// Inserts a style that came in into the active list, before the first style whose order is
-// not greater (the newest on top among equal orders; a negative order goes to the end).
-inline void VQScanConverter::InsertActive(VQRasterFillStyle* style, size_t& activeCount) {
-    if (activeCount == m_active.size()) [[unlikely]] GrowActive();
-    VQRasterFillStyle** active = m_active.data();
-    size_t at = activeCount;
-    if (style->order >= 0) {
-        for (size_t i = 0; i < activeCount; ++i) {
-            if (active[i]->order <= style->order) {
-                at = i;
-                break;
-            }
-        }
-    }
-    // The styles from at on move one place down (handed along, as the lists are short: a
-    // call to move them would cost more).
-    VQRasterFillStyle* carried = style;
-    for (size_t i = at; i <= activeCount; ++i) std::swap(carried, active[i]);
-    ++activeCount;
-}
-
-void VQScanConverter::GrowActive() { m_active.resize(2 * m_active.size()); }
-
-// Takes a style that went out off the active list.
-inline void VQScanConverter::RemoveActive(const VQRasterFillStyle* style, size_t& activeCount) {
-    VQRasterFillStyle** active = m_active.data();
-    for (size_t i = 0; i < activeCount; ++i) {
-        if (active[i] != style) continue;
-        // The styles after it move one place up (handed along from the end).
-        VQRasterFillStyle* carried = active[--activeCount];
-        for (size_t j = activeCount; j-- > i;) std::swap(carried, active[j]);
+// The active list holds the styles bottom first, so that a style coming in on top or going
+// out from the top (as most do) is the same store at the list's end: only the count moves,
+// one way or the other, and nothing branches on which. The place below the list holds a
+// record of the lowest order, so the list always has a top to compare with.
+inline void VQScanConverter::UpdateActive(VQRasterFillStyle* style, bool insert, size_t& activeCount) {
+    if (activeCount + 2 >= m_active.size()) [[unlikely]] GrowActive();
+    VQRasterFillStyle** active = m_active.data() + 1;
+    const size_t count = activeCount;
+    const VQRasterFillStyle* top = active[ptrdiff_t(count) - 1];
+    // A style comes in on top when its order is not below the top's (the newest on top
+    // among equal orders); a negative order goes to the bottom.
+    // (Both tests are made and one picked by arithmetic, which a branch on insert would
+    // not do as cheaply: insert follows no pattern.)
+    const unsigned comesOnTop = unsigned(style->order >= 0) & unsigned(top->order <= style->order);
+    const unsigned leavesTop = unsigned(top == style);
+    const unsigned in = unsigned(insert);
+    if ((in & comesOnTop) | (~in & leavesTop & 1u)) [[likely]] {
+        active[count] = style;
+        activeCount = count + 2 * size_t(in) - 1;
         return;
     }
+    UpdateActiveBelowTop(style, insert, activeCount);
+}
+
+void VQScanConverter::UpdateActiveBelowTop(VQRasterFillStyle* style, bool insert, size_t& activeCount) {
+    VQRasterFillStyle** active = m_active.data() + 1;
+    const size_t count = activeCount;
+    if (insert) {
+        // Above every style whose order is not greater.
+        size_t at = 0;
+        if (style->order >= 0) {
+            at = count;
+            while (at > 0 && active[at - 1]->order > style->order) --at;
+        }
+        std::memmove(active + at + 1, active + at, (count - at) * sizeof(*active));
+        active[at] = style;
+        ++activeCount;
+        return;
+    }
+    for (size_t i = count; i-- > 0;) {
+        if (active[i] != style) continue;
+        std::memmove(active + i, active + i + 1, (count - i - 1) * sizeof(*active));
+        --activeCount;
+        return;
+    }
+}
+
+void VQScanConverter::GrowActive() {
+    const size_t size = m_active.size();
+    m_active.resize(std::max<size_t>(2 * size, 64));
+    m_active[0] = &m_listBottom;
 }
 
 void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const uint64_t* order, uint32_t count,
@@ -302,7 +323,7 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     left = std::max(left, 0);
 
     // The active styles, topmost first (the list's storage grows as needed and is kept).
-    if (m_active.size() < 64) m_active.resize(64);
+    if (m_active.size() < 64) GrowActive();
     size_t activeCount = 0;
     // The inside states of the frame's numbered styles (others keep theirs in their worker
     // slot), read into locals: the stores to the states could otherwise be taken to
@@ -316,13 +337,10 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         const int16_t was = state;
         const int16_t now = (c.flags & VQRasterEdge::kNonZero) ? int16_t(was + c.direction) : int16_t(was == 0);
         state = now;
-        if ((was != 0) == (now != 0)) return 0;
-        if (now != 0) {
-            InsertActive(style, activeCount);
-            return 1;
-        }
-        RemoveActive(style, activeCount);
-        return -1;
+        const bool in = now != 0;
+        if ((was != 0) == in) return 0;
+        UpdateActive(style, in, activeCount);
+        return int(in) * 2 - 1;
     };
 
     // Left of the first crossing nothing shows: the empty stack, a stack like any other, so
@@ -372,8 +390,8 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         const int limit = m_stackStylesUsed < kRowStackStyles ? kMaxStackStyles : kShortStackStyles;
         int32_t depth = 0;
         uint64_t signature = 0;
-        const VQRasterFillStyle* const* active = m_active.data();
-        for (size_t a = 0; a < activeCount; ++a) {
+        const VQRasterFillStyle* const* active = m_active.data() + 1;
+        for (size_t a = activeCount; a-- > 0;) {
             const VQRasterFillStyle* style = active[a];
             if (style->fillKind == VQRasterFillStyle::kKindNone) break;
             if (style->clipChain && !ClipSatisfied(style->clipChain, worker)) continue;
@@ -398,7 +416,7 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
 
     // Leave every style of this worker outside for the next sub-row.
     // (A style outside the active list already has a zero count.)
-    for (size_t a = 0; a < activeCount; ++a) InsideState(m_active[a], worker) = 0;
+    for (size_t a = 1; a <= activeCount; ++a) InsideState(m_active[a], worker) = 0;
 }
 
 inline void VQScanConverter::PlaceStack(const Stack* stack, int32_t column, int slot) {

@@ -94,9 +94,10 @@ private:
     }
     bool IsInside(const VQRasterFillStyle* style, int worker) { return InsideState(style, worker) != 0; }
     bool ClipSatisfied(const VQRasterFillStyle* head, int worker);
-    void InsertActive(VQRasterFillStyle* style, size_t& activeCount);
+    // Puts a style that came in on the active list, or takes one that went out off it.
+    void UpdateActive(VQRasterFillStyle* style, bool insert, size_t& activeCount);
+    void UpdateActiveBelowTop(VQRasterFillStyle* style, bool insert, size_t& activeCount);
     void GrowActive();
-    void RemoveActive(const VQRasterFillStyle* style, size_t& activeCount);
     Stack* NewStack();
     const VQRasterFillStyle* const* StylesOf(const Stack& stack) const { return m_stackStyles.data() + stack.first; }
     // The row's one stack of these styles (topmost first) with their signature, made when
@@ -182,7 +183,10 @@ private:
     size_t m_insideCapacity = 0;  // a multiple of 32 states (64 bytes)
     uint32_t m_styleCount = 0;
 
+    // The active styles of the sub-row, bottom first from m_active[1]; m_active[0] is
+    // m_listBottom, below every style.
     std::vector<VQRasterFillStyle*> m_active;
+    VQRasterFillStyle m_listBottom;
     // Sort keys of a sub-row's crossings: x (offset to unsigned) above the entry position;
     // and the scratch of the radix sort.
     std::vector<uint64_t> m_sorted;

@@ -285,27 +285,32 @@ inline void VQScanConverter::UpdateActive(VQRasterFillStyle* style, bool insert,
     UpdateActiveBelowTop(style, insert, activeCount);
 }
 
+// Below the top: walking down from the top, each style passed moves one place, up to make
+// room or down over the style going out (one loop each, found and moved in one pass).
 void VQScanConverter::UpdateActiveBelowTop(VQRasterFillStyle* style, bool insert, size_t& activeCount) {
     VQRasterFillStyle** active = m_active.data() + 1;
-    const size_t count = activeCount;
+    size_t at = activeCount;
     if (insert) {
-        // Above every style whose order is not greater.
-        size_t at = 0;
-        if (style->order >= 0) {
-            at = count;
-            while (at > 0 && active[at - 1]->order > style->order) --at;
+        // Above every style whose order is not greater; a negative order at the bottom.
+        const bool bottom = style->order < 0;
+        while (at > 0 && (bottom || active[at - 1]->order > style->order)) {
+            active[at] = active[at - 1];
+            --at;
         }
-        std::memmove(active + at + 1, active + at, (count - at) * sizeof(*active));
         active[at] = style;
         ++activeCount;
         return;
     }
-    for (size_t i = count; i-- > 0;) {
-        if (active[i] != style) continue;
-        std::memmove(active + i, active + i + 1, (count - i - 1) * sizeof(*active));
+    // The style is on the list (it came in this sub-row); the top is handed down until it
+    // has taken the style's place.
+    VQRasterFillStyle* carried = active[--at];
+    while (carried != style && at > 0) std::swap(carried, active[--at]);
+    if (carried == style) {
         --activeCount;
         return;
     }
+    // Not listed after all: every style below the top went one place down; back up.
+    for (size_t i = 0; i + 1 < activeCount; ++i) std::swap(carried, active[i]);
 }
 
 void VQScanConverter::GrowActive() {

@@ -307,40 +307,36 @@ size_t VQRasterizer::PlanJobLots() {
     return m_lotCount - m_lotsPlanned;
 }
 
-// Expands the lot's edges into their pieces and lists each edge under the bands its pieces
-// cross, in queue order (a counting sort by band).
+// Expands the lot's edges into their pieces and lists each piece under the bands of rows it
+// crosses, in the order made (a counting sort by band), so that a band visits only the
+// pieces that reach into it.
 void VQRasterizer::ExpandJobLot(size_t index) {
     JobLot& lot = m_lots[m_lotsPlanned + index];
     lot.pieces.clear();
-    lot.pieceEnd.clear();
-    lot.jobBands.clear();
     lot.bandStart.assign(m_bandCount + 1, 0);
     PieceSink sink{*this, lot.pieces};
+    // Rows are never negative, so a band is a shift.
+    auto band = [](int32_t row) { return uint32_t(row) / uint32_t(kBandSubRows); };
     for (uint32_t j = lot.firstJob; j < lot.endJob; ++j) {
         const EdgeJob& job = m_jobs[j];
         const size_t before = lot.pieces.size();
         AddCurveInternal(job.edge, job.width > 0 ? job.stroke : nullptr, job.recursed, job.width, 0, sink);
-        lot.pieceEnd.push_back(uint32_t(lot.pieces.size()));
-        int32_t first = std::numeric_limits<int32_t>::max(), last = -1;
         for (size_t p = before; p < lot.pieces.size(); ++p) {
-            first = std::min(first, lot.pieces[p].firstRow);
-            last = std::max(last, lot.pieces[p].lastRow);
-        }
-        if (last < 0) {
-            lot.jobBands.push_back({1, 0});
-            continue;
-        }
-        lot.jobBands.push_back({uint32_t(first / kBandSubRows), uint32_t(last / kBandSubRows)});
-        for (uint32_t band = lot.jobBands.back().first; band <= lot.jobBands.back().last; ++band) {
-            ++lot.bandStart[size_t(band) + 1];
+            LinePiece& piece = lot.pieces[p];
+            piece.job = j;
+            const uint32_t last = band(piece.lastRow);
+            for (uint32_t b = band(piece.firstRow); b <= last; ++b) ++lot.bandStart[size_t(b) + 1];
         }
     }
     for (size_t b = 1; b <= m_bandCount; ++b) lot.bandStart[b] += lot.bandStart[b - 1];
     lot.entries.resize(lot.bandStart[m_bandCount]);
     lot.fill.assign(lot.bandStart.begin(), lot.bandStart.end() - 1);
-    for (uint32_t j = lot.firstJob; j < lot.endJob; ++j) {
-        const BandSpan& bands = lot.jobBands[j - lot.firstJob];
-        for (uint32_t band = bands.first; band <= bands.last; ++band) lot.entries[lot.fill[band]++] = j;
+    uint32_t* fill = lot.fill.data();
+    uint32_t* entries = lot.entries.data();
+    for (uint32_t p = 0; p < uint32_t(lot.pieces.size()); ++p) {
+        const LinePiece& piece = lot.pieces[p];
+        const uint32_t last = band(piece.lastRow);
+        for (uint32_t b = band(piece.firstRow); b <= last; ++b) entries[fill[b]++] = p;
     }
 }
 
@@ -355,10 +351,8 @@ void VQRasterizer::ForEachInBand(int32_t band, uint32_t begin, Visit&& visit) co
         const JobLot& lot = m_lots[l];
         if (lot.endJob <= begin) continue;
         for (uint32_t e = lot.bandStart[size_t(band)]; e < lot.bandStart[size_t(band) + 1]; ++e) {
-            const uint32_t job = lot.entries[e];
-            if (job < begin) continue;
-            const uint32_t i = job - lot.firstJob;
-            for (uint32_t p = i == 0 ? 0 : lot.pieceEnd[i - 1]; p < lot.pieceEnd[i]; ++p) visit(lot.pieces[p], job);
+            const LinePiece& piece = lot.pieces[lot.entries[e]];
+            if (piece.job >= begin) visit(piece);
         }
     }
 }
@@ -385,11 +379,11 @@ void VQRasterizer::EnterQueuedInBand(int32_t band, int32_t firstRow, int32_t las
     }
     // Rows entered alone before (for hit tests) skip the edges they already have.
     const bool checkRows = highest != begin;
-    ForEachInBand(band, begin, [&](const LinePiece& p, uint32_t job) {
+    ForEachInBand(band, begin, [&](const LinePiece& p) {
         const int32_t first = std::max(firstRow, p.firstRow), last = std::min(lastRow, p.lastRow);
         int64_t x = p.x + int64_t(first - p.firstRow) * p.slope;
         for (int32_t row = first; row <= last; ++row, x += p.slope) {
-            if (checkRows && m_rowEntered[size_t(row)] > job) continue;
+            if (checkRows && m_rowEntered[size_t(row)] > p.job) continue;
             m_rows[size_t(row)].push_back({ClampCoordinate(x), p.direction, p.flags, p.styleA, p.styleB});
         }
     });
@@ -475,7 +469,7 @@ void VQRasterizer::ForEachChord(const VQRasterEdge& edge, Visit&& visit) const {
 // in the order EnterQueuedInBand enters them.
 void VQRasterizer::SweepBand(int32_t band, int32_t firstRow, int32_t lastRow, VQRasterBandSweep& sweep) const {
     sweep.Begin(firstRow, lastRow);
-    ForEachInBand(band, 0, [&](const LinePiece& p, uint32_t) {
+    ForEachInBand(band, 0, [&](const LinePiece& p) {
         if (p.lastRow < firstRow || p.firstRow > lastRow) return;
         const int32_t first = std::max(firstRow, p.firstRow), last = std::min(lastRow, p.lastRow);
         sweep.Add(first, last, p.x + int64_t(first - p.firstRow) * p.slope, p.slope, p.direction, p.flags, p.styleA,

@@ -179,6 +179,7 @@ private:
         int32_t firstRow, lastRow;
         VQRasterFillStyle* styleA;
         VQRasterFillStyle* styleB;
+        uint32_t job;      // the queued edge it comes from
         int8_t direction;  // +1 downwards as given, -1 turned round
         uint8_t flags;     // the edge's, without kCurve
     };
@@ -186,9 +187,8 @@ private:
     bool PrepareLine(const VQPoint& a, const VQPoint& b, const VQRasterEdge& edge, LinePiece& piece) const;
     // Where the pieces of a queued edge go.
     struct PieceSink;
-    // Calls visit(piece, job) for the pieces of the edges listed under band, from job
-    // begin on, in queue order (the pieces of one edge in the order made; those outside
-    // the band are visited too: visitors skip what lies outside their rows).
+    // Calls visit(piece) for the pieces that reach into band, of the edges from job begin
+    // on, in queue order (the pieces of one edge in the order made).
     template <class Visit>
     void ForEachInBand(int32_t band, uint32_t begin, Visit&& visit) const;
     // Enters the queued edges into sub-rows firstRow .. lastRow (each row gets each edge
@@ -245,22 +245,16 @@ private:
     std::vector<EdgeJob> m_jobs;
     size_t m_jobCount = 0;
     size_t m_jobsExpanded = 0;
-    // The pieces of the queued edges firstJob .. endJob - 1, made by one worker, and the
-    // lot's edges listed under the bands their pieces reach into: for band b, the jobs
-    // entries[bandStart[b] .. bandStart[b + 1]) in queue order. Records kept from frame
+    // The pieces of the queued edges firstJob .. endJob - 1, made by one worker, and listed
+    // under the bands of rows they cross: for band b, the pieces
+    // entries[bandStart[b] .. bandStart[b + 1]) in the order made. Records kept from frame
     // to frame; the first m_lotCount in use, in queue order.
-    struct BandSpan {
-        uint32_t first, last;  // first > last: none
-    };
     struct JobLot {
         uint32_t firstJob = 0, endJob = 0;
         std::vector<LinePiece> pieces;
-        std::vector<uint32_t> pieceEnd;  // the pieces of job firstJob + i end at pieceEnd[i]
         std::vector<uint32_t> entries;
         std::vector<uint32_t> bandStart;
-        // Scratch of the listing: each job's bands, and where each band's next entry goes.
-        std::vector<BandSpan> jobBands;
-        std::vector<uint32_t> fill;
+        std::vector<uint32_t> fill;  // scratch of the listing: where each band's next entry goes
     };
     std::vector<JobLot> m_lots;
     size_t m_lotCount = 0;

@@ -12,9 +12,14 @@ void VQRasterBandSweep::Begin(int32_t firstRow, int32_t lastRow) {
     m_lastRow = lastRow;
     m_row = firstRow;
     m_started = false;
-    m_pieces.clear();
-    m_crossings.clear();
+    m_count = 0;
     m_active.clear();
+}
+
+void VQRasterBandSweep::Grow() {
+    const size_t size = std::max<size_t>(2 * m_pieces.size(), 256);
+    m_pieces.resize(size);
+    m_crossings.resize(size);
 }
 
 // The pieces by first row (a counting sort, so each row's pieces stay in the order added).
@@ -22,12 +27,13 @@ void VQRasterBandSweep::Start() {
     m_started = true;
     const size_t rows = size_t(std::max(m_lastRow - m_firstRow + 1, 0));
     m_startOf.assign(rows + 1, 0);
-    for (const Piece& piece : m_pieces) ++m_startOf[size_t(piece.first - m_firstRow) + 1];
+    const Piece* pieces = m_pieces.data();
+    for (size_t i = 0; i < m_count; ++i) ++m_startOf[size_t(pieces[i].first - m_firstRow) + 1];
     for (size_t r = 1; r <= rows; ++r) m_startOf[r] += m_startOf[r - 1];
-    m_byStart.resize(m_pieces.size());
+    m_byStart.resize(m_count);
     std::vector<uint32_t>& next = m_next;
     next.assign(m_startOf.begin(), m_startOf.end() - 1);
-    for (uint32_t i = 0; i < uint32_t(m_pieces.size()); ++i) m_byStart[next[size_t(m_pieces[i].first - m_firstRow)]++] = i;
+    for (uint32_t i = 0; i < uint32_t(m_count); ++i) m_byStart[next[size_t(pieces[i].first - m_firstRow)]++] = i;
 }
 
 VQRasterBandSweep::Row VQRasterBandSweep::NextRow() {

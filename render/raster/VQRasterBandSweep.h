@@ -9,6 +9,7 @@
 // The plain form is VQRasterizer::GetRow: each row's crossings in the order they were
 // entered, sorted by the scan converter (tests compare the two).
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,10 +28,14 @@ public:
     // so on. Pieces are added in entry order.
     void Add(int32_t firstRow, int32_t lastRow, int64_t x, int64_t slope, int8_t direction, uint8_t flags,
              VQRasterFillStyle* styleA, VQRasterFillStyle* styleB) {
-        m_pieces.push_back({x, slope, firstRow, lastRow});
-        m_crossings.push_back({0, direction, flags, styleA, styleB});
+        // One count for both lists, whose records are kept from band to band.
+        const size_t at = m_count;
+        if (at == m_pieces.size()) [[unlikely]] Grow();
+        m_pieces[at] = {x, slope, firstRow, lastRow};
+        m_crossings[at] = {0, direction, flags, styleA, styleB};
+        m_count = at + 1;
     }
-    bool IsEmpty() const { return m_pieces.empty(); }
+    bool IsEmpty() const { return m_count == 0; }
     // The crossings of the next sub-row of the band (the first call gives firstRow) in x
     // order: each entry of order[] holds a crossing's x in its high 32 bits (offset by
     // 2^31, so that the entries sort as unsigned numbers) and its index in crossings[] in its
@@ -53,11 +58,14 @@ private:
     // index, so that equal x keep the order of adding and the key names the piece.
     static uint64_t Key(int64_t x, uint32_t piece);
     void Start();
+    void Grow();
 
     int32_t m_firstRow = 0;
     int32_t m_lastRow = -1;
     int32_t m_row = 0;  // the row NextRow gives next
     bool m_started = false;
+    // The band's pieces are the first m_count records of each.
+    size_t m_count = 0;
     std::vector<Piece> m_pieces;
     // Each piece's crossing (all but its x).
     std::vector<VQRasterCrossing> m_crossings;

@@ -42,31 +42,42 @@ VQRenderActionObject* HomeFor(VQRenderActionObject* t, bool isSuper, VQRenderAct
 }
 
 // Saves the part of the context that every call changes and restores it at the end,
-// also when a fault or a script exception leaves the call. this is set aside only when
-// the call changes it.
+// also when a fault or a script exception leaves the call. this and the home are set
+// aside only when the call changes them.
 struct CallFrame {
     VQRenderActionContext& context;
     VQActionInterpreterState state;
     VQRenderActionObject* savedThis = nullptr;  // with the context's count
+    VQRenderActionObject* savedHome = nullptr;  // with the context's count
     bool thisReplaced = false;
-    int homes;
+    bool homeReplaced = false;
     int floor;
 
     explicit CallFrame(VQRenderActionContext& c)
-        : context(c), state(VQActionEngine::Get().State()), homes(c.GetHomeCount()), floor(c.GetStack().GetFloor()) {}
+        : context(c), state(VQActionEngine::Get().State()), floor(c.GetStack().GetFloor()) {}
     ~CallFrame() {
         VQActionEngine::Get().State() = state;
         if (thisReplaced) {
             context.ExchangeThis(savedThis);
             if (savedThis) savedThis->DropCount();  // the call's this
         }
-        context.TruncateHomes(homes);
+        if (homeReplaced) {
+            context.ExchangeHome(savedHome);
+            if (savedHome) savedHome->DropCount();  // the call's home
+        }
         context.GetStack().SetFloor(floor);
     }
     void SetThis(VQRenderActionObject* t) {
         if (!thisReplaced) context.ExchangeThis(savedThis);
         thisReplaced = true;
         context.SetThis(t);
+    }
+    // Once per call: the home of the call (null for none).
+    void SetHome(VQRenderActionObject* home) {
+        if (home) home->AddCount();
+        savedHome = home;
+        context.ExchangeHome(savedHome);
+        homeReplaced = true;
     }
 };
 
@@ -102,7 +113,7 @@ void InvokeNativeFunction(VQRenderActionContext& context, const VQRenderActionOb
         VQRenderActionObject* t = thisObject ? thisObject->Dereference() : nullptr;
         bool isSuper = IsPendingSuper(context, t);
         if (t && !isSuper) frame.SetThis(t);
-        context.PushHome(HomeFor(t, isSuper, held.Dereference(), home));
+        frame.SetHome(HomeFor(t, isSuper, held.Dereference(), home));
         context.m_pendingSuper.SetUndefined();
         context.ClearResult();
         stack.SetFloor(base);
@@ -136,7 +147,9 @@ struct ScriptFrame : CallFrame {
           superRegister(c.m_superRegister),
           returned(c.m_returned) {
         c.ExchangeFunction(function);
-        c.m_returnValue.SwapContents(returnValue);
+        // The caller's return value counts only once it has returned (a call in a
+        // finally block after a Return).
+        if (returned) c.m_returnValue.SwapContents(returnValue);
         c.m_returned = false;
     }
     ~ScriptFrame() {
@@ -153,7 +166,7 @@ struct ScriptFrame : CallFrame {
         context.m_superRegister = superRegister;
         context.m_returned = returned;
         context.m_returnValue.Reset();
-        context.m_returnValue.SwapContents(returnValue);
+        if (returned) context.m_returnValue.SwapContents(returnValue);
     }
 };
 
@@ -203,13 +216,13 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         context.SetPoolHolder(block);
         context.SetBlock(block);
         context.SetFunction(function);
-        context.ClearResult();
+        if (context.HasResult()) context.ClearResult();
 
         VQRenderActionObject* t = thisObject ? thisObject->Dereference() : nullptr;
         bool isSuper = IsPendingSuper(context, t);
         if (t && !isSuper) frame.SetThis(t);
         VQRenderActionObject* homeObject = HomeFor(t, isSuper, function, home);
-        context.PushHome(homeObject);
+        frame.SetHome(homeObject);
         context.m_pendingSuper.SetUndefined();
 
         // The arguments, popped first-argument-first, are kept for the arguments object,
@@ -278,8 +291,9 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         scope->TruncateWith(0);
         stack.SetFloor(frame.floor);
         stack.Truncate(base);
-        if (context.m_returned) stack.PushMove(std::move(context.m_returnValue));
-        else stack.PushUndefined();
+        if (!context.m_returned) stack.PushUndefined();
+        else if (context.m_returnValue.IsPlainCopy()) stack.PushValue(context.m_returnValue);  // owns nothing to move
+        else stack.PushMove(std::move(context.m_returnValue));
     });
     young.Release();
 }

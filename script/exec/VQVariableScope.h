@@ -38,9 +38,9 @@ public:
     void Clear() override;
     void VisitReferences(VQActionReferenceVisitor& visitor) override;
 
-    VQRenderActionObject* GetTarget() const { return m_target.GetTarget(); }
+    VQRenderActionObject* GetTarget() const { return m_target; }
     // Null for a call's scope that has made no local yet.
-    VQRenderActionObject* GetActivation() const { return m_activation.GetTarget(); }
+    VQRenderActionObject* GetActivation() const { return m_activation; }
     VQVariableScope* GetParent() const { return m_parent; }
     bool IsTimeline() const { return GetTarget() && GetTarget() == GetActivation(); }
 
@@ -93,16 +93,33 @@ public:
     VQRenderActionObject* GetRegister(int index) {
         return unsigned(index) < unsigned(m_registerCount) ? &m_registers[index] : nullptr;
     }
-    void SetOwnRegisters(int count);
+    void SetOwnRegisters(int count) {
+        // A call's scope starts on the shared registers: its own need no clearing.
+        if (m_registers != m_ownRegisters.data() && size_t(count) <= m_ownRegisters.size() && count > 0) {
+            m_registers = m_ownRegisters.data();
+            m_registerCount = count;
+            return;
+        }
+        SetOwnRegistersSlow(count);
+    }
 
 private:
     VQVariableScope() = default;
     // The activation object, made when there is none.
     VQRenderActionObject* MakeActivation();
     void ForgetArguments();
+    void SetOwnRegistersSlow(int count);
+    // Puts object (a counted heap object, or null) in slot with a count on it.
+    static void Hold(VQRenderActionObject*& slot, VQRenderActionObject* object) {
+        if (object) object->AddCount();
+        VQRenderActionObject* old = slot;
+        slot = object;
+        if (old) old->DropCount();
+    }
 
-    VQRenderActionObject m_target;
-    VQRenderActionObject m_activation;
+    // Both counted heap objects, or null.
+    VQRenderActionObject* m_target = nullptr;
+    VQRenderActionObject* m_activation = nullptr;
     VQVariableScope* m_parent = nullptr;
     WithEntry m_with[kMaxWith];
     int m_withCount = 0;

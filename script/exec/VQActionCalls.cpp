@@ -126,33 +126,54 @@ void InvokeNativeFunction(VQRenderActionContext& context, const VQRenderActionOb
 }
 
 namespace {
-// The saved state of the context around a script call. The call's scope takes the
-// place of the caller's with the call's count on it, and gives it back at the end.
-struct ScriptFrame : CallFrame {
+// A script call on the context: what the call changes is set aside when it starts and
+// given back when it ends, also when a fault or a script exception leaves it; the
+// call's scope (which takes the place of the caller's, with the call's count on it)
+// ends last.
+struct ScriptCallFrame {
+    VQRenderActionContext& context;
+    VQActionInterpreterState& engineState;
     VQVariableScope* callScope;
-    VQVariableScope* scope;
+    VQActionInterpreterState state;
+    VQVariableScope* scope;                     // the caller's, with the context's count
+    VQRenderActionObject* savedThis = nullptr;  // with the context's count, when replaced
+    VQRenderActionObject* home = nullptr;       // the caller's, with the context's count
+    VQRenderActionObject* function = nullptr;   // the caller's, with the context's count
     VQActionBlock* poolHolder;
     VQActionBlock* block;
-    VQRenderActionObject* function = nullptr;  // the caller's, with the context's count
+    int floor;
     int superRegister;
     bool returned;
+    bool thisReplaced = false;
     VQRenderActionObject returnValue;
 
-    ScriptFrame(VQRenderActionContext& c, VQVariableScope* callScope)
-        : CallFrame(c),
+    ScriptCallFrame(VQRenderActionContext& c, VQActionInterpreterState& s, VQVariableScope* callScope)
+        : context(c),
+          engineState(s),
           callScope(callScope),
+          state(s),
           scope(c.ExchangeScope(callScope)),
           poolHolder(c.GetPoolHolder()),
           block(c.GetBlock()),
+          floor(c.GetStack().GetFloor()),
           superRegister(c.m_superRegister),
           returned(c.m_returned) {
+        c.ExchangeHome(home);
         c.ExchangeFunction(function);
         // The caller's return value counts only once it has returned (a call in a
         // finally block after a Return).
         if (returned) c.m_returnValue.SwapContents(returnValue);
         c.m_returned = false;
     }
-    ~ScriptFrame() {
+    ~ScriptCallFrame() {
+        engineState = state;
+        if (thisReplaced) {
+            context.ExchangeThis(savedThis);
+            if (savedThis) savedThis->DropCount();  // the call's this
+        }
+        context.ExchangeHome(home);
+        if (home) home->DropCount();  // the call's home
+        context.GetStack().SetFloor(floor);
         VQVariableScope* current = context.ExchangeScope(scope);
         if (current != callScope) {
             // Someone put another scope in and released the call's: even the counts out.
@@ -167,6 +188,12 @@ struct ScriptFrame : CallFrame {
         context.m_returned = returned;
         context.m_returnValue.Reset();
         if (returned) context.m_returnValue.SwapContents(returnValue);
+        callScope->EndCall();
+    }
+    void SetThis(VQRenderActionObject* t) {
+        context.ExchangeThis(savedThis);
+        thisReplaced = true;
+        context.SetThis(t);
     }
 };
 
@@ -195,6 +222,7 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
     VQActionBlock* block = function->GetBlock().get();  // the function keeps it
     const VQActionFunctionRecord& record = function->GetRecord();
     VQActionPlayer* player = function->GetOwner() ? function->GetOwner() : context.GetPlayer();
+    VQActionEngine& engine = VQActionEngine::Get();
     // What the call makes and nothing keeps (its locals, objects it made) goes at once.
     VQActionEngine::YoungScope young;
 
@@ -208,11 +236,7 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         VQVariableScope* defining = function->GetDefiningScope();
         VQRenderActionObject* baseTarget = defining && VQAsDisplayObject(defining->GetTarget()) ? defining->GetTarget() : callerTarget;
         VQVariableScope* scope = VQVariableScope::CreateForCall(player, baseTarget, defining, context.m_registers);
-        struct ScopeEnd {
-            VQVariableScope* scope;
-            ~ScopeEnd() { scope->EndCall(); }
-        } scopeEnd{scope};
-        ScriptFrame frame(context, scope);  // restored before the scope ends
+        ScriptCallFrame frame(context, engine.State(), scope);
         context.SetPoolHolder(block);
         context.SetBlock(block);
         context.SetFunction(function);
@@ -222,7 +246,7 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         bool isSuper = IsPendingSuper(context, t);
         if (t && !isSuper) frame.SetThis(t);
         VQRenderActionObject* homeObject = HomeFor(t, isSuper, function, home);
-        frame.SetHome(homeObject);
+        context.SetHome(homeObject);
         context.m_pendingSuper.SetUndefined();
 
         // The arguments, popped first-argument-first, are kept for the arguments object,
@@ -236,8 +260,9 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         stack.SetFloor(stack.GetTotalCount());
         VQRenderActionObject argumentsRef;
         if (function2 && (record.flags & kPreloadArguments)) argumentsRef = scope->MakeArgumentsObject();
+        const VQActionFunctionRecord::Parameter* parameters = record.parameters.data();
         for (int i = 0; i < parameterCount; ++i) {
-            const VQActionFunctionRecord::Parameter& parameter = record.parameters[size_t(i)];
+            const VQActionFunctionRecord::Parameter& parameter = parameters[i];
             VQRenderActionObject* reg = function2 && parameter.reg > 0 ? scope->GetRegister(parameter.reg) : nullptr;
             if (reg) {
                 if (i < argumentCount) reg->Assign(scope->KeptArgument(i));
@@ -288,7 +313,7 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
 
         RunCode(context, function->GetCode(), 0);
 
-        scope->TruncateWith(0);
+        if (scope->GetWithCount()) scope->TruncateWith(0);
         stack.SetFloor(frame.floor);
         stack.Truncate(base);
         if (!context.m_returned) stack.PushUndefined();

@@ -129,22 +129,6 @@ void VQVariableScope::SetActivation(VQRenderActionObject* activation) {
 
 // --- A call's arguments ---------------------------------------------------------------
 
-void VQVariableScope::KeepArguments(VQActionValueList& stack, int base, int count, VQRenderActionObject* caller,
-                                    VQRenderActionObject* callee, int parameterCount, bool keepExtras) {
-    m_argumentsPending = true;
-    m_argumentsKeepExtras = keepExtras;
-    m_argumentStack = &stack;
-    m_argumentBase = base;
-    m_argumentCount = count;
-    m_parameterCount = parameterCount;
-    m_caller = caller;
-    m_callee = callee;
-}
-
-const VQRenderActionObject& VQVariableScope::KeptArgument(int index) const {
-    return *m_argumentStack->SlotAt(m_argumentBase + m_argumentCount - 1 - index);
-}
-
 void VQVariableScope::ShadowArguments(const VQRenderActionObject& name) {
     // The arguments object would have been made first and then replaced by the parameter.
     if (m_argumentsPending && NameMatches(name, VQActionName::Arguments())) m_argumentsPending = false;

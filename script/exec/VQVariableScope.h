@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "script/exec/VQActionValueList.h"
 #include "script/value/VQActionNames.h"
 #include "script/value/VQDynamicObject.h"
 #include "script/value/VQRenderActionObject.h"
@@ -64,8 +65,20 @@ public:
     // how many parameters the function names, and whether arguments beyond them belong
     // in the arguments object.
     void KeepArguments(VQActionValueList& stack, int base, int count, VQRenderActionObject* caller,
-                       VQRenderActionObject* callee, int parameterCount, bool keepExtras);
-    const VQRenderActionObject& KeptArgument(int index) const;
+                       VQRenderActionObject* callee, int parameterCount, bool keepExtras) {
+        m_argumentsPending = true;
+        m_argumentsKeepExtras = keepExtras;
+        m_argumentStack = &stack;
+        m_argumentBase = base;
+        m_argumentCount = count;
+        m_parameterCount = parameterCount;
+        m_caller = caller;
+        m_callee = callee;
+    }
+    // Argument index (below the count of kept arguments).
+    const VQRenderActionObject& KeptArgument(int index) const {
+        return *m_argumentStack->SlotAt(m_argumentBase + m_argumentCount - 1 - index);
+    }
     // A named parameter of that name stands in place of the arguments object.
     void ShadowArguments(const VQRenderActionObject& name);
     // Makes the arguments object from the kept arguments; a reference to it.

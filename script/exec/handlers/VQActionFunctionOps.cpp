@@ -57,11 +57,22 @@ bool GetMemberWithHolder(VQRenderActionObject* object, const VQRenderActionObjec
     holder.SetUndefined();
     if (!object) return false;
     object = object->Dereference();
-    if (VQRenderActionVariable* own = object->FindOwnMember(name)) {
-        if (object->IsCounted()) holder.SetReference(object);
-        return ReadFound(object, own, name, out);
+    // One walk over the own members finds the member and, failing that, the first
+    // "__proto__" member to go on with.
+    VQRenderActionVariable* link = nullptr;
+    const bool mayHaveProto = object->MayHaveProtoMember();
+    for (VQRenderActionVariable* m = object->GetFirstMember(); m; m = m->m_next) {
+        if (NameMatches(m->m_name, name)) {
+            if (object->IsCounted()) holder.SetReference(object);
+            return ReadFound(object, m, name, out);
+        }
+        if (mayHaveProto && !link && NameMatches(m->m_name, VQActionName::Proto())) link = m;
     }
-    VQRenderActionObject* proto = OwnProto(object);
+    VQRenderActionObject* proto = nullptr;
+    if (link) {
+        VQRenderActionObject* target = link->m_value.Dereference();
+        proto = target->IsCounted() ? target : nullptr;
+    }
     for (int steps = 0; proto && steps < kMaxPrototypeChain; ++steps) {
         if (VQRenderActionVariable* inherited = proto->FindOwnMember(name)) {
             holder.SetReference(proto);

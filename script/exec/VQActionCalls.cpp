@@ -20,7 +20,7 @@ bool IsPendingSuper(VQRenderActionContext& context, const VQRenderActionObject* 
 
 // The prototype a call on t searches: its own "__proto__", else its type's prototype.
 VQRenderActionObject* PrototypeOf(VQRenderActionObject* t) {
-    if (VQRenderActionVariable* link = t->FindOwnProtoMember()) {
+    if (VQRenderActionVariable* link = t->MayHaveProtoMember() ? t->FindOwnProtoMember() : nullptr) {
         VQRenderActionObject* target = link->m_value.Dereference();
         if (target->IsCounted()) return target;
     }

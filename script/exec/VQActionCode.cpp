@@ -28,6 +28,8 @@ VQActionOp::Kind KindOf(uint8_t code) {
     case 0x48: return VQActionOp::kLess2;
     case 0x67: return VQActionOp::kGreater;
     case 0x3E: return VQActionOp::kReturn;
+    case 0x4E: return VQActionOp::kGetMember;
+    case 0x4F: return VQActionOp::kSetMember;
     default: return VQActionInterpreter::GetHandlerTable()[code] ? VQActionOp::kHandler : VQActionOp::kSkip;
     }
 }
@@ -217,6 +219,7 @@ VQActionOp* VQActionCode::DecodePush(int pc, int nextPc, int record, int length,
             size_t n = size_t(static_cast<const uint8_t*>(nul) - p);
             VQString text = VQString::FromUtf8(std::string_view(reinterpret_cast<const char*>(p), n));
             constant(VQRenderActionObject(m_block.InternText(text)));
+            last->kind = last->baseKind = VQActionOp::kPushString;
             p += n + 1;
             break;
         }

@@ -21,6 +21,7 @@ struct VQActionOp {
         kSkip,       // a code without handler, or a record that does nothing
         kHandler,    // the record's handler does it
         kPushConstant,
+        kPushString,  // a text constant, which lives as long as the ops
         kPushRegister,
         kPushPool,
         kPop,
@@ -38,6 +39,8 @@ struct VQActionOp {
         kLess2,
         kGreater,
         kReturn,
+        kGetMember,
+        kSetMember,
         // Runs of records that compilers emit for loops, done as one step while their
         // operands are plain numbers; otherwise the first op runs as its own kind.
         kCompareBranch,  // two number operands, Less2 or Greater, an optional Not, If

@@ -12,6 +12,7 @@
 #include "script/exec/VQVariableScope.h"
 #include "script/player/VQActionPlayer.h"
 #include "script/player/VQRenderActionDisplayObject.h"
+#include "script/value/VQRenderActionVariable.h"
 
 // --- Payload reader ----------------------------------------------------------------------
 
@@ -150,6 +151,30 @@ inline double Calculate(VQActionOp::Kind kind, double x, double y) {
     }
 }
 
+// What StoreRegister of a number does to a register (members, which a register may
+// have taken from a value, go with the old value).
+inline void StoreNumber(VQRenderActionObject& reg, double d) {
+    if (reg.HasMemberList()) reg.Assign(VQRenderActionObject(d));
+    else reg.SetDouble(d);
+}
+
+// What an arithmetic op leaves for two numbers: NaN when either is NaN.
+inline double NumberResult(double x, double y, double result) {
+    return VQRenderActionObject::IsNaNValue(x) || VQRenderActionObject::IsNaNValue(y)
+               ? kNaN
+               : VQRenderActionObject::Normalize(result);
+}
+
+// The own member that GetMember and SetMember would read or write as a plain value:
+// object refers to a heap object whose class keeps own members first, name is a text,
+// and the member holds no accessor. Null for every other case.
+inline VQRenderActionVariable* OwnPlainMember(const VQRenderActionObject& object, const VQRenderActionObject& name) {
+    VQRenderActionObject* target = object.GetCountedTarget();
+    if (!target || !name.IsString() || !VQRenderActionObject::KeepsOwnMembersFirst(target->GetType())) return nullptr;
+    VQRenderActionVariable* member = target->FindOwnMember(name);
+    return member && !member->m_value.IsAccessor() ? member : nullptr;
+}
+
 template <typename Compare>
 inline bool Comparison(VQActionValueList& stack, Compare compare) {
     return NumberOperator(stack, [&](VQRenderActionObject& b, double x, double y, bool nan) {
@@ -210,6 +235,10 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             return;
         case VQActionOp::kPushConstant:
             stack.PushValue(*op->constant);
+            op = op->next;
+            break;
+        case VQActionOp::kPushString:
+            stack.PushLastingString(op->constant->GetString());
             op = op->next;
             break;
         case VQActionOp::kPushRegister:
@@ -303,6 +332,32 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             context.m_returned = true;
             state.pc = state.length;  // the rest of the block is not run
             return;
+        case VQActionOp::kGetMember: {
+            // An own member that is no accessor, of an object found through a reference,
+            // by a text name: the value takes the object's place. Nothing runs that could
+            // change the stack, so the operands stay in their slots meanwhile.
+            VQRenderActionVariable* member = stack.Has(2) ? OwnPlainMember(*stack.Top(1), *stack.Top(0)) : nullptr;
+            if (!member) goto handler;
+            VQRenderActionObject* name = stack.Top(0);
+            name->Reset();
+            name->CopyFrom(member->m_value, false);
+            stack.Top(1)->SwapContents(*name);
+            stack.Drop(1);
+            op = op->next;
+            break;
+        }
+        case VQActionOp::kSetMember: {
+            // The same kind of member, written in place when no watcher and no
+            // read-only flag stand in the way.
+            VQRenderActionVariable* member = stack.Has(3) ? OwnPlainMember(*stack.Top(2), *stack.Top(1)) : nullptr;
+            if (!member || member->IsReadOnly() || stack.Top(2)->GetTarget()->GetWatcherTable()) goto handler;
+            member->m_value.Assign(*stack.Top(0));
+            member->m_flags &= kMemberPermanent;
+            stack.Top(2)->GetTarget()->NoteMemberValue(member->m_value);
+            stack.Drop(3);
+            op = op->next;
+            break;
+        }
         case VQActionOp::kCompareBranch: {
             double x, y;
             if (!runFits(op) || !RunOperand(op, scope, context.m_superRegister, x) ||
@@ -333,12 +388,11 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 kind = op->baseKind;
                 goto dispatch;
             }
-            bool nan = VQRenderActionObject::IsNaNValue(x) || VQRenderActionObject::IsNaNValue(y);
             if (op->runOp == VQActionOp::kLess2 || op->runOp == VQActionOp::kGreater) {
-                if (nan) stack.PushUndefined();
+                if (VQRenderActionObject::IsNaNValue(x) || VQRenderActionObject::IsNaNValue(y)) stack.PushUndefined();
                 else stack.PushBoolean(op->runOp == VQActionOp::kLess2 ? x < y : x > y);
             } else {
-                stack.PushDouble(nan ? kNaN : Calculate(op->runOp, x, y));
+                stack.PushDouble(NumberResult(x, y, Calculate(op->runOp, x, y)));
             }
             op = op->runLast->next;
             break;
@@ -351,8 +405,8 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 kind = op->baseKind;
                 goto dispatch;
             }
-            store->SetDouble(VQRenderActionObject::IsNaNValue(x) ? kNaN
-                             : x + (op->runOp == VQActionOp::kIncrement ? 1 : -1));
+            StoreNumber(*store, VQRenderActionObject::IsNaNValue(x) ? kNaN
+                                : x + (op->runOp == VQActionOp::kIncrement ? 1 : -1));
             op = op->runLast->next;
             break;
         }

@@ -14,6 +14,7 @@
 // a new block) are out of line.
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/text/VQString.h"
 #include "script/value/VQRenderActionObject.h"
@@ -42,6 +43,8 @@ public:
     // For the interpreter's own cases: whether n values are above the floor, the value
     // n places below the top (which must exist), and dropping a top that owns nothing.
     bool Has(int n) const { return m_count - m_floor >= n; }
+    // Whether n more values fit.
+    bool HasRoom(int n) const { return m_count + n <= m_max; }
     VQRenderActionObject* Top(int n) { return Slot(m_count - 1 - n); }
     void DropPlainTop() { --m_count; }
 
@@ -89,6 +92,15 @@ public:
         return slot;
     }
     VQRenderActionObject* PushString(const VQString& text);
+    // Pushes a text that no slot holds and that outlives the push (a constant of the
+    // running code): shared as it stands, without the copy that PushString makes first.
+    VQRenderActionObject* PushLastingString(const VQString& text) {
+        VQRenderActionObject* slot = NextSlot();
+        Scrub(slot);
+        std::construct_at(&slot->m_payload.str, text);
+        slot->m_type = kActionString;
+        return slot;
+    }
     VQRenderActionObject* PushStringA(const char* utf8);
     // A heap object is pushed as a reference; a stack temporary (or any value that is
     // not a heap object) is pushed as a copy.

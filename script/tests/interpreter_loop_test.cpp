@@ -193,3 +193,126 @@ TEST(InterpreterLoop, DecodedRecordsRunAsThePlainLoopRunsTheBytes) {
     // Blocks stopped by the time limit are not compared; most blocks end by themselves.
     EXPECT_GT(compared, 200);
 }
+
+namespace {
+// o = {a: 1, x: 0} in the variable o.
+A ObjectNamedO() {
+    A a;
+    a.Push("o").Push("a").Push(1.0).Push("x").Push(0.0).Push(2).InitObject().SetVariable();
+    return a;
+}
+
+// o.x = o.x + 1, then o.x traced.
+void StepAndTraceX(A& a) {
+    a.Push("o").GetVariable().Push("x").Push("o").GetVariable().Push("x").GetMember().Increment().SetMember();
+    a.Push("o").GetVariable().Push("x").GetMember().Trace();
+}
+
+struct MemberCase {
+    const char* name;
+    A (*make)();
+    const char* expected;
+};
+
+const MemberCase kMemberCases[] = {
+    {"an own plain member, its name in another case",
+     [] {
+         A a = ObjectNamedO();
+         StepAndTraceX(a);
+         StepAndTraceX(a);
+         a.Push("o").GetVariable().Push("X").GetMember().Trace();
+         a.Push("o").GetVariable().Push("A").Push("text").SetMember();
+         a.Push("o").GetVariable().Push("a").GetMember().Trace();
+         return a;
+     },
+     "1\n2\n2\ntext\n"},
+    {"a read-only member keeps its value",
+     [] {
+         A a = ObjectNamedO();
+         a.Push(2).Push("x").Push("o").GetVariable().Push(3).Push("ASSetPropFlags").CallFunction().Pop();
+         StepAndTraceX(a);
+         return a;
+     },
+     "0\n"},
+    {"a watcher sees and changes the write",
+     [] {
+         A twice;
+         twice.Push("newVal").GetVariable().Push(2.0).Multiply().Return();
+         A a = ObjectNamedO();
+         a.DefineFunction("twice", {"prop", "oldVal", "newVal"}, twice);
+         a.Push("twice").GetVariable().Push("x").Push(2).Push("o").GetVariable().Push("watch").CallMethod().Pop();
+         StepAndTraceX(a);
+         return a;
+     },
+     "0\n"},
+    {"an accessor member runs its getter and setter",
+     [] {
+         A get, set;
+         get.Push(41.0).Return();
+         set.Push("v").GetVariable().Trace();
+         A a = ObjectNamedO();
+         a.DefineFunction("g", {}, get);
+         a.DefineFunction("s", {"v"}, set);
+         a.Push("s").GetVariable().Push("g").GetVariable().Push("p").Push(3).Push("o").GetVariable()
+             .Push("addProperty").CallMethod().Pop();
+         a.Push("o").GetVariable().Push("p").Push("o").GetVariable().Push("p").GetMember().Increment().SetMember();
+         return a;
+     },
+     "42\n"},
+    {"an Array answers its length and elements itself",
+     [] {
+         A a;
+         a.Push("r").Push(3.0).Push(2.0).Push(1.0).Push(3).InitArray().SetVariable();
+         a.Push("r").GetVariable().Push("length").GetMember().Trace();
+         a.Push("r").GetVariable().Push("length").Push(1.0).SetMember();
+         a.Push("r").GetVariable().Push("length").GetMember().Trace();
+         a.Push("r").GetVariable().Push(0.0).GetMember().Trace();
+         return a;
+     },
+     "3\n1\n1\n"},
+    {"an inherited member is read from the prototype and written as an own one",
+     [] {
+         A a;
+         a.Push("C").DefineFunction("", {}, A()).SetVariable();
+         a.Push("C").GetVariable().Push("prototype").GetMember().Push("x").Push(5.0).SetMember();
+         a.Push("o").Push(0).Push("C").NewObject().SetVariable();
+         StepAndTraceX(a);
+         a.Push("C").GetVariable().Push("prototype").GetMember().Push("x").GetMember().Trace();
+         return a;
+     },
+     "6\n5\n"},
+    {"primitives answer through their type and keep nothing",
+     [] {
+         A a;
+         a.Push("abc").Push("length").GetMember().Trace();
+         a.Push("abc").Push("length").Push(9.0).SetMember();
+         a.Push(1.0).Push("x").GetMember().Trace();
+         return a;
+     },
+     "3\nundefined\n"},
+    {"a member that refers to its own object",
+     [] {
+         A a = ObjectNamedO();
+         a.Push("o").GetVariable().Push("self").Push("o").GetVariable().SetMember();
+         a.Push("o").GetVariable().Push("self").GetMember().Push("self").GetMember().Push("x").GetMember().Trace();
+         a.Push("o").GetVariable().Push("self").Push(1.0).SetMember();
+         a.Push("o").GetVariable().Push("self").GetMember().Trace();
+         return a;
+     },
+     "0\n1\n"},
+};
+}  // namespace
+
+// The loop reads and writes own plain members itself; every case it leaves to the
+// handlers (read-only, watched, accessor, Array, inherited, primitive) gives what the
+// plain loop gives.
+TEST(InterpreterLoop, MemberShortcutsGiveWhatThePlainLoopGives) {
+    for (const MemberCase& c : kMemberCases) {
+        std::vector<uint8_t> bytes = c.make().Bytes();
+        Outcome fast = Play(bytes, false);
+        Outcome plain = Play(bytes, true);
+        EXPECT_EQ(fast.traces, c.expected) << c.name;
+        EXPECT_EQ(plain.traces, c.expected) << c.name;
+        EXPECT_EQ(fast.reports, plain.reports) << c.name;
+    }
+}

@@ -121,6 +121,11 @@ public:
     virtual bool GetMember(const VQRenderActionObject& name, VQRenderActionObject& out);
     virtual bool SetMember(const VQRenderActionObject& name, const VQRenderActionObject& value,
                            uint32_t flags = 0);
+    // Whether objects of that type read and write an own member (one that FindOwnMember
+    // finds) as these base forms do; the interpreter's member shortcuts rely on it. An
+    // Array answers its length and its elements itself. A class that overrides GetMember
+    // or SetMember must keep own members first or be excluded here.
+    static bool KeepsOwnMembersFirst(int type) { return type != kActionArray; }
 
     // Conversions; each steps from a reference to its target first.
     virtual void ValueOf(VQRenderActionObject& out) const;

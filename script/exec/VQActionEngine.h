@@ -176,7 +176,10 @@ public:
     YoungScope(const YoungScope&) = delete;
     YoungScope& operator=(const YoungScope&) = delete;
     // At the run's end, with the context of its caller restored.
-    void Release() { m_engine.m_heap.ReleaseYoung(m_engine.m_youngMark); }
+    void Release() {
+        // Nothing entered the zero-count list since the mark: nothing to look at.
+        if (m_engine.m_heap.YoungGrewBy(m_engine.m_youngMark, 0)) m_engine.m_heap.ReleaseYoung(m_engine.m_youngMark);
+    }
 
 private:
     VQActionEngine& m_engine;

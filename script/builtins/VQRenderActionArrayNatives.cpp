@@ -86,13 +86,12 @@ struct VQRenderActionArrayNatives {
             return;
         }
         if (arguments.Remaining() == 1) {
-            // One value, the common case, without the lists.
-            VQRenderActionObject value;
-            if (arguments.Next(value)) {
-                const VQRenderActionObject* pointer = &value;
-                if (atEnd) self->Append(1, &pointer);
-                else self->Prepend(1, &pointer);
+            // One value, the common case: taken from where it lies on the stack.
+            if (const VQRenderActionObject* value = context.GetStack().Peek(0)) {
+                if (atEnd) self->Append(1, &value);
+                else self->Prepend(1, &value);
             }
+            arguments.DropRest();
             context.SetResult(VQRenderActionObject(int32_t(self->GetCount())));
             return;
         }

@@ -111,9 +111,9 @@ void InvokeLeafNative(VQRenderActionContext& context, VQActionNative native, VQR
     context.ClearResult();
     stack.SetFloor(base);
     native(context, argumentCount);
-    VQRenderActionObject result = context.HasResult() ? context.TakeResult() : VQRenderActionObject();
     stack.Truncate(base);
-    stack.PushMove(std::move(result));
+    if (context.HasResult()) stack.PushMove(context.TakeResult());
+    else stack.PushUndefined();
 }
 }  // namespace
 

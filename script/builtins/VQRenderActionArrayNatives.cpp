@@ -79,20 +79,22 @@ struct VQRenderActionArrayNatives {
     }
 
     static void Push(VQRenderActionContext& context, int count, bool atEnd) {
+        if (count == 1) {
+            // One value, the common case: copied from where it lies on the stack, which
+            // the call empties down to its arguments when the native returns.
+            VQRenderActionArray* array = VQRenderActionArray::From(context.GetThis());
+            const VQRenderActionObject* value = context.GetStack().Peek(0);
+            if (array && value) {
+                if (atEnd) array->Append(1, &value);
+                else array->Prepend(1, &value);
+                context.SetResult(VQRenderActionObject(int32_t(array->GetCount())));
+                return;
+            }
+        }
         VQActionArguments arguments(context, count);
         VQRenderActionArray* self = This(context, arguments);
         if (!self) {
             context.SetResult(VQRenderActionObject(int32_t(0)));
-            return;
-        }
-        if (arguments.Remaining() == 1) {
-            // One value, the common case: taken from where it lies on the stack.
-            if (const VQRenderActionObject* value = context.GetStack().Peek(0)) {
-                if (atEnd) self->Append(1, &value);
-                else self->Prepend(1, &value);
-            }
-            arguments.DropRest();
-            context.SetResult(VQRenderActionObject(int32_t(self->GetCount())));
             return;
         }
         std::vector<VQRenderActionObject> values = Rest(arguments);

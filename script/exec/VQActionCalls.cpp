@@ -108,12 +108,19 @@ void InvokeLeafNative(VQRenderActionContext& context, VQActionNative native, VQR
         context.SetThis(t);
     }
     context.m_pendingSuper.SetUndefined();
-    context.ClearResult();
+    if (context.HasResult()) context.ClearResult();  // else it is undefined already
     stack.SetFloor(base);
     native(context, argumentCount);
     stack.Truncate(base);
-    if (context.HasResult()) stack.PushMove(context.TakeResult());
-    else stack.PushUndefined();
+    if (!context.HasResult()) {
+        stack.PushUndefined();
+    } else if (context.PeekResult().IsPlainCopy()) {
+        // A number or a boolean: copied, with nothing to hand over.
+        stack.PushValue(context.PeekResult());
+        context.ClearResult();
+    } else {
+        stack.PushMove(context.TakeResult());
+    }
 }
 }  // namespace
 

@@ -60,7 +60,8 @@ VQRenderActionObject* VQActionObjectLiteralClass::MakeObject(VQRenderActionConte
     VQRenderActionObject* made = VQRenderActionObject::NewObject(context.GetPlayer());
     // What Object's allocator and the general path leave: "__proto__", then "constructor".
     constexpr uint32_t flags = kMemberHidden | kMemberOverrideReadOnly;
-    made->AddMember(VQActionName::Proto(), VQRenderActionObject(m_prototype), flags);
-    made->AddMember(VQActionName::Constructor(), VQRenderActionObject(m_class), flags);
+    // The records' values are the references to the prototype and the class themselves.
+    made->AddMember(VQActionName::Proto(), m_prototypeRecord->m_value, flags);
+    made->AddMember(VQActionName::Constructor(), m_classRecord->m_value, flags);
     return made;
 }

@@ -76,9 +76,14 @@ TEST_F(LeafNativesTest, ResultsAndArgumentsOfTheLeafMethods) {
     Call(a, "list.shift").Trace();
     Call(a, "list.pop").Trace();
     Get(a, "list").Trace();
+    // Results that are no plain numbers.
+    Call(a, "list.push", {"text"}).Pop();
+    Call(a, "list.pop").Trace();
+    a.Push(0).InitArray().Push(1).Push("list").GetVariable().Push("push").CallMethod().Pop();
+    Call(a, "list.pop").Push("length").GetMember().Trace();
     // Too few values on the stack: the call takes what there is.
     a.Push(3).Push("list").GetVariable().Push("push").CallMethod().Trace();
-    EXPECT_EQ(Run(a), "2\n3\n4\nundefined\n3\n0\n2,1\n2\n");
+    EXPECT_EQ(Run(a), "2\n3\n4\nundefined\n3\n0\n2,1\ntext\n0\n2\n");
 }
 
 // f(n) { call; f(n + 1) } until the recursion limit stops the run; how many calls ran.

@@ -477,6 +477,77 @@ TEST(DrawingApi, TheDrawingLiesBelowTheChildrenAndMovesWithTheClip) {
     EXPECT_EQ(player.Pixel(30, 30), 0xFFFFFFu);
 }
 
+// Drawing into a clip inside a cached clip (cacheAsBitmap) makes the cached picture again,
+// whether or not the drawing changes the cached clip's bounds: a green square (0..100 px)
+// fills the holder, and the drawn clip lies above it.
+TEST(DrawingApi, DrawingInsideACachedClipRemakesItsPicture) {
+    const struct Case {
+        const char* what;
+        std::function<void(DrawingPlayer&)> draw;
+        int x, y;
+        uint32_t before, after;
+    } cases[] = {
+        {"a line",
+         [](DrawingPlayer& p) {
+             p.Call(u"lineStyle", {Value(2), Value(0xFF0000)});
+             p.Call(u"moveTo", {Value(10), Value(30)});
+             p.Call(u"lineTo", {Value(90), Value(30)});
+         },
+         50, 30, 0x00FF00, 0xFF0000},
+        {"a level hairline",
+         [](DrawingPlayer& p) {
+             p.Call(u"lineStyle", {Value(0), Value(0xFF0000)});
+             p.Call(u"moveTo", {Value(10), Value(30.5)});
+             p.Call(u"lineTo", {Value(90), Value(30.5)});
+         },
+         50, 30, 0x00FF00, 0xFF0000},
+        {"a fill",
+         [](DrawingPlayer& p) {
+             p.Call(u"beginFill", {Value(0xFF0000)});
+             p.Square(20, 20, 60, 60);
+             p.Call(u"endFill");
+         },
+         40, 40, 0x00FF00, 0xFF0000},
+        {"a clear after a fill",
+         [](DrawingPlayer& p) {
+             p.Call(u"clear");
+         },
+         40, 40, 0xFF0000, 0x00FF00},
+        {"a fill outside the holder's square",
+         [](DrawingPlayer& p) {
+             p.Call(u"beginFill", {Value(0xFF0000)});
+             p.Square(120, 20, 160, 60);
+             p.Call(u"endFill");
+         },
+         140, 40, 0xFFFFFF, 0xFF0000},
+    };
+    for (const Case& c : cases) {
+        DrawingPlayer player([](TestMovie& movie) {
+            movie.Rectangle(5, VQRect(0, 0, 2000, 2000), 0x00FF00FF);
+            VQRenderSpriteDef* holder = movie.Sprite(3, 1);
+            movie.Place(holder, 0, 5, 1);
+            movie.Place(holder, 0, 2, 2, "inner");
+            VQRenderPlaceObject* place = movie.Place(movie.root, 0, 3, 2, "holder");
+            place->SetPlaceFlags(place->GetPlaceFlags() | VQRenderPlaceObject::flagHasCacheAsBitmap);
+        });
+        VQPlayerDisplayObject* holder = player.Child(player.Root(), "holder");
+        ASSERT_NE(holder, nullptr);
+        player.clip = dynamic_cast<VQPlayerMovieClip*>(player.Child(dynamic_cast<VQPlayerMovieClip*>(holder), "inner"));
+        ASSERT_NE(player.clip, nullptr);
+        if (c.before == 0xFF0000) {  // drawn first, in a picture of its own
+            player.Call(u"beginFill", {Value(0xFF0000)});
+            player.Square(20, 20, 60, 60);
+            player.Call(u"endFill");
+        }
+        player.RenderAll();
+        ASSERT_NE(holder->GetCachePicture(), nullptr) << c.what;
+        EXPECT_EQ(player.Pixel(c.x, c.y), c.before) << c.what;
+        c.draw(player);
+        player.RenderAll();
+        EXPECT_EQ(player.Pixel(c.x, c.y), c.after) << c.what;
+    }
+}
+
 TEST(DrawingApi, HitTestsFindTheClipInsideItsDrawnFill) {
     DrawingPlayer player;
     player.Call(u"beginFill", {Value(0x00FF00)});

@@ -145,9 +145,8 @@ TEST(HeadlessPlayer, TilesMeetWithoutSeams) {
     const std::filesystem::path root(VQ_CORPUS_DIR);
     if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << VQ_CORPUS_DIR;
     InitRasterWorkers(4);
-    // (A drop shadow cast across a seam still differs: left open.)
     const char* const movies[] = {"visual/filters/bevel",           "visual/filters/blur_size_grows",
-                                  "visual/blend_modes/overlay",
+                                  "visual/filters/drop_shadow",     "visual/blend_modes/overlay",
                                   "visual/simple_shapes/masks",     "from_shumway/gradientTransform",
                                   "avm1/movieclip_methods_with_loaded_image"};
     for (const char* movie : movies) {

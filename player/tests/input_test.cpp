@@ -399,6 +399,38 @@ TEST(PlayerInput, CursorKindsAndDisabledButtons) {
     }
 }
 
+// Two condition records of one transition (press), and two of one key, each loading a
+// constant pool of its own: both run, in file order, each reading its own pool.
+TEST(PlayerInput, ConditionRecordsOfOneTransitionRunWithTheirOwnPools) {
+    TestMovie movie(1);
+    VQRenderButtonDef* button = AddButton(movie, false);
+    auto poolTrace = [](const char* text) {
+        VQActionAssembler code;
+        code.ConstantPool({text}).Push(VQActionAssembler::Pool{0}).Trace().End();
+        const std::vector<uint8_t> bytes = code.Bytes();
+        VQRenderDoAction block;
+        block.SetActionBytes(bytes.data(), int32_t(bytes.size()));
+        return block;
+    };
+    const uint16_t press = 0x0004, keyX = uint16_t('x' << 9);
+    button->AddConditionActions(poolTrace("first press"), press);
+    button->AddConditionActions(poolTrace("first x"), keyX);
+    button->AddConditionActions(poolTrace("second press"), press);
+    button->AddConditionActions(poolTrace("second x"), keyX);
+    movie.Place(movie.root, 0, 10, 1, "a", At(0, 0));
+    movie.Script(movie.root, 0, VQActionAssembler().Stop());
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    player.OnMouse(VQPoint(50, 50), 3, false, false, nullptr);
+    player.OnMouse(VQPoint(50, 50), 4, true, false, nullptr);
+    EXPECT_EQ(player.TakeText(), "first press\nsecond press\n");
+    VQRect out;
+    player.OnKey('X', 'x', 6, &out);
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "first x\nsecond x\n");
+}
+
 // A key changes nothing on screen at once while playing unless a handler asks for it;
 // paused, the change is drawn at once.
 TEST(PlayerInput, KeyEventsDrawAtOnceWhenAskedOrPaused) {

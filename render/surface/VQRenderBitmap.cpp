@@ -150,16 +150,26 @@ bool VQRenderBitmap::ShiftedMap(const VQRenderBitmap& source, int32_t dx, int32_
         !Resize(source.m_width, source.m_height)) {
         return false;
     }
-    const int64_t total = int64_t(m_width) * m_height;
-    const int64_t k = std::clamp<int64_t>(int64_t(dx) + int64_t(dy) * m_width, -total, total);
+    const int64_t width = m_width, height = m_height, total = width * height;
+    const int64_t k = int64_t(dx) + int64_t(dy) * width;  // source pixel i - k, where it lies in the row
     const VQPixel* in = source.m_pixels;
     VQPixel* out = m_pixels;
+    // Row by row: a pixel whose source lies beyond any edge is clear (a shift never wraps
+    // into the neighbouring row, which would bring the far edge's content in).
     auto work = [&](int64_t first, int64_t end) {
-        // The pixels before the source's first and after its last are clear.
-        const int64_t from = std::clamp(k, first, end), to = std::clamp(total + k, first, end);
-        for (int64_t i = first; i < from; ++i) recolour(out[i] = VQPixel());
-        for (int64_t i = from; i < to; ++i) recolour(out[i] = in[i - k]);
-        for (int64_t i = std::max(to, from); i < end; ++i) recolour(out[i] = VQPixel());
+        for (int64_t i = first; i < end;) {
+            const int64_t y = i / width, x = i - y * width;
+            const int64_t rowEnd = std::min(end, i + (width - x));
+            const int64_t sourceY = y - dy;
+            int64_t from = rowEnd, to = rowEnd;  // the part of the row with a source pixel
+            if (sourceY >= 0 && sourceY < height) {
+                from = i + std::clamp<int64_t>(int64_t(dx) - x, 0, rowEnd - i);
+                to = i + std::clamp<int64_t>(width + dx - x, 0, rowEnd - i);
+            }
+            for (; i < from; ++i) recolour(out[i] = VQPixel());
+            for (; i < to; ++i) recolour(out[i] = in[i - k]);
+            for (; i < rowEnd; ++i) recolour(out[i] = VQPixel());
+        }
     };
     if (runs) {
         runs(total, work);

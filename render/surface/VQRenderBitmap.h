@@ -81,9 +81,9 @@ public:
     // workers). Empty: all at once on the calling thread.
     using PixelRuns = std::function<void(int64_t count, const std::function<void(int64_t first, int64_t end)>& work)>;
 
-    // The shadow, glow and bevel helpers: a copy of the source shifted as one linear run
-    // by dx + dy * width pixels (so a horizontal shift wraps into the neighbouring row),
-    // then recoloured, pixel by pixel in the runs given.
+    // The shadow, glow and bevel helpers: a copy of the source shifted by dx, dy pixels
+    // (what comes in from beyond an edge is clear), then recoloured, pixel by pixel in the
+    // runs given.
     // Pixels of alpha a != 0 get colour lane * a >> 8 and keep a.
     bool OffsetColorize(const VQRenderBitmap& source, const VQPixel& colour, int32_t dx, int32_t dy,
                         const PixelRuns& runs = {});
@@ -102,8 +102,8 @@ public:
 
 private:
     void SetFlag(uint16_t flag, bool on) { m_flags = on ? uint16_t(m_flags | flag) : uint16_t(m_flags & ~flag); }
-    // This bitmap sized as the source, then every pixel i set to the source's pixel i - (dx +
-    // dy * width) (clear where there is none) passed through recolour.
+    // This bitmap sized as the source, then every pixel (x, y) set to the source's pixel
+    // (x - dx, y - dy) (clear where there is none) passed through recolour.
     template <class Recolour>
     bool ShiftedMap(const VQRenderBitmap& source, int32_t dx, int32_t dy, const PixelRuns& runs, Recolour recolour);
     void UpdateTransparency();

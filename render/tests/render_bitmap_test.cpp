@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "render/surface/VQRenderBitmap.h"
 
 TEST(VQRenderBitmap, ResizeSmallerKeepsBlockAndContents) {
@@ -52,16 +54,41 @@ TEST(VQRenderBitmap, SampleAreaBoxesAndSteps) {
     EXPECT_EQ(out.b, (0 + 0 + 0 + 1 + 2) / 5);
 }
 
-TEST(VQRenderBitmap, OffsetShiftsAsOneLinearRun) {
+// A shift moves pixels within their rows and columns: what crosses an edge is gone and what
+// comes in is clear (a run shifted as one line brought the far edge into the near one, and
+// a shadow cut at a picture's edge showed up at its other side).
+TEST(VQRenderBitmap, OffsetShiftsWithinRowsAndColumns) {
     VQRenderBitmap source, target;
     source.Resize(3, 2);
     for (int i = 0; i < 6; ++i) source.GetPixels()[i] = VQPixel(0, 0, 0, uint16_t(10 + i));
     const VQPixel white(255, 255, 255, 255);
-    ASSERT_TRUE(target.OffsetColorize(source, white, 1, 0));
-    // Row 0's last pixel moves to the start of row 1.
-    EXPECT_EQ(target.GetPixels()[0], VQPixel());
-    EXPECT_EQ(target.GetPixels()[3].a, 12);
-    EXPECT_EQ(target.GetPixels()[3].b, 12);  // white times alpha 12
+    const struct {
+        int32_t dx, dy;
+        int alphas[6];  // of the shifted pixels, 0 where clear
+    } cases[] = {
+        {1, 0, {0, 10, 11, 0, 13, 14}},  {-1, 0, {11, 12, 0, 14, 15, 0}}, {0, 1, {0, 0, 0, 10, 11, 12}},
+        {2, -1, {0, 0, 13, 0, 0, 0}},    {-3, 0, {0, 0, 0, 0, 0, 0}},     {0, 0, {10, 11, 12, 13, 14, 15}},
+        {5, 9, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(target.OffsetColorize(source, white, c.dx, c.dy));
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(target.GetPixels()[i].a, c.alphas[i]) << c.dx << "," << c.dy << " pixel " << i;
+            EXPECT_EQ(target.GetPixels()[i].b, c.alphas[i]) << c.dx << "," << c.dy << " pixel " << i;  // white times alpha
+        }
+    }
+    // The same over runs shared out in pieces that start and end inside rows.
+    VQRenderBitmap wide, pieces, whole;
+    wide.Resize(7, 5);
+    for (int i = 0; i < 35; ++i) wide.GetPixels()[i] = VQPixel(0, 0, 0, uint16_t(1 + i));
+    auto inThrees = [](int64_t count, const std::function<void(int64_t, int64_t)>& work) {
+        for (int64_t first = 0; first < count; first += 3) work(first, std::min<int64_t>(count, first + 3));
+    };
+    ASSERT_TRUE(whole.OffsetColorize(wide, white, 2, -1));
+    ASSERT_TRUE(pieces.OffsetColorize(wide, white, 2, -1, inThrees));
+    for (int i = 0; i < 35; ++i) EXPECT_EQ(pieces.GetPixels()[i], whole.GetPixels()[i]) << i;
+    EXPECT_EQ(whole.GetPixels()[0 * 7 + 2].a, 1 + 1 * 7 + 0);
+    EXPECT_EQ(whole.GetPixels()[1 * 7 + 1].a, 0);
     ASSERT_TRUE(target.OffsetColorizeInverted(source, white, 0, -1));
     EXPECT_EQ(target.GetPixels()[0].a, 255 - 13);
     EXPECT_EQ(target.GetPixels()[5].a, 255);  // shifted-in pixels were transparent

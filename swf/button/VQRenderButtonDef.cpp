@@ -31,14 +31,14 @@ void VQRenderButtonDef::SetButtonSound(VQRenderButtonSoundDef* sound) {
 void VQRenderButtonDef::AddConditionActions(const VQRenderDoAction& actions, uint16_t conditions) {
     if (conditions & 0x01FF) {
         for (int bit = 0; bit < kConditionCount; ++bit)
-            if (conditions & (1u << bit)) m_conditions[size_t(bit)].AppendActions(actions);
+            if (conditions & (1u << bit)) m_conditions[size_t(bit)].ChainActions(actions);
         return;
     }
     uint8_t key = uint8_t(conditions >> 9);
     if (key == 0) return;
     std::unique_ptr<VQRenderDoAction>& block = m_keyActions[key];
     if (!block) block = std::make_unique<VQRenderDoAction>();
-    block->AppendActions(actions);
+    block->ChainActions(actions);
 }
 
 // ---- reading ----
@@ -143,7 +143,7 @@ void VQRenderButtonDef::WriteButton2(VQArchive& archive) const {
         if (record.flags & VQRenderButtonRecord::hasBlendMode) archive.WriteU8(record.placement.GetBlendMode());
     }
     archive.WriteU8(0);
-    auto writeCondition = [&](uint16_t conditions, const VQRenderDoAction& block) {
+    auto writeRecord = [&](uint16_t conditions, const VQRenderDoAction& block) {
         int64_t here = archive.GetPosition();
         // Patch the previous size field (the action offset first) with the distance to here.
         archive.Seek(sizeField, 0);
@@ -154,10 +154,13 @@ void VQRenderButtonDef::WriteButton2(VQArchive& archive) const {
         archive.WriteU16(conditions);
         archive.Write(block.GetActionBytes(), uint32_t(block.GetLength()));
     };
-    for (int bit = 0; bit < kConditionCount; ++bit)
-        if (!m_conditions[size_t(bit)].IsEmpty()) writeCondition(uint16_t(1u << bit), m_conditions[size_t(bit)]);
-    for (const auto& [key, block] : m_keyActions)
-        if (block && !block->IsEmpty()) writeCondition(uint16_t(key << 9), *block);
+    // One record for every block of the chain, in the order they run.
+    auto writeChain = [&](uint16_t conditions, const VQRenderDoAction* first) {
+        for (const VQRenderDoAction* block = first; block; block = block->GetNextBlock())
+            if (!block->IsEmpty()) writeRecord(conditions, *block);
+    };
+    for (int bit = 0; bit < kConditionCount; ++bit) writeChain(uint16_t(1u << bit), &m_conditions[size_t(bit)]);
+    for (const auto& [key, block] : m_keyActions) writeChain(uint16_t(key << 9), block.get());
 }
 
 // ---- use ----

@@ -1,8 +1,9 @@
 #pragma once
 // VQRenderButtonDef (DefineButton2, tag 34; DefineButton, tag 7, reads as the same class):
 // an interactive symbol: records showing characters in the four button states, the
-// actions of the nine state transitions (each the concatenation of all actions for that
-// transition), the actions of key presses, and the button's sounds. Tag 7 is read in its
+// actions of the nine state transitions and of key presses (every condition record of a
+// transition or key a block of its own, chained in file order, so that each loads its
+// own constant pool), and the button's sounds. Tag 7 is read in its
 // own layout (records without colour transforms, one action list run on release) and
 // every button is written as tag 34.
 
@@ -37,8 +38,8 @@ public:
     // Deletes the previous button sound, keeps the new one and gives it the dictionary.
     void SetButtonSound(VQRenderButtonSoundDef* sound);
     VQRenderButtonSoundDef* GetButtonSound() const { return m_buttonSound; }
-    // Appends the actions to the block of every condition bit 0..8 set, or, without any,
-    // to the block of the key code in bits 9..15.
+    // Chains the actions, as a block of their own, after the blocks of every condition bit
+    // 0..8 set, or, without any, after those of the key code in bits 9..15.
     void AddConditionActions(const VQRenderDoAction& actions, uint16_t conditions);
     const VQRenderDoAction& GetConditionActions(int bit) const { return m_conditions[size_t(bit % kConditionCount)]; }
     const std::map<uint8_t, std::unique_ptr<VQRenderDoAction>>& GetKeyActions() const { return m_keyActions; }

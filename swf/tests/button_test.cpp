@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "swf/button/VQRenderButtonDef.h"
 #include "swf/button/VQRenderButtonSoundDef.h"
 #include "swf/tests/MovieFixture.h"
 #include "swf/tests/SwfTestDoubles.h"
+#include "tools/swfinfo/SwfRoundTrip.h"
+#include "tools/swfinfo/SwfTagList.h"
 
 namespace {
 
@@ -40,21 +44,81 @@ TEST(VQRenderButtonDef, ActionOffsetZeroMeansNoActions) {
     for (int bit = 0; bit < VQRenderButtonDef::kConditionCount; ++bit) EXPECT_TRUE(b->GetConditionActions(bit).IsEmpty());
 }
 
-TEST(VQRenderButtonDef, ConditionsConcatenateAndServeEveryBit) {
-    auto b = Read(34, Button2({{0x0001, {0x06, 0x00}}, {0x0001, {0x07, 0x00}}, {0x0005, {0x04, 0x00}}}));
-    ASSERT_TRUE(b);
-    const VQRenderDoAction& over = b->GetConditionActions(0);
-    ASSERT_EQ(over.GetLength(), 4);  // 06, 07, 04, End: each block's End but the last dropped
-    EXPECT_EQ(over.GetActionBytes()[0], 0x06);
-    EXPECT_EQ(over.GetActionBytes()[1], 0x07);
-    EXPECT_EQ(over.GetActionBytes()[2], 0x04);
-    EXPECT_EQ(b->GetConditionActions(2).GetLength(), 2);
+namespace {
+// The bytes of every block of a chain, in the order they run.
+std::vector<Bytes> ChainedBlocks(const VQRenderDoAction* first) {
+    std::vector<Bytes> blocks;
+    for (const VQRenderDoAction* block = first; block; block = block->GetNextBlock())
+        if (!block->IsEmpty()) blocks.emplace_back(block->GetActionBytes(), block->GetActionBytes() + block->GetLength());
+    return blocks;
 }
 
-TEST(VQRenderButtonDef, KeyPressConditions) {
-    auto b = Read(34, Button2({{uint16_t(65 << 9), {0x06, 0x00}}, {uint16_t(65 << 9), {0x07, 0x00}}}));
-    ASSERT_EQ(b->GetKeyActions().count(65), 1u);
-    EXPECT_EQ(b->GetKeyActions().at(65)->GetLength(), 3);
+// A block that loads a pool of one text and pushes it (pool index 0).
+Bytes PoolBlock(const std::string& text) {
+    Bytes block = {0x88};
+    PutU16(block, uint16_t(2 + text.size() + 1));
+    PutU16(block, 1);
+    block.insert(block.end(), text.begin(), text.end());
+    block.push_back(0);
+    block.insert(block.end(), {0x96, 0x02, 0x00, 0x08, 0x00, 0x26, 0x00});  // push pool 0, trace, end
+    return block;
+}
+}  // namespace
+
+// Records of one transition stay blocks of their own in file order (each loads its own
+// constant pool); a record for several transitions serves each of them; and the writer
+// gives every block a record of its own, so the chains read back the same.
+TEST(VQRenderButtonDef, ConditionRecordsChainPerTransitionAndKey) {
+    const uint16_t keyA = uint16_t(65 << 9);
+    Bytes body = Button2({{0x0001, PoolBlock("one")},
+                          {0x0005, PoolBlock("both")},
+                          {keyA, {0x06, 0x00}},
+                          {0x0001, PoolBlock("two")},
+                          {keyA, {0x07, 0x00}}});
+    auto b = Read(34, body);
+    ASSERT_TRUE(b);
+    auto again = Read(34, WrittenBody(*b));
+    ASSERT_TRUE(again);
+    for (const VQRenderButtonDef* button : {b.get(), again.get()}) {
+        EXPECT_EQ(ChainedBlocks(&button->GetConditionActions(0)),
+                  (std::vector<Bytes>{PoolBlock("one"), PoolBlock("both"), PoolBlock("two")}));
+        EXPECT_EQ(ChainedBlocks(&button->GetConditionActions(2)), std::vector<Bytes>{PoolBlock("both")});
+        EXPECT_TRUE(button->GetConditionActions(1).IsEmpty());
+        ASSERT_EQ(button->GetKeyActions().count(65), 1u);
+        EXPECT_EQ(ChainedBlocks(button->GetKeyActions().at(65).get()), (std::vector<Bytes>{{0x06, 0x00}, {0x07, 0x00}}));
+    }
+    // Written in transition order, one record a block: five for the transitions (the
+    // shared record twice), two for the key.
+    Bytes expected = Button2({{0x0001, PoolBlock("one")},
+                              {0x0001, PoolBlock("both")},
+                              {0x0001, PoolBlock("two")},
+                              {0x0004, PoolBlock("both")},
+                              {keyA, {0x06, 0x00}},
+                              {keyA, {0x07, 0x00}}});
+    EXPECT_EQ(WrittenBody(*b), expected);
+}
+
+// A corpus movie whose button has two dragOut records, each tracing a text from its own
+// pool: both blocks stay apart through reading, saving and reading the saved movie, and
+// the round trip compares every block.
+TEST(VQRenderButtonDef, CorpusButtonKeepsEachRecordsPool) {
+    const std::string path = std::string(VQ_CORPUS_DIR) + "/avm1/tab_ordering_events/test.swf";
+    Bytes file;
+    std::string error;
+    if (!SwfReadFile(path, file, error)) GTEST_SKIP() << error;
+    LoadedMovie movie;
+    ASSERT_TRUE(movie.Load(file));
+    LoadedMovie saved;
+    ASSERT_TRUE(saved.Load(movie.Save()));
+    for (LoadedMovie* m : {&movie, &saved}) {
+        auto* button = VQDynamicCast<VQRenderButtonDef>(m->dictionary->GetDefinition(5));
+        ASSERT_NE(button, nullptr);
+        std::vector<Bytes> dragOut = ChainedBlocks(&button->GetConditionActions(4));
+        EXPECT_EQ(dragOut, (std::vector<Bytes>{PoolBlock("dragOut"), PoolBlock("dragOut 2")}));
+    }
+    SwfRoundTripResult result = SwfRoundTrip(file);
+    EXPECT_TRUE(result.readable);
+    EXPECT_TRUE(result.differences.empty()) << (result.differences.empty() ? "" : result.differences[0]);
 }
 
 TEST(VQRenderButtonDef, WritesOneRecordPerBlockWithTheLastSizeZero) {

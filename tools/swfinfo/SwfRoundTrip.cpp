@@ -177,10 +177,20 @@ VQObject* Decode(int32_t code, const std::vector<uint8_t>& body, uint8_t version
     }
 }
 
+// The next block of the chain that holds actions, from this one on (null at the end).
+const VQRenderDoAction* NextFilledBlock(const VQRenderDoAction* block) {
+    while (block && block->IsEmpty()) block = block->GetNextBlock();
+    return block;
+}
+
+// Whether two chains of blocks hold the same actions, block by block (empty links aside).
 bool SameActions(const VQRenderDoAction* a, const VQRenderDoAction* b) {
-    if (!a || !b) return (!a || a->IsEmpty()) && (!b || b->IsEmpty());
-    return a->GetLength() == b->GetLength() &&
-           std::equal(a->GetActionBytes(), a->GetActionBytes() + a->GetLength(), b->GetActionBytes());
+    for (a = NextFilledBlock(a), b = NextFilledBlock(b); a && b;
+         a = NextFilledBlock(a->GetNextBlock()), b = NextFilledBlock(b->GetNextBlock()))
+        if (a->GetLength() != b->GetLength() ||
+            !std::equal(a->GetActionBytes(), a->GetActionBytes() + a->GetLength(), b->GetActionBytes()))
+            return false;
+    return !a && !b;
 }
 
 bool SamePlacement(const VQRenderPlaceObject& a, const VQRenderPlaceObject& b) {

@@ -20,6 +20,8 @@ public:
     // A new plain object with "__proto__" and "constructor" set as an Object literal
     // sets them, owned by the context's player; null when the fast form does not apply.
     VQRenderActionObject* MakeObject(VQRenderActionContext& context);
+    // Forgets what was found.
+    void Clear() { m_epoch = UINT64_MAX; }
 
 private:
     bool IsCurrent(VQRenderActionObject* global) const;

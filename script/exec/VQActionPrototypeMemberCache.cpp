@@ -1,26 +1,9 @@
 #include "script/exec/VQActionPrototypeMemberCache.h"
 
-#include <cstddef>
-#include <cstdint>
-
-#include "foundation/text/VQString.h"
-
 namespace {
-struct Entry {
-    VQRenderActionObject* prototype = nullptr;
-    // Holds the name's text, so that its buffer (the key) cannot be reused for another.
-    VQString name;
-    VQRenderActionVariable* record = nullptr;
-    uint64_t epoch = UINT64_MAX;
-};
-
-constexpr size_t kEntries = 256;
-
-Entry g_entries[kEntries];
-
-size_t SlotOf(const VQRenderActionObject* prototype, const char16_t* text) {
+size_t SlotOf(const VQRenderActionObject* prototype, const char16_t* text, size_t entries) {
     uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(prototype)) ^ (uint64_t(reinterpret_cast<uintptr_t>(text)) << 1);
-    return size_t((key * 0x9E3779B97F4A7C15ull) >> 56) & (kEntries - 1);
+    return size_t((key * 0x9E3779B97F4A7C15ull) >> 56) & (entries - 1);
 }
 }  // namespace
 
@@ -28,7 +11,7 @@ VQRenderActionVariable* VQActionPrototypeMemberCache::Find(VQRenderActionObject*
                                                            const VQRenderActionObject& name) {
     if (!name.IsString() || !prototype->IsCounted()) return prototype->FindOwnMember(name);
     const VQString& text = name.GetString();
-    Entry& entry = g_entries[SlotOf(prototype, text.c_str())];
+    Entry& entry = m_entries[SlotOf(prototype, text.c_str(), kEntries)];
     uint64_t epoch = VQRenderActionObject::GetMemberRemovalEpoch();
     if (entry.epoch == epoch && entry.prototype == prototype && entry.name.c_str() == text.c_str()) return entry.record;
     VQRenderActionVariable* found = prototype->FindOwnMember(name);
@@ -40,4 +23,8 @@ VQRenderActionVariable* VQActionPrototypeMemberCache::Find(VQRenderActionObject*
         entry.epoch = epoch;
     }
     return found;
+}
+
+void VQActionPrototypeMemberCache::Clear() {
+    for (Entry& entry : m_entries) entry = Entry();
 }

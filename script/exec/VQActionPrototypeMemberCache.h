@@ -8,6 +8,10 @@
 // removing any record from it moves the member removal epoch on: while the epoch
 // stays, the record kept is still the first match, alive, and its value current.
 
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/text/VQString.h"
 #include "script/value/VQRenderActionObject.h"
 
 class VQRenderActionVariable;
@@ -15,5 +19,18 @@ class VQRenderActionVariable;
 class VQActionPrototypeMemberCache {
 public:
     // The own member of prototype named name (what FindOwnMember answers).
-    static VQRenderActionVariable* Find(VQRenderActionObject* prototype, const VQRenderActionObject& name);
+    VQRenderActionVariable* Find(VQRenderActionObject* prototype, const VQRenderActionObject& name);
+    // Forgets every entry (and the texts it holds).
+    void Clear();
+
+private:
+    struct Entry {
+        VQRenderActionObject* prototype = nullptr;
+        // Holds the name's text, so that its buffer (the key) cannot be reused for another.
+        VQString name;
+        VQRenderActionVariable* record = nullptr;
+        uint64_t epoch = UINT64_MAX;
+    };
+    static constexpr size_t kEntries = 256;
+    Entry m_entries[kEntries];
 };

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "script/exec/VQActionPrototypeMemberCache.h"
+#include "script/exec/VQActionEngine.h"
 #include "script/tests/script_steps.h"
 #include "script/value/VQRenderActionVariable.h"
 
@@ -120,12 +120,12 @@ TEST_F(PrototypeMemberCacheTest, AnswersAsTheListSearchForManyNamesOfOnePrototyp
     }
     for (int round = 0; round < 3; ++round) {
         for (const VQRenderActionObject& name : names) {
-            VQRenderActionVariable* found = VQActionPrototypeMemberCache::Find(prototype, name);
+            VQRenderActionVariable* found = VQActionEngine::Get().m_prototypeMembers.Find(prototype, name);
             ASSERT_EQ(found, prototype->FindOwnMember(name)) << name.ToText().ToUtf8();
         }
     }
     // A name not there, and a number.
-    EXPECT_EQ(VQActionPrototypeMemberCache::Find(prototype, VQRenderActionObject(u"absent")), nullptr);
-    EXPECT_EQ(VQActionPrototypeMemberCache::Find(prototype, VQRenderActionObject(int32_t(3))), nullptr);
+    EXPECT_EQ(VQActionEngine::Get().m_prototypeMembers.Find(prototype, VQRenderActionObject(u"absent")), nullptr);
+    EXPECT_EQ(VQActionEngine::Get().m_prototypeMembers.Find(prototype, VQRenderActionObject(int32_t(3))), nullptr);
 }
 }  // namespace

@@ -12,7 +12,6 @@
 #include "script/exec/VQActionEngine.h"
 #include "script/exec/VQActionHandlers.h"
 #include "script/exec/VQActionObjects.h"
-#include "script/exec/VQActionPrototypeMemberCache.h"
 #include "script/exec/VQActionTargets.h"
 #include "script/exec/VQVariableScope.h"
 #include "script/player/VQActionPlayer.h"
@@ -64,7 +63,7 @@ bool GetMemberWithHolder(VQRenderActionObject* object, const VQRenderActionObjec
     }
     VQRenderActionObject* proto = OwnProto(object);
     for (int steps = 0; proto && steps < kMaxPrototypeChain; ++steps) {
-        if (VQRenderActionVariable* inherited = VQActionPrototypeMemberCache::Find(proto, name)) {
+        if (VQRenderActionVariable* inherited = VQActionEngine::Get().m_prototypeMembers.Find(proto, name)) {
             holder.SetReference(proto);
             return ReadFound(object, inherited, name, out);
         }

@@ -9,8 +9,8 @@
 
 #include "script/builtins/VQRenderActionArray.h"
 #include "script/builtins/VQRenderActionFunction.h"
+#include "script/exec/VQActionEngine.h"
 #include "script/exec/VQActionHandlers.h"
-#include "script/exec/VQActionObjectLiteralClass.h"
 #include "script/exec/VQActionObjects.h"
 #include "script/exec/VQActionTargets.h"
 #include "script/player/VQActionPlayer.h"
@@ -131,8 +131,7 @@ void InitObject(VQRenderActionContext& context) {
     }
     VQRenderActionObject* object = nullptr;
     if (!missing) {
-        static VQActionObjectLiteralClass literalClass;
-        object = literalClass.MakeObject(context);
+        object = VQActionEngine::Get().m_objectLiteralClass.MakeObject(context);
         if (!object) {
             VQRenderActionObject constructor = GlobalClass(context, VQActionName::Object());
             object = CreateInstance(context, VQActionName::Object(), constructor, true);

@@ -1,5 +1,6 @@
 #include "script/exec/VQActionCalls.h"
 
+#include "script/builtins/VQActionLeafNatives.h"
 #include "script/builtins/VQRenderActionArray.h"
 #include "script/builtins/VQRenderActionFunction.h"
 #include "script/exec/VQActionEngine.h"
@@ -87,13 +88,65 @@ int ClampArguments(VQActionValueList& stack, int argumentCount) {
 }
 }  // namespace
 
+namespace {
+// A leaf native called while a block of this context runs: it reads no home and leaves
+// the interpreter state alone, so only this and the stack floor are set for it (and put
+// back however it ends); a fault it raises leaves through the running block's entry.
+void InvokeLeafNative(VQRenderActionContext& context, VQActionNative native, VQRenderActionObject* thisObject,
+                      int argumentCount, int base) {
+    VQActionEngine& engine = VQActionEngine::Get();
+    engine.EnterBlock();  // the same level count and limit as the general path
+    VQActionValueList& stack = context.GetStack();
+    struct Restore {
+        VQActionEngine& engine;
+        VQRenderActionContext& context;
+        int floor;
+        VQRenderActionObject* savedThis = nullptr;  // with the context's count
+        bool thisReplaced = false;
+        ~Restore() {
+            if (thisReplaced) {
+                context.ExchangeThis(savedThis);
+                if (savedThis) savedThis->DropCount();
+            }
+            context.GetStack().SetFloor(floor);
+            engine.LeaveBlock();
+        }
+    } restore{engine, context, stack.GetFloor()};
+    VQRenderActionObject* t = thisObject ? thisObject->Dereference() : nullptr;
+    if (t && !IsPendingSuper(context, t)) {
+        context.ExchangeThis(restore.savedThis);
+        restore.thisReplaced = true;
+        context.SetThis(t);
+    }
+    context.m_pendingSuper.SetUndefined();
+    if (context.HasResult()) context.ClearResult();  // else it is undefined already
+    stack.SetFloor(base);
+    native(context, argumentCount);
+    stack.Truncate(base);
+    if (!context.HasResult()) {
+        stack.PushUndefined();
+    } else if (context.PeekResult().IsPlainCopy()) {
+        // A number or a boolean: copied, with nothing to hand over.
+        stack.PushValue(context.PeekResult());
+        context.ClearResult();
+    } else {
+        stack.PushMove(context.TakeResult());
+    }
+}
+}  // namespace
+
 void InvokeNativeFunction(VQRenderActionContext& context, const VQRenderActionObject& function,
                           VQRenderActionObject* thisObject, int argumentCount, VQRenderActionObject* home) {
     VQActionValueList& stack = context.GetStack();
     argumentCount = ClampArguments(stack, argumentCount);
     int base = stack.GetTotalCount() - argumentCount;
+    VQActionNative native = function.Dereference()->GetNative();
+    if (native && VQActionEngine::Get().GetRunningContext() == &context && VQActionLeafNatives::IsLeaf(native)) {
+        InvokeLeafNative(context, native, thisObject, argumentCount, base);
+        return;
+    }
     VQRenderActionObject held(function);
-    VQActionNative native = held.Dereference()->GetNative();
+    native = held.Dereference()->GetNative();
     if (!native) {
         stack.Truncate(base);
         stack.PushUndefined();

@@ -13,6 +13,8 @@
 
 #include "foundation/text/VQString.h"
 #include "script/builtins/VQDateTime.h"
+#include "script/exec/VQActionObjectLiteralClass.h"
+#include "script/exec/VQActionPrototypeMemberCache.h"
 #include "script/value/VQActionErrors.h"
 #include "script/value/VQActionHeap.h"
 
@@ -116,6 +118,11 @@ public:
         VQRenderActionContext* context = nullptr;
         VQRenderActionObject* name = nullptr;
     } m_sort;
+
+    // Lookups kept from one call or literal to the next; each checks itself against
+    // the member removal epoch before it answers.
+    VQActionObjectLiteralClass m_objectLiteralClass;
+    VQActionPrototypeMemberCache m_prototypeMembers;
 
     // A script-side block for a block of action bytes owned elsewhere (a DoAction tag):
     // the same bytes give the same block, so its constant pool is loaded once.

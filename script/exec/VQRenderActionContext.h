@@ -89,6 +89,8 @@ public:
     void SetResult(const VQRenderActionObject& value);
     void SetResult(VQRenderActionObject&& value);
     bool HasResult() const { return m_hasResult; }
+    // The result as it lies (undefined when there is none).
+    const VQRenderActionObject& PeekResult() const { return m_result; }
     VQRenderActionObject TakeResult();
     void ClearResult();
 

@@ -74,7 +74,7 @@ bool GetMemberWithHolder(VQRenderActionObject* object, const VQRenderActionObjec
         proto = target->IsCounted() ? target : nullptr;
     }
     for (int steps = 0; proto && steps < kMaxPrototypeChain; ++steps) {
-        if (VQRenderActionVariable* inherited = proto->FindOwnMember(name)) {
+        if (VQRenderActionVariable* inherited = VQActionEngine::Get().m_prototypeMembers.Find(proto, name)) {
             holder.SetReference(proto);
             return ReadFound(object, inherited, name, out);
         }

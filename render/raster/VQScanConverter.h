@@ -118,7 +118,8 @@ private:
     // matched by address.
     static void AddEntry(Entry* entries, int& count, const Stack* stack, uint32_t weight);
     static void TakeWeights(Entry* entries, int count);
-    static bool TwoStackCoverage(const Cell& cell, const Stack** state, Entry* entries, int& count);
+    static bool TwoStackCoverage(uint32_t used, const Stack* const* slots, const Stack** state, Entry* entries,
+                                 int& count);
     int CellCoverage(const Cell& cell, const Stack** state, Entry* entries) const;
     void CompositePixel(const Entry* entries, int count, int32_t x, int32_t y, VQPixel& out);
     void CompositeMixedPixel(const Entry* entries, int count, int32_t x, int32_t y, VQPixel& out);

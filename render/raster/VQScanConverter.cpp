@@ -185,8 +185,8 @@ inline VQScanConverter::Cell& VQScanConverter::CellAt(int32_t column) {
     // Without a branch on whether the column has a cell yet (columns with and without come
     // in no pattern): the next unused record is made ready in any case, and taken only
     // when the column has none. A cell's slots are read only where its used mask says they
-    // hold a stack, so a cell taken again needs no clearing beyond the mask.
-    if (m_cellCount + 1 >= m_cells.size()) [[unlikely]] m_cells.resize(2 * m_cells.size() + 64);
+    // hold a stack, so a cell taken again needs no clearing beyond the mask. (The sub-row
+    // has made room for one cell per crossing beforehand.)
     int32_t& index = m_cellOfColumn[size_t(column + 1)];
     Cell& fresh = m_cells[m_cellCount];
     fresh.column = column;
@@ -266,7 +266,6 @@ void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow,
 // one way or the other, and nothing branches on which. The place below the list holds a
 // record of the lowest order, so the list always has a top to compare with.
 inline void VQScanConverter::UpdateActive(VQRasterFillStyle* style, bool insert, size_t& activeCount) {
-    if (activeCount + 2 >= m_active.size()) [[unlikely]] GrowActive();
     VQRasterFillStyle** active = m_active.data() + 1;
     const size_t count = activeCount;
     const VQRasterFillStyle* top = active[ptrdiff_t(count) - 1];
@@ -313,9 +312,9 @@ void VQScanConverter::UpdateActiveBelowTop(VQRasterFillStyle* style, bool insert
     for (size_t i = 0; i + 1 < activeCount; ++i) std::swap(carried, active[i]);
 }
 
-void VQScanConverter::GrowActive() {
+void VQScanConverter::GrowActive(size_t needed) {
     const size_t size = m_active.size();
-    m_active.resize(std::max<size_t>(2 * size, 64));
+    m_active.resize(std::max<size_t>({2 * size, needed, 64}));
     m_active[0] = &m_listBottom;
 }
 
@@ -328,7 +327,13 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     left = std::max(left, 0);
 
     // The active styles, topmost first (the list's storage grows as needed and is kept).
-    if (m_active.size() < 64) GrowActive();
+    // Room, made once for the sub-row, for what its crossings can add: two styles each on
+    // the active list (which also holds the record below the bottom and a spare place
+    // above the top), one cell each.
+    if (m_active.size() < 2 * size_t(count) + 2) GrowActive(2 * size_t(count) + 2);
+    if (m_cellCount + count + 1 >= m_cells.size()) {
+        m_cells.resize(std::max<size_t>(2 * m_cells.size() + 64, m_cellCount + count + 2));
+    }
     size_t activeCount = 0;
     // The inside states of the frame's numbered styles (others keep theirs in their worker
     // slot), read into locals: the stores to the states could otherwise be taken to

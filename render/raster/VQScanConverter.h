@@ -97,7 +97,8 @@ private:
     // Puts a style that came in on the active list, or takes one that went out off it.
     void UpdateActive(VQRasterFillStyle* style, bool insert, size_t& activeCount);
     void UpdateActiveBelowTop(VQRasterFillStyle* style, bool insert, size_t& activeCount);
-    void GrowActive();
+    // Makes the active list at least this long (its record below the bottom included).
+    void GrowActive(size_t needed);
     Stack* NewStack();
     const VQRasterFillStyle* const* StylesOf(const Stack& stack) const { return m_stackStyles.data() + stack.first; }
     // The row's one stack of these styles (topmost first) with their signature, made when

@@ -364,6 +364,10 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     if (m_scratchStyles.size() < size_t(kMaxStackStyles)) m_scratchStyles.resize(kMaxStackStyles);
     const VQRasterFillStyle** scratch = m_scratchStyles.data();
     const int shift = m_shift, mask = m_mask;
+    // How deep a stack may be: shallow once the stacks made hold many styles in all (only a
+    // new stack adds to them).
+    auto stackLimit = [this] { return m_stackStylesUsed < kRowStackStyles ? kMaxStackStyles : kShortStackStyles; };
+    int limit = stackLimit();
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t key = order[i];
         const VQRasterCrossing& c = crossings[uint32_t(key)];
@@ -397,7 +401,6 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
 
         // The stack of visible styles from the top down. The signature depends on the
         // order too: the same styles stacked otherwise blend to another colour.
-        const int limit = m_stackStylesUsed < kRowStackStyles ? kMaxStackStyles : kShortStackStyles;
         int32_t depth = 0;
         uint64_t signature = 0;
         const VQRasterFillStyle* const* active = m_active.data() + 1;
@@ -420,6 +423,7 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         }
         if (previous->count == depth && previous->signature == signature) continue;
         Stack* stack = FindOrAddStack(signature, depth, scratch);
+        limit = stackLimit();
         previous = stack;
         PlaceStack(stack, column, subRow * 4 + subColumn);
     }

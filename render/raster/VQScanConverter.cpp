@@ -389,14 +389,15 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         // The one style that came in or went out (none when both did).
         const VQRasterFillStyle* changedStyle = changedA && changedB ? nullptr : changedA ? c.styleA : c.styleB;
         const int change = changedA + changedB;
-        if (changedStyle && changedStyle == undoStyle && change < 0) {
+        // (One test of the three, which would each follow no pattern as branches.)
+        if ((changedStyle == undoStyle) & (undoStyle != nullptr) & (change < 0)) {
             undoStyle = nullptr;
             if (undoStack == previous) continue;
             PlaceStack(undoStack, column, subRow * 4 + subColumn);
             previous = undoStack;
             continue;
         }
-        undoStyle = changedStyle && change > 0 ? changedStyle : nullptr;
+        undoStyle = change > 0 ? changedStyle : nullptr;
         undoStack = previous;
 
         // The stack of visible styles from the top down. The signature depends on the

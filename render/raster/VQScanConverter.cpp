@@ -768,6 +768,12 @@ void VQScanConverter::CompositeRowWith(int32_t y, int32_t left, int32_t right, W
     // A run between cells is a cell without slots.
     static constexpr const Stack* kNoSlots[16] = {};
     auto runEntries = [&](Entry* entries, int& count) {
+        // Most runs lie inside one fill, with the same stack in every sub-row.
+        if ((state[0] == state[1]) & (state[0] == state[2]) & (state[0] == state[3]) & (state[0] != nullptr)) {
+            entries[0] = {state[0], uint32_t(n * n)};
+            count = 1;
+            return;
+        }
         if (n == 4 && TwoStackCoverage(0, kNoSlots, state, entries, count)) return;
         count = 0;
         for (int k = 0; k < n; ++k) {

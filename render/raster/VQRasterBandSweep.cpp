@@ -5,7 +5,7 @@
 namespace {
 
 // Entering sets this large are sorted without a branch on the keys.
-constexpr size_t kMergeSortEntering = 8;
+constexpr size_t kMergeSortEntering = 16;
 
 inline void CompareExchange(uint64_t& a, uint64_t& b) {
     const uint64_t low = a < b ? a : b, high = a < b ? b : a;

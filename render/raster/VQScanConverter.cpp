@@ -835,15 +835,23 @@ void VQScanConverter::CompositeRowWith(int32_t y, int32_t left, int32_t right, W
 void VQScanConverter::SortCells() {
     // The cells in column order, read off the bitmap of columns that have one; the bitmap
     // and the index by column are left empty for the next pixel row on the way.
-    m_cellOrder.clear();
-    for (size_t word = 0; word < m_columnBits.size(); ++word) {
-        for (uint64_t bits = m_columnBits[word]; bits; bits &= bits - 1) {
-            const size_t index = word * 64 + size_t(__builtin_ctzll(bits));
-            m_cellOrder.push_back(uint32_t(m_cellOfColumn[index]));
-            m_cellOfColumn[index] = -1;
+    // (Every cell has its column's bit, so the list has room for all; written through
+    // locals, which the stores to the index cannot be taken to change.)
+    m_cellOrder.resize(m_cellCount);
+    uint32_t* order = m_cellOrder.data();
+    int32_t* const cellOfColumn = m_cellOfColumn.data();
+    uint64_t* const words = m_columnBits.data();
+    const size_t wordCount = m_columnBits.size();
+    for (size_t word = 0; word < wordCount; ++word) {
+        const size_t base = word * 64;
+        for (uint64_t bits = words[word]; bits; bits &= bits - 1) {
+            const size_t index = base + size_t(__builtin_ctzll(bits));
+            *order++ = uint32_t(cellOfColumn[index]);
+            cellOfColumn[index] = -1;
         }
-        m_columnBits[word] = 0;
+        words[word] = 0;
     }
+    m_cellOrder.resize(size_t(order - m_cellOrder.data()));
 }
 
 const VQScanConverter::Stack* VQScanConverter::StackAtColumn(int32_t column) {

@@ -2,66 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Entering sets this large are sorted without a branch on the keys.
-constexpr size_t kMergeSortEntering = 16;
-
-inline void CompareExchange(uint64_t& a, uint64_t& b) {
-    const uint64_t low = a < b ? a : b, high = a < b ? b : a;
-    a = low;
-    b = high;
-}
-
-// Merges the sorted keys a[0..na) and b[0..nb) (all different) into out, without a branch
-// on which list gives the next key (which one does follows no pattern); returns the end.
-inline uint64_t* MergeKeys(const uint64_t* a, size_t na, const uint64_t* b, size_t nb, uint64_t* out) {
-    size_t i = 0, j = 0;
-    while (i < na && j < nb) {
-        const uint64_t x = a[i], y = b[j];
-        const bool takeB = y < x;
-        *out++ = takeB ? y : x;
-        i += !takeB;
-        j += takeB;
-    }
-    out = std::copy(a + i, a + na, out);
-    return std::copy(b + j, b + nb, out);
-}
-
-// Sorts n different keys: blocks of four by a network of compare-exchanges, the few left
-// over by insertion, then runs merged pairwise between keys and scratch. Returns where the
-// sorted keys ended up. (The pieces coming into a band's first row come in no order, many
-// at once, where an insertion sort would take many moves and mispredict once a key.)
-uint64_t* SortKeys(uint64_t* keys, uint64_t* scratch, size_t n) {
-    size_t b = 0;
-    for (; b + 4 <= n; b += 4) {
-        uint64_t* k = keys + b;
-        CompareExchange(k[0], k[1]);
-        CompareExchange(k[2], k[3]);
-        CompareExchange(k[0], k[2]);
-        CompareExchange(k[1], k[3]);
-        CompareExchange(k[1], k[2]);
-    }
-    for (size_t i = b + 1; i < n; ++i) {
-        const uint64_t key = keys[i];
-        size_t j = i;
-        for (; j > b && key < keys[j - 1]; --j) keys[j] = keys[j - 1];
-        keys[j] = key;
-    }
-    uint64_t* from = keys;
-    uint64_t* to = scratch;
-    for (size_t width = 4; width < n; width *= 2) {
-        for (size_t start = 0; start < n; start += 2 * width) {
-            const size_t mid = std::min(start + width, n), end = std::min(start + 2 * width, n);
-            MergeKeys(from + start, mid - start, from + mid, end - mid, to + start);
-        }
-        std::swap(from, to);
-    }
-    return from;
-}
-
-}  // namespace
-
 inline uint64_t VQRasterBandSweep::Key(int64_t x, uint32_t piece) {
     const int32_t clamped = int32_t(std::clamp<int64_t>(x, -kCoordinateLimit, kCoordinateLimit));
     return VQCrossingSortKey(clamped, piece);
@@ -131,25 +71,31 @@ VQRasterBandSweep::Row VQRasterBandSweep::NextRow() {
     const size_t offset = size_t(row - m_firstRow);
     const uint32_t begin = m_startOf[offset], end = m_startOf[offset + 1];
     if (begin != end) {
-        const size_t coming = end - begin;
-        m_entering.resize(coming);
+        m_entering.resize(end - begin);
         uint64_t* entering = m_entering.data();
-        if (coming >= kMergeSortEntering) {
-            for (uint32_t i = begin; i < end; ++i) entering[i - begin] = Key(m_pieces[m_byStart[i]].x, m_byStart[i]);
-            m_enteringScratch.resize(coming);
-            entering = SortKeys(entering, m_enteringScratch.data(), coming);
-        } else {
-            for (uint32_t i = begin; i < end; ++i) {
-                const uint32_t index = m_byStart[i];
-                const uint64_t key = Key(m_pieces[index].x, index);
-                size_t j = i - begin;
-                for (; j > 0 && key < entering[j - 1]; --j) entering[j] = entering[j - 1];
-                entering[j] = key;
-            }
+        for (uint32_t i = begin; i < end; ++i) {
+            const uint32_t index = m_byStart[i];
+            const uint64_t key = Key(m_pieces[index].x, index);
+            size_t j = i - begin;
+            for (; j > 0 && key < entering[j - 1]; --j) entering[j] = entering[j - 1];
+            entering[j] = key;
         }
-        const size_t staying = m_active.size();
+        // Merged without a branch on which list gives the next key (which one does follows
+        // no pattern; the keys are all different).
+        const size_t staying = m_active.size(), coming = m_entering.size();
         m_merged.resize(staying + coming);
-        MergeKeys(m_active.data(), staying, entering, coming, m_merged.data());
+        const uint64_t* a = m_active.data();
+        uint64_t* out = m_merged.data();
+        size_t i = 0, j = 0;
+        while (i < staying && j < coming) {
+            const uint64_t x = a[i], y = entering[j];
+            const bool takeEntering = y < x;
+            *out++ = takeEntering ? y : x;
+            i += !takeEntering;
+            j += takeEntering;
+        }
+        out = std::copy(a + i, a + staying, out);
+        std::copy(entering + j, entering + coming, out);
         m_active.swap(m_merged);
     }
     return {m_crossings.data(), m_active.data(), uint32_t(m_active.size())};

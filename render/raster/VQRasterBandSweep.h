@@ -77,5 +77,4 @@ private:
     std::vector<uint64_t> m_active;
     std::vector<uint64_t> m_merged;
     std::vector<uint64_t> m_entering;
-    std::vector<uint64_t> m_enteringScratch;
 };

@@ -30,6 +30,8 @@ VQActionOp::Kind KindOf(uint8_t code) {
     case 0x3E: return VQActionOp::kReturn;
     case 0x4E: return VQActionOp::kGetMember;
     case 0x4F: return VQActionOp::kSetMember;
+    case 0x1C: return VQActionOp::kGetVariable;
+    case 0x1D: return VQActionOp::kSetVariable;
     default: return VQActionInterpreter::GetHandlerTable()[code] ? VQActionOp::kHandler : VQActionOp::kSkip;
     }
 }

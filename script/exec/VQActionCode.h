@@ -41,6 +41,8 @@ struct VQActionOp {
         kReturn,
         kGetMember,
         kSetMember,
+        kGetVariable,
+        kSetVariable,
         // Runs of records that compilers emit for loops, done as one step while their
         // operands are plain numbers; otherwise the first op runs as its own kind.
         kCompareBranch,  // two number operands, Less2 or Greater, an optional Not, If
@@ -63,6 +65,10 @@ struct VQActionOp {
     VQActionOp* target = nullptr;  // the op at targetPc, once looked up
     const VQRenderActionObject* constant = nullptr;
     VQActionOp* runLast = nullptr;  // the last op of a run
+    // GetVariable and SetVariable: the last name text found to be a plain variable name,
+    // held so that its buffer stays that text; a name in the same buffer is plain too.
+    VQString plainName;
+    const char16_t* plainChars = nullptr;
 };
 
 class VQActionCode {

@@ -8,6 +8,7 @@
 #include "script/exec/VQActionEngine.h"
 #include "script/exec/VQActionEntry.h"
 #include "script/exec/VQActionHandlers.h"
+#include "script/exec/VQActionTargets.h"
 #include "script/exec/VQRenderActionContext.h"
 #include "script/exec/VQVariableScope.h"
 #include "script/player/VQActionPlayer.h"
@@ -173,6 +174,18 @@ inline VQRenderActionVariable* OwnPlainMember(const VQRenderActionObject& object
     if (!target || !name.IsString() || !VQRenderActionObject::KeepsOwnMembersFirst(target->GetType())) return nullptr;
     VQRenderActionVariable* member = target->FindOwnMember(name);
     return member && !member->m_value.IsAccessor() ? member : nullptr;
+}
+
+// Whether the text on the stack that GetVariable or SetVariable names is a plain variable
+// name: the text the op saw last answers by its buffer, another is classified and kept.
+inline bool IsPlainName(VQActionOp* op, const VQRenderActionObject& name) {
+    if (!name.IsString()) return false;
+    const VQString& text = name.GetString();
+    if (text.c_str() == op->plainChars) return true;
+    if (!IsPlainVariableName(text)) return false;
+    op->plainName = text;
+    op->plainChars = op->plainName.c_str();
+    return true;
 }
 
 template <typename Compare>
@@ -355,6 +368,33 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             member->m_flags &= kMemberPermanent;
             stack.Top(2)->GetTarget()->NoteMemberValue(member->m_value);
             stack.Drop(3);
+            op = op->next;
+            break;
+        }
+        case VQActionOp::kGetVariable: {
+            // A plain name whose member the scope chain holds as a plain value: the value
+            // takes the name's place. Every other case is the handler's.
+            VQRenderActionObject* holder = nullptr;
+            VQRenderActionVariable* member = stack.Has(1) && IsPlainName(op, *stack.Top(0))
+                                                 ? FindPlainVariable(context, *stack.Top(0), false, holder)
+                                                 : nullptr;
+            if (!member) goto handler;
+            VQRenderActionObject* name = stack.Top(0);
+            name->Reset();
+            name->CopyFrom(member->m_value, false);
+            op = op->next;
+            break;
+        }
+        case VQActionOp::kSetVariable: {
+            VQRenderActionObject* holder = nullptr;
+            VQRenderActionVariable* member = stack.Has(2) && IsPlainName(op, *stack.Top(1))
+                                                 ? FindPlainVariable(context, *stack.Top(1), true, holder)
+                                                 : nullptr;
+            if (!member) goto handler;
+            member->m_value.Assign(*stack.Top(0));
+            member->m_flags &= kMemberPermanent;
+            holder->NoteMemberValue(member->m_value);
+            stack.Drop(2);
             op = op->next;
             break;
         }

@@ -316,3 +316,141 @@ TEST(InterpreterLoop, MemberShortcutsGiveWhatThePlainLoopGives) {
         EXPECT_EQ(fast.reports, plain.reports) << c.name;
     }
 }
+
+namespace {
+// names = [items...] (the last item first in the array literal's order of pushes).
+void NameArray(A& a, const std::vector<const char*>& items) {
+    a.Push("names");
+    for (size_t i = items.size(); i-- > 0;) a.Push(items[i]);
+    a.Push(int32_t(items.size())).InitArray().SetVariable();
+}
+
+// for (i = 0; i < names.length; i++) body, with names[i] pushed before body.
+void EachName(A& a, const A& body) {
+    a.Push("i").Push(0.0).SetVariable();
+    a.Label("top").Push("i").GetVariable().Push("names").GetVariable().Push("length").GetMember().Less2().Not().If("done");
+    a.Push("names").GetVariable().Push("i").GetVariable().GetMember();
+    a.Raw(body.Body());
+    a.Push("i").Push("i").GetVariable().Increment().SetVariable().Jump("top").Label("done");
+}
+
+// v = 0, o = {v: 10}.
+A VariableV() {
+    A a;
+    a.Push("v").Push(0.0).SetVariable();
+    a.Push("o").Push("v").Push(10.0).Push(1).InitObject().SetVariable();
+    return a;
+}
+
+// v = v + 1, then v traced.
+void StepAndTraceV(A& a) { a.Push("v").Push("v").GetVariable().Push(1.0).Add2().SetVariable().TraceVariable("v"); }
+
+const MemberCase kVariableCases[] = {
+    {"one GetVariable reads plain names, a name in another case, paths and special names",
+     [] {
+         A a = VariableV();
+         NameArray(a, {"v", "V", "o.v", "v", "this", "_global", "nothing", "o:v", "v"});
+         A body;
+         body.GetVariable().Trace();
+         EachName(a, body);
+         return a;
+     },
+     "0\n0\n10\n0\n_level0\n[type Object]\nundefined\n10\n0\n"},
+    {"one SetVariable writes plain names, a name in another case, a path and a new name",
+     [] {
+         A a = VariableV();
+         NameArray(a, {"v", "V", "o.v", "w", "v"});
+         A body;
+         body.Push("i").GetVariable().SetVariable();
+         EachName(a, body);
+         a.TraceVariable("v").TraceVariable("o.v").TraceVariable("w");
+         return a;
+     },
+     "4\n2\n3\n"},
+    {"a read-only variable keeps its value",
+     [] {
+         A a = VariableV();
+         a.Push(2).Push("v").Push("this").GetVariable().Push(3).Push("ASSetPropFlags").CallFunction().Pop();
+         StepAndTraceV(a);
+         return a;
+     },
+     "0\n"},
+    {"a watcher sees and changes the write",
+     [] {
+         A twice;
+         twice.Push("newVal").GetVariable().Push(2.0).Multiply().Return();
+         A a = VariableV();
+         a.Push("v").Push(3.0).SetVariable();
+         a.DefineFunction("twice", {"prop", "oldVal", "newVal"}, twice);
+         a.Push("twice").GetVariable().Push("v").Push(2).Push("this").GetVariable().Push("watch").CallMethod().Pop();
+         StepAndTraceV(a);
+         return a;
+     },
+     "3\n"},
+    {"a with object stands before the timeline",
+     [] {
+         A inside;
+         StepAndTraceV(inside);
+         A a = VariableV();
+         a.Push("o").GetVariable().With(inside);
+         a.TraceVariable("v").TraceVariable("o.v");
+         return a;
+     },
+     "11\n0\n11\n"},
+    {"an accessor variable runs its getter and setter",
+     [] {
+         A get, set;
+         get.Push(41.0).Return();
+         set.Push("x").GetVariable().Trace();
+         A a = VariableV();
+         a.DefineFunction("g", {}, get);
+         a.DefineFunction("s", {"x"}, set);
+         a.Push("s").GetVariable().Push("g").GetVariable().Push("p").Push(3).Push("this").GetVariable()
+             .Push("addProperty").CallMethod().Pop();
+         a.Push("p").Push("p").GetVariable().Increment().SetVariable();
+         return a;
+     },
+     "42\n"},
+    {"a function's local hides the timeline variable, which the function reaches past its own",
+     [] {
+         A local;
+         local.Push("v").Push(5.0).DefineLocal();
+         StepAndTraceV(local);
+         A outer;
+         outer.Push("n").Push(1.0).DefineLocal();
+         StepAndTraceV(outer);
+         A a = VariableV();
+         a.DefineFunction("local", {}, local);
+         a.DefineFunction("outer", {}, outer);
+         a.Push(0).Push("local").CallFunction().Pop();
+         a.Push(0).Push("outer").CallFunction().Pop();
+         a.TraceVariable("v");
+         return a;
+     },
+     "6\n1\n1\n"},
+    {"a target that is not found answers nothing and takes nothing",
+     [] {
+         A a = VariableV();
+         a.SetTarget("nowhere");
+         StepAndTraceV(a);
+         a.SetTarget("");
+         a.TraceVariable("v");
+         return a;
+     },
+     "undefined\n0\n"},
+};
+}  // namespace
+
+// The loop reads and writes variables of plain names itself; every case it leaves to
+// the handlers (paths, special names, read-only, watched, accessor, with, override,
+// new variables) gives what the plain loop gives.
+TEST(InterpreterLoop, VariableShortcutsGiveWhatThePlainLoopGives) {
+    for (const MemberCase& c : kVariableCases) {
+        std::vector<uint8_t> bytes = c.make().Bytes();
+        Outcome fast = Play(bytes, false);
+        Outcome plain = Play(bytes, true);
+        EXPECT_EQ(fast.traces, c.expected) << c.name;
+        EXPECT_EQ(plain.traces, c.expected) << c.name;
+        EXPECT_EQ(fast.reports, plain.reports) << c.name;
+    }
+}

@@ -89,8 +89,14 @@ void VQActionCode::Fuse(VQActionOp& op) {
         op.runLast = second;
         return;
     }
-    if (!IsNumberOperand(&op)) return;
     VQActionOp* third = second->next;
+    if (op.baseKind == VQActionOp::kPushRegister && second->baseKind == VQActionOp::kPushString &&
+        third->baseKind == VQActionOp::kGetMember) {
+        op.kind = VQActionOp::kRegisterMember;
+        op.runLast = third;
+        return;
+    }
+    if (!IsNumberOperand(&op)) return;
     if (op.baseKind == VQActionOp::kPushRegister &&
         (second->baseKind == VQActionOp::kIncrement || second->baseKind == VQActionOp::kDecrement) &&
         third->baseKind == VQActionOp::kStoreRegister && third->next->baseKind == VQActionOp::kPop) {

@@ -49,6 +49,7 @@ struct VQActionOp {
         kOperands,       // two number operands and an arithmetic or comparison op
         kRegisterStep,   // push a register, Increment or Decrement, StoreRegister, Pop
         kStorePop,       // StoreRegister, Pop
+        kRegisterMember, // push a register, push a text constant, GetMember
     };
     Kind kind = kEnd;
     Kind baseKind = kEnd;  // the op's own kind, which kind replaces at the head of a run

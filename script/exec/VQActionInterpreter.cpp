@@ -398,6 +398,21 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             op = op->next;
             break;
         }
+        case VQActionOp::kRegisterMember: {
+            // The member the three ops would leave, copied straight from the object in the
+            // register: neither the object nor the name goes on the stack.
+            VQRenderActionObject* reg =
+                scope && op->index != context.m_superRegister ? scope->GetRegister(op->index) : nullptr;
+            VQRenderActionVariable* member =
+                reg && runFits(op) ? OwnPlainMember(*reg, *op->next->constant) : nullptr;
+            if (!member) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            stack.PushUndefined()->CopyFrom(member->m_value, false);
+            op = op->runLast->next;
+            break;
+        }
         case VQActionOp::kCompareBranch: {
             double x, y;
             if (!runFits(op) || !RunOperand(op, scope, context.m_superRegister, x) ||

@@ -300,6 +300,33 @@ const MemberCase kMemberCases[] = {
          return a;
      },
      "0\n1\n"},
+    {"a member read straight from a register: own, other case, inherited, accessor, primitive, Array, with",
+     [] {
+         A get;
+         get.Push(41.0).Return();
+         A inside;
+         inside.Push(A::Register{1}).Push("x").GetMember().Trace();
+         A show;
+         show.Push(A::Register{1}).Push("x").GetMember().Trace();
+         show.Push(A::Register{1}).Push("X").GetMember().Trace();
+         show.Push(A::Register{1}).Push("length").GetMember().Trace();
+         show.Push("x").Push(7.0).DefineLocal().Push(A::Register{1}).With(inside);
+         A a = ObjectNamedO();
+         a.DefineFunction2("show", 2, 0, {{1, "value"}}, show);
+         a.DefineFunction("g", {}, get);
+         a.Push("C").DefineFunction("", {}, A()).SetVariable();
+         a.Push("C").GetVariable().Push("prototype").GetMember().Push("x").Push(5.0).SetMember();
+         a.Push("o").GetVariable().Push(1).Push("show").CallFunction().Pop();
+         a.Push(0).Push("C").NewObject().Push(1).Push("show").CallFunction().Pop();
+         a.Push("abc").Push(1).Push("show").CallFunction().Pop();
+         a.Push(2.0).Push(1.0).Push(2).InitArray().Push(1).Push("show").CallFunction().Pop();
+         a.Push("g").GetVariable().Push("g").GetVariable().Push("x").Push(3).Push("o").GetVariable()
+             .Push("addProperty").CallMethod().Pop();
+         a.Push("o").GetVariable().Push(1).Push("show").CallFunction().Pop();
+         return a;
+     },
+     "0\n0\nundefined\n0\n5\n5\nundefined\n5\nundefined\nundefined\n3\nundefined\n"
+     "undefined\nundefined\n2\nundefined\n41\n41\nundefined\n41\n"},
 };
 }  // namespace
 

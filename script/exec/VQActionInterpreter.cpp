@@ -148,6 +148,8 @@ inline double Calculate(VQActionOp::Kind kind, double x, double y) {
     case VQActionOp::kSubtract: return x - y;
     case VQActionOp::kMultiply: return x * y;
     case VQActionOp::kDivide: return x / y;
+    case VQActionOp::kIncrement: return x + 1;
+    case VQActionOp::kDecrement: return x - 1;
     default: return x + y;
     }
 }
@@ -413,6 +415,47 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             op = op->runLast->next;
             break;
         }
+        case VQActionOp::kNumberRun: {
+            // Every operand a plain number other than the NaN value (which is a number):
+            // the steps run on doubles, a NaN of the hardware carries through the later
+            // steps, and the result is made the NaN value. Nothing is written before the
+            // end, so an operand or a step that gives the NaN value hands the run to
+            // its ops.
+            const VQNumberRun& run = *op->numberRun;
+            double values[VQNumberRun::kMaxValues];
+            bool plain = runFits(op);
+            for (int i = 0; plain && i < run.registerCount; ++i) {
+                const VQNumberRun::Operand& operand = run.operands[i];
+                double& value = values[operand.value];
+                VQRenderActionObject* reg =
+                    scope && operand.register_ != context.m_superRegister ? scope->GetRegister(operand.register_) : nullptr;
+                plain = reg && !reg->HasMemberList() && reg->GetFastNumber(value) && value != kNaN;
+            }
+            for (int i = run.registerCount; i < run.operandCount; ++i)
+                values[run.operands[i].value] = run.operands[i].constant;
+            VQRenderActionObject* store = nullptr;
+            if (plain && run.storeRegister >= 0) plain = scope && (store = scope->GetRegister(run.storeRegister));
+            if (!plain) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            double result = 0;
+            bool nanValue = false;
+            for (int i = 0; i < run.stepCount; ++i) {
+                const VQNumberRun::Step& step = run.steps[i];
+                result = values[step.value] = Calculate(step.op, values[step.left], values[step.right]);
+                nanValue |= result == kNaN;
+            }
+            if (nanValue) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            result = VQRenderActionObject::Normalize(result);
+            if (run.pushes) stack.PushDouble(result);
+            if (store) StoreNumber(*store, result);
+            op = op->runLast->next;
+            break;
+        }
         case VQActionOp::kCompareBranch: {
             double x, y;
             if (!runFits(op) || !RunOperand(op, scope, context.m_superRegister, x) ||
@@ -420,9 +463,9 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 kind = op->baseKind;
                 goto dispatch;
             }
-            // A comparison with NaN gives undefined, which is false.
-            bool truth = !VQRenderActionObject::IsNaNValue(x) && !VQRenderActionObject::IsNaNValue(y) &&
-                         (op->runOp == VQActionOp::kLess2 ? x < y : x > y);
+            // A comparison with NaN gives undefined, which is false: x < y and x > y are
+            // false for a NaN of the hardware, the NaN value is tested for.
+            bool truth = (op->runOp == VQActionOp::kLess2 ? x < y : x > y) && x != kNaN && y != kNaN;
             if (op->runNegates) truth = !truth;
             VQActionOp* branch = op->runLast;
             if (!truth) {
@@ -460,8 +503,8 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 kind = op->baseKind;
                 goto dispatch;
             }
-            StoreNumber(*store, VQRenderActionObject::IsNaNValue(x) ? kNaN
-                                : x + (op->runOp == VQActionOp::kIncrement ? 1 : -1));
+            // A NaN of the hardware plus one is NaN, which the store makes the NaN value.
+            StoreNumber(*store, x == kNaN ? kNaN : x + (op->runOp == VQActionOp::kIncrement ? 1 : -1));
             op = op->runLast->next;
             break;
         }

@@ -7,8 +7,10 @@
 
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -473,6 +475,93 @@ const MemberCase kVariableCases[] = {
 // new variables) gives what the plain loop gives.
 TEST(InterpreterLoop, VariableShortcutsGiveWhatThePlainLoopGives) {
     for (const MemberCase& c : kVariableCases) {
+        std::vector<uint8_t> bytes = c.make().Bytes();
+        Outcome fast = Play(bytes, false);
+        Outcome plain = Play(bytes, true);
+        EXPECT_EQ(fast.traces, c.expected) << c.name;
+        EXPECT_EQ(plain.traces, c.expected) << c.name;
+        EXPECT_EQ(fast.reports, plain.reports) << c.name;
+    }
+}
+
+namespace {
+using R = A::Register;
+
+// body run in a function with registers 1 to 3, r1 and r2 set first from the pushes of
+// setup.
+A InRegisters(const A& setup, const A& body) {
+    A inner = setup;
+    inner.Raw(body.Body());
+    A a;
+    a.DefineFunction2("f", 4, 0, {}, inner);
+    a.Push(0).Push("f").CallFunction().Pop();
+    return a;
+}
+
+// r1 = first, r2 = second.
+A Registers(A first, A second) {
+    A a = std::move(first);
+    a.StoreRegister(1).Pop();
+    a.Raw(second.Body());
+    a.StoreRegister(2).Pop();
+    return a;
+}
+
+A Value(double d) { return std::move(A().Push(d)); }
+
+const MemberCase kNumberRunCases[] = {
+    {"r2 = r2 + r1 * 3, three times",
+     [] {
+         A body;
+         for (int i = 0; i < 3; ++i) {
+             body.Push(R{2}).Push(R{1}).Push(3.0).Multiply().Add2().StoreRegister(2).Pop();
+             body.Push(R{1}).Increment().StoreRegister(1).Pop();
+         }
+         body.Push(R{2}).Trace();
+         return InRegisters(Registers(Value(1), Value(0)), body);
+     },
+     "18\n"},
+    {"a NaN register, a step that gives the NaN value, Infinity - Infinity, a NaN constant",
+     [] {
+         A body;
+         body.Push(R{1}).Push(3.0).Multiply().Push(1.0).Add2().Trace();
+         body.Push(R{2}).Push(2.0).Multiply().Push(0.0).Multiply().Trace();
+         body.Push(1.0).Push(0.0).Divide().PushDuplicate().Subtract().Trace();
+         body.Push(R{2}).Push(std::numeric_limits<double>::quiet_NaN()).Add2().Trace();
+         body.Push(R{2}).Push(1.0).Push(0.0).Divide().Multiply().Trace();
+         A setup = Registers(std::move(A().Push(0.0).Push(0.0).Divide()), Value(-std::ldexp(1.0, 1020)));
+         return InRegisters(setup, body);
+     },
+     "NaN\nNaN\nNaN\nNaN\n-Infinity\n"},
+    {"registers that hold a text, a boolean, an integer constant",
+     [] {
+         A body;
+         body.Push(R{1}).Push(2.0).Multiply().Trace();
+         body.Push(R{1}).Push(1.0).Add2().Trace();
+         body.Push(R{2}).PushInt(1).Add2().Increment().Trace();
+         A first, second;
+         first.Push("5");
+         second.Push(true);
+         return InRegisters(Registers(first, second), body);
+     },
+     "10\n51\n3\n"},
+    {"a store that keeps its value pushed, a store to a missing register",
+     [] {
+         A body;
+         body.Push(R{1}).Push(2.0).Add2().Increment().StoreRegister(3).Trace();
+         body.Push(R{3}).Trace();
+         body.Push(R{1}).Push(1.0).Subtract().StoreRegister(200).Trace();
+         return InRegisters(Registers(Value(4), Value(0)), body);
+     },
+     "7\n7\n3\n"},
+};
+}  // namespace
+
+// Arithmetic on registers and number constants runs on plain doubles; every case it
+// leaves to the ops (NaN, texts, booleans, missing registers) gives what the plain
+// loop gives.
+TEST(InterpreterLoop, NumberRunsGiveWhatThePlainLoopGives) {
+    for (const MemberCase& c : kNumberRunCases) {
         std::vector<uint8_t> bytes = c.make().Bytes();
         Outcome fast = Play(bytes, false);
         Outcome plain = Play(bytes, true);

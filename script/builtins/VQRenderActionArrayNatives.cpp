@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "script/builtins/VQActionLeafNatives.h"
 #include "script/builtins/VQRenderActionArray.h"
 #include "script/builtins/VQRenderActionObjectClass.h"
 #include "script/exec/VQRenderActionContext.h"
@@ -78,21 +79,22 @@ struct VQRenderActionArrayNatives {
     }
 
     static void Push(VQRenderActionContext& context, int count, bool atEnd) {
+        if (count == 1) {
+            // One value, the common case: copied from where it lies on the stack, which
+            // the call empties down to its arguments when the native returns.
+            VQRenderActionArray* array = VQRenderActionArray::From(context.GetThis());
+            const VQRenderActionObject* value = context.GetStack().Peek(0);
+            if (array && value) {
+                if (atEnd) array->Append(1, &value);
+                else array->Prepend(1, &value);
+                context.SetResult(VQRenderActionObject(int32_t(array->GetCount())));
+                return;
+            }
+        }
         VQActionArguments arguments(context, count);
         VQRenderActionArray* self = This(context, arguments);
         if (!self) {
             context.SetResult(VQRenderActionObject(int32_t(0)));
-            return;
-        }
-        if (arguments.Remaining() == 1) {
-            // One value, the common case, without the lists.
-            VQRenderActionObject value;
-            if (arguments.Next(value)) {
-                const VQRenderActionObject* pointer = &value;
-                if (atEnd) self->Append(1, &pointer);
-                else self->Prepend(1, &pointer);
-            }
-            context.SetResult(VQRenderActionObject(int32_t(self->GetCount())));
             return;
         }
         std::vector<VQRenderActionObject> values = Rest(arguments);
@@ -101,6 +103,11 @@ struct VQRenderActionArrayNatives {
         else self->Prepend(int(pointers.size()), pointers.data());
         context.SetResult(VQRenderActionObject(int32_t(self->GetCount())));
     }
+
+    static void PopLast(VQRenderActionContext& context, int count) { Pop(context, count, true); }
+    static void PopFirst(VQRenderActionContext& context, int count) { Pop(context, count, false); }
+    static void PushAtEnd(VQRenderActionContext& context, int count) { Push(context, count, true); }
+    static void PushAtStart(VQRenderActionContext& context, int count) { Push(context, count, false); }
 
     static void Reverse(VQRenderActionContext& context, int count) {
         VQActionArguments arguments(context, count);
@@ -187,6 +194,14 @@ struct VQRenderActionArrayNatives {
     }
 };
 
+namespace {
+// These only move values in and out of the array: no script runs under them.
+const bool g_leavesDeclared =
+    VQActionLeafNatives::Declare({&VQRenderActionArrayNatives::PopLast, &VQRenderActionArrayNatives::PopFirst,
+                                  &VQRenderActionArrayNatives::PushAtEnd, &VQRenderActionArrayNatives::PushAtStart,
+                                  &VQRenderActionArrayNatives::Reverse});
+}  // namespace
+
 void VQRenderActionArray::InitPrototype(VQRenderActionObject* prototype) {
     if (!prototype) return;
     VQRenderActionObjectClass::InitPrototype(prototype);
@@ -197,16 +212,16 @@ void VQRenderActionArray::InitPrototype(VQRenderActionObject* prototype) {
     };
     add(u"concat", &N::Concat, flags);
     add(u"join", &N::Join, flags);
-    add(u"pop", [](VQRenderActionContext& c, int n) { N::Pop(c, n, true); }, flags);
-    add(u"push", [](VQRenderActionContext& c, int n) { N::Push(c, n, true); }, flags);
+    add(u"pop", &N::PopLast, flags);
+    add(u"push", &N::PushAtEnd, flags);
     add(u"reverse", &N::Reverse, flags);
-    add(u"shift", [](VQRenderActionContext& c, int n) { N::Pop(c, n, false); }, flags);
+    add(u"shift", &N::PopFirst, flags);
     add(u"slice", &N::Slice, flags);
     add(u"sort", &N::Sort, flags);
     add(u"sortOn", &N::SortOn, flags);
     add(u"splice", &N::Splice, flags);
     add(u"toString", &N::ToString, 0x1003u);
-    add(u"unshift", [](VQRenderActionContext& c, int n) { N::Push(c, n, false); }, flags);
+    add(u"unshift", &N::PushAtStart, flags);
     VQRenderActionObject length;
     length.SetNativeAccessor(&N::LengthGetter, &N::LengthSetter);
     prototype->SetMember(u"length", length, flags);

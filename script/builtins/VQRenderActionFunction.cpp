@@ -98,13 +98,6 @@ void VQRenderActionFunction::VisitReferences(VQActionReferenceVisitor& visitor) 
     for (VQRenderActionObject& i : m_interfaces) i.VisitReferences(visitor);
 }
 
-VQRenderActionFunction* VQAsScriptFunction(const VQRenderActionObject* value) {
-    if (!value) return nullptr;
-    const VQRenderActionObject* target = value->Dereference();
-    if (target->GetType() != kActionFunction || !target->IsCounted()) return nullptr;
-    return static_cast<VQRenderActionFunction*>(const_cast<VQRenderActionObject*>(target));
-}
-
 void VQRenderActionFunction::InitPrototype(VQRenderActionObject* prototype) {
     if (!prototype) return;
     constexpr uint32_t flags = kMemberHidden | kMemberReadOnly | kMemberOverrideReadOnly;

@@ -89,4 +89,9 @@ private:
 };
 
 // The function object of a value (following references), or null.
-VQRenderActionFunction* VQAsScriptFunction(const VQRenderActionObject* value);
+inline VQRenderActionFunction* VQAsScriptFunction(const VQRenderActionObject* value) {
+    if (!value) return nullptr;
+    const VQRenderActionObject* target = value->Dereference();
+    if (target->GetType() != kActionFunction || !target->IsCounted()) return nullptr;
+    return static_cast<VQRenderActionFunction*>(const_cast<VQRenderActionObject*>(target));
+}

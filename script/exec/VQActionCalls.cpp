@@ -1,5 +1,6 @@
 #include "script/exec/VQActionCalls.h"
 
+#include "script/builtins/VQActionLeafNatives.h"
 #include "script/builtins/VQRenderActionArray.h"
 #include "script/builtins/VQRenderActionFunction.h"
 #include "script/exec/VQActionEngine.h"
@@ -20,7 +21,7 @@ bool IsPendingSuper(VQRenderActionContext& context, const VQRenderActionObject* 
 
 // The prototype a call on t searches: its own "__proto__", else its type's prototype.
 VQRenderActionObject* PrototypeOf(VQRenderActionObject* t) {
-    if (VQRenderActionVariable* link = t->FindOwnProtoMember()) {
+    if (VQRenderActionVariable* link = t->MayHaveProtoMember() ? t->FindOwnProtoMember() : nullptr) {
         VQRenderActionObject* target = link->m_value.Dereference();
         if (target->IsCounted()) return target;
     }
@@ -42,31 +43,42 @@ VQRenderActionObject* HomeFor(VQRenderActionObject* t, bool isSuper, VQRenderAct
 }
 
 // Saves the part of the context that every call changes and restores it at the end,
-// also when a fault or a script exception leaves the call. this is set aside only when
-// the call changes it.
+// also when a fault or a script exception leaves the call. this and the home are set
+// aside only when the call changes them.
 struct CallFrame {
     VQRenderActionContext& context;
     VQActionInterpreterState state;
     VQRenderActionObject* savedThis = nullptr;  // with the context's count
+    VQRenderActionObject* savedHome = nullptr;  // with the context's count
     bool thisReplaced = false;
-    int homes;
+    bool homeReplaced = false;
     int floor;
 
     explicit CallFrame(VQRenderActionContext& c)
-        : context(c), state(VQActionEngine::Get().State()), homes(c.GetHomeCount()), floor(c.GetStack().GetFloor()) {}
+        : context(c), state(VQActionEngine::Get().State()), floor(c.GetStack().GetFloor()) {}
     ~CallFrame() {
         VQActionEngine::Get().State() = state;
         if (thisReplaced) {
             context.ExchangeThis(savedThis);
             if (savedThis) savedThis->DropCount();  // the call's this
         }
-        context.TruncateHomes(homes);
+        if (homeReplaced) {
+            context.ExchangeHome(savedHome);
+            if (savedHome) savedHome->DropCount();  // the call's home
+        }
         context.GetStack().SetFloor(floor);
     }
     void SetThis(VQRenderActionObject* t) {
         if (!thisReplaced) context.ExchangeThis(savedThis);
         thisReplaced = true;
         context.SetThis(t);
+    }
+    // Once per call: the home of the call (null for none).
+    void SetHome(VQRenderActionObject* home) {
+        if (home) home->AddCount();
+        savedHome = home;
+        context.ExchangeHome(savedHome);
+        homeReplaced = true;
     }
 };
 
@@ -76,13 +88,65 @@ int ClampArguments(VQActionValueList& stack, int argumentCount) {
 }
 }  // namespace
 
+namespace {
+// A leaf native called while a block of this context runs: it reads no home and leaves
+// the interpreter state alone, so only this and the stack floor are set for it (and put
+// back however it ends); a fault it raises leaves through the running block's entry.
+void InvokeLeafNative(VQRenderActionContext& context, VQActionNative native, VQRenderActionObject* thisObject,
+                      int argumentCount, int base) {
+    VQActionEngine& engine = VQActionEngine::Get();
+    engine.EnterBlock();  // the same level count and limit as the general path
+    VQActionValueList& stack = context.GetStack();
+    struct Restore {
+        VQActionEngine& engine;
+        VQRenderActionContext& context;
+        int floor;
+        VQRenderActionObject* savedThis = nullptr;  // with the context's count
+        bool thisReplaced = false;
+        ~Restore() {
+            if (thisReplaced) {
+                context.ExchangeThis(savedThis);
+                if (savedThis) savedThis->DropCount();
+            }
+            context.GetStack().SetFloor(floor);
+            engine.LeaveBlock();
+        }
+    } restore{engine, context, stack.GetFloor()};
+    VQRenderActionObject* t = thisObject ? thisObject->Dereference() : nullptr;
+    if (t && !IsPendingSuper(context, t)) {
+        context.ExchangeThis(restore.savedThis);
+        restore.thisReplaced = true;
+        context.SetThis(t);
+    }
+    context.m_pendingSuper.SetUndefined();
+    if (context.HasResult()) context.ClearResult();  // else it is undefined already
+    stack.SetFloor(base);
+    native(context, argumentCount);
+    stack.Truncate(base);
+    if (!context.HasResult()) {
+        stack.PushUndefined();
+    } else if (context.PeekResult().IsPlainCopy()) {
+        // A number or a boolean: copied, with nothing to hand over.
+        stack.PushValue(context.PeekResult());
+        context.ClearResult();
+    } else {
+        stack.PushMove(context.TakeResult());
+    }
+}
+}  // namespace
+
 void InvokeNativeFunction(VQRenderActionContext& context, const VQRenderActionObject& function,
                           VQRenderActionObject* thisObject, int argumentCount, VQRenderActionObject* home) {
     VQActionValueList& stack = context.GetStack();
     argumentCount = ClampArguments(stack, argumentCount);
     int base = stack.GetTotalCount() - argumentCount;
+    VQActionNative native = function.Dereference()->GetNative();
+    if (native && VQActionEngine::Get().GetRunningContext() == &context && VQActionLeafNatives::IsLeaf(native)) {
+        InvokeLeafNative(context, native, thisObject, argumentCount, base);
+        return;
+    }
     VQRenderActionObject held(function);
-    VQActionNative native = held.Dereference()->GetNative();
+    native = held.Dereference()->GetNative();
     if (!native) {
         stack.Truncate(base);
         stack.PushUndefined();
@@ -102,7 +166,7 @@ void InvokeNativeFunction(VQRenderActionContext& context, const VQRenderActionOb
         VQRenderActionObject* t = thisObject ? thisObject->Dereference() : nullptr;
         bool isSuper = IsPendingSuper(context, t);
         if (t && !isSuper) frame.SetThis(t);
-        context.PushHome(HomeFor(t, isSuper, held.Dereference(), home));
+        frame.SetHome(HomeFor(t, isSuper, held.Dereference(), home));
         context.m_pendingSuper.SetUndefined();
         context.ClearResult();
         stack.SetFloor(base);
@@ -115,31 +179,54 @@ void InvokeNativeFunction(VQRenderActionContext& context, const VQRenderActionOb
 }
 
 namespace {
-// The saved state of the context around a script call. The call's scope takes the
-// place of the caller's with the call's count on it, and gives it back at the end.
-struct ScriptFrame : CallFrame {
+// A script call on the context: what the call changes is set aside when it starts and
+// given back when it ends, also when a fault or a script exception leaves it; the
+// call's scope (which takes the place of the caller's, with the call's count on it)
+// ends last.
+struct ScriptCallFrame {
+    VQRenderActionContext& context;
+    VQActionInterpreterState& engineState;
     VQVariableScope* callScope;
-    VQVariableScope* scope;
+    VQActionInterpreterState state;
+    VQVariableScope* scope;                     // the caller's, with the context's count
+    VQRenderActionObject* savedThis = nullptr;  // with the context's count, when replaced
+    VQRenderActionObject* home = nullptr;       // the caller's, with the context's count
+    VQRenderActionObject* function = nullptr;   // the caller's, with the context's count
     VQActionBlock* poolHolder;
     VQActionBlock* block;
-    VQRenderActionObject* function = nullptr;  // the caller's, with the context's count
+    int floor;
     int superRegister;
     bool returned;
+    bool thisReplaced = false;
     VQRenderActionObject returnValue;
 
-    ScriptFrame(VQRenderActionContext& c, VQVariableScope* callScope)
-        : CallFrame(c),
+    ScriptCallFrame(VQRenderActionContext& c, VQActionInterpreterState& s, VQVariableScope* callScope)
+        : context(c),
+          engineState(s),
           callScope(callScope),
+          state(s),
           scope(c.ExchangeScope(callScope)),
           poolHolder(c.GetPoolHolder()),
           block(c.GetBlock()),
+          floor(c.GetStack().GetFloor()),
           superRegister(c.m_superRegister),
           returned(c.m_returned) {
+        c.ExchangeHome(home);
         c.ExchangeFunction(function);
-        c.m_returnValue.SwapContents(returnValue);
+        // The caller's return value counts only once it has returned (a call in a
+        // finally block after a Return).
+        if (returned) c.m_returnValue.SwapContents(returnValue);
         c.m_returned = false;
     }
-    ~ScriptFrame() {
+    ~ScriptCallFrame() {
+        engineState = state;
+        if (thisReplaced) {
+            context.ExchangeThis(savedThis);
+            if (savedThis) savedThis->DropCount();  // the call's this
+        }
+        context.ExchangeHome(home);
+        if (home) home->DropCount();  // the call's home
+        context.GetStack().SetFloor(floor);
         VQVariableScope* current = context.ExchangeScope(scope);
         if (current != callScope) {
             // Someone put another scope in and released the call's: even the counts out.
@@ -153,7 +240,13 @@ struct ScriptFrame : CallFrame {
         context.m_superRegister = superRegister;
         context.m_returned = returned;
         context.m_returnValue.Reset();
-        context.m_returnValue.SwapContents(returnValue);
+        if (returned) context.m_returnValue.SwapContents(returnValue);
+        callScope->EndCall();
+    }
+    void SetThis(VQRenderActionObject* t) {
+        context.ExchangeThis(savedThis);
+        thisReplaced = true;
+        context.SetThis(t);
     }
 };
 
@@ -182,6 +275,7 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
     VQActionBlock* block = function->GetBlock().get();  // the function keeps it
     const VQActionFunctionRecord& record = function->GetRecord();
     VQActionPlayer* player = function->GetOwner() ? function->GetOwner() : context.GetPlayer();
+    VQActionEngine& engine = VQActionEngine::Get();
     // What the call makes and nothing keeps (its locals, objects it made) goes at once.
     VQActionEngine::YoungScope young;
 
@@ -195,21 +289,17 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         VQVariableScope* defining = function->GetDefiningScope();
         VQRenderActionObject* baseTarget = defining && VQAsDisplayObject(defining->GetTarget()) ? defining->GetTarget() : callerTarget;
         VQVariableScope* scope = VQVariableScope::CreateForCall(player, baseTarget, defining, context.m_registers);
-        struct ScopeEnd {
-            VQVariableScope* scope;
-            ~ScopeEnd() { scope->EndCall(); }
-        } scopeEnd{scope};
-        ScriptFrame frame(context, scope);  // restored before the scope ends
+        ScriptCallFrame frame(context, engine.State(), scope);
         context.SetPoolHolder(block);
         context.SetBlock(block);
         context.SetFunction(function);
-        context.ClearResult();
+        if (context.HasResult()) context.ClearResult();
 
         VQRenderActionObject* t = thisObject ? thisObject->Dereference() : nullptr;
         bool isSuper = IsPendingSuper(context, t);
         if (t && !isSuper) frame.SetThis(t);
         VQRenderActionObject* homeObject = HomeFor(t, isSuper, function, home);
-        context.PushHome(homeObject);
+        context.SetHome(homeObject);
         context.m_pendingSuper.SetUndefined();
 
         // The arguments, popped first-argument-first, are kept for the arguments object,
@@ -223,8 +313,9 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         stack.SetFloor(stack.GetTotalCount());
         VQRenderActionObject argumentsRef;
         if (function2 && (record.flags & kPreloadArguments)) argumentsRef = scope->MakeArgumentsObject();
+        const VQActionFunctionRecord::Parameter* parameters = record.parameters.data();
         for (int i = 0; i < parameterCount; ++i) {
-            const VQActionFunctionRecord::Parameter& parameter = record.parameters[size_t(i)];
+            const VQActionFunctionRecord::Parameter& parameter = parameters[i];
             VQRenderActionObject* reg = function2 && parameter.reg > 0 ? scope->GetRegister(parameter.reg) : nullptr;
             if (reg) {
                 if (i < argumentCount) reg->Assign(scope->KeptArgument(i));
@@ -275,11 +366,12 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
 
         RunCode(context, function->GetCode(), 0);
 
-        scope->TruncateWith(0);
+        if (scope->GetWithCount()) scope->TruncateWith(0);
         stack.SetFloor(frame.floor);
         stack.Truncate(base);
-        if (context.m_returned) stack.PushMove(std::move(context.m_returnValue));
-        else stack.PushUndefined();
+        if (!context.m_returned) stack.PushUndefined();
+        else if (context.m_returnValue.IsPlainCopy()) stack.PushValue(context.m_returnValue);  // owns nothing to move
+        else stack.PushMove(std::move(context.m_returnValue));
     });
     young.Release();
 }

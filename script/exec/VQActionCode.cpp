@@ -188,6 +188,7 @@ VQActionOp* VQActionCode::DecodeFrom(int pc) {
     VQActionOp* first = DecodeChain(pc);
     // Every chain is whole now: the new ops may head runs.
     for (size_t i = made; i < m_ops.size(); ++i) Fuse(m_ops[i]);
+    if (pc == 0) m_first = first;
     return first;
 }
 

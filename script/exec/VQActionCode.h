@@ -118,6 +118,7 @@ public:
     // that every op's next is known.
     VQActionOp* At(int pc) {
         if (pc >= m_length) return &m_end;
+        if (pc == 0 && m_first) return m_first;  // where every call of a body starts
         auto found = m_at.find(pc);
         return found != m_at.end() ? found->second : DecodeFrom(pc);
     }
@@ -146,4 +147,5 @@ private:
     std::deque<VQNumberRun> m_numberRuns;
     std::unordered_map<int32_t, VQActionOp*> m_at;
     VQActionOp m_end;
+    VQActionOp* m_first = nullptr;  // the op at 0, once decoded
 };

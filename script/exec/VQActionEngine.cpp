@@ -39,6 +39,8 @@ void VQActionEngine::Reset() {
     m_plainLoop = false;
     m_dateZone = VQDateZone();
     m_sort = SortSlots();
+    m_objectLiteralClass.Clear();
+    m_prototypeMembers.Clear();
 }
 
 int VQActionEngine::NextRandom() {

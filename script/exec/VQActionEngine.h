@@ -13,6 +13,8 @@
 
 #include "foundation/text/VQString.h"
 #include "script/builtins/VQDateTime.h"
+#include "script/exec/VQActionObjectLiteralClass.h"
+#include "script/exec/VQActionPrototypeMemberCache.h"
 #include "script/value/VQActionErrors.h"
 #include "script/value/VQActionHeap.h"
 
@@ -117,6 +119,11 @@ public:
         VQRenderActionObject* name = nullptr;
     } m_sort;
 
+    // Lookups kept from one call or literal to the next; each checks itself against
+    // the member removal epoch before it answers.
+    VQActionObjectLiteralClass m_objectLiteralClass;
+    VQActionPrototypeMemberCache m_prototypeMembers;
+
     // A script-side block for a block of action bytes owned elsewhere (a DoAction tag):
     // the same bytes give the same block, so its constant pool is loaded once.
     std::shared_ptr<VQActionBlock> GetBlockFor(const void* owner, const uint8_t* bytes, int length);
@@ -176,7 +183,10 @@ public:
     YoungScope(const YoungScope&) = delete;
     YoungScope& operator=(const YoungScope&) = delete;
     // At the run's end, with the context of its caller restored.
-    void Release() { m_engine.m_heap.ReleaseYoung(m_engine.m_youngMark); }
+    void Release() {
+        // Nothing entered the zero-count list since the mark: nothing to look at.
+        if (m_engine.m_heap.YoungGrewBy(m_engine.m_youngMark, 0)) m_engine.m_heap.ReleaseYoung(m_engine.m_youngMark);
+    }
 
 private:
     VQActionEngine& m_engine;

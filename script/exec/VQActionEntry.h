@@ -21,6 +21,12 @@ public:
     // Runs body; answers false when a top-level run was stopped.
     template <typename Body>
     bool Run(Body&& body) {
+        // A call from script running on the same context: the run's marks stand as they are.
+        VQActionEngine& engine = VQActionEngine::Get();
+        if (engine.GetRunningContext() == &m_context && engine.GetRunningPlayer() == m_context.GetPlayer()) {
+            body();
+            return true;
+        }
         VQActionEngine::RunScope scope(m_context);
         if (!scope.IsOutermost()) {
             body();

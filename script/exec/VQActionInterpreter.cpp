@@ -646,8 +646,9 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
         VQActionBlock* block;
         VQVariableScope* scope;
         VQRenderActionObject self, function, pendingSuper, overrideObject;
+        VQRenderActionObject* home = nullptr;  // the caller's, with the context's count
         VQRenderActionContext::Override overrideKind;
-        int floor, homes, withCount, superRegister;
+        int floor, withCount, superRegister;
         bool returned;
         VQVariableScope* runScope;
         Saved(VQRenderActionContext& c, VQVariableScope* run)
@@ -657,7 +658,6 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
               scope(c.GetScope()),
               pendingSuper(c.m_pendingSuper),
               floor(c.GetStack().GetFloor()),
-              homes(c.GetHomeCount()),
               withCount(run->GetWithCount()),
               superRegister(c.m_superRegister),
               returned(c.m_returned),
@@ -667,6 +667,7 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
             if (VQRenderActionObject* t = c.GetThis()) self.SetReference(t);
             if (VQRenderActionObject* f = c.GetFunction()) function.SetReference(f);
             c.SaveOverride(overrideKind, overrideObject);
+            c.ExchangeHome(home);  // a frame script has no home
         }
         ~Saved() {
             runScope->TruncateWith(withCount);
@@ -680,7 +681,8 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
             context.SetFunction(function.GetTarget());
             context.m_pendingSuper = pendingSuper;
             context.RestoreOverride(overrideKind, overrideObject);
-            context.TruncateHomes(homes);
+            context.ExchangeHome(home);
+            if (home) home->DropCount();  // the run's
             context.m_superRegister = superRegister;
             context.m_returned = returned;
             context.GetStack().SetFloor(floor);
@@ -699,7 +701,6 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
         context.m_pendingSuper.SetUndefined();
         context.SetTargetOverride(nullptr);
         context.SetScope(scope);
-        context.PushHome(nullptr);
         context.m_superRegister = -1;
         context.m_returned = false;
         stack.SetFloor(base);

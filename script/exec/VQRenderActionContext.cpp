@@ -13,7 +13,7 @@ VQRenderActionContext::~VQRenderActionContext() {
     SetScope(nullptr);
     SetThis(nullptr);
     SetFunction(nullptr);
-    TruncateHomes(0);
+    SetHome(nullptr);
     m_stack.RemoveAll();
 }
 

@@ -74,21 +74,13 @@ public:
     // holds it in a DefineFunction2 body (-1 when none).
     VQRenderActionObject m_pendingSuper;
     int m_superRegister = -1;
-    // The objects on which the running methods were found (each counted, or null),
-    // innermost last; "super" is the constructor recorded on the last one.
-    void PushHome(VQRenderActionObject* home) {
-        if (home) home->AddCount();
-        m_homes.push_back(home);
-    }
-    VQRenderActionObject* GetHome() const { return m_homes.empty() ? nullptr : m_homes.back(); }
-    int GetHomeCount() const { return int(m_homes.size()); }
-    void TruncateHomes(int count) {
-        while (int(m_homes.size()) > count) {
-            VQRenderActionObject* home = m_homes.back();
-            m_homes.pop_back();
-            if (home) home->DropCount();
-        }
-    }
+    // The object on which the running method was found (counted, or null); "super" is
+    // the constructor recorded on it. Each call puts its own in place of its caller's
+    // and gives that back when it ends.
+    VQRenderActionObject* GetHome() const { return m_home; }
+    void SetHome(VQRenderActionObject* home) { Hold(m_home, home); }
+    // Puts home in place of the current one, counts and all (as ExchangeThis).
+    void ExchangeHome(VQRenderActionObject*& other) { std::swap(m_home, other); }
 
     // The 4 registers shared by all code that does not own registers.
     VQRenderActionObject m_registers[4];
@@ -97,6 +89,8 @@ public:
     void SetResult(const VQRenderActionObject& value);
     void SetResult(VQRenderActionObject&& value);
     bool HasResult() const { return m_hasResult; }
+    // The result as it lies (undefined when there is none).
+    const VQRenderActionObject& PeekResult() const { return m_result; }
     VQRenderActionObject TakeResult();
     void ClearResult();
 
@@ -123,7 +117,7 @@ private:
     VQVariableScope* m_scope = nullptr;
     VQRenderActionObject* m_global = nullptr;
     VQRenderActionObject* m_function = nullptr;
-    std::vector<VQRenderActionObject*> m_homes;
+    VQRenderActionObject* m_home = nullptr;
     VQActionBlock* m_poolHolder = nullptr;
     VQActionBlock* m_block = nullptr;
     Override m_overrideKind = Override::kNone;

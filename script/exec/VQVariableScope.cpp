@@ -39,29 +39,43 @@ VQVariableScope* VQVariableScope::CreateForCall(VQActionPlayer* owner, VQRenderA
         scope = new VQVariableScope;
     }
     scope->m_type = -1;
-    VQGetActionHeap().AdoptHeld(scope, owner);
+    // Counted once for the call, but not in the heap's list: a scope that ends with its
+    // call never needs the collector, and one that outlives it joins the list then
+    // (EndCall). Until then the objects it holds count as held from outside the heap.
+    scope->m_flags |= kActionFlagCounted;
+    scope->m_count = 1;
+    scope->m_owner = owner;
     scope->SetTarget(target);
     if (parent) parent->AddCount();
     scope->m_parent = parent;
     scope->m_registers = sharedRegisters;
     scope->m_registerCount = sharedRegisters ? 4 : 0;
-    if (owner) owner->TrackObject(scope);
+    // A call's scope is no display object: the player tracks nothing for it (nor
+    // forgets anything at its end).
     return scope;
 }
 
 void VQVariableScope::EndCall() {
     // The arguments object lives only for the call.
-    ForgetArguments();
-    if (VQRenderActionObject* activation = GetActivation()) activation->RemoveMember(VQActionName::Arguments());
+    if (VQRenderActionObject* activation = GetActivation()) {
+        ForgetArguments();
+        activation->RemoveMember(VQActionName::Arguments());
+    }
     if (m_count != 1) {
-        DropCount();  // closures made in the call hold it
+        // Closures made in the call hold it: from now on it lives on the heap.
+        ForgetArguments();
+        if (!VQActionHeap::NodeOf(this)->next) {
+            uint32_t count = m_count;
+            m_flags &= uint16_t(~kActionFlagCounted);
+            VQGetActionHeap().AdoptHeld(this, m_owner);
+            m_count = count;
+        }
+        DropCount();
         return;
     }
     // Nothing else holds it: it goes now, and its memory serves the next call.
-    VQActionPlayer* owner = m_owner;
     Clear();
-    VQGetActionHeap().Unlink(this);
-    if (owner && !owner->IsShuttingDown()) owner->ForgetObject(this);
+    m_flags &= uint16_t(~kActionFlagCounted);
     m_count = 0;
     m_owner = nullptr;
     std::vector<VQDynamicObject*>& free = VQActionEngine::Get().m_freeScopes;
@@ -72,10 +86,10 @@ void VQVariableScope::EndCall() {
 VQVariableScope::~VQVariableScope() { Clear(); }
 
 void VQVariableScope::Clear() {
-    TruncateWith(0);
+    if (m_withCount) TruncateWith(0);
     ForgetArguments();
-    m_target.SetUndefined();
-    m_activation.SetUndefined();
+    Hold(m_target, nullptr);
+    Hold(m_activation, nullptr);
     VQVariableScope* parent = m_parent;
     m_parent = nullptr;
     if (parent) parent->DropCount();
@@ -87,8 +101,8 @@ void VQVariableScope::Clear() {
 }
 
 void VQVariableScope::VisitReferences(VQActionReferenceVisitor& visitor) {
-    m_target.VisitReferences(visitor);
-    m_activation.VisitReferences(visitor);
+    if (m_target) visitor.Visit(m_target);
+    if (m_activation) visitor.Visit(m_activation);
     if (m_parent) visitor.Visit(m_parent);
     for (int i = 0; i < m_withCount; ++i) m_with[i].object.VisitReferences(visitor);
     for (VQRenderActionObject& reg : m_ownRegisters) reg.VisitReferences(visitor);
@@ -105,32 +119,15 @@ VQRenderActionObject* VQVariableScope::MakeActivation() {
 
 void VQVariableScope::SetTarget(VQRenderActionObject* target) {
     target = target ? target->Dereference() : nullptr;
-    if (target && target->IsCounted()) m_target.SetReference(target);
-    else m_target.SetUndefined();
+    Hold(m_target, target && target->IsCounted() ? target : nullptr);
 }
 
 void VQVariableScope::SetActivation(VQRenderActionObject* activation) {
-    if (activation && activation->Dereference()->IsCounted()) m_activation.SetReference(activation->Dereference());
-    else m_activation.SetUndefined();
+    activation = activation ? activation->Dereference() : nullptr;
+    Hold(m_activation, activation && activation->IsCounted() ? activation : nullptr);
 }
 
 // --- A call's arguments ---------------------------------------------------------------
-
-void VQVariableScope::KeepArguments(VQActionValueList& stack, int base, int count, VQRenderActionObject* caller,
-                                    VQRenderActionObject* callee, int parameterCount, bool keepExtras) {
-    m_argumentsPending = true;
-    m_argumentsKeepExtras = keepExtras;
-    m_argumentStack = &stack;
-    m_argumentBase = base;
-    m_argumentCount = count;
-    m_parameterCount = parameterCount;
-    m_caller = caller;
-    m_callee = callee;
-}
-
-const VQRenderActionObject& VQVariableScope::KeptArgument(int index) const {
-    return *m_argumentStack->SlotAt(m_argumentBase + m_argumentCount - 1 - index);
-}
 
 void VQVariableScope::ShadowArguments(const VQRenderActionObject& name) {
     // The arguments object would have been made first and then replaced by the parameter.
@@ -178,7 +175,7 @@ void VQVariableScope::TruncateWith(int count) {
     while (m_withCount > count && m_withCount > 0) PopWith();
 }
 
-void VQVariableScope::SetOwnRegisters(int count) {
+void VQVariableScope::SetOwnRegistersSlow(int count) {
     if (count < 0) count = 0;
     if (m_registers == m_ownRegisters.data())
         for (int i = 0; i < m_registerCount; ++i) m_registers[i].Reset();

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "script/exec/VQActionValueList.h"
 #include "script/value/VQActionNames.h"
 #include "script/value/VQDynamicObject.h"
 #include "script/value/VQRenderActionObject.h"
@@ -38,9 +39,9 @@ public:
     void Clear() override;
     void VisitReferences(VQActionReferenceVisitor& visitor) override;
 
-    VQRenderActionObject* GetTarget() const { return m_target.GetTarget(); }
+    VQRenderActionObject* GetTarget() const { return m_target; }
     // Null for a call's scope that has made no local yet.
-    VQRenderActionObject* GetActivation() const { return m_activation.GetTarget(); }
+    VQRenderActionObject* GetActivation() const { return m_activation; }
     VQVariableScope* GetParent() const { return m_parent; }
     bool IsTimeline() const { return GetTarget() && GetTarget() == GetActivation(); }
 
@@ -64,8 +65,20 @@ public:
     // how many parameters the function names, and whether arguments beyond them belong
     // in the arguments object.
     void KeepArguments(VQActionValueList& stack, int base, int count, VQRenderActionObject* caller,
-                       VQRenderActionObject* callee, int parameterCount, bool keepExtras);
-    const VQRenderActionObject& KeptArgument(int index) const;
+                       VQRenderActionObject* callee, int parameterCount, bool keepExtras) {
+        m_argumentsPending = true;
+        m_argumentsKeepExtras = keepExtras;
+        m_argumentStack = &stack;
+        m_argumentBase = base;
+        m_argumentCount = count;
+        m_parameterCount = parameterCount;
+        m_caller = caller;
+        m_callee = callee;
+    }
+    // Argument index (below the count of kept arguments).
+    const VQRenderActionObject& KeptArgument(int index) const {
+        return *m_argumentStack->SlotAt(m_argumentBase + m_argumentCount - 1 - index);
+    }
     // A named parameter of that name stands in place of the arguments object.
     void ShadowArguments(const VQRenderActionObject& name);
     // Makes the arguments object from the kept arguments; a reference to it.
@@ -93,16 +106,33 @@ public:
     VQRenderActionObject* GetRegister(int index) {
         return unsigned(index) < unsigned(m_registerCount) ? &m_registers[index] : nullptr;
     }
-    void SetOwnRegisters(int count);
+    void SetOwnRegisters(int count) {
+        // A call's scope starts on the shared registers: its own need no clearing.
+        if (m_registers != m_ownRegisters.data() && size_t(count) <= m_ownRegisters.size() && count > 0) {
+            m_registers = m_ownRegisters.data();
+            m_registerCount = count;
+            return;
+        }
+        SetOwnRegistersSlow(count);
+    }
 
 private:
     VQVariableScope() = default;
     // The activation object, made when there is none.
     VQRenderActionObject* MakeActivation();
     void ForgetArguments();
+    void SetOwnRegistersSlow(int count);
+    // Puts object (a counted heap object, or null) in slot with a count on it.
+    static void Hold(VQRenderActionObject*& slot, VQRenderActionObject* object) {
+        if (object) object->AddCount();
+        VQRenderActionObject* old = slot;
+        slot = object;
+        if (old) old->DropCount();
+    }
 
-    VQRenderActionObject m_target;
-    VQRenderActionObject m_activation;
+    // Both counted heap objects, or null.
+    VQRenderActionObject* m_target = nullptr;
+    VQRenderActionObject* m_activation = nullptr;
     VQVariableScope* m_parent = nullptr;
     WithEntry m_with[kMaxWith];
     int m_withCount = 0;

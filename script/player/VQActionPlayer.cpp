@@ -35,7 +35,7 @@ void VQActionPlayer::ShutdownScriptState() {
     m_shuttingDown = true;
     m_intervals.clear();
     m_context.GetStack().RemoveAll();
-    m_context.TruncateHomes(0);
+    m_context.SetHome(nullptr);
     m_context.SetScope(nullptr);
     m_context.SetThis(nullptr);
     m_context.SetFunction(nullptr);

@@ -146,3 +146,39 @@ TEST_F(CallsTest, TheStackHasALimit) {
     EXPECT_NE(Reports()[0].find("operand stack"), std::string::npos);
     EXPECT_EQ(player.GetContext().GetStack().GetTotalCount(), 0);
 }
+
+// A method is found among the object's own members, else through its "__proto__" link
+// (wherever it stands among the members, named in any case); a method found nowhere
+// gives undefined.
+TEST_F(CallsTest, MethodsAreFoundOnTheObjectOrThroughItsPrototypeLink) {
+    A protoMethod, ownMethod;
+    protoMethod.Push("proto").Return();
+    ownMethod.Push("own").Return();
+    A a;
+    a.Push("p").Push(0.0).InitObject().SetVariable();
+    a.Push("p").GetVariable().Push("m").DefineFunction("", {}, protoMethod).SetMember();
+    struct Case {
+        const char* object;
+        const char* link;     // the name the link is stored under
+        bool membersAround;   // members before and after the link
+        bool own;             // an own m as well
+    };
+    const Case cases[] = {
+        {"o1", "__proto__", false, false},
+        {"o2", "__proto__", true, false},
+        {"o3", "__PROTO__", true, false},
+        {"o4", "__proto__", true, true},
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        a.Push(c.object).Push(0.0).InitObject().SetVariable();
+        if (c.membersAround) a.Push(c.object).GetVariable().Push("a").Push(1.0).SetMember();
+        a.Push(c.object).GetVariable().Push(c.link).Push("p").GetVariable().SetMember();
+        if (c.membersAround) a.Push(c.object).GetVariable().Push("b").Push(2.0).SetMember();
+        if (c.own) a.Push(c.object).GetVariable().Push("m").DefineFunction("", {}, ownMethod).SetMember();
+        CallM(a, c.object, "m", 0).Trace();
+        CallM(a, c.object, "none", 0).Trace();
+        expected += std::string(c.own ? "own" : "proto") + "\nundefined\n";
+    }
+    EXPECT_EQ(Run(a), expected);
+}

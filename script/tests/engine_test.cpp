@@ -43,6 +43,39 @@ TEST_F(EngineTest, CyclesAreCollected) {
     EXPECT_EQ(heap.GetObjectCount(), before);
 }
 
+// A call's scope that a closure keeps past the call joins the heap then: a collection
+// keeps it (and its locals) while the closure lives, and takes it with the closure.
+TEST_F(EngineTest, AScopeKeptPastItsCallLivesAsLongAsItsClosure) {
+    VQActionHeap& heap = VQActionEngine::Get().GetHeap();
+    Run(A());
+    heap.Collect();
+    size_t before = heap.GetObjectCount();
+    // function make() { var n = 10; return function() { n = n + 1; return n; } }
+    A inner;
+    inner.Push("n").Push("n").GetVariable().Increment().SetVariable();
+    inner.Push("n").GetVariable().Return();
+    A make;
+    make.Push("n").Push(10.0).DefineLocal();
+    make.DefineFunction("", {}, inner).Return();
+    A a;
+    a.DefineFunction("make", {}, make);
+    a.Push("c");
+    CallF(a, "make", 0).SetVariable();
+    EXPECT_EQ(Run(a), "");
+    heap.Collect();
+    A later;
+    CallF(later, "c", 0).Trace();
+    CallF(later, "c", 0).Trace();
+    EXPECT_EQ(Run(later), "11\n12\n");
+    heap.Collect();
+    A drop;
+    drop.Push("c").Push(A::Undefined{}).SetVariable();
+    drop.Push("make").Push(A::Undefined{}).SetVariable();
+    Run(drop);
+    heap.Collect();
+    EXPECT_EQ(heap.GetObjectCount(), before);
+}
+
 // Broke when garbage waited for the end of the run: every object a loop made and
 // dropped, and every call's locals, stayed alive until then.
 TEST_F(EngineTest, GarbageOfALoopGoesWhileTheLoopRuns) {

@@ -48,6 +48,24 @@ TEST_F(ExceptionsTest, ThrowsLeaveFunctionsAndCatchIntoARegister) {
     EXPECT_EQ(player.GetContext().GetStack().GetTotalCount(), 0);
 }
 
+// A call made in a finally block after a Return keeps the value the function returns.
+TEST_F(ExceptionsTest, ACallInAFinallyBlockKeepsTheReturnedValue) {
+    // function g() { return "g" }  function f() { try { return "r" } finally { trace(g()) } }
+    A g;
+    g.Push("g").Return();
+    A fTry;
+    fTry.Push("r").Return();
+    A fFinally;
+    CallF(fFinally, "g", 0).Trace();
+    A f;
+    f.Try(fTry, false, "", A(), true, fFinally);
+    A a;
+    a.DefineFunction("g", {}, g);
+    a.DefineFunction("f", {}, f);
+    CallF(a, "f", 0).Trace();
+    EXPECT_EQ(Run(a), "g\nr\n");
+}
+
 TEST_F(ExceptionsTest, FinallyRunsOnReturnAndRethrows) {
     // function f() { try { return "r" } finally { trace("f finally") } }
     A fTry;

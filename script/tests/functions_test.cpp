@@ -267,3 +267,18 @@ TEST_F(FunctionsTest, ParametersWithRegistersAreNotLocals) {
     CallF(a, "f", 1).Pop();
     EXPECT_EQ(Run(a), "argument\nouter\n");
 }
+
+// Call scopes are reused: the registers of one call never show in the next, whatever
+// the register counts of the two functions.
+TEST_F(FunctionsTest, RegistersStartUndefinedInEveryCall) {
+    A writes, reads;
+    writes.Push(99.0).StoreRegister(1).Pop().Push("kept").StoreRegister(3).Pop();
+    reads.Push(A::Register{1}).Trace().Push(A::Register{3}).Trace();
+    A a;
+    a.DefineFunction2("writes", 4, 0, {}, writes);
+    a.DefineFunction2("readsFew", 2, 0, {}, reads);
+    a.DefineFunction2("readsMany", 8, 0, {}, reads);
+    const char* order[] = {"writes", "readsFew", "writes", "readsMany", "readsMany"};
+    for (const char* name : order) CallF(a, name, 0).Pop();
+    EXPECT_EQ(Run(a), "undefined\nundefined\nundefined\nundefined\nundefined\nundefined\n");
+}

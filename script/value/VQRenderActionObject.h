@@ -37,6 +37,13 @@ struct VQActionMemberList {
     // cleared: lookups skip the list for those while they are unset.
     bool mayHaveProto = false;
     bool mayHaveAccessor = false;
+    // Set on a list whose records a lookup cache keeps: removing a record from it (or
+    // dropping the list) moves removalEpoch on, which tells every such cache to forget.
+    bool watched = false;
+    static inline uint64_t removalEpoch = 0;
+    void NoteRemoval() {
+        if (watched) ++removalEpoch;
+    }
     static void* operator new(std::size_t size) { return VQActionSmallBlocks::Allocate(size); }
     static void operator delete(void* block, std::size_t size) noexcept { VQActionSmallBlocks::Free(block, size); }
 };
@@ -309,6 +316,12 @@ public:
     // only when none does).
     bool MayHaveProtoMember() const { return m_members && m_members->mayHaveProto; }
     bool MayHaveAccessorMember() const { return m_members && m_members->mayHaveAccessor; }
+    // Lets a cache keep pointers to this object's member records: they stay valid while
+    // GetMemberRemovalEpoch() keeps its value.
+    void WatchMembers() {
+        if (m_members) m_members->watched = true;
+    }
+    static uint64_t GetMemberRemovalEpoch() { return VQActionMemberList::removalEpoch; }
     // The own "__proto__" member, or null.
     VQRenderActionVariable* FindOwnProtoMember() const;
     // Called by code that writes an own member's value through its record.

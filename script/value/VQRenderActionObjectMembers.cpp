@@ -253,6 +253,7 @@ bool DeleteFirstMember(VQActionMemberList* members, Match matches) {
         if (previous) previous->m_next = m->m_next;
         else members->first = m->m_next;
         if (members->last == m) members->last = previous;
+        members->NoteRemoval();
         delete m;
         return true;
     }
@@ -338,6 +339,7 @@ void VQRenderActionObject::RemoveAllMembers() {
     m_members = nullptr;
     VQRenderActionVariable* m = list->first;
     VQRenderActionObject* watchers = list->watchers;
+    list->NoteRemoval();
     delete list;
     while (m) {
         VQRenderActionVariable* next = m->m_next;

@@ -57,13 +57,24 @@ bool GetMemberWithHolder(VQRenderActionObject* object, const VQRenderActionObjec
     holder.SetUndefined();
     if (!object) return false;
     object = object->Dereference();
-    if (VQRenderActionVariable* own = object->FindOwnMember(name)) {
-        if (object->IsCounted()) holder.SetReference(object);
-        return ReadFound(object, own, name, out);
+    // One walk over the own members finds the member and, failing that, the first
+    // "__proto__" member to go on with.
+    VQRenderActionVariable* link = nullptr;
+    const bool mayHaveProto = object->MayHaveProtoMember();
+    for (VQRenderActionVariable* m = object->GetFirstMember(); m; m = m->m_next) {
+        if (NameMatches(m->m_name, name)) {
+            if (object->IsCounted()) holder.SetReference(object);
+            return ReadFound(object, m, name, out);
+        }
+        if (mayHaveProto && !link && NameMatches(m->m_name, VQActionName::Proto())) link = m;
     }
-    VQRenderActionObject* proto = OwnProto(object);
+    VQRenderActionObject* proto = nullptr;
+    if (link) {
+        VQRenderActionObject* target = link->m_value.Dereference();
+        proto = target->IsCounted() ? target : nullptr;
+    }
     for (int steps = 0; proto && steps < kMaxPrototypeChain; ++steps) {
-        if (VQRenderActionVariable* inherited = proto->FindOwnMember(name)) {
+        if (VQRenderActionVariable* inherited = VQActionEngine::Get().m_prototypeMembers.Find(proto, name)) {
             holder.SetReference(proto);
             return ReadFound(object, inherited, name, out);
         }
@@ -216,14 +227,22 @@ void DefineFunction2(VQRenderActionContext& context) { DefineFunctionCommon(cont
 int ArgumentCount(const VQRenderActionObject& count) { return count.Dereference()->GetInteger(); }
 
 void CallFunction(VQRenderActionContext& context) {
-    VQRenderActionObject name, count;
-    if (!Pop(context, name) || !Pop(context, count)) return;
+    VQActionValueList& stack = context.GetStack();
+    if (!stack.Has(2)) {
+        // Too few operands: what is there goes, and nothing is called.
+        stack.Drop(2);
+        return;
+    }
+    // The name and the count stay in their slots while the function is looked up (a
+    // getter on the way runs above them); then they go.
+    const int top = stack.GetTotalCount();
+    const int argumentCount = ArgumentCount(*stack.Top(1));
     VQRenderActionObject function;
     VQRenderActionObject* holder = nullptr;
-    if (!ResolveTargetValue(context, name, function, &holder)) function.SetUndefined();
-    VQRenderActionObject holderRef;
-    if (holder) holderRef.SetReference(holder);
-    CallFunctionValue(context, function, holderRef.GetTarget(), ArgumentCount(count));
+    if (!ResolveTargetValue(context, *stack.Top(0), function, &holder)) function.SetUndefined();
+    VQActionHold holderHold(holder);
+    stack.Truncate(top - 2);
+    CallFunctionValue(context, function, holder, argumentCount);
 }
 
 bool IsAbsent(VQRenderActionObject* object) {
@@ -231,6 +250,20 @@ bool IsAbsent(VQRenderActionObject* object) {
 }
 
 void CallMethod(VQRenderActionContext& context) {
+    VQActionValueList& stack = context.GetStack();
+    VQRenderActionObject* target = stack.Has(3) ? stack.Top(1)->Dereference() : nullptr;
+    if (target && target->IsCounted()) {
+        // The usual case, an object: name, object and count stay in their slots while
+        // the method is looked up; the call holds the object.
+        const int top = stack.GetTotalCount();
+        const int argumentCount = ArgumentCount(*stack.Top(2));
+        VQActionHold self(target);
+        VQRenderActionObject function, home;
+        if (!ResolveFunction(context, *stack.Top(0), target, function, home)) function.SetUndefined();
+        stack.Truncate(top - 3);
+        CallFunctionValue(context, function, target, argumentCount, home.GetTarget());
+        return;
+    }
     VQRenderActionObject name, object, count;
     if (!Pop(context, name) || !Pop(context, object) || !Pop(context, count)) return;
     VQRenderActionObject* self = IsAbsent(object.Dereference()) ? nullptr : object.Dereference();

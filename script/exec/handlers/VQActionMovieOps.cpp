@@ -97,7 +97,9 @@ void CloneSprite(VQRenderActionContext& context) {
     VQRenderActionObject holder;
     VQRenderActionMovieClip* clip = VQAsMovieClip(ResolveOperand(context, source, holder));
     if (!clip) return;
-    clip->DuplicateMovieClip(*name.Dereference(), depth.Dereference()->GetInteger() - 16384, nullptr);
+    // Depths are 32-bit: the offset wraps at the ends of the range as the player's does.
+    int layer = int(uint32_t(depth.Dereference()->GetInteger()) - 16384u);
+    clip->DuplicateMovieClip(*name.Dereference(), layer, nullptr);
 }
 
 void RemoveSprite(VQRenderActionContext& context) {

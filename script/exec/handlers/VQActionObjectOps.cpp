@@ -9,6 +9,7 @@
 
 #include "script/builtins/VQRenderActionArray.h"
 #include "script/builtins/VQRenderActionFunction.h"
+#include "script/exec/VQActionEngine.h"
 #include "script/exec/VQActionHandlers.h"
 #include "script/exec/VQActionObjects.h"
 #include "script/exec/VQActionTargets.h"
@@ -128,9 +129,14 @@ void InitObject(VQRenderActionContext& context) {
         }
         ++made;
     }
-    VQRenderActionObject constructor = GlobalClass(context, VQActionName::Object());
-    VQRenderActionObject* object =
-        missing ? nullptr : CreateInstance(context, VQActionName::Object(), constructor, true);
+    VQRenderActionObject* object = nullptr;
+    if (!missing) {
+        object = VQActionEngine::Get().m_objectLiteralClass.MakeObject(context);
+        if (!object) {
+            VQRenderActionObject constructor = GlobalClass(context, VQActionName::Object());
+            object = CreateInstance(context, VQActionName::Object(), constructor, true);
+        }
+    }
     if (!object) {
         context.GetStack().PushUndefined();
         return;

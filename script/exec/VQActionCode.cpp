@@ -103,6 +103,7 @@ void VQActionCode::Fuse(VQActionOp& op) {
         third->baseKind == VQActionOp::kStoreRegister && third->next->baseKind == VQActionOp::kPop) {
         op.kind = VQActionOp::kRegisterStep;
         op.runOp = second->baseKind;
+        op.storeIndex = third->index;
         op.runLast = third->next;
         return;
     }

@@ -60,6 +60,7 @@ struct VQActionOp {
     bool runNegates = false;  // a Not before the If of a run
     uint8_t code = 0;      // the action code
     uint16_t index = 0;    // a register or pool index
+    uint16_t storeIndex = 0;  // the register a register step stores to
     int32_t pc = 0;        // where the record starts
     int32_t nextPc = 0;    // where it ends
     int32_t record = 0;    // where its payload starts
@@ -70,10 +71,12 @@ struct VQActionOp {
     const VQRenderActionObject* constant = nullptr;
     VQActionOp* runLast = nullptr;  // the last op of a run
     const VQNumberRun* numberRun = nullptr;
-    // GetVariable and SetVariable: the last name text found to be a plain variable name,
-    // held so that its buffer stays that text; a name in the same buffer is plain too.
-    VQString plainName;
-    const char16_t* plainChars = nullptr;
+    // GetVariable and SetVariable: the last name text found to be a plain variable name
+    // or "this" (which nameKind tells), held so that its buffer stays that text; a name
+    // in the same buffer is of the same kind.
+    VQString name;
+    const char16_t* nameChars = nullptr;
+    uint8_t nameKind = 0;
 };
 
 // An arithmetic expression of registers and number constants, as its ops compute it: the

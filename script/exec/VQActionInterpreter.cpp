@@ -156,7 +156,7 @@ inline double Calculate(VQActionOp::Kind kind, double x, double y) {
 
 // What StoreRegister of a number does to a register (members, which a register may
 // have taken from a value, go with the old value).
-inline void StoreNumber(VQRenderActionObject& reg, double d) {
+[[gnu::always_inline]] inline void StoreNumber(VQRenderActionObject& reg, double d) {
     if (reg.HasMemberList()) reg.Assign(VQRenderActionObject(d));
     else reg.SetDouble(d);
 }
@@ -178,16 +178,22 @@ inline VQRenderActionVariable* OwnPlainMember(const VQRenderActionObject& object
     return member && !member->m_value.IsAccessor() ? member : nullptr;
 }
 
-// Whether the text on the stack that GetVariable or SetVariable names is a plain variable
-// name: the text the op saw last answers by its buffer, another is classified and kept.
-inline bool IsPlainName(VQActionOp* op, const VQRenderActionObject& name) {
-    if (!name.IsString()) return false;
+// What the text on the stack that GetVariable or SetVariable names is: a plain variable
+// name, "this", or anything else (another special name, a path, not a text). The text
+// the op saw last answers by its buffer; another is classified, and kept when it is one
+// of the first two.
+enum class NameKind : uint8_t { kOther, kPlain, kThis };
+inline NameKind ClassifyName(VQActionOp* op, const VQRenderActionObject& name) {
+    if (!name.IsString()) return NameKind::kOther;
     const VQString& text = name.GetString();
-    if (text.c_str() == op->plainChars) return true;
-    if (!IsPlainVariableName(text)) return false;
-    op->plainName = text;
-    op->plainChars = op->plainName.c_str();
-    return true;
+    if (text.c_str() == op->nameChars) return NameKind(op->nameKind);
+    NameKind kind = IsPlainVariableName(text) ? NameKind::kPlain : text == u"this" ? NameKind::kThis : NameKind::kOther;
+    if (kind != NameKind::kOther) {
+        op->name = text;
+        op->nameChars = op->name.c_str();
+        op->nameKind = uint8_t(kind);
+    }
+    return kind;
 }
 
 template <typename Compare>
@@ -376,10 +382,20 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         case VQActionOp::kGetVariable: {
             // A plain name whose member the scope chain holds as a plain value: the value
             // takes the name's place. Every other case is the handler's.
+            // "this" with a this object is a reference to it.
+            NameKind nameKind = stack.Has(1) ? ClassifyName(op, *stack.Top(0)) : NameKind::kOther;
             VQRenderActionObject* holder = nullptr;
-            VQRenderActionVariable* member = stack.Has(1) && IsPlainName(op, *stack.Top(0))
-                                                 ? FindPlainVariable(context, *stack.Top(0), false, holder)
-                                                 : nullptr;
+            if (nameKind == NameKind::kThis) {
+                VQRenderActionObject* self = context.GetThis();
+                if (!self) goto handler;
+                VQRenderActionObject* name = stack.Top(0);
+                name->Reset();
+                name->SetReference(self);
+                op = op->next;
+                break;
+            }
+            VQRenderActionVariable* member =
+                nameKind == NameKind::kPlain ? FindPlainVariable(context, *stack.Top(0), false, holder) : nullptr;
             if (!member) goto handler;
             VQRenderActionObject* name = stack.Top(0);
             name->Reset();
@@ -389,7 +405,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         }
         case VQActionOp::kSetVariable: {
             VQRenderActionObject* holder = nullptr;
-            VQRenderActionVariable* member = stack.Has(2) && IsPlainName(op, *stack.Top(1))
+            VQRenderActionVariable* member = stack.Has(2) && ClassifyName(op, *stack.Top(1)) == NameKind::kPlain
                                                  ? FindPlainVariable(context, *stack.Top(1), true, holder)
                                                  : nullptr;
             if (!member) goto handler;
@@ -496,10 +512,15 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             break;
         }
         case VQActionOp::kRegisterStep: {
+            // The StoreRegister is the third op of the run; a counter steps in its own
+            // register.
             double x;
-            // The StoreRegister is the third op of the run.
-            VQRenderActionObject* store = scope ? scope->GetRegister(op->next->next->index) : nullptr;
-            if (!runFits(op) || !store || !RunOperand(op, scope, context.m_superRegister, x)) {
+            VQRenderActionObject* reg = scope ? scope->GetRegister(op->index) : nullptr;
+            VQRenderActionObject* store = op->storeIndex == op->index ? reg
+                                          : scope                     ? scope->GetRegister(op->storeIndex)
+                                                                      : nullptr;
+            if (!runFits(op) || !store || !reg || op->index == context.m_superRegister || reg->HasMemberList() ||
+                !reg->GetFastNumber(x)) {
                 kind = op->baseKind;
                 goto dispatch;
             }

@@ -457,6 +457,20 @@ const MemberCase kVariableCases[] = {
          return a;
      },
      "6\n1\n1\n"},
+    {"\"this\" of a method, of a plain call and of the timeline",
+     [] {
+         A method;
+         method.Push("this").GetVariable().Push("v").GetMember().Trace();
+         method.Push("this").GetVariable().TypeOf().Trace();
+         A a = VariableV();
+         a.Push("m").DefineFunction("", {}, method).SetVariable();
+         a.Push("o").GetVariable().Push("m").Push("m").GetVariable().SetMember();
+         a.Push(0).Push("o").GetVariable().Push("m").CallMethod().Pop();
+         a.Push(0).Push("m").CallFunction().Pop();
+         a.Push("this").GetVariable().Push("v").GetMember().Trace();
+         return a;
+     },
+     "10\nobject\n0\nmovieclip\n0\n"},
     {"a target that is not found answers nothing and takes nothing",
      [] {
          A a = VariableV();

@@ -178,6 +178,11 @@ bool VQActionCode::FuseNumberRun(VQActionOp& op) {
             run.pushes = false;
         }
     }
+    for (int i = 0; i < run.registerCount; ++i) {
+        run.reads.set(size_t(run.operands[i].register_));
+        run.maxRegister = std::max(run.maxRegister, run.operands[i].register_);
+    }
+    run.maxRegister = std::max(run.maxRegister, run.storeRegister);
     op.kind = VQActionOp::kNumberRun;
     op.numberRun = &m_numberRuns.emplace_back(run);
     op.runLast = bestLast;

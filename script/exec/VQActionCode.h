@@ -7,6 +7,7 @@
 // already made; the records the loop does itself get an op kind of their own; every
 // other record is an op that calls its handler.
 
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
@@ -103,6 +104,8 @@ struct VQNumberRun {
     int registerCount = 0;   // the operands that are registers, which come first
     int stepCount = 0;
     int storeRegister = -1;  // the register of a closing StoreRegister, or -1
+    int maxRegister = -1;    // the highest register the run reads or stores to, or -1
+    std::bitset<256> reads;  // the registers it reads
     bool pushes = true;      // false when a Pop follows the StoreRegister
 };
 

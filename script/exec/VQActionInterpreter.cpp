@@ -439,22 +439,28 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             // its ops.
             const VQNumberRun& run = *op->numberRun;
             double values[VQNumberRun::kMaxValues];
+            // The registers are looked up once: all of them there, none of them "super".
             bool plain = runFits(op);
+            VQRenderActionObject* registers = nullptr;
+            if (run.maxRegister >= 0) {
+                int super = context.m_superRegister;
+                plain = plain && scope && run.maxRegister < scope->GetRegisterCount() &&
+                        !(super >= 0 && super < 256 && run.reads.test(size_t(super)));
+                if (plain) registers = scope->GetRegister(0);
+            }
             for (int i = 0; plain && i < run.registerCount; ++i) {
                 const VQNumberRun::Operand& operand = run.operands[i];
                 double& value = values[operand.value];
-                VQRenderActionObject* reg =
-                    scope && operand.register_ != context.m_superRegister ? scope->GetRegister(operand.register_) : nullptr;
-                plain = reg && !reg->HasMemberList() && reg->GetFastNumber(value) && value != kNaN;
+                const VQRenderActionObject& reg = registers[operand.register_];
+                plain = !reg.HasMemberList() && reg.GetFastNumber(value) && value != kNaN;
             }
-            for (int i = run.registerCount; i < run.operandCount; ++i)
-                values[run.operands[i].value] = run.operands[i].constant;
-            VQRenderActionObject* store = nullptr;
-            if (plain && run.storeRegister >= 0) plain = scope && (store = scope->GetRegister(run.storeRegister));
             if (!plain) {
                 kind = op->baseKind;
                 goto dispatch;
             }
+            for (int i = run.registerCount; i < run.operandCount; ++i)
+                values[run.operands[i].value] = run.operands[i].constant;
+            VQRenderActionObject* store = run.storeRegister >= 0 ? registers + run.storeRegister : nullptr;
             double result = 0;
             bool nanValue = false;
             for (int i = 0; i < run.stepCount; ++i) {

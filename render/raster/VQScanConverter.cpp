@@ -185,8 +185,8 @@ inline VQScanConverter::Cell& VQScanConverter::CellAt(int32_t column) {
     // Without a branch on whether the column has a cell yet (columns with and without come
     // in no pattern): the next unused record is made ready in any case, and taken only
     // when the column has none. A cell's slots are read only where its used mask says they
-    // hold a stack, so a cell taken again needs no clearing beyond the mask.
-    if (m_cellCount + 1 >= m_cells.size()) [[unlikely]] m_cells.resize(2 * m_cells.size() + 64);
+    // hold a stack, so a cell taken again needs no clearing beyond the mask. (The sub-row
+    // has made room for one cell per crossing beforehand.)
     int32_t& index = m_cellOfColumn[size_t(column + 1)];
     Cell& fresh = m_cells[m_cellCount];
     fresh.column = column;
@@ -266,7 +266,6 @@ void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow,
 // one way or the other, and nothing branches on which. The place below the list holds a
 // record of the lowest order, so the list always has a top to compare with.
 inline void VQScanConverter::UpdateActive(VQRasterFillStyle* style, bool insert, size_t& activeCount) {
-    if (activeCount + 2 >= m_active.size()) [[unlikely]] GrowActive();
     VQRasterFillStyle** active = m_active.data() + 1;
     const size_t count = activeCount;
     const VQRasterFillStyle* top = active[ptrdiff_t(count) - 1];
@@ -313,9 +312,9 @@ void VQScanConverter::UpdateActiveBelowTop(VQRasterFillStyle* style, bool insert
     for (size_t i = 0; i + 1 < activeCount; ++i) std::swap(carried, active[i]);
 }
 
-void VQScanConverter::GrowActive() {
+void VQScanConverter::GrowActive(size_t needed) {
     const size_t size = m_active.size();
-    m_active.resize(std::max<size_t>(2 * size, 64));
+    m_active.resize(std::max<size_t>({2 * size, needed, 64}));
     m_active[0] = &m_listBottom;
 }
 
@@ -328,7 +327,13 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     left = std::max(left, 0);
 
     // The active styles, topmost first (the list's storage grows as needed and is kept).
-    if (m_active.size() < 64) GrowActive();
+    // Room, made once for the sub-row, for what its crossings can add: two styles each on
+    // the active list (which also holds the record below the bottom and a spare place
+    // above the top), one cell each.
+    if (m_active.size() < 2 * size_t(count) + 2) GrowActive(2 * size_t(count) + 2);
+    if (m_cellCount + count + 1 >= m_cells.size()) {
+        m_cells.resize(std::max<size_t>(2 * m_cells.size() + 64, m_cellCount + count + 2));
+    }
     size_t activeCount = 0;
     // The inside states of the frame's numbered styles (others keep theirs in their worker
     // slot), read into locals: the stores to the states could otherwise be taken to
@@ -359,6 +364,10 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     if (m_scratchStyles.size() < size_t(kMaxStackStyles)) m_scratchStyles.resize(kMaxStackStyles);
     const VQRasterFillStyle** scratch = m_scratchStyles.data();
     const int shift = m_shift, mask = m_mask;
+    // How deep a stack may be: shallow once the stacks made hold many styles in all (only a
+    // new stack adds to them).
+    auto stackLimit = [this] { return m_stackStylesUsed < kRowStackStyles ? kMaxStackStyles : kShortStackStyles; };
+    int limit = stackLimit();
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t key = order[i];
         const VQRasterCrossing& c = crossings[uint32_t(key)];
@@ -380,19 +389,19 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         // The one style that came in or went out (none when both did).
         const VQRasterFillStyle* changedStyle = changedA && changedB ? nullptr : changedA ? c.styleA : c.styleB;
         const int change = changedA + changedB;
-        if (changedStyle && changedStyle == undoStyle && change < 0) {
+        // (One test of the three, which would each follow no pattern as branches.)
+        if ((changedStyle == undoStyle) & (undoStyle != nullptr) & (change < 0)) {
             undoStyle = nullptr;
             if (undoStack == previous) continue;
             PlaceStack(undoStack, column, subRow * 4 + subColumn);
             previous = undoStack;
             continue;
         }
-        undoStyle = changedStyle && change > 0 ? changedStyle : nullptr;
+        undoStyle = change > 0 ? changedStyle : nullptr;
         undoStack = previous;
 
         // The stack of visible styles from the top down. The signature depends on the
         // order too: the same styles stacked otherwise blend to another colour.
-        const int limit = m_stackStylesUsed < kRowStackStyles ? kMaxStackStyles : kShortStackStyles;
         int32_t depth = 0;
         uint64_t signature = 0;
         const VQRasterFillStyle* const* active = m_active.data() + 1;
@@ -415,6 +424,7 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         }
         if (previous->count == depth && previous->signature == signature) continue;
         Stack* stack = FindOrAddStack(signature, depth, scratch);
+        limit = stackLimit();
         previous = stack;
         PlaceStack(stack, column, subRow * 4 + subColumn);
     }
@@ -486,34 +496,50 @@ constexpr uint32_t kFirstSlot[16] = {4, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1
 
 }  // namespace
 
-// The coverage of a cell (factor 4) where one edge passes between the same two stacks in
-// every sub-row it crosses, as in about half of all cells: every sub-row carries in stack
-// A and holds at most one slot, and every slot holds stack B. Then A covers the sub-samples
-// before the slots and B the rest, counted without walking the sub-samples. False (with
-// nothing changed) for any other cell.
-inline bool VQScanConverter::TwoStackCoverage(const Cell& cell, const Stack** state, Entry* entries, int& count) {
-    const uint32_t used = cell.used;
+// The coverage of a cell (factor 4) that shows at most two stacks, A and B, with at most
+// one slot per sub-row, as in most cells: an edge passing between two stacks, steep or
+// flat (a flat one carries A into some sub-rows and B into others), or no edge at all (the
+// run between two cells). A sub-row's sub-samples before its slot show the stack carried
+// in, the rest the slot's; the weights are counted without walking the sub-samples or a
+// branch per sub-row. False (with nothing changed) for any other cell.
+inline bool VQScanConverter::TwoStackCoverage(uint32_t used, const Stack* const* slots, const Stack** state,
+                                              Entry* entries, int& count) {
     const uint32_t overlap = (used & (used >> 1) & 0x7777u) | (used & (used >> 2) & 0x3333u) | (used & (used >> 3) & 0x1111u);
-    const Stack* carried = state[0];
-    const uint32_t b0 = used & 0xFu, b1 = (used >> 4) & 0xFu, b2 = (used >> 8) & 0xFu, b3 = (used >> 12) & 0xFu;
-    const uint32_t j0 = kFirstSlot[b0], j1 = kFirstSlot[b1], j2 = kFirstSlot[b2], j3 = kFirstSlot[b3];
-    // The slots' stack: that of the first slot of the cell.
-    const Stack* shown = cell.slots[__builtin_ctz(used | 0x10000u) & 15];
-    const bool sameCarried = (state[1] == carried) & (state[2] == carried) & (state[3] == carried) & (carried != nullptr);
-    // (Every slot may be read: the cells' records start out null and keep old stacks.)
-    const bool sameShown = ((b0 == 0) | (cell.slots[j0 & 3] == shown)) & ((b1 == 0) | (cell.slots[4 + (j1 & 3)] == shown)) &
-                           ((b2 == 0) | (cell.slots[8 + (j2 & 3)] == shown)) & ((b3 == 0) | (cell.slots[12 + (j3 & 3)] == shown));
-    if (!(sameCarried & sameShown & (overlap == 0) & (used != 0) & (shown != carried) & (shown != nullptr))) {
-        return false;
+    const Stack* carried[4];
+    const Stack* shown[4];
+    uint32_t before[4];
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t bits = (used >> (4 * k)) & 0xFu;
+        before[k] = kFirstSlot[bits];
+        carried[k] = state[k];
+        // (Every slot may be read: the cells' records start out null and keep old stacks.)
+        const Stack* slot = slots[4 * k + (before[k] & 3)];
+        shown[k] = bits ? slot : carried[k];
     }
-    const uint32_t carriedWeight = j0 + j1 + j2 + j3;
-    state[0] = b0 ? shown : carried;
-    state[1] = b1 ? shown : carried;
-    state[2] = b2 ? shown : carried;
-    state[3] = b3 ? shown : carried;
-    entries[0] = {carried, carriedWeight};
-    entries[carriedWeight != 0] = {shown, 16 - carriedWeight};
-    count = 1 + (carriedWeight != 0);
+    // A is carried into the first sub-row. Where every stack is A or one other, B, each
+    // one's bits differ from A's in none or in those of A ^ B, so B is A with the union of
+    // the differences (A itself when there is none); where there are more, no single B
+    // passes the test below. (Found without a branch: which stacks differ follows no
+    // pattern.)
+    const Stack* a = carried[0];
+    uintptr_t differences = 0;
+    for (int k = 0; k < 4; ++k) {
+        differences |= reinterpret_cast<uintptr_t>(carried[k]) ^ reinterpret_cast<uintptr_t>(a);
+        differences |= reinterpret_cast<uintptr_t>(shown[k]) ^ reinterpret_cast<uintptr_t>(a);
+    }
+    const Stack* b = reinterpret_cast<const Stack*>(reinterpret_cast<uintptr_t>(a) ^ differences);
+    bool twoOnly = (overlap == 0) & (a != nullptr) & (b != nullptr);
+    uint32_t weightA = 0;
+    for (int k = 0; k < 4; ++k) {
+        twoOnly &= ((carried[k] == a) | (carried[k] == b)) & ((shown[k] == a) | (shown[k] == b));
+        weightA += (carried[k] == a ? before[k] : 0u) + (shown[k] == a ? 4u - before[k] : 0u);
+    }
+    if (!twoOnly) return false;
+    for (int k = 0; k < 4; ++k) state[k] = shown[k];
+    const bool onlyB = weightA == 0;
+    entries[0] = {onlyB ? b : a, onlyB ? 16u : weightA};
+    entries[1] = {b, 16u - weightA};
+    count = 1 + int((weightA != 0) & (weightA != 16));
     return true;
 }
 
@@ -739,7 +765,10 @@ void VQScanConverter::CompositeRowWith(int32_t y, int32_t left, int32_t right, W
     const Stack* empty = EmptyStack();
     const Stack* state[4] = {empty, empty, empty, empty};
     const int n = m_factor;
+    // A run between cells is a cell without slots.
+    static constexpr const Stack* kNoSlots[16] = {};
     auto runEntries = [&](Entry* entries, int& count) {
+        if (n == 4 && TwoStackCoverage(0, kNoSlots, state, entries, count)) return;
         count = 0;
         for (int k = 0; k < n; ++k) {
             if (state[k]) AddEntry(entries, count, state[k], uint32_t(n));
@@ -775,7 +804,9 @@ void VQScanConverter::CompositeRowWith(int32_t y, int32_t left, int32_t right, W
             x = cell.column;
         }
         // The cell's own coverage; empty leading slots continue the state from the left.
-        if (n != 4 || !TwoStackCoverage(cell, state, entries, count)) count = CellCoverage(cell, state, entries);
+        if (n != 4 || !TwoStackCoverage(cell.used, cell.slots, state, entries, count)) {
+            count = CellCoverage(cell, state, entries);
+        }
         if (cell.column >= left) {
             pixel(entries, count, cell.column);
             x = cell.column + 1;

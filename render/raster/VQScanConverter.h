@@ -97,7 +97,8 @@ private:
     // Puts a style that came in on the active list, or takes one that went out off it.
     void UpdateActive(VQRasterFillStyle* style, bool insert, size_t& activeCount);
     void UpdateActiveBelowTop(VQRasterFillStyle* style, bool insert, size_t& activeCount);
-    void GrowActive();
+    // Makes the active list at least this long (its record below the bottom included).
+    void GrowActive(size_t needed);
     Stack* NewStack();
     const VQRasterFillStyle* const* StylesOf(const Stack& stack) const { return m_stackStyles.data() + stack.first; }
     // The row's one stack of these styles (topmost first) with their signature, made when
@@ -118,7 +119,8 @@ private:
     // matched by address.
     static void AddEntry(Entry* entries, int& count, const Stack* stack, uint32_t weight);
     static void TakeWeights(Entry* entries, int count);
-    static bool TwoStackCoverage(const Cell& cell, const Stack** state, Entry* entries, int& count);
+    static bool TwoStackCoverage(uint32_t used, const Stack* const* slots, const Stack** state, Entry* entries,
+                                 int& count);
     int CellCoverage(const Cell& cell, const Stack** state, Entry* entries) const;
     void CompositePixel(const Entry* entries, int count, int32_t x, int32_t y, VQPixel& out);
     void CompositeMixedPixel(const Entry* entries, int count, int32_t x, int32_t y, VQPixel& out);

@@ -45,12 +45,12 @@ TEST_F(LeafNativesTest, ThisComesBackAfterALeafCall) {
     NewArray(a, "list");
     a.Push("o").Push("name").Push("o").Push(1).InitObject().SetVariable();
     A method;
-    Call(method, "list.push", {1.0}).Pop();
+    steps::Call(method, "list.push", {1.0}).Pop();
     method.Push("this").GetVariable().Push("name").GetMember().Trace();
-    Call(method, "list.pop").Trace();
+    steps::Call(method, "list.pop").Trace();
     method.Push("this").GetVariable().Push("name").GetMember().Trace();
     a.Push("o").GetVariable().Push("f").DefineFunction("", {}, method).SetMember();
-    Call(a, "o.f").Pop();
+    steps::Call(a, "o.f").Pop();
     EXPECT_EQ(Run(a), "o\n1\no\n");
 }
 
@@ -61,7 +61,7 @@ TEST_F(LeafNativesTest, ArrayMethodsOnAnObjectThatIsNoArray) {
     a.Push("proto").Push("Array").GetVariable().Push("prototype").GetMember().SetVariable();
     for (const char* name : {"push", "pop", "shift", "unshift", "reverse"}) {
         a.Push("o").GetVariable().Push(name).Push("proto").GetVariable().Push(name).GetMember().SetMember();
-        Call(a, std::string("o.") + name, {5.0}).TypeOf().Trace();
+        steps::Call(a, std::string("o.") + name, {5.0}).TypeOf().Trace();
     }
     EXPECT_EQ(Run(a), "number\nundefined\nundefined\nnumber\nundefined\n");
 }
@@ -69,18 +69,18 @@ TEST_F(LeafNativesTest, ArrayMethodsOnAnObjectThatIsNoArray) {
 TEST_F(LeafNativesTest, ResultsAndArgumentsOfTheLeafMethods) {
     A a;
     NewArray(a, "list");
-    Call(a, "list.push", {1.0, 2.0}).Trace();
-    Call(a, "list.unshift", {0.0}).Trace();
-    Call(a, "list.push", {3.0}).Trace();
-    Call(a, "list.reverse").TypeOf().Trace();
-    Call(a, "list.shift").Trace();
-    Call(a, "list.pop").Trace();
+    steps::Call(a, "list.push", {1.0, 2.0}).Trace();
+    steps::Call(a, "list.unshift", {0.0}).Trace();
+    steps::Call(a, "list.push", {3.0}).Trace();
+    steps::Call(a, "list.reverse").TypeOf().Trace();
+    steps::Call(a, "list.shift").Trace();
+    steps::Call(a, "list.pop").Trace();
     Get(a, "list").Trace();
     // Results that are no plain numbers.
-    Call(a, "list.push", {"text"}).Pop();
-    Call(a, "list.pop").Trace();
+    steps::Call(a, "list.push", {"text"}).Pop();
+    steps::Call(a, "list.pop").Trace();
     a.Push(0).InitArray().Push(1).Push("list").GetVariable().Push("push").CallMethod().Pop();
-    Call(a, "list.pop").Push("length").GetMember().Trace();
+    steps::Call(a, "list.pop").Push("length").GetMember().Trace();
     // Too few values on the stack: the call takes what there is.
     a.Push(3).Push("list").GetVariable().Push("push").CallMethod().Trace();
     EXPECT_EQ(Run(a), "2\n3\n4\nundefined\n3\n0\n2,1\ntext\n0\n2\n");
@@ -90,9 +90,9 @@ TEST_F(LeafNativesTest, ResultsAndArgumentsOfTheLeafMethods) {
 std::string LevelsBeforeTheLimit(ScriptTest& test, VQTestPlayer& player, bool leaf) {
     A body;
     if (leaf) {
-        Call(body, "list.push", {"$n"}).Pop();
+        steps::Call(body, "list.push", {"$n"}).Pop();
     } else {
-        Call(body, "Math.abs", {"$n"}).Pop();
+        steps::Call(body, "Math.abs", {"$n"}).Pop();
         Get(body, "list").Push("list").GetVariable().Push("length").GetMember().Push("n").GetVariable().SetMember();
     }
     body.Push("n").GetVariable().Increment().Push(1).Push("f").CallFunction().Pop();

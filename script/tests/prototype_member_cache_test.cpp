@@ -38,7 +38,7 @@ struct CacheCase {
     const char* expected;
 };
 
-const CacheCase kCases[] = {
+const CacheCase kCacheCases[] = {
     {"unchanged", [](A&) {}, "C.m\nC.m\n"},
     {"MethodReplaced", [](A& a) { TracingMethod(a, "C.prototype", "m", "new m"); }, "C.m\nnew m\n"},
     // Deleted, then the name is looked up further (Object's prototype has no m).
@@ -70,7 +70,7 @@ const CacheCase kCases[] = {
 };
 
 TEST_F(PrototypeMemberCacheTest, ACallFindsTheMethodThePrototypeHoldsNow) {
-    for (const CacheCase& c : kCases) {
+    for (const CacheCase& c : kCacheCases) {
         VQTestPlayer fresh;
         A a;
         ClassWithMethod(a, "C", "o");

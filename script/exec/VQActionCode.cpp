@@ -1,5 +1,6 @@
 #include "script/exec/VQActionCode.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -30,6 +31,8 @@ VQActionOp::Kind KindOf(uint8_t code) {
     case 0x3E: return VQActionOp::kReturn;
     case 0x4E: return VQActionOp::kGetMember;
     case 0x4F: return VQActionOp::kSetMember;
+    case 0x1C: return VQActionOp::kGetVariable;
+    case 0x1D: return VQActionOp::kSetVariable;
     default: return VQActionInterpreter::GetHandlerTable()[code] ? VQActionOp::kHandler : VQActionOp::kSkip;
     }
 }
@@ -87,29 +90,103 @@ void VQActionCode::Fuse(VQActionOp& op) {
         op.runLast = second;
         return;
     }
-    if (!IsNumberOperand(&op)) return;
     VQActionOp* third = second->next;
+    if (op.baseKind == VQActionOp::kPushRegister && second->baseKind == VQActionOp::kPushString &&
+        third->baseKind == VQActionOp::kGetMember) {
+        op.kind = VQActionOp::kRegisterMember;
+        op.runLast = third;
+        return;
+    }
+    if (!IsNumberOperand(&op)) return;
     if (op.baseKind == VQActionOp::kPushRegister &&
         (second->baseKind == VQActionOp::kIncrement || second->baseKind == VQActionOp::kDecrement) &&
         third->baseKind == VQActionOp::kStoreRegister && third->next->baseKind == VQActionOp::kPop) {
         op.kind = VQActionOp::kRegisterStep;
         op.runOp = second->baseKind;
+        op.storeIndex = third->index;
         op.runLast = third->next;
         return;
     }
-    if (!IsNumberOperand(second) || !IsRunOperator(third->baseKind)) return;
-    op.runOp = third->baseKind;
-    VQActionOp* branch = third->next;
-    bool negates = branch->baseKind == VQActionOp::kNot;
-    if (negates) branch = branch->next;
-    if ((op.runOp == VQActionOp::kLess2 || op.runOp == VQActionOp::kGreater) && branch->baseKind == VQActionOp::kIf) {
-        op.kind = VQActionOp::kCompareBranch;
-        op.runNegates = negates;
-        op.runLast = branch;
+    bool comparison = third->baseKind == VQActionOp::kLess2 || third->baseKind == VQActionOp::kGreater;
+    if (IsNumberOperand(second) && comparison) {
+        op.runOp = third->baseKind;
+        VQActionOp* branch = third->next;
+        bool negates = branch->baseKind == VQActionOp::kNot;
+        if (negates) branch = branch->next;
+        if (branch->baseKind == VQActionOp::kIf) {
+            op.kind = VQActionOp::kCompareBranch;
+            op.runNegates = negates;
+            op.runLast = branch;
+            return;
+        }
+        op.kind = VQActionOp::kOperands;
+        op.runLast = third;
         return;
     }
-    op.kind = VQActionOp::kOperands;
-    op.runLast = third;
+    FuseNumberRun(op);
+}
+
+bool VQActionCode::FuseNumberRun(VQActionOp& op) {
+    VQNumberRun run;
+    // The values the ops would leave on the stack, and the longest prefix that leaves
+    // exactly one computed value. Operands are read before the first step, which
+    // nothing between them can change.
+    uint8_t stack[VQNumberRun::kMaxOperands + VQNumberRun::kMaxSteps];
+    int depth = 0;
+    int bestOperands = 0, bestSteps = 0;
+    VQActionOp* bestLast = nullptr;
+    for (VQActionOp* cur = &op;; cur = cur->next) {
+        uint8_t value = uint8_t(run.operandCount + run.stepCount);
+        VQActionOp::Kind kind = cur->baseKind;
+        bool binary = IsRunOperator(kind) && kind != VQActionOp::kLess2 && kind != VQActionOp::kGreater;
+        bool unary = kind == VQActionOp::kIncrement || kind == VQActionOp::kDecrement;
+        double number = 0;
+        if (IsNumberOperand(cur) && !(kind == VQActionOp::kPushConstant && cur->constant->GetFastNumber(number) &&
+                                      VQRenderActionObject::IsNaNValue(number))) {
+            if (run.operandCount == VQNumberRun::kMaxOperands) break;
+            VQNumberRun::Operand& operand = run.operands[run.operandCount++];
+            operand.value = value;
+            if (kind == VQActionOp::kPushRegister) operand.register_ = cur->index;
+            else cur->constant->GetFastNumber(operand.constant);
+            stack[depth++] = value;
+        } else if ((binary ? depth >= 2 : unary && depth >= 1) && run.stepCount < VQNumberRun::kMaxSteps) {
+            int arity = binary ? 2 : 1;
+            run.steps[run.stepCount++] = {kind, stack[depth - arity], stack[depth - 1], value};
+            depth -= arity;
+            stack[depth++] = value;
+        } else {
+            break;
+        }
+        if (depth == 1 && run.stepCount > 0) {
+            bestOperands = run.operandCount;
+            bestSteps = run.stepCount;
+            bestLast = cur;
+        }
+    }
+    if (!bestLast) return false;
+    run.operandCount = bestOperands;
+    // Registers first: the loop reads them, then copies the constants unchecked.
+    std::stable_partition(run.operands, run.operands + run.operandCount,
+                          [](const VQNumberRun::Operand& operand) { return operand.register_ >= 0; });
+    while (run.registerCount < run.operandCount && run.operands[run.registerCount].register_ >= 0) ++run.registerCount;
+    run.stepCount = bestSteps;
+    if (bestLast->next->baseKind == VQActionOp::kStoreRegister) {
+        bestLast = bestLast->next;
+        run.storeRegister = bestLast->index;
+        if (bestLast->next->baseKind == VQActionOp::kPop) {
+            bestLast = bestLast->next;
+            run.pushes = false;
+        }
+    }
+    for (int i = 0; i < run.registerCount; ++i) {
+        run.reads.set(size_t(run.operands[i].register_));
+        run.maxRegister = std::max(run.maxRegister, run.operands[i].register_);
+    }
+    run.maxRegister = std::max(run.maxRegister, run.storeRegister);
+    op.kind = VQActionOp::kNumberRun;
+    op.numberRun = &m_numberRuns.emplace_back(run);
+    op.runLast = bestLast;
+    return true;
 }
 
 VQActionOp* VQActionCode::DecodeFrom(int pc) {

@@ -7,6 +7,7 @@
 // already made; the records the loop does itself get an op kind of their own; every
 // other record is an op that calls its handler.
 
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
@@ -14,6 +15,8 @@
 #include "script/value/VQRenderActionObject.h"
 
 class VQActionBlock;
+
+struct VQNumberRun;
 
 struct VQActionOp {
     enum Kind : uint8_t {
@@ -41,12 +44,16 @@ struct VQActionOp {
         kReturn,
         kGetMember,
         kSetMember,
+        kGetVariable,
+        kSetVariable,
         // Runs of records that compilers emit for loops, done as one step while their
         // operands are plain numbers; otherwise the first op runs as its own kind.
         kCompareBranch,  // two number operands, Less2 or Greater, an optional Not, If
         kOperands,       // two number operands and an arithmetic or comparison op
         kRegisterStep,   // push a register, Increment or Decrement, StoreRegister, Pop
         kStorePop,       // StoreRegister, Pop
+        kRegisterMember, // push a register, push a text constant, GetMember
+        kNumberRun,      // pushes of number operands and arithmetic ops, an optional StoreRegister (and Pop)
     };
     Kind kind = kEnd;
     Kind baseKind = kEnd;  // the op's own kind, which kind replaces at the head of a run
@@ -54,6 +61,7 @@ struct VQActionOp {
     bool runNegates = false;  // a Not before the If of a run
     uint8_t code = 0;      // the action code
     uint16_t index = 0;    // a register or pool index
+    uint16_t storeIndex = 0;  // the register a register step stores to
     int32_t pc = 0;        // where the record starts
     int32_t nextPc = 0;    // where it ends
     int32_t record = 0;    // where its payload starts
@@ -63,6 +71,42 @@ struct VQActionOp {
     VQActionOp* target = nullptr;  // the op at targetPc, once looked up
     const VQRenderActionObject* constant = nullptr;
     VQActionOp* runLast = nullptr;  // the last op of a run
+    const VQNumberRun* numberRun = nullptr;
+    // GetVariable and SetVariable: the last name text found to be a plain variable name
+    // or "this" (which nameKind tells), held so that its buffer stays that text; a name
+    // in the same buffer is of the same kind.
+    VQString name;
+    const char16_t* nameChars = nullptr;
+    uint8_t nameKind = 0;
+};
+
+// An arithmetic expression of registers and number constants, as its ops compute it: the
+// values are numbered in the order of the ops that give them; the operands are read
+// first, then the steps run in order. The last step's value is the result, stored to a
+// register and/or pushed. A constant operand is never the NaN value.
+struct VQNumberRun {
+    static constexpr int kMaxOperands = 8;
+    static constexpr int kMaxSteps = 8;
+    static constexpr int kMaxValues = kMaxOperands + kMaxSteps;
+    struct Operand {
+        int register_ = -1;  // a register, or -1 for the constant
+        double constant = 0;
+        uint8_t value = 0;   // the value it gives
+    };
+    struct Step {
+        VQActionOp::Kind op;  // Add, Add2, Subtract, Multiply, Divide, Increment or Decrement
+        uint8_t left, right;  // the values it reads; a step of one operand reads left
+        uint8_t value;        // the value it gives
+    };
+    Operand operands[kMaxOperands];
+    Step steps[kMaxSteps];
+    int operandCount = 0;
+    int registerCount = 0;   // the operands that are registers, which come first
+    int stepCount = 0;
+    int storeRegister = -1;  // the register of a closing StoreRegister, or -1
+    int maxRegister = -1;    // the highest register the run reads or stores to, or -1
+    std::bitset<256> reads;  // the registers it reads
+    bool pushes = true;      // false when a Pop follows the StoreRegister
 };
 
 class VQActionCode {
@@ -91,7 +135,9 @@ private:
     VQActionOp* DecodeFrom(int pc);
     VQActionOp* DecodeChain(int pc);
     // Marks op as the head of a run of ops that the loop does in one step, when it is one.
-    static void Fuse(VQActionOp& op);
+    void Fuse(VQActionOp& op);
+    // Marks op as the head of a number run when an arithmetic expression starts there.
+    bool FuseNumberRun(VQActionOp& op);
     // The op (or the first op of a Push) of the one record at pc, its last op in last.
     VQActionOp* Decode(int pc, VQActionOp*& last);
     VQActionOp& NewOp(VQActionOp::Kind kind, uint8_t code, int pc, int nextPc, int record, int recordLength);
@@ -104,6 +150,7 @@ private:
     int m_length;
     std::deque<VQActionOp> m_ops;  // a deque: ops never move once made
     std::deque<VQRenderActionObject> m_constants;
+    std::deque<VQNumberRun> m_numberRuns;
     std::unordered_map<int32_t, VQActionOp*> m_at;
     VQActionOp m_end;
     VQActionOp* m_first = nullptr;  // the op at 0, once decoded

@@ -8,6 +8,7 @@
 #include "script/exec/VQActionEngine.h"
 #include "script/exec/VQActionEntry.h"
 #include "script/exec/VQActionHandlers.h"
+#include "script/exec/VQActionTargets.h"
 #include "script/exec/VQRenderActionContext.h"
 #include "script/exec/VQVariableScope.h"
 #include "script/player/VQActionPlayer.h"
@@ -147,13 +148,15 @@ inline double Calculate(VQActionOp::Kind kind, double x, double y) {
     case VQActionOp::kSubtract: return x - y;
     case VQActionOp::kMultiply: return x * y;
     case VQActionOp::kDivide: return x / y;
+    case VQActionOp::kIncrement: return x + 1;
+    case VQActionOp::kDecrement: return x - 1;
     default: return x + y;
     }
 }
 
 // What StoreRegister of a number does to a register (members, which a register may
 // have taken from a value, go with the old value).
-inline void StoreNumber(VQRenderActionObject& reg, double d) {
+[[gnu::always_inline]] inline void StoreNumber(VQRenderActionObject& reg, double d) {
     if (reg.HasMemberList()) reg.Assign(VQRenderActionObject(d));
     else reg.SetDouble(d);
 }
@@ -173,6 +176,24 @@ inline VQRenderActionVariable* OwnPlainMember(const VQRenderActionObject& object
     if (!target || !name.IsString() || !VQRenderActionObject::KeepsOwnMembersFirst(target->GetType())) return nullptr;
     VQRenderActionVariable* member = target->FindOwnMember(name);
     return member && !member->m_value.IsAccessor() ? member : nullptr;
+}
+
+// What the text on the stack that GetVariable or SetVariable names is: a plain variable
+// name, "this", or anything else (another special name, a path, not a text). The text
+// the op saw last answers by its buffer; another is classified, and kept when it is one
+// of the first two.
+enum class NameKind : uint8_t { kOther, kPlain, kThis };
+inline NameKind ClassifyName(VQActionOp* op, const VQRenderActionObject& name) {
+    if (!name.IsString()) return NameKind::kOther;
+    const VQString& text = name.GetString();
+    if (text.c_str() == op->nameChars) return NameKind(op->nameKind);
+    NameKind kind = IsPlainVariableName(text) ? NameKind::kPlain : text == u"this" ? NameKind::kThis : NameKind::kOther;
+    if (kind != NameKind::kOther) {
+        op->name = text;
+        op->nameChars = op->name.c_str();
+        op->nameKind = uint8_t(kind);
+    }
+    return kind;
 }
 
 template <typename Compare>
@@ -358,6 +379,105 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             op = op->next;
             break;
         }
+        case VQActionOp::kGetVariable: {
+            // A plain name whose member the scope chain holds as a plain value: the value
+            // takes the name's place. Every other case is the handler's.
+            // "this" with a this object is a reference to it.
+            NameKind nameKind = stack.Has(1) ? ClassifyName(op, *stack.Top(0)) : NameKind::kOther;
+            VQRenderActionObject* holder = nullptr;
+            if (nameKind == NameKind::kThis) {
+                VQRenderActionObject* self = context.GetThis();
+                if (!self) goto handler;
+                VQRenderActionObject* name = stack.Top(0);
+                name->Reset();
+                name->SetReference(self);
+                op = op->next;
+                break;
+            }
+            VQRenderActionVariable* member =
+                nameKind == NameKind::kPlain ? FindPlainVariable(context, *stack.Top(0), false, holder) : nullptr;
+            if (!member) goto handler;
+            VQRenderActionObject* name = stack.Top(0);
+            name->Reset();
+            name->CopyFrom(member->m_value, false);
+            op = op->next;
+            break;
+        }
+        case VQActionOp::kSetVariable: {
+            VQRenderActionObject* holder = nullptr;
+            VQRenderActionVariable* member = stack.Has(2) && ClassifyName(op, *stack.Top(1)) == NameKind::kPlain
+                                                 ? FindPlainVariable(context, *stack.Top(1), true, holder)
+                                                 : nullptr;
+            if (!member) goto handler;
+            member->m_value.Assign(*stack.Top(0));
+            member->m_flags &= kMemberPermanent;
+            holder->NoteMemberValue(member->m_value);
+            stack.Drop(2);
+            op = op->next;
+            break;
+        }
+        case VQActionOp::kRegisterMember: {
+            // The member the three ops would leave, copied straight from the object in the
+            // register: neither the object nor the name goes on the stack.
+            VQRenderActionObject* reg =
+                scope && op->index != context.m_superRegister ? scope->GetRegister(op->index) : nullptr;
+            VQRenderActionVariable* member =
+                reg && runFits(op) ? OwnPlainMember(*reg, *op->next->constant) : nullptr;
+            if (!member) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            stack.PushUndefined()->CopyFrom(member->m_value, false);
+            op = op->runLast->next;
+            break;
+        }
+        case VQActionOp::kNumberRun: {
+            // Every operand a plain number other than the NaN value (which is a number):
+            // the steps run on doubles, a NaN of the hardware carries through the later
+            // steps, and the result is made the NaN value. Nothing is written before the
+            // end, so an operand or a step that gives the NaN value hands the run to
+            // its ops.
+            const VQNumberRun& run = *op->numberRun;
+            double values[VQNumberRun::kMaxValues];
+            // The registers are looked up once: all of them there, none of them "super".
+            bool plain = runFits(op);
+            VQRenderActionObject* registers = nullptr;
+            if (run.maxRegister >= 0) {
+                int super = context.m_superRegister;
+                plain = plain && scope && run.maxRegister < scope->GetRegisterCount() &&
+                        !(super >= 0 && super < 256 && run.reads.test(size_t(super)));
+                if (plain) registers = scope->GetRegister(0);
+            }
+            for (int i = 0; plain && i < run.registerCount; ++i) {
+                const VQNumberRun::Operand& operand = run.operands[i];
+                double& value = values[operand.value];
+                const VQRenderActionObject& reg = registers[operand.register_];
+                plain = !reg.HasMemberList() && reg.GetFastNumber(value) && value != kNaN;
+            }
+            if (!plain) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            for (int i = run.registerCount; i < run.operandCount; ++i)
+                values[run.operands[i].value] = run.operands[i].constant;
+            VQRenderActionObject* store = run.storeRegister >= 0 ? registers + run.storeRegister : nullptr;
+            double result = 0;
+            bool nanValue = false;
+            for (int i = 0; i < run.stepCount; ++i) {
+                const VQNumberRun::Step& step = run.steps[i];
+                result = values[step.value] = Calculate(step.op, values[step.left], values[step.right]);
+                nanValue |= result == kNaN;
+            }
+            if (nanValue) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            result = VQRenderActionObject::Normalize(result);
+            if (run.pushes) stack.PushDouble(result);
+            if (store) StoreNumber(*store, result);
+            op = op->runLast->next;
+            break;
+        }
         case VQActionOp::kCompareBranch: {
             double x, y;
             if (!runFits(op) || !RunOperand(op, scope, context.m_superRegister, x) ||
@@ -365,9 +485,9 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 kind = op->baseKind;
                 goto dispatch;
             }
-            // A comparison with NaN gives undefined, which is false.
-            bool truth = !VQRenderActionObject::IsNaNValue(x) && !VQRenderActionObject::IsNaNValue(y) &&
-                         (op->runOp == VQActionOp::kLess2 ? x < y : x > y);
+            // A comparison with NaN gives undefined, which is false: x < y and x > y are
+            // false for a NaN of the hardware, the NaN value is tested for.
+            bool truth = (op->runOp == VQActionOp::kLess2 ? x < y : x > y) && x != kNaN && y != kNaN;
             if (op->runNegates) truth = !truth;
             VQActionOp* branch = op->runLast;
             if (!truth) {
@@ -398,15 +518,20 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             break;
         }
         case VQActionOp::kRegisterStep: {
+            // The StoreRegister is the third op of the run; a counter steps in its own
+            // register.
             double x;
-            // The StoreRegister is the third op of the run.
-            VQRenderActionObject* store = scope ? scope->GetRegister(op->next->next->index) : nullptr;
-            if (!runFits(op) || !store || !RunOperand(op, scope, context.m_superRegister, x)) {
+            VQRenderActionObject* reg = scope ? scope->GetRegister(op->index) : nullptr;
+            VQRenderActionObject* store = op->storeIndex == op->index ? reg
+                                          : scope                     ? scope->GetRegister(op->storeIndex)
+                                                                      : nullptr;
+            if (!runFits(op) || !store || !reg || op->index == context.m_superRegister || reg->HasMemberList() ||
+                !reg->GetFastNumber(x)) {
                 kind = op->baseKind;
                 goto dispatch;
             }
-            StoreNumber(*store, VQRenderActionObject::IsNaNValue(x) ? kNaN
-                                : x + (op->runOp == VQActionOp::kIncrement ? 1 : -1));
+            // A NaN of the hardware plus one is NaN, which the store makes the NaN value.
+            StoreNumber(*store, x == kNaN ? kNaN : x + (op->runOp == VQActionOp::kIncrement ? 1 : -1));
             op = op->runLast->next;
             break;
         }

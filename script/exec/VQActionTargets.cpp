@@ -101,6 +101,35 @@ VQRenderActionObject* ResolveSpecialName(VQRenderActionContext& context, const V
     return nullptr;
 }
 
+bool IsPlainVariableName(const VQString& name) {
+    if (name.IsEmpty() || IsPathText(name)) return false;
+    switch (name[0]) {
+    case u't': return name != u"this";
+    case u's': return name != u"super";
+    case u'_': return name != u"_global" && !(name.GetLength() > 6 && name.Left(6) == u"_level");
+    default: return true;
+    }
+}
+
+VQRenderActionVariable* FindPlainVariable(VQRenderActionContext& context, const VQRenderActionObject& name,
+                                          bool forWrite, VQRenderActionObject*& holder) {
+    if (context.GetOverrideKind() != VQRenderActionContext::Override::kNone) return nullptr;
+    int steps = 0;
+    for (VQVariableScope* scope = context.GetScope(); scope && steps < kMaxScopeChain; scope = scope->GetParent(), ++steps) {
+        if (scope->GetWithCount() || (forWrite && !scope->GetParent())) return nullptr;
+        VQRenderActionObject* activation = scope->ActivationFor(name, false);
+        if (!activation) continue;
+        VQRenderActionObject* target = activation->Dereference();
+        if (!target->IsCounted() || !VQRenderActionObject::KeepsOwnMembersFirst(target->GetType())) return nullptr;
+        VQRenderActionVariable* member = target->FindOwnMember(name);
+        if (!member || member->m_value.IsAccessor()) return nullptr;
+        if (forWrite && (member->IsReadOnly() || target->GetWatcherTable())) return nullptr;
+        holder = target;
+        return member;
+    }
+    return nullptr;
+}
+
 namespace {
 std::vector<VQString> Split(const VQString& text, char16_t separator) {
     std::vector<VQString> parts;

@@ -35,6 +35,20 @@ VQActionPathResult ResolveTargetPath(VQRenderActionContext& context, VQString& t
 bool ResolveTargetValue(VQRenderActionContext& context, const VQRenderActionObject& value, VQRenderActionObject& out,
                         VQRenderActionObject** holder = nullptr);
 
+// Whether a variable name goes straight to the scope chain: not empty, no path, and none
+// of the special names.
+bool IsPlainVariableName(const VQString& name);
+
+// The member that GetVariable (forWrite false) or SetVariable (forWrite true) of a plain
+// name reads or writes in place: an own member, holding no accessor, of the first
+// activation object of the scope chain, with no target override and no with object
+// before it. A write also needs a member that is not read-only, an object without
+// watchers, and a scope below the global one. Null for every other case, which the
+// general lookup decides; holder receives the object of the member.
+class VQRenderActionVariable;
+VQRenderActionVariable* FindPlainVariable(VQRenderActionContext& context, const VQRenderActionObject& name,
+                                          bool forWrite, VQRenderActionObject*& holder);
+
 // SetVariable: assigns to a path, to an existing variable of the scope chain, or to a
 // new variable of the innermost timeline.
 void AssignVariable(VQRenderActionContext& context, const VQRenderActionObject& name, const VQRenderActionObject& value);

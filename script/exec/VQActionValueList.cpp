@@ -28,7 +28,7 @@ void VQActionValueList::MakeSlots() {
 
 void VQActionValueList::ScrubSlow(VQRenderActionObject* slot) {
     slot->FreeValue();
-    slot->RemoveAllMembers();
+    if (slot->HasMemberList()) slot->RemoveAllMembers();
 }
 
 VQRenderActionObject* VQActionValueList::PushString(const VQString& text) {

@@ -7,8 +7,10 @@
 
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -300,6 +302,33 @@ const MemberCase kMemberCases[] = {
          return a;
      },
      "0\n1\n"},
+    {"a member read straight from a register: own, other case, inherited, accessor, primitive, Array, with",
+     [] {
+         A get;
+         get.Push(41.0).Return();
+         A inside;
+         inside.Push(A::Register{1}).Push("x").GetMember().Trace();
+         A show;
+         show.Push(A::Register{1}).Push("x").GetMember().Trace();
+         show.Push(A::Register{1}).Push("X").GetMember().Trace();
+         show.Push(A::Register{1}).Push("length").GetMember().Trace();
+         show.Push("x").Push(7.0).DefineLocal().Push(A::Register{1}).With(inside);
+         A a = ObjectNamedO();
+         a.DefineFunction2("show", 2, 0, {{1, "value"}}, show);
+         a.DefineFunction("g", {}, get);
+         a.Push("C").DefineFunction("", {}, A()).SetVariable();
+         a.Push("C").GetVariable().Push("prototype").GetMember().Push("x").Push(5.0).SetMember();
+         a.Push("o").GetVariable().Push(1).Push("show").CallFunction().Pop();
+         a.Push(0).Push("C").NewObject().Push(1).Push("show").CallFunction().Pop();
+         a.Push("abc").Push(1).Push("show").CallFunction().Pop();
+         a.Push(2.0).Push(1.0).Push(2).InitArray().Push(1).Push("show").CallFunction().Pop();
+         a.Push("g").GetVariable().Push("g").GetVariable().Push("x").Push(3).Push("o").GetVariable()
+             .Push("addProperty").CallMethod().Pop();
+         a.Push("o").GetVariable().Push(1).Push("show").CallFunction().Pop();
+         return a;
+     },
+     "0\n0\nundefined\n0\n5\n5\nundefined\n5\nundefined\nundefined\n3\nundefined\n"
+     "undefined\nundefined\n2\nundefined\n41\n41\nundefined\n41\n"},
 };
 }  // namespace
 
@@ -308,6 +337,245 @@ const MemberCase kMemberCases[] = {
 // plain loop gives.
 TEST(InterpreterLoop, MemberShortcutsGiveWhatThePlainLoopGives) {
     for (const MemberCase& c : kMemberCases) {
+        std::vector<uint8_t> bytes = c.make().Bytes();
+        Outcome fast = Play(bytes, false);
+        Outcome plain = Play(bytes, true);
+        EXPECT_EQ(fast.traces, c.expected) << c.name;
+        EXPECT_EQ(plain.traces, c.expected) << c.name;
+        EXPECT_EQ(fast.reports, plain.reports) << c.name;
+    }
+}
+
+namespace {
+// names = [items...] (the last item first in the array literal's order of pushes).
+void NameArray(A& a, const std::vector<const char*>& items) {
+    a.Push("names");
+    for (size_t i = items.size(); i-- > 0;) a.Push(items[i]);
+    a.Push(int32_t(items.size())).InitArray().SetVariable();
+}
+
+// for (i = 0; i < names.length; i++) body, with names[i] pushed before body.
+void EachName(A& a, const A& body) {
+    a.Push("i").Push(0.0).SetVariable();
+    a.Label("top").Push("i").GetVariable().Push("names").GetVariable().Push("length").GetMember().Less2().Not().If("done");
+    a.Push("names").GetVariable().Push("i").GetVariable().GetMember();
+    a.Raw(body.Body());
+    a.Push("i").Push("i").GetVariable().Increment().SetVariable().Jump("top").Label("done");
+}
+
+// v = 0, o = {v: 10}.
+A VariableV() {
+    A a;
+    a.Push("v").Push(0.0).SetVariable();
+    a.Push("o").Push("v").Push(10.0).Push(1).InitObject().SetVariable();
+    return a;
+}
+
+// v = v + 1, then v traced.
+void StepAndTraceV(A& a) { a.Push("v").Push("v").GetVariable().Push(1.0).Add2().SetVariable().TraceVariable("v"); }
+
+const MemberCase kVariableCases[] = {
+    {"one GetVariable reads plain names, a name in another case, paths and special names",
+     [] {
+         A a = VariableV();
+         NameArray(a, {"v", "V", "o.v", "v", "this", "_global", "nothing", "o:v", "v"});
+         A body;
+         body.GetVariable().Trace();
+         EachName(a, body);
+         return a;
+     },
+     "0\n0\n10\n0\n_level0\n[type Object]\nundefined\n10\n0\n"},
+    {"one SetVariable writes plain names, a name in another case, a path and a new name",
+     [] {
+         A a = VariableV();
+         NameArray(a, {"v", "V", "o.v", "w", "v"});
+         A body;
+         body.Push("i").GetVariable().SetVariable();
+         EachName(a, body);
+         a.TraceVariable("v").TraceVariable("o.v").TraceVariable("w");
+         return a;
+     },
+     "4\n2\n3\n"},
+    {"a read-only variable keeps its value",
+     [] {
+         A a = VariableV();
+         a.Push(2).Push("v").Push("this").GetVariable().Push(3).Push("ASSetPropFlags").CallFunction().Pop();
+         StepAndTraceV(a);
+         return a;
+     },
+     "0\n"},
+    {"a watcher sees and changes the write",
+     [] {
+         A twice;
+         twice.Push("newVal").GetVariable().Push(2.0).Multiply().Return();
+         A a = VariableV();
+         a.Push("v").Push(3.0).SetVariable();
+         a.DefineFunction("twice", {"prop", "oldVal", "newVal"}, twice);
+         a.Push("twice").GetVariable().Push("v").Push(2).Push("this").GetVariable().Push("watch").CallMethod().Pop();
+         StepAndTraceV(a);
+         return a;
+     },
+     "3\n"},
+    {"a with object stands before the timeline",
+     [] {
+         A inside;
+         StepAndTraceV(inside);
+         A a = VariableV();
+         a.Push("o").GetVariable().With(inside);
+         a.TraceVariable("v").TraceVariable("o.v");
+         return a;
+     },
+     "11\n0\n11\n"},
+    {"an accessor variable runs its getter and setter",
+     [] {
+         A get, set;
+         get.Push(41.0).Return();
+         set.Push("x").GetVariable().Trace();
+         A a = VariableV();
+         a.DefineFunction("g", {}, get);
+         a.DefineFunction("s", {"x"}, set);
+         a.Push("s").GetVariable().Push("g").GetVariable().Push("p").Push(3).Push("this").GetVariable()
+             .Push("addProperty").CallMethod().Pop();
+         a.Push("p").Push("p").GetVariable().Increment().SetVariable();
+         return a;
+     },
+     "42\n"},
+    {"a function's local hides the timeline variable, which the function reaches past its own",
+     [] {
+         A local;
+         local.Push("v").Push(5.0).DefineLocal();
+         StepAndTraceV(local);
+         A outer;
+         outer.Push("n").Push(1.0).DefineLocal();
+         StepAndTraceV(outer);
+         A a = VariableV();
+         a.DefineFunction("local", {}, local);
+         a.DefineFunction("outer", {}, outer);
+         a.Push(0).Push("local").CallFunction().Pop();
+         a.Push(0).Push("outer").CallFunction().Pop();
+         a.TraceVariable("v");
+         return a;
+     },
+     "6\n1\n1\n"},
+    {"\"this\" of a method, of a plain call and of the timeline",
+     [] {
+         A method;
+         method.Push("this").GetVariable().Push("v").GetMember().Trace();
+         method.Push("this").GetVariable().TypeOf().Trace();
+         A a = VariableV();
+         a.Push("m").DefineFunction("", {}, method).SetVariable();
+         a.Push("o").GetVariable().Push("m").Push("m").GetVariable().SetMember();
+         a.Push(0).Push("o").GetVariable().Push("m").CallMethod().Pop();
+         a.Push(0).Push("m").CallFunction().Pop();
+         a.Push("this").GetVariable().Push("v").GetMember().Trace();
+         return a;
+     },
+     "10\nobject\n0\nmovieclip\n0\n"},
+    {"a target that is not found answers nothing and takes nothing",
+     [] {
+         A a = VariableV();
+         a.SetTarget("nowhere");
+         StepAndTraceV(a);
+         a.SetTarget("");
+         a.TraceVariable("v");
+         return a;
+     },
+     "undefined\n0\n"},
+};
+}  // namespace
+
+// The loop reads and writes variables of plain names itself; every case it leaves to
+// the handlers (paths, special names, read-only, watched, accessor, with, override,
+// new variables) gives what the plain loop gives.
+TEST(InterpreterLoop, VariableShortcutsGiveWhatThePlainLoopGives) {
+    for (const MemberCase& c : kVariableCases) {
+        std::vector<uint8_t> bytes = c.make().Bytes();
+        Outcome fast = Play(bytes, false);
+        Outcome plain = Play(bytes, true);
+        EXPECT_EQ(fast.traces, c.expected) << c.name;
+        EXPECT_EQ(plain.traces, c.expected) << c.name;
+        EXPECT_EQ(fast.reports, plain.reports) << c.name;
+    }
+}
+
+namespace {
+using R = A::Register;
+
+// body run in a function with registers 1 to 3, r1 and r2 set first from the pushes of
+// setup.
+A InRegisters(const A& setup, const A& body) {
+    A inner = setup;
+    inner.Raw(body.Body());
+    A a;
+    a.DefineFunction2("f", 4, 0, {}, inner);
+    a.Push(0).Push("f").CallFunction().Pop();
+    return a;
+}
+
+// r1 = first, r2 = second.
+A Registers(A first, A second) {
+    A a = std::move(first);
+    a.StoreRegister(1).Pop();
+    a.Raw(second.Body());
+    a.StoreRegister(2).Pop();
+    return a;
+}
+
+A Value(double d) { return std::move(A().Push(d)); }
+
+const MemberCase kNumberRunCases[] = {
+    {"r2 = r2 + r1 * 3, three times",
+     [] {
+         A body;
+         for (int i = 0; i < 3; ++i) {
+             body.Push(R{2}).Push(R{1}).Push(3.0).Multiply().Add2().StoreRegister(2).Pop();
+             body.Push(R{1}).Increment().StoreRegister(1).Pop();
+         }
+         body.Push(R{2}).Trace();
+         return InRegisters(Registers(Value(1), Value(0)), body);
+     },
+     "18\n"},
+    {"a NaN register, a step that gives the NaN value, Infinity - Infinity, a NaN constant",
+     [] {
+         A body;
+         body.Push(R{1}).Push(3.0).Multiply().Push(1.0).Add2().Trace();
+         body.Push(R{2}).Push(2.0).Multiply().Push(0.0).Multiply().Trace();
+         body.Push(1.0).Push(0.0).Divide().PushDuplicate().Subtract().Trace();
+         body.Push(R{2}).Push(std::numeric_limits<double>::quiet_NaN()).Add2().Trace();
+         body.Push(R{2}).Push(1.0).Push(0.0).Divide().Multiply().Trace();
+         A setup = Registers(std::move(A().Push(0.0).Push(0.0).Divide()), Value(-std::ldexp(1.0, 1020)));
+         return InRegisters(setup, body);
+     },
+     "NaN\nNaN\nNaN\nNaN\n-Infinity\n"},
+    {"registers that hold a text, a boolean, an integer constant",
+     [] {
+         A body;
+         body.Push(R{1}).Push(2.0).Multiply().Trace();
+         body.Push(R{1}).Push(1.0).Add2().Trace();
+         body.Push(R{2}).PushInt(1).Add2().Increment().Trace();
+         A first, second;
+         first.Push("5");
+         second.Push(true);
+         return InRegisters(Registers(first, second), body);
+     },
+     "10\n51\n3\n"},
+    {"a store that keeps its value pushed, a store to a missing register",
+     [] {
+         A body;
+         body.Push(R{1}).Push(2.0).Add2().Increment().StoreRegister(3).Trace();
+         body.Push(R{3}).Trace();
+         body.Push(R{1}).Push(1.0).Subtract().StoreRegister(200).Trace();
+         return InRegisters(Registers(Value(4), Value(0)), body);
+     },
+     "7\n7\n3\n"},
+};
+}  // namespace
+
+// Arithmetic on registers and number constants runs on plain doubles; every case it
+// leaves to the ops (NaN, texts, booleans, missing registers) gives what the plain
+// loop gives.
+TEST(InterpreterLoop, NumberRunsGiveWhatThePlainLoopGives) {
+    for (const MemberCase& c : kNumberRunCases) {
         std::vector<uint8_t> bytes = c.make().Bytes();
         Outcome fast = Play(bytes, false);
         Outcome plain = Play(bytes, true);

@@ -3,6 +3,8 @@
 
 #include "script/tests/script_test_support.h"
 
+#include <functional>
+
 #include "script/builtins/VQRenderActionFunction.h"
 
 class FunctionsTest : public ScriptTest {};
@@ -281,4 +283,88 @@ TEST_F(FunctionsTest, RegistersStartUndefinedInEveryCall) {
     const char* order[] = {"writes", "readsFew", "writes", "readsMany", "readsMany"};
     for (const char* name : order) CallF(a, name, 0).Pop();
     EXPECT_EQ(Run(a), "undefined\nundefined\nundefined\nundefined\nundefined\nundefined\n");
+}
+
+namespace {
+A Says(const std::string& text) {
+    A body;
+    body.TraceValue(text);
+    return body;
+}
+}  // namespace
+
+// A called name found among the caller's locals is kept from one call to the next: each
+// case calls a name, changes something that bears on what the name means, and calls it
+// again; the second call must see the change.
+TEST_F(FunctionsTest, CallsByLocalNameSeeWhatChangesBetweenCalls) {
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(A&)> change;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"a with object that holds the name comes in front", "f",
+         [](A& a) {
+             A body;
+             CallF(body, "f", 0).Pop();
+             a.Push("o").GetVariable().With(body);
+         },
+         "local\nlocal\no.f\n"},
+        {"the local is given another function", "f",
+         [](A& a) {
+             a.Push("f").DefineFunction("", {}, Says("other")).SetVariable();
+             CallF(a, "f", 0).Pop();
+         },
+         "local\nlocal\nother\n"},
+        {"the local is deleted and made again", "f",
+         [](A& a) {
+             a.Push("f").Delete2().Pop();
+             a.DefineFunction("f", {}, Says("again"));
+             CallF(a, "f", 0).Pop();
+         },
+         "local\nlocal\nagain\n"},
+        {"a delete leaves the local", "f",
+         [](A& a) {
+             a.Push("f").Delete2().Pop();
+             CallF(a, "f", 0).Pop();
+         },
+         "local\nlocal\nlocal\n"},
+        {"a name written in another case", "F", [](A& a) { CallF(a, "F", 0).Pop(); }, "local\nlocal\nlocal\n"},
+        {"a local named this is no function to call", "this", [](A&) {}, "undefined\nundefined\n"},
+        {"a local named as a path: the path is followed", "o.f", [](A&) {}, "o.f\no.f\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        A run;
+        run.Push(c.name).DefineFunction("", {}, Says("local")).DefineLocal();
+        for (int i = 0; i < 2; ++i) {
+            CallF(run, c.name, 0);
+            if (std::string(c.name) == "this") run.Trace();
+            else run.Pop();
+        }
+        c.change(run);
+        A a;
+        a.Push("o").Push(0).Push("Object").NewObject().SetVariable();
+        a.Push("o").GetVariable().Push("f").DefineFunction("", {}, Says("o.f")).SetMember();
+        a.DefineFunction("f", {}, Says("outer"));
+        a.DefineFunction2("run", 4, 0, {}, run);
+        CallF(a, "run", 0).Pop();
+        EXPECT_EQ(Run(a), c.expected);
+    }
+}
+
+// Every call has locals of its own (whose memory the next call may reuse): a function
+// kept from the last call's locals is not the one this call holds.
+TEST_F(FunctionsTest, CallsByLocalNameTakeEachCallsOwnLocals) {
+    A g;
+    g.Push("f").Push("h").GetVariable().DefineLocal();
+    CallF(g, "f", 0).Pop();
+    A a;
+    a.DefineFunction("g", {"h"}, g);
+    for (const char* text : {"one", "two", "three"}) {
+        a.DefineFunction("", {}, Says(text));
+        CallF(a, "g", 1).Pop();
+    }
+    EXPECT_EQ(Run(a), "one\ntwo\nthree\n");
 }

@@ -226,6 +226,43 @@ void DefineFunction2(VQRenderActionContext& context) { DefineFunctionCommon(cont
 
 int ArgumentCount(const VQRenderActionObject& count) { return count.Dereference()->GetInteger(); }
 
+// Whether a called name could be a path ("a.b", "/a:b") or a special name ("this",
+// "_global", "super", "_level0", ""): those take the general way.
+bool MayNameAPathOrSpecial(VQRenderActionContext& context, const VQString& text) {
+    const char16_t* chars = text.c_str();
+    const int length = text.GetLength();
+    if (length == 0) return true;
+    for (int i = 0; i < length; ++i) {
+        char16_t c = chars[i];
+        if (c == u'/' || c == u':' || c == u'.') return true;
+    }
+    char16_t first = chars[0];
+    return (first == u't' || first == u'_' || first == u's') && ResolveSpecialName(context, text);
+}
+
+// The function a call names, when the calling scope's own locals (its activation object
+// or its timeline) hold it: with no override and no with object in front of them,
+// nothing can hide a local, so the general lookup would find the same record. The record
+// comes from the kept lookups, which stay right while the member removal epoch keeps
+// its value (records are only appended, never renamed). False: take the general way.
+bool FindCalleeInOwnLocals(VQRenderActionContext& context, const VQRenderActionObject& value,
+                           VQRenderActionObject& out, VQRenderActionObject*& holder) {
+    const VQRenderActionObject* name = value.Dereference();
+    VQVariableScope* scope = context.GetScope();
+    if (name->GetType() != kActionString || !scope || scope->GetWithCount() ||
+        context.GetOverrideKind() != VQRenderActionContext::Override::kNone)
+        return false;
+    if (MayNameAPathOrSpecial(context, name->GetString())) return false;
+    VQRenderActionObject* activation = scope->ActivationFor(*name, false);
+    if (!activation || !activation->IsCounted() || !VQRenderActionObject::KeepsOwnMembersFirst(activation->GetType()))
+        return false;
+    VQRenderActionVariable* record = VQActionEngine::Get().m_prototypeMembers.Find(activation, *name);
+    if (!record || record->m_value.IsAccessor()) return false;
+    out.CopyFrom(record->m_value, false);
+    holder = activation;
+    return true;
+}
+
 void CallFunction(VQRenderActionContext& context) {
     VQActionValueList& stack = context.GetStack();
     if (!stack.Has(2)) {
@@ -239,7 +276,9 @@ void CallFunction(VQRenderActionContext& context) {
     const int argumentCount = ArgumentCount(*stack.Top(1));
     VQRenderActionObject function;
     VQRenderActionObject* holder = nullptr;
-    if (!ResolveTargetValue(context, *stack.Top(0), function, &holder)) function.SetUndefined();
+    if (!FindCalleeInOwnLocals(context, *stack.Top(0), function, holder) &&
+        !ResolveTargetValue(context, *stack.Top(0), function, &holder))
+        function.SetUndefined();
     VQActionHold holderHold(holder);
     stack.Truncate(top - 2);
     CallFunctionValue(context, function, holder, argumentCount);

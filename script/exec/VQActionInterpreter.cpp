@@ -471,7 +471,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                     kind = op->baseKind;
                     goto dispatch;
                 }
-                result = VQRenderActionObject::Normalize(result);
+                // A NaN of the hardware is made the NaN value by the push and the store.
                 if (run.pushes) stack.PushDouble(result);
                 if (run.storeRegister >= 0) StoreNumber(registers[run.storeRegister], result);
                 op = op->runLast->next;

@@ -106,9 +106,23 @@ bool PlainTruth(const VQRenderActionObject* v, bool& out) {
     }
 }
 
+// The registers of the running scope, read once: they change only when a handler runs
+// (a call gives its scope registers of its own), and the loop reads them again then.
+struct RegisterWindow {
+    VQRenderActionObject* base = nullptr;
+    unsigned count = 0;
+    explicit RegisterWindow(VQVariableScope* scope) {
+        if (scope && scope->GetRegisterCount() > 0) {
+            base = scope->GetRegister(0);
+            count = unsigned(scope->GetRegisterCount());
+        }
+    }
+    VQRenderActionObject* Get(int index) const { return unsigned(index) < count ? base + index : nullptr; }
+};
+
 // A register entry of Push; the register of "super" and a missing register go the slow way.
-inline void PushRegister(VQRenderActionContext& context, VQVariableScope* scope, int index) {
-    VQRenderActionObject* reg = scope ? scope->GetRegister(index) : nullptr;
+inline void PushRegister(VQRenderActionContext& context, const RegisterWindow& registers, int index) {
+    VQRenderActionObject* reg = registers.Get(index);
     if (reg && index != context.m_superRegister) context.GetStack().PushValue(*reg);
     else VQActionOps::PushRegister(context, index);
 }
@@ -136,10 +150,10 @@ inline bool Arithmetic(VQActionValueList& stack, Calc calc) {
 
 // The number a push of a run would push: a register's own number (not the register of
 // "super"), or a number constant; false for anything else.
-inline bool RunOperand(const VQActionOp* op, VQVariableScope* scope, int superRegister, double& out) {
+inline bool RunOperand(const VQActionOp* op, const RegisterWindow& registers, int superRegister, double& out) {
     if (op->baseKind == VQActionOp::kPushConstant) return op->constant->GetFastNumber(out);
-    if (!scope || op->index == superRegister) return false;
-    VQRenderActionObject* reg = scope->GetRegister(op->index);
+    if (op->index == superRegister) return false;
+    VQRenderActionObject* reg = registers.Get(op->index);
     return reg && !reg->HasMemberList() && reg->GetFastNumber(out);
 }
 
@@ -249,6 +263,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
     const VQActionHandler* table = GetHandlerTable();
     const unsigned span = high > low ? unsigned(high - low) : 0u;
     VQVariableScope* scope = context.GetScope();
+    RegisterWindow registerWindow(scope);
     bool withActive = scope && scope->GetWithCount() > state.withBase;
 
     // A run goes as one step only when it lies wholly in the range and no with
@@ -275,7 +290,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             op = op->next;
             break;
         case VQActionOp::kPushRegister:
-            PushRegister(context, scope, op->index);
+            PushRegister(context, registerWindow, op->index);
             op = op->next;
             break;
         case VQActionOp::kPushPool:
@@ -291,7 +306,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             break;
         case VQActionOp::kStoreRegister: {
             VQRenderActionObject* top = stack.GetHeadValue();
-            VQRenderActionObject* reg = scope ? scope->GetRegister(op->index) : nullptr;
+            VQRenderActionObject* reg = registerWindow.Get(op->index);
             if (top && reg) reg->Assign(*top);
             op = op->next;
             break;
@@ -432,7 +447,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             // The member the three ops would leave, copied straight from the object in the
             // register: neither the object nor the name goes on the stack.
             VQRenderActionObject* reg =
-                scope && op->index != context.m_superRegister ? scope->GetRegister(op->index) : nullptr;
+                op->index != context.m_superRegister ? registerWindow.Get(op->index) : nullptr;
             VQRenderActionVariable* member =
                 reg && runFits(op) ? OwnPlainMember(*reg, *op->next->constant) : nullptr;
             if (!member) {
@@ -456,9 +471,9 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             VQRenderActionObject* registers = nullptr;
             if (run.maxRegister >= 0) {
                 int super = context.m_superRegister;
-                plain = plain && scope && run.maxRegister < scope->GetRegisterCount() &&
+                plain = plain && unsigned(run.maxRegister) < registerWindow.count &&
                         !(super >= 0 && super < 256 && run.reads.test(size_t(super)));
-                if (plain) registers = scope->GetRegister(0);
+                if (plain) registers = registerWindow.base;
             }
             if (run.form) {
                 // One of the common shapes: three operands read in place, one call.
@@ -509,8 +524,8 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         }
         case VQActionOp::kCompareBranch: {
             double x, y;
-            if (!runFits(op) || !RunOperand(op, scope, context.m_superRegister, x) ||
-                !RunOperand(op->next, scope, context.m_superRegister, y)) {
+            if (!runFits(op) || !RunOperand(op, registerWindow, context.m_superRegister, x) ||
+                !RunOperand(op->next, registerWindow, context.m_superRegister, y)) {
                 kind = op->baseKind;
                 goto dispatch;
             }
@@ -532,8 +547,8 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         }
         case VQActionOp::kOperands: {
             double x, y;
-            if (!runFits(op) || !RunOperand(op, scope, context.m_superRegister, x) ||
-                !RunOperand(op->next, scope, context.m_superRegister, y)) {
+            if (!runFits(op) || !RunOperand(op, registerWindow, context.m_superRegister, x) ||
+                !RunOperand(op->next, registerWindow, context.m_superRegister, y)) {
                 kind = op->baseKind;
                 goto dispatch;
             }
@@ -550,10 +565,9 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             // The StoreRegister is the third op of the run; a counter steps in its own
             // register.
             double x;
-            VQRenderActionObject* reg = scope ? scope->GetRegister(op->index) : nullptr;
+            VQRenderActionObject* reg = registerWindow.Get(op->index);
             VQRenderActionObject* store = op->storeIndex == op->index ? reg
-                                          : scope                     ? scope->GetRegister(op->storeIndex)
-                                                                      : nullptr;
+                                                                      : registerWindow.Get(op->storeIndex);
             if (!runFits(op) || !store || !reg || op->index == context.m_superRegister || reg->HasMemberList() ||
                 !reg->GetFastNumber(x)) {
                 kind = op->baseKind;
@@ -566,7 +580,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         }
         case VQActionOp::kStorePop: {
             VQRenderActionObject* top = stack.GetHeadValue();
-            VQRenderActionObject* reg = scope ? scope->GetRegister(op->index) : nullptr;
+            VQRenderActionObject* reg = registerWindow.Get(op->index);
             if (!runFits(op) || !top || !reg) {
                 kind = op->baseKind;
                 goto dispatch;
@@ -585,6 +599,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             table[op->code](context);
             op = state.pc == op->nextPc ? op->next : code.At(state.pc);
             scope = context.GetScope();
+            registerWindow = RegisterWindow(scope);
             withActive = scope && scope->GetWithCount() > state.withBase;
             break;
         }

@@ -466,14 +466,16 @@ void VQRasterizer::ForEachChord(const VQRasterEdge& edge, Visit&& visit) const {
 }
 
 // The band's line pieces in sub-rows first .. last, in queue order, so each row gets them
-// in the order EnterQueuedInBand enters them.
-void VQRasterizer::SweepBand(int32_t band, int32_t firstRow, int32_t lastRow, VQRasterBandSweep& sweep) const {
-    sweep.Begin(firstRow, lastRow);
+// in the order EnterQueuedInBand enters them. The band lists keep queue order from band to
+// band, so the pieces crossing from one band into the next come in the same order in both.
+void VQRasterizer::SweepBand(int32_t band, int32_t firstRow, int32_t lastRow, VQRasterBandSweep& sweep,
+                             bool followsSwept) const {
+    sweep.Begin(firstRow, lastRow, followsSwept);
     ForEachInBand(band, 0, [&](const LinePiece& p) {
         if (p.lastRow < firstRow || p.firstRow > lastRow) return;
-        const int32_t first = std::max(firstRow, p.firstRow), last = std::min(lastRow, p.lastRow);
-        sweep.Add(first, last, p.x + int64_t(first - p.firstRow) * p.slope, p.slope, p.direction, p.flags, p.styleA,
-                  p.styleB);
+        const int32_t first = std::max(firstRow, p.firstRow);
+        sweep.Add(std::max(firstRow - 1, p.firstRow), p.lastRow, p.x + int64_t(first - p.firstRow) * p.slope, p.slope,
+                  p.direction, p.flags, p.styleA, p.styleB);
     });
 }
 
@@ -778,9 +780,12 @@ void VQRasterizer::RenderBand(int32_t firstSubRow, int32_t lastSubRow, int worke
     firstSubRow = std::max(firstSubRow, 0);
     lastSubRow = std::min(lastSubRow, int32_t(m_rowCount) - 1);
     VQRasterBandSweep& sweep = m_sweeps[size_t(worker)];
+    // Each band after the first goes on from the one this sweep has just swept.
+    bool followsSwept = false;
     while (firstSubRow <= lastSubRow) {
         const int32_t bandLast = std::min(lastSubRow, BandLastSubRow(firstSubRow));
-        SweepBand(firstSubRow / kBandSubRows, firstSubRow, bandLast, sweep);
+        SweepBand(firstSubRow / kBandSubRows, firstSubRow, bandLast, sweep, followsSwept);
+        followsSwept = true;
         RenderRows(firstSubRow, bandLast, worker, converter, sweep);
         firstSubRow = bandLast + 1;
     }

@@ -201,7 +201,9 @@ private:
     template <class Visit>
     void ForEachChord(const VQRasterEdge& edge, Visit&& visit) const;
     // Sets the sweep up with the pieces of band's queued edges in sub-rows first .. last.
-    void SweepBand(int32_t band, int32_t firstRow, int32_t lastRow, VQRasterBandSweep& sweep) const;
+    // followsSwept: the band goes on from the one the sweep has just swept.
+    void SweepBand(int32_t band, int32_t firstRow, int32_t lastRow, VQRasterBandSweep& sweep,
+                   bool followsSwept) const;
     template <class Sink>
     void AddStroke(const VQRasterEdge& edge, VQRasterFillStyle* stroke, int64_t width, Sink& sink) const;
     template <class Sink>

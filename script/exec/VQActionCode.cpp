@@ -1,9 +1,11 @@
 #include "script/exec/VQActionCode.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "script/exec/VQActionBlock.h"
 #include "script/exec/VQActionInterpreter.h"
@@ -78,6 +80,94 @@ bool IsRunOperator(VQActionOp::Kind kind) {
     case VQActionOp::kLess2:
     case VQActionOp::kGreater: return true;
     default: return false;
+    }
+}
+
+// The functions of the common shapes of number runs, by shape and by their operators
+// (0 Add, 1 Subtract, 2 Multiply, 3 Divide).
+constexpr double kNaNValue = VQRenderActionObject::kNaN;
+template <int kOp>
+inline double Apply(double x, double y) {
+    if constexpr (kOp == 0) return x + y;
+    else if constexpr (kOp == 1) return x - y;
+    else if constexpr (kOp == 2) return x * y;
+    else return x / y;
+}
+enum Shape { kBinary, kLeftNested, kRightNested };
+template <int kShape, int kFirst, int kSecond>
+double ShapeForm(double a, double b, double c) {
+    if constexpr (kShape == kBinary) {
+        return Apply<kFirst>(a, b);
+    } else {
+        double inner = kShape == kLeftNested ? Apply<kFirst>(a, b) : Apply<kFirst>(b, c);
+        double outer = kShape == kLeftNested ? Apply<kSecond>(inner, c) : Apply<kSecond>(a, inner);
+        return inner == kNaNValue ? kNaNValue : outer;
+    }
+}
+template <int kShape, size_t... kIndex>
+constexpr std::array<VQNumberRun::Form, 16> ShapeForms(std::index_sequence<kIndex...>) {
+    return {&ShapeForm<kShape, int(kIndex / 4), int(kIndex % 4)>...};
+}
+constexpr std::array<VQNumberRun::Form, 16> kShapeForms[3] = {
+    ShapeForms<kBinary>(std::make_index_sequence<16>()),
+    ShapeForms<kLeftNested>(std::make_index_sequence<16>()),
+    ShapeForms<kRightNested>(std::make_index_sequence<16>()),
+};
+
+int FormOperator(VQActionOp::Kind kind) {
+    switch (kind) {
+    case VQActionOp::kSubtract:
+    case VQActionOp::kDecrement: return 1;
+    case VQActionOp::kMultiply: return 2;
+    case VQActionOp::kDivide: return 3;
+    default: return 0;
+    }
+}
+
+// The two values a step reads as a binary operator: an Increment or a Decrement reads
+// the constant 1 on the right.
+struct FormStep {
+    int op;
+    int left, right;  // an operand's index, or -1 for the constant 1, or -2 for a step's value
+};
+FormStep ReadFormStep(const VQNumberRun& run, const VQNumberRun::Step& step) {
+    auto operandOf = [&](uint8_t value) {
+        for (int i = 0; i < run.operandCount; ++i)
+            if (run.operands[i].value == value) return i;
+        return -2;
+    };
+    bool unary = step.op == VQActionOp::kIncrement || step.op == VQActionOp::kDecrement;
+    return {FormOperator(step.op), operandOf(step.left), unary ? -1 : operandOf(step.right)};
+}
+
+// Fills in run.form and run.formOperands when the run has one of the common shapes;
+// the operands are still in the order of their pushes.
+void PickForm(VQNumberRun& run) {
+    if (run.stepCount < 1 || run.stepCount > 2) return;
+    VQNumberRun::Operand one;
+    one.constant = 1;
+    auto operand = [&](int index) { return index >= 0 ? run.operands[index] : one; };
+    FormStep last = ReadFormStep(run, run.steps[run.stepCount - 1]);
+    if (run.stepCount == 1) {
+        if (last.left < -1 || last.right < -1) return;
+        run.formOperands[0] = operand(last.left);
+        run.formOperands[1] = operand(last.right);
+        run.form = kShapeForms[kBinary][size_t(last.op * 4)];
+        return;
+    }
+    FormStep inner = ReadFormStep(run, run.steps[0]);
+    if (inner.left < -1 || inner.right < -1) return;
+    size_t ops = size_t(inner.op * 4 + last.op);
+    if (last.left == -2 && last.right >= -1) {
+        run.formOperands[0] = operand(inner.left);
+        run.formOperands[1] = operand(inner.right);
+        run.formOperands[2] = operand(last.right);
+        run.form = kShapeForms[kLeftNested][ops];
+    } else if (last.right == -2 && last.left >= -1) {
+        run.formOperands[0] = operand(last.left);
+        run.formOperands[1] = operand(inner.left);
+        run.formOperands[2] = operand(inner.right);
+        run.form = kShapeForms[kRightNested][ops];
     }
 }
 }  // namespace
@@ -165,11 +255,12 @@ bool VQActionCode::FuseNumberRun(VQActionOp& op) {
     }
     if (!bestLast) return false;
     run.operandCount = bestOperands;
+    run.stepCount = bestSteps;
+    PickForm(run);
     // Registers first: the loop reads them, then copies the constants unchecked.
     std::stable_partition(run.operands, run.operands + run.operandCount,
                           [](const VQNumberRun::Operand& operand) { return operand.register_ >= 0; });
     while (run.registerCount < run.operandCount && run.operands[run.registerCount].register_ >= 0) ++run.registerCount;
-    run.stepCount = bestSteps;
     if (bestLast->next->baseKind == VQActionOp::kStoreRegister) {
         bestLast = bestLast->next;
         run.storeRegister = bestLast->index;

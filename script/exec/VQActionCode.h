@@ -107,6 +107,13 @@ struct VQNumberRun {
     int maxRegister = -1;    // the highest register the run reads or stores to, or -1
     std::bitset<256> reads;  // the registers it reads
     bool pushes = true;      // false when a Pop follows the StoreRegister
+    // The common shapes, A op B, (A op B) op C and A op (B op C) (an Increment or a
+    // Decrement being an Add or a Subtract of 1), done by one function of the operands
+    // in that order; null for every other run, which the steps do. The function gives
+    // the NaN value when a step before the last gives it.
+    using Form = double (*)(double a, double b, double c);
+    Form form = nullptr;
+    Operand formOperands[3];
 };
 
 class VQActionCode {

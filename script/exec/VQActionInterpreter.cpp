@@ -154,6 +154,18 @@ inline double Calculate(VQActionOp::Kind kind, double x, double y) {
     }
 }
 
+// An operand of a number run's shape: a constant, or the number of a register that is
+// a plain number other than the NaN value.
+[[gnu::always_inline]] inline bool FormOperand(const VQNumberRun::Operand& operand,
+                                               const VQRenderActionObject* registers, double& out) {
+    if (operand.register_ < 0) {
+        out = operand.constant;
+        return true;
+    }
+    const VQRenderActionObject& reg = registers[operand.register_];
+    return !reg.HasMemberList() && reg.GetFastNumber(out) && out != kNaN;
+}
+
 // What StoreRegister of a number does to a register (members, which a register may
 // have taken from a value, go with the old value).
 [[gnu::always_inline]] inline void StoreNumber(VQRenderActionObject& reg, double d) {
@@ -447,6 +459,23 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 plain = plain && scope && run.maxRegister < scope->GetRegisterCount() &&
                         !(super >= 0 && super < 256 && run.reads.test(size_t(super)));
                 if (plain) registers = scope->GetRegister(0);
+            }
+            if (run.form) {
+                // One of the common shapes: three operands read in place, one call.
+                double a, b, c;
+                plain = plain && FormOperand(run.formOperands[0], registers, a) &&
+                        FormOperand(run.formOperands[1], registers, b) &&
+                        FormOperand(run.formOperands[2], registers, c);
+                double result = plain ? run.form(a, b, c) : kNaN;
+                if (result == kNaN) {
+                    kind = op->baseKind;
+                    goto dispatch;
+                }
+                // A NaN of the hardware is made the NaN value by the push and the store.
+                if (run.pushes) stack.PushDouble(result);
+                if (run.storeRegister >= 0) StoreNumber(registers[run.storeRegister], result);
+                op = op->runLast->next;
+                break;
             }
             for (int i = 0; plain && i < run.registerCount; ++i) {
                 const VQNumberRun::Operand& operand = run.operands[i];

@@ -559,6 +559,31 @@ const MemberCase kNumberRunCases[] = {
          return InRegisters(Registers(first, second), body);
      },
      "10\n51\n3\n"},
+    {"the shapes of one and two steps, operands in their order, Increment and Decrement in them",
+     [] {
+         A body;
+         body.Push(R{1}).Push(R{2}).Subtract().Push(4.0).Divide().Trace();
+         body.Push(R{1}).Push(R{2}).Push(2.0).Divide().Subtract().Trace();
+         body.Push(R{1}).Push(2.0).Multiply().Increment().Trace();
+         body.Push(R{1}).Decrement().Push(R{2}).Multiply().Trace();
+         body.Push(1.0).Push(R{1}).Subtract().Trace();
+         body.Push(R{2}).Push(R{1}).Push(6.0).Subtract().Divide().Trace();
+         body.Push(R{1}).Push(R{2}).Push(1.0).Subtract().Divide().Trace();
+         body.Push(R{1}).Push(R{2}).Add2().Decrement().Trace();
+         body.Push(R{1}).Increment().Trace();
+         return InRegisters(Registers(Value(6), Value(4)), body);
+     },
+     "0.5\n4\n13\n20\n-5\nInfinity\n2\n9\n7\n"},
+    {"an inner step of either shape that gives the NaN value, which the outer step hides",
+     [] {
+         A body;
+         body.Push(0.0).Push(R{2}).Push(2.0).Multiply().Multiply().Trace();
+         body.Push(R{2}).Push(2.0).Multiply().Push(0.0).Multiply().Trace();
+         body.Push(R{2}).Push(R{2}).Add2().Push(0.0).Multiply().StoreRegister(3).Pop();
+         body.Push(R{3}).Trace();
+         return InRegisters(Registers(Value(1), Value(-std::ldexp(1.0, 1020))), body);
+     },
+     "NaN\nNaN\nNaN\n"},
     {"a store that keeps its value pushed, a store to a missing register",
      [] {
          A body;

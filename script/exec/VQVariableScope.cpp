@@ -45,9 +45,15 @@ VQVariableScope* VQVariableScope::CreateForCall(VQActionPlayer* owner, VQRenderA
     scope->m_flags |= kActionFlagCounted;
     scope->m_count = 1;
     scope->m_owner = owner;
-    scope->SetTarget(target);
     if (parent) parent->AddCount();
     scope->m_parent = parent;
+    // The parent holds its target for as long as this scope holds the parent.
+    if (target && parent && target == parent->m_target) {
+        scope->m_target = target;
+        scope->m_targetBorrowed = true;
+    } else {
+        scope->SetTarget(target);
+    }
     scope->m_registers = sharedRegisters;
     scope->m_registerCount = sharedRegisters ? 4 : 0;
     // A call's scope is no display object: the player tracks nothing for it (nor
@@ -88,7 +94,12 @@ VQVariableScope::~VQVariableScope() { Clear(); }
 void VQVariableScope::Clear() {
     if (m_withCount) TruncateWith(0);
     ForgetArguments();
-    Hold(m_target, nullptr);
+    if (m_targetBorrowed) {
+        m_target = nullptr;
+        m_targetBorrowed = false;
+    } else {
+        Hold(m_target, nullptr);
+    }
     Hold(m_activation, nullptr);
     VQVariableScope* parent = m_parent;
     m_parent = nullptr;
@@ -101,7 +112,7 @@ void VQVariableScope::Clear() {
 }
 
 void VQVariableScope::VisitReferences(VQActionReferenceVisitor& visitor) {
-    if (m_target) visitor.Visit(m_target);
+    if (m_target && !m_targetBorrowed) visitor.Visit(m_target);
     if (m_activation) visitor.Visit(m_activation);
     if (m_parent) visitor.Visit(m_parent);
     for (int i = 0; i < m_withCount; ++i) m_with[i].object.VisitReferences(visitor);
@@ -118,6 +129,10 @@ VQRenderActionObject* VQVariableScope::MakeActivation() {
 }
 
 void VQVariableScope::SetTarget(VQRenderActionObject* target) {
+    if (m_targetBorrowed) {
+        m_target = nullptr;
+        m_targetBorrowed = false;
+    }
     target = target ? target->Dereference() : nullptr;
     Hold(m_target, target && target->IsCounted() ? target : nullptr);
 }

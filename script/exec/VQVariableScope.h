@@ -134,6 +134,8 @@ private:
     VQRenderActionObject* m_target = nullptr;
     VQRenderActionObject* m_activation = nullptr;
     VQVariableScope* m_parent = nullptr;
+    // m_target is the parent's, uncounted here.
+    bool m_targetBorrowed = false;
     WithEntry m_with[kMaxWith];
     int m_withCount = 0;
     VQRenderActionObject* m_registers = nullptr;

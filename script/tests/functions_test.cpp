@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "script/builtins/VQRenderActionFunction.h"
+#include "script/exec/VQActionEngine.h"
 
 class FunctionsTest : public ScriptTest {};
 
@@ -108,6 +109,35 @@ TEST_F(FunctionsTest, Closures) {
     A later;
     CallF(later, "c1", 0).Trace();
     EXPECT_EQ(Run(later), "3\n");
+}
+
+TEST_F(FunctionsTest, ClosuresKeepTheTimelineTargetAcrossCollections) {
+    // A call's scope uses the timeline of the scope it was defined in: a closure made in
+    // the call keeps that scope, and with it the timeline, after the call and after a
+    // collection; new variables still land on the timeline.
+    A inner;
+    inner.Push("hits").Push("hits").GetVariable().Increment().SetVariable();
+    inner.Push("hits").GetVariable().Return();
+    A make;
+    make.DefineFunction("", {}, inner).Return();
+    A a;
+    a.Push("hits").Push(0.0).SetVariable();
+    a.DefineFunction("make", {}, make);
+    a.Push("c");
+    CallF(a, "make", 0).SetVariable();
+    a.Push("make").Push(A::Undefined{}).SetVariable();
+    CallF(a, "c", 0).Trace();
+    EXPECT_EQ(Run(a), "1\n");
+    VQActionEngine::Get().GetHeap().Collect();
+    A later;
+    CallF(later, "c", 0).Trace();
+    later.Push("hits").GetVariable().Trace();
+    EXPECT_EQ(Run(later), "2\n2\n");
+    VQActionEngine::Get().GetHeap().Collect();
+    A last;
+    last.Push("c").Push(A::Undefined{}).SetVariable();
+    EXPECT_EQ(Run(last), "");
+    VQActionEngine::Get().GetHeap().Collect();
 }
 
 TEST_F(FunctionsTest, NewVariablesGoToTheTimeline) {

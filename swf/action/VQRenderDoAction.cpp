@@ -69,11 +69,13 @@ void VQRenderDoAction::ChainActions(const VQRenderDoAction& other) {
         *this = other;
         return;
     }
-    // The chain is shared by copies: a new link copies the tail it extends.
+    // The chain is shared by copies: a new link copies the part of the tail it extends
+    // that another copy still holds (a chain being read holds its links alone, so adding
+    // record after record copies nothing).
     VQRenderDoAction* last = this;
     std::shared_ptr<VQRenderDoAction>* link = &m_next;
     while (*link) {
-        *link = std::make_shared<VQRenderDoAction>(**link);
+        if (link->use_count() > 1) *link = std::make_shared<VQRenderDoAction>(**link);
         last = link->get();
         link = &last->m_next;
     }

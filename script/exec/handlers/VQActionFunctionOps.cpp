@@ -226,20 +226,6 @@ void DefineFunction2(VQRenderActionContext& context) { DefineFunctionCommon(cont
 
 int ArgumentCount(const VQRenderActionObject& count) { return count.Dereference()->GetInteger(); }
 
-// Whether a called name could be a path ("a.b", "/a:b") or a special name ("this",
-// "_global", "super", "_level0", ""): those take the general way.
-bool MayNameAPathOrSpecial(VQRenderActionContext& context, const VQString& text) {
-    const char16_t* chars = text.c_str();
-    const int length = text.GetLength();
-    if (length == 0) return true;
-    for (int i = 0; i < length; ++i) {
-        char16_t c = chars[i];
-        if (c == u'/' || c == u':' || c == u'.') return true;
-    }
-    char16_t first = chars[0];
-    return (first == u't' || first == u'_' || first == u's') && ResolveSpecialName(context, text);
-}
-
 // The function a call names, when the calling scope's own locals (its activation object
 // or its timeline) hold it: with no override and no with object in front of them,
 // nothing can hide a local, so the general lookup would find the same record. The record
@@ -252,7 +238,7 @@ bool FindCalleeInOwnLocals(VQRenderActionContext& context, const VQRenderActionO
     if (name->GetType() != kActionString || !scope || scope->GetWithCount() ||
         context.GetOverrideKind() != VQRenderActionContext::Override::kNone)
         return false;
-    if (MayNameAPathOrSpecial(context, name->GetString())) return false;
+    if (!IsPlainVariableName(name->GetString())) return false;
     VQRenderActionObject* activation = scope->ActivationFor(*name, false);
     if (!activation || !activation->IsCounted() || !VQRenderActionObject::KeepsOwnMembersFirst(activation->GetType()))
         return false;

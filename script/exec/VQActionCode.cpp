@@ -70,6 +70,11 @@ bool IsNumberOperand(const VQActionOp* op) {
     return op->baseKind == VQActionOp::kPushRegister ||
            (op->baseKind == VQActionOp::kPushConstant && op->constant->GetFastNumber(unused));
 }
+// Records in head the operand that push gives, as a register or as its constant.
+void SetOperand(VQActionOp& head, int which, const VQActionOp* push) {
+    if (push->baseKind == VQActionOp::kPushRegister) head.operandRegister[which] = int16_t(push->index);
+    else push->constant->GetFastNumber(head.operandConstant[which]);
+}
 bool IsRunOperator(VQActionOp::Kind kind) {
     switch (kind) {
     case VQActionOp::kAdd:
@@ -195,10 +200,17 @@ void VQActionCode::Fuse(VQActionOp& op) {
         op.runOp = second->baseKind;
         op.storeIndex = third->index;
         op.runLast = third->next;
+        // A loop's closing step: the Jump back to its test is taken in the same step.
+        if (op.runLast->next->baseKind == VQActionOp::kJump) {
+            op.kind = VQActionOp::kStepJump;
+            op.runLast = op.runLast->next;
+        }
         return;
     }
     bool comparison = third->baseKind == VQActionOp::kLess2 || third->baseKind == VQActionOp::kGreater;
     if (IsNumberOperand(second) && comparison) {
+        SetOperand(op, 0, &op);
+        SetOperand(op, 1, second);
         op.runOp = third->baseKind;
         VQActionOp* branch = third->next;
         bool negates = branch->baseKind == VQActionOp::kNot;

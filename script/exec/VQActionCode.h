@@ -51,6 +51,7 @@ struct VQActionOp {
         kCompareBranch,  // two number operands, Less2 or Greater, an optional Not, If
         kOperands,       // two number operands and an arithmetic or comparison op
         kRegisterStep,   // push a register, Increment or Decrement, StoreRegister, Pop
+        kStepJump,       // a register step followed by a Jump, the closing step of a loop
         kStorePop,       // StoreRegister, Pop
         kRegisterMember, // push a register, push a text constant, GetMember
         kNumberRun,      // pushes of number operands and arithmetic ops, an optional StoreRegister (and Pop)
@@ -72,6 +73,10 @@ struct VQActionOp {
     const VQRenderActionObject* constant = nullptr;
     VQActionOp* runLast = nullptr;  // the last op of a run
     const VQNumberRun* numberRun = nullptr;
+    // The two number operands of a compare-and-branch or an operator run, read without
+    // going through their push ops: a register, or -1 and a constant.
+    int16_t operandRegister[2] = {-1, -1};
+    double operandConstant[2] = {0, 0};
     // GetVariable and SetVariable: the last name text found to be a plain variable name
     // or "this" (which nameKind tells), held so that its buffer stays that text; a name
     // in the same buffer is of the same kind.

@@ -106,24 +106,33 @@ bool PlainTruth(const VQRenderActionObject* v, bool& out) {
     }
 }
 
-// The registers of the running scope, read once: they change only when a handler runs
-// (a call gives its scope registers of its own), and the loop reads them again then.
+// The registers of the running scope and the register of "super", read once: they
+// change only when a handler runs (a call gives its scope registers of its own), and the
+// loop reads them again then.
 struct RegisterWindow {
     VQRenderActionObject* base = nullptr;
     unsigned count = 0;
-    explicit RegisterWindow(VQVariableScope* scope) {
+    int super = -1;
+    RegisterWindow(VQVariableScope* scope, int superRegister) : super(superRegister) {
         if (scope && scope->GetRegisterCount() > 0) {
             base = scope->GetRegister(0);
             count = unsigned(scope->GetRegisterCount());
         }
     }
     VQRenderActionObject* Get(int index) const { return unsigned(index) < count ? base + index : nullptr; }
+    // The number a register holds as its own value: not the register of "super", no
+    // members, a double or a 32-bit integer.
+    bool Number(int index, double& out) const {
+        if (unsigned(index) >= count || index == super) return false;
+        const VQRenderActionObject& reg = base[index];
+        return !reg.HasMemberList() && reg.GetFastNumber(out);
+    }
 };
 
 // A register entry of Push; the register of "super" and a missing register go the slow way.
 inline void PushRegister(VQRenderActionContext& context, const RegisterWindow& registers, int index) {
     VQRenderActionObject* reg = registers.Get(index);
-    if (reg && index != context.m_superRegister) context.GetStack().PushValue(*reg);
+    if (reg && index != registers.super) context.GetStack().PushValue(*reg);
     else VQActionOps::PushRegister(context, index);
 }
 
@@ -148,13 +157,16 @@ inline bool Arithmetic(VQActionValueList& stack, Calc calc) {
     });
 }
 
-// The number a push of a run would push: a register's own number (not the register of
-// "super"), or a number constant; false for anything else.
-inline bool RunOperand(const VQActionOp* op, const RegisterWindow& registers, int superRegister, double& out) {
-    if (op->baseKind == VQActionOp::kPushConstant) return op->constant->GetFastNumber(out);
-    if (op->index == superRegister) return false;
-    VQRenderActionObject* reg = registers.Get(op->index);
-    return reg && !reg->HasMemberList() && reg->GetFastNumber(out);
+// The number the operand of a run's head pushes: a register's own number, or the
+// constant; false for anything else.
+[[gnu::always_inline]] inline bool RunOperand(const VQActionOp* head, int which, const RegisterWindow& registers,
+                                              double& out) {
+    int index = head->operandRegister[which];
+    if (index < 0) {
+        out = head->operandConstant[which];
+        return true;
+    }
+    return registers.Number(index, out);
 }
 
 inline double Calculate(VQActionOp::Kind kind, double x, double y) {
@@ -263,7 +275,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
     const VQActionHandler* table = GetHandlerTable();
     const unsigned span = high > low ? unsigned(high - low) : 0u;
     VQVariableScope* scope = context.GetScope();
-    RegisterWindow registerWindow(scope);
+    RegisterWindow registerWindow(scope, context.m_superRegister);
     bool withActive = scope && scope->GetWithCount() > state.withBase;
 
     // A run goes as one step only when it lies wholly in the range and no with
@@ -317,6 +329,8 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 engine.SweepYoung();
             }
             op = code.Target(op);
+            // The test of a loop, reached without going through the dispatch.
+            if (!kRanged && !withActive && op->kind == VQActionOp::kCompareBranch) goto compareBranch;
             break;
         case VQActionOp::kIf: {
             bool truth;
@@ -447,7 +461,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             // The member the three ops would leave, copied straight from the object in the
             // register: neither the object nor the name goes on the stack.
             VQRenderActionObject* reg =
-                op->index != context.m_superRegister ? registerWindow.Get(op->index) : nullptr;
+                op->index != registerWindow.super ? registerWindow.Get(op->index) : nullptr;
             VQRenderActionVariable* member =
                 reg && runFits(op) ? OwnPlainMember(*reg, *op->next->constant) : nullptr;
             if (!member) {
@@ -470,7 +484,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             bool plain = runFits(op);
             VQRenderActionObject* registers = nullptr;
             if (run.maxRegister >= 0) {
-                int super = context.m_superRegister;
+                int super = registerWindow.super;
                 plain = plain && unsigned(run.maxRegister) < registerWindow.count &&
                         !(super >= 0 && super < 256 && run.reads.test(size_t(super)));
                 if (plain) registers = registerWindow.base;
@@ -522,10 +536,10 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             op = op->runLast->next;
             break;
         }
-        case VQActionOp::kCompareBranch: {
+        case VQActionOp::kCompareBranch:
+        compareBranch: {
             double x, y;
-            if (!runFits(op) || !RunOperand(op, registerWindow, context.m_superRegister, x) ||
-                !RunOperand(op->next, registerWindow, context.m_superRegister, y)) {
+            if (!runFits(op) || !RunOperand(op, 0, registerWindow, x) || !RunOperand(op, 1, registerWindow, y)) {
                 kind = op->baseKind;
                 goto dispatch;
             }
@@ -547,8 +561,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         }
         case VQActionOp::kOperands: {
             double x, y;
-            if (!runFits(op) || !RunOperand(op, registerWindow, context.m_superRegister, x) ||
-                !RunOperand(op->next, registerWindow, context.m_superRegister, y)) {
+            if (!runFits(op) || !RunOperand(op, 0, registerWindow, x) || !RunOperand(op, 1, registerWindow, y)) {
                 kind = op->baseKind;
                 goto dispatch;
             }
@@ -561,21 +574,29 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             op = op->runLast->next;
             break;
         }
-        case VQActionOp::kRegisterStep: {
+        case VQActionOp::kRegisterStep:
+        case VQActionOp::kStepJump: {
             // The StoreRegister is the third op of the run; a counter steps in its own
             // register.
             double x;
-            VQRenderActionObject* reg = registerWindow.Get(op->index);
-            VQRenderActionObject* store = op->storeIndex == op->index ? reg
-                                                                      : registerWindow.Get(op->storeIndex);
-            if (!runFits(op) || !store || !reg || op->index == context.m_superRegister || reg->HasMemberList() ||
-                !reg->GetFastNumber(x)) {
+            VQRenderActionObject* store = registerWindow.Get(op->storeIndex);
+            if (!runFits(op) || !store || !registerWindow.Number(op->index, x)) {
                 kind = op->baseKind;
                 goto dispatch;
             }
             // A NaN of the hardware plus one is NaN, which the store makes the NaN value.
             StoreNumber(*store, x == kNaN ? kNaN : x + (op->runOp == VQActionOp::kIncrement ? 1 : -1));
-            op = op->runLast->next;
+            if (kind == VQActionOp::kRegisterStep) {
+                op = op->runLast->next;
+                break;
+            }
+            VQActionOp* jump = op->runLast;
+            if (jump->targetPc <= jump->pc) {
+                engine.CountAction();
+                engine.SweepYoung();
+            }
+            op = code.Target(jump);
+            if (!kRanged && op->kind == VQActionOp::kCompareBranch) goto compareBranch;
             break;
         }
         case VQActionOp::kStorePop: {
@@ -599,7 +620,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             table[op->code](context);
             op = state.pc == op->nextPc ? op->next : code.At(state.pc);
             scope = context.GetScope();
-            registerWindow = RegisterWindow(scope);
+            registerWindow = RegisterWindow(scope, context.m_superRegister);
             withActive = scope && scope->GetWithCount() > state.withBase;
             break;
         }

@@ -609,3 +609,104 @@ TEST(InterpreterLoop, NumberRunsGiveWhatThePlainLoopGives) {
         EXPECT_EQ(fast.reports, plain.reports) << c.name;
     }
 }
+
+namespace {
+// for (r = start; r < 3; r++) { trace(r); inside }, with the counter in register reg
+// (the start pushed by setup); labels named by tag.
+A CountedLoop(A setup, int reg, const std::string& tag, const A& inside = A()) {
+    A a = std::move(setup);
+    a.StoreRegister(reg).Pop();
+    a.Label(tag).Push(R{reg}).Push(3.0).Less2().Not().If(tag + "done");
+    a.Push(R{reg}).Trace();
+    a.Raw(inside.Body());
+    a.Push(R{reg}).Increment().StoreRegister(reg).Pop().Jump(tag);
+    a.Label(tag + "done");
+    return a;
+}
+
+const MemberCase kLoopStepCases[] = {
+    {"loops counting up and down",
+     [] {
+         A body = CountedLoop(Value(0), 1, "up");
+         body.Push(3.0).StoreRegister(2).Pop();
+         body.Label("down").Push(R{2}).Push(0.0).Greater().Not().If("end");
+         body.Push(R{2}).Trace();
+         body.Push(R{2}).Decrement().StoreRegister(2).Pop().Jump("down");
+         body.Label("end");
+         return InRegisters(A(), body);
+     },
+     "0\n1\n2\n3\n2\n1\n"},
+    {"counters that start as a text and as a boolean",
+     [] {
+         A body = CountedLoop(std::move(A().Push("1")), 1, "text");
+         body.Raw(CountedLoop(std::move(A().Push(true)), 2, "truth").Body());
+         return InRegisters(A(), body);
+     },
+     "1\n2\ntrue\n2\n"},
+    {"a closing step that stores to a missing register",
+     [] {
+         A body;
+         body.Push(0.0).StoreRegister(1).Pop();
+         body.Label("top").Push(R{1}).Push(3.0).Less2().Not().If("done");
+         body.Push(R{1}).Trace();
+         body.Push(R{1}).Increment().StoreRegister(1).Pop();
+         body.Push(R{1}).Increment().StoreRegister(200).Pop().Jump("top");
+         body.Label("done");
+         return InRegisters(A(), body);
+     },
+     "0\n1\n2\n"},
+    {"loops in a with body and in a try body",
+     [] {
+         A body;
+         body.Push("o").Push(0).InitObject().With(CountedLoop(Value(0), 1, "with"));
+         body.Try(CountedLoop(Value(1), 2, "try"), false, "", A(), false, A());
+         body.Push(R{1}).Trace();
+         return InRegisters(A(), body);
+     },
+     "0\n1\n2\n1\n2\n3\n"},
+    {"a loop whose body calls a function with registers of its own",
+     [] {
+         A inner;
+         inner.Push(5.0).StoreRegister(1).Pop();
+         A call;
+         call.Push(0).Push("g").CallFunction().Pop();
+         A body;
+         body.DefineFunction2("g", 2, 0, {}, inner);
+         body.Raw(CountedLoop(Value(0), 1, "call", call).Body());
+         return InRegisters(A(), body);
+     },
+     "0\n1\n2\n"},
+};
+}  // namespace
+
+// A loop's closing step and its jump back to the test run as one step while the counter
+// is a number in a register of its own; every other case gives what the plain loop gives.
+TEST(InterpreterLoop, LoopStepsGiveWhatThePlainLoopGives) {
+    for (const MemberCase& c : kLoopStepCases) {
+        std::vector<uint8_t> bytes = c.make().Bytes();
+        Outcome fast = Play(bytes, false);
+        Outcome plain = Play(bytes, true);
+        EXPECT_EQ(fast.traces, c.expected) << c.name;
+        EXPECT_EQ(plain.traces, c.expected) << c.name;
+        EXPECT_EQ(fast.reports, plain.reports) << c.name;
+    }
+}
+
+// A loop stepping the register of "super" gives what the plain loop gives.
+TEST(InterpreterLoop, LoopStepOnTheSuperRegisterGivesWhatThePlainLoopGives) {
+    A loop;
+    loop.Push(0.0).StoreRegister(2).Pop();
+    loop.Label("top").Push(R{2}).Push(3.0).Less2().Not().If("done");
+    loop.Push(R{1}).Trace();
+    loop.Push(R{2}).Increment().StoreRegister(2).Pop();
+    loop.Push(R{1}).Increment().StoreRegister(1).Pop().Jump("top");
+    loop.Label("done");
+    A a;
+    a.DefineFunction2("f", 3, 0x10, {}, loop);  // "super" preloaded into register 1
+    a.Push(0).Push("f").CallFunction().Pop();
+    std::vector<uint8_t> bytes = a.Bytes();
+    Outcome fast = Play(bytes, false);
+    Outcome plain = Play(bytes, true);
+    EXPECT_EQ(fast.traces, plain.traces);
+    EXPECT_EQ(fast.reports, plain.reports);
+}

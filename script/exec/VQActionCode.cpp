@@ -215,8 +215,15 @@ void VQActionCode::Fuse(VQActionOp& op) {
         VQActionOp* branch = third->next;
         bool negates = branch->baseKind == VQActionOp::kNot;
         if (negates) branch = branch->next;
-        if (branch->baseKind == VQActionOp::kIf) {
+        // A compare-and-branch reads its operands as a < b: a Greater takes them the
+        // other way round. A constant NaN value leaves the branch to the ops.
+        if (branch->baseKind == VQActionOp::kIf && op.operandConstant[0] != VQRenderActionObject::kNaN &&
+            op.operandConstant[1] != VQRenderActionObject::kNaN) {
             op.kind = VQActionOp::kCompareBranch;
+            if (op.runOp == VQActionOp::kGreater) {
+                std::swap(op.operandRegister[0], op.operandRegister[1]);
+                std::swap(op.operandConstant[0], op.operandConstant[1]);
+            }
             op.runNegates = negates;
             op.runLast = branch;
             return;
@@ -286,6 +293,7 @@ bool VQActionCode::FuseNumberRun(VQActionOp& op) {
         run.maxRegister = std::max(run.maxRegister, run.operands[i].register_);
     }
     run.maxRegister = std::max(run.maxRegister, run.storeRegister);
+    run.storeReads = run.storeRegister >= 0 && run.reads.test(size_t(run.storeRegister));
     op.kind = VQActionOp::kNumberRun;
     op.numberRun = &m_numberRuns.emplace_back(run);
     op.runLast = bestLast;

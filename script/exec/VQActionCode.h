@@ -112,6 +112,7 @@ struct VQNumberRun {
     int maxRegister = -1;    // the highest register the run reads or stores to, or -1
     std::bitset<256> reads;  // the registers it reads
     bool pushes = true;      // false when a Pop follows the StoreRegister
+    bool storeReads = false; // the store is to a register the run reads (which holds a plain number then)
     // The common shapes, A op B, (A op B) op C and A op (B op C) (an Increment or a
     // Decrement being an Add or a Subtract of 1), done by one function of the operands
     // in that order; null for every other run, which the steps do. The function gives

@@ -502,7 +502,8 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 }
                 // A NaN of the hardware is made the NaN value by the push and the store.
                 if (run.pushes) stack.PushDouble(result);
-                if (run.storeRegister >= 0) StoreNumber(registers[run.storeRegister], result);
+                if (run.storeReads) registers[run.storeRegister].ReplaceNumber(result);  // a number just read
+                else if (run.storeRegister >= 0) StoreNumber(registers[run.storeRegister], result);
                 op = op->runLast->next;
                 break;
             }
@@ -538,15 +539,16 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         }
         case VQActionOp::kCompareBranch:
         compareBranch: {
+            // The operands in the order of a Less2. A register that holds the NaN value
+            // leaves the run to its ops (a constant never is it); for a NaN of the
+            // hardware x < y is false, as a comparison with NaN gives undefined.
             double x, y;
-            if (!runFits(op) || !RunOperand(op, 0, registerWindow, x) || !RunOperand(op, 1, registerWindow, y)) {
+            if (!runFits(op) || !RunOperand(op, 0, registerWindow, x) || !RunOperand(op, 1, registerWindow, y) ||
+                x == kNaN || y == kNaN) {
                 kind = op->baseKind;
                 goto dispatch;
             }
-            // A comparison with NaN gives undefined, which is false: x < y and x > y are
-            // false for a NaN of the hardware, the NaN value is tested for.
-            bool truth = (op->runOp == VQActionOp::kLess2 ? x < y : x > y) && x != kNaN && y != kNaN;
-            if (op->runNegates) truth = !truth;
+            bool truth = (x < y) != op->runNegates;
             VQActionOp* branch = op->runLast;
             if (!truth) {
                 op = branch->next;
@@ -584,8 +586,11 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 kind = op->baseKind;
                 goto dispatch;
             }
-            // A NaN of the hardware plus one is NaN, which the store makes the NaN value.
-            StoreNumber(*store, x == kNaN ? kNaN : x + (op->runOp == VQActionOp::kIncrement ? 1 : -1));
+            // A NaN of the hardware plus one is NaN, which the store makes the NaN value;
+            // the NaN value plus or minus one is itself.
+            double result = x + (op->runOp == VQActionOp::kIncrement ? 1 : -1);
+            if (op->storeIndex == op->index) store->ReplaceNumber(result);  // the number just read
+            else StoreNumber(*store, result);
             if (kind == VQActionOp::kRegisterStep) {
                 op = op->runLast->next;
                 break;

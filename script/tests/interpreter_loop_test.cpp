@@ -664,6 +664,19 @@ const MemberCase kLoopStepCases[] = {
          return InRegisters(A(), body);
      },
      "0\n1\n2\n1\n2\n3\n"},
+    {"a counter that holds the NaN value, a test of it",
+     [] {
+         A body;
+         body.Push(0.0).Push(0.0).Divide().StoreRegister(1).Pop().Push(0.0).StoreRegister(2).Pop();
+         body.Label("top").Push(R{2}).Push(3.0).Less2().Not().If("done");
+         body.Push(R{1}).Trace();
+         body.Push(R{1}).Push(5.0).Less2().If("skip").Push("not below").Trace().Label("skip");
+         body.Push(R{2}).Increment().StoreRegister(2).Pop();
+         body.Push(R{1}).Decrement().StoreRegister(1).Pop().Jump("top");
+         body.Label("done");
+         return InRegisters(A(), body);
+     },
+     "NaN\nnot below\nNaN\nnot below\nNaN\nnot below\n"},
     {"a loop whose body calls a function with registers of its own",
      [] {
          A inner;

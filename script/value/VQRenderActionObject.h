@@ -254,6 +254,12 @@ public:
         m_type = kActionDouble;
         m_payload.d = Normalize(d);
     }
+    // SetDouble of a value known to own nothing (a number read from it a moment ago):
+    // nothing to free first.
+    void ReplaceNumber(double d) {
+        m_type = kActionDouble;
+        m_payload.d = Normalize(d);
+    }
     void SetInt16(int16_t n) {
         FreeValue();
         m_type = kActionInt16;

@@ -304,7 +304,14 @@ VQActionOp* VQActionCode::DecodeFrom(int pc) {
     size_t made = m_ops.size();
     VQActionOp* first = DecodeChain(pc);
     // Every chain is whole now: the new ops may head runs.
-    for (size_t i = made; i < m_ops.size(); ++i) Fuse(m_ops[i]);
+    for (size_t i = made; i < m_ops.size(); ++i) {
+        VQActionOp& op = m_ops[i];
+        Fuse(op);
+        if (op.runLast) {
+            op.after = op.runLast->next;
+            op.runJumpsBack = op.runLast->targetPc <= op.runLast->pc;
+        }
+    }
     if (pc == 0) m_first = first;
     return first;
 }

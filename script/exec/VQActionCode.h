@@ -72,6 +72,8 @@ struct VQActionOp {
     VQActionOp* target = nullptr;  // the op at targetPc, once looked up
     const VQRenderActionObject* constant = nullptr;
     VQActionOp* runLast = nullptr;  // the last op of a run
+    VQActionOp* after = nullptr;    // the op after a run (runLast's next, one load nearer)
+    bool runJumpsBack = false;      // a run's closing Jump goes backward
     const VQNumberRun* numberRun = nullptr;
     // The two number operands of a compare-and-branch or an operator run, read without
     // going through their push ops: a register, or -1 and a constant.

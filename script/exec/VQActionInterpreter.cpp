@@ -469,7 +469,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 goto dispatch;
             }
             stack.PushUndefined()->CopyFrom(member->m_value, false);
-            op = op->runLast->next;
+            op = op->after;
             break;
         }
         case VQActionOp::kNumberRun: {
@@ -504,7 +504,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 if (run.pushes) stack.PushDouble(result);
                 if (run.storeReads) registers[run.storeRegister].ReplaceNumber(result);  // a number just read
                 else if (run.storeRegister >= 0) StoreNumber(registers[run.storeRegister], result);
-                op = op->runLast->next;
+                op = op->after;
                 break;
             }
             for (int i = 0; plain && i < run.registerCount; ++i) {
@@ -534,7 +534,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             result = VQRenderActionObject::Normalize(result);
             if (run.pushes) stack.PushDouble(result);
             if (store) StoreNumber(*store, result);
-            op = op->runLast->next;
+            op = op->after;
             break;
         }
         case VQActionOp::kCompareBranch:
@@ -549,11 +549,11 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 goto dispatch;
             }
             bool truth = (x < y) != op->runNegates;
-            VQActionOp* branch = op->runLast;
             if (!truth) {
-                op = branch->next;
+                op = op->after;
                 break;
             }
+            VQActionOp* branch = op->runLast;
             if (branch->targetPc <= branch->pc) {
                 engine.CountAction();
                 engine.SweepYoung();
@@ -573,7 +573,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             } else {
                 stack.PushDouble(NumberResult(x, y, Calculate(op->runOp, x, y)));
             }
-            op = op->runLast->next;
+            op = op->after;
             break;
         }
         case VQActionOp::kRegisterStep:
@@ -592,15 +592,15 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             if (op->storeIndex == op->index) store->ReplaceNumber(result);  // the number just read
             else StoreNumber(*store, result);
             if (kind == VQActionOp::kRegisterStep) {
-                op = op->runLast->next;
+                op = op->after;
                 break;
             }
-            VQActionOp* jump = op->runLast;
-            if (jump->targetPc <= jump->pc) {
+            if (op->runJumpsBack) {
                 engine.CountAction();
                 engine.SweepYoung();
             }
-            op = code.Target(jump);
+            // The jump's target, kept in the head (whose own target is unused).
+            op = op->target ? op->target : (op->target = code.Target(op->runLast));
             if (!kRanged && op->kind == VQActionOp::kCompareBranch) goto compareBranch;
             break;
         }
@@ -613,7 +613,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             }
             reg->Assign(*top);
             stack.Drop(1);
-            op = op->runLast->next;
+            op = op->after;
             break;
         }
         case VQActionOp::kHandler:

@@ -106,6 +106,18 @@ bool PlainTruth(const VQRenderActionObject* v, bool& out) {
     }
 }
 
+// GetFastNumber with the double first and likeliest: the loop's arithmetic leaves
+// doubles in the registers it steps.
+[[gnu::always_inline]] inline bool ReadNumber(const VQRenderActionObject& value, double& out) {
+    if (__builtin_expect(value.GetType() == kActionDouble, 1)) {
+        out = value.GetDoublePayload();
+        return true;
+    }
+    if (value.GetType() != kActionInt32) return false;
+    out = value.GetInt32Payload();
+    return true;
+}
+
 // The registers of the running scope and the register of "super", read once: they
 // change only when a handler runs (a call gives its scope registers of its own), and the
 // loop reads them again then.
@@ -125,7 +137,7 @@ struct RegisterWindow {
     bool Number(int index, double& out) const {
         if (unsigned(index) >= count || index == super) return false;
         const VQRenderActionObject& reg = base[index];
-        return !reg.HasMemberList() && reg.GetFastNumber(out);
+        return !reg.HasMemberList() && ReadNumber(reg, out);
     }
 };
 
@@ -189,7 +201,7 @@ inline double Calculate(VQActionOp::Kind kind, double x, double y) {
         return true;
     }
     const VQRenderActionObject& reg = registers[operand.register_];
-    return !reg.HasMemberList() && reg.GetFastNumber(out) && out != kNaN;
+    return !reg.HasMemberList() && ReadNumber(reg, out) && out != kNaN;
 }
 
 // What StoreRegister of a number does to a register (members, which a register may

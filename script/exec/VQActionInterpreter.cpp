@@ -296,46 +296,65 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         return !withActive && (!kRanged || unsigned(head->runLast->pc - low) < span);
     };
 
+    // Each op ends by going straight to the next op's code (one indirect jump per op,
+    // predicted by where it is taken from), or through the checks at the loop's end
+    // when a with statement is active or the run is a range.
+    static void* const kOps[] = {
+        &&opEnd, &&opSkip, &&opHandler, &&opPushConstant, &&opPushString, &&opPushRegister, &&opPushPool, &&opPop,
+        &&opStoreRegister, &&opJump, &&opIf, &&opNot, &&opIncrement, &&opDecrement, &&opAdd, &&opAdd2, &&opSubtract,
+        &&opMultiply, &&opDivide, &&opLess2, &&opGreater, &&opReturn, &&opGetMember, &&opSetMember, &&opGetVariable,
+        &&opSetVariable, &&opCompareBranch, &&opOperands, &&opRegisterStep, &&opStepJump, &&opStorePop,
+        &&opRegisterMember, &&opNumberRun};
+    static_assert(sizeof kOps / sizeof kOps[0] == VQActionOp::kNumberRun + 1, "one entry per op kind");
+#define VQ_NEXT_OP()                          \
+    do {                                      \
+        if (kRanged || withActive) goto next; \
+        kind = op->kind;                      \
+        goto* kOps[kind];                     \
+    } while (0)
+
     VQActionOp* op = code.At(state.pc);
+    VQActionOp::Kind kind;
     for (;;) {
         if (kRanged && unsigned(op->pc - low) >= span) break;
-        VQActionOp::Kind kind = op->kind;
+        kind = op->kind;
     dispatch:
-        switch (kind) {
-        case VQActionOp::kEnd:
+        goto* kOps[kind];
+        {
+        opEnd:
             state.pc = state.length;  // End ends the whole block
             return;
-        case VQActionOp::kPushConstant:
+        opPushConstant:
             stack.PushValue(*op->constant);
             op = op->next;
-            break;
-        case VQActionOp::kPushString:
+            VQ_NEXT_OP();
+        opPushString:
             stack.PushLastingString(op->constant->GetString());
             op = op->next;
-            break;
-        case VQActionOp::kPushRegister:
+            VQ_NEXT_OP();
+        opPushRegister:
             PushRegister(context, registerWindow, op->index);
             op = op->next;
-            break;
-        case VQActionOp::kPushPool:
+            VQ_NEXT_OP();
+        opPushPool:
             VQActionOps::PushPoolEntry(context, op->index);
             op = op->next;
-            break;
-        case VQActionOp::kPop:
+            VQ_NEXT_OP();
+        opPop:
             stack.Drop(1);
             op = op->next;
-            break;
-        case VQActionOp::kSkip:
+            VQ_NEXT_OP();
+        opSkip:
             op = op->next;
-            break;
-        case VQActionOp::kStoreRegister: {
+            VQ_NEXT_OP();
+        opStoreRegister: {
             VQRenderActionObject* top = stack.GetHeadValue();
             VQRenderActionObject* reg = registerWindow.Get(op->index);
             if (top && reg) reg->Assign(*top);
             op = op->next;
-            break;
+            VQ_NEXT_OP();
         }
-        case VQActionOp::kJump:
+        opJump:
             if (op->targetPc <= op->pc) {
                 engine.CountAction();
                 engine.SweepYoung();
@@ -343,70 +362,70 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             op = code.Target(op);
             // The test of a loop, reached without going through the dispatch.
             if (!kRanged && !withActive && op->kind == VQActionOp::kCompareBranch) goto compareBranch;
-            break;
-        case VQActionOp::kIf: {
+            VQ_NEXT_OP();
+        opIf: {
             bool truth;
             if (!stack.Has(1) || !PlainTruth(stack.Top(0), truth)) goto handler;
             stack.DropPlainTop();
             if (!truth) {
                 op = op->next;
-                break;
+                VQ_NEXT_OP();
             }
             if (op->targetPc <= op->pc) {
                 engine.CountAction();
                 engine.SweepYoung();
             }
             op = code.Target(op);
-            break;
+            VQ_NEXT_OP();
         }
-        case VQActionOp::kNot: {
+        opNot: {
             bool truth;
             if (!stack.Has(1) || !PlainTruth(stack.Top(0), truth)) goto handler;
             stack.Top(0)->SetBoolean(!truth);
             op = op->next;
-            break;
+            VQ_NEXT_OP();
         }
-        case VQActionOp::kIncrement:
-        case VQActionOp::kDecrement: {
+        opIncrement:
+        opDecrement: {
             double x;
             if (!stack.Has(1) || !stack.Top(0)->GetFastNumber(x)) goto handler;
             stack.Top(0)->SetDouble(VQRenderActionObject::IsNaNValue(x) ? kNaN
                                     : x + (op->kind == VQActionOp::kIncrement ? 1 : -1));
             op = op->next;
-            break;
+            VQ_NEXT_OP();
         }
-        case VQActionOp::kAdd:
-        case VQActionOp::kAdd2:
+        opAdd:
+        opAdd2:
             if (!Arithmetic(stack, [](double x, double y) { return x + y; })) goto handler;
             op = op->next;
-            break;
-        case VQActionOp::kSubtract:
+            VQ_NEXT_OP();
+        opSubtract:
             if (!Arithmetic(stack, [](double x, double y) { return x - y; })) goto handler;
             op = op->next;
-            break;
-        case VQActionOp::kMultiply:
+            VQ_NEXT_OP();
+        opMultiply:
             if (!Arithmetic(stack, [](double x, double y) { return x * y; })) goto handler;
             op = op->next;
-            break;
-        case VQActionOp::kDivide:
+            VQ_NEXT_OP();
+        opDivide:
             if (!Arithmetic(stack, [](double x, double y) { return x / y; })) goto handler;
             op = op->next;
-            break;
-        case VQActionOp::kLess2:
+            VQ_NEXT_OP();
+        opLess2:
             if (!Comparison(stack, [](double x, double y) { return x < y; })) goto handler;
             op = op->next;
-            break;
-        case VQActionOp::kGreater:
+            VQ_NEXT_OP();
+        opGreater:
             if (!Comparison(stack, [](double x, double y) { return x > y; })) goto handler;
             op = op->next;
-            break;
-        case VQActionOp::kReturn:
+            VQ_NEXT_OP();
+        opReturn:
             if (VQRenderActionObject* top = stack.GetHeadValue()) context.m_returnValue.CopyFrom(*top, false);
             else context.m_returnValue.SetUndefined();
             context.m_returned = true;
             state.pc = state.length;  // the rest of the block is not run
             return;
-        case VQActionOp::kGetMember: {
+        opGetMember: {
             // An own member that is no accessor, of an object found through a reference,
             // by a text name: the value takes the object's place. Nothing runs that could
             // change the stack, so the operands stay in their slots meanwhile.
@@ -418,9 +437,9 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             stack.Top(1)->SwapContents(*name);
             stack.Drop(1);
             op = op->next;
-            break;
+            VQ_NEXT_OP();
         }
-        case VQActionOp::kSetMember: {
+        opSetMember: {
             // The same kind of member, written in place when no watcher and no
             // read-only flag stand in the way.
             VQRenderActionVariable* member = stack.Has(3) ? OwnPlainMember(*stack.Top(2), *stack.Top(1)) : nullptr;
@@ -430,9 +449,9 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             stack.Top(2)->GetTarget()->NoteMemberValue(member->m_value);
             stack.Drop(3);
             op = op->next;
-            break;
+            VQ_NEXT_OP();
         }
-        case VQActionOp::kGetVariable: {
+        opGetVariable: {
             // A plain name whose member the scope chain holds as a plain value: the value
             // takes the name's place. Every other case is the handler's.
             // "this" with a this object is a reference to it.
@@ -445,7 +464,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 name->Reset();
                 name->SetReference(self);
                 op = op->next;
-                break;
+                VQ_NEXT_OP();
             }
             VQRenderActionVariable* member =
                 nameKind == NameKind::kPlain ? FindPlainVariable(context, *stack.Top(0), false, holder) : nullptr;
@@ -454,9 +473,9 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             name->Reset();
             name->CopyFrom(member->m_value, false);
             op = op->next;
-            break;
+            VQ_NEXT_OP();
         }
-        case VQActionOp::kSetVariable: {
+        opSetVariable: {
             VQRenderActionObject* holder = nullptr;
             VQRenderActionVariable* member = stack.Has(2) && ClassifyName(op, *stack.Top(1)) == NameKind::kPlain
                                                  ? FindPlainVariable(context, *stack.Top(1), true, holder)
@@ -467,9 +486,9 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             holder->NoteMemberValue(member->m_value);
             stack.Drop(2);
             op = op->next;
-            break;
+            VQ_NEXT_OP();
         }
-        case VQActionOp::kRegisterMember: {
+        opRegisterMember: {
             // The member the three ops would leave, copied straight from the object in the
             // register: neither the object nor the name goes on the stack.
             VQRenderActionObject* reg =
@@ -482,9 +501,9 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             }
             stack.PushUndefined()->CopyFrom(member->m_value, false);
             op = op->after;
-            break;
+            VQ_NEXT_OP();
         }
-        case VQActionOp::kNumberRun: {
+        opNumberRun: {
             // Every operand a plain number other than the NaN value (which is a number):
             // the steps run on doubles, a NaN of the hardware carries through the later
             // steps, and the result is made the NaN value. Nothing is written before the
@@ -517,7 +536,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 if (run.storeReads) registers[run.storeRegister].ReplaceNumber(result);  // a number just read
                 else if (run.storeRegister >= 0) StoreNumber(registers[run.storeRegister], result);
                 op = op->after;
-                break;
+                VQ_NEXT_OP();
             }
             for (int i = 0; plain && i < run.registerCount; ++i) {
                 const VQNumberRun::Operand& operand = run.operands[i];
@@ -547,9 +566,9 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             if (run.pushes) stack.PushDouble(result);
             if (store) StoreNumber(*store, result);
             op = op->after;
-            break;
+            VQ_NEXT_OP();
         }
-        case VQActionOp::kCompareBranch:
+        opCompareBranch:
         compareBranch: {
             // The operands in the order of a Less2. A register that holds the NaN value
             // leaves the run to its ops (a constant never is it); for a NaN of the
@@ -563,7 +582,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             bool truth = (x < y) != op->runNegates;
             if (!truth) {
                 op = op->after;
-                break;
+                VQ_NEXT_OP();
             }
             VQActionOp* branch = op->runLast;
             if (branch->targetPc <= branch->pc) {
@@ -571,9 +590,9 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 engine.SweepYoung();
             }
             op = code.Target(branch);
-            break;
+            VQ_NEXT_OP();
         }
-        case VQActionOp::kOperands: {
+        opOperands: {
             double x, y;
             if (!runFits(op) || !RunOperand(op, 0, registerWindow, x) || !RunOperand(op, 1, registerWindow, y)) {
                 kind = op->baseKind;
@@ -586,10 +605,10 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 stack.PushDouble(NumberResult(x, y, Calculate(op->runOp, x, y)));
             }
             op = op->after;
-            break;
+            VQ_NEXT_OP();
         }
-        case VQActionOp::kRegisterStep:
-        case VQActionOp::kStepJump: {
+        opRegisterStep:
+        opStepJump: {
             // The StoreRegister is the third op of the run; a counter steps in its own
             // register.
             double x;
@@ -605,7 +624,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             else StoreNumber(*store, result);
             if (kind == VQActionOp::kRegisterStep) {
                 op = op->after;
-                break;
+                VQ_NEXT_OP();
             }
             if (op->runJumpsBack) {
                 engine.CountAction();
@@ -614,9 +633,9 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             // The jump's target, kept in the head (whose own target is unused).
             op = op->target ? op->target : (op->target = code.Target(op->runLast));
             if (!kRanged && op->kind == VQActionOp::kCompareBranch) goto compareBranch;
-            break;
+            VQ_NEXT_OP();
         }
-        case VQActionOp::kStorePop: {
+        opStorePop: {
             VQRenderActionObject* top = stack.GetHeadValue();
             VQRenderActionObject* reg = registerWindow.Get(op->index);
             if (!runFits(op) || !top || !reg) {
@@ -626,9 +645,9 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             reg->Assign(*top);
             stack.Drop(1);
             op = op->after;
-            break;
+            VQ_NEXT_OP();
         }
-        case VQActionOp::kHandler:
+        opHandler:
         handler: {
             engine.CountAction();
             state.pc = op->nextPc;
@@ -639,16 +658,16 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             scope = context.GetScope();
             registerWindow = RegisterWindow(scope, context.m_superRegister);
             withActive = scope && scope->GetWithCount() > state.withBase;
-            break;
+            VQ_NEXT_OP();
         }
-        default:
-            __builtin_unreachable();
         }
+    next:
         if (withActive) {
             scope->ExpireWith(op->pc, state.withBase);
             withActive = scope->GetWithCount() > state.withBase;
         }
     }
+#undef VQ_NEXT_OP
     state.pc = op->pc;  // where the program counter left the range
 }
 

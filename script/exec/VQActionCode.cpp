@@ -199,6 +199,7 @@ void VQActionCode::Fuse(VQActionOp& op) {
         op.kind = VQActionOp::kRegisterStep;
         op.runOp = second->baseKind;
         op.storeIndex = third->index;
+        op.stepBy = second->baseKind == VQActionOp::kIncrement ? 1 : -1;
         op.runLast = third->next;
         // A loop's closing step: the Jump back to its test is taken in the same step.
         if (op.runLast->next->baseKind == VQActionOp::kJump) {

@@ -63,6 +63,7 @@ struct VQActionOp {
     uint8_t code = 0;      // the action code
     uint16_t index = 0;    // a register or pool index
     uint16_t storeIndex = 0;  // the register a register step stores to
+    double stepBy = 0;        // what a register step adds: 1 or -1
     int32_t pc = 0;        // where the record starts
     int32_t nextPc = 0;    // where it ends
     int32_t record = 0;    // where its payload starts

@@ -181,6 +181,18 @@ inline bool Arithmetic(VQActionValueList& stack, Calc calc) {
     return registers.Number(index, out);
 }
 
+// The same for a compare-and-branch, whose constants are never the NaN value: a
+// register that holds it leaves the run to its ops.
+[[gnu::always_inline]] inline bool CompareOperand(const VQActionOp* head, int which, const RegisterWindow& registers,
+                                                  double& out) {
+    int index = head->operandRegister[which];
+    if (index < 0) {
+        out = head->operandConstant[which];
+        return true;
+    }
+    return registers.Number(index, out) && out != kNaN;
+}
+
 inline double Calculate(VQActionOp::Kind kind, double x, double y) {
     switch (kind) {
     case VQActionOp::kSubtract: return x - y;
@@ -294,6 +306,20 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
     // statement needs its end checked after each op.
     auto runFits = [&](const VQActionOp* head) {
         return !withActive && (!kRanged || unsigned(head->runLast->pc - low) < span);
+    };
+
+    // A register step's run in one step, false when it is left to its ops. The
+    // StoreRegister is the third op of the run; a counter steps in its own register.
+    auto registerStep = [&](const VQActionOp* head) {
+        double x;
+        VQRenderActionObject* store = registerWindow.Get(head->storeIndex);
+        if (!runFits(head) || !store || !registerWindow.Number(head->index, x)) return false;
+        // A NaN of the hardware plus one is NaN, which the store makes the NaN value;
+        // the NaN value plus or minus one is itself.
+        double result = x + head->stepBy;
+        if (head->storeIndex == head->index) store->ReplaceNumber(result);  // the number just read
+        else StoreNumber(*store, result);
+        return true;
     };
 
     // Each op ends by going straight to the next op's code (one indirect jump per op,
@@ -570,12 +596,10 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         }
         opCompareBranch:
         compareBranch: {
-            // The operands in the order of a Less2. A register that holds the NaN value
-            // leaves the run to its ops (a constant never is it); for a NaN of the
-            // hardware x < y is false, as a comparison with NaN gives undefined.
+            // The operands in the order of a Less2; for a NaN of the hardware x < y is
+            // false, as a comparison with NaN gives undefined.
             double x, y;
-            if (!runFits(op) || !RunOperand(op, 0, registerWindow, x) || !RunOperand(op, 1, registerWindow, y) ||
-                x == kNaN || y == kNaN) {
+            if (!runFits(op) || !CompareOperand(op, 0, registerWindow, x) || !CompareOperand(op, 1, registerWindow, y)) {
                 kind = op->baseKind;
                 goto dispatch;
             }
@@ -608,23 +632,16 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             VQ_NEXT_OP();
         }
         opRegisterStep:
-        opStepJump: {
-            // The StoreRegister is the third op of the run; a counter steps in its own
-            // register.
-            double x;
-            VQRenderActionObject* store = registerWindow.Get(op->storeIndex);
-            if (!runFits(op) || !store || !registerWindow.Number(op->index, x)) {
+            if (!registerStep(op)) {
                 kind = op->baseKind;
                 goto dispatch;
             }
-            // A NaN of the hardware plus one is NaN, which the store makes the NaN value;
-            // the NaN value plus or minus one is itself.
-            double result = x + (op->runOp == VQActionOp::kIncrement ? 1 : -1);
-            if (op->storeIndex == op->index) store->ReplaceNumber(result);  // the number just read
-            else StoreNumber(*store, result);
-            if (kind == VQActionOp::kRegisterStep) {
-                op = op->after;
-                VQ_NEXT_OP();
+            op = op->after;
+            VQ_NEXT_OP();
+        opStepJump: {
+            if (!registerStep(op)) {
+                kind = op->baseKind;
+                goto dispatch;
             }
             if (op->runJumpsBack) {
                 engine.CountAction();

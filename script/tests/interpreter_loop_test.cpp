@@ -216,6 +216,20 @@ struct MemberCase {
     const char* expected;
 };
 
+// Each case run by the loop and by the plain loop: both give the expected traces, and
+// the same reports.
+template <size_t N>
+void ExpectBothLoopsGive(const MemberCase (&cases)[N]) {
+    for (const MemberCase& c : cases) {
+        std::vector<uint8_t> bytes = c.make().Bytes();
+        Outcome fast = Play(bytes, false);
+        Outcome plain = Play(bytes, true);
+        EXPECT_EQ(fast.traces, c.expected) << c.name;
+        EXPECT_EQ(plain.traces, c.expected) << c.name;
+        EXPECT_EQ(fast.reports, plain.reports) << c.name;
+    }
+}
+
 const MemberCase kMemberCases[] = {
     {"an own plain member, its name in another case",
      [] {
@@ -336,14 +350,7 @@ const MemberCase kMemberCases[] = {
 // handlers (read-only, watched, accessor, Array, inherited, primitive) gives what the
 // plain loop gives.
 TEST(InterpreterLoop, MemberShortcutsGiveWhatThePlainLoopGives) {
-    for (const MemberCase& c : kMemberCases) {
-        std::vector<uint8_t> bytes = c.make().Bytes();
-        Outcome fast = Play(bytes, false);
-        Outcome plain = Play(bytes, true);
-        EXPECT_EQ(fast.traces, c.expected) << c.name;
-        EXPECT_EQ(plain.traces, c.expected) << c.name;
-        EXPECT_EQ(fast.reports, plain.reports) << c.name;
-    }
+    ExpectBothLoopsGive(kMemberCases);
 }
 
 namespace {
@@ -488,14 +495,7 @@ const MemberCase kVariableCases[] = {
 // the handlers (paths, special names, read-only, watched, accessor, with, override,
 // new variables) gives what the plain loop gives.
 TEST(InterpreterLoop, VariableShortcutsGiveWhatThePlainLoopGives) {
-    for (const MemberCase& c : kVariableCases) {
-        std::vector<uint8_t> bytes = c.make().Bytes();
-        Outcome fast = Play(bytes, false);
-        Outcome plain = Play(bytes, true);
-        EXPECT_EQ(fast.traces, c.expected) << c.name;
-        EXPECT_EQ(plain.traces, c.expected) << c.name;
-        EXPECT_EQ(fast.reports, plain.reports) << c.name;
-    }
+    ExpectBothLoopsGive(kVariableCases);
 }
 
 namespace {
@@ -600,14 +600,7 @@ const MemberCase kNumberRunCases[] = {
 // leaves to the ops (NaN, texts, booleans, missing registers) gives what the plain
 // loop gives.
 TEST(InterpreterLoop, NumberRunsGiveWhatThePlainLoopGives) {
-    for (const MemberCase& c : kNumberRunCases) {
-        std::vector<uint8_t> bytes = c.make().Bytes();
-        Outcome fast = Play(bytes, false);
-        Outcome plain = Play(bytes, true);
-        EXPECT_EQ(fast.traces, c.expected) << c.name;
-        EXPECT_EQ(plain.traces, c.expected) << c.name;
-        EXPECT_EQ(fast.reports, plain.reports) << c.name;
-    }
+    ExpectBothLoopsGive(kNumberRunCases);
 }
 
 namespace {
@@ -695,14 +688,7 @@ const MemberCase kLoopStepCases[] = {
 // A loop's closing step and its jump back to the test run as one step while the counter
 // is a number in a register of its own; every other case gives what the plain loop gives.
 TEST(InterpreterLoop, LoopStepsGiveWhatThePlainLoopGives) {
-    for (const MemberCase& c : kLoopStepCases) {
-        std::vector<uint8_t> bytes = c.make().Bytes();
-        Outcome fast = Play(bytes, false);
-        Outcome plain = Play(bytes, true);
-        EXPECT_EQ(fast.traces, c.expected) << c.name;
-        EXPECT_EQ(plain.traces, c.expected) << c.name;
-        EXPECT_EQ(fast.reports, plain.reports) << c.name;
-    }
+    ExpectBothLoopsGive(kLoopStepCases);
 }
 
 // A loop stepping the register of "super" gives what the plain loop gives.

@@ -95,7 +95,15 @@ void VQScanConverter::SetStyleCount(uint32_t count) {
         m_insideStates.reset(states);
         m_insideCapacity = capacity;
     }
+    // Numbers may name other records now.
+    ForgetSingleStacks();
+    if (m_singleStacks.size() < count) m_singleStacks.resize(count, nullptr);
     m_styleCount = count;
+}
+
+void VQScanConverter::ForgetSingleStacks() {
+    for (const uint32_t number : m_singleNumbers) m_singleStacks[number] = nullptr;
+    m_singleNumbers.clear();
 }
 
 void VQScanConverter::Reset() {
@@ -120,6 +128,7 @@ void VQScanConverter::ResetStacks() {
     m_stacksUsed = 0;
     m_stackStylesUsed = 0;
     m_emptyStack = nullptr;
+    ForgetSingleStacks();
 }
 
 VQScanConverter::Stack* VQScanConverter::NewStack() {
@@ -265,9 +274,8 @@ void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow,
 // out from the top (as most do) is the same store at the list's end: only the count moves,
 // one way or the other, and nothing branches on which. The place below the list holds a
 // record of the lowest order, so the list always has a top to compare with.
-inline void VQScanConverter::UpdateActive(VQRasterFillStyle* style, bool insert, size_t& activeCount) {
-    VQRasterFillStyle** active = m_active.data() + 1;
-    const size_t count = activeCount;
+inline size_t VQScanConverter::UpdateActive(VQRasterFillStyle** active, size_t count, VQRasterFillStyle* style,
+                                            bool insert) {
     const VQRasterFillStyle* top = active[ptrdiff_t(count) - 1];
     // A style comes in on top when its order is not below the top's (the newest on top
     // among equal orders); a negative order goes to the bottom.
@@ -278,17 +286,16 @@ inline void VQScanConverter::UpdateActive(VQRasterFillStyle* style, bool insert,
     const unsigned in = unsigned(insert);
     if ((in & comesOnTop) | (~in & leavesTop & 1u)) [[likely]] {
         active[count] = style;
-        activeCount = count + 2 * size_t(in) - 1;
-        return;
+        return count + 2 * size_t(in) - 1;
     }
-    UpdateActiveBelowTop(style, insert, activeCount);
+    return UpdateActiveBelowTop(active, count, style, insert);
 }
 
 // Below the top: walking down from the top, each style passed moves one place, up to make
 // room or down over the style going out (one loop each, found and moved in one pass).
-void VQScanConverter::UpdateActiveBelowTop(VQRasterFillStyle* style, bool insert, size_t& activeCount) {
-    VQRasterFillStyle** active = m_active.data() + 1;
-    size_t at = activeCount;
+size_t VQScanConverter::UpdateActiveBelowTop(VQRasterFillStyle** active, size_t count, VQRasterFillStyle* style,
+                                             bool insert) {
+    size_t at = count;
     if (insert) {
         // Above every style whose order is not greater; a negative order at the bottom.
         const bool bottom = style->order < 0;
@@ -297,19 +304,21 @@ void VQScanConverter::UpdateActiveBelowTop(VQRasterFillStyle* style, bool insert
             --at;
         }
         active[at] = style;
-        ++activeCount;
-        return;
+        return count + 1;
     }
     // The style is on the list (it came in this sub-row); the top is handed down until it
     // has taken the style's place.
     VQRasterFillStyle* carried = active[--at];
     while (carried != style && at > 0) std::swap(carried, active[--at]);
-    if (carried == style) {
-        --activeCount;
-        return;
-    }
+    if (carried == style) return count - 1;
     // Not listed after all: every style below the top went one place down; back up.
-    for (size_t i = 0; i + 1 < activeCount; ++i) std::swap(carried, active[i]);
+    for (size_t i = 0; i + 1 < count; ++i) std::swap(carried, active[i]);
+    return count;
+}
+
+inline bool VQScanConverter::ShowsAlone(const VQRasterFillStyle* style) {
+    return style->fillKind != VQRasterFillStyle::kKindNone && !style->clipChain && style->IsOpaque() &&
+           style->blendMode <= kBlendNormal;
 }
 
 void VQScanConverter::GrowActive(size_t needed) {
@@ -334,12 +343,17 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     if (m_cellCount + count + 1 >= m_cells.size()) {
         m_cells.resize(std::max<size_t>(2 * m_cells.size() + 64, m_cellCount + count + 2));
     }
+    VQRasterFillStyle** const active = m_active.data() + 1;
     size_t activeCount = 0;
     // The inside states of the frame's numbered styles (others keep theirs in their worker
     // slot), read into locals: the stores to the states could otherwise be taken to
     // change them.
     int16_t* const numbered = m_insideStates.get();
     const uint32_t styleCount = m_styleCount;
+    // The stacks of the numbered styles that show alone (none in a hit test, where every
+    // style shows).
+    const Stack** const singles = m_singleStacks.data();
+    const uint32_t singleCount = hitTest ? 0 : styleCount;
     // Applies the crossing to one of its styles: +1 when the style came in, -1 when it went
     // out, 0 otherwise.
     auto apply = [&](VQRasterFillStyle* style, const VQRasterCrossing& c) __attribute__((always_inline)) {
@@ -349,7 +363,7 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         state = now;
         const bool in = now != 0;
         if ((was != 0) == in) return 0;
-        UpdateActive(style, in, activeCount);
+        activeCount = UpdateActive(active, activeCount, style, in);
         return int(in) * 2 - 1;
     };
 
@@ -400,31 +414,41 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         undoStyle = change > 0 ? changedStyle : nullptr;
         undoStack = previous;
 
-        // The stack of visible styles from the top down. The signature depends on the
-        // order too: the same styles stacked otherwise blend to another colour.
-        int32_t depth = 0;
-        uint64_t signature = 0;
-        const VQRasterFillStyle* const* active = m_active.data() + 1;
-        for (size_t a = activeCount; a-- > 0;) {
-            const VQRasterFillStyle* style = active[a];
-            if (style->fillKind == VQRasterFillStyle::kKindNone) break;
-            if (style->clipChain && !ClipSatisfied(style->clipChain, worker)) continue;
-            if (depth < limit) {
-                scratch[depth++] = style;
-                signature = signature * 0x100000001B3ull + style->stackSignature;
-            } else {
-                scratch[limit - 1] = style;  // further styles overwrite the last
+        // A style on top that shows alone has a stack of its own, once made.
+        const VQRasterFillStyle* const top = active[ptrdiff_t(activeCount) - 1];
+        const Stack* stack = top->number < singleCount ? singles[top->number] : nullptr;
+        if (!stack) [[unlikely]] {
+            // The stack of visible styles from the top down. The signature depends on the
+            // order too: the same styles stacked otherwise blend to another colour.
+            int32_t depth = 0;
+            uint64_t signature = 0;
+            for (size_t a = activeCount; a-- > 0;) {
+                const VQRasterFillStyle* style = active[a];
+                if (style->fillKind == VQRasterFillStyle::kKindNone) break;
+                if (style->clipChain && !ClipSatisfied(style->clipChain, worker)) continue;
+                if (depth < limit) {
+                    scratch[depth++] = style;
+                    signature = signature * 0x100000001B3ull + style->stackSignature;
+                } else {
+                    scratch[limit - 1] = style;  // further styles overwrite the last
+                }
+                if (!hitTest && style->IsOpaque() && style->blendMode <= kBlendNormal) break;
             }
-            if (!hitTest && style->IsOpaque() && style->blendMode <= kBlendNormal) break;
+            if (depth == limit) {
+                // The last style may have been overwritten.
+                signature = 0;
+                for (int a = 0; a < depth; ++a) signature = signature * 0x100000001B3ull + scratch[a]->stackSignature;
+            }
+            stack = previous->count == depth && previous->signature == signature
+                        ? previous
+                        : FindOrAddStack(signature, depth, scratch);
+            limit = stackLimit();
+            if (top->number < singleCount && ShowsAlone(top)) {
+                singles[top->number] = stack;
+                m_singleNumbers.push_back(top->number);
+            }
         }
-        if (depth == limit) {
-            // The last style may have been overwritten.
-            signature = 0;
-            for (int a = 0; a < depth; ++a) signature = signature * 0x100000001B3ull + scratch[a]->stackSignature;
-        }
-        if (previous->count == depth && previous->signature == signature) continue;
-        Stack* stack = FindOrAddStack(signature, depth, scratch);
-        limit = stackLimit();
+        if (stack == previous) continue;
         previous = stack;
         PlaceStack(stack, column, subRow * 4 + subColumn);
     }

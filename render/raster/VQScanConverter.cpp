@@ -403,20 +403,16 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         // The one style that came in or went out (none when both did).
         const VQRasterFillStyle* changedStyle = changedA && changedB ? nullptr : changedA ? c.styleA : c.styleB;
         const int change = changedA + changedB;
-        // (One test of the three, which would each follow no pattern as branches.)
-        if ((changedStyle == undoStyle) & (undoStyle != nullptr) & (change < 0)) {
-            undoStyle = nullptr;
-            if (undoStack == previous) continue;
-            PlaceStack(undoStack, column, subRow * 4 + subColumn);
-            previous = undoStack;
-            continue;
-        }
-        undoStyle = change > 0 ? changedStyle : nullptr;
-        undoStack = previous;
-
         // A style on top that shows alone has a stack of its own, once made.
         const VQRasterFillStyle* const top = active[ptrdiff_t(activeCount) - 1];
         const Stack* stack = top->number < singleCount ? singles[top->number] : nullptr;
+        // (One test of the three, which would each follow no pattern as branches; only
+        // looked at when the top has no stack of its own.)
+        const bool undone = (changedStyle == undoStyle) & (undoStyle != nullptr) & (change < 0);
+        const Stack* const stackBeforeUndone = undoStack;
+        undoStyle = change > 0 ? changedStyle : nullptr;
+        undoStack = previous;
+        if (!stack && undone) stack = stackBeforeUndone;
         if (!stack) [[unlikely]] {
             // The stack of visible styles from the top down. The signature depends on the
             // order too: the same styles stacked otherwise blend to another colour.

@@ -190,23 +190,6 @@ void VQScanConverter::GrowStackTable() {
     }
 }
 
-inline VQScanConverter::Cell& VQScanConverter::CellAt(int32_t column) {
-    // Without a branch on whether the column has a cell yet (columns with and without come
-    // in no pattern): the next unused record is made ready in any case, and taken only
-    // when the column has none. A cell's slots are read only where its used mask says they
-    // hold a stack, so a cell taken again needs no clearing beyond the mask. (The sub-row
-    // has made room for one cell per crossing beforehand.)
-    int32_t& index = m_cellOfColumn[size_t(column + 1)];
-    Cell& fresh = m_cells[m_cellCount];
-    fresh.column = column;
-    fresh.used = 0;
-    const bool isNew = index < 0;
-    index = isNew ? int32_t(m_cellCount) : index;
-    m_cellCount += isNew;
-    m_columnBits[size_t(column + 1) >> 6] |= uint64_t(1) << ((column + 1) & 63);
-    return m_cells[size_t(index)];
-}
-
 // Orders the crossings by x, keeping the order they were entered in among equal x (the
 // keys hold x above the entry position, so every key is unique).
 void VQScanConverter::SortCrossings(const VQRasterRow& row) {
@@ -345,6 +328,29 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     }
     VQRasterFillStyle** const active = m_active.data() + 1;
     size_t activeCount = 0;
+    // Puts a stack into a slot (sub-row x 4 + sub-column) of the column's cell. Without a
+    // branch on whether the column has a cell yet (columns with and without come in no
+    // pattern): the next unused record is made ready in any case, and taken only when the
+    // column has none. A cell's slots are read only where its used mask says they hold a
+    // stack, so a cell taken again needs no clearing beyond the mask. (Through locals,
+    // which the stores to the cells cannot be taken to change.)
+    Cell* const cells = m_cells.data();
+    int32_t* const cellOfColumn = m_cellOfColumn.data() + 1;
+    uint64_t* const columnBits = m_columnBits.data();
+    size_t cellCount = m_cellCount;
+    auto place = [&](const Stack* stack, int32_t column, int slot) __attribute__((always_inline)) {
+        int32_t& index = cellOfColumn[column];
+        Cell& fresh = cells[cellCount];
+        fresh.column = column;
+        fresh.used = 0;
+        const bool isNew = index < 0;
+        index = isNew ? int32_t(cellCount) : index;
+        cellCount += isNew;
+        columnBits[size_t(column + 1) >> 6] |= uint64_t(1) << ((column + 1) & 63);
+        Cell& cell = cells[size_t(index)];
+        cell.slots[slot] = stack;
+        cell.used = uint16_t(cell.used | (1u << slot));
+    };
     // The inside states of the frame's numbered styles (others keep theirs in their worker
     // slot), read into locals: the stores to the states could otherwise be taken to
     // change them.
@@ -378,6 +384,7 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     if (m_scratchStyles.size() < size_t(kMaxStackStyles)) m_scratchStyles.resize(kMaxStackStyles);
     const VQRasterFillStyle** scratch = m_scratchStyles.data();
     const int shift = m_shift, mask = m_mask;
+    const int rowSlot = subRow * 4;
     // How deep a stack may be: shallow once the stacks made hold many styles in all (only a
     // new stack adds to them).
     auto stackLimit = [this] { return m_stackStylesUsed < kRowStackStyles ? kMaxStackStyles : kShortStackStyles; };
@@ -446,18 +453,13 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         }
         if (stack == previous) continue;
         previous = stack;
-        PlaceStack(stack, column, subRow * 4 + subColumn);
+        place(stack, column, rowSlot + subColumn);
     }
+    m_cellCount = cellCount;
 
     // Leave every style of this worker outside for the next sub-row.
     // (A style outside the active list already has a zero count.)
     for (size_t a = 1; a <= activeCount; ++a) InsideState(m_active[a], worker) = 0;
-}
-
-inline void VQScanConverter::PlaceStack(const Stack* stack, int32_t column, int slot) {
-    Cell& cell = CellAt(column);
-    cell.slots[slot] = stack;
-    cell.used = uint16_t(cell.used | (1u << slot));
 }
 
 inline void VQScanConverter::ResolveStack(Stack& stack) const {

@@ -114,9 +114,6 @@ private:
     void GrowStackTable();
     // The row's stack of no styles (what shows where nothing does).
     const Stack* EmptyStack();
-    Cell& CellAt(int32_t column);
-    // Puts the stack into a slot (sub-row x 4 + sub-column) of the column's cell.
-    void PlaceStack(const Stack* stack, int32_t column, int slot);
     void SortCrossings(const VQRasterRow& row);
     void ResolveStack(Stack& stack) const;
     void ResolveStackSlow(Stack& stack) const;

@@ -343,11 +343,14 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         Cell& fresh = cells[cellCount];
         fresh.column = column;
         fresh.used = 0;
+        fresh.mixed = 0;
+        fresh.single = stack;
         const bool isNew = index < 0;
         index = isNew ? int32_t(cellCount) : index;
         cellCount += isNew;
         columnBits[size_t(column + 1) >> 6] |= uint64_t(1) << ((column + 1) & 63);
         Cell& cell = cells[size_t(index)];
+        cell.mixed = uint8_t(cell.mixed | (cell.single != stack));
         cell.slots[slot] = stack;
         cell.used = uint16_t(cell.used | (1u << slot));
     };
@@ -516,7 +519,33 @@ namespace {
 // carried in from the left.
 constexpr uint32_t kFirstSlot[16] = {4, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0};
 
+// The same summed over the two sub-rows whose bits a byte holds.
+struct FirstSlotPairs {
+    uint8_t sum[256];
+    constexpr FirstSlotPairs() : sum{} {
+        for (int i = 0; i < 256; ++i) sum[i] = uint8_t(kFirstSlot[i & 15] + kFirstSlot[i >> 4]);
+    }
+};
+constexpr FirstSlotPairs kFirstSlotPairs;
+
 }  // namespace
+
+// A sub-row with a slot shows the carried stack A before it and the cell's one stack B
+// from it on (a cell gets a slot at most once per sub-row while all its slots hold one
+// stack: the sub-row places a stack only where it differs from the one before); a sub-row
+// without shows A throughout. So A weighs the sum of the first slots (4 where none) and B
+// the rest, and B is carried on wherever a sub-row has a slot.
+inline void VQScanConverter::OneEdgeCoverage(const Cell& cell, const Stack** state, Entry* entries, int& count) {
+    const Stack* const a = state[0];
+    const Stack* const b = cell.single;
+    const uint32_t used = cell.used;
+    const uint32_t weightA = uint32_t(kFirstSlotPairs.sum[used & 0xFFu]) + kFirstSlotPairs.sum[used >> 8];
+    for (int k = 0; k < 4; ++k) state[k] = (used >> (4 * k)) & 0xFu ? b : a;
+    const bool onlyB = (weightA == 0) | (a == b);
+    entries[0] = {onlyB ? b : a, onlyB ? 16u : weightA};
+    entries[1] = {b, 16u - weightA};
+    count = 2 - int(onlyB);
+}
 
 // The coverage of a cell (factor 4) that shows at most two stacks, A and B, with at most
 // one slot per sub-row, as in most cells: an edge passing between two stacks, steep or
@@ -832,7 +861,9 @@ void VQScanConverter::CompositeRowWith(int32_t y, int32_t left, int32_t right, W
             x = cell.column;
         }
         // The cell's own coverage; empty leading slots continue the state from the left.
-        if (n != 4 || !TwoStackCoverage(cell.used, cell.slots, state, entries, count)) {
+        if (n == 4 && !cell.mixed && (state[0] == state[1]) & (state[0] == state[2]) & (state[0] == state[3])) {
+            OneEdgeCoverage(cell, state, entries, count);
+        } else if (n != 4 || !TwoStackCoverage(cell.used, cell.slots, state, entries, count)) {
             count = CellCoverage(cell, state, entries);
         }
         if (cell.column >= left) {

@@ -79,6 +79,8 @@ private:
     struct Cell {
         int32_t column;
         uint16_t used;           // bit i set: slot i holds a stack
+        uint8_t mixed;           // some slot was given a stack other than single
+        const Stack* single;     // the stack the cell was first given
         const Stack* slots[16];  // [sub-row * 4 + sub-column]
     };
     struct Entry {
@@ -122,6 +124,9 @@ private:
     // matched by address.
     static void AddEntry(Entry* entries, int& count, const Stack* stack, uint32_t weight);
     static void TakeWeights(Entry* entries, int count);
+    // The coverage of a cell (factor 4) whose slots all hold one stack, entered with one
+    // stack carried into every sub-row.
+    static void OneEdgeCoverage(const Cell& cell, const Stack** state, Entry* entries, int& count);
     static bool TwoStackCoverage(uint32_t used, const Stack* const* slots, const Stack** state, Entry* entries,
                                  int& count);
     int CellCoverage(const Cell& cell, const Stack** state, Entry* entries) const;

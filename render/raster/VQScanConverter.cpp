@@ -519,6 +519,15 @@ namespace {
 // carried in from the left.
 constexpr uint32_t kFirstSlot[16] = {4, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0};
 
+// Zero exactly when the four sub-rows carry the same stack (one test where three
+// comparisons would each be a branch of their own).
+template <class Stack>
+inline uintptr_t SubRowDifferences(const Stack* const* state) {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(state[0]);
+    return (reinterpret_cast<uintptr_t>(state[1]) ^ first) | (reinterpret_cast<uintptr_t>(state[2]) ^ first) |
+           (reinterpret_cast<uintptr_t>(state[3]) ^ first);
+}
+
 // The same summed over the two sub-rows whose bits a byte holds.
 struct FirstSlotPairs {
     uint8_t sum[256];
@@ -820,7 +829,7 @@ void VQScanConverter::CompositeRowWith(int32_t y, int32_t left, int32_t right, W
     static constexpr const Stack* kNoSlots[16] = {};
     auto runEntries = [&](Entry* entries, int& count) {
         // Most runs lie inside one fill, with the same stack in every sub-row.
-        if ((state[0] == state[1]) & (state[0] == state[2]) & (state[0] == state[3]) & (state[0] != nullptr)) {
+        if ((SubRowDifferences(state) == 0) & (state[0] != nullptr)) {
             entries[0] = {state[0], uint32_t(n * n)};
             count = 1;
             return;
@@ -861,7 +870,7 @@ void VQScanConverter::CompositeRowWith(int32_t y, int32_t left, int32_t right, W
             x = cell.column;
         }
         // The cell's own coverage; empty leading slots continue the state from the left.
-        if (n == 4 && !cell.mixed && (state[0] == state[1]) & (state[0] == state[2]) & (state[0] == state[3])) {
+        if ((SubRowDifferences(state) | cell.mixed | uintptr_t(n ^ 4)) == 0) {
             OneEdgeCoverage(cell, state, entries, count);
         } else if (n != 4 || !TwoStackCoverage(cell.used, cell.slots, state, entries, count)) {
             count = CellCoverage(cell, state, entries);

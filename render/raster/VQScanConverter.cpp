@@ -363,27 +363,21 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     // style shows).
     const Stack** const singles = m_singleStacks.data();
     const uint32_t singleCount = hitTest ? 0 : styleCount;
-    // Applies the crossing to one of its styles: +1 when the style came in, -1 when it went
-    // out, 0 otherwise.
+    // Applies the crossing to one of its styles: whether the style came in or went out.
     auto apply = [&](VQRasterFillStyle* style, const VQRasterCrossing& c) __attribute__((always_inline)) {
         int16_t& state = style->number < styleCount ? numbered[style->number] : style->inside[worker];
         const int16_t was = state;
         const int16_t now = (c.flags & VQRasterEdge::kNonZero) ? int16_t(was + c.direction) : int16_t(was == 0);
         state = now;
         const bool in = now != 0;
-        if ((was != 0) == in) return 0;
+        if ((was != 0) == in) return false;
         activeCount = UpdateActive(active, activeCount, style, in);
-        return int(in) * 2 - 1;
+        return true;
     };
 
     // Left of the first crossing nothing shows: the empty stack, a stack like any other, so
     // that the samples where nothing shows weigh in every pixel they are part of.
     const Stack* previous = EmptyStack();
-    // The last style to come in and the stack shown before it did: when that style goes
-    // out again with no other style in or out meanwhile, the stack before it shows again
-    // (as a glyph's right side gives back the background its left side covered).
-    const VQRasterFillStyle* undoStyle = nullptr;
-    const Stack* undoStack = previous;
     if (m_scratchStyles.size() < size_t(kMaxStackStyles)) m_scratchStyles.resize(kMaxStackStyles);
     const VQRasterFillStyle** scratch = m_scratchStyles.data();
     const int shift = m_shift, mask = m_mask;
@@ -406,23 +400,13 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         }
 
         // Apply the crossing to its two styles (both, whatever the first gives).
-        const int changedA = c.styleA ? apply(c.styleA, c) : 0;
-        const int changedB = c.styleB ? apply(c.styleB, c) : 0;
+        const bool changedA = c.styleA ? apply(c.styleA, c) : false;
+        const bool changedB = c.styleB ? apply(c.styleB, c) : false;
         // No style came in or went out: the stack is the one already shown.
-        if (!changedA && !changedB) continue;
-        // The one style that came in or went out (none when both did).
-        const VQRasterFillStyle* changedStyle = changedA && changedB ? nullptr : changedA ? c.styleA : c.styleB;
-        const int change = changedA + changedB;
+        if (!(changedA | changedB)) continue;
         // A style on top that shows alone has a stack of its own, once made.
         const VQRasterFillStyle* const top = active[ptrdiff_t(activeCount) - 1];
         const Stack* stack = top->number < singleCount ? singles[top->number] : nullptr;
-        // (One test of the three, which would each follow no pattern as branches; only
-        // looked at when the top has no stack of its own.)
-        const bool undone = (changedStyle == undoStyle) & (undoStyle != nullptr) & (change < 0);
-        const Stack* const stackBeforeUndone = undoStack;
-        undoStyle = change > 0 ? changedStyle : nullptr;
-        undoStack = previous;
-        if (!stack && undone) stack = stackBeforeUndone;
         if (!stack) [[unlikely]] {
             // The stack of visible styles from the top down. The signature depends on the
             // order too: the same styles stacked otherwise blend to another colour.

@@ -558,7 +558,11 @@ inline bool VQScanConverter::TwoStackCoverage(uint32_t used, const Stack* const*
         carried[k] = state[k];
         // (Every slot may be read: the cells' records start out null and keep old stacks.)
         const Stack* slot = slots[4 * k + (before[k] & 3)];
-        shown[k] = bits ? slot : carried[k];
+        // (Picked through a mask: the compiler would branch on the sub-rows without slots,
+        // which come in no pattern.)
+        const uintptr_t hasSlot = uintptr_t(0) - uintptr_t(bits != 0);
+        shown[k] = reinterpret_cast<const Stack*>((reinterpret_cast<uintptr_t>(slot) & hasSlot) |
+                                                  (reinterpret_cast<uintptr_t>(carried[k]) & ~hasSlot));
     }
     // A is carried into the first sub-row. Where every stack is A or one other, B, each
     // one's bits differ from A's in none or in those of A ^ B, so B is A with the union of

@@ -188,6 +188,17 @@ const MethodCase kMethodCases[] = {
          Get(a, "C.prototype").Push("addProperty").CallMethod().Pop();
      },
      "m", [](A&) {}, "getter\ngot\nundefined\ngetter\ngot\nundefined\n"},
+    // A watcher on the prototype that lets the write of the method happen.
+    {"MethodWrittenUnderAWatcher", [](A& a) { ClassWithMethod(a, "C", "o"); }, "m",
+     [](A& a) {
+         A watcher;
+         watcher.Push("watched").Trace().Push("after").GetVariable().Return();
+         a.DefineFunction("", {"name", "before", "after"}, watcher);
+         a.Push("m").Push(2);
+         Get(a, "C.prototype").Push("watch").CallMethod().Pop();
+         TracingMethod(a, "C.prototype", "m", "written");
+     },
+     "C.m\nundefined\nwatched\nwritten\nundefined\n"},
     // An own member that is no function hides the method and calls nothing.
     {"OwnValueThatIsNoFunction", [](A& a) { ClassWithMethod(a, "C", "o"); }, "m",
      [](A& a) { Set(a, "o.m", 5); }, "C.m\nundefined\nundefined\n"},

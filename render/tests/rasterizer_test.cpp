@@ -59,6 +59,18 @@ struct Scene {
     const VQPixel& At(int x, int y) { return r.GetTargetBitmap().GetRow(y)[x]; }
 };
 
+// Checks every pixel of a rendered scene against the plain scan converter's pixels made
+// from the same crossings.
+void ExpectPlainFormPixels(Scene& s, int w, int h, int round = 0) {
+    std::vector<VQPixel> expected(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        VQRasterRow rows[4];
+        for (int k = 0; k < 4; ++k) rows[k] = s.r.GetRow(y * 4 + k);
+        VQReferenceSpans::ScanConvertRow(rows, 4, 0, w - 1, expected.data());
+        for (int x = 0; x < w; ++x) ASSERT_EQ(s.At(x, y), expected[size_t(x)]) << "round " << round << " at " << x << "," << y;
+    }
+}
+
 class RasterizerTest : public ::testing::Test {
 protected:
     void SetUp() override { InitRasterWorkers(1); }
@@ -444,13 +456,7 @@ TEST_F(RasterizerTest, StacksOfSingleStylesAreForgottenWithTheRowsStacks) {
     // Styles first met below the squares, right of the red.
     for (int x = 0; x < 32; ++x) AddRect(s.r, Solid(s.r, 0x00FF00FFu | uint32_t(x) << 8, 3 << 16), 10 + x, 130, 11 + x, h);
     s.r.Render();
-    std::vector<VQPixel> expected(static_cast<size_t>(w));
-    for (int y = 0; y < h; ++y) {
-        VQRasterRow rows[4];
-        for (int k = 0; k < 4; ++k) rows[k] = s.r.GetRow(y * 4 + k);
-        VQReferenceSpans::ScanConvertRow(rows, 4, 0, w - 1, expected.data());
-        for (int x = 0; x < w; ++x) ASSERT_EQ(s.At(x, y), expected[size_t(x)]) << x << "," << y;
-    }
+    ExpectPlainFormPixels(s, w, h);
     EXPECT_EQ(s.At(4, h - 1), VQPixel(0, 0, 255, 255));
 }
 
@@ -566,13 +572,8 @@ TEST_F(RasterizerTest, ScanConverterMatchesPlainForm) {
         Scene s(w, h);
         AddRandomScene(s.r, rng, w, h, round % 2 ? own : nullptr);
         s.r.Render();
-        std::vector<VQPixel> expected(static_cast<size_t>(w));
-        for (int y = 0; y < h; ++y) {
-            VQRasterRow rows[4];
-            for (int k = 0; k < 4; ++k) rows[k] = s.r.GetRow(y * 4 + k);
-            VQReferenceSpans::ScanConvertRow(rows, 4, 0, w - 1, expected.data());
-            for (int x = 0; x < w; ++x) ASSERT_EQ(s.At(x, y), expected[size_t(x)]) << "round " << round << " at " << x << "," << y;
-        }
+        ExpectPlainFormPixels(s, w, h, round);
+        if (HasFatalFailure()) return;
     }
 }
 

@@ -103,7 +103,8 @@ public:
         return MoveAssignSlow(other);
     }
     ~VQRenderActionObject() override {
-        if (!OwnsNothing()) DestroyContents();
+        if (m_members) DestroyContents();
+        else FreeValue();
     }
 
     // Copying, overwriting and freeing look no further than the type and payload of a
@@ -234,8 +235,21 @@ public:
     }
 
     // Setters: each frees the old payload first.
+    // Texts and counted references, the payloads freed most, are freed inline.
     void FreeValue() {
-        if (TypeOwnsPayload(m_type)) FreeOwnedPayload();
+        if (TypeOwnsPayload(m_type)) {
+            if (m_type == kActionString) {
+                std::destroy_at(&m_payload.str);
+            } else if (m_type == kActionReference && (m_flags & kActionFlagHoldsCount)) {
+                m_flags &= uint16_t(~kActionFlagHoldsCount);
+                VQRenderActionObject* target = m_payload.ref;
+                m_type = kActionUndefined;
+                m_payload.i64 = 0;
+                target->DropCount();
+            } else {
+                FreeOwnedPayload();
+            }
+        }
         m_type = kActionUndefined;
         m_payload.i64 = 0;
     }
@@ -304,9 +318,24 @@ public:
     // of an array element, a boxed primitive. An object's class type becomes a plain object.
     void CopyContents(const VQRenderActionObject& source, bool withMembers);
 
+    // Whether the assignment rule stores this value as it stands: a value that owns
+    // nothing, a text without members, a heap object (stored as a reference to it) or a
+    // counted reference to an object. A move then does what Assign does.
+    bool IsStoredAsIs() const {
+        if (IsPlainCopy() || IsCounted()) return true;
+        if (m_members) return false;
+        if (m_type == kActionString) return true;
+        VQRenderActionObject* target = GetCountedTarget();
+        return target && target->m_type > kActionDouble;
+    }
+
     // Members (VQRenderActionObjectMembers.cpp). These work on the object itself; the
     // lookups (GetMember, SetMember, DeleteMember ...) step from a reference first.
     VQRenderActionVariable* GetFirstMember() const { return m_members ? m_members->first : nullptr; }
+    // Adds a record at the end without looking for one of that name (the caller knows
+    // there is none), taking name and value over by the assignment rule; they may be
+    // left undefined. No reference is followed: this must be the object itself.
+    VQRenderActionVariable* AppendMember(VQRenderActionObject&& name, VQRenderActionObject&& value, uint32_t flags);
     VQRenderActionVariable* AddMember(const VQRenderActionObject& name, const VQRenderActionObject& value,
                                       uint32_t flags = 0);
     VQRenderActionVariable* AddMember(const char16_t* name, const VQRenderActionObject& value, uint32_t flags = 0);

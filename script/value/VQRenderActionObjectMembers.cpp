@@ -100,6 +100,17 @@ VQRenderActionVariable* VQRenderActionObject::AddMember(const VQRenderActionObje
     return member;
 }
 
+VQRenderActionVariable* VQRenderActionObject::AppendMember(VQRenderActionObject&& name, VQRenderActionObject&& value,
+                                                           uint32_t flags) {
+    auto* member = new VQRenderActionVariable(std::move(name), std::move(value), flags);
+    VQActionMemberList& list = Members();
+    NoteMember(list, member);
+    if (list.last) list.last->m_next = member;
+    else list.first = member;
+    list.last = member;
+    return member;
+}
+
 VQRenderActionVariable* VQRenderActionObject::AddMember(const char16_t* name, const VQRenderActionObject& value,
                                                         uint32_t flags) {
     return AddMember(VQRenderActionObject(name), value, flags);

@@ -14,3 +14,8 @@ void* AllocateFromMalloc(std::size_t size) {
 
 void FreeToMalloc(void* block) noexcept { std::free(block); }
 }  // namespace VQActionSmallBlocks
+
+// Sizes 0 to 16 share the first class; a block of the largest pooled size has the last.
+static_assert(VQActionSmallBlocks::ClassOf(0) == 0 && VQActionSmallBlocks::ClassOf(16) == 0);
+static_assert(VQActionSmallBlocks::ClassOf(17) == 1);
+static_assert(VQActionSmallBlocks::ClassOf(VQActionSmallBlocks::kMaxPooledSize) == VQActionSmallBlocks::kClasses - 1);

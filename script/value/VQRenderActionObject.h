@@ -336,6 +336,10 @@ public:
     // there is none), taking name and value over by the assignment rule; they may be
     // left undefined. No reference is followed: this must be the object itself.
     VQRenderActionVariable* AppendMember(VQRenderActionObject&& name, VQRenderActionObject&& value, uint32_t flags);
+    // The same with a counted reference to target (a heap object that is no reference)
+    // as the value, name stored by the assignment rule.
+    VQRenderActionVariable* AppendReferenceMember(const VQRenderActionObject& name, VQRenderActionObject* target,
+                                                  uint32_t flags);
     VQRenderActionVariable* AddMember(const VQRenderActionObject& name, const VQRenderActionObject& value,
                                       uint32_t flags = 0);
     VQRenderActionVariable* AddMember(const char16_t* name, const VQRenderActionObject& value, uint32_t flags = 0);
@@ -474,6 +478,8 @@ private:
     void CopyFromSlow(const VQRenderActionObject& source, bool withMembers);
 
     VQActionMemberList& Members();
+    // Puts a new record at the end of the list and notes what it may be.
+    VQRenderActionVariable* LinkMember(VQRenderActionVariable* member);
     static void NoteMember(VQActionMemberList& list, const VQRenderActionVariable* member);
     void SerializeDepth(VQArchive& archive, int depth);
     friend class VQRenderActionVariable;

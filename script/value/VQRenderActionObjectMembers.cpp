@@ -87,11 +87,7 @@ VQActionMemberList& VQRenderActionObject::Members() {
     return *m_members;
 }
 
-VQRenderActionVariable* VQRenderActionObject::AddMember(const VQRenderActionObject& name,
-                                                        const VQRenderActionObject& value, uint32_t flags) {
-    VQRenderActionObject* self = Dereference();
-    if (self != this) return self->AddMember(name, value, flags);
-    auto* member = new VQRenderActionVariable(name, value, flags);
+VQRenderActionVariable* VQRenderActionObject::LinkMember(VQRenderActionVariable* member) {
     VQActionMemberList& list = Members();
     NoteMember(list, member);
     if (list.last) list.last->m_next = member;
@@ -100,15 +96,26 @@ VQRenderActionVariable* VQRenderActionObject::AddMember(const VQRenderActionObje
     return member;
 }
 
+VQRenderActionVariable* VQRenderActionObject::AddMember(const VQRenderActionObject& name,
+                                                        const VQRenderActionObject& value, uint32_t flags) {
+    VQRenderActionObject* self = Dereference();
+    if (self != this) return self->AddMember(name, value, flags);
+    auto* member = new VQRenderActionVariable(name, value, flags);
+    return LinkMember(member);
+}
+
 VQRenderActionVariable* VQRenderActionObject::AppendMember(VQRenderActionObject&& name, VQRenderActionObject&& value,
                                                            uint32_t flags) {
     auto* member = new VQRenderActionVariable(std::move(name), std::move(value), flags);
-    VQActionMemberList& list = Members();
-    NoteMember(list, member);
-    if (list.last) list.last->m_next = member;
-    else list.first = member;
-    list.last = member;
-    return member;
+    return LinkMember(member);
+}
+
+VQRenderActionVariable* VQRenderActionObject::AppendReferenceMember(const VQRenderActionObject& name,
+                                                                    VQRenderActionObject* target, uint32_t flags) {
+    auto* member = new VQRenderActionVariable(name, VQRenderActionObject(), flags);
+    target->AddCount();
+    member->m_value.TakeCountedReference(target);
+    return LinkMember(member);
 }
 
 VQRenderActionVariable* VQRenderActionObject::AddMember(const char16_t* name, const VQRenderActionObject& value,

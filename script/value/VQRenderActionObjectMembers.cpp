@@ -79,7 +79,10 @@ VQActionPlayer* VQRenderActionObject::GetRunningPlayer() { return VQActionEngine
 
 void VQRenderActionObject::NoteMember(VQActionMemberList& list, const VQRenderActionVariable* member) {
     if (member->m_value.IsAccessor()) list.mayHaveAccessor = true;
-    if (NameMatches(member->m_name, VQActionName::Proto())) list.mayHaveProto = true;
+    // A text of another length than "__proto__" never matches it.
+    const VQRenderActionObject& name = member->m_name;
+    if (name.IsString() && name.GetString().GetLength() != 9) return;
+    if (NameMatches(name, VQActionName::Proto())) list.mayHaveProto = true;
 }
 
 VQActionMemberList& VQRenderActionObject::Members() {
@@ -112,7 +115,7 @@ VQRenderActionVariable* VQRenderActionObject::AppendMember(VQRenderActionObject&
 
 VQRenderActionVariable* VQRenderActionObject::AppendReferenceMember(const VQRenderActionObject& name,
                                                                     VQRenderActionObject* target, uint32_t flags) {
-    auto* member = new VQRenderActionVariable(name, VQRenderActionObject(), flags);
+    auto* member = new VQRenderActionVariable(name, flags);
     target->AddCount();
     member->m_value.TakeCountedReference(target);
     return LinkMember(member);

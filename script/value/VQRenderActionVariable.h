@@ -20,6 +20,8 @@ public:
         TakeOrAssign(m_name, name);
         TakeOrAssign(m_value, value);
     }
+    // A record of that name whose value is still undefined.
+    VQRenderActionVariable(const VQRenderActionObject& name, uint32_t flags) : m_flags(flags) { m_name.Assign(name); }
     VQRenderActionVariable(const VQRenderActionVariable&) = delete;
     VQRenderActionVariable& operator=(const VQRenderActionVariable&) = delete;
     static void* operator new(std::size_t size) { return VQActionSmallBlocks::Allocate(size); }

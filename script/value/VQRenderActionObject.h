@@ -102,9 +102,21 @@ public:
         }
         return MoveAssignSlow(other);
     }
+    // Texts and counted references, the payloads freed most (member records, stack
+    // temporaries), are freed inline.
     ~VQRenderActionObject() override {
-        if (m_members) DestroyContents();
-        else FreeValue();
+        if (m_members) {
+            DestroyContents();
+        } else if (TypeOwnsPayload(m_type)) {
+            if (m_type == kActionString) {
+                std::destroy_at(&m_payload.str);
+            } else if (m_type == kActionReference && (m_flags & kActionFlagHoldsCount)) {
+                m_flags &= uint16_t(~kActionFlagHoldsCount);
+                m_payload.ref->DropCount();
+            } else {
+                FreeOwnedPayload();
+            }
+        }
     }
 
     // Copying, overwriting and freeing look no further than the type and payload of a
@@ -235,21 +247,8 @@ public:
     }
 
     // Setters: each frees the old payload first.
-    // Texts and counted references, the payloads freed most, are freed inline.
     void FreeValue() {
-        if (TypeOwnsPayload(m_type)) {
-            if (m_type == kActionString) {
-                std::destroy_at(&m_payload.str);
-            } else if (m_type == kActionReference && (m_flags & kActionFlagHoldsCount)) {
-                m_flags &= uint16_t(~kActionFlagHoldsCount);
-                VQRenderActionObject* target = m_payload.ref;
-                m_type = kActionUndefined;
-                m_payload.i64 = 0;
-                target->DropCount();
-            } else {
-                FreeOwnedPayload();
-            }
-        }
+        if (TypeOwnsPayload(m_type)) FreeOwnedPayload();
         m_type = kActionUndefined;
         m_payload.i64 = 0;
     }

@@ -125,7 +125,7 @@ bool InitObjectFromStack(VQRenderActionContext& context, int n) {
             object->SetMember(*name.Dereference(), value, 0);
     }
     stack.Drop(2 * n);
-    stack.PushValue(held);
+    stack.PushMove(std::move(held));  // the count held moves to the stack
     return true;
 }
 

@@ -135,18 +135,15 @@ void InvokeLeafNative(VQRenderActionContext& context, VQActionNative native, VQR
 }
 }  // namespace
 
-void InvokeNativeFunction(VQRenderActionContext& context, const VQRenderActionObject& function,
-                          VQRenderActionObject* thisObject, int argumentCount, VQRenderActionObject* home) {
+namespace {
+// A native with a call frame of its own: an entry, the interpreter state set aside, this
+// and the home. Kept apart from the leaf call, which needs none of its set-up.
+[[gnu::noinline]] void InvokeNativeWithFrame(VQRenderActionContext& context, const VQRenderActionObject& function,
+                                             VQRenderActionObject* thisObject, int argumentCount,
+                                             VQRenderActionObject* home, int base) {
     VQActionValueList& stack = context.GetStack();
-    argumentCount = ClampArguments(stack, argumentCount);
-    int base = stack.GetTotalCount() - argumentCount;
-    VQActionNative native = function.Dereference()->GetNative();
-    if (native && VQActionEngine::Get().GetRunningContext() == &context && VQActionLeafNatives::IsLeaf(native)) {
-        InvokeLeafNative(context, native, thisObject, argumentCount, base);
-        return;
-    }
     VQRenderActionObject held(function);
-    native = held.Dereference()->GetNative();
+    VQActionNative native = held.Dereference()->GetNative();
     if (!native) {
         stack.Truncate(base);
         stack.PushUndefined();
@@ -176,6 +173,20 @@ void InvokeNativeFunction(VQRenderActionContext& context, const VQRenderActionOb
         stack.PushMove(std::move(result));
         context.ClearResult();
     });
+}
+}  // namespace
+
+void InvokeNativeFunction(VQRenderActionContext& context, const VQRenderActionObject& function,
+                          VQRenderActionObject* thisObject, int argumentCount, VQRenderActionObject* home) {
+    VQActionValueList& stack = context.GetStack();
+    argumentCount = ClampArguments(stack, argumentCount);
+    int base = stack.GetTotalCount() - argumentCount;
+    VQActionNative native = function.Dereference()->GetNative();
+    if (native && VQActionEngine::Get().GetRunningContext() == &context && VQActionLeafNatives::IsLeaf(native)) {
+        InvokeLeafNative(context, native, thisObject, argumentCount, base);
+        return;
+    }
+    InvokeNativeWithFrame(context, function, thisObject, argumentCount, home, base);
 }
 
 namespace {

@@ -108,6 +108,137 @@ TEST_F(PrototypeMemberCacheTest, ManyClassesAndNamesInTurn) {
     }
     EXPECT_EQ(Run(a), expected);
 }
+// A function value tracing text.
+A& PushTracingFunction(A& a, const char* text) {
+    A body;
+    body.Push(text).Trace();
+    return a.DefineFunction("", {}, body);
+}
+
+// trace(instance.method()) with one argument, 7.
+A& TraceCallResult(A& a, const char* instance, const char* method) {
+    a.Push(7).Push(1).Push(instance).GetVariable().Push(method).CallMethod();
+    return a.Trace();
+}
+
+struct MethodCase {
+    const char* name;
+    void (*setup)(A& a);   // makes the instance "o" (and what it needs)
+    const char* method;    // called on o before and after change
+    void (*change)(A& a);
+    const char* expected;  // the traces of both calls and their results
+};
+
+const MethodCase kMethodCases[] = {
+    {"ArrayPushAsBuiltIn", [](A& a) { a.Push("o").Push(0).InitArray().SetVariable(); }, "push", [](A&) {},
+     "1\n2\n"},
+    // The built-in methods are read-only to a plain write.
+    {"ArrayPushWrittenOnThePrototype", [](A& a) { a.Push("o").Push(0).InitArray().SetVariable(); }, "push",
+     [](A& a) {
+         Get(a, "Array.prototype").Push("push");
+         PushTracingFunction(a, "replaced push").SetMember();
+     },
+     "1\n2\n"},
+    {"ArrayMethodReplacedOnThePrototype",
+     [](A& a) {
+         a.Push("o").Push(0).InitArray().SetVariable();
+         Get(a, "Array.prototype").Push("tally");
+         PushTracingFunction(a, "first tally").SetMember();
+     },
+     "tally",
+     [](A& a) {
+         Get(a, "Array.prototype").Push("tally");
+         PushTracingFunction(a, "second tally").SetMember();
+     },
+     "first tally\nundefined\nsecond tally\nundefined\n"},
+    {"ArrayPushAddedOnTheInstance", [](A& a) { a.Push("o").Push(0).InitArray().SetVariable(); }, "push",
+     [](A& a) {
+         a.Push("o").GetVariable().Push("push");
+         PushTracingFunction(a, "own push").SetMember();
+     },
+     "1\nown push\nundefined\n"},
+    // An element name reads the element, not a prototype member of that name.
+    {"ArrayElementNameReadsTheElement",
+     [](A& a) {
+         PushTracingFunction(a, "element");
+         a.Push(1).InitArray().Push("o").StackSwap().SetVariable();
+         Get(a, "Array.prototype").Push("0");
+         PushTracingFunction(a, "prototype member").SetMember();
+     },
+     "0", [](A&) {}, "element\nundefined\nelement\nundefined\n"},
+    {"ArrayPrototypeChangedThroughProto",
+     [](A& a) {
+         a.Push("o").Push(0).InitArray().SetVariable();
+         a.Push("P").Push(0).InitObject().SetVariable();
+         Get(a, "P").Push("push");
+         PushTracingFunction(a, "P.push").SetMember();
+     },
+     "push", [](A& a) { Set(a, "o.__proto__", "$P"); }, "1\nP.push\nundefined\n"},
+    // A getter on the prototype gives the method: it runs for each call.
+    {"MethodFromAGetter",
+     [](A& a) {
+         ClassWithMethod(a, "C", "o");
+         Get(a, "C.prototype").Push("m").Delete().Pop();
+         A getter;
+         getter.Push("getter").Trace();
+         PushTracingFunction(getter, "got").Return();
+         a.Push(nullptr);
+         a.DefineFunction("", {}, getter);
+         a.Push("m").Push(3);
+         Get(a, "C.prototype").Push("addProperty").CallMethod().Pop();
+     },
+     "m", [](A&) {}, "getter\ngot\nundefined\ngetter\ngot\nundefined\n"},
+    // A watcher on the prototype that lets the write of the method happen.
+    {"MethodWrittenUnderAWatcher", [](A& a) { ClassWithMethod(a, "C", "o"); }, "m",
+     [](A& a) {
+         A watcher;
+         watcher.Push("watched").Trace().Push("after").GetVariable().Return();
+         a.DefineFunction("", {"name", "before", "after"}, watcher);
+         a.Push("m").Push(2);
+         Get(a, "C.prototype").Push("watch").CallMethod().Pop();
+         TracingMethod(a, "C.prototype", "m", "written");
+     },
+     "C.m\nundefined\nwatched\nwritten\nundefined\n"},
+    // An own member that is no function hides the method and calls nothing.
+    {"OwnValueThatIsNoFunction", [](A& a) { ClassWithMethod(a, "C", "o"); }, "m",
+     [](A& a) { Set(a, "o.m", 5); }, "C.m\nundefined\nundefined\n"},
+    {"OwnMethodDeleted",
+     [](A& a) {
+         ClassWithMethod(a, "C", "o");
+         a.Push("o").GetVariable().Push("m");
+         PushTracingFunction(a, "own").SetMember();
+     },
+     "m", [](A& a) { a.Push("o").GetVariable().Push("m").Delete().Pop(); },
+     "own\nundefined\nC.m\nundefined\n"},
+    // Two steps up the chain, then the middle prototype's link changes.
+    {"ChainChangedInTheMiddle",
+     [](A& a) {
+         ClassWithMethod(a, "D", "unusedD");
+         ClassWithMethod(a, "E", "unusedE");
+         a.Push("C").DefineFunction("", {}, A()).SetVariable();
+         Set(a, "C.prototype.__proto__", "$D.prototype");
+         a.Push("o").Push(0).Push("C").NewObject().SetVariable();
+     },
+     "m", [](A& a) { Set(a, "C.prototype.__proto__", "$E.prototype"); },
+     "D.m\nundefined\nE.m\nundefined\n"},
+};
+
+// Each method call finds what the general member lookup finds at the time of the call.
+TEST_F(PrototypeMemberCacheTest, MethodCallsFindWhatTheLookupFindsNow) {
+    for (const MethodCase& c : kMethodCases) {
+        VQTestPlayer fresh;
+        A a;
+        c.setup(a);
+        TraceCallResult(a, "o", c.method);
+        c.change(a);
+        TraceCallResult(a, "o", c.method);
+        fresh.GetTraces().traces.clear();
+        fresh.Run(a.Bytes());
+        EXPECT_EQ(fresh.GetTraces().Text(), c.expected) << c.name;
+        EXPECT_TRUE(fresh.GetTraces().reports.empty()) << c.name;
+    }
+}
+
 // More names of one prototype than places in the cache: each answer is the member
 // that a search of the list gives.
 TEST_F(PrototypeMemberCacheTest, AnswersAsTheListSearchForManyNamesOfOnePrototype) {

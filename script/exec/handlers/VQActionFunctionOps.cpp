@@ -274,6 +274,46 @@ bool IsAbsent(VQRenderActionObject* object) {
     return !object || ((object->IsUndefined() || object->IsNull()) && !object->IsCounted());
 }
 
+// The record of the method a call names on object, when it is a function read where it
+// lies: object is a plain object, or an array and the name no element name (the classes
+// whose lookup reads own members and then the "__proto__" chain), the name is found as
+// an own member or on that chain, and the record holds no accessor. Prototype records
+// come from the kept lookups. holder is where it was found. Null: take the general way,
+// which gives the same answer in those cases.
+const VQRenderActionVariable* FindPlainMethod(VQRenderActionObject* object, const VQRenderActionObject& name,
+                                              VQRenderActionObject*& holder) {
+    if (name.GetType() != kActionString || name.GetString().IsEmpty()) return nullptr;
+    // Addresses of the type records: at worst a class not recognised takes the general way.
+    const std::type_info* type = &typeid(*object);
+    if (type != &typeid(VQRenderActionObject) && (type != &typeid(VQRenderActionArray) || name.IsNumericString()))
+        return nullptr;
+    const VQRenderActionVariable* found = nullptr;
+    VQRenderActionVariable* link = nullptr;
+    const bool mayHaveProto = object->MayHaveProtoMember();
+    for (VQRenderActionVariable* m = object->GetFirstMember(); m; m = m->m_next) {
+        if (NameMatches(m->m_name, name)) {
+            found = m;
+            holder = object;
+            break;
+        }
+        if (mayHaveProto && !link && NameMatches(m->m_name, VQActionName::Proto())) link = m;
+    }
+    if (!found) {
+        if (!link) return nullptr;
+        VQRenderActionObject* proto = link->m_value.Dereference();
+        if (!proto->IsCounted()) return nullptr;
+        VQActionPrototypeMemberCache& kept = VQActionEngine::Get().m_prototypeMembers;
+        for (int steps = 0; proto && steps < kMaxPrototypeChain && !found; ++steps) {
+            found = kept.Find(proto, name);
+            holder = proto;
+            if (!found) proto = OwnProto(proto);
+        }
+        if (!found) return nullptr;
+    }
+    if (found->m_value.IsAccessor() || !found->m_value.Dereference()->IsFunction()) return nullptr;
+    return found;
+}
+
 void CallMethod(VQRenderActionContext& context) {
     VQActionValueList& stack = context.GetStack();
     VQRenderActionObject* target = stack.Has(3) ? stack.Top(1)->Dereference() : nullptr;
@@ -283,6 +323,15 @@ void CallMethod(VQRenderActionContext& context) {
         const int top = stack.GetTotalCount();
         const int argumentCount = ArgumentCount(*stack.Top(2));
         VQActionHold self(target);
+        VQRenderActionObject* holder = nullptr;
+        if (const VQRenderActionVariable* record = FindPlainMethod(target, *stack.Top(0)->Dereference(), holder)) {
+            VQRenderActionObject function;
+            function.CopyFrom(record->m_value, false);
+            VQActionHold holderHold(holder);
+            stack.Truncate(top - 3);
+            CallFunctionValue(context, function, target, argumentCount, holder);
+            return;
+        }
         VQRenderActionObject function, home;
         if (!ResolveFunction(context, *stack.Top(0), target, function, home)) function.SetUndefined();
         stack.Truncate(top - 3);

@@ -11,17 +11,6 @@
 
 namespace {
 
-// The shared empty string: count -1 (never shared by counting), length 0, capacity 0.
-struct SharedEmpty {
-    int32_t refs = -1;
-    int32_t length = 0;
-    int32_t capacity = 0;
-    char16_t nul = 0;
-};
-SharedEmpty s_sharedEmpty;
-
-char16_t* SharedEmptyChars() { return &s_sharedEmpty.nul; }
-
 constexpr int kMaxCapacity = (INT_MAX - 64) / 2;
 
 }  // namespace
@@ -45,7 +34,8 @@ const VQString& VQGetEmptyString() {
     return empty;
 }
 
-bool VQString::IsSharedEmpty() const { return m_chars == SharedEmptyChars(); }
+// The shared empty string: count -1 (never shared by counting), length 0, capacity 0.
+VQString::SharedEmpty VQString::s_sharedEmpty = {-1, 0, 0, 0};
 
 char16_t* VQString::AllocBuffer(int capacity) {
     if (capacity < 0 || capacity > kMaxCapacity) VQThrowMemoryException();
@@ -62,25 +52,19 @@ void VQString::Release() {
     if (IsSharedEmpty()) return;
     Data* d = Header();
     if (--d->refs <= 0) std::free(d);
-    m_chars = SharedEmptyChars();
+    m_chars = EmptyChars();
 }
 
-VQString::VQString() noexcept : m_chars(SharedEmptyChars()) {}
-
-VQString::VQString(const VQString& other) : m_chars(SharedEmptyChars()) {
-    if (other.Header()->refs >= 0) {
-        m_chars = other.m_chars;
-        ++Header()->refs;
-    } else if (!other.IsSharedEmpty()) {
-        AssignCopy(other.m_chars, other.GetLength());
-    }
+void VQString::CopyUnshared(const VQString& other) {
+    m_chars = EmptyChars();
+    AssignCopy(other.m_chars, other.GetLength());
 }
 
 VQString::VQString(VQString&& other) noexcept : m_chars(other.m_chars) {
-    other.m_chars = SharedEmptyChars();
+    other.m_chars = EmptyChars();
 }
 
-VQString::VQString(char16_t ch, int count) : m_chars(SharedEmptyChars()) {
+VQString::VQString(char16_t ch, int count) : m_chars(EmptyChars()) {
     if (count <= 0) return;
     m_chars = AllocBuffer(count);
     for (int i = 0; i < count; ++i) m_chars[i] = ch;
@@ -88,7 +72,7 @@ VQString::VQString(char16_t ch, int count) : m_chars(SharedEmptyChars()) {
     Header()->length = count;
 }
 
-VQString::VQString(const char16_t* text, int count) : m_chars(SharedEmptyChars()) {
+VQString::VQString(const char16_t* text, int count) : m_chars(EmptyChars()) {
     if (count > 0 && text) AssignCopy(text, count);
 }
 
@@ -96,7 +80,6 @@ VQString::VQString(const char16_t* text) : VQString(text, VQStrLen(text)) {}
 
 VQString::VQString(std::u16string_view text) : VQString(text.data(), static_cast<int>(text.size())) {}
 
-VQString::~VQString() { Release(); }
 
 VQString VQString::FromUtf8(std::string_view utf8) { return VQString(std::u16string_view(VQUtf8ToUtf16(utf8))); }
 VQString VQString::FromAnsi(std::string_view ansi) { return VQString(std::u16string_view(VQAnsiToUtf16(ansi))); }
@@ -163,7 +146,7 @@ VQString& VQString::operator=(VQString&& other) noexcept {
     if (this != &other) {
         Release();
         m_chars = other.m_chars;
-        other.m_chars = SharedEmptyChars();
+        other.m_chars = EmptyChars();
     }
     return *this;
 }

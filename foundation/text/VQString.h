@@ -17,14 +17,24 @@ class VQArchive;
 
 class VQString {
 public:
-    VQString() noexcept;
-    VQString(const VQString& other);
+    VQString() noexcept : m_chars(EmptyChars()) {}
+    // Copying shares the buffer and freeing drops a count, both inline: script values
+    // copy and free names and texts all the time. A buffer that is never shared is
+    // copied out of line.
+    VQString(const VQString& other) : m_chars(other.m_chars) {
+        if (Header()->refs >= 0) ++Header()->refs;
+        else if (!IsSharedEmpty()) CopyUnshared(other);
+    }
     VQString(VQString&& other) noexcept;
     VQString(char16_t ch, int count);
     VQString(const char16_t* text, int count);
     VQString(const char16_t* text);  // up to the NUL; null gives the empty string
     VQString(std::u16string_view text);
-    ~VQString();
+    ~VQString() {
+        Data* d = Header();
+        if (d->refs > 1) --d->refs;
+        else if (!IsSharedEmpty()) Release();
+    }
 
     // Conversions at the edges. UTF-8 for file names, the toolkit and the terminal;
     // the "ANSI" code page is Windows-1252 whatever the process locale.
@@ -121,8 +131,19 @@ private:
     };
     static_assert(sizeof(Data) == 12);
 
+    // The shared empty string's header and NUL (one object, so its address is a constant).
+    struct SharedEmpty {
+        int32_t refs;
+        int32_t length;
+        int32_t capacity;
+        char16_t nul;
+    };
+    static SharedEmpty s_sharedEmpty;
+
     Data* Header() const { return reinterpret_cast<Data*>(m_chars) - 1; }
-    bool IsSharedEmpty() const;
+    static char16_t* EmptyChars() { return &s_sharedEmpty.nul; }
+    bool IsSharedEmpty() const { return m_chars == EmptyChars(); }
+    void CopyUnshared(const VQString& other);
     static char16_t* AllocBuffer(int capacity);
     void Release();
     void CopyBeforeWrite();

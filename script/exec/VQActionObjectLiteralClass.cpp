@@ -61,6 +61,14 @@ VQRenderActionObject* VQActionObjectLiteralClass::MakeObject(VQRenderActionConte
     // What Object's allocator and the general path leave: "__proto__", then "constructor".
     constexpr uint32_t flags = kMemberHidden | kMemberOverrideReadOnly;
     // The records' values are the references to the prototype and the class themselves.
+    // Where they are plain references to objects, a member write stores a counted
+    // reference to each: made here and moved into the new records.
+    if (!m_prototypeRecord->m_value.HasMemberList() && !m_classRecord->m_value.HasMemberList() &&
+        m_prototype->GetType() > kActionDouble && m_class->GetType() > kActionDouble) {
+        made->AppendReferenceMember(VQActionName::Proto(), m_prototype, flags);
+        made->AppendReferenceMember(VQActionName::Constructor(), m_class, flags);
+        return made;
+    }
     made->AddMember(VQActionName::Proto(), m_prototypeRecord->m_value, flags);
     made->AddMember(VQActionName::Constructor(), m_classRecord->m_value, flags);
     return made;

@@ -114,4 +114,60 @@ TEST_F(ObjectLiteralTest, LiteralsOfTwoPlayersTakeTheirOwnObjectClass) {
         }
     }
 }
+// The members a literal leaves: its pairs are written last pair first (the members come
+// in that order), each by the rule of a member write, so a repeated name (in any case)
+// keeps the first pair's value, a "constructor" or "__proto__" pair overwrites the hidden
+// member and shows it, and a name that is no text or number is passed over. A number
+// name stays a number (the text "2" does not find it).
+struct LiteralMembersCase {
+    const char* name;
+    std::vector<Arg> pairs;  // name, value, name, value ... in the order pushed
+    const char* reads;       // dotted reads of o traced after the enumeration, "|" apart
+    const char* expected;
+};
+
+const LiteralMembersCase kMemberCases[] = {
+    {"plain", {"x", 1}, "x", "x=1;\n1\n"},
+    {"kinds", {"a", 1.5, "b", "s", "c", true, "d", nullptr, "e", A::Undefined{}}, "b|e",
+     "e=;d=null;c=true;b=s;a=1.5;\ns\nundefined\n"},
+    {"repeated", {"x", 1, "x", 2}, "x", "x=1;\n1\n"},
+    {"repeatedInOtherCase", {"X", 1, "x", 2}, "x|X", "x=1;\n1\n1\n"},
+    {"constructorPair", {"constructor", 5, "y", 6}, "constructor", "constructor=5;y=6;\n5\n"},
+    {"protoPair", {"__proto__", "$p", "y", 6}, "q|y", "__proto__=[object Object];y=6;\n3\n6\n"},
+    {"numberNames", {"1", "a", 2.0, "b"}, "1|2", "2=b;1=a;\na\nundefined\n"},
+    {"objectValue", {"k", "$p", "n", 0}, "k.q", "n=0;k=[object Object];\n3\n"},
+    {"objectName", {"$p", 1, "y", 2}, "y", "y=2;\n2\n"},
+    {"manyPairs",
+     {"a", 1, "b", 2, "c", 3, "d", 4, "e", 5, "f", 6, "g", 7, "h", 8, "i", 9, "j", 10, "a", 11},
+     "a|j",
+     "a=1;j=10;i=9;h=8;g=7;f=6;e=5;d=4;c=3;b=2;\n1\n10\n"},
+};
+
+TEST_F(ObjectLiteralTest, ALiteralWritesItsPairsByTheMemberRule) {
+    for (const LiteralMembersCase& c : kMemberCases) {
+        A a;
+        a.Push("p").Push("q").Push(3).Push(1).InitObject().SetVariable();
+        a.Push("o");
+        for (const Arg& item : c.pairs) PushArg(a, item);
+        a.Push(int32_t(c.pairs.size() / 2)).InitObject().SetVariable();
+        // The visible own members as "name=value;", in the order they were made.
+        a.Push("o").GetVariable().Enumerate2();
+        a.Push("list").Push("").SetVariable();
+        a.Label("loop").StoreRegister(0).Push(nullptr).Equals2().If("done");
+        a.Push("list").Push(A::Register{0}).Push("=").Add2();
+        a.Push("o").GetVariable().Push(A::Register{0}).GetMember().Add2();
+        a.Push(";").Add2().Push("list").GetVariable().Add2().SetVariable().Jump("loop");
+        a.Label("done").Push("list").GetVariable().Trace();
+        std::string reads = c.reads;
+        for (size_t start = 0; start <= reads.size();) {
+            size_t bar = reads.find('|', start);
+            if (bar == std::string::npos) bar = reads.size();
+            Get(a, "o." + reads.substr(start, bar - start)).Trace();
+            start = bar + 1;
+        }
+        std::string traced = Run(a);
+        EXPECT_EQ(traced, c.expected) << c.name;
+        EXPECT_TRUE(Reports().empty()) << c.name;
+    }
+}
 }  // namespace

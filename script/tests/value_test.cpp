@@ -218,6 +218,35 @@ TEST(ScriptValue, AssigningAReferenceToAPlainNumberStoresTheNumber) {
     EXPECT_EQ(target.GetType(), kActionReference);
 }
 
+// A member record made by taking name and value over stores what one made by the
+// assignment rule stores, for every kind of value (a move only where the rule keeps
+// the value as it stands).
+TEST(ScriptValue, ARecordTakingItsValueOverStoresWhatAssignmentStores) {
+    V* number = VQGetActionHeap().Adopt(new V(7.0), nullptr);
+    V* object = V::NewObject(nullptr);
+    V withMembers(u"boxed");
+    withMembers.AddMember(u"k", V(1.0));
+    std::vector<V> values;
+    values.emplace_back(2.5);
+    values.emplace_back(u"text");
+    values.emplace_back(nullptr);
+    values.emplace_back(number);  // a reference to a plain number: the number is stored
+    values.emplace_back(object);
+    values.push_back(withMembers);
+    for (size_t i = 0; i < values.size(); ++i) {
+        VQRenderActionVariable copied(V(u"n"), values[i], 0);
+        V name(u"n");
+        V value(values[i]);
+        VQRenderActionVariable taken(std::move(name), std::move(value), 0);
+        EXPECT_EQ(taken.m_value.GetType(), copied.m_value.GetType()) << i;
+        EXPECT_TRUE(ActionValuesEqual(taken.m_value, copied.m_value)) << i;
+        EXPECT_EQ(taken.m_value.HasMembers(), copied.m_value.HasMembers()) << i;
+        EXPECT_EQ(taken.m_value.GetTarget(), copied.m_value.GetTarget()) << i;
+        EXPECT_TRUE(NameMatches(taken.m_name, copied.m_name)) << i;
+    }
+    EXPECT_EQ(object->GetRefCount(), 1u);  // the records gave back what they took
+}
+
 TEST(ScriptValue, CountsAreWide) {
     // More than 65535 references to one object: the count does not wrap.
     V object = Ref(V::NewObject(nullptr));

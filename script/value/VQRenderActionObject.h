@@ -102,8 +102,21 @@ public:
         }
         return MoveAssignSlow(other);
     }
+    // Texts and counted references, the payloads freed most (member records, stack
+    // temporaries), are freed inline.
     ~VQRenderActionObject() override {
-        if (!OwnsNothing()) DestroyContents();
+        if (m_members) {
+            DestroyContents();
+        } else if (TypeOwnsPayload(m_type)) {
+            if (m_type == kActionString) {
+                std::destroy_at(&m_payload.str);
+            } else if (m_type == kActionReference && (m_flags & kActionFlagHoldsCount)) {
+                m_flags &= uint16_t(~kActionFlagHoldsCount);
+                m_payload.ref->DropCount();
+            } else {
+                FreeOwnedPayload();
+            }
+        }
     }
 
     // Copying, overwriting and freeing look no further than the type and payload of a
@@ -310,9 +323,28 @@ public:
     // of an array element, a boxed primitive. An object's class type becomes a plain object.
     void CopyContents(const VQRenderActionObject& source, bool withMembers);
 
+    // Whether the assignment rule stores this value as it stands: a value that owns
+    // nothing, a text without members, a heap object (stored as a reference to it) or a
+    // counted reference to an object. A move then does what Assign does.
+    bool IsStoredAsIs() const {
+        if (IsPlainCopy() || IsCounted()) return true;
+        if (m_members) return false;
+        if (m_type == kActionString) return true;
+        VQRenderActionObject* target = GetCountedTarget();
+        return target && target->m_type > kActionDouble;
+    }
+
     // Members (VQRenderActionObjectMembers.cpp). These work on the object itself; the
     // lookups (GetMember, SetMember, DeleteMember ...) step from a reference first.
     VQRenderActionVariable* GetFirstMember() const { return m_members ? m_members->first : nullptr; }
+    // Adds a record at the end without looking for one of that name (the caller knows
+    // there is none), taking name and value over by the assignment rule; they may be
+    // left undefined. No reference is followed: this must be the object itself.
+    VQRenderActionVariable* AppendMember(VQRenderActionObject&& name, VQRenderActionObject&& value, uint32_t flags);
+    // The same with a counted reference to target (a heap object that is no reference)
+    // as the value, name stored by the assignment rule.
+    VQRenderActionVariable* AppendReferenceMember(const VQRenderActionObject& name, VQRenderActionObject* target,
+                                                  uint32_t flags);
     VQRenderActionVariable* AddMember(const VQRenderActionObject& name, const VQRenderActionObject& value,
                                       uint32_t flags = 0);
     VQRenderActionVariable* AddMember(const char16_t* name, const VQRenderActionObject& value, uint32_t flags = 0);
@@ -451,6 +483,8 @@ private:
     void CopyFromSlow(const VQRenderActionObject& source, bool withMembers);
 
     VQActionMemberList& Members();
+    // Puts a new record at the end of the list and notes what it may be.
+    VQRenderActionVariable* LinkMember(VQRenderActionVariable* member);
     static void NoteMember(VQActionMemberList& list, const VQRenderActionVariable* member);
     void SerializeDepth(VQArchive& archive, int depth);
     friend class VQRenderActionVariable;

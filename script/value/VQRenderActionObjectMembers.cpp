@@ -79,7 +79,10 @@ VQActionPlayer* VQRenderActionObject::GetRunningPlayer() { return VQActionEngine
 
 void VQRenderActionObject::NoteMember(VQActionMemberList& list, const VQRenderActionVariable* member) {
     if (member->m_value.IsAccessor()) list.mayHaveAccessor = true;
-    if (NameMatches(member->m_name, VQActionName::Proto())) list.mayHaveProto = true;
+    // A text of another length than "__proto__" never matches it.
+    const VQRenderActionObject& name = member->m_name;
+    if (name.IsString() && name.GetString().GetLength() != 9) return;
+    if (NameMatches(name, VQActionName::Proto())) list.mayHaveProto = true;
 }
 
 VQActionMemberList& VQRenderActionObject::Members() {
@@ -87,17 +90,35 @@ VQActionMemberList& VQRenderActionObject::Members() {
     return *m_members;
 }
 
-VQRenderActionVariable* VQRenderActionObject::AddMember(const VQRenderActionObject& name,
-                                                        const VQRenderActionObject& value, uint32_t flags) {
-    VQRenderActionObject* self = Dereference();
-    if (self != this) return self->AddMember(name, value, flags);
-    auto* member = new VQRenderActionVariable(name, value, flags);
+VQRenderActionVariable* VQRenderActionObject::LinkMember(VQRenderActionVariable* member) {
     VQActionMemberList& list = Members();
     NoteMember(list, member);
     if (list.last) list.last->m_next = member;
     else list.first = member;
     list.last = member;
     return member;
+}
+
+VQRenderActionVariable* VQRenderActionObject::AddMember(const VQRenderActionObject& name,
+                                                        const VQRenderActionObject& value, uint32_t flags) {
+    VQRenderActionObject* self = Dereference();
+    if (self != this) return self->AddMember(name, value, flags);
+    auto* member = new VQRenderActionVariable(name, value, flags);
+    return LinkMember(member);
+}
+
+VQRenderActionVariable* VQRenderActionObject::AppendMember(VQRenderActionObject&& name, VQRenderActionObject&& value,
+                                                           uint32_t flags) {
+    auto* member = new VQRenderActionVariable(std::move(name), std::move(value), flags);
+    return LinkMember(member);
+}
+
+VQRenderActionVariable* VQRenderActionObject::AppendReferenceMember(const VQRenderActionObject& name,
+                                                                    VQRenderActionObject* target, uint32_t flags) {
+    auto* member = new VQRenderActionVariable(name, flags);
+    target->AddCount();
+    member->m_value.TakeCountedReference(target);
+    return LinkMember(member);
 }
 
 VQRenderActionVariable* VQRenderActionObject::AddMember(const char16_t* name, const VQRenderActionObject& value,

@@ -97,10 +97,43 @@ void InitArray(VQRenderActionContext& context) {
     context.GetStack().PushValue(held);
 }
 
+// Whether an own member of object matches name.
+bool HasOwnMemberNamed(const VQRenderActionObject* object, const VQRenderActionObject& name) {
+    for (VQRenderActionVariable* m = object->GetFirstMember(); m; m = m->m_next)
+        if (NameMatches(m->m_name, name)) return true;
+    return false;
+}
+
+// An Object literal of n pairs, all on the stack, made through the kept class: the pairs
+// go from their stack slots into the new object's records. Making the object and
+// writing its members run no script (no setter, watcher or constructor), so the slots
+// stay as they are until the literal drops them. A text name that no member has yet is
+// what a member write adds at the end; any other pair takes the member write itself.
+// False when the kept class does not apply (nothing popped then).
+bool InitObjectFromStack(VQRenderActionContext& context, int n) {
+    VQActionValueList& stack = context.GetStack();
+    if (!stack.Has(2 * n)) return false;
+    VQRenderActionObject* object = VQActionEngine::Get().m_objectLiteralClass.MakeObject(context);
+    if (!object) return false;
+    VQRenderActionObject held(object);
+    for (int i = 0; i < n; ++i) {
+        VQRenderActionObject& value = *stack.Top(2 * i);
+        VQRenderActionObject& name = *stack.Top(2 * i + 1);
+        if (name.IsString() && !name.HasMemberList() && !value.IsAccessor() && !HasOwnMemberNamed(object, name))
+            object->AppendMember(std::move(name), std::move(value), 0);
+        else
+            object->SetMember(*name.Dereference(), value, 0);
+    }
+    stack.Drop(2 * n);
+    stack.PushMove(std::move(held));  // the count held moves to the stack
+    return true;
+}
+
 void InitObject(VQRenderActionContext& context) {
     VQRenderActionObject count;
     if (!PopOne(context, count)) return;
     int n = CountOf(count);
+    if (InitObjectFromStack(context, n)) return;
     // Name and value pairs, the last first; a few fit without an allocation, and only
     // the values the literal has are made.
     constexpr int kInPlace = 8;

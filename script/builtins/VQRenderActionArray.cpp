@@ -140,21 +140,27 @@ VQRenderActionObject* VQRenderActionArray::NewElement(const VQRenderActionObject
     return element;
 }
 
-void VQRenderActionArray::ReleaseElement(VQRenderActionObject* element) {
-    if (!element) return;
+bool VQRenderActionArray::DropElement(VQRenderActionObject* element) {
+    if (!element) return false;
     if (element->IsCounted()) {
         element->Release();
-        return;
+        return false;
     }
     // What the element refers to waits for the heap's safe point as usual.
     element->VQRenderActionObject::~VQRenderActionObject();
     FreeSlot(element);
     --m_liveSlots;
-    VQGetActionHeap().AddLooseObjects(-1);
+    return true;
+}
+
+void VQRenderActionArray::ReleaseElement(VQRenderActionObject* element) {
+    if (DropElement(element)) VQGetActionHeap().AddLooseObjects(-1);
 }
 
 void VQRenderActionArray::ReleaseElements(const std::vector<VQRenderActionObject*>& elements) {
-    for (VQRenderActionObject* element : elements) ReleaseElement(element);
+    ptrdiff_t freed = 0;
+    for (VQRenderActionObject* element : elements) freed += DropElement(element);
+    if (freed) VQGetActionHeap().AddLooseObjects(-freed);
     FreeSlotBlocks();
 }
 

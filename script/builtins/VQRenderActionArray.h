@@ -90,6 +90,9 @@ public:
 private:
     VQRenderActionObject* NewElement(const VQRenderActionObject* value);
     void ReleaseElement(VQRenderActionObject* element);
+    // Frees a slot element (true) or drops the array's count on a heap one, without
+    // telling the heap.
+    bool DropElement(VQRenderActionObject* element);
     void ReleaseElements(const std::vector<VQRenderActionObject*>& elements);
     void UpdateLength();
     // Moves the slot element at index to the heap (see above); returns it.

@@ -95,7 +95,15 @@ void VQScanConverter::SetStyleCount(uint32_t count) {
         m_insideStates.reset(states);
         m_insideCapacity = capacity;
     }
+    // Numbers may name other records now.
+    ForgetSingleStacks();
+    if (m_singleStacks.size() < count) m_singleStacks.resize(count, nullptr);
     m_styleCount = count;
+}
+
+void VQScanConverter::ForgetSingleStacks() {
+    for (const uint32_t number : m_singleNumbers) m_singleStacks[number] = nullptr;
+    m_singleNumbers.clear();
 }
 
 void VQScanConverter::Reset() {
@@ -120,6 +128,7 @@ void VQScanConverter::ResetStacks() {
     m_stacksUsed = 0;
     m_stackStylesUsed = 0;
     m_emptyStack = nullptr;
+    ForgetSingleStacks();
 }
 
 VQScanConverter::Stack* VQScanConverter::NewStack() {
@@ -179,23 +188,6 @@ void VQScanConverter::GrowStackTable() {
         stack.tableSlot = uint32_t(slot);
         m_stackTable[slot] = &stack;
     }
-}
-
-inline VQScanConverter::Cell& VQScanConverter::CellAt(int32_t column) {
-    // Without a branch on whether the column has a cell yet (columns with and without come
-    // in no pattern): the next unused record is made ready in any case, and taken only
-    // when the column has none. A cell's slots are read only where its used mask says they
-    // hold a stack, so a cell taken again needs no clearing beyond the mask. (The sub-row
-    // has made room for one cell per crossing beforehand.)
-    int32_t& index = m_cellOfColumn[size_t(column + 1)];
-    Cell& fresh = m_cells[m_cellCount];
-    fresh.column = column;
-    fresh.used = 0;
-    const bool isNew = index < 0;
-    index = isNew ? int32_t(m_cellCount) : index;
-    m_cellCount += isNew;
-    m_columnBits[size_t(column + 1) >> 6] |= uint64_t(1) << ((column + 1) & 63);
-    return m_cells[size_t(index)];
 }
 
 // Orders the crossings by x, keeping the order they were entered in among equal x (the
@@ -265,9 +257,8 @@ void VQScanConverter::ProcessRow(const VQRasterRow& row, int worker, int subRow,
 // out from the top (as most do) is the same store at the list's end: only the count moves,
 // one way or the other, and nothing branches on which. The place below the list holds a
 // record of the lowest order, so the list always has a top to compare with.
-inline void VQScanConverter::UpdateActive(VQRasterFillStyle* style, bool insert, size_t& activeCount) {
-    VQRasterFillStyle** active = m_active.data() + 1;
-    const size_t count = activeCount;
+inline size_t VQScanConverter::UpdateActive(VQRasterFillStyle** active, size_t count, VQRasterFillStyle* style,
+                                            bool insert) {
     const VQRasterFillStyle* top = active[ptrdiff_t(count) - 1];
     // A style comes in on top when its order is not below the top's (the newest on top
     // among equal orders); a negative order goes to the bottom.
@@ -278,17 +269,16 @@ inline void VQScanConverter::UpdateActive(VQRasterFillStyle* style, bool insert,
     const unsigned in = unsigned(insert);
     if ((in & comesOnTop) | (~in & leavesTop & 1u)) [[likely]] {
         active[count] = style;
-        activeCount = count + 2 * size_t(in) - 1;
-        return;
+        return count + 2 * size_t(in) - 1;
     }
-    UpdateActiveBelowTop(style, insert, activeCount);
+    return UpdateActiveBelowTop(active, count, style, insert);
 }
 
 // Below the top: walking down from the top, each style passed moves one place, up to make
 // room or down over the style going out (one loop each, found and moved in one pass).
-void VQScanConverter::UpdateActiveBelowTop(VQRasterFillStyle* style, bool insert, size_t& activeCount) {
-    VQRasterFillStyle** active = m_active.data() + 1;
-    size_t at = activeCount;
+size_t VQScanConverter::UpdateActiveBelowTop(VQRasterFillStyle** active, size_t count, VQRasterFillStyle* style,
+                                             bool insert) {
+    size_t at = count;
     if (insert) {
         // Above every style whose order is not greater; a negative order at the bottom.
         const bool bottom = style->order < 0;
@@ -297,19 +287,21 @@ void VQScanConverter::UpdateActiveBelowTop(VQRasterFillStyle* style, bool insert
             --at;
         }
         active[at] = style;
-        ++activeCount;
-        return;
+        return count + 1;
     }
     // The style is on the list (it came in this sub-row); the top is handed down until it
     // has taken the style's place.
     VQRasterFillStyle* carried = active[--at];
     while (carried != style && at > 0) std::swap(carried, active[--at]);
-    if (carried == style) {
-        --activeCount;
-        return;
-    }
+    if (carried == style) return count - 1;
     // Not listed after all: every style below the top went one place down; back up.
-    for (size_t i = 0; i + 1 < activeCount; ++i) std::swap(carried, active[i]);
+    for (size_t i = 0; i + 1 < count; ++i) std::swap(carried, active[i]);
+    return count;
+}
+
+inline bool VQScanConverter::ShowsAlone(const VQRasterFillStyle* style) {
+    return style->fillKind != VQRasterFillStyle::kKindNone && !style->clipChain && style->IsOpaque() &&
+           style->blendMode <= kBlendNormal;
 }
 
 void VQScanConverter::GrowActive(size_t needed) {
@@ -334,36 +326,62 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
     if (m_cellCount + count + 1 >= m_cells.size()) {
         m_cells.resize(std::max<size_t>(2 * m_cells.size() + 64, m_cellCount + count + 2));
     }
+    VQRasterFillStyle** const active = m_active.data() + 1;
     size_t activeCount = 0;
+    // Puts a stack into a slot (sub-row x 4 + sub-column) of the column's cell. Without a
+    // branch on whether the column has a cell yet (columns with and without come in no
+    // pattern): the next unused record is made ready in any case, and taken only when the
+    // column has none. A cell's slots are read only where its used mask says they hold a
+    // stack, so a cell taken again needs no clearing beyond the mask. (Through locals,
+    // which the stores to the cells cannot be taken to change.)
+    Cell* const cells = m_cells.data();
+    int32_t* const cellOfColumn = m_cellOfColumn.data() + 1;
+    uint64_t* const columnBits = m_columnBits.data();
+    size_t cellCount = m_cellCount;
+    auto place = [&](const Stack* stack, int32_t column, int slot) __attribute__((always_inline)) {
+        int32_t& index = cellOfColumn[column];
+        Cell& fresh = cells[cellCount];
+        fresh.column = column;
+        fresh.used = 0;
+        fresh.mixed = 0;
+        fresh.single = stack;
+        const bool isNew = index < 0;
+        index = isNew ? int32_t(cellCount) : index;
+        cellCount += isNew;
+        columnBits[size_t(column + 1) >> 6] |= uint64_t(1) << ((column + 1) & 63);
+        Cell& cell = cells[size_t(index)];
+        cell.mixed = uint8_t(cell.mixed | (cell.single != stack));
+        cell.slots[slot] = stack;
+        cell.used = uint16_t(cell.used | (1u << slot));
+    };
     // The inside states of the frame's numbered styles (others keep theirs in their worker
     // slot), read into locals: the stores to the states could otherwise be taken to
     // change them.
     int16_t* const numbered = m_insideStates.get();
     const uint32_t styleCount = m_styleCount;
-    // Applies the crossing to one of its styles: +1 when the style came in, -1 when it went
-    // out, 0 otherwise.
+    // The stacks of the numbered styles that show alone (none in a hit test, where every
+    // style shows).
+    const Stack** const singles = m_singleStacks.data();
+    const uint32_t singleCount = hitTest ? 0 : styleCount;
+    // Applies the crossing to one of its styles: whether the style came in or went out.
     auto apply = [&](VQRasterFillStyle* style, const VQRasterCrossing& c) __attribute__((always_inline)) {
         int16_t& state = style->number < styleCount ? numbered[style->number] : style->inside[worker];
         const int16_t was = state;
         const int16_t now = (c.flags & VQRasterEdge::kNonZero) ? int16_t(was + c.direction) : int16_t(was == 0);
         state = now;
         const bool in = now != 0;
-        if ((was != 0) == in) return 0;
-        UpdateActive(style, in, activeCount);
-        return int(in) * 2 - 1;
+        if ((was != 0) == in) return false;
+        activeCount = UpdateActive(active, activeCount, style, in);
+        return true;
     };
 
     // Left of the first crossing nothing shows: the empty stack, a stack like any other, so
     // that the samples where nothing shows weigh in every pixel they are part of.
     const Stack* previous = EmptyStack();
-    // The last style to come in and the stack shown before it did: when that style goes
-    // out again with no other style in or out meanwhile, the stack before it shows again
-    // (as a glyph's right side gives back the background its left side covered).
-    const VQRasterFillStyle* undoStyle = nullptr;
-    const Stack* undoStack = previous;
     if (m_scratchStyles.size() < size_t(kMaxStackStyles)) m_scratchStyles.resize(kMaxStackStyles);
     const VQRasterFillStyle** scratch = m_scratchStyles.data();
     const int shift = m_shift, mask = m_mask;
+    const int rowSlot = subRow * 4;
     // How deep a stack may be: shallow once the stacks made hold many styles in all (only a
     // new stack adds to them).
     auto stackLimit = [this] { return m_stackStylesUsed < kRowStackStyles ? kMaxStackStyles : kShortStackStyles; };
@@ -382,62 +400,53 @@ void VQScanConverter::ProcessSortedRow(const VQRasterCrossing* crossings, const 
         }
 
         // Apply the crossing to its two styles (both, whatever the first gives).
-        const int changedA = c.styleA ? apply(c.styleA, c) : 0;
-        const int changedB = c.styleB ? apply(c.styleB, c) : 0;
+        const bool changedA = c.styleA ? apply(c.styleA, c) : false;
+        const bool changedB = c.styleB ? apply(c.styleB, c) : false;
         // No style came in or went out: the stack is the one already shown.
-        if (!changedA && !changedB) continue;
-        // The one style that came in or went out (none when both did).
-        const VQRasterFillStyle* changedStyle = changedA && changedB ? nullptr : changedA ? c.styleA : c.styleB;
-        const int change = changedA + changedB;
-        // (One test of the three, which would each follow no pattern as branches.)
-        if ((changedStyle == undoStyle) & (undoStyle != nullptr) & (change < 0)) {
-            undoStyle = nullptr;
-            if (undoStack == previous) continue;
-            PlaceStack(undoStack, column, subRow * 4 + subColumn);
-            previous = undoStack;
-            continue;
-        }
-        undoStyle = change > 0 ? changedStyle : nullptr;
-        undoStack = previous;
-
-        // The stack of visible styles from the top down. The signature depends on the
-        // order too: the same styles stacked otherwise blend to another colour.
-        int32_t depth = 0;
-        uint64_t signature = 0;
-        const VQRasterFillStyle* const* active = m_active.data() + 1;
-        for (size_t a = activeCount; a-- > 0;) {
-            const VQRasterFillStyle* style = active[a];
-            if (style->fillKind == VQRasterFillStyle::kKindNone) break;
-            if (style->clipChain && !ClipSatisfied(style->clipChain, worker)) continue;
-            if (depth < limit) {
-                scratch[depth++] = style;
-                signature = signature * 0x100000001B3ull + style->stackSignature;
-            } else {
-                scratch[limit - 1] = style;  // further styles overwrite the last
+        if (!(changedA | changedB)) continue;
+        // A style on top that shows alone has a stack of its own, once made.
+        const VQRasterFillStyle* const top = active[ptrdiff_t(activeCount) - 1];
+        const Stack* stack = top->number < singleCount ? singles[top->number] : nullptr;
+        if (!stack) [[unlikely]] {
+            // The stack of visible styles from the top down. The signature depends on the
+            // order too: the same styles stacked otherwise blend to another colour.
+            int32_t depth = 0;
+            uint64_t signature = 0;
+            for (size_t a = activeCount; a-- > 0;) {
+                const VQRasterFillStyle* style = active[a];
+                if (style->fillKind == VQRasterFillStyle::kKindNone) break;
+                if (style->clipChain && !ClipSatisfied(style->clipChain, worker)) continue;
+                if (depth < limit) {
+                    scratch[depth++] = style;
+                    signature = signature * 0x100000001B3ull + style->stackSignature;
+                } else {
+                    scratch[limit - 1] = style;  // further styles overwrite the last
+                }
+                if (!hitTest && style->IsOpaque() && style->blendMode <= kBlendNormal) break;
             }
-            if (!hitTest && style->IsOpaque() && style->blendMode <= kBlendNormal) break;
+            if (depth == limit) {
+                // The last style may have been overwritten.
+                signature = 0;
+                for (int a = 0; a < depth; ++a) signature = signature * 0x100000001B3ull + scratch[a]->stackSignature;
+            }
+            stack = previous->count == depth && previous->signature == signature
+                        ? previous
+                        : FindOrAddStack(signature, depth, scratch);
+            limit = stackLimit();
+            if (top->number < singleCount && ShowsAlone(top)) {
+                singles[top->number] = stack;
+                m_singleNumbers.push_back(top->number);
+            }
         }
-        if (depth == limit) {
-            // The last style may have been overwritten.
-            signature = 0;
-            for (int a = 0; a < depth; ++a) signature = signature * 0x100000001B3ull + scratch[a]->stackSignature;
-        }
-        if (previous->count == depth && previous->signature == signature) continue;
-        Stack* stack = FindOrAddStack(signature, depth, scratch);
-        limit = stackLimit();
+        if (stack == previous) continue;
         previous = stack;
-        PlaceStack(stack, column, subRow * 4 + subColumn);
+        place(stack, column, rowSlot + subColumn);
     }
+    m_cellCount = cellCount;
 
     // Leave every style of this worker outside for the next sub-row.
     // (A style outside the active list already has a zero count.)
     for (size_t a = 1; a <= activeCount; ++a) InsideState(m_active[a], worker) = 0;
-}
-
-inline void VQScanConverter::PlaceStack(const Stack* stack, int32_t column, int slot) {
-    Cell& cell = CellAt(column);
-    cell.slots[slot] = stack;
-    cell.used = uint16_t(cell.used | (1u << slot));
 }
 
 inline void VQScanConverter::ResolveStack(Stack& stack) const {
@@ -494,7 +503,42 @@ namespace {
 // carried in from the left.
 constexpr uint32_t kFirstSlot[16] = {4, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0};
 
+// Zero exactly when the four sub-rows carry the same stack (one test where three
+// comparisons would each be a branch of their own).
+template <class Stack>
+inline uintptr_t SubRowDifferences(const Stack* const* state) {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(state[0]);
+    return (reinterpret_cast<uintptr_t>(state[1]) ^ first) | (reinterpret_cast<uintptr_t>(state[2]) ^ first) |
+           (reinterpret_cast<uintptr_t>(state[3]) ^ first);
+}
+
+// The same summed over the two sub-rows whose bits a byte holds.
+struct FirstSlotPairs {
+    uint8_t sum[256];
+    constexpr FirstSlotPairs() : sum{} {
+        for (int i = 0; i < 256; ++i) sum[i] = uint8_t(kFirstSlot[i & 15] + kFirstSlot[i >> 4]);
+    }
+};
+constexpr FirstSlotPairs kFirstSlotPairs;
+
 }  // namespace
+
+// A sub-row with a slot shows the carried stack A before it and the cell's one stack B
+// from it on (a cell gets a slot at most once per sub-row while all its slots hold one
+// stack: the sub-row places a stack only where it differs from the one before); a sub-row
+// without shows A throughout. So A weighs the sum of the first slots (4 where none) and B
+// the rest, and B is carried on wherever a sub-row has a slot.
+inline void VQScanConverter::OneEdgeCoverage(const Cell& cell, const Stack** state, Entry* entries, int& count) {
+    const Stack* const a = state[0];
+    const Stack* const b = cell.single;
+    const uint32_t used = cell.used;
+    const uint32_t weightA = uint32_t(kFirstSlotPairs.sum[used & 0xFFu]) + kFirstSlotPairs.sum[used >> 8];
+    for (int k = 0; k < 4; ++k) state[k] = (used >> (4 * k)) & 0xFu ? b : a;
+    const bool onlyB = (weightA == 0) | (a == b);
+    entries[0] = {onlyB ? b : a, onlyB ? 16u : weightA};
+    entries[1] = {b, 16u - weightA};
+    count = 2 - int(onlyB);
+}
 
 // The coverage of a cell (factor 4) that shows at most two stacks, A and B, with at most
 // one slot per sub-row, as in most cells: an edge passing between two stacks, steep or
@@ -514,7 +558,11 @@ inline bool VQScanConverter::TwoStackCoverage(uint32_t used, const Stack* const*
         carried[k] = state[k];
         // (Every slot may be read: the cells' records start out null and keep old stacks.)
         const Stack* slot = slots[4 * k + (before[k] & 3)];
-        shown[k] = bits ? slot : carried[k];
+        // (Picked through a mask: the compiler would branch on the sub-rows without slots,
+        // which come in no pattern.)
+        const uintptr_t hasSlot = uintptr_t(0) - uintptr_t(bits != 0);
+        shown[k] = reinterpret_cast<const Stack*>((reinterpret_cast<uintptr_t>(slot) & hasSlot) |
+                                                  (reinterpret_cast<uintptr_t>(carried[k]) & ~hasSlot));
     }
     // A is carried into the first sub-row. Where every stack is A or one other, B, each
     // one's bits differ from A's in none or in those of A ^ B, so B is A with the union of
@@ -769,7 +817,7 @@ void VQScanConverter::CompositeRowWith(int32_t y, int32_t left, int32_t right, W
     static constexpr const Stack* kNoSlots[16] = {};
     auto runEntries = [&](Entry* entries, int& count) {
         // Most runs lie inside one fill, with the same stack in every sub-row.
-        if ((state[0] == state[1]) & (state[0] == state[2]) & (state[0] == state[3]) & (state[0] != nullptr)) {
+        if ((SubRowDifferences(state) == 0) & (state[0] != nullptr)) {
             entries[0] = {state[0], uint32_t(n * n)};
             count = 1;
             return;
@@ -810,7 +858,9 @@ void VQScanConverter::CompositeRowWith(int32_t y, int32_t left, int32_t right, W
             x = cell.column;
         }
         // The cell's own coverage; empty leading slots continue the state from the left.
-        if (n != 4 || !TwoStackCoverage(cell.used, cell.slots, state, entries, count)) {
+        if ((SubRowDifferences(state) | cell.mixed | uintptr_t(n ^ 4)) == 0) {
+            OneEdgeCoverage(cell, state, entries, count);
+        } else if (n != 4 || !TwoStackCoverage(cell.used, cell.slots, state, entries, count)) {
             count = CellCoverage(cell, state, entries);
         }
         if (cell.column >= left) {

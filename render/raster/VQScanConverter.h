@@ -79,6 +79,8 @@ private:
     struct Cell {
         int32_t column;
         uint16_t used;           // bit i set: slot i holds a stack
+        uint8_t mixed;           // some slot was given a stack other than single
+        const Stack* single;     // the stack the cell was first given
         const Stack* slots[16];  // [sub-row * 4 + sub-column]
     };
     struct Entry {
@@ -94,9 +96,15 @@ private:
     }
     bool IsInside(const VQRasterFillStyle* style, int worker) { return InsideState(style, worker) != 0; }
     bool ClipSatisfied(const VQRasterFillStyle* head, int worker);
-    // Puts a style that came in on the active list, or takes one that went out off it.
-    void UpdateActive(VQRasterFillStyle* style, bool insert, size_t& activeCount);
-    void UpdateActiveBelowTop(VQRasterFillStyle* style, bool insert, size_t& activeCount);
+    // Puts a style that came in on the active list (active[0 .. count), bottom first, with
+    // the record below the bottom at active[-1]), or takes one that went out off it;
+    // returns the new count.
+    static size_t UpdateActive(VQRasterFillStyle** active, size_t count, VQRasterFillStyle* style, bool insert);
+    static size_t UpdateActiveBelowTop(VQRasterFillStyle** active, size_t count, VQRasterFillStyle* style,
+                                       bool insert);
+    // Whether a style, on top of the active list, is the only one its stack shows (drawn,
+    // unclipped, opaque, blended normally; hit tests aside).
+    static bool ShowsAlone(const VQRasterFillStyle* style);
     // Makes the active list at least this long (its record below the bottom included).
     void GrowActive(size_t needed);
     Stack* NewStack();
@@ -108,9 +116,6 @@ private:
     void GrowStackTable();
     // The row's stack of no styles (what shows where nothing does).
     const Stack* EmptyStack();
-    Cell& CellAt(int32_t column);
-    // Puts the stack into a slot (sub-row x 4 + sub-column) of the column's cell.
-    void PlaceStack(const Stack* stack, int32_t column, int slot);
     void SortCrossings(const VQRasterRow& row);
     void ResolveStack(Stack& stack) const;
     void ResolveStackSlow(Stack& stack) const;
@@ -119,6 +124,9 @@ private:
     // matched by address.
     static void AddEntry(Entry* entries, int& count, const Stack* stack, uint32_t weight);
     static void TakeWeights(Entry* entries, int count);
+    // The coverage of a cell (factor 4) whose slots all hold one stack, entered with one
+    // stack carried into every sub-row.
+    static void OneEdgeCoverage(const Cell& cell, const Stack** state, Entry* entries, int& count);
     static bool TwoStackCoverage(uint32_t used, const Stack* const* slots, const Stack** state, Entry* entries,
                                  int& count);
     int CellCoverage(const Cell& cell, const Stack** state, Entry* entries) const;
@@ -136,6 +144,7 @@ private:
     // Lists the cells in column order and empties the index by column.
     void SortCells();
     void ResetStacks();
+    void ForgetSingleStacks();
 
     int m_factor = 4;
     int m_shift = 2;
@@ -164,6 +173,11 @@ private:
     // The styles of the row's stacks, one run per stack (kept allocated).
     std::vector<const VQRasterFillStyle*> m_stackStyles;
     size_t m_stackStylesUsed = 0;
+    // The stack of each numbered style that shows alone (ShowsAlone) once it has been made,
+    // so that a crossing leaving such a style on top finds its stack without walking the
+    // active list; and the numbers set, to empty it with the stacks.
+    std::vector<const Stack*> m_singleStacks;
+    std::vector<uint32_t> m_singleNumbers;
     // The stack being gathered at a crossing.
     std::vector<const VQRasterFillStyle*> m_scratchStyles;
 

@@ -59,6 +59,18 @@ struct Scene {
     const VQPixel& At(int x, int y) { return r.GetTargetBitmap().GetRow(y)[x]; }
 };
 
+// Checks every pixel of a rendered scene against the plain scan converter's pixels made
+// from the same crossings.
+void ExpectPlainFormPixels(Scene& s, int w, int h, int round = 0) {
+    std::vector<VQPixel> expected(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        VQRasterRow rows[4];
+        for (int k = 0; k < 4; ++k) rows[k] = s.r.GetRow(y * 4 + k);
+        VQReferenceSpans::ScanConvertRow(rows, 4, 0, w - 1, expected.data());
+        for (int x = 0; x < w; ++x) ASSERT_EQ(s.At(x, y), expected[size_t(x)]) << "round " << round << " at " << x << "," << y;
+    }
+}
+
 class RasterizerTest : public ::testing::Test {
 protected:
     void SetUp() override { InitRasterWorkers(1); }
@@ -425,6 +437,29 @@ TEST_F(RasterizerTest, DeepPilesOfTranslucentLayersBlendEveryLayer) {
     EXPECT_EQ(s.At(3, 1), expected);  // a pixel a crossing touches
 }
 
+// Regression: the stack a style showing alone keeps by its number outlived the converter's
+// stacks when their count made it start afresh within the frame, so that the rows below
+// showed that style in the colour of whatever stack took its record next.
+TEST_F(RasterizerTest, StacksOfSingleStylesAreForgottenWithTheRowsStacks) {
+    const int w = 44, h = 140;
+    Scene s(w, h);
+    // Red on the left, in every row: the first style the rows meet.
+    AddRect(s.r, Solid(s.r, 0xFF0000FF, 1 << 16), 0, 0, 8, h);
+    // 32 x 128 squares of their own colours, more stacks than the converter keeps from
+    // one row to the next.
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const uint32_t colour = 0x000000FFu | uint32_t(y) << 24 | uint32_t(x * 8) << 16 | 0x80u << 8;
+            AddRect(s.r, Solid(s.r, colour, 2 << 16), 10 + x, y, 11 + x, y + 1);
+        }
+    }
+    // Styles first met below the squares, right of the red.
+    for (int x = 0; x < 32; ++x) AddRect(s.r, Solid(s.r, 0x00FF00FFu | uint32_t(x) << 8, 3 << 16), 10 + x, 130, 11 + x, h);
+    s.r.Render();
+    ExpectPlainFormPixels(s, w, h);
+    EXPECT_EQ(s.At(4, h - 1), VQPixel(0, 0, 255, 255));
+}
+
 TEST_F(RasterizerTest, ClipChainMasksStyles) {
     Scene s(10, 4);
     // The clip layer: a head record whose next chain holds the mask's style.
@@ -537,13 +572,8 @@ TEST_F(RasterizerTest, ScanConverterMatchesPlainForm) {
         Scene s(w, h);
         AddRandomScene(s.r, rng, w, h, round % 2 ? own : nullptr);
         s.r.Render();
-        std::vector<VQPixel> expected(static_cast<size_t>(w));
-        for (int y = 0; y < h; ++y) {
-            VQRasterRow rows[4];
-            for (int k = 0; k < 4; ++k) rows[k] = s.r.GetRow(y * 4 + k);
-            VQReferenceSpans::ScanConvertRow(rows, 4, 0, w - 1, expected.data());
-            for (int x = 0; x < w; ++x) ASSERT_EQ(s.At(x, y), expected[size_t(x)]) << "round " << round << " at " << x << "," << y;
-        }
+        ExpectPlainFormPixels(s, w, h, round);
+        if (HasFatalFailure()) return;
     }
 }
 

@@ -613,7 +613,9 @@ void VQRenderActionArray::Serialize(VQArchive& archive) {
             m_elements.push_back(nullptr);
             continue;
         }
-        VQRenderActionObject* element = NewElement(nullptr);
+        // On the heap, as the array's owner's: what the element's stored form makes
+        // takes its owner from the element.
+        auto* element = VQGetActionHeap().AdoptHeld(new VQRenderActionObject, GetOwner());
         m_elements.push_back(element);
         element->Serialize(archive);
     }

@@ -28,6 +28,8 @@ VQRenderActionArray::VQRenderActionArray() : VQRenderActionObject(kActionArray, 
 
 VQRenderActionArray::~VQRenderActionArray() {
     Clear();
+    // Every element is gone; the blocks go whatever a failed copy left counted.
+    m_liveSlots = 0;
     FreeSlotBlocks();
 }
 

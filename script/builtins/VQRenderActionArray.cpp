@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <new>
 
 #include "foundation/archive/VQArchive.h"
 #include "script/builtins/VQRenderActionObjectClass.h"
@@ -24,7 +26,12 @@ const bool g_registered = [] {
 
 VQRenderActionArray::VQRenderActionArray() : VQRenderActionObject(kActionArray, 0) { m_length.SetInteger(0); }
 
-VQRenderActionArray::~VQRenderActionArray() { Clear(); }
+VQRenderActionArray::~VQRenderActionArray() {
+    Clear();
+    // Every element is gone; the blocks go whatever a failed copy left counted.
+    m_liveSlots = 0;
+    FreeSlotBlocks();
+}
 
 VQRenderActionArray* VQRenderActionArray::Create(VQActionPlayer* owner) {
     return VQGetActionHeap().Adopt(new VQRenderActionArray, owner);
@@ -47,7 +54,7 @@ VQRenderActionArray* VQRenderActionArray::From(const VQRenderActionObject* value
 void VQRenderActionArray::Clear() {
     std::vector<VQRenderActionObject*> elements;
     elements.swap(m_elements);
-    for (VQRenderActionObject* element : elements) ReleaseElement(element);
+    ReleaseElements(elements);
     m_length.SetInteger(0);
     RemoveAllMembers();
 }
@@ -55,18 +62,123 @@ void VQRenderActionArray::Clear() {
 void VQRenderActionArray::VisitReferences(VQActionReferenceVisitor& visitor) {
     VQRenderActionObject::VisitReferences(visitor);
     m_length.VisitReferences(visitor);
-    for (VQRenderActionObject* element : m_elements)
-        if (element) visitor.Visit(element);
+    for (VQRenderActionObject* element : m_elements) {
+        if (!element) continue;
+        // A slot element's references are the array's own.
+        if (element->IsCounted()) visitor.Visit(element);
+        else element->VQRenderActionObject::VisitReferences(visitor);
+    }
+}
+
+// --- Element slots ---------------------------------------------------------------------
+
+namespace {
+constexpr size_t kSlotSize = sizeof(VQRenderActionObject);
+constexpr size_t kSlotBlockHeader = alignof(std::max_align_t);
+constexpr size_t kMaxBlockSlots = 1024;
+static_assert(kSlotBlockHeader >= sizeof(void*) && kSlotSize % alignof(VQRenderActionObject) == 0);
+
+// Under AddressSanitizer every slot is a block of its own, so that a use of a freed
+// element is found.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooledSlots = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooledSlots = false;
+#else
+constexpr bool kPooledSlots = true;
+#endif
+#else
+constexpr bool kPooledSlots = true;
+#endif
+}  // namespace
+
+void* VQRenderActionArray::AllocateSlot() {
+    if (!kPooledSlots) return ::operator new(kSlotSize);
+    if (void* slot = m_freeSlots) {
+        m_freeSlots = *static_cast<void**>(slot);
+        return slot;
+    }
+    if (m_slotNext == m_slotEnd) {
+        // Blocks double up to a bound, so that a small array stays small.
+        size_t slots = m_nextBlockSlots;
+        char* block = static_cast<char*>(::operator new(kSlotBlockHeader + slots * kSlotSize));
+        *reinterpret_cast<void**>(block) = m_slotBlocks;
+        m_slotBlocks = block;
+        m_slotNext = block + kSlotBlockHeader;
+        m_slotEnd = m_slotNext + slots * kSlotSize;
+        m_nextBlockSlots = std::min(slots * 2, kMaxBlockSlots);
+    }
+    void* slot = m_slotNext;
+    m_slotNext += kSlotSize;
+    return slot;
+}
+
+void VQRenderActionArray::FreeSlot(void* slot) {
+    if (!kPooledSlots) {
+        ::operator delete(slot);
+        return;
+    }
+    *static_cast<void**>(slot) = m_freeSlots;
+    m_freeSlots = slot;
+}
+
+void VQRenderActionArray::FreeSlotBlocks() {
+    if (m_liveSlots != 0) return;
+    while (void* block = m_slotBlocks) {
+        m_slotBlocks = *static_cast<void**>(block);
+        ::operator delete(block);
+    }
+    m_freeSlots = nullptr;
+    m_slotNext = m_slotEnd = nullptr;
+    m_nextBlockSlots = 4;
 }
 
 VQRenderActionObject* VQRenderActionArray::NewElement(const VQRenderActionObject* value) {
-    auto* element = VQGetActionHeap().AdoptHeld(new VQRenderActionObject, GetOwner());
+    auto* element = new (AllocateSlot()) VQRenderActionObject;
+    ++m_liveSlots;
+    VQGetActionHeap().AddLooseObjects(1);
     if (value) element->Assign(*value);
     return element;
 }
 
+bool VQRenderActionArray::DropElement(VQRenderActionObject* element) {
+    if (!element) return false;
+    if (element->IsCounted()) {
+        element->Release();
+        return false;
+    }
+    // What the element refers to waits for the heap's safe point as usual.
+    element->VQRenderActionObject::~VQRenderActionObject();
+    FreeSlot(element);
+    --m_liveSlots;
+    return true;
+}
+
 void VQRenderActionArray::ReleaseElement(VQRenderActionObject* element) {
-    if (element) element->Release();
+    if (DropElement(element)) VQGetActionHeap().AddLooseObjects(-1);
+}
+
+void VQRenderActionArray::ReleaseElements(const std::vector<VQRenderActionObject*>& elements) {
+    ptrdiff_t freed = 0;
+    for (VQRenderActionObject* element : elements) freed += DropElement(element);
+    if (freed) VQGetActionHeap().AddLooseObjects(-freed);
+    FreeSlotBlocks();
+}
+
+VQRenderActionObject* VQRenderActionArray::MoveToHeap(size_t index) {
+    VQRenderActionObject* slot = m_elements[index];
+    auto* element = new VQRenderActionObject;
+    element->SwapContents(*slot);  // before adoption: neither is a heap object yet
+    VQGetActionHeap().AdoptHeld(element, GetOwner());
+    m_elements[index] = element;
+    ReleaseElement(slot);
+    return element;
+}
+
+void VQRenderActionArray::MoveAllToHeap() {
+    for (size_t i = 0; i < m_elements.size(); ++i)
+        if (m_elements[i] && !m_elements[i]->IsCounted()) MoveToHeap(i);
 }
 
 void VQRenderActionArray::UpdateLength() { m_length.SetInteger(GetCount()); }
@@ -144,24 +256,22 @@ void VQRenderActionArray::SetSize(int count) {
     if (count < GetCount()) {
         std::vector<VQRenderActionObject*> removed(m_elements.begin() + count, m_elements.end());
         m_elements.resize(size_t(count));
-        for (VQRenderActionObject* element : removed) ReleaseElement(element);
+        ReleaseElements(removed);
     } else {
         m_elements.resize(size_t(count), nullptr);
     }
     UpdateLength();
 }
 
-VQRenderActionObject* VQRenderActionArray::SetAtGrow(int index, const VQRenderActionObject& value) {
-    if (index < 0 || index >= kActionMaxArrayLength) return nullptr;
+void VQRenderActionArray::SetAtGrow(int index, const VQRenderActionObject& value) {
+    if (index < 0 || index >= kActionMaxArrayLength) return;
     // Copy first: value may be an element this call frees.
     VQRenderActionObject copy(value);
     if (index >= GetCount()) m_elements.resize(size_t(index) + 1, nullptr);
     VQRenderActionObject*& slot = m_elements[size_t(index)];
     if (!slot) slot = NewElement(nullptr);
-    VQRenderActionObject* element = slot;
-    element->Assign(copy);
+    slot->Assign(copy);
     UpdateLength();
-    return element;
 }
 
 int VQRenderActionArray::Append(int count, const VQRenderActionObject* const* values) {
@@ -206,13 +316,22 @@ void VQRenderActionArray::AppendArray(const VQRenderActionArray& source) {
 
 void VQRenderActionArray::CopyElements(const VQRenderActionArray& source) {
     if (&source == this) return;
+    // The copies take the elements' values; they never refer to the source's elements.
     std::vector<VQRenderActionObject*> copies;
-    for (VQRenderActionObject* element : source.m_elements) copies.push_back(element ? NewElement(element) : nullptr);
+    for (VQRenderActionObject* element : source.m_elements) {
+        if (!element) {
+            copies.push_back(nullptr);
+            continue;
+        }
+        VQRenderActionObject value;
+        value.CopyContents(*element, false);
+        copies.push_back(NewElement(&value));
+    }
     std::vector<VQRenderActionObject*> old;
     old.swap(m_elements);
     m_elements = std::move(copies);
     UpdateLength();
-    for (VQRenderActionObject* element : old) ReleaseElement(element);
+    ReleaseElements(old);
 }
 
 void VQRenderActionArray::Splice(int start, int deleteCount, int insertCount, const VQRenderActionObject* const* values) {
@@ -251,7 +370,7 @@ void VQRenderActionArray::Splice(int start, int deleteCount, int insertCount, co
     result.insert(result.end(), m_elements.begin() + start + deleteCount, m_elements.end());
     m_elements.swap(result);
     UpdateLength();
-    for (VQRenderActionObject* element : removed) ReleaseElement(element);
+    ReleaseElements(removed);
 }
 
 void VQRenderActionArray::Join(VQString& out, const VQString& separator) const {
@@ -274,8 +393,14 @@ void VQRenderActionArray::Join(VQString& out, const VQString& separator) const {
     for (size_t i = 0; i < m_elements.size(); ++i) {
         VQRenderActionObject* element = m_elements[i];
         VQString text;
-        if (!element) text = u"undefined";
-        else if (!element->IsUndefined()) element->ToString(text);
+        if (!element) {
+            text = u"undefined";
+        } else if (!element->IsUndefined()) {
+            // A copy: the text of an object may run script that changes this array.
+            VQRenderActionObject value;
+            value.CopyContents(*element, true);
+            value.ToString(text);
+        }
         total += text.GetLength() + (i + 1 < m_elements.size() ? separator.GetLength() : 0);
         VQActionCheckStringLength(total);
         out += text;
@@ -388,6 +513,7 @@ void VQRenderActionArray::Sort(VQRenderActionContext& context, const VQRenderAct
         ~Restore() { engine.m_sort = saved; }
     } restore{engine, saved};
 
+    MoveAllToHeap();
     HeldElements held(m_elements);
     std::vector<VQRenderActionObject*> items = held.items;
     if (compare && compare->Dereference()->GetType() == kActionFunction) {
@@ -433,6 +559,7 @@ void VQRenderActionArray::SortOn(VQRenderActionContext&, const VQRenderActionObj
     engine.m_sort.name = &nameCopy;
     if (m_elements.empty() || nameCopy.IsUndefined()) return;
 
+    MoveAllToHeap();
     HeldElements held(m_elements);
     std::vector<VQRenderActionObject*> items = held.items;
     auto key = [&](VQRenderActionObject* element, VQRenderActionObject& out) {
@@ -488,7 +615,9 @@ void VQRenderActionArray::Serialize(VQArchive& archive) {
             m_elements.push_back(nullptr);
             continue;
         }
-        VQRenderActionObject* element = NewElement(nullptr);
+        // On the heap, as the array's owner's: what the element's stored form makes
+        // takes its owner from the element.
+        auto* element = VQGetActionHeap().AdoptHeld(new VQRenderActionObject, GetOwner());
         m_elements.push_back(element);
         element->Serialize(archive);
     }

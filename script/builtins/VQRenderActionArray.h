@@ -1,8 +1,13 @@
 #pragma once
 // VQRenderActionArray: the script Array (type 9). A vector of elements beside the
-// ordinary members: each entry is a hole (null) or a heap value made for this array and
-// counted by it. Integer member names (and numeric texts without a fraction) address
-// elements.
+// ordinary members: each entry is a hole (null) or a value made for this array. Integer
+// member names (and numeric texts without a fraction) address elements.
+//
+// An element lives in a slot of the array's own blocks, uncounted, and the array frees
+// it directly, as long as nothing else can know it. Before a pointer to an element leaves
+// the array (GetAt, sorting while script comparisons run) the element moves to the heap
+// as a counted object the array holds one count on: from then on it lives as long as
+// any holder does, whatever the array does meanwhile.
 
 #include <vector>
 
@@ -15,6 +20,8 @@ class VQRenderActionArray : public VQRenderActionObject {
 public:
     VQRenderActionArray();
     ~VQRenderActionArray() override;
+    VQRenderActionArray(const VQRenderActionArray&) = delete;
+    VQRenderActionArray& operator=(const VQRenderActionArray&) = delete;
 
     // A new counted array owned by the player (no "__proto__").
     static VQRenderActionArray* Create(VQActionPlayer* owner);
@@ -35,16 +42,20 @@ public:
     void Serialize(VQArchive& archive) override;
 
     int GetCount() const { return int(m_elements.size()); }
-    // The element, or null for an index out of range and for a hole.
+    // The element, or null for an index out of range and for a hole. The element is a
+    // counted heap object the caller may hold (a reference to it keeps it alive).
     VQRenderActionObject* GetAt(int index) const {
-        return index >= 0 && index < GetCount() ? m_elements[size_t(index)] : nullptr;
+        if (index < 0 || index >= GetCount()) return nullptr;
+        VQRenderActionObject* element = m_elements[size_t(index)];
+        return !element || element->IsCounted() ? element
+                                                 : const_cast<VQRenderActionArray*>(this)->MoveToHeap(size_t(index));
     }
     // The element's value (a copy; undefined for a hole).
     VQRenderActionObject GetValueAt(int index) const;
     const VQRenderActionObject& GetLengthValue() const { return m_length; }
 
     void SetSize(int count);
-    VQRenderActionObject* SetAtGrow(int index, const VQRenderActionObject& value);
+    void SetAtGrow(int index, const VQRenderActionObject& value);
     int Append(int count, const VQRenderActionObject* const* values);
     void AppendValue(const VQRenderActionObject& value) {
         const VQRenderActionObject* p = &value;
@@ -79,9 +90,28 @@ public:
 private:
     VQRenderActionObject* NewElement(const VQRenderActionObject* value);
     void ReleaseElement(VQRenderActionObject* element);
+    // Frees a slot element (true) or drops the array's count on a heap one, without
+    // telling the heap.
+    bool DropElement(VQRenderActionObject* element);
+    void ReleaseElements(const std::vector<VQRenderActionObject*>& elements);
     void UpdateLength();
+    // Moves the slot element at index to the heap (see above); returns it.
+    VQRenderActionObject* MoveToHeap(size_t index);
+    // Moves every slot element to the heap (before pointers to them are kept).
+    void MoveAllToHeap();
+    void* AllocateSlot();
+    void FreeSlot(void* slot);
+    void FreeSlotBlocks();
 
     std::vector<VQRenderActionObject*> m_elements;
+    // The slot blocks (each a count of slots after a link to the next block), the free
+    // slots, and the unused end of the newest block.
+    void* m_slotBlocks = nullptr;
+    void* m_freeSlots = nullptr;
+    char* m_slotNext = nullptr;
+    char* m_slotEnd = nullptr;
+    size_t m_nextBlockSlots = 4;
+    size_t m_liveSlots = 0;
     VQRenderActionObject m_length;
     mutable bool m_joining = false;
 

@@ -15,7 +15,7 @@ void VQActionHeap::Adopt(VQDynamicObject* object, VQActionPlayer* owner) {
     node->next = &m_list;
     m_list.prev->next = node;
     m_list.prev = node;
-    if (++m_objectCount > m_peakObjectCount) m_peakObjectCount = m_objectCount;
+    if (++m_objectCount + m_looseCount > m_peakObjectCount) m_peakObjectCount = m_objectCount + m_looseCount;
     node->serial = m_nextSerial++;
     object->m_flags |= kActionFlagCounted;
     object->m_count = 0;
@@ -30,7 +30,7 @@ void VQActionHeap::AdoptWithCount(VQDynamicObject* object, VQActionPlayer* owner
     node->next = &m_list;
     m_list.prev->next = node;
     m_list.prev = node;
-    if (++m_objectCount > m_peakObjectCount) m_peakObjectCount = m_objectCount;
+    if (++m_objectCount + m_looseCount > m_peakObjectCount) m_peakObjectCount = m_objectCount + m_looseCount;
     node->serial = m_nextSerial++;
     object->m_flags |= kActionFlagCounted;
     object->m_count = 1;

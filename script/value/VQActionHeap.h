@@ -71,10 +71,16 @@ public:
     // Whether the zero-count list has grown by more than n since the mark.
     bool YoungGrewBy(const YoungMark& mark, size_t n) const { return m_zeroList.size() > mark.zeroStart + n; }
 
-    size_t GetObjectCount() const { return m_objectCount; }
+    // Counted objects and loose ones (values an owner keeps outside the heap's lists, such
+    // as array elements, noted by that owner so that the per-run object limit sees them).
+    size_t GetObjectCount() const { return m_objectCount + m_looseCount; }
+    void AddLooseObjects(ptrdiff_t n) {
+        m_looseCount = size_t(ptrdiff_t(m_looseCount) + n);
+        if (GetObjectCount() > m_peakObjectCount) m_peakObjectCount = GetObjectCount();
+    }
     // The most objects alive at once since the last reset (for benchmarks).
     size_t GetPeakObjectCount() const { return m_peakObjectCount; }
-    void ResetPeakObjectCount() { m_peakObjectCount = m_objectCount; }
+    void ResetPeakObjectCount() { m_peakObjectCount = GetObjectCount(); }
     size_t GetZeroListSize() const { return m_zeroList.size(); }
     bool IsTearingDown() const { return m_tearingDown; }
 
@@ -96,6 +102,7 @@ private:
 
     Node m_list;  // circular, sentinel
     size_t m_objectCount = 0;
+    size_t m_looseCount = 0;
     size_t m_peakObjectCount = 0;
     uint64_t m_nextSerial = 1;
     size_t m_countAfterCollect = 0;

@@ -596,7 +596,9 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             state.pc = op->nextPc;
             state.record = state.bytes + op->record;
             state.recordLength = op->recordLength;
+            state.op = op;
             table[op->code](context);
+            state.op = nullptr;
             op = state.pc == op->nextPc ? op->next : code.At(state.pc);
             scope = context.GetScope();
             registerWindow = RegisterWindow(scope);
@@ -691,6 +693,7 @@ void RunCode(VQRenderActionContext& context, VQActionCode& code, int start) {
     state.length = code.GetLength();
     state.record = nullptr;
     state.recordLength = 0;
+    state.op = nullptr;
     state.withBase = context.GetScope() ? context.GetScope()->GetWithCount() : 0;
     VQActionInterpreter::RunRange(context, 0, code.GetLength());
 }

@@ -384,6 +384,26 @@ TEST_F(FunctionsTest, CallsByLocalNameSeeWhatChangesBetweenCalls) {
     }
 }
 
+// One call site, its name computed: a plain name is looked for among the locals, any
+// other name the general way, whatever the site called before.
+TEST_F(FunctionsTest, OneCallSiteTellsPlainNamesFromOthersForEachName) {
+    A call;
+    call.Push("f").DefineFunction("", {}, Says("local f")).DefineLocal();
+    call.Push("o.f").DefineFunction("", {}, Says("local o.f")).DefineLocal();
+    call.Push("_global").DefineFunction("", {}, Says("local _global")).DefineLocal();
+    call.Push(0).Push("n").GetVariable().CallFunction().Pop();
+    A a;
+    a.Push("o").Push(0).Push("Object").NewObject().SetVariable();
+    a.Push("o").GetVariable().Push("f").DefineFunction("", {}, Says("o.f")).SetMember();
+    a.DefineFunction("call", {"n"}, call);
+    for (const char* name : {"f", "o.f", "f", "f", "_global", "o.f", "f"}) {
+        a.Push(name);
+        CallF(a, "call", 1).Pop();
+    }
+    // _global is the global object, no function: nothing is called.
+    EXPECT_EQ(Run(a), "local f\no.f\nlocal f\nlocal f\no.f\nlocal f\n");
+}
+
 // Every call has locals of its own (whose memory the next call may reuse): a function
 // kept from the last call's locals is not the one this call holds.
 TEST_F(FunctionsTest, CallsByLocalNameTakeEachCallsOwnLocals) {

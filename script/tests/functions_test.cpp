@@ -404,6 +404,46 @@ TEST_F(FunctionsTest, OneCallSiteTellsPlainNamesFromOthersForEachName) {
     EXPECT_EQ(Run(a), "local f\no.f\nlocal f\nlocal f\no.f\nlocal f\n");
 }
 
+// A call by a local's name, whatever the local holds, and a function that drops or
+// replaces the local that held it while it runs.
+TEST_F(FunctionsTest, CallsByLocalNameOfEveryKindOfValue) {
+    struct Case {
+        const char* what;
+        std::function<void(A&)> defineF;  // makes the local f
+        const char* expected;
+    };
+    auto selfDropping = [](bool deletes) {
+        A body;
+        if (deletes) body.Push("f").Delete2().Pop();
+        else body.Push("f").Push("replaced").SetVariable();
+        body.Push("n").GetVariable().Push(1).Add2().Return();
+        return body;
+    };
+    const std::vector<Case> cases = {
+        {"a script function", [](A& a) { a.DefineFunction("f", {"n"}, Says("called")); }, "called\nundefined\n[type Function]\n"},
+        {"a function that deletes its local", [&](A& a) { a.DefineFunction("f", {"n"}, selfDropping(true)); },
+         "-1\nundefined\n"},
+        {"a function that replaces its local", [&](A& a) { a.DefineFunction("f", {"n"}, selfDropping(false)); },
+         "-1\nreplaced\n"},
+        {"a native function",
+         [](A& a) { a.Push("f").Push("Math").GetVariable().Push("abs").GetMember().DefineLocal(); },
+         "2\n[type Function]\n"},
+        {"a number", [](A& a) { a.Push("f").Push(4.0).DefineLocal(); }, "undefined\n4\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        A run;
+        c.defineF(run);
+        run.Push(-2.0);
+        CallF(run, "f", 1).Trace();
+        run.Push("f").GetVariable().Trace();
+        A a;
+        a.DefineFunction2("run", 4, 0, {}, run);
+        CallF(a, "run", 0).Pop();
+        EXPECT_EQ(Run(a), c.expected);
+    }
+}
+
 // Every call has locals of its own (whose memory the next call may reuse): a function
 // kept from the last call's locals is not the one this call holds.
 TEST_F(FunctionsTest, CallsByLocalNameTakeEachCallsOwnLocals) {

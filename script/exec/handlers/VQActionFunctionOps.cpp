@@ -227,11 +227,12 @@ void DefineFunction2(VQRenderActionContext& context) { DefineFunctionCommon(cont
 
 int ArgumentCount(const VQRenderActionObject& count) { return count.Dereference()->GetInteger(); }
 
-// The function a call names, when the calling scope's own locals (its activation object
-// or its timeline) hold it: with no override and no with object in front of them,
-// nothing can hide a local, so the general lookup would find the same record. The record
-// comes from the kept lookups, which stay right while the member removal epoch keeps
-// its value (records are only appended, never renamed). False: take the general way.
+// The local that holds the function a call names, when the calling scope's own locals
+// (its activation object or its timeline) hold it: with no override and no with object
+// in front of them, nothing can hide a local, so the general lookup would find the same
+// record. The record comes from the kept lookups, which stay right while the member
+// removal epoch keeps its value (records are only appended, never renamed). Null: take
+// the general way.
 // Whether text is a plain variable name. The call's op, when the loop runs it, keeps the
 // last text found to be one: texts are never changed in place, so a text in the same
 // buffer is one too, and a call site with a constant name classifies it once.
@@ -245,22 +246,21 @@ bool IsPlainCalleeName(VQActionOp* op, const VQString& text) {
     return true;
 }
 
-bool FindCalleeInOwnLocals(VQRenderActionContext& context, VQActionOp* op, const VQRenderActionObject& value,
-                           VQRenderActionObject& out, VQRenderActionObject*& holder) {
+VQRenderActionVariable* FindCalleeInOwnLocals(VQRenderActionContext& context, VQActionOp* op,
+                                              const VQRenderActionObject& value, VQRenderActionObject*& holder) {
     const VQRenderActionObject* name = value.Dereference();
     VQVariableScope* scope = context.GetScope();
     if (name->GetType() != kActionString || !scope || scope->GetWithCount() ||
         context.GetOverrideKind() != VQRenderActionContext::Override::kNone)
-        return false;
-    if (!IsPlainCalleeName(op, name->GetString())) return false;
+        return nullptr;
+    if (!IsPlainCalleeName(op, name->GetString())) return nullptr;
     VQRenderActionObject* activation = scope->ActivationFor(*name, false);
     if (!activation || !activation->IsCounted() || !VQRenderActionObject::KeepsOwnMembersFirst(activation->GetType()))
-        return false;
+        return nullptr;
     VQRenderActionVariable* record = VQActionEngine::Get().m_prototypeMembers.Find(activation, *name);
-    if (!record || record->m_value.IsAccessor()) return false;
-    out.CopyFrom(record->m_value, false);
+    if (!record || record->m_value.IsAccessor()) return nullptr;
     holder = activation;
-    return true;
+    return record;
 }
 
 void CallFunction(VQRenderActionContext& context) {
@@ -276,11 +276,25 @@ void CallFunction(VQRenderActionContext& context) {
     if (op && op->code != 0x3D) op = nullptr;
     const int top = stack.GetTotalCount();
     const int argumentCount = ArgumentCount(*stack.Top(1));
-    VQRenderActionObject function;
     VQRenderActionObject* holder = nullptr;
-    if (!FindCalleeInOwnLocals(context, op, *stack.Top(0), function, holder) &&
-        !ResolveTargetValue(context, *stack.Top(0), function, &holder))
-        function.SetUndefined();
+    if (VQRenderActionVariable* local = FindCalleeInOwnLocals(context, op, *stack.Top(0), holder)) {
+        // The calling scope holds the local's activation object (the call's this) and
+        // the local the function, which the call holds as soon as it starts: nothing
+        // runs before then.
+        if (VQRenderActionFunction* script = VQAsScriptFunction(&local->m_value)) {
+            stack.Truncate(top - 2);
+            CallScriptFunction(context, script, holder, argumentCount);
+            return;
+        }
+        VQRenderActionObject function;
+        function.CopyFrom(local->m_value, false);
+        VQActionHold holderHold(holder);
+        stack.Truncate(top - 2);
+        CallFunctionValue(context, function, holder, argumentCount);
+        return;
+    }
+    VQRenderActionObject function;
+    if (!ResolveTargetValue(context, *stack.Top(0), function, &holder)) function.SetUndefined();
     VQActionHold holderHold(holder);
     stack.Truncate(top - 2);
     CallFunctionValue(context, function, holder, argumentCount);

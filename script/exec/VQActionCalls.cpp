@@ -20,7 +20,7 @@ bool IsPendingSuper(VQRenderActionContext& context, const VQRenderActionObject* 
 }
 
 // The prototype a call on t searches: its own "__proto__", else its type's prototype.
-VQRenderActionObject* PrototypeOf(VQRenderActionObject* t) {
+inline VQRenderActionObject* PrototypeOf(VQRenderActionObject* t) {
     if (VQRenderActionVariable* link = t->MayHaveProtoMember() ? t->FindOwnProtoMember() : nullptr) {
         VQRenderActionObject* target = link->m_value.Dereference();
         if (target->IsCounted()) return target;
@@ -29,11 +29,18 @@ VQRenderActionObject* PrototypeOf(VQRenderActionObject* t) {
     return player ? player->GetTypePrototype(t->GetType()) : nullptr;
 }
 
+VQRenderActionObject* HomeOfFunctionFor(VQRenderActionObject* t, VQRenderActionObject* function);
+
 // The home object recorded for a call: where the method was found (null for none).
-VQRenderActionObject* HomeFor(VQRenderActionObject* t, bool isSuper, VQRenderActionObject* function,
+inline VQRenderActionObject* HomeFor(VQRenderActionObject* t, bool isSuper, VQRenderActionObject* function,
                               VQRenderActionObject* home) {
     if (home) return home->Dereference();
     if (t && !isSuper) return PrototypeOf(t);
+    return HomeOfFunctionFor(t, function);
+}
+
+// The home of a call without this, or of a super call: the prototype of the owner.
+VQRenderActionObject* HomeOfFunctionFor(VQRenderActionObject* t, VQRenderActionObject* function) {
     VQRenderActionObject* owner = t ? t : function;
     if (!owner) return nullptr;
     VQRenderActionObject prototype;
@@ -302,11 +309,14 @@ void RunScriptCall(VQRenderActionContext& context, VQActionEngine& engine, VQRen
     VQRenderActionObject argumentsRef;
     if (function2 && (record.flags & kPreloadArguments)) argumentsRef = scope->MakeArgumentsObject();
     const VQActionFunctionRecord::Parameter* parameters = record.parameters.data();
+    // The arguments lie first-argument-on-top from base (read from the stack each time:
+    // a setter that a local's write runs may move it).
+    const int firstArgument = base + argumentCount - 1;
     for (int i = 0; i < parameterCount; ++i) {
         const VQActionFunctionRecord::Parameter& parameter = parameters[i];
         VQRenderActionObject* reg = function2 && parameter.reg > 0 ? scope->GetRegister(parameter.reg) : nullptr;
         if (reg) {
-            if (i < argumentCount) reg->Assign(scope->KeptArgument(i));
+            if (i < argumentCount) reg->Assign(*stack.SlotAt(firstArgument - i));
             continue;
         }
         scope->ShadowArguments(parameter.name);
@@ -361,6 +371,14 @@ void RunScriptCall(VQRenderActionContext& context, VQActionEngine& engine, VQRen
     else if (context.m_returnValue.IsPlainCopy()) stack.PushValue(context.m_returnValue);  // owns nothing to move
     else stack.PushMove(std::move(context.m_returnValue));
 }
+
+// A call that starts a run of script, or comes from another context: through an entry.
+[[gnu::noinline]] void RunScriptCallFromOutside(VQRenderActionContext& context, VQActionEngine& engine,
+                                                VQRenderActionFunction* function, VQRenderActionObject* thisObject,
+                                                int argumentCount, VQRenderActionObject* home, int base) {
+    VQActionEntry(context, base).Run(
+        [&] { RunScriptCall(context, engine, function, thisObject, argumentCount, home, base); });
+}
 }  // namespace
 
 void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* function,
@@ -381,8 +399,7 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         // A call from script running on this context: the way in is already set up.
         RunScriptCall(context, engine, function, thisObject, argumentCount, home, base);
     } else {
-        VQActionEntry(context, base).Run(
-            [&] { RunScriptCall(context, engine, function, thisObject, argumentCount, home, base); });
+        RunScriptCallFromOutside(context, engine, function, thisObject, argumentCount, home, base);
     }
     young.Release();
 }

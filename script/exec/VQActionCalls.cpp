@@ -248,7 +248,7 @@ struct ScriptCallFrame {
         context.m_returned = returned;
         context.m_returnValue.Reset();
         if (returned) context.m_returnValue.SwapContents(returnValue);
-        callScope->EndCall();
+        callScope->EndCall(VQActionEngine::Get().m_freeScopes);
     }
     void SetThis(VQRenderActionObject* t) {
         context.ExchangeThis(savedThis);
@@ -283,7 +283,7 @@ void RunScriptCall(VQRenderActionContext& context, VQActionEngine& engine, VQRen
     // caller's.
     VQVariableScope* defining = function->GetDefiningScope();
     VQRenderActionObject* baseTarget = defining && VQAsDisplayObject(defining->GetTarget()) ? defining->GetTarget() : callerTarget;
-    VQVariableScope* scope = VQVariableScope::CreateForCall(player, baseTarget, defining, context.m_registers);
+    VQVariableScope* scope = VQVariableScope::CreateForCall(engine.m_freeScopes, player, baseTarget, defining, context.m_registers);
     ScriptCallFrame frame(context, engine.State(), scope);
     context.SetPoolHolder(block);
     context.SetBlock(block);

@@ -444,6 +444,53 @@ TEST_F(FunctionsTest, CallsByLocalNameOfEveryKindOfValue) {
     }
 }
 
+// A recursion deeper than the call scopes kept for reuse, whose calls end in every way a
+// call scope can: held by a closure with locals of its own, held by a closure without
+// any, or nothing holding it. Every closure sees its own call's local (or the outer one),
+// and every call's registers start undefined.
+TEST_F(FunctionsTest, RecursionEndsCallScopesThatLiveOnAndOnesThatGo) {
+    A closure;
+    closure.Push("v").GetVariable().Return();
+    auto keepClosure = [&](A& body) {
+        body.DefineFunction("", {}, closure).Push(1).Push("kept").GetVariable().Push("push").CallMethod().Pop();
+    };
+    A rec;  // rec(n), n in r1
+    rec.Push(A::Register{2}).TypeOf().Push("undefined").Equals2().If("fresh");
+    rec.Push("register kept").Trace();
+    rec.Label("fresh");
+    rec.Push(1.0).StoreRegister(2).Pop();
+    rec.Push(A::Register{1}).Push(3).Modulo().Push(0).Equals2().Not().If("not0");
+    rec.Push("v").Push(A::Register{1}).DefineLocal();
+    keepClosure(rec);
+    rec.Label("not0");
+    rec.Push(A::Register{1}).Push(3).Modulo().Push(1).Equals2().Not().If("not1");
+    keepClosure(rec);
+    rec.Label("not1");
+    rec.Push(0).Push(A::Register{1}).Less2().Not().If("end");
+    rec.Push(A::Register{1}).Decrement();
+    CallF(rec, "rec", 1).Pop();
+    rec.Label("end");
+    A a;
+    a.Push("v").Push("outer").SetVariable();
+    a.Push("kept").Push(0).Push("Array").NewObject().SetVariable();
+    a.DefineFunction2("rec", 3, 0, {{1, "n"}}, rec);
+    a.Push(99.0);
+    CallF(a, "rec", 1).Pop();
+    a.Push(0).StoreRegister(1).Pop();
+    a.Label("loop");
+    a.Push(A::Register{1}).Push("kept").GetVariable().Push("length").GetMember().Less2().Not().If("done");
+    a.Push(0).Push("kept").GetVariable().Push(A::Register{1}).GetMember().Push("").CallMethod().Trace();
+    a.Push(A::Register{1}).Increment().StoreRegister(1).Pop();
+    a.Jump("loop");
+    a.Label("done");
+    std::string expected;
+    for (int n = 99; n >= 0; --n) {
+        if (n % 3 == 0) expected += std::to_string(n) + "\n";
+        if (n % 3 == 1) expected += "outer\n";
+    }
+    EXPECT_EQ(Run(a), expected);
+}
+
 // Every call has locals of its own (whose memory the next call may reuse): a function
 // kept from the last call's locals is not the one this call holds.
 TEST_F(FunctionsTest, CallsByLocalNameTakeEachCallsOwnLocals) {

@@ -293,8 +293,12 @@ void RunScriptCall(VQRenderActionContext& context, VQActionEngine& engine, VQRen
     VQRenderActionObject* t = thisObject ? thisObject->Dereference() : nullptr;
     bool isSuper = IsPendingSuper(context, t);
     if (t && !isSuper) frame.SetThis(t);
-    VQRenderActionObject* homeObject = HomeFor(t, isSuper, function, home);
-    context.SetHome(homeObject);
+    // A body that looks no name up reads neither "super" (through the home) nor
+    // "arguments", and makes no closure that could: its call needs neither.
+    const bool namesNothing =
+        !(record.flags & (kPreloadArguments | kPreloadSuper)) && function->GetCode().ResolvesNoNames();
+    VQRenderActionObject* homeObject = namesNothing ? nullptr : HomeFor(t, isSuper, function, home);
+    if (homeObject) context.SetHome(homeObject);  // the frame left none
     context.m_pendingSuper.SetUndefined();
 
     // The arguments, popped first-argument-first, are kept for the arguments object,
@@ -303,8 +307,9 @@ void RunScriptCall(VQRenderActionContext& context, VQActionEngine& engine, VQRen
     const bool function2 = record.isFunction2;
     const int parameterCount = int(record.parameters.size());
     if (function2) scope->SetOwnRegisters(record.registerCount);
-    scope->KeepArguments(stack, base, argumentCount, callerFunction, function, parameterCount,
-                         !function2 || (record.flags & kPreloadArguments));
+    if (!namesNothing)
+        scope->KeepArguments(stack, base, argumentCount, callerFunction, function, parameterCount,
+                             !function2 || (record.flags & kPreloadArguments));
     stack.SetFloor(stack.GetTotalCount());
     VQRenderActionObject argumentsRef;
     if (function2 && (record.flags & kPreloadArguments)) argumentsRef = scope->MakeArgumentsObject();
@@ -321,7 +326,7 @@ void RunScriptCall(VQRenderActionContext& context, VQActionEngine& engine, VQRen
         }
         scope->ShadowArguments(parameter.name);
         VQRenderActionObject* activation = scope->ActivationFor(parameter.name, true);
-        activation->SetMember(parameter.name, i < argumentCount ? scope->KeptArgument(i) : VQRenderActionObject(), 0);
+        activation->SetMember(parameter.name, i < argumentCount ? *stack.SlotAt(firstArgument - i) : VQRenderActionObject(), 0);
     }
 
     // Preloaded registers, from 1 in this order.

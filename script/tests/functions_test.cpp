@@ -491,6 +491,69 @@ TEST_F(FunctionsTest, RecursionEndsCallScopesThatLiveOnAndOnesThatGo) {
     EXPECT_EQ(Run(a), expected);
 }
 
+// A body that looks no name up runs its calls without "super" and "arguments"; every
+// way a body can still name them must keep them. Each body is called as a method of an
+// instance of C, with the arguments "super" and "arguments": super is then C, and the
+// arguments object has two entries.
+TEST_F(FunctionsTest, BodiesThatMayNameSuperOrArgumentsKeepThem) {
+    struct Case {
+        const char* what;
+        std::function<void(A&)> body;  // leaves one value on the stack
+        const char* expected;
+    };
+    auto superLength = [](A& b) { b.Push("length").GetMember(); };
+    const std::vector<Case> cases = {
+        {"super by its text", [](A& b) { b.Push("super").GetVariable().TypeOf(); }, "function"},
+        {"arguments by its text", [&](A& b) { b.Push("arguments").GetVariable(); superLength(b); }, "2"},
+        {"super by a computed text", [](A& b) { b.Push("sup").Push("er").StringAdd().GetVariable().TypeOf(); },
+         "function"},
+        {"super by a parameter's text", [](A& b) { b.Push(A::Register{1}).GetVariable().TypeOf(); }, "function"},
+        {"arguments by a parameter's text", [&](A& b) { b.Push(A::Register{2}).GetVariable(); superLength(b); }, "2"},
+        {"super from the constant pool",
+         [](A& b) { b.ConstantPool({"super"}).Push(A::Pool{0}).GetVariable().TypeOf(); }, "function"},
+        {"super by a branch onto the lookup",
+         [](A& b) {
+             b.Push("super").Jump("lookup").Push("plain").Label("lookup").GetVariable().TypeOf();
+         },
+         "function"},
+        {"a call of a function named by a computed text",
+         [](A& b) { b.Push(0).Push("sup").Push("er").StringAdd().CallFunction(); }, "C\nundefined"},
+        {"a plain name and this: neither is needed",
+         [](A& b) { b.Push("this").GetVariable().Push("tag").GetMember(); }, "instance"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        A body;
+        c.body(body);
+        body.Return();
+        A a;
+        a.Push("C").DefineFunction("", {}, Says("C")).SetVariable();
+        a.Push("o").Push(0).Push("C").NewObject().SetVariable();
+        a.Push("o").GetVariable().Push("tag").Push("instance").SetMember();
+        a.Push("o").GetVariable().Push("m").DefineFunction2("", 3, 0, {{1, "first"}, {2, "second"}}, body).SetMember();
+        a.Push("arguments").Push("super").Push(2).Push("o").GetVariable().Push("m").CallMethod().Trace();
+        EXPECT_EQ(Run(a), std::string("C\n") + c.expected + "\n");
+    }
+}
+
+// A recursive function whose body looks no name up but its own by a constant text.
+TEST_F(FunctionsTest, RecursionOfABodyThatLooksNoNameUp) {
+    A fib;  // fib(n), n in r1
+    fib.Push(A::Register{1}).Push(2).Less2().Not().If("recurse");
+    fib.Push(A::Register{1}).Return();
+    fib.Label("recurse");
+    fib.Push(A::Register{1}).Push(1).Subtract();
+    CallF(fib, "fib", 1);
+    fib.Push(A::Register{1}).Push(2).Subtract();
+    CallF(fib, "fib", 1);
+    fib.Add2().Return();
+    A a;
+    a.DefineFunction2("fib", 2, 0, {{1, "n"}}, fib);
+    a.Push(15.0);
+    CallF(a, "fib", 1).Trace();
+    EXPECT_EQ(Run(a), "610\n");
+}
+
 // Every call has locals of its own (whose memory the next call may reuse): a function
 // kept from the last call's locals is not the one this call holds.
 TEST_F(FunctionsTest, CallsByLocalNameTakeEachCallsOwnLocals) {

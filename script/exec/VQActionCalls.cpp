@@ -20,7 +20,7 @@ bool IsPendingSuper(VQRenderActionContext& context, const VQRenderActionObject* 
 }
 
 // The prototype a call on t searches: its own "__proto__", else its type's prototype.
-VQRenderActionObject* PrototypeOf(VQRenderActionObject* t) {
+inline VQRenderActionObject* PrototypeOf(VQRenderActionObject* t) {
     if (VQRenderActionVariable* link = t->MayHaveProtoMember() ? t->FindOwnProtoMember() : nullptr) {
         VQRenderActionObject* target = link->m_value.Dereference();
         if (target->IsCounted()) return target;
@@ -29,11 +29,18 @@ VQRenderActionObject* PrototypeOf(VQRenderActionObject* t) {
     return player ? player->GetTypePrototype(t->GetType()) : nullptr;
 }
 
+VQRenderActionObject* HomeOfFunctionFor(VQRenderActionObject* t, VQRenderActionObject* function);
+
 // The home object recorded for a call: where the method was found (null for none).
-VQRenderActionObject* HomeFor(VQRenderActionObject* t, bool isSuper, VQRenderActionObject* function,
+inline VQRenderActionObject* HomeFor(VQRenderActionObject* t, bool isSuper, VQRenderActionObject* function,
                               VQRenderActionObject* home) {
     if (home) return home->Dereference();
     if (t && !isSuper) return PrototypeOf(t);
+    return HomeOfFunctionFor(t, function);
+}
+
+// The home of a call without this, or of a super call: the prototype of the owner.
+VQRenderActionObject* HomeOfFunctionFor(VQRenderActionObject* t, VQRenderActionObject* function) {
     VQRenderActionObject* owner = t ? t : function;
     if (!owner) return nullptr;
     VQRenderActionObject prototype;
@@ -252,7 +259,7 @@ struct ScriptCallFrame {
         context.m_returned = returned;
         context.m_returnValue.Reset();
         if (returned) context.m_returnValue.SwapContents(returnValue);
-        callScope->EndCall();
+        callScope->EndCall(VQActionEngine::Get().m_freeScopes);
     }
     void SetThis(VQRenderActionObject* t) {
         context.ExchangeThis(savedThis);
@@ -272,6 +279,124 @@ VQRenderActionObject* ParentClipOf(VQRenderActionObject* object) {
 }
 }  // namespace
 
+namespace {
+// The call itself, once the way into script is settled; function is held by the caller.
+void RunScriptCall(VQRenderActionContext& context, VQActionEngine& engine, VQRenderActionFunction* function,
+                   VQRenderActionObject* thisObject, int argumentCount, VQRenderActionObject* home, int base) {
+    VQActionValueList& stack = context.GetStack();
+    VQActionBlock* block = function->GetBlock().get();  // the function keeps it
+    const VQActionFunctionRecord& record = function->GetRecord();
+    VQActionPlayer* player = function->GetOwner() ? function->GetOwner() : context.GetPlayer();
+    VQRenderActionObject* callerFunction = context.GetFunction();
+    VQRenderActionObject* callerTarget = context.GetScope() ? context.GetScope()->GetTarget() : nullptr;
+    // The function runs on the clip it was defined in (its timeline commands, relative
+    // paths and _root), not on its caller's; one defined outside any clip runs on the
+    // caller's.
+    VQVariableScope* defining = function->GetDefiningScope();
+    VQRenderActionObject* baseTarget = defining && VQAsDisplayObject(defining->GetTarget()) ? defining->GetTarget() : callerTarget;
+    VQVariableScope* scope = VQVariableScope::CreateForCall(engine.m_freeScopes, player, baseTarget, defining, context.m_registers);
+    ScriptCallFrame frame(context, engine.State(), scope);
+    context.SetPoolHolder(block);
+    context.SetBlock(block);
+    context.SetFunction(function);
+    if (context.HasResult()) context.ClearResult();
+
+    VQRenderActionObject* t = thisObject ? thisObject->Dereference() : nullptr;
+    bool isSuper = IsPendingSuper(context, t);
+    if (t && !isSuper) frame.SetThis(t);
+    // A body that looks no name up reads neither "super" (through the home) nor
+    // "arguments", and makes no closure that could: its call needs neither.
+    const bool namesNothing =
+        !(record.flags & (kPreloadArguments | kPreloadSuper)) && function->GetCode().ResolvesNoNames();
+    VQRenderActionObject* homeObject = namesNothing ? nullptr : HomeFor(t, isSuper, function, home);
+    if (homeObject) context.SetHome(homeObject);  // the frame left none
+    context.m_pendingSuper.SetUndefined();
+
+    // The arguments, popped first-argument-first, are kept for the arguments object,
+    // which is made when something names it. A parameter with a register lives in
+    // the register alone; the others are locals.
+    const bool function2 = record.isFunction2;
+    const int parameterCount = int(record.parameters.size());
+    if (function2) scope->SetOwnRegisters(record.registerCount);
+    if (!namesNothing)
+        scope->KeepArguments(stack, base, argumentCount, callerFunction, function, parameterCount,
+                             !function2 || (record.flags & kPreloadArguments));
+    stack.SetFloor(stack.GetTotalCount());
+    VQRenderActionObject argumentsRef;
+    if (function2 && (record.flags & kPreloadArguments)) argumentsRef = scope->MakeArgumentsObject();
+    const VQActionFunctionRecord::Parameter* parameters = record.parameters.data();
+    // The arguments lie first-argument-on-top from base (read from the stack each time:
+    // a setter that a local's write runs may move it).
+    const int firstArgument = base + argumentCount - 1;
+    for (int i = 0; i < parameterCount; ++i) {
+        const VQActionFunctionRecord::Parameter& parameter = parameters[i];
+        VQRenderActionObject* reg = function2 && parameter.reg > 0 ? scope->GetRegister(parameter.reg) : nullptr;
+        if (reg) {
+            if (i < argumentCount) reg->Assign(*stack.SlotAt(firstArgument - i));
+            continue;
+        }
+        scope->ShadowArguments(parameter.name);
+        VQRenderActionObject* activation = scope->ActivationFor(parameter.name, true);
+        activation->SetMember(parameter.name, i < argumentCount ? *stack.SlotAt(firstArgument - i) : VQRenderActionObject(), 0);
+    }
+
+    // Preloaded registers, from 1 in this order.
+    context.m_superRegister = -1;
+    if (function2 && (record.flags & kPreloadAny)) {
+        int next = 1;
+        auto put = [&](const VQRenderActionObject& value) {
+            if (VQRenderActionObject* reg = scope->GetRegister(next)) reg->Assign(value);
+            return next++;
+        };
+        if (record.flags & kPreloadThis) {
+            VQRenderActionObject self;
+            if (VQRenderActionObject* current = context.GetThis()) self.SetReference(current);
+            put(self);
+        }
+        if (record.flags & kPreloadArguments) put(argumentsRef);
+        if (record.flags & kPreloadSuper) {
+            VQRenderActionObject super;
+            if (homeObject) homeObject->GetMember(VQActionName::Constructor(), super);
+            int index = put(super);
+            if (index < scope->GetRegisterCount()) context.m_superRegister = index;
+        }
+        if (record.flags & kPreloadRoot) {
+            VQRenderActionObject root;
+            if (VQRenderActionObject* r = MovieRootOf(baseTarget)) root.SetReference(r);
+            put(root);
+        }
+        if (record.flags & kPreloadParent) {
+            VQRenderActionObject parent;
+            VQRenderActionObject* p = VQAsMovieClip(t) ? ParentClipOf(t) : ParentClipOf(baseTarget);
+            if (p) parent.SetReference(p);
+            put(parent);
+        }
+        if (record.flags & kPreloadGlobal) {
+            VQRenderActionObject global;
+            if (context.GetGlobal()) global.SetReference(context.GetGlobal());
+            put(global);
+        }
+    }
+
+    RunCallBody(context, engine, function->GetCode());
+
+    if (scope->GetWithCount()) scope->TruncateWith(0);
+    stack.SetFloor(frame.floor);
+    stack.Truncate(base);
+    if (!context.m_returned) stack.PushUndefined();
+    else if (context.m_returnValue.IsPlainCopy()) stack.PushValue(context.m_returnValue);  // owns nothing to move
+    else stack.PushMove(std::move(context.m_returnValue));
+}
+
+// A call that starts a run of script, or comes from another context: through an entry.
+[[gnu::noinline]] void RunScriptCallFromOutside(VQRenderActionContext& context, VQActionEngine& engine,
+                                                VQRenderActionFunction* function, VQRenderActionObject* thisObject,
+                                                int argumentCount, VQRenderActionObject* home, int base) {
+    VQActionEntry(context, base).Run(
+        [&] { RunScriptCall(context, engine, function, thisObject, argumentCount, home, base); });
+}
+}  // namespace
+
 void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* function,
                         VQRenderActionObject* thisObject, int argumentCount, VQRenderActionObject* home) {
     VQActionValueList& stack = context.GetStack();
@@ -283,107 +408,15 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         return;
     }
     VQActionHold held(function);
-    VQActionBlock* block = function->GetBlock().get();  // the function keeps it
-    const VQActionFunctionRecord& record = function->GetRecord();
-    VQActionPlayer* player = function->GetOwner() ? function->GetOwner() : context.GetPlayer();
     VQActionEngine& engine = VQActionEngine::Get();
     // What the call makes and nothing keeps (its locals, objects it made) goes at once.
     VQActionEngine::YoungScope young;
-
-    VQActionEntry entry(context, base);
-    entry.Run([&] {
-        VQRenderActionObject* callerFunction = context.GetFunction();
-        VQRenderActionObject* callerTarget = context.GetScope() ? context.GetScope()->GetTarget() : nullptr;
-        // The function runs on the clip it was defined in (its timeline commands, relative
-        // paths and _root), not on its caller's; one defined outside any clip runs on the
-        // caller's.
-        VQVariableScope* defining = function->GetDefiningScope();
-        VQRenderActionObject* baseTarget = defining && VQAsDisplayObject(defining->GetTarget()) ? defining->GetTarget() : callerTarget;
-        VQVariableScope* scope = VQVariableScope::CreateForCall(player, baseTarget, defining, context.m_registers);
-        ScriptCallFrame frame(context, engine.State(), scope);
-        context.SetPoolHolder(block);
-        context.SetBlock(block);
-        context.SetFunction(function);
-        if (context.HasResult()) context.ClearResult();
-
-        VQRenderActionObject* t = thisObject ? thisObject->Dereference() : nullptr;
-        bool isSuper = IsPendingSuper(context, t);
-        if (t && !isSuper) frame.SetThis(t);
-        VQRenderActionObject* homeObject = HomeFor(t, isSuper, function, home);
-        context.SetHome(homeObject);
-        context.m_pendingSuper.SetUndefined();
-
-        // The arguments, popped first-argument-first, are kept for the arguments object,
-        // which is made when something names it. A parameter with a register lives in
-        // the register alone; the others are locals.
-        const bool function2 = record.isFunction2;
-        const int parameterCount = int(record.parameters.size());
-        if (function2) scope->SetOwnRegisters(record.registerCount);
-        scope->KeepArguments(stack, base, argumentCount, callerFunction, function, parameterCount,
-                             !function2 || (record.flags & kPreloadArguments));
-        stack.SetFloor(stack.GetTotalCount());
-        VQRenderActionObject argumentsRef;
-        if (function2 && (record.flags & kPreloadArguments)) argumentsRef = scope->MakeArgumentsObject();
-        const VQActionFunctionRecord::Parameter* parameters = record.parameters.data();
-        for (int i = 0; i < parameterCount; ++i) {
-            const VQActionFunctionRecord::Parameter& parameter = parameters[i];
-            VQRenderActionObject* reg = function2 && parameter.reg > 0 ? scope->GetRegister(parameter.reg) : nullptr;
-            if (reg) {
-                if (i < argumentCount) reg->Assign(scope->KeptArgument(i));
-                continue;
-            }
-            scope->ShadowArguments(parameter.name);
-            VQRenderActionObject* activation = scope->ActivationFor(parameter.name, true);
-            activation->SetMember(parameter.name, i < argumentCount ? scope->KeptArgument(i) : VQRenderActionObject(), 0);
-        }
-
-        // Preloaded registers, from 1 in this order.
-        context.m_superRegister = -1;
-        if (function2 && (record.flags & kPreloadAny)) {
-            int next = 1;
-            auto put = [&](const VQRenderActionObject& value) {
-                if (VQRenderActionObject* reg = scope->GetRegister(next)) reg->Assign(value);
-                return next++;
-            };
-            if (record.flags & kPreloadThis) {
-                VQRenderActionObject self;
-                if (VQRenderActionObject* current = context.GetThis()) self.SetReference(current);
-                put(self);
-            }
-            if (record.flags & kPreloadArguments) put(argumentsRef);
-            if (record.flags & kPreloadSuper) {
-                VQRenderActionObject super;
-                if (homeObject) homeObject->GetMember(VQActionName::Constructor(), super);
-                int index = put(super);
-                if (index < scope->GetRegisterCount()) context.m_superRegister = index;
-            }
-            if (record.flags & kPreloadRoot) {
-                VQRenderActionObject root;
-                if (VQRenderActionObject* r = MovieRootOf(baseTarget)) root.SetReference(r);
-                put(root);
-            }
-            if (record.flags & kPreloadParent) {
-                VQRenderActionObject parent;
-                VQRenderActionObject* p = VQAsMovieClip(t) ? ParentClipOf(t) : ParentClipOf(baseTarget);
-                if (p) parent.SetReference(p);
-                put(parent);
-            }
-            if (record.flags & kPreloadGlobal) {
-                VQRenderActionObject global;
-                if (context.GetGlobal()) global.SetReference(context.GetGlobal());
-                put(global);
-            }
-        }
-
-        RunCode(context, function->GetCode(), 0);
-
-        if (scope->GetWithCount()) scope->TruncateWith(0);
-        stack.SetFloor(frame.floor);
-        stack.Truncate(base);
-        if (!context.m_returned) stack.PushUndefined();
-        else if (context.m_returnValue.IsPlainCopy()) stack.PushValue(context.m_returnValue);  // owns nothing to move
-        else stack.PushMove(std::move(context.m_returnValue));
-    });
+    if (engine.GetRunningContext() == &context && engine.GetRunningPlayer() == context.GetPlayer()) {
+        // A call from script running on this context: the way in is already set up.
+        RunScriptCall(context, engine, function, thisObject, argumentCount, home, base);
+    } else {
+        RunScriptCallFromOutside(context, engine, function, thisObject, argumentCount, home, base);
+    }
     young.Release();
 }
 

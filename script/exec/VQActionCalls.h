@@ -69,3 +69,6 @@ void RunActions(VQRenderActionContext& context, const uint8_t* bytes, int start,
 // The same for bytes already decoded.
 class VQActionCode;
 void RunCode(VQRenderActionContext& context, VQActionCode& code, int start);
+// The body of a script call from its start, on the call's fresh scope (no with entries).
+class VQActionEngine;
+void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, VQActionCode& code);

@@ -12,6 +12,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "script/exec/VQActionBodyScan.h"
 #include "script/value/VQRenderActionObject.h"
 
 class VQActionBlock;
@@ -145,6 +146,12 @@ public:
         return found != m_at.end() ? found->second : DecodeFrom(pc);
     }
     static VQActionOp* Next(VQActionOp* op) { return op->next; }
+    // Whether no record of the run can look a name up (VQActionBodyResolvesNoNames),
+    // worked out the first time it is asked.
+    bool ResolvesNoNames() {
+        if (m_resolvesNoNames < 0) m_resolvesNoNames = VQActionBodyResolvesNoNames(m_bytes, m_length) ? 1 : 0;
+        return m_resolvesNoNames != 0;
+    }
     VQActionOp* Target(VQActionOp* op) { return op->target ? op->target : (op->target = At(op->targetPc)); }
 
 private:
@@ -170,4 +177,5 @@ private:
     std::unordered_map<int32_t, VQActionOp*> m_at;
     VQActionOp m_end;
     VQActionOp* m_first = nullptr;  // the op at 0, once decoded
+    int8_t m_resolvesNoNames = -1;  // -1 until asked
 };

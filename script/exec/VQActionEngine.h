@@ -36,6 +36,8 @@ public:
 // saved and restored around every nested run.
 class VQActionCode;
 
+struct VQActionOp;
+
 struct VQActionInterpreterState {
     const uint8_t* bytes = nullptr;
     VQActionCode* code = nullptr;  // the decoded records of these bytes
@@ -47,6 +49,9 @@ struct VQActionInterpreterState {
     // With entries of the scope below this count belong to an outer run of the same
     // scope (a frame script run again from inside itself): this block never expires them.
     int withBase = 0;
+    // The decoded op whose handler the loop runs (null outside that handler), for
+    // handlers that keep what they learn about their record on it.
+    VQActionOp* op = nullptr;
 };
 
 class VQActionEngine {

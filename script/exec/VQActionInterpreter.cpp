@@ -670,7 +670,9 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             state.pc = op->nextPc;
             state.record = state.bytes + op->record;
             state.recordLength = op->recordLength;
+            state.op = op;
             table[op->code](context);
+            state.op = nullptr;
             op = state.pc == op->nextPc ? op->next : code.At(state.pc);
             scope = context.GetScope();
             registerWindow = RegisterWindow(scope, context.m_superRegister);
@@ -765,8 +767,35 @@ void RunCode(VQRenderActionContext& context, VQActionCode& code, int start) {
     state.length = code.GetLength();
     state.record = nullptr;
     state.recordLength = 0;
+    state.op = nullptr;
     state.withBase = context.GetScope() ? context.GetScope()->GetWithCount() : 0;
     VQActionInterpreter::RunRange(context, 0, code.GetLength());
+}
+
+void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, VQActionCode& code) {
+    if (code.GetLength() < 1) return;
+    engine.EnterBlock();
+    ++context.m_depth;
+    struct Leave {
+        VQActionEngine& engine;
+        VQRenderActionContext& context;
+        ~Leave() {
+            engine.LeaveBlock();
+            --context.m_depth;
+        }
+    } leave{engine, context};
+    engine.CountAction();
+    VQActionInterpreterState& state = engine.State();
+    state.bytes = code.GetBytes();
+    state.code = &code;
+    state.pc = 0;
+    state.length = code.GetLength();
+    state.record = nullptr;
+    state.recordLength = 0;
+    state.op = nullptr;
+    state.withBase = 0;  // a call's scope starts without with entries
+    if (engine.m_plainLoop) VQActionInterpreter::RunPlainLoop(context, 0, state.length);
+    else VQActionInterpreter::RunLoop<false>(context, 0, state.length);
 }
 
 namespace VQActionInterpreter {

@@ -7,11 +7,6 @@
 #include "script/value/VQActionHeap.h"
 #include "script/value/VQActionNames.h"
 
-namespace {
-// Call scopes kept for reuse at most.
-constexpr size_t kMaxFreeScopes = 64;
-}  // namespace
-
 VQVariableScope* VQVariableScope::Create(VQActionPlayer* owner, VQRenderActionObject* target,
                                          VQRenderActionObject* activation, VQVariableScope* parent,
                                          VQRenderActionObject* sharedRegisters, int registerCount) {
@@ -28,40 +23,7 @@ VQVariableScope* VQVariableScope::Create(VQActionPlayer* owner, VQRenderActionOb
     return scope;
 }
 
-VQVariableScope* VQVariableScope::CreateForCall(VQActionPlayer* owner, VQRenderActionObject* target,
-                                                VQVariableScope* parent, VQRenderActionObject* sharedRegisters) {
-    std::vector<VQDynamicObject*>& free = VQActionEngine::Get().m_freeScopes;
-    VQVariableScope* scope = nullptr;
-    if (!free.empty()) {
-        scope = static_cast<VQVariableScope*>(free.back());
-        free.pop_back();
-    } else {
-        scope = new VQVariableScope;
-    }
-    scope->m_type = -1;
-    // Counted once for the call, but not in the heap's list: a scope that ends with its
-    // call never needs the collector, and one that outlives it joins the list then
-    // (EndCall). Until then the objects it holds count as held from outside the heap.
-    scope->m_flags |= kActionFlagCounted;
-    scope->m_count = 1;
-    scope->m_owner = owner;
-    if (parent) parent->AddCount();
-    scope->m_parent = parent;
-    // The parent holds its target for as long as this scope holds the parent.
-    if (target && parent && target == parent->m_target) {
-        scope->m_target = target;
-        scope->m_targetBorrowed = true;
-    } else {
-        scope->SetTarget(target);
-    }
-    scope->m_registers = sharedRegisters;
-    scope->m_registerCount = sharedRegisters ? 4 : 0;
-    // A call's scope is no display object: the player tracks nothing for it (nor
-    // forgets anything at its end).
-    return scope;
-}
-
-void VQVariableScope::EndCall() {
+void VQVariableScope::EndCallSlow(std::vector<VQDynamicObject*>& free) {
     // The arguments object lives only for the call.
     if (VQRenderActionObject* activation = GetActivation()) {
         ForgetArguments();
@@ -80,36 +42,15 @@ void VQVariableScope::EndCall() {
         return;
     }
     // Nothing else holds it: it goes now, and its memory serves the next call.
-    Clear();
+    ReleaseHeld();
     m_flags &= uint16_t(~kActionFlagCounted);
     m_count = 0;
     m_owner = nullptr;
-    std::vector<VQDynamicObject*>& free = VQActionEngine::Get().m_freeScopes;
     if (free.size() < kMaxFreeScopes) free.push_back(this);
     else delete this;
 }
 
 VQVariableScope::~VQVariableScope() { Clear(); }
-
-void VQVariableScope::Clear() {
-    if (m_withCount) TruncateWith(0);
-    ForgetArguments();
-    if (m_targetBorrowed) {
-        m_target = nullptr;
-        m_targetBorrowed = false;
-    } else {
-        Hold(m_target, nullptr);
-    }
-    Hold(m_activation, nullptr);
-    VQVariableScope* parent = m_parent;
-    m_parent = nullptr;
-    if (parent) parent->DropCount();
-    if (!m_ownRegisters.empty() && m_registers == m_ownRegisters.data()) {
-        for (int i = 0; i < m_registerCount; ++i) m_registers[i].Reset();
-    }
-    m_registers = nullptr;
-    m_registerCount = 0;
-}
 
 void VQVariableScope::VisitReferences(VQActionReferenceVisitor& visitor) {
     if (m_target && !m_targetBorrowed) visitor.Visit(m_target);
@@ -161,13 +102,6 @@ VQRenderActionObject VQVariableScope::MakeArgumentsObject() {
     for (int i = 0; i < m_argumentCount; ++i)
         if (i < m_parameterCount || m_argumentsKeepExtras) arguments->SetAtGrow(i, KeptArgument(i));
     return argumentsRef;
-}
-
-void VQVariableScope::ForgetArguments() {
-    m_argumentsPending = false;
-    m_argumentStack = nullptr;
-    m_argumentCount = 0;
-    m_caller = m_callee = nullptr;
 }
 
 // --- With and registers ---------------------------------------------------------------

@@ -28,15 +28,30 @@ public:
     static VQVariableScope* Create(VQActionPlayer* owner, VQRenderActionObject* target,
                                    VQRenderActionObject* activation, VQVariableScope* parent,
                                    VQRenderActionObject* sharedRegisters, int registerCount = 4);
-    // The scope of one call, counted once for the call, without an activation object.
-    static VQVariableScope* CreateForCall(VQActionPlayer* owner, VQRenderActionObject* target, VQVariableScope* parent,
+    // Call scopes kept for reuse at most.
+    static constexpr size_t kMaxFreeScopes = 64;
+    // The scope of one call, counted once for the call, without an activation object;
+    // one of the scopes kept in free (the engine's) when there is one.
+    static VQVariableScope* CreateForCall(std::vector<VQDynamicObject*>& free, VQActionPlayer* owner,
+                                          VQRenderActionObject* target, VQVariableScope* parent,
                                           VQRenderActionObject* sharedRegisters);
     // The end of the call: drops the call's "arguments" and its count; a scope that
-    // nothing else holds goes at once.
-    void EndCall();
+    // nothing else holds goes at once and is kept in free for the next call.
+    void EndCall(std::vector<VQDynamicObject*>& free) {
+        if (m_count != 1 || m_activation || free.size() >= kMaxFreeScopes) {
+            EndCallSlow(free);
+            return;
+        }
+        // Nothing else holds it and it made no locals: the common end of a call.
+        ReleaseHeld();
+        m_flags &= uint16_t(~kActionFlagCounted);
+        m_count = 0;
+        m_owner = nullptr;
+        free.push_back(this);
+    }
     ~VQVariableScope() override;
 
-    void Clear() override;
+    void Clear() override { ReleaseHeld(); }
     void VisitReferences(VQActionReferenceVisitor& visitor) override;
 
     VQRenderActionObject* GetTarget() const { return m_target; }
@@ -120,8 +135,34 @@ private:
     VQVariableScope() = default;
     // The activation object, made when there is none.
     VQRenderActionObject* MakeActivation();
-    void ForgetArguments();
+    void ForgetArguments() {
+        m_argumentsPending = false;
+        m_argumentStack = nullptr;
+        m_argumentCount = 0;
+        m_caller = m_callee = nullptr;
+    }
     void SetOwnRegistersSlow(int count);
+    void EndCallSlow(std::vector<VQDynamicObject*>& free);
+    // Lets go of everything it holds (Clear).
+    void ReleaseHeld() {
+        if (m_withCount) TruncateWith(0);
+        ForgetArguments();
+        if (m_targetBorrowed) {
+            m_target = nullptr;
+            m_targetBorrowed = false;
+        } else {
+            Hold(m_target, nullptr);
+        }
+        Hold(m_activation, nullptr);
+        VQVariableScope* parent = m_parent;
+        m_parent = nullptr;
+        if (parent) parent->DropCount();
+        if (!m_ownRegisters.empty() && m_registers == m_ownRegisters.data()) {
+            for (int i = 0; i < m_registerCount; ++i) m_registers[i].Reset();
+        }
+        m_registers = nullptr;
+        m_registerCount = 0;
+    }
     // Puts object (a counted heap object, or null) in slot with a count on it.
     static void Hold(VQRenderActionObject*& slot, VQRenderActionObject* object) {
         if (object) object->AddCount();
@@ -153,3 +194,36 @@ private:
     VQRenderActionObject* m_caller = nullptr;
     VQRenderActionObject* m_callee = nullptr;
 };
+
+inline VQVariableScope* VQVariableScope::CreateForCall(std::vector<VQDynamicObject*>& free, VQActionPlayer* owner,
+                                                       VQRenderActionObject* target, VQVariableScope* parent,
+                                                       VQRenderActionObject* sharedRegisters) {
+    VQVariableScope* scope = nullptr;
+    if (!free.empty()) {
+        scope = static_cast<VQVariableScope*>(free.back());
+        free.pop_back();
+    } else {
+        scope = new VQVariableScope;
+    }
+    scope->m_type = -1;
+    // Counted once for the call, but not in the heap's list: a scope that ends with its
+    // call never needs the collector, and one that outlives it joins the list then
+    // (EndCall). Until then the objects it holds count as held from outside the heap.
+    scope->m_flags |= kActionFlagCounted;
+    scope->m_count = 1;
+    scope->m_owner = owner;
+    if (parent) parent->AddCount();
+    scope->m_parent = parent;
+    // The parent holds its target for as long as this scope holds the parent.
+    if (target && parent && target == parent->m_target) {
+        scope->m_target = target;
+        scope->m_targetBorrowed = true;
+    } else {
+        scope->SetTarget(target);
+    }
+    scope->m_registers = sharedRegisters;
+    scope->m_registerCount = sharedRegisters ? 4 : 0;
+    // A call's scope is no display object: the player tracks nothing for it (nor
+    // forgets anything at its end).
+    return scope;
+}

@@ -384,6 +384,176 @@ TEST_F(FunctionsTest, CallsByLocalNameSeeWhatChangesBetweenCalls) {
     }
 }
 
+// One call site, its name computed: a plain name is looked for among the locals, any
+// other name the general way, whatever the site called before.
+TEST_F(FunctionsTest, OneCallSiteTellsPlainNamesFromOthersForEachName) {
+    A call;
+    call.Push("f").DefineFunction("", {}, Says("local f")).DefineLocal();
+    call.Push("o.f").DefineFunction("", {}, Says("local o.f")).DefineLocal();
+    call.Push("_global").DefineFunction("", {}, Says("local _global")).DefineLocal();
+    call.Push(0).Push("n").GetVariable().CallFunction().Pop();
+    A a;
+    a.Push("o").Push(0).Push("Object").NewObject().SetVariable();
+    a.Push("o").GetVariable().Push("f").DefineFunction("", {}, Says("o.f")).SetMember();
+    a.DefineFunction("call", {"n"}, call);
+    for (const char* name : {"f", "o.f", "f", "f", "_global", "o.f", "f"}) {
+        a.Push(name);
+        CallF(a, "call", 1).Pop();
+    }
+    // _global is the global object, no function: nothing is called.
+    EXPECT_EQ(Run(a), "local f\no.f\nlocal f\nlocal f\no.f\nlocal f\n");
+}
+
+// A call by a local's name, whatever the local holds, and a function that drops or
+// replaces the local that held it while it runs.
+TEST_F(FunctionsTest, CallsByLocalNameOfEveryKindOfValue) {
+    struct Case {
+        const char* what;
+        std::function<void(A&)> defineF;  // makes the local f
+        const char* expected;
+    };
+    auto selfDropping = [](bool deletes) {
+        A body;
+        if (deletes) body.Push("f").Delete2().Pop();
+        else body.Push("f").Push("replaced").SetVariable();
+        body.Push("n").GetVariable().Push(1).Add2().Return();
+        return body;
+    };
+    const std::vector<Case> cases = {
+        {"a script function", [](A& a) { a.DefineFunction("f", {"n"}, Says("called")); }, "called\nundefined\n[type Function]\n"},
+        {"a function that deletes its local", [&](A& a) { a.DefineFunction("f", {"n"}, selfDropping(true)); },
+         "-1\nundefined\n"},
+        {"a function that replaces its local", [&](A& a) { a.DefineFunction("f", {"n"}, selfDropping(false)); },
+         "-1\nreplaced\n"},
+        {"a native function",
+         [](A& a) { a.Push("f").Push("Math").GetVariable().Push("abs").GetMember().DefineLocal(); },
+         "2\n[type Function]\n"},
+        {"a number", [](A& a) { a.Push("f").Push(4.0).DefineLocal(); }, "undefined\n4\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        A run;
+        c.defineF(run);
+        run.Push(-2.0);
+        CallF(run, "f", 1).Trace();
+        run.Push("f").GetVariable().Trace();
+        A a;
+        a.DefineFunction2("run", 4, 0, {}, run);
+        CallF(a, "run", 0).Pop();
+        EXPECT_EQ(Run(a), c.expected);
+    }
+}
+
+// A recursion deeper than the call scopes kept for reuse, whose calls end in every way a
+// call scope can: held by a closure with locals of its own, held by a closure without
+// any, or nothing holding it. Every closure sees its own call's local (or the outer one),
+// and every call's registers start undefined.
+TEST_F(FunctionsTest, RecursionEndsCallScopesThatLiveOnAndOnesThatGo) {
+    A closure;
+    closure.Push("v").GetVariable().Return();
+    auto keepClosure = [&](A& body) {
+        body.DefineFunction("", {}, closure).Push(1).Push("kept").GetVariable().Push("push").CallMethod().Pop();
+    };
+    A rec;  // rec(n), n in r1
+    rec.Push(A::Register{2}).TypeOf().Push("undefined").Equals2().If("fresh");
+    rec.Push("register kept").Trace();
+    rec.Label("fresh");
+    rec.Push(1.0).StoreRegister(2).Pop();
+    rec.Push(A::Register{1}).Push(3).Modulo().Push(0).Equals2().Not().If("not0");
+    rec.Push("v").Push(A::Register{1}).DefineLocal();
+    keepClosure(rec);
+    rec.Label("not0");
+    rec.Push(A::Register{1}).Push(3).Modulo().Push(1).Equals2().Not().If("not1");
+    keepClosure(rec);
+    rec.Label("not1");
+    rec.Push(0).Push(A::Register{1}).Less2().Not().If("end");
+    rec.Push(A::Register{1}).Decrement();
+    CallF(rec, "rec", 1).Pop();
+    rec.Label("end");
+    A a;
+    a.Push("v").Push("outer").SetVariable();
+    a.Push("kept").Push(0).Push("Array").NewObject().SetVariable();
+    a.DefineFunction2("rec", 3, 0, {{1, "n"}}, rec);
+    a.Push(99.0);
+    CallF(a, "rec", 1).Pop();
+    a.Push(0).StoreRegister(1).Pop();
+    a.Label("loop");
+    a.Push(A::Register{1}).Push("kept").GetVariable().Push("length").GetMember().Less2().Not().If("done");
+    a.Push(0).Push("kept").GetVariable().Push(A::Register{1}).GetMember().Push("").CallMethod().Trace();
+    a.Push(A::Register{1}).Increment().StoreRegister(1).Pop();
+    a.Jump("loop");
+    a.Label("done");
+    std::string expected;
+    for (int n = 99; n >= 0; --n) {
+        if (n % 3 == 0) expected += std::to_string(n) + "\n";
+        if (n % 3 == 1) expected += "outer\n";
+    }
+    EXPECT_EQ(Run(a), expected);
+}
+
+// A body that looks no name up runs its calls without "super" and "arguments"; every
+// way a body can still name them must keep them. Each body is called as a method of an
+// instance of C, with the arguments "super" and "arguments": super is then C, and the
+// arguments object has two entries.
+TEST_F(FunctionsTest, BodiesThatMayNameSuperOrArgumentsKeepThem) {
+    struct Case {
+        const char* what;
+        std::function<void(A&)> body;  // leaves one value on the stack
+        const char* expected;
+    };
+    auto superLength = [](A& b) { b.Push("length").GetMember(); };
+    const std::vector<Case> cases = {
+        {"super by its text", [](A& b) { b.Push("super").GetVariable().TypeOf(); }, "function"},
+        {"arguments by its text", [&](A& b) { b.Push("arguments").GetVariable(); superLength(b); }, "2"},
+        {"super by a computed text", [](A& b) { b.Push("sup").Push("er").StringAdd().GetVariable().TypeOf(); },
+         "function"},
+        {"super by a parameter's text", [](A& b) { b.Push(A::Register{1}).GetVariable().TypeOf(); }, "function"},
+        {"arguments by a parameter's text", [&](A& b) { b.Push(A::Register{2}).GetVariable(); superLength(b); }, "2"},
+        {"super from the constant pool",
+         [](A& b) { b.ConstantPool({"super"}).Push(A::Pool{0}).GetVariable().TypeOf(); }, "function"},
+        {"super by a branch onto the lookup",
+         [](A& b) {
+             b.Push("super").Jump("lookup").Push("plain").Label("lookup").GetVariable().TypeOf();
+         },
+         "function"},
+        {"a call of a function named by a computed text",
+         [](A& b) { b.Push(0).Push("sup").Push("er").StringAdd().CallFunction(); }, "C\nundefined"},
+        {"a plain name and this: neither is needed",
+         [](A& b) { b.Push("this").GetVariable().Push("tag").GetMember(); }, "instance"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        A body;
+        c.body(body);
+        body.Return();
+        A a;
+        a.Push("C").DefineFunction("", {}, Says("C")).SetVariable();
+        a.Push("o").Push(0).Push("C").NewObject().SetVariable();
+        a.Push("o").GetVariable().Push("tag").Push("instance").SetMember();
+        a.Push("o").GetVariable().Push("m").DefineFunction2("", 3, 0, {{1, "first"}, {2, "second"}}, body).SetMember();
+        a.Push("arguments").Push("super").Push(2).Push("o").GetVariable().Push("m").CallMethod().Trace();
+        EXPECT_EQ(Run(a), std::string("C\n") + c.expected + "\n");
+    }
+}
+
+// A recursive function whose body looks no name up but its own by a constant text.
+TEST_F(FunctionsTest, RecursionOfABodyThatLooksNoNameUp) {
+    A fib;  // fib(n), n in r1
+    fib.Push(A::Register{1}).Push(2).Less2().Not().If("recurse");
+    fib.Push(A::Register{1}).Return();
+    fib.Label("recurse");
+    fib.Push(A::Register{1}).Push(1).Subtract();
+    CallF(fib, "fib", 1);
+    fib.Push(A::Register{1}).Push(2).Subtract();
+    CallF(fib, "fib", 1);
+    fib.Add2().Return();
+    A a;
+    a.DefineFunction2("fib", 2, 0, {{1, "n"}}, fib);
+    a.Push(15.0);
+    CallF(a, "fib", 1).Trace();
+    EXPECT_EQ(Run(a), "610\n");
+}
+
 // Every call has locals of its own (whose memory the next call may reuse): a function
 // kept from the last call's locals is not the one this call holds.
 TEST_F(FunctionsTest, CallsByLocalNameTakeEachCallsOwnLocals) {

@@ -9,6 +9,7 @@
 #include "script/builtins/VQRenderActionObjectClass.h"
 #include "script/exec/VQActionBlock.h"
 #include "script/exec/VQActionCalls.h"
+#include "script/exec/VQActionCode.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/exec/VQActionHandlers.h"
 #include "script/exec/VQActionObjects.h"
@@ -226,27 +227,40 @@ void DefineFunction2(VQRenderActionContext& context) { DefineFunctionCommon(cont
 
 int ArgumentCount(const VQRenderActionObject& count) { return count.Dereference()->GetInteger(); }
 
-// The function a call names, when the calling scope's own locals (its activation object
-// or its timeline) hold it: with no override and no with object in front of them,
-// nothing can hide a local, so the general lookup would find the same record. The record
-// comes from the kept lookups, which stay right while the member removal epoch keeps
-// its value (records are only appended, never renamed). False: take the general way.
-bool FindCalleeInOwnLocals(VQRenderActionContext& context, const VQRenderActionObject& value,
-                           VQRenderActionObject& out, VQRenderActionObject*& holder) {
+// The local that holds the function a call names, when the calling scope's own locals
+// (its activation object or its timeline) hold it: with no override and no with object
+// in front of them, nothing can hide a local, so the general lookup would find the same
+// record. The record comes from the kept lookups, which stay right while the member
+// removal epoch keeps its value (records are only appended, never renamed). Null: take
+// the general way.
+// Whether text is a plain variable name. The call's op, when the loop runs it, keeps the
+// last text found to be one: texts are never changed in place, so a text in the same
+// buffer is one too, and a call site with a constant name classifies it once.
+bool IsPlainCalleeName(VQActionOp* op, const VQString& text) {
+    if (op && text.c_str() == op->nameChars) return true;
+    if (!IsPlainVariableName(text)) return false;
+    if (op) {
+        op->name = text;
+        op->nameChars = op->name.c_str();
+    }
+    return true;
+}
+
+VQRenderActionVariable* FindCalleeInOwnLocals(VQRenderActionContext& context, VQActionOp* op,
+                                              const VQRenderActionObject& value, VQRenderActionObject*& holder) {
     const VQRenderActionObject* name = value.Dereference();
     VQVariableScope* scope = context.GetScope();
     if (name->GetType() != kActionString || !scope || scope->GetWithCount() ||
         context.GetOverrideKind() != VQRenderActionContext::Override::kNone)
-        return false;
-    if (!IsPlainVariableName(name->GetString())) return false;
+        return nullptr;
+    if (!IsPlainCalleeName(op, name->GetString())) return nullptr;
     VQRenderActionObject* activation = scope->ActivationFor(*name, false);
     if (!activation || !activation->IsCounted() || !VQRenderActionObject::KeepsOwnMembersFirst(activation->GetType()))
-        return false;
+        return nullptr;
     VQRenderActionVariable* record = VQActionEngine::Get().m_prototypeMembers.Find(activation, *name);
-    if (!record || record->m_value.IsAccessor()) return false;
-    out.CopyFrom(record->m_value, false);
+    if (!record || record->m_value.IsAccessor()) return nullptr;
     holder = activation;
-    return true;
+    return record;
 }
 
 void CallFunction(VQRenderActionContext& context) {
@@ -258,13 +272,29 @@ void CallFunction(VQRenderActionContext& context) {
     }
     // The name and the count stay in their slots while the function is looked up (a
     // getter on the way runs above them); then they go.
+    VQActionOp* op = VQActionEngine::Get().State().op;
+    if (op && op->code != 0x3D) op = nullptr;
     const int top = stack.GetTotalCount();
     const int argumentCount = ArgumentCount(*stack.Top(1));
-    VQRenderActionObject function;
     VQRenderActionObject* holder = nullptr;
-    if (!FindCalleeInOwnLocals(context, *stack.Top(0), function, holder) &&
-        !ResolveTargetValue(context, *stack.Top(0), function, &holder))
-        function.SetUndefined();
+    if (VQRenderActionVariable* local = FindCalleeInOwnLocals(context, op, *stack.Top(0), holder)) {
+        // The calling scope holds the local's activation object (the call's this) and
+        // the local the function, which the call holds as soon as it starts: nothing
+        // runs before then.
+        if (VQRenderActionFunction* script = VQAsScriptFunction(&local->m_value)) {
+            stack.Truncate(top - 2);
+            CallScriptFunction(context, script, holder, argumentCount);
+            return;
+        }
+        VQRenderActionObject function;
+        function.CopyFrom(local->m_value, false);
+        VQActionHold holderHold(holder);
+        stack.Truncate(top - 2);
+        CallFunctionValue(context, function, holder, argumentCount);
+        return;
+    }
+    VQRenderActionObject function;
+    if (!ResolveTargetValue(context, *stack.Top(0), function, &holder)) function.SetUndefined();
     VQActionHold holderHold(holder);
     stack.Truncate(top - 2);
     CallFunctionValue(context, function, holder, argumentCount);

@@ -1,0 +1,125 @@
+#include "script/exec/VQActionBodyScan.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "foundation/text/VQString.h"
+#include "script/exec/VQActionTargets.h"
+
+namespace {
+// Records that look no name up in the scope chain and move the program counter at most
+// by a branch or to the end: stack and arithmetic work, registers, members of objects,
+// method calls (whose callees get homes of their own), Trace, Return and End.
+bool LooksNoNameUp(uint8_t code) {
+    switch (code) {
+    case 0x00:  // End
+    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x0F:
+    case 0x10: case 0x11: case 0x12: case 0x13: case 0x14: case 0x15:
+    case 0x17: case 0x18: case 0x21: case 0x26: case 0x29:
+    case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x36: case 0x37:
+    case 0x3E: case 0x3F:
+    case 0x42: case 0x43: case 0x44: case 0x47: case 0x48: case 0x49: case 0x4A: case 0x4B:
+    case 0x4C: case 0x4D: case 0x4E: case 0x4F:
+    case 0x50: case 0x51: case 0x52: case 0x53: case 0x54:
+    case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67: case 0x68:
+    case 0x87:  // StoreRegister
+    case 0x88:  // ConstantPool
+    case 0x96:  // Push
+    case 0x99:  // Jump
+    case 0x9D:  // If
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The text of the last entry of a Push payload, when that entry is a text constant.
+bool LastPushedText(const uint8_t* payload, int size, std::string_view& text) {
+    bool isText = false;
+    int at = 0;
+    while (at < size) {
+        const uint8_t type = payload[at++];
+        int width = 0;
+        isText = false;
+        switch (type) {
+        case 0: {  // a text, ended by a zero
+            int end = at;
+            while (end < size && payload[end]) ++end;
+            if (end >= size) return false;
+            text = std::string_view(reinterpret_cast<const char*>(payload + at), std::size_t(end - at));
+            isText = true;
+            width = end - at + 1;
+            break;
+        }
+        case 1: case 7: width = 4; break;
+        case 2: case 3: width = 0; break;
+        case 4: case 5: case 8: width = 1; break;
+        case 6: width = 8; break;
+        case 9: width = 2; break;
+        default: return false;
+        }
+        if (at + width > size) return false;
+        at += width;
+    }
+    return isText;
+}
+
+// A variable name looked up by a constant text that can never mean "super" or the
+// call's "arguments": a plain variable name other than "arguments" in any case, or "this".
+bool IsHarmlessName(std::string_view text) {
+    VQString name = VQString::FromUtf8(text);
+    if (name == u"this") return true;
+    if (!IsPlainVariableName(name)) return false;
+    static constexpr std::string_view kArguments = "arguments";
+    if (text.size() != kArguments.size()) return true;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((text[i] | 0x20) != kArguments[i]) return true;
+    return false;
+}
+}  // namespace
+
+bool VQActionBodyResolvesNoNames(const uint8_t* bytes, int length) {
+    if (!bytes || length <= 0) return true;
+    std::vector<bool> starts(std::size_t(length) + 1, false);
+    std::vector<int> targets;
+    std::vector<int> namedLookups;  // lookups whose name the record before pushes
+    bool harmlessNameOnTop = false;  // the record before pushes a harmless name last
+    int pc = 0;
+    while (pc < length) {
+        starts[std::size_t(pc)] = true;
+        const uint8_t code = bytes[pc];
+        // GetVariable and CallFunction of a constant harmless name, reached only from
+        // the Push before them.
+        const bool namedLookup = code == 0x1C || code == 0x3D;
+        if (namedLookup) {
+            if (!harmlessNameOnTop) return false;
+            namedLookups.push_back(pc);
+        } else if (!LooksNoNameUp(code)) {
+            return false;
+        }
+        harmlessNameOnTop = false;
+        int next = pc + 1;
+        if (code >= 0x80) {
+            if (pc + 3 > length) break;  // cut off: the run ends here
+            const int size = bytes[pc + 1] | (bytes[pc + 2] << 8);
+            next = pc + 3 + size;
+            if (next > length) break;
+            if (code == 0x99 || code == 0x9D) {
+                if (size < 2) return false;
+                targets.push_back(next + int16_t(uint16_t(bytes[pc + 3] | (bytes[pc + 4] << 8))));
+            }
+            std::string_view text;
+            if (code == 0x96 && LastPushedText(bytes + pc + 3, size, text)) harmlessNameOnTop = IsHarmlessName(text);
+        }
+        pc = next;
+    }
+    starts[std::size_t(length)] = true;
+    for (int lookup : namedLookups) starts[std::size_t(lookup)] = false;
+    for (int target : targets) {
+        // A branch outside the run ends it; one inside must meet a record listed here,
+        // and not a lookup that would find another name on top.
+        if (target >= 0 && target <= length && !starts[std::size_t(target)]) return false;
+    }
+    return true;
+}

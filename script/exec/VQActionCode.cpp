@@ -192,6 +192,15 @@ void VQActionCode::Fuse(VQActionOp& op) {
         op.runLast = third;
         return;
     }
+    // "this" is looked up before the scope chain, so its value does not depend on the
+    // names in scope: only on the running call's this object, which the loop checks.
+    if (op.baseKind == VQActionOp::kPushString && second->baseKind == VQActionOp::kGetVariable &&
+        op.constant->GetString() == u"this") {
+        bool member = third->baseKind == VQActionOp::kPushString && third->next->baseKind == VQActionOp::kGetMember;
+        op.kind = member ? VQActionOp::kThisMember : VQActionOp::kPushThis;
+        op.runLast = member ? third->next : second;
+        return;
+    }
     if (!IsNumberOperand(&op)) return;
     if (op.baseKind == VQActionOp::kPushRegister &&
         (second->baseKind == VQActionOp::kIncrement || second->baseKind == VQActionOp::kDecrement) &&

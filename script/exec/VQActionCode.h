@@ -56,6 +56,8 @@ struct VQActionOp {
         kStorePop,       // StoreRegister, Pop
         kRegisterMember, // push a register, push a text constant, GetMember
         kNumberRun,      // pushes of number operands and arithmetic ops, an optional StoreRegister (and Pop)
+        kPushThis,       // push the text "this", GetVariable
+        kThisMember,     // push the text "this", GetVariable, push a text constant, GetMember
     };
     Kind kind = kEnd;
     Kind baseKind = kEnd;  // the op's own kind, which kind replaces at the head of a run

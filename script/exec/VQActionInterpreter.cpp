@@ -233,11 +233,21 @@ inline double NumberResult(double x, double y, double result) {
 // The own member that GetMember and SetMember would read or write as a plain value:
 // object refers to a heap object whose class keeps own members first, name is a text,
 // and the member holds no accessor. Null for every other case.
-inline VQRenderActionVariable* OwnPlainMember(const VQRenderActionObject& object, const VQRenderActionObject& name) {
-    VQRenderActionObject* target = object.GetCountedTarget();
+inline VQRenderActionVariable* OwnPlainMemberOf(VQRenderActionObject* target, const VQRenderActionObject& name) {
     if (!target || !name.IsString() || !VQRenderActionObject::KeepsOwnMembersFirst(target->GetType())) return nullptr;
     VQRenderActionVariable* member = target->FindOwnMember(name);
     return member && !member->m_value.IsAccessor() ? member : nullptr;
+}
+inline VQRenderActionVariable* OwnPlainMember(const VQRenderActionObject& object, const VQRenderActionObject& name) {
+    return OwnPlainMemberOf(object.GetCountedTarget(), name);
+}
+
+// The object that a reference to the this object, as GetVariable of "this" pushes it,
+// leads GetMember and SetMember to (GetCountedTarget of that reference): a heap object
+// that is no reference itself. Null when there is none.
+inline VQRenderActionObject* CountedThis(VQRenderActionContext& context) {
+    VQRenderActionObject* self = context.GetThis();
+    return self && self->IsCounted() && self->GetType() != kActionReference ? self : nullptr;
 }
 
 // What the text on the stack that GetVariable or SetVariable names is: a plain variable
@@ -330,8 +340,8 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         &&opStoreRegister, &&opJump, &&opIf, &&opNot, &&opIncrement, &&opDecrement, &&opAdd, &&opAdd2, &&opSubtract,
         &&opMultiply, &&opDivide, &&opLess2, &&opGreater, &&opReturn, &&opGetMember, &&opSetMember, &&opGetVariable,
         &&opSetVariable, &&opCompareBranch, &&opOperands, &&opRegisterStep, &&opStepJump, &&opStorePop,
-        &&opRegisterMember, &&opNumberRun};
-    static_assert(sizeof kOps / sizeof kOps[0] == VQActionOp::kNumberRun + 1, "one entry per op kind");
+        &&opRegisterMember, &&opNumberRun, &&opPushThis, &&opThisMember};
+    static_assert(sizeof kOps / sizeof kOps[0] == VQActionOp::kThisMember + 1, "one entry per op kind");
 #define VQ_NEXT_OP()                          \
     do {                                      \
         if (kRanged || withActive) goto next; \
@@ -521,6 +531,29 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 op->index != registerWindow.super ? registerWindow.Get(op->index) : nullptr;
             VQRenderActionVariable* member =
                 reg && runFits(op) ? OwnPlainMember(*reg, *op->next->constant) : nullptr;
+            if (!member) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            stack.PushUndefined()->CopyFrom(member->m_value, false);
+            op = op->after;
+            VQ_NEXT_OP();
+        }
+        opPushThis: {
+            // What GetVariable of "this" leaves, without the text going on the stack.
+            VQRenderActionObject* self = context.GetThis();
+            if (!self || !runFits(op)) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            stack.PushReferenceTo(self);
+            op = op->after;
+            VQ_NEXT_OP();
+        }
+        opThisMember: {
+            // this.name read as opRegisterMember reads a register's member.
+            VQRenderActionVariable* member =
+                runFits(op) ? OwnPlainMemberOf(CountedThis(context), *op->next->next->constant) : nullptr;
             if (!member) {
                 kind = op->baseKind;
                 goto dispatch;

@@ -102,6 +102,17 @@ public:
         return slot;
     }
     VQRenderActionObject* PushStringA(const char* utf8);
+    // Pushes a reference to target as SetReference makes one (holding a count when
+    // target is counted).
+    VQRenderActionObject* PushReferenceTo(VQRenderActionObject* target) {
+        target->AddCount();  // first: the reused slot may hold the only count
+        VQRenderActionObject* slot = NextSlot();
+        Scrub(slot);
+        slot->m_type = kActionReference;
+        slot->m_payload.ref = target;
+        if (target->IsCounted()) slot->m_flags |= kActionFlagHoldsCount;
+        return slot;
+    }
     // A heap object is pushed as a reference; a stack temporary (or any value that is
     // not a heap object) is pushed as a copy.
     VQRenderActionObject* PushReference(VQRenderActionObject* object);

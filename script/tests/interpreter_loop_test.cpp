@@ -354,6 +354,109 @@ TEST(InterpreterLoop, MemberShortcutsGiveWhatThePlainLoopGives) {
 }
 
 namespace {
+// this.n = this.n + 1, then this.n traced.
+void StepAndTraceThisN(A& a) {
+    a.Push("this").GetVariable().Push("n").Push("this").GetVariable().Push("n").GetMember().Increment().SetMember();
+    a.Push("this").GetVariable().Push("n").GetMember().Trace();
+}
+
+// C = function () {}, C.prototype.n = 5, C.prototype.m = method, o = new C().
+A ClassWithMethod(const A& method) {
+    A a;
+    a.Push("C").DefineFunction("", {}, A()).SetVariable();
+    a.Push("C").GetVariable().Push("prototype").GetMember().Push("n").Push(5.0).SetMember();
+    a.Push("C").GetVariable().Push("prototype").GetMember().Push("m").DefineFunction("", {}, method).SetMember();
+    a.Push("o").Push(0).Push("C").NewObject().SetVariable();
+    return a;
+}
+
+// o.m()
+void CallM(A& a, const char* object = "o") { a.Push(0).Push(object).GetVariable().Push("m").CallMethod().Pop(); }
+
+const MemberCase kThisCases[] = {
+    {"this.n of a method: inherited, then own, in another case, missing; this itself",
+     [] {
+         A method;
+         StepAndTraceThisN(method);
+         method.Push("this").GetVariable().Push("N").GetMember().Trace();
+         method.Push("this").GetVariable().Push("q").GetMember().Trace();
+         method.Push("this").GetVariable().Push("o").GetVariable().StrictEquals().Trace();
+         A a = ClassWithMethod(method);
+         CallM(a);
+         CallM(a);
+         a.Push("o").GetVariable().Push("n").GetMember().Trace();
+         return a;
+     },
+     "6\n6\nundefined\ntrue\n7\n7\nundefined\ntrue\n7\n"},
+    {"a with object and a local named this leave this the method's",
+     [] {
+         A inside;
+         StepAndTraceThisN(inside);
+         A method;
+         method.Push("this").Push(3.0).DefineLocal();
+         StepAndTraceThisN(method);
+         method.Push("p").GetVariable().With(inside);
+         method.Push("p").GetVariable().Push("n").GetMember().Trace();
+         A a = ClassWithMethod(method);
+         a.Push("p").Push("n").Push(100.0).Push(1).InitObject().SetVariable();
+         CallM(a);
+         return a;
+     },
+     "6\n7\n100\n"},
+    {"read-only, watched and accessor members of this",
+     [] {
+         A twice;
+         twice.Push("newVal").GetVariable().Push(2.0).Multiply().Return();
+         A get, set;
+         get.Push(41.0).Return();
+         set.Push("v").GetVariable().Trace();
+         A method;
+         StepAndTraceThisN(method);
+         A a = ClassWithMethod(method);
+         a.DefineFunction("twice", {"prop", "oldVal", "newVal"}, twice);
+         a.DefineFunction("g", {}, get);
+         a.DefineFunction("s", {"v"}, set);
+         a.Push("o").GetVariable().Push("n").Push(1.0).SetMember();
+         a.Push(2).Push("n").Push("o").GetVariable().Push(3).Push("ASSetPropFlags").CallFunction().Pop();
+         CallM(a);
+         a.Push("w").Push(0).Push("C").NewObject().SetVariable();
+         a.Push("w").GetVariable().Push("n").Push(3.0).SetMember();
+         a.Push("twice").GetVariable().Push("n").Push(2).Push("w").GetVariable().Push("watch").CallMethod().Pop();
+         CallM(a, "w");
+         a.Push("x").Push(0).Push("C").NewObject().SetVariable();
+         a.Push("s").GetVariable().Push("g").GetVariable().Push("n").Push(3).Push("x").GetVariable()
+             .Push("addProperty").CallMethod().Pop();
+         CallM(a, "x");
+         return a;
+     },
+     "1\n3\n42\n41\n"},
+    {"this of a plain call, of the timeline and of an Array",
+     [] {
+         A method;
+         StepAndTraceThisN(method);
+         method.Push("this").GetVariable().Push("length").GetMember().Trace();
+         A a = ClassWithMethod(method);
+         a.Push("n").Push(1.0).SetVariable();
+         a.Push("f").Push("C").GetVariable().Push("prototype").GetMember().Push("m").GetMember().SetVariable();
+         a.Push(0).Push("f").CallFunction().Pop();
+         StepAndTraceThisN(a);
+         a.Push("r").Push(2.0).Push(1.0).Push(2).InitArray().SetVariable();
+         a.Push("r").GetVariable().Push("m").Push("f").GetVariable().SetMember();
+         CallM(a, "r");
+         return a;
+     },
+     "2\nundefined\n3\n1\n2\n"},
+};
+}  // namespace
+
+// The loop reads this.name and pushes this itself while the running call has a this
+// object; a with object, a local named "this", a plain call, and members it leaves to
+// the handlers give what the plain loop gives.
+TEST(InterpreterLoop, ThisShortcutsGiveWhatThePlainLoopGives) {
+    ExpectBothLoopsGive(kThisCases);
+}
+
+namespace {
 // names = [items...] (the last item first in the array literal's order of pushes).
 void NameArray(A& a, const std::vector<const char*>& items) {
     a.Push("names");

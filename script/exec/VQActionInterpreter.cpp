@@ -268,6 +268,23 @@ inline NameKind ClassifyName(VQActionOp* op, const VQRenderActionObject& name) {
     return kind;
 }
 
+// What a kPushThis or kThisMember run leaves: a reference to the this object, or the
+// own plain member of it that the run names (read as kRegisterMember reads a register's).
+// False leaves the run to its ops. Out of the loop, which is kept small enough for the
+// compiler to inline its hot cases.
+[[gnu::noinline]] bool PushThisRun(VQRenderActionContext& context, VQActionValueList& stack, const VQActionOp* op) {
+    if (op->kind == VQActionOp::kPushThis) {
+        VQRenderActionObject* self = context.GetThis();
+        if (!self) return false;
+        stack.PushReferenceTo(self);
+        return true;
+    }
+    VQRenderActionVariable* member = OwnPlainMemberOf(CountedThis(context), *op->next->next->constant);
+    if (!member) return false;
+    stack.PushUndefined()->CopyFrom(member->m_value, false);
+    return true;
+}
+
 template <typename Compare>
 inline bool Comparison(VQActionValueList& stack, Compare compare) {
     return NumberOperator(stack, [&](VQRenderActionObject& b, double x, double y, bool nan) {
@@ -539,29 +556,14 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             op = op->after;
             VQ_NEXT_OP();
         }
-        opPushThis: {
-            // What GetVariable of "this" leaves, without the text going on the stack.
-            VQRenderActionObject* self = context.GetThis();
-            if (!self || !runFits(op)) {
+        opPushThis:
+        opThisMember:
+            if (!runFits(op) || !PushThisRun(context, stack, op)) {
                 kind = op->baseKind;
                 goto dispatch;
             }
-            stack.PushReferenceTo(self);
             op = op->after;
             VQ_NEXT_OP();
-        }
-        opThisMember: {
-            // this.name read as opRegisterMember reads a register's member.
-            VQRenderActionVariable* member =
-                runFits(op) ? OwnPlainMemberOf(CountedThis(context), *op->next->next->constant) : nullptr;
-            if (!member) {
-                kind = op->baseKind;
-                goto dispatch;
-            }
-            stack.PushUndefined()->CopyFrom(member->m_value, false);
-            op = op->after;
-            VQ_NEXT_OP();
-        }
         opNumberRun: {
             // Every operand a plain number other than the NaN value (which is a number):
             // the steps run on doubles, a NaN of the hardware carries through the later

@@ -66,7 +66,7 @@ public:
     }
     // Pops and drops n values (stopping when empty).
     void Drop(int n) {
-        for (; n > 0 && !IsEmpty(); --n) Scrub(Slot(--m_count));
+        for (; n > 0 && !IsEmpty(); --n) ScrubDropped(Slot(--m_count));
     }
 
     VQRenderActionObject* PushUndefined() { return PushPlain(kActionUndefined, 0); }
@@ -171,7 +171,9 @@ private:
         if (m_count > m_dirty) m_dirty = m_count;
         return slot;
     }
-    VQRenderActionObject* PushPlain(int16_t type, int64_t payload) {
+    // Always inline: the interpreter loop's cases push through it, and a loop that big
+    // stops the compiler inlining it by itself.
+    [[gnu::always_inline]] VQRenderActionObject* PushPlain(int16_t type, int64_t payload) {
         VQRenderActionObject* slot = NextSlot();
         Scrub(slot);
         slot->m_type = type;
@@ -183,6 +185,26 @@ private:
         if (!slot->OwnsNothing()) ScrubSlow(slot);
     }
     static void ScrubSlow(VQRenderActionObject* slot);
+    // Scrub for a dropped value: a text or a counted reference without members, which
+    // the operands of member access and calls mostly are, is freed inline.
+    static void ScrubDropped(VQRenderActionObject* slot) {
+        if (slot->OwnsNothing()) return;
+        if (!slot->m_members && slot->m_type == kActionString) {
+            std::destroy_at(&slot->m_payload.str);
+            slot->m_type = kActionUndefined;
+            slot->m_payload.i64 = 0;
+            return;
+        }
+        if (!slot->m_members && slot->m_type == kActionReference && (slot->m_flags & kActionFlagHoldsCount)) {
+            VQRenderActionObject* target = slot->m_payload.ref;
+            slot->m_flags &= uint16_t(~kActionFlagHoldsCount);
+            slot->m_type = kActionUndefined;  // before the count goes: freeing the target may reach the stack
+            slot->m_payload.i64 = 0;
+            target->DropCount();
+            return;
+        }
+        ScrubSlow(slot);
+    }
     void MakeSlots();
     VQRenderActionObject* PushValueSlow(const VQRenderActionObject& value);
 

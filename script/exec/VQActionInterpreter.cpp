@@ -281,7 +281,9 @@ inline NameKind ClassifyName(VQActionOp* op, const VQRenderActionObject& name) {
     }
     VQRenderActionVariable* member = OwnPlainMemberOf(CountedThis(context), *op->next->next->constant);
     if (!member) return false;
-    stack.PushUndefined()->CopyFrom(member->m_value, false);
+    const VQRenderActionObject& value = member->m_value;
+    if (value.IsPlainCopy()) stack.PushValue(value);  // what CopyFrom without members makes of it
+    else stack.PushUndefined()->CopyFrom(value, false);
     return true;
 }
 

@@ -12,7 +12,7 @@
 namespace {
 using V = VQRenderActionObject;
 
-A& PushArray(A& a, std::initializer_list<A::Item> items) {
+A& PushNewArray(A& a, std::initializer_list<A::Item> items) {
     std::vector<A::Item> list(items);
     for (auto it = list.rbegin(); it != list.rend(); ++it) a.Push({*it});
     return a.Push(int32_t(list.size())).InitArray();
@@ -109,7 +109,7 @@ TEST_F(ArrayElementsTest, CyclesThroughElementsAreCollected) {
         // elements are then handed out (GetAt), which moves them to the heap.
         A a;
         a.Push("arr");
-        PushArray(a, {0.0, 0.0}).SetVariable();
+        PushNewArray(a, {0.0, 0.0}).SetVariable();
         a.Push("arr").GetVariable().Push(0).Push("arr").GetVariable().SetMember();
         a.Push("o").Push("list").Push("arr").GetVariable().Push(1).InitObject().SetVariable();
         a.Push("arr").GetVariable().Push(1).Push("o").GetVariable().SetMember();
@@ -160,7 +160,7 @@ TEST_F(ArrayElementsTest, SortSurvivesAComparisonThatChangesTheArray) {
         A a;
         a.DefineFunction("cmp", {"a", "b"}, compare);
         a.Push("arr");
-        PushArray(a, {3.0, 1.0, 5.0, 2.0, 4.0}).SetVariable();
+        PushNewArray(a, {3.0, 1.0, 5.0, 2.0, 4.0}).SetVariable();
         a.Push("cmp").GetVariable();
         CallM(a, "arr", "sort", 1).Pop();
         a.Push("arr").GetVariable().Trace();

@@ -126,7 +126,7 @@ struct LiteralMembersCase {
     const char* expected;
 };
 
-const LiteralMembersCase kMemberCases[] = {
+const LiteralMembersCase kLiteralMemberCases[] = {
     {"plain", {"x", 1}, "x", "x=1;\n1\n"},
     {"kinds", {"a", 1.5, "b", "s", "c", true, "d", nullptr, "e", A::Undefined{}}, "b|e",
      "e=;d=null;c=true;b=s;a=1.5;\ns\nundefined\n"},
@@ -144,7 +144,7 @@ const LiteralMembersCase kMemberCases[] = {
 };
 
 TEST_F(ObjectLiteralTest, ALiteralWritesItsPairsByTheMemberRule) {
-    for (const LiteralMembersCase& c : kMemberCases) {
+    for (const LiteralMembersCase& c : kLiteralMemberCases) {
         A a;
         a.Push("p").Push("q").Push(3).Push(1).InitObject().SetVariable();
         a.Push("o");

@@ -121,7 +121,7 @@ A& TraceCallResult(A& a, const char* instance, const char* method) {
     return a.Trace();
 }
 
-struct MethodCase {
+struct MethodLookupCase {
     const char* name;
     void (*setup)(A& a);   // makes the instance "o" (and what it needs)
     const char* method;    // called on o before and after change
@@ -129,7 +129,7 @@ struct MethodCase {
     const char* expected;  // the traces of both calls and their results
 };
 
-const MethodCase kMethodCases[] = {
+const MethodLookupCase kMethodCases[] = {
     {"ArrayPushAsBuiltIn", [](A& a) { a.Push("o").Push(0).InitArray().SetVariable(); }, "push", [](A&) {},
      "1\n2\n"},
     // The built-in methods are read-only to a plain write.
@@ -225,7 +225,7 @@ const MethodCase kMethodCases[] = {
 
 // Each method call finds what the general member lookup finds at the time of the call.
 TEST_F(PrototypeMemberCacheTest, MethodCallsFindWhatTheLookupFindsNow) {
-    for (const MethodCase& c : kMethodCases) {
+    for (const MethodLookupCase& c : kMethodCases) {
         VQTestPlayer fresh;
         A a;
         c.setup(a);

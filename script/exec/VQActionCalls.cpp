@@ -1,5 +1,7 @@
 #include "script/exec/VQActionCalls.h"
 
+#include <optional>
+
 #include "script/builtins/VQActionLeafNatives.h"
 #include "script/builtins/VQRenderActionArray.h"
 #include "script/builtins/VQRenderActionFunction.h"
@@ -216,7 +218,8 @@ struct ScriptCallFrame {
     int superRegister;
     bool returned;
     bool thisReplaced = false;
-    VQRenderActionObject returnValue;
+    // The caller's return value, made only when the caller had returned.
+    std::optional<VQRenderActionObject> returnValue;
 
     ScriptCallFrame(VQRenderActionContext& c, VQActionInterpreterState& s, VQVariableScope* callScope)
         : context(c),
@@ -233,7 +236,7 @@ struct ScriptCallFrame {
         c.ExchangeFunction(function);
         // The caller's return value counts only once it has returned (a call in a
         // finally block after a Return).
-        if (returned) c.m_returnValue.SwapContents(returnValue);
+        if (returned) c.m_returnValue.SwapContents(returnValue.emplace());
         c.m_returned = false;
     }
     ~ScriptCallFrame() {
@@ -258,7 +261,7 @@ struct ScriptCallFrame {
         context.m_superRegister = superRegister;
         context.m_returned = returned;
         context.m_returnValue.Reset();
-        if (returned) context.m_returnValue.SwapContents(returnValue);
+        if (returned) context.m_returnValue.SwapContents(*returnValue);
         callScope->EndCall(VQActionEngine::Get().m_freeScopes);
     }
     void SetThis(VQRenderActionObject* t) {
@@ -322,8 +325,8 @@ void RunScriptCall(VQRenderActionContext& context, VQActionEngine& engine, VQRen
         scope->KeepArguments(stack, base, argumentCount, callerFunction, function, parameterCount,
                              !function2 || (record.flags & kPreloadArguments));
     stack.SetFloor(stack.GetTotalCount());
-    VQRenderActionObject argumentsRef;
-    if (function2 && (record.flags & kPreloadArguments)) argumentsRef = scope->MakeArgumentsObject();
+    std::optional<VQRenderActionObject> argumentsRef;  // made only for a function that preloads it
+    if (function2 && (record.flags & kPreloadArguments)) argumentsRef.emplace(scope->MakeArgumentsObject());
     const VQActionFunctionRecord::Parameter* parameters = record.parameters.data();
     // The arguments lie first-argument-on-top from base (read from the stack each time:
     // a setter that a local's write runs may move it).
@@ -353,7 +356,7 @@ void RunScriptCall(VQRenderActionContext& context, VQActionEngine& engine, VQRen
             if (VQRenderActionObject* current = context.GetThis()) self.SetReference(current);
             put(self);
         }
-        if (record.flags & kPreloadArguments) put(argumentsRef);
+        if (record.flags & kPreloadArguments) put(*argumentsRef);
         if (record.flags & kPreloadSuper) {
             VQRenderActionObject super;
             if (homeObject) homeObject->GetMember(VQActionName::Constructor(), super);
@@ -407,7 +410,8 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
         stack.PushUndefined();
         return;
     }
-    VQActionHold held(function);
+    // The caller holds the function until the call's frame takes its own count on it
+    // (nothing runs before then), and nothing reads it once the frame has let go.
     VQActionEngine& engine = VQActionEngine::Get();
     // What the call makes and nothing keeps (its locals, objects it made) goes at once.
     VQActionEngine::YoungScope young;

@@ -284,8 +284,10 @@ VQRenderActionObject* ParentClipOf(VQRenderActionObject* object) {
 
 namespace {
 // The call itself, once the way into script is settled; function is held by the caller.
-void RunScriptCall(VQRenderActionContext& context, VQActionEngine& engine, VQRenderActionFunction* function,
-                   VQRenderActionObject* thisObject, int argumentCount, VQRenderActionObject* home, int base) {
+// Inline in both ways in: a call from running script pays no call of its own for it.
+[[gnu::always_inline]] inline void RunScriptCall(VQRenderActionContext& context, VQActionEngine& engine,
+                                                 VQRenderActionFunction* function, VQRenderActionObject* thisObject,
+                                                 int argumentCount, VQRenderActionObject* home, int base) {
     VQActionValueList& stack = context.GetStack();
     VQActionBlock* block = function->GetBlock().get();  // the function keeps it
     const VQActionFunctionRecord& record = function->GetRecord();

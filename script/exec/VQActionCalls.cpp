@@ -205,7 +205,7 @@ namespace {
 // ends last.
 struct ScriptCallFrame {
     VQRenderActionContext& context;
-    VQActionInterpreterState& engineState;
+    VQActionEngine& engine;
     VQVariableScope* callScope;
     VQActionInterpreterState state;
     VQVariableScope* scope;                     // the caller's, with the context's count
@@ -221,11 +221,11 @@ struct ScriptCallFrame {
     // The caller's return value, made only when the caller had returned.
     std::optional<VQRenderActionObject> returnValue;
 
-    ScriptCallFrame(VQRenderActionContext& c, VQActionInterpreterState& s, VQVariableScope* callScope)
+    ScriptCallFrame(VQRenderActionContext& c, VQActionEngine& e, VQVariableScope* callScope)
         : context(c),
-          engineState(s),
+          engine(e),
           callScope(callScope),
-          state(s),
+          state(e.State()),
           scope(c.ExchangeScope(callScope)),
           poolHolder(c.GetPoolHolder()),
           block(c.GetBlock()),
@@ -240,7 +240,7 @@ struct ScriptCallFrame {
         c.m_returned = false;
     }
     ~ScriptCallFrame() {
-        engineState = state;
+        engine.State() = state;
         if (thisReplaced) {
             context.ExchangeThis(savedThis);
             if (savedThis) savedThis->DropCount();  // the call's this
@@ -262,7 +262,7 @@ struct ScriptCallFrame {
         context.m_returned = returned;
         context.m_returnValue.Reset();
         if (returned) context.m_returnValue.SwapContents(*returnValue);
-        callScope->EndCall(VQActionEngine::Get().m_freeScopes);
+        callScope->EndCall(engine.m_freeScopes);
     }
     void SetThis(VQRenderActionObject* t) {
         context.ExchangeThis(savedThis);
@@ -300,7 +300,7 @@ namespace {
     VQVariableScope* defining = function->GetDefiningScope();
     VQRenderActionObject* baseTarget = defining && VQAsDisplayObject(defining->GetTarget()) ? defining->GetTarget() : callerTarget;
     VQVariableScope* scope = VQVariableScope::CreateForCall(engine.m_freeScopes, player, baseTarget, defining, context.m_registers);
-    ScriptCallFrame frame(context, engine.State(), scope);
+    ScriptCallFrame frame(context, engine, scope);
     context.SetPoolHolder(block);
     context.SetBlock(block);
     context.SetFunction(function);
@@ -416,7 +416,7 @@ void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* 
     // (nothing runs before then), and nothing reads it once the frame has let go.
     VQActionEngine& engine = VQActionEngine::Get();
     // What the call makes and nothing keeps (its locals, objects it made) goes at once.
-    VQActionEngine::YoungScope young;
+    VQActionEngine::YoungScope young(engine);
     if (engine.GetRunningContext() == &context && engine.GetRunningPlayer() == context.GetPlayer()) {
         // A call from script running on this context: the way in is already set up.
         RunScriptCall(context, engine, function, thisObject, argumentCount, home, base);

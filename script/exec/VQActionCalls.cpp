@@ -5,6 +5,7 @@
 #include "script/builtins/VQActionLeafNatives.h"
 #include "script/builtins/VQRenderActionArray.h"
 #include "script/builtins/VQRenderActionFunction.h"
+#include "script/exec/VQActionCode.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/exec/VQActionEntry.h"
 #include "script/exec/VQRenderActionContext.h"
@@ -283,6 +284,32 @@ VQRenderActionObject* ParentClipOf(VQRenderActionObject* object) {
 }  // namespace
 
 namespace {
+// The body of a script call from its start, on the call's fresh scope (no with entries).
+inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, VQActionCode& code) {
+    if (code.GetLength() < 1) return;
+    engine.EnterBlock();
+    ++context.m_depth;
+    struct Leave {
+        VQActionEngine& engine;
+        VQRenderActionContext& context;
+        ~Leave() {
+            engine.LeaveBlock();
+            --context.m_depth;
+        }
+    } leave{engine, context};
+    engine.CountAction();
+    VQActionInterpreterState& state = engine.State();
+    state.bytes = code.GetBytes();
+    state.code = &code;
+    state.pc = 0;
+    state.length = code.GetLength();
+    state.record = nullptr;
+    state.recordLength = 0;
+    state.op = nullptr;
+    state.withBase = 0;  // a call's scope starts without with entries
+    RunCallLoop(context, engine, state.length);
+}
+
 // The call itself, once the way into script is settled; function is held by the caller.
 // Inline in both ways in: a call from running script pays no call of its own for it.
 [[gnu::always_inline]] inline void RunScriptCall(VQRenderActionContext& context, VQActionEngine& engine,

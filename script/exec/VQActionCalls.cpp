@@ -303,8 +303,8 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
     state.code = &code;
     state.pc = 0;
     state.length = code.GetLength();
-    state.record = nullptr;
-    state.recordLength = 0;
+    // The loop sets the record of every op before its handler runs; the frame gives
+    // the caller's back.
     state.op = nullptr;
     state.withBase = 0;  // a call's scope starts without with entries
     RunCallLoop(context, engine, state.length);
@@ -413,8 +413,7 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
     RunCallBody(context, engine, function->GetCode());
 
     if (scope->GetWithCount()) scope->TruncateWith(0);
-    stack.SetFloor(frame.floor);
-    stack.Truncate(base);
+    stack.Truncate(base);  // the frame puts the caller's floor back
     if (!context.m_returned) stack.PushUndefined();
     else if (context.m_returnValue.IsPlainCopy()) stack.PushValue(context.m_returnValue);  // owns nothing to move
     else stack.PushMove(std::move(context.m_returnValue));

@@ -318,6 +318,9 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
     VQActionValueList& stack = context.GetStack();
     VQActionBlock* block = function->GetBlock().get();  // the function keeps it
     const VQActionFunctionRecord& record = function->GetRecord();
+    // Read once: the stores of the call's set-up would make the compiler read them again.
+    const uint16_t flags = record.flags;
+    VQActionCode& code = function->GetCode();
     VQActionPlayer* player = function->GetOwner() ? function->GetOwner() : context.GetPlayer();
     VQRenderActionObject* callerFunction = context.GetFunction();
     VQRenderActionObject* callerTarget = context.GetScope() ? context.GetScope()->GetTarget() : nullptr;
@@ -339,7 +342,7 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
     // A body that looks no name up reads neither "super" (through the home) nor
     // "arguments", and makes no closure that could: its call needs neither.
     const bool namesNothing =
-        !(record.flags & (kPreloadArguments | kPreloadSuper)) && function->GetCode().ResolvesNoNames();
+        !(flags & (kPreloadArguments | kPreloadSuper)) && code.ResolvesNoNames();
     VQRenderActionObject* homeObject = namesNothing ? nullptr : HomeFor(t, isSuper, function, home);
     if (homeObject) context.SetHome(homeObject);  // the frame left none
     context.m_pendingSuper.SetUndefined();
@@ -352,10 +355,10 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
     if (function2) scope->SetOwnRegisters(record.registerCount);
     if (!namesNothing)
         scope->KeepArguments(stack, base, argumentCount, callerFunction, function, parameterCount,
-                             !function2 || (record.flags & kPreloadArguments));
+                             !function2 || (flags & kPreloadArguments));
     stack.SetFloor(stack.GetTotalCount());
     std::optional<VQRenderActionObject> argumentsRef;  // made only for a function that preloads it
-    if (function2 && (record.flags & kPreloadArguments)) argumentsRef.emplace(scope->MakeArgumentsObject());
+    if (function2 && (flags & kPreloadArguments)) argumentsRef.emplace(scope->MakeArgumentsObject());
     const VQActionFunctionRecord::Parameter* parameters = record.parameters.data();
     // The arguments lie first-argument-on-top from base (read from the stack each time:
     // a setter that a local's write runs may move it).
@@ -374,43 +377,43 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
 
     // Preloaded registers, from 1 in this order.
     context.m_superRegister = -1;
-    if (function2 && (record.flags & kPreloadAny)) {
+    if (function2 && (flags & kPreloadAny)) {
         int next = 1;
         auto put = [&](const VQRenderActionObject& value) {
             if (VQRenderActionObject* reg = scope->GetRegister(next)) reg->Assign(value);
             return next++;
         };
-        if (record.flags & kPreloadThis) {
+        if (flags & kPreloadThis) {
             VQRenderActionObject self;
             if (VQRenderActionObject* current = context.GetThis()) self.SetReference(current);
             put(self);
         }
-        if (record.flags & kPreloadArguments) put(*argumentsRef);
-        if (record.flags & kPreloadSuper) {
+        if (flags & kPreloadArguments) put(*argumentsRef);
+        if (flags & kPreloadSuper) {
             VQRenderActionObject super;
             if (homeObject) homeObject->GetMember(VQActionName::Constructor(), super);
             int index = put(super);
             if (index < scope->GetRegisterCount()) context.m_superRegister = index;
         }
-        if (record.flags & kPreloadRoot) {
+        if (flags & kPreloadRoot) {
             VQRenderActionObject root;
             if (VQRenderActionObject* r = MovieRootOf(baseTarget)) root.SetReference(r);
             put(root);
         }
-        if (record.flags & kPreloadParent) {
+        if (flags & kPreloadParent) {
             VQRenderActionObject parent;
             VQRenderActionObject* p = VQAsMovieClip(t) ? ParentClipOf(t) : ParentClipOf(baseTarget);
             if (p) parent.SetReference(p);
             put(parent);
         }
-        if (record.flags & kPreloadGlobal) {
+        if (flags & kPreloadGlobal) {
             VQRenderActionObject global;
             if (context.GetGlobal()) global.SetReference(context.GetGlobal());
             put(global);
         }
     }
 
-    RunCallBody(context, engine, function->GetCode());
+    RunCallBody(context, engine, code);
 
     if (scope->GetWithCount()) scope->TruncateWith(0);
     stack.Truncate(base);  // the frame puts the caller's floor back

@@ -137,6 +137,7 @@ private:
     // The activation object, made when there is none.
     VQRenderActionObject* MakeActivation();
     void ForgetArguments() {
+        if (!m_argumentStack) return;  // KeepArguments sets them all, with it
         m_argumentsPending = false;
         m_argumentStack = nullptr;
         m_argumentCount = 0;

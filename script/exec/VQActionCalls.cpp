@@ -1,7 +1,4 @@
 #include "script/exec/VQActionCalls.h"
-#include "script/exec/VQActionScriptCall.h"
-
-#include <optional>
 
 #include "script/builtins/VQActionLeafNatives.h"
 #include "script/builtins/VQRenderActionArray.h"
@@ -9,6 +6,7 @@
 #include "script/exec/VQActionCode.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/exec/VQActionEntry.h"
+#include "script/exec/VQActionScriptCall.h"
 #include "script/exec/VQRenderActionContext.h"
 #include "script/exec/VQVariableScope.h"
 #include "script/player/VQActionPlayer.h"

@@ -3,8 +3,10 @@
 #include "script/builtins/VQActionLeafNatives.h"
 #include "script/builtins/VQRenderActionArray.h"
 #include "script/builtins/VQRenderActionFunction.h"
+#include "script/exec/VQActionCode.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/exec/VQActionEntry.h"
+#include "script/exec/VQActionScriptCall.h"
 #include "script/exec/VQRenderActionContext.h"
 #include "script/exec/VQVariableScope.h"
 #include "script/player/VQActionPlayer.h"
@@ -13,32 +15,7 @@
 #include "script/value/VQActionNames.h"
 #include "script/value/VQRenderActionVariable.h"
 
-namespace {
-bool IsPendingSuper(VQRenderActionContext& context, const VQRenderActionObject* t) {
-    const VQRenderActionObject* pending = context.m_pendingSuper.GetTarget();
-    return pending && t && pending == t;
-}
-
-// The prototype a call on t searches: its own "__proto__", else its type's prototype.
-inline VQRenderActionObject* PrototypeOf(VQRenderActionObject* t) {
-    if (VQRenderActionVariable* link = t->MayHaveProtoMember() ? t->FindOwnProtoMember() : nullptr) {
-        VQRenderActionObject* target = link->m_value.Dereference();
-        if (target->IsCounted()) return target;
-    }
-    VQActionPlayer* player = t->GetEffectiveOwner();
-    return player ? player->GetTypePrototype(t->GetType()) : nullptr;
-}
-
-VQRenderActionObject* HomeOfFunctionFor(VQRenderActionObject* t, VQRenderActionObject* function);
-
-// The home object recorded for a call: where the method was found (null for none).
-inline VQRenderActionObject* HomeFor(VQRenderActionObject* t, bool isSuper, VQRenderActionObject* function,
-                              VQRenderActionObject* home) {
-    if (home) return home->Dereference();
-    if (t && !isSuper) return PrototypeOf(t);
-    return HomeOfFunctionFor(t, function);
-}
-
+namespace VQActionScriptCall {
 // The home of a call without this, or of a super call: the prototype of the owner.
 VQRenderActionObject* HomeOfFunctionFor(VQRenderActionObject* t, VQRenderActionObject* function) {
     VQRenderActionObject* owner = t ? t : function;
@@ -48,7 +25,11 @@ VQRenderActionObject* HomeOfFunctionFor(VQRenderActionObject* t, VQRenderActionO
     VQRenderActionObject* target = prototype.GetTarget();
     return target && target->Dereference()->IsCounted() ? target->Dereference() : nullptr;
 }
+}  // namespace VQActionScriptCall
 
+using namespace VQActionScriptCall;
+
+namespace {
 // Saves the part of the context that every call changes and restores it at the end,
 // also when a fault or a script exception leaves the call. this and the home are set
 // aside only when the call changes them.
@@ -89,10 +70,6 @@ struct CallFrame {
     }
 };
 
-int ClampArguments(VQActionValueList& stack, int argumentCount) {
-    if (argumentCount < 0) return 0;
-    return argumentCount > stack.GetCount() ? stack.GetCount() : argumentCount;
-}
 }  // namespace
 
 namespace {
@@ -196,78 +173,7 @@ void InvokeNativeFunction(VQRenderActionContext& context, const VQRenderActionOb
     InvokeNativeWithFrame(context, function, thisObject, argumentCount, home, base);
 }
 
-namespace {
-// A script call on the context: what the call changes is set aside when it starts and
-// given back when it ends, also when a fault or a script exception leaves it; the
-// call's scope (which takes the place of the caller's, with the call's count on it)
-// ends last.
-struct ScriptCallFrame {
-    VQRenderActionContext& context;
-    VQActionInterpreterState& engineState;
-    VQVariableScope* callScope;
-    VQActionInterpreterState state;
-    VQVariableScope* scope;                     // the caller's, with the context's count
-    VQRenderActionObject* savedThis = nullptr;  // with the context's count, when replaced
-    VQRenderActionObject* home = nullptr;       // the caller's, with the context's count
-    VQRenderActionObject* function = nullptr;   // the caller's, with the context's count
-    VQActionBlock* poolHolder;
-    VQActionBlock* block;
-    int floor;
-    int superRegister;
-    bool returned;
-    bool thisReplaced = false;
-    VQRenderActionObject returnValue;
-
-    ScriptCallFrame(VQRenderActionContext& c, VQActionInterpreterState& s, VQVariableScope* callScope)
-        : context(c),
-          engineState(s),
-          callScope(callScope),
-          state(s),
-          scope(c.ExchangeScope(callScope)),
-          poolHolder(c.GetPoolHolder()),
-          block(c.GetBlock()),
-          floor(c.GetStack().GetFloor()),
-          superRegister(c.m_superRegister),
-          returned(c.m_returned) {
-        c.ExchangeHome(home);
-        c.ExchangeFunction(function);
-        // The caller's return value counts only once it has returned (a call in a
-        // finally block after a Return).
-        if (returned) c.m_returnValue.SwapContents(returnValue);
-        c.m_returned = false;
-    }
-    ~ScriptCallFrame() {
-        engineState = state;
-        if (thisReplaced) {
-            context.ExchangeThis(savedThis);
-            if (savedThis) savedThis->DropCount();  // the call's this
-        }
-        context.ExchangeHome(home);
-        if (home) home->DropCount();  // the call's home
-        context.GetStack().SetFloor(floor);
-        VQVariableScope* current = context.ExchangeScope(scope);
-        if (current != callScope) {
-            // Someone put another scope in and released the call's: even the counts out.
-            if (current) current->DropCount();
-            callScope->AddCount();
-        }
-        context.SetPoolHolder(poolHolder);
-        context.SetBlock(block);
-        context.ExchangeFunction(function);
-        if (function) function->DropCount();  // the callee
-        context.m_superRegister = superRegister;
-        context.m_returned = returned;
-        context.m_returnValue.Reset();
-        if (returned) context.m_returnValue.SwapContents(returnValue);
-        callScope->EndCall(VQActionEngine::Get().m_freeScopes);
-    }
-    void SetThis(VQRenderActionObject* t) {
-        context.ExchangeThis(savedThis);
-        thisReplaced = true;
-        context.SetThis(t);
-    }
-};
-
+namespace VQActionScriptCall {
 VQRenderActionObject* MovieRootOf(VQRenderActionObject* target) {
     VQRenderActionDisplayObject* display = VQAsDisplayObject(target);
     return display ? display->GetMovieRootObject() : nullptr;
@@ -277,147 +183,21 @@ VQRenderActionObject* ParentClipOf(VQRenderActionObject* object) {
     VQRenderActionMovieClip* clip = VQAsMovieClip(object);
     return clip ? clip->GetParentClip() : nullptr;
 }
-}  // namespace
+}  // namespace VQActionScriptCall
 
-namespace {
-// The call itself, once the way into script is settled; function is held by the caller.
-void RunScriptCall(VQRenderActionContext& context, VQActionEngine& engine, VQRenderActionFunction* function,
-                   VQRenderActionObject* thisObject, int argumentCount, VQRenderActionObject* home, int base) {
-    VQActionValueList& stack = context.GetStack();
-    VQActionBlock* block = function->GetBlock().get();  // the function keeps it
-    const VQActionFunctionRecord& record = function->GetRecord();
-    VQActionPlayer* player = function->GetOwner() ? function->GetOwner() : context.GetPlayer();
-    VQRenderActionObject* callerFunction = context.GetFunction();
-    VQRenderActionObject* callerTarget = context.GetScope() ? context.GetScope()->GetTarget() : nullptr;
-    // The function runs on the clip it was defined in (its timeline commands, relative
-    // paths and _root), not on its caller's; one defined outside any clip runs on the
-    // caller's.
-    VQVariableScope* defining = function->GetDefiningScope();
-    VQRenderActionObject* baseTarget = defining && VQAsDisplayObject(defining->GetTarget()) ? defining->GetTarget() : callerTarget;
-    VQVariableScope* scope = VQVariableScope::CreateForCall(engine.m_freeScopes, player, baseTarget, defining, context.m_registers);
-    ScriptCallFrame frame(context, engine.State(), scope);
-    context.SetPoolHolder(block);
-    context.SetBlock(block);
-    context.SetFunction(function);
-    if (context.HasResult()) context.ClearResult();
-
-    VQRenderActionObject* t = thisObject ? thisObject->Dereference() : nullptr;
-    bool isSuper = IsPendingSuper(context, t);
-    if (t && !isSuper) frame.SetThis(t);
-    // A body that looks no name up reads neither "super" (through the home) nor
-    // "arguments", and makes no closure that could: its call needs neither.
-    const bool namesNothing =
-        !(record.flags & (kPreloadArguments | kPreloadSuper)) && function->GetCode().ResolvesNoNames();
-    VQRenderActionObject* homeObject = namesNothing ? nullptr : HomeFor(t, isSuper, function, home);
-    if (homeObject) context.SetHome(homeObject);  // the frame left none
-    context.m_pendingSuper.SetUndefined();
-
-    // The arguments, popped first-argument-first, are kept for the arguments object,
-    // which is made when something names it. A parameter with a register lives in
-    // the register alone; the others are locals.
-    const bool function2 = record.isFunction2;
-    const int parameterCount = int(record.parameters.size());
-    if (function2) scope->SetOwnRegisters(record.registerCount);
-    if (!namesNothing)
-        scope->KeepArguments(stack, base, argumentCount, callerFunction, function, parameterCount,
-                             !function2 || (record.flags & kPreloadArguments));
-    stack.SetFloor(stack.GetTotalCount());
-    VQRenderActionObject argumentsRef;
-    if (function2 && (record.flags & kPreloadArguments)) argumentsRef = scope->MakeArgumentsObject();
-    const VQActionFunctionRecord::Parameter* parameters = record.parameters.data();
-    // The arguments lie first-argument-on-top from base (read from the stack each time:
-    // a setter that a local's write runs may move it).
-    const int firstArgument = base + argumentCount - 1;
-    for (int i = 0; i < parameterCount; ++i) {
-        const VQActionFunctionRecord::Parameter& parameter = parameters[i];
-        VQRenderActionObject* reg = function2 && parameter.reg > 0 ? scope->GetRegister(parameter.reg) : nullptr;
-        if (reg) {
-            if (i < argumentCount) reg->Assign(*stack.SlotAt(firstArgument - i));
-            continue;
-        }
-        scope->ShadowArguments(parameter.name);
-        VQRenderActionObject* activation = scope->ActivationFor(parameter.name, true);
-        activation->SetMember(parameter.name, i < argumentCount ? *stack.SlotAt(firstArgument - i) : VQRenderActionObject(), 0);
-    }
-
-    // Preloaded registers, from 1 in this order.
-    context.m_superRegister = -1;
-    if (function2 && (record.flags & kPreloadAny)) {
-        int next = 1;
-        auto put = [&](const VQRenderActionObject& value) {
-            if (VQRenderActionObject* reg = scope->GetRegister(next)) reg->Assign(value);
-            return next++;
-        };
-        if (record.flags & kPreloadThis) {
-            VQRenderActionObject self;
-            if (VQRenderActionObject* current = context.GetThis()) self.SetReference(current);
-            put(self);
-        }
-        if (record.flags & kPreloadArguments) put(argumentsRef);
-        if (record.flags & kPreloadSuper) {
-            VQRenderActionObject super;
-            if (homeObject) homeObject->GetMember(VQActionName::Constructor(), super);
-            int index = put(super);
-            if (index < scope->GetRegisterCount()) context.m_superRegister = index;
-        }
-        if (record.flags & kPreloadRoot) {
-            VQRenderActionObject root;
-            if (VQRenderActionObject* r = MovieRootOf(baseTarget)) root.SetReference(r);
-            put(root);
-        }
-        if (record.flags & kPreloadParent) {
-            VQRenderActionObject parent;
-            VQRenderActionObject* p = VQAsMovieClip(t) ? ParentClipOf(t) : ParentClipOf(baseTarget);
-            if (p) parent.SetReference(p);
-            put(parent);
-        }
-        if (record.flags & kPreloadGlobal) {
-            VQRenderActionObject global;
-            if (context.GetGlobal()) global.SetReference(context.GetGlobal());
-            put(global);
-        }
-    }
-
-    RunCallBody(context, engine, function->GetCode());
-
-    if (scope->GetWithCount()) scope->TruncateWith(0);
-    stack.SetFloor(frame.floor);
-    stack.Truncate(base);
-    if (!context.m_returned) stack.PushUndefined();
-    else if (context.m_returnValue.IsPlainCopy()) stack.PushValue(context.m_returnValue);  // owns nothing to move
-    else stack.PushMove(std::move(context.m_returnValue));
-}
-
-// A call that starts a run of script, or comes from another context: through an entry.
+namespace VQActionScriptCall {
+// Kept out of line: the common call comes from running script.
 [[gnu::noinline]] void RunScriptCallFromOutside(VQRenderActionContext& context, VQActionEngine& engine,
                                                 VQRenderActionFunction* function, VQRenderActionObject* thisObject,
                                                 int argumentCount, VQRenderActionObject* home, int base) {
     VQActionEntry(context, base).Run(
         [&] { RunScriptCall(context, engine, function, thisObject, argumentCount, home, base); });
 }
-}  // namespace
+}  // namespace VQActionScriptCall
 
 void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* function,
                         VQRenderActionObject* thisObject, int argumentCount, VQRenderActionObject* home) {
-    VQActionValueList& stack = context.GetStack();
-    argumentCount = ClampArguments(stack, argumentCount);
-    int base = stack.GetTotalCount() - argumentCount;
-    if (!function) {
-        stack.Truncate(base);
-        stack.PushUndefined();
-        return;
-    }
-    VQActionHold held(function);
-    VQActionEngine& engine = VQActionEngine::Get();
-    // What the call makes and nothing keeps (its locals, objects it made) goes at once.
-    VQActionEngine::YoungScope young;
-    if (engine.GetRunningContext() == &context && engine.GetRunningPlayer() == context.GetPlayer()) {
-        // A call from script running on this context: the way in is already set up.
-        RunScriptCall(context, engine, function, thisObject, argumentCount, home, base);
-    } else {
-        RunScriptCallFromOutside(context, engine, function, thisObject, argumentCount, home, base);
-    }
-    young.Release();
+    VQActionScriptCall::Call(context, function, thisObject, argumentCount, home);
 }
 
 void CallFunctionValue(VQRenderActionContext& context, const VQRenderActionObject& function,

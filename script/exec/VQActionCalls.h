@@ -69,6 +69,7 @@ void RunActions(VQRenderActionContext& context, const uint8_t* bytes, int start,
 // The same for bytes already decoded.
 class VQActionCode;
 void RunCode(VQRenderActionContext& context, VQActionCode& code, int start);
-// The body of a script call from its start, on the call's fresh scope (no with entries).
+// The loop over a script call's body from its start, once the call has set the
+// interpreter state up for it (VQActionCalls.cpp).
 class VQActionEngine;
-void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, VQActionCode& code);
+void RunCallLoop(VQRenderActionContext& context, VQActionEngine& engine, int length);

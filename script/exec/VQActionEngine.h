@@ -181,7 +181,8 @@ private:
 // ends by a fault or an exception leaves it to the runs around it.
 class VQActionEngine::YoungScope {
 public:
-    YoungScope() : m_engine(VQActionEngine::Get()), m_saved(m_engine.m_youngMark) {
+    YoungScope() : YoungScope(VQActionEngine::Get()) {}
+    explicit YoungScope(VQActionEngine& engine) : m_engine(engine), m_saved(engine.m_youngMark) {
         m_engine.m_youngMark = m_engine.m_heap.MarkYoung();
     }
     ~YoungScope() { m_engine.m_youngMark = m_saved; }

@@ -809,30 +809,9 @@ void RunCode(VQRenderActionContext& context, VQActionCode& code, int start) {
     VQActionInterpreter::RunRange(context, 0, code.GetLength());
 }
 
-void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, VQActionCode& code) {
-    if (code.GetLength() < 1) return;
-    engine.EnterBlock();
-    ++context.m_depth;
-    struct Leave {
-        VQActionEngine& engine;
-        VQRenderActionContext& context;
-        ~Leave() {
-            engine.LeaveBlock();
-            --context.m_depth;
-        }
-    } leave{engine, context};
-    engine.CountAction();
-    VQActionInterpreterState& state = engine.State();
-    state.bytes = code.GetBytes();
-    state.code = &code;
-    state.pc = 0;
-    state.length = code.GetLength();
-    state.record = nullptr;
-    state.recordLength = 0;
-    state.op = nullptr;
-    state.withBase = 0;  // a call's scope starts without with entries
-    if (engine.m_plainLoop) VQActionInterpreter::RunPlainLoop(context, 0, state.length);
-    else VQActionInterpreter::RunLoop<false>(context, 0, state.length);
+void RunCallLoop(VQRenderActionContext& context, VQActionEngine& engine, int length) {
+    if (engine.m_plainLoop) VQActionInterpreter::RunPlainLoop(context, 0, length);
+    else VQActionInterpreter::RunLoop<false>(context, 0, length);
 }
 
 namespace VQActionInterpreter {

@@ -18,8 +18,18 @@ class VQRenderActionVariable;
 
 class VQActionPrototypeMemberCache {
 public:
-    // The own member of prototype named name (what FindOwnMember answers).
-    VQRenderActionVariable* Find(VQRenderActionObject* prototype, const VQRenderActionObject& name);
+    // The own member of prototype named name (what FindOwnMember answers). A kept
+    // record answers inline; the rest is looked up and kept out of line.
+    VQRenderActionVariable* Find(VQRenderActionObject* prototype, const VQRenderActionObject& name) {
+        if (name.IsString() && prototype->IsCounted()) {
+            const char16_t* text = name.GetString().c_str();
+            const Entry& entry = m_entries[SlotOf(prototype, text)];
+            if (entry.epoch == VQRenderActionObject::GetMemberRemovalEpoch() && entry.prototype == prototype &&
+                entry.name.c_str() == text)
+                return entry.record;
+        }
+        return FindAndKeep(prototype, name);
+    }
     // Forgets every entry (and the texts it holds).
     void Clear();
 
@@ -32,5 +42,11 @@ private:
         uint64_t epoch = UINT64_MAX;
     };
     static constexpr size_t kEntries = 256;
+    static size_t SlotOf(const VQRenderActionObject* prototype, const char16_t* text) {
+        uint64_t key =
+            uint64_t(reinterpret_cast<uintptr_t>(prototype)) ^ (uint64_t(reinterpret_cast<uintptr_t>(text)) << 1);
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> 56) & (kEntries - 1);
+    }
+    VQRenderActionVariable* FindAndKeep(VQRenderActionObject* prototype, const VQRenderActionObject& name);
     Entry m_entries[kEntries];
 };

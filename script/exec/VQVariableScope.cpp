@@ -126,9 +126,13 @@ void VQVariableScope::TruncateWith(int count) {
 
 void VQVariableScope::SetOwnRegistersSlow(int count) {
     if (count < 0) count = 0;
-    if (m_registers == m_ownRegisters.data())
+    if (m_registersOwn)
         for (int i = 0; i < m_registerCount; ++i) m_registers[i].Reset();
-    if (size_t(count) > m_ownRegisters.size()) m_ownRegisters.resize(size_t(count));
+    if (count > m_ownRegisterSize) {
+        m_ownRegisters.resize(size_t(count));
+        m_ownRegisterSize = count;
+    }
     m_registers = count ? m_ownRegisters.data() : nullptr;
+    m_registersOwn = count > 0;
     m_registerCount = count;
 }

@@ -123,9 +123,10 @@ public:
     }
     void SetOwnRegisters(int count) {
         // A call's scope starts on the shared registers: its own need no clearing.
-        if (m_registers != m_ownRegisters.data() && size_t(count) <= m_ownRegisters.size() && count > 0) {
+        if (!m_registersOwn && count <= m_ownRegisterSize && count > 0) {
             m_registers = m_ownRegisters.data();
             m_registerCount = count;
+            m_registersOwn = true;
             return;
         }
         SetOwnRegistersSlow(count);
@@ -136,6 +137,7 @@ private:
     // The activation object, made when there is none.
     VQRenderActionObject* MakeActivation();
     void ForgetArguments() {
+        if (!m_argumentStack) return;  // KeepArguments sets them all, with it
         m_argumentsPending = false;
         m_argumentStack = nullptr;
         m_argumentCount = 0;
@@ -157,8 +159,9 @@ private:
         VQVariableScope* parent = m_parent;
         m_parent = nullptr;
         if (parent) parent->DropCount();
-        if (!m_ownRegisters.empty() && m_registers == m_ownRegisters.data()) {
+        if (m_registersOwn) {
             for (int i = 0; i < m_registerCount; ++i) m_registers[i].Reset();
+            m_registersOwn = false;
         }
         m_registers = nullptr;
         m_registerCount = 0;
@@ -184,6 +187,8 @@ private:
     // Registers of its own; those beyond m_registerCount (or all, outside a call) are
     // undefined, so that a scope made again for another call reuses them as they are.
     std::vector<VQRenderActionObject> m_ownRegisters;
+    int m_ownRegisterSize = 0;     // its size
+    bool m_registersOwn = false;   // m_registers are those
     // A call's arguments until its arguments object is made.
     bool m_argumentsPending = false;
     bool m_argumentsKeepExtras = false;

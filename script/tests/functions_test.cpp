@@ -568,3 +568,23 @@ TEST_F(FunctionsTest, CallsByLocalNameTakeEachCallsOwnLocals) {
     }
     EXPECT_EQ(Run(a), "one\ntwo\nthree\n");
 }
+
+// A function whose name was its only holder lets go of it while it runs, makes garbage
+// and calls on: the running call keeps it, its constants and its parameters until it ends.
+TEST_F(FunctionsTest, AFunctionThatDropsItsOwnNameRunsToItsEnd) {
+    A body;  // f(n): f = null; new Object(); trace(g(n)); return n + " done"
+    body.Push("f").Push(nullptr).SetVariable();
+    body.Push(0).Push("Object").NewObject().Pop();
+    body.Push("n").GetVariable();
+    CallF(body, "g", 1).Trace();
+    body.Push("n").GetVariable().Push(" done").Add2().Return();
+    A times;
+    times.Push(A::Register{1}).Push(10.0).Multiply().Return();
+    A a;
+    a.DefineFunction2("g", 2, 0, {{1, "m"}}, times);
+    a.DefineFunction("f", {"n"}, body);
+    a.Push(2.0);
+    CallF(a, "f", 1).Trace();
+    a.Push("f").GetVariable().Trace();
+    EXPECT_EQ(Run(a), "20\n2 done\nnull\n");
+}

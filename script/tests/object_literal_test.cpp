@@ -170,4 +170,14 @@ TEST_F(ObjectLiteralTest, ALiteralWritesItsPairsByTheMemberRule) {
         EXPECT_TRUE(Reports().empty()) << c.name;
     }
 }
+// A literal that names more pairs than the stack holds, up to the largest count: it
+// takes what is there and the script runs on.
+TEST_F(ObjectLiteralTest, ALiteralCountBeyondTheStackTakesWhatIsThere) {
+    for (double count : {3.0, 1073741824.0, 2147483647.0, 1e10}) {
+        A a;
+        a.Push("x").Push(1).Push(count).InitObject().Pop();
+        a.Push("after").Trace();
+        EXPECT_EQ(Run(a), "after\n") << count;
+    }
+}
 }  // namespace

@@ -13,6 +13,7 @@
 #include "script/exec/VQActionEngine.h"
 #include "script/exec/VQActionHandlers.h"
 #include "script/exec/VQActionObjects.h"
+#include "script/exec/VQActionScriptCall.h"
 #include "script/exec/VQActionTargets.h"
 #include "script/exec/VQVariableScope.h"
 #include "script/player/VQActionPlayer.h"
@@ -283,7 +284,7 @@ void CallFunction(VQRenderActionContext& context) {
         // runs before then.
         if (VQRenderActionFunction* script = VQAsScriptFunction(&local->m_value)) {
             stack.Truncate(top - 2);
-            CallScriptFunction(context, script, holder, argumentCount);
+            VQActionScriptCall::Call(context, script, holder, argumentCount);
             return;
         }
         VQRenderActionObject function;

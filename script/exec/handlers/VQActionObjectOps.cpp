@@ -112,7 +112,7 @@ bool HasOwnMemberNamed(const VQRenderActionObject* object, const VQRenderActionO
 // False when the kept class does not apply (nothing popped then).
 bool InitObjectFromStack(VQRenderActionContext& context, int n) {
     VQActionValueList& stack = context.GetStack();
-    if (!stack.Has(2 * n)) return false;
+    if (n > stack.GetCount() / 2) return false;  // 2 * n could overflow
     VQRenderActionObject* object = VQActionEngine::Get().m_objectLiteralClass.MakeObject(context);
     if (!object) return false;
     VQRenderActionObject held(object);

@@ -1,0 +1,297 @@
+#pragma once
+// The way a script function is called, inline for the ops that call one (CallFunction)
+// and for the calls the engine makes (VQActionCalls.cpp): the frame that sets aside what
+// the call changes, the call's scope, parameters and preloaded registers, the body, and
+// the young garbage of the call.
+
+#include <optional>
+
+#include "script/builtins/VQRenderActionFunction.h"
+#include "script/exec/VQActionCalls.h"
+#include "script/exec/VQActionCode.h"
+#include "script/exec/VQActionEngine.h"
+#include "script/exec/VQRenderActionContext.h"
+#include "script/exec/VQVariableScope.h"
+#include "script/player/VQActionPlayer.h"
+#include "script/player/VQRenderActionDisplayObject.h"
+#include "script/value/VQActionNames.h"
+#include "script/value/VQRenderActionVariable.h"
+
+namespace VQActionScriptCall {
+// Whether t is the object a super call is pending on.
+inline bool IsPendingSuper(VQRenderActionContext& context, const VQRenderActionObject* t) {
+    const VQRenderActionObject* pending = context.m_pendingSuper.GetTarget();
+    return pending && t && pending == t;
+}
+
+// The prototype a call on t searches: its own "__proto__", else its type's prototype.
+inline VQRenderActionObject* PrototypeOf(VQRenderActionObject* t) {
+    if (VQRenderActionVariable* link = t->MayHaveProtoMember() ? t->FindOwnProtoMember() : nullptr) {
+        VQRenderActionObject* target = link->m_value.Dereference();
+        if (target->IsCounted()) return target;
+    }
+    VQActionPlayer* player = t->GetEffectiveOwner();
+    return player ? player->GetTypePrototype(t->GetType()) : nullptr;
+}
+
+// The home of a call without this, or of a super call: the prototype of the owner.
+VQRenderActionObject* HomeOfFunctionFor(VQRenderActionObject* t, VQRenderActionObject* function);
+
+// The home object recorded for a call: where the method was found (null for none).
+inline VQRenderActionObject* HomeFor(VQRenderActionObject* t, bool isSuper, VQRenderActionObject* function,
+                                     VQRenderActionObject* home) {
+    if (home) return home->Dereference();
+    if (t && !isSuper) return PrototypeOf(t);
+    return HomeOfFunctionFor(t, function);
+}
+
+// The arguments a call takes: those it names that the stack holds.
+inline int ClampArguments(VQActionValueList& stack, int argumentCount) {
+    if (argumentCount < 0) return 0;
+    return argumentCount > stack.GetCount() ? stack.GetCount() : argumentCount;
+}
+
+// A script call on the context: what the call changes is set aside when it starts and
+// given back when it ends, also when a fault or a script exception leaves it; the
+// call's scope (which takes the place of the caller's, with the call's count on it)
+// ends last.
+struct ScriptCallFrame {
+    VQRenderActionContext& context;
+    VQActionEngine& engine;
+    VQVariableScope* callScope;
+    VQActionInterpreterState state;
+    VQVariableScope* scope;                     // the caller's, with the context's count
+    VQRenderActionObject* savedThis = nullptr;  // with the context's count, when replaced
+    VQRenderActionObject* home = nullptr;       // the caller's, with the context's count
+    VQRenderActionObject* function = nullptr;   // the caller's, with the context's count
+    VQActionBlock* poolHolder;
+    VQActionBlock* block;
+    int floor;
+    int superRegister;
+    bool returned;
+    bool thisReplaced = false;
+    // The caller's return value, made only when the caller had returned.
+    std::optional<VQRenderActionObject> returnValue;
+
+    ScriptCallFrame(VQRenderActionContext& c, VQActionEngine& e, VQVariableScope* callScope)
+        : context(c),
+          engine(e),
+          callScope(callScope),
+          state(e.State()),
+          scope(c.ExchangeScope(callScope)),
+          poolHolder(c.GetPoolHolder()),
+          block(c.GetBlock()),
+          floor(c.GetStack().GetFloor()),
+          superRegister(c.m_superRegister),
+          returned(c.m_returned) {
+        c.ExchangeHome(home);
+        c.ExchangeFunction(function);
+        // The caller's return value counts only once it has returned (a call in a
+        // finally block after a Return).
+        if (returned) c.m_returnValue.SwapContents(returnValue.emplace());
+        c.m_returned = false;
+    }
+    ~ScriptCallFrame() {
+        engine.State() = state;
+        if (thisReplaced) {
+            context.ExchangeThis(savedThis);
+            if (savedThis) savedThis->DropCount();  // the call's this
+        }
+        context.ExchangeHome(home);
+        if (home) home->DropCount();  // the call's home
+        context.GetStack().SetFloor(floor);
+        VQVariableScope* current = context.ExchangeScope(scope);
+        if (current != callScope) {
+            // Someone put another scope in and released the call's: even the counts out.
+            if (current) current->DropCount();
+            callScope->AddCount();
+        }
+        context.SetPoolHolder(poolHolder);
+        context.SetBlock(block);
+        context.ExchangeFunction(function);
+        if (function) function->DropCount();  // the callee
+        context.m_superRegister = superRegister;
+        context.m_returned = returned;
+        context.m_returnValue.Reset();
+        if (returned) context.m_returnValue.SwapContents(*returnValue);
+        callScope->EndCall(engine.m_freeScopes);
+    }
+    void SetThis(VQRenderActionObject* t) {
+        context.ExchangeThis(savedThis);
+        thisReplaced = true;
+        context.SetThis(t);
+    }
+};
+
+// The root of target's movie, and object's parent clip (null for none).
+VQRenderActionObject* MovieRootOf(VQRenderActionObject* target);
+VQRenderActionObject* ParentClipOf(VQRenderActionObject* object);
+
+// The body of a script call from its start, on the call's fresh scope (no with entries).
+inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, VQActionCode& code) {
+    if (code.GetLength() < 1) return;
+    engine.EnterBlock();
+    ++context.m_depth;
+    struct Leave {
+        VQActionEngine& engine;
+        VQRenderActionContext& context;
+        ~Leave() {
+            engine.LeaveBlock();
+            --context.m_depth;
+        }
+    } leave{engine, context};
+    engine.CountAction();
+    VQActionInterpreterState& state = engine.State();
+    state.bytes = code.GetBytes();
+    state.code = &code;
+    state.pc = 0;
+    state.length = code.GetLength();
+    // The loop sets the record of every op before its handler runs; the frame gives
+    // the caller's back.
+    state.op = nullptr;
+    state.withBase = 0;  // a call's scope starts without with entries
+    RunCallLoop(context, engine, state.length);
+}
+
+// The call itself, once the way into script is settled; function is held by the caller.
+// Inline in both ways in: a call from running script pays no call of its own for it.
+[[gnu::always_inline]] inline void RunScriptCall(VQRenderActionContext& context, VQActionEngine& engine,
+                                                 VQRenderActionFunction* function, VQRenderActionObject* thisObject,
+                                                 int argumentCount, VQRenderActionObject* home, int base) {
+    VQActionValueList& stack = context.GetStack();
+    VQActionBlock* block = function->GetBlock().get();  // the function keeps it
+    const VQActionFunctionRecord& record = function->GetRecord();
+    // Read once: the stores of the call's set-up would make the compiler read them again.
+    const uint16_t flags = record.flags;
+    VQActionCode& code = function->GetCode();
+    VQActionPlayer* player = function->GetOwner() ? function->GetOwner() : context.GetPlayer();
+    VQRenderActionObject* callerFunction = context.GetFunction();
+    VQRenderActionObject* callerTarget = context.GetScope() ? context.GetScope()->GetTarget() : nullptr;
+    // The function runs on the clip it was defined in (its timeline commands, relative
+    // paths and _root), not on its caller's; one defined outside any clip runs on the
+    // caller's.
+    VQVariableScope* defining = function->GetDefiningScope();
+    VQRenderActionObject* baseTarget = defining && VQAsDisplayObject(defining->GetTarget()) ? defining->GetTarget() : callerTarget;
+    VQVariableScope* scope = VQVariableScope::CreateForCall(engine.m_freeScopes, player, baseTarget, defining, context.m_registers);
+    ScriptCallFrame frame(context, engine, scope);
+    context.SetPoolHolder(block);
+    context.SetBlock(block);
+    context.SetFunction(function);
+    if (context.HasResult()) context.ClearResult();
+
+    VQRenderActionObject* t = thisObject ? thisObject->Dereference() : nullptr;
+    bool isSuper = IsPendingSuper(context, t);
+    if (t && !isSuper) frame.SetThis(t);
+    // A body that looks no name up reads neither "super" (through the home) nor
+    // "arguments", and makes no closure that could: its call needs neither.
+    const bool namesNothing =
+        !(flags & (kPreloadArguments | kPreloadSuper)) && code.ResolvesNoNames();
+    VQRenderActionObject* homeObject = namesNothing ? nullptr : HomeFor(t, isSuper, function, home);
+    if (homeObject) context.SetHome(homeObject);  // the frame left none
+    context.m_pendingSuper.SetUndefined();
+
+    // The arguments, popped first-argument-first, are kept for the arguments object,
+    // which is made when something names it. A parameter with a register lives in
+    // the register alone; the others are locals.
+    const bool function2 = record.isFunction2;
+    const int parameterCount = int(record.parameters.size());
+    if (function2) scope->SetOwnRegisters(record.registerCount);
+    if (!namesNothing)
+        scope->KeepArguments(stack, base, argumentCount, callerFunction, function, parameterCount,
+                             !function2 || (flags & kPreloadArguments));
+    stack.SetFloor(stack.GetTotalCount());
+    std::optional<VQRenderActionObject> argumentsRef;  // made only for a function that preloads it
+    if (function2 && (flags & kPreloadArguments)) argumentsRef.emplace(scope->MakeArgumentsObject());
+    const VQActionFunctionRecord::Parameter* parameters = record.parameters.data();
+    // The arguments lie first-argument-on-top from base (read from the stack each time:
+    // a setter that a local's write runs may move it).
+    const int firstArgument = base + argumentCount - 1;
+    for (int i = 0; i < parameterCount; ++i) {
+        const VQActionFunctionRecord::Parameter& parameter = parameters[i];
+        VQRenderActionObject* reg = function2 && parameter.reg > 0 ? scope->GetRegister(parameter.reg) : nullptr;
+        if (reg) {
+            if (i < argumentCount) reg->Assign(*stack.SlotAt(firstArgument - i));
+            continue;
+        }
+        scope->ShadowArguments(parameter.name);
+        VQRenderActionObject* activation = scope->ActivationFor(parameter.name, true);
+        activation->SetMember(parameter.name, i < argumentCount ? *stack.SlotAt(firstArgument - i) : VQRenderActionObject(), 0);
+    }
+
+    // Preloaded registers, from 1 in this order.
+    context.m_superRegister = -1;
+    if (function2 && (flags & kPreloadAny)) {
+        int next = 1;
+        auto put = [&](const VQRenderActionObject& value) {
+            if (VQRenderActionObject* reg = scope->GetRegister(next)) reg->Assign(value);
+            return next++;
+        };
+        if (flags & kPreloadThis) {
+            VQRenderActionObject self;
+            if (VQRenderActionObject* current = context.GetThis()) self.SetReference(current);
+            put(self);
+        }
+        if (flags & kPreloadArguments) put(*argumentsRef);
+        if (flags & kPreloadSuper) {
+            VQRenderActionObject super;
+            if (homeObject) homeObject->GetMember(VQActionName::Constructor(), super);
+            int index = put(super);
+            if (index < scope->GetRegisterCount()) context.m_superRegister = index;
+        }
+        if (flags & kPreloadRoot) {
+            VQRenderActionObject root;
+            if (VQRenderActionObject* r = MovieRootOf(baseTarget)) root.SetReference(r);
+            put(root);
+        }
+        if (flags & kPreloadParent) {
+            VQRenderActionObject parent;
+            VQRenderActionObject* p = VQAsMovieClip(t) ? ParentClipOf(t) : ParentClipOf(baseTarget);
+            if (p) parent.SetReference(p);
+            put(parent);
+        }
+        if (flags & kPreloadGlobal) {
+            VQRenderActionObject global;
+            if (context.GetGlobal()) global.SetReference(context.GetGlobal());
+            put(global);
+        }
+    }
+
+    RunCallBody(context, engine, code);
+
+    if (scope->GetWithCount()) scope->TruncateWith(0);
+    stack.Truncate(base);  // the frame puts the caller's floor back
+    if (!context.m_returned) stack.PushUndefined();
+    else if (context.m_returnValue.IsPlainCopy()) stack.PushValue(context.m_returnValue);  // owns nothing to move
+    else stack.PushMove(std::move(context.m_returnValue));
+}
+
+// A call that starts a run of script, or comes from another context: through an entry.
+void RunScriptCallFromOutside(VQRenderActionContext& context, VQActionEngine& engine, VQRenderActionFunction* function,
+                              VQRenderActionObject* thisObject, int argumentCount, VQRenderActionObject* home,
+                              int base);
+
+// CallScriptFunction, inline.
+inline void Call(VQRenderActionContext& context, VQRenderActionFunction* function, VQRenderActionObject* thisObject,
+                 int argumentCount, VQRenderActionObject* home = nullptr) {
+    VQActionValueList& stack = context.GetStack();
+    argumentCount = ClampArguments(stack, argumentCount);
+    int base = stack.GetTotalCount() - argumentCount;
+    if (!function) {
+        stack.Truncate(base);
+        stack.PushUndefined();
+        return;
+    }
+    // The caller holds the function until the call's frame takes its own count on it
+    // (nothing runs before then), and nothing reads it once the frame has let go.
+    VQActionEngine& engine = VQActionEngine::Get();
+    // What the call makes and nothing keeps (its locals, objects it made) goes at once.
+    VQActionEngine::YoungScope young(engine);
+    if (engine.GetRunningContext() == &context && engine.GetRunningPlayer() == context.GetPlayer()) {
+        // A call from script running on this context: the way in is already set up.
+        RunScriptCall(context, engine, function, thisObject, argumentCount, home, base);
+    } else {
+        RunScriptCallFromOutside(context, engine, function, thisObject, argumentCount, home, base);
+    }
+    young.Release();
+}
+}  // namespace VQActionScriptCall

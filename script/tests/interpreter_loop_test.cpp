@@ -371,7 +371,7 @@ A ClassWithMethod(const A& method) {
 }
 
 // o.m()
-void CallM(A& a, const char* object = "o") { a.Push(0).Push(object).GetVariable().Push("m").CallMethod().Pop(); }
+void CallMethodM(A& a, const char* object = "o") { a.Push(0).Push(object).GetVariable().Push("m").CallMethod().Pop(); }
 
 const MemberCase kThisCases[] = {
     {"this.n of a method: inherited, then own, in another case, missing; this itself",
@@ -382,8 +382,8 @@ const MemberCase kThisCases[] = {
          method.Push("this").GetVariable().Push("q").GetMember().Trace();
          method.Push("this").GetVariable().Push("o").GetVariable().StrictEquals().Trace();
          A a = ClassWithMethod(method);
-         CallM(a);
-         CallM(a);
+         CallMethodM(a);
+         CallMethodM(a);
          a.Push("o").GetVariable().Push("n").GetMember().Trace();
          return a;
      },
@@ -399,7 +399,7 @@ const MemberCase kThisCases[] = {
          method.Push("p").GetVariable().Push("n").GetMember().Trace();
          A a = ClassWithMethod(method);
          a.Push("p").Push("n").Push(100.0).Push(1).InitObject().SetVariable();
-         CallM(a);
+         CallMethodM(a);
          return a;
      },
      "6\n7\n100\n"},
@@ -418,15 +418,15 @@ const MemberCase kThisCases[] = {
          a.DefineFunction("s", {"v"}, set);
          a.Push("o").GetVariable().Push("n").Push(1.0).SetMember();
          a.Push(2).Push("n").Push("o").GetVariable().Push(3).Push("ASSetPropFlags").CallFunction().Pop();
-         CallM(a);
+         CallMethodM(a);
          a.Push("w").Push(0).Push("C").NewObject().SetVariable();
          a.Push("w").GetVariable().Push("n").Push(3.0).SetMember();
          a.Push("twice").GetVariable().Push("n").Push(2).Push("w").GetVariable().Push("watch").CallMethod().Pop();
-         CallM(a, "w");
+         CallMethodM(a, "w");
          a.Push("x").Push(0).Push("C").NewObject().SetVariable();
          a.Push("s").GetVariable().Push("g").GetVariable().Push("n").Push(3).Push("x").GetVariable()
              .Push("addProperty").CallMethod().Pop();
-         CallM(a, "x");
+         CallMethodM(a, "x");
          return a;
      },
      "1\n3\n42\n41\n"},
@@ -442,7 +442,7 @@ const MemberCase kThisCases[] = {
          StepAndTraceThisN(a);
          a.Push("r").Push(2.0).Push(1.0).Push(2).InitArray().SetVariable();
          a.Push("r").GetVariable().Push("m").Push("f").GetVariable().SetMember();
-         CallM(a, "r");
+         CallMethodM(a, "r");
          return a;
      },
      "2\nundefined\n3\n1\n2\n"},

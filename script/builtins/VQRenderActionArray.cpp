@@ -14,6 +14,7 @@
 #include "script/value/VQActionErrors.h"
 #include "script/value/VQActionHeap.h"
 #include "script/value/VQActionNames.h"
+#include "script/value/VQActionSmallBlocks.h"
 #include "script/value/VQRenderActionVariable.h"
 
 namespace {
@@ -78,19 +79,9 @@ constexpr size_t kSlotBlockHeader = alignof(std::max_align_t);
 constexpr size_t kMaxBlockSlots = 1024;
 static_assert(kSlotBlockHeader >= sizeof(void*) && kSlotSize % alignof(VQRenderActionObject) == 0);
 
-// Under AddressSanitizer every slot is a block of its own, so that a use of a freed
-// element is found.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooledSlots = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooledSlots = false;
-#else
-constexpr bool kPooledSlots = true;
-#endif
-#else
-constexpr bool kPooledSlots = true;
-#endif
+// Under AddressSanitizer every slot is a block of its own (as every small block is),
+// so that a use of a freed element is found.
+constexpr bool kPooledSlots = VQActionSmallBlocks::kPooled;
 }  // namespace
 
 void* VQRenderActionArray::AllocateSlot() {

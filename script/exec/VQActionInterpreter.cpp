@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "script/exec/VQActionBlockLevel.h"
 #include "script/exec/VQActionCalls.h"
 #include "script/exec/VQActionCode.h"
 #include "script/exec/VQActionEngine.h"
@@ -786,22 +787,10 @@ void RunActions(VQRenderActionContext& context, const uint8_t* bytes, int start,
 void RunCode(VQRenderActionContext& context, VQActionCode& code, int start) {
     if (code.GetLength() < 1) return;
     VQActionEngine& engine = VQActionEngine::Get();
-    engine.EnterBlock();
-    ++context.m_depth;
-    struct Leave {
-        VQActionEngine& engine;
-        VQRenderActionContext& context;
-        ~Leave() {
-            engine.LeaveBlock();
-            --context.m_depth;
-        }
-    } leave{engine, context};
+    VQActionBlockLevel level(engine, context);
     engine.CountAction();
     VQActionInterpreterState& state = engine.State();
-    state.bytes = code.GetBytes();
-    state.code = &code;
-    state.pc = start < 0 ? 0 : start;
-    state.length = code.GetLength();
+    VQActionBlockLevel::Start(state, code, start < 0 ? 0 : start);
     state.record = nullptr;
     state.recordLength = 0;
     state.op = nullptr;

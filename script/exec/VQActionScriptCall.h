@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "script/builtins/VQRenderActionFunction.h"
+#include "script/exec/VQActionBlockLevel.h"
 #include "script/exec/VQActionCalls.h"
 #include "script/exec/VQActionCode.h"
 #include "script/exec/VQActionEngine.h"
@@ -130,22 +131,10 @@ VQRenderActionObject* ParentClipOf(VQRenderActionObject* object);
 // The body of a script call from its start, on the call's fresh scope (no with entries).
 inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, VQActionCode& code) {
     if (code.GetLength() < 1) return;
-    engine.EnterBlock();
-    ++context.m_depth;
-    struct Leave {
-        VQActionEngine& engine;
-        VQRenderActionContext& context;
-        ~Leave() {
-            engine.LeaveBlock();
-            --context.m_depth;
-        }
-    } leave{engine, context};
+    VQActionBlockLevel level(engine, context);
     engine.CountAction();
     VQActionInterpreterState& state = engine.State();
-    state.bytes = code.GetBytes();
-    state.code = &code;
-    state.pc = 0;
-    state.length = code.GetLength();
+    VQActionBlockLevel::Start(state, code, 0);
     // The loop sets the record of every op before its handler runs; the frame gives
     // the caller's back.
     state.op = nullptr;

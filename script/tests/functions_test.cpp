@@ -404,6 +404,26 @@ TEST_F(FunctionsTest, OneCallSiteTellsPlainNamesFromOthersForEachName) {
     EXPECT_EQ(Run(a), "local f\no.f\nlocal f\nlocal f\no.f\nlocal f\n");
 }
 
+// One call site in a loop, its computed name going between two locals of the same
+// scope: each call finds the local of the name it has now, not the one found before.
+TEST_F(FunctionsTest, OneCallSiteFindsTheLocalOfEachName) {
+    A f;
+    f.Push("f").Trace().Push("n").Push("g").SetVariable();
+    A g;
+    g.Push("g").Trace().Push("n").Push("f").SetVariable();
+    A run;
+    run.Push("f").DefineFunction("", {}, f).DefineLocal();
+    run.Push("g").DefineFunction("", {}, g).DefineLocal();
+    run.Push("n").Push("f").DefineLocal();
+    run.Push(0).StoreRegister(1).Pop();
+    run.Label("loop").Push(0).Push("n").GetVariable().CallFunction().Pop();
+    run.Push(A::Register{1}).Increment().StoreRegister(1).Push(5).Less2().If("loop");
+    A a;
+    a.DefineFunction2("run", 4, 0, {}, run);
+    CallF(a, "run", 0).Pop();
+    EXPECT_EQ(Run(a), "f\ng\nf\ng\nf\n");
+}
+
 // A call by a local's name, whatever the local holds, and a function that drops or
 // replaces the local that held it while it runs.
 TEST_F(FunctionsTest, CallsByLocalNameOfEveryKindOfValue) {

@@ -70,9 +70,6 @@ struct CallFrame {
     }
 };
 
-}  // namespace
-
-namespace {
 // A leaf native called while a block of this context runs: it reads no home and leaves
 // the interpreter state alone, so only this and the stack floor are set for it (and put
 // back however it ends); a fault it raises leaves through the running block's entry.
@@ -117,9 +114,7 @@ void InvokeLeafNative(VQRenderActionContext& context, VQActionNative native, VQR
         stack.PushMove(context.TakeResult());
     }
 }
-}  // namespace
 
-namespace {
 // A native with a call frame of its own: an entry, the interpreter state set aside, this
 // and the home. Kept apart from the leaf call, which needs none of its set-up.
 [[gnu::noinline]] void InvokeNativeWithFrame(VQRenderActionContext& context, const VQRenderActionObject& function,
@@ -183,9 +178,7 @@ VQRenderActionObject* ParentClipOf(VQRenderActionObject* object) {
     VQRenderActionMovieClip* clip = VQAsMovieClip(object);
     return clip ? clip->GetParentClip() : nullptr;
 }
-}  // namespace VQActionScriptCall
 
-namespace VQActionScriptCall {
 // Kept out of line: the common call comes from running script.
 [[gnu::noinline]] void RunScriptCallFromOutside(VQRenderActionContext& context, VQActionEngine& engine,
                                                 VQRenderActionFunction* function, VQRenderActionObject* thisObject,

@@ -1,5 +1,6 @@
 #include "VQAs2ActionWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -9,11 +10,14 @@ void VQAs2PutU16(std::vector<uint8_t>& out, uint32_t value) {
 }
 
 void VQAs2PutText(std::vector<uint8_t>& out, const std::string& text) {
-    out.insert(out.end(), text.begin(), text.end());
+    // A text ends at its first NUL, as the player reads it.
+    out.insert(out.end(), text.begin(), std::find(text.begin(), text.end(), '\0'));
     out.push_back(0);
 }
 
-int VQAs2ConstantPool::Index(const std::string& text) {
+int VQAs2ConstantPool::Index(const std::string& whole) {
+    // Entries end at their first NUL: a NUL inside one would shift every later entry.
+    std::string text = whole.substr(0, whole.find('\0'));
     auto it = m_index.find(text);
     if (it != m_index.end()) return it->second;
     if (m_entries.size() >= 0xFFFF || m_payload + text.size() + 1 > 0xFFFF) return -1;

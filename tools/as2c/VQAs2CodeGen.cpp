@@ -258,7 +258,7 @@ void VQAs2CodeGen::EmitStatement(VQAs2Stmt& s) {
                 EmitCondition(*s.exprs[i], next);
                 EmitStatement(*s.body[i]);
                 if (last) break;
-                m_w->Jump(end);
+                m_w->JumpChained(end);
                 m_w->Bind(next);
             }
             if (s.hasElse) EmitStatement(*s.body.back());

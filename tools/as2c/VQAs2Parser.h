@@ -21,7 +21,7 @@ public:
     static constexpr int kMaxDepth = 500;
     // The most that "#include" directives may bring in, counted over the whole expansion
     // (a file included twice counts twice).
-    static constexpr int kMaxIncludedFiles = 4096;
+    static constexpr int kMaxIncludedFiles = 1024;
     static constexpr size_t kMaxIncludedTokens = size_t(1) << 20;
 
 private:

@@ -118,7 +118,8 @@ TEST_F(As2cTest, EscapesMakeWellFormedPoolEntries) {
     expected.Push({P{0}}).Trace().Push({P{1}}).Trace().Push({P{2}}).Trace();
     ExpectActions(Script("trace('\\uD83D\\uDE00'); trace('\\uDC00'); trace('x\\x00y');"), expected);
     // A NUL byte in the source is taken the same way.
-    ExpectActions(Script(std::string("trace('\\uD83D\\uDE00'); trace('\\uDC00'); trace('x\0y');", 55)), expected);
+    const char withNul[] = "trace('\\uD83D\\uDE00'); trace('\\uDC00'); trace('x\0y');";
+    ExpectActions(Script(std::string(withNul, sizeof withNul - 1)), expected);
 }
 
 // The register count of DefineFunction2 is a byte: 254 locals take registers 1 to 254

@@ -79,7 +79,7 @@ const RunCase kExpressions[] = {
      "var a = [10, 20]; var o = {n: 1}; var calls = 0; function f() { calls++; return 1; } "
      "function g() { calls++; return a; } function h() { calls++; return o; } "
      "a[f()] += 5; g()[f()]++; g()[0] -= 1; h().n += 2; trace(++g()[0]); trace(a + ' ' + o.n); trace(calls);",
-     "10\n10,26 3\n8\n", 6},
+     "10\n10,26 3\n6\n", 6},
     {"AssignmentAsValue", "var a; var b; a = b = 7; trace(a + b); var o = {}; trace(o.x = 'v');", "14\nv\n"},
     {"ArrayAndObjectLiterals", "var a = [1, [2, 3], 'x']; trace(a.length); trace(a[1][0]); var o = {k: 'v', 2: 't'}; "
                                "trace(o.k + o['2']);",

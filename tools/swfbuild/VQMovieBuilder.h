@@ -44,6 +44,7 @@
 class VQAs2Compiler;
 class VQAs2MovieWriter;
 class VQRenderDefinition;
+class VQRenderFontDef;
 class VQRenderSpriteDef;
 
 class VQMovieBuilder {
@@ -68,6 +69,9 @@ private:
     void Font(const VQMovieLine& line);
     void Text(const VQMovieLine& line);
     void TextField(const VQMovieLine& line);
+    // Refuses a text with a character that the font has no glyph for, naming it.
+    void CheckGlyphs(const VQMovieLine& line, const std::string& fontName, const VQRenderFontDef* font,
+                     const std::string& text);
     void Sprite(const VQMovieLine& line);
     void Button(const VQMovieLine& line);
     void Export(const VQMovieLine& line, const std::string& symbol, const std::string& linkage);
@@ -86,7 +90,12 @@ private:
     std::unique_ptr<VQAs2MovieWriter> m_writer;
     std::unique_ptr<VQAs2Compiler> m_compiler;
     std::map<std::string, Symbol> m_symbols;
-    std::vector<std::pair<int32_t, std::string>> m_classLinks;  // symbol id, class
+    struct ClassLink {
+        int32_t id;       // the symbol's
+        std::string cls;  // the class's full name
+        int line;         // the class statement's
+    };
+    std::vector<ClassLink> m_classLinks;
     int m_scripts = 0;
 };
 

@@ -31,7 +31,9 @@
 //       script "code" | script file=PATH
 //
 // Paths are relative to the description's folder. A fault throws VQMovieError with
-// its line; a script's compile error names its own place.
+// its line; a script's compile error names its own place. A setting, flag or indented
+// line that a statement does not take is a fault, and so is a character of a text that
+// its font has no glyph for.
 
 #include <cstdint>
 #include <map>

@@ -106,8 +106,7 @@ bool VQAs2Lexer::OperandExpected(const std::vector<VQAs2Token>& tokens) const {
         case VQAs2TokenType::kPunct:
             // The ")" that closes the head of if, while, for or with is followed by a statement.
             if (last.text == ")") return m_closedHead;
-            return !( last.text == "]" || last.text == "}" || last.text == "++" ||
-                     last.text == "--");
+            return !(last.text == "]" || last.text == "}" || last.text == "++" || last.text == "--");
         default: return true;
     }
 }

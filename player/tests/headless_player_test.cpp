@@ -112,7 +112,9 @@ TEST(HeadlessPlayer, FramesAreTheSameOnAnyNumberOfWorkers) {
 }
 
 // A sprite that places itself twice, and a button that shows itself twice: each level of
-// nesting doubled the objects until the nesting limit, and the stage never finished.
+// nesting doubled the objects until the nesting limit, and the stage never finished; then
+// until the instance cap (100,000 instances, minutes under the sanitizers). A timeline
+// never places what it or an enclosing timeline shows: the stage holds a handful.
 TEST(HeadlessPlayer, SpritesAndButtonsContainingThemselvesAreShownOnce) {
     const std::vector<uint8_t> movies[] = {
         {0x46, 0x57, 0x53, 0x08, 0x3B, 0x00, 0x00, 0x00, 0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F,
@@ -131,6 +133,7 @@ TEST(HeadlessPlayer, SpritesAndButtonsContainingThemselvesAreShownOnce) {
         ASSERT_TRUE(stage.Load(WriteTemporary("vq_stage_self_" + std::to_string(index++) + ".swf", bytes), error))
             << error;
         stage.PlayFrames(2);
+        EXPECT_LE(stage.GetPlayer().m_instanceCount, 4) << index;
         stage.Render(0.1, 1);
         EXPECT_EQ(stage.GetPixelWidth(), 55);
     }

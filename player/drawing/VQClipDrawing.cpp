@@ -48,9 +48,10 @@ void VQClipDrawing::MoveTo(const VQPoint& point) {
 }
 
 bool VQClipDrawing::Fits() {
-    if (m_shape->GetEdges().GetCount() < kMaxEdges) return true;
+    if (m_shape->GetEdges().GetCount() < m_maxEdges) return true;
     if (m_dropped++ == 0)
-        VQActionEngine::Get().Report(u"a clip's drawing holds at most 100000 segments; the rest are dropped");
+        VQActionEngine::Get().Report(
+            VQString::Formatted(u"a clip's drawing holds at most %d segments; the rest are dropped", int(m_maxEdges)));
     return false;
 }
 

@@ -26,7 +26,9 @@ public:
     // Edges one clip's drawing holds: segments past it are dropped (the pen stays at the
     // last one kept), so that a script drawing millions of segments neither exhausts
     // memory nor takes minutes a frame to draw.
-    static constexpr int32_t kMaxEdges = 100000;
+    static constexpr int32_t kMaxEdges = 1 << 16;
+    // For tests: a lower cap.
+    void SetMaxEdges(int32_t edges) { m_maxEdges = edges; }
 
     explicit VQClipDrawing(VQPlayerMovieClip& clip);
     ~VQClipDrawing();
@@ -80,5 +82,6 @@ private:
     VQRasterFillStyle* m_records = nullptr;  // made by EndFill
     int m_recordCount = 0;
     int64_t m_dropped = 0;
+    int32_t m_maxEdges = kMaxEdges;
     bool m_drawingMask = false;
 };

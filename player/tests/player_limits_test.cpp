@@ -1,7 +1,8 @@
 // What the player holds stays bounded whatever a movie does: the instance cap counts live
 // instances only, far-away clips keep sane bounds, timers that make timers stop at the
-// timer cap, and frames played without drawing keep a bounded dirty list. (Their speed and
-// memory are measured by bench/player/player_limits_bench.cpp.)
+// timer cap, frames played without drawing keep a bounded dirty list, a drawing keeps a
+// bounded number of segments, and a timeline never places itself inside itself. (Their
+// speed and memory are measured by bench/player/player_limits_bench.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/display/VQRenderDisplayList.h"
+#include "player/drawing/VQClipDrawing.h"
 #include "player/tests/text_test_support.h"
 
 namespace {
@@ -111,10 +113,13 @@ TEST(PlayerLimits, IntervalsThatMakeIntervalsStopAtTheCap) {
     ASSERT_FALSE(player.traces.reports.empty());
     EXPECT_NE(player.traces.reports[0].find("too many interval timers"), std::string::npos) << player.traces.reports[0];
     EXPECT_EQ(player.traces.reports.size(), 1u);  // said once
-    // Clearing one makes room for one.
+    // Clearing one makes room for one, once the cleared timer is gone at the frame's end.
     const int32_t first = player.GetIntervals().begin()->first;
     RunScript(player, VQActionAssembler().Push(first).Push(1).Push("clearInterval").CallFunction().Pop());
     player.Tick(18 * 83, false);
+    EXPECT_EQ(player.GetIntervals().size(), VQActionPlayer::kMaxIntervals - 1);
+    EXPECT_EQ(player.GetIntervals().count(first), 0u);
+    player.Tick(19 * 83, false);
     EXPECT_EQ(player.GetIntervals().size(), VQActionPlayer::kMaxIntervals);
 }
 
@@ -180,4 +185,42 @@ TEST(PlayerLimits, ATimelineNeverPlacesWhatEnclosesIt) {
         ASSERT_FALSE(made.IsUndefined()) << level;
         parent = const_cast<Value&>(made).Dereference();
     }
+}
+
+// Regression: a clip held every segment a script drew (10^6 lineTo calls: 830 MB and a
+// minute a frame). The drawing keeps its cap of edges, drops the rest with one report,
+// still closes its fill from the last segment kept, and starts afresh after clear().
+TEST(PlayerLimits, ADrawingHoldsABoundedNumberOfSegments) {
+    TestMovie movie;
+    movie.Sprite(2, 1);
+    movie.Place(movie.root, 0, 2, 1, "c");
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    auto* clip = dynamic_cast<VQPlayerMovieClip*>(player.Child(player.Root(), "c"));
+    ASSERT_TRUE(clip);
+    CallMethod(player, clip, u"lineStyle", {Value(1), Value(0x3366CC)});
+    CallMethod(player, clip, u"beginFill", {Value(0xFF9900)});
+    VQClipDrawing& drawing = clip->GetDrawing();
+    constexpr int32_t kCap = 300, kExtra = 25;
+    drawing.SetMaxEdges(kCap);
+    const Value lineTo = MemberOf(clip, u"lineTo"), curveTo = MemberOf(clip, u"curveTo");
+    for (int32_t i = 0; i < kCap + kExtra; ++i) {
+        const Value x((i % 50) * 10), y((i % 2) * 200 + (i / 50) * 10);
+        if (i % 3) CallNative(player, lineTo, clip, {x, y});
+        else CallNative(player, curveTo, clip, {Value(5), Value(5), x, y});
+    }
+    EXPECT_EQ(drawing.GetShape().GetEdges().GetCount(), kCap);
+    EXPECT_EQ(drawing.GetDroppedSegments(), kExtra);
+    ASSERT_EQ(player.traces.reports.size(), 1u);
+    EXPECT_NE(player.traces.reports[0].find("at most 300 segments"), std::string::npos);
+    // The fill still closes (one edge past the cap) and the frame draws.
+    CallMethod(player, clip, u"endFill", {});
+    EXPECT_LE(drawing.GetShape().GetEdges().GetCount(), kCap + 1);
+    EXPECT_FALSE(player.RenderAll().IsEmpty());
+    CallMethod(player, clip, u"clear", {});
+    EXPECT_EQ(drawing.GetDroppedSegments(), 0);
+    CallMethod(player, clip, u"lineStyle", {Value(1), Value(0)});
+    CallMethod(player, clip, u"lineTo", {Value(10), Value(10)});
+    EXPECT_EQ(drawing.GetShape().GetEdges().GetCount(), 1);
 }

@@ -102,7 +102,7 @@ TEST(HeadlessPlayer, FramesAreTheSameOnAnyNumberOfWorkers) {
             std::string error;
             ASSERT_TRUE(stage.Load((root / movie / "test.swf").string(), error)) << error;
             stage.PlayFrames(1);
-            stage.Render(0.75, 4);
+            stage.Render(0.5, 4);
             pictures.push_back(stage.GetRGBA());
         }
         EXPECT_EQ(pictures[0], pictures[1]) << movie;
@@ -154,15 +154,15 @@ TEST(HeadlessPlayer, TilesMeetWithoutSeams) {
                                   "avm1/movieclip_methods_with_loaded_image"};
     for (const char* movie : movies) {
         std::vector<std::vector<uint8_t>> pictures;
-        // Half the size a picture of 1.5 times the stage had (the cost of a picture under
-        // the sanitizers): still three tiles across and two down, the same seams.
-        for (int32_t tile : {0, 150}) {
+        // A third of the size the picture once had (1.5 times the stage: minutes under the
+        // sanitizers): still three tiles across and two down, the same seams.
+        for (int32_t tile : {0, 100}) {
             VQHeadlessPlayer stage;
             std::string error;
             ASSERT_TRUE(stage.Load((root / movie / "test.swf").string(), error)) << error;
             stage.SetTileSide(tile);
             stage.PlayFrames(1);
-            stage.Render(0.75, 4);
+            stage.Render(0.5, 4);
             EXPECT_TRUE(stage.GetNotes().empty()) << movie;
             pictures.push_back(stage.GetRGBA());
         }

@@ -90,8 +90,8 @@ void VQPlayerDisplayObject::Clear() {
     m_parent = nullptr;
     VQRenderActionMovieClip::Clear();
     // Torn down: nothing reaches the player from here on (it may be gone before this
-    // value is).
-    if (m_player) --m_player->m_instanceCount;
+    // value is). A removed instance left the count when it was retired.
+    if (m_player && !IsRemoved()) --m_player->m_instanceCount;
     m_player = nullptr;
 }
 

@@ -27,6 +27,13 @@ int NestingOf(const VQPlayerDisplayObject* instance) {
     return depth;
 }
 
+// Whether the instance or one that encloses it shows the definition.
+bool EnclosingShows(const VQPlayerDisplayObject* instance, const VQRenderDefinition* definition) {
+    for (const VQPlayerDisplayObject* o = instance; o; o = o->GetParent())
+        if (o->GetDefinition() == definition) return true;
+    return false;
+}
+
 bool IsRebuildingChain(const VQPlayerDisplayObject* instance) {
     for (const VQPlayerDisplayObject* o = instance; o; o = o->GetParent())
         if (o->HasFlag(VQPlayerDisplayObject::kRebuilding)) return true;
@@ -122,6 +129,11 @@ VQPlayerDisplayObject* VQRenderActionButton::PlaceChild(const VQRenderPlaceObjec
         existing->Remove(false, true);
     }
     if (NestingOf(this) >= kMaxNesting || !m_player->MayCreateInstance()) return nullptr;
+    // A timeline (or button) never places what it or an enclosing one shows: no authoring
+    // tool makes such a file, and each level would place the next without end (a sprite
+    // placed twice in itself doubles at every level until the instance cap). Scripts may:
+    // attachMovie of a clip's own symbol inside it makes trees, bounded by the caps above.
+    if (!absoluteDepth && definition && EnclosingShows(this, definition)) return nullptr;
 
     VQRenderPlaceObject stored;
     stored.Assign(placement);

@@ -161,7 +161,16 @@ void VQPlayerMovieClip::QueueFunction(const VQRenderActionObject& function) {
 
 // ---- goto ----
 
-void VQPlayerMovieClip::GotoFrame(int index, int flags) { GotoWrapped(index, (flags & 1) != 0); }
+void VQPlayerMovieClip::GotoFrame(int index, int flags) {
+    if ((flags & kGotoWithin) && (index < 0 || index >= GetFrameCount())) return;
+    GotoWrapped(index, (flags & kGotoWrap) != 0);
+}
+
+void VQPlayerMovieClip::StepAndStop(int step) {
+    VQRenderActionObject hold(this);
+    GotoFrame(m_currentFrame + step, kGotoWithin);
+    Stop();
+}
 
 void VQPlayerMovieClip::GotoWrapped(int target, bool wrap) {
     VQRenderSpriteDef* sprite = GetSprite();

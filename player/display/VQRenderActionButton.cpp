@@ -185,9 +185,8 @@ int VQRenderActionButton::RemoveRecordInstance(VQRenderRemoveObject& tag, int fl
 }
 
 void VQRenderActionButton::NameInstance(VQPlayerDisplayObject* instance) {
-    const int32_t before = m_children->CountAutoNamedBefore(instance);
     instance->m_displayFlags |= kAutoNamed;
-    instance->SetName(VQString::Formatted(u"instance%d", (before < 0 ? 0 : before) + 1));
+    instance->SetName(VQString::Formatted(u"instance%u", m_player ? m_player->TakeInstanceNumber() : 1u));
 }
 
 VQPlayerDisplayObject* VQRenderActionButton::FindChildByName(const VQString& name) const {
@@ -242,8 +241,8 @@ bool VQRenderActionButton::EndFrameUpdate() {
             fresh->Remove(false, false);
             previous->Unlink(static_cast<VQRenderDisplayList::Entry*>(old.m_ownerEntry));
             m_children->Insert(&old);
-            if (old.HasFlag(kAutoNamed)) NameInstance(&old);
-            else old.SetName(old.GetName());
+            // A survivor keeps its name, an automatic one too.
+            old.SetName(old.GetName());
             if (!old.HasFlag(kScriptControlled)) {
                 VQRenderColorTransform transform = placement.GetColorTransform();
                 transform.UpdateIdentityFlag();

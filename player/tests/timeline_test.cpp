@@ -13,6 +13,16 @@ VQActionAssembler TraceText(const char* text) {
     return a;
 }
 
+// Runs the code at once with the clip as its target.
+void RunTimelineCodeOn(VQPlayerMovieClip* target, const VQActionAssembler& code) {
+    auto* action = new VQRenderDoAction;
+    action->SetRefCounted();
+    const std::vector<uint8_t> bytes = code.Bytes();
+    action->SetActionBytes(bytes.data(), int32_t(bytes.size()));
+    action->Execute(target, 0, 0);
+    action->Release();
+}
+
 double NumberMember(VQRenderActionObject* object, const char16_t* name) {
     VQRenderActionObject value;
     if (!object || !object->GetMember(name, value)) return -1;
@@ -103,6 +113,53 @@ TEST(Timeline, GotoRules) {
     }
 }
 
+// The frame commands stop the clip, and a step past either end of the timeline does
+// nothing (no rebuild of the frame, so its script does not run again).
+TEST(Timeline, FrameCommandsStopTheClipAndNeverStepPastAnEnd) {
+    TestMovie movie(3);
+    movie.Script(movie.root, 0, TraceText("frame 1"));
+    movie.Script(movie.root, 1, TraceText("frame 2"));
+    movie.Script(movie.root, 2, TraceText("frame 3"));
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerMovieClip* root = player.Root();
+    auto method = [](const char* name) {
+        VQActionAssembler a;
+        a.Push(0).Push("this").GetVariable().Push(name).CallMethod().Pop();
+        return a;
+    };
+    struct Case {
+        const char* what;
+        VQActionAssembler code;
+        int start;
+        int expectedFrame;
+        const char* expectedText;
+    } cases[] = {
+        {"NextFrame", VQActionAssembler().NextFrame(), 0, 1, "frame 2\n"},
+        {"NextFrame on the last frame", VQActionAssembler().NextFrame(), 2, 2, ""},
+        {"PreviousFrame", VQActionAssembler().PrevFrame(), 2, 1, "frame 2\n"},
+        {"PreviousFrame on the first frame", VQActionAssembler().PrevFrame(), 0, 0, ""},
+        {"GotoFrame 2", VQActionAssembler().GotoFrame(1), 0, 1, "frame 2\n"},
+        {"GotoFrame past the end", VQActionAssembler().GotoFrame(7), 0, 0, ""},
+        {"nextFrame()", method("nextFrame"), 1, 2, "frame 3\n"},
+        {"nextFrame() on the last frame", method("nextFrame"), 2, 2, ""},
+        {"prevFrame()", method("prevFrame"), 1, 0, "frame 1\n"},
+        {"prevFrame() on the first frame", method("prevFrame"), 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        root->GotoFrame(c.start, 0);
+        root->Play();
+        player.RunPendingCalls();
+        player.TakeText();
+        RunTimelineCodeOn(root, c.code);
+        player.RunPendingCalls();
+        EXPECT_EQ(root->GetCurrentFrame(), c.expectedFrame) << c.what;
+        EXPECT_TRUE(root->IsStopped()) << c.what;
+        EXPECT_EQ(player.TakeText(), c.expectedText) << c.what;
+    }
+}
+
 TEST(Timeline, AOneFrameSpriteIgnoresGotosOnceShown) {
     TestMovie movie(1);
     TracingPlayer player;
@@ -134,9 +191,29 @@ TEST(Timeline, ANewClipFiresLoadFirstAndEnterFrameFromTheNextFrame) {
     EXPECT_EQ(player.TakeText(), "enterFrame\nenterFrame\n");
 }
 
-TEST(Timeline, UnnamedChildrenAreNamedByTheirParentsCount) {
+namespace {
+// Names of the instances under the clip, depth by depth, each followed by its own
+// children's in braces.
+std::string TimelineNameTree(VQRenderActionButton* clip) {
+    std::string text;
+    clip->GetChildren().ForEachByDepth([&](VQPlayerDisplayObject& child) {
+        if (!text.empty()) text += ' ';
+        text += child.GetName().ToUtf8();
+        if (auto* inner = dynamic_cast<VQRenderActionButton*>(&child); inner && inner->GetChildren().GetHead())
+            text += "{" + TimelineNameTree(inner) + "}";
+    });
+    return text;
+}
+}  // namespace
+
+// Unnamed instances take their numbers from one sequence of the player, whatever their
+// parent, and a survivor of a backward rebuild keeps its name. Counted per parent, two
+// live instances shared a name ("instance1" under the root and under its first child).
+TEST(Timeline, UnnamedInstancesAreNumberedAcrossThePlayer) {
     TestMovie movie(3);
-    movie.Sprite(1, 1);
+    movie.Rectangle(5, VQRect(0, 0, 100, 100), 0xFF0000FF);
+    VQRenderSpriteDef* sprite = movie.Sprite(1, 1);
+    movie.Place(sprite, 0, 5, 1);
     movie.Place(movie.root, 0, 1, 1);
     movie.Place(movie.root, 0, 1, 2);
     movie.Remove(movie.root, 1, 1);
@@ -145,13 +222,12 @@ TEST(Timeline, UnnamedChildrenAreNamedByTheirParentsCount) {
     player.Load(movie);
     player.Frames(1);
     VQPlayerMovieClip* root = player.Root();
-    EXPECT_NE(player.Child(root, "instance1"), nullptr);
-    EXPECT_NE(player.Child(root, "instance2"), nullptr);
+    EXPECT_EQ(TimelineNameTree(root), "instance1{instance2} instance3{instance4}");
     player.Frames(2);
-    // Counted afresh from the children inserted before it: the third is instance2 too.
-    std::vector<std::string> names;
-    for (auto* e = root->GetChildren().GetHead(); e; e = e->next) names.push_back(e->instance->GetName().ToUtf8());
-    EXPECT_EQ(names, (std::vector<std::string>{"instance2", "instance2"}));
+    EXPECT_EQ(TimelineNameTree(root), "instance3{instance4} instance5{instance6}");
+    // The loop back to the first frame places depth 1 afresh; depth 2 stays as it was.
+    player.Frames(1);
+    EXPECT_EQ(TimelineNameTree(root), "instance7{instance8} instance3{instance4}");
 }
 
 TEST(Timeline, ATimelinePlacementLeavesAScriptPlacedChildAlone) {

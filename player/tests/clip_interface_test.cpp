@@ -104,6 +104,7 @@ TEST(ClipInterface, AttachMovieRefusals) {
         {"two arguments", {Text(u"Box"), Text(u"x")}},
         {"an unknown linkage name", {Text(u"Nothing"), Text(u"x"), Number(3)}},
         {"a shape, not a sprite", {Text(u"Shape"), Text(u"x"), Number(3)}},
+        {"a depth above the highest script depth", {Text(u"Box"), Text(u"x"), Number(2130690045)}},
     };
     for (const Case& c : cases) {
         Session s;
@@ -115,7 +116,11 @@ TEST(ClipInterface, AttachMovieRefusals) {
         EXPECT_TRUE(out.IsUndefined()) << c.why;
         EXPECT_EQ(stack.GetCount(), before) << c.why;
         EXPECT_EQ(s.root->GetChildren().FindDepth(3), nullptr) << c.why;
+        EXPECT_EQ(s.player.Child(s.root, "x"), nullptr) << c.why;
     }
+    // The highest script depth itself is taken.
+    Session s;
+    EXPECT_NE(s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"top"), Number(2130690044)})), nullptr);
 }
 
 // Without the removal first, attaching the same symbol at its own depth kept the old

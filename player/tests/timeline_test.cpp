@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "player/tests/PlayerTestSupport.h"
 #include "script/value/VQRenderActionVariable.h"
 
@@ -192,13 +196,13 @@ TEST(Timeline, ANewClipFiresLoadFirstAndEnterFrameFromTheNextFrame) {
 }
 
 namespace {
-// Names of the instances under the clip, depth by depth, each followed by its own
-// children's in braces.
+// Names of the instances under the clip, depth by depth ("-" for none), each followed by
+// its own children's in braces.
 std::string TimelineNameTree(VQRenderActionButton* clip) {
     std::string text;
     clip->GetChildren().ForEachByDepth([&](VQPlayerDisplayObject& child) {
         if (!text.empty()) text += ' ';
-        text += child.GetName().ToUtf8();
+        text += child.GetName().IsEmpty() ? "-" : child.GetName().ToUtf8();
         if (auto* inner = dynamic_cast<VQRenderActionButton*>(&child); inner && inner->GetChildren().GetHead())
             text += "{" + TimelineNameTree(inner) + "}";
     });
@@ -206,14 +210,16 @@ std::string TimelineNameTree(VQRenderActionButton* clip) {
 }
 }  // namespace
 
-// Unnamed instances take their numbers from one sequence of the player, whatever their
-// parent, and a survivor of a backward rebuild keeps its name. Counted per parent, two
-// live instances shared a name ("instance1" under the root and under its first child).
+// Unnamed clips take their numbers from one sequence of the player, whatever their
+// parent; shapes take none; a survivor of a backward rebuild keeps its name. Counted per
+// parent, two live clips shared a name ("instance1" under the root and in its child).
 TEST(Timeline, UnnamedInstancesAreNumberedAcrossThePlayer) {
     TestMovie movie(3);
     movie.Rectangle(5, VQRect(0, 0, 100, 100), 0xFF0000FF);
+    movie.Sprite(6, 1);
     VQRenderSpriteDef* sprite = movie.Sprite(1, 1);
     movie.Place(sprite, 0, 5, 1);
+    movie.Place(sprite, 0, 6, 2);
     movie.Place(movie.root, 0, 1, 1);
     movie.Place(movie.root, 0, 1, 2);
     movie.Remove(movie.root, 1, 1);
@@ -222,12 +228,12 @@ TEST(Timeline, UnnamedInstancesAreNumberedAcrossThePlayer) {
     player.Load(movie);
     player.Frames(1);
     VQPlayerMovieClip* root = player.Root();
-    EXPECT_EQ(TimelineNameTree(root), "instance1{instance2} instance3{instance4}");
+    EXPECT_EQ(TimelineNameTree(root), "instance1{- instance2} instance3{- instance4}");
     player.Frames(2);
-    EXPECT_EQ(TimelineNameTree(root), "instance3{instance4} instance5{instance6}");
+    EXPECT_EQ(TimelineNameTree(root), "instance3{- instance4} instance5{- instance6}");
     // The loop back to the first frame places depth 1 afresh; depth 2 stays as it was.
     player.Frames(1);
-    EXPECT_EQ(TimelineNameTree(root), "instance7{instance8} instance3{instance4}");
+    EXPECT_EQ(TimelineNameTree(root), "instance7{- instance8} instance3{- instance4}");
 }
 
 TEST(Timeline, ATimelinePlacementLeavesAScriptPlacedChildAlone) {
@@ -247,9 +253,31 @@ TEST(Timeline, ATimelinePlacementLeavesAScriptPlacedChildAlone) {
     player.Frames(1);
     EXPECT_EQ(player.Child(root, "scripted"), scripted);
     EXPECT_EQ(player.Child(root, "timeline"), nullptr);
-    // A timeline placement at tag depth 0 is refused.
-    VQRenderPlaceObject low(1, 0, VQRenderMatrix());
-    EXPECT_EQ(root->PlaceChild(low, false, false), nullptr);
+}
+
+// Tag depth 0 is a timeline depth like the others (some tools place there): the instance
+// is placed, below every other, and counts in its parent's bounds. Refused, a whole movie
+// made that way showed nothing and ran none of its clips' scripts.
+TEST(Timeline, ATimelinePlacementAtTagDepthZeroIsPlaced) {
+    TestMovie movie(1);
+    movie.Rectangle(5, VQRect(0, 0, 400, 200), 0xFF0000FF);
+    VQRenderSpriteDef* sprite = movie.Sprite(1, 1);
+    movie.Place(sprite, 0, 5, 1);
+    movie.Script(sprite, 0, TraceText("clip frame"));
+    movie.Place(movie.root, 0, 1, 0, "low");
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerDisplayObject* low = player.Child(player.Root(), "low");
+    ASSERT_NE(low, nullptr);
+    EXPECT_EQ(low->GetDepth(), -16384);
+    EXPECT_EQ(player.TakeText(), "clip frame\n");
+    VQRenderActionObject width;
+    ASSERT_TRUE(player.Root()->GetProperty(8, width));
+    EXPECT_EQ(width.ToNumber(), 20);
+    // Below tag depth 0 there is nothing.
+    VQRenderPlaceObject below(1, -1, VQRenderMatrix());
+    EXPECT_EQ(player.Root()->PlaceChild(below, false, false), nullptr);
 }
 
 TEST(Timeline, AMovePlacementWithANewCharacterKeepsTheInstance) {
@@ -345,4 +373,34 @@ TEST(Timeline, AFunctionRunsItsTimelineCommandsOnTheClipItWasDefinedIn) {
     player.Load(movie);
     player.Frames(2);
     EXPECT_EQ(player.TakeText(), "3\n2\n");
+}
+
+// A clip event's clip action runs before the handler of the same event, and a broadcast
+// event reaches the children before their parent, as in the standard player.
+TEST(Timeline, ClipActionsRunBeforeHandlersAndChildrenHearBroadcastsFirst) {
+    TestMovie movie(3);
+    movie.Sprite(1, 1);
+    VQRenderPlaceObject* place = movie.Place(movie.root, 0, 1, 1, "child");
+    place->SetPlaceFlags(place->GetPlaceFlags() | VQRenderPlaceObject::flagHasClipActions);
+    for (auto [event, text] : {std::pair{1, "enterFrame action"}, std::pair{2, "unload action"}}) {
+        const std::vector<uint8_t> bytes = TraceText(text).Bytes();
+        place->ClipActionSlot(event).SetActionBytes(bytes.data(), int32_t(bytes.size()));
+    }
+    VQActionAssembler handlers;
+    SetHandler(handlers, "child", "onEnterFrame", TraceText("enterFrame handler"));
+    SetHandler(handlers, "child", "onUnload", TraceText("unload handler"));
+    SetHandler(handlers, "child", "onMouseMove", TraceText("child mouse"));
+    SetHandler(handlers, "_root", "onMouseMove", TraceText("root mouse"));
+    movie.Script(movie.root, 0, handlers);
+    movie.Remove(movie.root, 2, 1);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    player.TakeText();
+    player.Root()->BroadcastClipEvent(3);
+    player.RunPendingCalls();
+    EXPECT_EQ(player.TakeText(), "child mouse\nroot mouse\n");
+    player.Frames(2);
+    EXPECT_EQ(player.TakeText(),
+              "enterFrame action\nenterFrame handler\nunload action\nunload handler\n");
 }

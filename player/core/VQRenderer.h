@@ -212,6 +212,10 @@ public:
     // For tests: a lower cap than kMaxInstances.
     void SetInstanceCap(int64_t cap) { m_instanceCap = cap; }
     int64_t m_instanceCount = 0;  // display objects alive and not removed, kept by the instances
+    // The number of the next unnamed instance ("instance%u"): one sequence for the whole
+    // player, so that no two live instances share an automatic name.
+    uint32_t TakeInstanceNumber() { return ++m_instanceNumbers; }
+    uint32_t m_instanceNumbers = 0;
     size_t GetRemovedCount() const { return m_removed.size(); }
 
     // ---- intervals, pending calls and the load queue (VQRendererQueues.cpp) ----

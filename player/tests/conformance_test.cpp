@@ -96,15 +96,26 @@ void PlayConformanceShard(int shard) {
     // A movie that runs away is stopped well before the engine's usual limit.
     engine.SetTimeLimit(std::chrono::milliseconds(1500));
 
+    // For a developer: VQ_CORPUS_ONLY=text plays only the movies whose name holds the text;
+    // VQ_CORPUS_TRACES=folder writes each movie's trace there (name with '/' as '_', .txt).
+    const char* only = std::getenv("VQ_CORPUS_ONLY");
+    const char* traceFolder = std::getenv("VQ_CORPUS_TRACES");
     int passed = 0, total = 0;
     std::vector<std::string> newFailures, nowPassing;
     for (size_t index = size_t(shard); index < movies.size(); index += kConformanceShards) {
         const fs::path& folder = movies[index];
         if (!fs::exists(folder / "test.swf") || !fs::exists(folder / "expected.txt")) continue;
         std::string name = fs::relative(folder, root).generic_string();
+        if (only && name.find(only) == std::string::npos) continue;
         int frames = FramesOf(ReadText(folder / "test.toml"));
         ++total;
-        bool pass = Played(folder, frames) == ReadText(folder / "expected.txt");
+        const std::string trace = Played(folder, frames);
+        if (traceFolder) {
+            std::string file = name;
+            std::replace(file.begin(), file.end(), '/', '_');
+            std::ofstream(fs::path(traceFolder) / (file + ".txt"), std::ios::binary) << trace;
+        }
+        bool pass = trace == ReadText(folder / "expected.txt");
         bool listed = known.count(name) != 0;
         if (pass) ++passed;
         if (pass && listed) nowPassing.push_back(name);

@@ -214,8 +214,9 @@ TEST(ImportedMoviePlayback, AVideoWhoseSoundEndsEarlyPlaysAtItsPicturesRate) {
 TEST(ImportedMoviePlayback, ImportedMP3StartsOnTime) {
     VQ_REQUIRE_COMMAND("ffmpeg");
     MediaSources sources;
-    // A quarter second of silence, then a loud tone to the end of the second.
-    const std::string tone = "-f lavfi -i aevalsrc='if(gte(t\\,0.25)\\,0.5*sin(2*PI*440*t)\\,0)':s=22050:d=1 ";
+    // A quarter second of silence, a loud tone to 0.9 s, silence to the end of the second.
+    const std::string tone =
+        "-f lavfi -i aevalsrc='if(between(t\\,0.25\\,0.9)\\,0.5*sin(2*PI*440*t)\\,0)':s=22050:d=1 ";
     const std::string sound = sources.FFmpeg("onset.wav", tone + "-c:a pcm_s16le");
     const std::string video = sources.FFmpeg(
         "onset.avi", "-f lavfi -i testsrc2=size=64x48:rate=12:duration=1 " + tone + "-c:v mjpeg -c:a pcm_s16le");
@@ -224,7 +225,7 @@ TEST(ImportedMoviePlayback, ImportedMP3StartsOnTime) {
     const struct {
         const char* name;
         std::string movie;
-        int frames;  // the video's frames (it loops after them); the sound and a few more
+        int frames;  // the video's frames (it loops after them); the sound's and a few more
     } cases[] = {
         {"streaming sound of a video", ImportVideoMovie(sources, video, "onset_video.swf", 0), 12},
         {"event sound", ImportSoundMovie(sources, sound, false, &seconds), 15},
@@ -234,9 +235,9 @@ TEST(ImportedMoviePlayback, ImportedMP3StartsOnTime) {
         ASSERT_EQ(PlayWithSound(sources, c.movie, c.frames).size(), size_t(c.frames)) << c.name;
         const std::vector<int16_t> played = FFmpegDecodeSamples(sources, sources.PathOf("played.wav"));
         const auto [first, last] = LoudSpan(played, 4000);
-        // Heard from a quarter second to the end of the second, to a few milliseconds.
+        // Heard from a quarter second to 0.9 s, to a few milliseconds.
         EXPECT_NEAR(first, 0.25 * 22050, 80) << c.name;
-        if (c.frames > 12) EXPECT_NEAR(last, 22050, 80) << c.name;
+        EXPECT_NEAR(last, 0.9 * 22050, 80) << c.name;
     }
 }
 

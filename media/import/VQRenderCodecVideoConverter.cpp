@@ -161,14 +161,16 @@ bool VQRenderCodecVideoConverter::Convert() {
     // missing); a file that lacks many is refused as truncated by the reader. Pictures
     // are placed by their times, so a source whose frame rate varies keeps its pictures
     // where they belong against the sound: the frames reach the last picture's time.
-    m_picturesExpected = int(std::max(videoPackets, m_reader->GetDeclaredFrames()));
+    const int64_t declared = m_reader->GetDeclaredFrames();
+    m_picturesExpected = int(std::max(videoPackets, declared));
     m_frameCount = m_picturesExpected;
     m_timed = m_reader->GetLastPictureTime() >= 0;
     if (m_timed) {
-        const double lastSlot = std::round(m_reader->GetLastPictureTime() * m_frameRate);
+        const double lastSlot = std::round(m_reader->GetLastPictureTime() * m_frameRate) +
+                                double(std::max<int64_t>(declared - videoPackets, 0));
         if (lastSlot >= double(VQMediaSourceReader::kMaxFrames))
             return Fail("the video has more than " + std::to_string(VQMediaSourceReader::kMaxFrames) + " frames");
-        m_frameCount = std::max(m_frameCount, int(lastSlot) + 1);
+        m_frameCount = int(lastSlot) + 1;
     }
 
     const int channels = std::min(m_reader->GetSoundChannels(), 2);

@@ -334,7 +334,7 @@ TEST_F(VideoImport, PicturesLargerThanTheEncoderTakesAreScaledDownKeepingTheAspe
     }
     // A 1080p source imports as 1408 x 792 pictures.
     const std::string path = sources->FFmpeg(
-        "full_hd.avi", "-f lavfi -i testsrc2=size=1920x1080:rate=10:duration=0.2 -c:v mjpeg -q:v 20 -an");
+        "full_hd.avi", "-f lavfi -i testsrc2=size=1920x1080:rate=10:duration=0.1 -c:v mjpeg -q:v 20 -an");
     ASSERT_FALSE(path.empty());
     Converter converter;
     converter.SetSource(VQPathFromNative(path), Converter::videoH263, 0, Converter::soundMP3, 2);
@@ -345,7 +345,7 @@ TEST_F(VideoImport, PicturesLargerThanTheEncoderTakesAreScaledDownKeepingTheAspe
     EXPECT_EQ(video->GetHeight(), 792);
     EXPECT_EQ(converter.GetFirstFrame().GetWidth(), 1408);
     EXPECT_EQ(converter.GetFirstFrame().GetHeight(), 792);
-    ASSERT_EQ(video->GetFrameCount(), 2);
+    ASSERT_EQ(video->GetFrameCount(), 1);
     SorensonDecoder decoder;
     DecodedPicture picture;
     ASSERT_TRUE(decoder.Decode(video->GetFrame(0)->GetData(), size_t(video->GetFrame(0)->GetEncodedSize()), picture));

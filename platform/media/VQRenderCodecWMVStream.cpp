@@ -128,7 +128,9 @@ std::string VQRenderCodecWMVStream::NameRefusedFormat() {
     probe.filename = "";
     probe.buf = bytes.data();
     probe.buf_size = int(got);
-    const AVInputFormat* format = av_probe_input_format(&probe, 1);
+    // Only a confident guess names a format.
+    int score = AVPROBE_SCORE_RETRY;
+    const AVInputFormat* format = av_probe_input_format2(&probe, 1, &score);
     if (!format || av_match_list(format->name, AcceptedFormats(), ',') > 0) return {};
     const std::string name = format->name;
     // Matroska's reader takes WebM too; a WebM file says so in its header.

@@ -33,12 +33,12 @@ struct SwsContext;
 class VQMediaSourceReader {
 public:
     // The bounds of what is read. Pictures larger than the encoder's largest (1408 x
-    // 1152) are scaled down to fit, keeping their aspect; sources larger than 8192 on a
-    // side are refused.
+    // 1152) are scaled down to fit, keeping their aspect; sources larger than 4096 on a
+    // side (beyond 4K video) are refused, which bounds what the decoders hold.
     static constexpr int kMaxWidth = 1408;
     static constexpr int kMaxHeight = 1152;
-    static constexpr int kMaxSourceWidth = 8192;
-    static constexpr int kMaxSourceHeight = 8192;
+    static constexpr int kMaxSourceWidth = 4096;
+    static constexpr int kMaxSourceHeight = 4096;
     static constexpr int64_t kMaxFrames = 65535;
     static constexpr uint64_t kMaxSoundBytes = 512ull << 20;
     // Source sample rates: a few samples a second resampled to a SWF rate would swell a

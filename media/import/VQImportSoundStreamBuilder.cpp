@@ -121,15 +121,17 @@ bool VQImportSoundStreamBuilder::BuildMP3SoundStream(VQRenderSpriteDef* sprite, 
     for (const Record& record : records) blockSamples.push_back(record.length ? record.samples : 0);
     std::vector<FrameBlock> frames =
         DistributeMP3Blocks(blockSamples, samplesPerBlock, rate, m_frameRate, sprite->GetFrameCount());
-    int64_t emitted = 0;
     for (const FrameBlock& frame : frames) {
-        emitted += frame.samples;
         uint64_t bytes = 0;
         for (int b = 0; b < frame.blockCount; ++b) bytes += records[size_t(frame.firstBlock + b)].length;
         if (bytes > VQRenderSoundStreamBlock::kMaxDataSize || frame.samples > 65535)
             return Fail("a sound block is too long for the frame rate");
     }
-    Attach(sprite, kCodecMP3, emitted, frames, records);
+    // The head's share of a frame is the exact share, which the blocks keep pace with
+    // while the sound lasts: an average over every frame would count the empty blocks
+    // after a sound shorter than the video. The player skips the encoder's delay at the
+    // stream's start.
+    Attach(sprite, kCodecMP3, int64_t(double(rate) / m_frameRate), 1, encoder.GetDelay(), frames, records);
     return true;
 }
 
@@ -146,7 +148,7 @@ bool VQImportSoundStreamBuilder::BuildADPCMSoundStream(VQRenderSpriteDef* sprite
     int64_t consumed = 0;
     for (size_t f = 0; f < shares.size() && consumed < available; ++f) {
         // The frame in which the sound ends is filled up with silence; the frames after
-        // it get empty blocks.
+        // it get no block.
         int n = shares[f];
         int64_t fromSource = std::min<int64_t>(available - consumed, n);
         encoder.Encode(pcm + consumed * frameBytes, int(fromSource), true);
@@ -168,22 +170,27 @@ bool VQImportSoundStreamBuilder::BuildADPCMSoundStream(VQRenderSpriteDef* sprite
     // The stream's pace: every frame's share, also of the frames after the sound.
     int64_t total = 0;
     for (int n : shares) total += n;
-    Attach(sprite, kCodecADPCM, total, frames, records);
+    Attach(sprite, kCodecADPCM, total, int(shares.size()), 0, frames, records);
     return true;
 }
 
 void VQImportSoundStreamBuilder::Attach(VQRenderSpriteDef* sprite, uint8_t codec, int64_t totalSamples,
-                                        const std::vector<FrameBlock>& frames, const std::vector<Record>& records) {
+                                        int averageFrames, int latencySeek, const std::vector<FrameBlock>& frames,
+                                        const std::vector<Record>& records) {
     auto* head = new VQRenderSoundStreamHead;
     head->SetRefCounted();
     uint8_t playback = m_format.FormatBits();
     // The head gives the average samples a frame.
-    int64_t average = totalSamples / std::max(sprite->GetFrameCount(), 1);
-    head->SetFormats(playback, uint8_t(playback | codec), uint16_t(std::min<int64_t>(average, 65535)), 0);
+    int64_t average = totalSamples / std::max(averageFrames, 1);
+    head->SetFormats(playback, uint8_t(playback | codec), uint16_t(std::min<int64_t>(average, 65535)), latencySeek);
     sprite->SetCurrentFrame(0);
     sprite->AddControlTag(head);
     for (size_t f = 0; f < frames.size(); ++f) {
         const FrameBlock& frame = frames[f];
+        // An ADPCM block holds the head's share of samples whatever its length, so the
+        // frames after the sound carry none (the clip then follows its frame clock);
+        // an empty MP3 block says it holds no samples.
+        if (codec == kCodecADPCM && f > 0 && frame.firstBlock < 0) continue;
         auto* block = new VQRenderSoundStreamBlock;
         if (frame.firstBlock >= 0 && frame.blockCount > 0) {
             // Joined blocks lie one after another in the buffer.

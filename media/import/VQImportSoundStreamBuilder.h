@@ -59,7 +59,8 @@ private:
     bool ReportBlock(int index, int count);
     // Appends compressed bytes to the output and records where they lie.
     void Store(const uint8_t* bytes, uint32_t size, Record& record);
-    void Attach(VQRenderSpriteDef* sprite, uint8_t codec, int64_t totalSamples,
+    // The head's samples a frame are the total over averageFrames frames.
+    void Attach(VQRenderSpriteDef* sprite, uint8_t codec, int64_t totalSamples, int averageFrames, int latencySeek,
                 const std::vector<FrameBlock>& frames, const std::vector<Record>& records);
 
     VQImportProgress& m_progress;

@@ -53,3 +53,51 @@ bool VQMediaContainerCheck::IsTruncated(const uint8_t* header, size_t size, uint
     bool riff = size >= 4 && std::memcmp(header, "RIFF", 4) == 0;
     return declared > fileLength + (riff ? 1 : 0);
 }
+
+namespace {
+uint32_t BigU32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// The box types a QuickTime or MP4 file starts with.
+bool IsFirstQuickTimeBox(const uint8_t* type) {
+    static const char* const kTypes[] = {"ftyp", "moov", "mdat", "free", "skip", "wide", "pnot"};
+    for (const char* known : kTypes)
+        if (std::memcmp(type, known, 4) == 0) return true;
+    return false;
+}
+
+bool IsBoxType(const uint8_t* type) {
+    for (int i = 0; i < 4; ++i)
+        if (type[i] < 0x20 || type[i] > 0x7E) return false;
+    return true;
+}
+
+// Top-level boxes walked at most: each is at least 8 bytes, so a file of boxes this
+// many is large; past them the check leaves the judgement to the container reader.
+constexpr int kMaxTopLevelBoxes = 100000;
+}  // namespace
+
+bool VQMediaContainerCheck::IsQuickTimeTruncated(const ReadAt& read, uint64_t fileLength) {
+    uint64_t at = 0;
+    for (int box = 0; at < fileLength && box < kMaxTopLevelBoxes; ++box) {
+        uint8_t header[16] = {};
+        const size_t got = read(at, header, sizeof header);
+        if (got < 8) return box > 0;  // a box header cut short
+        if (box == 0 ? !IsFirstQuickTimeBox(header + 4) : !IsBoxType(header + 4)) return false;
+        uint64_t size = BigU32(header);
+        if (size == 1) {
+            // A 64-bit length follows the type.
+            if (got < 16) return true;
+            size = uint64_t(BigU32(header + 8)) << 32 | BigU32(header + 12);
+            if (size < 16) return false;
+        } else if (size == 0) {
+            return false;  // the box runs to the end of the file
+        } else if (size < 8) {
+            return false;
+        }
+        if (size > fileLength - at) return true;
+        at += size;
+    }
+    return false;
+}

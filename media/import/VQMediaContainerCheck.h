@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class VQMediaContainerCheck {
 public:
@@ -19,4 +20,11 @@ public:
     // True when the file is shorter than its header says (a RIFF chunk may lack its
     // final pad byte).
     static bool IsTruncated(const uint8_t* header, size_t size, uint64_t fileLength);
+
+    // A QuickTime or MP4 file is a run of boxes, each with its length first, and a
+    // large one (the media data) can lie anywhere: the check walks the boxes of the top
+    // level through read (the bytes at an offset; gives how many it read). True when
+    // the file starts as such a file and a box runs past its end.
+    using ReadAt = std::function<size_t(uint64_t offset, uint8_t* bytes, size_t count)>;
+    static bool IsQuickTimeTruncated(const ReadAt& read, uint64_t fileLength);
 };

@@ -44,12 +44,13 @@ double PacketEnd(const AVStream* stream, const AVPacket* packet) {
 }
 
 // The length the stream's header declares, in seconds; negative when the length is
-// only guessed from the bit rate or not known.
-double DeclaredSeconds(const AVFormatContext* container, const AVStream* stream) {
+// only guessed from the bit rate or not known. The whole file's length stands for the
+// stream's only where asked (a sound beside a video may well end before it).
+double DeclaredSeconds(const AVFormatContext* container, const AVStream* stream, bool fileLength) {
     if (container->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return -1;
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         return double(stream->duration) * av_q2d(stream->time_base);
-    if (container->duration != AV_NOPTS_VALUE && container->duration > 0)
+    if (fileLength && container->duration != AV_NOPTS_VALUE && container->duration > 0)
         return double(container->duration) / AV_TIME_BASE;
     return -1;
 }
@@ -108,8 +109,15 @@ bool VQMediaSourceReader::OpenContainer() {
     int64_t length = m_stream.GetSize();
     if (got < 0 || length < 0 || m_stream.Seek(0, VQRenderCodecWMVStream::seekSet) != 0)
         return Fail("the file cannot be read");
-    if (VQMediaContainerCheck::IsTruncated(header.data(), size_t(got), uint64_t(length)))
+    auto readAt = [this](uint64_t offset, uint8_t* bytes, size_t count) -> size_t {
+        if (m_stream.Seek(int64_t(offset), VQRenderCodecWMVStream::seekSet) != int64_t(offset)) return 0;
+        const int64_t read = m_stream.Read(bytes, uint32_t(count));
+        return read > 0 ? size_t(read) : 0;
+    };
+    if (VQMediaContainerCheck::IsTruncated(header.data(), size_t(got), uint64_t(length)) ||
+        VQMediaContainerCheck::IsQuickTimeTruncated(readAt, uint64_t(length)))
         return Fail("the file is shorter than its header says: it is truncated");
+    if (m_stream.Seek(0, VQRenderCodecWMVStream::seekSet) != 0) return Fail("the file cannot be read");
     std::string error;
     m_container = m_stream.OpenContainer(error);
     if (!m_container) return Fail(error);
@@ -122,7 +130,7 @@ bool VQMediaSourceReader::Open(const VQString& path) {
     m_error.clear();
     m_path = path;
     m_videoStream = m_soundStream = -1;
-    m_width = m_height = m_sourceChannels = 0;
+    m_width = m_height = m_sourceWidth = m_sourceHeight = m_sourceChannels = 0;
     m_frameRate = 0;
     if (!OpenContainer()) return false;
 
@@ -137,12 +145,13 @@ bool VQMediaSourceReader::Open(const VQString& path) {
 
     if (m_videoStream >= 0) {
         const AVStream* video = m_container->streams[m_videoStream];
-        m_width = video->codecpar->width;
-        m_height = video->codecpar->height;
-        if (m_width <= 0 || m_height <= 0) return Fail("the video has no picture size");
-        if (m_width > kMaxWidth || m_height > kMaxHeight)
-            return Fail("the video's pictures (" + std::to_string(m_width) + " x " + std::to_string(m_height) +
-                        ") are larger than " + std::to_string(kMaxWidth) + " x " + std::to_string(kMaxHeight));
+        m_sourceWidth = video->codecpar->width;
+        m_sourceHeight = video->codecpar->height;
+        if (m_sourceWidth <= 0 || m_sourceHeight <= 0) return Fail("the video has no picture size");
+        if (m_sourceWidth > kMaxSourceWidth || m_sourceHeight > kMaxSourceHeight)
+            return Fail("the video's pictures (" + std::to_string(m_sourceWidth) + " x " +
+                        std::to_string(m_sourceHeight) + ") are too large to import");
+        FitPictureSize(m_sourceWidth, m_sourceHeight, m_width, m_height);
         AVRational rate = video->avg_frame_rate.num > 0 && video->avg_frame_rate.den > 0 ? video->avg_frame_rate
                                                                                          : video->r_frame_rate;
         m_frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
@@ -159,6 +168,31 @@ bool VQMediaSourceReader::Open(const VQString& path) {
     return true;
 }
 
+void VQMediaSourceReader::FitPictureSize(int width, int height, int& fitWidth, int& fitHeight) {
+    fitWidth = width;
+    fitHeight = height;
+    if (width <= kMaxWidth && height <= kMaxHeight) return;
+    // The side that overshoots most decides the scale; the other follows, rounded.
+    if (int64_t(width) * kMaxHeight >= int64_t(height) * kMaxWidth) {
+        fitWidth = kMaxWidth;
+        fitHeight = int((int64_t(height) * kMaxWidth + width / 2) / width);
+    } else {
+        fitHeight = kMaxHeight;
+        fitWidth = int((int64_t(width) * kMaxHeight + height / 2) / height);
+    }
+    fitWidth = std::clamp(fitWidth, 1, kMaxWidth);
+    fitHeight = std::clamp(fitHeight, 1, kMaxHeight);
+}
+
+double VQMediaSourceReader::PictureTime(int64_t timestamp) const {
+    if (!m_container || m_videoStream < 0 || timestamp == AV_NOPTS_VALUE) return -1;
+    const AVStream* video = m_container->streams[m_videoStream];
+    if (video->start_time != AV_NOPTS_VALUE) timestamp -= video->start_time;
+    const double seconds = double(timestamp) * av_q2d(video->time_base);
+    // Before the stream's start (a picture only decoded for those after it) or absurd.
+    return seconds >= 0 && seconds < 1e7 ? seconds : -1;
+}
+
 int64_t VQMediaSourceReader::GetDeclaredFrames() const {
     if (!m_container || m_videoStream < 0) return 0;
     return std::clamp<int64_t>(m_container->streams[m_videoStream]->nb_frames, 0, kMaxFrames);
@@ -168,6 +202,8 @@ bool VQMediaSourceReader::CountPackets(int64_t& videoPackets, int64_t& soundPack
     videoPackets = soundPackets = 0;
     if (!m_container) return Fail("the file is not open");
     double videoEnd = 0, soundEnd = 0;
+    m_lastPictureTime = -1;
+    bool timed = true;
     for (;;) {
         int read = av_read_frame(m_container, m_packet);
         if (read == AVERROR_EOF) break;
@@ -176,6 +212,9 @@ bool VQMediaSourceReader::CountPackets(int64_t& videoPackets, int64_t& soundPack
         if (m_packet->stream_index == m_videoStream) {
             ++videoPackets;
             videoEnd = std::max(videoEnd, PacketEnd(stream, m_packet));
+            const int64_t stamp = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
+            if (stamp == AV_NOPTS_VALUE) timed = false;
+            m_lastPictureTime = std::max(m_lastPictureTime, PictureTime(stamp));
         } else if (m_packet->stream_index == m_soundStream) {
             ++soundPackets;
             soundEnd = std::max(soundEnd, PacketEnd(stream, m_packet));
@@ -184,15 +223,17 @@ bool VQMediaSourceReader::CountPackets(int64_t& videoPackets, int64_t& soundPack
         if (videoPackets > kMaxFrames)
             return Fail("the video has more than " + std::to_string(kMaxFrames) + " frames");
     }
+    if (!timed) m_lastPictureTime = -1;
     if (m_videoStream >= 0) {
         const AVStream* video = m_container->streams[m_videoStream];
         bool truncated = video->nb_frames > 0
                              ? videoPackets < video->nb_frames - std::max<int64_t>(2, video->nb_frames / 20)
-                             : FallsShort(videoEnd, DeclaredSeconds(m_container, video), 0.25);
+                             : FallsShort(videoEnd, DeclaredSeconds(m_container, video, true), 0.25);
         if (truncated) return Fail("the file ends before the end of its video: it is truncated or damaged");
     }
     if (m_soundStream >= 0 &&
-        FallsShort(soundEnd, DeclaredSeconds(m_container, m_container->streams[m_soundStream]), 0.25))
+        FallsShort(soundEnd, DeclaredSeconds(m_container, m_container->streams[m_soundStream], m_videoStream < 0),
+                   0.25))
         return Fail("the file ends before the end of its sound: it is truncated or damaged");
     return OpenContainer();
 }
@@ -223,12 +264,14 @@ bool VQMediaSourceReader::OpenDecoder(int stream, AVCodecContext*& decoder) {
 }
 
 bool VQMediaSourceReader::ConvertPicture() {
-    if (m_frame->width <= 0 || m_frame->height <= 0 || m_frame->width > kMaxWidth || m_frame->height > kMaxHeight)
+    if (m_frame->width <= 0 || m_frame->height <= 0 || m_frame->width > kMaxSourceWidth ||
+        m_frame->height > kMaxSourceHeight)
         return Fail("a video frame has a size that cannot be imported");
     if (!m_picture.IsValid() || m_picture.GetWidth() != m_width || m_picture.GetHeight() != m_height) {
         if (!m_picture.Create(m_width, m_height, 24)) return Fail("out of memory");
     }
-    // A picture whose size changes midway is scaled to the stream's size.
+    // Pictures are scaled to the size the encoder takes, and a picture whose size changes
+    // midway to the stream's size.
     bool fullRange = m_frame->color_range == AVCOL_RANGE_JPEG;
     AVPixelFormat format = PlainFormat(AVPixelFormat(m_frame->format), fullRange);
     m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, format, m_width, m_height,
@@ -305,6 +348,7 @@ VQMediaSourceReader::Event VQMediaSourceReader::Drain(AVCodecContext* decoder, b
         Fail(std::string("the file's ") + (video ? "video" : "sound") + " data is damaged: " + ErrorText(received));
         return eventError;
     }
+    if (video) m_pictureTime = PictureTime(m_frame->best_effort_timestamp);
     bool converted = video ? ConvertPicture() : ConvertSound(m_frame);
     av_frame_unref(m_frame);
     if (!converted) return eventError;

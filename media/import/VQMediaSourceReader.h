@@ -32,9 +32,13 @@ struct SwsContext;
 
 class VQMediaSourceReader {
 public:
-    // The bounds of what is read.
+    // The bounds of what is read. Pictures larger than the encoder's largest (1408 x
+    // 1152) are scaled down to fit, keeping their aspect; sources larger than 4096 on a
+    // side (beyond 4K video) are refused, which bounds what the decoders hold.
     static constexpr int kMaxWidth = 1408;
     static constexpr int kMaxHeight = 1152;
+    static constexpr int kMaxSourceWidth = 4096;
+    static constexpr int kMaxSourceHeight = 4096;
     static constexpr int64_t kMaxFrames = 65535;
     static constexpr uint64_t kMaxSoundBytes = 512ull << 20;
     // Source sample rates: a few samples a second resampled to a SWF rate would swell a
@@ -56,8 +60,13 @@ public:
 
     bool HasVideo() const { return m_videoStream >= 0; }
     bool HasSound() const { return m_soundStream >= 0; }
+    // The size of the pictures read: the source's, scaled down to fit the bounds.
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
+    int GetSourceWidth() const { return m_sourceWidth; }
+    int GetSourceHeight() const { return m_sourceHeight; }
+    // The largest size within kMaxWidth x kMaxHeight of the aspect of width x height.
+    static void FitPictureSize(int width, int height, int& fitWidth, int& fitHeight);
     // Frames a second of the video stream.
     double GetFrameRate() const { return m_frameRate; }
     int GetSoundChannels() const { return m_sourceChannels; }
@@ -67,6 +76,9 @@ public:
     // Reads the whole file once, counting the packets of each stream, and fails when it
     // ends well before its declared length; then opens it again for decoding.
     bool CountPackets(int64_t& videoPackets, int64_t& soundPackets);
+    // The time of the latest picture that CountPackets met, in seconds from the video's
+    // start; negative when some picture has no time.
+    double GetLastPictureTime() const { return m_lastPictureTime; }
 
     // What the decoding gives: the streams to decode, and the sound's rate and channels.
     void SelectStreams(bool video, bool sound);
@@ -77,8 +89,11 @@ public:
     bool IsSoundDropped() const { return m_soundDropped; }
     // Decodes until a picture or some sound is ready, the file ends, or an error.
     Event ReadNext();
-    // The last picture: 24 bits, the source size.
+    // The last picture: 24 bits, GetWidth x GetHeight.
     const VQMemoryDIB& GetPicture() const { return m_picture; }
+    // When the last picture is shown, in seconds from the video's start; negative when
+    // the file does not say.
+    double GetPictureTime() const { return m_pictureTime; }
     // The last sound: interleaved 16-bit samples at the output rate.
     const std::vector<int16_t>& GetSound() const { return m_sound; }
     // Packets of the sound stream read so far in the decoding pass.
@@ -87,6 +102,8 @@ public:
 private:
     bool Fail(const std::string& error);
     bool OpenContainer();
+    // A video timestamp in seconds from the video's start, or -1.
+    double PictureTime(int64_t timestamp) const;
     void CloseDecoders();
     bool OpenDecoder(int stream, AVCodecContext*& decoder);
     Event Drain(AVCodecContext* decoder, bool& pending, bool video);
@@ -115,6 +132,8 @@ private:
     int m_soundStream = -1;
     int m_width = 0;
     int m_height = 0;
+    int m_sourceWidth = 0;
+    int m_sourceHeight = 0;
     double m_frameRate = 0;
     int m_sourceChannels = 0;
 
@@ -130,6 +149,8 @@ private:
     int64_t m_soundPacketsRead = 0;
     uint64_t m_soundBytes = 0;
 
+    double m_lastPictureTime = -1;
+    double m_pictureTime = -1;
     VQMemoryDIB m_picture;
     std::vector<int16_t> m_sound;
 };

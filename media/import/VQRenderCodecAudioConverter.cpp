@@ -99,6 +99,7 @@ bool VQRenderCodecAudioConverter::CompressMP3() {
     // The frames the encoder holds back end the sound, so its last samples are heard.
     if (!encoder.Flush(m_data)) return Fail("the MP3 encoder failed");
     m_codec = kCodecMP3;
+    m_seekSamples = uint16_t(encoder.GetDelay());
     return true;
 }
 
@@ -125,6 +126,7 @@ bool VQRenderCodecAudioConverter::Convert() {
     m_sound = nullptr;
     m_pcm = std::make_unique<VQMemoryFile>(kSoundGrowth);
     m_data.clear();
+    m_seekSamples = 0;
     m_format = VQImportSoundFormat{};
     if (m_quality >= 0 && m_quality <= 3) m_format.rateIndex = m_quality;
     if (m_quality == 4) m_format.rateIndex = 0;
@@ -142,7 +144,10 @@ bool VQRenderCodecAudioConverter::Convert() {
     VQRenderDictionary* dictionary = m_target.GetDictionary();
     if (m_characterId == -1) m_characterId = dictionary->FindFreeId();
     if (m_characterId == -1) return Fail("the dictionary has no free id");
-    m_sound = new VQRenderSoundDef(m_characterId, dictionary, uint8_t(m_format.FormatBits() | m_codec), sampleCount, 0);
+    // An MP3 sound's decoder skips the encoder's delay, so the sound starts on time and
+    // its last samples are within its sample count.
+    m_sound = new VQRenderSoundDef(m_characterId, dictionary, uint8_t(m_format.FormatBits() | m_codec), sampleCount,
+                                   m_codec == kCodecMP3 ? m_seekSamples : 0);
     m_sound->SetRefCounted();
     m_sound->SetTagBody(m_data.data(), uint32_t(m_data.size()));
     m_data.clear();

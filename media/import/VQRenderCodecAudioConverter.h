@@ -73,5 +73,6 @@ private:
     size_t SampleCount() const;
     std::vector<uint8_t> m_data;
     uint8_t m_codec = 0;
+    uint16_t m_seekSamples = 0;
     std::string m_error;
 };

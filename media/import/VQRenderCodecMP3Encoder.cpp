@@ -56,6 +56,10 @@ bool VQRenderCodecMP3Encoder::Open(int rate, int channels, int kilobitsPerSecond
     return true;
 }
 
+int VQRenderCodecMP3Encoder::GetDelay() const {
+    return m_lame ? lame_get_encoder_delay(Flags(m_lame)) + kDecoderDelay : 0;
+}
+
 bool VQRenderCodecMP3Encoder::Encode(const int16_t* samples, int frames, std::vector<uint8_t>& out) {
     if (!m_lame || frames < 0) return false;
     if (frames == 0) return true;

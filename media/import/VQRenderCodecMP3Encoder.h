@@ -25,6 +25,13 @@ public:
     // Appends the frames still held back for the samples given so far.
     bool Flush(std::vector<uint8_t>& out);
 
+    // The samples of silence that come before the sound when the MP3 is decoded: the
+    // encoder's own delay and an MP3 decoder's synthesis delay. Written as the seek
+    // samples of an MP3 sound and the latency seek of an MP3 stream, so that a player
+    // skips them. 0 when the encoder is not open.
+    int GetDelay() const;
+    static constexpr int kDecoderDelay = 529;
+
     // Samples in one MP3 frame at the rate.
     static int SamplesPerFrame(int rate) { return rate >= 32000 ? 1152 : 576; }
     // The MP3 rates: every one of MPEG-1, 2 and 2.5 (8000 Hz and up).

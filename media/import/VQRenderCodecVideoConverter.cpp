@@ -90,19 +90,31 @@ bool VQRenderCodecVideoConverter::StartCompressor(int width, int height) {
     return true;
 }
 
-bool VQRenderCodecVideoConverter::AddPicture(const VQMemoryDIB& picture) {
-    // Pictures beyond the counted frames have no place in the definition.
-    if (m_framesAdded >= m_frameCount) return true;
+int VQRenderCodecVideoConverter::PlacePicture(double time) const {
+    // A picture without a time follows the one before.
+    if (!m_timed || time < 0) return m_lastSlot + 1;
+    const double slot = std::round(time * m_frameRate);
+    return slot < double(m_frameCount) ? int(slot) : m_frameCount;
+}
+
+bool VQRenderCodecVideoConverter::AddPicture(const VQMemoryDIB& picture, double time) {
+    ++m_picturesRead;
+    // A picture whose frame already shows one (a source that ran faster than the mean
+    // for a while) is passed over; pictures beyond the counted frames have no place in
+    // the definition.
+    const int slot = PlacePicture(time);
+    if (slot <= m_lastSlot || slot >= m_frameCount) return true;
     if (!m_firstFrame.IsValid()) m_firstFrame.CopyFrom(picture);
     m_compressed->SetLength(0);
     m_compressed->Seek(0, 0);
     if (!m_encoder->EncodeFrame(&picture, m_compressed.get())) return Fail("a picture cannot be compressed");
-    auto* frame = new VQRenderVideoFrame(m_compressed->GetData(), uint32_t(m_compressed->GetLength()), m_videoId,
-                                         m_framesAdded);
+    auto* frame =
+        new VQRenderVideoFrame(m_compressed->GetData(), uint32_t(m_compressed->GetLength()), m_videoId, slot);
     frame->SetRefCounted();
-    m_video->AddFrameToTimeline(frame, m_framesAdded, m_sprite);
+    m_video->AddFrameToTimeline(frame, slot, m_sprite);
+    m_lastSlot = slot;
     ++m_framesAdded;
-    if (!m_progress.Update(double(m_framesAdded) / double(m_frameCount) * 0.95 * 100.0)) return Fail("cancelled");
+    if (!m_progress.Update(double(slot + 1) / double(m_frameCount) * 0.95 * 100.0)) return Fail("cancelled");
     return true;
 }
 
@@ -130,7 +142,9 @@ bool VQRenderCodecVideoConverter::Convert() {
     m_video = nullptr;
     m_sprite = nullptr;
     m_firstFrame.Free();
-    m_framesAdded = m_frameCount = m_missingFrames = 0;
+    m_framesAdded = m_frameCount = m_missingFrames = m_picturesExpected = m_picturesRead = 0;
+    m_lastSlot = -1;
+    m_timed = false;
     m_soundIncomplete = false;
     m_pcm.reset();
     if (m_requestedRateIndex >= 0 && m_requestedRateIndex <= 3) m_rateIndex = m_requestedRateIndex;
@@ -144,8 +158,20 @@ bool VQRenderCodecVideoConverter::Convert() {
     if (!m_reader->CountPackets(videoPackets, soundPackets)) return Fail(m_reader->GetError());
     if (videoPackets == 0) return Fail("the file's video has no frames");
     // Frames the header declares but the file lacks stay empty at the end (and count as
-    // missing); a file that lacks many is refused as truncated by the reader.
-    m_frameCount = int(std::max(videoPackets, m_reader->GetDeclaredFrames()));
+    // missing); a file that lacks many is refused as truncated by the reader. Pictures
+    // are placed by their times, so a source whose frame rate varies keeps its pictures
+    // where they belong against the sound: the frames reach the last picture's time.
+    const int64_t declared = m_reader->GetDeclaredFrames();
+    m_picturesExpected = int(std::max(videoPackets, declared));
+    m_frameCount = m_picturesExpected;
+    m_timed = m_reader->GetLastPictureTime() >= 0;
+    if (m_timed) {
+        const double lastSlot = std::round(m_reader->GetLastPictureTime() * m_frameRate) +
+                                double(std::max<int64_t>(declared - videoPackets, 0));
+        if (lastSlot >= double(VQMediaSourceReader::kMaxFrames))
+            return Fail("the video has more than " + std::to_string(VQMediaSourceReader::kMaxFrames) + " frames");
+        m_frameCount = int(lastSlot) + 1;
+    }
 
     const int channels = std::min(m_reader->GetSoundChannels(), 2);
     if (m_soundCodec == soundMP3 && !VQRenderCodecCapabilities::CanEncodeMP3(kImportSoundRates[m_rateIndex], channels))
@@ -164,13 +190,14 @@ bool VQRenderCodecVideoConverter::Convert() {
         if (event == VQMediaSourceReader::eventEnd) break;
         if (event == VQMediaSourceReader::eventError) return Fail(m_reader->GetError());
         if (event == VQMediaSourceReader::eventPicture) {
-            if (!AddPicture(m_reader->GetPicture())) return false;
+            if (!AddPicture(m_reader->GetPicture(), m_reader->GetPictureTime())) return false;
         } else if (m_pcm) {
             const std::vector<int16_t>& sound = m_reader->GetSound();
             m_pcm->Write(sound.data(), uint32_t(sound.size() * 2));
         }
     }
-    m_missingFrames = m_frameCount - m_framesAdded;
+    // Pictures the file declares that its decoder did not deliver.
+    m_missingFrames = std::max(m_picturesExpected - m_picturesRead, 0);
     m_encoder.reset();
     m_reader.reset();
     if (!BuildSoundStream(channels)) return false;

@@ -76,7 +76,7 @@ public:
     int32_t GetSpriteId() const { return m_spriteId; }
     // A copy of the first picture, kept after the conversion.
     const VQMemoryDIB& GetFirstFrame() const { return m_firstFrame; }
-    // Pictures the file's decoder did not deliver: the last sprite frames stay empty.
+    // Pictures the file declares that its decoder did not deliver.
     int GetMissingFrames() const { return m_missingFrames; }
     // The file has sound that could not be decoded: the video has none.
     bool IsSoundIncomplete() const { return m_soundIncomplete; }
@@ -91,7 +91,9 @@ private:
     bool Fail(const std::string& error);
     bool MakeDefinitions(int frameCount, int width, int height);
     bool StartCompressor(int width, int height);
-    bool AddPicture(const VQMemoryDIB& picture);
+    // The sprite frame of a picture shown at the time (seconds from the video's start).
+    int PlacePicture(double time) const;
+    bool AddPicture(const VQMemoryDIB& picture, double time);
     bool BuildSoundStream(int channels);
 
     VQString m_path;
@@ -117,6 +119,11 @@ private:
     double m_frameRate = 0;
     int m_frameCount = 0;
     int m_framesAdded = 0;
+    int m_picturesExpected = 0;
+    int m_picturesRead = 0;
+    // The frame of the last picture added, and whether pictures are placed by time.
+    int m_lastSlot = -1;
+    bool m_timed = false;
     int m_missingFrames = 0;
     bool m_soundIncomplete = false;
     std::string m_error;

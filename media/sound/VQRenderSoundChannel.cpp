@@ -204,6 +204,6 @@ void VQRenderSoundChannel::BeginBlock(int32_t sampleCount, int32_t seekSamples) 
     m_seekSamples = seekSamples;
 }
 
-void VQRenderSoundChannel::ReinitDecompressor(const VQRenderSoundDef* definition, bool reset) {
-    if (m_decompressor) m_decompressor->Init(definition, reset, 0);
+void VQRenderSoundChannel::ReinitDecompressor(const VQRenderSoundDef* definition, bool reset, int32_t skip) {
+    if (m_decompressor) m_decompressor->Init(definition, reset, std::max(skip, 0));
 }

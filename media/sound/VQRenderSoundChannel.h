@@ -109,7 +109,7 @@ public:
     // The block to play now: its sample count and seek samples.
     void BeginBlock(int32_t sampleCount, int32_t seekSamples) override;
     // Starts the decompressor again on the definition (the stream's current block).
-    void ReinitDecompressor(const VQRenderSoundDef* definition, bool reset) override;
+    void ReinitDecompressor(const VQRenderSoundDef* definition, bool reset, int32_t skip) override;
 
 private:
     friend class VQRenderSoundMixer;

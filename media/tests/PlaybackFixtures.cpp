@@ -134,14 +134,15 @@ std::vector<uint8_t> BitmapBytes(const VQRenderBitmap& bitmap) {
     return bytes;
 }
 
-std::string ImportVideoMovie(const MediaSources& sources, const std::string& source, const std::string& name) {
+std::string ImportVideoMovie(const MediaSources& sources, const std::string& source, const std::string& name,
+                             int soundCodec) {
     if (source.empty()) return {};
     auto* dictionary = new VQRenderDictionary;
     dictionary->SetRefCounted();
     dictionary->AddRef();
     VQRenderCodecVideoConverter converter;
     converter.SetSource(VQPathFromNative(source), VQRenderCodecVideoConverter::videoH263, 2,
-                        VQRenderCodecVideoConverter::soundMP3, 2);
+                        soundCodec, 2);
     converter.SetTarget(dictionary, -1, 1, -1);
     const std::string movie = sources.PathOf(name);
     VQRenderSWFFilter writer;

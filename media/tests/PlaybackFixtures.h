@@ -62,6 +62,8 @@ std::string CorpusPath(const std::string& relative);
 std::vector<uint8_t> BitmapBytes(const VQRenderBitmap& bitmap);
 
 // A movie made by the engine's video import from a source file: the wrapper sprite of
-// its Sorenson H.263 video (with its sound as MP3, when the source has sound) as the
-// movie's own timeline, written under name. Empty when the import or the writing failed.
-std::string ImportVideoMovie(const MediaSources& sources, const std::string& source, const std::string& name);
+// its Sorenson H.263 video (with its sound as MP3 or ADPCM, at 22050 Hz, when the source
+// has sound) as the movie's own timeline, written under name. Empty when the import or
+// the writing failed.
+std::string ImportVideoMovie(const MediaSources& sources, const std::string& source, const std::string& name,
+                             int soundCodec = 0);

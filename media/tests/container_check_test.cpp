@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/import/VQMediaContainerCheck.h"
@@ -86,4 +89,55 @@ TEST(VQMediaContainerCheck, ShortFilesAreTruncated) {
     Bytes asf = ASF(5000, 2);
     EXPECT_FALSE(VQMediaContainerCheck::IsTruncated(asf.data(), asf.size(), 5000));
     EXPECT_TRUE(VQMediaContainerCheck::IsTruncated(asf.data(), asf.size(), 4999));
+}
+
+namespace {
+void PutBox(Bytes& b, const char* type, uint64_t size, bool large = false) {
+    const uint32_t field = large ? 1 : uint32_t(size);
+    for (int i = 3; i >= 0; --i) b.push_back(uint8_t(field >> (8 * i)));
+    b.insert(b.end(), type, type + 4);
+    if (large)
+        for (int i = 7; i >= 0; --i) b.push_back(uint8_t(size >> (8 * i)));
+}
+
+// A QuickTime file of boxes whose bodies are zeros: each size counts its header.
+Bytes Boxes(std::initializer_list<std::pair<const char*, uint64_t>> boxes, bool large = false) {
+    Bytes b;
+    for (const auto& [type, size] : boxes) {
+        const size_t start = b.size();
+        PutBox(b, type, size, large);
+        b.resize(std::max(b.size(), start + size_t(size)), 0);
+    }
+    return b;
+}
+}  // namespace
+
+TEST(VQMediaContainerCheck, QuickTimeBoxesThatRunPastTheEndAreTruncated) {
+    auto truncated = [](const Bytes& file, uint64_t length) {
+        auto read = [&file](uint64_t offset, uint8_t* bytes, size_t count) -> size_t {
+            if (offset >= file.size()) return 0;
+            const size_t n = std::min<size_t>(count, file.size() - size_t(offset));
+            std::copy_n(file.begin() + ptrdiff_t(offset), n, bytes);
+            return n;
+        };
+        return VQMediaContainerCheck::IsQuickTimeTruncated(read, length);
+    };
+    const Bytes whole = Boxes({{"ftyp", 24}, {"mdat", 400}, {"moov", 100}});
+    const Bytes large = Boxes({{"ftyp", 24}, {"mdat", 400}, {"moov", 100}}, true);
+    struct Case {
+        std::string name;
+        Bytes file;
+        bool truncated;
+    } cases[] = {
+        {"whole", whole, false},
+        {"cut in the media data", Cut(whole, 300), true},
+        {"cut in the last box", Cut(whole, 500), true},
+        {"cut in a box header", Cut(whole, 428), true},
+        {"64-bit sizes, whole", large, false},
+        {"64-bit sizes, cut", Cut(large, 500), true},
+        {"last box runs to the end", Boxes({{"ftyp", 24}, {"mdat", 0}}), false},
+        {"not QuickTime", Bytes(600, 0x41), false},
+        {"box of no length", Boxes({{"moov", 4}}), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(truncated(c.file, c.file.size()), c.truncated) << c.name;
 }

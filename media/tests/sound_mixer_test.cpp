@@ -523,7 +523,7 @@ struct TestStream final : VQRenderSoundStreamSource {
         const auto& block = blocks[size_t(index)];
         definition->SetTagBody(block.data(), uint32_t(block.size()));
         channel.BeginBlock(sampleCounts[size_t(index)], 0);
-        channel.ReinitDecompressor(definition.get(), channel.GetDecoderReset());
+        channel.ReinitDecompressor(definition.get(), channel.GetDecoderReset(), 0);
         channel.SetDecoderReset(false);
         return true;
     }

@@ -107,7 +107,7 @@ struct StreamSource final : VQRenderSoundStreamSource {
         std::this_thread::sleep_for(3ms);
         definition->SetTagBody(block.data(), uint32_t(block.size()));
         channel.BeginBlock(512, 0);
-        channel.ReinitDecompressor(definition.get(), false);
+        channel.ReinitDecompressor(definition.get(), false, 0);
         if (++fetches == stopAtFetch) channel.Stop();
         inFetch = false;
         return true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -106,12 +107,12 @@ TEST(VQImportSoundStreamBuilder, ADPCMStreamHasAHeadAndOneDecodableBlockAFrame) 
     for (int f = 0; f < 10; ++f) {
         SCOPED_TRACE(f);
         VQRenderSoundStreamBlock* block = fixture.sprite->GetSoundStreamBlock(f);
-        ASSERT_NE(block, nullptr);
-        EXPECT_EQ(block->IsFirstBlock(), f == 0);
-        if (f >= 8) {  // after the sound
-            EXPECT_TRUE(block->GetData().empty());
+        if (f >= 8) {  // after the sound: an ADPCM block would hold the head's share
+            EXPECT_EQ(block, nullptr);
             continue;
         }
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->IsFirstBlock(), f == 0);
         EXPECT_EQ(block->GetSampleCount(), shares[size_t(f)]);
         // Each block is an ADPCM stream of its own: 3-bit codes for 11025 Hz.
         EXPECT_EQ(block->GetData()[0] >> 6, 1);
@@ -134,7 +135,6 @@ TEST(VQImportSoundStreamBuilder, MP3StreamBlocksHoldWholeFramesOfTheSound) {
     VQRenderSoundStreamHead* head = fixture.Head();
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(head->GetStreamFormat(), 0x2B);  // MP3, 22050 Hz, 16-bit, stereo
-    EXPECT_EQ(head->GetLatencySeek(), 0);
     ASSERT_NE(fixture.sprite->GetSoundStreamBlock(0), nullptr);
     EXPECT_TRUE(fixture.sprite->GetSoundStreamBlock(0)->GetData().empty());
     std::vector<uint8_t> stream;
@@ -151,7 +151,8 @@ TEST(VQImportSoundStreamBuilder, MP3StreamBlocksHoldWholeFramesOfTheSound) {
     }
     // The blocks keep pace with the frames: what 50 frames play, within a block.
     EXPECT_NEAR(samples, 44100, 1152);
-    EXPECT_EQ(head->GetSampleCount(), samples / 50);
+    // The head's share of a frame is the exact share, 22050 / 25.
+    EXPECT_EQ(head->GetSampleCount(), 882);
     int channels = 0, rate = 0;
     std::vector<int16_t> decoded = DecodeMP3(stream, channels, rate);
     EXPECT_EQ(channels, 2);
@@ -173,5 +174,30 @@ TEST(VQImportSoundStreamBuilder, CancelledBuildLeavesTheSpriteAlone) {
         EXPECT_TRUE(progress.IsCancelled());
         EXPECT_EQ(fixture.Head(), nullptr);
         for (int f = 0; f < 40; ++f) EXPECT_EQ(fixture.sprite->GetSoundStreamBlock(f), nullptr);
+    }
+}
+
+TEST(VQImportSoundStreamBuilder, MP3LatencySeekIsTheDelayBeforeTheSound) {
+    // Silence, then a loud tone: decoded, the tone starts the latency seek late.
+    for (int channels : {1, 2}) {
+        SpriteFixture fixture(12);
+        std::vector<int16_t> pcm = Tone(22050, channels, 1.0);
+        for (size_t i = 0; i < 4000 * size_t(channels); ++i) pcm[i] = 0;
+        for (size_t i = 4000 * size_t(channels); i < pcm.size(); ++i) pcm[i] = int16_t(pcm[i] * 2);
+        VQImportProgress progress;
+        Builder builder(progress, VQImportSoundFormat{channels, 2}, 12);
+        ASSERT_TRUE(builder.BuildMP3SoundStream(fixture.sprite, Bytes(pcm), Length(pcm))) << builder.GetError();
+        std::vector<uint8_t> stream;
+        for (int f = 0; f < 12; ++f) {
+            const std::vector<uint8_t>& data = fixture.sprite->GetSoundStreamBlock(f)->GetData();
+            stream.insert(stream.end(), data.begin(), data.end());
+        }
+        int decodedChannels = 0, rate = 0;
+        std::vector<int16_t> decoded = DecodeMP3(stream, decodedChannels, rate);
+        size_t onset = 0;
+        while (onset < decoded.size() && std::abs(int(decoded[onset])) < 5000) ++onset;
+        ASSERT_LT(onset, decoded.size());
+        const int latency = fixture.Head()->GetLatencySeek();
+        EXPECT_NEAR(int(onset) / channels - latency, 4000, 30) << channels;
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/text/VQPath.h"
+#include "media/import/VQMediaSourceReader.h"
 #include "media/import/VQRenderCodecMP3Encoder.h"
 #include "media/import/VQRenderCodecVideoConverter.h"
 #include "media/tests/FFmpegOracle.h"
@@ -284,4 +285,106 @@ TEST_F(VideoImport, ProbeTellsWhatAFileHolds) {
     EXPECT_EQ(converter.ProbeFile(VQPathFromNative(silentAvi)), 5);
     EXPECT_EQ(converter.ProbeFile(VQPathFromNative(wav)), 3);
     EXPECT_EQ(converter.ProbeFile(VQPathFromNative(sources->PathOf("missing.wmv"))), 0);
+}
+
+TEST_F(VideoImport, ContainersTheImportDoesNotTakeAreNamed) {
+    const std::string picture = "-f lavfi -i testsrc2=size=64x48:rate=10:duration=0.3 ";
+    const std::string tone = "-f lavfi -i sine=frequency=440:duration=0.3 ";
+    const std::string mp4 = picture + tone + "-c:v mpeg4 -c:a aac";
+    struct Case {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {sources->FFmpeg("clip.webm", picture + "-c:v libvpx -deadline realtime -an"), "WebM"},
+        {sources->FFmpeg("clip.mkv", picture + "-c:v mjpeg -an"), "Matroska"},
+        {sources->FFmpeg("clip.ogg", picture + "-c:v libtheora -an"), "Ogg"},
+        // The box of the media data, or the index at the end, runs past the end of the file.
+        {sources->Truncated(sources->FFmpeg("clip.mp4", mp4), "half.mp4"), "truncated"},
+        {sources->Truncated(sources->FFmpeg("fast.mp4", mp4 + " -movflags +faststart"), "fast_half.mp4"), "truncated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_FALSE(c.path.empty());
+        Converter converter;
+        converter.SetSource(VQPathFromNative(c.path), Converter::videoH263, 2, Converter::soundMP3, 2);
+        converter.SetTarget(nullptr, -1, 1, 2);
+        EXPECT_FALSE(converter.Convert());
+        EXPECT_NE(converter.GetError().find(c.reason), std::string::npos) << converter.GetError();
+        if (c.reason != "truncated") {
+            // The message says what is taken.
+            EXPECT_NE(converter.GetError().find("AVI, WAV, Windows Media"), std::string::npos) << converter.GetError();
+        }
+    }
+}
+
+TEST_F(VideoImport, PicturesLargerThanTheEncoderTakesAreScaledDownKeepingTheAspect) {
+    struct Case {
+        int width, height;
+        int fitWidth, fitHeight;
+    } cases[] = {
+        {1920, 1080, 1408, 792},  // every 1080p video
+        {600, 2000, 346, 1152},   // taller than wide: the height decides
+        {1408, 1152, 1408, 1152}, // the largest size stays as it is
+    };
+    for (const Case& c : cases) {
+        int width = 0, height = 0;
+        VQMediaSourceReader::FitPictureSize(c.width, c.height, width, height);
+        EXPECT_EQ(width, c.fitWidth) << c.width << " x " << c.height;
+        EXPECT_EQ(height, c.fitHeight) << c.width << " x " << c.height;
+    }
+    // A 1080p source imports as 1408 x 792 pictures.
+    const std::string path = sources->FFmpeg(
+        "full_hd.avi", "-f lavfi -i testsrc2=size=1920x1080:rate=10:duration=0.1 -c:v mjpeg -q:v 20 -an");
+    ASSERT_FALSE(path.empty());
+    Converter converter;
+    converter.SetSource(VQPathFromNative(path), Converter::videoH263, 0, Converter::soundMP3, 2);
+    converter.SetTarget(nullptr, -1, 1, 2);
+    ASSERT_TRUE(converter.Convert()) << converter.GetError();
+    VQRenderVideoStreamDef* video = converter.GetVideo();
+    EXPECT_EQ(video->GetWidth(), 1408);
+    EXPECT_EQ(video->GetHeight(), 792);
+    EXPECT_EQ(converter.GetFirstFrame().GetWidth(), 1408);
+    EXPECT_EQ(converter.GetFirstFrame().GetHeight(), 792);
+    ASSERT_EQ(video->GetFrameCount(), 1);
+    SorensonDecoder decoder;
+    DecodedPicture picture;
+    ASSERT_TRUE(decoder.Decode(video->GetFrame(0)->GetData(), size_t(video->GetFrame(0)->GetEncodedSize()), picture));
+    EXPECT_EQ(picture.width, 1408);
+    EXPECT_EQ(picture.height, 792);
+}
+
+TEST_F(VideoImport, PicturesOfAVariableFrameRateArePlacedByTheirTimes) {
+    // A second at 30 fps, then a second at 10 fps (a mean of about 20.7 fps); each
+    // picture's grey level tells the source picture it was made from (16 + 3 n for
+    // picture n of the 30-fps source).
+    const std::string path = sources->FFmpeg(
+        "variable.mp4", "-f lavfi -i color=black:size=64x48:rate=30:duration=2 -vf "
+                        "\"geq=lum='16+3*N':cb=128:cr=128,select='lt(n\\,30)+not(mod(n\\,3))'\" "
+                        "-fps_mode vfr -c:v mpeg4 -q:v 2");
+    ASSERT_FALSE(path.empty());
+    Converter converter;
+    converter.SetSource(VQPathFromNative(path), Converter::videoH263, 4, Converter::soundMP3, 2);
+    converter.SetTarget(nullptr, -1, 1, 2);
+    ASSERT_TRUE(converter.Convert()) << converter.GetError();
+    EXPECT_EQ(converter.GetMissingFrames(), 0);
+    const double rate = converter.GetFrameRate();
+    VQRenderVideoStreamDef* video = converter.GetVideo();
+    ASSERT_NEAR(video->GetFrameCount(), 1.9 * rate + 1, 1);
+
+    // The time of the source picture each sprite frame shows.
+    SorensonDecoder decoder;
+    double shown = -1;
+    std::string text;
+    for (int f = 0; f < video->GetFrameCount(); ++f) {
+        if (VQRenderVideoFrame* frame = video->GetFrame(f)) {
+            DecodedPicture picture;
+            ASSERT_TRUE(decoder.Decode(frame->GetData(), size_t(frame->GetEncodedSize()), picture)) << f;
+            double sum = 0;
+            for (uint8_t y : picture.y) sum += y;
+            shown = std::round((sum / double(picture.y.size()) - 16) / 3) / 30;
+        }
+        text += std::to_string(f) + ": " + std::to_string(shown) + "\n";
+        // Within a frame of the sprite and the gap between the slow pictures.
+        EXPECT_NEAR(shown, f / rate, 0.1 + 0.6 / rate) << "frame " << f << "\n" << text;
+    }
 }

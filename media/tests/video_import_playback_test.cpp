@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/text/VQPath.h"
@@ -22,7 +24,9 @@
 #include "player/sound/VQPlayerClipStream.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
+#include "swf/sound/VQRenderSoundStreamHead.h"
 #include "swf/sound/VQRenderStartSound.h"
+#include "swf/timeline/VQRenderFrame.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
 
 namespace {
@@ -88,6 +92,47 @@ double WavSeconds(const std::string& path) {
         return -1;
     return std::atof(output.c_str());
 }
+// A movie as the import tool writes a sound: the sound, started on the first of one
+// 12-fps frame. Empty when the import or the writing failed; seconds is the sound's length.
+std::string ImportSoundMovie(const MediaSources& sources, const std::string& source, bool adpcm, double* seconds) {
+    auto* dictionary = new VQRenderDictionary;
+    dictionary->SetRefCounted();
+    dictionary->AddRef();
+    auto* root = new VQRenderSpriteDef(-1, 1, dictionary);
+    root->SetRefCounted();
+    root->SetFrameRate(12 * 256);
+    dictionary->SetDefinition(-1, root);
+    VQRenderCodecAudioConverter converter;
+    converter.SetSource(VQPathFromNative(source), adpcm, 2);
+    converter.SetTarget(dictionary, 1, nullptr);
+    std::string movie;
+    if (converter.Convert()) {
+        auto* start = new VQRenderStartSound(converter.GetCharacterId(), 0);
+        start->SetRefCounted();
+        root->SetCurrentFrame(0);
+        root->AddControlTag(start);
+        movie = sources.PathOf("sound.swf");
+        VQRenderSWFFilter writer;
+        if (!writer.SaveFile(VQPathFromNative(movie), dictionary, 0xFFFFFFFF, VQRect(0, 0, 2000, 2000), false, false))
+            movie.clear();
+        const VQRenderSoundDef* sound = converter.GetSound();
+        *seconds = double(sound->GetSampleCount()) / converter.GetFormat().Rate();
+    }
+    dictionary->Release();
+    return movie;
+}
+
+// The first and the last sample frame of a recording whose level passes the threshold;
+// -1 when none does.
+std::pair<int64_t, int64_t> LoudSpan(const std::vector<int16_t>& stereo, int threshold) {
+    int64_t first = -1, last = -1;
+    for (size_t i = 0; i < stereo.size(); ++i) {
+        if (std::abs(int(stereo[i])) <= threshold) continue;
+        if (first < 0) first = int64_t(i / 2);
+        last = int64_t(i / 2);
+    }
+    return {first, last};
+}
 }  // namespace
 
 TEST(ImportedMoviePlayback, AVideoPlaysInStepWithItsStreamingSound) {
@@ -127,6 +172,75 @@ TEST(ImportedMoviePlayback, AVideoPlaysInStepWithItsStreamingSound) {
     }
 }
 
+TEST(ImportedMoviePlayback, AVideoWhoseSoundEndsEarlyPlaysAtItsPicturesRate) {
+    VQ_REQUIRE_COMMAND("ffmpeg");
+    MediaSources sources;
+    // Three seconds of pictures at 12 fps, one second of sound.
+    const std::string source = sources.FFmpeg(
+        "short_sound.avi", "-f lavfi -i testsrc2=size=64x48:rate=12:duration=3 -f lavfi -i "
+                           "sine=frequency=440:duration=1:sample_rate=22050 -c:v mjpeg -c:a pcm_s16le");
+    ASSERT_FALSE(source.empty());
+    for (int codec : {0, 1}) {
+        const char* name = codec == 0 ? "MP3" : "ADPCM";
+        const std::string movie = ImportVideoMovie(sources, source, "short_sound.swf", codec);
+        ASSERT_FALSE(movie.empty()) << name;
+        PlaybackMovie written;
+        ASSERT_TRUE(written.Load(movie)) << name;
+        ASSERT_EQ(written.root->GetFrameCount(), 36) << name;
+        // The head gives the share of a frame while the sound lasts: 22050 / 12.
+        const VQRenderSoundStreamHead* head = nullptr;
+        const VQRenderFrame* first = written.root->PeekFrame(0);
+        for (int i = 0; first && i < first->GetTagCount() && !head; ++i)
+            head = VQDynamicCast<VQRenderSoundStreamHead>(first->GetTag(i));
+        ASSERT_NE(head, nullptr) << name;
+        EXPECT_EQ(head->GetSampleCount(), 1837) << name;
+
+        const int frames = 34;
+        const std::vector<TraceLine> trace = PlayWithSound(sources, movie, frames);
+        ASSERT_EQ(trace.size(), size_t(frames)) << name;
+        const std::string text = Describe(trace);
+        for (int i = 1; i < frames; ++i) {
+            // One picture a frame, never starting over, while the sound plays and after
+            // (the sound's frame may lag its clock by the output's buffering).
+            EXPECT_LE(trace[size_t(i)].frame, i) << name << ", frame " << i + 1 << "\n" << text;
+            EXPECT_GE(trace[size_t(i)].frame, i - 3) << name << ", frame " << i + 1 << "\n" << text;
+            EXPECT_GE(trace[size_t(i)].frame, trace[size_t(i - 1)].frame) << name << "\n" << text;
+        }
+        for (int i = 2; i < 10; ++i) EXPECT_GT(trace[size_t(i)].rms, 1500) << name << ", frame " << i + 1 << "\n" << text;
+        for (int i = 16; i < frames; ++i) EXPECT_EQ(trace[size_t(i)].rms, 0) << name << ", frame " << i + 1 << "\n" << text;
+    }
+}
+
+TEST(ImportedMoviePlayback, ImportedMP3StartsOnTime) {
+    VQ_REQUIRE_COMMAND("ffmpeg");
+    MediaSources sources;
+    // A quarter second of silence, a loud tone to 0.9 s, silence to the end of the second.
+    const std::string tone =
+        "-f lavfi -i aevalsrc='if(between(t\\,0.25\\,0.9)\\,0.5*sin(2*PI*440*t)\\,0)':s=22050:d=1 ";
+    const std::string sound = sources.FFmpeg("onset.wav", tone + "-c:a pcm_s16le");
+    const std::string video = sources.FFmpeg(
+        "onset.avi", "-f lavfi -i testsrc2=size=64x48:rate=12:duration=1 " + tone + "-c:v mjpeg -c:a pcm_s16le");
+    ASSERT_FALSE(sound.empty() || video.empty());
+    double seconds = 0;
+    const struct {
+        const char* name;
+        std::string movie;
+        int frames;  // the video's frames (it loops after them); the sound's and a few more
+    } cases[] = {
+        {"streaming sound of a video", ImportVideoMovie(sources, video, "onset_video.swf", 0), 12},
+        {"event sound", ImportSoundMovie(sources, sound, false, &seconds), 15},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.movie.empty()) << c.name;
+        ASSERT_EQ(PlayWithSound(sources, c.movie, c.frames).size(), size_t(c.frames)) << c.name;
+        const std::vector<int16_t> played = FFmpegDecodeSamples(sources, sources.PathOf("played.wav"));
+        const auto [first, last] = LoudSpan(played, 4000);
+        // Heard from a quarter second to 0.9 s, to a few milliseconds.
+        EXPECT_NEAR(first, 0.25 * 22050, 80) << c.name;
+        EXPECT_NEAR(last, 0.9 * 22050, 80) << c.name;
+    }
+}
+
 TEST(ImportedMoviePlayback, AnImportedSoundIsHeardFromTheFirstFrame) {
     VQ_REQUIRE_COMMAND("ffmpeg");
     MediaSources sources;
@@ -136,29 +250,9 @@ TEST(ImportedMoviePlayback, AnImportedSoundIsHeardFromTheFirstFrame) {
         source = sources.FFmpeg("tone.wav", "-f lavfi -i sine=frequency=440:duration=1:sample_rate=22050 -c:a pcm_s16le");
     ASSERT_FALSE(source.empty());
     for (bool adpcm : {false, true}) {
-        // As the import tool writes it: the sound, started on the first of one 12-fps frame.
-        auto* dictionary = new VQRenderDictionary;
-        dictionary->SetRefCounted();
-        dictionary->AddRef();
-        auto* root = new VQRenderSpriteDef(-1, 1, dictionary);
-        root->SetRefCounted();
-        root->SetFrameRate(12 * 256);
-        dictionary->SetDefinition(-1, root);
-        VQRenderCodecAudioConverter converter;
-        converter.SetSource(VQPathFromNative(source), adpcm, 2);
-        converter.SetTarget(dictionary, 1, nullptr);
-        ASSERT_TRUE(converter.Convert()) << converter.GetError();
-        auto* start = new VQRenderStartSound(converter.GetCharacterId(), 0);
-        start->SetRefCounted();
-        root->SetCurrentFrame(0);
-        root->AddControlTag(start);
-        const std::string movie = sources.PathOf("sound.swf");
-        VQRenderSWFFilter writer;
-        ASSERT_TRUE(writer.SaveFile(VQPathFromNative(movie), dictionary, 0xFFFFFFFF, VQRect(0, 0, 2000, 2000), false,
-                                    false));
-        const VQRenderSoundDef* sound = converter.GetSound();
-        const double seconds = double(sound->GetSampleCount()) / converter.GetFormat().Rate();
-        dictionary->Release();
+        double seconds = 0;
+        const std::string movie = ImportSoundMovie(sources, source, adpcm, &seconds);
+        ASSERT_FALSE(movie.empty());
 
         // Played a second longer than the sound lasts: loud while it lasts, silent after.
         const int frames = int(seconds * 12) + 12;

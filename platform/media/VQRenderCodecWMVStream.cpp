@@ -1,13 +1,17 @@
 #include "platform/media/VQRenderCodecWMVStream.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/error.h>
 #include <libavutil/mem.h>
 }
@@ -44,6 +48,17 @@ void FreeIOContext(AVIOContext*& io) {
     if (!io) return;
     av_freep(&io->buffer);
     avio_context_free(&io);
+}
+
+// Whether the bytes hold the text, ignoring case.
+bool HoldsWord(const uint8_t* bytes, size_t size, const char* word) {
+    const size_t length = std::strlen(word);
+    for (size_t i = 0; i + length <= size; ++i) {
+        size_t k = 0;
+        while (k < length && std::tolower(bytes[i + k]) == word[k]) ++k;
+        if (k == length) return true;
+    }
+    return false;
 }
 }  // namespace
 
@@ -98,6 +113,33 @@ int64_t VQRenderCodecWMVStream::GetSize() const {
 
 const char* VQRenderCodecWMVStream::AcceptedFormats() { return "avi,asf,mp3,wav,mov,mp4,m4a,3gp,3g2,mj2"; }
 
+const char* VQRenderCodecWMVStream::AcceptedFormatsText() {
+    return "AVI, WAV, Windows Media (WMV, WMA, ASF), MP3 and QuickTime or MP4 files";
+}
+
+std::string VQRenderCodecWMVStream::NameRefusedFormat() {
+    if (m_fd < 0) return {};
+    // What the container readers would take the file for, had every one been allowed.
+    constexpr size_t kProbeBytes = 64 * 1024;
+    std::vector<uint8_t> bytes(kProbeBytes + AVPROBE_PADDING_SIZE, 0);
+    ssize_t got = ::pread(m_fd, bytes.data(), kProbeBytes, 0);
+    if (got <= 0) return {};
+    AVProbeData probe{};
+    probe.filename = "";
+    probe.buf = bytes.data();
+    probe.buf_size = int(got);
+    // Only a confident guess names a format.
+    int score = AVPROBE_SCORE_RETRY;
+    const AVInputFormat* format = av_probe_input_format2(&probe, 1, &score);
+    if (!format || av_match_list(format->name, AcceptedFormats(), ',') > 0) return {};
+    const std::string name = format->name;
+    // Matroska's reader takes WebM too; a WebM file says so in its header.
+    if (name.rfind("matroska", 0) == 0) return HoldsWord(bytes.data(), size_t(got), "webm") ? "WebM" : "Matroska";
+    if (name == "ogg") return "Ogg";
+    if (name == "flv") return "Flash Video (FLV)";
+    return format->long_name && *format->long_name ? format->long_name : name;
+}
+
 AVFormatContext* VQRenderCodecWMVStream::OpenContainer(std::string& error) {
     if (m_fd < 0) {
         error = "the file is not open";
@@ -125,8 +167,15 @@ AVFormatContext* VQRenderCodecWMVStream::OpenContainer(std::string& error) {
     if (result < 0) {
         // The context is gone; the stream's own I/O context is ours to free.
         FreeIOContext(io);
-        error = result == AVERROR_INVALIDDATA ? "the file is not a video or sound file that can be imported"
-                                              : "the file cannot be read: " + ErrorText(result);
+        const std::string refused = NameRefusedFormat();
+        if (!refused.empty())
+            error = "the file's format, " + refused + ", cannot be imported; the import takes " +
+                    AcceptedFormatsText();
+        else if (result == AVERROR_INVALIDDATA)
+            error = std::string("the file is not a video or sound file that can be imported; the import takes ") +
+                    AcceptedFormatsText();
+        else
+            error = "the file cannot be read: " + ErrorText(result);
         return nullptr;
     }
     return context;

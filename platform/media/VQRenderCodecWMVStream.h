@@ -43,8 +43,13 @@ public:
     AVFormatContext* OpenContainer(std::string& error);
     static void CloseContainer(AVFormatContext*& context);
 
-    // The container formats the import takes (libavformat demuxer names).
+    // The container formats the import takes (libavformat demuxer names), and the same
+    // in words for messages.
     static const char* AcceptedFormats();
+    static const char* AcceptedFormatsText();
+    // The name of a container format the file is in but the import does not take (WebM,
+    // Matroska, Ogg, ...); empty when it is none of those or cannot be told.
+    std::string NameRefusedFormat();
 
 private:
     int m_fd = -1;

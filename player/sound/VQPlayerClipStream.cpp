@@ -1,5 +1,7 @@
 #include "player/sound/VQPlayerClipStream.h"
 
+#include <algorithm>
+
 #include "player/core/VQPlayerFrameClock.h"
 #include "player/core/VQRenderer.h"
 #include "player/display/VQPlayerMovieClip.h"
@@ -56,6 +58,10 @@ bool VQPlayerClipStream::Start(int frame) {
 
     const int first = sprite->GatherStreamBlocks(channel, frame, m_latencySeek);
     if (first >= 0) {
+        // An MP3 stream that starts from its beginning skips its latency: the samples of
+        // the encoder's delay before its sound.
+        const VQRenderSoundStreamBlock* start = sprite->GetSoundStreamBlock(first);
+        m_startSkip = IsMP3() && first == frame && start && start->IsFirstBlock() ? std::max(m_latencySeek, 0) : 0;
         // Blocks without samples leave the average at 0: the head's block length then
         // counts, in the channel's fixed-point unit.
         if (channel->GetSamplesPerFrame1024() == 0) channel->SetSamplesPerFrame(m_samplesPerBlock);
@@ -158,23 +164,27 @@ bool VQPlayerClipStream::FetchStreamBlock(VQRenderSoundChannelServices& channel)
     if (!m_definition || index < 0 || size_t(index) >= m_blocks.size()) return true;
     const bool reset = channel.GetDecoderReset();
     bool present = true;
+    int32_t samples = 0, seek = 0;
     if (reset) {
         // The first fetch plays the block the gathering chose (it may lie before the
         // start frame, by the stream's latency).
         const VQRenderSoundChannelServices::PendingBlock pending = channel.TakePendingBlock();
         m_definition->SetSoundData(pending.data, uint32_t(pending.length));
-        channel.BeginBlock(pending.sampleCount, pending.seekSamples);
+        samples = pending.sampleCount, seek = pending.seekSamples;
     } else if (const VQRenderSoundStreamBlock* block = m_blocks[size_t(index)]) {
         m_definition->SetSoundData(block->GetData().data(), block->GetDataSize());
-        channel.BeginBlock(block->GetSampleCount(), block->GetSeekSamples());
+        samples = block->GetSampleCount(), seek = block->GetSeekSamples();
     } else {
         m_definition->SetSoundData(nullptr, 0);
-        channel.BeginBlock(0, 0);
         present = false;
     }
+    // The encoder's delay before the stream's first sound is passed over.
+    const int32_t skip = std::clamp(m_startSkip, 0, std::max(samples, 0));
+    m_startSkip -= skip;
+    channel.BeginBlock(samples - skip, seek);
     channel.SetBlockIndex(index + 1);
     channel.SetSeekPending(IsMP3() || !present);
-    channel.ReinitDecompressor(m_definition, reset);
+    channel.ReinitDecompressor(m_definition, reset, skip);
     channel.SetDecoderReset(false);
     return true;
 }

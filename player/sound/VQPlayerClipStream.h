@@ -104,6 +104,9 @@ private:
     VQRenderSpriteDef* m_sprite = nullptr;      // referenced and locked
     VQRenderSoundDef* m_definition = nullptr;   // referenced; its data is the current block
     std::vector<const VQRenderSoundStreamBlock*> m_blocks;  // from the start frame on
+    // Decoded samples still to pass over before the sound (the output thread's, once
+    // the channel plays).
+    int32_t m_startSkip = 0;
 
     // The stall watch.
     int32_t m_lastStreamFrame = 0;

@@ -170,9 +170,10 @@ public:
     virtual int32_t GetBlockIndex() const { return -1; }
     virtual void SetSeekPending(bool) {}
     // Its sample count and seek samples; then the decoder starts again on the definition
-    // (whose data the source has set to the block's), afresh when reset is set.
+    // (whose data the source has set to the block's), afresh when reset is set, and
+    // passes over the first skip samples it decodes.
     virtual void BeginBlock(int32_t, int32_t) {}
-    virtual void ReinitDecompressor(const VQRenderSoundDef*, bool) {}
+    virtual void ReinitDecompressor(const VQRenderSoundDef*, bool, int32_t) {}
 
 protected:
     virtual ~VQRenderSoundChannelServices() = default;

@@ -193,6 +193,28 @@ TEST(VQRenderSpriteDef, GatherStreamBlocksStartsAtTheLatency) {
     EXPECT_EQ(sprite.GatherStreamBlocks(&channel, 9, 0), -1);
 }
 
+TEST(VQRenderSpriteDef, GatheredShareLeavesOutTheEmptyBlocksAfterTheSoundEnds) {
+    // A sound of three frames in a timeline of eight: the frames after it carry empty
+    // blocks; an empty block between blocks with samples (an MP3 frame that fell into
+    // the next block) still takes its part.
+    const int samples[8] = {1200, 0, 1800, 0, 0, 0, 0, 0};
+    VQRenderSpriteDef sprite(1, 8, nullptr);
+    for (int i = 0; i < 8; ++i) {
+        sprite.SetCurrentFrame(i);
+        auto* block = new VQRenderSoundStreamBlock;
+        block->SetSamples(uint16_t(samples[i]), 0);
+        sprite.AddSoundStreamBlock(block);
+    }
+    TestSoundChannel channel;
+    EXPECT_EQ(sprite.GatherStreamBlocks(&channel, 0, 0), 0);
+    EXPECT_EQ(channel.averageSamples, 3000 * 1024 / 3);
+    EXPECT_EQ(sprite.GatherStreamBlocks(&channel, 1, 0), 1);
+    EXPECT_EQ(channel.averageSamples, 1800 * 1024 / 2);
+    // Started after the sound: no share, so the head's block length counts.
+    EXPECT_EQ(sprite.GatherStreamBlocks(&channel, 4, 0), 4);
+    EXPECT_EQ(channel.averageSamples, 0);
+}
+
 TEST(VQRenderSpriteDef, DocumentFormKeepsRateAndOptions) {
     VQRenderSpriteDef sprite(6, 2, nullptr);
     sprite.SetFrameRate(30 << 8);

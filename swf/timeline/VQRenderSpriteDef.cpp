@@ -147,17 +147,21 @@ int VQRenderSpriteDef::GatherStreamBlocks(VQRenderSoundChannelServices* channel,
     if (m_frameCount == 0 || index < 0 || index >= m_frameCount || !channel) return -1;
     int64_t total = 0;
     int64_t blocks = 0;
+    // The blocks up to the last one with samples: empty blocks after the sound has
+    // ended (a sound shorter than its timeline) take no part in the frame's share.
+    int64_t sounding = 0;
     bool firstMet = false;
     for (int i = index; i < m_frameCount; ++i) {
         VQRenderSoundStreamBlock* block = GetSoundStreamBlock(i);
         if (!block) break;
         total += block->GetSampleCount();
         ++blocks;
+        if (block->GetSampleCount() > 0) sounding = blocks;
         if (block->IsFirstBlock()) firstMet = true;
     }
     channel->SetAverageBlockSamples(0);
     if (blocks == 0) return -1;
-    channel->SetAverageBlockSamples(((firstMet ? total - latency : total) * 1024) / blocks);
+    if (sounding > 0) channel->SetAverageBlockSamples(((firstMet ? total - latency : total) * 1024) / sounding);
 
     VQRenderSoundStreamBlock* start = GetSoundStreamBlock(index);
     int startIndex = index;

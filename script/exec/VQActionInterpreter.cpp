@@ -144,10 +144,12 @@ struct RegisterWindow {
 };
 
 // A register entry of Push; the register of "super" and a missing register go the slow way.
+// An object in the register (what compiled code keeps there) is pushed inline.
 inline void PushRegister(VQRenderActionContext& context, const RegisterWindow& registers, int index) {
     VQRenderActionObject* reg = registers.Get(index);
-    if (reg && index != registers.super) context.GetStack().PushValue(*reg);
-    else VQActionOps::PushRegister(context, index);
+    if (!reg || index == registers.super) VQActionOps::PushRegister(context, index);
+    else if (VQRenderActionObject* target = reg->GetCountedTarget()) context.GetStack().PushCountedReference(target);
+    else context.GetStack().PushValue(*reg);
 }
 
 // B op A on two numbers in place of B; false leaves them to the handler. A NaN on

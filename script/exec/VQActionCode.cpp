@@ -258,20 +258,21 @@ void VQActionCode::Fuse(VQActionOp& op) {
         return;
     }
     if (FuseNumberRun(op) || !IsRunOperator(second->baseKind)) return;
-    // The operand goes onto a value that an earlier op left on top.
-    SetOperand(op, 0, &op);
+    // The operand goes onto a value that an earlier op left on top: an arithmetic op, or
+    // a comparison that a branch takes.
     op.runOp = second->baseKind;
-    op.kind = VQActionOp::kTopOperand;
-    op.runLast = second;
     if (op.runOp == VQActionOp::kLess2 || op.runOp == VQActionOp::kGreater) {
         bool negates;
         VQActionOp* branch = SkipNots(second->next, negates);
-        if (branch->baseKind == VQActionOp::kIf) {
-            op.kind = VQActionOp::kTopCompareBranch;
-            op.runNegates = negates;
-            op.runLast = branch;
-        }
+        if (branch->baseKind != VQActionOp::kIf) return;
+        op.kind = VQActionOp::kTopCompareBranch;
+        op.runNegates = negates;
+        op.runLast = branch;
+    } else {
+        op.kind = VQActionOp::kTopOperand;
+        op.runLast = second;
     }
+    SetOperand(op, 0, &op);
 }
 
 bool VQActionCode::FuseNumberRun(VQActionOp& op) {

@@ -59,8 +59,8 @@ struct VQActionOp {
         kNumberRun,      // pushes of number operands and arithmetic ops, an optional StoreRegister (and Pop)
         kPushThis,       // push the text "this", GetVariable
         kThisMember,     // push the text "this", GetVariable, push a text constant, GetMember
-        // A number operand pushed onto the value on top and an arithmetic op or a
-        // comparison, done in place of the top while both are plain numbers.
+        // A number operand pushed onto the value on top and an arithmetic op, done in
+        // place of the top while both are plain numbers.
         kTopOperand,
         kTopCompareBranch,  // the same with Less2 or Greater, Nots, If
     };

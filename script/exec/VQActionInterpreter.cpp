@@ -699,11 +699,24 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             op = code.Target(branch);
             VQ_NEXT_OP();
         }
-        opTopOperand:
-        opTopCompareBranch: {
+        opTopOperand: {
             // The number operand onto the number on top, as the operator's op does it on
-            // the two (NaN on either side gives NaN, or undefined from a comparison),
-            // without pushing the operand. A branch on a comparison pops its result.
+            // the two (NaN on either side gives NaN), without pushing the operand.
+            double x, y;
+            VQRenderActionObject* top = stack.Has(1) ? stack.Top(0) : nullptr;
+            if (!runFits(op) || !top || !top->GetFastNumber(x) || !RunOperand(op, 0, registerWindow, y)) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            top->SetDouble(VQRenderActionObject::IsNaNValue(x) || VQRenderActionObject::IsNaNValue(y)
+                               ? kNaN
+                               : Calculate(op->runOp, x, y));
+            op = op->after;
+            VQ_NEXT_OP();
+        }
+        opTopCompareBranch: {
+            // The same for a comparison (undefined when NaN takes part), whose result the
+            // Nots turn round and the If pops.
             double x, y;
             VQRenderActionObject* top = stack.Has(1) ? stack.Top(0) : nullptr;
             if (!runFits(op) || !top || !top->GetFastNumber(x) || !RunOperand(op, 0, registerWindow, y)) {
@@ -711,25 +724,11 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 goto dispatch;
             }
             const bool nan = VQRenderActionObject::IsNaNValue(x) || VQRenderActionObject::IsNaNValue(y);
-            if (op->runOp != VQActionOp::kLess2 && op->runOp != VQActionOp::kGreater) {
-                top->SetDouble(nan ? kNaN : Calculate(op->runOp, x, y));
-                op = op->after;
-                VQ_NEXT_OP();
-            }
-            const bool less = op->runOp == VQActionOp::kLess2;
-            if (nan) {
-                top->SetUndefined();
-            } else {
-                top->SetBoolean(less ? x < y : x > y);
-            }
-            if (op->kind == VQActionOp::kTopOperand) {
-                op = op->after;
-                VQ_NEXT_OP();
-            }
-            // Undefined is false; each Not turns the truth round.
-            const bool truth = (!nan && (less ? x < y : x > y)) != op->runNegates;
+            const bool result = !nan && (op->runOp == VQActionOp::kLess2 ? x < y : x > y);
+            if (nan) top->SetUndefined();
+            else top->SetBoolean(result);
             stack.DropPlainTop();
-            if (!truth) {
+            if (result == op->runNegates) {  // false (undefined is false) after the Nots
                 op = op->after;
                 VQ_NEXT_OP();
             }

@@ -1,18 +1,24 @@
 // The interpreter's speed on loops, property access, function calls and string
 // building, side by side with a reference bytecode interpreter running the same loops
-// in JavaScript (when the build found it). One operation is one pass of a loop body.
-// After the timings it prints, per loop, ours/reference: how many times as fast as the
-// reference our interpreter runs it (above 1 is faster).
+// in JavaScript (when the build found it). Our interpreter runs each loop twice over:
+// as the hand-written action bytes of script_loops.cpp ("ours"), and as the frame
+// script that as2c compiled from loops/NAME.as at build time ("compiled", what every
+// compiler emits: names from a constant pool). One operation is one pass of a loop
+// body. After the timings it prints, per loop, ours/reference and compiled/reference:
+// how many times as fast as the reference each form runs (above 1 is faster).
 //
-//   bench_script                         time every loop in both interpreters
+//   bench_script                         time every loop in every form
 //   bench_script --one=ours/EmptyLoop    one run of one loop (after a warm-up run),
-//                                        counted alone under callgrind (count_instructions.sh)
+//                                        counted alone under callgrind (count_instructions.sh);
+//                                        compiled/EmptyLoop and duktape/EmptyLoop likewise
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,13 +35,35 @@
 #include "script/exec/VQActionBlock.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/testing/VQTestPlayer.h"
+#include "swf/action/VQRenderDoAction.h"
+#include "swf/core/VQRenderDictionary.h"
+#include "swf/timeline/VQRenderFrame.h"
+#include "swf/timeline/VQRenderSpriteDef.h"
 #ifdef VQ_HAVE_DUKTAPE
 #include "bench/script/duktape_runner.h"
 #endif
 
 namespace {
 constexpr const char* kOurs = "ours";
+constexpr const char* kCompiled = "compiled";
 constexpr const char* kReference = "duktape";
+
+// The bytes of the compiled movie of a loop, empty when it cannot be read.
+std::vector<uint8_t> ReadMovie(const VQScriptLoop& loop) {
+    std::ifstream in(std::string(VQ_SCRIPT_LOOP_MOVIES) + "/" + loop.name + ".swf", std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The frame script of a movie loaded in player: the first frame's DoAction.
+VQActionBlockRef FrameScript(VQTestPlayer& player) {
+    VQRenderDictionary* dictionary = player.GetDictionary();
+    const VQRenderFrame* frame = dictionary ? dictionary->GetRootSprite()->PeekFrame(0) : nullptr;
+    if (!frame) return nullptr;
+    for (VQRenderControlTag* tag : frame->GetTags())
+        if (auto* script = VQDynamicCast<VQRenderDoAction>(tag))
+            if (!script->IsEmpty()) return std::make_shared<VQActionBlock>(script->GetSharedBytes());
+    return nullptr;
+}
 
 // One engine running one loop.
 class LoopRunner {
@@ -44,10 +72,20 @@ public:
     virtual bool Run() = 0;
 };
 
+// The hand-written bytes, or the compiled movie's frame script run on the movie's root
+// (as the movie would run it, with the movie's version). The block, and so its decoded
+// records and its constant pool, stays from one run to the next.
 class OurRunner final : public LoopRunner {
 public:
-    explicit OurRunner(const VQScriptLoop& loop) : m_block(std::make_shared<VQActionBlock>(loop.program.Bytes())) {}
-    bool Run() override { return m_player.Run(m_block) && m_player.GetTraces().reports.empty(); }
+    OurRunner(const VQScriptLoop& loop, bool compiled) {
+        if (!compiled) {
+            m_block = std::make_shared<VQActionBlock>(loop.program.Bytes());
+            return;
+        }
+        std::vector<uint8_t> movie = ReadMovie(loop);
+        if (!movie.empty() && m_player.LoadMovie(movie.data(), movie.size())) m_block = FrameScript(m_player);
+    }
+    bool Run() override { return m_block && m_player.Run(m_block) && m_player.GetTraces().reports.empty(); }
 
 private:
     VQTestPlayer m_player;
@@ -66,7 +104,7 @@ private:
 #endif
 
 std::unique_ptr<LoopRunner> MakeRunner(const std::string& engine, const VQScriptLoop& loop) {
-    if (engine == kOurs) return std::make_unique<OurRunner>(loop);
+    if (engine == kOurs || engine == kCompiled) return std::make_unique<OurRunner>(loop, engine == kCompiled);
 #ifdef VQ_HAVE_DUKTAPE
     if (engine == kReference) return std::make_unique<ReferenceRunner>(loop);
 #endif
@@ -89,7 +127,7 @@ void TimeLoop(benchmark::State& state, const std::string& engine, const VQScript
     }
     state.SetItemsProcessed(state.iterations() * kScriptLoopPasses);
     // The most script objects one run had alive at once beyond those alive before it.
-    if (engine == kOurs) state.counters["peak_objects"] = double(peak);
+    if (engine != kReference) state.counters["peak_objects"] = double(peak);
 }
 
 // Prints the usual table and keeps each benchmark's CPU time per iteration.
@@ -110,24 +148,34 @@ public:
         }
     }
 
-    // ours/reference per loop, their median and the lowest.
+    // Per loop, the time of a pass in each form and ours/reference and
+    // compiled/reference; then the median and the lowest of each ratio.
     void PrintRatios() const {
-        std::vector<double> ratios;
-        std::printf("\n%-16s %14s %14s %12s\n", "loop", "ours ns/pass", "duktape ns/pass", "ours/duktape");
+        std::vector<double> ratios[2];
+        std::printf("\n%-16s %10s %10s %10s %14s %16s\n", "loop", "ours ns", "compiled ns", "duktape ns",
+                    "ours/duktape", "compiled/duktape");
+        auto time = [&](const char* engine, const VQScriptLoop& loop) {
+            auto found = m_times.find(std::string(engine) + "/" + loop.name);
+            return found == m_times.end() ? 0.0 : found->second / kScriptLoopPasses;
+        };
         for (const VQScriptLoop& loop : VQScriptLoops()) {
-            auto ours = m_times.find(std::string(kOurs) + "/" + loop.name);
-            auto reference = m_times.find(std::string(kReference) + "/" + loop.name);
-            if (ours == m_times.end() || reference == m_times.end()) continue;
-            double ratio = reference->second / ours->second;
-            ratios.push_back(ratio);
-            std::printf("%-16s %14.1f %14.1f %12.2f\n", loop.name, ours->second / kScriptLoopPasses,
-                        reference->second / kScriptLoopPasses, ratio);
+            double ours = time(kOurs, loop), compiled = time(kCompiled, loop), reference = time(kReference, loop);
+            if (reference <= 0) continue;
+            double ratio[2] = {ours > 0 ? reference / ours : 0, compiled > 0 ? reference / compiled : 0};
+            for (int i = 0; i < 2; ++i)
+                if (ratio[i] > 0) ratios[i].push_back(ratio[i]);
+            std::printf("%-16s %10.1f %10.1f %10.1f %14.2f %16.2f\n", loop.name, ours, compiled, reference, ratio[0],
+                        ratio[1]);
         }
-        if (ratios.empty()) return;
-        std::sort(ratios.begin(), ratios.end());
-        size_t n = ratios.size();
-        double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-        std::printf("median ours/duktape %.2f, lowest %.2f\n", median, ratios.front());
+        const char* names[2] = {"ours/duktape", "compiled/duktape"};
+        for (int i = 0; i < 2; ++i) {
+            std::vector<double>& r = ratios[i];
+            if (r.empty()) continue;
+            std::sort(r.begin(), r.end());
+            size_t n = r.size();
+            double median = n % 2 ? r[n / 2] : (r[n / 2 - 1] + r[n / 2]) / 2;
+            std::printf("median %s %.2f, lowest %.2f\n", names[i], median, r.front());
+        }
     }
 
 private:
@@ -159,11 +207,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--one=", 6) == 0) return RunOne(argv[i] + 6);
 
-    std::vector<std::string> engines = {kOurs};
+    std::vector<std::string> engines = {kOurs, kCompiled};
 #ifdef VQ_HAVE_DUKTAPE
     engines.push_back(kReference);
 #endif
-    // Side by side: each loop in both engines before the next loop.
+    // Side by side: each loop in every form before the next loop.
     for (const VQScriptLoop& loop : VQScriptLoops())
         for (const std::string& engine : engines)
             benchmark::RegisterBenchmark((engine + "/" + loop.name).c_str(), TimeLoop, engine, &loop);

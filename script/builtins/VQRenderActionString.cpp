@@ -255,11 +255,13 @@ void ChangeCase(VQRenderActionContext& context, int count) {
     context.SetResult(VQRenderActionObject(result));
 }
 
-void LengthGetter(VQRenderActionContext&, VQRenderActionObject* object, VQRenderActionObject& result) {
+}  // namespace
+
+void VQRenderActionString::LengthGetter(VQRenderActionContext&, VQRenderActionObject* object,
+                                        VQRenderActionObject& result) {
     const VQRenderActionObject* self = object ? object->Dereference() : nullptr;
     result.SetInteger(self && self->GetType() == kActionString ? self->GetString().GetLength() : 0);
 }
-}  // namespace
 
 int VQFindText(std::u16string_view text, std::u16string_view pattern, int start) {
     if (start < 0) start = 0;

@@ -21,6 +21,8 @@ public:
     // The allocator and the constructor of the class "String".
     static void NativeString(VQRenderActionContext& context, int argumentCount);
     static void NativeStringFunction(VQRenderActionContext& context, int argumentCount);
+    // The getter of the prototype's "length": the length of a text this.
+    static void LengthGetter(VQRenderActionContext& context, VQRenderActionObject* object, VQRenderActionObject& result);
 };
 
 // Code-unit searches in linear time (whatever the texts), with the results of

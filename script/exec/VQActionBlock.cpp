@@ -17,8 +17,16 @@ bool VQActionBlock::SameBytes(const uint8_t* bytes, int length) const {
 }
 
 void VQActionBlock::LoadPool(const uint8_t* payload, int length) {
-    m_pool.clear();
+    if (m_poolLoaded) return;
     m_poolLoaded = true;
+    for (auto it = m_code.begin(); it != m_code.end();) {
+        if (it->second->PushesPoolEntries()) {
+            m_setAside.push_back(std::move(it->second));
+            it = m_code.erase(it);
+        } else {
+            ++it;
+        }
+    }
     if (!payload || length < 2) return;
     int count = payload[0] | (payload[1] << 8);
     int pos = 2;
@@ -31,11 +39,6 @@ void VQActionBlock::LoadPool(const uint8_t* payload, int length) {
             InternText(VQString::FromUtf8(std::string_view(reinterpret_cast<const char*>(payload + pos), size_t(textLength)))));
         pos += textLength + 1;
     }
-}
-
-void VQActionBlock::DropPool() {
-    m_pool.clear();
-    m_poolLoaded = false;
 }
 
 const VQString& VQActionBlock::InternText(VQString text) {

@@ -35,17 +35,20 @@ public:
     int32_t m_flags = 0;
 
     // The constant pool: loaded by the first ConstantPool record run with this block as
-    // the pool holder; later records leave it in place.
+    // the pool holder; later records leave it in place, so that once loaded it never
+    // changes, and the decoded records take their pool texts as constants.
     bool IsPoolLoaded() const { return m_poolLoaded; }
     // Reads the pool from a ConstantPool payload (u16 count, then NUL-terminated UTF-8
-    // texts). Entries that would run past the payload are left out.
+    // texts), once: a block whose pool is loaded keeps it. Entries that would run past
+    // the payload are left out. The decoded runs that push pool entries looked up at
+    // each push are set aside: the next run of the same bytes is decoded again, with
+    // the entries as constants.
     void LoadPool(const uint8_t* payload, int length);
     int GetPoolCount() const { return int(m_pool.size()); }
     // The entry, or null for an index not below the count.
     const VQString* GetPoolEntry(int index) const {
         return index >= 0 && index < int(m_pool.size()) ? &m_pool[size_t(index)] : nullptr;
     }
-    void DropPool();
 
     // Equal texts of the block share one buffer (pool entries and the texts of Push
     // records), so that member names made from them match by pointer.
@@ -61,6 +64,9 @@ private:
     bool m_poolLoaded = false;
     std::unordered_map<std::u16string_view, VQString> m_interned;
     std::map<std::pair<int, int>, std::unique_ptr<VQActionCode>> m_code;
+    // Decoded runs set aside when the pool was loaded, kept for the loops and calls
+    // that may still be stepping through them.
+    std::vector<std::unique_ptr<VQActionCode>> m_setAside;
 };
 
 using VQActionBlockRef = std::shared_ptr<VQActionBlock>;

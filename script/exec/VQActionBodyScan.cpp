@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/text/VQString.h"
+#include "script/exec/VQActionBlock.h"
 #include "script/exec/VQActionTargets.h"
 
 namespace {
@@ -34,8 +35,9 @@ bool LooksNoNameUp(uint8_t code) {
     }
 }
 
-// The text of the last entry of a Push payload, when that entry is a text constant.
-bool LastPushedText(const uint8_t* payload, int size, std::string_view& text) {
+// The text of the last entry of a Push payload, when that entry is a text constant or
+// an entry of the loaded pool.
+bool LastPushedText(const uint8_t* payload, int size, const VQActionBlock* pool, VQString& text) {
     bool isText = false;
     int at = 0;
     while (at < size) {
@@ -47,16 +49,25 @@ bool LastPushedText(const uint8_t* payload, int size, std::string_view& text) {
             int end = at;
             while (end < size && payload[end]) ++end;
             if (end >= size) return false;
-            text = std::string_view(reinterpret_cast<const char*>(payload + at), std::size_t(end - at));
+            text = VQString::FromUtf8(
+                std::string_view(reinterpret_cast<const char*>(payload + at), std::size_t(end - at)));
             isText = true;
             width = end - at + 1;
             break;
         }
         case 1: case 7: width = 4; break;
         case 2: case 3: width = 0; break;
-        case 4: case 5: case 8: width = 1; break;
+        case 4: case 5: width = 1; break;
         case 6: width = 8; break;
-        case 9: width = 2; break;
+        case 8: case 9: {  // a pool entry: its text, when the pool is loaded and holds it
+            width = type == 8 ? 1 : 2;
+            if (at + width > size) return false;
+            const int index = type == 8 ? payload[at] : payload[at] | (payload[at + 1] << 8);
+            const VQString* entry = pool ? pool->GetPoolEntry(index) : nullptr;
+            if (entry) text = *entry;
+            isText = entry != nullptr;
+            break;
+        }
         default: return false;
         }
         if (at + width > size) return false;
@@ -67,11 +78,11 @@ bool LastPushedText(const uint8_t* payload, int size, std::string_view& text) {
 
 // A variable name looked up by a constant text that can never mean "super" or the
 // call's "arguments": a plain variable name other than "arguments" in any case, or "this".
-bool IsHarmlessName(std::string_view text) {
-    VQString name = VQString::FromUtf8(text);
+bool IsHarmlessName(const VQString& name) {
     if (name == u"this") return true;
     if (!IsPlainVariableName(name)) return false;
-    static constexpr std::string_view kArguments = "arguments";
+    static constexpr std::u16string_view kArguments = u"arguments";
+    std::u16string_view text = name.View();
     if (text.size() != kArguments.size()) return true;
     for (std::size_t i = 0; i < text.size(); ++i)
         if ((text[i] | 0x20) != kArguments[i]) return true;
@@ -79,7 +90,7 @@ bool IsHarmlessName(std::string_view text) {
 }
 }  // namespace
 
-bool VQActionBodyResolvesNoNames(const uint8_t* bytes, int length) {
+bool VQActionBodyResolvesNoNames(const uint8_t* bytes, int length, const VQActionBlock* pool) {
     if (!bytes || length <= 0) return true;
     std::vector<bool> starts(std::size_t(length) + 1, false);
     std::vector<int> targets;
@@ -109,8 +120,8 @@ bool VQActionBodyResolvesNoNames(const uint8_t* bytes, int length) {
                 if (size < 2) return false;
                 targets.push_back(next + int16_t(uint16_t(bytes[pc + 3] | (bytes[pc + 4] << 8))));
             }
-            std::string_view text;
-            if (code == 0x96 && LastPushedText(bytes + pc + 3, size, text)) harmlessNameOnTop = IsHarmlessName(text);
+            VQString text;
+            if (code == 0x96 && LastPushedText(bytes + pc + 3, size, pool, text)) harmlessNameOnTop = IsHarmlessName(text);
         }
         pc = next;
     }

@@ -2,11 +2,17 @@
 // Whether a run of records (a function's body) can name "super" or its call's
 // "arguments": not when its records only compute on the stack, registers and members
 // of objects, call methods, and look up variables or call functions only by a constant
-// plain name (or "this") that the Push right before gives, and when every branch lands
-// on the start of a record other than such a lookup (so that the records met by
-// stepping are the records listed here, with those names on top). Such a body makes no
-// closure either: a call of it needs neither its home nor its arguments kept.
+// plain name (or "this") that the Push right before gives, as a text or as an entry
+// of pool, and when every branch lands on the start of a record other than such a
+// lookup (so that the records met by stepping are the records listed here, with those
+// names on top). Such a body makes no closure either: a call of it needs neither its
+// home nor its arguments kept.
+//
+// pool is the loaded pool of the block the body runs with, which never changes once
+// loaded; null when there is none yet (a pool entry then counts as a name looked up).
 
 #include <cstdint>
 
-bool VQActionBodyResolvesNoNames(const uint8_t* bytes, int length);
+class VQActionBlock;
+
+bool VQActionBodyResolvesNoNames(const uint8_t* bytes, int length, const VQActionBlock* pool = nullptr);

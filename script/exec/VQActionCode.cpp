@@ -46,6 +46,13 @@ VQActionCode::VQActionCode(VQActionBlock& block, int start, int length)
     m_end.next = &m_end;
 }
 
+bool VQActionCode::WorkOutResolvesNoNames() {
+    const bool poolLoaded = m_block.IsPoolLoaded();
+    const bool answer = VQActionBodyResolvesNoNames(m_bytes, m_length, poolLoaded ? &m_block : nullptr);
+    if (answer || poolLoaded) m_resolvesNoNames = answer ? 1 : 0;
+    return answer;
+}
+
 VQActionOp& VQActionCode::NewOp(VQActionOp::Kind kind, uint8_t code, int pc, int nextPc, int record,
                                 int recordLength) {
     VQActionOp& op = m_ops.emplace_back();
@@ -177,6 +184,15 @@ void PickForm(VQNumberRun& run) {
 }
 }  // namespace
 
+namespace {
+// The op after a run of Nots from op on, and whether their number is odd.
+VQActionOp* SkipNots(VQActionOp* op, bool& negates) {
+    negates = false;
+    for (; op->baseKind == VQActionOp::kNot; op = op->next) negates = !negates;
+    return op;
+}
+}  // namespace
+
 void VQActionCode::Fuse(VQActionOp& op) {
     VQActionOp* second = op.next;
     if (!second) return;
@@ -222,9 +238,8 @@ void VQActionCode::Fuse(VQActionOp& op) {
         SetOperand(op, 0, &op);
         SetOperand(op, 1, second);
         op.runOp = third->baseKind;
-        VQActionOp* branch = third->next;
-        bool negates = branch->baseKind == VQActionOp::kNot;
-        if (negates) branch = branch->next;
+        bool negates;
+        VQActionOp* branch = SkipNots(third->next, negates);
         // A compare-and-branch reads its operands as a < b: a Greater takes them the
         // other way round. A constant NaN value leaves the branch to the ops.
         if (branch->baseKind == VQActionOp::kIf && op.operandConstant[0] != VQRenderActionObject::kNaN &&
@@ -242,7 +257,22 @@ void VQActionCode::Fuse(VQActionOp& op) {
         op.runLast = third;
         return;
     }
-    FuseNumberRun(op);
+    if (FuseNumberRun(op) || !IsRunOperator(second->baseKind)) return;
+    // The operand goes onto a value that an earlier op left on top: an arithmetic op, or
+    // a comparison that a branch takes.
+    op.runOp = second->baseKind;
+    if (op.runOp == VQActionOp::kLess2 || op.runOp == VQActionOp::kGreater) {
+        bool negates;
+        VQActionOp* branch = SkipNots(second->next, negates);
+        if (branch->baseKind != VQActionOp::kIf) return;
+        op.kind = VQActionOp::kTopCompareBranch;
+        op.runNegates = negates;
+        op.runLast = branch;
+    } else {
+        op.kind = VQActionOp::kTopOperand;
+        op.runLast = second;
+    }
+    SetOperand(op, 0, &op);
 }
 
 bool VQActionCode::FuseNumberRun(VQActionOp& op) {
@@ -413,6 +443,24 @@ VQActionOp* VQActionCode::DecodePush(int pc, int nextPc, int record, int length,
     auto constant = [&](VQRenderActionObject value) {
         add(VQActionOp::kPushConstant).constant = Constant(std::move(value));
     };
+    // A pool entry: once the block's pool is loaded it never changes, and the run goes
+    // with its block as the pool holder, so the entry is a constant of the run (a text
+    // of the block, or undefined past the pool's end), decoded once. Before then it is
+    // looked up when pushed.
+    auto poolEntry = [&](int index) {
+        if (!m_block.IsPoolLoaded()) {
+            add(VQActionOp::kPushPool).index = uint16_t(index);
+            m_pushesPoolEntries = true;
+            return;
+        }
+        const VQString* text = m_block.GetPoolEntry(index);
+        if (!text) {
+            constant(VQRenderActionObject());
+            return;
+        }
+        constant(VQRenderActionObject(*text));
+        last->kind = last->baseKind = VQActionOp::kPushString;
+    };
     const uint8_t* p = m_bytes + record;
     const uint8_t* end = p + length;
     // An entry cut off by the end of the payload ends the record.
@@ -459,11 +507,11 @@ VQActionOp* VQActionCode::DecodePush(int pc, int nextPc, int record, int length,
             break;
         case 8:
             if (p >= end) goto cut;
-            add(VQActionOp::kPushPool).index = *p++;
+            poolEntry(*p++);
             break;
         case 9:
             if (end - p < 2) goto cut;
-            add(VQActionOp::kPushPool).index = uint16_t(ReadU16(p));
+            poolEntry(ReadU16(p));
             p += 2;
             break;
         default:

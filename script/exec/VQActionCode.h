@@ -25,9 +25,10 @@ struct VQActionOp {
         kSkip,       // a code without handler, or a record that does nothing
         kHandler,    // the record's handler does it
         kPushConstant,
-        kPushString,  // a text constant, which lives as long as the ops
+        kPushString,  // a text constant, which lives as long as the ops (and a pool entry
+                      // of a block whose pool was loaded when the record was decoded)
         kPushRegister,
-        kPushPool,
+        kPushPool,    // a pool entry looked up when pushed: the pool was not loaded yet
         kPop,
         kStoreRegister,
         kJump,
@@ -49,7 +50,7 @@ struct VQActionOp {
         kSetVariable,
         // Runs of records that compilers emit for loops, done as one step while their
         // operands are plain numbers; otherwise the first op runs as its own kind.
-        kCompareBranch,  // two number operands, Less2 or Greater, an optional Not, If
+        kCompareBranch,  // two number operands, Less2 or Greater, Nots, If
         kOperands,       // two number operands and an arithmetic or comparison op
         kRegisterStep,   // push a register, Increment or Decrement, StoreRegister, Pop
         kStepJump,       // a register step followed by a Jump, the closing step of a loop
@@ -58,11 +59,15 @@ struct VQActionOp {
         kNumberRun,      // pushes of number operands and arithmetic ops, an optional StoreRegister (and Pop)
         kPushThis,       // push the text "this", GetVariable
         kThisMember,     // push the text "this", GetVariable, push a text constant, GetMember
+        // A number operand pushed onto the value on top and an arithmetic op, done in
+        // place of the top while both are plain numbers.
+        kTopOperand,
+        kTopCompareBranch,  // the same with Less2 or Greater, Nots, If
     };
     Kind kind = kEnd;
     Kind baseKind = kEnd;  // the op's own kind, which kind replaces at the head of a run
     Kind runOp = kEnd;     // the operator of a run
-    bool runNegates = false;  // a Not before the If of a run
+    bool runNegates = false;  // an odd number of Nots before the If of a run
     uint8_t code = 0;      // the action code
     uint16_t index = 0;    // a register or pool index
     uint16_t storeIndex = 0;  // the register a register step stores to
@@ -79,8 +84,9 @@ struct VQActionOp {
     VQActionOp* after = nullptr;    // the op after a run (runLast's next, one load nearer)
     bool runJumpsBack = false;      // a run's closing Jump goes backward
     const VQNumberRun* numberRun = nullptr;
-    // The two number operands of a compare-and-branch or an operator run, read without
-    // going through their push ops: a register, or -1 and a constant.
+    // The two number operands of a compare-and-branch or an operator run (the first
+    // alone for a run on the top), read without going through their push ops: a
+    // register, or -1 and a constant.
     int16_t operandRegister[2] = {-1, -1};
     double operandConstant[2] = {0, 0};
     // GetVariable and SetVariable: the last name text found to be a plain variable name
@@ -148,15 +154,19 @@ public:
         return found != m_at.end() ? found->second : DecodeFrom(pc);
     }
     static VQActionOp* Next(VQActionOp* op) { return op->next; }
-    // Whether no record of the run can look a name up (VQActionBodyResolvesNoNames),
-    // worked out the first time it is asked.
+    // Whether no record of the run can look a name up (VQActionBodyResolvesNoNames, with
+    // the block's pool), worked out the first time it is asked; asked again while the
+    // answer is no and the pool is not loaded, since pool names may answer it.
     bool ResolvesNoNames() {
-        if (m_resolvesNoNames < 0) m_resolvesNoNames = VQActionBodyResolvesNoNames(m_bytes, m_length) ? 1 : 0;
+        if (m_resolvesNoNames < 0) return WorkOutResolvesNoNames();
         return m_resolvesNoNames != 0;
     }
     VQActionOp* Target(VQActionOp* op) { return op->target ? op->target : (op->target = At(op->targetPc)); }
+    // Whether a record decoded so far pushes a pool entry looked up at each push.
+    bool PushesPoolEntries() const { return m_pushesPoolEntries; }
 
 private:
+    bool WorkOutResolvesNoNames();
     VQActionOp* DecodeFrom(int pc);
     VQActionOp* DecodeChain(int pc);
     // Marks op as the head of a run of ops that the loop does in one step, when it is one.
@@ -180,4 +190,5 @@ private:
     VQActionOp m_end;
     VQActionOp* m_first = nullptr;  // the op at 0, once decoded
     int8_t m_resolvesNoNames = -1;  // -1 until asked
+    bool m_pushesPoolEntries = false;
 };

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "script/builtins/VQRenderActionString.h"
 #include "script/exec/VQActionBlockLevel.h"
 #include "script/exec/VQActionCalls.h"
 #include "script/exec/VQActionCode.h"
@@ -143,10 +144,12 @@ struct RegisterWindow {
 };
 
 // A register entry of Push; the register of "super" and a missing register go the slow way.
+// An object in the register (what compiled code keeps there) is pushed inline.
 inline void PushRegister(VQRenderActionContext& context, const RegisterWindow& registers, int index) {
     VQRenderActionObject* reg = registers.Get(index);
-    if (reg && index != registers.super) context.GetStack().PushValue(*reg);
-    else VQActionOps::PushRegister(context, index);
+    if (!reg || index == registers.super) VQActionOps::PushRegister(context, index);
+    else if (VQRenderActionObject* target = reg->GetCountedTarget()) context.GetStack().PushCountedReference(target);
+    else context.GetStack().PushValue(*reg);
 }
 
 // B op A on two numbers in place of B; false leaves them to the handler. A NaN on
@@ -288,6 +291,27 @@ inline NameKind ClassifyName(VQActionOp* op, const VQRenderActionObject& name) {
     return true;
 }
 
+// The length of a text that GetMember reads by name, when the name finds the String
+// prototype's own length getter, which is what the general lookup reads then: a text
+// without members has no own members and no "__proto__", so the lookup goes to the
+// prototype of its type (the running player's), whose record for the name the kept
+// prototype lookups answer. False leaves it to the general way (another record, a
+// length replaced or removed, a name that is no text).
+inline bool StringLengthMember(const VQRenderActionObject& value, const VQRenderActionObject& name, int32_t& out) {
+    if (value.GetType() != kActionString || value.HasMemberList() || value.IsCounted() || !name.IsString())
+        return false;
+    VQActionPlayer* owner = value.GetEffectiveOwner();
+    VQRenderActionObject* prototype = owner ? owner->GetTypePrototype(kActionString) : nullptr;
+    if (!prototype) return false;
+    const VQRenderActionVariable* record = VQActionEngine::Get().m_prototypeMembers.Find(prototype, name);
+    const VQActionAccessor* accessor = record && record->m_value.GetType() == kActionNativeAccessor
+                                           ? record->m_value.GetAccessor()
+                                           : nullptr;
+    if (!accessor || accessor->nativeGetter != &VQRenderActionString::LengthGetter) return false;
+    out = value.GetString().GetLength();
+    return true;
+}
+
 template <typename Compare>
 inline bool Comparison(VQActionValueList& stack, Compare compare) {
     return NumberOperator(stack, [&](VQRenderActionObject& b, double x, double y, bool nan) {
@@ -360,8 +384,8 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         &&opStoreRegister, &&opJump, &&opIf, &&opNot, &&opIncrement, &&opDecrement, &&opAdd, &&opAdd2, &&opSubtract,
         &&opMultiply, &&opDivide, &&opLess2, &&opGreater, &&opReturn, &&opGetMember, &&opSetMember, &&opGetVariable,
         &&opSetVariable, &&opCompareBranch, &&opOperands, &&opRegisterStep, &&opStepJump, &&opStorePop,
-        &&opRegisterMember, &&opNumberRun, &&opPushThis, &&opThisMember};
-    static_assert(sizeof kOps / sizeof kOps[0] == VQActionOp::kThisMember + 1, "one entry per op kind");
+        &&opRegisterMember, &&opNumberRun, &&opPushThis, &&opThisMember, &&opTopOperand, &&opTopCompareBranch};
+    static_assert(sizeof kOps / sizeof kOps[0] == VQActionOp::kTopCompareBranch + 1, "one entry per op kind");
 #define VQ_NEXT_OP()                          \
     do {                                      \
         if (kRanged || withActive) goto next; \
@@ -392,10 +416,15 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             PushRegister(context, registerWindow, op->index);
             op = op->next;
             VQ_NEXT_OP();
-        opPushPool:
-            VQActionOps::PushPoolEntry(context, op->index);
+        opPushPool: {
+            // The pool's texts live as long as its block, which outlives the run.
+            VQActionBlock* pool = context.GetPoolHolder();
+            const VQString* text = pool ? pool->GetPoolEntry(op->index) : nullptr;
+            if (text) stack.PushLastingString(*text);
+            else stack.PushUndefined();
             op = op->next;
             VQ_NEXT_OP();
+        }
         opPop:
             stack.Drop(1);
             op = op->next;
@@ -485,8 +514,16 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             // An own member that is no accessor, of an object found through a reference,
             // by a text name: the value takes the object's place. Nothing runs that could
             // change the stack, so the operands stay in their slots meanwhile.
-            VQRenderActionVariable* member = stack.Has(2) ? OwnPlainMember(*stack.Top(1), *stack.Top(0)) : nullptr;
-            if (!member) goto handler;
+            if (!stack.Has(2)) goto handler;
+            VQRenderActionVariable* member = OwnPlainMember(*stack.Top(1), *stack.Top(0));
+            if (!member) {
+                int32_t length;
+                if (!StringLengthMember(*stack.Top(1), *stack.Top(0), length)) goto handler;
+                stack.Drop(2);
+                stack.PushInteger(length);
+                op = op->next;
+                VQ_NEXT_OP();
+            }
             VQRenderActionObject* name = stack.Top(0);
             name->Reset();
             name->CopyFrom(member->m_value, false);
@@ -546,16 +583,24 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         }
         opRegisterMember: {
             // The member the three ops would leave, copied straight from the object in the
-            // register: neither the object nor the name goes on the stack.
+            // register: neither the object nor the name goes on the stack. The length of
+            // a text in the register likewise.
             VQRenderActionObject* reg =
                 op->index != registerWindow.super ? registerWindow.Get(op->index) : nullptr;
-            VQRenderActionVariable* member =
-                reg && runFits(op) ? OwnPlainMember(*reg, *op->next->constant) : nullptr;
-            if (!member) {
+            if (!reg || !runFits(op)) {
                 kind = op->baseKind;
                 goto dispatch;
             }
-            stack.PushUndefined()->CopyFrom(member->m_value, false);
+            if (VQRenderActionVariable* member = OwnPlainMember(*reg, *op->next->constant)) {
+                stack.PushUndefined()->CopyFrom(member->m_value, false);
+            } else {
+                int32_t length;
+                if (!StringLengthMember(*reg, *op->next->constant, length)) {
+                    kind = op->baseKind;
+                    goto dispatch;
+                }
+                stack.PushInteger(length);
+            }
             op = op->after;
             VQ_NEXT_OP();
         }
@@ -643,6 +688,47 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             }
             bool truth = (x < y) != op->runNegates;
             if (!truth) {
+                op = op->after;
+                VQ_NEXT_OP();
+            }
+            VQActionOp* branch = op->runLast;
+            if (branch->targetPc <= branch->pc) {
+                engine.CountAction();
+                engine.SweepYoung();
+            }
+            op = code.Target(branch);
+            VQ_NEXT_OP();
+        }
+        opTopOperand: {
+            // The number operand onto the number on top, as the operator's op does it on
+            // the two (NaN on either side gives NaN), without pushing the operand.
+            double x, y;
+            VQRenderActionObject* top = stack.Has(1) ? stack.Top(0) : nullptr;
+            if (!runFits(op) || !top || !top->GetFastNumber(x) || !RunOperand(op, 0, registerWindow, y)) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            top->SetDouble(VQRenderActionObject::IsNaNValue(x) || VQRenderActionObject::IsNaNValue(y)
+                               ? kNaN
+                               : Calculate(op->runOp, x, y));
+            op = op->after;
+            VQ_NEXT_OP();
+        }
+        opTopCompareBranch: {
+            // The same for a comparison (undefined when NaN takes part), whose result the
+            // Nots turn round and the If pops.
+            double x, y;
+            VQRenderActionObject* top = stack.Has(1) ? stack.Top(0) : nullptr;
+            if (!runFits(op) || !top || !top->GetFastNumber(x) || !RunOperand(op, 0, registerWindow, y)) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            const bool nan = VQRenderActionObject::IsNaNValue(x) || VQRenderActionObject::IsNaNValue(y);
+            const bool result = !nan && (op->runOp == VQActionOp::kLess2 ? x < y : x > y);
+            if (nan) top->SetUndefined();
+            else top->SetBoolean(result);
+            stack.DropPlainTop();
+            if (result == op->runNegates) {  // false (undefined is false) after the Nots
                 op = op->after;
                 VQ_NEXT_OP();
             }

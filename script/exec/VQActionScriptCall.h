@@ -216,9 +216,21 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
             return next++;
         };
         if (flags & kPreloadThis) {
-            VQRenderActionObject self;
-            if (VQRenderActionObject* current = context.GetThis()) self.SetReference(current);
-            put(self);
+            // Into a register that owns nothing (a fresh one), a reference to an object is
+            // made in place: what assigning a reference made first leaves there.
+            VQRenderActionObject* reg = scope->GetRegister(next);
+            VQRenderActionObject* current = context.GetThis();
+            if (reg && reg->OwnsNothing() &&
+                (!current || (current->IsCounted() && current->GetType() > kActionDouble &&
+                              current->GetType() != kActionReference))) {
+                if (current) reg->SetReference(current);
+                else reg->SetUndefined();
+                ++next;
+            } else {
+                VQRenderActionObject self;
+                if (current) self.SetReference(current);
+                put(self);
+            }
         }
         if (flags & kPreloadArguments) put(*argumentsRef);
         if (flags & kPreloadSuper) {

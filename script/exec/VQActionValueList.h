@@ -114,6 +114,15 @@ public:
         if (target->IsCounted()) slot->m_flags |= kActionFlagHoldsCount;
         return slot;
     }
+    // What PushValue pushes for a value whose GetCountedTarget is target (an object in a
+    // register, mostly), inline.
+    [[gnu::always_inline]] VQRenderActionObject* PushCountedReference(VQRenderActionObject* target) {
+        target->AddCount();  // first: the reused slot may hold the only count
+        VQRenderActionObject* slot = NextSlot();
+        Scrub(slot);
+        slot->TakeCountedReference(target);
+        return slot;
+    }
     // A heap object is pushed as a reference; a stack temporary (or any value that is
     // not a heap object) is pushed as a copy.
     VQRenderActionObject* PushReference(VQRenderActionObject* object);

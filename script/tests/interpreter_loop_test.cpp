@@ -812,3 +812,110 @@ TEST(InterpreterLoop, LoopStepOnTheSuperRegisterGivesWhatThePlainLoopGives) {
     EXPECT_EQ(fast.traces, plain.traces);
     EXPECT_EQ(fast.reports, plain.reports);
 }
+
+namespace {
+using P = A::Pool;
+
+// The pool that the compiled-code cases name their texts from.
+enum PoolText { kPoolThis, kPoolN, kPoolLength, kPoolArguments, kPoolString, kPoolAdd, kPoolS };
+A PoolProgram() {
+    A a;
+    a.ConstantPool({"this", "n", "length", "arguments", "String", "add", "s"});
+    return a;
+}
+
+// Each case's block runs twice, on a fresh player each time (as a movie's script runs
+// for one clip and then another), by the loop and by the plain loop: the second run
+// goes through the records decoded again once the pool was loaded.
+void ExpectBothLoopsGiveTwice(const MemberCase& c) {
+    std::vector<uint8_t> bytes = c.make().Bytes();
+    for (bool plain : {false, true}) {
+        VQActionEngine& engine = VQActionEngine::Get();
+        auto block = std::make_shared<VQActionBlock>(bytes);
+        for (int run = 0; run < 2; ++run) {
+            engine.m_plainLoop = plain;
+            VQTestPlayer player;
+            player.Run(block);
+            engine.m_plainLoop = false;
+            EXPECT_EQ(player.GetTraces().Text(), c.expected) << c.name << (plain ? ", plain loop" : "") << ", run " << run;
+            EXPECT_TRUE(player.GetTraces().reports.empty()) << c.name;
+        }
+    }
+}
+
+const MemberCase kPoolCases[] = {
+    {"this.n of a method whose names come from the pool (this in a register and looked up)",
+     [] {
+         A method;  // r1 = this: r1.n = r1.n + 1; this.n traced
+         method.Push({A::Register{1}, P{kPoolN}, A::Register{1}, P{kPoolN}}).GetMember().Push(1).Add2().SetMember();
+         method.Push({P{kPoolThis}}).GetVariable().Push({P{kPoolN}}).GetMember().Trace();
+         A a = PoolProgram();
+         a.Raw(ClassWithMethod(A()).Body());
+         a.Push("C").GetVariable().Push("prototype").GetMember().Push("m")
+             .DefineFunction2("", 2, 0x29, {}, method).SetMember();
+         CallMethodM(a);
+         CallMethodM(a);
+         return a;
+     },
+     "6\n7\n"},
+    {"s.length by a pool name: a text in a register and on the stack, a String object, a name in another "
+     "case, a number",
+     [] {
+         A body;  // r1 = s
+         body.Push({A::Register{1}, P{kPoolLength}}).GetMember().Trace();
+         body.Push({P{kPoolS}}).GetVariable().Push({P{kPoolLength}}).GetMember().Trace();
+         body.Push({A::Register{1}}).Push("LENGTH").GetMember().Trace();
+         A a = PoolProgram();
+         a.DefineFunction2("f", 2, 0x2A, {{1, "s"}}, body);
+         a.Push({P{kPoolS}}).Push("abc").SetVariable();
+         a.Push("abc").Push(1).Push({P{kPoolAdd}}).CallFunction().Pop();  // no such function
+         a.Push("abc").Push(1).Push("f").CallFunction().Pop();
+         a.Push(12.5).Push(1).Push("f").CallFunction().Pop();
+         a.Push({P{kPoolS}}).Push("xy").Push(1).Push({P{kPoolString}}).NewObject().SetVariable();
+         a.Push({P{kPoolS}}).GetVariable().Push(1).Push("f").CallFunction().Pop();
+         return a;
+     },
+     "3\n3\n3\nundefined\n3\nundefined\n2\n2\n2\n"},
+    {"a number pushed onto the top: texts, NaN, undefined, and comparisons through Nots into If",
+     [] {
+         A body;  // r1 = x
+         body.Push({A::Register{1}}).Push(1).Add2().Trace();
+         body.Push({A::Register{1}}).Push(2.0).Multiply().Trace();
+         body.Push({A::Register{1}}).Push(std::nan("")).Subtract().Trace();
+         body.Push({A::Register{1}}).Push(5.0).Less2().Trace();
+         body.Push({A::Register{1}}).Push(5.0).Greater().Not().Not().If("big");
+         body.Push("small").Trace().Jump("end");
+         body.Label("big").Push("big").Trace();
+         body.Label("end");
+         A a = PoolProgram();
+         a.DefineFunction2("f", 2, 0x2A, {{1, "x"}}, body);
+         for (A::Item x : {A::Item(7.0), A::Item(int32_t(3)), A::Item("4"), A::Item(A::Undefined{})})
+             a.Push({x}).Push(1).Push("f").CallFunction().Pop();
+         return a;
+     },
+     "8\n14\nNaN\nfalse\nbig\n4\n6\nNaN\ntrue\nsmall\n41\n8\nNaN\ntrue\nsmall\n1\n0\nNaN\ntrue\nsmall\n"},
+    {"a frame loop that counts through pool names, and arguments named from the pool",
+     [] {
+         A body;  // arguments.length, by a pool name: the call keeps its arguments
+         body.Push({P{kPoolArguments}}).GetVariable().Push({P{kPoolLength}}).GetMember().Return();
+         A a = PoolProgram();
+         a.DefineFunction2("g", 1, 0x2A, {}, body);
+         a.Push({P{kPoolN}}).Push(0.0).SetVariable();
+         a.Label("top").Push({P{kPoolN}}).GetVariable().Push(3.0).Less2().Not().If("done");
+         a.Push({P{kPoolN}}).Push({P{kPoolN}}).GetVariable().Increment().SetVariable();
+         a.Jump("top");
+         a.Label("done").Push({P{kPoolN}}).GetVariable().Trace();
+         a.Push(8.0).Push(9.0).Push(2).Push("g").CallFunction().Trace();
+         return a;
+     },
+     "3\n2\n"},
+};
+}  // namespace
+
+// Compiled code names everything from the constant pool: the pool's texts become
+// constants of the decoded records (and of a frame script once its pool is loaded), and
+// the shortcuts that texts take (this, members, lengths, numbers onto the top) give what
+// the plain loop gives, run after run.
+TEST(InterpreterLoop, PoolNamedRecordsGiveWhatThePlainLoopGives) {
+    for (const MemberCase& c : kPoolCases) ExpectBothLoopsGiveTwice(c);
+}

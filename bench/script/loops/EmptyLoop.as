@@ -1,0 +1,2 @@
+function run() { for (var i = 0; i < 20000; i++) {} }
+run();

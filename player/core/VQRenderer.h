@@ -33,6 +33,7 @@ class VQPlayerDisplayObject;
 class VQPlayerFrameClock;
 class VQPlayerMovieClip;
 class VQRenderActionButton;
+class VQFillStyleColor;
 class VQRenderDefinition;
 class VQRenderDictionary;
 class VQRenderDisplayList;
@@ -55,7 +56,10 @@ public:
         kRenderingCaches = 0x20,   // the cache rasterizer is in use
         kFrameRendered = 0x40,     // a frame was drawn since the view was last set
         kHitTesting = 0x10000,     // a plain hit test: every visible button and clip takes part
-        kActorPicking = 0x40000,   // the stage editor picks actors
+        kActorPicking = 0x40000,   // the stage editor picks actors: hit tests draw the
+                                   // content-bounds markers, clips take the actor rule
+        kDrawContentMarkers = 0x80000,  // every render ends with the content-bounds markers
+        kNoHighlight = 0x100000,   // clips leave their highlight shape out (previews)
         kListChanged = 0x10000000, // some display list changed (hosts read and clear it)
         kDestroying = 0x80000000u,
     };
@@ -203,6 +207,10 @@ public:
     void RetireInstance(VQPlayerDisplayObject* instance);
     void RequestUpdate();
     VQPlayerDisplayObject* GetEditedTextField() const { return nullptr; }
+    // The instance "__background__" at depth -16384 of the levels: it shows the
+    // background colour over the whole view and stays when levels come and go.
+    VQPlayerDisplayObject* GetBackgroundInstance() const;
+    const VQRenderShapeDef* GetBackgroundShape() const { return m_backgroundShape; }
     // The player's root scope and the version string of every level ("$version").
     VQRenderDisplayList& GetLevels() { return *m_levels; }
     bool MayCreateInstance() const;
@@ -237,6 +245,8 @@ public:
     VQRect RenderAll();
     VQPoint ViewToStage(const VQPoint& pixels) const;
     VQPoint StageToView(const VQPoint& twips) const;
+    // Both corners as StageToView maps them (the result is not re-ordered).
+    VQRect StageRectToView(const VQRect& twips) const;
     const VQRenderMatrix& GetStageMatrix() const { return m_stageMatrix; }
     const VQRenderMatrix& GetInverseStageMatrix() const { return m_inverseStageMatrix; }
     const VQRect& GetDeviceRect() const { return m_deviceRect; }
@@ -340,6 +350,7 @@ private:
     // Background.
     uint32_t m_backgroundColor = 0xFFFFFFFF;
     VQRenderShapeDef* m_backgroundShape = nullptr;  // counted
+    VQFillStyleColor* m_backgroundFill = nullptr;   // the shape's fill: recoloured
     VQRenderDictionary* m_backgroundDictionary = nullptr;
 
     // Levels and removed instances.

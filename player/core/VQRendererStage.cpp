@@ -201,19 +201,13 @@ VQRect VQRenderer::RenderInvalidRect() {
     m_levels->ForEachByDepth([](VQPlayerDisplayObject& level) { level.RenderCaches(); });
     m_stateFlags &= ~kRenderingCaches;
     DrawLevels();
+    // The stage editor sees where the marked clips stand.
+    if (m_stateFlags & kDrawContentMarkers) m_levels->CheckContentBoundsAll(false);
     return local(result);
 }
 
 void VQRenderer::DrawLevels() {
-    VQRasterizer& rasterizer = m_mainRasterizer;
-    // The background: a rectangle of the background colour a pixel beyond the view.
-    if (VQRasterFillStyle* background = rasterizer.NewFillStyles(1)) {
-        background->order = 0;
-        VQPrepareSolid(*background, m_backgroundColor | 0xFF, nullptr);
-        const int f = m_factor;
-        const VQRect all(-f, -f, (rasterizer.GetWidth() + 1) * f, (rasterizer.GetHeight() + 1) * f);
-        VQRenderShapeDef::RenderRectangle(rasterizer, all, VQRenderMatrix(), background, nullptr, false);
-    }
+    // The background instance comes first (the lowest depth).
     VQDrawState state;
     for (VQRenderDisplayList::Entry* e = m_levels->GetHead(); e; e = e->next) e->instance->Render(state);
 }
@@ -244,6 +238,13 @@ VQPoint VQRenderer::StageToView(const VQPoint& twips) const {
     const double y = std::floor((twips.y * m_stageTransform[3] + m_stageTransform[5]) / m_factor);
     auto pixel = [](double v) { return int32_t(std::clamp(v, -2147483648.0, 2147483647.0)); };
     return VQPoint(pixel(x), pixel(y));
+}
+
+VQRect VQRenderer::StageRectToView(const VQRect& twips) const {
+    if (twips.IsEmpty()) return twips;
+    const VQPoint topLeft = StageToView(VQPoint(twips.left, twips.top));
+    const VQPoint bottomRight = StageToView(VQPoint(twips.right, twips.bottom));
+    return VQRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
 }
 
 void VQRenderer::GetRenderTransform(double transform[6]) const { std::copy_n(m_renderTransform, 6, transform); }

@@ -62,7 +62,7 @@ BenchScene MakeOverlapScene(int count, uint32_t seed) {
 BenchScene MakeMaskScene(int count, int maskCount, uint32_t seed) {
     BenchScene scene = MakeOverlapScene(count, seed);
     std::mt19937 rng(seed + 1);
-    std::uniform_real_distribution<double> x(0, scene.width), y(0, scene.height), r(60, 200);
+    std::uniform_real_distribution<double> x(0, scene.width), y(0, scene.height), r(8, 40);
     for (int i = 0; i < maskCount; ++i) {
         BenchPath path = Blob(rng, x(rng), y(rng), r(rng), 10);
         path.fill = 0x000000FF;
@@ -129,23 +129,26 @@ void DrawWithRasterizer(const BenchScene& scene, VQRasterizer& r, bool render) {
         }
         close();
     };
-    // The mask: a head record from the pool, and one record of the mask's own per shape,
-    // kept from frame to frame as a display object keeps its shape's records.
+    // The mask: a head record from the pool and the records of the mask's own shapes (a
+    // few, each filling many of the mask's blobs), kept from frame to frame as a display
+    // object keeps its shape's records.
     VQRasterFillStyle* clipChain = nullptr;
     if (!scene.masks.empty()) {
+        constexpr size_t kMaskRecords = 4;
         static thread_local std::vector<std::unique_ptr<VQRasterFillStyle>> maskRecords;
-        while (maskRecords.size() < scene.masks.size()) maskRecords.push_back(std::make_unique<VQRasterFillStyle>());
+        while (maskRecords.size() < kMaskRecords) maskRecords.push_back(std::make_unique<VQRasterFillStyle>());
         clipChain = r.NewFillStyles(1);
         clipChain->order = -1;
         VQRasterFillStyle* last = clipChain;
-        for (size_t i = 0; i < scene.masks.size(); ++i) {
+        for (size_t i = 0; i < kMaskRecords; ++i) {
             VQRasterFillStyle* record = maskRecords[i].get();
             record->Init();
             record->order = -1;
             last->next = record;
             last = record;
-            addOutline(scene.masks[i], record, nullptr);
         }
+        for (size_t i = 0; i < scene.masks.size(); ++i)
+            addOutline(scene.masks[i], maskRecords[i % kMaskRecords].get(), nullptr);
     }
     int order = 1;
     for (const BenchPath& path : scene.paths) {

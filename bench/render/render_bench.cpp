@@ -22,7 +22,7 @@ const BenchScene& Scene(int which) {
     static const BenchScene overlap = MakeOverlapScene(400, 11);
     static const BenchScene text = MakeTextScene(5000, 12);
     static const BenchScene corpus = MakeCorpusScene(VQ_CORPUS_DIR, 12);
-    static const BenchScene mask = MakeMaskScene(400, 24, 11);
+    static const BenchScene mask = MakeMaskScene(100, 600, 11);
     return which == 0 ? overlap : which == 1 ? text : which == 2 ? corpus : mask;
 }
 

@@ -46,7 +46,7 @@ double ThreadSeconds() {
 
 BenchScene LoadScene(const std::string& name) {
     if (name == "overlap") return MakeOverlapScene(400, 11);
-    if (name == "mask") return MakeMaskScene(400, 24, 11);
+    if (name == "mask") return MakeMaskScene(100, 600, 11);
     if (name == "text") return MakeTextScene(5000, 12);
     return MakeCorpusScene(VQ_CORPUS_DIR, 12);
 }

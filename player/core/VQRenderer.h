@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "foundation/geometry/VQRect.h"
+#include "foundation/geometry/VQRectArray.h"
 #include "render/raster/VQRasterizer.h"
 #include "script/exec/VQActionEventQueue.h"
 #include "script/player/VQActionPlayer.h"
@@ -237,7 +238,7 @@ public:
     void InvalidateStage() override;
     void InvalidateRect(const VQRect& stageRect);
     const VQRect& GetDirtyUnion() const { return m_dirtyUnion; }
-    const std::vector<VQRect>& GetDirtyList() const { return m_dirtyList; }
+    const VQRectArray& GetDirtyList() const { return m_dirtyList; }
     // Draws the dirty region into the main rasterizer (not yet rendered); returns the
     // device rectangle drawn (sub-samples), empty when nothing was dirty.
     VQRect RenderInvalidRect();
@@ -388,7 +389,7 @@ private:
     VQRenderMatrix m_stageMatrix, m_inverseStageMatrix;
     double m_stageTransform[6] = {1, 0, 0, 1, 0, 0};
     VQRect m_dirtyUnion;
-    std::vector<VQRect> m_dirtyList;
+    VQRectArray m_dirtyList;
     int m_factor = 4;
     VQRasterizer m_mainRasterizer;
     VQRasterizer m_cacheRasterizer;

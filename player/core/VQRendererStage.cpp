@@ -99,7 +99,7 @@ void VQRenderer::SetMovieBounds(const VQRect& twips) {
     m_movieBounds = twips;
     // The whole stage is drawn next, as one span of every row.
     m_dirtyUnion.SetEmpty();
-    m_dirtyList.clear();
+    m_dirtyList.RemoveAll();
     InvalidateRect(twips);
     UpdateStageMatrix();
 }
@@ -149,8 +149,8 @@ void VQRenderer::InvalidateRect(const VQRect& rect) {
     m_dirtyUnion.UnionWith(rect);
     // A clip drawn segment by segment invalidates its grown area, which holds the one
     // before, once per segment: one rectangle stands for both.
-    if (!m_dirtyList.empty()) {
-        VQRect& last = m_dirtyList.back();
+    if (!m_dirtyList.IsEmpty()) {
+        VQRect& last = m_dirtyList.GetLast();
         auto holds = [](const VQRect& outer, const VQRect& inner) {
             return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
                    outer.bottom >= inner.bottom;
@@ -161,7 +161,7 @@ void VQRenderer::InvalidateRect(const VQRect& rect) {
             return;
         }
     }
-    m_dirtyList.push_back(rect);
+    m_dirtyList.Add(rect);
 }
 
 VQRect VQRenderer::MapToDevice(const VQRect& stageRect) const {
@@ -179,14 +179,13 @@ VQRect VQRenderer::RenderInvalidRect() {
     // view's top-left corner.
     result = MapToDevice(m_dirtyUnion);
     std::vector<VQRect> list;
-    list.reserve(m_dirtyList.size());
+    list.reserve(size_t(m_dirtyList.GetSize()));
     for (const VQRect& rect : m_dirtyList) {
         const VQRect device = MapToDevice(rect);
         if (!device.IsEmpty()) list.push_back(device);
     }
     m_dirtyUnion.SetEmpty();
-    m_dirtyList.clear();
-    m_dirtyList.shrink_to_fit();
+    m_dirtyList.RemoveAll();
     if (result.IsEmpty() || m_deviceRect.IsEmpty()) return VQRect();
     const VQPoint origin(m_deviceRect.left, m_deviceRect.top);
     auto local = [&origin](VQRect r) {

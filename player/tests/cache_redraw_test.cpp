@@ -53,3 +53,46 @@ TEST(CachedPictures, AChildsNewContentRemakesTheCachedPicture) {
         EXPECT_EQ(CachePixel(player, 5, 5), 0x0000FFu) << how;
     }
 }
+
+// A cached clip's own timeline: stepping back rebuilds its children (their invalidation is
+// held while the clip rebuilds); the picture shows the rebuilt children. And a child's
+// drawing beyond what the picture held before grows the picture.
+TEST(CachedPictures, ARebuiltOrGrownClipRemakesItsPicture) {
+    TestMovie movie(1);
+    movie.Rectangle(1, VQRect(0, 0, 40 * kCachePx, 40 * kCachePx), 0x0000FFFF);
+    movie.Rectangle(2, VQRect(10 * kCachePx, 10 * kCachePx, 30 * kCachePx, 30 * kCachePx), 0xFF0000FF);
+    VQRenderSpriteDef* empty = movie.Sprite(3, 1);
+    (void)empty;
+    VQRenderSpriteDef* holder = movie.Sprite(4, 2);
+    movie.Place(holder, 0, 1, 1);
+    movie.Place(holder, 0, 3, 3, "child");
+    movie.Remove(holder, 1, 1);
+    movie.Place(holder, 1, 2, 2);
+    VQRenderPlaceObject* place = movie.Place(movie.root, 0, 4, 1, "holder");
+    place->SetPlaceFlags(place->GetPlaceFlags() | VQRenderPlaceObject::flagHasCacheAsBitmap);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(2);
+    auto* holderClip = dynamic_cast<VQPlayerMovieClip*>(player.Child(player.Root(), "holder"));
+    ASSERT_NE(holderClip, nullptr);
+    ASSERT_NE(holderClip->GetCachePicture(), nullptr);
+    EXPECT_EQ(CachePixel(player, 20, 20), 0xFF0000u);
+    EXPECT_EQ(CachePixel(player, 5, 5), 0xFFFFFFu);
+    CallMethod(player, holderClip, u"gotoAndStop", {VQRenderActionObject(1)});
+    player.Frames(1);
+    EXPECT_EQ(CachePixel(player, 20, 20), 0x0000FFu);
+    EXPECT_EQ(CachePixel(player, 5, 5), 0x0000FFu);
+
+    // The child draws a red square right of the blue one, outside the old picture.
+    auto* childClip = dynamic_cast<VQPlayerMovieClip*>(player.Child(holderClip, "child"));
+    ASSERT_NE(childClip, nullptr);
+    CallMethod(player, childClip, u"beginFill", {VQRenderActionObject(0xFF0000)});
+    CallMethod(player, childClip, u"moveTo", {VQRenderActionObject(60), VQRenderActionObject(10)});
+    CallMethod(player, childClip, u"lineTo", {VQRenderActionObject(90), VQRenderActionObject(10)});
+    CallMethod(player, childClip, u"lineTo", {VQRenderActionObject(90), VQRenderActionObject(30)});
+    CallMethod(player, childClip, u"lineTo", {VQRenderActionObject(60), VQRenderActionObject(30)});
+    CallMethod(player, childClip, u"endFill", {});
+    player.Frames(1);
+    EXPECT_EQ(CachePixel(player, 75, 20), 0xFF0000u);
+    EXPECT_EQ(CachePixel(player, 20, 20), 0x0000FFu);
+}

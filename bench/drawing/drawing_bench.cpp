@@ -50,7 +50,7 @@ void BM_DrawSegments(benchmark::State& state) {
         stage.Draw(n);
         // The dirty region is the player's to empty each frame.
         state.PauseTiming();
-        dirtyRects = stage.player.GetDirtyList().size();
+        dirtyRects = size_t(stage.player.GetDirtyList().GetSize());
         stage.player.RenderAll();
         state.ResumeTiming();
     }

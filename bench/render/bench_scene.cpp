@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 
 #include "render/raster/VQRasterizer.h"
@@ -58,6 +59,20 @@ BenchScene MakeOverlapScene(int count, uint32_t seed) {
     return scene;
 }
 
+BenchScene MakeMaskScene(int count, int maskCount, uint32_t seed) {
+    BenchScene scene = MakeOverlapScene(count, seed);
+    std::mt19937 rng(seed + 1);
+    std::uniform_real_distribution<double> x(0, scene.width), y(0, scene.height), r(8, 40);
+    for (int i = 0; i < maskCount; ++i) {
+        BenchPath path = Blob(rng, x(rng), y(rng), r(rng), 10);
+        path.fill = 0x000000FF;
+        path.gradient = 0;
+        path.strokeWidth = 0;
+        scene.masks.push_back(path);
+    }
+    return scene;
+}
+
 BenchScene MakeTextScene(int count, uint32_t seed) {
     std::mt19937 rng(seed);
     BenchScene scene;
@@ -98,11 +113,49 @@ void DrawWithRasterizer(const BenchScene& scene, VQRasterizer& r, bool render) {
     };
     edge(background, nullptr, -1, -1, -1, scene.height + 1, nullptr);
     edge(background, nullptr, scene.width + 1, scene.height + 1, scene.width + 1, -1, nullptr);
+    auto addOutline = [&](const BenchPath& path, VQRasterFillStyle* fill, VQRasterFillStyle* stroke) {
+        double sx = path.startX, sy = path.startY, px = sx, py = sy;
+        auto close = [&] {
+            if (fill && (px != sx || py != sy)) edge(fill, nullptr, px, py, sx, sy, nullptr);
+        };
+        for (const BenchSegment& s : path.segments) {
+            if (s.move) {
+                close();
+                sx = px = s.x, sy = py = s.y;
+                continue;
+            }
+            edge(fill, stroke, px, py, s.x, s.y, s.curve ? &s : nullptr);
+            px = s.x, py = s.y;
+        }
+        close();
+    };
+    // The mask: a head record from the pool and the records of the mask's own shapes (a
+    // few, each filling many of the mask's blobs), kept from frame to frame as a display
+    // object keeps its shape's records.
+    VQRasterFillStyle* clipChain = nullptr;
+    if (!scene.masks.empty()) {
+        constexpr size_t kMaskRecords = 4;
+        static thread_local std::vector<std::unique_ptr<VQRasterFillStyle>> maskRecords;
+        while (maskRecords.size() < kMaskRecords) maskRecords.push_back(std::make_unique<VQRasterFillStyle>());
+        clipChain = r.NewFillStyles(1);
+        clipChain->order = -1;
+        VQRasterFillStyle* last = clipChain;
+        for (size_t i = 0; i < kMaskRecords; ++i) {
+            VQRasterFillStyle* record = maskRecords[i].get();
+            record->Init();
+            record->order = -1;
+            last->next = record;
+            last = record;
+        }
+        for (size_t i = 0; i < scene.masks.size(); ++i)
+            addOutline(scene.masks[i], maskRecords[i % kMaskRecords].get(), nullptr);
+    }
     int order = 1;
     for (const BenchPath& path : scene.paths) {
         VQRasterFillStyle* styles = r.NewFillStyles(2);
         VQRasterFillStyle* fill = &styles[0];
         VQRasterFillStyle* stroke = nullptr;
+        fill->clipChain = styles[1].clipChain = clipChain;
         fill->order = order << 16;
         fill->fillKind = VQRasterFillStyle::kKindSolid;
         fill->SetColorWord(path.fill);
@@ -134,21 +187,7 @@ void DrawWithRasterizer(const BenchScene& scene, VQRasterizer& r, bool render) {
             stroke->strokeWidth = int32_t(std::lround(path.strokeWidth * 4 * VQRasterFillStyle::kStrokeUnit));
         }
         // A stroke-only path draws no fill; a filled one closes each sub-path.
-        VQRasterFillStyle* filled = path.openStroke ? nullptr : fill;
-        double sx = path.startX, sy = path.startY, px = sx, py = sy;
-        auto close = [&] {
-            if (filled && (px != sx || py != sy)) edge(filled, nullptr, px, py, sx, sy, nullptr);
-        };
-        for (const BenchSegment& s : path.segments) {
-            if (s.move) {
-                close();
-                sx = px = s.x, sy = py = s.y;
-                continue;
-            }
-            edge(filled, stroke, px, py, s.x, s.y, s.curve ? &s : nullptr);
-            px = s.x, py = s.y;
-        }
-        close();
+        addOutline(path, path.openStroke ? nullptr : fill, stroke);
         ++order;
     }
     if (render) r.Render();
@@ -162,16 +201,12 @@ void DrawWithCairo(const BenchScene& scene, void* surfaceHandle) {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    auto rgba = [](uint32_t c, double& r, double& g, double& b, double& a) {
-        r = (c >> 24) / 255.0, g = ((c >> 16) & 0xFF) / 255.0, b = ((c >> 8) & 0xFF) / 255.0, a = (c & 0xFF) / 255.0;
-    };
-    for (const BenchPath& path : scene.paths) {
-        cairo_new_path(cr);
+    auto trace = [cr](const BenchPath& path, bool close) {
         cairo_move_to(cr, path.startX, path.startY);
         double px = path.startX, py = path.startY;
         for (const BenchSegment& s : path.segments) {
             if (s.move) {
-                if (!path.openStroke) cairo_close_path(cr);
+                if (close) cairo_close_path(cr);
                 cairo_move_to(cr, s.x, s.y);
             } else if (s.curve) {
                 // The quadratic as a cubic.
@@ -182,7 +217,21 @@ void DrawWithCairo(const BenchScene& scene, void* surfaceHandle) {
             }
             px = s.x, py = s.y;
         }
-        if (!path.openStroke) cairo_close_path(cr);
+        if (close) cairo_close_path(cr);
+    };
+    if (!scene.masks.empty()) {
+        cairo_new_path(cr);
+        for (const BenchPath& mask : scene.masks) trace(mask, true);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_clip(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    }
+    auto rgba = [](uint32_t c, double& r, double& g, double& b, double& a) {
+        r = (c >> 24) / 255.0, g = ((c >> 16) & 0xFF) / 255.0, b = ((c >> 8) & 0xFF) / 255.0, a = (c & 0xFF) / 255.0;
+    };
+    for (const BenchPath& path : scene.paths) {
+        cairo_new_path(cr);
+        trace(path, !path.openStroke);
         double r, g, b, a;
         cairo_pattern_t* pattern = nullptr;
         if (path.gradient) {

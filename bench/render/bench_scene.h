@@ -28,10 +28,16 @@ struct BenchScene {
     int width = 1280;
     int height = 720;
     std::vector<BenchPath> paths;
+    // Shapes that mask every path (their union): drawn as a player draws a mask, into
+    // records of its own that are not the rasterizer's. Empty: no mask.
+    std::vector<BenchPath> masks;
 };
 
 // Many overlapping blobs with gradient and solid fills and strokes.
 BenchScene MakeOverlapScene(int count, uint32_t seed);
+// The overlap scene seen through a mask of maskCount small blobs spread over the frame
+// (in four shapes of the mask's own).
+BenchScene MakeMaskScene(int count, int maskCount, uint32_t seed);
 // Many small glyph-like shapes with thin curves.
 BenchScene MakeTextScene(int count, uint32_t seed);
 // The count shapes of the corpus's movies with the most edges, each fitted into a tile of

@@ -22,12 +22,13 @@ const BenchScene& Scene(int which) {
     static const BenchScene overlap = MakeOverlapScene(400, 11);
     static const BenchScene text = MakeTextScene(5000, 12);
     static const BenchScene corpus = MakeCorpusScene(VQ_CORPUS_DIR, 12);
-    return which == 0 ? overlap : which == 1 ? text : corpus;
+    static const BenchScene mask = MakeMaskScene(100, 600, 11);
+    return which == 0 ? overlap : which == 1 ? text : which == 2 ? corpus : mask;
 }
 
 const char* SceneName(int which) {
     static const char* const names[] = {"overlapping gradients and strokes", "thin text-like shapes",
-                                        "the corpus's largest shapes"};
+                                        "the corpus's largest shapes", "overlapping shapes through a mask"};
     return names[which];
 }
 
@@ -96,11 +97,11 @@ void BM_Cairo(benchmark::State& state) {
 
 }  // namespace
 
-// Arguments: scene (0 overlap, 1 text, 2 corpus), workers (0 = all cores).
+// Arguments: scene (0 overlap, 1 text, 2 corpus, 3 mask), workers (0 = all cores).
 BENCHMARK(BM_Rasterizer)
-    ->ArgsProduct({{0, 1, 2}, {1, 2, 4, 0}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 2, 4, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_Cairo)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Cairo)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -5,7 +5,7 @@
 //   render_profile SCENE check 1 WORKERS
 //   render_profile SCENE wall FRAMES WORKERS...
 //
-// SCENE is overlap, text or corpus. "ours" and "cairo" draw the scene FRAMES times after
+// SCENE is overlap, mask, text or corpus. "ours" and "cairo" draw the scene FRAMES times after
 // one frame of warm-up. "bands" measures where a frame's time goes when it is shared out:
 // the edges are handed over on the calling thread, then every band of rows that the pool
 // would give its workers is rendered on this thread in turn, each timed by this thread's
@@ -46,6 +46,7 @@ double ThreadSeconds() {
 
 BenchScene LoadScene(const std::string& name) {
     if (name == "overlap") return MakeOverlapScene(400, 11);
+    if (name == "mask") return MakeMaskScene(100, 600, 11);
     if (name == "text") return MakeTextScene(5000, 12);
     return MakeCorpusScene(VQ_CORPUS_DIR, 12);
 }
@@ -139,7 +140,7 @@ void MeasureWall(const BenchScene& scene, int frames, const std::vector<int>& wo
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s overlap|text|corpus ours|cairo|bands|wall|check FRAMES [WORKERS...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s overlap|mask|text|corpus ours|cairo|bands|wall|check FRAMES [WORKERS...]\n", argv[0]);
         return 2;
     }
     const BenchScene scene = LoadScene(argv[1]);

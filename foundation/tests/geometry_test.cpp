@@ -7,6 +7,7 @@
 #include "foundation/geometry/VQFixedMath.h"
 #include "foundation/geometry/VQPoint.h"
 #include "foundation/geometry/VQRect.h"
+#include "foundation/geometry/VQRectArray.h"
 #include "foundation/io/VQMemoryFile.h"
 
 namespace {
@@ -301,4 +302,44 @@ TEST(VQFixedTrig, SteepVectorsKeepTheirAngle) {
         int32_t x = int32_t(std::lround(std::cos(r) * 65536)), y = int32_t(std::lround(std::sin(r) * 65536));
         EXPECT_NEAR(VQFixedAtan2(y, x, 16, 16) / 65536.0, std::atan2(y, x) * 180 / M_PI, 0.001) << d;
     }
+}
+
+// The rectangle array grows as the other arrays do, zeroes new entries, and stores the
+// archive's count and four little-endian int32 a rectangle; a count beyond the bytes there
+// are fails at their end.
+TEST(VQRectArray, GrowsZeroedAndStoresCountAndLittleEndianRectangles) {
+    VQRectArray rects;
+    EXPECT_EQ(rects.Add(1, 2, 3, 4), 0);
+    EXPECT_EQ(rects.Add(VQRect(-5, -6, 70000, 8)), 1);
+    rects.SetSize(3);
+    EXPECT_EQ(rects[2], VQRect(0, 0, 0, 0));
+    rects.SetSize(2);
+
+    VQMemoryFile file(256);
+    {
+        VQArchive archive(&file, VQArchive::store);
+        rects.Serialize(archive);
+        archive.Flush();
+    }
+    const std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetLength());
+    const std::vector<uint8_t> expected = {2,    0,    1,    0,    0,    0,    2,    0,    0,    0,    3,
+                                           0,    0,    0,    4,    0,    0,    0,    0xFB, 0xFF, 0xFF, 0xFF,
+                                           0xFA, 0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00, 8,    0,    0,    0};
+    EXPECT_EQ(bytes, expected);
+
+    std::vector<uint8_t> copy = bytes;
+    VQMemoryFile in(copy.data(), uint32_t(copy.size()), false);
+    VQArchive reader(&in, VQArchive::load);
+    VQRectArray back;
+    back.Serialize(reader);
+    ASSERT_EQ(back.GetSize(), 2);
+    EXPECT_EQ(back[1], VQRect(-5, -6, 70000, 8));
+
+    // 65535 rectangles announced, one there.
+    std::vector<uint8_t> truncated = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0};
+    VQMemoryFile shortFile(truncated.data(), uint32_t(truncated.size()), false);
+    VQArchive shortReader(&shortFile, VQArchive::load);
+    VQRectArray none;
+    EXPECT_THROW(none.Serialize(shortReader), VQException);
+    EXPECT_EQ(none.GetSize(), 0);
 }

@@ -52,17 +52,24 @@ bool VQPlayerMovieClip::CheckContentBounds(bool hit) {
     if (m_definition && marked && (IsVisibleInChain() || hit)) {
         if (IsDragged()) return true;
         if (VQRenderDefinition* marker = RenderEngineGetMarkerShape()) {
-            // The marker stands at the clip's registration point, unscaled and unrotated.
+            // The marker stands at the clip's registration point, unscaled and unrotated;
+            // for actor picking it is the clip's hit target.
             VQRenderMatrix at;
             at.tx = m_globalMatrix.tx;
             at.ty = m_globalMatrix.ty;
-            marker->Render(this, at, nullptr, false, nullptr, nullptr);
+            VQRasterFillStyle* record = nullptr;
+            if (hit) {
+                VQDrawState state;
+                state.hit = true;
+                state.hitOwner = this;
+                record = NewHitRecord(state);
+            }
+            if (!hit || record) marker->Render(this, at, nullptr, false, nullptr, record);
         }
     }
     bool answer = false;
     m_children->ForEachByDepth([&answer, hit](VQPlayerDisplayObject& child) {
-        if (auto* clip = dynamic_cast<VQPlayerMovieClip*>(&child); clip && child.GetType() == kActionMovieClip)
-            answer = clip->CheckContentBounds(hit) || answer;
+        if (!child.HasFlag(kLoading)) answer = child.CheckContentBounds(hit) || answer;
     });
     return answer;
 }
@@ -96,6 +103,8 @@ void VQPlayerMovieClip::ClearHighlightShape() {
 }
 
 void VQPlayerMovieClip::DrawHighlight(const VQDrawState& state) {
+    // Previews of the presentation leave the stage editor's highlights out.
+    if (m_player && (m_player->m_stateFlags & VQRenderer::kNoHighlight)) return;
     if (m_highlight && !state.asClip)
         m_highlight->Render(this, m_globalMatrix, state.colorTransform, false, state.clipChain, nullptr);
 }

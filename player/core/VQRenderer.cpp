@@ -7,9 +7,12 @@
 
 #include "player/core/VQPlayerFrameClock.h"
 #include "player/display/VQDisplayObjectPrototype.h"
+#include "player/display/VQPlayerBackground.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/display/VQRenderDisplayList.h"
 #include "player/text/VQTextFieldPrototype.h"
+#include "render/shape/VQRenderShapeDef.h"
+#include "render/styles/VQFillStyle.h"
 #include "script/builtins/VQRenderActionFunction.h"
 #include "script/builtins/VQRenderActionKey.h"
 #include "script/builtins/VQRenderActionSelection.h"
@@ -51,6 +54,30 @@ VQRenderer::VQRenderer(int64_t timeBase) : m_timeBase(timeBase) {
     m_cacheRasterizer.SetBitmapMode(true);
     SetAntialiasFactor(4);
     m_mainRasterizer.SetSize(1, 1);
+    BuildBackground();
+}
+
+void VQRenderer::BuildBackground() {
+    // One solid fill of the background colour right of a single edge far left of any
+    // stage, so that it fills everything; no line style.
+    const VQRect bounds(-32767, -32767, 32767, 32767);
+    m_backgroundShape = new VQRenderShapeDef(VQPlayerBackground::kCharacterId, bounds, nullptr);
+    m_backgroundShape->SetRefCounted();
+    m_backgroundShape->AddRef();
+    m_backgroundFill = new VQFillStyleColor(m_backgroundColor);
+    m_backgroundShape->AddFillStyle(1, m_backgroundFill);
+    m_backgroundShape->SetFillStyleIndex(true, 1, false);
+    m_backgroundShape->MoveTo(VQPoint(bounds.left, bounds.top));
+    m_backgroundShape->LineTo(VQPoint(bounds.left, bounds.bottom));
+    m_backgroundShape->EndShape();
+    VQPlayerBackground* background = VQPlayerBackground::Create(this, m_backgroundShape);
+    VQRenderActionObject hold(background);
+    m_levels->Insert(background);
+}
+
+VQPlayerDisplayObject* VQRenderer::GetBackgroundInstance() const {
+    VQRenderDisplayList::Entry* entry = m_levels->FindDepth(kBackgroundDepth);
+    return entry ? entry->instance : nullptr;
 }
 
 VQRenderer::~VQRenderer() { Shutdown(); }
@@ -74,6 +101,9 @@ void VQRenderer::Shutdown() {
     m_levels->RemoveAll();
     EmptyRemovedInstances();
     m_clocks.clear();
+    if (m_backgroundShape) m_backgroundShape->Release();
+    m_backgroundShape = nullptr;
+    m_backgroundFill = nullptr;
 }
 
 void VQRenderer::SetAntialiasFactor(int factor) {
@@ -94,6 +124,7 @@ int64_t VQRenderer::GetTime() {
 void VQRenderer::SetBackgroundColor(uint32_t rgba, bool force) {
     if ((m_stateFlags & kBackgroundFixed) && !force) return;
     m_backgroundColor = rgba;
+    if (m_backgroundFill) m_backgroundFill->SetColor(rgba);
     m_stateFlags |= kBackgroundFixed;
     if (!m_movieBounds.IsEmpty()) InvalidateRect(m_movieBounds);
 }
@@ -127,6 +158,8 @@ void VQRenderer::ResetClock(int64_t timeBase) {
 }
 
 VQPlayerDisplayObject* VQRenderer::GetLevelInstance(int level) const {
+    // The background is no level.
+    if (level == kBackgroundDepth) return nullptr;
     VQRenderDisplayList::Entry* entry = m_levels->FindDepth(level);
     return entry ? entry->instance : nullptr;
 }

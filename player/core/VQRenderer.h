@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "foundation/geometry/VQRect.h"
+#include "foundation/geometry/VQRectArray.h"
 #include "render/raster/VQRasterizer.h"
 #include "script/exec/VQActionEventQueue.h"
 #include "script/player/VQActionPlayer.h"
@@ -33,6 +34,7 @@ class VQPlayerDisplayObject;
 class VQPlayerFrameClock;
 class VQPlayerMovieClip;
 class VQRenderActionButton;
+class VQFillStyleColor;
 class VQRenderDefinition;
 class VQRenderDictionary;
 class VQRenderDisplayList;
@@ -55,7 +57,10 @@ public:
         kRenderingCaches = 0x20,   // the cache rasterizer is in use
         kFrameRendered = 0x40,     // a frame was drawn since the view was last set
         kHitTesting = 0x10000,     // a plain hit test: every visible button and clip takes part
-        kActorPicking = 0x40000,   // the stage editor picks actors
+        kActorPicking = 0x40000,   // the stage editor picks actors: hit tests draw the
+                                   // content-bounds markers, clips take the actor rule
+        kDrawContentMarkers = 0x80000,  // every render ends with the content-bounds markers
+        kNoHighlight = 0x100000,   // clips leave their highlight shape out (previews)
         kListChanged = 0x10000000, // some display list changed (hosts read and clear it)
         kDestroying = 0x80000000u,
     };
@@ -206,6 +211,10 @@ public:
     void RetireInstance(VQPlayerDisplayObject* instance);
     void RequestUpdate();
     VQPlayerDisplayObject* GetEditedTextField() const { return nullptr; }
+    // The instance "__background__" at depth -16384 of the levels: it shows the
+    // background colour over the whole view and stays when levels come and go.
+    VQPlayerDisplayObject* GetBackgroundInstance() const;
+    const VQRenderShapeDef* GetBackgroundShape() const { return m_backgroundShape; }
     // The player's root scope and the version string of every level ("$version").
     VQRenderDisplayList& GetLevels() { return *m_levels; }
     bool MayCreateInstance() const;
@@ -238,7 +247,7 @@ public:
     void InvalidateStage() override;
     void InvalidateRect(const VQRect& stageRect);
     const VQRect& GetDirtyUnion() const { return m_dirtyUnion; }
-    const std::vector<VQRect>& GetDirtyList() const { return m_dirtyList; }
+    const VQRectArray& GetDirtyList() const { return m_dirtyList; }
     // Draws the dirty region into the main rasterizer (not yet rendered); returns the
     // device rectangle drawn (sub-samples), empty when nothing was dirty.
     VQRect RenderInvalidRect();
@@ -246,6 +255,8 @@ public:
     VQRect RenderAll();
     VQPoint ViewToStage(const VQPoint& pixels) const;
     VQPoint StageToView(const VQPoint& twips) const;
+    // Both corners as StageToView maps them (the result is not re-ordered).
+    VQRect StageRectToView(const VQRect& twips) const;
     const VQRenderMatrix& GetStageMatrix() const { return m_stageMatrix; }
     const VQRenderMatrix& GetInverseStageMatrix() const { return m_inverseStageMatrix; }
     const VQRect& GetDeviceRect() const { return m_deviceRect; }
@@ -349,6 +360,7 @@ private:
     // Background.
     uint32_t m_backgroundColor = 0xFFFFFFFF;
     VQRenderShapeDef* m_backgroundShape = nullptr;  // counted
+    VQFillStyleColor* m_backgroundFill = nullptr;   // the shape's fill: recoloured
     VQRenderDictionary* m_backgroundDictionary = nullptr;
 
     // Levels and removed instances.
@@ -387,7 +399,7 @@ private:
     double m_stageTransform[6] = {1, 0, 0, 1, 0, 0};
     int64_t m_instanceCap = kMaxInstances;
     VQRect m_dirtyUnion;
-    std::vector<VQRect> m_dirtyList;
+    VQRectArray m_dirtyList;
     int m_factor = 4;
     VQRasterizer m_mainRasterizer;
     VQRasterizer m_cacheRasterizer;

@@ -99,7 +99,7 @@ void VQRenderer::SetMovieBounds(const VQRect& twips) {
     m_movieBounds = twips;
     // The whole stage is drawn next, as one span of every row.
     m_dirtyUnion.SetEmpty();
-    m_dirtyList.clear();
+    m_dirtyList.RemoveAll();
     InvalidateRect(twips);
     UpdateStageMatrix();
 }
@@ -149,8 +149,8 @@ void VQRenderer::InvalidateRect(const VQRect& rect) {
     m_dirtyUnion.UnionWith(rect);
     // A clip drawn segment by segment invalidates its grown area, which holds the one
     // before, once per segment: one rectangle stands for both.
-    if (!m_dirtyList.empty()) {
-        VQRect& last = m_dirtyList.back();
+    if (!m_dirtyList.IsEmpty()) {
+        VQRect& last = m_dirtyList.GetLast();
         auto holds = [](const VQRect& outer, const VQRect& inner) {
             return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
                    outer.bottom >= inner.bottom;
@@ -161,12 +161,13 @@ void VQRenderer::InvalidateRect(const VQRect& rect) {
             return;
         }
     }
-    if (m_dirtyList.size() >= kMaxDirtyRects) {
+    if (size_t(m_dirtyList.GetSize()) >= kMaxDirtyRects) {
         // Too many pieces: the union stands for them all (it holds the new one too).
-        m_dirtyList.assign(1, m_dirtyUnion);
+        m_dirtyList.RemoveAll();
+        m_dirtyList.Add(m_dirtyUnion);
         return;
     }
-    m_dirtyList.push_back(rect);
+    m_dirtyList.Add(rect);
 }
 
 VQRect VQRenderer::MapToDevice(const VQRect& stageRect) const {
@@ -184,14 +185,13 @@ VQRect VQRenderer::RenderInvalidRect() {
     // view's top-left corner.
     result = MapToDevice(m_dirtyUnion);
     std::vector<VQRect> list;
-    list.reserve(m_dirtyList.size());
+    list.reserve(size_t(m_dirtyList.GetSize()));
     for (const VQRect& rect : m_dirtyList) {
         const VQRect device = MapToDevice(rect);
         if (!device.IsEmpty()) list.push_back(device);
     }
     m_dirtyUnion.SetEmpty();
-    m_dirtyList.clear();
-    m_dirtyList.shrink_to_fit();
+    m_dirtyList.RemoveAll();
     if (result.IsEmpty() || m_deviceRect.IsEmpty()) return VQRect();
     const VQPoint origin(m_deviceRect.left, m_deviceRect.top);
     auto local = [&origin](VQRect r) {
@@ -206,19 +206,13 @@ VQRect VQRenderer::RenderInvalidRect() {
     m_levels->ForEachByDepth([](VQPlayerDisplayObject& level) { level.RenderCaches(); });
     m_stateFlags &= ~kRenderingCaches;
     DrawLevels();
+    // The stage editor sees where the marked clips stand.
+    if (m_stateFlags & kDrawContentMarkers) m_levels->CheckContentBoundsAll(false);
     return local(result);
 }
 
 void VQRenderer::DrawLevels() {
-    VQRasterizer& rasterizer = m_mainRasterizer;
-    // The background: a rectangle of the background colour a pixel beyond the view.
-    if (VQRasterFillStyle* background = rasterizer.NewFillStyles(1)) {
-        background->order = 0;
-        VQPrepareSolid(*background, m_backgroundColor | 0xFF, nullptr);
-        const int f = m_factor;
-        const VQRect all(-f, -f, (rasterizer.GetWidth() + 1) * f, (rasterizer.GetHeight() + 1) * f);
-        VQRenderShapeDef::RenderRectangle(rasterizer, all, VQRenderMatrix(), background, nullptr, false);
-    }
+    // The background instance comes first (the lowest depth).
     VQDrawState state;
     for (VQRenderDisplayList::Entry* e = m_levels->GetHead(); e; e = e->next) e->instance->Render(state);
 }
@@ -249,6 +243,13 @@ VQPoint VQRenderer::StageToView(const VQPoint& twips) const {
     const double y = std::floor((twips.y * m_stageTransform[3] + m_stageTransform[5]) / m_factor);
     auto pixel = [](double v) { return int32_t(std::clamp(v, -2147483648.0, 2147483647.0)); };
     return VQPoint(pixel(x), pixel(y));
+}
+
+VQRect VQRenderer::StageRectToView(const VQRect& twips) const {
+    if (twips.IsEmpty()) return twips;
+    const VQPoint topLeft = StageToView(VQPoint(twips.left, twips.top));
+    const VQPoint bottomRight = StageToView(VQPoint(twips.right, twips.bottom));
+    return VQRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
 }
 
 void VQRenderer::GetRenderTransform(double transform[6]) const { std::copy_n(m_renderTransform, 6, transform); }

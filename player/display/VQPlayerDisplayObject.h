@@ -188,6 +188,29 @@ public:
     VQPlayerDisplayObject* GetDropTarget() const;
     void SetDropTarget(VQPlayerDisplayObject* target);
 
+    // ---- the authoring stage's marks (movie clips draw them, player/clip/) ----
+    // Draws the content-bounds marker where the clip's parent plays a marked sprite, and
+    // asks the children (hit: drawn as a hit target of the clip, for actor picking).
+    virtual bool CheckContentBounds(bool) { return false; }
+    virtual void BuildHighlightShape() {}
+    virtual void ClearHighlightShape() {}
+
+    // ---- actors and masks (VQDisplayObjectActors.cpp) ----
+    // The first instance, from this one (a movie clip, with includeSelf) or its parent
+    // upwards, that has the member; with outermost, the last one found instead.
+    VQPlayerDisplayObject* FindAncestorWithMember(const VQString& name, bool includeSelf, bool outermost);
+    // Walking up to the first instance with the member "VQActor" (outActor, null when
+    // none): the lowest explicitly named instance above the last automatically named one,
+    // or null when there is no actor or that instance is the actor itself.
+    VQPlayerDisplayObject* FindActorAncestor(VQPlayerDisplayObject** outActor);
+    // The clipping layer or setMask clip whose shapes clip this instance (its own or the
+    // nearest ancestor's), or null.
+    VQPlayerDisplayObject* GetActiveMaskValue() const;
+    // Whether the member of that name is a script function.
+    bool HasScriptFunction(const VQString& name);
+    // A rectangle of the instance's own space (twips) on the stage, normalised.
+    VQRect LocalRectToGlobal(const VQRect& rect) const;
+
     // The width and height setters (pixels).
     virtual void SetWidth(double pixels);
     virtual void SetHeight(double pixels);

@@ -196,6 +196,9 @@ void VQPlayerMovieClip::GotoWrapped(int target, bool wrap) {
     const bool changed = EndFrameUpdate();
     m_displayFlags &= ~kRebuilding;
     if (changed) {
+        // The children changed while their invalidation was held: a picture of this clip
+        // shows the old ones.
+        OnTransformChanged(false);
         InvalidateIfNotRebuilding(before);
         UpdateAll();
         Invalidate(false);

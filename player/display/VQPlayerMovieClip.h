@@ -126,9 +126,9 @@ public:
     const VQRenderActionObject& GetDropTarget() const { return m_dropTarget; }
     // The authoring stage's marks: the content-bounds markers (see the .cpp) and a
     // translucent box over the clip.
-    bool CheckContentBounds(bool hit);
-    void BuildHighlightShape();
-    void ClearHighlightShape();
+    bool CheckContentBounds(bool hit) override;
+    void BuildHighlightShape() override;
+    void ClearHighlightShape() override;
     VQRenderShapeDef* GetHighlightShape() const { return m_highlight; }
     // The bounds scripts see (getBounds: with strokes; edges only without them), twips.
     VQRect GetScriptBounds(bool edges);

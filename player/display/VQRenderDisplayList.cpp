@@ -256,6 +256,14 @@ void VQRenderDisplayList::ForEachNewestFirst(const std::function<void(VQPlayerDi
     }
 }
 
+bool VQRenderDisplayList::CheckContentBoundsAll(bool hit) {
+    bool answer = false;
+    ForEachByDepth([&answer, hit](VQPlayerDisplayObject& instance) {
+        if (!instance.HasFlag(VQPlayerDisplayObject::kLoading)) answer = instance.CheckContentBounds(hit) || answer;
+    });
+    return answer;
+}
+
 void VQRenderDisplayList::RemoveAllWith(bool keepQueued, bool fireUnload) {
     MarkChanged();
     ForEachByDepth([&](VQPlayerDisplayObject& instance) { instance.Remove(keepQueued, fireUnload); });

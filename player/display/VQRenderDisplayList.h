@@ -63,6 +63,9 @@ public:
     // Walks. Depth order is shallowest first; insertion order is newest first.
     void ForEachByDepth(const std::function<void(VQPlayerDisplayObject&)>& visit);
     void ForEachNewestFirst(const std::function<void(VQPlayerDisplayObject&)>& visit);
+    // The content-bounds markers of every instance but those being loaded into, in depth
+    // order (hit: as hit targets); whether any instance answered true.
+    bool CheckContentBoundsAll(bool hit);
     // Remove (keepQueued, fireUnload) on every instance, in depth order.
     void RemoveAllWith(bool keepQueued, bool fireUnload);
     // Detaches and releases every instance and empties the list.

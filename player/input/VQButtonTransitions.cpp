@@ -120,6 +120,17 @@ bool VQRenderActionButton::OnMouseEvent(VQPlayerDisplayObject* under, bool butto
         changed = false;
         return true;
     }
+    // A clip whose setMask clip takes mouse events hands its transitions to the mask,
+    // which stands in for the clip when the clip is the instance under the pointer.
+    if (auto* mask = dynamic_cast<VQRenderActionButton*>(m_scriptMask);
+        mask && GetType() == kActionMovieClip && mask->GetType() == kActionMovieClip && !mask->IsRemoved() &&
+        mask->IsEnabled() && mask->ActsAsButton()) {
+        VQRenderActionObject hold(mask);
+        // The mask's own machine, not its redirection: two clips masking each other
+        // would hand the event back and forth.
+        return mask->VQPlayerDisplayObject::OnMouseEvent(under == this ? mask : under, buttonDown, doubleClick,
+                                                         changed);
+    }
     return VQPlayerDisplayObject::OnMouseEvent(under, buttonDown, doubleClick, changed);
 }
 

@@ -14,6 +14,7 @@
 #include "render/shape/VQShapeDrawing.h"
 #include "swf/action/VQRenderDoAction.h"
 #include "swf/button/VQRenderButtonDef.h"
+#include "swf/timeline/VQRenderSpriteDef.h"
 
 namespace {
 // The handler names that make a clip act as a button.
@@ -104,7 +105,17 @@ bool VQRenderActionButton::ActsAsButton() const {
 
 bool VQRenderActionButton::IsMouseTarget() const {
     if (!m_player) return false;
-    if (m_player->m_stateFlags & (VQRenderer::kHitTesting | VQRenderer::kActorPicking)) return true;
+    if (m_player->m_stateFlags & VQRenderer::kActorPicking) {
+        // The stage editor picks the part of an actor its author named: the clip takes
+        // part when it lies in an actor and is not the actor itself.
+        if (!IsVisibleInChain()) return false;
+        if (auto* sprite = VQDynamicCast<VQRenderSpriteDef>(m_definition);
+            sprite && !sprite->GetLinkageName().IsEmpty() && GetName().IsEmpty())
+            return false;
+        VQPlayerDisplayObject* actor = nullptr;
+        return const_cast<VQRenderActionButton*>(this)->FindActorAncestor(&actor) != nullptr && actor;
+    }
+    if (m_player->m_stateFlags & VQRenderer::kHitTesting) return true;
     // A disabled button or clip neither changes state nor runs its handlers: the pointer
     // passes through it.
     return IsEnabled() && ActsAsButton();

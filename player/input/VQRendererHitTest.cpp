@@ -24,6 +24,11 @@ bool VQRenderer::PrepareHitTest(int32_t x, int32_t y) {
 }
 
 void VQRenderer::DrawLevelsForHit() {
+    // Actor picking hits the content-bounds markers, not the content.
+    if (m_stateFlags & kActorPicking) {
+        m_levels->CheckContentBoundsAll(true);
+        return;
+    }
     VQDrawState state;
     state.hit = true;
     for (VQRenderDisplayList::Entry* e = m_levels->GetHead(); e; e = e->next) e->instance->Render(state);

@@ -247,7 +247,7 @@ TEST(DrawingApi, ManySegmentsLeaveOneDirtyRectangle) {
     for (int i = 0; i < 1000; ++i)
         player.Call(u"lineTo", {Value(10 + i * 0.5), Value(20 + 300 * std::fabs(std::sin(i * 0.37)))});
     player.Call(u"endFill");
-    EXPECT_LE(player.GetDirtyList().size(), 2u);
+    EXPECT_LE(player.GetDirtyList().GetSize(), 2);
     // The one left covers the whole drawing.
     player.clip->EnsureBounds();
     VQRect covered;

@@ -773,7 +773,27 @@ void VQRasterizer::Render() {
     if (m_dirtyRight < m_dirtyLeft || m_dirtyBottom < m_dirtyTop || m_width < 1 || m_height < 1) return;
     if (!m_bitmapMode && (!m_target.IsValid() || m_target.GetWidth() != m_width)) return;
     if (m_bitmapMode && m_bitmap.IsEmpty()) return;
+    // Records of the queued edges that are not the pool's (a display object's own records,
+    // drawn as the shape of a mask) are numbered after the pool's for this render and get
+    // their kNoNumber back after it: the workers then keep their inside states apart, in
+    // their own converters, instead of side by side in the record's bytes, which every
+    // crossing of the mask's shape would hand from core to core.
+    const uint32_t pooled = m_stylesNumbered;
+    std::vector<VQRasterFillStyle*> foreign;
+    auto number = [&](VQRasterFillStyle* style) {
+        if (!style || style->number != VQRasterFillStyle::kNoNumber) return;
+        style->number = pooled + uint32_t(foreign.size());
+        foreign.push_back(style);
+    };
+    for (size_t i = 0; i < m_jobCount; ++i) {
+        number(m_jobs[i].edge.styleA);
+        number(m_jobs[i].edge.styleB);
+        number(m_jobs[i].stroke);
+    }
+    m_stylesNumbered = pooled + uint32_t(foreign.size());
     RenderWithRasterWorkers(*this, m_dirtyTop, m_dirtyBottom);
+    m_stylesNumbered = pooled;
+    for (VQRasterFillStyle* style : foreign) style->number = VQRasterFillStyle::kNoNumber;
 }
 
 void VQRasterizer::RenderBand(int32_t firstSubRow, int32_t lastSubRow, int worker, VQScanConverter& converter) {

@@ -90,7 +90,8 @@ public:
     // drawn by this rasterizer only. Each is numbered (VQRasterFillStyle::number) in the
     // order handed out.
     VQRasterFillStyle* NewFillStyles(int count);
-    // The records NewFillStyles has handed out since the last Reset.
+    // The records NewFillStyles has handed out since the last Reset (while Render runs,
+    // with the records of other owners that the frame's edges use, numbered after them).
     uint32_t GetFillStyleCount() const { return m_stylesNumbered; }
     VQRasterFillContext* NewFillContext();
     // The order counter: definitions advance it once for every drawing they prepare.

@@ -204,7 +204,9 @@ bool VQRenderShapeDef::EncodeTagBody() {
     VQMemoryFile file(0x80000);
     {
         VQArchive archive(&file, VQArchive::store | VQArchive::swfTagMode);
-        archive.SetAlpha(m_colorsHaveAlpha != 0);
+        // DefineShape3 and DefineShape4 carry RGBA colours whatever the shape was made
+        // with: a reader takes the tag's word for it.
+        archive.SetAlpha(m_colorsHaveAlpha != 0 || m_tagCode == 32 || m_tagCode == 83);
         bool first = true;
         for (uint32_t group = 0; group <= m_currentGroup; ++group) {
             // The group's arrays: the styles defined in it, then any other style its edges

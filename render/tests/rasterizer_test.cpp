@@ -613,6 +613,36 @@ TEST(RasterWorkers, OutputIsIndependentOfTheWorkerCount) {
     InitRasterWorkers(1);
 }
 
+// A mask shape's own records (a display object's, not the pool's) are numbered for the
+// render: the workers keep their inside states in their own converters, never in the
+// record's bytes, which every worker wrote side by side at every crossing (masks drew
+// slower on 8 workers than on 1). The record keeps no number after the render.
+TEST(RasterWorkers, MaskRecordsOfTheirOwnAreNotWrittenByTheWorkers) {
+    InitRasterWorkers(4);
+    VQRasterFillStyle own;
+    own.order = -1;
+    for (int16_t& state : own.inside) state = 0x5A5A;
+    VQRasterizer r;
+    r.SetSize(64, 64);
+    r.Reset();
+    r.BeginFrame(0, 0, 64 * 4 - 1, 64 * 4 - 1);
+    VQRasterFillStyle* head = r.NewFillStyles(1);
+    head->order = -1;
+    head->next = &own;
+    AddRect(r, &own, 8, 8, 40, 56);
+    VQRasterFillStyle* red = Solid(r, 0xFF0000FF, 1 << 16);
+    red->clipChain = head;
+    AddRect(r, red, 0, 0, 64, 64);
+    r.Render();
+    for (const int16_t state : own.inside) EXPECT_EQ(state, 0x5A5A);
+    EXPECT_EQ(own.number, VQRasterFillStyle::kNoNumber);
+    EXPECT_EQ(r.GetFillStyleCount(), 2u);
+    // Red only inside the mask: B, G, R, A.
+    EXPECT_EQ(r.GetTargetRow(30)[4 * 20 + 2], 255);
+    EXPECT_EQ(r.GetTargetRow(30)[4 * 50 + 2], 0);
+    InitRasterWorkers(1);
+}
+
 // Regression: on several workers the pool drew all the dirty rows whatever rows it was
 // asked for (on one worker it drew those asked for).
 TEST(RasterWorkers, RenderDrawsTheRowsItIsGiven) {

@@ -267,6 +267,28 @@ TEST(ShapeEncoder, RandomShapesRoundTrip) {
     }
 }
 
+// A DefineShape3 made in memory without saying its colours have alpha is written with
+// RGBA colours all the same, as its tag requires; written as RGB, the reader of the tag
+// failed on it (the engine's content-bounds marker drew nothing).
+TEST(ShapeEncoder, AShape3MadeInMemoryIsWrittenWithAlpha) {
+    VQRenderShapeDef shape;
+    shape.SetTagCode(32);
+    shape.AddFillStyle(1, new VQFillStyleColor(0x3399FF80));
+    shape.AddLineStyle(1, new VQLineStyle(0x003366FF, 20));
+    shape.SetFillStyleIndex(true, 1, false);
+    shape.SetLineStyleIndex(1, false);
+    shape.MoveTo(VQPoint(-120, -120));
+    shape.LineTo(VQPoint(120, -120));
+    shape.LineTo(VQPoint(120, 120));
+    shape.LineTo(VQPoint(-120, -120));
+    shape.EndShape();
+    ASSERT_TRUE(shape.EncodeTagBody());
+    auto back = ShapeFromBody(shape.GetTagBody(), 32);
+    ASSERT_EQ(back->GetFillStyles().size(), 1u);
+    EXPECT_EQ(back->GetFillStyles()[0]->GetColor(), 0x3399FF80u);
+    EXPECT_EQ(Geometry(*back), Geometry(shape));
+}
+
 TEST(ShapeEncoder, LongEdgesAreSplit) {
     VQRenderShapeDef shape;
     shape.AddFillStyle(1, new VQFillStyleColor(0xFF0000FF));

@@ -273,6 +273,17 @@ TEST_F(TextMouse, ADoubleClickSelectsTheWord) {
     MouseAt(40 + 520, 100);
     field->OnMouseEvent(true, true);
     EXPECT_NE(EditState(*field).find("[ef]"), std::string::npos);
+    // Letters beyond ASCII belong to the word (the C library's classes in the C locale
+    // knew none of them); marks end it.
+    for (const auto& [text, word] : {std::pair{u"ab caf\u00E9 x", u"caf\u00E9"}, std::pair{u"ab c\u0434\u043E\u043C x", u"c\u0434\u043E\u043C"},
+                                     std::pair{u"ab cd\u2014ef", u"cd"}, std::pair{u"ab cd\u3001ef", u"cd"}}) {
+        field->SetMember(u"text", Value(text));
+        MouseAt(40 + 320, 100);  // the first letter of the second word
+        field->OnMouseEvent(true, true);
+        VQString selected;
+        field->GetSelectedText(selected);
+        EXPECT_EQ(selected, VQString(word)) << VQString(text).ToUtf8();
+    }
 }
 
 TEST_F(TextEditing, AScriptSelectionEndsBeforeItsHigherIndexAndTheCaretStandsAtTheSecond) {

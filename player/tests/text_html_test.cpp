@@ -8,6 +8,7 @@
 
 #include "player/tests/text_test_support.h"
 #include "script/builtins/VQRenderActionArray.h"
+#include "script/value/VQActionHeap.h"
 
 namespace {
 
@@ -200,7 +201,11 @@ TEST_F(TextHtml, MarkupThatRepeatsAFewFormatsMakesAFewFormatObjects) {
     // megabyte of markup took hundreds of megabytes.
     std::u16string html;
     for (int i = 0; i < 2000; ++i) html += u"<b>a</b><font size='20' color='#00ff00'>b<i>c</i></font>d<br>";
+    Parse(u"");
+    // Nor does the parse leave thousands of formats behind for the next safe point.
+    const size_t objects = VQGetActionHeap().GetObjectCount();
     Parse(html.c_str());
+    EXPECT_LT(VQGetActionHeap().GetObjectCount(), objects + 100);
     std::set<const TF*> formats;
     for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node; node = node->next)
         if (node->record.GetFormat()) formats.insert(node->record.GetFormat());

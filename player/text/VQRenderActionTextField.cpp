@@ -486,6 +486,7 @@ void VQRenderActionTextField::Clear() {
     m_currentFormat.Set(nullptr);
     m_scriptNewFormat.Set(nullptr);
     m_parseFormats.clear();
+    m_spareFormats.clear();
     m_restrict.clear();
     m_detached = true;
     LeaveDefinition();
@@ -513,6 +514,7 @@ void VQRenderActionTextField::VisitReferences(VQActionReferenceVisitor& visitor)
     visit(m_currentFormat.Get());
     visit(m_scriptNewFormat.Get());
     for (VQCountedFormat& format : m_parseFormats) visit(format.Get());
+    for (VQCountedFormat& format : m_spareFormats) visit(format.Get());
     for (Node* node = m_chars.GetHead(); node; node = node->next) visit(node->record.GetFormat());
     for (const auto& line : m_lines) {
         visit(line->GetFormat());

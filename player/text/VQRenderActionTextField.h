@@ -335,6 +335,8 @@ private:
     // Text is about to take the current format: a format a tag made that equals one the
     // parse's text took lately is replaced by that one.
     void ShareParsedFormat();
+    // Keeps a format the parse is about to let go of for reuse, when nothing else holds it.
+    void SpareParsedFormat(VQRenderActionTextFormat* format);
     // Rebuilds the glyph records of a line for drawing.
     void FillGlyphRecord(VQTextGlyphRecord& out, const Record& record) const;
     // Whether the field is the player's edited field (edit mode of the authoring stage).
@@ -401,6 +403,8 @@ private:
     VQRenderActionTextFormat* m_tagFormat = nullptr;
     // The formats the text of the parse took last (see ShareParsedFormat).
     std::deque<VQCountedFormat> m_parseFormats;
+    // Formats the parse made and let go of, for the next tags to reuse.
+    std::deque<VQCountedFormat> m_spareFormats;
     bool m_detached = false;  // cleared or detached: no definition of its own is made
     bool m_htmlCurrent = false;  // the records are what htmlText last gave
     // The drawing's glyph records of the line asked for last.

@@ -49,6 +49,9 @@ double ReadDouble(const VQString& text) {
 // The formats the text of a parse took last: a tag whose values equal one of them shares
 // it, so that markup repeating a few formats makes a few format objects, not one a tag.
 constexpr size_t kSharedFormatWindow = 16;
+// Formats a parse made and no longer uses wait for the next tag that needs one, instead
+// of piling up as garbage until the script's next safe point; this many at most.
+constexpr size_t kSpareFormats = 16;
 
 // The value of an attribute, or null.
 bool Attribute(const VQHTMLAttributes* attributes, const char16_t* name, VQString& value) {
@@ -97,6 +100,7 @@ void VQRenderActionTextField::ParseHtml() {
     m_formatStack.clear();
     m_tagFormat = nullptr;
     m_parseFormats.clear();
+    m_spareFormats.clear();
     m_htmlCurrent = true;
 }
 
@@ -122,6 +126,7 @@ void VQRenderActionTextField::EndTag(VQHTMLTag* tag, uintptr_t, bool* abort) {
     const VQString name = tag->GetName();
     for (size_t i = m_formatStack.size(); i > 0; --i) {
         if (m_formatStack[i - 1].name != name) continue;
+        SpareParsedFormat(m_currentFormat.Get());
         m_currentFormat.Set(m_formatStack[i - 1].before->Get());
         m_formatStack.resize(i - 1);
         m_tagFormat = nullptr;
@@ -150,6 +155,7 @@ void VQRenderActionTextField::ShareParsedFormat() {
         VQRenderActionTextFormat* shared = it->Get();
         if (shared == format) return;
         if (shared->GetFontDef() == format->GetFontDef() && TextFormatsEqual(*shared, *format)) {
+            SpareParsedFormat(format);
             m_currentFormat.Set(shared);
             return;
         }
@@ -167,12 +173,28 @@ VQRenderActionTextFormat& VQRenderActionTextField::FormatForTag() {
     // A tag's values go to a format of its own, so that text before the tag keeps the
     // format it had: the current one is copied the first time a tag changes it.
     if (m_currentFormat.Get() != m_tagFormat || !m_tagFormat) {
-        VQRenderActionTextFormat* fresh = VQRenderActionTextFormat::Create(m_player);
-        fresh->CopyFrom(*m_currentFormat.Get());
-        m_currentFormat.Set(fresh);
+        VQCountedFormat previous;
+        previous.Set(m_currentFormat.Get());
+        VQRenderActionTextFormat* fresh = nullptr;
+        if (!m_spareFormats.empty()) {
+            fresh = m_spareFormats.back().Get();
+            m_currentFormat.Set(fresh);
+            m_spareFormats.pop_back();
+        } else {
+            fresh = VQRenderActionTextFormat::Create(m_player);
+            m_currentFormat.Set(fresh);
+        }
+        fresh->CopyFrom(*previous.Get());
         m_tagFormat = fresh;
     }
     return *m_currentFormat.Get();
+}
+
+void VQRenderActionTextField::SpareParsedFormat(VQRenderActionTextFormat* format) {
+    // Only a format nothing else holds: the current format's hold is the one count.
+    if (!format || !format->IsCounted() || format->GetRefCount() != 1 || format == &m_defaultFormat) return;
+    if (m_spareFormats.size() >= kSpareFormats) return;
+    m_spareFormats.emplace_back().Set(format);
 }
 
 void VQRenderActionTextField::AddBreakRecord(uint16_t code) {

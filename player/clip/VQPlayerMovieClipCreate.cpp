@@ -48,7 +48,9 @@ void RemoveChildAt(VQRenderActionButton& parent, int32_t depth) {
 
 VQPlayerMovieClip* VQPlayerMovieClip::AttachMovie(const VQString& linkageName, const VQString& name, int32_t depth,
                                                   VQRenderActionObject* init) {
-    if (!m_player || IsRemoved()) return nullptr;
+    // The standard player's highest script depth; above it nothing is attached.
+    constexpr int32_t kHighestAttachDepth = 2130690044;
+    if (!m_player || IsRemoved() || depth > kHighestAttachDepth) return nullptr;
     auto* sprite = VQDynamicCast<VQRenderSpriteDef>(FindCharacterByName(linkageName));
     if (!sprite || FindCharacterById(sprite->GetId()) != sprite) return nullptr;
     VQRenderActionObject hold(this);

@@ -233,6 +233,9 @@ void VQRenderer::RetireInstance(VQPlayerDisplayObject* instance) {
     MarkIntervalsOfObject(instance);
     if (auto* clip = dynamic_cast<VQPlayerMovieClip*>(instance)) clip->SetFrameClock(nullptr);
     if (instance == m_baseMovie) m_baseMovie = nullptr;
+    // The instance cap counts live instances: a removed one no longer counts, however
+    // long scripts keep it.
+    if (!instance->IsRemoved()) --m_instanceCount;
     instance->m_displayFlags |= VQPlayerDisplayObject::kRemoved;
     instance->AddRef();
     m_removed.push_back(instance);
@@ -254,7 +257,7 @@ void VQRenderer::RequestUpdate() {
     if (m_stateFlags & kHandlerRan) m_stateFlags |= kRenderAtOnce;
 }
 
-bool VQRenderer::MayCreateInstance() const { return m_instanceCount < kMaxInstances; }
+bool VQRenderer::MayCreateInstance() const { return m_instanceCount < m_instanceCap; }
 
 void VQRenderer::ApplyVersion(VQPlayerDisplayObject* level) {
     if (level) level->SetMember(u"$version", VQRenderActionObject(m_version), 0);

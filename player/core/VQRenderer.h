@@ -66,9 +66,12 @@ public:
     // The pending calls one drain may run: a script that keeps queueing calls (a frame
     // script that jumps to its own frame) stops there instead of hanging the player.
     static constexpr int kMaxPendingCallsPerDrain = 100000;
-    // Instances the player keeps at once: a movie whose timelines multiply themselves
-    // stops growing there instead of exhausting memory.
+    // Live instances (not removed) the player keeps at once: a movie whose timelines
+    // multiply themselves stops growing there instead of exhausting memory.
     static constexpr int64_t kMaxInstances = 100000;
+    // Rectangles the dirty list keeps between two drawings: past this the list becomes
+    // its union (frames played without drawing would otherwise grow it every frame).
+    static constexpr size_t kMaxDirtyRects = 512;
 
     // Host callbacks (each optional).
     struct HostCallbacks {
@@ -209,7 +212,13 @@ public:
     // The player's root scope and the version string of every level ("$version").
     VQRenderDisplayList& GetLevels() { return *m_levels; }
     bool MayCreateInstance() const;
-    int64_t m_instanceCount = 0;  // display objects alive, kept by the instances
+    // For tests: a lower cap than kMaxInstances.
+    void SetInstanceCap(int64_t cap) { m_instanceCap = cap; }
+    int64_t m_instanceCount = 0;  // display objects alive and not removed, kept by the instances
+    // The number of the next unnamed instance ("instance%u"): one sequence for the whole
+    // player, so that no two live instances share an automatic name.
+    uint32_t TakeInstanceNumber() { return ++m_instanceNumbers; }
+    uint32_t m_instanceNumbers = 0;
     size_t GetRemovedCount() const { return m_removed.size(); }
 
     // ---- intervals, pending calls and the load queue (VQRendererQueues.cpp) ----
@@ -380,6 +389,7 @@ private:
     VQRect m_tileRect{0, 0, 0, 0};    // view pixels; empty: the whole view
     VQRenderMatrix m_stageMatrix, m_inverseStageMatrix;
     double m_stageTransform[6] = {1, 0, 0, 1, 0, 0};
+    int64_t m_instanceCap = kMaxInstances;
     VQRect m_dirtyUnion;
     std::vector<VQRect> m_dirtyList;
     int m_factor = 4;

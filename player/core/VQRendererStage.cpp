@@ -161,6 +161,11 @@ void VQRenderer::InvalidateRect(const VQRect& rect) {
             return;
         }
     }
+    if (m_dirtyList.size() >= kMaxDirtyRects) {
+        // Too many pieces: the union stands for them all (it holds the new one too).
+        m_dirtyList.assign(1, m_dirtyUnion);
+        return;
+    }
     m_dirtyList.push_back(rect);
 }
 

@@ -90,12 +90,12 @@ void NativeStop(VQRenderActionContext& context, int argumentCount) {
 
 void NativeNextFrame(VQRenderActionContext& context, int argumentCount) {
     DropActionArguments(context, argumentCount);
-    if (VQPlayerMovieClip* clip = ThisClip(context)) clip->GotoFrame(clip->GetCurrentFrame() + 1, 0);
+    if (VQPlayerMovieClip* clip = ThisClip(context)) clip->StepAndStop(+1);
 }
 
 void NativePrevFrame(VQRenderActionContext& context, int argumentCount) {
     DropActionArguments(context, argumentCount);
-    if (VQPlayerMovieClip* clip = ThisClip(context)) clip->GotoFrame(clip->GetCurrentFrame() - 1, 0);
+    if (VQPlayerMovieClip* clip = ThisClip(context)) clip->StepAndStop(-1);
 }
 
 // gotoAndPlay and gotoAndStop act on the tell-target when one is set (nothing when it

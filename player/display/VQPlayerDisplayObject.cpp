@@ -63,7 +63,11 @@ void VQPlayerDisplayObject::InitFromPlacement(VQRenderActionButton* parent, cons
     m_colorTransform.UpdateIdentityFlag();
     ComputeFilterMargin();
     UpdateCachedProperties();
-    if (parent && parent->m_hasUrl) SetUrl(&parent->m_url);
+    // A child shows its parent's url as it is (it is already in its url form).
+    if (parent && parent->m_hasUrl) {
+        m_url = parent->m_url;
+        m_hasUrl = true;
+    }
     // The class prototype of the instance's kind, as an own member, so that writes reach
     // the accessors on it (the SWF properties) as reads do.
     if (m_player)
@@ -90,8 +94,8 @@ void VQPlayerDisplayObject::Clear() {
     m_parent = nullptr;
     VQRenderActionMovieClip::Clear();
     // Torn down: nothing reaches the player from here on (it may be gone before this
-    // value is).
-    if (m_player) --m_player->m_instanceCount;
+    // value is). A removed instance left the count when it was retired.
+    if (m_player && !IsRemoved()) --m_player->m_instanceCount;
     m_player = nullptr;
 }
 
@@ -512,8 +516,8 @@ bool VQPlayerDisplayObject::SetScriptMask(VQPlayerDisplayObject* mask) {
 }
 
 void VQPlayerDisplayObject::RemoveFromParent() {
-    // Only what script placed leaves through removeMovieClip.
-    if (GetDepth() < 0 || !HasFlag(kScriptControlled)) return;
+    // Only what script placed leaves through removeMovieClip; a level's root never does.
+    if (!m_parent || GetDepth() < 0 || !HasFlag(kScriptControlled)) return;
     VQRenderActionButton* parent = m_parent;
     Remove(false, true);
     if (parent) parent->MarkBoundsStale();

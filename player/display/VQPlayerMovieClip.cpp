@@ -145,10 +145,11 @@ void VQPlayerMovieClip::Step(bool forceDue) {
     m_clipFlags &= ~kAdvancing;
 }
 
+// The clip action of the event runs before its handler, as in the standard player.
 void VQPlayerMovieClip::QueueEvent(int event) {
-    QueueFunction(FindHandler(event, event >= 0 && event < 9 ? kEventHandlerNames[event] : nullptr));
     if (const VQRenderDoAction* actions = GetClipAction(event))
         if (m_player) m_player->QueueActions(this, const_cast<VQRenderDoAction*>(actions));
+    QueueFunction(FindHandler(event, event >= 0 && event < 9 ? kEventHandlerNames[event] : nullptr));
 }
 
 void VQPlayerMovieClip::QueueActions(VQRenderDoAction& tag) {
@@ -161,7 +162,16 @@ void VQPlayerMovieClip::QueueFunction(const VQRenderActionObject& function) {
 
 // ---- goto ----
 
-void VQPlayerMovieClip::GotoFrame(int index, int flags) { GotoWrapped(index, (flags & 1) != 0); }
+void VQPlayerMovieClip::GotoFrame(int index, int flags) {
+    if ((flags & kGotoWithin) && (index < 0 || index >= GetFrameCount())) return;
+    GotoWrapped(index, (flags & kGotoWrap) != 0);
+}
+
+void VQPlayerMovieClip::StepAndStop(int step) {
+    VQRenderActionObject hold(this);
+    GotoFrame(m_currentFrame + step, kGotoWithin);
+    Stop();
+}
 
 void VQPlayerMovieClip::GotoWrapped(int target, bool wrap) {
     VQRenderSpriteDef* sprite = GetSprite();
@@ -256,8 +266,9 @@ void VQPlayerMovieClip::BroadcastClipEvent(int event) {
     if (event == 3 && m_player && m_player->GetDragTarget() == this &&
         !(m_parent && m_player->GetDragTarget() == m_parent))
         DragUpdate(m_player->GetStageMousePosition());
-    DispatchClipEvent(event);
+    // The children hear it before their parent, as in the standard player.
     m_children->ForEachNewestFirst([event](VQPlayerDisplayObject& child) { child.BroadcastClipEvent(event); });
+    DispatchClipEvent(event);
 }
 
 void VQPlayerMovieClip::OnKeyEvent(int event) {

@@ -40,8 +40,11 @@ public:
 
     // ---- the engine's clip interface ----
     int GetCurrentFrame() const override { return m_currentFrame; }
-    // flags bit 0: a frame past the end wraps to the first (else it stops at the last).
+    // flags: kGotoWrap, a frame past the end wraps to the first (else it stops at the
+    // last); kGotoWithin, a frame outside the timeline does nothing.
     void GotoFrame(int index, int flags) override;
+    // nextFrame (+1) and prevFrame (-1): one frame on when there is one, and stop.
+    void StepAndStop(int step);
     void GotoLabel(const VQString& label, int flags) override;
     void Play() override { m_clipFlags &= ~kStopped; }
     void Stop() override;

@@ -27,6 +27,13 @@ int NestingOf(const VQPlayerDisplayObject* instance) {
     return depth;
 }
 
+// Whether the instance or one that encloses it shows the definition.
+bool EnclosingShows(const VQPlayerDisplayObject* instance, const VQRenderDefinition* definition) {
+    for (const VQPlayerDisplayObject* o = instance; o; o = o->GetParent())
+        if (o->GetDefinition() == definition) return true;
+    return false;
+}
+
 bool IsRebuildingChain(const VQPlayerDisplayObject* instance) {
     for (const VQPlayerDisplayObject* o = instance; o; o = o->GetParent())
         if (o->HasFlag(VQPlayerDisplayObject::kRebuilding)) return true;
@@ -100,7 +107,9 @@ VQPlayerDisplayObject* VQRenderActionButton::PlaceChild(const VQRenderPlaceObjec
     if (!m_player || IsRemoved()) return nullptr;
     int32_t depth = placement.GetDepth();
     if (!absoluteDepth) {
-        if (!allowLowDepth && depth < 1) return nullptr;
+        // Tag depth 0 is a depth like the others (movies made by some tools place there,
+        // and the standard player shows them); below it there is none.
+        if (!allowLowDepth && depth < 0) return nullptr;
         depth -= kDepthOffset;
     }
     VQRenderDefinition* definition = nullptr;
@@ -122,6 +131,11 @@ VQPlayerDisplayObject* VQRenderActionButton::PlaceChild(const VQRenderPlaceObjec
         existing->Remove(false, true);
     }
     if (NestingOf(this) >= kMaxNesting || !m_player->MayCreateInstance()) return nullptr;
+    // A timeline (or button) never places what it or an enclosing one shows: no authoring
+    // tool makes such a file, and each level would place the next without end (a sprite
+    // placed twice in itself doubles at every level until the instance cap). Scripts may:
+    // attachMovie of a clip's own symbol inside it makes trees, bounded by the caps above.
+    if (!absoluteDepth && definition && EnclosingShows(this, definition)) return nullptr;
 
     VQRenderPlaceObject stored;
     stored.Assign(placement);
@@ -185,9 +199,11 @@ int VQRenderActionButton::RemoveRecordInstance(VQRenderRemoveObject& tag, int fl
 }
 
 void VQRenderActionButton::NameInstance(VQPlayerDisplayObject* instance) {
-    const int32_t before = m_children->CountAutoNamedBefore(instance);
     instance->m_displayFlags |= kAutoNamed;
-    instance->SetName(VQString::Formatted(u"instance%d", (before < 0 ? 0 : before) + 1));
+    // What scripts cannot reach (shapes, static texts, bitmaps) takes no number, as in the
+    // standard player, whose numbers count the clips, buttons and fields only.
+    if (instance->GetType() == kActionDisplayObject) return;
+    instance->SetName(VQString::Formatted(u"instance%u", m_player ? m_player->TakeInstanceNumber() : 1u));
 }
 
 VQPlayerDisplayObject* VQRenderActionButton::FindChildByName(const VQString& name) const {
@@ -242,8 +258,8 @@ bool VQRenderActionButton::EndFrameUpdate() {
             fresh->Remove(false, false);
             previous->Unlink(static_cast<VQRenderDisplayList::Entry*>(old.m_ownerEntry));
             m_children->Insert(&old);
-            if (old.HasFlag(kAutoNamed)) NameInstance(&old);
-            else old.SetName(old.GetName());
+            // A survivor keeps its name, an automatic one too.
+            old.SetName(old.GetName());
             if (!old.HasFlag(kScriptControlled)) {
                 VQRenderColorTransform transform = placement.GetColorTransform();
                 transform.UpdateIdentityFlag();
@@ -306,11 +322,12 @@ void VQRenderActionButton::OnEnterFrame() {
 }
 
 VQRect VQRenderActionButton::ChildrenBounds(VQRect VQPlayerDisplayObject::*field) {
-    // The own content and every child but the background depth, each brought up to date.
+    // The own content and every child from the lowest timeline depth up, each brought up
+    // to date.
     VQRect bounds = GetOwnBounds(field == &VQPlayerDisplayObject::m_parentEdgeBounds);
     for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) {
         e->instance->EnsureBounds();
-        if (e->instance->GetDepth() >= -16383) bounds.UnionWith(e->instance->*field);
+        if (e->instance->GetDepth() >= -kDepthOffset) bounds.UnionWith(e->instance->*field);
     }
     return bounds;
 }
@@ -339,7 +356,7 @@ void VQRenderActionButton::ComputeDrawBounds(VQPlayerDisplayObject* origin) {
     // The children's draw bounds, without the layers (they draw nothing of their own).
     VQRect local = GetOwnBounds(false);
     for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next)
-        if (!e->instance->HasFlag(kClipLayer) && e->instance->GetDepth() >= -16383)
+        if (!e->instance->HasFlag(kClipLayer) && e->instance->GetDepth() >= -kDepthOffset)
             local.UnionWith(e->instance->m_parentDrawBounds);
     if (local.IsEmpty()) local = m_localBounds;
     if (m_mask) m_mask->EnsureBounds();

@@ -40,7 +40,7 @@ public:
     // that match are kept in place of the new ones (their script state survives).
     virtual void BeginFrameUpdate();
     virtual bool EndFrameUpdate();
-    // "instance" and the number of auto-named children inserted before it, plus one.
+    // "instance" and the player's next instance number.
     void NameInstance(VQPlayerDisplayObject* instance);
     VQPlayerDisplayObject* FindChildByName(const VQString& name) const;
     // The script function that handles the event: the member of that name on the

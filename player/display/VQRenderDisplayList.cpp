@@ -1,5 +1,6 @@
 #include "player/display/VQRenderDisplayList.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "player/core/VQRenderer.h"
@@ -86,8 +87,9 @@ VQRenderDisplayList::Entry* VQRenderDisplayList::Insert(VQPlayerDisplayObject* i
     if (!instance) return nullptr;
     MarkChanged();
     const int32_t depth = instance->GetDepth();
-    Entry* at = m_head;
-    while (at && at->instance->GetDepth() < depth) at = at->next;
+    // The entry at the depth, or else the first one deeper.
+    const auto found = m_byDepth.lower_bound(depth);
+    Entry* at = found == m_byDepth.end() ? nullptr : found->second;
     if (at && at->instance->GetDepth() == depth) {
         // The newcomer takes the entry's place in both orders. The instance it displaces
         // is retired as a removed one (its unload runs, its name and the player's
@@ -121,6 +123,7 @@ VQRenderDisplayList::Entry* VQRenderDisplayList::Insert(VQPlayerDisplayObject* i
         m_tail = entry;
     }
     LinkNewest(entry);
+    m_byDepth.emplace_hint(found, depth, entry);
     ++m_count;
     instance->m_ownerList = this;
     instance->m_ownerEntry = entry;
@@ -134,6 +137,7 @@ void VQRenderDisplayList::ResolveClipping(VQPlayerDisplayObject* instance) {
         ApplyClipLayer(instance, depth, instance->GetClipDepth());
         return;
     }
+    if (!m_hadLayer) return;
     for (Entry* e = m_head; e && e->instance->GetDepth() < depth; e = e->next) {
         VQPlayerDisplayObject* layer = e->instance;
         if (layer->HasFlag(VQPlayerDisplayObject::kClipLayer) && layer->GetClipDepth() >= depth) {
@@ -152,6 +156,10 @@ VQPlayerDisplayObject* VQRenderDisplayList::Unlink(Entry* entry) {
     else m_head = entry->next;
     if (entry->next) entry->next->previous = entry->previous;
     else m_tail = entry->previous;
+    auto indexed = m_byDepth.find(instance->GetDepth());
+    if (indexed == m_byDepth.end() || indexed->second != entry)
+        indexed = std::find_if(m_byDepth.begin(), m_byDepth.end(), [entry](const auto& e) { return e.second == entry; });
+    if (indexed != m_byDepth.end()) m_byDepth.erase(indexed);
     UnlinkInsertion(entry);
     FreeEntry(entry);
     --m_count;
@@ -159,6 +167,7 @@ VQPlayerDisplayObject* VQRenderDisplayList::Unlink(Entry* entry) {
         m_head = m_tail = m_newest = m_oldest = nullptr;
         m_free = nullptr;
         m_blocks.clear();
+        m_byDepth.clear();
     }
     instance->m_ownerList = nullptr;
     instance->m_ownerEntry = nullptr;
@@ -167,6 +176,10 @@ VQPlayerDisplayObject* VQRenderDisplayList::Unlink(Entry* entry) {
 }
 
 VQRenderDisplayList::Entry* VQRenderDisplayList::FindDepth(int32_t depth, Entry* start) const {
+    if (!start) {
+        const auto found = m_byDepth.find(depth);
+        return found == m_byDepth.end() ? nullptr : found->second;
+    }
     for (Entry* e = start ? start : m_head; e; e = e->next) {
         const int32_t d = e->instance->GetDepth();
         if (d == depth) return e;
@@ -263,6 +276,7 @@ void VQRenderDisplayList::RemoveAll() {
     m_free = nullptr;
     m_count = 0;
     m_blocks.clear();
+    m_byDepth.clear();
     MarkChanged();
     for (VQPlayerDisplayObject* instance : held) {
         instance->Detach();
@@ -271,6 +285,7 @@ void VQRenderDisplayList::RemoveAll() {
 }
 
 void VQRenderDisplayList::ApplyClipLayer(VQPlayerDisplayObject* layer, int32_t fromDepth, int32_t toDepth) {
+    m_hadLayer = true;
     for (Entry* e = m_head; e; e = e->next) {
         const int32_t d = e->instance->GetDepth();
         if (d > toDepth) break;

@@ -8,12 +8,16 @@
 // Clipping layers are resolved here: inserting a layer masks the instances in its depth
 // range, inserting an instance under a layer masks it, unlinking a layer unmasks them.
 //
+// Depth lookups and inserts go through an index by depth, so that placing n children
+// costs O(n log n), whatever the order of their depths.
+//
 // Walks survive any change that the called instances make to the list (scripts run
 // inside a walk: constructors, init actions, construct events): a walk takes a counted
 // snapshot of the instances first and visits each only while it is still in this list.
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -89,6 +93,8 @@ private:
     Entry* m_newest = nullptr;
     Entry* m_oldest = nullptr;
     Entry* m_free = nullptr;
+    std::map<int32_t, Entry*> m_byDepth;  // every entry by its instance's depth
+    bool m_hadLayer = false;  // a clipping layer was ever applied here (else no instance needs masking)
     int m_count = 0;
     int m_blockSize;
     std::vector<std::unique_ptr<Entry[]>> m_blocks;

@@ -6,6 +6,7 @@
 #include "render/raster/VQRenderDrawTarget.h"
 #include "render/shape/VQRenderShapeDef.h"
 #include "render/styles/VQFillStyle.h"
+#include "script/exec/VQActionEngine.h"
 
 VQClipDrawing::VQClipDrawing(VQPlayerMovieClip& clip) : m_clip(clip), m_shape(std::make_unique<VQDrawingShape>()) {}
 
@@ -46,12 +47,22 @@ void VQClipDrawing::MoveTo(const VQPoint& point) {
     ShapeChanged(closes);
 }
 
+bool VQClipDrawing::Fits() {
+    if (m_shape->GetEdges().GetCount() < m_maxEdges) return true;
+    if (m_dropped++ == 0)
+        VQActionEngine::Get().Report(
+            VQString::Formatted(u"a clip's drawing holds at most %d segments; the rest are dropped", int(m_maxEdges)));
+    return false;
+}
+
 void VQClipDrawing::LineTo(const VQPoint& point) {
+    if (!Fits()) return;
     m_shape->AddLine(point);
     ShapeChanged(true);
 }
 
 void VQClipDrawing::CurveTo(const VQPoint& control, const VQPoint& anchor) {
+    if (!Fits()) return;
     m_shape->AddCurve(control, anchor);
     ShapeChanged(true);
 }
@@ -73,6 +84,7 @@ void VQClipDrawing::Clear() {
     // Also when invisible: what was drawn last must go.
     m_clip.Invalidate(true);
     m_shape->Clear(true);
+    m_dropped = 0;
     DropRecords();
     ShapeChanged(false);
 }

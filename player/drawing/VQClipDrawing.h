@@ -23,6 +23,13 @@ struct VQDrawState;
 
 class VQClipDrawing {
 public:
+    // Edges one clip's drawing holds: segments past it are dropped (the pen stays at the
+    // last one kept), so that a script drawing millions of segments neither exhausts
+    // memory nor takes minutes a frame to draw.
+    static constexpr int32_t kMaxEdges = 1 << 16;
+    // For tests: a lower cap.
+    void SetMaxEdges(int32_t edges) { m_maxEdges = edges; }
+
     explicit VQClipDrawing(VQPlayerMovieClip& clip);
     ~VQClipDrawing();
     VQClipDrawing(const VQClipDrawing&) = delete;
@@ -44,6 +51,9 @@ public:
     // Empties the shape, its styles and its bounds.
     void Clear();
 
+    // Segments dropped at kMaxEdges since the last Clear.
+    int64_t GetDroppedSegments() const { return m_dropped; }
+
     // ---- what the clip reads ----
     // The shape's bounds (with the widest line) or edge bounds (without); empty when
     // nothing was drawn.
@@ -64,10 +74,14 @@ private:
     void DropRecords();
     // The records for drawing the shape as a mask, one per style group.
     void MakeRecords();
+    // Whether one more segment fits; counts (and reports once) a segment that does not.
+    bool Fits();
 
     VQPlayerMovieClip& m_clip;
     std::unique_ptr<VQDrawingShape> m_shape;
     VQRasterFillStyle* m_records = nullptr;  // made by EndFill
     int m_recordCount = 0;
+    int64_t m_dropped = 0;
+    int32_t m_maxEdges = kMaxEdges;
     bool m_drawingMask = false;
 };

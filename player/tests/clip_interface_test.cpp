@@ -104,6 +104,7 @@ TEST(ClipInterface, AttachMovieRefusals) {
         {"two arguments", {Text(u"Box"), Text(u"x")}},
         {"an unknown linkage name", {Text(u"Nothing"), Text(u"x"), Number(3)}},
         {"a shape, not a sprite", {Text(u"Shape"), Text(u"x"), Number(3)}},
+        {"a depth above the highest script depth", {Text(u"Box"), Text(u"x"), Number(2130690045)}},
     };
     for (const Case& c : cases) {
         Session s;
@@ -115,7 +116,11 @@ TEST(ClipInterface, AttachMovieRefusals) {
         EXPECT_TRUE(out.IsUndefined()) << c.why;
         EXPECT_EQ(stack.GetCount(), before) << c.why;
         EXPECT_EQ(s.root->GetChildren().FindDepth(3), nullptr) << c.why;
+        EXPECT_EQ(s.player.Child(s.root, "x"), nullptr) << c.why;
     }
+    // The highest script depth itself is taken.
+    Session s;
+    EXPECT_NE(s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"top"), Number(2130690044)})), nullptr);
 }
 
 // Without the removal first, attaching the same symbol at its own depth kept the old
@@ -198,6 +203,27 @@ TEST(ClipInterface, RemoveMovieClipRemovesOnlyScriptClips) {
     EXPECT_TRUE(made->IsRemoved());
     s.Call(s.box, u"removeMovieClip");
     EXPECT_FALSE(s.box->IsRemoved());
+    // A level's root stays, also once script moved it (which marks it as script-changed).
+    s.root->SetProperty(0, Number(10));
+    s.root->SetProperty(10, Number(30));
+    s.Call(s.root, u"removeMovieClip");
+    VQActionAssembler code;
+    code.Push("_root").RemoveSprite();
+    RunOn(s.root, code);
+    EXPECT_FALSE(s.root->IsRemoved());
+    EXPECT_EQ(s.player.Root(), s.root);
+}
+
+// A child's _url is its parent's as it stands, not put into url form a second time.
+TEST(ClipInterface, AChildShowsItsParentsUrl) {
+    Session s;
+    const VQString file(u"C:\\movies\\my-show.swf");
+    s.root->SetUrl(&file);
+    VQPlayerMovieClip* made = s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Text(u"made"), Number(3)}));
+    ASSERT_NE(made, nullptr);
+    Value url;
+    ASSERT_TRUE(made->GetMember(u"_url", url));
+    EXPECT_EQ(url.Dereference()->ToText().ToUtf8(), "file:///C|/movies/my%2Dshow.swf");
 }
 
 // A removed clip that kept no unload handler is gone for scripts: its path reads as

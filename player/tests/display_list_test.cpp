@@ -174,6 +174,13 @@ TEST(DisplayList, RandomEditsAgreeWithTheModel) {
         std::vector<VQPlayerDisplayObject*> expected;
         for (auto& entry : byStamp) expected.push_back(entry.second);
         ASSERT_EQ(NewestFirst(list), expected) << "step " << step;
+        // Lookups by depth go through the list's index: it follows every edit.
+        for (int32_t d = 0; d < 24; ++d) {
+            const auto it = model.find(d);
+            const VQRenderDisplayList::Entry* found = list.FindDepth(d);
+            ASSERT_EQ(found ? found->instance : nullptr, it == model.end() ? nullptr : it->second.second)
+                << "step " << step << " depth " << d;
+        }
     }
     list.RemoveAll();
 }

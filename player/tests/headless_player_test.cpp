@@ -102,7 +102,7 @@ TEST(HeadlessPlayer, FramesAreTheSameOnAnyNumberOfWorkers) {
             std::string error;
             ASSERT_TRUE(stage.Load((root / movie / "test.swf").string(), error)) << error;
             stage.PlayFrames(1);
-            stage.Render(1.5, 4);
+            stage.Render(0.5, 4);
             pictures.push_back(stage.GetRGBA());
         }
         EXPECT_EQ(pictures[0], pictures[1]) << movie;
@@ -112,7 +112,9 @@ TEST(HeadlessPlayer, FramesAreTheSameOnAnyNumberOfWorkers) {
 }
 
 // A sprite that places itself twice, and a button that shows itself twice: each level of
-// nesting doubled the objects until the nesting limit, and the stage never finished.
+// nesting doubled the objects until the nesting limit, and the stage never finished; then
+// until the instance cap (100,000 instances, minutes under the sanitizers). A timeline
+// never places what it or an enclosing timeline shows: the stage holds a handful.
 TEST(HeadlessPlayer, SpritesAndButtonsContainingThemselvesAreShownOnce) {
     const std::vector<uint8_t> movies[] = {
         {0x46, 0x57, 0x53, 0x08, 0x3B, 0x00, 0x00, 0x00, 0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F,
@@ -131,6 +133,7 @@ TEST(HeadlessPlayer, SpritesAndButtonsContainingThemselvesAreShownOnce) {
         ASSERT_TRUE(stage.Load(WriteTemporary("vq_stage_self_" + std::to_string(index++) + ".swf", bytes), error))
             << error;
         stage.PlayFrames(2);
+        EXPECT_LE(stage.GetPlayer().m_instanceCount, 4) << index;
         stage.Render(0.1, 1);
         EXPECT_EQ(stage.GetPixelWidth(), 55);
     }
@@ -151,13 +154,15 @@ TEST(HeadlessPlayer, TilesMeetWithoutSeams) {
                                   "avm1/movieclip_methods_with_loaded_image"};
     for (const char* movie : movies) {
         std::vector<std::vector<uint8_t>> pictures;
-        for (int32_t tile : {0, 300}) {
+        // A third of the size the picture once had (1.5 times the stage: minutes under the
+        // sanitizers): still three tiles across and two down, the same seams.
+        for (int32_t tile : {0, 100}) {
             VQHeadlessPlayer stage;
             std::string error;
             ASSERT_TRUE(stage.Load((root / movie / "test.swf").string(), error)) << error;
             stage.SetTileSide(tile);
             stage.PlayFrames(1);
-            stage.Render(1.5, 4);
+            stage.Render(0.5, 4);
             EXPECT_TRUE(stage.GetNotes().empty()) << movie;
             pictures.push_back(stage.GetRGBA());
         }

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "player/tests/PlayerTestSupport.h"
 #include "script/value/VQRenderActionVariable.h"
 
@@ -11,6 +15,16 @@ VQActionAssembler TraceText(const char* text) {
     VQActionAssembler a;
     a.Push(text).Trace();
     return a;
+}
+
+// Runs the code at once with the clip as its target.
+void RunTimelineCodeOn(VQPlayerMovieClip* target, const VQActionAssembler& code) {
+    auto* action = new VQRenderDoAction;
+    action->SetRefCounted();
+    const std::vector<uint8_t> bytes = code.Bytes();
+    action->SetActionBytes(bytes.data(), int32_t(bytes.size()));
+    action->Execute(target, 0, 0);
+    action->Release();
 }
 
 double NumberMember(VQRenderActionObject* object, const char16_t* name) {
@@ -103,6 +117,53 @@ TEST(Timeline, GotoRules) {
     }
 }
 
+// The frame commands stop the clip, and a step past either end of the timeline does
+// nothing (no rebuild of the frame, so its script does not run again).
+TEST(Timeline, FrameCommandsStopTheClipAndNeverStepPastAnEnd) {
+    TestMovie movie(3);
+    movie.Script(movie.root, 0, TraceText("frame 1"));
+    movie.Script(movie.root, 1, TraceText("frame 2"));
+    movie.Script(movie.root, 2, TraceText("frame 3"));
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerMovieClip* root = player.Root();
+    auto method = [](const char* name) {
+        VQActionAssembler a;
+        a.Push(0).Push("this").GetVariable().Push(name).CallMethod().Pop();
+        return a;
+    };
+    struct Case {
+        const char* what;
+        VQActionAssembler code;
+        int start;
+        int expectedFrame;
+        const char* expectedText;
+    } cases[] = {
+        {"NextFrame", VQActionAssembler().NextFrame(), 0, 1, "frame 2\n"},
+        {"NextFrame on the last frame", VQActionAssembler().NextFrame(), 2, 2, ""},
+        {"PreviousFrame", VQActionAssembler().PrevFrame(), 2, 1, "frame 2\n"},
+        {"PreviousFrame on the first frame", VQActionAssembler().PrevFrame(), 0, 0, ""},
+        {"GotoFrame 2", VQActionAssembler().GotoFrame(1), 0, 1, "frame 2\n"},
+        {"GotoFrame past the end", VQActionAssembler().GotoFrame(7), 0, 0, ""},
+        {"nextFrame()", method("nextFrame"), 1, 2, "frame 3\n"},
+        {"nextFrame() on the last frame", method("nextFrame"), 2, 2, ""},
+        {"prevFrame()", method("prevFrame"), 1, 0, "frame 1\n"},
+        {"prevFrame() on the first frame", method("prevFrame"), 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        root->GotoFrame(c.start, 0);
+        root->Play();
+        player.RunPendingCalls();
+        player.TakeText();
+        RunTimelineCodeOn(root, c.code);
+        player.RunPendingCalls();
+        EXPECT_EQ(root->GetCurrentFrame(), c.expectedFrame) << c.what;
+        EXPECT_TRUE(root->IsStopped()) << c.what;
+        EXPECT_EQ(player.TakeText(), c.expectedText) << c.what;
+    }
+}
+
 TEST(Timeline, AOneFrameSpriteIgnoresGotosOnceShown) {
     TestMovie movie(1);
     TracingPlayer player;
@@ -134,9 +195,31 @@ TEST(Timeline, ANewClipFiresLoadFirstAndEnterFrameFromTheNextFrame) {
     EXPECT_EQ(player.TakeText(), "enterFrame\nenterFrame\n");
 }
 
-TEST(Timeline, UnnamedChildrenAreNamedByTheirParentsCount) {
+namespace {
+// Names of the instances under the clip, depth by depth ("-" for none), each followed by
+// its own children's in braces.
+std::string TimelineNameTree(VQRenderActionButton* clip) {
+    std::string text;
+    clip->GetChildren().ForEachByDepth([&](VQPlayerDisplayObject& child) {
+        if (!text.empty()) text += ' ';
+        text += child.GetName().IsEmpty() ? "-" : child.GetName().ToUtf8();
+        if (auto* inner = dynamic_cast<VQRenderActionButton*>(&child); inner && inner->GetChildren().GetHead())
+            text += "{" + TimelineNameTree(inner) + "}";
+    });
+    return text;
+}
+}  // namespace
+
+// Unnamed clips take their numbers from one sequence of the player, whatever their
+// parent; shapes take none; a survivor of a backward rebuild keeps its name. Counted per
+// parent, two live clips shared a name ("instance1" under the root and in its child).
+TEST(Timeline, UnnamedInstancesAreNumberedAcrossThePlayer) {
     TestMovie movie(3);
-    movie.Sprite(1, 1);
+    movie.Rectangle(5, VQRect(0, 0, 100, 100), 0xFF0000FF);
+    movie.Sprite(6, 1);
+    VQRenderSpriteDef* sprite = movie.Sprite(1, 1);
+    movie.Place(sprite, 0, 5, 1);
+    movie.Place(sprite, 0, 6, 2);
     movie.Place(movie.root, 0, 1, 1);
     movie.Place(movie.root, 0, 1, 2);
     movie.Remove(movie.root, 1, 1);
@@ -145,13 +228,12 @@ TEST(Timeline, UnnamedChildrenAreNamedByTheirParentsCount) {
     player.Load(movie);
     player.Frames(1);
     VQPlayerMovieClip* root = player.Root();
-    EXPECT_NE(player.Child(root, "instance1"), nullptr);
-    EXPECT_NE(player.Child(root, "instance2"), nullptr);
+    EXPECT_EQ(TimelineNameTree(root), "instance1{- instance2} instance3{- instance4}");
     player.Frames(2);
-    // Counted afresh from the children inserted before it: the third is instance2 too.
-    std::vector<std::string> names;
-    for (auto* e = root->GetChildren().GetHead(); e; e = e->next) names.push_back(e->instance->GetName().ToUtf8());
-    EXPECT_EQ(names, (std::vector<std::string>{"instance2", "instance2"}));
+    EXPECT_EQ(TimelineNameTree(root), "instance3{- instance4} instance5{- instance6}");
+    // The loop back to the first frame places depth 1 afresh; depth 2 stays as it was.
+    player.Frames(1);
+    EXPECT_EQ(TimelineNameTree(root), "instance7{- instance8} instance3{- instance4}");
 }
 
 TEST(Timeline, ATimelinePlacementLeavesAScriptPlacedChildAlone) {
@@ -171,9 +253,31 @@ TEST(Timeline, ATimelinePlacementLeavesAScriptPlacedChildAlone) {
     player.Frames(1);
     EXPECT_EQ(player.Child(root, "scripted"), scripted);
     EXPECT_EQ(player.Child(root, "timeline"), nullptr);
-    // A timeline placement at tag depth 0 is refused.
-    VQRenderPlaceObject low(1, 0, VQRenderMatrix());
-    EXPECT_EQ(root->PlaceChild(low, false, false), nullptr);
+}
+
+// Tag depth 0 is a timeline depth like the others (some tools place there): the instance
+// is placed, below every other, and counts in its parent's bounds. Refused, a whole movie
+// made that way showed nothing and ran none of its clips' scripts.
+TEST(Timeline, ATimelinePlacementAtTagDepthZeroIsPlaced) {
+    TestMovie movie(1);
+    movie.Rectangle(5, VQRect(0, 0, 400, 200), 0xFF0000FF);
+    VQRenderSpriteDef* sprite = movie.Sprite(1, 1);
+    movie.Place(sprite, 0, 5, 1);
+    movie.Script(sprite, 0, TraceText("clip frame"));
+    movie.Place(movie.root, 0, 1, 0, "low");
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerDisplayObject* low = player.Child(player.Root(), "low");
+    ASSERT_NE(low, nullptr);
+    EXPECT_EQ(low->GetDepth(), -16384);
+    EXPECT_EQ(player.TakeText(), "clip frame\n");
+    VQRenderActionObject width;
+    ASSERT_TRUE(player.Root()->GetProperty(8, width));
+    EXPECT_EQ(width.ToNumber(), 20);
+    // Below tag depth 0 there is nothing.
+    VQRenderPlaceObject below(1, -1, VQRenderMatrix());
+    EXPECT_EQ(player.Root()->PlaceChild(below, false, false), nullptr);
 }
 
 TEST(Timeline, AMovePlacementWithANewCharacterKeepsTheInstance) {
@@ -269,4 +373,34 @@ TEST(Timeline, AFunctionRunsItsTimelineCommandsOnTheClipItWasDefinedIn) {
     player.Load(movie);
     player.Frames(2);
     EXPECT_EQ(player.TakeText(), "3\n2\n");
+}
+
+// A clip event's clip action runs before the handler of the same event, and a broadcast
+// event reaches the children before their parent, as in the standard player.
+TEST(Timeline, ClipActionsRunBeforeHandlersAndChildrenHearBroadcastsFirst) {
+    TestMovie movie(3);
+    movie.Sprite(1, 1);
+    VQRenderPlaceObject* place = movie.Place(movie.root, 0, 1, 1, "child");
+    place->SetPlaceFlags(place->GetPlaceFlags() | VQRenderPlaceObject::flagHasClipActions);
+    for (auto [event, text] : {std::pair{1, "enterFrame action"}, std::pair{2, "unload action"}}) {
+        const std::vector<uint8_t> bytes = TraceText(text).Bytes();
+        place->ClipActionSlot(event).SetActionBytes(bytes.data(), int32_t(bytes.size()));
+    }
+    VQActionAssembler handlers;
+    SetHandler(handlers, "child", "onEnterFrame", TraceText("enterFrame handler"));
+    SetHandler(handlers, "child", "onUnload", TraceText("unload handler"));
+    SetHandler(handlers, "child", "onMouseMove", TraceText("child mouse"));
+    SetHandler(handlers, "_root", "onMouseMove", TraceText("root mouse"));
+    movie.Script(movie.root, 0, handlers);
+    movie.Remove(movie.root, 2, 1);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    player.TakeText();
+    player.Root()->BroadcastClipEvent(3);
+    player.RunPendingCalls();
+    EXPECT_EQ(player.TakeText(), "child mouse\nroot mouse\n");
+    player.Frames(2);
+    EXPECT_EQ(player.TakeText(),
+              "enterFrame action\nenterFrame handler\nunload action\nunload handler\n");
 }

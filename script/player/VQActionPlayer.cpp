@@ -205,6 +205,12 @@ bool VQActionPlayer::RegisterSymbolClass(VQRenderActionObject*, const VQString&,
 
 VQActionInterval* VQActionPlayer::CreateInterval() {
     if (m_nextIntervalId == INT32_MAX) return nullptr;
+    if (m_intervals.size() >= kMaxIntervals) {
+        if (!m_intervalsRefused)
+            VQActionEngine::Get().Report(u"too many interval timers; setInterval makes no more until some are cleared");
+        m_intervalsRefused = true;
+        return nullptr;
+    }
     int32_t id = m_nextIntervalId++;
     auto interval = std::make_unique<VQActionInterval>(id);
     interval->m_arguments.SetReference(VQRenderActionArray::Create(this));

@@ -91,7 +91,9 @@ public:
                                      const VQRenderActionObject* cls);
 
     // Interval timers of setInterval, by id. Ids count up from 1 and are never reused;
-    // CreateInterval gives null once they run out.
+    // CreateInterval gives null once they run out, and while kMaxIntervals timers are kept
+    // (timers that make more timers stop growing there; the first refusal is reported).
+    static constexpr size_t kMaxIntervals = 10000;
     VQActionInterval* CreateInterval();
     // Marks the timer cleared (the player deletes it later); false for an unknown id.
     bool ClearInterval(int32_t id);
@@ -154,4 +156,5 @@ private:
     bool m_stateDropped = false;
     std::map<int32_t, std::unique_ptr<VQActionInterval>> m_intervals;
     int32_t m_nextIntervalId = 1;
+    bool m_intervalsRefused = false;  // the refusal was reported
 };

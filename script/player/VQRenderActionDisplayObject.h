@@ -85,6 +85,9 @@ public:
     virtual VQRenderActionMovieClip* GetParentClip() const = 0;
     // The current frame, from 0.
     virtual int GetCurrentFrame() const = 0;
+    // GotoFrame flags: a frame past the end wraps to the first (else the last is taken);
+    // a frame outside the timeline is no step at all (nothing happens).
+    enum : int { kGotoWrap = 1, kGotoWithin = 2 };
     virtual void GotoFrame(int index, int flags) = 0;
     virtual void GotoLabel(const VQString& label, int flags) = 0;
     virtual void Play() = 0;

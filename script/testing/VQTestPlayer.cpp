@@ -280,9 +280,10 @@ void VQTestMovieClip::ShowFrame(int index) {
     if (frame) frame->Execute(this, index, false);
 }
 
-void VQTestMovieClip::GotoFrame(int index, int) {
+void VQTestMovieClip::GotoFrame(int index, int flags) {
     m_commands.push_back("gotoFrame " + std::to_string(index));
     int count = m_sprite ? m_sprite->GetFrameCount() : 1;
+    if ((flags & kGotoWithin) && (index < 0 || index >= count)) return;
     if (index < 0) index = 0;
     if (index >= count) index = count - 1;
     if (index == m_frame || !m_sprite) return;

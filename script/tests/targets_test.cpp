@@ -56,7 +56,7 @@ TEST_F(TargetsTest, SetTargetRedirectsLookupsAndCommands) {
     a.Push("").SetTarget2().Push("c").GetVariable().Trace();  // the empty text keeps the current target
     a.SetTarget("");
     EXPECT_EQ(Run(a), "kid v\nundefined\nundefined\ninner c\ninner c\n");
-    EXPECT_EQ(kid->m_commands, (std::vector<std::string>{"stop", "gotoFrame 2", "play"}));
+    EXPECT_EQ(kid->m_commands, (std::vector<std::string>{"stop", "gotoFrame 2", "stop", "play"}));
     EXPECT_TRUE(player.GetRoot()->m_commands.empty());
 }
 

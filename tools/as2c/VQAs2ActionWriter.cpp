@@ -1,5 +1,6 @@
 #include "VQAs2ActionWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -9,11 +10,14 @@ void VQAs2PutU16(std::vector<uint8_t>& out, uint32_t value) {
 }
 
 void VQAs2PutText(std::vector<uint8_t>& out, const std::string& text) {
-    out.insert(out.end(), text.begin(), text.end());
+    // A text ends at its first NUL, as the player reads it.
+    out.insert(out.end(), text.begin(), std::find(text.begin(), text.end(), '\0'));
     out.push_back(0);
 }
 
-int VQAs2ConstantPool::Index(const std::string& text) {
+int VQAs2ConstantPool::Index(const std::string& whole) {
+    // Entries end at their first NUL: a NUL inside one would shift every later entry.
+    std::string text = whole.substr(0, whole.find('\0'));
     auto it = m_index.find(text);
     if (it != m_index.end()) return it->second;
     if (m_entries.size() >= 0xFFFF || m_payload + text.size() + 1 > 0xFFFF) return -1;
@@ -128,13 +132,14 @@ void VQAs2ActionWriter::Bind(int label) {
     Close();
 }
 
-void VQAs2ActionWriter::Branch(uint8_t code, int label) {
+void VQAs2ActionWriter::Branch(uint8_t code, int label, bool chained) {
     size_t at = BeginRecord(code, {0, 0});
-    m_fixups.push_back({at, m_bytes.size(), label});
+    m_fixups.push_back({at, m_bytes.size(), label, chained});
 }
 
-void VQAs2ActionWriter::Jump(int label) { Branch(0x99, label); }
-void VQAs2ActionWriter::If(int label) { Branch(0x9D, label); }
+void VQAs2ActionWriter::Jump(int label) { Branch(0x99, label, false); }
+void VQAs2ActionWriter::JumpChained(int label) { Branch(0x99, label, true); }
+void VQAs2ActionWriter::If(int label) { Branch(0x9D, label, false); }
 
 void VQAs2ActionWriter::PatchSize(size_t at, size_t start) {
     size_t size = m_bytes.size() - start;
@@ -152,9 +157,18 @@ int VQAs2ActionWriter::CountRecords(size_t start) const {
 }
 
 std::vector<uint8_t> VQAs2ActionWriter::Finish() {
-    for (const Fixup& f : m_fixups) {
+    // Later branches first: a chained jump too far from its label goes to a later chained
+    // jump to the same label within reach (the exits of a long "else if" chain hop from
+    // one to the next).
+    for (size_t k = m_fixups.size(); k-- > 0;) {
+        const Fixup& f = m_fixups[k];
         size_t target = m_labels[size_t(f.label)];
         int64_t offset = int64_t(target) - int64_t(f.recordEnd);
+        if (offset > 32767 && f.chained) {
+            for (size_t h = k + 1; h < m_fixups.size() && m_fixups[h].at - 3 <= f.recordEnd + 32767; ++h)
+                if (m_fixups[h].chained && m_fixups[h].label == f.label) target = m_fixups[h].at - 3;
+            offset = int64_t(target) - int64_t(f.recordEnd);
+        }
         if (offset < -32768 || offset > 32767) TooLarge("a branch spans more than 32 KB");
         uint16_t value = uint16_t(int16_t(offset));
         m_bytes[f.at] = uint8_t(value);

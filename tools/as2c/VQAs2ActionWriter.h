@@ -53,6 +53,9 @@ public:
     int NewLabel();
     void Bind(int label);
     void Jump(int label);
+    // A jump that, when its label is too far, goes through a later chained jump to the same
+    // label (for jumps that stand side by side, as the exits of an "else if" chain).
+    void JumpChained(int label);
     void If(int label);
 
     // A record whose payload ends with size fields patched later: writes the record with
@@ -76,7 +79,7 @@ public:
 
 private:
     void PushEntry(const std::vector<uint8_t>& entry);
-    void Branch(uint8_t code, int label);
+    void Branch(uint8_t code, int label, bool chained);
     void Close() { m_openPush = SIZE_MAX; }
     [[noreturn]] void TooLarge(const char* what) const;
 
@@ -84,6 +87,7 @@ private:
         size_t at;         // the signed 16-bit offset
         size_t recordEnd;  // offsets count from the end of the branch record
         int label;
+        bool chained;      // a Jump that may pass through a later chained one to its label
     };
     VQAs2ConstantPool* m_pool;
     std::vector<uint8_t> m_bytes;

@@ -123,8 +123,9 @@ void VQAs2Analyzer::AssignRegisters(VQAs2Function& fn) {
     if (fn.usesGlobal) fn.globalReg = reg++;
     // eval and with look names up at run time: everything stays by name.
     bool allowed = !fn.usesEval && !fn.usesWith;
+    // The register count is a byte: registers 1 to 254 hold locals, the rest live by name.
     for (auto& local : fn.locals) {
-        if (!allowed || local->captured || local->isFunction || reg > 255) continue;
+        if (!allowed || local->captured || local->isFunction || reg >= VQAs2Function::kMaxRegisters) continue;
         local->reg = reg++;
     }
     fn.registerCount = reg;
@@ -281,6 +282,13 @@ void VQAs2Analyzer::AnalyzeStatement(VQAs2Stmt& s) {
                 AnalyzeStatements(c.body);
             }
             break;
+        case SK::kIf:
+            // Each condition before its body, in source order.
+            for (size_t i = 0; i < s.body.size(); ++i) {
+                if (i < s.exprs.size()) AnalyzeExpr(*s.exprs[i]);
+                AnalyzeStatement(*s.body[i]);
+            }
+            return;
         case SK::kTry:
             for (VQAs2Catch& c : s.catches) {
                 c.typeClass = ResolveType(c.type);
@@ -346,24 +354,8 @@ VQAs2Analyzer::Type VQAs2Analyzer::AnalyzeExpr(VQAs2Expr& e, bool asCallee) {
         case EK::kPostfix:
             AnalyzeExpr(*e.items[0]);
             return {m_classes.BuiltIn("Number"), false};
-        case EK::kBinary: {
-            Type left = AnalyzeExpr(*e.items[0]);
-            Type right = AnalyzeExpr(*e.items[1]);
-            const std::string& op = e.text;
-            if (op == "+") {
-                auto is = [](const Type& t, const char* name) { return t.cls && !t.isClass && t.cls->fullName == name; };
-                if (is(left, "String") || is(right, "String")) return {m_classes.BuiltIn("String"), false};
-                if (is(left, "Number") && is(right, "Number")) return {m_classes.BuiltIn("Number"), false};
-                return {};
-            }
-            if (op == "add") return {m_classes.BuiltIn("String"), false};
-            if (op == "==" || op == "!=" || op == "===" || op == "!==" || op == "<" || op == ">" || op == "<=" ||
-                op == ">=" || op == "instanceof" || op == "eq" || op == "ne" || op == "lt" || op == "gt" ||
-                op == "le" || op == "ge")
-                return {m_classes.BuiltIn("Boolean"), false};
-            return {m_classes.BuiltIn("Number"), false};
-        }
-        case EK::kLogical:
+        case EK::kBinary:
+        case EK::kLogical: return AnalyzeChain(e);
         case EK::kConditional:
             for (VQAs2ExprPtr& item : e.items) AnalyzeExpr(*item);
             return {};
@@ -397,6 +389,34 @@ VQAs2Analyzer::Type VQAs2Analyzer::AnalyzeExpr(VQAs2Expr& e, bool asCallee) {
     return {};
 }
 
+VQAs2Analyzer::Type VQAs2Analyzer::AnalyzeChain(VQAs2Expr& e) {
+    // An operator chain nests on its left as deep as it is long: walked without recursion.
+    std::vector<VQAs2Expr*> spine;
+    for (VQAs2Expr* node = &e; node->kind == EK::kBinary || node->kind == EK::kLogical; node = node->Item(0))
+        spine.push_back(node);
+    Type left = AnalyzeExpr(*spine.back()->Item(0));
+    for (size_t i = spine.size(); i-- > 0;) {
+        const VQAs2Expr& node = *spine[i];
+        Type right = AnalyzeExpr(*node.Item(1));
+        left = node.kind == EK::kLogical ? Type() : BinaryType(node.text, left, right);
+    }
+    return left;
+}
+
+VQAs2Analyzer::Type VQAs2Analyzer::BinaryType(const std::string& op, const Type& left, const Type& right) const {
+    if (op == "+") {
+        auto is = [](const Type& t, const char* name) { return t.cls && !t.isClass && t.cls->fullName == name; };
+        if (is(left, "String") || is(right, "String")) return {m_classes.BuiltIn("String"), false};
+        if (is(left, "Number") && is(right, "Number")) return {m_classes.BuiltIn("Number"), false};
+        return {};
+    }
+    if (op == "add") return {m_classes.BuiltIn("String"), false};
+    if (op == "==" || op == "!=" || op == "===" || op == "!==" || op == "<" || op == ">" || op == "<=" || op == ">=" ||
+        op == "instanceof" || op == "eq" || op == "ne" || op == "lt" || op == "gt" || op == "le" || op == "ge")
+        return {m_classes.BuiltIn("Boolean"), false};
+    return {m_classes.BuiltIn("Number"), false};
+}
+
 void VQAs2Analyzer::NoteClass(const VQAs2Class* cls) {
     m_classes.MarkUsed(cls);
     if (m_initDependencies && cls && cls != m_context.cls) m_initDependencies->push_back(cls);
@@ -428,7 +448,7 @@ VQAs2Analyzer::Type VQAs2Analyzer::AnalyzeName(VQAs2Expr& e, bool asCallee) {
             NoteClass(owner);
             return MemberType(*m, owner, asCallee);
         }
-        if (!m_context.isStatic && VQAs2ClassTable::IsMovieClipMember(cls, name)) {
+        if (!m_context.isStatic && VQAs2ClassTable::IsBuiltInMember(cls, name)) {
             e.nameKind = VQAs2NameKind::kInstanceMember;
             if (!fn.isTopLevel) fn.usesThis = true;
             return {};

@@ -51,6 +51,8 @@ private:
     Type AnalyzeName(VQAs2Expr& e, bool asCallee);
     Type AnalyzeMember(VQAs2Expr& e, bool asCallee);
     Type AnalyzeCall(VQAs2Expr& e);
+    Type AnalyzeChain(VQAs2Expr& e);  // binary and logical operators
+    Type BinaryType(const std::string& op, const Type& left, const Type& right) const;
     Type MemberType(const VQAs2Member& member, const VQAs2Class* owner, bool asCallee);
     void CheckAccess(const VQAs2Member& member, const VQAs2Class* owner, const VQAs2Location& where);
     void CheckAssign(const Type& to, const Type& from, const VQAs2Location& where, const char* what);

@@ -88,6 +88,9 @@ struct VQAs2Expr {
     std::string dottedPath;                // a name or member chain that may name a package
 
     VQAs2Expr(VQAs2ExprKind k, const VQAs2Location& w) : kind(k), where(w) {}
+    VQAs2Expr(const VQAs2Expr&) = delete;
+    VQAs2Expr& operator=(const VQAs2Expr&) = delete;
+    ~VQAs2Expr();
     VQAs2Expr* Item(size_t i) const { return items[i].get(); }
 };
 using VQAs2ExprPtr = std::unique_ptr<VQAs2Expr>;
@@ -97,7 +100,7 @@ enum class VQAs2StmtKind {
     kVar,          // vars
     kFunction,     // function (a declaration)
     kBlock,        // body
-    kIf,           // exprs[0], body[0] then, body[1] else (optional)
+    kIf,           // exprs[i] with body[i] (an "else if" chain), body[exprs.size()] else (optional)
     kWhile,        // exprs[0], body[0]
     kDoWhile,      // body[0], exprs[0]
     kFor,          // init (body[0] optional: a var or expression statement), exprs: cond, update (null allowed), body[1]
@@ -191,6 +194,7 @@ struct VQAs2Function {
     bool callsSuper = false;     // a constructor that calls super(...) itself
     bool implicitSuper = false;  // a constructor that calls super() first without saying so
     const VQAs2Class* returnClass = nullptr;
+    static constexpr int kMaxRegisters = 255;  // DefineFunction2 counts its registers in a byte
     int registerCount = 1;
     int thisReg = 0, argumentsReg = 0, superReg = 0, rootReg = 0, parentReg = 0, globalReg = 0;
     std::vector<std::unique_ptr<VQAs2VarInfo>> locals;  // parameters first, in order
@@ -238,3 +242,19 @@ struct VQAs2Program {
     std::vector<VQAs2StmtPtr> statements;
     std::unique_ptr<VQAs2Class> cls;
 };
+
+// An operator chain nests on its left as deep as it is long: the tree is taken apart
+// without recursion.
+inline VQAs2Expr::~VQAs2Expr() {
+    std::vector<std::unique_ptr<VQAs2Expr>> pending;
+    auto take = [&pending](VQAs2Expr& e) {
+        for (std::unique_ptr<VQAs2Expr>& item : e.items)
+            if (item && !item->items.empty()) pending.push_back(std::move(item));
+    };
+    take(*this);
+    while (!pending.empty()) {
+        std::unique_ptr<VQAs2Expr> e = std::move(pending.back());
+        pending.pop_back();
+        take(*e);
+    }
+}

@@ -32,29 +32,84 @@ std::string Lower(std::string text) {
 const char* const kObjectMembers[] = {"toString",  "valueOf",  "hasOwnProperty", "isPrototypeOf", "isPropertyEnumerable",
                                       "addProperty", "watch",  "unwatch",        "constructor",   "__proto__",
                                       "__resolve", "__constructor__", "registerClass"};
-// MovieClip's members, which a class extending MovieClip reaches by their bare names.
-const char* const kMovieClipMembers[] = {
-    "_alpha", "_currentframe", "_droptarget", "_focusrect", "_framesloaded", "_height", "_lockroot", "_name",
-    "_parent", "_quality", "_rotation", "_soundbuftime", "_target", "_totalframes", "_url", "_visible", "_width",
-    "_x", "_xmouse", "_xscale", "_y", "_ymouse", "_yscale", "blendMode", "cacheAsBitmap", "enabled", "filters",
-    "focusEnabled", "hitArea", "menu", "opaqueBackground", "scale9Grid", "scrollRect", "tabChildren", "tabEnabled",
-    "tabIndex", "trackAsMenu", "transform", "useHandCursor", "attachAudio", "attachBitmap", "attachMovie",
-    "beginBitmapFill", "beginFill", "beginGradientFill", "clear", "createEmptyMovieClip", "createTextField",
-    "curveTo", "duplicateMovieClip", "endFill", "getBounds", "getBytesLoaded", "getBytesTotal", "getDepth",
-    "getInstanceAtDepth", "getNextHighestDepth", "getRect", "getSWFVersion", "getTextSnapshot", "getURL",
-    "globalToLocal", "gotoAndPlay", "gotoAndStop", "hitTest", "lineGradientStyle", "lineStyle", "lineTo",
-    "loadMovie", "loadVariables", "localToGlobal", "moveTo", "nextFrame", "play", "prevFrame", "removeMovieClip",
-    "setMask", "startDrag", "stop", "stopDrag", "swapDepths", "unloadMovie", "onData", "onDragOut", "onDragOver",
-    "onEnterFrame", "onKeyDown", "onKeyUp", "onKillFocus", "onLoad", "onMouseDown", "onMouseMove", "onMouseUp",
-    "onPress", "onRelease", "onReleaseOutside", "onRollOut", "onRollOver", "onSetFocus", "onUnload"};
+// The instance members of the player's classes that a class extending one reaches by
+// their bare names (as this.name), each class with the class it extends; every class
+// extends Object.
+struct VQAs2BuiltInMembers {
+    const char* cls;
+    const char* parent;
+    const char* members;  // separated by spaces
+};
+const VQAs2BuiltInMembers kBuiltInMembers[] = {
+    {"Object", nullptr,
+     "__proto__ __resolve constructor addProperty hasOwnProperty isPropertyEnumerable isPrototypeOf toString unwatch "
+     "valueOf watch"},
+    {"MovieClip", "Object",
+     "_alpha _currentframe _droptarget _focusrect _framesloaded _height _lockroot _name _parent _quality _rotation "
+     "_soundbuftime _target _totalframes _url _visible _width _x _xmouse _xscale _y _ymouse _yscale blendMode "
+     "cacheAsBitmap enabled filters focusEnabled hitArea menu opaqueBackground scale9Grid scrollRect tabChildren "
+     "tabEnabled tabIndex trackAsMenu transform useHandCursor attachAudio attachBitmap attachMovie beginBitmapFill "
+     "beginFill beginGradientFill clear createEmptyMovieClip createTextField curveTo duplicateMovieClip endFill "
+     "getBounds getBytesLoaded getBytesTotal getDepth getInstanceAtDepth getNextHighestDepth getRect getSWFVersion "
+     "getTextSnapshot getURL globalToLocal gotoAndPlay gotoAndStop hitTest lineGradientStyle lineStyle lineTo "
+     "loadMovie loadVariables localToGlobal moveTo nextFrame play prevFrame removeMovieClip setMask startDrag stop "
+     "stopDrag swapDepths unloadMovie onData onDragOut onDragOver onEnterFrame onKeyDown onKeyUp onKillFocus onLoad "
+     "onMouseDown onMouseMove onMouseUp onPress onRelease onReleaseOutside onRollOut onRollOver onSetFocus onUnload"},
+    {"Array", "Object", "length concat join pop push reverse shift slice sort sortOn splice unshift"},
+    {"String", "Object",
+     "length charAt charCodeAt concat indexOf lastIndexOf slice split substr substring toLowerCase toUpperCase"},
+    {"Number", "Object", ""},
+    {"Boolean", "Object", ""},
+    {"Function", "Object", "apply call"},
+    {"Error", "Object", "message name"},
+    {"Date", "Object",
+     "getDate getDay getFullYear getHours getMilliseconds getMinutes getMonth getSeconds getTime getTimezoneOffset "
+     "getUTCDate getUTCDay getUTCFullYear getUTCHours getUTCMilliseconds getUTCMinutes getUTCMonth getUTCSeconds "
+     "getUTCYear getYear setDate setFullYear setHours setMilliseconds setMinutes setMonth setSeconds setTime "
+     "setUTCDate setUTCFullYear setUTCHours setUTCMilliseconds setUTCMinutes setUTCMonth setUTCSeconds setYear"},
+    {"XMLNode", "Object",
+     "attributes childNodes firstChild lastChild localName namespaceURI nextSibling nodeName nodeType nodeValue "
+     "parentNode prefix previousSibling appendChild cloneNode getNamespaceForPrefix getPrefixForNamespace "
+     "hasChildNodes insertBefore removeNode"},
+    {"XML", "XMLNode",
+     "contentType docTypeDecl idMap ignoreWhite loaded status xmlDecl addRequestHeader createElement createTextNode "
+     "getBytesLoaded getBytesTotal load onData onHTTPStatus onLoad parseXML send sendAndLoad"},
+    {"LoadVars", "Object",
+     "contentType loaded addRequestHeader decode getBytesLoaded getBytesTotal load onData onHTTPStatus onLoad send "
+     "sendAndLoad"},
+    {"Sound", "Object",
+     "checkPolicyFile duration id3 position attachSound getBytesLoaded getBytesTotal getPan getTransform getVolume "
+     "loadSound onID3 onLoad onSoundComplete setPan setTransform setVolume start stop"},
+    {"Color", "Object", "getRGB getTransform setRGB setTransform"},
+    {"XMLSocket", "Object", "close connect onClose onConnect onData onXML send"},
+    {"LocalConnection", "Object", "allowDomain allowInsecureDomain close connect domain onStatus send"},
+    {"MovieClipLoader", "Object",
+     "addListener broadcastMessage checkPolicyFile getProgress loadClip removeListener unloadClip"},
+    {"ContextMenu", "Object", "builtInItems customItems copy hideBuiltInItems onSelect"},
+    {"TextFormat", "Object",
+     "align blockIndent bold bullet color display font indent italic kerning leading leftMargin letterSpacing "
+     "rightMargin size tabStops target underline url getTextExtent"},
+    {"flash.geom.Point", "Object", "length x y add clone equals normalize offset subtract"},
+    {"flash.geom.Rectangle", "Object",
+     "bottom bottomRight height left right size top topLeft width x y clone contains containsPoint containsRectangle "
+     "equals inflate inflatePoint intersection intersects isEmpty offset offsetPoint setEmpty union"},
+};
 }  // namespace
 
-bool VQAs2ClassTable::IsMovieClipMember(const VQAs2Class* cls, const std::string& name) {
+bool VQAs2ClassTable::IsBuiltInMember(const VQAs2Class* cls, const std::string& name) {
     const VQAs2Class* c = cls;
     while (c && !c->IsBuiltIn()) c = c->super;
-    if (!c || c->fullName != "MovieClip") return false;
-    for (const char* m : kMovieClipMembers)
-        if (name == m) return true;
+    std::string owner = c ? c->fullName : "Object";
+    std::string word = " " + name + " ";
+    while (!owner.empty()) {
+        const VQAs2BuiltInMembers* entry = nullptr;
+        for (const VQAs2BuiltInMembers& e : kBuiltInMembers)
+            if (owner == e.cls) entry = &e;
+        // A player's class without a list of its own still has Object's members.
+        if (!entry) entry = &kBuiltInMembers[0];
+        if ((" " + std::string(entry->members) + " ").find(word) != std::string::npos) return true;
+        owner = entry->parent ? entry->parent : "";
+    }
     return false;
 }
 

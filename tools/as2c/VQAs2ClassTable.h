@@ -50,8 +50,9 @@ public:
     // True when the class and all its superclasses are files whose members are known and
     // none is dynamic: a member missing from them (and from Object) is an error.
     static bool IsClosed(const VQAs2Class* cls);
-    // True when the class extends MovieClip and the name is one of MovieClip's members.
-    static bool IsMovieClipMember(const VQAs2Class* cls, const std::string& name);
+    // True when the name is an instance member of the player's class that the class
+    // extends (MovieClip's _x, Array's push, Error's message, Object's toString ...).
+    static bool IsBuiltInMember(const VQAs2Class* cls, const std::string& name);
     // The members every object has from Object (toString, valueOf ...).
     static bool IsObjectMember(const std::string& name);
 

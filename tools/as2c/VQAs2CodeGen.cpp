@@ -76,7 +76,7 @@ int VQAs2CodeGen::AcquireTemp() {
         m_f->freeTemps.pop_back();
         return reg;
     }
-    if (!m_f->df2 || m_f->fn->registerCount > 255) return 0;
+    if (!m_f->df2 || m_f->fn->registerCount >= VQAs2Function::kMaxRegisters) return 0;
     return m_f->fn->registerCount++;
 }
 
@@ -251,18 +251,18 @@ void VQAs2CodeGen::EmitStatement(VQAs2Stmt& s) {
         case SK::kFunction: EmitFunction(*s.function, s.function->name, nullptr); break;
         case SK::kBlock: EmitStatements(s.body); break;
         case SK::kIf: {
-            int elseLabel = m_w->NewLabel();
-            EmitCondition(*s.exprs[0], elseLabel);
-            EmitStatement(*s.body[0]);
-            if (s.hasElse) {
-                int end = m_w->NewLabel();
-                m_w->Jump(end);
-                m_w->Bind(elseLabel);
-                EmitStatement(*s.body[1]);
-                m_w->Bind(end);
-            } else {
-                m_w->Bind(elseLabel);
+            int end = m_w->NewLabel();
+            for (size_t i = 0; i < s.exprs.size(); ++i) {
+                bool last = i + 1 == s.exprs.size() && !s.hasElse;
+                int next = last ? end : m_w->NewLabel();
+                EmitCondition(*s.exprs[i], next);
+                EmitStatement(*s.body[i]);
+                if (last) break;
+                m_w->JumpChained(end);
+                m_w->Bind(next);
             }
+            if (s.hasElse) EmitStatement(*s.body.back());
+            m_w->Bind(end);
             break;
         }
         case SK::kWhile: {
@@ -592,6 +592,13 @@ void VQAs2CodeGen::EmitName(VQAs2Expr& e) {
             m_w->PushString("\n");
             return;
         }
+        if (int property = VQAs2PropertyIndex(e.text); property >= 0) {
+            // A property of the current clip by its bare name (_x, _name): GetProperty.
+            m_w->PushString("");
+            m_w->PushNumber(property);
+            Op(Op::kGetProperty);
+            return;
+        }
     }
     m_w->PushString(e.text);
     Op(Op::kGetVariable);
@@ -676,8 +683,8 @@ void VQAs2CodeGen::EmitExpr(VQAs2Expr& e, bool value) {
             break;
         }
         case EK::kPostfix: EmitUpdate(*e.items[0], e.text == "++", true, value); return;
-        case EK::kBinary: EmitBinary(e); break;
-        case EK::kLogical: EmitLogical(e, value); return;
+        case EK::kBinary:
+        case EK::kLogical: EmitChain(e, value); return;
         case EK::kConditional: {
             int whenTrue = m_w->NewLabel(), end = m_w->NewLabel();
             EmitExpr(*e.items[0], true);
@@ -746,29 +753,32 @@ void VQAs2CodeGen::EmitOperator(const std::string& op) {
     }
 }
 
-void VQAs2CodeGen::EmitBinary(VQAs2Expr& e) {
-    EmitExpr(*e.items[0], true);
-    EmitExpr(*e.items[1], true);
-    EmitOperator(e.text);
-}
-
-void VQAs2CodeGen::EmitLogical(VQAs2Expr& e, bool value) {
-    bool isAnd = e.text == "&&";
-    int end = m_w->NewLabel();
-    EmitExpr(*e.items[0], true);
-    if (!value) {
+void VQAs2CodeGen::EmitChain(VQAs2Expr& e, bool value) {
+    // An operator chain nests on its left as deep as it is long: its leftmost operand
+    // first, then each operator with its right operand, innermost first, without recursion.
+    std::vector<VQAs2Expr*> spine;
+    for (VQAs2Expr* node = &e; node->kind == EK::kBinary || node->kind == EK::kLogical; node = node->Item(0))
+        spine.push_back(node);
+    EmitExpr(*spine.back()->Item(0), true);
+    for (size_t i = spine.size(); i-- > 0;) {
+        VQAs2Expr& node = *spine[i];
+        bool keep = value || i > 0;  // only the outermost operator may drop its value
+        if (node.kind == EK::kBinary) {
+            EmitExpr(*node.Item(1), true);
+            EmitOperator(node.text);
+            if (!keep) Op(Op::kPop);
+            continue;
+        }
+        // && and ||: the left value decides; it stays as the result when it does.
+        bool isAnd = node.text == "&&";
+        int end = m_w->NewLabel();
+        if (keep) Op(Op::kPushDuplicate);
         if (isAnd) Op(Op::kNot);
         m_w->If(end);
-        EmitExpr(*e.items[1], false);
+        if (keep) Op(Op::kPop);
+        EmitExpr(*node.Item(1), keep);
         m_w->Bind(end);
-        return;
     }
-    Op(Op::kPushDuplicate);
-    if (isAnd) Op(Op::kNot);
-    m_w->If(end);
-    Op(Op::kPop);
-    EmitExpr(*e.items[1], true);
-    m_w->Bind(end);
 }
 
 int VQAs2CodeGen::ClipProperty(const VQAs2Expr& e) const {
@@ -793,36 +803,27 @@ void VQAs2CodeGen::EmitMemberObjectAndKey(VQAs2Expr& target) {
     else EmitExpr(*target.items[1], true);
 }
 
-VQAs2CodeGen::MemberTarget VQAs2CodeGen::EmitMemberTargetTwice(VQAs2Expr& target) {
-    MemberTarget t;
-    t.simple = target.kind == EK::kName || IsSimple(target);
-    if (!t.simple) {
-        t.objectTemp = AcquireTemp();
-        t.keyTemp = t.objectTemp ? AcquireTemp() : 0;
-        if (!t.keyTemp) {
-            ReleaseTemp(t.objectTemp);
-            t.objectTemp = 0;
-        }
-    }
-    if (t.simple || !t.keyTemp) {
-        // Read twice: cheap names and paths (or no register to spare).
+void VQAs2CodeGen::EmitMemberTargetTwice(VQAs2Expr& target) {
+    if (target.kind == EK::kName || IsSimple(target)) {
+        // Cheap names and paths without side effects are read twice.
         EmitMemberObjectAndKey(target);
         EmitMemberObjectAndKey(target);
-        return t;
+        return;
     }
+    // Anything else is evaluated once: object, object; key (kept in register 0 for the
+    // instant of the swap); object, key, object, key.
     EmitExpr(*target.items[0], true);
-    m_w->StoreRegister(t.objectTemp);
-    if (target.kind == EK::kMember) m_w->PushString(target.text);
-    else EmitExpr(*target.items[1], true);
-    m_w->StoreRegister(t.keyTemp);
-    m_w->PushRegister(t.objectTemp);
-    m_w->PushRegister(t.keyTemp);
-    return t;
-}
-
-void VQAs2CodeGen::ReleaseTarget(const MemberTarget& target) {
-    ReleaseTemp(target.keyTemp);
-    ReleaseTemp(target.objectTemp);
+    Op(Op::kPushDuplicate);
+    if (target.kind == EK::kMember) {
+        m_w->PushString(target.text);
+        Op(Op::kStackSwap);
+        m_w->PushString(target.text);
+        return;
+    }
+    EmitExpr(*target.items[1], true);
+    m_w->StoreRegister(0);
+    Op(Op::kStackSwap);
+    m_w->PushRegister(0);
 }
 
 void VQAs2CodeGen::EmitAssign(VQAs2Expr& e, bool value) {
@@ -865,11 +866,10 @@ void VQAs2CodeGen::EmitAssign(VQAs2Expr& e, bool value) {
     }
     if (member) {
         if (compound) {
-            MemberTarget t = EmitMemberTargetTwice(target);
+            EmitMemberTargetTwice(target);
             Op(Op::kGetMember);
             EmitExpr(rhs, true);
             EmitOperator(op);
-            ReleaseTarget(t);
         } else {
             EmitMemberObjectAndKey(target);
             EmitExpr(rhs, true);
@@ -900,13 +900,12 @@ void VQAs2CodeGen::EmitUpdate(VQAs2Expr& target, bool increment, bool postfix, b
     }
     bool member = IsMemberTarget(target);
     int property = ClipProperty(target);
-    MemberTarget t;
     if (property >= 0) {
         m_w->PushString("");
         m_w->PushNumber(property);
         EmitName(target);
     } else if (member) {
-        t = EmitMemberTargetTwice(target);
+        EmitMemberTargetTwice(target);
         Op(Op::kGetMember);
     } else {
         m_w->PushString(target.text);
@@ -918,7 +917,6 @@ void VQAs2CodeGen::EmitUpdate(VQAs2Expr& target, bool increment, bool postfix, b
     if (!postfix && value) m_w->StoreRegister(0);
     Op(property >= 0 ? Op::kSetProperty : member ? Op::kSetMember : Op::kSetVariable);
     if (value) m_w->PushRegister(0);
-    if (member) ReleaseTarget(t);
 }
 
 void VQAs2CodeGen::EmitDelete(VQAs2Expr& target, bool value) {

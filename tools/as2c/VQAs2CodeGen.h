@@ -79,9 +79,8 @@ private:
     void EmitNew(VQAs2Expr& e);
     void EmitArguments(VQAs2Expr& e, size_t first);
     bool EmitGlobalCall(VQAs2Expr& e, bool value);
-    void EmitBinary(VQAs2Expr& e);
+    void EmitChain(VQAs2Expr& e, bool value);  // binary and logical operators
     void EmitOperator(const std::string& op);
-    void EmitLogical(VQAs2Expr& e, bool value);
     void EmitDelete(VQAs2Expr& target, bool value);
     void EmitThis();
     void EmitSuper();
@@ -94,17 +93,12 @@ private:
     void Op(uint8_t code) { m_w->Op(code); }
 
     // A member target (obj.name, obj[key], this.name, Class.name) as object and key on
-    // the stack; twice when `twice` (for a read before the write).
-    struct MemberTarget {
-        bool simple = true;
-        int objectTemp = 0, keyTemp = 0;
-    };
+    // the stack; twice, for a read before the write, each part evaluated once.
     bool IsMemberTarget(const VQAs2Expr& e) const;
-    // The property number of a bare clip property name (_x ...) assigned to; -1 otherwise.
+    // The property number of a bare clip property name (_x ...); -1 otherwise.
     int ClipProperty(const VQAs2Expr& e) const;
     void EmitMemberObjectAndKey(VQAs2Expr& target);
-    MemberTarget EmitMemberTargetTwice(VQAs2Expr& target);
-    void ReleaseTarget(const MemberTarget& target);
+    void EmitMemberTargetTwice(VQAs2Expr& target);
     bool IsSimple(const VQAs2Expr& e) const;
     int AcquireTemp();
     void ReleaseTemp(int reg);

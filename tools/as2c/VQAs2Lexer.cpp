@@ -17,14 +17,22 @@ int HexValue(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
+// A character as UTF-8. A NUL would end the text in the movie (and shift every later
+// entry of a constant pool), and a lone surrogate has no UTF-8 form: both become U+FFFD.
 void AppendUtf8(std::string& out, uint32_t code) {
+    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) code = 0xFFFD;
     if (code < 0x80) {
         out += char(code);
     } else if (code < 0x800) {
         out += char(0xC0 | (code >> 6));
         out += char(0x80 | (code & 0x3F));
-    } else {
+    } else if (code < 0x10000) {
         out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
         out += char(0x80 | ((code >> 6) & 0x3F));
         out += char(0x80 | (code & 0x3F));
     }
@@ -96,8 +104,9 @@ bool VQAs2Lexer::OperandExpected(const std::vector<VQAs2Token>& tokens) const {
         case VQAs2TokenType::kSlashPath: return false;
         case VQAs2TokenType::kWord: return VQAs2IsOperatorWord(last.text);
         case VQAs2TokenType::kPunct:
-            return !(last.text == ")" || last.text == "]" || last.text == "}" || last.text == "++" ||
-                     last.text == "--");
+            // The ")" that closes the head of if, while, for or with is followed by a statement.
+            if (last.text == ")") return m_closedHead;
+            return !(last.text == "]" || last.text == "}" || last.text == "++" || last.text == "--");
         default: return true;
     }
 }
@@ -118,14 +127,19 @@ void VQAs2Lexer::ReadNumber(VQAs2Token& token) {
         token.number = value;
     } else {
         while (IsDigit(Peek())) Advance();
-        if (Peek() == '.' && IsDigit(Peek(1))) {
+        auto exponentAt = [&](size_t at) {
+            return (Peek(at) == 'e' || Peek(at) == 'E') &&
+                   (IsDigit(Peek(at + 1)) || ((Peek(at + 1) == '+' || Peek(at + 1) == '-') && IsDigit(Peek(at + 2))));
+        };
+        if (Peek() == '.' && exponentAt(1)) {
+            Advance();  // "1.e5": the point, then the exponent below
+        } else if (Peek() == '.' && IsDigit(Peek(1))) {
             Advance();
             while (IsDigit(Peek())) Advance();
         } else if (Peek() == '.' && !IsWordStart(Peek(1)) && Peek(1) != '.') {
             Advance();  // "5." is a number
         }
-        if ((Peek() == 'e' || Peek() == 'E') &&
-            (IsDigit(Peek(1)) || ((Peek(1) == '+' || Peek(1) == '-') && IsDigit(Peek(2))))) {
+        if (exponentAt(0)) {
             Advance(2);
             while (IsDigit(Peek())) Advance();
         }
@@ -148,10 +162,12 @@ void VQAs2Lexer::ReadString(VQAs2Token& token, char quote) {
             break;
         }
         if (c != '\\') {
-            value += c;
+            if (c == '\0') AppendUtf8(value, 0);
+            else value += c;
             Advance();
             continue;
         }
+        if (m_pos + 1 >= m_text.size()) throw VQAs2Error(token.where, "String literal was not properly terminated.");
         char e = Peek(1);
         Advance(2);
         switch (e) {
@@ -184,7 +200,19 @@ void VQAs2Lexer::ReadString(VQAs2Token& token, char quote) {
                     code = code * 16 + uint32_t(HexValue(Peek()));
                     Advance();
                 }
-                if (code == 0) code = 0xFFFD;  // a NUL would end the text in the movie
+                // A high surrogate and the low one escaped after it are one character.
+                if (code >= 0xD800 && code <= 0xDBFF && Peek() == '\\' && Peek(1) == 'u') {
+                    uint32_t low = 0;
+                    bool hex = true;
+                    for (size_t k = 2; k < 6; ++k) {
+                        if (HexValue(Peek(k)) < 0) hex = false;
+                        else low = low * 16 + uint32_t(HexValue(Peek(k)));
+                    }
+                    if (hex && low >= 0xDC00 && low <= 0xDFFF) {
+                        Advance(6);
+                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    }
+                }
                 AppendUtf8(value, code);
                 break;
             }
@@ -193,7 +221,7 @@ void VQAs2Lexer::ReadString(VQAs2Token& token, char quote) {
                 // A backslash before a line break continues the string on the next line.
                 if (e == '\r' && Peek() == '\n') Advance();
                 break;
-            case '\0': throw VQAs2Error(token.where, "String literal was not properly terminated.");
+            case '\0': AppendUtf8(value, 0); break;
             default: value += e; break;
         }
     }
@@ -281,6 +309,19 @@ std::vector<VQAs2Token> VQAs2Lexer::Tokenize() {
         } else if (!ReadPunct(token)) {
             std::string shown(1, c);
             throw VQAs2Error(token.where, "Unexpected character '" + shown + "'.");
+        }
+        // Which parentheses hold the head of a statement (if, while, for, with ...).
+        if (token.IsPunct("(")) {
+            bool head = !tokens.empty() && tokens.back().type == VQAs2TokenType::kWord &&
+                        (tokens.back().text == "if" || tokens.back().text == "while" || tokens.back().text == "for" ||
+                         tokens.back().text == "with" || tokens.back().text == "tellTarget" ||
+                         tokens.back().text == "ifFrameLoaded");
+            m_heads.push_back(head);
+        }
+        m_closedHead = false;
+        if (token.IsPunct(")") && !m_heads.empty()) {
+            m_closedHead = m_heads.back();
+            m_heads.pop_back();
         }
         tokens.push_back(std::move(token));
     }

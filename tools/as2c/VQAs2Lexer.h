@@ -50,6 +50,8 @@ private:
     size_t m_pos = 0;
     int m_line = 1;
     int m_column = 1;
+    std::vector<bool> m_heads;  // the open parentheses: true for a statement's head
+    bool m_closedHead = false;  // the last token closed a statement's head
 };
 
 // True for the words that start or sit inside expressions as operators (typeof, new,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "foundation/text/VQNumberText.h"
+
 namespace {
 using TT = VQAs2TokenType;
 
@@ -85,9 +87,18 @@ void VQAs2Parser::ExpandIncludes(std::vector<VQAs2Token>& tokens, int depth, std
         for (int f : chain)
             if (fs::path(m_sources.File(f).path).lexically_normal() == target.lexically_normal())
                 throw VQAs2Error(token.where, "#include of \"" + token.text + "\" includes itself.");
+        // Includes that include others many times grow as a power of their nesting: the
+        // whole expansion is bounded.
+        if (++m_includedFiles > kMaxIncludedFiles)
+            throw VQAs2Error(token.where, "#include brings in more than " + std::to_string(kMaxIncludedFiles) +
+                                              " files in all.");
         int file = m_sources.Load(target.string());
         if (file < 0) throw VQAs2Error(token.where, "Error opening include file " + token.text + ".");
         std::vector<VQAs2Token> included = VQAs2Lexer(m_sources.File(file).text, file).Tokenize();
+        m_includedTokens += included.size();
+        if (m_includedTokens > kMaxIncludedTokens)
+            throw VQAs2Error(token.where, "#include brings in more than " + std::to_string(kMaxIncludedTokens) +
+                                              " tokens in all.");
         chain.push_back(file);
         ExpandIncludes(included, depth + 1, chain);
         chain.pop_back();
@@ -312,12 +323,19 @@ VQAs2StmtPtr VQAs2Parser::ParseVar(bool inFor) {
 }
 
 VQAs2StmtPtr VQAs2Parser::ParseIf() {
+    // "else if" chains are one statement, a condition and a body for each link, so that
+    // thousands of links take no deeper recursion than one.
     auto s = std::make_unique<VQAs2Stmt>(VQAs2StmtKind::kIf, Next().where);
-    s->exprs.push_back(ParseParenthesized());
-    s->body.push_back(ParseBlockOrStatement());
-    if (AcceptWord("else")) {
-        s->hasElse = true;
+    while (true) {
+        s->exprs.push_back(ParseParenthesized());
         s->body.push_back(ParseBlockOrStatement());
+        if (!AcceptWord("else")) break;
+        if (!Peek().IsWord("if")) {
+            s->hasElse = true;
+            s->body.push_back(ParseBlockOrStatement());
+            break;
+        }
+        Next();
     }
     return s;
 }
@@ -563,6 +581,7 @@ void VQAs2Parser::ParseClassMember(VQAs2Class& cls) {
             v.name = ExpectName("a variable name");
             v.type = ParseOptionalType();
             if (Accept("=")) v.init = ParseAssignment();
+            CheckNewMember(cls, v);
             cls.members.push_back(std::move(v));
         } while (Accept(","));
         EndStatement();
@@ -582,10 +601,25 @@ void VQAs2Parser::ParseClassMember(VQAs2Class& cls) {
         if (cls.isInterface && m.function->hasBody) Fail(Peek(), "Interface methods may not have a body.");
         if (!cls.isInterface && !cls.isIntrinsic && !m.function->hasBody)
             Fail(Peek(), "The function '" + m.name + "' needs a body.");
+        CheckNewMember(cls, m);
         cls.members.push_back(std::move(m));
         return;
     }
     Fail(Peek(), "Expected a variable or function definition in the class body.");
+}
+
+void VQAs2Parser::CheckNewMember(const VQAs2Class& cls, const VQAs2Member& added) const {
+    // A name is declared once among the instance members and once among the statics; a
+    // get and a set function of one property are the one exception.
+    auto accessor = [](const VQAs2Member& m) {
+        return m.function ? m.function->accessor : VQAs2Accessor::kNone;
+    };
+    for (const VQAs2Member& m : cls.members) {
+        if (m.name != added.name || m.isStatic != added.isStatic) continue;
+        VQAs2Accessor a = accessor(m), b = accessor(added);
+        if (a != VQAs2Accessor::kNone && b != VQAs2Accessor::kNone && a != b) continue;
+        throw VQAs2Error(added.where, "The member '" + added.name + "' is declared twice.");
+    }
 }
 
 // ---- expressions ----
@@ -626,22 +660,18 @@ VQAs2ExprPtr VQAs2Parser::ParseConditional() {
 }
 
 VQAs2ExprPtr VQAs2Parser::ParseBinary(int minLevel) {
-    // Precedence climbing: one frame per operand rather than one per precedence level.
+    // Precedence climbing: one frame per operand rather than one per precedence level. A
+    // chain grows the tree on its left, which the later stages walk without recursion, so
+    // a chain of any length costs no depth; its right operands nest at most a frame per
+    // precedence level.
     VQAs2ExprPtr left = ParseUnary();
-    int chain = 0;
     while (true) {
         const VQAs2Token& t = Peek();
         std::string op;
         if (t.type == TT::kPunct) op = t.text;
         else if (t.type == TT::kWord) op = VQAs2WordOperator(t.text);
         int level = op.empty() ? 0 : BinaryLevel(op);
-        if (level < minLevel || level == 0) {
-            m_depth -= chain;
-            return left;
-        }
-        // Each operator of a chain nests the tree one level deeper.
-        ++chain;
-        if (++m_depth > kMaxDepth) Fail(t, "The expression is nested too deeply.");
+        if (level < minLevel || level == 0) return left;
         VQAs2Location where = Next().where;
         if (op == "<>") op = "!=";  // the inequality of ActionScript 1
         VQAs2ExprPtr right = ParseBinary(level + 1);
@@ -791,7 +821,7 @@ VQAs2ExprPtr VQAs2Parser::ParsePrimary() {
                 while (!Accept("}")) {
                     const VQAs2Token& key = Peek();
                     if (key.type == TT::kWord || key.type == TT::kString) e->names.push_back(key.text);
-                    else if (key.type == TT::kNumber) e->names.push_back(key.text);
+                    else if (key.type == TT::kNumber) e->names.push_back(VQFormatNumber(key.number).ToUtf8());
                     else Fail(key, "Expected a property name in the object.");
                     Next();
                     Expect(":", "':' expected after the property name.");

@@ -19,6 +19,10 @@ public:
     // level per operator, as its tree does); deeper sources are refused, since parsing,
     // analysis and code generation all recurse on the tree.
     static constexpr int kMaxDepth = 500;
+    // The most that "#include" directives may bring in, counted over the whole expansion
+    // (a file included twice counts twice).
+    static constexpr int kMaxIncludedFiles = 1024;
+    static constexpr size_t kMaxIncludedTokens = size_t(1) << 20;
 
 private:
     struct DepthGuard {
@@ -58,6 +62,8 @@ private:
     // Classes.
     std::unique_ptr<VQAs2Class> ParseClass(std::vector<std::string> imports);
     void ParseClassMember(VQAs2Class& cls);
+    // Refuses a member whose name the class already declares (a get and set pair aside).
+    void CheckNewMember(const VQAs2Class& cls, const VQAs2Member& added) const;
 
     // Expressions, from the lowest precedence up.
     VQAs2ExprPtr ParseExpression();  // with commas
@@ -75,6 +81,8 @@ private:
     std::vector<VQAs2Token> m_tokens;
     size_t m_pos = 0;
     int m_depth = 0;
+    int m_includedFiles = 0;
+    size_t m_includedTokens = 0;
 };
 
 // The binary operator a word stands for ("and" is "&&", "eq" is the string comparison

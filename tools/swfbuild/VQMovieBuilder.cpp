@@ -1,6 +1,7 @@
 #include "VQMovieBuilder.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +68,41 @@ VQRenderMatrix PlacementMatrix(const VQMovieLine& line) {
     m.ty = Twips(line.Has("y") ? VQMovieNumber(line, line.Get("y"), "y") : 0);
     return m;
 }
+
+// The settings and flags a line takes; any other is refused by name, so that a misspelt
+// one cannot silently change the movie. The first `words` plain words are the line's own
+// (names, quoted texts; SIZE_MAX for any number of them), the words after them must be
+// flags; only statements that hold indented lines may have them.
+void CheckMovieLine(const VQMovieLine& line, size_t words, std::initializer_list<const char*> settings,
+                    std::initializer_list<const char*> flags = {}, bool holdsLines = false) {
+    for (const auto& [name, value] : line.settings) {
+        bool known = false;
+        for (const char* s : settings) known = known || name == s;
+        if (!known) throw VQMovieError(line.line, "Unknown setting " + name + "= for " + line.keyword + ".");
+    }
+    for (size_t i = words; i < line.words.size(); ++i) {
+        bool known = false;
+        for (const char* f : flags) known = known || line.words[i] == f;
+        if (!known) throw VQMovieError(line.line, "Unknown flag " + line.words[i] + " for " + line.keyword + ".");
+    }
+    if (!holdsLines && !line.children.empty())
+        throw VQMovieError(line.children[0]->line, line.keyword + " holds no indented lines.");
+}
+
+// A setting with a few named values (align=center ...): one of them or the fallback.
+std::string ChoiceSetting(const VQMovieLine& line, const std::string& name, std::initializer_list<const char*> values) {
+    if (!line.Has(name)) return *values.begin();
+    std::string value = line.Get(name);
+    std::string listed;
+    for (const char* v : values) {
+        if (value == v) return value;
+        listed += listed.empty() ? v : std::string(", ") + v;
+    }
+    throw VQMovieError(line.line, "The " + name + " is one of " + listed + ", not " + value + ".");
+}
+
+const std::initializer_list<const char*> kPlacementSettings = {"depth", "name",  "x",     "y",    "scale",
+                                                               "scalex", "scaley", "rotate", "alpha", "blend"};
 
 bool HasPlacementSettings(const VQMovieLine& line) {
     for (const char* name : {"x", "y", "scale", "scalex", "scaley", "rotate"})
@@ -165,14 +201,17 @@ void VQMovieBuilder::ReadSettings(const std::vector<std::unique_ptr<VQMovieLine>
     for (const auto& line : lines) {
         if (line->keyword == "classpath") {
             if (line->words.size() != 1) throw VQMovieError(line->line, "classpath takes one folder.");
+            CheckMovieLine(*line, 1, {});
             m_classPath.push_back(Path(line->words[0]));
         }
         if (line->keyword == "frame") {
             if (line->words.empty()) throw VQMovieError(line->line, "frame needs its number.");
+            CheckMovieLine(*line, 1, {"label"}, {}, true);
             frames = std::max(frames, int(VQMovieNumber(*line, line->words[0], "frame number")));
         }
         if (line->keyword != "movie") continue;
         if (line != lines.front()) throw VQMovieError(line->line, "The movie statement comes first.");
+        CheckMovieLine(*line, 0, {"size", "rate", "background", "version", "frames"}, {"compress"});
         if (line->Has("size")) {
             std::vector<std::string> size = SplitList(line->Get("size"), 'x');
             if (size.size() != 2) throw VQMovieError(line->line, "The size is WIDTHxHEIGHT.");
@@ -211,7 +250,15 @@ std::vector<uint8_t> VQMovieBuilder::Build(const std::string& description) {
         // The classes the scripts and the linked symbols use, then the links.
         std::vector<VQAs2ClassBlock> classes;
         std::vector<std::pair<int32_t, const VQAs2Class*>> links;
-        for (const auto& [id, name] : m_classLinks) links.push_back({id, &m_compiler->UseClass(name)});
+        for (const ClassLink& link : m_classLinks) {
+            try {
+                links.push_back({link.id, &m_compiler->UseClass(link.cls)});
+            } catch (const VQAs2Error& error) {
+                // A class that cannot be found or read at all is the fault of the link's line.
+                if (error.Where().file >= 0) throw;
+                throw VQMovieError(link.line, error.what());
+            }
+        }
         m_writer->AddClasses(m_compiler->CompileClasses());
         for (const auto& [id, cls] : links) {
             const VQString& linkage = m_writer->GetDictionary()->GetDefinition(id)->GetLinkageName();
@@ -235,13 +282,15 @@ void VQMovieBuilder::Statement(const VQMovieLine& line) {
     if (k == "button") return Button(line);
     if (k == "export") {
         if (line.words.size() != 1) throw VQMovieError(line.line, "export names one symbol.");
+        CheckMovieLine(line, 1, {"as"});
         return Export(line, line.words[0], line.Get("as", line.words[0]));
     }
     if (k == "class") {
         if (line.words.size() != 2) throw VQMovieError(line.line, "class takes a symbol and a class name.");
+        CheckMovieLine(line, 2, {});
         const Symbol& symbol = Find(line, line.words[0], "sprite");
         if (symbol.definition->GetLinkageName().IsEmpty()) Export(line, line.words[0], line.words[0]);
-        m_classLinks.push_back({symbol.id, line.words[1]});
+        m_classLinks.push_back({symbol.id, line.words[1], line.line});
         return;
     }
     throw VQMovieError(line.line, "Unknown statement " + k + ".");
@@ -258,6 +307,7 @@ void VQMovieBuilder::Export(const VQMovieLine& line, const std::string& symbol, 
 }
 
 void VQMovieBuilder::Shape(const VQMovieLine& line) {
+    CheckMovieLine(line, 1, {}, {}, true);
     std::string name = line.words.empty() ? std::string() : line.words[0];
     int32_t id = Define(line, name, "shape");
     auto* shape = new VQRenderShapeDef(id, VQRect(0, 0, 0, 0), m_writer->GetDictionary());
@@ -275,6 +325,7 @@ void VQMovieBuilder::Shape(const VQMovieLine& line) {
     for (const auto& child : line.children) {
         if (child->keyword != "path") continue;
         if (child->words.size() != 1) throw VQMovieError(child->line, "path takes one quoted path data.");
+        CheckMovieLine(*child, 1, {"fill", "line"});
         try {
             paths.push_back({child.get(), VQParseSvgPath(child->words[0])});
         } catch (const VQSvgPathError& e) {
@@ -296,19 +347,20 @@ void VQMovieBuilder::Shape(const VQMovieLine& line) {
         if (c.keyword == "fill") {
             if (c.words.empty()) throw VQMovieError(c.line, "fill needs a kind: solid, linear, radial or bitmap.");
             const std::string& kind = c.words[0];
-            VQFillStyle* style = nullptr;
+            // The style is the shape's once added; until then a fault frees it.
+            std::unique_ptr<VQFillStyle> style;
             if (kind == "solid") {
                 if (c.words.size() != 2) throw VQMovieError(c.line, "fill solid takes one colour.");
-                style = new VQFillStyleColor(VQMovieColor(c, c.words[1]));
+                CheckMovieLine(c, 2, {});
+                style = std::make_unique<VQFillStyleColor>(VQMovieColor(c, c.words[1]));
             } else if (kind == "linear" || kind == "radial") {
+                CheckMovieLine(c, SIZE_MAX, {"angle"});
                 auto* gradient = new VQFillStyleGradient;
-                style = gradient;
+                style.reset(gradient);
                 gradient->SetFillType(kind == "linear" ? 0x10 : 0x12);
                 size_t count = c.words.size() - 1;
-                if (count < 1 || count > size_t(VQFillStyleGradient::kMaxRecords)) {
-                    delete style;
+                if (count < 1 || count > size_t(VQFillStyleGradient::kMaxRecords))
                     throw VQMovieError(c.line, "A gradient has 1 to 15 colours.");
-                }
                 gradient->SetCount(int(count));
                 for (size_t i = 0; i < count; ++i) {
                     std::vector<std::string> part = SplitList(c.words[i + 1], '@');
@@ -331,10 +383,11 @@ void VQMovieBuilder::Shape(const VQMovieLine& line) {
                 gradient->BuildOwnRamp();
             } else if (kind == "bitmap") {
                 if (c.words.size() < 2) throw VQMovieError(c.line, "fill bitmap names an image.");
+                CheckMovieLine(c, 2, {"smooth", "scale"}, {"clip"});
                 const Symbol& image = Find(c, c.words[1], "image");
                 auto* bitmap = new VQFillStyleBitmap;
-                style = bitmap;
-                bool smooth = c.Get("smooth", "yes") != "no";
+                style.reset(bitmap);
+                bool smooth = ChoiceSetting(c, "smooth", {"yes", "no"}) == "yes";
                 bitmap->SetFillType(uint8_t((c.Flag("clip") ? 0x41 : 0x40) | (smooth ? 0 : 0x02)));
                 bitmap->SetBitmapId(uint32_t(image.id));
                 bitmap->SetBitmapDef(static_cast<VQRenderBitmapDef*>(image.definition));
@@ -344,9 +397,10 @@ void VQMovieBuilder::Shape(const VQMovieLine& line) {
                 throw VQMovieError(c.line, "Unknown fill " + kind + ".");
             }
             style->UpdateTransparency();
-            shape->AddFillStyle(++fills, style);
+            shape->AddFillStyle(++fills, style.release());
         } else if (c.keyword == "line") {
             if (c.words.size() != 2) throw VQMovieError(c.line, "line takes a width and a colour.");
+            CheckMovieLine(c, 2, {});
             int32_t width = Twips(VQMovieNumber(c, c.words[0], "line width"));
             if (width < 0 || width > 255 * kTwips) throw VQMovieError(c.line, "A line is 0 to 255 pixels wide.");
             auto* style = new VQLineStyle(VQMovieColor(c, c.words[1]), uint32_t(width));
@@ -384,6 +438,7 @@ void VQMovieBuilder::Shape(const VQMovieLine& line) {
 }
 
 void VQMovieBuilder::Image(const VQMovieLine& line) {
+    CheckMovieLine(line, 1, {"file"});
     std::string name = line.words.empty() ? std::string() : line.words[0];
     std::string file = line.Get("file");
     if (file.empty()) throw VQMovieError(line.line, "image needs file=PATH.");
@@ -420,6 +475,7 @@ void VQMovieBuilder::Image(const VQMovieLine& line) {
 }
 
 void VQMovieBuilder::Font(const VQMovieLine& line) {
+    CheckMovieLine(line, 1, {"family", "file", "index", "glyphs", "name"}, {"bold", "italic"});
     std::string name = line.words.empty() ? std::string() : line.words[0];
     VQFontRequest request;
     request.family = line.Get("family");
@@ -441,8 +497,10 @@ void VQMovieBuilder::Font(const VQMovieLine& line) {
 
 void VQMovieBuilder::Text(const VQMovieLine& line) {
     if (line.words.size() != 2) throw VQMovieError(line.line, "text takes a name and one quoted text.");
+    CheckMovieLine(line, 2, {"font", "size", "color", "align"});
     const std::string& name = line.words[0];
     const Symbol& font = Find(line, line.Get("font"), "font");
+    CheckGlyphs(line, line.Get("font"), static_cast<VQRenderFontDef*>(font.definition), line.words[1]);
     int32_t id = Define(line, name, "text");
     auto* text = new VQRenderTextDef(id, VQRect(0, 0, 0, 0), m_writer->GetDictionary());
     text->SetTagCode(33);
@@ -451,7 +509,7 @@ void VQMovieBuilder::Text(const VQMovieLine& line) {
     text->SetFont(static_cast<VQRenderFontDef*>(font.definition));
     text->m_height = Twips(line.Has("size") ? VQMovieNumber(line, line.Get("size"), "size") : 12);
     text->m_color = line.Has("color") ? VQMovieColor(line, line.Get("color")) : 0x000000FF;
-    std::string align = line.Get("align", "left");
+    std::string align = ChoiceSetting(line, "align", {"left", "center", "right"});
     text->m_alignment = align == "center"  ? VQRenderTextDef::kAlignCenter
                         : align == "right" ? VQRenderTextDef::kAlignRight
                                            : VQRenderTextDef::kAlignLeft;
@@ -460,10 +518,38 @@ void VQMovieBuilder::Text(const VQMovieLine& line) {
     text->EncodeTagBody();
 }
 
+void VQMovieBuilder::CheckGlyphs(const VQMovieLine& line, const std::string& fontName, const VQRenderFontDef* font,
+                                 const std::string& text) {
+    // A character the font does not hold would be drawn as its first glyph.
+    VQString characters = VQString::FromUtf8(text);
+    std::u16string_view units = characters.View();
+    for (size_t i = 0; i < units.size(); ++i) {
+        char16_t c = units[i];
+        if (c == u'\n' || c == u'\r' || c == u'\t') continue;
+        uint32_t code = c;
+        size_t length = 1;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(units[i + 1]) - 0xDC00);
+            length = 2;
+        }
+        if (length == 1 && font->HasCode(c)) continue;
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "U+%04X", unsigned(code));
+        std::string shown = VQString(units.substr(i, length)).ToUtf8();
+        throw VQMovieError(line.line, "The font " + fontName + " has no glyph for \"" + shown + "\" (" + hex +
+                                          "); add it to the font's glyphs=.");
+    }
+}
+
 void VQMovieBuilder::TextField(const VQMovieLine& line) {
+    CheckMovieLine(line, 1, {"width", "height", "font", "size", "color", "text", "var", "align", "maxchars"},
+                   {"border", "multiline", "wordwrap", "html", "password", "readonly", "noselect", "autosize",
+                    "outlines"});
     std::string name = line.words.empty() ? std::string() : line.words[0];
     Define(line, name, "textfield");
-    auto* field = new VQRenderTextFieldDef;
+    // The field is the dictionary's once stored; until then a fault frees it.
+    auto owned = std::make_unique<VQRenderTextFieldDef>();
+    VQRenderTextFieldDef* field = owned.get();
     double width = VQMovieNumber(line, line.Get("width", "100"), "width");
     double height = VQMovieNumber(line, line.Get("height", "20"), "height");
     field->SetBounds(VQRect(0, 0, Twips(width), Twips(height)));
@@ -494,20 +580,22 @@ void VQMovieBuilder::TextField(const VQMovieLine& line) {
         field->SetInitialText(VQString::FromUtf8(line.Get("text")));
         flags |= VQRenderTextFieldDef::flagHasText;
     }
-    std::string align = line.Get("align", "left");
+    std::string align = ChoiceSetting(line, "align", {"left", "center", "right", "justify"});
     field->SetAlign(align == "right" ? 1 : align == "center" ? 2 : align == "justify" ? 3 : 0);
     field->SetVariableName(VQString::FromUtf8(line.Get("var")));
     field->SetEditFlags(flags);
-    Store(name, field);
+    Store(name, owned.release());
 }
 
 void VQMovieBuilder::Sprite(const VQMovieLine& line) {
+    CheckMovieLine(line, 1, {"frames"}, {}, true);
     std::string name = line.words.empty() ? std::string() : line.words[0];
     std::vector<const VQMovieLine*> frames;
     int count = line.Has("frames") ? int(VQMovieNumber(line, line.Get("frames"), "frames")) : 1;
     for (const auto& child : line.children) {
         if (child->keyword != "frame") throw VQMovieError(child->line, "A sprite holds frame blocks.");
         if (child->words.empty()) throw VQMovieError(child->line, "frame needs its number.");
+        CheckMovieLine(*child, 1, {"label"}, {}, true);
         count = std::max(count, int(VQMovieNumber(*child, child->words[0], "frame number")));
         frames.push_back(child.get());
     }
@@ -519,6 +607,7 @@ void VQMovieBuilder::Sprite(const VQMovieLine& line) {
 }
 
 void VQMovieBuilder::Button(const VQMovieLine& line) {
+    CheckMovieLine(line, 1, {}, {"menu"}, true);
     std::string name = line.words.empty() ? std::string() : line.words[0];
     Define(line, name, "button");
     auto* button = new VQRenderButtonDef;
@@ -532,6 +621,7 @@ void VQMovieBuilder::Button(const VQMovieLine& line) {
         const VQMovieLine& c = *child;
         if (c.keyword == "state") {
             if (c.words.size() != 2) throw VQMovieError(c.line, "state takes the states and a symbol.");
+            CheckMovieLine(c, 2, {"depth", "x", "y", "scale", "scalex", "scaley", "rotate"});
             uint8_t states = 0;
             for (const std::string& state : SplitList(c.words[0], ',')) {
                 if (state == "up") states |= VQRenderButtonRecord::stateUp;
@@ -550,6 +640,7 @@ void VQMovieBuilder::Button(const VQMovieLine& line) {
         } else if (c.keyword == "on") {
             if (c.words.size() != 2 && !(c.words.size() == 1 && c.Has("key")))
                 throw VQMovieError(c.line, "on takes an event and one quoted script.");
+            CheckMovieLine(c, 2, {"key"});
             uint16_t conditions = 0;
             if (c.Has("key")) {
                 std::string key = c.Get("key");
@@ -595,7 +686,11 @@ void VQMovieBuilder::Frames(VQRenderSpriteDef* timeline, const std::vector<const
                 int32_t depth = int32_t(VQMovieNumber(c, c.Get("depth"), "depth"));
                 if (depth < 1 || depth > 16000) throw VQMovieError(c.line, "A depth is 1 to 16000.");
                 if (!move && c.words.size() != 1) throw VQMovieError(c.line, "place names one symbol.");
-                auto* place = new VQRenderPlaceObject(move ? 0 : Find(c, c.words[0]).id, depth, PlacementMatrix(c));
+                CheckMovieLine(c, move ? 0 : 1, kPlacementSettings);
+                // The placement is the frame's once added; until then a fault frees it.
+                auto owned = std::make_unique<VQRenderPlaceObject>(move ? 0 : Find(c, c.words[0]).id, depth,
+                                                                   PlacementMatrix(c));
+                VQRenderPlaceObject* place = owned.get();
                 place->SetRefCounted();
                 uint32_t flags = move ? VQRenderPlaceObject::flagMove : VQRenderPlaceObject::flagHasCharacter;
                 if (!move || HasPlacementSettings(c)) flags |= VQRenderPlaceObject::flagHasMatrix;
@@ -617,15 +712,17 @@ void VQMovieBuilder::Frames(VQRenderSpriteDef* timeline, const std::vector<const
                 }
                 place->SetPlaceFlags(flags);
                 place->ClearClipActionsReference();
-                frame->AddTag(place);
+                frame->AddTag(owned.release());
             } else if (c.keyword == "remove") {
                 if (!c.Has("depth")) throw VQMovieError(c.line, "remove needs depth=D.");
+                CheckMovieLine(c, 0, {"depth"});
                 auto* remove = new VQRenderRemoveObject(int32_t(VQMovieNumber(c, c.Get("depth"), "depth")));
                 remove->SetRefCounted();
                 frame->AddTag(remove);
             } else if (c.keyword == "script") {
                 if (!c.Has("file") && c.words.size() != 1)
                     throw VQMovieError(c.line, "script takes one quoted script or file=PATH.");
+                CheckMovieLine(c, c.Has("file") ? 0 : 1, {"file"});
                 VQAs2MovieWriter::AddFrameActions(timeline, index - 1, Script(c, c.words.empty() ? "" : c.words[0]));
             } else {
                 throw VQMovieError(c.line, "A frame holds place, move, remove and script lines.");

@@ -31,7 +31,9 @@
 //       script "code" | script file=PATH
 //
 // Paths are relative to the description's folder. A fault throws VQMovieError with
-// its line; a script's compile error names its own place.
+// its line; a script's compile error names its own place. A setting, flag or indented
+// line that a statement does not take is a fault, and so is a character of a text that
+// its font has no glyph for.
 
 #include <cstdint>
 #include <map>
@@ -44,6 +46,7 @@
 class VQAs2Compiler;
 class VQAs2MovieWriter;
 class VQRenderDefinition;
+class VQRenderFontDef;
 class VQRenderSpriteDef;
 
 class VQMovieBuilder {
@@ -68,6 +71,9 @@ private:
     void Font(const VQMovieLine& line);
     void Text(const VQMovieLine& line);
     void TextField(const VQMovieLine& line);
+    // Refuses a text with a character that the font has no glyph for, naming it.
+    void CheckGlyphs(const VQMovieLine& line, const std::string& fontName, const VQRenderFontDef* font,
+                     const std::string& text);
     void Sprite(const VQMovieLine& line);
     void Button(const VQMovieLine& line);
     void Export(const VQMovieLine& line, const std::string& symbol, const std::string& linkage);
@@ -86,7 +92,12 @@ private:
     std::unique_ptr<VQAs2MovieWriter> m_writer;
     std::unique_ptr<VQAs2Compiler> m_compiler;
     std::map<std::string, Symbol> m_symbols;
-    std::vector<std::pair<int32_t, std::string>> m_classLinks;  // symbol id, class
+    struct ClassLink {
+        int32_t id;       // the symbol's
+        std::string cls;  // the class's full name
+        int line;         // the class statement's
+    };
+    std::vector<ClassLink> m_classLinks;
     int m_scripts = 0;
 };
 

@@ -1,5 +1,7 @@
-// swfrender: plays a movie on the player (scripts included) and draws the stage as it
-// stands after frame N to a PNG file.
+// swfrender: plays a movie on the player (scripts included) for N frames and draws the
+// stage as it stands then to a PNG file. N may pass the movie's last frame: the player
+// plays on as it would on screen (a one-frame movie still runs its scripts, intervals and
+// events every frame).
 //   swfrender FILE --frame N --out OUT.png [--threads T] [--scale S] [--quality low|medium|high]
 //             [--input FILE] [--audio OUT.wav]
 // --input takes a corpus test's input.json: its events reach the player's mouse and key
@@ -9,8 +11,8 @@
 // The quality picks the anti-aliasing as the player's quality setting does (high: 4 x 4
 // sub-samples a pixel, medium 2 x 2, low none). Exit status: 0 when the picture is written
 // whole; 3 when it is written but something had to be left out (said on stderr); 1 when
-// the movie cannot be read, has no such frame, or the picture or the sound cannot be
-// written; 2 for wrong arguments.
+// the movie cannot be read, or the picture or the sound cannot be written; 2 for wrong
+// arguments.
 
 #include <cstdio>
 #include <cstdlib>
@@ -90,11 +92,6 @@ int main(int argc, char** argv) {
     std::string error;
     if (!stage.Load(input, error) || (!events.empty() && !stage.LoadInput(events, error))) {
         std::fprintf(stderr, "swfrender: %s\n", error.c_str());
-        return 1;
-    }
-    if (frame > stage.GetFrameCount()) {
-        std::fprintf(stderr, "swfrender: %s has %d frame%s; there is no frame %d\n", input.c_str(), stage.GetFrameCount(),
-                     stage.GetFrameCount() == 1 ? "" : "s", frame);
         return 1;
     }
     if (audio.empty()) {

@@ -28,12 +28,21 @@ VQRenderActionObject* ScopeTarget(VQRenderActionContext& context) {
     return scope ? scope->GetTarget() : nullptr;
 }
 
+// The frame commands stop the clip, as compilers expect (a lone GotoFrame is
+// gotoAndStop); a frame outside the timeline is no step, but the clip still stops.
+void GoAndStop(VQRenderActionMovieClip* clip, int frame) {
+    if (!clip) return;
+    VQRenderActionObject held(clip);
+    clip->GotoFrame(frame, VQRenderActionMovieClip::kGotoWithin);
+    clip->Stop();
+}
+
 void NextFrame(VQRenderActionContext& context) {
-    if (VQRenderActionMovieClip* clip = CurrentClip(context)) clip->GotoFrame(clip->GetCurrentFrame() + 1, 0);
+    if (VQRenderActionMovieClip* clip = CurrentClip(context)) GoAndStop(clip, clip->GetCurrentFrame() + 1);
 }
 
 void PreviousFrame(VQRenderActionContext& context) {
-    if (VQRenderActionMovieClip* clip = CurrentClip(context)) clip->GotoFrame(clip->GetCurrentFrame() - 1, 0);
+    if (VQRenderActionMovieClip* clip = CurrentClip(context)) GoAndStop(clip, clip->GetCurrentFrame() - 1);
 }
 
 void Play(VQRenderActionContext& context) {
@@ -52,7 +61,7 @@ void GotoFrame(VQRenderActionContext& context) {
     VQActionPayload payload;
     int frame = payload.U16();
     if (!payload.IsOk()) return;
-    if (VQRenderActionMovieClip* clip = CurrentClip(context)) clip->GotoFrame(frame, 0);
+    GoAndStop(CurrentClip(context), frame);
 }
 
 void GoToLabel(VQRenderActionContext& context) {

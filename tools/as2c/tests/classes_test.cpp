@@ -148,6 +148,33 @@ TEST_F(As2cClasses, IntrinsicClassesAreDeclarationsOnly) {
     EXPECT_EQ(text.find("__Packages.Native"), std::string::npos);
 }
 
+// A class extending one of the player's classes reaches that class's members by their
+// bare names, as this.name (they were looked up as variables, and assignments made
+// timeline variables).
+TEST_F(As2cTest, BareMembersOfExtendedPlayerClassesAreMembersOfThis) {
+    Write("Failure.as", "class Failure extends Error {\n"
+                        "  function Failure(m:String) { message = m; name = 'Failure'; }\n"
+                        "  function describe():String { return name + ': ' + message; }\n"
+                        "}\n");
+    Write("Pile.as", "class Pile extends Array {\n"
+                     "  function put(x):Number { push(x); return length; }\n"
+                     "  function top() { return this[length - 1]; }\n"
+                     "}\n");
+    // Object's members are every class's.
+    Write("Answer.as", "dynamic class Answer {\n"
+                       "  function Answer() { addProperty('value', function () { return 42; }, null); }\n"
+                       "}\n");
+    for (int version : {7, 8})
+        EXPECT_EQ(Run("var f = new Failure('bad'); trace(f.describe()); trace(message);", version),
+                  "Failure: bad\nundefined\n")
+            << version;
+    for (int version : {6, 8})
+        EXPECT_EQ(Run("var p = new Pile(); p.put('a'); trace(p.put('b') + ' ' + p.top()); trace(new Answer().value);",
+                      version),
+                  "2 b\n42\n")
+            << version;
+}
+
 struct ErrorCase {
     const char* name;
     const char* classFile;  // "path|text", or empty
@@ -191,6 +218,15 @@ const ErrorCase kErrors[] = {
     {"BadAssignmentTarget", "", "f() = 3;", "main.as:1:5: Left side of assignment operator must be variable or property."},
     {"BreakOutsideLoop", "", "break;", "main.as:1:1: break must be inside a loop or a switch statement."},
     {"WrongParameterCount", "", "trace(1, 2);", "main.as:1:1: Wrong number of parameters; trace requires exactly 1."},
+    {"VariableDeclaredTwice", "Box.as|class Box {\n  var w:Number;\n  private var w:String;\n}", "new Box();",
+     "Box.as:3:15: The member 'w' is declared twice."},
+    {"MethodDeclaredTwice", "Box.as|class Box {\n  function f() {}\n  function f(x) {}\n}", "new Box();",
+     "Box.as:3:3: The member 'f' is declared twice."},
+    {"VariableAndMethodOfOneName", "Box.as|class Box {\n  static var f;\n  static function f() {}\n}", "new Box();",
+     "Box.as:3:3: The member 'f' is declared twice."},
+    {"TwoGettersOfOneProperty",
+     "Box.as|class Box {\n  function get p() { return 1; }\n  function set p(v) {}\n  function get p() { return 2; }\n}",
+     "new Box();", "Box.as:4:3: The member 'p' is declared twice."},
     {"Scenes", "", "gotoAndPlay('Scene 2', 1);",
      "main.as:1:1: Scenes are not supported: gotoAndPlay takes a frame only."},
 };

@@ -205,7 +205,13 @@ Outcome CompileAndCompare(const fs::path& folder) {
 }
 }  // namespace
 
-TEST(As2cCorpus, CompiledSourcesTraceAsTheCorpusMovies) {
+// The folders are played in parts (every eighth folder from the part's number on), each
+// a test of its own, so that ctest runs the parts side by side.
+constexpr int kCorpusParts = 8;
+
+class As2cCorpus : public ::testing::TestWithParam<int> {};
+
+TEST_P(As2cCorpus, CompiledSourcesTraceAsTheCorpusMovies) {
     fs::path root = fs::path(VQ_CORPUS_DIR);
     if (!fs::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
     std::vector<fs::path> folders;
@@ -216,6 +222,8 @@ TEST(As2cCorpus, CompiledSourcesTraceAsTheCorpusMovies) {
             folders.push_back(folder);
     }
     std::sort(folders.begin(), folders.end());
+    std::vector<fs::path> part;
+    for (size_t i = size_t(GetParam()); i < folders.size(); i += kCorpusParts) part.push_back(folders[i]);
 
     VQActionEngine& engine = VQActionEngine::Get();
     auto savedLimit = engine.GetTimeLimit();
@@ -224,7 +232,7 @@ TEST(As2cCorpus, CompiledSourcesTraceAsTheCorpusMovies) {
     bool verbose = std::getenv("VQ_AS2C_CORPUS_VERBOSE") != nullptr;
     int same = 0;
     std::vector<std::string> unlisted, nowSame;
-    for (const fs::path& folder : folders) {
+    for (const fs::path& folder : part) {
         std::string name = fs::relative(folder, root).generic_string();
         Outcome outcome = CompileAndCompare(folder);
         bool listed = known.count(name) != 0;
@@ -235,7 +243,11 @@ TEST(As2cCorpus, CompiledSourcesTraceAsTheCorpusMovies) {
         if (outcome.same && listed) nowSame.push_back(name);
     }
     engine.SetTimeLimit(savedLimit);
-    std::printf("[ corpus   ] %d of %zu compiled sources trace as their corpus movies\n", same, folders.size());
+    std::printf("[ corpus   ] %d of %zu compiled sources of part %d trace as their corpus movies (%zu in all parts)\n",
+                same, part.size(), GetParam(), folders.size());
     for (const std::string& line : unlisted) ADD_FAILURE() << line << " (not listed)";
     for (const std::string& name : nowSame) ADD_FAILURE() << name << ": same now; take it off the list";
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, As2cCorpus, ::testing::Range(0, kCorpusParts),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Part" + std::to_string(info.param); });

@@ -74,6 +74,12 @@ const RunCase kExpressions[] = {
     {"CompoundAssignmentEvaluatesTargetOnce",
      "var a = [10, 20]; var calls = 0; function f() { calls++; return 1; } a[f()] += 5; trace(a); trace(calls);",
      "10,25\n1\n"},
+    // Before SWF 7 there are no spare registers: the object and key stay on the stack.
+    {"CompoundTargetsEvaluatedOnceBeforeSwf7",
+     "var a = [10, 20]; var o = {n: 1}; var calls = 0; function f() { calls++; return 1; } "
+     "function g() { calls++; return a; } function h() { calls++; return o; } "
+     "a[f()] += 5; g()[f()]++; g()[0] -= 1; h().n += 2; trace(++g()[0]); trace(a + ' ' + o.n); trace(calls);",
+     "10\n10,26 3\n6\n", 6},
     {"AssignmentAsValue", "var a; var b; a = b = 7; trace(a + b); var o = {}; trace(o.x = 'v');", "14\nv\n"},
     {"ArrayAndObjectLiterals", "var a = [1, [2, 3], 'x']; trace(a.length); trace(a[1][0]); var o = {k: 'v', 2: 't'}; "
                                "trace(o.k + o['2']);",
@@ -91,6 +97,12 @@ const RunCase kExpressions[] = {
      "var Q = lib.P; trace(new Q(1, 1).x);",
      "5\n2\n"},
     {"EscapesInStrings", "trace('a\\tb' + \"\\x41\\u0042\" + 'it\\'s');", "a\tbABit's\n"},
+    // A NUL inside a pooled text would end it early and shift every later pool entry.
+    {"NulInAStringKeepsTheOtherStrings",
+     "trace('a\\x00b'); trace('c'); trace('a\\u0000b' == 'a\\x00b');", "a\xEF\xBF\xBD" "b\nc\ntrue\n"},
+    {"NumericObjectKeysAreTheirNumbersText",
+     "var o = {0x10: 'a', 1.50: 'b', 1e3: 'c', 7: 'd'}; trace(o['16'] + o['1.5'] + o['1000'] + o['7']);", "abcd\n"},
+    {"PointBeforeAnExponent", "trace(1.e5); trace(2.E-1 + 1);", "100000\n1.2\n"},
     {"NegativeLiteralsAndDoubles", "trace(-5 + 0.25); trace(1e3); trace(0x10);", "-4.75\n1000\n16\n"},
     {"Newline", "trace('a' + newline + 'b');", "a\nb\n"},
 };
@@ -121,6 +133,9 @@ const RunCase kActionScript1[] = {
     {"GlobalFunctions", "trace(length('abc')); trace(substring('hello', 2, 3)); trace(typeof getTimer()); "
                         "set('dyn', 9); trace(dyn); trace(eval('dyn'));",
      "3\nell\nnumber\n9\n9\n"},
+    // After the head of if or while a statement starts: "/" there begins a path.
+    {"SlashPathAfterAStatementHead",
+     "var n = 2; if (n > 1) /:big = 'yes'; while (n-- > 0) /:count = n; trace(/:big + ' ' + /:count);", "yes 0\n"},
     {"IfFrameLoadedRunsItsBody", "ifFrameLoaded(1) { trace('loaded'); trace('twice'); } trace('after');",
      "loaded\ntwice\nafter\n"},
 };
@@ -162,17 +177,37 @@ std::string Repeat(const std::string& text, int n) {
 // the compiler takes are refused with a message instead of running out of stack.
 TEST_F(As2cTest, DeepSourcesCompileUpToTheLimitAndAreRefusedBeyond) {
     EXPECT_EQ(Run("trace(" + Repeat("(", 150) + "1" + Repeat(")", 150) + ");"), "1\n");
-    EXPECT_EQ(Run("var x = 0; trace(x" + Repeat(" + 1", 450) + ");"), "450\n");
-    EXPECT_EQ(Run("var v = 399; if (v == 0) trace(0);" + [] {
-                  std::string chain;
-                  for (int i = 1; i < 400; ++i) chain += " else if (v == " + std::to_string(i) + ") trace(" +
-                                                         std::to_string(i) + ");";
-                  return chain;
-              }()),
-              "399\n");
     for (const std::string& deep : {"trace(" + Repeat("(", 400) + "1" + Repeat(")", 400) + ");",
-                                    "x = 1" + Repeat(" + 1", 5000) + ";", "x = a" + Repeat(".b", 5000) + ";",
-                                    Repeat("{", 5000), Repeat("!", 5000) + "x;", Repeat("[", 5000)})
+                                    "x = a" + Repeat(".b", 5000) + ";", Repeat("{", 5000), Repeat("!", 5000) + "x;",
+                                    Repeat("[", 5000), "x = " + Repeat("y = ", 5000) + "1;"})
         EXPECT_NE(Error(deep).find("nested too deeply"), std::string::npos) << deep.substr(0, 40);
+}
+
+// Operator chains and else-if chains grow the tree on one side only; they are walked
+// without recursion, so their length has no limit.
+TEST_F(As2cTest, LongChainsCompileAndRun) {
+    std::string elseIfs = "var v = 1999; if (v == 0) trace(0);";
+    for (int i = 1; i < 2000; ++i)
+        elseIfs += " else if (v == " + std::to_string(i) + ") trace(" + std::to_string(i) + ");";
+    elseIfs += " else trace('none');";
+    EXPECT_EQ(Run(elseIfs), "1999\n");
+    EXPECT_EQ(Run("var x = 0; trace(x" + Repeat(" + 1", 2000) + ");"), "2000\n");
+    EXPECT_EQ(Run("var t = true; trace(" + Repeat("t && ", 2000) + "'all');"), "all\n");
+    EXPECT_EQ(Run("var f = false; trace(" + Repeat("f || ", 2000) + "'last');"), "last\n");
+    EXPECT_EQ(Run("var n = 2; trace(n * 3" + Repeat(" - 1 + n * 2 % 3", 1000) + " > 5 && 'x' add 'y');"), "xy\n");
+    // A frame script of the fuzzer's largest size.
+    EXPECT_FALSE(Script("x = 1" + Repeat("+1", 30000) + ";").empty());
+}
+
+// Includes that include others several times multiply: the expansion is bounded, so
+// nine small files each including the next ten times fail at once.
+TEST_F(As2cTest, IncludeExpansionIsBounded) {
+    for (int i = 1; i <= 9; ++i)
+        Write("f" + std::to_string(i) + ".as",
+              i == 9 ? std::string("n++;\n") : Repeat("#include \"f" + std::to_string(i + 1) + ".as\"\n", 10));
+    EXPECT_NE(Error("var n = 0;\n#include \"f1.as\"\n").find("#include brings in more than"), std::string::npos);
+    // Two levels (a hundred copies) are fine.
+    Write("g1.as", Repeat("#include \"f7.as\"\n", 1));
+    EXPECT_EQ(Run("var n = 0;\n#include \"g1.as\"\ntrace(n);"), "100\n");
 }
 }  // namespace

@@ -100,13 +100,40 @@ TEST_F(As2cTest, FunctionsBeforeSwf7AreDefineFunction) {
     ExpectActions(Script("function f(a) { return a; }", 6), expected);
 }
 
-// A bare clip property assigned to is a property of the current clip.
-TEST_F(As2cTest, BareClipPropertiesAreSetProperty) {
+// A bare clip property is a property of the current clip, read and written alike.
+TEST_F(As2cTest, BareClipPropertiesAreGetAndSetProperty) {
     A expected;
-    expected.ConstantPool({"", "_x"});
+    expected.ConstantPool({""});
     expected.Push({P{0}, int32_t(0), int32_t(5)}).SetProperty();
-    expected.Push({P{0}, int32_t(0), P{1}}).GetVariable().Push({int32_t(1)}).Add2().SetProperty();
-    ExpectActions(Script("_x = 5; _x += 1;"), expected);
+    expected.Push({P{0}, int32_t(0), P{0}, int32_t(0)}).GetProperty().Push({int32_t(1)}).Add2().SetProperty();
+    expected.Push({P{0}, int32_t(13)}).GetProperty().Trace();
+    ExpectActions(Script("_x = 5; _x += 1; trace(_name);"), expected);
+}
+
+// Pool entries are UTF-8 texts ending at their NUL: escaped surrogate pairs are one
+// character, a lone surrogate and a NUL are U+FFFD.
+TEST_F(As2cTest, EscapesMakeWellFormedPoolEntries) {
+    A expected;
+    expected.ConstantPool({"\xF0\x9F\x98\x80", "\xEF\xBF\xBD", "x\xEF\xBF\xBDy"});
+    expected.Push({P{0}}).Trace().Push({P{1}}).Trace().Push({P{2}}).Trace();
+    ExpectActions(Script("trace('\\uD83D\\uDE00'); trace('\\uDC00'); trace('x\\x00y');"), expected);
+    // A NUL byte in the source is taken the same way.
+    const char withNul[] = "trace('\\uD83D\\uDE00'); trace('\\uDC00'); trace('x\0y');";
+    ExpectActions(Script(std::string(withNul, sizeof withNul - 1)), expected);
+}
+
+// The register count of DefineFunction2 is a byte: 254 locals take registers 1 to 254
+// (the count 255) and the rest live by name; a count of 256 was written as 0.
+TEST_F(As2cTest, LocalsBeyondTheRegistersLiveByName) {
+    std::string body;
+    for (int i = 0; i < 300; ++i) body += "var v" + std::to_string(i) + " = " + std::to_string(i) + "; ";
+    std::string script = "var calls = 0; function idx() { calls++; return 1; }\n"
+                         "function big() { " + body + "var a = [5, 6]; a[idx()] += 10; "
+                         "return v0 + v1 + v253 + v254 + v299 + ',' + a; }\ntrace(big()); trace(calls);";
+    std::string listing = Listing(Script(script));
+    EXPECT_NE(listing.find("DefineFunction2 big() regs 255 "), std::string::npos) << listing.substr(0, 400);
+    // No register left for the compound target: it is still evaluated once.
+    EXPECT_EQ(Run(script), "807,5,16\n1\n");
 }
 
 TEST_F(As2cTest, ClassLayout) {

@@ -3,6 +3,10 @@
 // and a sprite linked to a class) reads back unchanged and draws as its committed picture.
 
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
+#include <sanitizer/lsan_interface.h>
+#define VQ_SWFBUILD_LEAK_CHECK 1
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -133,8 +137,22 @@ TEST(SwfBuild, FaultsNameTheirLine) {
         {"font f family=\"No Such Family At All\" glyphs=32-126\n", "1: Cannot build the font"},
         {"movie version=99\n", "1: The version must be 5 to 43."},
         {"frame 1\n    script \"trace(1\"\n", "2: (script of line 2):1:8: ')' or ',' expected"},
-        {"sprite s\nclass s NoSuchClass\n", "The class 'NoSuchClass' could not be loaded."},
+        {"sprite s\nclass s NoSuchClass\n", "2: The class 'NoSuchClass' could not be loaded."},
         {"wobble\n", "1: Unknown statement wobble."},
+        // A misspelt setting or flag, or a line indented under a statement that holds none,
+        // would otherwise be left out silently.
+        {"movie size=200x100 rat=24\n", "1: Unknown setting rat= for movie."},
+        {"textfield t width=10 boder\n", "1: Unknown flag boder for textfield."},
+        {"shape s\nframe 1\n    place s depth=1 alpah=50\n", "3: Unknown setting alpah= for place."},
+        {"shape s\n    fill solid #FF0000 #00FF00\n", "2: fill solid takes one colour."},
+        {"shape s\n    path fil=1 \"M0 0 H1\"\n", "2: Unknown setting fil= for path."},
+        {"image i file=checker.png\n    place i depth=1\n", "2: image holds no indented lines."},
+        {"textfield t align=centre\n", "1: The align is one of left, center, right, justify, not centre."},
+        {"image i file=checker.png\nshape s\n    fill bitmap i smooth=off\n",
+         "3: The smooth is one of yes, no, not off."},
+        // A character outside the font's glyph ranges would be drawn as its first glyph.
+        {"font f family=\"DejaVu Sans\" glyphs=a-z\ntext t font=f \"ab\xC3\xA9\"\n",
+         "2: The font f has no glyph for \"\xC3\xA9\" (U+00E9); add it to the font's glyphs=."},
     };
     for (const auto& [text, message] : cases) {
         try {
@@ -146,5 +164,28 @@ TEST(SwfBuild, FaultsNameTheirLine) {
             EXPECT_NE(got.find(message), std::string::npos) << got;
         }
     }
+}
+// A fault met while a definition, a fill or a placement is half made frees it.
+TEST(SwfBuild, FaultsLeaveNothingBehind) {
+    const char* const cases[] = {
+        "shape s\n    fill linear #FF0000 #00FF00 angle=wide\n    path \"M0 0 H1 V1 Z\"\n",
+        "shape s\n    fill radial #FF0000 red\n",
+        "image i file=checker.png\nshape s\n    fill bitmap i scale=big\n",
+        "textfield t width=wide\n",
+        "textfield t font=nothing\n",
+        "shape s\nframe 1\n    place s depth=1 alpha=half\n",
+        "shape s\nframe 1\n    place s depth=1 blend=glow\n",
+    };
+    for (const char* text : cases) {
+        try {
+            VQMovieBuilder builder(DataFolder().string());
+            builder.Build(text);
+            ADD_FAILURE() << "built: " << text;
+        } catch (const VQMovieError&) {
+        }
+    }
+#ifdef VQ_SWFBUILD_LEAK_CHECK
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 }  // namespace

@@ -1,0 +1,186 @@
+// What hostile or careless movies cost the player: time and memory of the cases that
+// must stay bounded. Each case counts what the player holds afterwards (instances,
+// segments, intervals, dirty rectangles) and the resident memory it grew by; run one
+// case at a time (--benchmark_filter) for a clean memory figure.
+//   BM_CreateEmptyClips/N: N createEmptyMovieClip calls in one frame (linear in N).
+//   BM_LineToSegments/N: N lineTo segments on one clip, then the frame drawn.
+//   BM_IntervalsMakingIntervals/F: every interval makes two more, for F frames.
+//   BM_FramesWithoutDrawing/F: 5,000 moving clips played F frames without drawing.
+//   BM_SelfContainingSprite: a sprite placed twice in itself, two frames and a picture.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+#include "player/drawing/VQClipDrawing.h"
+#include "player/tests/text_test_support.h"
+
+namespace {
+using Value = VQRenderActionObject;
+
+// The resident set in MB.
+double ResidentMegabytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void BM_CreateEmptyClips(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const bool descending = state.range(1) != 0;
+    int64_t instances = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TestMovie movie;
+            TracingPlayer player;
+            player.Load(movie);
+            player.Frames(1);
+            const Value create = MemberOf(player.Root(), u"createEmptyMovieClip");
+            state.ResumeTiming();
+            for (int i = 0; i < count; ++i) {
+                const int depth = descending ? count - i : i + 1;
+                CallNative(player, create, player.Root(),
+                           {Value(VQString::Formatted(u"c%d", depth)), Value(int32_t(depth))});
+            }
+            state.PauseTiming();
+            instances = player.m_instanceCount;
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["instances"] = double(instances);
+}
+BENCHMARK(BM_CreateEmptyClips)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LineToSegments(benchmark::State& state) {
+    const int count = int(state.range(0));
+    double grown = 0;
+    int64_t edges = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = ResidentMegabytes();
+        {
+            TestMovie movie;
+            movie.Sprite(2, 1);
+            movie.Place(movie.root, 0, 2, 16385, "c");
+            TracingPlayer player;
+            player.Load(movie);
+            player.Frames(1);
+            auto* clip = dynamic_cast<VQPlayerMovieClip*>(player.Child(player.Root(), "c"));
+            const Value lineTo = MemberOf(clip, u"lineTo");
+            state.ResumeTiming();
+            CallMethod(player, clip, u"lineStyle", {Value(1), Value(0x3366CC)});
+            CallMethod(player, clip, u"beginFill", {Value(0xFF9900), Value(50)});
+            for (int i = 0; i < count; ++i) {
+                const double x = 10 + 530.0 * (i % 1000) / 1000, y = 20 + 360.0 * std::fabs(std::sin(i * 0.37));
+                CallNative(player, lineTo, clip, {Value(x), Value(y)});
+            }
+            CallMethod(player, clip, u"endFill", {});
+            player.RenderAll();
+            state.PauseTiming();
+            grown = ResidentMegabytes() - before;
+            edges = clip->FindDrawing() ? clip->FindDrawing()->GetShape().GetEdges().GetCount() : 0;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["edges_held"] = double(edges);
+    state.counters["rss_growth_mb"] = grown;
+}
+BENCHMARK(BM_LineToSegments)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_IntervalsMakingIntervals(benchmark::State& state) {
+    const int frames = int(state.range(0));
+    double grown = 0;
+    size_t intervals = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = ResidentMegabytes();
+        {
+            // function f() { setInterval(f, 1); setInterval(f, 1); } setInterval(f, 1);
+            VQActionAssembler body;
+            for (int i = 0; i < 2; ++i)
+                body.Push(1).Push("f").GetVariable().Push(2).Push("setInterval").CallFunction().Pop();
+            VQActionAssembler code;
+            code.DefineFunction("f", {}, body);
+            code.Push(1).Push("f").GetVariable().Push(2).Push("setInterval").CallFunction().Pop();
+            TestMovie movie;
+            movie.Script(movie.root, 0, code);
+            TracingPlayer player;
+            player.Load(movie);
+            state.ResumeTiming();
+            for (int i = 0; i < frames; ++i) player.Tick(int64_t(i) * 83, false);
+            state.PauseTiming();
+            grown = ResidentMegabytes() - before;
+            intervals = player.GetIntervals().size();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["intervals"] = double(intervals);
+    state.counters["rss_growth_mb"] = grown;
+}
+BENCHMARK(BM_IntervalsMakingIntervals)->Arg(16)->Arg(24)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FramesWithoutDrawing(benchmark::State& state) {
+    const int frames = int(state.range(0));
+    constexpr int kClips = 5000;
+    double grown = 0;
+    size_t dirty = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            // A two-frame sprite whose square moves between its frames, 5,000 times.
+            TestMovie movie(1);
+            movie.Rectangle(1, VQRect(0, 0, 200, 200), 0x3366CCFF);
+            VQRenderSpriteDef* sprite = movie.Sprite(2, 2);
+            movie.Place(sprite, 0, 1, 1);
+            VQRenderPlaceObject* move = movie.Place(sprite, 1, 1, 1, "", VQRenderMatrix(65536, 0, 0, 65536, 100, 60));
+            move->SetPlaceFlags(VQRenderPlaceObject::flagMove | VQRenderPlaceObject::flagHasMatrix);
+            for (int i = 0; i < kClips; ++i)
+                movie.Place(movie.root, 0, 2, 1 + i, "",
+                            VQRenderMatrix(65536, 0, 0, 65536, (i % 50) * 210, (i / 50) * 80));
+            TracingPlayer player;
+            player.Load(movie);
+            player.Tick(0, false);
+            const double before = ResidentMegabytes();
+            state.ResumeTiming();
+            for (int i = 1; i <= frames; ++i) player.Tick(int64_t(i) * 83, false);
+            state.PauseTiming();
+            grown = ResidentMegabytes() - before;
+            dirty = player.GetDirtyList().size();
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+    state.counters["dirty_rects"] = double(dirty);
+    state.counters["rss_growth_mb"] = grown;
+}
+BENCHMARK(BM_FramesWithoutDrawing)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SelfContainingSprite(benchmark::State& state) {
+    int64_t instances = 0;
+    for (auto _ : state) {
+        TestMovie movie;
+        VQRenderSpriteDef* sprite = movie.Sprite(2, 1);
+        movie.Place(sprite, 0, 2, 1);
+        movie.Place(sprite, 0, 2, 2);
+        movie.Place(movie.root, 0, 2, 1);
+        TracingPlayer player;
+        player.Load(movie);
+        player.Frames(2);
+        instances = player.m_instanceCount;
+    }
+    state.counters["instances"] = double(instances);
+}
+BENCHMARK(BM_SelfContainingSprite)->Iterations(1)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+BENCHMARK_MAIN();

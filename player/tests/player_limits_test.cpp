@@ -1,0 +1,226 @@
+// What the player holds stays bounded whatever a movie does: the instance cap counts live
+// instances only, far-away clips keep sane bounds, timers that make timers stop at the
+// timer cap, frames played without drawing keep a bounded dirty list, a drawing keeps a
+// bounded number of segments, and a timeline never places itself inside itself. (Their
+// speed and memory are measured by bench/player/player_limits_bench.cpp.)
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "player/display/VQPlayerMovieClip.h"
+#include "player/display/VQRenderDisplayList.h"
+#include "player/drawing/VQClipDrawing.h"
+#include "player/tests/text_test_support.h"
+
+namespace {
+using Value = VQRenderActionObject;
+
+double LimitsNumberMember(const Value& object, const char16_t* name) {
+    Value value;
+    if (!const_cast<Value&>(object).Dereference()->GetMember(VQRenderActionObject(name), value)) return NAN;
+    return value.Dereference()->ToNumber();
+}
+}  // namespace
+
+// Regression: removed instances counted against the cap until the heap freed them, so a
+// movie that kept replacing one clip (or kept references to removed ones) could make no
+// more clips once it had made as many as the cap over its life.
+TEST(PlayerLimits, RemovedInstancesLeaveTheInstanceCap) {
+    TestMovie movie;
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    const int64_t cap = player.m_instanceCount + 20;
+    player.SetInstanceCap(cap);
+    const Value create = MemberOf(player.Root(), u"createEmptyMovieClip");
+    std::vector<Value> kept;  // every clip made stays referenced
+    // A clip made again and again at one depth: each replaces (removes) the one before.
+    for (int i = 0; i < 100; ++i) {
+        const Value made = CallNative(player, create, player.Root(), {Value(u"again"), Value(int32_t(1))});
+        ASSERT_FALSE(made.IsUndefined()) << "clip " << i;
+        kept.push_back(made);
+    }
+    // Live instances still meet the cap.
+    int made = 0;
+    for (int depth = 10; depth < 60; ++depth)
+        made += !CallNative(player, create, player.Root(), {Value(VQString::Formatted(u"c%d", depth)), Value(int32_t(depth))})
+                     .IsUndefined();
+    EXPECT_EQ(made, 19);  // the clip at depth 1 is live too
+    EXPECT_EQ(player.m_instanceCount, cap);
+    player.Frames(1);
+    EXPECT_EQ(player.m_instanceCount, cap);
+}
+
+// Regression: a translation near the end of the int32 twips range (an _x beyond about
+// 10^8 pixels) wrapped the mapped corners around, so the clip's bounds spanned the whole
+// range (or, at the negative end, turned into the empty rectangle), and its parent's
+// bounds with them.
+TEST(PlayerLimits, FarAwayClipsKeepSaneBounds) {
+    TestMovie movie;
+    movie.Rectangle(1, VQRect(0, 0, 2000, 2000), 0x3366CCFF);
+    VQRenderSpriteDef* square = movie.Sprite(2, 1);
+    movie.Place(square, 0, 1, 1);
+    movie.Place(movie.root, 0, 2, 1, "near");
+    movie.Place(movie.root, 0, 2, 2, "far");
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerMovieClip* root = player.Root();
+    VQPlayerDisplayObject* far = player.Child(root, "far");
+    ASSERT_TRUE(far);
+    for (const double x : {1e8, 1.2e8, 5e8, 1e15, -1e8, -1.2e8, -5e8, -1e15}) {
+        far->SetX(x);
+        const Value bounds = CallMethod(player, far, u"getBounds", {Value(root)});
+        const double xMin = LimitsNumberMember(bounds, u"xMin"), xMax = LimitsNumberMember(bounds, u"xMax");
+        EXPECT_LE(xMin, xMax) << x;
+        EXPECT_LE(xMax - xMin, 100) << x;  // never wider than the square
+        EXPECT_GT(std::fabs(xMin), 1e8 - 1) << x;
+        EXPECT_EQ(xMin > 0, x > 0) << x;
+        // The root holds the near square at (0, 0) and the far one: its bounds reach from
+        // the one to the other, never around the range.
+        const Value all = CallMethod(player, root, u"getBounds", {Value(root)});
+        if (x > 0) {
+            EXPECT_EQ(LimitsNumberMember(all, u"xMin"), 0) << x;
+            EXPECT_GT(LimitsNumberMember(all, u"xMax"), 1e8 - 1) << x;
+        } else {
+            EXPECT_LT(LimitsNumberMember(all, u"xMin"), -1e8 + 1) << x;
+            EXPECT_EQ(LimitsNumberMember(all, u"xMax"), 100) << x;
+        }
+        player.Frames(1);
+    }
+}
+
+// Regression: an interval whose function sets two more doubled the timers every frame
+// (750 MB in 16 frames); setInterval makes no more once the cap is reached, and says so.
+TEST(PlayerLimits, IntervalsThatMakeIntervalsStopAtTheCap) {
+    // function f() { setInterval(f, 1); setInterval(f, 1); } setInterval(f, 1);
+    VQActionAssembler body;
+    for (int i = 0; i < 2; ++i) body.Push(1).Push("f").GetVariable().Push(2).Push("setInterval").CallFunction().Pop();
+    VQActionAssembler code;
+    code.DefineFunction("f", {}, body);
+    code.Push(1).Push("f").GetVariable().Push(2).Push("setInterval").CallFunction().Pop();
+    TestMovie movie;
+    movie.Script(movie.root, 0, code);
+    TracingPlayer player;
+    player.Load(movie);
+    for (int frame = 0; frame < 18; ++frame) {
+        player.Tick(int64_t(frame) * 83, false);
+        ASSERT_LE(player.GetIntervals().size(), VQActionPlayer::kMaxIntervals) << "frame " << frame;
+    }
+    EXPECT_EQ(player.GetIntervals().size(), VQActionPlayer::kMaxIntervals);
+    ASSERT_FALSE(player.traces.reports.empty());
+    EXPECT_NE(player.traces.reports[0].find("too many interval timers"), std::string::npos) << player.traces.reports[0];
+    EXPECT_EQ(player.traces.reports.size(), 1u);  // said once
+    // Clearing one makes room for one, once the cleared timer is gone at the frame's end.
+    const int32_t first = player.GetIntervals().begin()->first;
+    RunScript(player, VQActionAssembler().Push(first).Push(1).Push("clearInterval").CallFunction().Pop());
+    player.Tick(18 * 83, false);
+    EXPECT_EQ(player.GetIntervals().size(), VQActionPlayer::kMaxIntervals - 1);
+    EXPECT_EQ(player.GetIntervals().count(first), 0u);
+    player.Tick(19 * 83, false);
+    EXPECT_EQ(player.GetIntervals().size(), VQActionPlayer::kMaxIntervals);
+}
+
+// Regression: frames played without drawing (swftrace, swfrender before its picture) kept
+// every rectangle that moving clips invalidated, two a clip a frame, without end. The list
+// becomes its union past its bound and still covers every change.
+TEST(PlayerLimits, FramesWithoutDrawingKeepABoundedDirtyList) {
+    TestMovie movie;
+    movie.Rectangle(1, VQRect(0, 0, 200, 200), 0x3366CCFF);
+    VQRenderSpriteDef* sprite = movie.Sprite(2, 2);
+    movie.Place(sprite, 0, 1, 1);
+    VQRenderPlaceObject* move = movie.Place(sprite, 1, 1, 1, "", VQRenderMatrix(65536, 0, 0, 65536, 100, 60));
+    move->SetPlaceFlags(VQRenderPlaceObject::flagMove | VQRenderPlaceObject::flagHasMatrix);
+    for (int i = 0; i < 400; ++i)
+        movie.Place(movie.root, 0, 2, 1 + i, "", VQRenderMatrix(65536, 0, 0, 65536, (i % 20) * 500, (i / 20) * 390));
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    for (int frame = 1; frame <= 12; ++frame) {
+        player.Tick(int64_t(frame) * 83, false);
+        const std::vector<VQRect>& list = player.GetDirtyList();
+        ASSERT_LE(list.size(), VQRenderer::kMaxDirtyRects) << "frame " << frame;
+        // Every change is still covered: the list's union is the dirty union.
+        VQRect covered;
+        for (const VQRect& r : list) covered.UnionWith(r);
+        ASSERT_EQ(covered, player.GetDirtyUnion()) << "frame " << frame;
+    }
+    // The moving squares lie all over the stage: the union reaches both far corners.
+    EXPECT_LE(player.GetDirtyUnion().left, 0);
+    EXPECT_GE(player.GetDirtyUnion().right, 19 * 500 + 200);
+    EXPECT_GE(player.GetDirtyUnion().bottom, 19 * 390 + 200);
+}
+
+// A sprite that places itself (directly, or through a sprite it places) doubled at every
+// level until the instance cap. Its own timeline never places it again; scripts still may
+// attach a clip's own symbol inside it (trees are drawn so).
+TEST(PlayerLimits, ATimelineNeverPlacesWhatEnclosesIt) {
+    TestMovie movie;
+    movie.Rectangle(1, VQRect(0, 0, 200, 200), 0x3366CCFF);
+    VQRenderSpriteDef* node = movie.Sprite(2, 1, "Node");
+    VQRenderSpriteDef* inner = movie.Sprite(3, 1);
+    movie.Place(node, 0, 1, 1);
+    movie.Place(node, 0, 2, 2);  // itself
+    movie.Place(node, 0, 3, 3);  // a sprite that places it
+    movie.Place(inner, 0, 2, 1);
+    movie.Place(movie.root, 0, 2, 1, "a");
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(2);
+    auto* a = dynamic_cast<VQPlayerMovieClip*>(player.Child(player.Root(), "a"));
+    ASSERT_TRUE(a);
+    // The square and the inner sprite; the inner sprite stays empty.
+    ASSERT_EQ(a->GetChildren().GetCount(), 2);
+    const VQRenderDisplayList::Entry* entry = a->GetChildren().FindDepth(3 - VQPlayerDisplayObject::kDepthOffset);
+    ASSERT_TRUE(entry);
+    auto* innerClip = dynamic_cast<VQPlayerMovieClip*>(entry->instance);
+    ASSERT_TRUE(innerClip);
+    EXPECT_EQ(innerClip->GetChildren().GetCount(), 0);
+    // attachMovie nests the symbol in itself.
+    VQRenderActionObject* parent = a;
+    for (int level = 0; level < 3; ++level) {
+        const Value made = CallMethod(player, parent, u"attachMovie", {Value(u"Node"), Value(u"b"), Value(int32_t(5))});
+        ASSERT_FALSE(made.IsUndefined()) << level;
+        parent = const_cast<Value&>(made).Dereference();
+    }
+}
+
+// Regression: a clip held every segment a script drew (10^6 lineTo calls: 830 MB and a
+// minute a frame). The drawing keeps its cap of edges, drops the rest with one report,
+// still closes its fill from the last segment kept, and starts afresh after clear().
+TEST(PlayerLimits, ADrawingHoldsABoundedNumberOfSegments) {
+    TestMovie movie;
+    movie.Sprite(2, 1);
+    movie.Place(movie.root, 0, 2, 1, "c");
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    auto* clip = dynamic_cast<VQPlayerMovieClip*>(player.Child(player.Root(), "c"));
+    ASSERT_TRUE(clip);
+    CallMethod(player, clip, u"lineStyle", {Value(1), Value(0x3366CC)});
+    CallMethod(player, clip, u"beginFill", {Value(0xFF9900)});
+    VQClipDrawing& drawing = clip->GetDrawing();
+    constexpr int32_t kCap = 300, kExtra = 25;
+    drawing.SetMaxEdges(kCap);
+    const Value lineTo = MemberOf(clip, u"lineTo"), curveTo = MemberOf(clip, u"curveTo");
+    for (int32_t i = 0; i < kCap + kExtra; ++i) {
+        const Value x((i % 50) * 10), y((i % 2) * 200 + (i / 50) * 10);
+        if (i % 3) CallNative(player, lineTo, clip, {x, y});
+        else CallNative(player, curveTo, clip, {Value(5), Value(5), x, y});
+    }
+    EXPECT_EQ(drawing.GetShape().GetEdges().GetCount(), kCap);
+    EXPECT_EQ(drawing.GetDroppedSegments(), kExtra);
+    ASSERT_EQ(player.traces.reports.size(), 1u);
+    EXPECT_NE(player.traces.reports[0].find("at most 300 segments"), std::string::npos);
+    // The fill still closes (one edge past the cap) and the frame draws.
+    CallMethod(player, clip, u"endFill", {});
+    EXPECT_LE(drawing.GetShape().GetEdges().GetCount(), kCap + 1);
+    EXPECT_FALSE(player.RenderAll().IsEmpty());
+    CallMethod(player, clip, u"clear", {});
+    EXPECT_EQ(drawing.GetDroppedSegments(), 0);
+    CallMethod(player, clip, u"lineStyle", {Value(1), Value(0)});
+    CallMethod(player, clip, u"lineTo", {Value(10), Value(10)});
+    EXPECT_EQ(drawing.GetShape().GetEdges().GetCount(), 1);
+}

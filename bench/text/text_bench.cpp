@@ -4,10 +4,17 @@
 // one layout pass, and typing at the end of the text (a key through the player's key
 // entry, which lays the text out again).
 //
+// Beside the prose: setTextFormat on a 4,000-character field whose formats carry 10,000
+// tab stops (the layout must not copy the stops of every run), and the heap that 1 MB of
+// htmlText takes (plain prose, and markup that repeats a few formats), measured with the
+// C library's allocation statistics and reported as bytes of heap per byte of htmlText.
+//
 // The prose comes from "bible -f gen1:1-50:26 ex1:1-40:38" when the program is installed
 // (apt-get install bible-kjv), else from the file VQ_BENCH_PROSE names.
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +26,9 @@
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/text/VQRenderActionTextField.h"
 #include "render/raster/VQRasterWorkers.h"
+#include "script/builtins/VQRenderActionArray.h"
 #include "script/builtins/VQRenderActionSelection.h"
+#include "script/builtins/VQRenderActionTextFormat.h"
 #include "swf/timeline/VQRenderPlaceObject.h"
 
 namespace {
@@ -115,9 +124,67 @@ void BM_TypeAtTheEnd(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
+// A format with the property given, counted and held by the value.
+VQRenderActionObject FormatWith(VQRenderer& player, VQRenderActionTextFormat::Property p,
+                                const VQRenderActionObject& value) {
+    VQRenderActionObject held(VQRenderActionTextFormat::Create(&player));
+    VQRenderActionTextFormat::From(&held)->SetProperty(p, value);
+    return held;
+}
+
+void BM_SetTextFormatWithManyTabStops(benchmark::State& state) {
+    Stage stage;
+    stage.field->SetText(VQString(std::u16string(4000, u'a')));
+    VQRenderActionObject stops(VQRenderActionArray::Create(&stage.player));
+    for (int i = 0; i < 10000; ++i) VQRenderActionArray::From(&stops)->AppendValue(VQRenderActionObject(i * 10));
+    const VQRenderActionObject tabs = FormatWith(stage.player, VQRenderActionTextFormat::kTabStops, stops);
+    stage.field->ApplyTextFormat(VQRenderActionTextFormat::From(&tabs), 0, -1);
+    // Every other character a run of its own.
+    const VQRenderActionObject bold = FormatWith(stage.player, VQRenderActionTextFormat::kBold, VQRenderActionObject(true));
+    for (int32_t i = 0; i < 4000; i += 2) stage.field->ApplyTextFormat(VQRenderActionTextFormat::From(&bold), i, i + 1);
+    const VQRenderActionObject size = FormatWith(stage.player, VQRenderActionTextFormat::kSize, VQRenderActionObject(14));
+    int32_t at = 1;
+    for (auto _ : state) {
+        stage.field->ApplyTextFormat(VQRenderActionTextFormat::From(&size), at, at + 1);
+        at = (at + 2) % 4000;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+// 1 MB of htmlText of the kind asked for; the heap it takes once parsed, per byte.
+void HtmlTextHeap(benchmark::State& state, const std::u16string& piece) {
+    std::u16string html;
+    while (html.size() < 1024 * 1024) html += piece;
+    const VQString text(html);
+    double perByte = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Stage stage;
+        const size_t before = mallinfo2().uordblks;
+        state.ResumeTiming();
+        stage.field->SetMember(u"htmlText", VQRenderActionObject(text));
+        state.PauseTiming();
+        perByte = double(mallinfo2().uordblks - before) / double(html.size());
+        state.ResumeTiming();
+    }
+    state.counters["heap_per_html_char"] = perByte;
+}
+
+void BM_HtmlTextMarkupHeap(benchmark::State& state) {
+    HtmlTextHeap(state, u"<b>a</b><font size='20' color='#00ff00'>b<i>c</i></font>d<br>");
+}
+
+void BM_HtmlTextProseHeap(benchmark::State& state) {
+    if (!CheckProse(state)) return;
+    HtmlTextHeap(state, std::u16string(Prose().View()));
+}
+
 BENCHMARK(BM_SetProse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutProse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeAtTheEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetTextFormatWithManyTabStops)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlTextMarkupHeap)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HtmlTextProseHeap)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -17,6 +17,11 @@ constexpr bool VQIsHexDigit(char16_t c) {
 // space, and the Unicode space separators.
 bool VQIsSpace(char16_t c);
 
+// Letters and digits: ASCII and Latin-1 letters and digits, and every code unit from
+// U+0100 on except spaces, punctuation and symbol blocks, surrogates, private use and the
+// specials (the letters of other scripts count as letters, their marks too).
+bool VQIsAlphaNumeric(char16_t c);
+
 // Code-unit comparisons of NUL-terminated texts; null counts as empty.
 int VQStrCmp(const char16_t* a, const char16_t* b);
 int VQStrCmpNoCase(const char16_t* a, const char16_t* b);

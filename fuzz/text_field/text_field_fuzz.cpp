@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -22,17 +23,44 @@ public:
     bool AtEnd() const { return m_at >= m_size; }
     uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
     int32_t Small(int32_t range) { return range <= 0 ? 0 : int32_t(Byte() % uint32_t(range)); }
-    // A piece of the input as UTF-16: a length byte, then that many bytes, each a
-    // character (markup characters made likely by the bytes that ask for them).
+    // A piece of the input as UTF-16: a length byte, then that many bytes, each a piece of
+    // markup (tags, attributes and numbers with signs, points and exponents, so that
+    // attribute values reach their limits), a single character, or a character beyond
+    // ASCII.
     VQString Text() {
-        static const char16_t kMarkup[] = u"<>/=\" &;#pbrfontsizecolorfacetextformatlitabiu\n\r\t ";
+        static const char16_t* const kPieces[] = {
+            u"<font size='", u"<font color='#", u"<font face='", u"<font letterSpacing='", u"<font kerning='",
+            u"<textformat tabstops='", u"<textformat leading='", u"<textformat indent='",
+            u"<textformat leftmargin='", u"<textformat blockindent='", u"<p align='right'>", u"<p align='center'>",
+            u"'>", u"' size='", u"' color='", u"' letterSpacing='", u"</font>", u"</textformat>", u"</p>", u"<b>",
+            u"</b>", u"<i>", u"<u>", u"<li>", u"<br>", u"<tab>", u"<sbr/>", u"2147483647", u"2147483648",
+            u"4294967296", u"1e300", u"1e-300", u"nan", u"inf", u"-inf", u"e", u"E", u"+", u"-", u".", u",",
+            u"0", u"1", u"2", u"5", u"9", u"99999999999", u"ff0000", u"_serif", u"&amp;", u"&#", u";",
+        };
+        static const char16_t kMarkup[] = u"<>/=\" &;#pbrfontsizecolorfacetextformatlitabiu\n\r\t ^-\\";
         const int length = Small(64);
         std::u16string text;
         for (int i = 0; i < length && !AtEnd(); ++i) {
             const uint8_t b = Byte();
-            text.push_back(b < 0x80 ? kMarkup[b % (sizeof(kMarkup) / sizeof(char16_t) - 1)] : char16_t(b + 0x80 * (b & 1)));
+            if (b < 0x60)
+                text += kPieces[b % (sizeof(kPieces) / sizeof(kPieces[0]))];
+            else if (b < 0x80)
+                text.push_back(kMarkup[b % (sizeof(kMarkup) / sizeof(char16_t) - 1)]);
+            else
+                text.push_back(char16_t(b + 0x80 * (b & 1)));
         }
         return VQString(std::u16string_view(text));
+    }
+    // A number for a script value: small ones, the limits of the integers, and values
+    // that are not finite.
+    double Number() {
+        static const double kEdges[] = {0, 1, -1, 2147483647.0, -2147483648.0, 4294967296.0, 1e300, -1e300, 1e9, -1e9,
+                                        std::numeric_limits<double>::infinity(),
+                                        -std::numeric_limits<double>::infinity(),
+                                        std::numeric_limits<double>::quiet_NaN()};
+        const uint8_t b = Byte();
+        if (b < 0x80) return double(b) - 40;
+        return kEdges[b % (sizeof(kEdges) / sizeof(kEdges[0]))];
     }
 
 private:
@@ -50,24 +78,26 @@ Value RandomFormat(Reader& in, VQRenderer& player) {
     TF* format = TF::From(&held);
     const int count = 1 + in.Small(4);
     for (int i = 0; i < count; ++i) {
-        switch (in.Small(10)) {
-        case 0: format->SetProperty(TF::kSize, Value(double(in.Small(200)) - 20)); break;
+        switch (in.Small(12)) {
+        case 0: format->SetProperty(TF::kSize, Value(in.Number())); break;
         case 1: format->SetProperty(TF::kBold, Value(in.Small(2) == 1)); break;
         case 2: {
             static const char16_t* const kAlign[] = {u"left", u"right", u"center", u"justify", u"x"};
             format->SetProperty(TF::kAlign, Value(kAlign[in.Small(5)]));
             break;
         }
-        case 3: format->SetProperty(TF::kColor, Value(int32_t(in.Byte()) << 16 | in.Byte())); break;
+        case 3: format->SetProperty(TF::kColor, Value(in.Small(2) ? in.Number() : double(int32_t(in.Byte()) << 16 | in.Byte()))); break;
         case 4: format->SetProperty(TF::kBullet, Value(in.Small(2) == 1)); break;
-        case 5: format->SetProperty(TF::kLeftMargin, Value(double(in.Small(300)) - 100)); break;
-        case 6: format->SetProperty(TF::kIndent, Value(double(in.Small(300)) - 100)); break;
+        case 5: format->SetProperty(TF::kLeftMargin, Value(in.Number())); break;
+        case 6: format->SetProperty(TF::kIndent, Value(in.Number())); break;
         case 7: format->SetLeading(in.Small(60) - 20); break;
-        case 8: format->SetProperty(TF::kLetterSpacing, Value(double(in.Small(100)) - 50)); break;
+        case 8: format->SetProperty(TF::kLetterSpacing, Value(in.Number())); break;
+        case 9: format->SetProperty(TF::kLeading, Value(in.Number())); break;
+        case 10: format->SetProperty(TF::kBlockIndent, Value(in.Number())); break;
         default: {
             Value stops(VQRenderActionArray::Create(&player));
             const int n = in.Small(5);
-            for (int s = 0; s < n; ++s) VQRenderActionArray::From(&stops)->AppendValue(Value(in.Small(400)));
+            for (int s = 0; s < n; ++s) VQRenderActionArray::From(&stops)->AppendValue(Value(in.Number()));
             format->SetProperty(TF::kTabStops, stops);
             break;
         }
@@ -82,11 +112,16 @@ void Run(Reader& in, TextPlayer& player, Field* field) {
         switch (in.Small(16)) {
         case 0: field->SetMember(u"htmlText", Value(in.Text())); break;
         case 1: field->SetMember(u"text", Value(in.Text())); break;
-        case 2: field->SetSelection(in.Small(80) - 5, in.Small(80) - 5); break;
+        case 2: field->SetSelection(in.Small(2) ? in.Number() : in.Small(80) - 5, in.Small(80) - 5); break;
         case 3: CallMethod(player, field, u"replaceSel", {Value(in.Text())}); break;
         case 4: {
-            const int32_t begin = in.Small(80) - 5;
-            CallMethod(player, field, u"setTextFormat", {Value(begin), Value(begin + in.Small(40)), RandomFormat(in, player)});
+            const double begin = in.Small(4) == 0 ? in.Number() : double(in.Small(80) - 5);
+            const Value format = RandomFormat(in, player);
+            if (in.Small(3) == 0)
+                CallMethod(player, field, u"setTextFormat", {Value(begin), format});
+            else
+                CallMethod(player, field, u"setTextFormat", {Value(begin), Value(begin + in.Small(40)), format});
+            if (in.Small(4) == 0) CallMethod(player, field, u"getTextFormat", {Value(in.Number())});
             break;
         }
         case 5: CallMethod(player, field, u"setNewTextFormat", {RandomFormat(in, player)}); break;
@@ -106,7 +141,12 @@ void Run(Reader& in, TextPlayer& player, Field* field) {
             field->SetMember(u"autoSize", Value(kModes[in.Small(4)]));
             break;
         }
-        case 11: field->SetMember(u"scroll", Value(double(in.Small(40)) - 5)); break;
+        case 11: {
+            static const char16_t* const kNumbers[] = {u"scroll", u"backgroundColor", u"borderColor", u"textColor",
+                                                       u"maxChars", u"_width", u"_height"};
+            field->SetMember(kNumbers[in.Small(7)], Value(in.Number()));
+            break;
+        }
         case 12: field->SetMember(u"hscroll", Value(double(in.Small(400)) - 5)); break;
         case 13: field->SetMember(u"restrict", Value(in.Text())); break;
         case 14: {

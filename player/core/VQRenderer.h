@@ -210,7 +210,10 @@ public:
     // An instance leaves its list: the player forgets it and keeps it until the tick ends.
     void RetireInstance(VQPlayerDisplayObject* instance);
     void RequestUpdate();
-    VQPlayerDisplayObject* GetEditedTextField() const { return nullptr; }
+    // The text field the authoring stage edits in place (edit mode), or null; the field
+    // sets it when its edit mode begins and clears it when it ends or the field goes.
+    VQPlayerDisplayObject* GetEditedTextField() const { return m_editedTextField; }
+    void SetEditedTextField(VQPlayerDisplayObject* field) { m_editedTextField = field; }
     // The instance "__background__" at depth -16384 of the levels: it shows the
     // background colour over the whole view and stays when levels come and go.
     VQPlayerDisplayObject* GetBackgroundInstance() const;
@@ -329,6 +332,7 @@ protected:
 
 private:
     friend class VQRenderDisplayList;
+    VQPlayerDisplayObject* m_editedTextField = nullptr;  // not held
     void BuildBackground();
     void EmptyRemovedInstances();
     void RemoveLevel(int level);

@@ -266,10 +266,9 @@ uint16_t VirtualKeyOf(const std::string& name) {
     return 0;
 }
 
-// The first character of UTF-8 text as UTF-16 (0 for none or beyond the first plane).
-uint16_t CharacterOf(const std::string& text) {
-    const VQString wide = VQString::FromUtf8(text);
-    return wide.IsEmpty() ? 0 : uint16_t(wide[0]);
+// The virtual-key code that goes with a typed character (letters and digits have one).
+uint16_t KeyOfCharacter(char16_t character) {
+    return character < 128 && std::isalnum(character) ? uint16_t(std::toupper(character)) : 0;
 }
 }  // namespace
 
@@ -284,9 +283,12 @@ bool VQHeadlessPlayer::DeliverKey(const InputEvent& event) {
         if (code == 6 && held == m_keysDown.end()) m_keysDown.push_back(key);
         if (code == 7 && held != m_keysDown.end()) m_keysDown.erase(held);
     } else if (event.type == "TextInput") {
-        character = CharacterOf(event.text);
-        if (!character) return false;
-        key = character < 128 && std::isalnum(character) ? uint16_t(std::toupper(character)) : 0;
+        // The text as UTF-16, a key event a unit: a character beyond the first plane goes
+        // as its surrogate pair.
+        const VQString wide = VQString::FromUtf8(event.text);
+        if (wide.IsEmpty()) return false;
+        for (int i = 0; i < wide.GetLength(); ++i) m_player->OnKey(KeyOfCharacter(wide[i]), uint16_t(wide[i]), 6, nullptr);
+        return true;
     } else {
         // TextControl: the editing keys the field knows (no clipboard or select-all keys).
         static const struct {

@@ -27,7 +27,7 @@ public:
         int x = 0, y = 0;  // stage pixels, for mouse events
         std::string button;  // MouseDown and MouseUp: "Left", "Middle" or "Right" (empty: left)
         std::string key;   // KeyDown and KeyUp: a key name, or the character of a character key
-        std::string text;  // TextInput: the character (UTF-8); TextControl: the control's name
+        std::string text;  // TextInput: the text typed (UTF-8); TextControl: the control's name
     };
 
     VQHeadlessPlayer();

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 
+#include "player/headless/VQHeadlessPlayer.h"
 #include "player/tests/text_test_support.h"
 #include "script/builtins/VQRenderActionSelection.h"
 
@@ -59,8 +62,8 @@ protected:
 
 TEST_F(TextEditing, KeysEditTheTextAroundTheCaret) {
     Field* field = InputField(u"abc");
-    // The focus selects all; Home collapses to the start.
-    EXPECT_EQ(EditState(*field), "|[abc]");
+    // The focus selects all with the caret after it; Home collapses to the start.
+    EXPECT_EQ(EditState(*field), "[abc]|");
     const struct {
         uint16_t key, character;
         bool shift;
@@ -162,11 +165,10 @@ TEST_F(TextEditing, RestrictAdmitsItsRangesAndACaretExcludesWhatFollows) {
         const char* typed;
         const char* kept;
     } cases[] = {
-        {u"a-z", "aZ0-z", "az"},
+        {u"a-z", "aZ0-z", "azz"},
         {u"^0-9", "a1-b", "a-b"},
         {u"0-9\\-", "a1-b2", "1-2"},
         {u"A-Z^X", "AXZx", "AZ"},
-        {u"z-a", "amz", "amz"},
         {u"", "a1", "a1"},
     };
     for (const auto& c : cases) {
@@ -213,7 +215,7 @@ TEST_F(TextEditing, KeysReachOnlyTheFocusedInputField) {
 
 TEST_F(TextEditing, FocusSelectsAllAndLosingItCollapses) {
     Field* field = InputField(u"abc");
-    EXPECT_EQ(EditState(*field), "|[abc]");
+    EXPECT_EQ(EditState(*field), "[abc]|");
     EXPECT_EQ(field->GetSelectionBegin(), 0);
     player.GetSelectionObject()->SetFocus(nullptr);
     EXPECT_EQ(EditState(*field), "|abc");
@@ -223,13 +225,13 @@ TEST_F(TextEditing, FocusSelectsAllAndLosingItCollapses) {
 TEST_F(TextEditing, ReplaceSelReplacesTheSelectionAndSetSelectionSelects) {
     Field* field = InputField(u"abcdef");
     field->SetSelection(1, 3);
-    EXPECT_EQ(EditState(*field), "a|[bcd]ef");
+    EXPECT_EQ(EditState(*field), "a[bc]|def");
     CallMethod(player, field, u"replaceSel", {Value(u"XY")});
-    EXPECT_EQ(TextOf(*field), "aXYef");
+    EXPECT_EQ(TextOf(*field), "aXYdef");
     // A text that is not a string replaces nothing.
     field->SetSelection(0, 1);
     CallMethod(player, field, u"replaceSel", {Value(5)});
-    EXPECT_EQ(TextOf(*field), "aXYef");
+    EXPECT_EQ(TextOf(*field), "aXYdef");
 }
 
 // ---- the mouse ----
@@ -260,16 +262,173 @@ TEST_F(TextMouse, APressPlacesTheCaretAndAShortDragSelectsNothing) {
     EXPECT_FALSE(field->GetFieldFlags() & Field::kMouseHeld);
 }
 
-TEST_F(TextMouse, ADoubleClickSelectsTheWordAndTheCharacterAfterIt) {
+TEST_F(TextMouse, ADoubleClickSelectsTheWord) {
+    // Regression: the character after the word was selected too.
     Field* field = InputField(u"ab cd  ef");
     field->SetMember(u"selectable", Value(true));
     MouseAt(40 + 320, 100);  // inside "cd"
     field->OnMouseEvent(true, true);
-    EXPECT_EQ(EditState(*field).find("[cd ]"), std::string("ab [cd ]").find("[cd ]"));
+    EXPECT_EQ(EditState(*field).find("[cd]"), std::string("ab [cd]").find("[cd]"));
     // On white space: the next word.
     MouseAt(40 + 520, 100);
     field->OnMouseEvent(true, true);
     EXPECT_NE(EditState(*field).find("[ef]"), std::string::npos);
+    // Letters beyond ASCII belong to the word (the C library's classes in the C locale
+    // knew none of them); marks end it.
+    for (const auto& [text, word] : {std::pair{u"ab caf\u00E9 x", u"caf\u00E9"}, std::pair{u"ab c\u0434\u043E\u043C x", u"c\u0434\u043E\u043C"},
+                                     std::pair{u"ab cd\u2014ef", u"cd"}, std::pair{u"ab cd\u3001ef", u"cd"}}) {
+        field->SetMember(u"text", Value(text));
+        MouseAt(40 + 320, 100);  // the first letter of the second word
+        field->OnMouseEvent(true, true);
+        VQString selected;
+        field->GetSelectedText(selected);
+        EXPECT_EQ(selected, VQString(word)) << VQString(text).ToUtf8();
+    }
+}
+
+TEST_F(TextEditing, AScriptSelectionEndsBeforeItsHigherIndexAndTheCaretStandsAtTheSecond) {
+    // Regression: the end was inclusive, so replaceSel over (2, 5) took the space too,
+    // and getCaretIndex counted the character after the caret.
+    const struct {
+        double first, last;
+        int32_t begin, caret, end;
+        const char* replaced;  // replaceSel("X")
+    } cases[] = {
+        {2, 5, 2, 5, 5, "heX world"},
+        {5, 2, 2, 2, 5, "heX world"},
+        {-1, 1, 0, 1, 1, "Xello world"},
+        {2, 2, 2, 2, 2, "heXllo world"},
+        {0, 11, 0, 11, 11, "X"},
+        {6, 99, 6, 11, 11, "hello X"},
+    };
+    for (const auto& c : cases) {
+        Field* field = InputField(u"hello world");
+        field->SetSelection(c.first, c.last);
+        const std::string at = std::to_string(c.first) + ", " + std::to_string(c.last);
+        EXPECT_EQ(field->GetSelectionBegin(), c.begin) << at;
+        EXPECT_EQ(field->GetCaretIndex(), c.caret) << at;
+        EXPECT_EQ(field->GetSelectionEnd(), c.end) << at;
+        CallMethod(player, field, u"replaceSel", {Value(u"X")});
+        EXPECT_EQ(TextOf(*field), c.replaced) << at;
+        // The caret follows what was put in, the selection is gone.
+        EXPECT_EQ(field->GetCaretIndex(), c.begin + 1) << at;
+        EXPECT_FALSE(field->HasRange()) << at;
+    }
+}
+
+TEST_F(TextEditing, TheCaretIndexCountsTheCharactersBeforeTheCaret) {
+    Field* field = InputField(u"abc");
+    // The focus puts the caret after the selected text.
+    EXPECT_EQ(field->GetCaretIndex(), 3);
+    Key(kHome);
+    EXPECT_EQ(field->GetCaretIndex(), 0);
+    Key(kRight);
+    EXPECT_EQ(field->GetCaretIndex(), 1);
+    Key(kEnd);
+    EXPECT_EQ(field->GetCaretIndex(), 3);
+    // Soft line breaks are not characters.
+    Field* wrapped = InputField(u"ab cd ef", 40, 100, true);
+    ASSERT_GT(LineTexts(*wrapped).size(), 1u);
+    Key(kEnd);
+    Key(kEnd);
+    EXPECT_EQ(wrapped->GetCaretIndex(), 8);
+    // Focus and replaceSel: the whole text goes.
+    CallMethod(player, wrapped, u"replaceSel", {Value(u"|")});
+    player.GetSelectionObject()->SetFocus(nullptr);
+    player.GetSelectionObject()->SetFocus(wrapped);
+    CallMethod(player, wrapped, u"replaceSel", {Value(u"|")});
+    EXPECT_EQ(TextOf(*wrapped), "|");
+}
+
+TEST_F(TextEditing, TypingOverASelectionInAFullFieldReplacesIt) {
+    // Regression: maxChars refused the character before the selection was taken away.
+    Field* field = InputField(u"abc");
+    field->SetMember(u"maxChars", Value(3));
+    field->SetSelection(1, 2);
+    Type("x");
+    EXPECT_EQ(TextOf(*field), "axc");
+    // Without a selection the full field takes nothing.
+    Type("y");
+    EXPECT_EQ(TextOf(*field), "axc");
+    // A selection of everything takes a character in its place.
+    player.GetSelectionObject()->SetFocus(nullptr);
+    player.GetSelectionObject()->SetFocus(field);
+    Type("z");
+    EXPECT_EQ(TextOf(*field), "z");
+}
+
+TEST_F(TextEditing, RestrictReadsItsStringAsTheStandardPlayerDoes) {
+    // Typed: lower and upper case letters, digits, marks, and letters beyond ASCII.
+    const char16_t* typed = u"abcABC012^\\-* &\u0105\u03B4\u0104\u0394";
+    const struct {
+        const char16_t* restrict;
+        const char16_t* kept;
+    } cases[] = {
+        // A later "^" switches back to including; excluding comes first.
+        {u"a^b^c", u"acac"},
+        {u"a^b^c^A^B", u"aBcaBc"},
+        {u"a-zA-Z^bC", u"aBcABc"},
+        {u"^a\u0105", u"AbcABC012^\\-* &\u03B4\u0104\u0394"},
+        // A letter the string refuses is taken in its other (ASCII) case.
+        {u"a-z", u"abcabc"},
+        {u"aB*\u0394", u"aBaB*\u0394"},
+        // A reversed range holds nothing; the character before it stays.
+        {u"b-a", u"bb"},
+        {u"\\^-\\\\", u"^"},
+        // A range starts at code 0 at the start and after a range; dashes run together.
+        {u"-b", u"abCABC012^\\-* &"},
+        {u"-----b", u"abCABC012^\\-* &"},
+        {u"a-b-A", u"abAb012-* &"},
+        {u"-", u""},
+        {u"b-----", u"bb"},
+        {u"\\\\-\\^", u"^\\"},
+        {u"a\\-z", u"aa-"},
+        // Nothing to include: everything not excluded.
+        {u"^", typed},
+        {u"^\\^", u"abcABC012\\-* &\u0105\u03B4\u0104\u0394"},
+    };
+    for (const auto& c : cases) {
+        Field* field = InputField(u"");
+        field->SetMember(u"restrict", Value(c.restrict));
+        for (const char16_t* p = typed; *p; ++p) Key(0, *p);
+        EXPECT_EQ(field->GetText(), VQString(c.kept)) << VQString(c.restrict).ToUtf8();
+    }
+    // Undefined, null and the empty string restrict nothing and read back as null; other
+    // values restrict as their text.
+    Field* field = InputField(u"");
+    for (const Value& none : {Value(), Value(nullptr), Value(u"")}) {
+        field->SetMember(u"restrict", none);
+        EXPECT_TRUE(MemberOf(field, u"restrict").IsNull());
+        EXPECT_TRUE(field->IsCharAllowed(u'q'));
+    }
+    field->SetMember(u"restrict", Value(1));
+    EXPECT_EQ(MemberOf(field, u"restrict").ToText(), VQString(u"1"));
+    EXPECT_FALSE(field->IsCharAllowed(u'2'));
+}
+
+TEST_F(TextEditing, TheHeadlessPlayerTypesCharactersBeyondTheFirstPlaneAsSurrogatePairs) {
+    // Regression: a character beyond the first plane was dropped.
+    VQHeadlessPlayer stage;
+    std::string error;
+    const std::filesystem::path movie = std::filesystem::path(VQ_CORPUS_DIR) / "avm1/edittext_focus_selection/test.swf";
+    if (!std::filesystem::exists(movie)) GTEST_SKIP() << "no corpus movie " << movie;
+    ASSERT_TRUE(stage.Load(movie.string(), error)) << error;
+    const std::filesystem::path input = std::filesystem::temp_directory_path() / "vq_text_surrogate_input.json";
+    {
+        std::ofstream out(input);
+        out << "[{\"type\": \"Wait\"}, {\"type\": \"TextInput\", \"codepoint\": \"\xF0\x9F\x98\x80\"},"
+               " {\"type\": \"TextInput\", \"codepoint\": \"\xC3\xA9\"}]";
+    }
+    ASSERT_TRUE(stage.LoadInput(input.string(), error)) << error;
+    stage.PlayFrames(1);
+    auto* field = dynamic_cast<Field*>(
+        dynamic_cast<VQRenderActionButton*>(stage.GetPlayer().GetLevelInstance(0))->FindChildByName(VQString(u"text")));
+    ASSERT_NE(field, nullptr);
+    field->SetMember(u"type", Value(u"input"));
+    field->SetMember(u"text", Value(u""));
+    stage.GetPlayer().GetSelectionObject()->SetFocus(field);
+    stage.PlayFrames(1);
+    EXPECT_EQ(field->GetText(), VQString(u"\U0001F600\u00E9"));
 }
 
 // ---- random edits against a model ----

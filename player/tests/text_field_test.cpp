@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "player/tests/text_test_support.h"
 #include "player/text/VQRenderActionTextFormatBlockList.h"
+#include "script/builtins/VQRenderActionSelection.h"
 #include "swf/text/VQRenderTextFieldDef.h"
 
 namespace {
@@ -332,7 +336,7 @@ TEST_F(TextFormatRuns, PastedRunsFormatExactlyThePastedCharacters) {
     block->begin = 0;
     block->end = 2;
     block->format.SetProperty(TF::kSize, Value(20));
-    ASSERT_EQ(field->GetCaretIndex(), 2);
+    ASSERT_EQ(field->GetCaretIndex(), 1);
     field->PasteTextData(&list);
     EXPECT_EQ(field->GetText(), VQString(u"xaby"));
     EXPECT_EQ(Sizes(), (std::vector<double>{10, 20, 20, 10}));
@@ -345,7 +349,7 @@ TEST_F(TextFormatRuns, AnExportedSelectionCoversTheSameCharactersAsItsText) {
     // Regression: an inclusive (mouse) selection exported its text whole but stopped its
     // last run one character short.
     CallMethod(player, field, u"setTextFormat", {Value(3), Value(6), NewFormat(player, TF::kSize, Value(20))});
-    field->SetSelection(1, 4);  // a script selection keeps its end inclusive
+    field->SetSelection(1, 5);  // a script selection's end is exclusive
     VQRenderActionTextFormatBlockList list;
     field->ExportSelection(&list, false);
     EXPECT_EQ(list.text, VQString(u"bcde"));
@@ -386,6 +390,127 @@ TEST_F(TextFormatRuns, SettingsThatBringNoTextKeepTheRecordsAndTheirFormats) {
 }  // namespace
 
 namespace {
+TEST_F(TextFieldObject, OnScrollerIsSentOncePerChangeWhenAHandlerEditsTheText) {
+    // Regression: the scroll-changed flag was cleared after the handlers ran, so a handler
+    // that edits the text got the same change again, down to the engine's depth limit.
+    Field* field = player.AddField("f", 1, 200, 30);
+    field->SetMember(u"wordWrap", Value(true));
+    field->SetMember(u"type", Value(u"input"));
+    VQActionAssembler body;
+    body.Push("scrolled").Trace();
+    body.Push("f").GetVariable().Push("text").Push("f").GetVariable().Push("text").GetMember().Push("x").StringAdd();
+    body.SetMember();
+    VQActionAssembler a;
+    a.Push("f").GetVariable().Push("onScroller").DefineFunction("", {}, body).SetMember();
+    RunScript(player, a);
+    player.GetSelectionObject()->SetFocus(field);
+    ASSERT_TRUE(field->HasFlag(VQPlayerDisplayObject::kFocused));
+    player.TakeText();
+    // More lines than fit: maxscroll changes.
+    field->SetMember(u"text", Value(u"a\nb\nc\nd\ne\nf"));
+    EXPECT_EQ(player.TakeText(), "scrolled\n");
+    EXPECT_EQ(TextOf(*field), "a\nb\nc\nd\ne\nfx");
+    EXPECT_TRUE(player.traces.reports.empty());
+}
+
+TEST_F(TextFieldObject, TextColorRecoloursTheTextAndIsWhatGetTextFormatReports) {
+    // Regression: textColor was stored and drawn with nowhere.
+    Field* field = player.AddField("f", 1, 200, 100);
+    field->SetMember(u"htmlText", Value(u"a<font color='#00ff00'>b</font>c"));
+    field->SetMember(u"textColor", Value(0xFF0000));
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(FormatAt(*field, i)->GetColorWord(), 0xFF0000FFu) << i;
+        EXPECT_EQ(field->GetCharacters().NodeAt(i)->record.colorIndex, field->FindColorIndex(0xFF0000FF)) << i;
+    }
+    EXPECT_EQ(MemberOf(CallMethod(player, field, u"getTextFormat", {}).Dereference(), u"color").ToNumber(), 0xFF0000);
+    EXPECT_EQ(MemberOf(field, u"textColor").ToNumber(), 0xFF0000);
+    // New text takes the colour too.
+    field->SetMember(u"text", Value(u"new"));
+    EXPECT_EQ(FormatAt(*field, 0)->GetColorWord(), 0xFF0000FFu);
+}
+
+TEST_F(TextFieldObject, ColoursThatAreNotFiniteNumbersAreBlack) {
+    // Regression: Infinity and NaN were converted to integers (undefined behaviour).
+    Field* field = player.AddField("f", 1, 100, 100);
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (double value : {infinity, -infinity, std::numeric_limits<double>::quiet_NaN(), 1e300}) {
+        field->SetMember(u"backgroundColor", Value(value));
+        field->SetMember(u"borderColor", Value(value));
+        field->SetMember(u"textColor", Value(value));
+        EXPECT_EQ(field->GetBackgroundColor() & 0xFF, 0xFFu);
+        if (!std::isfinite(value)) {
+            EXPECT_EQ(field->GetBackgroundColor(), 0x000000FFu);
+            EXPECT_EQ(field->GetBorderColor(), 0x000000FFu);
+            EXPECT_EQ(field->GetTextColorWord(), 0x000000FFu);
+        }
+    }
+}
+
+TEST_F(TextFieldObject, IndexesAtTheEndOfTheIntegerRangeReadAndFormatNothing) {
+    // Regression: setTextFormat(2147483647, f) and getTextFormat(2147483647) overflowed
+    // "index + 1".
+    Field* field = player.AddField("f", 1, 100, 100);
+    field->SetMember(u"text", Value(u"abc"));
+    const Value big = NewFormat(player, TF::kSize, Value(30));
+    for (double index : {2147483647.0, 1e300, std::numeric_limits<double>::infinity()}) {
+        CallMethod(player, field, u"setTextFormat", {Value(index), big});
+        CallMethod(player, field, u"getTextFormat", {Value(index)});
+        CallMethod(player, field, u"setTextFormat", {Value(index), Value(index), big});
+    }
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(Size(FormatAt(*field, i)), 10) << i;
+}
+
+TEST_F(TextFieldObject, ScrollStartsAtOneAndBottomScrollFollowsEveryLayout) {
+    // Regression: a new field read scroll 0, and bottomScroll changed only with the scroll.
+    Field* field = player.AddField("f", 1, 200, 50);  // four lines of 200 twips fit
+    EXPECT_EQ(MemberOf(field, u"scroll").ToNumber(), 1);
+    EXPECT_EQ(MemberOf(field, u"bottomScroll").ToNumber(), 1);
+    field->SetMember(u"text", Value(u"a\nb\nc\nd\ne"));
+    EXPECT_EQ(MemberOf(field, u"bottomScroll").ToNumber(), 4);
+    EXPECT_EQ(MemberOf(field, u"maxscroll").ToNumber(), 2);
+    field->SetMember(u"text", Value(u"a\nb"));
+    EXPECT_EQ(MemberOf(field, u"bottomScroll").ToNumber(), 2);
+}
+
+TEST_F(TextFieldObject, ReadingALayoutValueLeavesAFocusedFieldAtTheScriptsScroll) {
+    // Regression: the layout a read brought up to date scrolled the caret back into view.
+    Field* field = player.AddField("f", 1, 200, 50);
+    field->SetMember(u"type", Value(u"input"));
+    field->SetMember(u"text", Value(u"a\nb\nc\nd\ne\nf\ng"));
+    player.GetSelectionObject()->SetFocus(field);
+    ASSERT_TRUE(field->HasFlag(VQPlayerDisplayObject::kFocused));
+    field->SetMember(u"scroll", Value(1));
+    field->SetMember(u"multiline", Value(true));  // asks for a layout
+    EXPECT_EQ(MemberOf(field, u"scroll").ToNumber(), 1);
+    field->SetMember(u"scroll", Value(4));
+    field->Relayout(Field::kLayoutFormats);
+    for (const char16_t* name : {u"maxscroll", u"bottomScroll", u"textHeight", u"textWidth", u"maxhscroll"}) {
+        MemberOf(field, name);
+        EXPECT_EQ(MemberOf(field, u"scroll").ToNumber(), 4) << VQString(name).ToUtf8();
+    }
+    EXPECT_EQ(MemberOf(field, u"bottomScroll").ToNumber(), 7);
+}
+
+TEST_F(TextFieldObject, EditModeMakesTheFieldThePlayersEditedField) {
+    // Regression: the player's edited field was always null, so an edited field was
+    // clipped and drawn from its cached picture.
+    Field* first = player.AddField("a", 1, 100, 100);
+    Field* second = player.AddField("b", 2, 100, 100);
+    first->BeginEditing(nullptr, nullptr);
+    EXPECT_EQ(player.GetEditedTextField(), first);
+    // One field is edited at a time.
+    second->BeginEditing(nullptr, nullptr);
+    EXPECT_EQ(player.GetEditedTextField(), second);
+    EXPECT_FALSE(first->GetFieldFlags() & Field::kEditMode);
+    second->EndEditing();
+    EXPECT_EQ(player.GetEditedTextField(), nullptr);
+    // A field removed while edited leaves no edited field behind.
+    first->BeginEditing(nullptr, nullptr);
+    first->Remove(false, true);
+    player.Frames(1);
+    EXPECT_EQ(player.GetEditedTextField(), nullptr);
+}
+
 TEST_F(TextFieldObject, AFieldWithoutParentOrDefinitionTakesTextAndFormats) {
     Value made = CallNative(player, MemberOf(MemberOf(MemberOf(player.GetGlobalObject(), u"TextField").Dereference(),
                                                       u"prototype").Dereference(),

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
+
 #include "player/tests/text_test_support.h"
 #include "script/builtins/VQRenderActionArray.h"
+#include "script/value/VQActionHeap.h"
 
 namespace {
 
@@ -144,6 +148,92 @@ TEST_F(TextHtml, AFaceNamesTheFontOfTheTextUpToItsEnd) {
     Parse(u"<font face=\"No Such Font\">x</font>");
     EXPECT_NE(FormatAt(*field, 0)->GetFontDef(), nullptr);
     EXPECT_GT(field->GetCharacters().GetHead()->record.advance, 0);
+}
+
+TEST_F(TextHtml, AttributesStayWithTheirTextAndNeverReachTheDefaultFormat) {
+    // Regression: every honoured attribute was written to the default format too, so the
+    // next htmlText or text started big, red and bold.
+    const char16_t* before[] = {
+        u"<font size='30' color='#ff0000'><b>big</b></font>small",
+        u"<font size='30' color='#ff0000' face='_serif'><b><i><u>big",  // never closed
+        u"<p align='right'><textformat leftmargin='9' indent='4' leading='7'><li>x</li></textformat></p>",
+    };
+    for (const char16_t* html : before) {
+        for (const char16_t* property : {u"htmlText", u"text"}) {
+            field = nullptr;
+            Parse(html);
+            field->SetMember(property, Value(u"plain"));
+            const std::string at = VQString(html).ToUtf8() + " then " + VQString(property).ToUtf8();
+            EXPECT_EQ(Each(TF::kSize), std::vector<std::string>(5, "12")) << at;
+            EXPECT_EQ(Each(TF::kColor), std::vector<std::string>(5, "0")) << at;
+            for (TF::Property p : {TF::kBold, TF::kItalic, TF::kUnderline, TF::kBullet})
+                EXPECT_EQ(Each(p), std::vector<std::string>(5, "false")) << at << " " << p;
+            EXPECT_EQ(Each(TF::kAlign), std::vector<std::string>(5, "left")) << at;
+            EXPECT_EQ(Each(TF::kLeftMargin), std::vector<std::string>(5, "0")) << at;
+            EXPECT_EQ(Each(TF::kLeading), std::vector<std::string>(5, "0")) << at;
+            TF& defaults = field->GetDefaultFormat();
+            EXPECT_EQ(defaults.GetProperty(TF::kSize).Dereference()->ToNumber(), 12) << at;
+            EXPECT_EQ(defaults.GetColorWord(), 0x000000FFu) << at;
+        }
+    }
+}
+
+TEST_F(TextHtml, TabStopsOfATagReplaceThoseOfTheTextAroundIt) {
+    // Regression: the stops were appended, to the tag's format and to the default format,
+    // so ten assignments of a thousand stops left ten thousand.
+    std::u16string stops;
+    for (int i = 1; i <= 1000; ++i) {
+        if (i > 1) stops += u',';
+        for (char c : std::to_string(i)) stops += char16_t(c);
+    }
+    const std::u16string html = u"<textformat tabstops='" + stops + u"'>x</textformat>y";
+    for (int i = 0; i < 10; ++i) Parse(html.c_str());
+    EXPECT_EQ(FormatAt(*field, 0)->GetTabStops().size(), 1000u);
+    EXPECT_TRUE(FormatAt(*field, 1)->GetTabStops().empty());
+    EXPECT_TRUE(field->GetDefaultFormat().GetTabStops().empty());
+    Parse(u"<textformat tabstops='10,20'><textformat tabstops='30'>x</textformat>y</textformat>");
+    EXPECT_EQ(FormatAt(*field, 0)->GetTabStops(), (std::vector<int32_t>{600}));
+    EXPECT_EQ(FormatAt(*field, 1)->GetTabStops(), (std::vector<int32_t>{200, 400}));
+}
+
+TEST_F(TextHtml, MarkupThatRepeatsAFewFormatsMakesAFewFormatObjects) {
+    // Regression: every tag made a format of its own, a thousand bytes or more each, so a
+    // megabyte of markup took hundreds of megabytes.
+    std::u16string html;
+    for (int i = 0; i < 2000; ++i) html += u"<b>a</b><font size='20' color='#00ff00'>b<i>c</i></font>d<br>";
+    Parse(u"");
+    // Nor does the parse leave thousands of formats behind for the next safe point.
+    const size_t objects = VQGetActionHeap().GetObjectCount();
+    Parse(html.c_str());
+    EXPECT_LT(VQGetActionHeap().GetObjectCount(), objects + 100);
+    std::set<const TF*> formats;
+    for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node; node = node->next)
+        if (node->record.GetFormat()) formats.insert(node->record.GetFormat());
+    EXPECT_LE(formats.size(), 5u);
+    EXPECT_EQ(Each(TF::kBold)[0], "true");
+    EXPECT_EQ(Each(TF::kSize)[1], "20");
+    EXPECT_EQ(Each(TF::kItalic)[2], "true");
+    EXPECT_EQ(Each(TF::kItalic)[3], "false");
+}
+
+TEST_F(TextHtml, NumbersBeyondTheirRangeInAttributesStayWithinBounds) {
+    // Regression: these overflowed integers or converted non-finite numbers (undefined
+    // behaviour that the sanitizer stops at).
+    const char16_t* cases[] = {
+        u"<font size='+2147483647'>W</font>",   u"<font size='-2147483648'>W</font>",
+        u"<font size='99999999999999'>W</font>", u"<font size='-5'>W</font>",
+        u"<font letterSpacing='1e300'>W</font>", u"<font letterSpacing='-1e300'>W</font>",
+        u"<font letterSpacing='nan'>W</font>",   u"<font letterSpacing='inf'>W</font>",
+        u"<textformat leading='2147483647' indent='-2147483648' tabstops='2147483647,-2147483648'>W<tab/>W</textformat>",
+    };
+    for (const char16_t* html : cases) {
+        Parse(html);
+        player.Frames(1);
+        const VQRenderCharacterRecord& record = field->GetCharacters().GetHead()->record;
+        EXPECT_GE(record.size, 0) << VQString(html).ToUtf8();
+        EXPECT_LE(std::abs(int64_t(record.advance)), int64_t(1) << 26) << VQString(html).ToUtf8();
+        for (const auto& line : field->GetLines()) EXPECT_GE(line->height, 0) << VQString(html).ToUtf8();
+    }
 }
 
 TEST_F(TextHtml, DeeplyNestedTagsParseWithoutEnd) {

@@ -279,3 +279,51 @@ TEST_F(TextLayout, HugeFormatValuesLayOutWithinBounds) {
     EXPECT_FALSE(field->GetLines().empty());
 }
 }  // namespace
+
+namespace {
+TEST_F(TextLayout, AdvancesAndHeightsNeverWrapWhateverTheSizeOrSpacing) {
+    // Regression: advances were cut to 16 bits, so a size of 3000 or a letter spacing of
+    // 1e9 gave negative widths, and a negative size gave negative line heights.
+    const struct {
+        TF::Property property;
+        double value;
+        bool wider;  // wider than the same text at size 10 without spacing
+    } cases[] = {
+        {TF::kSize, 3000, true},        {TF::kSize, 1e9, true},          {TF::kSize, -5, false},
+        {TF::kSize, -1e9, false},       {TF::kLetterSpacing, 1e9, true}, {TF::kLetterSpacing, 40000, true},
+    };
+    for (const auto& c : cases) {
+        Field* field = NarrowField(u"WaW", false);
+        Apply(field, c.property, VQRenderActionObject(c.value));
+        const std::string at = std::to_string(c.property) + " " + std::to_string(c.value);
+        for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node; node = node->next) {
+            const VQRenderCharacterRecord& record = node->record;
+            if (record.IsEndMarker()) continue;
+            EXPECT_GE(record.size, 0) << at;
+            if (c.wider) EXPECT_GT(record.advance, record.code == u'W' ? 200 : 100) << at;
+            if (c.wider) EXPECT_GE(record.inkWidth, record.advance) << at;
+        }
+        for (const auto& line : field->GetLines()) {
+            EXPECT_GE(line->height, 0) << at;
+            EXPECT_GE(line->bottom, line->top) << at;
+        }
+        EXPECT_GE(MemberOf(field, u"textWidth").ToNumber(), 0) << at;
+        EXPECT_GE(MemberOf(field, u"textHeight").ToNumber(), 0) << at;
+    }
+}
+
+TEST_F(TextLayout, LineIndexesHoldMoreThan65535Lines) {
+    // Regression: line indexes were 16 bits, so the caret on line 65,536 and later lost
+    // its line (Up went to the wrong line).
+    constexpr int kLines = 65540;
+    Field* field = player.AddField("f", 1, 100, 100);
+    field->SetMember(u"type", VQRenderActionObject(u"input"));
+    field->SetText(VQString(std::u16string(kLines - 1, u'\n')));
+    ASSERT_EQ(field->GetLines().size(), size_t(kLines));
+    EXPECT_EQ(field->GetCharacters().GetTail()->record.lineIndex, uint32_t(kLines - 1));
+    field->SetCaretRecord(field->GetCharacters().GetTail());
+    field->MoveCaretToLine(int32_t(field->GetCaret()->record.lineIndex) - 1);
+    EXPECT_EQ(field->GetCaret()->record.lineIndex, uint32_t(kLines - 2));
+    EXPECT_EQ(field->GetCaretIndex(), kLines - 2);
+}
+}  // namespace

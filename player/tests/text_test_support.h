@@ -93,7 +93,7 @@ public:
             VQRenderActionObject format(VQRenderActionTextFormat::Create(this));
             VQRenderActionTextFormat::From(&format)->SetProperty(VQRenderActionTextFormat::kSize,
                                                                  VQRenderActionObject(size));
-            field->SetNewTextFormat(VQRenderActionTextFormat::From(&format), true, true);
+            field->SetNewTextFormatFromScript(VQRenderActionTextFormat::From(&format));
             field->Relayout(VQRenderActionTextField::kRebuildText);
         }
         return field;

@@ -46,6 +46,8 @@ const char16_t* const VQRenderActionTextField::kPropertyNames[kPropertyCount] = 
 VQRenderActionTextField::VQRenderActionTextField(VQRenderer* player)
     : VQPlayerDisplayObject(kActionTextField, player) {
     ResetFields(false);
+    // A new field restricts nothing: restrict reads null.
+    StoreProperty(kRestrict, VQRenderActionObject(nullptr));
 }
 
 VQRenderActionTextField* VQRenderActionTextField::Create(VQRenderer* player, VQRenderActionButton* parent,
@@ -134,7 +136,7 @@ void VQRenderActionTextField::ResetFields(bool releaseFormat) {
     StoreProperty(kMaxScroll, VQRenderActionObject(int32_t(0)));
     StoreProperty(kMultiline, VQRenderActionObject(true));
     StoreProperty(kPassword, VQRenderActionObject(false));
-    StoreProperty(kScroll, VQRenderActionObject(int32_t(0)));
+    StoreProperty(kScroll, VQRenderActionObject(int32_t(1)));
     StoreProperty(kSelectable, VQRenderActionObject(false));
     StoreProperty(kTextColor, VQRenderActionObject(int32_t(m_textColor >> 8)));
     StoreProperty(kTextHeight, VQRenderActionObject(int32_t(0)));
@@ -425,8 +427,10 @@ void VQRenderActionTextField::SendEvent(Property handler, const char16_t* name) 
 
 void VQRenderActionTextField::SendScrollerIfDue() {
     if (!m_scrollChanged || !HasFlag(kFocused)) return;
-    SendEvent(kOnScroller, u"onScroller");
+    // Cleared first: a handler that changes the text or the scroll again gets one event
+    // for that change, not one for this change over again.
     m_scrollChanged = false;
+    SendEvent(kOnScroller, u"onScroller");
 }
 
 // ---- variable binding ----
@@ -474,11 +478,15 @@ void VQRenderActionTextField::Resize(double pixels, bool width) {
 // ---- teardown ----
 
 void VQRenderActionTextField::Clear() {
+    LeaveEditedField();
     m_listeners.clear();
     m_lines.clear();
     m_caret = nullptr;
     m_chars.RemoveAll();
     m_currentFormat.Set(nullptr);
+    m_scriptNewFormat.Set(nullptr);
+    m_parseFormats.clear();
+    m_spareFormats.clear();
     m_restrict.clear();
     m_detached = true;
     LeaveDefinition();
@@ -488,6 +496,7 @@ void VQRenderActionTextField::Clear() {
 }
 
 void VQRenderActionTextField::Detach() {
+    LeaveEditedField();
     m_detached = true;
     LeaveDefinition();
     m_currentFormat.Set(nullptr);
@@ -503,6 +512,9 @@ void VQRenderActionTextField::VisitReferences(VQActionReferenceVisitor& visitor)
         if (format && format->IsCounted()) visitor.Visit(format);
     };
     visit(m_currentFormat.Get());
+    visit(m_scriptNewFormat.Get());
+    for (VQCountedFormat& format : m_parseFormats) visit(format.Get());
+    for (VQCountedFormat& format : m_spareFormats) visit(format.Get());
     for (Node* node = m_chars.GetHead(); node; node = node->next) visit(node->record.GetFormat());
     for (const auto& line : m_lines) {
         visit(line->GetFormat());
@@ -533,7 +545,13 @@ void VQRenderActionTextField::Render(const VQDrawState& state) {
             m_clipRecord = clip;
         }
     }
+    // The edited field draws itself, never its cached picture, which shows the text as it
+    // was before the edit.
+    const bool edited = IsEditedField();
+    const uint32_t cacheValid = m_displayFlags & kCacheValid;
+    if (edited) m_displayFlags &= ~kCacheValid;
     VQPlayerDisplayObject::Render(state);
+    if (edited && DrawsThroughCache()) m_displayFlags |= cacheValid;
     m_clipRecord = nullptr;
 }
 

@@ -15,6 +15,7 @@
 // Units: twips inside the field; script sizes are pixels.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -162,6 +163,8 @@ public:
 
     // ---- format runs (VQTextFieldFormats.cpp) ----
     void SetNewTextFormat(VQRenderActionTextFormat* format, bool copy, bool resolveFont);
+    // setNewTextFormat: the format becomes current, and text set later takes it.
+    void SetNewTextFormatFromScript(VQRenderActionTextFormat* format);
     void SyncFormat();
     VQRenderFontDef* FindFont(const VQString& name, bool bold, bool italic);
     VQRenderActionTextFormat* NewTextFormatObject();
@@ -170,6 +173,9 @@ public:
     void ApplyFormatToRange(VQRenderActionTextFormat* format, Node* first, Node* stop, bool relayout);
     void SetSelectionFormat(VQRenderActionTextFormat* format);
     void ApplyNewFormatToAll();
+    // textColor: the whole text, the default format and the current format take the
+    // colour (0xRRGGBB).
+    void Recolor(int32_t rgb);
     void NormaliseFormats();
     void ExportTextData(VQRenderActionTextFormatBlockList* list, bool stripFonts);
     void ImportTextData(const VQRenderActionTextFormatBlockList* list);
@@ -179,7 +185,9 @@ public:
     // ---- layout (VQTextFieldLayout.cpp) ----
     void MeasureRecord(Record& record, bool forceFormat);
     void RebuildFromText();
-    void LayoutPass(bool repaint);
+    // followCaret: a focused field scrolls its caret into view (a pass that only brings
+    // values up to date for a script's read leaves the scroll as the script put it).
+    void LayoutPass(bool repaint, bool followCaret = true);
     void LayoutLines();
     void LayoutVertical();
     void AlignLine(Line& line);
@@ -213,7 +221,10 @@ public:
     void SetScroll(double line);
     void SetHScroll(double columns);
     void SetRestrict(const VQRenderActionObject& value);
-    bool IsCharAllowed(uint16_t code) const;
+    // The code restrict lets a typed character in as (the other case of a letter the
+    // restriction refuses), 0 when it refuses it.
+    uint16_t AllowedCode(uint16_t code) const;
+    bool IsCharAllowed(uint16_t code) const { return AllowedCode(code) != 0; }
     void UpdateSelectionFlags();
     void MoveCaretToLine(int32_t line);
     // The mouse: a button transition (the player's state machine) and the mouse's own
@@ -321,10 +332,17 @@ private:
     // made the first time the tag changes it), and the break and tab records of tags.
     VQRenderActionTextFormat& FormatForTag();
     void AddBreakRecord(uint16_t code);
+    // Text is about to take the current format: a format a tag made that equals one the
+    // parse's text took lately is replaced by that one.
+    void ShareParsedFormat();
+    // Keeps a format the parse is about to let go of for reuse, when nothing else holds it.
+    void SpareParsedFormat(VQRenderActionTextFormat* format);
     // Rebuilds the glyph records of a line for drawing.
     void FillGlyphRecord(VQTextGlyphRecord& out, const Record& record) const;
     // Whether the field is the player's edited field (edit mode of the authoring stage).
     bool IsEditedField() const;
+    // The player forgets the field as its edited field (when it is that field).
+    void LeaveEditedField();
     void RefreshEditBackground();
     // A new counted format: base with the given one's values merged in.
     VQRenderActionTextFormat* MergedCopy(const VQRenderActionTextFormat& base, const VQRenderActionTextFormat& format);
@@ -350,9 +368,12 @@ private:
     std::vector<std::unique_ptr<Line>> m_lines;
     std::vector<VQRenderActionObject> m_listeners;  // references
     VQCountedFormat m_currentFormat;
+    // What setNewTextFormat gave since the text was last set (merged into the default
+    // format when new text is set).
+    VQCountedFormat m_scriptNewFormat;
     struct RestrictRange {
         bool include;
-        uint16_t first, last;
+        char16_t first, last;
     };
     std::vector<RestrictRange> m_restrict;
     uint32_t m_backgroundColor = 0xFFFFFFFF;
@@ -376,10 +397,14 @@ private:
     struct Opened {
         VQString name;
         std::unique_ptr<VQCountedFormat> before;
-        bool copied = false;
     };
     std::vector<Opened> m_formatStack;
-    bool m_tagOpened = false;  // the start tag being read opened an entry
+    // The format the start tag being read made, until text takes it.
+    VQRenderActionTextFormat* m_tagFormat = nullptr;
+    // The formats the text of the parse took last (see ShareParsedFormat).
+    std::deque<VQCountedFormat> m_parseFormats;
+    // Formats the parse made and let go of, for the next tags to reuse.
+    std::deque<VQCountedFormat> m_spareFormats;
     bool m_detached = false;  // cleared or detached: no definition of its own is made
     bool m_htmlCurrent = false;  // the records are what htmlText last gave
     // The drawing's glyph records of the line asked for last.

@@ -53,10 +53,10 @@ public:
     int32_t inkWidth = 0;      // max(advance, the glyph's right edge at the size)
     int32_t advance = 0;       // with letter spacing; 0 for breaks and the end marker
     uint16_t code = 0;
-    uint16_t indexInLine = 0;
-    uint16_t lineIndex = 0;
-    int32_t descent = 0;       // of its line
     uint16_t colorIndex = 0xFFFF;
+    uint32_t indexInLine = 0;
+    uint32_t lineIndex = 0;
+    int32_t descent = 0;       // of its line
     uint16_t flags = 0;
     VQRenderDefinition* glyph = nullptr;  // the font's glyph shape, or none
     int32_t size = 0;          // twips

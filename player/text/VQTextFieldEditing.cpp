@@ -3,7 +3,8 @@
 // the authoring stage.
 
 #include <algorithm>
-#include <cwctype>
+
+#include "foundation/text/VQCharType.h"
 
 #include "player/core/VQRenderer.h"
 #include "player/display/VQRectMath.h"
@@ -25,8 +26,8 @@ int32_t WholeNumber(double value) {
     return int32_t(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
-bool IsWordCharacter(uint16_t code) { return code < 0xD800 && std::iswalnum(wint_t(code)); }
-bool IsSpaceCharacter(uint16_t code) { return std::iswspace(wint_t(code)) || code == 13; }
+bool IsWordCharacter(uint16_t code) { return VQIsAlphaNumeric(char16_t(code)); }
+bool IsSpaceCharacter(uint16_t code) { return VQIsSpace(char16_t(code)); }
 }  // namespace
 
 // ---- the caret ----
@@ -216,7 +217,7 @@ void VQRenderActionTextField::PageScroll(bool down) {
         }
         if (count == 0) return;
         SetScroll(scroll + count);
-        if (m_caret) MoveCaretToLine(m_caret->record.lineIndex + count);
+        if (m_caret) MoveCaretToLine(int32_t(m_caret->record.lineIndex) + count);
     } else {
         if (scroll < 2) return;
         for (int32_t i = scroll - 2; i >= 0 && i < int32_t(m_lines.size()); --i) {
@@ -226,7 +227,7 @@ void VQRenderActionTextField::PageScroll(bool down) {
         }
         if (count == 0) return;
         SetScroll(scroll - count);
-        if (m_caret) MoveCaretToLine(m_caret->record.lineIndex - count);
+        if (m_caret) MoveCaretToLine(int32_t(m_caret->record.lineIndex) - count);
     }
 }
 
@@ -274,12 +275,11 @@ int32_t VQRenderActionTextField::CharIndexOf(const Node* target) const {
 }
 
 int32_t VQRenderActionTextField::GetCaretIndex() const {
+    // The characters before the caret.
     if (!m_caret) return 0;
     int32_t count = 0;
-    for (Node* node = m_chars.GetHead(); node; node = node->next) {
+    for (Node* node = m_chars.GetHead(); node && node != m_caret; node = node->next)
         if (!node->record.IsSoftBreak()) ++count;
-        if (node == m_caret) break;
-    }
     return count;
 }
 
@@ -297,19 +297,24 @@ void VQRenderActionTextField::SetSelection(double first, double last) {
     const int32_t a = WholeNumber(first), b = WholeNumber(last);
     if (a < 0 && b < 0 && !HasRange()) return;
     if (m_chars.IsEmpty()) return;
-    const int32_t begin = m_chars.IndexOf(NodeAtCharIndex(std::max(a, 0)));
-    const int32_t end = m_chars.IndexOf(NodeAtCharIndex(std::max(b, 0)));
-    if (begin == m_selectionBegin && end == m_selectionEnd) return;
+    // A script's selection runs from the lower index up to, not including, the higher one;
+    // the caret stands at the second index.
+    const int32_t from = m_chars.IndexOf(NodeAtCharIndex(std::max(a, 0)));
+    const int32_t to = m_chars.IndexOf(NodeAtCharIndex(std::max(b, 0)));
+    const int32_t begin = std::min(from, to), end = std::max(from, to);
+    if (begin == m_selectionBegin && end == m_selectionEnd && (m_fieldFlags & kExclusiveEnd)) return;
     m_selectionBegin = begin;
     m_selectionEnd = end;
-    SetCaretRecord(m_chars.NodeAt(begin));
+    m_fieldFlags |= kExclusiveEnd;
+    SetCaretRecord(m_chars.NodeAt(to));
     UpdateSelectionFlags();
 }
 
 void VQRenderActionTextField::SelectAll() {
     if (m_fieldFlags & kMouseHeld) return;
     m_selectionBegin = 0;
-    m_selectionEnd = m_chars.GetCount();
+    m_selectionEnd = m_chars.GetCount() - 1;  // the end marker, not selected
+    m_fieldFlags |= kExclusiveEnd;
     SetCaretRecord(m_chars.GetHead());
     UpdateSelectionFlags();
 }
@@ -454,45 +459,65 @@ void VQRenderActionTextField::InsertText(const VQString& text) {
 
 void VQRenderActionTextField::SetRestrict(const VQRenderActionObject& value) {
     m_restrict.clear();
-    StoreProperty(kRestrict, value);
-    const VQRenderActionObject* text = value.Dereference();
-    if (!text->IsString()) return;
-    const VQString& s = text->GetString();
+    // Any value but undefined, null and the empty string restricts, read as text.
+    const VQRenderActionObject* given = value.Dereference();
+    const VQString s = given->IsUndefined() || given->IsNull() ? VQString() : given->ToText();
+    StoreProperty(kRestrict, s.IsEmpty() ? VQRenderActionObject(nullptr) : VQRenderActionObject(s));
+    // Read left to right: "^" switches between including and excluding, "\" makes the next
+    // character literal, and "-" joins the character before it (or code 0 at the start
+    // and after a range) to the one after it (a run of "-" counts as one; a reversed
+    // range holds nothing; a "-" at the end ends a range at code 0).
     bool include = true;
-    for (int i = 0; i < s.GetLength(); ++i) {
+    char16_t last = 0;
+    const int length = s.GetLength();
+    for (int i = 0; i < length; ++i) {
         char16_t c = s[i];
         if (c == u'^') {
-            include = false;
+            include = !include;
+            continue;
+        }
+        if (c == u'-') {
+            while (i + 1 < length && s[i + 1] == u'-') ++i;
+            char16_t to = 0;
+            if (i + 1 < length) {
+                to = s[++i];
+                if (to == u'\\' && i + 1 < length) to = s[++i];
+            }
+            if (last <= to) {
+                m_restrict.push_back({include, last, to});
+                last = 0;
+            }
             continue;
         }
         if (c == u'\\') {
-            if (++i >= s.GetLength()) break;
+            if (++i >= length) break;
             c = s[i];
         }
-        char16_t last = c;
-        if (i + 2 < s.GetLength() && s[i + 1] == u'-') {
-            last = s[i + 2];
-            i += 2;
-            if (last == u'\\' && i + 1 < s.GetLength()) last = s[++i];
-        }
-        m_restrict.push_back({include, std::min(c, last), std::max(c, last)});
+        m_restrict.push_back({include, c, c});
+        last = c;
     }
 }
 
-bool VQRenderActionTextField::IsCharAllowed(uint16_t code) const {
-    // An excluded code is refused; otherwise a code is admitted by an include range, or by
-    // a restrict string that includes nothing ("^0-9" admits all but the digits).
-    bool hasInclude = false, included = false;
-    for (const RestrictRange& range : m_restrict) {
-        const bool holds = code >= range.first && code <= range.last;
-        if (!range.include) {
-            if (holds) return false;
-            continue;
+uint16_t VQRenderActionTextField::AllowedCode(uint16_t code) const {
+    if (m_restrict.empty()) return code;
+    // Admitted: held by no exclude range, and by an include range unless there is none.
+    auto admits = [this](char16_t c) {
+        bool hasInclude = false, included = false;
+        for (const RestrictRange& range : m_restrict) {
+            const bool holds = c >= range.first && c <= range.last;
+            if (!range.include) {
+                if (holds) return false;
+                continue;
+            }
+            hasInclude = true;
+            included = included || holds;
         }
-        hasInclude = true;
-        included = included || holds;
-    }
-    return !hasInclude || included;
+        return !hasInclude || included;
+    };
+    if (admits(char16_t(code))) return code;
+    // A letter the restriction refuses is taken in its other case when that is admitted.
+    const char16_t other = VQIsAsciiAlpha(char16_t(code)) ? char16_t(code ^ 0x20) : char16_t(code);
+    return other != code && admits(other) ? uint16_t(other) : 0;
 }
 
 // ---- keys ----
@@ -516,10 +541,17 @@ bool VQRenderActionTextField::HandleKey(uint16_t keyCode, uint16_t charCode) {
         Node* caret = m_caret;
         const bool replaces = !IsInsertMode(m_player) && !HasRange() && caret && !caret->record.IsParagraphBreak() &&
                               !caret->record.IsEndMarker() && !caret->record.IsSoftBreak();
-        const bool room = maxChars < 1 || replaces || length < maxChars;
+        // A character typed over a selection takes the selection's place.
+        int32_t selected = 0;
+        if (HasRange())
+            for (Node* node = m_chars.GetHead(); node; node = node->next)
+                if (node->record.HasFlag(Record::kSelected) && !node->record.IsEndMarker() && !node->record.IsSoftBreak())
+                    ++selected;
+        const bool room = maxChars < 1 || replaces || int64_t(length) - selected < maxChars;
         const bool multiline = m_properties[kMultiline].Dereference()->ToBoolean();
-        if (room && (charCode != kKeyEnter || multiline) && IsCharAllowed(charCode)) {
-            InsertChar(charCode);
+        const uint16_t typed = AllowedCode(charCode);
+        if (room && (charCode != kKeyEnter || multiline) && typed != 0) {
+            InsertChar(typed);
             return true;
         }
     }
@@ -584,8 +616,14 @@ void VQRenderActionTextField::MoveCaretForKey(uint16_t keyCode, bool control) {
 
 void VQRenderActionTextField::SetFocus() {
     if (!(m_fieldFlags & kMouseHeld)) {
+        // The whole text is selected with the caret after it, where typing goes on; the
+        // field keeps its scroll.
         SelectAll();
-        SetCaretRecord(m_chars.GetHead());
+        if (!m_chars.IsEmpty()) {
+            m_caret = m_chars.GetTail();
+            SyncFormat();
+            ComputeCaretBox();
+        }
     }
     m_displayFlags |= kFocused;
     SendScrollerIfDue();
@@ -703,9 +741,10 @@ void VQRenderActionTextField::SelectWordAtMouse() {
     Node* end = start;
     while (end && !end->record.IsEndMarker() && IsWordCharacter(end->record.code)) end = end->next;
     if (!end) end = m_chars.GetTail();
+    // The word alone: the record after it ends the selection without being selected.
     m_selectionBegin = m_chars.IndexOf(start);
     m_selectionEnd = m_chars.IndexOf(end);
-    m_fieldFlags &= ~kExclusiveEnd;
+    m_fieldFlags |= kExclusiveEnd;
     UpdateSelectionFlags();
 }
 
@@ -726,6 +765,13 @@ void VQRenderActionTextField::BeginEditing(EditCallback callback, void* cookie) 
     }
     m_savedBackground = m_properties[kBackground].Dereference()->ToBoolean();
     if (!m_savedBackground) StoreProperty(kBackground, VQRenderActionObject(true));
+    // The player's edited field: drawn unclipped and uncached while it is edited.
+    if (m_player) {
+        if (auto* previous = dynamic_cast<VQRenderActionTextField*>(m_player->GetEditedTextField());
+            previous && previous != this)
+            previous->EndEditing();
+        m_player->SetEditedTextField(this);
+    }
     m_savedBackgroundColor = m_backgroundColor;
     const uint32_t text = m_defaultFormat.GetColorWord();
     auto near = [](uint32_t a, uint32_t b) {
@@ -752,9 +798,14 @@ void VQRenderActionTextField::EndEditing() {
     m_savedAutoSize = false;
     StoreProperty(kBackground, VQRenderActionObject(m_savedBackground));
     m_backgroundColor = m_savedBackgroundColor;
+    LeaveEditedField();
     m_editCallback = nullptr;
     m_editCookie = nullptr;
     Invalidate(false);
+}
+
+void VQRenderActionTextField::LeaveEditedField() {
+    if (m_player && m_player->GetEditedTextField() == this) m_player->SetEditedTextField(nullptr);
 }
 
 void VQRenderActionTextField::RefreshEditBackground() {

@@ -2,6 +2,11 @@
 // ranges of characters read and applied, and the exchange of text with its formats
 // through block lists.
 
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <unordered_map>
+
 #include "player/core/VQRenderer.h"
 #include "player/text/VQEngineFonts.h"
 #include "player/text/VQRenderActionTextField.h"
@@ -32,6 +37,17 @@ void VQRenderActionTextField::SetNewTextFormat(VQRenderActionTextFormat* format,
         m_currentFormat.Set(format);
     }
     if (resolveFont) ResolveFont(*m_currentFormat.Get());
+}
+
+void VQRenderActionTextField::SetNewTextFormatFromScript(VQRenderActionTextFormat* format) {
+    if (!format) return;
+    SetNewTextFormat(format, true, true);
+    if (!m_scriptNewFormat) {
+        m_scriptNewFormat.Set(VQRenderActionTextFormat::Create(m_player));
+        for (int p = 0; p < F::kPropertyCount; ++p)
+            m_scriptNewFormat->SetProperty(F::Property(p), VQRenderActionObject(nullptr));
+    }
+    VQMergeTextFormat(*m_scriptNewFormat.Get(), *format);
 }
 
 void VQRenderActionTextField::ResolveFont(VQRenderActionTextFormat& format) {
@@ -120,20 +136,21 @@ void VQRenderActionTextField::ApplyTextFormat(VQRenderActionTextFormat* format, 
     if (end < 0) end = m_chars.GetCount();
     // Only a format that names a font takes one: the records keep theirs otherwise.
     if (!format->GetFontDef() && format->GetProperty(F::kFont).Dereference()->IsString()) ResolveFont(*format);
-    VQRenderActionTextFormat* oldFormat = nullptr;
-    VQCountedFormat newFormat;
-    bool started = false;
+    // Records that shared an old format share its new one, whether or not they are
+    // next to each other.
+    std::unordered_map<VQRenderActionTextFormat*, std::unique_ptr<VQCountedFormat>> merged;
     int32_t i = 0;
-    for (Node* node = m_chars.GetHead(); node; node = node->next) {
+    for (Node* node = m_chars.GetHead(); node && i < end; node = node->next) {
         Record& record = node->record;
         if (record.IsSoftBreak() || record.IsEndMarker()) continue;
-        if (i >= begin && i < end) {
-            if (!started || record.GetFormat() != oldFormat) {
-                oldFormat = record.GetFormat();
-                newFormat.Set(MergedCopy(oldFormat ? *oldFormat : m_defaultFormat, *format));
-                started = true;
+        if (i >= begin) {
+            VQRenderActionTextFormat* oldFormat = record.GetFormat();
+            std::unique_ptr<VQCountedFormat>& newFormat = merged[oldFormat];
+            if (!newFormat) {
+                newFormat = std::make_unique<VQCountedFormat>();
+                newFormat->Set(MergedCopy(oldFormat ? *oldFormat : m_defaultFormat, *format));
             }
-            record.SetFormat(newFormat.Get());
+            record.SetFormat(newFormat->Get());
             MeasureRecord(record, false);
         }
         ++i;
@@ -216,6 +233,19 @@ void VQRenderActionTextField::SetSelectionFormat(VQRenderActionTextFormat* forma
 void VQRenderActionTextField::ApplyNewFormatToAll() {
     SetNewTextFormat(&m_defaultFormat, true, true);
     ApplyTextFormat(m_currentFormat.Get(), 0, m_chars.GetCount());
+}
+
+void VQRenderActionTextField::Recolor(int32_t rgb) {
+    const VQRenderActionObject color(rgb);
+    m_defaultFormat.SetProperty(F::kColor, color);
+    VQCountedFormat only;
+    only.Set(VQRenderActionTextFormat::Create(m_player));
+    for (int p = 0; p < F::kPropertyCount; ++p) only->SetProperty(F::Property(p), VQRenderActionObject(nullptr));
+    only->SetProperty(F::kColor, color);
+    if (m_currentFormat && m_currentFormat.Get() != &m_defaultFormat)
+        m_currentFormat.Set(MergedCopy(*m_currentFormat.Get(), *only.Get()));
+    if (m_scriptNewFormat) m_scriptNewFormat->SetProperty(F::kColor, color);
+    ApplyTextFormat(only.Get(), 0, -1);
 }
 
 void VQRenderActionTextField::NormaliseFormats() {
@@ -322,8 +352,9 @@ void VQRenderActionTextField::PasteTextData(const VQRenderActionTextFormatBlockL
             VQCountedFormat format;
             format.Set(VQRenderActionTextFormat::Create(m_player));
             format->CopyFrom(block.format);
-            const int32_t end = block.end < 0 ? length : block.end;
-            ApplyTextFormat(format.Get(), block.begin + a - 1, end + a - 1);
+            const int64_t end = block.end < 0 ? length : block.end;
+            auto shifted = [a](int64_t index) { return int32_t(std::clamp<int64_t>(index + a, INT32_MIN, INT32_MAX)); };
+            ApplyTextFormat(format.Get(), shifted(block.begin), shifted(end));
         }
     }
     RebuildTextValue();

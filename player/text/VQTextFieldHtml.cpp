@@ -1,7 +1,10 @@
 // htmlText: the field is the HTML reader's event handler. Start tags push the format they
 // set and end tags pop it, so a format reaches only the text between its tags: a tag met
-// later never changes text before it.
+// later never changes text before it. What the tags set stays with the text: the field's
+// default format (what plain text and later htmlText start from) never takes it.
 
+#include <climits>
+#include <cmath>
 #include <cwchar>
 
 #include "foundation/html/VQHTMLAttributes.h"
@@ -34,12 +37,21 @@ int32_t ReadInteger(const VQString& text) {
     return int32_t(negative ? -value : value);
 }
 
+// A number as the wide-string-to-double conversion reads it; 0 for none, and for a value
+// that is not finite ("nan", "inf", "1e999").
 double ReadDouble(const VQString& text) {
     const std::string utf8 = text.ToUtf8();
     char* end = nullptr;
     const double value = std::strtod(utf8.c_str(), &end);
-    return end == utf8.c_str() ? 0.0 : value;
+    return end == utf8.c_str() || !std::isfinite(value) ? 0.0 : value;
 }
+
+// The formats the text of a parse took last: a tag whose values equal one of them shares
+// it, so that markup repeating a few formats makes a few format objects, not one a tag.
+constexpr size_t kSharedFormatWindow = 16;
+// Formats a parse made and no longer uses wait for the next tag that needs one, instead
+// of piling up as garbage until the script's next safe point; this many at most.
+constexpr size_t kSpareFormats = 16;
 
 // The value of an attribute, or null.
 bool Attribute(const VQHTMLAttributes* attributes, const char16_t* name, VQString& value) {
@@ -86,6 +98,9 @@ void VQRenderActionTextField::ParseHtml() {
     }
     m_parsing = false;
     m_formatStack.clear();
+    m_tagFormat = nullptr;
+    m_parseFormats.clear();
+    m_spareFormats.clear();
     m_htmlCurrent = true;
 }
 
@@ -95,6 +110,8 @@ void VQRenderActionTextField::BeginParse(uintptr_t, bool* abort) {
     m_caret = nullptr;
     m_chars.RemoveAll();
     m_formatStack.clear();
+    m_tagFormat = nullptr;
+    m_parseFormats.clear();
     VQCountedFormat empty;
     empty.Set(VQRenderActionTextFormat::Create(m_player));
     for (int p = 0; p < F::kPropertyCount; ++p) empty->SetProperty(F::Property(p), VQRenderActionObject(nullptr));
@@ -109,8 +126,10 @@ void VQRenderActionTextField::EndTag(VQHTMLTag* tag, uintptr_t, bool* abort) {
     const VQString name = tag->GetName();
     for (size_t i = m_formatStack.size(); i > 0; --i) {
         if (m_formatStack[i - 1].name != name) continue;
+        SpareParsedFormat(m_currentFormat.Get());
         m_currentFormat.Set(m_formatStack[i - 1].before->Get());
         m_formatStack.resize(i - 1);
+        m_tagFormat = nullptr;
         return;
     }
 }
@@ -121,7 +140,28 @@ void VQRenderActionTextField::Comment(const VQString*, uintptr_t, bool* abort) {
 
 void VQRenderActionTextField::Characters(const VQString* text, uintptr_t, bool* abort) {
     if (abort) *abort = false;
-    if (text) InsertCharacters(*text, nullptr);
+    if (!text || text->IsEmpty() || !m_currentFormat) return;
+    ShareParsedFormat();
+    InsertCharacters(*text, nullptr);
+}
+
+void VQRenderActionTextField::ShareParsedFormat() {
+    VQRenderActionTextFormat* format = m_currentFormat.Get();
+    // The format a tag made is final once text takes it; later tags copy it.
+    const bool fresh = format == m_tagFormat;
+    m_tagFormat = nullptr;
+    if (!fresh) return;
+    for (auto it = m_parseFormats.rbegin(); it != m_parseFormats.rend(); ++it) {
+        VQRenderActionTextFormat* shared = it->Get();
+        if (shared == format) return;
+        if (shared->GetFontDef() == format->GetFontDef() && TextFormatsEqual(*shared, *format)) {
+            SpareParsedFormat(format);
+            m_currentFormat.Set(shared);
+            return;
+        }
+    }
+    if (m_parseFormats.size() >= kSharedFormatWindow) m_parseFormats.pop_front();
+    m_parseFormats.emplace_back().Set(format);
 }
 
 void VQRenderActionTextField::EndParse(uintptr_t, bool) {
@@ -132,20 +172,56 @@ void VQRenderActionTextField::EndParse(uintptr_t, bool) {
 VQRenderActionTextFormat& VQRenderActionTextField::FormatForTag() {
     // A tag's values go to a format of its own, so that text before the tag keeps the
     // format it had: the current one is copied the first time a tag changes it.
-    if (m_tagOpened && !m_formatStack.back().copied) {
-        m_formatStack.back().copied = true;
-        VQRenderActionTextFormat* fresh = VQRenderActionTextFormat::Create(m_player);
-        fresh->CopyFrom(*m_currentFormat.Get());
-        m_currentFormat.Set(fresh);
+    if (m_currentFormat.Get() != m_tagFormat || !m_tagFormat) {
+        VQCountedFormat previous;
+        previous.Set(m_currentFormat.Get());
+        VQRenderActionTextFormat* fresh = nullptr;
+        if (!m_spareFormats.empty()) {
+            fresh = m_spareFormats.back().Get();
+            m_currentFormat.Set(fresh);
+            m_spareFormats.pop_back();
+        } else {
+            fresh = VQRenderActionTextFormat::Create(m_player);
+            m_currentFormat.Set(fresh);
+        }
+        fresh->CopyFrom(*previous.Get());
+        m_tagFormat = fresh;
     }
     return *m_currentFormat.Get();
 }
 
+void VQRenderActionTextField::SpareParsedFormat(VQRenderActionTextFormat* format) {
+    // Only a format nothing else holds: the current format's hold is the one count.
+    if (!format || !format->IsCounted() || format->GetRefCount() != 1 || format == &m_defaultFormat) return;
+    if (m_spareFormats.size() >= kSpareFormats) return;
+    m_spareFormats.emplace_back().Set(format);
+}
+
 void VQRenderActionTextField::AddBreakRecord(uint16_t code) {
+    // A break takes the format in effect, which is final from then on.
+    ShareParsedFormat();
     Node* node = m_chars.AddTail();
     node->record.code = code;
     MeasureRecord(node->record, true);
 }
+
+namespace {
+// A size attribute: "+n" and "-n" are relative to the given size. Sizes stay within what
+// a format holds, whatever the number.
+int32_t SizeAttribute(const VQString& value, int32_t relativeTo) {
+    int64_t size = ReadInteger(value);
+    VQString trimmed = value;
+    trimmed.TrimLeft();
+    if (!trimmed.IsEmpty() && (trimmed[0] == u'+' || trimmed[0] == u'-')) size += relativeTo;
+    return int32_t(std::clamp<int64_t>(size, INT32_MIN, INT32_MAX));
+}
+
+// Letter spacing in twips from pixels, within the range a format holds.
+int32_t LetterSpacingAttribute(const VQString& value) {
+    const double twips = ReadDouble(value) * 20.0;
+    return int32_t(std::clamp(twips, -double(kMaxFormatTwips), double(kMaxFormatTwips)));
+}
+}  // namespace
 
 void VQRenderActionTextField::StartTag(VQHTMLTag* tag, uintptr_t, bool* abort) {
     if (abort) *abort = false;
@@ -153,54 +229,40 @@ void VQRenderActionTextField::StartTag(VQHTMLTag* tag, uintptr_t, bool* abort) {
     const VQString name = tag->GetName();
     const VQHTMLAttributes* attributes = tag->GetAttributes();
     const bool hasAttributes = attributes && attributes->GetCount() > 0;
-    // Tags that take no end tag open nothing; past the depth limit a tag's values stay
-    // with the format of the tag below it.
-    m_tagOpened = name != u"br" && name != u"sbr" && name != u"tab" && m_formatStack.size() < kMaxFormatDepth;
-    if (m_tagOpened) {
+    // A new tag never changes a format made before it.
+    m_tagFormat = nullptr;
+    // Tags that take no end tag open nothing; past the depth limit a tag's values last
+    // until the tag below it ends.
+    const bool opens = name != u"br" && name != u"sbr" && name != u"tab" && m_formatStack.size() < kMaxFormatDepth;
+    if (opens) {
         Opened& opened = m_formatStack.emplace_back();
         opened.name = name;
         opened.before = std::make_unique<VQCountedFormat>();
         opened.before->Set(m_currentFormat.Get());
     }
-    auto set = [&](F::Property p, const VQRenderActionObject& value) {
-        FormatForTag().SetProperty(p, value);
-        m_defaultFormat.SetProperty(p, value);
-    };
+    auto set = [&](F::Property p, const VQRenderActionObject& value) { FormatForTag().SetProperty(p, value); };
     VQString value;
     if (name == u"p") {
         if (!m_chars.IsEmpty()) AddBreakRecord(Record::kParagraph);
-        if (Attribute(attributes, u"align", value) && (value == u"left" || value == u"right" || value == u"center")) {
+        if (Attribute(attributes, u"align", value) && (value == u"left" || value == u"right" || value == u"center"))
             VQSetTextFormatAlign(FormatForTag(), value.c_str());
-            VQSetTextFormatAlign(m_defaultFormat, value.c_str());
-        }
     } else if (name == u"font" && hasAttributes) {
         if (Attribute(attributes, u"face", value)) {
-            const VQRenderActionObject face(value);
-            m_defaultFormat.SetProperty(F::kFont, face);
             // The tag's format takes the face's font.
             VQRenderActionTextFormat& format = FormatForTag();
             format.ClearFontDef(false);
-            format.SetProperty(F::kFont, face);
+            format.SetProperty(F::kFont, VQRenderActionObject(value));
             ResolveFont(format);
         }
-        if (Attribute(attributes, u"size", value)) {
-            int32_t size = ReadInteger(value);
-            const VQString trimmed = [&] {
-                VQString t = value;
-                t.TrimLeft();
-                return t;
-            }();
-            if (!trimmed.IsEmpty() && (trimmed[0] == u'+' || trimmed[0] == u'-'))
-                size += VQTextFormatInteger(m_defaultFormat, F::kSize);
-            set(F::kSize, VQRenderActionObject(size));
-        }
+        if (Attribute(attributes, u"size", value))
+            set(F::kSize, VQRenderActionObject(SizeAttribute(value, VQTextFormatInteger(m_defaultFormat, F::kSize))));
         if (attributes->GetIndexFromName(u"color") >= 0) {
             // A value that is not a colour changes nothing.
             const int64_t color = ColorOf(attributes, u"color");
             if (color >= 0) set(F::kColor, VQRenderActionObject(int32_t(color)));
         }
         if (Attribute(attributes, u"letterSpacing", value))
-            set(F::kLetterSpacing, VQRenderActionObject(int32_t(ReadDouble(value) * 20.0)));
+            set(F::kLetterSpacing, VQRenderActionObject(LetterSpacingAttribute(value)));
         if (Attribute(attributes, u"kerning", value)) set(F::kKerning, VQRenderActionObject(ReadInteger(value) != 0));
     } else if (name == u"textformat" && hasAttributes) {
         static const struct {
@@ -212,25 +274,21 @@ void VQRenderActionTextField::StartTag(VQHTMLTag* tag, uintptr_t, bool* abort) {
                          {u"blockindent", F::kBlockIndent}};
         for (const auto& entry : kIntegers)
             if (Attribute(attributes, entry.attribute, value)) set(entry.property, VQRenderActionObject(ReadInteger(value)));
-        if (Attribute(attributes, u"leading", value)) {
-            const int32_t leading = ReadInteger(value);
-            FormatForTag().SetLeading(leading);
-            m_defaultFormat.SetLeading(leading);
-        }
+        if (Attribute(attributes, u"leading", value)) FormatForTag().SetLeading(ReadInteger(value));
         if (Attribute(attributes, u"tabstops", value)) {
-            for (VQRenderActionTextFormat* format : {&FormatForTag(), &m_defaultFormat}) {
-                VQRenderActionArray* stops = format->GetTabStopsArray();
-                if (!stops) continue;
+            // The stops replace those of the text around the tag.
+            VQRenderActionTextFormat& format = FormatForTag();
+            if (VQRenderActionArray* stops = format.GetTabStopsArray()) {
+                stops->SetSize(0);
                 int start = 0;
                 for (;;) {
                     const int comma = value.Find(u',', start);
                     const VQString piece = comma < 0 ? value.Mid(start) : value.Mid(start, comma - start);
-                    const VQRenderActionObject stop(ReadInteger(piece));
-                    stops->AppendValue(stop);
+                    stops->AppendValue(VQRenderActionObject(ReadInteger(piece)));
                     if (comma < 0) break;
                     start = comma + 1;
                 }
-                if (stops->GetCount() > 0) format->BuildTabStops();
+                format.BuildTabStops();
             }
         }
     } else if (name == u"br" || name == u"sbr") {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <vector>
 
 #include "player/core/VQRenderer.h"
 #include "player/display/VQRectMath.h"
@@ -35,6 +37,48 @@ int32_t Width(const VQRect& rect) {
 int32_t Height(const VQRect& rect) {
     return rect.IsEmpty() ? 0 : VQClampFieldPosition(int64_t(rect.bottom) - rect.top);
 }
+
+// What a run's format gives the layout: the record's format over the default format,
+// read property by property (a merged copy would copy the tab stops of every run, and a
+// format may carry many thousands).
+struct LayoutRunValues {
+    int32_t alignment = 0, leftMargin = 0, rightMargin = 0, leading = 0, indent = 0, blockIndent = 0;
+    bool bullet = false;
+    uint32_t color = 0;
+    const std::vector<int32_t>* tabStops = nullptr;
+
+    LayoutRunValues(const VQRenderActionTextFormat& base, const VQRenderActionTextFormat* format) {
+        auto pick = [&](F::Property p) -> const VQRenderActionTextFormat& {
+            return format && VQTextFormatHas(*format, p) ? *format : base;
+        };
+        const VQRenderActionObject* align = pick(F::kAlign).GetProperty(F::kAlign).Dereference();
+        if (align->IsString()) {
+            const VQString& text = align->GetString();
+            if (text.CompareNoCase(u"right") == 0)
+                alignment = 1;
+            else if (text.CompareNoCase(u"center") == 0)
+                alignment = 2;
+            else if (text.CompareNoCase(u"justify") == 0)
+                alignment = 3;
+        }
+        leftMargin = Twips(pick(F::kLeftMargin), F::kLeftMargin);
+        rightMargin = Twips(pick(F::kRightMargin), F::kRightMargin);
+        indent = Twips(pick(F::kIndent), F::kIndent);
+        blockIndent = Twips(pick(F::kBlockIndent), F::kBlockIndent);
+        // Leading kept as a ratio of the size follows the size in effect.
+        const VQRenderActionObject* ratio = format ? format->GetLeadingRatio().Dereference() : nullptr;
+        const double r = ratio && ratio->IsNumber() ? ratio->ToNumber() : 0.0;
+        if (r != 0 && std::isfinite(r)) {
+            const double pixels = std::trunc(r * VQTextFormatInteger(pick(F::kSize), F::kSize));
+            leading = int32_t(std::clamp(pixels * 20.0, -double(kMaxFormatTwips), double(kMaxFormatTwips)));
+        } else {
+            leading = Twips(pick(F::kLeading), F::kLeading);
+        }
+        bullet = pick(F::kBullet).GetProperty(F::kBullet).Dereference()->ToBoolean();
+        color = pick(F::kColor).GetColorWord();
+        tabStops = format && !format->GetTabStops().empty() ? &format->GetTabStops() : &base.GetTabStops();
+    }
+};
 }  // namespace
 
 // ---- measuring ----
@@ -57,10 +101,7 @@ void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
     }
     VQRenderActionTextFormat* format = record.GetFormat();
     const VQRenderActionTextFormat& sized = format ? *format : m_defaultFormat;
-    bool hasSize = false;
-    int32_t size = VQTextFormatInteger(sized, F::kSize, &hasSize);
-    if (!hasSize) size = VQTextFormatInteger(m_defaultFormat, F::kSize);
-    record.size = int32_t(std::clamp<int64_t>(int64_t(size) * 20, 0, 0xFFFFF));
+    record.size = VQTextSizeTwips(sized, m_defaultFormat);
     record.inkWidth = 0;
     if (!format) return;
     // Every format that reaches a record carries a font: one that names a font it has no
@@ -73,15 +114,18 @@ void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
     if (!font->HasCode(code)) return;
     const int32_t index = font->GlyphIndexOfCode(code);
     record.glyph = font->GetGlyphShape(index);
-    const int64_t advance = int64_t(font->GetAdvance(index)) * record.size / 1024 +
-                            VQTextFormatInteger(*format, F::kLetterSpacing);
-    record.advance = int16_t(advance);
+    // Sizes and spacing are held to ranges whose sums stay far inside 32 bits.
+    const int64_t spacing = std::clamp<int64_t>(VQTextFormatInteger(*format, F::kLetterSpacing), -kMaxFormatTwips,
+                                                kMaxFormatTwips);
+    const int64_t advance = int64_t(font->GetAdvance(index)) * record.size / 1024 + spacing;
+    record.advance = int32_t(std::clamp<int64_t>(advance, -kMaxFormatTwips, kMaxFormatTwips));
     record.inkWidth = record.advance;
     if (record.glyph) {
         const VQRect& bounds = record.glyph->GetBoundsField();
         if (!bounds.IsEmpty()) {
-            const int32_t right = int16_t(int64_t(bounds.right / font->UnitsPerTwentieth()) * record.size / 1024);
-            record.inkWidth = std::max<int32_t>(right, record.advance);
+            const int64_t right = int64_t(bounds.right / font->UnitsPerTwentieth()) * record.size / 1024;
+            record.inkWidth = int32_t(std::clamp<int64_t>(std::max<int64_t>(right, record.advance), -kMaxFormatTwips,
+                                                          kMaxFormatTwips));
         }
     }
 }
@@ -89,7 +133,12 @@ void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
 void VQRenderActionTextField::RebuildFromText() {
     VQRenderActionObject& textValue = m_properties[kText];
     if (!textValue.Dereference()->IsString()) StoreProperty(kText, VQRenderActionObject(textValue.Dereference()->ToText()));
-    if (m_currentFormat && m_currentFormat.Get() != &m_defaultFormat) VQMergeTextFormat(m_defaultFormat, *m_currentFormat.Get());
+    // New text takes the format a script gave for new text; formats that came with the
+    // old text (its htmlText tags, setTextFormat runs) stay with the old text.
+    if (m_scriptNewFormat) {
+        VQMergeTextFormat(m_defaultFormat, *m_scriptNewFormat.Get());
+        m_scriptNewFormat.Set(nullptr);
+    }
     SetNewTextFormat(&m_defaultFormat, false, true);
     m_lines.clear();
     m_caret = nullptr;
@@ -148,7 +197,6 @@ int VQRenderActionTextField::GetAutoSizeMode() const {
 }
 
 void VQRenderActionTextField::LayoutLines() {
-    VQRenderActionTextFormat working;
     const int autoSize = GetAutoSizeMode();
     const bool wrap = m_properties[kWordWrap].Dereference()->ToBoolean();
     const int32_t available = Width(m_textArea) - 80;
@@ -171,6 +219,7 @@ void VQRenderActionTextField::LayoutLines() {
     int32_t alignment = 0, leftMargin = 0, rightMargin = 0, leading = 0, indent = 0, blockIndent = 0;
     bool bullet = false;
     uint16_t colorIndex = 0;
+    const std::vector<int32_t>* tabStops = &m_defaultFormat.GetTabStops();
     // Where the walk stands.
     bool newLine = true, newParagraph = true;
     int64_t x = 0, remaining = 0;
@@ -183,16 +232,16 @@ void VQRenderActionTextField::LayoutLines() {
         if (!haveCurrent || record.GetFormat() != current) {
             current = record.GetFormat();
             haveCurrent = true;
-            working.CopyFrom(m_defaultFormat);
-            if (current) VQMergeTextFormat(working, *current);
-            alignment = working.GetAlignmentCode();
-            leftMargin = Twips(working, F::kLeftMargin);
-            rightMargin = Twips(working, F::kRightMargin);
-            leading = Twips(working, F::kLeading);
-            indent = Twips(working, F::kIndent);
-            blockIndent = Twips(working, F::kBlockIndent);
-            bullet = working.GetProperty(F::kBullet).Dereference()->ToBoolean();
-            colorIndex = ColorIndexOf(working.GetColorWord());
+            const LayoutRunValues run(m_defaultFormat, current);
+            alignment = run.alignment;
+            leftMargin = run.leftMargin;
+            rightMargin = run.rightMargin;
+            leading = run.leading;
+            indent = run.indent;
+            blockIndent = run.blockIndent;
+            bullet = run.bullet;
+            tabStops = run.tabStops;
+            colorIndex = ColorIndexOf(run.color);
         }
         if (newLine) {
             candidate = nullptr;
@@ -240,7 +289,7 @@ void VQRenderActionTextField::LayoutLines() {
             record.advance = record.inkWidth = 0;
         } else if (record.HasFlag(Record::kTabFlag)) {
             int32_t stop = 0;
-            for (int32_t tab : working.GetTabStops())
+            for (int32_t tab : *tabStops)
                 if (tab > x) {
                     stop = tab;
                     break;
@@ -426,15 +475,16 @@ void VQRenderActionTextField::LayoutVertical() {
             previousFormat = format;
             previousSize = size;
             VQRenderFontDef* font = format->GetFontDef();
-            const int64_t scale = size != 0 ? size : int64_t(VQTextFormatInteger(*format, F::kSize)) * 20;
-            ascent = font ? VQClampFieldPosition((int64_t(font->GetAscent()) * scale) >> 10) : 0;
-            descent = font ? VQClampFieldPosition((int64_t(font->GetDescent()) * scale) >> 10) : 0;
+            // A size below 0 is 0: heights never go negative.
+            const int64_t scale = size != 0 ? size : VQTextSizeTwips(*format, m_defaultFormat);
+            ascent = font ? VQClampFieldPosition((std::max<int64_t>(font->GetAscent(), 0) * scale) >> 10) : 0;
+            descent = font ? VQClampFieldPosition((std::max<int64_t>(font->GetDescent(), 0) * scale) >> 10) : 0;
         };
         std::vector<std::pair<int32_t, int32_t>> metrics(line.characters.size());
         for (size_t i = 0; i < line.characters.size(); ++i) {
             Record& record = line.characters[i]->record;
-            record.lineIndex = uint16_t(std::min<size_t>(l, 0xFFFF));
-            record.indexInLine = uint16_t(std::min<size_t>(i, 0xFFFF));
+            record.lineIndex = uint32_t(l);
+            record.indexInLine = uint32_t(i);
             measure(record, metrics[i].first, metrics[i].second);
             if (!any || VQClampFieldPosition(int64_t(metrics[i].first) + metrics[i].second) > height) {
                 height = VQClampFieldPosition(int64_t(metrics[i].first) + metrics[i].second);
@@ -468,7 +518,7 @@ void VQRenderActionTextField::LayoutVertical() {
 
 // ---- the pass ----
 
-void VQRenderActionTextField::LayoutPass(bool repaint) {
+void VQRenderActionTextField::LayoutPass(bool repaint, bool followCaret) {
     if (m_textArea.IsEmpty()) m_textArea = VQRect(0, 0, 0, 0);
     LayoutLines();
     LayoutVertical();
@@ -488,13 +538,14 @@ void VQRenderActionTextField::LayoutPass(bool repaint) {
         geometryChanged = ApplyAutoSize(mode);
     }
     UpdateScrollLimits();
+    UpdateBottomScroll();
     if (geometryChanged)
         Invalidate(false);
     else if (repaint)
         InvalidateDirtyLines();
     // The caret is kept in view while the field has the focus (a script's scroll of a
     // field nobody types in stays where it was put).
-    if (m_caret && HasFlag(kFocused)) {
+    if (m_caret && HasFlag(kFocused) && followCaret) {
         EnsureVisible(m_caret);
         ComputeCaretBox();
     } else if (m_caret) {

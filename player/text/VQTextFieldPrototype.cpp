@@ -1,6 +1,7 @@
 // The script interface of text fields: the TextField prototype's methods and property
 // accessors, the TextField constructor, and the movie clip's createTextField.
 
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -26,6 +27,9 @@ int32_t WholeNumber(const VQRenderActionObject& value) {
     if (VQRenderActionObject::IsNaNValue(d)) return 0;
     return int32_t(std::clamp(d, -2147483648.0, 2147483647.0));
 }
+
+// The index after a character's (the largest index has none after it).
+int32_t OneAfter(int32_t index) { return index == INT32_MAX ? index : index + 1; }
 
 // A TextFormat for script: owned by the script heap, with TextFormat's prototype.
 void ReturnFormat(VQRenderActionContext& context, VQRenderActionTextFormat* format) {
@@ -82,7 +86,7 @@ void NativeGetTextFormat(VQRenderActionContext& context, int argumentCount) {
         end = WholeNumber(second);
     } else if (hasFirst) {
         begin = WholeNumber(first);
-        end = begin + 1;
+        end = OneAfter(begin);
     }
     ReturnFormat(context, field->GetRangeTextFormat(begin, end));
 }
@@ -113,7 +117,7 @@ void NativeSetNewTextFormat(VQRenderActionContext& context, int argumentCount) {
     Field* field = ThisField(context);
     VQRenderActionTextFormat* format = given ? VQRenderActionTextFormat::From(&value) : nullptr;
     if (!field || !format) return;
-    field->SetNewTextFormat(format, true, true);
+    field->SetNewTextFormatFromScript(format);
 }
 
 void NativeSetTextFormat(VQRenderActionContext& context, int argumentCount) {
@@ -129,7 +133,7 @@ void NativeSetTextFormat(VQRenderActionContext& context, int argumentCount) {
     int32_t begin = 0, end = -1;
     if (count == 2) {
         begin = WholeNumber(values[0]);
-        end = begin + 1;
+        end = OneAfter(begin);
     } else if (count == 3) {
         begin = WholeNumber(values[0]);
         end = WholeNumber(values[1]);
@@ -266,14 +270,15 @@ void VQRenderActionTextField::GetPropertyForScript(Property p, VQRenderActionObj
     // What the layout gives is brought up to date first (drawing would do so anyway).
     const bool laidOut = p == kTextWidth || p == kTextHeight || p == kMaxScroll || p == kMaxHScroll ||
                          p == kBottomScroll;
-    if (laidOut && (m_requests & (kRebuildText | kLayout | kLayoutFormats | kAutoSizeChanged))) LayoutPass(false);
+    if (laidOut && (m_requests & (kRebuildText | kLayout | kLayoutFormats | kAutoSizeChanged))) LayoutPass(false, false);
     out.CopyFrom(m_properties[p], false);
 }
 
 void VQRenderActionTextField::SetPropertyValue(Property p, const VQRenderActionObject& value) {
     auto colorWord = [](const VQRenderActionObject& v) {
+        // A number that is not finite is no colour: black.
         const double d = v.Dereference()->ToNumber();
-        const auto rgb = uint32_t(VQRenderActionObject::IsNaNValue(d) ? 0 : int64_t(std::fmod(d, 4294967296.0)));
+        const auto rgb = uint32_t(std::isfinite(d) ? int64_t(std::fmod(d, 4294967296.0)) : 0);
         return rgb * 256u + 255u;
     };
     switch (p) {
@@ -332,6 +337,7 @@ void VQRenderActionTextField::SetPropertyValue(Property p, const VQRenderActionO
     case kTextColor:
         StoreProperty(p, value);
         m_textColor = colorWord(value);
+        Recolor(int32_t((m_textColor >> 8) & 0xFFFFFF));
         Relayout(0);
         return;
     case kSelectable:

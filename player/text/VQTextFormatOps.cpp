@@ -44,3 +44,10 @@ int32_t VQTextFormatInteger(const VQRenderActionTextFormat& format, VQRenderActi
     if (d <= -2147483648.0) return INT32_MIN;
     return int32_t(d);
 }
+
+int32_t VQTextSizeTwips(const VQRenderActionTextFormat& format, const VQRenderActionTextFormat& fallback) {
+    bool given = false;
+    int32_t size = VQTextFormatInteger(format, VQRenderActionTextFormat::kSize, &given);
+    if (!given) size = VQTextFormatInteger(fallback, VQRenderActionTextFormat::kSize);
+    return int32_t(std::clamp<int64_t>(int64_t(size) * 20, 0, kMaxTextSizeTwips));
+}

@@ -31,3 +31,8 @@ constexpr int32_t kMaxFormatTwips = 1 << 24;
 inline int32_t VQClampFieldPosition(int64_t value) {
     return int32_t(std::clamp<int64_t>(value, -kMaxFieldPosition, kMaxFieldPosition));
 }
+
+// The size of a format in twips (the fallback's when the format gives none), within
+// 0 and this limit (a 52,428-pixel size).
+constexpr int32_t kMaxTextSizeTwips = 0xFFFFF;
+int32_t VQTextSizeTwips(const VQRenderActionTextFormat& format, const VQRenderActionTextFormat& fallback);

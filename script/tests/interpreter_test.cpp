@@ -146,9 +146,10 @@ TEST_F(InterpreterTest, AnEmptyStackPopsUndefined) {
     literals.Push(A::Register{1}).PushInt(3).GetMember().Trace();
     literals.Push("lost").Push("k").Push("v").PushInt(2).InitObject().Push("k").GetMember().Trace();
     literals.PushInt(2147483647).InitObject().Pop();
+    literals.Push("kept").Push(4294967297.0).InitArray().TypeOf().Trace().Trace();  // no such array
     literals.DefineFunction("f", {}, A()).PushInt(2147483647).Push("f").GetVariable().ImplementsOp();
     literals.Push("end").Trace();
-    EXPECT_EQ(Run(literals), "4\nb\nundefined\nv\nend\n");
+    EXPECT_EQ(Run(literals), "4\nb\nundefined\nv\nundefined\nkept\nend\n");
     EXPECT_EQ(player.GetContext().GetStack().GetTotalCount(), 0);
 }
 

@@ -72,6 +72,11 @@ void InitArray(VQRenderActionContext& context) {
     VQRenderActionObject count;
     if (!PopOne(context, count)) return;
     int n = CountOf(count);
+    // A count no array can have makes none: undefined, and nothing is popped.
+    if (n > kActionMaxArrayLength) {
+        context.GetStack().PushUndefined();
+        return;
+    }
     // Elements beyond the stack pop undefined: they are left as holes, which read
     // undefined, without a value made for each.
     std::vector<VQRenderActionObject> values;

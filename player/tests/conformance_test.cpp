@@ -71,14 +71,24 @@ std::string Played(const fs::path& folder, int frames) {
 }
 }  // namespace
 
-TEST(PlayerConformance, CorpusTraces) {
-    fs::path root = fs::path(VQ_CORPUS_DIR) / "avm1";
-    if (!fs::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
+// The corpus is played in shards that ctest runs side by side; each shard plays every
+// kShards-th movie of the sorted list and prints its own count (the counts add up to the
+// corpus's).
+namespace {
+constexpr int kConformanceShards = 8;
 
+std::vector<fs::path> ConformanceCorpusMovies(const fs::path& root) {
     std::vector<fs::path> movies;
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.is_regular_file() && entry.path().filename() == "test.toml") movies.push_back(entry.path().parent_path());
     std::sort(movies.begin(), movies.end());
+    return movies;
+}
+
+void PlayConformanceShard(int shard) {
+    fs::path root = fs::path(VQ_CORPUS_DIR) / "avm1";
+    if (!fs::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
+    std::vector<fs::path> movies = ConformanceCorpusMovies(root);
 
     const std::map<std::string, std::string>& known = VQConformanceKnownFailures();
     VQActionEngine& engine = VQActionEngine::Get();
@@ -88,7 +98,8 @@ TEST(PlayerConformance, CorpusTraces) {
 
     int passed = 0, total = 0;
     std::vector<std::string> newFailures, nowPassing;
-    for (const fs::path& folder : movies) {
+    for (size_t index = size_t(shard); index < movies.size(); index += kConformanceShards) {
+        const fs::path& folder = movies[index];
         if (!fs::exists(folder / "test.swf") || !fs::exists(folder / "expected.txt")) continue;
         std::string name = fs::relative(folder, root).generic_string();
         int frames = FramesOf(ReadText(folder / "test.toml"));
@@ -101,8 +112,33 @@ TEST(PlayerConformance, CorpusTraces) {
     }
     engine.SetTimeLimit(savedLimit);
 
-    std::printf("[ corpus   ] %d of %d movies give the reference trace\n", passed, total);
+    std::printf("[ corpus   ] shard %d of %d: %d of %d movies give the reference trace\n", shard + 1, kConformanceShards,
+                passed, total);
     for (const std::string& name : newFailures) ADD_FAILURE() << name << ": trace differs and the movie is not listed";
     for (const std::string& name : nowPassing)
         ADD_FAILURE() << name << ": passes now; take it off the list of known failures";
+}
+
+}  // namespace
+
+TEST(PlayerConformance, CorpusTracesShard1) { PlayConformanceShard(0); }
+TEST(PlayerConformance, CorpusTracesShard2) { PlayConformanceShard(1); }
+TEST(PlayerConformance, CorpusTracesShard3) { PlayConformanceShard(2); }
+TEST(PlayerConformance, CorpusTracesShard4) { PlayConformanceShard(3); }
+TEST(PlayerConformance, CorpusTracesShard5) { PlayConformanceShard(4); }
+TEST(PlayerConformance, CorpusTracesShard6) { PlayConformanceShard(5); }
+TEST(PlayerConformance, CorpusTracesShard7) { PlayConformanceShard(6); }
+TEST(PlayerConformance, CorpusTracesShard8) { PlayConformanceShard(7); }
+
+// Every listed movie is one of the corpus's: a renamed or mistyped entry would hide nothing
+// and stay on the list for ever.
+TEST(PlayerConformance, ListNamesOnlyCorpusMovies) {
+    fs::path root = fs::path(VQ_CORPUS_DIR) / "avm1";
+    if (!fs::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
+    std::set<std::string> names;
+    for (const fs::path& folder : ConformanceCorpusMovies(root)) names.insert(fs::relative(folder, root).generic_string());
+    for (const auto& [name, reason] : VQConformanceKnownFailures()) {
+        EXPECT_TRUE(names.count(name)) << name << " is listed but is no movie of the corpus";
+        EXPECT_FALSE(reason.empty()) << name << " is listed without a reason";
+    }
 }

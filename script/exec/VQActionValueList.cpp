@@ -17,7 +17,10 @@ void VQActionValueList::MakeSlots() {
         throw VQActionFault(VQActionFault::kStackLimit, "a script pushed more values than the operand stack holds");
     // The whole array is reserved at once (untouched pages cost no memory), so that the
     // slots never move; they are made as the stack grows into them.
-    if (!m_slots) m_slots = static_cast<VQRenderActionObject*>(::operator new(sizeof(VQRenderActionObject) * size_t(m_max)));
+    if (!m_slots) {
+        m_reserved = VQReservedMemory(sizeof(VQRenderActionObject) * size_t(m_max));
+        m_slots = static_cast<VQRenderActionObject*>(m_reserved.GetData());
+    }
     int made = m_made + m_perBlock < m_max ? m_made + m_perBlock : m_max;
     for (int i = m_made; i < made; ++i) {
         ::new (static_cast<void*>(m_slots + i)) VQRenderActionObject();
@@ -93,7 +96,7 @@ void VQActionValueList::RemoveAll() {
     Truncate(0);
     m_floor = 0;
     for (int i = 0; i < m_made; ++i) std::destroy_at(m_slots + i);
-    ::operator delete(m_slots);
+    m_reserved.Release();
     m_slots = nullptr;
     m_made = 0;
     m_dirty = 0;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/memory/VQReservedMemory.h"
 #include "foundation/text/VQString.h"
 #include "script/value/VQRenderActionObject.h"
 
@@ -208,7 +209,8 @@ private:
     void MakeSlots();
     VQRenderActionObject* PushValueSlow(const VQRenderActionObject& value);
 
-    VQRenderActionObject* m_slots = nullptr;  // room for m_max slots, m_made of them made
+    VQReservedMemory m_reserved;              // room for m_max slots
+    VQRenderActionObject* m_slots = nullptr;  // the reserved room, m_made slots of it made
     int m_perBlock;
     int m_max;
     int m_made = 0;

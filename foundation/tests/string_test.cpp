@@ -166,6 +166,14 @@ TEST(VQNumberText, PrintsLikeThePlayer) {
         {1.0 / 0.0, u"Infinity"},
         {-1.0 / 0.0, u"-Infinity"},
         {0.0 / 0.0, u"NaN"},
+        // Exactly halfway at the 15th digit: away from zero, where the C runtime rounds
+        // to even; just below halfway: down.
+        {1000000000000005.0, u"1.00000000000001e+15"},
+        {-1000000000000005.0, u"-1.00000000000001e+15"},
+        {123456789012344.5, u"123456789012345"},
+        {1.5, u"1.5"},
+        {0.0000125, u"1.25e-5"},
+        {123456789012344.48, u"123456789012344"},
     };
     for (const auto& c : cases) EXPECT_EQ(VQFormatNumber(c.value), c.text) << c.value;
 }

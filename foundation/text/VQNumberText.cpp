@@ -8,6 +8,31 @@
 #include "foundation/text/VQCLocale_p.h"
 #include "foundation/text/VQCharType.h"
 
+namespace {
+// A value exactly halfway between two numbers of 15 significant digits (its exact
+// decimal expansion has 16 significant digits, the last a 5) is rounded away from zero,
+// as the player rounds it; the C runtime rounds such a tie to even. Returns the value
+// to print (the tie moved past its halfway point), or the value itself.
+double RoundTieAwayFromZero(double value) {
+    // A cheap look at the 16th significant digit first: only a 5 there can be a tie.
+    double magnitude = std::fabs(value);
+    int exponent = int(std::floor(std::log10(magnitude)));
+    long double scaled = static_cast<long double>(magnitude) * std::pow(10.0L, 15 - exponent);
+    long double last = scaled - std::floor(scaled / 10) * 10;
+    if (std::fabs(last - 5) > 0.01L) return value;
+    char digits[80];
+    // 1 + 60 digits: every double whose expansion has 16 significant digits shows them all.
+    std::snprintf(digits, sizeof digits, "%.60e", std::fabs(value));
+    // "d.ddd...e+XX": the 16th significant digit is at index 16 (after "d.").
+    if (digits[16] != '5') return value;
+    for (int i = 17; i < 62; ++i)
+        if (digits[i] != '0') return value;
+    // Exactly halfway: the next double away from zero lies beyond the halfway point
+    // and rounds the same way at 15 digits.
+    return std::nextafter(value, value > 0 ? HUGE_VAL : -HUGE_VAL);
+}
+}  // namespace
+
 VQString VQFormatNumber(double value) {
     if (std::isnan(value)) return VQString(u"NaN");
     if (std::isinf(value)) return VQString(value > 0 ? u"Infinity" : u"-Infinity");
@@ -16,7 +41,7 @@ VQString VQFormatNumber(double value) {
     int n;
     {
         VQCLocaleScope cLocale;
-        n = std::snprintf(buffer, sizeof buffer, "%.15g", value);
+        n = std::snprintf(buffer, sizeof buffer, "%.15g", RoundTieAwayFromZero(value));
     }
     std::u16string out;
     for (int i = 0; i < n; ++i) {

@@ -140,8 +140,8 @@ TEST(PlayerLimits, FramesWithoutDrawingKeepABoundedDirtyList) {
     player.Frames(1);
     for (int frame = 1; frame <= 12; ++frame) {
         player.Tick(int64_t(frame) * 83, false);
-        const std::vector<VQRect>& list = player.GetDirtyList();
-        ASSERT_LE(list.size(), VQRenderer::kMaxDirtyRects) << "frame " << frame;
+        const VQRectArray& list = player.GetDirtyList();
+        ASSERT_LE(size_t(list.GetSize()), VQRenderer::kMaxDirtyRects) << "frame " << frame;
         // Every change is still covered: the list's union is the dirty union.
         VQRect covered;
         for (const VQRect& r : list) covered.UnionWith(r);

@@ -234,6 +234,18 @@ bool VQRenderActionArray::SetMember(const VQRenderActionObject& name, const VQRe
     return VQRenderActionObject::SetMember(name, value, flags);
 }
 
+bool VQRenderActionArray::DeleteMember(const VQRenderActionObject& name) {
+    int64_t index;
+    if (ElementIndex(name, index) == 1 && index < GetCount()) {
+        VQRenderActionObject* element = m_elements[size_t(index)];
+        if (!element) return false;
+        m_elements[size_t(index)] = nullptr;
+        ReleaseElement(element);
+        return true;
+    }
+    return VQRenderActionObject::DeleteMember(name);
+}
+
 // --- Element store -------------------------------------------------------------------
 
 void VQRenderActionArray::SetSize(int count) {

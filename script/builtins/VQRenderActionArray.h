@@ -33,6 +33,8 @@ public:
     void VisitReferences(VQActionReferenceVisitor& visitor) override;
     bool GetMember(const VQRenderActionObject& name, VQRenderActionObject& out) override;
     bool SetMember(const VQRenderActionObject& name, const VQRenderActionObject& value, uint32_t flags = 0) override;
+    // An element's name leaves a hole (the length stays); other names as for any object.
+    bool DeleteMember(const VQRenderActionObject& name) override;
     using VQRenderActionObject::GetMember;
     using VQRenderActionObject::SetMember;
     bool ToBoolean() const override { return true; }

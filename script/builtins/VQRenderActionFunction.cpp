@@ -41,11 +41,11 @@ struct PayloadReader {
 }  // namespace
 
 bool VQActionFunctionRecord::Read(const uint8_t* payload, int length, bool function2, int bodyStart, int bytesLeft,
-                                  VQActionFunctionRecord& out) {
+                                  VQActionFunctionRecord& out, bool ansiTexts) {
     PayloadReader reader{payload, length};
     std::string_view name;
     if (!reader.Text(name)) return false;
-    out.name = VQString::FromAnsi(name);
+    out.name = ansiTexts ? VQString::FromAnsi(name) : VQString::FromUtf8(name);
     out.isFunction2 = function2;
     int parameterCount = reader.U16();
     if (function2) {
@@ -59,7 +59,7 @@ bool VQActionFunctionRecord::Read(const uint8_t* payload, int length, bool funct
         if (function2) parameter.reg = reader.U8();
         std::string_view text;
         if (!reader.Text(text)) return false;
-        parameter.name.SetString(VQString::FromUtf8(text));
+        parameter.name.SetString(ansiTexts ? VQString::FromAnsi(text) : VQString::FromUtf8(text));
         out.parameters.push_back(std::move(parameter));
     }
     int bodySize = reader.U16();

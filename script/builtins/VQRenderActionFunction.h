@@ -30,8 +30,9 @@ struct VQActionFunctionRecord {
     // Reads a record's payload. bodyStart is where the body begins in the block and
     // bytesLeft how many bytes of the running range follow the record: a body size that
     // runs past them is cut there. False for a payload too short for its fields.
+    // Texts are Windows-1252 with ansiTexts, else UTF-8.
     static bool Read(const uint8_t* payload, int length, bool function2, int bodyStart, int bytesLeft,
-                     VQActionFunctionRecord& out);
+                     VQActionFunctionRecord& out, bool ansiTexts = false);
 };
 
 // DefineFunction2 flags.

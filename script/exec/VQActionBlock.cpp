@@ -36,7 +36,7 @@ void VQActionBlock::LoadPool(const uint8_t* payload, int length) {
         if (!end) break;
         int textLength = int(static_cast<const uint8_t*>(end) - (payload + pos));
         m_pool.push_back(
-            InternText(VQString::FromUtf8(std::string_view(reinterpret_cast<const char*>(payload + pos), size_t(textLength)))));
+            InternText(DecodeText(std::string_view(reinterpret_cast<const char*>(payload + pos), size_t(textLength)))));
         pos += textLength + 1;
     }
 }

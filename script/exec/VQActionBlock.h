@@ -34,15 +34,24 @@ public:
     // Flags kept with the block for the code that builds blocks.
     int32_t m_flags = 0;
 
+    // Texts of the block (pushed texts, the pool, names of functions, parameters and
+    // labels) are Windows-1252 in movies of version 5 and older, else UTF-8. Set before
+    // the block first runs.
+    void SetAnsiTexts(bool ansi) { m_ansiTexts = ansi; }
+    bool HasAnsiTexts() const { return m_ansiTexts; }
+    VQString DecodeText(std::string_view bytes) const {
+        return m_ansiTexts ? VQString::FromAnsi(bytes) : VQString::FromUtf8(bytes);
+    }
+
     // The constant pool: loaded by the first ConstantPool record run with this block as
     // the pool holder; later records leave it in place, so that once loaded it never
     // changes, and the decoded records take their pool texts as constants.
     bool IsPoolLoaded() const { return m_poolLoaded; }
-    // Reads the pool from a ConstantPool payload (u16 count, then NUL-terminated UTF-8
-    // texts), once: a block whose pool is loaded keeps it. Entries that would run past
-    // the payload are left out. The decoded runs that push pool entries looked up at
-    // each push are set aside: the next run of the same bytes is decoded again, with
-    // the entries as constants.
+    // Reads the pool from a ConstantPool payload (u16 count, then NUL-terminated texts in
+    // the block's encoding), once: a block whose pool is loaded keeps it. Entries that
+    // would run past the payload are left out. The decoded runs that push pool entries
+    // looked up at each push are set aside: the next run of the same bytes is decoded
+    // again, with the entries as constants.
     void LoadPool(const uint8_t* payload, int length);
     int GetPoolCount() const { return int(m_pool.size()); }
     // The entry, or null for an index not below the count.
@@ -62,6 +71,7 @@ private:
     std::shared_ptr<const Bytes> m_bytes;
     std::vector<VQString> m_pool;
     bool m_poolLoaded = false;
+    bool m_ansiTexts = false;
     std::unordered_map<std::u16string_view, VQString> m_interned;
     std::map<std::pair<int, int>, std::unique_ptr<VQActionCode>> m_code;
     // Decoded runs set aside when the pool was loaded, kept for the loops and calls

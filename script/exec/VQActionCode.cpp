@@ -470,7 +470,7 @@ VQActionOp* VQActionCode::DecodePush(int pc, int nextPc, int record, int length,
             const void* nul = std::memchr(p, 0, size_t(end - p));
             if (!nul) goto cut;
             size_t n = size_t(static_cast<const uint8_t*>(nul) - p);
-            VQString text = VQString::FromUtf8(std::string_view(reinterpret_cast<const char*>(p), n));
+            VQString text = m_block.DecodeText(std::string_view(reinterpret_cast<const char*>(p), n));
             constant(VQRenderActionObject(m_block.InternText(text)));
             last->kind = last->baseKind = VQActionOp::kPushString;
             p += n + 1;

@@ -87,11 +87,14 @@ std::shared_ptr<VQActionBlock> VQActionEngine::GetBlockFor(const void* owner, co
     return block;
 }
 
-std::shared_ptr<VQActionBlock> VQActionEngine::GetBlockFor(const std::shared_ptr<const std::vector<uint8_t>>& bytes) {
+std::shared_ptr<VQActionBlock> VQActionEngine::GetBlockFor(const std::shared_ptr<const std::vector<uint8_t>>& bytes,
+                                                           bool ansiTexts) {
     if (!bytes) return std::make_shared<VQActionBlock>(nullptr, 0);
     auto it = m_blocks.find(bytes.get());
-    if (it != m_blocks.end() && it->second->GetSharedBytes() == bytes) return it->second;
+    if (it != m_blocks.end() && it->second->GetSharedBytes() == bytes && it->second->HasAnsiTexts() == ansiTexts)
+        return it->second;
     auto block = std::make_shared<VQActionBlock>(bytes);
+    block->SetAnsiTexts(ansiTexts);
     m_blocks[bytes.get()] = block;
     return block;
 }

@@ -133,7 +133,8 @@ public:
     // the same bytes give the same block, so its constant pool is loaded once.
     std::shared_ptr<VQActionBlock> GetBlockFor(const void* owner, const uint8_t* bytes, int length);
     // The block of shared bytes (the same bytes give the same block).
-    std::shared_ptr<VQActionBlock> GetBlockFor(const std::shared_ptr<const std::vector<uint8_t>>& bytes);
+    std::shared_ptr<VQActionBlock> GetBlockFor(const std::shared_ptr<const std::vector<uint8_t>>& bytes,
+                                               bool ansiTexts = false);
     void ForgetBlocks() { m_blocks.clear(); }
 
     // Scopes around a run.

@@ -15,29 +15,23 @@ void VQRegisterVariableHandlers(VQActionHandler* table);
 void VQRegisterMovieHandlers(VQActionHandler* table);
 
 namespace VQActionOps {
-// Pops the top as stored into out; false (out undefined) when the stack is empty.
-inline bool Pop(VQRenderActionContext& context, VQRenderActionObject& out) { return context.GetStack().PopInto(out); }
+// Pops the top as stored into out. An empty stack pops undefined, as a value like any
+// other (a loop that pops until undefined ends): true always.
+inline bool Pop(VQRenderActionContext& context, VQRenderActionObject& out) {
+    context.GetStack().PopInto(out);
+    return true;
+}
 
 // The final target of a popped value (the value itself for a primitive).
 inline VQRenderActionObject* Value(VQRenderActionObject& popped) { return popped.Dereference(); }
 
-// Pops two operands A (the top) and B; false after popping what there was when one is
-// missing, and pushes undefined in place of the result.
+// Pops two operands A (the top) and B (undefined where the stack ran empty); true.
 inline bool PopTwo(VQRenderActionContext& context, VQRenderActionObject& a, VQRenderActionObject& b) {
-    if (!Pop(context, a) || !Pop(context, b)) {
-        context.GetStack().PushUndefined();
-        return false;
-    }
-    return true;
+    Pop(context, a);
+    return Pop(context, b);
 }
 
-inline bool PopOne(VQRenderActionContext& context, VQRenderActionObject& a) {
-    if (!Pop(context, a)) {
-        context.GetStack().PushUndefined();
-        return false;
-    }
-    return true;
-}
+inline bool PopOne(VQRenderActionContext& context, VQRenderActionObject& a) { return Pop(context, a); }
 
 // An object value usable as a holder of members: a heap object (references followed).
 inline VQRenderActionObject* ObjectOf(VQRenderActionObject& popped) {

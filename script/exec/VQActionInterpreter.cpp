@@ -67,16 +67,10 @@ bool VQActionPayload::Text(std::string_view& out) {
     return true;
 }
 
-VQString VQActionPayload::Utf8Text() {
+VQString VQActionPayload::BlockText(const VQActionBlock* block) {
     std::string_view text;
     Text(text);
-    return VQString::FromUtf8(text);
-}
-
-VQString VQActionPayload::AnsiText() {
-    std::string_view text;
-    Text(text);
-    return VQString::FromAnsi(text);
+    return block ? block->DecodeText(text) : VQString::FromUtf8(text);
 }
 
 // --- The loop ---------------------------------------------------------------------------
@@ -435,7 +429,10 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         opStoreRegister: {
             VQRenderActionObject* top = stack.GetHeadValue();
             VQRenderActionObject* reg = registerWindow.Get(op->index);
-            if (top && reg) reg->Assign(*top);
+            if (reg) {
+                if (top) reg->Assign(*top);
+                else reg->Assign(VQRenderActionObject());  // an empty stack holds undefined
+            }
             op = op->next;
             VQ_NEXT_OP();
         }

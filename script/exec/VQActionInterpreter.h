@@ -54,8 +54,8 @@ public:
     double Double();
     // A NUL-terminated text; false (and empty) when it runs past the payload.
     bool Text(std::string_view& out);
-    VQString Utf8Text();
-    VQString AnsiText();
+    // A NUL-terminated text decoded as the block's texts are (UTF-8 without a block).
+    VQString BlockText(const VQActionBlock* block);
 
 private:
     const uint8_t* m_data = nullptr;

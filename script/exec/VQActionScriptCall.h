@@ -11,6 +11,7 @@
 #include "script/exec/VQActionCalls.h"
 #include "script/exec/VQActionCode.h"
 #include "script/exec/VQActionEngine.h"
+#include "script/exec/VQActionTargets.h"
 #include "script/exec/VQRenderActionContext.h"
 #include "script/exec/VQVariableScope.h"
 #include "script/player/VQActionPlayer.h"
@@ -235,7 +236,7 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
         if (flags & kPreloadArguments) put(*argumentsRef);
         if (flags & kPreloadSuper) {
             VQRenderActionObject super;
-            if (homeObject) homeObject->GetMember(VQActionName::Constructor(), super);
+            if (homeObject) SuperConstructorOf(homeObject, super);
             int index = put(super);
             if (index < scope->GetRegisterCount()) context.m_superRegister = index;
         }

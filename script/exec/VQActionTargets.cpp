@@ -78,6 +78,32 @@ bool Lookup(VQRenderActionContext& context, const VQRenderActionObject& name, VQ
     return false;
 }
 
+bool SuperConstructorOf(VQRenderActionObject* home, VQRenderActionObject& out) {
+    out.SetUndefined();
+    if (!home) return false;
+    home = home->Dereference();
+    // Own links of a prototype only: a link found further up names another class's super.
+    auto ownLink = [&out](VQRenderActionObject* object, const VQRenderActionObject& name) {
+        VQRenderActionVariable* member = object->FindOwnMember(name);
+        if (!member || member->m_value.IsAccessor()) return false;
+        out.CopyFrom(member->m_value, false);
+        return true;
+    };
+    if (ownLink(home, VQActionName::HiddenConstructor())) return true;
+    if (!home->GetMember(VQActionName::Constructor(), out)) return false;
+    // The class itself: its prototype is home.
+    VQRenderActionObject* constructor = out.Dereference();
+    VQRenderActionObject prototype;
+    if (!constructor->IsFunction() || !constructor->GetMember(VQActionName::Prototype(), prototype) ||
+        prototype.Dereference() != home)
+        return true;
+    VQRenderActionVariable* link = home->FindOwnProtoMember();
+    VQRenderActionObject* parent = link ? link->m_value.Dereference() : nullptr;
+    if (!parent || !parent->IsCounted() || parent == home) return false;
+    if (ownLink(parent, VQActionName::HiddenConstructor())) return true;
+    return parent->GetMember(VQActionName::Constructor(), out) && out.Dereference() != constructor;
+}
+
 VQRenderActionObject* ResolveSpecialName(VQRenderActionContext& context, const VQString& name) {
     if (name.IsEmpty()) return ResolveCurrentTarget(context);
     // Every special name starts with one of these.
@@ -87,7 +113,7 @@ VQRenderActionObject* ResolveSpecialName(VQRenderActionContext& context, const V
     if (name == u"super") {
         VQRenderActionObject* home = context.GetHome();
         VQRenderActionObject constructor;
-        if (!home || !home->GetMember(VQActionName::Constructor(), constructor)) return nullptr;
+        if (!home || !SuperConstructorOf(home, constructor)) return nullptr;
         // Only a heap object found through a reference can be super (never this local).
         VQRenderActionObject* super = constructor.IsReference() ? constructor.Dereference() : nullptr;
         if (!super || !super->IsCounted()) return nullptr;

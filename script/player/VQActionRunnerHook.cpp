@@ -16,7 +16,7 @@ public:
         if (!object || !object->IsCounted()) return;
         VQActionPlayer* player = object->GetOwner();
         if (!player || player->IsShuttingDown()) return;
-        VQActionBlockRef script = VQActionEngine::Get().GetBlockFor(block.GetSharedBytes());
+        VQActionBlockRef script = VQActionEngine::Get().GetBlockFor(block.GetSharedBytes(), block.HasAnsiTexts());
         VQActionInterpreter::Execute(*player, object, script);
     }
 };

@@ -205,9 +205,10 @@ TEST_F(ClassesTest, EnumerationOrderWithArrays) {
     a.Label("done");
     // Pushed: name, then "0" and "2"; popped last first.
     EXPECT_EQ(Run(a), "2\n0\nname\n");
+    // An empty stack pops undefined, which lists nothing: only the end marker.
     A empty;
     empty.Enumerate2().TypeOf().Trace();
-    EXPECT_EQ(Run(empty), "undefined\n");
+    EXPECT_EQ(Run(empty), "null\n");
 }
 
 TEST_F(ClassesTest, APrototypeLoopEndsEnumeration) {
@@ -223,4 +224,50 @@ TEST_F(ClassesTest, APrototypeLoopEndsEnumeration) {
     a.Push("count").Push("count").GetVariable().Increment().SetVariable().Jump("loop");
     a.Label("done").Push("count").GetVariable().Trace();
     EXPECT_EQ(Run(a), "3\n");  // k, prototype (of a), prototype (of b)
+}
+
+// Prototypes linked to their superclass by hand, as older code does it: super() and
+// super.f() reach the superclass, never the class itself.
+TEST_F(ClassesTest, SuperOfPrototypesLinkedByHand) {
+    auto prototypeOf = [](A& a, const char* className) {
+        a.Push(className).GetVariable().Push("prototype").GetMember();
+    };
+    A protoLink, hiddenConstructor, newPrototype;
+    for (auto [sub, super] : {std::pair{"Middle", "Base"}, std::pair{"Leaf", "Middle"}}) {
+        // Sub.prototype.__proto__ = Super.prototype
+        prototypeOf(protoLink, sub);
+        protoLink.Push("__proto__");
+        prototypeOf(protoLink, super);
+        protoLink.SetMember();
+        // ... and Sub.prototype.__constructor__ = Super
+        prototypeOf(hiddenConstructor, sub);
+        hiddenConstructor.Push("__proto__");
+        prototypeOf(hiddenConstructor, super);
+        hiddenConstructor.SetMember();
+        prototypeOf(hiddenConstructor, sub);
+        hiddenConstructor.Push("__constructor__").Push(super).GetVariable().SetMember();
+        // Sub.prototype = new Super()
+        newPrototype.Push(sub).GetVariable().Push("prototype").Push(0).Push(super).NewObject().SetMember();
+    }
+    struct Case {
+        const char* what;
+        const A* link;
+        const char* before;  // what making the links traces
+    };
+    const Case cases[] = {
+        {"__proto__", &protoLink, ""},
+        {"__proto__ and __constructor__", &hiddenConstructor, ""},
+        {"a prototype made by new", &newPrototype, "Base()\nMiddle()\nBase()\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> program =
+            Join({Constructor("Base", false), Constructor("Middle", true), Constructor("Leaf", true), *c.link,
+                  Method("Base", "f", false), Method("Middle", "f", true), Method("Leaf", "f", true), New("o", "Leaf")});
+        A call;
+        CallM(call, "o", "f", 0).Pop();
+        std::vector<uint8_t> tail = call.Bytes();
+        program.insert(program.end(), tail.begin(), tail.end());
+        EXPECT_EQ(RunBytes(program), std::string(c.before) + "Leaf()\nMiddle()\nBase()\nLeaf.f\nMiddle.f\nBase.f\n")
+            << c.what;
+    }
 }

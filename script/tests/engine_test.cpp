@@ -112,13 +112,13 @@ TEST_F(EngineTest, GarbageOfALoopGoesWhileTheLoopRuns) {
 TEST_F(EngineTest, AFunctionPoppingBelowItsArgumentsFindsTheStackEmpty) {
     A greedy;
     for (int i = 0; i < 5; ++i) greedy.Pop();
-    greedy.Add2().Return();  // its operands are missing: undefined
+    greedy.Add2().Return();  // its operands pop undefined, which adds as 0
     A a;
     a.DefineFunction("greedy", {}, greedy);
     a.Push("mine").Push(1.0);
     CallF(a, "greedy", 1).Trace();
     a.Trace();  // the caller's own operand is still there
-    EXPECT_EQ(Run(a), "undefined\nmine\n");
+    EXPECT_EQ(Run(a), "0\nmine\n");
 }
 
 TEST_F(EngineTest, ValuesHeldOutsideOutliveThePlayer) {
@@ -192,4 +192,37 @@ TEST(ScriptEngine, ResetReturnsTheEngineToItsStart) {
     EXPECT_FALSE(engine.m_dateZone.zoneSet);
     EXPECT_EQ(engine.GetHeap().GetObjectCount(), 0u);
     engine.Reset();
+}
+
+// Texts of a movie are Windows-1252 up to version 5 and UTF-8 from version 6: pushed
+// texts, the constant pool and the names of functions and parameters alike, so a
+// function named with letters beyond ASCII is found by the name its callers push.
+TEST_F(EngineTest, TextsOfAMovieAreDecodedByItsVersion) {
+    struct Case {
+        int version;
+        std::string name, parameter, euro;  // "größe", "maß", "€ été" in the version's bytes
+    };
+    const Case cases[] = {
+        {5, "gr\xF6\xDF" "e", "ma\xDF", "\x80 \xE9t\xE9"},
+        {6, "gr\xC3\xB6\xC3\x9F" "e", "ma\xC3\x9F", "\xE2\x82\xAC \xC3\xA9t\xC3\xA9"},
+        {8, "gr\xC3\xB6\xC3\x9F" "e", "ma\xC3\x9F", "\xE2\x82\xAC \xC3\xA9t\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        VQTestPlayer moviePlayer;
+        // function größe(maß) { return maß + 1 }  trace(größe(41));  trace("€ été") from the pool
+        A body;
+        body.Push(c.parameter).GetVariable().Push(1.0).Add2().Return();
+        A frame;
+        frame.ConstantPool({c.euro}).DefineFunction(c.name, {c.parameter}, body);
+        frame.Push(41.0);
+        CallF(frame, c.name.c_str(), 1).Trace();
+        frame.Push(A::Pool{0}).Trace();
+        frame.Push(c.euro).Trace();
+        frame.Stop();
+        std::vector<uint8_t> movie = VQBuildTestMovie({frame.Bytes()}, c.version);
+        ASSERT_TRUE(moviePlayer.LoadMovie(movie.data(), movie.size()));
+        moviePlayer.PlayFrames(1);
+        EXPECT_EQ(moviePlayer.GetTraces().Text(), "42\n\xE2\x82\xAC \xC3\xA9t\xC3\xA9\n\xE2\x82\xAC \xC3\xA9t\xC3\xA9\n")
+            << "version " << c.version;
+    }
 }

@@ -144,3 +144,28 @@ TEST_F(ExceptionsTest, AThrowInsideASortComparisonLosesNoElement) {
     a.Push("arr").GetVariable().Trace();
     EXPECT_EQ(Run(a), "stop\n2,1,3\n");
 }
+
+// Inside functions: the thrown value lands in the catch register of a DefineFunction2
+// or in a local of the function, and the finally body runs when the catch body returns.
+TEST_F(ExceptionsTest, CatchBindsInFunctionsAndFinallyRunsOnReturnFromCatch) {
+    // function f() { try { throw "x" } catch (r:2) { trace(r) } finally { trace("fin") } return r }
+    A catchRegister;
+    catchRegister.Push(A::Register{2}).Trace();
+    A f;
+    f.Try(Throw("x"), true, "", catchRegister, true, Trace("fin"), 2);
+    f.Push(A::Register{2}).Return();
+    // function g() { try { throw "y" } catch (e) { return e } finally { trace("fin2") } }
+    A returnCaught;
+    returnCaught.Push("e").GetVariable().Return();
+    A g;
+    g.Try(Throw("y"), true, "e", returnCaught, true, Trace("fin2"));
+    g.Push("not reached").Trace();
+    A a;
+    a.DefineFunction2("f", 3, 0, {}, f);
+    a.DefineFunction("g", {}, g);
+    CallF(a, "f", 0).Trace();
+    CallF(a, "g", 0).Trace();
+    a.Push("e").GetVariable().TypeOf().Trace();  // the catch variable stayed in g
+    EXPECT_EQ(Run(a), "x\nfin\nx\nfin2\ny\nundefined\n");
+    EXPECT_EQ(player.GetContext().GetStack().GetTotalCount(), 0);
+}

@@ -122,20 +122,49 @@ TEST_F(InterpreterTest, MultibyteStringOperators) {
     a.Push(-65456.0).MBAsciiToChar().Trace();
     a.Push(2880154539.0).MBAsciiToChar().CharToAscii().Trace();  // wraps to 32 bits first
     a.Push(nullptr).MBAsciiToChar().StringLength().Trace();       // code 0: the empty text
-    a.MBStringLength().Trace();                                   // no operand
-    EXPECT_EQ(Run(a), "4\nell\n" + std::string(emoji) + "\nhello\nel\n24859\n65533\n0\n12345\nP\nP\n43947\n0\nundefined\n");
+    a.MBStringLength().Trace();                                   // undefined, the empty text
+    EXPECT_EQ(Run(a), "4\nell\n" + std::string(emoji) + "\nhello\nel\n24859\n65533\n0\n12345\nP\nP\n43947\n0\n0\n");
     EXPECT_EQ(player.GetContext().GetStack().GetTotalCount(), 0);
 }
 
-TEST_F(InterpreterTest, MissingOperandsPushUndefined) {
+// An empty stack pops undefined, which the operators take as any other operand.
+TEST_F(InterpreterTest, AnEmptyStackPopsUndefined) {
     A a;
-    a.Add2().Trace();
-    a.Push(1.0).Subtract().Trace();
-    a.GetMember().Trace();
+    a.Add2().Trace();                      // undefined + undefined
+    a.Push(1.0).Subtract().Trace();        // undefined - 1
+    a.GetMember().Trace();                 // undefined[undefined]
+    a.Push(A::Undefined{}).Equals2().Trace();  // undefined == undefined
     a.Pop().Pop();
     a.Push("still").Trace();
-    EXPECT_EQ(Run(a), "undefined\nundefined\nundefined\nstill\n");
+    EXPECT_EQ(Run(a), "0\n-1\nundefined\ntrue\nstill\n");
     EXPECT_EQ(player.GetContext().GetStack().GetTotalCount(), 0);
+    // Literals whose counts run past the stack: the rest are undefined, and a count of
+    // 2^31 - 1 makes nothing for what is not there.
+    A literals;
+    literals.Push("b").Push("a").PushInt(4).InitArray().StoreRegister(1).Push("length").GetMember().Trace();
+    literals.Push(A::Register{1}).PushInt(1).GetMember().Trace();
+    literals.Push(A::Register{1}).PushInt(3).GetMember().Trace();
+    literals.Push("lost").Push("k").Push("v").PushInt(2).InitObject().Push("k").GetMember().Trace();
+    literals.PushInt(2147483647).InitObject().Pop();
+    literals.Push("kept").Push(4294967297.0).InitArray().TypeOf().Trace().Trace();  // no such array
+    literals.DefineFunction("f", {}, A()).PushInt(2147483647).Push("f").GetVariable().ImplementsOp();
+    literals.Push("end").Trace();
+    EXPECT_EQ(Run(literals), "4\nb\nundefined\nv\nundefined\nkept\nend\n");
+    EXPECT_EQ(player.GetContext().GetStack().GetTotalCount(), 0);
+}
+
+// Values left on the stack are popped until undefined: the loop ends at the bottom,
+// where StoreRegister keeps the undefined it finds.
+TEST_F(InterpreterTest, ALoopThatPopsUntilUndefinedEnds) {
+    VQActionEngine::Get().SetTimeLimit(std::chrono::milliseconds(1000));
+    A a;
+    a.Push({1.0, 2.0, 3.0});
+    a.Label("next").StoreRegister(1).Pop();
+    a.Push(A::Register{1}).Push(A::Undefined{}).StrictEquals().If("done");
+    a.Push(A::Register{1}).Trace().Jump("next");
+    a.Label("done").Push("done").Trace();
+    EXPECT_EQ(Run(a), "3\n2\n1\ndone\n");
+    EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(InterpreterTest, BranchesAndBadTargets) {

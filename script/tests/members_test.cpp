@@ -257,3 +257,89 @@ TEST_F(MembersTest, DeleteLeavesAFunctionsPrototype) {
     a.Push("o").GetVariable().Push("prototype").GetMember().TypeOf().Trace();
     EXPECT_EQ(Run(a), "false\nobject\nfalse\nobject\nfalse\ntrue\nundefined\n");
 }
+
+// A number and its text name the same member wherever a name is looked up: reads and
+// writes of objects and arrays, CallMethod, Delete, Delete2 and enumeration.
+TEST_F(MembersTest, ANumberAndItsTextNameTheSameMember) {
+    struct Case {
+        const char* what;
+        A program;
+        const char* traces;
+    };
+    std::vector<Case> cases;
+    {  // o[2] = "two"; o["2"]; o["3"] = "three"; o[3]; o[1.5] = "half"; o["1.5"]
+        A a = NewObjectNamed("o");
+        a.Push("o").GetVariable().PushInt(2).Push("two").SetMember();
+        a.Push("o").GetVariable().Push("2").GetMember().Trace();
+        a.Push("o").GetVariable().Push("3").Push("three").SetMember();
+        a.Push("o").GetVariable().PushInt(3).GetMember().Trace();
+        a.Push("o").GetVariable().Push(3.0).GetMember().Trace();
+        a.Push("o").GetVariable().Push(1.5).Push("half").SetMember();
+        a.Push("o").GetVariable().Push("1.5").GetMember().Trace();
+        // A text that prints no number stays a name of its own.
+        a.Push("o").GetVariable().Push("02").GetMember().Trace();
+        cases.push_back({"object reads and writes", a, "two\nthree\nthree\nhalf\nundefined\n"});
+    }
+    {  // var fs = [function () { return "c"; }]; fs[0](); o["0"] = f; o[0]()
+        A body;
+        body.Push("c").Return();
+        A a;
+        a.Push("fs").DefineFunction("", {}, body).PushInt(1).InitArray().SetVariable();
+        a.Push(0).Push("fs").GetVariable().PushInt(0).CallMethod().Trace();
+        a.Push(0).Push("fs").GetVariable().Push(0.0).CallMethod().Trace();
+        a.Push("o").Push(0.0).InitObject().SetVariable();
+        a.Push("o").GetVariable().Push("7").DefineFunction("", {}, body).SetMember();
+        a.Push(0).Push("o").GetVariable().PushInt(7).CallMethod().Trace();
+        cases.push_back({"CallMethod", a, "c\nc\nc\n"});
+    }
+    {  // var a = [1, 2, 3]; delete a[1]; a[1]; a.length; o[5] = 1; delete o["5"]; o[5]
+        A a;
+        a.Push("a").PushInt(3).PushInt(2).PushInt(1).PushInt(3).InitArray().SetVariable();
+        a.Push("a").GetVariable().PushInt(1).Delete().Trace();
+        a.Push("a").GetVariable().PushInt(1).GetMember().TypeOf().Trace();
+        a.Push("a").GetVariable().Push("length").GetMember().Trace();
+        a.Push("a").GetVariable().Push("2").Delete().Trace();
+        a.Push("a").GetVariable().PushInt(2).GetMember().TypeOf().Trace();
+        a.Push("o").Push(0.0).InitObject().SetVariable();
+        a.Push("o").GetVariable().PushInt(5).PushInt(1).SetMember();
+        a.Push("o").GetVariable().Push("5").Delete().Trace();
+        a.Push("o").GetVariable().PushInt(5).GetMember().TypeOf().Trace();
+        cases.push_back({"Delete", a, "true\nundefined\n3\ntrue\nundefined\ntrue\nundefined\n"});
+    }
+    {  // this[4] = "x"; delete "4" through Delete2 (on this, the clip)
+        A a;
+        a.Push("this").GetVariable().PushInt(4).Push("x").SetMember();
+        a.Push("4").Delete2().Trace();
+        a.Push("this").GetVariable().PushInt(4).GetMember().TypeOf().Trace();
+        cases.push_back({"Delete2", a, "true\nundefined\n"});
+    }
+    {  // o = {}; o[6] = 1; for (k in o) trace(typeof k + " " + k)
+        A a;
+        a.Push("o").Push(0.0).InitObject().SetVariable();
+        a.Push("o").GetVariable().PushInt(6).PushInt(1).SetMember();
+        a.Push("o").GetVariable().Enumerate2();
+        a.Label("next").StoreRegister(0).Push(nullptr).Equals2().If("done");
+        a.Push(A::Register{0}).TypeOf().Push(" ").Add2().Push(A::Register{0}).Add2().Trace().Jump("next");
+        a.Label("done");
+        cases.push_back({"enumeration", a, "string 6\n"});
+    }
+    for (const Case& c : cases) EXPECT_EQ(Run(c.program), c.traces) << c.what;
+}
+
+// A "__proto__" chain is walked at most 256 links deep: a lookup through a chain that
+// loops (or runs longer) stops the running script with a report, as the standard player
+// stops it, and the next run goes on.
+TEST_F(MembersTest, ALookupThroughALoopingPrototypeChainStopsTheScript) {
+    A a = NewObjectNamed("a");
+    a.Push("b").Push(0.0).InitObject().SetVariable();
+    a.Push("a").GetVariable().Push("__proto__").Push("b").GetVariable().SetMember();
+    a.Push("b").GetVariable().Push("__proto__").Push("a").GetVariable().SetMember();
+    a.Push("before").Trace();
+    a.Push("a").GetVariable().Push("foo").GetMember().Trace();
+    a.Push("not shown").Trace();
+    EXPECT_EQ(Run(a), "before\n");
+    ASSERT_EQ(Reports().size(), 1u);
+    A next;
+    next.Push("next").Trace();
+    EXPECT_EQ(Run(next), "next\n");
+}

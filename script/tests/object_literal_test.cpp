@@ -134,7 +134,7 @@ const LiteralMembersCase kLiteralMemberCases[] = {
     {"repeatedInOtherCase", {"X", 1, "x", 2}, "x|X", "x=1;\n1\n1\n"},
     {"constructorPair", {"constructor", 5, "y", 6}, "constructor", "constructor=5;y=6;\n5\n"},
     {"protoPair", {"__proto__", "$p", "y", 6}, "q|y", "__proto__=[object Object];y=6;\n3\n6\n"},
-    {"numberNames", {"1", "a", 2.0, "b"}, "1|2", "2=b;1=a;\na\nundefined\n"},
+    {"numberNames", {"1", "a", 2.0, "b"}, "1|2", "2=b;1=a;\na\nb\n"},
     {"objectValue", {"k", "$p", "n", 0}, "k.q", "n=0;k=[object Object];\n3\n"},
     {"objectName", {"$p", 1, "y", 2}, "y", "y=2;\n2\n"},
     {"manyPairs",

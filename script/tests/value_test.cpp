@@ -201,7 +201,12 @@ TEST(ScriptValue, NameMatching) {
     EXPECT_TRUE(NameMatches(V(u"__PROTO__"), V(u"__proto__")));
     EXPECT_TRUE(NameMatches(V(int32_t(1)), V(1.0)));
     EXPECT_TRUE(NameMatches(V(1.0), V(1.000001)));
-    EXPECT_FALSE(NameMatches(V(1.0), V(u"1")));  // a number and a text are different kinds
+    // A number matches its text (and only that text).
+    EXPECT_TRUE(NameMatches(V(1.0), V(u"1")));
+    EXPECT_TRUE(NameMatches(V(u"-2.5"), V(-2.5)));
+    EXPECT_TRUE(NameMatches(V(int32_t(12)), V(u"12")));
+    EXPECT_FALSE(NameMatches(V(1.0), V(u"1.0")));
+    EXPECT_FALSE(NameMatches(V(1.0), V(u"x")));
     EXPECT_FALSE(NameMatches(V(true), V(1.0)));
     // Only ASCII letters fold.
     EXPECT_FALSE(NameMatches(V(u"\u00e9"), V(u"\u00c9")));

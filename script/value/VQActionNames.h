@@ -14,6 +14,7 @@ namespace VQActionName {
 VQ_ACTION_NAME(Proto, "__proto__")
 VQ_ACTION_NAME(Prototype, "prototype")
 VQ_ACTION_NAME(Constructor, "constructor")
+VQ_ACTION_NAME(HiddenConstructor, "__constructor__")
 VQ_ACTION_NAME(Allocator, "allocator")
 VQ_ACTION_NAME(WatchData, "__watchdata__")
 VQ_ACTION_NAME(Arguments, "arguments")

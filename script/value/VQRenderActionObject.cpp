@@ -654,7 +654,20 @@ bool NameMatchesSlow(const VQRenderActionObject& a, const VQRenderActionObject& 
         if (std::char_traits<char16_t>::compare(x.c_str(), y.c_str(), size_t(length)) == 0) return true;
         return x.CompareNoCase(y.c_str()) == 0;
     }
-    if (ta == kActionString || tb == kActionString) return false;
+    if (ta == kActionString || tb == kActionString) {
+        // A number and its text name the same member ("2" and 2): the number is printed
+        // only when the text can be a number's print.
+        const VQRenderActionObject& text = ta == kActionString ? a : b;
+        const VQRenderActionObject& number = ta == kActionString ? b : a;
+        if (!number.IsNumber()) return false;
+        const VQString& name = text.GetString();
+        if (name.IsEmpty()) return false;
+        char16_t first = name[0];
+        if (!(first >= u'0' && first <= u'9') && first != u'-' && first != u'N' && first != u'I') return false;
+        VQString printed;
+        number.ToString(printed);
+        return printed == name;
+    }
     return ActionValuesEqual(a, b);
 }
 

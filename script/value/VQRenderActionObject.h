@@ -370,7 +370,8 @@ public:
     bool RemoveMember(const VQRenderActionObject& name);
     // Unlinks and destroys that own member record; false when it is not one of them.
     bool RemoveMemberRecord(VQRenderActionVariable* record);
-    bool DeleteMember(const VQRenderActionObject& name);
+    // Deletes an own or inherited member (an Array also an element); true when deleted.
+    virtual bool DeleteMember(const VQRenderActionObject& name);
     bool PutMember(const VQRenderActionObject& name, const VQRenderActionObject& value);
     bool SetMemberFlags(const VQRenderActionObject& name, uint32_t flags);
     void MergeMembersFrom(const VQRenderActionObject& source, bool all);

@@ -31,6 +31,15 @@ VQRenderActionObject* ProtoTarget(const VQRenderActionObject* object) {
     return target->GetType() == kActionUndefined && !target->IsCounted() ? nullptr : target;
 }
 
+// A lookup that walked the whole bound of a "__proto__" chain (one that loops, or a
+// hostile length) stops the running script there, as the standard player stops it;
+// outside a script the walk just ends.
+void PrototypeChainTooLong() {
+    if (VQActionEngine::Get().GetRunningContext())
+        throw VQActionFault(VQActionFault::kRecursionLimit,
+                            "a __proto__ chain of more than 256 links (or one that loops) stopped the script");
+}
+
 VQRenderActionContext* ContextOf(const VQRenderActionObject* object) {
     VQActionPlayer* player = object->GetEffectiveOwner();
     return player ? &player->GetContext() : nullptr;
@@ -167,6 +176,7 @@ bool VQRenderActionObject::GetMember(const VQRenderActionObject& name, VQRenderA
             return ReadMemberValue(inherited->m_value, this, out);
         proto = ProtoTarget(proto);
     }
+    if (proto) PrototypeChainTooLong();
 
     VQActionPlayer* owner = GetEffectiveOwner();
     if (!owner) return false;

@@ -20,11 +20,16 @@ VQRenderActionRunner* VQRenderDoAction::GetActionRunner() { return g_runner; }
 VQRenderDoAction::VQRenderDoAction() : VQRenderControlTag(kTagCode) {}
 
 VQRenderDoAction::VQRenderDoAction(const VQRenderDoAction& other)
-    : VQRenderControlTag(other.m_tagCode), m_flags(other.m_flags), m_bytes(other.m_bytes), m_next(other.m_next) {}
+    : VQRenderControlTag(other.m_tagCode),
+      m_flags(other.m_flags),
+      m_swfVersion(other.m_swfVersion),
+      m_bytes(other.m_bytes),
+      m_next(other.m_next) {}
 
 VQRenderDoAction& VQRenderDoAction::operator=(const VQRenderDoAction& other) {
     if (this == &other) return *this;
     m_flags = other.m_flags;
+    m_swfVersion = other.m_swfVersion;
     m_bytes = other.m_bytes;  // immutable once set: sharing is a copy
     m_next = other.m_next;
     DropPool();
@@ -53,6 +58,7 @@ void VQRenderDoAction::AppendActions(const VQRenderDoAction& other) {
     if (IsEmpty()) {
         m_bytes = other.m_bytes;
         m_flags |= other.m_flags;
+        m_swfVersion = other.m_swfVersion;
         DropPool();
         return;
     }
@@ -115,6 +121,7 @@ bool VQRenderDoAction::LoadPoolForScan() {
 void VQRenderDoAction::Serialize(VQArchive& archive) {
     if (archive.IsLoading()) {
         m_tagCode = archive.GetTagId() >= 0 ? archive.GetTagId() : m_tagCode;
+        m_swfVersion = uint8_t(archive.GetSWFVersion());
         ReplaceBytes(archive.ReadTagRemainder());
     } else if (m_bytes) {
         archive.Write(m_bytes->data(), uint32_t(m_bytes->size()));

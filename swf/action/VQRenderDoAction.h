@@ -56,6 +56,11 @@ public:
     const VQRenderDoAction* GetNextBlock() const { return m_next.get(); }
     int32_t GetFlags() const { return m_flags; }
     void SetFlags(int32_t flags) { m_flags = flags; }
+    // The SWF version of the movie the bytes were read from (0: not read from a movie).
+    // Its texts are Windows-1252 up to version 5 and UTF-8 from version 6 (and when 0).
+    uint8_t GetSWFVersion() const { return m_swfVersion; }
+    void SetSWFVersion(uint8_t version) { m_swfVersion = version; }
+    bool HasAnsiTexts() const { return m_swfVersion != 0 && m_swfVersion < 6; }
 
     // ---- the constant pool ----
     // Filled by the first ConstantPool record run through a context whose pool holder is
@@ -97,6 +102,7 @@ protected:
     void ReplaceBytes(ByteBlock&& bytes);
 
     int32_t m_flags = 0;
+    uint8_t m_swfVersion = 0;
     std::shared_ptr<ByteBlock> m_bytes;
     std::vector<const char*> m_pool;
     bool m_poolLoaded = false;

@@ -81,6 +81,7 @@ void VQRenderButtonDef::ReadButton1(VQArchive& archive) {
     if (bytes.empty()) return;
     VQRenderDoAction actions;
     actions.SetActionBytes(bytes.data(), int32_t(bytes.size()));
+    actions.SetSWFVersion(uint8_t(archive.GetSWFVersion()));
     AddConditionActions(actions, kReleaseCondition);
 }
 
@@ -123,6 +124,7 @@ void VQRenderButtonDef::ReadButton2(VQArchive& archive) {
         std::vector<uint8_t> bytes = archive.ReadBytes(uint32_t(actionsEnd - (recordStart + 4)));
         VQRenderDoAction actions;
         actions.SetActionBytes(bytes.data(), int32_t(bytes.size()));
+        actions.SetSWFVersion(uint8_t(archive.GetSWFVersion()));
         AddConditionActions(actions, conditions);
         if (size == 0) break;
         recordStart = actionsEnd;

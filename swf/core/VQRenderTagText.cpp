@@ -14,7 +14,12 @@ std::string VQReadTagCString(VQArchive& archive) {
     return text;
 }
 
-VQString VQReadTagText(VQArchive& archive) { return VQString::FromUtf8(VQReadTagCString(archive)); }
+VQString VQReadTagText(VQArchive& archive) {
+    // Movies of version 5 and older hold Windows-1252 texts, later ones UTF-8.
+    uint16_t version = archive.GetSWFVersion();
+    std::string bytes = VQReadTagCString(archive);
+    return version != 0 && version < 6 ? VQString::FromAnsi(bytes) : VQString::FromUtf8(bytes);
+}
 
 void VQWriteTagText(VQArchive& archive, const VQString& text) { archive.WriteCString(text.ToUtf8()); }
 

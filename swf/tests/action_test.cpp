@@ -212,3 +212,17 @@ TEST(VQRenderDoAction, ChainedBlocksRunInOrderEachOnItsOwn) {
     before.Execute(&clip, 0, 0);
     EXPECT_EQ(runner.runs.size(), 1u);
 }
+
+// A block keeps the version of the movie it was read from: its texts are Windows-1252
+// up to version 5 and UTF-8 after (and in a block not read from a movie).
+TEST(VQRenderDoAction, KeepsTheVersionOfItsMovie) {
+    for (uint16_t version : {4, 5, 6, 8}) {
+        std::unique_ptr<VQRenderDoAction> block(ReadTagAs<VQRenderDoAction>(12, {0x06, 0x00}, version));
+        ASSERT_TRUE(block);
+        EXPECT_EQ(block->GetSWFVersion(), version);
+        EXPECT_EQ(block->HasAnsiTexts(), version < 6) << version;
+        VQRenderDoAction copy(*block);
+        EXPECT_EQ(copy.HasAnsiTexts(), version < 6) << version;
+    }
+    EXPECT_FALSE(Block({0x06, 0x00}).HasAnsiTexts());
+}

@@ -44,6 +44,13 @@ TEST(VQRenderPlaceObject, InstanceNameFlag) {
     EXPECT_EQ(unterminated->GetInstanceName(), u"ab");
 }
 
+// Texts of version 5 movies are Windows-1252, of later ones UTF-8.
+TEST(VQRenderPlaceObject, InstanceNamesAreDecodedByTheVersion) {
+    EXPECT_EQ(Read(26, {0x20, 0x01, 0x00, 'b', 0xE9, 0x80, 0x00}, 5)->GetInstanceName(), u"b\u00e9\u20ac");
+    EXPECT_EQ(Read(26, {0x20, 0x01, 0x00, 'b', 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0x00}, 6)->GetInstanceName(),
+              u"b\u00e9\u20ac");
+}
+
 TEST(VQRenderPlaceObject, ClipActionEventWordsFollowTheVersion) {
     // One load handler of 3 action bytes.
     const Bytes actions = {0x06, 0x07, 0x00};

@@ -214,6 +214,7 @@ void VQRenderPlaceObject::ReadClipActions(VQArchive& archive, bool wideEvents) {
         events &= allEvents;
         VQRenderDoAction block;
         block.SetActionBytes(bytes.data(), int32_t(bytes.size()));
+        block.SetSWFVersion(uint8_t(archive.GetSWFVersion()));
         // A record may serve several events: each of them gets the actions, after the
         // records read before for that event, as a block of its own.
         for (int event = 0; event < kClipEventCount; ++event) {

@@ -99,7 +99,8 @@ bool ResolveFunction(VQRenderActionContext& context, const VQRenderActionObject&
     if (object) {
         if (n->IsUndefined() || (n->IsString() && n->GetString().IsEmpty())) {
             function.CopyFrom(*object, false);
-        } else if (n->IsString()) {
+        } else if (n->IsString() || n->IsNumber()) {
+            // A number names the member its text names (fs[0]() calls element 0).
             VQRenderActionObject found;
             if (GetMemberWithHolder(object, *n, found, home)) {
                 function = std::move(found);
@@ -189,7 +190,8 @@ void DefineFunctionCommon(VQRenderActionContext& context, bool function2) {
     if (bodyStart + bytesLeft > block->GetLength()) bytesLeft = block->GetLength() - bodyStart;
 
     auto record = std::make_shared<VQActionFunctionRecord>();
-    if (!VQActionFunctionRecord::Read(state.record, state.recordLength, function2, bodyStart, bytesLeft, *record))
+    if (!VQActionFunctionRecord::Read(state.record, state.recordLength, function2, bodyStart, bytesLeft, *record,
+                                      block->HasAnsiTexts()))
         return;
     // Names share the block's texts, so that lookups of them match by pointer.
     record->name = block->InternText(record->name);
@@ -456,7 +458,9 @@ void With(VQRenderActionContext& context) {
     int end = start + size > state.length ? state.length : start + size;
     VQRenderActionObject value;
     VQVariableScope* scope = context.GetScope();
-    if (!Pop(context, value) || !scope || scope->GetWithCount() >= VQVariableScope::kMaxWith) {
+    Pop(context, value);
+    // Nothing to look in (an empty stack pops undefined): the body is skipped.
+    if (IsAbsent(value.Dereference()) || !scope || scope->GetWithCount() >= VQVariableScope::kMaxWith) {
         state.pc = end;
         return;
     }
@@ -481,7 +485,7 @@ void Try(VQRenderActionContext& context) {
     VQString catchName;
     int catchRegister = 0;
     if (catchInRegister) catchRegister = payload.U8();
-    else catchName = payload.Utf8Text();
+    else catchName = payload.BlockText(context.GetBlock());
     if (!payload.IsOk()) return;
     bool hasCatch = (flags & 0x01) != 0;
     bool hasFinally = (flags & 0x02) != 0;

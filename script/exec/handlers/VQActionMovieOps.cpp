@@ -66,7 +66,7 @@ void GotoFrame(VQRenderActionContext& context) {
 
 void GoToLabel(VQRenderActionContext& context) {
     VQActionPayload payload;
-    VQString label = payload.AnsiText();
+    VQString label = payload.BlockText(context.GetBlock());
     if (label.IsEmpty()) return;
     VQRenderActionObject* target = nullptr;
     switch (context.GetOverrideKind()) {
@@ -164,8 +164,8 @@ bool LevelOfTarget(const VQString& target, int& level) {
 
 void GetURL(VQRenderActionContext& context) {
     VQActionPayload payload;
-    VQString url = payload.AnsiText();
-    VQString target = payload.AnsiText();
+    VQString url = payload.BlockText(context.GetBlock());
+    VQString target = payload.BlockText(context.GetBlock());
     int level = 0;
     if (!LevelOfTarget(target, level)) return;
     VQActionPlayer* player = context.GetPlayer();

@@ -72,27 +72,32 @@ void InitArray(VQRenderActionContext& context) {
     VQRenderActionObject count;
     if (!PopOne(context, count)) return;
     int n = CountOf(count);
+    // A count no array can have makes none: undefined, and nothing is popped.
+    if (n > kActionMaxArrayLength) {
+        context.GetStack().PushUndefined();
+        return;
+    }
+    // Elements beyond the stack pop undefined: they are left as holes, which read
+    // undefined, without a value made for each.
     std::vector<VQRenderActionObject> values;
-    bool missing = false;
-    for (int i = 0; i < n; ++i) {
+    const int present = std::min(n, context.GetStack().GetCount());
+    values.reserve(size_t(present));
+    for (int i = 0; i < present; ++i) {
         VQRenderActionObject value;
-        if (!Pop(context, value)) {
-            missing = true;
-            break;
-        }
+        Pop(context, value);
         values.push_back(std::move(value));
     }
     // A literal always makes an Array: the class is taken from the global object, so a
     // variable that happens to be named like it cannot change what the literal makes.
     VQRenderActionObject constructor = GlobalClass(context, VQActionName::Array());
-    VQRenderActionObject* instance = missing ? nullptr : CreateInstance(context, VQActionName::Array(), constructor);
+    VQRenderActionObject* instance = CreateInstance(context, VQActionName::Array(), constructor);
     VQRenderActionArray* array = VQRenderActionArray::From(instance);
     if (!array) {
         context.GetStack().PushUndefined();
         return;
     }
     VQRenderActionObject held(array);
-    array->SetSize(int(values.size()));
+    array->SetSize(n);
     for (size_t i = 0; i < values.size(); ++i) array->SetAtGrow(int(i), values[i]);
     context.GetStack().PushValue(held);
 }
@@ -153,22 +158,18 @@ void InitObject(VQRenderActionContext& context) {
         std::uninitialized_value_construct_n(pairs, 2 * n);
         madeInPlace = 2 * n;
     }
+    // Pairs beyond the stack pop undefined names, which name nothing: the literal ends
+    // at the bottom of the stack.
     int made = 0;
-    bool missing = false;
-    for (int i = 0; i < n; ++i) {
-        if (!Pop(context, pairs[2 * made + 1]) || !Pop(context, pairs[2 * made])) {
-            missing = true;
-            break;
-        }
+    for (int i = 0; i < n && !context.GetStack().IsEmpty(); ++i) {
+        Pop(context, pairs[2 * made + 1]);
+        Pop(context, pairs[2 * made]);
         ++made;
     }
-    VQRenderActionObject* object = nullptr;
-    if (!missing) {
-        object = VQActionEngine::Get().m_objectLiteralClass.MakeObject(context);
-        if (!object) {
-            VQRenderActionObject constructor = GlobalClass(context, VQActionName::Object());
-            object = CreateInstance(context, VQActionName::Object(), constructor, true);
-        }
+    VQRenderActionObject* object = VQActionEngine::Get().m_objectLiteralClass.MakeObject(context);
+    if (!object) {
+        VQRenderActionObject constructor = GlobalClass(context, VQActionName::Object());
+        object = CreateInstance(context, VQActionName::Object(), constructor, true);
     }
     if (!object) {
         context.GetStack().PushUndefined();
@@ -192,8 +193,11 @@ void EnumerateObject(VQRenderActionContext& context, VQRenderActionObject* objec
         VQRenderActionObject* self = current.Dereference();
         if (self->IsUndefined() && !self->IsCounted()) break;
         if (!listed.insert(self).second) break;
-        for (VQRenderActionVariable* m = self->GetFirstMember(); m; m = m->m_next)
-            if (!m->IsHidden()) names.push_back(m->m_name);
+        for (VQRenderActionVariable* m = self->GetFirstMember(); m; m = m->m_next) {
+            if (m->IsHidden()) continue;
+            if (m->m_name.IsNumber()) names.emplace_back(m->m_name.ToText());  // o[2] lists "2"
+            else names.push_back(m->m_name);
+        }
         if (VQRenderActionArray* array = VQRenderActionArray::From(self)) {
             for (int i = 0; i < array->GetCount(); ++i) {
                 VQRenderActionObject* element = array->GetAt(i);
@@ -250,7 +254,8 @@ void ImplementsOp(VQRenderActionContext& context) {
     std::vector<VQRenderActionObject> interfaces;
     for (int i = 0; i < n; ++i) {
         VQRenderActionObject value;
-        if (!Pop(context, value)) break;
+        if (context.GetStack().IsEmpty()) break;
+        Pop(context, value);
         VQRenderActionObject reference;
         reference.CopyFrom(*value.Dereference(), false);
         interfaces.push_back(std::move(reference));

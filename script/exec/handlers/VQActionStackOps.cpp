@@ -22,7 +22,8 @@ void Push(VQRenderActionContext& context) {
         case 0: {
             std::string_view text;
             if (!payload.Text(text)) return;
-            stack.PushString(VQString::FromUtf8(text));
+            VQActionBlock* block = context.GetBlock();
+            stack.PushString(block ? block->DecodeText(text) : VQString::FromUtf8(text));
             break;
         }
         case 1: {
@@ -95,8 +96,9 @@ void StoreRegister(VQRenderActionContext& context) {
     if (!payload.IsOk()) return;
     VQRenderActionObject* top = context.GetStack().GetHeadValue();
     VQRenderActionObject* reg = ScopeRegister(context, index);
-    if (!top || !reg) return;
-    VQRenderActionObject value(*top);
+    if (!reg) return;
+    // An empty stack stores undefined (what it pops).
+    VQRenderActionObject value = top ? VQRenderActionObject(*top) : VQRenderActionObject();
     reg->Assign(value);
 }
 

@@ -67,7 +67,7 @@ void TargetFromText(VQRenderActionContext& context, const VQString& text, bool e
 
 void SetTarget(VQRenderActionContext& context) {
     VQActionPayload payload;
-    VQString text = payload.AnsiText();
+    VQString text = payload.BlockText(context.GetBlock());
     TargetFromText(context, text, false);
 }
 

@@ -81,7 +81,12 @@ std::string Played(const fs::path& folder, int frames) {
     return text;
 }
 
-TEST(TextCorpus, TextMoviesGiveTheReferenceTraces) {
+// The movies are played in shards that ctest runs side by side: each shard plays every
+// kTextShards-th movie of the sorted list, and the first also checks that every listed
+// movie is one that is played.
+constexpr size_t kTextShards = 3;
+
+void PlayTextShard(size_t shard) {
     const fs::path root(VQ_CORPUS_DIR);
     if (!fs::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
     InitRasterWorkers(1);
@@ -96,9 +101,11 @@ TEST(TextCorpus, TextMoviesGiveTheReferenceTraces) {
     VQActionEngine& engine = VQActionEngine::Get();
     const auto savedLimit = engine.GetTimeLimit();
     engine.SetTimeLimit(std::chrono::milliseconds(3000));
-    int passed = 0;
-    for (const std::string& name : names) {
+    int passed = 0, played = 0;
+    for (size_t index = shard; index < names.size(); index += kTextShards) {
+        const std::string& name = names[index];
         const fs::path folder = root / name;
+        ++played;
         const bool pass = Played(folder, FramesOf(ReadText(folder / "test.toml"))) == ReadText(folder / "expected.txt");
         const bool listed = KnownDifferences().count(name) != 0;
         passed += pass;
@@ -106,11 +113,17 @@ TEST(TextCorpus, TextMoviesGiveTheReferenceTraces) {
         if (!pass && !listed) ADD_FAILURE() << name << ": the trace differs and the movie is not listed";
     }
     engine.SetTimeLimit(savedLimit);
-    for (const auto& [name, reason] : KnownDifferences())
-        if (std::find(names.begin(), names.end(), name) == names.end()) ADD_FAILURE() << name << ": listed but not played";
-    std::printf("[ text     ] %d of %zu text movies give the reference trace\n", passed, names.size());
-    RecordProperty("passing", passed);
-    RecordProperty("known_differences", int(KnownDifferences().size()));
+    if (shard == 0) {
+        for (const auto& [name, reason] : KnownDifferences())
+            if (std::find(names.begin(), names.end(), name) == names.end()) ADD_FAILURE() << name << ": listed but not played";
+    }
+    std::printf("[ text     ] shard %zu of %zu: %d of %d text movies give the reference trace\n", shard + 1, kTextShards,
+                passed, played);
+    ::testing::Test::RecordProperty("passing", passed);
 }
 
 }  // namespace
+
+TEST(TextCorpus, TextMoviesGiveTheReferenceTracesShard1) { PlayTextShard(0); }
+TEST(TextCorpus, TextMoviesGiveTheReferenceTracesShard2) { PlayTextShard(1); }
+TEST(TextCorpus, TextMoviesGiveTheReferenceTracesShard3) { PlayTextShard(2); }

@@ -136,14 +136,17 @@ const Entry kMovies[] = {
 #include "corpus_render_list.inc"
 };
 
-}  // namespace
+// The movies are drawn in shards that ctest runs side by side: each shard draws every
+// kPictureShards-th movie of the list.
+constexpr size_t kPictureShards = 4;
 
-TEST(CorpusPictures, MoviesWithoutScriptsMatchTheReference) {
+void DrawPictureShard(size_t shard) {
     const std::filesystem::path root(VQ_CORPUS_DIR);
     if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << VQ_CORPUS_DIR;
     InitRasterWorkers(2);
     int passing = 0, known = 0;
-    for (const Entry& entry : kMovies) {
+    for (size_t index = shard; index < std::size(kMovies); index += kPictureShards) {
+        const Entry& entry = kMovies[index];
         const std::filesystem::path folder = root / entry.folder;
         const MovieTest test = ReadMovieTest(folder / "test.toml");
         const Outcome outcome = RenderAndCompare(folder, test);
@@ -165,9 +168,15 @@ TEST(CorpusPictures, MoviesWithoutScriptsMatchTheReference) {
         }
         if (std::getenv("VQ_CORPUS_VERBOSE") && !entry.whyNot) std::printf("%s\n", detail.str().c_str());
     }
-    RecordProperty("passing", passing);
-    RecordProperty("known_failures", known);
+    ::testing::Test::RecordProperty("passing", passing);
+    ::testing::Test::RecordProperty("known_failures", known);
 }
+}  // namespace
+
+TEST(CorpusPictures, MoviesWithoutScriptsMatchTheReferenceShard1) { DrawPictureShard(0); }
+TEST(CorpusPictures, MoviesWithoutScriptsMatchTheReferenceShard2) { DrawPictureShard(1); }
+TEST(CorpusPictures, MoviesWithoutScriptsMatchTheReferenceShard3) { DrawPictureShard(2); }
+TEST(CorpusPictures, MoviesWithoutScriptsMatchTheReferenceShard4) { DrawPictureShard(3); }
 
 // The blend-mode movies cannot pass yet (a few letter-corner pixels differ), but their
 // pictures must stay that close: a blend mode mixes the clip's whole picture with what

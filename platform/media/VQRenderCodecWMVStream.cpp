@@ -1,6 +1,5 @@
 #include "platform/media/VQRenderCodecWMVStream.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +15,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include "foundation/text/VQCharType.h"
 #include "foundation/text/VQPath.h"
 #include "foundation/text/VQString.h"
 
@@ -55,7 +55,7 @@ bool HoldsWord(const uint8_t* bytes, size_t size, const char* word) {
     const size_t length = std::strlen(word);
     for (size_t i = 0; i + length <= size; ++i) {
         size_t k = 0;
-        while (k < length && std::tolower(bytes[i + k]) == word[k]) ++k;
+        while (k < length && VQToLowerAscii(bytes[i + k]) == char16_t(word[k])) ++k;
         if (k == length) return true;
     }
     return false;

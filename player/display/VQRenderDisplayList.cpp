@@ -227,15 +227,6 @@ void VQRenderDisplayList::SwapDepths(VQPlayerDisplayObject* instance, int32_t de
     instance->Release();
 }
 
-int32_t VQRenderDisplayList::CountAutoNamedBefore(const VQPlayerDisplayObject* instance) const {
-    int32_t n = 0;
-    for (Entry* e = m_oldest; e; e = e->newer) {
-        if (e->instance == instance) return n;
-        if (e->instance->HasFlag(VQPlayerDisplayObject::kAutoNamed)) ++n;
-    }
-    return -1;
-}
-
 void VQRenderDisplayList::ForEachByDepth(const std::function<void(VQPlayerDisplayObject&)>& visit) {
     if (!m_head) return;
     Snapshot snapshot;

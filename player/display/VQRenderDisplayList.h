@@ -57,8 +57,6 @@ public:
     Entry* FindInstance(const VQPlayerDisplayObject* instance, Entry* start = nullptr) const;
     // Moves the instance to the depth, exchanging it with an instance there.
     void SwapDepths(VQPlayerDisplayObject* instance, int32_t depth);
-    // The number of auto-named instances inserted before this one (-1 when absent).
-    int32_t CountAutoNamedBefore(const VQPlayerDisplayObject* instance) const;
 
     // Walks. Depth order is shallowest first; insertion order is newest first.
     void ForEachByDepth(const std::function<void(VQPlayerDisplayObject&)>& visit);

@@ -116,6 +116,8 @@ public:
     void SetNextID(uint32_t id) { m_nextID = id; }
     // The next free id, counted on.
     uint32_t TakeNextID() { return m_nextID++; }
+    // The counter itself, for the actions that renumber actors.
+    uint32_t& NextIDCounter() { return m_nextID; }
 
     // ---- acts and layouts ----
     VQPresentationSectionList* GetSections() const { return m_sections; }
@@ -146,10 +148,10 @@ public:
     // ---- the playback chain ----
     VQPresentationPlaybackPoint* GetHeadPoint() const { return m_headPoint; }
     VQPresentationPlaybackPoint* GetCurrentPlaybackPoint() const { return m_currentPoint; }
-    // Rebuilds the chain from the root layout (unless rebuilds are suppressed), keeps
-    // the current point by id when it still exists (or makes current the given one),
-    // and computes the states.
-    void RebuildPlaybackChain(VQPresentationPlaybackPoint* current = nullptr);
+    // Rebuilds the chain from the root layout (unless rebuilds are suppressed), makes
+    // current the point with the given id, or else keeps the current point by id when
+    // it still exists, or else the head; then computes the states.
+    void RebuildPlaybackChain(const VQUniqueID* currentId = nullptr);
     // Recorded (5000, the old point's id bytes); sends 5009 when the layout changes,
     // else 5000.
     virtual void SetCurrentPlaybackPoint(VQPresentationPlaybackPoint* point);
@@ -186,6 +188,8 @@ public:
     void WriteActorState(VQArchive& archive, int32_t actorId);
 
     // ---- definitions ----
+    // Sets the used bit on the dictionary's root sprite.
+    static void MarkRootSprite(VQRenderDictionary* dictionary);
     void MarkReferencedDefinitions(VQRenderDictionary* dictionary);
     void MarkAllReferencedDefinitions(VQRenderDictionary* dictionary);
 
@@ -212,6 +216,7 @@ private:
                                                    const VQPresentationPoint* point) const;
     void SendActorFlagChanges(int32_t actorId, uint32_t mask);
     VQString UniqueSectionName(const VQString& wanted) const;
+    VQString FormatActName(int32_t number) const;
 
     uint32_t m_backgroundColor = 0;
     int64_t m_pointDoneTime = 0;

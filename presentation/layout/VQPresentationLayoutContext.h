@@ -33,6 +33,8 @@ public:
 
     // Overwrites flags and nested layouts with the other's (shared references).
     void CopyFrom(const VQPresentationLayoutContext& other);
+    // Takes the other's flags only.
+    void CopyFlagsFrom(const VQPresentationLayoutContext& other) { m_flags = other.m_flags; }
 
     VQPresentationLayoutList* GetLayouts() const { return m_layouts; }
     int GetLayoutCount() const;

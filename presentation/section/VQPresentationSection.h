@@ -18,6 +18,7 @@ class VQPresentationPoint;
 class VQPresentationPointAction;
 class VQPresentationPointList;
 class VQRenderDictionary;
+class VQPresentationSection;
 
 // Renders one scene of an act into a picture: the strip calls it for each of the first
 // three scenes. The presentation renderer supplies it; false leaves the slot empty.

@@ -14,6 +14,7 @@
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/section/VQPresentationSection.h"
+#include "swf/core/VQRenderDefinition.h"
 #include "swf/core/VQRenderDictionary.h"
 
 VQ_IMPLEMENT_CLASS(VQPresentationLayout, VQPresentationPoint, VQPresentationLayout::kClassId, VQSchemaDefault)
@@ -742,6 +743,65 @@ void VQPresentationLayout::ArrangeTree(VQPoint& position, VQPoint& minCorner, VQ
         }
     }
     m_treeRect.left -= placedHeight / 2;
+}
+
+template <typename F>
+void VQPresentationLayout::VisitPreviewPoints(bool wholeTree, F&& visit) {
+    if (!wholeTree) {
+        visit(this, static_cast<VQPresentationPoint*>(this));
+        return;
+    }
+    for (VQPresentationLayout* layout = this; layout; layout = layout->m_childLayout) {
+        for (int i = 0; i < layout->GetPointCount(); ++i) {
+            VQPresentationPoint* point = layout->GetPointByIndex(i);
+            visit(layout, point);
+            if (VQPresentationLayoutContext* context = layout->FindContext(point))
+                for (VQUndoObject* nested : *context->GetLayouts())
+                    static_cast<VQPresentationLayout*>(nested)->VisitPreviewPoints(true, visit);
+        }
+    }
+}
+
+namespace {
+
+VQString LayoutPreviewSymbolName(const VQPresentationLayoutContext* context) {
+    VQString id;
+    context->GetContextId().Format(&id);
+    VQString name;
+    name.Format(u"__VQPP-%s", id.c_str());
+    return name;
+}
+
+}  // namespace
+
+void VQPresentationLayout::ExportPointPreviews(VQRenderDictionary* dictionary, bool wholeTree) {
+    if (!dictionary) return;
+    VisitPreviewPoints(wholeTree, [&](VQPresentationLayout* layout, VQPresentationPoint* point) {
+        VQPresentationLayoutContext* context = layout->FindContext(point);
+        if (!context || context->GetPreview().GetHeight() <= 0) return;
+        std::unique_ptr<VQMemoryDIB> scaled(
+            context->GetPreview().CreateScaled(100.0 / context->GetPreview().GetHeight(), false));
+        if (scaled) dictionary->AddImageSymbol(*scaled, LayoutPreviewSymbolName(context));
+    });
+}
+
+void VQPresentationLayout::RemovePointPreviews(VQRenderDictionary* dictionary) {
+    if (!dictionary) return;
+    VisitPreviewPoints(true, [&](VQPresentationLayout* layout, VQPresentationPoint* point) {
+        VQPresentationLayoutContext* context = layout->FindContext(point);
+        if (!context) return;
+        VQRenderDefinition* symbol = dictionary->FindByName(LayoutPreviewSymbolName(context));
+        if (!symbol) return;
+        dictionary->ClearMarks(true);
+        VQLitePtrList walk;
+        symbol->CollectDependencies(walk, nullptr);
+        std::vector<VQRenderDefinition*> collected;
+        for (void* element : walk) collected.push_back(static_cast<VQRenderDefinition*>(element));
+        for (VQRenderDefinition* definition : collected) {
+            if (!definition->GetExportName().IsEmpty()) dictionary->RemoveName(definition->GetExportName());
+            dictionary->RemoveDefinition(definition->GetId());
+        }
+    });
 }
 
 // ---- the playback chain ----

@@ -132,6 +132,11 @@ public:
 
     // Previews and diagrams.
     void RebuildStrip(bool onlyWhenMissing);
+    // Adds each point's preview, 100 pixels high, to the dictionary as an image symbol
+    // named "__VQPP-" and the context id: point 0 only, or the whole tree.
+    void ExportPointPreviews(VQRenderDictionary* dictionary, bool wholeTree);
+    // Removes those symbols, with everything they reference, from the dictionary.
+    void RemovePointPreviews(VQRenderDictionary* dictionary);
     void ArrangeTree(VQPoint& position, VQPoint& minCorner, VQPoint& maxCorner);
 
     // The playback points of this layout and everything hung on it; the first one.
@@ -151,6 +156,10 @@ private:
     VQPresentationLayout* PlaceInserted(VQPresentationLayout* layout, VQPresentationPoint* point, bool asChild);
     VQPresentationSection* CopySection(VQPresentationSection* source);
     VQPresentationLayout* DuplicateTree(int depth);
+    // The points of the tree in export order: each point, then the trees nested at it,
+    // and after the last point the child's tree (point 0 alone without wholeTree).
+    template <typename F>
+    void VisitPreviewPoints(bool wholeTree, F&& visit);
 
     int32_t m_reservedWord = -1;
     VQMemoryDIB m_stripImage;

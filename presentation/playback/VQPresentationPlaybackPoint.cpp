@@ -5,10 +5,14 @@
 #include "foundation/undo/VQUndoManager.h"
 #include "player/text/VQRenderActionTextFormatBlockList.h"
 #include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/document/VQPresentation.h"
 #include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/section/VQPresentationSection.h"
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/state/VQPresentationState.h"
+#include "presentation/layout/VQPresentationLayoutContext.h"
 #include "swf/core/VQRenderDefinition.h"
+#include "swf/core/VQRenderDictionary.h"
 
 VQ_IMPLEMENT_CLASS(VQPresentationPlaybackPoint, VQObject, VQPresentationPlaybackPoint::kClassId, VQSchemaDefault)
 
@@ -277,6 +281,134 @@ void VQPresentationPlaybackPoint::AssignActor(int32_t actorId, int32_t depth) {
             static_cast<VQPresentationPointAction*>(element)->ReassignActor(actorId, depth);
         p->m_actions->ResolvePredecessors();
     });
+}
+
+void VQPresentationPlaybackPoint::ResetActions(VQActionPlayer* player, bool preview) {
+    if (!m_actions) return;
+    for (VQUndoObject* element : *m_actions) {
+        auto* action = static_cast<VQPresentationPointAction*>(element);
+        action->SetStateFlags(action->GetStateFlags() & ~uint32_t(7));
+        action->PrepareArguments(player, preview);
+    }
+}
+
+void VQPresentationPlaybackPoint::PasteIntoLayout(VQPresentationLayout* layout, VQPresentationPoint* point) {
+    if (!layout || !point) return;
+    VQPresentationPlaybackPoint* source = this;
+    while (source && point) {
+        // This point's actions go to the head of the scene, oldest first so that they
+        // keep their order.
+        if (source->m_actions) {
+            std::vector<VQPresentationPointAction*> moving;
+            for (VQUndoObject* element : *source->m_actions) moving.push_back(static_cast<VQPresentationPointAction*>(element));
+            for (auto it = moving.rbegin(); it != moving.rend(); ++it) {
+                VQPresentationPointAction* action = *it;
+                action->AddRef();
+                if (VQPosition pos = source->m_actions->Find(action)) source->m_actions->RemoveAt(pos);
+                point->AddAction(action);
+                action->Release();
+            }
+            point->GetActions()->ResolvePredecessors();
+        }
+        for (size_t k = 0; k < source->m_branches.size(); ++k) {
+            VQPresentationLayout* nested = layout->GetNestedLayout(point, int(k));
+            if (!nested) {
+                VQPresentation* presentation = layout->GetPresentation();
+                VQPresentationSection* act = presentation ? presentation->AddNewSection() : nullptr;
+                if (!act) break;
+                nested = layout->AddNewLayoutToContext(point, act);
+            }
+            source->m_branches[k]->PasteIntoLayout(nested, nested);
+        }
+        layout->ClearPointPreview(point);
+        source = source->m_next;
+        if (!source) break;
+        int index = layout->GetPointIndex(point);
+        VQPresentationPoint* next = layout->GetPointByIndex(index + 1);
+        if (!next) {
+            VQPresentationSection* act = layout->GetSection();
+            if (!act) break;
+            next = act->AddNewPoint();
+        }
+        point = next;
+    }
+}
+
+// ---- previews ----
+
+int VQPresentationPlaybackPoint::CountMissingPreviews(bool sameLayoutOnly) {
+    int missing = 0;
+    auto count = [&](VQPresentationPlaybackPoint* p) {
+        if (p->m_layout && p->m_point && !p->m_layout->HasPointPreview(p->m_point)) ++missing;
+    };
+    if (!sameLayoutOnly) {
+        ForEach(count);
+        return missing;
+    }
+    for (VQPresentationPlaybackPoint* p = this; p && p->m_layout == m_layout; p = p->m_next) count(p);
+    return missing;
+}
+
+void VQPresentationPlaybackPoint::ExportPreviews(VQRenderDictionary* dictionary, double scale,
+                                                 const char16_t* nameFormat, bool printedOnly) {
+    if (!dictionary || !nameFormat) return;
+    ForEach([&](VQPresentationPlaybackPoint* p) {
+        if (!p->m_preview.IsValid() || (printedOnly && !p->IsPrinted())) return;
+        VQString id;
+        p->m_id.Format(&id);
+        VQString name;
+        // The format's one argument is the id text; any other directive stays text.
+        const char16_t* format = nameFormat;
+        for (int i = 0; format[i]; ++i) {
+            if (format[i] == u'%' && format[i + 1] == u's') {
+                name += id.c_str();
+                ++i;
+            } else {
+                name += format[i];
+            }
+        }
+        if (scale == 1.0) {
+            dictionary->AddImageSymbol(p->m_preview, name);
+        } else if (std::unique_ptr<VQMemoryDIB> scaled{p->m_preview.CreateScaled(scale, false)}) {
+            dictionary->AddImageSymbol(*scaled, name);
+        }
+    });
+}
+
+void VQPresentationPlaybackPoint::FreePreviews() {
+    ForEach([](VQPresentationPlaybackPoint* p) { p->m_preview.Free(); });
+}
+
+int VQPresentationPlaybackPoint::ClearPreviewsForActor(int32_t actorId) {
+    int cleared = 0;
+    ForEach([&](VQPresentationPlaybackPoint* p) {
+        if (!p->m_layout || !p->m_point) return;
+        if (actorId != -1 && !p->m_state->HoldsActor(actorId)) return;
+        if (p->m_layout->ClearPointPreview(p->m_point)) ++cleared;
+    });
+    return cleared;
+}
+
+VQPresentationPlaybackPoint* VQPresentationPlaybackPoint::CopyForPrint(VQPresentationPlaybackPoint* previous) {
+    // Along a line, points that are not kept are passed over (their branches with them);
+    // a kept point's branches are copied the same way.
+    VQPresentationPlaybackPoint* head = nullptr;
+    VQPresentationPlaybackPoint* last = nullptr;
+    for (VQPresentationPlaybackPoint* p = this; p; p = p->m_next) {
+        bool kept = p->IsPrinted() && p->m_layout && p->m_point && p->m_layout->HasPointPreview(p->m_point);
+        if (!kept) continue;
+        auto* copy = new VQPresentationPlaybackPoint(p->m_point, p->m_layout, p->m_id, last ? last : previous);
+        VQPresentationPointActionList* own = NewPlaybackActionList();
+        copy->SetActionList(own);
+        own->Release();
+        copy->m_textRuns = p->m_layout->GetPointTextRunsB(p->m_point);
+        for (VQPresentationPlaybackPoint* branch : p->m_branches)
+            if (VQPresentationPlaybackPoint* branchCopy = branch->CopyForPrint(copy)) copy->AddBranch(branchCopy);
+        if (last) last->SetNext(copy);
+        else head = copy;
+        last = copy;
+    }
+    return head;
 }
 
 // ---- the players' form ----

@@ -21,6 +21,7 @@
 #include "foundation/object/VQObject.h"
 #include "foundation/uniqueid/VQUniqueID.h"
 
+class VQActionPlayer;
 class VQArchive;
 class VQPresentationLayout;
 class VQPresentationPoint;
@@ -29,6 +30,7 @@ class VQPresentationPointActionList;
 class VQPresentationState;
 class VQRenderActionTextFormatBlockList;
 class VQRenderDefinition;
+class VQRenderDictionary;
 
 class VQPresentationPlaybackPoint : public VQObject, public VQChangeListener {
     VQ_DECLARE_CLASS(VQPresentationPlaybackPoint)
@@ -100,6 +102,28 @@ public:
     VQPresentationPointAction* FindAction(int32_t actionId, int32_t actorId) const;
     VQPresentationPointAction* FindActionByActorName(const VQString& name, const VQString& actionName) const;
     void AssignActor(int32_t actorId, int32_t depth);
+    // Clears the finished, started and waiting bits of every action of this point and
+    // prepares each action's arguments for the player.
+    void ResetActions(VQActionPlayer* player, bool preview);
+    // Moves the actions of a pasted one-actor chain into the layout, from the point on:
+    // the next playback point goes to the next point (made when missing), the k-th branch
+    // to the k-th layout nested at the point (made, with a new act, when missing).
+    void PasteIntoLayout(VQPresentationLayout* layout, VQPresentationPoint* point);
+
+    // Previews.
+    // Points without a placement preview along next (within this point's layout when
+    // asked) and, unless so restricted, in every branch.
+    int CountMissingPreviews(bool sameLayoutOnly);
+    // Adds each own preview (only printed points when asked), scaled when scale is not 1,
+    // to the dictionary as an image symbol named by the format filled with the id text.
+    void ExportPreviews(VQRenderDictionary* dictionary, double scale, const char16_t* nameFormat, bool printedOnly);
+    void FreePreviews();
+    // Clears the placement preview of every point whose state holds the actor (of every
+    // point for -1); the number cleared.
+    int ClearPreviewsForActor(int32_t actorId);
+    // A copy of the chain with only the printed points that have a preview of their own;
+    // each copy borrows its placement's print text runs.
+    VQPresentationPlaybackPoint* CopyForPrint(VQPresentationPlaybackPoint* previous);
 
     // The players' form: the body of a record of class 1107, the next point nested as
     // the record's last field.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/errors/VQException.h"
@@ -321,3 +323,31 @@ TEST(PresentationDocument, ACountLargerThanTheBytesLeftIsRefusedBeforeReading) {
     }
 }
 
+
+// Writes the fuzz target's seeds (form byte, then the stored bytes) when
+// VQ_WRITE_PRESENTATION_SEEDS names a folder.
+TEST(PresentationDocument, WritesFuzzSeedsWhenAsked) {
+    const char* folder = std::getenv("VQ_WRITE_PRESENTATION_SEEDS");
+    if (!folder) GTEST_SKIP() << "VQ_WRITE_PRESENTATION_SEEDS not set";
+    Show show;
+    PresentationHolder empty;
+    struct Seed {
+        const char* name;
+        Bytes bytes;
+        uint8_t form;
+    } seeds[] = {
+        {"show_document", SaveDocument(show.p), 0},
+        {"show_playback", SavePlayback(show.p, true), 1},
+        {"show_playback_head_only", SavePlayback(show.p, false), 1},
+        {"empty_document", SaveDocument(*empty), 0},
+        {"empty_playback", SavePlayback(*empty, true), 1},
+    };
+    for (const Seed& seed : seeds) {
+        std::string path = std::string(folder) + "/" + seed.name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        std::fputc(seed.form, file);
+        std::fwrite(seed.bytes.data(), 1, seed.bytes.size(), file);
+        std::fclose(file);
+    }
+}

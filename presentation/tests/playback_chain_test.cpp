@@ -168,3 +168,53 @@ TEST(PlaybackChain, DamagedPlaybackRecordsAreRefused) {
     PresentationHolder loaded;
     EXPECT_THROW(LoadPlayback(*loaded, wrong), VQArchiveException);
 }
+
+TEST(PlaybackChain, PrintCopyKeepsPrintedPointsWithPreviews) {
+    Show show;
+    VQMemoryDIB preview;
+    ASSERT_TRUE(preview.Create(256, 192, 32));
+    // Previews for O1, O3, B1 and M2; O3 is not printed.
+    show.root->SetPointPreview(show.opening->GetPointAt(0), preview);
+    show.root->SetPointPreview(show.opening->GetPointAt(2), preview);
+    show.branchLayout->SetPointPreview(show.branch->GetPointAt(0), preview);
+    show.child->SetPointPreview(show.middle->GetPointAt(1), preview);
+    show.root->FindContext(show.opening->GetPointAt(2))->ToggleFlag();
+    EXPECT_EQ(show.p.GetHeadPoint()->CountMissingPreviews(false), 12 - 4);
+    EXPECT_EQ(show.p.GetHeadPoint()->CountMissingPreviews(true), 4 - 2);
+    VQPresentationPlaybackPoint* copy = show.p.GetHeadPoint()->CopyForPrint(nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Shape(copy), "O1[B1] M2");
+    EXPECT_EQ(copy->GetTextRuns(), show.root->GetPointTextRunsB(show.opening->GetPointAt(0)));
+    EXPECT_EQ(copy->GetActions()->GetCount(), 0);
+    delete copy;
+    // The points whose state holds actor 3: B1, B2 and D1.
+    EXPECT_EQ(show.p.GetHeadPoint()->ClearPreviewsForActor(3), 3);
+    EXPECT_FALSE(show.branchLayout->HasPointPreview(show.branch->GetPointAt(0)));
+    EXPECT_TRUE(show.root->HasPointPreview(show.opening->GetPointAt(0)));
+}
+
+TEST(PlaybackChain, PastingAnActorChainFillsTheLayoutAndMakesMissingScenes) {
+    Show show;
+    show.p.SetCurrentPoint(show.root, show.opening->GetPointAt(0));
+    Bytes bytes = StoreWith([&](VQArchive& ar) { show.p.WriteActorState(ar, 1); });
+    VQPresentationPlaybackPoint* chain = nullptr;
+    LoadWith(bytes, [&](VQArchive& ar) { chain = VQPresentationPlaybackPoint::ReadChain(ar); });
+    ASSERT_NE(chain, nullptr);
+
+    PresentationHolder target;
+    VQPresentationSection* act = target->AddNewSection();
+    act->AddNewPoint();
+    VQPresentationLayout* layout = target->CreateLayout(act, true);
+    chain->PasteIntoLayout(layout, layout);
+    // Five points: the layout's own, the act's scene and three new ones.
+    EXPECT_EQ(act->GetPointCount(), 4);
+    EXPECT_EQ(layout->GetActions()->GetCount(), 2);
+    EXPECT_EQ(chain->GetActions()->GetCount(), 0);
+    EXPECT_EQ(act->GetPointAt(0)->GetActions()->GetCount(), 1);  // the transform
+    EXPECT_EQ(act->GetPointAt(3)->FindActorActionByName(1, u"VQRemoveActor") != nullptr, true);
+    // The pasted follower still waits for the pasted add.
+    VQPresentationPointAction* follower = layout->FindActionOfActor(4);
+    ASSERT_NE(follower, nullptr);
+    EXPECT_EQ(follower->GetPredecessor(), layout->FindActionOfActor(1));
+    delete chain;
+}

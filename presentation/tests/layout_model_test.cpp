@@ -205,3 +205,48 @@ TEST(LayoutModel, NestingDeeperThanTheArchiveBoundIsRefused) {
     PresentationHolder loaded;
     EXPECT_THROW(LoadDocument(*loaded, bytes), VQArchiveException);
 }
+
+TEST(LayoutModel, ArrangeTreePlacesTheChildRightOfTheStripAndBranchesBelow) {
+    Show show;
+    show.p.UpdatePreviewSize();
+    show.p.RebuildLayoutPreviews(false);
+    VQPoint minCorner(2147483647, 2147483647), maxCorner(-2147483647 - 1, -2147483647 - 1);
+    show.p.ArrangeRootLayout(minCorner, maxCorner);
+    // Root: 4 points of 76 x 57 with a border of 2.
+    EXPECT_EQ(show.root->GetPlacedRect(), VQRect(0, 0, 314, 61));
+    // The child sits right of it, half a strip height further.
+    EXPECT_EQ(show.child->GetPlacedRect().left, 314 + 30);
+    EXPECT_EQ(show.child->GetPlacedRect().top, 0);
+    // The branch hangs one step (120% of the height) below.
+    EXPECT_EQ(show.branchLayout->GetPlacedRect().top, 73);
+    EXPECT_EQ(show.deepLayout->GetPlacedRect().top, 73 + 73);
+    EXPECT_EQ(minCorner, VQPoint(0, 0));
+    EXPECT_EQ(maxCorner.x, show.child->GetPlacedRect().right);
+    // Each level widens its tree half a strip height to the left of what it holds; the
+    // branches hang at x 0 (no scene rectangles without previews): three levels.
+    EXPECT_EQ(show.root->GetTreeRect().left, -90);
+    EXPECT_EQ(show.root->GetTreeRect().bottom, show.deepLayout->GetPlacedRect().bottom);
+}
+
+TEST(LayoutModel, InsertingACopyOfAnActRenumbersItsActors) {
+    Show show;
+    uint32_t before = show.p.GetNextID();
+    VQPresentationLayout* inserted = show.child->InsertLayoutFromSection(show.opening, nullptr, true);
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_EQ(show.child->GetChildLayout(), inserted);
+    VQPresentationSection* copy = inserted->GetSection();
+    ASSERT_NE(copy, show.opening);
+    EXPECT_EQ(copy->GetName(), VQString(u"Opening - Copy"));
+    EXPECT_EQ(copy->GetPointCount(), 3);
+    // Actors 1, 2 and 4 of the copy have new ids from the presentation's counter.
+    VQPresentationPointAction* add = copy->GetPointAt(0)->FindActorActionByName(int32_t(before), u"VQAddActor");
+    EXPECT_NE(add, nullptr);
+    EXPECT_GE(show.p.GetNextID(), before + 3);
+    EXPECT_NE(copy->GetPointAt(0)->GetUniqueID(), show.opening->GetPointAt(0)->GetUniqueID());
+    // A cloned layout is a new placement of the same act.
+    VQPresentationLayout* clone = show.child->InsertClonedLayout(show.branchLayout, show.middle->GetPointAt(0), false);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetSection(), show.branch);
+    EXPECT_EQ(clone->GetParentLayout(), show.child);
+    EXPECT_NE(clone->GetLayoutId(), show.branchLayout->GetLayoutId());
+}

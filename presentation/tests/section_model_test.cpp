@@ -181,3 +181,47 @@ TEST(SectionModel, AStripImageByteCountBeyondTheDataIsRefused) {
     EXPECT_THROW(LoadWith(stored, [&](VQArchive& ar) { act->Serialize(ar); }), VQArchiveException);
     act->Release();
 }
+
+namespace {
+
+struct SolidSceneRenderer : VQPresentationStripRenderer {
+    int calls = 0;
+    bool RenderScene(VQPresentationSection&, VQPresentationPoint&, VQMemoryDIB& out) override {
+        ++calls;
+        return out.Create(256, 192, 32) && out.Fill(0xFF4080C0u);
+    }
+};
+
+struct StripCodes : VQChangeListener {
+    int strips = 0;
+    void OnChange(VQChangeObject*, int code, void*) override {
+        if (code == VQPresentationSection::kChangeStrip) ++strips;
+    }
+};
+
+}  // namespace
+
+TEST(SectionModel, ActStripShowsTheFirstThreeScenesAndIgnoresChangesFurtherOn) {
+    FlatAct f(4);
+    SolidSceneRenderer renderer;
+    StripCodes codes;
+    f.act->AddListener(&codes);
+    ASSERT_TRUE(f.act->RenderStrip(renderer, nullptr));
+    EXPECT_EQ(renderer.calls, 3);
+    EXPECT_EQ(codes.strips, 1);
+    const VQMemoryDIB& strip = f.act->GetStripImage();
+    ASSERT_EQ(strip.GetWidth(), 392);
+    ASSERT_EQ(strip.GetHeight(), 100);
+    // Three 128 x 96 pictures at x = 2, 132 and 262, y = 2; the margins stay clear.
+    EXPECT_EQ(*reinterpret_cast<const uint32_t*>(strip.GetRow(2) + 4 * 2), 0xFF4080C0u);
+    EXPECT_EQ(*reinterpret_cast<const uint32_t*>(strip.GetRow(97) + 4 * 389), 0xFF4080C0u);
+    EXPECT_EQ(*reinterpret_cast<const uint32_t*>(strip.GetRow(50) + 4 * 131), 0u);
+    EXPECT_EQ(*reinterpret_cast<const uint32_t*>(strip.GetRow(1) + 4 * 50), 0u);
+    EXPECT_TRUE(f.act->GetFadedStripImage().IsValid());
+    // A change at the fourth scene leaves the strip alone.
+    EXPECT_FALSE(f.act->RenderStrip(renderer, f.Scene(3)));
+    EXPECT_EQ(renderer.calls, 3);
+    EXPECT_TRUE(f.act->RenderStrip(renderer, f.Scene(1)));
+    EXPECT_EQ(renderer.calls, 6);
+    f.act->RemoveListener(&codes);
+}

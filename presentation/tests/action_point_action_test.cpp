@@ -191,6 +191,10 @@ TEST(PointActionStoredForm, BadRecordsGiveTheArchiveError) {
     EXPECT_EQ(LoadCause(HandWrittenAction(2, 9, 5, 100), readOne), VQArchiveException::badFormat);
     EXPECT_EQ(LoadCause(HandWrittenAction(1, 9, 0, 100), readOne), VQArchiveException::badFormat);
     EXPECT_EQ(LoadCause(HandWrittenAction(2, 9, 6, 100), readOne), -1);  // another actor's action 9
+    // Variables announcing more members than there are bytes end with the data.
+    ByteBuilder many;
+    many.U32(1).S32(20).U32(0).U32(0).S32(0x7FFFFFFF);
+    EXPECT_EQ(LoadCause(HandWrittenAction(2, -1, -1, 100, many.bytes), readOne), VQArchiveException::endOfFile);
 }
 
 // Stored variables once read a function or native object as undefined without a word;

@@ -67,7 +67,7 @@ VQPresentationPointAction::VQPresentationPointAction(const VQPresentationPointAc
       m_targetPath(other.m_targetPath),
       m_symbolName(other.m_symbolName),
       m_placement(std::make_unique<VQRenderPlaceObject>(*other.m_placement)),
-      m_variables(other.m_variables),
+      m_variables(CopyValueDeep(other.m_variables)),
       m_caption(other.m_caption),
       m_actionName(other.m_actionName),
       m_kind(other.m_kind) {

@@ -192,6 +192,8 @@ public:
     static VQString ActorClipName(int32_t actorId);
 
 private:
+    // A copy of a script value that shares no object with it (nested objects, Dates).
+    static VQRenderActionObject CopyValueDeep(const VQRenderActionObject& value);
     void SerializeBody(VQArchive& archive, bool withCaption);
     void ResetArguments();
     void RenameActorInPath(int32_t oldActorId, int32_t newActorId);

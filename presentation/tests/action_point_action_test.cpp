@@ -145,6 +145,12 @@ TEST(PointActionStoredForm, FullAndCompactFormsSaveLoadAndSaveAgainByteIdentical
     std::unique_ptr<PA> copy(action->Clone());
     EXPECT_EQ(StoreObject(copy.get()), full);
     EXPECT_NE(copy->GetActionDataList().GetHead(), action->GetActionDataList().GetHead());
+    // The copy's variables are its own, nested objects included.
+    ASSERT_TRUE(copy->SetVariable(VQString(u"box.inner"), V(int32_t(5))));
+    V box, inner;
+    action->GetVariables().GetMember(u"box", box);
+    box.GetMember(u"inner", inner);
+    EXPECT_EQ(inner.GetInteger(), 1);
     copy->Release();
     (void)copy.release();
 }
@@ -548,8 +554,15 @@ TEST(PointActionArguments, PrepareArgumentsBuildsTheThemeObject) {
     ASSERT_TRUE(arguments.GetMember(u"mTitle", text));
     EXPECT_NE(table.Lookup(uint32_t(text.Dereference()->GetInteger())), nullptr);
 
-    // The variables themselves are untouched.
+    // The variables themselves are untouched, also by a theme that writes into a nested
+    // object of the arguments.
     EXPECT_FALSE(action->GetVariables().FindOwnMember(u"mActionID"));
+    V box, inner;
+    ASSERT_TRUE(arguments.GetMember(u"box", box));
+    box.SetMember(u"inner", V(u"changed by the theme"));
+    ASSERT_TRUE(action->GetVariables().GetMember(u"box", box));
+    ASSERT_TRUE(box.GetMember(u"inner", inner));
+    EXPECT_EQ(inner.GetInteger(), 1);
     action->PrepareArguments(nullptr, false, &table);
     V preview;
     arguments.GetMember(u"VQPreview", preview);

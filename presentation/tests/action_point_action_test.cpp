@@ -267,6 +267,9 @@ TEST(PointActionKinds, NamesAndCaptionsGiveTheKinds) {
         EXPECT_EQ(action.GetKind(), c.kind) << VQString(c.name).ToUtf8();
         EXPECT_EQ(action.GetDefaultCaptionId(), c.captionId) << VQString(c.name).ToUtf8();
     }
+    PA themed(1, 1, VQString(u"MyThemeEffect"), nullptr, nullptr);
+    themed.SetCaption(VQString(u"Sparkle"));
+    EXPECT_EQ(themed.GetKind(), PA::kKindThemeDefined);
     PA pan(4, 1, VQString(u"VQSoundPan"), nullptr, nullptr);
     EXPECT_TRUE(pan.IsSoundAction());
     EXPECT_FALSE(PA(4, 1, VQString(u"VQAddActor"), nullptr, nullptr).IsSoundAction());
@@ -453,6 +456,13 @@ TEST_F(PointActionUndo, PositionMovesTheKnownActorRectangle) {
     PA unknown;
     unknown.SetPosition(20, 20);
     EXPECT_EQ(unknown.GetActorRect()[0], PA::kNoRect);
+    // Offsets stop at the ends of the range instead of wrapping.
+    unknown.SetPosition(INT32_MAX - 10, INT32_MIN + 10);
+    unknown.OffsetPositionPixels(1000, -1000);
+    EXPECT_EQ(unknown.GetPlacement().GetMatrix().tx, INT32_MAX);
+    EXPECT_EQ(unknown.GetPlacement().GetMatrix().ty, INT32_MIN);
+    unknown.OffsetPosition(0, 0);
+    EXPECT_EQ(unknown.GetPlacement().GetMatrix().tx, INT32_MAX);
     action->Release();
 }
 
@@ -618,4 +628,31 @@ TEST(PointActionPublishing, MarksItsSymbolAndItsDataDefinitions) {
     EXPECT_TRUE(action->ContainsActionData(media));
     EXPECT_EQ(action->FindActionData(u"Nothing"), nullptr);
     dictionary->Release();
+}
+
+// Damaged records read as an archive error or as some action, never as a crash: bytes of
+// a stored action with every kind of data are changed at random.
+TEST(PointActionStoredForm, RandomlyDamagedRecordsNeverCrash) {
+    auto action = SampleAction();
+    const Bytes whole = StoreObject(action.get());
+    std::mt19937 rng(7);
+    int refused = 0, read = 0;
+    for (int round = 0; round < 1500; ++round) {
+        Bytes damaged = whole;
+        for (int i = 0, n = 1 + int(rng() % 4); i < n; ++i) damaged[rng() % damaged.size()] = uint8_t(rng());
+        try {
+            std::unique_ptr<PA> loaded;
+            Load(damaged, [&](VQArchive& a) { loaded.reset(static_cast<PA*>(a.ReadObject(VQ_RUNTIME_CLASS(PA)))); });
+            if (loaded) {
+                StoreObject(loaded.get());
+                loaded->PrepareArguments(nullptr, false);
+                (void)loaded->GetStartTime();
+            }
+            ++read;
+        } catch (const VQArchiveException&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(read, 0);
 }

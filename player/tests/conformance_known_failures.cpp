@@ -217,7 +217,6 @@ const std::map<std::string, std::string>& VQConformanceKnownFailures() {
         {"mcl_target_gif89a", "a class not built (MovieClipLoader)"},
         {"mcl_target_jpg", "a class not built (MovieClipLoader)"},
         {"mcl_unloadclip", "a class not built (MovieClipLoader)"},
-        {"mouse_events_visible_enabled", "a later step of the player: buttons and input (the events of its input.json)"},
         {"mouse_listeners", "deliberate difference: Mouse keeps its listeners in its own array (no \"_listeners\" member) and addListener gives undefined"},
         {"mouse_pos", "a later step of the player: buttons and input (the events of its input.json)"},
         {"mouse_wheel_enabled", "a later step of the player: the movie clip script interface (createTextField, getNextHighestDepth)"},

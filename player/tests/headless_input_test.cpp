@@ -85,3 +85,4 @@ TEST(HeadlessPlayerInput, AKeyDownAndItsCharacterAreOneKeyEvent) {
               "text.onChanged a\nkeyPress a\nkeyDown: 65\nkeyUp: 65\n"
               "keyDown: 17\nkeyDown: 186\n");
 }
+

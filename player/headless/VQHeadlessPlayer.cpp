@@ -298,8 +298,11 @@ bool VQHeadlessPlayer::DeliverKey(const InputEvent& event) {
         if (code == 6) PressKey(key);
         else ReleaseKey(key);
         // A window hears a key's press and the character it types as one key event: the
-        // text or control that follows a key down goes with it.
-        if (code == 6 && m_nextInput < m_input.size()) {
+        // text or control that follows the key down of a key that types goes with it (a
+        // character key, Space, Tab, Enter or Backspace; Escape or an arrow types nothing).
+        const bool types = VQString::FromUtf8(event.key).GetLength() == 1 || key == 8 || key == 9 || key == 13 ||
+                           key == 32;
+        if (code == 6 && types && m_nextInput < m_input.size()) {
             const InputEvent& typed = m_input[m_nextInput];
             if (typed.type == "TextInput") {
                 const VQString wide = VQString::FromUtf8(typed.text);

@@ -66,7 +66,7 @@ TEST(HeadlessPlayerInput, AClickWhereThePointerIsNotMovesItThereFirst) {
 }
 
 // The movie's key listener prints Key.getCode at every key down and up; its focused text
-// field prints its text when it changes.
+// field prints its text when it changes; a button of it has a key-press action for "a".
 TEST(HeadlessPlayerInput, AKeyDownAndItsCharacterAreOneKeyEvent) {
     const std::string trace = TraceWithInput("input_dead_keys_windows",
                                              R"([{"type": "KeyDown", "key": "LeftShift"},
@@ -77,12 +77,16 @@ TEST(HeadlessPlayerInput, AKeyDownAndItsCharacterAreOneKeyEvent) {
         {"type": "TextInput", "codepoint": "a"},
         {"type": "KeyUp", "key": {"Char": "a"}},
         {"type": "KeyDown", "key": "LeftControl"},
-        {"type": "KeyDown", "key": {"Char": ";"}}])",
+        {"type": "KeyDown", "key": {"Char": ";"}},
+        {"type": "KeyDown", "key": "Escape"},
+        {"type": "TextInput", "codepoint": "b"}])",
                                              1);
     if (trace == "<no corpus>") GTEST_SKIP();
     EXPECT_EQ(trace,
               "keyDown: 16\nkeyDown: 222\nkeyUp: 222\nkeyUp: 16\n"
               "text.onChanged a\nkeyPress a\nkeyDown: 65\nkeyUp: 65\n"
-              "keyDown: 17\nkeyDown: 186\n");
+              "keyDown: 17\nkeyDown: 186\n"
+              // Escape types nothing: the text after it is a key event of its own.
+              "keyDown: 27\ntext.onChanged ab\nkeyDown: 66\n");
 }
 

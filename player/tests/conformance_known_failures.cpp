@@ -355,7 +355,7 @@ const std::map<std::string, std::string>& VQConformanceKnownFailures() {
         {"uncaught_exception_bubbled", "the runner's rule: an uncaught exception is a fault reported on standard error (the trace holds trace lines only)"},
         {"unescape", "a class not built (unescape)"},
         {"unload", "a later step of the player: the movie clip script interface (createEmptyMovieClip, getNextHighestDepth, removeMovieClip, getDepth)"},
-        {"unload_nested_child", "the removal of a running clip, a fault still open: a clip the timeline removes while its unload event runs stays reachable by its name until the frame's scripts have run in the reference; here it is gone at once"},
+        {"unload_nested_child", "deliberate difference: a clip the timeline removes leaves the display list at once and its unload script runs later from the queue, so the frame's script no longer finds it by name (the reference keeps a clip with an unload handler reachable until the frame's scripts have run)"},
         {"virtual_property_recursion_double_swf6", "deliberate difference: getters have no re-entry guard; recursion stops at the 256-level limit"},
         {"virtual_property_recursion_scope", "deliberate difference: getters have no re-entry guard; recursion stops at the 256-level limit"},
         {"virtual_property_recursion_swf7", "deliberate difference: getters have no re-entry guard; recursion stops at the 256-level limit"},

@@ -4,10 +4,12 @@
 
 #include "foundation/text/VQCharType.h"
 #include "presentation/easing/VQCheckedMath.h"
+#include "script/value/VQRenderActionObject.h"
 
 namespace VQEasing {
 namespace {
-bool IsMissing(double value) { return value != value; }
+// The script engine's missing-value number (or any NaN).
+bool IsMissing(double value) { return VQRenderActionObject::IsNaNValue(value); }
 
 // 2 to the power x (never a domain error: the base is positive).
 double Exp2(double x) { return std::pow(2.0, x); }

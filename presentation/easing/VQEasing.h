@@ -4,7 +4,8 @@
 // a pure function of (t elapsed time, b start value, c change, d duration, p1, p2) that
 // gives the value at time t; p1 is the overshoot of the Back forms and the amplitude of
 // the Elastic forms, p2 the period of the Elastic forms; the others ignore them. A
-// parameter that was not given is the script engine's missing-value number (a NaN);
+// parameter that was not given is the script engine's missing-value number (its own
+// not-a-number value, the finite -2^1021; a true NaN counts as missing too);
 // only the Back and Elastic forms give it a meaning (their defaults). Square roots and
 // arc sines go through the checked maths functions (0.0 outside their domain).
 

@@ -23,7 +23,7 @@ void VQRemoveElement(VQRenderActionContext& context, int argumentCount) {
     VQActionArguments arguments(context, argumentCount);
     VQRenderActionArray* array = VQRenderActionArray::From(context.GetThis());
     double index = 0;
-    if (!array || !NextNumber(arguments, index) || !std::isfinite(index)) return;
+    if (!array || !NextNumber(arguments, index) || !IsFiniteNumber(index)) return;
     arguments.DropRest();
     double whole = std::trunc(index);
     if (whole >= 0 && whole < array->GetCount()) array->Splice(int(whole), 1, 0, nullptr);

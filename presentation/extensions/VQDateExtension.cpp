@@ -86,7 +86,7 @@ void VQLeapTest(VQRenderActionContext& context, int argumentCount) {
     VQActionArguments arguments(context, argumentCount);
     VQDateTime self;
     double year = 0;
-    if (!DateThis(context, self) || !NextNumber(arguments, year) || !std::isfinite(year)) return;
+    if (!DateThis(context, self) || !NextNumber(arguments, year) || !IsFiniteNumber(year)) return;
     arguments.DropRest();
     int64_t whole = int64_t(std::trunc(std::fmax(-1e15, std::fmin(1e15, year))));
     if (whole == 0) {

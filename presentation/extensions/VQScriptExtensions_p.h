@@ -14,10 +14,15 @@ namespace VQScriptExtensionArgs {
 constexpr uint32_t kNativeFlags = kMemberHidden | kMemberReadOnly;
 constexpr uint32_t kAllocatorFlags = kMemberHidden | kMemberReadOnly | kMemberOverrideReadOnly;
 
-// A number cut toward zero into a 32-bit integer without undefined conversions: NaN
-// gives the fallback, values beyond the 32-bit range stop at its ends.
+// Not a number: the engine's missing-value number (the finite -2^1021) or a true NaN.
+inline bool IsNotANumber(double value) { return VQRenderActionObject::IsNaNValue(value); }
+// A number that is neither not-a-number nor infinite.
+inline bool IsFiniteNumber(double value) { return !IsNotANumber(value) && std::isfinite(value); }
+
+// A number cut toward zero into a 32-bit integer without undefined conversions: not a
+// number gives the fallback, values beyond the 32-bit range stop at its ends.
 inline int32_t TruncateToInt32(double value, int32_t fallback = 0) {
-    if (value != value) return fallback;
+    if (IsNotANumber(value)) return fallback;
     if (value >= 2147483647.0) return INT32_MAX;
     if (value <= -2147483648.0) return INT32_MIN;
     return int32_t(value);
@@ -41,7 +46,7 @@ inline int32_t NextInteger(VQActionArguments& arguments) {
 // finite number or out of the range.
 inline bool NextIndexInRange(VQActionArguments& arguments, int32_t low, int32_t high, int32_t& out) {
     double value = 0;
-    if (!NextNumber(arguments, value) || !std::isfinite(value)) return false;
+    if (!NextNumber(arguments, value) || !IsFiniteNumber(value)) return false;
     double whole = std::trunc(value);
     if (whole < low || whole > high) return false;
     out = int32_t(whole);

@@ -40,7 +40,7 @@ constexpr int kDateLayoutLength = 23;
 // A field of the layout as a number; false when it is not a finite number.
 bool ReadDateField(const VQString& text, DateField field, int32_t& out) {
     double value = VQRenderActionObject(text.Mid(field.start, field.length)).ToNumber();
-    if (!std::isfinite(value)) return false;
+    if (!IsFiniteNumber(value)) return false;
     out = TruncateToInt32(value);
     return true;
 }

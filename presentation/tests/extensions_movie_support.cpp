@@ -15,7 +15,7 @@ std::string ExtensionsMovieRun::Text() const {
     return text;
 }
 
-ExtensionsMovieRun RunExtensionsMovie(const std::string& name) {
+ExtensionsMovieRun RunExtensionsMovie(const std::string& name, const std::function<void(VQRenderer&)>& inspect) {
     ExtensionsMovieRun run;
     InitRasterWorkers(1);
     VQTraceCollector collector;
@@ -26,6 +26,7 @@ ExtensionsMovieRun RunExtensionsMovie(const std::string& name) {
         VQInstallScriptExtensions(player.GetPlayer());
         run.loaded = player.Load(std::string(VQ_PRESENTATION_TEST_MOVIES) + "/" + name + ".swf", run.error);
         if (run.loaded) player.PlayFrames(2);
+        if (run.loaded && inspect) inspect(player.GetPlayer());
     }
     VQActionEngine::Get().SetTraceSink(saved);
     run.traces = collector.traces;

@@ -63,3 +63,43 @@ TEST(ExtensionsMovies, StringNativesAndExtendedObjects) {
     FixedTimeZoneForExtensions zone;
     ExpectMovieOutput("strings");
 }
+
+#include "player/core/VQRenderer.h"
+#include "player/display/VQPlayerDisplayObject.h"
+#include "presentation/easing/VQRenderActionMathEx.h"
+#include "presentation/extensions/VQRenderActionExtendedObjects.h"
+
+// new on the extended classes makes the presentation's own objects, each with its class's
+// prototype; every extended Sound has an id of its own.
+TEST(ExtensionsMovies, NewMakesTheExtendedObjects) {
+    const VQRenderActionSoundEx* sounds[3] = {};
+    bool inspected = false;
+    ExtensionsMovieRun run = RunExtensionsMovie("objects", [&](VQRenderer& player) {
+        VQRenderActionObject* root = player.GetLevelInstance(0);
+        ASSERT_TRUE(root);
+        // The member's object (held by the root while the player lives).
+        auto member = [&](const char16_t* name) -> VQRenderActionObject* {
+            VQRenderActionObject value;
+            if (!root->GetMember(name, value) || !value.IsReference()) return nullptr;
+            return value.Dereference();
+        };
+        EXPECT_TRUE(dynamic_cast<VQRenderActionDateEx*>(member(u"dt")));
+        EXPECT_TRUE(dynamic_cast<VQRenderActionColorEx*>(member(u"col")));
+        EXPECT_TRUE(dynamic_cast<VQRenderActionArrayEx*>(member(u"arr")));
+        EXPECT_TRUE(dynamic_cast<VQRenderActionStringEx*>(member(u"txt")));
+        EXPECT_TRUE(dynamic_cast<VQRenderActionMathEx*>(member(u"m")));
+        sounds[0] = dynamic_cast<VQRenderActionSoundEx*>(member(u"s1"));
+        sounds[1] = dynamic_cast<VQRenderActionSoundEx*>(member(u"s2"));
+        sounds[2] = dynamic_cast<VQRenderActionSoundEx*>(member(u"vs"));
+        for (const VQRenderActionSoundEx* sound : sounds) {
+            ASSERT_TRUE(sound);
+            EXPECT_FALSE(sound->GetSoundId().IsNull());
+        }
+        EXPECT_NE(sounds[0]->GetSoundId(), sounds[1]->GetSoundId());
+        EXPECT_NE(sounds[1]->GetSoundId(), sounds[2]->GetSoundId());
+        inspected = true;
+    });
+    ASSERT_TRUE(run.loaded) << run.error;
+    EXPECT_TRUE(inspected);
+    EXPECT_EQ(run.Text(), "function\ntrue\ntrue\ntrue\n");
+}

@@ -14,6 +14,7 @@
 #include "foundation/text/VQString.h"
 #include "presentation/easing/VQCheckedMath.h"
 #include "presentation/easing/VQEasing.h"
+#include "script/value/VQRenderActionObject.h"
 
 namespace {
 constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
@@ -72,6 +73,10 @@ TEST(EasingEquations, ExtraParametersTakeTheirDefaultsWhenMissing) {
     double missing = VQEasing::InElastic(0.7, 0, 1, 2, kMissing, kMissing);
     EXPECT_DOUBLE_EQ(VQEasing::InElastic(0.7, 0, 1, 2, 0, 0), missing);
     EXPECT_DOUBLE_EQ(VQEasing::InElastic(0.7, 0, 1, 2, 0.5, 0.6), missing);  // amplitude below |c|
+    // The engine's missing-value number (the finite -2^1021) is missing as well.
+    const double engineMissing = VQRenderActionObject::kNaN;
+    EXPECT_DOUBLE_EQ(VQEasing::InElastic(0.7, 0, 1, 2, engineMissing, engineMissing), missing);
+    EXPECT_DOUBLE_EQ(VQEasing::InOutBack(0.25, 0, 1, 1, engineMissing, kMissing), -0.08046875);
     double u = 0.35 - 1, p = 0.6, s = p / 4;
     EXPECT_NEAR(missing, -(std::pow(2, 10 * u) * std::sin((u * 2 - s) * VQEasing::kTwoPi / p)), 1e-15);
 }

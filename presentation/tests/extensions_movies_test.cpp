@@ -103,3 +103,13 @@ TEST(ExtensionsMovies, NewMakesTheExtendedObjects) {
     EXPECT_TRUE(inspected);
     EXPECT_EQ(run.Text(), "function\ntrue\ntrue\ntrue\n");
 }
+
+// 93 natives x 21 kinds of this x 19 argument lists (wrong objects, missing and extra
+// arguments, NaN, infinities, huge and tiny numbers): no crash under the sanitizers.
+TEST(ExtensionsMovies, HostileCallsOfEveryNativeAreHarmless) {
+    FixedTimeZoneForExtensions zone;
+    ExtensionsMovieRun run = RunExtensionsMovie("hostile");
+    ASSERT_TRUE(run.loaded) << run.error;
+    EXPECT_TRUE(run.reports.empty()) << run.reports.front();
+    EXPECT_EQ(run.Text(), "apply 2.5 1\nmissing 0\ncalls " + std::to_string(93 * 21 * 19) + "\nend\n");
+}

@@ -36,7 +36,7 @@ const std::map<std::string, VQEasing::Function>& EasingNativeFunctions() {
     return natives;
 }
 
-std::string Printed(double value) { return VQFormatNumber(value).ToUtf8(); }
+std::string PrintedEasingValue(double value) { return VQFormatNumber(value).ToUtf8(); }
 }  // namespace
 
 TEST(EasingNatives, EveryNativeGivesItsEquationsValue) {
@@ -57,7 +57,7 @@ TEST(EasingNatives, EveryNativeGivesItsEquationsValue) {
         while (arguments.size() < 6) arguments.push_back(VQRenderActionObject::kNaN);
         double expected = EasingNativeFunctions().at(name)(arguments[0], arguments[1], arguments[2], arguments[3],
                                                             arguments[4], arguments[5]);
-        EXPECT_EQ(value, Printed(expected)) << run.traces[line];
+        EXPECT_EQ(value, PrintedEasingValue(expected)) << run.traces[line];
         ++seen[name];
     }
     EXPECT_EQ(seen.size(), size_t(28));
@@ -73,9 +73,9 @@ TEST(EasingNatives, EveryNativeGivesItsEquationsValue) {
         "2.5",  // extra arguments are dropped
         "2.5",  // texts are numbers
         // A missing duration is the missing-value number, used unchanged.
-        Printed(VQEasing::InQuad(1, 0, 10, missing, missing, missing)),
-        Printed(VQEasing::InBack(1, 0, 10, 2, 1.70158, missing)),
-        Printed(VQEasing::InBack(1, 0, 10, 2, missing, missing)),
+        PrintedEasingValue(VQEasing::InQuad(1, 0, 10, missing, missing, missing)),
+        PrintedEasingValue(VQEasing::InBack(1, 0, 10, 2, 1.70158, missing)),
+        PrintedEasingValue(VQEasing::InBack(1, 0, 10, 2, missing, missing)),
         "1",  // InCirc past its end: the square root of a negative number is 0
         "undefined",  // no native for the Quint forms
         "class", "object", "93.75", "2", "2",

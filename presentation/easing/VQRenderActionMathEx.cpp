@@ -84,10 +84,17 @@ void VQRenderActionMathEx::InstallEasingNatives(VQRenderActionObject* prototype)
 }
 
 void VQInstallMathExtension(VQActionPlayer& player) {
-    if (VQRenderActionObject* math = player.GetTypePrototype(kActionMath)) {
-        VQRenderActionMathEx::InstallEasingNatives(math);
-        math->SetMember(VQActionName::Allocator(), VQRenderActionObject(&VQRenderActionMathEx::NativeAllocate),
-                        kAllocatorMemberFlags);
+    if (VQRenderActionObject* methods = player.GetTypePrototype(kActionMath)) {
+        VQRenderActionMathEx::InstallEasingNatives(methods);
+        methods->SetMember(VQActionName::Allocator(), VQRenderActionObject(&VQRenderActionMathEx::NativeAllocate),
+                           kAllocatorMemberFlags);
+        // new Math() finds the allocator through the class's "prototype": the Math object
+        // gets one (hidden), the object that holds its methods.
+        VQRenderActionObject mathValue;
+        VQRenderActionObject* global = player.GetGlobalObject();
+        if (global && global->GetMember(u"Math", mathValue) && mathValue.IsReference())
+            mathValue.Dereference()->SetMember(VQActionName::Prototype(), VQRenderActionObject(methods),
+                                               kMemberHidden | kMemberOverrideReadOnly);
     }
     VQRenderActionObject* prototype = player.DefineNativeClass(player.GetGlobalObject(), u"__VQMath",
                                                                &VQRenderActionMathEx::NativeConstruct,

@@ -27,7 +27,8 @@ public:
     static void InstallEasingNatives(VQRenderActionObject* prototype);
 };
 
-// The Math extension of a player: the easing natives and the allocator on Math's
-// prototype, and the class "__VQMath" (its prototype carries the easing natives, then
-// the Math methods).
+// The Math extension of a player: the easing natives and the allocator on the object
+// that holds Math's methods (which becomes Math's hidden "prototype", so that new Math()
+// reaches the allocator), and the class "__VQMath" (its prototype carries the easing
+// natives, then the Math methods).
 void VQInstallMathExtension(VQActionPlayer& player);

@@ -88,6 +88,7 @@ TEST(ExtensionsMovies, NewMakesTheExtendedObjects) {
         EXPECT_TRUE(dynamic_cast<VQRenderActionArrayEx*>(member(u"arr")));
         EXPECT_TRUE(dynamic_cast<VQRenderActionStringEx*>(member(u"txt")));
         EXPECT_TRUE(dynamic_cast<VQRenderActionMathEx*>(member(u"m")));
+        EXPECT_TRUE(dynamic_cast<VQRenderActionMathEx*>(member(u"nm")));
         sounds[0] = dynamic_cast<VQRenderActionSoundEx*>(member(u"s1"));
         sounds[1] = dynamic_cast<VQRenderActionSoundEx*>(member(u"s2"));
         sounds[2] = dynamic_cast<VQRenderActionSoundEx*>(member(u"vs"));
@@ -101,7 +102,7 @@ TEST(ExtensionsMovies, NewMakesTheExtendedObjects) {
     });
     ASSERT_TRUE(run.loaded) << run.error;
     EXPECT_TRUE(inspected);
-    EXPECT_EQ(run.Text(), "function\ntrue\ntrue\ntrue\n");
+    EXPECT_EQ(run.Text(), "function\ntrue\ntrue\ntrue\n93.75 3\n");
 }
 
 // 93 natives x 21 kinds of this x 19 argument lists (wrong objects, missing and extra

@@ -9,19 +9,19 @@
 namespace VQEasing {
 namespace {
 // The script engine's missing-value number (or any NaN).
-bool IsMissing(double value) { return VQRenderActionObject::IsNaNValue(value); }
+bool IsMissingParameter(double value) { return VQRenderActionObject::IsNaNValue(value); }
 
 // 2 to the power x (never a domain error: the base is positive).
-double Exp2(double x) { return std::pow(2.0, x); }
+double EasingExp2(double x) { return std::pow(2.0, x); }
 
 // The period of an Elastic form: p2, or the duration times the default factor when p2
 // is missing or 0.
-double ElasticPeriod(double d, double p2, double factor) { return IsMissing(p2) || p2 == 0 ? d * factor : p2; }
+double ElasticPeriod(double d, double p2, double factor) { return IsMissingParameter(p2) || p2 == 0 ? d * factor : p2; }
 
 // The amplitude a and phase s of an Elastic form: the change and a quarter period unless
 // p1 is given and at least as large as the change.
 void ElasticShape(double c, double period, double p1, double& a, double& s) {
-    if (IsMissing(p1) || p1 == 0 || p1 < std::fabs(c)) {
+    if (IsMissingParameter(p1) || p1 == 0 || p1 < std::fabs(c)) {
         a = c;
         s = period / 4;
     } else {
@@ -129,20 +129,20 @@ double InOutSine(double t, double b, double c, double d, double, double) {
 
 double InExpo(double t, double b, double c, double d, double, double) {
     if (t == 0) return b;
-    return c * Exp2(10 * (t / d - 1)) + b;
+    return c * EasingExp2(10 * (t / d - 1)) + b;
 }
 
 double OutExpo(double t, double b, double c, double d, double, double) {
     if (t == d) return b + c;
-    return c * (1 - Exp2(-10 * t / d)) + b;
+    return c * (1 - EasingExp2(-10 * t / d)) + b;
 }
 
 double InOutExpo(double t, double b, double c, double d, double, double) {
     if (t == 0) return b;
     if (t == d) return b + c;
     double y = t / (d / 2);
-    if (y < 1) return c / 2 * Exp2(10 * (y - 1)) + b;
-    return c / 2 * (2 - Exp2(-10 * (y - 1))) + b;
+    if (y < 1) return c / 2 * EasingExp2(10 * (y - 1)) + b;
+    return c / 2 * (2 - EasingExp2(-10 * (y - 1))) + b;
 }
 
 double InCirc(double t, double b, double c, double d, double, double) {
@@ -170,7 +170,7 @@ double InElastic(double t, double b, double c, double d, double p1, double p2) {
     double a, s;
     ElasticShape(c, period, p1, a, s);
     double u = x - 1;
-    return -(a * Exp2(10 * u) * VQCheckedMath::Sin((u * d - s) * kTwoPi / period)) + b;
+    return -(a * EasingExp2(10 * u) * VQCheckedMath::Sin((u * d - s) * kTwoPi / period)) + b;
 }
 
 double OutElastic(double t, double b, double c, double d, double p1, double p2) {
@@ -180,7 +180,7 @@ double OutElastic(double t, double b, double c, double d, double p1, double p2) 
     double period = ElasticPeriod(d, p2, 0.3);
     double a, s;
     ElasticShape(c, period, p1, a, s);
-    return a * Exp2(-10 * x) * VQCheckedMath::Sin((x * d - s) * kTwoPi / period) + c + b;
+    return a * EasingExp2(-10 * x) * VQCheckedMath::Sin((x * d - s) * kTwoPi / period) + c + b;
 }
 
 double InOutElastic(double t, double b, double c, double d, double p1, double p2) {
@@ -193,24 +193,24 @@ double InOutElastic(double t, double b, double c, double d, double p1, double p2
     ElasticShape(c, period, p1, a, s);
     double u = y - 1;
     double wave = VQCheckedMath::Sin((u * d - s) * kTwoPi / period);
-    if (y < 1) return -0.5 * (a * Exp2(10 * u) * wave) + b;
-    return a * Exp2(-10 * u) * wave * 0.5 + c + b;
+    if (y < 1) return -0.5 * (a * EasingExp2(10 * u) * wave) + b;
+    return a * EasingExp2(-10 * u) * wave * 0.5 + c + b;
 }
 
 double InBack(double t, double b, double c, double d, double p1, double) {
-    double s = IsMissing(p1) ? kBackOvershoot : p1;
+    double s = IsMissingParameter(p1) ? kBackOvershoot : p1;
     double x = t / d;
     return c * x * x * ((s + 1) * x - s) + b;
 }
 
 double OutBack(double t, double b, double c, double d, double p1, double) {
-    double s = IsMissing(p1) ? kBackOvershoot : p1;
+    double s = IsMissingParameter(p1) ? kBackOvershoot : p1;
     double x = t / d - 1;
     return c * (x * x * ((s + 1) * x + s) + 1) + b;
 }
 
 double InOutBack(double t, double b, double c, double d, double p1, double) {
-    double k = (IsMissing(p1) ? kInOutBackOvershoot : p1) * 1.525;
+    double k = (IsMissingParameter(p1) ? kInOutBackOvershoot : p1) * 1.525;
     double y = t / (d / 2);
     if (y < 1) return c / 2 * (y * y * ((k + 1) * y - k)) + b;
     y -= 2;

@@ -62,8 +62,8 @@ const EasingNativeEntry kEasingNatives[] = {
 };
 static_assert(std::size(kEasingNatives) == 28);
 
-constexpr uint32_t kExtensionMemberFlags = kMemberHidden | kMemberReadOnly;
-constexpr uint32_t kAllocatorMemberFlags = kMemberHidden | kMemberReadOnly | kMemberOverrideReadOnly;
+constexpr uint32_t kEasingNativeFlags = kMemberHidden | kMemberReadOnly;
+constexpr uint32_t kMathAllocatorFlags = kMemberHidden | kMemberReadOnly | kMemberOverrideReadOnly;
 }  // namespace
 
 void VQRenderActionMathEx::NativeAllocate(VQRenderActionContext& context, int argumentCount) {
@@ -80,14 +80,14 @@ void VQRenderActionMathEx::NativeConstruct(VQRenderActionContext& context, int a
 void VQRenderActionMathEx::InstallEasingNatives(VQRenderActionObject* prototype) {
     if (!prototype) return;
     for (const EasingNativeEntry& entry : kEasingNatives)
-        prototype->SetMember(entry.name, VQRenderActionObject(entry.native), kExtensionMemberFlags);
+        prototype->SetMember(entry.name, VQRenderActionObject(entry.native), kEasingNativeFlags);
 }
 
 void VQInstallMathExtension(VQActionPlayer& player) {
     if (VQRenderActionObject* methods = player.GetTypePrototype(kActionMath)) {
         VQRenderActionMathEx::InstallEasingNatives(methods);
         methods->SetMember(VQActionName::Allocator(), VQRenderActionObject(&VQRenderActionMathEx::NativeAllocate),
-                           kAllocatorMemberFlags);
+                           kMathAllocatorFlags);
         // new Math() finds the allocator through the class's "prototype": the Math object
         // gets one (hidden), the object that holds its methods.
         VQRenderActionObject mathValue;

@@ -17,7 +17,7 @@
 namespace {
 using namespace VQScriptExtensionArgs;
 
-constexpr int64_t kMaxOffset = 32767, kMinOffset = -32768;
+constexpr int64_t kMaxColorTerm = 32767, kMinColorTerm = -32768;
 
 // The target of a Color this, or null.
 VQRenderActionMovieClip* ColorTarget(VQRenderActionContext& context) {
@@ -26,17 +26,17 @@ VQRenderActionMovieClip* ColorTarget(VQRenderActionContext& context) {
 }
 
 // Division rounding half away from zero (the divisor is positive).
-int64_t RoundedDivide(int64_t value, int64_t divisor) {
+int64_t RoundedColorDivide(int64_t value, int64_t divisor) {
     return value >= 0 ? (value + divisor / 2) / divisor : -((-value + divisor / 2) / divisor);
 }
 
-int32_t ClampOffset(int64_t value) { return int32_t(std::clamp(value, kMinOffset, kMaxOffset)); }
+int32_t ClampColorOffset(int64_t value) { return int32_t(std::clamp(value, kMinColorTerm, kMaxColorTerm)); }
 
 // A multiplier in percent as 8.8, and back.
 int32_t PercentToMultiplier(int64_t percent) {
-    return int32_t(std::clamp(RoundedDivide(percent * 256, 100), kMinOffset, kMaxOffset));
+    return int32_t(std::clamp(RoundedColorDivide(percent * 256, 100), kMinColorTerm, kMaxColorTerm));
 }
-int32_t MultiplierToPercent(int32_t multiplier) { return int32_t(RoundedDivide(int64_t(multiplier) * 100, 256)); }
+int32_t MultiplierToPercent(int32_t multiplier) { return int32_t(RoundedColorDivide(int64_t(multiplier) * 100, 256)); }
 
 // The six terms as scripts see them, read from and written back to the clip.
 struct ColorTerms {
@@ -55,14 +55,14 @@ struct ColorTerms {
 
 // Writes back only the terms that changed (an untouched multiplier keeps its exact 8.8
 // value), then the clip shows its new colours: identity flag, changed flag, redraw.
-void Apply(VQRenderActionMovieClip* clip, const ColorTerms& before, const ColorTerms& after) {
+void ApplyColorTerms(VQRenderActionMovieClip* clip, const ColorTerms& before, const ColorTerms& after) {
     VQRenderColorTransform& t = clip->m_colorTransform;
     if (after.ra != before.ra) t.redMult = PercentToMultiplier(after.ra);
     if (after.ga != before.ga) t.greenMult = PercentToMultiplier(after.ga);
     if (after.ba != before.ba) t.blueMult = PercentToMultiplier(after.ba);
-    t.redAdd = ClampOffset(after.rb);
-    t.greenAdd = ClampOffset(after.gb);
-    t.blueAdd = ClampOffset(after.bb);
+    t.redAdd = ClampColorOffset(after.rb);
+    t.greenAdd = ClampColorOffset(after.gb);
+    t.blueAdd = ClampColorOffset(after.bb);
     t.UpdateIdentityFlag();
     clip->m_displayFlags |= VQRenderActionDisplayObject::kDisplayChanged;
     clip->Invalidate();
@@ -71,7 +71,7 @@ void Apply(VQRenderActionMovieClip* clip, const ColorTerms& before, const ColorT
 // A setter: reads up to N integer arguments (missing ones are 0; with Required, a call
 // without any argument does nothing) and changes the terms.
 template <int N, bool Required, void (*Change)(ColorTerms&, const int64_t (&)[4])>
-void Setter(VQRenderActionContext& context, int argumentCount) {
+void ColorSetter(VQRenderActionContext& context, int argumentCount) {
     VQActionArguments arguments(context, argumentCount);
     VQRenderActionMovieClip* clip = ColorTarget(context);
     if (!clip || (Required && arguments.Remaining() == 0)) return;
@@ -81,27 +81,27 @@ void Setter(VQRenderActionContext& context, int argumentCount) {
     ColorTerms before(clip->m_colorTransform);
     ColorTerms after = before;
     Change(after, values);
-    Apply(clip, before, after);
+    ApplyColorTerms(clip, before, after);
 }
 
 // A getter of one number.
 template <int64_t (*Read)(const ColorTerms&)>
-void Getter(VQRenderActionContext& context, int argumentCount) {
+void ColorGetter(VQRenderActionContext& context, int argumentCount) {
     DropActionArguments(context, argumentCount);
     if (VQRenderActionMovieClip* clip = ColorTarget(context))
         context.SetResult(VQRenderActionObject(double(Read(ColorTerms(clip->m_colorTransform)))));
 }
 
 // A getter of a new plain object with named numbers.
-struct NamedValue {
+struct ColorNamedValue {
     const char16_t* name;
     int64_t value;
 };
 template <int N>
-void GiveObject(VQRenderActionContext& context, const NamedValue (&values)[N]) {
+void GiveColorObject(VQRenderActionContext& context, const ColorNamedValue (&values)[N]) {
     VQRenderActionObject* object = VQRenderActionObject::NewObject(context.GetThisOwner());
     VQRenderActionObject held(object);
-    for (const NamedValue& v : values) object->SetMember(v.name, VQRenderActionObject(double(v.value)), 0);
+    for (const ColorNamedValue& v : values) object->SetMember(v.name, VQRenderActionObject(double(v.value)), 0);
     context.SetResult(held);
 }
 
@@ -153,21 +153,21 @@ void VQSetNegative(ColorTerms& t, const int64_t (&v)[4]) {
     t.SetMultipliers(100 - 2 * v[0]);
     t.SetOffsets(v[0] * 255 / 100);
 }
-void SetRed(ColorTerms& t, const int64_t (&v)[4]) { t.rb = v[0]; }
-void SetGreen(ColorTerms& t, const int64_t (&v)[4]) { t.gb = v[0]; }
-void SetBlue(ColorTerms& t, const int64_t (&v)[4]) { t.bb = v[0]; }
-void SetRedPercent(ColorTerms& t, const int64_t (&v)[4]) { t.ra = v[0]; }
-void SetGreenPercent(ColorTerms& t, const int64_t (&v)[4]) { t.ga = v[0]; }
-void SetBluePercent(ColorTerms& t, const int64_t (&v)[4]) { t.ba = v[0]; }
+void SetRedTerm(ColorTerms& t, const int64_t (&v)[4]) { t.rb = v[0]; }
+void SetGreenTerm(ColorTerms& t, const int64_t (&v)[4]) { t.gb = v[0]; }
+void SetBlueTerm(ColorTerms& t, const int64_t (&v)[4]) { t.bb = v[0]; }
+void SetRedPercentTerm(ColorTerms& t, const int64_t (&v)[4]) { t.ra = v[0]; }
+void SetGreenPercentTerm(ColorTerms& t, const int64_t (&v)[4]) { t.ga = v[0]; }
+void SetBluePercentTerm(ColorTerms& t, const int64_t (&v)[4]) { t.ba = v[0]; }
 
-int64_t GetBrightness(const ColorTerms& t) { return t.rb != 0 ? 100 - t.ra : t.ra - 100; }
-int64_t GetRed(const ColorTerms& t) { return t.rb; }
-int64_t GetGreen(const ColorTerms& t) { return t.gb; }
-int64_t GetBlue(const ColorTerms& t) { return t.bb; }
-int64_t GetRedPercent(const ColorTerms& t) { return t.ra; }
-int64_t GetGreenPercent(const ColorTerms& t) { return t.ga; }
-int64_t GetBluePercent(const ColorTerms& t) { return t.ba; }
-int64_t GetNegative(const ColorTerms& t) { return t.rb * 100 / 255; }
+int64_t GetBrightnessTerm(const ColorTerms& t) { return t.rb != 0 ? 100 - t.ra : t.ra - 100; }
+int64_t GetRedTerm(const ColorTerms& t) { return t.rb; }
+int64_t GetGreenTerm(const ColorTerms& t) { return t.gb; }
+int64_t GetBlueTerm(const ColorTerms& t) { return t.bb; }
+int64_t GetRedPercentTerm(const ColorTerms& t) { return t.ra; }
+int64_t GetGreenPercentTerm(const ColorTerms& t) { return t.ga; }
+int64_t GetBluePercentTerm(const ColorTerms& t) { return t.ba; }
+int64_t GetNegativeTerm(const ColorTerms& t) { return t.rb * 100 / 255; }
 
 // The inverse negates the red multiplier into all three; it works on the clip's exact
 // 8.8 value rather than on the rounded percent.
@@ -180,9 +180,9 @@ void VQInvert(VQRenderActionContext& context, int argumentCount) {
     after.rb = 255 - before.rb;
     after.gb = 255 - before.gb;
     after.bb = 255 - before.bb;
-    Apply(clip, before, after);
+    ApplyColorTerms(clip, before, after);
     VQRenderColorTransform& t = clip->m_colorTransform;
-    t.greenMult = t.blueMult = t.redMult = int32_t(std::clamp<int64_t>(-int64_t(t.redMult), kMinOffset, kMaxOffset));
+    t.greenMult = t.blueMult = t.redMult = int32_t(std::clamp<int64_t>(-int64_t(t.redMult), kMinColorTerm, kMaxColorTerm));
     t.UpdateIdentityFlag();
 }
 
@@ -200,7 +200,7 @@ void VQGetRGB2(VQRenderActionContext& context, int argumentCount) {
     VQRenderActionMovieClip* clip = ColorTarget(context);
     if (!clip) return;
     ColorTerms t(clip->m_colorTransform);
-    GiveObject(context, {{u"rb", t.rb}, {u"gb", t.gb}, {u"bb", t.bb}});
+    GiveColorObject(context, {{u"rb", t.rb}, {u"gb", t.gb}, {u"bb", t.bb}});
 }
 
 // The tint a transform shows: the percentage 100 - ra and each offset scaled back up by
@@ -212,10 +212,10 @@ void VQGetTint(VQRenderActionContext& context, int argumentCount) {
     ColorTerms t(clip->m_colorTransform);
     int64_t p = 100 - t.ra;
     if (p == 0) {
-        GiveObject(context, {{u"percent", 0}, {u"r", 0}, {u"g", 0}, {u"b", 0}});
+        GiveColorObject(context, {{u"percent", 0}, {u"r", 0}, {u"g", 0}, {u"b", 0}});
         return;
     }
-    GiveObject(context, {{u"percent", p}, {u"r", t.rb * 100 / p}, {u"g", t.gb * 100 / p}, {u"b", t.bb * 100 / p}});
+    GiveColorObject(context, {{u"percent", p}, {u"r", t.rb * 100 / p}, {u"g", t.gb * 100 / p}, {u"b", t.bb * 100 / p}});
 }
 
 void VQGetTint2(VQRenderActionContext& context, int argumentCount) {
@@ -226,7 +226,7 @@ void VQGetTint2(VQRenderActionContext& context, int argumentCount) {
     int64_t p = 100 - t.ra;
     int64_t rgb = 0;
     if (p != 0) rgb = (t.rb * 100 / p) * 65536 + (t.gb * 100 / p) * 256 + t.bb * 100 / p;
-    GiveObject(context, {{u"percent", p}, {u"rgb", rgb}});
+    GiveColorObject(context, {{u"percent", p}, {u"rgb", rgb}});
 }
 
 void VQGetTintOffset(VQRenderActionContext& context, int argumentCount) {
@@ -234,7 +234,7 @@ void VQGetTintOffset(VQRenderActionContext& context, int argumentCount) {
     VQRenderActionMovieClip* clip = ColorTarget(context);
     if (!clip) return;
     ColorTerms t(clip->m_colorTransform);
-    GiveObject(context, {{u"r", t.rb}, {u"g", t.gb}, {u"b", t.bb}});
+    GiveColorObject(context, {{u"r", t.rb}, {u"g", t.gb}, {u"b", t.bb}});
 }
 }  // namespace
 
@@ -246,44 +246,44 @@ void ColorNatives(VQRenderActionObject* prototype) {
         VQActionNative native;
     };
     static const Entry entries[] = {
-        {u"VQReset", &Setter<0, false, &VQReset>},
-        {u"VQSetRGBStr", &Setter<1, true, &VQSetRGBStr>},
+        {u"VQReset", &ColorSetter<0, false, &VQReset>},
+        {u"VQSetRGBStr", &ColorSetter<1, true, &VQSetRGBStr>},
         {u"VQGetRGBStr", &VQGetRGBStr},
-        {u"VQSetRGB2", &Setter<3, true, &VQSetRGB2>},
+        {u"VQSetRGB2", &ColorSetter<3, true, &VQSetRGB2>},
         {u"VQGetRGB2", &VQGetRGB2},
-        {u"VQSetBrightness", &Setter<1, false, &VQSetBrightness>},
-        {u"VQGetBrightness", &Getter<&GetBrightness>},
-        {u"VQSetBrightOffset", &Setter<1, false, &VQSetBrightOffset>},
-        {u"VQGetBrightOffset", &Getter<&GetRed>},
-        {u"VQSetContrast", &Setter<1, false, &VQSetContrast>},
-        {u"VQGetContrast", &Getter<&GetRedPercent>},
-        {u"VQSetTint", &Setter<4, false, &VQSetTint>},
+        {u"VQSetBrightness", &ColorSetter<1, false, &VQSetBrightness>},
+        {u"VQGetBrightness", &ColorGetter<&GetBrightnessTerm>},
+        {u"VQSetBrightOffset", &ColorSetter<1, false, &VQSetBrightOffset>},
+        {u"VQGetBrightOffset", &ColorGetter<&GetRedTerm>},
+        {u"VQSetContrast", &ColorSetter<1, false, &VQSetContrast>},
+        {u"VQGetContrast", &ColorGetter<&GetRedPercentTerm>},
+        {u"VQSetTint", &ColorSetter<4, false, &VQSetTint>},
         {u"VQGetTint", &VQGetTint},
-        {u"VQSetTint2", &Setter<2, false, &VQSetTint2>},
+        {u"VQSetTint2", &ColorSetter<2, false, &VQSetTint2>},
         {u"VQGetTint2", &VQGetTint2},
-        {u"VQSetTintOffset", &Setter<3, false, &VQSetTintOffset>},
+        {u"VQSetTintOffset", &ColorSetter<3, false, &VQSetTintOffset>},
         {u"VQGetTintOffset", &VQGetTintOffset},
         {u"VQInvert", &VQInvert},
-        {u"VQSetNegative", &Setter<1, false, &VQSetNegative>},
-        {u"VQGetNegative", &Getter<&GetNegative>},
-        {u"VQSetRed", &Setter<1, false, &SetRed>},
-        {u"VQSetRedOffset", &Setter<1, false, &SetRed>},
-        {u"VQGetRed", &Getter<&GetRed>},
-        {u"VQGetRedOffset", &Getter<&GetRed>},
-        {u"VQSetGreen", &Setter<1, false, &SetGreen>},
-        {u"VQSetGreenOffset", &Setter<1, false, &SetGreen>},
-        {u"VQGetGreen", &Getter<&GetGreen>},
-        {u"VQGetGreenOffset", &Getter<&GetGreen>},
-        {u"VQSetBlue", &Setter<1, false, &SetBlue>},
-        {u"VQSetBlueOffset", &Setter<1, false, &SetBlue>},
-        {u"VQGetBlue", &Getter<&GetBlue>},
-        {u"VQGetBlueOffset", &Getter<&GetBlue>},
-        {u"VQSetRedPercent", &Setter<1, false, &SetRedPercent>},
-        {u"VQGetRedPercent", &Getter<&GetRedPercent>},
-        {u"VQSetGreenPercent", &Setter<1, false, &SetGreenPercent>},
-        {u"VQGetGreenPercent", &Getter<&GetGreenPercent>},
-        {u"VQSetBluePercent", &Setter<1, false, &SetBluePercent>},
-        {u"VQGetBluePercent", &Getter<&GetBluePercent>},
+        {u"VQSetNegative", &ColorSetter<1, false, &VQSetNegative>},
+        {u"VQGetNegative", &ColorGetter<&GetNegativeTerm>},
+        {u"VQSetRed", &ColorSetter<1, false, &SetRedTerm>},
+        {u"VQSetRedOffset", &ColorSetter<1, false, &SetRedTerm>},
+        {u"VQGetRed", &ColorGetter<&GetRedTerm>},
+        {u"VQGetRedOffset", &ColorGetter<&GetRedTerm>},
+        {u"VQSetGreen", &ColorSetter<1, false, &SetGreenTerm>},
+        {u"VQSetGreenOffset", &ColorSetter<1, false, &SetGreenTerm>},
+        {u"VQGetGreen", &ColorGetter<&GetGreenTerm>},
+        {u"VQGetGreenOffset", &ColorGetter<&GetGreenTerm>},
+        {u"VQSetBlue", &ColorSetter<1, false, &SetBlueTerm>},
+        {u"VQSetBlueOffset", &ColorSetter<1, false, &SetBlueTerm>},
+        {u"VQGetBlue", &ColorGetter<&GetBlueTerm>},
+        {u"VQGetBlueOffset", &ColorGetter<&GetBlueTerm>},
+        {u"VQSetRedPercent", &ColorSetter<1, false, &SetRedPercentTerm>},
+        {u"VQGetRedPercent", &ColorGetter<&GetRedPercentTerm>},
+        {u"VQSetGreenPercent", &ColorSetter<1, false, &SetGreenPercentTerm>},
+        {u"VQGetGreenPercent", &ColorGetter<&GetGreenPercentTerm>},
+        {u"VQSetBluePercent", &ColorSetter<1, false, &SetBluePercentTerm>},
+        {u"VQGetBluePercent", &ColorGetter<&GetBluePercentTerm>},
     };
     for (const Entry& entry : entries)
         prototype->SetMember(entry.name, VQRenderActionObject(entry.native), kNativeFlags);

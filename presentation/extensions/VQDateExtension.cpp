@@ -36,7 +36,7 @@ struct DatePair {
     VQDateTime self, other;
     VQDateParts selfParts, otherParts;
 };
-bool ReadPair(VQRenderActionContext& context, VQActionArguments& arguments, DatePair& pair) {
+bool ReadDatePair(VQRenderActionContext& context, VQActionArguments& arguments, DatePair& pair) {
     bool ok = DateThis(context, pair.self) && NextDate(arguments, pair.other);
     arguments.DropRest();
     return ok && pair.self.BreakDown(pair.selfParts) && pair.other.BreakDown(pair.otherParts);
@@ -53,16 +53,16 @@ double InclusiveDifference(const DatePair& pair, int level) {
 }
 
 template <int Level>
-void Difference(VQRenderActionContext& context, int argumentCount) {
+void DateDifference(VQRenderActionContext& context, int argumentCount) {
     VQActionArguments arguments(context, argumentCount);
     DatePair pair;
-    if (ReadPair(context, arguments, pair)) context.SetResult(VQRenderActionObject(InclusiveDifference(pair, Level)));
+    if (ReadDatePair(context, arguments, pair)) context.SetResult(VQRenderActionObject(InclusiveDifference(pair, Level)));
 }
 
 void VQMonthDiff(VQRenderActionContext& context, int argumentCount) {
     VQActionArguments arguments(context, argumentCount);
     DatePair pair;
-    if (!ReadPair(context, arguments, pair)) return;
+    if (!ReadDatePair(context, arguments, pair)) return;
     double months = (double(pair.selfParts.year) - pair.otherParts.year) * 12 + pair.selfParts.month -
                     pair.otherParts.month + 1;
     context.SetResult(VQRenderActionObject(months));
@@ -71,14 +71,14 @@ void VQMonthDiff(VQRenderActionContext& context, int argumentCount) {
 void VQYearDiff(VQRenderActionContext& context, int argumentCount) {
     VQActionArguments arguments(context, argumentCount);
     DatePair pair;
-    if (!ReadPair(context, arguments, pair)) return;
+    if (!ReadDatePair(context, arguments, pair)) return;
     context.SetResult(VQRenderActionObject(double(pair.selfParts.year) - pair.otherParts.year + 1));
 }
 
 void VQCompare(VQRenderActionContext& context, int argumentCount) {
     VQActionArguments arguments(context, argumentCount);
     DatePair pair;
-    if (!ReadPair(context, arguments, pair) || pair.self.GetValue() == pair.other.GetValue()) return;
+    if (!ReadDatePair(context, arguments, pair) || pair.self.GetValue() == pair.other.GetValue()) return;
     context.SetResult(VQRenderActionObject(int32_t(pair.self.GetValue() > pair.other.GetValue() ? 1 : 0)));
 }
 
@@ -100,7 +100,7 @@ void VQLeapTest(VQRenderActionContext& context, int argumentCount) {
 // A name of this date's weekday or month, or of the one the argument gives (0..6 or
 // 0..11; any other argument gives nothing).
 template <bool Month, bool Full>
-void Name(VQRenderActionContext& context, int argumentCount) {
+void DateName(VQRenderActionContext& context, int argumentCount) {
     VQActionArguments arguments(context, argumentCount);
     VQDateTime self;
     if (!DateThis(context, self)) return;
@@ -118,7 +118,7 @@ void Name(VQRenderActionContext& context, int argumentCount) {
 }
 
 // This date moved on by a number of milliseconds, as a text of the pattern.
-VQString LaterText(const VQDateTime& self, int64_t milliseconds, const char16_t* pattern) {
+VQString FormatLaterDate(const VQDateTime& self, int64_t milliseconds, const char16_t* pattern) {
     VQDateTime later = VQDateTime::FromValue(self.GetValue() + milliseconds);
     VQDateParts parts;
     if (!later.BreakDown(parts)) return VQString();
@@ -126,23 +126,23 @@ VQString LaterText(const VQDateTime& self, int64_t milliseconds, const char16_t*
 }
 
 template <int64_t Milliseconds>
-void Later(VQRenderActionContext& context, int argumentCount, const char16_t* pattern) {
+void LaterDateText(VQRenderActionContext& context, int argumentCount, const char16_t* pattern) {
     DropActionArguments(context, argumentCount);
     VQDateTime self;
-    if (DateThis(context, self)) context.SetResult(VQRenderActionObject(LaterText(self, Milliseconds, pattern)));
+    if (DateThis(context, self)) context.SetResult(VQRenderActionObject(FormatLaterDate(self, Milliseconds, pattern)));
 }
 
 void VQGetNextWeek(VQRenderActionContext& context, int argumentCount) {
-    Later<604800000>(context, argumentCount, u"%B %d, %Y");
+    LaterDateText<604800000>(context, argumentCount, u"%B %d, %Y");
 }
 void VQGetNextDay(VQRenderActionContext& context, int argumentCount) {
-    Later<86400000>(context, argumentCount, u"%A %B %d, %Y");
+    LaterDateText<86400000>(context, argumentCount, u"%A %B %d, %Y");
 }
 void VQGetNextHour(VQRenderActionContext& context, int argumentCount) {
-    Later<3600000>(context, argumentCount, u"%I:%M %p");
+    LaterDateText<3600000>(context, argumentCount, u"%I:%M %p");
 }
 void VQGetNextMinute(VQRenderActionContext& context, int argumentCount) {
-    Later<60000>(context, argumentCount, u"%I:%M:%S %p");
+    LaterDateText<60000>(context, argumentCount, u"%I:%M:%S %p");
 }
 
 // The next second with this date's milliseconds after the seconds ("%u" of the pattern).
@@ -151,7 +151,7 @@ void VQGetNextSecond(VQRenderActionContext& context, int argumentCount) {
     VQDateTime self;
     VQDateParts parts;
     if (!DateThis(context, self) || !self.BreakDown(parts)) return;
-    VQString text = LaterText(self, 1000, u"%I:%M:%S.%%u %p");
+    VQString text = FormatLaterDate(self, 1000, u"%I:%M:%S.%%u %p");
     text.Replace(u"%u", VQString::Formatted(u"%d", parts.milliseconds).c_str());
     context.SetResult(VQRenderActionObject(text));
 }
@@ -181,21 +181,21 @@ void DateNatives(VQRenderActionObject* prototype) {
         VQActionNative native;
     };
     static const Entry entries[] = {
-        {u"VQMilliDiff", &Difference<0>},
-        {u"VQSecondDiff", &Difference<1>},
-        {u"VQMinuteDiff", &Difference<2>},
-        {u"VQHourDiff", &Difference<3>},
-        {u"VQDayDiff", &Difference<4>},
-        {u"VQMilitaryDiff", &Difference<4>},
-        {u"VQWeekDiff", &Difference<5>},
+        {u"VQMilliDiff", &DateDifference<0>},
+        {u"VQSecondDiff", &DateDifference<1>},
+        {u"VQMinuteDiff", &DateDifference<2>},
+        {u"VQHourDiff", &DateDifference<3>},
+        {u"VQDayDiff", &DateDifference<4>},
+        {u"VQMilitaryDiff", &DateDifference<4>},
+        {u"VQWeekDiff", &DateDifference<5>},
         {u"VQMonthDiff", &VQMonthDiff},
         {u"VQYearDiff", &VQYearDiff},
         {u"VQCompare", &VQCompare},
         {u"VQLeapTest", &VQLeapTest},
-        {u"VQGetFullDay", &Name<false, true>},
-        {u"VQGetAbrevDay", &Name<false, false>},
-        {u"VQGetFullMonth", &Name<true, true>},
-        {u"VQGetAbrevMonth", &Name<true, false>},
+        {u"VQGetFullDay", &DateName<false, true>},
+        {u"VQGetAbrevDay", &DateName<false, false>},
+        {u"VQGetFullMonth", &DateName<true, true>},
+        {u"VQGetAbrevMonth", &DateName<true, false>},
         {u"VQGetNextWeek", &VQGetNextWeek},
         {u"VQGetNextDay", &VQGetNextDay},
         {u"VQGetTotalDays", &VQGetTotalDays},

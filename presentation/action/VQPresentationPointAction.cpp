@@ -1,6 +1,7 @@
 #include "presentation/action/VQPresentationPointAction.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -67,7 +68,7 @@ VQPresentationPointAction::VQPresentationPointAction(const VQPresentationPointAc
       m_targetPath(other.m_targetPath),
       m_symbolName(other.m_symbolName),
       m_placement(std::make_unique<VQRenderPlaceObject>(*other.m_placement)),
-      m_variables(other.m_variables),
+      m_variables(CopyValueDeep(other.m_variables)),
       m_caption(other.m_caption),
       m_actionName(other.m_actionName),
       m_kind(other.m_kind) {
@@ -137,10 +138,11 @@ void VQPresentationPointAction::ApplyPosition(int32_t x, int32_t y) {
     VQRenderMatrix matrix = m_placement->GetMatrix();
     const int64_t dx = int64_t(x) - matrix.tx, dy = int64_t(y) - matrix.ty;
     if (m_actorRect[0] != kNoRect && m_actorRect[1] != kNoRect && m_actorRect[2] != kNoRect && m_actorRect[3] != kNoRect) {
-        m_actorRect[0] = int32_t(m_actorRect[0] + dx);
-        m_actorRect[1] = int32_t(m_actorRect[1] + dy);
-        m_actorRect[2] = int32_t(m_actorRect[2] + dx);
-        m_actorRect[3] = int32_t(m_actorRect[3] + dy);
+        auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX)); };
+        m_actorRect[0] = clamp(m_actorRect[0] + dx);
+        m_actorRect[1] = clamp(m_actorRect[1] + dy);
+        m_actorRect[2] = clamp(m_actorRect[2] + dx);
+        m_actorRect[3] = clamp(m_actorRect[3] + dy);
     }
     matrix.tx = x;
     matrix.ty = y;
@@ -275,10 +277,11 @@ bool VQPresentationPointAction::DependsOnActor(int32_t actorId) const {
     return false;
 }
 
-void VQPresentationPointAction::OffsetPosition(int32_t dx, int32_t dy) {
+void VQPresentationPointAction::OffsetPosition(int64_t dx, int64_t dy) {
     if (dx == 0 && dy == 0) return;
     const VQRenderMatrix& matrix = m_placement->GetMatrix();
-    SetPosition(matrix.tx + dx, matrix.ty + dy);
+    auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    SetPosition(clamp(matrix.tx + dx), clamp(matrix.ty + dy));
 }
 
 // ---- data ----

@@ -99,7 +99,11 @@ public:
     virtual const VQString& GetSymbolName() const { return m_symbolName; }
     void SetSymbolName(const VQString& name) { m_symbolName = name; }
     const VQString& GetCaption() const { return m_caption; }
-    void SetCaption(const VQString& caption) { m_caption = caption; }
+    // The kind of a theme-defined action depends on whether it has a caption.
+    void SetCaption(const VQString& caption) {
+        m_caption = caption;
+        m_kind = KindOfName(m_actionName, m_caption);
+    }
     const VQString& GetActionName() const { return m_actionName; }
     // Sets the theme function's name and derives the kind from it.
     void SetActionName(const VQString& name);
@@ -149,8 +153,10 @@ public:
     int32_t GetPredecessorActorId() const { return m_predecessorActorId; }
     // Remembers the predecessor by ids only (the owner binds the pointer later).
     void SetPredecessorIds(int32_t actionId, int32_t actorId);
-    void OffsetPosition(int32_t dx, int32_t dy);
-    void OffsetPositionPixels(int32_t dx, int32_t dy) { OffsetPosition(dx * 20, dy * 20); }
+    // Moves the placement (SetPosition with the sum; nothing for 0, 0). Sums beyond the
+    // 32-bit range stop at its ends.
+    void OffsetPosition(int64_t dx, int64_t dy);
+    void OffsetPositionPixels(int32_t dx, int32_t dy) { OffsetPosition(int64_t(dx) * 20, int64_t(dy) * 20); }
 
     // ---- queries ----
     // The own start time, or the later of it and the predecessor chain's start.
@@ -192,6 +198,8 @@ public:
     static VQString ActorClipName(int32_t actorId);
 
 private:
+    // A copy of a script value that shares no object with it (nested objects, Dates).
+    static VQRenderActionObject CopyValueDeep(const VQRenderActionObject& value);
     void SerializeBody(VQArchive& archive, bool withCaption);
     void ResetArguments();
     void RenameActorInPath(int32_t oldActorId, int32_t newActorId);

@@ -4,16 +4,35 @@
 
 #include <vector>
 
+#include "foundation/archive/VQArchive.h"
 #include "foundation/collections/VQMap.h"
+#include "foundation/io/VQMemoryFile.h"
 #include "presentation/action/VQPointActionUndo_p.h"
 #include "presentation/action/VQPresentationPointAction.h"
 #include "script/builtins/VQRenderActionDate.h"
 #include "script/builtins/VQRenderActionTextFormat.h"
 #include "script/value/VQRenderActionVariable.h"
 
+VQRenderActionObject VQPresentationPointAction::CopyValueDeep(const VQRenderActionObject& value) {
+    // Through the stored form: what it keeps of a value is what a document keeps.
+    VQMemoryFile file(256);
+    {
+        VQArchive archive(&file, VQArchive::store);
+        const_cast<VQRenderActionObject&>(value).Serialize(archive);
+        archive.Flush();
+    }
+    VQMemoryFile source(const_cast<uint8_t*>(file.GetData()), uint32_t(file.GetLength()), false);
+    VQArchive archive(&source, VQArchive::load);
+    VQRenderActionObject copy;
+    copy.Serialize(archive);
+    return copy;
+}
+
 void VQPresentationPointAction::PrepareArguments(VQActionPlayer* player, bool preview,
                                                  VQActionTextHandleTable* textTable) {
-    m_arguments.CopyMembersFrom(*m_variables.Dereference());
+    // The theme gets copies: nothing it does to the arguments reaches the variables.
+    const VQRenderActionObject variables = CopyValueDeep(m_variables);
+    m_arguments.CopyMembersFrom(*variables.Dereference());
     m_arguments.FreeValue();
     m_arguments.SetInteger(m_actionId);
     m_arguments.SetMember(u"mActionID", VQRenderActionObject(m_actionId), 0);

@@ -78,10 +78,10 @@ void VQActionData::AddPoolName(VQMapStringToDWord& pool, const VQString& name) {
     pool[name] = next;
 }
 
-VQString VQActionData::UndoDescription(uint32_t textId) {
+bool VQActionData::RecordIntChangeText(int32_t old, int32_t code, uint32_t textId) {
     VQString text;
     if (textId != 0) text.LoadString(textId);
-    return text;
+    return RecordIntChange(old, code, text.IsEmpty() ? nullptr : text.c_str(), true);
 }
 
 double VQActionData::ReadFiniteDouble(VQArchive& ar) {

@@ -67,8 +67,8 @@ public:
     static void AddPoolName(VQMapStringToDWord& pool, const VQString& name);
 
 protected:
-    // The undo description of a string-table id (null when the table has none).
-    static VQString UndoDescription(uint32_t textId);
+    // Records an int under the code, described by the string-table text (merged).
+    bool RecordIntChangeText(int32_t old, int32_t code, uint32_t textId);
     // A double of a stored record; an infinity or a NaN is refused (archive cause 11).
     static double ReadFiniteDouble(VQArchive& archive);
 

@@ -26,8 +26,7 @@ VQActionSoundData::VQActionSoundData(const VQActionSoundData& other)
 
 void VQActionSoundData::ChangeInt(int32_t& field, int32_t value, int32_t code, uint32_t textId) {
     if (field == value) return;
-    const VQString text = UndoDescription(textId);
-    RecordIntChange(field, code, text.IsEmpty() ? nullptr : text.c_str(), true);
+    RecordIntChangeText(field, code, textId);
     field = value;
     NotifyChange(code, this);
 }
@@ -54,8 +53,7 @@ void VQActionSoundData::SetVolume(int32_t volume) {
 
 void VQActionSoundData::SetEffectDuration(uint32_t milliseconds) {
     if (m_effectDuration == milliseconds) return;
-    const VQString text = UndoDescription(kSoundEffectDurationText);
-    RecordIntChange(int32_t(m_effectDuration), kChangeEffectDuration, text.IsEmpty() ? nullptr : text.c_str(), true);
+    RecordIntChangeText(int32_t(m_effectDuration), kChangeEffectDuration, kSoundEffectDurationText);
     m_effectDuration = milliseconds;
     NotifyChange(kChangeEffectDuration, this);
 }

@@ -64,8 +64,7 @@ void VQActionTransformData::SetPivotY(double y) { ChangeDouble(m_pivotY, y, kCha
 
 void VQActionTransformData::SetDuration(uint32_t milliseconds) {
     if (m_duration == milliseconds) return;
-    const VQString text = UndoDescription(kTransformDurationText);
-    RecordIntChange(int32_t(m_duration), kChangeDuration, text.IsEmpty() ? nullptr : text.c_str(), true);
+    RecordIntChangeText(int32_t(m_duration), kChangeDuration, kTransformDurationText);
     m_duration = milliseconds;
     NotifyChange(kChangeDuration, this);
 }

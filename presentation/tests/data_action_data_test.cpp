@@ -21,6 +21,7 @@
 #include "presentation/data/VQActionTransformData.h"
 #include "presentation/tests/action_test_support.h"
 #include "script/value/VQRenderActionObject.h"
+#include "script/value/VQRenderActionVariable.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/text/VQRenderFontDef.h"
 
@@ -134,6 +135,17 @@ TEST(ActionDataStoredForm, EveryKindSavesLoadsAndSavesAgainByteIdentical) {
         EXPECT_EQ(loaded->GetContentName(), data->GetContentName());
         EXPECT_EQ(loaded->GetName(), data->GetName());
         EXPECT_EQ(loaded->GetFlags(), data->GetFlags());
+        // What the theme receives is the same before and after (every field came back).
+        VQActionTextHandleTable table;
+        V before(int32_t(1)), after(int32_t(1));
+        data->ApplyToArguments(before, nullptr, &table);
+        loaded->ApplyToArguments(after, nullptr, &table);
+        for (VQRenderActionVariable* m = before.GetFirstMember(); m; m = m->m_next) {
+            V other;
+            ASSERT_TRUE(after.GetMember(m->m_name, other)) << m->m_name.ToText().ToUtf8();
+            if (m->m_value.IsReference()) continue;  // a text handle: one per data
+            EXPECT_TRUE(ActionValuesEqual(m->m_value, other)) << m->m_name.ToText().ToUtf8();
+        }
         // A clone stores the same bytes.
         std::unique_ptr<VQActionData> clone(data->Clone());
         ASSERT_NE(clone, nullptr);
@@ -332,6 +344,14 @@ TEST(ActionDataList, FindsByContentNameCopiesClonesAndRefusesOtherClasses) {
         a.WriteObject(&inner);
     });
     EXPECT_EQ(LoadCause(list2, [](VQArchive& a) { VQActionDataList l; l.Serialize(a); }), VQArchiveException::badClass);
+}
+
+TEST(ActionDataList, ACountLargerThanTheBytesLeftEndsWithTheData) {
+    ByteBuilder list;
+    list.U32(1).U16(0xFFFF).U32(0xFFFFFFFFu);
+    list.Append(StoreObject(SampleSound().get()));
+    EXPECT_EQ(LoadCause(list.bytes, [](VQArchive& a) { VQActionDataList l; l.Serialize(a); }),
+              VQArchiveException::endOfFile);
 }
 
 // ---- setters ----
@@ -763,6 +783,28 @@ TEST_F(ActionDataPublishing, TextMarksTheFontsOfItsRunsAndReadingFindsThem) {
     data->SetTextFormat(runs);
     data->MarkUsedDefinitions(dictionary, nullptr);
     EXPECT_TRUE(font->IsMarked());
+}
+
+TEST_F(ActionDataPublishing, ReadingTextGivesEachRunTheFontOfTheDictionaryBeingRead) {
+    font->SetFontFlags(VQRenderFontDef::flagHasLayout);
+    VQActionTextFieldData data;
+    VQRenderActionTextFormatBlockList runs = SampleRuns();
+    runs.blocks.front().format.SetProperty(TF::kFont, V(u"Exported"));
+    runs.blocks.front().format.SetProperty(TF::kBold, V(false));
+    data.SetTextFormat(runs);
+    const Bytes stored = StoreObject(&data);
+    VQActionTextFieldData* loaded = nullptr;
+    Load(stored, [&](VQArchive& a) {
+        a.SetSWFContext(static_cast<VQObject*>(dictionary));
+        loaded = a.ReadObjectOf<VQActionTextFieldData>();
+    });
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetTextFormat().blocks.front().format.GetFontDef(), font);
+    EXPECT_EQ(loaded->GetTextFormat().blocks.back().format.GetFontDef(), nullptr);
+    delete loaded;
+    // Without a dictionary nothing is looked up.
+    std::unique_ptr<VQActionTextFieldData> plain(LoadObject<VQActionTextFieldData>(stored));
+    EXPECT_EQ(plain->GetTextFormat().blocks.front().format.GetFontDef(), nullptr);
 }
 
 TEST(ActionDataNames, EachKindAddsItsPoolNamesOnce) {

@@ -272,3 +272,18 @@ TEST(PresentationModel, RemoveActorTakesItsActionsEverywhere) {
     PresentationHolder empty;
     EXPECT_FALSE(empty->RemoveActor(1));
 }
+
+TEST(PresentationModel, RemovePointShowsTheNextSceneAndRebuildsTheChain) {
+    Show show;
+    VQPresentation& p = show.p;
+    p.SetCurrentPoint(show.root, show.opening->GetPointAt(1));
+    VQPresentationPoint* o3 = show.opening->GetPointAt(2);
+    EXPECT_EQ(p.RemovePoint(show.opening->GetPointAt(1)), o3);
+    EXPECT_EQ(p.GetCurrentPoint(), o3);
+    int count = 0;
+    p.GetHeadPoint()->ForEach([&](VQPresentationPlaybackPoint*) { ++count; });
+    EXPECT_EQ(count, 11);
+    // The layout itself is not removed.
+    p.SetCurrentPoint(show.root, show.root);
+    EXPECT_EQ(p.RemovePoint(show.root), nullptr);
+}

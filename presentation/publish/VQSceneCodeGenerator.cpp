@@ -316,10 +316,15 @@ VQSceneCodeGenerator::Status VQSceneCodeGenerator::GenerateSceneClass(VQPresenta
 
 VQSceneCodeGenerator::Status VQSceneCodeGenerator::GenerateSceneCode(const VQPresentation& presentation,
                                                                      VQRenderDictionary* dictionary) {
-    VQPresentationPlaybackPoint* head = presentation.GetHeadPoint();
+    return GenerateSceneCode(presentation.GetHeadPoint(), presentation.GetOptions(), dictionary);
+}
+
+VQSceneCodeGenerator::Status VQSceneCodeGenerator::GenerateSceneCode(VQPresentationPlaybackPoint* head,
+                                                                     uint32_t options,
+                                                                     VQRenderDictionary* dictionary) {
     if (!head) return kNoChain;
     Status status = kGenerated;
-    const std::vector<uint8_t> code = WriteDefinitionClass(presentation.GetOptions(), SceneClassName(*head));
+    const std::vector<uint8_t> code = WriteDefinitionClass(options, SceneClassName(*head));
     auto* stub = dictionary ? VQDynamicCast<VQRenderSpriteDef>(dictionary->FindByName(VQString(kDefinitionStubName)))
                             : nullptr;
     VQRenderDoInitAction* init = stub ? stub->GetInitAction() : nullptr;

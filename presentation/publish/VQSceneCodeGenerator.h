@@ -36,6 +36,9 @@ public:
     // stub, then the scene classes. Answers the first problem met (the scene classes are
     // still generated when only the stub is missing).
     static Status GenerateSceneCode(const VQPresentation& presentation, VQRenderDictionary* dictionary);
+    // The same for a chain head and the presentation's option word.
+    static Status GenerateSceneCode(VQPresentationPlaybackPoint* head, uint32_t options,
+                                    VQRenderDictionary* dictionary);
     // The scene classes of the point, of every point after it and of its branches, each in
     // a new sprite of the dictionary. Classes of a line are made from its end backwards.
     static Status GenerateSceneClass(VQPresentationPlaybackPoint& point, VQRenderDictionary* dictionary);

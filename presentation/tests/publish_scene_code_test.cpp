@@ -139,9 +139,9 @@ TEST(PublishSceneClass, TheActorStateListsTheActorsThatStayInReverseThroughTheAr
     for (const Case& c : cases) {
         std::unique_ptr<VQPresentationPlaybackPoint> point(PointWithId(1, 2));
         std::vector<std::unique_ptr<VQPresentationPointAction>> actions;
-        int32_t depth = 1;
+        int32_t depth = 10;
         for (const auto& [actor, actionName] : c.elements) {
-            VQPresentationElementState* element = point->GetState().AddElement(depth++);
+            VQPresentationElementState* element = point->GetState().AddElement(depth--);
             element->SetActorID(actor);
             if (actionName) {
                 actions.push_back(std::make_unique<VQPresentationPointAction>(actor, actor, VQString(actionName),
@@ -149,7 +149,7 @@ TEST(PublishSceneClass, TheActorStateListsTheActorsThatStayInReverseThroughTheAr
                 element->AddAction(actions.back().get());
             }
         }
-        // Elements are kept by depth, so the state's order is the order they were added in.
+        // Elements are kept deepest first, so the state lists them in the order added here.
         if (c.elements.size() == 2) {
             VQPosition p = point->GetState().mElements.GetHeadPosition();
             ASSERT_EQ(point->GetState().mElements.GetNext(p)->mActorID, c.elements[0].first);

@@ -97,8 +97,12 @@ VQString VQSceneCodeGenerator::SceneClassName(const VQPresentationPlaybackPoint&
     return name;
 }
 
-void VQSceneCodeGenerator::CollectSceneNames(VQPresentationPlaybackPoint& point, VQPresentationDefinition& def) {
+void VQSceneCodeGenerator::AddFixedSceneNames(VQPresentationDefinition& def) {
     for (const char16_t* name : kSceneFixedNames) def.AddName(VQString(name));
+}
+
+void VQSceneCodeGenerator::CollectSceneNames(VQPresentationPlaybackPoint& point, VQPresentationDefinition& def) {
+    AddFixedSceneNames(def);
     const VQString className = SceneClassName(point);
     def.AddName(PointIdText(point));
     def.AddName(className);

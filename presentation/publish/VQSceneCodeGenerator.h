@@ -43,6 +43,8 @@ public:
     // a new sprite of the dictionary. Classes of a line are made from its end backwards.
     static Status GenerateSceneClass(VQPresentationPlaybackPoint& point, VQRenderDictionary* dictionary);
 
+    // The 35 names every scene class's pool starts with (indices 0 to 34).
+    static void AddFixedSceneNames(VQPresentationDefinition& definition);
     // The constant pool of the point's class.
     static void CollectSceneNames(VQPresentationPlaybackPoint& point, VQPresentationDefinition& definition);
     // The init-action bytes of the definition class and of one scene class.

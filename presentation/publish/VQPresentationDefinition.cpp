@@ -98,6 +98,11 @@ int64_t VQPresentationDefinition::BeginIf() {
     return m_archive->GetPosition();
 }
 
+bool VQPresentationDefinition::BranchFits(int64_t mark) const {
+    const int64_t offset = m_archive->GetPosition() - mark;
+    return offset >= 0 && offset <= 32767;
+}
+
 void VQPresentationDefinition::EndIf(int64_t mark) {
     if (m_pushOpen) throw std::logic_error("an If ended inside an open Push record");
     m_archive->Flush();

@@ -117,6 +117,8 @@ public:
     int64_t BeginIf();
     // The If at the mark branches to the current position.
     void EndIf(int64_t mark);
+    // Whether an If at the mark can reach the current position.
+    bool BranchFits(int64_t mark) const;
 
     // One pool reference, opening and closing the Push record when asked.
     void PushConstant(const VQString& name, bool open, bool close);

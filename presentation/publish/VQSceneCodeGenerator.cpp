@@ -116,19 +116,12 @@ void VQSceneCodeGenerator::CollectSceneNames(VQPresentationPlaybackPoint& point,
         if (branch) def.AddName(SceneClassName(*branch));
 }
 
-std::vector<uint8_t> VQSceneCodeGenerator::WriteSceneClass(VQPresentationPlaybackPoint& point) {
-    VQSceneCodeArchive out;
-    Def def;
-    def.SetArchive(&out.archive);
-    CollectSceneNames(point, def);
-    const VQString className = SceneClassName(point);
-    VQPresentationPlaybackPoint* next = point.GetNext();
+namespace {
 
-    def.WriteConstantPool();
-    const int64_t skip = WriteDefinedTest(def, className);
-    def.Push({SceneConst(u"_global")});
-    def.Action(Def::kGetVariable);
-    def.Push({V::Constant(className)});
+// The scene constructor: a DefineFunction2 record and its body, leaving the function on
+// the stack.
+void WriteSceneConstructor(Def& def, VQPresentationPlaybackPoint& point, const VQString& className) {
+    VQPresentationPlaybackPoint* next = point.GetNext();
     def.BeginFunction(7, Def::kSceneConstructorFlags);
 
     // super(); the action registers start undefined; register 5 = this.
@@ -143,10 +136,10 @@ std::vector<uint8_t> VQSceneCodeGenerator::WriteSceneClass(VQPresentationPlaybac
     def.Push({V::Constant(className + VQString(u" constructor called."))});
     def.Action(Def::kTrace);
 
-    def.SetMemberOfRegister(1, VQString(u"mPointID"), V::Constant(PointIdText(point)));
+    def.SetMemberOfRegister(1, VQString(u"mPointID"), V::Constant(VQSceneCodeGenerator::PointIdText(point)));
     def.SetMemberOfRegister(1, VQString(u"mPrev"), V::Null());
     if (next) {
-        def.Push({V::Register(1), SceneConst(u"mNext"), V::Double(0.0), V::Constant(SceneClassName(*next))});
+        def.Push({V::Register(1), SceneConst(u"mNext"), V::Double(0.0), V::Constant(VQSceneCodeGenerator::SceneClassName(*next))});
         def.Action(Def::kNewObject);
         def.Action(Def::kSetMember);
         def.Push({V::Register(1), SceneConst(u"mNext")});
@@ -193,7 +186,7 @@ std::vector<uint8_t> VQSceneCodeGenerator::WriteSceneClass(VQPresentationPlaybac
             if (!branch) continue;
             def.Push({V::Register(1), SceneConst(u"mLayoutList")});
             def.Action(Def::kGetMember);
-            def.Push({V::Int(k), V::Double(0.0), V::Constant(SceneClassName(*branch))});
+            def.Push({V::Int(k), V::Double(0.0), V::Constant(VQSceneCodeGenerator::SceneClassName(*branch))});
             def.Action(Def::kNewObject);
             def.Action(Def::kSetMember);
             def.Push({V::Register(1), SceneConst(u"mLayoutList")});
@@ -206,6 +199,31 @@ std::vector<uint8_t> VQSceneCodeGenerator::WriteSceneClass(VQPresentationPlaybac
         }
     }
     def.EndFunction();
+}
+
+// The class of one point in one of two layouts. The usual one defines the constructor
+// inside the "not yet defined" branch; when the constructor is too long for that branch
+// to skip (32,767 bytes), the constructor is made first and kept in register 3, and the
+// branch only skips the short code that installs it. Answers false (and no bytes) when
+// the usual layout does not fit.
+bool WriteSceneClassLayout(VQPresentationPlaybackPoint& point, bool constructorFirst, std::vector<uint8_t>& bytes) {
+    VQSceneCodeArchive out;
+    Def def;
+    def.SetArchive(&out.archive);
+    VQSceneCodeGenerator::CollectSceneNames(point, def);
+    const VQString className = VQSceneCodeGenerator::SceneClassName(point);
+
+    def.WriteConstantPool();
+    if (constructorFirst) {
+        WriteSceneConstructor(def, point, className);
+        def.StoreRegister(3, true);
+    }
+    const int64_t skip = WriteDefinedTest(def, className);
+    def.Push({SceneConst(u"_global")});
+    def.Action(Def::kGetVariable);
+    def.Push({V::Constant(className)});
+    if (constructorFirst) def.Push({V::Register(3)});
+    else WriteSceneConstructor(def, point, className);
     def.StoreRegister(1, false);
     def.Action(Def::kSetMember);
 
@@ -222,9 +240,19 @@ std::vector<uint8_t> VQSceneCodeGenerator::WriteSceneClass(VQPresentationPlaybac
     def.Action(Def::kGetMember);
     def.StoreRegister(2, true);
     WriteHidePrototype(def, className, 7);
+    if (!def.BranchFits(skip)) return false;
     def.EndIf(skip);
     def.Action(Def::kEnd);
-    return Def::TakeBytes(out.archive);
+    bytes = Def::TakeBytes(out.archive);
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> VQSceneCodeGenerator::WriteSceneClass(VQPresentationPlaybackPoint& point) {
+    std::vector<uint8_t> bytes;
+    if (!WriteSceneClassLayout(point, false, bytes)) WriteSceneClassLayout(point, true, bytes);
+    return bytes;
 }
 
 std::vector<uint8_t> VQSceneCodeGenerator::WriteDefinitionClass(uint32_t options, const VQString& headClass) {

@@ -174,3 +174,48 @@ TEST(PublishMovie, ALineWithBranchesActionsAndNonAsciiTextsPlays) {
               "point 0000002a-0000-0003 prev 0000002a-0000-0002 delay 4294967295 actors [] true\n");
     EXPECT_TRUE(run.reports.empty()) << run.reports.front();
 }
+
+namespace {
+
+// A point holding count simple actions.
+void AddPublishTestActions(VQPresentationPlaybackPoint* point, int count) {
+    for (int i = 0; i < count; ++i) {
+        auto* action = new VQPresentationPointAction(100 + i, 1000 + i, VQString(u"VQTransformActor"), nullptr, nullptr);
+        action->SetRefCounted();
+        action->SetSymbolName(VQString::FromUtf8("Actor" + std::to_string(i)));
+        action->SetTargetPath(VQString::FromUtf8("VQA" + std::to_string(100 + i)));
+        point->GetActions()->AddHead(action);
+    }
+}
+
+}  // namespace
+
+TEST(PublishMovie, AConstructorTooLongForTheGuardIsDefinedBeforeItAndStillPlays) {
+    std::unique_ptr<VQPresentationPlaybackPoint> head(PointWithId(0x2a, 1));
+    AddPublishTestActions(head.get(), 150);
+    head->SetNext(PointWithId(0x2a, 2));
+    const Bytes code = VQSceneCodeGenerator::WriteSceneClass(*head);
+    // The constructor comes first, right after the pool, and is longer than a branch reaches.
+    const size_t afterPool = 3 + size_t(code[1] | code[2] << 8);
+    ASSERT_EQ(code[afterPool], 0x8E);
+    EXPECT_GT(size_t(code[afterPool + 9] | code[afterPool + 10] << 8), 32767u);
+
+    const PublishedRun run = PlayPublished(head.get(), 0);
+    EXPECT_EQ(run.status, VQSceneCodeGenerator::kGenerated);
+    ASSERT_GE(run.traces.size(), 6u);
+    EXPECT_EQ(run.traces[1], "Scene_0000002a_0000_0001 constructor called.");
+    EXPECT_EQ(run.traces[2], "Scene_0000002a_0000_0002 constructor called.");
+    int actions = 0;
+    for (const std::string& line : run.traces)
+        if (line.rfind("  action ", 0) == 0) ++actions;
+    EXPECT_EQ(actions, 150);
+    EXPECT_EQ(run.traces[5].substr(0, 38), "  action 0 VQTransformActor 8 Actor0 x");
+    EXPECT_EQ(run.traces.back(), "point 0000002a-0000-0002 prev 0000002a-0000-0001 delay 4294967295 actors [] true");
+    EXPECT_TRUE(run.reports.empty());
+}
+
+TEST(PublishMovie, AConstructorOverTheFunctionLimitIsAnErrorNotACorruptMovie) {
+    std::unique_ptr<VQPresentationPlaybackPoint> head(PointWithId(0x2a, 1));
+    AddPublishTestActions(head.get(), 400);
+    EXPECT_THROW(VQSceneCodeGenerator::WriteSceneClass(*head), VQArchiveException);
+}

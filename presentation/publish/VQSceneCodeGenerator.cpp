@@ -326,11 +326,16 @@ VQSceneCodeGenerator::Status VQSceneCodeGenerator::GenerateSceneClass(VQPresenta
         }
     }
 
-    for (VQPresentationPlaybackPoint* point : order) {
-        const std::vector<uint8_t> bytes = WriteSceneClass(*point);
+    // Every class is written before the dictionary changes: an error leaves it as it was.
+    std::vector<std::vector<uint8_t>> classes;
+    classes.reserve(order.size());
+    for (VQPresentationPlaybackPoint* point : order) classes.push_back(WriteSceneClass(*point));
+    if (int64_t(dictionary->GetMaxId()) + int64_t(order.size()) > kMaxCharacterId) return kIdsExhausted;
+
+    for (size_t i = 0; i < order.size(); ++i) {
+        const std::vector<uint8_t>& bytes = classes[i];
         const int32_t id = dictionary->GetMaxId() + 1;
-        if (id > kMaxCharacterId) return kIdsExhausted;
-        const VQString className = SceneClassName(*point);
+        const VQString className = SceneClassName(*order[i]);
         auto* sprite = new VQRenderSpriteDef(id, 0, dictionary);
         sprite->SetRefCounted();
         dictionary->SetDefinition(id, sprite);
@@ -355,13 +360,13 @@ VQSceneCodeGenerator::Status VQSceneCodeGenerator::GenerateSceneCode(VQPresentat
                                                                      uint32_t options,
                                                                      VQRenderDictionary* dictionary) {
     if (!head) return kNoChain;
-    Status status = kGenerated;
     const std::vector<uint8_t> code = WriteDefinitionClass(options, SceneClassName(*head));
-    auto* stub = dictionary ? VQDynamicCast<VQRenderSpriteDef>(dictionary->FindByName(VQString(kDefinitionStubName)))
-                            : nullptr;
-    VQRenderDoInitAction* init = stub ? stub->GetInitAction() : nullptr;
-    if (init) init->SetActionBytes(code.data(), int32_t(code.size()));
-    else status = kMissingStubClass;
+    // The scene classes first: a definition whose classes could not be made is left out.
     const Status scenes = GenerateSceneClass(*head, dictionary);
-    return status != kGenerated ? status : scenes;
+    if (scenes != kGenerated) return scenes;
+    auto* stub = VQDynamicCast<VQRenderSpriteDef>(dictionary->FindByName(VQString(kDefinitionStubName)));
+    VQRenderDoInitAction* init = stub ? stub->GetInitAction() : nullptr;
+    if (!init) return kMissingStubClass;
+    init->SetActionBytes(code.data(), int32_t(code.size()));
+    return kGenerated;
 }

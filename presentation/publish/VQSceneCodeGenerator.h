@@ -32,9 +32,10 @@ public:
     };
     static constexpr int32_t kMaxCharacterId = 0xFFFF;
 
-    // The whole job, after the playback chain is built: the definition class into the
-    // stub, then the scene classes. Answers the first problem met (the scene classes are
-    // still generated when only the stub is missing).
+    // The whole job, after the playback chain is built: the scene classes, then the
+    // definition class into the stub. Answers the problem met: when the scene classes
+    // cannot be made the stub is left alone; a missing stub still leaves the scene
+    // classes in the movie. An exception (code too large) leaves the dictionary as it was.
     static Status GenerateSceneCode(const VQPresentation& presentation, VQRenderDictionary* dictionary);
     // The same for a chain head and the presentation's option word.
     static Status GenerateSceneCode(VQPresentationPlaybackPoint* head, uint32_t options,

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "foundation/errors/VQException.h"
+
 #include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/document/VQPresentation.h"
 #include "presentation/publish/VQSceneCodeGenerator.h"
@@ -267,7 +269,7 @@ TEST(PublishSceneCode, WhatCannotBeGeneratedIsReported) {
     }
     {
         DictionaryFixture fixture(false, false);
-        EXPECT_EQ(Gen::GenerateSceneCode(head.get(), 0, fixture.dictionary), Gen::kMissingStubClass);
+        EXPECT_EQ(Gen::GenerateSceneCode(head.get(), 0, fixture.dictionary), Gen::kRootNotSprite);
         EXPECT_EQ(Gen::GenerateSceneClass(*head, fixture.dictionary), Gen::kRootNotSprite);
         EXPECT_EQ(fixture.dictionary->GetDefinitionCount(), 0);
     }
@@ -284,5 +286,34 @@ TEST(PublishSceneCode, WhatCannotBeGeneratedIsReported) {
         fixture.dictionary->SetDefinition(0xFFFF, last);
         EXPECT_EQ(Gen::GenerateSceneCode(head.get(), 0, fixture.dictionary), Gen::kIdsExhausted);
         EXPECT_EQ(fixture.dictionary->GetDefinition(0x10000), nullptr);
+        EXPECT_EQ(fixture.stubInit->GetLength(), 1);  // the stub is left alone
+        EXPECT_EQ(fixture.root->GetFrame(0)->GetTagCount(), 1);
     }
+    {
+        // Room for one class, not for two: nothing is added.
+        DictionaryFixture fixture(true);
+        auto* high = new VQRenderSpriteDef(0xFFFE, 0, fixture.dictionary);
+        high->SetRefCounted();
+        fixture.dictionary->SetDefinition(0xFFFE, high);
+        head->SetNext(PointWithId(1, 2));
+        EXPECT_EQ(Gen::GenerateSceneCode(head.get(), 0, fixture.dictionary), Gen::kIdsExhausted);
+        EXPECT_EQ(fixture.dictionary->GetDefinition(0xFFFF), nullptr);
+        head->SetNext(nullptr);
+    }
+}
+
+TEST(PublishSceneCode, CodeTooLargeForTheMovieLeavesTheDictionaryAsItWas) {
+    DictionaryFixture fixture(true);
+    std::unique_ptr<VQPresentationPlaybackPoint> head(PointWithId(1, 1));
+    VQPresentationPlaybackPoint* crowded = PointWithId(1, 2);
+    head->SetNext(crowded);
+    for (int i = 0; i < 400; ++i) {
+        auto* action = new VQPresentationPointAction(i, i, VQString(u"VQTransformActor"), nullptr, nullptr);
+        action->SetRefCounted();
+        crowded->GetActions()->AddHead(action);
+    }
+    EXPECT_THROW(Gen::GenerateSceneCode(head.get(), 0, fixture.dictionary), VQArchiveException);
+    EXPECT_EQ(fixture.dictionary->GetDefinitionCount(), 2);
+    EXPECT_EQ(fixture.root->GetFrame(0)->GetTagCount(), 1);
+    EXPECT_EQ(fixture.stubInit->GetLength(), 1);
 }

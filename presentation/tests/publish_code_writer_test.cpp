@@ -10,25 +10,25 @@
 
 using namespace publish_test;
 using Def = VQPresentationDefinition;
-using V = VQPushValue;
+using PV = VQPushValue;
 
 TEST(PublishCodeWriter, EveryPushValueKindIsEncodedAsAPlayerReadsIt) {
     struct Case {
         const char* what;
-        V value;
+        PV value;
         const char* entry;
     } cases[] = {
-        {"delay -1 as unsigned", V::Double(4294967295.0), "06 FF FF EF 41 00 00 E0 FF"},
-        {"zero double", V::Double(0.0), "06 00 00 00 00 00 00 00 00"},
-        {"half", V::Double(0.5), "06 00 00 E0 3F 00 00 00 00"},
-        {"integer", V::Int(-2), "07 FE FF FF FF"},
-        {"float", V::Float(1.5f), "01 00 00 C0 3F"},
-        {"boolean", V::Bool(true), "05 01"},
-        {"null", V::Null(), "02"},
-        {"undefined", V::Undefined(), "03"},
-        {"register", V::Register(5), "04 05"},
-        {"inline UTF-8 text", V::String(VQString(u"\u00e9\u20ac")), "00 C3 A9 E2 82 AC 00"},
-        {"pool name", V::Constant(VQString(u"mX")), "08 00"},
+        {"delay -1 as unsigned", PV::Double(4294967295.0), "06 FF FF EF 41 00 00 E0 FF"},
+        {"zero double", PV::Double(0.0), "06 00 00 00 00 00 00 00 00"},
+        {"half", PV::Double(0.5), "06 00 00 E0 3F 00 00 00 00"},
+        {"integer", PV::Int(-2), "07 FE FF FF FF"},
+        {"float", PV::Float(1.5f), "01 00 00 C0 3F"},
+        {"boolean", PV::Bool(true), "05 01"},
+        {"null", PV::Null(), "02"},
+        {"undefined", PV::Undefined(), "03"},
+        {"register", PV::Register(5), "04 05"},
+        {"inline UTF-8 text", PV::String(VQString(u"\u00e9\u20ac")), "00 C3 A9 E2 82 AC 00"},
+        {"pool name", PV::Constant(VQString(u"mX")), "08 00"},
     };
     for (const Case& c : cases) {
         Def def;
@@ -57,8 +57,8 @@ TEST(PublishCodeWriter, MoreThan256NamesSwitchToTwoByteReferences) {
     for (int i = 0; i < 300; ++i) def.AddName(VQString::FromUtf8("n" + std::to_string(i)));
     const Bytes bytes = Write(def, [](Def& d) {
         d.WriteConstantPool();
-        d.Push({V::Constant(VQString(u"n0")), V::Constant(VQString(u"n255")), V::Constant(VQString(u"n256")),
-                V::Constant(VQString(u"n299"))});
+        d.Push({PV::Constant(VQString(u"n0")), PV::Constant(VQString(u"n255")), PV::Constant(VQString(u"n256")),
+                PV::Constant(VQString(u"n299"))});
     });
     const size_t poolLength = size_t(bytes[1] | bytes[2] << 8);
     EXPECT_EQ(bytes[3] | bytes[4] << 8, 300);
@@ -70,9 +70,9 @@ TEST(PublishCodeWriter, ANameMissingFromThePoolFailsLoudly) {
     Def def;
     def.AddName(VQString(u"known"));
     EXPECT_THROW(Write(def, [](Def& d) { d.PushConstant(VQString(u"unknown"), true, true); }), std::logic_error);
-    EXPECT_THROW(Write(def, [](Def& d) { d.SetMemberOfRegister(1, VQString(u"unknown"), V::Int(1)); }),
+    EXPECT_THROW(Write(def, [](Def& d) { d.SetMemberOfRegister(1, VQString(u"unknown"), PV::Int(1)); }),
                  std::logic_error);
-    EXPECT_THROW(Write(def, [](Def& d) { d.SetMemberOfRegister(1, VQString(u"known"), V::Constant(VQString(u"x"))); }),
+    EXPECT_THROW(Write(def, [](Def& d) { d.SetMemberOfRegister(1, VQString(u"known"), PV::Constant(VQString(u"x"))); }),
                  std::logic_error);
 }
 
@@ -84,7 +84,7 @@ TEST(PublishCodeWriter, NamesBeyondTheRoomOfThePoolRecordArePushedInline) {
     const VQString early = VQString::FromUtf8(std::string(997, 'a') + "100");
     const Bytes bytes = Write(def, [&](Def& d) {
         d.WriteConstantPool();
-        d.Push({V::Constant(early), V::Constant(late)});
+        d.Push({PV::Constant(early), PV::Constant(late)});
     });
     ASSERT_GT(bytes.size(), 5u);
     const size_t poolLength = size_t(bytes[1] | bytes[2] << 8);
@@ -126,7 +126,7 @@ TEST(PublishCodeWriter, FieldsThatWouldOverflowAreReportedNotWritten) {
     EXPECT_EQ(Bytes(fits.begin(), fits.begin() + 5), Hex("9D 02 00 FF 7F"));
     // A Push record over 65,535 bytes.
     const VQString huge = VQString::FromUtf8(std::string(70000, 'b'));
-    EXPECT_THROW(Write(def, [&](Def& d) { d.Push({V::String(huge)}); }), VQArchiveException);
+    EXPECT_THROW(Write(def, [&](Def& d) { d.Push({PV::String(huge)}); }), VQArchiveException);
 }
 
 TEST(PublishCodeWriter, FunctionsIfsAndRegistersHaveTheirRecordLayouts) {
@@ -135,10 +135,10 @@ TEST(PublishCodeWriter, FunctionsIfsAndRegistersHaveTheirRecordLayouts) {
     const Bytes bytes = Write(def, [](Def& d) {
         const int64_t mark = d.BeginIf();
         d.BeginFunction(7, Def::kSceneConstructorFlags);
-        d.SetMemberOfRegister(1, VQString(u"x"), V::Bool(false));
+        d.SetMemberOfRegister(1, VQString(u"x"), PV::Bool(false));
         d.EndFunction();
         d.StoreRegister(1, false);
-        d.ClearRegister(4, V::kNull);
+        d.ClearRegister(4, PV::kNull);
         d.EndIf(mark);
         d.Action(Def::kEnd);
     });

@@ -31,7 +31,7 @@
 
 using namespace publish_test;
 using Def = VQPresentationDefinition;
-using V = VQPushValue;
+using PV = VQPushValue;
 
 namespace {
 
@@ -44,12 +44,12 @@ Bytes PublishTestClass(const char16_t* name, std::initializer_list<const char16_
     VQArchive archive(&file, VQArchive::store | VQArchive::swfTagMode | VQArchive::noFlushOnDelete);
     def.SetArchive(&archive);
     def.WriteConstantPool();
-    def.Push({V::Constant(VQString(u"_global"))});
+    def.Push({PV::Constant(VQString(u"_global"))});
     def.Action(Def::kGetVariable);
-    def.Push({V::Constant(VQString(name))});
+    def.Push({PV::Constant(VQString(name))});
     def.BeginFunction(2, Def::kDefinitionFunctionFlags);
     for (const char16_t* member : arrays) {
-        def.Push({V::Register(1), V::Constant(VQString(member)), V::Double(0.0), V::Constant(VQString(u"Array"))});
+        def.Push({PV::Register(1), PV::Constant(VQString(member)), PV::Double(0.0), PV::Constant(VQString(u"Array"))});
         def.Action(Def::kNewObject);
         def.Action(Def::kSetMember);
     }

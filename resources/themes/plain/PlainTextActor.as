@@ -1,0 +1,22 @@
+// A text actor: a panel with one text slot, the editable field "mCaption" in the clip
+// "mBody". An action's text arrives as a handle under the field's name.
+class PlainTextActor extends PlainActor {
+    var mBody:MovieClip;
+
+    function PlainTextActor() {
+        super();
+        var field:TextField = mBody.mCaption;
+        field.setNewTextFormat(new TextFormat("_sans", 28, 0x202020));
+    }
+
+    function ShowContent(actionArguments:Object):Void {
+        var handle = actionArguments.mCaption;
+        if (typeof(handle) == "number") VQSetTextProperties(mBody.mCaption, handle);
+    }
+
+    // New text for the actor, at once.
+    function VQExchange(actionArguments:Object, preview:Boolean):Void {
+        ShowContent(actionArguments);
+        Report(actionArguments);
+    }
+}

@@ -34,7 +34,7 @@ class PlainPointPicker extends MovieClip {
     // The scene on screen when the picker opens; the choice starts there.
     function SetCurrentPP(point:Object):Void {
         mSelectedPP = point;
-        if (_visible) Draw();
+        if (_visible) DrawList();
     }
 
     // Opens the picker; nextMode: the show goes to the scene after the one chosen.
@@ -46,7 +46,7 @@ class PlainPointPicker extends MovieClip {
             Key.addListener(this);
             mListening = true;
         }
-        Draw();
+        DrawList();
     }
 
     function Hide():Void {
@@ -55,7 +55,7 @@ class PlainPointPicker extends MovieClip {
             Key.removeListener(this);
             mListening = false;
         }
-        Clear();
+        ClearList();
     }
 
     function onKeyDown():Void {
@@ -76,7 +76,7 @@ class PlainPointPicker extends MovieClip {
         if (mRows.length == 0) return;
         row = Math.max(0, Math.min(mRows.length - 1, row));
         mSelectedPP = mRows[row].point;
-        Draw();
+        DrawList();
     }
 
     function SelectedRow():Number {
@@ -123,15 +123,15 @@ class PlainPointPicker extends MovieClip {
         return Math.max(3, Math.floor((StageHeight() - 120) / kRowHeight));
     }
 
-    function Clear():Void {
+    function ClearList():Void {
         clear();
         for (var i:Number = 0; i < mShownRows; ++i) this["mRow" + i].removeMovieClip();
         mShownRows = 0;
         this["mTitle"].removeTextField();
     }
 
-    function Draw():Void {
-        Clear();
+    function DrawList():Void {
+        ClearList();
         var visible:Number = Math.min(VisibleRows(), mRows.length);
         var selected:Number = SelectedRow();
         if (selected < mFirstShown) mFirstShown = selected;

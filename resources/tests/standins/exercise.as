@@ -45,6 +45,8 @@ function Content():Void {
     var text:MovieClip = stage.attachMovie("PlainText", "VQA5", 5);
     Act(text, "VQAddActor", {mActionID: 7, mCaption: 42, VQTransformDuration: 0}, false);
     trace("caption: " + text.mBody.mCaption.text);
+    var format:TextFormat = text.mBody.mCaption.getTextFormat();
+    trace("caption format " + format.font + " " + format.size + " " + format.color.toString(16));
     Act(text, "VQExchange", {mActionID: 8, mCaption: 43}, false);
     trace("caption: " + text.mBody.mCaption.text);
 
@@ -64,6 +66,7 @@ function Content():Void {
     var sound:MovieClip = stage.attachMovie("VQSoundActor", "VQSA9", 9);
     Act(sound, "VQAddSound", {mActionID: 11, VQSoundName: "nothing", VQSoundVolume: 40, VQSoundPan: -20}, false);
     trace("sound volume " + sound.mSound.getVolume() + " pan " + sound.mSound.getPan());
+    trace("sound name format " + sound.VQActor.VQSoundName.getNewTextFormat().font);
     Act(sound, "VQSoundVolume", {mActionID: 12, VQSoundVolume: 70, VQSoundEffectDuration: 1}, false);
     Act(sound, "VQSoundPan", {mActionID: 13, VQSoundPan: 500}, false);
     trace("sound volume " + sound.mSound.getVolume() + " pan " + sound.mSound.getPan());

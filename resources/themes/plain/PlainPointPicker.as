@@ -144,7 +144,7 @@ class PlainPointPicker extends MovieClip {
         beginFill(0xFFFFFF, 94);
         Box(left, top, kWidth, height);
         endFill();
-        var format:TextFormat = new TextFormat("_sans", 16, 0x202020);
+        var format:TextFormat = PlainStyle.Format(16);
         createTextField("mTitle", 1, left + 12, top + 6, kWidth - 24, kRowHeight);
         var title:TextField = this["mTitle"];
         title.selectable = false;

@@ -12,6 +12,8 @@ class PlainSoundActor extends __VQMovieClip {
     function PlainSoundActor() {
         super();
         mSound = new Sound(this);
+        var name:TextField = this["VQActor"].VQSoundName;
+        name.setNewTextFormat(PlainStyle.Format(12));
     }
 
     function VQAddSound(actionArguments:Object, preview:Boolean):Void {

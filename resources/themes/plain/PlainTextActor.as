@@ -6,7 +6,7 @@ class PlainTextActor extends PlainActor {
     function PlainTextActor() {
         super();
         var field:TextField = mBody.mCaption;
-        field.setNewTextFormat(new TextFormat("_sans", 28, 0x202020));
+        field.setNewTextFormat(PlainStyle.Format(28));
     }
 
     function ShowContent(actionArguments:Object):Void {

@@ -164,20 +164,19 @@ TEST(ThemeMovies, PlainThemePlaysWithoutScriptFaults) {
     EXPECT_TRUE(session.sink.traces.empty());
 }
 
+namespace {
 // The sample theme's classes and symbols built with stand-ins for the player's actor
-// classes, and driven as a show drives them (resources/tests/standins/exercise.as): fades
-// over the action's duration report the very arguments object they were given; the
-// preview flag lands at once; a new action ends a running fade first; text, media and
-// sound reach their slots; the picker lists a branching chain and a cycle and keeps the
-// choice in mSelectedPP.
-TEST(ThemeMovies, PlainThemeSymbolsActAsAShowAsksThem) {
+// classes (resources/tests/standins), driven as a show drives them by exercise.as on a
+// stage of the given size (twips), and what they traced, each report's milliseconds
+// checked and left out.
+std::string ExercisePlainTheme(const VQRect& stage) {
     fs::path plain = ThemeSources() / "plain";
     fs::path standins = fs::path(VQ_SOURCE_DIR) / "resources/tests/standins";
     std::string description = ReadFile(plain / "plain.movie");
     auto replace = [&](const std::string& from, const std::string& to) {
         size_t at = description.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        description.replace(at, from.size(), to);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) description.replace(at, from.size(), to);
     };
     replace("classpath ../engine", "classpath " + standins.string());
     replace("frame 1\n    script file=root.as",
@@ -188,7 +187,8 @@ TEST(ThemeMovies, PlainThemeSymbolsActAsAShowAsksThem) {
     try {
         bytes = VQMovieBuilder(plain.string()).Build(description);
     } catch (const VQMovieError& e) {
-        FAIL() << e.Line() << ": " << e.what();
+        ADD_FAILURE() << e.Line() << ": " << e.what();
+        return std::string();
     }
     fs::path path = fs::temp_directory_path() / (std::to_string(::getpid()) + "_plain_exercise.swf");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -197,7 +197,8 @@ TEST(ThemeMovies, PlainThemeSymbolsActAsAShowAsksThem) {
     {
         VQHeadlessPlayer player;
         std::string error;
-        ASSERT_TRUE(player.Load(path.string(), error)) << error;
+        EXPECT_TRUE(player.Load(path.string(), error)) << error;
+        player.GetPlayer().SetMovieBounds(stage);
         player.PlayFrames(72);
     }
     fs::remove(path);
@@ -220,46 +221,65 @@ TEST(ThemeMovies, PlainThemeSymbolsActAsAShowAsksThem) {
             text += line + "\n";
         }
     }
-    EXPECT_EQ(text,
-              "announce VQA1\n"
-              "entering at alpha 0\n"
-              "halfway true\n"
-              "report 1 VQA1 alpha 80\n"
-              "report 2 VQA1 alpha 0\n"
-              "announce VQA2\n"
-              "report 3 VQA2 alpha 100\n"
-              "still reported\n"
-              "announce VQA3\n"
-              "report 4 VQA3 alpha 100\n"
-              "report 5 VQA3 alpha 0\n"
-              "announce VQA4\n"
-              "report 6 VQA4 alpha 100\n"
-              "announce VQA5\n"
-              "report 7 VQA5 alpha 100\n"
-              "caption: text of handle 42\n"
-              "caption format _sans 28 202020\n"
-              "report 8 VQA5 alpha 100\n"
-              "caption: text of handle 43\n"
-              "announce VQA6\n"
-              "report 9 VQA6 alpha 100\n"
-              "picture scale 150 centre 0,0\n"
-              "announce VQA7\n"
-              "dropped picture true\n"
-              "announce VQA8\n"
-              "report 10 VQA8 alpha 100\n"
-              "video true\n"
-              "report 11 VQSA9 alpha 100\n"
-              "sound volume 40 pan -20\n"
-              "sound name format _sans\n"
-              "report 12 VQSA9 alpha 100\n"
-              "report 13 VQSA9 alpha 100\n"
-              "sound volume 70 pan 0\n"
-              "report 14 VQSA9 alpha 100\n"
-              "picker hidden true\n"
-              "rows Scene 1=a Scene 2=b Scene 2.1.1=d Scene 2.1.2=e Scene 3=c visible true chosen b\n"
-              "chosen d\n"
-              "chosen c\n"
-              "picker hidden true\n"
-              "rows Scene 1=x Scene 2=y\n"
-              "definition null\n");
+    return text;
+}
+
+// What exercise.as traces, with the picker's centre.
+std::string ExerciseTraces(const std::string& pickerCentre) {
+    return "announce VQA1\n"
+           "entering at alpha 0\n"
+           "halfway true\n"
+           "report 1 VQA1 alpha 80\n"
+           "report 2 VQA1 alpha 0\n"
+           "announce VQA2\n"
+           "report 3 VQA2 alpha 100\n"
+           "still reported\n"
+           "announce VQA3\n"
+           "report 4 VQA3 alpha 100\n"
+           "report 5 VQA3 alpha 0\n"
+           "announce VQA4\n"
+           "report 6 VQA4 alpha 100\n"
+           "announce VQA5\n"
+           "report 7 VQA5 alpha 100\n"
+           "caption: text of handle 42\n"
+           "caption format _sans 28 202020\n"
+           "report 8 VQA5 alpha 100\n"
+           "caption: text of handle 43\n"
+           "announce VQA6\n"
+           "report 9 VQA6 alpha 100\n"
+           "picture scale 150 centre 0,0\n"
+           "announce VQA7\n"
+           "dropped picture true\n"
+           "announce VQA8\n"
+           "report 10 VQA8 alpha 100\n"
+           "video true\n"
+           "report 11 VQSA9 alpha 100\n"
+           "sound volume 40 pan -20\n"
+           "sound name format _sans\n"
+           "report 12 VQSA9 alpha 100\n"
+           "report 13 VQSA9 alpha 100\n"
+           "sound volume 70 pan 0\n"
+           "report 14 VQSA9 alpha 100\n"
+           "picker hidden true\n"
+           "rows Scene 1=a Scene 2=b Scene 2.1.1=d Scene 2.1.2=e Scene 3=c visible true chosen b\n"
+           "picker centre " + pickerCentre + " inside true\n"
+           "chosen d\n"
+           "chosen c\n"
+           "picker hidden true\n"
+           "rows Scene 1=x Scene 2=y\n"
+           "definition null\n";
+}
+}  // namespace
+
+// Fades over the action's duration report the very arguments object they were given; the
+// preview flag lands at once; a new action ends a running fade first; text, media and
+// sound reach their slots in the theme's style; the picker lists a branching chain and a
+// cycle, keeps the choice in mSelectedPP and sits in the middle of the stage.
+TEST(ThemeMovies, PlainThemeSymbolsActAsAShowAsksThem) {
+    EXPECT_EQ(ExercisePlainTheme(VQRect(0, 0, 800 * 20, 600 * 20)), ExerciseTraces("400,300"));
+}
+
+// The theme's own layout follows the stage: on a 16:9 stage the picker stays inside it.
+TEST(ThemeMovies, PlainThemeLaysOutItsPickerOnAWideStage) {
+    EXPECT_EQ(ExercisePlainTheme(VQRect(0, 0, 800 * 20, 450 * 20)), ExerciseTraces("400,225"));
 }

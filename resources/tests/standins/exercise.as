@@ -1,7 +1,7 @@
 // Drives the plain theme's symbols as a show would, with the stand-ins tracing what the
 // theme hands back. Each step starts when the one before reports.
 stop();
-var stage:MovieClip = createEmptyMovieClip("mPresentationMovieClip", 1);
+var presentation:MovieClip = createEmptyMovieClip("mPresentationMovieClip", 1);
 var mActionStart:Number = getTimer();
 var frames:Number = 0;
 
@@ -10,7 +10,7 @@ function Act(clip:MovieClip, name:String, args:Object, preview:Boolean):Void {
     clip[name](args, preview);
 }
 
-var panel:MovieClip = stage.attachMovie("PlainPanel", "VQA1", 1);
+var panel:MovieClip = presentation.attachMovie("PlainPanel", "VQA1", 1);
 panel._alpha = 80;
 Act(panel, "VQAddActor", {mActionID: 1, VQTransformDuration: 0.5}, false);
 trace("entering at alpha " + panel._alpha);
@@ -26,15 +26,15 @@ function OnReport(clip:MovieClip, args:Object):Void {
         Act(panel, "VQRemoveActor", {mActionID: 2, VQTransformDuration: 0.25}, false);
     } else if (id == 2) {
         // Rebuilding the stage: at once, to the placed alpha.
-        var still:MovieClip = stage.attachMovie("PlainPanel", "VQA2", 2);
+        var still:MovieClip = presentation.attachMovie("PlainPanel", "VQA2", 2);
         Act(still, "VQAddActor", {mActionID: 3, VQTransformDuration: 5}, true);
         trace("still reported");
         // A new action ends the fade that runs, which reports first.
-        var busy:MovieClip = stage.attachMovie("PlainPanel", "VQA3", 3);
+        var busy:MovieClip = presentation.attachMovie("PlainPanel", "VQA3", 3);
         Act(busy, "VQAddActor", {mActionID: 4, VQTransformDuration: 5}, false);
         Act(busy, "VQRemoveActor", {mActionID: 5, VQTransformDuration: 0}, false);
         // Durations that are not numbers take the default second.
-        var slow:MovieClip = stage.attachMovie("PlainPanel", "VQA4", 4);
+        var slow:MovieClip = presentation.attachMovie("PlainPanel", "VQA4", 4);
         Act(slow, "VQAddActor", {mActionID: 6, VQTransformDuration: "soon"}, false);
     } else if (id == 6) {
         Content();
@@ -42,7 +42,7 @@ function OnReport(clip:MovieClip, args:Object):Void {
 }
 
 function Content():Void {
-    var text:MovieClip = stage.attachMovie("PlainText", "VQA5", 5);
+    var text:MovieClip = presentation.attachMovie("PlainText", "VQA5", 5);
     Act(text, "VQAddActor", {mActionID: 7, mCaption: 42, VQTransformDuration: 0}, false);
     trace("caption: " + text.mBody.mCaption.text);
     var format:TextFormat = text.mBody.mCaption.getTextFormat();
@@ -50,20 +50,20 @@ function Content():Void {
     Act(text, "VQExchange", {mActionID: 8, mCaption: 43}, false);
     trace("caption: " + text.mBody.mCaption.text);
 
-    var image:MovieClip = stage.attachMovie("_VQImageActor", "VQA6", 6);
+    var image:MovieClip = presentation.attachMovie("_VQImageActor", "VQA6", 6);
     Act(image, "VQAddActor", {mActionID: 9, mImage: "TestPicture", VQTransformDuration: 0}, false);
     var media:MovieClip = image.mSlot.mImage.mMedia;
     var bounds:Object = media.getBounds(image);
     trace("picture scale " + media._xscale + " centre " + (bounds.xMin + bounds.xMax) / 2 + "," +
           (bounds.yMin + bounds.yMax) / 2);
-    var dropped:MovieClip = stage.attachMovie("_VQImageActor", "VQA7", 7, {mLibraryMediaName: "TestPicture"});
+    var dropped:MovieClip = presentation.attachMovie("_VQImageActor", "VQA7", 7, {mLibraryMediaName: "TestPicture"});
     trace("dropped picture " + (dropped.mSlot.mImage.mMedia._xscale == 150));
 
-    var video:MovieClip = stage.attachMovie("_VQMediaPlayer", "VQA8", 8);
+    var video:MovieClip = presentation.attachMovie("_VQMediaPlayer", "VQA8", 8);
     Act(video, "VQAddActor", {mActionID: 10, mVideo: "TestPicture", VQTransformDuration: 0}, false);
     trace("video " + (video.mSlot.mVideo.mMedia != undefined));
 
-    var sound:MovieClip = stage.attachMovie("VQSoundActor", "VQSA9", 9);
+    var sound:MovieClip = presentation.attachMovie("VQSoundActor", "VQSA9", 9);
     Act(sound, "VQAddSound", {mActionID: 11, VQSoundName: "nothing", VQSoundVolume: 40, VQSoundPan: -20}, false);
     trace("sound volume " + sound.mSound.getVolume() + " pan " + sound.mSound.getPan());
     trace("sound name format " + sound.VQActor.VQSoundName.getNewTextFormat().font);
@@ -107,6 +107,9 @@ function Picker():Void {
     picker.Show(false);
     picker.SetCurrentPP(b);
     trace("rows " + Rows(picker) + " visible " + picker._visible + " chosen " + picker.mSelectedPP.mPointID);
+    var box:Object = picker.getBounds(this);
+    trace("picker centre " + Math.round((box.xMin + box.xMax) / 2) + "," + Math.round((box.yMin + box.yMax) / 2) +
+          " inside " + (box.xMin >= 0 && box.yMin >= 0 && box.xMax <= Stage.width && box.yMax <= Stage.height));
     picker.Select(picker.SelectedRow() + 1);
     trace("chosen " + picker.mSelectedPP.mPointID);
     picker.Select(99);

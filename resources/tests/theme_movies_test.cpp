@@ -152,16 +152,20 @@ TEST(ThemeMovies, EachMovieExportsTheSymbolsAndClassesAShowLooksUp) {
     }
 }
 
-// The sample theme alone plays without a script fault for two seconds of frames.
-TEST(ThemeMovies, PlainThemePlaysWithoutScriptFaults) {
-    ThemeSession session;
-    VQHeadlessPlayer player;
-    std::string error;
-    ASSERT_TRUE(player.Load(ThemeMovie("plain").string(), error)) << error;
-    player.PlayFrames(48);
-    EXPECT_EQ(player.GetFrameRect(), VQRect(0, 0, 800 * 20, 600 * 20));
-    for (const std::string& report : session.sink.reports) ADD_FAILURE() << report;
-    EXPECT_TRUE(session.sink.traces.empty());
+// Each theme movie alone (its classes defined, nothing attached yet) plays two seconds of
+// frames on its 4:3 stage without a script fault.
+TEST(ThemeMovies, EachMoviePlaysWithoutScriptFaults) {
+    for (const ExpectedMovie& expected : ExpectedMovies()) {
+        SCOPED_TRACE(expected.name);
+        ThemeSession session;
+        VQHeadlessPlayer player;
+        std::string error;
+        ASSERT_TRUE(player.Load(ThemeMovie(expected.name).string(), error)) << error;
+        player.PlayFrames(48);
+        EXPECT_EQ(player.GetFrameRect(), VQRect(0, 0, 800 * 20, 600 * 20));
+        for (const std::string& report : session.sink.reports) ADD_FAILURE() << report;
+        EXPECT_TRUE(session.sink.traces.empty());
+    }
 }
 
 namespace {
@@ -200,6 +204,12 @@ std::string ExercisePlainTheme(const VQRect& stage) {
         EXPECT_TRUE(player.Load(path.string(), error)) << error;
         player.GetPlayer().SetMovieBounds(stage);
         player.PlayFrames(72);
+        // Down, Down, Up and End in the picker left open.
+        for (uint16_t key : {40, 40, 38, 35}) {
+            player.GetPlayer().OnKey(key, 0, 6, nullptr);
+            player.GetPlayer().OnKey(key, 0, 7, nullptr);
+            player.PlayFrames(1);
+        }
     }
     fs::remove(path);
     for (const std::string& report : session.sink.reports) ADD_FAILURE() << report;
@@ -242,6 +252,7 @@ std::string ExerciseTraces(const std::string& pickerCentre) {
            "announce VQA5\n"
            "report 7 VQA5 alpha 100\n"
            "caption: text of handle 42\n"
+           "Plain Text, Plain Panel\n"
            "caption format _sans 28 202020\n"
            "report 8 VQA5 alpha 100\n"
            "caption: text of handle 43\n"
@@ -267,14 +278,19 @@ std::string ExerciseTraces(const std::string& pickerCentre) {
            "chosen c\n"
            "picker hidden true\n"
            "rows Scene 1=x Scene 2=y\n"
-           "definition null\n";
+           "definition null\n"
+           "key chose b\n"
+           "key chose d\n"
+           "key chose b\n"
+           "key chose c\n";
 }
 }  // namespace
 
 // Fades over the action's duration report the very arguments object they were given; the
 // preview flag lands at once; a new action ends a running fade first; text, media and
 // sound reach their slots in the theme's style; the picker lists a branching chain and a
-// cycle, keeps the choice in mSelectedPP and sits in the middle of the stage.
+// cycle, keeps the choice in mSelectedPP, moves it with the arrow keys and sits in the
+// middle of the stage.
 TEST(ThemeMovies, PlainThemeSymbolsActAsAShowAsksThem) {
     EXPECT_EQ(ExercisePlainTheme(VQRect(0, 0, 800 * 20, 600 * 20)), ExerciseTraces("400,300"));
 }

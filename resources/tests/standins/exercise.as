@@ -45,6 +45,7 @@ function Content():Void {
     var text:MovieClip = presentation.attachMovie("PlainText", "VQA5", 5);
     Act(text, "VQAddActor", {mActionID: 7, mCaption: 42, VQTransformDuration: 0}, false);
     trace("caption: " + text.mBody.mCaption.text);
+    trace(text.VQDisplayName + ", " + panel.VQDisplayName);
     var format:TextFormat = text.mBody.mCaption.getTextFormat();
     trace("caption format " + format.font + " " + format.size + " " + format.color.toString(16));
     Act(text, "VQExchange", {mActionID: 8, mCaption: 43}, false);
@@ -123,4 +124,17 @@ function Picker():Void {
     picker.Show(true);
     trace("rows " + Rows(picker));
     picker.Hide();
+
+    // A picker left open for the keys the test presses: each choice is traced.
+    var keyed:MovieClip = attachMovie("VQPresentationPointPicker", "mKeyPicker", 1000001);
+    keyed.SetBasePresentationPoint(a);
+    keyed.SetCurrentPP(a);
+    keyed.Show(false);
+    var choice:String = keyed.mSelectedPP.mPointID;
+    onEnterFrame = function () {
+        if (keyed.mSelectedPP.mPointID != choice) {
+            choice = keyed.mSelectedPP.mPointID;
+            trace("key chose " + choice);
+        }
+    };
 }

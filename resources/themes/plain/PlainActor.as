@@ -8,6 +8,10 @@ class PlainActor extends __VQActor {
     // The longest fade taken from an action, in seconds.
     static var kLongestSeconds:Number = 600;
 
+    // What the theme's asset list shows of the actor.
+    var VQDisplayName:String = "Plain Panel";
+    var VQDescription:String = "A light panel that fades in and out.";
+
     // The action whose fade runs (undefined when none), where the fade starts and ends,
     // and when it started (getTimer milliseconds).
     var mFadeArguments:Object;

@@ -1,6 +1,8 @@
 // A text actor: a panel with one text slot, the editable field "mCaption" in the clip
 // "mBody". An action's text arrives as a handle under the field's name.
 class PlainTextActor extends PlainActor {
+    var VQDisplayName:String = "Plain Text";
+    var VQDescription:String = "A wide panel with one text that fades in and out.";
     var mBody:MovieClip;
 
     function PlainTextActor() {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -298,4 +299,72 @@ TEST(ThemeMovies, PlainThemeSymbolsActAsAShowAsksThem) {
 // The theme's own layout follows the stage: on a 16:9 stage the picker stays inside it.
 TEST(ThemeMovies, PlainThemeLaysOutItsPickerOnAWideStage) {
     EXPECT_EQ(ExercisePlainTheme(VQRect(0, 0, 800 * 20, 450 * 20)), ExerciseTraces("400,225"));
+}
+
+// Each hostile theme does the wrong it is kept for: its movie built with a root script in
+// place of its own that attaches its symbols and traces what a show would meet.
+TEST(ThemeMovies, HostileThemesBreakTheContractAsTheySay) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* traces;
+        bool stopped;  // a script ran out of time
+    };
+    const Case cases[] = {
+        {"missing_functions",
+         "var a = attachMovie('BareActor', 'VQA1', 1); var p = attachMovie('VQPresentationPointPicker', 'p', 2);"
+         "var s = attachMovie('VQSoundActor', 's', 3);"
+         "trace([typeof(a), typeof(a.VQAddActor), typeof(a.VQRemoveActor), typeof(a.VQPreview), typeof(p.Show),"
+         "typeof(p.Hide), typeof(p.SetBasePresentationPoint), typeof(p.SetCurrentPP), typeof(s.VQAddSound)]);",
+         "movieclip,undefined,undefined,undefined,undefined,undefined,undefined,undefined,undefined\n", false},
+        {"no_interval_id",
+         "var a = attachMovie('LoneActor', 'VQA1', 1); trace(typeof(a.mSequenceIntervalID) + ' ' + typeof(a.VQAddActor));",
+         "undefined function\n", false},
+        {"cycle_next",
+         "var h = {mPointID: 'h'}; var m = {mPointID: 'm'}; var t = {mPointID: 't'};"
+         "h.mNext = m; m.mNext = t; m.mPrev = h; t.mPrev = m;"
+         "var p = attachMovie('VQPresentationPointPicker', 'p', 1); p.SetBasePresentationPoint(h);"
+         "trace(h.mNext.mPointID + t.mNext.mPointID + h.mPrev.mPointID);"
+         "p.SetCurrentPP(m); p.Show(false); trace(m.mNext.mPointID + p.mSelectedPP.mPointID);",
+         "hht\nhh\n", false},
+        {"endless_frame",
+         "attachMovie('EndlessActor', 'VQA1', 1); trace('attached'); var frames = 0;"
+         "onEnterFrame = function () { if (++frames == 2) trace('still playing'); };",
+         "attached\nstill playing\n", true},
+    };
+    fs::path hostile = ThemeSources() / "hostile";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string description = ReadFile(hostile / (std::string(c.name) + ".movie"));
+        const std::string own = "script \"stop();\"";
+        size_t at = description.find(own);
+        ASSERT_NE(at, std::string::npos);
+        description.replace(at, own.size(), std::string("script \"") + c.script + "\"");
+        std::vector<uint8_t> bytes;
+        try {
+            bytes = VQMovieBuilder(hostile.string()).Build(description);
+        } catch (const VQMovieError& e) {
+            FAIL() << e.Line() << ": " << e.what();
+        }
+        fs::path path = fs::temp_directory_path() / (std::to_string(::getpid()) + "_" + c.name + ".swf");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        ThemeSession session;
+        auto limit = VQActionEngine::Get().GetTimeLimit();
+        VQActionEngine::Get().SetTimeLimit(std::chrono::milliseconds(200));
+        {
+            VQHeadlessPlayer player;
+            std::string error;
+            EXPECT_TRUE(player.Load(path.string(), error)) << error;
+            player.PlayFrames(4);
+        }
+        VQActionEngine::Get().SetTimeLimit(limit);
+        fs::remove(path);
+        std::string text;
+        for (const std::string& line : session.sink.traces) text += line + "\n";
+        EXPECT_EQ(text, c.traces);
+        std::string reports;
+        for (const std::string& report : session.sink.reports) reports += report + "\n";
+        if (c.stopped) EXPECT_NE(reports.find("was stopped"), std::string::npos) << reports;
+        else EXPECT_EQ(reports, "");
+    }
 }

@@ -141,7 +141,7 @@ class PlainPointPicker extends MovieClip {
         var left:Number = Math.round((StageWidth() - kWidth) / 2);
         var top:Number = Math.round((StageHeight() - height) / 2);
         lineStyle(2, 0x3A5A80, 100);
-        beginFill(0xFFFFFF, 94);
+        beginFill(0xFFFFFF, 100);
         Box(left, top, kWidth, height);
         endFill();
         var format:TextFormat = PlainStyle.Format(16);

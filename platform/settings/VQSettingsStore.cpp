@@ -14,6 +14,8 @@
 namespace {
 
 constexpr std::string_view kSettingsHeader = "VQSETTINGS 1";
+// The last line: a file cut short anywhere lacks it.
+constexpr std::string_view kSettingsEnd = "VQSETTINGS END";
 
 char16_t FoldSettingsChar(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
@@ -233,6 +235,8 @@ std::string VQSettingsStore::FormatText(const Tree& tree) {
             out += '\n';
         }
     }
+    out += kSettingsEnd;
+    out += '\n';
     return out;
 }
 
@@ -240,6 +244,7 @@ bool VQSettingsStore::ParseText(std::string_view text, Tree& out) {
     out.clear();
     if (text.size() > kMaxFileBytes) return false;
     bool headerSeen = false;
+    bool endSeen = false;
     KeyData* current = nullptr;
     size_t valueCount = 0;
     std::u16string scratch;
@@ -249,6 +254,11 @@ bool VQSettingsStore::ParseText(std::string_view text, Tree& out) {
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.front() == '#') continue;
+        if (endSeen) return false;
+        if (line == kSettingsEnd) {
+            endSeen = true;
+            continue;
+        }
         if (!headerSeen) {
             if (line != kSettingsHeader) return false;
             headerSeen = true;
@@ -295,7 +305,7 @@ bool VQSettingsStore::ParseText(std::string_view text, Tree& out) {
         if (entry.spelling.IsEmpty()) entry.spelling = name;
         entry.value = std::move(value);
     }
-    return headerSeen;
+    return headerSeen && endSeen;
 }
 
 VQSettingsStore::LoadResult VQSettingsStore::ReadFile(const std::string& path, Tree& out) {

@@ -168,4 +168,18 @@ TEST(DesktopIntegrationTest, RefreshingRunsTheToolsWithoutAShell) {
     EXPECT_TRUE(VQRefreshDesktopDatabases(folder));
 }
 
+// The shared-mime-info tool itself reads the type: its glob and magic land in the
+// folder's databases.
+TEST(DesktopIntegrationTest, TheMimeToolAcceptsTheType) {
+    if (::access("/usr/bin/update-mime-database", X_OK) != 0) GTEST_SKIP() << "update-mime-database is not installed";
+    DesktopFolder data;
+    ASSERT_TRUE(VQRegisterDesktopProgram(VQViewerDesktopProgram("/opt/v"), data.Path()));
+    ASSERT_TRUE(VQRefreshDesktopDatabases(data.Path()));
+    EXPECT_NE(ReadDesktopText(data.Path() + "/mime/globs2").find("application/x-corvantide-viewer-file:*.vqcv"),
+              std::string::npos);
+    const std::string magic = ReadDesktopText(data.Path() + "/mime/magic");
+    EXPECT_NE(magic.find("[60:application/x-corvantide-viewer-file]"), std::string::npos);
+    EXPECT_NE(magic.find(std::string("\xff\xfe\xff\x04", 4)), std::string::npos);
+}
+
 }  // namespace

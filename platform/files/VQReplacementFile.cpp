@@ -1,6 +1,8 @@
 #include "platform/files/VQReplacementFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +23,38 @@ std::string ReplacementFolderOf(const std::string& path) {
 std::string ReplacementBaseOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr size_t kReplacementSuffixDigits = 8;
+
+// New files are "." + the target's name + ".new-" + eight hex digits, in its folder.
+std::string ReplacementNamePrefix(const std::string& targetPath) { return "." + ReplacementBaseOf(targetPath) + ".new-"; }
+
+bool ReplacementIsSameFile(int fd, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+// A writer holds its new file locked until the file is renamed or removed, so a new
+// file of the target that can be locked was left by a writer that died: it goes.
+void RemoveAbandonedReplacements(const std::string& targetPath) {
+    const std::string folder = ReplacementFolderOf(targetPath);
+    const std::string prefix = ReplacementNamePrefix(targetPath);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + kReplacementSuffixDigits || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string path = folder + "/" + name;
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ReplacementIsSameFile(fd, path)) ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 void FillReplacementError(VQFileException* error, int err, const std::string& path) {
@@ -60,7 +94,8 @@ bool VQReplacementFile::Begin(const std::string& targetPath, uint32_t newFileMod
 
     // A dot name in the same folder, so the rename never crosses file systems and
     // folder listings hide the file while it is written.
-    const std::string prefix = ReplacementFolderOf(m_targetPath) + "/." + ReplacementBaseOf(m_targetPath) + ".new-";
+    RemoveAbandonedReplacements(m_targetPath);
+    const std::string prefix = ReplacementFolderOf(m_targetPath) + "/" + ReplacementNamePrefix(m_targetPath);
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
         uint32_t salt = 0;
         if (::getrandom(&salt, sizeof salt, GRND_NONBLOCK) != sizeof salt)
@@ -70,6 +105,14 @@ bool VQReplacementFile::Begin(const std::string& targetPath, uint32_t newFileMod
         m_workPath = prefix + suffix;
         m_fd = ::open(m_workPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : mode_t(newFileMode & 07777));
         if (m_fd < 0 && errno != EEXIST) break;
+        if (m_fd < 0) continue;
+        // Another writer's clean-up may have taken the file between its creation and the
+        // lock; then it is no longer at its name and another one is made.
+        if (::flock(m_fd, LOCK_EX) != 0 || !ReplacementIsSameFile(m_fd, m_workPath)) {
+            ::close(m_fd);
+            m_fd = -1;
+            errno = EEXIST;
+        }
     }
     if (m_fd < 0) {
         int err = errno;

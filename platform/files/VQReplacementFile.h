@@ -2,7 +2,8 @@
 // Saving without ever destroying the only copy: the new contents go into a new file
 // beside the target, which is flushed to the disk and then renamed over the target, so
 // a crash, a full disk or a killed writer leaves the old file whole. A replacement that
-// is not committed removes its new file.
+// is not committed removes its new file; the new file of a writer that was killed is
+// removed by the next writer of the same target.
 
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,8 @@
 // and writes the result to a new file that is renamed over the old one, so two programs
 // saving at once lose neither's values and a crash never leaves half a file. A file
 // that cannot be read as a whole (damaged, foreign, too large) gives the defaults.
+// One store object belongs to one thread; programs and threads share the file through
+// their own store objects.
 
 #include <cstdint>
 #include <map>

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <random>
 
 #include "platform/resources/VQAppendedResources.h"
 
@@ -265,6 +267,51 @@ TEST(AppendedResourcesTest, ATruncatedFileNeverOpensWithItsResources) {
     AppendedFolder folder;
     WriteAppendedFile(folder.File("cut"), Bytes(good.begin(), good.end() - 1));
     EXPECT_EQ(r.OpenFile(folder.File("cut")), Resources::Status::none);
+}
+
+// Random puts and removes, each applied by rewriting the previous file, checked step by
+// step against a plain map of what the set should hold.
+TEST(AppendedResourcesTest, RandomUpdatesAgreeWithTheModel) {
+    std::mt19937 random(20261215);
+    const char* const names[] = {"_", "__", "___", "a", "B", "b"};  // "B" and "b" are one name
+    auto folded = [](std::string name) {
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    };
+    std::map<std::string, Bytes> model;
+    Bytes file = kAppendedImage;
+    for (int step = 0; step < 300; ++step) {
+        std::vector<Resources::Change> changes;
+        const int count = 1 + int(random() % 3);
+        for (int i = 0; i < count; ++i) {
+            std::string name = names[random() % std::size(names)];
+            if (random() % 3 == 0) {
+                changes.push_back(Resources::Remove("_", name));
+                model.erase(folded(name));
+            } else {
+                Bytes bytes(random() % 40, uint8_t(random()));
+                changes.push_back(Resources::Put("_", name, bytes));
+                model[folded(name)] = bytes;
+            }
+        }
+        Resources source;
+        ASSERT_NE(source.OpenBytes(file.data(), file.size()), Resources::Status::damaged);
+        Bytes next;
+        ASSERT_TRUE(source.Compose(changes, [&](const void* data, size_t size) {
+            next.insert(next.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+            return true;
+        }));
+        file = std::move(next);
+        Resources r;
+        ASSERT_EQ(r.OpenBytes(file.data(), file.size()), Resources::Status::ok) << step;
+        ASSERT_EQ(r.GetResources().size(), model.size()) << step;
+        for (const auto& [name, bytes] : model) {
+            Bytes out;
+            ASSERT_TRUE(r.Read("_", name, out)) << step << " " << name;
+            ASSERT_EQ(out, bytes) << step << " " << name;
+        }
+        ASSERT_EQ(r.GetImageSize(), kAppendedImage.size());
+    }
 }
 
 }  // namespace

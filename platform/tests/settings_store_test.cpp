@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "platform/settings/VQSettingsStore.h"
@@ -296,6 +297,33 @@ TEST(SettingsStoreTest, TheFileLivesUnderTheUsersConfigFolder) {
     if (savedXdg.empty()) unsetenv("XDG_CONFIG_HOME");
     else setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
     setenv("HOME", savedHome.c_str(), 1);
+}
+
+// Texts of random UTF-16 units (controls, backslashes, surrogates paired and not, the
+// characters the file format uses) come back unit for unit.
+TEST(SettingsStoreTest, RandomTextsComeBackUnitForUnit) {
+    SettingsFolder folder;
+    std::mt19937 random(1215);
+    const char16_t interesting[] = {u'\\', u'\t', u'\n', u'\r', u'[', u']', u'#', u'u', 0, 0x7F, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xFFFF, 0xE9};
+    std::vector<std::u16string> texts;
+    VQSettingsStore store(folder.File());
+    for (int i = 0; i < 200; ++i) {
+        std::u16string text;
+        const size_t length = random() % 24;
+        for (size_t k = 0; k < length; ++k) {
+            text += random() % 2 ? interesting[random() % std::size(interesting)] : char16_t(random() % 0x10000);
+        }
+        texts.push_back(text);
+        ASSERT_TRUE(store.SetText(u"Random", VQString::Formatted(u"T%d", i), VQString(text.data(), int(text.size()))));
+    }
+    ASSERT_TRUE(store.Save());
+    VQSettingsStore again(folder.File());
+    ASSERT_EQ(again.Load(), VQSettingsStore::LoadResult::loaded);
+    for (int i = 0; i < 200; ++i) {
+        VQSettingsStore::Value value;
+        ASSERT_TRUE(again.GetValue(u"Random", VQString::Formatted(u"T%d", i), value));
+        EXPECT_EQ(std::u16string(value.text.View()), texts[size_t(i)]) << i;
+    }
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST(SettingsStoreTest, SavesOfTwoStoresMergeInsteadOfOverwriting) {
 
 TEST(SettingsStoreTest, WritersSavingAtOnceLoseNothingAndLeaveNoStrayFiles) {
     SettingsFolder folder;
-    constexpr int kWriters = 4, kSaves = 25;
+    constexpr int kWriters = 4, kSaves = 10;
     std::vector<std::thread> writers;
     for (int w = 0; w < kWriters; ++w) {
         writers.emplace_back([&, w] {

@@ -232,7 +232,7 @@ void VQPresentationPoint::SerializePoint(VQArchive& ar) {
     VQEmptyPresentationList(*m_actions);
     m_actions->Serialize(ar);
     m_actions->AddListenerToAll(this);
-    m_actions->ResolvePredecessors();
+    m_actions->ResolveLoadedPredecessors();
     m_uniqueID.Serialize(ar);
 }
 

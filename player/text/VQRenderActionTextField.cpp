@@ -570,7 +570,8 @@ VQRect VQRenderActionTextField::GetLineRect(int32_t line) {
 void VQRenderActionTextField::FillGlyphRecord(VQTextGlyphRecord& out, const Record& record) const {
     VQRenderActionTextFormat* format = record.GetFormat();
     out.x = record.drawnX;
-    out.y = record.baseline;
+    const Line* line = LineOf(record);
+    out.y = line ? line->baseline : 0;
     out.size = record.size;
     out.colorIndex = record.colorIndex == 0xFFFF ? 0 : record.colorIndex;
     out.glyph = dynamic_cast<VQRenderShapeDef*>(record.glyph);

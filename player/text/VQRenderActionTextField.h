@@ -196,6 +196,8 @@ public:
     void UpdateBottomScroll();
     // -1 none, 0 left, 1 right, 2 centre.
     int GetAutoSizeMode() const;
+    // The line a record was laid out on, or null when that line is gone.
+    const Line* LineOf(const Record& record) const;
     VQRect GetRecordRect(const Record& record, bool advance) const;
     VQRect GetLineRectOf(const Line& line) const;
     VQRect GetRecordUnderlineRect(const Record& record) const;
@@ -366,6 +368,11 @@ private:
     std::unordered_map<uint32_t, uint16_t> m_colorMap;
     std::vector<uint32_t> m_colors;  // by index
     std::vector<std::unique_ptr<Line>> m_lines;
+    // The vertical values of the lines of the last pass, while the next pass runs.
+    struct LineGeometry {
+        int32_t top = 0, bottom = 0, baseline = 0;
+    };
+    std::vector<LineGeometry> m_previousLines;
     std::vector<VQRenderActionObject> m_listeners;  // references
     VQCountedFormat m_currentFormat;
     // What setNewTextFormat gave since the text was last set (merged into the default

@@ -36,7 +36,6 @@ public:
     VQRenderCharacterRecord() = default;
     VQRenderCharacterRecord(const VQRenderCharacterRecord&) = delete;
     VQRenderCharacterRecord& operator=(const VQRenderCharacterRecord&) = delete;
-    virtual ~VQRenderCharacterRecord() = default;
 
     // Back to a new record's values (its format let go).
     void Reset();
@@ -50,21 +49,19 @@ public:
     bool IsEndMarker() const { return HasFlag(kEndMarkerFlag); }
     bool IsZeroWidth() const { return HasFlag(kZeroWidth); }
 
+    // A field holds one of these for every character of its text, so it keeps only what
+    // differs from character to character; the vertical extent, baseline and leading are
+    // its line's (lineIndex).
+    VQRenderDefinition* glyph = nullptr;  // the font's glyph shape, or none
     int32_t inkWidth = 0;      // max(advance, the glyph's right edge at the size)
     int32_t advance = 0;       // with letter spacing; 0 for breaks and the end marker
-    uint16_t code = 0;
-    uint16_t colorIndex = 0xFFFF;
-    uint32_t indexInLine = 0;
-    uint32_t lineIndex = 0;
-    int32_t descent = 0;       // of its line
-    uint16_t flags = 0;
-    VQRenderDefinition* glyph = nullptr;  // the font's glyph shape, or none
-    int32_t size = 0;          // twips
-    int32_t leading = 0;       // twips, of the format in effect when its line began
     int32_t x = 0;             // left edge after the horizontal pass and alignment
     int32_t drawnX = 0;        // what drawing and hit tests use
-    int32_t baseline = 0;
-    int32_t top = 0, bottom = 0;
+    uint32_t lineIndex = 0;
+    int32_t size = 0;          // twips
+    uint16_t code = 0;
+    uint16_t colorIndex = 0xFFFF;
+    uint16_t flags = 0;
 
 private:
     VQCountedFormat format;

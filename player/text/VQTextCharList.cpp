@@ -3,13 +3,13 @@
 void VQRenderCharacterRecord::Reset() {
     SetFormat(nullptr);
     inkWidth = advance = 0;
-    code = indexInLine = lineIndex = 0;
-    descent = 0;
+    code = 0;
+    lineIndex = 0;
     colorIndex = 0xFFFF;
     flags = 0;
     glyph = nullptr;
-    size = leading = 0;
-    x = drawnX = baseline = top = bottom = 0;
+    size = 0;
+    x = drawnX = 0;
 }
 
 VQTextCharList::Node* VQTextCharList::Allocate() {

@@ -48,7 +48,9 @@ void VQRenderActionTextField::ComputeCaretBox() {
     if (node) {
         const Record& record = node->record;
         const int32_t left = record.drawnX + m_translation.x;
-        m_caretBox = VQRect(left, record.top + m_translation.y, left + 20, record.bottom + m_translation.y);
+        const Line* line = LineOf(record);
+        m_caretBox = VQRect(left, (line ? line->top : 0) + m_translation.y, left + 20,
+                            (line ? line->bottom : 0) + m_translation.y);
     } else {
         const VQRenderActionTextFormat& format = m_currentFormat ? *m_currentFormat.Get() : m_defaultFormat;
         bool given = false;
@@ -200,8 +202,18 @@ void VQRenderActionTextField::MoveCaretToLine(int32_t target) {
     if (target == current) return;
     const Line& line = *m_lines[size_t(target)];
     if (line.characters.empty()) return;
-    const size_t index = std::min<size_t>(m_caret->record.indexInLine, line.characters.size() - 1);
-    SetCaretRecord(line.characters[index]);
+    // The caret keeps its place in the line: as many records from the line's start.
+    size_t column = 0;
+    if (const Line* from = LineOf(m_caret->record)) {
+        for (const Node* node : from->characters) {
+            if (node == m_caret) break;
+            ++column;
+        }
+        if (column == from->characters.size()) column = 0;
+    }
+    Node* node = line.characters.front();
+    for (size_t i = 0; i < column && node != line.characters.back(); ++i) node = node->next;
+    SetCaretRecord(node);
 }
 
 void VQRenderActionTextField::PageScroll(bool down) {

@@ -202,6 +202,10 @@ void VQRenderActionTextField::LayoutLines() {
     const int32_t available = Width(m_textArea) - 80;
     int64_t contentLeft = 0;
     int64_t contentRight = wrap ? available : 2;
+    // The vertical values of the lines before, which tell the vertical pass which records
+    // it moves.
+    m_previousLines.clear();
+    for (const auto& l : m_lines) m_previousLines.push_back({l->top, l->bottom, l->baseline});
     m_lines.clear();
     SeedColorMap();
 
@@ -252,6 +256,7 @@ void VQRenderActionTextField::LayoutLines() {
             line->alignment = alignment;
             remaining = available;
             lineLeading = leading;
+            line->leading = lineLeading;
             if (newParagraph) {
                 bulletWidth = 0;
                 if (bullet) {
@@ -263,6 +268,7 @@ void VQRenderActionTextField::LayoutLines() {
                     if (record.IsEndMarker()) mark->glyph = nullptr;
                     mark->x = mark->drawnX = leftMargin + blockIndent + 500 - mark->advance / 2;
                     mark->flags |= Record::kBulletFlag;
+                    mark->lineIndex = uint32_t(m_lines.size() - 1);
                     mark->colorIndex = colorIndex;
                     bulletWidth = mark->advance + 500;
                     line->bullet = std::move(mark);
@@ -279,7 +285,6 @@ void VQRenderActionTextField::LayoutLines() {
             largestRightMargin = std::max(largestRightMargin, rightMargin);
             newLine = newParagraph = false;
         }
-        record.leading = lineLeading;
         record.colorIndex = colorIndex;
         // A blank stretched by justification of the last pass takes its own width back.
         if (record.glyph && IsBlank(record.glyph) && !record.IsZeroWidth()) record.advance = record.inkWidth;
@@ -312,7 +317,6 @@ void VQRenderActionTextField::LayoutLines() {
             soft->record.code = Record::kSoftBreak;
             soft->record.SetFormat(current);
             MeasureRecord(soft->record, false);
-            soft->record.leading = lineLeading;
             soft->record.colorIndex = colorIndex;
             node = soft;
             newLine = true;
@@ -400,34 +404,33 @@ void VQRenderActionTextField::AlignLine(Line& line) {
         // that the line ends at the content's right.
         const int64_t extra = int64_t(contentRight) - contentLeft - line.rightX;
         int32_t trailing = 0;
-        for (auto it = line.characters.rbegin(); it != line.characters.rend(); ++it) {
-            const Record& record = (*it)->record;
-            if (record.IsSoftBreak() || record.IsParagraphBreak()) continue;
-            if (!record.glyph || !IsBlank(record.glyph)) {
-                if (record.glyph) break;
-                continue;
+        const Node* firstTrailing = nullptr;  // the first of the trailing blanks
+        if (!line.characters.empty()) {
+            for (const Node* node = line.characters.back();; node = node->prev) {
+                const Record& record = node->record;
+                if (!record.IsSoftBreak() && !record.IsParagraphBreak()) {
+                    if (!record.glyph || !IsBlank(record.glyph)) {
+                        if (record.glyph) break;
+                    } else {
+                        ++trailing;
+                        firstTrailing = node;
+                    }
+                }
+                if (node == line.characters.front()) break;
             }
-            ++trailing;
         }
         const int32_t gaps = line.blankCount - trailing;
         const int64_t perGap = gaps > 0 ? extra * 65536 / gaps : 0;
-        // The index of the first trailing blank.
-        size_t firstTrailing = line.characters.size();
-        for (size_t i = line.characters.size(); i > 0 && trailing > 0; --i) {
-            const Record& record = line.characters[i - 1]->record;
-            if (record.glyph && IsBlank(record.glyph)) {
-                firstTrailing = i - 1;
-                if (--trailing == 0) break;
-            }
-        }
         int64_t accumulated = 0;
-        for (size_t i = 0; i < line.characters.size(); ++i) {
-            Record& record = line.characters[i]->record;
+        bool inTrailing = false;
+        for (Node* node : line.characters) {
+            Record& record = node->record;
+            inTrailing = inTrailing || node == firstTrailing;
             place(record, int64_t(record.x) + contentLeft + (accumulated >> 16));
             const bool blankLike = !record.glyph || IsBlank(record.glyph);
             if (blankLike && !record.IsSoftBreak() && !record.IsParagraphBreak() && !record.IsEndMarker() &&
                 !record.HasFlag(Record::kTabFlag)) {
-                if (i < firstTrailing) {
+                if (!inTrailing) {
                     if (perGap > 0 && record.glyph) {
                         record.advance = int32_t(std::min<int64_t>(record.inkWidth + (perGap >> 16), 0x7FFF));
                         accumulated += perGap;
@@ -480,38 +483,38 @@ void VQRenderActionTextField::LayoutVertical() {
             ascent = font ? VQClampFieldPosition((std::max<int64_t>(font->GetAscent(), 0) * scale) >> 10) : 0;
             descent = font ? VQClampFieldPosition((std::max<int64_t>(font->GetDescent(), 0) * scale) >> 10) : 0;
         };
-        std::vector<std::pair<int32_t, int32_t>> metrics(line.characters.size());
-        for (size_t i = 0; i < line.characters.size(); ++i) {
-            Record& record = line.characters[i]->record;
-            record.lineIndex = uint32_t(l);
-            record.indexInLine = uint32_t(i);
-            measure(record, metrics[i].first, metrics[i].second);
-            if (!any || VQClampFieldPosition(int64_t(metrics[i].first) + metrics[i].second) > height) {
-                height = VQClampFieldPosition(int64_t(metrics[i].first) + metrics[i].second);
-                ascentOfTallest = metrics[i].first;
-                descentOfTallest = metrics[i].second;
+        for (Node* node : line.characters) {
+            int32_t ascent = 0, descent = 0;
+            measure(node->record, ascent, descent);
+            if (!any || VQClampFieldPosition(int64_t(ascent) + descent) > height) {
+                height = VQClampFieldPosition(int64_t(ascent) + descent);
+                ascentOfTallest = ascent;
+                descentOfTallest = descent;
                 any = true;
             }
-            if (std::abs(record.leading) > std::abs(lineLeading)) lineLeading = record.leading;
         }
+        if (!line.characters.empty()) lineLeading = line.leading;
         line.height = height;
         line.top = top;
         line.bottom = VQClampFieldPosition(int64_t(top) + height);
+        line.baseline = VQClampFieldPosition(int64_t(top) + ascentOfTallest);
+        line.descent = descentOfTallest;
+        // A record whose line now stands elsewhere (or that moved to another line) is
+        // painted again. A new record (a bullet too) is dirty already.
         auto settle = [&](Record& record) {
-            const int32_t baseline = VQClampFieldPosition(int64_t(top) + ascentOfTallest);
-            if (record.top != line.top || record.bottom != line.bottom || record.baseline != baseline)
+            const LineGeometry before =
+                record.lineIndex < m_previousLines.size() ? m_previousLines[record.lineIndex] : LineGeometry{};
+            if (before.top != line.top || before.bottom != line.bottom || before.baseline != line.baseline)
                 record.flags |= Record::kDirty;
-            record.top = line.top;
-            record.bottom = line.bottom;
-            record.baseline = baseline;
-            record.descent = descentOfTallest;
+            record.lineIndex = uint32_t(l);
         };
         for (Node* node : line.characters) settle(node->record);
-        if (line.bullet) settle(*line.bullet);
+        if (line.bullet) line.bullet->lineIndex = uint32_t(l);
         y += height;
         if (l + 1 < m_lines.size()) y += lineLeading;
         m_contentRect.bottom = std::max(m_contentRect.bottom, VQClampFieldPosition(y));
     }
+    m_previousLines.clear();
     const int32_t top = m_textArea.IsEmpty() ? 0 : m_textArea.top;
     StoreProperty(kTextHeight, VQRenderActionObject(m_lines.empty() ? int32_t(0) : int32_t((y - top + 10) / 20)));
 }
@@ -624,10 +627,15 @@ void VQRenderActionTextField::UpdateBottomScroll() {
 
 // ---- rectangles and hit testing ----
 
+const VQRenderActionTextField::Line* VQRenderActionTextField::LineOf(const Record& record) const {
+    return record.lineIndex < m_lines.size() ? m_lines[record.lineIndex].get() : nullptr;
+}
+
 VQRect VQRenderActionTextField::GetRecordRect(const Record& record, bool advance) const {
     const int32_t width = record.IsZeroWidth() ? 0 : (advance ? record.advance : record.inkWidth);
-    return VQRect(record.drawnX + m_translation.x, record.top + m_translation.y,
-                  record.drawnX + width + m_translation.x, record.bottom + m_translation.y);
+    const Line* line = LineOf(record);
+    return VQRect(record.drawnX + m_translation.x, (line ? line->top : 0) + m_translation.y,
+                  record.drawnX + width + m_translation.x, (line ? line->bottom : 0) + m_translation.y);
 }
 
 VQRect VQRenderActionTextField::GetLineRectOf(const Line& line) const {
@@ -636,7 +644,8 @@ VQRect VQRenderActionTextField::GetLineRectOf(const Line& line) const {
 }
 
 VQRect VQRenderActionTextField::GetRecordUnderlineRect(const Record& record) const {
-    const int32_t top = record.baseline + record.descent / 2 - 10 + m_translation.y;
+    const Line* line = LineOf(record);
+    const int32_t top = (line ? line->baseline + line->descent / 2 : 0) - 10 + m_translation.y;
     return VQRect(record.drawnX + m_translation.x, top, record.drawnX + record.advance + m_translation.x, top + 20);
 }
 

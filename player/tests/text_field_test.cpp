@@ -220,7 +220,7 @@ TEST_P(EditText, TheFieldTakesWhatItsDefinitionSays) {
     if (c.password && !first->record.IsEndMarker()) {
         auto* font = field->GetDefaultFormat().GetFontDef();
         ASSERT_NE(font, nullptr);
-        EXPECT_EQ(first->record.glyph, font->PeekGlyph(font->GlyphIndexOfCode(u'*')));
+        EXPECT_EQ(field->GlyphOf(first->record), font->PeekGlyph(font->GlyphIndexOfCode(u'*')));
     }
 }
 

@@ -574,7 +574,7 @@ void VQRenderActionTextField::FillGlyphRecord(VQTextGlyphRecord& out, const Reco
     out.y = line ? line->baseline : 0;
     out.size = record.size;
     out.colorIndex = record.colorIndex == 0xFFFF ? 0 : record.colorIndex;
-    out.glyph = dynamic_cast<VQRenderShapeDef*>(record.glyph);
+    out.glyph = dynamic_cast<VQRenderShapeDef*>(GlyphOf(record));
     out.alignmentCode = format ? format->GetAlignmentCode() : 0;
     out.underline = format && format->GetProperty(VQRenderActionTextFormat::kUnderline).Dereference()->ToBoolean();
     VQRenderFontDef* font = format ? format->GetFontDef() : nullptr;
@@ -587,7 +587,7 @@ const std::vector<VQTextGlyphRecord>& VQRenderActionTextField::GetRunRecords(int
     m_runScratchRecord = nullptr;
     if (line < 0 || line >= int32_t(m_lines.size())) return m_runScratch;
     const Line& l = *m_lines[size_t(line)];
-    if (l.bullet && l.bullet->glyph) {
+    if (l.bullet && l.bullet->HasGlyph()) {
         m_runScratch.emplace_back();
         FillGlyphRecord(m_runScratch.back(), *l.bullet);
         m_runScratch.back().selected = false;

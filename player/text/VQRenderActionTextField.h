@@ -196,6 +196,8 @@ public:
     void UpdateBottomScroll();
     // -1 none, 0 left, 1 right, 2 centre.
     int GetAutoSizeMode() const;
+    // The glyph shape a record draws, or null.
+    VQRenderDefinition* GlyphOf(const Record& record) const;
     // The line a record was laid out on, or null when that line is gone.
     const Line* LineOf(const Record& record) const;
     VQRect GetRecordRect(const Record& record, bool advance) const;

@@ -10,8 +10,6 @@
 
 #include "player/text/VQCountedFormat.h"
 
-class VQRenderDefinition;
-
 class VQRenderCharacterRecord {
 public:
     // Character codes with a meaning of their own.
@@ -25,6 +23,9 @@ public:
     enum Flags : uint16_t {
         kSelected = 0x1,
         kDirty = 0x2,          // its area must be repainted
+        kGlyph = 0x4,          // its font has a glyph for it (VQRenderActionTextField::GlyphOf)
+        kBlankGlyph = 0x8,     // that glyph has no edges
+        kMasked = 0x40,        // measured as the password mask "*"
         kParagraphBreak = 0x10,
         kTabFlag = 0x20,
         kSoftBreakFlag = 0x1000,
@@ -48,11 +49,13 @@ public:
     bool IsParagraphBreak() const { return HasFlag(kParagraphBreak); }
     bool IsEndMarker() const { return HasFlag(kEndMarkerFlag); }
     bool IsZeroWidth() const { return HasFlag(kZeroWidth); }
+    bool HasGlyph() const { return HasFlag(kGlyph); }
+    // A glyph that draws nothing: a space.
+    bool HasBlankGlyph() const { return HasFlag(kBlankGlyph); }
 
     // A field holds one of these for every character of its text, so it keeps only what
     // differs from character to character; the vertical extent, baseline and leading are
-    // its line's (lineIndex).
-    VQRenderDefinition* glyph = nullptr;  // the font's glyph shape, or none
+    // its line's (lineIndex), and the glyph is the one its format's font has for its code.
     int32_t inkWidth = 0;      // max(advance, the glyph's right edge at the size)
     int32_t advance = 0;       // with letter spacing; 0 for breaks and the end marker
     int32_t x = 0;             // left edge after the horizontal pass and alignment

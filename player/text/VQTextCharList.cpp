@@ -7,7 +7,6 @@ void VQRenderCharacterRecord::Reset() {
     lineIndex = 0;
     colorIndex = 0xFFFF;
     flags = 0;
-    glyph = nullptr;
     size = 0;
     x = drawnX = 0;
 }

@@ -26,10 +26,12 @@ int32_t Twips(const VQRenderActionTextFormat& format, F::Property p) {
 }
 
 // A glyph whose shape has no edges is a blank.
-bool IsBlank(const VQRenderDefinition* glyph) {
+bool IsBlankGlyph(const VQRenderDefinition* glyph) {
     auto* shape = dynamic_cast<const VQRenderShapeDef*>(glyph);
     return shape && shape->GetEdges().IsEmpty();
 }
+// A record with a glyph that draws nothing.
+bool IsBlank(const VQRenderCharacterRecord& record) { return record.HasBlankGlyph(); }
 
 int32_t Width(const VQRect& rect) {
     return rect.IsEmpty() ? 0 : VQClampFieldPosition(int64_t(rect.right) - rect.left);
@@ -84,7 +86,7 @@ struct LayoutRunValues {
 // ---- measuring ----
 
 void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
-    record.glyph = nullptr;
+    record.flags &= ~(Record::kGlyph | Record::kBlankGlyph | Record::kMasked);
     record.advance = 0;
     if (!record.GetFormat() || forceFormat) record.SetFormat(m_currentFormat.Get());
     record.flags |= Record::kDirty;
@@ -110,18 +112,24 @@ void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
     VQRenderFontDef* font = format->GetFontDef();
     if (!font) return;
     uint32_t code = record.code;
-    if (m_properties[kPassword].Dereference()->ToBoolean()) code = u'*';
+    const bool masked = m_properties[kPassword].Dereference()->ToBoolean();
+    if (masked) code = u'*';
     if (!font->HasCode(code)) return;
     const int32_t index = font->GlyphIndexOfCode(code);
-    record.glyph = font->GetGlyphShape(index);
+    VQRenderDefinition* glyph = font->GetGlyphShape(index);
+    if (glyph) {
+        record.flags |= Record::kGlyph;
+        if (masked) record.flags |= Record::kMasked;
+        if (IsBlankGlyph(glyph)) record.flags |= Record::kBlankGlyph;
+    }
     // Sizes and spacing are held to ranges whose sums stay far inside 32 bits.
     const int64_t spacing = std::clamp<int64_t>(VQTextFormatInteger(*format, F::kLetterSpacing), -kMaxFormatTwips,
                                                 kMaxFormatTwips);
     const int64_t advance = int64_t(font->GetAdvance(index)) * record.size / 1024 + spacing;
     record.advance = int32_t(std::clamp<int64_t>(advance, -kMaxFormatTwips, kMaxFormatTwips));
     record.inkWidth = record.advance;
-    if (record.glyph) {
-        const VQRect& bounds = record.glyph->GetBoundsField();
+    if (glyph) {
+        const VQRect& bounds = glyph->GetBoundsField();
         if (!bounds.IsEmpty()) {
             const int64_t right = int64_t(bounds.right / font->UnitsPerTwentieth()) * record.size / 1024;
             record.inkWidth = int32_t(std::clamp<int64_t>(std::max<int64_t>(right, record.advance), -kMaxFormatTwips,
@@ -265,7 +273,7 @@ void VQRenderActionTextField::LayoutLines() {
                     mark->code = Record::kBullet;
                     mark->SetFormat(current);
                     MeasureRecord(*mark, false);
-                    if (record.IsEndMarker()) mark->glyph = nullptr;
+                    if (record.IsEndMarker()) mark->flags &= ~(Record::kGlyph | Record::kBlankGlyph | Record::kMasked);
                     mark->x = mark->drawnX = leftMargin + blockIndent + 500 - mark->advance / 2;
                     mark->flags |= Record::kBulletFlag;
                     mark->lineIndex = uint32_t(m_lines.size() - 1);
@@ -287,7 +295,7 @@ void VQRenderActionTextField::LayoutLines() {
         }
         record.colorIndex = colorIndex;
         // A blank stretched by justification of the last pass takes its own width back.
-        if (record.glyph && IsBlank(record.glyph) && !record.IsZeroWidth()) record.advance = record.inkWidth;
+        if (IsBlank(record) && !record.IsZeroWidth()) record.advance = record.inkWidth;
         if (record.IsParagraphBreak()) {
             newLine = newParagraph = true;
         } else if (record.IsEndMarker()) {
@@ -332,7 +340,7 @@ void VQRenderActionTextField::LayoutLines() {
         }
         line->characters.push_back(node);
         line->rightX = VQClampFieldPosition(x);
-        if (placed.glyph && IsBlank(placed.glyph)) {
+        if (IsBlank(placed)) {
             ++line->blankCount;
             candidate = node;
         }
@@ -409,8 +417,8 @@ void VQRenderActionTextField::AlignLine(Line& line) {
             for (const Node* node = line.characters.back();; node = node->prev) {
                 const Record& record = node->record;
                 if (!record.IsSoftBreak() && !record.IsParagraphBreak()) {
-                    if (!record.glyph || !IsBlank(record.glyph)) {
-                        if (record.glyph) break;
+                    if (!IsBlank(record)) {
+                        if (record.HasGlyph()) break;
                     } else {
                         ++trailing;
                         firstTrailing = node;
@@ -427,11 +435,11 @@ void VQRenderActionTextField::AlignLine(Line& line) {
             Record& record = node->record;
             inTrailing = inTrailing || node == firstTrailing;
             place(record, int64_t(record.x) + contentLeft + (accumulated >> 16));
-            const bool blankLike = !record.glyph || IsBlank(record.glyph);
+            const bool blankLike = !record.HasGlyph() || IsBlank(record);
             if (blankLike && !record.IsSoftBreak() && !record.IsParagraphBreak() && !record.IsEndMarker() &&
                 !record.HasFlag(Record::kTabFlag)) {
                 if (!inTrailing) {
-                    if (perGap > 0 && record.glyph) {
+                    if (perGap > 0 && record.HasGlyph()) {
                         record.advance = int32_t(std::min<int64_t>(record.inkWidth + (perGap >> 16), 0x7FFF));
                         accumulated += perGap;
                     }
@@ -626,6 +634,17 @@ void VQRenderActionTextField::UpdateBottomScroll() {
 }
 
 // ---- rectangles and hit testing ----
+
+VQRenderDefinition* VQRenderActionTextField::GlyphOf(const Record& record) const {
+    if (!record.HasGlyph()) return nullptr;
+    const VQRenderActionTextFormat* format = record.GetFormat();
+    VQRenderFontDef* font = format ? format->GetFontDef() : nullptr;
+    if (!font) return nullptr;
+    const int32_t count = font->GetGlyphCount();
+    if (count <= 0) return nullptr;
+    const int32_t index = font->GlyphIndexOfCode(record.HasFlag(Record::kMasked) ? u'*' : record.code);
+    return font->PeekGlyph(index < 0 || index >= count ? 0 : index);
+}
 
 const VQRenderActionTextField::Line* VQRenderActionTextField::LineOf(const Record& record) const {
     return record.lineIndex < m_lines.size() ? m_lines[record.lineIndex].get() : nullptr;

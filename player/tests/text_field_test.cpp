@@ -420,7 +420,7 @@ TEST_F(TextFieldObject, TextColorRecoloursTheTextAndIsWhatGetTextFormatReports) 
     field->SetMember(u"textColor", Value(0xFF0000));
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(FormatAt(*field, i)->GetColorWord(), 0xFF0000FFu) << i;
-        EXPECT_EQ(field->GetCharacters().NodeAt(i)->record.colorIndex, field->FindColorIndex(0xFF0000FF)) << i;
+        EXPECT_EQ(field->ColorIndexOf(field->GetCharacters().NodeAt(i)->record), field->FindColorIndex(0xFF0000FF)) << i;
     }
     EXPECT_EQ(MemberOf(CallMethod(player, field, u"getTextFormat", {}).Dereference(), u"color").ToNumber(), 0xFF0000);
     EXPECT_EQ(MemberOf(field, u"textColor").ToNumber(), 0xFF0000);

@@ -299,7 +299,7 @@ TEST_F(TextLayout, AdvancesAndHeightsNeverWrapWhateverTheSizeOrSpacing) {
         for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node; node = node->next) {
             const VQRenderCharacterRecord& record = node->record;
             if (record.IsEndMarker()) continue;
-            EXPECT_GE(record.size, 0) << at;
+            EXPECT_GE(field->SizeOf(record), 0) << at;
             if (c.wider) EXPECT_GT(record.advance, record.code == u'W' ? 200 : 100) << at;
             if (c.wider) EXPECT_GE(record.inkWidth, record.advance) << at;
         }

@@ -567,13 +567,18 @@ VQRect VQRenderActionTextField::GetLineRect(int32_t line) {
     return GetLineRectOf(*m_lines[size_t(line)]);
 }
 
-void VQRenderActionTextField::FillGlyphRecord(VQTextGlyphRecord& out, const Record& record) const {
+void VQRenderActionTextField::FillGlyphRecord(VQTextGlyphRecord& out, const Record& record) {
     VQRenderActionTextFormat* format = record.GetFormat();
+    if (!format || format != m_drawnFormat) {
+        m_drawnFormat = format;
+        m_drawnSize = SizeOf(record);
+        m_drawnColorIndex = ColorIndexOf(record);
+    }
     out.x = record.drawnX;
     const Line* line = LineOf(record);
     out.y = line ? line->baseline : 0;
-    out.size = record.size;
-    out.colorIndex = record.colorIndex == 0xFFFF ? 0 : record.colorIndex;
+    out.size = m_drawnSize;
+    out.colorIndex = m_drawnColorIndex;
     out.glyph = dynamic_cast<VQRenderShapeDef*>(GlyphOf(record));
     out.alignmentCode = format ? format->GetAlignmentCode() : 0;
     out.underline = format && format->GetProperty(VQRenderActionTextFormat::kUnderline).Dereference()->ToBoolean();
@@ -585,6 +590,7 @@ void VQRenderActionTextField::FillGlyphRecord(VQTextGlyphRecord& out, const Reco
 const std::vector<VQTextGlyphRecord>& VQRenderActionTextField::GetRunRecords(int32_t line) {
     m_runScratch.clear();
     m_runScratchRecord = nullptr;
+    m_drawnFormat = nullptr;
     if (line < 0 || line >= int32_t(m_lines.size())) return m_runScratch;
     const Line& l = *m_lines[size_t(line)];
     if (l.bullet && l.bullet->HasGlyph()) {
@@ -599,6 +605,7 @@ const std::vector<VQTextGlyphRecord>& VQRenderActionTextField::GetRunRecords(int
 const std::vector<VQTextGlyphRecord>& VQRenderActionTextField::GetCharRecords(int32_t line) {
     m_charScratch.clear();
     m_charScratchRecords.clear();
+    m_drawnFormat = nullptr;
     if (line < 0 || line >= int32_t(m_lines.size())) return m_charScratch;
     for (Node* node : m_lines[size_t(line)]->characters) {
         m_charScratch.emplace_back();

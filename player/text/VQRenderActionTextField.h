@@ -290,6 +290,10 @@ public:
     int32_t GetSelectionEndIndex() const { return m_selectionEnd; }
     bool IsCaretVisible() const { return m_caretVisible; }
     uint32_t GetTextColorWord() const { return m_textColor; }
+    // A record's size in twips and its colour's index in the colour map (0 when the map
+    // lacks it), from its format over the default format.
+    int32_t SizeOf(const Record& record) const;
+    uint16_t ColorIndexOf(const Record& record) const;
     // The colour index of a colour (0xRRGGBBAA), or -1 when it is not in the map.
     int32_t FindColorIndex(uint32_t color) const;
     bool HasRange() const { return m_selectionEnd - m_selectionBegin >= 1; }
@@ -310,6 +314,8 @@ private:
     void LeaveDefinition();
     // The colour index for a colour, added at the end of the map when new.
     uint16_t ColorIndexOf(uint32_t color);
+    // The colour (0xRRGGBBAA) a format gives, over the default format.
+    uint32_t FormatColor(const VQRenderActionTextFormat* format) const;
     void SeedColorMap();
     // Sets a property value with the player as owner.
     void StoreProperty(Property p, const VQRenderActionObject& value);
@@ -342,7 +348,7 @@ private:
     // Keeps a format the parse is about to let go of for reuse, when nothing else holds it.
     void SpareParsedFormat(VQRenderActionTextFormat* format);
     // Rebuilds the glyph records of a line for drawing.
-    void FillGlyphRecord(VQTextGlyphRecord& out, const Record& record) const;
+    void FillGlyphRecord(VQTextGlyphRecord& out, const Record& record);
     // Whether the field is the player's edited field (edit mode of the authoring stage).
     bool IsEditedField() const;
     // The player forgets the field as its edited field (when it is that field).
@@ -420,4 +426,8 @@ private:
     std::vector<VQTextGlyphRecord> m_runScratch, m_charScratch;
     std::vector<const Record*> m_charScratchRecords;
     const Record* m_runScratchRecord = nullptr;
+    // The size and colour index of the format drawn last.
+    const VQRenderActionTextFormat* m_drawnFormat = nullptr;
+    int32_t m_drawnSize = 0;
+    uint16_t m_drawnColorIndex = 0;
 };

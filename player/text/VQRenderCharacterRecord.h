@@ -55,15 +55,14 @@ public:
 
     // A field holds one of these for every character of its text, so it keeps only what
     // differs from character to character; the vertical extent, baseline and leading are
-    // its line's (lineIndex), and the glyph is the one its format's font has for its code.
+    // its line's (lineIndex); the glyph is the one its format's font has for its code, and
+    // the size and colour are its format's (VQRenderActionTextField::SizeOf, ColorIndexOf).
     int32_t inkWidth = 0;      // max(advance, the glyph's right edge at the size)
     int32_t advance = 0;       // with letter spacing; 0 for breaks and the end marker
     int32_t x = 0;             // left edge after the horizontal pass and alignment
     int32_t drawnX = 0;        // what drawing and hit tests use
     uint32_t lineIndex = 0;
-    int32_t size = 0;          // twips
     uint16_t code = 0;
-    uint16_t colorIndex = 0xFFFF;
     uint16_t flags = 0;
 
 private:

@@ -5,9 +5,7 @@ void VQRenderCharacterRecord::Reset() {
     inkWidth = advance = 0;
     code = 0;
     lineIndex = 0;
-    colorIndex = 0xFFFF;
     flags = 0;
-    size = 0;
     x = drawnX = 0;
 }
 

@@ -102,8 +102,7 @@ void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
         return;
     }
     VQRenderActionTextFormat* format = record.GetFormat();
-    const VQRenderActionTextFormat& sized = format ? *format : m_defaultFormat;
-    record.size = VQTextSizeTwips(sized, m_defaultFormat);
+    const int32_t size = SizeOf(record);
     record.inkWidth = 0;
     if (!format) return;
     // Every format that reaches a record carries a font: one that names a font it has no
@@ -125,13 +124,13 @@ void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
     // Sizes and spacing are held to ranges whose sums stay far inside 32 bits.
     const int64_t spacing = std::clamp<int64_t>(VQTextFormatInteger(*format, F::kLetterSpacing), -kMaxFormatTwips,
                                                 kMaxFormatTwips);
-    const int64_t advance = int64_t(font->GetAdvance(index)) * record.size / 1024 + spacing;
+    const int64_t advance = int64_t(font->GetAdvance(index)) * size / 1024 + spacing;
     record.advance = int32_t(std::clamp<int64_t>(advance, -kMaxFormatTwips, kMaxFormatTwips));
     record.inkWidth = record.advance;
     if (glyph) {
         const VQRect& bounds = glyph->GetBoundsField();
         if (!bounds.IsEmpty()) {
-            const int64_t right = int64_t(bounds.right / font->UnitsPerTwentieth()) * record.size / 1024;
+            const int64_t right = int64_t(bounds.right / font->UnitsPerTwentieth()) * size / 1024;
             record.inkWidth = int32_t(std::clamp<int64_t>(std::max<int64_t>(right, record.advance), -kMaxFormatTwips,
                                                           kMaxFormatTwips));
         }
@@ -184,6 +183,20 @@ uint16_t VQRenderActionTextField::ColorIndexOf(uint32_t color) {
     return index;
 }
 
+int32_t VQRenderActionTextField::SizeOf(const Record& record) const {
+    const VQRenderActionTextFormat* format = record.GetFormat();
+    return VQTextSizeTwips(format ? *format : m_defaultFormat, m_defaultFormat);
+}
+
+uint32_t VQRenderActionTextField::FormatColor(const VQRenderActionTextFormat* format) const {
+    return (format && VQTextFormatHas(*format, F::kColor) ? *format : m_defaultFormat).GetColorWord();
+}
+
+uint16_t VQRenderActionTextField::ColorIndexOf(const Record& record) const {
+    const int32_t index = FindColorIndex(FormatColor(record.GetFormat()));
+    return index < 0 ? 0 : uint16_t(index);
+}
+
 int32_t VQRenderActionTextField::FindColorIndex(uint32_t color) const {
     auto found = m_colorMap.find(color);
     return found == m_colorMap.end() ? -1 : found->second;
@@ -230,7 +243,6 @@ void VQRenderActionTextField::LayoutLines() {
     bool haveCurrent = false;
     int32_t alignment = 0, leftMargin = 0, rightMargin = 0, leading = 0, indent = 0, blockIndent = 0;
     bool bullet = false;
-    uint16_t colorIndex = 0;
     const std::vector<int32_t>* tabStops = &m_defaultFormat.GetTabStops();
     // Where the walk stands.
     bool newLine = true, newParagraph = true;
@@ -253,7 +265,7 @@ void VQRenderActionTextField::LayoutLines() {
             blockIndent = run.blockIndent;
             bullet = run.bullet;
             tabStops = run.tabStops;
-            colorIndex = ColorIndexOf(run.color);
+            ColorIndexOf(run.color);  // the colour map has the run's colour
         }
         if (newLine) {
             candidate = nullptr;
@@ -277,7 +289,6 @@ void VQRenderActionTextField::LayoutLines() {
                     mark->x = mark->drawnX = leftMargin + blockIndent + 500 - mark->advance / 2;
                     mark->flags |= Record::kBulletFlag;
                     mark->lineIndex = uint32_t(m_lines.size() - 1);
-                    mark->colorIndex = colorIndex;
                     bulletWidth = mark->advance + 500;
                     line->bullet = std::move(mark);
                 }
@@ -293,7 +304,6 @@ void VQRenderActionTextField::LayoutLines() {
             largestRightMargin = std::max(largestRightMargin, rightMargin);
             newLine = newParagraph = false;
         }
-        record.colorIndex = colorIndex;
         // A blank stretched by justification of the last pass takes its own width back.
         if (IsBlank(record) && !record.IsZeroWidth()) record.advance = record.inkWidth;
         if (record.IsParagraphBreak()) {
@@ -325,7 +335,6 @@ void VQRenderActionTextField::LayoutLines() {
             soft->record.code = Record::kSoftBreak;
             soft->record.SetFormat(current);
             MeasureRecord(soft->record, false);
-            soft->record.colorIndex = colorIndex;
             node = soft;
             newLine = true;
         } else if (record.IsZeroWidth()) {
@@ -471,6 +480,9 @@ void VQRenderActionTextField::LayoutVertical() {
     m_contentRect.bottom = m_contentRect.top;
     const VQRenderActionTextFormat* previousFormat = &m_defaultFormat;
     int32_t previousSize = 0;
+    // The size of the format met last (records of a run share their format).
+    const VQRenderActionTextFormat* sizedFormat = nullptr;
+    int32_t sizeOfFormat = 0;
     for (size_t l = 0; l < m_lines.size(); ++l) {
         Line& line = *m_lines[l];
         int32_t height = 0, ascentOfTallest = 0, descentOfTallest = 0, lineLeading = 0;
@@ -478,7 +490,11 @@ void VQRenderActionTextField::LayoutVertical() {
         bool any = false;
         auto measure = [&](Record& record, int32_t& ascent, int32_t& descent) {
             const VQRenderActionTextFormat* format = record.GetFormat();
-            int32_t size = record.size;
+            if (format && format != sizedFormat) {
+                sizedFormat = format;
+                sizeOfFormat = SizeOf(record);
+            }
+            int32_t size = sizeOfFormat;
             if (!format) {
                 format = previousFormat;
                 size = previousSize;

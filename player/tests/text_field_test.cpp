@@ -248,7 +248,7 @@ protected:
     std::vector<double> Sizes() const {
         std::vector<double> sizes;
         for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node && !node->record.IsEndMarker();
-             node = node->next)
+             node = field->GetCharacters().Next(node))
             sizes.push_back(Size(node->record.GetFormat()));
         return sizes;
     }

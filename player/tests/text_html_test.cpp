@@ -27,7 +27,7 @@ protected:
     std::vector<std::string> Each(TF::Property p) const {
         std::vector<std::string> values;
         for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node && !node->record.IsEndMarker();
-             node = node->next) {
+             node = field->GetCharacters().Next(node)) {
             const TF* format = node->record.GetFormat();
             values.push_back(format ? format->GetProperty(p).ToText().ToUtf8() : "none");
         }
@@ -207,7 +207,7 @@ TEST_F(TextHtml, MarkupThatRepeatsAFewFormatsMakesAFewFormatObjects) {
     Parse(html.c_str());
     EXPECT_LT(VQGetActionHeap().GetObjectCount(), objects + 100);
     std::set<const TF*> formats;
-    for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node; node = node->next)
+    for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node; node = field->GetCharacters().Next(node))
         if (node->record.GetFormat()) formats.insert(node->record.GetFormat());
     EXPECT_LE(formats.size(), 5u);
     EXPECT_EQ(Each(TF::kBold)[0], "true");

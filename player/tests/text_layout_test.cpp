@@ -296,7 +296,7 @@ TEST_F(TextLayout, AdvancesAndHeightsNeverWrapWhateverTheSizeOrSpacing) {
         Field* field = NarrowField(u"WaW", false);
         Apply(field, c.property, VQRenderActionObject(c.value));
         const std::string at = std::to_string(c.property) + " " + std::to_string(c.value);
-        for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node; node = node->next) {
+        for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node; node = field->GetCharacters().Next(node)) {
             const VQRenderCharacterRecord& record = node->record;
             if (record.IsEndMarker()) continue;
             EXPECT_GE(field->SizeOf(record), 0) << at;

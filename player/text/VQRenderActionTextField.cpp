@@ -373,7 +373,7 @@ void VQRenderActionTextField::RebuildTextValue() {
     }
     std::u16string text;
     text.reserve(size_t(m_chars.GetCount()));
-    for (Node* node = m_chars.GetHead(); node; node = node->next) {
+    for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) {
         const Record& record = node->record;
         if (record.IsSoftBreak() || record.IsEndMarker()) continue;
         text.push_back(record.IsParagraphBreak() ? char16_t(10) : char16_t(record.code));
@@ -515,7 +515,7 @@ void VQRenderActionTextField::VisitReferences(VQActionReferenceVisitor& visitor)
     visit(m_scriptNewFormat.Get());
     for (VQCountedFormat& format : m_parseFormats) visit(format.Get());
     for (VQCountedFormat& format : m_spareFormats) visit(format.Get());
-    for (Node* node = m_chars.GetHead(); node; node = node->next) visit(node->record.GetFormat());
+    for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) visit(node->record.GetFormat());
     for (const auto& line : m_lines) {
         visit(line->GetFormat());
         if (line->bullet) visit(line->bullet->GetFormat());

@@ -18,10 +18,11 @@ public:
     using Node = VQTextCharList::Node;
     class Iterator {
     public:
-        Iterator(Node* node, int32_t left) : m_node(node), m_left(node ? left : 0) {}
+        Iterator(const VQTextCharList* list, Node* node, int32_t left)
+            : m_list(list), m_node(node), m_left(node ? left : 0) {}
         Node* operator*() const { return m_node; }
         Iterator& operator++() {
-            m_node = m_node->next;
+            m_node = m_list->Next(m_node);
             if (--m_left <= 0 || !m_node) {
                 m_node = nullptr;
                 m_left = 0;
@@ -32,12 +33,14 @@ public:
         bool operator!=(const Iterator& other) const { return !(*this == other); }
 
     private:
+        const VQTextCharList* m_list;
         Node* m_node;
         int32_t m_left;
     };
 
-    Iterator begin() const { return Iterator(m_first, m_count); }
-    Iterator end() const { return Iterator(nullptr, 0); }
+    explicit VQLineNodes(const VQTextCharList* list) : m_list(list) {}
+    Iterator begin() const { return Iterator(m_list, m_first, m_count); }
+    Iterator end() const { return Iterator(m_list, nullptr, 0); }
     bool empty() const { return m_count == 0; }
     size_t size() const { return size_t(m_count); }
     Node* front() const { return m_first; }
@@ -53,11 +56,12 @@ public:
             m_first = m_last = nullptr;
             m_count = 0;
         } else {
-            m_last = m_last->prev;
+            m_last = m_list->Prev(m_last);
         }
     }
 
 private:
+    const VQTextCharList* m_list;
     Node* m_first = nullptr;
     Node* m_last = nullptr;
     int32_t m_count = 0;
@@ -65,7 +69,8 @@ private:
 
 class VQRenderCharacterLine {
 public:
-    VQRenderCharacterLine() = default;
+    // The line of a field with this character list.
+    explicit VQRenderCharacterLine(const VQTextCharList* list) : characters(list) {}
     VQRenderCharacterLine(const VQRenderCharacterLine&) = delete;
     VQRenderCharacterLine& operator=(const VQRenderCharacterLine&) = delete;
     virtual ~VQRenderCharacterLine() = default;

@@ -232,7 +232,7 @@ void VQRenderActionTextField::LayoutLines() {
 
     // Soft line breaks belong to the last pass.
     for (Node* node = m_chars.GetHead(); node;) {
-        Node* next = node->next;
+        Node* next = m_chars.Next(node);
         if (node->record.IsSoftBreak()) RemoveNode(node);
         node = next;
     }
@@ -251,7 +251,7 @@ void VQRenderActionTextField::LayoutLines() {
     Node* candidate = nullptr;
     Line* line = nullptr;
 
-    for (Node* node = m_chars.GetHead(); node; node = node->next) {
+    for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) {
         Record& record = node->record;
         if (!haveCurrent || record.GetFormat() != current) {
             current = record.GetFormat();
@@ -270,7 +270,7 @@ void VQRenderActionTextField::LayoutLines() {
         if (newLine) {
             candidate = nullptr;
             if (line && newParagraph) line->endsParagraph = true;
-            m_lines.push_back(std::make_unique<Line>());
+            m_lines.push_back(std::make_unique<Line>(&m_chars));
             line = m_lines.back().get();
             line->SetFormat(current);
             line->alignment = alignment;
@@ -423,7 +423,7 @@ void VQRenderActionTextField::AlignLine(Line& line) {
         int32_t trailing = 0;
         const Node* firstTrailing = nullptr;  // the first of the trailing blanks
         if (!line.characters.empty()) {
-            for (const Node* node = line.characters.back();; node = node->prev) {
+            for (const Node* node = line.characters.back();; node = m_chars.Prev(node)) {
                 const Record& record = node->record;
                 if (!record.IsSoftBreak() && !record.IsParagraphBreak()) {
                     if (!IsBlank(record)) {
@@ -705,7 +705,7 @@ int32_t VQRenderActionTextField::CharIndexAtPoint(const VQPoint& point) const {
 // ---- repainting ----
 
 void VQRenderActionTextField::MarkDirtyFrom(Node* node) {
-    for (Node* n = node ? node : m_chars.GetHead(); n; n = n->next) n->record.flags |= Record::kDirty;
+    for (Node* n = node ? node : m_chars.GetHead(); n; n = m_chars.Next(n)) n->record.flags |= Record::kDirty;
 }
 
 void VQRenderActionTextField::InvalidateDirtyLines() {

@@ -1,6 +1,11 @@
 // Save, load and playback-chain rebuild of a presentation with N scenes of 10 actions
 // each: acts of 20 scenes on the main line, every act with a two-scene branch at its
 // fifth scene. Run with N = 200 and N = 2,000 to see how the cost grows.
+//
+// Every playback point keeps the whole stage state after it (the actors on the stage),
+// so the cost of a chain grows with scenes x actors on the stage: a show whose stage only
+// fills up is quadratic by the model's nature. The actors here leave two scenes after
+// they enter.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -25,12 +30,16 @@ struct BigShow {
             VQPresentationSection* act = p.AddNewSection();
             for (int i = 0; i < 20 && made < scenes; ++i, ++made) {
                 VQPresentationPoint* scene = act->AddNewPoint();
-                // Ten actions: five actors enter and five earlier ones move or leave.
-                for (int k = 0; k < 5; ++k) AddAction(p, scene, actor + k, u"VQAddActor", 100 * k, 400);
-                for (int k = 0; k < 5; ++k)
-                    AddAction(p, scene, actor - 5 + k > 0 ? actor - 5 + k : actor + k,
-                              k % 2 ? u"VQRemoveActor" : u"VQTransformActor", 50 * k, 300);
-                actor += 5;
+                // Ten actions: four actors enter, the four that entered two scenes
+                // earlier leave, and two of those on the stage move; the stage holds
+                // about a dozen actors at every scene, as a real show does.
+                for (int k = 0; k < 4; ++k) AddAction(p, scene, actor + k, u"VQAddActor", 100 * k, 400);
+                for (int k = 0; k < 4; ++k)
+                    if (actor - 8 + k > 0) AddAction(p, scene, actor - 8 + k, u"VQRemoveActor", 50 * k, 300);
+                    else AddAction(p, scene, actor + k, u"VQTransformActor", 50 * k, 300);
+                for (int k = 0; k < 2; ++k) AddAction(p, scene, actor - 4 + k > 0 ? actor - 4 + k : actor + k,
+                                                      u"VQTransformActor", 500, 250);
+                actor += 4;
             }
             VQPresentationLayout* layout = nullptr;
             if (!last) {

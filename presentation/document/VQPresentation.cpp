@@ -676,7 +676,18 @@ void VQPresentation::ReadDocument(VQArchive& ar) {
     currentId.Serialize(ar);
     if (m_headPoint && !currentId.IsNull())
         if (VQPresentationPlaybackPoint* found = m_headPoint->FindById(currentId)) m_currentPoint = found;
-    if (version == 2) ReadDwordMapInStoredOrder(ar, *m_actorFlags);
+    if (version == 2) {
+        // The stored flags replace the zeros, in their stored order; an actor of the
+        // depth map that has no stored flags keeps 0.
+        m_actorFlags->RemoveAll();
+        ReadDwordMapInStoredOrder(ar, *m_actorFlags);
+        uint32_t key = 0, value = 0;
+        for (VQPosition pos = m_actorDepths->GetStartPosition(); pos;) {
+            m_actorDepths->GetNextAssoc(pos, key, value);
+            uint32_t flags = 0;
+            if (!m_actorFlags->Lookup(key, flags)) m_actorFlags->SetAt(key, 0);
+        }
+    }
 }
 
 void VQPresentation::SerializePlayback(VQArchive& ar, bool head, VQPresentationPlaybackPoint* point) {

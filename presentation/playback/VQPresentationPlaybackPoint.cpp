@@ -435,7 +435,7 @@ void VQPresentationPlaybackPoint::SerializeFields(VQArchive& ar, int /*depth*/) 
     SetActionList(list);
     list->Release();
     m_actions->SerializeCompact(ar);
-    m_actions->ResolvePredecessors();
+    m_actions->ResolveLoadedPredecessors();
     uint32_t count = ar.ReadCount();
     VQCheckCountFits(ar, count, 8);
     for (uint32_t i = 0; i < count; ++i) {
@@ -535,7 +535,7 @@ void VQPresentationPlaybackPoint::ReadChainFields(VQArchive& ar, int depth) {
             list->Release();
         }
         point->m_actions->Serialize(ar);
-        point->m_actions->ResolvePredecessors();
+        point->m_actions->ResolveLoadedPredecessors();
         if (ar.ReadU32() != 0) VQThrowArchiveException(VQArchiveException::badSchema);
         uint32_t count = ar.ReadCount();
         VQCheckCountFits(ar, count, 7);

@@ -131,7 +131,8 @@ int32_t VQPresentationPointActionList::GetEndTime() const {
     return int32_t(end);
 }
 
-void VQPresentationPointActionList::ResolvePredecessors() {
+bool VQPresentationPointActionList::ResolvePredecessors() {
+    bool allLinked = true;
     for (VQUndoObject* element : *this) {
         auto* action = static_cast<VQPresentationPointAction*>(element);
         int32_t actionId = action->GetPredecessorActionId();
@@ -148,8 +149,13 @@ void VQPresentationPointActionList::ResolvePredecessors() {
         }
         // An unresolved link keeps its ids; a link that would close a cycle is refused
         // by the action and keeps its ids too.
-        if (found) action->SetPredecessor(found);
+        if (found && !action->SetPredecessor(found)) allLinked = false;
     }
+    return allLinked;
+}
+
+void VQPresentationPointActionList::ResolveLoadedPredecessors() {
+    if (!ResolvePredecessors()) VQThrowArchiveException(VQArchiveException::badFormat);
 }
 
 int32_t VQPresentationPointActionList::FindActorUsingDefinition(VQRenderDefinition* definition) const {

@@ -70,8 +70,11 @@ public:
     // The largest start time plus duration; 0 for an empty list.
     int32_t GetEndTime() const;
     // Every action that names a predecessor (action id and actor id not -1) is linked
-    // to the action of this list with those ids (null when there is none).
-    void ResolvePredecessors();
+    // to the action of this list with those ids (null when there is none). False when a
+    // link was refused because it would close a cycle.
+    bool ResolvePredecessors();
+    // The same for a list just read from an archive: a refused link is the archive's error.
+    void ResolveLoadedPredecessors();
     // The actor of the first action that uses the definition; 0 when none.
     int32_t FindActorUsingDefinition(VQRenderDefinition* definition) const;
     // Whether an action's actor id or predecessor actor id is the actor.

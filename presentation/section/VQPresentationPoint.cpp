@@ -232,14 +232,23 @@ void VQPresentationPoint::SerializePoint(VQArchive& ar) {
     VQEmptyPresentationList(*m_actions);
     m_actions->Serialize(ar);
     m_actions->AddListenerToAll(this);
-    m_actions->ResolvePredecessors();
+    m_actions->ResolveLoadedPredecessors();
     m_uniqueID.Serialize(ar);
 }
 
 void VQPresentationPoint::Serialize(VQArchive& ar) { SerializePoint(ar); }
 
 void VQPresentationPoint::OnChange(VQChangeObject* sender, int code, void* parameter) {
-    if (m_actions && sender == m_actions && code >= VQUndoObjectUndoList::kAddHead &&
-        code <= VQUndoObjectUndoList::kSetAt)
-        NotifyChange(kChangeActions, parameter);
+    if (!m_actions || sender != m_actions || code < VQUndoObjectUndoList::kAddHead ||
+        code > VQUndoObjectUndoList::kSetAt)
+        return;
+    // The list's parameter is the element: the scene listens to the actions it holds,
+    // also when an undo or a redo puts one back or takes it away.
+    if (auto* action = static_cast<VQUndoObject*>(parameter)) {
+        if (code <= VQUndoObjectUndoList::kInsertBefore || code == VQUndoObjectUndoList::kSetAt)
+            action->AddListener(this);
+        else if (!m_actions->Find(action))
+            action->RemoveListener(this);
+    }
+    NotifyChange(kChangeActions, parameter);
 }

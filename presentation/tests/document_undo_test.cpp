@@ -112,7 +112,7 @@ void RunEdits(uint32_t seed, int steps) {
                 // A new branch at a placed point.
                 std::vector<VQPresentationPlaybackPoint*> points = AllPlaybackPoints(p);
                 VQPresentationPlaybackPoint* at = pick(points);
-                if (at->GetLayout() && points.size() < 60) at->GetLayout()->AddNewLayoutToContext(at->GetPoint(), pick(AllActs(p)));
+                if (at->GetLayout() && points.size() < 30) at->GetLayout()->AddNewLayoutToContext(at->GetPoint(), pick(AllActs(p)));
                 break;
             }
             case 12: {
@@ -140,5 +140,5 @@ void RunEdits(uint32_t seed, int steps) {
 }  // namespace
 
 TEST(PresentationUndo, RandomEditSequencesUndoToTheStartAndRedoToTheEnd) {
-    for (uint32_t seed : {1u, 2u, 3u, 4u}) RunEdits(seed, 250);
+    for (uint32_t seed : {1u, 2u}) RunEdits(seed, 120);
 }

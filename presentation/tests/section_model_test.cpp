@@ -164,6 +164,21 @@ TEST(SectionModel, ActRecordWithAStripImageRoundTrips) {
     loaded->Release();
 }
 
+// Two stored actions that wait for each other: loading refuses the scene instead of
+// keeping half-linked actions (a model built through the setters can never hold this).
+TEST(SectionModel, StoredActionsThatWaitForEachOtherAreRefused) {
+    FlatAct f(1);
+    VQPresentationPointAction* first = AddAction(f.p, f.Scene(0), 1, u"VQAddActor");
+    VQPresentationPointAction* second = AddAction(f.p, f.Scene(0), 2, u"VQAddActor");
+    first->SetPredecessorIds(second->GetActionId(), 2);
+    second->SetPredecessorIds(first->GetActionId(), 1);
+    Bytes stored = StoreWith([&](VQArchive& ar) { ar.WriteObject(f.act); });
+    VQPresentationSection* loaded = nullptr;
+    EXPECT_THROW(LoadWith(stored, [&](VQArchive& ar) { loaded = ar.ReadObjectOf<VQPresentationSection>(); }),
+                 VQArchiveException);
+    EXPECT_EQ(loaded, nullptr);
+}
+
 // A strip image whose byte count runs past the data is refused, never allocated.
 TEST(SectionModel, AStripImageByteCountBeyondTheDataIsRefused) {
     FlatAct f(0);

@@ -330,11 +330,13 @@ VQSceneCodeGenerator::Status VQSceneCodeGenerator::GenerateSceneClass(VQPresenta
     std::vector<std::vector<uint8_t>> classes;
     classes.reserve(order.size());
     for (VQPresentationPlaybackPoint* point : order) classes.push_back(WriteSceneClass(*point));
-    if (int64_t(dictionary->GetMaxId()) + int64_t(order.size()) > kMaxCharacterId) return kIdsExhausted;
+    const int32_t firstId = dictionary->GetMaxId() + 1;
+    if (int64_t(firstId) - 1 + int64_t(order.size()) > kMaxCharacterId) return kIdsExhausted;
 
     for (size_t i = 0; i < order.size(); ++i) {
         const std::vector<uint8_t>& bytes = classes[i];
-        const int32_t id = dictionary->GetMaxId() + 1;
+        // Each new id is one above the largest in use: the previous class's.
+        const int32_t id = firstId + int32_t(i);
         const VQString className = SceneClassName(*order[i]);
         auto* sprite = new VQRenderSpriteDef(id, 0, dictionary);
         sprite->SetRefCounted();
@@ -368,5 +370,6 @@ VQSceneCodeGenerator::Status VQSceneCodeGenerator::GenerateSceneCode(VQPresentat
     VQRenderDoInitAction* init = stub ? stub->GetInitAction() : nullptr;
     if (!init) return kMissingStubClass;
     init->SetActionBytes(code.data(), int32_t(code.size()));
+    init->SetSWFVersion(0);  // the texts are UTF-8, whatever the theme movie's version
     return kGenerated;
 }

@@ -121,7 +121,7 @@ void VQActionSoundData::EmitCode(VQPresentationDefinition& definition) const {
 }
 
 void VQActionGeneralData::EmitCode(VQPresentationDefinition& definition) const {
-    if (m_mediaName.IsEmpty()) return;
+    if (m_mediaName.IsEmpty() || m_leftOutOfPublication) return;
     definition.SetMemberOfRegister(kVariablesRegister, m_name, VQPushValue::Constant(m_mediaName));
     const double left = m_bounds[0] / 20.0, top = m_bounds[1] / 20.0;
     const double right = m_bounds[2] / 20.0, bottom = m_bounds[3] / 20.0;

@@ -46,4 +46,7 @@ public:
 private:
     VQString m_mediaName;
     int32_t m_bounds[4] = {kNone, kNone, kNone, kNone};
+    // Set by the marking of a publication whose dictionary lacks the media: the code of
+    // that publication leaves the media out. Never stored, never copied.
+    bool m_leftOutOfPublication = false;
 };

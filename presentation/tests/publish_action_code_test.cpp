@@ -16,6 +16,8 @@
 #include "script/builtins/VQRenderActionDate.h"
 #include "script/builtins/VQRenderActionTextFormat.h"
 #include "script/value/VQActionHeap.h"
+#include "swf/core/VQRenderDictionary.h"
+#include "swf/text/VQRenderFontDef.h"
 
 using namespace publish_test;
 using Def = VQPresentationDefinition;
@@ -250,6 +252,30 @@ TEST(PublishDataCode, MediaDataNamesItsMediaAndItsRectangleInPixels) {
                          SetOn(6, n(u"VQMediaYMin"), D(2.0)), SetOn(6, n(u"VQMediaXMax"), D(110.0)),
                          SetOn(6, n(u"VQMediaYMax"), D(82.0))}))
         << HexText(code);
+}
+
+// Media that the published dictionary lacks is left out of the code; the document keeps
+// its name (publishing once emptied the name in the model to get the same output).
+TEST(PublishDataCode, MediaMissingFromThePublicationIsLeftOutAndKeepsItsName) {
+    VQActionGeneralData data;
+    data.SetName(u"mPicture");
+    data.SetMedia(u"Photo");
+    auto* dictionary = new VQRenderDictionary;
+    dictionary->SetRefCounted();
+    dictionary->AddRef();
+    data.MarkUsedDefinitions(dictionary, nullptr);
+    Def def;
+    EXPECT_TRUE(EmitData(def, data).empty());
+    EXPECT_EQ(data.GetMedia(), u"Photo");
+    // Once the dictionary has it, the next publication names it again.
+    auto* font = new VQRenderFontDef(7, dictionary);
+    font->SetRefCounted();
+    dictionary->SetDefinition(7, font);
+    dictionary->SetExportName(u"Photo", 7);
+    data.MarkUsedDefinitions(dictionary, nullptr);
+    Def again;
+    EXPECT_FALSE(EmitData(again, data).empty());
+    dictionary->Release();
 }
 
 TEST(PublishDataCode, TextDataBuildsAnArrayOfTextFormats) {

@@ -292,7 +292,7 @@ public:
     // A removed instance that scripts no longer reach: its path reads as nothing and its
     // properties as undefined. One with an unload handler stays reachable until the
     // player lets it go, so that the handler still sees it.
-    bool IsGone() const;
+    bool IsGone() const override;
     bool IsVisible() const { return m_visible; }
     VQPlayerDisplayObject* GetMask() const { return m_mask; }
     // The list this instance is linked in, and its entry there (null when in none).

@@ -247,7 +247,8 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
         }
         if (flags & kPreloadParent) {
             VQRenderActionObject parent;
-            VQRenderActionObject* p = VQAsMovieClip(t) ? ParentClipOf(t) : ParentClipOf(baseTarget);
+            VQRenderActionObject* p =
+                VQAsMovieClip(t) ? ParentClipOf(t) : ParentClipOf(LiveTimelineTarget(context, baseTarget));
             if (p) parent.SetReference(p);
             put(parent);
         }

@@ -103,6 +103,9 @@ public:
     // and its constructor called with the clip as this.
     void AdoptRegisteredClass();
     void RunRegisteredConstructor();
+    // The construct actions, then the registered class (and its constructor when asked);
+    // nothing for a removed clip.
+    void RunConstruction(bool callConstructor);
 
     // ---- what scripts create (player/clip/VQPlayerMovieClipCreate.cpp) ----
     // The sprite exported under the linkage name as a child at the depth (script depths:

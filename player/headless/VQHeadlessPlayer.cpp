@@ -310,6 +310,7 @@ bool VQHeadlessPlayer::DeliverMouse(const InputEvent& event) {
     // The player hears the left button; another button's press and release move the
     // pointer only.
     const bool left = event.button.empty() || event.button == "Left";
+    const bool wasDown = m_mouseDown;
     if (event.type == "MouseMove") code = 3;
     else if (event.type == "MouseDown") code = left ? 4 : 3, m_mouseDown = m_mouseDown || left;
     else if (event.type == "MouseUp") code = left ? 5 : 3, m_mouseDown = m_mouseDown && !left;
@@ -317,7 +318,14 @@ bool VQHeadlessPlayer::DeliverMouse(const InputEvent& event) {
     // The stage pixel's place in the view as it stands.
     const VQPoint twips(int32_t(std::clamp<int64_t>(int64_t(event.x) * 20 + m_frameRect.left, INT32_MIN, INT32_MAX)),
                         int32_t(std::clamp<int64_t>(int64_t(event.y) * 20 + m_frameRect.top, INT32_MIN, INT32_MAX)));
-    m_player->OnMouse(m_player->StageToView(twips), code, m_mouseDown, false, nullptr);
+    const VQPoint view = m_player->StageToView(twips);
+    // A pointer reaches the place of a press or a release before it acts there, as a real
+    // one moves there first.
+    if (code != 3 && (!m_pointerKnown || view.x != m_pointer.x || view.y != m_pointer.y))
+        m_player->OnMouse(view, 3, wasDown, false, nullptr);
+    m_pointer = view;
+    m_pointerKnown = true;
+    m_player->OnMouse(view, code, m_mouseDown, false, nullptr);
     return true;
 }
 

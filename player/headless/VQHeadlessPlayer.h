@@ -89,4 +89,7 @@ private:
     int32_t m_maxPictureSide = kMaxPictureSide;
     std::vector<uint16_t> m_keysDown;  // virtual-key codes
     bool m_mouseDown = false;
+    // Where the last mouse event left the pointer, in view pixels.
+    VQPoint m_pointer{0, 0};
+    bool m_pointerKnown = false;
 };

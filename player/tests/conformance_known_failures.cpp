@@ -271,7 +271,6 @@ const std::map<std::string, std::string>& VQConformanceKnownFailures() {
         {"register_underflow", "deliberate difference: a register at or above a function's register count reads as undefined; undefined converts to the empty text"},
         {"removed_target_clip_scope", "deliberate difference: _target of a level's root is _level0 (our rule), the reference answers /; undefined converts to the empty text"},
         {"rewind_depth", "a method the player does not have (getInstanceAtDepth)"},
-        {"root_button_mode", "a later step of the player: the movie clip script interface (createEmptyMovieClip, getNextHighestDepth)"},
         {"sandbox_type_local_file", "a class not built (System.security)"},
         {"sandbox_type_local_network", "a class not built (System.security)"},
         {"sandbox_type_remote", "a class not built (MovieClipLoader, security)"},

@@ -52,8 +52,10 @@ VQRenderActionObject* ResolveCurrentTarget(VQRenderActionContext& context) {
         break;
     }
     int steps = 0;
-    for (VQVariableScope* scope = context.GetScope(); scope && steps < kMaxScopeChain; scope = scope->GetParent(), ++steps) {
-        for (int i = scope->GetWithCount() - 1; i >= 0; --i) {
+    int visible = context.GetScope() ? context.GetScope()->GetWithCount() : 0;
+    for (VQVariableScope* scope = context.GetScope(); scope && steps < kMaxScopeChain;
+         visible = scope->VisibleParentWith(), scope = scope->GetParent(), ++steps) {
+        for (int i = visible - 1; i >= 0; --i) {
             VQRenderActionObject* object = scope->GetWith(i).object.GetTarget();
             if (VQAsMovieClip(object)) return object;
         }
@@ -77,8 +79,10 @@ bool Lookup(VQRenderActionContext& context, const VQRenderActionObject& name, VQ
         break;
     }
     int steps = 0;
-    for (VQVariableScope* scope = context.GetScope(); scope && steps < kMaxScopeChain; scope = scope->GetParent(), ++steps) {
-        for (int i = scope->GetWithCount() - 1; i >= 0; --i) {
+    int visible = context.GetScope() ? context.GetScope()->GetWithCount() : 0;
+    for (VQVariableScope* scope = context.GetScope(); scope && steps < kMaxScopeChain;
+         visible = scope->VisibleParentWith(), scope = scope->GetParent(), ++steps) {
+        for (int i = visible - 1; i >= 0; --i) {
             VQRenderActionObject* object = scope->GetWith(i).object.GetTarget();
             if (object && object->GetMember(name, out)) {
                 if (holder) *holder = object;
@@ -331,9 +335,11 @@ void AssignVariable(VQRenderActionContext& context, const VQRenderActionObject& 
 
     VQRenderActionObject* firstTimeline = nullptr;
     int steps = 0;
-    for (VQVariableScope* scope = context.GetScope(); scope && steps < kMaxScopeChain; scope = scope->GetParent(), ++steps) {
+    int visible = context.GetScope() ? context.GetScope()->GetWithCount() : 0;
+    for (VQVariableScope* scope = context.GetScope(); scope && steps < kMaxScopeChain;
+         visible = scope->VisibleParentWith(), scope = scope->GetParent(), ++steps) {
         if (!scope->GetParent()) break;  // the player's global scope takes no new or found variables
-        for (int i = scope->GetWithCount() - 1; i >= 0; --i) {
+        for (int i = visible - 1; i >= 0; --i) {
             VQRenderActionObject* object = scope->GetWith(i).object.GetTarget();
             if (object && object->FindMember(*n)) {
                 object->SetMember(*n, value, 0);

@@ -298,6 +298,16 @@ void VQPlayerMovieClip::OnKeyEvent(int event) {
 
 // ---- removal ----
 
+bool VQPlayerMovieClip::HandlesUnloadWithin() {
+    if (GetClipAction(2) || !FindHandler(2, kEventHandlerNames[2]).IsUndefined()) return true;
+    bool found = false;
+    m_children->ForEachByDepth([&found](VQPlayerDisplayObject& child) {
+        if (auto* clip = dynamic_cast<VQPlayerMovieClip*>(&child); clip && !found && !clip->IsRemoved())
+            found = clip->HandlesUnloadWithin();
+    });
+    return found;
+}
+
 void VQPlayerMovieClip::Remove(bool keepQueued, bool fireUnload) {
     VQRenderActionObject hold(this);
     if (m_player) m_player->StopSounds(this, -1);

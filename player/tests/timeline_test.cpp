@@ -447,3 +447,30 @@ TEST(Timeline, InitializeAsMadeConstructionAfterTheFramesPlacements) {
               "a initialize\nc initialize\nb initialize\n"
               "a construct\nA ctor\nundefined\ntrue\nc construct\nC ctor\nb construct\n");
 }
+
+// A clip the timeline removes while an unload action inside it is still to run stays
+// reachable by its name for the rest of the tick: the frame's script still sees it. The
+// next frame it is gone.
+TEST(Timeline, AClipRemovedWithUnloadActionsInsideStaysReachableForTheTick) {
+    TestMovie movie(3);
+    VQRenderSpriteDef* outer = movie.Sprite(1, 1);
+    movie.Sprite(2, 1);
+    VQRenderPlaceObject* kid = movie.Place(outer, 0, 2, 1, "kid");
+    kid->SetPlaceFlags(kid->GetPlaceFlags() | VQRenderPlaceObject::flagHasClipActions);
+    const std::vector<uint8_t> bytes = TraceText("unload").Bytes();
+    kid->ClipActionSlot(2).SetActionBytes(bytes.data(), int32_t(bytes.size()));
+    movie.Place(movie.root, 0, 1, 1, "clip");
+    movie.Remove(movie.root, 1, 1);
+    VQActionAssembler show;
+    show.Push("clip").GetVariable().Trace();
+    movie.Script(movie.root, 1, show);
+    movie.Script(movie.root, 2, show);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "");
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "unload\n_level0.clip\n");
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "undefined\n");
+}

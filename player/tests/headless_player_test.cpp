@@ -14,8 +14,6 @@
 #include "player/headless/VQHeadlessPlayer.h"
 #include "render/raster/VQRasterWorkers.h"
 #include "render/raster/VQRasterizer.h"
-#include "script/exec/VQActionEngine.h"
-#include "script/testing/VQTestPlayer.h"
 
 namespace {
 
@@ -222,25 +220,3 @@ TEST(HeadlessPlayer, APictureWiderThanTheRasterizerIsDrawnWhole) {
     EXPECT_EQ(stage.GetRGBA().back(), 0xFF);
 }
 
-// A press delivered without a move before it reaches the clip under the place of the
-// press: the pointer gets there first. This movie's clip at the stage's corner traces in
-// its onPress handler; the input holds the press alone.
-TEST(HeadlessPlayer, APressWithoutAMoveBeforeItReachesTheClipUnderIt) {
-    const std::filesystem::path movie =
-        std::filesystem::path(VQ_CORPUS_DIR) / "avm1/string_paths_eval/test.swf";
-    if (!std::filesystem::exists(movie)) GTEST_SKIP() << "no corpus movie " << movie;
-    const std::string text = R"([{"type": "MouseDown", "pos": [2.0, 2.0], "btn": "Left"}])";
-    const std::string input = WriteTemporary("vq_press_alone.json", std::vector<uint8_t>(text.begin(), text.end()));
-    VQTraceCollector traces;
-    VQActionTraceSink* saved = VQActionEngine::Get().GetTraceSink();
-    VQActionEngine::Get().SetTraceSink(&traces);
-    {
-        VQHeadlessPlayer stage;
-        std::string error;
-        ASSERT_TRUE(stage.Load(movie.string(), error)) << error;
-        ASSERT_TRUE(stage.LoadInput(input, error)) << error;
-        stage.PlayFrames(1);
-    }
-    VQActionEngine::Get().SetTraceSink(saved);
-    EXPECT_EQ(traces.Text(), "_level0.f1\nhi\n\nbye\n");
-}

@@ -219,4 +219,3 @@ TEST(HeadlessPlayer, APictureWiderThanTheRasterizerIsDrawnWhole) {
     // The bottom-right corner (in the last tile) is the background, drawn and opaque.
     EXPECT_EQ(stage.GetRGBA().back(), 0xFF);
 }
-

@@ -5,8 +5,8 @@
 // runner prints or does not have), "a class not built" and "a method the player does not
 // have", "a later step" (of the player: its buttons, input and text fields; or the mixer),
 // "the engine" and "the SWF reader" (a fault of a lower layer still open), and "a fault
-// still open" (with what it is about: the order of clip events or of construction, the
-// removal of a running clip). A reason may name further causes after "also".
+// still open" (with what it is about where that is not plain: text fields, Sound
+// objects). A reason may name further causes after "also".
 // The reasons found by reading the movie's names are marked with the names that gave them.
 const std::map<std::string, std::string>& VQConformanceKnownFailures() {
     static const std::map<std::string, std::string> failures = {

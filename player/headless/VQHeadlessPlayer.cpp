@@ -175,9 +175,11 @@ const char* const kReadErrors[] = {"no movie data", "the file is too short for a
 
 VQHeadlessPlayer::VQHeadlessPlayer()
     : m_player(std::make_unique<VQRenderer>(0)), m_tileSide(VQRasterizer::kMaxTargetSide) {
+    // As a window's key state: a key is toggled after an odd number of presses (the mouse
+    // buttons count as keys 1, 2 and 4).
     m_player->m_host.keyState = [this](uint16_t key, bool& down, bool& toggled) {
         down = std::find(m_keysDown.begin(), m_keysDown.end(), key) != m_keysDown.end();
-        toggled = false;
+        toggled = std::count(m_keysToggled.begin(), m_keysToggled.end(), key) != 0;
     };
 }
 
@@ -252,9 +254,11 @@ uint16_t VirtualKeyOf(const std::string& name) {
         uint16_t code;
     } kNames[] = {
         {"Backspace", 8}, {"Tab", 9}, {"Enter", 13}, {"Shift", 16}, {"Control", 17}, {"Alt", 18},
-        {"Escape", 27}, {"Space", 32}, {"PageUp", 0x21}, {"PageDown", 0x22}, {"End", 0x23}, {"Home", 0x24},
-        {"Left", 0x25}, {"Up", 0x26}, {"Right", 0x27}, {"Down", 0x28}, {"ArrowLeft", 0x25}, {"ArrowUp", 0x26},
-        {"ArrowRight", 0x27}, {"ArrowDown", 0x28}, {"Insert", 45}, {"Delete", 0x2E},
+        {"LeftShift", 16}, {"RightShift", 16}, {"LeftControl", 17}, {"RightControl", 17}, {"LeftAlt", 18},
+        {"RightAlt", 18}, {"Pause", 19}, {"CapsLock", 20}, {"Escape", 27}, {"Space", 32}, {"PageUp", 0x21},
+        {"PageDown", 0x22}, {"End", 0x23}, {"Home", 0x24}, {"Left", 0x25}, {"Up", 0x26}, {"Right", 0x27},
+        {"Down", 0x28}, {"ArrowLeft", 0x25}, {"ArrowUp", 0x26}, {"ArrowRight", 0x27}, {"ArrowDown", 0x28},
+        {"Insert", 45}, {"Delete", 0x2E}, {"NumLock", 0x90}, {"ScrollLock", 0x91},
     };
     for (const auto& entry : kNames)
         if (name == entry.name) return entry.code;
@@ -262,6 +266,18 @@ uint16_t VirtualKeyOf(const std::string& name) {
         const unsigned char c = static_cast<unsigned char>(name[0]);
         if (std::isalnum(c)) return uint16_t(std::toupper(c));
         if (c == ' ') return 32;
+        // The punctuation keys of a US keyboard, with or without shift: the digit keys and
+        // the OEM keys' virtual codes.
+        static const char kShiftedDigits[] = ")!@#$%^&*(";
+        if (const char* digit = std::strchr(kShiftedDigits, c)) return uint16_t('0' + (digit - kShiftedDigits));
+        static const struct {
+            char plain, shifted;
+            uint16_t code;
+        } kPunctuation[] = {{';', ':', 186}, {'=', '+', 187}, {',', '<', 188}, {'-', '_', 189}, {'.', '>', 190},
+                            {'/', '?', 191}, {'`', '~', 192}, {'[', '{', 219}, {'\\', '|', 220}, {']', '}', 221},
+                            {'\'', '"', 222}};
+        for (const auto& key : kPunctuation)
+            if (c == key.plain || c == key.shifted) return key.code;
     }
     return 0;
 }
@@ -279,45 +295,92 @@ bool VQHeadlessPlayer::DeliverKey(const InputEvent& event) {
         key = VirtualKeyOf(event.key);
         if (!key) return false;
         code = event.type == "KeyDown" ? 6 : 7;
-        auto held = std::find(m_keysDown.begin(), m_keysDown.end(), key);
-        if (code == 6 && held == m_keysDown.end()) m_keysDown.push_back(key);
-        if (code == 7 && held != m_keysDown.end()) m_keysDown.erase(held);
+        if (code == 6) PressKey(key);
+        else ReleaseKey(key);
+        // A window hears a key's press and the character it types as one key event: the
+        // text or control that follows the key down of a key that types goes with it (a
+        // character key, Space, Tab, Enter or Backspace; Escape or an arrow types nothing).
+        const bool types = VQString::FromUtf8(event.key).GetLength() == 1 || key == 8 || key == 9 || key == 13 ||
+                           key == 32;
+        if (code == 6 && types && m_nextInput < m_input.size()) {
+            const InputEvent& typed = m_input[m_nextInput];
+            if (typed.type == "TextInput") {
+                const VQString wide = VQString::FromUtf8(typed.text);
+                if (!wide.IsEmpty()) {
+                    character = uint16_t(wide[0]);
+                    m_typedUnitsTaken = 1;
+                }
+            } else if (typed.type == "TextControl" && ControlKeyOf(typed.text, character) == key) {
+                ++m_nextInput;
+            }
+        }
     } else if (event.type == "TextInput") {
-        // The text as UTF-16, a key event a unit: a character beyond the first plane goes
-        // as its surrogate pair.
+        // The text as UTF-16, a key event a unit (the units a key down took excepted): a
+        // character beyond the first plane goes as its surrogate pair.
         const VQString wide = VQString::FromUtf8(event.text);
+        const int taken = m_typedUnitsTaken;
+        m_typedUnitsTaken = 0;
         if (wide.IsEmpty()) return false;
-        for (int i = 0; i < wide.GetLength(); ++i) m_player->OnKey(KeyOfCharacter(wide[i]), uint16_t(wide[i]), 6, nullptr);
+        for (int i = taken; i < wide.GetLength(); ++i)
+            m_player->OnKey(KeyOfCharacter(wide[i]), uint16_t(wide[i]), 6, nullptr);
         return true;
     } else {
-        // TextControl: the editing keys the field knows (no clipboard or select-all keys).
-        static const struct {
-            const char* name;
-            uint16_t key, character;
-        } kControls[] = {{"Enter", 13, 13}, {"Backspace", 8, 8}, {"Delete", 0x2E, 0}, {"MoveLeft", 0x25, 0},
-                         {"MoveRight", 0x27, 0}, {"MoveUp", 0x26, 0}, {"MoveDown", 0x28, 0}, {"MoveHome", 0x24, 0},
-                         {"MoveEnd", 0x23, 0}};
-        for (const auto& control : kControls)
-            if (event.text == control.name) key = control.key, character = control.character;
+        key = ControlKeyOf(event.text, character);
         if (!key) return false;
     }
     m_player->OnKey(key, character, code, nullptr);
     return true;
 }
 
+uint16_t VQHeadlessPlayer::ControlKeyOf(const std::string& name, uint16_t& character) {
+    // TextControl: the editing keys the field knows (no clipboard or select-all keys).
+    static const struct {
+        const char* name;
+        uint16_t key, character;
+    } kControls[] = {{"Enter", 13, 13}, {"Backspace", 8, 8}, {"Delete", 0x2E, 0}, {"MoveLeft", 0x25, 0},
+                     {"MoveRight", 0x27, 0}, {"MoveUp", 0x26, 0}, {"MoveDown", 0x28, 0}, {"MoveHome", 0x24, 0},
+                     {"MoveEnd", 0x23, 0}};
+    for (const auto& control : kControls)
+        if (name == control.name) {
+            character = control.character;
+            return control.key;
+        }
+    return 0;
+}
+
+void VQHeadlessPlayer::PressKey(uint16_t key) {
+    if (std::find(m_keysDown.begin(), m_keysDown.end(), key) != m_keysDown.end()) return;
+    m_keysDown.push_back(key);
+    auto toggled = std::find(m_keysToggled.begin(), m_keysToggled.end(), key);
+    if (toggled == m_keysToggled.end()) m_keysToggled.push_back(key);
+    else m_keysToggled.erase(toggled);
+}
+
+void VQHeadlessPlayer::ReleaseKey(uint16_t key) {
+    auto held = std::find(m_keysDown.begin(), m_keysDown.end(), key);
+    if (held != m_keysDown.end()) m_keysDown.erase(held);
+}
+
 bool VQHeadlessPlayer::DeliverMouse(const InputEvent& event) {
     int code = 0;
     // The player hears the left button; another button's press and release move the
-    // pointer only.
+    // pointer only. Every button is a key of the key state (1 left, 2 right, 4 middle).
     const bool left = event.button.empty() || event.button == "Left";
+    const uint16_t buttonKey = left ? 1 : event.button == "Right" ? 2 : 4;
     if (event.type == "MouseMove") code = 3;
-    else if (event.type == "MouseDown") code = left ? 4 : 3, m_mouseDown = m_mouseDown || left;
-    else if (event.type == "MouseUp") code = left ? 5 : 3, m_mouseDown = m_mouseDown && !left;
+    else if (event.type == "MouseDown") code = left ? 4 : 3, m_mouseDown = m_mouseDown || left, PressKey(buttonKey);
+    else if (event.type == "MouseUp") code = left ? 5 : 3, m_mouseDown = m_mouseDown && !left, ReleaseKey(buttonKey);
     if (!code) return false;
     // The stage pixel's place in the view as it stands.
     const VQPoint twips(int32_t(std::clamp<int64_t>(int64_t(event.x) * 20 + m_frameRect.left, INT32_MIN, INT32_MAX)),
                         int32_t(std::clamp<int64_t>(int64_t(event.y) * 20 + m_frameRect.top, INT32_MIN, INT32_MAX)));
-    m_player->OnMouse(m_player->StageToView(twips), code, m_mouseDown, false, nullptr);
+    const VQPoint view = m_player->StageToView(twips);
+    // A pointer pressed or released where it is not moves there first, as in a window.
+    if (code != 3 && (!m_pointerKnown || m_pointer.x != event.x || m_pointer.y != event.y))
+        m_player->OnMouse(view, 3, code == 5, false, nullptr);
+    m_pointerKnown = true;
+    m_pointer = VQPoint(event.x, event.y);
+    m_player->OnMouse(view, code, m_mouseDown, false, nullptr);
     return true;
 }
 

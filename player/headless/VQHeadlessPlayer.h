@@ -5,9 +5,11 @@
 // events of a corpus test after the frame they follow (up to each Wait), and draws the
 // stage as it stands into a picture.
 //
-// Mouse events go to the player's mouse entry at the view point of their stage pixel, key
-// events (KeyDown, KeyUp, TextInput, TextControl) to its key entry; the keys held down
-// answer the host's key-state question. An event the player cannot take (a key name it
+// Mouse events go to the player's mouse entry at the view point of their stage pixel (a
+// press or release away from the pointer moves it there first, as in a window), key events
+// (KeyDown, KeyUp, TextInput, TextControl) to its key entry, a key down and the character
+// it types as one event; the keys held down, and those pressed an odd number of times
+// (toggled), answer the host's key-state question. An event the player cannot take (a key name it
 // does not know) is reported through the report callback and skipped; Wait events pace
 // the frames.
 
@@ -74,6 +76,11 @@ private:
     // A key event to the player's key entry; false when it names no key the entry knows.
     bool DeliverKey(const InputEvent& event);
     bool DeliverMouse(const InputEvent& event);
+    // The key code of a TextControl's name (0 when unknown) and the character it types.
+    static uint16_t ControlKeyOf(const std::string& name, uint16_t& character);
+    // The key state a window keeps: held keys, and keys pressed an odd number of times.
+    void PressKey(uint16_t key);
+    void ReleaseKey(uint16_t key);
 
     std::unique_ptr<VQRenderer> m_player;
     VQRect m_frameRect;
@@ -87,6 +94,10 @@ private:
     std::vector<uint8_t> m_rgba;
     int32_t m_tileSide;
     int32_t m_maxPictureSide = kMaxPictureSide;
-    std::vector<uint16_t> m_keysDown;  // virtual-key codes
+    std::vector<uint16_t> m_keysDown;     // virtual-key codes
+    std::vector<uint16_t> m_keysToggled;  // virtual-key codes pressed an odd number of times
+    int m_typedUnitsTaken = 0;            // units of the next TextInput a key down took
     bool m_mouseDown = false;
+    bool m_pointerKnown = false;
+    VQPoint m_pointer;  // stage pixels
 };

@@ -115,9 +115,13 @@ bool VQPlayerDisplayObject::OnMouseEvent(VQPlayerDisplayObject* under, bool butt
 bool VQRenderActionButton::OnMouseEvent(VQPlayerDisplayObject* under, bool buttonDown, bool doubleClick,
                                         bool& changed) {
     if (!IsEnabled() && m_buttonState != 0) {
-        // Disabled while held: it lets the mouse go quietly, changing nothing.
-        m_buttonState = 0;
         changed = false;
+        // Disabled while held, it changes no state: as long as the pointer stays where it
+        // was (a replay after a frame), it keeps the mouse and its state, so that enabling
+        // it again under a still pointer fires nothing; once the pointer moves or a button
+        // goes up or down, it lets the mouse go quietly.
+        if (m_player && (m_player->m_stateFlags & VQRenderer::kReplayingMouse)) return false;
+        m_buttonState = 0;
         return true;
     }
     // A clip whose setMask clip takes mouse events hands its transitions to the mask,

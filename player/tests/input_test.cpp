@@ -399,6 +399,40 @@ TEST(PlayerInput, CursorKindsAndDisabledButtons) {
     }
 }
 
+// A button disabled while the pointer is over it changes no state: while the pointer
+// stays (the replays after frames) it keeps its over state, so enabling it again fires
+// no second rollOver; once the pointer has moved, it has let the mouse go, and enabling
+// it under the pointer rolls it over again.
+TEST(PlayerInput, ADisabledButtonKeepsItsStateUnderAStillPointer) {
+    TestMovie movie(1);
+    AddButton(movie, false);
+    movie.Place(movie.root, 0, 10, 1, "a", At(0, 0));
+    movie.Script(movie.root, 0, TraceHandlers({"a"}).Stop());
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerDisplayObject* a = player.Child(player.Root(), "a");
+    ASSERT_NE(a, nullptr);
+    auto enable = [a](bool on) { a->SetMember(u"enabled", VQRenderActionObject(on)); };
+    player.OnMouse(VQPoint(50, 50), 3, false, false, nullptr);
+    EXPECT_EQ(player.TakeText(), "a onRollOver\n");
+    enable(false);
+    player.ReplayMouse();
+    EXPECT_EQ(a->GetMouseState(), 1);
+    enable(true);
+    player.ReplayMouse();
+    EXPECT_EQ(player.TakeText(), "");
+    EXPECT_EQ(a->GetMouseState(), 1);
+
+    enable(false);
+    player.OnMouse(VQPoint(400, 300), 3, false, false, nullptr);
+    player.OnMouse(VQPoint(50, 50), 3, false, false, nullptr);
+    EXPECT_EQ(player.TakeText(), "");
+    enable(true);
+    player.ReplayMouse();
+    EXPECT_EQ(player.TakeText(), "a onRollOver\n");
+}
+
 // Two condition records of one transition (press), and two of one key, each loading a
 // constant pool of its own: both run, in file order, each reading its own pool.
 TEST(PlayerInput, ConditionRecordsOfOneTransitionRunWithTheirOwnPools) {

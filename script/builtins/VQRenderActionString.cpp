@@ -163,13 +163,10 @@ void Slice(VQRenderActionContext& context, int count) {
     VQActionArguments arguments(context, count);
     const VQString* text = ThisText(context, arguments);
     if (!text) return;
-    int64_t length = text->GetLength();
-    int64_t start = IntegerOr(arguments, 0);
-    int64_t end = IntegerOr(arguments, int32_t(length));
+    int32_t start = IntegerOr(arguments, 0);
+    int32_t end = IntegerOr(arguments, text->GetLength());
     arguments.DropRest();
-    if (start < 0) start += length;
-    if (end < 0) end += length;
-    context.SetResult(VQRenderActionObject(Piece(*text, start, end - start)));
+    context.SetResult(VQRenderActionObject(VQRenderActionString::SliceText(*text, start, end)));
 }
 
 void Split(VQRenderActionContext& context, int count) {
@@ -314,6 +311,13 @@ void VQRenderActionString::InitPrototype(VQRenderActionObject* prototype) {
     VQRenderActionObject length;
     length.SetNativeAccessor(&LengthGetter, nullptr);
     prototype->SetMember(u"length", length, flags);
+}
+
+VQString VQRenderActionString::SliceText(const VQString& text, int32_t start, int32_t end) {
+    int64_t length = text.GetLength();
+    int64_t from = start < 0 ? start + length : start;
+    int64_t to = end < 0 ? end + length : end;
+    return Piece(text, from, to - from);
 }
 
 void VQRenderActionString::NativeString(VQRenderActionContext& context, int argumentCount) {

@@ -21,6 +21,9 @@ public:
     // The allocator and the constructor of the class "String".
     static void NativeString(VQRenderActionContext& context, int argumentCount);
     static void NativeStringFunction(VQRenderActionContext& context, int argumentCount);
+    // What slice gives for a text: the piece from start to end (exclusive), positions
+    // below zero counting from the end; empty when end is not after start.
+    static VQString SliceText(const VQString& text, int32_t start, int32_t end);
     // The getter of the prototype's "length": the length of a text this.
     static void LengthGetter(VQRenderActionContext& context, VQRenderActionObject* object, VQRenderActionObject& result);
 };

@@ -246,10 +246,18 @@ public:
     }
 
     // Makes the value undefined without members (what Clear does, without the virtual call).
+    // A counted reference without members (a register that held an object) is let go
+    // inline, as the destructor does.
     void Reset() {
         if (OwnsNothing()) {
             m_type = kActionUndefined;
             m_payload.i64 = 0;
+        } else if (m_type == kActionReference && !m_members && (m_flags & kActionFlagHoldsCount)) {
+            m_flags &= uint16_t(~kActionFlagHoldsCount);
+            VQRenderActionObject* target = m_payload.ref;
+            m_type = kActionUndefined;
+            m_payload.i64 = 0;
+            target->DropCount();
         } else {
             DestroyContents();
         }

@@ -528,6 +528,19 @@ struct VQActionAccessor {
     VQActionNativeSetter nativeSetter = nullptr;
 };
 
+// While one lives on a thread, reading a stored value there refuses (archive cause 11)
+// every type that was a pointer in memory (functions, accessors, display objects and
+// the other native objects) instead of reading it as undefined. Readers of documents
+// that must never hold such values (the presentation's action variables) open one.
+class VQActionStrictStoredValues {
+public:
+    VQActionStrictStoredValues();
+    ~VQActionStrictStoredValues();
+    VQActionStrictStoredValues(const VQActionStrictStoredValues&) = delete;
+    VQActionStrictStoredValues& operator=(const VQActionStrictStoredValues&) = delete;
+    static bool IsActive();
+};
+
 // Equality and ordering by the rules of the language.
 bool ActionValuesEqual(const VQRenderActionObject& a, const VQRenderActionObject& b);  // strict
 inline bool ActionValuesDiffer(const VQRenderActionObject& a, const VQRenderActionObject& b) {

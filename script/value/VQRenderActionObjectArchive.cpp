@@ -48,7 +48,17 @@ struct DepthGuard {
 [[noreturn]] void BadFormat(const char16_t* what) {
     VQThrowArchiveException(VQArchiveException::badFormat, VQString(u"script value: ") + what);
 }
+
+thread_local int g_strictStoredValues = 0;
+
+void RefusePointerTypeWhenStrict() {
+    if (g_strictStoredValues > 0) BadFormat(u"a stored type that held a pointer");
+}
 }  // namespace
+
+VQActionStrictStoredValues::VQActionStrictStoredValues() { ++g_strictStoredValues; }
+VQActionStrictStoredValues::~VQActionStrictStoredValues() { --g_strictStoredValues; }
+bool VQActionStrictStoredValues::IsActive() { return g_strictStoredValues > 0; }
 
 void VQRenderActionObject::RegisterStoredClass(int type, StoredFactory factory) { StoredClasses()[type] = factory; }
 
@@ -135,6 +145,7 @@ void VQRenderActionObject::SerializeBase(VQArchive& archive) {
         } else if (targetType == kActionDate || targetType == kActionColor || targetType == kActionTextFormat) {
             BadFormat(u"a stored object of a class this build cannot read");
         } else {
+            RefusePointerTypeWhenStrict();
             // Consume the nested form and keep nothing of it.
             VQRenderActionObject discard;
             discard.Serialize(archive);
@@ -159,7 +170,10 @@ void VQRenderActionObject::SerializeBase(VQArchive& archive) {
         case kActionInt64: loaded.SetInt64(int64_t(bits)); break;
         case kActionDouble: loaded.SetDouble(std::bit_cast<double>(bits)); break;
         case kActionObject: loaded.SetPlainObject(); break;
-        default: break;  // anything else (a pointer in the original) becomes undefined
+        default:
+            // Anything else (a pointer in the original) becomes undefined, or is refused.
+            if (type != kActionUndefined && !(keepType && type == m_type)) RefusePointerTypeWhenStrict();
+            break;
         }
         if (keepType && type == m_type) TakeStoredPayload(bits);
         break;

@@ -232,9 +232,13 @@ TEST(ViewerDocument, ReadsTheProgramsOwnAppendedPresentation) {
     VQViewerDocument viewer(VQPlayerProgram::viewer);
     EXPECT_FALSE(viewer.LoadEmbedded(executable));
     EXPECT_TRUE(viewer.GetError().empty());
-    // A program without appended resources has no presentation either.
+    // A program without appended resources has no presentation either (this test
+    // program, read as the running executable, is one).
     EXPECT_FALSE(viewer.LoadEmbedded(program.path));
     EXPECT_TRUE(viewer.GetError().empty());
+    EXPECT_FALSE(projector.LoadEmbedded());
+    EXPECT_TRUE(projector.GetError().empty());
+    EXPECT_TRUE(projector.IsEmbedded());
 
     // A damaged presentation is reported, naming the program.
     ASSERT_TRUE(VQAppendedResources::Update(program.path, executable,

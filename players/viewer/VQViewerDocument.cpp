@@ -54,23 +54,23 @@ bool VQViewerDocument::OpenDocument(const std::string& path) {
         m_error = loaded.GetError();
         return false;
     }
-    m_content = std::move(loaded);
-    m_embedded = false;
-    m_path = path;
-    m_title = VQString::FromUtf8(ViewerDocFileName(path));
-    m_error.clear();
+    Adopt(std::move(loaded), path, false, ViewerDocFileName(path));
     return true;
 }
 
 bool VQViewerDocument::LoadEmbedded(const std::string& executablePath) {
+    // The running program is read through its open image, so a file renamed over it
+    // since it started is not what is read; its name gives the title.
     std::string path = executablePath;
+    VQAppendedResources resources;
+    VQAppendedResources::Status status;
     if (path.empty()) {
         std::error_code error;
         path = std::filesystem::read_symlink("/proc/self/exe", error).string();
-        if (error) return false;
+        status = resources.OpenRunningExecutable();
+    } else {
+        status = resources.OpenFile(path);
     }
-    VQAppendedResources resources;
-    const VQAppendedResources::Status status = resources.OpenFile(path);
     if (status == VQAppendedResources::Status::damaged) {
         m_error = VQViewerFile::Describe(VQViewerFile::Status::badSizes, path);
         return false;
@@ -91,12 +91,16 @@ bool VQViewerDocument::LoadEmbedded(const std::string& executablePath) {
         m_error = loaded.GetError();
         return false;
     }
-    m_content = std::move(loaded);
-    m_embedded = true;
-    m_path = path;
-    m_title = VQString::FromUtf8(VQFileNameStem(path));
-    m_error.clear();
+    Adopt(std::move(loaded), path, true, VQFileNameStem(path));
     return true;
+}
+
+void VQViewerDocument::Adopt(VQViewerFile&& loaded, const std::string& path, bool embedded, const std::string& title) {
+    m_content = std::move(loaded);
+    m_embedded = embedded;
+    m_path = path;
+    m_title = VQString::FromUtf8(title);
+    m_error.clear();
 }
 
 void VQViewerDocument::DeleteContents() {

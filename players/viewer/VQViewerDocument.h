@@ -57,6 +57,8 @@ public:
     const std::string& GetError() const { return m_error; }
 
 private:
+    void Adopt(VQViewerFile&& loaded, const std::string& path, bool embedded, const std::string& title);
+
     VQPlayerProgram m_program;
     VQViewerFile m_content;
     bool m_embedded = false;

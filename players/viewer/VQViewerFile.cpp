@@ -29,16 +29,16 @@ bool ViewerInflateExactly(const uint8_t* stored, size_t storedSize, std::vector<
     // Sizes are below 4 GiB here (u32 fields), so one call per side fits zlib's counters.
     stream.next_in = const_cast<Bytef*>(stored);
     stream.avail_in = uInt(storedSize);
-    // One spare byte past the raw size lets a stream that is too long show itself.
-    std::vector<uint8_t> out(raw.size() + 1);
-    stream.next_out = out.data();
-    stream.avail_out = uInt(out.size());
+    // With Z_FINISH a stream longer than the raw size stops on the full buffer without
+    // reaching its end, and one shorter ends early: both are refused.
+    uint8_t none = 0;
+    stream.next_out = raw.empty() ? &none : raw.data();
+    stream.avail_out = uInt(raw.size());
     const int result = inflate(&stream, Z_FINISH);
-    const size_t produced = out.size() - stream.avail_out;
+    const size_t produced = raw.size() - stream.avail_out;
     const size_t consumed = storedSize - stream.avail_in;
     inflateEnd(&stream);
     if (result != Z_STREAM_END || produced != raw.size() || consumed != storedSize) return false;
-    std::memcpy(raw.data(), out.data(), raw.size());
     return true;
 }
 

@@ -21,6 +21,15 @@ void PublishPutU32(std::vector<uint8_t>& out, uint32_t value) {
 
 }  // namespace
 
+VQString VQPublisher::ProposedFileName(const VQString& title, const VQString& extension) {
+    VQString name = title;
+    const int dot = name.ReverseFind(u'.');
+    if (dot > 0) name = name.Left(dot);
+    const int separator = name.FindOneOf(u":/\\");
+    if (separator >= 0) name = name.Left(separator);
+    return name + extension;
+}
+
 bool VQPublisher::WritePublishImage(const VQPublishSource& source, VQMemoryFile& file) {
     if (!source.dictionary || !source.presentation) return false;
     VQRenderDictionary* dictionary = source.dictionary;

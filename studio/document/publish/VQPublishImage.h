@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "foundation/errors/VQException.h"
+#include "foundation/text/VQString.h"
 
 class VQMemoryFile;
 class VQPresentation;
@@ -52,6 +53,10 @@ public:
     static constexpr const char* kProjectorResourceType = "_";
     static constexpr const char* kProjectorResourceName = "__";
 
+    // The file name proposed for a document title: cut at its last '.' unless that is
+    // its first character, then before the first ':', '/' or '\\', and the extension
+    // (".vqcv", ".exe") appended.
+    static VQString ProposedFileName(const VQString& title, const VQString& extension);
     // Writes the image into the memory file; false when the source lacks a dictionary
     // or a presentation, or writing failed.
     static bool WritePublishImage(const VQPublishSource& source, VQMemoryFile& file);

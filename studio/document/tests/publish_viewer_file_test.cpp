@@ -216,3 +216,20 @@ TEST_F(PublishFixture, AProjectorIsTheProgramUnchangedWithThePresentationAppende
     EXPECT_FALSE(VQPublisher::WriteProjectorExecutable(source, folder + "missing", folder + "Other.exe"));
     EXPECT_FALSE(std::filesystem::exists(folder + "Other.exe"));
 }
+
+TEST(PublishFileName, TheTitleIsCutAtItsLastDotAndBeforeAnyPathCharacter) {
+    struct Case {
+        const char16_t* title;
+        const char16_t* extension;
+        const char16_t* proposed;
+    };
+    const Case cases[] = {
+        {u"My.Talk.vqcs", u".vqcv", u"My.Talk.vqcv"}, {u".hidden", u".vqcv", u".hidden.vqcv"},
+        {u"a:b", u".vqcv", u"a.vqcv"},               {u"Show", u".exe", u"Show.exe"},
+        {u"x/y.vqcs", u".exe", u"x.exe"},             {u"c\\d", u".vqcv", u"c.vqcv"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VQPublisher::ProposedFileName(VQString(c.title), VQString(c.extension)), VQString(c.proposed))
+            << VQString(c.title).ToUtf8();
+    }
+}

@@ -156,7 +156,10 @@ TEST(ViewerFileReader, AFailedReadKeepsWhatWasLoadedBefore) {
     EXPECT_EQ(file.Read(bad.data(), bad.size(), "bad.vqcv"), Status::badContent);
     EXPECT_EQ(file.GetPresentation(), before);
     EXPECT_EQ(file.GetDictionary(), dictionaryBefore);
-    EXPECT_NE(file.GetError().find("bad.vqcv"), std::string::npos);
+    EXPECT_EQ(file.GetError().rfind("The file \"bad.vqcv\" is damaged or was made by a newer program", 0), 0u)
+        << file.GetError();
+    // It says where: the presentation's record with its unknown version (cause 8).
+    EXPECT_NE(file.GetError().find("cause 8"), std::string::npos) << file.GetError();
 }
 
 TEST(ViewerFileReader, ReadsFromDiskOnlyWhatTheHeaderAllows) {

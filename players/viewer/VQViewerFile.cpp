@@ -112,6 +112,7 @@ VQViewerFile::Status VQViewerFile::Read(const uint8_t* data, size_t size, const 
     std::vector<uint8_t> payload;
     Status status = Unpack(data, size, payload);
     VQViewerFile loaded;
+    std::string detail;
     if (status == Status::ok) {
         loaded.m_version = ViewerGetU32(data + 12);
         try {
@@ -127,14 +128,15 @@ VQViewerFile::Status VQViewerFile::Read(const uint8_t* data, size_t size, const 
             archive.SetSWFContext(static_cast<VQObject*>(loaded.m_dictionary));
             loaded.m_presentation->SerializePlayback(archive, true, nullptr);
             archive.SetSWFContext(nullptr);
-        } catch (const VQException&) {
+        } catch (const VQException& error) {
             status = Status::badContent;
+            detail = error.what();
         } catch (const std::bad_alloc&) {
             status = Status::badContent;
         }
     }
     if (status != Status::ok) {
-        m_error = Describe(status, displayName);
+        m_error = Describe(status, displayName, detail);
         return status;
     }
     *this = std::move(loaded);
@@ -179,8 +181,9 @@ VQViewerFile::Status VQViewerFile::ReadFile(const std::string& path) {
     return Read(bytes.data(), bytes.size(), path);
 }
 
-std::string VQViewerFile::Describe(Status status, const std::string& displayName) {
+std::string VQViewerFile::Describe(Status status, const std::string& displayName, const std::string& detail) {
     const std::string name = "\"" + displayName + "\"";
+    const std::string where = detail.empty() ? std::string() : " (" + detail + ")";
     switch (status) {
     case Status::ok:
         return std::string();
@@ -192,7 +195,8 @@ std::string VQViewerFile::Describe(Status status, const std::string& displayName
     case Status::badImage:
         return "The file " + name + " is damaged: its stored presentation is incomplete or corrupt.";
     case Status::badContent:
-        return "The file " + name + " is damaged or was made by a newer program: its presentation cannot be read.";
+        return "The file " + name + " is damaged or was made by a newer program: its presentation cannot be read" +
+               where + ".";
     }
     return std::string();
 }

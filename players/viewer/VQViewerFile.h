@@ -74,7 +74,8 @@ public:
     // The message of the last failed read (empty after a successful one).
     const std::string& GetError() const { return m_error; }
 
-    static std::string Describe(Status status, const std::string& displayName);
+    // The message for a failed read; detail says where the payload could not be read.
+    static std::string Describe(Status status, const std::string& displayName, const std::string& detail = std::string());
 
 private:
     VQRenderDictionary* m_dictionary = nullptr;

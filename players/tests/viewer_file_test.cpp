@@ -82,7 +82,8 @@ Bytes CompressedViewerFile(const Bytes& payload) {
 struct TempFile {
     std::string path;
     explicit TempFile(const std::string& name, const Bytes& bytes = {}) : path(::testing::TempDir() + name) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     ~TempFile() { std::remove(path.c_str()); }
 };
@@ -222,8 +223,8 @@ TEST(ViewerDocument, ReadsTheProgramsOwnAppendedPresentation) {
     TempFile program("viewer_doc_program", Bytes{0x7F, 'E', 'L', 'F', 1, 2, 3, 4});
     const std::string executable = ::testing::TempDir() + "viewer_doc_dir.x/Show.exe";
     std::filesystem::create_directories(::testing::TempDir() + "viewer_doc_dir.x");
-    ASSERT_TRUE(VQAppendedResources::Update(program.path, executable,
-                                            {VQAppendedResources::Put("_", "__", CompressedViewerFile(ViewerPayload()))}));
+    const Bytes good = CompressedViewerFile(ViewerPayload());
+    ASSERT_TRUE(VQAppendedResources::Update(program.path, executable, {VQAppendedResources::Put("_", "__", good)}));
 
     VQViewerDocument projector(VQPlayerProgram::projector);
     ASSERT_TRUE(projector.LoadEmbedded(executable)) << projector.GetError();
@@ -244,8 +245,8 @@ TEST(ViewerDocument, ReadsTheProgramsOwnAppendedPresentation) {
     EXPECT_TRUE(projector.IsEmbedded());
 
     // A damaged presentation is reported, naming the program.
-    ASSERT_TRUE(VQAppendedResources::Update(program.path, executable,
-                                            {VQAppendedResources::Put("_", "__", CompressedViewerFile(ViewerPayload(2)))}));
+    const Bytes bad = CompressedViewerFile(ViewerPayload(2));
+    ASSERT_TRUE(VQAppendedResources::Update(program.path, executable, {VQAppendedResources::Put("_", "__", bad)}));
     VQViewerDocument damaged(VQPlayerProgram::projector);
     EXPECT_FALSE(damaged.LoadEmbedded(executable));
     EXPECT_NE(damaged.GetError().find(executable), std::string::npos);

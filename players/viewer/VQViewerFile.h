@@ -75,7 +75,8 @@ public:
     const std::string& GetError() const { return m_error; }
 
     // The message for a failed read; detail says where the payload could not be read.
-    static std::string Describe(Status status, const std::string& displayName, const std::string& detail = std::string());
+    static std::string Describe(Status status, const std::string& displayName,
+                                const std::string& detail = std::string());
 
 private:
     VQRenderDictionary* m_dictionary = nullptr;

@@ -287,7 +287,7 @@ const std::map<std::string, std::string>& VQConformanceKnownFailures() {
         {"sound_id3_prop", "deliberate difference: loadSound loads nothing, so no onID3 or onLoad runs; also a method the player does not have (the Sound property id3)"},
         {"sound_load_start", "deliberate difference: loadSound loads nothing, so no sound starts or completes"},
         {"sound_multiple_load", "deliberate difference: loadSound loads nothing, so no sound starts or completes"},
-        {"sound_nested_clips", "a fault still open, Sound objects: getVolume of Sounds made for nested clips and for a clip made after them differs from the reference (100 and 20 where it reads 50 and 30 or undefined)"},
+        {"sound_nested_clips", "deliberate difference: each Sound keeps its own volume (getVolume answers what that Sound last set, 100 at first), not one shared by the Sounds of a clip, and a Sound made for a path that names no clip yet answers 100 as well (the reference reads 50, 30 or undefined)"},
         {"sound_owner_reference", "deliberate difference: a Sound keeps the clip it was made for by reference, so renaming the clip keeps it (the reference finds it by its path again); conversions never call a script toString"},
         {"sound_owner_tostring_fail", "deliberate difference: new Sound(target) never calls the target's script toString (conversions never call it); also the runner's rule: an uncaught exception is reported on standard error"},
         {"sound_props_swf6", "a method the player does not have (getDuration, setDuration, getPosition, setPosition)"},

@@ -71,3 +71,4 @@ void BM_TransformTweens(benchmark::State& state) {
 }
 BENCHMARK(BM_TransformTweens)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 }  // namespace
+BENCHMARK_MAIN();

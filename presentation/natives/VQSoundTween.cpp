@@ -63,11 +63,14 @@ void EndSoundTween(VQRenderActionSoundEx* sound) {
     VQRenderActionObject holdSound(sound);
     if (state->intervalId != 0)
         if (VQActionPlayer* player = sound->GetOwner()) player->ClearInterval(state->intervalId);
-    double end[VQSoundTweenState::kQuantities];
-    for (int i = 0; i < VQSoundTweenState::kQuantities; ++i) end[i] = state->start[i] + state->change[i];
-    ApplySoundValues(sound, *state, end);
-    const VQRenderActionObject arguments[2] = {VQRenderActionObject(state->name), state->target};
+    // The state is cleared before anything is set, so a call back into the tween finds
+    // none running.
+    const VQSoundTweenState ended = std::move(*state);
     *state = VQSoundTweenState();
+    double end[VQSoundTweenState::kQuantities];
+    for (int i = 0; i < VQSoundTweenState::kQuantities; ++i) end[i] = ended.start[i] + ended.change[i];
+    ApplySoundValues(sound, ended, end);
+    const VQRenderActionObject arguments[2] = {VQRenderActionObject(ended.name), ended.target};
     VQPresentationNativesCall::CallHandler(sound, u"OnTweenStop", arguments, 2);
 }
 
@@ -159,12 +162,13 @@ void NativeTweenLoop(VQRenderActionContext& context, int argumentCount) {
         EndSoundTween(sound);
         return;
     }
+    const VQSoundTweenState step = *state;
     double now[VQSoundTweenState::kQuantities];
     for (int i = 0; i < VQSoundTweenState::kQuantities; ++i)
-        now[i] = state->easing(state->elapsed, state->start[i], state->change[i], state->duration, state->parameter1,
-                               state->parameter2);
-    ApplySoundValues(sound, *state, now);
-    const VQRenderActionObject name(state->name);
+        now[i] = step.easing(step.elapsed, step.start[i], step.change[i], step.duration, step.parameter1,
+                             step.parameter2);
+    ApplySoundValues(sound, step, now);
+    const VQRenderActionObject name(step.name);
     VQPresentationNativesCall::CallHandler(sound, u"OnTweenInterval", &name, 1);
 }
 

@@ -228,25 +228,28 @@ void NativeTransformLoop(VQRenderActionContext& context, int argumentCount) {
         StopTransform(clip, name);
         return;
     }
-    const double t = record->elapsed, d = record->duration;
+    // The step works on a copy: nothing a setter may set off can pull the record away
+    // from under it.
+    const VQTransformRecord step = *record;
+    const double t = step.elapsed, d = step.duration;
     auto eased = [&](double start, double change) {
-        return record->easing(t, start, change, d, record->parameterA, record->parameterB);
+        return step.easing(t, start, change, d, step.parameterA, step.parameterB);
     };
     // Rotation is set last, after the colour.
     for (int i = 0; i < VQTransformRecord::kPropertyCount - 1; ++i)
-        if (record->change[i] != 0)
-            SetClipProperty(clip, VQTransformRecord::kProperties[i], eased(record->start[i], record->change[i]));
-    if (record->colorFlag) {
+        if (step.change[i] != 0)
+            SetClipProperty(clip, VQTransformRecord::kProperties[i], eased(step.start[i], step.change[i]));
+    if (step.colorFlag) {
         for (int i = 0; i < 8; ++i) {
-            const double value = eased(record->startColor[i], record->changeColor[i]);
+            const double value = eased(step.startColor[i], step.changeColor[i]);
             if (IsUsableNumber(value)) *TransformColorTerms(clip->m_colorTransform, i) = ColorTermOf(value);
         }
         ShowColorTransform(clip);
     }
     constexpr int kRotation = VQTransformRecord::kPropertyCount - 1;
-    if (record->change[kRotation] != 0)
+    if (step.change[kRotation] != 0)
         SetClipProperty(clip, VQTransformRecord::kProperties[kRotation],
-                        eased(record->start[kRotation], record->change[kRotation]));
+                        eased(step.start[kRotation], step.change[kRotation]));
     if (VQPresentationNativesCall::HasFunction(clip, u"OnTransformInterval", true))
         VQPresentationNativesCall::CallHandler(clip, u"OnTransformInterval", nullptr, 0);
 }

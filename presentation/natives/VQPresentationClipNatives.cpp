@@ -298,12 +298,16 @@ VQPresentationNativesHost* VQGetPresentationNativesHost(VQRenderer* player) {
 
 void VQInstallPresentationNatives(VQRenderer& player) {
     VQPresentationNativesInstall::ClipNatives(player.GetTypePrototype(kActionMovieClip), player);
+    // The Sound natives: on the prototype of every Sound value, on the prototype of the
+    // class "Sound", and on the class "__VQSound" and its prototype.
     VQPresentationNativesInstall::SoundTweenNatives(player.GetTypePrototype(kActionSound));
-    VQRenderActionObject sound;
-    if (player.GetGlobalObject()->GetMember(u"__VQSound", sound)) {
-        VQPresentationNativesInstall::SoundTweenNatives(sound.Dereference());
+    for (const char16_t* name : {u"Sound", u"__VQSound"}) {
+        VQRenderActionObject soundClass;
+        if (!player.GetGlobalObject()->GetMember(name, soundClass)) continue;
+        VQRenderActionObject* classObject = soundClass.Dereference();
+        if (name[0] == u'_') VQPresentationNativesInstall::SoundTweenNatives(classObject);
         VQRenderActionObject prototype;
-        if (sound.Dereference()->GetMember(u"prototype", prototype))
+        if (classObject->GetMember(u"prototype", prototype) && prototype.Dereference()->IsCounted())
             VQPresentationNativesInstall::SoundTweenNatives(prototype.Dereference());
     }
 }

@@ -40,3 +40,16 @@ TEST(NativesHostile, TweensSurviveHostileScriptsWithinBounds) {
     EXPECT_EQ(clip->GetTransformCount(), 0u);
     EXPECT_TRUE(player.GetIntervals().empty());
 }
+
+// Every native with every kind of this and hostile arguments (NaN, infinities, huge
+// numbers, wrong objects, missing and extra arguments); then the steps of whatever they
+// started.
+TEST(NativesHostile, EveryNativeWithHostileThisAndArguments) {
+    NativesTestRenderer player;
+    player.playing = false;
+    std::string error;
+    ASSERT_TRUE(player.LoadTestMovie("natives_hostile_calls", error)) << error;
+    for (int64_t time : {0, 100, 200, 2000, 2100}) player.TickAt(time);
+    EXPECT_EQ(NativesTraceText(player.collector.traces), "missing 0\ncalls 7125\nend\n");
+    EXPECT_TRUE(player.collector.reports.empty()) << player.collector.reports.front();
+}

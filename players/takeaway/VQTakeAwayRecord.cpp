@@ -112,7 +112,6 @@ bool ReadInner(VQArchive& archive, VQTakeAwayRecord& record) {
     record.frameRate = archive.ReadS32();
     auto* dictionary = new VQRenderDictionary;
     record.SetDictionary(dictionary);
-    dictionary->Release();  // the record holds the one reference
     dictionary->Serialize(archive);
     record.playbackChain = TakeAwayReadObjectRecord(archive);
     record.snapshotChain = TakeAwayReadObjectRecord(archive);

@@ -16,10 +16,12 @@
 
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 
 #include "player/core/VQRenderer.h"
@@ -30,6 +32,36 @@
 #include "script/builtins/VQRenderActionSelection.h"
 #include "script/builtins/VQRenderActionTextFormat.h"
 #include "swf/timeline/VQRenderPlaceObject.h"
+
+// Every allocation of the program goes through these, which keep the bytes in use and the
+// most that were in use since the last reset.
+namespace {
+std::atomic<size_t> g_heapInUse{0};
+std::atomic<size_t> g_heapPeak{0};
+
+void* CountedAllocation(size_t size) {
+    void* block = std::malloc(size ? size : 1);
+    if (!block) throw std::bad_alloc();
+    const size_t now = g_heapInUse.fetch_add(malloc_usable_size(block)) + malloc_usable_size(block);
+    size_t peak = g_heapPeak.load();
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+    }
+    return block;
+}
+
+void CountedRelease(void* block) {
+    if (!block) return;
+    g_heapInUse.fetch_sub(malloc_usable_size(block));
+    std::free(block);
+}
+}  // namespace
+
+void* operator new(size_t size) { return CountedAllocation(size); }
+void* operator new[](size_t size) { return CountedAllocation(size); }
+void operator delete(void* block) noexcept { CountedRelease(block); }
+void operator delete[](void* block) noexcept { CountedRelease(block); }
+void operator delete(void* block, size_t) noexcept { CountedRelease(block); }
+void operator delete[](void* block, size_t) noexcept { CountedRelease(block); }
 
 namespace {
 constexpr size_t kProseBytes = 100 * 1024;
@@ -151,23 +183,30 @@ void BM_SetTextFormatWithManyTabStops(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
-// 1 MB of htmlText of the kind asked for; the heap it takes once parsed, per byte.
+// 1 MB of htmlText of the kind asked for; the most heap that setting it took, and what it
+// keeps once set, per character of htmlText.
 void HtmlTextHeap(benchmark::State& state, const std::u16string& piece) {
     std::u16string html;
     while (html.size() < 1024 * 1024) html += piece;
     const VQString text(html);
-    double perByte = 0;
+    double peakPerChar = 0, keptPerChar = 0, characters = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Stage stage;
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = g_heapInUse.load();
+        g_heapPeak.store(before);
         state.ResumeTiming();
         stage.field->SetMember(u"htmlText", VQRenderActionObject(text));
+        stage.field->LayoutPass(false);
         state.PauseTiming();
-        perByte = double(mallinfo2().uordblks - before) / double(html.size());
+        peakPerChar = double(g_heapPeak.load() - before) / double(html.size());
+        keptPerChar = double(g_heapInUse.load() - before) / double(html.size());
+        characters = double(stage.field->GetCharacters().GetCount());
         state.ResumeTiming();
     }
-    state.counters["heap_per_html_char"] = perByte;
+    state.counters["peak_per_html_char"] = peakPerChar;
+    state.counters["kept_per_html_char"] = keptPerChar;
+    state.counters["text_chars"] = characters;
 }
 
 void BM_HtmlTextMarkupHeap(benchmark::State& state) {

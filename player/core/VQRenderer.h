@@ -230,6 +230,30 @@ public:
     uint32_t m_instanceNumbers = 0;
     size_t GetRemovedCount() const { return m_removed.size(); }
 
+    // ---- construction of new clips (VQRendererQueues.cpp) ----
+    // A clip runs its initialize actions as it is made, before the clips of its first
+    // frame; its construct actions and its registered class's constructor wait until the
+    // batch of placements it was made in ends (a frame's step of every level, a goto, a
+    // script's creation), and then run clip by clip in the order the clips were made, so
+    // a parent is constructed before its children and after every sibling of the frame
+    // was made. A batch opened while another runs joins it.
+    class ConstructionBatch {
+    public:
+        explicit ConstructionBatch(VQRenderer* player) : m_player(player) {
+            if (m_player) ++m_player->m_constructionBatches;
+        }
+        ~ConstructionBatch() {
+            if (m_player && --m_player->m_constructionBatches == 0) m_player->RunDeferredConstruction();
+        }
+        ConstructionBatch(const ConstructionBatch&) = delete;
+        ConstructionBatch& operator=(const ConstructionBatch&) = delete;
+
+    private:
+        VQRenderer* m_player;
+    };
+    // callConstructor false: the constructor is left to the backward rebuild's merge.
+    void DeferConstruction(VQPlayerMovieClip* clip, bool callConstructor);
+
     // ---- intervals, pending calls and the load queue (VQRendererQueues.cpp) ----
     void QueueActions(VQPlayerDisplayObject* target, VQRenderDoAction* actions);
     void QueueFunction(VQPlayerDisplayObject* target, const VQRenderActionObject& function);
@@ -377,6 +401,15 @@ private:
     std::map<const VQRenderSpriteDef*, VQRenderActionObject> m_registeredClasses;
     std::map<const VQRenderDictionary*, VQPlayerDisplayObject*> m_movieRoots;
     VQActionEventQueue m_pendingCalls;
+    // Clips waiting for their construct actions and constructor (held), and whether the
+    // constructor is theirs to call.
+    struct DeferredConstruction {
+        VQRenderActionObject clip;
+        bool callConstructor = true;
+    };
+    std::vector<DeferredConstruction> m_deferredConstruction;
+    int m_constructionBatches = 0;
+    void RunDeferredConstruction();
     struct LoadRequest {
         VQString url;
         VQRenderActionObject clip;  // reference to the target clip, or undefined for a level

@@ -88,6 +88,20 @@ void VQRenderer::DeleteAllIntervals() {
 
 // ---- pending calls ----
 
+void VQRenderer::DeferConstruction(VQPlayerMovieClip* clip, bool callConstructor) {
+    m_deferredConstruction.push_back({VQRenderActionObject(clip), callConstructor});
+}
+
+void VQRenderer::RunDeferredConstruction() {
+    // A clip made by a constructor or a construct action opens a batch of its own.
+    std::vector<DeferredConstruction> batch;
+    batch.swap(m_deferredConstruction);
+    for (DeferredConstruction& entry : batch) {
+        auto* clip = dynamic_cast<VQPlayerMovieClip*>(VQAsMovieClip(entry.clip.Dereference()));
+        if (clip) clip->RunConstruction(entry.callConstructor);
+    }
+}
+
 void VQRenderer::QueueActions(VQPlayerDisplayObject* target, VQRenderDoAction* actions) {
     if (!target || !actions || actions->IsEmpty()) return;
     m_pendingCalls.AddTail(target, actions, VQRenderActionObject());

@@ -79,7 +79,10 @@ VQRect VQRenderer::Tick(int64_t time, bool render) {
     ++m_renderPass;
     // Frame steps, newest level first, then the intervals bound to frames and the
     // queued scripts.
-    m_levels->ForEachNewestFirst([](VQPlayerDisplayObject& level) { level.OnEnterFrame(); });
+    {
+        ConstructionBatch batch(this);
+        m_levels->ForEachNewestFirst([](VQPlayerDisplayObject& level) { level.OnEnterFrame(); });
+    }
     RunDueIntervals(true);
     RunPendingCalls();
     // Rollovers follow content that moved under a still pointer.

@@ -112,6 +112,7 @@ const char16_t* VQPlayerDisplayObject::TypeOf() const {
 
 bool VQPlayerDisplayObject::IsGone() const {
     if (!IsRemoved()) return false;
+    if (HasFlag(kKeptForUnload)) return false;
     if (!m_parent) return true;
     if (GetClipAction(2)) return false;
     auto* button = dynamic_cast<VQRenderActionButton*>(const_cast<VQPlayerDisplayObject*>(this));
@@ -479,10 +480,9 @@ void VQPlayerDisplayObject::ApplyPlaceObject(const VQRenderPlaceObject& placemen
 
 void VQPlayerDisplayObject::Remove(bool, bool) {
     VQRenderActionObject hold(this);
-    if (m_parent && !GetName().IsEmpty()) {
-        VQRenderActionVariable* member = m_parent->FindOwnMember(VQRenderActionObject(GetName()));
-        if (member && member->m_value.GetTarget() == this) m_parent->RemoveMemberRecord(member);
-    }
+    // One kept for its unload handlers keeps its name in the parent until the player lets
+    // it go (Detach).
+    if (!HasFlag(kKeptForUnload)) ForgetNameInParent();
     if (m_ownerList) m_ownerList->Unlink(static_cast<VQRenderDisplayList::Entry*>(m_ownerEntry));
     Invalidate(false);
     if (m_player) m_player->RetireInstance(this);
@@ -523,7 +523,17 @@ void VQPlayerDisplayObject::RemoveFromParent() {
     if (parent) parent->MarkBoundsStale();
 }
 
+void VQPlayerDisplayObject::ForgetNameInParent() {
+    if (!m_parent || GetName().IsEmpty()) return;
+    VQRenderActionVariable* member = m_parent->FindOwnMember(VQRenderActionObject(GetName()));
+    if (member && member->m_value.GetTarget() == this) m_parent->RemoveMemberRecord(member);
+}
+
 void VQPlayerDisplayObject::Detach() {
+    if (HasFlag(kKeptForUnload)) {
+        m_displayFlags &= ~kKeptForUnload;
+        ForgetNameInParent();
+    }
     SetScriptMask(nullptr);
     SetDefinition(nullptr);
     m_parent = nullptr;

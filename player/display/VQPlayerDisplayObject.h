@@ -63,6 +63,7 @@ public:
         kCacheValid = 0x200,
         kLoading = 0x10000000,               // a loadMovie into it is queued
         kAutoNamed = 0x20000000,             // named "instance%u"
+        kKeptForUnload = 0x40000000,         // removed, reachable by name until the tick ends
     };
     // A stored depth: tag depth - 16384 for timeline placements; what script gives otherwise.
     static constexpr int32_t kDepthOffset = 16384;
@@ -292,7 +293,9 @@ public:
     // A removed instance that scripts no longer reach: its path reads as nothing and its
     // properties as undefined. One with an unload handler stays reachable until the
     // player lets it go, so that the handler still sees it.
-    bool IsGone() const;
+    bool IsGone() const override;
+    // Takes the instance's name member off its parent when the member still names it.
+    void ForgetNameInParent();
     bool IsVisible() const { return m_visible; }
     VQPlayerDisplayObject* GetMask() const { return m_mask; }
     // The list this instance is linked in, and its entry there (null when in none).

@@ -105,7 +105,19 @@ void VQPlayerMovieClip::RunRegisteredConstructor() {
     VQRenderActionObject* cls = sprite ? sprite->GetRegisteredClass(m_player) : nullptr;
     if (!cls || cls->Dereference()->GetType() != kActionFunction) return;
     VQRenderActionObject function(*cls);
+    // As an object made with new, the clip knows the function that constructed it.
+    SetMember(VQActionName::HiddenConstructor(), function, kMemberHidden);
     CallFunctionWithThis(function, this, 0, nullptr);
+}
+
+void VQPlayerMovieClip::RunConstruction(bool callConstructor) {
+    if (IsRemoved()) return;
+    VQRenderActionObject hold(this);
+    if (const VQRenderDoAction* construct = GetClipAction(18))
+        const_cast<VQRenderDoAction*>(construct)->Execute(this, 0, 0);
+    if (IsRemoved()) return;
+    AdoptRegisteredClass();
+    if (callConstructor) RunRegisteredConstructor();
 }
 
 // ---- the per-frame step ----
@@ -182,6 +194,7 @@ void VQPlayerMovieClip::GotoWrapped(int target, bool wrap) {
     if (target < 0) target = 0;
     if (target != m_currentFrame) m_clipFlags &= ~kTailRun;
     VQRenderActionObject hold(this);
+    VQRenderer::ConstructionBatch batch(m_player);
     if (!(m_clipFlags & kAdvancing)) DropStream();
     if (target > m_currentFrame) {
         m_currentFrame = sprite->ReplayFrames(this, target, m_currentFrame);
@@ -284,6 +297,16 @@ void VQPlayerMovieClip::OnKeyEvent(int event) {
 }
 
 // ---- removal ----
+
+bool VQPlayerMovieClip::HandlesUnloadWithin() {
+    if (GetClipAction(2) || !FindHandler(2, kEventHandlerNames[2]).IsUndefined()) return true;
+    bool found = false;
+    m_children->ForEachByDepth([&found](VQPlayerDisplayObject& child) {
+        if (auto* clip = dynamic_cast<VQPlayerMovieClip*>(&child); clip && !found && !clip->IsRemoved())
+            found = clip->HandlesUnloadWithin();
+    });
+    return found;
+}
 
 void VQPlayerMovieClip::Remove(bool keepQueued, bool fireUnload) {
     VQRenderActionObject hold(this);

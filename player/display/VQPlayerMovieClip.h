@@ -103,6 +103,11 @@ public:
     // and its constructor called with the clip as this.
     void AdoptRegisteredClass();
     void RunRegisteredConstructor();
+    // The construct actions, then the registered class (and its constructor when asked);
+    // nothing for a removed clip.
+    void RunConstruction(bool callConstructor);
+    // Whether the clip or a clip inside it has an unload clip action or handler.
+    bool HandlesUnloadWithin();
 
     // ---- what scripts create (player/clip/VQPlayerMovieClipCreate.cpp) ----
     // The sprite exported under the linkage name as a child at the depth (script depths:

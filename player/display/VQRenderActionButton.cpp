@@ -160,30 +160,28 @@ VQPlayerDisplayObject* VQRenderActionButton::PlaceChild(const VQRenderPlaceObjec
 
     auto* clip = dynamic_cast<VQPlayerMovieClip*>(child);
     auto* sprite = clip ? VQDynamicCast<VQRenderSpriteDef>(definition) : nullptr;
-    if (sprite) clip->AdoptRegisteredClass();
+    // The clips this one's first frame places join this placement's construction batch.
+    VQRenderer::ConstructionBatch batch(sprite ? m_player : nullptr);
+    if (sprite) {
+        clip->AdoptRegisteredClass();
+        if (absoluteDepth) child->m_displayFlags |= kScriptControlled;
+        if (initObject) child->MergeMembersFrom(*initObject->Dereference(), false);
+        // The initialize actions run at once, with the clip as target, before the clips
+        // of its first frame are made.
+        if (const VQRenderDoAction* initialize = child->GetClipAction(9))
+            const_cast<VQRenderDoAction*>(initialize)->Execute(child, 0, 0);
+        if (child->GetOwnerList() != m_children.get()) return child;
+        // During a backward rebuild the constructor waits for the merge (EndFrameUpdate).
+        const bool rebuilding = IsRebuildingChain(this);
+        if (rebuilding) clip->m_clipFlags |= VQPlayerMovieClip::kConstructPending;
+        m_player->DeferConstruction(clip, !rebuilding);
+    }
 
     child->UpdateAll();
     if (clip) clip->Step(true);
     MarkBoundsStale();
     child->UpdateAll();
     child->Invalidate(false);
-    if (child->GetOwnerList() != m_children.get()) return child;
-
-    if (sprite) {
-        if (absoluteDepth) child->m_displayFlags |= kScriptControlled;
-        if (initObject) child->MergeMembersFrom(*initObject->Dereference(), false);
-        // The construct and initialize actions run at once, with the clip as target.
-        if (const VQRenderDoAction* construct = child->GetClipAction(18))
-            const_cast<VQRenderDoAction*>(construct)->Execute(child, 0, 0);
-        if (child->GetOwnerList() != m_children.get()) return child;
-        if (const VQRenderDoAction* initialize = child->GetClipAction(9))
-            const_cast<VQRenderDoAction*>(initialize)->Execute(child, 0, 0);
-        if (child->GetOwnerList() != m_children.get()) return child;
-        clip->AdoptRegisteredClass();
-        // During a backward rebuild the constructor waits for the merge (EndFrameUpdate).
-        if (IsRebuildingChain(this)) clip->m_clipFlags |= VQPlayerMovieClip::kConstructPending;
-        else clip->RunRegisteredConstructor();
-    }
     return child;
 }
 
@@ -193,6 +191,11 @@ int VQRenderActionButton::RemoveRecordInstance(VQRenderRemoveObject& tag, int fl
     VQPlayerDisplayObject* child = entry->instance;
     const bool skipping = flags != 0;
     if (child->HasFlag(kScriptControlled) && skipping) return 0;
+    // A clip the timeline removes while unload handlers (its own or its children's) are
+    // still to run stays reachable by its name for the rest of the tick, as in the
+    // standard player: the frame's scripts still see it.
+    if (auto* clip = dynamic_cast<VQPlayerMovieClip*>(child); clip && !skipping && clip->HandlesUnloadWithin())
+        child->m_displayFlags |= kKeptForUnload;
     child->Remove(skipping, true);
     MarkBoundsStale();
     return 1;

@@ -117,8 +117,9 @@ bool VQRenderActionButton::IsMouseTarget() const {
     }
     if (m_player->m_stateFlags & VQRenderer::kHitTesting) return true;
     // A disabled button or clip neither changes state nor runs its handlers: the pointer
-    // passes through it.
-    return IsEnabled() && ActsAsButton();
+    // passes through it. A level's root is never pressed as a button (its mouse listeners
+    // still hear the mouse), so a clip inside it with button handlers of its own is.
+    return GetParent() && IsEnabled() && ActsAsButton();
 }
 
 int VQRenderActionButton::GetCursorKind() const {

@@ -37,7 +37,9 @@ struct Session {
     TracingPlayer player;
     VQPlayerMovieClip* root = nullptr;
     VQPlayerMovieClip* box = nullptr;
-    Session() {
+    // prepare adds to the movie before it is loaded.
+    explicit Session(void (*prepare)(TestMovie&) = nullptr) {
+        if (prepare) prepare(source.movie);
         player.Load(source.movie);
         player.Frames(1);
         root = player.Root();
@@ -250,6 +252,58 @@ TEST(ClipInterface, ARemovedClipIsGoneButItsChildsUnloadHandlerSeesItsPath) {
     EXPECT_TRUE(x.Dereference()->IsUndefined());
     s.player.Frames(1);
     EXPECT_EQ(s.player.TakeText(), "_level0.outer.inner\n");
+}
+
+// Frame code goes on after removing its own clip: from then on it runs in the root of
+// the clip's level (its variables, its target and the frames it calls), and a call of
+// another frame's code ends it.
+TEST(ClipInterface, FrameCodeOfARemovedClipGoesOnInTheLevelsRoot) {
+    Session s([](TestMovie& movie) {
+        VQActionAssembler frame2;
+        frame2.Push("root frame 2").Trace();
+        movie.Script(movie.root, 1, frame2);
+    });
+    VQPlayerMovieClip* made = s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Text(u"made"), Number(3)}));
+    ASSERT_NE(made, nullptr);
+    Value hold(made);
+    VQActionAssembler code;
+    code.Push({"v", "before"}).SetVariable();
+    code.Push("this").GetVariable().RemoveSprite();
+    code.Push({"w", "after"}).SetVariable();
+    code.Push("v").GetVariable().Trace();
+    code.Push({"", 11}).GetProperty().Trace();
+    code.Push(2).Call();
+    code.Push("not reached").Trace();
+    RunOn(made, code);
+    EXPECT_EQ(s.player.TakeText(), "undefined\n_level0\nroot frame 2\n");
+    Value w;
+    ASSERT_TRUE(s.root->GetMember(u"w", w));
+    EXPECT_EQ(w.Dereference()->ToText().ToUtf8(), "after");
+}
+
+// A function defined in a clip that was removed since runs in this when this is a clip
+// on the stage, else in the root of the removed clip's level (its _target and _parent).
+TEST(ClipInterface, AFunctionOfARemovedClipRunsInThisOrTheLevelsRoot) {
+    Session s;
+    VQPlayerMovieClip* made = s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Text(u"made"), Number(3)}));
+    ASSERT_NE(made, nullptr);
+    Value hold(made);
+    // _parent preloaded into register 1.
+    VQActionAssembler body;
+    body.Push({"", 11}).GetProperty().Trace();
+    body.Push(VQActionAssembler::Register{1}).Trace();
+    VQActionAssembler define;
+    define.Push("_global").GetVariable().Push("f").DefineFunction2("", 2, 0x80, {}, body).SetMember();
+    RunOn(made, define);
+    s.Call(made, u"removeMovieClip");
+    VQActionAssembler calls;
+    calls.Push("box").GetVariable().Push("f").Push("_global").GetVariable().Push("f").GetMember().SetMember();
+    calls.Push({0, "box"}).GetVariable().Push("f").CallMethod().Pop();
+    calls.Push({"o"}).Push(0).Push("Object").NewObject().SetVariable();
+    calls.Push("o").GetVariable().Push("f").Push("_global").GetVariable().Push("f").GetMember().SetMember();
+    calls.Push({0, "o"}).GetVariable().Push("f").CallMethod().Pop();
+    RunOn(s.root, calls);
+    EXPECT_EQ(s.player.TakeText(), "/box\n_level0\n_level0\nundefined\n");
 }
 
 TEST(ClipInterface, GetNextHighestDepth) {

@@ -546,3 +546,31 @@ TEST(PlayerInput, DrawnContentCanBeHit) {
     EXPECT_FALSE(player.HitTestIsButton(Twips(31, 31), canvas));  // just outside it
     EXPECT_EQ(player.HitTestButton(10, 10), canvas);
 }
+
+// A level's root with button handlers is never pressed as a button: a press over a clip
+// inside it reaches the clip's own handlers (or none), and the root's mouse listeners
+// still hear it.
+TEST(PlayerInput, ALevelsRootIsNotPressedAsAButton) {
+    for (bool kidHandles : {false, true}) {
+        TestMovie movie(1);
+        movie.Rectangle(1, VQRect(0, 0, 100 * kPx, 100 * kPx), 0xFF0000FF);
+        VQRenderSpriteDef* kid = movie.Sprite(2, 1);
+        movie.Place(kid, 0, 1, 1);
+        movie.Place(movie.root, 0, 2, 1, "kid", At(0, 0));
+        VQActionAssembler code = TraceHandlers(kidHandles ? std::initializer_list<const char*>{"_root", "kid"}
+                                                          : std::initializer_list<const char*>{"_root"});
+        SetHandler(code, "_root", "onMouseDown", [] {
+            VQActionAssembler body;
+            body.Push("root onMouseDown").Trace();
+            return body;
+        }());
+        movie.Script(movie.root, 0, code.Stop());
+        TracingPlayer player;
+        player.Load(movie);
+        player.Frames(1);
+        player.OnMouse(VQPoint(50, 50), 3, false, false, nullptr);
+        player.OnMouse(VQPoint(50, 50), 4, true, false, nullptr);
+        player.RunPendingCalls();
+        EXPECT_EQ(player.TakeText(), kidHandles ? "kid onRollOver\nroot onMouseDown\nkid onPress\n" : "root onMouseDown\n");
+    }
+}

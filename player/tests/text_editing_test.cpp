@@ -541,3 +541,38 @@ TEST_F(TextEditing, RandomEditsAgreeWithTheModel) {
 }
 
 }  // namespace
+
+TEST_F(TextEditing, UpAndDownKeepTheCaretsPlaceInTheLine) {
+    Field* field = InputField(u"abcd\rxy\rlmnop");
+    Key(kLeft);
+    Key(kRight);
+    Key(kRight);
+    ASSERT_EQ(EditState(*field), "ab|cd~xy~lmnop");
+    const struct {
+        uint16_t key;
+        const char* state;
+    } steps[] = {
+        {kDown, "abcd~xy|~lmnop"},  // the short line's last place
+        {kDown, "abcd~xy~lm|nop"},  // the place kept from that line
+        {kUp, "abcd~xy|~lmnop"},
+        {kUp, "ab|cd~xy~lmnop"},
+    };
+    for (const auto& step : steps) {
+        Key(step.key);
+        EXPECT_EQ(EditState(*field), step.state) << "after key " << step.key;
+    }
+}
+
+TEST_F(TextEditing, TypingALineBreakRepaintsTheLinesItMovesDown) {
+    Field* field = InputField(u"a\rb\rc");
+    Key(kLeft);
+    player.Tick(player.GetTime() + 1, true);
+    ASSERT_TRUE(player.GetDirtyUnion().IsEmpty());
+    Key(kEnter, kEnter);
+    ASSERT_EQ(field->GetLines().size(), 4u);
+    // The field stands at the stage's origin: its line rectangles are stage twips.
+    const VQRect last = field->GetLineRect(3);
+    const VQRect dirty = player.GetDirtyUnion();
+    EXPECT_LE(dirty.top, field->GetLineRect(1).top);
+    EXPECT_GE(dirty.bottom, last.bottom);
+}

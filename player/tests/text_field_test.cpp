@@ -220,7 +220,7 @@ TEST_P(EditText, TheFieldTakesWhatItsDefinitionSays) {
     if (c.password && !first->record.IsEndMarker()) {
         auto* font = field->GetDefaultFormat().GetFontDef();
         ASSERT_NE(font, nullptr);
-        EXPECT_EQ(first->record.glyph, font->PeekGlyph(font->GlyphIndexOfCode(u'*')));
+        EXPECT_EQ(field->GlyphOf(first->record), font->PeekGlyph(font->GlyphIndexOfCode(u'*')));
     }
 }
 
@@ -248,7 +248,7 @@ protected:
     std::vector<double> Sizes() const {
         std::vector<double> sizes;
         for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node && !node->record.IsEndMarker();
-             node = node->next)
+             node = field->GetCharacters().Next(node))
             sizes.push_back(Size(node->record.GetFormat()));
         return sizes;
     }
@@ -420,7 +420,7 @@ TEST_F(TextFieldObject, TextColorRecoloursTheTextAndIsWhatGetTextFormatReports) 
     field->SetMember(u"textColor", Value(0xFF0000));
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(FormatAt(*field, i)->GetColorWord(), 0xFF0000FFu) << i;
-        EXPECT_EQ(field->GetCharacters().NodeAt(i)->record.colorIndex, field->FindColorIndex(0xFF0000FF)) << i;
+        EXPECT_EQ(field->ColorIndexOf(field->GetCharacters().NodeAt(i)->record), field->FindColorIndex(0xFF0000FF)) << i;
     }
     EXPECT_EQ(MemberOf(CallMethod(player, field, u"getTextFormat", {}).Dereference(), u"color").ToNumber(), 0xFF0000);
     EXPECT_EQ(MemberOf(field, u"textColor").ToNumber(), 0xFF0000);

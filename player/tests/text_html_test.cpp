@@ -27,7 +27,7 @@ protected:
     std::vector<std::string> Each(TF::Property p) const {
         std::vector<std::string> values;
         for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node && !node->record.IsEndMarker();
-             node = node->next) {
+             node = field->GetCharacters().Next(node)) {
             const TF* format = node->record.GetFormat();
             values.push_back(format ? format->GetProperty(p).ToText().ToUtf8() : "none");
         }
@@ -99,8 +99,8 @@ TEST_F(TextHtml, AColourIsTakenOnlyWhenTheAttributeIsAColourAndNeverRecoloursEar
     EXPECT_EQ(FormatAt(*field, 1)->GetColorWord(), 0xFF0000FFu);
     const int32_t red = field->FindColorIndex(0xFF0000FF);
     ASSERT_GE(red, 0);
-    EXPECT_EQ(field->GetCharacters().NodeAt(1)->record.colorIndex, red);
-    EXPECT_EQ(field->GetCharacters().NodeAt(0)->record.colorIndex, field->FindColorIndex(0x000000FF));
+    EXPECT_EQ(field->ColorIndexOf(field->GetCharacters().NodeAt(1)->record), red);
+    EXPECT_EQ(field->ColorIndexOf(field->GetCharacters().NodeAt(0)->record), field->FindColorIndex(0x000000FF));
 }
 
 TEST_F(TextHtml, ParagraphAlignmentTakesLeftRightAndCentre) {
@@ -207,7 +207,7 @@ TEST_F(TextHtml, MarkupThatRepeatsAFewFormatsMakesAFewFormatObjects) {
     Parse(html.c_str());
     EXPECT_LT(VQGetActionHeap().GetObjectCount(), objects + 100);
     std::set<const TF*> formats;
-    for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node; node = node->next)
+    for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node; node = field->GetCharacters().Next(node))
         if (node->record.GetFormat()) formats.insert(node->record.GetFormat());
     EXPECT_LE(formats.size(), 5u);
     EXPECT_EQ(Each(TF::kBold)[0], "true");
@@ -230,7 +230,7 @@ TEST_F(TextHtml, NumbersBeyondTheirRangeInAttributesStayWithinBounds) {
         Parse(html);
         player.Frames(1);
         const VQRenderCharacterRecord& record = field->GetCharacters().GetHead()->record;
-        EXPECT_GE(record.size, 0) << VQString(html).ToUtf8();
+        EXPECT_GE(field->SizeOf(record), 0) << VQString(html).ToUtf8();
         EXPECT_LE(std::abs(int64_t(record.advance)), int64_t(1) << 26) << VQString(html).ToUtf8();
         for (const auto& line : field->GetLines()) EXPECT_GE(line->height, 0) << VQString(html).ToUtf8();
     }

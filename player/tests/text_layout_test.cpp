@@ -296,10 +296,10 @@ TEST_F(TextLayout, AdvancesAndHeightsNeverWrapWhateverTheSizeOrSpacing) {
         Field* field = NarrowField(u"WaW", false);
         Apply(field, c.property, VQRenderActionObject(c.value));
         const std::string at = std::to_string(c.property) + " " + std::to_string(c.value);
-        for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node; node = node->next) {
+        for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node; node = field->GetCharacters().Next(node)) {
             const VQRenderCharacterRecord& record = node->record;
             if (record.IsEndMarker()) continue;
-            EXPECT_GE(record.size, 0) << at;
+            EXPECT_GE(field->SizeOf(record), 0) << at;
             if (c.wider) EXPECT_GT(record.advance, record.code == u'W' ? 200 : 100) << at;
             if (c.wider) EXPECT_GE(record.inkWidth, record.advance) << at;
         }

@@ -187,7 +187,7 @@ inline void RunScript(TracingPlayer& player, const VQActionAssembler& code) {
 inline std::string EditState(const VQRenderActionTextField& field) {
     std::string out;
     bool open = false;
-    for (const VQTextCharList::Node* node = field.GetCharacters().GetHead(); node; node = node->next) {
+    for (const VQTextCharList::Node* node = field.GetCharacters().GetHead(); node; node = field.GetCharacters().Next(node)) {
         const VQRenderCharacterRecord& record = node->record;
         if (record.IsSoftBreak()) continue;
         const bool selected = record.HasFlag(VQRenderCharacterRecord::kSelected) && !record.IsEndMarker();

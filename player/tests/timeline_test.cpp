@@ -404,3 +404,73 @@ TEST(Timeline, ClipActionsRunBeforeHandlersAndChildrenHearBroadcastsFirst) {
     EXPECT_EQ(player.TakeText(),
               "enterFrame action\nenterFrame handler\nunload action\nunload handler\n");
 }
+
+// The clips a frame makes run their initialize actions as each is made, a parent's before
+// those of the clips its first frame places; their construct actions and registered
+// constructors wait until the frame has made them all, and then run parent first. The
+// parent's constructor sees its child, not yet constructed; a constructed clip knows its
+// constructor as "__constructor__".
+TEST(Timeline, InitializeAsMadeConstructionAfterTheFramesPlacements) {
+    TestMovie movie(2);
+    VQRenderSpriteDef* a = movie.Sprite(10, 1, "Alpha");
+    movie.Sprite(11, 1);
+    movie.Sprite(12, 1, "Gamma");
+    auto withEvents = [](VQRenderPlaceObject* place, const std::string& name) {
+        place->SetPlaceFlags(place->GetPlaceFlags() | VQRenderPlaceObject::flagHasClipActions);
+        for (auto [event, what] : {std::pair{9, " initialize"}, std::pair{18, " construct"}}) {
+            const std::vector<uint8_t> bytes = TraceText((name + what).c_str()).Bytes();
+            place->ClipActionSlot(event).SetActionBytes(bytes.data(), int32_t(bytes.size()));
+        }
+    };
+    withEvents(movie.Place(movie.root, 1, 10, 1, "a"), "a");
+    withEvents(movie.Place(movie.root, 1, 11, 2, "b"), "b");
+    withEvents(movie.Place(a, 0, 12, 1, "c"), "c");
+    VQActionAssembler constructorA;
+    constructorA.Push("A ctor").Trace();
+    constructorA.Push("this").GetVariable().Push("c").GetMember().Push("made").GetMember().Trace();
+    constructorA.Push("this").GetVariable().Push("__constructor__").GetMember().Push("Alpha").GetVariable().StrictEquals().Trace();
+    VQActionAssembler constructorC;
+    constructorC.Push("this").GetVariable().Push("made").Push(true).SetMember();
+    constructorC.Push("C ctor").Trace();
+    VQActionAssembler define;
+    define.Push("Alpha").DefineFunction("", {}, constructorA).SetVariable();
+    define.Push("Gamma").DefineFunction("", {}, constructorC).SetVariable();
+    for (const char* name : {"Alpha", "Gamma"})
+        define.Push(name).GetVariable().Push(name).Push(2).Push("Object").GetVariable().Push("registerClass").CallMethod().Pop();
+    movie.Script(movie.root, 0, define);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "");
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(),
+              "a initialize\nc initialize\nb initialize\n"
+              "a construct\nA ctor\nundefined\ntrue\nc construct\nC ctor\nb construct\n");
+}
+
+// A clip the timeline removes while an unload action inside it is still to run stays
+// reachable by its name for the rest of the tick: the frame's script still sees it. The
+// next frame it is gone.
+TEST(Timeline, AClipRemovedWithUnloadActionsInsideStaysReachableForTheTick) {
+    TestMovie movie(3);
+    VQRenderSpriteDef* outer = movie.Sprite(1, 1);
+    movie.Sprite(2, 1);
+    VQRenderPlaceObject* kid = movie.Place(outer, 0, 2, 1, "kid");
+    kid->SetPlaceFlags(kid->GetPlaceFlags() | VQRenderPlaceObject::flagHasClipActions);
+    const std::vector<uint8_t> bytes = TraceText("unload").Bytes();
+    kid->ClipActionSlot(2).SetActionBytes(bytes.data(), int32_t(bytes.size()));
+    movie.Place(movie.root, 0, 1, 1, "clip");
+    movie.Remove(movie.root, 1, 1);
+    VQActionAssembler show;
+    show.Push("clip").GetVariable().Trace();
+    movie.Script(movie.root, 1, show);
+    movie.Script(movie.root, 2, show);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "");
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "unload\n_level0.clip\n");
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "undefined\n");
+}

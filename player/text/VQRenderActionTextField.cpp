@@ -373,7 +373,7 @@ void VQRenderActionTextField::RebuildTextValue() {
     }
     std::u16string text;
     text.reserve(size_t(m_chars.GetCount()));
-    for (Node* node = m_chars.GetHead(); node; node = node->next) {
+    for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) {
         const Record& record = node->record;
         if (record.IsSoftBreak() || record.IsEndMarker()) continue;
         text.push_back(record.IsParagraphBreak() ? char16_t(10) : char16_t(record.code));
@@ -515,7 +515,7 @@ void VQRenderActionTextField::VisitReferences(VQActionReferenceVisitor& visitor)
     visit(m_scriptNewFormat.Get());
     for (VQCountedFormat& format : m_parseFormats) visit(format.Get());
     for (VQCountedFormat& format : m_spareFormats) visit(format.Get());
-    for (Node* node = m_chars.GetHead(); node; node = node->next) visit(node->record.GetFormat());
+    for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) visit(node->record.GetFormat());
     for (const auto& line : m_lines) {
         visit(line->GetFormat());
         if (line->bullet) visit(line->bullet->GetFormat());
@@ -567,13 +567,19 @@ VQRect VQRenderActionTextField::GetLineRect(int32_t line) {
     return GetLineRectOf(*m_lines[size_t(line)]);
 }
 
-void VQRenderActionTextField::FillGlyphRecord(VQTextGlyphRecord& out, const Record& record) const {
+void VQRenderActionTextField::FillGlyphRecord(VQTextGlyphRecord& out, const Record& record) {
     VQRenderActionTextFormat* format = record.GetFormat();
+    if (!format || format != m_drawnFormat) {
+        m_drawnFormat = format;
+        m_drawnSize = SizeOf(record);
+        m_drawnColorIndex = ColorIndexOf(record);
+    }
     out.x = record.drawnX;
-    out.y = record.baseline;
-    out.size = record.size;
-    out.colorIndex = record.colorIndex == 0xFFFF ? 0 : record.colorIndex;
-    out.glyph = dynamic_cast<VQRenderShapeDef*>(record.glyph);
+    const Line* line = LineOf(record);
+    out.y = line ? line->baseline : 0;
+    out.size = m_drawnSize;
+    out.colorIndex = m_drawnColorIndex;
+    out.glyph = dynamic_cast<VQRenderShapeDef*>(GlyphOf(record));
     out.alignmentCode = format ? format->GetAlignmentCode() : 0;
     out.underline = format && format->GetProperty(VQRenderActionTextFormat::kUnderline).Dereference()->ToBoolean();
     VQRenderFontDef* font = format ? format->GetFontDef() : nullptr;
@@ -584,9 +590,10 @@ void VQRenderActionTextField::FillGlyphRecord(VQTextGlyphRecord& out, const Reco
 const std::vector<VQTextGlyphRecord>& VQRenderActionTextField::GetRunRecords(int32_t line) {
     m_runScratch.clear();
     m_runScratchRecord = nullptr;
+    m_drawnFormat = nullptr;
     if (line < 0 || line >= int32_t(m_lines.size())) return m_runScratch;
     const Line& l = *m_lines[size_t(line)];
-    if (l.bullet && l.bullet->glyph) {
+    if (l.bullet && l.bullet->HasGlyph()) {
         m_runScratch.emplace_back();
         FillGlyphRecord(m_runScratch.back(), *l.bullet);
         m_runScratch.back().selected = false;
@@ -598,6 +605,7 @@ const std::vector<VQTextGlyphRecord>& VQRenderActionTextField::GetRunRecords(int
 const std::vector<VQTextGlyphRecord>& VQRenderActionTextField::GetCharRecords(int32_t line) {
     m_charScratch.clear();
     m_charScratchRecords.clear();
+    m_drawnFormat = nullptr;
     if (line < 0 || line >= int32_t(m_lines.size())) return m_charScratch;
     for (Node* node : m_lines[size_t(line)]->characters) {
         m_charScratch.emplace_back();

@@ -196,6 +196,10 @@ public:
     void UpdateBottomScroll();
     // -1 none, 0 left, 1 right, 2 centre.
     int GetAutoSizeMode() const;
+    // The glyph shape a record draws, or null.
+    VQRenderDefinition* GlyphOf(const Record& record) const;
+    // The line a record was laid out on, or null when that line is gone.
+    const Line* LineOf(const Record& record) const;
     VQRect GetRecordRect(const Record& record, bool advance) const;
     VQRect GetLineRectOf(const Line& line) const;
     VQRect GetRecordUnderlineRect(const Record& record) const;
@@ -286,6 +290,10 @@ public:
     int32_t GetSelectionEndIndex() const { return m_selectionEnd; }
     bool IsCaretVisible() const { return m_caretVisible; }
     uint32_t GetTextColorWord() const { return m_textColor; }
+    // A record's size in twips and its colour's index in the colour map (0 when the map
+    // lacks it), from its format over the default format.
+    int32_t SizeOf(const Record& record) const;
+    uint16_t ColorIndexOf(const Record& record) const;
     // The colour index of a colour (0xRRGGBBAA), or -1 when it is not in the map.
     int32_t FindColorIndex(uint32_t color) const;
     bool HasRange() const { return m_selectionEnd - m_selectionBegin >= 1; }
@@ -306,6 +314,8 @@ private:
     void LeaveDefinition();
     // The colour index for a colour, added at the end of the map when new.
     uint16_t ColorIndexOf(uint32_t color);
+    // The colour (0xRRGGBBAA) a format gives, over the default format.
+    uint32_t FormatColor(const VQRenderActionTextFormat* format) const;
     void SeedColorMap();
     // Sets a property value with the player as owner.
     void StoreProperty(Property p, const VQRenderActionObject& value);
@@ -338,7 +348,7 @@ private:
     // Keeps a format the parse is about to let go of for reuse, when nothing else holds it.
     void SpareParsedFormat(VQRenderActionTextFormat* format);
     // Rebuilds the glyph records of a line for drawing.
-    void FillGlyphRecord(VQTextGlyphRecord& out, const Record& record) const;
+    void FillGlyphRecord(VQTextGlyphRecord& out, const Record& record);
     // Whether the field is the player's edited field (edit mode of the authoring stage).
     bool IsEditedField() const;
     // The player forgets the field as its edited field (when it is that field).
@@ -366,6 +376,11 @@ private:
     std::unordered_map<uint32_t, uint16_t> m_colorMap;
     std::vector<uint32_t> m_colors;  // by index
     std::vector<std::unique_ptr<Line>> m_lines;
+    // The vertical values of the lines of the last pass, while the next pass runs.
+    struct LineGeometry {
+        int32_t top = 0, bottom = 0, baseline = 0;
+    };
+    std::vector<LineGeometry> m_previousLines;
     std::vector<VQRenderActionObject> m_listeners;  // references
     VQCountedFormat m_currentFormat;
     // What setNewTextFormat gave since the text was last set (merged into the default
@@ -411,4 +426,8 @@ private:
     std::vector<VQTextGlyphRecord> m_runScratch, m_charScratch;
     std::vector<const Record*> m_charScratchRecords;
     const Record* m_runScratchRecord = nullptr;
+    // The size and colour index of the format drawn last.
+    const VQRenderActionTextFormat* m_drawnFormat = nullptr;
+    int32_t m_drawnSize = 0;
+    uint16_t m_drawnColorIndex = 0;
 };

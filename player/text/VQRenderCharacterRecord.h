@@ -10,8 +10,6 @@
 
 #include "player/text/VQCountedFormat.h"
 
-class VQRenderDefinition;
-
 class VQRenderCharacterRecord {
 public:
     // Character codes with a meaning of their own.
@@ -25,6 +23,9 @@ public:
     enum Flags : uint16_t {
         kSelected = 0x1,
         kDirty = 0x2,          // its area must be repainted
+        kGlyph = 0x4,          // its font has a glyph for it (VQRenderActionTextField::GlyphOf)
+        kBlankGlyph = 0x8,     // that glyph has no edges
+        kMasked = 0x40,        // measured as the password mask "*"
         kParagraphBreak = 0x10,
         kTabFlag = 0x20,
         kSoftBreakFlag = 0x1000,
@@ -36,7 +37,6 @@ public:
     VQRenderCharacterRecord() = default;
     VQRenderCharacterRecord(const VQRenderCharacterRecord&) = delete;
     VQRenderCharacterRecord& operator=(const VQRenderCharacterRecord&) = delete;
-    virtual ~VQRenderCharacterRecord() = default;
 
     // Back to a new record's values (its format let go).
     void Reset();
@@ -49,22 +49,21 @@ public:
     bool IsParagraphBreak() const { return HasFlag(kParagraphBreak); }
     bool IsEndMarker() const { return HasFlag(kEndMarkerFlag); }
     bool IsZeroWidth() const { return HasFlag(kZeroWidth); }
+    bool HasGlyph() const { return HasFlag(kGlyph); }
+    // A glyph that draws nothing: a space.
+    bool HasBlankGlyph() const { return HasFlag(kBlankGlyph); }
 
+    // A field holds one of these for every character of its text, so it keeps only what
+    // differs from character to character; the vertical extent, baseline and leading are
+    // its line's (lineIndex); the glyph is the one its format's font has for its code, and
+    // the size and colour are its format's (VQRenderActionTextField::SizeOf, ColorIndexOf).
     int32_t inkWidth = 0;      // max(advance, the glyph's right edge at the size)
     int32_t advance = 0;       // with letter spacing; 0 for breaks and the end marker
-    uint16_t code = 0;
-    uint16_t colorIndex = 0xFFFF;
-    uint32_t indexInLine = 0;
-    uint32_t lineIndex = 0;
-    int32_t descent = 0;       // of its line
-    uint16_t flags = 0;
-    VQRenderDefinition* glyph = nullptr;  // the font's glyph shape, or none
-    int32_t size = 0;          // twips
-    int32_t leading = 0;       // twips, of the format in effect when its line began
     int32_t x = 0;             // left edge after the horizontal pass and alignment
     int32_t drawnX = 0;        // what drawing and hit tests use
-    int32_t baseline = 0;
-    int32_t top = 0, bottom = 0;
+    uint32_t lineIndex = 0;
+    uint16_t code = 0;
+    uint16_t flags = 0;
 
 private:
     VQCountedFormat format;

@@ -1,37 +1,61 @@
 #include "player/text/VQTextCharList.h"
 
+#include <algorithm>
+#include <functional>
+
 void VQRenderCharacterRecord::Reset() {
     SetFormat(nullptr);
     inkWidth = advance = 0;
-    code = indexInLine = lineIndex = 0;
-    descent = 0;
-    colorIndex = 0xFFFF;
+    code = 0;
+    lineIndex = 0;
     flags = 0;
-    glyph = nullptr;
-    size = leading = 0;
-    x = drawnX = baseline = top = bottom = 0;
+    x = drawnX = 0;
 }
 
 VQTextCharList::Node* VQTextCharList::Allocate() {
-    if (!m_free) {
+    if (m_free == kNoNode) {
+        const auto index = uint32_t(m_blocks.size());
         m_blocks.push_back(std::make_unique<Node[]>(kBlockSize));
-        Node* block = m_blocks.back().get();
-        for (int i = kBlockSize - 1; i >= 0; --i) {
-            block[i].next = m_free;
-            m_free = &block[i];
+        const Node* block = m_blocks.back().get();
+        const std::pair<const Node*, uint32_t> entry(block, index);
+        auto byAddress = [](const std::pair<const Node*, uint32_t>& a, const std::pair<const Node*, uint32_t>& b) {
+            return std::less<const Node*>()(a.first, b.first);
+        };
+        m_blocksByAddress.insert(
+            std::upper_bound(m_blocksByAddress.begin(), m_blocksByAddress.end(), entry, byAddress), entry);
+        for (uint32_t i = kBlockSize; i > 0; --i) {
+            m_blocks.back()[i - 1].m_next = m_free;
+            m_free = index * kBlockSize + (i - 1);
         }
     }
-    Node* node = m_free;
-    m_free = node->next;
+    Node* node = At(m_free);
+    m_free = node->m_next;
     return node;
 }
 
+uint32_t VQTextCharList::NumberOf(const Node* node) const {
+    if (!node) return kNoNode;
+    // The last block that starts at or before the node.
+    auto after = std::upper_bound(m_blocksByAddress.begin(), m_blocksByAddress.end(), node,
+                                  [](const Node* n, const std::pair<const Node*, uint32_t>& entry) {
+                                      return std::less<const Node*>()(n, entry.first);
+                                  });
+    const auto& entry = *(after - 1);
+    return entry.second * kBlockSize + uint32_t(node - entry.first);
+}
+
+void VQTextCharList::FreeBlocks() {
+    m_blocks.clear();
+    m_blocksByAddress.clear();
+    m_free = kNoNode;
+}
+
 void VQTextCharList::Link(Node* node, Node* prev, Node* next) {
-    node->prev = prev;
-    node->next = next;
-    if (prev) prev->next = node;
+    node->m_prev = NumberOf(prev);
+    node->m_next = NumberOf(next);
+    if (prev) prev->m_next = NumberOf(node);
     else m_head = node;
-    if (next) next->prev = node;
+    if (next) next->m_prev = NumberOf(node);
     else m_tail = node;
     ++m_count;
 }
@@ -39,54 +63,54 @@ void VQTextCharList::Link(Node* node, Node* prev, Node* next) {
 VQTextCharList::Node* VQTextCharList::InsertBefore(Node* before) {
     Node* node = Allocate();
     if (!before) Link(node, nullptr, m_head);
-    else Link(node, before->prev, before);
+    else Link(node, Prev(before), before);
     return node;
 }
 
 VQTextCharList::Node* VQTextCharList::InsertAfter(Node* after) {
     Node* node = Allocate();
     if (!after) Link(node, m_tail, nullptr);
-    else Link(node, after, after->next);
+    else Link(node, after, Next(after));
     return node;
 }
 
 void VQTextCharList::Remove(Node* node) {
     if (!node) return;
-    if (node->prev) node->prev->next = node->next;
-    else m_head = node->next;
-    if (node->next) node->next->prev = node->prev;
-    else m_tail = node->prev;
+    Node* prev = Prev(node);
+    Node* next = Next(node);
+    if (prev) prev->m_next = node->m_next;
+    else m_head = next;
+    if (next) next->m_prev = node->m_prev;
+    else m_tail = prev;
     --m_count;
     // The slot is reused: the record starts afresh.
     node->record.Reset();
-    node->prev = nullptr;
-    node->next = m_free;
-    m_free = node;
+    node->m_prev = kNoNode;
+    node->m_next = m_free;
+    m_free = NumberOf(node);
     if (m_count == 0) {
         m_head = m_tail = nullptr;
-        m_free = nullptr;
-        m_blocks.clear();
+        FreeBlocks();
     }
 }
 
 void VQTextCharList::RemoveAll() {
-    for (Node* node = m_head; node; node = node->next) node->record.SetFormat(nullptr);
+    for (Node* node = m_head; node; node = Next(node)) node->record.SetFormat(nullptr);
     m_head = m_tail = nullptr;
     m_count = 0;
-    m_free = nullptr;
-    m_blocks.clear();
+    FreeBlocks();
 }
 
 VQTextCharList::Node* VQTextCharList::NodeAt(int32_t index) const {
     if (index < 0) return nullptr;
     Node* node = m_head;
-    for (int32_t i = 0; node && i < index; ++i) node = node->next;
+    for (int32_t i = 0; node && i < index; ++i) node = Next(node);
     return node;
 }
 
 int32_t VQTextCharList::IndexOf(const Node* node) const {
     int32_t i = 0;
-    for (Node* n = m_head; n; n = n->next, ++i)
+    for (Node* n = m_head; n; n = Next(n), ++i)
         if (n == node) return i;
     return -1;
 }

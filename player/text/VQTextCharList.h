@@ -1,22 +1,34 @@
 #pragma once
 // VQTextCharList: the character list of a text field, a doubly linked list of character
-// records whose nodes come from blocks of 256 and go back to a free list, so that typing
-// and re-layout rarely allocate. When the list empties all blocks are freed.
+// records whose nodes come from blocks and go back to a free list, so that typing and
+// re-layout rarely allocate. When the list empties all blocks are freed.
+//
+// A field holds a node for every character of its text, so the links are 32-bit numbers
+// of nodes instead of pointers, and the list follows them (Next, Prev).
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "player/text/VQRenderCharacterRecord.h"
 
 class VQTextCharList {
 public:
-    struct Node {
-        Node* next = nullptr;
-        Node* prev = nullptr;
+    class Node {
+    public:
+        Node() = default;
+        Node(const Node&) = delete;
+        Node& operator=(const Node&) = delete;
+
         VQRenderCharacterRecord record;
+
+    private:
+        friend class VQTextCharList;
+        uint32_t m_next = kNoNode;
+        uint32_t m_prev = kNoNode;
     };
-    static constexpr int kBlockSize = 256;
+    static constexpr uint32_t kNoNode = 0xFFFFFFFFu;
 
     VQTextCharList() = default;
     VQTextCharList(const VQTextCharList&) = delete;
@@ -27,6 +39,9 @@ public:
     Node* GetTail() const { return m_tail; }
     int32_t GetCount() const { return m_count; }
     bool IsEmpty() const { return m_count == 0; }
+    // The neighbours of a node of the list; null at the ends.
+    Node* Next(const Node* node) const { return At(node->m_next); }
+    Node* Prev(const Node* node) const { return At(node->m_prev); }
 
     Node* AddTail() { return InsertAfter(m_tail); }
     // null: at the head.
@@ -42,12 +57,21 @@ public:
     int32_t IndexOf(const Node* node) const;
 
 private:
+    static constexpr uint32_t kBlockSize = 256;
+    Node* At(uint32_t number) const {
+        return number == kNoNode ? nullptr : &m_blocks[number / kBlockSize][number % kBlockSize];
+    }
+    // The number of a node of the list (kNoNode for null).
+    uint32_t NumberOf(const Node* node) const;
     Node* Allocate();
     void Link(Node* node, Node* prev, Node* next);
+    void FreeBlocks();
 
     Node* m_head = nullptr;
     Node* m_tail = nullptr;
     int32_t m_count = 0;
-    Node* m_free = nullptr;
+    uint32_t m_free = kNoNode;
     std::vector<std::unique_ptr<Node[]>> m_blocks;
+    // The blocks by address, each with its index in m_blocks.
+    std::vector<std::pair<const Node*, uint32_t>> m_blocksByAddress;
 };

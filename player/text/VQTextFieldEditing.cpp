@@ -48,7 +48,9 @@ void VQRenderActionTextField::ComputeCaretBox() {
     if (node) {
         const Record& record = node->record;
         const int32_t left = record.drawnX + m_translation.x;
-        m_caretBox = VQRect(left, record.top + m_translation.y, left + 20, record.bottom + m_translation.y);
+        const Line* line = LineOf(record);
+        m_caretBox = VQRect(left, (line ? line->top : 0) + m_translation.y, left + 20,
+                            (line ? line->bottom : 0) + m_translation.y);
     } else {
         const VQRenderActionTextFormat& format = m_currentFormat ? *m_currentFormat.Get() : m_defaultFormat;
         bool given = false;
@@ -91,7 +93,7 @@ uint32_t VQRenderActionTextField::GetCaretColor() {
     const VQRenderActionTextFormat* format = nullptr;
     if (m_caret) {
         format = m_caret->record.GetFormat();
-        if (m_caret->record.IsEndMarker() && m_caret->prev) format = m_caret->prev->record.GetFormat();
+        if (m_caret->record.IsEndMarker() && m_chars.Prev(m_caret)) format = m_chars.Prev(m_caret)->record.GetFormat();
     }
     if (!format) format = &m_defaultFormat;
     return format->GetColorWord();
@@ -200,8 +202,18 @@ void VQRenderActionTextField::MoveCaretToLine(int32_t target) {
     if (target == current) return;
     const Line& line = *m_lines[size_t(target)];
     if (line.characters.empty()) return;
-    const size_t index = std::min<size_t>(m_caret->record.indexInLine, line.characters.size() - 1);
-    SetCaretRecord(line.characters[index]);
+    // The caret keeps its place in the line: as many records from the line's start.
+    size_t column = 0;
+    if (const Line* from = LineOf(m_caret->record)) {
+        for (const Node* node : from->characters) {
+            if (node == m_caret) break;
+            ++column;
+        }
+        if (column == from->characters.size()) column = 0;
+    }
+    Node* node = line.characters.front();
+    for (size_t i = 0; i < column && node != line.characters.back(); ++i) node = m_chars.Next(node);
+    SetCaretRecord(node);
 }
 
 void VQRenderActionTextField::PageScroll(bool down) {
@@ -241,7 +253,7 @@ void VQRenderActionTextField::UpdateSelectionFlags() {
     }
     const bool exclusive = (m_fieldFlags & kExclusiveEnd) != 0;
     int32_t index = 0;
-    for (Node* node = m_chars.GetHead(); node; node = node->next, ++index) {
+    for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node), ++index) {
         Record& record = node->record;
         if (record.IsSoftBreak()) continue;
         const bool selected = m_selectionBegin >= 0 && index >= m_selectionBegin &&
@@ -257,7 +269,7 @@ void VQRenderActionTextField::UpdateSelectionFlags() {
 VQRenderActionTextField::Node* VQRenderActionTextField::NodeAtCharIndex(int32_t index) const {
     Node* last = nullptr;
     int32_t i = 0;
-    for (Node* node = m_chars.GetHead(); node; node = node->next) {
+    for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) {
         if (node->record.IsSoftBreak()) continue;
         if (i++ == index) return node;
         last = node;
@@ -267,7 +279,7 @@ VQRenderActionTextField::Node* VQRenderActionTextField::NodeAtCharIndex(int32_t 
 
 int32_t VQRenderActionTextField::CharIndexOf(const Node* target) const {
     int32_t i = 0;
-    for (Node* node = m_chars.GetHead(); node; node = node->next) {
+    for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) {
         if (node == target) return i;
         if (!node->record.IsSoftBreak()) ++i;
     }
@@ -278,7 +290,7 @@ int32_t VQRenderActionTextField::GetCaretIndex() const {
     // The characters before the caret.
     if (!m_caret) return 0;
     int32_t count = 0;
-    for (Node* node = m_chars.GetHead(); node && node != m_caret; node = node->next)
+    for (Node* node = m_chars.GetHead(); node && node != m_caret; node = m_chars.Next(node))
         if (!node->record.IsSoftBreak()) ++count;
     return count;
 }
@@ -356,7 +368,7 @@ VQRenderActionTextField::Node* VQRenderActionTextField::DeleteSelection() {
     MarkDirtyFrom(first);
     InvalidateDirtyLines();
     for (Node* node = first; node && !node->record.IsEndMarker();) {
-        Node* next = node->next;
+        Node* next = m_chars.Next(node);
         if (node->record.HasFlag(Record::kSelected)) RemoveNode(node);
         node = next;
     }
@@ -368,7 +380,7 @@ VQRenderActionTextField::Node* VQRenderActionTextField::DeleteSelection() {
 
 void VQRenderActionTextField::GetSelectedText(VQString& out) const {
     std::u16string text;
-    for (Node* node = m_chars.GetHead(); node; node = node->next) {
+    for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) {
         const Record& record = node->record;
         if (!record.HasFlag(Record::kSelected) || record.IsSoftBreak() || record.IsEndMarker()) continue;
         text.push_back(record.IsParagraphBreak() ? char16_t(10) : char16_t(record.code));
@@ -387,7 +399,7 @@ void VQRenderActionTextField::InsertCharacters(const VQString& text, Node* befor
 
 void VQRenderActionTextField::RemoveNode(Node* node) {
     if (!node) return;
-    if (m_caret == node) m_caret = node->next ? node->next : node->prev;
+    if (m_caret == node) m_caret = m_chars.Next(node) ? m_chars.Next(node) : m_chars.Prev(node);
     m_chars.Remove(node);
 }
 
@@ -405,7 +417,7 @@ bool VQRenderActionTextField::InsertChar(uint16_t code) {
     } else {
         node = caret;
         node->record.flags = 0;
-        m_caret = caret->next;
+        m_caret = m_chars.Next(caret);
     }
     node->record.code = code;
     MeasureRecord(node->record, true);
@@ -421,8 +433,8 @@ void VQRenderActionTextField::DeleteChar(bool backward) {
     if (HasRange()) {
         removed = DeleteSelection() != nullptr;
     } else if (backward) {
-        Node* node = m_caret ? m_caret->prev : m_chars.GetTail();
-        while (node && node->record.IsSoftBreak()) node = node->prev;
+        Node* node = m_caret ? m_chars.Prev(m_caret) : m_chars.GetTail();
+        while (node && node->record.IsSoftBreak()) node = m_chars.Prev(node);
         if (node) {
             MarkDirtyFrom(node);
             InvalidateDirtyLines();
@@ -431,11 +443,11 @@ void VQRenderActionTextField::DeleteChar(bool backward) {
         }
     } else {
         Node* node = m_caret;
-        while (node && node->record.IsSoftBreak()) node = node->next;
+        while (node && node->record.IsSoftBreak()) node = m_chars.Next(node);
         if (node && !node->record.IsEndMarker()) {
             MarkDirtyFrom(node);
             InvalidateDirtyLines();
-            m_caret = node->next;
+            m_caret = m_chars.Next(node);
             m_chars.Remove(node);
             removed = true;
         }
@@ -544,7 +556,7 @@ bool VQRenderActionTextField::HandleKey(uint16_t keyCode, uint16_t charCode) {
         // A character typed over a selection takes the selection's place.
         int32_t selected = 0;
         if (HasRange())
-            for (Node* node = m_chars.GetHead(); node; node = node->next)
+            for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node))
                 if (node->record.HasFlag(Record::kSelected) && !node->record.IsEndMarker() && !node->record.IsSoftBreak())
                     ++selected;
         const bool room = maxChars < 1 || replaces || int64_t(length) - selected < maxChars;
@@ -596,10 +608,10 @@ void VQRenderActionTextField::MoveCaretForKey(uint16_t keyCode, bool control) {
         }
         break;
     case kKeyLeft:
-        if (caret && caret->prev) SetCaretRecord(caret->prev);
+        if (caret && m_chars.Prev(caret)) SetCaretRecord(m_chars.Prev(caret));
         break;
     case kKeyRight:
-        if (caret && caret->next) SetCaretRecord(caret->next);
+        if (caret && m_chars.Next(caret)) SetCaretRecord(m_chars.Next(caret));
         break;
     case kKeyUp:
         if (caret) MoveCaretToLine(int32_t(caret->record.lineIndex) - 1);
@@ -731,15 +743,15 @@ void VQRenderActionTextField::SelectWordAtMouse() {
     Node* start = nullptr;
     if (IsSpaceCharacter(node->record.code) && !node->record.IsEndMarker()) {
         start = node;
-        while (start && !start->record.IsEndMarker() && IsSpaceCharacter(start->record.code)) start = start->next;
+        while (start && !start->record.IsEndMarker() && IsSpaceCharacter(start->record.code)) start = m_chars.Next(start);
         if (!start || start->record.IsEndMarker()) return;
     } else {
-        start = IsWordCharacter(node->record.code) ? node : node->next;
-        while (start && start->prev && IsWordCharacter(start->prev->record.code)) start = start->prev;
+        start = IsWordCharacter(node->record.code) ? node : m_chars.Next(node);
+        while (start && m_chars.Prev(start) && IsWordCharacter(m_chars.Prev(start)->record.code)) start = m_chars.Prev(start);
         if (!start) return;
     }
     Node* end = start;
-    while (end && !end->record.IsEndMarker() && IsWordCharacter(end->record.code)) end = end->next;
+    while (end && !end->record.IsEndMarker() && IsWordCharacter(end->record.code)) end = m_chars.Next(end);
     if (!end) end = m_chars.GetTail();
     // The word alone: the record after it ends the selection without being selected.
     m_selectionBegin = m_chars.IndexOf(start);

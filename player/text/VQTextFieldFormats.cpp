@@ -86,7 +86,7 @@ VQRenderFontDef* VQRenderActionTextField::FindFont(const VQString& name, bool bo
 void VQRenderActionTextField::SyncFormat() {
     VQRenderActionTextFormat* beside = &m_defaultFormat;
     if (m_caret) {
-        Node* node = m_caret->prev ? m_caret->prev : m_caret;
+        Node* node = m_chars.Prev(m_caret) ? m_chars.Prev(m_caret) : m_caret;
         if (node->record.GetFormat()) beside = node->record.GetFormat();
     }
     if (m_currentFormat) {
@@ -109,7 +109,7 @@ VQRenderActionTextFormat* VQRenderActionTextField::GetRangeTextFormat(int32_t be
     if (end < 0) end = m_chars.GetCount();
     VQRenderActionTextFormat* result = nullptr;
     int32_t i = 0;
-    for (Node* node = m_chars.GetHead(); node; node = node->next) {
+    for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) {
         const Record& record = node->record;
         if (record.IsSoftBreak()) continue;
         if (i >= begin && i < end && record.GetFormat()) {
@@ -140,7 +140,7 @@ void VQRenderActionTextField::ApplyTextFormat(VQRenderActionTextFormat* format, 
     // next to each other.
     std::unordered_map<VQRenderActionTextFormat*, std::unique_ptr<VQCountedFormat>> merged;
     int32_t i = 0;
-    for (Node* node = m_chars.GetHead(); node && i < end; node = node->next) {
+    for (Node* node = m_chars.GetHead(); node && i < end; node = m_chars.Next(node)) {
         Record& record = node->record;
         if (record.IsSoftBreak() || record.IsEndMarker()) continue;
         if (i >= begin) {
@@ -167,7 +167,7 @@ void VQRenderActionTextField::ApplyFormatToRange(VQRenderActionTextFormat* forma
     VQRenderActionTextFormat* oldFormat = nullptr;
     VQCountedFormat newFormat;
     bool started = false;
-    for (Node* node = first; node && node != stop; node = node->next) {
+    for (Node* node = first; node && node != stop; node = m_chars.Next(node)) {
         Record& record = node->record;
         if (record.GetFormat()) {
             if (!started || record.GetFormat() != oldFormat) {
@@ -194,12 +194,12 @@ void VQRenderActionTextField::ApplyFormatToRange(VQRenderActionTextFormat* forma
 namespace {
 // The first record of the paragraph a node lies in, and the paragraph break or end
 // marker that ends it.
-VQTextCharList::Node* ParagraphStart(VQTextCharList::Node* node) {
-    while (node->prev && !node->prev->record.IsParagraphBreak()) node = node->prev;
+VQTextCharList::Node* ParagraphStart(const VQTextCharList& chars, VQTextCharList::Node* node) {
+    while (chars.Prev(node) && !chars.Prev(node)->record.IsParagraphBreak()) node = chars.Prev(node);
     return node;
 }
-VQTextCharList::Node* ParagraphStop(VQTextCharList::Node* node) {
-    while (node && !node->record.IsParagraphBreak() && !node->record.IsEndMarker()) node = node->next;
+VQTextCharList::Node* ParagraphStop(const VQTextCharList& chars, VQTextCharList::Node* node) {
+    while (node && !node->record.IsParagraphBreak() && !node->record.IsEndMarker()) node = chars.Next(node);
     return node;
 }
 }  // namespace
@@ -208,16 +208,16 @@ void VQRenderActionTextField::SetSelectionFormat(VQRenderActionTextFormat* forma
     if (!format || m_chars.IsEmpty()) return;
     if (!HasRange()) {
         Node* caret = m_caret ? m_caret : m_chars.GetHead();
-        ApplyFormatToRange(format, ParagraphStart(caret), ParagraphStop(caret), true);
+        ApplyFormatToRange(format, ParagraphStart(m_chars, caret), ParagraphStop(m_chars, caret), true);
         return;
     }
     Node* lastStart = nullptr;
     Node* lastStop = nullptr;
     int32_t index = 0;
-    for (Node* node = m_chars.GetHead(); node; node = node->next, ++index) {
+    for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node), ++index) {
         if (!node->record.HasFlag(Record::kSelected)) continue;
-        Node* start = ParagraphStart(node);
-        Node* stop = ParagraphStop(node);
+        Node* start = ParagraphStart(m_chars, node);
+        Node* stop = ParagraphStop(m_chars, node);
         if (start == lastStart && stop == lastStop) continue;
         ApplyFormatToRange(format, start, stop, false);
         lastStart = start;
@@ -250,7 +250,7 @@ void VQRenderActionTextField::Recolor(int32_t rgb) {
 
 void VQRenderActionTextField::NormaliseFormats() {
     std::vector<VQRenderActionTextFormat*> distinct;
-    for (Node* node = m_chars.GetHead(); node; node = node->next) {
+    for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) {
         VQRenderActionTextFormat* format = node->record.GetFormat();
         if (!format) continue;
         VQRenderActionTextFormat* shared = nullptr;
@@ -271,12 +271,12 @@ void VQRenderActionTextField::NormaliseFormats() {
 
 namespace {
 // Appends the format runs of the records [first, stop) to the list, counting from 0.
-void ExportRuns(VQRenderActionTextFormatBlockList& list, VQTextCharList::Node* first, VQTextCharList::Node* stop,
-                bool stripFonts) {
+void ExportRuns(VQRenderActionTextFormatBlockList& list, const VQTextCharList& chars, VQTextCharList::Node* first,
+                VQTextCharList::Node* stop, bool stripFonts) {
     VQRenderActionTextFormatBlock* open = nullptr;
     VQRenderActionTextFormat* previous = nullptr;
     int32_t i = 0;
-    for (VQTextCharList::Node* node = first; node != stop; node = node->next) {
+    for (VQTextCharList::Node* node = first; node != stop; node = chars.Next(node)) {
         const VQRenderCharacterRecord& record = node->record;
         if (record.IsSoftBreak()) continue;
         if (record.IsEndMarker()) break;
@@ -304,7 +304,7 @@ void VQRenderActionTextField::ExportTextData(VQRenderActionTextFormatBlockList* 
     list->backgroundColor = m_backgroundColor;
     list->border = m_properties[kBorder].Dereference()->ToBoolean();
     list->borderColor = m_borderColor;
-    ExportRuns(*list, m_chars.GetHead(), nullptr, stripFonts);
+    ExportRuns(*list, m_chars, m_chars.GetHead(), nullptr, stripFonts);
 }
 
 void VQRenderActionTextField::ExportSelection(VQRenderActionTextFormatBlockList* list, bool stripFonts) {
@@ -316,7 +316,7 @@ void VQRenderActionTextField::ExportSelection(VQRenderActionTextFormatBlockList*
     // selection's end is inclusive (a mouse selection).
     Node* first = m_chars.NodeAt(m_selectionBegin);
     const int32_t stopIndex = (m_fieldFlags & kExclusiveEnd) ? m_selectionEnd : m_selectionEnd + 1;
-    ExportRuns(*list, first, m_chars.NodeAt(stopIndex), stripFonts);
+    ExportRuns(*list, m_chars, first, m_chars.NodeAt(stopIndex), stripFonts);
 }
 
 void VQRenderActionTextField::ImportTextData(const VQRenderActionTextFormatBlockList* list) {

@@ -26,10 +26,12 @@ int32_t Twips(const VQRenderActionTextFormat& format, F::Property p) {
 }
 
 // A glyph whose shape has no edges is a blank.
-bool IsBlank(const VQRenderDefinition* glyph) {
+bool IsBlankGlyph(const VQRenderDefinition* glyph) {
     auto* shape = dynamic_cast<const VQRenderShapeDef*>(glyph);
     return shape && shape->GetEdges().IsEmpty();
 }
+// A record with a glyph that draws nothing.
+bool IsBlank(const VQRenderCharacterRecord& record) { return record.HasBlankGlyph(); }
 
 int32_t Width(const VQRect& rect) {
     return rect.IsEmpty() ? 0 : VQClampFieldPosition(int64_t(rect.right) - rect.left);
@@ -84,7 +86,7 @@ struct LayoutRunValues {
 // ---- measuring ----
 
 void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
-    record.glyph = nullptr;
+    record.flags &= ~(Record::kGlyph | Record::kBlankGlyph | Record::kMasked);
     record.advance = 0;
     if (!record.GetFormat() || forceFormat) record.SetFormat(m_currentFormat.Get());
     record.flags |= Record::kDirty;
@@ -100,8 +102,7 @@ void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
         return;
     }
     VQRenderActionTextFormat* format = record.GetFormat();
-    const VQRenderActionTextFormat& sized = format ? *format : m_defaultFormat;
-    record.size = VQTextSizeTwips(sized, m_defaultFormat);
+    const int32_t size = SizeOf(record);
     record.inkWidth = 0;
     if (!format) return;
     // Every format that reaches a record carries a font: one that names a font it has no
@@ -110,20 +111,26 @@ void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
     VQRenderFontDef* font = format->GetFontDef();
     if (!font) return;
     uint32_t code = record.code;
-    if (m_properties[kPassword].Dereference()->ToBoolean()) code = u'*';
+    const bool masked = m_properties[kPassword].Dereference()->ToBoolean();
+    if (masked) code = u'*';
     if (!font->HasCode(code)) return;
     const int32_t index = font->GlyphIndexOfCode(code);
-    record.glyph = font->GetGlyphShape(index);
+    VQRenderDefinition* glyph = font->GetGlyphShape(index);
+    if (glyph) {
+        record.flags |= Record::kGlyph;
+        if (masked) record.flags |= Record::kMasked;
+        if (IsBlankGlyph(glyph)) record.flags |= Record::kBlankGlyph;
+    }
     // Sizes and spacing are held to ranges whose sums stay far inside 32 bits.
     const int64_t spacing = std::clamp<int64_t>(VQTextFormatInteger(*format, F::kLetterSpacing), -kMaxFormatTwips,
                                                 kMaxFormatTwips);
-    const int64_t advance = int64_t(font->GetAdvance(index)) * record.size / 1024 + spacing;
+    const int64_t advance = int64_t(font->GetAdvance(index)) * size / 1024 + spacing;
     record.advance = int32_t(std::clamp<int64_t>(advance, -kMaxFormatTwips, kMaxFormatTwips));
     record.inkWidth = record.advance;
-    if (record.glyph) {
-        const VQRect& bounds = record.glyph->GetBoundsField();
+    if (glyph) {
+        const VQRect& bounds = glyph->GetBoundsField();
         if (!bounds.IsEmpty()) {
-            const int64_t right = int64_t(bounds.right / font->UnitsPerTwentieth()) * record.size / 1024;
+            const int64_t right = int64_t(bounds.right / font->UnitsPerTwentieth()) * size / 1024;
             record.inkWidth = int32_t(std::clamp<int64_t>(std::max<int64_t>(right, record.advance), -kMaxFormatTwips,
                                                           kMaxFormatTwips));
         }
@@ -176,6 +183,20 @@ uint16_t VQRenderActionTextField::ColorIndexOf(uint32_t color) {
     return index;
 }
 
+int32_t VQRenderActionTextField::SizeOf(const Record& record) const {
+    const VQRenderActionTextFormat* format = record.GetFormat();
+    return VQTextSizeTwips(format ? *format : m_defaultFormat, m_defaultFormat);
+}
+
+uint32_t VQRenderActionTextField::FormatColor(const VQRenderActionTextFormat* format) const {
+    return (format && VQTextFormatHas(*format, F::kColor) ? *format : m_defaultFormat).GetColorWord();
+}
+
+uint16_t VQRenderActionTextField::ColorIndexOf(const Record& record) const {
+    const int32_t index = FindColorIndex(FormatColor(record.GetFormat()));
+    return index < 0 ? 0 : uint16_t(index);
+}
+
 int32_t VQRenderActionTextField::FindColorIndex(uint32_t color) const {
     auto found = m_colorMap.find(color);
     return found == m_colorMap.end() ? -1 : found->second;
@@ -202,12 +223,16 @@ void VQRenderActionTextField::LayoutLines() {
     const int32_t available = Width(m_textArea) - 80;
     int64_t contentLeft = 0;
     int64_t contentRight = wrap ? available : 2;
+    // The vertical values of the lines before, which tell the vertical pass which records
+    // it moves.
+    m_previousLines.clear();
+    for (const auto& l : m_lines) m_previousLines.push_back({l->top, l->bottom, l->baseline});
     m_lines.clear();
     SeedColorMap();
 
     // Soft line breaks belong to the last pass.
     for (Node* node = m_chars.GetHead(); node;) {
-        Node* next = node->next;
+        Node* next = m_chars.Next(node);
         if (node->record.IsSoftBreak()) RemoveNode(node);
         node = next;
     }
@@ -218,7 +243,6 @@ void VQRenderActionTextField::LayoutLines() {
     bool haveCurrent = false;
     int32_t alignment = 0, leftMargin = 0, rightMargin = 0, leading = 0, indent = 0, blockIndent = 0;
     bool bullet = false;
-    uint16_t colorIndex = 0;
     const std::vector<int32_t>* tabStops = &m_defaultFormat.GetTabStops();
     // Where the walk stands.
     bool newLine = true, newParagraph = true;
@@ -227,7 +251,7 @@ void VQRenderActionTextField::LayoutLines() {
     Node* candidate = nullptr;
     Line* line = nullptr;
 
-    for (Node* node = m_chars.GetHead(); node; node = node->next) {
+    for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) {
         Record& record = node->record;
         if (!haveCurrent || record.GetFormat() != current) {
             current = record.GetFormat();
@@ -241,17 +265,18 @@ void VQRenderActionTextField::LayoutLines() {
             blockIndent = run.blockIndent;
             bullet = run.bullet;
             tabStops = run.tabStops;
-            colorIndex = ColorIndexOf(run.color);
+            ColorIndexOf(run.color);  // the colour map has the run's colour
         }
         if (newLine) {
             candidate = nullptr;
             if (line && newParagraph) line->endsParagraph = true;
-            m_lines.push_back(std::make_unique<Line>());
+            m_lines.push_back(std::make_unique<Line>(&m_chars));
             line = m_lines.back().get();
             line->SetFormat(current);
             line->alignment = alignment;
             remaining = available;
             lineLeading = leading;
+            line->leading = lineLeading;
             if (newParagraph) {
                 bulletWidth = 0;
                 if (bullet) {
@@ -260,10 +285,10 @@ void VQRenderActionTextField::LayoutLines() {
                     mark->code = Record::kBullet;
                     mark->SetFormat(current);
                     MeasureRecord(*mark, false);
-                    if (record.IsEndMarker()) mark->glyph = nullptr;
+                    if (record.IsEndMarker()) mark->flags &= ~(Record::kGlyph | Record::kBlankGlyph | Record::kMasked);
                     mark->x = mark->drawnX = leftMargin + blockIndent + 500 - mark->advance / 2;
                     mark->flags |= Record::kBulletFlag;
-                    mark->colorIndex = colorIndex;
+                    mark->lineIndex = uint32_t(m_lines.size() - 1);
                     bulletWidth = mark->advance + 500;
                     line->bullet = std::move(mark);
                 }
@@ -279,10 +304,8 @@ void VQRenderActionTextField::LayoutLines() {
             largestRightMargin = std::max(largestRightMargin, rightMargin);
             newLine = newParagraph = false;
         }
-        record.leading = lineLeading;
-        record.colorIndex = colorIndex;
         // A blank stretched by justification of the last pass takes its own width back.
-        if (record.glyph && IsBlank(record.glyph) && !record.IsZeroWidth()) record.advance = record.inkWidth;
+        if (IsBlank(record) && !record.IsZeroWidth()) record.advance = record.inkWidth;
         if (record.IsParagraphBreak()) {
             newLine = newParagraph = true;
         } else if (record.IsEndMarker()) {
@@ -312,8 +335,6 @@ void VQRenderActionTextField::LayoutLines() {
             soft->record.code = Record::kSoftBreak;
             soft->record.SetFormat(current);
             MeasureRecord(soft->record, false);
-            soft->record.leading = lineLeading;
-            soft->record.colorIndex = colorIndex;
             node = soft;
             newLine = true;
         } else if (record.IsZeroWidth()) {
@@ -328,7 +349,7 @@ void VQRenderActionTextField::LayoutLines() {
         }
         line->characters.push_back(node);
         line->rightX = VQClampFieldPosition(x);
-        if (placed.glyph && IsBlank(placed.glyph)) {
+        if (IsBlank(placed)) {
             ++line->blankCount;
             candidate = node;
         }
@@ -400,35 +421,34 @@ void VQRenderActionTextField::AlignLine(Line& line) {
         // that the line ends at the content's right.
         const int64_t extra = int64_t(contentRight) - contentLeft - line.rightX;
         int32_t trailing = 0;
-        for (auto it = line.characters.rbegin(); it != line.characters.rend(); ++it) {
-            const Record& record = (*it)->record;
-            if (record.IsSoftBreak() || record.IsParagraphBreak()) continue;
-            if (!record.glyph || !IsBlank(record.glyph)) {
-                if (record.glyph) break;
-                continue;
+        const Node* firstTrailing = nullptr;  // the first of the trailing blanks
+        if (!line.characters.empty()) {
+            for (const Node* node = line.characters.back();; node = m_chars.Prev(node)) {
+                const Record& record = node->record;
+                if (!record.IsSoftBreak() && !record.IsParagraphBreak()) {
+                    if (!IsBlank(record)) {
+                        if (record.HasGlyph()) break;
+                    } else {
+                        ++trailing;
+                        firstTrailing = node;
+                    }
+                }
+                if (node == line.characters.front()) break;
             }
-            ++trailing;
         }
         const int32_t gaps = line.blankCount - trailing;
         const int64_t perGap = gaps > 0 ? extra * 65536 / gaps : 0;
-        // The index of the first trailing blank.
-        size_t firstTrailing = line.characters.size();
-        for (size_t i = line.characters.size(); i > 0 && trailing > 0; --i) {
-            const Record& record = line.characters[i - 1]->record;
-            if (record.glyph && IsBlank(record.glyph)) {
-                firstTrailing = i - 1;
-                if (--trailing == 0) break;
-            }
-        }
         int64_t accumulated = 0;
-        for (size_t i = 0; i < line.characters.size(); ++i) {
-            Record& record = line.characters[i]->record;
+        bool inTrailing = false;
+        for (Node* node : line.characters) {
+            Record& record = node->record;
+            inTrailing = inTrailing || node == firstTrailing;
             place(record, int64_t(record.x) + contentLeft + (accumulated >> 16));
-            const bool blankLike = !record.glyph || IsBlank(record.glyph);
+            const bool blankLike = !record.HasGlyph() || IsBlank(record);
             if (blankLike && !record.IsSoftBreak() && !record.IsParagraphBreak() && !record.IsEndMarker() &&
                 !record.HasFlag(Record::kTabFlag)) {
-                if (i < firstTrailing) {
-                    if (perGap > 0 && record.glyph) {
+                if (!inTrailing) {
+                    if (perGap > 0 && record.HasGlyph()) {
                         record.advance = int32_t(std::min<int64_t>(record.inkWidth + (perGap >> 16), 0x7FFF));
                         accumulated += perGap;
                     }
@@ -460,6 +480,9 @@ void VQRenderActionTextField::LayoutVertical() {
     m_contentRect.bottom = m_contentRect.top;
     const VQRenderActionTextFormat* previousFormat = &m_defaultFormat;
     int32_t previousSize = 0;
+    // The size of the format met last (records of a run share their format).
+    const VQRenderActionTextFormat* sizedFormat = nullptr;
+    int32_t sizeOfFormat = 0;
     for (size_t l = 0; l < m_lines.size(); ++l) {
         Line& line = *m_lines[l];
         int32_t height = 0, ascentOfTallest = 0, descentOfTallest = 0, lineLeading = 0;
@@ -467,7 +490,11 @@ void VQRenderActionTextField::LayoutVertical() {
         bool any = false;
         auto measure = [&](Record& record, int32_t& ascent, int32_t& descent) {
             const VQRenderActionTextFormat* format = record.GetFormat();
-            int32_t size = record.size;
+            if (format && format != sizedFormat) {
+                sizedFormat = format;
+                sizeOfFormat = SizeOf(record);
+            }
+            int32_t size = sizeOfFormat;
             if (!format) {
                 format = previousFormat;
                 size = previousSize;
@@ -480,38 +507,38 @@ void VQRenderActionTextField::LayoutVertical() {
             ascent = font ? VQClampFieldPosition((std::max<int64_t>(font->GetAscent(), 0) * scale) >> 10) : 0;
             descent = font ? VQClampFieldPosition((std::max<int64_t>(font->GetDescent(), 0) * scale) >> 10) : 0;
         };
-        std::vector<std::pair<int32_t, int32_t>> metrics(line.characters.size());
-        for (size_t i = 0; i < line.characters.size(); ++i) {
-            Record& record = line.characters[i]->record;
-            record.lineIndex = uint32_t(l);
-            record.indexInLine = uint32_t(i);
-            measure(record, metrics[i].first, metrics[i].second);
-            if (!any || VQClampFieldPosition(int64_t(metrics[i].first) + metrics[i].second) > height) {
-                height = VQClampFieldPosition(int64_t(metrics[i].first) + metrics[i].second);
-                ascentOfTallest = metrics[i].first;
-                descentOfTallest = metrics[i].second;
+        for (Node* node : line.characters) {
+            int32_t ascent = 0, descent = 0;
+            measure(node->record, ascent, descent);
+            if (!any || VQClampFieldPosition(int64_t(ascent) + descent) > height) {
+                height = VQClampFieldPosition(int64_t(ascent) + descent);
+                ascentOfTallest = ascent;
+                descentOfTallest = descent;
                 any = true;
             }
-            if (std::abs(record.leading) > std::abs(lineLeading)) lineLeading = record.leading;
         }
+        if (!line.characters.empty()) lineLeading = line.leading;
         line.height = height;
         line.top = top;
         line.bottom = VQClampFieldPosition(int64_t(top) + height);
+        line.baseline = VQClampFieldPosition(int64_t(top) + ascentOfTallest);
+        line.descent = descentOfTallest;
+        // A record whose line now stands elsewhere (or that moved to another line) is
+        // painted again. A new record (a bullet too) is dirty already.
         auto settle = [&](Record& record) {
-            const int32_t baseline = VQClampFieldPosition(int64_t(top) + ascentOfTallest);
-            if (record.top != line.top || record.bottom != line.bottom || record.baseline != baseline)
+            const LineGeometry before =
+                record.lineIndex < m_previousLines.size() ? m_previousLines[record.lineIndex] : LineGeometry{};
+            if (before.top != line.top || before.bottom != line.bottom || before.baseline != line.baseline)
                 record.flags |= Record::kDirty;
-            record.top = line.top;
-            record.bottom = line.bottom;
-            record.baseline = baseline;
-            record.descent = descentOfTallest;
+            record.lineIndex = uint32_t(l);
         };
         for (Node* node : line.characters) settle(node->record);
-        if (line.bullet) settle(*line.bullet);
+        if (line.bullet) line.bullet->lineIndex = uint32_t(l);
         y += height;
         if (l + 1 < m_lines.size()) y += lineLeading;
         m_contentRect.bottom = std::max(m_contentRect.bottom, VQClampFieldPosition(y));
     }
+    m_previousLines.clear();
     const int32_t top = m_textArea.IsEmpty() ? 0 : m_textArea.top;
     StoreProperty(kTextHeight, VQRenderActionObject(m_lines.empty() ? int32_t(0) : int32_t((y - top + 10) / 20)));
 }
@@ -624,10 +651,26 @@ void VQRenderActionTextField::UpdateBottomScroll() {
 
 // ---- rectangles and hit testing ----
 
+VQRenderDefinition* VQRenderActionTextField::GlyphOf(const Record& record) const {
+    if (!record.HasGlyph()) return nullptr;
+    const VQRenderActionTextFormat* format = record.GetFormat();
+    VQRenderFontDef* font = format ? format->GetFontDef() : nullptr;
+    if (!font) return nullptr;
+    const int32_t count = font->GetGlyphCount();
+    if (count <= 0) return nullptr;
+    const int32_t index = font->GlyphIndexOfCode(record.HasFlag(Record::kMasked) ? u'*' : record.code);
+    return font->PeekGlyph(index < 0 || index >= count ? 0 : index);
+}
+
+const VQRenderActionTextField::Line* VQRenderActionTextField::LineOf(const Record& record) const {
+    return record.lineIndex < m_lines.size() ? m_lines[record.lineIndex].get() : nullptr;
+}
+
 VQRect VQRenderActionTextField::GetRecordRect(const Record& record, bool advance) const {
     const int32_t width = record.IsZeroWidth() ? 0 : (advance ? record.advance : record.inkWidth);
-    return VQRect(record.drawnX + m_translation.x, record.top + m_translation.y,
-                  record.drawnX + width + m_translation.x, record.bottom + m_translation.y);
+    const Line* line = LineOf(record);
+    return VQRect(record.drawnX + m_translation.x, (line ? line->top : 0) + m_translation.y,
+                  record.drawnX + width + m_translation.x, (line ? line->bottom : 0) + m_translation.y);
 }
 
 VQRect VQRenderActionTextField::GetLineRectOf(const Line& line) const {
@@ -636,7 +679,8 @@ VQRect VQRenderActionTextField::GetLineRectOf(const Line& line) const {
 }
 
 VQRect VQRenderActionTextField::GetRecordUnderlineRect(const Record& record) const {
-    const int32_t top = record.baseline + record.descent / 2 - 10 + m_translation.y;
+    const Line* line = LineOf(record);
+    const int32_t top = (line ? line->baseline + line->descent / 2 : 0) - 10 + m_translation.y;
     return VQRect(record.drawnX + m_translation.x, top, record.drawnX + record.advance + m_translation.x, top + 20);
 }
 
@@ -661,7 +705,7 @@ int32_t VQRenderActionTextField::CharIndexAtPoint(const VQPoint& point) const {
 // ---- repainting ----
 
 void VQRenderActionTextField::MarkDirtyFrom(Node* node) {
-    for (Node* n = node ? node : m_chars.GetHead(); n; n = n->next) n->record.flags |= Record::kDirty;
+    for (Node* n = node ? node : m_chars.GetHead(); n; n = m_chars.Next(n)) n->record.flags |= Record::kDirty;
 }
 
 void VQRenderActionTextField::InvalidateDirtyLines() {

@@ -310,7 +310,7 @@ void VQRenderActionTextField::SetPropertyValue(Property p, const VQRenderActionO
         return;
     case kPassword:
         StoreProperty(p, value);
-        for (Node* node = m_chars.GetHead(); node; node = node->next) MeasureRecord(node->record, false);
+        for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) MeasureRecord(node->record, false);
         Relayout(kLayoutFormats);
         LayoutPass(true);
         return;

@@ -28,6 +28,8 @@ class VQActionPlayer;
 class VQActionTextHandleTable;
 class VQMapDWordToDWord;
 class VQMapStringToDWord;
+class VQPresentationDefinition;
+class VQUndoObjectUndoList;
 class VQRenderDictionary;
 class VQUndoMapDWORDToDWORD;
 
@@ -184,6 +186,15 @@ public:
     void MarkUsedDefinitions(VQRenderDictionary* dictionary, VQRenderDictionary* target);
     virtual void PrepareArguments(VQActionPlayer* player, bool preview, VQActionTextHandleTable* textTable = nullptr);
     void CollectNames(VQMapStringToDWord& pool) const;
+    // Writes the code that builds this action in a published scene constructor (register
+    // 5 holds the point's object) as element index of its "mActionList". Answers 1, or 0
+    // when the action was already written in this publish.
+    int32_t EmitCode(VQPresentationDefinition& definition, int32_t index);
+    // The code of a point's action list: the emitted marks are cleared, then each action
+    // from the tail (the oldest) to the head emits at the running index from offset.
+    // Answers the number of actions written.
+    static int32_t EmitListCode(const VQUndoObjectUndoList& actions, VQPresentationDefinition& definition,
+                                int32_t offset);
 
     // ---- stored forms ----
     void Serialize(VQArchive& archive) override;

@@ -107,6 +107,8 @@ void VQPresentationPointAction::CollectNames(VQMapStringToDWord& pool) const {
                 const VQRenderActionObject* text = format->GetProperty(property).Dereference();
                 if (text->IsString()) VQActionData::AddPoolName(pool, text->GetString());
             }
+            // The published code sets the format's properties by name.
+            VQActionData::AddTextFormatNames(pool, *format);
         }
     }
     for (VQUndoObject* element : *m_data)

@@ -16,7 +16,9 @@
 class VQActionPlayer;
 class VQActionTextHandleTable;
 class VQMapStringToDWord;
+class VQPresentationDefinition;
 class VQRenderActionObject;
+class VQRenderActionTextFormat;
 class VQRenderDefinition;
 class VQRenderDictionary;
 
@@ -56,6 +58,9 @@ public:
     // Adds the names the published code of the data needs to the constant pool (each once,
     // numbered by the pool's next index).
     virtual void CollectNames(VQMapStringToDWord& pool) const;
+    // Writes the code that sets the data's members on register 6, the published action's
+    // variables object (nothing in the base).
+    virtual void EmitCode(VQPresentationDefinition& definition) const;
 
     void ApplyUndo(VQUndoData* entry) override;
     void Serialize(VQArchive& archive) override;
@@ -65,6 +70,12 @@ public:
     static void MarkDefinitionTree(VQRenderDefinition* definition, VQRenderDictionary* target);
     // Adds a name to a constant pool when it is not yet there.
     static void AddPoolName(VQMapStringToDWord& pool, const VQString& name);
+    // Published code: each property of the format that is set (neither undefined nor null)
+    // becomes a member of the object in the register; letter spacing is multiplied by the
+    // scale. AddTextFormatNames adds the names that code uses.
+    static void EmitTextFormat(VQPresentationDefinition& definition, uint8_t reg,
+                               const VQRenderActionTextFormat& format, double letterSpacingScale);
+    static void AddTextFormatNames(VQMapStringToDWord& pool, const VQRenderActionTextFormat& format);
 
 protected:
     // Records an int under the code, described by the string-table text (merged).

@@ -65,7 +65,9 @@ void VQActionGeneralData::ApplyToArguments(VQRenderActionObject& arguments, VQAc
 void VQActionGeneralData::MarkUsedDefinitions(VQRenderDictionary* dictionary, VQRenderDictionary* target) {
     // A missing definition is only not marked: the publication leaves the media out of
     // its output, and the document keeps the name.
-    MarkDefinitionTree(FindMediaDefinition(dictionary), target);
+    VQRenderDefinition* definition = FindMediaDefinition(dictionary);
+    m_leftOutOfPublication = !m_mediaName.IsEmpty() && !definition;
+    MarkDefinitionTree(definition, target);
 }
 
 void VQActionGeneralData::CollectNames(VQMapStringToDWord& pool) const {

@@ -39,10 +39,14 @@ public:
                           VQActionTextHandleTable* textTable) override;
     void MarkUsedDefinitions(VQRenderDictionary* dictionary, VQRenderDictionary* target) override;
     void CollectNames(VQMapStringToDWord& pool) const override;
+    void EmitCode(VQPresentationDefinition& definition) const override;
     void ApplyUndo(VQUndoData* entry) override;
     void Serialize(VQArchive& archive) override;
 
 private:
     VQString m_mediaName;
     int32_t m_bounds[4] = {kNone, kNone, kNone, kNone};
+    // Set by the marking of a publication whose dictionary lacks the media: the code of
+    // that publication leaves the media out. Never stored, never copied.
+    bool m_leftOutOfPublication = false;
 };

@@ -46,6 +46,7 @@ public:
     int32_t GetDuration() const override { return int32_t(m_effectDuration); }
     void MarkUsedDefinitions(VQRenderDictionary* dictionary, VQRenderDictionary* target) override;
     void CollectNames(VQMapStringToDWord& pool) const override;
+    void EmitCode(VQPresentationDefinition& definition) const override;
     void ApplyUndo(VQUndoData* entry) override;
     void Serialize(VQArchive& archive) override;
 

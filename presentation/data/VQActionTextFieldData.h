@@ -49,6 +49,7 @@ public:
                           VQActionTextHandleTable* textTable) override;
     void MarkUsedDefinitions(VQRenderDictionary* dictionary, VQRenderDictionary* target) override;
     void CollectNames(VQMapStringToDWord& pool) const override;
+    void EmitCode(VQPresentationDefinition& definition) const override;
     void ApplyUndo(VQUndoData* entry) override;
     void FreeUndoData(VQUndoData* entry) override;
     void Serialize(VQArchive& archive) override;

@@ -65,6 +65,7 @@ public:
                           VQActionTextHandleTable* textTable) override;
     int32_t GetDuration() const override { return int32_t(m_duration); }
     void CollectNames(VQMapStringToDWord& pool) const override;
+    void EmitCode(VQPresentationDefinition& definition) const override;
     void ApplyUndo(VQUndoData* entry) override;
     void Serialize(VQArchive& archive) override;
 

@@ -79,6 +79,7 @@ VQRenderActionFunction* VQRenderActionFunction::Create(VQActionPlayer* owner, VQ
     function->m_record = std::move(record);
     if (definingScope) definingScope->AddRef();
     function->m_scope = definingScope;
+    function->m_definingWithCount = definingScope ? definingScope->GetWithCount() : 0;
     return function;
 }
 

@@ -70,6 +70,8 @@ public:
     const VQActionFunctionRecord& GetRecord() const { return *m_record; }
     bool IsFunction2() const { return m_record->isFunction2; }
     VQVariableScope* GetDefiningScope() const { return m_scope; }
+    // How many with entries the defining scope held when the function was made.
+    int GetDefiningWithCount() const { return m_definingWithCount; }
 
     // ImplementsOp: the interfaces (references), replacing the list.
     std::vector<VQRenderActionObject>& Interfaces() { return m_interfaces; }
@@ -86,6 +88,7 @@ private:
     VQActionCode* m_code = nullptr;
     std::shared_ptr<const VQActionFunctionRecord> m_record;
     VQVariableScope* m_scope = nullptr;
+    int m_definingWithCount = 0;
     std::vector<VQRenderActionObject> m_interfaces;
 };
 

@@ -162,7 +162,8 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
     // caller's.
     VQVariableScope* defining = function->GetDefiningScope();
     VQRenderActionObject* baseTarget = defining && VQAsDisplayObject(defining->GetTarget()) ? defining->GetTarget() : callerTarget;
-    VQVariableScope* scope = VQVariableScope::CreateForCall(engine.m_freeScopes, player, baseTarget, defining, context.m_registers);
+    VQVariableScope* scope = VQVariableScope::CreateForCall(engine.m_freeScopes, player, baseTarget, defining,
+                                                            context.m_registers, function->GetDefiningWithCount());
     ScriptCallFrame frame(context, engine, scope);
     context.SetPoolHolder(block);
     context.SetBlock(block);
@@ -247,7 +248,8 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
         }
         if (flags & kPreloadParent) {
             VQRenderActionObject parent;
-            VQRenderActionObject* p = VQAsMovieClip(t) ? ParentClipOf(t) : ParentClipOf(baseTarget);
+            VQRenderActionObject* p =
+                VQAsMovieClip(t) ? ParentClipOf(t) : ParentClipOf(LiveTimelineTarget(context, baseTarget));
             if (p) parent.SetReference(p);
             put(parent);
         }

@@ -24,7 +24,23 @@ bool IsPathText(const VQString& text) {
     }
     return false;
 }
+
+// A timeline scope's clip, or what stands in for it once the clip is gone.
+inline VQRenderActionObject* TimelineTargetOf(VQRenderActionContext& context, VQVariableScope* scope) {
+    VQRenderActionObject* target = scope->GetTarget();
+    VQRenderActionDisplayObject* display = VQAsDisplayObject(target);
+    return display && display->IsGone() ? LiveTimelineTarget(context, target) : target;
+}
 }  // namespace
+
+VQRenderActionObject* LiveTimelineTarget(VQRenderActionContext& context, VQRenderActionObject* target) {
+    VQRenderActionDisplayObject* display = VQAsDisplayObject(target);
+    if (!display || !display->IsGone()) return target;
+    VQRenderActionDisplayObject* self = VQAsDisplayObject(context.GetThis());
+    if (self && VQAsMovieClip(self) && !self->IsGone()) return self;
+    VQRenderActionDisplayObject* root = VQAsDisplayObject(display->GetMovieRootObject());
+    return root && !root->IsGone() ? root : nullptr;
+}
 
 VQRenderActionObject* ResolveCurrentTarget(VQRenderActionContext& context) {
     switch (context.GetOverrideKind()) {
@@ -36,12 +52,14 @@ VQRenderActionObject* ResolveCurrentTarget(VQRenderActionContext& context) {
         break;
     }
     int steps = 0;
-    for (VQVariableScope* scope = context.GetScope(); scope && steps < kMaxScopeChain; scope = scope->GetParent(), ++steps) {
-        for (int i = scope->GetWithCount() - 1; i >= 0; --i) {
+    int visible = context.GetScope() ? context.GetScope()->GetWithCount() : 0;
+    for (VQVariableScope* scope = context.GetScope(); scope && steps < kMaxScopeChain;
+         visible = scope->VisibleParentWith(), scope = scope->GetParent(), ++steps) {
+        for (int i = visible - 1; i >= 0; --i) {
             VQRenderActionObject* object = scope->GetWith(i).object.GetTarget();
             if (VQAsMovieClip(object)) return object;
         }
-        if (scope->IsTimeline()) return scope->GetTarget();
+        if (scope->IsTimeline()) return TimelineTargetOf(context, scope);
     }
     return nullptr;
 }
@@ -61,8 +79,10 @@ bool Lookup(VQRenderActionContext& context, const VQRenderActionObject& name, VQ
         break;
     }
     int steps = 0;
-    for (VQVariableScope* scope = context.GetScope(); scope && steps < kMaxScopeChain; scope = scope->GetParent(), ++steps) {
-        for (int i = scope->GetWithCount() - 1; i >= 0; --i) {
+    int visible = context.GetScope() ? context.GetScope()->GetWithCount() : 0;
+    for (VQVariableScope* scope = context.GetScope(); scope && steps < kMaxScopeChain;
+         visible = scope->VisibleParentWith(), scope = scope->GetParent(), ++steps) {
+        for (int i = visible - 1; i >= 0; --i) {
             VQRenderActionObject* object = scope->GetWith(i).object.GetTarget();
             if (object && object->GetMember(name, out)) {
                 if (holder) *holder = object;
@@ -70,6 +90,7 @@ bool Lookup(VQRenderActionContext& context, const VQRenderActionObject& name, VQ
             }
         }
         VQRenderActionObject* activation = scope->ActivationFor(name, false);
+        if (activation && scope->IsTimeline()) activation = TimelineTargetOf(context, scope);
         if (activation && activation->GetMember(name, out)) {
             if (holder) *holder = activation;
             return true;
@@ -145,6 +166,7 @@ VQRenderActionVariable* FindPlainVariable(VQRenderActionContext& context, const 
         if (scope->GetWithCount() || (forWrite && !scope->GetParent())) return nullptr;
         VQRenderActionObject* activation = scope->ActivationFor(name, false);
         if (!activation) continue;
+        if (scope->IsTimeline() && TimelineTargetOf(context, scope) != activation) return nullptr;
         VQRenderActionObject* target = activation->Dereference();
         if (!target->IsCounted() || !VQRenderActionObject::KeepsOwnMembersFirst(target->GetType())) return nullptr;
         VQRenderActionVariable* member = target->FindOwnMember(name);
@@ -313,9 +335,11 @@ void AssignVariable(VQRenderActionContext& context, const VQRenderActionObject& 
 
     VQRenderActionObject* firstTimeline = nullptr;
     int steps = 0;
-    for (VQVariableScope* scope = context.GetScope(); scope && steps < kMaxScopeChain; scope = scope->GetParent(), ++steps) {
+    int visible = context.GetScope() ? context.GetScope()->GetWithCount() : 0;
+    for (VQVariableScope* scope = context.GetScope(); scope && steps < kMaxScopeChain;
+         visible = scope->VisibleParentWith(), scope = scope->GetParent(), ++steps) {
         if (!scope->GetParent()) break;  // the player's global scope takes no new or found variables
-        for (int i = scope->GetWithCount() - 1; i >= 0; --i) {
+        for (int i = visible - 1; i >= 0; --i) {
             VQRenderActionObject* object = scope->GetWith(i).object.GetTarget();
             if (object && object->FindMember(*n)) {
                 object->SetMember(*n, value, 0);
@@ -323,11 +347,12 @@ void AssignVariable(VQRenderActionContext& context, const VQRenderActionObject& 
             }
         }
         VQRenderActionObject* activation = scope->ActivationFor(*n, false);
+        if (activation && scope->IsTimeline()) activation = TimelineTargetOf(context, scope);
         if (activation && activation->FindMember(*n)) {
             activation->SetMember(*n, value, 0);
             return;
         }
-        if (!firstTimeline && scope->IsTimeline()) firstTimeline = scope->GetTarget();
+        if (!firstTimeline && scope->IsTimeline()) firstTimeline = TimelineTargetOf(context, scope);
     }
     if (!firstTimeline && context.GetScope()) firstTimeline = context.GetScope()->ActivationFor(*n, true);
     if (firstTimeline) firstTimeline->SetMember(*n, value, 0);

@@ -12,6 +12,11 @@ class VQRenderActionContext;
 // object that is a MovieClip, else the innermost timeline scope's clip; null when none.
 VQRenderActionObject* ResolveCurrentTarget(VQRenderActionContext& context);
 
+// The clip a timeline scope stands for. A script goes on running after the clip it runs
+// in was removed: from then on it runs in this (when a clip still on the stage), else in
+// the root of the removed clip's level. Null when neither is there.
+VQRenderActionObject* LiveTimelineTarget(VQRenderActionContext& context, VQRenderActionObject* target);
+
 // Finds a variable: the override object, else each scope's with objects (newest first)
 // and activation object, innermost scope first. holder receives the object it was found
 // in.

@@ -34,7 +34,7 @@ public:
     // one of the scopes kept in free (the engine's) when there is one.
     static VQVariableScope* CreateForCall(std::vector<VQDynamicObject*>& free, VQActionPlayer* owner,
                                           VQRenderActionObject* target, VQVariableScope* parent,
-                                          VQRenderActionObject* sharedRegisters);
+                                          VQRenderActionObject* sharedRegisters, int parentWithLimit = kMaxWith);
     // The end of the call: drops the call's "arguments" and its count; a scope that
     // nothing else holds goes at once and is kept in free for the next call.
     void EndCall(std::vector<VQDynamicObject*>& free) {
@@ -106,6 +106,12 @@ public:
         int end = 0;
     };
     int GetWithCount() const { return m_withCount; }
+    // The with entries of the parent scope that this one sees: a call sees those its
+    // function was defined under, not those its defining scope holds when it is called.
+    int VisibleParentWith() const {
+        if (!m_parent) return 0;
+        return m_parent->m_withCount < m_parentWithLimit ? m_parent->m_withCount : m_parentWithLimit;
+    }
     const WithEntry& GetWith(int i) const { return m_with[i]; }
     bool PushWith(VQRenderActionObject* object, int start, int end);
     void PopWith();
@@ -182,6 +188,7 @@ private:
     bool m_targetBorrowed = false;
     WithEntry m_with[kMaxWith];
     int m_withCount = 0;
+    int m_parentWithLimit = kMaxWith;
     VQRenderActionObject* m_registers = nullptr;
     int m_registerCount = 0;
     // Registers of its own; those beyond m_registerCount (or all, outside a call) are
@@ -202,7 +209,7 @@ private:
 
 inline VQVariableScope* VQVariableScope::CreateForCall(std::vector<VQDynamicObject*>& free, VQActionPlayer* owner,
                                                        VQRenderActionObject* target, VQVariableScope* parent,
-                                                       VQRenderActionObject* sharedRegisters) {
+                                                       VQRenderActionObject* sharedRegisters, int parentWithLimit) {
     VQVariableScope* scope = nullptr;
     if (!free.empty()) {
         scope = static_cast<VQVariableScope*>(free.back());
@@ -219,6 +226,7 @@ inline VQVariableScope* VQVariableScope::CreateForCall(std::vector<VQDynamicObje
     scope->m_owner = owner;
     if (parent) parent->AddCount();
     scope->m_parent = parent;
+    scope->m_parentWithLimit = parentWithLimit;
     // The parent holds its target for as long as this scope holds the parent.
     if (target && parent && target == parent->m_target) {
         scope->m_target = target;

@@ -33,6 +33,8 @@ public:
     virtual void GetPath(VQString& out) const = 0;
     // The root of the movie the instance belongs to, or null.
     virtual VQRenderActionObject* GetMovieRootObject() = 0;
+    // A removed instance that scripts no longer reach (the player decides when).
+    virtual bool IsGone() const { return false; }
     // The SWF property table (0 "_x" ... 21 "_ymouse"): false when the number is not
     // answered.
     virtual bool GetProperty(int number, VQRenderActionObject& out);

@@ -190,6 +190,31 @@ TEST_F(FunctionsTest, WithScopesAndTheirLimit) {
     EXPECT_EQ(Run(none), "after\n");
 }
 
+// A function sees the with objects it was defined under, not those its defining
+// timeline holds when it is called: called inside with (o), it reads and writes the
+// timeline's x, not o's.
+TEST_F(FunctionsTest, AFunctionDoesNotSeeTheWithObjectsOfItsCaller) {
+    A body;
+    body.Push("x").GetVariable().Trace();
+    body.Push("x").Push("written").SetVariable();
+    A inWith;
+    inWith.Push(0).Push("f").CallFunction().Pop();
+    A a;
+    a.Push("x").Push("timeline").SetVariable();
+    a.Push("o").Push("x").Push("o's").Push(1).InitObject().SetVariable();
+    a.DefineFunction("f", {}, body);
+    a.Push("o").GetVariable().With(inWith);
+    a.Push("x").GetVariable().Trace();
+    a.Push("o").GetVariable().Push("x").GetMember().Trace();
+    // Defined inside the with, it keeps seeing o.
+    A defineInWith;
+    defineInWith.DefineFunction("g", {}, body);
+    defineInWith.Push(0).Push("g").CallFunction().Pop();
+    a.Push("o").GetVariable().With(defineInWith);
+    a.Push("o").GetVariable().Push("x").GetMember().Trace();
+    EXPECT_EQ(Run(a), "timeline\nwritten\no's\no's\nwritten\n");
+}
+
 TEST_F(FunctionsTest, AWithRangeKeepsItsObjectAlive) {
     // The with object is dropped by every variable while the body runs.
     A body;

@@ -25,7 +25,7 @@ VQRenderActionObject* ResolveOperand(VQRenderActionContext& context, VQRenderAct
 
 VQRenderActionObject* ScopeTarget(VQRenderActionContext& context) {
     VQVariableScope* scope = context.GetScope();
-    return scope ? scope->GetTarget() : nullptr;
+    return scope ? LiveTimelineTarget(context, scope->GetTarget()) : nullptr;
 }
 
 // The frame commands stop the clip, as compilers expect (a lone GotoFrame is
@@ -214,6 +214,14 @@ void SetProperty(VQRenderActionContext& context) {
         clip->SetProperty(number.Dereference()->GetInteger(), *value.Dereference());
 }
 
+// Frame code whose clip was removed before it called another frame's code ends with
+// that call.
+void EndCodeOfGoneClip(VQRenderActionContext& context) {
+    VQVariableScope* scope = context.GetScope();
+    VQRenderActionDisplayObject* base = scope && scope->IsTimeline() ? VQAsDisplayObject(scope->GetTarget()) : nullptr;
+    if (base && base->IsGone()) VQActionInterpreter::Branch(1 << 30);
+}
+
 void Call(VQRenderActionContext& context) {
     VQRenderActionObject frame;
     if (!Pop(context, frame)) return;
@@ -247,11 +255,13 @@ void Call(VQRenderActionContext& context) {
     VQRenderActionObject held(clip);
     if (byLabel) {
         if (!label.IsEmpty()) clip->CallFrameLabel(label);
+        EndCodeOfGoneClip(context);
         return;
     }
     double n = f->ToNumber();
     if (VQRenderActionObject::IsNaNValue(n) || !(n > -2147483648.0 && n < 2147483648.0)) return;
     clip->CallFrameNumber(int(std::trunc(n)));
+    EndCodeOfGoneClip(context);
 }
 
 void Jump(VQRenderActionContext&) {

@@ -1,0 +1,245 @@
+#pragma once
+// VQPresentation: the root of a presentation document. It owns the acts with their
+// scenes, the layouts that place the acts in the show, the output aspect, the depth
+// and the flag word of every actor, and the counters that hand out actor depths and
+// ids. It also owns the playback chain built from its root layout and knows the current
+// playback point. Every edit is undoable and announced to listeners by change codes.
+//
+// Two stored forms: the document form (Serialize, version 2) and the playback form of
+// viewer files (SerializePlayback, version 1). Loading either reads into a fresh
+// presentation and swaps it in only when the whole record was read, so a failed load
+// leaves this one as it was.
+
+#include <cstdint>
+
+#include "foundation/change/VQChangeListener.h"
+#include "foundation/geometry/VQPoint.h"
+#include "foundation/uniqueid/VQUniqueID.h"
+#include "foundation/undo/VQNamedUndoObject.h"
+#include "presentation/section/VQPresentationAspect.h"
+
+class VQPresentationLayout;
+class VQPresentationLayoutList;
+class VQPresentationPlaybackPoint;
+class VQPresentationPoint;
+class VQPresentationPointAction;
+class VQPresentationSection;
+class VQPresentationSectionList;
+class VQPresentationState;
+class VQRenderDictionary;
+class VQUndoMapDWORDToDWORD;
+
+class VQPresentation : public VQNamedUndoObject, public VQChangeListener {
+    VQ_DECLARE_CLASS(VQPresentation)
+public:
+    static constexpr int32_t kClassId = 1100;
+    static constexpr int32_t kDocumentVersion = 2;
+    static constexpr int32_t kPlaybackVersion = 1;
+
+    // Change codes (and undo property ids).
+    static constexpr int32_t kChangeCurrentPoint = 5000;
+    static constexpr int32_t kChangeSectionAdded = 5002;
+    static constexpr int32_t kChangeSectionRemoved = 5004;
+    static constexpr int32_t kChangeActStripSize = 5005;
+    static constexpr int32_t kChangeAspect = 5006;
+    static constexpr int32_t kChangeBackgroundColor = 5007;
+    static constexpr int32_t kChangeLayoutAdded = 5008;
+    static constexpr int32_t kChangeCurrentLayout = 5009;
+    static constexpr int32_t kChangeLayoutRemoved = 5010;
+    static constexpr int32_t kChangeActorDepth = 5011;
+    static constexpr int32_t kChangeRootLayout = 5014;
+    static constexpr int32_t kChangeActorFlag1 = 5015;
+    static constexpr int32_t kChangeActorFlag2 = 5016;
+    static constexpr int32_t kChangeActorFlag4 = 5017;
+    static constexpr int32_t kChangeActorFlags = 5018;
+
+    // Option bits (stored).
+    static constexpr uint32_t kOptionSoundOff = 0x2;
+    static constexpr uint32_t kOptionFullScreen = 0x10;
+    static constexpr uint32_t kOptionPlayerControls = 0x200;
+    static constexpr uint32_t kOptionClickToAdvance = 0x400;
+    static constexpr uint32_t kDefaultOptions = 0x610;
+
+    // Run-time bits (never stored).
+    static constexpr uint32_t kRunTimeFrozen = 0x1;
+    static constexpr uint32_t kRunPointInProgress = 0x2;
+    static constexpr uint32_t kRunSavedMute = 0x4;
+    static constexpr uint32_t kRunShowRunning = 0x8;
+    static constexpr uint32_t kRunPlaying = 0x10;
+    static constexpr uint32_t kRunRenderingPreviews = 0x20;
+    static constexpr uint32_t kRunPickerShown = 0x80;
+    static constexpr uint32_t kRunPickerForNext = 0x100;
+    static constexpr uint32_t kRunNoChainRebuild = 0x200;
+    static constexpr uint32_t kRunRenderingChain = 0x400;
+    static constexpr uint32_t kRunRenderingStrip = 0x800;
+    static constexpr uint32_t kRunSwallowMouse = 0x1000;
+
+    // Actor flag values.
+    static constexpr uint32_t kActorExcluded = 0x1;
+
+    VQPresentation();
+    VQPresentation(const VQPresentation&) = delete;
+    VQPresentation& operator=(const VQPresentation&) = delete;
+    ~VQPresentation() override;
+
+    // ---- values ----
+    uint32_t GetBackgroundColor() const { return m_backgroundColor; }
+    void SetBackgroundColor(uint32_t color);
+    uint32_t GetOptions() const { return m_options; }
+    void SetOptions(uint32_t options) { m_options = options; }
+    uint32_t GetRunFlags() const { return m_runFlags; }
+    void SetRunFlags(uint32_t flags) { m_runFlags = flags; }
+    int32_t GetAuxWord() const { return m_auxWord; }
+    virtual void SetAuxWord(int32_t value) { m_auxWord = value; }
+    const VQUniqueID& GetUniqueID() const { return m_uniqueID; }
+    const VQPresentationAspect& GetAspect() const { return m_aspect; }
+    // Copies name, size and id of the aspect when its id or size differ (recorded,
+    // 5006) and recomputes the preview size.
+    void SetAspect(const VQPresentationAspect& aspect);
+    const VQString& GetActNameFormat() const { return m_actNameFormat; }
+    void SetActNameFormat(const VQString& format) { m_actNameFormat = format; }
+    double GetPreviewScale() const { return m_previewScale; }
+    // Ignored within 0.0001 of the old scale; else recomputes the preview size and lets
+    // every layout rebuild its strip.
+    void SetPreviewScale(double scale);
+    VQPoint GetStageScroll() const { return m_stageScroll; }
+    void SetStageScroll(const VQPoint& scroll) { m_stageScroll = scroll; }
+    VQPoint GetPreviewSize() const { return m_previewSize; }
+    VQPoint GetActStripSize() const { return m_actStripSize; }
+    // The aspect fitted into 256 x 256.
+    VQPoint GetPreviewBaseSize() const;
+    void UpdatePreviewSize();
+    void UpdateActStripSize();
+    uint32_t GetNextDepth() const { return m_nextDepth; }
+    void SetNextDepth(uint32_t depth) { m_nextDepth = depth; }
+    uint32_t GetNextID() const { return m_nextID; }
+    void SetNextID(uint32_t id) { m_nextID = id; }
+    // The next free id, counted on.
+    uint32_t TakeNextID() { return m_nextID++; }
+    // The counter itself, for the actions that renumber actors.
+    uint32_t& NextIDCounter() { return m_nextID; }
+
+    // ---- acts and layouts ----
+    VQPresentationSectionList* GetSections() const { return m_sections; }
+    VQPresentationLayoutList* GetLayouts() const { return m_layouts; }
+    VQPresentationLayout* GetRootLayout() const { return m_rootLayout; }
+    // Recorded (5014, the old layout held) and sent.
+    void SetRootLayout(VQPresentationLayout* layout);
+    // A new act with a unique name made from the act-name format, always inserted.
+    virtual VQPresentationSection* AddNewSection();
+    // The factory of new scenes; the base class makes none.
+    virtual VQPresentationPoint* CreatePoint() { return nullptr; }
+    // Adds an existing act under a unique name; sends 5002 with the act.
+    void AddSection(VQPresentationSection* section);
+    // Null when removed; the act itself when a layout still places it or it is absent.
+    VQPresentationSection* RemoveSection(VQPresentationSection* section);
+    bool IsSectionInUse(const VQPresentationSection* section) const;
+    VQPresentationSection* FindSectionById(const VQUniqueID& id) const;
+    VQPresentationLayout* FindLayoutById(const VQUniqueID& id) const;
+    VQPresentationLayout* CreateLayout(VQPresentationSection* section, bool add);
+    void ReplaceLayout(VQPresentationLayout* oldLayout, VQPresentationLayout* newLayout);
+    bool RemoveLayout(VQPresentationLayout* layout);
+    void OffsetAllActions(int32_t dx, int32_t dy);
+    void RebuildLayoutPreviews(bool onlyWhenMissing);
+    void ArrangeRootLayout(VQPoint& minCorner, VQPoint& maxCorner);
+    // Removes a scene of the current layout; the scene to show, or null.
+    VQPresentationPoint* RemovePoint(VQPresentationPoint* point);
+
+    // ---- the playback chain ----
+    VQPresentationPlaybackPoint* GetHeadPoint() const { return m_headPoint; }
+    VQPresentationPlaybackPoint* GetCurrentPlaybackPoint() const { return m_currentPoint; }
+    // Rebuilds the chain from the root layout (unless rebuilds are suppressed), makes
+    // current the point with the given id, or else keeps the current point by id when
+    // it still exists, or else the head; then computes the states.
+    void RebuildPlaybackChain(const VQUniqueID* currentId = nullptr);
+    // Recorded (5000, the old point's id bytes); sends 5009 when the layout changes,
+    // else 5000.
+    virtual void SetCurrentPlaybackPoint(VQPresentationPlaybackPoint* point);
+    // The playback point of the point in the current layout, or of the point in the
+    // given layout.
+    virtual void SetCurrentPointInLayout(VQPresentationPoint* point);
+    virtual void SetCurrentPoint(VQPresentationLayout* layout, VQPresentationPoint* point);
+    VQPresentationLayout* GetCurrentLayout() const;
+    VQPresentationPoint* GetCurrentPoint() const;
+    int GetCurrentPointIndex() const;
+    VQString GetCurrentPointName() const;
+    VQPresentationState* GetCurrentState() const;
+    bool IsLayoutInCurrentPath(const VQPresentationLayout* layout) const;
+
+    // ---- actors ----
+    VQUndoMapDWORDToDWORD* GetActorDepths() const { return m_actorDepths; }
+    VQUndoMapDWORDToDWORD* GetActorFlags() const { return m_actorFlags; }
+    // Enters a new actor: depth m_nextDepth (counted on), flags 0.
+    void AddActor(int32_t actorId);
+    int32_t GetActorDepth(int32_t actorId) const;
+    void ToggleActorFlags(int32_t actorId, uint32_t mask);
+    bool TestActorFlags(int32_t actorId, uint32_t mask) const;
+    void MoveActorDepth(int32_t actorId, int32_t above);
+    bool SendActorToBack(int32_t actorId);
+    bool SendActorBackward(int32_t actorId);
+    bool BringActorForward(int32_t actorId);
+    bool BringActorToFront(int32_t actorId);
+    bool RemoveActor(int32_t actorId);
+    // The actor's first action at the current point or on the path that leads to it
+    // (the previous links), earliest point first.
+    VQPresentationPointAction* FindActorFirstAction(int32_t actorId, bool currentOnly) const;
+    VQPresentationPointAction* FindActorAction(int32_t actorId, const char16_t* actionName, bool currentOnly) const;
+    VQPresentationPointAction* FindActorTransform(int32_t actorId, VQPresentationPlaybackPoint** outPoint) const;
+    void WriteActorState(VQArchive& archive, int32_t actorId);
+
+    // ---- definitions ----
+    // Sets the used bit on the dictionary's root sprite.
+    static void MarkRootSprite(VQRenderDictionary* dictionary);
+    void MarkReferencedDefinitions(VQRenderDictionary* dictionary);
+    void MarkAllReferencedDefinitions(VQRenderDictionary* dictionary);
+
+    // ---- persistence ----
+    void Serialize(VQArchive& archive) override;
+    // The playback form. Storing: the given point's chain, or the head's with head set,
+    // or a one-point chain of the head's placement; a null record without a chain.
+    void SerializePlayback(VQArchive& archive, bool head, VQPresentationPlaybackPoint* point);
+
+    // ---- undo and listening ----
+    void ApplyUndo(VQUndoData* entry) override;
+    void FreeUndoData(VQUndoData* entry) override;
+    void OnChange(VQChangeObject* sender, int code, void* parameter) override;
+
+private:
+    void ClearChain();
+    void ReadDocument(VQArchive& archive);
+    void ReadPlayback(VQArchive& archive);
+    // Moves everything stored and derived from the loaded presentation into this one.
+    void TakeContentFrom(VQPresentation& loaded);
+    void AttachLists();
+    void DetachLists();
+    VQPresentationPlaybackPoint* FindPlaybackPoint(const VQPresentationLayout* layout,
+                                                   const VQPresentationPoint* point) const;
+    void SendActorFlagChanges(int32_t actorId, uint32_t mask);
+    VQString UniqueSectionName(const VQString& wanted) const;
+    VQString FormatActName(int32_t number) const;
+
+    uint32_t m_backgroundColor = 0;
+    int64_t m_pointDoneTime = 0;
+    uint32_t m_runFlags = 0;
+    uint16_t m_lastLiveCode = 0;
+    int64_t m_pointStartTime = 0;
+    uint32_t m_options = kDefaultOptions;
+    VQPresentationAspect m_aspect;
+    int32_t m_auxWord = 0;
+    VQUniqueID m_uniqueID;
+    void* m_pointPicker = nullptr;
+    VQPresentationPlaybackPoint* m_headPoint = nullptr;
+    VQPresentationPlaybackPoint* m_currentPoint = nullptr;
+    VQPresentationLayout* m_rootLayout = nullptr;
+    VQString m_actNameFormat;
+    VQPresentationLayoutList* m_layouts = nullptr;
+    VQPresentationSectionList* m_sections = nullptr;
+    VQPoint m_actStripSize{0, 0};
+    double m_previewScale = 0.3;
+    VQPoint m_stageScroll{0, 0};
+    VQPoint m_previewSize{0, 0};
+    VQUndoMapDWORDToDWORD* m_actorDepths = nullptr;
+    VQUndoMapDWORDToDWORD* m_actorFlags = nullptr;
+    uint32_t m_nextDepth = 1;
+    uint32_t m_nextID = 1;
+};

@@ -1,0 +1,173 @@
+#pragma once
+// VQPresentationPlaybackPoint: one point of the show as placed in a layout, flattened
+// into the chain that navigation walks: the previous and next point of its line, the
+// heads of the branches entered from it, its actions, its stage state after them, its
+// id (the id of its placement's layout context) and a preview.
+//
+// The owned links (next, branches) form a tree: each point is owned by exactly one
+// other. A show may later rewire the links it reads through the theme; those live apart
+// from these, so the stored form and the destructor never see a rewired link.
+//
+// The players' form nests the next point inside each record; it is written and read
+// with an explicit loop, so a long line never deepens the call stack. Branch heads
+// nest through the archive's object reader and are bounded by kMaxBranchNesting.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/change/VQChangeListener.h"
+#include "foundation/image/VQMemoryDIB.h"
+#include "foundation/object/VQObject.h"
+#include "foundation/uniqueid/VQUniqueID.h"
+
+class VQActionPlayer;
+class VQArchive;
+class VQPresentationLayout;
+class VQPresentationPoint;
+class VQPresentationPointAction;
+class VQPresentationPointActionList;
+class VQPresentationState;
+class VQRenderActionTextFormatBlockList;
+class VQRenderDefinition;
+class VQRenderDictionary;
+
+class VQPresentationPlaybackPoint : public VQObject, public VQChangeListener {
+    VQ_DECLARE_CLASS(VQPresentationPlaybackPoint)
+public:
+    static constexpr int32_t kClassId = 1107;
+    static constexpr int kMaxBranchNesting = 200;
+    // Flag bits.
+    static constexpr uint32_t kFlagOwnsTextRuns = 0x1;
+    static constexpr uint32_t kFlagActorSubtree = 0x10000;
+
+    // No links, a new id, delay -1, no action list, no text runs.
+    VQPresentationPlaybackPoint();
+    // A placement: the id, the point's delay and a reference to the point's action list;
+    // listens to the point and the layout.
+    VQPresentationPlaybackPoint(VQPresentationPoint* point, VQPresentationLayout* layout, const VQUniqueID& id,
+                                VQPresentationPlaybackPoint* previous);
+    VQPresentationPlaybackPoint(const VQPresentationPlaybackPoint&) = delete;
+    VQPresentationPlaybackPoint& operator=(const VQPresentationPlaybackPoint&) = delete;
+    // Deletes the next point and the branch heads (their lines iteratively).
+    ~VQPresentationPlaybackPoint() override;
+
+    // A stand-alone point with the id, its own empty action list and text runs.
+    static VQPresentationPlaybackPoint* ConstructWithId(const VQUniqueID& id, VQPresentationPlaybackPoint* previous);
+
+    // Links.
+    VQPresentationPlaybackPoint* GetPrevious() const { return m_previous; }
+    void SetPrevious(VQPresentationPlaybackPoint* previous) { m_previous = previous; }
+    VQPresentationPlaybackPoint* GetNext() const { return m_next; }
+    // Takes ownership of next (the old next is deleted); sets its previous to this.
+    void SetNext(VQPresentationPlaybackPoint* next);
+    // Gives up the next point without deleting it.
+    VQPresentationPlaybackPoint* TakeNext();
+    void AddBranch(VQPresentationPlaybackPoint* head);
+    VQPresentationPlaybackPoint* GetFirstBranch() const;
+    const std::vector<VQPresentationPlaybackPoint*>& GetBranches() const { return m_branches; }
+    int GetBranchCount() const { return int(m_branches.size()); }
+
+    // Lookups along next, then in each branch (iterative over lines).
+    VQPresentationPlaybackPoint* FindById(const VQUniqueID& id);
+    VQPresentationPlaybackPoint* FindByPointAndLayout(const VQPresentationPoint* point,
+                                                      const VQPresentationLayout* layout);
+    VQPresentationPlaybackPoint* FindLayoutStart();
+    int GetPointIndex() const;
+    VQUniqueID GetPointID() const { return m_id; }
+    const VQUniqueID& GetId() const { return m_id; }
+    VQString GetPreviewName() const;
+    bool IsPrinted() const;
+    // Every point of the tree from this one, in the order of FindById.
+    template <typename F>
+    void ForEach(F&& visit);
+
+    VQPresentationPoint* GetPoint() const { return m_point; }
+    VQPresentationLayout* GetLayout() const { return m_layout; }
+    VQPresentationPointActionList* GetActions() const { return m_actions; }
+    int32_t GetAutoPlayDelay() const { return m_autoPlayDelay; }
+    uint32_t GetFlags() const { return m_flags; }
+    void SetFlags(uint32_t flags) { m_flags = flags; }
+    VQRenderActionTextFormatBlockList* GetTextRuns() const { return m_textRuns; }
+    VQPresentationState& GetState();
+    VQMemoryDIB& GetPreview() { return m_preview; }
+
+    // States and actions.
+    // Recomputes the state from the previous point's and this point's actions; with
+    // recursive set, also for the next line and the branches.
+    void ComputeStates(bool recursive, bool prune);
+    bool MarkActorSubtree(int32_t actorId);
+    bool RemoveActorActions(int32_t actorId, bool here, bool recursive);
+    int32_t FindActorUsingDefinition(VQRenderDefinition* definition);
+    VQPresentationPointAction* FindAction(int32_t actionId, int32_t actorId) const;
+    VQPresentationPointAction* FindActionByActorName(const VQString& name, const VQString& actionName) const;
+    void AssignActor(int32_t actorId, int32_t depth);
+    // Clears the finished, started and waiting bits of every action of this point and
+    // prepares each action's arguments for the player.
+    void ResetActions(VQActionPlayer* player, bool preview);
+    // Moves the actions of a pasted one-actor chain into the layout, from the point on:
+    // the next playback point goes to the next point (made when missing), the k-th branch
+    // to the k-th layout nested at the point (made, with a new act, when missing).
+    void PasteIntoLayout(VQPresentationLayout* layout, VQPresentationPoint* point);
+
+    // Previews.
+    // Points without a placement preview along next (within this point's layout when
+    // asked) and, unless so restricted, in every branch.
+    int CountMissingPreviews(bool sameLayoutOnly);
+    // Adds each own preview (only printed points when asked), scaled when scale is not 1,
+    // to the dictionary as an image symbol named by the format filled with the id text.
+    void ExportPreviews(VQRenderDictionary* dictionary, double scale, const char16_t* nameFormat, bool printedOnly);
+    void FreePreviews();
+    // Clears the placement preview of every point whose state holds the actor (of every
+    // point for -1); the number cleared.
+    int ClearPreviewsForActor(int32_t actorId);
+    // A copy of the chain with only the printed points that have a preview of their own;
+    // each copy borrows its placement's print text runs.
+    VQPresentationPlaybackPoint* CopyForPrint(VQPresentationPlaybackPoint* previous);
+
+    // The players' form: the body of a record of class 1107, the next point nested as
+    // the record's last field.
+    void Serialize(VQArchive& archive) override;
+    // The one-actor form (only points with flag bit 16 set; see the .cpp).
+    void SerializeChain(VQArchive& archive, int32_t actorId);
+    // Reads a one-actor chain written by SerializeChain into a new point.
+    static VQPresentationPlaybackPoint* ReadChain(VQArchive& archive);
+
+    // 5100 from the point recomputes the states from here; 5101 copies the new delay.
+    void OnChange(VQChangeObject* sender, int code, void* parameter) override;
+
+private:
+    // Everything but the next link; reading leaves the next link to the caller.
+    void SerializeFields(VQArchive& archive, int depth);
+    void ReadChainFields(VQArchive& archive, int depth);
+    void Detach();
+    void SetActionList(VQPresentationPointActionList* list);
+
+    VQPresentationPlaybackPoint* m_previous = nullptr;
+    VQPresentationPlaybackPoint* m_next = nullptr;
+    VQPresentationPointActionList* m_actions = nullptr;
+    int32_t m_autoPlayDelay = -1;
+    std::vector<VQPresentationPlaybackPoint*> m_branches;
+    VQRenderActionTextFormatBlockList* m_textRuns = nullptr;
+    uint32_t m_flags = 0;
+    std::unique_ptr<VQPresentationState> m_state;
+    VQUniqueID m_id;
+    VQPresentationLayout* m_layout = nullptr;
+    VQPresentationPoint* m_point = nullptr;
+    VQMemoryDIB m_preview;
+};
+
+template <typename F>
+void VQPresentationPlaybackPoint::ForEach(F&& visit) {
+    std::vector<VQPresentationPlaybackPoint*> pending{this};
+    while (!pending.empty()) {
+        VQPresentationPlaybackPoint* line = pending.back();
+        pending.pop_back();
+        // The line first; then the branches of its last point, in order, each with
+        // everything hung on it, then those of the point before, and so on.
+        for (VQPresentationPlaybackPoint* p = line; p; p = p->m_next) {
+            visit(p);
+            for (auto it = p->m_branches.rbegin(); it != p->m_branches.rend(); ++it) pending.push_back(*it);
+        }
+    }
+}

@@ -1,0 +1,221 @@
+// End to end: presentations built in code are generated into a movie's dictionary
+// beside the theme's point classes, written as a SWF file, and played. A script of the
+// movie walks the published chain and traces what it finds.
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "player/core/VQMovieDictionary.h"
+#include "player/headless/VQHeadlessPlayer.h"
+#include "player/text/VQRenderActionTextFormatBlockList.h"
+#include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/data/VQActionSoundData.h"
+#include "presentation/data/VQActionTextFieldData.h"
+#include "presentation/document/VQPresentation.h"
+#include "presentation/publish/VQSceneCodeGenerator.h"
+#include "presentation/section/VQPresentationLists.h"
+#include "presentation/state/VQPresentationElementState.h"
+#include "presentation/state/VQPresentationState.h"
+#include "publish_test_support.h"
+#include "render/raster/VQRasterWorkers.h"
+#include "script/exec/VQActionEngine.h"
+#include "script/testing/VQTestPlayer.h"
+#include "swf/action/VQRenderDoInitAction.h"
+#include "swf/core/VQRenderDictionary.h"
+#include "swf/movie/VQRenderSWFFilter.h"
+#include "swf/timeline/VQRenderFrame.h"
+#include "swf/timeline/VQRenderSpriteDef.h"
+
+using namespace publish_test;
+using Def = VQPresentationDefinition;
+using PV = VQPushValue;
+
+namespace {
+
+// _global[name] = function () { this.member = new Array(); ... }, as a class's init action.
+Bytes PublishTestClass(const char16_t* name, std::initializer_list<const char16_t*> arrays) {
+    Def def;
+    for (const char16_t* n : {u"_global", u"Array", name}) def.AddName(VQString(n));
+    for (const char16_t* member : arrays) def.AddName(VQString(member));
+    VQMemoryFile file(4096);
+    VQArchive archive(&file, VQArchive::store | VQArchive::swfTagMode | VQArchive::noFlushOnDelete);
+    def.SetArchive(&archive);
+    def.WriteConstantPool();
+    def.Push({PV::Constant(VQString(u"_global"))});
+    def.Action(Def::kGetVariable);
+    def.Push({PV::Constant(VQString(name))});
+    def.BeginFunction(2, Def::kDefinitionFunctionFlags);
+    for (const char16_t* member : arrays) {
+        def.Push({PV::Register(1), PV::Constant(VQString(member)), PV::Double(0.0), PV::Constant(VQString(u"Array"))});
+        def.Action(Def::kNewObject);
+        def.Action(Def::kSetMember);
+    }
+    def.EndFunction();
+    def.Action(Def::kSetMember);
+    def.Action(Def::kEnd);
+    return Def::TakeBytes(archive);
+}
+
+// A class sprite exported as "__Packages." + name, its init action in frame 1.
+void AddPublishTestClass(VQRenderDictionary* dictionary, const char16_t* name, const Bytes& code) {
+    const int32_t id = dictionary->GetMaxId() + 1;
+    auto* sprite = new VQRenderSpriteDef(id, 0, dictionary);
+    sprite->SetRefCounted();
+    dictionary->SetDefinition(id, sprite);
+    dictionary->SetExportName(VQString(u"__Packages.") + name, id);
+    auto* init = new VQRenderDoInitAction(id);
+    init->SetRefCounted();
+    init->SetActionBytes(code.data(), int32_t(code.size()));
+    dictionary->GetRootSprite()->GetFrame(0)->AddTag(init);
+    VQRenderSpriteDef::AttachFrameTag(init, dictionary);
+}
+
+struct PublishedRun {
+    VQSceneCodeGenerator::Status status = VQSceneCodeGenerator::kNoChain;
+    std::vector<std::string> traces;
+    std::vector<std::string> reports;
+};
+
+// The walker movie with the theme's classes and the presentation's code, played.
+PublishedRun PlayPublished(VQPresentationPlaybackPoint* head, uint32_t options) {
+    PublishedRun run;
+    const std::string source = std::string(VQ_PRESENTATION_TEST_MOVIES) + "/publish_walk.swf";
+    std::ifstream in(source, std::ios::binary);
+    const Bytes movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(movie.empty()) << source;
+
+    VQRenderDictionary* dictionary = VQNewMovieDictionary();
+    VQRenderSWFFilter reader;
+    EXPECT_TRUE(reader.LoadMemory(movie.data(), uint32_t(movie.size()), -1, nullptr, dictionary,
+                                  dictionary->GetRootSprite(), false));
+    AddPublishTestClass(dictionary, u"__VQPresentationPoint",
+                        PublishTestClass(u"__VQPresentationPoint", {u"mLayoutList", u"mActionList"}));
+    AddPublishTestClass(dictionary, u"__VQPresentationPointAction", PublishTestClass(u"__VQPresentationPointAction", {}));
+    AddPublishTestClass(dictionary, u"__VQTextFormat", PublishTestClass(u"__VQTextFormat", {}));
+    // The theme's stub; its own code is replaced.
+    AddPublishTestClass(dictionary, u"__VQPresentationDefinition", Hex("00"));
+    run.status = VQSceneCodeGenerator::GenerateSceneCode(head, options, dictionary);
+
+    const std::string path = ::testing::TempDir() + "publish_walk_published.swf";
+    VQRenderSWFFilter writer;
+    EXPECT_TRUE(writer.SaveFile(VQString::FromUtf8(path), dictionary, 0xFFFFFFFF, reader.GetFrameRect(), false, false));
+    dictionary->Release();
+
+    InitRasterWorkers(1);
+    VQTraceCollector collector;
+    VQActionTraceSink* saved = VQActionEngine::Get().GetTraceSink();
+    VQActionEngine::Get().SetTraceSink(&collector);
+    {
+        VQHeadlessPlayer player;
+        std::string error;
+        EXPECT_TRUE(player.Load(path, error)) << error;
+        player.PlayFrames(2);
+    }
+    VQActionEngine::Get().SetTraceSink(saved);
+    std::remove(path.c_str());
+    run.traces = collector.traces;
+    run.reports = collector.reports;
+    return run;
+}
+
+}  // namespace
+
+TEST(PublishMovie, ALineWithBranchesActionsAndNonAsciiTextsPlays) {
+    std::unique_ptr<VQPresentationPlaybackPoint> head(PointWithId(0x2a, 1));
+    VQPresentationPlaybackPoint* second = PointWithId(0x2a, 2);
+    head->SetNext(second);
+    second->SetNext(PointWithId(0x2a, 3));
+    second->AddBranch(PointWithId(0x2b, 1));
+    second->AddBranch(PointWithId(0x2c, 1));
+    head->GetState().AddElement(1)->SetActorID(7);
+
+    VQRenderPlaceObject placement;
+    placement.SetMatrix(VQRenderMatrix(65536, 0, 0, 65536, 400, 0));
+    auto* action = new VQPresentationPointAction(7, 42, VQString(u"VQAddActor"), nullptr, &placement);
+    action->SetRefCounted();
+    action->SetSymbolName(VQString(u"Caf\u00e9Logo"));
+    action->GetVariables().SetMember(u"title", VQRenderActionObject(u"Gr\u00fc\u00dfe \u65e5\u672c"));
+    auto* sound = new VQActionSoundData;
+    sound->SetSoundName(u"Chime");
+    action->AddActionData(sound);
+    auto* text = new VQActionTextFieldData;
+    text->SetName(u"mTitle");
+    VQRenderActionTextFormatBlockList runs;
+    runs.text = u"H\u00e9llo";
+    VQRenderActionTextFormatBlock* block = runs.AddBlock();
+    block->begin = 0;
+    block->end = 5;
+    block->format.SetProperty(VQRenderActionTextFormat::kFont, VQRenderActionObject(u"D\u00e9j\u00e0 Sans"));
+    text->SetTextFormat(runs);
+    action->AddActionData(text);
+    head->GetActions()->AddHead(action);
+
+    const PublishedRun run = PlayPublished(head.get(), VQPresentation::kOptionPlayerControls);
+    EXPECT_EQ(run.status, VQSceneCodeGenerator::kGenerated);
+    std::string all;
+    for (const std::string& line : run.traces) all += line + "\n";
+    EXPECT_EQ(all,
+              "__VQPresentationDefinition constructor called.\n"
+              "Scene_0000002a_0000_0001 constructor called.\n"
+              "Scene_0000002a_0000_0002 constructor called.\n"
+              "Scene_0000002a_0000_0003 constructor called.\n"
+              "Scene_0000002b_0000_0001 constructor called.\n"
+              "Scene_0000002c_0000_0001 constructor called.\n"
+              "controls true click false\n"
+              "point 0000002a-0000-0001 prev null delay 4294967295 actors [-1,7] true\n"
+              "  action 0 VQAddActor 1 Caf\u00e9Logo x 20 alpha 100 id 42 Gr\u00fc\u00dfe \u65e5\u672c loops 2147483647 "
+              "text H\u00e9llo D\u00e9j\u00e0 Sans 5\n"
+              "point 0000002a-0000-0002 prev 0000002a-0000-0001 delay 4294967295 actors [] true\n"
+              "  branch 1 0000002b-0000-0001 prev 0000002a-0000-0002 first 0000002a-0000-0003\n"
+              "  branch 2 0000002c-0000-0001 prev 0000002a-0000-0002 first 0000002a-0000-0003\n"
+              "point 0000002a-0000-0003 prev 0000002a-0000-0002 delay 4294967295 actors [] true\n");
+    EXPECT_TRUE(run.reports.empty()) << run.reports.front();
+}
+
+namespace {
+
+// A point holding count simple actions.
+void AddPublishTestActions(VQPresentationPlaybackPoint* point, int count) {
+    for (int i = 0; i < count; ++i) {
+        auto* action = new VQPresentationPointAction(100 + i, 1000 + i, VQString(u"VQTransformActor"), nullptr, nullptr);
+        action->SetRefCounted();
+        action->SetSymbolName(VQString::FromUtf8("Actor" + std::to_string(i)));
+        action->SetTargetPath(VQString::FromUtf8("VQA" + std::to_string(100 + i)));
+        point->GetActions()->AddHead(action);
+    }
+}
+
+}  // namespace
+
+TEST(PublishMovie, AConstructorTooLongForTheGuardIsDefinedBeforeItAndStillPlays) {
+    std::unique_ptr<VQPresentationPlaybackPoint> head(PointWithId(0x2a, 1));
+    AddPublishTestActions(head.get(), 150);
+    head->SetNext(PointWithId(0x2a, 2));
+    const Bytes code = VQSceneCodeGenerator::WriteSceneClass(*head);
+    // The constructor comes first, right after the pool, and is longer than a branch reaches.
+    const size_t afterPool = 3 + size_t(code[1] | code[2] << 8);
+    ASSERT_EQ(code[afterPool], 0x8E);
+    EXPECT_GT(size_t(code[afterPool + 9] | code[afterPool + 10] << 8), 32767u);
+
+    const PublishedRun run = PlayPublished(head.get(), 0);
+    EXPECT_EQ(run.status, VQSceneCodeGenerator::kGenerated);
+    ASSERT_GE(run.traces.size(), 6u);
+    EXPECT_EQ(run.traces[1], "Scene_0000002a_0000_0001 constructor called.");
+    EXPECT_EQ(run.traces[2], "Scene_0000002a_0000_0002 constructor called.");
+    int actions = 0;
+    for (const std::string& line : run.traces)
+        if (line.rfind("  action ", 0) == 0) ++actions;
+    EXPECT_EQ(actions, 150);
+    EXPECT_EQ(run.traces[5].substr(0, 38), "  action 0 VQTransformActor 8 Actor0 x");
+    EXPECT_EQ(run.traces.back(), "point 0000002a-0000-0002 prev 0000002a-0000-0001 delay 4294967295 actors [] true");
+    EXPECT_TRUE(run.reports.empty());
+}
+
+TEST(PublishMovie, AConstructorOverTheFunctionLimitIsAnErrorNotACorruptMovie) {
+    std::unique_ptr<VQPresentationPlaybackPoint> head(PointWithId(0x2a, 1));
+    AddPublishTestActions(head.get(), 400);
+    EXPECT_THROW(VQSceneCodeGenerator::WriteSceneClass(*head), VQArchiveException);
+}

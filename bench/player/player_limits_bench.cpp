@@ -3,6 +3,8 @@
 // segments, intervals, dirty rectangles) and the resident memory it grew by; run one
 // case at a time (--benchmark_filter) for a clean memory figure.
 //   BM_CreateEmptyClips/N: N createEmptyMovieClip calls in one frame (linear in N).
+//   BM_ScriptCreatesClips/N: a frame script that makes N clips in a loop, each named
+//     "c" + i, at getNextHighestDepth() or at depth i + 1 (linear in N).
 //   BM_LineToSegments/N: N lineTo segments on one clip, then the frame drawn.
 //   BM_IntervalsMakingIntervals/F: every interval makes two more, for F frames.
 //   BM_FramesWithoutDrawing/F: 5,000 moving clips played F frames without drawing.
@@ -59,6 +61,46 @@ BENCHMARK(BM_CreateEmptyClips)
     ->Args({1000, 0})
     ->Args({10000, 0})
     ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The frame script: for (i = 0; i < n; i++) this.createEmptyMovieClip("c" + i, depth),
+// depth being this.getNextHighestDepth() or i + 1.
+VQActionAssembler ClipMakingLoop(int count, bool nextHighest) {
+    VQActionAssembler code;
+    code.Push({"i", 0}).SetVariable();
+    code.Label("loop").Push("i").GetVariable().Push(count).Less2().Not().If("end");
+    if (nextHighest) code.Push({0, "this"}).GetVariable().Push("getNextHighestDepth").CallMethod();
+    else code.Push("i").GetVariable().Push(1).Add2();
+    code.Push({"c", "i"}).GetVariable().Add2();
+    code.Push({2, "this"}).GetVariable().Push("createEmptyMovieClip").CallMethod().Pop();
+    code.Push({"i", "i"}).GetVariable().Increment().SetVariable();
+    code.Jump("loop").Label("end");
+    return code;
+}
+
+void BM_ScriptCreatesClips(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const bool nextHighest = state.range(1) != 0;
+    int64_t instances = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TestMovie movie;
+            movie.Script(movie.root, 0, ClipMakingLoop(count, nextHighest));
+            TracingPlayer player;
+            player.Load(movie);
+            state.ResumeTiming();
+            player.Frames(1);
+            state.PauseTiming();
+            instances = player.m_instanceCount;
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["instances"] = double(instances);
+}
+BENCHMARK(BM_ScriptCreatesClips)
+    ->ArgsProduct({{1000, 10000, 20000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_LineToSegments(benchmark::State& state) {
@@ -155,7 +197,7 @@ void BM_FramesWithoutDrawing(benchmark::State& state) {
             for (int i = 1; i <= frames; ++i) player.Tick(int64_t(i) * 83, false);
             state.PauseTiming();
             grown = ResidentMegabytes() - before;
-            dirty = player.GetDirtyList().size();
+            dirty = player.GetDirtyList().GetSize();
         }
         state.ResumeTiming();
     }

@@ -8,6 +8,9 @@
 // how many times as fast as the reference each form runs (above 1 is faster).
 //
 //   bench_script                         time every loop in every form
+//   bench_script --benchmark_filter=WideCall   only the calls of thousands of arguments
+//   bench_script --wide=script/100000    one call of 100,000 arguments (after a warm-up
+//                                        call), counted alone under callgrind
 //   bench_script --one=ours/EmptyLoop    one run of one loop (after a warm-up run),
 //                                        counted alone under callgrind (count_instructions.sh);
 //                                        compiled/EmptyLoop and duktape/EmptyLoop likewise
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -34,6 +38,7 @@
 #include "bench/script/script_loops.h"
 #include "script/exec/VQActionBlock.h"
 #include "script/exec/VQActionEngine.h"
+#include "script/testing/VQActionAssembler.h"
 #include "script/testing/VQTestPlayer.h"
 #include "swf/action/VQRenderDoAction.h"
 #include "swf/core/VQRenderDictionary.h"
@@ -130,6 +135,45 @@ void TimeLoop(benchmark::State& state, const std::string& engine, const VQScript
     if (engine != kReference) state.counters["peak_objects"] = double(peak);
 }
 
+// One call with n arguments (the numbers 0 .. n-1), the callee named by the kind:
+// "script" function (a) { return arguments.length; } (arguments kept for the object),
+// "registers" a function whose parameter lives in a register and that names nothing,
+// "native" Math.max, "push" an array's push. The cost per argument stays flat with n.
+VQActionBlockRef WideCallBlock(const std::string& kind, int count) {
+    VQActionAssembler code;
+    if (kind == "script") {
+        VQActionAssembler body;
+        body.Push("arguments").GetVariable().Push("length").GetMember().Return();
+        code.DefineFunction("f", {"a"}, body);
+    } else if (kind == "registers") {
+        VQActionAssembler body;
+        body.Push(VQActionAssembler::Register{1}).Return();
+        // Suppressing this, arguments and super; a in register 1.
+        code.DefineFunction2("f", 2, 0x0002 | 0x0008 | 0x0020, {{1, "a"}}, body);
+    } else if (kind == "push") {
+        code.Push({"list", 0}).InitArray().SetVariable();
+    }
+    for (int i = count - 1; i >= 0; --i) code.Push(int32_t(i));
+    code.Push(int32_t(count));
+    if (kind == "native") code.Push("Math").GetVariable().Push("max").CallMethod();
+    else if (kind == "push") code.Push("list").GetVariable().Push("push").CallMethod();
+    else code.Push("f").CallFunction();
+    code.Pop();
+    return std::make_shared<VQActionBlock>(code.Bytes());
+}
+
+void TimeWideCall(benchmark::State& state, const std::string& kind) {
+    const int count = int(state.range(0));
+    VQTestPlayer player;
+    VQActionBlockRef block = WideCallBlock(kind, count);
+    if (!player.Run(block) || !player.GetTraces().reports.empty()) {
+        state.SkipWithError("the call failed to run");
+        return;
+    }
+    for (auto _ : state) player.Run(block);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 // Prints the usual table and keeps each benchmark's CPU time per iteration.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -201,11 +245,26 @@ int RunOne(const std::string& which) {
     std::fprintf(stderr, "no loop %s\n", which.c_str());
     return 2;
 }
+// --wide=kind/N: a warm-up call, then one call of N arguments counted alone under callgrind.
+int RunOneWideCall(const std::string& which) {
+    const size_t slash = which.find('/');
+    const std::string kind = which.substr(0, slash);
+    const int count = slash == std::string::npos ? 0 : std::atoi(which.c_str() + slash + 1);
+    VQTestPlayer player;
+    VQActionBlockRef block = WideCallBlock(kind, count);
+    if (!player.Run(block)) return 1;
+    VQ_TOGGLE_COLLECT();
+    const bool ok = player.Run(block);
+    VQ_TOGGLE_COLLECT();
+    return ok && player.GetTraces().reports.empty() ? 0 : 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--one=", 6) == 0) return RunOne(argv[i] + 6);
+        if (std::strncmp(argv[i], "--wide=", 7) == 0) return RunOneWideCall(argv[i] + 7);
+    }
 
     std::vector<std::string> engines = {kOurs, kCompiled};
 #ifdef VQ_HAVE_DUKTAPE
@@ -215,6 +274,13 @@ int main(int argc, char** argv) {
     for (const VQScriptLoop& loop : VQScriptLoops())
         for (const std::string& engine : engines)
             benchmark::RegisterBenchmark((engine + "/" + loop.name).c_str(), TimeLoop, engine, &loop);
+    for (const char* kind : {"script", "registers", "native", "push"})
+        benchmark::RegisterBenchmark((std::string("WideCall/") + kind).c_str(), TimeWideCall, std::string(kind))
+            ->Arg(1000)
+            ->Arg(10000)
+            ->Arg(100000)
+            ->Arg(400000)
+            ->Unit(benchmark::kMicrosecond);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

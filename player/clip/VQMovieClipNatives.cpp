@@ -98,10 +98,8 @@ void NativeGetNextHighestDepth(VQRenderActionContext& context, int argumentCount
     DropActionArguments(context, argumentCount);
     VQPlayerMovieClip* clip = ThisClip(context);
     if (!clip) return;
-    int64_t highest = -1;
-    clip->GetChildren().ForEachByDepth([&highest](VQPlayerDisplayObject& child) {
-        highest = std::max<int64_t>(highest, child.GetDepth());
-    });
+    // The list is in depth order: its last entry has the greatest depth.
+    const int64_t highest = std::max<int64_t>(-1, clip->GetChildren().GetHighestDepth());
     const int64_t next = highest < 0 ? 1 : highest + 1;
     context.SetResult(VQRenderActionObject(int32_t(std::min<int64_t>(next, INT32_MAX))));
 }

@@ -669,3 +669,39 @@ TEST(ClipInterface, HighlightShapeCoversTheClip) {
     empty->BuildHighlightShape();
     EXPECT_EQ(empty->GetHighlightShape(), nullptr);
 }
+
+// A parent with many named children (enough for its member list to be indexed) finds each
+// by its name in any case, forgets the name of a removed or replaced child, and answers
+// getNextHighestDepth from its deepest child, whatever order the depths came in.
+TEST(ClipInterface, ManyNamedChildrenKeepTheirNamesAndDepths) {
+    Session s;
+    std::vector<VQPlayerMovieClip*> made;
+    for (int i = 0; i < 40; ++i) {
+        const VQString name = VQString::Formatted(u"c%d", i);
+        made.push_back(s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Value(name), Number(200 - 3 * i)})));
+        ASSERT_NE(made.back(), nullptr);
+    }
+    auto child = [&](const char16_t* name) {
+        Value value;
+        return s.root->GetMember(name, value) ? s.Clip(value) : nullptr;
+    };
+    EXPECT_EQ(child(u"c17"), made[17]);
+    EXPECT_EQ(child(u"C17"), made[17]);
+    EXPECT_EQ(s.Call(s.root, u"getNextHighestDepth").Dereference()->ToNumber(), 201);
+
+    s.Call(made[0], u"removeMovieClip");  // the deepest, at 200
+    EXPECT_EQ(child(u"c0"), nullptr);
+    EXPECT_EQ(s.Call(s.root, u"getNextHighestDepth").Dereference()->ToNumber(), 198);
+
+    s.Call(made[17], u"removeMovieClip");
+    EXPECT_EQ(child(u"c17"), nullptr);
+    VQPlayerMovieClip* again = s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Text(u"C17"), Number(500)}));
+    EXPECT_EQ(child(u"c17"), again);
+    EXPECT_EQ(s.Call(s.root, u"getNextHighestDepth").Dereference()->ToNumber(), 501);
+
+    // A new clip at an occupied depth takes the place and the old name goes.
+    VQPlayerMovieClip* replacing = s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Text(u"other"), Number(200 - 3 * 5)}));
+    EXPECT_EQ(child(u"c5"), nullptr);
+    EXPECT_EQ(child(u"OTHER"), replacing);
+    EXPECT_EQ(child(u"c6"), made[6]);
+}

@@ -14,6 +14,7 @@
 #include "foundation/collections/VQMap.h"
 #include "foundation/tests/undo_test_support.h"
 #include "presentation/data/VQActionDataList.h"
+#include "presentation/data/VQActionDataStrings.h"
 #include "presentation/data/VQActionGeneralData.h"
 #include "presentation/data/VQActionSoundData.h"
 #include "presentation/data/VQActionTextFieldData.h"
@@ -491,6 +492,30 @@ TEST_F(ActionDataUndo, EverySetterUndoesAndRedoesWithItsChangeCode) {
         history.Clear();
         data->Release();
     }
+}
+
+// Each edit names its undo step from the action-data texts once a program has added them.
+TEST_F(ActionDataUndo, EveryEditNamesItsUndoStepFromTheTexts) {
+    VQAddResourceModule(&VQActionDataStrings());
+    for (const SetterCase& c : SetterCases()) {
+        // The content name, the variable name, the field id and the media rectangle have
+        // no text of their own.
+        if (c.code == 5500 || c.code == 100 || c.code == 5702 || c.code == 5601) continue;
+        SCOPED_TRACE(c.name);
+        VQActionData* data = SampleFor(c);
+        data->SetRefCounted();
+        data->AddRef();
+        VQBeginUndoTransactionRes(0);
+        c.set(data);
+        VQEndUndoTransaction();
+        VQPosition pos = nullptr;
+        const char16_t* name = history.GetUndoStack().GetNextTransactionName(pos);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(std::u16string(name).rfind(u"Change ", 0), 0u) << VQString(name).ToUtf8();
+        history.Clear();
+        data->Release();
+    }
+    VQRemoveResourceModule(&VQActionDataStrings());
 }
 
 TEST_F(ActionDataUndo, RandomEditsUndoToTheFirstBytesAndRedoToTheLast) {

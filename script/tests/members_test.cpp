@@ -2,6 +2,9 @@
 
 #include "script/tests/script_test_support.h"
 
+#include <limits>
+#include <random>
+
 #include "script/value/VQActionNames.h"
 #include "script/value/VQRenderActionVariable.h"
 
@@ -342,4 +345,83 @@ TEST_F(MembersTest, ALookupThroughALoopingPrototypeChainStopsTheScript) {
     A next;
     next.Push("next").Trace();
     EXPECT_EQ(Run(next), "next\n");
+}
+
+namespace {
+// The first own record whose name matches, by walking the list: the plain form that a
+// long list's index must agree with.
+VQRenderActionVariable* WalkForMember(const V& object, const V& name) {
+    for (VQRenderActionVariable* m = object.GetFirstMember(); m; m = m->m_next)
+        if (NameMatches(m->m_name, name)) return m;
+    return nullptr;
+}
+
+// Names that match in uneven ways: texts in other cases, a number and its print (but not
+// the print in other cases), numbers within 0.00001, NaN, infinities, texts with a NUL
+// (compared up to it), and names of other types.
+std::vector<V> AwkwardNames() {
+    std::vector<V> names = {
+        V(u"a"), V(u"A"), V(u"ab"), V(u"aB"), V(u"NaN"), V(u"nan"), V(u"Infinity"), V(u"INFINITY"),
+        V(u"-Infinity"), V(u"1e+21"), V(u"1E+21"), V(u"0"), V(u"-0"), V(u"1"), V(u"01"), V(u"1.5"), V(u"2"),
+        V(u"-1"), V(u""), V(VQString(u"x\0y", 3)), V(VQString(u"X\0z", 3)), V(VQString(u"x\0", 2)), V(u"x"),
+        V(u"__proto__"), V(u"__PROTO__"), V(u"true"), V(u"null"), V(0.0), V(-0.0), V(1.0), V(int32_t(1)),
+        V(int32_t(2)), V(1.000001), V(1.00002), V(0.999995), V(0.99999), V(1.5), V(2.0), V(-1.0), V(-0.000003),
+        V(0.000004), V(1e21), V(1e15), V(1e15 + 0.125), V(1e15 - 0.125), V(999999999999999.9), V(V::kNaN),
+        V(std::numeric_limits<double>::infinity()), V(-std::numeric_limits<double>::infinity()),
+        V(int32_t(-2147483647 - 1)), V(true), V(nullptr), V()};
+    for (int i = 0; i < 24; ++i) names.emplace_back(VQString::Formatted(u"m%d", i));
+    return names;
+}
+}  // namespace
+
+// Lists long enough to be indexed find, add and drop records as a walk of the list does,
+// over random additions (of names already there too), writes, deletions and copies.
+TEST_F(MembersTest, ALongMemberListFindsWhatAWalkFinds) {
+    const std::vector<V> names = AwkwardNames();
+    std::mt19937 random(20261215);
+    auto pick = [&]() -> const V& { return names[random() % names.size()]; };
+    V* object = V::NewObject(&player);
+    V objectRef(object);
+    for (int i = 0; i < 40; ++i) object->AddMember(V(VQString::Formatted(u"filler%d", i)), V(1.0));
+    auto agrees = [&](const V& name) {
+        VQRenderActionVariable* walked = WalkForMember(*object, name);
+        VQRenderActionVariable* link = nullptr;
+        VQRenderActionVariable* found = object->FindOwnMemberOrProto(name, link);
+        if (object->FindOwnMember(name) != walked || found != walked) return false;
+        return found || !object->MayHaveProtoMember() || link == WalkForMember(*object, VQActionName::Proto());
+    };
+    for (int step = 0; step < 6000; ++step) {
+        switch (random() % 6) {
+        case 0:
+            object->AddMember(pick(), V(double(step)));
+            break;
+        case 1:
+            object->SetMember(pick(), V(double(step)));
+            break;
+        case 2:
+            object->RemoveMember(pick());
+            break;
+        case 3: {
+            const V& name = pick();
+            object->RemoveMemberRecord(WalkForMember(*object, name));
+            break;
+        }
+        default:
+            break;
+        }
+        for (int i = 0; i < 4; ++i) {
+            const V& name = pick();
+            ASSERT_TRUE(agrees(name)) << "step " << step << ": " << name.ToText().ToUtf8();
+        }
+        if (step % 500 == 0) {
+            for (const V& name : names) ASSERT_TRUE(agrees(name)) << "step " << step << ": " << name.ToText().ToUtf8();
+            V copy;
+            copy.CopyMembersFrom(*object);
+            for (const V& name : names) {
+                VQRenderActionVariable* inCopy = copy.FindOwnMember(name);
+                VQRenderActionVariable* walked = WalkForMember(copy, name);
+                ASSERT_EQ(inCopy, walked);
+            }
+        }
+    }
 }

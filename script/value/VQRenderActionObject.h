@@ -28,11 +28,20 @@ class VQRenderActionContext;
 // The getter and setter of an accessor value (types 31 and 32), owned by the value.
 struct VQActionAccessor;
 
+// An index of the records of a long member list by name (VQRenderActionObjectMembers.cpp).
+struct VQActionMemberIndex;
+
 // The members of an object, in insertion order, and the table of its watchers.
 struct VQActionMemberList {
     VQRenderActionVariable* first = nullptr;
     VQRenderActionVariable* last = nullptr;
     VQRenderActionObject* watchers = nullptr;  // counted heap object, or null
+    // Made once the list grows long, so that a lookup by a text or number name does not
+    // walk the list; owned by the list (dropped with it).
+    VQActionMemberIndex* index = nullptr;
+    uint32_t count = 0;
+    // The position the next record takes (VQRenderActionVariable::m_order).
+    uint32_t nextOrder = 0;
     // Set when a member named "__proto__" or an accessor value is stored, never
     // cleared: lookups skip the list for those while they are unset.
     bool mayHaveProto = false;
@@ -237,10 +246,18 @@ public:
     }
 
     // Makes the value undefined without members (what Clear does, without the virtual call).
+    // A counted reference without members (a register that held an object) is let go
+    // inline, as the destructor does.
     void Reset() {
         if (OwnsNothing()) {
             m_type = kActionUndefined;
             m_payload.i64 = 0;
+        } else if (m_type == kActionReference && !m_members && (m_flags & kActionFlagHoldsCount)) {
+            m_flags &= uint16_t(~kActionFlagHoldsCount);
+            VQRenderActionObject* target = m_payload.ref;
+            m_type = kActionUndefined;
+            m_payload.i64 = 0;
+            target->DropCount();
         } else {
             DestroyContents();
         }
@@ -350,9 +367,16 @@ public:
     VQRenderActionVariable* AddMember(const char16_t* name, const VQRenderActionObject& value, uint32_t flags = 0);
     VQRenderActionVariable* FindOwnMember(const VQRenderActionObject& name) const;
     VQRenderActionVariable* FindOwnMember(const char16_t* name) const;
+    // FindOwnMember(name); when none matches and some member may be named "__proto__",
+    // protoLink is the first such member (else null). One walk of a short list (callers
+    // on a hot path walk a list without an index inline, as this does).
+    VQRenderActionVariable* FindOwnMemberOrProto(const VQRenderActionObject& name,
+                                                 VQRenderActionVariable*& protoLink) const;
     // Whether some own member may be named "__proto__", or may hold an accessor (false
     // only when none does).
     bool MayHaveProtoMember() const { return m_members && m_members->mayHaveProto; }
+    // Whether the member list has an index (a list too short for one is walked).
+    bool HasMemberIndex() const { return m_members && m_members->index; }
     bool MayHaveAccessorMember() const { return m_members && m_members->mayHaveAccessor; }
     // Lets a cache keep pointers to this object's member records: they stay valid while
     // GetMemberRemovalEpoch() keeps its value.
@@ -487,6 +511,10 @@ private:
     // Puts a new record at the end of the list and notes what it may be.
     VQRenderActionVariable* LinkMember(VQRenderActionVariable* member);
     static void NoteMember(VQActionMemberList& list, const VQRenderActionVariable* member);
+    // Appends a record to a list: links it, numbers it, notes it and indexes it.
+    static void AppendRecord(VQActionMemberList& list, VQRenderActionVariable* member);
+    // Frees a list that no value holds any more, with its index (not its records).
+    static void FreeMemberList(VQActionMemberList* list);
     void SerializeDepth(VQArchive& archive, int depth);
     friend class VQRenderActionVariable;
     friend class VQActionValueList;

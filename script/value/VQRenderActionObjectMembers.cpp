@@ -1,7 +1,10 @@
 // Members of script objects: lookup through the prototype chain and the player's
 // per-type prototypes, writing, deleting, flags, accessors and watchers.
 
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "script/exec/VQActionCalls.h"
 #include "script/exec/VQActionEngine.h"
@@ -86,6 +89,143 @@ VQRenderActionVariable::VQRenderActionVariable(const VQRenderActionObject& name,
 
 VQActionPlayer* VQRenderActionObject::GetRunningPlayer() { return VQActionEngine::Get().GetRunningPlayer(); }
 
+// --- The index of a long member list -----------------------------------------------
+//
+// A list of kIndexFrom records or more gets an index, kept as records come and go, so
+// that finding a member by a text or number name costs no walk of the list. The index
+// answers exactly what the walk answers (the first record in list order whose name
+// matches by NameMatches), by narrowing the records to a few candidates that it then
+// checks with NameMatches and orders by their numbers:
+// - two texts match when they have one length and agree, ASCII letters folded, up to the
+//   first NUL: a text's key hashes just that, so every text that matches it shares its key;
+// - a number matches a text that is its print: number records are also keyed by their
+//   print's text key;
+// - two numbers match within 0.00001 (or both NaN): number records are also kept by the
+//   whole part of their value (the value's bits from 1e15 up, where only equal numbers
+//   match), and a number is looked for in its own band and the two beside it.
+// Names of other types never match a text or a number; a lookup by such a name walks.
+struct VQActionMemberIndex {
+    std::unordered_multimap<uint64_t, VQRenderActionVariable*> byText;
+    std::unordered_multimap<uint64_t, VQRenderActionVariable*> byNumber;
+};
+
+namespace {
+constexpr uint32_t kIndexFrom = 16;
+
+uint64_t MemberTextKey(const VQString& text) {
+    const int length = text.GetLength();
+    const char16_t* chars = text.c_str();
+    uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < length && chars[i]; ++i) h = (h ^ VQToLowerAscii(chars[i])) * 1099511628211ull;
+    return h ^ (uint64_t(uint32_t(length)) * 0x9E3779B97F4A7C15ull);
+}
+
+// The band of a number name; neighbours (within 0.00001) lie in the band or one beside it.
+constexpr double kExactBandsFrom = 1e15;
+uint64_t MemberNumberBand(double x) {
+    if (VQRenderActionObject::IsNaNValue(x)) return 0x7FF8000000000001ull;
+    if (std::fabs(x) < kExactBandsFrom) return uint64_t(int64_t(std::floor(x)));
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+// Calls visit for every record of that key.
+template <typename Visit>
+void ForEachIndexed(const std::unordered_multimap<uint64_t, VQRenderActionVariable*>& map, uint64_t key,
+                    Visit&& visit) {
+    auto [begin, end] = map.equal_range(key);
+    for (auto it = begin; it != end; ++it) visit(it->second);
+}
+
+void IndexErase(std::unordered_multimap<uint64_t, VQRenderActionVariable*>& map, uint64_t key,
+                const VQRenderActionVariable* member) {
+    auto [begin, end] = map.equal_range(key);
+    for (auto it = begin; it != end; ++it)
+        if (it->second == member) {
+            map.erase(it);
+            return;
+        }
+}
+
+// Whether the name is a text or a number, with its text key (a number's print's).
+bool MemberIndexKeys(const VQRenderActionObject& name, uint64_t& textKey) {
+    if (name.IsString()) {
+        textKey = MemberTextKey(name.GetString());
+        return true;
+    }
+    if (!name.IsNumber()) return false;
+    VQString printed;
+    name.ToString(printed);
+    textKey = MemberTextKey(printed);
+    return true;
+}
+
+void IndexMember(VQActionMemberIndex& index, VQRenderActionVariable* member) {
+    uint64_t textKey;
+    if (!MemberIndexKeys(member->m_name, textKey)) return;
+    index.byText.emplace(textKey, member);
+    if (member->m_name.IsNumber()) index.byNumber.emplace(MemberNumberBand(member->m_name.GetNumber()), member);
+}
+
+void UnindexMember(VQActionMemberIndex& index, const VQRenderActionVariable* member) {
+    uint64_t textKey;
+    if (!MemberIndexKeys(member->m_name, textKey)) return;
+    IndexErase(index.byText, textKey, member);
+    if (member->m_name.IsNumber()) IndexErase(index.byNumber, MemberNumberBand(member->m_name.GetNumber()), member);
+}
+
+// The first record in list order whose name matches; found false when the index cannot
+// answer for that name (neither a text nor a number).
+VQRenderActionVariable* FindIndexedMember(const VQActionMemberIndex& index, const VQRenderActionObject& name,
+                                          bool& answered) {
+    uint64_t textKey;
+    answered = MemberIndexKeys(name, textKey);
+    if (!answered) return nullptr;
+    VQRenderActionVariable* best = nullptr;
+    auto consider = [&](VQRenderActionVariable* candidate) {
+        if ((!best || candidate->m_order < best->m_order) && NameMatches(candidate->m_name, name)) best = candidate;
+    };
+    ForEachIndexed(index.byText, textKey, consider);
+    if (name.IsNumber() && !index.byNumber.empty()) {
+        const double x = name.GetNumber();
+        const uint64_t band = MemberNumberBand(x);
+        ForEachIndexed(index.byNumber, band, consider);
+        if (!VQRenderActionObject::IsNaNValue(x) && std::fabs(x) < kExactBandsFrom) {
+            ForEachIndexed(index.byNumber, band - 1, consider);
+            ForEachIndexed(index.byNumber, band + 1, consider);
+        }
+    }
+    return best;
+}
+}  // namespace
+
+void VQRenderActionObject::AppendRecord(VQActionMemberList& list, VQRenderActionVariable* member) {
+    NoteMember(list, member);
+    if (list.last) list.last->m_next = member;
+    else list.first = member;
+    list.last = member;
+    ++list.count;
+    member->m_order = list.nextOrder++;
+    if (list.nextOrder == 0) {
+        // Numbers ran out (four billion additions to one list): number the records again.
+        uint32_t order = 0;
+        for (VQRenderActionVariable* m = list.first; m; m = m->m_next) m->m_order = order++;
+        list.nextOrder = order;
+    }
+    if (list.index) {
+        IndexMember(*list.index, member);
+    } else if (list.count >= kIndexFrom) {
+        list.index = new VQActionMemberIndex;
+        for (VQRenderActionVariable* m = list.first; m; m = m->m_next) IndexMember(*list.index, m);
+    }
+}
+
+void VQRenderActionObject::FreeMemberList(VQActionMemberList* list) {
+    delete list->index;
+    delete list;
+}
+
 void VQRenderActionObject::NoteMember(VQActionMemberList& list, const VQRenderActionVariable* member) {
     if (member->m_value.IsAccessor()) list.mayHaveAccessor = true;
     // A text of another length than "__proto__" never matches it.
@@ -100,11 +240,7 @@ VQActionMemberList& VQRenderActionObject::Members() {
 }
 
 VQRenderActionVariable* VQRenderActionObject::LinkMember(VQRenderActionVariable* member) {
-    VQActionMemberList& list = Members();
-    NoteMember(list, member);
-    if (list.last) list.last->m_next = member;
-    else list.first = member;
-    list.last = member;
+    AppendRecord(Members(), member);
     return member;
 }
 
@@ -137,8 +273,33 @@ VQRenderActionVariable* VQRenderActionObject::AddMember(const char16_t* name, co
 
 VQRenderActionVariable* VQRenderActionObject::FindOwnMember(const VQRenderActionObject& name) const {
     if (!m_members) return nullptr;
+    if (m_members->index) {
+        bool answered;
+        VQRenderActionVariable* found = FindIndexedMember(*m_members->index, name, answered);
+        if (answered) return found;
+    }
     for (VQRenderActionVariable* m = m_members->first; m; m = m->m_next)
         if (NameMatches(m->m_name, name)) return m;
+    return nullptr;
+}
+
+VQRenderActionVariable* VQRenderActionObject::FindOwnMemberOrProto(const VQRenderActionObject& name,
+                                                                   VQRenderActionVariable*& protoLink) const {
+    protoLink = nullptr;
+    if (!m_members) return nullptr;
+    const bool mayHaveProto = m_members->mayHaveProto;
+    if (m_members->index) {
+        if (VQRenderActionVariable* found = FindOwnMember(name)) return found;
+        if (mayHaveProto) protoLink = FindOwnMember(VQActionName::Proto());
+        return nullptr;
+    }
+    for (VQRenderActionVariable* m = m_members->first; m; m = m->m_next) {
+        if (NameMatches(m->m_name, name)) {
+            protoLink = nullptr;
+            return m;
+        }
+        if (mayHaveProto && !protoLink && NameMatches(m->m_name, VQActionName::Proto())) protoLink = m;
+    }
     return nullptr;
 }
 
@@ -284,6 +445,8 @@ bool DeleteFirstMember(VQActionMemberList* members, Match matches) {
         if (previous) previous->m_next = m->m_next;
         else members->first = m->m_next;
         if (members->last == m) members->last = previous;
+        --members->count;
+        if (members->index) UnindexMember(*members->index, m);
         members->NoteRemoval();
         delete m;
         return true;
@@ -353,11 +516,7 @@ void VQRenderActionObject::CopyMembersFrom(const VQRenderActionObject& source) {
     if (&source == this) return;
     auto* list = new VQActionMemberList;
     for (VQRenderActionVariable* m = source.GetFirstMember(); m; m = m->m_next) {
-        auto* copy = new VQRenderActionVariable(m->m_name, m->m_value, m->m_flags);
-        NoteMember(*list, copy);
-        if (list->last) list->last->m_next = copy;
-        else list->first = copy;
-        list->last = copy;
+        AppendRecord(*list, new VQRenderActionVariable(m->m_name, m->m_value, m->m_flags));
     }
     RemoveAllMembers();
     m_members = list;
@@ -371,7 +530,7 @@ void VQRenderActionObject::RemoveAllMembers() {
     VQRenderActionVariable* m = list->first;
     VQRenderActionObject* watchers = list->watchers;
     list->NoteRemoval();
-    delete list;
+    FreeMemberList(list);
     while (m) {
         VQRenderActionVariable* next = m->m_next;
         delete m;

@@ -31,6 +31,9 @@ public:
     VQRenderActionVariable* m_next = nullptr;
     VQRenderActionObject m_value;
     uint32_t m_flags = 0;
+    // The record's place in its list: records added later have greater numbers (what
+    // picks the first of several records of one name in the list's index).
+    uint32_t m_order = 0;
 
     static void TakeOrAssign(VQRenderActionObject& slot, VQRenderActionObject& source) {
         if (source.IsStoredAsIs() && !source.IsCounted()) slot.TakeContents(source);

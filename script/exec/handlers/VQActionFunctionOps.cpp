@@ -52,6 +52,20 @@ bool ReadFound(VQRenderActionObject* object, const VQRenderActionVariable* found
     }
     return object->GetMember(name, out);
 }
+
+// FindOwnMemberOrProto, with the walk of a list too short for an index inline: one walk
+// finds the member and, failing that, the first "__proto__" member to go on with.
+inline VQRenderActionVariable* OwnMemberOrProtoLink(const VQRenderActionObject* object, const VQRenderActionObject& name,
+                                                    VQRenderActionVariable*& link) {
+    if (object->HasMemberIndex()) return object->FindOwnMemberOrProto(name, link);
+    link = nullptr;
+    const bool mayHaveProto = object->MayHaveProtoMember();
+    for (VQRenderActionVariable* m = object->GetFirstMember(); m; m = m->m_next) {
+        if (NameMatches(m->m_name, name)) return m;
+        if (mayHaveProto && !link && NameMatches(m->m_name, VQActionName::Proto())) link = m;
+    }
+    return nullptr;
+}
 }  // namespace
 
 bool GetMemberWithHolder(VQRenderActionObject* object, const VQRenderActionObject& name, VQRenderActionObject& out,
@@ -59,16 +73,10 @@ bool GetMemberWithHolder(VQRenderActionObject* object, const VQRenderActionObjec
     holder.SetUndefined();
     if (!object) return false;
     object = object->Dereference();
-    // One walk over the own members finds the member and, failing that, the first
-    // "__proto__" member to go on with.
     VQRenderActionVariable* link = nullptr;
-    const bool mayHaveProto = object->MayHaveProtoMember();
-    for (VQRenderActionVariable* m = object->GetFirstMember(); m; m = m->m_next) {
-        if (NameMatches(m->m_name, name)) {
-            if (object->IsCounted()) holder.SetReference(object);
-            return ReadFound(object, m, name, out);
-        }
-        if (mayHaveProto && !link && NameMatches(m->m_name, VQActionName::Proto())) link = m;
+    if (VQRenderActionVariable* m = OwnMemberOrProtoLink(object, name, link)) {
+        if (object->IsCounted()) holder.SetReference(object);
+        return ReadFound(object, m, name, out);
     }
     VQRenderActionObject* proto = nullptr;
     if (link) {
@@ -320,17 +328,9 @@ const VQRenderActionVariable* FindPlainMethod(VQRenderActionObject* object, cons
     const std::type_info* type = &typeid(*object);
     if (type != &typeid(VQRenderActionObject) && (type != &typeid(VQRenderActionArray) || name.IsNumericString()))
         return nullptr;
-    const VQRenderActionVariable* found = nullptr;
     VQRenderActionVariable* link = nullptr;
-    const bool mayHaveProto = object->MayHaveProtoMember();
-    for (VQRenderActionVariable* m = object->GetFirstMember(); m; m = m->m_next) {
-        if (NameMatches(m->m_name, name)) {
-            found = m;
-            holder = object;
-            break;
-        }
-        if (mayHaveProto && !link && NameMatches(m->m_name, VQActionName::Proto())) link = m;
-    }
+    const VQRenderActionVariable* found = OwnMemberOrProtoLink(object, name, link);
+    if (found) holder = object;
     if (!found) {
         if (!link) return nullptr;
         VQRenderActionObject* proto = link->m_value.Dereference();

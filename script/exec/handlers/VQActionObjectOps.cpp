@@ -104,9 +104,7 @@ void InitArray(VQRenderActionContext& context) {
 
 // Whether an own member of object matches name.
 bool HasOwnMemberNamed(const VQRenderActionObject* object, const VQRenderActionObject& name) {
-    for (VQRenderActionVariable* m = object->GetFirstMember(); m; m = m->m_next)
-        if (NameMatches(m->m_name, name)) return true;
-    return false;
+    return object->FindOwnMember(name) != nullptr;
 }
 
 // An Object literal of n pairs, all on the stack, made through the kept class: the pairs

@@ -54,8 +54,6 @@ public:
     // "mUniqueInstanceID" as an integer; -1 when it is missing or not a finite number.
     int32_t GetUniqueInstanceId();
 
-    uint32_t m_extraWord = 0;  // kept for the stored layout; unused
-
 private:
     explicit VQRenderActionMovieClipEx(VQRenderer* player);
     void DropTransforms();

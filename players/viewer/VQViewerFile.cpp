@@ -1,7 +1,5 @@
 #include "players/viewer/VQViewerFile.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -10,6 +8,7 @@
 #include "foundation/archive/VQArchive.h"
 #include "foundation/errors/VQException.h"
 #include "foundation/io/VQMemoryFile.h"
+#include "players/launcher/VQStoredBytes.h"
 #include "presentation/document/VQPresentation.h"
 #include "swf/core/VQRenderDictionary.h"
 
@@ -19,27 +18,6 @@ const uint8_t kViewerMagic[12] = {0xFF, 0xFE, 0xFF, 0x04, 'v', 0, 'q', 0, 'c', 0
 
 uint32_t ViewerGetU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-// Inflates exactly storedSize bytes into exactly raw.size() bytes.
-bool ViewerInflateExactly(const uint8_t* stored, size_t storedSize, std::vector<uint8_t>& raw) {
-    z_stream stream;
-    std::memset(&stream, 0, sizeof stream);
-    if (inflateInit(&stream) != Z_OK) return false;
-    // Sizes are below 4 GiB here (u32 fields), so one call per side fits zlib's counters.
-    stream.next_in = const_cast<Bytef*>(stored);
-    stream.avail_in = uInt(storedSize);
-    // With Z_FINISH a stream longer than the raw size stops on the full buffer without
-    // reaching its end, and one shorter ends early: both are refused.
-    uint8_t none = 0;
-    stream.next_out = raw.empty() ? &none : raw.data();
-    stream.avail_out = uInt(raw.size());
-    const int result = inflate(&stream, Z_FINISH);
-    const size_t produced = raw.size() - stream.avail_out;
-    const size_t consumed = storedSize - stream.avail_in;
-    inflateEnd(&stream);
-    if (result != Z_STREAM_END || produced != raw.size() || consumed != storedSize) return false;
-    return true;
 }
 
 // Each loaded object is counted and holds one reference while it is here.
@@ -85,10 +63,7 @@ void VQViewerFile::Clear() {
 }
 
 bool VQViewerFile::SizesAcceptable(uint64_t storedSize, uint64_t rawSize, uint64_t bytesAfterHeader) {
-    if (storedSize > bytesAfterHeader) return false;
-    if (rawSize > kMaxRawSize) return false;
-    if (storedSize == rawSize) return true;
-    return rawSize <= storedSize * kMaxDeflateRatio + kDeflateRatioSlack;
+    return storedSize <= bytesAfterHeader && VQStoredBytes::SizesAcceptable(storedSize, rawSize, kMaxRawSize);
 }
 
 VQViewerFile::Status VQViewerFile::Unpack(const uint8_t* data, size_t size, std::vector<uint8_t>& payload) {
@@ -97,14 +72,7 @@ VQViewerFile::Status VQViewerFile::Unpack(const uint8_t* data, size_t size, std:
     const uint32_t rawSize = ViewerGetU32(data + 16);
     const uint32_t storedSize = ViewerGetU32(data + 20);
     if (!SizesAcceptable(storedSize, rawSize, size - kHeaderSize)) return Status::badSizes;
-    const uint8_t* stored = data + kHeaderSize;
-    if (storedSize == rawSize) {
-        payload.assign(stored, stored + storedSize);
-        return Status::ok;
-    }
-    std::vector<uint8_t> raw(rawSize);
-    if (!ViewerInflateExactly(stored, storedSize, raw)) return Status::badImage;
-    payload = std::move(raw);
+    if (!VQStoredBytes::Load(data + kHeaderSize, storedSize, rawSize, kMaxRawSize, payload)) return Status::badImage;
     return Status::ok;
 }
 

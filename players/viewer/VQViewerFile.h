@@ -39,11 +39,8 @@ public:
 
     static constexpr size_t kHeaderSize = 24;
     // No published presentation comes near this; a larger raw size is refused unread.
+    // The stored form and zlib's ratio are checked as VQStoredBytes does.
     static constexpr uint64_t kMaxRawSize = uint64_t(512) << 20;
-    // Deflate cannot shrink data by more than about 1032 to 1; the slack covers the
-    // stream header and trailer of tiny payloads.
-    static constexpr uint64_t kMaxDeflateRatio = 1032;
-    static constexpr uint64_t kDeflateRatioSlack = 64;
 
     // The loaded content: each pointer holds one reference of this object's own.
     VQViewerFile() = default;

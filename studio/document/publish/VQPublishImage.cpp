@@ -1,11 +1,10 @@
 #include "studio/document/publish/VQPublishImage.h"
 
-#include <zlib.h>
-
 #include "foundation/archive/VQArchive.h"
 #include "foundation/io/VQMemoryFile.h"
 #include "platform/files/VQReplacementFile.h"
 #include "platform/resources/VQAppendedResources.h"
+#include "players/launcher/VQStoredBytes.h"
 #include "presentation/document/VQPresentation.h"
 #include "swf/core/VQRenderDictionary.h"
 
@@ -63,18 +62,9 @@ bool VQPublisher::CompressPublishImage(const VQPublishSource& source, VQCompress
 bool VQPublisher::Compress(const uint8_t* raw, size_t size, VQCompressedImage& out) {
     out = VQCompressedImage();
     if (uint64_t(size) > 0xFFFFFFFFu) return false;
+    out.stored = VQStoredBytes::Store(raw, size);
     out.rawSize = uint32_t(size);
-    if (size > 0) {
-        uLongf storedSize = compressBound(uLong(size));
-        out.stored.resize(storedSize);
-        if (compress(out.stored.data(), &storedSize, raw, uLong(size)) == Z_OK && storedSize < size) {
-            out.stored.resize(storedSize);
-            out.storedSize = uint32_t(storedSize);
-            return true;
-        }
-    }
-    out.stored.assign(raw, raw + size);
-    out.storedSize = out.rawSize;
+    out.storedSize = uint32_t(out.stored.size());
     return true;
 }
 

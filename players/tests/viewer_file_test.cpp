@@ -24,21 +24,21 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Status = VQViewerFile::Status;
 
-constexpr uint32_t kBackground = 0x336699FF;
-constexpr int32_t kRate = 24 * 256;
+constexpr uint32_t kViewerTestBackground = 0x336699FF;
+constexpr int32_t kViewerTestRate = 24 * 256;
 
 // The payload: dictionary, background colour, frame rate, the shared show's playback
 // form (its version word replaced when asked).
 Bytes ViewerPayload(uint32_t presentationVersion = 1) {
     pres_test::Show show;
-    VQRenderDictionary* dictionary = VQNewMovieDictionary(kRate);
+    VQRenderDictionary* dictionary = VQNewMovieDictionary(kViewerTestRate);
     int64_t presentationAt = 0;
     Bytes payload = pres_test::StoreWith([&](VQArchive& ar) {
         ar.SetSWFContext(static_cast<VQObject*>(dictionary));
         dictionary->Serialize(ar);
         ar.SetSWFContext(nullptr);
-        ar.WriteU32(kBackground);
-        ar.WriteS32(kRate);
+        ar.WriteU32(kViewerTestBackground);
+        ar.WriteS32(kViewerTestRate);
         presentationAt = ar.GetPosition();
         show.p.SerializePlayback(ar, true, nullptr);
     });
@@ -47,11 +47,11 @@ Bytes ViewerPayload(uint32_t presentationVersion = 1) {
     return payload;
 }
 
-void PutU32(Bytes& out, uint32_t value) {
+void ViewerTestPutU32(Bytes& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
 }
 
-Bytes Deflate(const Bytes& raw) {
+Bytes ViewerTestDeflate(const Bytes& raw) {
     uLongf size = compressBound(uLong(raw.size()));
     Bytes out(size);
     EXPECT_EQ(compress(out.data(), &size, raw.data(), uLong(raw.size())), Z_OK);
@@ -67,32 +67,32 @@ Bytes ViewerFileOf(const Bytes& stored, uint32_t rawSize, uint32_t storedSize, u
         out.push_back(uint8_t(magic[i]));
         out.push_back(0);
     }
-    PutU32(out, version);
-    PutU32(out, rawSize);
-    PutU32(out, storedSize);
+    ViewerTestPutU32(out, version);
+    ViewerTestPutU32(out, rawSize);
+    ViewerTestPutU32(out, storedSize);
     out.insert(out.end(), stored.begin(), stored.end());
     return out;
 }
 
 Bytes CompressedViewerFile(const Bytes& payload) {
-    const Bytes stored = Deflate(payload);
+    const Bytes stored = ViewerTestDeflate(payload);
     return ViewerFileOf(stored, uint32_t(payload.size()), uint32_t(stored.size()));
 }
 
-struct TempFile {
+struct ViewerTestFile {
     std::string path;
-    explicit TempFile(const std::string& name, const Bytes& bytes = {}) : path(::testing::TempDir() + name) {
+    explicit ViewerTestFile(const std::string& name, const Bytes& bytes = {}) : path(::testing::TempDir() + name) {
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    ~TempFile() { std::remove(path.c_str()); }
+    ~ViewerTestFile() { std::remove(path.c_str()); }
 };
 
 }  // namespace
 
 TEST(ViewerFileReader, ReadsEveryAcceptableShapeAndRefusesEveryDamagedOne) {
     const Bytes payload = ViewerPayload();
-    const Bytes stored = Deflate(payload);
+    const Bytes stored = ViewerTestDeflate(payload);
     const uint32_t R = uint32_t(payload.size());
     const uint32_t S = uint32_t(stored.size());
     Bytes trailing = stored;
@@ -133,8 +133,8 @@ TEST(ViewerFileReader, ReadsEveryAcceptableShapeAndRefusesEveryDamagedOne) {
         EXPECT_EQ(file.IsLoaded(), c.expected == Status::ok);
         if (c.expected == Status::ok) {
             EXPECT_TRUE(file.GetError().empty());
-            EXPECT_EQ(file.GetBackgroundColor(), kBackground);
-            EXPECT_EQ(file.GetFrameRate(), kRate);
+            EXPECT_EQ(file.GetBackgroundColor(), kViewerTestBackground);
+            EXPECT_EQ(file.GetFrameRate(), kViewerTestRate);
             ASSERT_NE(file.GetDictionary(), nullptr);
             EXPECT_NE(file.GetDictionary()->GetRootSprite(), nullptr);
             ASSERT_NE(file.GetPresentation()->GetHeadPoint(), nullptr);
@@ -165,13 +165,13 @@ TEST(ViewerFileReader, AFailedReadKeepsWhatWasLoadedBefore) {
 
 TEST(ViewerFileReader, ReadsFromDiskOnlyWhatTheHeaderAllows) {
     const Bytes good = CompressedViewerFile(ViewerPayload());
-    TempFile file("viewer_reader_disk.vqcv", good);
+    ViewerTestFile file("viewer_reader_disk.vqcv", good);
     VQViewerFile loaded;
     EXPECT_EQ(loaded.ReadFile(file.path), Status::ok);
     // A header that claims more stored bytes than the file has is refused before the
     // stored bytes are read.
     Bytes lying = ViewerFileOf({1, 2, 3}, 3, 0x7FFFFFFF);
-    TempFile liar("viewer_reader_liar.vqcv", lying);
+    ViewerTestFile liar("viewer_reader_liar.vqcv", lying);
     EXPECT_EQ(loaded.ReadFile(liar.path), Status::badSizes);
     EXPECT_TRUE(loaded.IsLoaded());
     EXPECT_EQ(loaded.ReadFile(::testing::TempDir() + "viewer_reader_missing.vqcv"), Status::unreadable);
@@ -205,8 +205,8 @@ TEST(ViewerDocumentPaths, TheExtensionComesFromTheFileNameOnly) {
 }
 
 TEST(ViewerDocument, AFileWithoutAnExtensionIsReadAsAViewerFileAndTheMagicDecides) {
-    TempFile show("viewer_doc_show", CompressedViewerFile(ViewerPayload()));
-    TempFile text("viewer_doc_text", Bytes{'h', 'e', 'l', 'l', 'o'});
+    ViewerTestFile show("viewer_doc_show", CompressedViewerFile(ViewerPayload()));
+    ViewerTestFile text("viewer_doc_text", Bytes{'h', 'e', 'l', 'l', 'o'});
     VQViewerDocument document(VQPlayerProgram::viewer);
     ASSERT_TRUE(document.OpenDocument(show.path)) << document.GetError();
     EXPECT_TRUE(document.IsLoaded());
@@ -220,7 +220,7 @@ TEST(ViewerDocument, AFileWithoutAnExtensionIsReadAsAViewerFileAndTheMagicDecide
 }
 
 TEST(ViewerDocument, ReadsTheProgramsOwnAppendedPresentation) {
-    TempFile program("viewer_doc_program", Bytes{0x7F, 'E', 'L', 'F', 1, 2, 3, 4});
+    ViewerTestFile program("viewer_doc_program", Bytes{0x7F, 'E', 'L', 'F', 1, 2, 3, 4});
     const std::string executable = ::testing::TempDir() + "viewer_doc_dir.x/Show.exe";
     std::filesystem::create_directories(::testing::TempDir() + "viewer_doc_dir.x");
     const Bytes good = CompressedViewerFile(ViewerPayload());
@@ -230,7 +230,7 @@ TEST(ViewerDocument, ReadsTheProgramsOwnAppendedPresentation) {
     ASSERT_TRUE(projector.LoadEmbedded(executable)) << projector.GetError();
     EXPECT_TRUE(projector.IsEmbedded());
     EXPECT_EQ(projector.GetTitle(), VQString(u"Show"));
-    EXPECT_EQ(projector.GetContent().GetFrameRate(), kRate);
+    EXPECT_EQ(projector.GetContent().GetFrameRate(), kViewerTestRate);
 
     // The Viewer's resource has another name: nothing to read, and no message.
     VQViewerDocument viewer(VQPlayerProgram::viewer);

@@ -29,12 +29,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadAll(const std::string& path) {
+Bytes PublishTestReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void WriteAll(const std::string& path, const Bytes& bytes) {
+void PublishTestWriteAll(const std::string& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
@@ -44,7 +44,7 @@ struct ThemeDictionary {
     VQRenderDictionary* dictionary = nullptr;
     int32_t frameRate = 0;
     ThemeDictionary() {
-        const Bytes movie = ReadAll(std::string(VQ_THEME_MOVIES_DIR) + "/plain.swf");
+        const Bytes movie = PublishTestReadAll(std::string(VQ_THEME_MOVIES_DIR) + "/plain.swf");
         EXPECT_FALSE(movie.empty()) << "the theme movie is built by the theme_movies target";
         dictionary = VQNewMovieDictionary();
         VQRenderSWFFilter reader;
@@ -56,13 +56,13 @@ struct ThemeDictionary {
 };
 
 // Whole-image bytes of a source, for comparing what was written with what was read.
-Bytes ImageOf(const VQPublishSource& source) {
+Bytes PublishTestImageOf(const VQPublishSource& source) {
     VQMemoryFile file(0x80000);
     EXPECT_TRUE(VQPublisher::WritePublishImage(source, file));
     return Bytes(file.GetData(), file.GetData() + file.GetLength());
 }
 
-int ChainLength(VQPresentation* p) {
+int PublishTestChainLength(VQPresentation* p) {
     int count = 0;
     if (p->GetHeadPoint()) p->GetHeadPoint()->ForEach([&](VQPresentationPlaybackPoint*) { ++count; });
     return count;
@@ -90,11 +90,11 @@ TEST_F(PublishFixture, AViewerFileOfTheThemeReadsBackToTheSameImage) {
     const std::string path = folder + "Talk.vqcv";
     ASSERT_TRUE(VQPublisher::WriteViewerFile(source, path));
 
-    const Bytes file = ReadAll(path);
+    const Bytes file = PublishTestReadAll(path);
     ASSERT_GE(file.size(), 24u);
     const Bytes header(file.begin(), file.begin() + 16);
     EXPECT_EQ(header, (Bytes{0xFF, 0xFE, 0xFF, 0x04, 'v', 0, 'q', 0, 'c', 0, 'v', 0, 1, 0, 0, 0}));
-    const Bytes image = ImageOf(source);
+    const Bytes image = PublishTestImageOf(source);
     const uint32_t raw = uint32_t(file[16] | file[17] << 8 | file[18] << 16 | file[19] << 24);
     const uint32_t stored = uint32_t(file[20] | file[21] << 8 | file[22] << 16 | file[23] << 24);
     EXPECT_EQ(raw, image.size());
@@ -109,7 +109,7 @@ TEST_F(PublishFixture, AViewerFileOfTheThemeReadsBackToTheSameImage) {
     theme.dictionary->ForEachDefinition([&](int32_t id, VQRenderDefinition*) {
         EXPECT_NE(loaded.GetDictionary()->GetDefinition(id), nullptr) << id;
     });
-    EXPECT_EQ(ChainLength(loaded.GetPresentation()), ChainLength(&show.p));
+    EXPECT_EQ(PublishTestChainLength(loaded.GetPresentation()), PublishTestChainLength(&show.p));
     EXPECT_EQ(loaded.GetPresentation()->GetUniqueID(), show.p.GetUniqueID());
     // The presentation read writes the very playback form that was published.
     EXPECT_EQ(pres_test::SavePlayback(*loaded.GetPresentation()), pres_test::SavePlayback(show.p));
@@ -161,11 +161,11 @@ TEST(PublishCompression, AStreamThatDoesNotShrinkIsStoredRawSoThatSizesTellTheFo
 
 TEST_F(PublishFixture, AViewerFileReplacesTheOldOneWholeOrNotAtAll) {
     const std::string path = folder + "Talk.vqcv";
-    WriteAll(path, Bytes{'o', 'l', 'd'});
+    PublishTestWriteAll(path, Bytes{'o', 'l', 'd'});
     // Nothing to publish: the old file stays.
     const VQPublishSource missing{theme.dictionary, 0, theme.frameRate, nullptr};
     EXPECT_FALSE(VQPublisher::WriteViewerFile(missing, path));
-    EXPECT_EQ(ReadAll(path), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(PublishTestReadAll(path), (Bytes{'o', 'l', 'd'}));
     ASSERT_TRUE(VQPublisher::WriteViewerFile(source, path));
     VQViewerFile loaded;
     EXPECT_EQ(loaded.ReadFile(path), VQViewerFile::Status::ok);
@@ -180,12 +180,12 @@ TEST_F(PublishFixture, AProjectorIsTheProgramUnchangedWithThePresentationAppende
     const std::string program = folder + "projector-program";
     Bytes programBytes = {0x7F, 'E', 'L', 'F'};
     for (int i = 0; i < 5000; ++i) programBytes.push_back(uint8_t(i * 31));
-    WriteAll(program, programBytes);
+    PublishTestWriteAll(program, programBytes);
     ASSERT_EQ(chmod(program.c_str(), 0755), 0);
     const std::string target = folder + "My Show.exe";
     ASSERT_TRUE(VQPublisher::WriteProjectorExecutable(source, program, target));
 
-    const Bytes written = ReadAll(target);
+    const Bytes written = PublishTestReadAll(target);
     ASSERT_GT(written.size(), programBytes.size());
     EXPECT_TRUE(std::equal(programBytes.begin(), programBytes.end(), written.begin()));
     struct stat info {};

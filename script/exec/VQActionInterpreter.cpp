@@ -378,8 +378,8 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         &&opStoreRegister, &&opJump, &&opIf, &&opNot, &&opIncrement, &&opDecrement, &&opAdd, &&opAdd2, &&opSubtract,
         &&opMultiply, &&opDivide, &&opLess2, &&opGreater, &&opReturn, &&opGetMember, &&opSetMember, &&opGetVariable,
         &&opSetVariable, &&opCompareBranch, &&opOperands, &&opRegisterStep, &&opStepJump, &&opStorePop,
-        &&opRegisterMember, &&opNumberRun, &&opPushThis, &&opThisMember, &&opTopOperand, &&opTopCompareBranch};
-    static_assert(sizeof kOps / sizeof kOps[0] == VQActionOp::kTopCompareBranch + 1, "one entry per op kind");
+        &&opRegisterMember, &&opNumberRun, &&opPushThis, &&opThisMember, &&opTopOperand, &&opTopCompareBranch, &&opTopAdd};
+    static_assert(sizeof kOps / sizeof kOps[0] == VQActionOp::kTopAdd + 1, "one entry per op kind");
 #define VQ_NEXT_OP()                          \
     do {                                      \
         if (kRanged || withActive) goto next; \
@@ -708,6 +708,19 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             top->SetDouble(VQRenderActionObject::IsNaNValue(x) || VQRenderActionObject::IsNaNValue(y)
                                ? kNaN
                                : Calculate(op->runOp, x, y));
+            op = op->after;
+            VQ_NEXT_OP();
+        }
+        opTopAdd: {
+            // The same for a constant addend that is no NaN: NaN on top gives NaN, and a
+            // sum of infinities that is NaN is made the NaN value by the store.
+            double x;
+            VQRenderActionObject* top = stack.Has(1) ? stack.Top(0) : nullptr;
+            if (!runFits(op) || !top || !ReadNumber(*top, x)) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            top->SetDouble(VQRenderActionObject::IsNaNValue(x) ? kNaN : x + op->operandConstant[0]);
             op = op->after;
             VQ_NEXT_OP();
         }

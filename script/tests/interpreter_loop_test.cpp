@@ -696,6 +696,33 @@ const MemberCase kNumberRunCases[] = {
          return InRegisters(Registers(Value(4), Value(0)), body);
      },
      "7\n7\n3\n"},
+    {"a constant added to or taken from a value on top: numbers, a text, undefined, NaN, infinities",
+     [] {
+         // v + 1, v - 2.5, v + Infinity and v + 1 by the number-only Add, with v read
+         // from a variable (so the constant goes onto the top); v + NaN as the control.
+         A body;
+         body.Push("v").GetVariable().Push(1.0).Add2().Trace();
+         body.Push("v").GetVariable().Push(2.5).Subtract().Trace();
+         body.Push("v").GetVariable().Push(std::numeric_limits<double>::infinity()).Add2().Trace();
+         body.Push("v").GetVariable().PushInt(1).Add().Trace();
+         body.Push("v").GetVariable().Push(std::numeric_limits<double>::quiet_NaN()).Add2().Trace();
+         A a;
+         a.DefineFunction2("f", 1, 0, {}, body);
+         for (A::Item v : {A::Item(7.0), A::Item(int32_t(3)), A::Item("4"), A::Item(A::Undefined{}),
+                           A::Item(-std::numeric_limits<double>::infinity())}) {
+             a.Push("v").Push({v}).SetVariable();
+             a.Push(0).Push("f").CallFunction().Pop();
+         }
+         a.Push("v").Push(0.0).Push(0.0).Divide().SetVariable();
+         a.Push(0).Push("f").CallFunction().Pop();
+         return a;
+     },
+     "8\n4.5\nInfinity\n8\nNaN\n"
+     "4\n0.5\nInfinity\n4\nNaN\n"
+     "41\n1.5\n4Infinity\n5\n4NaN\n"
+     "1\n-2.5\nInfinity\n1\nNaN\n"
+     "-Infinity\n-Infinity\nNaN\n-Infinity\nNaN\n"
+     "NaN\nNaN\nNaN\nNaN\nNaN\n"},
 };
 }  // namespace
 

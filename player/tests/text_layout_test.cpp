@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "player/tests/text_test_support.h"
 #include "script/builtins/VQRenderActionArray.h"
 
@@ -240,6 +243,37 @@ TEST_F(TextLayout, HorizontalScrollStopsAtMaxHScroll) {
     EXPECT_EQ(NumberOf(*field, Field::kHScroll), 0);
     field->SetPropertyValue(Field::kWordWrap, VQRenderActionObject(true));
     EXPECT_EQ(NumberOf(*field, Field::kMaxHScroll), 0);
+}
+
+// A stored scroll value becomes a 32-bit integer as the engine makes one: the fraction is
+// dropped and a number past the int32 range wraps, so 2^31 lands below 0 and is held to
+// the lower limit instead of scrolling to the end.
+TEST_F(TextLayout, ScrollValuesWrapToThirtyTwoBitsBeforeTheyAreHeld) {
+    Field* wide = player.AddField("h", 1, 50, 30);
+    wide->SetText(u"aaaaaaaaaaaaaaaaaaaa");
+    std::u16string lines = u"a";
+    for (int i = 0; i < 40; ++i) lines += u"\ra";
+    Field* tall = NarrowField(lines.c_str());
+    ASSERT_EQ(NumberOf(*wide, Field::kMaxHScroll), 54);
+    ASSERT_GT(NumberOf(*tall, Field::kMaxScroll), 2);
+    const double maxScroll = NumberOf(*tall, Field::kMaxScroll);
+    const struct {
+        double set;
+        double hscroll, scroll;
+    } cases[] = {
+        {2147483647.0, 54, maxScroll},
+        {2147483648.0, 0, 1},
+        {4294967298.0, 2, 2},
+        {-4294967294.0, 2, 2},
+        {1.9, 1, 1},
+        {std::numeric_limits<double>::infinity(), 0, 1},
+    };
+    for (const auto& c : cases) {
+        wide->SetPropertyValue(Field::kHScroll, VQRenderActionObject(c.set));
+        EXPECT_EQ(NumberOf(*wide, Field::kHScroll), c.hscroll) << c.set;
+        tall->SetPropertyValue(Field::kScroll, VQRenderActionObject(c.set));
+        EXPECT_EQ(NumberOf(*tall, Field::kScroll), c.scroll) << c.set;
+    }
 }
 
 TEST_F(TextLayout, APointFindsTheRecordUnderIt) {

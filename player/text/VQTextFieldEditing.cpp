@@ -3,6 +3,7 @@
 // the authoring stage.
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/text/VQCharType.h"
 
@@ -24,6 +25,15 @@ constexpr uint16_t kKeyBackspace = 8, kKeyEnter = 13, kKeyShift = 16, kKeyContro
 int32_t WholeNumber(double value) {
     if (VQRenderActionObject::IsNaNValue(value)) return 0;
     return int32_t(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
+// A number stored to "scroll" or "hscroll" as the engine makes a 32-bit integer of it:
+// the fraction dropped and the rest taken modulo 2^32, so 2147483648 is -2147483648 (and
+// then held to the lower limit), not the largest count; NaN and the infinities give 0.
+int32_t ScrollSetterCount(double value) {
+    if (!std::isfinite(value)) return 0;
+    const double wrapped = std::fmod(std::trunc(value), 4294967296.0);
+    return int32_t(uint32_t(int64_t(wrapped < 0 ? wrapped + 4294967296.0 : wrapped)));
 }
 
 bool IsWordCharacter(uint16_t code) { return VQIsAlphaNumeric(char16_t(code)); }
@@ -157,7 +167,7 @@ void VQRenderActionTextField::EnsureVisible(Node* node) {
 }
 
 void VQRenderActionTextField::SetScroll(double line) {
-    int32_t n = std::max(WholeNumber(line), 1);
+    int32_t n = std::max(ScrollSetterCount(line), 1);
     n = std::min(n, WholeNumber(m_properties[kMaxScroll].Dereference()->ToNumber()));
     n = std::min(n, int32_t(m_lines.size()));
     n = std::max(n, m_lines.empty() ? 0 : 1);
@@ -171,7 +181,7 @@ void VQRenderActionTextField::SetScroll(double line) {
 }
 
 void VQRenderActionTextField::SetHScroll(double columns) {
-    int32_t n = std::max(WholeNumber(columns), 0);
+    int32_t n = std::max(ScrollSetterCount(columns), 0);
     n = std::min(n, WholeNumber(m_properties[kMaxHScroll].Dereference()->ToNumber()));
     n = std::max(n, 0);
     if (m_properties[kHScroll].Dereference()->ToNumber() != n) m_scrollChanged = true;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/archive/VQArchive.h"
+#include "foundation/collections/VQList.h"
 #include "swf/core/VQRenderDefinition.h"
 #include "swf/movie/VQRenderOpaqueTag.h"
 #include "swf/text/VQRenderFontDef.h"
@@ -259,7 +260,7 @@ void VQRenderDictionary::LoadContents(VQArchive& archive) {
             int32_t id = int32_t(archive.ReadU32());
             VQObject* object = archive.ReadObject();
             if (archive.LastObjectRanPastItsTag()) {
-                delete object;  // its fields ran past its record: skipped
+                VQDeleteUnownedObject(object);  // its fields ran past its record: skipped
                 delete m_pendingOpaque;
                 m_pendingOpaque = nullptr;
                 continue;
@@ -270,7 +271,9 @@ void VQRenderDictionary::LoadContents(VQArchive& archive) {
             }
             auto* definition = VQDynamicCast<VQRenderDefinition>(object);
             if (!definition) {
-                delete object;  // an unknown class or not a definition: skipped
+                // An unknown class or not a definition: skipped, with any objects that a
+                // container of another class read into itself.
+                VQDeleteUnownedObject(object);
                 continue;
             }
             definition->SetRefCounted();

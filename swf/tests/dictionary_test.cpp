@@ -127,6 +127,28 @@ TEST(VQRenderDictionary, DocumentFormRoundTrip) {
     source->Release();
 }
 
+TEST(VQRenderDictionary, AContainerStoredAsADefinitionIsSkippedWithWhatItHolds) {
+    // An object array (class 2005) holding a unique id (class 3007) where a definition
+    // belongs: skipping it used to free the array alone and leak the id it held.
+    Bytes bytes;
+    PutU32(bytes, 1);
+    bytes.insert(bytes.end(), {0xFF, 0xFE, 0xFF, 0});
+    PutU32(bytes, 1);
+    PutU16(bytes, 1);
+    PutU32(bytes, 5);
+    PutU32(bytes, 2005);
+    PutU32(bytes, 2 + 8 + 28);
+    PutU16(bytes, 1);
+    PutU32(bytes, 3007);
+    PutU32(bytes, 28);
+    PutU32(bytes, 1);
+    bytes.insert(bytes.end(), 24, 0x33);
+    VQRenderDictionary* d = NewDictionary();
+    ReadBytes(bytes, [&](VQArchive& a) { d->Serialize(a); }, 0);
+    EXPECT_EQ(d->GetDefinitionCount(), 0);
+    d->Release();
+}
+
 TEST(VQRenderDictionary, UnknownDocumentVersionIsRefused) {
     Bytes bytes;
     PutU32(bytes, 2);

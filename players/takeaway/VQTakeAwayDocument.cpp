@@ -1,0 +1,118 @@
+#include "players/takeaway/VQTakeAwayDocument.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <strings.h>
+
+#include "platform/files/VQReplacementFile.h"
+#include "platform/resources/VQAppendedResources.h"
+#include "players/launcher/VQTakeAwayResources.h"
+
+namespace {
+
+std::string TakeAwayFileName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool TakeAwayIsRecordFile(const std::string& path) {
+    const std::string name = TakeAwayFileName(path);
+    const size_t dot = name.find_last_of('.');
+    return dot != std::string::npos && strcasecmp(name.c_str() + dot + 1, "vqce") == 0;
+}
+
+// A whole regular file, at most maxBytes long.
+bool TakeAwayReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out) {
+    out.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= maxBytes;
+    if (ok) {
+        out.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (ok && done < out.size()) {
+            ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) ok = false;
+            else done += size_t(n);
+        }
+    }
+    ::close(fd);
+    if (!ok) out.clear();
+    return ok;
+}
+
+}  // namespace
+
+VQString VQTakeAwayDocument::TitleOf(const std::string& path) {
+    std::string name = TakeAwayFileName(path);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos) name.resize(dot);
+    return VQString::FromUtf8(name);
+}
+
+VQTakeAwayDocument::OpenResult VQTakeAwayDocument::Open(const std::string& path) {
+    m_path = path;
+    m_title = TitleOf(path);
+    m_embedded = false;
+    m_takeAway = false;
+    m_readResult = VQTakeAwayImage::Result::ok;
+    m_record.reset();
+
+    std::vector<uint8_t> image;
+    if (TakeAwayIsRecordFile(path)) {
+        // A record file is its .vqce image whole; its size bounds what it can hold.
+        if (!TakeAwayReadWholeFile(path, VQTakeAwayImage::kMaxRawSize + 64, image)) return OpenResult::unreadable;
+    } else {
+        VQAppendedResources executable;
+        const VQAppendedResources::Status status = executable.OpenFile(path);
+        if (status != VQAppendedResources::Status::ok && status != VQAppendedResources::Status::none)
+            return OpenResult::unreadable;
+        const VQAppendedResources::Resource* resource =
+            executable.Find(VQTakeAwayResources::kType, VQTakeAwayResources::kRecordName);
+        if (!resource) return OpenResult::noRecord;
+        m_embedded = true;
+        if (!executable.Read(*resource, image, VQTakeAwayImage::kMaxRawSize + 64)) {
+            m_takeAway = true;
+            m_readResult = VQTakeAwayImage::Result::badSizes;
+            return OpenResult::damaged;
+        }
+    }
+    m_takeAway = true;
+    VQTakeAwayRecord record;
+    m_readResult = VQTakeAwayImage::Read(image.data(), image.size(), record);
+    if (m_readResult != VQTakeAwayImage::Result::ok) return OpenResult::damaged;
+    m_record.emplace(std::move(record));
+    return OpenResult::opened;
+}
+
+std::optional<VQTakeAwayRecord> VQTakeAwayDocument::TakeRecord() {
+    std::optional<VQTakeAwayRecord> out = std::move(m_record);
+    m_record.reset();
+    return out;
+}
+
+VQTakeAwayDocument::SaveResult VQTakeAwayDocument::SaveIntoExecutable(const VQTakeAwayRecord* record,
+                                                                      VQFileException* error) {
+    if (!m_embedded || !m_takeAway) return SaveResult::notNeeded;
+    std::vector<uint8_t> image;
+    if (!record || VQTakeAwayImage::Write(*record, image) != VQTakeAwayImage::Result::ok) return SaveResult::noRecord;
+    const bool saved = VQAppendedResources::Update(
+        m_path, m_path, {VQAppendedResources::Put(VQTakeAwayResources::kType, VQTakeAwayResources::kRecordName, image)},
+        error);
+    return saved ? SaveResult::saved : SaveResult::failed;
+}
+
+bool VQTakeAwayDocument::SaveRecordFile(const std::string& path, const VQTakeAwayRecord& record,
+                                        VQFileException* error) {
+    std::vector<uint8_t> image;
+    if (VQTakeAwayImage::Write(record, image) != VQTakeAwayImage::Result::ok) {
+        if (error) *error = VQFileException(VQFileException::invalidFile, 0, VQString::FromUtf8(path));
+        return false;
+    }
+    return VQReplaceFileContents(path, image.data(), image.size(), 0666, error);
+}

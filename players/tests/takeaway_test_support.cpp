@@ -1,0 +1,64 @@
+#include "takeaway_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "swf/core/VQRenderDictionary.h"
+#include "swf/timeline/VQRenderSpriteDef.h"
+
+namespace takeaway_test {
+
+VQTakeAwayRecord MakeSmallRecord(uint8_t seed) {
+    VQTakeAwayRecord record;
+    uint8_t bytes[24];
+    for (int i = 0; i < 24; ++i) bytes[i] = uint8_t(seed + i);
+    record.presentationId.SetBytes(bytes, 24);
+    record.flags = VQTakeAwayRecord::kFlagHistory;
+    record.movieBounds = VQRect(0, 0, 24000, 18000);
+    record.backgroundColor = 0x336699FF;
+    record.frameRate = 30 << 8;
+    auto* dictionary = new VQRenderDictionary;
+    auto* sprite = new VQRenderSpriteDef(5, 2, dictionary);
+    sprite->SetRefCounted();
+    sprite->SetFrameRate(12 << 8);
+    dictionary->SetDefinition(5, sprite);
+    record.SetDictionary(dictionary);
+    record.playbackChain = {VQTakeAwayRecord::kPlaybackPointClassId, {seed, 0xBB, 0xCC}};
+    return record;
+}
+
+Bytes ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFileBytes(const std::string& path, const Bytes& bytes, unsigned mode) {
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::filesystem::permissions(path, std::filesystem::perms(mode));
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "takeaway_test_XXXXXX").string();
+    path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    EXPECT_FALSE(path.empty());
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+}
+
+}  // namespace takeaway_test

@@ -1,8 +1,11 @@
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 
 #include <cmath>
+#include <vector>
 
 #include "player/core/VQRenderer.h"
+#include "player/display/VQRenderDisplayList.h"
+#include "swf/core/VQRenderDefinition.h"
 #include "presentation/natives/VQPresentationNatives_p.h"
 #include "script/exec/VQActionCalls.h"
 #include "script/value/VQActionHeap.h"
@@ -108,4 +111,58 @@ int32_t VQRenderActionMovieClipEx::GetUniqueInstanceId() {
     if (!VQPresentationNativesCall::IsUsableNumber(number) || number >= 2147483648.0 || number < -2147483648.0)
         return -1;
     return int32_t(number);
+}
+
+namespace {
+
+bool CountsAsNamedChild(const VQPlayerDisplayObject& child) {
+    if (!child.IsMovieClip() || child.IsRemoved() || child.HasFlag(VQPlayerDisplayObject::kAutoNamed)) return false;
+    const VQRenderDefinition* sprite = child.GetDefinition();
+    return sprite && !sprite->GetLinkageName().IsEmpty();
+}
+
+// The first child of the list after the entry (from the head for null) that counts.
+VQPlayerMovieClip* NextNamedChildAfter(VQRenderActionButton& parent, const VQPlayerDisplayObject* after) {
+    VQRenderDisplayList::Entry* entry = parent.GetChildren().GetHead();
+    if (after) {
+        entry = parent.GetChildren().FindInstance(after);
+        if (!entry) return nullptr;
+        entry = entry->next;
+    }
+    for (; entry; entry = entry->next)
+        if (entry->instance && CountsAsNamedChild(*entry->instance))
+            return static_cast<VQPlayerMovieClip*>(entry->instance);
+    return nullptr;
+}
+
+// Descends through first counting children to a leaf; iterative, so deep nesting that a
+// theme makes cannot exhaust the stack.
+VQPlayerMovieClip* FirstNamedLeaf(VQPlayerMovieClip* clip) {
+    while (VQPlayerMovieClip* child = NextNamedChildAfter(*clip, nullptr)) clip = child;
+    return clip;
+}
+
+}  // namespace
+
+VQRenderActionMovieClipEx* VQRenderActionMovieClipEx::GetFirstNamedChild(VQPlayerMovieClip* clip) {
+    return clip ? From(FirstNamedLeaf(clip)) : nullptr;
+}
+
+VQRenderActionMovieClipEx* VQRenderActionMovieClipEx::GetNextNamedChild(VQPlayerMovieClip* clip,
+                                                                        VQPlayerDisplayObject* previous) {
+    if (!clip || !previous || previous == clip) return nullptr;
+    // The ancestors of previous up to clip: chain[0] is previous, chain.back() a direct
+    // child of clip.
+    std::vector<VQPlayerDisplayObject*> chain;
+    for (VQPlayerDisplayObject* at = previous; at != clip; at = at->GetParent()) {
+        if (!at) return nullptr;  // previous is not below clip
+        chain.push_back(at);
+    }
+    // The deepest container first: the next counting sibling after the chain's member at
+    // each level, then the level above.
+    for (size_t i = 0; i < chain.size(); ++i) {
+        if (VQPlayerMovieClip* sibling = NextNamedChildAfter(*chain[i]->GetParent(), chain[i]))
+            return From(FirstNamedLeaf(sibling));
+    }
+    return nullptr;
 }

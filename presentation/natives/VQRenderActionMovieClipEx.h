@@ -54,6 +54,15 @@ public:
     // "mUniqueInstanceID" as an integer; -1 when it is missing or not a finite number.
     int32_t GetUniqueInstanceId();
 
+    // The named leaves below a clip, depth first: a child counts when it is a movie clip
+    // that was named (not automatically) and whose sprite has a linkage name; a leaf is
+    // such a clip without such children. GetFirstNamedChild gives the first leaf below
+    // clip (the clip itself when no child counts); GetNextNamedChild the leaf after
+    // previous, null after the last one, when previous is clip or null, or when previous
+    // is not below clip. Either gives null where the leaf is not an extended clip.
+    static VQRenderActionMovieClipEx* GetFirstNamedChild(VQPlayerMovieClip* clip);
+    static VQRenderActionMovieClipEx* GetNextNamedChild(VQPlayerMovieClip* clip, VQPlayerDisplayObject* previous);
+
 private:
     explicit VQRenderActionMovieClipEx(VQRenderer* player);
     void DropTransforms();

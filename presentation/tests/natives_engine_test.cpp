@@ -70,3 +70,35 @@ TEST_F(NativesEngine, UniqueInstanceIdIsAWholeNumberOrMinusOne) {
     clip->RemoveMember(VQRenderActionObject(u"mUniqueInstanceID"));
     EXPECT_EQ(clip->GetUniqueInstanceId(), -1);
 }
+
+// The named leaves of a symbol, depth first: an automatic name, a sprite without a linkage
+// name and a shape do not count, and a clip without counting children is its own leaf.
+TEST(NativesNamedChildren, EnumerateTheNamedLeavesDepthFirst) {
+    NativesTestRenderer player;
+    std::string error;
+    ASSERT_TRUE(player.LoadTestMovie("natives_named", error)) << error;
+    player.TickAt(0);
+    auto clipAt = [&](const char16_t* name) {
+        VQRenderActionObject value;
+        EXPECT_TRUE(player.GetLevelInstance(0)->GetMember(name, value)) << VQString(name).ToUtf8();
+        return VQRenderActionMovieClipEx::From(&value);
+    };
+    VQRenderActionMovieClipEx* holder = clipAt(u"holder");
+    ASSERT_NE(holder, nullptr);
+    std::vector<std::string> leaves;
+    for (VQRenderActionMovieClipEx* leaf = VQRenderActionMovieClipEx::GetFirstNamedChild(holder); leaf;
+         leaf = VQRenderActionMovieClipEx::GetNextNamedChild(holder, leaf)) {
+        leaves.push_back(leaf->ToText().ToUtf8());
+        ASSERT_LT(leaves.size(), 10u);
+    }
+    EXPECT_EQ(leaves, (std::vector<std::string>{"_level0.holder.g1.a", "_level0.holder.g1.b", "_level0.holder.c",
+                                                "_level0.holder.g2.a", "_level0.holder.g2.b"}));
+    // A clip without counting children is its own first leaf and has no next one.
+    VQRenderActionMovieClipEx* empty = clipAt(u"empty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(VQRenderActionMovieClipEx::GetFirstNamedChild(empty), empty);
+    EXPECT_EQ(VQRenderActionMovieClipEx::GetNextNamedChild(empty, empty), nullptr);
+    EXPECT_EQ(VQRenderActionMovieClipEx::GetNextNamedChild(holder, nullptr), nullptr);
+    // A clip that is not below the one asked gives nothing.
+    EXPECT_EQ(VQRenderActionMovieClipEx::GetNextNamedChild(holder, empty), nullptr);
+}

@@ -1,0 +1,191 @@
+#include "VQPresentationRenderer.h"
+
+#include <climits>
+#include <vector>
+
+#include "player/display/VQPlayerMovieClip.h"
+#include "player/display/VQRenderDisplayList.h"
+#include "presentation/extensions/VQScriptExtensions.h"
+#include "presentation/natives/VQRenderActionMovieClipEx.h"
+#include "presentation/renderer/VQThemeProtocol.h"
+#include "swf/timeline/VQRenderSpriteDef.h"
+#include "swf/core/VQRenderDictionary.h"
+
+namespace {
+
+// The depth above every instance of a list (1 when it is empty).
+int32_t RendererDepthAbove(VQRenderDisplayList& list) {
+    const int32_t highest = list.GetHighestDepth();
+    if (highest == INT32_MIN || highest < 0) return 1;
+    return highest == INT32_MAX ? INT32_MAX : highest + 1;
+}
+
+// The folder part of a file path ("" when it has none).
+std::string RendererFolderOf(const VQString& path) {
+    const std::string text = path.ToUtf8();
+    const size_t slash = text.find_last_of('/');
+    return slash == std::string::npos ? std::string() : text.substr(0, slash);
+}
+
+}  // namespace
+
+VQPresentationRenderer::VQPresentationRenderer(int64_t timeBase) : VQRenderer(timeBase) {
+    VQInstallScriptExtensions(*this);
+    VQInstallPresentationNatives(*this);
+    // The playback points a show hands to the theme get this class's prototype.
+    DefineNativeClass(GetGlobalObject(), VQThemeNames::kPointClass, nullptr, nullptr);
+}
+
+VQPresentationRenderer::~VQPresentationRenderer() {
+    m_presentationClip = VQRenderActionObject();
+    // The player's teardown runs while this object's factory still answers.
+    Shutdown();
+}
+
+VQPlayerMovieClip* VQPresentationRenderer::CreateMovieClip(VQRenderActionButton* parent,
+                                                           const VQRenderPlaceObject& placement,
+                                                           VQRenderDictionary* dictionary) {
+    VQRenderActionMovieClipEx* clip = VQRenderActionMovieClipEx::Create(this, parent, placement, dictionary);
+    if (!clip) return nullptr;
+    clip->m_bytesLoaded = clip->m_bytesTotal = 100;
+    ApplyVersion(clip);
+    if (placement.GetInstanceName() == VQString(VQThemeNames::kPresentationClip) && !GetPresentationClip())
+        m_presentationClip = VQRenderActionObject(clip);
+    return clip;
+}
+
+VQRenderActionMovieClipEx* VQPresentationRenderer::GetPresentationClip() {
+    VQRenderActionMovieClipEx* clip = VQRenderActionMovieClipEx::From(&m_presentationClip);
+    if (clip && clip->IsRemoved()) {
+        // It left the stage: it is no presentation clip any more.
+        m_presentationClip = VQRenderActionObject();
+        return nullptr;
+    }
+    return clip;
+}
+
+VQRenderActionMovieClipEx* VQPresentationRenderer::GetRootMovie() const {
+    VQPlayerDisplayObject* level = GetLevelInstance(0);
+    return level ? VQRenderActionMovieClipEx::From(level) : nullptr;
+}
+
+int32_t VQPresentationRenderer::NextActorDepth() {
+    VQRenderActionMovieClipEx* clip = GetPresentationClip();
+    return clip ? RendererDepthAbove(clip->GetChildren()) : 1;
+}
+
+VQRenderActionMovieClipEx* VQPresentationRenderer::OpenMovie(VQRenderDictionary* dictionary, int32_t frameRate) {
+    if (!dictionary) return nullptr;
+    dictionary->AddRef();
+    m_presentationClip = VQRenderActionObject();
+    // Every level goes, not only level 0.
+    std::vector<VQPlayerDisplayObject*> levels;
+    GetLevels().ForEachByDepth([&levels](VQPlayerDisplayObject& level) {
+        if (level.GetDepth() > kBackgroundDepth && level.GetDepth() != 0) levels.push_back(&level);
+    });
+    for (VQPlayerDisplayObject* level : levels) level->Remove(false, true);
+
+    // The presentation clip's sprite: an empty one when the theme has none.
+    if (!VQDynamicCast<VQRenderSpriteDef>(dictionary->FindByName(VQThemeNames::kPresentationSymbol))) {
+        auto* sprite = new VQRenderSpriteDef(-2, 1, dictionary);
+        sprite->SetRefCounted();
+        sprite->SetFrameRate(frameRate);
+        sprite->SetLinkageName(VQThemeNames::kPresentationSymbol);
+        dictionary->SetDefinition(-2, sprite);
+        dictionary->SetExportName(VQThemeNames::kPresentationSymbol, -2);
+    }
+    const std::string folder = RendererFolderOf(dictionary->GetSourceName());
+    if (!folder.empty()) SetBaseFolder(folder);
+
+    // The root movie (an empty one-frame sprite when the theme has none) at level 0.
+    VQPlayerMovieClip* root = LoadDictionaryIntoLevel(0, dictionary, frameRate);
+    dictionary->Release();
+    if (!root) return nullptr;
+    const int32_t highest = root->GetChildren().GetHighestDepth();
+    const int32_t depth = highest == INT32_MIN || highest < 0 ? 0 : (highest == INT32_MAX ? INT32_MAX : highest + 1);
+    AttachToClip(root, VQThemeNames::kPresentationSymbol, VQThemeNames::kPresentationClip, depth, nullptr);
+
+    // Settle, then empty the presentation clip of what its first frame placed.
+    Tick(0, false);
+    VQRenderActionMovieClipEx* clip = GetPresentationClip();
+    if (!clip) return nullptr;
+    VQRenderActionObject holdClip(clip);
+    std::vector<VQPlayerDisplayObject*> placed;
+    clip->GetChildren().ForEachByDepth([&placed](VQPlayerDisplayObject& child) {
+        if (child.GetDepth() > kBackgroundDepth) placed.push_back(&child);
+    });
+    for (VQPlayerDisplayObject* child : placed) child->Remove(false, true);
+    ResetScriptState();
+    return GetPresentationClip();
+}
+
+VQPlayerMovieClip* VQPresentationRenderer::AttachToPresentationClip(const VQString& symbol, const VQString& name,
+                                                                    int32_t depth, VQRenderActionObject* init) {
+    return AttachToClip(GetPresentationClip(), symbol, name, depth, init);
+}
+
+VQPlayerMovieClip* VQPresentationRenderer::AttachToClip(VQPlayerMovieClip* clip, const VQString& symbol,
+                                                        const VQString& name, int32_t depth,
+                                                        VQRenderActionObject* init) {
+    if (!clip) return nullptr;
+    VQRenderActionObject hold(clip);
+    return clip->ScriptAttachMovie(GetContext(), symbol, name, depth, init);
+}
+
+VQPlayerMovieClip* VQPresentationRenderer::CreateActorInstance(const VQString& symbol, int32_t actorId,
+                                                               VQRenderActionObject* init, bool add, bool preview) {
+    const VQString name = VQString::Formatted(VQThemeNames::kActorNameFormat, actorId);
+    VQPlayerMovieClip* clip = AttachToPresentationClip(symbol, name, NextActorDepth(), init);
+    if (!clip) return nullptr;
+    VQRenderActionObject hold(clip);
+    clip->SetMember(VQThemeNames::kActor, VQRenderActionObject(true), 0);
+    clip->SetMember(VQThemeNames::kUniqueInstanceID, VQRenderActionObject(double(actorId)), 0);
+    RunPendingCalls();
+    if (VQRenderActionMovieClipEx* actor = VQRenderActionMovieClipEx::From(clip))
+        actor->CallThemeFunction(add ? VQThemeNames::kAddActor : VQThemeNames::kPreview, preview);
+    Tick(0, true);
+    return clip->IsRemoved() ? nullptr : clip;
+}
+
+VQPlayerMovieClip* VQPresentationRenderer::FindActorClip(int32_t actorId) {
+    // Depth first in display-list order, without deepening the call stack.
+    std::vector<VQPlayerDisplayObject*> pending;
+    std::vector<VQPlayerDisplayObject*> children;
+    auto pushChildren = [&](VQRenderDisplayList& list) {
+        children.clear();
+        list.ForEachByDepth([&children](VQPlayerDisplayObject& child) { children.push_back(&child); });
+        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
+    };
+    pushChildren(GetLevels());
+    while (!pending.empty()) {
+        VQPlayerDisplayObject* instance = pending.back();
+        pending.pop_back();
+        auto* clip = dynamic_cast<VQPlayerMovieClip*>(instance);
+        if (!clip) continue;
+        VQRenderActionObject id;
+        if (clip->GetMember(VQThemeNames::kUniqueInstanceID, id)) {
+            const double number = id.ToNumber();
+            if (number == double(actorId)) return clip;
+        }
+        pushChildren(clip->GetChildren());
+    }
+    return nullptr;
+}
+
+VQRenderActionMovieClipEx* VQPresentationRenderer::FindClipByPath(const VQString& path,
+                                                                  VQPlayerDisplayObject** extra) {
+    VQRenderActionMovieClipEx* root = GetRootMovie();
+    if (!root) return nullptr;
+    const int dot = path.Find(u'.');
+    const VQString first = dot < 0 ? path : path.Left(dot);
+    if (first != root->GetName()) return nullptr;
+    if (dot < 0) return root;
+    return root->FindChildClip(path.Mid(dot + 1), extra);
+}
+
+void VQPresentationRenderer::OnAddActorInterval(VQRenderActionMovieClipEx*, const VQRenderActionObject&,
+                                                const VQRenderActionObject&) {}
+
+void VQPresentationRenderer::OnActorConstructed(VQRenderActionMovieClipEx*) {}
+
+void VQPresentationRenderer::OnSequenceCallback(VQRenderActionObject*, const VQRenderActionObject&) {}

@@ -1,0 +1,79 @@
+#pragma once
+// VQPresentationRenderer: the movie player that plays and edits a presentation. On top of
+// the plain player it installs the script extensions and the presentation's natives,
+// defines the script classes themes use ("__VQMovieClip", "__VQActor", "__VQSound",
+// "__VQMath", "__VQPresentationPoint"), makes every sprite instance an extended clip,
+// answers the natives' questions to the presentation, and builds the stage from a theme
+// movie: the root movie "__VQBaseMovie__" at level 0, the presentation clip
+// "mPresentationMovieClip" in it, and the actors "VQA%d" in the presentation clip.
+
+#include <cstdint>
+
+#include "player/core/VQRenderer.h"
+#include "presentation/natives/VQPresentationNatives.h"
+
+class VQRenderActionMovieClipEx;
+class VQRenderDictionary;
+
+class VQPresentationRenderer : public VQRenderer, public VQPresentationNativesHost {
+public:
+    explicit VQPresentationRenderer(int64_t timeBase = 0);
+    ~VQPresentationRenderer() override;
+
+    // ---- the player's virtual operations ----
+    // Every sprite instance becomes an extended clip; the first one named
+    // "mPresentationMovieClip" is remembered as the presentation clip.
+    VQPlayerMovieClip* CreateMovieClip(VQRenderActionButton* parent, const VQRenderPlaceObject& placement,
+                                       VQRenderDictionary* dictionary) override;
+
+    // ---- the stage ----
+    // Makes the dictionary's root sprite (an empty one when it has none) the root movie at
+    // level 0, at the frame rate (8.8), and attaches the presentation clip to it, emptied
+    // of what its first frame placed. The dictionary's source folder becomes the folder
+    // scripts load movies from. Answers the presentation clip, or null when the theme
+    // prevented it.
+    VQRenderActionMovieClipEx* OpenMovie(VQRenderDictionary* dictionary, int32_t frameRate);
+    // The presentation clip while it is on the stage, else null.
+    VQRenderActionMovieClipEx* GetPresentationClip() override;
+    // The root movie (level 0) as an extended clip, or null.
+    VQRenderActionMovieClipEx* GetRootMovie() const;
+    // The highest depth of the presentation clip's list plus one (1 when empty or without
+    // a presentation clip).
+    int32_t NextActorDepth();
+
+    // ---- actors ----
+    // "attachMovie" called as a script method on the presentation clip (or the clip):
+    // (symbol, name, depth) or (symbol, name, depth, init). Null when it fails.
+    VQPlayerMovieClip* AttachToPresentationClip(const VQString& symbol, const VQString& name, int32_t depth,
+                                                VQRenderActionObject* init);
+    VQPlayerMovieClip* AttachToClip(VQPlayerMovieClip* clip, const VQString& symbol, const VQString& name,
+                                    int32_t depth, VQRenderActionObject* init);
+    // An actor "VQA<id>" of the symbol above the presentation clip's content, marked
+    // ("VQActor" = true, "mUniqueInstanceID" = id); its theme function "VQAddActor" (add
+    // set) or "VQPreview" is analysed with the preview argument; then the stage settles.
+    // Null when the attach fails.
+    VQPlayerMovieClip* CreateActorInstance(const VQString& symbol, int32_t actorId, VQRenderActionObject* init,
+                                           bool add, bool preview);
+    // The first movie clip of the levels, depth first, whose "mUniqueInstanceID" is the id.
+    VQPlayerMovieClip* FindActorClip(int32_t actorId);
+    // A dotted path whose first part is the root movie's instance name; the rest is
+    // resolved below the root movie. Null otherwise.
+    VQRenderActionMovieClipEx* FindClipByPath(const VQString& path, VQPlayerDisplayObject** extra = nullptr);
+
+    // ---- VQPresentationNativesHost ----
+    // No presentation is attached yet: the presentation's hand-offs do nothing and
+    // IsPlayingPresentation answers the playing flag.
+    void OnAddActorInterval(VQRenderActionMovieClipEx* clip, const VQRenderActionObject& arguments,
+                            const VQRenderActionObject& preview) override;
+    void OnActorConstructed(VQRenderActionMovieClipEx* clip) override;
+    void OnSequenceCallback(VQRenderActionObject* clip, const VQRenderActionObject& info) override;
+    bool IsPlayingPresentation() const override { return m_playing; }
+    void IgnoreNextMouseClick() override {}
+    const VQActionTextHandleTable* GetTextHandles() const override { return nullptr; }
+    void SetPlaying(bool playing) { m_playing = playing; }
+
+private:
+    // Held while it is the presentation clip; dropped when it leaves the stage.
+    VQRenderActionObject m_presentationClip;
+    bool m_playing = false;
+};

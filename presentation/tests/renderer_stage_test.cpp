@@ -1,0 +1,190 @@
+// The presentation renderer builds its stage from theme movies: the sample theme and the
+// hostile ones made at build time under resources/themes.
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "player/core/VQMovieDictionary.h"
+#include "player/display/VQPlayerMovieClip.h"
+#include "player/display/VQRenderDisplayList.h"
+#include "presentation/natives/VQRenderActionMovieClipEx.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/renderer/VQThemeProtocol.h"
+#include "render/raster/VQRasterWorkers.h"
+#include "script/exec/VQActionEngine.h"
+#include "swf/core/VQRenderDictionary.h"
+#include "swf/movie/VQRenderSWFFilter.h"
+#include "swf/timeline/VQRenderSpriteDef.h"
+
+namespace {
+
+// A theme movie read into a new dictionary (one reference for the caller), or null.
+VQRenderDictionary* RendererReadTheme(const std::string& name) {
+    const std::string path = std::string(VQ_THEME_MOVIES) + "/" + name + ".swf";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    VQRenderDictionary* dictionary = VQNewMovieDictionary();
+    dictionary->SetSourceName(VQString::FromUtf8(path));
+    VQRenderSWFFilter reader;
+    if (!reader.LoadMemory(bytes.data(), uint32_t(bytes.size()), -1, nullptr, dictionary, dictionary->GetRootSprite(),
+                           false)) {
+        dictionary->Release();
+        return nullptr;
+    }
+    return dictionary;
+}
+
+class RendererStageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitRasterWorkers(1);
+        m_savedLimit = VQActionEngine::Get().GetTimeLimit();
+    }
+    void TearDown() override { VQActionEngine::Get().SetTimeLimit(m_savedLimit); }
+
+    // Opens the theme at 24 frames a second on a 4:3 view.
+    VQRenderActionMovieClipEx* Open(const std::string& name) {
+        VQRenderDictionary* dictionary = RendererReadTheme(name);
+        if (!dictionary) {
+            ADD_FAILURE() << name << ": the theme movie cannot be read";
+            return nullptr;
+        }
+        renderer.SetViewRect(VQRect(0, 0, 800, 600), false);
+        VQRenderActionMovieClipEx* clip = renderer.OpenMovie(dictionary, 24 << 8);
+        dictionary->Release();
+        return clip;
+    }
+
+    VQPresentationRenderer renderer;
+    std::chrono::milliseconds m_savedLimit{};
+};
+
+bool RendererIsFunction(VQRenderActionObject* object, const char16_t* name) {
+    VQRenderActionObject value;
+    if (!object || !object->GetMember(name, value)) return false;
+    const int type = value.Dereference()->GetType();
+    return type == kActionFunction || type == kActionNativeFunction;
+}
+
+TEST_F(RendererStageTest, PlainThemeBuildsTheStageWithTheEngineClasses) {
+    VQRenderActionMovieClipEx* clip = Open("plain");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetName(), VQString(u"mPresentationMovieClip"));
+    EXPECT_EQ(renderer.GetPresentationClip(), clip);
+    EXPECT_TRUE(clip->GetChildren().IsEmpty());
+    VQRenderActionMovieClipEx* root = renderer.GetRootMovie();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(clip->GetParent(), root);
+    // Script code reaches the presentation clip through the root movie.
+    VQRenderActionObject member;
+    ASSERT_TRUE(root->GetMember(VQThemeNames::kPresentationClip, member));
+    EXPECT_EQ(VQRenderActionMovieClipEx::From(&member), clip);
+    VQRenderActionObject version;
+    ASSERT_TRUE(clip->GetMember(VQThemeNames::kVersion, version));
+    EXPECT_EQ(version.ToText(), renderer.m_version);
+    EXPECT_EQ(renderer.FindClipByPath(root->GetName() + u".mPresentationMovieClip"), clip);
+    EXPECT_EQ(renderer.FindClipByPath(u"elsewhere.mPresentationMovieClip"), nullptr);
+
+    // The five classes and their prototypes.
+    for (const char16_t* name : {VQThemeNames::kMovieClipClass, VQThemeNames::kActorClass, VQThemeNames::kSoundClass,
+                                 VQThemeNames::kMathClass, VQThemeNames::kPointClass}) {
+        VQRenderActionObject cls, prototype;
+        ASSERT_TRUE(renderer.GetGlobalObject()->GetMember(name, cls)) << VQString(name).ToUtf8();
+        EXPECT_TRUE(cls.Dereference()->GetMember(u"prototype", prototype)) << VQString(name).ToUtf8();
+    }
+    // The natives a theme calls answer on every clip.
+    for (const char16_t* name : {VQThemeNames::kCallSequenceCallback, VQThemeNames::kAddActorInterval,
+                                 VQThemeNames::kExecuteAddActor, VQThemeNames::kTransformActor,
+                                 VQThemeNames::kIsPlayingPresentation, VQThemeNames::kIgnoreMouseClick})
+        EXPECT_TRUE(RendererIsFunction(clip, name)) << VQString(name).ToUtf8();
+}
+
+TEST_F(RendererStageTest, ActorOfTheThemeSymbolIsCreatedAndFound) {
+    VQRenderActionMovieClipEx* clip = Open("plain");
+    ASSERT_NE(clip, nullptr);
+    VQPlayerMovieClip* first = renderer.CreateActorInstance(u"PlainPanel", 7, nullptr, true, true);
+    ASSERT_NE(first, nullptr);
+    VQPlayerMovieClip* second = renderer.CreateActorInstance(u"PlainPanel", 3, nullptr, false, true);
+    ASSERT_NE(second, nullptr);
+    // Named by the actor instance id, stacked in creation order from depth 1.
+    EXPECT_EQ(first->GetName(), VQString(u"VQA7"));
+    EXPECT_EQ(first->GetDepth(), 1);
+    EXPECT_EQ(second->GetName(), VQString(u"VQA3"));
+    EXPECT_EQ(second->GetDepth(), 2);
+    EXPECT_EQ(first->GetParent(), clip);
+    EXPECT_NE(VQRenderActionMovieClipEx::From(first), nullptr);
+    VQRenderActionObject actor;
+    ASSERT_TRUE(first->GetMember(VQThemeNames::kActor, actor));
+    EXPECT_TRUE(actor.ToBoolean());
+    // The theme's class ran: the actor members of "__VQActor" are there.
+    VQRenderActionObject interval;
+    ASSERT_TRUE(first->GetMember(VQThemeNames::kSequenceIntervalID, interval));
+    EXPECT_EQ(interval.ToNumber(), -1);
+    EXPECT_EQ(renderer.FindActorClip(7), first);
+    EXPECT_EQ(renderer.FindActorClip(3), second);
+    EXPECT_EQ(renderer.FindActorClip(4), nullptr);
+    // A symbol the theme lacks makes no actor.
+    EXPECT_EQ(renderer.CreateActorInstance(u"NoSuchSymbol", 9, nullptr, true, true), nullptr);
+    EXPECT_EQ(renderer.FindActorClip(9), nullptr);
+}
+
+TEST_F(RendererStageTest, OpeningAgainReplacesTheStage) {
+    ASSERT_NE(Open("plain"), nullptr);
+    ASSERT_NE(renderer.CreateActorInstance(u"PlainPanel", 1, nullptr, true, true), nullptr);
+    VQRenderActionMovieClipEx* clip = Open("plain");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_TRUE(clip->GetChildren().IsEmpty());
+    EXPECT_EQ(renderer.FindActorClip(1), nullptr);
+    EXPECT_EQ(renderer.GetPresentationClip(), clip);
+}
+
+TEST_F(RendererStageTest, DictionaryWithoutRootOrPresentationSpriteStillMakesAStage) {
+    VQRenderDictionary* dictionary = new VQRenderDictionary();
+    VQRenderActionMovieClipEx* clip = renderer.OpenMovie(dictionary, 0);
+    ASSERT_NE(clip, nullptr);
+    auto* root = VQDynamicCast<VQRenderSpriteDef>(dictionary->GetDefinition(-1));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetLinkageName(), VQString(u"__VQBaseMovie__"));
+    EXPECT_NE(dictionary->FindByName(u"__VQPresentationMovieClip"), nullptr);
+    // A frame rate of 0 ticks without dividing by zero.
+    renderer.Tick(1000, false);
+    dictionary->Release();
+}
+
+TEST_F(RendererStageTest, RemovedPresentationClipIsForgotten) {
+    VQRenderActionMovieClipEx* clip = Open("plain");
+    ASSERT_NE(clip, nullptr);
+    clip->Remove(false, true);
+    EXPECT_EQ(renderer.GetPresentationClip(), nullptr);
+    EXPECT_EQ(renderer.CreateActorInstance(u"PlainPanel", 1, nullptr, true, true), nullptr);
+}
+
+// Themes that break the contract: the stage is built, actors come and the player stays sound.
+TEST_F(RendererStageTest, HostileThemesFailCleanly) {
+    VQActionEngine::Get().SetTimeLimit(std::chrono::milliseconds(200));
+    const struct {
+        const char* theme;
+        const char16_t* actor;
+    } cases[] = {
+        {"missing_functions", u"BareActor"},
+        {"no_interval_id", u"LoneActor"},
+        {"cycle_next", u"QuickActor"},
+        {"endless_frame", u"EndlessActor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.theme);
+        VQRenderActionMovieClipEx* clip = Open(c.theme);
+        ASSERT_NE(clip, nullptr);
+        VQPlayerMovieClip* actor = renderer.CreateActorInstance(c.actor, 5, nullptr, true, false);
+        ASSERT_NE(actor, nullptr);
+        EXPECT_EQ(renderer.FindActorClip(5), actor);
+        for (int64_t time = 100; time <= 500; time += 100) renderer.Tick(time, true);
+    }
+}
+
+}  // namespace

@@ -144,7 +144,10 @@ TEST_F(RendererStageTest, OpeningAgainReplacesTheStage) {
 }
 
 TEST_F(RendererStageTest, DictionaryWithoutRootOrPresentationSpriteStillMakesAStage) {
-    VQRenderDictionary* dictionary = new VQRenderDictionary();
+    // A dictionary of nothing at all: no root sprite, no presentation sprite.
+    VQRenderDictionary* dictionary = VQNewMovieDictionary();
+    dictionary->RemoveDefinition(-1);
+    ASSERT_EQ(dictionary->GetDefinition(-1), nullptr);
     VQRenderActionMovieClipEx* clip = renderer.OpenMovie(dictionary, 0);
     ASSERT_NE(clip, nullptr);
     auto* root = VQDynamicCast<VQRenderSpriteDef>(dictionary->GetDefinition(-1));

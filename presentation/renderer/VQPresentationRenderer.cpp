@@ -101,6 +101,12 @@ VQRenderActionMovieClipEx* VQPresentationRenderer::OpenMovie(VQRenderDictionary*
     VQPlayerMovieClip* root = LoadDictionaryIntoLevel(0, dictionary, frameRate);
     dictionary->Release();
     if (!root) return nullptr;
+    {
+        // The root shows its first frame at once, as a placed clip does: a presentation
+        // clip the theme places there itself comes before the one attached here.
+        ConstructionBatch batch(this);
+        root->Step(true);
+    }
     const int32_t highest = root->GetChildren().GetHighestDepth();
     const int32_t depth = highest == INT32_MIN || highest < 0 ? 0 : (highest == INT32_MAX ? INT32_MAX : highest + 1);
     AttachToClip(root, VQThemeNames::kPresentationSymbol, VQThemeNames::kPresentationClip, depth, nullptr);

@@ -191,3 +191,34 @@ TEST_F(RendererStageTest, HostileThemesFailCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The theme's own first instance named "mPresentationMovieClip" becomes the presentation
+// clip, emptied of what its first frame placed; later ones are ordinary extended clips.
+TEST_F(RendererStageTest, ThemePlacedPresentationClipIsTheFirstAndStartsEmpty) {
+    const std::string path = std::string(VQ_PRESENTATION_TEST_MOVIES) + "/renderer_placed.swf";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    VQRenderDictionary* dictionary = VQNewMovieDictionary();
+    VQRenderSWFFilter reader;
+    ASSERT_TRUE(reader.LoadMemory(bytes.data(), uint32_t(bytes.size()), -1, nullptr, dictionary,
+                                  dictionary->GetRootSprite(), false));
+    VQRenderActionMovieClipEx* clip = renderer.OpenMovie(dictionary, 24 << 8);
+    dictionary->Release();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetDepth(), VQRenderer::kBackgroundDepth + 1);
+    EXPECT_TRUE(clip->GetChildren().IsEmpty());
+    // Every instance of that name below the root is an extended clip, the presentation clip one of them.
+    int named = 0;
+    renderer.GetRootMovie()->GetChildren().ForEachByDepth([&](VQPlayerDisplayObject& child) {
+        if (child.GetName() != VQString(u"mPresentationMovieClip")) return;
+        ++named;
+        EXPECT_NE(VQRenderActionMovieClipEx::From(&child), nullptr);
+    });
+    EXPECT_EQ(named, 3);
+    EXPECT_EQ(renderer.GetPresentationClip(), clip);
+}
+
+}  // namespace

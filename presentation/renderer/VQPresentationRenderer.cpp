@@ -8,8 +8,9 @@
 #include "presentation/extensions/VQScriptExtensions.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQThemeProtocol.h"
-#include "swf/timeline/VQRenderSpriteDef.h"
 #include "swf/core/VQRenderDictionary.h"
+#include "swf/movie/VQRenderSWFDef.h"
+#include "swf/timeline/VQRenderSpriteDef.h"
 
 namespace {
 
@@ -52,6 +53,41 @@ VQPlayerMovieClip* VQPresentationRenderer::CreateMovieClip(VQRenderActionButton*
     if (placement.GetInstanceName() == VQString(VQThemeNames::kPresentationClip) && !GetPresentationClip())
         m_presentationClip = VQRenderActionObject(clip);
     return clip;
+}
+
+bool VQPresentationRenderer::LoadMovieIntoClip(const VQString& url, VQPlayerMovieClip* clip) {
+    if (!clip) return false;
+    VQRenderDictionary* dictionary = clip->GetDictionary();
+    if (auto* movie = dictionary ? VQDynamicCast<VQRenderSWFDef>(dictionary->FindByName(url)) : nullptr) {
+        LoadEmbeddedMovie(movie, clip);
+        return true;
+    }
+    return VQRenderer::LoadMovieIntoClip(url, clip);
+}
+
+void VQPresentationRenderer::LoadEmbeddedMovie(VQRenderSWFDef* movie, VQPlayerMovieClip* clip) {
+    if (!movie || !clip) return;
+    VQRenderActionObject hold(clip);
+    VQRenderDictionary* embedded = movie->GetEmbeddedDictionary();
+    if (!embedded) return;
+    // The copy belongs to the embedded dictionary, which releases it; the clip holds its own.
+    VQRenderDictionary* copy = embedded->CreateShallowCopy();
+    clip->m_displayFlags &= ~VQPlayerDisplayObject::kLoading;
+    VQRenderSpriteDef* root = movie->GetRootSprite();
+    if (!root) root = copy->GetRootSprite();
+    if (!root) return;
+    clip->m_bytesLoaded = clip->m_bytesTotal = int64_t(movie->GetFileLength());
+    clip->Unload();
+    clip->SetDictionary(copy);
+    clip->SetDefinition(root);
+    clip->Placement().SetCharacterId(-1);
+    clip->RegisterMovieRoot();
+    const VQString url = movie->GetLinkageName();
+    clip->SetUrl(&url);
+    clip->m_displayFlags |= VQPlayerDisplayObject::kLoadPending;
+    clip->Play();
+    clip->UpdateAll();
+    clip->Invalidate(false);
 }
 
 VQRenderActionMovieClipEx* VQPresentationRenderer::GetPresentationClip() {

@@ -14,6 +14,7 @@
 
 class VQRenderActionMovieClipEx;
 class VQRenderDictionary;
+class VQRenderSWFDef;
 
 class VQPresentationRenderer : public VQRenderer, public VQPresentationNativesHost {
 public:
@@ -25,6 +26,10 @@ public:
     // "mPresentationMovieClip" is remembered as the presentation clip.
     VQPlayerMovieClip* CreateMovieClip(VQRenderActionButton* parent, const VQRenderPlaceObject& placement,
                                        VQRenderDictionary* dictionary) override;
+    // loadMovie of a name the target clip's dictionary holds as an embedded movie plays
+    // that movie without any file access; any other name takes the player's way, which
+    // reaches only files below the theme's own folder.
+    bool LoadMovieIntoClip(const VQString& url, VQPlayerMovieClip* clip) override;
 
     // ---- the stage ----
     // Makes the dictionary's root sprite (an empty one when it has none) the root movie at
@@ -40,6 +45,10 @@ public:
     // The highest depth of the presentation clip's list plus one (1 when empty or without
     // a presentation clip).
     int32_t NextActorDepth();
+
+    // The clip plays the embedded movie (its definitions shared through a copy of its
+    // dictionary); nothing when the movie has no dictionary or no root sprite.
+    void LoadEmbeddedMovie(VQRenderSWFDef* movie, VQPlayerMovieClip* clip);
 
     // ---- actors ----
     // "attachMovie" called as a script method on the presentation clip (or the clip):

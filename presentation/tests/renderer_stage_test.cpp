@@ -17,6 +17,7 @@
 #include "render/raster/VQRasterWorkers.h"
 #include "script/exec/VQActionEngine.h"
 #include "swf/core/VQRenderDictionary.h"
+#include "swf/movie/VQRenderSWFDef.h"
 #include "swf/movie/VQRenderSWFFilter.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
 
@@ -219,6 +220,48 @@ TEST_F(RendererStageTest, ThemePlacedPresentationClipIsTheFirstAndStartsEmpty) {
     });
     EXPECT_EQ(named, 3);
     EXPECT_EQ(renderer.GetPresentationClip(), clip);
+}
+
+}  // namespace
+
+namespace {
+
+// loadMovie of an embedded movie's name plays it from the theme's library; other names
+// reach only files below the theme's folder.
+TEST_F(RendererStageTest, MovieLoadingReachesEmbeddedMoviesAndTheThemeFolderOnly) {
+    VQRenderDictionary* dictionary = RendererReadTheme("plain");
+    ASSERT_NE(dictionary, nullptr);
+    const std::string innerPath = std::string(VQ_PRESENTATION_TEST_MOVIES) + "/renderer_placed.swf";
+    std::ifstream in(innerPath, std::ios::binary);
+    ASSERT_TRUE(in);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int32_t id = dictionary->FindFreeId();
+    auto* movie = new VQRenderSWFDef(id, dictionary, bytes.data(), uint32_t(bytes.size()));
+    movie->SetRefCounted();
+    dictionary->SetDefinition(id, movie);
+    dictionary->SetExportName(u"inner.swf", id);
+    renderer.SetViewRect(VQRect(0, 0, 800, 600), false);
+    VQRenderActionMovieClipEx* stage = renderer.OpenMovie(dictionary, 24 << 8);
+    dictionary->Release();
+    ASSERT_NE(stage, nullptr);
+
+    VQPlayerMovieClip* slot = stage->CreateEmptyMovieClip(u"slot", 1);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(renderer.LoadMovieIntoClip(u"inner.swf", slot));
+    EXPECT_NE(slot->GetDictionary(), stage->GetDictionary());
+    EXPECT_EQ(slot->GetDefinition(), movie->GetRootSprite());
+    EXPECT_EQ(slot->m_bytesTotal, int64_t(bytes.size()));
+    renderer.Tick(100, false);
+    // The embedded movie's own presentation-clip symbol now plays in the slot.
+    EXPECT_FALSE(slot->GetChildren().IsEmpty());
+
+    // Names outside the theme's folder are refused and leave the clip as it was.
+    VQPlayerMovieClip* other = stage->CreateEmptyMovieClip(u"other", 2);
+    ASSERT_NE(other, nullptr);
+    for (const char16_t* url : {u"../easing/none.swf", u"/etc/passwd", u"file:///etc/passwd", u"missing.swf"}) {
+        EXPECT_FALSE(renderer.LoadMovieIntoClip(url, other)) << VQString(url).ToUtf8();
+        EXPECT_EQ(other->GetDictionary(), stage->GetDictionary());
+    }
 }
 
 }  // namespace

@@ -175,7 +175,8 @@ VQPlayerMovieClip* VQPresentationRenderer::AttachToClip(VQPlayerMovieClip* clip,
 }
 
 VQPlayerMovieClip* VQPresentationRenderer::CreateActorInstance(const VQString& symbol, int32_t actorId,
-                                                               VQRenderActionObject* init, bool add, bool preview) {
+                                                               const VQPoint* point, VQRenderActionObject* init,
+                                                               bool add, bool preview) {
     const VQString name = VQString::Formatted(VQThemeNames::kActorNameFormat, actorId);
     VQPlayerMovieClip* clip = AttachToPresentationClip(symbol, name, NextActorDepth(), init);
     if (!clip) return nullptr;
@@ -186,7 +187,24 @@ VQPlayerMovieClip* VQPresentationRenderer::CreateActorInstance(const VQString& s
     if (VQRenderActionMovieClipEx* actor = VQRenderActionMovieClipEx::From(clip))
         actor->CallThemeFunction(add ? VQThemeNames::kAddActor : VQThemeNames::kPreview, preview);
     Tick(0, true);
+    if (clip->IsRemoved()) return nullptr;
+    CentreClip(clip, point);
     return clip->IsRemoved() ? nullptr : clip;
+}
+
+void VQPresentationRenderer::CentreClip(VQPlayerDisplayObject* clip, const VQPoint* point) {
+    if (!clip) return;
+    VQRenderActionObject hold(clip);
+    const VQRect view = GetViewRect();
+    const VQPoint viewPoint = point ? *point : VQPoint((view.right - view.left) / 2, (view.bottom - view.top) / 2);
+    const VQPoint stage = ViewToStage(viewPoint);
+    const int32_t px = stage.x / 20, py = stage.y / 20;
+    clip->EnsureBounds();
+    const VQRect bounds = clip->GetParentRect();
+    const double left = bounds.left, right = bounds.right, top = bounds.top, bottom = bounds.bottom;
+    clip->SetProperty(0, VQRenderActionObject(double(px) - (left + right) / 40.0));
+    clip->SetProperty(1, VQRenderActionObject(double(py) - (top + bottom) / 40.0));
+    Tick(0, true);
 }
 
 VQPlayerMovieClip* VQPresentationRenderer::FindActorClip(int32_t actorId) {

@@ -59,10 +59,14 @@ public:
                                     int32_t depth, VQRenderActionObject* init);
     // An actor "VQA<id>" of the symbol above the presentation clip's content, marked
     // ("VQActor" = true, "mUniqueInstanceID" = id); its theme function "VQAddActor" (add
-    // set) or "VQPreview" is analysed with the preview argument; then the stage settles.
-    // Null when the attach fails.
-    VQPlayerMovieClip* CreateActorInstance(const VQString& symbol, int32_t actorId, VQRenderActionObject* init,
-                                           bool add, bool preview);
+    // set) or "VQPreview" is analysed with the preview argument; then the stage settles
+    // and the actor is centred on the view point (the view's centre when null). Null when
+    // the attach fails.
+    VQPlayerMovieClip* CreateActorInstance(const VQString& symbol, int32_t actorId, const VQPoint* point,
+                                           VQRenderActionObject* init, bool add, bool preview);
+    // Moves the clip so that the centre of its bounds lies on the stage point under the
+    // view point (the view's centre when null), then settles the stage.
+    void CentreClip(VQPlayerDisplayObject* clip, const VQPoint* point);
     // The first movie clip of the levels, depth first, whose "mUniqueInstanceID" is the id.
     VQPlayerMovieClip* FindActorClip(int32_t actorId);
     // A dotted path whose first part is the root movie's instance name; the rest is

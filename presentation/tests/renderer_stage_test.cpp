@@ -48,13 +48,14 @@ protected:
     }
     void TearDown() override { VQActionEngine::Get().SetTimeLimit(m_savedLimit); }
 
-    // Opens the theme at 24 frames a second on a 4:3 view.
+    // Opens the theme at 24 frames a second on a 4:3 stage of 800 x 600 pixels, shown 1:1.
     VQRenderActionMovieClipEx* Open(const std::string& name) {
         VQRenderDictionary* dictionary = RendererReadTheme(name);
         if (!dictionary) {
             ADD_FAILURE() << name << ": the theme movie cannot be read";
             return nullptr;
         }
+        renderer.SetMovieBounds(VQRect(0, 0, 16000, 12000));
         renderer.SetViewRect(VQRect(0, 0, 800, 600), false);
         VQRenderActionMovieClipEx* clip = renderer.OpenMovie(dictionary, 24 << 8);
         dictionary->Release();
@@ -108,9 +109,9 @@ TEST_F(RendererStageTest, PlainThemeBuildsTheStageWithTheEngineClasses) {
 TEST_F(RendererStageTest, ActorOfTheThemeSymbolIsCreatedAndFound) {
     VQRenderActionMovieClipEx* clip = Open("plain");
     ASSERT_NE(clip, nullptr);
-    VQPlayerMovieClip* first = renderer.CreateActorInstance(u"PlainPanel", 7, nullptr, true, true);
+    VQPlayerMovieClip* first = renderer.CreateActorInstance(u"PlainPanel", 7, nullptr, nullptr, true, true);
     ASSERT_NE(first, nullptr);
-    VQPlayerMovieClip* second = renderer.CreateActorInstance(u"PlainPanel", 3, nullptr, false, true);
+    VQPlayerMovieClip* second = renderer.CreateActorInstance(u"PlainPanel", 3, nullptr, nullptr, false, true);
     ASSERT_NE(second, nullptr);
     // Named by the actor instance id, stacked in creation order from depth 1.
     EXPECT_EQ(first->GetName(), VQString(u"VQA7"));
@@ -129,14 +130,22 @@ TEST_F(RendererStageTest, ActorOfTheThemeSymbolIsCreatedAndFound) {
     EXPECT_EQ(renderer.FindActorClip(7), first);
     EXPECT_EQ(renderer.FindActorClip(3), second);
     EXPECT_EQ(renderer.FindActorClip(4), nullptr);
+    // Centred on its origin: the origin lands under the view's centre, or the point given.
+    EXPECT_EQ(first->GetX(), 400);
+    EXPECT_EQ(first->GetY(), 300);
+    const VQPoint corner(100, 50);
+    VQPlayerMovieClip* third = renderer.CreateActorInstance(u"PlainPanel", 8, &corner, nullptr, true, true);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->GetX(), 100);
+    EXPECT_EQ(third->GetY(), 50);
     // A symbol the theme lacks makes no actor.
-    EXPECT_EQ(renderer.CreateActorInstance(u"NoSuchSymbol", 9, nullptr, true, true), nullptr);
+    EXPECT_EQ(renderer.CreateActorInstance(u"NoSuchSymbol", 9, nullptr, nullptr, true, true), nullptr);
     EXPECT_EQ(renderer.FindActorClip(9), nullptr);
 }
 
 TEST_F(RendererStageTest, OpeningAgainReplacesTheStage) {
     ASSERT_NE(Open("plain"), nullptr);
-    ASSERT_NE(renderer.CreateActorInstance(u"PlainPanel", 1, nullptr, true, true), nullptr);
+    ASSERT_NE(renderer.CreateActorInstance(u"PlainPanel", 1, nullptr, nullptr, true, true), nullptr);
     VQRenderActionMovieClipEx* clip = Open("plain");
     ASSERT_NE(clip, nullptr);
     EXPECT_TRUE(clip->GetChildren().IsEmpty());
@@ -165,7 +174,7 @@ TEST_F(RendererStageTest, RemovedPresentationClipIsForgotten) {
     ASSERT_NE(clip, nullptr);
     clip->Remove(false, true);
     EXPECT_EQ(renderer.GetPresentationClip(), nullptr);
-    EXPECT_EQ(renderer.CreateActorInstance(u"PlainPanel", 1, nullptr, true, true), nullptr);
+    EXPECT_EQ(renderer.CreateActorInstance(u"PlainPanel", 1, nullptr, nullptr, true, true), nullptr);
 }
 
 // Themes that break the contract: the stage is built, actors come and the player stays sound.
@@ -184,7 +193,7 @@ TEST_F(RendererStageTest, HostileThemesFailCleanly) {
         SCOPED_TRACE(c.theme);
         VQRenderActionMovieClipEx* clip = Open(c.theme);
         ASSERT_NE(clip, nullptr);
-        VQPlayerMovieClip* actor = renderer.CreateActorInstance(c.actor, 5, nullptr, true, false);
+        VQPlayerMovieClip* actor = renderer.CreateActorInstance(c.actor, 5, nullptr, nullptr, true, false);
         ASSERT_NE(actor, nullptr);
         EXPECT_EQ(renderer.FindActorClip(5), actor);
         for (int64_t time = 100; time <= 500; time += 100) renderer.Tick(time, true);

@@ -65,6 +65,11 @@ bool VQPresentationRenderer::LoadMovieIntoClip(const VQString& url, VQPlayerMovi
     return VQRenderer::LoadMovieIntoClip(url, clip);
 }
 
+VQPlayerDisplayObject* VQPresentationRenderer::InstantiateSymbol(VQRenderDictionary*, const VQString& linkageName) {
+    if (!GetPresentationClip()) return nullptr;
+    return AttachToPresentationClip(linkageName, linkageName, NextActorDepth(), nullptr);
+}
+
 void VQPresentationRenderer::LoadEmbeddedMovie(VQRenderSWFDef* movie, VQPlayerMovieClip* clip) {
     if (!movie || !clip) return;
     VQRenderActionObject hold(clip);

@@ -151,6 +151,13 @@ TEST_F(RendererStageTest, OpeningAgainReplacesTheStage) {
     EXPECT_TRUE(clip->GetChildren().IsEmpty());
     EXPECT_EQ(renderer.FindActorClip(1), nullptr);
     EXPECT_EQ(renderer.GetPresentationClip(), clip);
+    // A symbol instantiated by name joins the presentation clip instead of replacing the stage.
+    VQPlayerDisplayObject* symbol = renderer.InstantiateSymbol(clip->GetDictionary(), u"PlainPanel");
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->GetParent(), clip);
+    EXPECT_EQ(symbol->GetName(), VQString(u"PlainPanel"));
+    EXPECT_EQ(symbol->GetDepth(), 1);
+    EXPECT_EQ(renderer.GetRootMovie()->GetParent(), nullptr);
 }
 
 TEST_F(RendererStageTest, DictionaryWithoutRootOrPresentationSpriteStillMakesAStage) {

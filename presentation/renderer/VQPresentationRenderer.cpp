@@ -197,6 +197,52 @@ VQPlayerMovieClip* VQPresentationRenderer::CreateActorInstance(const VQString& s
     return clip->IsRemoved() ? nullptr : clip;
 }
 
+VQPlayerMovieClip* VQPresentationRenderer::CreateActorPreview(const VQString& symbol, const VQPoint* point,
+                                                              VQRenderActionObject* init, bool preview) {
+    const int32_t depth = NextActorDepth();
+    const VQString name = VQString::Formatted(VQThemeNames::kActorNameFormat, depth);
+    VQPlayerMovieClip* clip = AttachToPresentationClip(symbol, name, depth, init);
+    if (!clip) return nullptr;
+    VQRenderActionObject hold(clip);
+    clip->SetMember(VQThemeNames::kActor, VQRenderActionObject(true), 0);
+    RunPendingCalls();
+    if (preview) {
+        if (VQRenderActionMovieClipEx* actor = VQRenderActionMovieClipEx::From(clip))
+            actor->CallThemeFunction(VQThemeNames::kPreview, true);
+        Tick(0, true);
+        if (clip->IsRemoved()) return nullptr;
+        CentreClip(clip, point);
+    }
+    return clip->IsRemoved() ? nullptr : clip;
+}
+
+void VQPresentationRenderer::NotifyBeginTextEditing(VQPlayerDisplayObject* clip, const VQString& text) {
+    VQRenderActionMovieClipEx* actor = clip ? VQRenderActionMovieClipEx::From(clip) : nullptr;
+    if (!actor) return;
+    VQRenderActionObject hold(actor);
+    actor->CallClipFunction(VQThemeNames::kNotifyBeginTextEditing, VQRenderActionObject(text));
+}
+
+void VQPresentationRenderer::NotifyBeginDragMedia() {
+    VQRenderActionMovieClipEx* stage = GetPresentationClip();
+    if (!stage) return;
+    VQRenderActionObject holdStage(stage);
+    // The actors are gathered first: the theme's handlers may change the list.
+    std::vector<VQRenderActionObject> actors;
+    stage->GetChildren().ForEachByDepth([&actors](VQPlayerDisplayObject& child) {
+        if (!VQRenderActionMovieClipEx::From(&child)) return;
+        VQPlayerDisplayObject* outermost = nullptr;
+        for (VQPlayerDisplayObject* at = &child; at; at = at->GetParent()) {
+            VQRenderActionObject marker;
+            if (at->GetMember(VQThemeNames::kActor, marker)) outermost = at;
+        }
+        if (outermost) actors.emplace_back(outermost);
+    });
+    for (VQRenderActionObject& actor : actors)
+        if (VQRenderActionMovieClipEx* clip = VQRenderActionMovieClipEx::From(&actor))
+            clip->CallClipFunction(VQThemeNames::kNotifyBeginDragMedia, VQRenderActionObject());
+}
+
 void VQPresentationRenderer::CentreClip(VQPlayerDisplayObject* clip, const VQPoint* point) {
     if (!clip) return;
     VQRenderActionObject hold(clip);

@@ -67,6 +67,18 @@ public:
     // the attach fails.
     VQPlayerMovieClip* CreateActorInstance(const VQString& symbol, int32_t actorId, const VQPoint* point,
                                            VQRenderActionObject* init, bool add, bool preview);
+    // A still preview "VQA<depth>" of the symbol above the presentation clip's content,
+    // marked "VQActor" = true; with the preview flag its theme function "VQPreview" is
+    // analysed and the clip is centred on the view point. Null when the attach fails.
+    VQPlayerMovieClip* CreateActorPreview(const VQString& symbol, const VQPoint* point, VQRenderActionObject* init,
+                                          bool preview);
+    // Tells the actor that its text is being edited: its script function
+    // "VQNotifyBeginTextEditing" gets the text. Nothing for a null clip or no function.
+    void NotifyBeginTextEditing(VQPlayerDisplayObject* clip, const VQString& text);
+    // Tells every actor on the stage that a media asset is dragged over it: for each child
+    // of the presentation clip, the outermost clip among it and its ancestors that has a
+    // "VQActor" member gets "VQNotifyBeginDragMedia" with an undefined value.
+    void NotifyBeginDragMedia();
     // Moves the clip so that the centre of its bounds lies on the stage point under the
     // view point (the view's centre when null), then settles the stage.
     void CentreClip(VQPlayerDisplayObject* clip, const VQPoint* point);

@@ -23,9 +23,8 @@
 
 namespace {
 
-// A theme movie read into a new dictionary (one reference for the caller), or null.
-VQRenderDictionary* RendererReadTheme(const std::string& name) {
-    const std::string path = std::string(VQ_THEME_MOVIES) + "/" + name + ".swf";
+// A movie file read into a new dictionary (one reference for the caller), or null.
+VQRenderDictionary* RendererReadMovie(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -40,6 +39,10 @@ VQRenderDictionary* RendererReadTheme(const std::string& name) {
     return dictionary;
 }
 
+VQRenderDictionary* RendererReadTheme(const std::string& name) {
+    return RendererReadMovie(std::string(VQ_THEME_MOVIES) + "/" + name + ".swf");
+}
+
 class RendererStageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,7 +53,14 @@ protected:
 
     // Opens the theme at 24 frames a second on a 4:3 stage of 800 x 600 pixels, shown 1:1.
     VQRenderActionMovieClipEx* Open(const std::string& name) {
-        VQRenderDictionary* dictionary = RendererReadTheme(name);
+        return OpenPath(std::string(VQ_THEME_MOVIES) + "/" + name + ".swf");
+    }
+    // The same for a test movie of this folder's fixtures.
+    VQRenderActionMovieClipEx* OpenFixture(const std::string& name) {
+        return OpenPath(std::string(VQ_PRESENTATION_TEST_MOVIES) + "/" + name + ".swf");
+    }
+    VQRenderActionMovieClipEx* OpenPath(const std::string& name) {
+        VQRenderDictionary* dictionary = RendererReadMovie(name);
         if (!dictionary) {
             ADD_FAILURE() << name << ": the theme movie cannot be read";
             return nullptr;
@@ -278,6 +288,45 @@ TEST_F(RendererStageTest, MovieLoadingReachesEmbeddedMoviesAndTheThemeFolderOnly
         EXPECT_FALSE(renderer.LoadMovieIntoClip(url, other)) << VQString(url).ToUtf8();
         EXPECT_EQ(other->GetDictionary(), stage->GetDictionary());
     }
+}
+
+}  // namespace
+
+namespace {
+
+VQString RendererRootText(VQPresentationRenderer& renderer, const char16_t* name) {
+    VQRenderActionObject value;
+    if (!renderer.GetRootMovie()->GetMember(name, value)) return u"(missing)";
+    return value.ToText();
+}
+
+TEST_F(RendererStageTest, PreviewsAndNotificationsReachTheActors) {
+    VQRenderActionMovieClipEx* stage = OpenFixture("renderer_notify");
+    ASSERT_NE(stage, nullptr);
+    // A preview is named by its depth; its "VQPreview" gets the analysis argument.
+    VQPlayerMovieClip* preview = renderer.CreateActorPreview(u"NotifyActor", nullptr, nullptr, true);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->GetName(), VQString(u"VQA1"));
+    EXPECT_EQ(RendererRootText(renderer, u"previews"), VQString(u"1"));
+    EXPECT_EQ(RendererRootText(renderer, u"previewArgument"), VQString(u"__VQAnalyzing__"));
+    // Its bounds lie right of and below its origin: it moves by half its size.
+    EXPECT_EQ(preview->GetX(), 400 - 50);
+    EXPECT_EQ(preview->GetY(), 300 - 20);
+    VQPlayerMovieClip* still = renderer.CreateActorPreview(u"NotifyActor", nullptr, nullptr, false);
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->GetName(), VQString(u"VQA2"));
+    EXPECT_EQ(RendererRootText(renderer, u"previews"), VQString(u"1"));
+
+    renderer.NotifyBeginTextEditing(preview, u"Héllo");
+    EXPECT_EQ(RendererRootText(renderer, u"edited"), VQString(u"Héllo"));
+    renderer.NotifyBeginTextEditing(nullptr, u"ignored");
+
+    // Only clips marked as actors hear of a drag.
+    ASSERT_NE(renderer.AttachToPresentationClip(u"NotifyActor", u"loose", 10, nullptr), nullptr);
+    renderer.Tick(0, false);
+    renderer.NotifyBeginDragMedia();
+    EXPECT_EQ(RendererRootText(renderer, u"drags"), VQString(u"2"));
+    EXPECT_EQ(RendererRootText(renderer, u"dragValue"), VQString(u"undefined"));
 }
 
 }  // namespace

@@ -187,6 +187,17 @@ void VQRenderer::MarkInitActionDone(const VQRenderSpriteDef* sprite) {
     if (!IsInitActionDone(sprite)) m_initActionsDone.push_back(sprite);
 }
 
+void VQRenderer::KeepInitActionsOf(const VQRenderDictionary* dictionary) {
+    // Only the dictionary's own sprites are looked at: a sprite of another movie may be gone.
+    std::vector<const VQRenderSpriteDef*> kept;
+    if (dictionary)
+        dictionary->ForEachDefinition([this, &kept](int32_t, VQRenderDefinition* definition) {
+            auto* sprite = VQDynamicCast<VQRenderSpriteDef>(definition);
+            if (sprite && IsInitActionDone(sprite)) kept.push_back(sprite);
+        });
+    m_initActionsDone = std::move(kept);
+}
+
 void VQRenderer::RegisterClass(const VQRenderSpriteDef* sprite, const VQRenderActionObject* constructor) {
     if (!sprite) return;
     if (!constructor || constructor->Dereference()->IsUndefined() || constructor->Dereference()->IsNull()) {

@@ -197,6 +197,9 @@ public:
     void ForgetObject(VQDynamicObject* object) override;
     bool IsInitActionDone(const VQRenderSpriteDef* sprite) const override;
     void MarkInitActionDone(const VQRenderSpriteDef* sprite) override;
+    // Forgets that the init actions ran for every sprite but those of the dictionary, so
+    // that other movies' init actions run again when they are shown next.
+    void KeepInitActionsOf(const VQRenderDictionary* dictionary);
     void RegisterClass(const VQRenderSpriteDef* sprite, const VQRenderActionObject* constructor) override;
     VQRenderActionObject* GetRegisteredClass(const VQRenderSpriteDef* sprite) const override;
     bool RegisterSymbolClass(VQRenderActionObject* target, const VQString& name,

@@ -166,6 +166,28 @@ VQRenderActionMovieClipEx* VQPresentationRenderer::OpenMovie(VQRenderDictionary*
     return GetPresentationClip();
 }
 
+VQRect VQPresentationRenderer::ResetStage() {
+    VQRenderActionMovieClipEx* clip = GetPresentationClip();
+    if (!clip) return VQRect();
+    VQRenderActionObject hold(clip);
+    StopAllSounds();
+    SetEditedTextField(nullptr);
+    GetContext().GetStack().RemoveAllNodes();
+    DeleteAllIntervals();
+    ForgetForeignInitActions();
+    std::vector<VQPlayerDisplayObject*> placed;
+    clip->GetChildren().ForEachByDepth([&placed](VQPlayerDisplayObject& child) {
+        if (child.GetDepth() > kBackgroundDepth) placed.push_back(&child);
+    });
+    for (VQPlayerDisplayObject* child : placed) child->Remove(false, true);
+    Tick(0, false);
+    return RenderAll();
+}
+
+void VQPresentationRenderer::ForgetForeignInitActions() {
+    if (VQRenderActionMovieClipEx* clip = GetPresentationClip()) KeepInitActionsOf(clip->GetDictionary());
+}
+
 VQPlayerMovieClip* VQPresentationRenderer::AttachToPresentationClip(const VQString& symbol, const VQString& name,
                                                                     int32_t depth, VQRenderActionObject* init) {
     return AttachToClip(GetPresentationClip(), symbol, name, depth, init);

@@ -41,6 +41,12 @@ public:
     // scripts load movies from. Answers the presentation clip, or null when the theme
     // prevented it.
     VQRenderActionMovieClipEx* OpenMovie(VQRenderDictionary* dictionary, int32_t frameRate);
+    // Empties the presentation clip (sounds, intervals and the text being edited go too),
+    // lets other movies' init actions run again, settles and redraws the whole view.
+    // Answers the view rectangle drawn; empty without a presentation clip.
+    VQRect ResetStage();
+    // Other movies than the presentation clip's run their init actions again when shown.
+    void ForgetForeignInitActions();
     // The presentation clip while it is on the stage, else null.
     VQRenderActionMovieClipEx* GetPresentationClip() override;
     // The root movie (level 0) as an extended clip, or null.

@@ -47,6 +47,7 @@ class RendererStageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InitRasterWorkers(1);
+        renderer.SetAntialiasFactor(1);
         m_savedLimit = VQActionEngine::Get().GetTimeLimit();
     }
     void TearDown() override { VQActionEngine::Get().SetTimeLimit(m_savedLimit); }
@@ -328,5 +329,27 @@ TEST_F(RendererStageTest, PreviewsAndNotificationsReachTheActors) {
     EXPECT_EQ(RendererRootText(renderer, u"drags"), VQString(u"2"));
     EXPECT_EQ(RendererRootText(renderer, u"dragValue"), VQString(u"undefined"));
 }
+
+}  // namespace
+
+namespace {
+
+TEST_F(RendererStageTest, ResetStageEmptiesThePresentationClipAndKeepsIt) {
+    VQRenderActionMovieClipEx* clip = Open("plain");
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(renderer.CreateActorInstance(u"PlainPanel", 1, nullptr, nullptr, true, true), nullptr);
+    ASSERT_NE(renderer.CreateActorInstance(u"PlainText", 2, nullptr, nullptr, true, true), nullptr);
+    EXPECT_EQ(renderer.ResetStage(), VQRect(0, 0, 800, 600));
+    EXPECT_EQ(renderer.GetPresentationClip(), clip);
+    EXPECT_TRUE(clip->GetChildren().IsEmpty());
+    EXPECT_EQ(renderer.FindActorClip(1), nullptr);
+    // The theme's classes still work: a new actor is built as before.
+    VQPlayerMovieClip* again = renderer.CreateActorInstance(u"PlainPanel", 1, nullptr, nullptr, true, true);
+    ASSERT_NE(again, nullptr);
+    VQRenderActionObject interval;
+    EXPECT_TRUE(again->GetMember(VQThemeNames::kSequenceIntervalID, interval));
+}
+
+TEST_F(RendererStageTest, ResetStageWithoutAStageDoesNothing) { EXPECT_TRUE(renderer.ResetStage().IsEmpty()); }
 
 }  // namespace

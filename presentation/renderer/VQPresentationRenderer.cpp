@@ -5,6 +5,7 @@
 
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/display/VQRenderDisplayList.h"
+#include "presentation/document/VQPresentation.h"
 #include "presentation/extensions/VQScriptExtensions.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQThemeProtocol.h"
@@ -38,6 +39,7 @@ VQPresentationRenderer::VQPresentationRenderer(int64_t timeBase) : VQRenderer(ti
 }
 
 VQPresentationRenderer::~VQPresentationRenderer() {
+    SetPresentation(nullptr);
     m_presentationClip = VQRenderActionObject();
     // The player's teardown runs while this object's factory still answers.
     Shutdown();
@@ -314,6 +316,25 @@ VQRenderActionMovieClipEx* VQPresentationRenderer::FindClipByPath(const VQString
     if (first != root->GetName()) return nullptr;
     if (dot < 0) return root;
     return root->FindChildClip(path.Mid(dot + 1), extra);
+}
+
+void VQPresentationRenderer::SetPresentation(VQPresentation* presentation) {
+    if (presentation && presentation == m_presentation) return;
+    if (presentation) presentation->AddRef();
+    VQPresentation* old = m_presentation;
+    m_presentation = presentation;
+    if (old) old->Release();
+}
+
+bool VQPresentationRenderer::IsPlayingPresentation() const {
+    if (!m_presentation) return m_playing;
+    return (m_presentation->GetRunFlags() &
+            (VQPresentation::kRunShowRunning | VQPresentation::kRunRenderingChain)) != 0;
+}
+
+void VQPresentationRenderer::IgnoreNextMouseClick() {
+    if (m_presentation && (m_presentation->GetRunFlags() & VQPresentation::kRunShowRunning))
+        m_presentation->SetRunFlags(m_presentation->GetRunFlags() | VQPresentation::kRunSwallowMouse);
 }
 
 void VQPresentationRenderer::OnAddActorInterval(VQRenderActionMovieClipEx*, const VQRenderActionObject&,

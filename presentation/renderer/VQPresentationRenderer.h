@@ -12,6 +12,7 @@
 #include "player/core/VQRenderer.h"
 #include "presentation/natives/VQPresentationNatives.h"
 
+class VQPresentation;
 class VQRenderActionMovieClipEx;
 class VQRenderDictionary;
 class VQRenderSWFDef;
@@ -94,20 +95,29 @@ public:
     // resolved below the root movie. Null otherwise.
     VQRenderActionMovieClipEx* FindClipByPath(const VQString& path, VQPlayerDisplayObject** extra = nullptr);
 
+    // ---- the presentation ----
+    // Attaches the presentation played or edited here (a reference is held), or detaches
+    // it with null.
+    void SetPresentation(VQPresentation* presentation);
+    VQPresentation* GetPresentation() const { return m_presentation; }
+
     // ---- VQPresentationNativesHost ----
-    // No presentation is attached yet: the presentation's hand-offs do nothing and
-    // IsPlayingPresentation answers the playing flag.
+    // The presentation's hand-offs do nothing yet.
     void OnAddActorInterval(VQRenderActionMovieClipEx* clip, const VQRenderActionObject& arguments,
                             const VQRenderActionObject& preview) override;
     void OnActorConstructed(VQRenderActionMovieClipEx* clip) override;
     void OnSequenceCallback(VQRenderActionObject* clip, const VQRenderActionObject& info) override;
-    bool IsPlayingPresentation() const override { return m_playing; }
-    void IgnoreNextMouseClick() override {}
+    // With a presentation: while a show runs or the chain's previews are drawn; without
+    // one, the playing flag.
+    bool IsPlayingPresentation() const override;
+    // While a show runs, its next mouse-up is swallowed.
+    void IgnoreNextMouseClick() override;
     const VQActionTextHandleTable* GetTextHandles() const override { return nullptr; }
     void SetPlaying(bool playing) { m_playing = playing; }
 
 private:
     // Held while it is the presentation clip; dropped when it leaves the stage.
     VQRenderActionObject m_presentationClip;
+    VQPresentation* m_presentation = nullptr;  // counted
     bool m_playing = false;
 };

@@ -11,6 +11,7 @@
 #include "player/core/VQMovieDictionary.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/display/VQRenderDisplayList.h"
+#include "presentation/document/VQPresentation.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/renderer/VQThemeProtocol.h"
@@ -351,5 +352,52 @@ TEST_F(RendererStageTest, ResetStageEmptiesThePresentationClipAndKeepsIt) {
 }
 
 TEST_F(RendererStageTest, ResetStageWithoutAStageDoesNothing) { EXPECT_TRUE(renderer.ResetStage().IsEmpty()); }
+
+}  // namespace
+
+namespace {
+
+// The natives' questions about the show are answered from the attached presentation's
+// run bits; without one, from the renderer's own playing flag.
+TEST_F(RendererStageTest, ShowStateComesFromTheAttachedPresentation) {
+    EXPECT_FALSE(renderer.IsPlayingPresentation());
+    renderer.SetPlaying(true);
+    EXPECT_TRUE(renderer.IsPlayingPresentation());
+    renderer.IgnoreNextMouseClick();  // no presentation: nothing to swallow for
+
+    auto* presentation = new VQPresentation;
+    presentation->SetRefCounted();
+    presentation->AddRef();
+    renderer.SetPresentation(presentation);
+    renderer.SetPresentation(presentation);
+    EXPECT_EQ(renderer.GetPresentation(), presentation);
+    EXPECT_FALSE(renderer.IsPlayingPresentation());
+    const struct {
+        uint32_t flags;
+        bool playing;
+    } cases[] = {
+        {VQPresentation::kRunShowRunning, true},
+        {VQPresentation::kRunRenderingChain, true},
+        {VQPresentation::kRunPlaying, false},
+        {VQPresentation::kRunTimeFrozen, false},
+    };
+    for (const auto& c : cases) {
+        presentation->SetRunFlags(c.flags);
+        EXPECT_EQ(renderer.IsPlayingPresentation(), c.playing) << c.flags;
+    }
+    // Only a running show swallows the next click.
+    presentation->SetRunFlags(0);
+    renderer.IgnoreNextMouseClick();
+    EXPECT_EQ(presentation->GetRunFlags(), 0u);
+    presentation->SetRunFlags(VQPresentation::kRunShowRunning);
+    renderer.IgnoreNextMouseClick();
+    EXPECT_EQ(presentation->GetRunFlags(), VQPresentation::kRunShowRunning | VQPresentation::kRunSwallowMouse);
+
+    renderer.SetPresentation(nullptr);
+    EXPECT_EQ(renderer.GetPresentation(), nullptr);
+    EXPECT_TRUE(renderer.IsPlayingPresentation());
+    // The renderer held its own reference: the presentation is still ours to release.
+    EXPECT_EQ(presentation->Release(), 0u);
+}
 
 }  // namespace

@@ -98,6 +98,8 @@ public:
                                                VQRenderDictionary* dictionary);
     // The clock: the host's time less the time base while not paused, else the stored time.
     int64_t GetTime() override;
+    // The time of the last tick (what GetTime answers while paused).
+    int64_t GetStoredTime() const { return m_currentTime; }
     virtual bool LoadMovieIntoClip(const VQString& url, VQPlayerMovieClip* clip);
     virtual void RunDueIntervals(bool clipPass);
     // Advances the movie to time (ms of the host's clock); draws the changed region when

@@ -326,6 +326,11 @@ void VQPresentationRenderer::SetPresentation(VQPresentation* presentation) {
     if (old) old->Release();
 }
 
+int64_t VQPresentationRenderer::GetTime() {
+    if (m_presentation && (m_presentation->GetRunFlags() & VQPresentation::kRunTimeFrozen)) return GetStoredTime();
+    return VQRenderer::GetTime();
+}
+
 bool VQPresentationRenderer::IsPlayingPresentation() const {
     if (!m_presentation) return m_playing;
     return (m_presentation->GetRunFlags() &

@@ -31,6 +31,8 @@ public:
     // that movie without any file access; any other name takes the player's way, which
     // reaches only files below the theme's own folder.
     bool LoadMovieIntoClip(const VQString& url, VQPlayerMovieClip* clip) override;
+    // While the attached presentation freezes time, the movie clock stands at the last tick.
+    int64_t GetTime() override;
     // The symbol attached to the presentation clip above its content, named after the
     // symbol; null without a presentation clip. The dictionary is the presentation clip's.
     VQPlayerDisplayObject* InstantiateSymbol(VQRenderDictionary* dictionary, const VQString& linkageName) override;

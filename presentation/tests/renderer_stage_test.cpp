@@ -393,6 +393,18 @@ TEST_F(RendererStageTest, ShowStateComesFromTheAttachedPresentation) {
     renderer.IgnoreNextMouseClick();
     EXPECT_EQ(presentation->GetRunFlags(), VQPresentation::kRunShowRunning | VQPresentation::kRunSwallowMouse);
 
+    // A frozen show stops the movie clock at the last tick.
+    int64_t hostTime = 0;
+    renderer.m_host.time = [&hostTime] { return hostTime; };
+    ASSERT_NE(Open("plain"), nullptr);
+    hostTime = 500;
+    renderer.Tick(500, false);
+    hostTime = 900;
+    presentation->SetRunFlags(VQPresentation::kRunTimeFrozen);
+    EXPECT_EQ(renderer.GetTime(), 500);
+    presentation->SetRunFlags(0);
+    EXPECT_EQ(renderer.GetTime(), 900);
+
     renderer.SetPresentation(nullptr);
     EXPECT_EQ(renderer.GetPresentation(), nullptr);
     EXPECT_TRUE(renderer.IsPlayingPresentation());

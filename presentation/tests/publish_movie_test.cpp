@@ -373,3 +373,23 @@ TEST(PublishMovie, TheSampleThemePlaysAPublishedPresentation) {
         "\U0001F600  10");
     EXPECT_EQ(walk, expected) << all;
 }
+
+TEST(PublishMovie, ALongLineOfScenesWithTextPlays) {
+    constexpr int kScenes = 2000;
+    std::unique_ptr<VQPresentationPlaybackPoint> head(PointWithId(0x30, 1));
+    VQPresentationPlaybackPoint* last = head.get();
+    for (int i = 1; i <= kScenes; ++i) {
+        VQPresentationPlaybackPoint* point = i == 1 ? head.get() : PointWithId(0x30, uint32_t(i), last);
+        if (i > 1) last->SetNext(point);
+        point->GetActions()->AddHead(PublishTestTextAction(i, u"VQAddActor", u"Sc\u00e8ne"));
+        last = point;
+    }
+    const PublishedRun run = PlayPublished(head.get(), 0);
+    EXPECT_EQ(run.status, VQSceneCodeGenerator::kGenerated);
+    std::string reports;
+    for (const std::string& line : run.reports) reports += line + "\n";
+    EXPECT_TRUE(run.reports.empty()) << reports;
+    ASSERT_GE(run.traces.size(), size_t(kScenes + 1));
+    EXPECT_EQ(run.traces[1], "Scene_00000030_0000_0001 constructor called.");
+    EXPECT_EQ(run.traces[kScenes], "Scene_00000030_0000_07d0 constructor called.");
+}

@@ -377,7 +377,8 @@ std::vector<uint8_t> VQSceneCodeGenerator::WriteDefinitionClass(uint32_t options
     def.Push({SceneConst(u"_global")});
     def.Action(Def::kGetVariable);
     def.Push({V::Constant(className)});
-    def.BeginFunction(2, Def::kDefinitionFunctionFlags);
+    // Registers 0 to 1, and 2 for the parent of a deferred scene.
+    def.BeginFunction(deferrals.empty() ? 2 : 3, Def::kDefinitionFunctionFlags);
     def.Push({SceneConst(u"__VQPresentationDefinition constructor called.")});
     def.Action(Def::kTrace);
     def.SetMemberOfRegister(1, VQString(u"mPlayerControls"),

@@ -374,8 +374,11 @@ TEST(PublishMovie, TheSampleThemePlaysAPublishedPresentation) {
     EXPECT_EQ(walk, expected) << all;
 }
 
-TEST(PublishMovie, ALongLineOfScenesWithTextPlays) {
-    constexpr int kScenes = 2000;
+TEST(PublishMovie, ScenesNestedBeyondTheRecursionLimitAreBuiltByTheDefinition) {
+    // A line of 260 scenes, each with a text; scene 100 holds two branches (the second two
+    // scenes long), so its next scene and both branches lie beyond the constructors' nesting
+    // limit, and so does scene 201. Scene 3 holds two texts too long for one constant pool.
+    constexpr int kScenes = 260;
     std::unique_ptr<VQPresentationPlaybackPoint> head(PointWithId(0x30, 1));
     VQPresentationPlaybackPoint* last = head.get();
     for (int i = 1; i <= kScenes; ++i) {
@@ -384,12 +387,54 @@ TEST(PublishMovie, ALongLineOfScenesWithTextPlays) {
         point->GetActions()->AddHead(PublishTestTextAction(i, u"VQAddActor", u"Sc\u00e8ne"));
         last = point;
     }
+    VQPresentationPlaybackPoint* hundredth = head.get();
+    for (int i = 1; i < 100; ++i) hundredth = hundredth->GetNext();
+    hundredth->AddBranch(PointWithId(0x31, 1));
+    VQPresentationPlaybackPoint* branch = PointWithId(0x32, 1);
+    branch->SetNext(PointWithId(0x32, 2));
+    hundredth->AddBranch(branch);
+    const std::u16string longText(20000, u'\u00e9');  // 40,000 bytes of UTF-8
+    head->GetNext()->GetNext()->GetActions()->AddHead(PublishTestTextAction(1001, u"VQExchange", longText.c_str()));
+    head->GetNext()->GetNext()->GetActions()->AddHead(
+        PublishTestTextAction(1002, u"VQExchange", (longText + u"!").c_str()));
+
+    const std::vector<VQSceneDeferral> deferrals = VQSceneCodeGenerator::DeferredScenes(*head);
+    EXPECT_EQ(deferrals.size(), 4u);
+    if (deferrals.size() == 4) {
+        EXPECT_EQ(deferrals[0].parent, hundredth);
+        EXPECT_EQ(deferrals[3].slot, 0);
+    }
+
     const PublishedRun run = PlayPublished(head.get(), 0);
     EXPECT_EQ(run.status, VQSceneCodeGenerator::kGenerated);
     std::string reports;
     for (const std::string& line : run.reports) reports += line + "\n";
     EXPECT_TRUE(run.reports.empty()) << reports;
-    ASSERT_GE(run.traces.size(), size_t(kScenes + 1));
-    EXPECT_EQ(run.traces[1], "Scene_00000030_0000_0001 constructor called.");
-    EXPECT_EQ(run.traces[kScenes], "Scene_00000030_0000_07d0 constructor called.");
+
+    std::vector<std::string> constructed, points, branches;
+    int longTexts = 0;
+    for (const std::string& line : run.traces) {
+        if (line.find(" constructor called.") != std::string::npos) constructed.push_back(line);
+        else if (line.rfind("point ", 0) == 0) points.push_back(line);
+        else if (line.rfind("  branch ", 0) == 0) branches.push_back(line);
+        else if (line.size() > 40000 && line.compare(line.size() - 6, 5, " 2000") == 0) ++longTexts;
+    }
+    ASSERT_EQ(constructed.size(), size_t(kScenes + 4));
+    EXPECT_EQ(constructed[1], "Scene_00000030_0000_0001 constructor called.");
+    EXPECT_EQ(constructed[100], "Scene_00000030_0000_0064 constructor called.");
+    EXPECT_EQ(constructed.back(), "Scene_00000030_0000_0104 constructor called.");
+    EXPECT_EQ(longTexts, 2);
+    // Every link holds in both directions, across the scenes the definition built.
+    ASSERT_EQ(points.size(), size_t(kScenes));
+    char expected[128];
+    for (int i = 1; i <= kScenes; ++i) {
+        char prev[32] = "null";
+        if (i > 1) std::snprintf(prev, sizeof prev, "00000030-0000-%04x", i - 1);
+        std::snprintf(expected, sizeof expected, "point 00000030-0000-%04x prev %s delay 4294967295 actors [] true", i, prev);
+        EXPECT_EQ(points[size_t(i - 1)], expected);
+    }
+    EXPECT_EQ(branches, (std::vector<std::string>{
+                            "  branch 1 00000031-0000-0001 prev 00000030-0000-0064 first 00000030-0000-0065",
+                            "  branch 2 00000032-0000-0001 prev 00000030-0000-0064 first 00000030-0000-0065",
+                        }));
 }

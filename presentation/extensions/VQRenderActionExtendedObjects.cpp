@@ -1,5 +1,6 @@
 #include "presentation/extensions/VQRenderActionExtendedObjects.h"
 
+#include "presentation/natives/VQSoundTween.h"
 #include "script/builtins/VQRenderActionObjectClass.h"
 #include "script/exec/VQRenderActionContext.h"
 #include "script/value/VQActionHeap.h"
@@ -34,4 +35,22 @@ void VQRenderActionArrayEx::NativeAllocate(VQRenderActionContext& context, int a
 
 void VQRenderActionSoundEx::NativeAllocate(VQRenderActionContext& context, int argumentCount) {
     AllocateExtended<VQRenderActionSoundEx>(context, argumentCount, u"Sound");
+}
+
+VQRenderActionSoundEx::VQRenderActionSoundEx() = default;
+VQRenderActionSoundEx::~VQRenderActionSoundEx() = default;
+
+void VQRenderActionSoundEx::Clear() {
+    m_tween.reset();
+    VQRenderActionSound::Clear();
+}
+
+void VQRenderActionSoundEx::VisitReferences(VQActionReferenceVisitor& visitor) {
+    VQRenderActionSound::VisitReferences(visitor);
+    if (m_tween) m_tween->target.VisitReferences(visitor);
+}
+
+VQSoundTweenState& VQRenderActionSoundEx::GetTween() {
+    if (!m_tween) m_tween = std::make_unique<VQSoundTweenState>();
+    return *m_tween;
 }

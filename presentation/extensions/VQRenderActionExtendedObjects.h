@@ -8,6 +8,7 @@
 // "__proto__" (the String allocator leaves "__proto__" alone) and gives it as the result.
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/uniqueid/VQUniqueID.h"
 #include "script/builtins/VQRenderActionArray.h"
@@ -40,13 +41,22 @@ public:
     static void NativeAllocate(VQRenderActionContext& context, int argumentCount);
 };
 
+struct VQSoundTweenState;
+
 class VQRenderActionSoundEx : public VQRenderActionSound {
 public:
-    ~VQRenderActionSoundEx() override = default;
+    VQRenderActionSoundEx();
+    ~VQRenderActionSoundEx() override;
+    void Clear() override;
+    void VisitReferences(VQActionReferenceVisitor& visitor) override;
     static void NativeAllocate(VQRenderActionContext& context, int argumentCount);
 
     const VQUniqueID& GetSoundId() const { return m_id; }
+    // The sound tween's state (presentation/natives), made on first use.
+    VQSoundTweenState& GetTween();
+    VQSoundTweenState* FindTween() const { return m_tween.get(); }
 
 private:
     VQUniqueID m_id;  // generated on construction
+    std::unique_ptr<VQSoundTweenState> m_tween;
 };

@@ -273,6 +273,14 @@ void VQActionCode::Fuse(VQActionOp& op) {
         op.runLast = second;
     }
     SetOperand(op, 0, &op);
+    // x - c is x + (-c) exactly, so a constant added or subtracted (what "+ 1" compiles
+    // to) is one addition; the addend is kept negated for a Subtract.
+    const bool adds = op.runOp == VQActionOp::kAdd || op.runOp == VQActionOp::kAdd2;
+    if (op.kind == VQActionOp::kTopOperand && op.operandRegister[0] < 0 &&
+        (adds || op.runOp == VQActionOp::kSubtract) && !VQRenderActionObject::IsNaNValue(op.operandConstant[0])) {
+        op.kind = VQActionOp::kTopAdd;
+        if (!adds) op.operandConstant[0] = -op.operandConstant[0];
+    }
 }
 
 bool VQActionCode::FuseNumberRun(VQActionOp& op) {

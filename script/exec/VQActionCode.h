@@ -63,6 +63,7 @@ struct VQActionOp {
         // place of the top while both are plain numbers.
         kTopOperand,
         kTopCompareBranch,  // the same with Less2 or Greater, Nots, If
+        kTopAdd,            // a number constant other than NaN added to (or subtracted from) the top
     };
     Kind kind = kEnd;
     Kind baseKind = kEnd;  // the op's own kind, which kind replaces at the head of a run

@@ -114,14 +114,18 @@ bool PlainTruth(const VQRenderActionObject* v, bool& out) {
     return true;
 }
 
-// The registers of the running scope and the register of "super", read once: they
-// change only when a handler runs (a call gives its scope registers of its own), and the
-// loop reads them again then.
+// The registers of the running scope, the register of "super" and the empty register
+// that stands for this, read once: they change only when a handler runs (a call gives
+// its scope registers of its own) and when the loop stores to the register of this,
+// and the loop reads them again then. The register of this is empty, so no number is
+// read from it.
 struct RegisterWindow {
     VQRenderActionObject* base = nullptr;
     unsigned count = 0;
     int super = -1;
-    RegisterWindow(VQVariableScope* scope, int superRegister) : super(superRegister) {
+    int self = -1;
+    RegisterWindow(VQVariableScope* scope, int superRegister, int thisRegister)
+        : super(superRegister), self(thisRegister) {
         if (scope && scope->GetRegisterCount() > 0) {
             base = scope->GetRegister(0);
             count = unsigned(scope->GetRegisterCount());
@@ -138,12 +142,20 @@ struct RegisterWindow {
 };
 
 // A register entry of Push; the register of "super" and a missing register go the slow way.
-// An object in the register (what compiled code keeps there) is pushed inline.
+// An object in the register (what compiled code keeps there) is pushed inline, and so is
+// this for the register that stands for it.
 inline void PushRegister(VQRenderActionContext& context, const RegisterWindow& registers, int index) {
     VQRenderActionObject* reg = registers.Get(index);
     if (!reg || index == registers.super) VQActionOps::PushRegister(context, index);
     else if (VQRenderActionObject* target = reg->GetCountedTarget()) context.GetStack().PushCountedReference(target);
+    else if (index == registers.self) context.GetStack().PushReferenceTo(context.GetThis());
     else context.GetStack().PushValue(*reg);
+}
+
+// Before a store to a register: the register that stood for this becomes a register
+// like the others.
+inline void NoteRegisterStore(VQRenderActionContext& context, RegisterWindow& registers, int index) {
+    if (index == registers.self) registers.self = context.m_thisRegister = -1;
 }
 
 // B op A on two numbers in place of B; false leaves them to the handler. A NaN on
@@ -347,7 +359,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
     const VQActionHandler* table = GetHandlerTable();
     const unsigned span = high > low ? unsigned(high - low) : 0u;
     VQVariableScope* scope = context.GetScope();
-    RegisterWindow registerWindow(scope, context.m_superRegister);
+    RegisterWindow registerWindow(scope, context.m_superRegister, context.m_thisRegister);
     bool withActive = scope && scope->GetWithCount() > state.withBase;
 
     // A run goes as one step only when it lies wholly in the range and no with
@@ -362,6 +374,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         double x;
         VQRenderActionObject* store = registerWindow.Get(head->storeIndex);
         if (!runFits(head) || !store || !registerWindow.Number(head->index, x)) return false;
+        NoteRegisterStore(context, registerWindow, head->storeIndex);
         // A NaN of the hardware plus one is NaN, which the store makes the NaN value;
         // the NaN value plus or minus one is itself.
         double result = x + head->stepBy;
@@ -378,8 +391,8 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         &&opStoreRegister, &&opJump, &&opIf, &&opNot, &&opIncrement, &&opDecrement, &&opAdd, &&opAdd2, &&opSubtract,
         &&opMultiply, &&opDivide, &&opLess2, &&opGreater, &&opReturn, &&opGetMember, &&opSetMember, &&opGetVariable,
         &&opSetVariable, &&opCompareBranch, &&opOperands, &&opRegisterStep, &&opStepJump, &&opStorePop,
-        &&opRegisterMember, &&opNumberRun, &&opPushThis, &&opThisMember, &&opTopOperand, &&opTopCompareBranch};
-    static_assert(sizeof kOps / sizeof kOps[0] == VQActionOp::kTopCompareBranch + 1, "one entry per op kind");
+        &&opRegisterMember, &&opNumberRun, &&opPushThis, &&opThisMember, &&opTopOperand, &&opTopCompareBranch, &&opTopAdd};
+    static_assert(sizeof kOps / sizeof kOps[0] == VQActionOp::kTopAdd + 1, "one entry per op kind");
 #define VQ_NEXT_OP()                          \
     do {                                      \
         if (kRanged || withActive) goto next; \
@@ -430,6 +443,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             VQRenderActionObject* top = stack.GetHeadValue();
             VQRenderActionObject* reg = registerWindow.Get(op->index);
             if (reg) {
+                NoteRegisterStore(context, registerWindow, op->index);
                 if (top) reg->Assign(*top);
                 else reg->Assign(VQRenderActionObject());  // an empty stack holds undefined
             }
@@ -588,7 +602,11 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 kind = op->baseKind;
                 goto dispatch;
             }
-            if (VQRenderActionVariable* member = OwnPlainMember(*reg, *op->next->constant)) {
+            VQRenderActionVariable* member = OwnPlainMember(*reg, *op->next->constant);
+            // The register of this is empty: the member is this object's.
+            if (!member && op->index == registerWindow.self)
+                member = OwnPlainMemberOf(CountedThis(context), *op->next->constant);
+            if (member) {
                 stack.PushUndefined()->CopyFrom(member->m_value, false);
             } else {
                 int32_t length;
@@ -640,7 +658,10 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 // A NaN of the hardware is made the NaN value by the push and the store.
                 if (run.pushes) stack.PushDouble(result);
                 if (run.storeReads) registers[run.storeRegister].ReplaceNumber(result);  // a number just read
-                else if (run.storeRegister >= 0) StoreNumber(registers[run.storeRegister], result);
+                else if (run.storeRegister >= 0) {
+                    NoteRegisterStore(context, registerWindow, run.storeRegister);
+                    StoreNumber(registers[run.storeRegister], result);
+                }
                 op = op->after;
                 VQ_NEXT_OP();
             }
@@ -670,7 +691,10 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             }
             result = VQRenderActionObject::Normalize(result);
             if (run.pushes) stack.PushDouble(result);
-            if (store) StoreNumber(*store, result);
+            if (store) {
+                NoteRegisterStore(context, registerWindow, run.storeRegister);
+                StoreNumber(*store, result);
+            }
             op = op->after;
             VQ_NEXT_OP();
         }
@@ -708,6 +732,19 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             top->SetDouble(VQRenderActionObject::IsNaNValue(x) || VQRenderActionObject::IsNaNValue(y)
                                ? kNaN
                                : Calculate(op->runOp, x, y));
+            op = op->after;
+            VQ_NEXT_OP();
+        }
+        opTopAdd: {
+            // The same for a constant addend that is no NaN: NaN on top gives NaN, and a
+            // sum of infinities that is NaN is made the NaN value by the store.
+            double x;
+            VQRenderActionObject* top = stack.Has(1) ? stack.Top(0) : nullptr;
+            if (!runFits(op) || !top || !ReadNumber(*top, x)) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            top->SetDouble(VQRenderActionObject::IsNaNValue(x) ? kNaN : x + op->operandConstant[0]);
             op = op->after;
             VQ_NEXT_OP();
         }
@@ -780,6 +817,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
                 kind = op->baseKind;
                 goto dispatch;
             }
+            NoteRegisterStore(context, registerWindow, op->index);
             reg->Assign(*top);
             stack.Drop(1);
             op = op->after;
@@ -796,7 +834,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             state.op = nullptr;
             op = state.pc == op->nextPc ? op->next : code.At(state.pc);
             scope = context.GetScope();
-            registerWindow = RegisterWindow(scope, context.m_superRegister);
+            registerWindow = RegisterWindow(scope, context.m_superRegister, context.m_thisRegister);
             withActive = scope && scope->GetWithCount() > state.withBase;
             VQ_NEXT_OP();
         }
@@ -910,7 +948,7 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
         VQRenderActionObject self, function, pendingSuper, overrideObject;
         VQRenderActionObject* home = nullptr;  // the caller's, with the context's count
         VQRenderActionContext::Override overrideKind;
-        int floor, withCount, superRegister;
+        int floor, withCount, superRegister, thisRegister;
         bool returned;
         VQVariableScope* runScope;
         Saved(VQRenderActionContext& c, VQVariableScope* run)
@@ -922,6 +960,7 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
               floor(c.GetStack().GetFloor()),
               withCount(run->GetWithCount()),
               superRegister(c.m_superRegister),
+              thisRegister(c.m_thisRegister),
               returned(c.m_returned),
               runScope(run) {
             if (scope) scope->AddRef();
@@ -946,6 +985,7 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
             context.ExchangeHome(home);
             if (home) home->DropCount();  // the run's
             context.m_superRegister = superRegister;
+            context.m_thisRegister = thisRegister;
             context.m_returned = returned;
             context.GetStack().SetFloor(floor);
         }
@@ -964,6 +1004,7 @@ bool Execute(VQActionPlayer& player, VQRenderActionObject* clip, const VQActionB
         context.SetTargetOverride(nullptr);
         context.SetScope(scope);
         context.m_superRegister = -1;
+        context.m_thisRegister = -1;
         context.m_returned = false;
         stack.SetFloor(base);
         RunActions(context, block->GetBytes(), 0, block->GetLength());

@@ -70,6 +70,7 @@ struct ScriptCallFrame {
     VQActionBlock* block;
     int floor;
     int superRegister;
+    int thisRegister;
     bool returned;
     bool thisReplaced = false;
     // The caller's return value, made only when the caller had returned.
@@ -85,6 +86,7 @@ struct ScriptCallFrame {
           block(c.GetBlock()),
           floor(c.GetStack().GetFloor()),
           superRegister(c.m_superRegister),
+          thisRegister(c.m_thisRegister),
           returned(c.m_returned) {
         c.ExchangeHome(home);
         c.ExchangeFunction(function);
@@ -113,6 +115,7 @@ struct ScriptCallFrame {
         context.ExchangeFunction(function);
         if (function) function->DropCount();  // the callee
         context.m_superRegister = superRegister;
+        context.m_thisRegister = thisRegister;
         context.m_returned = returned;
         context.m_returnValue.Reset();
         if (returned) context.m_returnValue.SwapContents(*returnValue);
@@ -211,6 +214,7 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
 
     // Preloaded registers, from 1 in this order.
     context.m_superRegister = -1;
+    context.m_thisRegister = -1;
     if (function2 && (flags & kPreloadAny)) {
         int next = 1;
         auto put = [&](const VQRenderActionObject& value) {
@@ -219,14 +223,18 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
         };
         if (flags & kPreloadThis) {
             // Into a register that owns nothing (a fresh one), a reference to an object is
-            // made in place: what assigning a reference made first leaves there.
+            // made in place: what assigning a reference made first leaves there. An empty
+            // register is left empty and stands for this (which the context holds for the
+            // whole call) until something is stored to it; the plain loop, which the
+            // decoded records are checked against, keeps this in the register.
             VQRenderActionObject* reg = scope->GetRegister(next);
             VQRenderActionObject* current = context.GetThis();
             if (reg && reg->OwnsNothing() &&
                 (!current || (current->IsCounted() && current->GetType() > kActionDouble &&
                               current->GetType() != kActionReference))) {
-                if (current) reg->SetReference(current);
-                else reg->SetUndefined();
+                if (!current) reg->SetUndefined();
+                else if (reg->IsUndefined() && !engine.m_plainLoop) context.m_thisRegister = next;
+                else reg->SetReference(current);
                 ++next;
             } else {
                 VQRenderActionObject self;
@@ -234,29 +242,32 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
                 put(self);
             }
         }
-        if (flags & kPreloadArguments) put(*argumentsRef);
-        if (flags & kPreloadSuper) {
-            VQRenderActionObject super;
-            if (homeObject) SuperConstructorOf(homeObject, super);
-            int index = put(super);
-            if (index < scope->GetRegisterCount()) context.m_superRegister = index;
-        }
-        if (flags & kPreloadRoot) {
-            VQRenderActionObject root;
-            if (VQRenderActionObject* r = MovieRootOf(baseTarget)) root.SetReference(r);
-            put(root);
-        }
-        if (flags & kPreloadParent) {
-            VQRenderActionObject parent;
-            VQRenderActionObject* p =
-                VQAsMovieClip(t) ? ParentClipOf(t) : ParentClipOf(LiveTimelineTarget(context, baseTarget));
-            if (p) parent.SetReference(p);
-            put(parent);
-        }
-        if (flags & kPreloadGlobal) {
-            VQRenderActionObject global;
-            if (context.GetGlobal()) global.SetReference(context.GetGlobal());
-            put(global);
+        // The others are rare: one test passes them all by (a method preloads this alone).
+        if (flags & (kPreloadAny & ~kPreloadThis)) {
+            if (flags & kPreloadArguments) put(*argumentsRef);
+            if (flags & kPreloadSuper) {
+                VQRenderActionObject super;
+                if (homeObject) SuperConstructorOf(homeObject, super);
+                int index = put(super);
+                if (index < scope->GetRegisterCount()) context.m_superRegister = index;
+            }
+            if (flags & kPreloadRoot) {
+                VQRenderActionObject root;
+                if (VQRenderActionObject* r = MovieRootOf(baseTarget)) root.SetReference(r);
+                put(root);
+            }
+            if (flags & kPreloadParent) {
+                VQRenderActionObject parent;
+                VQRenderActionObject* p =
+                    VQAsMovieClip(t) ? ParentClipOf(t) : ParentClipOf(LiveTimelineTarget(context, baseTarget));
+                if (p) parent.SetReference(p);
+                put(parent);
+            }
+            if (flags & kPreloadGlobal) {
+                VQRenderActionObject global;
+                if (context.GetGlobal()) global.SetReference(context.GetGlobal());
+                put(global);
+            }
         }
     }
 

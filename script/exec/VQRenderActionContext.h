@@ -74,6 +74,10 @@ public:
     // holds it in a DefineFunction2 body (-1 when none).
     VQRenderActionObject m_pendingSuper;
     int m_superRegister = -1;
+    // The register a DefineFunction2 body preloads with this when the call left it
+    // empty (-1 when none): reading it gives a reference to this, and the first write
+    // to it makes it a register like the others.
+    int m_thisRegister = -1;
     // The object on which the running method was found (counted, or null); "super" is
     // the constructor recorded on it. Each call puts its own in place of its caller's
     // and gives that back when it ends.

@@ -449,6 +449,78 @@ const MemberCase kThisCases[] = {
 };
 }  // namespace
 
+namespace {
+// o.m = method, a DefineFunction2 function that keeps this in register 1 (as compilers
+// emit methods), then o.m().
+void SetAndCallM(A& a, const A& method) {
+    a.Push("o").GetVariable().Push("m").DefineFunction2("", 3, 0x29, {}, method).SetMember();
+    CallMethodM(a);
+}
+
+const MemberCase kThisRegisterCases[] = {
+    {"members of this through its register, the register itself, then a store to it",
+     [] {
+         A method;
+         method.Push({A::Register{1}, "n", A::Register{1}, "n"}).GetMember().Push(1.0).Add2().SetMember();
+         method.Push({A::Register{1}, "n"}).GetMember().Trace();
+         method.Push(A::Register{1}).Push("o").GetVariable().StrictEquals().Trace();
+         method.Push({A::Register{1}, "q"}).GetMember().Trace();
+         method.Push(2.0).StoreRegister(1).Pop().Push(A::Register{1}).Trace();
+         method.Push({A::Register{1}, "n"}).GetMember().Trace();
+         A a = ClassWithMethod(A());
+         SetAndCallM(a, method);
+         CallMethodM(a);
+         a.Push("o").GetVariable().Push("n").GetMember().Trace();
+         return a;
+     },
+     "6\ntrue\nundefined\n2\nundefined\n7\ntrue\nundefined\n2\nundefined\n7\n"},
+    {"stores to the register of this by a number run, a catch, a step and a member read",
+     [] {
+         A a = ClassWithMethod(A());
+         A run;
+         run.Push(3.0).StoreRegister(2).Pop().Push(A::Register{2}).Push(4.0).Multiply().StoreRegister(1).Pop();
+         run.Push(A::Register{1}).Trace();
+         SetAndCallM(a, run);
+         A thrower;
+         thrower.Push("x").Throw();
+         A caught;
+         caught.Push(A::Register{1}).Trace();
+         A tried;
+         tried.Try(thrower, true, "", caught, false, A(), 1);
+         tried.Push(A::Register{1}).Trace();
+         SetAndCallM(a, tried);
+         A step;
+         step.Push(A::Register{1}).Increment().StoreRegister(1).Pop().Push(A::Register{1}).Trace();
+         SetAndCallM(a, step);
+         A member;
+         member.Push({A::Register{1}, "n"}).GetMember().Push(1.0).Add2().StoreRegister(1).Pop().Push(A::Register{1}).Trace();
+         SetAndCallM(a, member);
+         return a;
+     },
+     "12\nx\nx\nNaN\n6\n"},
+    {"this of a text, of a plain call and of a timeline",
+     [] {
+         A method;
+         method.Push(A::Register{1}).Trace();
+         method.Push({A::Register{1}, "length"}).GetMember().Trace();
+         A a = ClassWithMethod(A());
+         a.Push("String").GetVariable().Push("prototype").GetMember().Push("m")
+             .DefineFunction2("", 3, 0x29, {}, method).SetMember();
+         a.Push(0).Push("abc").Push("m").CallMethod().Pop();
+         a.Push("f").DefineFunction2("", 3, 0x29, {}, method).SetVariable();
+         a.Push(0).Push("f").CallFunction().Pop();
+         return a;
+     },
+     "abc\n3\n_level0\nundefined\n"},
+};
+}  // namespace
+
+// A method that keeps this in a register reads this through it, and stores to that
+// register, this of a text and of a plain call give what the plain loop gives.
+TEST(InterpreterLoop, ThisRegisterGivesWhatThePlainLoopGives) {
+    ExpectBothLoopsGive(kThisRegisterCases);
+}
+
 // The loop reads this.name and pushes this itself while the running call has a this
 // object; a with object, a local named "this", a plain call, and members it leaves to
 // the handlers give what the plain loop gives.
@@ -696,6 +768,33 @@ const MemberCase kNumberRunCases[] = {
          return InRegisters(Registers(Value(4), Value(0)), body);
      },
      "7\n7\n3\n"},
+    {"a constant added to or taken from a value on top: numbers, a text, undefined, NaN, infinities",
+     [] {
+         // v + 1, v - 2.5, v + Infinity and v + 1 by the number-only Add, with v read
+         // from a variable (so the constant goes onto the top); v + NaN as the control.
+         A body;
+         body.Push("v").GetVariable().Push(1.0).Add2().Trace();
+         body.Push("v").GetVariable().Push(2.5).Subtract().Trace();
+         body.Push("v").GetVariable().Push(std::numeric_limits<double>::infinity()).Add2().Trace();
+         body.Push("v").GetVariable().PushInt(1).Add().Trace();
+         body.Push("v").GetVariable().Push(std::numeric_limits<double>::quiet_NaN()).Add2().Trace();
+         A a;
+         a.DefineFunction2("f", 1, 0, {}, body);
+         for (A::Item v : {A::Item(7.0), A::Item(int32_t(3)), A::Item("4"), A::Item(A::Undefined{}),
+                           A::Item(-std::numeric_limits<double>::infinity())}) {
+             a.Push("v").Push({v}).SetVariable();
+             a.Push(0).Push("f").CallFunction().Pop();
+         }
+         a.Push("v").Push(0.0).Push(0.0).Divide().SetVariable();
+         a.Push(0).Push("f").CallFunction().Pop();
+         return a;
+     },
+     "8\n4.5\nInfinity\n8\nNaN\n"
+     "4\n0.5\nInfinity\n4\nNaN\n"
+     "41\n1.5\n4Infinity\n5\n4NaN\n"
+     "1\n-2.5\nInfinity\n1\nNaN\n"
+     "-Infinity\n-Infinity\nNaN\n-Infinity\nNaN\n"
+     "NaN\nNaN\nNaN\nNaN\nNaN\n"},
 };
 }  // namespace
 

@@ -536,7 +536,10 @@ void Try(VQRenderActionContext& context) {
         VQRenderActionObject value = std::move(thrown);
         thrown.SetUndefined();
         if (catchInRegister) {
-            if (VQRenderActionObject* reg = scope ? scope->GetRegister(catchRegister) : nullptr) reg->Assign(value);
+            if (VQRenderActionObject* reg = scope ? scope->GetRegister(catchRegister) : nullptr) {
+                if (catchRegister == context.m_thisRegister) context.m_thisRegister = -1;
+                reg->Assign(value);
+            }
         } else if (VQRenderActionObject name(catchName); VQRenderActionObject* activation =
                                                             scope ? scope->ActivationFor(name, true) : nullptr) {
             activation->SetMember(name, value, 0);

@@ -97,6 +97,7 @@ void StoreRegister(VQRenderActionContext& context) {
     VQRenderActionObject* top = context.GetStack().GetHeadValue();
     VQRenderActionObject* reg = ScopeRegister(context, index);
     if (!reg) return;
+    if (index == context.m_thisRegister) context.m_thisRegister = -1;  // this no longer
     // An empty stack stores undefined (what it pops).
     VQRenderActionObject value = top ? VQRenderActionObject(*top) : VQRenderActionObject();
     reg->Assign(value);
@@ -115,6 +116,10 @@ void VQActionOps::PushRegister(VQRenderActionContext& context, int index) {
     VQRenderActionObject* reg = ScopeRegister(context, index);
     if (!reg) {
         stack.PushUndefined();
+        return;
+    }
+    if (index == context.m_thisRegister) {
+        stack.PushReferenceTo(context.GetThis());  // what the register would hold
         return;
     }
     if (index == context.m_superRegister) {

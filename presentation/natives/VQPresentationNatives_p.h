@@ -1,0 +1,58 @@
+#pragma once
+// Shared by the presentation natives: the transform record, calling handlers that
+// scripts define, and the installers of each group.
+
+#include <cstdint>
+
+#include "foundation/text/VQString.h"
+#include "presentation/easing/VQEasing.h"
+#include "script/value/VQRenderActionObject.h"
+
+class VQRenderActionMovieClipEx;
+class VQRenderer;
+
+// One running transform of a clip (kept in the clip's table under the transform's name).
+class VQTransformRecord {
+public:
+    // The animated properties in the order the steps set them: x, y, x scale, y scale,
+    // alpha and rotation (rotation goes last, after the colour).
+    static constexpr int kPropertyCount = 6;
+    static constexpr int kProperties[kPropertyCount] = {0, 1, 2, 3, 6, 10};
+
+    int32_t intervalId = 0;
+    int64_t startTime = 0;
+    double start[kPropertyCount] = {};
+    double change[kPropertyCount] = {};
+    double duration = 0;  // milliseconds
+    double stepPeriod = 1;
+    double elapsed = 0;
+    double parameterA = VQRenderActionObject::kNaN;
+    double parameterB = VQRenderActionObject::kNaN;
+    // Alpha multiplier, alpha offset, red multiplier, red offset, green ..., blue ...
+    int32_t startColor[8] = {};
+    int32_t changeColor[8] = {};
+    bool colorFlag = false;
+    VQEasing::Function easing = nullptr;
+    bool hasContext = false;          // made by a script's call: its stop reports the end
+    VQRenderActionObject parameters;  // the parameter object (a counted reference)
+};
+
+namespace VQPresentationNativesCall {
+// Whether the member name of object is a script function (or, with natives, any function).
+bool HasFunction(VQRenderActionObject* object, const char16_t* name, bool natives);
+// Calls object's member name when it is a function (script or native) with this = object
+// and the arguments in order; the result is dropped. False when there was no function.
+bool CallHandler(VQRenderActionObject* object, const char16_t* name, const VQRenderActionObject* arguments,
+                 int count);
+// Reports the end of an action: "VQSequenceCallback" (clip, argument) on the presentation
+// clip of the clip's movie ("mPresentationMovieClip" of its movie root), when there is one.
+void SequenceCallback(VQRenderActionObject* clip, const VQRenderActionObject& argument);
+// A number fit for a property setter: finite, and neither NaN nor the missing value.
+bool IsUsableNumber(double value);
+}  // namespace VQPresentationNativesCall
+
+namespace VQPresentationNativesInstall {
+void TransformNatives(VQRenderActionObject* prototype);
+void ClipNatives(VQRenderActionObject* prototype, VQRenderer& player);
+void SoundTweenNatives(VQRenderActionObject* prototype);
+}  // namespace VQPresentationNativesInstall

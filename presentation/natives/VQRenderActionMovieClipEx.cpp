@@ -1,0 +1,168 @@
+#include "presentation/natives/VQRenderActionMovieClipEx.h"
+
+#include <cmath>
+#include <vector>
+
+#include "player/core/VQRenderer.h"
+#include "player/display/VQRenderDisplayList.h"
+#include "swf/core/VQRenderDefinition.h"
+#include "presentation/natives/VQPresentationNatives_p.h"
+#include "script/exec/VQActionCalls.h"
+#include "script/value/VQActionHeap.h"
+
+namespace {
+// Transform names match ignoring the case of ASCII letters, as script names do.
+VQString FoldTransformName(const VQString& name) {
+    VQString folded(name);
+    for (int i = 0; i < folded.GetLength(); ++i) {
+        const char16_t c = folded[i];
+        if (c >= u'A' && c <= u'Z') folded.SetAt(i, char16_t(c - u'A' + u'a'));
+    }
+    return folded;
+}
+}  // namespace
+
+VQRenderActionMovieClipEx::VQRenderActionMovieClipEx(VQRenderer* player) : VQPlayerMovieClip(player) {}
+
+VQRenderActionMovieClipEx* VQRenderActionMovieClipEx::Create(VQRenderer* player, VQRenderActionButton* parent,
+                                                             const VQRenderPlaceObject& placement,
+                                                             VQRenderDictionary* dictionary) {
+    auto* clip = VQGetActionHeap().Adopt(new VQRenderActionMovieClipEx(player), player);
+    clip->InitFromPlacement(parent, placement, dictionary);
+    clip->m_displayFlags |= kLoadPending;
+    return clip;
+}
+
+VQRenderActionMovieClipEx* VQRenderActionMovieClipEx::CreateDetached(VQRenderer* player) {
+    VQRenderPlaceObject placement;
+    return Create(player, nullptr, placement, nullptr);
+}
+
+VQRenderActionMovieClipEx::~VQRenderActionMovieClipEx() { DropTransforms(); }
+
+void VQRenderActionMovieClipEx::DropTransforms() {
+    // The records go before their parameter objects are let go: a parameter object's
+    // release may run no script, but keep the table empty while it happens.
+    std::map<VQString, std::unique_ptr<VQTransformRecord>> records;
+    records.swap(m_transforms);
+    records.clear();
+}
+
+void VQRenderActionMovieClipEx::Clear() {
+    DropTransforms();
+    VQPlayerMovieClip::Clear();
+}
+
+void VQRenderActionMovieClipEx::VisitReferences(VQActionReferenceVisitor& visitor) {
+    VQPlayerMovieClip::VisitReferences(visitor);
+    for (auto& [name, record] : m_transforms) record->parameters.VisitReferences(visitor);
+}
+
+VQRenderActionMovieClipEx* VQRenderActionMovieClipEx::From(VQRenderActionObject* value) {
+    VQRenderActionMovieClip* clip = VQAsMovieClip(value);
+    return clip ? dynamic_cast<VQRenderActionMovieClipEx*>(clip) : nullptr;
+}
+
+VQTransformRecord* VQRenderActionMovieClipEx::FindTransform(const VQString& name) const {
+    auto it = m_transforms.find(FoldTransformName(name));
+    return it == m_transforms.end() ? nullptr : it->second.get();
+}
+
+void VQRenderActionMovieClipEx::AddTransform(const VQString& name, std::unique_ptr<VQTransformRecord> record) {
+    m_transforms[FoldTransformName(name)] = std::move(record);
+}
+
+std::unique_ptr<VQTransformRecord> VQRenderActionMovieClipEx::TakeTransform(const VQString& name) {
+    auto it = m_transforms.find(FoldTransformName(name));
+    if (it == m_transforms.end()) return nullptr;
+    std::unique_ptr<VQTransformRecord> record = std::move(it->second);
+    m_transforms.erase(it);
+    return record;
+}
+
+VQRenderActionObject VQRenderActionMovieClipEx::CallThemeFunction(const VQString& name, bool flag) {
+    if (!VQPresentationNativesCall::HasFunction(this, name.c_str(), false)) return VQRenderActionObject();
+    VQRenderActionObject* analysis =
+        VQRenderActionObject::NewHeapValue(GetOwner(), VQRenderActionObject(u"__VQAnalyzing__"));
+    VQRenderActionObject held(analysis);
+    analysis->SetMember(u"mActionID", VQRenderActionObject(int32_t(-1)));
+    analysis->SetMember(u"__VQActionName__", VQRenderActionObject(name));
+    const VQRenderActionObject arguments[2] = {held, VQRenderActionObject(flag)};
+    VQPresentationNativesCall::CallHandler(this, name.c_str(), arguments, 2);
+    return held;
+}
+
+VQRenderActionObject VQRenderActionMovieClipEx::CallClipFunction(const VQString& name,
+                                                                 const VQRenderActionObject& value) {
+    if (VQPresentationNativesCall::HasFunction(this, name.c_str(), false))
+        VQPresentationNativesCall::CallHandler(this, name.c_str(), &value, 1);
+    return value;
+}
+
+VQRenderActionMovieClipEx* VQRenderActionMovieClipEx::FindChildClip(const VQString& path,
+                                                                    VQPlayerDisplayObject** extra) {
+    return From(ResolveDottedPath(this, path, extra));
+}
+
+int32_t VQRenderActionMovieClipEx::GetUniqueInstanceId() {
+    VQRenderActionObject value;
+    if (!GetMember(u"mUniqueInstanceID", value)) return -1;
+    const double number = value.ToNumber();
+    if (!VQPresentationNativesCall::IsUsableNumber(number) || number >= 2147483648.0 || number < -2147483648.0)
+        return -1;
+    return int32_t(number);
+}
+
+namespace {
+
+bool CountsAsNamedChild(const VQPlayerDisplayObject& child) {
+    if (!child.IsMovieClip() || child.IsRemoved() || child.HasFlag(VQPlayerDisplayObject::kAutoNamed)) return false;
+    const VQRenderDefinition* sprite = child.GetDefinition();
+    return sprite && !sprite->GetLinkageName().IsEmpty();
+}
+
+// The first child of the list after the entry (from the head for null) that counts.
+VQPlayerMovieClip* NextNamedChildAfter(VQRenderActionButton& parent, const VQPlayerDisplayObject* after) {
+    VQRenderDisplayList::Entry* entry = parent.GetChildren().GetHead();
+    if (after) {
+        entry = parent.GetChildren().FindInstance(after);
+        if (!entry) return nullptr;
+        entry = entry->next;
+    }
+    for (; entry; entry = entry->next)
+        if (entry->instance && CountsAsNamedChild(*entry->instance))
+            return static_cast<VQPlayerMovieClip*>(entry->instance);
+    return nullptr;
+}
+
+// Descends through first counting children to a leaf; iterative, so deep nesting that a
+// theme makes cannot exhaust the stack.
+VQPlayerMovieClip* FirstNamedLeaf(VQPlayerMovieClip* clip) {
+    while (VQPlayerMovieClip* child = NextNamedChildAfter(*clip, nullptr)) clip = child;
+    return clip;
+}
+
+}  // namespace
+
+VQRenderActionMovieClipEx* VQRenderActionMovieClipEx::GetFirstNamedChild(VQPlayerMovieClip* clip) {
+    return clip ? From(FirstNamedLeaf(clip)) : nullptr;
+}
+
+VQRenderActionMovieClipEx* VQRenderActionMovieClipEx::GetNextNamedChild(VQPlayerMovieClip* clip,
+                                                                        VQPlayerDisplayObject* previous) {
+    if (!clip || !previous || previous == clip) return nullptr;
+    // The ancestors of previous up to clip: chain[0] is previous, chain.back() a direct
+    // child of clip.
+    std::vector<VQPlayerDisplayObject*> chain;
+    for (VQPlayerDisplayObject* at = previous; at != clip; at = at->GetParent()) {
+        if (!at) return nullptr;  // previous is not below clip
+        chain.push_back(at);
+    }
+    // The deepest container first: the next counting sibling after the chain's member at
+    // each level, then the level above.
+    for (size_t i = 0; i < chain.size(); ++i) {
+        if (VQPlayerMovieClip* sibling = NextNamedChildAfter(*chain[i]->GetParent(), chain[i]))
+            return From(FirstNamedLeaf(sibling));
+    }
+    return nullptr;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// VQRenderActionMovieClipEx: every sprite instance of a presentation. A movie clip that
+// theme scripts drive with the presentation's clip natives (VQPresentationNatives.h);
+// it keeps the records of its running transform tweens in a table of its own, keyed by
+// the transform's name (compared ignoring ASCII case), so that no script member can
+// overwrite, forge or read a record.
+//
+// The engine-side operations on extended clips (calling theme functions, finding child
+// clips, reading the actor instance id) are here too.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "player/display/VQPlayerMovieClip.h"
+
+class VQTransformRecord;
+
+class VQRenderActionMovieClipEx : public VQPlayerMovieClip {
+public:
+    // A clip for a sprite placement (the presentation's clip factory).
+    static VQRenderActionMovieClipEx* Create(VQRenderer* player, VQRenderActionButton* parent,
+                                             const VQRenderPlaceObject& placement, VQRenderDictionary* dictionary);
+    // A clip without parent or definition (the allocator of "__VQMovieClip" and "__VQActor").
+    static VQRenderActionMovieClipEx* CreateDetached(VQRenderer* player);
+    ~VQRenderActionMovieClipEx() override;
+    void Clear() override;
+    void VisitReferences(VQActionReferenceVisitor& visitor) override;
+
+    // The extended clip a value refers to, or null.
+    static VQRenderActionMovieClipEx* From(VQRenderActionObject* value);
+
+    // ---- transform records (VQTransformTween.cpp) ----
+    // The record of the running transform of that name, or null.
+    VQTransformRecord* FindTransform(const VQString& name) const;
+    // Stores a record under its name (one of that name must not be running).
+    void AddTransform(const VQString& name, std::unique_ptr<VQTransformRecord> record);
+    // Takes the record of that name out of the table; null when there is none.
+    std::unique_ptr<VQTransformRecord> TakeTransform(const VQString& name);
+    size_t GetTransformCount() const { return m_transforms.size(); }
+
+    // ---- engine-side operations ----
+    // When the clip's member name is a script function: calls it with (analysis argument,
+    // flag) and gives the analysis argument (a new heap string "__VQAnalyzing__" with
+    // "mActionID" = -1 and "__VQActionName__" = name) as a held value; undefined and no
+    // call otherwise.
+    VQRenderActionObject CallThemeFunction(const VQString& name, bool flag);
+    // When the member name is a script function, calls it with the one argument value;
+    // gives value in any case.
+    VQRenderActionObject CallClipFunction(const VQString& name, const VQRenderActionObject& value);
+    // The extended clip at the end of a dotted member path from this clip, or null; extra
+    // (when given) receives the last display object the path reached.
+    VQRenderActionMovieClipEx* FindChildClip(const VQString& path, VQPlayerDisplayObject** extra = nullptr);
+    // "mUniqueInstanceID" as an integer; -1 when it is missing or not a finite number.
+    int32_t GetUniqueInstanceId();
+
+    // The named leaves below a clip, depth first: a child counts when it is a movie clip
+    // that was named (not automatically) and whose sprite has a linkage name; a leaf is
+    // such a clip without such children. GetFirstNamedChild gives the first leaf below
+    // clip (the clip itself when no child counts); GetNextNamedChild the leaf after
+    // previous, null after the last one, when previous is clip or null, or when previous
+    // is not below clip. Either gives null where the leaf is not an extended clip.
+    static VQRenderActionMovieClipEx* GetFirstNamedChild(VQPlayerMovieClip* clip);
+    static VQRenderActionMovieClipEx* GetNextNamedChild(VQPlayerMovieClip* clip, VQPlayerDisplayObject* previous);
+
+private:
+    explicit VQRenderActionMovieClipEx(VQRenderer* player);
+    void DropTransforms();
+
+    // Keyed by the name folded to lower case (ASCII letters only).
+    std::map<VQString, std::unique_ptr<VQTransformRecord>> m_transforms;
+};

@@ -1,0 +1,274 @@
+// The transform tween of extended clips. "VQTransformActor" reads a parameter object,
+// keeps a record of the transform in the clip's own table under the transform's name,
+// and starts a step interval that calls "VQTransformActorLoop" (the native itself, so a
+// theme's member of that name cannot take the steps over) until the duration has passed;
+// "VQTransformActorStop" applies the end values and reports the end. A name the clip has
+// no record of does nothing. No value that is not a finite number reaches a setter, and
+// a duration of 0 or less (or no interval to be had) ends the transform at once.
+
+#include <algorithm>
+
+#include "player/core/VQPlayerFrameClock.h"
+#include "player/core/VQRenderer.h"
+#include "presentation/extensions/VQScriptExtensions_p.h"
+#include "presentation/natives/VQPresentationNatives_p.h"
+#include "presentation/natives/VQRenderActionMovieClipEx.h"
+#include "script/builtins/VQRenderActionArray.h"
+#include "script/exec/VQActionCalls.h"
+#include "script/player/VQActionInterval.h"
+
+namespace {
+using VQPresentationNativesCall::IsUsableNumber;
+
+constexpr const char16_t* kColorMembers[8] = {u"aa", u"ab", u"ra", u"rb", u"ga", u"gb", u"ba", u"bb"};
+constexpr const char16_t* kEndMembers[VQTransformRecord::kPropertyCount] = {
+    u"VQTransformX", u"VQTransformY", u"VQTransformScaleX", u"VQTransformScaleY", u"VQTransformAlpha",
+    u"VQTransformRotation"};
+
+int32_t* TransformColorTerms(VQRenderColorTransform& t, int index) {
+    int32_t* terms[8] = {&t.alphaMult, &t.alphaAdd, &t.redMult, &t.redAdd,
+                         &t.greenMult, &t.greenAdd, &t.blueMult, &t.blueAdd};
+    return terms[index];
+}
+
+// A member of the parameter object that is a number (of the engine's number types,
+// booleans and texts excluded) and finite.
+bool TransformNumberMember(VQRenderActionObject* parameters, const char16_t* name, double& out) {
+    VQRenderActionObject value;
+    if (!parameters->GetMember(name, value)) return false;
+    const VQRenderActionObject* number = value.Dereference();
+    if (!number->IsNumber()) return false;
+    out = number->ToNumber();
+    return IsUsableNumber(out);
+}
+
+double ReadClipProperty(VQRenderActionMovieClipEx* clip, int property) {
+    VQRenderActionObject value;
+    if (!clip->GetProperty(property, value)) return 0;
+    const double number = value.ToNumber();
+    return IsUsableNumber(number) ? number : 0;
+}
+
+void SetClipProperty(VQRenderActionMovieClipEx* clip, int property, double value) {
+    if (IsUsableNumber(value)) clip->SetProperty(property, VQRenderActionObject(value));
+}
+
+// A colour term within what a colour transform record holds.
+int32_t ColorTermOf(double value) {
+    return std::clamp(VQScriptExtensionArgs::TruncateToInt32(value), int32_t(-32768), int32_t(32767));
+}
+
+void ShowColorTransform(VQRenderActionMovieClipEx* clip) {
+    clip->m_colorTransform.UpdateIdentityFlag();
+    clip->m_displayFlags |= VQRenderActionDisplayObject::kDisplayChanged;
+    clip->Invalidate();
+}
+
+void ApplyTransformEnd(VQRenderActionMovieClipEx* clip, const VQTransformRecord& record) {
+    for (int i = 0; i < VQTransformRecord::kPropertyCount; ++i)
+        if (record.change[i] != 0)
+            SetClipProperty(clip, VQTransformRecord::kProperties[i], record.start[i] + record.change[i]);
+    if (record.colorFlag) {
+        for (int i = 0; i < 8; ++i)
+            *TransformColorTerms(clip->m_colorTransform, i) = ColorTermOf(double(record.startColor[i]) +
+                                                                          record.changeColor[i]);
+        ShowColorTransform(clip);
+    }
+}
+
+// Stops the transform of that name: interval cleared, end values, record gone, then the
+// stop handler or the sequence callback. Nothing when the clip has no such transform.
+void StopTransform(VQRenderActionMovieClipEx* clip, const VQString& name) {
+    VQRenderActionObject holdClip(clip);
+    std::unique_ptr<VQTransformRecord> record = clip->TakeTransform(name);
+    if (!record) return;
+    if (record->intervalId != 0) {
+        if (VQActionPlayer* player = clip->GetOwner()) player->ClearInterval(record->intervalId);
+        record->intervalId = 0;
+    }
+    ApplyTransformEnd(clip, *record);
+    if (record->hasContext) {
+        if (VQPresentationNativesCall::HasFunction(clip, u"OnTransformStop", true))
+            VQPresentationNativesCall::CallHandler(clip, u"OnTransformStop", nullptr, 0);
+        else
+            VQPresentationNativesCall::SequenceCallback(clip, record->parameters);
+    }
+}
+
+void NativeTransformLoop(VQRenderActionContext& context, int argumentCount);
+
+// The step interval: every step period the player calls the loop native on the clip
+// with the name. False when the player has no interval to give.
+bool StartTransformInterval(VQRenderActionMovieClipEx* clip, const VQString& name, VQTransformRecord& record) {
+    VQActionPlayer* player = clip->GetOwner();
+    VQActionInterval* interval = player ? player->CreateInterval() : nullptr;
+    if (!interval) return false;
+    interval->m_object.SetReference(clip);
+    interval->m_clip.SetReference(clip);
+    interval->m_function = VQRenderActionObject(&NativeTransformLoop);
+    if (VQRenderActionArray* array = VQRenderActionArray::From(&interval->m_arguments))
+        array->AppendValue(VQRenderActionObject(name));
+    interval->m_period = int32_t(record.stepPeriod);
+    // Shorter than a frame of the clip: it runs once a frame, with the clip's clock.
+    if (VQFrameClock* clock = clip->GetFrameClock())
+        if (interval->m_period < clock->GetPeriod()) interval->SetFrameClock(clock);
+    interval->m_dueTime = player->GetTime() + interval->m_period;
+    record.intervalId = interval->GetId();
+    return true;
+}
+
+void StartTransform(VQRenderActionMovieClipEx* clip, const VQString& name, VQTransformRecord* record) {
+    bool moves = false;
+    for (double change : record->change) moves = moves || change != 0;
+    if (!record->easing || !moves || !(record->duration > 0)) {
+        StopTransform(clip, name);
+        return;
+    }
+    if (VQPresentationNativesCall::HasFunction(clip, u"OnTransformStart", true)) {
+        VQPresentationNativesCall::CallHandler(clip, u"OnTransformStart", nullptr, 0);
+        // The handler may have stopped or replaced the transform.
+        if (clip->FindTransform(name) != record) return;
+    }
+    if (!StartTransformInterval(clip, name, *record)) StopTransform(clip, name);
+}
+
+VQRenderActionMovieClipEx* TransformThis(VQRenderActionContext& context) {
+    return VQRenderActionMovieClipEx::From(context.GetThis());
+}
+
+void NativeTransformActor(VQRenderActionContext& context, int argumentCount) {
+    VQActionArguments arguments(context, argumentCount);
+    VQRenderActionMovieClipEx* clip = TransformThis(context);
+    VQRenderActionObject parameterHolder, flagValue;
+    VQRenderActionObject* parameters = arguments.NextValue(parameterHolder);
+    const bool hasFlag = arguments.Next(flagValue);
+    arguments.DropRest();
+    if (!clip || !parameters) return;
+    VQRenderActionObject holdClip(clip);
+    VQRenderActionObject holdParameters;
+    holdParameters.Assign(*parameters);
+    VQRenderActionObject nameValue;
+    if (!parameters->GetMember(u"VQTransformName", nameValue)) return;
+    const VQString name = nameValue.ToText();
+    // A running transform of that name ends first (its handlers may start another).
+    for (int tries = 0; clip->FindTransform(name) && tries < 4; ++tries) StopTransform(clip, name);
+    if (clip->FindTransform(name)) return;
+
+    auto record = std::make_unique<VQTransformRecord>();
+    record->hasContext = true;
+    record->parameters.Assign(*parameters);
+    double seconds = 0;
+    if (TransformNumberMember(parameters, u"VQTransformDuration", seconds)) record->duration = seconds * 1000;
+    double end[VQTransformRecord::kPropertyCount];
+    bool given[VQTransformRecord::kPropertyCount];
+    for (int i = 0; i < VQTransformRecord::kPropertyCount; ++i)
+        given[i] = TransformNumberMember(parameters, kEndMembers[i], end[i]);
+
+    int32_t endColor[8] = {};
+    VQRenderActionObject colorValue;
+    if (parameters->GetMember(u"VQTransformColor", colorValue)) {
+        VQRenderActionObject* color = colorValue.Dereference();
+        bool all = true;
+        for (int i = 0; i < 8; ++i) {
+            VQRenderActionObject term;
+            if (!color->GetMember(kColorMembers[i], term)) {
+                all = false;
+                continue;
+            }
+            const int32_t whole = VQScriptExtensionArgs::TruncateToInt32(term.ToNumber());
+            endColor[i] = i % 2 == 0 ? std::clamp(whole, -100, 100) * 256 / 100 : std::clamp(whole, -255, 255);
+        }
+        record->colorFlag = all;
+    }
+
+    VQRenderActionObject equationValue, easeValue;
+    VQString equation = u"Linear", ease = u"InOut";
+    if (parameters->GetMember(u"VQTransformEquation", equationValue) && equationValue.Dereference()->IsString())
+        equation = equationValue.Dereference()->GetString();
+    if (parameters->GetMember(u"VQTransformEase", easeValue) && easeValue.Dereference()->IsString())
+        ease = easeValue.Dereference()->GetString();
+    record->easing = VQEasing::Find(equation.View(), ease.View());
+    double parameter = 0;
+    if (TransformNumberMember(parameters, u"VQTransformVarA", parameter)) record->parameterA = parameter;
+    if (TransformNumberMember(parameters, u"VQTransformVarB", parameter)) record->parameterB = parameter;
+
+    VQFrameClock* clock = clip->GetFrameClock();
+    record->stepPeriod = clock ? std::max(1, clock->GetPeriod() - 1) : 1;
+
+    for (int i = 0; i < VQTransformRecord::kPropertyCount; ++i) {
+        record->start[i] = ReadClipProperty(clip, VQTransformRecord::kProperties[i]);
+        if (given[i]) record->change[i] = end[i] - record->start[i];
+    }
+    for (int i = 0; i < 8; ++i) {
+        record->startColor[i] = *TransformColorTerms(clip->m_colorTransform, i);
+        if (record->colorFlag) record->changeColor[i] = endColor[i] - record->startColor[i];
+    }
+    if (VQActionPlayer* player = clip->GetOwner()) record->startTime = player->GetTime();
+
+    VQTransformRecord* stored = record.get();
+    clip->AddTransform(name, std::move(record));
+    if (hasFlag && flagValue.ToBoolean()) StopTransform(clip, name);
+    else StartTransform(clip, name, stored);
+}
+
+void NativeTransformLoop(VQRenderActionContext& context, int argumentCount) {
+    VQActionArguments arguments(context, argumentCount);
+    VQRenderActionMovieClipEx* clip = TransformThis(context);
+    VQRenderActionObject nameHolder;
+    VQRenderActionObject* nameValue = arguments.NextValue(nameHolder);
+    arguments.DropRest();
+    if (!clip || !nameValue || !nameValue->IsString()) return;
+    const VQString name = nameValue->GetString();
+    VQTransformRecord* record = clip->FindTransform(name);
+    VQActionPlayer* player = clip->GetOwner();
+    if (!record || !player) return;
+    VQRenderActionObject holdClip(clip);
+    record->elapsed = double(player->GetTime() - record->startTime);
+    if (!(record->elapsed <= record->duration)) {
+        StopTransform(clip, name);
+        return;
+    }
+    // The step works on a copy: nothing a setter may set off can pull the record away
+    // from under it.
+    const VQTransformRecord step = *record;
+    const double t = step.elapsed, d = step.duration;
+    auto eased = [&](double start, double change) {
+        return step.easing(t, start, change, d, step.parameterA, step.parameterB);
+    };
+    // Rotation is set last, after the colour.
+    for (int i = 0; i < VQTransformRecord::kPropertyCount - 1; ++i)
+        if (step.change[i] != 0)
+            SetClipProperty(clip, VQTransformRecord::kProperties[i], eased(step.start[i], step.change[i]));
+    if (step.colorFlag) {
+        for (int i = 0; i < 8; ++i) {
+            const double value = eased(step.startColor[i], step.changeColor[i]);
+            if (IsUsableNumber(value)) *TransformColorTerms(clip->m_colorTransform, i) = ColorTermOf(value);
+        }
+        ShowColorTransform(clip);
+    }
+    constexpr int kRotation = VQTransformRecord::kPropertyCount - 1;
+    if (step.change[kRotation] != 0)
+        SetClipProperty(clip, VQTransformRecord::kProperties[kRotation],
+                        eased(step.start[kRotation], step.change[kRotation]));
+    if (VQPresentationNativesCall::HasFunction(clip, u"OnTransformInterval", true))
+        VQPresentationNativesCall::CallHandler(clip, u"OnTransformInterval", nullptr, 0);
+}
+
+void NativeTransformStop(VQRenderActionContext& context, int argumentCount) {
+    VQActionArguments arguments(context, argumentCount);
+    VQRenderActionMovieClipEx* clip = TransformThis(context);
+    VQRenderActionObject nameValue;
+    const bool hasName = arguments.Next(nameValue);
+    arguments.DropRest();
+    if (!clip || !hasName) return;
+    StopTransform(clip, nameValue.ToText());
+}
+}  // namespace
+
+void VQPresentationNativesInstall::TransformNatives(VQRenderActionObject* prototype) {
+    if (!prototype) return;
+    const uint32_t flags = VQScriptExtensionArgs::kNativeFlags;
+    prototype->SetMember(u"VQTransformActor", VQRenderActionObject(&NativeTransformActor), flags);
+    prototype->SetMember(u"VQTransformActorLoop", VQRenderActionObject(&NativeTransformLoop), flags);
+    prototype->SetMember(u"VQTransformActorStop", VQRenderActionObject(&NativeTransformStop), flags);
+}

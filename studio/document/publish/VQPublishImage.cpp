@@ -1,0 +1,101 @@
+#include "studio/document/publish/VQPublishImage.h"
+
+#include "foundation/archive/VQArchive.h"
+#include "foundation/io/VQMemoryFile.h"
+#include "platform/files/VQReplacementFile.h"
+#include "platform/resources/VQAppendedResources.h"
+#include "players/launcher/VQStoredBytes.h"
+#include "presentation/document/VQPresentation.h"
+#include "swf/core/VQRenderDictionary.h"
+
+namespace {
+
+// The image is written as a document archive that does not flush when destroyed.
+constexpr uint32_t kPublishImageDocumentArchive = 0x80000000u;
+constexpr uint32_t kPublishImageGrowStep = 0x80000;
+
+void PublishPutU32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+}  // namespace
+
+VQString VQPublisher::ProposedFileName(const VQString& title, const VQString& extension) {
+    VQString name = title;
+    const int dot = name.ReverseFind(u'.');
+    if (dot > 0) name = name.Left(dot);
+    const int separator = name.FindOneOf(u":/\\");
+    if (separator >= 0) name = name.Left(separator);
+    return name + extension;
+}
+
+bool VQPublisher::WritePublishImage(const VQPublishSource& source, VQMemoryFile& file) {
+    if (!source.dictionary || !source.presentation) return false;
+    VQRenderDictionary* dictionary = source.dictionary;
+    const uint32_t savedFlags = dictionary->GetFlags();
+    try {
+        VQArchive archive(&file, VQArchive::store | VQArchive::noFlushOnDelete | kPublishImageDocumentArchive);
+        dictionary->SetFlags(savedFlags | VQRenderDictionary::kFlagPublishing);
+        archive.SetSWFContext(static_cast<VQObject*>(dictionary));
+        dictionary->Serialize(archive);
+        archive.SetSWFContext(nullptr);
+        dictionary->SetFlags(savedFlags);
+        archive.WriteU32(source.backgroundColor);
+        archive.WriteS32(source.frameRate);
+        source.presentation->SerializePlayback(archive, true, nullptr);
+        archive.Close();
+    } catch (const VQException&) {
+        // A publish that cannot be written whole is abandoned, never half-written.
+        dictionary->SetFlags(savedFlags);
+        return false;
+    }
+    return true;
+}
+
+bool VQPublisher::CompressPublishImage(const VQPublishSource& source, VQCompressedImage& out) {
+    out = VQCompressedImage();
+    VQMemoryFile file(kPublishImageGrowStep);
+    if (!WritePublishImage(source, file)) return false;
+    return Compress(file.GetData(), size_t(file.GetLength()), out);
+}
+
+bool VQPublisher::Compress(const uint8_t* raw, size_t size, VQCompressedImage& out) {
+    out = VQCompressedImage();
+    if (uint64_t(size) > 0xFFFFFFFFu) return false;
+    out.stored = VQStoredBytes::Store(raw, size);
+    out.rawSize = uint32_t(size);
+    out.storedSize = uint32_t(out.stored.size());
+    return true;
+}
+
+std::vector<uint8_t> VQPublisher::ViewerFileBytes(const VQCompressedImage& image) {
+    std::vector<uint8_t> out;
+    out.reserve(kViewerHeaderSize + image.stored.size());
+    // The archive's string form of "vqcv": string marker, wide marker, length 4.
+    for (uint8_t b : {0xFF, 0xFE, 0xFF, 0x04}) out.push_back(b);
+    for (char c : {'v', 'q', 'c', 'v'}) {
+        out.push_back(uint8_t(c));
+        out.push_back(0);
+    }
+    PublishPutU32(out, kViewerFileVersion);
+    PublishPutU32(out, image.rawSize);
+    PublishPutU32(out, image.storedSize);
+    out.insert(out.end(), image.stored.begin(), image.stored.end());
+    return out;
+}
+
+bool VQPublisher::WriteViewerFile(const VQPublishSource& source, const std::string& path, VQFileException* error) {
+    VQCompressedImage image;
+    if (!CompressPublishImage(source, image)) return false;
+    const std::vector<uint8_t> bytes = ViewerFileBytes(image);
+    return VQReplaceFileContents(path, bytes.data(), bytes.size(), 0666, error);
+}
+
+bool VQPublisher::WriteProjectorExecutable(const VQPublishSource& source, const std::string& projectorPath,
+                                           const std::string& targetPath, VQFileException* error) {
+    VQCompressedImage image;
+    if (!CompressPublishImage(source, image)) return false;
+    std::vector<VQAppendedResources::Change> changes;
+    changes.push_back(VQAppendedResources::Put(kProjectorResourceType, kProjectorResourceName, ViewerFileBytes(image)));
+    return VQAppendedResources::Update(projectorPath, targetPath, changes, error);
+}

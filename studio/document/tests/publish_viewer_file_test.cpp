@@ -2,6 +2,7 @@
 // the theme movie's dictionary; the stored-form rule; viewer files and projector
 // executables on disk.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -76,7 +77,10 @@ struct PublishFixture : ::testing::Test {
     void SetUp() override {
         show.p.SetBackgroundColor(0x204060FF);
         source = {theme.dictionary, show.p.GetBackgroundColor(), theme.frameRate, &show.p};
-        folder = ::testing::TempDir() + "publish_viewer_file_test/";
+        // One folder per test and process: ctest runs the tests of this file side by side.
+        folder = ::testing::TempDir() + "publish_viewer_file_test_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                 std::to_string(getpid()) + "/";
         std::filesystem::create_directories(folder);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }

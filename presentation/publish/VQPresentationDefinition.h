@@ -65,6 +65,7 @@ public:
         kGetVariable = 0x1C,
         kTrace = 0x26,
         kCallFunction = 0x3D,
+        kDelete = 0x3A,
         kReturn = 0x3E,
         kNewObject = 0x40,
         kGetMember = 0x4E,

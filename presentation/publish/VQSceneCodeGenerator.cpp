@@ -120,7 +120,18 @@ namespace {
 
 // The scene constructor: a DefineFunction2 record and its body, leaving the function on
 // the stack.
-void WriteSceneConstructor(Def& def, VQPresentationPlaybackPoint& point, const VQString& className) {
+// _global[deferredClass].mPrev = this: the deferred scene's parent, for the definition.
+void WriteHangOnDeferred(Def& def, const VQPresentationPlaybackPoint& deferred) {
+    def.Push({SceneConst(u"_global")});
+    def.Action(Def::kGetVariable);
+    def.Push({V::Constant(VQSceneCodeGenerator::SceneClassName(deferred))});
+    def.Action(Def::kGetMember);
+    def.Push({SceneConst(u"mPrev"), V::Register(1)});
+    def.Action(Def::kSetMember);
+}
+
+void WriteSceneConstructor(Def& def, VQPresentationPlaybackPoint& point, const VQString& className,
+                           const VQDeferredScenes& deferred) {
     VQPresentationPlaybackPoint* next = point.GetNext();
     def.BeginFunction(7, Def::kSceneConstructorFlags);
 
@@ -138,7 +149,10 @@ void WriteSceneConstructor(Def& def, VQPresentationPlaybackPoint& point, const V
 
     def.SetMemberOfRegister(1, VQString(u"mPointID"), V::Constant(VQSceneCodeGenerator::PointIdText(point)));
     def.SetMemberOfRegister(1, VQString(u"mPrev"), V::Null());
-    if (next) {
+    if (next && deferred.count(next)) {
+        def.SetMemberOfRegister(1, VQString(u"mNext"), V::Null());
+        WriteHangOnDeferred(def, *next);
+    } else if (next) {
         def.Push({V::Register(1), SceneConst(u"mNext"), V::Double(0.0), V::Constant(VQSceneCodeGenerator::SceneClassName(*next))});
         def.Action(Def::kNewObject);
         def.Action(Def::kSetMember);
@@ -184,6 +198,15 @@ void WriteSceneConstructor(Def& def, VQPresentationPlaybackPoint& point, const V
         int32_t k = 1;
         for (VQPresentationPlaybackPoint* branch : branches) {
             if (!branch) continue;
+            if (deferred.count(branch)) {
+                def.Push({V::Register(1), SceneConst(u"mLayoutList")});
+                def.Action(Def::kGetMember);
+                def.Push({V::Int(k), V::Null()});
+                def.Action(Def::kSetMember);
+                WriteHangOnDeferred(def, *branch);
+                ++k;
+                continue;
+            }
             def.Push({V::Register(1), SceneConst(u"mLayoutList")});
             def.Action(Def::kGetMember);
             def.Push({V::Int(k), V::Double(0.0), V::Constant(VQSceneCodeGenerator::SceneClassName(*branch))});
@@ -206,7 +229,8 @@ void WriteSceneConstructor(Def& def, VQPresentationPlaybackPoint& point, const V
 // to skip (32,767 bytes), the constructor is made first and kept in register 3, and the
 // branch only skips the short code that installs it. Answers false (and no bytes) when
 // the usual layout does not fit.
-bool WriteSceneClassLayout(VQPresentationPlaybackPoint& point, bool constructorFirst, std::vector<uint8_t>& bytes) {
+bool WriteSceneClassLayout(VQPresentationPlaybackPoint& point, bool constructorFirst, const VQDeferredScenes& deferred,
+                           std::vector<uint8_t>& bytes) {
     VQSceneCodeArchive out;
     Def def;
     def.SetArchive(&out.archive);
@@ -215,7 +239,7 @@ bool WriteSceneClassLayout(VQPresentationPlaybackPoint& point, bool constructorF
 
     def.WriteConstantPool();
     if (constructorFirst) {
-        WriteSceneConstructor(def, point, className);
+        WriteSceneConstructor(def, point, className, deferred);
         def.StoreRegister(3, true);
     }
     const int64_t skip = WriteDefinedTest(def, className);
@@ -223,7 +247,7 @@ bool WriteSceneClassLayout(VQPresentationPlaybackPoint& point, bool constructorF
     def.Action(Def::kGetVariable);
     def.Push({V::Constant(className)});
     if (constructorFirst) def.Push({V::Register(3)});
-    else WriteSceneConstructor(def, point, className);
+    else WriteSceneConstructor(def, point, className, deferred);
     def.StoreRegister(1, false);
     def.Action(Def::kSetMember);
 
@@ -249,18 +273,103 @@ bool WriteSceneClassLayout(VQPresentationPlaybackPoint& point, bool constructorF
 
 }  // namespace
 
-std::vector<uint8_t> VQSceneCodeGenerator::WriteSceneClass(VQPresentationPlaybackPoint& point) {
+std::vector<uint8_t> VQSceneCodeGenerator::WriteSceneClass(VQPresentationPlaybackPoint& point,
+                                                           const VQDeferredScenes& deferred) {
     std::vector<uint8_t> bytes;
-    if (!WriteSceneClassLayout(point, false, bytes)) WriteSceneClassLayout(point, true, bytes);
+    if (!WriteSceneClassLayout(point, false, deferred, bytes)) WriteSceneClassLayout(point, true, deferred, bytes);
     return bytes;
 }
 
-std::vector<uint8_t> VQSceneCodeGenerator::WriteDefinitionClass(uint32_t options, const VQString& headClass) {
+std::vector<VQSceneDeferral> VQSceneCodeGenerator::DeferredScenes(VQPresentationPlaybackPoint& head) {
+    std::vector<VQSceneDeferral> deferrals;
+    // Each construction (the head's, then each deferred scene's in turn) walked depth first
+    // without recursion; a scene deeper than the limit starts a construction of its own.
+    std::vector<VQPresentationPlaybackPoint*> roots{&head};
+    for (size_t r = 0; r < roots.size(); ++r) {
+        std::vector<std::pair<VQPresentationPlaybackPoint*, int32_t>> pending{{roots[r], 1}};
+        while (!pending.empty()) {
+            const auto [point, depth] = pending.back();
+            pending.pop_back();
+            std::vector<std::pair<VQPresentationPlaybackPoint*, int32_t>> children;
+            if (point->GetNext()) children.push_back({point->GetNext(), 0});
+            int32_t k = 1;
+            for (VQPresentationPlaybackPoint* branch : point->GetBranches())
+                if (branch) children.push_back({branch, k++});
+            for (const auto& [child, slot] : children) {
+                if (depth + 1 > kMaxConstructionDepth) {
+                    deferrals.push_back({point, child, slot});
+                    roots.push_back(child);
+                } else {
+                    pending.push_back({child, depth + 1});
+                }
+            }
+        }
+    }
+    return deferrals;
+}
+
+namespace {
+
+// The definition's constructor builds a deferred scene, its parent being the class's
+// "mPrev" (kept in register 2), links both ways and removes the class's member.
+void WriteDeferredScene(Def& def, const VQSceneDeferral& deferral) {
+    const VQString className = VQSceneCodeGenerator::SceneClassName(*deferral.point);
+    def.Push({SceneConst(u"_global")});
+    def.Action(Def::kGetVariable);
+    def.Push({V::Constant(className)});
+    def.Action(Def::kGetMember);
+    def.Push({SceneConst(u"mPrev")});
+    def.Action(Def::kGetMember);
+    def.StoreRegister(2, true);
+    if (deferral.slot == 0) {
+        def.Push({V::Register(2), SceneConst(u"mNext"), V::Double(0.0), V::Constant(className)});
+        def.Action(Def::kNewObject);
+        def.Action(Def::kSetMember);
+        def.Push({V::Register(2), SceneConst(u"mNext")});
+        def.Action(Def::kGetMember);
+        def.Push({SceneConst(u"mPrev"), V::Register(2)});
+        def.Action(Def::kSetMember);
+        if (!deferral.parent->GetBranches().empty()) {
+            def.Push({V::Register(2), SceneConst(u"mLayoutList")});
+            def.Action(Def::kGetMember);
+            def.Push({V::Int(0), V::Register(2), SceneConst(u"mNext")});
+            def.Action(Def::kGetMember);
+            def.Action(Def::kSetMember);
+        }
+    } else {
+        def.Push({V::Register(2), SceneConst(u"mLayoutList")});
+        def.Action(Def::kGetMember);
+        def.Push({V::Int(deferral.slot), V::Double(0.0), V::Constant(className)});
+        def.Action(Def::kNewObject);
+        def.Action(Def::kSetMember);
+        def.Push({V::Register(2), SceneConst(u"mLayoutList")});
+        def.Action(Def::kGetMember);
+        def.Push({V::Int(deferral.slot)});
+        def.Action(Def::kGetMember);
+        def.Push({SceneConst(u"mPrev"), V::Register(2)});
+        def.Action(Def::kSetMember);
+    }
+    def.Push({SceneConst(u"_global")});
+    def.Action(Def::kGetVariable);
+    def.Push({V::Constant(className)});
+    def.Action(Def::kGetMember);
+    def.Push({SceneConst(u"mPrev")});
+    def.Action(Def::kDelete);
+    def.Action(Def::kPop);
+}
+
+}  // namespace
+
+std::vector<uint8_t> VQSceneCodeGenerator::WriteDefinitionClass(uint32_t options, const VQString& headClass,
+                                                                const std::vector<VQSceneDeferral>& deferrals) {
     VQSceneCodeArchive out;
     Def def;
     def.SetArchive(&out.archive);
     for (const char16_t* name : kDefinitionNames) def.AddName(VQString(name));
     def.AddName(headClass);
+    if (!deferrals.empty())
+        for (const char16_t* name : {u"mNext", u"mPrev", u"mLayoutList"}) def.AddName(VQString(name));
+    for (const VQSceneDeferral& deferral : deferrals) def.AddName(SceneClassName(*deferral.point));
     const VQString className(u"__VQPresentationDefinition");
 
     def.WriteConstantPool();
@@ -268,7 +377,8 @@ std::vector<uint8_t> VQSceneCodeGenerator::WriteDefinitionClass(uint32_t options
     def.Push({SceneConst(u"_global")});
     def.Action(Def::kGetVariable);
     def.Push({V::Constant(className)});
-    def.BeginFunction(2, Def::kDefinitionFunctionFlags);
+    // Registers 0 to 1, and 2 for the parent of a deferred scene.
+    def.BeginFunction(deferrals.empty() ? 2 : 3, Def::kDefinitionFunctionFlags);
     def.Push({SceneConst(u"__VQPresentationDefinition constructor called.")});
     def.Action(Def::kTrace);
     def.SetMemberOfRegister(1, VQString(u"mPlayerControls"),
@@ -278,6 +388,7 @@ std::vector<uint8_t> VQSceneCodeGenerator::WriteDefinitionClass(uint32_t options
     def.Push({V::Register(1), SceneConst(u"mPresentationLayout"), V::Double(0.0), V::Constant(headClass)});
     def.Action(Def::kNewObject);
     def.Action(Def::kSetMember);
+    for (const VQSceneDeferral& deferral : deferrals) WriteDeferredScene(def, deferral);
     def.Push({V::Undefined()});
     def.Action(Def::kReturn);
     def.EndFunction();
@@ -327,9 +438,11 @@ VQSceneCodeGenerator::Status VQSceneCodeGenerator::GenerateSceneClass(VQPresenta
     }
 
     // Every class is written before the dictionary changes: an error leaves it as it was.
+    VQDeferredScenes deferred;
+    for (const VQSceneDeferral& deferral : DeferredScenes(head)) deferred.insert(deferral.point);
     std::vector<std::vector<uint8_t>> classes;
     classes.reserve(order.size());
-    for (VQPresentationPlaybackPoint* point : order) classes.push_back(WriteSceneClass(*point));
+    for (VQPresentationPlaybackPoint* point : order) classes.push_back(WriteSceneClass(*point, deferred));
     const int32_t firstId = dictionary->GetMaxId() + 1;
     if (int64_t(firstId) - 1 + int64_t(order.size()) > kMaxCharacterId) return kIdsExhausted;
 
@@ -362,7 +475,7 @@ VQSceneCodeGenerator::Status VQSceneCodeGenerator::GenerateSceneCode(VQPresentat
                                                                      uint32_t options,
                                                                      VQRenderDictionary* dictionary) {
     if (!head) return kNoChain;
-    const std::vector<uint8_t> code = WriteDefinitionClass(options, SceneClassName(*head));
+    const std::vector<uint8_t> code = WriteDefinitionClass(options, SceneClassName(*head), DeferredScenes(*head));
     // The scene classes first: a definition whose classes could not be made is left out.
     const Status scenes = GenerateSceneClass(*head, dictionary);
     if (scenes != kGenerated) return scenes;

@@ -7,11 +7,18 @@
 // frame 1 of the root. Constructing the head scene constructs the whole chain: each
 // scene constructor creates its next scene and its branch heads.
 //
+// A player stops a script nested more than 256 calls deep, so no scene constructor
+// builds more than kMaxConstructionDepth nested scenes: a scene deeper than that is
+// deferred. Its parent leaves the link null and hangs itself on the deferred class as
+// "mPrev"; the definition's constructor, after building the head, builds each deferred
+// scene in order, links it in both directions and removes that member again.
+//
 // What could not be generated is reported to the caller, never left silent; code that
 // would overflow a 16-bit field raises the archive exception (see
 // VQPresentationDefinition).
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/text/VQString.h"
@@ -21,8 +28,19 @@ class VQPresentationDefinition;
 class VQPresentationPlaybackPoint;
 class VQRenderDictionary;
 
+// A scene built by the definition's constructor rather than by its parent: slot 0 is the
+// parent's "mNext", slot k its k-th branch in "mLayoutList".
+struct VQSceneDeferral {
+    VQPresentationPlaybackPoint* parent = nullptr;
+    VQPresentationPlaybackPoint* point = nullptr;
+    int32_t slot = 0;
+};
+using VQDeferredScenes = std::unordered_set<const VQPresentationPlaybackPoint*>;
+
 class VQSceneCodeGenerator {
 public:
+    // The deepest nesting of scene constructors one construction makes.
+    static constexpr int32_t kMaxConstructionDepth = 100;
     enum Status : int32_t {
         kGenerated = 0,
         kNoChain = 1,          // nothing to publish: the presentation has no playback chain
@@ -48,9 +66,14 @@ public:
     static void AddFixedSceneNames(VQPresentationDefinition& definition);
     // The constant pool of the point's class.
     static void CollectSceneNames(VQPresentationPlaybackPoint& point, VQPresentationDefinition& definition);
+    // The scenes the definition's constructor builds, in the order it builds them (a
+    // parent always exists before its deferred scene).
+    static std::vector<VQSceneDeferral> DeferredScenes(VQPresentationPlaybackPoint& head);
     // The init-action bytes of the definition class and of one scene class.
-    static std::vector<uint8_t> WriteDefinitionClass(uint32_t options, const VQString& headClass);
-    static std::vector<uint8_t> WriteSceneClass(VQPresentationPlaybackPoint& point);
+    static std::vector<uint8_t> WriteDefinitionClass(uint32_t options, const VQString& headClass,
+                                                     const std::vector<VQSceneDeferral>& deferrals = {});
+    static std::vector<uint8_t> WriteSceneClass(VQPresentationPlaybackPoint& point,
+                                                const VQDeferredScenes& deferred = {});
 
     // "Scene_" and the point id's text with '-' turned into '_'.
     static VQString SceneClassName(const VQPresentationPlaybackPoint& point);

@@ -23,6 +23,7 @@
 #include "render/raster/VQRasterWorkers.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/testing/VQTestPlayer.h"
+#include "swf/action/VQRenderDoAction.h"
 #include "swf/action/VQRenderDoInitAction.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
@@ -75,34 +76,82 @@ void AddPublishTestClass(VQRenderDictionary* dictionary, const char16_t* name, c
 
 struct PublishedRun {
     VQSceneCodeGenerator::Status status = VQSceneCodeGenerator::kNoChain;
+    int version = 0;  // the written movie's SWF version
     std::vector<std::string> traces;
     std::vector<std::string> reports;
 };
 
-// The walker movie with the theme's classes and the presentation's code, played.
-PublishedRun PlayPublished(VQPresentationPlaybackPoint* head, uint32_t options) {
-    PublishedRun run;
-    const std::string source = std::string(VQ_PRESENTATION_TEST_MOVIES) + "/publish_walk.swf";
-    std::ifstream in(source, std::ios::binary);
-    const Bytes movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_FALSE(movie.empty()) << source;
+Bytes ReadPublishTestFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(bytes.empty()) << path;
+    return bytes;
+}
 
+bool LoadPublishTestMovie(VQRenderSWFFilter& reader, const Bytes& movie, VQRenderDictionary* dictionary) {
+    return reader.LoadMemory(movie.data(), uint32_t(movie.size()), -1, nullptr, dictionary,
+                             dictionary->GetRootSprite(), false);
+}
+
+// The walker's own script: the plain action block of its first frame.
+Bytes WalkerScript() {
+    const Bytes movie = ReadPublishTestFile(std::string(VQ_PRESENTATION_TEST_MOVIES) + "/publish_walk.swf");
     VQRenderDictionary* dictionary = VQNewMovieDictionary();
     VQRenderSWFFilter reader;
-    EXPECT_TRUE(reader.LoadMemory(movie.data(), uint32_t(movie.size()), -1, nullptr, dictionary,
-                                  dictionary->GetRootSprite(), false));
+    EXPECT_TRUE(LoadPublishTestMovie(reader, movie, dictionary));
+    Bytes script;
+    for (VQRenderControlTag* tag : dictionary->GetRootSprite()->GetFrame(0)->GetTags()) {
+        auto* action = dynamic_cast<VQRenderDoAction*>(tag);
+        if (action && !dynamic_cast<VQRenderDoInitAction*>(action) && script.empty())
+            script.assign(action->GetActionBytes(), action->GetActionBytes() + action->GetLength());
+    }
+    dictionary->Release();
+    EXPECT_FALSE(script.empty());
+    return script;
+}
+
+// The classes the presentation player defines at run time; a published movie's own
+// classes extend and build them.
+void AddRuntimeStandIns(VQRenderDictionary* dictionary) {
     AddPublishTestClass(dictionary, u"__VQPresentationPoint",
                         PublishTestClass(u"__VQPresentationPoint", {u"mLayoutList", u"mActionList"}));
     AddPublishTestClass(dictionary, u"__VQPresentationPointAction", PublishTestClass(u"__VQPresentationPointAction", {}));
     AddPublishTestClass(dictionary, u"__VQTextFormat", PublishTestClass(u"__VQTextFormat", {}));
-    // The theme's stub; its own code is replaced.
-    AddPublishTestClass(dictionary, u"__VQPresentationDefinition", Hex("00"));
+}
+
+enum class PublishTestBase { kWalker, kPlainTheme };
+
+// A movie with the presentation's code, played: either the walker movie with stand-ins for
+// the theme, or the sample theme with the walker's script added to its first frame.
+PublishedRun PlayPublished(VQPresentationPlaybackPoint* head, uint32_t options,
+                           PublishTestBase base = PublishTestBase::kWalker) {
+    PublishedRun run;
+    VQRenderDictionary* dictionary = VQNewMovieDictionary();
+    VQRenderSWFFilter reader;
+    if (base == PublishTestBase::kWalker) {
+        const Bytes movie = ReadPublishTestFile(std::string(VQ_PRESENTATION_TEST_MOVIES) + "/publish_walk.swf");
+        EXPECT_TRUE(LoadPublishTestMovie(reader, movie, dictionary));
+        AddRuntimeStandIns(dictionary);
+        // The theme's stub; its own code is replaced.
+        AddPublishTestClass(dictionary, u"__VQPresentationDefinition", Hex("00"));
+    } else {
+        const Bytes movie = ReadPublishTestFile(std::string(VQ_THEME_MOVIES) + "/plain.swf");
+        EXPECT_TRUE(LoadPublishTestMovie(reader, movie, dictionary));
+        AddRuntimeStandIns(dictionary);
+        const Bytes script = WalkerScript();
+        auto* walk = new VQRenderDoAction;
+        walk->SetRefCounted();
+        walk->SetActionBytes(script.data(), int32_t(script.size()));
+        dictionary->GetRootSprite()->GetFrame(0)->AddTag(walk);
+    }
     run.status = VQSceneCodeGenerator::GenerateSceneCode(head, options, dictionary);
 
     const std::string path = ::testing::TempDir() + "publish_walk_published.swf";
     VQRenderSWFFilter writer;
     EXPECT_TRUE(writer.SaveFile(VQString::FromUtf8(path), dictionary, 0xFFFFFFFF, reader.GetFrameRect(), false, false));
     dictionary->Release();
+    const Bytes written = ReadPublishTestFile(path);
+    if (written.size() > 3) run.version = written[3];
 
     InitRasterWorkers(1);
     VQTraceCollector collector;
@@ -218,4 +267,174 @@ TEST(PublishMovie, AConstructorOverTheFunctionLimitIsAnErrorNotACorruptMovie) {
     std::unique_ptr<VQPresentationPlaybackPoint> head(PointWithId(0x2a, 1));
     AddPublishTestActions(head.get(), 400);
     EXPECT_THROW(VQSceneCodeGenerator::WriteSceneClass(*head), VQArchiveException);
+}
+
+namespace {
+
+// A text action whose field "mTitle" holds the text in one run.
+VQPresentationPointAction* PublishTestTextAction(int32_t actor, const char16_t* name, const char16_t* text) {
+    auto* action = new VQPresentationPointAction(actor, 500 + actor, VQString(name), nullptr, nullptr);
+    action->SetRefCounted();
+    action->SetSymbolName(VQString(u"PlainText"));
+    auto* field = new VQActionTextFieldData;
+    field->SetName(u"mTitle");
+    VQRenderActionTextFormatBlockList runs;
+    runs.text = text;
+    runs.AddBlock()->end = runs.text.GetLength();
+    field->SetTextFormat(runs);
+    action->AddActionData(field);
+    return action;
+}
+
+}  // namespace
+
+TEST(PublishMovie, TheSampleThemePlaysAPublishedPresentation) {
+    // A line of three scenes; the second holds two branches (the second of them two scenes
+    // long) and one action of every kind; every scene of the line shows a non-ASCII text.
+    std::unique_ptr<VQPresentationPlaybackPoint> head(PointWithId(0x10, 1));
+    VQPresentationPlaybackPoint* second = PointWithId(0x10, 2);
+    VQPresentationPlaybackPoint* third = PointWithId(0x10, 3);
+    head->SetNext(second);
+    second->SetNext(third);
+    second->AddBranch(PointWithId(0x11, 1));
+    VQPresentationPlaybackPoint* branch = PointWithId(0x12, 1);
+    branch->SetNext(PointWithId(0x12, 2));
+    second->AddBranch(branch);
+    head->GetActions()->AddHead(PublishTestTextAction(1, u"VQAddActor", u"Gr\u00fc\u00dfe aus K\u00f6ln"));
+    third->GetActions()->AddHead(PublishTestTextAction(3, u"VQExchange", u"\u65e5\u672c\u8a9e \u0410\u0411\u0412 \U0001F600"));
+
+    static const struct {
+        const char16_t* name;
+        const char16_t* caption;
+        int kind;
+    } kKinds[] = {
+        {u"VQAddActor", nullptr, 1},     {u"VQRemoveActor", nullptr, 2},    {u"VQExchange", nullptr, 5},
+        {u"VQAddContent", nullptr, 6},   {u"VQRemoveContent", nullptr, 7},  {u"VQTransformActor", nullptr, 8},
+        {u"VQAddSound", nullptr, 20},    {u"VQRemoveSound", nullptr, 21},   {u"VQSoundVolume", nullptr, 22},
+        {u"VQSoundPan", nullptr, 23},    {u"VQSoundTransform", nullptr, 24}, {u"PlainWave", u"Wave", 1000},
+    };
+    int actor = 10;
+    for (const auto& k : kKinds) {
+        auto* action = new VQPresentationPointAction(actor, 500 + actor, VQString(k.name), k.caption, nullptr);
+        action->SetRefCounted();
+        action->SetSymbolName(k.kind >= 20 && k.kind < 1000 ? VQString(u"VQSoundActor") : VQString(u"PlainPanel"));
+        if (k.kind >= 20 && k.kind < 1000) {
+            auto* sound = new VQActionSoundData;
+            sound->SetSoundName(u"Chime");
+            action->AddActionData(sound);
+        }
+        second->GetActions()->AddHead(action);
+        ++actor;
+    }
+
+    const PublishedRun run = PlayPublished(head.get(), VQPresentation::kOptionClickToAdvance, PublishTestBase::kPlainTheme);
+    EXPECT_EQ(run.status, VQSceneCodeGenerator::kGenerated);
+    EXPECT_EQ(run.version, 8);
+    std::string reports;
+    for (const std::string& line : run.reports) reports += line + "\n";
+    EXPECT_TRUE(run.reports.empty()) << reports;
+    std::string all;
+    for (const std::string& line : run.traces) all += line + "\n";
+    ASSERT_GE(run.traces.size(), 8u) << all;
+    // Each scene is constructed by the one before it: the chain in order, then the branches.
+    const std::vector<std::string> constructed(run.traces.begin(), run.traces.begin() + 7);
+    EXPECT_EQ(constructed, (std::vector<std::string>{
+                               "__VQPresentationDefinition constructor called.",
+                               "Scene_00000010_0000_0001 constructor called.",
+                               "Scene_00000010_0000_0002 constructor called.",
+                               "Scene_00000010_0000_0003 constructor called.",
+                               "Scene_00000011_0000_0001 constructor called.",
+                               "Scene_00000012_0000_0001 constructor called.",
+                               "Scene_00000012_0000_0002 constructor called.",
+                           }))
+        << all;
+    EXPECT_EQ(run.traces[7], "controls false click true");
+
+    // The walk: points, branches and actions in order, with what each one holds (an
+    // undefined member prints as nothing in a movie of this version).
+    const std::vector<std::string> walk(run.traces.begin() + 8, run.traces.end());
+    std::vector<std::string> expected = {
+        "point 00000010-0000-0001 prev null delay 4294967295 actors [] true",
+        "  action 0 VQAddActor 1 PlainText x 0 alpha 100 id 501  loops  text Gr\u00fc\u00dfe aus K\u00f6ln  14",
+        "point 00000010-0000-0002 prev 00000010-0000-0001 delay 4294967295 actors [] true",
+        "  branch 1 00000011-0000-0001 prev 00000010-0000-0002 first 00000010-0000-0003",
+        "  branch 2 00000012-0000-0001 prev 00000010-0000-0002 first 00000010-0000-0003",
+    };
+    for (size_t i = 0; i < std::size(kKinds); ++i) {
+        const bool sound = kKinds[i].kind >= 20 && kKinds[i].kind < 1000;
+        expected.push_back("  action " + std::to_string(i) + " " + VQString(kKinds[i].name).ToUtf8() + " " +
+                           std::to_string(kKinds[i].kind) + (sound ? " VQSoundActor" : " PlainPanel") +
+                           " x 0 alpha 100 id " + std::to_string(510 + i) + "  loops " +
+                           (sound ? "2147483647" : "") + " text   ");
+    }
+    expected.emplace_back("point 00000010-0000-0003 prev 00000010-0000-0002 delay 4294967295 actors [] true");
+    expected.emplace_back(
+        "  action 0 VQExchange 5 PlainText x 0 alpha 100 id 503  loops  text \u65e5\u672c\u8a9e \u0410\u0411\u0412 "
+        "\U0001F600  10");
+    EXPECT_EQ(walk, expected) << all;
+}
+
+TEST(PublishMovie, ScenesNestedBeyondTheRecursionLimitAreBuiltByTheDefinition) {
+    // A line of 260 scenes, each with a text; scene 100 holds two branches (the second two
+    // scenes long), so its next scene and both branches lie beyond the constructors' nesting
+    // limit, and so does scene 201. Scene 3 holds two texts too long for one constant pool.
+    constexpr int kScenes = 260;
+    std::unique_ptr<VQPresentationPlaybackPoint> head(PointWithId(0x30, 1));
+    VQPresentationPlaybackPoint* last = head.get();
+    for (int i = 1; i <= kScenes; ++i) {
+        VQPresentationPlaybackPoint* point = i == 1 ? head.get() : PointWithId(0x30, uint32_t(i), last);
+        if (i > 1) last->SetNext(point);
+        point->GetActions()->AddHead(PublishTestTextAction(i, u"VQAddActor", u"Sc\u00e8ne"));
+        last = point;
+    }
+    VQPresentationPlaybackPoint* hundredth = head.get();
+    for (int i = 1; i < 100; ++i) hundredth = hundredth->GetNext();
+    hundredth->AddBranch(PointWithId(0x31, 1));
+    VQPresentationPlaybackPoint* branch = PointWithId(0x32, 1);
+    branch->SetNext(PointWithId(0x32, 2));
+    hundredth->AddBranch(branch);
+    const std::u16string longText(20000, u'\u00e9');  // 40,000 bytes of UTF-8
+    head->GetNext()->GetNext()->GetActions()->AddHead(PublishTestTextAction(1001, u"VQExchange", longText.c_str()));
+    head->GetNext()->GetNext()->GetActions()->AddHead(
+        PublishTestTextAction(1002, u"VQExchange", (longText + u"!").c_str()));
+
+    const std::vector<VQSceneDeferral> deferrals = VQSceneCodeGenerator::DeferredScenes(*head);
+    EXPECT_EQ(deferrals.size(), 4u);
+    if (deferrals.size() == 4) {
+        EXPECT_EQ(deferrals[0].parent, hundredth);
+        EXPECT_EQ(deferrals[3].slot, 0);
+    }
+
+    const PublishedRun run = PlayPublished(head.get(), 0);
+    EXPECT_EQ(run.status, VQSceneCodeGenerator::kGenerated);
+    std::string reports;
+    for (const std::string& line : run.reports) reports += line + "\n";
+    EXPECT_TRUE(run.reports.empty()) << reports;
+
+    std::vector<std::string> constructed, points, branches;
+    int longTexts = 0;
+    for (const std::string& line : run.traces) {
+        if (line.find(" constructor called.") != std::string::npos) constructed.push_back(line);
+        else if (line.rfind("point ", 0) == 0) points.push_back(line);
+        else if (line.rfind("  branch ", 0) == 0) branches.push_back(line);
+        else if (line.size() > 40000 && line.compare(line.size() - 6, 5, " 2000") == 0) ++longTexts;
+    }
+    ASSERT_EQ(constructed.size(), size_t(kScenes + 4));
+    EXPECT_EQ(constructed[1], "Scene_00000030_0000_0001 constructor called.");
+    EXPECT_EQ(constructed[100], "Scene_00000030_0000_0064 constructor called.");
+    EXPECT_EQ(constructed.back(), "Scene_00000030_0000_0104 constructor called.");
+    EXPECT_EQ(longTexts, 2);
+    // Every link holds in both directions, across the scenes the definition built.
+    ASSERT_EQ(points.size(), size_t(kScenes));
+    char expected[128];
+    for (int i = 1; i <= kScenes; ++i) {
+        char prev[32] = "null";
+        if (i > 1) std::snprintf(prev, sizeof prev, "00000030-0000-%04x", i - 1);
+        std::snprintf(expected, sizeof expected, "point 00000030-0000-%04x prev %s delay 4294967295 actors [] true", i, prev);
+        EXPECT_EQ(points[size_t(i - 1)], expected);
+    }
+    EXPECT_EQ(branches, (std::vector<std::string>{
+                            "  branch 1 00000031-0000-0001 prev 00000030-0000-0064 first 00000030-0000-0065",
+                            "  branch 2 00000032-0000-0001 prev 00000030-0000-0064 first 00000030-0000-0065",
+                        }));
 }

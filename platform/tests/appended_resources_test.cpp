@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 
+#include "platform/tests/platform_test_folder.h"
 #include "platform/resources/VQAppendedResources.h"
 
 namespace {
@@ -17,25 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using Resources = VQAppendedResources;
 using Bytes = std::vector<uint8_t>;
-
-class AppendedFolder {
-public:
-    AppendedFolder() {
-        char pattern[] = "/tmp/vq-appended-XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~AppendedFolder() { fs::remove_all(m_path); }
-    std::string File(const char* name) const { return m_path + "/" + name; }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(m_path)) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string m_path;
-};
 
 Bytes AppendedBytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -96,7 +78,7 @@ TEST(AppendedResourcesTest, APlainFileHasNoneAndTheRunningProgramIsReadable) {
 }
 
 TEST(AppendedResourcesTest, UpdatesAddReplaceAndRemoveInPlaceKeepingTheImageAndMode) {
-    AppendedFolder folder;
+    PlatformTestFolder folder;
     const std::string path = folder.File("show");
     WriteAppendedFile(path, kAppendedImage);
     ASSERT_EQ(::chmod(path.c_str(), 0751), 0);
@@ -134,7 +116,7 @@ TEST(AppendedResourcesTest, UpdatesAddReplaceAndRemoveInPlaceKeepingTheImageAndM
 // The update is a new file renamed over the old one: a reader that has the old file open
 // (the running program reading itself) keeps reading the old contents whole.
 TEST(AppendedResourcesTest, AReaderOfTheOldFileIsNotDisturbedByAnUpdate) {
-    AppendedFolder folder;
+    PlatformTestFolder folder;
     const std::string path = folder.File("show");
     WriteAppendedFile(path, ComposeAppended(kAppendedImage, {Resources::Put("_", "___", Bytes(5000, 1))}));
     Resources before;
@@ -150,7 +132,7 @@ TEST(AppendedResourcesTest, AReaderOfTheOldFileIsNotDisturbedByAnUpdate) {
 }
 
 TEST(AppendedResourcesTest, AnExecutableWithResourcesWrittenToANewFileStillRuns) {
-    AppendedFolder folder;
+    PlatformTestFolder folder;
     const std::string program = fs::exists("/bin/true") ? "/bin/true" : "/usr/bin/true";
     const std::string target = folder.File("true with resources");
     ASSERT_TRUE(Resources::Update(program, target, {Resources::Put("_", "_", Bytes(100000, 7))}));
@@ -237,7 +219,7 @@ TEST(AppendedResourcesTest, EveryDamagedFooterOrDirectoryValueIsRefused) {
 }
 
 TEST(AppendedResourcesTest, ADamagedFileIsNeverUpdated) {
-    AppendedFolder folder;
+    PlatformTestFolder folder;
     const std::string path = folder.File("show");
     Bytes bad = ComposeAppended(kAppendedImage, {Resources::Put("_", "___", Bytes(10, 1))});
     Poke32(bad, bad.size() - Resources::kFooterSize + 8, 9);  // unknown version
@@ -264,7 +246,7 @@ TEST(AppendedResourcesTest, ATruncatedFileNeverOpensWithItsResources) {
         ASSERT_NE(status, Resources::Status::ok) << cut;
     }
     // A file cut on disk is refused the same way.
-    AppendedFolder folder;
+    PlatformTestFolder folder;
     WriteAppendedFile(folder.File("cut"), Bytes(good.begin(), good.end() - 1));
     EXPECT_EQ(r.OpenFile(folder.File("cut")), Resources::Status::none);
 }

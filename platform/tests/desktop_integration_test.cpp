@@ -7,24 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/tests/platform_test_folder.h"
 #include "platform/desktop/VQDesktopIntegration.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class DesktopFolder {
-public:
-    DesktopFolder() {
-        char pattern[] = "/tmp/vq-desktop-XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~DesktopFolder() { fs::remove_all(m_path); }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 // Sets environment variables for one test and puts the old values back.
 class DesktopEnvironment {
@@ -66,7 +54,7 @@ std::vector<std::string> FilesUnder(const std::string& folder) {
 }
 
 TEST(DesktopIntegrationTest, RegisteringWritesTheEntryAndTheTypeIntoTheUsersDataFolderOnly) {
-    DesktopFolder data, home;
+    PlatformTestFolder data, home;
     DesktopEnvironment env;
     env.Set("XDG_DATA_HOME", data.Path());
     env.Set("HOME", home.Path());
@@ -101,7 +89,7 @@ TEST(DesktopIntegrationTest, RegisteringWritesTheEntryAndTheTypeIntoTheUsersData
 }
 
 TEST(DesktopIntegrationTest, WithoutXdgDataHomeTheFilesGoUnderLocalShare) {
-    DesktopFolder home;
+    PlatformTestFolder home;
     DesktopEnvironment env;
     env.Set("XDG_DATA_HOME", "");
     env.Set("HOME", home.Path());
@@ -135,7 +123,7 @@ TEST(DesktopIntegrationTest, ProgramPathsAreQuotedForTheExecLine) {
 }
 
 TEST(DesktopIntegrationTest, PathsThatCannotBeWrittenAreRefusedAndNothingIsWritten) {
-    DesktopFolder data;
+    PlatformTestFolder data;
     for (const std::string path : {"relative/viewer", "", "/opt/new\nline", "/opt/tab\tv"}) {
         VQFileException error;
         EXPECT_FALSE(VQRegisterDesktopProgram(VQViewerDesktopProgram(path), data.Path(), &error));
@@ -150,7 +138,7 @@ TEST(DesktopIntegrationTest, PathsThatCannotBeWrittenAreRefusedAndNothingIsWritt
 // The databases are refreshed by running the tools directly with their folder as one
 // argument, so a data folder with spaces and shell characters reaches them whole.
 TEST(DesktopIntegrationTest, RefreshingRunsTheToolsWithoutAShell) {
-    DesktopFolder tools, data;
+    PlatformTestFolder tools, data;
     const std::string folder = data.Path() + "/my data $(x)";
     const std::string log = tools.Path() + "/log";
     for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
@@ -172,7 +160,7 @@ TEST(DesktopIntegrationTest, RefreshingRunsTheToolsWithoutAShell) {
 // folder's databases.
 TEST(DesktopIntegrationTest, TheMimeToolAcceptsTheType) {
     if (::access("/usr/bin/update-mime-database", X_OK) != 0) GTEST_SKIP() << "update-mime-database is not installed";
-    DesktopFolder data;
+    PlatformTestFolder data;
     ASSERT_TRUE(VQRegisterDesktopProgram(VQViewerDesktopProgram("/opt/v"), data.Path()));
     ASSERT_TRUE(VQRefreshDesktopDatabases(data.Path()));
     EXPECT_NE(ReadDesktopText(data.Path() + "/mime/globs2").find("application/x-corvantide-viewer-file:*.vqcv"),

@@ -7,30 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/tests/platform_test_folder.h"
 #include "platform/files/VQReplacementFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class ReplacementFolder {
-public:
-    ReplacementFolder() {
-        char pattern[] = "/tmp/vq-replace-XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~ReplacementFolder() { fs::remove_all(m_path); }
-    std::string File(const char* name) const { return m_path + "/" + name; }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(m_path)) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string m_path;
-};
 
 std::string ReplacementText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -40,7 +22,7 @@ std::string ReplacementText(const std::string& path) {
 }
 
 TEST(ReplacementFileTest, CommitReplacesTheContentsAndKeepsTheMode) {
-    ReplacementFolder folder;
+    PlatformTestFolder folder;
     const std::string path = folder.File("target");
     std::ofstream(path) << "old contents";
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
@@ -60,7 +42,7 @@ TEST(ReplacementFileTest, CommitReplacesTheContentsAndKeepsTheMode) {
 }
 
 TEST(ReplacementFileTest, AnUncommittedReplacementLeavesTheTargetAndNoNewFile) {
-    ReplacementFolder folder;
+    PlatformTestFolder folder;
     const std::string path = folder.File("target");
     std::ofstream(path) << "old contents";
     {
@@ -74,7 +56,7 @@ TEST(ReplacementFileTest, AnUncommittedReplacementLeavesTheTargetAndNoNewFile) {
 }
 
 TEST(ReplacementFileTest, ALinkedTargetIsReplacedBehindTheLink) {
-    ReplacementFolder folder;
+    PlatformTestFolder folder;
     std::ofstream(folder.File("real")) << "old";
     fs::create_symlink(folder.File("real"), folder.File("link"));
     ASSERT_TRUE(VQReplaceFileContents(folder.File("link"), "new", 3));
@@ -83,7 +65,7 @@ TEST(ReplacementFileTest, ALinkedTargetIsReplacedBehindTheLink) {
 }
 
 TEST(ReplacementFileTest, FoldersAndOtherNonFilesAreRefused) {
-    ReplacementFolder folder;
+    PlatformTestFolder folder;
     fs::create_directory(folder.File("dir"));
     VQFileException error;
     EXPECT_FALSE(VQReplaceFileContents(folder.File("dir"), "x", 1, 0666, &error));
@@ -95,7 +77,7 @@ TEST(ReplacementFileTest, FoldersAndOtherNonFilesAreRefused) {
 // A writer killed mid-save leaves the old file whole; its new file is removed by the
 // next writer, and a live writer's new file is left alone.
 TEST(ReplacementFileTest, AKilledWriterLeavesTheOldFileAndTheNextWriterClearsItsLeftovers) {
-    ReplacementFolder folder;
+    PlatformTestFolder folder;
     const std::string path = folder.File("target");
     std::ofstream(path) << "old contents";
     pid_t pid = fork();

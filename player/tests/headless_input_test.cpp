@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "player/headless/VQHeadlessPlayer.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/testing/VQTestPlayer.h"
@@ -19,7 +21,10 @@ namespace {
 std::string TraceWithInput(const char* movie, const std::string& events, int frames) {
     const std::filesystem::path path = std::filesystem::path(VQ_CORPUS_DIR) / "avm1" / movie / "test.swf";
     if (!std::filesystem::exists(path)) return "<no corpus>";
-    const std::filesystem::path input = std::filesystem::temp_directory_path() / "vq_headless_input_test.json";
+    // One file per movie and process: the tests of this file run side by side under ctest.
+    const std::filesystem::path input = std::filesystem::temp_directory_path() /
+                                        (std::string("vq_headless_input_") + movie + "_" +
+                                         std::to_string(::getpid()) + ".json");
     std::ofstream(input) << events;
     VQTraceCollector traces;
     VQActionTraceSink* saved = VQActionEngine::Get().GetTraceSink();
@@ -32,6 +37,7 @@ std::string TraceWithInput(const char* movie, const std::string& events, int fra
         stage.PlayFrames(frames);
     }
     VQActionEngine::Get().SetTraceSink(saved);
+    std::filesystem::remove(input);
     return traces.Text();
 }
 

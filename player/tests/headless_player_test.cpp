@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "player/headless/VQHeadlessPlayer.h"
 #include "render/raster/VQRasterWorkers.h"
 #include "render/raster/VQRasterizer.h"
@@ -18,7 +20,7 @@
 namespace {
 
 std::string WriteTemporary(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path.string();

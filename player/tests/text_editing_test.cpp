@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
+
+#include <unistd.h>
 
 #include "player/headless/VQHeadlessPlayer.h"
 #include "player/tests/text_test_support.h"
@@ -413,7 +416,8 @@ TEST_F(TextEditing, TheHeadlessPlayerTypesCharactersBeyondTheFirstPlaneAsSurroga
     const std::filesystem::path movie = std::filesystem::path(VQ_CORPUS_DIR) / "avm1/edittext_focus_selection/test.swf";
     if (!std::filesystem::exists(movie)) GTEST_SKIP() << "no corpus movie " << movie;
     ASSERT_TRUE(stage.Load(movie.string(), error)) << error;
-    const std::filesystem::path input = std::filesystem::temp_directory_path() / "vq_text_surrogate_input.json";
+    const std::filesystem::path input = std::filesystem::temp_directory_path() /
+                                        ("vq_text_surrogate_input_" + std::to_string(::getpid()) + ".json");
     {
         std::ofstream out(input);
         out << "[{\"type\": \"Wait\"}, {\"type\": \"TextInput\", \"codepoint\": \"\xF0\x9F\x98\x80\"},"

@@ -2,8 +2,14 @@
 // times, the live datagrams on a loopback socket, the mute state and the theme's calls.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "foundation/archive/VQArchive.h"
+#include "foundation/io/VQMemoryFile.h"
 
 #include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/document/VQPresentation.h"
@@ -199,4 +205,47 @@ TEST_F(PlaybackShowTest, AnIgnoredClickSwallowsOnlyTheNextMouseUpAndStillReaches
     h.Click(10, 10);
     h.Run(100);
     EXPECT_EQ(h.CurrentName(), "S2");
+}
+
+// The seeds of the presentation_play fuzz target: 8 event bytes, then a stored show.
+TEST(PlaybackFuzzSeeds, WritesSeedsWhenAsked) {
+    const char* folder = std::getenv("VQ_WRITE_PLAY_SEEDS");
+    if (!folder) GTEST_SKIP() << "VQ_WRITE_PLAY_SEEDS not set";
+    VQHarnessScene waiting = ShowScene(-1, {ShowAdd(1, 0.1)});
+    VQHarnessScene passing = ShowScene(0, {ShowAdd(2, 0.1)});
+    VQHarnessScene branching = ShowScene(-1);
+    branching.branches = {{waiting, passing}};
+    VQHarnessAction remove = ShowAdd(1);
+    remove.name = u"VQRemoveActor";
+    remove.predecessorIndex = 0;
+    VQHarnessScene leaving = ShowScene(2000, {ShowAdd(3), remove});
+    struct Seed {
+        const char* name;
+        std::vector<VQHarnessScene> scenes;
+        std::vector<uint8_t> events;
+    } seeds[] = {
+        {"arrows", {waiting, passing, leaving}, {0x00, 0x00, 0x01, 0x02, 0x10, 0x00, 0x01, 0x00}},
+        {"picker", {waiting, branching, waiting}, {0x05, 0x0A, 0x04, 0x06, 0x02, 0x04, 0x08, 0x07}},
+        {"space_and_clicks", {passing, waiting, leaving, waiting}, {0x83, 0x0E, 0x03, 0x04, 0xF3, 0x0E, 0x0F, 0x03}},
+    };
+    for (const Seed& seed : seeds) {
+        std::unique_ptr<VQPresentationPlaybackPoint> head(VQPresentationHarness::BuildChain(seed.scenes));
+        VQMemoryFile file(4096);
+        {
+            VQPresentation source;
+            source.SetOptions(VQPresentation::kOptionClickToAdvance);
+            VQArchive archive(&file, VQArchive::store);
+            source.SerializePlayback(archive, false, head.get());
+            archive.Close();
+        }
+        VQPresentationHarness check;
+        ASSERT_TRUE(check.LoadBytes(file.GetData(), file.GetLength())) << seed.name;
+        ASSERT_NE(check.Presentation()->GetHeadPoint(), nullptr) << seed.name;
+        const std::string path = std::string(folder) + "/" + seed.name;
+        FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr) << path;
+        std::fwrite(seed.events.data(), 1, seed.events.size(), out);
+        std::fwrite(file.GetData(), 1, file.GetLength(), out);
+        std::fclose(out);
+    }
 }

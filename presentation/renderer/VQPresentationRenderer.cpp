@@ -112,19 +112,9 @@ void VQPresentationRenderer::LoadEmbeddedMovie(VQRenderSWFDef* movie, VQPlayerMo
 VQRenderActionMovieClipEx* VQPresentationRenderer::GetPresentationClip() {
     VQRenderActionMovieClipEx* clip = VQRenderActionMovieClipEx::From(&m_presentationClip);
     if (!clip) return nullptr;
-    // It left the stage, or a clip above it did (its children go only when the player
-    // lets that clip go): it is no presentation clip any more. A removed clip stays alive
-    // until its children are removed too, so the walk stops at the first removed one.
-    VQPlayerDisplayObject* top = clip;
-    bool removed = false;
-    for (VQPlayerDisplayObject* at = clip; at; at = at->GetParent()) {
-        if (at->IsRemoved()) {
-            removed = true;
-            break;
-        }
-        top = at;
-    }
-    if (removed || GetLevelInstance(top->GetDepth()) != top) {
+    // It left the stage (a clip leaving takes everything in it along): it is no
+    // presentation clip any more.
+    if (clip->IsRemoved()) {
         m_presentationClip = VQRenderActionObject();
         return nullptr;
     }

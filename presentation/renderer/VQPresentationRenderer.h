@@ -64,8 +64,7 @@ public:
     VQRect ResetStage();
     // Other movies than the presentation clip's run their init actions again when shown.
     void ForgetForeignInitActions();
-    // The presentation clip while it and every clip above it are on the stage, else null
-    // (and forgotten).
+    // The presentation clip while it is on the stage, else null (and forgotten).
     VQRenderActionMovieClipEx* GetPresentationClip() override;
     // The root movie (level 0) as an extended clip, or null.
     VQRenderActionMovieClipEx* GetRootMovie() const;

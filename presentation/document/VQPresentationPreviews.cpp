@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "player/display/VQPlayerDisplayObject.h"
+#include "player/display/VQPlayerMovieClip.h"
 #include "presentation/document/VQPresentation.h"
 #include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"

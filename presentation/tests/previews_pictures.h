@@ -20,8 +20,8 @@
 
 namespace previews_test {
 
-constexpr int kChannelTolerance = 24;
-constexpr double kOutlierShare = 0.01;
+constexpr int kChannelTolerance = 8;
+constexpr double kOutlierShare = 0.005;
 
 inline std::string PictureFolder() { return std::string(VQ_SOURCE_DIR) + "/presentation/tests/fixtures/previews"; }
 

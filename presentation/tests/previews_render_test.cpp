@@ -1,7 +1,11 @@
 // The stage outside a show and the scene previews, drawn by the presentation renderer
 // with the sample theme: pictures compared with the committed ones, the player's state
 // put back after every rendering, and the cases where nothing is to be drawn.
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -89,18 +93,18 @@ protected:
     void TearDown() override { renderer.SetPresentation(nullptr); }
 
     // The player's whole view as a picture.
-    VQMemoryDIB StagePicture() {
+    const VQMemoryDIB& StagePicture() {
         renderer.RenderAll();
-        VQMemoryDIB picture;
         const VQMemoryDIB& target = renderer.GetMainRasterizer().GetTargetDIB();
-        picture.Create(200, 150, 32);
-        for (int32_t y = 0; y < 150; ++y) std::memcpy(picture.GetRow(y), target.GetRow(y), 200 * 4);
-        return picture;
+        m_picture.Create(200, 150, 32);
+        for (int32_t y = 0; y < 150; ++y) std::memcpy(m_picture.GetRow(y), target.GetRow(y), 200 * 4);
+        return m_picture;
     }
     int Actors() { return renderer.GetPresentationClip()->GetChildren().GetCount(); }
 
     PreviewsShow show;
     VQPresentationRenderer renderer;
+    VQMemoryDIB m_picture;
 };
 
 TEST_F(PreviewsRenderTest, EveryScenePreviewShowsItsStage) {
@@ -149,10 +153,10 @@ TEST_F(PreviewsRenderTest, RefreshingTheStageShowsTheCurrentScene) {
     show.p.RefreshStage(&renderer, true, true);
     EXPECT_EQ(Actors(), 2);
     EXPECT_TRUE(MatchesPicture(StagePicture(), "stage_scene2"));
-    // Outside a show the picture became the scene's preview (at the preview size).
+    // Outside a show the picture became the scene's preview (fitted to the preview size).
     VQMemoryDIB* preview = show.root->GetPointPreview(show.Scene(1));
     ASSERT_NE(preview, nullptr);
-    EXPECT_TRUE(MatchesPicture(*preview, "preview_scene2"));
+    EXPECT_TRUE(MatchesPicture(*preview, "captured_scene2"));
     EXPECT_EQ(show.p.GetRunFlags() & VQPresentation::kRunPointInProgress, 0u);
 
     // Without draw the scene's actions are armed for a live run instead.

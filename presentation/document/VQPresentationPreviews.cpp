@@ -239,7 +239,9 @@ void VQPresentation::RenderLayoutPreview(VQPresentationRenderer* renderer, bool 
     // The strip shows the act's first three scenes; the layout's own point is index 0.
     if (changed && (!layout || layout->GetPointIndex(changed) > VQPresentationSection::kStripScenes)) return;
     PreviewFrame frame;
-    BeginPreviewFrame(renderer, frame, false, kRunRenderingPreviews);
+    // Time stands still here too: the scenes' removals are taken only while it does, and
+    // a strip without them would show actors that left.
+    BeginPreviewFrame(renderer, frame, false, kRunRenderingPreviews | kRunTimeFrozen);
     if (layout && layout->GetSection()) {
         renderer->Tick(0, false);
         PreviewsStripScenes scenes(*this, *renderer);

@@ -15,6 +15,7 @@
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/tests/document_fixture.h"
+#include "presentation/testing/VQPresentationHarness.h"
 #include "presentation/tests/previews_pictures.h"
 #include "render/raster/VQRasterWorkers.h"
 #include "swf/core/VQRenderDictionary.h"
@@ -119,8 +120,11 @@ TEST_F(PreviewsRenderTest, EveryScenePreviewShowsItsStage) {
         EXPECT_EQ(preview->GetHeight(), 192);
         EXPECT_TRUE(MatchesPicture(*preview, std::string("preview_") + names[i]));
     }
-    // The act's strip was made; the player and the run flags are as they were.
-    EXPECT_TRUE(show.act->GetStripImage().IsValid());
+    // The act's strip shows its three scenes side by side; the player and the run flags
+    // are as they were.
+    ASSERT_TRUE(show.act->GetStripImage().IsValid());
+    EXPECT_EQ(show.act->GetStripImage().GetWidth(), show.p.GetActStripSize().x);
+    EXPECT_TRUE(MatchesPicture(show.act->GetStripImage(), "strip_act"));
     EXPECT_EQ(show.p.GetRunFlags(), flags);
     EXPECT_EQ(renderer.GetViewRect(), VQRect(0, 0, 200, 150));
     EXPECT_EQ(renderer.m_stateFlags & VQRenderer::kNoHighlight, 0u);
@@ -186,6 +190,76 @@ TEST_F(PreviewsRenderTest, PublishedPreviewsGoIntoTheChainAndTheDictionary) {
     EXPECT_NE(dictionary->FindByName(VQString(u"__VQPP-") + id), nullptr);
     EXPECT_NE(dictionary->FindByName(VQString(u"__VQPPV-") + id), nullptr);
     dictionary->Release();
+}
+
+// The strip shows the act's first three scenes: a change to the fourth leaves it alone.
+TEST_F(PreviewsRenderTest, TheActStripIsRedrawnForItsFirstThreeScenesOnly) {
+    show.act->AddNewPoint();
+    show.p.RebuildPlaybackChain();
+    show.p.SetCurrentPlaybackPoint(show.PointOf(show.Scene(0)));
+    show.p.RenderLayoutPreview(&renderer, false, nullptr);
+    ASSERT_TRUE(show.act->GetStripImage().IsValid());
+    int redrawn = 0;
+    struct StripListener : VQChangeListener {
+        int* count;
+        explicit StripListener(int* c) : count(c) {}
+        void OnChange(VQChangeObject*, int code, void*) override { *count += code == VQPresentationSection::kChangeStrip; }
+    } listener(&redrawn);
+    show.act->AddListener(&listener);
+    show.p.RenderLayoutPreview(&renderer, false, show.Scene(3));
+    EXPECT_EQ(redrawn, 0);
+    show.p.RenderLayoutPreview(&renderer, true, show.Scene(2));
+    EXPECT_EQ(redrawn, 1);
+    EXPECT_TRUE(MatchesPicture(show.act->GetStripImage(), "strip_act"));
+    show.act->RemoveListener(&listener);
+    // Re-applied at the current point afterwards: the first scene's panel.
+    EXPECT_EQ(Actors(), 1);
+    EXPECT_EQ(show.p.GetRunFlags(), 0u);
+}
+
+// StartFromBeginning shows the head's next point, or the head alone when asked.
+TEST_F(PreviewsRenderTest, StartingFromTheBeginningShowsTheFirstScene) {
+    show.p.SetCurrentPlaybackPoint(show.PointOf(show.Scene(2)));
+    show.p.StartFromBeginning(&renderer, false);
+    EXPECT_EQ(show.p.GetCurrentPlaybackPoint(), show.PointOf(show.Scene(0)));
+    EXPECT_EQ(Actors(), 1);
+    show.p.StartFromBeginning(&renderer, true);
+    EXPECT_EQ(show.p.GetCurrentPlaybackPoint(), show.p.GetHeadPoint());
+    EXPECT_EQ(Actors(), 0);
+}
+
+// The mixer is silent while previews are drawn and as it was afterwards; a stage armed
+// for a live run stays silent until the scene's actions are done.
+TEST(PreviewsMuteTest, TheMixerComesBackWhenTheSceneIsDone) {
+    VQPresentationHarness harness;
+    ASSERT_TRUE(harness.OpenTheme(VQPresentationHarness::ThemePath("plain")));
+    VQHarnessScene first;
+    VQHarnessAction enter;
+    enter.x = 400;
+    enter.y = 300;
+    enter.seconds = 0.5;
+    first.actions.push_back(enter);
+    ASSERT_TRUE(harness.Load({first, VQHarnessScene()}));
+    VQRenderSoundMixerServices* mixer = harness.InstallMuteMixer();
+    VQPresentation* p = harness.Presentation();
+    VQPresentationRenderer& renderer = harness.Renderer();
+    p->SetCurrentPlaybackPoint(p->GetHeadPoint());
+
+    for (bool muted : {false, true}) {
+        mixer->SetMuted(muted);
+        p->CreatePointPreviews(&renderer, nullptr, 0, 0, false);
+        EXPECT_EQ(mixer->IsMuted(), muted);
+        p->RefreshStage(&renderer, true, false);
+        EXPECT_EQ(mixer->IsMuted(), muted);
+    }
+    mixer->SetMuted(false);
+    p->RefreshStage(&renderer, false, false);
+    EXPECT_TRUE(mixer->IsMuted());
+    EXPECT_NE(p->GetRunFlags() & VQPresentation::kRunPointInProgress, 0u);
+    // The panel fades in over half a second, then reports: the scene is done.
+    harness.Run(1500);
+    EXPECT_EQ(p->GetRunFlags() & VQPresentation::kRunPointInProgress, 0u);
+    EXPECT_FALSE(mixer->IsMuted());
 }
 
 TEST_F(PreviewsRenderTest, NothingToDrawWithoutAChain) {

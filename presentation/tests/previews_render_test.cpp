@@ -192,6 +192,23 @@ TEST_F(PreviewsRenderTest, PublishedPreviewsGoIntoTheChainAndTheDictionary) {
     dictionary->Release();
 }
 
+// A branch's previews start from the stage of the scene it leaves from: what the main
+// line brought on after that scene is not in them.
+TEST_F(PreviewsRenderTest, BranchPreviewsShowOnlyTheirOwnWay) {
+    VQPresentationSection* side = show.p.AddNewSection();
+    side->AddNewPoint();
+    VQPresentationLayout* branch = show.root->AddNewLayoutToContext(show.Scene(0), side);
+    ASSERT_NE(branch, nullptr);
+    PreviewsPanel(show.p, side->GetPointAt(0), 3, u"VQAddActor", 580, 150);
+    show.p.RebuildPlaybackChain();
+    ASSERT_EQ(show.p.RenderPreviews(&renderer, false, false), 6);
+    VQMemoryDIB* preview = branch->GetPointPreview(side->GetPointAt(0));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(MatchesPicture(*preview, "preview_branch1"));
+    // The main line's pictures are those of the show without the branch.
+    EXPECT_TRUE(MatchesPicture(*show.root->GetPointPreview(show.Scene(2)), "preview_scene3"));
+}
+
 // The strip shows the act's first three scenes: a change to the fourth leaves it alone.
 TEST_F(PreviewsRenderTest, TheActStripIsRedrawnForItsFirstThreeScenesOnly) {
     show.act->AddNewPoint();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "media/sound/VQRenderOfflineSoundMixer.h"
 #include "player/core/VQMovieDictionary.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/display/VQRenderDisplayList.h"
@@ -21,6 +22,7 @@
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFDef.h"
 #include "swf/movie/VQRenderSWFFilter.h"
+#include "swf/sound/VQRenderSoundDef.h"
 #include "swf/text/VQRenderFontDef.h"
 #include "swf/text/VQRenderTextDef.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
@@ -256,6 +258,30 @@ TEST_F(RendererPlacingTest, ASimulatedClickReachesTheClipUnderThePoint) {
     // Beside the panel, nothing.
     renderer.SimulateMouseClick(VQPoint(10, 10), false);
     EXPECT_EQ(PlacingRootNumber(renderer, u"clicks"), 1);
+}
+
+// A sound definition plays once on the player's mixer; anything else plays nothing.
+TEST_F(RendererPlacingTest, PlaySoundStartsTheDefinitionOnTheMixer) {
+    ASSERT_NE(OpenPlacing(), nullptr);
+    renderer.PlaySound(m_dictionary->FindByName(u"SmallPanel"));  // no mixer, no sound: nothing
+    auto owned = std::make_unique<VQRenderOfflineSoundMixer>();
+    VQRenderOfflineSoundMixer* mixer = owned.get();
+    renderer.SetSoundMixer(std::move(owned));
+    // A second of silence (16-bit PCM, 22050 Hz, mono).
+    constexpr uint32_t kSamples = 22050;
+    const int32_t id = m_dictionary->FindFreeId();
+    auto* sound = new VQRenderSoundDef(id, m_dictionary, 0x3A, kSamples, 0);
+    sound->SetRefCounted();
+    const std::vector<uint8_t> bytes(size_t(kSamples) * 2, 0);
+    sound->SetTagBody(bytes.data(), uint32_t(bytes.size()));
+    m_dictionary->SetDefinition(id, sound);
+    renderer.PlaySound(m_dictionary->FindByName(u"SmallPanel"));
+    EXPECT_EQ(mixer->GetActiveCount(), 0);
+    renderer.PlaySound(sound);
+    EXPECT_TRUE(mixer->IsPlaying(sound));
+    EXPECT_EQ(mixer->GetActiveCount(), 1);
+    renderer.PlaySound(nullptr);
+    EXPECT_EQ(mixer->GetActiveCount(), 1);
 }
 
 // Reload builds the stage again from the same dictionary; the presentation clip keeps

@@ -3,6 +3,7 @@
 #include <climits>
 #include <vector>
 
+#include "foundation/undo/VQUndoManager.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/display/VQRenderDisplayList.h"
 #include "presentation/document/VQPresentation.h"
@@ -64,6 +65,8 @@ VQPlayerMovieClip* VQPresentationRenderer::CreateMovieClip(VQRenderActionButton*
 
 bool VQPresentationRenderer::LoadMovieIntoClip(const VQString& url, VQPlayerMovieClip* clip) {
     if (!clip) return false;
+    // What loading changes is no edit of the document.
+    VQUndoRecordingSuspender quiet;
     VQRenderDictionary* dictionary = clip->GetDictionary();
     if (auto* movie = dictionary ? VQDynamicCast<VQRenderSWFDef>(dictionary->FindByName(url)) : nullptr) {
         LoadEmbeddedMovie(movie, clip);

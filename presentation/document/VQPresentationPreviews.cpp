@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/undo/VQUndoManager.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "presentation/document/VQPresentation.h"
 #include "presentation/layout/VQPresentationLayout.h"
@@ -278,10 +279,12 @@ VQRect VQPresentation::StartFromBeginning(VQPresentationRenderer* renderer, bool
     if (!renderer) return VQRect();
     renderer->ResetStage();
     if (m_headPoint) {
+        // Showing a point is no edit of the document.
+        VQUndoRecordingSuspender quiet;
         ResetPointActions(renderer, m_headPoint, false);
-        m_currentPoint = m_headPoint;
+        SetCurrentPlaybackPoint(m_headPoint);
         if (!stayAtHead && m_headPoint->GetNext()) {
-            m_currentPoint = m_headPoint->GetNext();
+            SetCurrentPlaybackPoint(m_headPoint->GetNext());
             ApplyCurrentPoint(renderer, true, nullptr);
         }
     }

@@ -146,7 +146,11 @@ bool VQPresentationHarness::OpenTheme(const std::string& path) {
 VQUniqueID VQPresentationHarness::IdOf(const std::string& name) {
     uint8_t bytes[VQUniqueID::kSize] = {};
     for (size_t i = 0; i < name.size() && i < 16; ++i) bytes[i] = uint8_t(name[i]);
-    bytes[16] = 1;  // never the null id
+    // The counter (what the id's text shows) is a hash of the name, never 0.
+    uint64_t hash = 1469598103934665603ull;
+    for (char c : name) hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+    hash |= 1;
+    for (int i = 0; i < 8; ++i) bytes[16 + i] = uint8_t(hash >> (8 * i));
     VQUniqueID id;
     id.SetBytes(bytes, sizeof bytes);
     return id;

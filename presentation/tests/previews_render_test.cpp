@@ -1,6 +1,7 @@
 // The stage outside a show and the scene previews, drawn by the presentation renderer
 // with the sample theme: pictures compared with the committed ones, the player's state
 // put back after every rendering, and the cases where nothing is to be drawn.
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "presentation/testing/VQPresentationHarness.h"
 #include "presentation/tests/previews_pictures.h"
 #include "render/raster/VQRasterWorkers.h"
+#include "script/exec/VQActionEngine.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
 
@@ -277,6 +279,49 @@ TEST(PreviewsMuteTest, TheMixerComesBackWhenTheSceneIsDone) {
     harness.Run(1500);
     EXPECT_EQ(p->GetRunFlags() & VQPresentation::kRunPointInProgress, 0u);
     EXPECT_FALSE(mixer->IsMuted());
+}
+
+// Previews of every hostile theme's scenes are drawn and the player is given back as it
+// was: actions that never report, actors without an interval id, a frame script that
+// never ends (stopped by the script time limit).
+TEST(PreviewsHostileTest, HostileThemesStillGiveEveryScenePicture) {
+    const struct {
+        const char* theme;
+        const char16_t* actor;
+    } themes[] = {{"missing_functions", u"BareActor"},
+                  {"no_interval_id", u"LoneActor"},
+                  {"cycle_next", u"QuickActor"},
+                  {"endless_frame", u"EndlessActor"}};
+    const auto savedLimit = VQActionEngine::Get().GetTimeLimit();
+    VQActionEngine::Get().SetTimeLimit(std::chrono::milliseconds(100));
+    for (const auto& t : themes) {
+        SCOPED_TRACE(t.theme);
+        VQPresentationHarness h;
+        ASSERT_TRUE(h.OpenTheme(VQPresentationHarness::ThemePath(t.theme)));
+        VQHarnessScene enter;
+        VQHarnessAction add;
+        add.symbol = t.actor;
+        add.x = 400;
+        add.y = 300;
+        enter.actions = {add};
+        VQHarnessScene leave;
+        VQHarnessAction remove = add;
+        remove.name = u"VQRemoveActor";
+        leave.actions = {remove};
+        ASSERT_TRUE(h.Load({enter, leave}));
+        VQPresentation* p = h.Presentation();
+        VQRenderDictionary* dictionary = VQNewMovieDictionary();
+        p->CreatePointPreviews(&h.Renderer(), dictionary, 0.25, 0, false);
+        int pictures = 0;
+        p->GetHeadPoint()->ForEach([&pictures](VQPresentationPlaybackPoint* point) {
+            pictures += point->GetPreview().IsValid();
+        });
+        EXPECT_EQ(pictures, 2);
+        EXPECT_EQ(p->GetRunFlags(), 0u);
+        dictionary->Release();
+        h.Run(200);
+    }
+    VQActionEngine::Get().SetTimeLimit(savedLimit);
 }
 
 TEST_F(PreviewsRenderTest, NothingToDrawWithoutAChain) {

@@ -141,6 +141,20 @@ TEST_F(PreviewsRenderTest, EveryScenePreviewShowsItsStage) {
     EXPECT_EQ(Actors(), 2);
 }
 
+// On the 16:9 aspect the previews are 256 x 144 and show the whole wide stage.
+TEST_F(PreviewsRenderTest, WideAspectPreviewsKeepTheStagesProportions) {
+    VQPresentationAspect wide;
+    wide.SetSizeTwips(16000, 9000);
+    show.p.SetAspect(wide);
+    renderer.SetMovieBounds(VQRect(0, 0, 16000, 9000));
+    ASSERT_EQ(show.p.RenderPreviews(&renderer, false, false), 4);
+    VQMemoryDIB* preview = show.root->GetPointPreview(show.Scene(1));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->GetWidth(), 256);
+    EXPECT_EQ(preview->GetHeight(), 144);
+    EXPECT_TRUE(MatchesPicture(*preview, "preview_wide_scene2"));
+}
+
 TEST_F(PreviewsRenderTest, OnlyTheMissingPreviewsAreDrawnAgain) {
     ASSERT_EQ(show.p.RenderPreviews(&renderer, false, false), 4);
     // Actor 2 changed: the scenes that hold it lose their previews.

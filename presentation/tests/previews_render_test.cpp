@@ -141,6 +141,24 @@ TEST_F(PreviewsRenderTest, EveryScenePreviewShowsItsStage) {
     EXPECT_EQ(Actors(), 2);
 }
 
+// After an actor changed, its scenes are drawn again and the stage is rebuilt at the
+// current scene, where the actor is found.
+TEST_F(PreviewsRenderTest, RenderAndFindActorRebuildsAndFindsTheActor) {
+    ASSERT_EQ(show.p.RenderPreviews(&renderer, false, false), 4);
+    show.p.SetCurrentPlaybackPoint(show.PointOf(show.Scene(1)));
+    // Its scenes, the one it leaves in included.
+    EXPECT_EQ(show.p.InvalidateActorPreviews(1, true), 3);
+    VQPlayerDisplayObject* actor = show.p.RenderAndFindActor(&renderer, 1);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(actor->GetName(), VQString(u"VQA1"));
+    EXPECT_EQ(actor->GetParent(), renderer.GetPresentationClip());
+    EXPECT_TRUE(MatchesPicture(*show.root->GetPointPreview(show.Scene(0)), "preview_scene1"));
+    // An actor that is not on the stage at the current scene is not found.
+    show.p.SetCurrentPlaybackPoint(show.PointOf(show.Scene(2)));
+    EXPECT_EQ(show.p.RenderAndFindActor(&renderer, 1), nullptr);
+    EXPECT_EQ(show.p.GetRunFlags(), 0u);
+}
+
 // On the 16:9 aspect the previews are 256 x 144 and show the whole wide stage.
 TEST_F(PreviewsRenderTest, WideAspectPreviewsKeepTheStagesProportions) {
     VQPresentationAspect wide;

@@ -188,3 +188,32 @@ TEST(StageActions, HostileThemesNeverHangTheShow) {
     }
     VQActionEngine::Get().SetTimeLimit(savedLimit);
 }
+
+TEST(StageActions, TheStageAtASceneHoldsOnlyTheActorsOnItThere) {
+    // Every scene brings five actors and takes the five of the scene before away: the
+    // stage rebuilt at a scene replays only what its own actors did.
+    VQPresentationHarness h;
+    ASSERT_TRUE(h.OpenTheme(VQPresentationHarness::ThemePath("plain")));
+    std::vector<VQHarnessScene> show;
+    for (int s = 0; s < 12; ++s) {
+        VQHarnessScene scene;
+        for (int k = 0; k < 5; ++k) scene.actions.push_back(StageAction(u"VQAddActor", 1 + s * 5 + k));
+        for (int k = 0; k < 5 && s > 0; ++k) {
+            VQHarnessAction remove = StageAction(u"VQRemoveActor", 1 + (s - 1) * 5 + k);
+            const std::string digits = std::to_string(remove.actorId);
+            remove.targetPath = u"VQA" + std::u16string(digits.begin(), digits.end());
+            scene.actions.push_back(remove);
+        }
+        show.push_back(scene);
+    }
+    ASSERT_TRUE(h.Load(show));
+    VQPresentation* p = h.Presentation();
+    VQPresentationPlaybackPoint* last = p->GetHeadPoint();
+    while (last->GetNext()) last = last->GetNext();
+    p->SetCurrentPlaybackPoint(last);
+    p->ApplyCurrentPoint(&h.Renderer(), true, nullptr);
+    std::vector<std::string> names;
+    h.Renderer().GetPresentationClip()->GetChildren().ForEachByDepth(
+        [&names](VQPlayerDisplayObject& child) { names.push_back(child.GetName().ToUtf8()); });
+    EXPECT_EQ(names, (std::vector<std::string>{"VQA56", "VQA57", "VQA58", "VQA59", "VQA60"}));
+}

@@ -159,6 +159,19 @@ TEST_F(PreviewsRenderTest, RenderAndFindActorRebuildsAndFindsTheActor) {
     EXPECT_EQ(show.p.GetRunFlags(), 0u);
 }
 
+// An actor taken off the stage at a scene: its actions after that scene go, and the
+// scene's preview is to be drawn again.
+TEST_F(PreviewsRenderTest, ClearingAnActorAfterASceneRemovesItsLaterActions) {
+    ASSERT_EQ(show.p.RenderPreviews(&renderer, false, false), 4);
+    show.p.SetCurrentPlaybackPoint(show.PointOf(show.Scene(0)));
+    ASSERT_EQ(show.Scene(2)->GetActions()->GetCount(), 1);
+    show.p.RemoveActorActionsFromCurrent(1);
+    EXPECT_EQ(show.Scene(2)->GetActions()->GetCount(), 0);
+    EXPECT_EQ(show.Scene(0)->GetActions()->GetCount(), 1);
+    EXPECT_FALSE(show.root->HasPointPreview(show.Scene(0)));
+    show.p.FreePointPreviews();
+}
+
 // On the 16:9 aspect the previews are 256 x 144 and show the whole wide stage.
 TEST_F(PreviewsRenderTest, WideAspectPreviewsKeepTheStagesProportions) {
     VQPresentationAspect wide;

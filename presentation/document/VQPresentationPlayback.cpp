@@ -133,7 +133,10 @@ void VQPresentation::UnmuteSound(VQPresentationRenderer* renderer) {
 void VQPresentation::SaveMuteAndMute(VQPresentationRenderer* renderer) {
     VQRenderSoundMixerServices* mixer = renderer ? renderer->GetSoundMixer() : nullptr;
     if (!mixer) return;
-    m_runFlags = (m_runFlags & ~kRunSavedMute) | kRunMuteSaved | (mixer->IsMuted() ? kRunSavedMute : 0);
+    // A state saved before and not yet given back is the one to keep: saving again (a
+    // stage refreshed while a point still runs muted) would keep "muted" for good.
+    if (!(m_runFlags & kRunMuteSaved))
+        m_runFlags = (m_runFlags & ~kRunSavedMute) | kRunMuteSaved | (mixer->IsMuted() ? kRunSavedMute : 0);
     mixer->SetMuted(true);
 }
 

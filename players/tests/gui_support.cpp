@@ -99,6 +99,13 @@ bool ReadXwd(const std::vector<uint8_t>& bytes, Picture& out, std::string& error
     return true;
 }
 
+bool WritePpm(const std::string& path, const Picture& picture) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << picture.width << " " << picture.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(picture.rgb.data()), std::streamsize(picture.rgb.size()));
+    return bool(out);
+}
+
 Difference Compare(const Picture& a, const Picture& b, int tolerance) {
     Difference d;
     if (a.width != b.width || a.height != b.height || a.rgb.empty()) return d;
@@ -322,10 +329,13 @@ bool Display::Type(unsigned long window, const std::string& text) const {
     return Run({"xdotool", "type", "--delay", "20", text}, output, 20000);
 }
 
-bool Display::Screenshot(Picture& out, std::string& error) const {
+bool Display::Screenshot(Picture& out, std::string& error, unsigned long window) const {
     const std::string path = m_folder + "/screen.xwd";
     std::string output;
-    if (!Run({"xwd", "-root", "-silent", "-out", path}, output)) {
+    std::vector<std::string> command{"xwd", "-silent", "-out", path};
+    if (window) command.insert(command.end(), {"-id", std::to_string(window)});
+    else command.push_back("-root");
+    if (!Run(command, output)) {
         error = "xwd failed: " + output;
         return false;
     }

@@ -24,6 +24,9 @@ struct Picture {
 // the header). False with a message for anything else.
 bool ReadXwd(const std::vector<uint8_t>& bytes, Picture& out, std::string& error);
 
+// Writes the picture as a binary PPM file (for looking at a failed comparison).
+bool WritePpm(const std::string& path, const Picture& picture);
+
 // How far two pictures of the same size differ: the share of pixels whose channels
 // differ by more than the tolerance, and the mean difference of all channels.
 struct Difference {
@@ -75,7 +78,9 @@ public:
     // Activates the window and types keys ("space", "Escape", "ctrl+o") into it.
     bool Key(unsigned long window, const std::string& keys) const;
     bool Type(unsigned long window, const std::string& text) const;
-    bool Screenshot(Picture& out, std::string& error) const;
+    // The screen, or one window's own content (a window of another depth than the
+    // screen's, as toolkit dialogs may be, reads as undefined from the screen).
+    bool Screenshot(Picture& out, std::string& error, unsigned long window = 0) const;
 
 private:
     Process* m_server = nullptr;

@@ -3,6 +3,7 @@
 // the playback view draws without a window for the same show.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -71,21 +72,30 @@ protected:
         picture.rgb = view_test::ViewPicture(view, width, height);
         return picture;
     }
-    gui_test::Picture Screen() {
+    gui_test::Picture Screen(unsigned long window = 0) {
         gui_test::Picture picture;
         std::string error;
-        EXPECT_TRUE(display->Screenshot(picture, error)) << error;
+        EXPECT_TRUE(display->Screenshot(picture, error, window)) << error;
         return picture;
     }
-    // Waits until the screen matches the picture in the rectangle, within the tolerance.
-    void ExpectScreenShows(const gui_test::Picture& expected, int32_t x, int32_t y, const char* what) {
+    // Waits until the screen (or the window) matches the picture in the rectangle,
+    // within the tolerance.
+    void ExpectScreenShows(const gui_test::Picture& expected, int32_t x, int32_t y, const char* what,
+                           unsigned long window = 0) {
         gui_test::Difference difference;
         for (int attempt = 0; attempt < 60; ++attempt) {
-            difference = gui_test::Compare(Screen().Crop(x, y, expected.width, expected.height), expected, 8);
+            difference = gui_test::Compare(Screen(window).Crop(x, y, expected.width, expected.height), expected, 8);
             if (difference.differingShare < 0.01) break;
             gui_test::Pause(250);
         }
         EXPECT_LT(difference.differingShare, 0.01) << what << ": mean difference " << difference.meanDifference;
+        if (difference.differingShare >= 0.01 && getenv("VQ_GUI_TEST_PICTURES")) {
+            // For a look at what differed: both pictures as PPM files.
+            const std::string base = std::string(getenv("VQ_GUI_TEST_PICTURES")) + "/" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            gui_test::WritePpm(base + "-expected.ppm", expected);
+            gui_test::WritePpm(base + "-screen.ppm", Screen(window).Crop(x, y, expected.width, expected.height));
+        }
     }
 
     view_test::TestFolder folder;
@@ -111,7 +121,7 @@ TEST_F(GuiPlayerTest, TheViewerPlaysAFileFullScreenAsTheViewDrawsItAndEscapeLeav
 
     // Escape: back to a window the stage's size, with its menu bar and title bar.
     ASSERT_TRUE(display->Key(window, "Escape"));
-    for (int i = 0; i < 50 && width == kScreenWidth; ++i) {
+    for (int i = 0; i < 100 && width != 800; ++i) {
         gui_test::Pause(100);
         display->Geometry(window, x, y, width, height);
     }
@@ -198,9 +208,8 @@ TEST_F(GuiPlayerTest, TheAboutBoxShowsTheVersionAndTheBuild) {
     expected.height = movie.GetHeight();
     expected.rgb.resize(size_t(expected.width) * size_t(expected.height) * 3);
     movie.CopyPixels(VQRect(0, 0, expected.width, expected.height), expected.rgb.data(), size_t(expected.width) * 3);
-    int x = 0, y = 0, width = 0, height = 0;
-    ASSERT_TRUE(display->Geometry(box, x, y, width, height));
-    ExpectScreenShows(expected, x, y, "the About box");
+    // The movie fills the box's top left, above the OK button.
+    ExpectScreenShows(expected, 0, 0, "the About box", box);
     ASSERT_TRUE(display->Key(box, "Return"));
     EXPECT_TRUE(display->WaitForNoWindow("^About Corvantide Viewer$", kWait));
 }

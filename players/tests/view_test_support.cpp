@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,6 +63,7 @@ TestFolder::TestFolder() {
 }
 
 TestFolder::~TestFolder() {
+    if (getenv("VQ_KEEP_TEST_FOLDERS")) return;  // for a look after a failure
     std::error_code error;
     std::filesystem::remove_all(path, error);
 }

@@ -111,15 +111,7 @@ void VQPlaybackView::RestartFrameTimer(bool fit) {
 
 void VQPlaybackView::FitToMovie(bool fit) {
     if (!m_player) return;
-    if (fit && !m_host.IsFullScreen()) {
-        // The stage's whole pixels; the window is never resized while in full screen.
-        const VQRect bounds = m_player->GetMovieFrameRect();
-        if (!bounds.IsEmpty()) {
-            const int32_t width = bounds.right / 20 - bounds.left / 20 + 1;
-            const int32_t height = bounds.bottom / 20 - bounds.top / 20 + 1;
-            m_host.FitClientSize(std::max(1, width), std::max(1, height));
-        }
-    }
+    if (fit) FitWindowToStage();
     int32_t width = 0, height = 0;
     m_host.GetClientSize(width, height);
     m_player->SetViewRect(VQRect(0, 0, std::max(1, width), std::max(1, height)), true);
@@ -129,6 +121,16 @@ void VQPlaybackView::FitToMovie(bool fit) {
     }
     m_host.GetClientSize(width, height);
     m_host.Repaint(VQRect(0, 0, width, height));
+}
+
+void VQPlaybackView::FitWindowToStage() {
+    // The stage's whole pixels; the window is never resized while in full screen.
+    if (!m_player || m_host.IsFullScreen()) return;
+    const VQRect bounds = m_player->GetMovieFrameRect();
+    if (bounds.IsEmpty()) return;
+    const int32_t width = bounds.right / 20 - bounds.left / 20 + 1;
+    const int32_t height = bounds.bottom / 20 - bounds.top / 20 + 1;
+    m_host.FitClientSize(std::max(1, width), std::max(1, height));
 }
 
 void VQPlaybackView::OnTick() {
@@ -207,7 +209,12 @@ void VQPlaybackView::EnterFullScreen() {
 }
 
 void VQPlaybackView::LeaveFullScreen() {
-    if (m_host.IsFullScreen()) m_host.SetFullScreen(false);
+    if (m_host.IsFullScreen()) {
+        m_host.SetFullScreen(false);
+        // Back in a window the stage's size (it may have been entered before the window
+        // ever had that size).
+        FitWindowToStage();
+    }
     m_cursorVisible = true;
     ApplyCursor();
 }

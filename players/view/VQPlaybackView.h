@@ -127,6 +127,7 @@ public:
 
 private:
     void PaintDirty(const VQRect& dirty);
+    void FitWindowToStage();
     void ApplyCursor();
     bool IsPickerOpen() const;
     void LeaveFullScreen();

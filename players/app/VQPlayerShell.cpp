@@ -86,6 +86,7 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
         if (m_view) m_view->OnTick();
     });
     m_view = std::make_unique<VQPlaybackView>(*this, m_clock);
+    m_view->SetSoundOutput(true);
     LoadCursors();
     if (m_program == VQPlayerProgram::viewer) m_frame->AcceptDroppedFiles();
     if (m_program == VQPlayerProgram::projector) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "media/sound/VQRenderNativeSoundMixer.h"
 #include "platform/input/VQToolkitKeys.h"
 #include "players/viewer/VQViewerFile.h"
 #include "presentation/document/VQPresentation.h"
@@ -72,6 +73,8 @@ bool VQPlaybackView::Play(const VQViewerFile& content, const std::string& versio
     player.OpenMovie(content.GetDictionary(), content.GetFrameRate());
     player.Tick(now, false);
     player.PausePlayback(true);
+    // No sound starts while the player is built: the mixer comes once it stands.
+    if (m_soundOutput) player.SetSoundMixer(std::make_unique<VQRenderNativeSoundMixer>());
     player.SetPresentation(presentation);
     // The show can end the program from its script.
     if (VQRenderActionMovieClipEx* clip = player.GetPresentationClip())

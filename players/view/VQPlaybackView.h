@@ -84,6 +84,9 @@ public:
     // runs. The content must stay loaded while the show plays. False when it holds no
     // presentation.
     bool Play(const VQViewerFile& content, const std::string& versionText);
+    // Whether shows started from now on sound through the sound device (off by default:
+    // the tests' shows stay silent).
+    void SetSoundOutput(bool on) { m_soundOutput = on; }
     // Stops the show and drops the player; the view shows grey.
     void Close();
     bool IsPlaying() const { return m_player != nullptr; }
@@ -136,6 +139,7 @@ private:
     const VQTimerClock& m_clock;
     std::unique_ptr<VQPresentationRenderer> m_player;
     bool m_creating = false;
+    bool m_soundOutput = false;
     bool m_movieCursorShown = true;
     bool m_cursorVisible = true;
     VQCursorShape m_currentCursor = VQCursorShape::arrow;

@@ -83,7 +83,7 @@ protected:
     void ExpectScreenShows(const gui_test::Picture& expected, int32_t x, int32_t y, const char* what,
                            unsigned long window = 0) {
         gui_test::Difference difference;
-        for (int attempt = 0; attempt < 60; ++attempt) {
+        for (int attempt = 0; attempt < kWait / 250; ++attempt) {
             difference = gui_test::Compare(Screen(window).Crop(x, y, expected.width, expected.height), expected, 8);
             if (difference.differingShare < 0.01) break;
             gui_test::Pause(250);
@@ -111,7 +111,7 @@ TEST_F(GuiPlayerTest, TheViewerPlaysAFileFullScreenAsTheViewDrawsItAndEscapeLeav
     ASSERT_NE(window, 0u) << viewer->Log();
     // Full screen: the view covers the screen, the show scaled to it.
     int x = 0, y = 0, width = 0, height = 0;
-    for (int i = 0; i < 50 && !(width == kScreenWidth && height == kScreenHeight); ++i) {
+    for (int i = 0; i < kWait / 100 && !(width == kScreenWidth && height == kScreenHeight); ++i) {
         display->Geometry(window, x, y, width, height);
         gui_test::Pause(100);
     }
@@ -121,7 +121,7 @@ TEST_F(GuiPlayerTest, TheViewerPlaysAFileFullScreenAsTheViewDrawsItAndEscapeLeav
 
     // Escape: back to a window the stage's size, with its menu bar and title bar.
     ASSERT_TRUE(display->Key(window, "Escape"));
-    for (int i = 0; i < 100 && width != 800; ++i) {
+    for (int i = 0; i < kWait / 100 && width != 800; ++i) {
         gui_test::Pause(100);
         display->Geometry(window, x, y, width, height);
     }

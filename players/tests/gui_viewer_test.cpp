@@ -50,7 +50,9 @@ protected:
     }
     // The picture the playback view draws without a window for the show at path, in a
     // view of the given size, after the show has settled.
-    gui_test::Picture Reference(const std::string& path, int32_t width, int32_t height) {
+    // keys: toolkit key codes pressed one after the other, the show settling after each.
+    gui_test::Picture Reference(const std::string& path, int32_t width, int32_t height,
+                                const std::vector<int>& keys = {}) {
         VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
                                VQBuiltinMovies::kType, 1);
         VQViewerDocument document(VQPlayerProgram::viewer);
@@ -62,9 +64,17 @@ protected:
         host.clientWidth = width;
         host.clientHeight = height;
         view.OnSize(width, height);
-        for (int i = 0; i < 200; ++i) {
-            host.clock.AdvanceMilliseconds(10);
-            view.OnTick();
+        auto settle = [&] {
+            for (int i = 0; i < 300; ++i) {
+                host.clock.AdvanceMilliseconds(10);
+                view.OnTick();
+            }
+        };
+        settle();
+        for (int key : keys) {
+            view.OnKey(key, key < 128 ? uint32_t(key) : 0, true);
+            view.OnKey(key, key < 128 ? uint32_t(key) : 0, false);
+            settle();
         }
         gui_test::Picture picture;
         picture.width = width;
@@ -236,4 +246,30 @@ TEST_F(GuiPlayerTest, AProjectorExecutableMadeByTheWriterPlaysItsOwnPresentation
     ASSERT_TRUE(display->Key(window, "alt+f"));
     ASSERT_TRUE(display->Key(window, "x"));
     EXPECT_EQ(projector->Wait(kWait), 0) << projector->Log();
+}
+
+TEST_F(GuiPlayerTest, TheArrowsAndSpaceMoveThroughTheScenesAsInTheViewWithoutAWindow) {
+    constexpr int kSpace = 32, kRight = 316, kLeft = 314;  // the toolkit's key codes
+    const std::string path = Sample("Scenes.vqcv", VQPresentation::kOptionFullScreen);
+    const gui_test::Picture first = Reference(path, kScreenWidth, kScreenHeight);
+    const gui_test::Picture second = Reference(path, kScreenWidth, kScreenHeight, {kRight});
+    const gui_test::Picture third = Reference(path, kScreenWidth, kScreenHeight, {kRight, kRight});
+    const gui_test::Picture back = Reference(path, kScreenWidth, kScreenHeight, {kRight, kRight, kLeft});
+    const gui_test::Picture spaced = Reference(path, kScreenWidth, kScreenHeight, {kRight, kRight, kLeft, kSpace});
+    // The scenes differ, so the comparisons below tell them apart.
+    ASSERT_GT(gui_test::Compare(first, second, 8).differingShare, 0.01);
+    ASSERT_GT(gui_test::Compare(second, third, 8).differingShare, 0.01);
+    auto viewer = Start(VQ_VIEWER_PATH, {path});
+    const unsigned long window = display->WaitForWindow("^Scenes\\.vqcv - Corvantide Viewer$", kWait);
+    ASSERT_NE(window, 0u) << viewer->Log();
+    ExpectScreenShows(first, 0, 0, "the first scene");
+    ASSERT_TRUE(display->Key(window, "Right"));
+    ExpectScreenShows(second, 0, 0, "the second scene");
+    ASSERT_TRUE(display->Key(window, "Right"));
+    ExpectScreenShows(third, 0, 0, "the third scene");
+    ASSERT_TRUE(display->Key(window, "Left"));
+    ExpectScreenShows(back, 0, 0, "back at the second scene");
+    ASSERT_TRUE(display->Key(window, "space"));
+    ExpectScreenShows(spaced, 0, 0, "after Space");
+    EXPECT_TRUE(viewer->Running());
 }

@@ -13,6 +13,7 @@
 #include "players/view/VQPlayerStartup.h"
 #include "players/viewer/VQViewerDocument.h"
 #include "presentation/document/VQPresentation.h"
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/players/VQPlayerResources.h"
@@ -262,4 +263,35 @@ TEST(PlayerAboutMovie, TheBoxShowsTheMajorVersionAndTheBuild) {
     ASSERT_TRUE(other.Load(VQPlayerVersion{"2011.00.273", "2011.00.273"}));
     other.CopyPixels(VQRect(0, 0, 360, 150), second.data(), 360 * 3);
     EXPECT_NE(first, second);
+}
+
+TEST_F(PlaybackViewTest, TheArrowsMoveThroughTheScenesAndSpaceAdvancesADoneScene) {
+    Open(0);
+    VQPresentation* presentation = view.GetPresentation();
+    auto settle = [&] {
+        for (int i = 0; i < 300; ++i) {
+            host.clock.AdvanceMilliseconds(10);
+            view.OnTick();
+        }
+    };
+    auto press = [&](int key, uint32_t character) {
+        view.OnKey(key, character, true);
+        view.OnKey(key, character, false);
+        settle();
+    };
+    settle();
+    ASSERT_TRUE(presentation->GetRunFlags() & VQPresentation::kRunShowRunning);
+    VQPresentationPlaybackPoint* first = presentation->GetCurrentPlaybackPoint();
+    ASSERT_NE(first, nullptr);
+    press(316, 0);  // the toolkit's Right arrow
+    VQPresentationPlaybackPoint* second = presentation->GetCurrentPlaybackPoint();
+    EXPECT_NE(second, first);
+    press(314, 0);  // Left
+    EXPECT_EQ(presentation->GetCurrentPlaybackPoint(), first);
+    // Space moves on from a scene whose actions are done (a scene still in progress keeps
+    // it: the show decides).
+    const bool done = !(presentation->GetRunFlags() & VQPresentation::kRunPointInProgress);
+    press(' ', ' ');
+    if (done) EXPECT_EQ(presentation->GetCurrentPlaybackPoint(), second);
+    else EXPECT_EQ(presentation->GetCurrentPlaybackPoint(), first);
 }

@@ -85,15 +85,19 @@ bool VQPlaybackView::Play(const VQViewerFile& content, const std::string& versio
     RestartFrameTimer(true);
     presentation->SetRunFlags(presentation->GetRunFlags() | VQPresentation::kRunPlaying);
     player.SetPlaying(true);
+    presentation->StartPlayback(&player, true);
     return true;
 }
 
 void VQPlaybackView::Close() {
     if (!m_player) return;
     m_host.StopFrameTimer();
-    if (VQPresentation* presentation = GetPresentation())
+    if (VQPresentation* presentation = GetPresentation()) {
+        if (presentation->GetRunFlags() & VQPresentation::kRunShowRunning)
+            presentation->StopPlayback(m_player.get(), nullptr, true);
         presentation->SetRunFlags(presentation->GetRunFlags() &
                                   ~(VQPresentation::kRunPlaying | VQPresentation::kRunShowRunning));
+    }
     m_player->SetPresentation(nullptr);
     m_player.reset();
     m_lastPainted = VQRect();

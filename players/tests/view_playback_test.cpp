@@ -14,7 +14,9 @@
 #include "players/viewer/VQViewerDocument.h"
 #include "presentation/document/VQPresentation.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
+#include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
+#include "script/exec/VQActionCalls.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/players/VQPlayerResources.h"
 
@@ -294,4 +296,15 @@ TEST_F(PlaybackViewTest, TheArrowsMoveThroughTheScenesAndSpaceAdvancesADoneScene
     press(' ', ' ');
     if (done) EXPECT_EQ(presentation->GetCurrentPlaybackPoint(), second);
     else EXPECT_EQ(presentation->GetCurrentPlaybackPoint(), first);
+}
+
+// A script call of "OnTestEnd" on the presentation clip ends the program through its
+// exit command.
+TEST_F(PlaybackViewTest, TheShowsOnTestEndAsksForTheExitCommand) {
+    Open(0);
+    VQRenderActionMovieClipEx* clip = view.GetPlayer()->GetPresentationClip();
+    ASSERT_NE(clip, nullptr);
+    VQRenderActionObject result;
+    ASSERT_TRUE(CallMethodByNameWithResult(VQString(u"OnTestEnd"), clip, 0, &result));
+    EXPECT_EQ(host.exits, 1);
 }

@@ -308,3 +308,22 @@ TEST_F(PlaybackViewTest, TheShowsOnTestEndAsksForTheExitCommand) {
     ASSERT_TRUE(CallMethodByNameWithResult(VQString(u"OnTestEnd"), clip, 0, &result));
     EXPECT_EQ(host.exits, 1);
 }
+
+// Key.isDown and the toggled state of scripts come from the keys the view saw.
+TEST_F(PlaybackViewTest, ThePlayersKeyStateFollowsTheKeysTheViewSaw) {
+    Open(0);
+    bool down = false, toggled = false;
+    view.OnKey('A', 'a', true);
+    EXPECT_TRUE(view.GetPlayer()->GetHostKeyState('A', down, toggled));
+    EXPECT_TRUE(down);
+    EXPECT_TRUE(toggled);
+    view.OnKey('A', 'a', true);  // the key repeats: still one press
+    view.OnKey('A', 'a', false);
+    view.GetPlayer()->GetHostKeyState('A', down, toggled);
+    EXPECT_FALSE(down);
+    EXPECT_TRUE(toggled);
+    view.OnKey('A', 'a', true);
+    view.OnKey('A', 'a', false);
+    view.GetPlayer()->GetHostKeyState('A', down, toggled);
+    EXPECT_FALSE(toggled);
+}

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -21,7 +22,11 @@ namespace view_test {
 
 std::string ThemeMoviePath() { return std::string(VQ_THEME_MOVIES_DIR) + "/plain.swf"; }
 
-bool WriteSampleViewerFile(const std::string& path, uint32_t background, uint32_t options, std::string& error) {
+namespace {
+
+// Writes the sample with the writer given: the viewer file, or a projector executable.
+bool WriteSample(const std::string& path, uint32_t background, uint32_t options, std::string& error,
+                 const std::function<bool(const VQPublishSource&, VQFileException*)>& write) {
     std::ifstream in(ThemeMoviePath(), std::ios::binary);
     const std::vector<uint8_t> movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (movie.empty()) {
@@ -71,10 +76,26 @@ bool WriteSampleViewerFile(const std::string& path, uint32_t background, uint32_
     p.RebuildPlaybackChain();
     const VQPublishSource source{dictionary, background, reader.GetFrameRate(), &p};
     VQFileException failure;
-    const bool written = VQPublisher::WriteViewerFile(source, path, &failure);
+    const bool written = write(source, &failure);
     dictionary->Release();
-    if (!written) error = path + ": the viewer file cannot be written";
+    if (!written) error = path + ": the sample cannot be written";
     return written;
+}
+
+}  // namespace
+
+bool WriteSampleViewerFile(const std::string& path, uint32_t background, uint32_t options, std::string& error) {
+    return WriteSample(path, background, options, error, [&path](const VQPublishSource& source, VQFileException* failure) {
+        return VQPublisher::WriteViewerFile(source, path, failure);
+    });
+}
+
+bool WriteSampleProjector(const std::string& projectorPath, const std::string& path, uint32_t background,
+                          uint32_t options, std::string& error) {
+    return WriteSample(path, background, options, error,
+                       [&](const VQPublishSource& source, VQFileException* failure) {
+                           return VQPublisher::WriteProjectorExecutable(source, projectorPath, path, failure);
+                       });
 }
 
 TestFolder::TestFolder() {

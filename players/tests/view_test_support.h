@@ -22,6 +22,10 @@ std::string ThemeMoviePath();
 // colour (RGBA, red high) and the option word. False with a message when it cannot.
 bool WriteSampleViewerFile(const std::string& path, uint32_t background, uint32_t options, std::string& error);
 
+// The same show appended by the publishing writer to a copy of the Projector program.
+bool WriteSampleProjector(const std::string& projectorPath, const std::string& path, uint32_t background,
+                          uint32_t options, std::string& error);
+
 // A folder of its own for the running test, removed by the destructor.
 struct TestFolder {
     std::string path;

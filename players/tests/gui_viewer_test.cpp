@@ -275,6 +275,7 @@ TEST_F(GuiPlayerTest, TheArrowsAndSpaceMoveThroughTheScenesAsInTheViewWithoutAWi
     // The scenes differ, so the comparisons below tell them apart.
     ASSERT_GT(gui_test::Compare(first, second, 8).differingShare, 0.01);
     ASSERT_GT(gui_test::Compare(second, third, 8).differingShare, 0.01);
+    ASSERT_GT(gui_test::Compare(back, spaced, 8).differingShare, 0.01);
     auto viewer = Start(VQ_VIEWER_PATH, {path});
     const unsigned long window = display->WaitForWindow("^Scenes\\.vqcv - Corvantide Viewer$", kWait);
     ASSERT_NE(window, 0u) << viewer->Log();

@@ -155,6 +155,8 @@ private:
         m_symbols[actor] = symbol;
         VQRenderPlaceObject placement;
         placement.SetMatrix(VQRenderMatrix(65536, 0, 0, 65536, int32_t(x * 20), int32_t(y * 20)));
+        // A placement stores its matrix only when it says it has one.
+        placement.SetPlaceFlags(placement.GetPlaceFlags() | VQRenderPlaceObject::flagHasMatrix);
         placement.SetDepth(m_p.GetActorDepth(actor));
         auto* action = new VQPresentationPointAction(actor, int32_t(m_p.TakeNextID()), VQString(name), nullptr,
                                                      &placement);

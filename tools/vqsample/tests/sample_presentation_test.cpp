@@ -213,6 +213,9 @@ TEST_F(SampleFileTest, TheActorsOfEveryScenePlayInThePresentationPlayer) {
                 VQPlayerMovieClip* clip =
                     player.CreateActorInstance(action->GetSymbolName(), action->GetActorId(), &at, nullptr, false, true);
                 ASSERT_NE(clip, nullptr) << action->GetSymbolName().ToUtf8();
+                // Where the scene places it (the stage is shown 1:1).
+                EXPECT_NEAR(clip->GetX(), 400, 2);
+                EXPECT_GT(clip->GetY(), 200);
                 ++actors;
                 // The action's content, shown at once as the theme shows it on a change.
                 action->PrepareArguments(&player, true);

@@ -324,9 +324,9 @@ VQPresentation* BuildPresentation() {
     show.AddChime(root, chime);
     show.Remove(howItPlays, title);
     show.AddText(howItPlays, how, 400, 300,
-                 SampleRuns({{u"Space, Enter or a click: the next scene.", 22},
-                             {u"The arrow keys: back and forth.", 22},
-                             {u"A branch starts at this scene.", 22}}));
+                 SampleRuns({{u"Space or a click: the next scene.", 22},
+                             {u"Enter: into the branch that starts here.", 22},
+                             {u"The left and right arrows: back and forth.", 22}}));
     show.Remove(picture, how);
     show.Remove(picture, chime);
     show.AddPicture(picture, image, 400, 260);
@@ -335,10 +335,10 @@ VQPresentation* BuildPresentation() {
     // Act 2, a branch from "How it plays".
     show.Remove(branch, how);
     show.AddText(branch, branchText, 400, 300,
-                 SampleRuns({{u"An aside", 36}, {u"A branch is a line of scenes of its own.", 22}}));
+                 SampleRuns({{u"An aside", 36}, {u"A branch: a line of scenes of its own.", 22}}));
     show.Remove(aside->GetPointAt(0), branchText);
     show.AddText(aside->GetPointAt(0), branchMore, 400, 300,
-                 SampleRuns({{u"The branch ends here.", 28}, {u"The main line goes on after its scene.", 22}}));
+                 SampleRuns({{u"The branch ends here.", 28}, {u"The left arrow leads back to the main line.", 22}}));
 
     // Act 3, after the picture on the main line.
     show.Remove(end, image);

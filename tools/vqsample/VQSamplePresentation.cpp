@@ -370,7 +370,7 @@ bool WriteSample(const std::string& themePath, const std::string& outPath, const
         const VQPublishSource source{dictionary, presentation->GetBackgroundColor(), reader.GetFrameRate(),
                                      presentation};
         VQFileException failure;
-        if (!VQPublisher::WriteViewerFile(source, outPath, &failure)) {
+        if (!outPath.empty() && !VQPublisher::WriteViewerFile(source, outPath, &failure)) {
             error = outPath + ": the viewer file cannot be written" + SampleCause(failure);
             ok = false;
         } else if (!projectorPath.empty() &&

@@ -52,8 +52,9 @@ bool AddMedia(VQRenderDictionary* dictionary, std::string& error);
 VQPresentation* BuildPresentation();
 
 // Reads the theme movie, adds the media, builds the presentation and writes the viewer
-// file to outPath (through a new file renamed over it); with a projector program given,
-// also writes a projector executable of it to projectorOutPath. False with a message.
+// file to outPath (unless it is empty) and, with a projector program given, a projector
+// executable of it to projectorOutPath, each through a new file renamed over the target.
+// False with a message.
 bool WriteSample(const std::string& themePath, const std::string& outPath, const std::string& projectorPath,
                  const std::string& projectorOutPath, std::string& error);
 

@@ -2,8 +2,9 @@
 // and a show of three acts) as a viewer file, and on request as a projector executable
 // made of a given Projector program.
 //
-//   vqsample --theme THEME.swf --out SAMPLE.vqcv [--projector PROGRAM --projector-out OUT]
+//   vqsample --theme THEME.swf [--out SAMPLE.vqcv] [--projector PROGRAM --projector-out OUT]
 //
+// At least one of the two outputs is asked for.
 // Exit status: 0, 1 when the sample cannot be made or written, 2 for a usage error.
 
 #include <cstdio>
@@ -17,7 +18,7 @@ namespace {
 int SampleUsage(const char* message) {
     if (message) std::fprintf(stderr, "vqsample: %s\n", message);
     std::fprintf(stderr,
-                 "usage: vqsample --theme THEME.swf --out SAMPLE.vqcv [--projector PROGRAM --projector-out OUT]\n");
+                 "usage: vqsample --theme THEME.swf [--out SAMPLE.vqcv] [--projector PROGRAM --projector-out OUT]\n");
     return 2;
 }
 
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc) return SampleUsage((std::string(argv[i]) + " needs a value").c_str());
         *target = argv[++i];
     }
-    if (theme.empty() || out.empty()) return SampleUsage("--theme and --out are needed");
+    if (theme.empty()) return SampleUsage("--theme is needed");
+    if (out.empty() && projector.empty()) return SampleUsage("--out or --projector is needed");
     if (projector.empty() != projectorOut.empty())
         return SampleUsage("--projector and --projector-out go together");
     std::string error;

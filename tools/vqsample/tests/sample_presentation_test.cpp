@@ -13,6 +13,8 @@
 
 #include "VQSamplePresentation.h"
 #include "foundation/image/VQMemoryDIB.h"
+#include "media/sound/VQRenderOfflineSoundMixer.h"
+#include "media/sound/VQRenderSoundChannel.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "players/viewer/VQViewerDocument.h"
 #include "presentation/action/VQPresentationPointAction.h"
@@ -20,6 +22,7 @@
 #include "presentation/data/VQActionSoundData.h"
 #include "presentation/data/VQActionTextFieldData.h"
 #include "presentation/document/VQPresentation.h"
+#include "presentation/extensions/VQRenderActionExtendedObjects.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
@@ -188,7 +191,8 @@ TEST(SampleChime, IsAShortSoundThatStartsAndEndsInSilenceWithoutClipping) {
 
 // The show's actors come to life in the presentation player from the published library:
 // each actor the show adds is made from its theme symbol and shown with its action's
-// content, and the stage then plays for three seconds of show without a script error.
+// content, the sound actor plays the chime, and the stage then plays for three seconds
+// of show without a script error.
 TEST_F(SampleFileTest, TheActorsOfEveryScenePlayInThePresentationPlayer) {
     InitRasterWorkers(1);
     VQTraceCollector collector;
@@ -197,6 +201,7 @@ TEST_F(SampleFileTest, TheActorsOfEveryScenePlayInThePresentationPlayer) {
     {
         VQPresentationRenderer player;
         player.SetAntialiasFactor(1);
+        player.SetSoundMixer(std::make_unique<VQRenderOfflineSoundMixer>());
         player.SetBackgroundColor(document.GetContent().GetBackgroundColor(), true);
         player.SetMovieBounds(VQRect(0, 0, 16000 - 1, 12000 - 1));
         player.SetViewRect(VQRect(0, 0, 800, 600), false);
@@ -206,8 +211,34 @@ TEST_F(SampleFileTest, TheActorsOfEveryScenePlayInThePresentationPlayer) {
         std::vector<VQPresentationPlaybackPoint*> points = SampleLine(presentation->GetHeadPoint());
         for (VQPresentationPlaybackPoint* p : SampleLine(points[1]->GetFirstBranch())) points.push_back(p);
         int actors = 0;
+        // Calls the actor's theme function with the action's arguments and the flag.
+        auto call = [&](VQPlayerMovieClip* clip, VQPresentationPointAction* action, const char16_t* name,
+                        bool preview) {
+            action->PrepareArguments(&player, preview);
+            VQActionValueList& stack = player.GetContext().GetStack();
+            stack.PushValue(VQRenderActionObject(preview));
+            stack.PushValue(action->GetArguments());
+            VQRenderActionObject result;
+            const bool called = CallMethodByNameWithResult(VQString(name), clip, 2, &result);
+            if (!called) stack.Drop(2);
+            return called;
+        };
         for (VQPresentationPlaybackPoint* point : points) {
             for (VQPresentationPointAction* action : SampleActionList(point)) {
+                if (action->GetActionName() == VQString(u"VQAddSound")) {
+                    // The theme's sound actor plays the sound the action names.
+                    VQPlayerMovieClip* clip =
+                        player.CreateActorInstance(u"VQSoundActor", action->GetActorId(), nullptr, nullptr, false, true);
+                    ASSERT_NE(clip, nullptr);
+                    EXPECT_TRUE(call(clip, action, u"VQAddSound", false));
+                    VQRenderActionObject value;
+                    ASSERT_TRUE(clip->GetMember(u"mSound", value));
+                    auto* sound = dynamic_cast<VQRenderActionSoundEx*>(value.Dereference());
+                    ASSERT_NE(sound, nullptr);
+                    auto* channel = dynamic_cast<VQRenderSoundChannel*>(sound->GetChannel());
+                    ASSERT_NE(channel, nullptr) << "the chime does not play";
+                    EXPECT_EQ(channel->GetSoundDef(), dictionary->FindByName(VQSample::kChimeName));
+                }
                 if (action->GetActionName() != VQString(u"VQAddActor")) continue;
                 const VQPoint at(action->GetPlacement().GetMatrix().tx / 20, action->GetPlacement().GetMatrix().ty / 20);
                 VQPlayerMovieClip* clip =
@@ -218,15 +249,7 @@ TEST_F(SampleFileTest, TheActorsOfEveryScenePlayInThePresentationPlayer) {
                 EXPECT_GT(clip->GetY(), 200);
                 ++actors;
                 // The action's content, shown at once as the theme shows it on a change.
-                action->PrepareArguments(&player, true);
-                VQRenderActionObject result;
-                VQRenderActionObject& arguments = action->GetArguments();
-                VQActionValueList& stack = player.GetContext().GetStack();
-                stack.PushValue(VQRenderActionObject(true));
-                stack.PushValue(arguments);
-                const bool called = CallMethodByNameWithResult(u"VQExchange", clip, 2, &result);
-                if (!called) stack.Drop(2);
-                EXPECT_TRUE(called) << action->GetSymbolName().ToUtf8();
+                EXPECT_TRUE(call(clip, action, u"VQExchange", true)) << action->GetSymbolName().ToUtf8();
                 if (action->GetSymbolName() == VQString(u"_VQImageActor")) {
                     // The picture is attached in the actor's media slot, fitted into its box.
                     VQRenderActionObject slot, image, media;

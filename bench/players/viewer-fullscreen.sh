@@ -15,8 +15,9 @@
 # put the scene's stage up at once.
 #
 # Frames are counted from outside: Xvfb keeps its screen in a memory-mapped file (-fbdir),
-# which is read every millisecond at a grid of points; each change of the grid is one
-# frame drawn. While the stage moves, the median time between frames gives the frame rate
+# which is read every millisecond at a grid of points; a change of the grid is a frame
+# drawn (changes within 10 ms of each other count as one, since a frame may reach the
+# screen in pieces). While the stage moves, the median time between frames gives the frame rate
 # held. Processor time is the Viewer's user and system time (all its threads) from
 # /proc over the measured seconds. Build without the sanitizers for figures
 # (./scripts/build.sh corvantide-viewer sample_presentation).
@@ -117,8 +118,9 @@ def processor_seconds():
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 def key(name):
-    subprocess.run(["xdotool", "key", "--window", window, name], check=False,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Keys go to the active window, as a user's would (the toolkit ignores sent events).
+    for command in (["xdotool", "windowactivate", "--sync", window], ["xdotool", "key", "--clearmodifiers", name]):
+        subprocess.run(command, check=False, timeout=5, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 start = time.monotonic()
 cpu_start = processor_seconds()
@@ -137,7 +139,10 @@ while True:
         next_key += step
     current = grid()
     if current != last:
-        changes.append(now)
+        # One frame may reach the screen in several pieces: changes within 10 ms of the
+        # frame's first count once.
+        if not changes or now - changes[-1] > 0.010:
+            changes.append(now)
         last = current
     time.sleep(0.001)
 elapsed = time.monotonic() - start

@@ -5,7 +5,7 @@
 # the theme's frame rate.
 #
 #   bench/players/viewer-fullscreen.sh [--seconds N] [--viewer PROGRAM] [--file FILE.vqcv]
-#                                      [--rate FPS] [--step SECONDS]
+#                                      [--rate FPS] [--step SECONDS] [--spinner]
 #
 # Defaults: 30 seconds, build/bin/corvantide-viewer, build/resources/sample/sample.vqcv
 # (the sample asks for full screen), the sample theme's 24 frames a second, and a key
@@ -13,6 +13,10 @@
 # Left twice (back to where the branch starts), Space twice (to the end), Left three
 # times (back to the first scene). Space and Enter fade actors in and out; the arrows
 # put the scene's stage up at once.
+#
+# --spinner plays bench/players/spinner.movie instead (made here with build/bin/swfbuild
+# and build/bin/vqsample): a bar that turns on every frame, so the stage moves all the
+# time whether or not a show runs.
 #
 # Frames are counted from outside: Xvfb keeps its screen in a memory-mapped file (-fbdir),
 # which is read every millisecond at a grid of points; a change of the grid is a frame
@@ -28,14 +32,16 @@ viewer=build/bin/corvantide-viewer
 file=build/resources/sample/sample.vqcv
 rate=24
 step=3
+spinner=no
 while [ $# -gt 0 ]; do
   case "$1" in
+    --spinner) spinner=yes; shift ;;
     --seconds) seconds=$2; shift 2 ;;
     --viewer) viewer=$2; shift 2 ;;
     --file) file=$2; shift 2 ;;
     --rate) rate=$2; shift 2 ;;
     --step) step=$2; shift 2 ;;
-    *) echo "usage: $0 [--seconds N] [--viewer PROGRAM] [--file FILE.vqcv] [--rate FPS] [--step SECONDS]" >&2
+    *) echo "usage: $0 [--seconds N] [--viewer PROGRAM] [--file FILE.vqcv] [--rate FPS] [--step SECONDS] [--spinner]" >&2
        exit 2 ;;
   esac
 done
@@ -43,7 +49,6 @@ for tool in Xvfb openbox xdotool python3; do
   command -v "$tool" >/dev/null || { echo "viewer-fullscreen.sh: $tool is missing (./scripts/install-deps.sh)" >&2; exit 1; }
 done
 [ -x "$viewer" ] || { echo "viewer-fullscreen.sh: no Viewer at $viewer (./scripts/build.sh corvantide-viewer)" >&2; exit 1; }
-[ -f "$file" ] || { echo "viewer-fullscreen.sh: no viewer file at $file (./scripts/build.sh sample_presentation)" >&2; exit 1; }
 
 work=$(mktemp -d)
 server=""; manager=""; player=""
@@ -53,6 +58,14 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
+
+if [ $spinner = yes ]; then
+  tools=$(dirname "$viewer")
+  "$tools/swfbuild" -o "$work/spinner.swf" bench/players/spinner.movie
+  "$tools/vqsample" --theme "$work/spinner.swf" --out "$work/spinner.vqcv"
+  file=$work/spinner.vqcv
+fi
+[ -f "$file" ] || { echo "viewer-fullscreen.sh: no viewer file at $file (./scripts/build.sh sample_presentation)" >&2; exit 1; }
 
 # The server picks a free display and writes its number to descriptor 5.
 Xvfb -displayfd 5 -screen 0 1920x1080x24 -fbdir "$work" -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &

@@ -196,7 +196,11 @@ TEST(SampleChime, IsAShortSoundThatStartsAndEndsInSilenceWithoutClipping) {
 TEST_F(SampleFileTest, TheActorsOfEveryScenePlayInThePresentationPlayer) {
     InitRasterWorkers(1);
     VQTraceCollector collector;
-    VQActionTraceSink* saved = VQActionEngine::Get().GetTraceSink();
+    // The engine's trace sink is the collector's while this test runs, whatever way it ends.
+    struct SinkGuard {
+        VQActionTraceSink* saved = VQActionEngine::Get().GetTraceSink();
+        ~SinkGuard() { VQActionEngine::Get().SetTraceSink(saved); }
+    } guard;
     VQActionEngine::Get().SetTraceSink(&collector);
     {
         VQPresentationRenderer player;
@@ -251,7 +255,7 @@ TEST_F(SampleFileTest, TheActorsOfEveryScenePlayInThePresentationPlayer) {
                 // The action's content, shown at once as the theme shows it on a change.
                 EXPECT_TRUE(call(clip, action, u"VQExchange", true)) << action->GetSymbolName().ToUtf8();
                 if (action->GetSymbolName() == VQString(u"_VQImageActor")) {
-                    // The picture is attached in the actor's media slot, fitted into its box.
+                    // The picture is attached in the actor's media slot.
                     VQRenderActionObject slot, image, media;
                     ASSERT_TRUE(clip->GetMember(u"mSlot", slot));
                     ASSERT_TRUE(slot.Dereference()->GetMember(u"mImage", image));
@@ -266,7 +270,6 @@ TEST_F(SampleFileTest, TheActorsOfEveryScenePlayInThePresentationPlayer) {
         EXPECT_EQ(actors, 7);
         for (int tick = 1; tick <= 72; ++tick) player.Tick(tick * 1000 / 24, true);
     }
-    VQActionEngine::Get().SetTraceSink(saved);
     EXPECT_TRUE(collector.reports.empty()) << collector.reports.front();
 }
 

@@ -313,6 +313,9 @@ VQPresentation* BuildPresentation() {
     branch->SetName(u"Aside");
     VQPresentationLayout* end = root->AppendChildForSection(closing);
     end->SetName(u"Closing");
+    // A layout's own point moves on by itself once its actions are done; here each is a
+    // scene of its own, which waits for the presenter as the others do.
+    for (VQPresentationLayout* layout : {root, branch, end}) layout->SetAutoPlayDelay(-1);
 
     SampleShow show(p);
     const int32_t title = show.NewActor(), chime = show.NewActor(), how = show.NewActor();

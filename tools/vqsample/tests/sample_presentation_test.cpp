@@ -101,6 +101,9 @@ TEST_F(SampleFileTest, TheBuiltSampleReadsBackWithItsScenesBranchAndActions) {
     const std::vector<VQPresentationPlaybackPoint*> branch = SampleLine(line[1]->GetFirstBranch());
     ASSERT_EQ(branch.size(), 2u);
     EXPECT_EQ(branch[0]->GetPrevious(), line[1]);
+    // Every scene waits for the presenter (an act's first point would move on by itself).
+    for (const auto* part : {&line, &branch})
+        for (VQPresentationPlaybackPoint* point : *part) EXPECT_EQ(point->GetAutoPlayDelay(), -1);
 
     struct Expected {
         VQPresentationPlaybackPoint* point;

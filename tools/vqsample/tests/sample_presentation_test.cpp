@@ -37,6 +37,12 @@
 #include "swf/sound/VQRenderSoundDef.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
 
+// The show's playback (scenes started, keys, branches) comes with the presentation's
+// testing harness; until it is built the show test says so and skips.
+#if __has_include("presentation/testing/VQPresentationHarness.h")
+#define VQ_SAMPLE_SHOW_PLAYS 1
+#endif
+
 namespace {
 
 // The point's actions, oldest first, as "name:symbol" words.
@@ -274,6 +280,79 @@ TEST_F(SampleFileTest, TheActorsOfEveryScenePlayInThePresentationPlayer) {
         for (int tick = 1; tick <= 72; ++tick) player.Tick(tick * 1000 / 24, true);
     }
     EXPECT_TRUE(collector.reports.empty()) << collector.reports.front();
+}
+
+// The sample plays as a show: the title waits for the presenter, Space moves on, Enter
+// enters the branch, the left arrow goes back, and the picture and the closing scene are
+// reached, without a script error.
+TEST_F(SampleFileTest, TheSamplePlaysAsAShowThroughItsScenesAndItsBranch) {
+#ifndef VQ_SAMPLE_SHOW_PLAYS
+    GTEST_SKIP() << "the show's playback is not built yet";
+#else
+    InitRasterWorkers(1);
+    VQTraceCollector collector;
+    struct SinkGuard {
+        VQActionTraceSink* saved = VQActionEngine::Get().GetTraceSink();
+        ~SinkGuard() { VQActionEngine::Get().SetTraceSink(saved); }
+    } guard;
+    VQActionEngine::Get().SetTraceSink(&collector);
+    const std::vector<VQPresentationPlaybackPoint*> line = SampleLine(presentation->GetHeadPoint());
+    ASSERT_EQ(line.size(), 4u);
+    const std::vector<VQPresentationPlaybackPoint*> branch = SampleLine(line[1]->GetFirstBranch());
+    ASSERT_EQ(branch.size(), 2u);
+    {
+        VQPresentationRenderer player;
+        int64_t now = 1000;
+        player.m_host.time = [&now] { return now; };
+        player.SetAntialiasFactor(1);
+        player.SetSoundMixer(std::make_unique<VQRenderOfflineSoundMixer>());
+        player.SetBackgroundColor(document.GetContent().GetBackgroundColor(), true);
+        player.SetMovieBounds(VQRect(0, 0, 16000 - 1, 12000 - 1));
+        player.SetViewRect(VQRect(0, 0, 800, 600), false);
+        ASSERT_NE(player.OpenMovie(dictionary, document.GetContent().GetFrameRate()), nullptr);
+        player.SetPresentation(presentation);
+        presentation->Play(&player, nullptr, true);
+        // Two and a half seconds of show a frame at a time: every fade of a scene ends.
+        auto run = [&] {
+            for (int frame = 0; frame < 60; ++frame) player.Tick(now += 1000 / 24, true);
+        };
+        auto key = [&](uint16_t code, uint16_t character) {
+            VQRect dirty;
+            const bool taken = player.OnKey(code, character, 6, &dirty);
+            player.OnKey(code, character, 7, &dirty);
+            run();
+            return taken;
+        };
+        auto shows = [&](int32_t actorId) { return player.FindActorClip(actorId) != nullptr; };
+        const auto firstAdded = [](VQPresentationPlaybackPoint* point) {
+            for (VQPresentationPointAction* action : SampleActionList(point))
+                if (action->GetActionName() == VQString(u"VQAddActor")) return action->GetActorId();
+            return int32_t(-1);
+        };
+
+        run();
+        EXPECT_EQ(presentation->GetCurrentPlaybackPoint(), line[0]) << "the title waits for the presenter";
+        EXPECT_TRUE(shows(firstAdded(line[0])));
+        struct Step {
+            uint16_t code, character;
+            VQPresentationPlaybackPoint* reached;
+        };
+        const Step steps[] = {{32, 32, line[1]}, {13, 13, branch[0]}, {32, 32, branch[1]}, {37, 0, branch[0]},
+                              {37, 0, line[1]},  {32, 32, line[2]},  {32, 32, line[3]}};
+        for (const Step& step : steps) {
+            EXPECT_TRUE(key(step.code, step.character)) << step.code;
+            ASSERT_EQ(presentation->GetCurrentPlaybackPoint(), step.reached) << step.code;
+            // The scene's new actor is on the stage, and what it removes is gone.
+            EXPECT_TRUE(shows(firstAdded(step.reached))) << step.code;
+            for (VQPresentationPointAction* action : SampleActionList(step.reached))
+                if (action->GetActionName() == VQString(u"VQRemoveActor"))
+                    EXPECT_FALSE(shows(action->GetActorId())) << step.code;
+        }
+        presentation->StopPlayback(&player, nullptr, false);
+        player.SetPresentation(nullptr);
+    }
+    EXPECT_TRUE(collector.reports.empty()) << collector.reports.front();
+#endif
 }
 
 // A projector made of the sample by the writer runs, and at start finds its presentation

@@ -130,6 +130,8 @@ struct VQToolkitFrame::Impl {
     VQToolkitCommandTable& commands;
     wxFrame* frame = nullptr;  // owned by the toolkit; null once destroyed
     ToolkitView* view = nullptr;
+    wxMenuBar* savedMenus = nullptr;  // the menu bar while in full screen (owned here then)
+    wxSize wantedViewSize;            // the view size last asked for (applied again on leaving full screen)
 
     Impl(VQToolkitFrameClient& c, VQToolkitCommandTable& t) : client(c), commands(t) {}
 
@@ -172,10 +174,23 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
         impl.frame = nullptr;
         impl.view = nullptr;
     });
+    // The window manager restores the size the frame had when full screen began, which
+    // may predate the last size asked for: that size is applied again once it is left.
+    impl.frame->Bind(wxEVT_FULLSCREEN, [&impl](wxFullScreenEvent& event) {
+        if (!event.IsFullScreen() && impl.frame && impl.wantedViewSize.x > 0) {
+            wxFrame* frame = impl.frame;
+            const wxSize size = impl.wantedViewSize;
+            frame->CallAfter([&impl, size] {
+                if (impl.frame && !impl.frame->IsFullScreen()) impl.frame->SetClientSize(size);
+            });
+        }
+        event.Skip();
+    });
     impl.view->SetFocus();
 }
 
 VQToolkitFrame::~VQToolkitFrame() {
+    delete m_impl->savedMenus;
     if (m_impl->frame) m_impl->frame->Destroy();
 }
 
@@ -197,6 +212,12 @@ void VQToolkitFrame::SetTitle(const std::string& title) {
 
 void VQToolkitFrame::SetMenus(const std::vector<VQToolkitMenu>& menus) {
     if (!m_impl->frame) return;
+    if (m_impl->savedMenus) {
+        // In full screen: the new menus wait off the frame.
+        delete m_impl->savedMenus;
+        m_impl->savedMenus = m_impl->BuildMenus(menus);
+        return;
+    }
     wxMenuBar* old = m_impl->frame->GetMenuBar();
     m_impl->frame->SetMenuBar(m_impl->BuildMenus(menus));
     delete old;
@@ -210,7 +231,6 @@ void VQToolkitFrame::RepaintView(int32_t x, int32_t y, int32_t width, int32_t he
     if (!m_impl->view || width <= 0 || height <= 0) return;
     const wxRect rect(x, y, width, height);
     m_impl->view->RefreshRect(rect, false);
-    m_impl->view->Update();
 }
 
 void VQToolkitFrame::GetViewSize(int32_t& width, int32_t& height) const {
@@ -222,6 +242,7 @@ void VQToolkitFrame::GetViewSize(int32_t& width, int32_t& height) const {
 }
 
 void VQToolkitFrame::SetViewSize(int32_t width, int32_t height) {
+    m_impl->wantedViewSize = wxSize(width, height);
     if (m_impl->frame && !m_impl->frame->IsFullScreen()) m_impl->frame->SetClientSize(width, height);
 }
 
@@ -247,7 +268,18 @@ void VQToolkitFrame::SetViewCursor(const VQToolkitCursor& cursor) {
 
 void VQToolkitFrame::SetFullScreen(bool on) {
     if (!m_impl->frame || m_impl->frame->IsFullScreen() == on) return;
+    // The menu bar is taken off while in full screen, so the view covers the whole
+    // monitor (hiding it leaves its room in the layout), and put back on leaving.
+    if (on) {
+        m_impl->savedMenus = m_impl->frame->GetMenuBar();
+        if (m_impl->savedMenus) m_impl->frame->SetMenuBar(nullptr);
+    }
     m_impl->frame->ShowFullScreen(on, wxFULLSCREEN_ALL);
+    if (!on && m_impl->savedMenus) {
+        m_impl->frame->SetMenuBar(m_impl->savedMenus);
+        m_impl->savedMenus = nullptr;
+    }
+    m_impl->frame->SendSizeEvent();
     if (m_impl->view) m_impl->view->SetFocus();
 }
 
@@ -320,6 +352,11 @@ void VQToolkitShowPictureBox(VQToolkitFrame* parent, const std::string& title, i
     dialog.SetSizerAndFit(sizer);
     dialog.CentreOnParent();
     ok->SetFocus();
+    // Drawn again once the box is on screen: a paint before that can be lost.
+    dialog.Bind(wxEVT_SHOW, [picture](wxShowEvent& event) {
+        if (event.IsShown()) picture->CallAfter([picture] { picture->Refresh(false); });
+        event.Skip();
+    });
     dialog.ShowModal();
 }
 

@@ -99,6 +99,13 @@ bool ReadXwd(const std::vector<uint8_t>& bytes, Picture& out, std::string& error
     return true;
 }
 
+bool WritePpm(const std::string& path, const Picture& picture) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << picture.width << " " << picture.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(picture.rgb.data()), std::streamsize(picture.rgb.size()));
+    return bool(out);
+}
+
 Difference Compare(const Picture& a, const Picture& b, int tolerance) {
     Difference d;
     if (a.width != b.width || a.height != b.height || a.rgb.empty()) return d;
@@ -313,7 +320,12 @@ bool Display::Geometry(unsigned long window, int& x, int& y, int& width, int& he
 bool Display::Key(unsigned long window, const std::string& keys) const {
     std::string output;
     Run({"xdotool", "windowactivate", "--sync", std::to_string(window)}, output, 3000);
-    return Run({"xdotool", "key", "--clearmodifiers", keys}, output);
+    // Several keys go in one command, so nothing comes between them (a menu that the
+    // first opens stays open for the next).
+    std::vector<std::string> command{"xdotool", "key", "--clearmodifiers", "--delay", "300"};
+    std::istringstream words(keys);
+    for (std::string word; words >> word;) command.push_back(word);
+    return Run(command, output);
 }
 
 bool Display::Type(unsigned long window, const std::string& text) const {
@@ -322,10 +334,13 @@ bool Display::Type(unsigned long window, const std::string& text) const {
     return Run({"xdotool", "type", "--delay", "20", text}, output, 20000);
 }
 
-bool Display::Screenshot(Picture& out, std::string& error) const {
+bool Display::Screenshot(Picture& out, std::string& error, unsigned long window) const {
     const std::string path = m_folder + "/screen.xwd";
     std::string output;
-    if (!Run({"xwd", "-root", "-silent", "-out", path}, output)) {
+    std::vector<std::string> command{"xwd", "-silent", "-out", path};
+    if (window) command.insert(command.end(), {"-id", std::to_string(window)});
+    else command.push_back("-root");
+    if (!Run(command, output)) {
         error = "xwd failed: " + output;
         return false;
     }

@@ -24,6 +24,9 @@ struct Picture {
 // the header). False with a message for anything else.
 bool ReadXwd(const std::vector<uint8_t>& bytes, Picture& out, std::string& error);
 
+// Writes the picture as a binary PPM file (for looking at a failed comparison).
+bool WritePpm(const std::string& path, const Picture& picture);
+
 // How far two pictures of the same size differ: the share of pixels whose channels
 // differ by more than the tolerance, and the mean difference of all channels.
 struct Difference {
@@ -72,10 +75,13 @@ public:
     bool WaitForNoWindow(const std::string& namePattern, int timeoutMs) const;
     std::string WindowName(unsigned long window) const;
     bool Geometry(unsigned long window, int& x, int& y, int& width, int& height) const;
-    // Activates the window and types keys ("space", "Escape", "ctrl+o") into it.
+    // Activates the window and types keys ("space", "Escape", "ctrl+o"; several apart
+    // by spaces: "alt+f x") into it.
     bool Key(unsigned long window, const std::string& keys) const;
     bool Type(unsigned long window, const std::string& text) const;
-    bool Screenshot(Picture& out, std::string& error) const;
+    // The screen, or one window's own content (a window of another depth than the
+    // screen's, as toolkit dialogs may be, reads as undefined from the screen).
+    bool Screenshot(Picture& out, std::string& error, unsigned long window = 0) const;
 
 private:
     Process* m_server = nullptr;

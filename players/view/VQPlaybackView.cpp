@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "media/sound/VQRenderNativeSoundMixer.h"
 #include "platform/input/VQToolkitKeys.h"
 #include "players/viewer/VQViewerFile.h"
 #include "presentation/document/VQPresentation.h"
@@ -67,11 +68,14 @@ bool VQPlaybackView::Play(const VQViewerFile& content, const std::string& versio
         auto* view = static_cast<VQPlaybackView*>(cookie);
         return view ? view->ShowMovieCursor(show) : 1;
     };
+    player.m_host.keyState = [this](uint16_t key, bool& down, bool& toggled) { GetKeyState(key, down, toggled); };
     player.PausePlayback(true);
     player.ResetClock(now);
     player.OpenMovie(content.GetDictionary(), content.GetFrameRate());
     player.Tick(now, false);
     player.PausePlayback(true);
+    // No sound starts while the player is built: the mixer comes once it stands.
+    if (m_soundOutput) player.SetSoundMixer(std::make_unique<VQRenderNativeSoundMixer>());
     player.SetPresentation(presentation);
     // The show can end the program from its script.
     if (VQRenderActionMovieClipEx* clip = player.GetPresentationClip())
@@ -82,15 +86,19 @@ bool VQPlaybackView::Play(const VQViewerFile& content, const std::string& versio
     RestartFrameTimer(true);
     presentation->SetRunFlags(presentation->GetRunFlags() | VQPresentation::kRunPlaying);
     player.SetPlaying(true);
+    presentation->StartPlayback(&player, true);
     return true;
 }
 
 void VQPlaybackView::Close() {
     if (!m_player) return;
     m_host.StopFrameTimer();
-    if (VQPresentation* presentation = GetPresentation())
+    if (VQPresentation* presentation = GetPresentation()) {
+        if (presentation->GetRunFlags() & VQPresentation::kRunShowRunning)
+            presentation->StopPlayback(m_player.get(), nullptr, true);
         presentation->SetRunFlags(presentation->GetRunFlags() &
                                   ~(VQPresentation::kRunPlaying | VQPresentation::kRunShowRunning));
+    }
     m_player->SetPresentation(nullptr);
     m_player.reset();
     m_lastPainted = VQRect();
@@ -111,15 +119,7 @@ void VQPlaybackView::RestartFrameTimer(bool fit) {
 
 void VQPlaybackView::FitToMovie(bool fit) {
     if (!m_player) return;
-    if (fit && !m_host.IsFullScreen()) {
-        // The stage's whole pixels; the window is never resized while in full screen.
-        const VQRect bounds = m_player->GetMovieFrameRect();
-        if (!bounds.IsEmpty()) {
-            const int32_t width = bounds.right / 20 - bounds.left / 20 + 1;
-            const int32_t height = bounds.bottom / 20 - bounds.top / 20 + 1;
-            m_host.FitClientSize(std::max(1, width), std::max(1, height));
-        }
-    }
+    if (fit) FitWindowToStage();
     int32_t width = 0, height = 0;
     m_host.GetClientSize(width, height);
     m_player->SetViewRect(VQRect(0, 0, std::max(1, width), std::max(1, height)), true);
@@ -129,6 +129,16 @@ void VQPlaybackView::FitToMovie(bool fit) {
     }
     m_host.GetClientSize(width, height);
     m_host.Repaint(VQRect(0, 0, width, height));
+}
+
+void VQPlaybackView::FitWindowToStage() {
+    // The stage's whole pixels; the window is never resized while in full screen.
+    if (!m_player || m_host.IsFullScreen()) return;
+    const VQRect bounds = m_player->GetMovieFrameRect();
+    if (bounds.IsEmpty()) return;
+    const int32_t width = bounds.right / 20 - bounds.left / 20 + 1;
+    const int32_t height = bounds.bottom / 20 - bounds.top / 20 + 1;
+    m_host.FitClientSize(std::max(1, width), std::max(1, height));
 }
 
 void VQPlaybackView::OnTick() {
@@ -191,6 +201,14 @@ bool VQPlaybackView::IsPickerOpen() const {
 
 void VQPlaybackView::OnKey(int toolkitKeyCode, uint32_t unicode, bool down) {
     const VQPlayerKey key = VQPlayerKeyFromToolkit(toolkitKeyCode, unicode);
+    if (key.virtualKey != 0) {
+        if (!down) {
+            m_keysDown.erase(key.virtualKey);
+        } else if (m_keysDown.insert(key.virtualKey).second) {
+            // A press (not the key's repeat) toggles it.
+            if (!m_keysToggled.insert(key.virtualKey).second) m_keysToggled.erase(key.virtualKey);
+        }
+    }
     if (down && key.virtualKey == kEscapeKey && GetPresentation() && !IsPickerOpen()) LeaveFullScreen();
     if (!m_player || key.virtualKey == 0) return;
     VQRect dirty;
@@ -207,13 +225,24 @@ void VQPlaybackView::EnterFullScreen() {
 }
 
 void VQPlaybackView::LeaveFullScreen() {
-    if (m_host.IsFullScreen()) m_host.SetFullScreen(false);
+    if (m_host.IsFullScreen()) {
+        m_host.SetFullScreen(false);
+        // Back in a window the stage's size (it may have been entered before the window
+        // ever had that size).
+        FitWindowToStage();
+    }
     m_cursorVisible = true;
     ApplyCursor();
 }
 
 void VQPlaybackView::ApplyCursor() {
     if (m_movieCursorShown) m_host.SetCursorShape(m_currentCursor);
+}
+
+bool VQPlaybackView::GetKeyState(uint16_t virtualKey, bool& down, bool& toggled) const {
+    down = m_keysDown.count(virtualKey) != 0;
+    toggled = m_keysToggled.count(virtualKey) != 0;
+    return down;
 }
 
 bool VQPlaybackView::ShowMovieCursor(bool show) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "foundation/geometry/VQPoint.h"
@@ -84,6 +85,9 @@ public:
     // runs. The content must stay loaded while the show plays. False when it holds no
     // presentation.
     bool Play(const VQViewerFile& content, const std::string& versionText);
+    // Whether shows started from now on sound through the sound device (off by default:
+    // the tests' shows stay silent).
+    void SetSoundOutput(bool on) { m_soundOutput = on; }
     // Stops the show and drops the player; the view shows grey.
     void Close();
     bool IsPlaying() const { return m_player != nullptr; }
@@ -120,6 +124,9 @@ public:
     // The rectangle the last tick repainted (empty when it drew nothing).
     const VQRect& GetLastPainted() const { return m_lastPainted; }
 
+    // The player's key-state question: a key held down, and one pressed an odd number of
+    // times (toggled), as the view saw them.
+    bool GetKeyState(uint16_t virtualKey, bool& down, bool& toggled) const;
     // The player's show-cursor question (public for the player's callback).
     bool ShowMovieCursor(bool show);
     // The script native "OnTestEnd" posts the exit command.
@@ -127,6 +134,7 @@ public:
 
 private:
     void PaintDirty(const VQRect& dirty);
+    void FitWindowToStage();
     void ApplyCursor();
     bool IsPickerOpen() const;
     void LeaveFullScreen();
@@ -135,11 +143,14 @@ private:
     const VQTimerClock& m_clock;
     std::unique_ptr<VQPresentationRenderer> m_player;
     bool m_creating = false;
+    bool m_soundOutput = false;
     bool m_movieCursorShown = true;
     bool m_cursorVisible = true;
     VQCursorShape m_currentCursor = VQCursorShape::arrow;
     int64_t m_lastMoveTime = 0;
     VQPoint m_lastCursorPosition{0, 0};
     uint64_t m_ticks = 0;
+    std::set<uint16_t> m_keysDown;
+    std::set<uint16_t> m_keysToggled;
     VQRect m_lastPainted;
 };

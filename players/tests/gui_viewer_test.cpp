@@ -290,3 +290,34 @@ TEST_F(GuiPlayerTest, TheArrowsAndSpaceMoveThroughTheScenesAsInTheViewWithoutAWi
     ExpectScreenShows(spaced, 0, 0, "after Space");
     EXPECT_TRUE(viewer->Running());
 }
+
+#ifdef VQ_SAMPLE_FILE
+// The sample presentation, as the README's first command plays it: its first scenes, in
+// full screen when it asks for it, as the view draws them without a window.
+TEST_F(GuiPlayerTest, TheViewerPlaysTheSamplePresentationThroughItsFirstScenes) {
+    constexpr int kSpace = 32, kRight = 316;  // the toolkit's key codes
+    const std::string path = VQ_SAMPLE_FILE;
+    VQViewerDocument document(VQPlayerProgram::viewer);
+    ASSERT_TRUE(document.OpenDocument(path)) << document.GetError();
+    const bool fullScreen = document.GetContent().GetPresentation()->GetOptions() & VQPresentation::kOptionFullScreen;
+    const VQPresentationAspect& aspect = document.GetContent().GetPresentation()->GetAspect();
+    const int32_t width = fullScreen ? kScreenWidth : aspect.GetWidth() / 20;
+    const int32_t height = fullScreen ? kScreenHeight : aspect.GetHeight() / 20;
+    const std::vector<std::vector<int>> steps{{}, {kSpace}, {kSpace, kRight}};
+    std::vector<gui_test::Picture> expected;
+    for (const std::vector<int>& keys : steps) expected.push_back(Reference(path, width, height, keys));
+    ASSERT_GT(gui_test::Compare(expected[0], expected[1], 8).differingShare, 0.001);
+
+    auto viewer = Start(VQ_VIEWER_PATH, {path});
+    const unsigned long window = display->WaitForWindow("^sample\\.vqcv - Corvantide Viewer$", kWait);
+    ASSERT_NE(window, 0u) << viewer->Log();
+    int viewX = 0, viewY = 0;
+    if (!fullScreen) LocateView(window, document.GetContent().GetBackgroundColor(), viewX, viewY);
+    ExpectScreenShows(expected[0], viewX, viewY, "the sample's first scene");
+    ASSERT_TRUE(display->Key(window, "space"));
+    ExpectScreenShows(expected[1], viewX, viewY, "the sample's second scene");
+    ASSERT_TRUE(display->Key(window, "Right"));
+    ExpectScreenShows(expected[2], viewX, viewY, "the sample's third scene");
+    EXPECT_TRUE(viewer->Running());
+}
+#endif

@@ -209,8 +209,16 @@ TEST_F(GuiPlayerTest, FileOpenReplacesTheShowAndADamagedFileIsNamedInAMessage) {
     EXPECT_NE(viewer->Log().find("Damaged.vqcv"), std::string::npos) << viewer->Log();
     ASSERT_TRUE(display->Key(message, "Return"));
     EXPECT_TRUE(display->WaitForNoWindow("^Corvantide Viewer$", kWait));
-    EXPECT_NE(display->WaitForWindow("^Second\\.vqcv - Corvantide Viewer$", 2000), 0u);
+    window = display->WaitForWindow("^Second\\.vqcv - Corvantide Viewer$", 2000);
+    ASSERT_NE(window, 0u);
     EXPECT_TRUE(viewer->Running());
+    // The file opened leads the recent-file list kept in the settings.
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(viewer->Wait(kWait), 0) << viewer->Log();
+    std::ifstream settings(folder.path + "/home/.config/velquar/corvantide-settings");
+    const std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Second.vqcv"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Damaged.vqcv"), std::string::npos) << text;
 }
 
 TEST_F(GuiPlayerTest, ADamagedFileGivenAtStartIsNamedInAMessageAndTheViewerEnds) {
@@ -254,7 +262,13 @@ TEST_F(GuiPlayerTest, AProjectorExecutableMadeByTheWriterPlaysItsOwnPresentation
     const std::string executable = folder.path + "/Show";
     std::string error;
     ASSERT_TRUE(view_test::WriteSampleProjector(VQ_PROJECTOR_PATH, executable, 0x208040FF, 0, error)) << error;
-    auto projector = Start(executable, {});
+    // A take-away start names a file: the Projector plays its own show and, at exit,
+    // runs nothing (the file would leave a mark if it ran).
+    const std::string mark = folder.path + "/ran";
+    const std::string script = folder.path + "/launcher.sh";
+    std::ofstream(script) << "#!/bin/sh\ntouch '" << mark << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    auto projector = Start(executable, {script, "execute:stub"});
     const unsigned long window = display->WaitForWindow("^Show - Corvantide Projector$", kWait);
     ASSERT_NE(window, 0u) << projector->Log();
     int viewX = 0, viewY = 0;
@@ -262,6 +276,11 @@ TEST_F(GuiPlayerTest, AProjectorExecutableMadeByTheWriterPlaysItsOwnPresentation
     ExpectScreenShows(Reference(path, 800, 600).Crop(0, 0, 800, 400), viewX, viewY, "the projector's show");
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(projector->Wait(kWait), 0) << projector->Log();
+    EXPECT_FALSE(std::filesystem::exists(mark));
+    // The Projector keeps where its window was.
+    std::ifstream settings(folder.path + "/home/.config/velquar/corvantide-settings");
+    const std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Window Placement"), std::string::npos) << text;
 }
 
 TEST_F(GuiPlayerTest, TheArrowsAndSpaceMoveThroughTheScenesAsInTheViewWithoutAWindow) {

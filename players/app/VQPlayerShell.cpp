@@ -105,12 +105,11 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     // then the file named on the command line. A file that cannot be read at start-up is
     // said and ends the program.
     const bool embedded = OpenEmbedded();
-    if (!m_line.file.empty() && !(m_line.takeAway && embedded)) {
-        if (VQClassifyOpenPath(m_line.file, m_program) == VQOpenKind::takeAway) {
-            ShowError(m_line.file + ": take-away documents are opened by their own launcher.");
-            return false;
-        }
-        if (!OpenPath(m_line.file)) return false;
+    if (!m_line.file.empty() && !(m_line.takeAway && embedded) && !OpenPath(m_line.file)) {
+        // The program ends: its window and show go before the toolkit does.
+        if (m_frame) m_frame->Close();
+        Exit();
+        return false;
     }
     return true;
 }

@@ -89,6 +89,8 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     m_view->SetSoundOutput(true);
     LoadCursors();
     if (m_program == VQPlayerProgram::viewer) m_frame->AcceptDroppedFiles();
+    // The Projector's File New (Ctrl+N, no menu item): its own presentation again.
+    if (m_program == VQPlayerProgram::projector) m_frame->SetShortcuts({{true, 'N', VQPlayerCommands::kFileNew}});
     // The Projector comes back where it was left; a show then fits its size to the stage.
     std::vector<uint8_t> data;
     VQPlayerWindowPlacement placement;

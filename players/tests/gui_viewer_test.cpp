@@ -273,7 +273,13 @@ TEST_F(GuiPlayerTest, AProjectorExecutableMadeByTheWriterPlaysItsOwnPresentation
     ASSERT_NE(window, 0u) << projector->Log();
     int viewX = 0, viewY = 0;
     LocateView(window, 0x208040FF, viewX, viewY);
-    ExpectScreenShows(Reference(path, 800, 600).Crop(0, 0, 800, 400), viewX, viewY, "the projector's show");
+    const gui_test::Picture first = Reference(path, 800, 600).Crop(0, 0, 800, 400);
+    ExpectScreenShows(first, viewX, viewY, "the projector's show");
+    // File New (Ctrl+N) starts its own show again.
+    ASSERT_TRUE(display->Key(window, "Right"));
+    ExpectScreenShows(Reference(path, 800, 600, {316}).Crop(0, 0, 800, 400), viewX, viewY, "the second scene");
+    ASSERT_TRUE(display->Key(window, "ctrl+n"));
+    ExpectScreenShows(first, viewX, viewY, "the show started again");
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(projector->Wait(kWait), 0) << projector->Log();
     EXPECT_FALSE(std::filesystem::exists(mark));

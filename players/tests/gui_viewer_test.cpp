@@ -291,7 +291,9 @@ TEST_F(GuiPlayerTest, AProjectorExecutableMadeByTheWriterPlaysItsOwnPresentation
 
 TEST_F(GuiPlayerTest, TheArrowsAndSpaceMoveThroughTheScenesAsInTheViewWithoutAWindow) {
     constexpr int kSpace = 32, kRight = 316, kLeft = 314;  // the toolkit's key codes
-    const std::string path = Sample("Scenes.vqcv", VQPresentation::kOptionFullScreen);
+    // A file without an extension in a folder with a dot is read as a viewer file.
+    std::filesystem::create_directories(folder.path + "/my.shows");
+    const std::string path = Sample("my.shows/Scenes", VQPresentation::kOptionFullScreen);
     const gui_test::Picture first = Reference(path, kScreenWidth, kScreenHeight);
     const gui_test::Picture second = Reference(path, kScreenWidth, kScreenHeight, {kRight});
     const gui_test::Picture third = Reference(path, kScreenWidth, kScreenHeight, {kRight, kRight});
@@ -302,7 +304,7 @@ TEST_F(GuiPlayerTest, TheArrowsAndSpaceMoveThroughTheScenesAsInTheViewWithoutAWi
     ASSERT_GT(gui_test::Compare(second, third, 8).differingShare, 0.01);
     ASSERT_GT(gui_test::Compare(back, spaced, 8).differingShare, 0.01);
     auto viewer = Start(VQ_VIEWER_PATH, {path});
-    const unsigned long window = display->WaitForWindow("^Scenes\\.vqcv - Corvantide Viewer$", kWait);
+    const unsigned long window = display->WaitForWindow("^Scenes - Corvantide Viewer$", kWait);
     ASSERT_NE(window, 0u) << viewer->Log();
     ExpectScreenShows(first, 0, 0, "the first scene");
     ASSERT_TRUE(display->Key(window, "Right"));

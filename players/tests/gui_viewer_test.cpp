@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/VQDesktopIntegration.h"
 #include "platform/resources/VQAppendedResources.h"
 #include "player/headless/VQEngineSession.h"
 #include "players/tests/gui_support.h"
@@ -348,3 +349,17 @@ TEST_F(GuiPlayerTest, TheViewerPlaysTheSamplePresentationThroughItsFirstScenes) 
     EXPECT_TRUE(viewer->Running());
 }
 #endif
+
+// The register switch needs no display: the desktop entry and the file type go into the
+// user's data folder and the program ends, asking nothing.
+TEST(GuiPlayerRegister, TheViewerRegistersItselfInTheUsersDataFolderAndEnds) {
+    view_test::TestFolder folder;
+    const std::string data = folder.path + "/data";
+    gui_test::Process viewer({VQ_VIEWER_PATH, "--register"},
+                             {"XDG_DATA_HOME=" + data, "DISPLAY=", "ASAN_OPTIONS=detect_leaks=0"},
+                             folder.path + "/register.log");
+    ASSERT_EQ(viewer.Wait(kWait), 0) << viewer.Log();
+    const VQDesktopProgram entry = VQViewerDesktopProgram(VQ_VIEWER_PATH);
+    EXPECT_TRUE(std::filesystem::exists(VQDesktopEntryPath(entry, data))) << viewer.Log();
+    EXPECT_TRUE(std::filesystem::exists(VQMimeTypePath(entry, data))) << viewer.Log();
+}

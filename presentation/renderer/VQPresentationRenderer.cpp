@@ -342,9 +342,3 @@ void VQPresentationRenderer::IgnoreNextMouseClick() {
         m_presentation->SetRunFlags(m_presentation->GetRunFlags() | VQPresentation::kRunSwallowMouse);
 }
 
-void VQPresentationRenderer::OnAddActorInterval(VQRenderActionMovieClipEx*, const VQRenderActionObject&,
-                                                const VQRenderActionObject&) {}
-
-void VQPresentationRenderer::OnActorConstructed(VQRenderActionMovieClipEx*) {}
-
-void VQPresentationRenderer::OnSequenceCallback(VQRenderActionObject*, const VQRenderActionObject&) {}

@@ -103,8 +103,16 @@ public:
     void SetPresentation(VQPresentation* presentation);
     VQPresentation* GetPresentation() const { return m_presentation; }
 
-    // ---- VQPresentationNativesHost ----
-    // The presentation's hand-offs do nothing yet.
+    // ---- events and the natives' hand-offs (VQPresentationRendererEvents.cpp) ----
+    // The attached presentation sees keys first; a key it takes never reaches the player.
+    bool OnKey(uint16_t keyCode, uint16_t charCode, int event, VQRect* outRect) override;
+    // While a show runs the presentation sees mouse events first (never a replayed one);
+    // one it takes never reaches the player and answers the arrow cursor.
+    int OnMouse(const VQPoint& point, int event, bool buttonDown, bool doubleClick, VQRect* outRect) override;
+    // A tick at a time other than 0 first runs the presentation's update and the pending
+    // calls; a tick at time 0 (settling the stage) never advances the show.
+    VQRect Tick(int64_t time, bool render) override;
+    // Each hands the native's call to the attached presentation; nothing without one.
     void OnAddActorInterval(VQRenderActionMovieClipEx* clip, const VQRenderActionObject& arguments,
                             const VQRenderActionObject& preview) override;
     void OnActorConstructed(VQRenderActionMovieClipEx* clip) override;
@@ -114,7 +122,8 @@ public:
     bool IsPlayingPresentation() const override;
     // While a show runs, its next mouse-up is swallowed.
     void IgnoreNextMouseClick() override;
-    const VQActionTextHandleTable* GetTextHandles() const override { return nullptr; }
+    // The attached presentation's text handles, or null.
+    const VQActionTextHandleTable* GetTextHandles() const override;
     void SetPlaying(bool playing) { m_playing = playing; }
 
 private:

@@ -100,6 +100,16 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     m_frame->SetViewSize(640, 480);
     m_frame->Show();
 
+    // Take-away mode: the launcher started the Projector on its own file, "execute:stub"
+    // being an argument of its own.
+    if (m_program == VQPlayerProgram::projector && m_line.takeAway && !m_line.file.empty()) {
+        m_takeAway = std::make_unique<VQAppTakeAwayWindow>(*m_frame, m_clock,
+                                                           [this](VQCursorShape shape) { SetCursorShape(shape); });
+        m_takeAway->Open(m_line.file);
+        m_frame->SetTitle(VQPlayerDocumentTitle(m_program, m_takeAway->GetTitle()));
+        return true;
+    }
+
     // The presentation the program carries (a projector's, or a take-away's Projector),
     // then the file named on the command line. A file that cannot be read at start-up is
     // said and ends the program.
@@ -116,6 +126,7 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
 
 int VQPlayerShell::Exit() {
     SaveSettings();
+    m_takeAway.reset();
     m_view.reset();
     m_ticker.reset();
     m_document.reset();
@@ -260,26 +271,31 @@ void VQPlayerShell::OnFrameClosing() {
         m_settings.SetBinary(VQPlayerSettingsSection(m_program, m_version), u"Window Placement", data.data(),
                              data.size());
     }
+    if (m_takeAway) m_takeAway->Close();
     if (m_ticker) m_ticker->Stop();
     if (m_view) m_view->Close();
 }
 
 // ---- the view's events ----
 void VQPlayerShell::OnViewSize(int32_t width, int32_t height) {
-    if (m_view) m_view->OnSize(width, height);
+    if (m_takeAway) m_takeAway->OnSize();
+    else if (m_view) m_view->OnSize(width, height);
 }
 
 void VQPlayerShell::OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, bool doubleClick) {
-    if (m_view) m_view->OnMouse(x, y, event, leftDown, doubleClick);
+    if (m_takeAway) m_takeAway->OnMouse(x, y, event, leftDown);
+    else if (m_view) m_view->OnMouse(x, y, event, leftDown, doubleClick);
 }
 
 void VQPlayerShell::OnViewKey(int keyCode, uint32_t unicode, bool down) {
-    if (m_view) m_view->OnKey(keyCode, unicode, down);
+    if (m_takeAway) m_takeAway->OnKey(keyCode, unicode, down);
+    else if (m_view) m_view->OnKey(keyCode, unicode, down);
 }
 
 void VQPlayerShell::CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,
                                    size_t stride) {
-    if (m_view) m_view->CopyPixels(VQRect(x, y, x + width, y + height), rgb, stride);
+    if (m_takeAway) m_takeAway->CopyPixels(VQRect(x, y, x + width, y + height), rgb, stride);
+    else if (m_view) m_view->CopyPixels(VQRect(x, y, x + width, y + height), rgb, stride);
     else VQCopyViewPixels(nullptr, VQRect(x, y, x + width, y + height), rgb, stride);
 }
 

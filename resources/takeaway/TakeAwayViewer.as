@@ -26,8 +26,16 @@ class TakeAwayViewer extends MovieClip {
     function SetSize(width:Number, height:Number):Void {
         mWidth = width;
         mHeight = height;
-        mFrame._width = width;
-        mFrame._height = height - kCaptionHeight;
+        var room:Number = height - kCaptionHeight;
+        mFrame.clear();
+        mFrame.lineStyle(2, 0x3A5A80, 100);
+        mFrame.beginFill(0xFFFFFF, 100);
+        mFrame.moveTo(0, 0);
+        mFrame.lineTo(width, 0);
+        mFrame.lineTo(width, room);
+        mFrame.lineTo(0, room);
+        mFrame.lineTo(0, 0);
+        mFrame.endFill();
         mCaption._x = 0;
         mCaption._y = height - kCaptionHeight + 4;
         mCaption._width = width;
@@ -75,8 +83,10 @@ class TakeAwayViewer extends MovieClip {
         var scale:Number = Math.min((mWidth - 8) / mPicture._width, (room - 8) / mPicture._height);
         mPicture._xscale = scale * 100;
         mPicture._yscale = scale * 100;
-        mPicture._x = (mWidth - mPicture._width) / 2;
-        mPicture._y = (room - mPicture._height) / 2;
+        // Centred whatever the picture's origin.
+        var bounds:Object = mPicture.getBounds(this);
+        mPicture._x += (mWidth - (bounds.xMax - bounds.xMin)) / 2 - bounds.xMin;
+        mPicture._y += (room - (bounds.yMax - bounds.yMin)) / 2 - bounds.yMin;
     }
 
     // "Scene N of M" along the line from the base point.

@@ -3,13 +3,12 @@
 #include <atomic>
 #include <new>
 
-#include "foundation/archive/VQArchive.h"
 #include "foundation/errors/VQException.h"
-#include "foundation/io/VQMemoryFile.h"
 #include "player/display/VQPlayerDisplayObject.h"
 #include "player/text/VQRenderActionTextField.h"
 #include "player/text/VQRenderActionTextFormatBlockList.h"
 #include "players/takeaway/VQTakeAwayRecord.h"
+#include "players/takeawaywindow/VQTakeAwayChains.h"
 #include "players/takeawaywindow/VQTakeAwayMoviePlayer.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "script/builtins/VQRenderActionSelection.h"
@@ -24,38 +23,6 @@ const VQTakeAwayWindowModel::ButtonRow VQTakeAwayWindowModel::kButtons[kButtonCo
 namespace {
 
 std::atomic<int32_t> g_takeAwayWindowSerial{0};
-
-// A chain kept as its object record's body, read into new points; null for the null
-// record. Archive errors are thrown.
-VQPresentationPlaybackPoint* TakeAwayDecodeChain(const VQTakeAwayObjectRecord& record) {
-    if (record.IsNull()) return nullptr;
-    std::vector<uint8_t> body = record.body;
-    VQMemoryFile file(body.data(), uint32_t(body.size()), false, 0);
-    VQArchive archive(&file, VQArchive::load);
-    auto* head = new VQPresentationPlaybackPoint;
-    try {
-        head->Serialize(archive);
-    } catch (...) {
-        delete head;
-        throw;
-    }
-    return head;
-}
-
-// A chain as an object record of a playback point (the null record without a chain).
-VQTakeAwayObjectRecord TakeAwayEncodeChain(VQPresentationPlaybackPoint* head) {
-    VQTakeAwayObjectRecord record;
-    if (!head) return record;
-    VQMemoryFile file(0x10000);
-    {
-        VQArchive archive(&file, VQArchive::store | VQArchive::noFlushOnDelete);
-        head->Serialize(archive);
-        archive.Close();
-    }
-    record.classId = VQPresentationPlaybackPoint::kClassId;
-    record.body.assign(file.GetData(), file.GetData() + file.GetLength());
-    return record;
-}
 
 // A movie clip member of a clip, or null.
 VQRenderActionObject* TakeAwayClipMember(VQRenderActionObject* clip, const char16_t* name) {
@@ -146,8 +113,8 @@ bool VQTakeAwayWindowModel::LoadRecord(const VQTakeAwayRecord& record) {
     VQPresentationPlaybackPoint* chain = nullptr;
     VQPresentationPlaybackPoint* snapshots = nullptr;
     try {
-        chain = TakeAwayDecodeChain(record.playbackChain);
-        snapshots = TakeAwayDecodeChain(record.snapshotChain);
+        chain = VQDecodeTakeAwayChain(record.playbackChain);
+        snapshots = VQDecodeTakeAwayChain(record.snapshotChain);
     } catch (const VQException&) {
     } catch (const std::bad_alloc&) {
     }
@@ -186,8 +153,8 @@ bool VQTakeAwayWindowModel::WriteRecord(VQTakeAwayRecord& record) {
     if (m_current) SaveNotes(m_current);
     VQTakeAwayRecord written;
     try {
-        written.playbackChain = TakeAwayEncodeChain(m_chain);
-        written.snapshotChain = TakeAwayEncodeChain(m_base);
+        written.playbackChain = VQEncodeTakeAwayChain(m_chain);
+        written.snapshotChain = VQEncodeTakeAwayChain(m_base);
     } catch (const VQException&) {
         return false;
     } catch (const std::bad_alloc&) {

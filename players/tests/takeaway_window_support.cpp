@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/archive/VQArchive.h"
-#include "foundation/io/VQMemoryFile.h"
+#include "players/takeawaywindow/VQTakeAwayChains.h"
 #include "player/core/VQMovieDictionary.h"
 #include "player/text/VQRenderActionTextFormatBlockList.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
@@ -69,22 +68,6 @@ std::vector<VQUniqueID> LineIds(VQPresentationPlaybackPoint* head) {
     return ids;
 }
 
-namespace {
-
-VQTakeAwayObjectRecord WindowTestChainRecord(VQPresentationPlaybackPoint* head) {
-    VQTakeAwayObjectRecord record;
-    VQMemoryFile file(0x10000);
-    {
-        VQArchive archive(&file, VQArchive::store | VQArchive::noFlushOnDelete);
-        head->Serialize(archive);
-        archive.Close();
-    }
-    record.classId = VQPresentationPlaybackPoint::kClassId;
-    record.body.assign(file.GetData(), file.GetData() + file.GetLength());
-    return record;
-}
-
-}  // namespace
 
 VQTakeAwayRecord MakeTakeAwayRecord(int scenes, int snapshotCount, const std::vector<const char16_t*>& notes) {
     VQTakeAwayRecord record;
@@ -97,7 +80,7 @@ VQTakeAwayRecord MakeTakeAwayRecord(int scenes, int snapshotCount, const std::ve
     record.movieBounds = movie.frame;
     record.backgroundColor = movie.background;
     record.frameRate = movie.frameRate;
-    record.playbackChain = WindowTestChainRecord(chain);
+    record.playbackChain = VQEncodeTakeAwayChain(chain);
     const std::vector<VQUniqueID> ids = LineIds(chain);
     VQPresentationPlaybackPoint* base = nullptr;
     VQPresentationPlaybackPoint* last = nullptr;
@@ -107,7 +90,7 @@ VQTakeAwayRecord MakeTakeAwayRecord(int scenes, int snapshotCount, const std::ve
         else base = point;
         last = point;
     }
-    record.snapshotChain = WindowTestChainRecord(base);
+    record.snapshotChain = VQEncodeTakeAwayChain(base);
     if (snapshotCount > 0) record.flags = VQTakeAwayRecord::kFlagHistory;
     delete base;
     delete chain;

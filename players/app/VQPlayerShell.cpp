@@ -89,15 +89,16 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     m_view->SetSoundOutput(true);
     LoadCursors();
     if (m_program == VQPlayerProgram::viewer) m_frame->AcceptDroppedFiles();
-    if (m_program == VQPlayerProgram::projector) {
-        std::vector<uint8_t> data;
-        VQPlayerWindowPlacement placement;
-        if (m_settings.GetBinary(VQPlayerSettingsSection(m_program, m_version), u"Window Placement", data) &&
-            VQReadPlayerWindowPlacement(data, placement))
-            m_frame->SetPlacement(placement.left, placement.top, placement.right - placement.left,
-                                  placement.bottom - placement.top);
-    }
-    m_frame->SetViewSize(640, 480);
+    // The Projector comes back where it was left; a show then fits its size to the stage.
+    std::vector<uint8_t> data;
+    VQPlayerWindowPlacement placement;
+    if (m_program == VQPlayerProgram::projector &&
+        m_settings.GetBinary(VQPlayerSettingsSection(m_program, m_version), u"Window Placement", data) &&
+        VQReadPlayerWindowPlacement(data, placement))
+        m_frame->SetPlacement(placement.left, placement.top, placement.right - placement.left,
+                              placement.bottom - placement.top);
+    else
+        m_frame->SetViewSize(640, 480);
     m_frame->Show();
 
     // Take-away mode: the launcher started the Projector on its own file, "execute:stub"

@@ -320,7 +320,12 @@ bool Display::Geometry(unsigned long window, int& x, int& y, int& width, int& he
 bool Display::Key(unsigned long window, const std::string& keys) const {
     std::string output;
     Run({"xdotool", "windowactivate", "--sync", std::to_string(window)}, output, 3000);
-    return Run({"xdotool", "key", "--clearmodifiers", keys}, output);
+    // Several keys go in one command, so nothing comes between them (a menu that the
+    // first opens stays open for the next).
+    std::vector<std::string> command{"xdotool", "key", "--clearmodifiers", "--delay", "300"};
+    std::istringstream words(keys);
+    for (std::string word; words >> word;) command.push_back(word);
+    return Run(command, output);
 }
 
 bool Display::Type(unsigned long window, const std::string& text) const {

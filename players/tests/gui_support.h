@@ -75,7 +75,8 @@ public:
     bool WaitForNoWindow(const std::string& namePattern, int timeoutMs) const;
     std::string WindowName(unsigned long window) const;
     bool Geometry(unsigned long window, int& x, int& y, int& width, int& height) const;
-    // Activates the window and types keys ("space", "Escape", "ctrl+o") into it.
+    // Activates the window and types keys ("space", "Escape", "ctrl+o"; several apart
+    // by spaces: "alt+f x") into it.
     bool Key(unsigned long window, const std::string& keys) const;
     bool Type(unsigned long window, const std::string& text) const;
     // The screen, or one window's own content (a window of another depth than the

@@ -50,7 +50,9 @@ protected:
     }
     // The picture the playback view draws without a window for the show at path, in a
     // view of the given size, after the show has settled.
-    gui_test::Picture Reference(const std::string& path, int32_t width, int32_t height) {
+    // keys: toolkit key codes pressed one after the other, the show settling after each.
+    gui_test::Picture Reference(const std::string& path, int32_t width, int32_t height,
+                                const std::vector<int>& keys = {}) {
         VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
                                VQBuiltinMovies::kType, 1);
         VQViewerDocument document(VQPlayerProgram::viewer);
@@ -62,9 +64,17 @@ protected:
         host.clientWidth = width;
         host.clientHeight = height;
         view.OnSize(width, height);
-        for (int i = 0; i < 200; ++i) {
-            host.clock.AdvanceMilliseconds(10);
-            view.OnTick();
+        auto settle = [&] {
+            for (int i = 0; i < 300; ++i) {
+                host.clock.AdvanceMilliseconds(10);
+                view.OnTick();
+            }
+        };
+        settle();
+        for (int key : keys) {
+            view.OnKey(key, key < 128 ? uint32_t(key) : 0, true);
+            view.OnKey(key, key < 128 ? uint32_t(key) : 0, false);
+            settle();
         }
         gui_test::Picture picture;
         picture.width = width;
@@ -98,6 +108,33 @@ protected:
         }
     }
 
+    // Where a window's view starts on the screen: the first pixel of the stage's
+    // background colour (RGBA, red high) inside the window, whose top left corner is
+    // background in the sample shows. Waits for the show to appear.
+    void LocateView(unsigned long window, uint32_t background, int& viewX, int& viewY) {
+        int x = 0, y = 0, width = 0, height = 0;
+        viewX = viewY = -1;
+        for (int attempt = 0; attempt < kWait / 250 && viewY < 0; ++attempt) {
+            ASSERT_TRUE(display->Geometry(window, x, y, width, height));
+            const gui_test::Picture screen = Screen();
+            auto isBackground = [&](int px, int py) {
+                if (px < 0 || py < 0 || px >= screen.width || py >= screen.height) return false;
+                const uint8_t* p = screen.At(px, py);
+                return std::abs(p[0] - int(background >> 24)) <= 2 && std::abs(p[1] - int((background >> 16) & 0xFF)) <= 2 &&
+                       std::abs(p[2] - int((background >> 8) & 0xFF)) <= 2;
+            };
+            for (int row = y; row < y + height && viewY < 0; ++row)
+                if (isBackground(x + 20, row)) viewY = row;
+            for (int column = x; column < x + width && viewY >= 0 && viewX < 0; ++column)
+                if (isBackground(column, viewY + 20)) viewX = column;
+            if (viewY < 0 || viewX < 0) {
+                viewX = viewY = -1;
+                gui_test::Pause(250);
+            }
+        }
+        ASSERT_GE(viewY, 0) << "the show's background is not on the screen";
+    }
+
     view_test::TestFolder folder;
     std::unique_ptr<gui_test::Display> display;
 };
@@ -128,8 +165,7 @@ TEST_F(GuiPlayerTest, TheViewerPlaysAFileFullScreenAsTheViewDrawsItAndEscapeLeav
     EXPECT_EQ(width, 800);
     EXPECT_GT(height, 600);
     EXPECT_TRUE(viewer->Running());
-    ASSERT_TRUE(display->Key(window, "alt+f"));
-    ASSERT_TRUE(display->Key(window, "x"));
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(viewer->Wait(kWait), 0) << viewer->Log();
 }
 
@@ -156,11 +192,10 @@ TEST_F(GuiPlayerTest, FileOpenReplacesTheShowAndADamagedFileIsNamedInAMessage) {
     ASSERT_TRUE(display->Key(dialog, "Return"));
     window = display->WaitForWindow("^Second\\.vqcv - Corvantide Viewer$", kWait);
     ASSERT_NE(window, 0u) << viewer->Log();
-    int x = 0, y = 0, width = 0, height = 0;
-    ASSERT_TRUE(display->Geometry(window, x, y, width, height));
+    int viewX = 0, viewY = 0;
+    LocateView(window, 0x804020FF, viewX, viewY);
     const gui_test::Picture reference = Reference(second, 800, 600);
-    // The view lies at the bottom of the window's client area, below the menu bar.
-    ExpectScreenShows(reference.Crop(0, 0, 800, 400), x, y + height - 600, "the second show");
+    ExpectScreenShows(reference.Crop(0, 0, 800, 400), viewX, viewY, "the second show");
 
     // A damaged file: one message that names it; the show that plays stays.
     ASSERT_TRUE(display->Key(window, "ctrl+o"));
@@ -194,8 +229,7 @@ TEST_F(GuiPlayerTest, TheAboutBoxShowsTheVersionAndTheBuild) {
     auto viewer = Start(VQ_VIEWER_PATH, {path});
     const unsigned long window = display->WaitForWindow("^About\\.vqcv - Corvantide Viewer$", kWait);
     ASSERT_NE(window, 0u) << viewer->Log();
-    ASSERT_TRUE(display->Key(window, "alt+h"));
-    ASSERT_TRUE(display->Key(window, "a"));
+    ASSERT_TRUE(display->Key(window, "alt+h a"));
     const unsigned long box = display->WaitForWindow("^About Corvantide Viewer$", kWait);
     ASSERT_NE(box, 0u) << viewer->Log();
     VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId, VQBuiltinMovies::kType,
@@ -216,24 +250,42 @@ TEST_F(GuiPlayerTest, TheAboutBoxShowsTheVersionAndTheBuild) {
 
 TEST_F(GuiPlayerTest, AProjectorExecutableMadeByTheWriterPlaysItsOwnPresentation) {
     const std::string path = Sample("Show.vqcv", 0, 0x208040FF);
-    // The writer appends the presentation to a copy of the Projector program.
+    // The publishing writer appends the presentation to a copy of the Projector program.
     const std::string executable = folder.path + "/Show";
-    {
-        VQViewerDocument document(VQPlayerProgram::viewer);
-        ASSERT_TRUE(document.OpenDocument(path)) << document.GetError();
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::filesystem::copy_file(VQ_PROJECTOR_PATH, executable);
-        ASSERT_TRUE(VQAppendedResources::Update(executable, executable,
-                                                {VQAppendedResources::Put("_", "__", bytes)}));
-    }
+    std::string error;
+    ASSERT_TRUE(view_test::WriteSampleProjector(VQ_PROJECTOR_PATH, executable, 0x208040FF, 0, error)) << error;
     auto projector = Start(executable, {});
     const unsigned long window = display->WaitForWindow("^Show - Corvantide Projector$", kWait);
     ASSERT_NE(window, 0u) << projector->Log();
-    int x = 0, y = 0, width = 0, height = 0;
-    ASSERT_TRUE(display->Geometry(window, x, y, width, height));
-    ExpectScreenShows(Reference(path, 800, 600).Crop(0, 0, 800, 400), x, y + height - 600, "the projector's show");
-    ASSERT_TRUE(display->Key(window, "alt+f"));
-    ASSERT_TRUE(display->Key(window, "x"));
+    int viewX = 0, viewY = 0;
+    LocateView(window, 0x208040FF, viewX, viewY);
+    ExpectScreenShows(Reference(path, 800, 600).Crop(0, 0, 800, 400), viewX, viewY, "the projector's show");
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(projector->Wait(kWait), 0) << projector->Log();
+}
+
+TEST_F(GuiPlayerTest, TheArrowsAndSpaceMoveThroughTheScenesAsInTheViewWithoutAWindow) {
+    constexpr int kSpace = 32, kRight = 316, kLeft = 314;  // the toolkit's key codes
+    const std::string path = Sample("Scenes.vqcv", VQPresentation::kOptionFullScreen);
+    const gui_test::Picture first = Reference(path, kScreenWidth, kScreenHeight);
+    const gui_test::Picture second = Reference(path, kScreenWidth, kScreenHeight, {kRight});
+    const gui_test::Picture third = Reference(path, kScreenWidth, kScreenHeight, {kRight, kRight});
+    const gui_test::Picture back = Reference(path, kScreenWidth, kScreenHeight, {kRight, kRight, kLeft});
+    const gui_test::Picture spaced = Reference(path, kScreenWidth, kScreenHeight, {kRight, kRight, kLeft, kSpace});
+    // The scenes differ, so the comparisons below tell them apart.
+    ASSERT_GT(gui_test::Compare(first, second, 8).differingShare, 0.01);
+    ASSERT_GT(gui_test::Compare(second, third, 8).differingShare, 0.01);
+    auto viewer = Start(VQ_VIEWER_PATH, {path});
+    const unsigned long window = display->WaitForWindow("^Scenes\\.vqcv - Corvantide Viewer$", kWait);
+    ASSERT_NE(window, 0u) << viewer->Log();
+    ExpectScreenShows(first, 0, 0, "the first scene");
+    ASSERT_TRUE(display->Key(window, "Right"));
+    ExpectScreenShows(second, 0, 0, "the second scene");
+    ASSERT_TRUE(display->Key(window, "Right"));
+    ExpectScreenShows(third, 0, 0, "the third scene");
+    ASSERT_TRUE(display->Key(window, "Left"));
+    ExpectScreenShows(back, 0, 0, "back at the second scene");
+    ASSERT_TRUE(display->Key(window, "space"));
+    ExpectScreenShows(spaced, 0, 0, "after Space");
+    EXPECT_TRUE(viewer->Running());
 }

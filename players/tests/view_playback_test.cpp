@@ -13,7 +13,10 @@
 #include "players/view/VQPlayerStartup.h"
 #include "players/viewer/VQViewerDocument.h"
 #include "presentation/document/VQPresentation.h"
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
+#include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
+#include "script/exec/VQActionCalls.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/players/VQPlayerResources.h"
 
@@ -262,4 +265,65 @@ TEST(PlayerAboutMovie, TheBoxShowsTheMajorVersionAndTheBuild) {
     ASSERT_TRUE(other.Load(VQPlayerVersion{"2011.00.273", "2011.00.273"}));
     other.CopyPixels(VQRect(0, 0, 360, 150), second.data(), 360 * 3);
     EXPECT_NE(first, second);
+}
+
+TEST_F(PlaybackViewTest, TheArrowsMoveThroughTheScenesAndSpaceAdvancesADoneScene) {
+    Open(0);
+    VQPresentation* presentation = view.GetPresentation();
+    auto settle = [&] {
+        for (int i = 0; i < 300; ++i) {
+            host.clock.AdvanceMilliseconds(10);
+            view.OnTick();
+        }
+    };
+    auto press = [&](int key, uint32_t character) {
+        view.OnKey(key, character, true);
+        view.OnKey(key, character, false);
+        settle();
+    };
+    settle();
+    ASSERT_TRUE(presentation->GetRunFlags() & VQPresentation::kRunShowRunning);
+    VQPresentationPlaybackPoint* first = presentation->GetCurrentPlaybackPoint();
+    ASSERT_NE(first, nullptr);
+    press(316, 0);  // the toolkit's Right arrow
+    VQPresentationPlaybackPoint* second = presentation->GetCurrentPlaybackPoint();
+    EXPECT_NE(second, first);
+    press(314, 0);  // Left
+    EXPECT_EQ(presentation->GetCurrentPlaybackPoint(), first);
+    // Space moves on from a scene whose actions are done (a scene still in progress keeps
+    // it: the show decides).
+    const bool done = !(presentation->GetRunFlags() & VQPresentation::kRunPointInProgress);
+    press(' ', ' ');
+    if (done) EXPECT_EQ(presentation->GetCurrentPlaybackPoint(), second);
+    else EXPECT_EQ(presentation->GetCurrentPlaybackPoint(), first);
+}
+
+// A script call of "OnTestEnd" on the presentation clip ends the program through its
+// exit command.
+TEST_F(PlaybackViewTest, TheShowsOnTestEndAsksForTheExitCommand) {
+    Open(0);
+    VQRenderActionMovieClipEx* clip = view.GetPlayer()->GetPresentationClip();
+    ASSERT_NE(clip, nullptr);
+    VQRenderActionObject result;
+    ASSERT_TRUE(CallMethodByNameWithResult(VQString(u"OnTestEnd"), clip, 0, &result));
+    EXPECT_EQ(host.exits, 1);
+}
+
+// Key.isDown and the toggled state of scripts come from the keys the view saw.
+TEST_F(PlaybackViewTest, ThePlayersKeyStateFollowsTheKeysTheViewSaw) {
+    Open(0);
+    bool down = false, toggled = false;
+    view.OnKey('A', 'a', true);
+    EXPECT_TRUE(view.GetPlayer()->GetHostKeyState('A', down, toggled));
+    EXPECT_TRUE(down);
+    EXPECT_TRUE(toggled);
+    view.OnKey('A', 'a', true);  // the key repeats: still one press
+    view.OnKey('A', 'a', false);
+    view.GetPlayer()->GetHostKeyState('A', down, toggled);
+    EXPECT_FALSE(down);
+    EXPECT_TRUE(toggled);
+    view.OnKey('A', 'a', true);
+    view.OnKey('A', 'a', false);
+    view.GetPlayer()->GetHostKeyState('A', down, toggled);
+    EXPECT_FALSE(toggled);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -14,12 +15,18 @@
 #include "studio/document/publish/VQPublishImage.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
+#include "swf/timeline/VQRenderPlaceObject.h"
+#include "swf/transform/VQRenderMatrix.h"
 
 namespace view_test {
 
 std::string ThemeMoviePath() { return std::string(VQ_THEME_MOVIES_DIR) + "/plain.swf"; }
 
-bool WriteSampleViewerFile(const std::string& path, uint32_t background, uint32_t options, std::string& error) {
+namespace {
+
+// Writes the sample with the writer given: the viewer file, or a projector executable.
+bool WriteSample(const std::string& path, uint32_t background, uint32_t options, std::string& error,
+                 const std::function<bool(const VQPublishSource&, VQFileException*)>& write) {
     std::ifstream in(ThemeMoviePath(), std::ios::binary);
     const std::vector<uint8_t> movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (movie.empty()) {
@@ -41,18 +48,54 @@ bool WriteSampleViewerFile(const std::string& path, uint32_t background, uint32_
     p.SetOptions(options);
     VQPresentationSection* act = p.AddNewSection();
     act->SetName(u"Opening");
-    for (int i = 0; i < 3; ++i) act->AddNewPoint();
+    // Each scene waits for the presenter.
+    for (int i = 0; i < 3; ++i) act->AddNewPoint()->SetAutoPlayDelay(-1);
     VQPresentationLayout* root = p.CreateLayout(act, true);
     p.SetRootLayout(root);
-    pres_test::AddAction(p, act->GetPointAt(0), 1, u"VQAddActor", 0, 0)->SetSymbolName(u"PlainPanel");
-    pres_test::AddAction(p, act->GetPointAt(1), 2, u"VQAddActor", 0, 0)->SetSymbolName(u"PlainPanel");
+    // Panels placed on the stage (a placement keeps its matrix only when it says it has one).
+    auto action = [&p](VQPresentationPoint* scene, int32_t actor, const char16_t* name, int32_t x, int32_t y) {
+        p.AddActor(actor);
+        VQRenderPlaceObject placement;
+        placement.SetMatrix(VQRenderMatrix(65536, 0, 0, 65536, x * 20, y * 20));
+        placement.SetPlaceFlags(placement.GetPlaceFlags() | VQRenderPlaceObject::flagHasMatrix);
+        placement.SetDepth(p.GetActorDepth(actor));
+        auto* made = new VQPresentationPointAction(actor, int32_t(p.TakeNextID()), VQString(name), nullptr, &placement);
+        made->SetRefCounted();
+        made->AddRef();
+        VQString path;
+        path.Format(u"VQA%d", actor);
+        made->SetTargetPath(path);
+        made->SetSymbolName(VQString(u"PlainPanel"));
+        made->SetDuration(300);
+        scene->AddAction(made);
+        made->Release();
+    };
+    action(act->GetPointAt(0), 1, u"VQAddActor", 250, 200);
+    action(act->GetPointAt(1), 2, u"VQAddActor", 550, 400);
+    action(act->GetPointAt(2), 1, u"VQRemoveActor", 250, 200);
     p.RebuildPlaybackChain();
     const VQPublishSource source{dictionary, background, reader.GetFrameRate(), &p};
     VQFileException failure;
-    const bool written = VQPublisher::WriteViewerFile(source, path, &failure);
+    const bool written = write(source, &failure);
     dictionary->Release();
-    if (!written) error = path + ": the viewer file cannot be written";
+    if (!written) error = path + ": the sample cannot be written";
     return written;
+}
+
+}  // namespace
+
+bool WriteSampleViewerFile(const std::string& path, uint32_t background, uint32_t options, std::string& error) {
+    return WriteSample(path, background, options, error, [&path](const VQPublishSource& source, VQFileException* failure) {
+        return VQPublisher::WriteViewerFile(source, path, failure);
+    });
+}
+
+bool WriteSampleProjector(const std::string& projectorPath, const std::string& path, uint32_t background,
+                          uint32_t options, std::string& error) {
+    return WriteSample(path, background, options, error,
+                       [&](const VQPublishSource& source, VQFileException* failure) {
+                           return VQPublisher::WriteProjectorExecutable(source, projectorPath, path, failure);
+                       });
 }
 
 TestFolder::TestFolder() {

@@ -17,9 +17,14 @@ namespace view_test {
 std::string ThemeMoviePath();
 
 // Writes a viewer file of the sample theme and a presentation of one act of three scenes
-// (a panel enters at the first and a second at the second scene) with the background
+// (a panel enters at the first, a second panel at the second, the first leaves at the
+// third) with the background
 // colour (RGBA, red high) and the option word. False with a message when it cannot.
 bool WriteSampleViewerFile(const std::string& path, uint32_t background, uint32_t options, std::string& error);
+
+// The same show appended by the publishing writer to a copy of the Projector program.
+bool WriteSampleProjector(const std::string& projectorPath, const std::string& path, uint32_t background,
+                          uint32_t options, std::string& error);
 
 // A folder of its own for the running test, removed by the destructor.
 struct TestFolder {

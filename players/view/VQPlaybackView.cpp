@@ -68,6 +68,7 @@ bool VQPlaybackView::Play(const VQViewerFile& content, const std::string& versio
         auto* view = static_cast<VQPlaybackView*>(cookie);
         return view ? view->ShowMovieCursor(show) : 1;
     };
+    player.m_host.keyState = [this](uint16_t key, bool& down, bool& toggled) { GetKeyState(key, down, toggled); };
     player.PausePlayback(true);
     player.ResetClock(now);
     player.OpenMovie(content.GetDictionary(), content.GetFrameRate());
@@ -85,15 +86,19 @@ bool VQPlaybackView::Play(const VQViewerFile& content, const std::string& versio
     RestartFrameTimer(true);
     presentation->SetRunFlags(presentation->GetRunFlags() | VQPresentation::kRunPlaying);
     player.SetPlaying(true);
+    presentation->StartPlayback(&player, true);
     return true;
 }
 
 void VQPlaybackView::Close() {
     if (!m_player) return;
     m_host.StopFrameTimer();
-    if (VQPresentation* presentation = GetPresentation())
+    if (VQPresentation* presentation = GetPresentation()) {
+        if (presentation->GetRunFlags() & VQPresentation::kRunShowRunning)
+            presentation->StopPlayback(m_player.get(), nullptr, true);
         presentation->SetRunFlags(presentation->GetRunFlags() &
                                   ~(VQPresentation::kRunPlaying | VQPresentation::kRunShowRunning));
+    }
     m_player->SetPresentation(nullptr);
     m_player.reset();
     m_lastPainted = VQRect();
@@ -196,6 +201,14 @@ bool VQPlaybackView::IsPickerOpen() const {
 
 void VQPlaybackView::OnKey(int toolkitKeyCode, uint32_t unicode, bool down) {
     const VQPlayerKey key = VQPlayerKeyFromToolkit(toolkitKeyCode, unicode);
+    if (key.virtualKey != 0) {
+        if (!down) {
+            m_keysDown.erase(key.virtualKey);
+        } else if (m_keysDown.insert(key.virtualKey).second) {
+            // A press (not the key's repeat) toggles it.
+            if (!m_keysToggled.insert(key.virtualKey).second) m_keysToggled.erase(key.virtualKey);
+        }
+    }
     if (down && key.virtualKey == kEscapeKey && GetPresentation() && !IsPickerOpen()) LeaveFullScreen();
     if (!m_player || key.virtualKey == 0) return;
     VQRect dirty;
@@ -224,6 +237,12 @@ void VQPlaybackView::LeaveFullScreen() {
 
 void VQPlaybackView::ApplyCursor() {
     if (m_movieCursorShown) m_host.SetCursorShape(m_currentCursor);
+}
+
+bool VQPlaybackView::GetKeyState(uint16_t virtualKey, bool& down, bool& toggled) const {
+    down = m_keysDown.count(virtualKey) != 0;
+    toggled = m_keysToggled.count(virtualKey) != 0;
+    return down;
 }
 
 bool VQPlaybackView::ShowMovieCursor(bool show) {

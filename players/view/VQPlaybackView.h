@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "foundation/geometry/VQPoint.h"
@@ -123,6 +124,9 @@ public:
     // The rectangle the last tick repainted (empty when it drew nothing).
     const VQRect& GetLastPainted() const { return m_lastPainted; }
 
+    // The player's key-state question: a key held down, and one pressed an odd number of
+    // times (toggled), as the view saw them.
+    bool GetKeyState(uint16_t virtualKey, bool& down, bool& toggled) const;
     // The player's show-cursor question (public for the player's callback).
     bool ShowMovieCursor(bool show);
     // The script native "OnTestEnd" posts the exit command.
@@ -146,5 +150,7 @@ private:
     int64_t m_lastMoveTime = 0;
     VQPoint m_lastCursorPosition{0, 0};
     uint64_t m_ticks = 0;
+    std::set<uint16_t> m_keysDown;
+    std::set<uint16_t> m_keysToggled;
     VQRect m_lastPainted;
 };

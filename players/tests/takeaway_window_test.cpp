@@ -7,6 +7,7 @@
 #include "players/takeawaywindow/VQTakeAwayMoviePlayer.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "render/raster/VQRasterWorkers.h"
+#include "resources/takeaway/VQTakeAwayTemplates.h"
 #include "script/exec/VQActionCalls.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "takeaway_window_support.h"
@@ -95,6 +96,32 @@ TEST_F(TakeAwayWindow, BindingFindsTheTemplatesPartsAndShowsTheBasePoint) {
     EXPECT_EQ(Member(u"OnButtonPressed").Dereference()->GetType(), kActionNativeFunction);
     EXPECT_EQ(Member(u"OnPointChanged").Dereference()->GetType(), kActionNativeFunction);
     EXPECT_EQ(Member(u"__mVQWindow__").ToNumber(), double(model.GetSerial()));
+}
+
+TEST_F(TakeAwayWindow, EveryLayoutsTemplateHasItsStageAndThePartsTheWindowUses) {
+    for (int layout = 0; layout < VQTakeAwayTemplates::kLayoutCount; ++layout) {
+        SCOPED_TRACE(layout);
+        TemplateMovie movie = ReadTemplate(layout);
+        ASSERT_NE(movie.dictionary, nullptr);
+        const VQTakeAwayTemplates::Layout& expected = VQTakeAwayTemplates::kLayouts[layout];
+        EXPECT_EQ(movie.frame, VQRect(0, 0, expected.stageWidthTwips, expected.stageHeightTwips));
+        EXPECT_EQ(movie.frameRate, 30 << 8);
+        // Layouts 1 and 2 share the 4:3 movie and 4 the wide one: those two are played.
+        if (layout != 0 && layout != 3) {
+            movie.dictionary->Release();
+            continue;
+        }
+        VQPresentationPlaybackPoint* chain = MakeChain(2);
+        chain->ExportPreviews(movie.dictionary, 1.0, u"__VQPPV-%s", false);
+        ASSERT_TRUE(model.SetTakeAway(movie.frame, movie.dictionary, chain, VQUniqueID(), movie.background,
+                                      movie.frameRate));
+        movie.dictionary->Release();
+        EXPECT_NE(model.GetViewerClip(), nullptr);
+        EXPECT_NE(model.GetNotesField(), nullptr);
+        for (const Model::ButtonRow& row : Model::kButtons)
+            EXPECT_EQ(Member(row.clip).Dereference()->GetType(), kActionMovieClip) << VQString(row.clip).ToUtf8();
+        EXPECT_EQ(FieldText(u"mPPVParent.mPPViewer.mCaption"), VQString(u"Scene 1 of 1"));
+    }
 }
 
 TEST_F(TakeAwayWindow, TheStudiosFormStartsFromANewPointForTheFirstScene) {

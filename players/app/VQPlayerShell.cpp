@@ -106,7 +106,15 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     if (m_program == VQPlayerProgram::projector && m_line.takeAway && !m_line.file.empty()) {
         m_takeAway = std::make_unique<VQAppTakeAwayWindow>(*m_frame, m_clock,
                                                            [this](VQCursorShape shape) { SetCursorShape(shape); });
-        m_takeAway->Open(m_line.file);
+        // The live presentation's ports and destination are settings (a test points them
+        // at a port of its own on the loopback address).
+        VQLiveSettings live;
+        live.SetAudience();
+        const VQString section = VQPlayerSettingsSection(m_program, m_version);
+        live.ownPort = uint16_t(m_settings.GetNumber(section, u"Live Audience Port", live.ownPort));
+        live.peerPort = uint16_t(m_settings.GetNumber(section, u"Live Presenter Port", live.peerPort));
+        live.destination = m_settings.GetNumber(section, u"Live Destination", live.destination);
+        m_takeAway->Open(m_line.file, live);
         m_frame->SetTitle(VQPlayerDocumentTitle(m_program, m_takeAway->GetTitle()));
         return true;
     }

@@ -17,20 +17,44 @@ VQAppTakeAwayWindow::VQAppTakeAwayWindow(VQToolkitFrame& frame, const VQTimerClo
 VQAppTakeAwayWindow::~VQAppTakeAwayWindow() {
     *m_alive = false;
     m_ticker.Stop();
+    m_live.reset();
     m_model.Reset();
 }
 
-bool VQAppTakeAwayWindow::Open(const std::string& path) {
+bool VQAppTakeAwayWindow::Open(const std::string& path, const VQLiveSettings& settings) {
     const bool opened = m_session.Open(path);
     m_title = m_session.GetDocument().GetTitle().ToUtf8();
     if (opened && !m_model.HasTakeAway())
         std::fprintf(stderr, "%s: the take-away record cannot be read; it starts empty.\n", path.c_str());
     m_model.UpdateCommandUI();
-    return opened;
+    if (!opened) return false;
+    // The audience of the live presentation; a second take-away of this machine is told
+    // that the port is taken and shows its snapshots without following.
+    m_live = std::make_unique<VQTakeAwayLive>(m_model, settings, m_clock);
+    if (!m_live->Start()) {
+        m_live.reset();
+        VQToolkitMessageBox(&m_frame,
+                            "Another take-away on this computer already follows the live presentation (port " +
+                                std::to_string(settings.ownPort) + " is taken). This one shows what it holds.",
+                            m_title, VQToolkitMessageKind::information);
+    }
+    return true;
+}
+
+void VQAppTakeAwayWindow::AskHistoryQuestion() {
+    std::weak_ptr<bool> alive = m_alive;
+    VQToolkitCallAfter([this, alive] {
+        if (alive.expired() || !*alive.lock() || !m_live) return;
+        const bool append = VQToolkitMessageBox(
+            &m_frame, "This take-away holds the scenes of an earlier presentation. Add the presenter's scenes to them?",
+            m_title, VQToolkitMessageKind::question);
+        if (m_live) m_live->AnswerHistoryQuestion(append);
+    });
 }
 
 void VQAppTakeAwayWindow::Close() {
     m_ticker.Stop();
+    m_live.reset();
     if (m_session.Close() != VQTakeAwaySession::CloseResult::failed) return;
     const std::string proposed = m_session.ProposedRecordPath();
     const std::string question = "The take-away \"" + m_title +
@@ -45,6 +69,7 @@ void VQAppTakeAwayWindow::Close() {
 }
 
 void VQAppTakeAwayWindow::OnTick() {
+    if (m_live) m_live->Poll();
     // The idle update of the buttons, then the movie's frame.
     m_model.UpdateCommandUI();
     m_model.OnTimer();

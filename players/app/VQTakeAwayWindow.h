@@ -12,6 +12,7 @@
 
 #include "platform/timer/VQFrameTimer.h"
 #include "platform/toolkit/VQToolkit.h"
+#include "players/takeawaywindow/VQTakeAwayLive.h"
 #include "players/takeawaywindow/VQTakeAwaySession.h"
 #include "players/takeawaywindow/VQTakeAwayWindowModel.h"
 #include "players/view/VQPlaybackView.h"
@@ -23,8 +24,10 @@ public:
                         std::function<void(VQCursorShape)> setCursor);
     ~VQAppTakeAwayWindow() override;
 
-    // Opens the take-away; false when the file holds none (the window stays empty).
-    bool Open(const std::string& path);
+    // Opens the take-away and starts following the live presentation (settings: its
+    // ports and destination); false when the file holds no take-away record (the window
+    // stays empty and nothing listens).
+    bool Open(const std::string& path, const VQLiveSettings& settings);
     const std::string& GetTitle() const { return m_title; }
     // The window closes: the take-away is written back into its executable. When that
     // fails the user is told and may keep the snapshots and notes in a ".vqce" file.
@@ -48,6 +51,7 @@ public:
     int64_t Now() const override { return m_clock.NowNanoseconds() / 1000000; }
     void GetKeyState(uint16_t key, bool& down, bool& toggled) const override;
     void SetCursorKind(int kind) override;
+    void AskHistoryQuestion() override;
 
 private:
     void OnTick();
@@ -58,6 +62,7 @@ private:
     VQToolkitTicker m_ticker;
     VQTakeAwayWindowModel m_model;
     VQTakeAwaySession m_session;
+    std::unique_ptr<VQTakeAwayLive> m_live;
     std::string m_title;
     // Cleared when the window goes, so that commands posted before do nothing.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -10,11 +10,16 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "player/headless/VQEngineSession.h"
 #include "player/text/VQRenderActionTextField.h"
 #include "players/takeaway/VQTakeAwayExecutable.h"
+#include "platform/network/VQUdpSocket.h"
+#include "platform/settings/VQSettingsStore.h"
+#include "players/live/VQLiveListener.h"
 #include "players/takeawaywindow/VQTakeAwaySession.h"
+#include "players/view/VQPlayerStartup.h"
 #include "players/tests/gui_support.h"
 #include "players/tests/takeaway_test_support.h"
 #include "players/tests/takeaway_window_support.h"
@@ -48,6 +53,24 @@ TEST(GuiTakeAway, ARunTakeAwayKeepsTheNotesTypedIntoItAndRunsAgainWithThem) {
     ASSERT_TRUE(display.Ready()) << display.Error();
     std::vector<std::string> environment = display.Environment();
     environment.push_back("TMPDIR=" + temporary);
+    // The take-away listens for its presenter on a free port of the loopback address, so
+    // that tests and programs running beside it never meet it.
+    uint16_t port = 0, presenterPort = 0;
+    {
+        VQLiveListener probe, presenterProbe;
+        ASSERT_TRUE(probe.Open(0));
+        ASSERT_TRUE(presenterProbe.Open(0));
+        port = probe.GetPort();
+        presenterPort = presenterProbe.GetPort();
+    }
+    {
+        VQSettingsStore settings(scratch.path + "/home/.config/velquar/corvantide-settings");
+        const VQString section = VQPlayerSettingsSection(VQPlayerProgram::projector, VQCurrentPlayerVersion());
+        settings.SetNumber(section, u"Live Audience Port", port);
+        settings.SetNumber(section, u"Live Presenter Port", presenterPort);
+        settings.SetNumber(section, u"Live Destination", VQUdpAddress::kLoopback);
+        ASSERT_TRUE(settings.Save());
+    }
 
     {
         gui_test::Process run({takeAway}, environment, scratch / "first.log");
@@ -99,13 +122,30 @@ TEST(GuiTakeAway, ARunTakeAwayKeepsTheNotesTypedIntoItAndRunsAgainWithThem) {
         EXPECT_EQ(takeaway_window_test::NotesText(last), VQString(u"COSTS 42"));
     }
 
-    // Run again: it opens with what was kept, and closes cleanly.
+    // Run again: it opens with what was kept. A second copy run beside it is told that
+    // the first one already listens for the presenter; both close cleanly (from the File
+    // menu).
     gui_test::Process again({takeAway}, environment, scratch / "second.log");
     const unsigned long window = display.WaitForWindow("^My Talk - Take Away - Corvantide Projector$", kWait);
     ASSERT_NE(window, 0u) << again.Log();
-    ASSERT_TRUE(display.Key(window, "alt+f"));
-    ASSERT_TRUE(display.Key(window, "x"));
+    gui_test::Process beside({takeAway}, environment, scratch / "beside.log");
+    const unsigned long told = display.WaitForWindow("^My Talk - Take Away$", kWait);
+    ASSERT_NE(told, 0u) << beside.Log();
+    ASSERT_TRUE(display.Key(told, "Return"));
+    ASSERT_TRUE(display.WaitForNoWindow("^My Talk - Take Away$", kWait));
+    gui_test::Pause(500);
+    std::string windows;
+    display.Run({"xdotool", "search", "--onlyvisible", "--name", "^My Talk - Take Away - Corvantide Projector$"},
+                windows);
+    std::istringstream ids(windows);
+    int closed = 0;
+    for (unsigned long id = 0; ids >> id; ++closed) {
+        ASSERT_TRUE(display.Key(id, "alt+f"));
+        ASSERT_TRUE(display.Key(id, "x"));
+    }
+    EXPECT_EQ(closed, 2);
     EXPECT_EQ(again.Wait(kWait), 0) << again.Log();
+    EXPECT_EQ(beside.Wait(kWait), 0) << beside.Log();
     EXPECT_TRUE(takeaway_test::FolderEntries(temporary).empty());
     EXPECT_EQ(takeaway_test::FolderEntries(folder), std::vector<std::string>{"My Talk - Take Away"});
 }

@@ -34,6 +34,8 @@ class VQPresentationRenderer;
 class VQRenderActionMovieClipEx;
 class VQRenderDictionary;
 class VQUndoMapDWORDToDWORD;
+class VQRenderDefinition;
+class VQPlayerDisplayObject;
 struct VQRect;
 
 class VQPresentation : public VQNamedUndoObject, public VQChangeListener {
@@ -310,12 +312,70 @@ public:
     // or a one-point chain of the head's placement; a null record without a chain.
     void SerializePlayback(VQArchive& archive, bool head, VQPresentationPlaybackPoint* point);
 
+    // ---- the stage and the previews (VQPresentationPreviews.cpp) ----
+    // Previews are drawn at the preview base size with the player's time frozen, sounds
+    // muted and the authoring marks off; the player's view, clock, pause and mute states
+    // come back afterwards.
+    //
+    // The stage at the current point: rebuilt with the point's own actions replayed when
+    // draw is set (then drawn, and, outside a show, kept as the point's preview when
+    // capture is set); without draw the point's actions are armed for a live run and the
+    // mixer stays muted until they are done.
+    void RefreshStage(VQPresentationRenderer* renderer, bool draw, bool capture);
+    // Previews of the placements that lack one: the current act's (currentActOnly), or
+    // the whole chain's and the strips of the acts without one. With applyAfterwards the
+    // stage is rebuilt at the current point afterwards. Answers the number rendered; 0
+    // (and nothing done) without a chain.
+    int RenderPreviews(VQPresentationRenderer* renderer, bool currentActOnly, bool applyAfterwards);
+    // The strip of the current point's act, unless the changed point is past the act's
+    // third scene. Nothing without a current point.
+    void RenderLayoutPreview(VQPresentationRenderer* renderer, bool applyAfterwards, VQPresentationPoint* changed);
+    // Renders the missing previews and the strips, rebuilds the stage, and answers the
+    // actor's display object (null without a chain or actor).
+    VQPlayerDisplayObject* RenderAndFindActor(VQPresentationRenderer* renderer, int32_t actorId);
+    void RebuildAllPreviews(VQPresentationRenderer* renderer, bool recomputeSizes);
+    // The show's first point on the stage (the head when stayAtHead, else the point after
+    // it rebuilt); answers the rectangle drawn.
+    VQRect StartFromBeginning(VQPresentationRenderer* renderer, bool stayAtHead);
+    // The player's picture becomes the current point's placement preview.
+    void CaptureCurrentPointPreview(VQPresentationRenderer* renderer, bool redraw);
+    // Every point's own preview rendered into the chain (time frozen), then added to the
+    // dictionary as image symbols "__VQPP-<id>" (scale) and "__VQPPV-<id>" (largeScale),
+    // each only when its scale is above 0 (printed points only when asked).
+    void CreatePointPreviews(VQPresentationRenderer* renderer, VQRenderDictionary* dictionary, double scale,
+                             double largeScale, bool printedOnly);
+    // The root layout's point previews into the dictionary as "__VQPP-<id>" symbols.
+    void ExportPointPreviews(VQRenderDictionary* dictionary);
+    // Clears the placement previews of the points that hold the actor (all for -1), from
+    // the head or from the current point; the number cleared.
+    int InvalidateActorPreviews(int32_t actorId, bool fromHead);
+    // The same for the actor that uses the definition. Answers 0.
+    int InvalidateDefinitionPreviews(VQRenderDefinition* definition, bool fromHead);
+    // Clears the point's previews of the actor and removes the actor's actions after it.
+    void ClearActorAfterPoint(int32_t actorId, VQPresentationPlaybackPoint* point);
+    void RemoveActorActionsFromCurrent(int32_t actorId);
+    // A copy of the chain for printing (the caller deletes it), or null.
+    VQPresentationPlaybackPoint* CopyPlaybackChain();
+    void FreePointPreviews();
+
     // ---- undo and listening ----
     void ApplyUndo(VQUndoData* entry) override;
     void FreeUndoData(VQUndoData* entry) override;
     void OnChange(VQChangeObject* sender, int code, void* parameter) override;
 
 private:
+    // The previews of the chain from a point (new lines start from a clean stage with the
+    // points before them replayed): into the placements that lack one, or into every
+    // point's own picture. Answers the number rendered.
+    int RenderChainPreviews(VQPresentationRenderer* renderer, VQPresentationPlaybackPoint* from, bool startLine,
+                            bool sameLayoutOnly, bool intoChain);
+    // The strips of the acts whose point 0 is in the chain and that have none.
+    int RenderMissingStrips(VQPresentationRenderer* renderer);
+    // The preview renderings' common frame around the rendering proper.
+    struct PreviewFrame;
+    void BeginPreviewFrame(VQPresentationRenderer* renderer, PreviewFrame& frame, bool hideMarks, uint32_t runFlags);
+    void EndPreviewFrame(VQPresentationRenderer* renderer, PreviewFrame& frame, bool applyAfterwards);
+
     void ClearChain();
     void ReadDocument(VQArchive& archive);
     void ReadPlayback(VQArchive& archive);

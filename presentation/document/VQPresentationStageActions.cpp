@@ -210,7 +210,10 @@ void VQPresentation::CallActorAction(VQPresentationRenderer* renderer, VQRenderA
                 stack.PushValue(VQRenderActionObject(VQThemeNames::kAddActorInterval));
                 stack.PushValue(VQRenderActionObject(clip));
                 VQRenderActionObject id;
-                if (CallFunctionWithThis(setInterval, global, 5, &id) && id.Dereference()->IsNumber() &&
+                const bool called = setInterval.Dereference()->GetType() == kActionNativeFunction
+                                        ? CallNativeFunctionWithResult(setInterval, clip, 5, &id)
+                                        : CallFunctionWithThis(setInterval, clip, 5, &id);
+                if (called && id.Dereference()->IsNumber() &&
                     id.ToNumber() > 0) {
                     clip->SetMember(VQThemeNames::kSequenceIntervalID, id);
                     // Only an interval that was started will clear the waiting mark.

@@ -88,6 +88,8 @@ public:
     VQPresentationLayout* GetLayout() const { return m_layout; }
     VQPresentationPointActionList* GetActions() const { return m_actions; }
     int32_t GetAutoPlayDelay() const { return m_autoPlayDelay; }
+    // -1 waits for the presenter, 0 goes on at once, more waits that many milliseconds.
+    void SetAutoPlayDelay(int32_t delay) { m_autoPlayDelay = delay < -1 ? -1 : delay; }
     uint32_t GetFlags() const { return m_flags; }
     void SetFlags(uint32_t flags) { m_flags = flags; }
     VQRenderActionTextFormatBlockList* GetTextRuns() const { return m_textRuns; }

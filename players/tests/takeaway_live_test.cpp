@@ -75,7 +75,7 @@ TEST(TakeAwayLive, TheAudienceCollectsThePresentersScenesAndFollowsOn) {
             presenter.Pump();
             live.Poll();
             clock.AdvanceMilliseconds(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     };
     runUntil([&] { return live.GetAudience().GetState() == VQLiveAudience::State::following; });

@@ -101,9 +101,15 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
         m_frame->SetViewSize(640, 480);
     m_frame->Show();
 
+    // The presentation the program carries (a projector's, or a take-away's Projector),
+    // then the file named on the command line. A file that cannot be read at start-up is
+    // said and ends the program.
+    const bool embedded = OpenEmbedded();
+
     // Take-away mode: the launcher started the Projector on its own file, "execute:stub"
-    // being an argument of its own.
-    if (m_program == VQPlayerProgram::projector && m_line.takeAway && !m_line.file.empty()) {
+    // being an argument of its own. A Projector that carries its own presentation plays
+    // that instead.
+    if (m_program == VQPlayerProgram::projector && m_line.takeAway && !m_line.file.empty() && !embedded) {
         m_takeAway = std::make_unique<VQAppTakeAwayWindow>(*m_frame, m_clock,
                                                            [this](VQCursorShape shape) { SetCursorShape(shape); });
         // The live presentation's ports and destination are settings (a test points them
@@ -119,10 +125,6 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
         return true;
     }
 
-    // The presentation the program carries (a projector's, or a take-away's Projector),
-    // then the file named on the command line. A file that cannot be read at start-up is
-    // said and ends the program.
-    const bool embedded = OpenEmbedded();
     if (!m_line.file.empty() && !(m_line.takeAway && embedded)) {
         if (VQClassifyOpenPath(m_line.file, m_program) == VQOpenKind::takeAway) {
             ShowError(m_line.file + ": take-away documents are opened by their own launcher.");

@@ -107,17 +107,45 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     // then the file named on the command line. A file that cannot be read at start-up is
     // said and ends the program.
     const bool embedded = OpenEmbedded();
-    if (!m_line.file.empty() && !(m_line.takeAway && embedded) && !OpenPath(m_line.file)) {
-        // The program ends: its window and show go before the toolkit does.
-        if (m_frame) m_frame->Close();
-        Exit();
-        return false;
+
+    // Take-away mode: the launcher started the Projector on its own file, "execute:stub"
+    // being an argument of its own. A Projector that carries its own presentation plays
+    // that instead.
+    if (m_program == VQPlayerProgram::projector && m_line.takeAway && !m_line.file.empty() && !embedded) {
+        m_takeAway = std::make_unique<VQAppTakeAwayWindow>(*m_frame, m_clock,
+                                                           [this](VQCursorShape shape) { SetCursorShape(shape); });
+        // The live presentation's ports and destination are settings (a test points them
+        // at a port of its own on the loopback address).
+        VQLiveSettings live;
+        live.SetAudience();
+        const VQString section = VQPlayerSettingsSection(m_program, m_version);
+        live.ownPort = uint16_t(m_settings.GetNumber(section, u"Live Audience Port", live.ownPort));
+        live.peerPort = uint16_t(m_settings.GetNumber(section, u"Live Presenter Port", live.peerPort));
+        live.destination = m_settings.GetNumber(section, u"Live Destination", live.destination);
+        m_takeAway->Open(m_line.file, live);
+        m_frame->SetTitle(VQPlayerDocumentTitle(m_program, m_takeAway->GetTitle()));
+        return true;
+    }
+
+    if (!m_line.file.empty() && !(m_line.takeAway && embedded)) {
+        bool opened = false;
+        if (VQClassifyOpenPath(m_line.file, m_program) == VQOpenKind::takeAway)
+            ShowError(m_line.file + ": take-away documents are opened by their own launcher.");
+        else
+            opened = OpenPath(m_line.file);
+        if (!opened) {
+            // The program ends: its window and show go before the toolkit does.
+            if (m_frame) m_frame->Close();
+            Exit();
+            return false;
+        }
     }
     return true;
 }
 
 int VQPlayerShell::Exit() {
     SaveSettings();
+    m_takeAway.reset();
     m_view.reset();
     m_ticker.reset();
     m_document.reset();
@@ -262,26 +290,31 @@ void VQPlayerShell::OnFrameClosing() {
         m_settings.SetBinary(VQPlayerSettingsSection(m_program, m_version), u"Window Placement", data.data(),
                              data.size());
     }
+    if (m_takeAway) m_takeAway->Close();
     if (m_ticker) m_ticker->Stop();
     if (m_view) m_view->Close();
 }
 
 // ---- the view's events ----
 void VQPlayerShell::OnViewSize(int32_t width, int32_t height) {
-    if (m_view) m_view->OnSize(width, height);
+    if (m_takeAway) m_takeAway->OnSize();
+    else if (m_view) m_view->OnSize(width, height);
 }
 
 void VQPlayerShell::OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, bool doubleClick) {
-    if (m_view) m_view->OnMouse(x, y, event, leftDown, doubleClick);
+    if (m_takeAway) m_takeAway->OnMouse(x, y, event, leftDown);
+    else if (m_view) m_view->OnMouse(x, y, event, leftDown, doubleClick);
 }
 
 void VQPlayerShell::OnViewKey(int keyCode, uint32_t unicode, bool down) {
-    if (m_view) m_view->OnKey(keyCode, unicode, down);
+    if (m_takeAway) m_takeAway->OnKey(keyCode, unicode, down);
+    else if (m_view) m_view->OnKey(keyCode, unicode, down);
 }
 
 void VQPlayerShell::CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,
                                    size_t stride) {
-    if (m_view) m_view->CopyPixels(VQRect(x, y, x + width, y + height), rgb, stride);
+    if (m_takeAway) m_takeAway->CopyPixels(VQRect(x, y, x + width, y + height), rgb, stride);
+    else if (m_view) m_view->CopyPixels(VQRect(x, y, x + width, y + height), rgb, stride);
     else VQCopyViewPixels(nullptr, VQRect(x, y, x + width, y + height), rgb, stride);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/settings/VQSettingsStore.h"
 #include "platform/timer/VQFrameTimer.h"
 #include "platform/toolkit/VQToolkit.h"
+#include "players/app/VQTakeAwayWindow.h"
 #include "players/view/VQPlaybackView.h"
 #include "players/view/VQPlayerStartup.h"
 #include "players/viewer/VQViewerDocument.h"
@@ -72,6 +73,8 @@ private:
     std::unique_ptr<VQViewerDocument> m_document;
     VQMonotonicTimerClock m_clock;
     std::unique_ptr<VQPlaybackView> m_view;
+    // Take-away mode: the take-away window takes the view's place.
+    std::unique_ptr<VQAppTakeAwayWindow> m_takeAway;
     std::unique_ptr<VQToolkitFrame> m_frame;
     std::unique_ptr<VQToolkitTicker> m_ticker;
     std::unique_ptr<VQToolkitCursor> m_handCursor, m_grabCursor, m_textCursor;

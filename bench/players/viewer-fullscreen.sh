@@ -19,7 +19,7 @@
 # time whether or not a show runs.
 #
 # Frames are counted from outside: Xvfb keeps its screen in a memory-mapped file (-fbdir),
-# which is read every millisecond at a grid of points; a change of the grid is a frame
+# whose every eighth row is read every millisecond; a change of those rows is a frame
 # drawn (changes closer than 0.4 of a frame's time count as one, since a frame may reach
 # the screen in pieces). Runs of six or more frames less than a quarter second apart are
 # the stage moving. While the stage moves, the median time between frames gives the frame rate
@@ -120,12 +120,12 @@ header = struct.unpack(">25I", screen[:100])
 header_size, width, height, bits_per_pixel, bytes_per_line, ncolors = (
     header[0], header[4], header[5], header[11], header[12], header[19])
 pixels = header_size + 12 * ncolors
-step_bytes = bits_per_pixel // 8
-points = [pixels + y * bytes_per_line + x * step_bytes
-          for y in range(height // 40, height, height // 20) for x in range(width // 64, width, width // 32)]
+# Every eighth row, whole: a fade changes a light panel by a level or two a frame, which
+# only many pixels show.
+rows = [pixels + y * bytes_per_line for y in range(0, height, 8)]
 
 def grid():
-    return bytes(screen[p] for p in points) + bytes(screen[p + 1] for p in points)
+    return b"".join(screen[r:r + bytes_per_line] for r in rows)
 
 def processor_seconds():
     fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()

@@ -94,8 +94,9 @@ void BM_RenderPreviewsOfTheChain(benchmark::State& state) {
         benchmark::DoNotOptimize(rendered);
     }
     state.counters["previews"] = rendered;
-    state.counters["per_preview_ms"] = benchmark::Counter(
-        double(rendered) * double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds a preview takes (the run's time over the previews it drew).
+    state.counters["per_preview"] = benchmark::Counter(double(rendered) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     renderer.SetPresentation(nullptr);
 }
 BENCHMARK(BM_RenderPreviewsOfTheChain)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -46,8 +46,8 @@ int64_t ShowHostNow(VQPresentationRenderer* renderer) {
 
 void VQPresentation::Play(VQPresentationRenderer* renderer, VQRenderDictionary* previews, bool fromHead) {
     if (!renderer || !m_headPoint) return;
-    // The stage at the current point (the previews are drawn by the stage refresh).
-    ApplyCurrentPoint(renderer, true, nullptr);
+    // The previews of every scene, then the stage at the current point.
+    RenderPreviews(renderer, false, true);
     if (previews && m_rootLayout) m_rootLayout->ExportPointPreviews(previews, true);
     if (VQRenderSoundMixerServices* mixer = renderer->GetSoundMixer()) mixer->SetMuted((m_options & kOptionSoundOff) != 0);
     StartPlayback(renderer, fromHead);
@@ -169,6 +169,8 @@ void VQPresentation::FinishPoint(VQPresentationRenderer* renderer) {
     // sound back.
     m_pointDoneTime = GetShowTime(renderer);
     if (m_currentPoint) BroadcastLivePacket(m_currentPoint->GetId());
+    // Outside a show the stage as the point left it is the point's preview.
+    if (!(m_runFlags & (kRunPlaying | kRunShowRunning))) CaptureCurrentPointPreview(renderer, true);
     RestoreSavedMute(renderer);
 }
 

@@ -249,3 +249,22 @@ TEST(PlaybackFuzzSeeds, WritesSeedsWhenAsked) {
         std::fclose(out);
     }
 }
+
+TEST_F(PlaybackShowTest, TheThemesCallsComeInTheProtocolsOrder) {
+    VQHarnessScene scene = ShowScene(-1, {ShowAdd(1, 0.2)});
+    VQHarnessAction remove = ShowAdd(1, 0.2, 0);
+    remove.name = u"VQRemoveActor";
+    remove.targetPath = u"VQA1";
+    ASSERT_TRUE(h.Load({scene, ShowScene(-1, {remove})}));
+    h.Play();
+    h.Trace().clear();  // what rendering the previews called
+    h.Run(600);
+    h.Key(32, 32);
+    h.Run(600);
+    // The actor announces itself, the interval hands it its entrance, the theme reports
+    // the action by its arguments object (which reads as the action id); then the exit.
+    EXPECT_EQ(h.Trace(), (std::vector<std::string>{"constructed VQA1", "interval VQA1 1 false", "done VQA1 1",
+                                                   "done VQA1 2"}));
+    EXPECT_EQ(h.CurrentName(), "S2");
+    EXPECT_FALSE(h.Presentation()->GetRunFlags() & VQPresentation::kRunPointInProgress);
+}

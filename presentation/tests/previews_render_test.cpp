@@ -1,6 +1,7 @@
 // The stage outside a show and the scene previews, drawn by the presentation renderer
 // with the sample theme: pictures compared with the committed ones, the player's state
 // put back after every rendering, and the cases where nothing is to be drawn.
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "presentation/testing/VQPresentationHarness.h"
 #include "presentation/tests/previews_pictures.h"
 #include "render/raster/VQRasterWorkers.h"
+#include "script/exec/VQActionEngine.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
 
@@ -137,6 +139,51 @@ TEST_F(PreviewsRenderTest, EveryScenePreviewShowsItsStage) {
     EXPECT_EQ(Actors(), 0);
     EXPECT_EQ(show.p.RenderPreviews(&renderer, true, true), 0);
     EXPECT_EQ(Actors(), 2);
+}
+
+// After an actor changed, its scenes are drawn again and the stage is rebuilt at the
+// current scene, where the actor is found.
+TEST_F(PreviewsRenderTest, RenderAndFindActorRebuildsAndFindsTheActor) {
+    ASSERT_EQ(show.p.RenderPreviews(&renderer, false, false), 4);
+    show.p.SetCurrentPlaybackPoint(show.PointOf(show.Scene(1)));
+    // Its scenes, the one it leaves in included.
+    EXPECT_EQ(show.p.InvalidateActorPreviews(1, true), 3);
+    VQPlayerDisplayObject* actor = show.p.RenderAndFindActor(&renderer, 1);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(actor->GetName(), VQString(u"VQA1"));
+    EXPECT_EQ(actor->GetParent(), renderer.GetPresentationClip());
+    EXPECT_TRUE(MatchesPicture(*show.root->GetPointPreview(show.Scene(0)), "preview_scene1"));
+    // An actor that is not on the stage at the current scene is not found.
+    show.p.SetCurrentPlaybackPoint(show.PointOf(show.Scene(2)));
+    EXPECT_EQ(show.p.RenderAndFindActor(&renderer, 1), nullptr);
+    EXPECT_EQ(show.p.GetRunFlags(), 0u);
+}
+
+// An actor taken off the stage at a scene: its actions after that scene go, and the
+// scene's preview is to be drawn again.
+TEST_F(PreviewsRenderTest, ClearingAnActorAfterASceneRemovesItsLaterActions) {
+    ASSERT_EQ(show.p.RenderPreviews(&renderer, false, false), 4);
+    show.p.SetCurrentPlaybackPoint(show.PointOf(show.Scene(0)));
+    ASSERT_EQ(show.Scene(2)->GetActions()->GetCount(), 1);
+    show.p.RemoveActorActionsFromCurrent(1);
+    EXPECT_EQ(show.Scene(2)->GetActions()->GetCount(), 0);
+    EXPECT_EQ(show.Scene(0)->GetActions()->GetCount(), 1);
+    EXPECT_FALSE(show.root->HasPointPreview(show.Scene(0)));
+    show.p.FreePointPreviews();
+}
+
+// On the 16:9 aspect the previews are 256 x 144 and show the whole wide stage.
+TEST_F(PreviewsRenderTest, WideAspectPreviewsKeepTheStagesProportions) {
+    VQPresentationAspect wide;
+    wide.SetSizeTwips(16000, 9000);
+    show.p.SetAspect(wide);
+    renderer.SetMovieBounds(VQRect(0, 0, 16000, 9000));
+    ASSERT_EQ(show.p.RenderPreviews(&renderer, false, false), 4);
+    VQMemoryDIB* preview = show.root->GetPointPreview(show.Scene(1));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->GetWidth(), 256);
+    EXPECT_EQ(preview->GetHeight(), 144);
+    EXPECT_TRUE(MatchesPicture(*preview, "preview_wide_scene2"));
 }
 
 TEST_F(PreviewsRenderTest, OnlyTheMissingPreviewsAreDrawnAgain) {
@@ -277,6 +324,49 @@ TEST(PreviewsMuteTest, TheMixerComesBackWhenTheSceneIsDone) {
     harness.Run(1500);
     EXPECT_EQ(p->GetRunFlags() & VQPresentation::kRunPointInProgress, 0u);
     EXPECT_FALSE(mixer->IsMuted());
+}
+
+// Previews of every hostile theme's scenes are drawn and the player is given back as it
+// was: actions that never report, actors without an interval id, a frame script that
+// never ends (stopped by the script time limit).
+TEST(PreviewsHostileTest, HostileThemesStillGiveEveryScenePicture) {
+    const struct {
+        const char* theme;
+        const char16_t* actor;
+    } themes[] = {{"missing_functions", u"BareActor"},
+                  {"no_interval_id", u"LoneActor"},
+                  {"cycle_next", u"QuickActor"},
+                  {"endless_frame", u"EndlessActor"}};
+    const auto savedLimit = VQActionEngine::Get().GetTimeLimit();
+    VQActionEngine::Get().SetTimeLimit(std::chrono::milliseconds(100));
+    for (const auto& t : themes) {
+        SCOPED_TRACE(t.theme);
+        VQPresentationHarness h;
+        ASSERT_TRUE(h.OpenTheme(VQPresentationHarness::ThemePath(t.theme)));
+        VQHarnessScene enter;
+        VQHarnessAction add;
+        add.symbol = t.actor;
+        add.x = 400;
+        add.y = 300;
+        enter.actions = {add};
+        VQHarnessScene leave;
+        VQHarnessAction remove = add;
+        remove.name = u"VQRemoveActor";
+        leave.actions = {remove};
+        ASSERT_TRUE(h.Load({enter, leave}));
+        VQPresentation* p = h.Presentation();
+        VQRenderDictionary* dictionary = VQNewMovieDictionary();
+        p->CreatePointPreviews(&h.Renderer(), dictionary, 0.25, 0, false);
+        int pictures = 0;
+        p->GetHeadPoint()->ForEach([&pictures](VQPresentationPlaybackPoint* point) {
+            pictures += point->GetPreview().IsValid();
+        });
+        EXPECT_EQ(pictures, 2);
+        EXPECT_EQ(p->GetRunFlags(), 0u);
+        dictionary->Release();
+        h.Run(200);
+    }
+    VQActionEngine::Get().SetTimeLimit(savedLimit);
 }
 
 TEST_F(PreviewsRenderTest, NothingToDrawWithoutAChain) {

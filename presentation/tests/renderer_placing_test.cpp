@@ -3,6 +3,7 @@
 // movies fitted to the stage, the font specimen, simulated clicks, and where scripts may
 // load movies from.
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,6 +19,7 @@
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationMovieClip.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/tests/previews_pictures.h"
 #include "render/raster/VQRasterWorkers.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFDef.h"
@@ -243,6 +245,19 @@ TEST_F(RendererPlacingTest, FontSpecimenIsDrawnInTheBackgroundsInverse) {
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(sample->GetRecords().front().color, 0xEFDFCFFFu);
     renderer.Tick(100, true);
+
+    // The specimen as the stage shows it: the font's name large, its notices with tab
+    // stops, the alphabets, and the sample sentence at six sizes beside their labels.
+    renderer.SetBackgroundColor(0xFFFFFFFF, true);
+    ASSERT_NE(renderer.ShowFontPreview(font), nullptr);
+    renderer.SetViewRect(VQRect(0, 0, 400, 300), false);
+    renderer.Tick(0, false);
+    renderer.RenderAll();
+    VQMemoryDIB picture;
+    ASSERT_TRUE(picture.Create(400, 300, 32));
+    for (int32_t y = 0; y < 300; ++y)
+        std::memcpy(picture.GetRow(y), renderer.GetMainRasterizer().GetTargetRow(y), 400 * 4);
+    EXPECT_TRUE(previews_test::MatchesPicture(picture, "font_specimen"));
 
     // Something that is no font shows nothing and keeps the font.
     EXPECT_EQ(renderer.ShowFontPreview(m_dictionary->FindByName(u"SmallPanel")), nullptr);

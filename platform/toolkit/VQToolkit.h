@@ -32,6 +32,14 @@ struct VQToolkitMenu {
     std::vector<VQToolkitMenuItem> items;
 };
 
+// A keyboard shortcut of a command that no menu item shows: Ctrl (when ctrl) and a
+// letter or digit key.
+struct VQToolkitShortcut {
+    bool ctrl = true;
+    char key = 0;
+    uint32_t command = 0;
+};
+
 // ---- pointer images ----
 class VQToolkitCursor {
 public:
@@ -82,6 +90,8 @@ public:
     void Close();
     void SetTitle(const std::string& title);
     void SetMenus(const std::vector<VQToolkitMenu>& menus);
+    // Shortcuts besides those of the menu items.
+    void SetShortcuts(const std::vector<VQToolkitShortcut>& shortcuts);
     void AcceptDroppedFiles();
 
     // The view: paints this rectangle from CopyViewPixels now.

@@ -1,4 +1,5 @@
 // The main frame, its view, pointer images and the dialogs.
+#include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dialog.h>
@@ -221,6 +222,16 @@ void VQToolkitFrame::SetMenus(const std::vector<VQToolkitMenu>& menus) {
     wxMenuBar* old = m_impl->frame->GetMenuBar();
     m_impl->frame->SetMenuBar(m_impl->BuildMenus(menus));
     delete old;
+}
+
+void VQToolkitFrame::SetShortcuts(const std::vector<VQToolkitShortcut>& shortcuts) {
+    if (!m_impl->frame) return;
+    std::vector<wxAcceleratorEntry> entries;
+    for (const VQToolkitShortcut& shortcut : shortcuts) {
+        const int id = m_impl->commands.ToToolkit(shortcut.command);
+        if (id >= 0 && shortcut.key) entries.emplace_back(shortcut.ctrl ? wxACCEL_CTRL : wxACCEL_NORMAL, shortcut.key, id);
+    }
+    m_impl->frame->SetAcceleratorTable(wxAcceleratorTable(int(entries.size()), entries.data()));
 }
 
 void VQToolkitFrame::AcceptDroppedFiles() {

@@ -89,6 +89,8 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     m_view->SetSoundOutput(true);
     LoadCursors();
     if (m_program == VQPlayerProgram::viewer) m_frame->AcceptDroppedFiles();
+    // The Projector's File New (Ctrl+N, no menu item): its own presentation again.
+    if (m_program == VQPlayerProgram::projector) m_frame->SetShortcuts({{true, 'N', VQPlayerCommands::kFileNew}});
     // The Projector comes back where it was left; a show then fits its size to the stage.
     std::vector<uint8_t> data;
     VQPlayerWindowPlacement placement;
@@ -105,12 +107,11 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     // then the file named on the command line. A file that cannot be read at start-up is
     // said and ends the program.
     const bool embedded = OpenEmbedded();
-    if (!m_line.file.empty() && !(m_line.takeAway && embedded)) {
-        if (VQClassifyOpenPath(m_line.file, m_program) == VQOpenKind::takeAway) {
-            ShowError(m_line.file + ": take-away documents are opened by their own launcher.");
-            return false;
-        }
-        if (!OpenPath(m_line.file)) return false;
+    if (!m_line.file.empty() && !(m_line.takeAway && embedded) && !OpenPath(m_line.file)) {
+        // The program ends: its window and show go before the toolkit does.
+        if (m_frame) m_frame->Close();
+        Exit();
+        return false;
     }
     return true;
 }

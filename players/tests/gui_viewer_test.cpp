@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/VQDesktopIntegration.h"
 #include "platform/resources/VQAppendedResources.h"
 #include "player/headless/VQEngineSession.h"
 #include "players/tests/gui_support.h"
@@ -209,8 +210,16 @@ TEST_F(GuiPlayerTest, FileOpenReplacesTheShowAndADamagedFileIsNamedInAMessage) {
     EXPECT_NE(viewer->Log().find("Damaged.vqcv"), std::string::npos) << viewer->Log();
     ASSERT_TRUE(display->Key(message, "Return"));
     EXPECT_TRUE(display->WaitForNoWindow("^Corvantide Viewer$", kWait));
-    EXPECT_NE(display->WaitForWindow("^Second\\.vqcv - Corvantide Viewer$", 2000), 0u);
+    window = display->WaitForWindow("^Second\\.vqcv - Corvantide Viewer$", 2000);
+    ASSERT_NE(window, 0u);
     EXPECT_TRUE(viewer->Running());
+    // The file opened leads the recent-file list kept in the settings.
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(viewer->Wait(kWait), 0) << viewer->Log();
+    std::ifstream settings(folder.path + "/home/.config/velquar/corvantide-settings");
+    const std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Second.vqcv"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Damaged.vqcv"), std::string::npos) << text;
 }
 
 TEST_F(GuiPlayerTest, ADamagedFileGivenAtStartIsNamedInAMessageAndTheViewerEnds) {
@@ -254,19 +263,38 @@ TEST_F(GuiPlayerTest, AProjectorExecutableMadeByTheWriterPlaysItsOwnPresentation
     const std::string executable = folder.path + "/Show";
     std::string error;
     ASSERT_TRUE(view_test::WriteSampleProjector(VQ_PROJECTOR_PATH, executable, 0x208040FF, 0, error)) << error;
-    auto projector = Start(executable, {});
+    // A take-away start names a file: the Projector plays its own show and, at exit,
+    // runs nothing (the file would leave a mark if it ran).
+    const std::string mark = folder.path + "/ran";
+    const std::string script = folder.path + "/launcher.sh";
+    std::ofstream(script) << "#!/bin/sh\ntouch '" << mark << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    auto projector = Start(executable, {script, "execute:stub"});
     const unsigned long window = display->WaitForWindow("^Show - Corvantide Projector$", kWait);
     ASSERT_NE(window, 0u) << projector->Log();
     int viewX = 0, viewY = 0;
     LocateView(window, 0x208040FF, viewX, viewY);
-    ExpectScreenShows(Reference(path, 800, 600).Crop(0, 0, 800, 400), viewX, viewY, "the projector's show");
+    const gui_test::Picture first = Reference(path, 800, 600).Crop(0, 0, 800, 400);
+    ExpectScreenShows(first, viewX, viewY, "the projector's show");
+    // File New (Ctrl+N) starts its own show again.
+    ASSERT_TRUE(display->Key(window, "Right"));
+    ExpectScreenShows(Reference(path, 800, 600, {316}).Crop(0, 0, 800, 400), viewX, viewY, "the second scene");
+    ASSERT_TRUE(display->Key(window, "ctrl+n"));
+    ExpectScreenShows(first, viewX, viewY, "the show started again");
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(projector->Wait(kWait), 0) << projector->Log();
+    EXPECT_FALSE(std::filesystem::exists(mark));
+    // The Projector keeps where its window was.
+    std::ifstream settings(folder.path + "/home/.config/velquar/corvantide-settings");
+    const std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Window Placement"), std::string::npos) << text;
 }
 
 TEST_F(GuiPlayerTest, TheArrowsAndSpaceMoveThroughTheScenesAsInTheViewWithoutAWindow) {
     constexpr int kSpace = 32, kRight = 316, kLeft = 314;  // the toolkit's key codes
-    const std::string path = Sample("Scenes.vqcv", VQPresentation::kOptionFullScreen);
+    // A file without an extension in a folder with a dot is read as a viewer file.
+    std::filesystem::create_directories(folder.path + "/my.shows");
+    const std::string path = Sample("my.shows/Scenes", VQPresentation::kOptionFullScreen);
     const gui_test::Picture first = Reference(path, kScreenWidth, kScreenHeight);
     const gui_test::Picture second = Reference(path, kScreenWidth, kScreenHeight, {kRight});
     const gui_test::Picture third = Reference(path, kScreenWidth, kScreenHeight, {kRight, kRight});
@@ -275,8 +303,9 @@ TEST_F(GuiPlayerTest, TheArrowsAndSpaceMoveThroughTheScenesAsInTheViewWithoutAWi
     // The scenes differ, so the comparisons below tell them apart.
     ASSERT_GT(gui_test::Compare(first, second, 8).differingShare, 0.01);
     ASSERT_GT(gui_test::Compare(second, third, 8).differingShare, 0.01);
+    ASSERT_GT(gui_test::Compare(back, spaced, 8).differingShare, 0.01);
     auto viewer = Start(VQ_VIEWER_PATH, {path});
-    const unsigned long window = display->WaitForWindow("^Scenes\\.vqcv - Corvantide Viewer$", kWait);
+    const unsigned long window = display->WaitForWindow("^Scenes - Corvantide Viewer$", kWait);
     ASSERT_NE(window, 0u) << viewer->Log();
     ExpectScreenShows(first, 0, 0, "the first scene");
     ASSERT_TRUE(display->Key(window, "Right"));
@@ -288,4 +317,49 @@ TEST_F(GuiPlayerTest, TheArrowsAndSpaceMoveThroughTheScenesAsInTheViewWithoutAWi
     ASSERT_TRUE(display->Key(window, "space"));
     ExpectScreenShows(spaced, 0, 0, "after Space");
     EXPECT_TRUE(viewer->Running());
+}
+
+#ifdef VQ_SAMPLE_FILE
+// The sample presentation, as the README's first command plays it: its first scenes, in
+// full screen when it asks for it, as the view draws them without a window.
+TEST_F(GuiPlayerTest, TheViewerPlaysTheSamplePresentationThroughItsFirstScenes) {
+    constexpr int kSpace = 32, kRight = 316;  // the toolkit's key codes
+    const std::string path = VQ_SAMPLE_FILE;
+    VQViewerDocument document(VQPlayerProgram::viewer);
+    ASSERT_TRUE(document.OpenDocument(path)) << document.GetError();
+    const bool fullScreen = document.GetContent().GetPresentation()->GetOptions() & VQPresentation::kOptionFullScreen;
+    const VQPresentationAspect& aspect = document.GetContent().GetPresentation()->GetAspect();
+    const int32_t width = fullScreen ? kScreenWidth : aspect.GetWidth() / 20;
+    const int32_t height = fullScreen ? kScreenHeight : aspect.GetHeight() / 20;
+    const std::vector<std::vector<int>> steps{{}, {kSpace}, {kSpace, kRight}};
+    std::vector<gui_test::Picture> expected;
+    for (const std::vector<int>& keys : steps) expected.push_back(Reference(path, width, height, keys));
+    ASSERT_GT(gui_test::Compare(expected[0], expected[1], 8).differingShare, 0.001);
+
+    auto viewer = Start(VQ_VIEWER_PATH, {path});
+    const unsigned long window = display->WaitForWindow("^sample\\.vqcv - Corvantide Viewer$", kWait);
+    ASSERT_NE(window, 0u) << viewer->Log();
+    int viewX = 0, viewY = 0;
+    if (!fullScreen) LocateView(window, document.GetContent().GetBackgroundColor(), viewX, viewY);
+    ExpectScreenShows(expected[0], viewX, viewY, "the sample's first scene");
+    ASSERT_TRUE(display->Key(window, "space"));
+    ExpectScreenShows(expected[1], viewX, viewY, "the sample's second scene");
+    ASSERT_TRUE(display->Key(window, "Right"));
+    ExpectScreenShows(expected[2], viewX, viewY, "the sample's third scene");
+    EXPECT_TRUE(viewer->Running());
+}
+#endif
+
+// The register switch needs no display: the desktop entry and the file type go into the
+// user's data folder and the program ends, asking nothing.
+TEST(GuiPlayerRegister, TheViewerRegistersItselfInTheUsersDataFolderAndEnds) {
+    view_test::TestFolder folder;
+    const std::string data = folder.path + "/data";
+    gui_test::Process viewer({VQ_VIEWER_PATH, "--register"},
+                             {"XDG_DATA_HOME=" + data, "DISPLAY=", "ASAN_OPTIONS=detect_leaks=0"},
+                             folder.path + "/register.log");
+    ASSERT_EQ(viewer.Wait(kWait), 0) << viewer.Log();
+    const VQDesktopProgram entry = VQViewerDesktopProgram(VQ_VIEWER_PATH);
+    EXPECT_TRUE(std::filesystem::exists(VQDesktopEntryPath(entry, data))) << viewer.Log();
+    EXPECT_TRUE(std::filesystem::exists(VQMimeTypePath(entry, data))) << viewer.Log();
 }

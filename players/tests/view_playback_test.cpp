@@ -290,12 +290,10 @@ TEST_F(PlaybackViewTest, TheArrowsMoveThroughTheScenesAndSpaceAdvancesADoneScene
     EXPECT_NE(second, first);
     press(314, 0);  // Left
     EXPECT_EQ(presentation->GetCurrentPlaybackPoint(), first);
-    // Space moves on from a scene whose actions are done (a scene still in progress keeps
-    // it: the show decides).
-    const bool done = !(presentation->GetRunFlags() & VQPresentation::kRunPointInProgress);
+    // Space moves on from a scene whose actions are done.
+    ASSERT_FALSE(presentation->GetRunFlags() & VQPresentation::kRunPointInProgress);
     press(' ', ' ');
-    if (done) EXPECT_EQ(presentation->GetCurrentPlaybackPoint(), second);
-    else EXPECT_EQ(presentation->GetCurrentPlaybackPoint(), first);
+    EXPECT_EQ(presentation->GetCurrentPlaybackPoint(), second);
 }
 
 // A script call of "OnTestEnd" on the presentation clip ends the program through its

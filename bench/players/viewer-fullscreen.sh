@@ -19,9 +19,10 @@
 # time whether or not a show runs.
 #
 # Frames are counted from outside: Xvfb keeps its screen in a memory-mapped file (-fbdir),
-# which is read every millisecond at a grid of points; a change of the grid is a frame
-# drawn (changes within 10 ms of each other count as one, since a frame may reach the
-# screen in pieces). While the stage moves, the median time between frames gives the frame rate
+# whose every eighth row is read every millisecond; a change of those rows is a frame
+# drawn (changes closer than 0.4 of a frame's time count as one, since a frame may reach
+# the screen in pieces). Runs of six or more frames less than a quarter second apart are
+# the stage moving. While the stage moves, the median time between frames gives the frame rate
 # held. Processor time is the Viewer's user and system time (all its threads) from
 # /proc over the measured seconds. Build without the sanitizers for figures
 # (./scripts/build.sh corvantide-viewer sample_presentation).
@@ -119,12 +120,12 @@ header = struct.unpack(">25I", screen[:100])
 header_size, width, height, bits_per_pixel, bytes_per_line, ncolors = (
     header[0], header[4], header[5], header[11], header[12], header[19])
 pixels = header_size + 12 * ncolors
-step_bytes = bits_per_pixel // 8
-points = [pixels + y * bytes_per_line + x * step_bytes
-          for y in range(height // 40, height, height // 20) for x in range(width // 64, width, width // 32)]
+# Every eighth row, whole: a fade changes a light panel by a level or two a frame, which
+# only many pixels show.
+rows = [pixels + y * bytes_per_line for y in range(0, height, 8)]
 
 def grid():
-    return bytes(screen[p] for p in points) + bytes(screen[p + 1] for p in points)
+    return b"".join(screen[r:r + bytes_per_line] for r in rows)
 
 def processor_seconds():
     fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
@@ -152,17 +153,28 @@ while True:
         next_key += step
     current = grid()
     if current != last:
-        # One frame may reach the screen in several pieces: changes within 10 ms of the
-        # frame's first count once.
-        if not changes or now - changes[-1] > 0.010:
+        # One frame may reach the screen in several pieces: changes within 0.4 of a
+        # frame's time of the frame's first count once.
+        if not changes or now - changes[-1] > 0.4 / rate:
             changes.append(now)
         last = current
     time.sleep(0.001)
 elapsed = time.monotonic() - start
 cpu = processor_seconds() - cpu_start
 
-# Frame intervals while the stage moves: gaps shorter than a quarter second.
-intervals = [b - a for a, b in zip(changes, changes[1:]) if b - a < 0.25]
+# Frame intervals while the stage moves: runs of at least six frames with gaps shorter
+# than a quarter second (a scene put up at once is a frame or two, not movement).
+intervals = []
+run = []
+for a, b in zip(changes, changes[1:]):
+    if b - a < 0.25:
+        run.append(b - a)
+        continue
+    if len(run) >= 5:
+        intervals += run
+    run = []
+if len(run) >= 5:
+    intervals += run
 moving = sum(intervals)
 print("show: %.1f s at 1920x1080, %d key presses, %d frames seen changing" % (elapsed, keys, len(changes)))
 print("processor time: %.2f s, %.3f s per second of show (%.0f%% of one core)" % (cpu, cpu / elapsed, 100 * cpu / elapsed))
@@ -172,6 +184,6 @@ if intervals:
           (moving, held, 1000 * statistics.median(intervals), rate))
     print("frame rate held: %s" % ("yes" if held >= 0.9 * rate else "no"))
 else:
-    print("the stage never moved: no frame rate to report")
+    print("the stage never moved for six frames in a row: no frame rate to report")
 EOF
 kill -0 "$player" 2>/dev/null || { echo "viewer-fullscreen.sh: the Viewer ended during the run:" >&2; cat "$work/viewer.log" >&2; exit 1; }

@@ -37,12 +37,6 @@
 #include "swf/sound/VQRenderSoundDef.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
 
-// The show's playback (scenes started, keys, branches) comes with the presentation's
-// testing harness; until it is built the show test says so and skips.
-#if __has_include("presentation/testing/VQPresentationHarness.h")
-#define VQ_SAMPLE_SHOW_PLAYS 1
-#endif
-
 namespace {
 
 // The point's actions, oldest first, as "name:symbol" words.
@@ -286,9 +280,6 @@ TEST_F(SampleFileTest, TheActorsOfEveryScenePlayInThePresentationPlayer) {
 // enters the branch, the left arrow goes back, and the picture and the closing scene are
 // reached, without a script error.
 TEST_F(SampleFileTest, TheSamplePlaysAsAShowThroughItsScenesAndItsBranch) {
-#ifndef VQ_SAMPLE_SHOW_PLAYS
-    GTEST_SKIP() << "the show's playback is not built yet";
-#else
     InitRasterWorkers(1);
     VQTraceCollector collector;
     struct SinkGuard {
@@ -352,7 +343,6 @@ TEST_F(SampleFileTest, TheSamplePlaysAsAShowThroughItsScenesAndItsBranch) {
         player.SetPresentation(nullptr);
     }
     EXPECT_TRUE(collector.reports.empty()) << collector.reports.front();
-#endif
 }
 
 // A projector made of the sample by the writer runs, and at start finds its presentation

@@ -70,7 +70,7 @@ TEST(PlaybackKeys, KeySequencesReachTheirScenes) {
     for (const KeysCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(h.Load(KeysShow(), c.options));
-        h.Play();
+        h.Start();
         h.Run(100);
         for (int guard = 0; guard < 10 && h.CurrentName() != c.start; ++guard) {
             h.Key(kRight.code, kRight.character);

@@ -2,7 +2,8 @@
 // public-domain text that Debian's bible-kjv package prints) in a 400-pixel-wide field
 // with word wrap, in the installed serif face: setting the text (records and layout),
 // one layout pass, and typing at the end of the text (a key through the player's key
-// entry, which lays the text out again).
+// entry, which lays the text out again) at the end and in the middle, a script's scroll,
+// Page Down and Page Up in the focused field, and setTextFormat on a range of the prose.
 //
 // Beside the prose: setTextFormat on a 4,000-character field whose formats carry 10,000
 // tab stops (the layout must not copy the stops of every run), and the heap that 1 MB of
@@ -156,6 +157,56 @@ void BM_TypeAtTheEnd(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
+// Typing in the middle of the prose: the caret a third of the way in, one key a pass.
+void BM_TypeInTheMiddle(benchmark::State& state) {
+    if (!CheckProse(state)) return;
+    Stage stage;
+    stage.field->SetText(Prose());
+    stage.player.GetSelectionObject()->SetFocus(stage.field);
+    const int32_t at = int32_t(Prose().GetLength() / 3);
+    stage.field->SetSelection(at, at);
+    bool type = true;
+    for (auto _ : state) {
+        if (type)
+            stage.player.OnKey('A', 'a', 6, nullptr);
+        else
+            stage.player.OnKey(8, 8, 6, nullptr);
+        type = !type;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+// A script's scroll of the prose field to a line, and back to the top; then the layout
+// values a script reads (bottomScroll after the change).
+void BM_ScrollProse(benchmark::State& state) {
+    if (!CheckProse(state)) return;
+    Stage stage;
+    stage.field->SetText(Prose());
+    stage.field->LayoutPass(false);
+    const double lines = double(stage.field->GetLines().size());
+    double line = 1;
+    for (auto _ : state) {
+        line = line + 97 > lines ? 1 : line + 97;
+        stage.field->SetScroll(line);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+// Page Down and Page Up keys in the focused prose field (the caret follows the page).
+void BM_PageThroughProse(benchmark::State& state) {
+    if (!CheckProse(state)) return;
+    Stage stage;
+    stage.field->SetText(Prose());
+    stage.player.GetSelectionObject()->SetFocus(stage.field);
+    int pages = 0;
+    for (auto _ : state) {
+        const bool down = (pages / 50) % 2 == 0;
+        stage.player.OnKey(down ? 0x22 : 0x21, 0, 6, nullptr);
+        ++pages;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
 // A format with the property given, counted and held by the value.
 VQRenderActionObject FormatWith(VQRenderer& player, VQRenderActionTextFormat::Property p,
                                 const VQRenderActionObject& value) {
@@ -183,13 +234,32 @@ void BM_SetTextFormatWithManyTabStops(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
+// setTextFormat of a 200-character range in the middle of the prose (bold on, then
+// off), which lays the text out again.
+void BM_SetTextFormatOnProseRange(benchmark::State& state) {
+    if (!CheckProse(state)) return;
+    Stage stage;
+    stage.field->SetText(Prose());
+    stage.field->LayoutPass(false);
+    const VQRenderActionObject bold = FormatWith(stage.player, VQRenderActionTextFormat::kBold, VQRenderActionObject(true));
+    const VQRenderActionObject plain = FormatWith(stage.player, VQRenderActionTextFormat::kBold, VQRenderActionObject(false));
+    const int32_t at = int32_t(Prose().GetLength() / 2);
+    bool on = true;
+    for (auto _ : state) {
+        stage.field->ApplyTextFormat(VQRenderActionTextFormat::From(on ? &bold : &plain), at, at + 200);
+        stage.field->LayoutPass(false);
+        on = !on;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
 // 1 MB of htmlText of the kind asked for; the most heap that setting it took, and what it
 // keeps once set, per character of htmlText.
 void HtmlTextHeap(benchmark::State& state, const std::u16string& piece) {
     std::u16string html;
     while (html.size() < 1024 * 1024) html += piece;
     const VQString text(html);
-    double peakPerChar = 0, keptPerChar = 0, characters = 0;
+    double peakPerChar = 0, keptPerChar = 0, keptPerTextChar = 0, characters = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Stage stage;
@@ -202,10 +272,12 @@ void HtmlTextHeap(benchmark::State& state, const std::u16string& piece) {
         peakPerChar = double(g_heapPeak.load() - before) / double(html.size());
         keptPerChar = double(g_heapInUse.load() - before) / double(html.size());
         characters = double(stage.field->GetCharacters().GetCount());
+        keptPerTextChar = double(g_heapInUse.load() - before) / characters;
         state.ResumeTiming();
     }
     state.counters["peak_per_html_char"] = peakPerChar;
     state.counters["kept_per_html_char"] = keptPerChar;
+    state.counters["kept_per_text_char"] = keptPerTextChar;
     state.counters["text_chars"] = characters;
 }
 
@@ -221,7 +293,11 @@ void BM_HtmlTextProseHeap(benchmark::State& state) {
 BENCHMARK(BM_SetProse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutProse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeAtTheEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeInTheMiddle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollProse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageThroughProse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetTextFormatWithManyTabStops)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetTextFormatOnProseRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlTextMarkupHeap)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HtmlTextProseHeap)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace

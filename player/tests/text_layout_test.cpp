@@ -132,7 +132,7 @@ TEST_F(TextLayout, ABulletStandsBeforeEveryLineOfItsParagraph) {
     ASSERT_GE(lines.size(), 2u);
     ASSERT_TRUE(lines[0]->bullet);
     EXPECT_EQ(lines[0]->bullet->code, 0x2022);
-    EXPECT_EQ(lines[0]->bullet->drawnX, 40 + 500 - 50);
+    EXPECT_EQ(lines[0]->bullet->x, 40 + 500 - 50);
     EXPECT_EQ(LineXs(*field, 0).front(), 40 + 600);
     EXPECT_FALSE(lines[1]->bullet);
     EXPECT_EQ(LineXs(*field, 1).front(), 40 + 600);

@@ -574,7 +574,7 @@ void VQRenderActionTextField::FillGlyphRecord(VQTextGlyphRecord& out, const Reco
         m_drawnSize = SizeOf(record);
         m_drawnColorIndex = ColorIndexOf(record);
     }
-    out.x = record.drawnX;
+    out.x = record.x;
     const Line* line = LineOf(record);
     out.y = line ? line->baseline : 0;
     out.size = m_drawnSize;

@@ -59,8 +59,7 @@ public:
     // the size and colour are its format's (VQRenderActionTextField::SizeOf, ColorIndexOf).
     int32_t inkWidth = 0;      // max(advance, the glyph's right edge at the size)
     int32_t advance = 0;       // with letter spacing; 0 for breaks and the end marker
-    int32_t x = 0;             // left edge after the horizontal pass and alignment
-    int32_t drawnX = 0;        // what drawing and hit tests use
+    int32_t x = 0;             // left edge after alignment: what drawing and hit tests use
     uint32_t lineIndex = 0;
     uint16_t code = 0;
     uint16_t flags = 0;

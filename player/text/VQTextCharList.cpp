@@ -9,7 +9,7 @@ void VQRenderCharacterRecord::Reset() {
     code = 0;
     lineIndex = 0;
     flags = 0;
-    x = drawnX = 0;
+    x = 0;
 }
 
 VQTextCharList::Node* VQTextCharList::Allocate() {

@@ -57,7 +57,7 @@ void VQRenderActionTextField::ComputeCaretBox() {
     Node* node = m_caret ? m_caret : m_chars.GetHead();
     if (node) {
         const Record& record = node->record;
-        const int32_t left = record.drawnX + m_translation.x;
+        const int32_t left = record.x + m_translation.x;
         const Line* line = LineOf(record);
         m_caretBox = VQRect(left, (line ? line->top : 0) + m_translation.y, left + 20,
                             (line ? line->bottom : 0) + m_translation.y);

@@ -249,6 +249,7 @@ void VQRenderActionTextField::LayoutLines() {
     int64_t x = 0, remaining = 0;
     int32_t lineLeading = 0, bulletWidth = 0, largestRightMargin = 0;
     Node* candidate = nullptr;
+    int64_t candidateX = 0;  // where the candidate stands before alignment
     Line* line = nullptr;
 
     for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) {
@@ -286,7 +287,7 @@ void VQRenderActionTextField::LayoutLines() {
                     mark->SetFormat(current);
                     MeasureRecord(*mark, false);
                     if (record.IsEndMarker()) mark->flags &= ~(Record::kGlyph | Record::kBlankGlyph | Record::kMasked);
-                    mark->x = mark->drawnX = leftMargin + blockIndent + 500 - mark->advance / 2;
+                    mark->x = leftMargin + blockIndent + 500 - mark->advance / 2;
                     mark->flags |= Record::kBulletFlag;
                     mark->lineIndex = uint32_t(m_lines.size() - 1);
                     bulletWidth = mark->advance + 500;
@@ -327,7 +328,7 @@ void VQRenderActionTextField::LayoutLines() {
                 while (!line->characters.empty() && line->characters.back() != candidate) line->characters.pop_back();
                 candidate->record.flags |= Record::kZeroWidth | Record::kDirty;
                 candidate->record.advance = 0;
-                x = candidate->record.x;
+                x = candidateX;
                 soft = m_chars.InsertAfter(candidate);
             } else {
                 soft = m_chars.InsertBefore(node);
@@ -341,8 +342,11 @@ void VQRenderActionTextField::LayoutLines() {
             MeasureRecord(record, false);
             record.flags &= ~Record::kZeroWidth;
         }
+        // Records keep where the last pass drew them until the line is aligned (which
+        // repaints those that move); the line's start and the advances before a record
+        // give its place before alignment.
         Record& placed = node->record;
-        placed.x = VQClampFieldPosition(x);
+        const int64_t placedX = x;
         if (!placed.IsZeroWidth()) {
             remaining -= placed.advance;
             x += placed.advance;
@@ -352,6 +356,7 @@ void VQRenderActionTextField::LayoutLines() {
         if (IsBlank(placed)) {
             ++line->blankCount;
             candidate = node;
+            candidateX = placedX;
         }
     }
 
@@ -393,11 +398,17 @@ void VQRenderActionTextField::AlignLine(Line& line) {
     if (mode == 3 && line.endsParagraph) mode = 0;
     auto place = [](Record& record, int64_t position) {
         const int32_t x = VQClampFieldPosition(position);
-        record.x = x;
-        if (record.drawnX != x) {
-            record.drawnX = x;
+        if (record.x != x) {
+            record.x = x;
             record.flags |= Record::kDirty;
         }
+    };
+    // Where the horizontal pass put the line's records before alignment: the line's start
+    // and the advances of the records before (a zero-width record takes no room).
+    auto walk = [](int64_t& at, const Record& record) {
+        const int64_t before = VQClampFieldPosition(at);
+        if (!record.IsZeroWidth()) at += record.advance;
+        return before;
     };
     int64_t advances = 0;
     Record* last = nullptr;
@@ -406,8 +417,9 @@ void VQRenderActionTextField::AlignLine(Line& line) {
         if (mode == 1) shift = int64_t(contentRight) - line.rightX;
         if (mode == 2) shift = contentLeft + (int64_t(contentRight) - line.rightX - contentLeft) / 2;
         line.left = VQClampFieldPosition(line.startX + shift);
+        int64_t at = line.startX;
         for (Node* node : line.characters) {
-            place(node->record, int64_t(node->record.x) + shift);
+            place(node->record, walk(at, node->record) + shift);
             advances += node->record.advance;
             last = &node->record;
         }
@@ -440,10 +452,11 @@ void VQRenderActionTextField::AlignLine(Line& line) {
         const int64_t perGap = gaps > 0 ? extra * 65536 / gaps : 0;
         int64_t accumulated = 0;
         bool inTrailing = false;
+        int64_t at = line.startX;
         for (Node* node : line.characters) {
             Record& record = node->record;
             inTrailing = inTrailing || node == firstTrailing;
-            place(record, int64_t(record.x) + contentLeft + (accumulated >> 16));
+            place(record, walk(at, record) + contentLeft + (accumulated >> 16));
             const bool blankLike = !record.HasGlyph() || IsBlank(record);
             if (blankLike && !record.IsSoftBreak() && !record.IsParagraphBreak() && !record.IsEndMarker() &&
                 !record.HasFlag(Record::kTabFlag)) {
@@ -669,8 +682,8 @@ const VQRenderActionTextField::Line* VQRenderActionTextField::LineOf(const Recor
 VQRect VQRenderActionTextField::GetRecordRect(const Record& record, bool advance) const {
     const int32_t width = record.IsZeroWidth() ? 0 : (advance ? record.advance : record.inkWidth);
     const Line* line = LineOf(record);
-    return VQRect(record.drawnX + m_translation.x, (line ? line->top : 0) + m_translation.y,
-                  record.drawnX + width + m_translation.x, (line ? line->bottom : 0) + m_translation.y);
+    return VQRect(record.x + m_translation.x, (line ? line->top : 0) + m_translation.y,
+                  record.x + width + m_translation.x, (line ? line->bottom : 0) + m_translation.y);
 }
 
 VQRect VQRenderActionTextField::GetLineRectOf(const Line& line) const {
@@ -681,7 +694,7 @@ VQRect VQRenderActionTextField::GetLineRectOf(const Line& line) const {
 VQRect VQRenderActionTextField::GetRecordUnderlineRect(const Record& record) const {
     const Line* line = LineOf(record);
     const int32_t top = (line ? line->baseline + line->descent / 2 : 0) - 10 + m_translation.y;
-    return VQRect(record.drawnX + m_translation.x, top, record.drawnX + record.advance + m_translation.x, top + 20);
+    return VQRect(record.x + m_translation.x, top, record.x + record.advance + m_translation.x, top + 20);
 }
 
 int32_t VQRenderActionTextField::CharIndexAtPoint(const VQPoint& point) const {
@@ -695,7 +708,7 @@ int32_t VQRenderActionTextField::CharIndexAtPoint(const VQPoint& point) const {
         for (const Node* node : line.characters) {
             const Record& record = node->record;
             if (record.IsZeroWidth()) continue;
-            const int32_t left = record.drawnX + m_translation.x;
+            const int32_t left = record.x + m_translation.x;
             if (point.x >= left && point.x < left + record.advance) return m_chars.IndexOf(node);
         }
     }

@@ -168,7 +168,7 @@ inline VQRenderActionObject CallMethod(VQRenderer& player, VQRenderActionObject*
 // The format of one record (index in the list).
 inline VQRenderActionTextFormat* FormatAt(const VQRenderActionTextField& field, int32_t index) {
     const VQTextCharList::Node* node = field.GetCharacters().NodeAt(index);
-    return node ? node->record.GetFormat() : nullptr;
+    return node ? field.GetCharacters().FormatOf(node->record) : nullptr;
 }
 
 // Runs action bytes at once with the root as this and target.

@@ -81,7 +81,7 @@ public:
 
     int32_t alignment = 0;       // 0 left, 1 right, 2 centre, 3 justify
     int32_t availableWidth = 0;
-    std::unique_ptr<VQRenderCharacterRecord> bullet;  // at most one
+    std::unique_ptr<VQRenderCharacterBullet> bullet;  // at most one
     VQLineNodes characters;
     int32_t firstIndex = -1, secondIndex = -1;
     int32_t height = 0;

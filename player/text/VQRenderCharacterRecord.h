@@ -1,6 +1,7 @@
 #pragma once
 // VQRenderCharacterRecord: one character of a text field, with the format it carries
-// and where the layout put it. The field keeps its text as a list of these (ending in
+// and where the layout put it. The character list keeps the formats of its records in a
+// table of its own (VQTextCharList::FormatOf); a bullet keeps its own (VQRenderCharacterBullet). The field keeps its text as a list of these (ending in
 // one end marker); the layout adds soft line breaks where it wraps and removes them
 // again before it wraps anew.
 //
@@ -9,6 +10,8 @@
 #include <cstdint>
 
 #include "player/text/VQCountedFormat.h"
+
+class VQTextCharList;
 
 class VQRenderCharacterRecord {
 public:
@@ -38,11 +41,8 @@ public:
     VQRenderCharacterRecord(const VQRenderCharacterRecord&) = delete;
     VQRenderCharacterRecord& operator=(const VQRenderCharacterRecord&) = delete;
 
-    // Back to a new record's values (its format let go).
+    // Back to a new record's values (the list lets go of its format).
     void Reset();
-    // Holds a count on the new format and lets go of the old one.
-    void SetFormat(VQRenderActionTextFormat* newFormat) { format.Set(newFormat); }
-    VQRenderActionTextFormat* GetFormat() const { return format.Get(); }
 
     bool HasFlag(uint16_t flag) const { return (flags & flag) != 0; }
     bool IsSoftBreak() const { return HasFlag(kSoftBreakFlag); }
@@ -52,6 +52,8 @@ public:
     bool HasGlyph() const { return HasFlag(kGlyph); }
     // A glyph that draws nothing: a space.
     bool HasBlankGlyph() const { return HasFlag(kBlankGlyph); }
+
+    bool IsBullet() const { return HasFlag(kBulletFlag); }
 
     // A field holds one of these for every character of its text, so it keeps only what
     // differs from character to character; the vertical extent, baseline and leading are
@@ -65,5 +67,13 @@ public:
     uint16_t flags = 0;
 
 private:
+    friend class VQTextCharList;
+    uint32_t m_formatSlot = 0;  // in its list's format table; 0: none
+};
+
+// The bullet of a line: a record outside the character list, with a counted format.
+class VQRenderCharacterBullet : public VQRenderCharacterRecord {
+public:
+    VQRenderCharacterBullet() { flags = kBulletFlag; }
     VQCountedFormat format;
 };

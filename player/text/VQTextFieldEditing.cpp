@@ -102,8 +102,8 @@ uint32_t VQRenderActionTextField::GetCaretColor() {
     if (m_selectionBegin >= 0 && m_selectionEnd > m_selectionBegin + 1) return 0;
     const VQRenderActionTextFormat* format = nullptr;
     if (m_caret) {
-        format = m_caret->record.GetFormat();
-        if (m_caret->record.IsEndMarker() && m_chars.Prev(m_caret)) format = m_chars.Prev(m_caret)->record.GetFormat();
+        format = FormatOf(m_caret->record);
+        if (m_caret->record.IsEndMarker() && m_chars.Prev(m_caret)) format = FormatOf(m_chars.Prev(m_caret)->record);
     }
     if (!format) format = &m_defaultFormat;
     return format->GetColorWord();

@@ -88,7 +88,7 @@ struct LayoutRunValues {
 void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
     record.flags &= ~(Record::kGlyph | Record::kBlankGlyph | Record::kMasked);
     record.advance = 0;
-    if (!record.GetFormat() || forceFormat) record.SetFormat(m_currentFormat.Get());
+    if (!FormatOf(record) || forceFormat) SetFormatOf(record, m_currentFormat.Get());
     record.flags |= Record::kDirty;
     switch (record.code) {
     case Record::kSoftBreak: record.flags |= Record::kSoftBreakFlag; break;
@@ -101,7 +101,7 @@ void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
         record.inkWidth = 0;
         return;
     }
-    VQRenderActionTextFormat* format = record.GetFormat();
+    VQRenderActionTextFormat* format = FormatOf(record);
     const int32_t size = SizeOf(record);
     record.inkWidth = 0;
     if (!format) return;
@@ -159,7 +159,7 @@ void VQRenderActionTextField::EndRecords() {
     Node* end = m_chars.AddTail();
     end->record.code = Record::kEndMarker;
     MeasureRecord(end->record, false);
-    end->record.SetFormat(nullptr);
+    SetFormatOf(end->record, nullptr);
     m_caret = m_chars.GetHead();
     m_selectionAnchor = m_selectionFocus = m_selectionBegin = m_selectionEnd = -1;
 }
@@ -184,7 +184,7 @@ uint16_t VQRenderActionTextField::ColorIndexOf(uint32_t color) {
 }
 
 int32_t VQRenderActionTextField::SizeOf(const Record& record) const {
-    const VQRenderActionTextFormat* format = record.GetFormat();
+    const VQRenderActionTextFormat* format = FormatOf(record);
     return VQTextSizeTwips(format ? *format : m_defaultFormat, m_defaultFormat);
 }
 
@@ -193,7 +193,7 @@ uint32_t VQRenderActionTextField::FormatColor(const VQRenderActionTextFormat* fo
 }
 
 uint16_t VQRenderActionTextField::ColorIndexOf(const Record& record) const {
-    const int32_t index = FindColorIndex(FormatColor(record.GetFormat()));
+    const int32_t index = FindColorIndex(FormatColor(FormatOf(record)));
     return index < 0 ? 0 : uint16_t(index);
 }
 
@@ -254,8 +254,8 @@ void VQRenderActionTextField::LayoutLines() {
 
     for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) {
         Record& record = node->record;
-        if (!haveCurrent || record.GetFormat() != current) {
-            current = record.GetFormat();
+        if (!haveCurrent || FormatOf(record) != current) {
+            current = FormatOf(record);
             haveCurrent = true;
             const LayoutRunValues run(m_defaultFormat, current);
             alignment = run.alignment;
@@ -282,13 +282,12 @@ void VQRenderActionTextField::LayoutLines() {
                 bulletWidth = 0;
                 if (bullet) {
                     // The bullet is centred 25 pixels right of the block indent.
-                    auto mark = std::make_unique<Record>();
+                    auto mark = std::make_unique<VQRenderCharacterBullet>();
                     mark->code = Record::kBullet;
-                    mark->SetFormat(current);
+                    mark->format.Set(current);
                     MeasureRecord(*mark, false);
                     if (record.IsEndMarker()) mark->flags &= ~(Record::kGlyph | Record::kBlankGlyph | Record::kMasked);
                     mark->x = leftMargin + blockIndent + 500 - mark->advance / 2;
-                    mark->flags |= Record::kBulletFlag;
                     mark->lineIndex = uint32_t(m_lines.size() - 1);
                     bulletWidth = mark->advance + 500;
                     line->bullet = std::move(mark);
@@ -334,7 +333,7 @@ void VQRenderActionTextField::LayoutLines() {
                 soft = m_chars.InsertBefore(node);
             }
             soft->record.code = Record::kSoftBreak;
-            soft->record.SetFormat(current);
+            SetFormatOf(soft->record, current);
             MeasureRecord(soft->record, false);
             node = soft;
             newLine = true;
@@ -502,7 +501,7 @@ void VQRenderActionTextField::LayoutVertical() {
         const int32_t top = VQClampFieldPosition(y);
         bool any = false;
         auto measure = [&](Record& record, int32_t& ascent, int32_t& descent) {
-            const VQRenderActionTextFormat* format = record.GetFormat();
+            const VQRenderActionTextFormat* format = FormatOf(record);
             if (format && format != sizedFormat) {
                 sizedFormat = format;
                 sizeOfFormat = SizeOf(record);
@@ -666,7 +665,7 @@ void VQRenderActionTextField::UpdateBottomScroll() {
 
 VQRenderDefinition* VQRenderActionTextField::GlyphOf(const Record& record) const {
     if (!record.HasGlyph()) return nullptr;
-    const VQRenderActionTextFormat* format = record.GetFormat();
+    const VQRenderActionTextFormat* format = FormatOf(record);
     VQRenderFontDef* font = format ? format->GetFontDef() : nullptr;
     if (!font) return nullptr;
     const int32_t count = font->GetGlyphCount();

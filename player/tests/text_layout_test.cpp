@@ -335,7 +335,7 @@ TEST_F(TextLayout, AdvancesAndHeightsNeverWrapWhateverTheSizeOrSpacing) {
             if (record.IsEndMarker()) continue;
             EXPECT_GE(field->SizeOf(record), 0) << at;
             if (c.wider) EXPECT_GT(record.advance, record.code == u'W' ? 200 : 100) << at;
-            if (c.wider) EXPECT_GE(record.inkWidth, record.advance) << at;
+            if (c.wider) EXPECT_GE(field->InkWidthOf(record), record.advance) << at;
         }
         for (const auto& line : field->GetLines()) {
             EXPECT_GE(line->height, 0) << at;

@@ -184,6 +184,10 @@ public:
 
     // ---- layout (VQTextFieldLayout.cpp) ----
     void MeasureRecord(Record& record, bool forceFormat);
+    // The advance a record measures (before justification) and the width of its ink: the
+    // larger of that advance and its glyph's right edge at its size.
+    void MeasuredWidths(const Record& record, int32_t& advance, int32_t& ink) const;
+    int32_t InkWidthOf(const Record& record) const;
     void RebuildFromText();
     // followCaret: a focused field scrolls its caret into view (a pass that only brings
     // values up to date for a script's read leaves the scroll as the script put it).

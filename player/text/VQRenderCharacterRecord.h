@@ -29,6 +29,8 @@ public:
         kGlyph = 0x4,          // its font has a glyph for it (VQRenderActionTextField::GlyphOf)
         kBlankGlyph = 0x8,     // that glyph has no edges
         kMasked = 0x40,        // measured as the password mask "*"
+        kStretched = 0x80,     // justification changed its advance from the measured one
+        kWideInk = 0x100,      // its glyph reaches past its measured advance
         kParagraphBreak = 0x10,
         kTabFlag = 0x20,
         kSoftBreakFlag = 0x1000,
@@ -58,8 +60,8 @@ public:
     // A field holds one of these for every character of its text, so it keeps only what
     // differs from character to character; the vertical extent, baseline and leading are
     // its line's (lineIndex); the glyph is the one its format's font has for its code, and
-    // the size and colour are its format's (VQRenderActionTextField::SizeOf, ColorIndexOf).
-    int32_t inkWidth = 0;      // max(advance, the glyph's right edge at the size)
+    // the size and colour are its format's (VQRenderActionTextField::SizeOf, ColorIndexOf),
+    // and so is the width of its ink (VQRenderActionTextField::InkWidthOf).
     int32_t advance = 0;       // with letter spacing; 0 for breaks and the end marker
     int32_t x = 0;             // left edge after alignment: what drawing and hit tests use
     uint32_t lineIndex = 0;

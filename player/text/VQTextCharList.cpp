@@ -4,7 +4,7 @@
 #include <functional>
 
 void VQRenderCharacterRecord::Reset() {
-    inkWidth = advance = 0;
+    advance = 0;
     code = 0;
     lineIndex = 0;
     flags = 0;

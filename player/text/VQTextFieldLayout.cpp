@@ -86,7 +86,7 @@ struct LayoutRunValues {
 // ---- measuring ----
 
 void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
-    record.flags &= ~(Record::kGlyph | Record::kBlankGlyph | Record::kMasked);
+    record.flags &= ~(Record::kGlyph | Record::kBlankGlyph | Record::kMasked | Record::kStretched | Record::kWideInk);
     record.advance = 0;
     if (!FormatOf(record) || forceFormat) SetFormatOf(record, m_currentFormat.Get());
     record.flags |= Record::kDirty;
@@ -97,13 +97,9 @@ void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
     case Record::kEndMarker: record.flags |= Record::kEndMarkerFlag; break;
     default: break;
     }
-    if (record.HasFlag(Record::kSoftBreakFlag | Record::kParagraphBreak | Record::kTabFlag | Record::kEndMarkerFlag)) {
-        record.inkWidth = 0;
+    if (record.HasFlag(Record::kSoftBreakFlag | Record::kParagraphBreak | Record::kTabFlag | Record::kEndMarkerFlag))
         return;
-    }
     VQRenderActionTextFormat* format = FormatOf(record);
-    const int32_t size = SizeOf(record);
-    record.inkWidth = 0;
     if (!format) return;
     // Every format that reaches a record carries a font: one that names a font it has no
     // definition for gets it now.
@@ -121,20 +117,48 @@ void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
         if (masked) record.flags |= Record::kMasked;
         if (IsBlankGlyph(glyph)) record.flags |= Record::kBlankGlyph;
     }
+    int32_t advance = 0, ink = 0;
+    MeasuredWidths(record, advance, ink);
+    record.advance = advance;
+    if (ink != advance) record.flags |= Record::kWideInk;
+}
+
+void VQRenderActionTextField::MeasuredWidths(const Record& record, int32_t& advance, int32_t& ink) const {
+    // Breaks and the end marker take no room; a tab takes what the layout gave it.
+    advance = ink = 0;
+    if (record.HasFlag(Record::kSoftBreakFlag | Record::kParagraphBreak | Record::kEndMarkerFlag)) return;
+    if (record.HasFlag(Record::kTabFlag)) {
+        advance = ink = record.advance;
+        return;
+    }
+    const VQRenderActionTextFormat* format = FormatOf(record);
+    VQRenderFontDef* font = format ? format->GetFontDef() : nullptr;
+    if (!font) return;
+    const uint32_t code = m_properties[kPassword].Dereference()->ToBoolean() ? u'*' : record.code;
+    if (!font->HasCode(code)) return;
+    const int32_t index = font->GlyphIndexOfCode(code);
+    const int32_t size = SizeOf(record);
     // Sizes and spacing are held to ranges whose sums stay far inside 32 bits.
     const int64_t spacing = std::clamp<int64_t>(VQTextFormatInteger(*format, F::kLetterSpacing), -kMaxFormatTwips,
                                                 kMaxFormatTwips);
-    const int64_t advance = int64_t(font->GetAdvance(index)) * size / 1024 + spacing;
-    record.advance = int32_t(std::clamp<int64_t>(advance, -kMaxFormatTwips, kMaxFormatTwips));
-    record.inkWidth = record.advance;
+    const int64_t measured = int64_t(font->GetAdvance(index)) * size / 1024 + spacing;
+    advance = ink = int32_t(std::clamp<int64_t>(measured, -kMaxFormatTwips, kMaxFormatTwips));
+    const int32_t count = font->GetGlyphCount();
+    const VQRenderDefinition* glyph =
+        record.HasGlyph() && count > 0 ? font->PeekGlyph(index < 0 || index >= count ? 0 : index) : nullptr;
     if (glyph) {
         const VQRect& bounds = glyph->GetBoundsField();
         if (!bounds.IsEmpty()) {
             const int64_t right = int64_t(bounds.right / font->UnitsPerTwentieth()) * size / 1024;
-            record.inkWidth = int32_t(std::clamp<int64_t>(std::max<int64_t>(right, record.advance), -kMaxFormatTwips,
-                                                          kMaxFormatTwips));
+            ink = int32_t(std::clamp<int64_t>(std::max<int64_t>(right, advance), -kMaxFormatTwips, kMaxFormatTwips));
         }
     }
+}
+
+int32_t VQRenderActionTextField::InkWidthOf(const Record& record) const {
+    int32_t advance = 0, ink = 0;
+    MeasuredWidths(record, advance, ink);
+    return ink;
 }
 
 void VQRenderActionTextField::RebuildFromText() {
@@ -304,12 +328,16 @@ void VQRenderActionTextField::LayoutLines() {
             largestRightMargin = std::max(largestRightMargin, rightMargin);
             newLine = newParagraph = false;
         }
-        // A blank stretched by justification of the last pass takes its own width back.
-        if (IsBlank(record) && !record.IsZeroWidth()) record.advance = record.inkWidth;
+        // A blank takes the width of its ink (a blank stretched by justification of the
+        // last pass takes it back).
+        if (IsBlank(record) && !record.IsZeroWidth() && record.HasFlag(Record::kStretched | Record::kWideInk)) {
+            record.advance = InkWidthOf(record);
+            record.flags &= ~Record::kStretched;
+        }
         if (record.IsParagraphBreak()) {
             newLine = newParagraph = true;
         } else if (record.IsEndMarker()) {
-            record.advance = record.inkWidth = 0;
+            record.advance = 0;
         } else if (record.HasFlag(Record::kTabFlag)) {
             int32_t stop = 0;
             for (int32_t tab : *tabStops)
@@ -317,7 +345,7 @@ void VQRenderActionTextField::LayoutLines() {
                     stop = tab;
                     break;
                 }
-            record.advance = record.inkWidth = stop > x ? int32_t(std::min<int64_t>(stop - x, 0x7FFF)) : 0;
+            record.advance = stop > x ? int32_t(std::min<int64_t>(stop - x, 0x7FFF)) : 0;
         }
         // Wrapping. A line always takes at least one record, so a glyph wider than the
         // field stands on a line of its own instead of wrapping forever.
@@ -461,11 +489,13 @@ void VQRenderActionTextField::AlignLine(Line& line) {
                 !record.HasFlag(Record::kTabFlag)) {
                 if (!inTrailing) {
                     if (perGap > 0 && record.HasGlyph()) {
-                        record.advance = int32_t(std::min<int64_t>(record.inkWidth + (perGap >> 16), 0x7FFF));
+                        record.advance = int32_t(std::min<int64_t>(InkWidthOf(record) + (perGap >> 16), 0x7FFF));
+                        record.flags |= Record::kStretched;
                         accumulated += perGap;
                     }
                 } else {
                     record.advance = 0;
+                    record.flags |= Record::kStretched;
                 }
             }
             advances += record.advance;
@@ -478,10 +508,10 @@ void VQRenderActionTextField::AlignLine(Line& line) {
             last = line.bullet.get();
         }
         line.right = VQClampFieldPosition(int64_t(line.startX) + contentLeft + advances +
-                                          (last ? int64_t(last->inkWidth) - last->advance : 0));
+                                          (last ? int64_t(InkWidthOf(*last)) - last->advance : 0));
         return;
     }
-    line.right = VQClampFieldPosition(int64_t(line.left) + advances + (last ? int64_t(last->inkWidth) - last->advance : 0));
+    line.right = VQClampFieldPosition(int64_t(line.left) + advances + (last ? int64_t(InkWidthOf(*last)) - last->advance : 0));
 }
 
 // ---- the vertical pass ----
@@ -679,7 +709,7 @@ const VQRenderActionTextField::Line* VQRenderActionTextField::LineOf(const Recor
 }
 
 VQRect VQRenderActionTextField::GetRecordRect(const Record& record, bool advance) const {
-    const int32_t width = record.IsZeroWidth() ? 0 : (advance ? record.advance : record.inkWidth);
+    const int32_t width = record.IsZeroWidth() ? 0 : (advance ? record.advance : InkWidthOf(record));
     const Line* line = LineOf(record);
     return VQRect(record.x + m_translation.x, (line ? line->top : 0) + m_translation.y,
                   record.x + width + m_translation.x, (line ? line->bottom : 0) + m_translation.y);

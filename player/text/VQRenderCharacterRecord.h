@@ -56,6 +56,8 @@ public:
     bool HasBlankGlyph() const { return HasFlag(kBlankGlyph); }
 
     bool IsBullet() const { return HasFlag(kBulletFlag); }
+    // Records of one list with equal slots have the same format (0: none).
+    uint32_t GetFormatSlot() const { return m_formatSlot; }
 
     // A field holds one of these for every character of its text, so it keeps only what
     // differs from character to character; the vertical extent, baseline and leading are

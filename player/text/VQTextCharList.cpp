@@ -87,12 +87,19 @@ VQTextCharList::Node* VQTextCharList::Allocate() {
 
 uint32_t VQTextCharList::NumberOf(const Node* node) const {
     if (!node) return kNoNode;
+    // Neighbouring nodes mostly share a block: the one found last is tried first.
+    if (m_lastBlock < m_blocks.size()) {
+        const Node* block = m_blocks[m_lastBlock].get();
+        if (!std::less<const Node*>()(node, block) && std::less<const Node*>()(node, block + kBlockSize))
+            return m_lastBlock * kBlockSize + uint32_t(node - block);
+    }
     // The last block that starts at or before the node.
     auto after = std::upper_bound(m_blocksByAddress.begin(), m_blocksByAddress.end(), node,
                                   [](const Node* n, const std::pair<const Node*, uint32_t>& entry) {
                                       return std::less<const Node*>()(n, entry.first);
                                   });
     const auto& entry = *(after - 1);
+    m_lastBlock = entry.second;
     return entry.second * kBlockSize + uint32_t(node - entry.first);
 }
 

@@ -92,6 +92,7 @@ private:
     std::vector<std::unique_ptr<Node[]>> m_blocks;
     // The blocks by address, each with its index in m_blocks.
     std::vector<std::pair<const Node*, uint32_t>> m_blocksByAddress;
+    mutable uint32_t m_lastBlock = 0;  // the block NumberOf found last
     // The format table: slot 0 is "no format"; a slot's format has one count from the
     // table while records use it.
     struct FormatSlot {

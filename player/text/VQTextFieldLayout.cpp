@@ -85,6 +85,24 @@ struct LayoutRunValues {
 
 // ---- measuring ----
 
+namespace {
+// The advance of a font's glyph at a size (twips) with a format's letter spacing, and the
+// width of its ink: the larger of the advance and the glyph's right edge.
+void MeasureGlyphWidths(const VQRenderFontDef& font, int32_t index, const VQRenderDefinition* glyph,
+                        const VQRenderActionTextFormat& format, int32_t size, int32_t& advance, int32_t& ink) {
+    // Sizes and spacing are held to ranges whose sums stay far inside 32 bits.
+    const int64_t spacing = std::clamp<int64_t>(VQTextFormatInteger(format, F::kLetterSpacing), -kMaxFormatTwips,
+                                                kMaxFormatTwips);
+    const int64_t measured = int64_t(font.GetAdvance(index)) * size / 1024 + spacing;
+    advance = ink = int32_t(std::clamp<int64_t>(measured, -kMaxFormatTwips, kMaxFormatTwips));
+    if (!glyph) return;
+    const VQRect& bounds = glyph->GetBoundsField();
+    if (bounds.IsEmpty()) return;
+    const int64_t right = int64_t(bounds.right / font.UnitsPerTwentieth()) * size / 1024;
+    ink = int32_t(std::clamp<int64_t>(std::max<int64_t>(right, advance), -kMaxFormatTwips, kMaxFormatTwips));
+}
+}  // namespace
+
 void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
     record.flags &= ~(Record::kGlyph | Record::kBlankGlyph | Record::kMasked | Record::kStretched | Record::kWideInk);
     record.advance = 0;
@@ -118,7 +136,7 @@ void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
         if (IsBlankGlyph(glyph)) record.flags |= Record::kBlankGlyph;
     }
     int32_t advance = 0, ink = 0;
-    MeasuredWidths(record, advance, ink);
+    MeasureGlyphWidths(*font, index, glyph, *format, SizeOf(record), advance, ink);
     record.advance = advance;
     if (ink != advance) record.flags |= Record::kWideInk;
 }
@@ -137,22 +155,10 @@ void VQRenderActionTextField::MeasuredWidths(const Record& record, int32_t& adva
     const uint32_t code = m_properties[kPassword].Dereference()->ToBoolean() ? u'*' : record.code;
     if (!font->HasCode(code)) return;
     const int32_t index = font->GlyphIndexOfCode(code);
-    const int32_t size = SizeOf(record);
-    // Sizes and spacing are held to ranges whose sums stay far inside 32 bits.
-    const int64_t spacing = std::clamp<int64_t>(VQTextFormatInteger(*format, F::kLetterSpacing), -kMaxFormatTwips,
-                                                kMaxFormatTwips);
-    const int64_t measured = int64_t(font->GetAdvance(index)) * size / 1024 + spacing;
-    advance = ink = int32_t(std::clamp<int64_t>(measured, -kMaxFormatTwips, kMaxFormatTwips));
     const int32_t count = font->GetGlyphCount();
     const VQRenderDefinition* glyph =
         record.HasGlyph() && count > 0 ? font->PeekGlyph(index < 0 || index >= count ? 0 : index) : nullptr;
-    if (glyph) {
-        const VQRect& bounds = glyph->GetBoundsField();
-        if (!bounds.IsEmpty()) {
-            const int64_t right = int64_t(bounds.right / font->UnitsPerTwentieth()) * size / 1024;
-            ink = int32_t(std::clamp<int64_t>(std::max<int64_t>(right, advance), -kMaxFormatTwips, kMaxFormatTwips));
-        }
-    }
+    MeasureGlyphWidths(*font, index, glyph, *format, SizeOf(record), advance, ink);
 }
 
 int32_t VQRenderActionTextField::InkWidthOf(const Record& record) const {
@@ -264,6 +270,7 @@ void VQRenderActionTextField::LayoutLines() {
 
     // What the format in effect gives.
     VQRenderActionTextFormat* current = nullptr;
+    uint32_t currentSlot = 0;
     bool haveCurrent = false;
     int32_t alignment = 0, leftMargin = 0, rightMargin = 0, leading = 0, indent = 0, blockIndent = 0;
     bool bullet = false;
@@ -278,8 +285,9 @@ void VQRenderActionTextField::LayoutLines() {
 
     for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) {
         Record& record = node->record;
-        if (!haveCurrent || FormatOf(record) != current) {
-            current = FormatOf(record);
+        if (!haveCurrent || record.GetFormatSlot() != currentSlot) {
+            currentSlot = record.GetFormatSlot();
+            current = m_chars.FormatOf(record);
             haveCurrent = true;
             const LayoutRunValues run(m_defaultFormat, current);
             alignment = run.alignment;
@@ -525,13 +533,25 @@ void VQRenderActionTextField::LayoutVertical() {
     // The size of the format met last (records of a run share their format).
     const VQRenderActionTextFormat* sizedFormat = nullptr;
     int32_t sizeOfFormat = 0;
+    // What the record measured last gave.
+    bool haveMeasured = false;
+    uint32_t measuredSlot = 0;
+    int32_t measuredAscent = 0, measuredDescent = 0;
     for (size_t l = 0; l < m_lines.size(); ++l) {
         Line& line = *m_lines[l];
         int32_t height = 0, ascentOfTallest = 0, descentOfTallest = 0, lineLeading = 0;
         const int32_t top = VQClampFieldPosition(y);
         bool any = false;
         auto measure = [&](Record& record, int32_t& ascent, int32_t& descent) {
-            const VQRenderActionTextFormat* format = FormatOf(record);
+            // A record with the format of the one before (or with none, which takes that
+            // one's) measures as that one did.
+            const uint32_t slot = record.GetFormatSlot();
+            if (haveMeasured && (slot == measuredSlot || slot == 0)) {
+                ascent = measuredAscent;
+                descent = measuredDescent;
+                return;
+            }
+            const VQRenderActionTextFormat* format = m_chars.FormatOf(record);
             if (format && format != sizedFormat) {
                 sizedFormat = format;
                 sizeOfFormat = SizeOf(record);
@@ -548,6 +568,10 @@ void VQRenderActionTextField::LayoutVertical() {
             const int64_t scale = size != 0 ? size : VQTextSizeTwips(*format, m_defaultFormat);
             ascent = font ? VQClampFieldPosition((std::max<int64_t>(font->GetAscent(), 0) * scale) >> 10) : 0;
             descent = font ? VQClampFieldPosition((std::max<int64_t>(font->GetDescent(), 0) * scale) >> 10) : 0;
+            haveMeasured = true;
+            measuredSlot = slot;
+            measuredAscent = ascent;
+            measuredDescent = descent;
         };
         for (Node* node : line.characters) {
             int32_t ascent = 0, descent = 0;

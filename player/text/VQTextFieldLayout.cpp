@@ -332,7 +332,6 @@ void VQRenderActionTextField::LayoutLines() {
             x += leftMargin + blockIndent + bulletWidth;
             remaining -= leftMargin + blockIndent + rightMargin + bulletWidth;
             line->startX = VQClampFieldPosition(x);
-            line->availableWidth = VQClampFieldPosition(remaining);
             largestRightMargin = std::max(largestRightMargin, rightMargin);
             newLine = newParagraph = false;
         }

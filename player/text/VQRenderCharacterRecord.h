@@ -1,9 +1,10 @@
 #pragma once
 // VQRenderCharacterRecord: one character of a text field, with the format it carries
-// and where the layout put it. The character list keeps the formats of its records in a
-// table of its own (VQTextCharList::FormatOf); a bullet keeps its own (VQRenderCharacterBullet). The field keeps its text as a list of these (ending in
+// and where the layout put it. The field keeps its text as a list of these (ending in
 // one end marker); the layout adds soft line breaks where it wraps and removes them
-// again before it wraps anew.
+// again before it wraps anew. The character list keeps the formats of its records in a
+// table of its own (VQTextCharList::FormatOf); a bullet keeps its own
+// (VQRenderCharacterBullet).
 //
 // Positions are twips in field coordinates, before the field's scroll translation.
 

@@ -32,6 +32,7 @@
 #include "script/builtins/VQRenderActionArray.h"
 #include "script/builtins/VQRenderActionSelection.h"
 #include "script/builtins/VQRenderActionTextFormat.h"
+#include "script/value/VQActionHeap.h"
 #include "swf/timeline/VQRenderPlaceObject.h"
 
 // Every allocation of the program goes through these, which keep the bytes in use and the
@@ -216,6 +217,8 @@ VQRenderActionObject FormatWith(VQRenderer& player, VQRenderActionTextFormat::Pr
 }
 
 void BM_SetTextFormatWithManyTabStops(benchmark::State& state) {
+    // What an earlier run of the benchmark left for the safe point goes first.
+    VQGetActionHeap().ProcessZeroList();
     Stage stage;
     stage.field->SetText(VQString(std::u16string(4000, u'a')));
     VQRenderActionObject stops(VQRenderActionArray::Create(&stage.player));
@@ -224,12 +227,20 @@ void BM_SetTextFormatWithManyTabStops(benchmark::State& state) {
     stage.field->ApplyTextFormat(VQRenderActionTextFormat::From(&tabs), 0, -1);
     // Every other character a run of its own.
     const VQRenderActionObject bold = FormatWith(stage.player, VQRenderActionTextFormat::kBold, VQRenderActionObject(true));
-    for (int32_t i = 0; i < 4000; i += 2) stage.field->ApplyTextFormat(VQRenderActionTextFormat::From(&bold), i, i + 1);
+    for (int32_t i = 0; i < 4000; i += 2) {
+        stage.field->ApplyTextFormat(VQRenderActionTextFormat::From(&bold), i, i + 1);
+        VQGetActionHeap().ProcessZeroList();
+    }
     const VQRenderActionObject size = FormatWith(stage.player, VQRenderActionTextFormat::kSize, VQRenderActionObject(14));
     int32_t at = 1;
     for (auto _ : state) {
         stage.field->ApplyTextFormat(VQRenderActionTextFormat::From(&size), at, at + 1);
         at = (at + 2) % 4000;
+        // The formats the call replaced go at the next safe point, as between frames
+        // (else they pile up in the heap: gigabytes in a minute).
+        state.PauseTiming();
+        VQGetActionHeap().ProcessZeroList();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
 }

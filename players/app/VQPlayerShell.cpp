@@ -83,12 +83,17 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     m_document = std::make_unique<VQViewerDocument>(m_program);
     m_frame = std::make_unique<VQToolkitFrame>(*this, m_commands, VQPlayerWindowTitle(m_program), BuildMenus());
     m_ticker = std::make_unique<VQToolkitTicker>([this] {
+        if (m_live) m_live->Poll();
         if (m_view) m_view->OnTick();
     });
     m_view = std::make_unique<VQPlaybackView>(*this, m_clock);
     m_view->SetSoundOutput(true);
     LoadCursors();
     if (m_program == VQPlayerProgram::viewer) m_frame->AcceptDroppedFiles();
+    // Not in take-away mode this player presents: its shows tell the audience their points.
+    if (!m_line.takeAway)
+        m_live = std::make_unique<VQViewerLive>(
+            VQViewerLive::ReadSettings(m_settings, VQPlayerSettingsSection(m_program, m_version)));
     // The Projector's File New (Ctrl+N, no menu item): its own presentation again.
     if (m_program == VQPlayerProgram::projector) m_frame->SetShortcuts({{true, 'N', VQPlayerCommands::kFileNew}});
     // The Projector comes back where it was left; a show then fits its size to the stage.
@@ -146,6 +151,7 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
 int VQPlayerShell::Exit() {
     SaveSettings();
     m_takeAway.reset();
+    m_live.reset();
     m_view.reset();
     m_ticker.reset();
     m_document.reset();
@@ -192,6 +198,7 @@ bool VQPlayerShell::OpenEmbedded() {
         if (!loaded->GetError().empty()) ShowError(loaded->GetError());
         return false;
     }
+    if (m_live) m_live->Detach();
     m_view->Close();
     m_document = std::move(loaded);
     PlayDocument();
@@ -209,6 +216,7 @@ bool VQPlayerShell::OpenPath(const std::string& path) {
         ShowError(loaded->GetError().empty() ? path + ": the file cannot be opened." : loaded->GetError());
         return false;
     }
+    if (m_live) m_live->Detach();
     m_view->Close();
     m_document = std::move(loaded);
     PlayDocument();
@@ -225,6 +233,7 @@ bool VQPlayerShell::OpenPath(const std::string& path) {
 
 void VQPlayerShell::PlayDocument() {
     if (m_frame) m_frame->SetTitle(VQPlayerDocumentTitle(m_program, m_document->GetTitle().ToUtf8()));
+    if (m_live) m_live->Attach(m_document->GetContent().GetPresentation());
     m_view->Play(m_document->GetContent(), m_version.productVersion);
 }
 
@@ -292,6 +301,7 @@ void VQPlayerShell::OnFrameClosing() {
     }
     if (m_takeAway) m_takeAway->Close();
     if (m_ticker) m_ticker->Stop();
+    if (m_live) m_live->Detach();
     if (m_view) m_view->Close();
 }
 

@@ -14,6 +14,7 @@
 #include "players/app/VQTakeAwayWindow.h"
 #include "players/view/VQPlaybackView.h"
 #include "players/view/VQPlayerStartup.h"
+#include "players/view/VQViewerLive.h"
 #include "players/viewer/VQViewerDocument.h"
 
 class VQEngineSession;
@@ -75,6 +76,8 @@ private:
     std::unique_ptr<VQPlaybackView> m_view;
     // Take-away mode: the take-away window takes the view's place.
     std::unique_ptr<VQAppTakeAwayWindow> m_takeAway;
+    // Any other mode presents to the live audience.
+    std::unique_ptr<VQViewerLive> m_live;
     std::unique_ptr<VQToolkitFrame> m_frame;
     std::unique_ptr<VQToolkitTicker> m_ticker;
     std::unique_ptr<VQToolkitCursor> m_handCursor, m_grabCursor, m_textCursor;

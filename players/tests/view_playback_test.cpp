@@ -325,3 +325,57 @@ TEST_F(PlaybackViewTest, ThePlayersKeyStateFollowsTheKeysTheViewSaw) {
     view.GetPlayer()->GetHostKeyState('A', down, toggled);
     EXPECT_FALSE(toggled);
 }
+
+namespace {
+
+// The opacity (_alpha) of an actor of the show, -1 while it is not on the stage.
+double ActorAlpha(const VQPlaybackView& view, int32_t actorId) {
+    VQPlayerMovieClip* actor = view.GetPlayer()->FindActorClip(actorId);
+    VQRenderActionObject alpha;
+    if (!actor || !actor->GetProperty(6, alpha)) return -1;
+    return alpha.ToNumber();
+}
+
+struct FadeSeen {
+    int intermediate = 0;     // samples strictly between 0 and 100
+    int64_t firstMs = -1;     // the first of them, after the run started
+    int64_t lastMs = -1;      // the last
+};
+
+}  // namespace
+
+// The theme's actors fade in when a scene adds them and out when it takes them away,
+// over the theme's second, in a show the view runs on its frame timer.
+TEST_F(PlaybackViewTest, ActorsFadeInAndOutOverTheThemesSecond) {
+    Open(0);
+    const auto run = [this](int32_t actorId, int64_t ms) {
+        FadeSeen seen;
+        const int64_t start = view.NowMs();
+        while (view.NowMs() - start < ms) {
+            AdvanceMs(host.timer.GetPeriodMs());
+            host.RunPendingTick();
+            const double alpha = ActorAlpha(view, actorId);
+            if (alpha > 0 && alpha < 100) {
+                ++seen.intermediate;
+                if (seen.firstMs < 0) seen.firstMs = view.NowMs() - start;
+                seen.lastMs = view.NowMs() - start;
+            }
+        }
+        return seen;
+    };
+    // The first scene adds actor 1.
+    const FadeSeen in = run(1, 1600);
+    EXPECT_GT(in.intermediate, 10);
+    EXPECT_GE(in.lastMs - in.firstMs, 800);
+    EXPECT_EQ(ActorAlpha(view, 1), 100);
+    // Space twice: the third scene takes actor 1 away, fading it out.
+    for (int i = 0; i < 2; ++i) {
+        view.OnKey(' ', ' ', true);
+        view.OnKey(' ', ' ', false);
+        run(1, i == 0 ? 1600 : 0);
+    }
+    const FadeSeen out = run(1, 1600);
+    EXPECT_GT(out.intermediate, 10);
+    EXPECT_GE(out.lastMs - out.firstMs, 800);
+    EXPECT_LE(ActorAlpha(view, 1), 0);
+}

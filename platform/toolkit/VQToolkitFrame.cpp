@@ -54,8 +54,19 @@ public:
         Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) { Mouse(event, 4, true); });
         Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) { Mouse(event, 5, false); });
         Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
-        Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { Key(event, true); });
-        Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) { Key(event, false); });
+        Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+            m_client.OnViewKeyDown(event.GetKeyCode(), event.ControlDown() || event.AltDown());
+            // On to the frame's menus (accelerators) and to the character event.
+            event.Skip();
+        });
+        Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+            m_client.OnViewKeyUp(event.GetKeyCode());
+            event.Skip();
+        });
+        // The character typed; keys that make none (arrows ...) were passed on at key down.
+        Bind(wxEVT_CHAR, [this](wxKeyEvent& event) {
+            if (event.GetUnicodeKey() != WXK_NONE) m_client.OnViewChar(uint32_t(event.GetUnicodeKey()));
+        });
     }
 
 private:
@@ -76,12 +87,6 @@ private:
         }
         m_client.OnViewMouse(event.GetX(), event.GetY(), code, event.LeftIsDown() || code == 4, doubleClick);
         event.Skip();
-    }
-    void Key(wxKeyEvent& event, bool down) {
-        m_client.OnViewKey(event.GetKeyCode(), uint32_t(event.GetUnicodeKey() == WXK_NONE ? 0 : event.GetUnicodeKey()),
-                           down);
-        // Menu shortcuts with Ctrl or Alt go on to the frame; the player takes the rest.
-        if (event.ControlDown() || event.AltDown()) event.Skip();
     }
 
     VQToolkitFrameClient& m_client;

@@ -306,9 +306,9 @@ void VQPlayerShell::OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, 
     else if (m_view) m_view->OnMouse(x, y, event, leftDown, doubleClick);
 }
 
-void VQPlayerShell::OnViewKey(int keyCode, uint32_t unicode, bool down) {
-    if (m_takeAway) m_takeAway->OnKey(keyCode, unicode, down);
-    else if (m_view) m_view->OnKey(keyCode, unicode, down);
+void VQPlayerShell::OnViewKey(int keyCode, uint32_t character, bool down) {
+    if (m_takeAway) m_takeAway->OnKey(keyCode, character, down);
+    else if (m_view) m_view->OnKey(keyCode, character, down);
 }
 
 void VQPlayerShell::CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,

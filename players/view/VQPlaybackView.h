@@ -99,7 +99,8 @@ public:
     void OnSize(int32_t width, int32_t height);
     // event: kMouseMove, kMouseDown or kMouseUp; a double click is a down with the flag.
     void OnMouse(int32_t x, int32_t y, int event, bool leftDown, bool doubleClick);
-    // toolkitKeyCode and unicode as the toolkit's key event gives them (see VQToolkitKeys).
+    // A key press or release: the toolkit's key code and the character typed (0 when none),
+    // as VQViewKeyJoiner joins them (see VQToolkitKeys).
     void OnKey(int toolkitKeyCode, uint32_t unicode, bool down);
     // The full-screen command: nothing when already in full screen.
     void EnterFullScreen();

@@ -15,11 +15,18 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "platform/toolkit/VQToolkit.h"
+#include "platform/toolkit/VQToolkitSizeRestore.h"
 
 namespace {
+
+int64_t ToolkitNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 wxString ToolkitText(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
@@ -137,9 +144,22 @@ struct VQToolkitFrame::Impl {
     wxFrame* frame = nullptr;  // owned by the toolkit; null once destroyed
     ToolkitView* view = nullptr;
     wxMenuBar* savedMenus = nullptr;  // the menu bar while in full screen (owned here then)
-    wxSize wantedViewSize;            // the view size last asked for (applied again on leaving full screen)
+    VQToolkitSizeRestore sizeRestore;  // the view size last asked for, applied again on leaving full screen
 
     Impl(VQToolkitFrameClient& c, VQToolkitCommandTable& t) : client(c), commands(t) {}
+
+    // The wanted client size is asked for now and once more after the events pending.
+    void RequestWantedSize() {
+        if (!frame || frame->IsFullScreen() || !sizeRestore.HasWanted()) return;
+        const wxSize size(sizeRestore.GetWantedWidth(), sizeRestore.GetWantedHeight());
+        frame->SetClientSize(size);
+        frame->CallAfter([this, size] {
+            if (frame && !frame->IsFullScreen() && frame->GetClientSize() != size) frame->SetClientSize(size);
+        });
+    }
+    void LeftFullScreen() {
+        if (sizeRestore.OnLeaveFullScreen(ToolkitNowMs())) RequestWantedSize();
+    }
 
     wxMenuBar* BuildMenus(const std::vector<VQToolkitMenu>& menus) {
         auto* bar = new wxMenuBar;
@@ -180,15 +200,17 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
         impl.frame = nullptr;
         impl.view = nullptr;
     });
-    // The window manager restores the size the frame had when full screen began, which
-    // may predate the last size asked for: that size is applied again once it is left.
+    // The window manager restores a size of its own after full screen, before or after
+    // the size asked for: the wanted size is asked for again (see VQToolkitSizeRestore).
     impl.frame->Bind(wxEVT_FULLSCREEN, [&impl](wxFullScreenEvent& event) {
-        if (!event.IsFullScreen() && impl.frame && impl.wantedViewSize.x > 0) {
-            wxFrame* frame = impl.frame;
-            const wxSize size = impl.wantedViewSize;
-            frame->CallAfter([&impl, size] {
-                if (impl.frame && !impl.frame->IsFullScreen()) impl.frame->SetClientSize(size);
-            });
+        if (!event.IsFullScreen()) impl.LeftFullScreen();
+        event.Skip();
+    });
+    impl.frame->Bind(wxEVT_SIZE, [&impl](wxSizeEvent& event) {
+        if (impl.frame) {
+            const wxSize client = impl.frame->GetClientSize();
+            if (impl.sizeRestore.OnSize(client.x, client.y, impl.frame->IsFullScreen(), ToolkitNowMs()))
+                impl.RequestWantedSize();
         }
         event.Skip();
     });
@@ -197,7 +219,11 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
 
 VQToolkitFrame::~VQToolkitFrame() {
     delete m_impl->savedMenus;
-    if (m_impl->frame) m_impl->frame->Destroy();
+    if (m_impl->frame) {
+        // Calls queued for later refer to this frame's state.
+        m_impl->frame->DeletePendingEvents();
+        m_impl->frame->Destroy();
+    }
 }
 
 bool VQToolkitFrame::Exists() const { return m_impl->frame != nullptr; }
@@ -258,7 +284,7 @@ void VQToolkitFrame::GetViewSize(int32_t& width, int32_t& height) const {
 }
 
 void VQToolkitFrame::SetViewSize(int32_t width, int32_t height) {
-    m_impl->wantedViewSize = wxSize(width, height);
+    m_impl->sizeRestore.SetWanted(width, height);
     if (m_impl->frame && !m_impl->frame->IsFullScreen()) m_impl->frame->SetClientSize(width, height);
 }
 
@@ -287,6 +313,8 @@ void VQToolkitFrame::SetFullScreen(bool on) {
     // The menu bar is taken off while in full screen, so the view covers the whole
     // monitor (hiding it leaves its room in the layout), and put back on leaving.
     if (on) {
+        const wxSize client = m_impl->frame->GetClientSize();
+        m_impl->sizeRestore.OnEnterFullScreen(client.x, client.y);
         m_impl->savedMenus = m_impl->frame->GetMenuBar();
         if (m_impl->savedMenus) m_impl->frame->SetMenuBar(nullptr);
     }
@@ -295,6 +323,7 @@ void VQToolkitFrame::SetFullScreen(bool on) {
         m_impl->frame->SetMenuBar(m_impl->savedMenus);
         m_impl->savedMenus = nullptr;
     }
+    if (!on) m_impl->LeftFullScreen();
     m_impl->frame->SendSizeEvent();
     if (m_impl->view) m_impl->view->SetFocus();
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/toolkit/VQToolkitSizeRestore.h"
 #include "players/view/VQViewKeys.h"
 
 namespace {
@@ -58,4 +59,33 @@ TEST(ViewKeyJoiner, KeysPassWithTheCharacterTypedAndKeysTheMenusTookNeverReachTh
         {"character alone", {{'c', 'z'}}, "down 90 122;up 90 0;"},
     };
     for (const auto& c : cases) EXPECT_EQ(Join(c.events), c.joined) << c.what;
+}
+
+// After full screen the window takes back the size wanted, whatever size the window
+// manager's events report first or last; later sizes (the user's) are left alone.
+TEST(ToolkitSizeRestore, LeavingFullScreenAsksForTheWantedSizeUntilTheWindowHasIt) {
+    VQToolkitSizeRestore restore;
+    restore.SetWanted(800, 600);
+    restore.OnEnterFullScreen(1920, 1080);
+    EXPECT_FALSE(restore.OnSize(1920, 1080, true, 0));
+    ASSERT_TRUE(restore.OnLeaveFullScreen(1000));
+    // The window manager's own size arrives after the program's: asked for again.
+    EXPECT_FALSE(restore.OnSize(800, 600, false, 1010));
+    EXPECT_TRUE(restore.OnSize(640, 505, false, 1020));
+    EXPECT_FALSE(restore.OnSize(800, 600, false, 1030));
+    // Long after, the user's sizes stay.
+    EXPECT_FALSE(restore.OnSize(700, 500, false, 1000 + VQToolkitSizeRestore::kWindowMs + 1));
+    EXPECT_FALSE(restore.IsRestoring());
+    // A window manager that never gives in is asked a bounded number of times.
+    restore.OnLeaveFullScreen(5000);
+    int requests = 1;
+    for (int i = 0; i < 50; ++i) requests += restore.OnSize(640, 505, false, 5001) ? 1 : 0;
+    EXPECT_EQ(requests, VQToolkitSizeRestore::kMaxRequests);
+    // Without a size asked for, the size before full screen is the one wanted.
+    VQToolkitSizeRestore unset;
+    unset.OnEnterFullScreen(812, 640);
+    ASSERT_TRUE(unset.OnLeaveFullScreen(0));
+    EXPECT_TRUE(unset.OnSize(640, 505, false, 10));
+    EXPECT_EQ(unset.GetWantedWidth(), 812);
+    EXPECT_EQ(unset.GetWantedHeight(), 640);
 }

@@ -110,6 +110,8 @@ public:
     void SetViewCursor(const VQToolkitCursor& cursor);
 
     // Real full screen: the view covers the monitor, menus and borders go.
+    // The view's top left corner in screen pixels.
+    void GetViewScreenPosition(int32_t& x, int32_t& y) const;
     void SetFullScreen(bool on);
     bool IsFullScreen() const;
 

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/toolkit/VQToolkit.h"
@@ -46,9 +48,10 @@ void ToolkitPaintPixels(wxDC& dc, const wxRect& rect,
 // The window the program's pixels are painted into.
 class ToolkitView : public wxWindow {
 public:
-    ToolkitView(wxWindow* parent, VQToolkitFrameClient& client)
+    // menuKey: whether a key pressed with Ctrl (its key-down event) is a shortcut of the frame.
+    ToolkitView(wxWindow* parent, VQToolkitFrameClient& client, std::function<bool(const wxKeyEvent&)> menuKey)
         : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxBORDER_NONE),
-          m_client(client) {
+          m_client(client), m_menuKey(std::move(menuKey)) {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, &ToolkitView::OnPaint, this);
         Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -62,8 +65,11 @@ public:
         Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) { Mouse(event, 5, false); });
         Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
         Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
-            m_client.OnViewKeyDown(event.GetKeyCode(), event.ControlDown() || event.AltDown());
-            // On to the frame's menus (accelerators) and to the character event.
+            // Alt goes to the menus (their mnemonics), as do Ctrl keys that are shortcuts;
+            // their characters never reach the show.
+            m_keyForMenus = event.AltDown() || (event.ControlDown() && m_menuKey && m_menuKey(event));
+            m_client.OnViewKeyDown(event.GetKeyCode(), m_keyForMenus);
+            // On to the character event.
             event.Skip();
         });
         Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
@@ -72,6 +78,10 @@ public:
         });
         // The character typed; keys that make none (arrows ...) were passed on at key down.
         Bind(wxEVT_CHAR, [this](wxKeyEvent& event) {
+            if (m_keyForMenus || event.AltDown()) {
+                event.Skip();  // the toolkit then offers the key to the menus
+                return;
+            }
             if (event.GetUnicodeKey() != WXK_NONE) m_client.OnViewChar(uint32_t(event.GetUnicodeKey()));
         });
     }
@@ -97,6 +107,8 @@ private:
     }
 
     VQToolkitFrameClient& m_client;
+    std::function<bool(const wxKeyEvent&)> m_menuKey;
+    bool m_keyForMenus = false;
 };
 
 class ToolkitDropTarget : public wxFileDropTarget {
@@ -144,6 +156,7 @@ struct VQToolkitFrame::Impl {
     wxFrame* frame = nullptr;  // owned by the toolkit; null once destroyed
     ToolkitView* view = nullptr;
     wxMenuBar* savedMenus = nullptr;  // the menu bar while in full screen (owned here then)
+    std::vector<wxAcceleratorEntry> shortcuts;  // the frame's own (no menu item)
     VQToolkitSizeRestore sizeRestore;  // the view size last asked for, applied again on leaving full screen
 
     Impl(VQToolkitFrameClient& c, VQToolkitCommandTable& t) : client(c), commands(t) {}
@@ -156,6 +169,22 @@ struct VQToolkitFrame::Impl {
         frame->CallAfter([this, size] {
             if (frame && !frame->IsFullScreen() && frame->GetClientSize() != size) frame->SetClientSize(size);
         });
+    }
+    // Whether a key-down event with Ctrl is a shortcut of a menu item or of the frame.
+    bool IsShortcut(const wxKeyEvent& event) const {
+        const int key = event.GetKeyCode();
+        auto same = [&](int flags, int code) {
+            return (flags & wxACCEL_CTRL) && code == key && ((flags & wxACCEL_SHIFT) != 0) == event.ShiftDown();
+        };
+        for (const wxAcceleratorEntry& entry : shortcuts)
+            if (same(entry.GetFlags(), entry.GetKeyCode())) return true;
+        wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+        for (size_t m = 0; bar && m < bar->GetMenuCount(); ++m)
+            for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+                std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+                if (accel && same(accel->GetFlags(), accel->GetKeyCode())) return true;
+            }
+        return false;
     }
     void LeftFullScreen() {
         if (sizeRestore.OnLeaveFullScreen(ToolkitNowMs())) RequestWantedSize();
@@ -184,7 +213,7 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
     : m_impl(std::make_unique<Impl>(client, commands)) {
     Impl& impl = *m_impl;
     impl.frame = new wxFrame(nullptr, wxID_ANY, ToolkitText(title));
-    impl.view = new ToolkitView(impl.frame, client);
+    impl.view = new ToolkitView(impl.frame, client, [&impl](const wxKeyEvent& event) { return impl.IsShortcut(event); });
     impl.frame->SetMenuBar(impl.BuildMenus(menus));
     impl.frame->Bind(wxEVT_MENU, [&impl](wxCommandEvent& event) {
         const uint32_t command = impl.commands.FromToolkit(event.GetId());
@@ -263,6 +292,7 @@ void VQToolkitFrame::SetShortcuts(const std::vector<VQToolkitShortcut>& shortcut
         if (id >= 0 && shortcut.key) entries.emplace_back(shortcut.ctrl ? wxACCEL_CTRL : wxACCEL_NORMAL, shortcut.key, id);
     }
     m_impl->frame->SetAcceleratorTable(wxAcceleratorTable(int(entries.size()), entries.data()));
+    m_impl->shortcuts = entries;
 }
 
 void VQToolkitFrame::AcceptDroppedFiles() {
@@ -286,6 +316,14 @@ void VQToolkitFrame::GetViewSize(int32_t& width, int32_t& height) const {
 void VQToolkitFrame::SetViewSize(int32_t width, int32_t height) {
     m_impl->sizeRestore.SetWanted(width, height);
     if (m_impl->frame && !m_impl->frame->IsFullScreen()) m_impl->frame->SetClientSize(width, height);
+}
+
+void VQToolkitFrame::GetViewScreenPosition(int32_t& x, int32_t& y) const {
+    x = y = 0;
+    if (!m_impl->view) return;
+    const wxPoint point = m_impl->view->GetScreenPosition();
+    x = point.x;
+    y = point.y;
 }
 
 void VQToolkitFrame::GetPointer(int32_t& x, int32_t& y) const {

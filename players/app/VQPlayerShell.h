@@ -67,6 +67,9 @@ private:
     void SaveSettings();
     // A key press joined from the toolkit's key and character events.
     void OnViewKey(int keyCode, uint32_t character, bool down);
+    // For the window tests: with VQ_TEST_VIEW_PLACE_FILE set, the view's place on the
+    // screen ("x y width height") is written to that file whenever it changes.
+    void WriteViewPlace();
 
     VQPlayerProgram m_program;
     VQPlayerVersion m_version;
@@ -84,5 +87,7 @@ private:
     std::unique_ptr<VQToolkitTicker> m_ticker;
     std::unique_ptr<VQToolkitCursor> m_handCursor, m_grabCursor, m_textCursor;
     VQCursorShape m_shownCursor = VQCursorShape::arrow;
+    std::string m_viewPlaceFile;
+    int32_t m_lastViewPlace[4] = {-1, -1, -1, -1};
     VQViewKeyJoiner m_keys{[this](int keyCode, uint32_t character, bool down) { OnViewKey(keyCode, character, down); }};
 };

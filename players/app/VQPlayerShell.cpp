@@ -91,6 +91,17 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     if (const char* placeFile = getenv("VQ_TEST_VIEW_PLACE_FILE")) m_viewPlaceFile = placeFile;
     m_view = std::make_unique<VQPlaybackView>(*this, m_clock);
     m_view->SetSoundOutput(true);
+    {
+        // The shows present live: each scene reached goes to the audience's port; the ports
+        // and the destination address are settings (tests point them at the loopback).
+        VQLiveSettings live;
+        live.SetPresenter();
+        const VQString section = VQPlayerSettingsSection(m_program, m_version);
+        live.ownPort = uint16_t(m_settings.GetNumber(section, u"Live Presenter Port", live.ownPort));
+        live.peerPort = uint16_t(m_settings.GetNumber(section, u"Live Audience Port", live.peerPort));
+        live.destination = m_settings.GetNumber(section, u"Live Destination", live.destination);
+        m_view->SetLiveSettings(live);
+    }
     LoadCursors();
     if (m_program == VQPlayerProgram::viewer) m_frame->AcceptDroppedFiles();
     // The Projector's File New (Ctrl+N, no menu item): its own presentation again.

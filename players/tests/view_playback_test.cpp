@@ -13,6 +13,7 @@
 #include "players/view/VQPlayerStartup.h"
 #include "players/viewer/VQViewerDocument.h"
 #include "presentation/document/VQPresentation.h"
+#include "presentation/live/VQLivePacket.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
@@ -378,4 +379,44 @@ TEST_F(PlaybackViewTest, ActorsFadeInAndOutOverTheThemesSecond) {
     EXPECT_GT(out.intermediate, 10);
     EXPECT_GE(out.lastMs - out.firstMs, 800);
     EXPECT_LE(ActorAlpha(view, 1), 0);
+}
+
+// A show the view plays presents live: each scene reached is sent to the audience's port
+// (100 first, then 101) once the scene is done, and nothing once the show is closed.
+TEST_F(PlaybackViewTest, EachSceneReachedIsSentToTheLiveAudience) {
+    VQUdpSocket audience;
+    ASSERT_TRUE(audience.Open() && audience.Bind(0));
+    VQLiveSettings live;
+    live.destination = VQUdpAddress::kLoopback;
+    live.peerPort = audience.GetLocalPort();
+    live.ownPort = 0;
+    view.SetLiveSettings(live);
+    Open(0);
+    const auto received = [&audience] {
+        std::vector<uint16_t> codes;
+        uint8_t buffer[VQLivePacket::kSize];
+        for (int guard = 0; guard < 100; ++guard) {
+            const VQUdpSocket::Receive got = audience.ReceiveExact(buffer, sizeof buffer);
+            if (got != VQUdpSocket::Receive::datagram) break;
+            VQLivePacket packet{VQUniqueID()};
+            packet.Parse(buffer, sizeof buffer);
+            codes.push_back(packet.GetCode());
+        }
+        return codes;
+    };
+    const auto run = [this](int64_t ms) {
+        for (int64_t t = 0; t < ms; t += host.timer.GetPeriodMs()) {
+            AdvanceMs(host.timer.GetPeriodMs());
+            host.RunPendingTick();
+        }
+    };
+    // The act's opening point (no actions) and then its first scene, once its fade ended.
+    run(1600);
+    EXPECT_EQ(received(), (std::vector<uint16_t>{VQLiveCode::kFirstPoint, VQLiveCode::kPoint}));
+    view.OnKey(' ', ' ', true);
+    view.OnKey(' ', ' ', false);
+    run(1600);
+    EXPECT_EQ(received(), std::vector<uint16_t>{VQLiveCode::kPoint});
+    view.Close();
+    EXPECT_TRUE(received().empty());
 }

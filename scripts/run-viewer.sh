@@ -24,11 +24,6 @@ if [ -f build/CMakeCache.txt ]; then
 else
   ./scripts/build.sh sample_presentation
 fi
-if ! cmake --build build --target help | grep -q '^corvantide-viewer:'; then
-  echo "run-viewer.sh: this checkout has no Viewer (corvantide-viewer) yet, so nothing is started." >&2
-  echo "run-viewer.sh: the sample presentation is built: $sample" >&2
-  exit 1
-fi
 cmake --build build -j "$(nproc)" --target corvantide-viewer
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -2,7 +2,8 @@
 // public-domain text that Debian's bible-kjv package prints) in a 400-pixel-wide field
 // with word wrap, in the installed serif face: setting the text (records and layout),
 // one layout pass, and typing at the end of the text (a key through the player's key
-// entry, which lays the text out again).
+// entry, which lays the text out again) at the end and in the middle, a script's scroll,
+// Page Down and Page Up in the focused field, and setTextFormat on a range of the prose.
 //
 // Beside the prose: setTextFormat on a 4,000-character field whose formats carry 10,000
 // tab stops (the layout must not copy the stops of every run), and the heap that 1 MB of
@@ -31,6 +32,7 @@
 #include "script/builtins/VQRenderActionArray.h"
 #include "script/builtins/VQRenderActionSelection.h"
 #include "script/builtins/VQRenderActionTextFormat.h"
+#include "script/value/VQActionHeap.h"
 #include "swf/timeline/VQRenderPlaceObject.h"
 
 // Every allocation of the program goes through these, which keep the bytes in use and the
@@ -156,6 +158,56 @@ void BM_TypeAtTheEnd(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
+// Typing in the middle of the prose: the caret a third of the way in, one key a pass.
+void BM_TypeInTheMiddle(benchmark::State& state) {
+    if (!CheckProse(state)) return;
+    Stage stage;
+    stage.field->SetText(Prose());
+    stage.player.GetSelectionObject()->SetFocus(stage.field);
+    const int32_t at = int32_t(Prose().GetLength() / 3);
+    stage.field->SetSelection(at, at);
+    bool type = true;
+    for (auto _ : state) {
+        if (type)
+            stage.player.OnKey('A', 'a', 6, nullptr);
+        else
+            stage.player.OnKey(8, 8, 6, nullptr);
+        type = !type;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+// A script's scroll of the prose field to a line, and back to the top; then the layout
+// values a script reads (bottomScroll after the change).
+void BM_ScrollProse(benchmark::State& state) {
+    if (!CheckProse(state)) return;
+    Stage stage;
+    stage.field->SetText(Prose());
+    stage.field->LayoutPass(false);
+    const double lines = double(stage.field->GetLines().size());
+    double line = 1;
+    for (auto _ : state) {
+        line = line + 97 > lines ? 1 : line + 97;
+        stage.field->SetScroll(line);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+// Page Down and Page Up keys in the focused prose field (the caret follows the page).
+void BM_PageThroughProse(benchmark::State& state) {
+    if (!CheckProse(state)) return;
+    Stage stage;
+    stage.field->SetText(Prose());
+    stage.player.GetSelectionObject()->SetFocus(stage.field);
+    int pages = 0;
+    for (auto _ : state) {
+        const bool down = (pages / 50) % 2 == 0;
+        stage.player.OnKey(down ? 0x22 : 0x21, 0, 6, nullptr);
+        ++pages;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
 // A format with the property given, counted and held by the value.
 VQRenderActionObject FormatWith(VQRenderer& player, VQRenderActionTextFormat::Property p,
                                 const VQRenderActionObject& value) {
@@ -165,6 +217,8 @@ VQRenderActionObject FormatWith(VQRenderer& player, VQRenderActionTextFormat::Pr
 }
 
 void BM_SetTextFormatWithManyTabStops(benchmark::State& state) {
+    // What an earlier run of the benchmark left for the safe point goes first.
+    VQGetActionHeap().ProcessZeroList();
     Stage stage;
     stage.field->SetText(VQString(std::u16string(4000, u'a')));
     VQRenderActionObject stops(VQRenderActionArray::Create(&stage.player));
@@ -173,12 +227,39 @@ void BM_SetTextFormatWithManyTabStops(benchmark::State& state) {
     stage.field->ApplyTextFormat(VQRenderActionTextFormat::From(&tabs), 0, -1);
     // Every other character a run of its own.
     const VQRenderActionObject bold = FormatWith(stage.player, VQRenderActionTextFormat::kBold, VQRenderActionObject(true));
-    for (int32_t i = 0; i < 4000; i += 2) stage.field->ApplyTextFormat(VQRenderActionTextFormat::From(&bold), i, i + 1);
+    for (int32_t i = 0; i < 4000; i += 2) {
+        stage.field->ApplyTextFormat(VQRenderActionTextFormat::From(&bold), i, i + 1);
+        VQGetActionHeap().ProcessZeroList();
+    }
     const VQRenderActionObject size = FormatWith(stage.player, VQRenderActionTextFormat::kSize, VQRenderActionObject(14));
     int32_t at = 1;
     for (auto _ : state) {
         stage.field->ApplyTextFormat(VQRenderActionTextFormat::From(&size), at, at + 1);
         at = (at + 2) % 4000;
+        // The formats the call replaced go at the next safe point, as between frames
+        // (else they pile up in the heap: gigabytes in a minute).
+        state.PauseTiming();
+        VQGetActionHeap().ProcessZeroList();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+// setTextFormat of a 200-character range in the middle of the prose (bold on, then
+// off), which lays the text out again.
+void BM_SetTextFormatOnProseRange(benchmark::State& state) {
+    if (!CheckProse(state)) return;
+    Stage stage;
+    stage.field->SetText(Prose());
+    stage.field->LayoutPass(false);
+    const VQRenderActionObject bold = FormatWith(stage.player, VQRenderActionTextFormat::kBold, VQRenderActionObject(true));
+    const VQRenderActionObject plain = FormatWith(stage.player, VQRenderActionTextFormat::kBold, VQRenderActionObject(false));
+    const int32_t at = int32_t(Prose().GetLength() / 2);
+    bool on = true;
+    for (auto _ : state) {
+        stage.field->ApplyTextFormat(VQRenderActionTextFormat::From(on ? &bold : &plain), at, at + 200);
+        stage.field->LayoutPass(false);
+        on = !on;
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
@@ -189,7 +270,7 @@ void HtmlTextHeap(benchmark::State& state, const std::u16string& piece) {
     std::u16string html;
     while (html.size() < 1024 * 1024) html += piece;
     const VQString text(html);
-    double peakPerChar = 0, keptPerChar = 0, characters = 0;
+    double peakPerChar = 0, keptPerChar = 0, keptPerTextChar = 0, characters = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Stage stage;
@@ -202,10 +283,12 @@ void HtmlTextHeap(benchmark::State& state, const std::u16string& piece) {
         peakPerChar = double(g_heapPeak.load() - before) / double(html.size());
         keptPerChar = double(g_heapInUse.load() - before) / double(html.size());
         characters = double(stage.field->GetCharacters().GetCount());
+        keptPerTextChar = double(g_heapInUse.load() - before) / characters;
         state.ResumeTiming();
     }
     state.counters["peak_per_html_char"] = peakPerChar;
     state.counters["kept_per_html_char"] = keptPerChar;
+    state.counters["kept_per_text_char"] = keptPerTextChar;
     state.counters["text_chars"] = characters;
 }
 
@@ -221,7 +304,11 @@ void BM_HtmlTextProseHeap(benchmark::State& state) {
 BENCHMARK(BM_SetProse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutProse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeAtTheEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeInTheMiddle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollProse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageThroughProse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetTextFormatWithManyTabStops)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetTextFormatOnProseRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlTextMarkupHeap)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HtmlTextProseHeap)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace

@@ -249,7 +249,7 @@ protected:
         std::vector<double> sizes;
         for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node && !node->record.IsEndMarker();
              node = field->GetCharacters().Next(node))
-            sizes.push_back(Size(node->record.GetFormat()));
+            sizes.push_back(Size(field->GetCharacters().FormatOf(node->record)));
         return sizes;
     }
 

@@ -28,7 +28,7 @@ protected:
         std::vector<std::string> values;
         for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node && !node->record.IsEndMarker();
              node = field->GetCharacters().Next(node)) {
-            const TF* format = node->record.GetFormat();
+            const TF* format = field->GetCharacters().FormatOf(node->record);
             values.push_back(format ? format->GetProperty(p).ToText().ToUtf8() : "none");
         }
         return values;
@@ -208,7 +208,7 @@ TEST_F(TextHtml, MarkupThatRepeatsAFewFormatsMakesAFewFormatObjects) {
     EXPECT_LT(VQGetActionHeap().GetObjectCount(), objects + 100);
     std::set<const TF*> formats;
     for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node; node = field->GetCharacters().Next(node))
-        if (node->record.GetFormat()) formats.insert(node->record.GetFormat());
+        if (field->GetCharacters().FormatOf(node->record)) formats.insert(field->GetCharacters().FormatOf(node->record));
     EXPECT_LE(formats.size(), 5u);
     EXPECT_EQ(Each(TF::kBold)[0], "true");
     EXPECT_EQ(Each(TF::kSize)[1], "20");

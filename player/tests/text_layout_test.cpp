@@ -132,7 +132,7 @@ TEST_F(TextLayout, ABulletStandsBeforeEveryLineOfItsParagraph) {
     ASSERT_GE(lines.size(), 2u);
     ASSERT_TRUE(lines[0]->bullet);
     EXPECT_EQ(lines[0]->bullet->code, 0x2022);
-    EXPECT_EQ(lines[0]->bullet->drawnX, 40 + 500 - 50);
+    EXPECT_EQ(lines[0]->bullet->x, 40 + 500 - 50);
     EXPECT_EQ(LineXs(*field, 0).front(), 40 + 600);
     EXPECT_FALSE(lines[1]->bullet);
     EXPECT_EQ(LineXs(*field, 1).front(), 40 + 600);
@@ -335,7 +335,7 @@ TEST_F(TextLayout, AdvancesAndHeightsNeverWrapWhateverTheSizeOrSpacing) {
             if (record.IsEndMarker()) continue;
             EXPECT_GE(field->SizeOf(record), 0) << at;
             if (c.wider) EXPECT_GT(record.advance, record.code == u'W' ? 200 : 100) << at;
-            if (c.wider) EXPECT_GE(record.inkWidth, record.advance) << at;
+            if (c.wider) EXPECT_GE(field->InkWidthOf(record), record.advance) << at;
         }
         for (const auto& line : field->GetLines()) {
             EXPECT_GE(line->height, 0) << at;

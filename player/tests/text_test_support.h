@@ -130,7 +130,7 @@ inline std::vector<std::string> LineTexts(const VQRenderActionTextField& field) 
 // The drawn x of each record of a line (twips).
 inline std::vector<int32_t> LineXs(const VQRenderActionTextField& field, size_t line) {
     std::vector<int32_t> xs;
-    for (const VQTextCharList::Node* node : field.GetLines().at(line)->characters) xs.push_back(node->record.drawnX);
+    for (const VQTextCharList::Node* node : field.GetLines().at(line)->characters) xs.push_back(node->record.x);
     return xs;
 }
 
@@ -168,7 +168,7 @@ inline VQRenderActionObject CallMethod(VQRenderer& player, VQRenderActionObject*
 // The format of one record (index in the list).
 inline VQRenderActionTextFormat* FormatAt(const VQRenderActionTextField& field, int32_t index) {
     const VQTextCharList::Node* node = field.GetCharacters().NodeAt(index);
-    return node ? node->record.GetFormat() : nullptr;
+    return node ? field.GetCharacters().FormatOf(node->record) : nullptr;
 }
 
 // Runs action bytes at once with the root as this and target.

@@ -515,10 +515,10 @@ void VQRenderActionTextField::VisitReferences(VQActionReferenceVisitor& visitor)
     visit(m_scriptNewFormat.Get());
     for (VQCountedFormat& format : m_parseFormats) visit(format.Get());
     for (VQCountedFormat& format : m_spareFormats) visit(format.Get());
-    for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) visit(node->record.GetFormat());
+    m_chars.ForEachFormat(visit);
     for (const auto& line : m_lines) {
         visit(line->GetFormat());
-        if (line->bullet) visit(line->bullet->GetFormat());
+        if (line->bullet) visit(line->bullet->format.Get());
     }
     m_defaultFormat.VisitReferences(visitor);
 }
@@ -568,13 +568,13 @@ VQRect VQRenderActionTextField::GetLineRect(int32_t line) {
 }
 
 void VQRenderActionTextField::FillGlyphRecord(VQTextGlyphRecord& out, const Record& record) {
-    VQRenderActionTextFormat* format = record.GetFormat();
+    VQRenderActionTextFormat* format = FormatOf(record);
     if (!format || format != m_drawnFormat) {
         m_drawnFormat = format;
         m_drawnSize = SizeOf(record);
         m_drawnColorIndex = ColorIndexOf(record);
     }
-    out.x = record.drawnX;
+    out.x = record.x;
     const Line* line = LineOf(record);
     out.y = line ? line->baseline : 0;
     out.size = m_drawnSize;

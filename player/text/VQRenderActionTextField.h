@@ -184,6 +184,10 @@ public:
 
     // ---- layout (VQTextFieldLayout.cpp) ----
     void MeasureRecord(Record& record, bool forceFormat);
+    // The advance a record measures (before justification) and the width of its ink: the
+    // larger of that advance and its glyph's right edge at its size.
+    void MeasuredWidths(const Record& record, int32_t& advance, int32_t& ink) const;
+    int32_t InkWidthOf(const Record& record) const;
     void RebuildFromText();
     // followCaret: a focused field scrolls its caret into view (a pass that only brings
     // values up to date for a script's read leaves the scroll as the script put it).
@@ -290,6 +294,17 @@ public:
     int32_t GetSelectionEndIndex() const { return m_selectionEnd; }
     bool IsCaretVisible() const { return m_caretVisible; }
     uint32_t GetTextColorWord() const { return m_textColor; }
+    // The format of a record of the field (a bullet's own, or the character list's).
+    VQRenderActionTextFormat* FormatOf(const Record& record) const {
+        return record.IsBullet() ? static_cast<const VQRenderCharacterBullet&>(record).format.Get()
+                                 : m_chars.FormatOf(record);
+    }
+    void SetFormatOf(Record& record, VQRenderActionTextFormat* format) {
+        if (record.IsBullet())
+            static_cast<VQRenderCharacterBullet&>(record).format.Set(format);
+        else
+            m_chars.SetFormat(record, format);
+    }
     // A record's size in twips and its colour's index in the colour map (0 when the map
     // lacks it), from its format over the default format.
     int32_t SizeOf(const Record& record) const;

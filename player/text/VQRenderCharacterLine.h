@@ -73,17 +73,17 @@ public:
     explicit VQRenderCharacterLine(const VQTextCharList* list) : characters(list) {}
     VQRenderCharacterLine(const VQRenderCharacterLine&) = delete;
     VQRenderCharacterLine& operator=(const VQRenderCharacterLine&) = delete;
-    virtual ~VQRenderCharacterLine() = default;
+    ~VQRenderCharacterLine() = default;
 
     // Holds a count on the new format and lets go of the old one.
     void SetFormat(VQRenderActionTextFormat* newFormat) { format.Set(newFormat); }
     VQRenderActionTextFormat* GetFormat() const { return format.Get(); }
 
-    int32_t alignment = 0;       // 0 left, 1 right, 2 centre, 3 justify
-    int32_t availableWidth = 0;
-    std::unique_ptr<VQRenderCharacterRecord> bullet;  // at most one
+    // A field holds one of these for every few dozen characters: only what the layout,
+    // drawing and hit tests read.
+    std::unique_ptr<VQRenderCharacterBullet> bullet;  // at most one
     VQLineNodes characters;
-    int32_t firstIndex = -1, secondIndex = -1;
+    int32_t alignment = 0;       // 0 left, 1 right, 2 centre, 3 justify
     int32_t height = 0;
     bool endsParagraph = false;
     int32_t blankCount = 0;

@@ -2,13 +2,17 @@
 // VQRenderCharacterRecord: one character of a text field, with the format it carries
 // and where the layout put it. The field keeps its text as a list of these (ending in
 // one end marker); the layout adds soft line breaks where it wraps and removes them
-// again before it wraps anew.
+// again before it wraps anew. The character list keeps the formats of its records in a
+// table of its own (VQTextCharList::FormatOf); a bullet keeps its own
+// (VQRenderCharacterBullet).
 //
 // Positions are twips in field coordinates, before the field's scroll translation.
 
 #include <cstdint>
 
 #include "player/text/VQCountedFormat.h"
+
+class VQTextCharList;
 
 class VQRenderCharacterRecord {
 public:
@@ -26,6 +30,8 @@ public:
         kGlyph = 0x4,          // its font has a glyph for it (VQRenderActionTextField::GlyphOf)
         kBlankGlyph = 0x8,     // that glyph has no edges
         kMasked = 0x40,        // measured as the password mask "*"
+        kStretched = 0x80,     // justification changed its advance from the measured one
+        kWideInk = 0x100,      // its glyph reaches past its measured advance
         kParagraphBreak = 0x10,
         kTabFlag = 0x20,
         kSoftBreakFlag = 0x1000,
@@ -38,11 +44,8 @@ public:
     VQRenderCharacterRecord(const VQRenderCharacterRecord&) = delete;
     VQRenderCharacterRecord& operator=(const VQRenderCharacterRecord&) = delete;
 
-    // Back to a new record's values (its format let go).
+    // Back to a new record's values (the list lets go of its format).
     void Reset();
-    // Holds a count on the new format and lets go of the old one.
-    void SetFormat(VQRenderActionTextFormat* newFormat) { format.Set(newFormat); }
-    VQRenderActionTextFormat* GetFormat() const { return format.Get(); }
 
     bool HasFlag(uint16_t flag) const { return (flags & flag) != 0; }
     bool IsSoftBreak() const { return HasFlag(kSoftBreakFlag); }
@@ -53,18 +56,29 @@ public:
     // A glyph that draws nothing: a space.
     bool HasBlankGlyph() const { return HasFlag(kBlankGlyph); }
 
+    bool IsBullet() const { return HasFlag(kBulletFlag); }
+    // Records of one list with equal slots have the same format (0: none).
+    uint32_t GetFormatSlot() const { return m_formatSlot; }
+
     // A field holds one of these for every character of its text, so it keeps only what
     // differs from character to character; the vertical extent, baseline and leading are
     // its line's (lineIndex); the glyph is the one its format's font has for its code, and
-    // the size and colour are its format's (VQRenderActionTextField::SizeOf, ColorIndexOf).
-    int32_t inkWidth = 0;      // max(advance, the glyph's right edge at the size)
+    // the size and colour are its format's (VQRenderActionTextField::SizeOf, ColorIndexOf),
+    // and so is the width of its ink (VQRenderActionTextField::InkWidthOf).
     int32_t advance = 0;       // with letter spacing; 0 for breaks and the end marker
-    int32_t x = 0;             // left edge after the horizontal pass and alignment
-    int32_t drawnX = 0;        // what drawing and hit tests use
+    int32_t x = 0;             // left edge after alignment: what drawing and hit tests use
     uint32_t lineIndex = 0;
     uint16_t code = 0;
     uint16_t flags = 0;
 
 private:
+    friend class VQTextCharList;
+    uint32_t m_formatSlot = 0;  // in its list's format table; 0: none
+};
+
+// The bullet of a line: a record outside the character list, with a counted format.
+class VQRenderCharacterBullet : public VQRenderCharacterRecord {
+public:
+    VQRenderCharacterBullet() { flags = kBulletFlag; }
     VQCountedFormat format;
 };

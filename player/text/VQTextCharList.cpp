@@ -4,12 +4,64 @@
 #include <functional>
 
 void VQRenderCharacterRecord::Reset() {
-    SetFormat(nullptr);
-    inkWidth = advance = 0;
+    advance = 0;
     code = 0;
     lineIndex = 0;
     flags = 0;
-    x = drawnX = 0;
+    x = 0;
+}
+
+void VQTextCharList::SetFormat(VQRenderCharacterRecord& record, VQRenderActionTextFormat* format) {
+    const uint32_t old = record.m_formatSlot;
+    if (m_formats[old].format == format) return;
+    uint32_t slot = 0;
+    if (format) {
+        // Records made one after another mostly share a format.
+        auto found = m_formatSlots.end();
+        if (m_formats[m_lastFormatSlot].format == format) {
+            slot = m_lastFormatSlot;
+        } else if ((found = m_formatSlots.find(format)) != m_formatSlots.end()) {
+            slot = found->second;
+        } else {
+            if (!m_freeFormatSlots.empty()) {
+                slot = m_freeFormatSlots.back();
+                m_freeFormatSlots.pop_back();
+            } else {
+                slot = uint32_t(m_formats.size());
+                m_formats.emplace_back();
+            }
+            format->AddRef();
+            m_formats[slot].format = format;
+            m_formatSlots.emplace(format, slot);
+        }
+        ++m_formats[slot].uses;
+        m_lastFormatSlot = slot;
+    }
+    record.m_formatSlot = slot;
+    ReleaseFormatSlot(old);
+}
+
+void VQTextCharList::ReleaseFormatSlot(uint32_t slot) {
+    if (slot == 0) return;
+    FormatSlot& entry = m_formats[slot];
+    if (--entry.uses > 0) return;
+    VQRenderActionTextFormat* format = entry.format;
+    entry.format = nullptr;
+    m_formatSlots.erase(format);
+    m_freeFormatSlots.push_back(slot);
+    format->Release();
+}
+
+void VQTextCharList::ReleaseAllFormats() {
+    // Taken out of the table first: a release may end a format.
+    std::vector<FormatSlot> formats;
+    formats.swap(m_formats);
+    m_formats.resize(1);
+    m_lastFormatSlot = 0;
+    m_freeFormatSlots.clear();
+    m_formatSlots.clear();
+    for (const FormatSlot& slot : formats)
+        if (slot.format) slot.format->Release();
 }
 
 VQTextCharList::Node* VQTextCharList::Allocate() {
@@ -35,12 +87,19 @@ VQTextCharList::Node* VQTextCharList::Allocate() {
 
 uint32_t VQTextCharList::NumberOf(const Node* node) const {
     if (!node) return kNoNode;
+    // Neighbouring nodes mostly share a block: the one found last is tried first.
+    if (m_lastBlock < m_blocks.size()) {
+        const Node* block = m_blocks[m_lastBlock].get();
+        if (!std::less<const Node*>()(node, block) && std::less<const Node*>()(node, block + kBlockSize))
+            return m_lastBlock * kBlockSize + uint32_t(node - block);
+    }
     // The last block that starts at or before the node.
     auto after = std::upper_bound(m_blocksByAddress.begin(), m_blocksByAddress.end(), node,
                                   [](const Node* n, const std::pair<const Node*, uint32_t>& entry) {
                                       return std::less<const Node*>()(n, entry.first);
                                   });
     const auto& entry = *(after - 1);
+    m_lastBlock = entry.second;
     return entry.second * kBlockSize + uint32_t(node - entry.first);
 }
 
@@ -84,6 +143,8 @@ void VQTextCharList::Remove(Node* node) {
     else m_tail = prev;
     --m_count;
     // The slot is reused: the record starts afresh.
+    const uint32_t formatSlot = node->record.m_formatSlot;
+    node->record.m_formatSlot = 0;
     node->record.Reset();
     node->m_prev = kNoNode;
     node->m_next = m_free;
@@ -92,13 +153,14 @@ void VQTextCharList::Remove(Node* node) {
         m_head = m_tail = nullptr;
         FreeBlocks();
     }
+    ReleaseFormatSlot(formatSlot);
 }
 
 void VQTextCharList::RemoveAll() {
-    for (Node* node = m_head; node; node = Next(node)) node->record.SetFormat(nullptr);
     m_head = m_tail = nullptr;
     m_count = 0;
     FreeBlocks();
+    ReleaseAllFormats();
 }
 
 VQTextCharList::Node* VQTextCharList::NodeAt(int32_t index) const {

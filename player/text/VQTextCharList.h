@@ -4,10 +4,13 @@
 // re-layout rarely allocate. When the list empties all blocks are freed.
 //
 // A field holds a node for every character of its text, so the links are 32-bit numbers
-// of nodes instead of pointers, and the list follows them (Next, Prev).
+// of nodes instead of pointers, and the list follows them (Next, Prev). For the same
+// reason a record names its format by a slot of the list's format table, which holds one
+// count on each format that records of the list use.
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,6 +59,19 @@ public:
     // -1 when the node is not in the list.
     int32_t IndexOf(const Node* node) const;
 
+    // The format of a record of the list (null for none).
+    VQRenderActionTextFormat* FormatOf(const VQRenderCharacterRecord& record) const {
+        return m_formats[record.m_formatSlot].format;
+    }
+    // The record takes the format (null: none) and lets go of its old one.
+    void SetFormat(VQRenderCharacterRecord& record, VQRenderActionTextFormat* format);
+    // Calls the function once for each format that records of the list use.
+    template <typename Function>
+    void ForEachFormat(Function&& function) const {
+        for (const FormatSlot& slot : m_formats)
+            if (slot.format) function(slot.format);
+    }
+
 private:
     static constexpr uint32_t kBlockSize = 256;
     Node* At(uint32_t number) const {
@@ -66,6 +82,8 @@ private:
     Node* Allocate();
     void Link(Node* node, Node* prev, Node* next);
     void FreeBlocks();
+    void ReleaseFormatSlot(uint32_t slot);
+    void ReleaseAllFormats();
 
     Node* m_head = nullptr;
     Node* m_tail = nullptr;
@@ -74,4 +92,15 @@ private:
     std::vector<std::unique_ptr<Node[]>> m_blocks;
     // The blocks by address, each with its index in m_blocks.
     std::vector<std::pair<const Node*, uint32_t>> m_blocksByAddress;
+    mutable uint32_t m_lastBlock = 0;  // the block NumberOf found last
+    // The format table: slot 0 is "no format"; a slot's format has one count from the
+    // table while records use it.
+    struct FormatSlot {
+        VQRenderActionTextFormat* format = nullptr;
+        uint32_t uses = 0;
+    };
+    std::vector<FormatSlot> m_formats = std::vector<FormatSlot>(1);
+    std::vector<uint32_t> m_freeFormatSlots;
+    uint32_t m_lastFormatSlot = 0;  // the slot a record took last
+    std::unordered_map<const VQRenderActionTextFormat*, uint32_t> m_formatSlots;
 };

@@ -57,7 +57,7 @@ void VQRenderActionTextField::ComputeCaretBox() {
     Node* node = m_caret ? m_caret : m_chars.GetHead();
     if (node) {
         const Record& record = node->record;
-        const int32_t left = record.drawnX + m_translation.x;
+        const int32_t left = record.x + m_translation.x;
         const Line* line = LineOf(record);
         m_caretBox = VQRect(left, (line ? line->top : 0) + m_translation.y, left + 20,
                             (line ? line->bottom : 0) + m_translation.y);
@@ -102,8 +102,8 @@ uint32_t VQRenderActionTextField::GetCaretColor() {
     if (m_selectionBegin >= 0 && m_selectionEnd > m_selectionBegin + 1) return 0;
     const VQRenderActionTextFormat* format = nullptr;
     if (m_caret) {
-        format = m_caret->record.GetFormat();
-        if (m_caret->record.IsEndMarker() && m_chars.Prev(m_caret)) format = m_chars.Prev(m_caret)->record.GetFormat();
+        format = FormatOf(m_caret->record);
+        if (m_caret->record.IsEndMarker() && m_chars.Prev(m_caret)) format = FormatOf(m_chars.Prev(m_caret)->record);
     }
     if (!format) format = &m_defaultFormat;
     return format->GetColorWord();

@@ -87,7 +87,7 @@ void VQRenderActionTextField::SyncFormat() {
     VQRenderActionTextFormat* beside = &m_defaultFormat;
     if (m_caret) {
         Node* node = m_chars.Prev(m_caret) ? m_chars.Prev(m_caret) : m_caret;
-        if (node->record.GetFormat()) beside = node->record.GetFormat();
+        if (FormatOf(node->record)) beside = FormatOf(node->record);
     }
     if (m_currentFormat) {
         VQCountedFormat copy;
@@ -112,12 +112,12 @@ VQRenderActionTextFormat* VQRenderActionTextField::GetRangeTextFormat(int32_t be
     for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) {
         const Record& record = node->record;
         if (record.IsSoftBreak()) continue;
-        if (i >= begin && i < end && record.GetFormat()) {
+        if (i >= begin && i < end && FormatOf(record)) {
             if (!result) {
                 result = VQRenderActionTextFormat::Create(m_player);
-                result->CopyFrom(*record.GetFormat());
+                result->CopyFrom(*FormatOf(record));
             } else {
-                result->IntersectWith(*record.GetFormat());
+                result->IntersectWith(*FormatOf(record));
             }
         }
         ++i;
@@ -144,13 +144,13 @@ void VQRenderActionTextField::ApplyTextFormat(VQRenderActionTextFormat* format, 
         Record& record = node->record;
         if (record.IsSoftBreak() || record.IsEndMarker()) continue;
         if (i >= begin) {
-            VQRenderActionTextFormat* oldFormat = record.GetFormat();
+            VQRenderActionTextFormat* oldFormat = FormatOf(record);
             std::unique_ptr<VQCountedFormat>& newFormat = merged[oldFormat];
             if (!newFormat) {
                 newFormat = std::make_unique<VQCountedFormat>();
                 newFormat->Set(MergedCopy(oldFormat ? *oldFormat : m_defaultFormat, *format));
             }
-            record.SetFormat(newFormat->Get());
+            SetFormatOf(record, newFormat->Get());
             MeasureRecord(record, false);
         }
         ++i;
@@ -169,9 +169,9 @@ void VQRenderActionTextField::ApplyFormatToRange(VQRenderActionTextFormat* forma
     bool started = false;
     for (Node* node = first; node && node != stop; node = m_chars.Next(node)) {
         Record& record = node->record;
-        if (record.GetFormat()) {
-            if (!started || record.GetFormat() != oldFormat) {
-                oldFormat = record.GetFormat();
+        if (FormatOf(record)) {
+            if (!started || FormatOf(record) != oldFormat) {
+                oldFormat = FormatOf(record);
                 newFormat.Set(MergedCopy(*oldFormat, *format));
                 started = true;
             }
@@ -179,14 +179,14 @@ void VQRenderActionTextField::ApplyFormatToRange(VQRenderActionTextFormat* forma
             newFormat.Set(MergedCopy(m_defaultFormat, *format));
             started = true;
         }
-        record.SetFormat(newFormat.Get());
+        SetFormatOf(record, newFormat.Get());
         MeasureRecord(record, false);
     }
     m_requests |= kLayoutFormats;
     if (!relayout) return;
     LayoutPass(true);
-    if (m_editCallback && m_caret && m_caret->record.GetFormat()) {
-        SetNewTextFormat(m_caret->record.GetFormat(), true, false);
+    if (m_editCallback && m_caret && FormatOf(m_caret->record)) {
+        SetNewTextFormat(FormatOf(m_caret->record), true, false);
         m_editCallback(m_editCookie, m_currentFormat.Get());
     }
 }
@@ -224,8 +224,8 @@ void VQRenderActionTextField::SetSelectionFormat(VQRenderActionTextFormat* forma
         lastStop = stop;
     }
     LayoutPass(true);
-    if (m_editCallback && m_caret && m_caret->record.GetFormat()) {
-        SetNewTextFormat(m_caret->record.GetFormat(), true, false);
+    if (m_editCallback && m_caret && FormatOf(m_caret->record)) {
+        SetNewTextFormat(FormatOf(m_caret->record), true, false);
         m_editCallback(m_editCookie, m_currentFormat.Get());
     }
 }
@@ -251,7 +251,7 @@ void VQRenderActionTextField::Recolor(int32_t rgb) {
 void VQRenderActionTextField::NormaliseFormats() {
     std::vector<VQRenderActionTextFormat*> distinct;
     for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) {
-        VQRenderActionTextFormat* format = node->record.GetFormat();
+        VQRenderActionTextFormat* format = FormatOf(node->record);
         if (!format) continue;
         VQRenderActionTextFormat* shared = nullptr;
         for (VQRenderActionTextFormat* candidate : distinct) {
@@ -262,7 +262,7 @@ void VQRenderActionTextField::NormaliseFormats() {
             }
         }
         if (shared) {
-            node->record.SetFormat(shared);
+            SetFormatOf(node->record, shared);
         } else {
             distinct.push_back(format);
         }
@@ -280,7 +280,7 @@ void ExportRuns(VQRenderActionTextFormatBlockList& list, const VQTextCharList& c
         const VQRenderCharacterRecord& record = node->record;
         if (record.IsSoftBreak()) continue;
         if (record.IsEndMarker()) break;
-        VQRenderActionTextFormat* format = record.GetFormat();
+        VQRenderActionTextFormat* format = chars.FormatOf(record);
         if (!open || format != previous) {
             if (open) open->end = i;
             open = list.AddBlock();

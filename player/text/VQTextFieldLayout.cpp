@@ -85,10 +85,28 @@ struct LayoutRunValues {
 
 // ---- measuring ----
 
+namespace {
+// The advance of a font's glyph at a size (twips) with a format's letter spacing, and the
+// width of its ink: the larger of the advance and the glyph's right edge.
+void MeasureGlyphWidths(const VQRenderFontDef& font, int32_t index, const VQRenderDefinition* glyph,
+                        const VQRenderActionTextFormat& format, int32_t size, int32_t& advance, int32_t& ink) {
+    // Sizes and spacing are held to ranges whose sums stay far inside 32 bits.
+    const int64_t spacing = std::clamp<int64_t>(VQTextFormatInteger(format, F::kLetterSpacing), -kMaxFormatTwips,
+                                                kMaxFormatTwips);
+    const int64_t measured = int64_t(font.GetAdvance(index)) * size / 1024 + spacing;
+    advance = ink = int32_t(std::clamp<int64_t>(measured, -kMaxFormatTwips, kMaxFormatTwips));
+    if (!glyph) return;
+    const VQRect& bounds = glyph->GetBoundsField();
+    if (bounds.IsEmpty()) return;
+    const int64_t right = int64_t(bounds.right / font.UnitsPerTwentieth()) * size / 1024;
+    ink = int32_t(std::clamp<int64_t>(std::max<int64_t>(right, advance), -kMaxFormatTwips, kMaxFormatTwips));
+}
+}  // namespace
+
 void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
-    record.flags &= ~(Record::kGlyph | Record::kBlankGlyph | Record::kMasked);
+    record.flags &= ~(Record::kGlyph | Record::kBlankGlyph | Record::kMasked | Record::kStretched | Record::kWideInk);
     record.advance = 0;
-    if (!record.GetFormat() || forceFormat) record.SetFormat(m_currentFormat.Get());
+    if (!FormatOf(record) || forceFormat) SetFormatOf(record, m_currentFormat.Get());
     record.flags |= Record::kDirty;
     switch (record.code) {
     case Record::kSoftBreak: record.flags |= Record::kSoftBreakFlag; break;
@@ -97,13 +115,9 @@ void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
     case Record::kEndMarker: record.flags |= Record::kEndMarkerFlag; break;
     default: break;
     }
-    if (record.HasFlag(Record::kSoftBreakFlag | Record::kParagraphBreak | Record::kTabFlag | Record::kEndMarkerFlag)) {
-        record.inkWidth = 0;
+    if (record.HasFlag(Record::kSoftBreakFlag | Record::kParagraphBreak | Record::kTabFlag | Record::kEndMarkerFlag))
         return;
-    }
-    VQRenderActionTextFormat* format = record.GetFormat();
-    const int32_t size = SizeOf(record);
-    record.inkWidth = 0;
+    VQRenderActionTextFormat* format = FormatOf(record);
     if (!format) return;
     // Every format that reaches a record carries a font: one that names a font it has no
     // definition for gets it now.
@@ -121,20 +135,36 @@ void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
         if (masked) record.flags |= Record::kMasked;
         if (IsBlankGlyph(glyph)) record.flags |= Record::kBlankGlyph;
     }
-    // Sizes and spacing are held to ranges whose sums stay far inside 32 bits.
-    const int64_t spacing = std::clamp<int64_t>(VQTextFormatInteger(*format, F::kLetterSpacing), -kMaxFormatTwips,
-                                                kMaxFormatTwips);
-    const int64_t advance = int64_t(font->GetAdvance(index)) * size / 1024 + spacing;
-    record.advance = int32_t(std::clamp<int64_t>(advance, -kMaxFormatTwips, kMaxFormatTwips));
-    record.inkWidth = record.advance;
-    if (glyph) {
-        const VQRect& bounds = glyph->GetBoundsField();
-        if (!bounds.IsEmpty()) {
-            const int64_t right = int64_t(bounds.right / font->UnitsPerTwentieth()) * size / 1024;
-            record.inkWidth = int32_t(std::clamp<int64_t>(std::max<int64_t>(right, record.advance), -kMaxFormatTwips,
-                                                          kMaxFormatTwips));
-        }
+    int32_t advance = 0, ink = 0;
+    MeasureGlyphWidths(*font, index, glyph, *format, SizeOf(record), advance, ink);
+    record.advance = advance;
+    if (ink != advance) record.flags |= Record::kWideInk;
+}
+
+void VQRenderActionTextField::MeasuredWidths(const Record& record, int32_t& advance, int32_t& ink) const {
+    // Breaks and the end marker take no room; a tab takes what the layout gave it.
+    advance = ink = 0;
+    if (record.HasFlag(Record::kSoftBreakFlag | Record::kParagraphBreak | Record::kEndMarkerFlag)) return;
+    if (record.HasFlag(Record::kTabFlag)) {
+        advance = ink = record.advance;
+        return;
     }
+    const VQRenderActionTextFormat* format = FormatOf(record);
+    VQRenderFontDef* font = format ? format->GetFontDef() : nullptr;
+    if (!font) return;
+    const uint32_t code = m_properties[kPassword].Dereference()->ToBoolean() ? u'*' : record.code;
+    if (!font->HasCode(code)) return;
+    const int32_t index = font->GlyphIndexOfCode(code);
+    const int32_t count = font->GetGlyphCount();
+    const VQRenderDefinition* glyph =
+        record.HasGlyph() && count > 0 ? font->PeekGlyph(index < 0 || index >= count ? 0 : index) : nullptr;
+    MeasureGlyphWidths(*font, index, glyph, *format, SizeOf(record), advance, ink);
+}
+
+int32_t VQRenderActionTextField::InkWidthOf(const Record& record) const {
+    int32_t advance = 0, ink = 0;
+    MeasuredWidths(record, advance, ink);
+    return ink;
 }
 
 void VQRenderActionTextField::RebuildFromText() {
@@ -159,7 +189,7 @@ void VQRenderActionTextField::EndRecords() {
     Node* end = m_chars.AddTail();
     end->record.code = Record::kEndMarker;
     MeasureRecord(end->record, false);
-    end->record.SetFormat(nullptr);
+    SetFormatOf(end->record, nullptr);
     m_caret = m_chars.GetHead();
     m_selectionAnchor = m_selectionFocus = m_selectionBegin = m_selectionEnd = -1;
 }
@@ -184,7 +214,7 @@ uint16_t VQRenderActionTextField::ColorIndexOf(uint32_t color) {
 }
 
 int32_t VQRenderActionTextField::SizeOf(const Record& record) const {
-    const VQRenderActionTextFormat* format = record.GetFormat();
+    const VQRenderActionTextFormat* format = FormatOf(record);
     return VQTextSizeTwips(format ? *format : m_defaultFormat, m_defaultFormat);
 }
 
@@ -193,7 +223,7 @@ uint32_t VQRenderActionTextField::FormatColor(const VQRenderActionTextFormat* fo
 }
 
 uint16_t VQRenderActionTextField::ColorIndexOf(const Record& record) const {
-    const int32_t index = FindColorIndex(FormatColor(record.GetFormat()));
+    const int32_t index = FindColorIndex(FormatColor(FormatOf(record)));
     return index < 0 ? 0 : uint16_t(index);
 }
 
@@ -240,6 +270,7 @@ void VQRenderActionTextField::LayoutLines() {
 
     // What the format in effect gives.
     VQRenderActionTextFormat* current = nullptr;
+    uint32_t currentSlot = 0;
     bool haveCurrent = false;
     int32_t alignment = 0, leftMargin = 0, rightMargin = 0, leading = 0, indent = 0, blockIndent = 0;
     bool bullet = false;
@@ -249,12 +280,14 @@ void VQRenderActionTextField::LayoutLines() {
     int64_t x = 0, remaining = 0;
     int32_t lineLeading = 0, bulletWidth = 0, largestRightMargin = 0;
     Node* candidate = nullptr;
+    int64_t candidateX = 0;  // where the candidate stands before alignment
     Line* line = nullptr;
 
     for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) {
         Record& record = node->record;
-        if (!haveCurrent || record.GetFormat() != current) {
-            current = record.GetFormat();
+        if (!haveCurrent || record.GetFormatSlot() != currentSlot) {
+            currentSlot = record.GetFormatSlot();
+            current = m_chars.FormatOf(record);
             haveCurrent = true;
             const LayoutRunValues run(m_defaultFormat, current);
             alignment = run.alignment;
@@ -281,13 +314,12 @@ void VQRenderActionTextField::LayoutLines() {
                 bulletWidth = 0;
                 if (bullet) {
                     // The bullet is centred 25 pixels right of the block indent.
-                    auto mark = std::make_unique<Record>();
+                    auto mark = std::make_unique<VQRenderCharacterBullet>();
                     mark->code = Record::kBullet;
-                    mark->SetFormat(current);
+                    mark->format.Set(current);
                     MeasureRecord(*mark, false);
                     if (record.IsEndMarker()) mark->flags &= ~(Record::kGlyph | Record::kBlankGlyph | Record::kMasked);
-                    mark->x = mark->drawnX = leftMargin + blockIndent + 500 - mark->advance / 2;
-                    mark->flags |= Record::kBulletFlag;
+                    mark->x = leftMargin + blockIndent + 500 - mark->advance / 2;
                     mark->lineIndex = uint32_t(m_lines.size() - 1);
                     bulletWidth = mark->advance + 500;
                     line->bullet = std::move(mark);
@@ -300,16 +332,19 @@ void VQRenderActionTextField::LayoutLines() {
             x += leftMargin + blockIndent + bulletWidth;
             remaining -= leftMargin + blockIndent + rightMargin + bulletWidth;
             line->startX = VQClampFieldPosition(x);
-            line->availableWidth = VQClampFieldPosition(remaining);
             largestRightMargin = std::max(largestRightMargin, rightMargin);
             newLine = newParagraph = false;
         }
-        // A blank stretched by justification of the last pass takes its own width back.
-        if (IsBlank(record) && !record.IsZeroWidth()) record.advance = record.inkWidth;
+        // A blank takes the width of its ink (a blank stretched by justification of the
+        // last pass takes it back).
+        if (IsBlank(record) && !record.IsZeroWidth() && record.HasFlag(Record::kStretched | Record::kWideInk)) {
+            record.advance = InkWidthOf(record);
+            record.flags &= ~Record::kStretched;
+        }
         if (record.IsParagraphBreak()) {
             newLine = newParagraph = true;
         } else if (record.IsEndMarker()) {
-            record.advance = record.inkWidth = 0;
+            record.advance = 0;
         } else if (record.HasFlag(Record::kTabFlag)) {
             int32_t stop = 0;
             for (int32_t tab : *tabStops)
@@ -317,7 +352,7 @@ void VQRenderActionTextField::LayoutLines() {
                     stop = tab;
                     break;
                 }
-            record.advance = record.inkWidth = stop > x ? int32_t(std::min<int64_t>(stop - x, 0x7FFF)) : 0;
+            record.advance = stop > x ? int32_t(std::min<int64_t>(stop - x, 0x7FFF)) : 0;
         }
         // Wrapping. A line always takes at least one record, so a glyph wider than the
         // field stands on a line of its own instead of wrapping forever.
@@ -327,13 +362,13 @@ void VQRenderActionTextField::LayoutLines() {
                 while (!line->characters.empty() && line->characters.back() != candidate) line->characters.pop_back();
                 candidate->record.flags |= Record::kZeroWidth | Record::kDirty;
                 candidate->record.advance = 0;
-                x = candidate->record.x;
+                x = candidateX;
                 soft = m_chars.InsertAfter(candidate);
             } else {
                 soft = m_chars.InsertBefore(node);
             }
             soft->record.code = Record::kSoftBreak;
-            soft->record.SetFormat(current);
+            SetFormatOf(soft->record, current);
             MeasureRecord(soft->record, false);
             node = soft;
             newLine = true;
@@ -341,8 +376,11 @@ void VQRenderActionTextField::LayoutLines() {
             MeasureRecord(record, false);
             record.flags &= ~Record::kZeroWidth;
         }
+        // Records keep where the last pass drew them until the line is aligned (which
+        // repaints those that move); the line's start and the advances before a record
+        // give its place before alignment.
         Record& placed = node->record;
-        placed.x = VQClampFieldPosition(x);
+        const int64_t placedX = x;
         if (!placed.IsZeroWidth()) {
             remaining -= placed.advance;
             x += placed.advance;
@@ -352,6 +390,7 @@ void VQRenderActionTextField::LayoutLines() {
         if (IsBlank(placed)) {
             ++line->blankCount;
             candidate = node;
+            candidateX = placedX;
         }
     }
 
@@ -393,11 +432,17 @@ void VQRenderActionTextField::AlignLine(Line& line) {
     if (mode == 3 && line.endsParagraph) mode = 0;
     auto place = [](Record& record, int64_t position) {
         const int32_t x = VQClampFieldPosition(position);
-        record.x = x;
-        if (record.drawnX != x) {
-            record.drawnX = x;
+        if (record.x != x) {
+            record.x = x;
             record.flags |= Record::kDirty;
         }
+    };
+    // Where the horizontal pass put the line's records before alignment: the line's start
+    // and the advances of the records before (a zero-width record takes no room).
+    auto walk = [](int64_t& at, const Record& record) {
+        const int64_t before = VQClampFieldPosition(at);
+        if (!record.IsZeroWidth()) at += record.advance;
+        return before;
     };
     int64_t advances = 0;
     Record* last = nullptr;
@@ -406,8 +451,9 @@ void VQRenderActionTextField::AlignLine(Line& line) {
         if (mode == 1) shift = int64_t(contentRight) - line.rightX;
         if (mode == 2) shift = contentLeft + (int64_t(contentRight) - line.rightX - contentLeft) / 2;
         line.left = VQClampFieldPosition(line.startX + shift);
+        int64_t at = line.startX;
         for (Node* node : line.characters) {
-            place(node->record, int64_t(node->record.x) + shift);
+            place(node->record, walk(at, node->record) + shift);
             advances += node->record.advance;
             last = &node->record;
         }
@@ -440,20 +486,23 @@ void VQRenderActionTextField::AlignLine(Line& line) {
         const int64_t perGap = gaps > 0 ? extra * 65536 / gaps : 0;
         int64_t accumulated = 0;
         bool inTrailing = false;
+        int64_t at = line.startX;
         for (Node* node : line.characters) {
             Record& record = node->record;
             inTrailing = inTrailing || node == firstTrailing;
-            place(record, int64_t(record.x) + contentLeft + (accumulated >> 16));
+            place(record, walk(at, record) + contentLeft + (accumulated >> 16));
             const bool blankLike = !record.HasGlyph() || IsBlank(record);
             if (blankLike && !record.IsSoftBreak() && !record.IsParagraphBreak() && !record.IsEndMarker() &&
                 !record.HasFlag(Record::kTabFlag)) {
                 if (!inTrailing) {
                     if (perGap > 0 && record.HasGlyph()) {
-                        record.advance = int32_t(std::min<int64_t>(record.inkWidth + (perGap >> 16), 0x7FFF));
+                        record.advance = int32_t(std::min<int64_t>(InkWidthOf(record) + (perGap >> 16), 0x7FFF));
+                        record.flags |= Record::kStretched;
                         accumulated += perGap;
                     }
                 } else {
                     record.advance = 0;
+                    record.flags |= Record::kStretched;
                 }
             }
             advances += record.advance;
@@ -466,10 +515,10 @@ void VQRenderActionTextField::AlignLine(Line& line) {
             last = line.bullet.get();
         }
         line.right = VQClampFieldPosition(int64_t(line.startX) + contentLeft + advances +
-                                          (last ? int64_t(last->inkWidth) - last->advance : 0));
+                                          (last ? int64_t(InkWidthOf(*last)) - last->advance : 0));
         return;
     }
-    line.right = VQClampFieldPosition(int64_t(line.left) + advances + (last ? int64_t(last->inkWidth) - last->advance : 0));
+    line.right = VQClampFieldPosition(int64_t(line.left) + advances + (last ? int64_t(InkWidthOf(*last)) - last->advance : 0));
 }
 
 // ---- the vertical pass ----
@@ -483,13 +532,25 @@ void VQRenderActionTextField::LayoutVertical() {
     // The size of the format met last (records of a run share their format).
     const VQRenderActionTextFormat* sizedFormat = nullptr;
     int32_t sizeOfFormat = 0;
+    // What the record measured last gave.
+    bool haveMeasured = false;
+    uint32_t measuredSlot = 0;
+    int32_t measuredAscent = 0, measuredDescent = 0;
     for (size_t l = 0; l < m_lines.size(); ++l) {
         Line& line = *m_lines[l];
         int32_t height = 0, ascentOfTallest = 0, descentOfTallest = 0, lineLeading = 0;
         const int32_t top = VQClampFieldPosition(y);
         bool any = false;
         auto measure = [&](Record& record, int32_t& ascent, int32_t& descent) {
-            const VQRenderActionTextFormat* format = record.GetFormat();
+            // A record with the format of the one before (or with none, which takes that
+            // one's) measures as that one did.
+            const uint32_t slot = record.GetFormatSlot();
+            if (haveMeasured && (slot == measuredSlot || slot == 0)) {
+                ascent = measuredAscent;
+                descent = measuredDescent;
+                return;
+            }
+            const VQRenderActionTextFormat* format = m_chars.FormatOf(record);
             if (format && format != sizedFormat) {
                 sizedFormat = format;
                 sizeOfFormat = SizeOf(record);
@@ -506,6 +567,10 @@ void VQRenderActionTextField::LayoutVertical() {
             const int64_t scale = size != 0 ? size : VQTextSizeTwips(*format, m_defaultFormat);
             ascent = font ? VQClampFieldPosition((std::max<int64_t>(font->GetAscent(), 0) * scale) >> 10) : 0;
             descent = font ? VQClampFieldPosition((std::max<int64_t>(font->GetDescent(), 0) * scale) >> 10) : 0;
+            haveMeasured = true;
+            measuredSlot = slot;
+            measuredAscent = ascent;
+            measuredDescent = descent;
         };
         for (Node* node : line.characters) {
             int32_t ascent = 0, descent = 0;
@@ -653,7 +718,7 @@ void VQRenderActionTextField::UpdateBottomScroll() {
 
 VQRenderDefinition* VQRenderActionTextField::GlyphOf(const Record& record) const {
     if (!record.HasGlyph()) return nullptr;
-    const VQRenderActionTextFormat* format = record.GetFormat();
+    const VQRenderActionTextFormat* format = FormatOf(record);
     VQRenderFontDef* font = format ? format->GetFontDef() : nullptr;
     if (!font) return nullptr;
     const int32_t count = font->GetGlyphCount();
@@ -667,10 +732,10 @@ const VQRenderActionTextField::Line* VQRenderActionTextField::LineOf(const Recor
 }
 
 VQRect VQRenderActionTextField::GetRecordRect(const Record& record, bool advance) const {
-    const int32_t width = record.IsZeroWidth() ? 0 : (advance ? record.advance : record.inkWidth);
+    const int32_t width = record.IsZeroWidth() ? 0 : (advance ? record.advance : InkWidthOf(record));
     const Line* line = LineOf(record);
-    return VQRect(record.drawnX + m_translation.x, (line ? line->top : 0) + m_translation.y,
-                  record.drawnX + width + m_translation.x, (line ? line->bottom : 0) + m_translation.y);
+    return VQRect(record.x + m_translation.x, (line ? line->top : 0) + m_translation.y,
+                  record.x + width + m_translation.x, (line ? line->bottom : 0) + m_translation.y);
 }
 
 VQRect VQRenderActionTextField::GetLineRectOf(const Line& line) const {
@@ -681,7 +746,7 @@ VQRect VQRenderActionTextField::GetLineRectOf(const Line& line) const {
 VQRect VQRenderActionTextField::GetRecordUnderlineRect(const Record& record) const {
     const Line* line = LineOf(record);
     const int32_t top = (line ? line->baseline + line->descent / 2 : 0) - 10 + m_translation.y;
-    return VQRect(record.drawnX + m_translation.x, top, record.drawnX + record.advance + m_translation.x, top + 20);
+    return VQRect(record.x + m_translation.x, top, record.x + record.advance + m_translation.x, top + 20);
 }
 
 int32_t VQRenderActionTextField::CharIndexAtPoint(const VQPoint& point) const {
@@ -695,7 +760,7 @@ int32_t VQRenderActionTextField::CharIndexAtPoint(const VQPoint& point) const {
         for (const Node* node : line.characters) {
             const Record& record = node->record;
             if (record.IsZeroWidth()) continue;
-            const int32_t left = record.drawnX + m_translation.x;
+            const int32_t left = record.x + m_translation.x;
             if (point.x >= left && point.x < left + record.advance) return m_chars.IndexOf(node);
         }
     }

@@ -133,7 +133,10 @@ void VQPresentation::UnmuteSound(VQPresentationRenderer* renderer) {
 void VQPresentation::SaveMuteAndMute(VQPresentationRenderer* renderer) {
     VQRenderSoundMixerServices* mixer = renderer ? renderer->GetSoundMixer() : nullptr;
     if (!mixer) return;
-    m_runFlags = (m_runFlags & ~kRunSavedMute) | kRunMuteSaved | (mixer->IsMuted() ? kRunSavedMute : 0);
+    // A state saved before and not yet given back is the one to keep: saving again (a
+    // stage refreshed while a point still runs muted) would keep "muted" for good.
+    if (!(m_runFlags & kRunMuteSaved))
+        m_runFlags = (m_runFlags & ~kRunSavedMute) | kRunMuteSaved | (mixer->IsMuted() ? kRunSavedMute : 0);
     mixer->SetMuted(true);
 }
 
@@ -270,7 +273,12 @@ bool VQPresentation::OnKey(VQPresentationRenderer* renderer, uint16_t keyCode, u
             // Only a point of this show's table counts; anything else the theme left there
             // chooses nothing.
             VQPresentationPlaybackPoint* point = VQPresentationPlaybackPoint::FromScriptValue(selected);
-            if (point && !m_headPoint->FindById(point->GetId())) point = nullptr;
+            if (point) {
+                // A point of another show (another presentation, the same ids) is none.
+                bool ours = false;
+                m_headPoint->ForEach([&ours, point](VQPresentationPlaybackPoint* q) { ours = ours || q == point; });
+                if (!ours) point = nullptr;
+            }
             if (point && (m_runFlags & kRunPickerForNext) && point->GetShowNext()) point = point->GetShowNext();
             m_runFlags &= ~(kRunPickerShown | kRunPickerForNext);
             if (point && TrySetCurrentPlaybackPoint(point)) ReapplyStage(renderer, outRect);

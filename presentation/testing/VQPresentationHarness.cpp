@@ -231,6 +231,10 @@ void VQPresentationHarness::Play(bool fromHead) {
     if (m_presentation) m_presentation->Play(m_renderer.get(), nullptr, fromHead);
 }
 
+void VQPresentationHarness::Start(bool fromHead) {
+    if (m_presentation) m_presentation->StartPlayback(m_renderer.get(), fromHead);
+}
+
 void VQPresentationHarness::Stop() {
     if (m_presentation) m_presentation->StopPlayback(m_renderer.get(), nullptr, false);
 }

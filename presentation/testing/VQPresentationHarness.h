@@ -82,8 +82,9 @@ public:
     // read.
     bool LoadBytes(const uint8_t* bytes, size_t size);
 
-    // The show.
+    // The show: Play renders the scenes' previews first, Start only starts the show.
     void Play(bool fromHead = true);
+    void Start(bool fromHead = true);
     void Stop();
     // Moves the clock on by ms in frame steps, ticking the renderer at each.
     void Run(int64_t ms, bool render = false);

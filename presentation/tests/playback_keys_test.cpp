@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "presentation/document/VQPresentation.h"
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "presentation/testing/VQPresentationHarness.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST(PlaybackKeys, KeySequencesReachTheirScenes) {
     for (const KeysCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(h.Load(KeysShow(), c.options));
-        h.Play();
+        h.Start();
         h.Run(100);
         for (int guard = 0; guard < 10 && h.CurrentName() != c.start; ++guard) {
             h.Key(kRight.code, kRight.character);
@@ -124,4 +125,52 @@ TEST(PlaybackKeys, PreviousStepsBackOverScenesThatMovedOnByThemselves) {
     h.Key(kLeft.code);
     h.Run(50);
     EXPECT_EQ(h.CurrentName(), "S2");
+}
+
+TEST(PlaybackKeys, ThePickersChoiceCountsOnlyWhenItIsALivePointOfThisShow) {
+    VQPresentationHarness h;
+    ASSERT_TRUE(h.OpenTheme(VQPresentationHarness::ThemePath("plain")));
+    ASSERT_TRUE(h.Load(KeysShow()));
+    h.Play();
+    h.Run(100);
+    VQPresentation* p = h.Presentation();
+    VQRenderActionObject* picker = p->GetPointPicker();
+    ASSERT_NE(picker, nullptr);
+    // A plain object dressed as the last scene (its id text and links copied), a number,
+    // and the object of a point of a show that has stopped: none is a choice.
+    VQPresentationPlaybackPoint* last = p->GetHeadPoint()->GetNext()->GetNext()->GetNext();
+    VQRenderActionObject fake;
+    fake.SetReference(VQRenderActionObject::NewObject(&h.Renderer()));
+    VQRenderActionObject id;
+    last->GetScriptObject()->GetMember(u"mPointID", id);
+    fake.Dereference()->SetMember(u"mPointID", id);
+    VQPresentationHarness other;
+    ASSERT_TRUE(other.OpenTheme(VQPresentationHarness::ThemePath("plain")));
+    ASSERT_TRUE(other.Load(KeysShow()));
+    other.Play();
+    // A scene of another show that plays (with the very same ids), and one that stopped.
+    VQRenderActionObject foreign, stale;
+    foreign.SetReference(other.Presentation()->GetHeadPoint()->GetNext()->GetNext()->GetScriptObject());
+    stale.SetReference(other.Presentation()->GetHeadPoint()->GetNext()->GetScriptObject());
+    for (const VQRenderActionObject& choice : {fake, VQRenderActionObject(3.0), foreign}) {
+        EXPECT_TRUE(p->OnKey(&h.Renderer(), kInsert.code, 0, 6, nullptr));
+        picker->SetMember(u"mSelectedPP", choice);
+        EXPECT_TRUE(p->OnKey(&h.Renderer(), kEnter.code, kEnter.character, 6, nullptr));
+        EXPECT_EQ(h.CurrentName(), "S1");
+        EXPECT_EQ(h.Presentation()->GetCurrentPlaybackPoint(), p->GetHeadPoint());
+    }
+    other.Stop();
+    for (const VQRenderActionObject& choice : {stale}) {
+        EXPECT_TRUE(p->OnKey(&h.Renderer(), kInsert.code, 0, 6, nullptr));
+        picker->SetMember(u"mSelectedPP", choice);
+        EXPECT_TRUE(p->OnKey(&h.Renderer(), kEnter.code, kEnter.character, 6, nullptr));
+        EXPECT_EQ(h.CurrentName(), "S1");
+    }
+    // The real object of a scene is one.
+    EXPECT_TRUE(p->OnKey(&h.Renderer(), kInsert.code, 0, 6, nullptr));
+    VQRenderActionObject real;
+    real.SetReference(last->GetScriptObject());
+    picker->SetMember(u"mSelectedPP", real);
+    EXPECT_TRUE(p->OnKey(&h.Renderer(), kEnter.code, kEnter.character, 6, nullptr));
+    EXPECT_EQ(h.CurrentName(), "S4");
 }

@@ -152,6 +152,18 @@ TEST_F(PlaybackShowTest, TheSavedMuteStateComesBackWhenTheSceneEndsByAnyPath) {
     }
 }
 
+TEST_F(PlaybackShowTest, SavingTheMuteStateTwiceKeepsTheFirst) {
+    VQRenderSoundMixerServices* mixer = h.InstallMuteMixer();
+    ASSERT_TRUE(h.Load({ShowScene(-1)}));
+    VQPresentation* p = h.Presentation();
+    mixer->SetMuted(false);
+    p->SaveMuteAndMute(&h.Renderer());
+    p->SaveMuteAndMute(&h.Renderer());  // the stage refreshed again while the point ran
+    EXPECT_TRUE(mixer->IsMuted());
+    p->RestoreSavedMute(&h.Renderer());
+    EXPECT_FALSE(mixer->IsMuted());
+}
+
 TEST_F(PlaybackShowTest, SoundOffMutesTheShow) {
     VQRenderSoundMixerServices* mixer = h.InstallMuteMixer();
     ASSERT_TRUE(h.Load({ShowScene(-1), ShowScene(-1)}, VQPresentation::kOptionSoundOff));

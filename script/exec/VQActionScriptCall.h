@@ -195,8 +195,8 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
     // the register alone; the others are locals.
     const bool function2 = record.isFunction2;
     const int parameterCount = int(record.parameters.size());
-    // Registers that the body never stores to stay undefined.
-    if (function2) scope->SetOwnRegisters(record.registerCount, code.RegisterStoreLimit());
+    // Registers that neither the body nor a parameter stores to stay undefined.
+    if (function2) scope->SetOwnRegisters(record.registerCount, function->GetStoredRegisterCount());
     if (!namesNothing)
         scope->KeepArguments(stack, base, argumentCount, callerFunction, function, parameterCount,
                              !function2 || (flags & kPreloadArguments));
@@ -207,16 +207,11 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
     // The arguments lie first-argument-on-top from base (read from the stack each time:
     // a setter that a local's write runs may move it).
     const int firstArgument = base + argumentCount - 1;
-    bool thisRegisterTaken = false;  // a parameter's value is in register 1
     for (int i = 0; i < parameterCount; ++i) {
         const VQActionFunctionRecord::Parameter& parameter = parameters[i];
         VQRenderActionObject* reg = function2 && parameter.reg > 0 ? scope->GetRegister(parameter.reg) : nullptr;
         if (reg) {
-            if (i < argumentCount) {
-                reg->Assign(*stack.SlotAt(firstArgument - i));
-                scope->NoteRegisterStored(parameter.reg);
-                if (parameter.reg == 1) thisRegisterTaken = true;
-            }
+            if (i < argumentCount) reg->Assign(*stack.SlotAt(firstArgument - i));
             continue;
         }
         scope->ShadowArguments(parameter.name);
@@ -228,10 +223,10 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
     context.m_superRegister = -1;
     context.m_thisRegister = -1;
     VQRenderActionObject* current = context.GetThis();
-    if (function2 && (flags & kPreloadAny) == kPreloadThis && !thisRegisterTaken && record.registerCount > 1 && current &&
-        IsPlainObjectThis(current) && !engine.m_plainLoop) {
-        // What a method preloads: this, into an empty register that stays empty and
-        // stands for this (which the context holds for the whole call) until something
+    if (function2 && (flags & kPreloadAny) == kPreloadThis && record.parameterRegisterLimit < 2 &&
+        record.registerCount > 1 && current && IsPlainObjectThis(current) && !engine.m_plainLoop) {
+        // What a method preloads: this, into an empty register (no parameter took it)
+        // that stays empty and stands for this (which the context holds for the whole call) until something
         // is stored to it. The plain loop, which the decoded records are checked
         // against, keeps this in the register.
         context.m_thisRegister = 1;

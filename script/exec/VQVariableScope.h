@@ -128,14 +128,14 @@ public:
         return unsigned(index) < unsigned(m_registerCount) ? &m_registers[index] : nullptr;
     }
     // Registers of its own for a call, of which the call can store to those below
-    // stored alone (more are noted with NoteRegisterStored); the others stay undefined
-    // and are not cleared when the call ends.
+    // stored (at most count) alone, more being noted with NoteRegisterStored; the others
+    // stay undefined and are not cleared when the call ends.
     void SetOwnRegisters(int count, int stored) {
         // A call's scope starts on the shared registers: its own need no clearing.
         if (!m_registersOwn && count <= m_ownRegisterSize && count > 0) {
             m_registers = m_ownRegisters.data();
             m_registerCount = count;
-            m_registersStored = stored < count ? stored : count;
+            m_registersStored = stored;
             m_registersOwn = true;
             return;
         }

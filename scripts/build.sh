@@ -1,6 +1,7 @@
 #!/bin/sh
 # Configures and builds into build/.  --sanitize builds with ASan and UBSan and treats
-# warnings as errors (the configuration CI tests).
+# warnings as errors (the configuration CI tests). Targets given after the options are
+# built alone (everything otherwise): ./scripts/build.sh corvantide-viewer
 #
 # The sanitizer build is tuned for a cold build on a small machine: clang with lld
 # (gcc takes twice the compile time and writes objects three to four times the size
@@ -10,10 +11,12 @@
 set -eu
 cd "$(dirname "$0")/.."
 sanitize=OFF
+targets=""
 for arg in "$@"; do
   case "$arg" in
     --sanitize) sanitize=ON ;;
-    *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+    -*) echo "usage: $0 [--sanitize] [TARGET...]" >&2; exit 2 ;;
+    *) targets="$targets --target $arg" ;;
   esac
 done
 if [ $sanitize = ON ]; then
@@ -31,7 +34,8 @@ else
 fi
 cmake -S . -B build -G Ninja "$@"
 jobs=$(nproc)
-if ! cmake --build build -j "$jobs"; then
+# shellcheck disable=SC2086
+if ! cmake --build build -j "$jobs" $targets; then
   [ $sanitize = ON ] || exit 1
   # Unity batches only save time: a clash of file-local names between two sources of a
   # batch must not fail the build, so it is built again without them (a real error fails
@@ -39,5 +43,6 @@ if ! cmake --build build -j "$jobs"; then
   echo "build.sh: the unity build failed; building again without unity batches." \
        "If that passes, scripts/check-unity.sh lists the sources to keep out of the batches." >&2
   cmake -S . -B build -DVQ_UNITY=OFF
-  cmake --build build -j "$jobs"
+  # shellcheck disable=SC2086
+  cmake --build build -j "$jobs" $targets
 fi

@@ -129,6 +129,7 @@ public:
     void ResumePlayback();
     bool IsPaused() const { return (m_stateFlags & kPaused) != 0; }
     void ResetClock(int64_t timeBase);
+    int64_t GetTimeBase() const { return m_timeBase; }
     // The period the host's timer should have: an eighth of a frame of level 0.
     int64_t GetHostTimerPeriod() const { return m_hostTimerPeriod; }
     VQRenderActionObject* GetLevel(int level) override;
@@ -315,9 +316,9 @@ public:
     // 6 key down, 7 key up. Points are in view pixels. outRect receives what was drawn at
     // once (paused, a handler asked for it, or a button changed), in view pixels, else
     // empty. OnMouse answers the cursor kind: 0 the arrow, 1 the hand, 3 the text cursor.
-    int OnMouse(const VQPoint& point, int event, bool buttonDown, bool doubleClick, VQRect* outRect);
+    virtual int OnMouse(const VQPoint& point, int event, bool buttonDown, bool doubleClick, VQRect* outRect);
     // keyCode: a Windows virtual-key code; charCode: the UTF-16 character (0 for none).
-    bool OnKey(uint16_t keyCode, uint16_t charCode, int event, VQRect* outRect);
+    virtual bool OnKey(uint16_t keyCode, uint16_t charCode, int event, VQRect* outRect);
     // The last mouse input again (after a frame moved content under a still pointer).
     void ReplayMouse();
     // Hit tests render the one pixel under a view point through the main rasterizer.

@@ -32,6 +32,15 @@ void WriteFileBytes(const std::string& path, const Bytes& bytes, unsigned mode =
 // The names in a folder, sorted.
 std::vector<std::string> FolderEntries(const std::string& folder);
 
+// What a program run by RunWithTemporaryFolder printed and its exit code (-1 when it
+// did not exit).
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+// Runs a program with TMPDIR set, without a shell, and collects its standard output.
+RunResult RunWithTemporaryFolder(const std::vector<std::string>& arguments, const std::string& temporaryFolder);
+
 // A fresh empty folder under the test temporary folder, removed with the object.
 struct ScratchFolder {
     ScratchFolder();

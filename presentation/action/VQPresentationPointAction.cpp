@@ -21,6 +21,15 @@ constexpr int kMaxPredecessorSteps = 1 << 20;
 void PrepareActionPlacement(VQRenderPlaceObject& placement) {
     placement.SetPlaceFlags(placement.GetPlaceFlags() | VQRenderPlaceObject::flagHasColorTransform);
 }
+
+// The archive keeps a placement's matrix only when its has-matrix flag is set: a position
+// or matrix given to an action sets the flag, so that it is saved. Going back to the
+// identity leaves the flag as it was (a loaded placement may carry it with the identity).
+void StoreActionMatrix(VQRenderPlaceObject& placement, const VQRenderMatrix& matrix) {
+    placement.SetMatrix(matrix);
+    if (!(matrix == VQRenderMatrix()))
+        placement.SetPlaceFlags(placement.GetPlaceFlags() | VQRenderPlaceObject::flagHasMatrix);
+}
 }  // namespace
 
 VQPresentationPointAction::VQPresentationPointAction()
@@ -146,7 +155,7 @@ void VQPresentationPointAction::ApplyPosition(int32_t x, int32_t y) {
     }
     matrix.tx = x;
     matrix.ty = y;
-    m_placement->SetMatrix(matrix);
+    StoreActionMatrix(*m_placement, matrix);
 }
 
 void VQPresentationPointAction::SetPosition(int32_t x, int32_t y) {
@@ -177,7 +186,7 @@ void VQPresentationPointAction::SetPlacement(const VQRenderMatrix& matrix) {
     const VQRenderMatrix& old = m_placement->GetMatrix();
     const int32_t words[6] = {old.a, old.b, old.c, old.d, old.tx, old.ty};
     RecordBytesChange(words, sizeof(words), kChangePlacement, nullptr, true);
-    m_placement->SetMatrix(matrix);
+    StoreActionMatrix(*m_placement, matrix);
     NotifyChange(kChangePlacement, this);
 }
 

@@ -11,13 +11,17 @@
 // leaves this one as it was.
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/change/VQChangeListener.h"
 #include "foundation/geometry/VQPoint.h"
 #include "foundation/uniqueid/VQUniqueID.h"
 #include "foundation/undo/VQNamedUndoObject.h"
+#include "presentation/data/VQActionTextHandleTable.h"
 #include "presentation/section/VQPresentationAspect.h"
+#include "script/value/VQRenderActionObject.h"
 
+class VQLiveSender;
 class VQPresentationLayout;
 class VQPresentationLayoutList;
 class VQPresentationPlaybackPoint;
@@ -26,8 +30,13 @@ class VQPresentationPointAction;
 class VQPresentationSection;
 class VQPresentationSectionList;
 class VQPresentationState;
+class VQPresentationRenderer;
+class VQRenderActionMovieClipEx;
 class VQRenderDictionary;
 class VQUndoMapDWORDToDWORD;
+class VQRenderDefinition;
+class VQPlayerDisplayObject;
+struct VQRect;
 
 class VQPresentation : public VQNamedUndoObject, public VQChangeListener {
     VQ_DECLARE_CLASS(VQPresentation)
@@ -73,6 +82,17 @@ public:
     static constexpr uint32_t kRunRenderingChain = 0x400;
     static constexpr uint32_t kRunRenderingStrip = 0x800;
     static constexpr uint32_t kRunSwallowMouse = 0x1000;
+    // Set while run flag 0x4 holds a saved mute state that is still to come back.
+    static constexpr uint32_t kRunMuteSaved = 0x2000;
+
+    // Change codes of the chain and the show.
+    static constexpr int32_t kChangeChainRebuilding = 5012;
+    static constexpr int32_t kChangeChainRebuilt = 5013;
+    static constexpr int32_t kChangePlaybackStopped = 5099;
+
+    // Key codes and key-down event the show reads.
+    static constexpr int kKeyDownEvent = 6;
+    static constexpr int kMouseUpEvent = 5;
 
     // Actor flag values.
     static constexpr uint32_t kActorExcluded = 0x1;
@@ -193,11 +213,150 @@ public:
     void MarkReferencedDefinitions(VQRenderDictionary* dictionary);
     void MarkAllReferencedDefinitions(VQRenderDictionary* dictionary);
 
+    // ---- navigation (VQPresentationNavigation.cpp) ----
+    // False when the point already is current; else sets it (recorded) and answers true.
+    bool TrySetCurrentPlaybackPoint(VQPresentationPlaybackPoint* point);
+    // The playback point with that id becomes current; nothing without one.
+    void SetCurrentById(const VQUniqueID& id);
+    // Rebuilds the chain (5012, 5013) unless rebuilds are suppressed: the current point's
+    // placement survives, else the given one, else point 0 of the root layout; states are
+    // computed with the prune flag.
+    void RebuildPlaybackChain(VQPresentationPoint* point, VQPresentationLayout* layout, bool prune);
+    // Recomputes the states of the whole chain.
+    void RefreshPlaybackStates(bool prune);
+    // Each answers whether the current point changed; none wraps around. While a show
+    // runs the moves follow the links the theme may have rewired.
+    bool GoToFirstPoint();
+    bool GoToLastPoint();
+    bool GoToNextPoint();
+    bool GoToPreviousPoint();
+    bool GoToFirstBranch();
+    bool GoToNextSection();
+    bool GoToPreviousSection();
+    bool IsAtFirstPoint() const;
+    bool IsAtLastPoint() const;
+    // The first point after the current one whose layout differs; the first point of the
+    // run of points of the previous layout. Null when none.
+    VQPresentationPlaybackPoint* FindNextSectionPoint() const;
+    VQPresentationPlaybackPoint* FindPreviousSectionStart() const;
+
+    // ---- the show (VQPresentationPlayback.cpp) ----
+    // Renders the stage at the current point, exports the point previews into the
+    // dictionary, mutes the mixer when the sound is off and starts the show.
+    void Play(VQPresentationRenderer* renderer, VQRenderDictionary* previews, bool fromHead);
+    // Attaches the chain to the renderer, places the point picker and arms the first
+    // point (the head with fromHead). Nothing without a chain.
+    void StartPlayback(VQPresentationRenderer* renderer, bool fromHead);
+    // Ends a show (nothing unless one plays): detaches the chain and the picker, removes
+    // the point previews when asked and re-applies the stage at the current point (5099).
+    void StopPlayback(VQPresentationRenderer* renderer, VQRenderDictionary* dictionary, bool removePreviews);
+    void MuteSound(VQPresentationRenderer* renderer);
+    void UnmuteSound(VQPresentationRenderer* renderer);
+    // The show clock: the player's stored time while time is frozen, else its time.
+    int64_t GetShowTime(VQPresentationRenderer* renderer);
+    // The live moves of a running show; false while a point is in progress.
+    bool JumpToPoint(VQPresentationRenderer* renderer, VQPresentationPlaybackPoint* target);
+    bool AdvanceToNext(VQPresentationRenderer* renderer);
+    bool AdvanceIntoBranch(VQPresentationRenderer* renderer);
+    // The renderer's hooks: keys and clicks of a running show, and the per-tick update
+    // (time: the tick time less the player's time base).
+    bool OnKey(VQPresentationRenderer* renderer, uint16_t keyCode, uint16_t charCode, int event, VQRect* outRect);
+    bool OnMouse(VQPresentationRenderer* renderer, const VQPoint& point, int event, bool buttonDown,
+                 bool doubleClick);
+    void Update(VQPresentationRenderer* renderer, int64_t time);
+    // The live datagram of a point (code 100 for the first this presentation sends, 101
+    // afterwards) through the live sender; nothing without one.
+    void BroadcastLivePacket(const VQUniqueID& pointId);
+    void SetLiveSender(VQLiveSender* sender) { m_liveSender = sender; }
+    VQLiveSender* GetLiveSender() const { return m_liveSender; }
+    uint16_t GetLastLiveCode() const { return m_lastLiveCode; }
+    int64_t GetPointStartTime() const { return m_pointStartTime; }
+    int64_t GetPointDoneTime() const { return m_pointDoneTime; }
+    // The point picker clip of a running show, or null.
+    VQRenderActionObject* GetPointPicker() const;
+    // Saves the mixer's mute state (run flags 0x4 and 0x2000) and mutes it; the saved
+    // state comes back when the current point is done (or with RestoreSavedMute).
+    void SaveMuteAndMute(VQPresentationRenderer* renderer);
+    void RestoreSavedMute(VQPresentationRenderer* renderer);
+    // The live text data of the presentation's actions by handle.
+    VQActionTextHandleTable* GetTextHandles() const { return m_textHandles.get(); }
+    // Resets a point's actions for a run on the renderer (arguments prepared with the
+    // presentation's text handles and boxed, so the theme hands back the very object).
+    void ResetPointActions(VQPresentationRenderer* renderer, VQPresentationPlaybackPoint* point, bool preview);
+
+    // ---- actions on the stage (VQPresentationStageActions.cpp) ----
+    void RunAction(VQPresentationRenderer* renderer, VQPresentationPointAction* action, bool preview);
+    void RunAddActor(VQPresentationRenderer* renderer, VQPresentationPointAction* action, bool preview);
+    void RunAddSound(VQPresentationRenderer* renderer, VQPresentationPointAction* action, bool preview);
+    void RunThemeAction(VQPresentationRenderer* renderer, VQPresentationPointAction* action, bool preview);
+    void CallActorAction(VQPresentationRenderer* renderer, VQRenderActionMovieClipEx* clip,
+                         VQPresentationPointAction* action, bool preview);
+    // The hand-offs of the theme's natives (through the renderer).
+    void OnActorConstructed(VQPresentationRenderer* renderer, VQRenderActionMovieClipEx* clip);
+    void OnAddActorInterval(VQPresentationRenderer* renderer, VQRenderActionMovieClipEx* clip,
+                            const VQRenderActionObject& arguments, const VQRenderActionObject& preview);
+    // True when the report was taken (or ignored); false while actions are pending.
+    bool OnSequenceCallback(VQPresentationRenderer* renderer, VQRenderActionObject* clip,
+                            const VQRenderActionObject& argument);
+    // Rebuilds the stage for the current point (replaying its own actions when asked);
+    // outRect (when given) receives the dirty rectangle.
+    void ApplyCurrentPoint(VQPresentationRenderer* renderer, bool replayCurrent, VQRect* outRect);
+    // Fast-forwards one point's actions (only those of actors the filter holds, when given).
+    void ReplayPoint(VQPresentationRenderer* renderer, VQPresentationPlaybackPoint* point, VQRect* outRect,
+                     const VQPresentationState* filter);
+    bool IsActorExcluded(int32_t actorId) const;
+
     // ---- persistence ----
     void Serialize(VQArchive& archive) override;
     // The playback form. Storing: the given point's chain, or the head's with head set,
     // or a one-point chain of the head's placement; a null record without a chain.
     void SerializePlayback(VQArchive& archive, bool head, VQPresentationPlaybackPoint* point);
+
+    // ---- the stage and the previews (VQPresentationPreviews.cpp) ----
+    // Previews are drawn at the preview base size with the player's time frozen, sounds
+    // muted and the authoring marks off; the player's view, clock, pause and mute states
+    // come back afterwards.
+    //
+    // The stage at the current point: rebuilt with the point's own actions replayed when
+    // draw is set (then drawn, and, outside a show, kept as the point's preview when
+    // capture is set); without draw the point's actions are armed for a live run and the
+    // mixer stays muted until they are done.
+    void RefreshStage(VQPresentationRenderer* renderer, bool draw, bool capture);
+    // Previews of the placements that lack one: the current act's (currentActOnly), or
+    // the whole chain's and the strips of the acts without one. With applyAfterwards the
+    // stage is rebuilt at the current point afterwards. Answers the number rendered; 0
+    // (and nothing done) without a chain.
+    int RenderPreviews(VQPresentationRenderer* renderer, bool currentActOnly, bool applyAfterwards);
+    // The strip of the current point's act, unless the changed point is past the act's
+    // third scene. Nothing without a current point.
+    void RenderLayoutPreview(VQPresentationRenderer* renderer, bool applyAfterwards, VQPresentationPoint* changed);
+    // Renders the missing previews and the strips, rebuilds the stage, and answers the
+    // actor's display object (null without a chain or actor).
+    VQPlayerDisplayObject* RenderAndFindActor(VQPresentationRenderer* renderer, int32_t actorId);
+    void RebuildAllPreviews(VQPresentationRenderer* renderer, bool recomputeSizes);
+    // The show's first point on the stage (the head when stayAtHead, else the point after
+    // it rebuilt); answers the rectangle drawn.
+    VQRect StartFromBeginning(VQPresentationRenderer* renderer, bool stayAtHead);
+    // The player's picture becomes the current point's placement preview.
+    void CaptureCurrentPointPreview(VQPresentationRenderer* renderer, bool redraw);
+    // Every point's own preview rendered into the chain (time frozen), then added to the
+    // dictionary as image symbols "__VQPP-<id>" (scale) and "__VQPPV-<id>" (largeScale),
+    // each only when its scale is above 0 (printed points only when asked).
+    void CreatePointPreviews(VQPresentationRenderer* renderer, VQRenderDictionary* dictionary, double scale,
+                             double largeScale, bool printedOnly);
+    // The root layout's point previews into the dictionary as "__VQPP-<id>" symbols.
+    void ExportPointPreviews(VQRenderDictionary* dictionary);
+    // Clears the placement previews of the points that hold the actor (all for -1), from
+    // the head or from the current point; the number cleared.
+    int InvalidateActorPreviews(int32_t actorId, bool fromHead);
+    // The same for the actor that uses the definition. Answers 0.
+    int InvalidateDefinitionPreviews(VQRenderDefinition* definition, bool fromHead);
+    // Clears the point's previews of the actor and removes the actor's actions after it.
+    void ClearActorAfterPoint(int32_t actorId, VQPresentationPlaybackPoint* point);
+    void RemoveActorActionsFromCurrent(int32_t actorId);
+    // A copy of the chain for printing (the caller deletes it), or null.
+    VQPresentationPlaybackPoint* CopyPlaybackChain();
+    void FreePointPreviews();
 
     // ---- undo and listening ----
     void ApplyUndo(VQUndoData* entry) override;
@@ -205,6 +364,18 @@ public:
     void OnChange(VQChangeObject* sender, int code, void* parameter) override;
 
 private:
+    // The previews of the chain from a point (new lines start from a clean stage with the
+    // points before them replayed): into the placements that lack one, or into every
+    // point's own picture. Answers the number rendered.
+    int RenderChainPreviews(VQPresentationRenderer* renderer, VQPresentationPlaybackPoint* from, bool startLine,
+                            bool sameLayoutOnly, bool intoChain);
+    // The strips of the acts whose point 0 is in the chain and that have none.
+    int RenderMissingStrips(VQPresentationRenderer* renderer);
+    // The preview renderings' common frame around the rendering proper.
+    struct PreviewFrame;
+    void BeginPreviewFrame(VQPresentationRenderer* renderer, PreviewFrame& frame, bool hideMarks, uint32_t runFlags);
+    void EndPreviewFrame(VQPresentationRenderer* renderer, PreviewFrame& frame, bool applyAfterwards);
+
     void ClearChain();
     void ReadDocument(VQArchive& archive);
     void ReadPlayback(VQArchive& archive);
@@ -217,6 +388,12 @@ private:
     void SendActorFlagChanges(int32_t actorId, uint32_t mask);
     VQString UniqueSectionName(const VQString& wanted) const;
     VQString FormatActName(int32_t number) const;
+    // A point's in-progress bit clears: the done time, the datagram, the saved mute state.
+    void FinishPoint(VQPresentationRenderer* renderer);
+    // The picker's functions, called with the picker as this.
+    bool CallPicker(VQPresentationRenderer* renderer, const char16_t* name, const VQRenderActionObject* argument);
+    // Re-applies the stage at the current point with its actions replayed.
+    void ReapplyStage(VQPresentationRenderer* renderer, VQRect* outRect);
 
     uint32_t m_backgroundColor = 0;
     int64_t m_pointDoneTime = 0;
@@ -227,7 +404,7 @@ private:
     VQPresentationAspect m_aspect;
     int32_t m_auxWord = 0;
     VQUniqueID m_uniqueID;
-    void* m_pointPicker = nullptr;
+    VQRenderActionObject m_pointPicker;  // the picker clip while a show runs
     VQPresentationPlaybackPoint* m_headPoint = nullptr;
     VQPresentationPlaybackPoint* m_currentPoint = nullptr;
     VQPresentationLayout* m_rootLayout = nullptr;
@@ -242,4 +419,6 @@ private:
     VQUndoMapDWORDToDWORD* m_actorFlags = nullptr;
     uint32_t m_nextDepth = 1;
     uint32_t m_nextID = 1;
+    VQLiveSender* m_liveSender = nullptr;  // not owned
+    std::unique_ptr<VQActionTextHandleTable> m_textHandles = std::make_unique<VQActionTextHandleTable>();
 };

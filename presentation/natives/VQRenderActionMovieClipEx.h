@@ -63,8 +63,10 @@ public:
     static VQRenderActionMovieClipEx* GetFirstNamedChild(VQPlayerMovieClip* clip);
     static VQRenderActionMovieClipEx* GetNextNamedChild(VQPlayerMovieClip* clip, VQPlayerDisplayObject* previous);
 
-private:
+protected:
     explicit VQRenderActionMovieClipEx(VQRenderer* player);
+
+private:
     void DropTransforms();
 
     // Keyed by the name folded to lower case (ASCII letters only).

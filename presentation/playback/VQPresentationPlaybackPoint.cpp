@@ -91,6 +91,7 @@ void VQPresentationPlaybackPoint::Detach() {
 }
 
 VQPresentationPlaybackPoint::~VQPresentationPlaybackPoint() {
+    if (m_attached) ForgetScriptSide();
     Detach();
     SetActionList(nullptr);
     if (m_flags & kFlagOwnsTextRuns) delete m_textRuns;
@@ -283,12 +284,21 @@ void VQPresentationPlaybackPoint::AssignActor(int32_t actorId, int32_t depth) {
     });
 }
 
-void VQPresentationPlaybackPoint::ResetActions(VQActionPlayer* player, bool preview) {
+void VQPresentationPlaybackPoint::ResetActions(VQActionPlayer* player, bool preview,
+                                               VQActionTextHandleTable* textTable) {
     if (!m_actions) return;
     for (VQUndoObject* element : *m_actions) {
         auto* action = static_cast<VQPresentationPointAction*>(element);
         action->SetStateFlags(action->GetStateFlags() & ~uint32_t(7));
-        action->PrepareArguments(player, preview);
+        action->PrepareArguments(player, preview, textTable);
+        if (!player) continue;
+        // The theme gets the arguments as one object of the player's heap, which it hands
+        // back when the action ends: the action is found again by that very object.
+        VQRenderActionObject& arguments = action->GetArguments();
+        VQRenderActionObject* boxed = VQRenderActionObject::NewHeapValue(player, arguments);
+        boxed->CopyMembersFrom(arguments);
+        arguments.RemoveAllMembers();
+        arguments.SetReference(boxed);
     }
 }
 

@@ -20,8 +20,10 @@
 #include "foundation/image/VQMemoryDIB.h"
 #include "foundation/object/VQObject.h"
 #include "foundation/uniqueid/VQUniqueID.h"
+#include "script/value/VQRenderActionObject.h"
 
 class VQActionPlayer;
+class VQActionTextHandleTable;
 class VQArchive;
 class VQPresentationLayout;
 class VQPresentationPoint;
@@ -86,6 +88,8 @@ public:
     VQPresentationLayout* GetLayout() const { return m_layout; }
     VQPresentationPointActionList* GetActions() const { return m_actions; }
     int32_t GetAutoPlayDelay() const { return m_autoPlayDelay; }
+    // -1 waits for the presenter, 0 goes on at once, more waits that many milliseconds.
+    void SetAutoPlayDelay(int32_t delay) { m_autoPlayDelay = delay < -1 ? -1 : delay; }
     uint32_t GetFlags() const { return m_flags; }
     void SetFlags(uint32_t flags) { m_flags = flags; }
     VQRenderActionTextFormatBlockList* GetTextRuns() const { return m_textRuns; }
@@ -104,7 +108,7 @@ public:
     void AssignActor(int32_t actorId, int32_t depth);
     // Clears the finished, started and waiting bits of every action of this point and
     // prepares each action's arguments for the player.
-    void ResetActions(VQActionPlayer* player, bool preview);
+    void ResetActions(VQActionPlayer* player, bool preview, VQActionTextHandleTable* textTable = nullptr);
     // Moves the actions of a pasted one-actor chain into the layout, from the point on:
     // the next playback point goes to the next point (made when missing), the k-th branch
     // to the k-th layout nested at the point (made, with a new act, when missing).
@@ -136,12 +140,47 @@ public:
     // 5100 from the point recomputes the states from here; 5101 copies the new delay.
     void OnChange(VQChangeObject* sender, int code, void* parameter) override;
 
+    // ---- the show's script side (VQPresentationPlaybackPointScript.cpp) ----
+    // While a show runs every point of the chain has a script object on the renderer
+    // (its "__proto__" the theme's "__VQPresentationPoint" prototype) with the members
+    // "mNext", "mPrev" (read and write), "mPointID", "mLayoutList" and
+    // "mMaxLayoutChildren". A value the theme hands back is a point only when a table of
+    // the attached points knows its object. The theme rewires show links, never the owned
+    // ones; a rewrite that would close a cycle is refused; detaching forgets every show
+    // link, so the chain is as it was built.
+    //
+    // Installs the five members as native accessors on a prototype.
+    static void RegisterScriptProperties(VQRenderActionObject* prototype);
+    // Attaches this point, its next line and its branches (without recursion).
+    void AttachToRenderer(VQActionPlayer* renderer, VQRenderActionObject* prototype);
+    // Detaches this point, its next line and its branches.
+    void DetachFromRenderer();
+    bool IsAttached() const { return m_attached; }
+    // The point's script object while attached, else null.
+    VQRenderActionObject* GetScriptObject() const;
+    // The attached point whose script object the value is (references followed), or null.
+    static VQPresentationPlaybackPoint* FromScriptValue(const VQRenderActionObject& value);
+    // The number of attached points (for tests).
+    static size_t GetAttachedCount();
+    // The links of the show: the ones the theme set while attached, else the owned ones.
+    VQPresentationPlaybackPoint* GetShowNext() const { return m_attached ? m_showNext : m_next; }
+    VQPresentationPlaybackPoint* GetShowPrevious() const { return m_attached ? m_showPrevious : m_previous; }
+    // Rewires a show link of an attached point; false (and nothing changes) when the
+    // point is not attached, the target is not, or the link would close a cycle.
+    bool SetShowNext(VQPresentationPlaybackPoint* next);
+    bool SetShowPrevious(VQPresentationPlaybackPoint* previous);
+    // The "mLayoutList" array and "mMaxLayoutChildren" of an attached point.
+    VQRenderActionObject* GetLayoutListObject() const { return m_layoutList.GetTarget(); }
+    int32_t GetMaxLayoutChildren() const { return m_maxLayoutChildren; }
+
 private:
     // Everything but the next link; reading leaves the next link to the caller.
     void SerializeFields(VQArchive& archive, int depth);
     void ReadChainFields(VQArchive& archive, int depth);
     void Detach();
     void SetActionList(VQPresentationPointActionList* list);
+    // This point alone leaves the table of attached points and forgets its show links.
+    void ForgetScriptSide();
 
     VQPresentationPlaybackPoint* m_previous = nullptr;
     VQPresentationPlaybackPoint* m_next = nullptr;
@@ -155,6 +194,14 @@ private:
     VQPresentationLayout* m_layout = nullptr;
     VQPresentationPoint* m_point = nullptr;
     VQMemoryDIB m_preview;
+    // The show's side (attached to a renderer).
+    bool m_attached = false;
+    uint64_t m_attachment = 0;  // the attachment this point belongs to
+    VQPresentationPlaybackPoint* m_showNext = nullptr;
+    VQPresentationPlaybackPoint* m_showPrevious = nullptr;
+    VQRenderActionObject m_scriptObject;  // reference to the point's object
+    VQRenderActionObject m_layoutList;    // reference to the "mLayoutList" array
+    int32_t m_maxLayoutChildren = 0;
 };
 
 template <typename F>

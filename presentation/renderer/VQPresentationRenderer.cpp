@@ -3,11 +3,13 @@
 #include <climits>
 #include <vector>
 
+#include "foundation/undo/VQUndoManager.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/display/VQRenderDisplayList.h"
 #include "presentation/document/VQPresentation.h"
 #include "presentation/extensions/VQScriptExtensions.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
+#include "presentation/renderer/VQPresentationMovieClip.h"
 #include "presentation/renderer/VQThemeProtocol.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFDef.h"
@@ -48,23 +50,36 @@ VQPresentationRenderer::~VQPresentationRenderer() {
 VQPlayerMovieClip* VQPresentationRenderer::CreateMovieClip(VQRenderActionButton* parent,
                                                            const VQRenderPlaceObject& placement,
                                                            VQRenderDictionary* dictionary) {
-    VQRenderActionMovieClipEx* clip = VQRenderActionMovieClipEx::Create(this, parent, placement, dictionary);
+    // The first instance of that name while there is no presentation clip becomes it.
+    const bool presentation =
+        placement.GetInstanceName() == VQString(VQThemeNames::kPresentationClip) && !GetPresentationClip();
+    VQRenderActionMovieClipEx* clip =
+        presentation ? VQPresentationMovieClip::Create(this, parent, placement, dictionary)
+                     : VQRenderActionMovieClipEx::Create(this, parent, placement, dictionary);
     if (!clip) return nullptr;
     clip->m_bytesLoaded = clip->m_bytesTotal = 100;
     ApplyVersion(clip);
-    if (placement.GetInstanceName() == VQString(VQThemeNames::kPresentationClip) && !GetPresentationClip())
-        m_presentationClip = VQRenderActionObject(clip);
+    if (presentation) m_presentationClip = VQRenderActionObject(clip);
     return clip;
 }
 
 bool VQPresentationRenderer::LoadMovieIntoClip(const VQString& url, VQPlayerMovieClip* clip) {
     if (!clip) return false;
+    // What loading changes is no edit of the document.
+    VQUndoRecordingSuspender quiet;
     VQRenderDictionary* dictionary = clip->GetDictionary();
     if (auto* movie = dictionary ? VQDynamicCast<VQRenderSWFDef>(dictionary->FindByName(url)) : nullptr) {
         LoadEmbeddedMovie(movie, clip);
         return true;
     }
-    return VQRenderer::LoadMovieIntoClip(url, clip);
+    if (!IsPlayingPresentation()) return VQRenderer::LoadMovieIntoClip(url, clip);
+    // While a show plays, only files of the theme's folder: the host's own movie source
+    // is not asked.
+    auto provider = std::move(m_host.dictionaryProvider);
+    m_host.dictionaryProvider = nullptr;
+    const bool loaded = VQRenderer::LoadMovieIntoClip(url, clip);
+    m_host.dictionaryProvider = std::move(provider);
+    return loaded;
 }
 
 VQPlayerDisplayObject* VQPresentationRenderer::InstantiateSymbol(VQRenderDictionary*, const VQString& linkageName) {
@@ -99,8 +114,10 @@ void VQPresentationRenderer::LoadEmbeddedMovie(VQRenderSWFDef* movie, VQPlayerMo
 
 VQRenderActionMovieClipEx* VQPresentationRenderer::GetPresentationClip() {
     VQRenderActionMovieClipEx* clip = VQRenderActionMovieClipEx::From(&m_presentationClip);
-    if (clip && clip->IsRemoved()) {
-        // It left the stage: it is no presentation clip any more.
+    if (!clip) return nullptr;
+    // It left the stage (a clip leaving takes everything in it along): it is no
+    // presentation clip any more.
+    if (clip->IsRemoved()) {
         m_presentationClip = VQRenderActionObject();
         return nullptr;
     }
@@ -117,17 +134,36 @@ int32_t VQPresentationRenderer::NextActorDepth() {
     return clip ? RendererDepthAbove(clip->GetChildren()) : 1;
 }
 
-VQRenderActionMovieClipEx* VQPresentationRenderer::OpenMovie(VQRenderDictionary* dictionary, int32_t frameRate) {
+VQRenderActionMovieClipEx* VQPresentationRenderer::OpenMovie(VQPlayerDisplayObject* instance,
+                                                              VQRenderDictionary* dictionary, int32_t frameRate,
+                                                              bool privateCopy) {
     if (!dictionary) return nullptr;
     dictionary->AddRef();
     m_presentationClip = VQRenderActionObject();
-    // Every level goes, not only level 0.
-    std::vector<VQPlayerDisplayObject*> levels;
-    GetLevels().ForEachByDepth([&levels](VQPlayerDisplayObject& level) {
-        if (level.GetDepth() > kBackgroundDepth && level.GetDepth() != 0) levels.push_back(&level);
-    });
-    for (VQPlayerDisplayObject* level : levels) level->Remove(false, true);
+    if (instance) {
+        // Only that instance leaves the levels.
+        VQRenderActionObject hold(instance);
+        if (!instance->GetParent() && !instance->IsRemoved() && GetLevelInstance(instance->GetDepth()) == instance)
+            instance->Remove(false, true);
+    } else {
+        // Every level goes, not only level 0.
+        std::vector<VQPlayerDisplayObject*> levels;
+        GetLevels().ForEachByDepth([&levels](VQPlayerDisplayObject& level) {
+            if (level.GetDepth() > kBackgroundDepth && level.GetDepth() != 0) levels.push_back(&level);
+        });
+        for (VQPlayerDisplayObject* level : levels) level->Remove(false, true);
+    }
 
+    // A private copy of the root sprite takes its place in the dictionary, so that the
+    // frame rate set on it reaches no other dictionary sharing the source.
+    if (privateCopy)
+        if (auto* source = VQDynamicCast<VQRenderSpriteDef>(dictionary->GetDefinition(-1))) {
+            auto* copy = static_cast<VQRenderSpriteDef*>(source->Clone());
+            copy->SetId(-1);
+            copy->SetDictionary(dictionary);
+            copy->SetLinkageName(VQThemeNames::kBaseMovie);
+            dictionary->SetDefinition(-1, copy);
+        }
     // The presentation clip's sprite: an empty one when the theme has none.
     if (!VQDynamicCast<VQRenderSpriteDef>(dictionary->FindByName(VQThemeNames::kPresentationSymbol))) {
         auto* sprite = new VQRenderSpriteDef(-2, 1, dictionary);
@@ -137,22 +173,13 @@ VQRenderActionMovieClipEx* VQPresentationRenderer::OpenMovie(VQRenderDictionary*
         dictionary->SetDefinition(-2, sprite);
         dictionary->SetExportName(VQThemeNames::kPresentationSymbol, -2);
     }
-    const std::string folder = RendererFolderOf(dictionary->GetSourceName());
-    if (!folder.empty()) SetBaseFolder(folder);
+    // Scripts load files from the theme's own folder and nowhere else: a theme without a
+    // folder loads none, whatever an earlier theme's folder was.
+    SetBaseFolder(RendererFolderOf(dictionary->GetSourceName()));
 
-    // The root movie (an empty one-frame sprite when the theme has none) at level 0.
-    VQPlayerMovieClip* root = LoadDictionaryIntoLevel(0, dictionary, frameRate);
+    VQPlayerMovieClip* root = BuildStage(dictionary, frameRate);
     dictionary->Release();
     if (!root) return nullptr;
-    {
-        // The root shows its first frame at once, as a placed clip does: a presentation
-        // clip the theme places there itself comes before the one attached here.
-        ConstructionBatch batch(this);
-        root->Step(true);
-    }
-    const int32_t highest = root->GetChildren().GetHighestDepth();
-    const int32_t depth = highest == INT32_MIN || highest < 0 ? 0 : (highest == INT32_MAX ? INT32_MAX : highest + 1);
-    AttachToClip(root, VQThemeNames::kPresentationSymbol, VQThemeNames::kPresentationClip, depth, nullptr);
 
     // Settle, then empty the presentation clip of what its first frame placed.
     Tick(0, false);
@@ -166,6 +193,42 @@ VQRenderActionMovieClipEx* VQPresentationRenderer::OpenMovie(VQRenderDictionary*
     for (VQPlayerDisplayObject* child : placed) child->Remove(false, true);
     ResetScriptState();
     return GetPresentationClip();
+}
+
+VQPlayerMovieClip* VQPresentationRenderer::BuildStage(VQRenderDictionary* dictionary, int32_t frameRate) {
+    // The root movie (an empty one-frame sprite when the theme has none) at level 0.
+    VQPlayerMovieClip* root = LoadDictionaryIntoLevel(0, dictionary, frameRate);
+    if (!root) return nullptr;
+    {
+        // The root shows its first frame at once, as a placed clip does: a presentation
+        // clip the theme places there itself comes before the one attached here.
+        ConstructionBatch batch(this);
+        root->Step(true);
+    }
+    const int32_t highest = root->GetChildren().GetHighestDepth();
+    const int32_t depth = highest == INT32_MIN || highest < 0 ? 0 : (highest == INT32_MAX ? INT32_MAX : highest + 1);
+    AttachToClip(root, VQThemeNames::kPresentationSymbol, VQThemeNames::kPresentationClip, depth, nullptr);
+    return root;
+}
+
+void VQPresentationRenderer::Reload() {
+    VQRenderActionMovieClipEx* clip = GetPresentationClip();
+    VQRenderDictionary* dictionary = clip ? clip->GetDictionary() : nullptr;
+    m_presentationClip = VQRenderActionObject();
+    if (!dictionary) {
+        StopAllSounds();
+        ClearBuiltinListeners();
+        ResetScriptState();
+        return;
+    }
+    dictionary->AddRef();
+    // The rate the root sprite plays at now.
+    int32_t frameRate = 0;
+    if (auto* root = VQDynamicCast<VQRenderSpriteDef>(dictionary->GetDefinition(-1))) frameRate = root->GetFrameRate();
+    // Placing level 0 again clears the player: sounds, listeners, intervals, the old root
+    // and the script state.
+    if (BuildStage(dictionary, frameRate)) Tick(0, false);
+    dictionary->Release();
 }
 
 VQRect VQPresentationRenderer::ResetStage() {
@@ -342,9 +405,3 @@ void VQPresentationRenderer::IgnoreNextMouseClick() {
         m_presentation->SetRunFlags(m_presentation->GetRunFlags() | VQPresentation::kRunSwallowMouse);
 }
 
-void VQPresentationRenderer::OnAddActorInterval(VQRenderActionMovieClipEx*, const VQRenderActionObject&,
-                                                const VQRenderActionObject&) {}
-
-void VQPresentationRenderer::OnActorConstructed(VQRenderActionMovieClipEx*) {}
-
-void VQPresentationRenderer::OnSequenceCallback(VQRenderActionObject*, const VQRenderActionObject&) {}

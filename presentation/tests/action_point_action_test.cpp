@@ -155,6 +155,35 @@ TEST(PointActionStoredForm, FullAndCompactFormsSaveLoadAndSaveAgainByteIdentical
     (void)copy.release();
 }
 
+// A position or matrix given to a new action (whose placement has no matrix yet) is
+// kept by both stored forms.
+TEST(PointActionStoredForm, APositionGivenToANewActionIsSaved) {
+    struct Case {
+        const char* name;
+        std::function<void(PA&)> edit;
+        VQRenderMatrix expected;
+    };
+    VQRenderMatrix moved;
+    moved.tx = 2400;
+    moved.ty = -600;
+    VQRenderMatrix scaled(2 << 16, 0, 0, 3 << 16, 100, 200);
+    const Case cases[] = {
+        {"position", [](PA& a) { a.SetPosition(2400, -600); }, moved},
+        {"matrix", [&](PA& a) { a.SetPlacement(scaled); }, scaled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PA action;
+        c.edit(action);
+        std::unique_ptr<PA> loaded(LoadAction(StoreObject(&action)));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_TRUE(loaded->GetPlacement().GetMatrix() == c.expected);
+        PA fromCompact;
+        Load(StoreCompact(&action), [&](VQArchive& a) { fromCompact.SerializeCompact(a); });
+        EXPECT_TRUE(fromCompact.GetPlacement().GetMatrix() == c.expected);
+    }
+}
+
 TEST(PointActionStoredForm, AHandWrittenRecordReadsAndIsWrittenBackAsItWas) {
     const Bytes record = HandWrittenAction(2, 3, 4, 80);
     std::unique_ptr<PA> action(LoadAction(record));

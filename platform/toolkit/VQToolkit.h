@@ -1,0 +1,157 @@
+#pragma once
+// The window toolkit as the players use it (wxWidgets 3.2 on GTK 3 behind it; nothing
+// here names it): the application's event loop, a main frame with menus and one view
+// that shows a program's pixels, the frame timer's ticks brought into the loop, pointer
+// images, message boxes, the Open dialog and a picture box for the About box.
+//
+// Everything runs on the loop's thread; only the ticker's timer thread posts into it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/toolkit/VQToolkitCommands.h"
+
+// ---- the application ----
+// Starts the toolkit, calls init (false: the program ends at once with status 1), runs
+// the event loop until the last frame is gone, calls exit and returns its status.
+int VQToolkitRun(int argc, char** argv, const std::string& appName, const std::function<bool()>& init,
+                 const std::function<int()>& exit);
+// Runs the function on the loop's thread once the current event is done.
+void VQToolkitCallAfter(std::function<void()> function);
+
+// ---- menus ----
+struct VQToolkitMenuItem {
+    std::string label;     // with "&" before the mnemonic and "\tCtrl+O" for the shortcut
+    uint32_t command = 0;  // 0: a separator
+};
+struct VQToolkitMenu {
+    std::string title;
+    std::vector<VQToolkitMenuItem> items;
+};
+
+// A keyboard shortcut of a command that no menu item shows: Ctrl (when ctrl) and a
+// letter or digit key.
+struct VQToolkitShortcut {
+    bool ctrl = true;
+    char key = 0;
+    uint32_t command = 0;
+};
+
+// ---- pointer images ----
+class VQToolkitCursor {
+public:
+    // A PNG picture whose magenta (#FF00FF) pixels are transparent; null when it cannot
+    // be read.
+    static std::unique_ptr<VQToolkitCursor> FromPng(const uint8_t* data, size_t size, int hotX, int hotY);
+    ~VQToolkitCursor();
+    struct Impl;
+    Impl& GetImpl() const { return *m_impl; }
+
+private:
+    explicit VQToolkitCursor(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+// ---- the main frame and its view ----
+class VQToolkitFrameClient {
+public:
+    virtual ~VQToolkitFrameClient() = default;
+    virtual void OnCommand(uint32_t command) = 0;
+    virtual bool IsCommandEnabled(uint32_t /*command*/) { return true; }
+    // The user closes the window: the frame goes after this returns.
+    virtual void OnFrameClosing() = 0;
+    virtual void OnViewSize(int32_t width, int32_t height) = 0;
+    // event: 3 move, 4 button down (doubleClick for the second press), 5 button up.
+    virtual void OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, bool doubleClick) = 0;
+    // The toolkit's key code and the character of the key (0 when none).
+    virtual void OnViewKey(int keyCode, uint32_t unicode, bool down) = 0;
+    // The view's pixels of a rectangle as 24-bit RGB rows, stride bytes apart.
+    virtual void CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,
+                                size_t stride) = 0;
+    // Files dropped on the window (when accepted).
+    virtual void OnFilesDropped(const std::vector<std::string>& /*paths*/) {}
+};
+
+class VQToolkitFrame {
+public:
+    VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTable& commands, const std::string& title,
+                   const std::vector<VQToolkitMenu>& menus);
+    // Destroys the window when it is still there.
+    ~VQToolkitFrame();
+    VQToolkitFrame(const VQToolkitFrame&) = delete;
+    VQToolkitFrame& operator=(const VQToolkitFrame&) = delete;
+
+    bool Exists() const;
+    void Show();
+    // Closes the window as the user would (OnFrameClosing, then it goes).
+    void Close();
+    void SetTitle(const std::string& title);
+    void SetMenus(const std::vector<VQToolkitMenu>& menus);
+    // Shortcuts besides those of the menu items.
+    void SetShortcuts(const std::vector<VQToolkitShortcut>& shortcuts);
+    void AcceptDroppedFiles();
+
+    // The view: paints this rectangle from CopyViewPixels now.
+    void RepaintView(int32_t x, int32_t y, int32_t width, int32_t height);
+    void GetViewSize(int32_t& width, int32_t& height) const;
+    // Sizes the frame so that the view is width x height pixels.
+    void SetViewSize(int32_t width, int32_t height);
+    // The pointer in view pixels.
+    void GetPointer(int32_t& x, int32_t& y) const;
+    void SetViewCursorArrow();
+    void SetViewCursorNone();
+    void SetViewCursor(const VQToolkitCursor& cursor);
+
+    // Real full screen: the view covers the monitor, menus and borders go.
+    void SetFullScreen(bool on);
+    bool IsFullScreen() const;
+
+    // The frame's place on the screen (outer rectangle).
+    void GetPlacement(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
+    void SetPlacement(int32_t x, int32_t y, int32_t width, int32_t height);
+
+    // Runs the command later from the loop.
+    void PostCommand(uint32_t command);
+
+    struct Impl;
+
+private:
+    friend struct VQToolkitFrameAccess;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// ---- the frame timer in the loop ----
+// Ticks every period on the monotonic clock; each tick reaches onTick on the loop's
+// thread, never more than one pending (ticks that fall due meanwhile are coalesced).
+class VQToolkitTicker {
+public:
+    explicit VQToolkitTicker(std::function<void()> onTick);
+    ~VQToolkitTicker();
+    VQToolkitTicker(const VQToolkitTicker&) = delete;
+    VQToolkitTicker& operator=(const VQToolkitTicker&) = delete;
+    void Start(uint32_t periodMs);
+    void Stop();
+    bool IsRunning() const;
+    uint64_t GetCoalescedCount() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+// ---- dialogs ----
+enum class VQToolkitMessageKind { error, information, question };
+// A modal message box over the frame (or none); for a question, true on Yes.
+bool VQToolkitMessageBox(VQToolkitFrame* parent, const std::string& text, const std::string& caption,
+                         VQToolkitMessageKind kind);
+// The Open dialog; filter: "Name (*.ext)|*.ext|...". False when cancelled.
+bool VQToolkitChooseOpenFile(VQToolkitFrame* parent, const std::string& title, const std::string& filter,
+                             std::string& path);
+// A modal box showing a picture of width x height pixels (drawn by copyPixels: x, y,
+// width, height, RGB rows, stride) above an OK button the picture's width.
+void VQToolkitShowPictureBox(VQToolkitFrame* parent, const std::string& title, int32_t width, int32_t height,
+                             const std::function<void(int32_t, int32_t, int32_t, int32_t, uint8_t*, size_t)>& copyPixels);

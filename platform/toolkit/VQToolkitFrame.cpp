@@ -1,0 +1,378 @@
+// The main frame, its view, pointer images and the dialogs.
+#include <wx/accel.h>
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/dialog.h>
+#include <wx/dnd.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/mstream.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/toolkit/VQToolkit.h"
+
+namespace {
+
+wxString ToolkitText(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+
+// Paints a rectangle of pixels that a callback gives, as RGB rows.
+void ToolkitPaintPixels(wxDC& dc, const wxRect& rect,
+                        const std::function<void(int32_t, int32_t, int32_t, int32_t, uint8_t*, size_t)>& copy) {
+    if (rect.width <= 0 || rect.height <= 0) return;
+    const size_t stride = size_t(rect.width) * 3;
+    // wxImage takes the buffer and frees it with free().
+    auto* rgb = static_cast<unsigned char*>(malloc(stride * size_t(rect.height)));
+    if (!rgb) return;
+    copy(rect.x, rect.y, rect.width, rect.height, rgb, stride);
+    wxImage image(rect.width, rect.height, rgb, false);
+    dc.DrawBitmap(wxBitmap(image), rect.x, rect.y, false);
+}
+
+// The window the program's pixels are painted into.
+class ToolkitView : public wxWindow {
+public:
+    ToolkitView(wxWindow* parent, VQToolkitFrameClient& client)
+        : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxBORDER_NONE),
+          m_client(client) {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        Bind(wxEVT_PAINT, &ToolkitView::OnPaint, this);
+        Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+            const wxSize size = GetClientSize();
+            m_client.OnViewSize(size.x, size.y);
+            event.Skip();
+        });
+        Bind(wxEVT_MOTION, [this](wxMouseEvent& event) { Mouse(event, 3, false); });
+        Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) { Mouse(event, 4, false); });
+        Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) { Mouse(event, 4, true); });
+        Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) { Mouse(event, 5, false); });
+        Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
+        Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { Key(event, true); });
+        Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) { Key(event, false); });
+    }
+
+private:
+    void OnPaint(wxPaintEvent&) {
+        wxPaintDC dc(this);
+        for (wxRegionIterator part(GetUpdateRegion()); part; ++part)
+            ToolkitPaintPixels(dc, part.GetRect(),
+                               [this](int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* rgb, size_t stride) {
+                                   m_client.CopyViewPixels(x, y, w, h, rgb, stride);
+                               });
+    }
+    void Mouse(wxMouseEvent& event, int code, bool doubleClick) {
+        if (code == 4) {
+            SetFocus();
+            if (!HasCapture()) CaptureMouse();
+        } else if (code == 5 && HasCapture()) {
+            ReleaseMouse();
+        }
+        m_client.OnViewMouse(event.GetX(), event.GetY(), code, event.LeftIsDown() || code == 4, doubleClick);
+        event.Skip();
+    }
+    void Key(wxKeyEvent& event, bool down) {
+        m_client.OnViewKey(event.GetKeyCode(), uint32_t(event.GetUnicodeKey() == WXK_NONE ? 0 : event.GetUnicodeKey()),
+                           down);
+        // Menu shortcuts with Ctrl or Alt go on to the frame; the player takes the rest.
+        if (event.ControlDown() || event.AltDown()) event.Skip();
+    }
+
+    VQToolkitFrameClient& m_client;
+};
+
+class ToolkitDropTarget : public wxFileDropTarget {
+public:
+    explicit ToolkitDropTarget(VQToolkitFrameClient& client) : m_client(client) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
+        std::vector<std::string> paths;
+        for (const wxString& name : names) paths.push_back(name.utf8_string());
+        m_client.OnFilesDropped(paths);
+        return true;
+    }
+
+private:
+    VQToolkitFrameClient& m_client;
+};
+
+}  // namespace
+
+// ---- pointer images ----
+struct VQToolkitCursor::Impl {
+    wxCursor cursor;
+};
+
+VQToolkitCursor::VQToolkitCursor(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+VQToolkitCursor::~VQToolkitCursor() = default;
+
+std::unique_ptr<VQToolkitCursor> VQToolkitCursor::FromPng(const uint8_t* data, size_t size, int hotX, int hotY) {
+    if (!data || size == 0) return nullptr;
+    wxMemoryInputStream stream(data, size);
+    wxImage image;
+    if (!image.LoadFile(stream, wxBITMAP_TYPE_PNG) || !image.IsOk()) return nullptr;
+    image.SetMaskColour(255, 0, 255);
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, hotX);
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, hotY);
+    auto impl = std::make_unique<Impl>();
+    impl->cursor = wxCursor(image);
+    if (!impl->cursor.IsOk()) return nullptr;
+    return std::unique_ptr<VQToolkitCursor>(new VQToolkitCursor(std::move(impl)));
+}
+
+// ---- the frame ----
+struct VQToolkitFrame::Impl {
+    VQToolkitFrameClient& client;
+    VQToolkitCommandTable& commands;
+    wxFrame* frame = nullptr;  // owned by the toolkit; null once destroyed
+    ToolkitView* view = nullptr;
+    wxMenuBar* savedMenus = nullptr;  // the menu bar while in full screen (owned here then)
+    wxSize wantedViewSize;            // the view size last asked for (applied again on leaving full screen)
+
+    Impl(VQToolkitFrameClient& c, VQToolkitCommandTable& t) : client(c), commands(t) {}
+
+    wxMenuBar* BuildMenus(const std::vector<VQToolkitMenu>& menus) {
+        auto* bar = new wxMenuBar;
+        for (const VQToolkitMenu& menu : menus) {
+            auto* popup = new wxMenu;
+            for (const VQToolkitMenuItem& item : menu.items) {
+                if (item.command == 0) {
+                    popup->AppendSeparator();
+                    continue;
+                }
+                const int id = commands.ToToolkit(item.command);
+                if (id >= 0) popup->Append(id, ToolkitText(item.label));
+            }
+            bar->Append(popup, ToolkitText(menu.title));
+        }
+        return bar;
+    }
+};
+
+VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTable& commands, const std::string& title,
+                               const std::vector<VQToolkitMenu>& menus)
+    : m_impl(std::make_unique<Impl>(client, commands)) {
+    Impl& impl = *m_impl;
+    impl.frame = new wxFrame(nullptr, wxID_ANY, ToolkitText(title));
+    impl.view = new ToolkitView(impl.frame, client);
+    impl.frame->SetMenuBar(impl.BuildMenus(menus));
+    impl.frame->Bind(wxEVT_MENU, [&impl](wxCommandEvent& event) {
+        const uint32_t command = impl.commands.FromToolkit(event.GetId());
+        if (command) impl.client.OnCommand(command);
+    });
+    impl.frame->Bind(wxEVT_UPDATE_UI, [&impl](wxUpdateUIEvent& event) {
+        const uint32_t command = impl.commands.FromToolkit(event.GetId());
+        if (command) event.Enable(impl.client.IsCommandEnabled(command));
+    });
+    impl.frame->Bind(wxEVT_CLOSE_WINDOW, [&impl](wxCloseEvent&) {
+        impl.client.OnFrameClosing();
+        if (impl.frame) impl.frame->Destroy();
+        impl.frame = nullptr;
+        impl.view = nullptr;
+    });
+    // The window manager restores the size the frame had when full screen began, which
+    // may predate the last size asked for: that size is applied again once it is left.
+    impl.frame->Bind(wxEVT_FULLSCREEN, [&impl](wxFullScreenEvent& event) {
+        if (!event.IsFullScreen() && impl.frame && impl.wantedViewSize.x > 0) {
+            wxFrame* frame = impl.frame;
+            const wxSize size = impl.wantedViewSize;
+            frame->CallAfter([&impl, size] {
+                if (impl.frame && !impl.frame->IsFullScreen()) impl.frame->SetClientSize(size);
+            });
+        }
+        event.Skip();
+    });
+    impl.view->SetFocus();
+}
+
+VQToolkitFrame::~VQToolkitFrame() {
+    delete m_impl->savedMenus;
+    if (m_impl->frame) m_impl->frame->Destroy();
+}
+
+bool VQToolkitFrame::Exists() const { return m_impl->frame != nullptr; }
+
+void VQToolkitFrame::Show() {
+    if (!m_impl->frame) return;
+    m_impl->frame->Show();
+    m_impl->view->SetFocus();
+}
+
+void VQToolkitFrame::Close() {
+    if (m_impl->frame) m_impl->frame->Close(true);
+}
+
+void VQToolkitFrame::SetTitle(const std::string& title) {
+    if (m_impl->frame) m_impl->frame->SetTitle(ToolkitText(title));
+}
+
+void VQToolkitFrame::SetMenus(const std::vector<VQToolkitMenu>& menus) {
+    if (!m_impl->frame) return;
+    if (m_impl->savedMenus) {
+        // In full screen: the new menus wait off the frame.
+        delete m_impl->savedMenus;
+        m_impl->savedMenus = m_impl->BuildMenus(menus);
+        return;
+    }
+    wxMenuBar* old = m_impl->frame->GetMenuBar();
+    m_impl->frame->SetMenuBar(m_impl->BuildMenus(menus));
+    delete old;
+}
+
+void VQToolkitFrame::SetShortcuts(const std::vector<VQToolkitShortcut>& shortcuts) {
+    if (!m_impl->frame) return;
+    std::vector<wxAcceleratorEntry> entries;
+    for (const VQToolkitShortcut& shortcut : shortcuts) {
+        const int id = m_impl->commands.ToToolkit(shortcut.command);
+        if (id >= 0 && shortcut.key) entries.emplace_back(shortcut.ctrl ? wxACCEL_CTRL : wxACCEL_NORMAL, shortcut.key, id);
+    }
+    m_impl->frame->SetAcceleratorTable(wxAcceleratorTable(int(entries.size()), entries.data()));
+}
+
+void VQToolkitFrame::AcceptDroppedFiles() {
+    if (m_impl->view) m_impl->view->SetDropTarget(new ToolkitDropTarget(m_impl->client));
+}
+
+void VQToolkitFrame::RepaintView(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!m_impl->view || width <= 0 || height <= 0) return;
+    const wxRect rect(x, y, width, height);
+    m_impl->view->RefreshRect(rect, false);
+}
+
+void VQToolkitFrame::GetViewSize(int32_t& width, int32_t& height) const {
+    width = height = 0;
+    if (!m_impl->view) return;
+    const wxSize size = m_impl->view->GetClientSize();
+    width = size.x;
+    height = size.y;
+}
+
+void VQToolkitFrame::SetViewSize(int32_t width, int32_t height) {
+    m_impl->wantedViewSize = wxSize(width, height);
+    if (m_impl->frame && !m_impl->frame->IsFullScreen()) m_impl->frame->SetClientSize(width, height);
+}
+
+void VQToolkitFrame::GetPointer(int32_t& x, int32_t& y) const {
+    x = y = 0;
+    if (!m_impl->view) return;
+    const wxPoint point = m_impl->view->ScreenToClient(wxGetMousePosition());
+    x = point.x;
+    y = point.y;
+}
+
+void VQToolkitFrame::SetViewCursorArrow() {
+    if (m_impl->view) m_impl->view->SetCursor(wxCursor(wxCURSOR_ARROW));
+}
+
+void VQToolkitFrame::SetViewCursorNone() {
+    if (m_impl->view) m_impl->view->SetCursor(wxCursor(wxCURSOR_BLANK));
+}
+
+void VQToolkitFrame::SetViewCursor(const VQToolkitCursor& cursor) {
+    if (m_impl->view) m_impl->view->SetCursor(cursor.GetImpl().cursor);
+}
+
+void VQToolkitFrame::SetFullScreen(bool on) {
+    if (!m_impl->frame || m_impl->frame->IsFullScreen() == on) return;
+    // The menu bar is taken off while in full screen, so the view covers the whole
+    // monitor (hiding it leaves its room in the layout), and put back on leaving.
+    if (on) {
+        m_impl->savedMenus = m_impl->frame->GetMenuBar();
+        if (m_impl->savedMenus) m_impl->frame->SetMenuBar(nullptr);
+    }
+    m_impl->frame->ShowFullScreen(on, wxFULLSCREEN_ALL);
+    if (!on && m_impl->savedMenus) {
+        m_impl->frame->SetMenuBar(m_impl->savedMenus);
+        m_impl->savedMenus = nullptr;
+    }
+    m_impl->frame->SendSizeEvent();
+    if (m_impl->view) m_impl->view->SetFocus();
+}
+
+bool VQToolkitFrame::IsFullScreen() const { return m_impl->frame && m_impl->frame->IsFullScreen(); }
+
+void VQToolkitFrame::GetPlacement(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const {
+    x = y = width = height = 0;
+    if (!m_impl->frame) return;
+    const wxRect rect = m_impl->frame->GetRect();
+    x = rect.x;
+    y = rect.y;
+    width = rect.width;
+    height = rect.height;
+}
+
+void VQToolkitFrame::SetPlacement(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (m_impl->frame && !m_impl->frame->IsFullScreen()) m_impl->frame->SetSize(x, y, width, height);
+}
+
+void VQToolkitFrame::PostCommand(uint32_t command) {
+    if (!m_impl->frame) return;
+    Impl* impl = m_impl.get();
+    m_impl->frame->CallAfter([impl, command] {
+        if (impl->frame) impl->client.OnCommand(command);
+    });
+}
+
+// ---- dialogs ----
+namespace {
+wxWindow* ToolkitParentOf(VQToolkitFrame* parent);
+}
+
+struct VQToolkitFrameAccess {
+    static wxWindow* Window(VQToolkitFrame* frame);
+};
+
+bool VQToolkitMessageBox(VQToolkitFrame* parent, const std::string& text, const std::string& caption,
+                         VQToolkitMessageKind kind) {
+    long style = wxOK | wxICON_ERROR;
+    if (kind == VQToolkitMessageKind::information) style = wxOK | wxICON_INFORMATION;
+    if (kind == VQToolkitMessageKind::question) style = wxYES_NO | wxICON_QUESTION;
+    wxMessageDialog dialog(ToolkitParentOf(parent), ToolkitText(text), ToolkitText(caption), style);
+    return dialog.ShowModal() == wxID_YES;
+}
+
+bool VQToolkitChooseOpenFile(VQToolkitFrame* parent, const std::string& title, const std::string& filter,
+                             std::string& path) {
+    wxFileDialog dialog(ToolkitParentOf(parent), ToolkitText(title), wxEmptyString, wxEmptyString,
+                        ToolkitText(filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    path = dialog.GetPath().utf8_string();
+    return true;
+}
+
+void VQToolkitShowPictureBox(VQToolkitFrame* parent, const std::string& title, int32_t width, int32_t height,
+                             const std::function<void(int32_t, int32_t, int32_t, int32_t, uint8_t*, size_t)>& copyPixels) {
+    wxDialog dialog(ToolkitParentOf(parent), wxID_ANY, ToolkitText(title));
+    auto* picture = new wxWindow(&dialog, wxID_ANY, wxDefaultPosition, wxSize(width, height));
+    picture->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    picture->SetMinSize(wxSize(width, height));
+    picture->Bind(wxEVT_PAINT, [picture, &copyPixels](wxPaintEvent&) {
+        wxPaintDC dc(picture);
+        for (wxRegionIterator part(picture->GetUpdateRegion()); part; ++part)
+            ToolkitPaintPixels(dc, part.GetRect(), copyPixels);
+    });
+    auto* ok = new wxButton(&dialog, wxID_OK, "OK");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(picture, 0, 0);
+    sizer->Add(ok, 0, wxEXPAND);
+    dialog.SetSizerAndFit(sizer);
+    dialog.CentreOnParent();
+    ok->SetFocus();
+    // Drawn again once the box is on screen: a paint before that can be lost.
+    dialog.Bind(wxEVT_SHOW, [picture](wxShowEvent& event) {
+        if (event.IsShown()) picture->CallAfter([picture] { picture->Refresh(false); });
+        event.Skip();
+    });
+    dialog.ShowModal();
+}
+
+namespace {
+wxWindow* ToolkitParentOf(VQToolkitFrame* parent) { return parent ? VQToolkitFrameAccess::Window(parent) : nullptr; }
+}  // namespace
+
+wxWindow* VQToolkitFrameAccess::Window(VQToolkitFrame* frame) { return frame->m_impl->frame; }

@@ -1,0 +1,82 @@
+#pragma once
+// The Viewer's and the Projector's program: start-up (engine, settings, command line,
+// the document named there or carried by the program), the main frame with its menus,
+// recent files and window placement, the playback view in it, the About box, and exit.
+// The window is the toolkit's; what the program decides is in players/view.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/settings/VQSettingsStore.h"
+#include "platform/timer/VQFrameTimer.h"
+#include "platform/toolkit/VQToolkit.h"
+#include "players/app/VQTakeAwayWindow.h"
+#include "players/view/VQPlaybackView.h"
+#include "players/view/VQPlayerStartup.h"
+#include "players/viewer/VQViewerDocument.h"
+
+class VQEngineSession;
+
+class VQPlayerShell : public VQToolkitFrameClient, public VQPlaybackViewHost {
+public:
+    explicit VQPlayerShell(VQPlayerProgram program);
+    ~VQPlayerShell() override;
+
+    // The whole program: parses the arguments, runs the loop, returns the exit status.
+    static int Run(VQPlayerProgram program, int argc, char** argv);
+
+    // ---- VQToolkitFrameClient ----
+    void OnCommand(uint32_t command) override;
+    bool IsCommandEnabled(uint32_t command) override;
+    void OnFrameClosing() override;
+    void OnViewSize(int32_t width, int32_t height) override;
+    void OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, bool doubleClick) override;
+    void OnViewKey(int keyCode, uint32_t unicode, bool down) override;
+    void CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
+    void OnFilesDropped(const std::vector<std::string>& paths) override;
+
+    // ---- VQPlaybackViewHost ----
+    void Repaint(const VQRect& pixels) override;
+    void SetCursorShape(VQCursorShape shape) override;
+    bool IsFullScreen() const override;
+    void SetFullScreen(bool on) override;
+    void FitClientSize(int32_t width, int32_t height) override;
+    void GetClientSize(int32_t& width, int32_t& height) const override;
+    VQPoint GetPointerPosition() const override;
+    void StartFrameTimer(uint32_t periodMs) override;
+    void StopFrameTimer() override;
+    void PostExit() override;
+
+private:
+    bool Start(const VQPlayerCommandLine& line);
+    int Exit();
+    // Opens a viewer file; a failure tells the user (naming the file) and keeps the show
+    // that was playing.
+    bool OpenPath(const std::string& path);
+    // The presentation the program carries, when it has one.
+    bool OpenEmbedded();
+    void PlayDocument();
+    void ShowError(const std::string& message);
+    void ShowAbout();
+    std::vector<VQToolkitMenu> BuildMenus() const;
+    void LoadCursors();
+    void SaveSettings();
+
+    VQPlayerProgram m_program;
+    VQPlayerVersion m_version;
+    VQPlayerCommandLine m_line;
+    VQToolkitCommandTable m_commands;
+    VQSettingsStore m_settings;
+    std::vector<VQString> m_recentFiles;
+    std::unique_ptr<VQEngineSession> m_engine;
+    std::unique_ptr<VQViewerDocument> m_document;
+    VQMonotonicTimerClock m_clock;
+    std::unique_ptr<VQPlaybackView> m_view;
+    // Take-away mode: the take-away window takes the view's place.
+    std::unique_ptr<VQAppTakeAwayWindow> m_takeAway;
+    std::unique_ptr<VQToolkitFrame> m_frame;
+    std::unique_ptr<VQToolkitTicker> m_ticker;
+    std::unique_ptr<VQToolkitCursor> m_handCursor, m_grabCursor, m_textCursor;
+    VQCursorShape m_shownCursor = VQCursorShape::arrow;
+};

@@ -1,0 +1,98 @@
+#pragma once
+// What the window tests need: a virtual X server with a window manager, the programs run
+// in it with a time limit, xdotool to find windows and to type, xwd to read the screen
+// (with a reader of its file format here), and a picture comparison with a tolerance.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gui_test {
+
+// An RGB picture, rows from the top.
+struct Picture {
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* At(int32_t x, int32_t y) const { return rgb.data() + (size_t(y) * size_t(width) + size_t(x)) * 3; }
+    Picture Crop(int32_t x, int32_t y, int32_t w, int32_t h) const;
+};
+
+// Reads an X window dump (the "xwd" format: a big-endian header, the window name, the
+// colour map, then the pixels in Z format with 24 or 32 bits a pixel and the masks of
+// the header). False with a message for anything else.
+bool ReadXwd(const std::vector<uint8_t>& bytes, Picture& out, std::string& error);
+
+// Writes the picture as a binary PPM file (for looking at a failed comparison).
+bool WritePpm(const std::string& path, const Picture& picture);
+
+// How far two pictures of the same size differ: the share of pixels whose channels
+// differ by more than the tolerance, and the mean difference of all channels.
+struct Difference {
+    double differingShare = 1.0;
+    double meanDifference = 255.0;
+};
+Difference Compare(const Picture& a, const Picture& b, int tolerance);
+
+// A program started with its own output files; killed by the destructor when it still runs.
+class Process {
+public:
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment, const std::string& logPath);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    bool Started() const { return m_pid > 0; }
+    // Waits up to timeoutMs; the exit status, or -1 when it still runs (or was killed).
+    int Wait(int timeoutMs);
+    bool Running();
+    void Kill();
+    std::string Log() const;
+
+private:
+    pid_t m_pid = -1;
+    int m_status = -1;
+    std::string m_logPath;
+};
+
+// A virtual X server (Xvfb, 24 bits) on a free display with openbox, for one test.
+class Display {
+public:
+    Display(int width, int height, const std::string& folder);
+    ~Display();
+    bool Ready() const { return m_ready; }
+    const std::string& Error() const { return m_error; }
+    // The environment for programs shown on this display: DISPLAY, a home and settings
+    // folder of the test's own, no leak report at exit (the toolkit keeps caches).
+    std::vector<std::string> Environment() const;
+
+    // Runs a command to its end (at most timeoutMs) and gives its standard output.
+    bool Run(const std::vector<std::string>& argv, std::string& output, int timeoutMs = 10000) const;
+    // The first visible window whose name matches the regular expression, waiting up to
+    // timeoutMs; 0 when none appeared.
+    unsigned long WaitForWindow(const std::string& namePattern, int timeoutMs) const;
+    // True once no visible window matches.
+    bool WaitForNoWindow(const std::string& namePattern, int timeoutMs) const;
+    std::string WindowName(unsigned long window) const;
+    bool Geometry(unsigned long window, int& x, int& y, int& width, int& height) const;
+    // Activates the window and types keys ("space", "Escape", "ctrl+o"; several apart
+    // by spaces: "alt+f x") into it.
+    bool Key(unsigned long window, const std::string& keys) const;
+    bool Type(unsigned long window, const std::string& text) const;
+    // The screen, or one window's own content (a window of another depth than the
+    // screen's, as toolkit dialogs may be, reads as undefined from the screen).
+    bool Screenshot(Picture& out, std::string& error, unsigned long window = 0) const;
+
+private:
+    Process* m_server = nullptr;
+    Process* m_windowManager = nullptr;
+    std::string m_display;
+    std::string m_folder;
+    std::string m_error;
+    bool m_ready = false;
+};
+
+// Sleeps for ms milliseconds.
+void Pause(int ms);
+
+}  // namespace gui_test

@@ -1,0 +1,327 @@
+// The playback view without a window: ticks from the frame timer on a manual clock, the
+// full-screen and pointer rules, keys, painting only what changed, and the start-up
+// decisions of the two programs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "player/headless/VQEngineSession.h"
+#include "players/tests/view_test_support.h"
+#include "players/view/VQAboutMovie.h"
+#include "players/view/VQPlaybackView.h"
+#include "players/view/VQPlayerStartup.h"
+#include "players/viewer/VQViewerDocument.h"
+#include "presentation/document/VQPresentation.h"
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
+#include "presentation/natives/VQRenderActionMovieClipEx.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
+#include "script/exec/VQActionCalls.h"
+#include "resources/VQBuiltinMovies.h"
+#include "resources/players/VQPlayerResources.h"
+
+namespace {
+
+constexpr int kEscape = 27;  // the toolkit's key code of Escape
+
+class PlaybackViewTest : public ::testing::Test {
+protected:
+    void Open(uint32_t options) {
+        std::string error;
+        const std::string path = folder.path + "/show.vqcv";
+        ASSERT_TRUE(view_test::WriteSampleViewerFile(path, 0x336699FF, options, error)) << error;
+        ASSERT_TRUE(document.OpenDocument(path)) << document.GetError();
+        host.view = &view;
+        ASSERT_TRUE(view.Play(document.GetContent(), "0.1.001"));
+    }
+    void AdvanceMs(int64_t ms) {
+        host.clock.AdvanceMilliseconds(ms);
+        host.timer.Poll();
+    }
+
+    view_test::TestFolder folder;
+    view_test::RecordingHost host;
+    VQViewerDocument document{VQPlayerProgram::viewer};
+    VQPlaybackView view{host, host.clock};
+};
+
+}  // namespace
+
+TEST_F(PlaybackViewTest, TicksThatFallDueWhileOneIsPendingRunAsOneFrameAtTheLatestTime) {
+    Open(0);
+    const uint32_t period = host.timer.GetPeriodMs();
+    ASSERT_GE(period, 1u);
+    // Five periods pass while the loop is busy: the timer thread polls each time.
+    for (int i = 0; i < 5; ++i) AdvanceMs(period);
+    EXPECT_EQ(host.posted, 1);
+    EXPECT_EQ(host.timer.GetCoalescedCount(), 4u);
+    ASSERT_TRUE(host.RunPendingTick());
+    EXPECT_FALSE(host.RunPendingTick());
+    EXPECT_EQ(view.GetTickCount(), 1u);
+    // The one frame ran at the clock's time: five periods after the show started.
+    EXPECT_EQ(view.GetPlayer()->GetStoredTime(), int64_t(5 * period));
+}
+
+TEST_F(PlaybackViewTest, TheWindowTakesTheStageSizeAndOnlyTheChangedRectangleIsRepainted) {
+    Open(0);
+    EXPECT_EQ(host.fits, 1);
+    EXPECT_EQ(host.clientWidth, 800);
+    EXPECT_EQ(host.clientHeight, 600);
+    EXPECT_FALSE(host.fullScreen);
+    // The first tick draws; a tick with nothing new repaints nothing.
+    host.repaints.clear();
+    AdvanceMs(host.timer.GetPeriodMs());
+    host.RunPendingTick();
+    for (int i = 0; i < 40 && host.repaints.empty(); ++i) {
+        AdvanceMs(host.timer.GetPeriodMs());
+        host.RunPendingTick();
+    }
+    host.repaints.clear();
+    AdvanceMs(host.timer.GetPeriodMs());
+    host.RunPendingTick();
+    EXPECT_TRUE(host.repaints.empty());
+    EXPECT_TRUE(view.GetLastPainted().IsEmpty());
+    // The stage shows the presentation's background colour.
+    const std::vector<uint8_t> picture = view_test::ViewPicture(view, 800, 600);
+    EXPECT_EQ(picture[(300 * 800 + 10) * 3 + 0], 0x33);
+    EXPECT_EQ(picture[(300 * 800 + 10) * 3 + 1], 0x66);
+    EXPECT_EQ(picture[(300 * 800 + 10) * 3 + 2], 0x99);
+}
+
+TEST_F(PlaybackViewTest, APresentationAskingForFullScreenEntersItOnceAndIsNeverResizedThere) {
+    Open(VQPresentation::kOptionFullScreen);
+    EXPECT_TRUE(host.fullScreen);
+    EXPECT_EQ(host.fullScreenChanges, 1);
+    const int fits = host.fits;
+    // A second level-0 load fits again: full screen stays, the window keeps its size.
+    view.RestartFrameTimer(true);
+    view.EnterFullScreen();
+    EXPECT_TRUE(host.fullScreen);
+    EXPECT_EQ(host.fullScreenChanges, 1);
+    EXPECT_EQ(host.fits, fits);
+}
+
+TEST_F(PlaybackViewTest, EscapeLeavesFullScreenUnlessTheScenePickerIsOpen) {
+    Open(VQPresentation::kOptionFullScreen);
+    ASSERT_TRUE(host.fullScreen);
+    VQPresentation* presentation = view.GetPresentation();
+    presentation->SetRunFlags(presentation->GetRunFlags() | VQPresentation::kRunPickerShown);
+    view.OnKey(kEscape, 27, true);
+    EXPECT_TRUE(host.fullScreen);
+    presentation->SetRunFlags(presentation->GetRunFlags() & ~VQPresentation::kRunPickerShown);
+    view.OnKey(kEscape, 27, true);
+    EXPECT_FALSE(host.fullScreen);
+    // Without a presentation Escape does nothing.
+    view.Close();
+    host.fullScreen = true;
+    view.OnKey(kEscape, 27, true);
+    EXPECT_TRUE(host.fullScreen);
+}
+
+// In full screen the pointer hides 2000 ms after it last moved and shows again only
+// after a move of more than 3 pixels from where it hid.
+TEST_F(PlaybackViewTest, ThePointerHidesAfterTwoSecondsStillAndShowsAfterAMoveOfFourPixels) {
+    Open(VQPresentation::kOptionFullScreen);
+    host.pointer = VQPoint(100, 100);
+    view.OnMouse(100, 100, VQPlaybackView::kMouseMove, false, false);
+    host.clock.AdvanceMilliseconds(2000);
+    view.OnTick();
+    EXPECT_TRUE(view.IsCursorVisible());
+    host.clock.AdvanceMilliseconds(1);
+    view.OnTick();
+    ASSERT_FALSE(view.IsCursorVisible());
+    EXPECT_EQ(host.cursors.back(), VQCursorShape::none);
+
+    struct Move {
+        int32_t x, y;
+        bool shows;
+    };
+    const Move moves[] = {{103, 100, false}, {97, 103, false}, {100, 97, false}, {104, 100, true}};
+    for (const Move& move : moves) {
+        view.OnMouse(move.x, move.y, VQPlaybackView::kMouseMove, false, false);
+        EXPECT_EQ(view.IsCursorVisible(), move.shows) << move.x << "," << move.y;
+    }
+    EXPECT_NE(host.cursors.back(), VQCursorShape::none);
+    // Moving keeps it: the delay counts from the last move.
+    host.clock.AdvanceMilliseconds(1500);
+    view.OnMouse(110, 100, VQPlaybackView::kMouseMove, false, false);
+    host.clock.AdvanceMilliseconds(1500);
+    view.OnTick();
+    EXPECT_TRUE(view.IsCursorVisible());
+    // Out of full screen the pointer never hides.
+    view.OnKey(kEscape, 27, true);
+    host.clock.AdvanceMilliseconds(5000);
+    view.OnTick();
+    EXPECT_TRUE(view.IsCursorVisible());
+}
+
+TEST_F(PlaybackViewTest, TheMoviesOwnCursorRequestHidesAndRestoresThePointer) {
+    Open(0);
+    EXPECT_TRUE(view.ShowMovieCursor(false));
+    EXPECT_EQ(host.cursors.back(), VQCursorShape::none);
+    EXPECT_FALSE(view.ShowMovieCursor(true));
+    EXPECT_EQ(host.cursors.back(), VQCursorShape::arrow);
+}
+
+TEST_F(PlaybackViewTest, CursorKindsOfThePlayerMapToThePointerShapes) {
+    EXPECT_EQ(VQCursorShapeOfKind(1), VQCursorShape::hand);
+    EXPECT_EQ(VQCursorShapeOfKind(2), VQCursorShape::grab);
+    EXPECT_EQ(VQCursorShapeOfKind(3), VQCursorShape::text);
+    EXPECT_EQ(VQCursorShapeOfKind(0), VQCursorShape::arrow);
+    EXPECT_EQ(VQCursorShapeOfKind(7), VQCursorShape::arrow);
+}
+
+TEST_F(PlaybackViewTest, ClosingStopsTheTicksAndTheViewShowsGrey) {
+    Open(0);
+    view.Close();
+    EXPECT_FALSE(host.timer.IsRunning());
+    EXPECT_FALSE(view.IsPlaying());
+    const std::vector<uint8_t> picture = view_test::ViewPicture(view, 4, 4);
+    for (uint8_t value : picture) EXPECT_EQ(value, 0xC0);
+    // Events without a show are harmless.
+    view.OnTick();
+    view.OnMouse(1, 1, VQPlaybackView::kMouseDown, true, false);
+    view.OnKey(' ', ' ', true);
+    view.OnSize(10, 10);
+}
+
+// ---- start-up decisions ----
+TEST(PlayerStartup, TakeAwayModeNeedsExecuteStubAsAnArgumentOfItsOwnInTheProjector) {
+    struct Case {
+        std::vector<std::string> args;
+        VQPlayerProgram program;
+        bool takeAway;
+        std::string file;
+    };
+    const Case cases[] = {
+        {{"/tmp/Talk.exe", "execute:stub"}, VQPlayerProgram::projector, true, "/tmp/Talk.exe"},
+        {{"execute:stub"}, VQPlayerProgram::projector, true, ""},
+        {{"/tmp/execute:stub.vqcv"}, VQPlayerProgram::projector, false, "/tmp/execute:stub.vqcv"},
+        {{"/tmp/a.vqcv", "xexecute:stub"}, VQPlayerProgram::projector, false, "/tmp/a.vqcv"},
+        {{"/tmp/a.vqcv", "execute:stubx"}, VQPlayerProgram::projector, false, "/tmp/a.vqcv"},
+        {{"/tmp/a.vqcv", "execute:stub"}, VQPlayerProgram::viewer, false, "/tmp/a.vqcv"},
+    };
+    for (const Case& c : cases) {
+        const VQPlayerCommandLine line = VQParsePlayerCommandLine(c.args, c.program);
+        EXPECT_EQ(line.takeAway, c.takeAway) << c.args[0];
+        EXPECT_EQ(line.file, c.file) << c.args[0];
+    }
+    EXPECT_TRUE(VQParsePlayerCommandLine({"--register"}, VQPlayerProgram::viewer).registerOnly);
+    EXPECT_EQ(VQParsePlayerCommandLine({"--frobnicate", "x.vqcv"}, VQPlayerProgram::viewer).unknown.size(), 1u);
+}
+
+TEST(PlayerStartup, VersionTextsSettingsKeysAndTheWindowRecord) {
+    const VQPlayerVersion version{"2011.00.272", "2011.00.272"};
+    EXPECT_EQ(version.BuildText(), "272");
+    EXPECT_EQ(version.ProductMajorText(), "2011");
+    EXPECT_EQ(version.HostVersionText(), "WIN 2011.00.272");
+    EXPECT_EQ(VQPlayerSettingsSection(VQPlayerProgram::projector, version).ToUtf8(),
+              "Software\\Velquar\\Corvantide\\2011\\Projector\\Settings");
+    EXPECT_EQ(VQPlayerRecentFilesKey(VQPlayerProgram::viewer, version).ToUtf8(),
+              "Software\\Velquar\\Corvantide\\2011\\Viewer\\Recent File List");
+
+    VQPlayerWindowPlacement placement;
+    placement.left = 10;
+    placement.top = 20;
+    placement.right = 810;
+    placement.bottom = 640;
+    std::vector<uint8_t> data = VQWritePlayerWindowPlacement(placement);
+    ASSERT_EQ(data.size(), 44u);
+    VQPlayerWindowPlacement read;
+    ASSERT_TRUE(VQReadPlayerWindowPlacement(data, read));
+    EXPECT_EQ(read.left, 10);
+    EXPECT_EQ(read.bottom, 640);
+    // A record of another size is ignored.
+    data.resize(40);
+    EXPECT_FALSE(VQReadPlayerWindowPlacement(data, read));
+}
+
+TEST(PlayerStartup, TheRecentFileListPutsTheNewestFirstWithoutRepeatsAndKeepsEight) {
+    std::vector<VQString> files;
+    for (int i = 0; i < 10; ++i) files = VQPlayerAddRecentFile(files, VQString::FromUtf8("/f" + std::to_string(i)));
+    ASSERT_EQ(files.size(), 8u);
+    EXPECT_EQ(files[0].ToUtf8(), "/f9");
+    files = VQPlayerAddRecentFile(files, VQString::FromUtf8("/f5"));
+    EXPECT_EQ(files[0].ToUtf8(), "/f5");
+    EXPECT_EQ(files[1].ToUtf8(), "/f9");
+    EXPECT_EQ(files.size(), 8u);
+}
+
+TEST(PlayerAboutMovie, TheBoxShowsTheMajorVersionAndTheBuild) {
+    VQBuiltinMovies::Register();
+    VQPlayerResources::Register();
+    VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId, VQBuiltinMovies::kType,
+                           1);
+    VQAboutMovie movie;
+    ASSERT_TRUE(movie.Load(VQPlayerVersion{"2011.00.272", "2011.00.272"}));
+    EXPECT_EQ(movie.GetFieldText(u"mMajorVersion").ToUtf8(), "Version 2011");
+    EXPECT_EQ(movie.GetFieldText(u"mBuild").ToUtf8(), "Build 272");
+    EXPECT_EQ(movie.GetWidth(), 360);
+    EXPECT_EQ(movie.GetHeight(), 150);
+    // The texts are drawn: the picture differs from that of another build.
+    std::vector<uint8_t> first(size_t(360) * 150 * 3), second(first.size());
+    movie.CopyPixels(VQRect(0, 0, 360, 150), first.data(), 360 * 3);
+    VQAboutMovie other;
+    ASSERT_TRUE(other.Load(VQPlayerVersion{"2011.00.273", "2011.00.273"}));
+    other.CopyPixels(VQRect(0, 0, 360, 150), second.data(), 360 * 3);
+    EXPECT_NE(first, second);
+}
+
+TEST_F(PlaybackViewTest, TheArrowsMoveThroughTheScenesAndSpaceAdvancesADoneScene) {
+    Open(0);
+    VQPresentation* presentation = view.GetPresentation();
+    auto settle = [&] {
+        for (int i = 0; i < 300; ++i) {
+            host.clock.AdvanceMilliseconds(10);
+            view.OnTick();
+        }
+    };
+    auto press = [&](int key, uint32_t character) {
+        view.OnKey(key, character, true);
+        view.OnKey(key, character, false);
+        settle();
+    };
+    settle();
+    ASSERT_TRUE(presentation->GetRunFlags() & VQPresentation::kRunShowRunning);
+    VQPresentationPlaybackPoint* first = presentation->GetCurrentPlaybackPoint();
+    ASSERT_NE(first, nullptr);
+    press(316, 0);  // the toolkit's Right arrow
+    VQPresentationPlaybackPoint* second = presentation->GetCurrentPlaybackPoint();
+    EXPECT_NE(second, first);
+    press(314, 0);  // Left
+    EXPECT_EQ(presentation->GetCurrentPlaybackPoint(), first);
+    // Space moves on from a scene whose actions are done.
+    ASSERT_FALSE(presentation->GetRunFlags() & VQPresentation::kRunPointInProgress);
+    press(' ', ' ');
+    EXPECT_EQ(presentation->GetCurrentPlaybackPoint(), second);
+}
+
+// A script call of "OnTestEnd" on the presentation clip ends the program through its
+// exit command.
+TEST_F(PlaybackViewTest, TheShowsOnTestEndAsksForTheExitCommand) {
+    Open(0);
+    VQRenderActionMovieClipEx* clip = view.GetPlayer()->GetPresentationClip();
+    ASSERT_NE(clip, nullptr);
+    VQRenderActionObject result;
+    ASSERT_TRUE(CallMethodByNameWithResult(VQString(u"OnTestEnd"), clip, 0, &result));
+    EXPECT_EQ(host.exits, 1);
+}
+
+// Key.isDown and the toggled state of scripts come from the keys the view saw.
+TEST_F(PlaybackViewTest, ThePlayersKeyStateFollowsTheKeysTheViewSaw) {
+    Open(0);
+    bool down = false, toggled = false;
+    view.OnKey('A', 'a', true);
+    EXPECT_TRUE(view.GetPlayer()->GetHostKeyState('A', down, toggled));
+    EXPECT_TRUE(down);
+    EXPECT_TRUE(toggled);
+    view.OnKey('A', 'a', true);  // the key repeats: still one press
+    view.OnKey('A', 'a', false);
+    view.GetPlayer()->GetHostKeyState('A', down, toggled);
+    EXPECT_FALSE(down);
+    EXPECT_TRUE(toggled);
+    view.OnKey('A', 'a', true);
+    view.OnKey('A', 'a', false);
+    view.GetPlayer()->GetHostKeyState('A', down, toggled);
+    EXPECT_FALSE(toggled);
+}

@@ -1,0 +1,130 @@
+// Moving the current point through the playback chain, rebuilding the chain and its
+// states. While a show runs the moves follow the show's links (which the theme may have
+// rewired, never into a cycle); every walk is bounded by the size of the chain.
+
+#include "presentation/document/VQPresentation.h"
+#include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
+
+namespace {
+
+size_t NavigationChainSize(VQPresentationPlaybackPoint* head) {
+    size_t count = 0;
+    if (head) head->ForEach([&count](VQPresentationPlaybackPoint*) { ++count; });
+    return count;
+}
+
+}  // namespace
+
+bool VQPresentation::TrySetCurrentPlaybackPoint(VQPresentationPlaybackPoint* point) {
+    if (point == m_currentPoint) return false;
+    SetCurrentPlaybackPoint(point);
+    return true;
+}
+
+void VQPresentation::SetCurrentById(const VQUniqueID& id) {
+    if (!m_headPoint) return;
+    if (VQPresentationPlaybackPoint* found = m_headPoint->FindById(id)) SetCurrentPlaybackPoint(found);
+}
+
+void VQPresentation::RebuildPlaybackChain(VQPresentationPoint* point, VQPresentationLayout* layout, bool prune) {
+    if (m_runFlags & kRunNoChainRebuild) return;
+    if (m_currentPoint) {
+        point = m_currentPoint->GetPoint();
+        layout = m_currentPoint->GetLayout();
+    }
+    NotifyChange(kChangeChainRebuilding, nullptr);
+    ClearChain();
+    if (m_rootLayout) m_headPoint = m_rootLayout->BuildPlaybackChain(nullptr);
+    m_currentPoint = nullptr;
+    if (m_headPoint) {
+        VQPresentationPlaybackPoint* found = nullptr;
+        if (point && layout) found = m_headPoint->FindByPointAndLayout(point, layout);
+        if (!found && m_rootLayout) {
+            VQPresentationPoint* first = m_rootLayout->GetPointByIndex(0);
+            if (first) found = m_headPoint->FindByPointAndLayout(first, m_rootLayout);
+        }
+        m_currentPoint = found ? found : m_headPoint;
+        m_headPoint->ComputeStates(true, prune);
+    }
+    NotifyChange(kChangeChainRebuilt, nullptr);
+}
+
+void VQPresentation::RefreshPlaybackStates(bool prune) {
+    if (m_headPoint) m_headPoint->ComputeStates(true, prune);
+}
+
+bool VQPresentation::GoToFirstPoint() {
+    if (!m_headPoint) return false;
+    return TrySetCurrentPlaybackPoint(m_headPoint);
+}
+
+bool VQPresentation::GoToLastPoint() {
+    if (!m_headPoint) return false;
+    const size_t limit = NavigationChainSize(m_headPoint);
+    VQPresentationPlaybackPoint* last = m_headPoint;
+    for (size_t steps = 0; last->GetShowNext() && steps < limit; ++steps) last = last->GetShowNext();
+    return TrySetCurrentPlaybackPoint(last);
+}
+
+bool VQPresentation::GoToNextPoint() {
+    if (!m_currentPoint || !m_currentPoint->GetShowNext()) return false;
+    return TrySetCurrentPlaybackPoint(m_currentPoint->GetShowNext());
+}
+
+bool VQPresentation::GoToPreviousPoint() {
+    if (!m_currentPoint) return false;
+    VQPresentationPlaybackPoint* target = m_currentPoint->GetShowPrevious();
+    if (!target) return false;
+    if (m_runFlags & kRunShowRunning) {
+        // Points that moved on by themselves (delay 0) are stepped over, back to the head.
+        const size_t limit = NavigationChainSize(m_headPoint);
+        for (size_t steps = 0; target->GetAutoPlayDelay() == 0 && target->GetShowPrevious() && steps < limit; ++steps)
+            target = target->GetShowPrevious();
+    }
+    return TrySetCurrentPlaybackPoint(target);
+}
+
+bool VQPresentation::GoToFirstBranch() {
+    if (!m_currentPoint || !m_currentPoint->GetFirstBranch()) return false;
+    return TrySetCurrentPlaybackPoint(m_currentPoint->GetFirstBranch());
+}
+
+VQPresentationPlaybackPoint* VQPresentation::FindNextSectionPoint() const {
+    if (!m_currentPoint) return nullptr;
+    const size_t limit = NavigationChainSize(m_headPoint);
+    VQPresentationLayout* layout = m_currentPoint->GetLayout();
+    size_t steps = 0;
+    for (VQPresentationPlaybackPoint* p = m_currentPoint->GetShowNext(); p && steps < limit; p = p->GetShowNext(), ++steps)
+        if (p->GetLayout() != layout) return p;
+    return nullptr;
+}
+
+VQPresentationPlaybackPoint* VQPresentation::FindPreviousSectionStart() const {
+    if (!m_currentPoint) return nullptr;
+    const size_t limit = NavigationChainSize(m_headPoint);
+    size_t steps = 0;
+    VQPresentationPlaybackPoint* p = m_currentPoint;
+    // Back past the points of the current layout.
+    while (p && p->GetLayout() == m_currentPoint->GetLayout() && steps++ < limit) p = p->GetShowPrevious();
+    if (!p) return nullptr;
+    // Then back to the first point of the run of the previous layout.
+    VQPresentationLayout* previous = p->GetLayout();
+    while (p->GetShowPrevious() && p->GetShowPrevious()->GetLayout() == previous && steps++ < limit)
+        p = p->GetShowPrevious();
+    return p;
+}
+
+bool VQPresentation::GoToNextSection() {
+    VQPresentationPlaybackPoint* target = FindNextSectionPoint();
+    return target && TrySetCurrentPlaybackPoint(target);
+}
+
+bool VQPresentation::GoToPreviousSection() {
+    VQPresentationPlaybackPoint* target = FindPreviousSectionStart();
+    return target && TrySetCurrentPlaybackPoint(target);
+}
+
+bool VQPresentation::IsAtFirstPoint() const { return !m_currentPoint || m_currentPoint == m_headPoint; }
+
+bool VQPresentation::IsAtLastPoint() const { return !m_currentPoint || !m_currentPoint->GetShowNext(); }

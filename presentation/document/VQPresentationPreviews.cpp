@@ -1,0 +1,348 @@
+// The stage outside a show and the pictures of the scenes: the stage rebuilt at the
+// current point, the scene previews the act windows, the timeline and the point picker
+// show, the act strips, and the previews a published show carries as image symbols.
+//
+// Every picture is drawn by the presentation renderer itself: the stage is reset, the
+// actions of the chain are replayed up to a point with the player's time frozen, and the
+// player's picture is copied.
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "foundation/undo/VQUndoManager.h"
+#include "player/display/VQPlayerMovieClip.h"
+#include "presentation/document/VQPresentation.h"
+#include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/section/VQPresentationSection.h"
+#include "presentation/state/VQPresentationState.h"
+
+namespace {
+
+// The longest way back a new line of previews looks for the points before it.
+constexpr int kPreviewsMaxLookBack = 1 << 20;
+
+// What the player's clock is reset to: the host's time when it gives one, else the
+// monotonic clock in milliseconds.
+int64_t PreviewsSystemTime(VQPresentationRenderer& renderer) {
+    if (renderer.m_host.time) return renderer.m_host.time();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The player's whole view drawn and copied (32 bits a pixel, rows from the top).
+bool PreviewsCaptureView(VQPresentationRenderer& renderer, VQMemoryDIB& out) {
+    renderer.RenderAll();
+    const VQRect view = renderer.GetViewRect();
+    const VQMemoryDIB& target = renderer.GetMainRasterizer().GetTargetDIB();
+    if (view.IsEmpty() || !target.IsValid()) return false;
+    const int32_t width = std::min(view.right - view.left, target.GetWidth());
+    const int32_t height = std::min(view.bottom - view.top, target.GetHeight());
+    if (width <= 0 || height <= 0 || !out.Create(width, height, 32)) return false;
+    for (int32_t y = 0; y < height; ++y) std::memcpy(out.GetRow(y), target.GetRow(y), size_t(width) * 4);
+    return true;
+}
+
+bool PreviewsStateIsEmpty(VQPresentationPlaybackPoint& point) { return point.GetState().mElements.IsEmpty(); }
+
+// Draws the scenes of an act strip: each scene replayed on the stage as a point of its
+// own, then the picture copied.
+class PreviewsStripScenes : public VQPresentationStripRenderer {
+public:
+    PreviewsStripScenes(VQPresentation& presentation, VQPresentationRenderer& renderer)
+        : m_presentation(presentation), m_renderer(renderer) {}
+
+    bool RenderScene(VQPresentationSection&, VQPresentationPoint& scene, VQMemoryDIB& out) override {
+        auto point = std::make_unique<VQPresentationPlaybackPoint>(&scene, nullptr, VQUniqueID(), nullptr);
+        m_presentation.ReplayPoint(&m_renderer, point.get(), nullptr, nullptr);
+        return PreviewsCaptureView(m_renderer, out);
+    }
+
+private:
+    VQPresentation& m_presentation;
+    VQPresentationRenderer& m_renderer;
+};
+
+}  // namespace
+
+// What the preview renderings change on the player and put back.
+struct VQPresentation::PreviewFrame {
+    bool wasPaused = false;
+    bool hidMarks = false;
+    VQRect view;
+};
+
+void VQPresentation::BeginPreviewFrame(VQPresentationRenderer* renderer, PreviewFrame& frame, bool hideMarks,
+                                       uint32_t runFlags) {
+    renderer->ResetStage();
+    frame.wasPaused = renderer->IsPaused();
+    if (frame.wasPaused) renderer->ResumePlayback();
+    SaveMuteAndMute(renderer);
+    frame.hidMarks = hideMarks;
+    if (hideMarks) {
+        renderer->m_stateFlags |= VQRenderer::kNoHighlight;
+        renderer->Tick(0, false);
+    }
+    m_runFlags |= runFlags;
+    m_pointStartTime = GetShowTime(renderer);
+    frame.view = renderer->GetViewRect();
+    const VQPoint base = GetPreviewBaseSize();
+    renderer->SetViewRect(VQRect(0, 0, base.x, base.y), true);
+}
+
+void VQPresentation::EndPreviewFrame(VQPresentationRenderer* renderer, PreviewFrame& frame, bool applyAfterwards) {
+    renderer->SetViewRect(frame.view, false);
+    m_runFlags &= ~kRunTimeFrozen;
+    if (frame.hidMarks) renderer->m_stateFlags &= ~VQRenderer::kNoHighlight;
+    const int64_t now = PreviewsSystemTime(*renderer);
+    renderer->ResetClock(now);
+    renderer->Tick(now, true);
+    m_pointStartTime = GetShowTime(renderer);
+    m_runFlags &= ~(kRunRenderingPreviews | kRunTimeFrozen);
+    if (frame.wasPaused) renderer->PausePlayback(true);
+    RestoreSavedMute(renderer);
+    if (applyAfterwards) ApplyCurrentPoint(renderer, true, nullptr);
+}
+
+int VQPresentation::RenderChainPreviews(VQPresentationRenderer* renderer, VQPresentationPlaybackPoint* from,
+                                        bool startLine, bool sameLayoutOnly, bool intoChain) {
+    if (!renderer || !from) return 0;
+    int count = 0;
+    // The points to replay before the next picture, oldest first.
+    std::vector<VQPresentationPlaybackPoint*> pending;
+    // Lines still to draw: a line runs along the next links; the branches of its points
+    // follow it, the last point's first, each as a new line.
+    struct Line {
+        VQPresentationPlaybackPoint* head;
+        bool start;
+    };
+    std::vector<Line> lines{{from, startLine}};
+    while (!lines.empty()) {
+        const Line line = lines.back();
+        lines.pop_back();
+        std::vector<VQPresentationPlaybackPoint*> visited;
+        for (VQPresentationPlaybackPoint* p = line.head; p; p = p->GetNext()) {
+            if (p != line.head && sameLayoutOnly && p->GetLayout() != line.head->GetLayout()) break;
+            visited.push_back(p);
+            if (p == line.head && line.start) {
+                // A new line starts from a clean stage with the points before it, back to
+                // the nearest whose stage is empty.
+                renderer->RunPendingCalls();
+                renderer->ResetStage();
+                pending.clear();
+                int steps = 0;
+                for (VQPresentationPlaybackPoint* q = p->GetPrevious(); q && steps < kPreviewsMaxLookBack;
+                     q = q->GetPrevious(), ++steps) {
+                    pending.insert(pending.begin(), q);
+                    if (PreviewsStateIsEmpty(*q)) break;
+                }
+            }
+            if (PreviewsStateIsEmpty(*p)) {
+                // Nothing stays on the stage here: it starts clean.
+                renderer->RunPendingCalls();
+                renderer->ResetStage();
+                pending.clear();
+            }
+            pending.push_back(p);
+            VQPresentationLayout* layout = p->GetLayout();
+            const bool wanted = intoChain || (layout && p->GetPoint() && !layout->HasPointPreview(p->GetPoint()));
+            if (!wanted) continue;
+            for (VQPresentationPlaybackPoint* q : pending)
+                if (q->GetPoint()) ReplayPoint(renderer, q, nullptr, intoChain ? nullptr : &p->GetState());
+            pending.clear();
+            VQMemoryDIB picture;
+            if (!PreviewsCaptureView(*renderer, picture)) continue;
+            if (intoChain)
+                p->GetPreview().CopyFrom(picture);
+            else
+                layout->SetPointPreview(p->GetPoint(), picture);
+            ++count;
+        }
+        if (sameLayoutOnly) break;
+        for (VQPresentationPlaybackPoint* p : visited)
+            for (auto it = p->GetBranches().rbegin(); it != p->GetBranches().rend(); ++it) lines.push_back({*it, true});
+    }
+    return count;
+}
+
+int VQPresentation::RenderMissingStrips(VQPresentationRenderer* renderer) {
+    if (!renderer || !m_headPoint) return 0;
+    std::vector<VQPresentationSection*> acts;
+    m_headPoint->ForEach([&acts](VQPresentationPlaybackPoint* p) {
+        VQPresentationLayout* layout = p->GetLayout();
+        if (!layout || p->GetPoint() != static_cast<VQPresentationPoint*>(layout)) return;
+        VQPresentationSection* act = layout->GetSection();
+        if (act && !act->GetStripImage().IsValid()) acts.push_back(act);
+    });
+    int count = 0;
+    PreviewsStripScenes scenes(*this, *renderer);
+    for (VQPresentationSection* act : acts) {
+        if (act->GetStripImage().IsValid()) continue;  // an act placed twice is drawn once
+        renderer->ResetStage();
+        renderer->Tick(0, false);
+        if (act->RenderStrip(scenes, nullptr)) ++count;
+    }
+    return count;
+}
+
+void VQPresentation::RefreshStage(VQPresentationRenderer* renderer, bool draw, bool capture) {
+    if (!renderer) return;
+    SaveMuteAndMute(renderer);
+    m_pointStartTime = GetShowTime(renderer);
+    ApplyCurrentPoint(renderer, draw, nullptr);
+    m_pointStartTime = GetShowTime(renderer);
+    if (draw) {
+        RestoreSavedMute(renderer);
+        renderer->Tick(0, true);
+        if (!(m_runFlags & (kRunPlaying | kRunShowRunning)) && capture && m_currentPoint)
+            CaptureCurrentPointPreview(renderer, false);
+        return;
+    }
+    // A live run of the point: its actions start as they fall due; the saved mute state
+    // comes back when they are done.
+    if (m_currentPoint) ResetPointActions(renderer, m_currentPoint, false);
+    m_runFlags |= kRunPointInProgress;
+}
+
+int VQPresentation::RenderPreviews(VQPresentationRenderer* renderer, bool currentActOnly, bool applyAfterwards) {
+    if (!renderer || !m_headPoint) return 0;
+    PreviewFrame frame;
+    BeginPreviewFrame(renderer, frame, true, kRunRenderingPreviews);
+    m_runFlags |= kRunTimeFrozen;
+    int count = 0;
+    VQPresentationPlaybackPoint* actStart = m_currentPoint ? m_currentPoint->FindLayoutStart() : nullptr;
+    const int missing = actStart ? actStart->CountMissingPreviews(true) : 0;
+    if (currentActOnly && m_currentPoint) {
+        if (missing != 0) count = RenderChainPreviews(renderer, actStart, true, true, false);
+    } else if (m_headPoint->CountMissingPreviews(false) != 0) {
+        count = RenderChainPreviews(renderer, m_headPoint, false, false, false);
+    }
+    if (!currentActOnly) {
+        RenderMissingStrips(renderer);
+    } else if (missing != 0 && actStart && actStart->GetLayout() && actStart->GetLayout()->GetSection()) {
+        PreviewsStripScenes scenes(*this, *renderer);
+        renderer->ResetStage();
+        renderer->Tick(0, false);
+        actStart->GetLayout()->GetSection()->RenderStrip(scenes, nullptr);
+    }
+    EndPreviewFrame(renderer, frame, applyAfterwards);
+    return count;
+}
+
+void VQPresentation::RenderLayoutPreview(VQPresentationRenderer* renderer, bool applyAfterwards,
+                                         VQPresentationPoint* changed) {
+    if (!renderer || !m_currentPoint) return;
+    VQPresentationLayout* layout = m_currentPoint->GetLayout();
+    // The strip shows the act's first three scenes; the layout's own point is index 0.
+    if (changed && (!layout || layout->GetPointIndex(changed) > VQPresentationSection::kStripScenes)) return;
+    PreviewFrame frame;
+    // Time stands still here too: the scenes' removals are taken only while it does, and
+    // a strip without them would show actors that left.
+    BeginPreviewFrame(renderer, frame, false, kRunRenderingPreviews | kRunTimeFrozen);
+    if (layout && layout->GetSection()) {
+        renderer->Tick(0, false);
+        PreviewsStripScenes scenes(*this, *renderer);
+        renderer->ResetStage();
+        renderer->Tick(0, false);
+        layout->GetSection()->RenderStrip(scenes, changed);
+    }
+    EndPreviewFrame(renderer, frame, applyAfterwards);
+}
+
+VQPlayerDisplayObject* VQPresentation::RenderAndFindActor(VQPresentationRenderer* renderer, int32_t actorId) {
+    if (!renderer || !m_headPoint) return nullptr;
+    PreviewFrame frame;
+    BeginPreviewFrame(renderer, frame, true, kRunRenderingPreviews | kRunTimeFrozen);
+    // The previews of the points holding the actor were cleared when it changed: the
+    // missing ones are rendered, and the strips that lack one.
+    if (m_headPoint->CountMissingPreviews(false) != 0) RenderChainPreviews(renderer, m_headPoint, true, false, false);
+    RenderMissingStrips(renderer);
+    EndPreviewFrame(renderer, frame, true);
+    return actorId == -1 ? nullptr : renderer->FindActorClip(actorId);
+}
+
+void VQPresentation::RebuildAllPreviews(VQPresentationRenderer* renderer, bool recomputeSizes) {
+    if (!renderer) return;
+    RenderAndFindActor(renderer, -1);
+    if (recomputeSizes) {
+        UpdatePreviewSize();
+        UpdateActStripSize();
+    }
+    RefreshStage(renderer, true, true);
+}
+
+VQRect VQPresentation::StartFromBeginning(VQPresentationRenderer* renderer, bool stayAtHead) {
+    if (!renderer) return VQRect();
+    renderer->ResetStage();
+    if (m_headPoint) {
+        // Showing a point is no edit of the document.
+        VQUndoRecordingSuspender quiet;
+        ResetPointActions(renderer, m_headPoint, false);
+        SetCurrentPlaybackPoint(m_headPoint);
+        if (!stayAtHead && m_headPoint->GetNext()) {
+            SetCurrentPlaybackPoint(m_headPoint->GetNext());
+            ApplyCurrentPoint(renderer, true, nullptr);
+        }
+    }
+    const int64_t now = PreviewsSystemTime(*renderer);
+    renderer->ResetClock(now);
+    return renderer->Tick(now, true);
+}
+
+void VQPresentation::CaptureCurrentPointPreview(VQPresentationRenderer* renderer, bool redraw) {
+    if (!renderer || !m_currentPoint || !m_currentPoint->GetLayout() || !m_currentPoint->GetPoint()) return;
+    if (redraw) renderer->RenderAll();
+    VQMemoryDIB picture;
+    if (PreviewsCaptureView(*renderer, picture))
+        m_currentPoint->GetLayout()->SetPointPreview(m_currentPoint->GetPoint(), picture);
+}
+
+void VQPresentation::CreatePointPreviews(VQPresentationRenderer* renderer, VQRenderDictionary* dictionary,
+                                         double scale, double largeScale, bool printedOnly) {
+    if (!m_headPoint) return;
+    if (renderer) {
+        m_runFlags |= kRunRenderingChain | kRunTimeFrozen;
+        RenderChainPreviews(renderer, m_headPoint, true, false, true);
+        m_runFlags &= ~(kRunRenderingChain | kRunTimeFrozen);
+    }
+    if (!dictionary) return;
+    if (scale > 0) m_headPoint->ExportPreviews(dictionary, scale, u"__VQPP-%s", printedOnly);
+    if (largeScale > 0) m_headPoint->ExportPreviews(dictionary, largeScale, u"__VQPPV-%s", printedOnly);
+}
+
+void VQPresentation::ExportPointPreviews(VQRenderDictionary* dictionary) {
+    if (m_rootLayout && dictionary) m_rootLayout->ExportPointPreviews(dictionary, true);
+}
+
+int VQPresentation::InvalidateActorPreviews(int32_t actorId, bool fromHead) {
+    VQPresentationPlaybackPoint* from = fromHead ? m_headPoint : m_currentPoint;
+    return from ? from->ClearPreviewsForActor(actorId) : 0;
+}
+
+int VQPresentation::InvalidateDefinitionPreviews(VQRenderDefinition* definition, bool fromHead) {
+    VQPresentationPlaybackPoint* from = fromHead && m_headPoint ? m_headPoint : m_currentPoint;
+    if (!from || !definition) return 0;
+    const int32_t actorId = from->FindActorUsingDefinition(definition);
+    if (actorId != -1 && actorId != 0) InvalidateActorPreviews(actorId, fromHead);
+    return 0;
+}
+
+void VQPresentation::ClearActorAfterPoint(int32_t actorId, VQPresentationPlaybackPoint* point) {
+    if (!point) return;
+    point->ClearPreviewsForActor(actorId);
+    point->RemoveActorActions(actorId, false, true);
+}
+
+void VQPresentation::RemoveActorActionsFromCurrent(int32_t actorId) { ClearActorAfterPoint(actorId, m_currentPoint); }
+
+VQPresentationPlaybackPoint* VQPresentation::CopyPlaybackChain() {
+    return m_headPoint ? m_headPoint->CopyForPrint(nullptr) : nullptr;
+}
+
+void VQPresentation::FreePointPreviews() {
+    if (m_headPoint) m_headPoint->FreePreviews();
+}

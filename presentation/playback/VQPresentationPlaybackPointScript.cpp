@@ -1,0 +1,232 @@
+// The show's script side of playback points: the object through which the theme reads
+// and rewires the chain while a show runs.
+
+#include <unordered_map>
+#include <vector>
+
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
+#include "script/builtins/VQRenderActionArray.h"
+#include "script/exec/VQRenderActionContext.h"
+#include "script/player/VQActionPlayer.h"
+
+namespace {
+
+// Every attached point by its script object. Values a theme hands back are points only
+// when this table knows them; an object leaves the table when its point detaches or dies.
+// Each attachment has a number of its own: links never cross from one show to another.
+uint64_t s_playbackAttachments = 0;
+
+std::unordered_map<const VQRenderActionObject*, VQPresentationPlaybackPoint*>& PlaybackScriptTable() {
+    static std::unordered_map<const VQRenderActionObject*, VQPresentationPlaybackPoint*> table;
+    return table;
+}
+
+VQPresentationPlaybackPoint* PlaybackPointOfObject(const VQRenderActionObject* object) {
+    if (!object) return nullptr;
+    auto& table = PlaybackScriptTable();
+    auto found = table.find(object->Dereference());
+    return found == table.end() ? nullptr : found->second;
+}
+
+void PlaybackSetPointValue(VQRenderActionObject& result, VQPresentationPlaybackPoint* point) {
+    VQRenderActionObject* object = point ? point->GetScriptObject() : nullptr;
+    if (object) result.SetReference(object);
+    else result.SetUndefined();
+}
+
+void PlaybackGetNext(VQRenderActionContext&, VQRenderActionObject* object, VQRenderActionObject& result) {
+    VQPresentationPlaybackPoint* point = PlaybackPointOfObject(object);
+    PlaybackSetPointValue(result, point ? point->GetShowNext() : nullptr);
+}
+
+void PlaybackGetPrevious(VQRenderActionContext&, VQRenderActionObject* object, VQRenderActionObject& result) {
+    VQPresentationPlaybackPoint* point = PlaybackPointOfObject(object);
+    PlaybackSetPointValue(result, point ? point->GetShowPrevious() : nullptr);
+}
+
+bool PlaybackSetNext(VQRenderActionContext&, VQRenderActionObject* object, const VQRenderActionObject& value) {
+    VQPresentationPlaybackPoint* point = PlaybackPointOfObject(object);
+    if (!point) return true;
+    point->SetShowNext(VQPresentationPlaybackPoint::FromScriptValue(value));
+    return true;
+}
+
+bool PlaybackSetPrevious(VQRenderActionContext&, VQRenderActionObject* object, const VQRenderActionObject& value) {
+    VQPresentationPlaybackPoint* point = PlaybackPointOfObject(object);
+    if (!point) return true;
+    point->SetShowPrevious(VQPresentationPlaybackPoint::FromScriptValue(value));
+    return true;
+}
+
+void PlaybackGetPointId(VQRenderActionContext&, VQRenderActionObject* object, VQRenderActionObject& result) {
+    VQPresentationPlaybackPoint* point = PlaybackPointOfObject(object);
+    if (!point) {
+        result.SetUndefined();
+        return;
+    }
+    VQString text;
+    point->GetId().Format(&text);
+    result.SetString(text);
+}
+
+void PlaybackGetLayoutList(VQRenderActionContext&, VQRenderActionObject* object, VQRenderActionObject& result);
+void PlaybackGetMaxLayoutChildren(VQRenderActionContext&, VQRenderActionObject* object, VQRenderActionObject& result);
+
+bool PlaybackRefuseWrite(VQRenderActionContext&, VQRenderActionObject*, const VQRenderActionObject&) { return true; }
+
+struct PlaybackScriptProperty {
+    const char16_t* name;
+    VQActionNativeGetter getter;
+    VQActionNativeSetter setter;
+    uint32_t flags;
+};
+
+const PlaybackScriptProperty kPlaybackScriptProperties[] = {
+    {u"mNext", &PlaybackGetNext, &PlaybackSetNext, kMemberHidden},
+    {u"mPrev", &PlaybackGetPrevious, &PlaybackSetPrevious, kMemberHidden},
+    {u"mPointID", &PlaybackGetPointId, &PlaybackRefuseWrite, kMemberHidden | kMemberReadOnly},
+    {u"mLayoutList", &PlaybackGetLayoutList, &PlaybackRefuseWrite, kMemberHidden | kMemberReadOnly},
+    {u"mMaxLayoutChildren", &PlaybackGetMaxLayoutChildren, &PlaybackRefuseWrite, kMemberHidden | kMemberReadOnly},
+};
+
+void PlaybackInstallProperties(VQRenderActionObject* object) {
+    for (const PlaybackScriptProperty& property : kPlaybackScriptProperties) {
+        VQRenderActionObject accessor;
+        accessor.SetNativeAccessor(property.getter, property.setter);
+        object->SetMember(VQRenderActionObject(property.name), accessor, property.flags | kMemberOverrideReadOnly);
+    }
+}
+
+// The points of a line from the point on (the point included), at most limit.
+int32_t PlaybackLineLength(const VQPresentationPlaybackPoint* point, int32_t limit) {
+    int32_t count = 0;
+    for (; point && count < limit; point = point->GetNext()) ++count;
+    return count;
+}
+
+}  // namespace
+
+namespace {
+
+void PlaybackGetLayoutList(VQRenderActionContext&, VQRenderActionObject* object, VQRenderActionObject& result) {
+    VQPresentationPlaybackPoint* point = PlaybackPointOfObject(object);
+    VQRenderActionObject* list = point ? point->GetLayoutListObject() : nullptr;
+    if (list) result.SetReference(list);
+    else result.SetUndefined();
+}
+
+void PlaybackGetMaxLayoutChildren(VQRenderActionContext&, VQRenderActionObject* object, VQRenderActionObject& result) {
+    VQPresentationPlaybackPoint* point = PlaybackPointOfObject(object);
+    if (point) result.SetInteger(point->GetMaxLayoutChildren());
+    else result.SetUndefined();
+}
+
+}  // namespace
+
+void VQPresentationPlaybackPoint::RegisterScriptProperties(VQRenderActionObject* prototype) {
+    if (prototype) PlaybackInstallProperties(prototype->Dereference());
+}
+
+VQRenderActionObject* VQPresentationPlaybackPoint::GetScriptObject() const {
+    return m_attached ? m_scriptObject.GetTarget() : nullptr;
+}
+
+VQPresentationPlaybackPoint* VQPresentationPlaybackPoint::FromScriptValue(const VQRenderActionObject& value) {
+    return PlaybackPointOfObject(value.Dereference());
+}
+
+size_t VQPresentationPlaybackPoint::GetAttachedCount() { return PlaybackScriptTable().size(); }
+
+void VQPresentationPlaybackPoint::AttachToRenderer(VQActionPlayer* renderer, VQRenderActionObject* prototype) {
+    if (!renderer) return;
+    VQRenderActionObject arrayPrototype;
+    {
+        VQRenderActionObject arrayClass;
+        if (renderer->GetGlobalObject() && renderer->GetGlobalObject()->GetMember(u"Array", arrayClass))
+            arrayClass.Dereference()->GetMember(u"prototype", arrayPrototype);
+    }
+    std::vector<VQPresentationPlaybackPoint*> points;
+    ForEach([&points](VQPresentationPlaybackPoint* p) { points.push_back(p); });
+    const uint64_t attachment = ++s_playbackAttachments;
+    // First every point gets its object, so that the lists below can refer to them all.
+    for (VQPresentationPlaybackPoint* p : points) {
+        if (p->m_attached) p->ForgetScriptSide();
+        VQRenderActionObject* object = VQRenderActionObject::NewObject(renderer);
+        p->m_scriptObject.SetReference(object);
+        if (prototype) object->SetMember(u"__proto__", VQRenderActionObject(prototype->Dereference()), kMemberHidden);
+        PlaybackInstallProperties(object);
+        VQRenderActionArray* list = VQRenderActionArray::Create(renderer);
+        p->m_layoutList.SetReference(list);
+        if (arrayPrototype.Dereference()->IsCounted())
+            list->SetMember(u"__proto__", arrayPrototype, kMemberHidden);
+        p->m_attached = true;
+        p->m_attachment = attachment;
+        p->m_showNext = p->m_next;
+        p->m_showPrevious = p->m_previous;
+        PlaybackScriptTable()[object] = p;
+    }
+    const int32_t limit = int32_t(points.size());
+    for (VQPresentationPlaybackPoint* p : points) {
+        p->m_maxLayoutChildren = 0;
+        if (p->m_branches.empty()) continue;
+        auto* list = static_cast<VQRenderActionArray*>(p->m_layoutList.GetTarget());
+        VQRenderActionObject entry;
+        PlaybackSetPointValue(entry, p->m_next);
+        list->SetAtGrow(0, entry);
+        int32_t widest = PlaybackLineLength(p->m_next, limit);
+        for (size_t k = 0; k < p->m_branches.size(); ++k) {
+            PlaybackSetPointValue(entry, p->m_branches[k]);
+            list->SetAtGrow(int(k + 1), entry);
+            const int32_t length = PlaybackLineLength(p->m_branches[k], limit);
+            if (length > widest) widest = length;
+        }
+        p->m_maxLayoutChildren = widest;
+    }
+}
+
+void VQPresentationPlaybackPoint::DetachFromRenderer() {
+    std::vector<VQPresentationPlaybackPoint*> points;
+    ForEach([&points](VQPresentationPlaybackPoint* p) { points.push_back(p); });
+    for (VQPresentationPlaybackPoint* p : points) p->ForgetScriptSide();
+}
+
+void VQPresentationPlaybackPoint::ForgetScriptSide() {
+    if (VQRenderActionObject* object = m_scriptObject.GetTarget()) {
+        PlaybackScriptTable().erase(object);
+        object->RemoveAllMembers();
+    }
+    if (VQRenderActionObject* list = m_layoutList.GetTarget()) {
+        if (auto* array = dynamic_cast<VQRenderActionArray*>(list)) array->SetSize(0);
+        list->RemoveAllMembers();
+    }
+    m_scriptObject.SetUndefined();
+    m_layoutList.SetUndefined();
+    m_attached = false;
+    m_attachment = 0;
+    m_showNext = nullptr;
+    m_showPrevious = nullptr;
+    m_maxLayoutChildren = 0;
+}
+
+bool VQPresentationPlaybackPoint::SetShowNext(VQPresentationPlaybackPoint* next) {
+    if (!m_attached || (next && next->m_attachment != m_attachment)) return false;
+    // A link back to this point, directly or along the show's next links, is refused.
+    const size_t limit = PlaybackScriptTable().size() + 1;
+    size_t steps = 0;
+    for (VQPresentationPlaybackPoint* p = next; p; p = p->m_showNext) {
+        if (p == this || ++steps > limit) return false;
+    }
+    m_showNext = next;
+    return true;
+}
+
+bool VQPresentationPlaybackPoint::SetShowPrevious(VQPresentationPlaybackPoint* previous) {
+    if (!m_attached || (previous && previous->m_attachment != m_attachment)) return false;
+    const size_t limit = PlaybackScriptTable().size() + 1;
+    size_t steps = 0;
+    for (VQPresentationPlaybackPoint* p = previous; p; p = p->m_showPrevious) {
+        if (p == this || ++steps > limit) return false;
+    }
+    m_showPrevious = previous;
+    return true;
+}

@@ -1,0 +1,28 @@
+# Writes the take-away templates' resource module:
+#   cmake -DOUTPUT=FILE.cpp -DNARROW=takeaway.swf -DWIDE=takeaway_wide.swf -P embed.cmake
+# Each movie's bytes become one array; the table names layouts 0 to 2 with the 4:3 movie
+# and layouts 3 and 4 with the wide one.
+set(source "// Generated from resources/takeaway by embed.cmake: the take-away layout templates.\n")
+string(APPEND source "#include \"resources/takeaway/VQTakeAwayTemplates.h\"\n\nnamespace {\n\n")
+foreach(kind NARROW WIDE)
+  file(READ ${${kind}} hex HEX)
+  string(LENGTH "${hex}" length)
+  math(EXPR size_${kind} "${length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){24})" "\\1\n    " bytes "${bytes}")
+  string(APPEND source "const uint8_t kTakeAwayTemplate${kind}[] = {\n    ${bytes}\n};\n\n")
+endforeach()
+string(APPEND source "const VQResourceData kTakeAwayTemplateResources[] = {\n")
+foreach(layout 0 1 2 3 4)
+  if(layout LESS 3)
+    set(kind NARROW)
+  else()
+    set(kind WIDE)
+  endif()
+  string(APPEND source "    {VQTakeAwayTemplates::kFirstId + ${layout}, VQTakeAwayTemplates::kType, kTakeAwayTemplate${kind}, ${size_${kind}}},\n")
+endforeach()
+string(APPEND source "};\n\n")
+string(APPEND source "const VQResourceModule kTakeAwayTemplateModule{\"take-away templates\", nullptr, 0, kTakeAwayTemplateResources, 5};\n\n")
+string(APPEND source "}  // namespace\n\nconst VQResourceModule* VQTakeAwayTemplates::GetModule() { return &kTakeAwayTemplateModule; }\n")
+file(WRITE ${OUTPUT}.tmp "${source}")
+file(RENAME ${OUTPUT}.tmp ${OUTPUT})

@@ -1,0 +1,390 @@
+#include "VQSamplePresentation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "foundation/image/VQMemoryDIB.h"
+#include "player/core/VQMovieDictionary.h"
+#include "player/text/VQRenderActionTextFormatBlockList.h"
+#include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/data/VQActionGeneralData.h"
+#include "presentation/data/VQActionSoundData.h"
+#include "presentation/data/VQActionTextFieldData.h"
+#include "presentation/document/VQPresentation.h"
+#include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/section/VQPresentationPoint.h"
+#include "presentation/section/VQPresentationSection.h"
+#include "render/bitmap/VQRenderBitmapDef.h"
+#include "studio/document/publish/VQPublishImage.h"
+#include "swf/core/VQRenderDictionary.h"
+#include "swf/movie/VQRenderSWFFilter.h"
+#include "swf/sound/VQRenderSoundDef.h"
+#include "swf/timeline/VQRenderPlaceObject.h"
+#include "swf/timeline/VQRenderSpriteDef.h"
+
+namespace VQSample {
+
+namespace {
+
+// ---- the picture ----
+
+struct SampleRgb {
+    double r, g, b;
+};
+
+SampleRgb SampleMix(const SampleRgb& a, const SampleRgb& b, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+// Coverage of an edge at signed distance d (pixels, inside negative), one pixel wide.
+double SampleCoverage(double d) { return std::clamp(0.5 - d, 0.0, 1.0); }
+
+// One pixel of the landscape at (x, y), y from the top: a sky fading from blue to a pale
+// horizon, a sun with a soft halo, far and near hills, and a lake with the sun's glitter.
+SampleRgb SampleLandscape(double x, double y) {
+    const double w = kPictureWidth, h = kPictureHeight;
+    const SampleRgb skyTop{58, 110, 176}, skyLow{238, 214, 170};
+    SampleRgb c = SampleMix(skyTop, skyLow, y / (h * 0.62));
+    // The sun and its halo.
+    const double sunX = w * 0.68, sunY = h * 0.34, sunR = h * 0.09;
+    const double sunD = std::hypot(x - sunX, y - sunY);
+    c = SampleMix(c, SampleRgb{255, 236, 180}, 0.55 * std::exp(-(sunD - sunR) / (h * 0.12)) * (sunD > sunR));
+    c = SampleMix(c, SampleRgb{255, 246, 214}, SampleCoverage(sunD - sunR));
+    // Far hills, blue-grey.
+    const double far = h * 0.58 - h * 0.07 * std::sin(x / w * 5.1 + 0.6) - h * 0.04 * std::sin(x / w * 11.3);
+    c = SampleMix(c, SampleMix(SampleRgb{104, 128, 150}, SampleRgb{86, 108, 128}, (y - far) / (h * 0.3)),
+                  SampleCoverage(far - y));
+    // The lake below the far hills, reflecting the sky, with the sun's glitter.
+    const double shore = h * 0.70;
+    if (y > shore) {
+        SampleRgb water = SampleMix(SampleRgb{150, 170, 186}, SampleRgb{62, 96, 132}, (y - shore) / (h * 0.3));
+        const double glitter = std::exp(-std::pow((x - sunX) / (w * 0.05), 2)) *
+                               (0.5 + 0.5 * std::sin(y * 1.7 + std::sin(x * 0.21) * 2.0));
+        water = SampleMix(water, SampleRgb{255, 240, 200}, 0.6 * glitter);
+        c = SampleMix(c, water, SampleCoverage(shore - y));
+    }
+    // Near hills, green, in front of the lake on the left.
+    const double nearHill = h * 0.66 + h * 0.30 * std::pow(x / w, 1.6) - h * 0.05 * std::sin(x / w * 7.0);
+    c = SampleMix(c, SampleMix(SampleRgb{92, 140, 74}, SampleRgb{48, 92, 46}, (y - nearHill) / (h * 0.25)),
+                  SampleCoverage(nearHill - y));
+    return c;
+}
+
+VQRenderActionTextFormatBlockList SampleRuns(std::initializer_list<std::pair<const char16_t*, int>> lines) {
+    VQRenderActionTextFormatBlockList runs;
+    for (const auto& [text, size] : lines) {
+        if (!runs.text.IsEmpty()) runs.text += u"\r";
+        VQRenderActionTextFormatBlock* block = runs.AddBlock();
+        block->begin = runs.text.GetLength();
+        runs.text += text;
+        block->end = runs.text.GetLength();
+        block->format.SetProperty(VQRenderActionTextFormat::kFont, VQRenderActionObject(u"_sans"));
+        block->format.SetProperty(VQRenderActionTextFormat::kSize, VQRenderActionObject(int32_t(size)));
+        block->format.SetProperty(VQRenderActionTextFormat::kColor, VQRenderActionObject(int32_t(0x202020)));
+        block->format.SetProperty(VQRenderActionTextFormat::kBold, VQRenderActionObject(size >= 36));
+        block->format.SetProperty(VQRenderActionTextFormat::kAlign, VQRenderActionObject(u"center"));
+    }
+    return runs;
+}
+
+// ---- the presentation ----
+
+// The symbols of the plain theme the actors are made of.
+constexpr const char16_t* kTextSymbol = u"PlainText";
+constexpr const char16_t* kImageSymbol = u"_VQImageActor";
+
+class SampleShow {
+public:
+    explicit SampleShow(VQPresentation& p) : m_p(p) {}
+
+    // A new actor of the presentation (its depth and flags entered).
+    int32_t NewActor() {
+        const int32_t actor = int32_t(m_p.TakeNextID());
+        m_p.AddActor(actor);
+        m_symbols[actor] = nullptr;
+        return actor;
+    }
+
+    // The actor enters at (x, y) pixels with the text.
+    void AddText(VQPresentationPoint* scene, int32_t actor, double x, double y,
+                 const VQRenderActionTextFormatBlockList& runs) {
+        VQPresentationPointAction* action = Add(scene, actor, u"VQAddActor", kTextSymbol, x, y, 1000);
+        auto* text = new VQActionTextFieldData;
+        text->SetName(u"mCaption");
+        text->SetContentName(u"Caption");
+        text->SetTextFormat(runs);
+        action->AddActionData(text);
+    }
+
+    void AddPicture(VQPresentationPoint* scene, int32_t actor, double x, double y) {
+        VQPresentationPointAction* action = Add(scene, actor, u"VQAddActor", kImageSymbol, x, y, 1000);
+        auto* media = new VQActionGeneralData;
+        media->SetName(u"mImage");
+        media->SetContentName(u"Image");
+        media->SetMedia(kPictureName);
+        media->SetBounds(-10 * kPictureWidth, -10 * kPictureHeight, 10 * kPictureWidth, 10 * kPictureHeight);
+        action->AddActionData(media);
+    }
+
+    void AddChime(VQPresentationPoint* scene, int32_t actor) {
+        VQPresentationPointAction* action = Add(scene, actor, u"VQAddSound", kChimeName, 0, 0, 0);
+        auto* sound = new VQActionSoundData;
+        sound->SetName(u"mSound");
+        sound->SetContentName(u"Sound");
+        sound->SetSoundName(kChimeName);
+        sound->SetLoopFlag(false);
+        sound->SetLoops(1);
+        sound->SetVolume(80);
+        sound->SetEffectDuration(200);
+        action->AddActionData(sound);
+    }
+
+    // The actor leaves (a sound stops).
+    void Remove(VQPresentationPoint* scene, int32_t actor) {
+        const bool sound = m_symbols[actor] == kChimeName;
+        Add(scene, actor, sound ? u"VQRemoveSound" : u"VQRemoveActor", m_symbols[actor], 0, 0, sound ? 0 : 600);
+    }
+
+private:
+    VQPresentationPointAction* Add(VQPresentationPoint* scene, int32_t actor, const char16_t* name,
+                                   const char16_t* symbol, double x, double y, int32_t duration) {
+        m_symbols[actor] = symbol;
+        VQRenderPlaceObject placement;
+        placement.SetMatrix(VQRenderMatrix(65536, 0, 0, 65536, int32_t(x * 20), int32_t(y * 20)));
+        // A placement stores its matrix only when it says it has one.
+        placement.SetPlaceFlags(placement.GetPlaceFlags() | VQRenderPlaceObject::flagHasMatrix);
+        placement.SetDepth(m_p.GetActorDepth(actor));
+        auto* action = new VQPresentationPointAction(actor, int32_t(m_p.TakeNextID()), VQString(name), nullptr,
+                                                     &placement);
+        action->SetRefCounted();
+        action->AddRef();
+        const bool sound = VQString(name).Find(u"Sound") >= 0;
+        VQString path;
+        path.Format(sound ? u"VQSA%d" : u"VQA%d", actor);
+        action->SetTargetPath(path);
+        action->SetSymbolName(VQString(symbol));
+        action->SetDuration(duration);
+        scene->AddAction(action);
+        action->Release();
+        return action;
+    }
+
+    VQPresentation& m_p;
+    std::map<int32_t, const char16_t*> m_symbols;
+};
+
+VQPresentationSection* SampleAct(VQPresentation& p, const char16_t* name, std::initializer_list<const char16_t*> scenes) {
+    VQPresentationSection* act = p.AddNewSection();
+    act->SetName(name);
+    for (const char16_t* scene : scenes) act->AddNewPoint()->SetName(scene);
+    return act;
+}
+
+std::vector<uint8_t> SampleReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string SampleCause(const VQFileException& failure) {
+    return failure.m_cause == VQFileException::none ? std::string() : std::string(" (") + failure.what() + ")";
+}
+
+}  // namespace
+
+bool DrawPicture(VQMemoryDIB& picture) {
+    if (!picture.Create(kPictureWidth, kPictureHeight, 32)) return false;
+    for (int32_t y = 0; y < kPictureHeight; ++y) {
+        uint8_t* row = picture.GetRow(y);
+        for (int32_t x = 0; x < kPictureWidth; ++x) {
+            // Four samples a pixel smooth the edges of the shapes.
+            SampleRgb sum{0, 0, 0};
+            for (int s = 0; s < 4; ++s) {
+                const SampleRgb c = SampleLandscape(x + 0.25 + 0.5 * (s & 1), y + 0.25 + 0.5 * (s >> 1));
+                sum = {sum.r + c.r / 4, sum.g + c.g / 4, sum.b + c.b / 4};
+            }
+            uint8_t* p = row + 4 * x;
+            p[0] = uint8_t(std::lround(std::clamp(sum.b, 0.0, 255.0)));
+            p[1] = uint8_t(std::lround(std::clamp(sum.g, 0.0, 255.0)));
+            p[2] = uint8_t(std::lround(std::clamp(sum.r, 0.0, 255.0)));
+            p[3] = 255;
+        }
+    }
+    picture.UpdateAlphaFlag();
+    return true;
+}
+
+std::vector<int16_t> MakeChime() {
+    // Two bell-like notes (E5, then B5 over E5), each with a soft attack, a decaying
+    // partial an octave and a fifth up, and an exponential fade.
+    struct Note {
+        double start, frequency;
+    };
+    const Note notes[] = {{0.0, 659.26}, {0.28, 987.77}};
+    const double length = 1.2;
+    std::vector<int16_t> samples(size_t(length * kChimeRate));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / kChimeRate;
+        double v = 0;
+        for (const Note& n : notes) {
+            const double u = t - n.start;
+            if (u < 0) continue;
+            const double attack = std::min(1.0, u / 0.004);
+            const double fade = std::exp(-u * 3.2);
+            const double tail = std::min(1.0, (length - t) / 0.05);
+            v += attack * fade * tail *
+                 (0.6 * std::sin(2 * M_PI * n.frequency * u) + 0.2 * std::sin(2 * M_PI * n.frequency * 3 * u) *
+                                                                   std::exp(-u * 6.0));
+        }
+        samples[i] = int16_t(std::lround(std::clamp(v * 0.55, -1.0, 1.0) * 32767));
+    }
+    return samples;
+}
+
+bool AddMedia(VQRenderDictionary* dictionary, std::string& error) {
+    if (!dictionary) {
+        error = "no dictionary";
+        return false;
+    }
+    for (const char16_t* name : {kPictureName, kChimeName}) {
+        if (dictionary->LookupName(VQString(name)) >= 0) {
+            error = "the theme already has a symbol named " + VQString(name).ToUtf8();
+            return false;
+        }
+    }
+    // The picture: a bitmap, and a sprite that shows it centred on its origin.
+    VQMemoryDIB picture;
+    if (!DrawPicture(picture)) {
+        error = "the picture cannot be made";
+        return false;
+    }
+    const int32_t bitmapId = dictionary->GetMaxId() + 1;
+    auto* bitmap = new VQRenderBitmapDef(bitmapId, dictionary, picture, true, false);
+    bitmap->SetRefCounted();
+    dictionary->SetDefinition(bitmapId, bitmap);
+    const int32_t spriteId = dictionary->FindFreeIdAfter(bitmapId);
+    VQRenderSpriteDef* sprite = bitmap->CreateWrapperSprite(dictionary, spriteId, VQString(kPictureName), VQString(),
+                                                            bitmap->GetBoundsField(), VQRect(), false);
+    if (!sprite) {
+        error = "the picture's sprite cannot be made";
+        return false;
+    }
+    dictionary->SetExportName(VQString(kPictureName), spriteId);
+
+    // The chime: an event sound of 16-bit samples, little-endian.
+    const std::vector<int16_t> samples = MakeChime();
+    std::vector<uint8_t> bytes;
+    bytes.reserve(samples.size() * 2);
+    for (int16_t s : samples) {
+        bytes.push_back(uint8_t(uint16_t(s)));
+        bytes.push_back(uint8_t(uint16_t(s) >> 8));
+    }
+    const int32_t soundId = dictionary->GetMaxId() + 1;
+    auto* sound = new VQRenderSoundDef(soundId, dictionary, kChimeFormat, uint32_t(samples.size()), 0);
+    sound->SetRefCounted();
+    sound->SetSoundData(bytes.data(), uint32_t(bytes.size()));
+    dictionary->SetDefinition(soundId, sound);
+    dictionary->SetExportName(VQString(kChimeName), soundId);
+    return true;
+}
+
+VQPresentation* BuildPresentation() {
+    auto* presentation = new VQPresentation;
+    presentation->SetRefCounted();
+    presentation->AddRef();
+    VQPresentation& p = *presentation;
+    p.SetName(u"Corvantide sample");
+    p.SetActNameFormat(VQString(u"Act %d"));
+    p.SetBackgroundColor(0xFFFFFFFF);
+    p.UpdatePreviewSize();
+
+    VQPresentationSection* welcome = SampleAct(p, u"Welcome", {u"How it plays", u"A picture"});
+    VQPresentationSection* aside = SampleAct(p, u"Aside", {u"Aside, part 2"});
+    VQPresentationSection* closing = SampleAct(p, u"Closing", {});
+    VQPresentationLayout* root = p.CreateLayout(welcome, true);
+    root->SetName(u"Welcome");
+    p.SetRootLayout(root);
+    VQPresentationPoint* howItPlays = welcome->GetPointAt(0);
+    VQPresentationPoint* picture = welcome->GetPointAt(1);
+    VQPresentationLayout* branch = root->AddNewLayoutToContext(howItPlays, aside);
+    branch->SetName(u"Aside");
+    VQPresentationLayout* end = root->AppendChildForSection(closing);
+    end->SetName(u"Closing");
+    // A layout's own point moves on by itself once its actions are done; here each is a
+    // scene of its own, which waits for the presenter as the others do.
+    for (VQPresentationLayout* layout : {root, branch, end}) layout->SetAutoPlayDelay(-1);
+
+    SampleShow show(p);
+    const int32_t title = show.NewActor(), chime = show.NewActor(), how = show.NewActor();
+    const int32_t image = show.NewActor(), caption = show.NewActor();
+    const int32_t branchText = show.NewActor(), branchMore = show.NewActor(), closingText = show.NewActor();
+
+    // Act 1: the title with the chime, how the show moves on, the picture.
+    show.AddText(root, title, 400, 280, SampleRuns({{u"Corvantide", 56}, {u"A sample presentation", 24}}));
+    show.AddChime(root, chime);
+    show.Remove(howItPlays, title);
+    show.AddText(howItPlays, how, 400, 300,
+                 SampleRuns({{u"Space or a click: the next scene.", 22},
+                             {u"Enter: into the branch that starts here.", 22},
+                             {u"The left and right arrows: back and forth.", 22}}));
+    show.Remove(picture, how);
+    show.Remove(picture, chime);
+    show.AddPicture(picture, image, 400, 260);
+    show.AddText(picture, caption, 400, 480, SampleRuns({{u"A landscape, drawn pixel by pixel at build time.", 20}}));
+
+    // Act 2, a branch from "How it plays".
+    show.Remove(branch, how);
+    show.AddText(branch, branchText, 400, 300,
+                 SampleRuns({{u"An aside", 36}, {u"A branch: a line of scenes of its own.", 22}}));
+    show.Remove(aside->GetPointAt(0), branchText);
+    show.AddText(aside->GetPointAt(0), branchMore, 400, 300,
+                 SampleRuns({{u"The branch ends here.", 28}, {u"The left arrow leads back to the main line.", 22}}));
+
+    // Act 3, after the picture on the main line.
+    show.Remove(end, image);
+    show.Remove(end, caption);
+    show.AddText(end, closingText, 400, 300, SampleRuns({{u"The end", 56}, {u"Thank you for watching.", 24}}));
+
+    p.RebuildPlaybackChain();
+    return presentation;
+}
+
+bool WriteSample(const std::string& themePath, const std::string& outPath, const std::string& projectorPath,
+                 const std::string& projectorOutPath, std::string& error) {
+    const std::vector<uint8_t> movie = SampleReadFile(themePath);
+    if (movie.empty()) {
+        error = themePath + ": the theme movie cannot be read";
+        return false;
+    }
+    VQRenderDictionary* dictionary = VQNewMovieDictionary();
+    VQRenderSWFFilter reader;
+    bool ok = reader.LoadMemory(movie.data(), uint32_t(movie.size()), -1, nullptr, dictionary,
+                                dictionary->GetRootSprite(), false);
+    if (!ok) error = themePath + ": not a theme movie";
+    if (ok && !AddMedia(dictionary, error)) {
+        error = themePath + ": " + error;
+        ok = false;
+    }
+    VQPresentation* presentation = ok ? BuildPresentation() : nullptr;
+    if (ok) {
+        const VQPublishSource source{dictionary, presentation->GetBackgroundColor(), reader.GetFrameRate(),
+                                     presentation};
+        VQFileException failure;
+        if (!outPath.empty() && !VQPublisher::WriteViewerFile(source, outPath, &failure)) {
+            error = outPath + ": the viewer file cannot be written" + SampleCause(failure);
+            ok = false;
+        } else if (!projectorPath.empty() &&
+                   !VQPublisher::WriteProjectorExecutable(source, projectorPath, projectorOutPath, &failure)) {
+            error = projectorOutPath + ": the projector cannot be written from " + projectorPath + SampleCause(failure);
+            ok = false;
+        }
+    }
+    if (presentation) presentation->Release();
+    dictionary->Release();
+    return ok;
+}
+
+}  // namespace VQSample

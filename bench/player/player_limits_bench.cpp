@@ -5,6 +5,9 @@
 //   BM_CreateEmptyClips/N: N createEmptyMovieClip calls in one frame (linear in N).
 //   BM_ScriptCreatesClips/N: a frame script that makes N clips in a loop, each named
 //     "c" + i, at getNextHighestDepth() or at depth i + 1 (linear in N).
+//   BM_ScriptRemovesClips/N/M: N clips made by a frame script, removed by the next one
+//     one by one with removeMovieClip in the order made (M 0) or the reverse (M 1), or
+//     all at once by their parent's unloadMovie (M 2) (linear in N).
 //   BM_LineToSegments/N: N lineTo segments on one clip, then the frame drawn.
 //   BM_IntervalsMakingIntervals/F: every interval makes two more, for F frames.
 //   BM_FramesWithoutDrawing/F: 5,000 moving clips played F frames without drawing.
@@ -101,6 +104,67 @@ void BM_ScriptCreatesClips(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptCreatesClips)
     ->ArgsProduct({{1000, 10000, 20000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// Frame 1: this.createEmptyMovieClip("c" + i, i + 1) for i from 0 to count.
+VQActionAssembler ChildMakingLoop(int count) {
+    VQActionAssembler code;
+    code.Push({"i", 0}).SetVariable();
+    code.Label("loop").Push("i").GetVariable().Push(count).Less2().Not().If("end");
+    code.Push("i").GetVariable().Push(1).Add2();
+    code.Push({"c", "i"}).GetVariable().Add2();
+    code.Push({2, "this"}).GetVariable().Push("createEmptyMovieClip").CallMethod().Pop();
+    code.Push({"i", "i"}).GetVariable().Increment().SetVariable();
+    code.Jump("loop").Label("end");
+    return code;
+}
+
+// Frame 2: this["c" + i].removeMovieClip() for i from 0 to count, or from count - 1 down
+// to 0 (reverse), or this.unloadMovie() (unload: the root holds the loaded movie).
+VQActionAssembler ChildRemovingScript(int count, int mode) {
+    VQActionAssembler code;
+    if (mode == 2) {
+        code.Push({0, "this"}).GetVariable().Push("unloadMovie").CallMethod().Pop();
+        return code;
+    }
+    code.Push({"i", 0}).SetVariable();
+    code.Label("loop").Push("i").GetVariable().Push(count).Less2().Not().If("end");
+    code.Push({0, "this"}).GetVariable().Push("c");
+    if (mode == 1) code.Push({count - 1, "i"}).GetVariable().Subtract();
+    else code.Push("i").GetVariable();
+    code.Add2().GetMember().Push("removeMovieClip").CallMethod().Pop();
+    code.Push({"i", "i"}).GetVariable().Increment().SetVariable();
+    code.Jump("loop").Label("end");
+    return code.Stop();
+}
+
+void BM_ScriptRemovesClips(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const int mode = int(state.range(1));
+    int64_t before = 0, after = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TestMovie movie(2);
+            movie.Script(movie.root, 0, ChildMakingLoop(count));
+            movie.Script(movie.root, 1, ChildRemovingScript(count, mode));
+            TracingPlayer player;
+            player.Load(movie);
+            player.Frames(1);
+            before = player.m_instanceCount;
+            state.ResumeTiming();
+            player.Frames(1);
+            state.PauseTiming();
+            after = player.m_instanceCount;
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["before"] = double(before);
+    state.counters["after"] = double(after);
+}
+BENCHMARK(BM_ScriptRemovesClips)
+    ->ArgsProduct({{1000, 10000, 20000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_LineToSegments(benchmark::State& state) {

@@ -1,6 +1,8 @@
 #include "players/app/VQPlayerShell.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -85,15 +87,19 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     m_ticker = std::make_unique<VQToolkitTicker>([this] {
         if (m_live) m_live->Poll();
         if (m_view) m_view->OnTick();
+        WriteViewPlace();
     });
+    if (const char* placeFile = getenv("VQ_TEST_VIEW_PLACE_FILE")) m_viewPlaceFile = placeFile;
     m_view = std::make_unique<VQPlaybackView>(*this, m_clock);
     m_view->SetSoundOutput(true);
+    // The shows present live: each scene reached goes to the audience's port; the ports
+    // and the destination address are settings (tests point them at the loopback).
+    m_view->SetLiveSettings(VQViewerLive::ReadSettings(m_settings, VQPlayerSettingsSection(m_program, m_version)));
     LoadCursors();
     if (m_program == VQPlayerProgram::viewer) m_frame->AcceptDroppedFiles();
     // Not in take-away mode this player presents: its shows tell the audience their points.
     if (!m_line.takeAway)
-        m_live = std::make_unique<VQViewerLive>(
-            VQViewerLive::ReadSettings(m_settings, VQPlayerSettingsSection(m_program, m_version)));
+        m_live = std::make_unique<VQViewerLive>(m_view->GetLiveSender());
     // The Projector's File New (Ctrl+N, no menu item): its own presentation again.
     if (m_program == VQPlayerProgram::projector) m_frame->SetShortcuts({{true, 'N', VQPlayerCommands::kFileNew}});
     // The Projector comes back where it was left; a show then fits its size to the stage.
@@ -316,9 +322,24 @@ void VQPlayerShell::OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, 
     else if (m_view) m_view->OnMouse(x, y, event, leftDown, doubleClick);
 }
 
-void VQPlayerShell::OnViewKey(int keyCode, uint32_t unicode, bool down) {
-    if (m_takeAway) m_takeAway->OnKey(keyCode, unicode, down);
-    else if (m_view) m_view->OnKey(keyCode, unicode, down);
+void VQPlayerShell::WriteViewPlace() {
+    if (m_viewPlaceFile.empty() || !m_frame) return;
+    int32_t place[4] = {0, 0, 0, 0};
+    m_frame->GetViewScreenPosition(place[0], place[1]);
+    m_frame->GetViewSize(place[2], place[3]);
+    if (std::equal(place, place + 4, m_lastViewPlace)) return;
+    std::copy(place, place + 4, m_lastViewPlace);
+    // Written beside and renamed over, so that a reader never sees half a line.
+    const std::string temporary = m_viewPlaceFile + ".new";
+    if (FILE* file = fopen(temporary.c_str(), "w")) {
+        fprintf(file, "%d %d %d %d\n", place[0], place[1], place[2], place[3]);
+        if (fclose(file) == 0) std::rename(temporary.c_str(), m_viewPlaceFile.c_str());
+    }
+}
+
+void VQPlayerShell::OnViewKey(int keyCode, uint32_t character, bool down) {
+    if (m_takeAway) m_takeAway->OnKey(keyCode, character, down);
+    else if (m_view) m_view->OnKey(keyCode, character, down);
 }
 
 void VQPlayerShell::CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,

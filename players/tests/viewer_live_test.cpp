@@ -74,7 +74,10 @@ VQLivePacket ViewerLivePollFor(VQViewerLive& live, ViewerLiveTestAudience& audie
 
 TEST(ViewerLive, AShowsPointsReachTheAudienceWhichIsAnsweredAndToldOfTheClose) {
     ViewerLiveTestAudience audience;
-    VQViewerLive live(ViewerLiveTestSettings(audience.port));
+    const VQLiveSettings settings = ViewerLiveTestSettings(audience.port);
+    VQLiveUdpTransport transport(settings);
+    VQLiveSender sender(settings, transport);
+    VQViewerLive live(sender);
     ASSERT_TRUE(live.IsListening());
     pres_test::PresentationHolder holder;
     VQPresentation& p = *holder;
@@ -127,7 +130,9 @@ TEST(ViewerLive, PortsOfZeroSendAndHearNothing) {
     ViewerLiveTestAudience audience;
     VQLiveSettings settings;
     settings.destination = VQUdpAddress::kLoopback;
-    VQViewerLive live(settings, 777);
+    VQLiveUdpTransport transport(settings);
+    VQLiveSender sender(settings, transport);
+    VQViewerLive live(sender, 777);
     EXPECT_FALSE(live.IsListening());
     pres_test::PresentationHolder holder;
     live.Attach(&*holder);

@@ -4,12 +4,11 @@
 #include "presentation/document/VQPresentation.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
 
-VQViewerLive::VQViewerLive(const VQLiveSettings& settings, uint32_t processId)
-    : m_settings(settings), m_transport(m_settings), m_sender(m_settings, m_transport),
-      m_presenter(*this, m_sender, processId) {
+VQViewerLive::VQViewerLive(VQLiveSender& sender, uint32_t processId)
+    : m_sender(sender), m_presenter(*this, m_sender, processId) {
     m_nullId.SetNull();
     // Without a port of its own the presenter hears nobody (port 0 would be any port).
-    if (m_settings.ownPort != 0) m_listener.Open(m_settings.ownPort);
+    if (m_sender.GetSettings().ownPort != 0) m_listener.Open(m_sender.GetSettings().ownPort);
 }
 
 VQViewerLive::~VQViewerLive() { Detach(); }
@@ -27,7 +26,7 @@ void VQViewerLive::Attach(VQPresentation* presentation) {
     if (presentation == m_presentation) return;
     Detach();
     m_presentation = presentation;
-    if (m_presentation) m_presentation->SetLiveSender(&m_sender);
+    if (m_presentation && m_presentation->GetLiveSender() != &m_sender) m_presentation->SetLiveSender(&m_sender);
 }
 
 void VQViewerLive::Detach() {

@@ -1,11 +1,11 @@
 #pragma once
 // The presenting side of a player that is not in take-away mode: while a show plays,
-// its presentation sends each point it reaches to the audience, and the presenter
-// endpoint answers the audiences' count and item requests on the presenter's port. The
-// ports and the destination address are settings of the program (a test points them at
-// loopback ports of its own); a port of 0 sends nothing, and a listening port of 0
-// listens nowhere. The program's loop calls Poll with its frame ticks; the socket never
-// blocks.
+// its presentation sends each point it reaches to the audience through the view's
+// sender, and this presenter endpoint keeps those points and answers the audiences'
+// count and item requests on the presenter's port. The ports and the destination
+// address are the sender's settings (a test points them at loopback ports of its own);
+// a port of 0 sends nothing, and a listening port of 0 listens nowhere. The program's
+// loop calls Poll with its frame ticks; the socket never blocks.
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +20,9 @@ class VQString;
 
 class VQViewerLive : private VQLivePresenterShow {
 public:
-    explicit VQViewerLive(const VQLiveSettings& settings, uint32_t processId = VQLiveProcessId());
+    // Listens to the sender's point datagrams and on its settings' own port; the sender
+    // must outlive this endpoint.
+    explicit VQViewerLive(VQLiveSender& sender, uint32_t processId = VQLiveProcessId());
     ~VQViewerLive() override;
     VQViewerLive(const VQViewerLive&) = delete;
     VQViewerLive& operator=(const VQViewerLive&) = delete;
@@ -30,9 +32,9 @@ public:
     // "Live Destination" (the broadcast address unless set) of the section.
     static VQLiveSettings ReadSettings(const VQSettingsStore& store, const VQString& section);
 
-    // A show of this presentation starts: its points go to the audience from now on.
-    // Call before the show reaches its first point. A presentation attached before is
-    // let go first (as by Detach).
+    // A show of this presentation starts: its points go to the audience through the
+    // sender from now on. Call before the show reaches its first point. A presentation
+    // attached before is let go first (as by Detach).
     void Attach(VQPresentation* presentation);
     // The show closes (call while its presentation still exists): the audience is told
     // (code 102) and the presentation sends nothing more.
@@ -43,15 +45,12 @@ public:
     bool IsListening() const { return m_listener.IsOpen(); }
     uint16_t GetListeningPort() const { return m_listener.GetPort(); }
     const VQLivePresenter& GetPresenter() const { return m_presenter; }
-    const VQLiveSettings& GetSettings() const { return m_settings; }
 
 private:
     const VQUniqueID& GetPresentationID() const override;
     VQUniqueID GetCurrentPointID() const override;
 
-    VQLiveSettings m_settings;
-    VQLiveUdpTransport m_transport;
-    VQLiveSender m_sender;
+    VQLiveSender& m_sender;
     VQLiveListener m_listener;
     VQLivePresenter m_presenter;
     VQPresentation* m_presentation = nullptr;

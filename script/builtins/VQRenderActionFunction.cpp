@@ -1,5 +1,6 @@
 #include "script/builtins/VQRenderActionFunction.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -54,9 +55,11 @@ bool VQActionFunctionRecord::Read(const uint8_t* payload, int length, bool funct
     }
     if (!reader.ok) return false;
     out.parameters.clear();
+    out.parameterRegisterLimit = 0;
     for (int i = 0; i < parameterCount && reader.ok; ++i) {
         Parameter parameter;
         if (function2) parameter.reg = reader.U8();
+        if (parameter.reg >= out.parameterRegisterLimit) out.parameterRegisterLimit = parameter.reg + 1;
         std::string_view text;
         if (!reader.Text(text)) return false;
         parameter.name.SetString(ansiTexts ? VQString::FromAnsi(text) : VQString::FromUtf8(text));
@@ -70,6 +73,11 @@ bool VQActionFunctionRecord::Read(const uint8_t* payload, int length, bool funct
 }
 
 VQRenderActionFunction::VQRenderActionFunction() : VQRenderActionObject(kActionFunction, 0) {}
+
+int VQRenderActionFunction::WorkOutStoredRegisterCount() {
+    const int stored = std::max(GetCode().RegisterStoreLimit(), m_record->parameterRegisterLimit);
+    return std::min(stored, std::max(m_record->registerCount, 0));
+}
 
 VQRenderActionFunction* VQRenderActionFunction::Create(VQActionPlayer* owner, VQActionBlockRef block,
                                                        std::shared_ptr<const VQActionFunctionRecord> record,

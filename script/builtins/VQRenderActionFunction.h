@@ -24,6 +24,7 @@ struct VQActionFunctionRecord {
         VQRenderActionObject name;
     };
     std::vector<Parameter> parameters;
+    int parameterRegisterLimit = 0;  // one more than the highest register of a parameter
     int bodyStart = 0;  // offset of the body in the block's bytes
     int bodySize = 0;
 
@@ -67,6 +68,12 @@ public:
         if (!m_code) m_code = &m_block->GetCode(m_record->bodyStart, m_record->bodySize);
         return *m_code;
     }
+    // How many of its registers, from 0, a call can store to: those its body stores to
+    // and those of its parameters (DefineFunction2).
+    int GetStoredRegisterCount() {
+        if (m_storedRegisters < 0) m_storedRegisters = WorkOutStoredRegisterCount();
+        return m_storedRegisters;
+    }
     const VQActionFunctionRecord& GetRecord() const { return *m_record; }
     bool IsFunction2() const { return m_record->isFunction2; }
     VQVariableScope* GetDefiningScope() const { return m_scope; }
@@ -86,6 +93,8 @@ private:
 
     VQActionBlockRef m_block;
     VQActionCode* m_code = nullptr;
+    int m_storedRegisters = -1;  // -1 until asked
+    int WorkOutStoredRegisterCount();
     std::shared_ptr<const VQActionFunctionRecord> m_record;
     VQVariableScope* m_scope = nullptr;
     int m_definingWithCount = 0;

@@ -1,10 +1,12 @@
 #include "script/exec/VQActionBodyScan.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
 #include "foundation/text/VQString.h"
+#include "script/builtins/VQRenderActionFunction.h"
 #include "script/exec/VQActionBlock.h"
 #include "script/exec/VQActionTargets.h"
 
@@ -133,4 +135,56 @@ bool VQActionBodyResolvesNoNames(const uint8_t* bytes, int length, const VQActio
         if (target >= 0 && target <= length && !starts[std::size_t(target)]) return false;
     }
     return true;
+}
+
+int VQActionBodyRegisterStoreLimit(const uint8_t* bytes, int length) {
+    if (!bytes || length <= 0) return 0;
+    std::vector<bool> starts(std::size_t(length) + 1, false);
+    std::vector<int> landings;  // where the program counter can go other than the next record
+    int limit = 0;
+    int pc = 0;
+    while (pc < length) {
+        starts[std::size_t(pc)] = true;
+        const uint8_t code = bytes[pc];
+        int next = pc + 1;
+        if (code >= 0x80) {
+            if (pc + 3 > length) break;  // cut off: the run ends here
+            const int size = bytes[pc + 1] | (bytes[pc + 2] << 8);
+            next = pc + 3 + size;
+            if (next > length) break;
+            const uint8_t* payload = bytes + pc + 3;
+            switch (code) {
+            case 0x87:  // StoreRegister
+                if (size < 1) return kAnyRegister;
+                limit = std::max(limit, payload[0] + 1);
+                break;
+            case 0x8F:  // Try, whose catch may go to a register
+                return kAnyRegister;
+            case 0x99:  // Jump
+            case 0x9D:  // If
+                if (size < 2) return kAnyRegister;
+                landings.push_back(next + int16_t(uint16_t(payload[0] | (payload[1] << 8))));
+                break;
+            case 0x94:  // With: an absent object skips the body
+                if (size >= 2) landings.push_back(std::min(next + (payload[0] | (payload[1] << 8)), length));
+                break;
+            case 0x9B:    // DefineFunction
+            case 0x8E: {  // DefineFunction2: the body is skipped
+                VQActionFunctionRecord record;
+                if (VQActionFunctionRecord::Read(payload, size, code == 0x8E, 0, length - next, record))
+                    landings.push_back(next + record.bodySize);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        pc = next;
+    }
+    starts[std::size_t(length)] = true;
+    for (int landing : landings) {
+        // One outside the run ends it.
+        if (landing >= 0 && landing <= length && !starts[std::size_t(landing)]) return kAnyRegister;
+    }
+    return limit;
 }

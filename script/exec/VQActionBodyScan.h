@@ -16,3 +16,12 @@
 class VQActionBlock;
 
 bool VQActionBodyResolvesNoNames(const uint8_t* bytes, int length, const VQActionBlock* pool = nullptr);
+
+// How many registers, from 0, a run of records (a function's body) can store to: one
+// more than the highest register a StoreRegister names, 0 when none does. Registers at
+// or above the answer keep what the call put there. kAnyRegister when the run could
+// store where no StoreRegister names (a Try's catch register) or could reach bytes
+// that the records listed here do not start at (a branch, the end of a With or the
+// skip past a function body landing inside a record).
+constexpr int kAnyRegister = 256;
+int VQActionBodyRegisterStoreLimit(const uint8_t* bytes, int length);

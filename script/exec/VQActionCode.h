@@ -162,6 +162,12 @@ public:
         if (m_resolvesNoNames < 0) return WorkOutResolvesNoNames();
         return m_resolvesNoNames != 0;
     }
+    // How many registers, from 0, the run can store to (VQActionBodyRegisterStoreLimit),
+    // worked out the first time it is asked.
+    int RegisterStoreLimit() {
+        if (m_registerStoreLimit < 0) m_registerStoreLimit = int16_t(VQActionBodyRegisterStoreLimit(m_bytes, m_length));
+        return m_registerStoreLimit;
+    }
     VQActionOp* Target(VQActionOp* op) { return op->target ? op->target : (op->target = At(op->targetPc)); }
     // Whether a record decoded so far pushes a pool entry looked up at each push.
     bool PushesPoolEntries() const { return m_pushesPoolEntries; }
@@ -191,5 +197,6 @@ private:
     VQActionOp m_end;
     VQActionOp* m_first = nullptr;  // the op at 0, once decoded
     int8_t m_resolvesNoNames = -1;  // -1 until asked
+    int16_t m_registerStoreLimit = -1;  // -1 until asked
     bool m_pushesPoolEntries = false;
 };

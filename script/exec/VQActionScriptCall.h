@@ -47,6 +47,12 @@ inline VQRenderActionObject* HomeFor(VQRenderActionObject* t, bool isSuper, VQRe
     return HomeOfFunctionFor(t, function);
 }
 
+// Whether this, as the context holds it, is an object that an empty register can
+// stand for.
+inline bool IsPlainObjectThis(const VQRenderActionObject* t) {
+    return t->IsCounted() && t->GetType() > kActionDouble && t->GetType() != kActionReference;
+}
+
 // The arguments a call takes: those it names that the stack holds.
 inline int ClampArguments(VQActionValueList& stack, int argumentCount) {
     if (argumentCount < 0) return 0;
@@ -189,7 +195,8 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
     // the register alone; the others are locals.
     const bool function2 = record.isFunction2;
     const int parameterCount = int(record.parameters.size());
-    if (function2) scope->SetOwnRegisters(record.registerCount);
+    // Registers that neither the body nor a parameter stores to stay undefined.
+    if (function2) scope->SetOwnRegisters(record.registerCount, function->GetStoredRegisterCount());
     if (!namesNothing)
         scope->KeepArguments(stack, base, argumentCount, callerFunction, function, parameterCount,
                              !function2 || (flags & kPreloadArguments));
@@ -215,26 +222,33 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
     // Preloaded registers, from 1 in this order.
     context.m_superRegister = -1;
     context.m_thisRegister = -1;
-    if (function2 && (flags & kPreloadAny)) {
+    VQRenderActionObject* current = context.GetThis();
+    if (function2 && (flags & kPreloadAny) == kPreloadThis && record.parameterRegisterLimit < 2 &&
+        record.registerCount > 1 && current && IsPlainObjectThis(current) && !engine.m_plainLoop) {
+        // What a method preloads: this, into an empty register (no parameter took it)
+        // that stays empty and stands for this (which the context holds for the whole call) until something
+        // is stored to it. The plain loop, which the decoded records are checked
+        // against, keeps this in the register.
+        context.m_thisRegister = 1;
+    } else if (function2 && (flags & kPreloadAny)) {
         int next = 1;
         auto put = [&](const VQRenderActionObject& value) {
-            if (VQRenderActionObject* reg = scope->GetRegister(next)) reg->Assign(value);
+            if (VQRenderActionObject* reg = scope->GetRegister(next)) {
+                reg->Assign(value);
+                scope->NoteRegisterStored(next);
+            }
             return next++;
         };
         if (flags & kPreloadThis) {
             // Into a register that owns nothing (a fresh one), a reference to an object is
             // made in place: what assigning a reference made first leaves there. An empty
-            // register is left empty and stands for this (which the context holds for the
-            // whole call) until something is stored to it; the plain loop, which the
-            // decoded records are checked against, keeps this in the register.
+            // register stands for this, as above.
             VQRenderActionObject* reg = scope->GetRegister(next);
-            VQRenderActionObject* current = context.GetThis();
-            if (reg && reg->OwnsNothing() &&
-                (!current || (current->IsCounted() && current->GetType() > kActionDouble &&
-                              current->GetType() != kActionReference))) {
+            if (reg && reg->OwnsNothing() && (!current || IsPlainObjectThis(current))) {
                 if (!current) reg->SetUndefined();
                 else if (reg->IsUndefined() && !engine.m_plainLoop) context.m_thisRegister = next;
                 else reg->SetReference(current);
+                if (context.m_thisRegister != next) scope->NoteRegisterStored(next);
                 ++next;
             } else {
                 VQRenderActionObject self;
@@ -270,6 +284,7 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
             }
         }
     }
+
 
     RunCallBody(context, engine, code);
 

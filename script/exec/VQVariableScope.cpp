@@ -127,7 +127,7 @@ void VQVariableScope::TruncateWith(int count) {
 void VQVariableScope::SetOwnRegistersSlow(int count) {
     if (count < 0) count = 0;
     if (m_registersOwn)
-        for (int i = 0; i < m_registerCount; ++i) m_registers[i].Reset();
+        for (int i = 0; i < m_registersStored; ++i) m_registers[i].Reset();
     if (count > m_ownRegisterSize) {
         m_ownRegisters.resize(size_t(count));
         m_ownRegisterSize = count;
@@ -135,4 +135,5 @@ void VQVariableScope::SetOwnRegistersSlow(int count) {
     m_registers = count ? m_ownRegisters.data() : nullptr;
     m_registersOwn = count > 0;
     m_registerCount = count;
+    m_registersStored = count;
 }

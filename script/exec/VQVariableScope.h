@@ -127,15 +127,23 @@ public:
     VQRenderActionObject* GetRegister(int index) {
         return unsigned(index) < unsigned(m_registerCount) ? &m_registers[index] : nullptr;
     }
-    void SetOwnRegisters(int count) {
+    // Registers of its own for a call, of which the call can store to those below
+    // stored (at most count) alone, more being noted with NoteRegisterStored; the others
+    // stay undefined and are not cleared when the call ends.
+    void SetOwnRegisters(int count, int stored) {
         // A call's scope starts on the shared registers: its own need no clearing.
         if (!m_registersOwn && count <= m_ownRegisterSize && count > 0) {
             m_registers = m_ownRegisters.data();
             m_registerCount = count;
+            m_registersStored = stored;
             m_registersOwn = true;
             return;
         }
         SetOwnRegistersSlow(count);
+    }
+    // A store to register index of its own (an existing one) outside the body.
+    void NoteRegisterStored(int index) {
+        if (index >= m_registersStored) m_registersStored = index + 1;
     }
 
 private:
@@ -166,7 +174,7 @@ private:
         m_parent = nullptr;
         if (parent) parent->DropCount();
         if (m_registersOwn) {
-            for (int i = 0; i < m_registerCount; ++i) m_registers[i].Reset();
+            for (int i = 0; i < m_registersStored; ++i) m_registers[i].Reset();
             m_registersOwn = false;
         }
         m_registers = nullptr;
@@ -191,10 +199,11 @@ private:
     int m_parentWithLimit = kMaxWith;
     VQRenderActionObject* m_registers = nullptr;
     int m_registerCount = 0;
-    // Registers of its own; those beyond m_registerCount (or all, outside a call) are
+    // Registers of its own; those beyond m_registersStored (or all, outside a call) are
     // undefined, so that a scope made again for another call reuses them as they are.
     std::vector<VQRenderActionObject> m_ownRegisters;
     int m_ownRegisterSize = 0;     // its size
+    int m_registersStored = 0;     // of its own registers in use, those that may hold a value
     bool m_registersOwn = false;   // m_registers are those
     // A call's arguments until its arguments object is made.
     bool m_argumentsPending = false;

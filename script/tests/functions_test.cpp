@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "script/builtins/VQRenderActionFunction.h"
+#include "script/exec/VQActionBodyScan.h"
 #include "script/exec/VQActionEngine.h"
 
 class FunctionsTest : public ScriptTest {};
@@ -338,6 +339,93 @@ TEST_F(FunctionsTest, RegistersStartUndefinedInEveryCall) {
     const char* order[] = {"writes", "readsFew", "writes", "readsMany", "readsMany"};
     for (const char* name : order) CallF(a, name, 0).Pop();
     EXPECT_EQ(Run(a), "undefined\nundefined\nundefined\nundefined\nundefined\nundefined\n");
+}
+
+// A call clears at its end only the registers that it could have stored to; every way
+// of storing to a register counts, also those that no StoreRegister of the body names
+// and bytes reached inside another record. Each writer stores 42 (or an object) to
+// register 3; the reader that runs next on the same reused scope must find it empty.
+TEST_F(FunctionsTest, EveryWayOfStoringToARegisterIsClearedForTheNextCall) {
+    // A Push of one number whose eight bytes are the records StoreRegister 3, Trace, End:
+    // reached four bytes in (past the record's header and the entry's type).
+    const std::vector<uint8_t> hiddenStore = {0x96, 0x09, 0x00, 0x06, 0x87, 0x01, 0x00, 0x03, 0x26, 0x00, 0x00, 0x00};
+    auto traceRegister3 = [](A& b) { b.Push(A::Register{3}).TypeOf().Trace(); };
+    struct Case {
+        const char* what;
+        int flags;
+        std::vector<A::Parameter> parameters;
+        std::function<void(A&)> body;
+        const char* writerTraces;
+    };
+    const std::vector<Case> cases = {
+        {"StoreRegister", 0, {}, [&](A& b) { traceRegister3(b.Push(42.0).StoreRegister(3).Pop()); }, "number"},
+        {"a branch into a Push", 0, {}, [&](A& b) { b.Push(42.0).Record(0x99, {0x04, 0x00}).Raw(hiddenStore); }, "42"},
+        {"the end of a skipped With inside a Push", 0, {},
+         [&](A& b) { b.Push(42.0).Push(A::Undefined{}).Record(0x94, {0x04, 0x00}).Raw(hiddenStore); }, "42"},
+        {"a catch register", 0, {},
+         [&](A& b) {
+             A tryBody, none;
+             tryBody.Push(42.0).Throw();
+             traceRegister3(b.Try(tryBody, true, "", none, false, none, 3));
+         },
+         "number"},
+        {"a parameter", 0, {{3, "p"}}, traceRegister3, "number"},
+        {"preloads", kPreloadThis | kPreloadArguments | kPreloadGlobal, {}, traceRegister3, "object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        A writes, reads;
+        c.body(writes);
+        reads.Push(A::Register{1}).TypeOf().Trace().Push(A::Register{2}).TypeOf().Trace();
+        reads.Push(A::Register{3}).TypeOf().Trace();
+        A a;
+        a.DefineFunction2("writes", 4, uint16_t(c.flags), c.parameters, writes);
+        a.DefineFunction2("reads", 4, 0, {}, reads);
+        a.Push(42.0);
+        CallF(a, "writes", 1).Pop();
+        CallF(a, "reads", 0).Pop();
+        EXPECT_EQ(Run(a), std::string(c.writerTraces) + "\nundefined\nundefined\nundefined\n");
+    }
+}
+
+// The scan behind that: which registers a body can store to. A function defined in the
+// body (whose closure keeps the call's scope from being reused) and a landing that the
+// calls above cannot reach are checked on the scan itself.
+TEST_F(FunctionsTest, RegisterStoreLimitCoversEveryRecordTheBodyCanReach) {
+    const std::vector<uint8_t> hiddenStore = {0x96, 0x09, 0x00, 0x06, 0x87, 0x01, 0x00, 0x05, 0x26, 0x00, 0x00, 0x00};
+    // DefineFunction2 "g" (no parameters, registers or flags) of a body of size bytes.
+    auto defineG = [](A& b, uint8_t size) -> A& {
+        return b.Record(0x8E, {'g', 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, size, 0x00});
+    };
+    struct Case {
+        const char* what;
+        std::function<void(A&)> body;
+        int limit;
+    };
+    const std::vector<Case> cases = {
+        {"nothing stored", [](A& b) { b.Push(A::Register{7}).Trace(); }, 0},
+        {"the highest register named", [](A& b) { b.Push(1.0).StoreRegister(7).StoreRegister(0).Pop(); }, 8},
+        {"a loop back to a record", [](A& b) { b.Label("top").Push(1.0).StoreRegister(2).If("top"); }, 3},
+        {"a branch out of the body", [](A& b) { b.Push(1.0).StoreRegister(1).Record(0x99, {0x00, 0x40}); }, 2},
+        {"a branch into a Push", [&](A& b) { b.Record(0x99, {0x04, 0x00}).Raw(hiddenStore); }, kAnyRegister},
+        {"a With that skips into a Push", [&](A& b) { b.Push(A::Undefined{}).Record(0x94, {0x04, 0x00}).Raw(hiddenStore); },
+         kAnyRegister},
+        {"a function body that ends inside a Push", [&](A& b) { defineG(b, 4).Raw(hiddenStore); }, kAnyRegister},
+        // The nested body's stores count too (a little more than needed, never less).
+        {"a function body that ends at a record", [&](A& b) { defineG(b, 5).Raw({0x87, 0x01, 0x00, 0x09, 0x17}).Push(1.0).StoreRegister(2); }, 10},
+        {"a Try", [](A& b) {
+             A body, none;
+             b.Try(body, true, "", none, false, none, 1);
+         },
+         kAnyRegister},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        A body;
+        c.body(body);
+        std::vector<uint8_t> bytes = body.Bytes();
+        EXPECT_EQ(VQActionBodyRegisterStoreLimit(bytes.data(), int(bytes.size())), c.limit);
+    }
 }
 
 namespace {

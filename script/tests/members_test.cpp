@@ -2,6 +2,7 @@
 
 #include "script/tests/script_test_support.h"
 
+#include <algorithm>
 #include <limits>
 #include <random>
 
@@ -375,7 +376,8 @@ std::vector<V> AwkwardNames() {
 }  // namespace
 
 // Lists long enough to be indexed find, add and drop records as a walk of the list does,
-// over random additions (of names already there too), writes, deletions and copies.
+// over random additions (of names already there too), writes, deletions and copies, and
+// keep the records in the order they were added, linked the same both ways.
 TEST_F(MembersTest, ALongMemberListFindsWhatAWalkFinds) {
     const std::vector<V> names = AwkwardNames();
     std::mt19937 random(20261215);
@@ -389,6 +391,17 @@ TEST_F(MembersTest, ALongMemberListFindsWhatAWalkFinds) {
         VQRenderActionVariable* found = object->FindOwnMemberOrProto(name, link);
         if (object->FindOwnMember(name) != walked || found != walked) return false;
         return found || !object->MayHaveProtoMember() || link == WalkForMember(*object, VQActionName::Proto());
+    };
+    // The records in insertion order, linked the same both ways.
+    auto linkedInOrder = [&]() {
+        std::vector<VQRenderActionVariable*> forward, backward;
+        VQRenderActionVariable* last = nullptr;
+        for (VQRenderActionVariable* m = object->GetFirstMember(); m; m = m->m_next) {
+            if (m->m_previous != last || (last && m->m_order <= last->m_order)) return false;
+            forward.push_back(last = m);
+        }
+        for (VQRenderActionVariable* m = last; m; m = m->m_previous) backward.push_back(m);
+        return std::equal(forward.begin(), forward.end(), backward.rbegin(), backward.rend());
     };
     for (int step = 0; step < 6000; ++step) {
         switch (random() % 6) {
@@ -413,6 +426,7 @@ TEST_F(MembersTest, ALongMemberListFindsWhatAWalkFinds) {
             const V& name = pick();
             ASSERT_TRUE(agrees(name)) << "step " << step << ": " << name.ToText().ToUtf8();
         }
+        ASSERT_TRUE(linkedInOrder()) << "step " << step;
         if (step % 500 == 0) {
             for (const V& name : names) ASSERT_TRUE(agrees(name)) << "step " << step << ": " << name.ToText().ToUtf8();
             V copy;

@@ -392,7 +392,8 @@ public:
     }
     VQRenderActionVariable* FindMember(const VQRenderActionObject& name);
     bool RemoveMember(const VQRenderActionObject& name);
-    // Unlinks and destroys that own member record; false when it is not one of them.
+    // Unlinks and destroys that member record, which must be one of this object's own
+    // (found on it); false for null.
     bool RemoveMemberRecord(VQRenderActionVariable* record);
     // Deletes an own or inherited member (an Array also an element); true when deleted.
     virtual bool DeleteMember(const VQRenderActionObject& name);

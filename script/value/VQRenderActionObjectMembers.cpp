@@ -202,6 +202,8 @@ VQRenderActionVariable* FindIndexedMember(const VQActionMemberIndex& index, cons
 
 void VQRenderActionObject::AppendRecord(VQActionMemberList& list, VQRenderActionVariable* member) {
     NoteMember(list, member);
+    member->m_next = nullptr;
+    member->m_previous = list.last;
     if (list.last) list.last->m_next = member;
     else list.first = member;
     list.last = member;
@@ -435,32 +437,31 @@ bool VQRenderActionObject::PutMember(const VQRenderActionObject& name, const VQR
 }
 
 namespace {
-// Unlinks and destroys the first member record that matches.
-template <typename Match>
-bool DeleteFirstMember(VQActionMemberList* members, Match matches) {
-    if (!members) return false;
-    VQRenderActionVariable* previous = nullptr;
-    for (VQRenderActionVariable* m = members->first; m; previous = m, m = m->m_next) {
-        if (!matches(m)) continue;
-        if (previous) previous->m_next = m->m_next;
-        else members->first = m->m_next;
-        if (members->last == m) members->last = previous;
-        --members->count;
-        if (members->index) UnindexMember(*members->index, m);
-        members->NoteRemoval();
-        delete m;
-        return true;
-    }
-    return false;
+// Unlinks and destroys a record of members.
+void UnlinkMemberRecord(VQActionMemberList& members, VQRenderActionVariable* m) {
+    if (m->m_previous) m->m_previous->m_next = m->m_next;
+    else members.first = m->m_next;
+    if (m->m_next) m->m_next->m_previous = m->m_previous;
+    else members.last = m->m_previous;
+    --members.count;
+    if (members.index) UnindexMember(*members.index, m);
+    members.NoteRemoval();
+    delete m;
 }
 }  // namespace
 
 bool VQRenderActionObject::RemoveMember(const VQRenderActionObject& name) {
-    return DeleteFirstMember(m_members, [&](const VQRenderActionVariable* m) { return NameMatches(m->m_name, name); });
+    // The first record of the name, found through the index of a long list.
+    VQRenderActionVariable* member = FindOwnMember(name);
+    if (!member) return false;
+    UnlinkMemberRecord(*m_members, member);
+    return true;
 }
 
 bool VQRenderActionObject::RemoveMemberRecord(VQRenderActionVariable* record) {
-    return record && DeleteFirstMember(m_members, [&](const VQRenderActionVariable* m) { return m == record; });
+    if (!record || !m_members) return false;
+    UnlinkMemberRecord(*m_members, record);
+    return true;
 }
 
 bool VQRenderActionObject::DeleteMember(const VQRenderActionObject& name) {

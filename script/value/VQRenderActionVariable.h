@@ -1,7 +1,7 @@
 #pragma once
 // VQRenderActionVariable: one member of a script object: its name (a string or a
-// number), its value and its flags. Members form a singly linked list in insertion
-// order that belongs to the object.
+// number), its value and its flags. Members form a list in insertion
+// order that belongs to the object, linked both ways so that a record leaves it at once.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +29,7 @@ public:
 
     VQRenderActionObject m_name;
     VQRenderActionVariable* m_next = nullptr;
+    VQRenderActionVariable* m_previous = nullptr;
     VQRenderActionObject m_value;
     uint32_t m_flags = 0;
     // The record's place in its list: records added later have greater numbers (what

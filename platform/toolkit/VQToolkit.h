@@ -66,8 +66,12 @@ public:
     virtual void OnViewSize(int32_t width, int32_t height) = 0;
     // event: 3 move, 4 button down (doubleClick for the second press), 5 button up.
     virtual void OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, bool doubleClick) = 0;
-    // The toolkit's key code and the character of the key (0 when none).
-    virtual void OnViewKey(int keyCode, uint32_t unicode, bool down) = 0;
+    // A key goes down or up (the toolkit's key code; menuModifier: Alt or Ctrl held), and
+    // the character typed, which follows the key's going down when the key makes one and
+    // the menus did not take the key.
+    virtual void OnViewKeyDown(int keyCode, bool menuModifier) = 0;
+    virtual void OnViewKeyUp(int keyCode) = 0;
+    virtual void OnViewChar(uint32_t character) = 0;
     // The view's pixels of a rectangle as 24-bit RGB rows, stride bytes apart.
     virtual void CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,
                                 size_t stride) = 0;
@@ -106,6 +110,8 @@ public:
     void SetViewCursor(const VQToolkitCursor& cursor);
 
     // Real full screen: the view covers the monitor, menus and borders go.
+    // The view's top left corner in screen pixels.
+    void GetViewScreenPosition(int32_t& x, int32_t& y) const;
     void SetFullScreen(bool on);
     bool IsFullScreen() const;
 

@@ -15,11 +15,20 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/toolkit/VQToolkit.h"
+#include "platform/toolkit/VQToolkitSizeRestore.h"
 
 namespace {
+
+int64_t ToolkitNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 wxString ToolkitText(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
@@ -39,9 +48,10 @@ void ToolkitPaintPixels(wxDC& dc, const wxRect& rect,
 // The window the program's pixels are painted into.
 class ToolkitView : public wxWindow {
 public:
-    ToolkitView(wxWindow* parent, VQToolkitFrameClient& client)
+    // menuKey: whether a key pressed with Ctrl (its key-down event) is a shortcut of the frame.
+    ToolkitView(wxWindow* parent, VQToolkitFrameClient& client, std::function<bool(const wxKeyEvent&)> menuKey)
         : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxBORDER_NONE),
-          m_client(client) {
+          m_client(client), m_menuKey(std::move(menuKey)) {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, &ToolkitView::OnPaint, this);
         Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -54,8 +64,26 @@ public:
         Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) { Mouse(event, 4, true); });
         Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) { Mouse(event, 5, false); });
         Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
-        Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { Key(event, true); });
-        Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) { Key(event, false); });
+        Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+            // Alt goes to the menus (their mnemonics), as do Ctrl keys that are shortcuts;
+            // their characters never reach the show.
+            m_keyForMenus = event.AltDown() || (event.ControlDown() && m_menuKey && m_menuKey(event));
+            m_client.OnViewKeyDown(event.GetKeyCode(), m_keyForMenus);
+            // On to the character event.
+            event.Skip();
+        });
+        Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+            m_client.OnViewKeyUp(event.GetKeyCode());
+            event.Skip();
+        });
+        // The character typed; keys that make none (arrows ...) were passed on at key down.
+        Bind(wxEVT_CHAR, [this](wxKeyEvent& event) {
+            if (m_keyForMenus || event.AltDown()) {
+                event.Skip();  // the toolkit then offers the key to the menus
+                return;
+            }
+            if (event.GetUnicodeKey() != WXK_NONE) m_client.OnViewChar(uint32_t(event.GetUnicodeKey()));
+        });
     }
 
 private:
@@ -77,14 +105,10 @@ private:
         m_client.OnViewMouse(event.GetX(), event.GetY(), code, event.LeftIsDown() || code == 4, doubleClick);
         event.Skip();
     }
-    void Key(wxKeyEvent& event, bool down) {
-        m_client.OnViewKey(event.GetKeyCode(), uint32_t(event.GetUnicodeKey() == WXK_NONE ? 0 : event.GetUnicodeKey()),
-                           down);
-        // Menu shortcuts with Ctrl or Alt go on to the frame; the player takes the rest.
-        if (event.ControlDown() || event.AltDown()) event.Skip();
-    }
 
     VQToolkitFrameClient& m_client;
+    std::function<bool(const wxKeyEvent&)> m_menuKey;
+    bool m_keyForMenus = false;
 };
 
 class ToolkitDropTarget : public wxFileDropTarget {
@@ -132,9 +156,39 @@ struct VQToolkitFrame::Impl {
     wxFrame* frame = nullptr;  // owned by the toolkit; null once destroyed
     ToolkitView* view = nullptr;
     wxMenuBar* savedMenus = nullptr;  // the menu bar while in full screen (owned here then)
-    wxSize wantedViewSize;            // the view size last asked for (applied again on leaving full screen)
+    std::vector<wxAcceleratorEntry> shortcuts;  // the frame's own (no menu item)
+    VQToolkitSizeRestore sizeRestore;  // the view size last asked for, applied again on leaving full screen
 
     Impl(VQToolkitFrameClient& c, VQToolkitCommandTable& t) : client(c), commands(t) {}
+
+    // The wanted client size is asked for now and once more after the events pending.
+    void RequestWantedSize() {
+        if (!frame || frame->IsFullScreen() || !sizeRestore.HasWanted()) return;
+        const wxSize size(sizeRestore.GetWantedWidth(), sizeRestore.GetWantedHeight());
+        frame->SetClientSize(size);
+        frame->CallAfter([this, size] {
+            if (frame && !frame->IsFullScreen() && frame->GetClientSize() != size) frame->SetClientSize(size);
+        });
+    }
+    // Whether a key-down event with Ctrl is a shortcut of a menu item or of the frame.
+    bool IsShortcut(const wxKeyEvent& event) const {
+        const int key = event.GetKeyCode();
+        auto same = [&](int flags, int code) {
+            return (flags & wxACCEL_CTRL) && code == key && ((flags & wxACCEL_SHIFT) != 0) == event.ShiftDown();
+        };
+        for (const wxAcceleratorEntry& entry : shortcuts)
+            if (same(entry.GetFlags(), entry.GetKeyCode())) return true;
+        wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+        for (size_t m = 0; bar && m < bar->GetMenuCount(); ++m)
+            for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+                std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+                if (accel && same(accel->GetFlags(), accel->GetKeyCode())) return true;
+            }
+        return false;
+    }
+    void LeftFullScreen() {
+        if (sizeRestore.OnLeaveFullScreen(ToolkitNowMs())) RequestWantedSize();
+    }
 
     wxMenuBar* BuildMenus(const std::vector<VQToolkitMenu>& menus) {
         auto* bar = new wxMenuBar;
@@ -159,7 +213,7 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
     : m_impl(std::make_unique<Impl>(client, commands)) {
     Impl& impl = *m_impl;
     impl.frame = new wxFrame(nullptr, wxID_ANY, ToolkitText(title));
-    impl.view = new ToolkitView(impl.frame, client);
+    impl.view = new ToolkitView(impl.frame, client, [&impl](const wxKeyEvent& event) { return impl.IsShortcut(event); });
     impl.frame->SetMenuBar(impl.BuildMenus(menus));
     impl.frame->Bind(wxEVT_MENU, [&impl](wxCommandEvent& event) {
         const uint32_t command = impl.commands.FromToolkit(event.GetId());
@@ -175,15 +229,17 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
         impl.frame = nullptr;
         impl.view = nullptr;
     });
-    // The window manager restores the size the frame had when full screen began, which
-    // may predate the last size asked for: that size is applied again once it is left.
+    // The window manager restores a size of its own after full screen, before or after
+    // the size asked for: the wanted size is asked for again (see VQToolkitSizeRestore).
     impl.frame->Bind(wxEVT_FULLSCREEN, [&impl](wxFullScreenEvent& event) {
-        if (!event.IsFullScreen() && impl.frame && impl.wantedViewSize.x > 0) {
-            wxFrame* frame = impl.frame;
-            const wxSize size = impl.wantedViewSize;
-            frame->CallAfter([&impl, size] {
-                if (impl.frame && !impl.frame->IsFullScreen()) impl.frame->SetClientSize(size);
-            });
+        if (!event.IsFullScreen()) impl.LeftFullScreen();
+        event.Skip();
+    });
+    impl.frame->Bind(wxEVT_SIZE, [&impl](wxSizeEvent& event) {
+        if (impl.frame) {
+            const wxSize client = impl.frame->GetClientSize();
+            if (impl.sizeRestore.OnSize(client.x, client.y, impl.frame->IsFullScreen(), ToolkitNowMs()))
+                impl.RequestWantedSize();
         }
         event.Skip();
     });
@@ -192,7 +248,11 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
 
 VQToolkitFrame::~VQToolkitFrame() {
     delete m_impl->savedMenus;
-    if (m_impl->frame) m_impl->frame->Destroy();
+    if (m_impl->frame) {
+        // Calls queued for later refer to this frame's state.
+        m_impl->frame->DeletePendingEvents();
+        m_impl->frame->Destroy();
+    }
 }
 
 bool VQToolkitFrame::Exists() const { return m_impl->frame != nullptr; }
@@ -232,6 +292,7 @@ void VQToolkitFrame::SetShortcuts(const std::vector<VQToolkitShortcut>& shortcut
         if (id >= 0 && shortcut.key) entries.emplace_back(shortcut.ctrl ? wxACCEL_CTRL : wxACCEL_NORMAL, shortcut.key, id);
     }
     m_impl->frame->SetAcceleratorTable(wxAcceleratorTable(int(entries.size()), entries.data()));
+    m_impl->shortcuts = entries;
 }
 
 void VQToolkitFrame::AcceptDroppedFiles() {
@@ -253,8 +314,16 @@ void VQToolkitFrame::GetViewSize(int32_t& width, int32_t& height) const {
 }
 
 void VQToolkitFrame::SetViewSize(int32_t width, int32_t height) {
-    m_impl->wantedViewSize = wxSize(width, height);
+    m_impl->sizeRestore.SetWanted(width, height);
     if (m_impl->frame && !m_impl->frame->IsFullScreen()) m_impl->frame->SetClientSize(width, height);
+}
+
+void VQToolkitFrame::GetViewScreenPosition(int32_t& x, int32_t& y) const {
+    x = y = 0;
+    if (!m_impl->view) return;
+    const wxPoint point = m_impl->view->GetScreenPosition();
+    x = point.x;
+    y = point.y;
 }
 
 void VQToolkitFrame::GetPointer(int32_t& x, int32_t& y) const {
@@ -282,6 +351,8 @@ void VQToolkitFrame::SetFullScreen(bool on) {
     // The menu bar is taken off while in full screen, so the view covers the whole
     // monitor (hiding it leaves its room in the layout), and put back on leaving.
     if (on) {
+        const wxSize client = m_impl->frame->GetClientSize();
+        m_impl->sizeRestore.OnEnterFullScreen(client.x, client.y);
         m_impl->savedMenus = m_impl->frame->GetMenuBar();
         if (m_impl->savedMenus) m_impl->frame->SetMenuBar(nullptr);
     }
@@ -290,6 +361,7 @@ void VQToolkitFrame::SetFullScreen(bool on) {
         m_impl->frame->SetMenuBar(m_impl->savedMenus);
         m_impl->savedMenus = nullptr;
     }
+    if (!on) m_impl->LeftFullScreen();
     m_impl->frame->SendSizeEvent();
     if (m_impl->view) m_impl->view->SetFocus();
 }

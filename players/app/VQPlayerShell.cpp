@@ -1,6 +1,8 @@
 #include "players/app/VQPlayerShell.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -84,9 +86,22 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     m_frame = std::make_unique<VQToolkitFrame>(*this, m_commands, VQPlayerWindowTitle(m_program), BuildMenus());
     m_ticker = std::make_unique<VQToolkitTicker>([this] {
         if (m_view) m_view->OnTick();
+        WriteViewPlace();
     });
+    if (const char* placeFile = getenv("VQ_TEST_VIEW_PLACE_FILE")) m_viewPlaceFile = placeFile;
     m_view = std::make_unique<VQPlaybackView>(*this, m_clock);
     m_view->SetSoundOutput(true);
+    {
+        // The shows present live: each scene reached goes to the audience's port; the ports
+        // and the destination address are settings (tests point them at the loopback).
+        VQLiveSettings live;
+        live.SetPresenter();
+        const VQString section = VQPlayerSettingsSection(m_program, m_version);
+        live.ownPort = uint16_t(m_settings.GetNumber(section, u"Live Presenter Port", live.ownPort));
+        live.peerPort = uint16_t(m_settings.GetNumber(section, u"Live Audience Port", live.peerPort));
+        live.destination = m_settings.GetNumber(section, u"Live Destination", live.destination);
+        m_view->SetLiveSettings(live);
+    }
     LoadCursors();
     if (m_program == VQPlayerProgram::viewer) m_frame->AcceptDroppedFiles();
     // The Projector's File New (Ctrl+N, no menu item): its own presentation again.
@@ -306,9 +321,24 @@ void VQPlayerShell::OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, 
     else if (m_view) m_view->OnMouse(x, y, event, leftDown, doubleClick);
 }
 
-void VQPlayerShell::OnViewKey(int keyCode, uint32_t unicode, bool down) {
-    if (m_takeAway) m_takeAway->OnKey(keyCode, unicode, down);
-    else if (m_view) m_view->OnKey(keyCode, unicode, down);
+void VQPlayerShell::WriteViewPlace() {
+    if (m_viewPlaceFile.empty() || !m_frame) return;
+    int32_t place[4] = {0, 0, 0, 0};
+    m_frame->GetViewScreenPosition(place[0], place[1]);
+    m_frame->GetViewSize(place[2], place[3]);
+    if (std::equal(place, place + 4, m_lastViewPlace)) return;
+    std::copy(place, place + 4, m_lastViewPlace);
+    // Written beside and renamed over, so that a reader never sees half a line.
+    const std::string temporary = m_viewPlaceFile + ".new";
+    if (FILE* file = fopen(temporary.c_str(), "w")) {
+        fprintf(file, "%d %d %d %d\n", place[0], place[1], place[2], place[3]);
+        if (fclose(file) == 0) std::rename(temporary.c_str(), m_viewPlaceFile.c_str());
+    }
+}
+
+void VQPlayerShell::OnViewKey(int keyCode, uint32_t character, bool down) {
+    if (m_takeAway) m_takeAway->OnKey(keyCode, character, down);
+    else if (m_view) m_view->OnKey(keyCode, character, down);
 }
 
 void VQPlayerShell::CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,

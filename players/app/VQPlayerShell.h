@@ -14,6 +14,7 @@
 #include "players/app/VQTakeAwayWindow.h"
 #include "players/view/VQPlaybackView.h"
 #include "players/view/VQPlayerStartup.h"
+#include "players/view/VQViewKeys.h"
 #include "players/viewer/VQViewerDocument.h"
 
 class VQEngineSession;
@@ -32,7 +33,9 @@ public:
     void OnFrameClosing() override;
     void OnViewSize(int32_t width, int32_t height) override;
     void OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, bool doubleClick) override;
-    void OnViewKey(int keyCode, uint32_t unicode, bool down) override;
+    void OnViewKeyDown(int keyCode, bool menuModifier) override { m_keys.OnKeyDown(keyCode, menuModifier); }
+    void OnViewKeyUp(int keyCode) override { m_keys.OnKeyUp(keyCode); }
+    void OnViewChar(uint32_t character) override { m_keys.OnChar(character); }
     void CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
     void OnFilesDropped(const std::vector<std::string>& paths) override;
 
@@ -62,6 +65,11 @@ private:
     std::vector<VQToolkitMenu> BuildMenus() const;
     void LoadCursors();
     void SaveSettings();
+    // A key press joined from the toolkit's key and character events.
+    void OnViewKey(int keyCode, uint32_t character, bool down);
+    // For the window tests: with VQ_TEST_VIEW_PLACE_FILE set, the view's place on the
+    // screen ("x y width height") is written to that file whenever it changes.
+    void WriteViewPlace();
 
     VQPlayerProgram m_program;
     VQPlayerVersion m_version;
@@ -79,4 +87,7 @@ private:
     std::unique_ptr<VQToolkitTicker> m_ticker;
     std::unique_ptr<VQToolkitCursor> m_handCursor, m_grabCursor, m_textCursor;
     VQCursorShape m_shownCursor = VQCursorShape::arrow;
+    std::string m_viewPlaceFile;
+    int32_t m_lastViewPlace[4] = {-1, -1, -1, -1};
+    VQViewKeyJoiner m_keys{[this](int keyCode, uint32_t character, bool down) { OnViewKey(keyCode, character, down); }};
 };

@@ -93,9 +93,8 @@ TEST(GuiTakeAway, ARunTakeAwayKeepsTheNotesTypedIntoItAndRunsAgainWithThem) {
                                  std::to_string(viewTop + ViewY(kNotesY)), "click", "1"},
                                 output));
         gui_test::Pause(300);
-        ASSERT_TRUE(display.Type(window, "COSTS 42"));
+        ASSERT_TRUE(display.Type(window, "Costs 42"));
         gui_test::Pause(300);
-        // (Letters come as capitals: the toolkit layer hands key-down codes, not characters.)
         // Closed by the window manager, as the user closes it.
         ASSERT_TRUE(display.Key(window, "alt+F4"));
         EXPECT_EQ(run.Wait(kWait), 0) << run.Log();
@@ -119,7 +118,7 @@ TEST(GuiTakeAway, ARunTakeAwayKeepsTheNotesTypedIntoItAndRunsAgainWithThem) {
         int count = 1;
         for (; last->GetNext(); last = last->GetNext()) ++count;
         EXPECT_EQ(count, 3);
-        EXPECT_EQ(takeaway_window_test::NotesText(last), VQString(u"COSTS 42"));
+        EXPECT_EQ(takeaway_window_test::NotesText(last), VQString(u"Costs 42"));
     }
 
     // Run again: it opens with what was kept. A second copy run beside it is told that

@@ -3,6 +3,7 @@
 // the playback view draws without a window for the same show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,7 +46,9 @@ protected:
     std::unique_ptr<gui_test::Process> Start(const std::string& program, const std::vector<std::string>& args) {
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
-        auto process = std::make_unique<gui_test::Process>(argv, display->Environment(), folder.path + "/program.log");
+        std::vector<std::string> environment = display->Environment();
+        environment.push_back("VQ_TEST_VIEW_PLACE_FILE=" + ViewPlaceFile());
+        auto process = std::make_unique<gui_test::Process>(argv, environment, folder.path + "/program.log");
         EXPECT_TRUE(process->Started());
         return process;
     }
@@ -109,31 +112,27 @@ protected:
         }
     }
 
-    // Where a window's view starts on the screen: the first pixel of the stage's
-    // background colour (RGBA, red high) inside the window, whose top left corner is
-    // background in the sample shows. Waits for the show to appear.
-    void LocateView(unsigned long window, uint32_t background, int& viewX, int& viewY) {
-        int x = 0, y = 0, width = 0, height = 0;
+    // Where the program's view is on the screen, as the program writes it (see
+    // VQ_TEST_VIEW_PLACE_FILE), once the view has the size given. Waits for it.
+    void LocateView(int32_t width, int32_t height, int& viewX, int& viewY) {
         viewX = viewY = -1;
-        for (int attempt = 0; attempt < kWait / 250 && viewY < 0; ++attempt) {
-            ASSERT_TRUE(display->Geometry(window, x, y, width, height));
-            const gui_test::Picture screen = Screen();
-            auto isBackground = [&](int px, int py) {
-                if (px < 0 || py < 0 || px >= screen.width || py >= screen.height) return false;
-                const uint8_t* p = screen.At(px, py);
-                return std::abs(p[0] - int(background >> 24)) <= 2 && std::abs(p[1] - int((background >> 16) & 0xFF)) <= 2 &&
-                       std::abs(p[2] - int((background >> 8) & 0xFF)) <= 2;
-            };
-            for (int row = y; row < y + height && viewY < 0; ++row)
-                if (isBackground(x + 20, row)) viewY = row;
-            for (int column = x; column < x + width && viewY >= 0 && viewX < 0; ++column)
-                if (isBackground(column, viewY + 20)) viewX = column;
-            if (viewY < 0 || viewX < 0) {
-                viewX = viewY = -1;
-                gui_test::Pause(250);
+        int x = 0, y = 0, w = 0, h = 0;
+        for (int attempt = 0; attempt < kWait / 100; ++attempt) {
+            std::ifstream place(ViewPlaceFile());
+            if (place >> x >> y >> w >> h && w == width && h == height) {
+                viewX = x;
+                viewY = y;
+                return;
             }
+            gui_test::Pause(100);
         }
-        ASSERT_GE(viewY, 0) << "the show's background is not on the screen";
+        FAIL() << "the view is not " << width << " x " << height << " on the screen (last: " << x << "," << y << " "
+               << w << " x " << h << ")";
+    }
+    std::string ViewPlaceFile() const { return folder.path + "/view-place"; }
+    // The part of a picture placed at x, y that lies on the screen.
+    static gui_test::Picture OnScreen(const gui_test::Picture& picture, int x, int y) {
+        return picture.Crop(0, 0, std::min(picture.width, kScreenWidth - x), std::min(picture.height, kScreenHeight - y));
     }
 
     view_test::TestFolder folder;
@@ -165,6 +164,10 @@ TEST_F(GuiPlayerTest, TheViewerPlaysAFileFullScreenAsTheViewDrawsItAndEscapeLeav
     }
     EXPECT_EQ(width, 800);
     EXPECT_GT(height, 600);
+    // The view is the stage's size again and shows the show there.
+    int viewX = 0, viewY = 0;
+    LocateView(800, 600, viewX, viewY);
+    ExpectScreenShows(OnScreen(Reference(path, 800, 600), viewX, viewY), viewX, viewY, "back in a window");
     EXPECT_TRUE(viewer->Running());
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(viewer->Wait(kWait), 0) << viewer->Log();
@@ -194,9 +197,9 @@ TEST_F(GuiPlayerTest, FileOpenReplacesTheShowAndADamagedFileIsNamedInAMessage) {
     window = display->WaitForWindow("^Second\\.vqcv - Corvantide Viewer$", kWait);
     ASSERT_NE(window, 0u) << viewer->Log();
     int viewX = 0, viewY = 0;
-    LocateView(window, 0x804020FF, viewX, viewY);
+    LocateView(800, 600, viewX, viewY);
     const gui_test::Picture reference = Reference(second, 800, 600);
-    ExpectScreenShows(reference.Crop(0, 0, 800, 400), viewX, viewY, "the second show");
+    ExpectScreenShows(OnScreen(reference, viewX, viewY), viewX, viewY, "the second show");
 
     // A damaged file: one message that names it; the show that plays stays.
     ASSERT_TRUE(display->Key(window, "ctrl+o"));
@@ -273,12 +276,12 @@ TEST_F(GuiPlayerTest, AProjectorExecutableMadeByTheWriterPlaysItsOwnPresentation
     const unsigned long window = display->WaitForWindow("^Show - Corvantide Projector$", kWait);
     ASSERT_NE(window, 0u) << projector->Log();
     int viewX = 0, viewY = 0;
-    LocateView(window, 0x208040FF, viewX, viewY);
-    const gui_test::Picture first = Reference(path, 800, 600).Crop(0, 0, 800, 400);
+    LocateView(800, 600, viewX, viewY);
+    const gui_test::Picture first = OnScreen(Reference(path, 800, 600), viewX, viewY);
     ExpectScreenShows(first, viewX, viewY, "the projector's show");
     // File New (Ctrl+N) starts its own show again.
     ASSERT_TRUE(display->Key(window, "Right"));
-    ExpectScreenShows(Reference(path, 800, 600, {316}).Crop(0, 0, 800, 400), viewX, viewY, "the second scene");
+    ExpectScreenShows(OnScreen(Reference(path, 800, 600, {316}), viewX, viewY), viewX, viewY, "the second scene");
     ASSERT_TRUE(display->Key(window, "ctrl+n"));
     ExpectScreenShows(first, viewX, viewY, "the show started again");
     ASSERT_TRUE(display->Key(window, "alt+f x"));
@@ -340,12 +343,12 @@ TEST_F(GuiPlayerTest, TheViewerPlaysTheSamplePresentationThroughItsFirstScenes) 
     const unsigned long window = display->WaitForWindow("^sample\\.vqcv - Corvantide Viewer$", kWait);
     ASSERT_NE(window, 0u) << viewer->Log();
     int viewX = 0, viewY = 0;
-    if (!fullScreen) LocateView(window, document.GetContent().GetBackgroundColor(), viewX, viewY);
-    ExpectScreenShows(expected[0], viewX, viewY, "the sample's first scene");
+    if (!fullScreen) LocateView(width, height, viewX, viewY);
+    ExpectScreenShows(OnScreen(expected[0], viewX, viewY), viewX, viewY, "the sample's first scene");
     ASSERT_TRUE(display->Key(window, "space"));
-    ExpectScreenShows(expected[1], viewX, viewY, "the sample's second scene");
+    ExpectScreenShows(OnScreen(expected[1], viewX, viewY), viewX, viewY, "the sample's second scene");
     ASSERT_TRUE(display->Key(window, "Right"));
-    ExpectScreenShows(expected[2], viewX, viewY, "the sample's third scene");
+    ExpectScreenShows(OnScreen(expected[2], viewX, viewY), viewX, viewY, "the sample's third scene");
     EXPECT_TRUE(viewer->Running());
 }
 #endif

@@ -13,6 +13,7 @@
 #include "players/view/VQPlayerStartup.h"
 #include "players/viewer/VQViewerDocument.h"
 #include "presentation/document/VQPresentation.h"
+#include "presentation/live/VQLivePacket.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
@@ -324,4 +325,98 @@ TEST_F(PlaybackViewTest, ThePlayersKeyStateFollowsTheKeysTheViewSaw) {
     view.OnKey('A', 'a', false);
     view.GetPlayer()->GetHostKeyState('A', down, toggled);
     EXPECT_FALSE(toggled);
+}
+
+namespace {
+
+// The opacity (_alpha) of an actor of the show, -1 while it is not on the stage.
+double ActorAlpha(const VQPlaybackView& view, int32_t actorId) {
+    VQPlayerMovieClip* actor = view.GetPlayer()->FindActorClip(actorId);
+    VQRenderActionObject alpha;
+    if (!actor || !actor->GetProperty(6, alpha)) return -1;
+    return alpha.ToNumber();
+}
+
+struct FadeSeen {
+    int intermediate = 0;     // samples strictly between 0 and 100
+    int64_t firstMs = -1;     // the first of them, after the run started
+    int64_t lastMs = -1;      // the last
+};
+
+}  // namespace
+
+// The theme's actors fade in when a scene adds them and out when it takes them away,
+// over the theme's second, in a show the view runs on its frame timer.
+TEST_F(PlaybackViewTest, ActorsFadeInAndOutOverTheThemesSecond) {
+    Open(0);
+    const auto run = [this](int32_t actorId, int64_t ms) {
+        FadeSeen seen;
+        const int64_t start = view.NowMs();
+        while (view.NowMs() - start < ms) {
+            AdvanceMs(host.timer.GetPeriodMs());
+            host.RunPendingTick();
+            const double alpha = ActorAlpha(view, actorId);
+            if (alpha > 0 && alpha < 100) {
+                ++seen.intermediate;
+                if (seen.firstMs < 0) seen.firstMs = view.NowMs() - start;
+                seen.lastMs = view.NowMs() - start;
+            }
+        }
+        return seen;
+    };
+    // The first scene adds actor 1.
+    const FadeSeen in = run(1, 1600);
+    EXPECT_GT(in.intermediate, 10);
+    EXPECT_GE(in.lastMs - in.firstMs, 800);
+    EXPECT_EQ(ActorAlpha(view, 1), 100);
+    // Space twice: the third scene takes actor 1 away, fading it out.
+    for (int i = 0; i < 2; ++i) {
+        view.OnKey(' ', ' ', true);
+        view.OnKey(' ', ' ', false);
+        run(1, i == 0 ? 1600 : 0);
+    }
+    const FadeSeen out = run(1, 1600);
+    EXPECT_GT(out.intermediate, 10);
+    EXPECT_GE(out.lastMs - out.firstMs, 800);
+    EXPECT_LE(ActorAlpha(view, 1), 0);
+}
+
+// A show the view plays presents live: each scene reached is sent to the audience's port
+// (100 first, then 101) once the scene is done, and nothing once the show is closed.
+TEST_F(PlaybackViewTest, EachSceneReachedIsSentToTheLiveAudience) {
+    VQUdpSocket audience;
+    ASSERT_TRUE(audience.Open() && audience.Bind(0));
+    VQLiveSettings live;
+    live.destination = VQUdpAddress::kLoopback;
+    live.peerPort = audience.GetLocalPort();
+    live.ownPort = 0;
+    view.SetLiveSettings(live);
+    Open(0);
+    const auto received = [&audience] {
+        std::vector<uint16_t> codes;
+        uint8_t buffer[VQLivePacket::kSize];
+        for (int guard = 0; guard < 100; ++guard) {
+            const VQUdpSocket::Receive got = audience.ReceiveExact(buffer, sizeof buffer);
+            if (got != VQUdpSocket::Receive::datagram) break;
+            VQLivePacket packet{VQUniqueID()};
+            packet.Parse(buffer, sizeof buffer);
+            codes.push_back(packet.GetCode());
+        }
+        return codes;
+    };
+    const auto run = [this](int64_t ms) {
+        for (int64_t t = 0; t < ms; t += host.timer.GetPeriodMs()) {
+            AdvanceMs(host.timer.GetPeriodMs());
+            host.RunPendingTick();
+        }
+    };
+    // The act's opening point (no actions) and then its first scene, once its fade ended.
+    run(1600);
+    EXPECT_EQ(received(), (std::vector<uint16_t>{VQLiveCode::kFirstPoint, VQLiveCode::kPoint}));
+    view.OnKey(' ', ' ', true);
+    view.OnKey(' ', ' ', false);
+    run(1600);
+    EXPECT_EQ(received(), std::vector<uint16_t>{VQLiveCode::kPoint});
+    view.Close();
+    EXPECT_TRUE(received().empty());
 }

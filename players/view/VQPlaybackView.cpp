@@ -77,6 +77,9 @@ bool VQPlaybackView::Play(const VQViewerFile& content, const std::string& versio
     // No sound starts while the player is built: the mixer comes once it stands.
     if (m_soundOutput) player.SetSoundMixer(std::make_unique<VQRenderNativeSoundMixer>());
     player.SetPresentation(presentation);
+    // Each scene reached is told to the live audience; the first datagram of the show is 100.
+    m_liveSender.ResetLastCode();
+    presentation->SetLiveSender(&m_liveSender);
     // The show can end the program from its script.
     if (VQRenderActionMovieClipEx* clip = player.GetPresentationClip())
         clip->SetMember(u"OnTestEnd", VQRenderActionObject(&PlaybackViewOnTestEnd), 3);
@@ -99,6 +102,7 @@ void VQPlaybackView::Close() {
         presentation->SetRunFlags(presentation->GetRunFlags() &
                                   ~(VQPresentation::kRunPlaying | VQPresentation::kRunShowRunning));
     }
+    if (VQPresentation* presentation = GetPresentation()) presentation->SetLiveSender(nullptr);
     m_player->SetPresentation(nullptr);
     m_player.reset();
     m_lastPainted = VQRect();

@@ -25,6 +25,7 @@
 #include "foundation/geometry/VQPoint.h"
 #include "foundation/geometry/VQRect.h"
 #include "platform/timer/VQFrameTimer.h"
+#include "presentation/live/VQLiveSender.h"
 
 class VQPresentation;
 class VQPresentationRenderer;
@@ -88,6 +89,10 @@ public:
     // Whether shows started from now on sound through the sound device (off by default:
     // the tests' shows stay silent).
     void SetSoundOutput(bool on) { m_soundOutput = on; }
+    // The live presentation: shows started from now on send a datagram for each scene
+    // reached (the presenter's side) to the settings' peer port and destination, and to
+    // the own port. Without it (or with port 0) nothing is sent.
+    void SetLiveSettings(const VQLiveSettings& settings) { m_liveSettings = settings; }
     // Stops the show and drops the player; the view shows grey.
     void Close();
     bool IsPlaying() const { return m_player != nullptr; }
@@ -99,7 +104,8 @@ public:
     void OnSize(int32_t width, int32_t height);
     // event: kMouseMove, kMouseDown or kMouseUp; a double click is a down with the flag.
     void OnMouse(int32_t x, int32_t y, int event, bool leftDown, bool doubleClick);
-    // toolkitKeyCode and unicode as the toolkit's key event gives them (see VQToolkitKeys).
+    // A key press or release: the toolkit's key code and the character typed (0 when none),
+    // as VQViewKeyJoiner joins them (see VQToolkitKeys).
     void OnKey(int toolkitKeyCode, uint32_t unicode, bool down);
     // The full-screen command: nothing when already in full screen.
     void EnterFullScreen();
@@ -142,6 +148,9 @@ private:
     VQPlaybackViewHost& m_host;
     const VQTimerClock& m_clock;
     std::unique_ptr<VQPresentationRenderer> m_player;
+    VQLiveSettings m_liveSettings;
+    VQLiveUdpTransport m_liveTransport{m_liveSettings};
+    VQLiveSender m_liveSender{m_liveSettings, m_liveTransport};
     bool m_creating = false;
     bool m_soundOutput = false;
     bool m_movieCursorShown = true;

@@ -2,6 +2,7 @@
 // "__VQActor", and the calls the natives make into scripts.
 
 #include <cmath>
+#include <utility>
 
 #include "player/core/VQRenderer.h"
 #include "player/text/VQRenderActionTextField.h"
@@ -13,6 +14,7 @@
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "script/exec/VQActionCalls.h"
 #include "script/exec/VQActionValueList.h"
+#include "script/value/VQActionNames.h"
 
 // ---- calls into scripts ----
 
@@ -286,10 +288,16 @@ void VQPresentationNativesInstall::ClipNatives(VQRenderActionObject* prototype, 
     for (const ClipNativeEntry& entry : kPresentationNatives)
         prototype->SetMember(entry.name, VQRenderActionObject(entry.native), kMemberHidden);
     VQRenderActionObject* global = player.GetGlobalObject();
-    InstallActorNatives(player.DefineNativeClass(global, u"__VQMovieClip", &NativeConstructMovieClip,
-                                                 &NativeAllocateExtendedClip));
-    InstallActorNatives(
-        player.DefineNativeClass(global, u"__VQActor", &NativeConstructActor, &NativeAllocateExtendedClip));
+    // Both classes are movie clips: their instances inherit the clip's properties and
+    // methods (_alpha, _x, attachMovie ...) from the MovieClip prototype.
+    for (const auto& [name, constructor] : {std::pair{u"__VQMovieClip", &NativeConstructMovieClip},
+                                            std::pair{u"__VQActor", &NativeConstructActor}}) {
+        VQRenderActionObject* classPrototype =
+            player.DefineNativeClass(global, name, constructor, &NativeAllocateExtendedClip);
+        if (classPrototype && classPrototype != prototype)
+            classPrototype->SetMember(VQActionName::Proto(), VQRenderActionObject(prototype), kMemberHidden);
+        InstallActorNatives(classPrototype);
+    }
 }
 
 VQPresentationNativesHost* VQGetPresentationNativesHost(VQRenderer* player) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "player/core/VQMovieDictionary.h"
 #include "player/headless/VQHeadlessPlayer.h"
 #include "player/text/VQRenderActionTextFormatBlockList.h"
@@ -146,7 +148,8 @@ PublishedRun PlayPublished(VQPresentationPlaybackPoint* head, uint32_t options,
     }
     run.status = VQSceneCodeGenerator::GenerateSceneCode(head, options, dictionary);
 
-    const std::string path = ::testing::TempDir() + "publish_walk_published.swf";
+    // One file per process: the tests of this file run side by side under ctest.
+    const std::string path = ::testing::TempDir() + "publish_walk_published_" + std::to_string(::getpid()) + ".swf";
     VQRenderSWFFilter writer;
     EXPECT_TRUE(writer.SaveFile(VQString::FromUtf8(path), dictionary, 0xFFFFFFFF, reader.GetFrameRect(), false, false));
     dictionary->Release();

@@ -124,9 +124,9 @@ std::string VQPresentationHarness::ThemePath(const std::string& name) {
 #endif
 }
 
-bool VQPresentationHarness::OpenTheme(const std::string& path) {
+VQRenderDictionary* VQReadMovieDictionary(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) return nullptr;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     VQRenderDictionary* dictionary = VQNewMovieDictionary();
     dictionary->SetSourceName(VQString::FromUtf8(path));
@@ -134,8 +134,14 @@ bool VQPresentationHarness::OpenTheme(const std::string& path) {
     if (!reader.LoadMemory(bytes.data(), uint32_t(bytes.size()), -1, nullptr, dictionary, dictionary->GetRootSprite(),
                            false)) {
         dictionary->Release();
-        return false;
+        return nullptr;
     }
+    return dictionary;
+}
+
+bool VQPresentationHarness::OpenTheme(const std::string& path) {
+    VQRenderDictionary* dictionary = VQReadMovieDictionary(path);
+    if (!dictionary) return false;
     m_renderer->SetMovieBounds(VQRect(0, 0, 16000, 12000));
     m_renderer->SetViewRect(VQRect(0, 0, 800, 600), false);
     VQRenderActionMovieClipEx* clip = m_renderer->OpenMovie(dictionary, 24 << 8);

@@ -20,7 +20,12 @@
 class VQPresentation;
 class VQPresentationPlaybackPoint;
 class VQPresentationPointAction;
+class VQRenderDictionary;
 class VQRenderSoundMixerServices;
+
+// A movie file read into a new dictionary whose source is the file (one reference for the
+// caller), or null when the file cannot be read as a movie.
+VQRenderDictionary* VQReadMovieDictionary(const std::string& path);
 
 // The renderer of the harness: it writes every hand-off of the theme's natives to a trace
 // before the presentation takes it.

@@ -30,19 +30,7 @@ using previews_test::MatchesPicture;
 namespace {
 
 VQRenderDictionary* PreviewsReadTheme(const std::string& name) {
-    const std::string path = std::string(VQ_THEME_MOVIES) + "/" + name + ".swf";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    VQRenderDictionary* dictionary = VQNewMovieDictionary();
-    dictionary->SetSourceName(VQString::FromUtf8(path));
-    VQRenderSWFFilter reader;
-    if (!reader.LoadMemory(bytes.data(), uint32_t(bytes.size()), -1, nullptr, dictionary, dictionary->GetRootSprite(),
-                           false)) {
-        dictionary->Release();
-        return nullptr;
-    }
-    return dictionary;
+    return VQReadMovieDictionary(std::string(VQ_THEME_MOVIES) + "/" + name + ".swf");
 }
 
 // An actor of the plain theme entering (or leaving) a scene, its centre at (x, y) pixels.

@@ -15,6 +15,7 @@
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/renderer/VQThemeProtocol.h"
+#include "presentation/testing/VQPresentationHarness.h"
 #include "render/raster/VQRasterWorkers.h"
 #include "script/exec/VQActionEngine.h"
 #include "swf/core/VQRenderDictionary.h"
@@ -24,21 +25,7 @@
 
 namespace {
 
-// A movie file read into a new dictionary (one reference for the caller), or null.
-VQRenderDictionary* RendererReadMovie(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    VQRenderDictionary* dictionary = VQNewMovieDictionary();
-    dictionary->SetSourceName(VQString::FromUtf8(path));
-    VQRenderSWFFilter reader;
-    if (!reader.LoadMemory(bytes.data(), uint32_t(bytes.size()), -1, nullptr, dictionary, dictionary->GetRootSprite(),
-                           false)) {
-        dictionary->Release();
-        return nullptr;
-    }
-    return dictionary;
-}
+VQRenderDictionary* RendererReadMovie(const std::string& path) { return VQReadMovieDictionary(path); }
 
 VQRenderDictionary* RendererReadTheme(const std::string& name) {
     return RendererReadMovie(std::string(VQ_THEME_MOVIES) + "/" + name + ".swf");

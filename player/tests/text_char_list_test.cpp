@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "player/tests/text_test_support.h"
@@ -34,11 +35,7 @@ TEST_F(TextCharList, AFormatIsCountedOnceWhileRecordsUseItAndLetGoWithTheLast) {
     TF* b = NewFormat();
     const uint32_t alone = a->GetRefCount();
     VQTextCharList list;
-    std::vector<Node*> nodes;
-    for (int i = 0; i < 600; ++i) {  // more than one block of nodes
-        nodes.push_back(list.AddTail());
-        list.SetFormat(nodes.back()->record, i % 3 == 2 ? b : a);
-    }
+    for (int i = 0; i < 600; ++i) list.SetFormat(list.AddTail()->record, i % 3 == 2 ? b : a);
     EXPECT_EQ(a->GetRefCount(), alone + 1);
     EXPECT_EQ(b->GetRefCount(), alone + 1);
     int visits = 0;
@@ -47,9 +44,11 @@ TEST_F(TextCharList, AFormatIsCountedOnceWhileRecordsUseItAndLetGoWithTheLast) {
 
     // Every record of b let go of it (removed, or given another format or none): the
     // table lets go too, and a later format takes the freed slot without mixing them up.
-    for (size_t i = 2; i < nodes.size(); i += 3) {
-        if (i % 2) list.Remove(nodes[i]);
-        else list.SetFormat(nodes[i]->record, i % 4 ? nullptr : a);
+    // From the back, so that a removal moves none of the records still to visit.
+    for (int32_t i = 599; i >= 2; --i) {
+        if (i % 3 != 2) continue;
+        if (i % 2) list.Remove(list.NodeAt(i));
+        else list.SetFormat(list.NodeAt(i)->record, i % 4 ? nullptr : a);
     }
     EXPECT_EQ(b->GetRefCount(), alone);
     EXPECT_EQ(a->GetRefCount(), alone + 1);
@@ -70,6 +69,93 @@ TEST_F(TextCharList, AFormatIsCountedOnceWhileRecordsUseItAndLetGoWithTheLast) {
     list.SetFormat(again->record, b);
     list.Remove(again);
     EXPECT_EQ(b->GetRefCount(), alone);
+}
+
+
+// The list's records as a string of their codes, the followed record marked by '|'.
+std::string CharListCodes(const VQTextCharList& list, const Node* followed) {
+    std::string out;
+    for (const Node* node = list.GetHead(); node; node = list.Next(node)) {
+        if (node == followed) out += '|';
+        out += char(node->record.code);
+    }
+    return out;
+}
+
+void FillCharList(VQTextCharList& list, const char* codes) {
+    for (const char* c = codes; *c; ++c) list.AddTail()->record.code = uint16_t(*c);
+}
+
+// The followed pointer stays on its record through every change the way a link would, and
+// moves to the record after when its own goes (the one before at the end).
+TEST(TextCharListEdits, TheFollowedPointerStaysOnItsRecord) {
+    struct Case {
+        const char* name;
+        int32_t caret;
+        void (*edit)(VQTextCharList&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"insert before it", 2,
+         [](VQTextCharList& l) {
+             Node* first = l.InsertAt(1, 2);
+             first[0].record.code = 'x';
+             first[1].record.code = 'y';
+         },
+         "axyb|cde"},
+        {"insert after it", 2, [](VQTextCharList& l) { l.InsertAt(3, 1)->record.code = 'x'; }, "ab|cxde"},
+        {"insert at it", 2, [](VQTextCharList& l) { l.InsertBefore(l.NodeAt(2))->record.code = 'x'; }, "abx|cde"},
+        {"many inserts, growing", 4,
+         [](VQTextCharList& l) {
+             for (int i = 0; i < 300; ++i) l.InsertAt(0, 1)->record.code = 'x';
+             l.RemoveRange(0, 300);
+         },
+         "abcd|e"},
+        {"breaks before each", 2,
+         [](VQTextCharList& l) {
+             l.InsertBeforeEach({0, 2, 5});
+             for (int32_t i = 0; i < l.GetCount(); ++i)
+                 if (l.NodeAt(i)->record.code == 0) l.NodeAt(i)->record.code = '/';
+         },
+         "/ab/|cde/"},
+        {"remove before it", 3, [](VQTextCharList& l) { l.RemoveRange(0, 2); }, "c|de"},
+        {"remove it", 2, [](VQTextCharList& l) { l.Remove(l.NodeAt(2)); }, "ab|de"},
+        {"remove it at the end", 4, [](VQTextCharList& l) { l.RemoveRange(3, 2); }, "ab|c"},
+        {"remove where, it too", 1,
+         [](VQTextCharList& l) { l.RemoveWhere(0, [](const VQRenderCharacterRecord& r) { return r.code < 'd'; }); },
+         "|de"},
+        {"remove where, after it", 1,
+         [](VQTextCharList& l) { l.RemoveWhere(2, [](const VQRenderCharacterRecord& r) { return r.code != 'e'; }); },
+         "a|be"},
+        {"remove all", 1, [](VQTextCharList& l) { l.RemoveAll(); }, ""},
+    };
+    for (const Case& c : cases) {
+        VQTextCharList list;
+        Node* followed = nullptr;
+        list.FollowPointer(&followed);
+        FillCharList(list, "abcde");
+        followed = list.NodeAt(c.caret);
+        c.edit(list);
+        EXPECT_EQ(CharListCodes(list, followed), c.expected) << c.name;
+        if (list.IsEmpty()) EXPECT_EQ(followed, nullptr) << c.name;
+    }
+}
+
+// A removal lets go of the formats of the records it takes, in one pass or a range.
+TEST_F(TextCharList, RemovalsInOnePassLetGoOfTheirFormats) {
+    TF* a = NewFormat();
+    const uint32_t alone = a->GetRefCount();
+    VQTextCharList list;
+    FillCharList(list, "abcabc");
+    list.SetFormat(list.NodeAt(1)->record, a);
+    list.SetFormat(list.NodeAt(4)->record, a);
+    list.RemoveWhere(0, [](const VQRenderCharacterRecord& r) { return r.code == 'b'; });
+    EXPECT_EQ(a->GetRefCount(), alone);
+    EXPECT_EQ(CharListCodes(list, nullptr), "acac");
+    list.SetFormat(list.NodeAt(3)->record, a);
+    list.RemoveRange(2, 2);
+    EXPECT_EQ(a->GetRefCount(), alone);
+    EXPECT_EQ(CharListCodes(list, nullptr), "ac");
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ const char16_t* const VQRenderActionTextField::kPropertyNames[kPropertyCount] = 
 
 VQRenderActionTextField::VQRenderActionTextField(VQRenderer* player)
     : VQPlayerDisplayObject(kActionTextField, player) {
+    // The caret stays on its record while records go in and out before it.
+    m_chars.FollowPointer(&m_caret);
     ResetFields(false);
     // A new field restricts nothing: restrict reads null.
     StoreProperty(kRestrict, VQRenderActionObject(nullptr));

@@ -5,65 +5,54 @@
 // descent of its tallest record and its leading). Lines are rebuilt by every horizontal
 // pass.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
 #include "player/text/VQCountedFormat.h"
 #include "player/text/VQTextCharList.h"
 
-// The records of a line: consecutive nodes of the character list, named by the first and
-// the count (a line never holds a copy of its nodes).
+// The records of a line: consecutive records of the character list, named by the index
+// of the first and the count (a line never holds a copy of its records). A line the list
+// has changed under since the layout shows no more records than the list holds.
 class VQLineNodes {
 public:
     using Node = VQTextCharList::Node;
     class Iterator {
     public:
-        Iterator(const VQTextCharList* list, Node* node, int32_t left)
-            : m_list(list), m_node(node), m_left(node ? left : 0) {}
+        explicit Iterator(Node* node) : m_node(node) {}
         Node* operator*() const { return m_node; }
         Iterator& operator++() {
-            m_node = m_list->Next(m_node);
-            if (--m_left <= 0 || !m_node) {
-                m_node = nullptr;
-                m_left = 0;
-            }
+            ++m_node;
             return *this;
         }
-        bool operator==(const Iterator& other) const { return m_left == other.m_left && m_node == other.m_node; }
-        bool operator!=(const Iterator& other) const { return !(*this == other); }
+        bool operator==(const Iterator& other) const { return m_node == other.m_node; }
+        bool operator!=(const Iterator& other) const { return m_node != other.m_node; }
 
     private:
-        const VQTextCharList* m_list;
         Node* m_node;
-        int32_t m_left;
     };
 
     explicit VQLineNodes(const VQTextCharList* list) : m_list(list) {}
-    Iterator begin() const { return Iterator(m_list, m_first, m_count); }
-    Iterator end() const { return Iterator(m_list, nullptr, 0); }
-    bool empty() const { return m_count == 0; }
-    size_t size() const { return size_t(m_count); }
-    Node* front() const { return m_first; }
-    Node* back() const { return m_last; }
-    // The node must follow the last one in the list.
-    void push_back(Node* node) {
-        if (m_count == 0) m_first = node;
-        m_last = node;
-        ++m_count;
+    Iterator begin() const { return Iterator(empty() ? nullptr : m_list->NodeAt(First())); }
+    Iterator end() const { return Iterator(empty() ? nullptr : m_list->NodeAt(First()) + size()); }
+    bool empty() const { return size() == 0; }
+    size_t size() const {
+        const int32_t count = m_list->GetCount();
+        return m_first >= count ? 0 : size_t(std::min(m_count, count - m_first));
     }
-    void pop_back() {
-        if (--m_count <= 0) {
-            m_first = m_last = nullptr;
-            m_count = 0;
-        } else {
-            m_last = m_list->Prev(m_last);
-        }
+    Node* front() const { return empty() ? nullptr : m_list->NodeAt(First()); }
+    Node* back() const { return empty() ? nullptr : m_list->NodeAt(First() + int32_t(size()) - 1); }
+    // The index of the first record in the list.
+    int32_t First() const { return m_first; }
+    void Set(int32_t first, int32_t count) {
+        m_first = first;
+        m_count = count;
     }
 
 private:
     const VQTextCharList* m_list;
-    Node* m_first = nullptr;
-    Node* m_last = nullptr;
+    int32_t m_first = 0;
     int32_t m_count = 0;
 };
 

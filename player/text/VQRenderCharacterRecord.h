@@ -40,9 +40,9 @@ public:
         kZeroWidth = 0x8000,   // the blank at which a line was wrapped
     };
 
+    // The character list moves records as plain values; a copy shares the format slot
+    // without counting it, so only the list copies records.
     VQRenderCharacterRecord() = default;
-    VQRenderCharacterRecord(const VQRenderCharacterRecord&) = delete;
-    VQRenderCharacterRecord& operator=(const VQRenderCharacterRecord&) = delete;
 
     // Back to a new record's values (the list lets go of its format).
     void Reset();

@@ -1,7 +1,6 @@
 #include "player/text/VQTextCharList.h"
 
 #include <algorithm>
-#include <functional>
 
 void VQRenderCharacterRecord::Reset() {
     advance = 0;
@@ -64,115 +63,61 @@ void VQTextCharList::ReleaseAllFormats() {
         if (slot.format) slot.format->Release();
 }
 
-VQTextCharList::Node* VQTextCharList::Allocate() {
-    if (m_free == kNoNode) {
-        const auto index = uint32_t(m_blocks.size());
-        m_blocks.push_back(std::make_unique<Node[]>(kBlockSize));
-        const Node* block = m_blocks.back().get();
-        const std::pair<const Node*, uint32_t> entry(block, index);
-        auto byAddress = [](const std::pair<const Node*, uint32_t>& a, const std::pair<const Node*, uint32_t>& b) {
-            return std::less<const Node*>()(a.first, b.first);
-        };
-        m_blocksByAddress.insert(
-            std::upper_bound(m_blocksByAddress.begin(), m_blocksByAddress.end(), entry, byAddress), entry);
-        for (uint32_t i = kBlockSize; i > 0; --i) {
-            m_blocks.back()[i - 1].m_next = m_free;
-            m_free = index * kBlockSize + (i - 1);
+VQTextCharList::Node* VQTextCharList::InsertAt(int32_t index, int32_t count) {
+    index = std::clamp(index, 0, GetCount());
+    const int32_t followed = FollowedIndex();
+    m_nodes.insert(m_nodes.begin() + index, size_t(std::max(count, 0)), Node());
+    SetFollowed(followed >= index ? followed + count : followed);
+    return NodeAt(index);
+}
+
+void VQTextCharList::InsertBeforeEach(const std::vector<int32_t>& indexes) {
+    if (indexes.empty()) {
+        // Storage left over from growing goes back when it is a good part of the whole.
+        if (m_nodes.capacity() - m_nodes.size() > m_nodes.size() / 8 + 64) {
+            const int32_t followed = FollowedIndex();
+            m_nodes.shrink_to_fit();
+            SetFollowed(followed);
         }
+        return;
     }
-    Node* node = At(m_free);
-    m_free = node->m_next;
-    return node;
-}
-
-uint32_t VQTextCharList::NumberOf(const Node* node) const {
-    if (!node) return kNoNode;
-    // Neighbouring nodes mostly share a block: the one found last is tried first.
-    if (m_lastBlock < m_blocks.size()) {
-        const Node* block = m_blocks[m_lastBlock].get();
-        if (!std::less<const Node*>()(node, block) && std::less<const Node*>()(node, block + kBlockSize))
-            return m_lastBlock * kBlockSize + uint32_t(node - block);
+    const int32_t followed = FollowedIndex();
+    int32_t newFollowed = followed;
+    std::vector<Node> nodes;
+    nodes.reserve(m_nodes.size() + indexes.size());
+    size_t from = 0;
+    for (size_t k = 0; k < indexes.size(); ++k) {
+        const auto at = std::clamp<size_t>(size_t(std::max(indexes[k], 0)), from, m_nodes.size());
+        nodes.insert(nodes.end(), m_nodes.begin() + ptrdiff_t(from), m_nodes.begin() + ptrdiff_t(at));
+        nodes.emplace_back();
+        if (followed >= int32_t(at)) newFollowed = followed + int32_t(k) + 1;
+        from = at;
     }
-    // The last block that starts at or before the node.
-    auto after = std::upper_bound(m_blocksByAddress.begin(), m_blocksByAddress.end(), node,
-                                  [](const Node* n, const std::pair<const Node*, uint32_t>& entry) {
-                                      return std::less<const Node*>()(n, entry.first);
-                                  });
-    const auto& entry = *(after - 1);
-    m_lastBlock = entry.second;
-    return entry.second * kBlockSize + uint32_t(node - entry.first);
+    nodes.insert(nodes.end(), m_nodes.begin() + ptrdiff_t(from), m_nodes.end());
+    m_nodes.swap(nodes);
+    SetFollowed(newFollowed);
 }
 
-void VQTextCharList::FreeBlocks() {
-    m_blocks.clear();
-    m_blocksByAddress.clear();
-    m_free = kNoNode;
-}
-
-void VQTextCharList::Link(Node* node, Node* prev, Node* next) {
-    node->m_prev = NumberOf(prev);
-    node->m_next = NumberOf(next);
-    if (prev) prev->m_next = NumberOf(node);
-    else m_head = node;
-    if (next) next->m_prev = NumberOf(node);
-    else m_tail = node;
-    ++m_count;
-}
-
-VQTextCharList::Node* VQTextCharList::InsertBefore(Node* before) {
-    Node* node = Allocate();
-    if (!before) Link(node, nullptr, m_head);
-    else Link(node, Prev(before), before);
-    return node;
-}
-
-VQTextCharList::Node* VQTextCharList::InsertAfter(Node* after) {
-    Node* node = Allocate();
-    if (!after) Link(node, m_tail, nullptr);
-    else Link(node, after, Next(after));
-    return node;
-}
-
-void VQTextCharList::Remove(Node* node) {
-    if (!node) return;
-    Node* prev = Prev(node);
-    Node* next = Next(node);
-    if (prev) prev->m_next = node->m_next;
-    else m_head = next;
-    if (next) next->m_prev = node->m_prev;
-    else m_tail = prev;
-    --m_count;
-    // The slot is reused: the record starts afresh.
-    const uint32_t formatSlot = node->record.m_formatSlot;
-    node->record.m_formatSlot = 0;
-    node->record.Reset();
-    node->m_prev = kNoNode;
-    node->m_next = m_free;
-    m_free = NumberOf(node);
-    if (m_count == 0) {
-        m_head = m_tail = nullptr;
-        FreeBlocks();
-    }
-    ReleaseFormatSlot(formatSlot);
+void VQTextCharList::RemoveRange(int32_t index, int32_t count) {
+    index = std::clamp(index, 0, GetCount());
+    count = std::clamp(count, 0, GetCount() - index);
+    if (count == 0) return;
+    const int32_t followed = FollowedIndex();
+    std::vector<uint32_t> slots;
+    slots.reserve(size_t(count));
+    for (int32_t i = index; i < index + count; ++i) slots.push_back(m_nodes[size_t(i)].record.m_formatSlot);
+    m_nodes.erase(m_nodes.begin() + index, m_nodes.begin() + index + count);
+    if (m_nodes.empty()) std::vector<Node>().swap(m_nodes);
+    if (followed >= index + count)
+        SetFollowed(followed - count);
+    else if (followed >= index)
+        SetFollowed(index);
+    // Formats go last: letting go of one may run code that reads the list.
+    for (uint32_t slot : slots) ReleaseFormatSlot(slot);
 }
 
 void VQTextCharList::RemoveAll() {
-    m_head = m_tail = nullptr;
-    m_count = 0;
-    FreeBlocks();
+    std::vector<Node>().swap(m_nodes);
+    if (m_followed) *m_followed = nullptr;
     ReleaseAllFormats();
-}
-
-VQTextCharList::Node* VQTextCharList::NodeAt(int32_t index) const {
-    if (index < 0) return nullptr;
-    Node* node = m_head;
-    for (int32_t i = 0; node && i < index; ++i) node = Next(node);
-    return node;
-}
-
-int32_t VQTextCharList::IndexOf(const Node* node) const {
-    int32_t i = 0;
-    for (Node* n = m_head; n; n = Next(n), ++i)
-        if (n == node) return i;
-    return -1;
 }

@@ -1,17 +1,16 @@
 #pragma once
-// VQTextCharList: the character list of a text field, a doubly linked list of character
-// records whose nodes come from blocks and go back to a free list, so that typing and
-// re-layout rarely allocate. When the list empties all blocks are freed.
+// VQTextCharList: the character list of a text field, its records side by side in one
+// array (a node is a place of that array). Next and Prev step through the array; an
+// insertion or a removal moves the records after it, so a pointer to a node holds only
+// until the list changes, except the one pointer the list follows (FollowPointer), which
+// stays on its record the way a link would.
 //
-// A field holds a node for every character of its text, so the links are 32-bit numbers
-// of nodes instead of pointers, and the list follows them (Next, Prev). For the same
-// reason a record names its format by a slot of the list's format table, which holds one
-// count on each format that records of the list use.
+// A field holds a record for every character of its text, so a record names its format by
+// a slot of the list's format table, which holds one count on each format that records of
+// the list use.
 
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "player/text/VQRenderCharacterRecord.h"
@@ -20,44 +19,79 @@ class VQTextCharList {
 public:
     class Node {
     public:
-        Node() = default;
-        Node(const Node&) = delete;
-        Node& operator=(const Node&) = delete;
-
         VQRenderCharacterRecord record;
-
-    private:
-        friend class VQTextCharList;
-        uint32_t m_next = kNoNode;
-        uint32_t m_prev = kNoNode;
     };
-    static constexpr uint32_t kNoNode = 0xFFFFFFFFu;
 
     VQTextCharList() = default;
     VQTextCharList(const VQTextCharList&) = delete;
     VQTextCharList& operator=(const VQTextCharList&) = delete;
-    ~VQTextCharList() { RemoveAll(); }
+    ~VQTextCharList() {
+        m_followed = nullptr;  // the pointer may be gone already
+        RemoveAll();
+    }
 
-    Node* GetHead() const { return m_head; }
-    Node* GetTail() const { return m_tail; }
-    int32_t GetCount() const { return m_count; }
-    bool IsEmpty() const { return m_count == 0; }
+    Node* GetHead() const { return m_nodes.empty() ? nullptr : Begin(); }
+    Node* GetTail() const { return m_nodes.empty() ? nullptr : Begin() + m_nodes.size() - 1; }
+    int32_t GetCount() const { return int32_t(m_nodes.size()); }
+    bool IsEmpty() const { return m_nodes.empty(); }
     // The neighbours of a node of the list; null at the ends.
-    Node* Next(const Node* node) const { return At(node->m_next); }
-    Node* Prev(const Node* node) const { return At(node->m_prev); }
+    Node* Next(const Node* node) const {
+        return node + 1 < Begin() + m_nodes.size() ? const_cast<Node*>(node + 1) : nullptr;
+    }
+    Node* Prev(const Node* node) const { return node > Begin() ? const_cast<Node*>(node - 1) : nullptr; }
 
-    Node* AddTail() { return InsertAfter(m_tail); }
+    Node* AddTail() { return InsertAt(GetCount(), 1); }
     // null: at the head.
-    Node* InsertBefore(Node* before);
+    Node* InsertBefore(Node* before) { return InsertAt(before ? IndexOf(before) : 0, 1); }
     // null: at the tail.
-    Node* InsertAfter(Node* after);
-    // The record lets go of its format first.
-    void Remove(Node* node);
+    Node* InsertAfter(Node* after) { return InsertAt(after ? IndexOf(after) + 1 : GetCount(), 1); }
+    // count new records before the one at the index (the count: at the tail); the first.
+    Node* InsertAt(int32_t index, int32_t count);
+    // A new record before each record the indexes name (ascending, each at most the count),
+    // in one pass; the one for indexes[k] then stands at indexes[k] + k.
+    void InsertBeforeEach(const std::vector<int32_t>& indexes);
+    // Removals: each record lets go of its format first.
+    void Remove(Node* node) {
+        if (node) RemoveRange(IndexOf(node), 1);
+    }
+    void RemoveRange(int32_t index, int32_t count);
+    // Removes the records from the index on that the function picks, in one pass.
+    template <typename Pick>
+    void RemoveWhere(int32_t from, Pick&& pick) {
+        const int32_t followed = FollowedIndex();
+        int32_t newFollowed = followed < from ? followed : -2;  // -2: not placed yet
+        int32_t kept = from;
+        const int32_t count = GetCount();
+        std::vector<uint32_t> slots;  // of the records removed
+        for (int32_t i = from; i < count; ++i) {
+            if (pick(m_nodes[size_t(i)].record)) {
+                slots.push_back(m_nodes[size_t(i)].record.m_formatSlot);
+                continue;
+            }
+            if (newFollowed == -2 && i >= followed) newFollowed = kept;
+            if (kept != i) m_nodes[size_t(kept)] = m_nodes[size_t(i)];
+            ++kept;
+        }
+        if (newFollowed == -2) newFollowed = kept - 1;
+        m_nodes.resize(size_t(kept));
+        SetFollowed(newFollowed);
+        for (uint32_t slot : slots) ReleaseFormatSlot(slot);
+    }
     void RemoveAll();
     // null past the end (or for a negative index).
-    Node* NodeAt(int32_t index) const;
+    Node* NodeAt(int32_t index) const {
+        return index >= 0 && index < GetCount() ? Begin() + index : nullptr;
+    }
     // -1 when the node is not in the list.
-    int32_t IndexOf(const Node* node) const;
+    int32_t IndexOf(const Node* node) const {
+        if (!node || m_nodes.empty() || node < Begin() || node >= Begin() + m_nodes.size()) return -1;
+        return int32_t(node - Begin());
+    }
+
+    // The pointer (null, or to a node of the list) that insertions and removals keep on its
+    // record; when its record goes it moves to the record after (the one before at the
+    // end; null once the list is empty).
+    void FollowPointer(Node** pointer) { m_followed = pointer; }
 
     // The format of a record of the list (null for none).
     VQRenderActionTextFormat* FormatOf(const VQRenderCharacterRecord& record) const {
@@ -73,26 +107,16 @@ public:
     }
 
 private:
-    static constexpr uint32_t kBlockSize = 256;
-    Node* At(uint32_t number) const {
-        return number == kNoNode ? nullptr : &m_blocks[number / kBlockSize][number % kBlockSize];
+    Node* Begin() const { return const_cast<Node*>(m_nodes.data()); }
+    int32_t FollowedIndex() const { return m_followed && *m_followed ? IndexOf(*m_followed) : -1; }
+    void SetFollowed(int32_t index) {
+        if (m_followed && *m_followed) *m_followed = NodeAt(index < GetCount() ? index : GetCount() - 1);
     }
-    // The number of a node of the list (kNoNode for null).
-    uint32_t NumberOf(const Node* node) const;
-    Node* Allocate();
-    void Link(Node* node, Node* prev, Node* next);
-    void FreeBlocks();
     void ReleaseFormatSlot(uint32_t slot);
     void ReleaseAllFormats();
 
-    Node* m_head = nullptr;
-    Node* m_tail = nullptr;
-    int32_t m_count = 0;
-    uint32_t m_free = kNoNode;
-    std::vector<std::unique_ptr<Node[]>> m_blocks;
-    // The blocks by address, each with its index in m_blocks.
-    std::vector<std::pair<const Node*, uint32_t>> m_blocksByAddress;
-    mutable uint32_t m_lastBlock = 0;  // the block NumberOf found last
+    std::vector<Node> m_nodes;
+    Node** m_followed = nullptr;
     // The format table: slot 0 is "no format"; a slot's format has one count from the
     // table while records use it.
     struct FormatSlot {

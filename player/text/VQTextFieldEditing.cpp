@@ -377,11 +377,11 @@ VQRenderActionTextField::Node* VQRenderActionTextField::DeleteSelection() {
     Node* first = m_chars.NodeAt(begin);
     MarkDirtyFrom(first);
     InvalidateDirtyLines();
-    for (Node* node = first; node && !node->record.IsEndMarker();) {
-        Node* next = m_chars.Next(node);
-        if (node->record.HasFlag(Record::kSelected)) RemoveNode(node);
-        node = next;
-    }
+    // The selected records before the end marker go in one pass.
+    if (first)
+        m_chars.RemoveWhere(m_chars.IndexOf(first), [](const Record& record) {
+            return record.HasFlag(Record::kSelected) && !record.IsEndMarker();
+        });
     Node* caret = m_chars.NodeAt(begin);
     if (!caret) caret = m_chars.GetTail();
     m_caret = caret;
@@ -399,8 +399,10 @@ void VQRenderActionTextField::GetSelectedText(VQString& out) const {
 }
 
 void VQRenderActionTextField::InsertCharacters(const VQString& text, Node* before) {
-    for (int i = 0; i < text.GetLength(); ++i) {
-        Node* node = before ? m_chars.InsertBefore(before) : m_chars.AddTail();
+    const int32_t length = text.GetLength();
+    if (length <= 0) return;
+    Node* node = m_chars.InsertAt(before ? m_chars.IndexOf(before) : m_chars.GetCount(), length);
+    for (int32_t i = 0; i < length; ++i, ++node) {
         const char16_t c = text[i];
         node->record.code = c == 10 ? uint16_t(Record::kParagraph) : uint16_t(c);
         MeasureRecord(node->record, false);
@@ -423,7 +425,7 @@ bool VQRenderActionTextField::InsertChar(uint16_t code) {
     if (IsInsertMode(m_player) || caret->record.IsParagraphBreak() || caret->record.IsEndMarker() ||
         caret->record.IsSoftBreak()) {
         node = m_chars.InsertBefore(caret);
-        m_caret = caret;
+        m_caret = m_chars.Next(node);
     } else {
         node = caret;
         node->record.flags = 0;
@@ -471,9 +473,9 @@ void VQRenderActionTextField::DeleteChar(bool backward) {
 void VQRenderActionTextField::InsertText(const VQString& text) {
     if (HasRange()) DeleteSelection();
     if (m_chars.IsEmpty()) RebuildFromText();
-    Node* caret = m_caret ? m_caret : m_chars.GetTail();
-    InsertCharacters(text, caret);
-    m_caret = caret;
+    // The caret stays on its record, after the new ones.
+    if (!m_caret) m_caret = m_chars.GetTail();
+    InsertCharacters(text, m_caret);
     m_htmlCurrent = false;
     SyncFormat();
     Relayout(kLayoutFormats);

@@ -260,12 +260,8 @@ void VQRenderActionTextField::LayoutLines() {
     m_lines.clear();
     SeedColorMap();
 
-    // Soft line breaks belong to the last pass.
-    for (Node* node = m_chars.GetHead(); node;) {
-        Node* next = m_chars.Next(node);
-        if (node->record.IsSoftBreak()) RemoveNode(node);
-        node = next;
-    }
+    // Soft line breaks belong to the last pass (the caret on one goes to the record after).
+    m_chars.RemoveWhere(0, [](const Record& record) { return record.IsSoftBreak(); });
     StoreProperty(kLength, VQRenderActionObject(int32_t(std::max(0, m_chars.GetCount() - 1))));
 
     // What the format in effect gives.
@@ -279,12 +275,22 @@ void VQRenderActionTextField::LayoutLines() {
     bool newLine = true, newParagraph = true;
     int64_t x = 0, remaining = 0;
     int32_t lineLeading = 0, bulletWidth = 0, largestRightMargin = 0;
-    Node* candidate = nullptr;
+    int32_t candidate = -1;  // the blank the line would wrap at
     int64_t candidateX = 0;  // where the candidate stands before alignment
     Line* line = nullptr;
+    int32_t lineFirst = 0, lineCount = 0;  // the line's records, without its soft break
+    // The wraps: a soft break goes in before each index, with the format in effect, and
+    // ends the line it belongs to. The records do not move until they all go in at once.
+    std::vector<int32_t> breakBefore;
+    std::vector<VQRenderActionTextFormat*> breakFormats;
+    std::vector<size_t> breakLines;
+    auto endLine = [&] {
+        if (line) line->characters.Set(lineFirst, lineCount);
+    };
 
-    for (Node* node = m_chars.GetHead(); node; node = m_chars.Next(node)) {
-        Record& record = node->record;
+    const int32_t count = m_chars.GetCount();
+    for (int32_t i = 0; i < count; ++i) {
+        Record& record = m_chars.NodeAt(i)->record;
         if (!haveCurrent || record.GetFormatSlot() != currentSlot) {
             currentSlot = record.GetFormatSlot();
             current = m_chars.FormatOf(record);
@@ -301,10 +307,13 @@ void VQRenderActionTextField::LayoutLines() {
             ColorIndexOf(run.color);  // the colour map has the run's colour
         }
         if (newLine) {
-            candidate = nullptr;
+            candidate = -1;
             if (line && newParagraph) line->endsParagraph = true;
+            endLine();
             m_lines.push_back(std::make_unique<Line>(&m_chars));
             line = m_lines.back().get();
+            lineFirst = i;
+            lineCount = 0;
             line->SetFormat(current);
             line->alignment = alignment;
             remaining = available;
@@ -356,42 +365,64 @@ void VQRenderActionTextField::LayoutLines() {
         }
         // Wrapping. A line always takes at least one record, so a glyph wider than the
         // field stands on a line of its own instead of wrapping forever.
-        if (wrap && record.advance > 0 && remaining < record.advance && !line->characters.empty()) {
-            Node* soft = nullptr;
-            if (candidate) {
-                while (!line->characters.empty() && line->characters.back() != candidate) line->characters.pop_back();
-                candidate->record.flags |= Record::kZeroWidth | Record::kDirty;
-                candidate->record.advance = 0;
+        if (wrap && record.advance > 0 && remaining < record.advance && lineCount > 0) {
+            if (candidate >= 0) {
+                // The line ends at the blank, which takes no room; the records after it
+                // start the next line.
+                lineCount = candidate - lineFirst + 1;
+                Record& blank = m_chars.NodeAt(candidate)->record;
+                blank.flags |= Record::kZeroWidth | Record::kDirty;
+                blank.advance = 0;
                 x = candidateX;
-                soft = m_chars.InsertAfter(candidate);
+                breakBefore.push_back(candidate + 1);
+                i = candidate;
             } else {
-                soft = m_chars.InsertBefore(node);
+                // The record starts the next line.
+                breakBefore.push_back(i);
+                --i;
             }
-            soft->record.code = Record::kSoftBreak;
-            SetFormatOf(soft->record, current);
-            MeasureRecord(soft->record, false);
-            node = soft;
+            breakFormats.push_back(current);
+            breakLines.push_back(m_lines.size() - 1);
+            line->rightX = VQClampFieldPosition(x);
             newLine = true;
-        } else if (record.IsZeroWidth()) {
+            continue;
+        }
+        if (record.IsZeroWidth()) {
             MeasureRecord(record, false);
             record.flags &= ~Record::kZeroWidth;
         }
         // Records keep where the last pass drew them until the line is aligned (which
         // repaints those that move); the line's start and the advances before a record
         // give its place before alignment.
-        Record& placed = node->record;
         const int64_t placedX = x;
-        if (!placed.IsZeroWidth()) {
-            remaining -= placed.advance;
-            x += placed.advance;
+        if (!record.IsZeroWidth()) {
+            remaining -= record.advance;
+            x += record.advance;
         }
-        line->characters.push_back(node);
+        ++lineCount;
         line->rightX = VQClampFieldPosition(x);
-        if (IsBlank(placed)) {
+        if (IsBlank(record)) {
             ++line->blankCount;
-            candidate = node;
+            candidate = i;
             candidateX = placedX;
         }
+    }
+    endLine();
+
+    // The soft breaks go in, and each line that wrapped takes its own as its last record.
+    m_chars.InsertBeforeEach(breakBefore);
+    for (size_t k = 0; k < breakBefore.size(); ++k) {
+        Record& soft = m_chars.NodeAt(breakBefore[k] + int32_t(k))->record;
+        soft.code = Record::kSoftBreak;
+        SetFormatOf(soft, breakFormats[k]);
+        MeasureRecord(soft, false);
+    }
+    size_t wraps = 0;
+    for (size_t l = 0; l < m_lines.size(); ++l) {
+        VQLineNodes& nodes = m_lines[l]->characters;
+        const bool wrapped = wraps < breakLines.size() && breakLines[wraps] == l;
+        nodes.Set(nodes.First() + int32_t(wraps), int32_t(nodes.size()) + (wrapped ? 1 : 0));
+        if (wrapped) ++wraps;
     }
 
     int32_t widest = 0;

@@ -270,7 +270,7 @@ void HtmlTextHeap(benchmark::State& state, const std::u16string& piece) {
     std::u16string html;
     while (html.size() < 1024 * 1024) html += piece;
     const VQString text(html);
-    double peakPerChar = 0, keptPerChar = 0, keptPerTextChar = 0, characters = 0;
+    double peakPerChar = 0, keptPerChar = 0, keptPerTextChar = 0, characters = 0, lines = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Stage stage;
@@ -283,6 +283,7 @@ void HtmlTextHeap(benchmark::State& state, const std::u16string& piece) {
         peakPerChar = double(g_heapPeak.load() - before) / double(html.size());
         keptPerChar = double(g_heapInUse.load() - before) / double(html.size());
         characters = double(stage.field->GetCharacters().GetCount());
+        lines = double(stage.field->GetLines().size());
         keptPerTextChar = double(g_heapInUse.load() - before) / characters;
         state.ResumeTiming();
     }
@@ -290,6 +291,8 @@ void HtmlTextHeap(benchmark::State& state, const std::u16string& piece) {
     state.counters["kept_per_html_char"] = keptPerChar;
     state.counters["kept_per_text_char"] = keptPerTextChar;
     state.counters["text_chars"] = characters;
+    state.counters["lines"] = lines;
+    state.counters["html_chars"] = double(html.size());
 }
 
 void BM_HtmlTextMarkupHeap(benchmark::State& state) {

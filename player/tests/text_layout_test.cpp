@@ -354,10 +354,10 @@ TEST_F(TextLayout, LineIndexesHoldMoreThan65535Lines) {
     field->SetMember(u"type", VQRenderActionObject(u"input"));
     field->SetText(VQString(std::u16string(kLines - 1, u'\n')));
     ASSERT_EQ(field->GetLines().size(), size_t(kLines));
-    EXPECT_EQ(field->GetCharacters().GetTail()->record.lineIndex, uint32_t(kLines - 1));
+    EXPECT_EQ(field->LineIndexOf(field->GetCharacters().GetTail()->record), kLines - 1);
     field->SetCaretRecord(field->GetCharacters().GetTail());
-    field->MoveCaretToLine(int32_t(field->GetCaret()->record.lineIndex) - 1);
-    EXPECT_EQ(field->GetCaret()->record.lineIndex, uint32_t(kLines - 2));
+    field->MoveCaretToLine(field->LineIndexOf(field->GetCaret()->record) - 1);
+    EXPECT_EQ(field->LineIndexOf(field->GetCaret()->record), kLines - 2);
     EXPECT_EQ(field->GetCaretIndex(), kLines - 2);
 }
 }  // namespace

@@ -130,7 +130,7 @@ inline std::vector<std::string> LineTexts(const VQRenderActionTextField& field) 
 // The drawn x of each record of a line (twips).
 inline std::vector<int32_t> LineXs(const VQRenderActionTextField& field, size_t line) {
     std::vector<int32_t> xs;
-    for (const VQTextCharList::Node* node : field.GetLines().at(line)->characters) xs.push_back(node->record.x);
+    field.LineXs(*field.GetLines().at(line), xs);
     return xs;
 }
 

@@ -569,16 +569,16 @@ VQRect VQRenderActionTextField::GetLineRect(int32_t line) {
     return GetLineRectOf(*m_lines[size_t(line)]);
 }
 
-void VQRenderActionTextField::FillGlyphRecord(VQTextGlyphRecord& out, const Record& record) {
+void VQRenderActionTextField::FillGlyphRecord(VQTextGlyphRecord& out, const Record& record, int32_t x,
+                                              const Line& line) {
     VQRenderActionTextFormat* format = FormatOf(record);
     if (!format || format != m_drawnFormat) {
         m_drawnFormat = format;
         m_drawnSize = SizeOf(record);
         m_drawnColorIndex = ColorIndexOf(record);
     }
-    out.x = record.x;
-    const Line* line = LineOf(record);
-    out.y = line ? line->baseline : 0;
+    out.x = x;
+    out.y = line.baseline;
     out.size = m_drawnSize;
     out.colorIndex = m_drawnColorIndex;
     out.glyph = dynamic_cast<VQRenderShapeDef*>(GlyphOf(record));
@@ -592,14 +592,16 @@ void VQRenderActionTextField::FillGlyphRecord(VQTextGlyphRecord& out, const Reco
 const std::vector<VQTextGlyphRecord>& VQRenderActionTextField::GetRunRecords(int32_t line) {
     m_runScratch.clear();
     m_runScratchRecord = nullptr;
+    m_runScratchLine = -1;
     m_drawnFormat = nullptr;
     if (line < 0 || line >= int32_t(m_lines.size())) return m_runScratch;
     const Line& l = *m_lines[size_t(line)];
     if (l.bullet && l.bullet->HasGlyph()) {
         m_runScratch.emplace_back();
-        FillGlyphRecord(m_runScratch.back(), *l.bullet);
+        FillGlyphRecord(m_runScratch.back(), *l.bullet, l.bullet->x, l);
         m_runScratch.back().selected = false;
         m_runScratchRecord = l.bullet.get();
+        m_runScratchLine = line;
     }
     return m_runScratch;
 }
@@ -607,11 +609,16 @@ const std::vector<VQTextGlyphRecord>& VQRenderActionTextField::GetRunRecords(int
 const std::vector<VQTextGlyphRecord>& VQRenderActionTextField::GetCharRecords(int32_t line) {
     m_charScratch.clear();
     m_charScratchRecords.clear();
+    m_charScratchLine = -1;
     m_drawnFormat = nullptr;
     if (line < 0 || line >= int32_t(m_lines.size())) return m_charScratch;
-    for (Node* node : m_lines[size_t(line)]->characters) {
+    const Line& l = *m_lines[size_t(line)];
+    m_charScratchLine = line;
+    LineXs(l, m_xScratch);
+    size_t at = 0;
+    for (Node* node : l.characters) {
         m_charScratch.emplace_back();
-        FillGlyphRecord(m_charScratch.back(), node->record);
+        FillGlyphRecord(m_charScratch.back(), node->record, m_xScratch[at++], l);
         m_charScratchRecords.push_back(&node->record);
     }
     return m_charScratch;
@@ -628,22 +635,30 @@ const VQRenderCharacterRecord* Behind(const std::vector<VQTextGlyphRecord>& scra
 }
 }  // namespace
 
-VQRect VQRenderActionTextField::GetCharRect(const VQTextGlyphRecord& glyph) {
+// A glyph record of the scratch lists: its record and line (null when it is none of theirs).
+const VQRenderCharacterRecord* VQRenderActionTextField::ScratchRecordOf(const VQTextGlyphRecord& glyph,
+                                                                        const Line*& line) const {
     const Record* record = Behind(m_charScratch, m_charScratchRecords, glyph);
+    int32_t index = m_charScratchLine;
     if (!record) {
         const std::vector<const Record*> bullet{m_runScratchRecord};
         record = Behind(m_runScratch, bullet, glyph);
+        index = m_runScratchLine;
     }
-    return record ? GetRecordRect(*record, true) : VQRect();
+    line = index >= 0 && index < int32_t(m_lines.size()) ? m_lines[size_t(index)].get() : nullptr;
+    return record;
+}
+
+VQRect VQRenderActionTextField::GetCharRect(const VQTextGlyphRecord& glyph) {
+    const Line* line = nullptr;
+    const Record* record = ScratchRecordOf(glyph, line);
+    return record ? RecordRectAt(*record, glyph.x, line, true) : VQRect();
 }
 
 VQRect VQRenderActionTextField::GetUnderlineRect(const VQTextGlyphRecord& glyph) {
-    const Record* record = Behind(m_charScratch, m_charScratchRecords, glyph);
-    if (!record) {
-        const std::vector<const Record*> bullet{m_runScratchRecord};
-        record = Behind(m_runScratch, bullet, glyph);
-    }
-    return record ? GetRecordUnderlineRect(*record) : VQRect();
+    const Line* line = nullptr;
+    const Record* record = ScratchRecordOf(glyph, line);
+    return record ? UnderlineRectAt(*record, glyph.x, line) : VQRect();
 }
 
 VQRect VQRenderActionTextField::GetUpdateRect() {

@@ -204,6 +204,12 @@ public:
     VQRenderDefinition* GlyphOf(const Record& record) const;
     // The line a record was laid out on, or null when that line is gone.
     const Line* LineOf(const Record& record) const;
+    // Its index, -1 for none.
+    int32_t LineIndexOf(const Record& record) const;
+    // The left edge of a record after alignment: what drawing and hit tests use.
+    int32_t XOf(const Record& record) const;
+    // The left edges of the records of a line, in their order.
+    void LineXs(const Line& line, std::vector<int32_t>& xs) const;
     VQRect GetRecordRect(const Record& record, bool advance) const;
     VQRect GetLineRectOf(const Line& line) const;
     VQRect GetRecordUnderlineRect(const Record& record) const;
@@ -362,8 +368,11 @@ private:
     void ShareParsedFormat();
     // Keeps a format the parse is about to let go of for reuse, when nothing else holds it.
     void SpareParsedFormat(VQRenderActionTextFormat* format);
-    // Rebuilds the glyph records of a line for drawing.
-    void FillGlyphRecord(VQTextGlyphRecord& out, const Record& record);
+    // Rebuilds the glyph record of a record of a line for drawing.
+    void FillGlyphRecord(VQTextGlyphRecord& out, const Record& record, int32_t x, const Line& line);
+    VQRect RecordRectAt(const Record& record, int32_t x, const Line* line, bool advance) const;
+    VQRect UnderlineRectAt(const Record& record, int32_t x, const Line* line) const;
+    const Record* ScratchRecordOf(const VQTextGlyphRecord& glyph, const Line*& line) const;
     // Whether the field is the player's edited field (edit mode of the authoring stage).
     bool IsEditedField() const;
     // The player forgets the field as its edited field (when it is that field).
@@ -394,7 +403,11 @@ private:
     // The vertical values of the lines of the last pass, while the next pass runs.
     struct LineGeometry {
         int32_t top = 0, bottom = 0, baseline = 0;
+        uint64_t drawnHash = 0;
     };
+    // The left edges of the records of justified lines (Line::justifiedAt).
+    std::vector<int32_t> m_justifiedX;
+    mutable std::vector<int32_t> m_xScratch;
     std::vector<LineGeometry> m_previousLines;
     std::vector<VQRenderActionObject> m_listeners;  // references
     VQCountedFormat m_currentFormat;
@@ -441,6 +454,7 @@ private:
     std::vector<VQTextGlyphRecord> m_runScratch, m_charScratch;
     std::vector<const Record*> m_charScratchRecords;
     const Record* m_runScratchRecord = nullptr;
+    int32_t m_runScratchLine = -1, m_charScratchLine = -1;  // the lines of the scratch lists
     // The size and colour index of the format drawn last.
     const VQRenderActionTextFormat* m_drawnFormat = nullptr;
     int32_t m_drawnSize = 0;

@@ -83,6 +83,11 @@ public:
     int32_t baseline = 0;        // of its records
     int32_t descent = 0;         // of its tallest record
     int32_t leading = 0;         // of the format in effect when it began
+    // Where its records stand: a record's place before alignment moved by the shift, or
+    // for a justified line kept from the index of the field's table of left edges on.
+    int64_t shift = 0;
+    int32_t justifiedAt = -1;
+    uint64_t drawnHash = 0;      // of what it draws, to compare with the next pass's line
 
 private:
     VQCountedFormat format;

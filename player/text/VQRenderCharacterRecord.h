@@ -62,12 +62,12 @@ public:
 
     // A field holds one of these for every character of its text, so it keeps only what
     // differs from character to character; the vertical extent, baseline and leading are
-    // its line's (lineIndex); the glyph is the one its format's font has for its code, and
-    // the size and colour are its format's (VQRenderActionTextField::SizeOf, ColorIndexOf),
-    // and so is the width of its ink (VQRenderActionTextField::InkWidthOf).
+    // its line's (the line whose stretch of the list holds it); its left edge follows from
+    // its line's start and the advances before it (VQRenderActionTextField::XOf); the
+    // glyph is the one its format's font has for its code, and the size and colour are its
+    // format's (VQRenderActionTextField::SizeOf, ColorIndexOf), and so is the width of its
+    // ink (VQRenderActionTextField::InkWidthOf).
     int32_t advance = 0;       // with letter spacing; 0 for breaks and the end marker
-    int32_t x = 0;             // left edge after alignment: what drawing and hit tests use
-    uint32_t lineIndex = 0;
     uint16_t code = 0;
     uint16_t flags = 0;
 
@@ -81,4 +81,6 @@ class VQRenderCharacterBullet : public VQRenderCharacterRecord {
 public:
     VQRenderCharacterBullet() { flags = kBulletFlag; }
     VQCountedFormat format;
+    int32_t x = 0;           // left edge after alignment
+    uint32_t lineIndex = 0;  // its line
 };

@@ -5,9 +5,7 @@
 void VQRenderCharacterRecord::Reset() {
     advance = 0;
     code = 0;
-    lineIndex = 0;
     flags = 0;
-    x = 0;
 }
 
 void VQTextCharList::SetFormat(VQRenderCharacterRecord& record, VQRenderActionTextFormat* format) {

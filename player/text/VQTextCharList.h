@@ -82,6 +82,10 @@ public:
     Node* NodeAt(int32_t index) const {
         return index >= 0 && index < GetCount() ? Begin() + index : nullptr;
     }
+    // The index of a record of the list; -1 for any other record.
+    int32_t IndexOfRecord(const VQRenderCharacterRecord& record) const {
+        return IndexOf(reinterpret_cast<const Node*>(&record));
+    }
     // -1 when the node is not in the list.
     int32_t IndexOf(const Node* node) const {
         if (!node || m_nodes.empty() || node < Begin() || node >= Begin() + m_nodes.size()) return -1;

@@ -57,7 +57,7 @@ void VQRenderActionTextField::ComputeCaretBox() {
     Node* node = m_caret ? m_caret : m_chars.GetHead();
     if (node) {
         const Record& record = node->record;
-        const int32_t left = record.x + m_translation.x;
+        const int32_t left = XOf(record) + m_translation.x;
         const Line* line = LineOf(record);
         m_caretBox = VQRect(left, (line ? line->top : 0) + m_translation.y, left + 20,
                             (line ? line->bottom : 0) + m_translation.y);
@@ -194,7 +194,7 @@ void VQRenderActionTextField::SetHScroll(double columns) {
 
 void VQRenderActionTextField::MoveCaretToLine(int32_t target) {
     if (!m_caret || m_lines.empty()) return;
-    const int32_t current = m_caret->record.lineIndex;
+    const int32_t current = LineIndexOf(m_caret->record);
     if (target < 0) {
         if (current == 0) {
             SetCaretRecord(m_chars.GetHead());
@@ -239,7 +239,7 @@ void VQRenderActionTextField::PageScroll(bool down) {
         }
         if (count == 0) return;
         SetScroll(scroll + count);
-        if (m_caret) MoveCaretToLine(int32_t(m_caret->record.lineIndex) + count);
+        if (m_caret) MoveCaretToLine(LineIndexOf(m_caret->record) + count);
     } else {
         if (scroll < 2) return;
         for (int32_t i = scroll - 2; i >= 0 && i < int32_t(m_lines.size()); --i) {
@@ -249,7 +249,7 @@ void VQRenderActionTextField::PageScroll(bool down) {
         }
         if (count == 0) return;
         SetScroll(scroll - count);
-        if (m_caret) MoveCaretToLine(int32_t(m_caret->record.lineIndex) - count);
+        if (m_caret) MoveCaretToLine(LineIndexOf(m_caret->record) - count);
     }
 }
 
@@ -613,8 +613,8 @@ void VQRenderActionTextField::MoveCaretForKey(uint16_t keyCode, bool control) {
     case kKeyHome:
         if (control) {
             SetCaretRecord(keyCode == kKeyEnd ? m_chars.GetTail() : m_chars.GetHead());
-        } else if (caret && caret->record.lineIndex < m_lines.size()) {
-            const Line& line = *m_lines[caret->record.lineIndex];
+        } else if (caret && LineIndexOf(caret->record) >= 0) {
+            const Line& line = *m_lines[size_t(LineIndexOf(caret->record))];
             if (!line.characters.empty())
                 SetCaretRecord(keyCode == kKeyEnd ? line.characters.back() : line.characters.front());
         }
@@ -626,10 +626,10 @@ void VQRenderActionTextField::MoveCaretForKey(uint16_t keyCode, bool control) {
         if (caret && m_chars.Next(caret)) SetCaretRecord(m_chars.Next(caret));
         break;
     case kKeyUp:
-        if (caret) MoveCaretToLine(int32_t(caret->record.lineIndex) - 1);
+        if (caret) MoveCaretToLine(LineIndexOf(caret->record) - 1);
         break;
     case kKeyDown:
-        if (caret) MoveCaretToLine(int32_t(caret->record.lineIndex) + 1);
+        if (caret) MoveCaretToLine(LineIndexOf(caret->record) + 1);
         break;
     default: break;
     }

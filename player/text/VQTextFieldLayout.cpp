@@ -256,7 +256,8 @@ void VQRenderActionTextField::LayoutLines() {
     // The vertical values of the lines before, which tell the vertical pass which records
     // it moves.
     m_previousLines.clear();
-    for (const auto& l : m_lines) m_previousLines.push_back({l->top, l->bottom, l->baseline});
+    for (const auto& l : m_lines) m_previousLines.push_back({l->top, l->bottom, l->baseline, l->drawnHash});
+    m_justifiedX.clear();
     m_lines.clear();
     SeedColorMap();
 
@@ -457,16 +458,35 @@ void VQRenderActionTextField::LayoutLines() {
     if (autoSize >= 0 && !wrap) m_contentRect.right = VQClampFieldPosition(int64_t(m_contentRect.right) + largestRightMargin);
 }
 
+namespace {
+// What a record draws, mixed into the value that tells whether a line draws what the line
+// of the last pass drew.
+void MixDrawnRecord(uint64_t& hash, const VQRenderCharacterRecord& record, int32_t x) {
+    const uint64_t words[2] = {
+        uint64_t(uint32_t(x)) | uint64_t(record.code) << 32 |
+            uint64_t(uint16_t(record.flags & ~VQRenderCharacterRecord::kDirty)) << 48,
+        uint64_t(uint32_t(record.advance)) | uint64_t(record.GetFormatSlot()) << 32};
+    for (uint64_t word : words) {
+        hash ^= word;
+        hash *= 0x100000001B3ull;
+        hash ^= hash >> 29;
+    }
+}
+constexpr uint64_t kDrawnHashSeed = 0xCBF29CE484222325ull;
+}  // namespace
+
 void VQRenderActionTextField::AlignLine(Line& line) {
     const int32_t contentLeft = m_contentRect.left, contentRight = m_contentRect.right;
     int mode = line.alignment;
     if (mode == 3 && line.endsParagraph) mode = 0;
-    auto place = [](Record& record, int64_t position) {
+    uint64_t hash = kDrawnHashSeed;
+    auto placeBullet = [&](VQRenderCharacterBullet& bullet, int64_t position) {
         const int32_t x = VQClampFieldPosition(position);
-        if (record.x != x) {
-            record.x = x;
-            record.flags |= Record::kDirty;
+        if (bullet.x != x) {
+            bullet.x = x;
+            bullet.flags |= Record::kDirty;
         }
+        MixDrawnRecord(hash, bullet, x);
     };
     // Where the horizontal pass put the line's records before alignment: the line's start
     // and the advances of the records before (a zero-width record takes no room).
@@ -477,25 +497,30 @@ void VQRenderActionTextField::AlignLine(Line& line) {
     };
     int64_t advances = 0;
     Record* last = nullptr;
+    line.justifiedAt = -1;
     if (mode != 3) {
+        // A record's left edge is its place before alignment moved by the line's shift
+        // (LineXs finds it again from the advances).
         int64_t shift = contentLeft;
         if (mode == 1) shift = int64_t(contentRight) - line.rightX;
         if (mode == 2) shift = contentLeft + (int64_t(contentRight) - line.rightX - contentLeft) / 2;
+        line.shift = shift;
         line.left = VQClampFieldPosition(line.startX + shift);
         int64_t at = line.startX;
         for (Node* node : line.characters) {
-            place(node->record, walk(at, node->record) + shift);
+            MixDrawnRecord(hash, node->record, VQClampFieldPosition(walk(at, node->record) + shift));
             advances += node->record.advance;
             last = &node->record;
         }
         if (line.bullet) {
-            place(*line.bullet, int64_t(line.bullet->x) + shift);
+            placeBullet(*line.bullet, int64_t(line.bullet->x) + shift);
             line.left = std::min(line.left, line.bullet->x);
             last = line.bullet.get();
         }
     } else {
         // Justify: the room left is shared among the blanks before the trailing ones, so
-        // that the line ends at the content's right.
+        // that the line ends at the content's right. The left edges are kept, as the
+        // shares do not follow from the advances alone.
         const int64_t extra = int64_t(contentRight) - contentLeft - line.rightX;
         int32_t trailing = 0;
         const Node* firstTrailing = nullptr;  // the first of the trailing blanks
@@ -518,10 +543,12 @@ void VQRenderActionTextField::AlignLine(Line& line) {
         int64_t accumulated = 0;
         bool inTrailing = false;
         int64_t at = line.startX;
+        line.justifiedAt = int32_t(m_justifiedX.size());
         for (Node* node : line.characters) {
             Record& record = node->record;
             inTrailing = inTrailing || node == firstTrailing;
-            place(record, walk(at, record) + contentLeft + (accumulated >> 16));
+            const int32_t x = VQClampFieldPosition(walk(at, record) + contentLeft + (accumulated >> 16));
+            m_justifiedX.push_back(x);
             const bool blankLike = !record.HasGlyph() || IsBlank(record);
             if (blankLike && !record.IsSoftBreak() && !record.IsParagraphBreak() && !record.IsEndMarker() &&
                 !record.HasFlag(Record::kTabFlag)) {
@@ -536,20 +563,65 @@ void VQRenderActionTextField::AlignLine(Line& line) {
                     record.flags |= Record::kStretched;
                 }
             }
+            MixDrawnRecord(hash, record, x);
             advances += record.advance;
             last = &record;
         }
         line.left = VQClampFieldPosition(int64_t(line.startX) + contentLeft);
         if (line.bullet) {
-            place(*line.bullet, int64_t(line.bullet->x) + contentLeft);
+            placeBullet(*line.bullet, int64_t(line.bullet->x) + contentLeft);
             line.left = std::min(line.left, line.bullet->x);
             last = line.bullet.get();
         }
+        line.drawnHash = hash;
         line.right = VQClampFieldPosition(int64_t(line.startX) + contentLeft + advances +
                                           (last ? int64_t(InkWidthOf(*last)) - last->advance : 0));
         return;
     }
+    line.drawnHash = hash;
     line.right = VQClampFieldPosition(int64_t(line.left) + advances + (last ? int64_t(InkWidthOf(*last)) - last->advance : 0));
+}
+
+void VQRenderActionTextField::LineXs(const Line& line, std::vector<int32_t>& xs) const {
+    xs.clear();
+    const size_t count = line.characters.size();
+    if (line.justifiedAt >= 0) {
+        // A line the list changed under since the layout keeps within what was kept.
+        const size_t at = std::min(size_t(line.justifiedAt), m_justifiedX.size());
+        const size_t kept = std::min(count, m_justifiedX.size() - at);
+        xs.assign(m_justifiedX.begin() + ptrdiff_t(at), m_justifiedX.begin() + ptrdiff_t(at + kept));
+        xs.resize(count, xs.empty() ? line.left : xs.back());
+        return;
+    }
+    xs.reserve(count);
+    int64_t at = line.startX;
+    for (const Node* node : line.characters) {
+        xs.push_back(VQClampFieldPosition(VQClampFieldPosition(at) + line.shift));
+        if (!node->record.IsZeroWidth()) at += node->record.advance;
+    }
+}
+
+int32_t VQRenderActionTextField::LineIndexOf(const Record& record) const {
+    if (record.IsBullet()) {
+        const uint32_t index = static_cast<const VQRenderCharacterBullet&>(record).lineIndex;
+        return index < m_lines.size() ? int32_t(index) : -1;
+    }
+    const int32_t index = m_chars.IndexOfRecord(record);
+    if (index < 0 || m_lines.empty()) return -1;
+    // The last line that starts at or before the record.
+    auto after = std::upper_bound(m_lines.begin(), m_lines.end(), index,
+                                  [](int32_t i, const std::unique_ptr<Line>& line) { return i < line->characters.First(); });
+    return after == m_lines.begin() ? -1 : int32_t(after - m_lines.begin()) - 1;
+}
+
+int32_t VQRenderActionTextField::XOf(const Record& record) const {
+    if (record.IsBullet()) return static_cast<const VQRenderCharacterBullet&>(record).x;
+    const int32_t line = LineIndexOf(record);
+    if (line < 0) return 0;
+    const Line& l = *m_lines[size_t(line)];
+    LineXs(l, m_xScratch);
+    const size_t at = size_t(m_chars.IndexOfRecord(record) - l.characters.First());
+    return at < m_xScratch.size() ? m_xScratch[at] : 0;
 }
 
 // ---- the vertical pass ----
@@ -619,22 +691,20 @@ void VQRenderActionTextField::LayoutVertical() {
         line.bottom = VQClampFieldPosition(int64_t(top) + height);
         line.baseline = VQClampFieldPosition(int64_t(top) + ascentOfTallest);
         line.descent = descentOfTallest;
-        // A record whose line now stands elsewhere (or that moved to another line) is
-        // painted again. A new record (a bullet too) is dirty already.
-        auto settle = [&](Record& record) {
-            const LineGeometry before =
-                record.lineIndex < m_previousLines.size() ? m_previousLines[record.lineIndex] : LineGeometry{};
-            if (before.top != line.top || before.bottom != line.bottom || before.baseline != line.baseline)
-                record.flags |= Record::kDirty;
-            record.lineIndex = uint32_t(l);
-        };
-        for (Node* node : line.characters) settle(node->record);
+        // A line that stands elsewhere or draws other records than the line of the last
+        // pass in its place is painted again. A new record (a bullet too) is dirty already.
+        const LineGeometry before = l < m_previousLines.size() ? m_previousLines[l] : LineGeometry{};
+        if (l >= m_previousLines.size() || before.top != line.top || before.bottom != line.bottom ||
+            before.baseline != line.baseline || before.drawnHash != line.drawnHash) {
+            for (Node* node : line.characters) node->record.flags |= Record::kDirty;
+            if (line.bullet) line.bullet->flags |= Record::kDirty;
+        }
         if (line.bullet) line.bullet->lineIndex = uint32_t(l);
         y += height;
         if (l + 1 < m_lines.size()) y += lineLeading;
         m_contentRect.bottom = std::max(m_contentRect.bottom, VQClampFieldPosition(y));
     }
-    m_previousLines.clear();
+    std::vector<LineGeometry>().swap(m_previousLines);
     const int32_t top = m_textArea.IsEmpty() ? 0 : m_textArea.top;
     StoreProperty(kTextHeight, VQRenderActionObject(m_lines.empty() ? int32_t(0) : int32_t((y - top + 10) / 20)));
 }
@@ -759,14 +829,18 @@ VQRenderDefinition* VQRenderActionTextField::GlyphOf(const Record& record) const
 }
 
 const VQRenderActionTextField::Line* VQRenderActionTextField::LineOf(const Record& record) const {
-    return record.lineIndex < m_lines.size() ? m_lines[record.lineIndex].get() : nullptr;
+    const int32_t line = LineIndexOf(record);
+    return line < 0 ? nullptr : m_lines[size_t(line)].get();
 }
 
 VQRect VQRenderActionTextField::GetRecordRect(const Record& record, bool advance) const {
+    return RecordRectAt(record, XOf(record), LineOf(record), advance);
+}
+
+VQRect VQRenderActionTextField::RecordRectAt(const Record& record, int32_t x, const Line* line, bool advance) const {
     const int32_t width = record.IsZeroWidth() ? 0 : (advance ? record.advance : InkWidthOf(record));
-    const Line* line = LineOf(record);
-    return VQRect(record.x + m_translation.x, (line ? line->top : 0) + m_translation.y,
-                  record.x + width + m_translation.x, (line ? line->bottom : 0) + m_translation.y);
+    return VQRect(x + m_translation.x, (line ? line->top : 0) + m_translation.y, x + width + m_translation.x,
+                  (line ? line->bottom : 0) + m_translation.y);
 }
 
 VQRect VQRenderActionTextField::GetLineRectOf(const Line& line) const {
@@ -775,9 +849,12 @@ VQRect VQRenderActionTextField::GetLineRectOf(const Line& line) const {
 }
 
 VQRect VQRenderActionTextField::GetRecordUnderlineRect(const Record& record) const {
-    const Line* line = LineOf(record);
+    return UnderlineRectAt(record, XOf(record), LineOf(record));
+}
+
+VQRect VQRenderActionTextField::UnderlineRectAt(const Record& record, int32_t x, const Line* line) const {
     const int32_t top = (line ? line->baseline + line->descent / 2 : 0) - 10 + m_translation.y;
-    return VQRect(record.x + m_translation.x, top, record.x + record.advance + m_translation.x, top + 20);
+    return VQRect(x + m_translation.x, top, x + record.advance + m_translation.x, top + 20);
 }
 
 int32_t VQRenderActionTextField::CharIndexAtPoint(const VQPoint& point) const {
@@ -788,10 +865,12 @@ int32_t VQRenderActionTextField::CharIndexAtPoint(const VQPoint& point) const {
         if (point.y >= rect.bottom || line.characters.empty()) continue;
         if (point.x < rect.left) return m_chars.IndexOf(line.characters.front());
         if (point.x >= rect.right && l + 1 < m_lines.size()) return m_chars.IndexOf(line.characters.back());
+        LineXs(line, m_xScratch);
+        size_t at = 0;
         for (const Node* node : line.characters) {
             const Record& record = node->record;
+            const int32_t left = m_xScratch[at++] + m_translation.x;
             if (record.IsZeroWidth()) continue;
-            const int32_t left = record.x + m_translation.x;
             if (point.x >= left && point.x < left + record.advance) return m_chars.IndexOf(node);
         }
     }

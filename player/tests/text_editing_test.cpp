@@ -567,6 +567,26 @@ TEST_F(TextEditing, UpAndDownKeepTheCaretsPlaceInTheLine) {
     }
 }
 
+// A character that typing pushes onto the last line repaints that line, though the line
+// stands where it stood and none of its records was measured again (a word wider than the
+// field is broken between characters).
+TEST_F(TextEditing, TypingThatPushesACharacterDownRepaintsTheLineItJoins) {
+    Field* field = InputField(u"aaaaaaaaaaaaaaaa", 55, 300, true);
+    Key(kHome);  // the caret at the start, nothing selected
+    const std::vector<std::string> before = LineTexts(*field);
+    ASSERT_GE(before.size(), 2u);
+    player.Tick(player.GetTime() + 1, true);
+    ASSERT_TRUE(player.GetDirtyUnion().IsEmpty());
+    Key('X', 'x');
+    const std::vector<std::string> after = LineTexts(*field);
+    ASSERT_EQ(after.size(), before.size()) << "the last line should have room for one more";
+    ASSERT_EQ(after.back(), "a" + before.back());
+    const VQRect last = field->GetLineRect(int32_t(after.size()) - 1);
+    const VQRect dirty = player.GetDirtyUnion();
+    EXPECT_LE(dirty.top, last.top);
+    EXPECT_GE(dirty.bottom, last.bottom);
+}
+
 TEST_F(TextEditing, TypingALineBreakRepaintsTheLinesItMovesDown) {
     Field* field = InputField(u"a\rb\rc");
     Key(kLeft);

@@ -34,11 +34,17 @@ public:
         kWideInk = 0x100,      // its glyph reaches past its measured advance
         kParagraphBreak = 0x10,
         kTabFlag = 0x20,
-        kSoftBreakFlag = 0x1000,
-        kBulletFlag = 0x2000,
-        kEndMarkerFlag = 0x4000,
-        kZeroWidth = 0x8000,   // the blank at which a line was wrapped
+        kSoftBreakFlag = 0x200,
+        kBulletFlag = 0x400,
+        kEndMarkerFlag = 0x800,
+        kZeroWidth = 0x1000,   // the blank at which a line was wrapped
     };
+    static constexpr int kFlagBits = 13;
+    // Advances stay within 26 bits (a format's values are held to 24), and a list's
+    // format table within 25 bits of slots.
+    static constexpr int kAdvanceBits = 26;
+    static constexpr int kSlotBits = 25;
+    static constexpr uint32_t kMaxFormatSlot = (1u << kSlotBits) - 1;
 
     // The character list moves records as plain values; a copy shares the format slot
     // without counting it, so only the list copies records.
@@ -67,14 +73,18 @@ public:
     // glyph is the one its format's font has for its code, and the size and colour are its
     // format's (VQRenderActionTextField::SizeOf, ColorIndexOf), and so is the width of its
     // ink (VQRenderActionTextField::InkWidthOf).
-    int32_t advance = 0;       // with letter spacing; 0 for breaks and the end marker
+    // Packed into ten bytes: the code, then the flags, the advance (with letter spacing;
+    // 0 for breaks and the end marker) and the slot of its format in its list's format
+    // table (0: none) as bit fields of one 64-bit word.
     uint16_t code = 0;
-    uint16_t flags = 0;
+    uint64_t flags : kFlagBits = 0;
+    int64_t advance : kAdvanceBits = 0;
 
 private:
     friend class VQTextCharList;
-    uint32_t m_formatSlot = 0;  // in its list's format table; 0: none
-};
+    uint64_t m_formatSlot : kSlotBits = 0;
+} __attribute__((packed));
+static_assert(sizeof(VQRenderCharacterRecord) == 10);
 
 // The bullet of a line: a record outside the character list, with a counted format.
 class VQRenderCharacterBullet : public VQRenderCharacterRecord {

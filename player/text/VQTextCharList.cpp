@@ -19,6 +19,12 @@ void VQTextCharList::SetFormat(VQRenderCharacterRecord& record, VQRenderActionTe
             slot = m_lastFormatSlot;
         } else if ((found = m_formatSlots.find(format)) != m_formatSlots.end()) {
             slot = found->second;
+        } else if (m_freeFormatSlots.empty() && m_formats.size() > VQRenderCharacterRecord::kMaxFormatSlot) {
+            // The table is full (tens of millions of formats at once): the record takes
+            // none, and so the field's default.
+            record.m_formatSlot = 0;
+            ReleaseFormatSlot(old);
+            return;
         } else {
             if (!m_freeFormatSlots.empty()) {
                 slot = m_freeFormatSlots.back();

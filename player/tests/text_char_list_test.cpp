@@ -118,6 +118,15 @@ TEST(TextCharListEdits, TheFollowedPointerStaysOnItsRecord) {
                  if (l.NodeAt(i)->record.code == 0) l.NodeAt(i)->record.code = '/';
          },
          "/ab/|cde/"},
+        {"breaks before each, storage moved", 2,
+         [](VQTextCharList& l) {
+             l.InsertAt(0, 1000);  // storage far larger than the records left
+             l.RemoveRange(0, 1000);
+             l.InsertBeforeEach({0, 2, 5});
+             for (int32_t i = 0; i < l.GetCount(); ++i)
+                 if (l.NodeAt(i)->record.code == 0) l.NodeAt(i)->record.code = '/';
+         },
+         "/ab/|cde/"},
         {"remove before it", 3, [](VQTextCharList& l) { l.RemoveRange(0, 2); }, "c|de"},
         {"remove it", 2, [](VQTextCharList& l) { l.Remove(l.NodeAt(2)); }, "ab|de"},
         {"remove it at the end", 4, [](VQTextCharList& l) { l.RemoveRange(3, 2); }, "ab|c"},

@@ -107,8 +107,8 @@ TEST_F(TextHtml, ParagraphAlignmentTakesLeftRightAndCentre) {
     Parse(u"<p align=\"right\">r</p><p align=\"center\">c</p><p align=\"justify\">j</p>");
     // A paragraph's break belongs to the text before the next paragraph's tag.
     EXPECT_EQ(Each(TF::kAlign), (std::vector<std::string>{"right", "left", "center", "left", "left"}));
-    EXPECT_EQ(field->GetLines()[0]->alignment, 1);
-    EXPECT_EQ(field->GetLines()[1]->alignment, 2);
+    EXPECT_EQ(field->GetLines()[0].alignment, 1);
+    EXPECT_EQ(field->GetLines()[1].alignment, 2);
     EXPECT_EQ(FormatAt(*field, 0)->GetAlignmentCode(), 1);
 }
 
@@ -130,7 +130,7 @@ TEST_F(TextHtml, BulletsLetterSpacingAndKerningAreTakenFromTheirTags) {
     Parse(u"<li>item</li><font letterSpacing=\"1.5\" kerning=\"1\">k</font>");
     EXPECT_EQ(Each(TF::kBullet).front(), "true");
     ASSERT_FALSE(field->GetLines().empty());
-    EXPECT_TRUE(field->GetLines().front()->bullet);
+    EXPECT_TRUE(field->GetLines().front().bullet);
     EXPECT_EQ(Each(TF::kLetterSpacing).back(), "30");
     EXPECT_EQ(Each(TF::kKerning).back(), "true");
 }
@@ -232,7 +232,7 @@ TEST_F(TextHtml, NumbersBeyondTheirRangeInAttributesStayWithinBounds) {
         const VQRenderCharacterRecord& record = field->GetCharacters().GetHead()->record;
         EXPECT_GE(field->SizeOf(record), 0) << VQString(html).ToUtf8();
         EXPECT_LE(std::abs(int64_t(record.advance)), int64_t(1) << 26) << VQString(html).ToUtf8();
-        for (const auto& line : field->GetLines()) EXPECT_GE(line->height, 0) << VQString(html).ToUtf8();
+        for (const auto& line : field->GetLines()) EXPECT_GE(line.height, 0) << VQString(html).ToUtf8();
     }
 }
 

@@ -59,7 +59,7 @@ TEST_F(TextLayout, WrappingBreaksAfterTheLastBlankThatFitsWhichTakesNoWidth) {
     EXPECT_EQ(LineTexts(*field), (std::vector<std::string>{"aaa bbb_/", "ccc$"}));
     // The blank at the break keeps its place but no width; the next line starts at the
     // text area's left.
-    EXPECT_EQ(field->GetLines()[0]->rightX, 650);
+    EXPECT_EQ(field->GetLines()[0].rightX, 650);
     EXPECT_EQ(LineXs(*field, 1).front(), 40);
     // Soft breaks are the layout's: "length" and "text" do not see them.
     EXPECT_EQ(NumberOf(*field, Field::kLength), 11);
@@ -106,7 +106,7 @@ TEST_F(TextLayout, JustifySpreadsTheRoomOverTheInnerBlanksButNotOnAParagraphsLas
     // The line was 700 twips; the area 980: two gaps of 140 more each, and the line ends
     // at the area's right.
     EXPECT_EQ(LineXs(*field, 0), (std::vector<int32_t>{40, 140, 240, 430, 530, 630, 820, 920, 1020, 1020}));
-    EXPECT_EQ(field->GetLines()[0]->right, 1020);
+    EXPECT_EQ(field->GetLines()[0].right, 1020);
     // The last line of each paragraph stays left-aligned.
     EXPECT_EQ(LineXs(*field, 2), (std::vector<int32_t>{40, 140, 240, 290, 390, 490}));
     // Laid out again, the stretched blanks are not stretched twice.
@@ -130,13 +130,13 @@ TEST_F(TextLayout, ABulletStandsBeforeEveryLineOfItsParagraph) {
     // its width and 500 twips, on the wrapped lines too.
     const auto& lines = field->GetLines();
     ASSERT_GE(lines.size(), 2u);
-    ASSERT_TRUE(lines[0]->bullet);
-    EXPECT_EQ(lines[0]->bullet->code, 0x2022);
-    EXPECT_EQ(lines[0]->bullet->x, 40 + 500 - 50);
+    ASSERT_TRUE(lines[0].bullet);
+    EXPECT_EQ(lines[0].bullet->code, 0x2022);
+    EXPECT_EQ(lines[0].bullet->x, 40 + 500 - 50);
     EXPECT_EQ(LineXs(*field, 0).front(), 40 + 600);
-    EXPECT_FALSE(lines[1]->bullet);
+    EXPECT_FALSE(lines[1].bullet);
     EXPECT_EQ(LineXs(*field, 1).front(), 40 + 600);
-    EXPECT_EQ(field->GetLines()[0]->left, 40 + 450);
+    EXPECT_EQ(field->GetLines()[0].left, 40 + 450);
 }
 
 TEST_F(TextLayout, TabsRunToTheNextTabStopOrTakeNoWidth) {
@@ -222,7 +222,7 @@ TEST_F(TextLayout, ScrollLimitsFollowTheLinesThatFit) {
         EXPECT_EQ(NumberOf(*field, Field::kScroll), c.scroll) << c.set;
         EXPECT_EQ(NumberOf(*field, Field::kBottomScroll), c.bottom) << c.set;
         // The top line starts at the text area's top.
-        EXPECT_EQ(field->GetLines()[size_t(c.scroll - 1)]->top + field->GetTranslation().y, 40);
+        EXPECT_EQ(field->GetLines()[size_t(c.scroll - 1)].top + field->GetTranslation().y, 40);
     }
     // Setting the text keeps a script's scroll until the text changes again.
     field->SetPropertyValue(Field::kScroll, VQRenderActionObject(3));
@@ -307,8 +307,8 @@ TEST_F(TextLayout, HugeFormatValuesLayOutWithinBounds) {
     field->SetMember(u"scroll", VQRenderActionObject(3));
     field->SetMember(u"hscroll", VQRenderActionObject(1e9));
     for (const auto& line : field->GetLines()) {
-        EXPECT_LE(std::abs(int64_t(line->bottom)), int64_t(1) << 28);
-        EXPECT_LE(std::abs(int64_t(line->right)), int64_t(1) << 28);
+        EXPECT_LE(std::abs(int64_t(line.bottom)), int64_t(1) << 28);
+        EXPECT_LE(std::abs(int64_t(line.right)), int64_t(1) << 28);
     }
     EXPECT_FALSE(field->GetLines().empty());
 }
@@ -338,8 +338,8 @@ TEST_F(TextLayout, AdvancesAndHeightsNeverWrapWhateverTheSizeOrSpacing) {
             if (c.wider) EXPECT_GE(field->InkWidthOf(record), record.advance) << at;
         }
         for (const auto& line : field->GetLines()) {
-            EXPECT_GE(line->height, 0) << at;
-            EXPECT_GE(line->bottom, line->top) << at;
+            EXPECT_GE(line.height, 0) << at;
+            EXPECT_GE(line.bottom, line.top) << at;
         }
         EXPECT_GE(MemberOf(field, u"textWidth").ToNumber(), 0) << at;
         EXPECT_GE(MemberOf(field, u"textHeight").ToNumber(), 0) << at;

@@ -109,7 +109,7 @@ inline std::vector<std::string> LineTexts(const VQRenderActionTextField& field) 
     std::vector<std::string> lines;
     for (const auto& line : field.GetLines()) {
         std::string text;
-        for (const VQTextCharList::Node* node : line->characters) {
+        for (const VQTextCharList::Node* node : line.characters) {
             const VQRenderCharacterRecord& record = node->record;
             if (record.IsEndMarker())
                 text += '$';
@@ -130,7 +130,7 @@ inline std::vector<std::string> LineTexts(const VQRenderActionTextField& field) 
 // The drawn x of each record of a line (twips).
 inline std::vector<int32_t> LineXs(const VQRenderActionTextField& field, size_t line) {
     std::vector<int32_t> xs;
-    field.LineXs(*field.GetLines().at(line), xs);
+    field.LineXs(field.GetLines().at(line), xs);
     return xs;
 }
 

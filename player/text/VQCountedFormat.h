@@ -10,6 +10,17 @@ public:
     VQCountedFormat() = default;
     VQCountedFormat(const VQCountedFormat&) = delete;
     VQCountedFormat& operator=(const VQCountedFormat&) = delete;
+    // A move takes the count along.
+    VQCountedFormat(VQCountedFormat&& other) noexcept : m_format(other.m_format) { other.m_format = nullptr; }
+    VQCountedFormat& operator=(VQCountedFormat&& other) noexcept {
+        if (this != &other) {
+            VQRenderActionTextFormat* old = m_format;
+            m_format = other.m_format;
+            other.m_format = nullptr;
+            if (old) old->Release();
+        }
+        return *this;
+    }
     ~VQCountedFormat() { Set(nullptr); }
 
     void Set(VQRenderActionTextFormat* format) {

@@ -519,8 +519,8 @@ void VQRenderActionTextField::VisitReferences(VQActionReferenceVisitor& visitor)
     for (VQCountedFormat& format : m_spareFormats) visit(format.Get());
     m_chars.ForEachFormat(visit);
     for (const auto& line : m_lines) {
-        visit(line->GetFormat());
-        if (line->bullet) visit(line->bullet->format.Get());
+        visit(line.GetFormat());
+        if (line.bullet) visit(line.bullet->format.Get());
     }
     m_defaultFormat.VisitReferences(visitor);
 }
@@ -566,7 +566,7 @@ uint32_t VQRenderActionTextField::GetColorAt(int32_t index) {
 
 VQRect VQRenderActionTextField::GetLineRect(int32_t line) {
     if (line < 0 || line >= int32_t(m_lines.size())) return VQRect();
-    return GetLineRectOf(*m_lines[size_t(line)]);
+    return GetLineRectOf(m_lines[size_t(line)]);
 }
 
 void VQRenderActionTextField::FillGlyphRecord(VQTextGlyphRecord& out, const Record& record, int32_t x,
@@ -595,7 +595,7 @@ const std::vector<VQTextGlyphRecord>& VQRenderActionTextField::GetRunRecords(int
     m_runScratchLine = -1;
     m_drawnFormat = nullptr;
     if (line < 0 || line >= int32_t(m_lines.size())) return m_runScratch;
-    const Line& l = *m_lines[size_t(line)];
+    const Line& l = m_lines[size_t(line)];
     if (l.bullet && l.bullet->HasGlyph()) {
         m_runScratch.emplace_back();
         FillGlyphRecord(m_runScratch.back(), *l.bullet, l.bullet->x, l);
@@ -612,7 +612,7 @@ const std::vector<VQTextGlyphRecord>& VQRenderActionTextField::GetCharRecords(in
     m_charScratchLine = -1;
     m_drawnFormat = nullptr;
     if (line < 0 || line >= int32_t(m_lines.size())) return m_charScratch;
-    const Line& l = *m_lines[size_t(line)];
+    const Line& l = m_lines[size_t(line)];
     m_charScratchLine = line;
     LineXs(l, m_xScratch);
     size_t at = 0;
@@ -645,7 +645,7 @@ const VQRenderCharacterRecord* VQRenderActionTextField::ScratchRecordOf(const VQ
         record = Behind(m_runScratch, bullet, glyph);
         index = m_runScratchLine;
     }
-    line = index >= 0 && index < int32_t(m_lines.size()) ? m_lines[size_t(index)].get() : nullptr;
+    line = index >= 0 && index < int32_t(m_lines.size()) ? &m_lines[size_t(index)] : nullptr;
     return record;
 }
 

@@ -208,6 +208,8 @@ public:
     int32_t LineIndexOf(const Record& record) const;
     // The left edge of a record after alignment: what drawing and hit tests use.
     int32_t XOf(const Record& record) const;
+    // The left edge of a record of the line.
+    int32_t XOnLine(const Record& record, const Line& line) const;
     // The left edges of the records of a line, in their order.
     void LineXs(const Line& line, std::vector<int32_t>& xs) const;
     VQRect GetRecordRect(const Record& record, bool advance) const;
@@ -285,7 +287,7 @@ public:
 
     // ---- state for tests and the authoring stage ----
     const VQTextCharList& GetCharacters() const { return m_chars; }
-    const std::vector<std::unique_ptr<Line>>& GetLines() const { return m_lines; }
+    const std::vector<Line>& GetLines() const { return m_lines; }
     Node* GetCaret() const { return m_caret; }
     VQRenderActionTextFormat& GetDefaultFormat() { return m_defaultFormat; }
     VQRenderActionTextFormat* GetCurrentFormat() const { return m_currentFormat.Get(); }
@@ -399,15 +401,16 @@ private:
     uint32_t m_fieldFlags = 0;
     std::unordered_map<uint32_t, uint16_t> m_colorMap;
     std::vector<uint32_t> m_colors;  // by index
-    std::vector<std::unique_ptr<Line>> m_lines;
+    std::vector<Line> m_lines;
     // The vertical values of the lines of the last pass, while the next pass runs.
     struct LineGeometry {
         int32_t top = 0, bottom = 0, baseline = 0;
-        uint64_t drawnHash = 0;
+        uint32_t drawnHash = 0;
     };
     // The left edges of the records of justified lines (Line::justifiedAt).
     std::vector<int32_t> m_justifiedX;
     mutable std::vector<int32_t> m_xScratch;
+    mutable size_t m_lineHint = 0;  // the line LineIndexOf found last
     std::vector<LineGeometry> m_previousLines;
     std::vector<VQRenderActionObject> m_listeners;  // references
     VQCountedFormat m_currentFormat;

@@ -62,6 +62,9 @@ public:
     explicit VQRenderCharacterLine(const VQTextCharList* list) : characters(list) {}
     VQRenderCharacterLine(const VQRenderCharacterLine&) = delete;
     VQRenderCharacterLine& operator=(const VQRenderCharacterLine&) = delete;
+    // The field keeps its lines side by side, and they move as its storage grows.
+    VQRenderCharacterLine(VQRenderCharacterLine&&) noexcept = default;
+    VQRenderCharacterLine& operator=(VQRenderCharacterLine&&) noexcept = default;
     ~VQRenderCharacterLine() = default;
 
     // Holds a count on the new format and lets go of the old one.
@@ -72,10 +75,9 @@ public:
     // drawing and hit tests read.
     std::unique_ptr<VQRenderCharacterBullet> bullet;  // at most one
     VQLineNodes characters;
-    int32_t alignment = 0;       // 0 left, 1 right, 2 centre, 3 justify
-    int32_t height = 0;
+    uint8_t alignment = 0;       // 0 left, 1 right, 2 centre, 3 justify
     bool endsParagraph = false;
-    int32_t blankCount = 0;
+    int32_t height = 0;
     int32_t rightX = 0;          // after its last record, before alignment
     int32_t left = 0, right = 0; // after alignment
     int32_t startX = 0;          // of its first record before alignment
@@ -83,11 +85,13 @@ public:
     int32_t baseline = 0;        // of its records
     int32_t descent = 0;         // of its tallest record
     int32_t leading = 0;         // of the format in effect when it began
-    // Where its records stand: a record's place before alignment moved by the shift, or
-    // for a justified line kept from the index of the field's table of left edges on.
-    int64_t shift = 0;
+    // Where its records stand: a record's place before alignment moved by the shift
+    // (held to 32 bits: a larger one moves every place to the edge of the field's range
+    // all the same), or for a justified line kept from the index of the field's table of
+    // left edges on.
+    int32_t shift = 0;
     int32_t justifiedAt = -1;
-    uint64_t drawnHash = 0;      // of what it draws, to compare with the next pass's line
+    uint32_t drawnHash = 0;      // of what it draws, to compare with the next pass's line
 
 private:
     VQCountedFormat format;

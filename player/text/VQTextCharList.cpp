@@ -76,30 +76,47 @@ VQTextCharList::Node* VQTextCharList::InsertAt(int32_t index, int32_t count) {
 }
 
 void VQTextCharList::InsertBeforeEach(const std::vector<int32_t>& indexes) {
-    if (indexes.empty()) {
-        // Storage left over from growing goes back when it is a good part of the whole.
-        if (m_nodes.capacity() - m_nodes.size() > m_nodes.size() / 8 + 64) {
-            const int32_t followed = FollowedIndex();
-            m_nodes.shrink_to_fit();
-            SetFollowed(followed);
-        }
-        return;
-    }
+    const size_t needed = m_nodes.size() + indexes.size();
+    const size_t room = needed + needed / 128 + 64;  // for typing without growing
     const int32_t followed = FollowedIndex();
     int32_t newFollowed = followed;
-    std::vector<Node> nodes;
-    nodes.reserve(m_nodes.size() + indexes.size());
-    size_t from = 0;
-    for (size_t k = 0; k < indexes.size(); ++k) {
-        const auto at = std::clamp<size_t>(size_t(std::max(indexes[k], 0)), from, m_nodes.size());
-        nodes.insert(nodes.end(), m_nodes.begin() + ptrdiff_t(from), m_nodes.begin() + ptrdiff_t(at));
-        nodes.emplace_back();
-        if (followed >= int32_t(at)) newFollowed = followed + int32_t(k) + 1;
-        from = at;
+    for (size_t k = 0; k < indexes.size(); ++k)
+        if (followed >= indexes[k]) newFollowed = followed + int32_t(k) + 1;
+    if (m_nodes.capacity() > room + needed / 16 || m_nodes.capacity() < needed) {
+        // Storage left over from growing goes back (or there is too little): the records
+        // move to storage of about their size.
+        std::vector<Node> nodes;
+        nodes.reserve(room);
+        size_t from = 0;
+        for (int32_t index : indexes) {
+            const auto at = std::clamp<size_t>(size_t(std::max(index, 0)), from, m_nodes.size());
+            nodes.insert(nodes.end(), m_nodes.begin() + ptrdiff_t(from), m_nodes.begin() + ptrdiff_t(at));
+            nodes.emplace_back();
+            from = at;
+        }
+        nodes.insert(nodes.end(), m_nodes.begin() + ptrdiff_t(from), m_nodes.end());
+        m_nodes.swap(nodes);
+    } else if (!indexes.empty()) {
+        // In place, from the back: each stretch moves by the new records before it.
+        size_t end = m_nodes.size();
+        m_nodes.resize(needed);
+        for (size_t k = indexes.size(); k-- > 0;) {
+            const auto at = std::clamp<size_t>(size_t(std::max(indexes[k], 0)), 0, end);
+            std::move_backward(m_nodes.begin() + ptrdiff_t(at), m_nodes.begin() + ptrdiff_t(end),
+                               m_nodes.begin() + ptrdiff_t(end + k + 1));
+            m_nodes[at + k] = Node();
+            end = at;
+        }
     }
-    nodes.insert(nodes.end(), m_nodes.begin() + ptrdiff_t(from), m_nodes.end());
-    m_nodes.swap(nodes);
     SetFollowed(newFollowed);
+}
+
+void VQTextCharList::Reserve(int32_t count) {
+    if (count > 0 && size_t(count) > m_nodes.capacity()) {
+        const int32_t followed = FollowedIndex();
+        m_nodes.reserve(size_t(count));
+        SetFollowed(followed);
+    }
 }
 
 void VQTextCharList::RemoveRange(int32_t index, int32_t count) {

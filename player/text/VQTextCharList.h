@@ -50,6 +50,8 @@ public:
     // A new record before each record the indexes name (ascending, each at most the count),
     // in one pass; the one for indexes[k] then stands at indexes[k] + k.
     void InsertBeforeEach(const std::vector<int32_t>& indexes);
+    // Room for this many records in all.
+    void Reserve(int32_t count);
     // Removals: each record lets go of its format first.
     void Remove(Node* node) {
         if (node) RemoveRange(IndexOf(node), 1);

@@ -57,8 +57,8 @@ void VQRenderActionTextField::ComputeCaretBox() {
     Node* node = m_caret ? m_caret : m_chars.GetHead();
     if (node) {
         const Record& record = node->record;
-        const int32_t left = XOf(record) + m_translation.x;
         const Line* line = LineOf(record);
+        const int32_t left = (line ? XOnLine(record, *line) : 0) + m_translation.x;
         m_caretBox = VQRect(left, (line ? line->top : 0) + m_translation.y, left + 20,
                             (line ? line->bottom : 0) + m_translation.y);
     } else {
@@ -147,8 +147,8 @@ void VQRenderActionTextField::EnsureVisible(Node* node) {
     if (vertical && !m_lines.empty()) {
         // The top line starts at the area's top: the first line at or below it.
         size_t top = 0;
-        while (top + 1 < m_lines.size() && m_lines[top]->top + m_translation.y < m_textArea.top) ++top;
-        m_scrollOffset.y = m_lines.front()->top - m_lines[top]->top;
+        while (top + 1 < m_lines.size() && m_lines[top].top + m_translation.y < m_textArea.top) ++top;
+        m_scrollOffset.y = m_lines.front().top - m_lines[top].top;
         SetTranslation();
         const int32_t scroll = int32_t(top) + 1;
         if (m_properties[kScroll].Dereference()->ToNumber() != scroll) {
@@ -173,7 +173,7 @@ void VQRenderActionTextField::SetScroll(double line) {
     n = std::max(n, m_lines.empty() ? 0 : 1);
     if (m_properties[kScroll].Dereference()->ToNumber() != n) m_scrollChanged = true;
     StoreProperty(kScroll, VQRenderActionObject(n));
-    m_scrollOffset.y = n >= 1 && !m_lines.empty() ? m_lines.front()->top - m_lines[size_t(n - 1)]->top : 0;
+    m_scrollOffset.y = n >= 1 && !m_lines.empty() ? m_lines.front().top - m_lines[size_t(n - 1)].top : 0;
     SetTranslation();
     UpdateBottomScroll();
     ComputeCaretBox();
@@ -210,7 +210,7 @@ void VQRenderActionTextField::MoveCaretToLine(int32_t target) {
         target = int32_t(m_lines.size()) - 1;
     }
     if (target == current) return;
-    const Line& line = *m_lines[size_t(target)];
+    const Line& line = m_lines[size_t(target)];
     if (line.characters.empty()) return;
     // The caret keeps its place in the line: as many records from the line's start.
     size_t column = 0;
@@ -233,7 +233,7 @@ void VQRenderActionTextField::PageScroll(bool down) {
     if (down) {
         const int32_t bottom = WholeNumber(m_properties[kBottomScroll].Dereference()->ToNumber());
         for (int32_t i = bottom; i >= 0 && i < int32_t(m_lines.size()); ++i) {
-            used += m_lines[size_t(i)]->height;
+            used += m_lines[size_t(i)].height;
             if (used > areaHeight) break;
             ++count;
         }
@@ -243,7 +243,7 @@ void VQRenderActionTextField::PageScroll(bool down) {
     } else {
         if (scroll < 2) return;
         for (int32_t i = scroll - 2; i >= 0 && i < int32_t(m_lines.size()); --i) {
-            used += m_lines[size_t(i)]->height;
+            used += m_lines[size_t(i)].height;
             if (used > areaHeight) break;
             ++count;
         }
@@ -614,7 +614,7 @@ void VQRenderActionTextField::MoveCaretForKey(uint16_t keyCode, bool control) {
         if (control) {
             SetCaretRecord(keyCode == kKeyEnd ? m_chars.GetTail() : m_chars.GetHead());
         } else if (caret && LineIndexOf(caret->record) >= 0) {
-            const Line& line = *m_lines[size_t(LineIndexOf(caret->record))];
+            const Line& line = m_lines[size_t(LineIndexOf(caret->record))];
             if (!line.characters.empty())
                 SetCaretRecord(keyCode == kKeyEnd ? line.characters.back() : line.characters.front());
         }

@@ -181,7 +181,10 @@ void VQRenderActionTextField::RebuildFromText() {
     m_caret = nullptr;
     m_chars.RemoveAll();
     m_htmlCurrent = false;
-    InsertCharacters(m_properties[kText].Dereference()->GetString(), nullptr);
+    const VQString& text = m_properties[kText].Dereference()->GetString();
+    // The end marker, and room for the soft breaks of the layout to go in place.
+    m_chars.Reserve(text.GetLength() + 1 + text.GetLength() / 16 + 64);
+    InsertCharacters(text, nullptr);
     EndRecords();
 }
 
@@ -256,7 +259,7 @@ void VQRenderActionTextField::LayoutLines() {
     // The vertical values of the lines before, which tell the vertical pass which records
     // it moves.
     m_previousLines.clear();
-    for (const auto& l : m_lines) m_previousLines.push_back({l->top, l->bottom, l->baseline, l->drawnHash});
+    for (const auto& l : m_lines) m_previousLines.push_back({l.top, l.bottom, l.baseline, l.drawnHash});
     m_justifiedX.clear();
     m_lines.clear();
     SeedColorMap();
@@ -311,8 +314,8 @@ void VQRenderActionTextField::LayoutLines() {
             candidate = -1;
             if (line && newParagraph) line->endsParagraph = true;
             endLine();
-            m_lines.push_back(std::make_unique<Line>(&m_chars));
-            line = m_lines.back().get();
+            m_lines.emplace_back(&m_chars);
+            line = &m_lines.back();
             lineFirst = i;
             lineCount = 0;
             line->SetFormat(current);
@@ -403,7 +406,6 @@ void VQRenderActionTextField::LayoutLines() {
         ++lineCount;
         line->rightX = VQClampFieldPosition(x);
         if (IsBlank(record)) {
-            ++line->blankCount;
             candidate = i;
             candidateX = placedX;
         }
@@ -420,14 +422,16 @@ void VQRenderActionTextField::LayoutLines() {
     }
     size_t wraps = 0;
     for (size_t l = 0; l < m_lines.size(); ++l) {
-        VQLineNodes& nodes = m_lines[l]->characters;
+        VQLineNodes& nodes = m_lines[l].characters;
         const bool wrapped = wraps < breakLines.size() && breakLines[wraps] == l;
         nodes.Set(nodes.First() + int32_t(wraps), int32_t(nodes.size()) + (wrapped ? 1 : 0));
         if (wrapped) ++wraps;
     }
+    // The lines keep storage of about their number (one more or less as typing goes).
+    if (m_lines.capacity() > m_lines.size() + m_lines.size() / 8 + 16) m_lines.shrink_to_fit();
 
     int32_t widest = 0;
-    for (const auto& l : m_lines) widest = std::max(widest, l->rightX);
+    for (const auto& l : m_lines) widest = std::max(widest, l.rightX);
     m_widestLine = widest;
     if (autoSize < 0 || wrap) {
         contentLeft = m_textArea.left;
@@ -447,11 +451,11 @@ void VQRenderActionTextField::LayoutLines() {
     }
     m_contentRect.left = VQClampFieldPosition(contentLeft);
     m_contentRect.right = VQClampFieldPosition(contentRight);
-    if (!m_lines.empty()) m_lines.back()->endsParagraph = true;
+    if (!m_lines.empty()) m_lines.back().endsParagraph = true;
     int32_t largestRight = INT32_MIN;
-    for (const auto& l : m_lines) {
-        AlignLine(*l);
-        largestRight = std::max(largestRight, l->right);
+    for (Line& l : m_lines) {
+        AlignLine(l);
+        largestRight = std::max(largestRight, l.right);
     }
     if (m_lines.empty()) largestRight = m_contentRect.left;
     StoreProperty(kTextWidth, VQRenderActionObject(int32_t((int64_t(largestRight) + 10) / 20)));
@@ -504,7 +508,7 @@ void VQRenderActionTextField::AlignLine(Line& line) {
         int64_t shift = contentLeft;
         if (mode == 1) shift = int64_t(contentRight) - line.rightX;
         if (mode == 2) shift = contentLeft + (int64_t(contentRight) - line.rightX - contentLeft) / 2;
-        line.shift = shift;
+        line.shift = int32_t(std::clamp<int64_t>(shift, INT32_MIN, INT32_MAX));
         line.left = VQClampFieldPosition(line.startX + shift);
         int64_t at = line.startX;
         for (Node* node : line.characters) {
@@ -538,7 +542,9 @@ void VQRenderActionTextField::AlignLine(Line& line) {
                 if (node == line.characters.front()) break;
             }
         }
-        const int32_t gaps = line.blankCount - trailing;
+        int32_t blanks = 0;
+        for (const Node* node : line.characters) blanks += IsBlank(node->record) ? 1 : 0;
+        const int32_t gaps = blanks - trailing;
         const int64_t perGap = gaps > 0 ? extra * 65536 / gaps : 0;
         int64_t accumulated = 0;
         bool inTrailing = false;
@@ -573,12 +579,12 @@ void VQRenderActionTextField::AlignLine(Line& line) {
             line.left = std::min(line.left, line.bullet->x);
             last = line.bullet.get();
         }
-        line.drawnHash = hash;
+        line.drawnHash = uint32_t(hash ^ hash >> 32);
         line.right = VQClampFieldPosition(int64_t(line.startX) + contentLeft + advances +
                                           (last ? int64_t(InkWidthOf(*last)) - last->advance : 0));
         return;
     }
-    line.drawnHash = hash;
+    line.drawnHash = uint32_t(hash ^ hash >> 32);
     line.right = VQClampFieldPosition(int64_t(line.left) + advances + (last ? int64_t(InkWidthOf(*last)) - last->advance : 0));
 }
 
@@ -608,20 +614,41 @@ int32_t VQRenderActionTextField::LineIndexOf(const Record& record) const {
     }
     const int32_t index = m_chars.IndexOfRecord(record);
     if (index < 0 || m_lines.empty()) return -1;
+    // The line found last mostly holds the record again (the caret's).
+    auto holds = [&](size_t l) {
+        const int32_t first = m_lines[l].characters.First();
+        return index >= first && (l + 1 == m_lines.size() || index < m_lines[l + 1].characters.First());
+    };
+    if (m_lineHint < m_lines.size() && holds(m_lineHint)) return int32_t(m_lineHint);
     // The last line that starts at or before the record.
     auto after = std::upper_bound(m_lines.begin(), m_lines.end(), index,
-                                  [](int32_t i, const std::unique_ptr<Line>& line) { return i < line->characters.First(); });
-    return after == m_lines.begin() ? -1 : int32_t(after - m_lines.begin()) - 1;
+                                  [](int32_t i, const Line& line) { return i < line.characters.First(); });
+    if (after == m_lines.begin()) return -1;
+    m_lineHint = size_t(after - m_lines.begin()) - 1;
+    return int32_t(m_lineHint);
 }
 
 int32_t VQRenderActionTextField::XOf(const Record& record) const {
     if (record.IsBullet()) return static_cast<const VQRenderCharacterBullet&>(record).x;
     const int32_t line = LineIndexOf(record);
-    if (line < 0) return 0;
-    const Line& l = *m_lines[size_t(line)];
-    LineXs(l, m_xScratch);
-    const size_t at = size_t(m_chars.IndexOfRecord(record) - l.characters.First());
-    return at < m_xScratch.size() ? m_xScratch[at] : 0;
+    return line < 0 ? 0 : XOnLine(record, m_lines[size_t(line)]);
+}
+
+int32_t VQRenderActionTextField::XOnLine(const Record& record, const Line& l) const {
+    if (record.IsBullet()) return static_cast<const VQRenderCharacterBullet&>(record).x;
+    const size_t position = size_t(m_chars.IndexOfRecord(record) - l.characters.First());
+    if (l.justifiedAt >= 0) {
+        const size_t at = size_t(l.justifiedAt) + position;
+        return at < m_justifiedX.size() ? m_justifiedX[at] : l.left;
+    }
+    // As LineXs finds it: the advances before it from the line's start.
+    int64_t at = l.startX;
+    size_t i = 0;
+    for (const Node* node : l.characters) {
+        if (i++ == position) break;
+        if (!node->record.IsZeroWidth()) at += node->record.advance;
+    }
+    return VQClampFieldPosition(VQClampFieldPosition(at) + l.shift);
 }
 
 // ---- the vertical pass ----
@@ -640,7 +667,7 @@ void VQRenderActionTextField::LayoutVertical() {
     uint32_t measuredSlot = 0;
     int32_t measuredAscent = 0, measuredDescent = 0;
     for (size_t l = 0; l < m_lines.size(); ++l) {
-        Line& line = *m_lines[l];
+        Line& line = m_lines[l];
         int32_t height = 0, ascentOfTallest = 0, descentOfTallest = 0, lineLeading = 0;
         const int32_t top = VQClampFieldPosition(y);
         bool any = false;
@@ -777,7 +804,7 @@ void VQRenderActionTextField::UpdateScrollLimits() {
         int32_t used = 0;
         int32_t topmost = -1;
         for (int32_t i = int32_t(m_lines.size()) - 1; i >= 0; --i) {
-            used += m_lines[size_t(i)]->height;
+            used += m_lines[size_t(i)].height;
             if (used > areaHeight) break;
             topmost = i;
         }
@@ -809,7 +836,7 @@ void VQRenderActionTextField::UpdateBottomScroll() {
     first = std::min(first, m_lines.size() - 1);
     int32_t bottom = int32_t(first) + 1;
     for (size_t i = first + 1; i < m_lines.size(); ++i) {
-        if (m_lines[i]->bottom + m_translation.y > m_textArea.bottom) break;
+        if (m_lines[i].bottom + m_translation.y > m_textArea.bottom) break;
         bottom = int32_t(i) + 1;
     }
     StoreProperty(kBottomScroll, VQRenderActionObject(bottom));
@@ -830,11 +857,12 @@ VQRenderDefinition* VQRenderActionTextField::GlyphOf(const Record& record) const
 
 const VQRenderActionTextField::Line* VQRenderActionTextField::LineOf(const Record& record) const {
     const int32_t line = LineIndexOf(record);
-    return line < 0 ? nullptr : m_lines[size_t(line)].get();
+    return line < 0 ? nullptr : &m_lines[size_t(line)];
 }
 
 VQRect VQRenderActionTextField::GetRecordRect(const Record& record, bool advance) const {
-    return RecordRectAt(record, XOf(record), LineOf(record), advance);
+    const Line* line = LineOf(record);
+    return RecordRectAt(record, line ? XOnLine(record, *line) : 0, line, advance);
 }
 
 VQRect VQRenderActionTextField::RecordRectAt(const Record& record, int32_t x, const Line* line, bool advance) const {
@@ -849,7 +877,8 @@ VQRect VQRenderActionTextField::GetLineRectOf(const Line& line) const {
 }
 
 VQRect VQRenderActionTextField::GetRecordUnderlineRect(const Record& record) const {
-    return UnderlineRectAt(record, XOf(record), LineOf(record));
+    const Line* line = LineOf(record);
+    return UnderlineRectAt(record, line ? XOnLine(record, *line) : 0, line);
 }
 
 VQRect VQRenderActionTextField::UnderlineRectAt(const Record& record, int32_t x, const Line* line) const {
@@ -859,7 +888,7 @@ VQRect VQRenderActionTextField::UnderlineRectAt(const Record& record, int32_t x,
 
 int32_t VQRenderActionTextField::CharIndexAtPoint(const VQPoint& point) const {
     for (size_t l = 0; l < m_lines.size(); ++l) {
-        const Line& line = *m_lines[l];
+        const Line& line = m_lines[l];
         const VQRect rect = GetLineRectOf(line);
         if (point.y < rect.top) return 0;
         if (point.y >= rect.bottom || line.characters.empty()) continue;
@@ -887,16 +916,16 @@ void VQRenderActionTextField::InvalidateDirtyLines() {
     VQRect visible = m_bounds;
     VQRect region;
     for (const auto& line : m_lines) {
-        const VQRect rect = GetLineRectOf(*line);
+        const VQRect rect = GetLineRectOf(line);
         const bool meets = !visible.IsEmpty() && rect.bottom >= visible.top && rect.top <= visible.bottom;
         bool dirty = false;
-        for (Node* node : line->characters) {
+        for (Node* node : line.characters) {
             dirty = dirty || node->record.HasFlag(Record::kDirty);
             node->record.flags &= ~Record::kDirty;
         }
-        if (line->bullet) {
-            dirty = dirty || line->bullet->HasFlag(Record::kDirty);
-            line->bullet->flags &= ~Record::kDirty;
+        if (line.bullet) {
+            dirty = dirty || line.bullet->HasFlag(Record::kDirty);
+            line.bullet->flags &= ~Record::kDirty;
         }
         if (dirty && meets) region.UnionWith(VQRect(m_textArea.left, rect.top, 0x7FFF, rect.bottom));
     }

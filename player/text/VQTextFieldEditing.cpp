@@ -223,6 +223,7 @@ void VQRenderActionTextField::MoveCaretToLine(int32_t target) {
     }
     Node* node = line.characters.front();
     for (size_t i = 0; i < column && node != line.characters.back(); ++i) node = m_chars.Next(node);
+    m_lineHint = size_t(target);  // the caret's line from now on
     SetCaretRecord(node);
 }
 

@@ -140,10 +140,11 @@ VQRenderActionObject* ParentClipOf(VQRenderActionObject* object);
 
 // The preloaded registers of a DefineFunction2 call, from 1 in their order, but for a
 // method's this that an empty register stands for.
-[[gnu::noinline]] inline void PreloadRegisters(VQRenderActionContext& context, VQActionEngine& engine, VQVariableScope* scope,
-                             uint16_t flags, VQRenderActionObject* current, VQRenderActionObject* t,
-                             VQRenderActionObject* baseTarget, VQRenderActionObject* homeObject,
-                             const VQRenderActionObject* argumentsRef) {
+[[gnu::noinline]] inline void PreloadRegisters(VQRenderActionContext& context, VQActionEngine& engine,
+                                               VQVariableScope* scope, uint16_t flags, VQRenderActionObject* current,
+                                               VQRenderActionObject* t, VQRenderActionObject* baseTarget,
+                                               VQRenderActionObject* homeObject,
+                                               const VQRenderActionObject* argumentsRef) {
     int next = 1;
     auto put = [&](const VQRenderActionObject& value) {
         if (VQRenderActionObject* reg = scope->GetRegister(next)) {
@@ -155,7 +156,7 @@ VQRenderActionObject* ParentClipOf(VQRenderActionObject* object);
     if (flags & kPreloadThis) {
         // Into a register that owns nothing (a fresh one), a reference to an object is
         // made in place: what assigning a reference made first leaves there. An empty
-        // register stands for this, as above.
+        // register stands for this, as in a method (RunScriptCall).
         VQRenderActionObject* reg = scope->GetRegister(next);
         if (reg && reg->OwnsNothing() && (!current || IsPlainObjectThis(current))) {
             if (!current) reg->SetUndefined();
@@ -202,8 +203,8 @@ VQRenderActionObject* ParentClipOf(VQRenderActionObject* object);
 // DefineFunction2's), the others are locals. The arguments lie first-argument-on-top
 // from base (read from the stack each time: a setter that a local's write runs may
 // move it).
-[[gnu::always_inline]] inline void AssignParameters(VQActionValueList& stack, VQVariableScope* scope, VQRenderActionFunction* function,
-                             int base, int argumentCount) {
+[[gnu::always_inline]] inline void AssignParameters(VQActionValueList& stack, VQVariableScope* scope,
+                                                    VQRenderActionFunction* function, int base, int argumentCount) {
     const VQActionFunctionRecord& record = function->GetRecord();
     const bool function2 = record.isFunction2;
     const int parameterCount = int(record.parameters.size());

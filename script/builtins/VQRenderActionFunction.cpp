@@ -79,6 +79,25 @@ int VQRenderActionFunction::WorkOutStoredRegisterCount() {
     return std::min(stored, std::max(m_record->registerCount, 0));
 }
 
+void VQRenderActionFunction::WorkOutCallPlan() {
+    const VQActionFunctionRecord& record = *m_record;
+    VQActionCode& code = GetCode();
+    VQActionCallPlan plan;
+    plan.function2 = record.isFunction2;
+    if (plan.function2) {
+        plan.ownRegisters = std::max(record.registerCount, 0);
+        plan.storedRegisters = GetStoredRegisterCount();
+    }
+    const uint16_t preloads = plan.function2 ? uint16_t(record.flags & kPreloadAny) : uint16_t(0);
+    plan.preloads = preloads;
+    plan.parameterCount = int(record.parameters.size());
+    plan.preloadsArguments = (preloads & kPreloadArguments) != 0;
+    plan.namesNothing = !(preloads & (kPreloadArguments | kPreloadSuper)) && code.ResolvesNoNames();
+    plan.methodThis = preloads == kPreloadThis && record.parameterRegisterLimit < 2 && plan.ownRegisters > 1;
+    m_plan = plan;
+    m_planned = code.ResolvesNoNamesSettled();
+}
+
 VQRenderActionFunction* VQRenderActionFunction::Create(VQActionPlayer* owner, VQActionBlockRef block,
                                                        std::shared_ptr<const VQActionFunctionRecord> record,
                                                        VQVariableScope* definingScope) {

@@ -50,6 +50,24 @@ enum : uint16_t {
     kPreloadAny = kPreloadThis | kPreloadArguments | kPreloadSuper | kPreloadRoot | kPreloadParent | kPreloadGlobal,
 };
 
+// What a call of a function sets up, worked out from its record and body once (at its
+// first call), so that a call reads it from one place in place of testing the record's
+// flags and the body's scans each time.
+struct VQActionCallPlan {
+    int ownRegisters = 0;      // registers of its own (DefineFunction2), 0 for the shared ones
+    int storedRegisters = 0;   // of those, how many a call can store to (from 0)
+    int parameterCount = 0;
+    uint16_t preloads = 0;     // the registers it preloads (DefineFunction2 flags)
+    bool function2 = false;
+    // Its body looks no name up and it preloads neither "arguments" nor "super": a call
+    // needs neither its home nor its arguments kept.
+    bool namesNothing = false;
+    // It preloads this alone, into register 1, which no parameter takes: a method. An
+    // empty register can stand for this then.
+    bool methodThis = false;
+    bool preloadsArguments = false;
+};
+
 class VQRenderActionFunction : public VQRenderActionObject {
 public:
     static VQRenderActionFunction* Create(VQActionPlayer* owner, VQActionBlockRef block,
@@ -74,6 +92,11 @@ public:
         if (m_storedRegisters < 0) m_storedRegisters = WorkOutStoredRegisterCount();
         return m_storedRegisters;
     }
+    // The plan of a call: see VQActionCallPlan.
+    const VQActionCallPlan& GetCallPlan() {
+        if (!m_planned) WorkOutCallPlan();
+        return m_plan;
+    }
     const VQActionFunctionRecord& GetRecord() const { return *m_record; }
     bool IsFunction2() const { return m_record->isFunction2; }
     VQVariableScope* GetDefiningScope() const { return m_scope; }
@@ -95,6 +118,11 @@ private:
     VQActionCode* m_code = nullptr;
     int m_storedRegisters = -1;  // -1 until asked
     int WorkOutStoredRegisterCount();
+    void WorkOutCallPlan();
+    VQActionCallPlan m_plan;
+    // The plan holds until the function goes (asked again while its body's names are
+    // not settled: see VQActionCode::ResolvesNoNames).
+    bool m_planned = false;
     std::shared_ptr<const VQActionFunctionRecord> m_record;
     VQVariableScope* m_scope = nullptr;
     int m_definingWithCount = 0;

@@ -162,6 +162,8 @@ public:
         if (m_resolvesNoNames < 0) return WorkOutResolvesNoNames();
         return m_resolvesNoNames != 0;
     }
+    // Whether the answer of ResolvesNoNames stays what it is now.
+    bool ResolvesNoNamesSettled() const { return m_resolvesNoNames >= 0; }
     // How many registers, from 0, the run can store to (VQActionBodyRegisterStoreLimit),
     // worked out the first time it is asked.
     int RegisterStoreLimit() {

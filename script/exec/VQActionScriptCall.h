@@ -138,6 +138,106 @@ struct ScriptCallFrame {
 VQRenderActionObject* MovieRootOf(VQRenderActionObject* target);
 VQRenderActionObject* ParentClipOf(VQRenderActionObject* object);
 
+// The preloaded registers of a DefineFunction2 call, from 1 in their order, but for a
+// method's this that an empty register stands for.
+[[gnu::noinline]] inline void PreloadRegisters(VQRenderActionContext& context, VQActionEngine& engine,
+                                               VQVariableScope* scope, uint16_t flags, VQRenderActionObject* current,
+                                               VQRenderActionObject* t, VQRenderActionObject* baseTarget,
+                                               VQRenderActionObject* homeObject,
+                                               const VQRenderActionObject* argumentsRef) {
+    int next = 1;
+    auto put = [&](const VQRenderActionObject& value) {
+        if (VQRenderActionObject* reg = scope->GetRegister(next)) {
+            reg->Assign(value);
+            scope->NoteRegisterStored(next);
+        }
+        return next++;
+    };
+    if (flags & kPreloadThis) {
+        // Into a register that owns nothing (a fresh one), a reference to an object is
+        // made in place: what assigning a reference made first leaves there. An empty
+        // register stands for this, as in a method (RunScriptCall).
+        VQRenderActionObject* reg = scope->GetRegister(next);
+        if (reg && reg->OwnsNothing() && (!current || IsPlainObjectThis(current))) {
+            if (!current) reg->SetUndefined();
+            else if (reg->IsUndefined() && !engine.m_plainLoop) context.m_thisRegister = next;
+            else reg->SetReference(current);
+            if (context.m_thisRegister != next) scope->NoteRegisterStored(next);
+            ++next;
+        } else {
+            VQRenderActionObject self;
+            if (current) self.SetReference(current);
+            put(self);
+        }
+    }
+    // The others are rare: one test passes them all by (a method preloads this alone).
+    if (flags & (kPreloadAny & ~kPreloadThis)) {
+        if (flags & kPreloadArguments) put(argumentsRef ? *argumentsRef : VQRenderActionObject());
+        if (flags & kPreloadSuper) {
+            VQRenderActionObject super;
+            if (homeObject) SuperConstructorOf(homeObject, super);
+            int index = put(super);
+            if (index < scope->GetRegisterCount()) context.m_superRegister = index;
+        }
+        if (flags & kPreloadRoot) {
+            VQRenderActionObject root;
+            if (VQRenderActionObject* r = MovieRootOf(baseTarget)) root.SetReference(r);
+            put(root);
+        }
+        if (flags & kPreloadParent) {
+            VQRenderActionObject parent;
+            VQRenderActionObject* p =
+                VQAsMovieClip(t) ? ParentClipOf(t) : ParentClipOf(LiveTimelineTarget(context, baseTarget));
+            if (p) parent.SetReference(p);
+            put(parent);
+        }
+        if (flags & kPreloadGlobal) {
+            VQRenderActionObject global;
+            if (context.GetGlobal()) global.SetReference(context.GetGlobal());
+            put(global);
+        }
+    }
+}
+
+// The parameters of a call: one with a register lives in the register alone (a
+// DefineFunction2's), the others are locals. The arguments lie first-argument-on-top
+// from base (read from the stack each time: a setter that a local's write runs may
+// move it).
+[[gnu::always_inline]] inline void AssignParameters(VQActionValueList& stack, VQVariableScope* scope,
+                                                    VQRenderActionFunction* function, int base, int argumentCount) {
+    const VQActionFunctionRecord& record = function->GetRecord();
+    const bool function2 = record.isFunction2;
+    const int parameterCount = int(record.parameters.size());
+    const VQActionFunctionRecord::Parameter* parameters = record.parameters.data();
+    const int firstArgument = base + argumentCount - 1;
+    for (int i = 0; i < parameterCount; ++i) {
+        const VQActionFunctionRecord::Parameter& parameter = parameters[i];
+        VQRenderActionObject* reg = function2 && parameter.reg > 0 ? scope->GetRegister(parameter.reg) : nullptr;
+        if (reg) {
+            if (i < argumentCount) reg->Assign(*stack.SlotAt(firstArgument - i));
+            continue;
+        }
+        scope->ShadowArguments(parameter.name);
+        VQRenderActionObject* activation = scope->ActivationFor(parameter.name, true);
+        activation->SetMember(parameter.name, i < argumentCount ? *stack.SlotAt(firstArgument - i) : VQRenderActionObject(), 0);
+    }
+}
+
+// The set-up of a call of a function that preloads its arguments object: the object is
+// made first (before a parameter named "arguments" can stand in its place), then the
+// parameters, then the preloaded registers.
+[[gnu::noinline]] inline void SetUpArgumentsCall(VQRenderActionContext& context, VQActionEngine& engine,
+                                                 VQVariableScope* scope, VQRenderActionFunction* function, int base,
+                                                 int argumentCount, VQRenderActionObject* t,
+                                                 VQRenderActionObject* baseTarget, VQRenderActionObject* homeObject) {
+    const VQRenderActionObject argumentsRef = scope->MakeArgumentsObject();
+    AssignParameters(context.GetStack(), scope, function, base, argumentCount);
+    context.m_superRegister = -1;
+    context.m_thisRegister = -1;
+    PreloadRegisters(context, engine, scope, function->GetCallPlan().preloads, context.GetThis(), t, baseTarget,
+                     homeObject, &argumentsRef);
+}
+
 // The body of a script call from its start, on the call's fresh scope (no with entries).
 inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, VQActionCode& code) {
     if (code.GetLength() < 1) return;
@@ -159,9 +259,7 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
                                                  int argumentCount, VQRenderActionObject* home, int base) {
     VQActionValueList& stack = context.GetStack();
     VQActionBlock* block = function->GetBlock().get();  // the function keeps it
-    const VQActionFunctionRecord& record = function->GetRecord();
-    // Read once: the stores of the call's set-up would make the compiler read them again.
-    const uint16_t flags = record.flags;
+    const VQActionCallPlan& plan = function->GetCallPlan();
     VQActionCode& code = function->GetCode();
     VQActionPlayer* player = function->GetOwner() ? function->GetOwner() : context.GetPlayer();
     VQRenderActionObject* callerFunction = context.GetFunction();
@@ -171,8 +269,10 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
     // caller's.
     VQVariableScope* defining = function->GetDefiningScope();
     VQRenderActionObject* baseTarget = defining && VQAsDisplayObject(defining->GetTarget()) ? defining->GetTarget() : callerTarget;
-    VQVariableScope* scope = VQVariableScope::CreateForCall(engine.m_freeScopes, player, baseTarget, defining,
-                                                            context.m_registers, function->GetDefiningWithCount());
+    // Registers that neither the body nor a parameter stores to stay undefined.
+    VQVariableScope* scope =
+        VQVariableScope::CreateForCall(engine.m_freeScopes, player, baseTarget, defining, context.m_registers,
+                                       function->GetDefiningWithCount(), plan.ownRegisters, plan.storedRegisters);
     ScriptCallFrame frame(context, engine, scope);
     context.SetPoolHolder(block);
     context.SetBlock(block);
@@ -184,107 +284,37 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
     if (t && !isSuper) frame.SetThis(t);
     // A body that looks no name up reads neither "super" (through the home) nor
     // "arguments", and makes no closure that could: its call needs neither.
-    const bool namesNothing =
-        !(flags & (kPreloadArguments | kPreloadSuper)) && code.ResolvesNoNames();
+    const bool namesNothing = plan.namesNothing;
     VQRenderActionObject* homeObject = namesNothing ? nullptr : HomeFor(t, isSuper, function, home);
     if (homeObject) context.SetHome(homeObject);  // the frame left none
     context.m_pendingSuper.SetUndefined();
 
     // The arguments, popped first-argument-first, are kept for the arguments object,
-    // which is made when something names it. A parameter with a register lives in
-    // the register alone; the others are locals.
-    const bool function2 = record.isFunction2;
-    const int parameterCount = int(record.parameters.size());
-    // Registers that neither the body nor a parameter stores to stay undefined.
-    if (function2) scope->SetOwnRegisters(record.registerCount, function->GetStoredRegisterCount());
+    // which is made when something names it.
+    const int parameterCount = plan.parameterCount;
     if (!namesNothing)
         scope->KeepArguments(stack, base, argumentCount, callerFunction, function, parameterCount,
-                             !function2 || (flags & kPreloadArguments));
+                             !plan.function2 || plan.preloadsArguments);
     stack.SetFloor(stack.GetTotalCount());
-    std::optional<VQRenderActionObject> argumentsRef;  // made only for a function that preloads it
-    if (function2 && (flags & kPreloadArguments)) argumentsRef.emplace(scope->MakeArgumentsObject());
-    const VQActionFunctionRecord::Parameter* parameters = record.parameters.data();
-    // The arguments lie first-argument-on-top from base (read from the stack each time:
-    // a setter that a local's write runs may move it).
-    const int firstArgument = base + argumentCount - 1;
-    for (int i = 0; i < parameterCount; ++i) {
-        const VQActionFunctionRecord::Parameter& parameter = parameters[i];
-        VQRenderActionObject* reg = function2 && parameter.reg > 0 ? scope->GetRegister(parameter.reg) : nullptr;
-        if (reg) {
-            if (i < argumentCount) reg->Assign(*stack.SlotAt(firstArgument - i));
-            continue;
-        }
-        scope->ShadowArguments(parameter.name);
-        VQRenderActionObject* activation = scope->ActivationFor(parameter.name, true);
-        activation->SetMember(parameter.name, i < argumentCount ? *stack.SlotAt(firstArgument - i) : VQRenderActionObject(), 0);
-    }
-
-    // Preloaded registers, from 1 in this order.
-    context.m_superRegister = -1;
-    context.m_thisRegister = -1;
-    VQRenderActionObject* current = context.GetThis();
-    if (function2 && (flags & kPreloadAny) == kPreloadThis && record.parameterRegisterLimit < 2 &&
-        record.registerCount > 1 && current && IsPlainObjectThis(current) && !engine.m_plainLoop) {
-        // What a method preloads: this, into an empty register (no parameter took it)
-        // that stays empty and stands for this (which the context holds for the whole call) until something
-        // is stored to it. The plain loop, which the decoded records are checked
-        // against, keeps this in the register.
-        context.m_thisRegister = 1;
-    } else if (function2 && (flags & kPreloadAny)) {
-        int next = 1;
-        auto put = [&](const VQRenderActionObject& value) {
-            if (VQRenderActionObject* reg = scope->GetRegister(next)) {
-                reg->Assign(value);
-                scope->NoteRegisterStored(next);
-            }
-            return next++;
-        };
-        if (flags & kPreloadThis) {
-            // Into a register that owns nothing (a fresh one), a reference to an object is
-            // made in place: what assigning a reference made first leaves there. An empty
-            // register stands for this, as above.
-            VQRenderActionObject* reg = scope->GetRegister(next);
-            if (reg && reg->OwnsNothing() && (!current || IsPlainObjectThis(current))) {
-                if (!current) reg->SetUndefined();
-                else if (reg->IsUndefined() && !engine.m_plainLoop) context.m_thisRegister = next;
-                else reg->SetReference(current);
-                if (context.m_thisRegister != next) scope->NoteRegisterStored(next);
-                ++next;
-            } else {
-                VQRenderActionObject self;
-                if (current) self.SetReference(current);
-                put(self);
-            }
-        }
-        // The others are rare: one test passes them all by (a method preloads this alone).
-        if (flags & (kPreloadAny & ~kPreloadThis)) {
-            if (flags & kPreloadArguments) put(*argumentsRef);
-            if (flags & kPreloadSuper) {
-                VQRenderActionObject super;
-                if (homeObject) SuperConstructorOf(homeObject, super);
-                int index = put(super);
-                if (index < scope->GetRegisterCount()) context.m_superRegister = index;
-            }
-            if (flags & kPreloadRoot) {
-                VQRenderActionObject root;
-                if (VQRenderActionObject* r = MovieRootOf(baseTarget)) root.SetReference(r);
-                put(root);
-            }
-            if (flags & kPreloadParent) {
-                VQRenderActionObject parent;
-                VQRenderActionObject* p =
-                    VQAsMovieClip(t) ? ParentClipOf(t) : ParentClipOf(LiveTimelineTarget(context, baseTarget));
-                if (p) parent.SetReference(p);
-                put(parent);
-            }
-            if (flags & kPreloadGlobal) {
-                VQRenderActionObject global;
-                if (context.GetGlobal()) global.SetReference(context.GetGlobal());
-                put(global);
-            }
+    if (plan.preloadsArguments) {
+        SetUpArgumentsCall(context, engine, scope, function, base, argumentCount, t, baseTarget, homeObject);
+    } else {
+        if (parameterCount) AssignParameters(stack, scope, function, base, argumentCount);
+        // Preloaded registers, from 1 in this order.
+        context.m_superRegister = -1;
+        VQRenderActionObject* current = context.GetThis();
+        if (plan.methodThis && current && IsPlainObjectThis(current) && !engine.m_plainLoop) {
+            // What a method preloads: this, into an empty register (no parameter took it)
+            // that stays empty and stands for this (which the context holds for the whole
+            // call) until something is stored to it. The plain loop, which the decoded
+            // records are checked against, keeps this in the register.
+            context.m_thisRegister = 1;
+        } else {
+            context.m_thisRegister = -1;
+            if (plan.preloads)
+                PreloadRegisters(context, engine, scope, plan.preloads, current, t, baseTarget, homeObject, nullptr);
         }
     }
-
 
     RunCallBody(context, engine, code);
 

@@ -31,10 +31,15 @@ public:
     // Call scopes kept for reuse at most.
     static constexpr size_t kMaxFreeScopes = 64;
     // The scope of one call, counted once for the call, without an activation object;
-    // one of the scopes kept in free (the engine's) when there is one.
+    // one of the scopes kept in free (the engine's) when there is one. It has
+    // ownRegisters registers of its own when that is above 0, else the shared ones; of
+    // its own, the call can store to those below storedRegisters alone (more being noted
+    // with NoteRegisterStored): the others stay undefined and are not cleared when the
+    // call ends.
     static VQVariableScope* CreateForCall(std::vector<VQDynamicObject*>& free, VQActionPlayer* owner,
                                           VQRenderActionObject* target, VQVariableScope* parent,
-                                          VQRenderActionObject* sharedRegisters, int parentWithLimit = kMaxWith);
+                                          VQRenderActionObject* sharedRegisters, int parentWithLimit = kMaxWith,
+                                          int ownRegisters = 0, int storedRegisters = 0);
     // The end of the call: drops the call's "arguments" and its count; a scope that
     // nothing else holds goes at once and is kept in free for the next call.
     void EndCall(std::vector<VQDynamicObject*>& free) {
@@ -127,20 +132,6 @@ public:
     VQRenderActionObject* GetRegister(int index) {
         return unsigned(index) < unsigned(m_registerCount) ? &m_registers[index] : nullptr;
     }
-    // Registers of its own for a call, of which the call can store to those below
-    // stored (at most count) alone, more being noted with NoteRegisterStored; the others
-    // stay undefined and are not cleared when the call ends.
-    void SetOwnRegisters(int count, int stored) {
-        // A call's scope starts on the shared registers: its own need no clearing.
-        if (!m_registersOwn && count <= m_ownRegisterSize && count > 0) {
-            m_registers = m_ownRegisters.data();
-            m_registerCount = count;
-            m_registersStored = stored;
-            m_registersOwn = true;
-            return;
-        }
-        SetOwnRegistersSlow(count);
-    }
     // A store to register index of its own (an existing one) outside the body.
     void NoteRegisterStored(int index) {
         if (index >= m_registersStored) m_registersStored = index + 1;
@@ -157,6 +148,7 @@ private:
         m_argumentCount = 0;
         m_caller = m_callee = nullptr;
     }
+    // Registers of its own, all of which the call may store to.
     void SetOwnRegistersSlow(int count);
     void EndCallSlow(std::vector<VQDynamicObject*>& free);
     // Lets go of everything it holds (Clear).
@@ -218,7 +210,8 @@ private:
 
 inline VQVariableScope* VQVariableScope::CreateForCall(std::vector<VQDynamicObject*>& free, VQActionPlayer* owner,
                                                        VQRenderActionObject* target, VQVariableScope* parent,
-                                                       VQRenderActionObject* sharedRegisters, int parentWithLimit) {
+                                                       VQRenderActionObject* sharedRegisters, int parentWithLimit,
+                                                       int ownRegisters, int storedRegisters) {
     VQVariableScope* scope = nullptr;
     if (!free.empty()) {
         scope = static_cast<VQVariableScope*>(free.back());
@@ -243,8 +236,18 @@ inline VQVariableScope* VQVariableScope::CreateForCall(std::vector<VQDynamicObje
     } else {
         scope->SetTarget(target);
     }
-    scope->m_registers = sharedRegisters;
-    scope->m_registerCount = sharedRegisters ? 4 : 0;
+    // A scope kept for reuse owns no registers in use: those it has are undefined.
+    if (ownRegisters > 0 && ownRegisters <= scope->m_ownRegisterSize) {
+        scope->m_registers = scope->m_ownRegisters.data();
+        scope->m_registerCount = ownRegisters;
+        scope->m_registersStored = storedRegisters;
+        scope->m_registersOwn = true;
+    } else if (ownRegisters > 0) {
+        scope->SetOwnRegistersSlow(ownRegisters);
+    } else {
+        scope->m_registers = sharedRegisters;
+        scope->m_registerCount = sharedRegisters ? 4 : 0;
+    }
     // A call's scope is no display object: the player tracks nothing for it (nor
     // forgets anything at its end).
     return scope;

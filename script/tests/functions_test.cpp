@@ -87,6 +87,21 @@ TEST_F(FunctionsTest, RegistersOutsideTheArrayAreNotWritten) {
     EXPECT_EQ(Run(a), "undefined\nundefined\nok\n");
 }
 
+// A function that preloads its arguments object makes it before its parameters: a
+// parameter named "arguments" (a local) takes the name, and the register still gets the
+// object, which holds every argument.
+TEST_F(FunctionsTest, PreloadedArgumentsComeBeforeAParameterOfThatName) {
+    A body;
+    body.Push(A::Register{1}).TypeOf().Trace();
+    body.Push("arguments").GetVariable().Trace();
+    body.Push(A::Register{1}).Push("length").GetMember().Trace();
+    A a;
+    a.DefineFunction2("f", 2, kPreloadArguments, {{0, "arguments"}}, body);
+    a.Push("q").Push("p");
+    CallF(a, "f", 2).Pop();
+    EXPECT_EQ(Run(a), "object\np\n2\n");
+}
+
 TEST_F(FunctionsTest, Closures) {
     // function make() { var n = 0; return function() { n = n + 1; return n; } }
     A inner;

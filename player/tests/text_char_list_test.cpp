@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -165,6 +169,107 @@ TEST_F(TextCharList, RemovalsInOnePassLetGoOfTheirFormats) {
     list.RemoveRange(2, 2);
     EXPECT_EQ(a->GetRefCount(), alone);
     EXPECT_EQ(CharListCodes(list, nullptr), "ac");
+}
+
+
+// Random edits of the list agree step by step with a plain linked list of the same records,
+// the followed pointer with an iterator that keeps to its record the way a link does.
+TEST(TextCharListEdits, RandomEditsAgreeWithALinkedModel) {
+    std::mt19937 random(20261215);
+    auto below = [&](int32_t n) { return n <= 0 ? 0 : int32_t(random() % uint32_t(n)); };
+    VQTextCharList list;
+    Node* followed = nullptr;
+    list.FollowPointer(&followed);
+    std::list<int32_t> model;  // each record's own number, kept in its advance
+    auto modelFollowed = model.end();
+    int32_t nextNumber = 1;
+    auto fresh = [&](Node* node) { node->record.advance = nextNumber++; };
+    auto modelAt = [&](int32_t index) { return std::next(model.begin(), index); };
+    // The model's followed record after the records the function picks went: the first
+    // kept one after it, else the last kept one.
+    auto removeFromModel = [&](auto&& picked) {
+        const bool hadFollowed = modelFollowed != model.end();
+        bool passed = false;
+        auto nextKept = model.end();
+        int32_t lastKept = -1;
+        for (auto it = model.begin(); it != model.end(); ++it) {
+            if (it == modelFollowed) passed = true;
+            if (!picked(it)) {
+                lastKept = *it;
+                if (passed && nextKept == model.end()) nextKept = it;
+            }
+        }
+        const int32_t target = !hadFollowed ? 0 : nextKept != model.end() ? *nextKept : lastKept;
+        for (auto it = model.begin(); it != model.end();) it = picked(it) ? model.erase(it) : std::next(it);
+        modelFollowed = model.end();
+        if (target > 0)
+            for (auto it = model.begin(); it != model.end(); ++it)
+                if (*it == target) modelFollowed = it;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int32_t count = list.GetCount();
+        switch (below(6)) {
+        case 0: {  // a few records at a place
+            const int32_t at = below(count + 1), n = 1 + below(4);
+            Node* first = list.InsertAt(at, n);
+            for (int32_t i = 0; i < n; ++i) fresh(first + i);
+            for (int32_t i = 0; i < n; ++i) model.insert(modelAt(at), first[n - 1 - i].record.advance);
+            break;
+        }
+        case 1: {  // one record before each of some places
+            std::vector<int32_t> at;
+            for (int32_t i = below(count + 1); i <= count && at.size() < 5; i += 1 + below(8)) at.push_back(i);
+            list.InsertBeforeEach(at);
+            for (size_t k = at.size(); k-- > 0;) {
+                fresh(list.NodeAt(at[k] + int32_t(k)));
+                model.insert(modelAt(at[k]), list.NodeAt(at[k] + int32_t(k))->record.advance);
+            }
+            break;
+        }
+        case 2: {  // a range
+            const int32_t at = below(count + 1), n = below(5);
+            list.RemoveRange(at, n);
+            const int32_t end = std::min(count, at + n);
+            const int32_t low = std::min(at, count);
+            std::vector<int32_t> gone(modelAt(low), modelAt(end));
+            removeFromModel([&](std::list<int32_t>::iterator it) {
+                return std::find(gone.begin(), gone.end(), *it) != gone.end();
+            });
+            break;
+        }
+        case 3: {  // every third record from a place on
+            const int32_t from = below(count + 1);
+            std::vector<int32_t> after(modelAt(from), model.end());
+            list.RemoveWhere(from, [](const VQRenderCharacterRecord& r) { return r.advance % 3 == 0; });
+            removeFromModel([&](std::list<int32_t>::iterator it) {
+                return *it % 3 == 0 && std::find(after.begin(), after.end(), *it) != after.end();
+            });
+            break;
+        }
+        case 4:  // the followed pointer goes elsewhere
+            if (count > 0 && below(4) > 0) {
+                const int32_t at = below(count);
+                followed = list.NodeAt(at);
+                modelFollowed = modelAt(at);
+            } else {
+                followed = nullptr;
+                modelFollowed = model.end();
+            }
+            break;
+        default:  // and now and then everything
+            if (below(20) == 0) {
+                list.RemoveAll();
+                model.clear();
+                modelFollowed = model.end();
+            }
+            break;
+        }
+        std::vector<int32_t> numbers;
+        for (const Node* node = list.GetHead(); node; node = list.Next(node)) numbers.push_back(node->record.advance);
+        ASSERT_EQ(numbers, std::vector<int32_t>(model.begin(), model.end())) << "step " << step;
+        ASSERT_EQ(followed ? int32_t(followed->record.advance) : 0, modelFollowed == model.end() ? 0 : *modelFollowed)
+            << "step " << step;
+    }
 }
 
 }  // namespace

@@ -360,4 +360,33 @@ TEST_F(TextLayout, LineIndexesHoldMoreThan65535Lines) {
     EXPECT_EQ(field->LineIndexOf(field->GetCaret()->record), kLines - 2);
     EXPECT_EQ(field->GetCaretIndex(), kLines - 2);
 }
+
+// A record's left edge is found three ways: for its line at once (drawing), for it alone
+// (the caret and hit tests), and in the glyph records drawn; they agree for every
+// alignment, on wrapped and justified lines, with tabs and a bullet.
+TEST_F(TextLayout, ARecordStandsInOnePlaceHoweverItsPlaceIsAskedFor) {
+    for (const char16_t* align : {u"left", u"right", u"center", u"justify"}) {
+        for (bool bullet : {false, true}) {
+            Field* field = NarrowField(u"aa b\tc dd eeeeeeeeeeeeee f g\rhh i");
+            Apply(field, TF::kAlign, VQRenderActionObject(align));
+            if (bullet) Apply(field, TF::kBullet, VQRenderActionObject(true));
+            field->LayoutPass(false);
+            const std::string what = VQString(align).ToUtf8() + (bullet ? " with a bullet" : "");
+            ASSERT_GE(field->GetLines().size(), 4u) << what;
+            for (size_t l = 0; l < field->GetLines().size(); ++l) {
+                const std::vector<int32_t> xs = LineXs(*field, l);
+                const std::vector<VQTextGlyphRecord>& glyphs = field->GetCharRecords(int32_t(l));
+                ASSERT_EQ(glyphs.size(), xs.size()) << what;
+                size_t i = 0;
+                for (const VQTextCharList::Node* node : field->GetLines()[l].characters) {
+                    EXPECT_EQ(field->XOf(node->record), xs[i]) << what << ", line " << l << ", record " << i;
+                    EXPECT_EQ(glyphs[i].x, xs[i]) << what << ", line " << l << ", record " << i;
+                    EXPECT_EQ(field->GetRecordRect(node->record, true).left - field->GetTranslation().x, xs[i]) << what;
+                    ++i;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

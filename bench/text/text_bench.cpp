@@ -116,6 +116,19 @@ bool CheckProse(benchmark::State& state) {
     return false;
 }
 
+// One key a pass into the focused field: a letter, then a Backspace that takes it back.
+void TypeAndTakeBack(benchmark::State& state, Stage& stage) {
+    bool type = true;
+    for (auto _ : state) {
+        if (type)
+            stage.player.OnKey('A', 'a', 6, nullptr);
+        else
+            stage.player.OnKey(8, 8, 6, nullptr);
+        type = !type;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
 void BM_SetProse(benchmark::State& state) {
     if (!CheckProse(state)) return;
     Stage stage;
@@ -146,16 +159,7 @@ void BM_TypeAtTheEnd(benchmark::State& state) {
     };
     stage.player.OnKey(0x23, 0, 6, nullptr);
     stage.player.m_host.keyState = nullptr;
-    // One key a pass: a letter, then a Backspace that takes it back.
-    bool type = true;
-    for (auto _ : state) {
-        if (type)
-            stage.player.OnKey('A', 'a', 6, nullptr);
-        else
-            stage.player.OnKey(8, 8, 6, nullptr);
-        type = !type;
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()));
+    TypeAndTakeBack(state, stage);
 }
 
 // Typing in the middle of the prose: the caret a third of the way in, one key a pass.
@@ -166,15 +170,7 @@ void BM_TypeInTheMiddle(benchmark::State& state) {
     stage.player.GetSelectionObject()->SetFocus(stage.field);
     const int32_t at = int32_t(Prose().GetLength() / 3);
     stage.field->SetSelection(at, at);
-    bool type = true;
-    for (auto _ : state) {
-        if (type)
-            stage.player.OnKey('A', 'a', 6, nullptr);
-        else
-            stage.player.OnKey(8, 8, 6, nullptr);
-        type = !type;
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()));
+    TypeAndTakeBack(state, stage);
 }
 
 // A script's scroll of the prose field to a line, and back to the top; then the layout

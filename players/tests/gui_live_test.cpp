@@ -5,8 +5,6 @@
 // the five scenes in the order they were shown.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "platform/network/VQUdpSocket.h"
 #include "platform/settings/VQSettingsStore.h"
@@ -28,7 +26,6 @@
 #include "resources/VQBuiltinMovies.h"
 #include "studio/document/publish/VQPublishImage.h"
 #include "swf/core/VQRenderDictionary.h"
-#include "swf/movie/VQRenderSWFFilter.h"
 
 namespace {
 
@@ -37,20 +34,9 @@ constexpr int kLiveScenes = 5;
 
 // A viewer file of the plain theme: one act of five scenes, each waiting for the presenter.
 bool WriteLiveShow(const std::string& path, std::string& error) {
-    std::ifstream in(view_test::ThemeMoviePath(), std::ios::binary);
-    const std::vector<uint8_t> movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (movie.empty()) {
-        error = view_test::ThemeMoviePath() + ": the theme is missing (target theme_movies)";
-        return false;
-    }
-    VQRenderDictionary* dictionary = VQNewMovieDictionary();
-    VQRenderSWFFilter reader;
-    if (!reader.LoadMemory(movie.data(), uint32_t(movie.size()), -1, nullptr, dictionary, dictionary->GetRootSprite(),
-                           false)) {
-        dictionary->Release();
-        error = "the theme cannot be read";
-        return false;
-    }
+    int32_t frameRate = 0;
+    VQRenderDictionary* dictionary = view_test::ReadThemeMovie(frameRate, error);
+    if (!dictionary) return false;
     pres_test::PresentationHolder holder;
     VQPresentation& p = *holder;
     p.SetName(u"Live");
@@ -60,7 +46,7 @@ bool WriteLiveShow(const std::string& path, std::string& error) {
     for (int i = 0; i < kLiveScenes; ++i) act->AddNewPoint()->SetAutoPlayDelay(-1);
     p.SetRootLayout(p.CreateLayout(act, true));
     p.RebuildPlaybackChain();
-    const VQPublishSource source{dictionary, 0x204060FF, reader.GetFrameRate(), &p};
+    const VQPublishSource source{dictionary, 0x204060FF, frameRate, &p};
     VQFileException failure;
     const bool written = VQPublisher::WriteViewerFile(source, path, &failure);
     dictionary->Release();

@@ -22,16 +22,12 @@ namespace view_test {
 
 std::string ThemeMoviePath() { return std::string(VQ_THEME_MOVIES_DIR) + "/plain.swf"; }
 
-namespace {
-
-// Writes the sample with the writer given: the viewer file, or a projector executable.
-bool WriteSample(const std::string& path, uint32_t background, uint32_t options, std::string& error,
-                 const std::function<bool(const VQPublishSource&, VQFileException*)>& write) {
+VQRenderDictionary* ReadThemeMovie(int32_t& frameRate, std::string& error) {
     std::ifstream in(ThemeMoviePath(), std::ios::binary);
     const std::vector<uint8_t> movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (movie.empty()) {
         error = ThemeMoviePath() + ": the sample theme is missing (target theme_movies)";
-        return false;
+        return nullptr;
     }
     VQRenderDictionary* dictionary = VQNewMovieDictionary();
     VQRenderSWFFilter reader;
@@ -39,8 +35,20 @@ bool WriteSample(const std::string& path, uint32_t background, uint32_t options,
                            false)) {
         dictionary->Release();
         error = "the sample theme cannot be read";
-        return false;
+        return nullptr;
     }
+    frameRate = reader.GetFrameRate();
+    return dictionary;
+}
+
+namespace {
+
+// Writes the sample with the writer given: the viewer file, or a projector executable.
+bool WriteSample(const std::string& path, uint32_t background, uint32_t options, std::string& error,
+                 const std::function<bool(const VQPublishSource&, VQFileException*)>& write) {
+    int32_t frameRate = 0;
+    VQRenderDictionary* dictionary = ReadThemeMovie(frameRate, error);
+    if (!dictionary) return false;
     pres_test::PresentationHolder holder;
     VQPresentation& p = *holder;
     p.SetName(u"Sample");
@@ -74,7 +82,7 @@ bool WriteSample(const std::string& path, uint32_t background, uint32_t options,
     action(act->GetPointAt(1), 2, u"VQAddActor", 550, 400);
     action(act->GetPointAt(2), 1, u"VQRemoveActor", 250, 200);
     p.RebuildPlaybackChain();
-    const VQPublishSource source{dictionary, background, reader.GetFrameRate(), &p};
+    const VQPublishSource source{dictionary, background, frameRate, &p};
     VQFileException failure;
     const bool written = write(source, &failure);
     dictionary->Release();

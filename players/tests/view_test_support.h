@@ -11,10 +11,16 @@
 #include "platform/timer/VQFrameTimer.h"
 #include "players/view/VQPlaybackView.h"
 
+class VQRenderDictionary;
+
 namespace view_test {
 
 // The sample theme movie (built by the theme_movies target).
 std::string ThemeMoviePath();
+
+// The sample theme movie read into a new dictionary (one reference for the caller) with its
+// frame rate (8.8 fixed), or null with a message when it is missing or cannot be read.
+VQRenderDictionary* ReadThemeMovie(int32_t& frameRate, std::string& error);
 
 // Writes a viewer file of the sample theme and a presentation of one act of three scenes
 // (a panel enters at the first, a second panel at the second, the first leaves at the

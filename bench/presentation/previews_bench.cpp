@@ -5,17 +5,15 @@
 // both sizes to see how the cost grows with the chain.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "player/core/VQMovieDictionary.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/testing/VQPresentationHarness.h"
 #include "presentation/tests/document_fixture.h"
 #include "render/raster/VQRasterWorkers.h"
 #include "swf/core/VQRenderDictionary.h"
-#include "swf/movie/VQRenderSWFFilter.h"
 
 using pres_test::AddAction;
 using pres_test::PresentationHolder;
@@ -23,19 +21,7 @@ using pres_test::PresentationHolder;
 namespace {
 
 VQRenderDictionary* BenchReadTheme() {
-    const std::string path = std::string(VQ_THEME_MOVIES) + "/plain.swf";
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return nullptr;
-    VQRenderDictionary* dictionary = VQNewMovieDictionary();
-    dictionary->SetSourceName(VQString::FromUtf8(path));
-    VQRenderSWFFilter reader;
-    if (!reader.LoadMemory(bytes.data(), uint32_t(bytes.size()), -1, nullptr, dictionary, dictionary->GetRootSprite(),
-                           false)) {
-        dictionary->Release();
-        return nullptr;
-    }
-    return dictionary;
+    return VQReadMovieDictionary(std::string(VQ_THEME_MOVIES) + "/plain.swf");
 }
 
 struct PanelShow {

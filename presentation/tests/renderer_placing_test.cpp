@@ -19,11 +19,11 @@
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationMovieClip.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/testing/VQPresentationHarness.h"
 #include "presentation/tests/previews_pictures.h"
 #include "render/raster/VQRasterWorkers.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFDef.h"
-#include "swf/movie/VQRenderSWFFilter.h"
 #include "swf/sound/VQRenderSoundDef.h"
 #include "swf/text/VQRenderFontDef.h"
 #include "swf/text/VQRenderTextDef.h"
@@ -36,21 +36,6 @@ std::vector<uint8_t> PlacingFileBytes(const std::string& path) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A movie file read into a new dictionary named after its path (one reference for the
-// caller), or null.
-VQRenderDictionary* PlacingReadMovie(const std::string& path) {
-    const std::vector<uint8_t> bytes = PlacingFileBytes(path);
-    if (bytes.empty()) return nullptr;
-    VQRenderDictionary* dictionary = VQNewMovieDictionary();
-    dictionary->SetSourceName(VQString::FromUtf8(path));
-    VQRenderSWFFilter reader;
-    if (!reader.LoadMemory(bytes.data(), uint32_t(bytes.size()), -1, nullptr, dictionary, dictionary->GetRootSprite(),
-                           false)) {
-        dictionary->Release();
-        return nullptr;
-    }
-    return dictionary;
-}
 
 std::string PlacingFixture(const char* name) { return std::string(VQ_PRESENTATION_TEST_MOVIES) + "/" + name + ".swf"; }
 
@@ -80,7 +65,7 @@ protected:
     // the dictionary stays readable as m_dictionary.
     VQRenderActionMovieClipEx* Open(const std::string& path) {
         if (m_dictionary) m_dictionary->Release();
-        m_dictionary = PlacingReadMovie(path);
+        m_dictionary = VQReadMovieDictionary(path);
         if (!m_dictionary) {
             ADD_FAILURE() << path << ": the movie cannot be read";
             return nullptr;
@@ -129,7 +114,7 @@ TEST_F(RendererPlacingTest, PlacedDefinitionsShrinkToTheStageAndNeverGrow) {
     // Stacked above what is there.
     EXPECT_EQ(loose->GetDepth(), 5);
     // A definition of another dictionary under an id of this one is not placed.
-    VQRenderDictionary* other = PlacingReadMovie(PlacingFixture("renderer_placing"));
+    VQRenderDictionary* other = VQReadMovieDictionary(PlacingFixture("renderer_placing"));
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(renderer.PlaceDefinition(other->FindByName(u"SmallPanel"), true, nullptr), nullptr);
     other->Release();
@@ -327,7 +312,7 @@ TEST_F(RendererPlacingTest, ReloadRebuildsTheStageAndKeepsTheFirstFrame) {
 // A private copy of the root sprite takes the frame rate; a sprite the dictionary shares
 // with another keeps its own.
 TEST_F(RendererPlacingTest, APrivateRootCopyKeepsASharedSpriteAsItWas) {
-    VQRenderDictionary* source = PlacingReadMovie(PlacingFixture("renderer_placing"));
+    VQRenderDictionary* source = VQReadMovieDictionary(PlacingFixture("renderer_placing"));
     ASSERT_NE(source, nullptr);
     auto* sourceRoot = VQDynamicCast<VQRenderSpriteDef>(source->GetDefinition(-1));
     ASSERT_NE(sourceRoot, nullptr);

@@ -254,18 +254,7 @@ VQRenderActionTextField* VQTakeAwayWindowModel::GetNotesField() const {
 bool VQTakeAwayWindowModel::CallScript(VQRenderActionObject* target, const char16_t* name,
                                        const VQRenderActionObject* arguments, int count) {
     if (!target || !m_player) return false;
-    VQRenderActionObject function;
-    if (!target->GetMember(name, function)) return false;
-    const int type = function.Dereference()->GetType();
-    if (type != kActionFunction && type != kActionNativeFunction) return false;
-    VQRenderActionObject hold(target);
-    VQActionValueList& stack = m_player->GetContext().GetStack();
-    for (int i = count - 1; i >= 0; --i) stack.PushValue(arguments[i]);
-    if (!CallMethodByNameWithResult(VQString(name), target, count, nullptr)) {
-        stack.Drop(count);
-        return false;
-    }
-    return true;
+    return CallMethodWithArguments(m_player->GetContext(), VQString(name), target, arguments, count, nullptr);
 }
 
 void VQTakeAwayWindowModel::RepaintRect(const VQRect& rect) {

@@ -53,15 +53,7 @@ bool VQPresentationStageCall(VQPresentationRenderer* renderer, VQRenderActionObj
     if (!renderer || !target) return false;
     VQRenderActionObject* self = target->Dereference();
     if (!StageIsFunction(self, name)) return false;
-    VQRenderActionObject hold(self);
-    VQActionValueList& stack = renderer->GetContext().GetStack();
-    const int before = int(stack.GetCount());
-    for (int i = count - 1; i >= 0; --i) stack.PushValue(arguments[i]);
-    if (!CallMethodByNameWithResult(name, self, count, out)) {
-        if (int(stack.GetCount()) > before) stack.Drop(int(stack.GetCount()) - before);
-        return false;
-    }
-    return true;
+    return CallMethodWithArguments(renderer->GetContext(), name, self, arguments, count, out);
 }
 
 bool VQPresentation::IsActorExcluded(int32_t actorId) const {

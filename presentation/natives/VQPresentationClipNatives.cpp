@@ -35,14 +35,7 @@ bool VQPresentationNativesCall::CallHandler(VQRenderActionObject* object, const 
     VQRenderActionObject* self = object ? object->Dereference() : nullptr;
     VQActionPlayer* player = self && self->IsCounted() ? self->GetOwner() : nullptr;
     if (!player || !HasFunction(self, name, true)) return false;
-    VQRenderActionObject hold(self);
-    VQActionValueList& stack = player->GetContext().GetStack();
-    for (int i = count - 1; i >= 0; --i) stack.PushValue(arguments[i]);
-    if (!CallMethodByNameWithResult(VQString(name), self, count, nullptr)) {
-        stack.Drop(count);
-        return false;
-    }
-    return true;
+    return CallMethodWithArguments(player->GetContext(), VQString(name), self, arguments, count, nullptr);
 }
 
 void VQPresentationNativesCall::SequenceCallback(VQRenderActionObject* clip, const VQRenderActionObject& argument) {

@@ -300,6 +300,18 @@ bool CallMethodByNameWithResult(const VQString& name, VQRenderActionObject* obje
     return false;
 }
 
+bool CallMethodWithArguments(VQRenderActionContext& context, const VQString& name, VQRenderActionObject* object,
+                             const VQRenderActionObject* arguments, int count, VQRenderActionObject* out) {
+    if (!object) return false;
+    VQRenderActionObject hold(object->Dereference());
+    VQActionValueList& stack = context.GetStack();
+    const int before = stack.GetCount();
+    for (int i = count - 1; i >= 0; --i) stack.PushValue(arguments[i]);
+    if (CallMethodByNameWithResult(name, hold.Dereference(), count, out)) return true;
+    if (stack.GetCount() > before) stack.Drop(stack.GetCount() - before);
+    return false;
+}
+
 void VQActionInvokeGetter(VQRenderActionContext& context, const VQRenderActionObject& accessor,
                           VQRenderActionObject* object, VQRenderActionObject& out) {
     const VQActionAccessor* a = accessor.GetAccessor();

@@ -48,6 +48,11 @@ bool CallNativeFunctionWithResult(const VQRenderActionObject& function, VQRender
                                   int argumentCount, VQRenderActionObject* out);
 bool CallMethodByNameWithResult(const VQString& name, VQRenderActionObject* object, int argumentCount,
                                 VQRenderActionObject* out);
+// The same with the arguments given (arguments[0] is the first): they are pushed onto the
+// context's stack, and what of them the call leaves there is dropped when it fails. The
+// object is held while the method runs.
+bool CallMethodWithArguments(VQRenderActionContext& context, const VQString& name, VQRenderActionObject* object,
+                             const VQRenderActionObject* arguments, int count, VQRenderActionObject* out);
 
 // Accessors: the getter's result for object in out; the setter's answer (whether a
 // setter ran).

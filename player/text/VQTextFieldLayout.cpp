@@ -876,11 +876,6 @@ VQRect VQRenderActionTextField::GetLineRectOf(const Line& line) const {
                   line.bottom + m_translation.y);
 }
 
-VQRect VQRenderActionTextField::GetRecordUnderlineRect(const Record& record) const {
-    const Line* line = LineOf(record);
-    return UnderlineRectAt(record, line ? XOnLine(record, *line) : 0, line);
-}
-
 VQRect VQRenderActionTextField::UnderlineRectAt(const Record& record, int32_t x, const Line* line) const {
     const int32_t top = (line ? line->baseline + line->descent / 2 : 0) - 10 + m_translation.y;
     return VQRect(x + m_translation.x, top, x + record.advance + m_translation.x, top + 20);

@@ -259,6 +259,7 @@ void VQRenderActionTextField::LayoutLines() {
     // The vertical values of the lines before, which tell the vertical pass which records
     // it moves.
     m_previousLines.clear();
+    m_previousLines.reserve(m_lines.size());
     for (const auto& l : m_lines) m_previousLines.push_back({l.top, l.bottom, l.baseline, l.drawnHash});
     m_justifiedX.clear();
     m_lines.clear();

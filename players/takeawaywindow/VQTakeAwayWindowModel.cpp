@@ -110,15 +110,20 @@ bool VQTakeAwayWindowModel::SetTakeAway(const VQRect& movieBounds, VQRenderDicti
 bool VQTakeAwayWindowModel::LoadRecord(const VQTakeAwayRecord& record) {
     Reset();
     if (!record.IsComplete()) return false;
+    // Both chains or neither: a window without the snapshots would write its empty line
+    // back over the audience's snapshots and notes when it closes.
     VQPresentationPlaybackPoint* chain = nullptr;
     VQPresentationPlaybackPoint* snapshots = nullptr;
+    bool decoded = false;
     try {
         chain = VQDecodeTakeAwayChain(record.playbackChain);
         snapshots = VQDecodeTakeAwayChain(record.snapshotChain);
+        decoded = true;
     } catch (const VQException&) {
     } catch (const std::bad_alloc&) {
     }
-    if (!chain) {
+    if (!decoded || !chain) {
+        delete chain;
         delete snapshots;
         return false;
     }

@@ -356,6 +356,28 @@ TEST_F(TakeAwayWindow, ADamagedRecordLeavesAnEmptyWindowWithAFreshId) {
     EXPECT_EQ(record.GetDictionary(), kept);
 }
 
+// A record with a chain that cannot be read is not loaded, whichever chain it is: a
+// window holding the presentation's chain without the snapshots would write its empty
+// line back over the audience's snapshots and notes.
+TEST_F(TakeAwayWindow, ARecordWithAChainThatCannotBeReadIsNotLoaded) {
+    // A playback point's class with bytes that are no playback point.
+    const std::vector<uint8_t> junk = {0x07, 0x00, 0xFF, 0xFF, 0xFF};
+    for (const bool snapshotChain : {false, true}) {
+        SCOPED_TRACE(snapshotChain ? "snapshot chain" : "playback chain");
+        VQTakeAwayRecord record = MakeTakeAwayRecord(3, 2, {u"first"});
+        VQTakeAwayObjectRecord& damaged = snapshotChain ? record.snapshotChain : record.playbackChain;
+        ASSERT_FALSE(damaged.IsNull());
+        damaged.body = junk;
+        Open(2, 1);
+        EXPECT_FALSE(model.LoadRecord(record));
+        EXPECT_FALSE(model.HasTakeAway());
+        EXPECT_EQ(model.GetBasePoint(), nullptr);
+        EXPECT_EQ(model.GetPlayer(), nullptr);
+        VQTakeAwayRecord written;
+        EXPECT_FALSE(model.WriteRecord(written));
+    }
+}
+
 TEST_F(TakeAwayWindow, FollowingIgnoresKeysAndAClickIntoTheNotesStopsIt) {
     Open(2, 2);
     model.SetFlags(Model::kFlagLive | Model::kFlagFollowing);

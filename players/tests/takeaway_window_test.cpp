@@ -3,6 +3,8 @@
 // and the window's commands, and the snapshots of take-away mode.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "player/text/VQRenderActionTextField.h"
 #include "players/takeawaywindow/VQTakeAwayMoviePlayer.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
@@ -405,6 +407,25 @@ TEST_F(TakeAwayWindow, TheTimerDrawsTheMovieAndAnEmptyClientAreaUsesTheMoviesSiz
     model.Reset();
     EXPECT_FALSE(host.timerRunning);
     EXPECT_FALSE(model.HasRendered());
+}
+
+// Movie bounds come from the take-away file: the widest a file can give still makes a
+// view of a whole, non-negative size.
+TEST_F(TakeAwayWindow, TheWidestMovieBoundsOfAFileGiveASaneView) {
+    VQTakeAwayRecord record = MakeTakeAwayRecord(3, 2, {u"first"});
+    record.movieBounds = VQRect(-INT32_MAX, -INT32_MAX, INT32_MAX, INT32_MAX);
+    Open(2, 1);
+    host.client = VQRect(0, 0, 0, 0);
+    ASSERT_TRUE(model.LoadRecord(record));
+    host.now += 100;
+    model.OnTimer();
+    model.OnSize();
+    ASSERT_NE(model.GetPlayer(), nullptr);
+    const VQRect view = model.GetPlayer()->GetViewRect();
+    EXPECT_EQ(view.left, 0);
+    EXPECT_EQ(view.top, 0);
+    EXPECT_GT(view.right, 0);
+    EXPECT_GT(view.bottom, 0);
 }
 
 }  // namespace

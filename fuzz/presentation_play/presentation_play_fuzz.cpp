@@ -4,7 +4,9 @@
 // refusal to read, never in a crash, a leak or a hang.
 //
 // Input: 8 bytes of events (one a byte: the low nibble picks the key, the high nibble how
-// long the show runs after it), then the stored presentation.
+// long the show runs after it), then the stored presentation. The top two bits of the
+// second event also pick the theme: the sample, or one of the hostile themes that rewire
+// their points, start no interval or lack the theme's functions.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)started;
     if (size < kEvents) return 0;
     VQPresentationHarness h;
-    if (!h.OpenTheme(VQPresentationHarness::ThemePath("plain"))) return 0;
+    static const char* const kThemes[] = {"plain", "cycle_next", "no_interval_id", "missing_functions"};
+    if (!h.OpenTheme(VQPresentationHarness::ThemePath(kThemes[data[1] >> 6]))) return 0;
     if (!h.LoadBytes(data + kEvents, size - kEvents)) return 0;
     h.Play((data[0] & 0x80) == 0);
     for (size_t i = 0; i < kEvents; ++i) PlayEvent(h, data[i]);

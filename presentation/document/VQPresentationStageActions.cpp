@@ -290,6 +290,7 @@ void VQPresentation::ApplyCurrentPoint(VQPresentationRenderer* renderer, bool re
     const bool wasPaused = renderer->IsPaused();
     if (wasPaused) renderer->ResumePlayback();
     m_pointDoneTime = 0;
+    const bool pointWasInProgress = (m_runFlags & kRunPointInProgress) != 0;
     m_runFlags = (m_runFlags & ~kRunPointInProgress) | kRunTimeFrozen;
     VQRect dirty;
     if (m_currentPoint) {
@@ -310,6 +311,9 @@ void VQPresentation::ApplyCurrentPoint(VQPresentationRenderer* renderer, bool re
     dirty.UnionWith(renderer->Tick(0, true));
     if (outRect) *outRect = dirty;
     if (wasPaused) renderer->PausePlayback(true);
+    // The point cut short gives back the mute state saved for it (after the replay, which
+    // a caller may have muted).
+    if (pointWasInProgress) RestoreSavedMute(renderer);
 }
 
 void VQPresentation::ReplayPoint(VQPresentationRenderer* renderer, VQPresentationPlaybackPoint* point, VQRect* outRect,

@@ -214,7 +214,6 @@ public:
     void LineXs(const Line& line, std::vector<int32_t>& xs) const;
     VQRect GetRecordRect(const Record& record, bool advance) const;
     VQRect GetLineRectOf(const Line& line) const;
-    VQRect GetRecordUnderlineRect(const Record& record) const;
     // The record index at a point in field coordinates (twips).
     int32_t CharIndexAtPoint(const VQPoint& point) const;
     void InvalidateDirtyLines();

@@ -50,9 +50,6 @@ public:
     // without counting it, so only the list copies records.
     VQRenderCharacterRecord() = default;
 
-    // Back to a new record's values (the list lets go of its format).
-    void Reset();
-
     bool HasFlag(uint16_t flag) const { return (flags & flag) != 0; }
     bool IsSoftBreak() const { return HasFlag(kSoftBreakFlag); }
     bool IsParagraphBreak() const { return HasFlag(kParagraphBreak); }

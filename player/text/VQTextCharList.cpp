@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-void VQRenderCharacterRecord::Reset() {
-    advance = 0;
-    code = 0;
-    flags = 0;
-}
-
 void VQTextCharList::SetFormat(VQRenderCharacterRecord& record, VQRenderActionTextFormat* format) {
     const uint32_t old = record.m_formatSlot;
     if (m_formats[old].format == format) return;

@@ -9,6 +9,7 @@
 // a slot of the list's format table, which holds one count on each format that records of
 // the list use.
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -60,6 +61,7 @@ public:
     // Removes the records from the index on that the function picks, in one pass.
     template <typename Pick>
     void RemoveWhere(int32_t from, Pick&& pick) {
+        from = std::clamp(from, int32_t(0), GetCount());
         const int32_t followed = FollowedIndex();
         int32_t newFollowed = followed < from ? followed : -2;  // -2: not placed yet
         int32_t kept = from;

@@ -259,6 +259,7 @@ void VQRenderActionTextField::LayoutLines() {
     // The vertical values of the lines before, which tell the vertical pass which records
     // it moves.
     m_previousLines.clear();
+    m_previousLines.reserve(m_lines.size());
     for (const auto& l : m_lines) m_previousLines.push_back({l.top, l.bottom, l.baseline, l.drawnHash});
     m_justifiedX.clear();
     m_lines.clear();
@@ -874,11 +875,6 @@ VQRect VQRenderActionTextField::RecordRectAt(const Record& record, int32_t x, co
 VQRect VQRenderActionTextField::GetLineRectOf(const Line& line) const {
     return VQRect(line.left + m_translation.x, line.top + m_translation.y, line.right + m_translation.x,
                   line.bottom + m_translation.y);
-}
-
-VQRect VQRenderActionTextField::GetRecordUnderlineRect(const Record& record) const {
-    const Line* line = LineOf(record);
-    return UnderlineRectAt(record, line ? XOnLine(record, *line) : 0, line);
 }
 
 VQRect VQRenderActionTextField::UnderlineRectAt(const Record& record, int32_t x, const Line* line) const {

@@ -127,13 +127,8 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
                                                            [this](VQCursorShape shape) { SetCursorShape(shape); });
         // The live presentation's ports and destination are settings (a test points them
         // at a port of its own on the loopback address).
-        VQLiveSettings live;
-        live.SetAudience();
-        const VQString section = VQPlayerSettingsSection(m_program, m_version);
-        live.ownPort = uint16_t(m_settings.GetNumber(section, u"Live Audience Port", live.ownPort));
-        live.peerPort = uint16_t(m_settings.GetNumber(section, u"Live Presenter Port", live.peerPort));
-        live.destination = m_settings.GetNumber(section, u"Live Destination", live.destination);
-        m_takeAway->Open(m_line.file, live);
+        m_takeAway->Open(m_line.file, VQViewerLive::ReadSettings(m_settings, VQPlayerSettingsSection(m_program, m_version),
+                                                                  true));
         m_frame->SetTitle(VQPlayerDocumentTitle(m_program, m_takeAway->GetTitle()));
         return true;
     }

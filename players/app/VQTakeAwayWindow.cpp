@@ -83,6 +83,7 @@ void VQAppTakeAwayWindow::OnMouse(int32_t x, int32_t y, int event, bool leftDown
 
 void VQAppTakeAwayWindow::OnKey(int toolkitKeyCode, uint32_t unicode, bool down) {
     const VQPlayerKey key = VQPlayerKeyFromToolkit(toolkitKeyCode, unicode);
+    m_keyStates.OnKey(key.virtualKey, down);
     if (key.virtualKey == 0) return;
     m_model.OnKey(key.virtualKey, down ? key.character : 0, down ? 6 : 7);
 }
@@ -118,7 +119,9 @@ void VQAppTakeAwayWindow::PostCommand(int command) {
     });
 }
 
-void VQAppTakeAwayWindow::GetKeyState(uint16_t, bool& down, bool& toggled) const { down = toggled = false; }
+void VQAppTakeAwayWindow::GetKeyState(uint16_t key, bool& down, bool& toggled) const {
+    m_keyStates.Get(key, down, toggled);
+}
 
 void VQAppTakeAwayWindow::SetCursorKind(int kind) {
     if (m_setCursor) m_setCursor(VQCursorShapeOfKind(kind));

@@ -15,6 +15,7 @@
 #include "players/takeawaywindow/VQTakeAwayLive.h"
 #include "players/takeawaywindow/VQTakeAwaySession.h"
 #include "players/takeawaywindow/VQTakeAwayWindowModel.h"
+#include "players/view/VQKeyStates.h"
 #include "players/view/VQPlaybackView.h"
 
 class VQAppTakeAwayWindow : public VQTakeAwayWindowHost {
@@ -64,6 +65,7 @@ private:
     VQTakeAwaySession m_session;
     std::unique_ptr<VQTakeAwayLive> m_live;
     std::string m_title;
+    VQKeyStates m_keyStates;  // what the movie's Key object reads
     // Cleared when the window goes, so that commands posted before do nothing.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,6 +1,8 @@
 #include "players/takeawaywindow/VQTakeAwayWindowModel.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <new>
 
 #include "foundation/errors/VQException.h"
@@ -110,15 +112,20 @@ bool VQTakeAwayWindowModel::SetTakeAway(const VQRect& movieBounds, VQRenderDicti
 bool VQTakeAwayWindowModel::LoadRecord(const VQTakeAwayRecord& record) {
     Reset();
     if (!record.IsComplete()) return false;
+    // Both chains or neither: a window without the snapshots would write its empty line
+    // back over the audience's snapshots and notes when it closes.
     VQPresentationPlaybackPoint* chain = nullptr;
     VQPresentationPlaybackPoint* snapshots = nullptr;
+    bool decoded = false;
     try {
         chain = VQDecodeTakeAwayChain(record.playbackChain);
         snapshots = VQDecodeTakeAwayChain(record.snapshotChain);
+        decoded = true;
     } catch (const VQException&) {
     } catch (const std::bad_alloc&) {
     }
-    if (!chain) {
+    if (!decoded || !chain) {
+        delete chain;
         delete snapshots;
         return false;
     }
@@ -176,7 +183,11 @@ VQRect VQTakeAwayWindowModel::ViewRect() const {
     const VQRect client = m_host.GetClientRect();
     if (!client.IsEmpty() && !client.IsZeroSize()) return client;
     if (m_movieBounds.IsEmpty()) return VQRect(0, 0, 0, 0);
-    return VQRect(0, 0, (m_movieBounds.right - m_movieBounds.left) / 20, (m_movieBounds.bottom - m_movieBounds.top) / 20);
+    // The bounds come from the take-away file: sizes are worked out wide and kept whole.
+    const auto pixels = [](int32_t from, int32_t to) {
+        return int32_t(std::clamp<int64_t>((int64_t(to) - from) / 20, 0, INT32_MAX));
+    };
+    return VQRect(0, 0, pixels(m_movieBounds.left, m_movieBounds.right), pixels(m_movieBounds.top, m_movieBounds.bottom));
 }
 
 void VQTakeAwayWindowModel::CreateMovie() {

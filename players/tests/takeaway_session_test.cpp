@@ -150,4 +150,22 @@ TEST_F(TakeAwaySession, ADamagedRecordOpensAnEmptyTakeAwayThatStillListens) {
     EXPECT_EQ(session.Close(), Close::noTakeAway);
 }
 
+TEST_F(TakeAwaySession, ATakeAwayWhoseSnapshotsCannotBeReadIsLeftAsItWas) {
+    // The presentation's chain reads but the snapshot chain is damaged: the window stays
+    // empty, and closing it must not write a record without the snapshots over the file.
+    VQTakeAwayRecord record = MakeTakeAwayRecord(4, 2, {u"first", u"second"});
+    ASSERT_FALSE(record.snapshotChain.IsNull());
+    record.snapshotChain.body = {0x07, 0x00, 0xFF, 0xFF, 0xFF};
+    ASSERT_TRUE(VQWriteTakeAwayExecutable(VQ_LAUNCHER_PATH, ReadFileBytes(VQ_LAUNCHER_ECHO_PROGRAM), record, takeAway));
+    const Bytes before = ReadFileBytes(takeAway);
+    VQTakeAwayWindowModel window{host};
+    VQTakeAwaySession session{window};
+    EXPECT_TRUE(session.Open(takeAway));
+    EXPECT_EQ(session.GetOpenResult(), VQTakeAwayDocument::OpenResult::opened);
+    EXPECT_FALSE(window.HasTakeAway());
+    EXPECT_EQ(session.Close(), Close::noTakeAway);
+    EXPECT_EQ(ReadFileBytes(takeAway), before);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"My Talk - Take Away.exe"});
+}
+
 }  // namespace

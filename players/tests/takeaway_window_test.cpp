@@ -3,6 +3,8 @@
 // and the window's commands, and the snapshots of take-away mode.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "player/text/VQRenderActionTextField.h"
 #include "players/takeawaywindow/VQTakeAwayMoviePlayer.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
@@ -356,6 +358,28 @@ TEST_F(TakeAwayWindow, ADamagedRecordLeavesAnEmptyWindowWithAFreshId) {
     EXPECT_EQ(record.GetDictionary(), kept);
 }
 
+// A record with a chain that cannot be read is not loaded, whichever chain it is: a
+// window holding the presentation's chain without the snapshots would write its empty
+// line back over the audience's snapshots and notes.
+TEST_F(TakeAwayWindow, ARecordWithAChainThatCannotBeReadIsNotLoaded) {
+    // A playback point's class with bytes that are no playback point.
+    const std::vector<uint8_t> junk = {0x07, 0x00, 0xFF, 0xFF, 0xFF};
+    for (const bool snapshotChain : {false, true}) {
+        SCOPED_TRACE(snapshotChain ? "snapshot chain" : "playback chain");
+        VQTakeAwayRecord record = MakeTakeAwayRecord(3, 2, {u"first"});
+        VQTakeAwayObjectRecord& damaged = snapshotChain ? record.snapshotChain : record.playbackChain;
+        ASSERT_FALSE(damaged.IsNull());
+        damaged.body = junk;
+        Open(2, 1);
+        EXPECT_FALSE(model.LoadRecord(record));
+        EXPECT_FALSE(model.HasTakeAway());
+        EXPECT_EQ(model.GetBasePoint(), nullptr);
+        EXPECT_EQ(model.GetPlayer(), nullptr);
+        VQTakeAwayRecord written;
+        EXPECT_FALSE(model.WriteRecord(written));
+    }
+}
+
 TEST_F(TakeAwayWindow, FollowingIgnoresKeysAndAClickIntoTheNotesStopsIt) {
     Open(2, 2);
     model.SetFlags(Model::kFlagLive | Model::kFlagFollowing);
@@ -383,6 +407,25 @@ TEST_F(TakeAwayWindow, TheTimerDrawsTheMovieAndAnEmptyClientAreaUsesTheMoviesSiz
     model.Reset();
     EXPECT_FALSE(host.timerRunning);
     EXPECT_FALSE(model.HasRendered());
+}
+
+// Movie bounds come from the take-away file: the widest a file can give still makes a
+// view of a whole, non-negative size.
+TEST_F(TakeAwayWindow, TheWidestMovieBoundsOfAFileGiveASaneView) {
+    VQTakeAwayRecord record = MakeTakeAwayRecord(3, 2, {u"first"});
+    record.movieBounds = VQRect(-INT32_MAX, -INT32_MAX, INT32_MAX, INT32_MAX);
+    Open(2, 1);
+    host.client = VQRect(0, 0, 0, 0);
+    ASSERT_TRUE(model.LoadRecord(record));
+    host.now += 100;
+    model.OnTimer();
+    model.OnSize();
+    ASSERT_NE(model.GetPlayer(), nullptr);
+    const VQRect view = model.GetPlayer()->GetViewRect();
+    EXPECT_EQ(view.left, 0);
+    EXPECT_EQ(view.top, 0);
+    EXPECT_GT(view.right, 0);
+    EXPECT_GT(view.bottom, 0);
 }
 
 }  // namespace

@@ -57,6 +57,10 @@ TEST(ViewKeyJoiner, KeysPassWithTheCharacterTypedAndKeysTheMenusTookNeverReachTh
         {"no character event", {{'d', 'Q'}, {'u', 'Q'}}, "down 81 113;up 81 0;"},
         // A character of its own (an input method).
         {"character alone", {{'c', 'z'}}, "down 90 122;up 90 0;"},
+        // A character of another script has no key code: its code point is no special key
+        // (U+013A is the code of Left, U+0144 of keypad 0, U+015F of F12).
+        {"non-ASCII character alone", {{'c', 0x13A}, {'c', 0x144}, {'c', 0x15F}},
+         "down 0 314;up 0 0;down 0 324;up 0 0;down 0 351;up 0 0;"},
     };
     for (const auto& c : cases) EXPECT_EQ(Join(c.events), c.joined) << c.what;
 }

@@ -156,6 +156,11 @@ TEST(ViewerLive, SettingsNameThePortsAndTheDestination) {
     EXPECT_EQ(set.ownPort, 4001);
     EXPECT_EQ(set.peerPort, 4002);
     EXPECT_EQ(set.destination, VQUdpAddress::kLoopback);
+    // The audience listens on the audience port and answers the presenter's.
+    const VQLiveSettings audience = VQViewerLive::ReadSettings(store, section, true);
+    EXPECT_EQ(audience.ownPort, 4002);
+    EXPECT_EQ(audience.peerPort, 4001);
+    EXPECT_EQ(audience.destination, VQUdpAddress::kLoopback);
 }
 
 }  // namespace

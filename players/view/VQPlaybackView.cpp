@@ -205,14 +205,7 @@ bool VQPlaybackView::IsPickerOpen() const {
 
 void VQPlaybackView::OnKey(int toolkitKeyCode, uint32_t unicode, bool down) {
     const VQPlayerKey key = VQPlayerKeyFromToolkit(toolkitKeyCode, unicode);
-    if (key.virtualKey != 0) {
-        if (!down) {
-            m_keysDown.erase(key.virtualKey);
-        } else if (m_keysDown.insert(key.virtualKey).second) {
-            // A press (not the key's repeat) toggles it.
-            if (!m_keysToggled.insert(key.virtualKey).second) m_keysToggled.erase(key.virtualKey);
-        }
-    }
+    m_keyStates.OnKey(key.virtualKey, down);
     if (down && key.virtualKey == kEscapeKey && GetPresentation() && !IsPickerOpen()) LeaveFullScreen();
     if (!m_player || key.virtualKey == 0) return;
     VQRect dirty;
@@ -244,9 +237,7 @@ void VQPlaybackView::ApplyCursor() {
 }
 
 bool VQPlaybackView::GetKeyState(uint16_t virtualKey, bool& down, bool& toggled) const {
-    down = m_keysDown.count(virtualKey) != 0;
-    toggled = m_keysToggled.count(virtualKey) != 0;
-    return down;
+    return m_keyStates.Get(virtualKey, down, toggled);
 }
 
 bool VQPlaybackView::ShowMovieCursor(bool show) {

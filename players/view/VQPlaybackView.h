@@ -19,12 +19,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "foundation/geometry/VQPoint.h"
 #include "foundation/geometry/VQRect.h"
 #include "platform/timer/VQFrameTimer.h"
+#include "players/view/VQKeyStates.h"
 #include "presentation/live/VQLiveSender.h"
 
 class VQPresentation;
@@ -161,7 +161,6 @@ private:
     int64_t m_lastMoveTime = 0;
     VQPoint m_lastCursorPosition{0, 0};
     uint64_t m_ticks = 0;
-    std::set<uint16_t> m_keysDown;
-    std::set<uint16_t> m_keysToggled;
+    VQKeyStates m_keyStates;
     VQRect m_lastPainted;
 };

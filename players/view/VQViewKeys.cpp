@@ -40,8 +40,14 @@ void VQViewKeyJoiner::OnChar(uint32_t character) {
         m_sink(key, character, true);
         return;
     }
-    // A character of its own: the key that makes it goes down and up.
-    const int key = character >= 'a' && character <= 'z' ? int(character - 'a' + 'A') : int(character);
+    // A character of its own: the key that makes it goes down and up. Only an ASCII
+    // character names its key; the toolkit's special keys (arrows, keypad, function keys)
+    // have codes from 300 on, which a character of another script must not stand for.
+    int key = 0;
+    if (character >= 'a' && character <= 'z')
+        key = int(character - 'a' + 'A');
+    else if (character < 0x80)
+        key = int(character);
     m_sink(key, character, true);
     m_sink(key, 0, false);
 }

@@ -13,11 +13,14 @@ VQViewerLive::VQViewerLive(VQLiveSender& sender, uint32_t processId)
 
 VQViewerLive::~VQViewerLive() { Detach(); }
 
-VQLiveSettings VQViewerLive::ReadSettings(const VQSettingsStore& store, const VQString& section) {
+VQLiveSettings VQViewerLive::ReadSettings(const VQSettingsStore& store, const VQString& section, bool audience) {
     VQLiveSettings live;
-    live.SetPresenter();
-    live.ownPort = uint16_t(store.GetNumber(section, u"Live Presenter Port", live.ownPort));
-    live.peerPort = uint16_t(store.GetNumber(section, u"Live Audience Port", live.peerPort));
+    if (audience) live.SetAudience();
+    else live.SetPresenter();
+    const char16_t* presenterPort = u"Live Presenter Port";
+    const char16_t* audiencePort = u"Live Audience Port";
+    live.ownPort = uint16_t(store.GetNumber(section, audience ? audiencePort : presenterPort, live.ownPort));
+    live.peerPort = uint16_t(store.GetNumber(section, audience ? presenterPort : audiencePort, live.peerPort));
     live.destination = store.GetNumber(section, u"Live Destination", live.destination);
     return live;
 }

@@ -29,8 +29,9 @@ public:
 
     // The presenter's settings of a program: "Live Presenter Port" (where it listens,
     // 8889 unless set), "Live Audience Port" (where it sends, 8888 unless set) and
-    // "Live Destination" (the broadcast address unless set) of the section.
-    static VQLiveSettings ReadSettings(const VQSettingsStore& store, const VQString& section);
+    // "Live Destination" (the broadcast address unless set) of the section. For the
+    // audience (a take-away) the two ports change roles.
+    static VQLiveSettings ReadSettings(const VQSettingsStore& store, const VQString& section, bool audience = false);
 
     // A show of this presentation starts: its points go to the audience through the
     // sender from now on. Call before the show reaches its first point. A presentation

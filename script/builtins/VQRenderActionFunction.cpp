@@ -95,7 +95,9 @@ void VQRenderActionFunction::WorkOutCallPlan() {
     plan.namesNothing = !(preloads & (kPreloadArguments | kPreloadSuper)) && code.ResolvesNoNames();
     plan.methodThis = preloads == kPreloadThis && record.parameterRegisterLimit < 2 && plan.ownRegisters > 1;
     m_plan = plan;
-    m_planned = code.ResolvesNoNamesSettled();
+    // Without those preloads the answer of ResolvesNoNames may still change (its constant
+    // pool not loaded yet): the plan is then worked out again at the next call.
+    m_planned = (preloads & (kPreloadArguments | kPreloadSuper)) || code.ResolvesNoNamesSettled();
 }
 
 VQRenderActionFunction* VQRenderActionFunction::Create(VQActionPlayer* owner, VQActionBlockRef block,

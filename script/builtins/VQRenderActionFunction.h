@@ -54,7 +54,7 @@ enum : uint16_t {
 // first call), so that a call reads it from one place in place of testing the record's
 // flags and the body's scans each time.
 struct VQActionCallPlan {
-    int ownRegisters = 0;      // registers of its own (DefineFunction2), 0 for the shared ones
+    int ownRegisters = -1;     // registers of its own (DefineFunction2, 0 or more); -1: the shared ones
     int storedRegisters = 0;   // of those, how many a call can store to (from 0)
     int parameterCount = 0;
     uint16_t preloads = 0;     // the registers it preloads (DefineFunction2 flags)

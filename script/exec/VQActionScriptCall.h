@@ -228,14 +228,13 @@ VQRenderActionObject* ParentClipOf(VQRenderActionObject* object);
 // parameters, then the preloaded registers.
 [[gnu::noinline]] inline void SetUpArgumentsCall(VQRenderActionContext& context, VQActionEngine& engine,
                                                  VQVariableScope* scope, VQRenderActionFunction* function, int base,
-                                                 int argumentCount, VQRenderActionObject* t,
+                                                 int argumentCount, uint16_t preloads, VQRenderActionObject* t,
                                                  VQRenderActionObject* baseTarget, VQRenderActionObject* homeObject) {
     const VQRenderActionObject argumentsRef = scope->MakeArgumentsObject();
     AssignParameters(context.GetStack(), scope, function, base, argumentCount);
     context.m_superRegister = -1;
     context.m_thisRegister = -1;
-    PreloadRegisters(context, engine, scope, function->GetCallPlan().preloads, context.GetThis(), t, baseTarget,
-                     homeObject, &argumentsRef);
+    PreloadRegisters(context, engine, scope, preloads, context.GetThis(), t, baseTarget, homeObject, &argumentsRef);
 }
 
 // The body of a script call from its start, on the call's fresh scope (no with entries).
@@ -297,7 +296,8 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
                              !plan.function2 || plan.preloadsArguments);
     stack.SetFloor(stack.GetTotalCount());
     if (plan.preloadsArguments) {
-        SetUpArgumentsCall(context, engine, scope, function, base, argumentCount, t, baseTarget, homeObject);
+        SetUpArgumentsCall(context, engine, scope, function, base, argumentCount, plan.preloads, t, baseTarget,
+                           homeObject);
     } else {
         if (parameterCount) AssignParameters(stack, scope, function, base, argumentCount);
         // Preloaded registers, from 1 in this order.

@@ -32,14 +32,14 @@ public:
     static constexpr size_t kMaxFreeScopes = 64;
     // The scope of one call, counted once for the call, without an activation object;
     // one of the scopes kept in free (the engine's) when there is one. It has
-    // ownRegisters registers of its own when that is above 0, else the shared ones; of
+    // ownRegisters registers of its own when that is 0 or more, else the shared ones; of
     // its own, the call can store to those below storedRegisters alone (more being noted
     // with NoteRegisterStored): the others stay undefined and are not cleared when the
     // call ends.
     static VQVariableScope* CreateForCall(std::vector<VQDynamicObject*>& free, VQActionPlayer* owner,
                                           VQRenderActionObject* target, VQVariableScope* parent,
                                           VQRenderActionObject* sharedRegisters, int parentWithLimit = kMaxWith,
-                                          int ownRegisters = 0, int storedRegisters = 0);
+                                          int ownRegisters = -1, int storedRegisters = 0);
     // The end of the call: drops the call's "arguments" and its count; a scope that
     // nothing else holds goes at once and is kept in free for the next call.
     void EndCall(std::vector<VQDynamicObject*>& free) {
@@ -242,7 +242,7 @@ inline VQVariableScope* VQVariableScope::CreateForCall(std::vector<VQDynamicObje
         scope->m_registerCount = ownRegisters;
         scope->m_registersStored = storedRegisters;
         scope->m_registersOwn = true;
-    } else if (ownRegisters > 0) {
+    } else if (ownRegisters >= 0) {
         scope->SetOwnRegistersSlow(ownRegisters);
     } else {
         scope->m_registers = sharedRegisters;

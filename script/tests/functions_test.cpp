@@ -102,6 +102,22 @@ TEST_F(FunctionsTest, PreloadedArgumentsComeBeforeAParameterOfThatName) {
     EXPECT_EQ(Run(a), "object\np\n2\n");
 }
 
+// A DefineFunction2 that asks for no registers has none: its stores and preloads never
+// reach the four registers that frame code shares.
+TEST_F(FunctionsTest, AFunctionWithNoRegistersLeavesTheSharedOnesAlone) {
+    A body;
+    body.Push("inside").StoreRegister(1).Pop();
+    body.Push(A::Register{1}).TypeOf().Trace();
+    A a;
+    a.Push("frame").StoreRegister(1).Pop();
+    a.Push("frame").StoreRegister(2).Pop();
+    a.DefineFunction2("f", 0, kPreloadThis | kPreloadGlobal, {}, body);
+    CallF(a, "f", 0).Pop();
+    a.Push(A::Register{1}).Trace();
+    a.Push(A::Register{2}).Trace();
+    EXPECT_EQ(Run(a), "undefined\nframe\nframe\n");
+}
+
 TEST_F(FunctionsTest, Closures) {
     // function make() { var n = 0; return function() { n = n + 1; return n; } }
     A inner;

@@ -111,9 +111,13 @@ void VQPresentation::StopPlayback(VQPresentationRenderer* renderer, VQRenderDict
     m_pointPicker.SetUndefined();
     if (removePreviews && m_rootLayout && dictionary) m_rootLayout->RemovePointPreviews(dictionary);
     m_runFlags &= ~(kRunPlaying | kRunShowRunning | kRunPickerShown | kRunPickerForNext | kRunSwallowMouse);
-    // The authoring stage is silent.
+    // A point cut short gives back the mute state saved for it, so that none is left to
+    // come back later; then the authoring stage is silent.
+    if (m_runFlags & kRunPointInProgress) {
+        m_runFlags &= ~kRunPointInProgress;
+        RestoreSavedMute(renderer);
+    }
     if (VQRenderSoundMixerServices* mixer = renderer->GetSoundMixer()) mixer->SetMuted(true);
-    m_runFlags &= ~kRunPointInProgress;
     ApplyCurrentPoint(renderer, true, nullptr);
     NotifyChange(kChangePlaybackStopped, nullptr);
 }

@@ -202,8 +202,10 @@ void VQPresentation::RefreshStage(VQPresentationRenderer* renderer, bool draw, b
             CaptureCurrentPointPreview(renderer, false);
         return;
     }
-    // A live run of the point: its actions start as they fall due; the saved mute state
-    // comes back when they are done.
+    // A live run of the point, muted: its actions start as they fall due; the saved mute
+    // state comes back when they are done. (A point that was in progress gave its saved
+    // state back while the stage was rebuilt; it is saved again here.)
+    SaveMuteAndMute(renderer);
     if (m_currentPoint) ResetPointActions(renderer, m_currentPoint, false);
     m_runFlags |= kRunPointInProgress;
 }

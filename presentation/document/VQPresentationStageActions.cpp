@@ -19,7 +19,6 @@
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/state/VQPresentationState.h"
 #include "script/exec/VQActionCalls.h"
-#include "script/exec/VQActionValueList.h"
 #include "swf/core/VQRenderServices.h"
 
 namespace {
@@ -194,19 +193,13 @@ void VQPresentation::CallActorAction(VQPresentationRenderer* renderer, VQRenderA
             // setInterval(clip, "VQAddActorInterval", 1, arguments, preview).
             VQRenderActionObject setInterval;
             VQRenderActionObject* global = renderer->GetGlobalObject();
-            if (global && global->GetMember(u"setInterval", setInterval) && setInterval.Dereference()->IsFunction()) {
-                VQActionValueList& stack = renderer->GetContext().GetStack();
-                stack.PushValue(arguments[1]);
-                stack.PushValue(arguments[0]);
-                stack.PushValue(VQRenderActionObject(1.0));
-                stack.PushValue(VQRenderActionObject(VQThemeNames::kAddActorInterval));
-                stack.PushValue(VQRenderActionObject(clip));
+            if (global && global->GetMember(u"setInterval", setInterval)) {
+                const VQRenderActionObject intervalArguments[5] = {
+                    VQRenderActionObject(clip), VQRenderActionObject(VQThemeNames::kAddActorInterval),
+                    VQRenderActionObject(1.0), arguments[0], arguments[1]};
                 VQRenderActionObject id;
-                const bool called = setInterval.Dereference()->GetType() == kActionNativeFunction
-                                        ? CallNativeFunctionWithResult(setInterval, clip, 5, &id)
-                                        : CallFunctionWithThis(setInterval, clip, 5, &id);
-                if (called && id.Dereference()->IsNumber() &&
-                    id.ToNumber() > 0) {
+                if (CallFunctionWithArguments(setInterval, clip, intervalArguments, 5, &id) &&
+                    id.Dereference()->IsNumber() && id.ToNumber() > 0) {
                     clip->SetMember(VQThemeNames::kSequenceIntervalID, id);
                     // Only an interval that was started will clear the waiting mark.
                     StageMark(action, kStageWaiting);
@@ -297,6 +290,7 @@ void VQPresentation::ApplyCurrentPoint(VQPresentationRenderer* renderer, bool re
     const bool wasPaused = renderer->IsPaused();
     if (wasPaused) renderer->ResumePlayback();
     m_pointDoneTime = 0;
+    const bool pointWasInProgress = (m_runFlags & kRunPointInProgress) != 0;
     m_runFlags = (m_runFlags & ~kRunPointInProgress) | kRunTimeFrozen;
     VQRect dirty;
     if (m_currentPoint) {
@@ -317,6 +311,9 @@ void VQPresentation::ApplyCurrentPoint(VQPresentationRenderer* renderer, bool re
     dirty.UnionWith(renderer->Tick(0, true));
     if (outRect) *outRect = dirty;
     if (wasPaused) renderer->PausePlayback(true);
+    // The point cut short gives back the mute state saved for it (after the replay, which
+    // a caller may have muted).
+    if (pointWasInProgress) RestoreSavedMute(renderer);
 }
 
 void VQPresentation::ReplayPoint(VQPresentationRenderer* renderer, VQPresentationPlaybackPoint* point, VQRect* outRect,

@@ -149,8 +149,6 @@ public:
     // ones; a rewrite that would close a cycle is refused; detaching forgets every show
     // link, so the chain is as it was built.
     //
-    // Installs the five members as native accessors on a prototype.
-    static void RegisterScriptProperties(VQRenderActionObject* prototype);
     // Attaches this point, its next line and its branches (without recursion).
     void AttachToRenderer(VQActionPlayer* renderer, VQRenderActionObject* prototype);
     // Detaches this point, its next line and its branches.

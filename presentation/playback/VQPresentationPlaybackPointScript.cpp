@@ -123,10 +123,6 @@ void PlaybackGetMaxLayoutChildren(VQRenderActionContext&, VQRenderActionObject* 
 
 }  // namespace
 
-void VQPresentationPlaybackPoint::RegisterScriptProperties(VQRenderActionObject* prototype) {
-    if (prototype) PlaybackInstallProperties(prototype->Dereference());
-}
-
 VQRenderActionObject* VQPresentationPlaybackPoint::GetScriptObject() const {
     return m_attached ? m_scriptObject.GetTarget() : nullptr;
 }

@@ -152,6 +152,41 @@ TEST_F(PlaybackShowTest, TheSavedMuteStateComesBackWhenTheSceneEndsByAnyPath) {
     }
 }
 
+TEST_F(PlaybackShowTest, ARefreshedSceneCutShortGivesItsSavedMuteStateBack) {
+    // A live refresh of the stage saves the mute state and mutes; the scene rebuilt again or
+    // the show stopped before it ends must give that state back, so that no finish later
+    // puts a stale one back.
+    VQRenderSoundMixerServices* mixer = h.InstallMuteMixer();
+    ASSERT_TRUE(h.Load({ShowScene(-1, {ShowAdd(1)}), ShowScene(-1)}));
+    VQPresentation* p = h.Presentation();
+    h.Play();
+    h.Run(200);
+    ASSERT_FALSE(mixer->IsMuted());
+    p->RefreshStage(&h.Renderer(), false, false);
+    EXPECT_TRUE(mixer->IsMuted());
+    // The stage rebuilt at the scene: the scene's run ends, its saved state comes back.
+    p->ApplyCurrentPoint(&h.Renderer(), true, nullptr);
+    EXPECT_FALSE(mixer->IsMuted());
+    EXPECT_FALSE(p->GetRunFlags() & VQPresentation::kRunMuteSaved);
+    // A live refresh while the scene runs mutes it and gives the sound back when it ends.
+    p->RefreshStage(&h.Renderer(), false, false);
+    p->RefreshStage(&h.Renderer(), false, false);
+    EXPECT_TRUE(mixer->IsMuted());
+    h.Run(1500);
+    EXPECT_FALSE(p->GetRunFlags() & VQPresentation::kRunPointInProgress);
+    EXPECT_FALSE(mixer->IsMuted());
+    // Stopped while a refreshed scene runs: the authoring stage stays silent, also after a
+    // later refresh has run to its end.
+    p->RefreshStage(&h.Renderer(), false, false);
+    h.Stop();
+    EXPECT_TRUE(mixer->IsMuted());
+    EXPECT_FALSE(p->GetRunFlags() & VQPresentation::kRunMuteSaved);
+    p->RefreshStage(&h.Renderer(), false, false);
+    h.Run(1500);
+    EXPECT_FALSE(p->GetRunFlags() & VQPresentation::kRunPointInProgress);
+    EXPECT_TRUE(mixer->IsMuted());
+}
+
 TEST_F(PlaybackShowTest, SavingTheMuteStateTwiceKeepsTheFirst) {
     VQRenderSoundMixerServices* mixer = h.InstallMuteMixer();
     ASSERT_TRUE(h.Load({ShowScene(-1)}));

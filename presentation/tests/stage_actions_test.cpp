@@ -16,6 +16,9 @@
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/testing/VQPresentationHarness.h"
 #include "script/exec/VQActionEngine.h"
+#include "script/exec/VQActionValueList.h"
+#include "script/exec/VQRenderActionContext.h"
+#include "script/value/VQActionErrors.h"
 
 namespace {
 
@@ -42,7 +45,50 @@ bool StageHasActor(VQPresentationHarness& h, const char16_t* name) {
     return stage && stage->GetMember(name, value) && VQRenderActionMovieClipEx::From(&value);
 }
 
+int StageStackCount(VQPresentationHarness& h) { return h.Renderer().GetContext().GetStack().GetTotalCount(); }
+
+// A theme's setInterval that throws whatever it is given.
+void StageThrowingSetInterval(VQRenderActionContext&, int) { throw VQActionThrow(VQRenderActionObject(u"no intervals")); }
+
 }  // namespace
+
+TEST(StageActions, AnAddActionsIntervalCallLeavesNoArgumentsOnAnyStack) {
+    // The add action hands its five arguments to the theme's setInterval; whether the call
+    // cannot run, runs on another show's player or throws, none stays behind.
+    enum Case { kClipWithoutPlayer, kClipOfAnotherShow, kThrowingSetInterval };
+    for (Case c : {kClipWithoutPlayer, kClipOfAnotherShow, kThrowingSetInterval}) {
+        SCOPED_TRACE(int(c));
+        VQPresentationHarness h, other;
+        ASSERT_TRUE(h.OpenTheme(VQPresentationHarness::ThemePath("plain")));
+        ASSERT_TRUE(other.OpenTheme(VQPresentationHarness::ThemePath("plain")));
+        VQHarnessScene scene;
+        scene.actions = {StageAction(u"VQAddActor", 1)};
+        ASSERT_TRUE(h.Load({scene}));
+        VQPresentation* p = h.Presentation();
+        VQPresentationPointAction* add = StageActionsOf(p->GetHeadPoint())[0];
+        p->ResetPointActions(&h.Renderer(), p->GetHeadPoint(), true);
+
+        VQRenderActionMovieClipEx* clip =
+            VQRenderActionMovieClipEx::CreateDetached(c == kClipOfAnotherShow ? &other.Renderer() : &h.Renderer());
+        VQRenderActionObject holdClip(clip);
+        clip->SetMember(u"mSequenceIntervalID", VQRenderActionObject(-1.0));
+        if (c == kClipWithoutPlayer) clip->SetOwner(nullptr);
+        if (c == kThrowingSetInterval) {
+            VQRenderActionObject thrower;
+            thrower.SetNative(StageThrowingSetInterval);
+            // The global is read-only; a theme clears that first (ASSetPropFlags).
+            h.Renderer().GetGlobalObject()->SetMember(u"setInterval", thrower, kMemberOverrideReadOnly);
+        }
+        const int before = StageStackCount(h), otherBefore = StageStackCount(other);
+        p->CallActorAction(&h.Renderer(), clip, add, true);
+        EXPECT_EQ(StageStackCount(h), before);
+        EXPECT_EQ(StageStackCount(other), otherBefore);
+        // The action started; without an interval started it waits for nothing.
+        EXPECT_TRUE(add->GetStateFlags() & VQPresentationPointAction::kStateStarted);
+        if (c != kClipOfAnotherShow) EXPECT_FALSE(add->GetStateFlags() & VQPresentationPointAction::kStateWaiting);
+        holdClip.SetUndefined();
+    }
+}
 
 TEST(StageActions, AnExcludedActorEntersNothingButItsActionStarts) {
     VQPresentationHarness h;

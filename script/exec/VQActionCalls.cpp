@@ -242,8 +242,9 @@ VQRenderActionObject VQActionCallForResult(VQRenderActionContext& context, const
 
 namespace {
 // Runs a call from native code on the context of the player that owns the object.
+// The arguments, when given, are pushed onto the stack of the context that runs the call.
 bool CallFromNative(const VQRenderActionObject& function, VQRenderActionObject* thisObject, int argumentCount,
-                    VQRenderActionObject* out, bool script) {
+                    VQRenderActionObject* out, bool script, const VQRenderActionObject* arguments = nullptr) {
     const VQRenderActionObject* target = function.Dereference();
     VQRenderActionFunction* scriptFunction = script ? VQAsScriptFunction(target) : nullptr;
     if (script ? !scriptFunction : target->GetType() != kActionNativeFunction) return false;
@@ -268,10 +269,15 @@ bool CallFromNative(const VQRenderActionObject& function, VQRenderActionObject* 
         }
     } restore{context, saved};
 
+    VQActionValueList& stack = context.GetStack();
+    const int before = stack.GetTotalCount();
+    if (arguments)
+        for (int i = argumentCount - 1; i >= 0; --i) stack.PushValue(arguments[i]);
     if (scriptFunction) CallScriptFunction(context, scriptFunction, self, argumentCount);
     else InvokeNativeFunction(context, *target, self, argumentCount);
     VQRenderActionObject result;
-    context.GetStack().PopInto(result);
+    stack.PopInto(result);
+    if (arguments && stack.GetTotalCount() > before) stack.Truncate(before);
     if (out) out->CopyFrom(result, false);
     context.GetStack().ClearFreeNodes();
     return true;
@@ -298,6 +304,15 @@ bool CallMethodByNameWithResult(const VQString& name, VQRenderActionObject* obje
     if (target->GetType() == kActionFunction) return CallFunctionWithThis(method, self, argumentCount, out);
     if (target->GetType() == kActionNativeFunction) return CallNativeFunctionWithResult(method, self, argumentCount, out);
     return false;
+}
+
+bool CallFunctionWithArguments(const VQRenderActionObject& function, VQRenderActionObject* thisObject,
+                               const VQRenderActionObject* arguments, int count, VQRenderActionObject* out) {
+    if (count < 0 || (count > 0 && !arguments)) return false;
+    const bool script = function.Dereference()->GetType() == kActionFunction;
+    if (!thisObject) return CallFromNative(function, nullptr, count, out, script, arguments);
+    VQRenderActionObject hold(thisObject->Dereference());
+    return CallFromNative(function, hold.Dereference(), count, out, script, arguments);
 }
 
 bool CallMethodWithArguments(VQRenderActionContext& context, const VQString& name, VQRenderActionObject* object,

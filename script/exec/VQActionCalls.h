@@ -53,6 +53,13 @@ bool CallMethodByNameWithResult(const VQString& name, VQRenderActionObject* obje
 // object is held while the method runs.
 bool CallMethodWithArguments(VQRenderActionContext& context, const VQString& name, VQRenderActionObject* object,
                              const VQRenderActionObject* arguments, int count, VQRenderActionObject* out);
+// A function value (script or native) called as CallFunctionWithThis does, with the
+// arguments given (arguments[0] is the first) pushed onto the stack of the context that
+// runs the call: false, with nothing pushed, when it is no function or has no player to
+// run on; no argument stays on a stack once it returns. this is held while the call
+// runs.
+bool CallFunctionWithArguments(const VQRenderActionObject& function, VQRenderActionObject* thisObject,
+                               const VQRenderActionObject* arguments, int count, VQRenderActionObject* out);
 
 // Accessors: the getter's result for object in out; the setter's answer (whether a
 // setter ran).

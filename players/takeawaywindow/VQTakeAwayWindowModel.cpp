@@ -265,7 +265,7 @@ VQRenderActionTextField* VQTakeAwayWindowModel::GetNotesField() const {
 bool VQTakeAwayWindowModel::CallScript(VQRenderActionObject* target, const char16_t* name,
                                        const VQRenderActionObject* arguments, int count) {
     if (!target || !m_player) return false;
-    return CallMethodWithArguments(m_player->GetContext(), VQString(name), target, arguments, count, nullptr);
+    return CallMethodWithArguments(VQString(name), target, arguments, count, nullptr);
 }
 
 void VQTakeAwayWindowModel::RepaintRect(const VQRect& rect) {

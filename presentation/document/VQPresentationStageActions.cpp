@@ -52,7 +52,7 @@ bool VQPresentationStageCall(VQPresentationRenderer* renderer, VQRenderActionObj
     if (!renderer || !target) return false;
     VQRenderActionObject* self = target->Dereference();
     if (!StageIsFunction(self, name)) return false;
-    return CallMethodWithArguments(renderer->GetContext(), name, self, arguments, count, out);
+    return CallMethodWithArguments(name, self, arguments, count, out);
 }
 
 bool VQPresentation::IsActorExcluded(int32_t actorId) const {

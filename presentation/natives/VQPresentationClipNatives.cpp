@@ -32,10 +32,10 @@ bool VQPresentationNativesCall::HasFunction(VQRenderActionObject* object, const 
 
 bool VQPresentationNativesCall::CallHandler(VQRenderActionObject* object, const char16_t* name,
                                             const VQRenderActionObject* arguments, int count) {
+    // Only objects of a player: their owner's context runs the handler.
     VQRenderActionObject* self = object ? object->Dereference() : nullptr;
-    VQActionPlayer* player = self && self->IsCounted() ? self->GetOwner() : nullptr;
-    if (!player || !HasFunction(self, name, true)) return false;
-    return CallMethodWithArguments(player->GetContext(), VQString(name), self, arguments, count, nullptr);
+    if (!self || !self->IsCounted() || !self->GetOwner()) return false;
+    return CallMethodWithArguments(VQString(name), self, arguments, count, nullptr);
 }
 
 void VQPresentationNativesCall::SequenceCallback(VQRenderActionObject* clip, const VQRenderActionObject& argument) {

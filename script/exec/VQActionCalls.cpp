@@ -294,16 +294,20 @@ bool CallNativeFunctionWithResult(const VQRenderActionObject& function, VQRender
     return CallFromNative(function, thisClip, argumentCount, out, false);
 }
 
+// The member name of object when it is a script or native function.
+static bool CallsMethodOf(const VQString& name, VQRenderActionObject* self, VQRenderActionObject& method) {
+    if (!self->GetMember(VQRenderActionObject(name), method)) return false;
+    const int type = method.Dereference()->GetType();
+    return type == kActionFunction || type == kActionNativeFunction;
+}
+
 bool CallMethodByNameWithResult(const VQString& name, VQRenderActionObject* object, int argumentCount,
                                 VQRenderActionObject* out) {
     if (!object) return false;
     VQRenderActionObject* self = object->Dereference();
     VQRenderActionObject method;
-    if (!self->GetMember(VQRenderActionObject(name), method)) return false;
-    const VQRenderActionObject* target = method.Dereference();
-    if (target->GetType() == kActionFunction) return CallFunctionWithThis(method, self, argumentCount, out);
-    if (target->GetType() == kActionNativeFunction) return CallNativeFunctionWithResult(method, self, argumentCount, out);
-    return false;
+    if (!CallsMethodOf(name, self, method)) return false;
+    return CallFromNative(method, self, argumentCount, out, method.Dereference()->GetType() == kActionFunction);
 }
 
 bool CallFunctionWithArguments(const VQRenderActionObject& function, VQRenderActionObject* thisObject,
@@ -315,16 +319,13 @@ bool CallFunctionWithArguments(const VQRenderActionObject& function, VQRenderAct
     return CallFromNative(function, hold.Dereference(), count, out, script, arguments);
 }
 
-bool CallMethodWithArguments(VQRenderActionContext& context, const VQString& name, VQRenderActionObject* object,
-                             const VQRenderActionObject* arguments, int count, VQRenderActionObject* out) {
+bool CallMethodWithArguments(const VQString& name, VQRenderActionObject* object, const VQRenderActionObject* arguments,
+                             int count, VQRenderActionObject* out) {
     if (!object) return false;
-    VQRenderActionObject hold(object->Dereference());
-    VQActionValueList& stack = context.GetStack();
-    const int before = stack.GetCount();
-    for (int i = count - 1; i >= 0; --i) stack.PushValue(arguments[i]);
-    if (CallMethodByNameWithResult(name, hold.Dereference(), count, out)) return true;
-    if (stack.GetCount() > before) stack.Drop(stack.GetCount() - before);
-    return false;
+    VQRenderActionObject* self = object->Dereference();
+    VQRenderActionObject method;
+    if (!CallsMethodOf(name, self, method)) return false;
+    return CallFunctionWithArguments(method, self, arguments, count, out);
 }
 
 void VQActionInvokeGetter(VQRenderActionContext& context, const VQRenderActionObject& accessor,

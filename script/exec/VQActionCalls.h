@@ -48,11 +48,6 @@ bool CallNativeFunctionWithResult(const VQRenderActionObject& function, VQRender
                                   int argumentCount, VQRenderActionObject* out);
 bool CallMethodByNameWithResult(const VQString& name, VQRenderActionObject* object, int argumentCount,
                                 VQRenderActionObject* out);
-// The same with the arguments given (arguments[0] is the first): they are pushed onto the
-// context's stack, and what of them the call leaves there is dropped when it fails. The
-// object is held while the method runs.
-bool CallMethodWithArguments(VQRenderActionContext& context, const VQString& name, VQRenderActionObject* object,
-                             const VQRenderActionObject* arguments, int count, VQRenderActionObject* out);
 // A function value (script or native) called as CallFunctionWithThis does, with the
 // arguments given (arguments[0] is the first) pushed onto the stack of the context that
 // runs the call: false, with nothing pushed, when it is no function or has no player to
@@ -60,6 +55,10 @@ bool CallMethodWithArguments(VQRenderActionContext& context, const VQString& nam
 // runs.
 bool CallFunctionWithArguments(const VQRenderActionObject& function, VQRenderActionObject* thisObject,
                                const VQRenderActionObject* arguments, int count, VQRenderActionObject* out);
+// The method name of object (a script or native function member) called with this =
+// object, as CallFunctionWithArguments calls: false when there is none or it cannot run.
+bool CallMethodWithArguments(const VQString& name, VQRenderActionObject* object, const VQRenderActionObject* arguments,
+                             int count, VQRenderActionObject* out);
 
 // Accessors: the getter's result for object in out; the setter's answer (whether a
 // setter ran).

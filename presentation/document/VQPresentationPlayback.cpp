@@ -2,7 +2,6 @@
 // actions as they fall due and moves on after the point's delay, the presenter's keys,
 // clicks and the point picker, and the live datagram of each point reached.
 
-#include <chrono>
 
 #include "foundation/undo/VQUndoManager.h"
 #include "player/display/VQPlayerMovieClip.h"
@@ -33,13 +32,6 @@ constexpr uint16_t kShowCharSpace = 32;
 constexpr int32_t kPickerDepth = 1000000;
 
 // The host's clock (the system's when the host gives none), in milliseconds.
-int64_t ShowHostNow(VQPresentationRenderer* renderer) {
-    if (renderer->m_host.time) return renderer->m_host.time();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 }  // namespace
 
 // ---- show control ----
@@ -88,7 +80,7 @@ void VQPresentation::StartPlayback(VQPresentationRenderer* renderer, bool fromHe
         renderer->ResetStage();
         ResetPointActions(renderer, m_headPoint, false);
         SetCurrentPlaybackPoint(m_headPoint);
-        const int64_t now = ShowHostNow(renderer);
+        const int64_t now = renderer->GetHostTime();
         renderer->ResetClock(now);
         // The player's own tick: the show's update waits for the point to be armed.
         renderer->VQRenderer::Tick(now, true);

@@ -6,7 +6,6 @@
 // actions of the chain are replayed up to a point with the player's time frozen, and the
 // player's picture is copied.
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -27,13 +26,6 @@ constexpr int kPreviewsMaxLookBack = 1 << 20;
 
 // What the player's clock is reset to: the host's time when it gives one, else the
 // monotonic clock in milliseconds.
-int64_t PreviewsSystemTime(VQPresentationRenderer& renderer) {
-    if (renderer.m_host.time) return renderer.m_host.time();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // The player's whole view drawn and copied (32 bits a pixel, rows from the top).
 bool PreviewsCaptureView(VQPresentationRenderer& renderer, VQMemoryDIB& out) {
     renderer.RenderAll();
@@ -98,7 +90,7 @@ void VQPresentation::EndPreviewFrame(VQPresentationRenderer* renderer, PreviewFr
     renderer->SetViewRect(frame.view, false);
     m_runFlags &= ~kRunTimeFrozen;
     if (frame.hidMarks) renderer->m_stateFlags &= ~VQRenderer::kNoHighlight;
-    const int64_t now = PreviewsSystemTime(*renderer);
+    const int64_t now = renderer->GetHostTime();
     renderer->ResetClock(now);
     renderer->Tick(now, true);
     m_pointStartTime = GetShowTime(renderer);
@@ -290,7 +282,7 @@ VQRect VQPresentation::StartFromBeginning(VQPresentationRenderer* renderer, bool
             ApplyCurrentPoint(renderer, true, nullptr);
         }
     }
-    const int64_t now = PreviewsSystemTime(*renderer);
+    const int64_t now = renderer->GetHostTime();
     renderer->ResetClock(now);
     return renderer->Tick(now, true);
 }

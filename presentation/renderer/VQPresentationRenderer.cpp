@@ -1,5 +1,6 @@
 #include "VQPresentationRenderer.h"
 
+#include <chrono>
 #include <climits>
 #include <vector>
 
@@ -387,6 +388,12 @@ void VQPresentationRenderer::SetPresentation(VQPresentation* presentation) {
     VQPresentation* old = m_presentation;
     m_presentation = presentation;
     if (old) old->Release();
+}
+
+int64_t VQPresentationRenderer::GetHostTime() const {
+    if (m_host.time) return m_host.time();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 int64_t VQPresentationRenderer::GetTime() {

@@ -35,6 +35,9 @@ public:
     bool LoadMovieIntoClip(const VQString& url, VQPlayerMovieClip* clip) override;
     // While the attached presentation freezes time, the movie clock stands at the last tick.
     int64_t GetTime() override;
+    // The host's clock in milliseconds, or the monotonic clock when the host gives none:
+    // the time a show's clock restarts from.
+    int64_t GetHostTime() const;
     // The symbol attached to the presentation clip above its content, named after the
     // symbol; null without a presentation clip. The dictionary is the presentation clip's.
     VQPlayerDisplayObject* InstantiateSymbol(VQRenderDictionary* dictionary, const VQString& linkageName) override;

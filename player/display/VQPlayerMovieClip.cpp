@@ -323,8 +323,9 @@ void VQPlayerMovieClip::Unload() {
     VQRenderActionObject hold(this);
     if (!IsRemoved()) QueueEvent(2);
     ClearContent(false);
-    // The handlers of the old content go with it.
+    // The handlers of the old content go with it, those of the button events too.
     for (const char16_t* name : kEventHandlerNames) RemoveMember(VQRenderActionObject(name));
+    for (const char16_t* name : kButtonHandlerNames) RemoveMember(VQRenderActionObject(name));
 }
 
 void VQPlayerMovieClip::ClearContent(bool clearMembers) {

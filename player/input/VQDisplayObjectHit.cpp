@@ -16,11 +16,9 @@
 #include "swf/button/VQRenderButtonDef.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
 
-namespace {
-// The handler names that make a clip act as a button.
-const char16_t* const kButtonHandlerNames[] = {u"onRollOver", u"onRollOut",  u"onPress",         u"onRelease",
-                                               u"onDragOut",  u"onDragOver", u"onReleaseOutside"};
-}  // namespace
+const char16_t* const VQRenderActionButton::kButtonHandlerNames[7] = {
+    u"onRollOver", u"onRollOut", u"onPress", u"onRelease", u"onDragOut", u"onDragOver", u"onReleaseOutside",
+};
 
 VQRasterFillStyle* VQPlayerDisplayObject::NewHitRecord(const VQDrawState& state, int count) {
     VQRasterizer* rasterizer = GetActiveRasterizer();

@@ -165,7 +165,6 @@ VQPlayerDisplayObject* VQRenderActionButton::PlaceChild(const VQRenderPlaceObjec
     if (sprite) {
         clip->AdoptRegisteredClass();
         if (absoluteDepth) child->m_displayFlags |= kScriptControlled;
-        if (initObject) child->MergeMembersFrom(*initObject->Dereference(), false);
         // The initialize actions run at once, with the clip as target, before the clips
         // of its first frame are made.
         if (const VQRenderDoAction* initialize = child->GetClipAction(9))
@@ -179,6 +178,11 @@ VQPlayerDisplayObject* VQRenderActionButton::PlaceChild(const VQRenderPlaceObjec
 
     child->UpdateAll();
     if (clip) clip->Step(true);
+    // An init object's members are set once the first frame shows, so that a size set
+    // through it (_width, _height) scales what the clip shows; its constructor, at the
+    // end of the batch, sees them.
+    if (sprite && initObject && child->GetOwnerList() == m_children.get())
+        child->MergeMembersFrom(*initObject->Dereference(), false);
     MarkBoundsStale();
     child->UpdateAll();
     child->Invalidate(false);

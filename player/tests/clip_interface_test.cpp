@@ -97,6 +97,44 @@ TEST(ClipInterface, AttachMovieMakesANamedScriptClipWithTheInitObjectsMembers) {
     EXPECT_EQ(named.Dereference(), clip);
 }
 
+// The init object's sizes scale what the new clip shows, and its onLoad is heard; without
+// the mend its members were set before the first frame placed the box, so _width and
+// _height set through it changed nothing.
+TEST(ClipInterface, AttachMovieSetsTheInitObjectOnTheShownClip) {
+    Session s;
+    RunOn(s.root, VQActionAssembler()
+                      .Push("loaded")
+                      .Push("no")
+                      .SetVariable()
+                      .Push("onLoad")
+                      .DefineFunction("", {}, VQActionAssembler().Push("loaded").Push("yes").SetVariable())
+                      .Push("_height")
+                      .Push(30)
+                      .Push("_width")
+                      .Push(60)
+                      .Push(3)
+                      .InitObject()
+                      .Push(7)
+                      .Push("sized")
+                      .Push("Box")
+                      .Push(4)
+                      .Push("this")
+                      .GetVariable()
+                      .Push("attachMovie")
+                      .CallMethod()
+                      .Pop());
+    VQPlayerMovieClip* sized = dynamic_cast<VQPlayerMovieClip*>(s.player.Child(s.root, "sized"));
+    ASSERT_NE(sized, nullptr);
+    Value made(sized);
+    EXPECT_DOUBLE_EQ(Member(made, u"_width"), 60);
+    EXPECT_DOUBLE_EQ(Member(made, u"_height"), 30);
+    EXPECT_DOUBLE_EQ(Member(made, u"_xscale"), 150);
+    s.player.RunPendingCalls();
+    Value loaded;
+    ASSERT_TRUE(s.root->GetMember(u"loaded", loaded));
+    EXPECT_EQ(loaded.Dereference()->ToText().ToUtf8(), "yes");
+}
+
 TEST(ClipInterface, AttachMovieRefusals) {
     struct Case {
         const char* why;

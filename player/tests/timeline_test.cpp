@@ -195,6 +195,24 @@ TEST(Timeline, ANewClipFiresLoadFirstAndEnterFrameFromTheNextFrame) {
     EXPECT_EQ(player.TakeText(), "enterFrame\nenterFrame\n");
 }
 
+// A level's root hears its load after its first frame's scripts, which set the handler;
+// without the mend the load was queued (and its handler looked up) before them, so
+// _root.onLoad never ran.
+TEST(Timeline, ALevelsRootHearsTheLoadItsFirstFrameSets) {
+    TestMovie movie(2);
+    VQActionAssembler first;
+    SetHandler(first, "this", "onLoad", TraceText("root load"));
+    first.Push("frame 1").Trace();
+    movie.Script(movie.root, 0, first);
+    movie.Script(movie.root, 1, TraceText("frame 2"));
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "frame 1\nroot load\n");
+    player.Frames(2);
+    EXPECT_EQ(player.TakeText(), "frame 2\nframe 1\n");
+}
+
 namespace {
 // Names of the instances under the clip, depth by depth ("-" for none), each followed by
 // its own children's in braces.

@@ -195,12 +195,9 @@ int VQRenderActionButton::RemoveRecordInstance(VQRenderRemoveObject& tag, int fl
     VQPlayerDisplayObject* child = entry->instance;
     const bool skipping = flags != 0;
     if (child->HasFlag(kScriptControlled) && skipping) return 0;
-    // A clip the timeline removes while unload handlers (its own or its children's) are
-    // still to run stays reachable by its name for the rest of the tick, as in the
-    // standard player: the frame's scripts still see it.
-    if (auto* clip = dynamic_cast<VQPlayerMovieClip*>(child); clip && !skipping && clip->HandlesUnloadWithin())
-        child->m_displayFlags |= kKeptForUnload;
-    child->Remove(skipping, true);
+    // A clip with unload handlers stays reachable for the rest of the tick: the frame's
+    // scripts still see it.
+    child->RemoveKeepingForUnload(skipping);
     MarkBoundsStale();
     return 1;
 }

@@ -496,6 +496,34 @@ TEST(PlayerInput, KeyEventsDrawAtOnceWhenAskedOrPaused) {
     }
 }
 
+// What a Key listener queues runs with the key event: the unload handler of a clip it
+// removes, which waited for the next frame without the mend.
+TEST(PlayerInput, AKeyListenersQueuedCallsRunWithTheKey) {
+    TestMovie movie(1);
+    // createEmptyMovieClip("gone", 4).onUnload = function () { trace("unload " + this.getDepth()); };
+    // Key.addListener({onKeyDown: function () { gone.removeMovieClip(); }})
+    VQActionAssembler code;
+    code.Push(4).Push("gone").Push(2).Push("this").GetVariable().Push("createEmptyMovieClip").CallMethod().Pop();
+    VQActionAssembler unload;
+    unload.Push("unload ").Push(0).Push("this").GetVariable().Push("getDepth").CallMethod().Add2().Trace();
+    SetHandler(code, "gone", "onUnload", unload);
+    code.Push("listener").Push(0).Push("Object").NewObject().SetVariable();
+    SetHandler(code, "listener", "onKeyDown",
+               VQActionAssembler().Push(0).Push("gone").GetVariable().Push("removeMovieClip").CallMethod().Pop());
+    code.Push("listener").GetVariable().Push(1).Push("Key").GetVariable().Push("addListener").CallMethod().Pop();
+    SetHandler(code, "this", "onEnterFrame", VQActionAssembler().Push("gone").GetVariable().Trace());
+    movie.Script(movie.root, 0, code.Stop());
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    player.TakeText();
+    player.OnKey('A', 'a', 6, nullptr);
+    EXPECT_EQ(player.TakeText(), "unload -32773\n");
+    // The next frame's scripts no longer find it.
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "undefined\n");
+}
+
 // The focused button hears Enter: its onRelease runs while Enter is held.
 TEST(PlayerInput, EnterOnTheFocusedButtonReleasesIt) {
     TestMovie movie(1);

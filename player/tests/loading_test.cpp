@@ -181,6 +181,28 @@ TEST(Loading, AMovieLoadedIntoAClipClearsEveryEventHandler) {
     EXPECT_NE(target->FindOwnMember(u"kept"), nullptr);
 }
 
+// The old content's unload handler runs in the tick that loads the new movie; without the
+// mend it waited for the next frame's scripts.
+TEST(Loading, TheOldContentsUnloadRunsInTheTickThatLoads) {
+    TempFolder folder;
+    folder.Write("child.swf", TracingMovie("child"));
+    MovieWithTarget main;
+    VQActionAssembler code;
+    SetHandler(code, "target", "onUnload", VQActionAssembler().Push("unload").Trace());
+    main.movie.Script(main.movie.root, 0, code);
+    TracingPlayer player;
+    player.SetBaseFolder(folder.path.string());
+    player.Load(main.movie);
+    player.Frames(1);
+    auto* target = dynamic_cast<VQPlayerMovieClip*>(player.Child(player.Root(), "target"));
+    ASSERT_NE(target, nullptr);
+    player.QueueLoadMovie(u"child.swf", target, 0);
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "unload\n");
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "child\n");
+}
+
 TEST(Loading, TwoLoadsOfALevelInOneFrameLoadBoth) {
     TempFolder folder;
     folder.Write("one.swf", TracingMovie("one"));

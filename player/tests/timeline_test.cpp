@@ -481,6 +481,7 @@ TEST(Timeline, AClipRemovedWithUnloadActionsInsideStaysReachableForTheTick) {
     movie.Remove(movie.root, 1, 1);
     VQActionAssembler show;
     show.Push("clip").GetVariable().Trace();
+    show.Push(0).Push("clip").GetVariable().Push("getDepth").CallMethod().Trace();
     movie.Script(movie.root, 1, show);
     movie.Script(movie.root, 2, show);
     TracingPlayer player;
@@ -488,7 +489,8 @@ TEST(Timeline, AClipRemovedWithUnloadActionsInsideStaysReachableForTheTick) {
     player.Frames(1);
     EXPECT_EQ(player.TakeText(), "");
     player.Frames(1);
-    EXPECT_EQ(player.TakeText(), "unload\n_level0.clip\n");
+    // At -32769 - depth meanwhile (tag depth 1 is depth -16383).
+    EXPECT_EQ(player.TakeText(), "unload\n_level0.clip\n-16386\n");
     player.Frames(1);
-    EXPECT_EQ(player.TakeText(), "undefined\n");
+    EXPECT_EQ(player.TakeText(), "undefined\nundefined\n");
 }

@@ -288,7 +288,8 @@ bool VQRenderActionButton::EndFrameUpdate() {
             }
             return;
         }
-        old.Remove(false, true);
+        // What the jump leaves out goes as a RemoveObject would take it.
+        old.RemoveKeepingForUnload(false);
         changed = true;
     });
     previous->RemoveAll();

@@ -466,6 +466,28 @@ TEST(Timeline, InitializeAsMadeConstructionAfterTheFramesPlacements) {
               "a construct\nA ctor\nundefined\ntrue\nc construct\nC ctor\nb construct\n");
 }
 
+// A backward jump that leaves a clip out removes it as a RemoveObject would: while its
+// unload handler runs it is still reachable, at -32769 - depth. Without the mend it was
+// gone by name and kept its old depth.
+TEST(Timeline, ABackwardJumpKeepsTheClipItLeavesOutForItsUnload) {
+    TestMovie movie(2);
+    movie.Sprite(1, 1);
+    movie.Place(movie.root, 1, 1, 3, "kid");
+    // kid.onUnload = function () { trace(_root.kid + " " + this.getDepth()); }; gotoAndStop(1);
+    VQActionAssembler unload;
+    unload.Push("_root").GetVariable().Push("kid").GetMember().Push(" ").Add2();
+    unload.Push(0).Push("this").GetVariable().Push("getDepth").CallMethod().Add2().Trace();
+    VQActionAssembler code;
+    SetHandler(code, "kid", "onUnload", unload);
+    code.GotoFrame(0).Stop();
+    movie.Script(movie.root, 1, code);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(2);
+    EXPECT_EQ(player.TakeText(), "_level0.kid -16388\n");  // tag depth 3 is depth -16381
+    EXPECT_EQ(player.Root()->FindOwnMember(u"kid"), nullptr);
+}
+
 // A clip the timeline removes while an unload action inside it is still to run stays
 // reachable by its name for the rest of the tick: the frame's script still sees it. The
 // next frame it is gone.

@@ -31,8 +31,11 @@ VQRenderActionObject* TakeAwayClipMember(VQRenderActionObject* clip, const char1
     if (!clip) return nullptr;
     VQRenderActionObject value;
     if (!clip->Dereference()->GetMember(name, value)) return nullptr;
+    // A clip member reads back as a reference to the clip, which outlives this call; a
+    // value held in the local itself is no clip and must not leave it.
+    if (!value.IsReference()) return nullptr;
     VQRenderActionObject* target = value.Dereference();
-    return target->GetType() == kActionMovieClip ? target : nullptr;
+    return target != &value && target->GetType() == kActionMovieClip ? target : nullptr;
 }
 
 // The two natives the take-away movie's root clip gets. They find their window through

@@ -483,6 +483,24 @@ bool VQTakeAwayWindowModel::ChainHoldsPoint(const VQUniqueID& point) const {
     return m_chain && m_chain->FindById(point) != nullptr;
 }
 
+bool VQTakeAwayWindowModel::HoldsAudienceNotes() {
+    // The notes being typed belong to the current snapshot already.
+    if (m_current) SaveNotes(m_current);
+    const auto notesText = [](const VQPresentationPlaybackPoint* point) {
+        const VQRenderActionTextFormatBlockList* runs = point ? point->GetTextRuns() : nullptr;
+        return runs ? runs->text : VQString();
+    };
+    // A snapshot starts with the notes its scene carries in the presentation, or none;
+    // any other text was typed by the audience.
+    for (const VQPresentationPlaybackPoint* snapshot = m_base; snapshot; snapshot = snapshot->GetNext()) {
+        const VQString text = notesText(snapshot);
+        if (text.IsEmpty()) continue;
+        const VQPresentationPlaybackPoint* scene = m_chain ? m_chain->FindById(snapshot->GetPointID()) : nullptr;
+        if (!(text == notesText(scene))) return true;
+    }
+    return false;
+}
+
 VQPresentationPlaybackPoint* VQTakeAwayWindowModel::MakeSnapshot(const VQUniqueID& pointId,
                                                                  VQPresentationPlaybackPoint* previous) {
     VQPresentationPlaybackPoint* snapshot = VQPresentationPlaybackPoint::ConstructWithId(pointId, previous);

@@ -94,6 +94,7 @@ TEST(LiveSessionTest, PresenterAndAudienceOverLoopbackSockets) {
 
     // Both ends live in this one process: give them different process ids.
     LiveTestShow show;
+    presenterSender.SetProcessId(1111);
     VQLivePresenter presenter(show, presenterSender, 1111);
     VQManualTimerClock clock;
     LiveTestTakeAway takeAway;

@@ -7,6 +7,7 @@
 // every two seconds while they wait, then their history item by item) fits well
 // within it, and a flood costs the network a bounded trickle.
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 

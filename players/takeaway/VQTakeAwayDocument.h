@@ -43,8 +43,6 @@ public:
     const VQString& GetTitle() const { return m_title; }
     // Set when the take-away was read from an executable's resources.
     bool IsEmbedded() const { return m_embedded; }
-    // Set when the take-away was read from a record file.
-    bool IsRecordFile() const { return m_recordFile; }
     // Whether closing writes the record back: a take-away read from an executable or a
     // record file.
     bool WritesBack() const { return m_takeAway && (m_embedded || m_recordFile); }

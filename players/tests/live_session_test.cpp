@@ -71,8 +71,11 @@ TEST(LiveSessionTest, TwoAudiencesJoiningOneAfterTheOtherDoNotTakeEachOthersAnsw
 
     for (auto* node : {&first, &second}) {
         EXPECT_EQ(node->audience.GetState(), VQLiveAudience::State::following);
-        for (const auto& d : net.SentWithCode(VQLiveCode::kCount))
-            if (d.port == 8888) EXPECT_TRUE(d.Value() == 2001 || d.Value() == 2002);
+        for (const auto& d : net.SentWithCode(VQLiveCode::kCount)) {
+            if (d.port == 8888) {
+                EXPECT_TRUE(d.Value() == 2001 || d.Value() == 2002);
+            }
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 #include "presentation/document/VQPresentation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "foundation/archive/VQArchive.h"
+#include "foundation/text/VQCharType.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "foundation/undo/containers/VQUndoMapDWORDToDWORD.h"
 #include "presentation/action/VQPresentationPointAction.h"
@@ -183,22 +185,99 @@ VQString VQPresentation::FormatActName(int32_t number) const {
     return out;
 }
 
-VQString VQPresentation::UniqueSectionName(const VQString& wanted) const {
-    VQString name = wanted;
-    for (;;) {
-        bool taken = false;
-        for (VQUndoObject* element : *m_sections)
-            if (static_cast<VQPresentationSection*>(element)->GetName().CompareNoCase(name.c_str()) == 0) {
-                taken = true;
-                break;
-            }
-        if (!taken) return name;
-        name += u" - Copy";
+namespace {
+
+// Whether text[at, at + part length) is the part, compared without regard to case.
+bool ActNamePartAt(const VQString& text, int at, const VQString& part) {
+    if (at < 0 || at + part.GetLength() > text.GetLength()) return false;
+    const char16_t* a = text.c_str() + at;
+    const char16_t* b = part.c_str();
+    for (int i = 0; i < part.GetLength(); ++i)
+        if (VQToLowerAscii(a[i]) != VQToLowerAscii(b[i])) return false;
+    return true;
+}
+
+// The free numbers of the acts' names: each act is looked at once, for the number its
+// name carries (which numbers in 0 .. limit are used), so that a new name costs one walk
+// over the acts, however many names are taken. Answers the smallest free number.
+template <typename NumberOf>
+int64_t FirstFreeActNumber(const VQPresentationSectionList& acts, int64_t from, NumberOf numberOf) {
+    // Of the count + 1 numbers from "from" on, at least one is free.
+    std::vector<bool> used(size_t(acts.GetCount()) + 1, false);
+    const int64_t last = from + int64_t(acts.GetCount());
+    for (VQUndoObject* element : acts) {
+        const int64_t number = numberOf(static_cast<VQPresentationSection*>(element)->GetName(), last);
+        if (number >= from && number <= last) used[size_t(number - from)] = true;
     }
+    size_t free = 0;
+    while (used[free]) ++free;
+    return from + int64_t(free);
+}
+
+// The number in prefix + decimal number + suffix (without leading zeros, up to limit), or
+// -1 when the name is not of that form.
+int64_t ActNameNumber(const VQString& name, const VQString& prefix, const VQString& suffix, int64_t limit) {
+    const int digitsEnd = name.GetLength() - suffix.GetLength();
+    if (digitsEnd <= prefix.GetLength() || !ActNamePartAt(name, 0, prefix) || !ActNamePartAt(name, digitsEnd, suffix))
+        return -1;
+    const char16_t* digits = name.c_str();
+    if (digits[prefix.GetLength()] == u'0') return -1;
+    int64_t number = 0;
+    for (int i = prefix.GetLength(); i < digitsEnd; ++i) {
+        if (digits[i] < u'0' || digits[i] > u'9') return -1;
+        number = number * 10 + (digits[i] - u'0');
+        if (number > limit) return -1;
+    }
+    return number;
+}
+
+}  // namespace
+
+VQString VQPresentation::UniqueSectionName(const VQString& wanted) const {
+    // The name with the fewest " - Copy" that no act has (names compared without regard
+    // to case): an act's name counts the copies it adds to the wanted name.
+    const VQString kCopy(u" - Copy");
+    const int64_t copies = FirstFreeActNumber(*m_sections, 0, [&](const VQString& name, int64_t limit) -> int64_t {
+        const int rest = name.GetLength() - wanted.GetLength();
+        if (rest < 0 || rest % kCopy.GetLength() != 0 || !ActNamePartAt(name, 0, wanted)) return -1;
+        const int64_t count = rest / kCopy.GetLength();
+        if (count > limit) return -1;
+        for (int64_t i = 0; i < count; ++i)
+            if (!ActNamePartAt(name, wanted.GetLength() + int(i) * kCopy.GetLength(), kCopy)) return -1;
+        return count;
+    });
+    VQString name = wanted;
+    for (int64_t i = 0; i < copies; ++i) name += kCopy.c_str();
+    return name;
+}
+
+VQString VQPresentation::NewSectionName() const {
+    // The acts are numbered: by the format when it takes a number, else after the
+    // format's text ("Default Act", "Default Act 2", ...). The first number tried is the
+    // count of acts plus one; a number another act's name has is passed over.
+    const VQString one = FormatActName(1);
+    const VQString two = FormatActName(2);
+    const bool formatNumbers = !(one == two);
+    VQString prefix, suffix;
+    if (formatNumbers) {
+        int at = 0;
+        while (one.c_str()[at] == two.c_str()[at]) ++at;
+        prefix = one.Left(at);
+        suffix = one.Mid(at + 1);
+    } else {
+        prefix = one + VQString(u" ");
+    }
+    const int64_t first = int64_t(m_sections->GetCount()) + 1;
+    const int64_t number = FirstFreeActNumber(*m_sections, first, [&](const VQString& name, int64_t limit) {
+        return ActNameNumber(name, prefix, suffix, limit);
+    });
+    const int32_t n = int32_t(std::min<int64_t>(number, INT32_MAX));
+    if (formatNumbers) return FormatActName(n);
+    return n == 1 ? one : prefix + VQString::Formatted(u"%d", n);
 }
 
 VQPresentationSection* VQPresentation::AddNewSection() {
-    VQString name = UniqueSectionName(FormatActName(m_sections->GetCount() + 1));
+    VQString name = NewSectionName();
     auto* act = new VQPresentationSection(this, name.c_str());
     act->SetRefCounted();
     act->AddRef();

@@ -386,7 +386,10 @@ private:
     VQPresentationPlaybackPoint* FindPlaybackPoint(const VQPresentationLayout* layout,
                                                    const VQPresentationPoint* point) const;
     void SendActorFlagChanges(int32_t actorId, uint32_t mask);
+    // The wanted name with " - Copy" added while an act has it (a pasted act).
     VQString UniqueSectionName(const VQString& wanted) const;
+    // A free numbered name for a new act.
+    VQString NewSectionName() const;
     VQString FormatActName(int32_t number) const;
     // A point's in-progress bit clears: the done time, the datagram, the saved mute state.
     void FinishPoint(VQPresentationRenderer* renderer);

@@ -105,21 +105,58 @@ TEST(PresentationModel, PreviewScaleIgnoresChangesBelowATenThousandth) {
 }
 
 // Without the mend a new act took the raw format text as its name and was dropped when
-// that name existed already.
-TEST(PresentationModel, NewActsGetUniqueNamesAndAreAlwaysInserted) {
+// that name existed already; then each new act of a format without a number got one more
+// " - Copy" than the last.
+TEST(PresentationModel, NewActsGetUniqueNumberedNamesAndAreAlwaysInserted) {
     PresentationHolder p;
     VQPresentationSection* a = p->AddNewSection();
     VQPresentationSection* b = p->AddNewSection();
-    EXPECT_EQ(p->GetSections()->GetCount(), 2);
+    VQPresentationSection* c = p->AddNewSection();
+    EXPECT_EQ(p->GetSections()->GetCount(), 3);
     EXPECT_EQ(a->GetName(), VQString(u"Default Act"));
-    EXPECT_EQ(b->GetName(), VQString(u"Default Act - Copy"));
-    EXPECT_TRUE(p->GetSections()->Find(a));
-    EXPECT_TRUE(p->GetSections()->Find(b));
+    EXPECT_EQ(b->GetName(), VQString(u"Default Act 2"));
+    EXPECT_EQ(c->GetName(), VQString(u"Default Act 3"));
+    for (VQPresentationSection* act : {a, b, c}) EXPECT_TRUE(p->GetSections()->Find(act));
 
     p->SetActNameFormat(VQString(u"Act %d of %s 100%%"));
-    VQPresentationSection* c = p->AddNewSection();
-    EXPECT_EQ(c->GetName(), VQString(u"Act 3 of %s 100%"));
-    EXPECT_EQ(c->GetPresentation(), p.p);
+    VQPresentationSection* d = p->AddNewSection();
+    EXPECT_EQ(d->GetName(), VQString(u"Act 4 of %s 100%"));
+    EXPECT_EQ(d->GetPresentation(), p.p);
+}
+
+// A taken number (in any case) moves a new act on to the next free one.
+TEST(PresentationModel, ANewActSkipsNumbersThatOtherActsHave) {
+    struct Case {
+        const char16_t* format;
+        std::vector<const char16_t*> existing;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {u"Act %d", {u"Act 1", u"act 3"}, u"Act 4"},
+        {u"Act %d", {u"X", u"Y"}, u"Act 3"},
+        {u"Chapter", {u"chapter", u"Chapter 3"}, u"Chapter 4"},
+        {u"", {u"Default Act 2"}, u"Default Act 3"},
+        {u"", {u"DEFAULT ACT 2", u"default act 3"}, u"Default Act 4"},
+    };
+    for (const Case& c : cases) {
+        PresentationHolder p;
+        for (const char16_t* name : c.existing) p->AddNewSection()->SetName(name);
+        p->SetActNameFormat(VQString(c.format));
+        EXPECT_EQ(p->AddNewSection()->GetName(), VQString(c.expected)) << VQString(c.format).ToUtf8();
+    }
+}
+
+// Without the mend the 400th act of a format without a number was named after 399
+// " - Copy"s, each name found by scanning every act again (minutes for a long show).
+TEST(PresentationModel, ManyNewActsKeepShortDistinctNames) {
+    PresentationHolder p;
+    p->SetActNameFormat(VQString(u"Scene group"));
+    constexpr int kActs = 400;
+    for (int i = 0; i < kActs; ++i) p->AddNewSection();
+    ASSERT_EQ(p->GetSections()->GetCount(), kActs);
+    for (VQUndoObject* element : *p->GetSections())
+        EXPECT_LE(static_cast<VQPresentationSection*>(element)->GetName().GetLength(), 16);
+    EXPECT_TRUE(p->GetSections()->FindByName(u"Scene group 400"));
 }
 
 TEST(PresentationModel, AddSectionAppendsCopyWhileTheNameIsTaken) {
@@ -132,6 +169,13 @@ TEST(PresentationModel, AddSectionAppendsCopyWhileTheNameIsTaken) {
     EXPECT_EQ(pasted->GetName(), VQString(u"intro - Copy"));
     EXPECT_EQ(p->GetSections()->GetCount(), 2);
     pasted->Release();
+    // Pasted again: one " - Copy" more than the names taken.
+    auto* again = new VQPresentationSection(nullptr, u"Intro");
+    again->SetRefCounted();
+    again->AddRef();
+    p->AddSection(again);
+    EXPECT_EQ(again->GetName(), VQString(u"Intro - Copy - Copy"));
+    again->Release();
 }
 
 // Without the mend an act renamed onto another act's name left the list and was freed.

@@ -125,6 +125,8 @@ void VQPresentation::SetAspect(const VQPresentationAspect& aspect) {
 }
 
 void VQPresentation::SetPreviewScale(double scale) {
+    if (!std::isfinite(scale)) return;
+    scale = std::clamp(scale, kMinPreviewScale, kMaxPreviewScale);
     if (std::fabs(scale - m_previewScale) < 0.0001) return;
     m_previewScale = scale;
     UpdatePreviewSize();
@@ -730,9 +732,20 @@ void VQPresentation::ReadDocument(VQArchive& ar) {
     m_rootLayout = rootId.IsNull() ? nullptr : FindLayoutById(rootId);
     m_stageScroll.x = ar.ReadS32();
     m_stageScroll.y = ar.ReadS32();
-    m_previewScale = ar.ReadDouble();
+    // The scale is kept within the act map's range; a value that is no number, or a
+    // preview size no scale of that range gives, is damage.
+    const double scale = ar.ReadDouble();
+    if (!std::isfinite(scale))
+        VQThrowArchiveException(VQArchiveException::badFormat, VQString(u"a preview scale that is no number"));
+    m_previewScale = std::clamp(scale, kMinPreviewScale, kMaxPreviewScale);
     m_previewSize.x = ar.ReadS32();
     m_previewSize.y = ar.ReadS32();
+    if (m_previewSize.x < 0 || m_previewSize.y < 0 || m_previewSize.x > kMaxPreviewSide ||
+        m_previewSize.y > kMaxPreviewSide) {
+        VQString detail;
+        detail.Format(u"a preview size of %d x %d pixels", m_previewSize.x, m_previewSize.y);
+        VQThrowArchiveException(VQArchiveException::badFormat, detail);
+    }
     for (VQUndoObject* element : *m_layouts) static_cast<VQPresentationLayout*>(element)->ResolveReferences(this);
     UpdateActStripSize();
     m_nextDepth = ar.ReadU32();

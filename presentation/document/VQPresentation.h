@@ -97,6 +97,12 @@ public:
     // Actor flag values.
     static constexpr uint32_t kActorExcluded = 0x1;
 
+    // The preview scale's range (the act map's zoom), and the largest preview side it
+    // gives (the base size is at most 256 pixels a side).
+    static constexpr double kMinPreviewScale = 0.05;
+    static constexpr double kMaxPreviewScale = 1.0;
+    static constexpr int32_t kMaxPreviewSide = 256;
+
     VQPresentation();
     VQPresentation(const VQPresentation&) = delete;
     VQPresentation& operator=(const VQPresentation&) = delete;
@@ -119,8 +125,9 @@ public:
     const VQString& GetActNameFormat() const { return m_actNameFormat; }
     void SetActNameFormat(const VQString& format) { m_actNameFormat = format; }
     double GetPreviewScale() const { return m_previewScale; }
-    // Ignored within 0.0001 of the old scale; else recomputes the preview size and lets
-    // every layout rebuild its strip.
+    // Kept within kMinPreviewScale .. kMaxPreviewScale (a value that is no number is
+    // ignored); ignored within 0.0001 of the old scale; else recomputes the preview size
+    // and lets every layout rebuild its strip.
     void SetPreviewScale(double scale);
     VQPoint GetStageScroll() const { return m_stageScroll; }
     void SetStageScroll(const VQPoint& scroll) { m_stageScroll = scroll; }

@@ -13,6 +13,7 @@
 #include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/layout/VQPresentationLayoutContext.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/section/VQPresentationSection.h"
 #include "presentation/state/VQPresentationState.h"
@@ -65,6 +66,7 @@ void WriteNullId(VQArchive& ar) {
 }  // namespace
 
 VQPresentation::VQPresentation() {
+    m_currentAfterRebuild.SetNull();
     m_layouts = NewHeldObject(new VQPresentationLayoutList(32), this);
     m_sections = NewHeldObject(new VQPresentationSectionList(32), this);
     m_actorDepths = NewHeldObject(new VQUndoMapDWORDToDWORD(10), this);
@@ -406,12 +408,22 @@ void VQPresentation::RebuildPlaybackChain(const VQUniqueID* currentId) {
     wanted.SetNull();
     if (currentId) wanted = *currentId;
     else if (m_currentPoint) wanted = m_currentPoint->GetId();
+    NotifyChange(kChangeChainRebuilding, nullptr);
     ClearChain();
     if (m_rootLayout) m_headPoint = m_rootLayout->BuildPlaybackChain(nullptr);
-    if (!m_headPoint) return;
-    m_headPoint->ComputeStates(true, false);
-    VQPresentationPlaybackPoint* current = wanted.IsNull() ? nullptr : m_headPoint->FindById(wanted);
-    m_currentPoint = current ? current : m_headPoint;
+    if (m_headPoint) {
+        m_headPoint->ComputeStates(true, false);
+        VQPresentationPlaybackPoint* current = wanted.IsNull() ? nullptr : m_headPoint->FindById(wanted);
+        m_currentPoint = current ? current : m_headPoint;
+    }
+    NotifyChange(kChangeChainRebuilt, nullptr);
+}
+
+void VQPresentation::MarkChainStale() {
+    if (m_chainStale) return;
+    m_chainStale = true;
+    // Once, after the replay's own entries: the structure is whole again by then.
+    if (!VQUndoManager::Get().QueueDeferredCall(this, kUndoStepRebuild, 0)) OnUndoStep(kUndoStepRebuild, 0);
 }
 
 void VQPresentation::SetCurrentPlaybackPoint(VQPresentationPlaybackPoint* point) {
@@ -643,6 +655,20 @@ VQPresentationPointAction* VQPresentation::FindActorTransform(int32_t actorId,
         }
     }
     return nullptr;
+}
+
+VQActionData* VQPresentation::FindActionDataInCurrentLayout(int32_t actorId, const char16_t* dataName,
+                                                            VQPresentationPointAction** outAction,
+                                                            const char16_t* actionName,
+                                                            VQPresentationLayout** outLayout) const {
+    if (outAction) *outAction = nullptr;
+    if (outLayout) *outLayout = nullptr;
+    VQPresentationLayout* layout = GetCurrentLayout();
+    if (!layout || !dataName) return nullptr;
+    VQPresentationPointAction* action = nullptr;
+    layout->FindActorAction(actorId, actionName, &action, outLayout, dataName);
+    if (outAction) *outAction = action;
+    return action ? action->FindActionData(dataName) : nullptr;
 }
 
 void VQPresentation::WriteActorState(VQArchive& ar, int32_t actorId) {
@@ -896,7 +922,7 @@ void VQPresentation::ApplyUndo(VQUndoData* entry) {
             return;
         case kChangeRootLayout:
             SetRootLayout(static_cast<VQPresentationLayout*>(entry->GetObjectValue()));
-            RebuildPlaybackChain();
+            MarkChainStale();
             return;
         case kChangeActorFlags: {
             if (entry->GetCount() != 8) return;
@@ -911,7 +937,20 @@ void VQPresentation::ApplyUndo(VQUndoData* entry) {
             VQUniqueID id;
             id.SetBytes(entry->GetBytes(), VQUniqueID::kSize);
             VQPresentationPlaybackPoint* found = (m_headPoint && !id.IsNull()) ? m_headPoint->FindById(id) : nullptr;
-            if (found || id.IsNull()) SetCurrentPlaybackPoint(found);
+            if (found || id.IsNull()) {
+                SetCurrentPlaybackPoint(found);
+            } else {
+                // A point of a scene or act the replay brings back: made current once the
+                // chain holds it again. The other side of the history gets the point left.
+                uint8_t old[VQUniqueID::kSize];
+                PlaybackIdBytes(m_currentPoint, old);
+                RecordBytesChange(old, VQUniqueID::kSize, kChangeCurrentPoint, nullptr, true);
+                m_currentAfterRebuild = id;
+                MarkChainStale();
+            }
+            if (m_stageRenderer)
+                VQUndoManager::Get().QueueDeferredCall(this, kChangeCurrentPoint,
+                                                       reinterpret_cast<intptr_t>(m_stageRenderer));
             return;
         }
         default:
@@ -927,18 +966,72 @@ void VQPresentation::FreeUndoData(VQUndoData* entry) {
     VQNamedUndoObject::FreeUndoData(entry);
 }
 
-void VQPresentation::OnChange(VQChangeObject* sender, int code, void* /*parameter*/) {
+void VQPresentation::OnUndoStep(intptr_t code, intptr_t renderer) {
+    if (m_chainStale && (code == kUndoStepRebuild || code == kChangeCurrentPoint)) {
+        m_chainStale = false;
+        VQUniqueID wanted = m_currentAfterRebuild;
+        m_currentAfterRebuild.SetNull();
+        RebuildPlaybackChain(wanted.IsNull() ? nullptr : &wanted);
+    }
+    if (code != kChangeCurrentPoint || !renderer) return;
+    auto* stage = reinterpret_cast<VQPresentationRenderer*>(renderer);
+    // Only the renderer still showing this presentation: one that let it go is not drawn.
+    if (stage != m_stageRenderer) return;
+    RenderPreviews(stage, false, true);
+    RefreshStage(stage, true, false);
+}
+
+namespace {
+
+// Changes of the acts and layouts after which a replay leaves the chain to be rebuilt.
+bool ChangesTheChain(int code) {
+    switch (code) {
+        case VQPresentationSection::kChangePointAdded:
+        case VQPresentationSection::kChangePointRemoved:
+        case VQPresentationLayout::kChangeSection:
+        case VQPresentationLayout::kChangeChild:
+        case VQPresentationLayout::kChangeParent:
+        case VQPresentationLayout::kChangeLayoutAdded:
+        case VQPresentationLayout::kChangeLayoutRemoved:
+        case VQPresentationLayout::kChangeContextMap:
+        case VQPresentationLayout::kChangeLayoutMoved:
+        case VQPresentationLayout::kChangeContextMade:
+        case VQPresentationLayout::kChangeContextDropped:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void VQPresentation::OnChange(VQChangeObject* sender, int code, void* parameter) {
     const bool added = code >= VQUndoObjectUndoList::kAddHead && code <= VQUndoObjectUndoList::kInsertBefore;
     const bool removed = code >= VQUndoObjectUndoList::kRemoveAt && code <= VQUndoObjectUndoList::kRemoveTail;
+    const bool replaying = IsUndoOrRedoInProgress();
     if (sender == m_sections) {
+        // An act that comes back (an undo of its removal) is listened to again.
+        auto* act = VQDynamicCast<VQPresentationSection>(static_cast<VQUndoObject*>(parameter));
+        if (act && added) {
+            act->AddListener(this);
+            act->SetPresentation(this);
+        } else if (act && removed && !m_sections->Find(act)) {
+            act->RemoveListener(this);
+        }
         if (added) NotifyChange(kChangeSectionAdded, nullptr);
         else if (removed) NotifyChange(kChangeSectionRemoved, nullptr);
     } else if (sender == m_layouts) {
+        // A layout that comes back tells this presentation of its changes again.
+        auto* layout = VQDynamicCast<VQPresentationLayout>(static_cast<VQUndoObject*>(parameter));
+        if (layout && (added || code == VQUndoObjectUndoList::kSetAt)) layout->SetPresentation(this);
         if (added) NotifyChange(kChangeLayoutAdded, nullptr);
         else if (removed) NotifyChange(kChangeLayoutRemoved, nullptr);
-    } else if (sender == m_actorDepths && IsUndoOrRedoInProgress() && m_rootLayout) {
+        if (replaying && (added || removed || code == VQUndoObjectUndoList::kSetAt)) MarkChainStale();
+    } else if (sender == m_actorDepths) {
         // The actions keep their actor's depth in their placement, which no entry
         // records: they take it from the restored map again.
-        m_rootLayout->ApplyActorDepths(*m_actorDepths);
+        if (replaying && m_rootLayout) m_rootLayout->ApplyActorDepths(*m_actorDepths);
+    } else if (replaying && ChangesTheChain(code)) {
+        MarkChainStale();
     }
 }

@@ -1043,12 +1043,33 @@ void VQPresentationLayout::OnChange(VQChangeObject* sender, int code, void* para
         return;
     }
     if (sender == m_contexts) {
-        if (replaying && (code == VQUndoMapStringToUndoObject::kAdd || code == VQUndoMapStringToUndoObject::kRemove))
+        if (!replaying) return;
+        // A context an undo or a redo puts back is listened to again, with its branches;
+        // one it takes away is let go.
+        auto* context = VQDynamicCast<VQPresentationLayoutContext>(static_cast<VQUndoObject*>(parameter));
+        if (context && (code == VQUndoMapStringToUndoObject::kAdd || code == VQUndoMapStringToUndoObject::kReplace)) {
+            BindContext(context);
+        } else if (context && code == VQUndoMapStringToUndoObject::kRemove) {
+            bool held = false;
+            for (VQPresentationLayoutContext* other : ContextsOf(m_contexts)) held = held || other == context;
+            if (!held) UnbindContext(context);
+        }
+        if (code == VQUndoMapStringToUndoObject::kAdd || code == VQUndoMapStringToUndoObject::kRemove)
             NotifyChange(kChangeContextMap, nullptr);
         return;
     }
     if (dynamic_cast<VQPresentationLayoutContext*>(sender)) {
-        if (code == 6700 || code == VQPresentationLayoutContext::kChangePreviewCleared) m_stripImage.Free();
-        else if (code == kChangeLayoutAdded || code == kChangeLayoutRemoved) NotifyChange(code, parameter);
+        if (code == 6700 || code == VQPresentationLayoutContext::kChangePreviewCleared) {
+            m_stripImage.Free();
+        } else if (code == kChangeLayoutAdded || code == kChangeLayoutRemoved) {
+            // A branch that an undo or a redo hangs here again is this layout's again.
+            auto* nested = VQDynamicCast<VQPresentationLayout>(static_cast<VQUndoObject*>(parameter));
+            if (replaying && nested && code == kChangeLayoutAdded && nested != this && !HasAncestor(nested)) {
+                nested->AddListener(this);
+                nested->m_parentLayout = this;
+                if (m_presentation) nested->SetPresentation(m_presentation);
+            }
+            NotifyChange(code, parameter);
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/change/VQChangeListener.h"
@@ -330,4 +331,83 @@ TEST(PresentationModel, RemovePointShowsTheNextSceneAndRebuildsTheChain) {
     // The layout itself is not removed.
     p.SetCurrentPoint(show.root, show.root);
     EXPECT_EQ(p.RemovePoint(show.root), nullptr);
+}
+
+// Without the mend the chain was rebuilt behind the listeners' backs: the windows holding
+// playback points never heard that the chain went and came again.
+TEST(PresentationModel, RemovePointAnnouncesTheChainRebuild) {
+    Show show;
+    VQPresentation& p = show.p;
+    p.SetCurrentPoint(show.root, show.opening->GetPointAt(1));
+    CodeRecorder recorder;
+    p.AddListener(&recorder);
+    p.RemovePoint(show.opening->GetPointAt(1));
+    p.RemoveListener(&recorder);
+    auto at = [&](int code) { return std::find(recorder.codes.begin(), recorder.codes.end(), code); };
+    ASSERT_NE(at(VQPresentation::kChangeChainRebuilding), recorder.codes.end());
+    ASSERT_NE(at(VQPresentation::kChangeChainRebuilt), recorder.codes.end());
+    EXPECT_LT(at(VQPresentation::kChangeChainRebuilding), at(VQPresentation::kChangeChainRebuilt));
+}
+
+// Without the mend a scene or an act that an undo brought back was no longer listened to:
+// the act missed the scene's changes, the presentation the act's.
+TEST(PresentationModel, ASceneOrActAnUndoBringsBackIsListenedToAgain) {
+    VQUndoHistory history(100);
+    history.Activate();
+    {
+        Show show;
+        VQPresentation& p = show.p;
+        VQPresentationSection* spare = p.AddNewSection();
+        VQPresentationPoint* scene = show.opening->GetPointAt(1);
+        p.SetCurrentPoint(show.root, show.opening->GetPointAt(0));
+        VQBeginUndoTransaction(u"remove");
+        p.RemovePoint(scene);
+        ASSERT_EQ(p.RemoveSection(spare), nullptr);
+        VQEndUndoTransaction();
+        EXPECT_FALSE(scene->HasListener(show.opening));
+        EXPECT_FALSE(spare->HasListener(&p));
+
+        ASSERT_TRUE(VQUndoLastTransaction());
+        EXPECT_TRUE(scene->HasListener(show.opening));
+        EXPECT_EQ(scene->GetSection(), show.opening);
+        EXPECT_TRUE(spare->HasListener(&p));
+        // The chain holds the scene again, without anyone rebuilding it.
+        EXPECT_NE(p.GetHeadPoint()->FindByPointAndLayout(scene, show.root), nullptr);
+        CodeRecorder actCodes;
+        show.opening->AddListener(&actCodes);
+        AddAction(p, scene, 5, u"VQAddActor");
+        show.opening->RemoveListener(&actCodes);
+        EXPECT_NE(std::find(actCodes.codes.begin(), actCodes.codes.end(), VQPresentationSection::kChangePointChanged),
+                  actCodes.codes.end());
+    }
+    history.Deactivate();
+}
+
+// Without the mend the presentation had no way to find the data of an actor's action in
+// the act shown.
+TEST(PresentationModel, FindActionDataInCurrentLayoutLooksInTheCurrentAct) {
+    Show show;
+    VQPresentation& p = show.p;
+    VQPresentationPointAction* action = nullptr;
+    VQPresentationLayout* holder = nullptr;
+    p.SetCurrentPoint(show.root, show.opening->GetPointAt(2));
+    VQActionData* data = p.FindActionDataInCurrentLayout(1, u"mTransform", &action, u"VQTransformActor", &holder);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(action, show.opening->GetPointAt(1)->FindActorActionByName(1, u"VQTransformActor"));
+    EXPECT_EQ(holder, show.root);
+    EXPECT_EQ(data, action->FindActionData(u"mTransform"));
+    // The first action of the actor with such data when no action name is given: the
+    // oldest scene first.
+    VQActionData* first = p.FindActionDataInCurrentLayout(1, u"mTransform", &action);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetActionName(), VQString(u"VQAddActor"));
+    EXPECT_EQ(first, action->FindActionData(u"mTransform"));
+    // Another act shown: not found there.
+    p.SetCurrentPoint(show.branchLayout, show.branch->GetPointAt(0));
+    EXPECT_EQ(p.FindActionDataInCurrentLayout(1, u"mTransform", &action, nullptr, &holder), nullptr);
+    EXPECT_EQ(action, nullptr);
+    EXPECT_EQ(holder, nullptr);
+    // No current point: nothing.
+    PresentationHolder empty;
+    EXPECT_EQ(empty->FindActionDataInCurrentLayout(1, u"mTransform"), nullptr);
 }

@@ -12,21 +12,6 @@ using namespace pres_test;
 
 namespace {
 
-struct OneAct {
-    PresentationHolder holder;
-    VQPresentation& p = *holder;
-    VQPresentationSection* act;
-    VQPresentationLayout* layout;
-    explicit OneAct(int scenes) {
-        act = p.AddNewSection();
-        for (int i = 0; i < scenes; ++i) act->AddNewPoint();
-        layout = p.CreateLayout(act, true);
-        p.SetRootLayout(layout);
-        p.RebuildPlaybackChain();
-    }
-    VQPresentationPoint* Scene(int i) { return act->GetPointAt(i); }
-};
-
 void ExpectWaitsForNothing(const VQPresentationPointAction* action) {
     EXPECT_EQ(action->GetPredecessor(), nullptr);
     EXPECT_EQ(action->GetPredecessorActionId(), -1);
@@ -38,7 +23,7 @@ void ExpectWaitsForNothing(const VQPresentationPointAction* action) {
 // Without the mend a follower on the same actor kept its pointer to the removed action,
 // and its start time read the freed action (the sanitizer reported it).
 TEST(ActionPredecessors, RemovingAnActionFreesTheActionsThatWaitedForIt) {
-    OneAct f(1);
+    FlatAct f(1);
     VQPresentationPointAction* first = AddAction(f.p, f.Scene(0), 1, u"VQAddActor", 2000, 100);
     VQPresentationPointAction* sameActor = AddAction(f.p, f.Scene(0), 1, u"VQTransformActor", 500, 100);
     VQPresentationPointAction* otherActor = AddAction(f.p, f.Scene(0), 2, u"VQAddActor", 100, 100);
@@ -60,7 +45,7 @@ TEST(ActionPredecessors, UndoingTheRemovalBindsTheFollowersAgainAndRedoFreesThem
     VQUndoHistory history(100);
     history.Activate();
     {
-        OneAct f(1);
+        FlatAct f(1);
         VQPresentationPointAction* first = AddAction(f.p, f.Scene(0), 1, u"VQAddActor", 2000, 100);
         VQPresentationPointAction* follower = AddAction(f.p, f.Scene(0), 1, u"VQTransformActor", 500, 100);
         ASSERT_TRUE(follower->SetPredecessor(first));
@@ -91,7 +76,7 @@ TEST(ActionPredecessors, AnUndoThatTakesAnActionAwayLeavesNoPointerToIt) {
     VQUndoHistory history(100);
     history.Activate();
     {
-        OneAct f(1);
+        FlatAct f(1);
         VQPresentationPointAction* waiting = AddAction(f.p, f.Scene(0), 1, u"VQAddActor", 300, 100);
         VQBeginUndoTransaction(u"add");
         VQPresentationPointAction* added = AddAction(f.p, f.Scene(0), 2, u"VQAddActor", 900, 100);
@@ -112,7 +97,7 @@ TEST(ActionPredecessors, AnUndoThatTakesAnActionAwayLeavesNoPointerToIt) {
 // stage while the add action waiting for it still pointed at it: the state's end time
 // then read the freed action.
 TEST(ActionPredecessors, APruningRebuildLeavesNoPointerToThePrunedAction) {
-    OneAct f(1);
+    FlatAct f(1);
     VQPresentationPointAction* stray = AddAction(f.p, f.Scene(0), 7, u"VQTransformActor", 1500, 100);
     VQPresentationPointAction* add = AddAction(f.p, f.Scene(0), 1, u"VQAddActor", 0, 200);
     ASSERT_TRUE(add->SetPredecessor(stray));
@@ -125,7 +110,7 @@ TEST(ActionPredecessors, APruningRebuildLeavesNoPointerToThePrunedAction) {
 // Without the mend a scene's "VQRemoveActor" action moved on to the next scene kept its
 // pointer to a predecessor that went with the removed scene.
 TEST(ActionPredecessors, AnActionMovedToAnotherSceneLeavesItsPredecessorBehind) {
-    OneAct f(3);
+    FlatAct f(3);
     AddAction(f.p, f.Scene(0), 1, u"VQAddActor");
     VQPresentationPointAction* fade = AddAction(f.p, f.Scene(1), 1, u"VQTransformActor", 1200, 100);
     VQPresentationPointAction* leave = AddAction(f.p, f.Scene(1), 1, u"VQRemoveActor", 0, 100);
@@ -141,7 +126,7 @@ TEST(ActionPredecessors, AnActionMovedToAnotherSceneLeavesItsPredecessorBehind) 
 // Without the mend removing an actor's actions everywhere left the other actors' actions
 // that waited for them pointing at freed actions.
 TEST(ActionPredecessors, RemovingAnActorFreesTheActionsOfOthersThatWaitedForIt) {
-    OneAct f(1);
+    FlatAct f(1);
     VQPresentationPointAction* first = AddAction(f.p, f.Scene(0), 3, u"VQAddActor", 800, 100);
     VQPresentationPointAction* other = AddAction(f.p, f.Scene(0), 4, u"VQAddActor", 10, 100);
     ASSERT_TRUE(other->SetPredecessor(first));
@@ -153,7 +138,7 @@ TEST(ActionPredecessors, RemovingAnActorFreesTheActionsOfOthersThatWaitedForIt) 
 
 // Without the mend a clone kept the original's predecessor pointer, into another list.
 TEST(ActionPredecessors, ACopiedActionKeepsTheIdsButNotThePointer) {
-    OneAct f(1);
+    FlatAct f(1);
     VQPresentationPointAction* first = AddAction(f.p, f.Scene(0), 1, u"VQAddActor", 700, 100);
     VQPresentationPointAction* follower = AddAction(f.p, f.Scene(0), 1, u"VQTransformActor", 0, 100);
     ASSERT_TRUE(follower->SetPredecessor(first));

@@ -98,7 +98,9 @@ void ExpectTheChainOfAFreshLoad(VQPresentation& p, const char* when, int step) {
     const VQPresentationPlaybackPoint* mine = p.GetCurrentPlaybackPoint();
     const VQPresentationPlaybackPoint* theirs = fresh->GetCurrentPlaybackPoint();
     ASSERT_EQ(mine == nullptr, theirs == nullptr) << when << " step " << step;
-    if (mine) EXPECT_EQ(mine->GetId(), theirs->GetId()) << when << " step " << step;
+    if (mine) {
+        EXPECT_EQ(mine->GetId(), theirs->GetId()) << when << " step " << step;
+    }
 }
 
 void RunEdits(uint32_t seed, int steps) {

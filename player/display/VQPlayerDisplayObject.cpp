@@ -350,8 +350,7 @@ void VQPlayerDisplayObject::SetSize(double pixels, bool width) {
     const VQRect mapped = VQMapRect(rotation, m_localEdgeBounds);
     if (mapped.IsEmpty()) return;
     const double mappedWidth = double(mapped.right) - mapped.left, mappedHeight = double(mapped.bottom) - mapped.top;
-    const double parentWidth = m_parentEdgeBounds.IsEmpty() ? 0 : double(m_parentEdgeBounds.right) - m_parentEdgeBounds.left;
-    const double parentHeight = m_parentEdgeBounds.IsEmpty() ? 0 : double(m_parentEdgeBounds.bottom) - m_parentEdgeBounds.top;
+    const double parentWidth = m_width * 20.0, parentHeight = m_height * 20.0;
     double& scale = width ? m_xscale : m_yscale;
     double& other = width ? m_yscale : m_xscale;
     const double along = width ? mappedWidth : mappedHeight, across = width ? mappedHeight : mappedWidth;

@@ -92,6 +92,40 @@ TEST(PlayerLimits, FarAwayClipsKeepSaneBounds) {
     }
 }
 
+// Regression: _width and _height were taken from the box in the parent held to the int32
+// range of twips, so past about 107 million pixels they stopped growing (or read 0 once
+// the box was moved beyond the range) while getBounds, mapped in doubles, gave its size.
+TEST(PlayerLimits, WidthAndHeightAgreeWithGetBoundsBeyondTheTwipsRange) {
+    TestMovie movie;
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerMovieClip* root = player.Root();
+    Value made = CallMethod(player, root, u"createEmptyMovieClip", {Value(u"box"), Value(1)});
+    VQRenderActionObject* box = made.Dereference();
+    // A square of 2 * 10^7 pixels (4 * 10^8 twips).
+    CallMethod(player, box, u"beginFill", {Value(0xFF0000)});
+    CallMethod(player, box, u"lineTo", {Value(2e7), Value(0)});
+    CallMethod(player, box, u"lineTo", {Value(2e7), Value(2e7)});
+    CallMethod(player, box, u"lineTo", {Value(0), Value(2e7)});
+    CallMethod(player, box, u"endFill", {});
+    const struct {
+        double size, x;
+    } cases[] = {{1e8, 0}, {1.08e8, 0}, {2e8, 0}, {1e9, 0}, {2e8, -1e9}, {2e8, 1e9}};
+    for (const auto& c : cases) {
+        box->SetMember(Value(u"_x"), Value(c.x));
+        box->SetMember(Value(u"_width"), Value(c.size));
+        box->SetMember(Value(u"_height"), Value(c.size));
+        const Value bounds = CallMethod(player, box, u"getBounds", {Value(root)});
+        const double width = LimitsNumberMember(Value(box), u"_width");
+        const double height = LimitsNumberMember(Value(box), u"_height");
+        EXPECT_NEAR(width, c.size, c.size * 1e-4) << c.size << " at " << c.x;
+        EXPECT_NEAR(height, c.size, c.size * 1e-4) << c.size << " at " << c.x;
+        EXPECT_NEAR(LimitsNumberMember(bounds, u"xMax") - LimitsNumberMember(bounds, u"xMin"), width, 1) << c.size;
+        EXPECT_NEAR(LimitsNumberMember(bounds, u"yMax") - LimitsNumberMember(bounds, u"yMin"), height, 1) << c.size;
+    }
+}
+
 // Regression: an interval whose function sets two more doubled the timers every frame
 // (750 MB in 16 frames); setInterval makes no more once the cap is reached, and says so.
 TEST(PlayerLimits, IntervalsThatMakeIntervalsStopAtTheCap) {

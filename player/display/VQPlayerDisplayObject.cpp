@@ -12,6 +12,7 @@
 #include "player/display/VQRenderActionButton.h"
 #include "player/display/VQRenderDisplayList.h"
 #include "render/filters/VQRenderSurfaceFilter.h"
+#include "script/exec/VQActionCalls.h"
 #include "script/value/VQActionHeap.h"
 #include "script/value/VQActionNames.h"
 #include "script/value/VQRenderActionVariable.h"
@@ -238,6 +239,37 @@ bool VQPlayerDisplayObject::SetDefinition(VQRenderDefinition* definition) {
 }
 
 // ---- the SWF property table ----
+
+namespace {
+// Whether the prototype chain of an object holds a member of that name (bounded as the
+// lookups bound it).
+bool ChainHasMember(const VQRenderActionObject* object, const VQRenderActionObject& name) {
+    constexpr int kMaxLinks = 256;
+    for (int links = 0; links < kMaxLinks; ++links) {
+        const VQRenderActionVariable* link = object->FindOwnProtoMember();
+        if (!link) return false;
+        object = link->m_value.Dereference();
+        if (object->GetType() == kActionUndefined && !object->IsCounted()) return false;
+        if (object->FindOwnMember(name)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool VQPlayerDisplayObject::SetMember(const VQRenderActionObject& name, const VQRenderActionObject& value,
+                                      uint32_t flags) {
+    VQActionPlayer* owner = GetEffectiveOwner();
+    VQRenderActionObject* typePrototype = owner ? owner->GetTypePrototype(GetType()) : nullptr;
+    const VQRenderActionVariable* shared = typePrototype ? typePrototype->FindOwnMember(name) : nullptr;
+    if (shared && shared->m_value.GetType() == kActionNativeAccessor && !FindOwnMember(name) &&
+        !ChainHasMember(this, name)) {
+        VQRenderActionObject accessor(shared->m_value);
+        VQRenderActionObject hold(this);
+        VQActionInvokeSetter(owner->GetContext(), accessor, this, value);
+        return true;
+    }
+    return VQRenderActionMovieClip::SetMember(name, value, flags);
+}
 
 bool VQPlayerDisplayObject::GetProperty(int number, VQRenderActionObject& out) {
     if (IsGone()) return false;

@@ -23,6 +23,7 @@
 
 #include "foundation/geometry/VQRect.h"
 #include "foundation/geometry/VQRectArray.h"
+#include "player/drawing/VQDrawingBudget.h"
 #include "render/raster/VQRasterizer.h"
 #include "script/exec/VQActionEventQueue.h"
 #include "script/player/VQActionPlayer.h"
@@ -229,6 +230,8 @@ public:
     bool MayCreateInstance() const;
     // For tests: a lower cap than kMaxInstances.
     void SetInstanceCap(int64_t cap) { m_instanceCap = cap; }
+    // The edges the clips' drawings hold together (player/drawing).
+    VQDrawingBudget& GetDrawingBudget() { return m_drawingBudget; }
     int64_t m_instanceCount = 0;  // display objects alive and not removed, kept by the instances
     // The number of the next unnamed instance ("instance%u"): one sequence for the whole
     // player, so that no two live instances share an automatic name.
@@ -441,6 +444,7 @@ private:
     VQRenderMatrix m_stageMatrix, m_inverseStageMatrix;
     double m_stageTransform[6] = {1, 0, 0, 1, 0, 0};
     int64_t m_instanceCap = kMaxInstances;
+    VQDrawingBudget m_drawingBudget;
     VQRect m_dirtyUnion;
     VQRectArray m_dirtyList;
     int m_factor = 4;

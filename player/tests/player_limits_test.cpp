@@ -221,6 +221,44 @@ TEST(PlayerLimits, ATimelineNeverPlacesWhatEnclosesIt) {
     }
 }
 
+// Regression: the cap of segments held was per clip, so forty clips drawing to their caps
+// took 167 s and 2.34 GB to draw one frame. The drawings of a player share one budget:
+// segments past it are dropped whichever clip draws them, and clear() gives them back.
+TEST(PlayerLimits, TheDrawingsOfAPlayerShareOneBudgetOfSegments) {
+    TestMovie movie;
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    constexpr int64_t kBudget = 500;
+    constexpr int kClips = 4, kSegments = 300;
+    player.GetDrawingBudget().SetCap(kBudget);
+    std::vector<VQPlayerMovieClip*> clips;
+    for (int c = 0; c < kClips; ++c) {
+        const Value made = CallMethod(player, player.Root(), u"createEmptyMovieClip",
+                                      {Value(VQString::Formatted(u"c%d", c)), Value(int32_t(c + 1))});
+        auto* clip = dynamic_cast<VQPlayerMovieClip*>(const_cast<Value&>(made).Dereference());
+        ASSERT_TRUE(clip);
+        clips.push_back(clip);
+        CallMethod(player, clip, u"lineStyle", {Value(1), Value(0x3366CC)});
+        const Value lineTo = MemberOf(clip, u"lineTo");
+        for (int i = 0; i < kSegments; ++i) CallNative(player, lineTo, clip, {Value((i % 50) * 10), Value((i % 2) * 200)});
+    }
+    std::vector<int64_t> held;
+    for (VQPlayerMovieClip* clip : clips) held.push_back(clip->GetDrawing().GetShape().GetEdges().GetCount());
+    EXPECT_EQ(held, (std::vector<int64_t>{300, 200, 0, 0}));
+    EXPECT_EQ(player.GetDrawingBudget().GetHeld(), kBudget);
+    ASSERT_EQ(player.traces.reports.size(), 3u);  // once for each clip that dropped some
+    EXPECT_NE(player.traces.reports[0].find("at most 500 segments together"), std::string::npos);
+    EXPECT_FALSE(player.RenderAll().IsEmpty());
+    // What a clear gives back, another clip may draw.
+    CallMethod(player, clips[0], u"clear", {});
+    EXPECT_EQ(player.GetDrawingBudget().GetHeld(), 200);
+    CallMethod(player, clips[3], u"lineStyle", {Value(1), Value(0)});
+    for (int i = 0; i < kSegments; ++i) CallMethod(player, clips[3], u"lineTo", {Value(i), Value(i % 7)});
+    EXPECT_EQ(clips[3]->GetDrawing().GetShape().GetEdges().GetCount(), kSegments);
+    EXPECT_EQ(player.GetDrawingBudget().GetHeld(), 500);
+}
+
 // Regression: a clip held every segment a script drew (10^6 lineTo calls: 830 MB and a
 // minute a frame). The drawing keeps its cap of edges, drops the rest with one report,
 // still closes its fill from the last segment kept, and starts afresh after clear().

@@ -32,6 +32,7 @@
 #include "swf/transform/VQRenderMatrix.h"
 
 class VQPlayerDisplayObject;
+struct VQDrawState;
 class VQPlayerFrameClock;
 class VQPlayerMovieClip;
 class VQRenderActionButton;
@@ -218,9 +219,12 @@ public:
     void RetireInstance(VQPlayerDisplayObject* instance);
     void RequestUpdate();
     // The text field the authoring stage edits in place (edit mode), or null; the field
-    // sets it when its edit mode begins and clears it when it ends or the field goes.
+    // sets it when its edit mode begins and clears it when it ends or the field goes. It
+    // lies above everything: its display list passes it by, and the player draws and
+    // hit-tests it after all levels (IsDrawingEditedField while it does).
     VQPlayerDisplayObject* GetEditedTextField() const { return m_editedTextField; }
     void SetEditedTextField(VQPlayerDisplayObject* field) { m_editedTextField = field; }
+    bool IsDrawingEditedField() const { return m_drawingEditedField; }
     // The instance "__background__" at depth -16384 of the levels: it shows the
     // background colour over the whole view and stays when levels come and go.
     VQPlayerDisplayObject* GetBackgroundInstance() const;
@@ -366,6 +370,7 @@ protected:
 private:
     friend class VQRenderDisplayList;
     VQPlayerDisplayObject* m_editedTextField = nullptr;  // not held
+    bool m_drawingEditedField = false;
     void BuildBackground();
     void EmptyRemovedInstances();
     void RemoveLevel(int level);
@@ -386,6 +391,8 @@ private:
     std::string FolderOfTarget(VQRenderActionObject* target) const;
     void FireInterval(int32_t id);
     void DrawLevels();
+    // The edited text field, on top of what the levels drew.
+    void DrawEditedTextField(const VQDrawState& state);
     // The levels drawn in hit mode into the one-pixel region PrepareHitTest set.
     void DrawLevelsForHit();
     // Runs a hit test with the state flags given, takes the owners and resets.

@@ -511,6 +511,46 @@ TEST_F(TextFieldObject, EditModeMakesTheFieldThePlayersEditedField) {
     EXPECT_EQ(player.GetEditedTextField(), nullptr);
 }
 
+// Regression: the edited field was drawn and hit-tested in its place among its siblings,
+// so a clip above it, or another level, covered the text being edited.
+TEST(TextEditedField, IsDrawnAndHitAboveEveryLevel) {
+    TextPlayer player([](TestMovie& movie) {
+        movie.Rectangle(2, VQRect(0, 0, 2000, 2000), 0xFF0000FF);
+        movie.Place(movie.Sprite(3, 1), 0, 2, 1);
+        movie.Place(movie.root, 0, 3, VQPlayerDisplayObject::kDepthOffset + 10, "cover");
+    });
+    TestMovie top;
+    top.Rectangle(1, VQRect(400, 0, 3000, 2000), 0x0000FFFF);
+    top.Place(top.root, 0, 1, VQPlayerDisplayObject::kDepthOffset + 1);
+    player.LoadDictionaryIntoLevel(1, top.dictionary, 12 << 8);
+    Field* field = player.AddField("f", 1, 100, 100);
+    field->SetMember(u"text", Value(u"edited"));
+    player.Frames(1);
+    auto pixel = [&player](int x, int y) {
+        const uint8_t* p = player.GetMainRasterizer().GetTargetRow(y) + 4 * x;
+        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    };
+    player.RenderAll();
+    ASSERT_EQ(pixel(10, 12), 0xFF0000u);  // the clip above the field
+    ASSERT_EQ(pixel(30, 12), 0x0000FFu);  // level 1
+    ASSERT_NE(player.HitTestButton(10, 12), field);
+    // Edit mode sizes the field to its text (36 by 14 pixels) on a white background; the
+    // points lie below the glyphs.
+    field->BeginEditing(nullptr, nullptr);
+    player.RenderAll();
+    EXPECT_EQ(pixel(10, 12), 0xFFFFFFu);
+    EXPECT_EQ(pixel(30, 12), 0xFFFFFFu);
+    EXPECT_EQ(pixel(60, 12), 0x0000FFu);  // beside the field
+    EXPECT_EQ(pixel(10, 50), 0xFF0000u);  // below it
+    EXPECT_EQ(player.HitTestButton(10, 12), field);
+    EXPECT_EQ(player.HitTestButton(30, 12), field);
+    EXPECT_NE(player.HitTestButton(10, 50), field);
+    field->EndEditing();
+    player.RenderAll();
+    EXPECT_EQ(pixel(10, 12), 0xFF0000u);
+    EXPECT_NE(player.HitTestButton(10, 12), field);
+}
+
 TEST_F(TextFieldObject, AFieldWithoutParentOrDefinitionTakesTextAndFormats) {
     Value made = CallNative(player, MemberOf(MemberOf(MemberOf(player.GetGlobalObject(), u"TextField").Dereference(),
                                                       u"prototype").Dereference(),

@@ -532,6 +532,8 @@ bool VQRenderActionTextField::IsEditedField() const {
 }
 
 void VQRenderActionTextField::Render(const VQDrawState& state) {
+    // The edited field lies above every level: the player draws it after them.
+    if (IsEditedField() && !state.asClip && !m_player->IsDrawingEditedField()) return;
     if (m_requests & (kRebuildText | kLayout | kLayoutFormats | kAutoSizeChanged)) LayoutPass(false);
     if (m_fieldFlags & kEditMode) {
         if (m_player && m_player->IsPaused()) UpdateCaret(true);

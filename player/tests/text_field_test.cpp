@@ -413,6 +413,34 @@ TEST_F(TextFieldObject, OnScrollerIsSentOncePerChangeWhenAHandlerEditsTheText) {
     EXPECT_TRUE(player.traces.reports.empty());
 }
 
+TEST_F(TextFieldObject, AnOnScrollerHandlerThatAddsALineHearsOfItAtTheNextFrame) {
+    // Regression: the handler's own line changed maxscroll inside the text setter, which
+    // sent onScroller again from within the handler, down to the engine's depth limit.
+    Field* field = player.AddField("f", 1, 200, 30);
+    field->SetMember(u"type", Value(u"input"));
+    // f.onScroller = function () { trace("scrolled"); f.text += "\nline"; }
+    VQActionAssembler body;
+    body.Push("scrolled").Trace();
+    body.Push("f").GetVariable().Push("text").Push("f").GetVariable().Push("text").GetMember().Push("\nline").StringAdd();
+    body.SetMember();
+    VQActionAssembler a;
+    a.Push("f").GetVariable().Push("onScroller").DefineFunction("", {}, body).SetMember();
+    RunScript(player, a);
+    player.GetSelectionObject()->SetFocus(field);
+    ASSERT_TRUE(field->HasFlag(VQPlayerDisplayObject::kFocused));
+    player.TakeText();
+    field->SetMember(u"text", Value(u"a\nb\nc\nd"));
+    EXPECT_EQ(player.TakeText(), "scrolled\n");
+    EXPECT_EQ(TextOf(*field), "a\nb\nc\nd\nline");
+    // The line the handler added is a change of its own: one event in the next frame.
+    for (int frame = 0; frame < 2; ++frame) {
+        player.Frames(1);
+        EXPECT_EQ(player.TakeText(), "scrolled\n") << frame;
+    }
+    EXPECT_EQ(TextOf(*field), "a\nb\nc\nd\nline\nline\nline");
+    EXPECT_TRUE(player.traces.reports.empty());
+}
+
 TEST_F(TextFieldObject, TextColorRecoloursTheTextAndIsWhatGetTextFormatReports) {
     // Regression: textColor was stored and drawn with nowhere.
     Field* field = player.AddField("f", 1, 200, 100);

@@ -156,7 +156,8 @@ public:
     bool RemoveListener(const VQRenderActionObject& listener);
     // Calls the field's own handler of the event, then every listener's.
     void SendEvent(Property handler, const char16_t* name);
-    // "onScroller" when the scroll changed and the field has the focus.
+    // "onScroller" when the scroll changed and the field has the focus; never from
+    // within its own handlers: a change they make is sent in the next frame.
     void SendScrollerIfDue();
     // The "text" value built from the records.
     void RebuildTextValue();
@@ -427,6 +428,8 @@ private:
     VQPoint m_pressPoint{0, 0};
     int32_t m_selectionAnchor = -1, m_selectionFocus = -1, m_selectionBegin = -1, m_selectionEnd = -1;
     bool m_scrollChanged = false;
+    bool m_sendingScroller = false;  // the onScroller handlers run
+    bool m_scrollerNextFrame = false;  // the change the handlers made waits for the next frame
     VQRect m_textArea;
     int32_t m_widestLine = 0;  // the widest line's right before alignment
     VQPoint m_baseOffset{0, 0}, m_translation{0, 0}, m_scrollOffset{0, 0};

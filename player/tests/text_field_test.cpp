@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "player/tests/text_test_support.h"
 #include "player/text/VQRenderActionTextFormatBlockList.h"
+#include "script/builtins/VQRenderActionArray.h"
 #include "script/builtins/VQRenderActionSelection.h"
 #include "swf/text/VQRenderTextFieldDef.h"
 
@@ -356,6 +358,49 @@ TEST_F(TextFormatRuns, AnExportedSelectionCoversTheSameCharactersAsItsText) {
     ASSERT_EQ(list.blocks.size(), 2u);
     EXPECT_EQ(list.blocks.back().begin, 2);
     EXPECT_EQ(list.blocks.back().end, 4);
+}
+
+TEST_F(TextFormatRuns, RunsShareTheirTabStopsAndScriptsHoldTheirOwn) {
+    // Regression: every run kept a copy of its tab stops, so a thousand stops given to
+    // thousands of differently coloured runs took memory of runs times stops (1.17 GB
+    // before the script was stopped).
+    Value source(TF::Create(&player));
+    Value format(TF::Create(&player));
+    VQRenderActionArray* given = VQRenderActionArray::From(&TF::From(&source)->GetProperty(TF::kTabStops));
+    for (int i = 1; i <= 1000; ++i) given->AppendValue(Value(i * 4));
+    TF::From(&format)->SetProperty(TF::kTabStops, TF::From(&source)->GetProperty(TF::kTabStops));
+    for (int32_t i = 0; i < 6; ++i) {
+        TF::From(&format)->SetProperty(TF::kColor, Value(i * 0x10));
+        CallMethod(player, field, u"setTextFormat", {Value(i), Value(i + 1), format});
+    }
+    std::set<const TF*> formats;
+    std::set<const void*> arrays, twips;
+    for (int32_t i = 0; i < 6; ++i) {
+        formats.insert(FormatAt(*field, i));
+        arrays.insert(FormatAt(*field, i)->GetTabStopsArray());
+        twips.insert(FormatAt(*field, i)->GetTabStops().data());
+        ASSERT_EQ(FormatAt(*field, i)->GetTabStops().size(), 1000u) << i;
+    }
+    EXPECT_EQ(formats.size(), 6u);
+    EXPECT_EQ(arrays.size(), 1u);
+    EXPECT_EQ(twips.size(), 1u);
+    // The arrays scripts hold are their own: changing them changes no run.
+    const Value formatStops = MemberOf(format.Dereference(), u"tabStops");
+    VQRenderActionArray::From(&formatStops)->SetSize(1);
+    Value read = CallMethod(player, field, u"getTextFormat", {Value(2)});
+    const Value readValue = MemberOf(read.Dereference(), u"tabStops");
+    VQRenderActionArray* readStops = VQRenderActionArray::From(&readValue);
+    ASSERT_EQ(readStops->GetCount(), 1000);
+    readStops->SetSize(0);
+    EXPECT_EQ(FormatAt(*field, 2)->GetTabStopsArray()->GetCount(), 1000);
+    // A run given other stops takes them alone.
+    Value other(TF::Create(&player));
+    const Value otherStops = MemberOf(other.Dereference(), u"tabStops");
+    VQRenderActionArray::From(&otherStops)->AppendValue(Value(5));
+    CallMethod(player, field, u"setTextFormat", {Value(2), Value(3), other});
+    EXPECT_EQ(FormatAt(*field, 2)->GetTabStops(), (std::vector<int32_t>{100}));
+    EXPECT_EQ(FormatAt(*field, 3)->GetTabStops().size(), 1000u);
+    EXPECT_EQ(FormatAt(*field, 1)->GetTabStopsArray()->GetCount(), 1000);
 }
 
 TEST_F(TextFormatRuns, EqualFormatsAreSharedAfterNormalising) {

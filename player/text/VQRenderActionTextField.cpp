@@ -500,6 +500,7 @@ void VQRenderActionTextField::Clear() {
     m_chars.RemoveAll();
     m_currentFormat.Set(nullptr);
     m_scriptNewFormat.Set(nullptr);
+    m_givenTabStops.Set(nullptr);
     m_parseFormats.clear();
     m_spareFormats.clear();
     m_restrict.clear();
@@ -528,6 +529,7 @@ void VQRenderActionTextField::VisitReferences(VQActionReferenceVisitor& visitor)
     };
     visit(m_currentFormat.Get());
     visit(m_scriptNewFormat.Get());
+    visit(m_givenTabStops.Get());
     for (VQCountedFormat& format : m_parseFormats) visit(format.Get());
     for (VQCountedFormat& format : m_spareFormats) visit(format.Get());
     m_chars.ForEachFormat(visit);

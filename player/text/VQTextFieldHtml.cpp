@@ -184,7 +184,7 @@ VQRenderActionTextFormat& VQRenderActionTextField::FormatForTag() {
             fresh = VQRenderActionTextFormat::Create(m_player);
             m_currentFormat.Set(fresh);
         }
-        fresh->CopyFrom(*previous.Get());
+        fresh->CopyFrom(*previous.Get(), true);
         m_tagFormat = fresh;
     }
     return *m_currentFormat.Get();
@@ -278,7 +278,7 @@ void VQRenderActionTextField::StartTag(VQHTMLTag* tag, uintptr_t, bool* abort) {
         if (Attribute(attributes, u"tabstops", value)) {
             // The stops replace those of the text around the tag.
             VQRenderActionTextFormat& format = FormatForTag();
-            if (VQRenderActionArray* stops = format.GetTabStopsArray()) {
+            if (VQRenderActionArray* stops = format.GetOwnTabStopsArray()) {
                 stops->SetSize(0);
                 int start = 0;
                 for (;;) {

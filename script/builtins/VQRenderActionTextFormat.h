@@ -72,6 +72,7 @@ public:
     // The properties as stored (undefined until set; tabStops refers to an array).
     const VQRenderActionObject& GetProperty(Property p) const { return m_properties[p]; }
     void SetProperty(Property p, const VQRenderActionObject& value);
+    // The tabStops array, to read (it may be shared).
     VQRenderActionArray* GetTabStopsArray() const;
     // The tabStops array to change in place: one of this format's own (a copy of the
     // shared one when it shares).

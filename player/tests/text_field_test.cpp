@@ -435,22 +435,29 @@ TEST_F(TextFormatRuns, SettingsThatBringNoTextKeepTheRecordsAndTheirFormats) {
 }  // namespace
 
 namespace {
-TEST_F(TextFieldObject, OnScrollerIsSentOncePerChangeWhenAHandlerEditsTheText) {
-    // Regression: the scroll-changed flag was cleared after the handlers ran, so a handler
-    // that edits the text got the same change again, down to the engine's depth limit.
+// A focused input field "f" whose onScroller handler traces "scrolled" and appends the
+// given text: f.onScroller = function () { trace("scrolled"); f.text += appended; }
+Field* FocusedFieldWhoseOnScrollerAppends(TextPlayer& player, const char* appended) {
     Field* field = player.AddField("f", 1, 200, 30);
-    field->SetMember(u"wordWrap", Value(true));
     field->SetMember(u"type", Value(u"input"));
     VQActionAssembler body;
     body.Push("scrolled").Trace();
-    body.Push("f").GetVariable().Push("text").Push("f").GetVariable().Push("text").GetMember().Push("x").StringAdd();
+    body.Push("f").GetVariable().Push("text").Push("f").GetVariable().Push("text").GetMember().Push(appended).StringAdd();
     body.SetMember();
     VQActionAssembler a;
     a.Push("f").GetVariable().Push("onScroller").DefineFunction("", {}, body).SetMember();
     RunScript(player, a);
     player.GetSelectionObject()->SetFocus(field);
-    ASSERT_TRUE(field->HasFlag(VQPlayerDisplayObject::kFocused));
+    EXPECT_TRUE(field->HasFlag(VQPlayerDisplayObject::kFocused));
     player.TakeText();
+    return field;
+}
+
+TEST_F(TextFieldObject, OnScrollerIsSentOncePerChangeWhenAHandlerEditsTheText) {
+    // Regression: the scroll-changed flag was cleared after the handlers ran, so a handler
+    // that edits the text got the same change again, down to the engine's depth limit.
+    Field* field = FocusedFieldWhoseOnScrollerAppends(player, "x");
+    field->SetMember(u"wordWrap", Value(true));
     // More lines than fit: maxscroll changes.
     field->SetMember(u"text", Value(u"a\nb\nc\nd\ne\nf"));
     EXPECT_EQ(player.TakeText(), "scrolled\n");
@@ -461,19 +468,7 @@ TEST_F(TextFieldObject, OnScrollerIsSentOncePerChangeWhenAHandlerEditsTheText) {
 TEST_F(TextFieldObject, AnOnScrollerHandlerThatAddsALineHearsOfItAtTheNextFrame) {
     // Regression: the handler's own line changed maxscroll inside the text setter, which
     // sent onScroller again from within the handler, down to the engine's depth limit.
-    Field* field = player.AddField("f", 1, 200, 30);
-    field->SetMember(u"type", Value(u"input"));
-    // f.onScroller = function () { trace("scrolled"); f.text += "\nline"; }
-    VQActionAssembler body;
-    body.Push("scrolled").Trace();
-    body.Push("f").GetVariable().Push("text").Push("f").GetVariable().Push("text").GetMember().Push("\nline").StringAdd();
-    body.SetMember();
-    VQActionAssembler a;
-    a.Push("f").GetVariable().Push("onScroller").DefineFunction("", {}, body).SetMember();
-    RunScript(player, a);
-    player.GetSelectionObject()->SetFocus(field);
-    ASSERT_TRUE(field->HasFlag(VQPlayerDisplayObject::kFocused));
-    player.TakeText();
+    Field* field = FocusedFieldWhoseOnScrollerAppends(player, "\nline");
     field->SetMember(u"text", Value(u"a\nb\nc\nd"));
     EXPECT_EQ(player.TakeText(), "scrolled\n");
     EXPECT_EQ(TextOf(*field), "a\nb\nc\nd\nline");

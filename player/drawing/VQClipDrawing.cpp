@@ -18,7 +18,7 @@ VQClipDrawing::~VQClipDrawing() {
 }
 
 VQDrawingBudget* VQClipDrawing::Budget() const {
-    VQRenderer* player = m_clip.GetRenderer();
+    VQRenderer* player = m_leftBudget ? nullptr : m_clip.GetRenderer();
     return player ? &player->GetDrawingBudget() : nullptr;
 }
 
@@ -28,6 +28,12 @@ void VQClipDrawing::CountEdges() {
     const int64_t edges = m_shape->GetEdges().GetCount();
     budget->Change(edges - m_counted);
     m_counted = edges;
+}
+
+void VQClipDrawing::LeaveBudget() {
+    if (VQDrawingBudget* budget = Budget()) budget->Change(-m_counted);
+    m_counted = 0;
+    m_leftBudget = true;
 }
 
 void VQClipDrawing::DropRecords() {
@@ -67,6 +73,8 @@ void VQClipDrawing::MoveTo(const VQPoint& point) {
 }
 
 bool VQClipDrawing::Fits() {
+    // Nothing drawn into a removed clip shows.
+    if (m_leftBudget) return false;
     const bool clipFits = m_shape->GetEdges().GetCount() < m_maxEdges;
     const VQDrawingBudget* budget = Budget();
     if (clipFits && (!budget || budget->Allows(1))) return true;

@@ -52,6 +52,9 @@ public:
     void EndFill();
     // Empties the shape, its styles and its bounds.
     void Clear();
+    // The clip left the display list: its edges leave the player's budget (the shape stays
+    // as it was), and segments drawn into it from now on are dropped.
+    void LeaveBudget();
 
     // Segments dropped at either cap since the last Clear.
     int64_t GetDroppedSegments() const { return m_dropped; }
@@ -88,6 +91,7 @@ private:
     int m_recordCount = 0;
     int64_t m_dropped = 0;
     int64_t m_counted = 0;  // the edges this drawing holds in the player's budget
+    bool m_leftBudget = false;
     int32_t m_maxEdges = kMaxEdges;
     bool m_drawingMask = false;
 };

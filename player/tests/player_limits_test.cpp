@@ -259,6 +259,49 @@ TEST(PlayerLimits, TheDrawingsOfAPlayerShareOneBudgetOfSegments) {
     EXPECT_EQ(player.GetDrawingBudget().GetHeld(), 500);
 }
 
+// A drawing gives its edges back to its player's budget: never after the player is gone.
+TEST(PlayerLimits, ADrawnClipHeldOutsideOutlivesItsPlayer) {
+    Value kept;
+    {
+        TestMovie movie;
+        TracingPlayer player;
+        player.Load(movie);
+        player.Frames(1);
+        kept = CallMethod(player, player.Root(), u"createEmptyMovieClip", {Value(u"c"), Value(1)});
+        CallMethod(player, kept.Dereference(), u"lineStyle", {Value(1), Value(0)});
+        for (int i = 0; i < 10; ++i) CallMethod(player, kept.Dereference(), u"lineTo", {Value(i * 10), Value(i % 2)});
+        EXPECT_EQ(player.GetDrawingBudget().GetHeld(), 10);
+    }
+    // The drawing went with the player's teardown; dropping the value touches no player.
+    kept.SetUndefined();
+}
+
+// Regression: a removed clip kept its edges in the budget for as long as anything held
+// it, so a clip drawn after it got none of its segments.
+TEST(PlayerLimits, ARemovedClipsDrawingLeavesTheBudgetForOthers) {
+    TestMovie movie;
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    player.GetDrawingBudget().SetCap(100);
+    Value first = CallMethod(player, player.Root(), u"createEmptyMovieClip", {Value(u"a"), Value(1)});
+    CallMethod(player, first.Dereference(), u"lineStyle", {Value(1), Value(0)});
+    for (int i = 0; i < 100; ++i) CallMethod(player, first.Dereference(), u"lineTo", {Value(i), Value(i % 2)});
+    EXPECT_EQ(player.GetDrawingBudget().GetHeld(), 100);
+    CallMethod(player, first.Dereference(), u"removeMovieClip", {});
+    EXPECT_EQ(player.GetDrawingBudget().GetHeld(), 0);
+    // What is drawn into the removed clip shows nowhere and is dropped.
+    CallMethod(player, first.Dereference(), u"lineTo", {Value(5), Value(5)});
+    EXPECT_EQ(player.GetDrawingBudget().GetHeld(), 0);
+    player.Frames(1);
+    Value second = CallMethod(player, player.Root(), u"createEmptyMovieClip", {Value(u"b"), Value(2)});
+    CallMethod(player, second.Dereference(), u"lineStyle", {Value(1), Value(0)});
+    for (int i = 0; i < 100; ++i) CallMethod(player, second.Dereference(), u"lineTo", {Value(i), Value(i % 2)});
+    auto* drawn = dynamic_cast<VQPlayerMovieClip*>(second.Dereference());
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->GetDrawing().GetShape().GetEdges().GetCount(), 100);
+}
+
 // Regression: a clip held every segment a script drew (10^6 lineTo calls: 830 MB and a
 // minute a frame). The drawing keeps its cap of edges, drops the rest with one report,
 // still closes its fill from the last segment kept, and starts afresh after clear().

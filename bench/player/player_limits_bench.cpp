@@ -9,6 +9,8 @@
 //     one by one with removeMovieClip in the order made (M 0) or the reverse (M 1), or
 //     all at once by their parent's unloadMovie (M 2) (linear in N).
 //   BM_LineToSegments/N: N lineTo segments on one clip, then the frame drawn.
+//   BM_ManyDrawnClips/C: C clips each drawing 100,000 lineTo segments, then the frame
+//     drawn (the work stays bounded however many clips draw).
 //   BM_IntervalsMakingIntervals/F: every interval makes two more, for F frames.
 //   BM_FramesWithoutDrawing/F: 5,000 moving clips played F frames without drawing.
 //   BM_SelfContainingSprite: a sprite placed twice in itself, two frames and a picture.
@@ -202,6 +204,50 @@ void BM_LineToSegments(benchmark::State& state) {
     state.counters["rss_growth_mb"] = grown;
 }
 BENCHMARK(BM_LineToSegments)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ManyDrawnClips(benchmark::State& state) {
+    const int clips = int(state.range(0));
+    constexpr int kSegments = 100000;
+    double grown = 0;
+    int64_t edges = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = ResidentMegabytes();
+        {
+            TestMovie movie;
+            TracingPlayer player;
+            player.Load(movie);
+            player.Frames(1);
+            const Value create = MemberOf(player.Root(), u"createEmptyMovieClip");
+            state.ResumeTiming();
+            for (int c = 0; c < clips; ++c) {
+                const Value made =
+                    CallNative(player, create, player.Root(), {Value(VQString::Formatted(u"c%d", c)), Value(int32_t(c + 1))});
+                VQRenderActionObject* clip = const_cast<Value&>(made).Dereference();
+                const Value lineTo = MemberOf(clip, u"lineTo");
+                CallMethod(player, clip, u"lineStyle", {Value(1), Value(0x3366CC)});
+                CallMethod(player, clip, u"beginFill", {Value(0xFF9900), Value(50)});
+                for (int i = 0; i < kSegments; ++i) {
+                    const double x = 10 + 530.0 * (i % 1000) / 1000, y = 20 + 360.0 * std::fabs(std::sin(i * 0.37 + c));
+                    CallNative(player, lineTo, clip, {Value(x), Value(y)});
+                }
+                CallMethod(player, clip, u"endFill", {});
+            }
+            player.RenderAll();
+            state.PauseTiming();
+            grown = ResidentMegabytes() - before;
+            edges = 0;
+            for (int c = 0; c < clips; ++c) {
+                auto* clip = dynamic_cast<VQPlayerMovieClip*>(player.Child(player.Root(), VQString::Formatted(u"c%d", c).ToUtf8().c_str()));
+                if (clip && clip->FindDrawing()) edges += clip->FindDrawing()->GetShape().GetEdges().GetCount();
+            }
+        }
+        state.ResumeTiming();
+    }
+    state.counters["edges_held"] = double(edges);
+    state.counters["rss_growth_mb"] = grown;
+}
+BENCHMARK(BM_ManyDrawnClips)->Arg(1)->Arg(4)->Arg(40)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_IntervalsMakingIntervals(benchmark::State& state) {
     const int frames = int(state.range(0));

@@ -6,9 +6,12 @@
 // Page Down and Page Up in the focused field, and setTextFormat on a range of the prose.
 //
 // Beside the prose: setTextFormat on a 4,000-character field whose formats carry 10,000
-// tab stops (the layout must not copy the stops of every run), and the heap that 1 MB of
-// htmlText takes (plain prose, and markup that repeats a few formats), measured with the
-// C library's allocation statistics and reported as bytes of heap per byte of htmlText.
+// tab stops (the layout must not copy the stops of every run), the heap that 4,000 runs
+// of different colours keep when each is given a thousand tab stops by a setTextFormat of
+// its own (the runs share the stops), and the heap that 1 MB of htmlText takes (plain
+// prose, markup that repeats a few formats, and tags of different colours nested without
+// end), measured with the C library's allocation statistics and reported as bytes of heap
+// per byte of htmlText.
 //
 // The prose comes from "bible -f gen1:1-50:26 ex1:1-40:38" when the program is installed
 // (apt-get install bible-kjv), else from the file VQ_BENCH_PROSE names.
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <string>
@@ -241,6 +245,36 @@ void BM_SetTextFormatWithManyTabStops(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
+// A setTextFormat a character over 4,000 characters, each of its own colour and all with
+// the same thousand tab stops: the heap the runs keep, per run.
+void BM_TabStopRunsHeap(benchmark::State& state) {
+    constexpr int32_t kRuns = 4000, kStops = 1000;
+    double keptPerRun = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        VQGetActionHeap().ProcessZeroList();
+        Stage stage;
+        stage.field->SetText(VQString(std::u16string(size_t(kRuns), u'a')));
+        VQRenderActionObject stops(VQRenderActionArray::Create(&stage.player));
+        for (int i = 1; i <= kStops; ++i) VQRenderActionArray::From(&stops)->AppendValue(VQRenderActionObject(i * 5));
+        VQRenderActionObject format = FormatWith(stage.player, VQRenderActionTextFormat::kTabStops, stops);
+        VQGetActionHeap().ProcessZeroList();
+        const size_t before = g_heapInUse.load();
+        state.ResumeTiming();
+        for (int32_t i = 0; i < kRuns; ++i) {
+            VQRenderActionTextFormat::From(&format)->SetProperty(VQRenderActionTextFormat::kColor, VQRenderActionObject(i));
+            stage.field->ApplyTextFormat(VQRenderActionTextFormat::From(&format), i, i + 1);
+            if (i % 100 == 0) VQGetActionHeap().ProcessZeroList();
+        }
+        state.PauseTiming();
+        VQGetActionHeap().ProcessZeroList();
+        keptPerRun = double(g_heapInUse.load() - before) / kRuns;
+        state.ResumeTiming();
+    }
+    state.counters["kept_per_run"] = keptPerRun;
+    state.counters["stops"] = kStops;
+}
+
 // setTextFormat of a 200-character range in the middle of the prose (bold on, then
 // off), which lays the text out again.
 void BM_SetTextFormatOnProseRange(benchmark::State& state) {
@@ -262,9 +296,9 @@ void BM_SetTextFormatOnProseRange(benchmark::State& state) {
 
 // 1 MB of htmlText of the kind asked for; the most heap that setting it took, and what it
 // keeps once set, per character of htmlText.
-void HtmlTextHeap(benchmark::State& state, const std::u16string& piece) {
+void HtmlTextHeap(benchmark::State& state, const std::function<std::u16string(int)>& piece) {
     std::u16string html;
-    while (html.size() < 1024 * 1024) html += piece;
+    for (int i = 0; html.size() < 1024 * 1024; ++i) html += piece(i);
     const VQString text(html);
     double peakPerChar = 0, keptPerChar = 0, keptPerTextChar = 0, characters = 0, lines = 0;
     for (auto _ : state) {
@@ -291,8 +325,17 @@ void HtmlTextHeap(benchmark::State& state, const std::u16string& piece) {
     state.counters["html_chars"] = double(html.size());
 }
 
+void HtmlTextHeap(benchmark::State& state, const std::u16string& piece) {
+    HtmlTextHeap(state, [&piece](int) { return piece; });
+}
+
 void BM_HtmlTextMarkupHeap(benchmark::State& state) {
     HtmlTextHeap(state, u"<b>a</b><font size='20' color='#00ff00'>b<i>c</i></font>d<br>");
+}
+
+// Tags of different colours, each around one character, never closed.
+void BM_HtmlTextNestedHeap(benchmark::State& state) {
+    HtmlTextHeap(state, [](int i) { return std::u16string(VQString::Formatted(u"<font color='#%06x'>x", i & 0xFFFFFF).c_str()); });
 }
 
 void BM_HtmlTextProseHeap(benchmark::State& state) {
@@ -308,7 +351,9 @@ BENCHMARK(BM_ScrollProse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageThroughProse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetTextFormatWithManyTabStops)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetTextFormatOnProseRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TabStopRunsHeap)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HtmlTextMarkupHeap)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HtmlTextNestedHeap)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HtmlTextProseHeap)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 

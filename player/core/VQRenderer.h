@@ -23,6 +23,7 @@
 
 #include "foundation/geometry/VQRect.h"
 #include "foundation/geometry/VQRectArray.h"
+#include "player/drawing/VQDrawingBudget.h"
 #include "render/raster/VQRasterizer.h"
 #include "script/exec/VQActionEventQueue.h"
 #include "script/player/VQActionPlayer.h"
@@ -31,6 +32,7 @@
 #include "swf/transform/VQRenderMatrix.h"
 
 class VQPlayerDisplayObject;
+struct VQDrawState;
 class VQPlayerFrameClock;
 class VQPlayerMovieClip;
 class VQRenderActionButton;
@@ -217,9 +219,12 @@ public:
     void RetireInstance(VQPlayerDisplayObject* instance);
     void RequestUpdate();
     // The text field the authoring stage edits in place (edit mode), or null; the field
-    // sets it when its edit mode begins and clears it when it ends or the field goes.
+    // sets it when its edit mode begins and clears it when it ends or the field goes. It
+    // lies above everything: its display list passes it by, and the player draws and
+    // hit-tests it after all levels (IsDrawingEditedField while it does).
     VQPlayerDisplayObject* GetEditedTextField() const { return m_editedTextField; }
     void SetEditedTextField(VQPlayerDisplayObject* field) { m_editedTextField = field; }
+    bool IsDrawingEditedField() const { return m_drawingEditedField; }
     // The instance "__background__" at depth -16384 of the levels: it shows the
     // background colour over the whole view and stays when levels come and go.
     VQPlayerDisplayObject* GetBackgroundInstance() const;
@@ -229,6 +234,8 @@ public:
     bool MayCreateInstance() const;
     // For tests: a lower cap than kMaxInstances.
     void SetInstanceCap(int64_t cap) { m_instanceCap = cap; }
+    // The edges the clips' drawings hold together (player/drawing).
+    VQDrawingBudget& GetDrawingBudget() { return m_drawingBudget; }
     int64_t m_instanceCount = 0;  // display objects alive and not removed, kept by the instances
     // The number of the next unnamed instance ("instance%u"): one sequence for the whole
     // player, so that no two live instances share an automatic name.
@@ -366,6 +373,7 @@ protected:
 private:
     friend class VQRenderDisplayList;
     VQPlayerDisplayObject* m_editedTextField = nullptr;  // not held
+    bool m_drawingEditedField = false;
     void BuildBackground();
     void EmptyRemovedInstances();
     void RemoveLevel(int level);
@@ -386,6 +394,8 @@ private:
     std::string FolderOfTarget(VQRenderActionObject* target) const;
     void FireInterval(int32_t id);
     void DrawLevels();
+    // The edited text field, on top of what the levels drew.
+    void DrawEditedTextField(const VQDrawState& state);
     // The levels drawn in hit mode into the one-pixel region PrepareHitTest set.
     void DrawLevelsForHit();
     // Runs a hit test with the state flags given, takes the owners and resets.
@@ -444,6 +454,7 @@ private:
     VQRenderMatrix m_stageMatrix, m_inverseStageMatrix;
     double m_stageTransform[6] = {1, 0, 0, 1, 0, 0};
     int64_t m_instanceCap = kMaxInstances;
+    VQDrawingBudget m_drawingBudget;
     VQRect m_dirtyUnion;
     VQRectArray m_dirtyList;
     int m_factor = 4;

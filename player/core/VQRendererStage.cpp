@@ -215,6 +215,16 @@ void VQRenderer::DrawLevels() {
     // The background instance comes first (the lowest depth).
     VQDrawState state;
     for (VQRenderDisplayList::Entry* e = m_levels->GetHead(); e; e = e->next) e->instance->Render(state);
+    DrawEditedTextField(state);
+}
+
+void VQRenderer::DrawEditedTextField(const VQDrawState& state) {
+    VQPlayerDisplayObject* field = m_editedTextField;
+    if (!field || field->IsRemoved()) return;
+    VQRenderActionObject hold(field);
+    m_drawingEditedField = true;
+    field->Render(state);
+    m_drawingEditedField = false;
 }
 
 VQRect VQRenderer::RenderAll() {

@@ -14,6 +14,7 @@
 #include "player/display/VQRenderActionButton.h"
 #include "player/display/VQRenderDisplayList.h"
 #include "render/filters/VQRenderSurfaceFilter.h"
+#include "script/exec/VQActionCalls.h"
 #include "script/value/VQActionHeap.h"
 #include "script/value/VQActionNames.h"
 #include "script/value/VQRenderActionVariable.h"
@@ -241,6 +242,37 @@ bool VQPlayerDisplayObject::SetDefinition(VQRenderDefinition* definition) {
 
 // ---- the SWF property table ----
 
+namespace {
+// Whether the prototype chain of an object holds a member of that name (bounded as the
+// lookups bound it).
+bool ChainHasMember(const VQRenderActionObject* object, const VQRenderActionObject& name) {
+    constexpr int kMaxLinks = 256;
+    for (int links = 0; links < kMaxLinks; ++links) {
+        const VQRenderActionVariable* link = object->FindOwnProtoMember();
+        if (!link) return false;
+        object = link->m_value.Dereference();
+        if (object->GetType() == kActionUndefined && !object->IsCounted()) return false;
+        if (object->FindOwnMember(name)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool VQPlayerDisplayObject::SetMember(const VQRenderActionObject& name, const VQRenderActionObject& value,
+                                      uint32_t flags) {
+    VQActionPlayer* owner = GetEffectiveOwner();
+    VQRenderActionObject* typePrototype = owner ? owner->GetTypePrototype(GetType()) : nullptr;
+    const VQRenderActionVariable* shared = typePrototype ? typePrototype->FindOwnMember(name) : nullptr;
+    if (shared && shared->m_value.GetType() == kActionNativeAccessor && !FindOwnMember(name) &&
+        !ChainHasMember(this, name)) {
+        VQRenderActionObject accessor(shared->m_value);
+        VQRenderActionObject hold(this);
+        VQActionInvokeSetter(owner->GetContext(), accessor, this, value);
+        return true;
+    }
+    return VQRenderActionMovieClip::SetMember(name, value, flags);
+}
+
 bool VQPlayerDisplayObject::GetProperty(int number, VQRenderActionObject& out) {
     if (IsGone()) return false;
     if (number == 8 || number == 9) EnsureBounds();
@@ -352,8 +384,7 @@ void VQPlayerDisplayObject::SetSize(double pixels, bool width) {
     const VQRect mapped = VQMapRect(rotation, m_localEdgeBounds);
     if (mapped.IsEmpty()) return;
     const double mappedWidth = double(mapped.right) - mapped.left, mappedHeight = double(mapped.bottom) - mapped.top;
-    const double parentWidth = m_parentEdgeBounds.IsEmpty() ? 0 : double(m_parentEdgeBounds.right) - m_parentEdgeBounds.left;
-    const double parentHeight = m_parentEdgeBounds.IsEmpty() ? 0 : double(m_parentEdgeBounds.bottom) - m_parentEdgeBounds.top;
+    const double parentWidth = m_width * 20.0, parentHeight = m_height * 20.0;
     double& scale = width ? m_xscale : m_yscale;
     double& other = width ? m_yscale : m_xscale;
     const double along = width ? mappedWidth : mappedHeight, across = width ? mappedHeight : mappedWidth;

@@ -84,6 +84,12 @@ public:
     bool ToBoolean() const override { return true; }
     double ToNumber() const override { return kNaN; }
     const char16_t* TypeOf() const override;
+    // A display property is the instance's own whatever its prototype chain holds: when
+    // neither the instance nor its chain has the member (a clip whose registered class
+    // does not extend MovieClip), the write goes through the accessor of its type's
+    // prototype, where reads find it too, instead of making a plain member.
+    bool SetMember(const VQRenderActionObject& name, const VQRenderActionObject& value, uint32_t flags = 0) override;
+    using VQRenderActionMovieClip::SetMember;
 
     // ---- the engine's display-object interface ----
     void GetPath(VQString& out) const override;

@@ -46,8 +46,11 @@ void VQPlayerDisplayObject::UpdateBounds(VQPlayerDisplayObject* origin) {
         const VQRenderMatrix& matrix = m_placement.GetMatrix();
         m_parentEdgeBounds = VQMapRect(matrix, m_localEdgeBounds);
         m_parentBounds = VQGrowRect(VQMapRect(matrix, m_localBounds), m_filterMargin.x, m_filterMargin.y);
-        m_width = (double(m_parentEdgeBounds.right) - m_parentEdgeBounds.left) / 20.0;
-        m_height = (double(m_parentEdgeBounds.bottom) - m_parentEdgeBounds.top) / 20.0;
+        // The size from the corners in 64 bits: the box in the parent may be wider than
+        // the int32 range of twips its rectangle is held to.
+        const VQMappedBox box = VQMapCorners(matrix, m_localEdgeBounds);
+        m_width = double(box.right - box.left) / 20.0;
+        m_height = double(box.bottom - box.top) / 20.0;
         if (this != origin) {
             m_globalEdgeRect = VQMapRect(m_globalMatrix, m_localEdgeBounds);
             m_globalRect = VQGrowRect(VQMapRect(m_globalMatrix, m_localBounds), m_filterMargin.x, m_filterMargin.y);

@@ -334,6 +334,8 @@ void VQPlayerMovieClip::Remove(bool keepQueued, bool fireUnload) {
     if (!keepQueued && m_player) m_player->RemovePendingCallsOf(this);
     if (fireUnload && !IsRemoved()) QueueEvent(2);
     VQPlayerDisplayObject::Remove(keepQueued, fireUnload);
+    // Scripts may keep the clip long after: its drawing no longer counts against those shown.
+    if (m_drawing) m_drawing->LeaveBudget();
 }
 
 void VQPlayerMovieClip::Unload() {

@@ -8,6 +8,27 @@
 #include "foundation/geometry/VQRect.h"
 #include "swf/transform/VQRenderMatrix.h"
 
+// The box around the four corners of a non-empty rectangle mapped as the matrix maps
+// points, in 64 bits: {left, top, right, bottom}.
+struct VQMappedBox {
+    int64_t left, top, right, bottom;
+};
+inline VQMappedBox VQMapCorners(const VQRenderMatrix& matrix, const VQRect& rect) {
+    auto times = [](int32_t fixed, int32_t v) { return (int64_t(fixed) * v) >> 16; };
+    VQMappedBox box{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    for (const int32_t x : {rect.left, rect.right}) {
+        for (const int32_t y : {rect.top, rect.bottom}) {
+            const int64_t mx = times(matrix.a, x) + matrix.tx + (matrix.c != 0 ? times(matrix.c, y) : 0);
+            const int64_t my = times(matrix.d, y) + matrix.ty + (matrix.b != 0 ? times(matrix.b, x) : 0);
+            box.left = std::min(box.left, mx);
+            box.right = std::max(box.right, mx);
+            box.top = std::min(box.top, my);
+            box.bottom = std::max(box.bottom, my);
+        }
+    }
+    return box;
+}
+
 // The bounds of the mapped rectangle; empty stays empty. The corners are mapped as the
 // matrix maps points, but in 64 bits and held to the int32 range (INT32_MIN marks the
 // empty rectangle): content placed far away (an _x of 10^8 pixels) ends at the edge of
@@ -16,20 +37,9 @@ inline VQRect VQMapRect(const VQRenderMatrix& matrix, const VQRect& rect) {
     VQRect out;
     if (rect.IsEmpty()) return out;
     if (rect.right == rect.left && rect.bottom == rect.top) return VQRect(0, 0, 0, 0);
-    auto times = [](int32_t fixed, int32_t v) { return (int64_t(fixed) * v) >> 16; };
     auto hold = [](int64_t v) { return int32_t(v < INT32_MIN + 1 ? INT32_MIN + 1 : v > INT32_MAX ? INT32_MAX : v); };
-    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
-    for (const int32_t x : {rect.left, rect.right}) {
-        for (const int32_t y : {rect.top, rect.bottom}) {
-            const int64_t mx = times(matrix.a, x) + matrix.tx + (matrix.c != 0 ? times(matrix.c, y) : 0);
-            const int64_t my = times(matrix.d, y) + matrix.ty + (matrix.b != 0 ? times(matrix.b, x) : 0);
-            left = std::min(left, mx);
-            right = std::max(right, mx);
-            top = std::min(top, my);
-            bottom = std::max(bottom, my);
-        }
-    }
-    return VQRect(hold(left), hold(top), hold(right), hold(bottom));
+    const VQMappedBox box = VQMapCorners(matrix, rect);
+    return VQRect(hold(box.left), hold(box.top), hold(box.right), hold(box.bottom));
 }
 
 // Grown by d on every side (clamped to the int32 range); empty stays empty.

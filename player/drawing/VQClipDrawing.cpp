@@ -1,6 +1,8 @@
 #include "player/drawing/VQClipDrawing.h"
 
+#include "player/core/VQRenderer.h"
 #include "player/display/VQPlayerMovieClip.h"
+#include "player/drawing/VQDrawingBudget.h"
 #include "player/drawing/VQDrawingShape.h"
 #include "render/raster/VQRasterFillStyle.h"
 #include "render/raster/VQRenderDrawTarget.h"
@@ -10,7 +12,29 @@
 
 VQClipDrawing::VQClipDrawing(VQPlayerMovieClip& clip) : m_clip(clip), m_shape(std::make_unique<VQDrawingShape>()) {}
 
-VQClipDrawing::~VQClipDrawing() { DropRecords(); }
+VQClipDrawing::~VQClipDrawing() {
+    DropRecords();
+    if (VQDrawingBudget* budget = Budget()) budget->Change(-m_counted);
+}
+
+VQDrawingBudget* VQClipDrawing::Budget() const {
+    VQRenderer* player = m_leftBudget ? nullptr : m_clip.GetRenderer();
+    return player ? &player->GetDrawingBudget() : nullptr;
+}
+
+void VQClipDrawing::CountEdges() {
+    VQDrawingBudget* budget = Budget();
+    if (!budget) return;
+    const int64_t edges = m_shape->GetEdges().GetCount();
+    budget->Change(edges - m_counted);
+    m_counted = edges;
+}
+
+void VQClipDrawing::LeaveBudget() {
+    if (VQDrawingBudget* budget = Budget()) budget->Change(-m_counted);
+    m_counted = 0;
+    m_leftBudget = true;
+}
 
 void VQClipDrawing::DropRecords() {
     VQDeleteRasterFillStyles(m_records);
@@ -19,6 +43,7 @@ void VQClipDrawing::DropRecords() {
 }
 
 void VQClipDrawing::ShapeChanged(bool invalidate) {
+    CountEdges();
     m_clip.MarkBoundsStale();
     m_clip.EnsureBounds();
     // A picture the clip draws through shows the old drawing.
@@ -48,10 +73,18 @@ void VQClipDrawing::MoveTo(const VQPoint& point) {
 }
 
 bool VQClipDrawing::Fits() {
-    if (m_shape->GetEdges().GetCount() < m_maxEdges) return true;
-    if (m_dropped++ == 0)
+    // Nothing drawn into a removed clip shows.
+    if (m_leftBudget) return false;
+    const bool clipFits = m_shape->GetEdges().GetCount() < m_maxEdges;
+    const VQDrawingBudget* budget = Budget();
+    if (clipFits && (!budget || budget->Allows(1))) return true;
+    if (m_dropped++ == 0) {
         VQActionEngine::Get().Report(
-            VQString::Formatted(u"a clip's drawing holds at most %d segments; the rest are dropped", int(m_maxEdges)));
+            clipFits ? VQString::Formatted(u"the drawings of a movie hold at most %d segments together; the rest are dropped",
+                                           int(budget->GetCap()))
+                     : VQString::Formatted(u"a clip's drawing holds at most %d segments; the rest are dropped",
+                                           int(m_maxEdges)));
+    }
     return false;
 }
 

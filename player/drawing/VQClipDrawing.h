@@ -14,6 +14,7 @@
 #include "foundation/geometry/VQPoint.h"
 #include "foundation/geometry/VQRect.h"
 
+class VQDrawingBudget;
 class VQFillStyle;
 class VQPlayerMovieClip;
 class VQRasterFillStyle;
@@ -23,9 +24,10 @@ struct VQDrawState;
 
 class VQClipDrawing {
 public:
-    // Edges one clip's drawing holds: segments past it are dropped (the pen stays at the
-    // last one kept), so that a script drawing millions of segments neither exhausts
-    // memory nor takes minutes a frame to draw.
+    // Edges one clip's drawing holds: segments past it, or past the budget of the
+    // player's drawings together (VQDrawingBudget), are dropped (the pen stays at the
+    // last one kept), so that a script drawing millions of segments, in one clip or in
+    // many, neither exhausts memory nor takes minutes a frame to draw.
     static constexpr int32_t kMaxEdges = 1 << 16;
     // For tests: a lower cap.
     void SetMaxEdges(int32_t edges) { m_maxEdges = edges; }
@@ -50,8 +52,11 @@ public:
     void EndFill();
     // Empties the shape, its styles and its bounds.
     void Clear();
+    // The clip left the display list: its edges leave the player's budget (the shape stays
+    // as it was), and segments drawn into it from now on are dropped.
+    void LeaveBudget();
 
-    // Segments dropped at kMaxEdges since the last Clear.
+    // Segments dropped at either cap since the last Clear.
     int64_t GetDroppedSegments() const { return m_dropped; }
 
     // ---- what the clip reads ----
@@ -76,12 +81,17 @@ private:
     void MakeRecords();
     // Whether one more segment fits; counts (and reports once) a segment that does not.
     bool Fits();
+    // The player's budget (null without a player), and the shape's edges counted in it.
+    VQDrawingBudget* Budget() const;
+    void CountEdges();
 
     VQPlayerMovieClip& m_clip;
     std::unique_ptr<VQDrawingShape> m_shape;
     VQRasterFillStyle* m_records = nullptr;  // made by EndFill
     int m_recordCount = 0;
     int64_t m_dropped = 0;
+    int64_t m_counted = 0;  // the edges this drawing holds in the player's budget
+    bool m_leftBudget = false;
     int32_t m_maxEdges = kMaxEdges;
     bool m_drawingMask = false;
 };

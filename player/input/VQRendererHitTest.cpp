@@ -32,6 +32,7 @@ void VQRenderer::DrawLevelsForHit() {
     VQDrawState state;
     state.hit = true;
     for (VQRenderDisplayList::Entry* e = m_levels->GetHead(); e; e = e->next) e->instance->Render(state);
+    DrawEditedTextField(state);
 }
 
 int VQRenderer::RunHitTest(int32_t x, int32_t y, uint32_t flags, VQPlayerDisplayObject** owners, int maxOwners) {

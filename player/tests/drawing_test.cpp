@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "player/tests/PlayerTestSupport.h"
+#include "player/tests/text_test_support.h"
 #include "script/builtins/VQRenderActionStage.h"
 
 namespace {
@@ -141,4 +142,40 @@ TEST(Drawing, StartDragNeverOverflowsNorEmptiesItsConstraint) {
     EXPECT_TRUE(far->HasFlag(VQPlayerDisplayObject::kDragging));
     player.SetDragTarget(nullptr);
     EXPECT_FALSE(far->HasFlag(VQPlayerDisplayObject::kDragging));
+}
+
+// Regression: a clip whose registered class does not extend MovieClip has no display
+// accessors on its prototype chain, so writing _x, _y or _rotation made plain members
+// of those names: the value read back and the clip was drawn where it was.
+TEST(Drawing, DisplayPropertiesOfAClipWhoseClassIsNoMovieClipMoveItsPicture) {
+    TestMovie movie(1);
+    movie.Rectangle(1, VQRect(0, 0, 400, 400), 0xFF0000FF);  // a red square of 20 pixels
+    movie.Place(movie.Sprite(2, 1, "Box"), 0, 1, 1);
+    // function Plain() {} Object.registerClass("Box", Plain);
+    // attachMovie("Box", "box", 1); box._x = 100; box._y = 50;
+    VQActionAssembler code;
+    code.Push("Plain").DefineFunction("", {}, VQActionAssembler()).SetVariable();
+    code.Push("Plain").GetVariable().Push("Box").Push(2).Push("Object").GetVariable().Push("registerClass").CallMethod().Pop();
+    code.Push(1).Push("box").Push("Box").Push(3).Push("this").GetVariable().Push("attachMovie").CallMethod().Pop();
+    code.Push("box").GetVariable().Push("_x").Push(100).SetMember();
+    code.Push("box").GetVariable().Push("_y").Push(50).SetMember();
+    movie.Script(movie.root, 0, code);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    player.RenderAll();
+    VQPlayerDisplayObject* box = player.Child(player.Root(), "box");
+    ASSERT_NE(box, nullptr);
+    const VQRenderActionObject constructor = MemberOf(box, u"constructor"), plain = MemberOf(player.Root(), u"Plain");
+    ASSERT_TRUE(plain.Dereference()->IsFunction());
+    ASSERT_EQ(constructor.Dereference(), plain.Dereference());
+    EXPECT_EQ(Pixel(player, 110, 60), 0xFF0000u);
+    EXPECT_EQ(Pixel(player, 10, 10), 0xFFFFFFu);
+    // A quarter turn about the clip's origin puts the square left of it.
+    box->SetMember(u"_rotation", VQRenderActionObject(90));
+    player.RenderAll();
+    EXPECT_EQ(Pixel(player, 90, 60), 0xFF0000u);
+    EXPECT_EQ(Pixel(player, 110, 60), 0xFFFFFFu);
+    EXPECT_EQ(MemberOf(box, u"_rotation").ToNumber(), 90);
+    EXPECT_EQ(box->FindOwnMember(u"_rotation"), nullptr);
 }

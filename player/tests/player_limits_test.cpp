@@ -92,6 +92,40 @@ TEST(PlayerLimits, FarAwayClipsKeepSaneBounds) {
     }
 }
 
+// Regression: _width and _height were taken from the box in the parent held to the int32
+// range of twips, so past about 107 million pixels they stopped growing (or read 0 once
+// the box was moved beyond the range) while getBounds, mapped in doubles, gave its size.
+TEST(PlayerLimits, WidthAndHeightAgreeWithGetBoundsBeyondTheTwipsRange) {
+    TestMovie movie;
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerMovieClip* root = player.Root();
+    Value made = CallMethod(player, root, u"createEmptyMovieClip", {Value(u"box"), Value(1)});
+    VQRenderActionObject* box = made.Dereference();
+    // A square of 2 * 10^7 pixels (4 * 10^8 twips).
+    CallMethod(player, box, u"beginFill", {Value(0xFF0000)});
+    CallMethod(player, box, u"lineTo", {Value(2e7), Value(0)});
+    CallMethod(player, box, u"lineTo", {Value(2e7), Value(2e7)});
+    CallMethod(player, box, u"lineTo", {Value(0), Value(2e7)});
+    CallMethod(player, box, u"endFill", {});
+    const struct {
+        double size, x;
+    } cases[] = {{1e8, 0}, {1.08e8, 0}, {2e8, 0}, {1e9, 0}, {2e8, -1e9}, {2e8, 1e9}};
+    for (const auto& c : cases) {
+        box->SetMember(Value(u"_x"), Value(c.x));
+        box->SetMember(Value(u"_width"), Value(c.size));
+        box->SetMember(Value(u"_height"), Value(c.size));
+        const Value bounds = CallMethod(player, box, u"getBounds", {Value(root)});
+        const double width = LimitsNumberMember(Value(box), u"_width");
+        const double height = LimitsNumberMember(Value(box), u"_height");
+        EXPECT_NEAR(width, c.size, c.size * 1e-4) << c.size << " at " << c.x;
+        EXPECT_NEAR(height, c.size, c.size * 1e-4) << c.size << " at " << c.x;
+        EXPECT_NEAR(LimitsNumberMember(bounds, u"xMax") - LimitsNumberMember(bounds, u"xMin"), width, 1) << c.size;
+        EXPECT_NEAR(LimitsNumberMember(bounds, u"yMax") - LimitsNumberMember(bounds, u"yMin"), height, 1) << c.size;
+    }
+}
+
 // Regression: an interval whose function sets two more doubled the timers every frame
 // (750 MB in 16 frames); setInterval makes no more once the cap is reached, and says so.
 TEST(PlayerLimits, IntervalsThatMakeIntervalsStopAtTheCap) {
@@ -185,6 +219,87 @@ TEST(PlayerLimits, ATimelineNeverPlacesWhatEnclosesIt) {
         ASSERT_FALSE(made.IsUndefined()) << level;
         parent = const_cast<Value&>(made).Dereference();
     }
+}
+
+// Regression: the cap of segments held was per clip, so forty clips drawing to their caps
+// took 167 s and 2.34 GB to draw one frame. The drawings of a player share one budget:
+// segments past it are dropped whichever clip draws them, and clear() gives them back.
+TEST(PlayerLimits, TheDrawingsOfAPlayerShareOneBudgetOfSegments) {
+    TestMovie movie;
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    constexpr int64_t kBudget = 500;
+    constexpr int kClips = 4, kSegments = 300;
+    player.GetDrawingBudget().SetCap(kBudget);
+    std::vector<VQPlayerMovieClip*> clips;
+    for (int c = 0; c < kClips; ++c) {
+        const Value made = CallMethod(player, player.Root(), u"createEmptyMovieClip",
+                                      {Value(VQString::Formatted(u"c%d", c)), Value(int32_t(c + 1))});
+        auto* clip = dynamic_cast<VQPlayerMovieClip*>(const_cast<Value&>(made).Dereference());
+        ASSERT_TRUE(clip);
+        clips.push_back(clip);
+        CallMethod(player, clip, u"lineStyle", {Value(1), Value(0x3366CC)});
+        const Value lineTo = MemberOf(clip, u"lineTo");
+        for (int i = 0; i < kSegments; ++i) CallNative(player, lineTo, clip, {Value((i % 50) * 10), Value((i % 2) * 200)});
+    }
+    std::vector<int64_t> held;
+    for (VQPlayerMovieClip* clip : clips) held.push_back(clip->GetDrawing().GetShape().GetEdges().GetCount());
+    EXPECT_EQ(held, (std::vector<int64_t>{300, 200, 0, 0}));
+    EXPECT_EQ(player.GetDrawingBudget().GetHeld(), kBudget);
+    ASSERT_EQ(player.traces.reports.size(), 3u);  // once for each clip that dropped some
+    EXPECT_NE(player.traces.reports[0].find("at most 500 segments together"), std::string::npos);
+    EXPECT_FALSE(player.RenderAll().IsEmpty());
+    // What a clear gives back, another clip may draw.
+    CallMethod(player, clips[0], u"clear", {});
+    EXPECT_EQ(player.GetDrawingBudget().GetHeld(), 200);
+    CallMethod(player, clips[3], u"lineStyle", {Value(1), Value(0)});
+    for (int i = 0; i < kSegments; ++i) CallMethod(player, clips[3], u"lineTo", {Value(i), Value(i % 7)});
+    EXPECT_EQ(clips[3]->GetDrawing().GetShape().GetEdges().GetCount(), kSegments);
+    EXPECT_EQ(player.GetDrawingBudget().GetHeld(), 500);
+}
+
+// A drawing gives its edges back to its player's budget: never after the player is gone.
+TEST(PlayerLimits, ADrawnClipHeldOutsideOutlivesItsPlayer) {
+    Value kept;
+    {
+        TestMovie movie;
+        TracingPlayer player;
+        player.Load(movie);
+        player.Frames(1);
+        kept = CallMethod(player, player.Root(), u"createEmptyMovieClip", {Value(u"c"), Value(1)});
+        CallMethod(player, kept.Dereference(), u"lineStyle", {Value(1), Value(0)});
+        for (int i = 0; i < 10; ++i) CallMethod(player, kept.Dereference(), u"lineTo", {Value(i * 10), Value(i % 2)});
+        EXPECT_EQ(player.GetDrawingBudget().GetHeld(), 10);
+    }
+    // The drawing went with the player's teardown; dropping the value touches no player.
+    kept.SetUndefined();
+}
+
+// Regression: a removed clip kept its edges in the budget for as long as anything held
+// it, so a clip drawn after it got none of its segments.
+TEST(PlayerLimits, ARemovedClipsDrawingLeavesTheBudgetForOthers) {
+    TestMovie movie;
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    player.GetDrawingBudget().SetCap(100);
+    Value first = CallMethod(player, player.Root(), u"createEmptyMovieClip", {Value(u"a"), Value(1)});
+    CallMethod(player, first.Dereference(), u"lineStyle", {Value(1), Value(0)});
+    for (int i = 0; i < 100; ++i) CallMethod(player, first.Dereference(), u"lineTo", {Value(i), Value(i % 2)});
+    EXPECT_EQ(player.GetDrawingBudget().GetHeld(), 100);
+    CallMethod(player, first.Dereference(), u"removeMovieClip", {});
+    EXPECT_EQ(player.GetDrawingBudget().GetHeld(), 0);
+    // What is drawn into the removed clip shows nowhere and is dropped.
+    CallMethod(player, first.Dereference(), u"lineTo", {Value(5), Value(5)});
+    EXPECT_EQ(player.GetDrawingBudget().GetHeld(), 0);
+    player.Frames(1);
+    Value second = CallMethod(player, player.Root(), u"createEmptyMovieClip", {Value(u"b"), Value(2)});
+    CallMethod(player, second.Dereference(), u"lineStyle", {Value(1), Value(0)});
+    for (int i = 0; i < 100; ++i) CallMethod(player, second.Dereference(), u"lineTo", {Value(i), Value(i % 2)});
+    auto* drawn = dynamic_cast<VQPlayerMovieClip*>(second.Dereference());
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->GetDrawing().GetShape().GetEdges().GetCount(), 100);
 }
 
 // Regression: a clip held every segment a script drew (10^6 lineTo calls: 830 MB and a

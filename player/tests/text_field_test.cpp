@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "player/tests/text_test_support.h"
 #include "player/text/VQRenderActionTextFormatBlockList.h"
+#include "script/builtins/VQRenderActionArray.h"
 #include "script/builtins/VQRenderActionSelection.h"
 #include "swf/text/VQRenderTextFieldDef.h"
 
@@ -358,6 +360,49 @@ TEST_F(TextFormatRuns, AnExportedSelectionCoversTheSameCharactersAsItsText) {
     EXPECT_EQ(list.blocks.back().end, 4);
 }
 
+TEST_F(TextFormatRuns, RunsShareTheirTabStopsAndScriptsHoldTheirOwn) {
+    // Regression: every run kept a copy of its tab stops, so a thousand stops given to
+    // thousands of differently coloured runs took memory of runs times stops (1.17 GB
+    // before the script was stopped).
+    Value source(TF::Create(&player));
+    Value format(TF::Create(&player));
+    VQRenderActionArray* given = VQRenderActionArray::From(&TF::From(&source)->GetProperty(TF::kTabStops));
+    for (int i = 1; i <= 1000; ++i) given->AppendValue(Value(i * 4));
+    TF::From(&format)->SetProperty(TF::kTabStops, TF::From(&source)->GetProperty(TF::kTabStops));
+    for (int32_t i = 0; i < 6; ++i) {
+        TF::From(&format)->SetProperty(TF::kColor, Value(i * 0x10));
+        CallMethod(player, field, u"setTextFormat", {Value(i), Value(i + 1), format});
+    }
+    std::set<const TF*> formats;
+    std::set<const void*> arrays, twips;
+    for (int32_t i = 0; i < 6; ++i) {
+        formats.insert(FormatAt(*field, i));
+        arrays.insert(FormatAt(*field, i)->GetTabStopsArray());
+        twips.insert(FormatAt(*field, i)->GetTabStops().data());
+        ASSERT_EQ(FormatAt(*field, i)->GetTabStops().size(), 1000u) << i;
+    }
+    EXPECT_EQ(formats.size(), 6u);
+    EXPECT_EQ(arrays.size(), 1u);
+    EXPECT_EQ(twips.size(), 1u);
+    // The arrays scripts hold are their own: changing them changes no run.
+    const Value formatStops = MemberOf(format.Dereference(), u"tabStops");
+    VQRenderActionArray::From(&formatStops)->SetSize(1);
+    Value read = CallMethod(player, field, u"getTextFormat", {Value(2)});
+    const Value readValue = MemberOf(read.Dereference(), u"tabStops");
+    VQRenderActionArray* readStops = VQRenderActionArray::From(&readValue);
+    ASSERT_EQ(readStops->GetCount(), 1000);
+    readStops->SetSize(0);
+    EXPECT_EQ(FormatAt(*field, 2)->GetTabStopsArray()->GetCount(), 1000);
+    // A run given other stops takes them alone.
+    Value other(TF::Create(&player));
+    const Value otherStops = MemberOf(other.Dereference(), u"tabStops");
+    VQRenderActionArray::From(&otherStops)->AppendValue(Value(5));
+    CallMethod(player, field, u"setTextFormat", {Value(2), Value(3), other});
+    EXPECT_EQ(FormatAt(*field, 2)->GetTabStops(), (std::vector<int32_t>{100}));
+    EXPECT_EQ(FormatAt(*field, 3)->GetTabStops().size(), 1000u);
+    EXPECT_EQ(FormatAt(*field, 1)->GetTabStopsArray()->GetCount(), 1000);
+}
+
 TEST_F(TextFormatRuns, EqualFormatsAreSharedAfterNormalising) {
     CallMethod(player, field, u"setTextFormat", {Value(0), Value(3), NewFormat(player, TF::kSize, Value(20))});
     CallMethod(player, field, u"setTextFormat", {Value(0), Value(3), NewFormat(player, TF::kSize, Value(10))});
@@ -390,26 +435,49 @@ TEST_F(TextFormatRuns, SettingsThatBringNoTextKeepTheRecordsAndTheirFormats) {
 }  // namespace
 
 namespace {
-TEST_F(TextFieldObject, OnScrollerIsSentOncePerChangeWhenAHandlerEditsTheText) {
-    // Regression: the scroll-changed flag was cleared after the handlers ran, so a handler
-    // that edits the text got the same change again, down to the engine's depth limit.
+// A focused input field "f" whose onScroller handler traces "scrolled" and appends the
+// given text: f.onScroller = function () { trace("scrolled"); f.text += appended; }
+Field* FocusedFieldWhoseOnScrollerAppends(TextPlayer& player, const char* appended) {
     Field* field = player.AddField("f", 1, 200, 30);
-    field->SetMember(u"wordWrap", Value(true));
     field->SetMember(u"type", Value(u"input"));
     VQActionAssembler body;
     body.Push("scrolled").Trace();
-    body.Push("f").GetVariable().Push("text").Push("f").GetVariable().Push("text").GetMember().Push("x").StringAdd();
+    body.Push("f").GetVariable().Push("text").Push("f").GetVariable().Push("text").GetMember().Push(appended).StringAdd();
     body.SetMember();
     VQActionAssembler a;
     a.Push("f").GetVariable().Push("onScroller").DefineFunction("", {}, body).SetMember();
     RunScript(player, a);
     player.GetSelectionObject()->SetFocus(field);
-    ASSERT_TRUE(field->HasFlag(VQPlayerDisplayObject::kFocused));
+    EXPECT_TRUE(field->HasFlag(VQPlayerDisplayObject::kFocused));
     player.TakeText();
+    return field;
+}
+
+TEST_F(TextFieldObject, OnScrollerIsSentOncePerChangeWhenAHandlerEditsTheText) {
+    // Regression: the scroll-changed flag was cleared after the handlers ran, so a handler
+    // that edits the text got the same change again, down to the engine's depth limit.
+    Field* field = FocusedFieldWhoseOnScrollerAppends(player, "x");
+    field->SetMember(u"wordWrap", Value(true));
     // More lines than fit: maxscroll changes.
     field->SetMember(u"text", Value(u"a\nb\nc\nd\ne\nf"));
     EXPECT_EQ(player.TakeText(), "scrolled\n");
     EXPECT_EQ(TextOf(*field), "a\nb\nc\nd\ne\nfx");
+    EXPECT_TRUE(player.traces.reports.empty());
+}
+
+TEST_F(TextFieldObject, AnOnScrollerHandlerThatAddsALineHearsOfItAtTheNextFrame) {
+    // Regression: the handler's own line changed maxscroll inside the text setter, which
+    // sent onScroller again from within the handler, down to the engine's depth limit.
+    Field* field = FocusedFieldWhoseOnScrollerAppends(player, "\nline");
+    field->SetMember(u"text", Value(u"a\nb\nc\nd"));
+    EXPECT_EQ(player.TakeText(), "scrolled\n");
+    EXPECT_EQ(TextOf(*field), "a\nb\nc\nd\nline");
+    // The line the handler added is a change of its own: one event in the next frame.
+    for (int frame = 0; frame < 2; ++frame) {
+        player.Frames(1);
+        EXPECT_EQ(player.TakeText(), "scrolled\n") << frame;
+    }
+    EXPECT_EQ(TextOf(*field), "a\nb\nc\nd\nline\nline\nline");
     EXPECT_TRUE(player.traces.reports.empty());
 }
 
@@ -509,6 +577,46 @@ TEST_F(TextFieldObject, EditModeMakesTheFieldThePlayersEditedField) {
     first->Remove(false, true);
     player.Frames(1);
     EXPECT_EQ(player.GetEditedTextField(), nullptr);
+}
+
+// Regression: the edited field was drawn and hit-tested in its place among its siblings,
+// so a clip above it, or another level, covered the text being edited.
+TEST(TextEditedField, IsDrawnAndHitAboveEveryLevel) {
+    TextPlayer player([](TestMovie& movie) {
+        movie.Rectangle(2, VQRect(0, 0, 2000, 2000), 0xFF0000FF);
+        movie.Place(movie.Sprite(3, 1), 0, 2, 1);
+        movie.Place(movie.root, 0, 3, VQPlayerDisplayObject::kDepthOffset + 10, "cover");
+    });
+    TestMovie top;
+    top.Rectangle(1, VQRect(400, 0, 3000, 2000), 0x0000FFFF);
+    top.Place(top.root, 0, 1, VQPlayerDisplayObject::kDepthOffset + 1);
+    player.LoadDictionaryIntoLevel(1, top.dictionary, 12 << 8);
+    Field* field = player.AddField("f", 1, 100, 100);
+    field->SetMember(u"text", Value(u"edited"));
+    player.Frames(1);
+    auto pixel = [&player](int x, int y) {
+        const uint8_t* p = player.GetMainRasterizer().GetTargetRow(y) + 4 * x;
+        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    };
+    player.RenderAll();
+    ASSERT_EQ(pixel(10, 12), 0xFF0000u);  // the clip above the field
+    ASSERT_EQ(pixel(30, 12), 0x0000FFu);  // level 1
+    ASSERT_NE(player.HitTestButton(10, 12), field);
+    // Edit mode sizes the field to its text (36 by 14 pixels) on a white background; the
+    // points lie below the glyphs.
+    field->BeginEditing(nullptr, nullptr);
+    player.RenderAll();
+    EXPECT_EQ(pixel(10, 12), 0xFFFFFFu);
+    EXPECT_EQ(pixel(30, 12), 0xFFFFFFu);
+    EXPECT_EQ(pixel(60, 12), 0x0000FFu);  // beside the field
+    EXPECT_EQ(pixel(10, 50), 0xFF0000u);  // below it
+    EXPECT_EQ(player.HitTestButton(10, 12), field);
+    EXPECT_EQ(player.HitTestButton(30, 12), field);
+    EXPECT_NE(player.HitTestButton(10, 50), field);
+    field->EndEditing();
+    player.RenderAll();
+    EXPECT_EQ(pixel(10, 12), 0xFF0000u);
+    EXPECT_NE(player.HitTestButton(10, 12), field);
 }
 
 TEST_F(TextFieldObject, AFieldWithoutParentOrDefinitionTakesTextAndFormats) {

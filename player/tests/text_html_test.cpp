@@ -236,6 +236,36 @@ TEST_F(TextHtml, NumbersBeyondTheirRangeInAttributesStayWithinBounds) {
     }
 }
 
+TEST_F(TextHtml, TagsPastTheNestingLimitMakeNoFormats) {
+    // Regression: every unclosed tag past the nesting limit made a format of its own (a
+    // kilobyte or more), kept by the text after it or left as garbage until the script's
+    // next safe point: a script of nested tags took 374 MB.
+    constexpr int kTags = 20000;
+    std::u16string colours, bold;
+    for (int i = 0; i < kTags; ++i) {
+        colours += VQString::Formatted(u"<font color='#%06x'>x", i + 1).c_str();
+        bold += u"<b>";
+    }
+    bold += u"x";
+    Parse(u"");
+    for (const std::u16string* html : {&colours, &bold}) {
+        const size_t objects = VQGetActionHeap().GetObjectCount();
+        Parse(html->c_str());
+        EXPECT_LT(VQGetActionHeap().GetObjectCount(), objects + 2000) << html->size();
+    }
+    // The nested colours hold up to the limit; the text past it keeps the last of them.
+    Parse(colours.c_str());
+    ASSERT_EQ(field->GetText().GetLength(), kTags);
+    std::set<const TF*> formats;
+    for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node; node = field->GetCharacters().Next(node))
+        if (field->GetCharacters().FormatOf(node->record)) formats.insert(field->GetCharacters().FormatOf(node->record));
+    EXPECT_LE(formats.size(), 260u);
+    const std::vector<std::string> colors = Each(TF::kColor);
+    EXPECT_EQ(colors[0], "1");
+    EXPECT_EQ(colors[100], "101");
+    EXPECT_EQ(colors.back(), colors[1000]);
+}
+
 TEST_F(TextHtml, DeeplyNestedTagsParseWithoutEnd) {
     std::u16string html;
     for (int i = 0; i < 5000; ++i) html += u"<b>";

@@ -146,7 +146,7 @@ void VQRenderActionTextField::ResetFields(bool releaseFormat) {
     StoreProperty(kType, VQRenderActionObject(u"dynamic"));
     StoreProperty(kWordWrap, VQRenderActionObject(false));
     StoreProperty(kUniformScaling, VQRenderActionObject(false));
-    m_scrollChanged = false;
+    m_scrollChanged = m_scrollerNextFrame = false;
     for (VQRenderActionObject& value : m_properties) value.SetOwnerRenderer(m_player);
 
     using F = VQRenderActionTextFormat;
@@ -428,16 +428,29 @@ void VQRenderActionTextField::SendEvent(Property handler, const char16_t* name) 
 }
 
 void VQRenderActionTextField::SendScrollerIfDue() {
-    if (!m_scrollChanged || !HasFlag(kFocused)) return;
+    if (!m_scrollChanged || !HasFlag(kFocused) || m_sendingScroller || m_scrollerNextFrame) return;
     // Cleared first: a handler that changes the text or the scroll again gets one event
-    // for that change, not one for this change over again.
+    // for that change, not one for this change over again. It gets it in the next frame:
+    // the text setter lays out inside the handler, and sent from there (or at the next
+    // layout of the same frame), a handler that adds a line would run without end.
     m_scrollChanged = false;
+    struct Sending {
+        VQRenderActionTextField& field;
+        explicit Sending(VQRenderActionTextField& f) : field(f) { field.m_sendingScroller = true; }
+        ~Sending() {
+            field.m_sendingScroller = false;
+            field.m_scrollerNextFrame = field.m_scrollChanged;
+        }
+    } sending(*this);
     SendEvent(kOnScroller, u"onScroller");
 }
 
 // ---- variable binding ----
 
 void VQRenderActionTextField::OnEnterFrame() {
+    // A change the onScroller handlers made themselves.
+    m_scrollerNextFrame = false;
+    SendScrollerIfDue();
     const VQRenderActionObject* variable = m_properties[kVariable].Dereference();
     if (!variable->IsString() || variable->GetString().IsEmpty() || !m_player || !m_parent) return;
     VQRenderActionMovieClip* clip = VQAsMovieClip(m_parent);
@@ -487,6 +500,7 @@ void VQRenderActionTextField::Clear() {
     m_chars.RemoveAll();
     m_currentFormat.Set(nullptr);
     m_scriptNewFormat.Set(nullptr);
+    m_givenTabStops.Set(nullptr);
     m_parseFormats.clear();
     m_spareFormats.clear();
     m_restrict.clear();
@@ -515,6 +529,7 @@ void VQRenderActionTextField::VisitReferences(VQActionReferenceVisitor& visitor)
     };
     visit(m_currentFormat.Get());
     visit(m_scriptNewFormat.Get());
+    visit(m_givenTabStops.Get());
     for (VQCountedFormat& format : m_parseFormats) visit(format.Get());
     for (VQCountedFormat& format : m_spareFormats) visit(format.Get());
     m_chars.ForEachFormat(visit);
@@ -532,6 +547,8 @@ bool VQRenderActionTextField::IsEditedField() const {
 }
 
 void VQRenderActionTextField::Render(const VQDrawState& state) {
+    // The edited field lies above every level: the player draws it after them.
+    if (IsEditedField() && !state.asClip && !m_player->IsDrawingEditedField()) return;
     if (m_requests & (kRebuildText | kLayout | kLayoutFormats | kAutoSizeChanged)) LayoutPass(false);
     if (m_fieldFlags & kEditMode) {
         if (m_player && m_player->IsPaused()) UpdateCaret(true);

@@ -156,7 +156,8 @@ public:
     bool RemoveListener(const VQRenderActionObject& listener);
     // Calls the field's own handler of the event, then every listener's.
     void SendEvent(Property handler, const char16_t* name);
-    // "onScroller" when the scroll changed and the field has the focus.
+    // "onScroller" when the scroll changed and the field has the focus; never from
+    // within its own handlers: a change they make is sent in the next frame.
     void SendScrollerIfDue();
     // The "text" value built from the records.
     void RebuildTextValue();
@@ -379,8 +380,14 @@ private:
     // The player forgets the field as its edited field (when it is that field).
     void LeaveEditedField();
     void RefreshEditBackground();
-    // A new counted format: base with the given one's values merged in.
-    VQRenderActionTextFormat* MergedCopy(const VQRenderActionTextFormat& base, const VQRenderActionTextFormat& format);
+    // A new counted format: base with the given one's values merged in. It shares the tab
+    // stops it takes from base, and from the given format when that is one of the field's
+    // own (fieldFormat; never a format a script holds).
+    VQRenderActionTextFormat* MergedCopy(const VQRenderActionTextFormat& base, const VQRenderActionTextFormat& format,
+                                         bool fieldFormat = false);
+    // A format of the field's own with the values of one a script may hold, for the runs
+    // to share (with the tab stops given before, when they are equal).
+    VQRenderActionTextFormat* FieldCopy(const VQRenderActionTextFormat& format);
     // Gives a format the font its name and style find (kept when it has that font
     // already); the default format's font when the name finds none.
     void ResolveFont(VQRenderActionTextFormat& format);
@@ -416,6 +423,9 @@ private:
     // What setNewTextFormat gave since the text was last set (merged into the default
     // format when new text is set).
     VQCountedFormat m_scriptNewFormat;
+    // The field's copy of the tab stops a script gave last: equal ones given later (one
+    // setTextFormat a character) share them.
+    VQCountedFormat m_givenTabStops;
     struct RestrictRange {
         bool include;
         char16_t first, last;
@@ -427,6 +437,8 @@ private:
     VQPoint m_pressPoint{0, 0};
     int32_t m_selectionAnchor = -1, m_selectionFocus = -1, m_selectionBegin = -1, m_selectionEnd = -1;
     bool m_scrollChanged = false;
+    bool m_sendingScroller = false;  // the onScroller handlers run
+    bool m_scrollerNextFrame = false;  // the change the handlers made waits for the next frame
     VQRect m_textArea;
     int32_t m_widestLine = 0;  // the widest line's right before alignment
     VQPoint m_baseOffset{0, 0}, m_translation{0, 0}, m_scrollOffset{0, 0};

@@ -12,16 +12,28 @@
 #include "player/text/VQRenderActionTextField.h"
 #include "player/text/VQRenderActionTextFormatBlockList.h"
 #include "player/text/VQTextFormatOps_p.h"
+#include "script/builtins/VQRenderActionArray.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/text/VQRenderFontDef.h"
 
 using F = VQRenderActionTextFormat;
 
 VQRenderActionTextFormat* VQRenderActionTextField::MergedCopy(const VQRenderActionTextFormat& base,
-                                                              const VQRenderActionTextFormat& format) {
+                                                              const VQRenderActionTextFormat& format, bool fieldFormat) {
     VQRenderActionTextFormat* copy = VQRenderActionTextFormat::Create(m_player);
-    copy->CopyFrom(base);
-    VQMergeTextFormat(*copy, format);
+    copy->CopyFrom(base, true);
+    VQMergeTextFormat(*copy, format, fieldFormat);
+    return copy;
+}
+
+VQRenderActionTextFormat* VQRenderActionTextField::FieldCopy(const VQRenderActionTextFormat& format) {
+    VQRenderActionTextFormat* copy = VQRenderActionTextFormat::Create(m_player);
+    copy->CopyFrom(format);
+    const VQRenderActionArray* stops = copy->GetTabStopsArray();
+    if (stops && stops->GetCount() > 0) {
+        if (m_givenTabStops && TabStopsEqual(*m_givenTabStops.Get(), *copy)) copy->ShareTabStopsOf(*m_givenTabStops.Get());
+        else m_givenTabStops.Set(copy);
+    }
     return copy;
 }
 
@@ -137,7 +149,9 @@ void VQRenderActionTextField::ApplyTextFormat(VQRenderActionTextFormat* format, 
     // Only a format that names a font takes one: the records keep theirs otherwise.
     if (!format->GetFontDef() && format->GetProperty(F::kFont).Dereference()->IsString()) ResolveFont(*format);
     // Records that shared an old format share its new one, whether or not they are
-    // next to each other.
+    // next to each other; every new one shares the tab stops given.
+    VQCountedFormat given;
+    given.Set(FieldCopy(*format));
     std::unordered_map<VQRenderActionTextFormat*, std::unique_ptr<VQCountedFormat>> merged;
     int32_t i = 0;
     for (Node* node = m_chars.GetHead(); node && i < end; node = m_chars.Next(node)) {
@@ -148,7 +162,7 @@ void VQRenderActionTextField::ApplyTextFormat(VQRenderActionTextFormat* format, 
             std::unique_ptr<VQCountedFormat>& newFormat = merged[oldFormat];
             if (!newFormat) {
                 newFormat = std::make_unique<VQCountedFormat>();
-                newFormat->Set(MergedCopy(oldFormat ? *oldFormat : m_defaultFormat, *format));
+                newFormat->Set(MergedCopy(oldFormat ? *oldFormat : m_defaultFormat, *given.Get(), true));
             }
             SetFormatOf(record, newFormat->Get());
             MeasureRecord(record, false);
@@ -164,6 +178,8 @@ void VQRenderActionTextField::ApplyFormatToRange(VQRenderActionTextFormat* forma
     if (!format) return;
     VQCountedFormat hold;
     hold.Set(format);
+    VQCountedFormat given;
+    given.Set(FieldCopy(*format));
     VQRenderActionTextFormat* oldFormat = nullptr;
     VQCountedFormat newFormat;
     bool started = false;
@@ -172,11 +188,11 @@ void VQRenderActionTextField::ApplyFormatToRange(VQRenderActionTextFormat* forma
         if (FormatOf(record)) {
             if (!started || FormatOf(record) != oldFormat) {
                 oldFormat = FormatOf(record);
-                newFormat.Set(MergedCopy(*oldFormat, *format));
+                newFormat.Set(MergedCopy(*oldFormat, *given.Get(), true));
                 started = true;
             }
         } else if (!started) {
-            newFormat.Set(MergedCopy(m_defaultFormat, *format));
+            newFormat.Set(MergedCopy(m_defaultFormat, *given.Get(), true));
             started = true;
         }
         SetFormatOf(record, newFormat.Get());
@@ -243,7 +259,7 @@ void VQRenderActionTextField::Recolor(int32_t rgb) {
     for (int p = 0; p < F::kPropertyCount; ++p) only->SetProperty(F::Property(p), VQRenderActionObject(nullptr));
     only->SetProperty(F::kColor, color);
     if (m_currentFormat && m_currentFormat.Get() != &m_defaultFormat)
-        m_currentFormat.Set(MergedCopy(*m_currentFormat.Get(), *only.Get()));
+        m_currentFormat.Set(MergedCopy(*m_currentFormat.Get(), *only.Get(), true));
     if (m_scriptNewFormat) m_scriptNewFormat->SetProperty(F::kColor, color);
     ApplyTextFormat(only.Get(), 0, -1);
 }

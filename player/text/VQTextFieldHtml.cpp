@@ -19,8 +19,8 @@
 using F = VQRenderActionTextFormat;
 
 namespace {
-// Nesting past this depth still parses, but deeper tags are not kept for their end tags
-// (their values end with the tag that opened below the limit).
+// Nesting past this depth still parses, but deeper tags change no format (and so are not
+// kept for their end tags).
 constexpr size_t kMaxFormatDepth = 256;
 
 // The C runtime's reading of a decimal integer: leading blanks, a sign, digits.
@@ -184,7 +184,7 @@ VQRenderActionTextFormat& VQRenderActionTextField::FormatForTag() {
             fresh = VQRenderActionTextFormat::Create(m_player);
             m_currentFormat.Set(fresh);
         }
-        fresh->CopyFrom(*previous.Get());
+        fresh->CopyFrom(*previous.Get(), true);
         m_tagFormat = fresh;
     }
     return *m_currentFormat.Get();
@@ -231,9 +231,14 @@ void VQRenderActionTextField::StartTag(VQHTMLTag* tag, uintptr_t, bool* abort) {
     const bool hasAttributes = attributes && attributes->GetCount() > 0;
     // A new tag never changes a format made before it.
     m_tagFormat = nullptr;
-    // Tags that take no end tag open nothing; past the depth limit a tag's values last
-    // until the tag below it ends.
-    const bool opens = name != u"br" && name != u"sbr" && name != u"tab" && m_formatStack.size() < kMaxFormatDepth;
+    // Tags that take no end tag open nothing.
+    const bool opens = name != u"br" && name != u"sbr" && name != u"tab";
+    if (opens && m_formatStack.size() >= kMaxFormatDepth) {
+        // Past the nesting limit a tag changes no format (unclosed tags with text between
+        // them would make a format each); a paragraph still starts.
+        if (name == u"p" && !m_chars.IsEmpty()) AddBreakRecord(Record::kParagraph);
+        return;
+    }
     if (opens) {
         Opened& opened = m_formatStack.emplace_back();
         opened.name = name;
@@ -278,7 +283,7 @@ void VQRenderActionTextField::StartTag(VQHTMLTag* tag, uintptr_t, bool* abort) {
         if (Attribute(attributes, u"tabstops", value)) {
             // The stops replace those of the text around the tag.
             VQRenderActionTextFormat& format = FormatForTag();
-            if (VQRenderActionArray* stops = format.GetTabStopsArray()) {
+            if (VQRenderActionArray* stops = format.GetOwnTabStopsArray()) {
                 stops->SetSize(0);
                 int start = 0;
                 for (;;) {

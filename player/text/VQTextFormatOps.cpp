@@ -1,22 +1,21 @@
 #include "player/text/VQTextFormatOps_p.h"
 
 #include <cmath>
+#include <optional>
 
 #include "script/builtins/VQRenderActionArray.h"
 
-void VQMergeTextFormat(VQRenderActionTextFormat& into, const VQRenderActionTextFormat& from) {
+void VQMergeTextFormat(VQRenderActionTextFormat& into, const VQRenderActionTextFormat& from, bool shareTabStops) {
     using F = VQRenderActionTextFormat;
     if (&into == &from) return;
     const VQRenderActionArray* fromTabs = from.GetTabStopsArray();
-    VQRenderActionArray* intoTabs = into.GetTabStopsArray();
+    const VQRenderActionArray* intoTabs = into.GetTabStopsArray();
     const bool keepTabs = (!fromTabs || fromTabs->GetCount() == 0) && intoTabs && intoTabs->GetCount() > 0;
-    VQRenderActionArray savedTabs;
-    if (keepTabs) savedTabs.CopyElements(*intoTabs);
-    into.MergeFrom(from);
-    if (keepTabs) {
-        into.GetTabStopsArray()->CopyElements(savedTabs);
-        into.BuildTabStops();
-    }
+    // The stops kept are held by a format that shares them, not copied.
+    std::optional<VQRenderActionTextFormat> kept;
+    if (keepTabs) kept.emplace().ShareTabStopsOf(into);
+    into.MergeFrom(from, shareTabStops);
+    if (keepTabs) into.ShareTabStopsOf(*kept);
     const VQRenderActionObject* font = from.GetProperty(F::kFont).Dereference();
     if (font->IsString() && !from.GetFontDef()) into.SetProperty(F::kFont, *font);
 }

@@ -9,8 +9,9 @@
 // Merges every given property of from into into. Unlike a bare MergeFrom, a format that
 // names a font it has no definition for passes its name on (the field resolves it when a
 // record takes the format), and a format whose tabStops array is empty leaves the tab
-// stops as they were.
-void VQMergeTextFormat(VQRenderActionTextFormat& into, const VQRenderActionTextFormat& from);
+// stops as they were. shareTabStops: into shares from's tab stops (both are formats of
+// the field, never a script's).
+void VQMergeTextFormat(VQRenderActionTextFormat& into, const VQRenderActionTextFormat& from, bool shareTabStops = false);
 
 // Sets align and the alignment code that goes with it.
 void VQSetTextFormatAlign(VQRenderActionTextFormat& format, const char16_t* align);

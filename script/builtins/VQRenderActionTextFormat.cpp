@@ -90,7 +90,7 @@ VQRenderActionTextFormat* VQRenderActionTextFormat::From(const VQRenderActionObj
 }
 
 void VQRenderActionTextFormat::ClearDerived() {
-    m_tabStops.clear();
+    m_tabStops.reset();
     ClearFontDef(true);
 }
 
@@ -142,14 +142,46 @@ VQRenderActionArray* VQRenderActionTextFormat::GetTabStopsArray() const {
 }
 
 void VQRenderActionTextFormat::CopyTabStopsFrom(const VQRenderActionArray* source) {
-    VQRenderActionArray* own = GetTabStopsArray();
-    if (!own || !source || own == source) return;
-    own->CopyElements(*source);
+    const VQRenderActionArray* current = GetTabStopsArray();
+    if (!current || !source || current == source) return;
+    OwnTabStopsArray(false)->CopyElements(*source);
+}
+
+VQRenderActionArray* VQRenderActionTextFormat::OwnTabStopsArray(bool keepElements) {
+    if (m_tabStopsShared) {
+        VQRenderActionObject own = NewOwnArray(GetOwner());
+        if (keepElements)
+            if (const VQRenderActionArray* shared = GetTabStopsArray()) VQRenderActionArray::From(&own)->CopyElements(*shared);
+        m_properties[kTabStops] = own;
+        m_tabStopsShared = false;
+    }
+    return GetTabStopsArray();
+}
+
+void VQRenderActionTextFormat::ShareTabStopsOf(const VQRenderActionTextFormat& other) {
+    const VQRenderActionArray* shared = other.GetTabStopsArray();
+    if (this == &other || !shared) return;
+    if (shared->GetCount() == 0) {
+        // No stops: an empty array of its own costs nothing new.
+        if (GetTabStopsArray() && GetTabStopsArray()->GetCount() > 0) OwnTabStopsArray(false)->SetSize(0);
+        m_tabStops.reset();
+        return;
+    }
+    m_properties[kTabStops].Assign(other.m_properties[kTabStops]);
+    m_tabStops = other.m_tabStops;
+    m_tabStopsShared = other.m_tabStopsShared = true;
+    // The other's stops may not have been built from its array yet.
+    if (!m_tabStops) BuildTabStops();
+}
+
+const std::vector<int32_t>& VQRenderActionTextFormat::GetTabStops() const {
+    static const std::vector<int32_t> kNone;
+    return m_tabStops ? *m_tabStops : kNone;
 }
 
 // --- Formats as a whole ----------------------------------------------------------------
 
-void VQRenderActionTextFormat::CopyFrom(const VQRenderActionTextFormat& other) {
+void VQRenderActionTextFormat::CopyFrom(const VQRenderActionTextFormat& other, bool shareTabStops) {
     if (this == &other) return;
     ClearDerived();
     m_alignmentCode = other.m_alignmentCode;
@@ -158,20 +190,21 @@ void VQRenderActionTextFormat::CopyFrom(const VQRenderActionTextFormat& other) {
         if (p == kTabStops) continue;
         m_properties[p].Assign(other.m_properties[p]);
     }
-    // Each format keeps an array of its own.
-    VQRenderActionArray* own = GetTabStopsArray();
+    // Each format keeps an array of its own, unless the two share theirs.
     const VQRenderActionArray* source = other.GetTabStopsArray();
-    if (own && source) {
+    if (shareTabStops && source) {
+        ShareTabStopsOf(other);
+    } else if (GetTabStopsArray() && source) {
         CopyTabStopsFrom(source);
-    } else if (own) {
-        own->SetSize(0);
+    } else if (GetTabStopsArray()) {
+        OwnTabStopsArray(false)->SetSize(0);
     }
     m_leadingRatio.Assign(other.m_leadingRatio);
     SetFontDef(other.m_fontDef);
     BuildTabStops();
 }
 
-void VQRenderActionTextFormat::MergeFrom(const VQRenderActionTextFormat& other) {
+void VQRenderActionTextFormat::MergeFrom(const VQRenderActionTextFormat& other, bool shareTabStops) {
     if (this == &other) return;
     auto take = [&](Property p) {
         if (IsGiven(other.m_properties[p])) m_properties[p].Assign(other.m_properties[p]);
@@ -197,7 +230,10 @@ void VQRenderActionTextFormat::MergeFrom(const VQRenderActionTextFormat& other) 
     take(kLetterSpacing);
     take(kRightMargin);
     take(kSize);
-    if (const VQRenderActionArray* source = other.GetTabStopsArray()) CopyTabStopsFrom(source);
+    if (const VQRenderActionArray* source = other.GetTabStopsArray()) {
+        if (shareTabStops) ShareTabStopsOf(other);
+        else CopyTabStopsFrom(source);
+    }
     BuildTabStops();
     take(kTarget);
     take(kUnderline);
@@ -221,8 +257,8 @@ void VQRenderActionTextFormat::IntersectWith(const VQRenderActionTextFormat& oth
     for (int p = 0; p < kPropertyCount; ++p) {
         if (p == kTabStops) {
             if (TabStopArraysDiffer(GetTabStopsArray(), other.GetTabStopsArray())) {
-                if (VQRenderActionArray* own = GetTabStopsArray()) own->SetSize(0);
-                m_tabStops.clear();
+                if (GetTabStopsArray()) OwnTabStopsArray(false)->SetSize(0);
+                m_tabStops.reset();
             }
             continue;
         }
@@ -232,6 +268,10 @@ void VQRenderActionTextFormat::IntersectWith(const VQRenderActionTextFormat& oth
         ClearFontDef(true);
         m_properties[kFont].SetNull();
     }
+}
+
+bool TabStopsEqual(const VQRenderActionTextFormat& a, const VQRenderActionTextFormat& b) {
+    return !TabStopArraysDiffer(a.GetTabStopsArray(), b.GetTabStopsArray());
 }
 
 bool TextFormatsEqual(const VQRenderActionTextFormat& a, const VQRenderActionTextFormat& b) {
@@ -292,15 +332,19 @@ void VQRenderActionTextFormat::ApplyLeadingRatio() {
 }
 
 void VQRenderActionTextFormat::BuildTabStops() {
-    m_tabStops.clear();
+    // Shared stops are built: their array does not change while it is shared.
+    if (m_tabStopsShared && m_tabStops) return;
+    m_tabStops.reset();
     const VQRenderActionArray* array = GetTabStopsArray();
-    if (!array) return;
-    m_tabStops.reserve(size_t(array->GetCount()));
+    if (!array || array->GetCount() == 0) return;
+    auto stops = std::make_shared<std::vector<int32_t>>();
+    stops->reserve(size_t(array->GetCount()));
     for (int i = 0; i < array->GetCount(); ++i) {
         // Pixels to twips.
         const int64_t twips = int64_t(IntegerPart(array->GetValueAt(i).Dereference()->ToNumber())) * 20;
-        m_tabStops.push_back(int32_t(std::clamp<int64_t>(twips, INT32_MIN, INT32_MAX)));
+        stops->push_back(int32_t(std::clamp<int64_t>(twips, INT32_MIN, INT32_MAX)));
     }
+    m_tabStops = std::move(stops);
 }
 
 // --- Archive -----------------------------------------------------------------------------
@@ -312,8 +356,9 @@ void VQRenderActionTextFormat::Serialize(VQArchive& archive) {
         archive.WriteU32(1);
         SerializeBase(archive);
         archive.WriteU32(uint32_t(m_alignmentCode));
-        archive.WriteU32(uint32_t(m_tabStops.size()));
-        for (int32_t stop : m_tabStops) archive.WriteU32(uint32_t(stop));
+        const std::vector<int32_t>& stops = GetTabStops();
+        archive.WriteU32(uint32_t(stops.size()));
+        for (int32_t stop : stops) archive.WriteU32(uint32_t(stop));
         archive.WriteU32(m_color);
         for (int p = 0; p < kPropertyCount; ++p) {
             if (p == kLeading) m_leadingRatio.Serialize(archive);
@@ -334,12 +379,16 @@ void VQRenderActionTextFormat::Serialize(VQArchive& archive) {
     const uint32_t count = archive.ReadU32();
     if (count > kMaxStoredTabStops)
         VQThrowArchiveException(VQArchiveException::badFormat, VQString(u"text format: too many tab stops"));
-    for (uint32_t i = 0; i < count; ++i) m_tabStops.push_back(int32_t(archive.ReadU32()));
+    if (count > 0) {
+        auto stops = std::make_shared<std::vector<int32_t>>();
+        for (uint32_t i = 0; i < count; ++i) stops->push_back(int32_t(archive.ReadU32()));
+        m_tabStops = std::move(stops);
+    }
     m_color = archive.ReadU32();
     for (int p = 0; p < kPropertyCount; ++p) {
         if (p == kLeading) m_leadingRatio.Serialize(archive);
         if (p == kTabStops) {
-            VQRenderActionArray* array = GetTabStopsArray();
+            VQRenderActionArray* array = GetTabStopsArray() ? OwnTabStopsArray(false) : nullptr;
             if (!array) {
                 m_properties[kTabStops] = NewOwnArray(GetOwner());
                 array = GetTabStopsArray();

@@ -5,8 +5,14 @@
 // script-visible values it keeps what the text field reads directly: an alignment code,
 // the colour as a word, the tab stops in twips, the font definition the font property
 // names, and a leading ratio that keeps leading in proportion to size.
+//
+// Formats that live inside a text field (its runs) may share their tab stops, the
+// tabStops array and the stops in twips, instead of holding a copy each: shared tab stops
+// are read-only, and a format that changes its own takes a copy first. Formats that
+// scripts hold never share.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "script/value/VQRenderActionObject.h"
@@ -66,16 +72,24 @@ public:
     // The properties as stored (undefined until set; tabStops refers to an array).
     const VQRenderActionObject& GetProperty(Property p) const { return m_properties[p]; }
     void SetProperty(Property p, const VQRenderActionObject& value);
+    // The tabStops array, to read (it may be shared).
     VQRenderActionArray* GetTabStopsArray() const;
+    // The tabStops array to change in place: one of this format's own (a copy of the
+    // shared one when it shares).
+    VQRenderActionArray* GetOwnTabStopsArray() { return OwnTabStopsArray(true); }
     const VQRenderActionObject& GetLeadingRatio() const { return m_leadingRatio; }
     int32_t GetAlignmentCode() const { return m_alignmentCode; }
     uint32_t GetColorWord() const { return m_color; }
-    const std::vector<int32_t>& GetTabStops() const { return m_tabStops; }
+    const std::vector<int32_t>& GetTabStops() const;
     VQRenderFontDef* GetFontDef() const { return m_fontDef; }
 
-    void CopyFrom(const VQRenderActionTextFormat& other);
+    // shareTabStops: the tab stops are shared with the other format (both stay inside
+    // text fields), not copied.
+    void CopyFrom(const VQRenderActionTextFormat& other, bool shareTabStops = false);
     // Takes every property the other gives (neither undefined nor null).
-    void MergeFrom(const VQRenderActionTextFormat& other);
+    void MergeFrom(const VQRenderActionTextFormat& other, bool shareTabStops = false);
+    // Takes the other format's tab stops as they are, shared.
+    void ShareTabStopsOf(const VQRenderActionTextFormat& other);
     // Every property that differs from the other's becomes null.
     void IntersectWith(const VQRenderActionTextFormat& other);
     // Locks and keeps the font definition; the font property becomes its name (the empty
@@ -102,9 +116,13 @@ private:
     // What Clear drops in the sense above: the tab stops and the font definition.
     void ClearDerived();
     void CopyTabStopsFrom(const VQRenderActionArray* source);
+    // This format's own tabStops array; keepElements: a copy of the shared one's
+    // elements, else empty.
+    VQRenderActionArray* OwnTabStopsArray(bool keepElements);
 
     int32_t m_alignmentCode = 0;
-    std::vector<int32_t> m_tabStops;
+    std::shared_ptr<const std::vector<int32_t>> m_tabStops;  // null for none
+    mutable bool m_tabStopsShared = false;  // the array and the stops are another format's too
     uint32_t m_color = 0x000000FF;
     VQRenderActionObject m_properties[kPropertyCount];
     VQRenderFontDef* m_fontDef = nullptr;  // locked while attached
@@ -112,3 +130,5 @@ private:
 };
 
 bool TextFormatsEqual(const VQRenderActionTextFormat& a, const VQRenderActionTextFormat& b);
+// Whether the tabStops arrays of two formats hold equal values.
+bool TabStopsEqual(const VQRenderActionTextFormat& a, const VQRenderActionTextFormat& b);

@@ -74,6 +74,8 @@ void VQMorphLineStyle2::Interpolate(uint32_t ratio) {
 
 namespace {
 
+constexpr uint8_t kFocalGradientType = 0x13;
+
 void ReadMorphGradient(VQArchive& archive, VQMorphFillStyleGradient& style) {
     const int count = archive.ReadU8();
     if (count > VQFillStyleGradient::kMaxRecords) {
@@ -106,6 +108,11 @@ VQMorphFillStyle* ReadMorphFillStyle(VQArchive& archive) {
         ReadSWFMatrix(archive, m);
         style->end.SetMatrix(m);
         ReadMorphGradient(archive, *style);
+        if (type == kFocalGradientType) {
+            // A focal gradient ends with its start and end focal points (8.8 each).
+            style->start.SetFocalPoint(archive.ReadS16());
+            style->end.SetFocalPoint(archive.ReadS16());
+        }
         style->Interpolate(0);
         return style.release();
     }
@@ -147,6 +154,10 @@ void WriteMorphFillStyle(VQArchive& archive, const VQMorphFillStyle& style) {
             archive.WriteRGBA(g->start.GetRecordColor(i));
             archive.WriteU8(g->end.GetRatio(i));
             archive.WriteRGBA(g->end.GetRecordColor(i));
+        }
+        if (g->start.GetFillType() == kFocalGradientType) {
+            archive.WriteS16(g->start.GetFocalPoint());
+            archive.WriteS16(g->end.GetFocalPoint());
         }
     } else if (const auto* b = dynamic_cast<const VQMorphFillStyleBitmap*>(&style)) {
         archive.WriteU8(b->start.GetFillType());

@@ -167,3 +167,104 @@ TEST(MorphDef, BodiesThatCannotBeHeldLeaveItEmpty) {
         morph.Unlock();
     }
 }
+
+namespace {
+
+// A DefineMorphShape2 body (from its offset on) of a 100 x 100 pixel square filled with a
+// focal gradient from red to blue, at both ends the same but for the focal points.
+Bytes FocalMorphBody(int16_t startFocal, int16_t endFocal) {
+    VQMemoryFile file(4096);
+    VQArchive a(&file, VQArchive::store | VQArchive::swfTagMode);
+    a.SetAlpha(true);
+    a.WriteU32(0);  // offset of the end edges: not needed, they are read in order
+    a.WriteU8(1);   // one fill style
+    a.WriteU8(0x13);
+    const VQRenderMatrix gradient(2000 * 65536 / 32768, 0, 0, 2000 * 65536 / 32768, 1000, 1000);
+    WriteSWFMatrix(a, gradient);
+    WriteSWFMatrix(a, gradient);
+    a.WriteU8(2);
+    for (const auto& [ratio, color] : {std::pair<uint8_t, uint32_t>{0, 0xFF0000FF}, {255, 0x0000FFFF}}) {
+        a.WriteU8(ratio);
+        a.WriteRGBA(color);
+        a.WriteU8(ratio);
+        a.WriteRGBA(color);
+    }
+    a.WriteS16(startFocal);
+    a.WriteS16(endFocal);
+    a.WriteU8(0);  // no line styles
+    for (const bool start : {true, false}) {
+        a.WriteBits(start ? 1 : 0, 4);  // NumFillBits
+        a.WriteBits(0, 4);              // NumLineBits
+        a.WriteBits(0, 1);
+        a.WriteBits(start ? 0x05 : 0x01, 5);  // move to (0, 0), and fill 1 = 1 at the start
+        a.WriteBits(1, 5);
+        a.WriteBits(0, 1);
+        a.WriteBits(0, 1);
+        if (start) a.WriteBits(1, 1);
+        const int deltas[4][2] = {{2000, 0}, {0, 2000}, {-2000, 0}, {0, -2000}};
+        for (const auto& d : deltas) {
+            a.WriteBits(1, 1);
+            a.WriteBits(1, 1);
+            a.WriteBits(13 - 2, 4);
+            a.WriteBits(1, 1);
+            a.WriteBits(d[0], 13);
+            a.WriteBits(d[1], 13);
+        }
+        a.WriteBits(0, 6);
+        a.FlushBits();
+    }
+    a.Flush();
+    return Bytes(file.GetData(), file.GetData() + file.GetLength());
+}
+
+}  // namespace
+
+// Before, the focal points that follow a morph's focal gradient were not read: the line
+// styles and edges were read from the wrong bytes and the morph drew nothing.
+TEST(MorphDef, AFocalGradientIsReadWithItsFocalPointsAndDrawn) {
+    const Bytes body = FocalMorphBody(128, -128);  // 0.5 at the start, -0.5 at the end
+    VQRenderMorphDef morph;
+    morph.SetTagCode(84);
+    morph.SetHasStyleArrays(true);
+    morph.SetTagBody(body.data(), uint32_t(body.size()));
+    morph.ParseTagBody();
+    ASSERT_EQ(morph.GetFillStyles().size(), 1u);
+    auto* fill = dynamic_cast<VQMorphFillStyleGradient*>(morph.GetFillStyles()[0].get());
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->start.GetFocalPoint(), 128);
+    EXPECT_EQ(fill->end.GetFocalPoint(), -128);
+    EXPECT_EQ(morph.GetEdges().GetCount(), 4);
+    fill->Interpolate(32768);
+    EXPECT_EQ(fill->current.GetFocalPoint(), 0);
+
+    // Written back, the focal points follow the gradient again.
+    VQRenderMorphDef copy;
+    copy.SetTagCode(84);
+    copy.SetHasStyleArrays(true);
+    copy.SetTagBody(body.data(), uint32_t(body.size()));
+    copy.ParseTagBody();
+    copy.SetTagBody(nullptr, 0);
+    ASSERT_TRUE(copy.EncodeTagBody());
+    VQRenderMorphDef back;
+    back.SetTagCode(84);
+    back.SetHasStyleArrays(true);
+    back.SetTagBody(copy.GetTagBody().data(), uint32_t(copy.GetTagBody().size()));
+    back.ParseTagBody();
+    ASSERT_EQ(back.GetFillStyles().size(), 1u);
+    auto* backFill = dynamic_cast<VQMorphFillStyleGradient*>(back.GetFillStyles()[0].get());
+    ASSERT_NE(backFill, nullptr);
+    EXPECT_EQ(backFill->start.GetFocalPoint(), 128);
+    EXPECT_EQ(backFill->end.GetFocalPoint(), -128);
+    EXPECT_EQ(back.GetEdges().GetCount(), 4);
+
+    // Drawn at the start, the gradient's focus (red) lies right of the centre.
+    TestDrawTarget target(100, 100);
+    target.ratio = 0;
+    target.Begin();
+    ASSERT_TRUE(morph.Render(&target, VQRenderMatrix(), nullptr, false, nullptr, nullptr));
+    target.rasterizer.Render();
+    const VQPixel left = target.At(30, 50), focus = target.At(75, 50);
+    EXPECT_EQ(focus.a, 255);
+    EXPECT_GT(focus.r, 200);
+    EXPECT_GT(focus.r, left.r);
+}

@@ -217,17 +217,24 @@ Bytes FocalMorphBody(int16_t startFocal, int16_t endFocal) {
     return Bytes(file.GetData(), file.GetData() + file.GetLength());
 }
 
+// A DefineMorphShape2 of the body, parsed.
+std::unique_ptr<VQRenderMorphDef> ParsedMorph2(const Bytes& body) {
+    auto morph = std::make_unique<VQRenderMorphDef>();
+    morph->SetTagCode(84);
+    morph->SetHasStyleArrays(true);
+    morph->SetTagBody(body.data(), uint32_t(body.size()));
+    morph->ParseTagBody();
+    return morph;
+}
+
 }  // namespace
 
 // Before, the focal points that follow a morph's focal gradient were not read: the line
 // styles and edges were read from the wrong bytes and the morph drew nothing.
 TEST(MorphDef, AFocalGradientIsReadWithItsFocalPointsAndDrawn) {
     const Bytes body = FocalMorphBody(128, -128);  // 0.5 at the start, -0.5 at the end
-    VQRenderMorphDef morph;
-    morph.SetTagCode(84);
-    morph.SetHasStyleArrays(true);
-    morph.SetTagBody(body.data(), uint32_t(body.size()));
-    morph.ParseTagBody();
+    std::unique_ptr<VQRenderMorphDef> read = ParsedMorph2(body);
+    VQRenderMorphDef& morph = *read;
     ASSERT_EQ(morph.GetFillStyles().size(), 1u);
     auto* fill = dynamic_cast<VQMorphFillStyleGradient*>(morph.GetFillStyles()[0].get());
     ASSERT_NE(fill, nullptr);
@@ -238,24 +245,16 @@ TEST(MorphDef, AFocalGradientIsReadWithItsFocalPointsAndDrawn) {
     EXPECT_EQ(fill->current.GetFocalPoint(), 0);
 
     // Written back, the focal points follow the gradient again.
-    VQRenderMorphDef copy;
-    copy.SetTagCode(84);
-    copy.SetHasStyleArrays(true);
-    copy.SetTagBody(body.data(), uint32_t(body.size()));
-    copy.ParseTagBody();
-    copy.SetTagBody(nullptr, 0);
-    ASSERT_TRUE(copy.EncodeTagBody());
-    VQRenderMorphDef back;
-    back.SetTagCode(84);
-    back.SetHasStyleArrays(true);
-    back.SetTagBody(copy.GetTagBody().data(), uint32_t(copy.GetTagBody().size()));
-    back.ParseTagBody();
-    ASSERT_EQ(back.GetFillStyles().size(), 1u);
-    auto* backFill = dynamic_cast<VQMorphFillStyleGradient*>(back.GetFillStyles()[0].get());
+    std::unique_ptr<VQRenderMorphDef> copy = ParsedMorph2(body);
+    copy->SetTagBody(nullptr, 0);
+    ASSERT_TRUE(copy->EncodeTagBody());
+    std::unique_ptr<VQRenderMorphDef> back = ParsedMorph2(copy->GetTagBody());
+    ASSERT_EQ(back->GetFillStyles().size(), 1u);
+    auto* backFill = dynamic_cast<VQMorphFillStyleGradient*>(back->GetFillStyles()[0].get());
     ASSERT_NE(backFill, nullptr);
     EXPECT_EQ(backFill->start.GetFocalPoint(), 128);
     EXPECT_EQ(backFill->end.GetFocalPoint(), -128);
-    EXPECT_EQ(back.GetEdges().GetCount(), 4);
+    EXPECT_EQ(back->GetEdges().GetCount(), 4);
 
     // Drawn at the start, the gradient's focus (red) lies right of the centre.
     TestDrawTarget target(100, 100);

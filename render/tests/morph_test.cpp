@@ -148,8 +148,8 @@ TEST(MorphDef, DrawsAsManyEdgesAsTheShorterList) {
 // Morph bodies that cannot be held: parsing throws, and the definition in use is empty.
 TEST(MorphDef, BodiesThatCannotBeHeldLeaveItEmpty) {
     const std::vector<std::vector<uint8_t>> bodies = {
-        // a gradient of 16 records (a morph gradient holds at most 15)
-        {0, 0, 0, 0, 0x01, 0x10, 0x00, 0x00, 16, 0, 0xFF, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0xFF},
+        // a gradient of two records that ends within the first
+        {0, 0, 0, 0, 0x01, 0x10, 0x00, 0x00, 2, 0, 0xFF, 0, 0, 0xFF},
         // a fill style array that ends early
         {0, 0, 0, 0, 0xFF, 0x10, 0x00, 0x00},
         // an offset and nothing more
@@ -171,8 +171,9 @@ TEST(MorphDef, BodiesThatCannotBeHeldLeaveItEmpty) {
 namespace {
 
 // A DefineMorphShape2 body (from its offset on) of a 100 x 100 pixel square filled with a
-// focal gradient from red to blue, at both ends the same but for the focal points.
-Bytes FocalMorphBody(int16_t startFocal, int16_t endFocal) {
+// focal gradient from red to blue, at both ends the same but for the focal points. The
+// gradient's header byte holds the modes (upper four bits) and the record count (2).
+Bytes FocalMorphBody(int16_t startFocal, int16_t endFocal, uint8_t gradientHeader = 2) {
     VQMemoryFile file(4096);
     VQArchive a(&file, VQArchive::store | VQArchive::swfTagMode);
     a.SetAlpha(true);
@@ -182,7 +183,7 @@ Bytes FocalMorphBody(int16_t startFocal, int16_t endFocal) {
     const VQRenderMatrix gradient(2000 * 65536 / 32768, 0, 0, 2000 * 65536 / 32768, 1000, 1000);
     WriteSWFMatrix(a, gradient);
     WriteSWFMatrix(a, gradient);
-    a.WriteU8(2);
+    a.WriteU8(gradientHeader);
     for (const auto& [ratio, color] : {std::pair<uint8_t, uint32_t>{0, 0xFF0000FF}, {255, 0x0000FFFF}}) {
         a.WriteU8(ratio);
         a.WriteRGBA(color);
@@ -266,4 +267,40 @@ TEST(MorphDef, AFocalGradientIsReadWithItsFocalPointsAndDrawn) {
     EXPECT_EQ(focus.a, 255);
     EXPECT_GT(focus.r, 200);
     EXPECT_GT(focus.r, left.r);
+}
+
+// A DefineMorphShape2 gradient keeps its spread and interpolation modes in the upper bits
+// of its count byte. Before, the whole byte was taken as the count: a gradient that
+// reflects (0x40) or mixes in linear RGB (0x10) could not be held and the morph drew nothing.
+TEST(MorphDef, AGradientsModeBitsAreKeptApartFromItsCount) {
+    const Bytes body = FocalMorphBody(0, 0, 0x52);  // reflect, linear RGB, two records
+    std::unique_ptr<VQRenderMorphDef> read = ParsedMorph2(body);
+    ASSERT_EQ(read->GetFillStyles().size(), 1u);
+    auto* fill = dynamic_cast<VQMorphFillStyleGradient*>(read->GetFillStyles()[0].get());
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->start.GetCount(), 2);
+    EXPECT_EQ(fill->start.GetModeBits(), 5);
+    EXPECT_EQ(fill->end.GetModeBits(), 5);
+    EXPECT_EQ(read->GetEdges().GetCount(), 4);
+
+    // Written back with its modes.
+    std::unique_ptr<VQRenderMorphDef> copy = ParsedMorph2(body);
+    copy->SetTagBody(nullptr, 0);
+    ASSERT_TRUE(copy->EncodeTagBody());
+    std::unique_ptr<VQRenderMorphDef> back = ParsedMorph2(copy->GetTagBody());
+    ASSERT_EQ(back->GetFillStyles().size(), 1u);
+    auto* backFill = dynamic_cast<VQMorphFillStyleGradient*>(back->GetFillStyles()[0].get());
+    ASSERT_NE(backFill, nullptr);
+    EXPECT_EQ(backFill->start.GetCount(), 2);
+    EXPECT_EQ(backFill->start.GetModeBits(), 5);
+    EXPECT_EQ(back->GetEdges().GetCount(), 4);
+
+    TestDrawTarget target(100, 100);
+    target.ratio = 0;
+    target.Begin();
+    ASSERT_TRUE(read->Render(&target, VQRenderMatrix(), nullptr, false, nullptr, nullptr));
+    target.rasterizer.Render();
+    const VQPixel centre = target.At(50, 50);
+    EXPECT_EQ(centre.a, 255);
+    EXPECT_GT(centre.r, 200);  // the first record, red, at the centre
 }

@@ -228,6 +228,20 @@ std::unique_ptr<VQRenderMorphDef> ParsedMorph2(const Bytes& body) {
     return morph;
 }
 
+// The morph of the body encoded again by the writer and parsed back.
+std::unique_ptr<VQRenderMorphDef> WrittenBack(const Bytes& body) {
+    std::unique_ptr<VQRenderMorphDef> copy = ParsedMorph2(body);
+    copy->SetTagBody(nullptr, 0);
+    if (!copy->EncodeTagBody()) return nullptr;
+    return ParsedMorph2(copy->GetTagBody());
+}
+
+// The morph's one fill style as a gradient, or null.
+VQMorphFillStyleGradient* OnlyGradient(const VQRenderMorphDef& morph) {
+    if (morph.GetFillStyles().size() != 1) return nullptr;
+    return dynamic_cast<VQMorphFillStyleGradient*>(morph.GetFillStyles()[0].get());
+}
+
 }  // namespace
 
 // Before, the focal points that follow a morph's focal gradient were not read: the line
@@ -236,8 +250,7 @@ TEST(MorphDef, AFocalGradientIsReadWithItsFocalPointsAndDrawn) {
     const Bytes body = FocalMorphBody(128, -128);  // 0.5 at the start, -0.5 at the end
     std::unique_ptr<VQRenderMorphDef> read = ParsedMorph2(body);
     VQRenderMorphDef& morph = *read;
-    ASSERT_EQ(morph.GetFillStyles().size(), 1u);
-    auto* fill = dynamic_cast<VQMorphFillStyleGradient*>(morph.GetFillStyles()[0].get());
+    VQMorphFillStyleGradient* fill = OnlyGradient(morph);
     ASSERT_NE(fill, nullptr);
     EXPECT_EQ(fill->start.GetFocalPoint(), 128);
     EXPECT_EQ(fill->end.GetFocalPoint(), -128);
@@ -246,12 +259,9 @@ TEST(MorphDef, AFocalGradientIsReadWithItsFocalPointsAndDrawn) {
     EXPECT_EQ(fill->current.GetFocalPoint(), 0);
 
     // Written back, the focal points follow the gradient again.
-    std::unique_ptr<VQRenderMorphDef> copy = ParsedMorph2(body);
-    copy->SetTagBody(nullptr, 0);
-    ASSERT_TRUE(copy->EncodeTagBody());
-    std::unique_ptr<VQRenderMorphDef> back = ParsedMorph2(copy->GetTagBody());
-    ASSERT_EQ(back->GetFillStyles().size(), 1u);
-    auto* backFill = dynamic_cast<VQMorphFillStyleGradient*>(back->GetFillStyles()[0].get());
+    std::unique_ptr<VQRenderMorphDef> back = WrittenBack(body);
+    ASSERT_NE(back, nullptr);
+    VQMorphFillStyleGradient* backFill = OnlyGradient(*back);
     ASSERT_NE(backFill, nullptr);
     EXPECT_EQ(backFill->start.GetFocalPoint(), 128);
     EXPECT_EQ(backFill->end.GetFocalPoint(), -128);
@@ -275,8 +285,7 @@ TEST(MorphDef, AFocalGradientIsReadWithItsFocalPointsAndDrawn) {
 TEST(MorphDef, AGradientsModeBitsAreKeptApartFromItsCount) {
     const Bytes body = FocalMorphBody(0, 0, 0x52);  // reflect, linear RGB, two records
     std::unique_ptr<VQRenderMorphDef> read = ParsedMorph2(body);
-    ASSERT_EQ(read->GetFillStyles().size(), 1u);
-    auto* fill = dynamic_cast<VQMorphFillStyleGradient*>(read->GetFillStyles()[0].get());
+    VQMorphFillStyleGradient* fill = OnlyGradient(*read);
     ASSERT_NE(fill, nullptr);
     EXPECT_EQ(fill->start.GetCount(), 2);
     EXPECT_EQ(fill->start.GetModeBits(), 5);
@@ -284,12 +293,9 @@ TEST(MorphDef, AGradientsModeBitsAreKeptApartFromItsCount) {
     EXPECT_EQ(read->GetEdges().GetCount(), 4);
 
     // Written back with its modes.
-    std::unique_ptr<VQRenderMorphDef> copy = ParsedMorph2(body);
-    copy->SetTagBody(nullptr, 0);
-    ASSERT_TRUE(copy->EncodeTagBody());
-    std::unique_ptr<VQRenderMorphDef> back = ParsedMorph2(copy->GetTagBody());
-    ASSERT_EQ(back->GetFillStyles().size(), 1u);
-    auto* backFill = dynamic_cast<VQMorphFillStyleGradient*>(back->GetFillStyles()[0].get());
+    std::unique_ptr<VQRenderMorphDef> back = WrittenBack(body);
+    ASSERT_NE(back, nullptr);
+    VQMorphFillStyleGradient* backFill = OnlyGradient(*back);
     ASSERT_NE(backFill, nullptr);
     EXPECT_EQ(backFill->start.GetCount(), 2);
     EXPECT_EQ(backFill->start.GetModeBits(), 5);

@@ -411,17 +411,21 @@ void VQHeadlessPlayer::Render(double scale, int factor) {
     const double width = (double(m_frameRect.right) - m_frameRect.left) / 20.0;
     const double height = (double(m_frameRect.bottom) - m_frameRect.top) / 20.0;
     // Whole pixels of the stage; a part pixel at the edge is left out. A picture larger
-    // than the rasterizer's target is drawn in tiles; one past kMaxPictureSide is cut, and
-    // the note says so.
+    // than the rasterizer's target is drawn in tiles; one past the largest picture is drawn
+    // smaller (the stage fills the view it is given), and the note says so.
     const double wantedWidth = std::max(1.0, std::floor(width * scale + 1e-6));
     const double wantedHeight = std::max(1.0, std::floor(height * scale + 1e-6));
-    m_width = int32_t(std::min<double>(wantedWidth, m_maxPictureSide));
-    m_height = int32_t(std::min<double>(wantedHeight, m_maxPictureSide));
+    const double fit = std::min({1.0, m_maxPictureSide / wantedWidth, m_maxPictureSide / wantedHeight,
+                                 std::sqrt(double(kMaxPicturePixels) / (wantedWidth * wantedHeight))});
+    m_width = int32_t(std::clamp(std::floor(wantedWidth * fit), 1.0, double(m_maxPictureSide)));
+    m_height = int32_t(std::clamp(std::floor(wantedHeight * fit), 1.0, double(m_maxPictureSide)));
     m_notes.clear();
     if (m_width < wantedWidth || m_height < wantedHeight)
         m_notes.push_back("the picture of " + std::to_string(int64_t(wantedWidth)) + " x " +
-                          std::to_string(int64_t(wantedHeight)) + " pixels is cut to " + std::to_string(m_width) +
-                          " x " + std::to_string(m_height) + ", the largest the player draws");
+                          std::to_string(int64_t(wantedHeight)) + " pixels is drawn smaller, at " +
+                          std::to_string(m_width) + " x " + std::to_string(m_height) +
+                          ", the largest the player draws (" + std::to_string(m_maxPictureSide) +
+                          " pixels a side, " + std::to_string(kMaxPicturePixels) + " in all)");
     m_player->SetAntialiasFactor(factor);
     m_player->SetViewRect(VQRect(0, 0, m_width, m_height), false);
     m_rgba.assign(size_t(m_width) * size_t(m_height) * 4, 0);

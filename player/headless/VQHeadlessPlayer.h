@@ -57,8 +57,12 @@ public:
     int32_t GetPixelHeight() const { return m_height; }
     // The picture of the last Render as RGBA bytes with straight alpha, rows from the top.
     const std::vector<uint8_t>& GetRGBA() const { return m_rgba; }
-    // The largest picture side Render draws (in tiles of the rasterizer's largest target).
+    // The largest picture Render draws (in tiles of the rasterizer's largest target): 16384
+    // pixels a side and 33,554,432 pixels (128 MB) in all. A stage larger than that at the
+    // scale asked for, as a movie's header may declare, is drawn scaled down to fit,
+    // keeping its aspect, with a note.
     static constexpr int32_t kMaxPictureSide = 16384;
+    static constexpr int64_t kMaxPicturePixels = int64_t(1) << 25;
     // For tests: smaller tiles and a smaller largest picture than the defaults.
     void SetTileSide(int32_t side);
     void SetMaxPictureSide(int32_t side);

@@ -200,7 +200,7 @@ bool VQRenderBitmapDef::Render(VQRenderDisplayServices* displayObject, const VQR
 
 VQRasterFillStyle* VQRenderBitmapDef::PrepareBitmapStyle(VQRasterizer& rasterizer, VQRenderDrawTarget& target,
                                                          VQRenderDisplayServices* owner, const VQDeviceTransform& device,
-                                                         const VQRenderColorTransform* transform, int32_t n,
+                                                         const VQRenderColorTransform* transform, int64_t n,
                                                          VQRasterFillStyle* clipChain, bool plain) {
     VQRasterFillStyle* style = rasterizer.NewFillStyles(1);
     if (!style) return nullptr;
@@ -231,7 +231,7 @@ bool VQRenderBitmapDef::RenderBitmap(VQRenderDisplayServices* displayObject, con
     VQRenderBitmap* bitmap = GetBitmap();
     if (!bitmap || bitmap->IsEmpty()) return false;
     const VQDeviceTransform device = VQDeviceTransform::For(matrix, *target);
-    const int32_t n = rasterizer->NextOrder();
+    const int64_t n = rasterizer->NextOrder();
     VQRasterFillStyle* style;
     if (clip) {
         style = target->GetRenderObject();

@@ -77,7 +77,7 @@ private:
     // The raster fill style of one drawing (from the active rasterizer's pool).
     VQRasterFillStyle* PrepareBitmapStyle(VQRasterizer& rasterizer, VQRenderDrawTarget& target,
                                           VQRenderDisplayServices* owner, const VQDeviceTransform& device,
-                                          const VQRenderColorTransform* transform, int32_t n,
+                                          const VQRenderColorTransform* transform, int64_t n,
                                           VQRasterFillStyle* clipChain, bool plain);
 
     VQRenderBitmap m_bitmap;

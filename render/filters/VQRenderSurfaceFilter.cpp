@@ -218,16 +218,21 @@ void BlurPass(const VQRenderBitmap& source, VQRenderBitmap& target, int32_t span
 
 // Joins effect E to object O by the filter's flags: an inner effect lies over the object
 // within it, an outer one beneath it, a full bevel over it; knockout keeps the effect alone
-// (within the object, outside it, or everywhere).
+// (within the object, outside it, or everywhere). Without the composite-source flag (a
+// hidden object) the object is not drawn: the effect stays alone, an inner one within the
+// object, any other whole.
 void Combine(VQRenderBitmap& object, VQRenderBitmap& effect, uint8_t flags, bool bevel) {
     const int count = std::min(PixelCount(object), PixelCount(effect));
     const bool inner = (flags & VQRenderSurfaceFilterDropShadow::kInner) != 0;
     const bool knockout = (flags & VQRenderSurfaceFilterDropShadow::kKnockout) != 0;
+    const bool hidden = (flags & VQRenderSurfaceFilterDropShadow::kCompositeSource) == 0;
     VQFilterJoin join;
     if (bevel && (flags & VQRenderSurfaceFilterDropShadow::kOnTop)) {
-        join = knockout ? VQFilterJoin::kEffectOnly : VQFilterJoin::kOver;
+        join = knockout || hidden ? VQFilterJoin::kEffectOnly : VQFilterJoin::kOver;
     } else if (inner) {
-        join = knockout ? VQFilterJoin::kInside : VQFilterJoin::kAtop;
+        join = knockout || hidden ? VQFilterJoin::kInside : VQFilterJoin::kAtop;
+    } else if (hidden && !knockout) {
+        join = VQFilterJoin::kEffectOnly;
     } else {
         join = knockout ? VQFilterJoin::kOutside : VQFilterJoin::kBehind;
     }

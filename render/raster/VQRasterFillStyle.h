@@ -117,7 +117,9 @@ public:
     const VQRenderBitmap* bitmap;         // bitmap: the pixels sampled
     VQRasterFillContext* context;         // gradient or bitmap: the sampling record
     VQRenderDisplayServices* owner;   // returned by hit tests; never dereferenced here
-    int32_t order;                        // depth * 65536 + sub-order; higher is nearer
+    // Depth * 65536 + sub-order; higher is nearer. 64 bits wide: a frame may draw more
+    // than 32767 objects.
+    int64_t order;
     uint8_t blendMode;                    // SWF blend-mode code of the owner
     VQRasterFillStyle* clipChain;         // head record of the clip layer that masks it
     VQRasterFillStyle* next;              // next style of the same definition

@@ -168,7 +168,7 @@ bool VQRasterizer::EnsureSize(int32_t minWidth, int32_t minHeight) {
     m_background.Init();
     m_background.fillKind = VQRasterFillStyle::kKindSolid;
     m_background.flags = VQRasterFillStyle::kNotOpaque;
-    m_background.order = (m_orderCounter + 1) << 16;
+    m_background.order = (m_orderCounter + 1) * 65536;
     ++m_orderCounter;
     VQRasterEdge edge;
     edge.styleB = &m_background;

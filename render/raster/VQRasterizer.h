@@ -94,9 +94,10 @@ public:
     // with the records of other owners that the frame's edges use, numbered after them).
     uint32_t GetFillStyleCount() const { return m_stylesNumbered; }
     VQRasterFillContext* NewFillContext();
-    // The order counter: definitions advance it once for every drawing they prepare.
-    int32_t NextOrder() { return ++m_orderCounter; }
-    int32_t GetOrderCounter() const { return m_orderCounter; }
+    // The order counter: definitions advance it once for every drawing they prepare and
+    // give its styles the orders counter * 65536 + sub-order, computed in 64 bits.
+    int64_t NextOrder() { return ++m_orderCounter; }
+    int64_t GetOrderCounter() const { return m_orderCounter; }
 
     // Enters the edge's fill crossings and, with a stroke style of non-zero width, the
     // outline of its stroke. recursed is false from callers. The edge is queued as it is
@@ -233,7 +234,7 @@ private:
 
     int32_t m_width = 0;
     int32_t m_height = 0;
-    int32_t m_orderCounter = 0;
+    int64_t m_orderCounter = 0;
     bool m_minimumStroke = true;
     bool m_bitmapMode = false;
 

@@ -62,7 +62,7 @@ bool VQScanConverter::ClipSatisfied(const VQRasterFillStyle* head, int worker) {
 }
 
 VQScanConverter::VQScanConverter() {
-    m_listBottom.order = INT32_MIN;
+    m_listBottom.order = INT64_MIN;
     SetWidth(16);
 }
 VQScanConverter::~VQScanConverter() = default;

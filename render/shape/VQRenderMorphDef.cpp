@@ -237,7 +237,7 @@ bool VQRenderMorphDef::Render(VQRenderDisplayServices* displayObject, const VQRe
     if (!rasterizer) return false;
     const VQDeviceTransform device = VQDeviceTransform::For(matrix, *target);
     const uint32_t ratio = target->GetRatio();
-    const int32_t n = rasterizer->NextOrder();
+    const int64_t n = rasterizer->NextOrder();
     if (clip) {
         VQRasterFillStyle* renderObject = target->GetRenderObject();
         AppendRasterFillStyle(clipChain, renderObject);

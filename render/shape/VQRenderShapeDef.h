@@ -134,11 +134,11 @@ protected:
     // style; null without styles.
     VQRasterFillStyle* PrepareFillStyles(VQRasterizer& rasterizer, VQRenderDrawTarget& target,
                                          VQRenderDisplayServices* owner, const VQDeviceTransform& device,
-                                         const VQRenderColorTransform* transform, int32_t n,
+                                         const VQRenderColorTransform* transform, int64_t n,
                                          VQRasterFillStyle* clipChain, bool plain, uint32_t ratio);
     VQRasterFillStyle* PrepareLineStyles(VQRasterizer& rasterizer, VQRenderDrawTarget& target,
                                          VQRenderDisplayServices* owner, const VQDeviceTransform& device,
-                                         const VQRenderColorTransform* transform, int32_t n,
+                                         const VQRenderColorTransform* transform, int64_t n,
                                          VQRasterFillStyle* clipChain, bool plain, uint32_t ratio);
     // Fills one raster fill style from a model style (solid, gradient or bitmap).
     void PrepareFill(VQRasterizer& rasterizer, const VQFillStyle& style, VQRasterFillStyle& record,

@@ -25,7 +25,7 @@ bool VQRenderShapeDef::Render(VQRenderDisplayServices* displayObject, const VQRe
     VQRasterizer* rasterizer = target ? target->GetActiveRasterizer() : nullptr;
     if (!rasterizer) return false;
     const VQDeviceTransform device = VQDeviceTransform::For(matrix, *target);
-    const int32_t n = rasterizer->NextOrder();
+    const int64_t n = rasterizer->NextOrder();
     const uint32_t ratio = target->GetRatio();
     const bool nonZero = m_tagCode == 83 && (m_shapeFlags & kFlagNonZeroWinding);
     if (clip) {
@@ -70,7 +70,7 @@ void VQRenderShapeDef::PrepareFill(VQRasterizer& rasterizer, const VQFillStyle& 
 
 VQRasterFillStyle* VQRenderShapeDef::PrepareFillStyles(VQRasterizer& rasterizer, VQRenderDrawTarget& target,
                                                        VQRenderDisplayServices* owner, const VQDeviceTransform& device,
-                                                       const VQRenderColorTransform* transform, int32_t n,
+                                                       const VQRenderColorTransform* transform, int64_t n,
                                                        VQRasterFillStyle* clipChain, bool plain, uint32_t ratio) {
     if (m_fillStyles.empty()) return nullptr;
     VQRasterFillStyle* records = rasterizer.NewFillStyles(int(m_fillStyles.size()));
@@ -93,7 +93,7 @@ VQRasterFillStyle* VQRenderShapeDef::PrepareFillStyles(VQRasterizer& rasterizer,
 
 VQRasterFillStyle* VQRenderShapeDef::PrepareLineStyles(VQRasterizer& rasterizer, VQRenderDrawTarget& target,
                                                        VQRenderDisplayServices* owner, const VQDeviceTransform& device,
-                                                       const VQRenderColorTransform* transform, int32_t n,
+                                                       const VQRenderColorTransform* transform, int64_t n,
                                                        VQRasterFillStyle* clipChain, bool plain, uint32_t ratio) {
     if (m_lineStyles.empty()) return nullptr;
     VQRasterFillStyle* records = rasterizer.NewFillStyles(int(m_lineStyles.size()));

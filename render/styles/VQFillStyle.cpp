@@ -195,6 +195,7 @@ void VQFillStyleGradient::InterpolateGradient(const VQFillStyleGradient& start, 
     }
     m_count = start.m_count;
     m_matrix = InterpolateMatrix(start.m_matrix, end.m_matrix, ratio);
+    m_focalPoint = int16_t(InterpolateValue(start.m_focalPoint, end.m_focalPoint, ratio));
     for (int i = 0; i < m_count; ++i) {
         m_ratios[i] = uint8_t(InterpolateValue(start.m_ratios[i], end.m_ratios[i], ratio));
         m_colors[i] = InterpolateColor(start.m_colors[i], end.m_colors[i], ratio);

@@ -74,12 +74,17 @@ void VQMorphLineStyle2::Interpolate(uint32_t ratio) {
 
 namespace {
 
+constexpr uint8_t kFocalGradientType = 0x13;
+
 void ReadMorphGradient(VQArchive& archive, VQMorphFillStyleGradient& style) {
-    const int count = archive.ReadU8();
-    if (count > VQFillStyleGradient::kMaxRecords) {
-        VQThrowArchiveException(11, VQString(u"morph gradient of more than 15 records"));
+    // As in a shape's gradient, the upper four bits are the spread and interpolation modes
+    // (a DefineMorphShape2 sets them) and the lower four the record count.
+    const uint8_t header = archive.ReadU8();
+    const int count = header & 0x0F;
+    for (VQFillStyleGradient* g : {&style.current, &style.end, &style.start}) {
+        g->SetCount(count);
+        g->SetModeBits(uint8_t(header >> 4));
     }
-    for (VQFillStyleGradient* g : {&style.current, &style.end, &style.start}) g->SetCount(count);
     for (int i = 0; i < count; ++i) {
         style.start.SetRatio(i, archive.ReadU8());
         style.start.SetRecordColor(i, archive.ReadRGBA());
@@ -106,6 +111,11 @@ VQMorphFillStyle* ReadMorphFillStyle(VQArchive& archive) {
         ReadSWFMatrix(archive, m);
         style->end.SetMatrix(m);
         ReadMorphGradient(archive, *style);
+        if (type == kFocalGradientType) {
+            // A focal gradient ends with its start and end focal points (8.8 each).
+            style->start.SetFocalPoint(archive.ReadS16());
+            style->end.SetFocalPoint(archive.ReadS16());
+        }
         style->Interpolate(0);
         return style.release();
     }
@@ -141,12 +151,16 @@ void WriteMorphFillStyle(VQArchive& archive, const VQMorphFillStyle& style) {
         archive.WriteU8(g->start.GetFillType());
         WriteSWFMatrix(archive, g->start.GetMatrix());
         WriteSWFMatrix(archive, g->end.GetMatrix());
-        archive.WriteU8(uint8_t(g->start.GetCount()));
+        archive.WriteU8(uint8_t(g->start.GetModeBits() << 4 | g->start.GetCount()));
         for (int i = 0; i < g->start.GetCount(); ++i) {
             archive.WriteU8(g->start.GetRatio(i));
             archive.WriteRGBA(g->start.GetRecordColor(i));
             archive.WriteU8(g->end.GetRatio(i));
             archive.WriteRGBA(g->end.GetRecordColor(i));
+        }
+        if (g->start.GetFillType() == kFocalGradientType) {
+            archive.WriteS16(g->start.GetFocalPoint());
+            archive.WriteS16(g->end.GetFocalPoint());
         }
     } else if (const auto* b = dynamic_cast<const VQMorphFillStyleBitmap*>(&style)) {
         archive.WriteU8(b->start.GetFillType());

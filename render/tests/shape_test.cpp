@@ -411,3 +411,28 @@ TEST(ShapeRender, GradientFillFollowsItsMatrix) {
     EXPECT_GT(target.At(39, 1).b, 240);
     EXPECT_NEAR(target.At(20, 1).r, 127, 8);
 }
+
+// Without 64-bit orders the drawing numbered 32768 in a frame overflowed its order
+// (n * 65536 in 32 bits) and went beneath everything drawn before it.
+TEST(ShapeRender, ADrawingPastThe32767thOfAFrameStaysOnTop) {
+    auto square = [](VQRenderShapeDef& shape, uint32_t color) {
+        shape.AddFillStyle(1, new VQFillStyleColor(color));
+        shape.SetFillStyleIndex(true, 1, false);
+        shape.MoveTo(VQPoint(0, 0));
+        shape.LineTo(VQPoint(200, 0));
+        shape.LineTo(VQPoint(200, 200));
+        shape.LineTo(VQPoint(0, 200));
+        shape.CloseShapePath();
+        shape.EndShape();
+    };
+    VQRenderShapeDef below, above;
+    square(below, 0xFF0000FF);
+    square(above, 0x0000FFFF);
+    TestDrawTarget target(10, 10);
+    target.Begin();
+    while (target.rasterizer.GetOrderCounter() < 32766) target.rasterizer.NextOrder();
+    ASSERT_TRUE(below.Render(&target, VQRenderMatrix(), nullptr, false, nullptr, nullptr));  // the 32767th
+    ASSERT_TRUE(above.Render(&target, VQRenderMatrix(), nullptr, false, nullptr, nullptr));  // the 32768th
+    target.rasterizer.Render();
+    EXPECT_EQ(target.At(5, 5), VQPixel(255, 0, 0, 255));
+}

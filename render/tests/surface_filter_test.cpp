@@ -101,7 +101,7 @@ TEST(SurfaceFilters, InnerShadowFallsInsideTheEdgeItLeaves) {
     struct Case {
         uint8_t flags;
         VQPixel inside;  // object columns beyond the shadow
-    } cases[] = {{VQRenderSurfaceFilterDropShadow::kInner, white},
+    } cases[] = {{VQRenderSurfaceFilterDropShadow::kInner | VQRenderSurfaceFilterDropShadow::kCompositeSource, white},
                  {VQRenderSurfaceFilterDropShadow::kInner | VQRenderSurfaceFilterDropShadow::kKnockout, clear}};
     for (const Case& c : cases) {
         VQRenderSurfaceFilterDropShadow shadow;
@@ -246,7 +246,7 @@ TEST(SurfaceFilters, BevelLightsOnlyWhereTheSilhouetteChanges) {
     bevel.angle = 0;
     bevel.color = 0x0000FFFF;        // highlight blue
     bevel.shadowColor = 0xFF0000FF;  // shadow red
-    bevel.m_flags = VQRenderSurfaceFilterDropShadow::kInner | 1;
+    bevel.m_flags = VQRenderSurfaceFilterDropShadow::kInner | VQRenderSurfaceFilterDropShadow::kCompositeSource | 1;
     VQRenderBitmap b;
     b.Resize(16, 1);
     b.Clear();
@@ -296,7 +296,7 @@ TEST(SurfaceFilters, InnerGlowLiesOverTheObject) {
     glow.blurX = 3 << 16;
     glow.blurY = 0;
     glow.color = 0xFF0000FF;
-    glow.m_flags = VQRenderSurfaceFilterDropShadow::kInner | 1;
+    glow.m_flags = VQRenderSurfaceFilterDropShadow::kInner | VQRenderSurfaceFilterDropShadow::kCompositeSource | 1;
     VQRenderBitmap b;
     b.Resize(12, 1);
     b.Clear();
@@ -305,6 +305,41 @@ TEST(SurfaceFilters, InnerGlowLiesOverTheObject) {
     EXPECT_EQ(b.GetRow(0)[3], VQPixel(170, 170, 255, 255));
     EXPECT_EQ(b.GetRow(0)[5], VQPixel(255, 255, 255, 255));
     EXPECT_EQ(b.GetRow(0)[1].a, 0);
+}
+
+// Without the composite-source flag the object is hidden: only its effect is drawn, an
+// outer one whole, an inner one within the object (before, the object was drawn over it).
+TEST(SurfaceFilters, WithoutCompositeSourceTheObjectIsNotDrawn) {
+    using Flags = VQRenderSurfaceFilterDropShadow;
+    const VQPixel white(255, 255, 255, 255), red(0, 0, 255, 255), clear;
+    struct Case {
+        uint8_t flags;
+        VQPixel middle;  // the middle of the object
+        VQPixel edge;    // its first pixel
+        VQPixel beyond;  // the pixel before it
+    } cases[] = {
+        // The outer glow beneath the object, or alone, the object's place too.
+        {Flags::kCompositeSource | 1, white, white, VQPixel(0, 0, 85, 85)},
+        {1, red, VQPixel(0, 0, 170, 170), VQPixel(0, 0, 85, 85)},
+        // The inner glow over the object, or alone: none in the middle.
+        {Flags::kInner | Flags::kCompositeSource | 1, white, VQPixel(170, 170, 255, 255), clear},
+        {Flags::kInner | 1, clear, VQPixel(0, 0, 85, 85), clear},
+    };
+    for (const Case& c : cases) {
+        VQRenderSurfaceFilterGlow glow;
+        glow.blurX = 3 << 16;
+        glow.blurY = 0;
+        glow.color = 0xFF0000FF;
+        glow.m_flags = c.flags;
+        VQRenderBitmap b;
+        b.Resize(12, 1);
+        b.Clear();
+        for (int x = 3; x <= 8; ++x) b.GetRow(0)[x] = white;
+        glow.Apply(b, 65536, 65536);
+        EXPECT_EQ(b.GetRow(0)[6], c.middle) << "flags " << int(c.flags);
+        EXPECT_EQ(b.GetRow(0)[3], c.edge) << "flags " << int(c.flags);
+        EXPECT_EQ(b.GetRow(0)[2], c.beyond) << "flags " << int(c.flags);
+    }
 }
 
 namespace {

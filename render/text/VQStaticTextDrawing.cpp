@@ -15,7 +15,7 @@ bool VQDrawStaticText(VQRenderTextDef& text, VQRenderDisplayServices* displayObj
     VQRasterizer* rasterizer = target ? target->GetActiveRasterizer() : nullptr;
     if (!rasterizer) return false;
     const VQDeviceTransform device = VQTextSpaceToDevice(text.GetTextMatrix(), VQDeviceTransform::For(matrix, *target));
-    const int32_t n = rasterizer->NextOrder();
+    const int64_t n = rasterizer->NextOrder();
     // As a clip or for a hit test one style serves every glyph.
     VQRasterFillStyle* shared = nullptr;
     if (clip) {

@@ -26,7 +26,7 @@ namespace {
 
 // A solid style of the field: its owner, blend mode and clip, the colour through the
 // colour transform.
-void PrepareFieldStyle(VQRasterFillStyle& style, int32_t order, VQRenderDisplayServices* owner, uint8_t blendMode,
+void PrepareFieldStyle(VQRasterFillStyle& style, int64_t order, VQRenderDisplayServices* owner, uint8_t blendMode,
                        VQRasterFillStyle* clipChain, uint32_t color, const VQRenderColorTransform* transform) {
     style.order = order;
     style.owner = owner;
@@ -71,7 +71,7 @@ void DrawColorRectangle(VQRasterizer& rasterizer, VQRenderDisplayServices* owner
                         const VQRenderColorTransform* transform, const VQRect& rectangle, int32_t lineWidth,
                         uint32_t lineColor, bool hasFill, uint32_t fillColor, VQRasterFillStyle* clipChain,
                         VQRasterFillStyle* borderClipChain) {
-    const int32_t n = rasterizer.NextOrder();
+    const int64_t n = rasterizer.NextOrder();
     VQRasterFillStyle* fill = nullptr;
     VQRasterFillStyle* line = nullptr;
     if (hasFill) {
@@ -131,7 +131,7 @@ bool VQDrawTextField(VQRenderTextFieldDef& field, VQRenderDisplayServices* displ
 
     if (maskStyle) {
         // A hit test fills the whole box, whatever the text.
-        const int32_t n = rasterizer->NextOrder();
+        const int64_t n = rasterizer->NextOrder();
         maskStyle->order = n * 65536;
         maskStyle->clipChain = clipChain;
         const VQRect box = state ? state->GetFieldBox() : field.GetBoundsField();
@@ -180,7 +180,7 @@ bool VQDrawTextField(VQRenderTextFieldDef& field, VQRenderDisplayServices* displ
                                state->GetBorderColor(), state->HasBackground(), state->GetBackgroundColor(),
                                contentClip, clipChain);
         }
-        const int32_t n = rasterizer->NextOrder();
+        const int64_t n = rasterizer->NextOrder();
         colorCount = state->GetColorCount();
         if (colorCount <= 0) return false;
         const int32_t paletteSize = 2 * colorCount + 3;

@@ -64,9 +64,9 @@ Bytes Font3Layout() {
     Bytes b;
     PutU16(b, 18000);
     PutU16(b, 4000);
-    PutU16(b, 400);
+    PutU16(b, 36000);  // leading and the second advance above 32767: unsigned
     PutU16(b, 10000);
-    PutU16(b, 12000);
+    PutU16(b, 35580);
     PutRect(b, 15, 0, 10000, -12000, 0);
     PutRect(b, 0, 0, 0, 0, 0);
     PutU16(b, 0);
@@ -83,8 +83,8 @@ std::vector<FontCase> FontCases() {
                       0x06, 0x00, 0x08, 0x00, 0x0B, 0x00,  // offsets, code table offset
                       0x10, 0x00, 0x10, 0x00, 0x00,        // glyph bodies
                       0x41, 0x00, 0x62, 0x00,              // codes
-                      0x84, 0x03, 0xC8, 0x00, 0xF6, 0xFF,  // ascent 900, descent 200, leading -10
-                      0xF4, 0x01, 0xEC, 0xFF,              // advances 500, -20
+                      0x84, 0x03, 0xC8, 0x00, 0x0A, 0x00,  // ascent 900, descent 200, leading 10
+                      0xF4, 0x01, 0xE8, 0x03,              // advances 500, 1000
                       0x58, 0x00, 0x3E, 0x95, 0x10, 0x00, 0x00,  // bounds (0, -700, 500, 0)
                       0x00,                                // bounds: none
                       0x01, 0x00, 0x41, 0x00, 0x62, 0x00, 0xCE, 0xFF},  // kerning A b -50
@@ -92,7 +92,7 @@ std::vector<FontCase> FontCases() {
                      u"Ab",
                      {{0x10, 0x00}, {0x10, 0x00, 0x00}},
                      {'A', 'b'},
-                     Layout{900, 200, -10, {500, -20}, {VQRect(0, -700, 500, 0), VQRect()}, {{'A', 'b', -50}}},
+                     Layout{900, 200, 10, {500, 1000}, {VQRect(0, -700, 500, 0), VQRect()}, {{'A', 'b', -50}}},
                      true});
     cases.push_back({"DefineFont2, narrow offsets and codes, no layout", 48,
                      Font2Body(2, 0x00, "Sans", {kEmptyGlyph, kSquare}, {' ', 'x'}), 0, u"Sans",
@@ -106,10 +106,12 @@ std::vector<FontCase> FontCases() {
                      VQRenderFontDef::flagBold | VQRenderFontDef::flagItalic | VQRenderFontDef::flagWideCodes |
                          VQRenderFontDef::flagSmallText | VQRenderFontDef::flagShiftJIS,
                      u"\u00DCber", {kSquare}, {'U'}, std::nullopt, true});
+    // Leading and advances are unsigned: read as signed values, a DefineFont3's wide glyphs
+    // (over 1.6 em) stepped backwards and text laid out with them went missing.
     cases.push_back({"DefineFont3 with layout in twentieths", 75,
                      Font2Body(5, 0x84, "T3", {kSquare, kEmptyGlyph}, {'a', 'b'}, Font3Layout()),
                      VQRenderFontDef::flagHasLayout | VQRenderFontDef::flagWideCodes, u"T3", {kSquare, kEmptyGlyph},
-                     {'a', 'b'}, Layout{900, 200, 20, {500, 600}, {VQRect(0, -600, 500, 0), VQRect()}, {}}, true});
+                     {'a', 'b'}, Layout{900, 200, 1800, {500, 1779}, {VQRect(0, -600, 500, 0), VQRect()}, {}}, true});
     cases.push_back({"DefineFont2 device font: no glyphs, no code-table offset", 48,
                      {0x06, 0x00, 0x04, 0x00, 0x05, '_', 's', 'a', 'n', 's', 0x00, 0x00},
                      VQRenderFontDef::flagWideCodes, u"_sans", {}, {}, std::nullopt, false});
@@ -367,7 +369,7 @@ TEST(VQRenderFontInfoDef, LeavesTheLayoutOfADefineFont2) {
     again->Lock();
     EXPECT_TRUE(again->HasLayout());
     EXPECT_EQ(again->GetAscent(), 900);
-    EXPECT_EQ(again->GetAdvances(), (std::vector<int32_t>{500, -20}));
+    EXPECT_EQ(again->GetAdvances(), (std::vector<int32_t>{500, 1000}));
     again->Unlock();
     delete again;
     font->Unlock();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <numeric>
 
 #include "swf/action/VQRenderDoInitAction.h"
+#include "swf/sound/VQRenderSoundDef.h"
 #include "swf/sound/VQRenderSoundStreamBlock.h"
 #include "swf/sound/VQRenderSoundStreamHead.h"
 #include "swf/tests/MovieFixture.h"
@@ -479,4 +481,65 @@ TEST(VQRenderSpriteDef, MoveInitActionsFromTakesClassesInDependencyOrder) {
     EXPECT_FALSE(frameless.MoveInitActionsFrom(&one, dictionary, true, false));
     EXPECT_FALSE(one.MoveInitActionsFrom(&frameless, dictionary, true, false));
     dictionary->Release();
+}
+
+// Before, symbols exported by code that no frame places (a picture and a sound that a
+// script attaches) were written after the last ShowFrame, where a player never loads them.
+TEST(VQRenderSpriteDef, SymbolsNoFrameNeedsAreWrittenBeforeTheFirstShowFrame) {
+    for (const uint32_t options : {0u, VQRenderSpriteDef::kOptionSymbolsFirst}) {
+        SCOPED_TRACE(options);
+        LoadedMovie movie;
+        movie.root->SetFrameCount(3);
+        movie.root->SetOptions(options);
+        auto define = [&](VQRenderDefinition* d) {
+            d->SetRefCounted();
+            movie.dictionary->SetDefinition(d->GetId(), d);
+        };
+        define(new VQRenderSpriteDef(3, 1, movie.dictionary));
+        movie.dictionary->SetExportName(u"picture", 3);
+        auto* chime = new VQRenderSoundDef(4, movie.dictionary, 0x3A, 2, 0);
+        const uint8_t samples[4] = {1, 2, 3, 4};
+        chime->SetSoundData(samples, 4);
+        define(chime);
+        movie.dictionary->SetExportName(u"chime", 4);
+        define(new VQRenderSpriteDef(5, 1, movie.dictionary));  // placed in the second frame
+        auto* place = new VQRenderPlaceObject(5, 1, VQRenderMatrix());
+        place->SetRefCounted();
+        movie.root->GetFrame(1)->AddTag(place);
+
+        const Bytes written = movie.Save();
+        SwfRawMovie listing = SwfListTags(written);
+        ASSERT_TRUE(listing.error.empty()) << listing.error;
+        std::vector<int> showFrames;
+        std::map<int, size_t> definedAt;
+        std::vector<size_t> exports;
+        for (size_t i = 0; i < listing.tags.size(); ++i) {
+            const SwfRawTag& tag = listing.tags[i];
+            if (tag.code == 1) showFrames.push_back(int(i));
+            if (tag.code == 39 || tag.code == 14) definedAt[tag.CharacterId()] = i;
+            if (tag.code == 56) exports.push_back(i);
+        }
+        ASSERT_EQ(showFrames.size(), 3u);
+        ASSERT_EQ(definedAt.size(), 3u);
+        const size_t firstShowFrame = size_t(showFrames[0]);
+        EXPECT_LT(definedAt[3], firstShowFrame);
+        EXPECT_LT(definedAt[4], firstShowFrame);
+        ASSERT_EQ(exports.size(), 2u);
+        for (size_t at : exports) EXPECT_LT(at, firstShowFrame);
+        // The placed sprite still comes with the frame that needs it.
+        EXPECT_GT(definedAt[5], firstShowFrame);
+        EXPECT_LT(definedAt[5], size_t(showFrames[1]));
+
+        LoadedMovie back;
+        ASSERT_TRUE(back.Load(written));
+        VQRenderDefinition* picture = back.dictionary->FindByName(u"picture");
+        VQRenderDefinition* sound = back.dictionary->FindByName(u"chime");
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(picture->GetId(), 3);
+        EXPECT_EQ(sound->GetId(), 4);
+        // Read back, they count as exported before the first frame.
+        EXPECT_TRUE(picture->HasFlag(VQRenderDefinition::flagExportedEarly));
+        EXPECT_TRUE(sound->HasFlag(VQRenderDefinition::flagExportedEarly));
+    }
 }

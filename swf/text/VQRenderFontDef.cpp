@@ -300,11 +300,14 @@ void VQRenderFontDef::ParseGlyphTable() {
         for (size_t i = 0; i < glyphCount; ++i) codes[wideCodes ? body->ReadU16() : body->ReadU8()] = int32_t(i);
         m_codeMap.swap(codes);
         if (!(m_fontFlags & flagHasLayout)) return;
+        // The metrics are unsigned 16-bit values, as players read them: a DefineFont3 (in
+        // twentieths) holds advances above 32767 for glyphs wider than 1.6 em. Kerning
+        // adjustments are signed.
         const int32_t ascent = body->ReadU16();
         const int32_t descent = body->ReadU16();
-        const int32_t leading = body->ReadS16();
+        const int32_t leading = body->ReadU16();
         std::vector<int32_t> advances(glyphCount);
-        for (int32_t& advance : advances) advance = body->ReadS16();
+        for (int32_t& advance : advances) advance = body->ReadU16();
         std::vector<VQRect> bounds(glyphCount);
         for (VQRect& rect : bounds) *body >> rect;
         m_ascent = ascent, m_descent = descent, m_leading = leading;

@@ -3,7 +3,6 @@
 // record of a glyph shape (one fill, no lines), with the font's metrics as layout.
 
 #include <algorithm>
-#include <optional>
 
 #include "foundation/archive/VQArchive.h"
 #include "foundation/fonts/VQFont.h"
@@ -90,7 +89,9 @@ std::vector<uint8_t> EncodeGlyph(const VQGlyphOutline& outline, int32_t em, int3
             if (count == 0) continue;
             const VQGlyphPoint& first = p[0];
             const VQGlyphPoint& last = p[count - 1];
-            std::optional<std::pair<int32_t, int32_t>> control;
+            // The pending off-curve point (raw, scaled when used), when there is one.
+            bool hasControl = false;
+            int32_t controlX = 0, controlY = 0;
             if (first.kind == 2) {
                 writer.MoveTo(sx(first.x), sy(first.y));
             } else {
@@ -98,24 +99,24 @@ std::vector<uint8_t> EncodeGlyph(const VQGlyphOutline& outline, int32_t em, int3
                     writer.MoveTo(sx(last.x), sy(last.y));
                 else
                     writer.MoveTo(mx(last.x, first.x), my(last.y, first.y));
-                control = {{first.x, first.y}};  // raw, scaled when used
+                hasControl = true;
+                controlX = first.x, controlY = first.y;
             }
             // Index count stands for the first point again, closing the contour.
             for (size_t i = 1; i <= count; ++i) {
                 const VQGlyphPoint& q = p[i % count];
                 if (q.kind != 2) {
-                    if (control) {
-                        writer.CurveTo(sx(control->first), sy(control->second), mx(control->first, q.x),
-                                       my(control->second, q.y));
-                    }
-                    control = {{q.x, q.y}};
+                    if (hasControl)
+                        writer.CurveTo(sx(controlX), sy(controlY), mx(controlX, q.x), my(controlY, q.y));
+                    hasControl = true;
+                    controlX = q.x, controlY = q.y;
                     continue;
                 }
-                if (control)
-                    writer.CurveTo(sx(control->first), sy(control->second), sx(q.x), sy(q.y));
+                if (hasControl)
+                    writer.CurveTo(sx(controlX), sy(controlY), sx(q.x), sy(q.y));
                 else
                     writer.LineTo(sx(q.x), sy(q.y));
-                control.reset();
+                hasControl = false;
             }
         }
         writer.End();

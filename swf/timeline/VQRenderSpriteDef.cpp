@@ -755,15 +755,35 @@ void VQRenderSpriteDef::CollectExportedSymbols(VQLitePtrList& walk, bool symbols
     }
 }
 
-void VQRenderSpriteDef::WriteRemainingDefinitions(VQArchive& archive, VQLitePtrList& walk) {
+std::set<VQRenderDefinition*> VQRenderSpriteDef::DefinitionsFramesReach() {
+    std::set<VQRenderDefinition*> reached;
+    if (!m_dictionary) return reached;
+    VQLitePtrList walk;
+    for (int i = 0; i < m_frameCount; ++i) {
+        const VQRenderFrame* frame = PeekFrame(i);
+        if (!frame) continue;
+        for (VQRenderControlTag* tag : frame->GetTags()) CollectTagDependencies(tag, walk);
+    }
+    // Every definition the walk marked is on its list.
+    for (void* entry : walk) {
+        auto* definition = static_cast<VQRenderDefinition*>(entry);
+        definition->ClearFlags(flagVisited);
+        reached.insert(definition);
+    }
+    return reached;
+}
+
+void VQRenderSpriteDef::WriteRemainingDefinitions(VQArchive& archive, VQLitePtrList& walk,
+                                                  const std::set<VQRenderDefinition*>* skip) {
     if (!m_dictionary) return;
-    // Definitions no frame reached are still part of the movie: a font found by its name
-    // at run time, a symbol exported after the first frame. They follow the frames, in
-    // the order they were read, then by id.
+    // Definitions no frame reached are still part of the movie: a symbol exported by code
+    // for attachMovie, a font found by its name at run time. They are written in the order
+    // they were read, then by id.
     std::vector<VQRenderDefinition*> remaining;
     std::set<VQRenderDefinition*> seen;
     auto consider = [&](VQRenderDefinition* d) {
-        if (d && d != this && d->GetId() >= 0 && !d->HasFlag(flagWritten) && seen.insert(d).second)
+        if (d && d != this && d->GetId() >= 0 && !d->HasFlag(flagWritten) && (!skip || !skip->count(d)) &&
+            seen.insert(d).second)
             remaining.push_back(d);
     };
     for (int32_t id : m_dictionary->GetReadOrder()) consider(m_dictionary->GetDefinition(id));
@@ -777,6 +797,9 @@ void VQRenderSpriteDef::WriteRemainingDefinitions(VQArchive& archive, VQLitePtrL
     }
 }
 
+// Definitions that no frame needs go into the first frame, after the symbols exported
+// there: a player loads nothing that follows the last ShowFrame, and a script may ask for
+// them from the first frame on.
 void VQRenderSpriteDef::WriteFrames(VQArchive& archive) {
     if (m_options & kOptionSymbolsFirst) {
         if (m_dictionary && m_dictionary->FindByName(u"_VQPreloader"))
@@ -786,21 +809,22 @@ void VQRenderSpriteDef::WriteFrames(VQArchive& archive) {
         return;
     }
     VQRenderStreamScope streamScope(archive);
+    const std::set<VQRenderDefinition*> reached = DefinitionsFramesReach();
     VQLitePtrList walk;
     CollectExportedSymbols(walk, false);
     for (int i = 0; i < m_frameCount; ++i) {
         const VQRenderFrame* frame = PeekFrame(i);
+        if (frame) frame->WriteLabel(archive);
+        WritePendingDefinitions(archive, walk);
+        if (i == 0) WriteRemainingDefinitions(archive, walk, &reached);
         if (frame) {
-            frame->WriteLabel(archive);
-            WritePendingDefinitions(archive, walk);
             for (VQRenderControlTag* tag : frame->GetTags())
                 if (tag->GetTagCode() != kFileAttributesTag) WriteTagWithDependencies(archive, tag, walk);
             frame->WriteStreamBlock(archive);
-        } else {
-            WritePendingDefinitions(archive, walk);
         }
         VQRenderFrame::WriteShowFrame(archive);
     }
+    // A movie without frames still keeps its definitions.
     WritePendingDefinitions(archive, walk);
     WriteRemainingDefinitions(archive, walk);
     archive.BeginWriteTag(0, true);
@@ -809,12 +833,14 @@ void VQRenderSpriteDef::WriteFrames(VQArchive& archive) {
 
 void VQRenderSpriteDef::WriteFramesSymbolsFirst(VQArchive& archive) {
     VQRenderStreamScope streamScope(archive);
+    const std::set<VQRenderDefinition*> reached = DefinitionsFramesReach();
     VQLitePtrList walk;
     CollectExportedSymbols(walk, true);
     for (int i = 0; i < m_frameCount; ++i) {
         const VQRenderFrame* frame = PeekFrame(i);
         if (frame) frame->WriteLabel(archive);
         WritePendingDefinitions(archive, walk);
+        if (i == 0) WriteRemainingDefinitions(archive, walk, &reached);
         if (frame) {
             for (VQRenderControlTag* tag : frame->GetTags())
                 if (tag->GetTagCode() != kFileAttributesTag) WriteTagWithDependencies(archive, tag, walk);

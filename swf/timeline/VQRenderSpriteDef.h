@@ -13,6 +13,7 @@
 // with End loops (one cut short waits at its last frame for frames that never come).
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "swf/core/VQRenderDefinition.h"
@@ -146,8 +147,12 @@ private:
     // The ExportAssets that follow a definition just written.
     void WriteExportsOf(VQArchive& archive, VQRenderDefinition* definition);
     void CollectExportedSymbols(VQLitePtrList& walk, bool symbolsFirst);
-    // Writes every definition of the dictionary that no frame reached.
-    void WriteRemainingDefinitions(VQArchive& archive, VQLitePtrList& walk);
+    // The definitions the frames' tags need, directly or through other definitions (found
+    // without writing anything; the walk marks are cleared again).
+    std::set<VQRenderDefinition*> DefinitionsFramesReach();
+    // Writes every definition of the dictionary not yet written, except those in skip.
+    void WriteRemainingDefinitions(VQArchive& archive, VQLitePtrList& walk,
+                                   const std::set<VQRenderDefinition*>* skip = nullptr);
     VQRenderDictionary* m_readingDictionary = nullptr;
     int64_t m_readEnd = 0;  // while reading: where the body's tag ends
 

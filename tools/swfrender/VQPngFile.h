@@ -15,3 +15,5 @@ struct VQPngImage {
 // message on failure.
 bool VQReadPng(const std::string& path, VQPngImage& image, std::string& error);
 bool VQWritePng(const std::string& path, const VQPngImage& image, std::string& error);
+// The same from pixels held elsewhere (width * height * 4 bytes), without a copy.
+bool VQWritePng(const std::string& path, int32_t width, int32_t height, const uint8_t* rgba, std::string& error);

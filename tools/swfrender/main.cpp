@@ -9,8 +9,11 @@
 // standard error. --audio writes what the movie sounds like over the frames played (the
 // mixed output, 22050 Hz 16-bit stereo, paced by the frames) to a WAV file.
 // The quality picks the anti-aliasing as the player's quality setting does (high: 4 x 4
-// sub-samples a pixel, medium 2 x 2, low none). Exit status: 0 when the picture is written
-// whole; 3 when it is written but something had to be left out (said on stderr); 1 when
+// sub-samples a pixel, medium 2 x 2, low none). The picture is at most 16384 pixels a side
+// and 33,554,432 pixels in all: a larger stage (a movie's header may declare one of 16384 x
+// 16384 pixels) is drawn scaled down to fit, with a note. Exit status: 0 when the picture
+// is written whole; 3 when it is written but drawn smaller or something had to be left out
+// (said on stderr); 1 when
 // the movie cannot be read, or the picture or the sound cannot be written; 2 for wrong
 // arguments.
 
@@ -112,11 +115,7 @@ int main(int argc, char** argv) {
         }
     }
     stage.Render(scale, factor);
-    VQPngImage image;
-    image.width = stage.GetPixelWidth();
-    image.height = stage.GetPixelHeight();
-    image.rgba = stage.GetRGBA();
-    if (!VQWritePng(output, image, error)) {
+    if (!VQWritePng(output, stage.GetPixelWidth(), stage.GetPixelHeight(), stage.GetRGBA().data(), error)) {
         std::fprintf(stderr, "swfrender: %s\n", error.c_str());
         return 1;
     }

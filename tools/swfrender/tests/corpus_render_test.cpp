@@ -1,6 +1,7 @@
 // The corpus movies that need no scripts, rendered and compared with the reference
 // player's pictures within the tolerances of their test.toml. Movies that cannot pass
-// yet are listed with their reason; the list only grows toward passing.
+// yet are listed with their reason; the list only grows toward passing (a listed movie
+// that passes fails the test until its reason is taken away).
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,7 @@ bool Passes(const Outcome& outcome, const MovieTest& test) {
 struct Entry {
     const char* folder;
     const char* whyNot;  // null: must pass
+    int outliers = 0;    // of a movie that cannot pass yet: how many pixels differ today
 };
 
 // Every corpus picture test of a movie without scripts, and why some cannot pass yet.
@@ -163,7 +165,15 @@ void DrawPictureShard(size_t shard) {
             passing += passes;
         } else {
             ++known;
-            if (passes) std::printf("now passing, move it up: %s\n", entry.folder);
+            // A movie that passes now is held to it: its entry loses its reason. One that
+            // cannot pass yet may not drift further from the reference unnoticed: its
+            // differing pixels may grow by 2 % (and one pixel) at most.
+            EXPECT_FALSE(passes) << "now passing, move it up: " << detail.str();
+            const int today = outcome.outliers.empty() ? -1 : outcome.outliers[0];
+            EXPECT_TRUE(outcome.sameSize) << detail.str();
+            EXPECT_LE(today, entry.outliers + entry.outliers / 50 + 1) << "further from the reference: " << detail.str();
+            if (today >= 0 && today < entry.outliers - entry.outliers / 50 - 1)
+                std::printf("closer to the reference, lower its number: %s\n", detail.str().c_str());
             if (std::getenv("VQ_CORPUS_VERBOSE")) std::printf("known: %s (%s)\n", detail.str().c_str(), entry.whyNot);
         }
         if (std::getenv("VQ_CORPUS_VERBOSE") && !entry.whyNot) std::printf("%s\n", detail.str().c_str());
@@ -207,7 +217,7 @@ TEST(CorpusPictures, BevelsShadeLikeTheReference) {
     const struct {
         const char* name;
         int outliers;  // today's, at the movie's tolerance
-    } movies[] = {{"bevel", 39071}, {"bevel_full", 32097}, {"bevel_inner", 21439}, {"bevel_outer", 34979}};
+    } movies[] = {{"bevel", 39071}, {"bevel_full", 30820}, {"bevel_inner", 20162}, {"bevel_outer", 33702}};
     for (const auto& movie : movies) {
         const std::filesystem::path folder = root / "visual/filters" / movie.name;
         const MovieTest test = ReadMovieTest(folder / "test.toml");

@@ -286,13 +286,14 @@ bool VQPresentation::OnSequenceCallback(VQPresentationRenderer* renderer, VQRend
 void VQPresentation::ApplyCurrentPoint(VQPresentationRenderer* renderer, bool replayCurrent, VQRect* outRect) {
     if (!renderer) return;
     VQUndoRecordingSuspender quiet;
-    renderer->ResetStage();
+    // The reset draws the whole view at once (the actors it takes away included): that is
+    // part of what this change of the stage touched.
+    VQRect dirty = renderer->ResetStage();
     const bool wasPaused = renderer->IsPaused();
     if (wasPaused) renderer->ResumePlayback();
     m_pointDoneTime = 0;
     const bool pointWasInProgress = (m_runFlags & kRunPointInProgress) != 0;
     m_runFlags = (m_runFlags & ~kRunPointInProgress) | kRunTimeFrozen;
-    VQRect dirty;
     if (m_currentPoint) {
         // The way from the head: the owned previous links, bounded by the chain's size.
         std::vector<VQPresentationPlaybackPoint*> path;

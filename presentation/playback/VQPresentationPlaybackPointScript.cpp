@@ -1,6 +1,7 @@
 // The show's script side of playback points: the object through which the theme reads
 // and rewires the chain while a show runs.
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -97,13 +98,6 @@ void PlaybackInstallProperties(VQRenderActionObject* object) {
     }
 }
 
-// The points of a line from the point on (the point included), at most limit.
-int32_t PlaybackLineLength(const VQPresentationPlaybackPoint* point, int32_t limit) {
-    int32_t count = 0;
-    for (; point && count < limit; point = point->GetNext()) ++count;
-    return count;
-}
-
 }  // namespace
 
 namespace {
@@ -161,7 +155,19 @@ void VQPresentationPlaybackPoint::AttachToRenderer(VQActionPlayer* renderer, VQR
         p->m_showPrevious = p->m_previous;
         PlaybackScriptTable()[object] = p;
     }
-    const int32_t limit = int32_t(points.size());
+    // The points of each line from each point on, counted once from the lines' ends: a
+    // line's points follow one another in the visit, so a point's next comes after it.
+    std::unordered_map<const VQPresentationPlaybackPoint*, int32_t> lineLength;
+    lineLength.reserve(points.size());
+    for (auto it = points.rbegin(); it != points.rend(); ++it) {
+        const VQPresentationPlaybackPoint* p = *it;
+        const auto next = p->m_next ? lineLength.find(p->m_next) : lineLength.end();
+        lineLength[p] = 1 + (next == lineLength.end() ? 0 : next->second);
+    }
+    const auto lengthFrom = [&lineLength](const VQPresentationPlaybackPoint* p) {
+        const auto found = p ? lineLength.find(p) : lineLength.end();
+        return found == lineLength.end() ? 0 : found->second;
+    };
     for (VQPresentationPlaybackPoint* p : points) {
         p->m_maxLayoutChildren = 0;
         if (p->m_branches.empty()) continue;
@@ -169,12 +175,11 @@ void VQPresentationPlaybackPoint::AttachToRenderer(VQActionPlayer* renderer, VQR
         VQRenderActionObject entry;
         PlaybackSetPointValue(entry, p->m_next);
         list->SetAtGrow(0, entry);
-        int32_t widest = PlaybackLineLength(p->m_next, limit);
+        int32_t widest = lengthFrom(p->m_next);
         for (size_t k = 0; k < p->m_branches.size(); ++k) {
             PlaybackSetPointValue(entry, p->m_branches[k]);
             list->SetAtGrow(int(k + 1), entry);
-            const int32_t length = PlaybackLineLength(p->m_branches[k], limit);
-            if (length > widest) widest = length;
+            widest = std::max(widest, lengthFrom(p->m_branches[k]));
         }
         p->m_maxLayoutChildren = widest;
     }

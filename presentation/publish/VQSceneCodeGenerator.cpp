@@ -1,9 +1,12 @@
 #include "presentation/publish/VQSceneCodeGenerator.h"
 
+#include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "foundation/archive/VQArchive.h"
 #include "foundation/io/VQMemoryFile.h"
+#include "foundation/undo/containers/VQUndoObjectUndoList.h"
 #include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/document/VQPresentation.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
@@ -446,6 +449,15 @@ VQSceneCodeGenerator::Status VQSceneCodeGenerator::GenerateSceneClass(VQPresenta
     const int32_t firstId = dictionary->GetMaxId() + 1;
     if (int64_t(firstId) - 1 + int64_t(order.size()) > kMaxCharacterId) return kIdsExhausted;
 
+    // A class goes before the frame's first class that extends it, else at the end. The
+    // scene classes extend the theme's point class, never one another, so only a class
+    // of the theme's own can name one of them as its base: the frame is read once for
+    // those, not once a scene.
+    std::unordered_set<std::u16string> bases;
+    for (VQUndoObject* object : *firstFrame->GetTagList())
+        if (auto* existing = VQDynamicCast<VQRenderDoInitAction>(object))
+            if (!existing->GetDependencyName().IsEmpty()) bases.emplace(existing->GetDependencyName().View());
+
     for (size_t i = 0; i < order.size(); ++i) {
         const std::vector<uint8_t>& bytes = classes[i];
         // Each new id is one above the largest in use: the previous class's.
@@ -460,7 +472,8 @@ VQSceneCodeGenerator::Status VQSceneCodeGenerator::GenerateSceneClass(VQPresenta
         init->SetActionBytes(bytes.data(), int32_t(bytes.size()));
         init->SetClassName(className);
         init->SetDependencyName(VQString(kPointBaseClass));
-        firstFrame->InsertInitAction(init);
+        if (bases.count(std::u16string(className.View()))) firstFrame->InsertInitAction(init);
+        else firstFrame->AddTag(init);
         VQRenderSpriteDef::AttachFrameTag(init, dictionary);
     }
     return kGenerated;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "presentation/document/VQPresentation.h"
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "presentation/testing/VQPresentationHarness.h"
 
 namespace {
@@ -36,6 +38,8 @@ public:
             std::memcpy(&m_pixels[(size_t(y) * size_t(width) + size_t(left)) * 4], raster.GetTargetRow(y) + left * 4,
                         size_t(right - left) * 4);
     }
+    // The picture painted so far.
+    const std::vector<uint8_t>& Pixels() const { return m_pixels; }
     // The pixels that differ from the player's picture as it stands.
     size_t Differences() const {
         const VQRasterizer& raster = m_player.GetMainRasterizer();
@@ -131,5 +135,49 @@ TEST(PlaybackRedraw, ReportedRectanglesRepaintEveryStepExactly) {
         ASSERT_EQ(h.CurrentName(), step.reached);
         h.Renderer().RenderAll();
         EXPECT_EQ(screen.Differences(), 0u);
+    }
+}
+
+// A stage rebuilt at a scene replays only the scenes from the earliest one at which an
+// actor on its stage came on: it must show what playing the show up to the scene showed,
+// with an actor that stays from the first scene to the last, one that leaves and comes
+// back under the same id, and one that leaves at the scene itself.
+TEST(PlaybackRedraw, ARebuiltStageShowsWhatPlayingTheShowShowed) {
+    const auto add = [](int32_t actor, int32_t x, int32_t y) { return RedrawActor(u"VQAddActor", actor, x, y); };
+    const auto remove = [](int32_t actor) { return RedrawActor(u"VQRemoveActor", actor, 0, 0); };
+    const std::vector<VQHarnessScene> show = {
+        RedrawScene({add(1, 120, 90), add(2, 420, 60)}),
+        RedrawScene({add(3, 60, 320)}),
+        RedrawScene({remove(2), add(4, 460, 340)}),
+        RedrawScene({remove(3)}),
+        RedrawScene({add(2, 600, 450), add(5, 240, 200)}),
+        RedrawScene({remove(4), add(6, 500, 40)}),
+        RedrawScene({remove(5)}),
+    };
+    VQPresentationHarness h;
+    ASSERT_TRUE(h.OpenTheme(VQPresentationHarness::ThemePath("plain")));
+    ASSERT_TRUE(h.Load(show));
+    RedrawScreen screen(h.Renderer());
+    h.Start();
+    std::vector<std::vector<uint8_t>> played;
+    for (size_t scene = 0; scene < show.size(); ++scene) {
+        if (scene > 0) h.Key(32, 32);
+        h.Run(600, true);
+        h.Renderer().RenderAll();
+        screen.PaintAll();
+        played.push_back(screen.Pixels());
+    }
+    VQPresentation* p = h.Presentation();
+    std::vector<VQPresentationPlaybackPoint*> points;
+    for (VQPresentationPlaybackPoint* point = p->GetHeadPoint(); point; point = point->GetNext()) points.push_back(point);
+    ASSERT_EQ(points.size(), show.size());
+    for (size_t scene = points.size(); scene-- > 0;) {
+        SCOPED_TRACE("scene " + std::to_string(scene + 1));
+        p->SetCurrentPlaybackPoint(points[scene]);
+        p->ApplyCurrentPoint(&h.Renderer(), true, nullptr);
+        h.Run(600, true);
+        h.Renderer().RenderAll();
+        screen.PaintAll();
+        EXPECT_TRUE(screen.Pixels() == played[scene]);
     }
 }

@@ -69,6 +69,6 @@ void BM_TransformTweens(benchmark::State& state) {
                                                                          benchmark::Counter::kInvert);
     state.SetComplexityN(clips);
 }
-BENCHMARK(BM_TransformTweens)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_TransformTweens)->Arg(100)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 }  // namespace
 BENCHMARK_MAIN();

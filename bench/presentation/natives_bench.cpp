@@ -1,7 +1,7 @@
 // N extended clips each running a one-second transform tween (x, y, alpha and rotation,
 // quadratic in-out) on a 24-frame-a-second stage: the cost of the frames that second
-// takes, per frame. Run with N = 100, 1,000 and 4,000 to see how the cost grows with the
-// number of clips.
+// takes, per frame. Run with N = 100 to 8,000 to see how the cost grows with the number
+// of clips.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -57,15 +57,28 @@ private:
 
 }  // namespace
 
+// The address sanitizer sees every element as an allocation of its own: a pooled one
+// would hide a use after it was dropped.
+#if defined(__SANITIZE_ADDRESS__)
+#define VQ_ELEMENT_STATE_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VQ_ELEMENT_STATE_POOL 0
+#endif
+#endif
+#ifndef VQ_ELEMENT_STATE_POOL
+#define VQ_ELEMENT_STATE_POOL 1
+#endif
+
 void* VQPresentationElementState::operator new(size_t size) {
     // A class derived from this one is larger: it takes the general allocator.
-    if (size != sizeof(VQPresentationElementState)) return ::operator new(size);
+    if (!VQ_ELEMENT_STATE_POOL || size != sizeof(VQPresentationElementState)) return ::operator new(size);
     return ElementStatePool::Get().Take();
 }
 
 void VQPresentationElementState::operator delete(void* storage, size_t size) {
     if (!storage) return;
-    if (size != sizeof(VQPresentationElementState)) {
+    if (!VQ_ELEMENT_STATE_POOL || size != sizeof(VQPresentationElementState)) {
         ::operator delete(storage);
         return;
     }

@@ -1,7 +1,7 @@
 // N extended clips each running a one-second transform tween (x, y, alpha and rotation,
 // quadratic in-out) on a 24-frame-a-second stage: the cost of the frames that second
-// takes, per frame. Run with N = 100, 1,000 and 4,000 to see how the cost grows with the
-// number of clips.
+// takes, per frame. Run with N = 100 to 8,000 to see how the cost grows with the number
+// of clips.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -69,6 +69,6 @@ void BM_TransformTweens(benchmark::State& state) {
                                                                          benchmark::Counter::kInvert);
     state.SetComplexityN(clips);
 }
-BENCHMARK(BM_TransformTweens)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_TransformTweens)->Arg(100)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 }  // namespace
 BENCHMARK_MAIN();

@@ -1,8 +1,9 @@
 // Rebuilding the stage of the sample theme for a scene (ApplyCurrentPoint) in a show of
 // N scenes x 10 actions: five actors enter at every scene and the five of the scene
 // before leave, so the stage holds five to ten actors wherever the show is. "Jump" goes to
-// the last scene; "Step" moves one scene on near the end (each rebuild replays the way
-// from the head, so both grow with N). Run with N = 200 and N = 2,000.
+// the last scene; "Step" moves one scene on near the end. A rebuild replays the scenes
+// from the earliest one at which an actor on the stage came on, so neither grows with N.
+// Run with N = 200 and N = 2,000.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -54,14 +54,15 @@ void VQRenderer::FireInterval(int32_t id) {
     }
     const VQRenderActionObject function(entry->m_function);
     VQRenderActionObject self(entry->m_object);
-    std::vector<VQRenderActionObject> arguments;
-    if (VQRenderActionArray* array = VQRenderActionArray::From(&entry->m_arguments))
-        for (int i = 0; i < array->GetCount(); ++i)
-            arguments.emplace_back(array->GetAt(i) ? *array->GetAt(i) : VQRenderActionObject());
+    // The arguments are pushed last first; the array is the interval's own, which the
+    // call may change, so they are pushed before it runs.
     VQActionValueList& stack = GetContext().GetStack();
-    for (auto it = arguments.rbegin(); it != arguments.rend(); ++it) stack.PushValue(*it);
+    int count = 0;
+    if (VQRenderActionArray* array = VQRenderActionArray::From(&entry->m_arguments)) {
+        count = array->GetCount();
+        for (int i = count; i-- > 0;) stack.PushValue(array->GetAt(i) ? *array->GetAt(i) : VQRenderActionObject());
+    }
     VQRenderActionObject* thisObject = self.IsUndefined() ? nullptr : self.Dereference();
-    const int count = int(arguments.size());
     const VQRenderActionObject* target = function.Dereference();
     if (target->GetType() == kActionFunction) {
         if (!CallFunctionWithThis(function, thisObject, count, nullptr)) stack.Drop(count);

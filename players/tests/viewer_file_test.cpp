@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "players/viewer/VQViewerDocument.h"
 #include "players/viewer/VQViewerFile.h"
 #include "presentation/document/VQPresentation.h"
+#include "presentation/playback/VQPlaybackLimits.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "presentation/tests/document_fixture.h"
 #include "swf/core/VQRenderDictionary.h"
@@ -27,22 +30,32 @@ using Status = VQViewerFile::Status;
 constexpr uint32_t kViewerTestBackground = 0x336699FF;
 constexpr int32_t kViewerTestRate = 24 * 256;
 
-// The payload: dictionary, background colour, frame rate, the shared show's playback
-// form (its version word replaced when asked).
+// A payload: dictionary, background colour, frame rate, then what writePresentation
+// writes (at the position it is given).
+Bytes ViewerPayloadWith(const std::function<void(VQArchive&)>& writePresentation, uint32_t growStep = 4096) {
+    VQRenderDictionary* dictionary = VQNewMovieDictionary(kViewerTestRate);
+    Bytes payload = pres_test::StoreWith(
+        [&](VQArchive& ar) {
+            ar.SetSWFContext(static_cast<VQObject*>(dictionary));
+            dictionary->Serialize(ar);
+            ar.SetSWFContext(nullptr);
+            ar.WriteU32(kViewerTestBackground);
+            ar.WriteS32(kViewerTestRate);
+            writePresentation(ar);
+        },
+        growStep);
+    dictionary->Release();
+    return payload;
+}
+
+// The payload of the shared show's playback form (its version word replaced when asked).
 Bytes ViewerPayload(uint32_t presentationVersion = 1) {
     pres_test::Show show;
-    VQRenderDictionary* dictionary = VQNewMovieDictionary(kViewerTestRate);
     int64_t presentationAt = 0;
-    Bytes payload = pres_test::StoreWith([&](VQArchive& ar) {
-        ar.SetSWFContext(static_cast<VQObject*>(dictionary));
-        dictionary->Serialize(ar);
-        ar.SetSWFContext(nullptr);
-        ar.WriteU32(kViewerTestBackground);
-        ar.WriteS32(kViewerTestRate);
+    Bytes payload = ViewerPayloadWith([&](VQArchive& ar) {
         presentationAt = ar.GetPosition();
         show.p.SerializePlayback(ar, true, nullptr);
     });
-    dictionary->Release();
     for (int i = 0; i < 4; ++i) payload[size_t(presentationAt) + i] = uint8_t(presentationVersion >> (8 * i));
     return payload;
 }
@@ -77,6 +90,19 @@ Bytes ViewerFileOf(const Bytes& stored, uint32_t rawSize, uint32_t storedSize, u
 Bytes CompressedViewerFile(const Bytes& payload) {
     const Bytes stored = ViewerTestDeflate(payload);
     return ViewerFileOf(stored, uint32_t(payload.size()), uint32_t(stored.size()));
+}
+
+// The payload of a presentation of that many empty scenes in one line.
+Bytes EmptyScenesPayload(uint32_t scenes) {
+    std::unique_ptr<VQPresentationPlaybackPoint> head(new VQPresentationPlaybackPoint);
+    VQPresentationPlaybackPoint* last = head.get();
+    for (uint32_t i = 1; i < scenes; ++i) {
+        auto* next = new VQPresentationPlaybackPoint;
+        last->SetNext(next);
+        last = next;
+    }
+    pres_test::PresentationHolder presentation;
+    return ViewerPayloadWith([&](VQArchive& ar) { presentation->SerializePlayback(ar, false, head.get()); }, 1u << 22);
 }
 
 struct ViewerTestFile {
@@ -161,6 +187,22 @@ TEST(ViewerFileReader, AFailedReadKeepsWhatWasLoadedBefore) {
         << file.GetError();
     // It says where: the presentation's record with its unknown version (cause 8).
     EXPECT_NE(file.GetError().find("cause 8"), std::string::npos) << file.GetError();
+}
+
+// Without the bound, a small file of empty scenes took the player's memory (200,000 of
+// them 856 MB once playing).
+TEST(ViewerFileReader, AFileOfMoreScenesThanAPlayerPlaysIsRefusedNamingTheBound) {
+    const uint32_t most = VQPlaybackLimits::Current().maxPoints;
+    VQViewerFile file;
+    const Bytes within = CompressedViewerFile(EmptyScenesPayload(most));
+    ASSERT_EQ(file.Read(within.data(), within.size(), "within.vqcv"), Status::ok) << file.GetError();
+    size_t points = 0;
+    file.GetPresentation()->GetHeadPoint()->ForEach([&points](VQPresentationPlaybackPoint*) { ++points; });
+    EXPECT_EQ(points, most);
+    const Bytes past = CompressedViewerFile(EmptyScenesPayload(most + 1));
+    EXPECT_EQ(file.Read(past.data(), past.size(), "past.vqcv"), Status::tooLarge);
+    EXPECT_EQ(file.GetError(), "The file \"past.vqcv\" holds a larger presentation than this player plays (more than " +
+                                   std::to_string(most) + " scenes).");
 }
 
 TEST(ViewerFileReader, ReadsFromDiskOnlyWhatTheHeaderAllows) {

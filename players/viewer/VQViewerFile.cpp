@@ -10,6 +10,7 @@
 #include "foundation/io/VQMemoryFile.h"
 #include "players/launcher/VQStoredBytes.h"
 #include "presentation/document/VQPresentation.h"
+#include "presentation/playback/VQPlaybackLimits.h"
 #include "swf/core/VQRenderDictionary.h"
 
 namespace {
@@ -96,6 +97,9 @@ VQViewerFile::Status VQViewerFile::Read(const uint8_t* data, size_t size, const 
             archive.SetSWFContext(static_cast<VQObject*>(loaded.m_dictionary));
             loaded.m_presentation->SerializePlayback(archive, true, nullptr);
             archive.SetSWFContext(nullptr);
+        } catch (const VQPlaybackLimitException& error) {
+            status = Status::tooLarge;
+            detail = error.m_detail.ToUtf8();
         } catch (const VQException& error) {
             status = Status::badContent;
             detail = error.what();
@@ -165,6 +169,8 @@ std::string VQViewerFile::Describe(Status status, const std::string& displayName
     case Status::badContent:
         return "The file " + name + " is damaged or was made by a newer program: its presentation cannot be read" +
                where + ".";
+    case Status::tooLarge:
+        return "The file " + name + " holds a larger presentation than this player plays" + where + ".";
     }
     return std::string();
 }

@@ -35,6 +35,7 @@ public:
         badSizes,       // sizes that cannot describe the stored bytes
         badImage,       // the stored bytes do not give exactly the raw payload
         badContent,     // the payload's records could not be read
+        tooLarge,       // the presentation holds more than a player plays (VQPlaybackLimits)
     };
 
     static constexpr size_t kHeaderSize = 24;

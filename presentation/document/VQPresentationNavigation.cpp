@@ -14,6 +14,25 @@ size_t NavigationChainSize(VQPresentationPlaybackPoint* head) {
     return count;
 }
 
+// The bound of a walk along show links. Most walks take a few steps, so the chain is
+// counted (a walk over all of it) only once a walk has gone further than that.
+class NavigationWalkBound {
+public:
+    explicit NavigationWalkBound(VQPresentationPlaybackPoint* head) : m_head(head) {}
+    // Whether one more step is allowed.
+    bool Step() {
+        if (++m_steps <= kUncounted) return true;
+        if (m_limit == 0) m_limit = NavigationChainSize(m_head);
+        return m_steps <= m_limit;
+    }
+
+private:
+    static constexpr size_t kUncounted = 1024;
+    VQPresentationPlaybackPoint* m_head;
+    size_t m_steps = 0;
+    size_t m_limit = 0;
+};
+
 }  // namespace
 
 bool VQPresentation::TrySetCurrentPlaybackPoint(VQPresentationPlaybackPoint* point) {
@@ -61,9 +80,9 @@ bool VQPresentation::GoToFirstPoint() {
 
 bool VQPresentation::GoToLastPoint() {
     if (!m_headPoint) return false;
-    const size_t limit = NavigationChainSize(m_headPoint);
+    NavigationWalkBound bound(m_headPoint);
     VQPresentationPlaybackPoint* last = m_headPoint;
-    for (size_t steps = 0; last->GetShowNext() && steps < limit; ++steps) last = last->GetShowNext();
+    while (last->GetShowNext() && bound.Step()) last = last->GetShowNext();
     return TrySetCurrentPlaybackPoint(last);
 }
 
@@ -78,8 +97,8 @@ bool VQPresentation::GoToPreviousPoint() {
     if (!target) return false;
     if (m_runFlags & kRunShowRunning) {
         // Points that moved on by themselves (delay 0) are stepped over, back to the head.
-        const size_t limit = NavigationChainSize(m_headPoint);
-        for (size_t steps = 0; target->GetAutoPlayDelay() == 0 && target->GetShowPrevious() && steps < limit; ++steps)
+        NavigationWalkBound bound(m_headPoint);
+        while (target->GetAutoPlayDelay() == 0 && target->GetShowPrevious() && bound.Step())
             target = target->GetShowPrevious();
     }
     return TrySetCurrentPlaybackPoint(target);
@@ -92,25 +111,23 @@ bool VQPresentation::GoToFirstBranch() {
 
 VQPresentationPlaybackPoint* VQPresentation::FindNextSectionPoint() const {
     if (!m_currentPoint) return nullptr;
-    const size_t limit = NavigationChainSize(m_headPoint);
+    NavigationWalkBound bound(m_headPoint);
     VQPresentationLayout* layout = m_currentPoint->GetLayout();
-    size_t steps = 0;
-    for (VQPresentationPlaybackPoint* p = m_currentPoint->GetShowNext(); p && steps < limit; p = p->GetShowNext(), ++steps)
+    for (VQPresentationPlaybackPoint* p = m_currentPoint->GetShowNext(); p && bound.Step(); p = p->GetShowNext())
         if (p->GetLayout() != layout) return p;
     return nullptr;
 }
 
 VQPresentationPlaybackPoint* VQPresentation::FindPreviousSectionStart() const {
     if (!m_currentPoint) return nullptr;
-    const size_t limit = NavigationChainSize(m_headPoint);
-    size_t steps = 0;
+    NavigationWalkBound bound(m_headPoint);
     VQPresentationPlaybackPoint* p = m_currentPoint;
     // Back past the points of the current layout.
-    while (p && p->GetLayout() == m_currentPoint->GetLayout() && steps++ < limit) p = p->GetShowPrevious();
+    while (p && p->GetLayout() == m_currentPoint->GetLayout() && bound.Step()) p = p->GetShowPrevious();
     if (!p) return nullptr;
     // Then back to the first point of the run of the previous layout.
     VQPresentationLayout* previous = p->GetLayout();
-    while (p->GetShowPrevious() && p->GetShowPrevious()->GetLayout() == previous && steps++ < limit)
+    while (p->GetShowPrevious() && p->GetShowPrevious()->GetLayout() == previous && bound.Step())
         p = p->GetShowPrevious();
     return p;
 }

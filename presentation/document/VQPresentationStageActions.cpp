@@ -3,6 +3,7 @@
 // completion reports to their actions, rebuilding the stage for the current point and
 // fast-forwarding a point.
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/undo/VQUndoManager.h"
@@ -17,6 +18,7 @@
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/renderer/VQThemeProtocol.h"
 #include "presentation/section/VQPresentationLists.h"
+#include "presentation/state/VQPresentationElementState.h"
 #include "presentation/state/VQPresentationState.h"
 #include "script/exec/VQActionCalls.h"
 #include "swf/core/VQRenderServices.h"
@@ -292,22 +294,27 @@ bool VQPresentation::OnSequenceCallback(VQPresentationRenderer* renderer, VQRend
 void VQPresentation::ApplyCurrentPoint(VQPresentationRenderer* renderer, bool replayCurrent, VQRect* outRect) {
     if (!renderer) return;
     VQUndoRecordingSuspender quiet;
-    renderer->ResetStage();
+    // The reset draws the whole view at once (the actors it takes away included): that is
+    // part of what this change of the stage touched.
+    VQRect dirty = renderer->ResetStage();
     const bool wasPaused = renderer->IsPaused();
     if (wasPaused) renderer->ResumePlayback();
     m_pointDoneTime = 0;
     const bool pointWasInProgress = (m_runFlags & kRunPointInProgress) != 0;
     m_runFlags = (m_runFlags & ~kRunPointInProgress) | kRunTimeFrozen;
-    VQRect dirty;
     if (m_currentPoint) {
-        // The way from the head: the owned previous links, bounded by the chain's size.
-        std::vector<VQPresentationPlaybackPoint*> path;
-        size_t limit = 0;
-        if (m_headPoint) m_headPoint->ForEach([&limit](VQPresentationPlaybackPoint*) { ++limit; });
-        for (VQPresentationPlaybackPoint* p = m_currentPoint->GetPrevious(); p && path.size() <= limit;
-             p = p->GetPrevious())
-            path.push_back(p);
+        // Only the actors on the stage at the current point are replayed, so the way from
+        // the head starts at the earliest scene one of them came on at: the scenes before
+        // it run nothing of theirs. The owned previous links count down to it.
         VQPresentationState* filter = &m_currentPoint->GetState();
+        const int32_t here = m_currentPoint->GetLineDepth();
+        int32_t from = here;
+        for (const VQPresentationElementState* element : filter->mElements)
+            if (element->mEnteredAt >= 0) from = std::min(from, element->mEnteredAt);
+        std::vector<VQPresentationPlaybackPoint*> path;
+        for (VQPresentationPlaybackPoint* p = m_currentPoint->GetPrevious();
+             p && p->GetLineDepth() >= from && int32_t(path.size()) < here - from; p = p->GetPrevious())
+            path.push_back(p);
         for (auto it = path.rbegin(); it != path.rend(); ++it) ReplayPoint(renderer, *it, &dirty, filter);
         if (replayCurrent) ReplayPoint(renderer, m_currentPoint, &dirty, nullptr);
         if (m_runFlags & kRunShowRunning) BroadcastLivePacket(m_currentPoint->GetId());
@@ -325,10 +332,18 @@ void VQPresentation::ApplyCurrentPoint(VQPresentationRenderer* renderer, bool re
 void VQPresentation::ReplayPoint(VQPresentationRenderer* renderer, VQPresentationPlaybackPoint* point, VQRect* outRect,
                                  const VQPresentationState* filter) {
     if (!renderer || !point || !point->GetActions() || point->GetActions()->IsEmpty()) return;
+    const std::vector<VQPresentationPointAction*> actions = StageActionsOldestFirst(point);
+    if (filter && std::none_of(actions.begin(), actions.end(), [filter](const VQPresentationPointAction* action) {
+            return filter->HoldsActor(action->GetActorId());
+        })) {
+        // Nothing here concerns the filter's actors: every action counts as done, and
+        // the stage has nothing to settle.
+        for (VQPresentationPointAction* action : actions) StageMark(action, kStageStarted);
+        return;
+    }
     VQPresentationPlaybackPoint* saved = m_currentPoint;
     m_currentPoint = point;
     ResetPointActions(renderer, point, true);
-    const std::vector<VQPresentationPointAction*> actions = StageActionsOldestFirst(point);
     auto settle = [renderer, outRect]() {
         renderer->RunPendingCalls();
         const VQRect rect = renderer->Tick(0, false);

@@ -23,6 +23,11 @@ bool VQPresentationNativesCall::IsUsableNumber(double value) {
 }
 
 bool VQPresentationNativesCall::HasFunction(VQRenderActionObject* object, const char16_t* name, bool natives) {
+    return HasFunction(object, VQRenderActionObject(name), natives);
+}
+
+bool VQPresentationNativesCall::HasFunction(VQRenderActionObject* object, const VQRenderActionObject& name,
+                                            bool natives) {
     if (!object) return false;
     VQRenderActionObject value;
     if (!object->Dereference()->GetMember(name, value)) return false;

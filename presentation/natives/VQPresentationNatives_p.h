@@ -40,6 +40,8 @@ public:
 namespace VQPresentationNativesCall {
 // Whether the member name of object is a script function (or, with natives, any function).
 bool HasFunction(VQRenderActionObject* object, const char16_t* name, bool natives);
+// The same with the name as a script value (what a caller asking at every step keeps).
+bool HasFunction(VQRenderActionObject* object, const VQRenderActionObject& name, bool natives);
 // Calls object's member name when it is a function (script or native) with this = object
 // and the arguments in order; the result is dropped. False when there was no function.
 bool CallHandler(VQRenderActionObject* object, const char16_t* name, const VQRenderActionObject* arguments,

@@ -250,7 +250,9 @@ void NativeTransformLoop(VQRenderActionContext& context, int argumentCount) {
     if (step.change[kRotation] != 0)
         SetClipProperty(clip, VQTransformRecord::kProperties[kRotation],
                         eased(step.start[kRotation], step.change[kRotation]));
-    if (VQPresentationNativesCall::HasFunction(clip, u"OnTransformInterval", true))
+    // Asked of every clip at every step: the name is made once.
+    static const VQRenderActionObject intervalHandler(u"OnTransformInterval");
+    if (VQPresentationNativesCall::HasFunction(clip, intervalHandler, true))
         VQPresentationNativesCall::CallHandler(clip, u"OnTransformInterval", nullptr, 0);
 }
 

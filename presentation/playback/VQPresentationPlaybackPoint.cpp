@@ -11,6 +11,7 @@
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/state/VQPresentationState.h"
 #include "presentation/layout/VQPresentationLayoutContext.h"
+#include "presentation/playback/VQPlaybackLimits.h"
 #include "swf/core/VQRenderDefinition.h"
 #include "swf/core/VQRenderDictionary.h"
 
@@ -21,6 +22,23 @@ namespace {
 // Set while states are computed: the actions a prune removes must not start another
 // computation through the point's change notification.
 int s_playbackComputingStates = 0;
+
+// The counts of the chain being read in the players' form: the outermost record's read
+// sets them up, the branch records read inside it add to them.
+struct PlaybackReadCounts {
+    uint32_t points = 0;
+    uint64_t actions = 0;
+};
+thread_local PlaybackReadCounts* t_playbackRead = nullptr;
+
+void PlaybackCountRead(PlaybackReadCounts& counts, const VQPresentationPlaybackPoint& point) {
+    const VQPlaybackLimits& limits = VQPlaybackLimits::Current();
+    if (++counts.points > limits.maxPoints)
+        throw VQPlaybackLimitException(VQString::Formatted(u"more than %u scenes", limits.maxPoints));
+    if (point.GetActions()) counts.actions += uint64_t(point.GetActions()->GetCount());
+    if (counts.actions > limits.maxActions)
+        throw VQPlaybackLimitException(VQString::Formatted(u"more than %u actions", limits.maxActions));
+}
 
 VQPresentationPointActionList* NewPlaybackActionList() {
     auto* list = new VQPresentationPointActionList(32);
@@ -37,6 +55,11 @@ bool ActionUsesDefinition(const VQPresentationPointAction* action, const VQRende
 }
 
 }  // namespace
+
+VQPlaybackLimits& VQPlaybackLimits::Current() {
+    static VQPlaybackLimits limits;
+    return limits;
+}
 
 VQPresentationPlaybackPoint::VQPresentationPlaybackPoint() : m_state(std::make_unique<VQPresentationState>()) {}
 
@@ -182,14 +205,33 @@ bool VQPresentationPlaybackPoint::IsPrinted() const {
 
 VQPresentationState& VQPresentationPlaybackPoint::GetState() { return *m_state; }
 
+VQMemoryDIB& VQPresentationPlaybackPoint::GetPreview() {
+    if (!m_preview) m_preview = std::make_unique<VQMemoryDIB>();
+    return *m_preview;
+}
+
 // ---- states and actions ----
 
 void VQPresentationPlaybackPoint::ComputeStates(bool recursive, bool prune) {
     ++s_playbackComputingStates;
-    auto compute = [prune](VQPresentationPlaybackPoint* p) {
+    // A chain read from outside is bounded the first time its states are computed: every
+    // point keeps an element for each actor on its stage.
+    const bool bounded = recursive && m_boundStates;
+    m_boundStates = false;
+    uint64_t places = 0;
+    auto compute = [prune, bounded, &places](VQPresentationPlaybackPoint* p) {
         p->m_state->Clear();
-        if (p->m_previous) p->m_state->Assign(*p->m_previous->m_state);
+        // The previous scene's stage, less the actors its actions took away: copied
+        // without the actions that the carry-over would drop at once.
+        if (p->m_previous) p->m_state->CarryOver(*p->m_previous->m_state);
+        p->m_lineDepth = p->m_previous ? p->m_previous->m_lineDepth + 1 : 0;
         p->m_state->Compute(p->m_actions, prune);
+        for (VQPresentationElementState* element : p->m_state->mElements)
+            if (element->mEnteredAt < 0) element->mEnteredAt = p->m_lineDepth;
+        places += uint64_t(p->m_state->mElements.GetCount());
+        if (bounded && places > VQPlaybackLimits::Current().maxStagePlaces)
+            throw VQPlaybackLimitException(VQString::Formatted(u"more than %u actors on the scenes' stages",
+                                                               VQPlaybackLimits::Current().maxStagePlaces));
         p->m_state->NotifyChanged();
     };
     try {
@@ -363,7 +405,7 @@ void VQPresentationPlaybackPoint::ExportPreviews(VQRenderDictionary* dictionary,
                                                  const char16_t* nameFormat, bool printedOnly) {
     if (!dictionary || !nameFormat) return;
     ForEach([&](VQPresentationPlaybackPoint* p) {
-        if (!p->m_preview.IsValid() || (printedOnly && !p->IsPrinted())) return;
+        if (!p->HasPreview() || (printedOnly && !p->IsPrinted())) return;
         VQString id;
         p->m_id.Format(&id);
         VQString name;
@@ -378,15 +420,15 @@ void VQPresentationPlaybackPoint::ExportPreviews(VQRenderDictionary* dictionary,
             }
         }
         if (scale == 1.0) {
-            dictionary->AddImageSymbol(p->m_preview, name);
-        } else if (std::unique_ptr<VQMemoryDIB> scaled{p->m_preview.CreateScaled(scale, false)}) {
+            dictionary->AddImageSymbol(*p->m_preview, name);
+        } else if (std::unique_ptr<VQMemoryDIB> scaled{p->m_preview->CreateScaled(scale, false)}) {
             dictionary->AddImageSymbol(*scaled, name);
         }
     });
 }
 
 void VQPresentationPlaybackPoint::FreePreviews() {
-    ForEach([](VQPresentationPlaybackPoint* p) { p->m_preview.Free(); });
+    ForEach([](VQPresentationPlaybackPoint* p) { p->m_preview.reset(); });
 }
 
 int VQPresentationPlaybackPoint::ClearPreviewsForActor(int32_t actorId) {
@@ -472,12 +514,25 @@ void VQPresentationPlaybackPoint::Serialize(VQArchive& ar) {
         for (size_t i = line.size(); i-- > 1;) ar.EndWriteTag();
         return;
     }
+    // The chain's size is bounded while it is read, and its states the first time they
+    // are computed.
+    PlaybackReadCounts counts;
+    const bool outermost = t_playbackRead == nullptr;
+    if (outermost) t_playbackRead = &counts;
+    struct CountsScope {
+        bool outermost;
+        ~CountsScope() {
+            if (outermost) t_playbackRead = nullptr;
+        }
+    } countsScope{outermost};
+    if (outermost) m_boundStates = true;
     // The next point of each record is read in a loop: a line of any length reads in
     // constant stack.
     size_t opened = 0;
     VQPresentationPlaybackPoint* point = this;
     for (;;) {
         point->SerializeFields(ar, 0);
+        PlaybackCountRead(*t_playbackRead, *point);
         int32_t id = ar.BeginReadTag();
         if (id == -1) {
             ar.SkipToTagEnd();

@@ -94,11 +94,18 @@ public:
     void SetFlags(uint32_t flags) { m_flags = flags; }
     VQRenderActionTextFormatBlockList* GetTextRuns() const { return m_textRuns; }
     VQPresentationState& GetState();
-    VQMemoryDIB& GetPreview() { return m_preview; }
+    // The number of previous links from this point to the head, as the last computation
+    // of the states found it.
+    int32_t GetLineDepth() const { return m_lineDepth; }
+    // The point's own preview image (made empty when first asked for).
+    VQMemoryDIB& GetPreview();
+    bool HasPreview() const { return m_preview && m_preview->IsValid(); }
 
     // States and actions.
     // Recomputes the state from the previous point's and this point's actions; with
-    // recursive set, also for the next line and the branches.
+    // recursive set, also for the next line and the branches. The first such computation
+    // of a chain read in the players' form throws VQPlaybackLimitException when the
+    // states would hold more elements than VQPlaybackLimits allow.
     void ComputeStates(bool recursive, bool prune);
     bool MarkActorSubtree(int32_t actorId);
     bool RemoveActorActions(int32_t actorId, bool here, bool recursive);
@@ -167,8 +174,11 @@ public:
     // point is not attached, the target is not, or the link would close a cycle.
     bool SetShowNext(VQPresentationPlaybackPoint* next);
     bool SetShowPrevious(VQPresentationPlaybackPoint* previous);
-    // The "mLayoutList" array and "mMaxLayoutChildren" of an attached point.
+    // The "mLayoutList" array and "mMaxLayoutChildren" of an attached point. A point
+    // without branches has an empty array, made on the player when first asked for (most
+    // points of a long show are never asked): null until then.
     VQRenderActionObject* GetLayoutListObject() const { return m_layoutList.GetTarget(); }
+    VQRenderActionObject* MakeLayoutListObject(VQActionPlayer* player);
     int32_t GetMaxLayoutChildren() const { return m_maxLayoutChildren; }
 
 private:
@@ -188,10 +198,14 @@ private:
     VQRenderActionTextFormatBlockList* m_textRuns = nullptr;
     uint32_t m_flags = 0;
     std::unique_ptr<VQPresentationState> m_state;
+    int32_t m_lineDepth = 0;
+    // Read in the players' form: the first recursive computation of the states from this
+    // point is bounded (VQPlaybackLimits).
+    bool m_boundStates = false;
     VQUniqueID m_id;
     VQPresentationLayout* m_layout = nullptr;
     VQPresentationPoint* m_point = nullptr;
-    VQMemoryDIB m_preview;
+    std::unique_ptr<VQMemoryDIB> m_preview;  // only where previews are rendered into the chain
     // The show's side (attached to a renderer).
     bool m_attached = false;
     uint64_t m_attachment = 0;  // the attachment this point belongs to

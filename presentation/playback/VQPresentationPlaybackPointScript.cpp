@@ -1,6 +1,7 @@
 // The show's script side of playback points: the object through which the theme reads
 // and rewires the chain while a show runs.
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -89,6 +90,16 @@ const PlaybackScriptProperty kPlaybackScriptProperties[] = {
     {u"mMaxLayoutChildren", &PlaybackGetMaxLayoutChildren, &PlaybackRefuseWrite, kMemberHidden | kMemberReadOnly},
 };
 
+// A new empty "mLayoutList" array of the player, an Array of its own.
+VQRenderActionArray* PlaybackNewLayoutList(VQActionPlayer* player) {
+    VQRenderActionArray* list = VQRenderActionArray::Create(player);
+    VQRenderActionObject arrayClass, arrayPrototype;
+    if (player->GetGlobalObject() && player->GetGlobalObject()->GetMember(u"Array", arrayClass))
+        arrayClass.Dereference()->GetMember(u"prototype", arrayPrototype);
+    if (arrayPrototype.Dereference()->IsCounted()) list->SetMember(u"__proto__", arrayPrototype, kMemberHidden);
+    return list;
+}
+
 void PlaybackInstallProperties(VQRenderActionObject* object) {
     for (const PlaybackScriptProperty& property : kPlaybackScriptProperties) {
         VQRenderActionObject accessor;
@@ -97,20 +108,13 @@ void PlaybackInstallProperties(VQRenderActionObject* object) {
     }
 }
 
-// The points of a line from the point on (the point included), at most limit.
-int32_t PlaybackLineLength(const VQPresentationPlaybackPoint* point, int32_t limit) {
-    int32_t count = 0;
-    for (; point && count < limit; point = point->GetNext()) ++count;
-    return count;
-}
-
 }  // namespace
 
 namespace {
 
-void PlaybackGetLayoutList(VQRenderActionContext&, VQRenderActionObject* object, VQRenderActionObject& result) {
+void PlaybackGetLayoutList(VQRenderActionContext& context, VQRenderActionObject* object, VQRenderActionObject& result) {
     VQPresentationPlaybackPoint* point = PlaybackPointOfObject(object);
-    VQRenderActionObject* list = point ? point->GetLayoutListObject() : nullptr;
+    VQRenderActionObject* list = point ? point->MakeLayoutListObject(context.GetPlayer()) : nullptr;
     if (list) result.SetReference(list);
     else result.SetUndefined();
 }
@@ -133,48 +137,65 @@ VQPresentationPlaybackPoint* VQPresentationPlaybackPoint::FromScriptValue(const 
 
 size_t VQPresentationPlaybackPoint::GetAttachedCount() { return PlaybackScriptTable().size(); }
 
+VQRenderActionObject* VQPresentationPlaybackPoint::MakeLayoutListObject(VQActionPlayer* player) {
+    if (!m_attached) return nullptr;
+    if (!m_layoutList.GetTarget() && player) m_layoutList.SetReference(PlaybackNewLayoutList(player));
+    return m_layoutList.GetTarget();
+}
+
 void VQPresentationPlaybackPoint::AttachToRenderer(VQActionPlayer* renderer, VQRenderActionObject* prototype) {
     if (!renderer) return;
-    VQRenderActionObject arrayPrototype;
-    {
-        VQRenderActionObject arrayClass;
-        if (renderer->GetGlobalObject() && renderer->GetGlobalObject()->GetMember(u"Array", arrayClass))
-            arrayClass.Dereference()->GetMember(u"prototype", arrayPrototype);
-    }
     std::vector<VQPresentationPlaybackPoint*> points;
     ForEach([&points](VQPresentationPlaybackPoint* p) { points.push_back(p); });
     const uint64_t attachment = ++s_playbackAttachments;
+    // The five members are installed once for the show, on a prototype of its own that
+    // the points' objects share and whose own prototype is the theme's class (left as
+    // the theme made it): a long show's points then hold one member each.
+    VQRenderActionObject showPrototype;
+    showPrototype.SetReference(VQRenderActionObject::NewObject(renderer));
+    if (prototype)
+        showPrototype.Dereference()->SetMember(u"__proto__", VQRenderActionObject(prototype->Dereference()),
+                                               kMemberHidden);
+    PlaybackInstallProperties(showPrototype.Dereference());
     // First every point gets its object, so that the lists below can refer to them all.
     for (VQPresentationPlaybackPoint* p : points) {
         if (p->m_attached) p->ForgetScriptSide();
         VQRenderActionObject* object = VQRenderActionObject::NewObject(renderer);
         p->m_scriptObject.SetReference(object);
-        if (prototype) object->SetMember(u"__proto__", VQRenderActionObject(prototype->Dereference()), kMemberHidden);
-        PlaybackInstallProperties(object);
-        VQRenderActionArray* list = VQRenderActionArray::Create(renderer);
-        p->m_layoutList.SetReference(list);
-        if (arrayPrototype.Dereference()->IsCounted())
-            list->SetMember(u"__proto__", arrayPrototype, kMemberHidden);
+        object->SetMember(u"__proto__", VQRenderActionObject(showPrototype.Dereference()), kMemberHidden);
+        // A point without branches makes its (empty) array only when the theme asks.
+        p->m_layoutList.SetUndefined();
         p->m_attached = true;
         p->m_attachment = attachment;
         p->m_showNext = p->m_next;
         p->m_showPrevious = p->m_previous;
         PlaybackScriptTable()[object] = p;
     }
-    const int32_t limit = int32_t(points.size());
+    // The points of each line from each point on, counted once from the lines' ends: a
+    // line's points follow one another in the visit, so a point's next comes after it.
+    std::unordered_map<const VQPresentationPlaybackPoint*, int32_t> lineLength;
+    lineLength.reserve(points.size());
+    for (auto it = points.rbegin(); it != points.rend(); ++it) {
+        const VQPresentationPlaybackPoint* p = *it;
+        const auto next = p->m_next ? lineLength.find(p->m_next) : lineLength.end();
+        lineLength[p] = 1 + (next == lineLength.end() ? 0 : next->second);
+    }
+    const auto lengthFrom = [&lineLength](const VQPresentationPlaybackPoint* p) {
+        const auto found = p ? lineLength.find(p) : lineLength.end();
+        return found == lineLength.end() ? 0 : found->second;
+    };
     for (VQPresentationPlaybackPoint* p : points) {
         p->m_maxLayoutChildren = 0;
         if (p->m_branches.empty()) continue;
-        auto* list = static_cast<VQRenderActionArray*>(p->m_layoutList.GetTarget());
+        auto* list = static_cast<VQRenderActionArray*>(p->MakeLayoutListObject(renderer));
         VQRenderActionObject entry;
         PlaybackSetPointValue(entry, p->m_next);
         list->SetAtGrow(0, entry);
-        int32_t widest = PlaybackLineLength(p->m_next, limit);
+        int32_t widest = lengthFrom(p->m_next);
         for (size_t k = 0; k < p->m_branches.size(); ++k) {
             PlaybackSetPointValue(entry, p->m_branches[k]);
             list->SetAtGrow(int(k + 1), entry);
-            const int32_t length = PlaybackLineLength(p->m_branches[k], limit);
-            if (length > widest) widest = length;
+            widest = std::max(widest, lengthFrom(p->m_branches[k]));
         }
         p->m_maxLayoutChildren = widest;
     }

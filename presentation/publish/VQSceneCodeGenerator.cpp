@@ -1,9 +1,13 @@
 #include "presentation/publish/VQSceneCodeGenerator.h"
 
+#include <functional>
+#include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "foundation/archive/VQArchive.h"
 #include "foundation/io/VQMemoryFile.h"
+#include "foundation/undo/containers/VQUndoObjectUndoList.h"
 #include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/document/VQPresentation.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
@@ -39,6 +43,9 @@ const char16_t* const kDefinitionNames[] = {
 
 constexpr const char16_t* kDefinitionStubName = u"__Packages.__VQPresentationDefinition";
 constexpr const char16_t* kPointBaseClass = u"__VQPresentationPoint";
+
+// Where a class's finished bytes go (they live in the writer's memory file until then).
+using VQSceneClassBytes = std::function<void(const uint8_t* data, size_t size)>;
 
 // A store-mode SWF archive over a growing memory file, as the generator writes classes.
 struct VQSceneCodeArchive {
@@ -230,7 +237,7 @@ void WriteSceneConstructor(Def& def, VQPresentationPlaybackPoint& point, const V
 // branch only skips the short code that installs it. Answers false (and no bytes) when
 // the usual layout does not fit.
 bool WriteSceneClassLayout(VQPresentationPlaybackPoint& point, bool constructorFirst, const VQDeferredScenes& deferred,
-                           std::vector<uint8_t>& bytes) {
+                           const VQSceneClassBytes& take) {
     VQSceneCodeArchive out;
     Def def;
     def.SetArchive(&out.archive);
@@ -267,8 +274,15 @@ bool WriteSceneClassLayout(VQPresentationPlaybackPoint& point, bool constructorF
     if (!def.BranchFits(skip)) return false;
     def.EndIf(skip);
     def.Action(Def::kEnd);
-    bytes = Def::TakeBytes(out.archive);
+    out.archive.Flush();
+    take(out.file.GetData(), size_t(out.file.GetLength()));
     return true;
+}
+
+// The class's bytes handed to take, in whichever layout fits.
+void WriteSceneClassBytes(VQPresentationPlaybackPoint& point, const VQDeferredScenes& deferred,
+                          const VQSceneClassBytes& take) {
+    if (!WriteSceneClassLayout(point, false, deferred, take)) WriteSceneClassLayout(point, true, deferred, take);
 }
 
 }  // namespace
@@ -276,7 +290,8 @@ bool WriteSceneClassLayout(VQPresentationPlaybackPoint& point, bool constructorF
 std::vector<uint8_t> VQSceneCodeGenerator::WriteSceneClass(VQPresentationPlaybackPoint& point,
                                                            const VQDeferredScenes& deferred) {
     std::vector<uint8_t> bytes;
-    if (!WriteSceneClassLayout(point, false, deferred, bytes)) WriteSceneClassLayout(point, true, deferred, bytes);
+    WriteSceneClassBytes(point, deferred,
+                         [&bytes](const uint8_t* data, size_t size) { bytes.assign(data, data + size); });
     return bytes;
 }
 
@@ -437,17 +452,40 @@ VQSceneCodeGenerator::Status VQSceneCodeGenerator::GenerateSceneClass(VQPresenta
         }
     }
 
-    // Every class is written before the dictionary changes: an error leaves it as it was.
-    VQDeferredScenes deferred;
-    for (const VQSceneDeferral& deferral : DeferredScenes(head)) deferred.insert(deferral.point);
-    std::vector<std::vector<uint8_t>> classes;
-    classes.reserve(order.size());
-    for (VQPresentationPlaybackPoint* point : order) classes.push_back(WriteSceneClass(*point, deferred));
     const int32_t firstId = dictionary->GetMaxId() + 1;
     if (int64_t(firstId) - 1 + int64_t(order.size()) > kMaxCharacterId) return kIdsExhausted;
+    // Every class is written, straight into its init action, before the dictionary
+    // changes: an error leaves the dictionary as it was (and the actions go).
+    VQDeferredScenes deferred;
+    for (const VQSceneDeferral& deferral : DeferredScenes(head)) deferred.insert(deferral.point);
+    std::vector<VQRenderDoInitAction*> inits;
+    inits.reserve(order.size());
+    struct Holder {
+        std::vector<VQRenderDoInitAction*>& inits;
+        ~Holder() {
+            for (VQRenderDoInitAction* init : inits) init->Release();
+        }
+    } holder{inits};
+    for (size_t i = 0; i < order.size(); ++i) {
+        auto* init = new VQRenderDoInitAction(firstId + int32_t(i));
+        init->SetRefCounted();
+        init->AddRef();
+        inits.push_back(init);
+        WriteSceneClassBytes(*order[i], deferred, [init](const uint8_t* data, size_t size) {
+            init->SetActionBytes(data, int32_t(size));
+        });
+    }
+
+    // A class goes before the frame's first class that extends it, else at the end. The
+    // scene classes extend the theme's point class, never one another, so only a class
+    // of the theme's own can name one of them as its base: the frame is read once for
+    // those, not once a scene.
+    std::unordered_set<std::u16string> bases;
+    for (VQUndoObject* object : *firstFrame->GetTagList())
+        if (auto* existing = VQDynamicCast<VQRenderDoInitAction>(object))
+            if (!existing->GetDependencyName().IsEmpty()) bases.emplace(existing->GetDependencyName().View());
 
     for (size_t i = 0; i < order.size(); ++i) {
-        const std::vector<uint8_t>& bytes = classes[i];
         // Each new id is one above the largest in use: the previous class's.
         const int32_t id = firstId + int32_t(i);
         const VQString className = SceneClassName(*order[i]);
@@ -455,12 +493,11 @@ VQSceneCodeGenerator::Status VQSceneCodeGenerator::GenerateSceneClass(VQPresenta
         sprite->SetRefCounted();
         dictionary->SetDefinition(id, sprite);
         dictionary->SetExportName(VQString(u"__Packages.") + className, id);
-        auto* init = new VQRenderDoInitAction(id);
-        init->SetRefCounted();
-        init->SetActionBytes(bytes.data(), int32_t(bytes.size()));
+        VQRenderDoInitAction* init = inits[i];
         init->SetClassName(className);
         init->SetDependencyName(VQString(kPointBaseClass));
-        firstFrame->InsertInitAction(init);
+        if (bases.count(std::u16string(className.View()))) firstFrame->InsertInitAction(init);
+        else firstFrame->AddTag(init);
         VQRenderSpriteDef::AttachFrameTag(init, dictionary);
     }
     return kGenerated;

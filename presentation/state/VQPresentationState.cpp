@@ -6,6 +6,20 @@
 #include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/section/VQPresentationLists.h"
 
+namespace {
+bool RemovesItsActor(const VQPresentationPointAction* action) {
+    return action->GetActionName() == u"VQRemoveActor" || action->GetActionName() == u"VQRemoveSound";
+}
+
+int64_t ActionEnd(const VQPresentationPointAction* action) {
+    return int64_t(action->GetStartTime()) + action->GetDuration();
+}
+
+int32_t ClampEndTime(int64_t end) {
+    return int32_t(std::clamp<int64_t>(end, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
 void VQPresentationElementStateList::DeleteAll() {
     for (VQPresentationElementState* element : *this) delete element;
     RemoveAll();
@@ -18,6 +32,19 @@ void VQPresentationState::Assign(const VQPresentationState& other) {
     mEndTime = other.mEndTime;
     for (VQPresentationElementState* element : other.mElements)
         mElements.AddTail(new VQPresentationElementState(*element));
+}
+
+void VQPresentationState::CarryOver(const VQPresentationState& previous) {
+    if (&previous == this) return;
+    mElements.DeleteAll();
+    mStateFlags = previous.mStateFlags;
+    mEndTime = previous.mEndTime;
+    for (VQPresentationElementState* element : previous.mElements) {
+        bool leaves = false;
+        for (VQPresentationPointAction* action : element->mActions) leaves = leaves || RemovesItsActor(action);
+        if (!leaves)
+            mElements.AddTail(new VQPresentationElementState(*element, VQPresentationElementState::kWithoutActions));
+    }
 }
 
 void VQPresentationState::Clear() {
@@ -58,19 +85,6 @@ int32_t VQPresentationState::GetLowestDepth() const {
     return lowest;
 }
 
-namespace {
-bool RemovesItsActor(const VQPresentationPointAction* action) {
-    return action->GetActionName() == u"VQRemoveActor" || action->GetActionName() == u"VQRemoveSound";
-}
-
-int64_t ActionEnd(const VQPresentationPointAction* action) {
-    return int64_t(action->GetStartTime()) + action->GetDuration();
-}
-
-int32_t ClampEndTime(int64_t end) {
-    return int32_t(std::clamp<int64_t>(end, INT32_MIN, INT32_MAX));
-}
-}  // namespace
 
 void VQPresentationState::Compute(VQPresentationPointActionList* actions, bool prune) {
     mEndTime = 0;

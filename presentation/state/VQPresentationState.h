@@ -12,10 +12,13 @@
 
 class VQPresentationPointActionList;
 
-// The elements of a state, owned: deleted when the list is emptied or destroyed.
+// The elements of a state, owned: deleted when the list is emptied or destroyed. Every
+// scene keeps a state of its own, most of them a dozen actors or fewer: the nodes come in
+// small blocks.
 class VQPresentationElementStateList : public VQListCore<VQPresentationElementState*> {
 public:
-    VQPresentationElementStateList() : VQListCore<VQPresentationElementState*>(32) {}
+    static constexpr int kNodeBlock = 4;
+    VQPresentationElementStateList() : VQListCore<VQPresentationElementState*>(kNodeBlock) {}
     ~VQPresentationElementStateList() { DeleteAll(); }
     void DeleteAll();
 };
@@ -32,6 +35,9 @@ public:
 
     // Flags, end time and a deep copy of the other's elements.
     void Assign(const VQPresentationState& other);
+    // Assign followed by the carry-over of Compute, in one pass: the previous scene's
+    // elements that none of their actions takes off the stage, without their actions.
+    void CarryOver(const VQPresentationState& previous);
     // Deletes every element; the end time becomes 0.
     void Clear();
     // A new empty element at the depth, in front of the elements of equal depth.

@@ -173,6 +173,8 @@ std::string VQPresentationHarness::NameOf(const VQUniqueID& id) {
 VQPresentationPointAction* VQPresentationHarness::MakeAction(const VQHarnessAction& spec, int32_t actionId) {
     VQRenderPlaceObject placement;
     placement.SetMatrix(VQRenderMatrix(65536, 0, 0, 65536, spec.x * 20, spec.y * 20));
+    // The stored placement keeps its matrix only when it says it has one.
+    placement.SetPlaceFlags(placement.GetPlaceFlags() | VQRenderPlaceObject::flagHasMatrix);
     placement.SetDepth(spec.depth);
     auto* action = new VQPresentationPointAction(spec.actorId, actionId, VQString(spec.name.c_str()), nullptr,
                                                  &placement);
@@ -245,29 +247,38 @@ void VQPresentationHarness::Stop() {
     if (m_presentation) m_presentation->StopPlayback(m_renderer.get(), nullptr, false);
 }
 
-void VQPresentationHarness::TickNow(bool render) { m_renderer->Tick(m_now, render); }
+void VQPresentationHarness::Drawn(const VQRect& rect) {
+    if (onDrawn && !rect.IsEmpty()) onDrawn(rect);
+}
+
+void VQPresentationHarness::TickNow(bool render) { Drawn(m_renderer->Tick(m_now, render)); }
 
 void VQPresentationHarness::Run(int64_t ms, bool render) {
     const int64_t end = m_now + ms;
     while (m_now < end) {
         m_now = std::min(end, m_now + kFrameMs);
-        m_renderer->Tick(m_now, render);
+        Drawn(m_renderer->Tick(m_now, render));
     }
 }
 
 bool VQPresentationHarness::Key(uint16_t keyCode, uint16_t charCode) {
     VQRect rect;
     const bool handled = m_renderer->OnKey(keyCode, charCode, 6, &rect);
+    Drawn(rect);
+    rect = VQRect();
     m_renderer->OnKey(keyCode, charCode, 7, &rect);
+    Drawn(rect);
     return handled;
 }
 
 void VQPresentationHarness::Click(int32_t x, int32_t y) {
     VQRect rect;
     const VQPoint point(x, y);
-    m_renderer->OnMouse(point, 3, false, false, &rect);
-    m_renderer->OnMouse(point, 4, true, false, &rect);
-    m_renderer->OnMouse(point, 5, false, false, &rect);
+    for (const auto& [event, down] : {std::pair{3, false}, std::pair{4, true}, std::pair{5, false}}) {
+        rect = VQRect();
+        m_renderer->OnMouse(point, event, down, false, &rect);
+        Drawn(rect);
+    }
 }
 
 std::string VQPresentationHarness::CurrentName() const {

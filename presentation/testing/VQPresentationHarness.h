@@ -6,6 +6,7 @@
 // received on a loopback socket.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -114,12 +115,18 @@ public:
     // A mixer stand-in that only keeps its mute flag (owned by the renderer).
     VQRenderSoundMixerServices* InstallMuteMixer();
 
+    // Called with every rectangle the player reports drawn: by the ticks of Run and
+    // TickNow, and by keys and clicks (what a window repaints from the player's bitmap).
+    std::function<void(const VQRect&)> onDrawn;
+
     VQHarnessRenderer& Renderer() { return *m_renderer; }
     VQPresentation* Presentation() const { return m_presentation; }
     int64_t Now() const { return m_now; }
     std::vector<std::string>& Trace() { return m_renderer->trace; }
 
 private:
+    void Drawn(const VQRect& rect);
+
     std::unique_ptr<VQHarnessRenderer> m_renderer;
     VQPresentation* m_presentation = nullptr;  // counted
     int64_t m_now = kStartTime;

@@ -27,8 +27,10 @@ namespace pres_test {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes StoreWith(const std::function<void(VQArchive&)>& write) {
-    VQMemoryFile file(4096);
+// The bytes an archive writes; a large store asks for a larger grow step (the memory
+// file grows by whole steps, each a copy under the sanitizers).
+inline Bytes StoreWith(const std::function<void(VQArchive&)>& write, uint32_t growStep = 4096) {
+    VQMemoryFile file(growStep);
     {
         VQArchive archive(&file, VQArchive::store);
         write(archive);

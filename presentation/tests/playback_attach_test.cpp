@@ -48,16 +48,17 @@ protected:
         s3 = s2->GetNext();
         b1 = s2->GetFirstBranch();
         b2 = b1->GetNext();
-        VQRenderActionObject pointClass, prototype;
+        VQRenderActionObject pointClass;
         ASSERT_TRUE(h.Renderer().GetGlobalObject()->GetMember(VQThemeNames::kPointClass, pointClass));
-        pointClass.Dereference()->GetMember(u"prototype", prototype);
-        s1->AttachToRenderer(&h.Renderer(), prototype.Dereference());
+        pointClass.Dereference()->GetMember(u"prototype", themePrototype);
+        s1->AttachToRenderer(&h.Renderer(), themePrototype.Dereference());
     }
     void TearDown() override {
         if (head) head->DetachFromRenderer();
     }
     VQPresentationHarness h;
     std::unique_ptr<VQPresentationPlaybackPoint> head;
+    VQRenderActionObject themePrototype;  // the theme's "__VQPresentationPoint" prototype
     VQPresentationPlaybackPoint *s1 = nullptr, *s2 = nullptr, *s3 = nullptr, *b1 = nullptr, *b2 = nullptr;
 };
 
@@ -89,9 +90,16 @@ TEST_F(PlaybackAttachTest, EveryPointHasItsMembers) {
     EXPECT_EQ(dynamic_cast<VQRenderActionArray*>(value.Dereference())->GetCount(), 0);
     ASSERT_TRUE(s1->GetScriptObject()->GetMember(u"mMaxLayoutChildren", value));
     EXPECT_EQ(value.ToNumber(), 0);
-    // The theme's class is the points' prototype.
+    // The theme's class is on the points' prototype chain, under the prototype that
+    // holds the show's members.
     ASSERT_TRUE(s1->GetScriptObject()->GetMember(u"__proto__", value));
-    EXPECT_TRUE(value.Dereference()->IsCounted());
+    VQRenderActionObject showPrototype = value;
+    ASSERT_TRUE(showPrototype.Dereference()->IsCounted());
+    VQRenderActionObject other;
+    ASSERT_TRUE(s2->GetScriptObject()->GetMember(u"__proto__", other));
+    EXPECT_EQ(other.Dereference(), showPrototype.Dereference());
+    ASSERT_TRUE(showPrototype.Dereference()->GetMember(u"__proto__", value));
+    EXPECT_EQ(value.Dereference(), themePrototype.Dereference());
 }
 
 TEST_F(PlaybackAttachTest, AThemeRewiresShowLinksOnlyToLivePointsAndNeverTheOwnedOnes) {

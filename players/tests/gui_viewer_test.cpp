@@ -58,11 +58,11 @@ protected:
         EXPECT_TRUE(process->Started());
         return process;
     }
-    // The picture the playback view draws without a window for the show at path, in a
-    // view of the given size, after the show has settled.
+    // The pictures the playback view draws without a window for the show at path, in a
+    // view of the given size, once the show has settled at its start and after each key.
     // keys: toolkit key codes pressed one after the other, the show settling after each.
-    gui_test::Picture Reference(const std::string& path, int32_t width, int32_t height,
-                                const std::vector<int>& keys = {}) {
+    std::vector<gui_test::Picture> References(const std::string& path, int32_t width, int32_t height,
+                                              const std::vector<int>& keys) {
         VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
                                VQBuiltinMovies::kType, 1);
         VQViewerDocument document(VQPlayerProgram::viewer);
@@ -74,11 +74,17 @@ protected:
         host.clientWidth = width;
         host.clientHeight = height;
         view.OnSize(width, height);
+        std::vector<gui_test::Picture> pictures;
         auto settle = [&] {
             for (int i = 0; i < 300; ++i) {
                 host.clock.AdvanceMilliseconds(10);
                 view.OnTick();
             }
+            gui_test::Picture picture;
+            picture.width = width;
+            picture.height = height;
+            picture.rgb = view_test::ViewPicture(view, width, height);
+            pictures.push_back(std::move(picture));
         };
         settle();
         for (int key : keys) {
@@ -86,11 +92,12 @@ protected:
             view.OnKey(key, key < 128 ? uint32_t(key) : 0, false);
             settle();
         }
-        gui_test::Picture picture;
-        picture.width = width;
-        picture.height = height;
-        picture.rgb = view_test::ViewPicture(view, width, height);
-        return picture;
+        return pictures;
+    }
+    // The last of them: the scene the keys lead to.
+    gui_test::Picture Reference(const std::string& path, int32_t width, int32_t height,
+                                const std::vector<int>& keys = {}) {
+        return References(path, width, height, keys).back();
     }
     gui_test::Picture Screen(unsigned long window = 0) {
         gui_test::Picture picture;
@@ -167,12 +174,8 @@ protected:
     // the show settling after each.
     std::vector<gui_test::Picture> StepReferences(const std::string& path, const std::vector<Step>& steps) {
         std::vector<int> keys;
-        std::vector<gui_test::Picture> expected{Reference(path, kScreenWidth, kScreenHeight)};
-        for (const Step& step : steps) {
-            keys.push_back(step.second);
-            expected.push_back(Reference(path, kScreenWidth, kScreenHeight, keys));
-        }
-        return expected;
+        for (const Step& step : steps) keys.push_back(step.second);
+        return References(path, kScreenWidth, kScreenHeight, keys);
     }
     // Plays the show in the Viewer (its window named by the pattern), presses the keys one
     // after the other, each once the show settled on the scene before, and expects each
@@ -378,11 +381,10 @@ TEST_F(GuiPlayerTest, TheArrowsAndSpaceMoveThroughTheScenesAsInTheViewWithoutAWi
     // A file without an extension in a folder with a dot is read as a viewer file.
     std::filesystem::create_directories(folder.path + "/my.shows");
     const std::string path = Sample("my.shows/Scenes", VQPresentation::kOptionFullScreen);
-    const gui_test::Picture first = Reference(path, kScreenWidth, kScreenHeight);
-    const gui_test::Picture second = Reference(path, kScreenWidth, kScreenHeight, {kRight});
-    const gui_test::Picture third = Reference(path, kScreenWidth, kScreenHeight, {kRight, kRight});
-    const gui_test::Picture back = Reference(path, kScreenWidth, kScreenHeight, {kRight, kRight, kLeft});
-    const gui_test::Picture spaced = Reference(path, kScreenWidth, kScreenHeight, {kRight, kRight, kLeft, kSpace});
+    const std::vector<gui_test::Picture> scenes =
+        References(path, kScreenWidth, kScreenHeight, {kRight, kRight, kLeft, kSpace});
+    const gui_test::Picture &first = scenes[0], &second = scenes[1], &third = scenes[2], &back = scenes[3],
+                            &spaced = scenes[4];
     // The scenes differ, so the comparisons below tell them apart.
     ASSERT_GT(gui_test::Compare(first, second, 8).differingShare, 0.01);
     ASSERT_GT(gui_test::Compare(second, third, 8).differingShare, 0.01);
@@ -487,9 +489,7 @@ TEST_F(GuiPlayerTest, TheViewerPlaysTheSamplePresentationThroughItsFirstScenes) 
     const VQPresentationAspect& aspect = document.GetContent().GetPresentation()->GetAspect();
     const int32_t width = fullScreen ? kScreenWidth : aspect.GetWidth() / 20;
     const int32_t height = fullScreen ? kScreenHeight : aspect.GetHeight() / 20;
-    const std::vector<std::vector<int>> steps{{}, {kSpace}, {kSpace, kRight}};
-    std::vector<gui_test::Picture> expected;
-    for (const std::vector<int>& keys : steps) expected.push_back(Reference(path, width, height, keys));
+    const std::vector<gui_test::Picture> expected = References(path, width, height, {kSpace, kRight});
     ASSERT_GT(gui_test::Compare(expected[0], expected[1], 8).differingShare, 0.001);
 
     auto viewer = Start(VQ_VIEWER_PATH, {path});

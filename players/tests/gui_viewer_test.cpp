@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -131,7 +132,8 @@ protected:
         gui_test::Difference scene;
         int x = 0, y = 0;
         bool settled = false;
-        for (int attempt = 0; attempt < kWait / 250 && !settled; ++attempt) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+        while (!settled && std::chrono::steady_clock::now() < deadline) {
             if (ProgramView(program, x, y)) {
                 scene = gui_test::Compare(program, reference, kLevels);
                 settled = scene.differingPixels <= kPixels;
@@ -152,7 +154,9 @@ protected:
     void ExpectScreenIsTheProgramsPicture(const char* what) {
         gui_test::Picture program, seen, shown;
         gui_test::Difference difference;
-        for (int attempt = 0; attempt < kWait / 250; ++attempt) {
+        // Each attempt reads the whole screen: the wait is bounded in time, not attempts.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+        while (std::chrono::steady_clock::now() < deadline) {
             int x = 0, y = 0;
             if (ProgramView(program, x, y)) {
                 shown = OnScreen(program, x, y);
@@ -186,7 +190,8 @@ protected:
         const unsigned long window = display->WaitForWindow(windowPattern, kWait);
         ASSERT_NE(window, 0u) << viewer->Log();
         ExpectShows(expected[0], "the first scene");
-        for (size_t i = 0; i < steps.size(); ++i) {
+        // The scenes after a step that went wrong tell nothing more.
+        for (size_t i = 0; i < steps.size() && !HasFailure(); ++i) {
             ASSERT_TRUE(display->Key(window, steps[i].first));
             const std::string what = "after key " + std::to_string(i + 1) + " (" + steps[i].first + ")";
             ExpectShows(expected[i + 1], what.c_str());

@@ -28,8 +28,9 @@ cmake --build build -j "$(nproc)" --target corvantide-viewer
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run-viewer.sh: there is no display (DISPLAY and WAYLAND_DISPLAY are not set)." >&2
-  echo "run-viewer.sh: run the Viewer in a virtual X server instead:" >&2
-  echo "    xvfb-run -a -s '-screen 0 1920x1080x24' ./scripts/run-viewer.sh $*" >&2
+  echo "run-viewer.sh: run the Viewer in a virtual X server with a window manager instead" >&2
+  echo "run-viewer.sh: (without one full screen never happens):" >&2
+  echo "    xvfb-run -a -s '-screen 0 1920x1080x24' sh -c 'openbox & ./scripts/run-viewer.sh $*'" >&2
   exit 1
 fi
 exec build/bin/corvantide-viewer "$file"

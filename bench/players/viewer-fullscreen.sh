@@ -51,14 +51,7 @@ for tool in Xvfb openbox xdotool python3; do
 done
 [ -x "$viewer" ] || { echo "viewer-fullscreen.sh: no Viewer at $viewer (./scripts/build.sh corvantide-viewer)" >&2; exit 1; }
 
-work=$(mktemp -d)
-server=""; manager=""; player=""
-cleanup() {
-  for pid in $player $manager $server; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+. bench/players/viewer-session.sh
 
 if [ $spinner = yes ]; then
   tools=$(dirname "$viewer")
@@ -68,34 +61,8 @@ if [ $spinner = yes ]; then
 fi
 [ -f "$file" ] || { echo "viewer-fullscreen.sh: no viewer file at $file (./scripts/build.sh sample_presentation)" >&2; exit 1; }
 
-# The server picks a free display and writes its number to descriptor 5.
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -fbdir "$work" -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-server=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "viewer-fullscreen.sh: Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-# The Viewer's settings and recent files stay in the run's own folder.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-mkdir -p "$XDG_CONFIG_HOME"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-manager=$!
-sleep 1
-
-"$viewer" "$file" >"$work/viewer.log" 2>&1 &
-player=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --pid "$player" 2>/dev/null | head -n 1) || true
-  [ -n "$window" ] && break
-  kill -0 "$player" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$window" ]; then
-  echo "viewer-fullscreen.sh: the Viewer showed no window:" >&2
-  cat "$work/viewer.log" >&2
-  exit 1
-fi
+viewer_session_start viewer-fullscreen.sh -fbdir "$work"
+viewer_session_play "$viewer" "$file"
 # Full screen: the window covers the whole screen.
 fullscreen=no
 for _ in $(seq 50); do

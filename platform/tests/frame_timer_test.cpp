@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 #include "platform/timer/VQFrameTimer.h"
 
 namespace {
@@ -115,25 +111,29 @@ TEST(FrameTimerTest, StoppingRefusesThePendingTickAndPostsNoMore) {
     EXPECT_EQ(timer.GetNextDue(), -1);
 }
 
-// The real thread on the monotonic clock; no timing is asserted, only that ticks come,
-// never more than one at a time, and that the thread ends cleanly.
-TEST(FrameTimerTest, TheTimerThreadPostsTicksOnTheMonotonicClock) {
-    VQMonotonicTimerClock clock;
-    std::atomic<int> posted{0};
+// A program puts the next tick off (an idle show sleeps until its next frame) or brings
+// it forward (an event left work to do); the rhythm goes on from the tick that came.
+TEST(FrameTimerTest, TheNextTickCanBePutOffOrBroughtForward) {
+    VQManualTimerClock clock;
+    int posted = 0;
     VQFrameTimer timer(clock, [&] { ++posted; });
-    VQFrameTimerThread thread(timer);
-    timer.Start(1);
-    thread.Wake();
-    int ran = 0;
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (ran < 3 && std::chrono::steady_clock::now() < giveUp) {
-        if (timer.TakeTick()) ++ran;
-        EXPECT_LE(posted.load(), ran + 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(ran, 3);
+    timer.Start(5);
+    timer.SetNextDue(40 * kMs);
+    EXPECT_EQ(timer.GetNextDue(), 40 * kMs);
+    PollEachMillisecond(clock, timer, 39);
+    EXPECT_EQ(posted, 0);
+    PollEachMillisecond(clock, timer, 40);
+    EXPECT_EQ(posted, 1);
+    EXPECT_TRUE(timer.TakeTick());
+    EXPECT_EQ(timer.GetNextDue(), 45 * kMs);
+    timer.SetNextDue(41 * kMs);
+    PollEachMillisecond(clock, timer, 41);
+    EXPECT_EQ(posted, 2);
+    EXPECT_TRUE(timer.TakeTick());
+    // A stopped timer keeps no due time.
     timer.Stop();
-    thread.Wake();
+    timer.SetNextDue(50 * kMs);
+    EXPECT_EQ(timer.GetNextDue(), -1);
 }
 
 }  // namespace

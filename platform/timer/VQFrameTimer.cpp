@@ -2,8 +2,6 @@
 
 #include <time.h>
 
-#include <chrono>
-
 int64_t VQMonotonicTimerClock::NowNanoseconds() const {
     timespec ts {};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -19,6 +17,11 @@ void VQFrameTimer::Start(uint32_t periodMs) {
     m_nextDue = m_clock.NowNanoseconds() + m_periodNs;
     m_running = true;
     m_coalesced = 0;
+}
+
+void VQFrameTimer::SetNextDue(int64_t nanoseconds) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_running) m_nextDue = nanoseconds;
 }
 
 void VQFrameTimer::Stop() {
@@ -82,44 +85,4 @@ uint64_t VQFrameTimer::GetCoalescedCount() const {
 int64_t VQFrameTimer::GetNextDue() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_running ? m_nextDue : -1;
-}
-
-VQFrameTimerThread::VQFrameTimerThread(VQFrameTimer& timer) : m_timer(timer), m_thread([this] { Run(); }) {}
-
-VQFrameTimerThread::~VQFrameTimerThread() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_quit = true;
-    }
-    m_wake.notify_all();
-    m_thread.join();
-}
-
-void VQFrameTimerThread::Wake() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_woken = true;
-    }
-    m_wake.notify_all();
-}
-
-void VQFrameTimerThread::Run() {
-    // steady_clock is the monotonic clock on Linux, the same one the timer reads.
-    std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_quit) {
-        lock.unlock();
-        const int64_t next = m_timer.Poll();
-        lock.lock();
-        if (m_quit) break;
-        if (m_woken) {
-            m_woken = false;
-            continue;
-        }
-        if (next < 0) {
-            m_wake.wait(lock, [this] { return m_quit || m_woken; });
-        } else {
-            const auto due = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(next));
-            m_wake.wait_until(lock, due, [this] { return m_quit || m_woken; });
-        }
-    }
 }

@@ -1,16 +1,15 @@
 #pragma once
-// The players' frame timer: periodic ticks on the monotonic clock, posted to the
-// program's event loop with at most one tick pending. When the loop is slow, the ticks
-// that fall due while one is still pending are coalesced into it, so ticks never pile up
-// behind a slow frame. The clock is injected, so the logic runs in tests without
-// sleeping; VQFrameTimerThread drives it in the programs, and the toolkit binding posts
-// the tick to the loop.
+// The players' frame timer: ticks on the monotonic clock, posted to the program's event
+// loop with at most one tick pending. When the loop is slow, the ticks that fall due
+// while one is still pending are coalesced into it, so ticks never pile up behind a slow
+// frame. Ticks come every period unless the program puts the next one off (to the next
+// frame of an idle show, say), so a program wakes only when it has something to do. The
+// clock is injected, so the logic runs in tests without sleeping; in the programs the
+// toolkit's loop polls it when its own timeout, set to the next due tick, runs out.
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 // Monotonic time in nanoseconds.
 class VQTimerClock {
@@ -45,15 +44,18 @@ public:
     // Starts or restarts the ticks: the first falls due one period from now. The period
     // is at least 1 ms. A tick already pending stays pending.
     void Start(uint32_t periodMs);
+    // While running: the next tick falls due at this time of the clock instead (earlier
+    // or later), and the period's rhythm goes on from there.
+    void SetNextDue(int64_t nanoseconds);
     // No further ticks; a tick already posted is refused by TakeTick.
     void Stop();
     bool IsRunning() const;
     uint32_t GetPeriodMs() const;
 
-    // The timer thread's step: when a tick is due, posts it, or coalesces it into the one
-    // still pending. The next tick keeps the period's rhythm; ticks missed by a late
-    // call are not made up. Returns the monotonic time of the next due tick, or -1 when
-    // stopped.
+    // The loop's step once the next due time came: when a tick is due, posts it, or
+    // coalesces it into the one still pending. The next tick keeps the period's rhythm;
+    // ticks missed by a late call are not made up. Returns the monotonic time of the next
+    // due tick, or -1 when stopped.
     int64_t Poll();
     // The loop's side, when it handles a posted tick: true when the frame should run
     // (the timer is running: a tick posted before Stop is refused). The next tick may be
@@ -74,28 +76,4 @@ private:
     int64_t m_periodNs = 0;
     int64_t m_nextDue = -1;
     uint64_t m_coalesced = 0;
-};
-
-// The thread that sleeps until the next due tick and polls the timer; the timer must
-// read VQMonotonicTimerClock, the clock the thread sleeps on. Start, Stop and period
-// changes are followed by Wake so the sleep is cut short.
-class VQFrameTimerThread {
-public:
-    explicit VQFrameTimerThread(VQFrameTimer& timer);
-    ~VQFrameTimerThread();
-    VQFrameTimerThread(const VQFrameTimerThread&) = delete;
-    VQFrameTimerThread& operator=(const VQFrameTimerThread&) = delete;
-
-    // Call after Start, Stop or a period change of the timer.
-    void Wake();
-
-private:
-    void Run();
-
-    VQFrameTimer& m_timer;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_quit = false;
-    bool m_woken = false;
-    std::thread m_thread;
 };

@@ -1,10 +1,12 @@
 #pragma once
 // The window toolkit as the players use it (wxWidgets 3.2 on GTK 3 behind it; nothing
 // here names it): the application's event loop, a main frame with menus and one view
-// that shows a program's pixels, the frame timer's ticks brought into the loop, pointer
-// images, message boxes, the Open dialog and a picture box for the About box.
+// that shows a program's pixels, the frame timer's ticks and readable descriptors (the
+// live presentation's socket) brought into the loop, pointer images, message boxes, the
+// Open dialog and a picture box for the About box.
 //
-// Everything runs on the loop's thread; only the ticker's timer thread posts into it.
+// Everything runs on the loop's thread. The loop sleeps until an event, a due tick or a
+// readable descriptor wakes it.
 
 #include <cstdint>
 #include <functional>
@@ -130,8 +132,10 @@ private:
 };
 
 // ---- the frame timer in the loop ----
-// Ticks every period on the monotonic clock; each tick reaches onTick on the loop's
-// thread, never more than one pending (ticks that fall due meanwhile are coalesced).
+// Ticks every period on the monotonic clock (VQFrameTimer), unless the next one is put
+// off or brought forward; each tick reaches onTick on the loop's thread, never more than
+// one pending (ticks that fall due meanwhile are coalesced). The loop's own timeout runs
+// to the next due tick: no thread of its own, no waking in between.
 class VQToolkitTicker {
 public:
     explicit VQToolkitTicker(std::function<void()> onTick);
@@ -140,8 +144,29 @@ public:
     VQToolkitTicker& operator=(const VQToolkitTicker&) = delete;
     void Start(uint32_t periodMs);
     void Stop();
+    // While running: the next tick comes at this time of the monotonic clock (ns).
+    void SetNextDue(int64_t nanoseconds);
     bool IsRunning() const;
     uint64_t GetCoalescedCount() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+// ---- descriptors in the loop ----
+// Calls onReadable on the loop's thread whenever the descriptor has something to read
+// (again while something is left), until the watch goes; the descriptor must stay open
+// as long as the watch.
+class VQToolkitReadWatch {
+public:
+    VQToolkitReadWatch(int descriptor, std::function<void()> onReadable);
+    ~VQToolkitReadWatch();
+    VQToolkitReadWatch(const VQToolkitReadWatch&) = delete;
+    VQToolkitReadWatch& operator=(const VQToolkitReadWatch&) = delete;
+    // False when the loop could not take the descriptor.
+    bool IsWatching() const;
 
     struct Impl;
 

@@ -3,7 +3,10 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
-#include <atomic>
+#include <glib.h>
+
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "platform/timer/VQFrameTimer.h"
@@ -53,39 +56,72 @@ void VQToolkitCallAfter(std::function<void()> function) {
 }
 
 // ---- the ticker ----
-// The timer thread posts into the loop through an event handler of the ticker's own,
-// so a tick posted just before the ticker goes is dropped with the handler.
+// A one-shot timeout of the loop is set to the frame timer's next due time; when it runs
+// out the timer is polled on the loop's thread, a posted tick runs at once, and the
+// timeout is set again (changes the tick itself made are taken up after it). The
+// timeout is GLib's own, under the toolkit's loop: the toolkit's timers would run the
+// toolkit's idle processing (a second pass of the loop, every window's update events)
+// after each tick, which costs an idle show more than its frame.
 struct VQToolkitTicker::Impl {
     std::function<void()> onTick;
     VQMonotonicTimerClock clock;
-    std::unique_ptr<wxEvtHandler> handler = std::make_unique<wxEvtHandler>();
-    VQFrameTimer timer{clock, [this] {
-                           handler->CallAfter([this] {
-                               if (timer.TakeTick() && onTick) onTick();
-                           });
-                       }};
-    std::unique_ptr<VQFrameTimerThread> thread;
+    bool posted = false;
+    bool ticking = false;
+    guint source = 0;
+    VQFrameTimer timer{clock, [this] { posted = true; }};
+
+    static gboolean OnTimeout(gpointer data) {
+        auto* impl = static_cast<Impl*>(data);
+        impl->source = 0;
+        impl->timer.Poll();
+        if (impl->posted) {
+            impl->posted = false;
+            if (impl->timer.TakeTick() && impl->onTick) {
+                impl->ticking = true;
+                impl->onTick();
+                impl->ticking = false;
+            }
+        }
+        impl->Arm();
+        return G_SOURCE_REMOVE;
+    }
+    void Disarm() {
+        if (source) g_source_remove(source);
+        source = 0;
+    }
+    // Sets the timeout to the next due tick (rounded up to whole milliseconds).
+    void Arm() {
+        if (ticking) return;
+        Disarm();
+        const int64_t next = timer.GetNextDue();
+        if (next < 0) return;
+        const int64_t waitMs = (next - clock.NowNanoseconds() + 999999) / 1000000;
+        source = g_timeout_add(guint(std::clamp<int64_t>(waitMs, 0, INT_MAX)), &Impl::OnTimeout, this);
+    }
 };
 
 VQToolkitTicker::VQToolkitTicker(std::function<void()> onTick) : m_impl(std::make_unique<Impl>()) {
     m_impl->onTick = std::move(onTick);
-    m_impl->thread = std::make_unique<VQFrameTimerThread>(m_impl->timer);
 }
 
 VQToolkitTicker::~VQToolkitTicker() {
     m_impl->timer.Stop();
-    m_impl->thread.reset();  // joined: nothing posts from here on
-    m_impl->handler.reset();
+    m_impl->Disarm();
 }
 
 void VQToolkitTicker::Start(uint32_t periodMs) {
     m_impl->timer.Start(periodMs);
-    m_impl->thread->Wake();
+    m_impl->Arm();
 }
 
 void VQToolkitTicker::Stop() {
     m_impl->timer.Stop();
-    m_impl->thread->Wake();
+    m_impl->Arm();
+}
+
+void VQToolkitTicker::SetNextDue(int64_t nanoseconds) {
+    m_impl->timer.SetNextDue(nanoseconds);
+    m_impl->Arm();
 }
 
 bool VQToolkitTicker::IsRunning() const { return m_impl->timer.IsRunning(); }

@@ -14,6 +14,8 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -158,8 +160,45 @@ struct VQToolkitFrame::Impl {
     wxMenuBar* savedMenus = nullptr;  // the menu bar while in full screen (owned here then)
     std::vector<wxAcceleratorEntry> shortcuts;  // the frame's own (no menu item)
     VQToolkitSizeRestore sizeRestore;  // the view size last asked for, applied again on leaving full screen
+    // The place asked for before the window was on screen (outer rectangle; a size of 0
+    // once the view's size was asked for since), applied when it is mapped.
+    bool placementWanted = false;
+    int32_t wantedX = 0, wantedY = 0, wantedWidth = 0, wantedHeight = 0;
+    gulong mapHandler = 0;
 
     Impl(VQToolkitFrameClient& c, VQToolkitCommandTable& t) : client(c), commands(t) {}
+
+    // The frame's place is the window manager's: the toolkit's own record of it misses
+    // moves the manager made (it kept 0, 0 after a window was moved), so it is read
+    // from and given to the windowing system directly.
+    GtkWindow* Window() const { return frame ? GTK_WINDOW(frame->GetHandle()) : nullptr; }
+    GdkWindow* Mapped() const {
+        GtkWindow* window = Window();
+        GdkWindow* gdk = window ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+        return gdk && gdk_window_is_visible(gdk) ? gdk : nullptr;
+    }
+    // Moves the frame's outer top left corner to x, y and, when width is not 0, gives
+    // the frame that outer size (the manager's borders taken off).
+    void ApplyPlacement(int32_t x, int32_t y, int32_t width, int32_t height) {
+        GtkWindow* window = Window();
+        GdkWindow* gdk = Mapped();
+        if (!window || !gdk || frame->IsFullScreen()) return;
+        gtk_window_move(window, x, y);
+        if (width <= 0 || height <= 0) return;
+        GdkRectangle outer{};
+        gdk_window_get_frame_extents(gdk, &outer);
+        const int borderWidth = outer.width - gdk_window_get_width(gdk);
+        const int borderHeight = outer.height - gdk_window_get_height(gdk);
+        gtk_window_resize(window, std::max(1, width - borderWidth), std::max(1, height - borderHeight));
+    }
+    static gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer data) {
+        auto* impl = static_cast<Impl*>(data);
+        if (impl->placementWanted) {
+            impl->placementWanted = false;
+            impl->ApplyPlacement(impl->wantedX, impl->wantedY, impl->wantedWidth, impl->wantedHeight);
+        }
+        return FALSE;
+    }
 
     // The wanted client size is asked for now and once more after the events pending.
     void RequestWantedSize() {
@@ -225,6 +264,8 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
     });
     impl.frame->Bind(wxEVT_CLOSE_WINDOW, [&impl](wxCloseEvent&) {
         impl.client.OnFrameClosing();
+        if (impl.frame && impl.mapHandler) g_signal_handler_disconnect(GTK_WIDGET(impl.Window()), impl.mapHandler);
+        impl.mapHandler = 0;
         if (impl.frame) impl.frame->Destroy();
         impl.frame = nullptr;
         impl.view = nullptr;
@@ -244,11 +285,13 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
         event.Skip();
     });
     impl.view->SetFocus();
+    impl.mapHandler = g_signal_connect(GTK_WIDGET(impl.Window()), "map-event", G_CALLBACK(&Impl::OnMapped), &impl);
 }
 
 VQToolkitFrame::~VQToolkitFrame() {
     delete m_impl->savedMenus;
     if (m_impl->frame) {
+        if (m_impl->mapHandler) g_signal_handler_disconnect(GTK_WIDGET(m_impl->Window()), m_impl->mapHandler);
         // Calls queued for later refer to this frame's state.
         m_impl->frame->DeletePendingEvents();
         m_impl->frame->Destroy();
@@ -315,6 +358,8 @@ void VQToolkitFrame::GetViewSize(int32_t& width, int32_t& height) const {
 
 void VQToolkitFrame::SetViewSize(int32_t width, int32_t height) {
     m_impl->sizeRestore.SetWanted(width, height);
+    // The view's size decides the frame's from now on; a place still to come keeps its corner.
+    m_impl->wantedWidth = m_impl->wantedHeight = 0;
     if (m_impl->frame && !m_impl->frame->IsFullScreen()) m_impl->frame->SetClientSize(width, height);
 }
 
@@ -371,15 +416,38 @@ bool VQToolkitFrame::IsFullScreen() const { return m_impl->frame && m_impl->fram
 void VQToolkitFrame::GetPlacement(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const {
     x = y = width = height = 0;
     if (!m_impl->frame) return;
-    const wxRect rect = m_impl->frame->GetRect();
-    x = rect.x;
-    y = rect.y;
-    width = rect.width;
-    height = rect.height;
+    if (GdkWindow* gdk = m_impl->Mapped()) {
+        GdkRectangle outer{};
+        gdk_window_get_frame_extents(gdk, &outer);
+        x = outer.x;
+        y = outer.y;
+        width = outer.width;
+        height = outer.height;
+        return;
+    }
+    // Not on screen (yet): the place asked for, else what the toolkit thinks.
+    if (m_impl->placementWanted) {
+        x = m_impl->wantedX;
+        y = m_impl->wantedY;
+    }
+    const wxSize size = m_impl->frame->GetSize();
+    width = size.x;
+    height = size.y;
 }
 
 void VQToolkitFrame::SetPlacement(int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (m_impl->frame && !m_impl->frame->IsFullScreen()) m_impl->frame->SetSize(x, y, width, height);
+    if (!m_impl->frame || m_impl->frame->IsFullScreen()) return;
+    if (m_impl->Mapped()) {
+        m_impl->ApplyPlacement(x, y, width, height);
+        return;
+    }
+    // Before the window is on screen the manager places it as it likes (and the toolkit
+    // loses the place asked for): the place is given once the window is mapped.
+    m_impl->placementWanted = true;
+    m_impl->wantedX = x;
+    m_impl->wantedY = y;
+    m_impl->wantedWidth = width;
+    m_impl->wantedHeight = height;
 }
 
 void VQToolkitFrame::PostCommand(uint32_t command) {

@@ -196,6 +196,12 @@ public:
     void ReleaseFrameClock(VQPlayerFrameClock* clock);
     bool CheckFrameClocks();
     int GetFrameClockCount() const { return int(m_clocks.size()); }
+    // The host's time (ms) at which a tick next has something to do: the last tick's time
+    // when work waits (a region to draw, a movie to load, a streaming clip behind its
+    // sound), else the earliest due frame clock, time-driven interval or caret blink of a
+    // focused field (INT64_MAX when nothing is due at all). A host may sleep until then
+    // unless an event comes first; an earlier tick does no harm.
+    int64_t GetNextDueTime() const;
 
     // ---- script and instance services ----
     void TrackObject(VQDynamicObject* object) override;

@@ -1,6 +1,7 @@
 // Frame clocks and the tick.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "player/core/VQPlayerFrameClock.h"
 #include "player/core/VQRenderer.h"
@@ -46,6 +47,23 @@ bool VQRenderer::CheckFrameClocks() {
     // A clip whose sound is ahead of it catches up even between its clock's frames.
     if (!due && !IsPaused() && m_mixer && m_mixer->IsAnyClipBehindStream()) due = true;
     return due;
+}
+
+int64_t VQRenderer::GetNextDueTime() const {
+    // Worked out in the player's time, as Tick decides whether it has anything to do.
+    const int64_t now = m_currentTime;
+    if ((m_stateFlags & kRenderAtOnce) || !m_dirtyUnion.IsEmpty() || !m_loadQueue.empty()) return now + m_timeBase;
+    int64_t due = INT64_MAX;
+    if (VQRenderActionSelection* selection = GetSelectionObject(); selection && selection->GetFocusedObject())
+        due = m_caretDue;
+    if (!IsPaused()) {
+        if (m_mixer && m_mixer->IsAnyClipBehindStream()) return now + m_timeBase;
+        for (const auto& clock : m_clocks) due = std::min(due, clock->GetDue());
+        // A time-driven interval runs once the clock is past its time.
+        for (const auto& [id, entry] : GetIntervals())
+            if (!entry->m_cleared && !entry->GetFrameClock()) due = std::min(due, entry->m_dueTime + 1);
+    }
+    return due == INT64_MAX ? due : std::max(due, now) + m_timeBase;
 }
 
 VQRect VQRenderer::Tick(int64_t time, bool render) {

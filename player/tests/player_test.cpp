@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "player/tests/PlayerTestSupport.h"
 #include "script/builtins/VQRenderActionStage.h"
 #include "script/exec/VQRenderActionContext.h"
@@ -143,6 +147,38 @@ TEST(Player, TimeIntervalsAlignToWholePeriods) {
         if (!player.TakeText().empty()) fired.push_back(t);
     }
     EXPECT_EQ(fired, (std::vector<int>{1310, 2010, 3010}));
+}
+
+// A host that ticks only when the player says something is next due sees the frames and
+// interval calls of one that ticks every millisecond, with a tick for each only (the
+// players' windows sleep until then).
+TEST(Player, TheNextDueTimeNamesEachFrameAndIntervalCall) {
+    const auto run = [](bool everyMillisecond, int& ticks) {
+        TestMovie movie(4, 2 << 8);  // 500 ms frames
+        movie.Script(movie.root, 3, SetIntervalTracing("tick", 700));
+        movie.Script(movie.root, 3, VQActionAssembler().Stop());
+        TracingPlayer player;
+        player.LoadDictionaryIntoLevel(0, movie.dictionary, 2 << 8);
+        std::vector<std::pair<int64_t, int>> seen;  // (time, frame) of each call and frame step
+        int frame = -1;
+        ticks = 0;
+        for (int64_t t = 0; t <= 3000;) {
+            player.Tick(t, true);
+            ++ticks;
+            if (!player.TakeText().empty() || player.Root()->GetCurrentFrame() != frame)
+                seen.emplace_back(t, player.Root()->GetCurrentFrame());
+            frame = player.Root()->GetCurrentFrame();
+            t = everyMillisecond ? t + 1 : std::max(t + 1, player.GetNextDueTime());
+        }
+        return seen;
+    };
+    int everyTicks = 0, dueTicks = 0;
+    const auto every = run(true, everyTicks);
+    const auto due = run(false, dueTicks);
+    EXPECT_EQ(due, every);
+    // Frames at 0, 500, 1000 and 1500 (where the interval is made); calls at 2201 and 2801.
+    EXPECT_EQ(every, (std::vector<std::pair<int64_t, int>>{{0, 0}, {500, 1}, {1000, 2}, {1500, 3}, {2201, 3}, {2801, 3}}));
+    EXPECT_LT(dueTicks, 20);
 }
 
 // An interval shorter than the frames of its clip runs once a frame, not every tick.

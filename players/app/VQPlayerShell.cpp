@@ -9,7 +9,6 @@
 #include "foundation/text/VQStringTable.h"
 #include "platform/desktop/VQDesktopIntegration.h"
 #include "platform/firewall/VQFirewallRule.h"
-#include "player/headless/VQEngineSession.h"
 #include "players/view/VQAboutMovie.h"
 #include "players/view/VQPlayerResourceIds.h"
 #include "resources/VQBuiltinMovies.h"
@@ -65,11 +64,12 @@ int VQPlayerShell::Run(VQPlayerProgram program, int argc, char** argv) {
 
 bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     m_line = line;
-    // The engine: the built-in default fonts and support movie, and our own resources.
+    // The engine: the built-in default fonts and support movie, our own resources, and the
+    // local time zone.
     VQBuiltinMovies::Register();
     VQPlayerResources::Register();
-    m_engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                                                 VQBuiltinMovies::kType);
+    m_engine = std::make_unique<VQPlayerEngine>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                                                VQBuiltinMovies::kType);
 
     m_settings.Load();
     if (m_program == VQPlayerProgram::viewer) {
@@ -85,11 +85,10 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     m_document = std::make_unique<VQViewerDocument>(m_program);
     m_frame = std::make_unique<VQToolkitFrame>(*this, m_commands, VQPlayerWindowTitle(m_program), BuildMenus());
     m_ticker = std::make_unique<VQToolkitTicker>([this] {
-        if (m_live) m_live->Poll();
+        m_testFiles.BeforeTick();
         if (m_view) m_view->OnTick();
-        WriteViewPlace();
+        if (m_testFiles.IsActive()) WriteTestFiles();
     });
-    if (const char* placeFile = getenv("VQ_TEST_VIEW_PLACE_FILE")) m_viewPlaceFile = placeFile;
     m_view = std::make_unique<VQPlaybackView>(*this, m_clock);
     m_view->SetSoundOutput(true);
     // The shows present live: each scene reached goes to the audience's port; the ports
@@ -98,11 +97,19 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     LoadCursors();
     if (m_program == VQPlayerProgram::viewer) m_frame->AcceptDroppedFiles();
     // Not in take-away mode this player presents: its shows tell the audience their points.
-    if (!m_line.takeAway)
+    // Requests reach it through its socket, watched by the loop.
+    if (!m_line.takeAway) {
         m_live = std::make_unique<VQViewerLive>(m_view->GetLiveSender());
+        if (m_live->IsListening())
+            m_liveWatch = std::make_unique<VQToolkitReadWatch>(m_live->GetDescriptor(), [this] {
+                if (m_live) m_live->Poll();
+            });
+    }
     // The Projector's File New (Ctrl+N, no menu item): its own presentation again.
     if (m_program == VQPlayerProgram::projector) m_frame->SetShortcuts({{true, 'N', VQPlayerCommands::kFileNew}});
-    // The Projector comes back where it was left; a show then fits its size to the stage.
+    // The Projector comes back where it was left (placed once its window is on screen); a
+    // show then fits its size to the stage.
+    m_frame->SetViewSize(640, 480);
     std::vector<uint8_t> data;
     VQPlayerWindowPlacement placement;
     if (m_program == VQPlayerProgram::projector &&
@@ -110,8 +117,6 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
         VQReadPlayerWindowPlacement(data, placement))
         m_frame->SetPlacement(placement.left, placement.top, placement.right - placement.left,
                               placement.bottom - placement.top);
-    else
-        m_frame->SetViewSize(640, 480);
     m_frame->Show();
 
     // The presentation the program carries (a projector's, or a take-away's Projector),
@@ -147,6 +152,7 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
 int VQPlayerShell::Exit() {
     SaveSettings();
     m_takeAway.reset();
+    m_liveWatch.reset();
     m_live.reset();
     m_view.reset();
     m_ticker.reset();
@@ -165,9 +171,14 @@ std::vector<VQToolkitMenu> VQPlayerShell::BuildMenus() const {
     VQToolkitMenu file{"&File", {{"&Open...\tCtrl+O", kFileOpen}}};
     if (m_program == VQPlayerProgram::viewer && !m_recentFiles.empty()) {
         file.items.push_back({"", 0});
-        for (size_t i = 0; i < m_recentFiles.size(); ++i)
-            file.items.push_back({"&" + std::to_string(i + 1) + " " + m_recentFiles[i].ToUtf8(),
-                                  kRecentFirst + uint32_t(i)});
+        for (size_t i = 0; i < m_recentFiles.size(); ++i) {
+            // Built by appending: GCC 12 warns falsely about "text" + std::string at -O3.
+            std::string label = "&";
+            label += std::to_string(i + 1);
+            label += ' ';
+            label += m_recentFiles[i].ToUtf8();
+            file.items.push_back({label, kRecentFirst + uint32_t(i)});
+        }
     }
     file.items.push_back({"", 0});
     file.items.push_back({"E&xit", kExit});
@@ -334,19 +345,15 @@ void VQPlayerShell::OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, 
     else if (m_view) m_view->OnMouse(x, y, event, leftDown, doubleClick);
 }
 
-void VQPlayerShell::WriteViewPlace() {
-    if (m_viewPlaceFile.empty() || !m_frame) return;
-    int32_t place[4] = {0, 0, 0, 0};
-    m_frame->GetViewScreenPosition(place[0], place[1]);
-    m_frame->GetViewSize(place[2], place[3]);
-    if (std::equal(place, place + 4, m_lastViewPlace)) return;
-    std::copy(place, place + 4, m_lastViewPlace);
-    // Written beside and renamed over, so that a reader never sees half a line.
-    const std::string temporary = m_viewPlaceFile + ".new";
-    if (FILE* file = fopen(temporary.c_str(), "w")) {
-        fprintf(file, "%d %d %d %d\n", place[0], place[1], place[2], place[3]);
-        if (fclose(file) == 0) std::rename(temporary.c_str(), m_viewPlaceFile.c_str());
-    }
+void VQPlayerShell::WriteTestFiles() {
+    if (!m_frame || !m_frame->Exists()) return;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    m_frame->GetViewScreenPosition(x, y);
+    m_frame->GetViewSize(width, height);
+    m_testFiles.AfterTick(x, y, width, height,
+                          [this](int32_t left, int32_t top, int32_t w, int32_t h, uint8_t* rgb, size_t stride) {
+                              CopyViewPixels(left, top, w, h, rgb, stride);
+                          });
 }
 
 void VQPlayerShell::OnViewKey(int keyCode, uint32_t character, bool down) {
@@ -368,6 +375,7 @@ void VQPlayerShell::OnFilesDropped(const std::vector<std::string>& paths) {
 // ---- the view's host ----
 void VQPlayerShell::Repaint(const VQRect& pixels) {
     if (!m_frame || pixels.IsEmpty()) return;
+    m_testFiles.OnRepaint();
     m_frame->RepaintView(pixels.left, pixels.top, pixels.right - pixels.left, pixels.bottom - pixels.top);
 }
 
@@ -410,6 +418,11 @@ void VQPlayerShell::StartFrameTimer(uint32_t periodMs) {
 
 void VQPlayerShell::StopFrameTimer() {
     if (m_ticker) m_ticker->Stop();
+}
+
+void VQPlayerShell::SetNextTick(int64_t dueMs) {
+    // The view's clock and the ticker's are both the monotonic clock.
+    if (m_ticker) m_ticker->SetNextDue(dueMs * 1000000);
 }
 
 void VQPlayerShell::PostExit() {

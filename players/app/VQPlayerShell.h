@@ -12,13 +12,14 @@
 #include "platform/timer/VQFrameTimer.h"
 #include "platform/toolkit/VQToolkit.h"
 #include "players/app/VQTakeAwayWindow.h"
+#include "players/app/VQViewTestFiles.h"
 #include "players/view/VQPlaybackView.h"
+#include "players/view/VQPlayerEngine.h"
 #include "players/view/VQPlayerStartup.h"
 #include "players/view/VQViewKeys.h"
 #include "players/view/VQViewerLive.h"
 #include "players/viewer/VQViewerDocument.h"
 
-class VQEngineSession;
 
 class VQPlayerShell : public VQToolkitFrameClient, public VQPlaybackViewHost {
 public:
@@ -50,6 +51,7 @@ public:
     VQPoint GetPointerPosition() const override;
     void StartFrameTimer(uint32_t periodMs) override;
     void StopFrameTimer() override;
+    void SetNextTick(int64_t dueMs) override;
     void PostExit() override;
 
 private:
@@ -71,9 +73,8 @@ private:
     void SaveSettings();
     // A key press joined from the toolkit's key and character events.
     void OnViewKey(int keyCode, uint32_t character, bool down);
-    // For the window tests: with VQ_TEST_VIEW_PLACE_FILE set, the view's place on the
-    // screen ("x y width height") is written to that file whenever it changes.
-    void WriteViewPlace();
+    // For the window tests (see VQViewTestFiles), after each tick.
+    void WriteTestFiles();
 
     VQPlayerProgram m_program;
     VQPlayerVersion m_version;
@@ -81,7 +82,7 @@ private:
     VQToolkitCommandTable m_commands;
     VQSettingsStore m_settings;
     std::vector<VQString> m_recentFiles;
-    std::unique_ptr<VQEngineSession> m_engine;
+    std::unique_ptr<VQPlayerEngine> m_engine;
     std::unique_ptr<VQViewerDocument> m_document;
     VQMonotonicTimerClock m_clock;
     std::unique_ptr<VQPlaybackView> m_view;
@@ -89,11 +90,11 @@ private:
     std::unique_ptr<VQAppTakeAwayWindow> m_takeAway;
     // Any other mode presents to the live audience.
     std::unique_ptr<VQViewerLive> m_live;
+    std::unique_ptr<VQToolkitReadWatch> m_liveWatch;
     std::unique_ptr<VQToolkitFrame> m_frame;
     std::unique_ptr<VQToolkitTicker> m_ticker;
     std::unique_ptr<VQToolkitCursor> m_handCursor, m_grabCursor, m_textCursor;
     VQCursorShape m_shownCursor = VQCursorShape::arrow;
-    std::string m_viewPlaceFile;
-    int32_t m_lastViewPlace[4] = {-1, -1, -1, -1};
+    VQViewTestFiles m_testFiles;
     VQViewKeyJoiner m_keys{[this](int keyCode, uint32_t character, bool down) { OnViewKey(keyCode, character, down); }};
 };

@@ -106,6 +106,22 @@ bool WritePpm(const std::string& path, const Picture& picture) {
     return bool(out);
 }
 
+bool ReadPpm(const std::string& path, Picture& out) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int32_t width = 0, height = 0, maximum = 0;
+    if (!(in >> magic >> width >> height >> maximum) || magic != "P6" || maximum != 255 || width <= 0 ||
+        height <= 0 || width > 16384 || height > 16384)
+        return false;
+    in.get();  // the one white-space character before the pixels
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+    if (!in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()))) return false;
+    out.width = width;
+    out.height = height;
+    out.rgb = std::move(rgb);
+    return true;
+}
+
 Difference Compare(const Picture& a, const Picture& b, int tolerance) {
     Difference d;
     if (a.width != b.width || a.height != b.height || a.rgb.empty()) return d;
@@ -120,6 +136,7 @@ Difference Compare(const Picture& a, const Picture& b, int tolerance) {
         }
         if (differs) ++differing;
     }
+    d.differingPixels = differing;
     d.differingShare = double(differing) / double(a.rgb.size() / 3);
     d.meanDifference = double(sum) / double(a.rgb.size());
     return d;
@@ -315,6 +332,12 @@ bool Display::Geometry(unsigned long window, int& x, int& y, int& width, int& he
         else if (name == "HEIGHT") height = value, ++found;
     }
     return found == 4;
+}
+
+bool Display::Move(unsigned long window, int x, int y) const {
+    std::string output;
+    return Run({"xdotool", "windowmove", "--sync", std::to_string(window), std::to_string(x), std::to_string(y)},
+               output);
 }
 
 bool Display::Key(unsigned long window, const std::string& keys) const {

@@ -26,10 +26,15 @@ bool ReadXwd(const std::vector<uint8_t>& bytes, Picture& out, std::string& error
 
 // Writes the picture as a binary PPM file (for looking at a failed comparison).
 bool WritePpm(const std::string& path, const Picture& picture);
+// Reads a binary PPM file of 8 bits a channel (as the programs write their pictures for
+// the tests). False when it is missing or not such a file.
+bool ReadPpm(const std::string& path, Picture& out);
 
-// How far two pictures of the same size differ: the share of pixels whose channels
-// differ by more than the tolerance, and the mean difference of all channels.
+// How far two pictures of the same size differ: the pixels whose channels differ by
+// more than the tolerance (their number and their share), and the mean difference of
+// all channels. Pictures of different sizes differ everywhere.
 struct Difference {
+    size_t differingPixels = SIZE_MAX;
     double differingShare = 1.0;
     double meanDifference = 255.0;
 };
@@ -75,6 +80,8 @@ public:
     bool WaitForNoWindow(const std::string& namePattern, int timeoutMs) const;
     std::string WindowName(unsigned long window) const;
     bool Geometry(unsigned long window, int& x, int& y, int& width, int& height) const;
+    // Moves the window (its frame's top left corner) to x, y of the screen.
+    bool Move(unsigned long window, int x, int y) const;
     // Activates the window and types keys ("space", "Escape", "ctrl+o"; several apart
     // by spaces: "alt+f x") into it.
     bool Key(unsigned long window, const std::string& keys) const;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/VQDesktopIntegration.h"
@@ -28,6 +30,10 @@ constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 constexpr uint32_t kBackground = 0x336699FF;
 constexpr int kWait = 20000;  // ms: generous for the sanitizer build on a loaded machine
+// Two players of the same show settle on the same picture: within a few levels a channel
+// on a handful of pixels.
+constexpr int kLevels = 4;
+constexpr size_t kPixels = 16;
 
 class GuiPlayerTest : public ::testing::Test {
 protected:
@@ -48,15 +54,16 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> environment = display->Environment();
         environment.push_back("VQ_TEST_VIEW_PLACE_FILE=" + ViewPlaceFile());
+        environment.push_back("VQ_TEST_VIEW_PICTURE_FILE=" + ViewPictureFile());
         auto process = std::make_unique<gui_test::Process>(argv, environment, folder.path + "/program.log");
         EXPECT_TRUE(process->Started());
         return process;
     }
-    // The picture the playback view draws without a window for the show at path, in a
-    // view of the given size, after the show has settled.
+    // The pictures the playback view draws without a window for the show at path, in a
+    // view of the given size, once the show has settled at its start and after each key.
     // keys: toolkit key codes pressed one after the other, the show settling after each.
-    gui_test::Picture Reference(const std::string& path, int32_t width, int32_t height,
-                                const std::vector<int>& keys = {}) {
+    std::vector<gui_test::Picture> References(const std::string& path, int32_t width, int32_t height,
+                                              const std::vector<int>& keys) {
         VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
                                VQBuiltinMovies::kType, 1);
         VQViewerDocument document(VQPlayerProgram::viewer);
@@ -68,11 +75,17 @@ protected:
         host.clientWidth = width;
         host.clientHeight = height;
         view.OnSize(width, height);
+        std::vector<gui_test::Picture> pictures;
         auto settle = [&] {
             for (int i = 0; i < 300; ++i) {
                 host.clock.AdvanceMilliseconds(10);
                 view.OnTick();
             }
+            gui_test::Picture picture;
+            picture.width = width;
+            picture.height = height;
+            picture.rgb = view_test::ViewPicture(view, width, height);
+            pictures.push_back(std::move(picture));
         };
         settle();
         for (int key : keys) {
@@ -80,11 +93,12 @@ protected:
             view.OnKey(key, key < 128 ? uint32_t(key) : 0, false);
             settle();
         }
-        gui_test::Picture picture;
-        picture.width = width;
-        picture.height = height;
-        picture.rgb = view_test::ViewPicture(view, width, height);
-        return picture;
+        return pictures;
+    }
+    // The last of them: the scene the keys lead to.
+    gui_test::Picture Reference(const std::string& path, int32_t width, int32_t height,
+                                const std::vector<int>& keys = {}) {
+        return References(path, width, height, keys).back();
     }
     gui_test::Picture Screen(unsigned long window = 0) {
         gui_test::Picture picture;
@@ -92,44 +106,112 @@ protected:
         EXPECT_TRUE(display->Screenshot(picture, error, window)) << error;
         return picture;
     }
-    // Waits until the screen (or the window) matches the picture in the rectangle,
-    // within the tolerance.
-    void ExpectScreenShows(const gui_test::Picture& expected, int32_t x, int32_t y, const char* what,
-                           unsigned long window = 0) {
+    // The program's own picture of its whole view and where the view lies on the screen,
+    // as it last wrote them (see VQ_TEST_VIEW_PICTURE_FILE and VQ_TEST_VIEW_PLACE_FILE).
+    bool ProgramView(gui_test::Picture& picture, int& x, int& y) {
+        int w = 0, h = 0;
+        std::ifstream place(ViewPlaceFile());
+        return place >> x >> y >> w >> h && gui_test::ReadPpm(ViewPictureFile(), picture) && picture.width == w &&
+               picture.height == h;
+    }
+    // For a look at what differed: both pictures as PPM files.
+    static void KeepPictures(const char* what, const gui_test::Picture& expected, const gui_test::Picture& seen) {
+        if (!getenv("VQ_GUI_TEST_PICTURES")) return;
+        std::string base = std::string(getenv("VQ_GUI_TEST_PICTURES")) + "/" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + what;
+        std::replace(base.begin() + long(base.rfind('/')), base.end(), ' ', '-');
+        gui_test::WritePpm(base + "-expected.ppm", expected);
+        gui_test::WritePpm(base + "-seen.ppm", seen);
+    }
+    // The show the program plays has settled on the scene the reference shows (the
+    // program's own picture within a few levels on a handful of pixels of the view drawn
+    // without a window), and the window shows exactly that picture: every pixel of the
+    // view on the screen is the pixel the program's player drew.
+    void ExpectShows(const gui_test::Picture& reference, const char* what) {
+        gui_test::Picture program;
+        gui_test::Difference scene;
+        int x = 0, y = 0;
+        bool settled = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+        while (!settled && std::chrono::steady_clock::now() < deadline) {
+            if (ProgramView(program, x, y)) {
+                scene = gui_test::Compare(program, reference, kLevels);
+                settled = scene.differingPixels <= kPixels;
+            }
+            if (!settled) gui_test::Pause(250);
+        }
+        EXPECT_TRUE(settled) << what << ": the program's picture is not the scene (" << scene.differingPixels
+                             << " pixels differ)";
+        if (!settled) {
+            KeepPictures(what, reference, program);
+            return;
+        }
+        ExpectScreenIsTheProgramsPicture(what);
+    }
+    // Every pixel of the view on the screen is the pixel of the program's own picture of
+    // the same moment (a picture that stands still: the comparison is repeated while the
+    // screen catches up).
+    void ExpectScreenIsTheProgramsPicture(const char* what) {
+        gui_test::Picture program, seen, shown;
         gui_test::Difference difference;
-        for (int attempt = 0; attempt < kWait / 250; ++attempt) {
-            difference = gui_test::Compare(Screen(window).Crop(x, y, expected.width, expected.height), expected, 8);
-            if (difference.differingShare < 0.01) break;
+        // Each attempt reads the whole screen: the wait is bounded in time, not attempts.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int x = 0, y = 0;
+            if (ProgramView(program, x, y)) {
+                shown = OnScreen(program, x, y);
+                seen = Screen().Crop(x, y, shown.width, shown.height);
+                difference = gui_test::Compare(seen, shown, 0);
+                if (difference.differingPixels == 0) return;
+            }
             gui_test::Pause(250);
         }
-        EXPECT_LT(difference.differingShare, 0.01) << what << ": mean difference " << difference.meanDifference;
-        if (difference.differingShare >= 0.01 && getenv("VQ_GUI_TEST_PICTURES")) {
-            // For a look at what differed: both pictures as PPM files.
-            const std::string base = std::string(getenv("VQ_GUI_TEST_PICTURES")) + "/" +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
-            gui_test::WritePpm(base + "-expected.ppm", expected);
-            gui_test::WritePpm(base + "-screen.ppm", Screen(window).Crop(x, y, expected.width, expected.height));
-        }
+        EXPECT_EQ(difference.differingPixels, 0u)
+            << what << ": the window differs from the program's picture in " << difference.differingPixels << " of "
+            << size_t(shown.width) * size_t(shown.height) << " pixels";
+        KeepPictures(what, shown, seen);
     }
 
-    // Where the program's view is on the screen, as the program writes it (see
-    // VQ_TEST_VIEW_PLACE_FILE), once the view has the size given. Waits for it.
-    void LocateView(int32_t width, int32_t height, int& viewX, int& viewY) {
-        viewX = viewY = -1;
+    // A key the user presses (xdotool's name) and the toolkit's key code of it.
+    using Step = std::pair<const char*, int>;
+    // The view's pictures without a window at the show's start and after each step,
+    // the show settling after each.
+    std::vector<gui_test::Picture> StepReferences(const std::string& path, const std::vector<Step>& steps) {
+        std::vector<int> keys;
+        for (const Step& step : steps) keys.push_back(step.second);
+        return References(path, kScreenWidth, kScreenHeight, keys);
+    }
+    // Plays the show in the Viewer (its window named by the pattern), presses the keys one
+    // after the other, each once the show settled on the scene before, and expects each
+    // scene on screen (ExpectShows).
+    void ExpectViewerSteps(const std::string& path, const std::string& windowPattern, const std::vector<Step>& steps,
+                           const std::vector<gui_test::Picture>& expected) {
+        auto viewer = Start(VQ_VIEWER_PATH, {path});
+        const unsigned long window = display->WaitForWindow(windowPattern, kWait);
+        ASSERT_NE(window, 0u) << viewer->Log();
+        ExpectShows(expected[0], "the first scene");
+        // The scenes after a step that went wrong tell nothing more.
+        for (size_t i = 0; i < steps.size() && !HasFailure(); ++i) {
+            ASSERT_TRUE(display->Key(window, steps[i].first));
+            const std::string what = "after key " + std::to_string(i + 1) + " (" + steps[i].first + ")";
+            ExpectShows(expected[i + 1], what.c_str());
+        }
+        EXPECT_TRUE(viewer->Running());
+    }
+    // Waits until the program's view (as the program writes its place: see
+    // VQ_TEST_VIEW_PLACE_FILE) has the size given.
+    void ExpectViewSize(int32_t width, int32_t height) {
         int x = 0, y = 0, w = 0, h = 0;
         for (int attempt = 0; attempt < kWait / 100; ++attempt) {
             std::ifstream place(ViewPlaceFile());
-            if (place >> x >> y >> w >> h && w == width && h == height) {
-                viewX = x;
-                viewY = y;
-                return;
-            }
+            if (place >> x >> y >> w >> h && w == width && h == height) return;
             gui_test::Pause(100);
         }
-        FAIL() << "the view is not " << width << " x " << height << " on the screen (last: " << x << "," << y << " "
-               << w << " x " << h << ")";
+        ADD_FAILURE() << "the view is not " << width << " x " << height << " on the screen (last: " << x << "," << y
+                      << " " << w << " x " << h << ")";
     }
     std::string ViewPlaceFile() const { return folder.path + "/view-place"; }
+    std::string ViewPictureFile() const { return folder.path + "/view-picture.ppm"; }
     // The part of a picture placed at x, y that lies on the screen.
     static gui_test::Picture OnScreen(const gui_test::Picture& picture, int x, int y) {
         return picture.Crop(0, 0, std::min(picture.width, kScreenWidth - x), std::min(picture.height, kScreenHeight - y));
@@ -154,7 +236,7 @@ TEST_F(GuiPlayerTest, TheViewerPlaysAFileFullScreenAsTheViewDrawsItAndEscapeLeav
     }
     EXPECT_EQ(width, kScreenWidth);
     EXPECT_EQ(height, kScreenHeight);
-    ExpectScreenShows(Reference(path, kScreenWidth, kScreenHeight), 0, 0, "full screen");
+    ExpectShows(Reference(path, kScreenWidth, kScreenHeight), "full screen");
 
     // Escape: back to a window the stage's size, with its menu bar and title bar.
     ASSERT_TRUE(display->Key(window, "Escape"));
@@ -165,9 +247,8 @@ TEST_F(GuiPlayerTest, TheViewerPlaysAFileFullScreenAsTheViewDrawsItAndEscapeLeav
     EXPECT_EQ(width, 800);
     EXPECT_GT(height, 600);
     // The view is the stage's size again and shows the show there.
-    int viewX = 0, viewY = 0;
-    LocateView(800, 600, viewX, viewY);
-    ExpectScreenShows(OnScreen(Reference(path, 800, 600), viewX, viewY), viewX, viewY, "back in a window");
+    ExpectViewSize(800, 600);
+    ExpectShows(Reference(path, 800, 600), "back in a window");
     EXPECT_TRUE(viewer->Running());
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(viewer->Wait(kWait), 0) << viewer->Log();
@@ -196,10 +277,9 @@ TEST_F(GuiPlayerTest, FileOpenReplacesTheShowAndADamagedFileIsNamedInAMessage) {
     ASSERT_TRUE(display->Key(dialog, "Return"));
     window = display->WaitForWindow("^Second\\.vqcv - Corvantide Viewer$", kWait);
     ASSERT_NE(window, 0u) << viewer->Log();
-    int viewX = 0, viewY = 0;
-    LocateView(800, 600, viewX, viewY);
+    ExpectViewSize(800, 600);
     const gui_test::Picture reference = Reference(second, 800, 600);
-    ExpectScreenShows(OnScreen(reference, viewX, viewY), viewX, viewY, "the second show");
+    ExpectShows(reference, "the second show");
 
     // A damaged file: one message that names it; the show that plays stays.
     ASSERT_TRUE(display->Key(window, "ctrl+o"));
@@ -254,8 +334,17 @@ TEST_F(GuiPlayerTest, TheAboutBoxShowsTheVersionAndTheBuild) {
     expected.height = movie.GetHeight();
     expected.rgb.resize(size_t(expected.width) * size_t(expected.height) * 3);
     movie.CopyPixels(VQRect(0, 0, expected.width, expected.height), expected.rgb.data(), size_t(expected.width) * 3);
-    // The movie fills the box's top left, above the OK button.
-    ExpectScreenShows(expected, 0, 0, "the About box", box);
+    // The movie fills the box's top left, above the OK button, as the movie draws it.
+    gui_test::Picture seen;
+    gui_test::Difference difference;
+    for (int attempt = 0; attempt < kWait / 250; ++attempt) {
+        seen = Screen(box).Crop(0, 0, expected.width, expected.height);
+        difference = gui_test::Compare(seen, expected, kLevels);
+        if (difference.differingPixels <= kPixels) break;
+        gui_test::Pause(250);
+    }
+    EXPECT_LE(difference.differingPixels, kPixels) << "the About box";
+    if (difference.differingPixels > kPixels) KeepPictures("the About box", expected, seen);
     ASSERT_TRUE(display->Key(box, "Return"));
     EXPECT_TRUE(display->WaitForNoWindow("^About Corvantide Viewer$", kWait));
 }
@@ -275,15 +364,14 @@ TEST_F(GuiPlayerTest, AProjectorExecutableMadeByTheWriterPlaysItsOwnPresentation
     auto projector = Start(executable, {script, "execute:stub"});
     const unsigned long window = display->WaitForWindow("^Show - Corvantide Projector$", kWait);
     ASSERT_NE(window, 0u) << projector->Log();
-    int viewX = 0, viewY = 0;
-    LocateView(800, 600, viewX, viewY);
-    const gui_test::Picture first = OnScreen(Reference(path, 800, 600), viewX, viewY);
-    ExpectScreenShows(first, viewX, viewY, "the projector's show");
+    ExpectViewSize(800, 600);
+    const gui_test::Picture first = Reference(path, 800, 600);
+    ExpectShows(first, "the projector's show");
     // File New (Ctrl+N) starts its own show again.
     ASSERT_TRUE(display->Key(window, "Right"));
-    ExpectScreenShows(OnScreen(Reference(path, 800, 600, {316}), viewX, viewY), viewX, viewY, "the second scene");
+    ExpectShows(Reference(path, 800, 600, {316}), "the second scene");
     ASSERT_TRUE(display->Key(window, "ctrl+n"));
-    ExpectScreenShows(first, viewX, viewY, "the show started again");
+    ExpectShows(first, "the show started again");
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(projector->Wait(kWait), 0) << projector->Log();
     EXPECT_FALSE(std::filesystem::exists(mark));
@@ -298,11 +386,10 @@ TEST_F(GuiPlayerTest, TheArrowsAndSpaceMoveThroughTheScenesAsInTheViewWithoutAWi
     // A file without an extension in a folder with a dot is read as a viewer file.
     std::filesystem::create_directories(folder.path + "/my.shows");
     const std::string path = Sample("my.shows/Scenes", VQPresentation::kOptionFullScreen);
-    const gui_test::Picture first = Reference(path, kScreenWidth, kScreenHeight);
-    const gui_test::Picture second = Reference(path, kScreenWidth, kScreenHeight, {kRight});
-    const gui_test::Picture third = Reference(path, kScreenWidth, kScreenHeight, {kRight, kRight});
-    const gui_test::Picture back = Reference(path, kScreenWidth, kScreenHeight, {kRight, kRight, kLeft});
-    const gui_test::Picture spaced = Reference(path, kScreenWidth, kScreenHeight, {kRight, kRight, kLeft, kSpace});
+    const std::vector<gui_test::Picture> scenes =
+        References(path, kScreenWidth, kScreenHeight, {kRight, kRight, kLeft, kSpace});
+    const gui_test::Picture &first = scenes[0], &second = scenes[1], &third = scenes[2], &back = scenes[3],
+                            &spaced = scenes[4];
     // The scenes differ, so the comparisons below tell them apart.
     ASSERT_GT(gui_test::Compare(first, second, 8).differingShare, 0.01);
     ASSERT_GT(gui_test::Compare(second, third, 8).differingShare, 0.01);
@@ -310,16 +397,89 @@ TEST_F(GuiPlayerTest, TheArrowsAndSpaceMoveThroughTheScenesAsInTheViewWithoutAWi
     auto viewer = Start(VQ_VIEWER_PATH, {path});
     const unsigned long window = display->WaitForWindow("^Scenes - Corvantide Viewer$", kWait);
     ASSERT_NE(window, 0u) << viewer->Log();
-    ExpectScreenShows(first, 0, 0, "the first scene");
+    ExpectShows(first, "the first scene");
     ASSERT_TRUE(display->Key(window, "Right"));
-    ExpectScreenShows(second, 0, 0, "the second scene");
+    ExpectShows(second, "the second scene");
     ASSERT_TRUE(display->Key(window, "Right"));
-    ExpectScreenShows(third, 0, 0, "the third scene");
+    ExpectShows(third, "the third scene");
     ASSERT_TRUE(display->Key(window, "Left"));
-    ExpectScreenShows(back, 0, 0, "back at the second scene");
+    ExpectShows(back, "back at the second scene");
     ASSERT_TRUE(display->Key(window, "space"));
-    ExpectScreenShows(spaced, 0, 0, "after Space");
+    ExpectShows(spaced, "after Space");
     EXPECT_TRUE(viewer->Running());
+}
+
+// Stepping back past a scene that added an actor takes the actor off the screen, not
+// only off the player's picture: every key's change reaches the window whole.
+// (The window kept the second scene's panel after Left from the second scene while the
+// player's own picture was right: the rectangles a step back reported missed it.)
+TEST_F(GuiPlayerTest, SteppingBackTakesTheActorsOfTheScenesLeftOffTheScreen) {
+    constexpr int kSpace = 32, kLeft = 314;  // the toolkit's key codes
+    const std::string path = Sample("Back.vqcv", VQPresentation::kOptionFullScreen);
+    const std::vector<Step> steps{
+        {"space", kSpace}, {"space", kSpace}, {"space", kSpace}, {"Left", kLeft}, {"Left", kLeft}};
+    const std::vector<gui_test::Picture> expected = StepReferences(path, steps);
+    // Back at the first scene the second scene's panel is gone again.
+    ASSERT_GT(gui_test::Compare(expected[2], expected[5], kLevels).differingPixels, kPixels);
+    ASSERT_LE(gui_test::Compare(expected[0], expected[5], kLevels).differingPixels, kPixels);
+    ExpectViewerSteps(path, "^Back\\.vqcv - Corvantide Viewer$", steps, expected);
+}
+
+// The scene picker: it opens over the stage ("b"), its choice (Home: the first scene)
+// is put up on Enter, and the window shows each exactly as the player drew it, the
+// actors of the scene left included.
+TEST_F(GuiPlayerTest, TheScenePickerOpensAndPutsTheChosenSceneUpWhole) {
+    constexpr int kSpace = 32, kB = 'B', kHome = 313, kReturn = 13;  // the toolkit's key codes
+    const std::string path = Sample("Picker.vqcv", VQPresentation::kOptionFullScreen);
+    const std::vector<Step> steps{{"space", kSpace}, {"space", kSpace}, {"b", kB}, {"Home", kHome}, {"Return", kReturn}};
+    const std::vector<gui_test::Picture> expected = StepReferences(path, steps);
+    // The picker opens over the third scene, Home moves its choice, Enter leaves the third scene.
+    ASSERT_GT(gui_test::Compare(expected[2], expected[3], kLevels).differingPixels, kPixels);
+    ASSERT_GT(gui_test::Compare(expected[3], expected[4], kLevels).differingPixels, kPixels);
+    ASSERT_GT(gui_test::Compare(expected[2], expected[5], kLevels).differingPixels, kPixels);
+    ExpectViewerSteps(path, "^Picker\\.vqcv - Corvantide Viewer$", steps, expected);
+}
+
+// The Projector comes back where its window was left: moved, closed and started again,
+// its window is where it was moved to. (It saved the place as 0, 0 whatever it was.)
+TEST_F(GuiPlayerTest, TheProjectorComesBackWhereItsWindowWasLeft) {
+    const std::string executable = folder.path + "/Placed";
+    std::string error;
+    ASSERT_TRUE(view_test::WriteSampleProjector(VQ_PROJECTOR_PATH, executable, kBackground, 0, error)) << error;
+    int movedX = 0, movedY = 0, width = 0, height = 0;
+    {
+        auto projector = Start(executable, {});
+        const unsigned long window = display->WaitForWindow("^Placed - Corvantide Projector$", kWait);
+        ASSERT_NE(window, 0u) << projector->Log();
+        ExpectViewSize(800, 600);
+        ASSERT_TRUE(display->Move(window, 170, 90));
+        // Where the window manager put it (the frame's top left at 170, 90).
+        for (int i = 0; i < kWait / 100; ++i) {
+            ASSERT_TRUE(display->Geometry(window, movedX, movedY, width, height));
+            if (movedX >= 170 && movedY >= 90) break;
+            gui_test::Pause(100);
+        }
+        ASSERT_GE(movedX, 170);
+        ASSERT_GE(movedY, 90);
+        gui_test::Pause(500);
+        ASSERT_TRUE(display->Key(window, "alt+f x"));
+        EXPECT_EQ(projector->Wait(kWait), 0) << projector->Log();
+    }
+    auto projector = Start(executable, {});
+    const unsigned long window = display->WaitForWindow("^Placed - Corvantide Projector$", kWait);
+    ASSERT_NE(window, 0u) << projector->Log();
+    ExpectViewSize(800, 600);
+    // The window manager places the new window first; the Projector moves it once it is on screen.
+    int x = 0, y = 0;
+    for (int i = 0; i < kWait / 100 && !(x == movedX && y == movedY); ++i) {
+        ASSERT_TRUE(display->Geometry(window, x, y, width, height));
+        gui_test::Pause(100);
+    }
+    EXPECT_EQ(x, movedX);
+    EXPECT_EQ(y, movedY);
+    ExpectViewSize(800, 600);
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(projector->Wait(kWait), 0) << projector->Log();
 }
 
 #ifdef VQ_SAMPLE_FILE
@@ -334,22 +494,33 @@ TEST_F(GuiPlayerTest, TheViewerPlaysTheSamplePresentationThroughItsFirstScenes) 
     const VQPresentationAspect& aspect = document.GetContent().GetPresentation()->GetAspect();
     const int32_t width = fullScreen ? kScreenWidth : aspect.GetWidth() / 20;
     const int32_t height = fullScreen ? kScreenHeight : aspect.GetHeight() / 20;
-    const std::vector<std::vector<int>> steps{{}, {kSpace}, {kSpace, kRight}};
-    std::vector<gui_test::Picture> expected;
-    for (const std::vector<int>& keys : steps) expected.push_back(Reference(path, width, height, keys));
+    const std::vector<gui_test::Picture> expected = References(path, width, height, {kSpace, kRight});
     ASSERT_GT(gui_test::Compare(expected[0], expected[1], 8).differingShare, 0.001);
 
     auto viewer = Start(VQ_VIEWER_PATH, {path});
     const unsigned long window = display->WaitForWindow("^sample\\.vqcv - Corvantide Viewer$", kWait);
     ASSERT_NE(window, 0u) << viewer->Log();
-    int viewX = 0, viewY = 0;
-    if (!fullScreen) LocateView(width, height, viewX, viewY);
-    ExpectScreenShows(OnScreen(expected[0], viewX, viewY), viewX, viewY, "the sample's first scene");
+    ExpectViewSize(width, height);
+    ExpectShows(expected[0], "the sample's first scene");
     ASSERT_TRUE(display->Key(window, "space"));
-    ExpectScreenShows(OnScreen(expected[1], viewX, viewY), viewX, viewY, "the sample's second scene");
+    ExpectShows(expected[1], "the sample's second scene");
     ASSERT_TRUE(display->Key(window, "Right"));
-    ExpectScreenShows(OnScreen(expected[2], viewX, viewY), viewX, viewY, "the sample's third scene");
+    ExpectShows(expected[2], "the sample's third scene");
     EXPECT_TRUE(viewer->Running());
+}
+
+// The sample stepped forward three times and back twice, each step on screen exactly as
+// the player drew it (the window kept parts of the scenes left behind).
+TEST_F(GuiPlayerTest, TheSampleStepsBackWholeAfterThreeStepsForward) {
+    constexpr int kSpace = 32, kLeft = 314;  // the toolkit's key codes
+    const std::string path = VQ_SAMPLE_FILE;
+    VQViewerDocument document(VQPlayerProgram::viewer);
+    ASSERT_TRUE(document.OpenDocument(path)) << document.GetError();
+    ASSERT_TRUE(document.GetContent().GetPresentation()->GetOptions() & VQPresentation::kOptionFullScreen);
+    const std::vector<Step> steps{
+        {"space", kSpace}, {"space", kSpace}, {"space", kSpace}, {"Left", kLeft}, {"Left", kLeft}};
+    const std::vector<gui_test::Picture> expected = StepReferences(path, steps);
+    ExpectViewerSteps(path, "^sample\\.vqcv - Corvantide Viewer$", steps, expected);
 }
 #endif
 

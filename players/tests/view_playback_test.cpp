@@ -3,13 +3,18 @@
 // decisions of the two programs.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "player/headless/VQEngineSession.h"
+#include "player/core/VQPlayerFrameClock.h"
 #include "players/tests/view_test_support.h"
 #include "players/view/VQAboutMovie.h"
 #include "players/view/VQPlaybackView.h"
+#include "players/view/VQPlayerEngine.h"
 #include "players/view/VQPlayerStartup.h"
 #include "players/viewer/VQViewerDocument.h"
 #include "presentation/document/VQPresentation.h"
@@ -17,7 +22,10 @@
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
+#include "script/builtins/VQDateTime.h"
+#include "script/builtins/VQRenderActionStage.h"
 #include "script/exec/VQActionCalls.h"
+#include "script/exec/VQActionEngine.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/players/VQPlayerResources.h"
 
@@ -186,6 +194,76 @@ TEST_F(PlaybackViewTest, ClosingStopsTheTicksAndTheViewShowsGrey) {
     view.OnSize(10, 10);
 }
 
+namespace {
+
+// Runs the view's ticks as the program's loop would, the clock moving a millisecond at a
+// time and the timer polled at each.
+void RunLoop(view_test::RecordingHost& host, int64_t ms) {
+    for (int64_t t = 0; t < ms; ++t) {
+        host.clock.AdvanceMilliseconds(1);
+        host.timer.Poll();
+        host.RunPendingTick();
+    }
+}
+
+}  // namespace
+
+// An idle show (at the end of its line, nothing moving) wakes the program once a frame,
+// not at every eighth of a frame (the host's period) as it did.
+TEST_F(PlaybackViewTest, AnIdleShowAsksForATickOnlyForEachFrame) {
+    Open(0);
+    RunLoop(host, 1600);
+    for (int i = 0; i < 3; ++i) {
+        view.OnKey(316, 0, true);  // Right: the next scene, put up at once
+        view.OnKey(316, 0, false);
+        RunLoop(host, 100);
+    }
+    RunLoop(host, 2000);
+    ASSERT_FALSE(view.GetPresentation()->GetRunFlags() & VQPresentation::kRunPointInProgress);
+    const int64_t frame = VQPlayerFrameClock::PeriodOf(view.GetPlayer()->GetFrameRate());
+    ASSERT_GT(frame, 4 * int64_t(host.timer.GetPeriodMs()));
+    const uint64_t before = view.GetTickCount();
+    RunLoop(host, 10000);
+    const uint64_t ticks = view.GetTickCount() - before;
+    EXPECT_LE(ticks, uint64_t(10000 / frame + 2));
+    EXPECT_GE(ticks, uint64_t(10000 / frame - 2));
+}
+
+// A done scene that moves on by itself does so when its delay is over, not at the next
+// frame after; a scene in progress ticks at the host's period.
+TEST_F(PlaybackViewTest, ADoneSceneMovesOnWhenItsDelayIsOver) {
+    Open(0);
+    RunLoop(host, 1600);
+    VQPresentation* presentation = view.GetPresentation();
+    ASSERT_FALSE(presentation->GetRunFlags() & VQPresentation::kRunPointInProgress);
+    VQPresentationPlaybackPoint* first = presentation->GetCurrentPlaybackPoint();
+    first->SetAutoPlayDelay(700);
+    const int64_t base = view.GetPlayer()->GetTimeBase();
+    const int64_t due = base + presentation->GetPointDoneTime() + 700;
+    while (presentation->GetCurrentPlaybackPoint() == first && view.NowMs() < due + 1000) RunLoop(host, 1);
+    ASSERT_NE(presentation->GetCurrentPlaybackPoint(), first);
+    EXPECT_GE(view.NowMs(), due);
+    EXPECT_LE(view.NowMs(), due + int64_t(host.timer.GetPeriodMs()) + 1);
+    // The next scene plays its actions: ticks at the host's period meanwhile.
+    ASSERT_TRUE(presentation->GetRunFlags() & VQPresentation::kRunPointInProgress);
+    const uint64_t start = view.GetTickCount();
+    RunLoop(host, 100);
+    EXPECT_GE(view.GetTickCount() - start, uint64_t(100 / host.timer.GetPeriodMs() - 1));
+}
+
+// The presentation's stage scale mode reaches the Stage object (without it every show
+// played showAll).
+TEST_F(PlaybackViewTest, TheStageTakesThePresentationsScaleMode) {
+    Open(0);
+    const char* const names[] = {"showAll", "exactFit", "noBorder", "noScale"};
+    VQPresentation* presentation = document.GetContent().GetPresentation();
+    for (int mode : {3, 1, 2, 0}) {
+        presentation->SetAuxWord(mode);
+        ASSERT_TRUE(view.Play(document.GetContent(), "0.1.001"));
+        EXPECT_EQ(view.GetPlayer()->GetStageObject()->GetScaleMode().ToUtf8(), names[mode]) << mode;
+    }
+}
+
 // ---- start-up decisions ----
 TEST(PlayerStartup, TakeAwayModeNeedsExecuteStubAsAnArgumentOfItsOwnInTheProjector) {
     struct Case {
@@ -246,6 +324,33 @@ TEST(PlayerStartup, TheRecentFileListPutsTheNewestFirstWithoutRepeatsAndKeepsEig
     EXPECT_EQ(files[0].ToUtf8(), "/f5");
     EXPECT_EQ(files[1].ToUtf8(), "/f9");
     EXPECT_EQ(files.size(), 8u);
+}
+
+// The engine starts with the local time zone (without it a show's Date read UTC).
+TEST(PlayerStartup, TheEngineStartsWithTheLocalTimeZone) {
+    const char* old = getenv("TZ");
+    const std::string saved = old ? old : "";
+    setenv("TZ", "America/New_York", 1);
+    VQBuiltinMovies::Register();
+    {
+        VQPlayerEngine engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                              VQBuiltinMovies::kType, 1);
+        VQDateTime summer, winter;
+        summer.FromUTCComponents(2024, 6, 1, 12, 0, 0, 0);
+        winter.FromUTCComponents(2024, 0, 1, 12, 0, 0, 0);
+        EXPECT_EQ(summer.TimezoneOffsetMinutes(), 240);
+        EXPECT_EQ(winter.TimezoneOffsetMinutes(), 300);
+        // Daylight saving starts at 2:00 on the second Sunday of March.
+        VQDateTime before, after;
+        before.FromUTCComponents(2024, 2, 10, 6, 59, 0, 0);
+        after.FromUTCComponents(2024, 2, 10, 7, 0, 0, 0);
+        EXPECT_EQ(before.TimezoneOffsetMinutes(), 300);
+        EXPECT_EQ(after.TimezoneOffsetMinutes(), 240);
+    }
+    VQActionEngine::Get().m_dateZone = VQDateZone();
+    if (old) setenv("TZ", saved.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 }
 
 TEST(PlayerAboutMovie, TheBoxShowsTheMajorVersionAndTheBuild) {

@@ -70,6 +70,7 @@ public:
     VQPoint GetPointerPosition() const override { return pointer; }
     void StartFrameTimer(uint32_t periodMs) override { timer.Start(periodMs); }
     void StopFrameTimer() override { timer.Stop(); }
+    void SetNextTick(int64_t dueMs) override { timer.SetNextDue(dueMs * 1000000); }
     void PostExit() override { ++exits; }
 };
 

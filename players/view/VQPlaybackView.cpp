@@ -6,10 +6,13 @@
 
 #include "media/sound/VQRenderNativeSoundMixer.h"
 #include "platform/input/VQToolkitKeys.h"
+#include "player/core/VQPlayerFrameClock.h"
 #include "players/viewer/VQViewerFile.h"
 #include "presentation/document/VQPresentation.h"
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
+#include "script/builtins/VQRenderActionStage.h"
 #include "script/exec/VQActionValueList.h"
 #include "script/exec/VQRenderActionContext.h"
 
@@ -77,6 +80,9 @@ bool VQPlaybackView::Play(const VQViewerFile& content, const std::string& versio
     // No sound starts while the player is built: the mixer comes once it stands.
     if (m_soundOutput) player.SetSoundMixer(std::make_unique<VQRenderNativeSoundMixer>());
     player.SetPresentation(presentation);
+    // The stage scales as the presentation was published to (a mode other than 0 to 3
+    // keeps the player's own).
+    if (VQRenderActionStage* stage = player.GetStageObject()) stage->SetScaleModeName(presentation->GetAuxWord());
     // Each scene reached is told to the live audience; the first datagram of the show is 100.
     m_liveSender.ResetLastCode();
     presentation->SetLiveSender(&m_liveSender);
@@ -111,14 +117,47 @@ void VQPlaybackView::Close() {
     m_host.Repaint(VQRect(0, 0, width, height));
 }
 
+int64_t VQPlaybackView::GetHostPeriod() const {
+    return m_player ? std::clamp<int64_t>(m_player->GetHostTimerPeriod(), 1, 1000) : 1;
+}
+
 void VQPlaybackView::RestartFrameTimer(bool fit) {
     if (m_player) {
         m_host.StopFrameTimer();
-        const int64_t period = std::clamp<int64_t>(m_player->GetHostTimerPeriod(), 1, 1000);
-        m_host.StartFrameTimer(uint32_t(period));
+        m_host.StartFrameTimer(uint32_t(GetHostPeriod()));
+        m_lastTickMs = NowMs();
         m_player->ResumePlayback();
     }
     FitToMovie(fit);
+}
+
+int64_t VQPlaybackView::GetNextTickDue() const {
+    if (!m_player) return -1;
+    const int64_t period = GetHostPeriod();
+    int64_t due = m_player->GetNextDueTime();
+    if (VQPresentation* presentation = GetPresentation()) {
+        const uint32_t flags = presentation->GetRunFlags();
+        const VQPresentationPlaybackPoint* point = presentation->GetCurrentPlaybackPoint();
+        // A scene in progress starts and ends its actions on the host's rhythm.
+        if (flags & VQPresentation::kRunPointInProgress) {
+            due = m_lastTickMs + period;
+        } else if ((flags & VQPresentation::kRunShowRunning) && point && point->GetAutoPlayDelay() >= 0) {
+            // A done scene moves on once its delay has passed (in the player's time).
+            const int64_t advance =
+                m_player->GetTimeBase() + presentation->GetPointDoneTime() + point->GetAutoPlayDelay() + 1;
+            due = std::min(due, advance);
+        }
+    }
+    if (m_host.IsFullScreen() && m_cursorVisible) due = std::min(due, m_lastMoveTime + kCursorHideDelayMs + 1);
+    // Never more often than the host's period; at least once a frame of level 0 (what the
+    // player may finish between frames, a sound's end say, waits no longer than that).
+    const int64_t frame = std::max<int64_t>(8 * period, VQPlayerFrameClock::PeriodOf(m_player->GetFrameRate()));
+    return std::clamp(due, m_lastTickMs + period, m_lastTickMs + frame);
+}
+
+void VQPlaybackView::ScheduleNextTick() {
+    const int64_t due = GetNextTickDue();
+    if (due >= 0) m_host.SetNextTick(due);
 }
 
 void VQPlaybackView::FitToMovie(bool fit) {
@@ -148,7 +187,8 @@ void VQPlaybackView::FitWindowToStage() {
 void VQPlaybackView::OnTick() {
     if (m_player) {
         ++m_ticks;
-        PaintDirty(m_player->Tick(NowMs(), true));
+        m_lastTickMs = NowMs();
+        PaintDirty(m_player->Tick(m_lastTickMs, true));
     }
     // Full-screen pointer hiding: a pointer that stood still long enough goes.
     if (m_host.IsFullScreen() && m_cursorVisible && NowMs() - m_lastMoveTime > kCursorHideDelayMs) {
@@ -156,6 +196,7 @@ void VQPlaybackView::OnTick() {
         m_cursorVisible = false;
         m_host.SetCursorShape(VQCursorShape::none);
     }
+    ScheduleNextTick();
 }
 
 void VQPlaybackView::PaintDirty(const VQRect& dirty) {
@@ -196,6 +237,8 @@ void VQPlaybackView::OnMouse(int32_t x, int32_t y, int event, bool leftDown, boo
     if (!dirty.IsEmpty()) PaintDirty(dirty);
     m_currentCursor = VQCursorShapeOfKind(kind);
     if (m_movieCursorShown && m_cursorVisible) m_host.SetCursorShape(m_currentCursor);
+    // What the event started (a scene, a region to draw) may need a tick sooner.
+    ScheduleNextTick();
 }
 
 bool VQPlaybackView::IsPickerOpen() const {
@@ -211,6 +254,7 @@ void VQPlaybackView::OnKey(int toolkitKeyCode, uint32_t unicode, bool down) {
     VQRect dirty;
     m_player->OnKey(key.virtualKey, down ? key.character : 0, down ? 6 : 7, &dirty);
     if (!dirty.IsEmpty()) PaintDirty(dirty);
+    ScheduleNextTick();
 }
 
 void VQPlaybackView::EnterFullScreen() {

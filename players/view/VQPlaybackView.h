@@ -11,7 +11,11 @@
 // - in full screen the pointer hides once it has stood still for 2000 ms, and shows
 //   again only after a move of more than 3 pixels on either axis from where it hid;
 // - a tick's dirty rectangle (grown by one pixel to cover the rasterizer's last column
-//   and row) is the only part repainted.
+//   and row) is the only part repainted;
+// - the frame timer ticks at the player's host period only while there is work for it
+//   (a scene in progress, an interval, a region to draw): otherwise the next tick waits
+//   for the next thing due (a frame, an interval, a scene's auto-advance, the pointer's
+//   hiding), so an idle show wakes the program once a frame at most.
 //
 // The window side (the toolkit) implements VQPlaybackViewHost and turns its events into
 // the On... calls; tests drive it with a manual clock and a recording host.
@@ -60,6 +64,9 @@ public:
     // reaches VQPlaybackView::OnTick on the loop's thread.
     virtual void StartFrameTimer(uint32_t periodMs) = 0;
     virtual void StopFrameTimer() = 0;
+    // While the timer runs: the next tick comes at this time of the view's clock (ms),
+    // and the period's rhythm goes on from there.
+    virtual void SetNextTick(int64_t dueMs) = 0;
     // The program's exit command, run later from the loop (a script asked for it).
     virtual void PostExit() = 0;
 };
@@ -117,6 +124,10 @@ public:
     // Restarts the frame timer at the player's period and resumes the player; then
     // FitToMovie(fit).
     void RestartFrameTimer(bool fit);
+    // When the next tick is needed (view clock, ms), after the last tick or event: not
+    // sooner than a host period after the last tick, not later than a frame of level 0
+    // after it; -1 without a show.
+    int64_t GetNextTickDue() const;
 
     // The view's pixels of rect as 24-bit RGB rows (stride bytes apart); grey without a
     // show. False when the rectangle is empty.
@@ -142,6 +153,9 @@ public:
 
 private:
     void PaintDirty(const VQRect& dirty);
+    // Tells the host when the next tick is needed (GetNextTickDue).
+    void ScheduleNextTick();
+    int64_t GetHostPeriod() const;
     void FitWindowToStage();
     void ApplyCursor();
     bool IsPickerOpen() const;
@@ -161,6 +175,7 @@ private:
     int64_t m_lastMoveTime = 0;
     VQPoint m_lastCursorPosition{0, 0};
     uint64_t m_ticks = 0;
+    int64_t m_lastTickMs = 0;  // the last tick, or the show's start
     VQKeyStates m_keyStates;
     VQRect m_lastPainted;
 };

@@ -5,7 +5,7 @@
 // count and item requests on the presenter's port. The ports and the destination
 // address are the sender's settings (a test points them at loopback ports of its own);
 // a port of 0 sends nothing, and a listening port of 0 listens nowhere. The program's
-// loop calls Poll with its frame ticks; the socket never blocks.
+// loop calls Poll when the socket has something to read; the socket never blocks.
 
 #include <cstdint>
 #include <memory>
@@ -44,6 +44,9 @@ public:
     void Poll();
 
     bool IsListening() const { return m_listener.IsOpen(); }
+    // The listening socket, for the program's loop to watch (Poll when readable); -1
+    // when not listening.
+    int GetDescriptor() const { return m_listener.GetDescriptor(); }
     uint16_t GetListeningPort() const { return m_listener.GetPort(); }
     const VQLivePresenter& GetPresenter() const { return m_presenter; }
 

@@ -487,7 +487,9 @@ void Try(VQRenderActionContext& context) {
     if (catchInRegister) catchRegister = payload.U8();
     else catchName = payload.BlockText(context.GetBlock());
     if (!payload.IsOk()) return;
-    bool hasCatch = (flags & 0x01) != 0;
+    // A catch body runs when the record has one, whatever its catch bit says (as the
+    // standard player runs it); a set bit with no body still catches.
+    bool hasCatch = (flags & 0x01) != 0 || catchSize > 0;
     bool hasFinally = (flags & 0x02) != 0;
 
     VQActionInterpreterState& state = VQActionEngine::Get().State();
@@ -551,14 +553,22 @@ void Try(VQRenderActionContext& context) {
         bool throwAfter = pending;
         VQRenderActionObject rethrow = std::move(thrown);
         pending = false;
-        bool returned = context.m_returned;
+        // An earlier return's value is set aside while the finally body runs, which can
+        // return a value of its own.
+        const bool returned = context.m_returned;
+        VQRenderActionObject returnValue;
+        if (returned) returnValue.SwapContents(context.m_returnValue);
+        context.m_returned = false;
         int finallyExit = runBody(catchEnd, finallyEnd);
         if (pending) throw VQActionThrow(thrown);
-        if (finallyExit != finallyEnd) {
-            // The finally body left by itself (a jump, a return, End): that wins.
-            return;
+        if (context.m_returned) return;  // a return in the finally body wins over everything
+        if (returned) {
+            context.m_returnValue.Reset();
+            context.m_returnValue.SwapContents(returnValue);
+            context.m_returned = true;
         }
-        context.m_returned = context.m_returned || returned;
+        // The finally body left by itself (a jump, End): that wins over a pending throw.
+        if (finallyExit != finallyEnd) return;
         if (throwAfter) throw VQActionThrow(rethrow);
         state.pc = normal ? finallyEnd : exit;
         return;

@@ -148,7 +148,8 @@ public:
     // Moves value onto the stack.
     VQRenderActionObject* PushMove(VQRenderActionObject&& value);
 
-    // Exchanges the two top values (nothing when fewer than two).
+    // Exchanges the two top values, missing ones reading as undefined (as popped): a
+    // single value gets undefined on top of it.
     void SwapTop();
     // Drops every value down to count (total count, not relative to the floor).
     void Truncate(int count) {

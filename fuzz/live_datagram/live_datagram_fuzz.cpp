@@ -56,10 +56,16 @@ public:
         ++snapshots;
     }
     void ShowLatestSnapshot() override {}
-    void ResetHistory() override { snapshots = 0; }
+    bool HoldsAudienceNotes() override { return notes; }
+    void ResetHistory() override {
+        // Notes the audience typed go only on the user's answer to the question.
+        if (notes && questions == 0) __builtin_trap();
+        snapshots = 0;
+    }
     void AskHistoryQuestion() override { ++questions; }
     VQUniqueID presentation = LiveFuzzID(0x50, 1);
     uint32_t flags = 0;
+    bool notes = false;
     size_t snapshots = 0;
     int questions = 0;
 };
@@ -83,8 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VQLivePresenter presenter(show, sender, 1000);
     presenter.SetLocalAddressCheck([](uint32_t a) { return a == 1; });
     VQManualTimerClock clock;
+    presenter.SetClock(clock);
     LiveFuzzTakeAway takeAway;
     takeAway.flags = size & 1 ? VQLiveTakeAwayFlag::kHistory : 0;
+    takeAway.notes = (size & 2) != 0;
     VQLiveAudience audience(takeAway, sender, clock, 2000);
     audience.SetLocalAddressCheck([](uint32_t a) { return a == 2; });
     audience.Start();

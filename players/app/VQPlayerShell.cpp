@@ -120,16 +120,11 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     const bool embedded = OpenEmbedded();
 
     // Take-away mode: the launcher started the Projector on its own file, "execute:stub"
-    // being an argument of its own. A Projector that carries its own presentation plays
-    // that instead.
-    if (m_program == VQPlayerProgram::projector && m_line.takeAway && !m_line.file.empty() && !embedded) {
-        m_takeAway = std::make_unique<VQAppTakeAwayWindow>(*m_frame, m_clock,
-                                                           [this](VQCursorShape shape) { SetCursorShape(shape); });
-        // The live presentation's ports and destination are settings (a test points them
-        // at a port of its own on the loopback address).
-        m_takeAway->Open(m_line.file, VQViewerLive::ReadSettings(m_settings, VQPlayerSettingsSection(m_program, m_version),
-                                                                  true));
-        m_frame->SetTitle(VQPlayerDocumentTitle(m_program, m_takeAway->GetTitle()));
+    // being an argument of its own, or the Projector was given a take-away record file.
+    // A Projector that carries its own presentation plays that instead.
+    const bool takeAwayFile = m_line.takeAway || VQTakeAwayDocument::IsRecordFilePath(m_line.file);
+    if (m_program == VQPlayerProgram::projector && takeAwayFile && !m_line.file.empty() && !embedded) {
+        OpenTakeAway(m_line.file);
         return true;
     }
 
@@ -206,7 +201,26 @@ bool VQPlayerShell::OpenEmbedded() {
     return true;
 }
 
+void VQPlayerShell::OpenTakeAway(const std::string& path) {
+    if (m_takeAway) m_takeAway->Close();
+    m_takeAway.reset();
+    if (m_live) m_live->Detach();
+    m_view->Close();
+    m_takeAway = std::make_unique<VQAppTakeAwayWindow>(*m_frame, m_clock,
+                                                       [this](VQCursorShape shape) { SetCursorShape(shape); });
+    // The live presentation's ports and destination are settings (a test points them at
+    // a port of its own on the loopback address).
+    m_takeAway->Open(path, VQViewerLive::ReadSettings(m_settings, VQPlayerSettingsSection(m_program, m_version), true));
+    m_frame->SetTitle(VQPlayerDocumentTitle(m_program, m_takeAway->GetTitle()));
+}
+
 bool VQPlayerShell::OpenPath(const std::string& path) {
+    // A record file (one kept after its take-away could not be updated) is opened in
+    // take-away mode; a take-away executable only through its own launcher.
+    if (m_program == VQPlayerProgram::projector && VQTakeAwayDocument::IsRecordFilePath(path)) {
+        OpenTakeAway(path);
+        return true;
+    }
     if (VQClassifyOpenPath(path, m_program) == VQOpenKind::takeAway) {
         ShowError(path + ": take-away documents are opened by their own launcher.");
         return false;
@@ -217,6 +231,9 @@ bool VQPlayerShell::OpenPath(const std::string& path) {
         ShowError(loaded->GetError().empty() ? path + ": the file cannot be opened." : loaded->GetError());
         return false;
     }
+    // A take-away shown until now is written back and gives the view its place again.
+    if (m_takeAway) m_takeAway->Close();
+    m_takeAway.reset();
     if (m_live) m_live->Detach();
     m_view->Close();
     m_document = std::move(loaded);

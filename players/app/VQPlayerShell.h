@@ -60,6 +60,9 @@ private:
     bool OpenPath(const std::string& path);
     // The presentation the program carries, when it has one.
     bool OpenEmbedded();
+    // Take-away mode on a take-away (the launcher's executable or a ".vqce" record
+    // file): the take-away window takes the view's place; the show that played closes.
+    void OpenTakeAway(const std::string& path);
     void PlayDocument();
     void ShowError(const std::string& message);
     void ShowAbout();

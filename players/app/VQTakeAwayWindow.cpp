@@ -24,9 +24,13 @@ VQAppTakeAwayWindow::~VQAppTakeAwayWindow() {
 bool VQAppTakeAwayWindow::Open(const std::string& path, const VQLiveSettings& settings) {
     const bool opened = m_session.Open(path);
     m_title = m_session.GetDocument().GetTitle().ToUtf8();
-    if (opened && !m_model.HasTakeAway())
-        std::fprintf(stderr, "%s: the take-away record cannot be read; it starts empty.\n", path.c_str());
     m_model.UpdateCommandUI();
+    // A take-away that cannot be read says so in the window, not only on a terminal.
+    const std::string problem = m_session.OpenProblem();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        VQToolkitMessageBox(&m_frame, problem, m_title, VQToolkitMessageKind::error);
+    }
     if (!opened) return false;
     // The audience of the live presentation; a second take-away of this machine is told
     // that the port is taken and shows its snapshots without following.
@@ -46,7 +50,9 @@ void VQAppTakeAwayWindow::AskHistoryQuestion() {
     VQToolkitCallAfter([this, alive] {
         if (alive.expired() || !*alive.lock() || !m_live) return;
         const bool append = VQToolkitMessageBox(
-            &m_frame, "This take-away holds the scenes of an earlier presentation. Add the presenter's scenes to them?",
+            &m_frame,
+            "This take-away already holds scenes or notes from before.\n\nYes adds the presenter's scenes after "
+            "them.\nNo deletes them and starts afresh with the presenter's scenes.",
             m_title, VQToolkitMessageKind::question);
         if (m_live) m_live->AnswerHistoryQuestion(append);
     });

@@ -28,7 +28,9 @@ bool SizesAcceptable(uint64_t storedSize, uint64_t rawSize, uint64_t maxRawSize)
 
 // The raw block of the stored bytes. False, with out empty, when the sizes are not
 // acceptable, the stream is damaged, or it does not give exactly rawSize bytes while
-// using all storedSize bytes.
+// using all storedSize bytes. The stream is checked whole, its output counted in a small
+// window, before the raw size is allocated, so a refused stream costs no more memory
+// than that window whatever raw size it claims.
 bool Load(const uint8_t* stored, size_t storedSize, uint64_t rawSize, uint64_t maxRawSize, std::vector<uint8_t>& out);
 
 }  // namespace VQStoredBytes

@@ -56,18 +56,21 @@ int64_t VQLiveAudience::GetNextDueNanoseconds() const {
 }
 
 void VQLiveAudience::OnDatagram(const uint8_t* bytes, size_t size, const VQUdpAddress& source) {
-    if (m_state == State::idle) return;
+    if (m_state == State::idle || !VQLiveIsPlausibleSource(source)) return;
     VQLivePacket packet(m_takeAway.GetPresentationID(), m_processId);
     if (packet.Parse(bytes, size) != VQLiveParse::kValid) return;
     if (VQLiveIsOwnEcho(packet, m_processId, source.ipv4, m_isLocal)) return;
+    if (packet.GetCode() == VQLiveCode::kCount) {
+        OnCountReply(packet, source);
+        return;
+    }
+    // Everything else counts only from the presenter whose count reply was taken.
+    if (m_state == State::waiting || !FromSessionPresenter(packet, source)) return;
     switch (packet.GetCode()) {
-        case VQLiveCode::kCount: OnCountReply(packet); break;
         case VQLiveCode::kItem: OnItemReply(packet); break;
         case VQLiveCode::kPoint:
-            if (m_state == State::following && Usable(packet.GetPointID())) {
-                m_takeAway.AddSnapshot(packet.GetPointID());
+            if (m_state == State::following && Usable(packet.GetPointID()) && AddSessionSnapshot(packet.GetPointID()))
                 m_takeAway.ShowLatestSnapshot();
-            }
             break;
         case VQLiveCode::kClosed: OnPresenterClosed(); break;
         default: break;  // 100: the audience syncs through the count reply instead
@@ -78,15 +81,31 @@ bool VQLiveAudience::Usable(const VQUniqueID& point) const {
     return !point.IsNull() && m_takeAway.ChainHoldsPoint(point);
 }
 
-void VQLiveAudience::OnCountReply(const VQLivePacket& reply) {
+bool VQLiveAudience::FromSessionPresenter(const VQLivePacket& packet, const VQUdpAddress& source) const {
+    return packet.GetSender() == m_presenterProcess && source.ipv4 == m_presenterAddress;
+}
+
+bool VQLiveAudience::AddSessionSnapshot(const VQUniqueID& point) {
+    if (m_sessionSnapshots >= kMaxSessionSnapshots) return false;
+    ++m_sessionSnapshots;
+    m_takeAway.AddSnapshot(point);
+    return true;
+}
+
+void VQLiveAudience::OnCountReply(const VQLivePacket& reply, const VQUdpAddress& source) {
     // Only the reply to this audience's own question, while it waits for one; a reply
     // naming nobody comes from a presenter that does not name requesters.
     if (m_state != State::waiting) return;
     if (reply.GetValue() != 0 && reply.GetValue() != m_processId) return;
+    m_presenterProcess = reply.GetSender();
+    m_presenterAddress = source.ipv4;
+    m_sessionSnapshots = 0;
     m_replyPoint = reply.GetPointID();
     m_replyCount = reply.GetIndex();
     m_due = -1;
-    if (m_takeAway.GetFlags() & VQLiveTakeAwayFlag::kHistory) {
+    // A reset deletes the snapshots: never on a datagram's word when they hold an
+    // earlier presentation's history or notes the audience typed.
+    if ((m_takeAway.GetFlags() & VQLiveTakeAwayFlag::kHistory) || m_takeAway.HoldsAudienceNotes()) {
         m_state = State::asking;
         m_closedWhileAsking = false;
         m_takeAway.AskHistoryQuestion();
@@ -112,7 +131,7 @@ void VQLiveAudience::ApplyCountReply(bool append) {
     m_state = State::following;
     if (m_replyCount == 0) return;
     if (m_replyCount == 1 || append) {
-        if (Usable(m_replyPoint)) m_takeAway.AddSnapshot(m_replyPoint);
+        if (Usable(m_replyPoint)) AddSessionSnapshot(m_replyPoint);
         m_takeAway.ShowLatestSnapshot();
         return;
     }
@@ -131,7 +150,10 @@ void VQLiveAudience::OnItemReply(const VQLivePacket& reply) {
         FinishTransfer();
         return;
     }
-    if (m_takeAway.ChainHoldsPoint(reply.GetPointID())) m_takeAway.AddSnapshot(reply.GetPointID());
+    if (m_takeAway.ChainHoldsPoint(reply.GetPointID()) && !AddSessionSnapshot(reply.GetPointID())) {
+        FinishTransfer();  // the session has added its share
+        return;
+    }
     if (m_requestIndex >= 0xFFFF) {  // the index field is full: nothing more can be asked for
         FinishTransfer();
         return;

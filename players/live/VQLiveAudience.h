@@ -4,13 +4,19 @@
 // question; time comes from an injected clock, so tests run it without waiting.
 //
 //   waiting       asks the presenters for their count every 2 s until one answers it
-//   asking        a count reply arrived while the take-away already holds a history:
-//                 the user is asked whether to append to it or reset it (once)
+//   asking        a count reply arrived while the take-away already holds a history, or
+//                 notes its audience typed: the user is asked whether to append to it or
+//                 reset it (once); nothing is deleted without that answer
 //   transferring  fetching the presenter's visited points one by one; a request whose
 //                 reply does not come is sent again, and after a few tries the
 //                 transfer ends with what it has
 //   following     each further point the presenter reaches becomes a snapshot
 // A closing datagram from the presenter returns to waiting.
+//
+// Datagrams come from anybody on the network. The count reply that is taken starts a
+// session with its presenter (its process id and address); items, points and the
+// closing datagram count only when they come from that presenter, and one session adds
+// at most kMaxSessionSnapshots snapshots.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +45,9 @@ public:
     virtual bool ChainHoldsPoint(const VQUniqueID& point) const = 0;
     virtual void AddSnapshot(const VQUniqueID& point) = 0;
     virtual void ShowLatestSnapshot() = 0;
+    // Whether a snapshot holds notes its audience typed (the notes being typed now
+    // included): a reset would delete them.
+    virtual bool HoldsAudienceNotes() = 0;
     // Destroys the snapshots of an earlier presentation.
     virtual void ResetHistory() = 0;
     // Puts the append-or-reset question to the user. The answer comes back through
@@ -55,6 +64,9 @@ public:
     static constexpr int64_t kItemTimeoutMs = 1000;
     // Sends of one item request (the first and the repeats) before the transfer gives up.
     static constexpr int kItemTries = 5;
+    // The snapshots one presenter session may add: a two-hour talk that moves on every
+    // ten seconds reaches 720 points.
+    static constexpr int kMaxSessionSnapshots = 1000;
 
     VQLiveAudience(VQLiveTakeAway& takeAway, VQLiveSender& sender, const VQTimerClock& clock,
                    uint32_t processId = VQLiveProcessId());
@@ -80,13 +92,16 @@ public:
 private:
     void SendCountRequest();
     void SendItemRequest();
-    void OnCountReply(const VQLivePacket& reply);
+    void OnCountReply(const VQLivePacket& reply, const VQUdpAddress& source);
     void ApplyCountReply(bool append);
     void OnItemReply(const VQLivePacket& reply);
     void FinishTransfer();
     void OnPresenterClosed();
     void EnterWaiting();
     bool Usable(const VQUniqueID& point) const;
+    bool FromSessionPresenter(const VQLivePacket& packet, const VQUdpAddress& source) const;
+    // Adds a snapshot of the point unless the session has added its share; false then.
+    bool AddSessionSnapshot(const VQUniqueID& point);
     int64_t Now() const { return m_clock.NowNanoseconds(); }
 
     VQLiveTakeAway& m_takeAway;
@@ -103,4 +118,8 @@ private:
     VQUniqueID m_replyPoint;
     uint16_t m_replyCount = 0;
     bool m_closedWhileAsking = false;
+    // The presenter of the session: whose count reply was taken.
+    uint32_t m_presenterProcess = 0;
+    uint32_t m_presenterAddress = 0;
+    int m_sessionSnapshots = 0;
 };

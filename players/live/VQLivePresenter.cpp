@@ -23,16 +23,19 @@ void VQLivePresenter::OnDatagram(const uint8_t* bytes, size_t size, const VQUdpA
     // Its own datagrams were recorded when they were sent.
     if (VQLiveIsOwnEcho(request, m_processId, source.ipv4, m_isLocal)) return;
     // Requests name no point; a datagram with one is somebody's reply, not a question.
-    if (!request.GetPointID().IsNull()) return;
-    if (request.GetCode() == VQLiveCode::kCount)
-        AnswerCount(request);
-    else if (request.GetCode() == VQLiveCode::kItem)
-        AnswerItem(request);
+    if (!request.GetPointID().IsNull() || !VQLiveIsPlausibleSource(source) || request.GetSender() == 0) return;
+    // A request names its own sender as the one to answer (a count request may name
+    // nobody), never another program; a count request carries no index.
+    const bool forSender = request.GetValue() == request.GetSender();
+    if (request.GetCode() == VQLiveCode::kCount && (forSender || request.GetValue() == 0) && request.GetIndex() == 0)
+        AnswerCount(request, source);
+    else if (request.GetCode() == VQLiveCode::kItem && forSender)
+        AnswerItem(request, source);
 }
 
-void VQLivePresenter::AnswerCount(const VQLivePacket& request) {
+void VQLivePresenter::AnswerCount(const VQLivePacket& request, const VQUdpAddress& source) {
     // Nothing to tell before the first point: the audience keeps asking.
-    if (m_visited.empty()) return;
+    if (m_visited.empty() || !m_budget.Allow(source.ipv4, m_clock->NowNanoseconds())) return;
     VQLivePacket reply(m_show.GetPresentationID(), m_processId);
     // The reply names its requester, so the other audiences waiting do not take it.
     reply.Set(VQLiveCode::kCount, m_show.GetCurrentPointID(), request.GetSender(),
@@ -40,7 +43,8 @@ void VQLivePresenter::AnswerCount(const VQLivePacket& request) {
     m_sender.Broadcast(reply);
 }
 
-void VQLivePresenter::AnswerItem(const VQLivePacket& request) {
+void VQLivePresenter::AnswerItem(const VQLivePacket& request, const VQUdpAddress& source) {
+    if (!m_budget.Allow(source.ipv4, m_clock->NowNanoseconds())) return;
     size_t index = request.GetIndex();
     VQUniqueID point;
     point.SetNull();

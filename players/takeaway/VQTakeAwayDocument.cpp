@@ -18,12 +18,6 @@ std::string TakeAwayFileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool TakeAwayIsRecordFile(const std::string& path) {
-    const std::string name = TakeAwayFileName(path);
-    const size_t dot = name.find_last_of('.');
-    return dot != std::string::npos && strcasecmp(name.c_str() + dot + 1, "vqce") == 0;
-}
-
 // A whole regular file, at most maxBytes long.
 bool TakeAwayReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out) {
     out.clear();
@@ -48,6 +42,12 @@ bool TakeAwayReadWholeFile(const std::string& path, uint64_t maxBytes, std::vect
 
 }  // namespace
 
+bool VQTakeAwayDocument::IsRecordFilePath(const std::string& path) {
+    const std::string name = TakeAwayFileName(path);
+    const size_t dot = name.find_last_of('.');
+    return dot != std::string::npos && strcasecmp(name.c_str() + dot + 1, "vqce") == 0;
+}
+
 VQString VQTakeAwayDocument::TitleOf(const std::string& path) {
     std::string name = TakeAwayFileName(path);
     const size_t dot = name.find_last_of('.');
@@ -59,14 +59,16 @@ VQTakeAwayDocument::OpenResult VQTakeAwayDocument::Open(const std::string& path)
     m_path = path;
     m_title = TitleOf(path);
     m_embedded = false;
+    m_recordFile = false;
     m_takeAway = false;
     m_readResult = VQTakeAwayImage::Result::ok;
     m_record.reset();
 
     std::vector<uint8_t> image;
-    if (TakeAwayIsRecordFile(path)) {
+    if (IsRecordFilePath(path)) {
         // A record file is its .vqce image whole; its size bounds what it can hold.
         if (!TakeAwayReadWholeFile(path, VQTakeAwayImage::kMaxRawSize + 64, image)) return OpenResult::unreadable;
+        m_recordFile = true;
     } else {
         VQAppendedResources executable;
         const VQAppendedResources::Status status = executable.OpenFile(path);
@@ -96,14 +98,17 @@ std::optional<VQTakeAwayRecord> VQTakeAwayDocument::TakeRecord() {
     return out;
 }
 
-VQTakeAwayDocument::SaveResult VQTakeAwayDocument::SaveIntoExecutable(const VQTakeAwayRecord* record,
-                                                                      VQFileException* error) {
-    if (!m_embedded || !m_takeAway) return SaveResult::notNeeded;
+VQTakeAwayDocument::SaveResult VQTakeAwayDocument::WriteBack(const VQTakeAwayRecord* record,
+                                                             VQFileException* error) {
+    if (!WritesBack()) return SaveResult::notNeeded;
     std::vector<uint8_t> image;
     if (!record || VQTakeAwayImage::Write(*record, image) != VQTakeAwayImage::Result::ok) return SaveResult::noRecord;
-    const bool saved = VQAppendedResources::Update(
-        m_path, m_path, {VQAppendedResources::Put(VQTakeAwayResources::kType, VQTakeAwayResources::kRecordName, image)},
-        error);
+    const bool saved =
+        m_recordFile ? VQReplaceFileContents(m_path, image.data(), image.size(), 0666, error)
+                     : VQAppendedResources::Update(m_path, m_path,
+                                                   {VQAppendedResources::Put(VQTakeAwayResources::kType,
+                                                                             VQTakeAwayResources::kRecordName, image)},
+                                                   error);
     return saved ? SaveResult::saved : SaveResult::failed;
 }
 

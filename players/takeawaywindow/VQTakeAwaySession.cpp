@@ -21,12 +21,31 @@ bool VQTakeAwaySession::Open(const std::string& path) {
     return false;
 }
 
+std::string VQTakeAwaySession::OpenProblem() const {
+    const std::string title = "\"" + m_document.GetTitle().ToUtf8() + "\"";
+    switch (m_openResult) {
+        case VQTakeAwayDocument::OpenResult::opened:
+            if (m_window.HasTakeAway()) return std::string();
+            return "The take-away " + title +
+                   " is damaged: its scenes cannot be read. It opens empty, and nothing is written back into it.";
+        case VQTakeAwayDocument::OpenResult::damaged:
+            return "The take-away " + title + " is damaged (" +
+                   VQTakeAwayImage::Describe(m_document.GetReadResult()) +
+                   "). It opens empty, and nothing is written back into it.";
+        case VQTakeAwayDocument::OpenResult::noRecord:
+            return "The file \"" + m_document.GetPath() + "\" holds no take-away.";
+        case VQTakeAwayDocument::OpenResult::unreadable:
+            break;
+    }
+    return "The file \"" + m_document.GetPath() + "\" cannot be read as a take-away.";
+}
+
 VQTakeAwaySession::CloseResult VQTakeAwaySession::Close() {
     m_error = VQFileException();
-    if (!m_document.IsEmbedded() || !m_document.IsTakeAway()) return CloseResult::notNeeded;
+    if (!m_document.WritesBack()) return CloseResult::notNeeded;
     VQTakeAwayRecord record;
     if (!m_window.WriteRecord(record)) return CloseResult::noTakeAway;
-    switch (m_document.SaveIntoExecutable(&record, &m_error)) {
+    switch (m_document.WriteBack(&record, &m_error)) {
         case VQTakeAwayDocument::SaveResult::saved:
             m_unsaved.reset();
             return CloseResult::saved;
@@ -50,5 +69,7 @@ std::string VQTakeAwaySession::ProposedRecordPath() const {
     const std::string& path = m_document.GetPath();
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    return folder + m_document.GetTitle().ToUtf8() + ".vqce";
+    const std::string proposed = folder + m_document.GetTitle().ToUtf8() + ".vqce";
+    // A record file that could not be written back is not proposed again.
+    return proposed == path ? folder + m_document.GetTitle().ToUtf8() + " (kept).vqce" : proposed;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // VQTakeAwaySession: take-away mode of the Projector without its windows. Opens the
 // take-away the program was started on (the launcher executable, or a ".vqce" record
-// file) into the take-away window, and writes the window's take-away back when the
-// document closes: the executable is rewritten with the new record through a new file
-// beside it, flushed and renamed over it, so a failure or a killed writer leaves the old
+// file) into the take-away window, and writes the window's take-away back where it came
+// from when the document closes: the file is rewritten with the new record through a
+// new file beside it, flushed and renamed over it, so a failure or a killed writer leaves the old
 // take-away whole. When that fails the caller tells the user, who may keep the record in
 // a ".vqce" file instead (SaveRecordFile). A window that holds no take-away writes
 // nothing: an empty record never replaces the audience's notes.
@@ -18,10 +18,10 @@ class VQTakeAwayWindowModel;
 class VQTakeAwaySession {
 public:
     enum class CloseResult {
-        notNeeded,   // not opened from a take-away executable: nothing to write
-        saved,       // the executable holds the new record
-        noTakeAway,  // the window holds no take-away: the executable is left as it was
-        failed,      // the executable could not be rewritten; the record waits for SaveRecordFile
+        notNeeded,   // not opened from a take-away: nothing to write
+        saved,       // the executable (or record file) holds the new record
+        noTakeAway,  // the window holds no take-away: the file is left as it was
+        failed,      // the file could not be rewritten; the record waits for SaveRecordFile
     };
 
     explicit VQTakeAwaySession(VQTakeAwayWindowModel& window) : m_window(window) {}
@@ -32,16 +32,20 @@ public:
     // was found, readable or not).
     bool Open(const std::string& path);
     VQTakeAwayDocument::OpenResult GetOpenResult() const { return m_openResult; }
+    // What the user is told after Open: why the take-away opened empty, or not at all;
+    // empty when it opened whole.
+    std::string OpenProblem() const;
     const VQTakeAwayDocument& GetDocument() const { return m_document; }
 
-    // Writes the window's take-away back into the executable it came from.
+    // Writes the window's take-away back into the executable, or the record file, it
+    // came from.
     CloseResult Close();
     // Why the last Close failed.
     const VQFileException& GetError() const { return m_error; }
     // After a failed Close: the record as a ".vqce" file (written beside and renamed).
     bool SaveRecordFile(const std::string& path, VQFileException* error = nullptr);
-    // Where a failed Close proposes the record file: beside the executable, its title
-    // with ".vqce".
+    // Where a failed Close proposes the record file: beside the take-away, its title
+    // with ".vqce" (or " (kept).vqce" when that is the record file that failed).
     std::string ProposedRecordPath() const;
 
 private:

@@ -31,8 +31,11 @@ VQRenderActionObject* TakeAwayClipMember(VQRenderActionObject* clip, const char1
     if (!clip) return nullptr;
     VQRenderActionObject value;
     if (!clip->Dereference()->GetMember(name, value)) return nullptr;
+    // A clip member reads back as a reference to the clip, which outlives this call; a
+    // value held in the local itself is no clip and must not leave it.
+    if (!value.IsReference()) return nullptr;
     VQRenderActionObject* target = value.Dereference();
-    return target->GetType() == kActionMovieClip ? target : nullptr;
+    return target != &value && target->GetType() == kActionMovieClip ? target : nullptr;
 }
 
 // The two natives the take-away movie's root clip gets. They find their window through
@@ -478,6 +481,24 @@ void VQTakeAwayWindowModel::OnKey(uint16_t keyCode, uint16_t charCode, int event
 
 bool VQTakeAwayWindowModel::ChainHoldsPoint(const VQUniqueID& point) const {
     return m_chain && m_chain->FindById(point) != nullptr;
+}
+
+bool VQTakeAwayWindowModel::HoldsAudienceNotes() {
+    // The notes being typed belong to the current snapshot already.
+    if (m_current) SaveNotes(m_current);
+    const auto notesText = [](const VQPresentationPlaybackPoint* point) {
+        const VQRenderActionTextFormatBlockList* runs = point ? point->GetTextRuns() : nullptr;
+        return runs ? runs->text : VQString();
+    };
+    // A snapshot starts with the notes its scene carries in the presentation, or none;
+    // any other text was typed by the audience.
+    for (const VQPresentationPlaybackPoint* snapshot = m_base; snapshot; snapshot = snapshot->GetNext()) {
+        const VQString text = notesText(snapshot);
+        if (text.IsEmpty()) continue;
+        const VQPresentationPlaybackPoint* scene = m_chain ? m_chain->FindById(snapshot->GetPointID()) : nullptr;
+        if (!(text == notesText(scene))) return true;
+    }
+    return false;
 }
 
 VQPresentationPlaybackPoint* VQTakeAwayWindowModel::MakeSnapshot(const VQUniqueID& pointId,

@@ -150,6 +150,7 @@ public:
     bool ChainHoldsPoint(const VQUniqueID& point) const override;
     void AddSnapshot(const VQUniqueID& point) override { AddSnapshotPoint(point); }
     void ShowLatestSnapshot() override { ShowLatestPoint(); }
+    bool HoldsAudienceNotes() override;
     void ResetHistory() override { DestroySnapshots(); }
     void AskHistoryQuestion() override { m_host.AskHistoryQuestion(); }
 

@@ -2,24 +2,25 @@
 // presenting a show of five scenes and a take-away of the same presentation run through
 // its launcher as the audience, in one virtual X server. The presenter moves through the
 // scenes with the arrow key; the audience follows, and the take-away, closed, has kept
-// the five scenes in the order they were shown.
+// the five scenes in the order they were shown. And a take-away whose audience typed
+// notes before it met any presenter keeps them through a forged reply and the join.
 #include <gtest/gtest.h>
 
 
 #include "platform/network/VQUdpSocket.h"
-#include "platform/settings/VQSettingsStore.h"
 #include "player/core/VQMovieDictionary.h"
 #include "player/headless/VQEngineSession.h"
-#include "players/live/VQLiveListener.h"
 #include "players/takeaway/VQTakeAwayExecutable.h"
 #include "players/takeawaywindow/VQTakeAwayChains.h"
 #include "players/takeawaywindow/VQTakeAwaySession.h"
 #include "players/tests/gui_support.h"
+#include "players/tests/gui_takeaway_support.h"
 #include "players/tests/takeaway_test_support.h"
 #include "players/tests/takeaway_window_support.h"
 #include "players/tests/view_test_support.h"
 #include "players/view/VQPlayerStartup.h"
 #include "players/viewer/VQViewerDocument.h"
+#include "presentation/live/VQLivePacket.h"
 #include "presentation/document/VQPresentation.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "presentation/tests/document_fixture.h"
@@ -92,59 +93,52 @@ bool MakeLiveTakeAwayRecord(VQPresentation& presentation, VQTakeAwayRecord& reco
     return true;
 }
 
-// The snapshots a take-away file holds, in order.
-std::vector<VQUniqueID> LiveSnapshotIds(const std::string& takeAway) {
-    takeaway_window_test::TestHost host;
-    VQTakeAwayWindowModel model{host};
-    VQTakeAwaySession session{model};
-    EXPECT_TRUE(session.Open(takeAway));
+// The show and its take-away in the scratch folder, with the take-away's scene line
+// (the act's own point, then its scenes) and presentation id.
+struct LiveFiles {
+    std::string show, takeAway;
     std::vector<VQUniqueID> ids;
-    for (VQPresentationPlaybackPoint* point = model.GetBasePoint(); point; point = point->GetNext())
-        ids.push_back(point->GetPointID());
-    return ids;
+    VQUniqueID presentationId;
+};
+
+void MakeLiveFiles(const takeaway_test::ScratchFolder& scratch, LiveFiles& files) {
+    files.show = scratch / "Live.vqcv";
+    files.takeAway = scratch / "Live - Take Away";
+    std::string error;
+    ASSERT_TRUE(WriteLiveShow(files.show, error)) << error;
+    VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                           VQBuiltinMovies::kType, 1);
+    VQViewerDocument document(VQPlayerProgram::viewer);
+    ASSERT_TRUE(document.OpenDocument(files.show)) << document.GetError();
+    VQTakeAwayRecord record;
+    ASSERT_TRUE(MakeLiveTakeAwayRecord(*document.GetContent().GetPresentation(), record, files.ids));
+    ASSERT_GE(files.ids.size(), size_t(kLiveScenes));
+    files.presentationId = record.presentationId;
+    ASSERT_TRUE(VQWriteTakeAwayExecutable(VQ_LAUNCHER_PATH, takeaway_test::ReadFileBytes(VQ_PROJECTOR_PATH), record,
+                                          files.takeAway));
 }
 
-TEST(GuiLive, TheAudienceFollowsThePresenterThroughFiveScenes) {
-    takeaway_test::ScratchFolder scratch;
-    const std::string show = scratch / "Live.vqcv";
-    const std::string takeAway = scratch / "Live - Take Away";
-    std::vector<VQUniqueID> ids;
-    {
-        std::string error;
-        ASSERT_TRUE(WriteLiveShow(show, error)) << error;
-        VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                               VQBuiltinMovies::kType, 1);
-        VQViewerDocument document(VQPlayerProgram::viewer);
-        ASSERT_TRUE(document.OpenDocument(show)) << document.GetError();
-        VQTakeAwayRecord record;
-        ASSERT_TRUE(MakeLiveTakeAwayRecord(*document.GetContent().GetPresentation(), record, ids));
-        // The line opens with the act's own point, then its scenes.
-        ASSERT_GE(ids.size(), size_t(kLiveScenes));
-        ASSERT_TRUE(VQWriteTakeAwayExecutable(VQ_LAUNCHER_PATH, takeaway_test::ReadFileBytes(VQ_PROJECTOR_PATH),
-                                              record, takeAway));
+// Each test: the show and its take-away, a virtual X server, and both programs on free
+// ports of the loopback address, so that nothing else meets them.
+class GuiLive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(MakeLiveFiles(scratch, files));
+        ASSERT_TRUE(display.Ready()) << display.Error();
+        audiencePort = gui_test::UseLoopbackLivePorts(scratch.path + "/home");
+        ASSERT_NE(audiencePort, 0);
     }
 
-    gui_test::Display display(1024, 768, scratch.path);
-    ASSERT_TRUE(display.Ready()) << display.Error();
-    // Both programs on free ports of the loopback address, so that nothing else meets them.
-    uint16_t audiencePort = 0, presenterPort = 0;
-    {
-        VQLiveListener audienceProbe, presenterProbe;
-        ASSERT_TRUE(audienceProbe.Open(0));
-        ASSERT_TRUE(presenterProbe.Open(0));
-        audiencePort = audienceProbe.GetPort();
-        presenterPort = presenterProbe.GetPort();
-    }
-    {
-        VQSettingsStore settings(scratch.path + "/home/.config/velquar/corvantide-settings");
-        for (VQPlayerProgram program : {VQPlayerProgram::viewer, VQPlayerProgram::projector}) {
-            const VQString section = VQPlayerSettingsSection(program, VQCurrentPlayerVersion());
-            settings.SetNumber(section, u"Live Audience Port", audiencePort);
-            settings.SetNumber(section, u"Live Presenter Port", presenterPort);
-            settings.SetNumber(section, u"Live Destination", VQUdpAddress::kLoopback);
-        }
-        ASSERT_TRUE(settings.Save());
-    }
+    takeaway_test::ScratchFolder scratch;
+    LiveFiles files;
+    const std::string& show = files.show;
+    const std::string& takeAway = files.takeAway;
+    const std::vector<VQUniqueID>& ids = files.ids;
+    gui_test::Display display{1024, 768, scratch.path};
+    uint16_t audiencePort = 0;
+};
+
+TEST_F(GuiLive, TheAudienceFollowsThePresenterThroughFiveScenes) {
 
     gui_test::Process presenter({VQ_VIEWER_PATH, show}, display.Environment(), scratch / "viewer.log");
     const unsigned long viewer = display.WaitForWindow("^Live\\.vqcv - Corvantide Viewer$", kLiveWait);
@@ -165,11 +159,73 @@ TEST(GuiLive, TheAudienceFollowsThePresenterThroughFiveScenes) {
     ASSERT_TRUE(display.Key(viewer, "alt+F4"));
     EXPECT_EQ(presenter.Wait(kLiveWait), 0) << presenter.Log();
 
-    VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                           VQBuiltinMovies::kType, 1);
     // The act's opening point goes on by itself to the first scene; each Right goes one
     // further: the take-away holds the whole line, in order.
-    EXPECT_EQ(LiveSnapshotIds(takeAway), ids);
+    EXPECT_EQ(gui_test::ReadKeptSnapshots(takeAway).points, ids);
+}
+
+// A datagram as a program on this machine that is no presenter sends it.
+void SendForged(uint16_t port, const VQUniqueID& presentation, uint16_t code, const VQUniqueID* point,
+                uint16_t count) {
+    VQLivePacket packet(presentation, 31337);
+    if (point)
+        packet.Set(code, *point, 0, count);
+    else
+        packet.Set(code, 0, count);
+    VQUdpSocket socket;
+    ASSERT_TRUE(socket.Open() && socket.Bind(0));
+    ASSERT_TRUE(socket.SendTo({VQUdpAddress::kLoopback, port}, packet.GetBytes(), VQLivePacket::kSize));
+}
+
+// Notes typed into a take-away before it first meets a presenter stay. Without the mend
+// the first count reply, here a forged one, reset the take-away without a question and
+// the notes went with its first snapshot; now the audience member is asked, and the
+// presenter met later adds its scenes after them.
+TEST_F(GuiLive, NotesTypedBeforeTheFirstJoinOutliveAForgedReplyAndThePresenter) {
+
+    {
+        // The take-away alone first: no presenter answers it yet. Notes go into its
+        // first scene.
+        gui_test::Process audience({takeAway}, display.Environment(), scratch / "takeaway.log");
+        const unsigned long window = display.WaitForWindow("^Live - Take Away - Corvantide Projector$", kLiveWait);
+        ASSERT_NE(window, 0u) << audience.Log();
+        gui_test::Pause(1000);  // the movie lays itself out on its first frame
+        ASSERT_TRUE(gui_test::TypeTakeAwayNotes(display, window, "Costs 42"));
+
+        // A count reply from a program that presents nothing: the audience member is
+        // asked (and keeps the notes), instead of losing them to it.
+        SendForged(audiencePort, files.presentationId, VQLiveCode::kCount, &ids[1], 3);
+        const unsigned long question = display.WaitForWindow("^Live - Take Away$", kLiveWait);
+        ASSERT_NE(question, 0u) << audience.Log();
+        ASSERT_TRUE(display.Key(question, "Return"));  // Yes: keep, and add after them
+        ASSERT_TRUE(display.WaitForNoWindow("^Live - Take Away$", kLiveWait));
+        SendForged(audiencePort, files.presentationId, VQLiveCode::kClosed, nullptr, 0);
+        gui_test::Pause(500);
+
+        // The presenter comes: the take-away, holding a history now, asks again.
+        gui_test::Process presenter({VQ_VIEWER_PATH, show}, display.Environment(), scratch / "viewer.log");
+        const unsigned long viewer = display.WaitForWindow("^Live\\.vqcv - Corvantide Viewer$", kLiveWait);
+        ASSERT_NE(viewer, 0u) << presenter.Log();
+        const unsigned long again = display.WaitForWindow("^Live - Take Away$", kLiveWait);
+        ASSERT_NE(again, 0u) << audience.Log();
+        ASSERT_TRUE(display.Key(again, "Return"));
+        ASSERT_TRUE(display.WaitForNoWindow("^Live - Take Away$", kLiveWait));
+        for (int scene = 1; scene < 3; ++scene) {
+            ASSERT_TRUE(display.Key(viewer, "Right"));
+            gui_test::Pause(700);
+        }
+        ASSERT_TRUE(display.Key(window, "alt+F4"));
+        EXPECT_EQ(audience.Wait(kLiveWait), 0) << audience.Log();
+        ASSERT_TRUE(display.Key(viewer, "alt+F4"));
+        EXPECT_EQ(presenter.Wait(kLiveWait), 0) << presenter.Log();
+    }
+
+    // The first scene with its notes, then the presenter's scenes after them.
+    const gui_test::KeptSnapshots kept = gui_test::ReadKeptSnapshots(takeAway);
+    ASSERT_GE(kept.points.size(), 3u);
+    EXPECT_EQ(kept.points.front(), ids[0]);
+    EXPECT_EQ(kept.notes.front(), VQString(u"Costs 42"));
+    EXPECT_EQ(kept.points.back(), ids[3]);
 }
 
 }  // namespace

@@ -14,13 +14,13 @@
 
 #include "player/headless/VQEngineSession.h"
 #include "player/text/VQRenderActionTextField.h"
+#include "platform/resources/VQAppendedResources.h"
+#include "players/launcher/VQLauncher.h"
+#include "players/launcher/VQTakeAwayResources.h"
 #include "players/takeaway/VQTakeAwayExecutable.h"
-#include "platform/network/VQUdpSocket.h"
-#include "platform/settings/VQSettingsStore.h"
-#include "players/live/VQLiveListener.h"
 #include "players/takeawaywindow/VQTakeAwaySession.h"
-#include "players/view/VQPlayerStartup.h"
 #include "players/tests/gui_support.h"
+#include "players/tests/gui_takeaway_support.h"
 #include "players/tests/takeaway_test_support.h"
 #include "players/tests/takeaway_window_support.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
@@ -34,10 +34,9 @@ constexpr int kViewWidth = 640;
 constexpr int kViewHeight = 480;
 int ViewX(int stageX) { return stageX * kViewWidth / 1200; }
 int ViewY(int stageY) { return stageY * kViewHeight / 900; }
-// Where the template (root.as) puts the End button and the notes area, in stage pixels.
+// Where the template (root.as) puts the End button, in stage pixels.
 constexpr int kEndButtonX = 600 + 2 * 100;
 constexpr int kButtonRowY = 2 * 20 + (900 - 4 * 20 - 36 - 150) + 18;
-constexpr int kNotesY = 900 - 20 - 60;
 
 TEST(GuiTakeAway, ARunTakeAwayKeepsTheNotesTypedIntoItAndRunsAgainWithThem) {
     takeaway_test::ScratchFolder scratch;
@@ -55,22 +54,7 @@ TEST(GuiTakeAway, ARunTakeAwayKeepsTheNotesTypedIntoItAndRunsAgainWithThem) {
     environment.push_back("TMPDIR=" + temporary);
     // The take-away listens for its presenter on a free port of the loopback address, so
     // that tests and programs running beside it never meet it.
-    uint16_t port = 0, presenterPort = 0;
-    {
-        VQLiveListener probe, presenterProbe;
-        ASSERT_TRUE(probe.Open(0));
-        ASSERT_TRUE(presenterProbe.Open(0));
-        port = probe.GetPort();
-        presenterPort = presenterProbe.GetPort();
-    }
-    {
-        VQSettingsStore settings(scratch.path + "/home/.config/velquar/corvantide-settings");
-        const VQString section = VQPlayerSettingsSection(VQPlayerProgram::projector, VQCurrentPlayerVersion());
-        settings.SetNumber(section, u"Live Audience Port", port);
-        settings.SetNumber(section, u"Live Presenter Port", presenterPort);
-        settings.SetNumber(section, u"Live Destination", VQUdpAddress::kLoopback);
-        ASSERT_TRUE(settings.Save());
-    }
+    ASSERT_NE(gui_test::UseLoopbackLivePorts(scratch.path + "/home"), 0);
 
     {
         gui_test::Process run({takeAway}, environment, scratch / "first.log");
@@ -89,12 +73,7 @@ TEST(GuiTakeAway, ARunTakeAwayKeepsTheNotesTypedIntoItAndRunsAgainWithThem) {
                                  std::to_string(viewTop + ViewY(kButtonRowY)), "click", "1"},
                                 output));
         gui_test::Pause(500);
-        ASSERT_TRUE(display.Run({"xdotool", "mousemove", std::to_string(x + ViewX(600)),
-                                 std::to_string(viewTop + ViewY(kNotesY)), "click", "1"},
-                                output));
-        gui_test::Pause(300);
-        ASSERT_TRUE(display.Type(window, "Costs 42"));
-        gui_test::Pause(300);
+        ASSERT_TRUE(gui_test::TypeTakeAwayNotes(display, window, "Costs 42"));
         // Closed by the window manager, as the user closes it.
         ASSERT_TRUE(display.Key(window, "alt+F4"));
         EXPECT_EQ(run.Wait(kWait), 0) << run.Log();
@@ -106,20 +85,9 @@ TEST(GuiTakeAway, ARunTakeAwayKeepsTheNotesTypedIntoItAndRunsAgainWithThem) {
     EXPECT_NE(st.st_mode & S_IXUSR, 0u);
 
     // The record now holds the notes at the last snapshot.
-    {
-        VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                               VQBuiltinMovies::kType, 1);
-        takeaway_window_test::TestHost host;
-        VQTakeAwayWindowModel model{host};
-        VQTakeAwaySession session{model};
-        ASSERT_TRUE(session.Open(takeAway));
-        ASSERT_NE(model.GetBasePoint(), nullptr);
-        VQPresentationPlaybackPoint* last = model.GetBasePoint();
-        int count = 1;
-        for (; last->GetNext(); last = last->GetNext()) ++count;
-        EXPECT_EQ(count, 3);
-        EXPECT_EQ(takeaway_window_test::NotesText(last), VQString(u"Costs 42"));
-    }
+    const gui_test::KeptSnapshots kept = gui_test::ReadKeptSnapshots(takeAway);
+    ASSERT_EQ(kept.notes.size(), 3u);
+    EXPECT_EQ(kept.notes.back(), VQString(u"Costs 42"));
 
     // Run again: it opens with what was kept. A second copy run beside it is told that
     // the first one already listens for the presenter; both close cleanly (from the File
@@ -147,6 +115,78 @@ TEST(GuiTakeAway, ARunTakeAwayKeepsTheNotesTypedIntoItAndRunsAgainWithThem) {
     EXPECT_EQ(beside.Wait(kWait), 0) << beside.Log();
     EXPECT_TRUE(takeaway_test::FolderEntries(temporary).empty());
     EXPECT_EQ(takeaway_test::FolderEntries(folder), std::vector<std::string>{"My Talk - Take Away"});
+}
+
+// Without the mend a take-away whose record could not be read opened as an empty grey
+// window and said why only on standard error.
+TEST(GuiTakeAway, ADamagedTakeAwaySaysWhyInAMessageBox) {
+    takeaway_test::ScratchFolder scratch;
+    const std::string takeAway = scratch / "Damaged Talk";
+    ASSERT_TRUE(VQWriteTakeAwayExecutable(VQ_LAUNCHER_PATH, takeaway_test::ReadFileBytes(VQ_PROJECTOR_PATH),
+                                          takeaway_window_test::MakeTakeAwayRecord(4, 3), takeAway));
+    // The record's first bytes are lost.
+    ASSERT_TRUE(VQAppendedResources::Update(
+        takeAway, takeAway,
+        {VQAppendedResources::Put(VQTakeAwayResources::kType, VQTakeAwayResources::kRecordName,
+                                  takeaway_test::Bytes(8, 0))}));
+    const takeaway_test::Bytes before = takeaway_test::ReadFileBytes(takeAway);
+    gui_test::Display display(1024, 768, scratch.path);
+    ASSERT_TRUE(display.Ready()) << display.Error();
+    ASSERT_NE(gui_test::UseLoopbackLivePorts(scratch.path + "/home"), 0);
+
+    gui_test::Process run({takeAway}, display.Environment(), scratch / "run.log");
+    const unsigned long message = display.WaitForWindow("^Damaged Talk$", kWait);
+    ASSERT_NE(message, 0u) << run.Log();
+    EXPECT_NE(run.Log().find("The take-away \"Damaged Talk\" is damaged"), std::string::npos) << run.Log();
+    ASSERT_TRUE(display.Key(message, "Return"));
+    ASSERT_TRUE(display.WaitForNoWindow("^Damaged Talk$", kWait));
+    const unsigned long window = display.WaitForWindow("^Damaged Talk - Corvantide Projector$", kWait);
+    ASSERT_NE(window, 0u) << run.Log();
+    ASSERT_TRUE(display.Key(window, "alt+F4"));
+    EXPECT_EQ(run.Wait(kWait), 0) << run.Log();
+    // Nothing was written over the damaged take-away.
+    EXPECT_EQ(takeaway_test::ReadFileBytes(takeAway), before);
+}
+
+// A record file kept after a take-away could not be updated is a take-away of its own.
+// Without the mend the Projector refused to open it, and opened in take-away mode it was
+// never written back, so the notes typed into it were lost.
+TEST(GuiTakeAway, AKeptRecordFileOpensInTheProjectorAndKeepsTheNotesTypedIntoIt) {
+    takeaway_test::ScratchFolder scratch;
+    const std::string kept = scratch / "Kept Talk.vqce";
+    ASSERT_TRUE(VQTakeAwayDocument::SaveRecordFile(kept, takeaway_window_test::MakeTakeAwayRecord(4, 3)));
+    gui_test::Display display(1024, 768, scratch.path);
+    ASSERT_TRUE(display.Ready()) << display.Error();
+    ASSERT_NE(gui_test::UseLoopbackLivePorts(scratch.path + "/home"), 0);
+
+    gui_test::Process run({VQ_PROJECTOR_PATH, kept}, display.Environment(), scratch / "run.log");
+    const unsigned long window = display.WaitForWindow("^Kept Talk - Corvantide Projector$", kWait);
+    ASSERT_NE(window, 0u) << run.Log();
+    gui_test::Pause(1000);  // the movie lays itself out on its first frame
+    ASSERT_TRUE(gui_test::TypeTakeAwayNotes(display, window, "Kept 7"));
+    ASSERT_TRUE(display.Key(window, "alt+F4"));
+    EXPECT_EQ(run.Wait(kWait), 0) << run.Log();
+    const gui_test::KeptSnapshots snapshots = gui_test::ReadKeptSnapshots(kept);
+    ASSERT_FALSE(snapshots.notes.empty());
+    EXPECT_EQ(snapshots.notes.front(), VQString(u"Kept 7"));
+}
+
+// Without the mend a launcher that could not start its player said why only on standard
+// error: started from a file manager, nothing at all appeared. On an X display without
+// the desktop dialog tools it uses the X utilities' message window.
+TEST(GuiTakeAway, ALauncherThatCannotStartSaysWhyOnTheScreen) {
+    takeaway_test::ScratchFolder scratch;
+    gui_test::Display display(1024, 768, scratch.path);
+    ASSERT_TRUE(display.Ready()) << display.Error();
+    std::vector<std::string> environment = display.Environment();
+    environment.push_back("PATH=/usr/bin:/bin");
+    // The launcher alone carries no player.
+    gui_test::Process run({VQ_LAUNCHER_PATH}, environment, scratch / "run.log");
+    const unsigned long message = display.WaitForWindow("^Corvantide Take-Away$", kWait);
+    ASSERT_NE(message, 0u) << run.Log();
+    EXPECT_EQ(run.Wait(500), -1);  // it waits for the user to read
+    ASSERT_TRUE(display.Key(message, "Return"));
+    EXPECT_EQ(run.Wait(kWait), 10 + int(VQLauncher::Status::noProgram)) << run.Log();
 }
 
 }  // namespace

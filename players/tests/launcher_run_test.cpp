@@ -104,6 +104,35 @@ TEST(LauncherRun, ArgumentsAreRefusedAndTheFileTheyNameIsKept) {
     EXPECT_EQ(ReadFileBytes(victim), (Bytes{'k', 'e', 'e', 'p'}));
 }
 
+// Without the mend a take-away that could not start said why only on standard error,
+// which nobody sees when it is started from a file manager.
+TEST(LauncherRun, ALauncherThatCannotStartSaysWhyInADialogOnTheDisplay) {
+    ScratchFolder scratch;
+    // A dialog tool of the test's own, the only program on the PATH: it writes down
+    // its arguments.
+    const std::string tools = scratch / "bin";
+    ASSERT_EQ(::mkdir(tools.c_str(), 0755), 0);
+    const std::string shown = scratch / "shown";
+    const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + shown + "'\n";
+    WriteFileBytes(tools + "/zenity", Bytes(script.begin(), script.end()), 0755);
+    const std::string path = "PATH=" + tools;
+
+    RunResult run = RunWithTemporaryFolder({VQ_LAUNCHER_PATH}, scratch.path, {"DISPLAY=:99", path});
+    EXPECT_EQ(run.exitCode, ExitCodeOf(VQLauncher::Status::noProgram));
+    const Bytes said = ReadFileBytes(shown);
+    EXPECT_EQ(std::string(said.begin(), said.end()),
+              "--error\n--no-markup\n--title=Corvantide Take-Away\n"
+              "--text=The take-away cannot start: the take-away carries no player.\n");
+
+    // Without a display no dialog is tried; with no dialog tool the launcher still ends.
+    ASSERT_EQ(::unlink(shown.c_str()), 0);
+    run = RunWithTemporaryFolder({VQ_LAUNCHER_PATH}, scratch.path, {path});
+    EXPECT_EQ(run.exitCode, ExitCodeOf(VQLauncher::Status::noProgram));
+    EXPECT_NE(::access(shown.c_str(), F_OK), 0);
+    run = RunWithTemporaryFolder({VQ_LAUNCHER_PATH}, scratch.path, {"DISPLAY=:99", "PATH=" + (scratch / "none")});
+    EXPECT_EQ(run.exitCode, ExitCodeOf(VQLauncher::Status::noProgram));
+}
+
 TEST(LauncherRun, TheMemoryFileHoldsTheProgramAndIsSealed) {
     const Bytes bytes = {1, 2, 3, 4, 5, 6, 7};
     int fd = VQLauncher::MakeMemoryFile(bytes);

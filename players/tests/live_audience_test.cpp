@@ -238,3 +238,85 @@ TEST_F(LiveAudienceTest, MalformedAndForeignDatagramsChangeNothing) {
     EXPECT_TRUE(takeAway.snapshots.empty());
     EXPECT_EQ(takeAway.flags, 0u);
 }
+
+// Without the mend a take-away without a history reset itself on the first count reply,
+// whoever sent it, and the notes its audience had typed went with its snapshots.
+TEST_F(LiveAudienceTest, NotesTypedBeforeTheFirstJoinAreNotDeletedWithoutTheUsersAnswer) {
+    takeAway.snapshots = Points({1});
+    takeAway.audienceNotes = true;
+    audience.Start();
+    // Any program can send this reply: it names this audience, whose id its requests carry.
+    auto forged = LiveTestBytes(VQLiveCode::kCount, nullptr, 31337, kLiveAudiencePid, 3);
+    audience.OnDatagram(forged.data(), forged.size(), {kLiveTestOtherHost, 5000});
+    EXPECT_EQ(audience.GetState(), VQLiveAudience::State::asking);
+    EXPECT_EQ(takeAway.questions, 1);
+    EXPECT_EQ(takeAway.resets, 0);
+    EXPECT_EQ(takeAway.snapshots, Points({1}));
+    audience.AnswerHistoryQuestion(true);
+    EXPECT_EQ(takeAway.resets, 0);
+    EXPECT_EQ(takeAway.snapshots, Points({1}));
+
+    // With nothing the audience made, the first join takes the presenter's history.
+    LiveTestAudienceNode fresh{net, clock, kLiveAudiencePid + 1};
+    fresh.takeAway.snapshots = Points({1});
+    fresh.audience.Start();
+    auto reply = LiveTestBytes(VQLiveCode::kCount, nullptr, 1000, kLiveAudiencePid + 1, 3);
+    fresh.audience.OnDatagram(reply.data(), reply.size(), {kLiveTestPresenterHost, 40000});
+    EXPECT_EQ(fresh.takeAway.questions, 0);
+    EXPECT_EQ(fresh.takeAway.resets, 1);
+    EXPECT_EQ(fresh.audience.GetState(), VQLiveAudience::State::transferring);
+}
+
+// Without the mend items, points and the closing datagram were taken from any sender: a
+// program that was not the presenter could fill the take-away or end its session.
+TEST_F(LiveAudienceTest, OnlyThePresenterOfTheSessionMovesTheAudience) {
+    audience.Start();
+    HearPoint(VQLiveCode::kCount, 2, kLiveAudiencePid, 1);  // the presenter: process 1000
+    ASSERT_EQ(audience.GetState(), VQLiveAudience::State::following);
+    const VQUniqueID three = LiveTestPointID(3);
+    struct Source {
+        const char* what;
+        uint32_t sender;
+        VQUdpAddress from;
+    } strangers[] = {
+        {"its process id from another machine", 1000, {kLiveTestOtherHost, 40000}},
+        {"another process on its machine", 1001, {kLiveTestPresenterHost, 40000}},
+        {"from the broadcast address", 1000, {VQUdpAddress::kBroadcast, 40000}},
+        {"from port 0", 1000, {kLiveTestPresenterHost, 0}},
+    };
+    for (const Source& s : strangers) {
+        SCOPED_TRACE(s.what);
+        auto point = LiveTestBytes(VQLiveCode::kPoint, &three, s.sender, 0, 0);
+        auto closing = LiveTestBytes(VQLiveCode::kClosed, nullptr, s.sender, 0, 0);
+        audience.OnDatagram(point.data(), point.size(), s.from);
+        audience.OnDatagram(closing.data(), closing.size(), s.from);
+        EXPECT_EQ(takeAway.snapshots, Points({2}));
+        EXPECT_EQ(audience.GetState(), VQLiveAudience::State::following);
+    }
+    HearPoint(VQLiveCode::kPoint, 3, 0, 0);
+    EXPECT_EQ(takeAway.snapshots, Points({2, 3}));
+    Hear(VQLiveCode::kClosed, nullptr, 0, 0);
+    EXPECT_EQ(audience.GetState(), VQLiveAudience::State::waiting);
+}
+
+// Without the mend a presenter (or a program that took its place) could add snapshots
+// without end: 3,875 in two minutes went into a take-away's saved record.
+TEST_F(LiveAudienceTest, OneSessionAddsAtMostItsShareOfSnapshots) {
+    audience.Start();
+    HearPoint(VQLiveCode::kCount, 1, kLiveAudiencePid, 1);
+    for (int i = 0; i < 2 * VQLiveAudience::kMaxSessionSnapshots; ++i) HearPoint(VQLiveCode::kPoint, 2 + i % 2, 0, 0);
+    EXPECT_EQ(takeAway.snapshots.size(), size_t(VQLiveAudience::kMaxSessionSnapshots));
+
+    // A transfer stops at the share too, however long the presenter's history says it is.
+    LiveTestAudienceNode other{net, clock, kLiveAudiencePid + 1};
+    other.audience.Start();
+    auto count = LiveTestBytes(VQLiveCode::kCount, nullptr, 1000, kLiveAudiencePid + 1, 0xFFFF);
+    other.audience.OnDatagram(count.data(), count.size(), {kLiveTestPresenterHost, 40000});
+    for (uint16_t i = 0; other.audience.GetState() == VQLiveAudience::State::transferring && i < 0xFFFF; ++i) {
+        VQUniqueID point = LiveTestPointID(1 + i % 20);
+        auto item = LiveTestBytes(VQLiveCode::kItem, &point, 1000, kLiveAudiencePid + 1, i);
+        other.audience.OnDatagram(item.data(), item.size(), {kLiveTestPresenterHost, 40000});
+    }
+    EXPECT_EQ(other.audience.GetState(), VQLiveAudience::State::following);
+    EXPECT_EQ(other.takeAway.snapshots.size(), size_t(VQLiveAudience::kMaxSessionSnapshots));
+}

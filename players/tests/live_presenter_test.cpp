@@ -124,3 +124,59 @@ TEST_F(LivePresenterTest, ClosingTellsTheAudiencePort) {
     EXPECT_EQ(net.sent[0].Code(), VQLiveCode::kClosed);
     EXPECT_TRUE(net.sent[0].Point().IsNull());
 }
+
+// Without the mend any well-formed datagram with the right code was answered: a count
+// request for another program or with an index, an item request for somebody else's process, and
+// requests from addresses no program has.
+TEST_F(LivePresenterTest, OnlyRequestsTheProtocolAllowsAreAnswered) {
+    node.Reach(1);
+    net.sent.clear();
+    struct Case {
+        const char* what;
+        uint16_t code;
+        uint32_t pid, value;
+        uint16_t index;
+        VQUdpAddress from;
+    } cases[] = {
+        {"count request for another process", VQLiveCode::kCount, 77, 78, 0, {kLiveTestAudienceHost, 40000}},
+        {"count request with an index", VQLiveCode::kCount, 77, 0, 3, {kLiveTestAudienceHost, 40000}},
+        {"item request for another process", VQLiveCode::kItem, 77, 78, 0, {kLiveTestAudienceHost, 40000}},
+        {"request of process 0", VQLiveCode::kItem, 0, 0, 0, {kLiveTestAudienceHost, 40000}},
+        {"from the unspecified address", VQLiveCode::kCount, 77, 0, 0, {0, 40000}},
+        {"from the broadcast address", VQLiveCode::kCount, 77, 0, 0, {VQUdpAddress::kBroadcast, 40000}},
+        {"from a multicast address", VQLiveCode::kCount, 77, 0, 0, {0xE0000001u, 40000}},
+        {"from port 0", VQLiveCode::kCount, 77, 0, 0, {kLiveTestAudienceHost, 0}},
+    };
+    for (const Case& c : cases) {
+        auto bytes = LiveTestBytes(c.code, nullptr, c.pid, c.value, c.index);
+        node.presenter.OnDatagram(bytes.data(), bytes.size(), c.from);
+        EXPECT_TRUE(Answers().empty()) << c.what;
+    }
+}
+
+// Without the mend every request was answered at once, each answer a broadcast: a flood
+// of forged requests (11,600 a second) became as many broadcasts.
+TEST_F(LivePresenterTest, RepliesStayWithinTheBudgetHoweverManyRequestsArrive) {
+    node.Reach(1);
+    net.sent.clear();
+    // One address asking without pause gets its own share and no more.
+    for (int i = 0; i < 1000; ++i) Ask(VQLiveCode::kCount, 4242, 0, 0);
+    EXPECT_EQ(Answers().size(), size_t(VQLiveReplyBudget::kSourceBurst));
+    // Forged requests from ever new addresses get the share of all of them together.
+    node.clock.AdvanceMilliseconds(1000);
+    net.sent.clear();
+    for (uint32_t i = 0; i < 10000; ++i) Ask(VQLiveCode::kItem, 5000 + i, 5000 + i, 0, 0x0A010000u + i);
+    EXPECT_EQ(Answers().size(), size_t(VQLiveReplyBudget::kBurst));
+    // The budget comes back with time: a second later an audience is answered again.
+    node.clock.AdvanceMilliseconds(1000);
+    net.sent.clear();
+    Ask(VQLiveCode::kCount, 4242, 0, 0);
+    EXPECT_EQ(Answers().size(), 1u);
+    // Over ten seconds of flood, the broadcasts keep to the steady rate.
+    net.sent.clear();
+    for (int second = 0; second < 10; ++second) {
+        for (uint32_t i = 0; i < 1000; ++i) Ask(VQLiveCode::kCount, 9000 + i, 0, 0, 0x0A020000u + i);
+        node.clock.AdvanceMilliseconds(1000);
+    }
+    EXPECT_LE(Answers().size(), size_t(10 * VQLiveReplyBudget::kPerSecond));
+}

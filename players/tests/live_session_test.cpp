@@ -71,8 +71,11 @@ TEST(LiveSessionTest, TwoAudiencesJoiningOneAfterTheOtherDoNotTakeEachOthersAnsw
 
     for (auto* node : {&first, &second}) {
         EXPECT_EQ(node->audience.GetState(), VQLiveAudience::State::following);
-        for (const auto& d : net.SentWithCode(VQLiveCode::kCount))
-            if (d.port == 8888) EXPECT_TRUE(d.Value() == 2001 || d.Value() == 2002);
+        for (const auto& d : net.SentWithCode(VQLiveCode::kCount)) {
+            if (d.port == 8888) {
+                EXPECT_TRUE(d.Value() == 2001 || d.Value() == 2002);
+            }
+        }
     }
 }
 
@@ -94,6 +97,7 @@ TEST(LiveSessionTest, PresenterAndAudienceOverLoopbackSockets) {
 
     // Both ends live in this one process: give them different process ids.
     LiveTestShow show;
+    presenterSender.SetProcessId(1111);
     VQLivePresenter presenter(show, presenterSender, 1111);
     VQManualTimerClock clock;
     LiveTestTakeAway takeAway;

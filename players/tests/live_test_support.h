@@ -122,6 +122,7 @@ public:
     }
     void AddSnapshot(const VQUniqueID& point) override { snapshots.push_back(point); }
     void ShowLatestSnapshot() override { ++shown; }
+    bool HoldsAudienceNotes() override { return audienceNotes; }
     void ResetHistory() override {
         snapshots.clear();
         ++resets;
@@ -131,6 +132,7 @@ public:
     VQUniqueID presentation = LiveTestPresentationID();
     std::vector<VQUniqueID> chain;
     uint32_t flags = 0;
+    bool audienceNotes = false;
     std::vector<VQUniqueID> snapshots;
     int shown = 0;
     int resets = 0;
@@ -146,6 +148,8 @@ struct LiveTestPresenterNode {
     LiveTestPresenterNode(LiveTestNet& net, uint32_t pid = 1000)
         : transport(net, kLiveTestPresenterHost), sender(settings, transport), presenter(show, sender, pid) {
         presenter.SetLocalAddressCheck([](uint32_t a) { return a == kLiveTestPresenterHost; });
+        presenter.SetClock(clock);
+        sender.SetProcessId(pid);
         net.Listen(VQLiveSettings::kPresenterPort, [this](const uint8_t* b, size_t n, const VQUdpAddress& s) {
             presenter.OnDatagram(b, n, s);
         });
@@ -161,6 +165,7 @@ struct LiveTestPresenterNode {
         s.SetPresenter();
         return s;
     }();
+    VQManualTimerClock clock;
     LiveTestShow show;
     LiveTestTransport transport;
     VQLiveSender sender;

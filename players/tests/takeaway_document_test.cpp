@@ -54,7 +54,7 @@ int SaveWithFileSizeLimit(const std::string& path, rlim_t limit, bool killedByTh
         for (size_t i = 0; i < record->snapshotChain.body.size(); ++i) record->snapshotChain.body[i] = uint8_t(i * 7919 >> 3);
         struct rlimit small {limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &small);
-        ::_exit(int(document.SaveIntoExecutable(record)));
+        ::_exit(int(document.WriteBack(record)));
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -125,12 +125,25 @@ TEST(TakeAwayDocument, WhatEachKindOfFileOpensAs) {
         EXPECT_EQ(document.GetRecord() != nullptr, c.record) << c.path;
         EXPECT_EQ(document.GetTitle(), c.title) << c.path;
     }
-    // Only a take-away read from an executable is written back on closing.
+    // A take-away read from a record file is written back into that file, through a new
+    // file renamed over it. Without the mend it was never written back, and what was
+    // added to it was lost.
     VQTakeAwayDocument fromRecordFile;
     ASSERT_EQ(fromRecordFile.Open(recordFile), Open::opened);
-    const Bytes before = ReadFileBytes(recordFile);
-    EXPECT_EQ(fromRecordFile.SaveIntoExecutable(fromRecordFile.GetRecord()), Save::notNeeded);
-    EXPECT_EQ(ReadFileBytes(recordFile), before);
+    EXPECT_TRUE(fromRecordFile.WritesBack());
+    const std::vector<std::string> entries = FolderEntries(scratch.path);
+    VQTakeAwayRecord changed = MakeSmallRecord(7);
+    EXPECT_EQ(fromRecordFile.WriteBack(&changed), Save::saved);
+    EXPECT_EQ(FolderEntries(scratch.path), entries);
+    VQTakeAwayDocument reread;
+    ASSERT_EQ(reread.Open(recordFile), Open::opened);
+    EXPECT_EQ(reread.GetRecord()->playbackChain, changed.playbackChain);
+    // A file that holds no take-away is never written.
+    VQTakeAwayDocument withoutRecord;
+    withoutRecord.Open(plain);
+    const Bytes before = ReadFileBytes(plain);
+    EXPECT_EQ(withoutRecord.WriteBack(&changed), Save::notNeeded);
+    EXPECT_EQ(ReadFileBytes(plain), before);
 }
 
 TEST(TakeAwayDocument, WritingBackReplacesTheRecordThroughARenamedNewFile) {
@@ -145,7 +158,7 @@ TEST(TakeAwayDocument, WritingBackReplacesTheRecordThroughARenamedNewFile) {
     VQTakeAwayRecord* record = document.GetRecord();
     record->snapshotChain = {1107, {1, 2, 3, 4}};
     record->flags |= VQTakeAwayRecord::kFlagHistory | VQTakeAwayRecord::kFlagFollowing;
-    ASSERT_EQ(document.SaveIntoExecutable(record), Save::saved);
+    ASSERT_EQ(document.WriteBack(record), Save::saved);
 
     struct stat after {};
     ASSERT_EQ(::stat(path.c_str(), &after), 0);
@@ -168,9 +181,9 @@ TEST(TakeAwayDocument, NothingToWriteFailsAndLeavesTheExecutableAlone) {
     const Bytes before = ReadFileBytes(path);
     VQTakeAwayDocument document;
     ASSERT_EQ(document.Open(path), Open::opened);
-    EXPECT_EQ(document.SaveIntoExecutable(nullptr), Save::noRecord);
+    EXPECT_EQ(document.WriteBack(nullptr), Save::noRecord);
     VQTakeAwayRecord incomplete;
-    EXPECT_EQ(document.SaveIntoExecutable(&incomplete), Save::noRecord);
+    EXPECT_EQ(document.WriteBack(&incomplete), Save::noRecord);
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_FALSE(VQTakeAwayDocument::SaveRecordFile(scratch / "x.vqce", incomplete));
     EXPECT_EQ(FolderEntries(scratch.path), std::vector<std::string>{"take.exe"});
@@ -208,6 +221,6 @@ TEST(TakeAwayDocument, AWriterKilledMidWriteLeavesTheOldTakeAwayWhole) {
     // The next writer finishes the job and clears what the killed one left.
     VQTakeAwayDocument document;
     ASSERT_EQ(document.Open(path), Open::opened);
-    EXPECT_EQ(document.SaveIntoExecutable(document.GetRecord()), Save::saved);
+    EXPECT_EQ(document.WriteBack(document.GetRecord()), Save::saved);
     EXPECT_EQ(FolderEntries(scratch.path), std::vector<std::string>{"take.exe"});
 }

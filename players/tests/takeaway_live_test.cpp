@@ -31,6 +31,7 @@ struct TakeAwayLivePresenter {
         settings.ownPort = listener.GetPort();
         settings.peerPort = audiencePort;
         settings.destination = VQUdpAddress::kLoopback;
+        sender.SetProcessId(0x1111);
     }
     void Visit(const VQUniqueID& point) {
         show.current = point;

@@ -121,8 +121,17 @@ TEST_F(TakeAwaySession, AFailedWriteBackKeepsTheRecordForARecordFile) {
     ASSERT_NE(kept.GetBasePoint(), nullptr);
     ASSERT_NE(kept.GetBasePoint()->GetNext(), nullptr);
     EXPECT_EQ(kept.GetBasePoint()->GetNext()->GetPointID(), chain[2]);
-    // A record file is not an executable: closing it writes nothing back.
-    EXPECT_EQ(reopened.Close(), Close::notNeeded);
+    // The record file is a take-away of its own: the notes typed into it go back into it
+    // when it closes. Without the mend they were lost.
+    kept.GetNotesField()->SetText(VQString(u"typed into the kept file"));
+    EXPECT_EQ(reopened.Close(), Close::saved);
+    VQTakeAwayWindowModel again{host};
+    VQTakeAwaySession third{again};
+    ASSERT_TRUE(third.Open(session.ProposedRecordPath()));
+    EXPECT_EQ(NotesText(again.GetBasePoint()), VQString(u"typed into the kept file"));
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"My Talk - Take Away.vqce"});
+    // Should the record file fail in turn, another file is proposed beside it.
+    EXPECT_EQ(third.ProposedRecordPath(), folder + "/My Talk - Take Away (kept).vqce");
 }
 
 TEST_F(TakeAwaySession, AWindowWithoutATakeAwayWritesNothingBack) {
@@ -148,6 +157,41 @@ TEST_F(TakeAwaySession, ADamagedRecordOpensAnEmptyTakeAwayThatStillListens) {
     EXPECT_EQ(session.GetOpenResult(), VQTakeAwayDocument::OpenResult::damaged);
     EXPECT_FALSE(window.HasTakeAway());
     EXPECT_EQ(session.Close(), Close::noTakeAway);
+}
+
+// Without the mend a take-away that could not be shown said so only on standard error.
+TEST_F(TakeAwaySession, ATakeAwayThatCannotBeShownWholeHasAMessageNamingIt) {
+    VQTakeAwayRecord undecodable = MakeTakeAwayRecord(2, 1);
+    undecodable.snapshotChain.body = {0x07, 0x00, 0xFF, 0xFF, 0xFF};
+    const std::string scenesDamaged = folder + "/Scenes.exe";
+    ASSERT_TRUE(VQWriteTakeAwayExecutable(VQ_LAUNCHER_PATH, ReadFileBytes(VQ_LAUNCHER_ECHO_PROGRAM), undecodable,
+                                          scenesDamaged));
+    const std::string recordDamaged = folder + "/Record.exe";
+    ASSERT_TRUE(VQAppendedResources::Update(
+        takeAway, recordDamaged,
+        {VQAppendedResources::Put(VQTakeAwayResources::kType, VQTakeAwayResources::kRecordName, Bytes(8, 0))}));
+    const std::string noRecord = folder + "/Plain.exe";
+    WriteFileBytes(noRecord, ReadFileBytes(VQ_LAUNCHER_ECHO_PROGRAM), 0755);
+    struct Case {
+        std::string path;
+        const char* message;  // empty: none
+    } cases[] = {
+        {takeAway, ""},
+        {scenesDamaged, "The take-away \"Scenes\" is damaged: its scenes cannot be read."},
+        {recordDamaged, "The take-away \"Record\" is damaged ("},
+        {noRecord, "holds no take-away."},
+        {folder + "/Missing.exe", "cannot be read as a take-away."},
+    };
+    for (const Case& c : cases) {
+        VQTakeAwayWindowModel window{host};
+        VQTakeAwaySession session{window};
+        session.Open(c.path);
+        const std::string message = session.OpenProblem();
+        if (*c.message == 0)
+            EXPECT_EQ(message, "") << c.path;
+        else
+            EXPECT_NE(message.find(c.message), std::string::npos) << c.path << ": " << message;
+    }
 }
 
 TEST_F(TakeAwaySession, ATakeAwayWhoseSnapshotsCannotBeReadIsLeftAsItWas) {

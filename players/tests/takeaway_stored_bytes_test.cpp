@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <fstream>
+#include <string>
+
 #include "players/launcher/VQPackedProgram.h"
 #include "players/launcher/VQStoredBytes.h"
 
@@ -24,6 +27,46 @@ std::vector<uint8_t> Header(uint32_t version, uint32_t raw, uint32_t stored) {
 std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// The zlib stream of `size` zero bytes, made piece by piece so that the zeros are never
+// held whole.
+std::vector<uint8_t> ZeroStream(size_t size) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, Z_BEST_COMPRESSION), Z_OK);
+    std::vector<uint8_t> zeros(1 << 20), piece(1 << 16), out;
+    size_t left = size;
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+        if (stream.avail_in == 0 && left > 0) {
+            const size_t n = std::min(left, zeros.size());
+            stream.next_in = zeros.data();
+            stream.avail_in = uInt(n);
+            left -= n;
+        }
+        stream.next_out = piece.data();
+        stream.avail_out = uInt(piece.size());
+        result = deflate(&stream, left == 0 && stream.avail_in == 0 ? Z_FINISH : Z_NO_FLUSH);
+        if (result == Z_STREAM_ERROR) break;
+        out.insert(out.end(), piece.data(), piece.data() + (piece.size() - stream.avail_out));
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+// The most memory this process has held since the last ResetPeakMemory, in kB (0 when
+// the system does not say).
+long PeakMemoryKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+bool ResetPeakMemory() {
+    std::ofstream refs("/proc/self/clear_refs");
+    refs << "5";
+    return bool(refs.flush());
 }
 
 }  // namespace
@@ -111,4 +154,28 @@ TEST(TakeAwayStoredBytes, AStreamWithBytesAfterItsEndIsRefused) {
     stored.push_back(0);
     std::vector<uint8_t> out;
     EXPECT_FALSE(VQStoredBytes::Load(stored.data(), stored.size(), text.size(), 1 << 20, out));
+}
+
+// Without the mend the raw size a block claims was allocated (and filled with zeros)
+// before its stream was read: a 93 KB block of a viewer file or take-away whose checksum
+// was wrong cost 96 MB before it was refused.
+TEST(TakeAwayStoredBytes, ADamagedStreamIsRefusedBeforeItsRawSizeIsAllocated) {
+    constexpr size_t kClaimed = size_t(96) << 20;
+    std::vector<uint8_t> stream = ZeroStream(kClaimed);
+    ASSERT_LT(stream.size(), size_t(1) << 20);
+    std::vector<uint8_t> out;
+    stream.back() ^= 1;  // the checksum at the very end: all of the stream inflates
+    std::vector<uint8_t> wrongHeader = stream;
+    wrongHeader[0] = 0x79;
+    if (!ResetPeakMemory()) GTEST_SKIP() << "the peak memory of a process cannot be reset here";
+    const long before = PeakMemoryKb();
+    for (const std::vector<uint8_t>* bytes : {&stream, &wrongHeader})
+        EXPECT_FALSE(VQStoredBytes::Load(bytes->data(), bytes->size(), kClaimed, kClaimed, out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_LT(PeakMemoryKb() - before, 16 * 1024);
+
+    // A good stream, many windows long, still reads whole.
+    const std::vector<uint8_t> good = ZeroStream(3 << 20);
+    ASSERT_TRUE(VQStoredBytes::Load(good.data(), good.size(), 3 << 20, kClaimed, out));
+    EXPECT_EQ(out, std::vector<uint8_t>(3 << 20));
 }

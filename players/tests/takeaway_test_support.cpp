@@ -53,7 +53,8 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
 }
 
 // Runs a program with TMPDIR set, without a shell, and collects its standard output.
-RunResult RunWithTemporaryFolder(const std::vector<std::string>& arguments, const std::string& temporaryFolder) {
+RunResult RunWithTemporaryFolder(const std::vector<std::string>& arguments, const std::string& temporaryFolder,
+                                 const std::vector<std::string>& environment) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return {};
     pid_t pid = ::fork();
@@ -62,6 +63,13 @@ RunResult RunWithTemporaryFolder(const std::vector<std::string>& arguments, cons
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
         ::setenv("TMPDIR", temporaryFolder.c_str(), 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        for (const std::string& entry : environment) {
+            const size_t equals = entry.find('=');
+            if (equals != std::string::npos)
+                ::setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+        }
         std::vector<char*> argv;
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

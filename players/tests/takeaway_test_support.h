@@ -38,8 +38,10 @@ struct RunResult {
     int exitCode = -1;
     std::string output;
 };
-// Runs a program with TMPDIR set, without a shell, and collects its standard output.
-RunResult RunWithTemporaryFolder(const std::vector<std::string>& arguments, const std::string& temporaryFolder);
+// Runs a program with TMPDIR set, without a shell, and collects its standard output. The
+// program sees no display unless the environment entries ("NAME=value") given set one.
+RunResult RunWithTemporaryFolder(const std::vector<std::string>& arguments, const std::string& temporaryFolder,
+                                 const std::vector<std::string>& environment = {});
 
 // A fresh empty folder under the test temporary folder, removed with the object.
 struct ScratchFolder {

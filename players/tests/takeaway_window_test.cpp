@@ -12,6 +12,7 @@
 #include "resources/takeaway/VQTakeAwayTemplates.h"
 #include "script/exec/VQActionCalls.h"
 #include "swf/core/VQRenderDictionary.h"
+#include "live_test_support.h"
 #include "takeaway_window_support.h"
 
 using namespace takeaway_window_test;
@@ -281,6 +282,38 @@ TEST_F(TakeAwayWindow, NotesTypedWithoutMovingAreWritten) {
     ASSERT_TRUE(reopened.LoadRecord(record));
     EXPECT_EQ(NotesText(reopened.GetBasePoint()), VQString(u"typed and closed"));
     EXPECT_EQ(reopened.GetNotesField()->GetText(), VQString(u"typed and closed"));
+}
+
+// Without the mend the first count reply reset a take-away that had no history yet, and
+// the notes typed into its first snapshot went with it, without a question.
+TEST_F(TakeAwayWindow, NotesTypedBeforeTheFirstJoinAreKeptWhenAPresenterAnswers) {
+    Open(3, 0, {u"the author's notes"});
+    const std::vector<VQUniqueID> chain = LineIds(model.GetChain());
+    // Nothing the audience made yet: no notes, or the scene's own.
+    EXPECT_FALSE(model.HoldsAudienceNotes());
+    model.GetNotesField()->SetText(VQString(u"the author's notes"));
+    EXPECT_FALSE(model.HoldsAudienceNotes());
+    model.GetNotesField()->SetText(VQString(u"ask about the costs"));
+    EXPECT_TRUE(model.HoldsAudienceNotes());
+
+    // A presenter's count reply (anybody's, for that matter): the user is asked, and
+    // nothing goes before the answer.
+    VQManualTimerClock clock;
+    LiveTestNet net;
+    LiveTestTransport transport(net, kLiveTestAudienceHost);
+    VQLiveSettings settings;
+    settings.SetAudience();
+    VQLiveSender sender(settings, transport);
+    VQLiveAudience audience(model, sender, clock, 2000);
+    audience.Start();
+    VQLivePacket reply(model.GetPresentationID(), 1000);
+    reply.Set(VQLiveCode::kCount, chain[1], 2000, 2);
+    audience.OnDatagram(reply.GetBytes(), VQLivePacket::kSize, {kLiveTestPresenterHost, 40000});
+    EXPECT_EQ(host.questions, 1);
+    EXPECT_EQ(LineIds(model.GetBasePoint()), std::vector<VQUniqueID>{chain[0]});
+    audience.AnswerHistoryQuestion(true);
+    EXPECT_EQ(LineIds(model.GetBasePoint()), (std::vector<VQUniqueID>{chain[0], chain[1]}));
+    EXPECT_EQ(NotesText(model.GetBasePoint()), VQString(u"ask about the costs"));
 }
 
 TEST_F(TakeAwayWindow, SnapshotsAreAddedOncePerVisitWithTheChainsNotes) {

@@ -70,7 +70,6 @@ VQPresentationPointAction::VQPresentationPointAction(const VQPresentationPointAc
       m_actionId(other.m_actionId),
       m_startTime(other.m_startTime),
       m_data(new VQActionDataList),
-      m_predecessor(other.m_predecessor),
       m_predecessorActionId(other.m_predecessorActionId),
       m_predecessorActorId(other.m_predecessorActorId),
       m_actorId(other.m_actorId),
@@ -221,6 +220,15 @@ void VQPresentationPointAction::ApplyUndo(VQUndoData* entry) {
         return;
     }
     case kChangeInitialAlpha: SetInitialAlpha(entry->GetInt()); return;
+    case kChangePredecessor: {
+        // The ids come back (the redo side records the dropped ones); the scene that
+        // holds the predecessor binds the pointer when it hears the change.
+        const int32_t old[2] = {m_predecessorActionId, m_predecessorActorId};
+        RecordPointChange(old, kChangePredecessor, nullptr, false);
+        SetPredecessorIds(entry->GetIntAt(0), entry->GetIntAt(1));
+        NotifyChange(kChangePredecessor, this);
+        return;
+    }
     default: VQNamedUndoObject::ApplyUndo(entry); return;
     }
 }
@@ -262,6 +270,23 @@ void VQPresentationPointAction::SetPredecessorIds(int32_t actionId, int32_t acto
     m_predecessor = nullptr;
     m_predecessorActionId = actionId;
     m_predecessorActorId = actorId;
+}
+
+void VQPresentationPointAction::DropPredecessor() {
+    if (!m_predecessor && m_predecessorActionId == -1) return;
+    const int32_t old[2] = {m_predecessorActionId, m_predecessorActorId};
+    RecordPointChange(old, kChangePredecessor, nullptr, false);
+    m_predecessor = nullptr;
+    m_predecessorActionId = -1;
+    m_predecessorActorId = -1;
+    NotifyChange(kChangePredecessor, this);
+}
+
+bool VQPresentationPointAction::WaitsFor(const VQPresentationPointAction* other) const {
+    if (!other || other == this) return false;
+    if (m_predecessor) return m_predecessor == other;
+    return m_predecessorActionId != -1 && m_predecessorActionId == other->m_actionId &&
+           m_predecessorActorId == other->m_actorId;
 }
 
 uint32_t VQPresentationPointAction::GetStartTime() const {

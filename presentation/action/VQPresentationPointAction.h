@@ -50,6 +50,9 @@ public:
         kChangePosition = 5201,
         kChangeDuration = 5202,
         kChangeStartTime = 5203,
+        // The predecessor ids dropped when the predecessor left the scene (the old ids
+        // recorded); the pointer is bound again by the scene.
+        kChangePredecessor = 5204,
         kChangeVariable = 5207,
         kChangePlacement = 5208,
         kChangeInitialAlpha = 5209,
@@ -81,8 +84,9 @@ public:
     // sets the ids, the name and the caption when given, prepares the arguments object.
     VQPresentationPointAction(int32_t actorId, int32_t actionId, const VQString& actionName, const char16_t* caption,
                               const VQRenderPlaceObject* placement);
-    // Copies every field, the variables by value and a clone of each action data; the
-    // predecessor pointer is copied as it is.
+    // Copies every field, the variables by value and a clone of each action data. The
+    // copy keeps the predecessor's ids, not the pointer: the list it joins binds it to an
+    // action of its own.
     VQPresentationPointAction(const VQPresentationPointAction& other);
     VQPresentationPointAction& operator=(const VQPresentationPointAction&) = delete;
     ~VQPresentationPointAction() override;
@@ -155,6 +159,14 @@ public:
     int32_t GetPredecessorActorId() const { return m_predecessorActorId; }
     // Remembers the predecessor by ids only (the owner binds the pointer later).
     void SetPredecessorIds(int32_t actionId, int32_t actorId);
+    // The predecessor left the list: the pointer goes and the ids too (recorded, 5204;
+    // the change is sent so that an undo can bind the pointer again).
+    void DropPredecessor();
+    // Forgets the pointer only; the ids stay, to be bound again (while an undo or a redo
+    // takes the predecessor away and brings it back).
+    void UnbindPredecessor() { m_predecessor = nullptr; }
+    // Whether this action names the other as its predecessor, by pointer or by ids.
+    bool WaitsFor(const VQPresentationPointAction* other) const;
     // Moves the placement (SetPosition with the sum; nothing for 0, 0). Sums beyond the
     // 32-bit range stop at its ends.
     void OffsetPosition(int64_t dx, int64_t dy);

@@ -62,6 +62,18 @@ void VQActionTransformData::SetY(double y) { ChangeDouble(m_y, y, kChangeY, kTra
 void VQActionTransformData::SetPivotX(double x) { ChangeDouble(m_pivotX, x, kChangePivotX, kTransformPivotXText); }
 void VQActionTransformData::SetPivotY(double y) { ChangeDouble(m_pivotY, y, kChangePivotY, kTransformPivotYText); }
 
+void VQActionTransformData::ChangeText(VQString& field, const VQString& value, int32_t code) {
+    if (field == value) return;
+    RecordStringChange(field.c_str(), code, nullptr, true);
+    field = value;
+    NotifyChange(code, this);
+}
+
+void VQActionTransformData::SetEase(const VQString& ease) { ChangeText(m_ease, ease, kChangeEase); }
+void VQActionTransformData::SetEquation(const VQString& equation) { ChangeText(m_equation, equation, kChangeEquation); }
+void VQActionTransformData::SetParameterA(double value) { ChangeDouble(m_parameterA, value, kChangeParameterA, 0); }
+void VQActionTransformData::SetParameterB(double value) { ChangeDouble(m_parameterB, value, kChangeParameterB, 0); }
+
 void VQActionTransformData::SetDuration(uint32_t milliseconds) {
     if (m_duration == milliseconds) return;
     RecordIntChangeText(int32_t(m_duration), kChangeDuration, kTransformDurationText);
@@ -111,6 +123,10 @@ void VQActionTransformData::ApplyUndo(VQUndoData* entry) {
     case kChangePivotX: SetPivotX(entry->GetDouble()); return;
     case kChangePivotY: SetPivotY(entry->GetDouble()); return;
     case kChangeDuration: SetDuration(uint32_t(entry->GetInt())); return;
+    case kChangeEase: SetEase(VQString(entry->GetString() ? entry->GetString() : u"")); return;
+    case kChangeEquation: SetEquation(VQString(entry->GetString() ? entry->GetString() : u"")); return;
+    case kChangeParameterA: SetParameterA(entry->GetDouble()); return;
+    case kChangeParameterB: SetParameterB(entry->GetDouble()); return;
     default: VQActionData::ApplyUndo(entry); return;
     }
 }

@@ -25,6 +25,10 @@ public:
         kChangePivotX = 6306,
         kChangePivotY = 6307,
         kChangeDuration = 6308,
+        kChangeEase = 6309,
+        kChangeEquation = 6310,
+        kChangeParameterA = 6311,
+        kChangeParameterB = 6312,
     };
 
     VQActionTransformData() = default;
@@ -54,11 +58,11 @@ public:
     void SetPivotX(double x);
     void SetPivotY(double y);
     void SetDuration(uint32_t milliseconds);
-    // The easing choice has no change code of its own: plain setters.
-    void SetEase(const VQString& ease) { m_ease = ease; }
-    void SetEquation(const VQString& equation) { m_equation = equation; }
-    void SetParameterA(double value) { m_parameterA = value; }
-    void SetParameterB(double value) { m_parameterB = value; }
+    // The easing choice, recorded and sent like the rest.
+    void SetEase(const VQString& ease);
+    void SetEquation(const VQString& equation);
+    void SetParameterA(double value);
+    void SetParameterB(double value);
 
     VQActionData* Clone() const override;
     void ApplyToArguments(VQRenderActionObject& arguments, VQActionPlayer* player,
@@ -72,6 +76,7 @@ public:
 private:
     // Records the old double under the code and its description, stores, notifies.
     void ChangeDouble(double& field, double value, int32_t code, uint32_t textId);
+    void ChangeText(VQString& field, const VQString& value, int32_t code);
 
     double m_opacity = 1.0;
     VQString m_ease = u"InOut";

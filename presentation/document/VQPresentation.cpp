@@ -1,16 +1,19 @@
 #include "presentation/document/VQPresentation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "foundation/archive/VQArchive.h"
+#include "foundation/text/VQCharType.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "foundation/undo/containers/VQUndoMapDWORDToDWORD.h"
 #include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/layout/VQPresentationLayoutContext.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/section/VQPresentationSection.h"
 #include "presentation/state/VQPresentationState.h"
@@ -63,6 +66,7 @@ void WriteNullId(VQArchive& ar) {
 }  // namespace
 
 VQPresentation::VQPresentation() {
+    m_currentAfterRebuild.SetNull();
     m_layouts = NewHeldObject(new VQPresentationLayoutList(32), this);
     m_sections = NewHeldObject(new VQPresentationSectionList(32), this);
     m_actorDepths = NewHeldObject(new VQUndoMapDWORDToDWORD(10), this);
@@ -123,6 +127,8 @@ void VQPresentation::SetAspect(const VQPresentationAspect& aspect) {
 }
 
 void VQPresentation::SetPreviewScale(double scale) {
+    if (!std::isfinite(scale)) return;
+    scale = std::clamp(scale, kMinPreviewScale, kMaxPreviewScale);
     if (std::fabs(scale - m_previewScale) < 0.0001) return;
     m_previewScale = scale;
     UpdatePreviewSize();
@@ -183,22 +189,99 @@ VQString VQPresentation::FormatActName(int32_t number) const {
     return out;
 }
 
-VQString VQPresentation::UniqueSectionName(const VQString& wanted) const {
-    VQString name = wanted;
-    for (;;) {
-        bool taken = false;
-        for (VQUndoObject* element : *m_sections)
-            if (static_cast<VQPresentationSection*>(element)->GetName().CompareNoCase(name.c_str()) == 0) {
-                taken = true;
-                break;
-            }
-        if (!taken) return name;
-        name += u" - Copy";
+namespace {
+
+// Whether text[at, at + part length) is the part, compared without regard to case.
+bool ActNamePartAt(const VQString& text, int at, const VQString& part) {
+    if (at < 0 || at + part.GetLength() > text.GetLength()) return false;
+    const char16_t* a = text.c_str() + at;
+    const char16_t* b = part.c_str();
+    for (int i = 0; i < part.GetLength(); ++i)
+        if (VQToLowerAscii(a[i]) != VQToLowerAscii(b[i])) return false;
+    return true;
+}
+
+// The free numbers of the acts' names: each act is looked at once, for the number its
+// name carries (which numbers in 0 .. limit are used), so that a new name costs one walk
+// over the acts, however many names are taken. Answers the smallest free number.
+template <typename NumberOf>
+int64_t FirstFreeActNumber(const VQPresentationSectionList& acts, int64_t from, NumberOf numberOf) {
+    // Of the count + 1 numbers from "from" on, at least one is free.
+    std::vector<bool> used(size_t(acts.GetCount()) + 1, false);
+    const int64_t last = from + int64_t(acts.GetCount());
+    for (VQUndoObject* element : acts) {
+        const int64_t number = numberOf(static_cast<VQPresentationSection*>(element)->GetName(), last);
+        if (number >= from && number <= last) used[size_t(number - from)] = true;
     }
+    size_t free = 0;
+    while (used[free]) ++free;
+    return from + int64_t(free);
+}
+
+// The number in prefix + decimal number + suffix (without leading zeros, up to limit), or
+// -1 when the name is not of that form.
+int64_t ActNameNumber(const VQString& name, const VQString& prefix, const VQString& suffix, int64_t limit) {
+    const int digitsEnd = name.GetLength() - suffix.GetLength();
+    if (digitsEnd <= prefix.GetLength() || !ActNamePartAt(name, 0, prefix) || !ActNamePartAt(name, digitsEnd, suffix))
+        return -1;
+    const char16_t* digits = name.c_str();
+    if (digits[prefix.GetLength()] == u'0') return -1;
+    int64_t number = 0;
+    for (int i = prefix.GetLength(); i < digitsEnd; ++i) {
+        if (digits[i] < u'0' || digits[i] > u'9') return -1;
+        number = number * 10 + (digits[i] - u'0');
+        if (number > limit) return -1;
+    }
+    return number;
+}
+
+}  // namespace
+
+VQString VQPresentation::UniqueSectionName(const VQString& wanted) const {
+    // The name with the fewest " - Copy" that no act has (names compared without regard
+    // to case): an act's name counts the copies it adds to the wanted name.
+    const VQString kCopy(u" - Copy");
+    const int64_t copies = FirstFreeActNumber(*m_sections, 0, [&](const VQString& name, int64_t limit) -> int64_t {
+        const int rest = name.GetLength() - wanted.GetLength();
+        if (rest < 0 || rest % kCopy.GetLength() != 0 || !ActNamePartAt(name, 0, wanted)) return -1;
+        const int64_t count = rest / kCopy.GetLength();
+        if (count > limit) return -1;
+        for (int64_t i = 0; i < count; ++i)
+            if (!ActNamePartAt(name, wanted.GetLength() + int(i) * kCopy.GetLength(), kCopy)) return -1;
+        return count;
+    });
+    VQString name = wanted;
+    for (int64_t i = 0; i < copies; ++i) name += kCopy.c_str();
+    return name;
+}
+
+VQString VQPresentation::NewSectionName() const {
+    // The acts are numbered: by the format when it takes a number, else after the
+    // format's text ("Default Act", "Default Act 2", ...). The first number tried is the
+    // count of acts plus one; a number another act's name has is passed over.
+    const VQString one = FormatActName(1);
+    const VQString two = FormatActName(2);
+    const bool formatNumbers = !(one == two);
+    VQString prefix, suffix;
+    if (formatNumbers) {
+        int at = 0;
+        while (one.c_str()[at] == two.c_str()[at]) ++at;
+        prefix = one.Left(at);
+        suffix = one.Mid(at + 1);
+    } else {
+        prefix = one + VQString(u" ");
+    }
+    const int64_t first = int64_t(m_sections->GetCount()) + 1;
+    const int64_t number = FirstFreeActNumber(*m_sections, first, [&](const VQString& name, int64_t limit) {
+        return ActNameNumber(name, prefix, suffix, limit);
+    });
+    const int32_t n = int32_t(std::min<int64_t>(number, INT32_MAX));
+    if (formatNumbers) return FormatActName(n);
+    return n == 1 ? one : prefix + VQString::Formatted(u"%d", n);
 }
 
 VQPresentationSection* VQPresentation::AddNewSection() {
-    VQString name = UniqueSectionName(FormatActName(m_sections->GetCount() + 1));
+    VQString name = NewSectionName();
     auto* act = new VQPresentationSection(this, name.c_str());
     act->SetRefCounted();
     act->AddRef();
@@ -325,12 +408,22 @@ void VQPresentation::RebuildPlaybackChain(const VQUniqueID* currentId) {
     wanted.SetNull();
     if (currentId) wanted = *currentId;
     else if (m_currentPoint) wanted = m_currentPoint->GetId();
+    NotifyChange(kChangeChainRebuilding, nullptr);
     ClearChain();
     if (m_rootLayout) m_headPoint = m_rootLayout->BuildPlaybackChain(nullptr);
-    if (!m_headPoint) return;
-    m_headPoint->ComputeStates(true, false);
-    VQPresentationPlaybackPoint* current = wanted.IsNull() ? nullptr : m_headPoint->FindById(wanted);
-    m_currentPoint = current ? current : m_headPoint;
+    if (m_headPoint) {
+        m_headPoint->ComputeStates(true, false);
+        VQPresentationPlaybackPoint* current = wanted.IsNull() ? nullptr : m_headPoint->FindById(wanted);
+        m_currentPoint = current ? current : m_headPoint;
+    }
+    NotifyChange(kChangeChainRebuilt, nullptr);
+}
+
+void VQPresentation::MarkChainStale() {
+    if (m_chainStale) return;
+    m_chainStale = true;
+    // Once, after the replay's own entries: the structure is whole again by then.
+    if (!VQUndoManager::Get().QueueDeferredCall(this, kUndoStepRebuild, 0)) OnUndoStep(kUndoStepRebuild, 0);
 }
 
 void VQPresentation::SetCurrentPlaybackPoint(VQPresentationPlaybackPoint* point) {
@@ -564,6 +657,20 @@ VQPresentationPointAction* VQPresentation::FindActorTransform(int32_t actorId,
     return nullptr;
 }
 
+VQActionData* VQPresentation::FindActionDataInCurrentLayout(int32_t actorId, const char16_t* dataName,
+                                                            VQPresentationPointAction** outAction,
+                                                            const char16_t* actionName,
+                                                            VQPresentationLayout** outLayout) const {
+    if (outAction) *outAction = nullptr;
+    if (outLayout) *outLayout = nullptr;
+    VQPresentationLayout* layout = GetCurrentLayout();
+    if (!layout || !dataName) return nullptr;
+    VQPresentationPointAction* action = nullptr;
+    layout->FindActorAction(actorId, actionName, &action, outLayout, dataName);
+    if (outAction) *outAction = action;
+    return action ? action->FindActionData(dataName) : nullptr;
+}
+
 void VQPresentation::WriteActorState(VQArchive& ar, int32_t actorId) {
     if (!m_currentPoint) return;
     VQPresentationPlaybackPoint* start = m_currentPoint;
@@ -651,9 +758,20 @@ void VQPresentation::ReadDocument(VQArchive& ar) {
     m_rootLayout = rootId.IsNull() ? nullptr : FindLayoutById(rootId);
     m_stageScroll.x = ar.ReadS32();
     m_stageScroll.y = ar.ReadS32();
-    m_previewScale = ar.ReadDouble();
+    // The scale is kept within the act map's range; a value that is no number, or a
+    // preview size no scale of that range gives, is damage.
+    const double scale = ar.ReadDouble();
+    if (!std::isfinite(scale))
+        VQThrowArchiveException(VQArchiveException::badFormat, VQString(u"a preview scale that is no number"));
+    m_previewScale = std::clamp(scale, kMinPreviewScale, kMaxPreviewScale);
     m_previewSize.x = ar.ReadS32();
     m_previewSize.y = ar.ReadS32();
+    if (m_previewSize.x < 0 || m_previewSize.y < 0 || m_previewSize.x > kMaxPreviewSide ||
+        m_previewSize.y > kMaxPreviewSide) {
+        VQString detail;
+        detail.Format(u"a preview size of %d x %d pixels", m_previewSize.x, m_previewSize.y);
+        VQThrowArchiveException(VQArchiveException::badFormat, detail);
+    }
     for (VQUndoObject* element : *m_layouts) static_cast<VQPresentationLayout*>(element)->ResolveReferences(this);
     UpdateActStripSize();
     m_nextDepth = ar.ReadU32();
@@ -804,7 +922,7 @@ void VQPresentation::ApplyUndo(VQUndoData* entry) {
             return;
         case kChangeRootLayout:
             SetRootLayout(static_cast<VQPresentationLayout*>(entry->GetObjectValue()));
-            RebuildPlaybackChain();
+            MarkChainStale();
             return;
         case kChangeActorFlags: {
             if (entry->GetCount() != 8) return;
@@ -819,7 +937,20 @@ void VQPresentation::ApplyUndo(VQUndoData* entry) {
             VQUniqueID id;
             id.SetBytes(entry->GetBytes(), VQUniqueID::kSize);
             VQPresentationPlaybackPoint* found = (m_headPoint && !id.IsNull()) ? m_headPoint->FindById(id) : nullptr;
-            if (found || id.IsNull()) SetCurrentPlaybackPoint(found);
+            if (found || id.IsNull()) {
+                SetCurrentPlaybackPoint(found);
+            } else {
+                // A point of a scene or act the replay brings back: made current once the
+                // chain holds it again. The other side of the history gets the point left.
+                uint8_t old[VQUniqueID::kSize];
+                PlaybackIdBytes(m_currentPoint, old);
+                RecordBytesChange(old, VQUniqueID::kSize, kChangeCurrentPoint, nullptr, true);
+                m_currentAfterRebuild = id;
+                MarkChainStale();
+            }
+            if (m_stageRenderer)
+                VQUndoManager::Get().QueueDeferredCall(this, kChangeCurrentPoint,
+                                                       reinterpret_cast<intptr_t>(m_stageRenderer));
             return;
         }
         default:
@@ -835,18 +966,72 @@ void VQPresentation::FreeUndoData(VQUndoData* entry) {
     VQNamedUndoObject::FreeUndoData(entry);
 }
 
-void VQPresentation::OnChange(VQChangeObject* sender, int code, void* /*parameter*/) {
+void VQPresentation::OnUndoStep(intptr_t code, intptr_t renderer) {
+    if (m_chainStale && (code == kUndoStepRebuild || code == kChangeCurrentPoint)) {
+        m_chainStale = false;
+        VQUniqueID wanted = m_currentAfterRebuild;
+        m_currentAfterRebuild.SetNull();
+        RebuildPlaybackChain(wanted.IsNull() ? nullptr : &wanted);
+    }
+    if (code != kChangeCurrentPoint || !renderer) return;
+    auto* stage = reinterpret_cast<VQPresentationRenderer*>(renderer);
+    // Only the renderer still showing this presentation: one that let it go is not drawn.
+    if (stage != m_stageRenderer) return;
+    RenderPreviews(stage, false, true);
+    RefreshStage(stage, true, false);
+}
+
+namespace {
+
+// Changes of the acts and layouts after which a replay leaves the chain to be rebuilt.
+bool ChangesTheChain(int code) {
+    switch (code) {
+        case VQPresentationSection::kChangePointAdded:
+        case VQPresentationSection::kChangePointRemoved:
+        case VQPresentationLayout::kChangeSection:
+        case VQPresentationLayout::kChangeChild:
+        case VQPresentationLayout::kChangeParent:
+        case VQPresentationLayout::kChangeLayoutAdded:
+        case VQPresentationLayout::kChangeLayoutRemoved:
+        case VQPresentationLayout::kChangeContextMap:
+        case VQPresentationLayout::kChangeLayoutMoved:
+        case VQPresentationLayout::kChangeContextMade:
+        case VQPresentationLayout::kChangeContextDropped:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void VQPresentation::OnChange(VQChangeObject* sender, int code, void* parameter) {
     const bool added = code >= VQUndoObjectUndoList::kAddHead && code <= VQUndoObjectUndoList::kInsertBefore;
     const bool removed = code >= VQUndoObjectUndoList::kRemoveAt && code <= VQUndoObjectUndoList::kRemoveTail;
+    const bool replaying = IsUndoOrRedoInProgress();
     if (sender == m_sections) {
+        // An act that comes back (an undo of its removal) is listened to again.
+        auto* act = VQDynamicCast<VQPresentationSection>(static_cast<VQUndoObject*>(parameter));
+        if (act && added) {
+            act->AddListener(this);
+            act->SetPresentation(this);
+        } else if (act && removed && !m_sections->Find(act)) {
+            act->RemoveListener(this);
+        }
         if (added) NotifyChange(kChangeSectionAdded, nullptr);
         else if (removed) NotifyChange(kChangeSectionRemoved, nullptr);
     } else if (sender == m_layouts) {
+        // A layout that comes back tells this presentation of its changes again.
+        auto* layout = VQDynamicCast<VQPresentationLayout>(static_cast<VQUndoObject*>(parameter));
+        if (layout && (added || code == VQUndoObjectUndoList::kSetAt)) layout->SetPresentation(this);
         if (added) NotifyChange(kChangeLayoutAdded, nullptr);
         else if (removed) NotifyChange(kChangeLayoutRemoved, nullptr);
-    } else if (sender == m_actorDepths && IsUndoOrRedoInProgress() && m_rootLayout) {
+        if (replaying && (added || removed || code == VQUndoObjectUndoList::kSetAt)) MarkChainStale();
+    } else if (sender == m_actorDepths) {
         // The actions keep their actor's depth in their placement, which no entry
         // records: they take it from the restored map again.
-        m_rootLayout->ApplyActorDepths(*m_actorDepths);
+        if (replaying && m_rootLayout) m_rootLayout->ApplyActorDepths(*m_actorDepths);
+    } else if (replaying && ChangesTheChain(code)) {
+        MarkChainStale();
     }
 }

@@ -21,6 +21,7 @@
 #include "presentation/section/VQPresentationAspect.h"
 #include "script/value/VQRenderActionObject.h"
 
+class VQActionData;
 class VQLiveSender;
 class VQPresentationLayout;
 class VQPresentationLayoutList;
@@ -97,6 +98,12 @@ public:
     // Actor flag values.
     static constexpr uint32_t kActorExcluded = 0x1;
 
+    // The preview scale's range (the act map's zoom), and the largest preview side it
+    // gives (the base size is at most 256 pixels a side).
+    static constexpr double kMinPreviewScale = 0.05;
+    static constexpr double kMaxPreviewScale = 1.0;
+    static constexpr int32_t kMaxPreviewSide = 256;
+
     VQPresentation();
     VQPresentation(const VQPresentation&) = delete;
     VQPresentation& operator=(const VQPresentation&) = delete;
@@ -119,8 +126,9 @@ public:
     const VQString& GetActNameFormat() const { return m_actNameFormat; }
     void SetActNameFormat(const VQString& format) { m_actNameFormat = format; }
     double GetPreviewScale() const { return m_previewScale; }
-    // Ignored within 0.0001 of the old scale; else recomputes the preview size and lets
-    // every layout rebuild its strip.
+    // Kept within kMinPreviewScale .. kMaxPreviewScale (a value that is no number is
+    // ignored); ignored within 0.0001 of the old scale; else recomputes the preview size
+    // and lets every layout rebuild its strip.
     void SetPreviewScale(double scale);
     VQPoint GetStageScroll() const { return m_stageScroll; }
     void SetStageScroll(const VQPoint& scroll) { m_stageScroll = scroll; }
@@ -205,6 +213,14 @@ public:
     VQPresentationPointAction* FindActorFirstAction(int32_t actorId, bool currentOnly) const;
     VQPresentationPointAction* FindActorAction(int32_t actorId, const char16_t* actionName, bool currentOnly) const;
     VQPresentationPointAction* FindActorTransform(int32_t actorId, VQPresentationPlaybackPoint** outPoint) const;
+    // The data of that name of the actor's first action in the current point's layout
+    // (the layout's own point, then its act's scenes in order), of the named action when
+    // one is given; the action and the layout that hold it go to the out values. Null
+    // without a current point.
+    VQActionData* FindActionDataInCurrentLayout(int32_t actorId, const char16_t* dataName,
+                                                VQPresentationPointAction** outAction = nullptr,
+                                                const char16_t* actionName = nullptr,
+                                                VQPresentationLayout** outLayout = nullptr) const;
     void WriteActorState(VQArchive& archive, int32_t actorId);
 
     // ---- definitions ----
@@ -330,9 +346,18 @@ public:
     // The strip of the current point's act, unless the changed point is past the act's
     // third scene. Nothing without a current point.
     void RenderLayoutPreview(VQPresentationRenderer* renderer, bool applyAfterwards, VQPresentationPoint* changed);
-    // Renders the missing previews and the strips, rebuilds the stage, and answers the
+    // Renders the missing previews of the scenes that hold the actor and the missing strips
+    // of the acts that add it (all of them for -1), rebuilds the stage, and answers the
     // actor's display object (null without a chain or actor).
     VQPlayerDisplayObject* RenderAndFindActor(VQPresentationRenderer* renderer, int32_t actorId);
+    // The missing placement previews of the points from a point on (its line, then the
+    // branches) whose stage holds the actor (every point for -1); the number rendered. A
+    // line started here begins from a clean stage with the points before it replayed.
+    int RenderPreviewsForActor(VQPresentationRenderer* renderer, VQPresentationPlaybackPoint* from, int32_t actorId,
+                               bool startLine);
+    // The strips of the acts placed in the chain that have none and add the actor (every
+    // such act for 0 and -1); the number rendered.
+    int RenderSectionPreviewsForActor(VQPresentationRenderer* renderer, int32_t actorId);
     void RebuildAllPreviews(VQPresentationRenderer* renderer, bool recomputeSizes);
     // The show's first point on the stage (the head when stayAtHead, else the point after
     // it rebuilt); answers the rectangle drawn.
@@ -359,24 +384,36 @@ public:
     void FreePointPreviews();
 
     // ---- undo and listening ----
+    // The renderer that shows this presentation's stage outside a show (not owned; a
+    // presentation renderer sets itself when it takes the presentation, and clears itself
+    // when it lets it go). After an undo or a redo that moved the current point, the
+    // previews and the stage are rendered again on it.
+    void SetStageRenderer(VQPresentationRenderer* renderer) { m_stageRenderer = renderer; }
+    VQPresentationRenderer* GetStageRenderer() const { return m_stageRenderer; }
     void ApplyUndo(VQUndoData* entry) override;
     void FreeUndoData(VQUndoData* entry) override;
+    // After an undo or a redo: kUndoStepRebuild rebuilds the playback chain that the
+    // replay changed the structure of; kChangeCurrentPoint with a renderer renders the
+    // previews, re-applies the current point and redraws the stage.
+    void OnUndoStep(intptr_t code, intptr_t renderer) override;
     void OnChange(VQChangeObject* sender, int code, void* parameter) override;
+    static constexpr intptr_t kUndoStepRebuild = kChangeChainRebuilding;
 
 private:
     // The previews of the chain from a point (new lines start from a clean stage with the
     // points before them replayed): into the placements that lack one, or into every
     // point's own picture. Answers the number rendered.
+    // Only the points whose stage holds the actor are drawn, unless it is -1.
     int RenderChainPreviews(VQPresentationRenderer* renderer, VQPresentationPlaybackPoint* from, bool startLine,
-                            bool sameLayoutOnly, bool intoChain);
-    // The strips of the acts whose point 0 is in the chain and that have none.
-    int RenderMissingStrips(VQPresentationRenderer* renderer);
+                            bool sameLayoutOnly, bool intoChain, int32_t actorId = -1);
     // The preview renderings' common frame around the rendering proper.
     struct PreviewFrame;
     void BeginPreviewFrame(VQPresentationRenderer* renderer, PreviewFrame& frame, bool hideMarks, uint32_t runFlags);
     void EndPreviewFrame(VQPresentationRenderer* renderer, PreviewFrame& frame, bool applyAfterwards);
 
     void ClearChain();
+    // An undo or a redo changed the structure: the chain is rebuilt once the replay ends.
+    void MarkChainStale();
     void ReadDocument(VQArchive& archive);
     void ReadPlayback(VQArchive& archive);
     // Moves everything stored and derived from the loaded presentation into this one.
@@ -386,7 +423,10 @@ private:
     VQPresentationPlaybackPoint* FindPlaybackPoint(const VQPresentationLayout* layout,
                                                    const VQPresentationPoint* point) const;
     void SendActorFlagChanges(int32_t actorId, uint32_t mask);
+    // The wanted name with " - Copy" added while an act has it (a pasted act).
     VQString UniqueSectionName(const VQString& wanted) const;
+    // A free numbered name for a new act.
+    VQString NewSectionName() const;
     VQString FormatActName(int32_t number) const;
     // A point's in-progress bit clears: the done time, the datagram, the saved mute state.
     void FinishPoint(VQPresentationRenderer* renderer);
@@ -420,5 +460,10 @@ private:
     uint32_t m_nextDepth = 1;
     uint32_t m_nextID = 1;
     VQLiveSender* m_liveSender = nullptr;  // not owned
+    VQPresentationRenderer* m_stageRenderer = nullptr;  // not owned
+    // Set while a replay changed the structure and the chain awaits its rebuild; the
+    // point to make current then (an undone current point the old chain did not hold).
+    bool m_chainStale = false;
+    VQUniqueID m_currentAfterRebuild;
     std::unique_ptr<VQActionTextHandleTable> m_textHandles = std::make_unique<VQActionTextHandleTable>();
 };

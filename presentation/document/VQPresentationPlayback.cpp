@@ -210,17 +210,19 @@ void VQPresentation::Update(VQPresentationRenderer* renderer, int64_t time) {
         // The list is held for the visit: a theme's call may not take it away.
         VQPresentationPointActionList* list = m_currentPoint ? m_currentPoint->GetActions() : nullptr;
         if (list) list->AddRef();
+        const uint32_t done = VQPresentationPointAction::kStateStarted | VQPresentationPointAction::kStateFinished;
         for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
             VQPresentationPointAction* action = *it;
-            ++counter;
             if (action->GetStateFlags() & VQPresentationPointAction::kStateStarted) continue;
             if (elapsed < int64_t(action->GetStartTime())) continue;
             RunAction(renderer, action, false);
-            const uint32_t done = VQPresentationPointAction::kStateStarted | VQPresentationPointAction::kStateFinished;
-            if ((action->GetStateFlags() & done) == done) --counter;
             // A report inside the run may already have ended the point.
             if (!(m_runFlags & kRunPointInProgress)) break;
         }
+        // The point is done when every action is, however it got there: reported by the
+        // theme, or finished by the engine itself in this pass or an earlier one.
+        for (VQPresentationPointAction* action : actions)
+            if ((action->GetStateFlags() & done) != done) ++counter;
         if (list) list->Release();
         if (counter == 0 && (m_runFlags & kRunPointInProgress)) FinishPoint(renderer);
         return;

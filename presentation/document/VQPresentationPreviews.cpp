@@ -101,7 +101,7 @@ void VQPresentation::EndPreviewFrame(VQPresentationRenderer* renderer, PreviewFr
 }
 
 int VQPresentation::RenderChainPreviews(VQPresentationRenderer* renderer, VQPresentationPlaybackPoint* from,
-                                        bool startLine, bool sameLayoutOnly, bool intoChain) {
+                                        bool startLine, bool sameLayoutOnly, bool intoChain, int32_t actorId) {
     if (!renderer || !from) return 0;
     int count = 0;
     // The points to replay before the next picture, oldest first.
@@ -141,7 +141,8 @@ int VQPresentation::RenderChainPreviews(VQPresentationRenderer* renderer, VQPres
             }
             pending.push_back(p);
             VQPresentationLayout* layout = p->GetLayout();
-            const bool wanted = intoChain || (layout && p->GetPoint() && !layout->HasPointPreview(p->GetPoint()));
+            const bool wanted = intoChain || (layout && p->GetPoint() && !layout->HasPointPreview(p->GetPoint()) &&
+                                              (actorId == -1 || p->GetState().HoldsActor(actorId)));
             if (!wanted) continue;
             for (VQPresentationPlaybackPoint* q : pending)
                 if (q->GetPoint()) ReplayPoint(renderer, q, nullptr, intoChain ? nullptr : &p->GetState());
@@ -161,14 +162,19 @@ int VQPresentation::RenderChainPreviews(VQPresentationRenderer* renderer, VQPres
     return count;
 }
 
-int VQPresentation::RenderMissingStrips(VQPresentationRenderer* renderer) {
+int VQPresentation::RenderPreviewsForActor(VQPresentationRenderer* renderer, VQPresentationPlaybackPoint* from,
+                                           int32_t actorId, bool startLine) {
+    return RenderChainPreviews(renderer, from, startLine, false, false, actorId);
+}
+
+int VQPresentation::RenderSectionPreviewsForActor(VQPresentationRenderer* renderer, int32_t actorId) {
     if (!renderer || !m_headPoint) return 0;
     std::vector<VQPresentationSection*> acts;
-    m_headPoint->ForEach([&acts](VQPresentationPlaybackPoint* p) {
+    m_headPoint->ForEach([&acts, actorId](VQPresentationPlaybackPoint* p) {
         VQPresentationLayout* layout = p->GetLayout();
         if (!layout || p->GetPoint() != static_cast<VQPresentationPoint*>(layout)) return;
         VQPresentationSection* act = layout->GetSection();
-        if (act && !act->GetStripImage().IsValid()) acts.push_back(act);
+        if (act && !act->GetStripImage().IsValid() && act->AddsActor(actorId)) acts.push_back(act);
     });
     int count = 0;
     PreviewsStripScenes scenes(*this, *renderer);
@@ -216,7 +222,7 @@ int VQPresentation::RenderPreviews(VQPresentationRenderer* renderer, bool curren
         count = RenderChainPreviews(renderer, m_headPoint, false, false, false);
     }
     if (!currentActOnly) {
-        RenderMissingStrips(renderer);
+        RenderSectionPreviewsForActor(renderer, -1);
     } else if (missing != 0 && actStart && actStart->GetLayout() && actStart->GetLayout()->GetSection()) {
         PreviewsStripScenes scenes(*this, *renderer);
         renderer->ResetStage();
@@ -251,10 +257,10 @@ VQPlayerDisplayObject* VQPresentation::RenderAndFindActor(VQPresentationRenderer
     if (!renderer || !m_headPoint) return nullptr;
     PreviewFrame frame;
     BeginPreviewFrame(renderer, frame, true, kRunRenderingPreviews | kRunTimeFrozen);
-    // The previews of the points holding the actor were cleared when it changed: the
-    // missing ones are rendered, and the strips that lack one.
-    if (m_headPoint->CountMissingPreviews(false) != 0) RenderChainPreviews(renderer, m_headPoint, true, false, false);
-    RenderMissingStrips(renderer);
+    // The previews of the points holding the actor were cleared when it changed: theirs
+    // are rendered, and the strips of the acts that add it, not every missing picture.
+    if (m_headPoint->CountMissingPreviews(false) != 0) RenderPreviewsForActor(renderer, m_headPoint, actorId, true);
+    RenderSectionPreviewsForActor(renderer, actorId);
     EndPreviewFrame(renderer, frame, true);
     return actorId == -1 ? nullptr : renderer->FindActorClip(actorId);
 }

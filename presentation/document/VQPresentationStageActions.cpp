@@ -76,6 +76,12 @@ void VQPresentation::RunAction(VQPresentationRenderer* renderer, VQPresentationP
         }
     }
     if (action->GetStateFlags() & kStageStarted) return;
+    if (IsActorExcluded(action->GetActorId())) {
+        // Nothing is called, so nothing will ever report it: it is finished at once and
+        // never keeps its point in progress.
+        StageMark(action, kStageStarted | kStageFinished);
+        return;
+    }
     const VQString& name = action->GetActionName();
     if (name == VQString(VQThemeNames::kAddActor)) RunAddActor(renderer, action, preview);
     else if (name == VQString(VQThemeNames::kAddSound)) RunAddSound(renderer, action, preview);

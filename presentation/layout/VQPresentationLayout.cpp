@@ -1,6 +1,7 @@
 #include "presentation/layout/VQPresentationLayout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "foundation/archive/VQArchive.h"
@@ -684,8 +685,9 @@ void VQPresentationLayout::RebuildStrip(bool onlyWhenMissing) {
     for (VQPresentationLayout* layout = this; layout; layout = layout->m_childLayout) {
         if (!layout->m_stripImage.IsValid() || !onlyWhenMissing) {
             int n = layout->GetPointCount();
-            int32_t c = int32_t(m_presentation->GetPreviewScale() / 0.3 * 2.0);
-            c = std::clamp(c, 1, 4);
+            // Clamped before it becomes an integer: any scale gives a border of 1 to 4.
+            const double border = m_presentation->GetPreviewScale() / 0.3 * 2.0;
+            const int32_t c = std::isfinite(border) ? int32_t(std::clamp(border, 1.0, 4.0)) : 1;
             layout->m_stripImage.Free();
             int64_t stripWidth = int64_t(n) * w + int64_t(n + 1) * c;
             if (stripWidth <= VQMemoryDIB::kMaxDimension &&
@@ -709,40 +711,71 @@ void VQPresentationLayout::RebuildStrip(bool onlyWhenMissing) {
     }
 }
 
+namespace {
+
+// A diagram coordinate moved on, kept within the 32-bit range however long the line.
+int32_t ArrangeOffset(int32_t value, int64_t by) {
+    return int32_t(std::clamp<int64_t>(int64_t(value) + by, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 void VQPresentationLayout::ArrangeTree(VQPoint& position, VQPoint& minCorner, VQPoint& maxCorner) {
-    if (!m_placedSection) return;
+    // The main line is walked in a loop, however many acts follow each other: first each
+    // layout's strip is placed right of the one before, all at the line's height; then,
+    // from the last layout back to the first, each takes in its child's tree and hangs
+    // its branches below everything placed so far.
+    std::vector<VQPresentationLayout*> line;
+    VQPoint at = position;
+    for (VQPresentationLayout* layout = this; layout && layout->m_placedSection; layout = layout->m_childLayout) {
+        layout->PlaceStrip(at, minCorner, maxCorner);
+        line.push_back(layout);
+        const int32_t placedHeight = layout->m_placedRect.bottom - layout->m_placedRect.top;
+        at = VQPoint(ArrangeOffset(layout->m_placedRect.right, placedHeight / 2), position.y);
+    }
+    int32_t y = position.y;
+    for (auto it = line.rbegin(); it != line.rend(); ++it) {
+        VQPresentationLayout* layout = *it;
+        if (VQPresentationLayout* child = layout->m_childLayout) {
+            layout->m_treeRect.UnionWith(child->m_treeRect);
+            child->m_parentLayout = layout;
+        }
+        layout->ArrangeBranches(layout->m_placedRect.left, y, minCorner, maxCorner);
+        layout->m_treeRect.left -= (layout->m_placedRect.bottom - layout->m_placedRect.top) / 2;
+    }
+    position.y = y;
+}
+
+void VQPresentationLayout::PlaceStrip(const VQPoint& position, VQPoint& minCorner, VQPoint& maxCorner) {
     m_stripRect = VQRect(0, 0, m_stripImage.GetWidth(), m_stripImage.GetHeight());
-    m_placedRect = VQRect(position.x, position.y, position.x + m_stripRect.right, position.y + m_stripRect.bottom);
+    m_placedRect = VQRect(position.x, position.y, ArrangeOffset(position.x, m_stripRect.right),
+                          ArrangeOffset(position.y, m_stripRect.bottom));
     m_treeRect = m_placedRect;
-    int32_t placedHeight = m_placedRect.bottom - m_placedRect.top;
-    int32_t step = placedHeight * 120 / 100;
     minCorner.x = std::min(minCorner.x, m_placedRect.left);
     minCorner.y = std::min(minCorner.y, m_placedRect.top);
     maxCorner.x = std::max(maxCorner.x, m_placedRect.right);
     maxCorner.y = std::max(maxCorner.y, m_placedRect.bottom);
-    if (m_childLayout) {
-        VQPoint childPosition(m_placedRect.right + placedHeight / 2, position.y);
-        m_childLayout->ArrangeTree(childPosition, minCorner, maxCorner);
-        position.y = childPosition.y;
-        m_treeRect.UnionWith(m_childLayout->m_treeRect);
-        m_childLayout->m_parentLayout = this;
-    }
+}
+
+void VQPresentationLayout::ArrangeBranches(int32_t x, int32_t& y, VQPoint& minCorner, VQPoint& maxCorner) {
+    const int32_t step = int32_t(int64_t(m_placedRect.bottom - m_placedRect.top) * 120 / 100);
+    // The right-most point's branches hang directly below the line, each point further
+    // left below everything placed before it.
     for (int i = GetPointCount() - 1; i >= 0; --i) {
         VQPresentationPoint* point = GetPointByIndex(i);
         VQPresentationLayoutContext* context = FindContext(point);
         if (!context) continue;
         const VQRect& scene = point->GetSceneRect();
-        VQPoint at(position.x + (scene.left + scene.right) / 2, position.y);
+        VQPoint at(ArrangeOffset(x, (int64_t(scene.left) + scene.right) / 2), y);
         for (VQUndoObject* nested : *context->GetLayouts()) {
             auto* layout = static_cast<VQPresentationLayout*>(nested);
-            at.y += step;
+            at.y = ArrangeOffset(at.y, step);
             layout->ArrangeTree(at, minCorner, maxCorner);
             layout->m_parentLayout = this;
             m_treeRect.UnionWith(layout->m_treeRect);
-            position.y = at.y;
+            y = at.y;
         }
     }
-    m_treeRect.left -= placedHeight / 2;
 }
 
 template <typename F>
@@ -1010,12 +1043,33 @@ void VQPresentationLayout::OnChange(VQChangeObject* sender, int code, void* para
         return;
     }
     if (sender == m_contexts) {
-        if (replaying && (code == VQUndoMapStringToUndoObject::kAdd || code == VQUndoMapStringToUndoObject::kRemove))
+        if (!replaying) return;
+        // A context an undo or a redo puts back is listened to again, with its branches;
+        // one it takes away is let go.
+        auto* context = VQDynamicCast<VQPresentationLayoutContext>(static_cast<VQUndoObject*>(parameter));
+        if (context && (code == VQUndoMapStringToUndoObject::kAdd || code == VQUndoMapStringToUndoObject::kReplace)) {
+            BindContext(context);
+        } else if (context && code == VQUndoMapStringToUndoObject::kRemove) {
+            bool held = false;
+            for (VQPresentationLayoutContext* other : ContextsOf(m_contexts)) held = held || other == context;
+            if (!held) UnbindContext(context);
+        }
+        if (code == VQUndoMapStringToUndoObject::kAdd || code == VQUndoMapStringToUndoObject::kRemove)
             NotifyChange(kChangeContextMap, nullptr);
         return;
     }
     if (dynamic_cast<VQPresentationLayoutContext*>(sender)) {
-        if (code == 6700 || code == VQPresentationLayoutContext::kChangePreviewCleared) m_stripImage.Free();
-        else if (code == kChangeLayoutAdded || code == kChangeLayoutRemoved) NotifyChange(code, parameter);
+        if (code == 6700 || code == VQPresentationLayoutContext::kChangePreviewCleared) {
+            m_stripImage.Free();
+        } else if (code == kChangeLayoutAdded || code == kChangeLayoutRemoved) {
+            // A branch that an undo or a redo hangs here again is this layout's again.
+            auto* nested = VQDynamicCast<VQPresentationLayout>(static_cast<VQUndoObject*>(parameter));
+            if (replaying && nested && code == kChangeLayoutAdded && nested != this && !HasAncestor(nested)) {
+                nested->AddListener(this);
+                nested->m_parentLayout = this;
+                if (m_presentation) nested->SetPresentation(m_presentation);
+            }
+            NotifyChange(code, parameter);
+        }
     }
 }

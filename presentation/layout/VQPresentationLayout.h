@@ -137,6 +137,9 @@ public:
     void ExportPointPreviews(VQRenderDictionary* dictionary, bool wholeTree);
     // Removes those symbols, with everything they reference, from the dictionary.
     void RemovePointPreviews(VQRenderDictionary* dictionary);
+    // Places this layout, the acts that follow it and all their branches in the structure
+    // diagram from the position (whose y comes back below everything placed) and widens
+    // the corners to take them in.
     void ArrangeTree(VQPoint& position, VQPoint& minCorner, VQPoint& maxCorner);
 
     // The playback points of this layout and everything hung on it; the first one.
@@ -147,6 +150,10 @@ public:
     void OnChange(VQChangeObject* sender, int code, void* parameter) override;
 
 private:
+    // The strip's rectangles at the position in the diagram.
+    void PlaceStrip(const VQPoint& position, VQPoint& minCorner, VQPoint& maxCorner);
+    // The branches of the points hung below y (which moves down past them).
+    void ArrangeBranches(int32_t x, int32_t& y, VQPoint& minCorner, VQPoint& maxCorner);
     friend class VQPresentationLayoutContext;
     void SetParentLayout(VQPresentationLayout* parent) { m_parentLayout = parent; }
     void BindContext(VQPresentationLayoutContext* context);

@@ -18,7 +18,7 @@ uint16_t VQLiveSender::BroadcastPoint(const VQUniqueID& presentation, const VQUn
     if (point.IsNull()) return 0;
     uint16_t code = m_lastCode == 0 ? VQLiveCode::kFirstPoint : VQLiveCode::kPoint;
     m_lastCode = code;
-    VQLivePacket packet(presentation);
+    VQLivePacket packet(presentation, m_processId);
     packet.Set(code, point, 0);
     if (m_pointListener) m_pointListener(packet);
     Broadcast(packet);

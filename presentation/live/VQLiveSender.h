@@ -66,10 +66,14 @@ public:
     void SetPointListener(std::function<void(const VQLivePacket&)> listener) { m_pointListener = std::move(listener); }
 
     const VQLiveSettings& GetSettings() const { return m_settings; }
+    // The process id the point datagrams carry (this process's unless set: a test that
+    // runs a presenter and an audience in one process gives each its own).
+    void SetProcessId(uint32_t processId) { m_processId = processId; }
 
 private:
     const VQLiveSettings& m_settings;
     VQLiveTransport& m_transport;
     uint16_t m_lastCode = 0;
+    uint32_t m_processId = VQLiveProcessId();
     std::function<void(const VQLivePacket&)> m_pointListener;
 };

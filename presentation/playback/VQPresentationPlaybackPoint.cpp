@@ -227,7 +227,7 @@ bool VQPresentationPlaybackPoint::RemoveActorActions(int32_t actorId, bool here,
             auto* action = static_cast<VQPresentationPointAction*>(p->m_actions->GetNext(pos));
             if (action->GetActorId() != actorId) continue;
             action->RemoveListener(p->m_point);
-            p->m_actions->RemoveAt(current);
+            p->m_actions->RemoveActionAt(current);
             removed = true;
         }
     };

@@ -387,7 +387,13 @@ void VQPresentationRenderer::SetPresentation(VQPresentation* presentation) {
     if (presentation) presentation->AddRef();
     VQPresentation* old = m_presentation;
     m_presentation = presentation;
-    if (old) old->Release();
+    // The presentation's stage is drawn here (an undo that moves its current point draws
+    // it again), by the first renderer that takes it, until that renderer lets it go.
+    if (presentation && !presentation->GetStageRenderer()) presentation->SetStageRenderer(this);
+    if (old) {
+        if (old->GetStageRenderer() == this) old->SetStageRenderer(nullptr);
+        old->Release();
+    }
 }
 
 int64_t VQPresentationRenderer::GetHostTime() const {

@@ -131,27 +131,77 @@ int32_t VQPresentationPointActionList::GetEndTime() const {
     return int32_t(end);
 }
 
+namespace {
+
+// The action of the list with the predecessor ids the action names, other than itself.
+VQPresentationPointAction* FindNamedPredecessor(const VQPresentationPointActionList& list,
+                                                const VQPresentationPointAction* action) {
+    const int32_t actionId = action->GetPredecessorActionId();
+    const int32_t actorId = action->GetPredecessorActorId();
+    if (actionId == -1 || actorId == -1) return nullptr;
+    for (VQUndoObject* element : list) {
+        auto* candidate = static_cast<VQPresentationPointAction*>(element);
+        if (candidate != action && candidate->GetActionId() == actionId && candidate->GetActorId() == actorId)
+            return candidate;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool VQPresentationPointActionList::ResolvePredecessors() {
     bool allLinked = true;
     for (VQUndoObject* element : *this) {
         auto* action = static_cast<VQPresentationPointAction*>(element);
-        int32_t actionId = action->GetPredecessorActionId();
-        int32_t actorId = action->GetPredecessorActorId();
-        if (actionId == -1 || actorId == -1) continue;
-        VQPresentationPointAction* found = nullptr;
-        for (VQUndoObject* other : *this) {
-            auto* candidate = static_cast<VQPresentationPointAction*>(other);
-            if (candidate != action && candidate->GetActionId() == actionId &&
-                candidate->GetActorId() == actorId) {
-                found = candidate;
-                break;
-            }
-        }
-        // An unresolved link keeps its ids; a link that would close a cycle is refused
-        // by the action and keeps its ids too.
-        if (found && !action->SetPredecessor(found)) allLinked = false;
+        if (action->GetPredecessorActionId() == -1 || action->GetPredecessorActorId() == -1) continue;
+        VQPresentationPointAction* found = FindNamedPredecessor(*this, action);
+        // An unresolved link keeps its ids but never a pointer into another list; a link
+        // that would close a cycle is refused by the action and keeps its ids too.
+        if (!found) action->UnbindPredecessor();
+        else if (!action->SetPredecessor(found)) allLinked = false;
     }
     return allLinked;
+}
+
+void VQPresentationPointActionList::BindPredecessors(VQPresentationPointAction* action) {
+    if (!action || !Find(action)) return;
+    if (!action->GetPredecessor())
+        if (VQPresentationPointAction* found = FindNamedPredecessor(*this, action)) action->SetPredecessor(found);
+    for (VQUndoObject* element : *this) {
+        auto* waiting = static_cast<VQPresentationPointAction*>(element);
+        if (!waiting->GetPredecessor() && waiting->WaitsFor(action)) waiting->SetPredecessor(action);
+    }
+}
+
+void VQPresentationPointActionList::RemoveActionAt(VQPosition position) {
+    if (!position) return;
+    auto* action = static_cast<VQPresentationPointAction*>(GetAt(position));
+    if (!action) {
+        RemoveAt(position);
+        return;
+    }
+    // Held until the waiting actions have let go of it.
+    action->AddRef();
+    RemoveAt(position);
+    if (!Find(action)) DropReferencesTo(action);
+    action->Release();
+}
+
+void VQPresentationPointActionList::DropReferencesTo(const VQPresentationPointAction* gone) {
+    for (VQUndoObject* element : *this) {
+        auto* action = static_cast<VQPresentationPointAction*>(element);
+        if (!action->WaitsFor(gone)) continue;
+        // Named by ids only, and another action of the list carries them: it stays named.
+        if (!action->GetPredecessor() && FindNamedPredecessor(*this, action)) continue;
+        action->DropPredecessor();
+    }
+}
+
+void VQPresentationPointActionList::UnbindReferencesTo(const VQPresentationPointAction* gone) {
+    for (VQUndoObject* element : *this) {
+        auto* action = static_cast<VQPresentationPointAction*>(element);
+        if (action->GetPredecessor() == gone) action->UnbindPredecessor();
+    }
 }
 
 void VQPresentationPointActionList::ResolveLoadedPredecessors() {

@@ -70,9 +70,20 @@ public:
     // The largest start time plus duration; 0 for an empty list.
     int32_t GetEndTime() const;
     // Every action that names a predecessor (action id and actor id not -1) is linked
-    // to the action of this list with those ids (null when there is none). False when a
-    // link was refused because it would close a cycle.
+    // to the action of this list with those ids; without one it keeps the ids and holds
+    // no pointer. False when a link was refused because it would close a cycle.
     bool ResolvePredecessors();
+    // The same for one action, and for the actions of this list that wait for it by ids.
+    void BindPredecessors(VQPresentationPointAction* action);
+    // Removes the action at the position; the actions of this list that waited for it
+    // lose the reference, pointer and ids (recorded, so an undo gives them back).
+    void RemoveActionAt(VQPosition position);
+    // The actions that wait for an action that left this list lose the reference, ids
+    // included (recorded).
+    void DropReferencesTo(const VQPresentationPointAction* gone);
+    // They lose the pointer only, and keep the ids: an undo or a redo took the action
+    // away and binds them again when it brings it back.
+    void UnbindReferencesTo(const VQPresentationPointAction* gone);
     // The same for a list just read from an archive: a refused link is the archive's error.
     void ResolveLoadedPredecessors();
     // The actor of the first action that uses the definition; 0 when none.

@@ -144,9 +144,11 @@ void VQPresentationPoint::MoveActionHere(VQPresentationPoint* from, VQPresentati
         if (from && from->m_actions) {
             if (VQPosition pos = from->m_actions->Find(action)) {
                 action->RemoveListener(from);
-                from->m_actions->RemoveAt(pos);
+                from->m_actions->RemoveActionAt(pos);
             }
         }
+        // Its predecessor stays behind in the other scene.
+        if (from != this) action->DropPredecessor();
         action->AddListener(this);
         m_actions->AddHead(action);
         action->Release();
@@ -180,7 +182,8 @@ bool VQPresentationPoint::RemoveAction(VQPresentationPointAction* action) {
     bool removed = false;
     if (VQPosition pos = m_actions->Find(action)) {
         action->RemoveListener(this);
-        m_actions->RemoveAt(pos);
+        // The actions that waited for it (those of the same actor among them) no longer do.
+        m_actions->RemoveActionAt(pos);
         NotifyChange(kChangeActionRemoved, action);
         removed = true;
     }
@@ -239,16 +242,26 @@ void VQPresentationPoint::SerializePoint(VQArchive& ar) {
 void VQPresentationPoint::Serialize(VQArchive& ar) { SerializePoint(ar); }
 
 void VQPresentationPoint::OnChange(VQChangeObject* sender, int code, void* parameter) {
-    if (!m_actions || sender != m_actions || code < VQUndoObjectUndoList::kAddHead ||
-        code > VQUndoObjectUndoList::kSetAt)
+    if (!m_actions) return;
+    if (code == VQPresentationPointAction::kChangePredecessor && sender != m_actions) {
+        // An undo gave an action its predecessor's ids back: bound to it when it is here.
+        if (auto* action = VQDynamicCast<VQPresentationPointAction>(sender)) m_actions->BindPredecessors(action);
         return;
+    }
+    if (sender != m_actions || code < VQUndoObjectUndoList::kAddHead || code > VQUndoObjectUndoList::kSetAt) return;
     // The list's parameter is the element: the scene listens to the actions it holds,
-    // also when an undo or a redo puts one back or takes it away.
-    if (auto* action = static_cast<VQUndoObject*>(parameter)) {
-        if (code <= VQUndoObjectUndoList::kInsertBefore || code == VQUndoObjectUndoList::kSetAt)
-            action->AddListener(this);
-        else if (!m_actions->Find(action))
-            action->RemoveListener(this);
+    // also when an undo or a redo puts one back or takes it away. An action taken away
+    // leaves no pointer behind in the actions that wait for it; brought back by an undo
+    // or a redo, it is bound to them again.
+    if (auto* element = static_cast<VQUndoObject*>(parameter)) {
+        auto* action = VQDynamicCast<VQPresentationPointAction>(element);
+        if (code <= VQUndoObjectUndoList::kInsertBefore || code == VQUndoObjectUndoList::kSetAt) {
+            element->AddListener(this);
+            if (action && IsUndoOrRedoInProgress()) m_actions->BindPredecessors(action);
+        } else if (!m_actions->Find(element)) {
+            element->RemoveListener(this);
+            if (action) m_actions->UnbindReferencesTo(action);
+        }
     }
     NotifyChange(kChangeActions, parameter);
 }

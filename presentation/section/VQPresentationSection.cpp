@@ -244,13 +244,15 @@ bool VQPresentationSection::RenderStrip(VQPresentationStripRenderer& renderer, V
     return true;
 }
 
+bool VQPresentationSection::AddsActor(int32_t actorId) const {
+    if (actorId == 0 || actorId == -1) return true;
+    for (VQUndoObject* element : *m_points)
+        if (static_cast<VQPresentationPoint*>(element)->FindActorActionByName(actorId, u"VQAddActor")) return true;
+    return false;
+}
+
 bool VQPresentationSection::UpdateStripForActor(VQPresentationStripRenderer& renderer, int32_t actorId) {
-    bool render = actorId == 0 || actorId == -1;
-    for (VQUndoObject* element : *m_points) {
-        if (render) break;
-        if (static_cast<VQPresentationPoint*>(element)->FindActorActionByName(actorId, u"VQAddActor")) render = true;
-    }
-    return render && RenderStrip(renderer, nullptr);
+    return AddsActor(actorId) && RenderStrip(renderer, nullptr);
 }
 
 void VQPresentationSection::SetName(const char16_t* text) {
@@ -302,10 +304,18 @@ void VQPresentationSection::Serialize(VQArchive& ar) {
 
 void VQPresentationSection::OnChange(VQChangeObject* sender, int code, void* parameter) {
     if (sender == m_points) {
-        if (code >= VQUndoObjectUndoList::kAddHead && code <= VQUndoObjectUndoList::kInsertBefore)
+        auto* scene = VQDynamicCast<VQPresentationPoint>(static_cast<VQUndoObject*>(parameter));
+        if (code >= VQUndoObjectUndoList::kAddHead && code <= VQUndoObjectUndoList::kInsertBefore) {
+            // A scene that comes back (an undo of its removal) is this act's again.
+            if (scene) {
+                scene->SetSection(this);
+                scene->AddListener(this);
+            }
             NotifyChange(kChangePointAdded, parameter);
-        else if (code >= VQUndoObjectUndoList::kRemoveAt && code <= VQUndoObjectUndoList::kRemoveTail)
+        } else if (code >= VQUndoObjectUndoList::kRemoveAt && code <= VQUndoObjectUndoList::kRemoveTail) {
+            if (scene && !m_points->Find(scene)) scene->RemoveListener(this);
             NotifyChange(kChangePointRemoved, parameter);
+        }
         return;
     }
     auto* point = dynamic_cast<VQPresentationPoint*>(sender);

@@ -89,6 +89,8 @@ public:
     bool RenderStrip(VQPresentationStripRenderer& renderer, VQPresentationPoint* changed);
     // Redraws the strip when the actor is 0 or -1 or some scene adds the actor.
     bool UpdateStripForActor(VQPresentationStripRenderer& renderer, int32_t actorId);
+    // Whether a scene of the act adds the actor ("VQAddActor"); true for 0 and -1.
+    bool AddsActor(int32_t actorId) const;
     void FreeStrips();
 
     // After renaming, an act of a presentation moves to its place in the act list.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/undo/containers/VQUndoObjectUndoList.h"
 #include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/section/VQPresentationLists.h"
 
 void VQPresentationElementStateList::DeleteAll() {
     for (VQPresentationElementState* element : *this) delete element;
@@ -72,7 +72,7 @@ int32_t ClampEndTime(int64_t end) {
 }
 }  // namespace
 
-void VQPresentationState::Compute(VQUndoObjectUndoList* actions, bool prune) {
+void VQPresentationState::Compute(VQPresentationPointActionList* actions, bool prune) {
     mEndTime = 0;
 
     // Carry-over: an element keeps its actor on the stage without the previous scene's
@@ -97,11 +97,13 @@ void VQPresentationState::Compute(VQUndoObjectUndoList* actions, bool prune) {
     else mStateFlags &= ~kFlagStartsEmpty;
     if (!actions) return;
 
-    // Oldest to newest. The list may lose an action on the way, so the walk takes a copy.
+    // Oldest to newest. The list may lose an action on the way, so the walk takes a copy,
+    // and holds every action until it ends.
     std::vector<VQPresentationPointAction*> ordered;
     for (VQPosition position = actions->GetTailPosition(); position;)
         if (auto* action = VQDynamicCast<VQPresentationPointAction>(actions->GetPrev(position)))
             ordered.push_back(action);
+    for (VQPresentationPointAction* action : ordered) action->AddRef();
     int64_t end = 0;
     for (VQPresentationPointAction* action : ordered) {
         end = std::max(end, ActionEnd(action));
@@ -111,11 +113,10 @@ void VQPresentationState::Compute(VQUndoObjectUndoList* actions, bool prune) {
             const int32_t kind = action->GetKind();
             if (prune && kind != VQPresentationPointAction::kKindAddActor &&
                 kind != VQPresentationPointAction::kKindAddSound) {
-                // An action of an actor that is not on the stage: dropped from the scene.
-                action->AddRef();
-                if (VQPosition at = actions->Find(action)) actions->RemoveAt(at);
+                // An action of an actor that is not on the stage: dropped from the scene,
+                // and the actions that waited for it no longer do.
+                if (VQPosition at = actions->Find(action)) actions->RemoveActionAt(at);
                 action->SetStateFlags(action->GetStateFlags() & ~7u);
-                action->Release();
                 continue;
             }
             element = AddElement(action->GetDepth());
@@ -126,6 +127,7 @@ void VQPresentationState::Compute(VQUndoObjectUndoList* actions, bool prune) {
         action->SetStateFlags(action->GetStateFlags() & ~7u);
         if (element) element->AddAction(action);
     }
+    for (VQPresentationPointAction* action : ordered) action->Release();
     mEndTime = ClampEndTime(end);
 }
 

@@ -10,7 +10,7 @@
 #include "foundation/collections/VQList.h"
 #include "presentation/state/VQPresentationElementState.h"
 
-class VQUndoObjectUndoList;
+class VQPresentationPointActionList;
 
 // The elements of a state, owned: deleted when the list is emptied or destroyed.
 class VQPresentationElementStateList : public VQListCore<VQPresentationElementState*> {
@@ -47,7 +47,7 @@ public:
     // scene's action list, whose elements are point actions (newest at the head). With
     // prune, an action of an actor that is on no element and neither adds an actor nor
     // a sound is removed from the list.
-    void Compute(VQUndoObjectUndoList* actions, bool prune);
+    void Compute(VQPresentationPointActionList* actions, bool prune);
     int32_t ComputeEndTime();
     // Change 5401 with the state as parameter.
     void NotifyChanged() { NotifyChange(kChangeState, this); }

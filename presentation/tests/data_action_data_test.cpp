@@ -428,6 +428,14 @@ std::vector<SetterCase> SetterCases() {
         {"pivot y", 6307, On<XF>([](XF* d) { d->SetPivotY(6); }), Read<XF>([](XF* d) { return N(d->GetPivotY()); })},
         {"duration", 6308, On<XF>([](XF* d) { d->SetDuration(99); }),
          Read<XF>([](XF* d) { return N(d->GetTransformDuration()); })},
+        // Without the mend the easing choice changed without an undo step or a change.
+        {"ease", 6309, On<XF>([](XF* d) { d->SetEase(u"InOut"); }), Read<XF>([](XF* d) { return S(d->GetEase()); })},
+        {"equation", 6310, On<XF>([](XF* d) { d->SetEquation(u"Bounce"); }),
+         Read<XF>([](XF* d) { return S(d->GetEquation()); })},
+        {"parameter a", 6311, On<XF>([](XF* d) { d->SetParameterA(0.5); }),
+         Read<XF>([](XF* d) { return N(d->GetParameterA()); })},
+        {"parameter b", 6312, On<XF>([](XF* d) { d->SetParameterB(8); }),
+         Read<XF>([](XF* d) { return N(d->GetParameterB()); })},
         {"loops", 6100, On<SD>([](SD* d) { d->SetLoops(7); }), Read<SD>([](SD* d) { return N(d->GetLoops()); })},
         {"loop flag", 6101, On<SD>([](SD* d) { d->SetLoopFlag(!d->GetLoopFlag()); }),
          Read<SD>([](SD* d) { return N(d->GetLoopFlag()); })},
@@ -498,9 +506,10 @@ TEST_F(ActionDataUndo, EverySetterUndoesAndRedoesWithItsChangeCode) {
 TEST_F(ActionDataUndo, EveryEditNamesItsUndoStepFromTheTexts) {
     VQAddResourceModule(&VQActionDataStrings());
     for (const SetterCase& c : SetterCases()) {
-        // The content name, the variable name, the field id and the media rectangle have
-        // no text of their own.
-        if (c.code == 5500 || c.code == 100 || c.code == 5702 || c.code == 5601) continue;
+        // The content name, the variable name, the field id, the media rectangle and the
+        // easing choice have no text of their own.
+        if (c.code == 5500 || c.code == 100 || c.code == 5702 || c.code == 5601 || (c.code >= 6309 && c.code <= 6312))
+            continue;
         SCOPED_TRACE(c.name);
         VQActionData* data = SampleFor(c);
         data->SetRefCounted();

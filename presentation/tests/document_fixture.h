@@ -109,6 +109,22 @@ inline void AddEveryData(VQPresentationPointAction* action) {
     }
 }
 
+// One act of a number of scenes placed by the root layout, its chain built.
+struct FlatAct {
+    PresentationHolder holder;
+    VQPresentation& p = *holder;
+    VQPresentationSection* act;
+    VQPresentationLayout* layout;
+    explicit FlatAct(int scenes) {
+        act = p.AddNewSection();
+        for (int i = 0; i < scenes; ++i) act->AddNewPoint();
+        layout = p.CreateLayout(act, true);
+        p.SetRootLayout(layout);
+        p.RebuildPlaybackChain();
+    }
+    VQPresentationPoint* Scene(int i) { return act->GetPointAt(i); }
+};
+
 // The show the tests share:
 //   act "Opening" (3 scenes) placed by the root layout R;
 //   act "Middle" (2 scenes) as R's child C;

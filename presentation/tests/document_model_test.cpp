@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/change/VQChangeListener.h"
@@ -105,21 +106,58 @@ TEST(PresentationModel, PreviewScaleIgnoresChangesBelowATenThousandth) {
 }
 
 // Without the mend a new act took the raw format text as its name and was dropped when
-// that name existed already.
-TEST(PresentationModel, NewActsGetUniqueNamesAndAreAlwaysInserted) {
+// that name existed already; then each new act of a format without a number got one more
+// " - Copy" than the last.
+TEST(PresentationModel, NewActsGetUniqueNumberedNamesAndAreAlwaysInserted) {
     PresentationHolder p;
     VQPresentationSection* a = p->AddNewSection();
     VQPresentationSection* b = p->AddNewSection();
-    EXPECT_EQ(p->GetSections()->GetCount(), 2);
+    VQPresentationSection* c = p->AddNewSection();
+    EXPECT_EQ(p->GetSections()->GetCount(), 3);
     EXPECT_EQ(a->GetName(), VQString(u"Default Act"));
-    EXPECT_EQ(b->GetName(), VQString(u"Default Act - Copy"));
-    EXPECT_TRUE(p->GetSections()->Find(a));
-    EXPECT_TRUE(p->GetSections()->Find(b));
+    EXPECT_EQ(b->GetName(), VQString(u"Default Act 2"));
+    EXPECT_EQ(c->GetName(), VQString(u"Default Act 3"));
+    for (VQPresentationSection* act : {a, b, c}) EXPECT_TRUE(p->GetSections()->Find(act));
 
     p->SetActNameFormat(VQString(u"Act %d of %s 100%%"));
-    VQPresentationSection* c = p->AddNewSection();
-    EXPECT_EQ(c->GetName(), VQString(u"Act 3 of %s 100%"));
-    EXPECT_EQ(c->GetPresentation(), p.p);
+    VQPresentationSection* d = p->AddNewSection();
+    EXPECT_EQ(d->GetName(), VQString(u"Act 4 of %s 100%"));
+    EXPECT_EQ(d->GetPresentation(), p.p);
+}
+
+// A taken number (in any case) moves a new act on to the next free one.
+TEST(PresentationModel, ANewActSkipsNumbersThatOtherActsHave) {
+    struct Case {
+        const char16_t* format;
+        std::vector<const char16_t*> existing;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {u"Act %d", {u"Act 1", u"act 3"}, u"Act 4"},
+        {u"Act %d", {u"X", u"Y"}, u"Act 3"},
+        {u"Chapter", {u"chapter", u"Chapter 3"}, u"Chapter 4"},
+        {u"", {u"Default Act 2"}, u"Default Act 3"},
+        {u"", {u"DEFAULT ACT 2", u"default act 3"}, u"Default Act 4"},
+    };
+    for (const Case& c : cases) {
+        PresentationHolder p;
+        for (const char16_t* name : c.existing) p->AddNewSection()->SetName(name);
+        p->SetActNameFormat(VQString(c.format));
+        EXPECT_EQ(p->AddNewSection()->GetName(), VQString(c.expected)) << VQString(c.format).ToUtf8();
+    }
+}
+
+// Without the mend the 400th act of a format without a number was named after 399
+// " - Copy"s, each name found by scanning every act again (minutes for a long show).
+TEST(PresentationModel, ManyNewActsKeepShortDistinctNames) {
+    PresentationHolder p;
+    p->SetActNameFormat(VQString(u"Scene group"));
+    constexpr int kActs = 400;
+    for (int i = 0; i < kActs; ++i) p->AddNewSection();
+    ASSERT_EQ(p->GetSections()->GetCount(), kActs);
+    for (VQUndoObject* element : *p->GetSections())
+        EXPECT_LE(static_cast<VQPresentationSection*>(element)->GetName().GetLength(), 16);
+    EXPECT_TRUE(p->GetSections()->FindByName(u"Scene group 400"));
 }
 
 TEST(PresentationModel, AddSectionAppendsCopyWhileTheNameIsTaken) {
@@ -132,6 +170,13 @@ TEST(PresentationModel, AddSectionAppendsCopyWhileTheNameIsTaken) {
     EXPECT_EQ(pasted->GetName(), VQString(u"intro - Copy"));
     EXPECT_EQ(p->GetSections()->GetCount(), 2);
     pasted->Release();
+    // Pasted again: one " - Copy" more than the names taken.
+    auto* again = new VQPresentationSection(nullptr, u"Intro");
+    again->SetRefCounted();
+    again->AddRef();
+    p->AddSection(again);
+    EXPECT_EQ(again->GetName(), VQString(u"Intro - Copy - Copy"));
+    again->Release();
 }
 
 // Without the mend an act renamed onto another act's name left the list and was freed.
@@ -286,4 +331,83 @@ TEST(PresentationModel, RemovePointShowsTheNextSceneAndRebuildsTheChain) {
     // The layout itself is not removed.
     p.SetCurrentPoint(show.root, show.root);
     EXPECT_EQ(p.RemovePoint(show.root), nullptr);
+}
+
+// Without the mend the chain was rebuilt behind the listeners' backs: the windows holding
+// playback points never heard that the chain went and came again.
+TEST(PresentationModel, RemovePointAnnouncesTheChainRebuild) {
+    Show show;
+    VQPresentation& p = show.p;
+    p.SetCurrentPoint(show.root, show.opening->GetPointAt(1));
+    CodeRecorder recorder;
+    p.AddListener(&recorder);
+    p.RemovePoint(show.opening->GetPointAt(1));
+    p.RemoveListener(&recorder);
+    auto at = [&](int code) { return std::find(recorder.codes.begin(), recorder.codes.end(), code); };
+    ASSERT_NE(at(VQPresentation::kChangeChainRebuilding), recorder.codes.end());
+    ASSERT_NE(at(VQPresentation::kChangeChainRebuilt), recorder.codes.end());
+    EXPECT_LT(at(VQPresentation::kChangeChainRebuilding), at(VQPresentation::kChangeChainRebuilt));
+}
+
+// Without the mend a scene or an act that an undo brought back was no longer listened to:
+// the act missed the scene's changes, the presentation the act's.
+TEST(PresentationModel, ASceneOrActAnUndoBringsBackIsListenedToAgain) {
+    VQUndoHistory history(100);
+    history.Activate();
+    {
+        Show show;
+        VQPresentation& p = show.p;
+        VQPresentationSection* spare = p.AddNewSection();
+        VQPresentationPoint* scene = show.opening->GetPointAt(1);
+        p.SetCurrentPoint(show.root, show.opening->GetPointAt(0));
+        VQBeginUndoTransaction(u"remove");
+        p.RemovePoint(scene);
+        ASSERT_EQ(p.RemoveSection(spare), nullptr);
+        VQEndUndoTransaction();
+        EXPECT_FALSE(scene->HasListener(show.opening));
+        EXPECT_FALSE(spare->HasListener(&p));
+
+        ASSERT_TRUE(VQUndoLastTransaction());
+        EXPECT_TRUE(scene->HasListener(show.opening));
+        EXPECT_EQ(scene->GetSection(), show.opening);
+        EXPECT_TRUE(spare->HasListener(&p));
+        // The chain holds the scene again, without anyone rebuilding it.
+        EXPECT_NE(p.GetHeadPoint()->FindByPointAndLayout(scene, show.root), nullptr);
+        CodeRecorder actCodes;
+        show.opening->AddListener(&actCodes);
+        AddAction(p, scene, 5, u"VQAddActor");
+        show.opening->RemoveListener(&actCodes);
+        EXPECT_NE(std::find(actCodes.codes.begin(), actCodes.codes.end(), VQPresentationSection::kChangePointChanged),
+                  actCodes.codes.end());
+    }
+    history.Deactivate();
+}
+
+// Without the mend the presentation had no way to find the data of an actor's action in
+// the act shown.
+TEST(PresentationModel, FindActionDataInCurrentLayoutLooksInTheCurrentAct) {
+    Show show;
+    VQPresentation& p = show.p;
+    VQPresentationPointAction* action = nullptr;
+    VQPresentationLayout* holder = nullptr;
+    p.SetCurrentPoint(show.root, show.opening->GetPointAt(2));
+    VQActionData* data = p.FindActionDataInCurrentLayout(1, u"mTransform", &action, u"VQTransformActor", &holder);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(action, show.opening->GetPointAt(1)->FindActorActionByName(1, u"VQTransformActor"));
+    EXPECT_EQ(holder, show.root);
+    EXPECT_EQ(data, action->FindActionData(u"mTransform"));
+    // The first action of the actor with such data when no action name is given: the
+    // oldest scene first.
+    VQActionData* first = p.FindActionDataInCurrentLayout(1, u"mTransform", &action);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetActionName(), VQString(u"VQAddActor"));
+    EXPECT_EQ(first, action->FindActionData(u"mTransform"));
+    // Another act shown: not found there.
+    p.SetCurrentPoint(show.branchLayout, show.branch->GetPointAt(0));
+    EXPECT_EQ(p.FindActionDataInCurrentLayout(1, u"mTransform", &action, nullptr, &holder), nullptr);
+    EXPECT_EQ(action, nullptr);
+    EXPECT_EQ(holder, nullptr);
+    // No current point: nothing.
+    PresentationHolder empty;
+    EXPECT_EQ(empty->FindActionDataInCurrentLayout(1, u"mTransform"), nullptr);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -231,6 +233,71 @@ TEST(PresentationDocument, UnknownVersionsAreRefusedWithCause8) {
             ADD_FAILURE() << "form " << form << " loaded";
         } catch (const VQArchiveException& e) {
             EXPECT_EQ(e.m_cause, VQArchiveException::badSchema);
+        }
+    }
+}
+
+namespace {
+
+// A saved document whose stored preview scale and preview size are replaced.
+Bytes WithStoredPreview(VQPresentation& p, double scale, int32_t width, int32_t height) {
+    constexpr double kMarker = 0.4321;  // a scale no other field of the record holds
+    p.SetPreviewScale(kMarker);
+    Bytes bytes = SaveDocument(p);
+    const Bytes marker = StoreWith([&](VQArchive& ar) { ar.WriteDouble(kMarker); });
+    auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+    EXPECT_NE(at, bytes.end());
+    if (at == bytes.end()) return bytes;
+    const Bytes patch = StoreWith([&](VQArchive& ar) {
+        ar.WriteDouble(scale);
+        ar.WriteS32(width);
+        ar.WriteS32(height);
+    });
+    std::copy(patch.begin(), patch.end(), at);
+    return bytes;
+}
+
+}  // namespace
+
+// Without the mend a stored scale of 1e300 was taken as it was: the preview size and the
+// strips' border then converted it to an integer it does not fit (undefined behaviour).
+TEST(PresentationDocument, AStoredPreviewScaleIsKeptWithinTheActMapsRange) {
+    const struct {
+        double stored;
+        double loaded;
+    } cases[] = {{1e300, 1.0}, {-4.0, 0.05}, {0.0, 0.05}, {0.5, 0.5}};
+    for (const auto& c : cases) {
+        Show show;
+        PresentationHolder loaded;
+        LoadDocument(*loaded, WithStoredPreview(show.p, c.stored, 76, 57));
+        EXPECT_DOUBLE_EQ(loaded->GetPreviewScale(), c.loaded) << c.stored;
+        loaded->UpdatePreviewSize();
+        loaded->RebuildLayoutPreviews(false);
+        EXPECT_LE(loaded->GetPreviewSize().x, VQPresentation::kMaxPreviewSide);
+    }
+}
+
+// Without the mend a scale that is no number, or a preview size beyond anything a scale
+// gives, was taken: the strip's height then overflowed.
+TEST(PresentationDocument, AStoredPreviewScaleOrSizeOutOfBoundsIsRefused) {
+    const struct {
+        double scale;
+        int32_t width, height;
+    } cases[] = {
+        {std::nan(""), 76, 57},
+        {HUGE_VAL, 76, 57},
+        {0.3, 76, 2147483647},
+        {0.3, -1, 57},
+        {0.3, 257, 57},
+    };
+    for (const auto& c : cases) {
+        Show show;
+        PresentationHolder loaded;
+        try {
+            LoadDocument(*loaded, WithStoredPreview(show.p, c.scale, c.width, c.height));
+            ADD_FAILURE() << c.scale << " " << c.width << " x " << c.height << " loaded";
+        } catch (const VQArchiveException& e) {
+            EXPECT_EQ(e.m_cause, VQArchiveException::badFormat);
         }
     }
 }

@@ -1,8 +1,13 @@
-// Long random edit sequences undone and redone: the stored bytes come back exactly.
+// Long random edit sequences undone and redone: the stored document comes back, and
+// after every undo and redo the model's own playback chain is the one a fresh load of the
+// same document builds (the test never rebuilds it after a replay).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "foundation/undo/VQUndoHistory.h"
 #include "foundation/undo/VQUndoManager.h"
@@ -34,6 +39,70 @@ std::vector<VQPresentationSection*> AllActs(VQPresentation& p) {
     return acts;
 }
 
+// The layouts hung in a context somewhere (those that can be removed and moved).
+std::vector<VQPresentationLayout*> NestedLayouts(VQPresentation& p) {
+    std::vector<VQPresentationLayout*> nested;
+    for (VQPresentationPlaybackPoint* pp : AllPlaybackPoints(p)) {
+        VQPresentationLayout* layout = pp->GetLayout();
+        if (!layout || pp->GetPoint() != layout) continue;
+        VQPresentationLayout* parent = layout->GetParentLayout();
+        if (parent && parent->GetChildLayout() != layout) nested.push_back(layout);
+    }
+    return nested;
+}
+
+std::vector<VQPresentationPointAction*> AllActions(VQPresentation& p) {
+    std::vector<VQPresentationPointAction*> actions;
+    for (VQPresentationPoint* scene : AllScenes(p))
+        for (VQUndoObject* element : *scene->GetActions())
+            actions.push_back(static_cast<VQPresentationPointAction*>(element));
+    return actions;
+}
+
+// The document with what an undo gives back in another form put in one form: the actor
+// maps in key order (an entry an undo puts back joins its map at another place of the
+// stored order), the actions' depths taken from the map, and the counters, which hand out
+// fresh depths and ids after an undo too.
+Bytes CanonicalDocument(VQPresentation& p) {
+    PresentationHolder copy;
+    LoadDocument(*copy, SaveDocument(p));
+    VQUndoRecordingSuspender quiet;
+    for (VQUndoMapDWORDToDWORD* map : {copy->GetActorDepths(), copy->GetActorFlags()}) {
+        std::vector<std::pair<uint32_t, uint32_t>> entries;
+        uint32_t key = 0, value = 0;
+        for (VQPosition pos = map->GetStartPosition(); pos;) {
+            map->GetNextAssoc(pos, key, value);
+            entries.emplace_back(key, value);
+        }
+        std::sort(entries.begin(), entries.end());
+        map->RemoveAll();
+        for (const auto& [k, v] : entries) map->SetAt(k, v);
+    }
+    // An action's depth follows its actor's depth in the map; an undo takes it from the
+    // map again, also for actions whose act no layout placed when the map changed.
+    for (VQPresentationSection* act : AllActs(*copy))
+        for (int i = 0; i < act->GetPointCount(); ++i) act->GetPointAt(i)->ApplyActorDepths(*copy->GetActorDepths());
+    for (VQUndoObject* layout : *copy->GetLayouts())
+        static_cast<VQPresentationLayout*>(layout)->ApplyActorDepths(*copy->GetActorDepths());
+    copy->SetNextDepth(0);
+    copy->SetNextID(0);
+    return SaveDocument(*copy);
+}
+
+// The chain the presentation holds, in the players' form, against the chain a fresh load
+// of its document builds.
+void ExpectTheChainOfAFreshLoad(VQPresentation& p, const char* when, int step) {
+    PresentationHolder fresh;
+    LoadDocument(*fresh, SaveDocument(p));
+    EXPECT_EQ(SavePlayback(p), SavePlayback(*fresh)) << when << " step " << step;
+    const VQPresentationPlaybackPoint* mine = p.GetCurrentPlaybackPoint();
+    const VQPresentationPlaybackPoint* theirs = fresh->GetCurrentPlaybackPoint();
+    ASSERT_EQ(mine == nullptr, theirs == nullptr) << when << " step " << step;
+    if (mine) {
+        EXPECT_EQ(mine->GetId(), theirs->GetId()) << when << " step " << step;
+    }
+}
+
 void RunEdits(uint32_t seed, int steps) {
     VQUndoHistory history(100000);
     history.Activate();
@@ -43,13 +112,13 @@ void RunEdits(uint32_t seed, int steps) {
     int32_t nextActionId = 10000;
     std::mt19937 random(seed);
     auto pick = [&](const auto& items) { return items[random() % items.size()]; };
-    Bytes start = SaveDocument(p);
+    Bytes start = CanonicalDocument(p);
 
-    int done = 0;
     for (int step = 0; step < steps; ++step) {
         VQBeginUndoTransaction(u"edit");
         std::vector<VQPresentationPoint*> scenes = AllScenes(p);
-        unsigned kind = random() % 13;
+        std::vector<VQPresentationPlaybackPoint*> points = AllPlaybackPoints(p);
+        unsigned kind = random() % 20;
         switch (kind) {
             case 0:
                 p.SetBackgroundColor(random());
@@ -71,38 +140,41 @@ void RunEdits(uint32_t seed, int steps) {
                 break;
             }
             case 4:
-                pick(AllActs(p))->AddNewPoint();
+                if (random() % 2) pick(AllActs(p))->AddNewPoint();
+                else p.AddNewSection()->AddNewPoint();  // an act no layout places
                 break;
             case 5: {
                 static const char16_t* names[] = {u"VQAddActor", u"VQTransformActor", u"VQRemoveActor",
                                                   u"VQAddSound"};
-                AddAction(p, pick(scenes), int32_t(1 + random() % 6), names[random() % 4], int32_t(random() % 2000),
-                          int32_t(random() % 2000), nextActionId++);
+                VQPresentationPoint* scene = pick(scenes);
+                VQPresentationPointAction* added =
+                    AddAction(p, scene, int32_t(1 + random() % 6), names[random() % 4], int32_t(random() % 2000),
+                              int32_t(random() % 2000), nextActionId++);
+                // Now and then it waits for an older action of its scene.
+                if (scene->GetActions()->GetCount() > 1 && random() % 2)
+                    added->SetPredecessor(scene->GetActions()->GetActionAt(scene->GetActions()->GetTailPosition()));
                 break;
             }
             case 6: {
-                VQPresentationPoint* scene = pick(scenes);
-                if (scene->GetActions()->GetCount() > 0)
-                    scene->RemoveAction(scene->GetActions()->GetActionAt(scene->GetActions()->GetHeadPosition()));
+                std::vector<VQPresentationPointAction*> actions = AllActions(p);
+                if (actions.empty()) break;
+                VQPresentationPointAction* action = pick(actions);
+                for (VQPresentationPoint* scene : scenes)
+                    if (scene->GetActions()->Find(action)) scene->RemoveAction(action);
                 break;
             }
             case 7:
                 p.ToggleActorFlags(int32_t(1 + random() % 6), 1u << (random() % 3));
                 break;
-            case 8: {
-                std::vector<VQPresentationPlaybackPoint*> points = AllPlaybackPoints(p);
+            case 8:
                 p.SetCurrentPlaybackPoint(pick(points));
                 break;
-            }
             case 9: {
-                VQPresentationPoint* scene = pick(scenes);
-                if (VQPresentationPointAction* action = scene->GetActions()->IsEmpty()
-                                                            ? nullptr
-                                                            : scene->GetActions()->GetActionAt(
-                                                                  scene->GetActions()->GetTailPosition())) {
-                    action->SetDuration(int32_t(random() % 3000));
-                    action->SetStartTime(int32_t(random() % 3000));
-                }
+                std::vector<VQPresentationPointAction*> actions = AllActions(p);
+                if (actions.empty()) break;
+                VQPresentationPointAction* action = pick(actions);
+                action->SetDuration(int32_t(random() % 3000));
+                action->SetStartTime(int32_t(random() % 3000));
                 break;
             }
             case 10:
@@ -110,35 +182,113 @@ void RunEdits(uint32_t seed, int steps) {
                 break;
             case 11: {
                 // A new branch at a placed point.
-                std::vector<VQPresentationPlaybackPoint*> points = AllPlaybackPoints(p);
                 VQPresentationPlaybackPoint* at = pick(points);
                 if (at->GetLayout() && points.size() < 30) at->GetLayout()->AddNewLayoutToContext(at->GetPoint(), pick(AllActs(p)));
                 break;
             }
             case 12: {
-                std::vector<VQPresentationPlaybackPoint*> points = AllPlaybackPoints(p);
                 VQPresentationPlaybackPoint* at = pick(points);
                 if (at->GetLayout())
                     if (VQPresentationLayoutContext* context = at->GetLayout()->FindContext(at->GetPoint()))
                         context->ToggleFlag();
                 break;
             }
+            case 13: {
+                // A scene of the current act removed (the model rebuilds the chain).
+                p.SetCurrentPlaybackPoint(pick(points));
+                VQPresentationLayout* layout = p.GetCurrentLayout();
+                VQPresentationSection* act = layout ? layout->GetSection() : nullptr;
+                if (act && act->GetPointCount() > 1) p.RemovePoint(act->GetPointAt(int(random() % act->GetPointCount())));
+                break;
+            }
+            case 14: {
+                // A scene moved to another place of its act (as a new placement: the
+                // authoring program first shows a point that stays).
+                p.SetCurrentPlaybackPoint(p.GetHeadPoint());
+                VQPresentationSection* act = pick(AllActs(p));
+                if (act->GetPointCount() < 2) break;
+                VQPresentationPoint* scene = act->GetPointAt(int(random() % act->GetPointCount()));
+                scene->AddRef();
+                act->GetPoints()->RemoveAt(act->GetPoints()->Find(scene));
+                act->InsertPointAfter(act->GetPointAt(int(random() % act->GetPointCount())), scene);
+                scene->Release();
+                break;
+            }
+            case 15: {
+                // An act no layout places removed (one that is placed is refused).
+                std::vector<VQPresentationSection*> acts = AllActs(p);
+                p.RemoveSection(pick(acts));
+                break;
+            }
+            case 16: {
+                std::vector<VQPresentationLayout*> nested = NestedLayouts(p);
+                p.SetCurrentPlaybackPoint(p.GetHeadPoint());
+                if (!nested.empty()) p.RemoveLayout(pick(nested));
+                break;
+            }
+            case 17: {
+                // A branch moved before another branch, or into the main line.
+                std::vector<VQPresentationLayout*> nested = NestedLayouts(p);
+                if (nested.size() < 2) break;
+                VQPresentationLayout* moving = pick(nested);
+                VQPresentationLayout* target = pick(nested);
+                if (random() % 2) target->InsertLayoutBefore(moving);
+                else if (moving != target && !target->HasAncestor(moving)) target->SetChildLayout(moving);
+                break;
+            }
+            case 18: {
+                // An action moved to another scene.
+                std::vector<VQPresentationPointAction*> actions = AllActions(p);
+                if (actions.empty()) break;
+                VQPresentationPointAction* action = pick(actions);
+                VQPresentationPoint* from = nullptr;
+                for (VQPresentationPoint* scene : scenes)
+                    if (scene->GetActions()->Find(action)) from = scene;
+                pick(scenes)->MoveActionHere(from, action);
+                break;
+            }
+            case 19: {
+                // The easing of a transform.
+                std::vector<VQPresentationPointAction*> actions = AllActions(p);
+                if (actions.empty()) break;
+                VQPresentationPointAction* action = pick(actions);
+                auto* transform = VQDynamicCast<VQActionTransformData>(action->FindActionData(u"mMove"));
+                if (!transform) {
+                    transform = new VQActionTransformData;
+                    transform->SetContentName(u"mMove");
+                    action->AddActionData(transform);
+                    break;
+                }
+                static const char16_t* eases[] = {u"In", u"Out", u"InOut"};
+                static const char16_t* equations[] = {u"Linear", u"Quad", u"Elastic", u"Back"};
+                transform->SetEase(eases[random() % 3]);
+                transform->SetEquation(equations[random() % 4]);
+                transform->SetParameterA(double(random() % 100) / 10);
+                transform->SetParameterB(double(random() % 100) / 10);
+                break;
+            }
         }
         VQEndUndoTransaction();
+        // The authoring program rebuilds the chain after its edits; undo and redo leave
+        // that to the model.
         p.RebuildPlaybackChain();
-        ++done;
     }
-    Bytes end = SaveDocument(p);
+    Bytes end = CanonicalDocument(p);
 
-    while (VQUndoLastTransaction()) p.RebuildPlaybackChain();
-    EXPECT_EQ(SaveDocument(p), start) << "seed " << seed;
-    while (VQRedoLastTransaction()) p.RebuildPlaybackChain();
-    EXPECT_EQ(SaveDocument(p), end) << "seed " << seed;
+    int step = 0;
+    while (VQUndoLastTransaction()) ExpectTheChainOfAFreshLoad(p, "undo", ++step);
+    EXPECT_EQ(CanonicalDocument(p), start) << "seed " << seed;
+    step = 0;
+    while (VQRedoLastTransaction()) ExpectTheChainOfAFreshLoad(p, "redo", ++step);
+    EXPECT_EQ(CanonicalDocument(p), end) << "seed " << seed;
     history.Deactivate();
 }
 
 }  // namespace
 
+// Without the mends a restored scene or act was no longer listened to, an undone
+// structural edit left the chain stale (or pointing at scenes that had gone), and an
+// undone action removal left the actions that waited for it pointing at freed memory.
 TEST(PresentationUndo, RandomEditSequencesUndoToTheStartAndRedoToTheEnd) {
-    for (uint32_t seed : {1u, 2u}) RunEdits(seed, 120);
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) RunEdits(seed, 200);
 }

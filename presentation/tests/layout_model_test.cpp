@@ -1,6 +1,7 @@
 // Layouts and layout contexts.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <set>
 
@@ -226,6 +227,73 @@ TEST(LayoutModel, ArrangeTreePlacesTheChildRightOfTheStripAndBranchesBelow) {
     // branches hang at x 0 (no scene rectangles without previews): three levels.
     EXPECT_EQ(show.root->GetTreeRect().left, -90);
     EXPECT_EQ(show.root->GetTreeRect().bottom, show.deepLayout->GetPlacedRect().bottom);
+}
+
+// The branches of an act hang below everything the acts after it placed, their own
+// branches included.
+TEST(LayoutModel, ArrangeTreeHangsAnActsBranchesBelowTheBranchesOfTheActsAfterIt) {
+    Show show;
+    show.p.UpdatePreviewSize();
+    VQPresentationLayout* childBranch = show.child->AddNewLayoutToContext(show.child, show.deep);
+    show.p.RebuildLayoutPreviews(false);
+    VQPoint minCorner(2147483647, 2147483647), maxCorner(-2147483647 - 1, -2147483647 - 1);
+    show.p.ArrangeRootLayout(minCorner, maxCorner);
+    EXPECT_EQ(childBranch->GetPlacedRect().top, 73);
+    EXPECT_EQ(childBranch->GetPlacedRect().left, show.child->GetPlacedRect().left);
+    EXPECT_EQ(show.branchLayout->GetPlacedRect().top, 73 + 73);
+    EXPECT_EQ(show.deepLayout->GetPlacedRect().top, 73 + 73 + 73);
+    EXPECT_EQ(childBranch->GetParentLayout(), show.child);
+    EXPECT_EQ(show.child->GetParentLayout(), show.root);
+    EXPECT_EQ(show.root->GetTreeRect().bottom, show.deepLayout->GetPlacedRect().bottom);
+    EXPECT_EQ(maxCorner.y, show.deepLayout->GetPlacedRect().bottom);
+}
+
+// Without the mend the diagram recursed once per act of the main line: a long show
+// overflowed the stack. The line is arranged on a thread with a small stack, far too small
+// for one frame per act.
+TEST(LayoutModel, ArrangeTreeWalksAMainLineLongerThanTheStackAllowsFramesFor) {
+    PresentationHolder p;
+    constexpr int kActs = 10000;
+    VQPresentationLayout* head = nullptr;
+    // Built from the end, so that no link walks the line behind it.
+    for (int i = 0; i < kActs; ++i) {
+        auto* act = new VQPresentationSection(p.p, u"A");
+        act->SetRefCounted();
+        act->AddRef();
+        VQPresentationLayout* layout = p->CreateLayout(act, false);
+        act->Release();
+        if (head) {
+            ASSERT_TRUE(layout->SetChildLayout(head));
+            head->Release();
+        }
+        head = layout;
+    }
+    struct Arrange {
+        VQPresentationLayout* head;
+        VQPoint position{0, 0};
+        VQPoint minCorner{2147483647, 2147483647};
+        VQPoint maxCorner{-2147483647 - 1, -2147483647 - 1};
+        static void* Run(void* self) {
+            auto* a = static_cast<Arrange*>(self);
+            a->head->ArrangeTree(a->position, a->minCorner, a->maxCorner);
+            return nullptr;
+        }
+    } arrange{head};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, &Arrange::Run, &arrange), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_EQ(arrange.position.y, 0);
+    EXPECT_EQ(arrange.minCorner, VQPoint(0, 0));
+    // Every layout of the line knows the one before it again.
+    int linked = 0;
+    for (VQPresentationLayout* l = head; l->GetChildLayout(); l = l->GetChildLayout())
+        linked += l->GetChildLayout()->GetParentLayout() == l ? 1 : 0;
+    EXPECT_EQ(linked, kActs - 1);
+    head->Release();
 }
 
 TEST(LayoutModel, InsertingACopyOfAnActRenumbersItsActors) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/undo/VQUndoHistory.h"
+#include "foundation/undo/VQUndoManager.h"
 #include "player/core/VQMovieDictionary.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/display/VQRenderDisplayList.h"
@@ -145,6 +147,67 @@ TEST_F(PreviewsRenderTest, RenderAndFindActorRebuildsAndFindsTheActor) {
     show.p.SetCurrentPlaybackPoint(show.PointOf(show.Scene(2)));
     EXPECT_EQ(show.p.RenderAndFindActor(&renderer, 1), nullptr);
     EXPECT_EQ(show.p.GetRunFlags(), 0u);
+}
+
+// Without the mend every missing preview of the chain was drawn to find one actor.
+TEST_F(PreviewsRenderTest, RenderAndFindActorDrawsOnlyTheScenesThatHoldTheActor) {
+    ASSERT_EQ(show.p.RenderPreviews(&renderer, false, false), 4);
+    show.p.SetCurrentPlaybackPoint(show.PointOf(show.Scene(1)));
+    EXPECT_EQ(show.p.InvalidateActorPreviews(-1, true), 4);
+    show.act->FreeStrips();
+    VQPlayerDisplayObject* actor = show.p.RenderAndFindActor(&renderer, 2);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(actor->GetName(), VQString(u"VQA2"));
+    // Actor 2 stands on the stage after the second and the third scene only.
+    EXPECT_FALSE(show.root->HasPointPreview(show.root));
+    EXPECT_FALSE(show.root->HasPointPreview(show.Scene(0)));
+    ASSERT_TRUE(show.root->HasPointPreview(show.Scene(1)));
+    ASSERT_TRUE(show.root->HasPointPreview(show.Scene(2)));
+    EXPECT_TRUE(MatchesPicture(*show.root->GetPointPreview(show.Scene(1)), "preview_scene2"));
+    EXPECT_TRUE(MatchesPicture(*show.root->GetPointPreview(show.Scene(2)), "preview_scene3"));
+    // The act adds actor 2: its strip is drawn again.
+    EXPECT_TRUE(show.act->GetStripImage().IsValid());
+    EXPECT_EQ(show.p.GetRunFlags(), 0u);
+}
+
+// (Called here outside the preview renderings' frame, so only which strips are drawn is
+// looked at, not their pictures.)
+TEST_F(PreviewsRenderTest, SectionPreviewsForAnActorAreTheStripsOfTheActsThatAddIt) {
+    EXPECT_EQ(show.p.RenderSectionPreviewsForActor(&renderer, 7), 0);  // no act adds actor 7
+    EXPECT_FALSE(show.act->GetStripImage().IsValid());
+    EXPECT_EQ(show.p.RenderSectionPreviewsForActor(&renderer, 1), 1);
+    EXPECT_TRUE(show.act->GetStripImage().IsValid());
+    // An act that has its strip is not drawn again; for 0 every act lacking one is.
+    EXPECT_EQ(show.p.RenderSectionPreviewsForActor(&renderer, 1), 0);
+    show.act->FreeStrips();
+    EXPECT_EQ(show.p.RenderSectionPreviewsForActor(&renderer, 0), 1);
+}
+
+// Without the mend an undo that took the presentation back to another scene left the
+// stage showing the scene it came from, and the previews cleared since then missing.
+TEST_F(PreviewsRenderTest, UndoingAMoveToAnotherSceneDrawsItsStageAndItsPreviewsAgain) {
+    VQUndoHistory history(100);
+    history.Activate();
+    show.p.SetCurrentPlaybackPoint(show.PointOf(show.Scene(1)));
+    show.p.RefreshStage(&renderer, true, false);
+    ASSERT_EQ(Actors(), 2);
+    VQBeginUndoTransaction(u"scene");
+    show.p.SetCurrentPlaybackPoint(show.PointOf(show.Scene(2)));
+    VQEndUndoTransaction();
+    show.p.RefreshStage(&renderer, true, false);
+    ASSERT_EQ(Actors(), 1);
+    show.p.InvalidateActorPreviews(-1, true);
+
+    ASSERT_TRUE(VQUndoLastTransaction());
+    EXPECT_EQ(show.p.GetCurrentPlaybackPoint(), show.PointOf(show.Scene(1)));
+    EXPECT_EQ(Actors(), 2);
+    EXPECT_TRUE(MatchesPicture(StagePicture(), "stage_scene2"));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(show.root->HasPointPreview(show.root->GetPointByIndex(i))) << i;
+    EXPECT_EQ(show.p.GetRunFlags(), 0u);
+
+    ASSERT_TRUE(VQRedoLastTransaction());
+    EXPECT_EQ(Actors(), 1);
+    history.Deactivate();
 }
 
 // An actor taken off the stage at a scene: its actions after that scene go, and the

@@ -8,25 +8,6 @@
 
 using namespace pres_test;
 
-namespace {
-
-struct FlatAct {
-    PresentationHolder holder;
-    VQPresentation& p = *holder;
-    VQPresentationSection* act;
-    VQPresentationLayout* layout;
-    FlatAct(int scenes) {
-        act = p.AddNewSection();
-        for (int i = 0; i < scenes; ++i) act->AddNewPoint();
-        layout = p.CreateLayout(act, true);
-        p.SetRootLayout(layout);
-        p.RebuildPlaybackChain();
-    }
-    VQPresentationPoint* Scene(int i) { return act->GetPointAt(i); }
-};
-
-}  // namespace
-
 // Without the mend a removed scene's "VQRemoveSound" action went with it, so the sound
 // it stopped kept playing.
 TEST(SectionModel, RemovingASceneMovesItsRemoveActionsToTheNextScene) {

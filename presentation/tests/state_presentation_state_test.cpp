@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/tests/undo_test_support.h"
-#include "foundation/undo/containers/VQUndoObjectUndoList.h"
 #include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/section/VQPresentationLists.h"
 #include "presentation/state/VQPresentationState.h"
 
 namespace {
@@ -34,7 +34,7 @@ public:
         list.AddHead(action);
         return action;
     }
-    VQUndoObjectUndoList list;
+    VQPresentationPointActionList list;
     static inline int32_t nextId = 0;
 };
 

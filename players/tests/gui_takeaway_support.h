@@ -1,0 +1,32 @@
+#pragma once
+// What the take-away window tests share: the players' live presentation pointed at free
+// ports of the loopback address, and typing into a take-away window's notes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/text/VQString.h"
+#include "foundation/uniqueid/VQUniqueID.h"
+#include "players/tests/gui_support.h"
+
+namespace gui_test {
+
+// Settings under the test's home folder that point the live presentation of both
+// players at free ports of the loopback address, so that nothing outside the test meets
+// them. Answers the audience's port (0 when none could be had).
+uint16_t UseLoopbackLivePorts(const std::string& home);
+
+// Clicks into the notes area of a take-away window (the template's, in the Projector's
+// 640 x 480 view) and types the text.
+bool TypeTakeAwayNotes(const Display& display, unsigned long window, const std::string& text);
+
+// What a take-away file holds once a program has closed it: its snapshots' points and
+// notes, in order (both empty when it cannot be opened), read as the Projector reads it.
+struct KeptSnapshots {
+    std::vector<VQUniqueID> points;
+    std::vector<VQString> notes;
+};
+KeptSnapshots ReadKeptSnapshots(const std::string& takeAway);
+
+}  // namespace gui_test

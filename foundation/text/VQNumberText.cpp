@@ -62,7 +62,7 @@ VQString VQFormatNumber(double value) {
         put(digits[0]);
         if (count > 1) put('.');
         for (int i = 1; i < count; ++i) put(digits[i]);
-        char text[8];
+        char text[16];
         std::snprintf(text, sizeof text, "e%c%d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
         for (const char* t = text; *t; ++t) put(*t);
     } else if (exponent < 0) {

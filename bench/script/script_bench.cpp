@@ -138,6 +138,7 @@ void TimeLoop(benchmark::State& state, const std::string& engine, const VQScript
 // One call with n arguments (the numbers 0 .. n-1), the callee named by the kind:
 // "script" function (a) { return arguments.length; } (arguments kept for the object),
 // "registers" a function whose parameter lives in a register and that names nothing,
+// "preloaded" a function that preloads its arguments object into a register,
 // "native" Math.max, "push" an array's push. The cost per argument stays flat with n.
 VQActionBlockRef WideCallBlock(const std::string& kind, int count) {
     VQActionAssembler code;
@@ -150,6 +151,12 @@ VQActionBlockRef WideCallBlock(const std::string& kind, int count) {
         body.Push(VQActionAssembler::Register{1}).Return();
         // Suppressing this, arguments and super; a in register 1.
         code.DefineFunction2("f", 2, 0x0002 | 0x0008 | 0x0020, {{1, "a"}}, body);
+    } else if (kind == "preloaded") {
+        // What compilers make of the first for movies of version 7 and later: the
+        // arguments object preloaded into register 1, this and super suppressed.
+        VQActionAssembler body;
+        body.Push(VQActionAssembler::Register{1}).Push("length").GetMember().Return();
+        code.DefineFunction2("f", 2, 0x0004 | 0x0002 | 0x0020, {}, body);
     } else if (kind == "push") {
         code.Push({"list", 0}).InitArray().SetVariable();
     }
@@ -274,7 +281,7 @@ int main(int argc, char** argv) {
     for (const VQScriptLoop& loop : VQScriptLoops())
         for (const std::string& engine : engines)
             benchmark::RegisterBenchmark((engine + "/" + loop.name).c_str(), TimeLoop, engine, &loop);
-    for (const char* kind : {"script", "registers", "native", "push"})
+    for (const char* kind : {"script", "registers", "preloaded", "native", "push"})
         benchmark::RegisterBenchmark((std::string("WideCall/") + kind).c_str(), TimeWideCall, std::string(kind))
             ->Arg(1000)
             ->Arg(10000)

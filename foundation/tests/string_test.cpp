@@ -159,7 +159,14 @@ TEST(VQNumberText, PrintsLikeThePlayer) {
         {1e15, u"1e+15"},
         {123456789012345.0, u"123456789012345"},
         {0.0001, u"0.0001"},
-        {0.00001, u"1e-5"},
+        // Plain down to an exponent of -5, as the standard player prints (without the
+        // mend these switched to exponent form below 1e-4).
+        {0.00001, u"0.00001"},
+        {0.00006103515625, u"0.00006103515625"},
+        {-0.0000123456789012345, u"-0.0000123456789012345"},
+        {0.0000099999999999999995, u"0.00001"},  // rounds up into the plain range
+        {0.000009, u"9e-6"},
+        {0.000001, u"1e-6"},
         {12345.6789, u"12345.6789"},
         {4.94065645841247e-324, u"4.94065645841247e-324"},
         {-0.0, u"0"},
@@ -172,7 +179,8 @@ TEST(VQNumberText, PrintsLikeThePlayer) {
         {-1000000000000005.0, u"-1.00000000000001e+15"},
         {123456789012344.5, u"123456789012345"},
         {1.5, u"1.5"},
-        {0.0000125, u"1.25e-5"},
+        {0.0000125, u"0.0000125"},
+        {0.00000125, u"1.25e-6"},
         {123456789012344.48, u"123456789012344"},
     };
     for (const auto& c : cases) EXPECT_EQ(VQFormatNumber(c.value), c.text) << c.value;

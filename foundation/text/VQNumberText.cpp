@@ -37,25 +37,44 @@ VQString VQFormatNumber(double value) {
     if (std::isnan(value)) return VQString(u"NaN");
     if (std::isinf(value)) return VQString(value > 0 ? u"Infinity" : u"-Infinity");
     if (value == 0) return VQString(u"0");
+    // The 15 significant digits and the decimal exponent after rounding, from the
+    // runtime's exponent form: "-d.dddddddddddddde-XX".
     char buffer[64];
-    int n;
     {
         VQCLocaleScope cLocale;
-        n = std::snprintf(buffer, sizeof buffer, "%.15g", RoundTieAwayFromZero(value));
+        std::snprintf(buffer, sizeof buffer, "%.14e", RoundTieAwayFromZero(value));
     }
+    const char* p = buffer;
     std::u16string out;
-    for (int i = 0; i < n; ++i) {
-        char c = buffer[i];
-        out.push_back(static_cast<unsigned char>(c));
-        if (c == 'e') {
-            // The runtime pads exponents to two digits; the player does not.
-            ++i;
-            out.push_back(static_cast<unsigned char>(buffer[i]));  // sign
-            ++i;
-            while (i < n - 1 && buffer[i] == '0') ++i;
-            for (; i < n; ++i) out.push_back(static_cast<unsigned char>(buffer[i]));
-            break;
-        }
+    if (*p == '-') {
+        out.push_back(u'-');
+        ++p;
+    }
+    char digits[15];
+    int count = 0;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') digits[count++] = *p;
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    while (count > 1 && digits[count - 1] == '0') --count;  // trailing zeros dropped
+    auto put = [&out](char c) { out.push_back(static_cast<unsigned char>(c)); };
+    if (exponent < -5 || exponent >= 15) {
+        // Exponent form, the exponent without the runtime's padding: "1.25e-6", "2e+19".
+        put(digits[0]);
+        if (count > 1) put('.');
+        for (int i = 1; i < count; ++i) put(digits[i]);
+        char text[16];
+        std::snprintf(text, sizeof text, "e%c%d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+        for (const char* t = text; *t; ++t) put(*t);
+    } else if (exponent < 0) {
+        // "0.0000d...": the player writes down to 1e-5 this way.
+        put('0');
+        put('.');
+        for (int i = -1; i > exponent; --i) put('0');
+        for (int i = 0; i < count; ++i) put(digits[i]);
+    } else {
+        for (int i = 0; i <= exponent; ++i) put(i < count ? digits[i] : '0');
+        if (count > exponent + 1) put('.');
+        for (int i = exponent + 1; i < count; ++i) put(digits[i]);
     }
     return VQString(std::u16string_view(out));
 }

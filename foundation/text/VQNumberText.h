@@ -6,9 +6,9 @@
 #include "foundation/text/VQString.h"
 
 // The form the standard player prints a number in: at most 15 significant digits,
-// trailing zeros dropped, exponent form ("1e-5", "-2.22222222222222e+16") when the
-// decimal exponent is below -4 or 15 and above; "NaN", "Infinity", "-Infinity";
-// both zeros print "0".
+// trailing zeros dropped, exponent form ("1e-6", "-2.22222222222222e+16") when the
+// decimal exponent (of the number rounded to those digits) is below -5 or 15 and above,
+// else plain ("0.00001"); "NaN", "Infinity", "-Infinity"; both zeros print "0".
 VQString VQFormatNumber(double value);
 
 // Decimal floating-point parsing as the wide runtime does it: leading white space,

@@ -1,6 +1,7 @@
 #include "script/builtins/VQRenderActionFunction.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <string_view>
 
@@ -94,6 +95,16 @@ void VQRenderActionFunction::WorkOutCallPlan() {
     plan.preloadsArguments = (preloads & kPreloadArguments) != 0;
     plan.namesNothing = !(preloads & (kPreloadArguments | kPreloadSuper)) && code.ResolvesNoNames();
     plan.methodThis = preloads == kPreloadThis && record.parameterRegisterLimit < 2 && plan.ownRegisters > 1;
+    // Each parameter in a register of its own (none shared, so that each is given to a
+    // register still empty).
+    bool parametersInRegisters = true;
+    std::bitset<256> taken;
+    for (const VQActionFunctionRecord::Parameter& parameter : record.parameters) {
+        const int reg = parameter.reg;
+        parametersInRegisters = parametersInRegisters && reg > 0 && reg < plan.ownRegisters && !taken.test(size_t(reg));
+        if (reg > 0 && reg < 256) taken.set(size_t(reg));
+    }
+    plan.computesOnly = plan.function2 && preloads == 0 && parametersInRegisters && code.OnlyComputes();
     m_plan = plan;
     // Without those preloads the answer of ResolvesNoNames may still change (its constant
     // pool not loaded yet): the plan is then worked out again at the next call.
@@ -114,8 +125,14 @@ VQRenderActionFunction* VQRenderActionFunction::Create(VQActionPlayer* owner, VQ
 
 VQRenderActionFunction::~VQRenderActionFunction() { Clear(); }
 
+void VQRenderActionFunction::MakeComputingScope(int registerCount) {
+    m_computingScope = VQVariableScope::CreateForComputing(GetOwner(), registerCount);
+}
+
 void VQRenderActionFunction::Clear() {
     m_interfaces.clear();
+    delete m_computingScope;  // holds nothing between calls
+    m_computingScope = nullptr;
     VQVariableScope* scope = m_scope;
     m_scope = nullptr;
     if (scope) scope->Release();

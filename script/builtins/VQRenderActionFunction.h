@@ -66,6 +66,10 @@ struct VQActionCallPlan {
     // empty register can stand for this then.
     bool methodThis = false;
     bool preloadsArguments = false;
+    // A DefineFunction2 that preloads nothing, whose parameters all live in registers of
+    // its own and whose body only computes on the stack and its registers
+    // (VQActionCode::OnlyComputes): its call sets up those registers and its block alone.
+    bool computesOnly = false;
 };
 
 class VQRenderActionFunction : public VQRenderActionObject {
@@ -97,6 +101,12 @@ public:
         if (!m_planned) WorkOutCallPlan();
         return m_plan;
     }
+    // The scope its calls use when they only compute (VQActionCallPlan::computesOnly),
+    // made at the first with registerCount registers; kept until the function goes.
+    VQVariableScope* GetComputingScope(int registerCount) {
+        if (!m_computingScope) MakeComputingScope(registerCount);
+        return m_computingScope;
+    }
     const VQActionFunctionRecord& GetRecord() const { return *m_record; }
     bool IsFunction2() const { return m_record->isFunction2; }
     VQVariableScope* GetDefiningScope() const { return m_scope; }
@@ -120,6 +130,8 @@ private:
     int WorkOutStoredRegisterCount();
     void WorkOutCallPlan();
     VQActionCallPlan m_plan;
+    VQVariableScope* m_computingScope = nullptr;
+    void MakeComputingScope(int registerCount);
     // The plan holds until the function goes (asked again while its body's names are
     // not settled: see VQActionCode::ResolvesNoNames).
     bool m_planned = false;

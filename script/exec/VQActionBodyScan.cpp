@@ -90,51 +90,79 @@ bool IsHarmlessName(const VQString& name) {
         if ((text[i] | 0x20) != kArguments[i]) return true;
     return false;
 }
-}  // namespace
 
-bool VQActionBodyResolvesNoNames(const uint8_t* bytes, int length, const VQActionBlock* pool) {
+// What a walk of a run makes of one record (WalkRun).
+enum class RecordUse { kRefused, kLanding, kNoLanding };
+
+// Walks the records of a run from its start. visit(code, payload, size) tells what each
+// record is (payload null for one cut off by the end of the run, which ends the walk):
+// a refused one ends the walk with false. Every Jump and If must then land on the start
+// of a record accepted as a landing, or outside the run (which ends it).
+template <class Visit>
+bool WalkRun(const uint8_t* bytes, int length, Visit&& visit) {
     if (!bytes || length <= 0) return true;
-    std::vector<bool> starts(std::size_t(length) + 1, false);
+    std::vector<bool> landings(std::size_t(length) + 1, false);
     std::vector<int> targets;
-    std::vector<int> namedLookups;  // lookups whose name the record before pushes
-    bool harmlessNameOnTop = false;  // the record before pushes a harmless name last
     int pc = 0;
     while (pc < length) {
-        starts[std::size_t(pc)] = true;
         const uint8_t code = bytes[pc];
-        // GetVariable and CallFunction of a constant harmless name, reached only from
-        // the Push before them.
-        const bool namedLookup = code == 0x1C || code == 0x3D;
-        if (namedLookup) {
-            if (!harmlessNameOnTop) return false;
-            namedLookups.push_back(pc);
-        } else if (!LooksNoNameUp(code)) {
-            return false;
-        }
-        harmlessNameOnTop = false;
+        const uint8_t* payload = nullptr;
+        int size = 0;
         int next = pc + 1;
-        if (code >= 0x80) {
-            if (pc + 3 > length) break;  // cut off: the run ends here
-            const int size = bytes[pc + 1] | (bytes[pc + 2] << 8);
+        if (code >= 0x80 && pc + 3 <= length) {
+            size = bytes[pc + 1] | (bytes[pc + 2] << 8);
             next = pc + 3 + size;
-            if (next > length) break;
-            if (code == 0x99 || code == 0x9D) {
-                if (size < 2) return false;
-                targets.push_back(next + int16_t(uint16_t(bytes[pc + 3] | (bytes[pc + 4] << 8))));
-            }
-            VQString text;
-            if (code == 0x96 && LastPushedText(bytes + pc + 3, size, pool, text)) harmlessNameOnTop = IsHarmlessName(text);
+            if (next <= length) payload = bytes + pc + 3;
+        }
+        const RecordUse use = visit(code, payload, size);
+        if (use == RecordUse::kRefused) return false;
+        landings[std::size_t(pc)] = use == RecordUse::kLanding;
+        if (code >= 0x80 && !payload) break;  // cut off: the run ends here
+        if (code == 0x99 || code == 0x9D) {
+            if (size < 2) return false;
+            targets.push_back(next + int16_t(uint16_t(payload[0] | (payload[1] << 8))));
         }
         pc = next;
     }
-    starts[std::size_t(length)] = true;
-    for (int lookup : namedLookups) starts[std::size_t(lookup)] = false;
+    landings[std::size_t(length)] = true;
     for (int target : targets) {
-        // A branch outside the run ends it; one inside must meet a record listed here,
-        // and not a lookup that would find another name on top.
-        if (target >= 0 && target <= length && !starts[std::size_t(target)]) return false;
+        if (target >= 0 && target <= length && !landings[std::size_t(target)]) return false;
     }
     return true;
+}
+
+// The records that compute on the stack and the registers alone: their handlers read no
+// name, no this and no pool, and call no script (a handler that comes to call one, a
+// conversion calling valueOf, must leave this list).
+bool RecordOnlyComputes(uint8_t code) {
+    switch (code) {
+    // Of those that look no name up: Trace, the random source and the clock, the making
+    // of objects and arrays, members, method calls, instanceof and the loading of a pool.
+    case 0x26: case 0x30: case 0x34: case 0x42: case 0x43: case 0x4E: case 0x4F:
+    case 0x52: case 0x53: case 0x54: case 0x88:
+        return false;
+    default:
+        return LooksNoNameUp(code);
+    }
+}
+}  // namespace
+
+bool VQActionBodyResolvesNoNames(const uint8_t* bytes, int length, const VQActionBlock* pool) {
+    bool harmlessNameOnTop = false;  // the record before pushes a harmless name last
+    return WalkRun(bytes, length, [&](uint8_t code, const uint8_t* payload, int size) {
+        // GetVariable and CallFunction of a constant harmless name, reached only from
+        // the Push before them (a branch to them would find another name on top).
+        if (code == 0x1C || code == 0x3D) {
+            if (!harmlessNameOnTop) return RecordUse::kRefused;
+            harmlessNameOnTop = false;
+            return RecordUse::kNoLanding;
+        }
+        if (!LooksNoNameUp(code)) return RecordUse::kRefused;
+        harmlessNameOnTop = false;
+        VQString text;
+        if (code == 0x96 && payload && LastPushedText(payload, size, pool, text)) harmlessNameOnTop = IsHarmlessName(text);
+        return RecordUse::kLanding;
+    });
 }
 
 int VQActionBodyRegisterStoreLimit(const uint8_t* bytes, int length) {
@@ -187,4 +215,10 @@ int VQActionBodyRegisterStoreLimit(const uint8_t* bytes, int length) {
         if (landing >= 0 && landing <= length && !starts[std::size_t(landing)]) return kAnyRegister;
     }
     return limit;
+}
+
+bool VQActionBodyOnlyComputes(const uint8_t* bytes, int length) {
+    return WalkRun(bytes, length, [](uint8_t code, const uint8_t*, int) {
+        return RecordOnlyComputes(code) ? RecordUse::kLanding : RecordUse::kRefused;
+    });
 }

@@ -25,3 +25,10 @@ bool VQActionBodyResolvesNoNames(const uint8_t* bytes, int length, const VQActio
 // skip past a function body landing inside a record).
 constexpr int kAnyRegister = 256;
 int VQActionBodyRegisterStoreLimit(const uint8_t* bytes, int length);
+
+// Whether a run of records (a function's body) only computes on the operand stack and
+// its registers: pushes, register stores, arithmetic, comparisons, logic, conversions,
+// branches and Return, every branch landing on the start of a record listed here (or
+// outside the run). Such a body reads neither this nor a name, calls nothing and makes
+// no object or closure: a call of it needs its registers, its stack and its block alone.
+bool VQActionBodyOnlyComputes(const uint8_t* bytes, int length);

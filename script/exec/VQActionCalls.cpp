@@ -186,6 +186,32 @@ VQRenderActionObject* ParentClipOf(VQRenderActionObject* object) {
     VQActionEntry(context, base).Run(
         [&] { RunScriptCall(context, engine, function, thisObject, argumentCount, home, base); });
 }
+
+[[gnu::noinline]] void CallLocalFunction(VQRenderActionContext& context, VQRenderActionFunction* function,
+                                         VQRenderActionObject* holder) {
+    VQActionValueList& stack = context.GetStack();
+    const int argumentCount = stack.Top(1)->Dereference()->GetInteger();
+    stack.Truncate(stack.GetTotalCount() - 2);
+    Call(context, function, holder, argumentCount);
+}
+
+[[gnu::noinline]] void CallLocalFunction(VQRenderActionContext& context, VQRenderActionFunction* function,
+                                         VQRenderActionObject* holder, int argumentCount) {
+    Call(context, function, holder, argumentCount);
+}
+
+[[gnu::noinline]] void CallComputingFunction(VQRenderActionContext& context, VQActionEngine& engine,
+                                             VQRenderActionFunction* function, VQRenderActionObject* holder,
+                                             int argumentCount) {
+    VQActionValueList& stack = context.GetStack();
+    if (engine.GetRunningContext() != &context || engine.GetRunningPlayer() != context.GetPlayer()) {
+        Call(context, function, holder, argumentCount);
+        return;
+    }
+    argumentCount = ClampArguments(stack, argumentCount);
+    RunComputingCall(context, engine, function, function->GetCallPlan(), argumentCount,
+                     stack.GetTotalCount() - argumentCount);
+}
 }  // namespace VQActionScriptCall
 
 void CallScriptFunction(VQRenderActionContext& context, VQRenderActionFunction* function,

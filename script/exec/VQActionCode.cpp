@@ -35,6 +35,7 @@ VQActionOp::Kind KindOf(uint8_t code) {
     case 0x4F: return VQActionOp::kSetMember;
     case 0x1C: return VQActionOp::kGetVariable;
     case 0x1D: return VQActionOp::kSetVariable;
+    case 0x3D: return VQActionOp::kCallFunction;
     default: return VQActionInterpreter::GetHandlerTable()[code] ? VQActionOp::kHandler : VQActionOp::kSkip;
     }
 }
@@ -202,6 +203,13 @@ void VQActionCode::Fuse(VQActionOp& op) {
         return;
     }
     VQActionOp* third = second->next;
+    // f(...) by a constant name with a constant count: neither needs to go on the stack.
+    if (op.baseKind == VQActionOp::kPushConstant && op.constant->IsNumber() &&
+        second->baseKind == VQActionOp::kPushString && third->baseKind == VQActionOp::kCallFunction) {
+        op.kind = VQActionOp::kCallByName;
+        op.runLast = third;
+        return;
+    }
     if (op.baseKind == VQActionOp::kPushRegister && second->baseKind == VQActionOp::kPushString &&
         third->baseKind == VQActionOp::kGetMember) {
         op.kind = VQActionOp::kRegisterMember;

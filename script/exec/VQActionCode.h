@@ -64,6 +64,8 @@ struct VQActionOp {
         kTopOperand,
         kTopCompareBranch,  // the same with Less2 or Greater, Nots, If
         kTopAdd,            // a number constant other than NaN added to (or subtracted from) the top
+        kCallFunction,      // CallFunction: a script function the calling scope's locals hold, called straight
+        kCallByName,        // push a number constant (the count), push a text constant (the name), CallFunction
     };
     Kind kind = kEnd;
     Kind baseKind = kEnd;  // the op's own kind, which kind replaces at the head of a run
@@ -96,6 +98,12 @@ struct VQActionOp {
     VQString name;
     const char16_t* nameChars = nullptr;
     uint8_t nameKind = 0;
+    // CallFunction of a kCallByName run: the local record that held the function last,
+    // and the activation object it belongs to, kept while the member removal epoch keeps
+    // its value (as the kept prototype lookups are).
+    VQRenderActionObject* calleeHolder = nullptr;
+    VQRenderActionVariable* calleeRecord = nullptr;
+    uint64_t calleeEpoch = UINT64_MAX;
 };
 
 // An arithmetic expression of registers and number constants, as its ops compute it: the
@@ -170,6 +178,12 @@ public:
         if (m_registerStoreLimit < 0) m_registerStoreLimit = int16_t(VQActionBodyRegisterStoreLimit(m_bytes, m_length));
         return m_registerStoreLimit;
     }
+    // Whether the run only computes on the stack and its registers
+    // (VQActionBodyOnlyComputes), worked out the first time it is asked.
+    bool OnlyComputes() {
+        if (m_onlyComputes < 0) m_onlyComputes = VQActionBodyOnlyComputes(m_bytes, m_length) ? 1 : 0;
+        return m_onlyComputes != 0;
+    }
     VQActionOp* Target(VQActionOp* op) { return op->target ? op->target : (op->target = At(op->targetPc)); }
     // Whether a record decoded so far pushes a pool entry looked up at each push.
     bool PushesPoolEntries() const { return m_pushesPoolEntries; }
@@ -200,5 +214,6 @@ private:
     VQActionOp* m_first = nullptr;  // the op at 0, once decoded
     int8_t m_resolvesNoNames = -1;  // -1 until asked
     int16_t m_registerStoreLimit = -1;  // -1 until asked
+    int8_t m_onlyComputes = -1;         // -1 until asked
     bool m_pushesPoolEntries = false;
 };

@@ -10,6 +10,7 @@
 #include "script/exec/VQActionEngine.h"
 #include "script/exec/VQActionEntry.h"
 #include "script/exec/VQActionHandlers.h"
+#include "script/exec/VQActionScriptCall.h"
 #include "script/exec/VQActionTargets.h"
 #include "script/exec/VQRenderActionContext.h"
 #include "script/exec/VQVariableScope.h"
@@ -144,12 +145,14 @@ struct RegisterWindow {
 // A register entry of Push; the register of "super" and a missing register go the slow way.
 // An object in the register (what compiled code keeps there) is pushed inline, and so is
 // this for the register that stands for it.
-inline void PushRegister(VQRenderActionContext& context, const RegisterWindow& registers, int index) {
+[[gnu::always_inline]] inline void PushRegister(VQRenderActionContext& context, const RegisterWindow& registers,
+                                                int index) {
     VQRenderActionObject* reg = registers.Get(index);
     if (!reg || index == registers.super) VQActionOps::PushRegister(context, index);
     else if (VQRenderActionObject* target = reg->GetCountedTarget()) context.GetStack().PushCountedReference(target);
     else if (index == registers.self) context.GetStack().PushReferenceTo(context.GetThis());
-    else context.GetStack().PushValue(*reg);
+    else if (reg->IsPlainCopy()) context.GetStack().PushPlainCopy(*reg);  // a number, mostly
+    else context.GetStack().PushValueNotPlain(*reg);
 }
 
 // Before a store to a register: the register that stood for this becomes a register
@@ -344,10 +347,11 @@ void Branch(int offset) {
 }
 
 // The loop steps through the decoded records. It does the common cases of the commonest
-// records itself (constants, registers, numbers on the stack, branches); every other
-// record, and the uncommon cases of those, go to the record's handler with the
-// interpreter state in step. Actions are counted for the limits at every backward
-// branch and every handler, which every loop and every call passes through. A run of
+// records itself (constants, registers, numbers on the stack, branches, calls of script
+// functions that the calling scope's locals hold); every other record, and the uncommon
+// cases of those, go to the record's handler with the interpreter state in step. Actions
+// are counted for the limits at every backward branch, every handler and every call's
+// body, which every loop and every call passes through. A run of
 // the whole block ends only at its end op; a range of it (a Try body) ends where the
 // program counter leaves the range.
 template <bool kRanged>
@@ -357,7 +361,7 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
     VQActionValueList& stack = context.GetStack();
     VQActionCode& code = *state.code;
     const VQActionHandler* table = GetHandlerTable();
-    const unsigned span = high > low ? unsigned(high - low) : 0u;
+    const unsigned span = kRanged && high > low ? unsigned(high - low) : 0u;
     VQVariableScope* scope = context.GetScope();
     RegisterWindow registerWindow(scope, context.m_superRegister, context.m_thisRegister);
     bool withActive = scope && scope->GetWithCount() > state.withBase;
@@ -391,8 +395,9 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
         &&opStoreRegister, &&opJump, &&opIf, &&opNot, &&opIncrement, &&opDecrement, &&opAdd, &&opAdd2, &&opSubtract,
         &&opMultiply, &&opDivide, &&opLess2, &&opGreater, &&opReturn, &&opGetMember, &&opSetMember, &&opGetVariable,
         &&opSetVariable, &&opCompareBranch, &&opOperands, &&opRegisterStep, &&opStepJump, &&opStorePop,
-        &&opRegisterMember, &&opNumberRun, &&opPushThis, &&opThisMember, &&opTopOperand, &&opTopCompareBranch, &&opTopAdd};
-    static_assert(sizeof kOps / sizeof kOps[0] == VQActionOp::kTopAdd + 1, "one entry per op kind");
+        &&opRegisterMember, &&opNumberRun, &&opPushThis, &&opThisMember, &&opTopOperand, &&opTopCompareBranch, &&opTopAdd,
+        &&opCallFunction, &&opCallByName};
+    static_assert(sizeof kOps / sizeof kOps[0] == VQActionOp::kCallByName + 1, "one entry per op kind");
 #define VQ_NEXT_OP()                          \
     do {                                      \
         if (kRanged || withActive) goto next; \
@@ -412,7 +417,8 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             state.pc = state.length;  // End ends the whole block
             return;
         opPushConstant:
-            stack.PushValue(*op->constant);
+            if (op->constant->IsPlainCopy()) stack.PushPlainCopy(*op->constant);  // a number, mostly
+            else stack.PushValueNotPlain(*op->constant);
             op = op->next;
             VQ_NEXT_OP();
         opPushString:
@@ -515,6 +521,43 @@ void RunLoop(VQRenderActionContext& context, int low, int high) {
             if (!Comparison(stack, [](double x, double y) { return x > y; })) goto handler;
             op = op->next;
             VQ_NEXT_OP();
+        opCallFunction: {
+            // A script function that the calling scope's own locals hold: called without
+            // the handler's round trip (its body counts as an action, as every call's does).
+            // The call puts back all it changes (the scope and its registers included), so
+            // the loop goes on with what it holds.
+            if (!stack.Has(2)) goto handler;
+            VQRenderActionObject* holder = nullptr;
+            VQRenderActionVariable* local =
+                VQActionScriptCall::FindCalleeInOwnLocals(context, engine, op, *stack.Top(0), holder);
+            VQRenderActionFunction* function = local ? VQAsScriptFunction(&local->m_value) : nullptr;
+            if (!function) goto handler;
+            VQActionScriptCall::CallLocalFunction(context, function, holder);
+            op = op->next;
+            VQ_NEXT_OP();
+        }
+        opCallByName: {
+            // The same with the count and the name constants of the run, which go on the
+            // stack only when the run is left to its ops.
+            VQActionOp* call = op->runLast;
+            VQRenderActionObject* holder = nullptr;
+            VQRenderActionVariable* local =
+                runFits(op)
+                    ? VQActionScriptCall::FindCalleeByConstantName(context, engine, call, *op->next->constant, holder)
+                    : nullptr;
+            VQRenderActionFunction* function = local ? VQAsScriptFunction(&local->m_value) : nullptr;
+            if (!function) {
+                kind = op->baseKind;
+                goto dispatch;
+            }
+            if (function->GetCallPlan().computesOnly)
+                VQActionScriptCall::CallComputingFunction(context, engine, function, holder,
+                                                          op->constant->GetInteger());
+            else
+                VQActionScriptCall::CallLocalFunction(context, function, holder, op->constant->GetInteger());
+            op = op->after;
+            VQ_NEXT_OP();
+        }
         opReturn:
             if (VQRenderActionObject* top = stack.GetHeadValue()) context.m_returnValue.CopyFrom(*top, false);
             else context.m_returnValue.SetUndefined();

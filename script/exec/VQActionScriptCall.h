@@ -62,7 +62,9 @@ inline int ClampArguments(VQActionValueList& stack, int argumentCount) {
 // A script call on the context: what the call changes is set aside when it starts and
 // given back when it ends, also when a fault or a script exception leaves it; the
 // call's scope (which takes the place of the caller's, with the call's count on it)
-// ends last.
+// ends last. A call whose body only computes (kComputing) keeps the caller's this, home
+// and function, which nothing in it reads, and its scope is the one its function keeps.
+template <bool kComputing>
 struct ScriptCallFrame {
     VQRenderActionContext& context;
     VQActionEngine& engine;
@@ -94,8 +96,10 @@ struct ScriptCallFrame {
           superRegister(c.m_superRegister),
           thisRegister(c.m_thisRegister),
           returned(c.m_returned) {
-        c.ExchangeHome(home);
-        c.ExchangeFunction(function);
+        if constexpr (!kComputing) {
+            c.ExchangeHome(home);
+            c.ExchangeFunction(function);
+        }
         // The caller's return value counts only once it has returned (a call in a
         // finally block after a Return).
         if (returned) c.m_returnValue.SwapContents(returnValue.emplace());
@@ -103,12 +107,14 @@ struct ScriptCallFrame {
     }
     ~ScriptCallFrame() {
         engine.State() = state;
-        if (thisReplaced) {
-            context.ExchangeThis(savedThis);
-            if (savedThis) savedThis->DropCount();  // the call's this
+        if constexpr (!kComputing) {
+            if (thisReplaced) {
+                context.ExchangeThis(savedThis);
+                if (savedThis) savedThis->DropCount();  // the call's this
+            }
+            context.ExchangeHome(home);
+            if (home) home->DropCount();  // the call's home
         }
-        context.ExchangeHome(home);
-        if (home) home->DropCount();  // the call's home
         context.GetStack().SetFloor(floor);
         VQVariableScope* current = context.ExchangeScope(scope);
         if (current != callScope) {
@@ -118,14 +124,17 @@ struct ScriptCallFrame {
         }
         context.SetPoolHolder(poolHolder);
         context.SetBlock(block);
-        context.ExchangeFunction(function);
-        if (function) function->DropCount();  // the callee
+        if constexpr (!kComputing) {
+            context.ExchangeFunction(function);
+            if (function) function->DropCount();  // the callee
+        }
         context.m_superRegister = superRegister;
         context.m_thisRegister = thisRegister;
         context.m_returned = returned;
         context.m_returnValue.Reset();
         if (returned) context.m_returnValue.SwapContents(*returnValue);
-        callScope->EndCall(engine.m_freeScopes);
+        if constexpr (kComputing) callScope->EndComputingCall();
+        else callScope->EndCall(engine.m_freeScopes);
     }
     void SetThis(VQRenderActionObject* t) {
         context.ExchangeThis(savedThis);
@@ -133,6 +142,68 @@ struct ScriptCallFrame {
         context.SetThis(t);
     }
 };
+
+// Whether text is a plain variable name. The call's op, when the loop runs it, keeps the
+// last text found to be one: texts are never changed in place, so a text in the same
+// buffer is one too, and a call site with a constant name classifies it once.
+inline bool IsPlainCalleeName(VQActionOp* op, const VQString& text) {
+    if (op && text.c_str() == op->nameChars) return true;
+    if (!IsPlainVariableName(text)) return false;
+    if (op) {
+        op->name = text;
+        op->nameChars = op->name.c_str();
+    }
+    return true;
+}
+
+// The local that holds the function a call names, when the calling scope's own locals
+// (its activation object or its timeline) hold it: with no override and no with object
+// in front of them, nothing can hide a local, so the general lookup would find the same
+// record. The record comes from the kept lookups, which stay right while the member
+// removal epoch keeps its value (records are only appended, never renamed). holder gets
+// the object that holds the local. Null: take the general way.
+inline VQRenderActionVariable* FindCalleeInOwnLocals(VQRenderActionContext& context, VQActionEngine& engine,
+                                                     VQActionOp* op, const VQRenderActionObject& value,
+                                                     VQRenderActionObject*& holder) {
+    const VQRenderActionObject* name = value.Dereference();
+    VQVariableScope* scope = context.GetScope();
+    if (name->GetType() != kActionString || !scope || scope->GetWithCount() ||
+        context.GetOverrideKind() != VQRenderActionContext::Override::kNone)
+        return nullptr;
+    if (!IsPlainCalleeName(op, name->GetString())) return nullptr;
+    VQRenderActionObject* activation = scope->ActivationFor(*name, false);
+    if (!activation || !activation->IsCounted() || !VQRenderActionObject::KeepsOwnMembersFirst(activation->GetType()))
+        return nullptr;
+    VQRenderActionVariable* record = engine.m_prototypeMembers.Find(activation, *name);
+    if (!record || record->m_value.IsAccessor()) return nullptr;
+    holder = activation;
+    return record;
+}
+
+// FindCalleeInOwnLocals for a CallFunction whose name is the text constant of a
+// kCallByName run (name): the record the op kept, while its activation object is still
+// the scope's and the epoch holds; else looked up and kept. A name that is no plain
+// variable name, or is "arguments" (which makes the arguments object), is never kept.
+inline VQRenderActionVariable* FindCalleeByConstantName(VQRenderActionContext& context, VQActionEngine& engine,
+                                                        VQActionOp* call, const VQRenderActionObject& name,
+                                                        VQRenderActionObject*& holder) {
+    VQVariableScope* scope = context.GetScope();
+    if (!scope || scope->GetWithCount() || context.GetOverrideKind() != VQRenderActionContext::Override::kNone)
+        return nullptr;
+    VQRenderActionObject* activation = scope->GetActivation();
+    if (activation && activation == call->calleeHolder &&
+        call->calleeEpoch == VQRenderActionObject::GetMemberRemovalEpoch()) {
+        holder = activation;
+        return call->calleeRecord;
+    }
+    VQRenderActionVariable* record = FindCalleeInOwnLocals(context, engine, call, name, holder);
+    if (record && !NameMatches(name, VQActionName::Arguments())) {
+        call->calleeHolder = holder;
+        call->calleeRecord = record;
+        call->calleeEpoch = VQRenderActionObject::GetMemberRemovalEpoch();
+    }
+    return record;
+}
 
 // The root of target's movie, and object's parent clip (null for none).
 VQRenderActionObject* MovieRootOf(VQRenderActionObject* target);
@@ -251,14 +322,62 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
     RunCallLoop(context, engine, state.length);
 }
 
+// The call of a function whose body only computes (VQActionCallPlan::computesOnly): its
+// registers of its own, its block and its stack are all the body can see, so the call
+// sets up those alone. The body makes no object, so it leaves no young garbage, and it
+// changes no variable or member, so nothing can let the function (and its block) go
+// while it runs: the call holds neither.
+[[gnu::always_inline]] inline void RunComputingCall(VQRenderActionContext& context, VQActionEngine& engine,
+                                                    VQRenderActionFunction* function, const VQActionCallPlan& plan,
+                                                    int argumentCount, int base) {
+    VQActionValueList& stack = context.GetStack();
+    VQActionBlock* block = function->GetBlock().get();  // the function keeps it
+    VQActionCode& code = function->GetCode();
+    // The body looks no name up: its scope needs neither a parent nor a target.
+    VQVariableScope* scope = function->GetComputingScope(plan.ownRegisters);
+    scope->BeginComputingCall(plan.storedRegisters);
+    ScriptCallFrame<true> frame(context, engine, scope);
+    context.SetPoolHolder(block);
+    context.SetBlock(block);
+    if (context.HasResult()) context.ClearResult();
+    if (!context.m_pendingSuper.IsUndefined()) context.m_pendingSuper.SetUndefined();
+    context.m_superRegister = -1;
+    context.m_thisRegister = -1;
+    // The parameters, each in its register (fresh, so undefined until given an argument;
+    // the plan checked that each is one of the call's own).
+    const VQActionFunctionRecord::Parameter* parameters = function->GetRecord().parameters.data();
+    const int given = plan.parameterCount < argumentCount ? plan.parameterCount : argumentCount;
+    const VQRenderActionObject* argument = stack.SlotAt(base + argumentCount - 1);
+    VQRenderActionObject* registers = scope->GetRegister(0);
+    for (int i = 0; i < given; ++i) registers[parameters[i].reg].AssignToEmpty(argument[-i]);
+    stack.SetFloor(stack.GetTotalCount());
+
+    RunCallBody(context, engine, code);
+
+    // The result in place of the arguments (the frame puts the caller's floor back).
+    if (context.m_returned && context.m_returnValue.IsPlainCopy()) {
+        stack.ReplaceWithPlain(base, context.m_returnValue);
+        return;
+    }
+    stack.Truncate(base);
+    if (!context.m_returned) stack.PushUndefined();
+    else stack.PushMove(std::move(context.m_returnValue));
+}
+
 // The call itself, once the way into script is settled; function is held by the caller.
 // Inline in both ways in: a call from running script pays no call of its own for it.
 [[gnu::always_inline]] inline void RunScriptCall(VQRenderActionContext& context, VQActionEngine& engine,
                                                  VQRenderActionFunction* function, VQRenderActionObject* thisObject,
                                                  int argumentCount, VQRenderActionObject* home, int base) {
+    const VQActionCallPlan& plan = function->GetCallPlan();
+    // The plain loop, which the decoded records are checked against, calls every
+    // function the general way.
+    if (plan.computesOnly && !engine.m_plainLoop) {
+        RunComputingCall(context, engine, function, plan, argumentCount, base);
+        return;
+    }
     VQActionValueList& stack = context.GetStack();
     VQActionBlock* block = function->GetBlock().get();  // the function keeps it
-    const VQActionCallPlan& plan = function->GetCallPlan();
     VQActionCode& code = function->GetCode();
     VQActionPlayer* player = function->GetOwner() ? function->GetOwner() : context.GetPlayer();
     VQRenderActionObject* callerFunction = context.GetFunction();
@@ -272,7 +391,7 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
     VQVariableScope* scope =
         VQVariableScope::CreateForCall(engine.m_freeScopes, player, baseTarget, defining, context.m_registers,
                                        function->GetDefiningWithCount(), plan.ownRegisters, plan.storedRegisters);
-    ScriptCallFrame frame(context, engine, scope);
+    ScriptCallFrame<false> frame(context, engine, scope);
     context.SetPoolHolder(block);
     context.SetBlock(block);
     context.SetFunction(function);
@@ -321,7 +440,7 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
     if (scope->GetWithCount()) scope->TruncateWith(0);
     stack.Truncate(base);  // the frame puts the caller's floor back
     if (!context.m_returned) stack.PushUndefined();
-    else if (context.m_returnValue.IsPlainCopy()) stack.PushValue(context.m_returnValue);  // owns nothing to move
+    else if (context.m_returnValue.IsPlainCopy()) stack.PushPlainCopy(context.m_returnValue);  // owns nothing to move
     else stack.PushMove(std::move(context.m_returnValue));
 }
 
@@ -329,6 +448,21 @@ inline void RunCallBody(VQRenderActionContext& context, VQActionEngine& engine, 
 void RunScriptCallFromOutside(VQRenderActionContext& context, VQActionEngine& engine, VQRenderActionFunction* function,
                               VQRenderActionObject* thisObject, int argumentCount, VQRenderActionObject* home,
                               int base);
+
+// CallFunction's call of a script function found in the calling scope's locals, from the
+// interpreter loop of this context: the count and the name on top of the stack go, the
+// arguments below them are the call's, and the function and holder (the call's this)
+// are held by the local and its scope until the call holds them. With the count given,
+// neither it nor the name is on the stack.
+void CallLocalFunction(VQRenderActionContext& context, VQRenderActionFunction* function, VQRenderActionObject* holder);
+void CallLocalFunction(VQRenderActionContext& context, VQRenderActionFunction* function, VQRenderActionObject* holder,
+                       int argumentCount);
+
+// CallLocalFunction with the count given, for a function whose plan says it only
+// computes: straight to RunComputingCall, or to Call when the context is not the
+// running one.
+void CallComputingFunction(VQRenderActionContext& context, VQActionEngine& engine, VQRenderActionFunction* function,
+                           VQRenderActionObject* holder, int argumentCount);
 
 // CallScriptFunction, inline.
 inline void Call(VQRenderActionContext& context, VQRenderActionFunction* function, VQRenderActionObject* thisObject,

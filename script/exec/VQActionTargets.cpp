@@ -111,18 +111,30 @@ bool SuperConstructorOf(VQRenderActionObject* home, VQRenderActionObject& out) {
         return true;
     };
     if (ownLink(home, VQActionName::HiddenConstructor())) return true;
-    if (!home->GetMember(VQActionName::Constructor(), out)) return false;
+    if (!home->GetMember(VQActionName::Constructor(), out)) {
+        out.SetUndefined();
+        return false;
+    }
     // The class itself: its prototype is home.
     VQRenderActionObject* constructor = out.Dereference();
     VQRenderActionObject prototype;
     if (!constructor->IsFunction() || !constructor->GetMember(VQActionName::Prototype(), prototype) ||
         prototype.Dereference() != home)
         return true;
+    // A prototype never linked to a superclass goes on to its type's prototype (Object's
+    // for a plain one), so that super() there calls Object, never the class itself.
     VQRenderActionVariable* link = home->FindOwnProtoMember();
     VQRenderActionObject* parent = link ? link->m_value.Dereference() : nullptr;
+    if (!link) {
+        VQActionPlayer* player = home->GetEffectiveOwner();
+        parent = player ? player->GetTypePrototype(home->GetType()) : nullptr;
+    }
+    out.SetUndefined();
     if (!parent || !parent->IsCounted() || parent == home) return false;
     if (ownLink(parent, VQActionName::HiddenConstructor())) return true;
-    return parent->GetMember(VQActionName::Constructor(), out) && out.Dereference() != constructor;
+    if (parent->GetMember(VQActionName::Constructor(), out) && out.Dereference() != constructor) return true;
+    out.SetUndefined();
+    return false;
 }
 
 VQRenderActionObject* ResolveSpecialName(VQRenderActionContext& context, const VQString& name) {

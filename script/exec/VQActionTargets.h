@@ -26,8 +26,8 @@ bool Lookup(VQRenderActionContext& context, const VQRenderActionObject& name, VQ
 // The constructor "super" names in a call whose home (the prototype the running method
 // was found on) is home: its "__constructor__" when it has one, else its "constructor";
 // when that is the class whose prototype home is (a prototype linked to its superclass
-// by hand, through "__proto__"), the constructor of the prototype home links to. False
-// when none is found.
+// by hand, through "__proto__", or never linked and so reaching Object's prototype), the
+// constructor of the prototype home links to. False (out undefined) when none is found.
 bool SuperConstructorOf(VQRenderActionObject* home, VQRenderActionObject& out);
 
 // "" (the current target), "this", "_global", "super" and "_level" + number, compared

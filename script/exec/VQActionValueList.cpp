@@ -79,7 +79,12 @@ VQRenderActionObject* VQActionValueList::PushMove(VQRenderActionObject&& value) 
 }
 
 void VQActionValueList::SwapTop() {
-    if (GetCount() < 2) return;
+    // A missing value pops as undefined and is pushed back in its place: x alone is the
+    // lower of the two afterwards, with undefined on top.
+    if (GetCount() < 2) {
+        while (GetCount() < 2) PushUndefined();
+        return;
+    }
     VQRenderActionObject a, b;
     a = std::move(*Slot(m_count - 1));
     b = std::move(*Slot(m_count - 2));

@@ -129,12 +129,11 @@ public:
     // A heap object or a value with members is pushed as a reference, anything else as
     // a copy without members.
     VQRenderActionObject* PushValue(const VQRenderActionObject& value) {
-        if (value.IsPlainCopy()) {
-            VQRenderActionObject* slot = NextSlot();
-            Scrub(slot);  // value may be this very slot: a plain one, which scrubbing keeps
-            slot->TakePlain(value);
-            return slot;
-        }
+        if (value.IsPlainCopy()) return PushPlainCopy(value);
+        return PushValueNotPlain(value);
+    }
+    // PushValue of a value that is not IsPlainCopy.
+    VQRenderActionObject* PushValueNotPlain(const VQRenderActionObject& value) {
         if (value.IsString() && !value.HasMemberList() && !value.IsCounted()) return PushString(value.GetString());
         if (VQRenderActionObject* target = value.GetCountedTarget()) {
             target->AddCount();  // first: value may be the reused slot holding the only count
@@ -147,8 +146,29 @@ public:
     }
     // Moves value onto the stack.
     VQRenderActionObject* PushMove(VQRenderActionObject&& value);
+    // Drops every value from index base (total count) and pushes value, which owns
+    // nothing and is no heap object (IsPlainCopy), in their place: a call's result.
+    void ReplaceWithPlain(int base, const VQRenderActionObject& value) {
+        if (m_count <= base) {
+            Truncate(base);
+            PushPlainCopy(value);
+            return;
+        }
+        Truncate(base + 1);
+        VQRenderActionObject* slot = Slot(base);
+        Scrub(slot);
+        slot->TakePlain(value);
+    }
+    // PushValue of a value that owns nothing and is no heap object (IsPlainCopy), inline.
+    [[gnu::always_inline]] VQRenderActionObject* PushPlainCopy(const VQRenderActionObject& value) {
+        VQRenderActionObject* slot = NextSlot();
+        Scrub(slot);  // value may be this very slot: a plain one, which scrubbing keeps
+        slot->TakePlain(value);
+        return slot;
+    }
 
-    // Exchanges the two top values (nothing when fewer than two).
+    // Exchanges the two top values, missing ones reading as undefined (as popped): a
+    // single value gets undefined on top of it.
     void SwapTop();
     // Drops every value down to count (total count, not relative to the floor).
     void Truncate(int count) {
@@ -175,7 +195,7 @@ public:
 
 private:
     VQRenderActionObject* Slot(int index) { return m_slots + index; }
-    VQRenderActionObject* NextSlot() {
+    [[gnu::always_inline]] VQRenderActionObject* NextSlot() {
         if (m_count >= m_made) MakeSlots();
         VQRenderActionObject* slot = Slot(m_count++);
         if (m_count > m_dirty) m_dirty = m_count;

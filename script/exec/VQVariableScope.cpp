@@ -23,6 +23,17 @@ VQVariableScope* VQVariableScope::Create(VQActionPlayer* owner, VQRenderActionOb
     return scope;
 }
 
+VQVariableScope* VQVariableScope::CreateForComputing(VQActionPlayer* owner, int registerCount) {
+    auto* scope = new VQVariableScope;
+    scope->m_type = -1;
+    scope->m_flags |= kActionFlagCounted;  // not in the heap's lists: the function deletes it
+    scope->m_count = 1;
+    scope->m_owner = owner;
+    scope->SetOwnRegistersSlow(registerCount);
+    scope->m_registersStored = 0;  // all undefined
+    return scope;
+}
+
 void VQVariableScope::EndCallSlow(std::vector<VQDynamicObject*>& free) {
     // The arguments object lives only for the call.
     if (VQRenderActionObject* activation = GetActivation()) {

@@ -54,6 +54,21 @@ public:
         m_owner = nullptr;
         free.push_back(this);
     }
+    // The scope a function whose calls only compute keeps for them
+    // (VQActionCallPlan::computesOnly): registerCount registers of its own and nothing
+    // else, held by the function (one count). Such a call runs no other script, so one
+    // call at a time has it: BeginComputingCall counts it once more for the call, and
+    // EndComputingCall empties the registers the call could store to and drops that count.
+    static VQVariableScope* CreateForComputing(VQActionPlayer* owner, int registerCount);
+    void BeginComputingCall(int storedRegisters) {
+        ++m_count;
+        m_registersStored = storedRegisters;
+    }
+    void EndComputingCall() {
+        for (int i = 0; i < m_registersStored; ++i) m_registers[i].Reset();
+        m_registersStored = 0;
+        DropCount();
+    }
     ~VQVariableScope() override;
 
     void Clear() override { ReleaseHeld(); }
@@ -233,8 +248,8 @@ inline VQVariableScope* VQVariableScope::CreateForCall(std::vector<VQDynamicObje
     if (target && parent && target == parent->m_target) {
         scope->m_target = target;
         scope->m_targetBorrowed = true;
-    } else {
-        scope->SetTarget(target);
+    } else if (target) {
+        scope->SetTarget(target);  // a scope made or kept for reuse holds none
     }
     // A scope kept for reuse owns no registers in use: those it has are undefined.
     if (ownRegisters > 0 && ownRegisters <= scope->m_ownRegisterSize) {

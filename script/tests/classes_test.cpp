@@ -4,6 +4,10 @@
 
 #include "script/tests/script_test_support.h"
 
+#include <functional>
+
+#include "script/builtins/VQRenderActionFunction.h"
+
 namespace {
 // function Name() { trace("Name()"); super(); } or without the super call.
 A Constructor(const char* name, bool callsSuper) {
@@ -269,5 +273,40 @@ TEST_F(ClassesTest, SuperOfPrototypesLinkedByHand) {
         program.insert(program.end(), tail.begin(), tail.end());
         EXPECT_EQ(RunBytes(program), std::string(c.before) + "Leaf()\nMiddle()\nBase()\nLeaf.f\nMiddle.f\nBase.f\n")
             << c.what;
+    }
+}
+
+// In a class whose prototype was never linked to a superclass, super() calls Object (which
+// does nothing) in each way a body names super (without the mend the preloaded super was
+// the class itself, and super() called it again until the recursion stop).
+TEST_F(ClassesTest, SuperOfAClassNeverLinkedIsObject) {
+    struct Case {
+        const char* what;
+        std::function<void(A&)> pushSuper;
+        bool preloaded;
+    };
+    const Case cases[] = {
+        {"preloaded into a register", [](A& b) { b.Push(A::Register{1}); }, true},
+        {"by name", [](A& b) { b.Push("super").GetVariable(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // function Lone() { trace("Lone()"); trace(super == Object); super(); }  new Lone();
+        A body;
+        body.Push("Lone()").Trace();
+        if (c.preloaded) {
+            c.pushSuper(body);
+            body.Push("Object").GetVariable().Equals2().Trace();
+        }
+        body.Push(0);
+        c.pushSuper(body);
+        body.Push(A::Undefined{}).CallMethod().Pop();
+        A a;
+        if (c.preloaded) a.DefineFunction2("Lone", 2, kPreloadSuper, {}, body);
+        else a.DefineFunction("Lone", {}, body);
+        a.Push("o").Push(0).Push("Lone").NewObject().SetVariable();
+        a.Push("o").GetVariable().Push("Lone").GetVariable().InstanceOf().Trace();
+        EXPECT_EQ(Run(a), c.preloaded ? "Lone()\ntrue\ntrue\n" : "Lone()\ntrue\n");
+        EXPECT_TRUE(Reports().empty());
     }
 }

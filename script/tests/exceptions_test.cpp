@@ -169,3 +169,43 @@ TEST_F(ExceptionsTest, CatchBindsInFunctionsAndFinallyRunsOnReturnFromCatch) {
     EXPECT_EQ(Run(a), "x\nfin\nx\nfin2\ny\nundefined\n");
     EXPECT_EQ(player.GetContext().GetStack().GetTotalCount(), 0);
 }
+
+// A return in a finally body ends the function and drops the pending throw, also when
+// the finally body is the last thing in the function (without the mend the throw went on
+// past the return, which then looked like the body's end).
+TEST_F(ExceptionsTest, AReturnInAFinallyBodyCancelsThePendingThrow) {
+    // function f() { try { throw "lost" } finally { return "kept" } }
+    A keep;
+    keep.Push("kept").Return();
+    A f;
+    f.Try(Throw("lost"), false, "", A(), true, keep);
+    // function g() { try { return "try" } finally { return "finally" } }
+    A tryReturn;
+    tryReturn.Push("try").Return();
+    A finallyReturn;
+    finallyReturn.Push("finally").Return();
+    A g;
+    g.Try(tryReturn, false, "", A(), true, finallyReturn);
+    A a;
+    a.DefineFunction("f", {}, f);
+    a.DefineFunction("g", {}, g);
+    CallF(a, "f", 0).Trace();
+    CallF(a, "g", 0).Trace();
+    EXPECT_EQ(Run(a), "kept\nfinally\n");
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_EQ(player.GetContext().GetStack().GetTotalCount(), 0);
+}
+
+// A record with a catch body runs it for a throw even when its catch bit is clear, as the
+// standard player does (without the mend the finally body ran and the throw went on).
+TEST_F(ExceptionsTest, ACatchBodyRunsWhateverTheCatchBit) {
+    A catchBody;
+    catchBody.Push("caught ").Push("e").GetVariable().Add2().Trace();
+    A a;
+    a.Try(Throw("x"), false, "e", catchBody, true, Trace("finally"));
+    // Without a throw the catch body is passed over as before.
+    a.Try(Trace("quiet"), false, "e", catchBody, false, A());
+    a.Push("after").Trace();
+    EXPECT_EQ(Run(a), "caught x\nfinally\nquiet\nafter\n");
+    EXPECT_TRUE(Reports().empty());
+}

@@ -1018,3 +1018,153 @@ const MemberCase kPoolCases[] = {
 TEST(InterpreterLoop, PoolNamedRecordsGiveWhatThePlainLoopGives) {
     for (const MemberCase& c : kPoolCases) ExpectBothLoopsGiveTwice(c);
 }
+
+namespace {
+// function add(a, b) { return a + b } with a and b in registers 1 and 2: a body that
+// only computes on the stack and its registers.
+A Add() {
+    A add;
+    add.Push(R{1}).Push(R{2}).Add2().Return();
+    return add;
+}
+
+// Calls of functions whose body only computes, made by a constant name from the loop
+// (in a function, where the callee is a local, and at frame level, where it is a
+// timeline variable), against the general calls of the plain loop.
+const MemberCase kComputingCallCases[] = {
+    {"arguments fewer and more than the parameters",
+     [] {
+         A body;
+         body.DefineFunction2("add", 3, 0, {{1, "a"}, {2, "b"}}, Add());
+         body.Push(2.0).Push(1.0).Push(2).Push("add").CallFunction().Trace();
+         body.Push(1.0).Push(1).Push("add").CallFunction().Trace();
+         body.Push(0).Push("add").CallFunction().Trace();
+         body.Push(9.0).Push(3.0).Push(2.0).Push(3).Push("add").CallFunction().Trace();
+         body.Push("b").Push("a").Push(2).Push("add").CallFunction().Trace();
+         // A count beyond what the stack holds takes what there is.
+         body.Push(4.0).Push(40).Push("add").CallFunction().Trace();
+         return InRegisters(A(), body);
+     },
+     "3\n1\n0\n5\nab\n4\n"},
+    {"a register read before a store is empty in every call",
+     [] {
+         // function keep(a) { if (a) r3 = a; return r3 }
+         A keep;
+         keep.Push(R{1}).Not().If("read").Push(R{1}).StoreRegister(3).Pop();
+         keep.Label("read").Push(R{3}).Return();
+         A body;
+         body.DefineFunction2("keep", 4, 0, {{1, "a"}}, keep);
+         body.Push("first").Push(1).Push("keep").CallFunction().Trace();
+         body.Push(0).Push("keep").CallFunction().TypeOf().Trace();
+         return InRegisters(A(), body);
+     },
+     "first\nundefined\n"},
+    {"a loop in the body, and no return",
+     [] {
+         // function sum(n) { var s = 0; for (var i = 1; i <= n; i++) s += i; return s }
+         A sum;
+         sum.Push(0.0).StoreRegister(2).Pop().Push(1.0).StoreRegister(3).Pop();
+         sum.Label("top").Push(R{3}).Push(R{1}).Greater().If("done");
+         sum.Push(R{2}).Push(R{3}).Add2().StoreRegister(2).Pop();
+         sum.Push(R{3}).Increment().StoreRegister(3).Pop().Jump("top");
+         sum.Label("done").Push(R{2}).Return();
+         A nothing;
+         nothing.Push(1.0).Pop();
+         A body;
+         body.DefineFunction2("sum", 4, 0, {{1, "n"}}, sum);
+         body.DefineFunction2("nothing", 1, 0, {}, nothing);
+         body.Push(100.0).Push(1).Push("sum").CallFunction().Trace();
+         body.Push(0).Push("nothing").CallFunction().TypeOf().Trace();
+         return InRegisters(A(), body);
+     },
+     "5050\nundefined\n"},
+    {"objects pass through and come back",
+     [] {
+         A same;
+         same.Push(R{1}).Return();
+         A body;
+         body.DefineFunction2("same", 2, 0, {{1, "o"}}, same);
+         body.Push("x").Push(7.0).Push(1).InitObject().StoreRegister(1).Pop();
+         body.Push(R{1}).Push(1).Push("same").CallFunction().Push("x").GetMember().Trace();
+         body.Push(R{1}).Push(1).Push("same").CallFunction().Push(R{1}).StrictEquals().Trace();
+         return InRegisters(A(), body);
+     },
+     "7\ntrue\n"},
+    {"the local replaced by another function, then by a number",
+     [] {
+         A times;
+         times.Push(R{1}).Push(R{2}).Multiply().Return();
+         A body;
+         body.DefineFunction2("op", 3, 0, {{1, "a"}, {2, "b"}}, Add());
+         body.Push(0.0).StoreRegister(3).Pop();
+         body.Label("call").Push(3.0).Push(4.0).Push(2).Push("op").CallFunction().Trace();
+         body.Push(R{3}).Increment().StoreRegister(3).Pop();
+         body.Push(R{3}).Push(1.0).Equals2().Not().If("second");
+         body.Push("op").DefineFunction2("", 3, 0, {{1, "a"}, {2, "b"}}, times).DefineLocal().Jump("call");
+         body.Label("second").Push(R{3}).Push(2.0).Equals2().Not().If("done");
+         body.Push("op").Push(5.0).DefineLocal().Jump("call");
+         body.Label("done");
+         return InRegisters(A(), body);
+     },
+     "7\n12\nundefined\n"},
+    {"a with object in front of the local",
+     [] {
+         A body;
+         body.DefineFunction2("add", 3, 0, {{1, "a"}, {2, "b"}}, Add());
+         A inside;
+         inside.Push(1.0).Push(2.0).Push(2).Push("add").CallFunction().Trace();
+         body.Push("add").DefineFunction("", {}, A().Push("with").Return()).Push(1).InitObject();
+         body.With(inside);
+         body.Push(1.0).Push(2.0).Push(2).Push("add").CallFunction().Trace();
+         return InRegisters(A(), body);
+     },
+     "with\n3\n"},
+    {"at frame level, and as a method, a comparison of sort and through call",
+     [] {
+         A compare;
+         compare.Push(R{1}).Push(R{2}).Subtract().Return();
+         A a;
+         a.DefineFunction2("add", 3, 0, {{1, "a"}, {2, "b"}}, Add());
+         a.DefineFunction2("compare", 3, 0, {{1, "a"}, {2, "b"}}, compare);
+         a.Push(5.0).Push(6.0).Push(2).Push("add").CallFunction().Trace();
+         a.Push("o").Push("m").Push("add").GetVariable().Push(1).InitObject().SetVariable();
+         a.Push(1.0).Push(2.0).Push(2).Push("o").GetVariable().Push("m").CallMethod().Trace();
+         a.Push("list").Push(3.0).Push(1.0).Push(2.0).Push(3).InitArray().SetVariable();
+         a.Push("compare").GetVariable().Push(1).Push("list").GetVariable().Push("sort").CallMethod().Pop();
+         a.Push("list").GetVariable().Trace();
+         a.Push(3.0).Push(2.0).Push(A::Undefined{}).Push(3).Push("add").GetVariable().Push("call").CallMethod().Trace();
+         return a;
+     },
+     "11\n3\n1,2,3\n5\n"},
+};
+}  // namespace
+
+TEST(InterpreterLoop, ComputingCallsGiveWhatThePlainLoopGives) {
+    ExpectBothLoopsGive(kComputingCallCases);
+}
+
+// A call stopped inside a body that only computes (by the time limit) leaves the
+// registers its function keeps for its calls empty: the next call reads nothing there.
+TEST(InterpreterLoop, AComputingCallStoppedByALimitLeavesItsRegistersEmpty) {
+    VQActionEngine& engine = VQActionEngine::Get();
+    engine.SetTimeLimit(std::chrono::milliseconds(50));
+    // function spin(a) { if (a == undefined) return r3; r3 = a; while (true) {} }
+    A spin;
+    spin.Push(R{1}).Push(A::Undefined{}).Equals2().Not().If("store").Push(R{3}).Return();
+    spin.Label("store").Push(R{1}).StoreRegister(3).Pop();
+    spin.Label("forever").Jump("forever");
+    A define;
+    define.DefineFunction2("spin", 4, 0, {{1, "a"}}, spin);
+    A first;
+    first.Push("kept").Push(1).Push("spin").CallFunction().Trace();
+    A second;
+    second.Push(0).Push("spin").CallFunction().TypeOf().Trace();
+    VQTestPlayer player;
+    player.Run(define.Bytes());
+    player.Run(first.Bytes());
+    EXPECT_EQ(player.GetTraces().Text(), "");
+    EXPECT_EQ(player.GetTraces().reports.size(), 1u);
+    player.Run(second.Bytes());
+    EXPECT_EQ(player.GetTraces().Text(), "undefined\n");
+    engine.SetTimeLimit(std::chrono::milliseconds(15000));
+}

@@ -153,6 +153,17 @@ TEST_F(InterpreterTest, AnEmptyStackPopsUndefined) {
     EXPECT_EQ(player.GetContext().GetStack().GetTotalCount(), 0);
 }
 
+// StackSwap pops two and pushes them back crosswise; a missing one pops as undefined
+// (without the mend one value stayed alone on the stack, and a Trace after took it).
+TEST_F(InterpreterTest, StackSwapOfOneValuePutsUndefinedOnTop) {
+    A a;
+    a.Push("b").Push("a").StackSwap().Trace().Trace();
+    a.Push("x").StackSwap().TypeOf().Trace().Trace();
+    a.StackSwap().TypeOf().Trace().TypeOf().Trace();
+    EXPECT_EQ(Run(a), "b\na\nundefined\nx\nundefined\nundefined\n");
+    EXPECT_EQ(player.GetContext().GetStack().GetTotalCount(), 0);
+}
+
 // Values left on the stack are popped until undefined: the loop ends at the bottom,
 // where StoreRegister keeps the undefined it finds.
 TEST_F(InterpreterTest, ALoopThatPopsUntilUndefinedEnds) {

@@ -348,6 +348,32 @@ TEST_F(MembersTest, ALookupThroughALoopingPrototypeChainStopsTheScript) {
     EXPECT_EQ(Run(next), "next\n");
 }
 
+// A write walks the chain for a setter as a read walks it for the member: through more
+// than 256 links it stops the script too (without the mend the write went on and added
+// the member).
+TEST_F(MembersTest, AWriteThroughAPrototypeChainTooDeepStopsTheScript) {
+    struct Case {
+        int links;
+        const char* traces;
+    };
+    for (const Case& c : {Case{200, "before\n1\n"}, Case{300, "before\n"}}) {
+        // r1 = {}; repeat: r3 = {}; r3.__proto__ = r1; r1 = r3
+        A a;
+        a.Push(0).InitObject().StoreRegister(1).Pop();
+        a.Push(c.links).StoreRegister(2).Pop();
+        a.Label("link").Push(0).InitObject().StoreRegister(3).Pop();
+        a.Push(A::Register{3}).Push("__proto__").Push(A::Register{1}).SetMember();
+        a.Push(A::Register{3}).StoreRegister(1).Pop();
+        a.Push(A::Register{2}).Decrement().StoreRegister(2).Push(0).Greater().If("link");
+        a.Push("before").Trace();
+        a.Push(A::Register{1}).Push("x").Push(1).SetMember();
+        a.Push(A::Register{1}).Push("x").GetMember().Trace();
+        EXPECT_EQ(Run(a), c.traces) << c.links;
+        EXPECT_EQ(Reports().size(), c.links > 256 ? 1u : 0u) << c.links;
+        player.GetTraces().reports.clear();
+    }
+}
+
 namespace {
 // The first own record whose name matches, by walking the list: the plain form that a
 // long list's index must agree with.

@@ -66,11 +66,13 @@ const LiteralCase kCases[] = {
     // (o.constructor then reads the getter.)
     {"ConstructorSetterOnPrototype", [](A& a) { AddTracingSetter(a, "Object.prototype", "constructor"); },
      "set [type Function]\n1\ntrue\nfalse\n"},
-    // The same one step further up the chain.
+    // The same one step further up the chain (which ends at up: a chain that loops
+    // back to Object.prototype would stop the script at the first write through it).
     {"ConstructorSetterAboveThePrototype",
      [](A& a) {
          a.Push("up").Push(0).InitObject().SetVariable();
          AddTracingSetter(a, "up", "constructor");
+         a.Push("up").GetVariable().Push("__proto__").Push(A::Undefined{}).SetMember();
          Set(a, "Object.prototype.__proto__", "$up");
      },
      "set [type Function]\n1\ntrue\ntrue\n"},

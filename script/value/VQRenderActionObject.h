@@ -333,6 +333,12 @@ public:
     void Assign(const VQRenderActionObject& source) {
         if (!TryCopyFast(source, true)) AssignSlow(source);
     }
+    // Assign into a value known to own nothing (an empty register of a new call),
+    // inline: a plain source is taken as it stands.
+    void AssignToEmpty(const VQRenderActionObject& source) {
+        if (source.IsPlainCopy()) TakePlain(source);
+        else Assign(source);
+    }
     void CopyFrom(const VQRenderActionObject& source, bool withMembers) {
         if (!TryCopyFast(source, false)) CopyFromSlow(source, withMembers);
     }

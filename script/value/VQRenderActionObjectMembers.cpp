@@ -396,6 +396,7 @@ bool VQRenderActionObject::SetMember(const VQRenderActionObject& name, const VQR
             }
             proto = ProtoTarget(proto);
         }
+        if (proto) PrototypeChainTooLong();
     }
     AddMember(name, value, flags);
     return true;
@@ -431,6 +432,7 @@ bool VQRenderActionObject::PutMember(const VQRenderActionObject& name, const VQR
             }
             proto = ProtoTarget(proto);
         }
+        if (proto) PrototypeChainTooLong();
     }
     AddMember(name, value, 0);
     return true;

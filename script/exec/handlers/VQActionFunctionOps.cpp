@@ -238,42 +238,6 @@ void DefineFunction2(VQRenderActionContext& context) { DefineFunctionCommon(cont
 
 int ArgumentCount(const VQRenderActionObject& count) { return count.Dereference()->GetInteger(); }
 
-// The local that holds the function a call names, when the calling scope's own locals
-// (its activation object or its timeline) hold it: with no override and no with object
-// in front of them, nothing can hide a local, so the general lookup would find the same
-// record. The record comes from the kept lookups, which stay right while the member
-// removal epoch keeps its value (records are only appended, never renamed). Null: take
-// the general way.
-// Whether text is a plain variable name. The call's op, when the loop runs it, keeps the
-// last text found to be one: texts are never changed in place, so a text in the same
-// buffer is one too, and a call site with a constant name classifies it once.
-bool IsPlainCalleeName(VQActionOp* op, const VQString& text) {
-    if (op && text.c_str() == op->nameChars) return true;
-    if (!IsPlainVariableName(text)) return false;
-    if (op) {
-        op->name = text;
-        op->nameChars = op->name.c_str();
-    }
-    return true;
-}
-
-VQRenderActionVariable* FindCalleeInOwnLocals(VQRenderActionContext& context, VQActionOp* op,
-                                              const VQRenderActionObject& value, VQRenderActionObject*& holder) {
-    const VQRenderActionObject* name = value.Dereference();
-    VQVariableScope* scope = context.GetScope();
-    if (name->GetType() != kActionString || !scope || scope->GetWithCount() ||
-        context.GetOverrideKind() != VQRenderActionContext::Override::kNone)
-        return nullptr;
-    if (!IsPlainCalleeName(op, name->GetString())) return nullptr;
-    VQRenderActionObject* activation = scope->ActivationFor(*name, false);
-    if (!activation || !activation->IsCounted() || !VQRenderActionObject::KeepsOwnMembersFirst(activation->GetType()))
-        return nullptr;
-    VQRenderActionVariable* record = VQActionEngine::Get().m_prototypeMembers.Find(activation, *name);
-    if (!record || record->m_value.IsAccessor()) return nullptr;
-    holder = activation;
-    return record;
-}
-
 void CallFunction(VQRenderActionContext& context) {
     VQActionValueList& stack = context.GetStack();
     if (!stack.Has(2)) {
@@ -288,7 +252,8 @@ void CallFunction(VQRenderActionContext& context) {
     const int top = stack.GetTotalCount();
     const int argumentCount = ArgumentCount(*stack.Top(1));
     VQRenderActionObject* holder = nullptr;
-    if (VQRenderActionVariable* local = FindCalleeInOwnLocals(context, op, *stack.Top(0), holder)) {
+    if (VQRenderActionVariable* local =
+            VQActionScriptCall::FindCalleeInOwnLocals(context, VQActionEngine::Get(), op, *stack.Top(0), holder)) {
         // The calling scope holds the local's activation object (the call's this) and
         // the local the function, which the call holds as soon as it starts: nothing
         // runs before then.
@@ -487,7 +452,9 @@ void Try(VQRenderActionContext& context) {
     if (catchInRegister) catchRegister = payload.U8();
     else catchName = payload.BlockText(context.GetBlock());
     if (!payload.IsOk()) return;
-    bool hasCatch = (flags & 0x01) != 0;
+    // A catch body runs when the record has one, whatever its catch bit says (as the
+    // standard player runs it); a set bit with no body still catches.
+    bool hasCatch = (flags & 0x01) != 0 || catchSize > 0;
     bool hasFinally = (flags & 0x02) != 0;
 
     VQActionInterpreterState& state = VQActionEngine::Get().State();
@@ -551,14 +518,22 @@ void Try(VQRenderActionContext& context) {
         bool throwAfter = pending;
         VQRenderActionObject rethrow = std::move(thrown);
         pending = false;
-        bool returned = context.m_returned;
+        // An earlier return's value is set aside while the finally body runs, which can
+        // return a value of its own.
+        const bool returned = context.m_returned;
+        VQRenderActionObject returnValue;
+        if (returned) returnValue.SwapContents(context.m_returnValue);
+        context.m_returned = false;
         int finallyExit = runBody(catchEnd, finallyEnd);
         if (pending) throw VQActionThrow(thrown);
-        if (finallyExit != finallyEnd) {
-            // The finally body left by itself (a jump, a return, End): that wins.
-            return;
+        if (context.m_returned) return;  // a return in the finally body wins over everything
+        if (returned) {
+            context.m_returnValue.Reset();
+            context.m_returnValue.SwapContents(returnValue);
+            context.m_returned = true;
         }
-        context.m_returned = context.m_returned || returned;
+        // The finally body left by itself (a jump, End): that wins over a pending throw.
+        if (finallyExit != finallyEnd) return;
         if (throwAfter) throw VQActionThrow(rethrow);
         state.pc = normal ? finallyEnd : exit;
         return;

@@ -1,8 +1,35 @@
 #include "studio/shell/fonts/VQFontListThread.h"
 
-#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include "foundation/fonts/VQInstalledFonts.h"
+
+namespace {
+
+constexpr int kLowestNice = 19;
+
+// While the UI thread waits for the build lock the worker runs at the ordinary priority
+// (where the system lets a program raise a thread again), so a build in progress
+// finishes quickly.
+class VQRaisedWorker {
+public:
+    explicit VQRaisedWorker(pid_t tid) : m_tid(tid) {
+        if (m_tid) setpriority(PRIO_PROCESS, id_t(m_tid), 0);
+    }
+    ~VQRaisedWorker() {
+        if (m_tid) setpriority(PRIO_PROCESS, id_t(m_tid), kLowestNice);
+    }
+    VQRaisedWorker(const VQRaisedWorker&) = delete;
+    VQRaisedWorker& operator=(const VQRaisedWorker&) = delete;
+
+private:
+    pid_t m_tid;
+};
+
+}  // namespace
 
 struct VQFontListThread::Shared {
     Work work;
@@ -11,6 +38,7 @@ struct VQFontListThread::Shared {
     std::unique_ptr<VQFontBox> pending;
     std::unique_ptr<VQFontBox> templateBox;
     int builds = 0;
+    std::atomic<pid_t> tid{0};
 
     // The worker's messages.
     std::mutex queueLock;
@@ -57,9 +85,9 @@ void VQFontListThread::Start() {
 }
 
 void VQFontListThread::Run(std::shared_ptr<Shared> shared) {
-    // The lowest priority the system gives an ordinary thread.
-    sched_param param{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+    // The lowest priority of an ordinary thread.
+    shared->tid = gettid();
+    setpriority(PRIO_PROCESS, id_t(shared->tid), kLowestNice);
     {
         std::lock_guard<std::mutex> lock(shared->buildLock);
         if (shared->work.enumerate) shared->work.enumerate();
@@ -94,37 +122,17 @@ void VQFontListThread::Run(std::shared_ptr<Shared> shared) {
     shared->idle.notify_all();
 }
 
-namespace {
-
-// While the UI thread waits for the build lock the worker runs at the ordinary
-// priority, so a build in progress finishes quickly.
-class VQRaisedWorker {
-public:
-    explicit VQRaisedWorker(std::thread& thread) : m_handle(thread.native_handle()) { Set(SCHED_OTHER); }
-    ~VQRaisedWorker() { Set(SCHED_IDLE); }
-    VQRaisedWorker(const VQRaisedWorker&) = delete;
-    VQRaisedWorker& operator=(const VQRaisedWorker&) = delete;
-
-private:
-    void Set(int policy) {
-        sched_param param{};
-        pthread_setschedparam(m_handle, policy, &param);
-    }
-    pthread_t m_handle;
-};
-
-}  // namespace
 
 std::unique_ptr<VQFontBox> VQFontListThread::TakeFontBox() {
     if (!m_thread.joinable()) return nullptr;
-    VQRaisedWorker raised(m_thread);
+    VQRaisedWorker raised(m_shared->tid.load());
     std::lock_guard<std::mutex> lock(m_shared->buildLock);
     return std::move(m_shared->pending);
 }
 
 std::unique_ptr<VQFontBox> VQFontListThread::CopyFontBoxTemplate() {
     if (!m_thread.joinable()) return nullptr;
-    VQRaisedWorker raised(m_thread);
+    VQRaisedWorker raised(m_shared->tid.load());
     std::lock_guard<std::mutex> lock(m_shared->buildLock);
     return m_shared->templateBox ? std::make_unique<VQFontBox>(*m_shared->templateBox) : nullptr;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "studio/shell/frame/VQStatusProgress.h"
+#include "studio/shell/frame/VQWorkspaceTitle.h"
 #include "studio/shell/frame/VQWorkspaces.h"
 #include "studio/shell/looks/VQLookSurface.h"
 #include "studio/shell/looks/VQVisualManager.h"
@@ -23,6 +24,9 @@ public:
     void SetLook(const VQVisualManager* look) { m_look = look; }
     void SetActiveFrame(VQWorkspaceFrame frame) { m_frame = frame; }
     void SetProgress(const VQStatusProgress* progress) { m_progress = progress; }
+    // The workspace title movie, shown in the ribbon's caption strip.
+    void SetTitle(const VQWorkspaceTitle* title) { m_title = title; }
+    static constexpr int32_t kTitleX = 8, kTitleY = 4;
     // Draws everything again.
     void Draw();
 
@@ -44,6 +48,7 @@ private:
 
     const VQVisualManager* m_look = nullptr;
     const VQStatusProgress* m_progress = nullptr;
+    const VQWorkspaceTitle* m_title = nullptr;
     VQWorkspaceFrame m_frame = VQWorkspaceFrame::none;
     int32_t m_width = 0, m_height = 0;
     VQLookSurface m_surface;

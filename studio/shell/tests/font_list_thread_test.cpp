@@ -12,6 +12,7 @@ using namespace std::chrono_literals;
 
 // Work whose font listing waits until the test opens the gate.
 struct Gate {
+    std::promise<void> entered;  // the worker is listing the fonts
     std::promise<void> open;
     std::shared_future<void> opened{open.get_future().share()};
     std::atomic<int> boxes{0};
@@ -19,7 +20,10 @@ struct Gate {
 
 VQFontListThread::Work GatedWork(const std::shared_ptr<Gate>& gate) {
     VQFontListThread::Work work;
-    work.enumerate = [gate] { gate->opened.wait(); };
+    work.enumerate = [gate] {
+        gate->entered.set_value();
+        gate->opened.wait();
+    };
     work.buildBox = [gate] {
         auto box = std::make_unique<VQFontBox>();
         box->items.push_back({"Box " + std::to_string(++gate->boxes)});
@@ -35,6 +39,7 @@ TEST(FontListThread, TakingWaitsForTheBuildAndGivesTheBoxOnce) {
     VQFontListThread thread(GatedWork(gate));
     EXPECT_EQ(thread.TakeFontBox(), nullptr);  // no worker yet
     thread.Start();
+    gate->entered.get_future().wait();
     auto taken = std::async(std::launch::async, [&thread] { return thread.TakeFontBox(); });
     EXPECT_EQ(taken.wait_for(50ms), std::future_status::timeout);  // the listing holds the lock
     gate->open.set_value();

@@ -4,6 +4,7 @@
 #include "player/headless/VQEngineSession.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
+#include "studio/shell/frame/VQWorkspaceTitle.h"
 #include "studio/shell/renderer/VQRendererWindow.h"
 #include "studio/shell/splash/VQSplashPicture.h"
 
@@ -126,4 +127,23 @@ TEST_F(RendererWindowTest, TheSplashIsAThirdOfTheScreenWideWithTheVersionTexts) 
     EXPECT_EQ(picture.width, 498);
     EXPECT_EQ(picture.rgb.size(), size_t(498) * 280 * 3);
     EXPECT_FALSE(VQRenderSplashPicture(9999, VQStudioResources::kMovieType, 1920, VQStudioVersion{}, picture));
+}
+
+TEST_F(RendererWindowTest, TheWorkspaceTitleMovieTakesTheTitleAndDrawsOverTheStrip) {
+    VQWorkspaceTitle title;
+    ASSERT_TRUE(title.Load(VQStudioResources::kTitleMovie, VQStudioResources::kMovieType, "WIN 0.1.001"));
+    ASSERT_TRUE(title.SetTitle("Recent Presentations"));
+    EXPECT_EQ(title.GetTitle(), "Recent Presentations");
+    VQLookSurface strip(title.GetWidth() + 16, title.GetHeight() + 8, 0x102030);
+    title.DrawOnto(strip, 8, 4);
+    // The text shows; the transparent rest leaves the strip as it was.
+    int changed = 0;
+    for (int32_t y = 0; y < strip.Height(); ++y)
+        for (int32_t x = 0; x < strip.Width(); ++x) changed += strip.Rgb(x, y) != 0x102030u;
+    EXPECT_GT(changed, 50);
+    EXPECT_LT(changed, strip.Width() * strip.Height() / 3);
+    EXPECT_EQ(strip.Rgb(2, 2), 0x102030u);
+    VQWorkspaceTitle missing;
+    EXPECT_FALSE(missing.Load(9999, VQStudioResources::kMovieType, ""));
+    EXPECT_FALSE(missing.SetTitle("x"));
 }

@@ -117,6 +117,8 @@ void VQStudioApplication::ContinueStart() {
     ApplyLook(m_settings->GetApplicationLook(), false);
     if (!m_look) ApplyLook(VQStudioSettings::kDefaultLook, false);
     m_view.SetProgress(&m_progress);
+    if (m_title.Load(VQStudioResources::kTitleMovie, VQStudioResources::kMovieType, m_version.PlayerVersionText()))
+        m_view.SetTitle(&m_title);
     m_frame = std::make_unique<VQToolkitFrame>(*this, m_commands, "Corvantide Studio", BuildMenus());
     m_frame->SetPlacement(40, 40, 1000, 700);
 
@@ -181,6 +183,7 @@ VQWorkspaces::Frames VQStudioApplication::ExistingFrames() const {
 
 void VQStudioApplication::SwitchWorkspace(uint32_t id) {
     if (!m_workspaces.Switch(id, ExistingFrames())) return;
+    if (id == VQWorkspaceIds::kPresentations) m_title.SetTitle("Recent Presentations");
     m_view.SetActiveFrame(m_workspaces.GetActiveFrame());
     Redraw();
 }

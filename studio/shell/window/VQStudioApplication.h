@@ -88,6 +88,7 @@ private:
     std::unique_ptr<VQVisualManager> m_look;
     VQWorkspaces m_workspaces;
     VQStatusProgress m_progress;
+    VQWorkspaceTitle m_title;
     VQStudioFrameView m_view;
     VQToolkitCommandTable m_commands;
     std::unique_ptr<VQToolkitFrame> m_frame;

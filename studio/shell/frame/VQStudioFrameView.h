@@ -4,6 +4,7 @@
 // frame in the middle, and the status bar at the bottom with the progress when shown.
 // The window copies the pixels this draws; tests draw the same without a display.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "studio/shell/frame/VQStatusProgress.h"

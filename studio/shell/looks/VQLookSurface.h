@@ -6,6 +6,7 @@
 // Pixels are 0xAARRGGBB; the looks draw opaque pixels only (alpha 255), so the
 // premultiplied and the straight forms agree. Colours are given as 0xRRGGBB.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -6,6 +6,7 @@
 // released over the movie's "mPlayButton" plays and over "mPauseButton" pauses.
 // The About box and the font sample show movies this way.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "studio/shell/dialogs/VQMessageBoxModel.h"
+#include "studio/shell/frame/VQFrameTexts.h"
 #include "studio/shell/frame/VQStatusProgress.h"
 #include "studio/shell/frame/VQWorkspaces.h"
 
@@ -125,4 +126,27 @@ TEST(MessageBoxModel, WithoutAnIconTheTextHasEqualMargins) {
     EXPECT_EQ(layout.textLeft, layout.width - (layout.textLeft + layout.textWidth));
     EXPECT_EQ(VQMessageBoxIconOfCode(525), VQMessageBoxIcon::program);
     EXPECT_EQ(VQMessageBoxIconOfCode(32), VQMessageBoxIcon::stop);
+}
+
+TEST(FrameTexts, StatusPanesAndTheHelpAddress) {
+    EXPECT_EQ(VQSceneStatusText(3, ""), "Scene: 3");
+    EXPECT_EQ(VQSceneStatusText(3, "Opening"), "Opening");
+    EXPECT_EQ(VQActStatusText(""), "");
+    EXPECT_EQ(VQActStatusText("Intro"), "Act: Intro");
+    struct Case {
+        int mode;
+        const char* address;
+    };
+    const Case cases[] = {
+        {-1, "file:///opt/My Studio/Help/Studio/default.htm"},
+        {10, "file:///opt/My Studio/Help/Studio/default.htm?starting_a_new_presentation.htm"},
+        {11, "file:///opt/My Studio/Help/Studio/default.htm?Basic_Functions.htm"},
+        {12, "file:///opt/My Studio/Help/Studio/default.htm?publishing.htm"},
+        {0, "file:///opt/My Studio/Help/Studio/default.htm"},
+    };
+    for (const Case& c : cases) {
+        std::string expected = c.address;
+        for (size_t at; (at = expected.find(' ')) != std::string::npos;) expected.replace(at, 1, "%20");
+        EXPECT_EQ(VQHelpPageAddress("/opt/My Studio/Help/Studio", c.mode), expected) << c.mode;
+    }
 }

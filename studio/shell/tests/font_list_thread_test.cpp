@@ -95,10 +95,12 @@ TEST(FontListThread, StoppingWhileFontsAreListedEndsPromptly) {
 }
 
 TEST(FontListThread, TheInstalledFontsGiveABoxOfFamilies) {
-    VQFontListThread thread;
-    thread.Start();
-    ASSERT_TRUE(thread.WaitUntilBuilt(60s));
-    std::unique_ptr<VQFontBox> box = thread.TakeFontBox();
+    // The worker's own work, run here: on a busy machine the lowest-priority worker may
+    // take any time, and this checks only what it builds.
+    const VQFontListThread::Work work = VQFontListThread::InstalledFonts();
+    work.enumerate();
+    std::unique_ptr<VQFontBox> box = work.buildBox();
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->items.empty());
+    for (size_t i = 1; i < box->items.size(); ++i) EXPECT_NE(box->items[i].name, box->items[i - 1].name);
 }

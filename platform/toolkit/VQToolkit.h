@@ -28,6 +28,7 @@ void VQToolkitCallAfter(std::function<void()> function);
 struct VQToolkitMenuItem {
     std::string label;     // with "&" before the mnemonic and "\tCtrl+O" for the shortcut
     uint32_t command = 0;  // 0: a separator
+    bool checkable = false;  // shows the mark the client's IsCommandChecked gives
 };
 struct VQToolkitMenu {
     std::string title;
@@ -63,6 +64,8 @@ public:
     virtual ~VQToolkitFrameClient() = default;
     virtual void OnCommand(uint32_t command) = 0;
     virtual bool IsCommandEnabled(uint32_t /*command*/) { return true; }
+    // The mark of a checkable menu item.
+    virtual bool IsCommandChecked(uint32_t /*command*/) { return false; }
     // The user closes the window: the frame goes after this returns.
     virtual void OnFrameClosing() = 0;
     virtual void OnViewSize(int32_t width, int32_t height) = 0;
@@ -175,7 +178,7 @@ private:
 };
 
 // ---- dialogs ----
-enum class VQToolkitMessageKind { error, information, question };
+enum class VQToolkitMessageKind { error, information, question, warning };
 // A modal message box over the frame (or none); for a question, true on Yes.
 bool VQToolkitMessageBox(VQToolkitFrame* parent, const std::string& text, const std::string& caption,
                          VQToolkitMessageKind kind);
@@ -186,3 +189,63 @@ bool VQToolkitChooseOpenFile(VQToolkitFrame* parent, const std::string& title, c
 // width, height, RGB rows, stride) above an OK button the picture's width.
 void VQToolkitShowPictureBox(VQToolkitFrame* parent, const std::string& title, int32_t width, int32_t height,
                              const std::function<void(int32_t, int32_t, int32_t, int32_t, uint8_t*, size_t)>& copyPixels);
+
+// ---- the screen ----
+// The screen's size, and the part of it windows may cover (without the desktop's panels).
+void VQToolkitGetScreenSize(int32_t& width, int32_t& height);
+void VQToolkitGetWorkArea(int32_t& width, int32_t& height);
+// Handles the events waiting in the loop (start-up work lets a window paint between steps).
+void VQToolkitYield();
+
+// ---- a picture in the middle of the screen ----
+// A borderless window without a title, above the others, showing a picture of width x
+// height pixels (RGB rows) until it is destroyed.
+class VQToolkitSplashWindow {
+public:
+    VQToolkitSplashWindow(int32_t width, int32_t height, std::vector<uint8_t> rgb);
+    ~VQToolkitSplashWindow();
+    VQToolkitSplashWindow(const VQToolkitSplashWindow&) = delete;
+    VQToolkitSplashWindow& operator=(const VQToolkitSplashWindow&) = delete;
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+// ---- a message box of the program's own buttons ----
+struct VQToolkitDialogButton {
+    int32_t id = 0;  // what the box answers when the button is pressed
+    std::string text;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+// Where the box's parts go, in pixels of its client area.
+struct VQToolkitMessageBoxLayout {
+    int32_t width = 0, height = 0;
+    int32_t textLeft = 0, textTop = 0, textWidth = 0, textHeight = 0;
+    bool textScrolls = false;
+    bool iconShown = true;
+    bool checkBoxShown = false;
+    int32_t checkBoxX = 0, checkBoxY = 0;
+    std::vector<VQToolkitDialogButton> buttons;  // the first is the default
+};
+struct VQToolkitMessageBoxSpec {
+    std::string caption;
+    std::string text;
+    std::string checkBoxText;
+    VQToolkitMessageKind icon = VQToolkitMessageKind::information;
+    // What Escape answers.
+    int32_t escapeAnswer = 0;
+    // The layout for a text of textLines lines (as wrapped in the text box) of lineHeight
+    // pixels, on a work area maxHeight pixels high.
+    std::function<VQToolkitMessageBoxLayout(int32_t textLines, int32_t lineHeight, int32_t maxHeight)> layout;
+    // The text's width in the box, to wrap it before the layout is known.
+    int32_t wrapWidth = 0;
+};
+struct VQToolkitMessageBoxResult {
+    int32_t answer = 0;
+    bool checked = false;
+};
+// Runs the box modally over the frame (or none): a window-coloured box with the icon, a
+// read-only text box (scrolling when the layout says so), the check box when shown and
+// the buttons; no close box.
+VQToolkitMessageBoxResult VQToolkitRunMessageBox(VQToolkitFrame* parent, const VQToolkitMessageBoxSpec& spec);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/toolkit/VQToolkit.h"
+#include "platform/toolkit/VQToolkitFrameAccess_p.h"
 #include "platform/toolkit/VQToolkitSizeRestore.h"
 
 namespace {
@@ -239,7 +240,8 @@ struct VQToolkitFrame::Impl {
                     continue;
                 }
                 const int id = commands.ToToolkit(item.command);
-                if (id >= 0) popup->Append(id, ToolkitText(item.label));
+                if (id >= 0 && item.checkable) popup->AppendCheckItem(id, ToolkitText(item.label));
+                else if (id >= 0) popup->Append(id, ToolkitText(item.label));
             }
             bar->Append(popup, ToolkitText(menu.title));
         }
@@ -260,7 +262,11 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
     });
     impl.frame->Bind(wxEVT_UPDATE_UI, [&impl](wxUpdateUIEvent& event) {
         const uint32_t command = impl.commands.FromToolkit(event.GetId());
-        if (command) event.Enable(impl.client.IsCommandEnabled(command));
+        if (!command) return;
+        event.Enable(impl.client.IsCommandEnabled(command));
+        wxMenuBar* bar = impl.frame ? impl.frame->GetMenuBar() : nullptr;
+        wxMenuItem* item = bar ? bar->FindItem(event.GetId()) : nullptr;
+        if (item && item->IsCheckable()) event.Check(impl.client.IsCommandChecked(command));
     });
     impl.frame->Bind(wxEVT_CLOSE_WINDOW, [&impl](wxCloseEvent&) {
         impl.client.OnFrameClosing();
@@ -463,14 +469,12 @@ namespace {
 wxWindow* ToolkitParentOf(VQToolkitFrame* parent);
 }
 
-struct VQToolkitFrameAccess {
-    static wxWindow* Window(VQToolkitFrame* frame);
-};
 
 bool VQToolkitMessageBox(VQToolkitFrame* parent, const std::string& text, const std::string& caption,
                          VQToolkitMessageKind kind) {
     long style = wxOK | wxICON_ERROR;
     if (kind == VQToolkitMessageKind::information) style = wxOK | wxICON_INFORMATION;
+    if (kind == VQToolkitMessageKind::warning) style = wxOK | wxICON_WARNING;
     if (kind == VQToolkitMessageKind::question) style = wxYES_NO | wxICON_QUESTION;
     wxMessageDialog dialog(ToolkitParentOf(parent), ToolkitText(text), ToolkitText(caption), style);
     return dialog.ShowModal() == wxID_YES;

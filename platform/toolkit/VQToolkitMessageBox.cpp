@@ -1,0 +1,126 @@
+// The program's own message box: its buttons, the check box and the size the program
+// lays out; Escape answers what the program says.
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dcclient.h>
+#include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/settings.h>
+#include <wx/statbmp.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+#include "platform/toolkit/VQToolkit.h"
+#include "platform/toolkit/VQToolkitFrameAccess_p.h"
+
+namespace {
+
+wxString BoxText(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+
+// The lines the text takes wrapped at width pixels, words kept whole where they fit.
+int32_t WrappedLineCount(wxDC& dc, const wxString& text, int32_t width) {
+    int32_t lines = 0;
+    wxString paragraph;
+    auto countParagraph = [&](const wxString& p) {
+        int32_t count = 1;
+        wxString line;
+        wxString word;
+        auto place = [&](const wxString& w) {
+            const wxString candidate = line.empty() ? w : line + " " + w;
+            if (line.empty() || dc.GetTextExtent(candidate).x <= width) {
+                line = candidate;
+            } else {
+                ++count;
+                line = w;
+            }
+        };
+        for (wxUniChar c : p) {
+            if (c == ' ') {
+                place(word);
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+        place(word);
+        return count;
+    };
+    for (wxUniChar c : text) {
+        if (c == '\r') continue;
+        if (c == '\n') {
+            lines += countParagraph(paragraph);
+            paragraph.clear();
+        } else {
+            paragraph += c;
+        }
+    }
+    return lines + countParagraph(paragraph);
+}
+
+wxArtID IconOf(VQToolkitMessageKind kind) {
+    switch (kind) {
+        case VQToolkitMessageKind::error: return wxART_ERROR;
+        case VQToolkitMessageKind::question: return wxART_QUESTION;
+        case VQToolkitMessageKind::warning: return wxART_WARNING;
+        default: return wxART_INFORMATION;
+    }
+}
+
+}  // namespace
+
+VQToolkitMessageBoxResult VQToolkitRunMessageBox(VQToolkitFrame* parent, const VQToolkitMessageBoxSpec& spec) {
+    VQToolkitMessageBoxResult result;
+    wxWindow* owner = parent ? VQToolkitFrameAccess::Window(parent) : nullptr;
+    // A caption and no close box: the box ends with its buttons or Escape only.
+    wxDialog dialog(owner, wxID_ANY, BoxText(spec.caption), wxDefaultPosition, wxDefaultSize, wxCAPTION);
+    const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    dialog.SetBackgroundColour(window);
+    dialog.SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+
+    auto* text = new wxTextCtrl(&dialog, wxID_ANY, BoxText(spec.text), wxDefaultPosition, wxDefaultSize,
+                                wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP | wxBORDER_NONE);
+    text->SetBackgroundColour(window);
+    wxClientDC dc(text);
+    dc.SetFont(text->GetFont());
+    const int32_t lineHeight = dc.GetCharHeight() + 2;
+    const int32_t lines = WrappedLineCount(dc, BoxText(spec.text), std::max(1, spec.wrapWidth - 8));
+    const int32_t workArea = wxDisplay(owner ? wxDisplay::GetFromWindow(owner) : 0u).GetClientArea().height;
+    // The window's frame takes some of the work area.
+    const VQToolkitMessageBoxLayout layout =
+        spec.layout ? spec.layout(lines, lineHeight, std::max(100, workArea - 60)) : VQToolkitMessageBoxLayout{};
+
+    dialog.SetClientSize(layout.width, layout.height);
+    text->SetSize(layout.textLeft, layout.textTop, layout.textWidth, layout.textHeight);
+    if (!layout.textScrolls) text->SetWindowStyleFlag(text->GetWindowStyleFlag() | wxTE_NO_VSCROLL);
+    if (layout.iconShown) {
+        const wxBitmap icon = wxArtProvider::GetBitmap(IconOf(spec.icon), wxART_MESSAGE_BOX, wxSize(32, 32));
+        new wxStaticBitmap(&dialog, wxID_ANY, icon, wxPoint(15, 16), wxSize(32, 32));
+    }
+    wxCheckBox* check = nullptr;
+    if (layout.checkBoxShown) {
+        check = new wxCheckBox(&dialog, wxID_ANY, BoxText(spec.checkBoxText), wxPoint(layout.checkBoxX, layout.checkBoxY));
+    }
+    wxButton* first = nullptr;
+    for (const VQToolkitDialogButton& b : layout.buttons) {
+        auto* button = new wxButton(&dialog, wxID_ANY, BoxText(b.text), wxPoint(b.x, b.y), wxSize(b.width, b.height));
+        const int32_t answer = b.id;
+        button->Bind(wxEVT_BUTTON, [&dialog, answer](wxCommandEvent&) { dialog.EndModal(answer); });
+        if (!first) first = button;
+    }
+    dialog.SetEscapeId(wxID_NONE);
+    const int32_t escape = spec.escapeAnswer;
+    dialog.Bind(wxEVT_CHAR_HOOK, [&dialog, escape](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE) dialog.EndModal(escape);
+        else event.Skip();
+    });
+    if (first) {
+        first->SetDefault();
+        first->SetFocus();
+    }
+    dialog.CentreOnParent();
+    result.answer = dialog.ShowModal();
+    result.checked = check && check->GetValue();
+    return result;
+}

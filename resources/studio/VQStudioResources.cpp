@@ -1,0 +1,9 @@
+#include "resources/studio/VQStudioResources.h"
+
+void VQStudioResources::Register() {
+    static const bool registered = [] {
+        VQAddResourceModule(GetModule());
+        return true;
+    }();
+    (void)registered;
+}

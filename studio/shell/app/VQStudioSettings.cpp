@@ -1,0 +1,74 @@
+#include "studio/shell/app/VQStudioSettings.h"
+
+#include <filesystem>
+#include <system_error>
+
+VQStudioFolders VQStudioFolders::FromProgramFolder(const std::string& programFolder) {
+    VQStudioFolders folders;
+    folders.program = programFolder;
+    while (folders.program.size() > 1 && folders.program.back() == '/') folders.program.pop_back();
+    const std::string base = folders.program == "/" ? std::string() : folders.program;
+    folders.themes = base + "/Themes";
+    folders.documents = base + "/Documents";
+    folders.help = base + "/Help/Studio";
+    return folders;
+}
+
+std::string VQStudioFolders::ProgramFolderOf(const std::string& executablePath) {
+    size_t slash = executablePath.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return executablePath.substr(0, slash);
+}
+
+void VQStudioFolders::CreateMissing() const {
+    std::error_code ignored;
+    std::filesystem::create_directories(themes, ignored);
+    std::filesystem::create_directories(documents, ignored);
+}
+
+VQStudioSettings::VQStudioSettings(VQSettingsStore& store, const VQStudioVersion& version) : m_store(store) {
+    m_profileKey = VQString::FromUtf8("Software\\Velquar\\Corvantide\\" + version.ProductMajorText() + "\\Studio");
+    m_settingsKey = m_profileKey + u"\\Settings";
+    m_foldersKey = m_profileKey + u"\\Settings\\Folders";
+}
+
+int32_t VQStudioSettings::GetSettingsInt(const VQString& name, int32_t defaultValue) const {
+    return int32_t(m_store.GetNumber(m_settingsKey, name, uint32_t(defaultValue)));
+}
+
+void VQStudioSettings::WriteSettingsInt(const VQString& name, int32_t value) {
+    m_store.SetNumber(m_settingsKey, name, uint32_t(value));
+}
+
+void VQStudioSettings::Load() {
+    exportFolder = m_store.GetText(m_foldersKey, u"Export");
+    filesFolder = m_store.GetText(m_foldersKey, u"Files");
+    importFolder = m_store.GetText(m_foldersKey, u"Import");
+    m_warningFlags = GetSettingsInt(u"Warning Flags", kDefaultWarningFlags);
+    m_warningAnswerFlags = GetSettingsInt(u"Warning Answer Flags", 0);
+    m_look = GetSettingsInt(u"ApplicationLook", kDefaultLook);
+}
+
+void VQStudioSettings::SaveAtExit() {
+    WriteSettingsInt(u"Warning Flags", m_warningFlags);
+    WriteSettingsInt(u"Warning Answer Flags", m_warningAnswerFlags);
+    m_store.SetText(m_foldersKey, u"Export", exportFolder);
+    m_store.SetText(m_foldersKey, u"Files", filesFolder);
+    m_store.SetText(m_foldersKey, u"Import", importFolder);
+    Save();
+}
+
+void VQStudioSettings::SetApplicationLook(int32_t look) {
+    m_look = look;
+    WriteSettingsInt(u"ApplicationLook", look);
+    Save();
+}
+
+bool VQStudioSettings::SaveWarningFlags() {
+    WriteSettingsInt(u"Warning Flags", m_warningFlags);
+    WriteSettingsInt(u"Warning Answer Flags", m_warningAnswerFlags);
+    return Save();
+}
+
+bool VQStudioSettings::Save() { return !m_store.HasUnsavedChanges() || m_store.Save(); }

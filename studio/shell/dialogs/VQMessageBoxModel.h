@@ -1,0 +1,65 @@
+#pragma once
+// The Studio's message box without its window: the seven button sets (dialog templates
+// 9670 to 9676), the icon codes, the answer Escape gives, and the size rule. The text
+// box grows or shrinks to the message's lines and the box with it, but never beyond the
+// screen's work area: longer text scrolls inside the box.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace VQMessageBoxAnswers {
+constexpr int32_t kOk = 1, kCancel = 2, kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6, kNo = 7, kContinue = 11,
+                  kTry = 2010;
+}
+
+struct VQMessageBoxButton {
+    int32_t id;
+    const char* text;
+    int32_t x;  // dialog units
+};
+
+struct VQMessageBoxTemplate {
+    int32_t id;
+    int32_t width, height;  // dialog units
+    std::vector<VQMessageBoxButton> buttons;  // the first is the default
+    int32_t checkBoxX;
+};
+
+// Template 9670 to 9676; null for another id.
+const VQMessageBoxTemplate* VQFindMessageBoxTemplate(int32_t templateId);
+// What Escape answers: the template's negative answer (Cancel where there is one, No in
+// Yes/No, Abort in Abort/Retry/Ignore; Cancel also in the OK-only box).
+int32_t VQMessageBoxEscapeAnswer(int32_t templateId);
+
+// The icon shown and the sound of an icon code.
+enum class VQMessageBoxIcon { none, stop, question, exclamation, information, program };
+VQMessageBoxIcon VQMessageBoxIconOfCode(uint32_t code);
+
+// Where everything goes, in pixels.
+struct VQMessageBoxLayout {
+    int32_t width = 0, height = 0;  // client area
+    int32_t textLeft = 0, textTop = 0, textWidth = 0, textHeight = 0;
+    bool textScrolls = false;
+    bool iconShown = true;
+    bool checkBoxShown = false;
+    int32_t checkBoxX = 0, checkBoxY = 0;
+    struct Button {
+        int32_t id, x, y, width, height;
+        std::string text;
+    };
+    std::vector<Button> buttons;
+};
+
+// Dialog units to pixels for the box's font (8-point sans): 6 x 13 base units.
+constexpr int32_t VQDialogUnitsX(int32_t units) { return units * 6 / 4; }
+constexpr int32_t VQDialogUnitsY(int32_t units) { return units * 13 / 8; }
+
+// The message as the box shows it: the text with two line breaks after it.
+std::string VQMessageBoxText(const std::string& message);
+
+// Lays the box out: textLines is the number of lines the shown text (message and the two
+// line breaks) takes in the text box, wrapped at its width; lineHeight in pixels;
+// maxHeight the work area's height (less the window's frame). Null template: empty.
+VQMessageBoxLayout VQLayoutMessageBox(int32_t templateId, uint32_t iconCode, bool offerDontShowAgain,
+                                      int32_t textLines, int32_t lineHeight, int32_t maxHeight);

@@ -1,0 +1,28 @@
+#include "studio/shell/frame/VQFrameTexts.h"
+
+std::string VQSceneStatusText(uint32_t sceneNumber, const std::string& name) {
+    return name.empty() ? "Scene: " + std::to_string(sceneNumber) : name;
+}
+
+std::string VQActStatusText(const std::string& name) { return name.empty() ? std::string() : "Act: " + name; }
+
+std::string VQHelpPageAddress(const std::string& helpFolder, int operatingMode) {
+    std::string page = "default.htm";
+    switch (operatingMode) {
+        case 10: page += "?starting_a_new_presentation.htm"; break;
+        case 11: page += "?Basic_Functions.htm"; break;
+        case 12: page += "?publishing.htm"; break;
+        default: break;
+    }
+    std::string path = helpFolder;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += page;
+    std::string address = "file://";
+    if (path.front() != '/') address += '/';
+    for (char c : path) {
+        if (c == ' ') address += "%20";
+        else if (c == '\\') address += '/';
+        else address += c;
+    }
+    return address;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Texts the main frame makes: the status bar's scene and act panes and the address of
+// the Studio's help page.
+
+#include <cstdint>
+#include <string>
+
+// "Scene: 3" for a scene without a name; the name otherwise.
+std::string VQSceneStatusText(uint32_t sceneNumber, const std::string& name);
+// "Act: name"; empty for an act without a name.
+std::string VQActStatusText(const std::string& name);
+
+// The help page for the open presentation's operating mode (10 theme, 11 presentation,
+// 12 publish; -1 with no document open): "default.htm" with the mode's topic as its
+// query, as a file address of the help folder with blanks written as "%20".
+std::string VQHelpPageAddress(const std::string& helpFolder, int operatingMode);

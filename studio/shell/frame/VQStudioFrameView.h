@@ -1,0 +1,56 @@
+#pragma once
+// What the main frame shows below its menus, without the window: the ribbon's place
+// at the top (painted as the look paints the ribbon bar), the active workspace's child
+// frame in the middle, and the status bar at the bottom with the progress when shown.
+// The window copies the pixels this draws; tests draw the same without a display.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "studio/shell/frame/VQStatusProgress.h"
+#include "studio/shell/frame/VQWorkspaceTitle.h"
+#include "studio/shell/frame/VQWorkspaces.h"
+#include "studio/shell/looks/VQLookSurface.h"
+#include "studio/shell/looks/VQVisualManager.h"
+
+class VQStudioFrameView {
+public:
+    static constexpr int32_t kRibbonHeight = 92;
+    static constexpr int32_t kStatusHeight = 24;
+    // The panes on the status bar's right take this much; the rest is free for progress.
+    static constexpr int32_t kStatusPanesWidth = 180;
+
+    // Lays the parts out for a view of width x height pixels.
+    void Resize(int32_t width, int32_t height);
+    void SetLook(const VQVisualManager* look) { m_look = look; }
+    void SetActiveFrame(VQWorkspaceFrame frame) { m_frame = frame; }
+    void SetProgress(const VQStatusProgress* progress) { m_progress = progress; }
+    // The workspace title movie, shown in the ribbon's caption strip.
+    void SetTitle(const VQWorkspaceTitle* title) { m_title = title; }
+    static constexpr int32_t kTitleX = 8, kTitleY = 4;
+    // Draws everything again.
+    void Draw();
+
+    VQRect GetRibbonRect() const { return VQRect(0, 0, m_width, std::min(kRibbonHeight, m_height)); }
+    VQRect GetStatusRect() const { return VQRect(0, std::max(0, m_height - kStatusHeight), m_width, m_height); }
+    VQRect GetClientRect() const;
+    VQRect GetProgressRect() const;
+    int32_t GetStatusFreeWidth() const { return std::max(0, m_width - kStatusPanesWidth); }
+    const VQLookSurface& GetSurface() const { return m_surface; }
+    // The pixels of a rectangle of the view as 24-bit RGB rows.
+    void CopyPixels(const VQRect& rect, uint8_t* rgb, size_t stride) const { m_surface.CopyRgb(rect, rgb, stride); }
+
+    // One bar as the view draws it, alone on a surface of the bar's size (the picture
+    // placed where the bar lies in the frame): what a screenshot of the bar must show.
+    static VQLookSurface DrawBar(const VQVisualManager& look, VQVisualManager::Bar bar, const VQRect& frameRect);
+
+private:
+    void DrawClient(const VQRect& client);
+
+    const VQVisualManager* m_look = nullptr;
+    const VQStatusProgress* m_progress = nullptr;
+    const VQWorkspaceTitle* m_title = nullptr;
+    VQWorkspaceFrame m_frame = VQWorkspaceFrame::none;
+    int32_t m_width = 0, m_height = 0;
+    VQLookSurface m_surface;
+};

@@ -1,0 +1,285 @@
+// The Studio as a user meets it: the real program in a virtual X server with a window
+// manager, driven by xdotool, its screen read with xwd and compared with what the
+// Studio's drawing code gives without a display.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "player/headless/VQEngineSession.h"
+#include "players/tests/gui_support.h"
+#include "resources/VQBuiltinMovies.h"
+#include "resources/studio/VQStudioResources.h"
+#include "studio/shell/app/VQStudioVersion.h"
+#include "studio/shell/frame/VQStudioFrameView.h"
+#include "studio/shell/looks/VQLookPictureResource.h"
+#include "studio/shell/renderer/VQRendererWindow.h"
+#include "studio/shell/splash/VQSplashPicture.h"
+#include "studio/shell/tests/shell_test_folder.h"
+
+namespace {
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 800;
+constexpr int kWait = 20000;  // ms: generous for the sanitizer build on a loaded machine
+
+gui_test::Picture FromRgb(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
+    gui_test::Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgb = rgb;
+    return picture;
+}
+
+gui_test::Picture FromSurface(const VQLookSurface& surface) {
+    std::vector<uint8_t> rgb(size_t(surface.Width()) * size_t(surface.Height()) * 3);
+    surface.CopyRgb(VQRect(0, 0, surface.Width(), surface.Height()), rgb.data(), size_t(surface.Width()) * 3);
+    return FromRgb(surface.Width(), surface.Height(), rgb);
+}
+
+class GuiStudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
+        ASSERT_TRUE(display->Ready()) << display->Error();
+        VQBuiltinMovies::Register();
+        VQStudioResources::Register();
+    }
+    std::unique_ptr<gui_test::Process> Start(const std::vector<std::string>& args,
+                                             const std::vector<std::string>& extraEnvironment = {}) {
+        std::vector<std::string> argv{VQ_STUDIO_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> environment = display->Environment();
+        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + StateFile());
+        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        auto process = std::make_unique<gui_test::Process>(argv, environment, folder / "program.log");
+        EXPECT_TRUE(process->Started());
+        return process;
+    }
+    std::string StateFile() const { return folder / "state"; }
+    std::map<std::string, std::string> State() const {
+        std::map<std::string, std::string> state;
+        std::ifstream in(StateFile());
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t space = line.find(' ');
+            if (space != std::string::npos) state[line.substr(0, space)] = line.substr(space + 1);
+        }
+        return state;
+    }
+    // Waits until the state file says key is value.
+    bool WaitForState(const std::string& key, const std::string& value) {
+        for (int i = 0; i < kWait / 100; ++i) {
+            if (State()[key] == value) return true;
+            gui_test::Pause(100);
+        }
+        return false;
+    }
+    gui_test::Picture Screen() {
+        gui_test::Picture picture;
+        std::string error;
+        EXPECT_TRUE(display->Screenshot(picture, error)) << error;
+        return picture;
+    }
+    // Expects the screen to show the picture at x, y (waiting for it to settle).
+    void ExpectScreenShows(const gui_test::Picture& expected, int x, int y, const std::string& what) {
+        gui_test::Difference difference;
+        for (int attempt = 0; attempt < kWait / 250; ++attempt) {
+            difference = gui_test::Compare(Screen().Crop(x, y, expected.width, expected.height), expected, 2);
+            if (difference.differingShare < 0.01) break;
+            gui_test::Pause(250);
+        }
+        EXPECT_LT(difference.differingShare, 0.01) << what << ": mean difference " << difference.meanDifference;
+        if (difference.differingShare >= 0.01 && getenv("VQ_GUI_TEST_PICTURES")) {
+            // For a look at what differed: both pictures as PPM files.
+            const std::string base = std::string(getenv("VQ_GUI_TEST_PICTURES")) + "/" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            gui_test::WritePpm(base + "-expected.ppm", expected);
+            gui_test::WritePpm(base + "-screen.ppm", Screen());
+        }
+    }
+    // The status bar as the view draws it for a look, on the screen where the view is.
+    void ExpectStatusBarOfLook(int32_t lookId, const std::string& what) {
+        ASSERT_TRUE(WaitForState("look", std::to_string(lookId))) << what;
+        auto state = State();
+        int32_t width = 0, height = 0, top = 0, bottom = 0, x = 0, y = 0;
+        std::istringstream(state["view"]) >> width >> height;
+        std::istringstream(state["status"]) >> top >> bottom;
+        std::istringstream(state["place"]) >> x >> y;
+        VQLookState lookState;
+        lookState.stainless = state["stainless"] == "1";
+        lookState.picture = std::make_shared<VQLookPicture>(
+            VQLookPictureFromResource(VQStudioResources::kStainlessPicture, VQStudioResources::kPictureType));
+        auto look = VQVisualManager::Create(lookId, lookState);
+        lookState.stainless = state["stainless"] == "1";  // the look set it as the program's did
+        const VQLookSurface bar = VQStudioFrameView::DrawBar(*look, VQVisualManager::Bar::status, VQRect(0, top, width, bottom));
+        // The right-hand panes aside, the bar on the screen is the bar drawn here.
+        ExpectScreenShows(FromSurface(bar).Crop(0, 0, width - VQStudioFrameView::kStatusPanesWidth, bottom - top), x,
+                          y + top, what);
+    }
+
+    ShellTestFolder folder;
+    std::unique_ptr<gui_test::Display> display;
+};
+
+}  // namespace
+
+TEST_F(GuiStudioTest, TheSplashThenTheMainFrameWithItsStatusBarAndWorkspaces) {
+    // The splash: the picture a third of the screen wide in the middle of the screen.
+    VQSplashPicture splash;
+    {
+        VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                               VQBuiltinMovies::kType, 1);
+        ASSERT_TRUE(VQRenderSplashPicture(VQStudioResources::kSplashMovie, VQStudioResources::kMovieType, kScreenWidth,
+                                          VQCurrentStudioVersion(), splash));
+    }
+    EXPECT_EQ(splash.width, int32_t(kScreenWidth / 3.85));
+    auto studio = Start({}, {"VQ_TEST_SPLASH_HOLD_MS=6000"});
+    ExpectScreenShows(FromRgb(splash.width, splash.height, splash.rgb), (kScreenWidth - splash.width) / 2,
+                      (kScreenHeight - splash.height) / 2, "the splash");
+
+    // Then the frame, titled with the product's major version, in the Presentations workspace.
+    const std::string title = "^Corvantide Studio " + VQCurrentStudioVersion().ProductMajorText() + "$";
+    const unsigned long window = display->WaitForWindow(title, kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("workspace", "0"));
+    EXPECT_EQ(State()["frame"], "startPage");
+    ExpectStatusBarOfLook(9113, "the Aqua status bar");
+
+    // The workspace commands switch the workspaces; the client shows the web frame's page.
+    ASSERT_TRUE(display->Key(window, "alt+v r"));
+    ASSERT_TRUE(WaitForState("workspace", "3")) << studio->Log();
+    EXPECT_EQ(State()["frame"], "webResources");
+    ASSERT_TRUE(display->Key(window, "alt+v u"));
+    ASSERT_TRUE(WaitForState("workspace", "2"));
+    EXPECT_EQ(State()["frame"], "webResources");  // Publish activates no frame
+    ASSERT_TRUE(display->Key(window, "alt+v h"));
+    ASSERT_TRUE(WaitForState("frame", "webHelp"));
+    ASSERT_TRUE(display->Key(window, "alt+v p"));
+    ASSERT_TRUE(WaitForState("frame", "startPage"));
+
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+}
+
+TEST_F(GuiStudioTest, EachOwnLookChangesTheBarsAndIsRemembered) {
+    auto studio = Start({"--no-splash"});
+    const unsigned long window = display->WaitForWindow("^Corvantide Studio ", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("workspace", "0"));
+    std::vector<gui_test::Picture> bars;
+    for (int i = 0; i < 6; ++i) {
+        // The Style menu lists the six own looks first.
+        std::string keys = "alt+s";
+        for (int down = 0; down < i; ++down) keys += " Down";
+        keys += " Return";
+        ASSERT_TRUE(display->Key(window, keys));
+        ExpectStatusBarOfLook(9109 + i, "look " + std::to_string(9109 + i));
+        auto state = State();
+        int32_t top = 0, bottom = 0, x = 0, y = 0;
+        std::istringstream(state["status"]) >> top >> bottom;
+        std::istringstream(state["place"]) >> x >> y;
+        bars.push_back(Screen().Crop(x, y, 600, bottom));
+    }
+    // Every look draws the ribbon and status bars differently from the others.
+    for (size_t a = 0; a < bars.size(); ++a)
+        for (size_t b = a + 1; b < bars.size(); ++b)
+            EXPECT_GT(gui_test::Compare(bars[a], bars[b], 2).differingShare, 0.05) << a << " and " << b;
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    // The last look is what the next start shows.
+    std::ifstream settings(folder / "home/.config/velquar/corvantide-settings");
+    const std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("9114"), std::string::npos) << text;
+}
+
+TEST_F(GuiStudioTest, TheAboutBoxShowsTheStudiosMovieWithItsVersionAndBuild) {
+    auto studio = Start({"--no-splash"});
+    const unsigned long window = display->WaitForWindow("^Corvantide Studio ", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("workspace", "0"));
+    ASSERT_TRUE(display->Key(window, "alt+h a"));
+    const VQStudioVersion version = VQCurrentStudioVersion();
+    const unsigned long about = display->WaitForWindow("^About Corvantide " + version.ProductMajorText() + "$", kWait);
+    ASSERT_NE(about, 0u) << studio->Log();
+
+    // The movie drawn here the same way, with the same texts.
+    gui_test::Picture expected;
+    {
+        VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                               VQBuiltinMovies::kType, 1);
+        class Host : public VQRendererWindowHost {
+        public:
+            void Repaint(const VQRect&) override {}
+            void StartTimer(uint32_t) override {}
+            void StopTimer() override {}
+            void SetCursorShape(VQCursorShape) override {}
+            void GetClientSize(int32_t& w, int32_t& h) const override {
+                w = 480;
+                h = 284;
+            }
+        } host;
+        VQManualTimerClock clock;
+        VQRendererWindow movie(host, clock, version.PlayerVersionText());
+        ASSERT_TRUE(movie.LoadMovieResource(VQStudioResources::kAboutMovie, VQStudioResources::kMovieType));
+        EXPECT_TRUE(movie.SetRootFieldText(u"mMajorVersion", "Version " + version.ProductMajorText()));
+        EXPECT_TRUE(movie.SetRootFieldText(u"mBuild", "Build " + version.BuildText()));
+        movie.Pause();
+        movie.FitViewToClient();
+        std::vector<uint8_t> rgb(480 * 284 * 3);
+        movie.CopyPixels(VQRect(0, 0, 480, 284), rgb.data(), 480 * 3);
+        expected = FromRgb(480, 284, rgb);
+    }
+    // The box's picture sits at the top left of its window.
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(display->Geometry(about, x, y, width, height));
+    gui_test::Difference difference;
+    for (int attempt = 0; attempt < kWait / 250; ++attempt) {
+        gui_test::Picture content;
+        std::string error;
+        ASSERT_TRUE(display->Screenshot(content, error, about)) << error;
+        difference = gui_test::Compare(content.Crop(0, 0, 480, 284), expected, 8);
+        if (difference.differingShare < 0.01) break;
+        gui_test::Pause(250);
+    }
+    EXPECT_LT(difference.differingShare, 0.01) << "mean difference " << difference.meanDifference;
+    ASSERT_TRUE(display->Key(about, "Return"));
+    EXPECT_TRUE(display->WaitForNoWindow("^About Corvantide", kWait));
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+}
+
+TEST_F(GuiStudioTest, ADamagedDocumentOnTheCommandLineGivesOneMessageAndTheFrameStillComesUp) {
+    const std::string damaged = folder / "Broken.vqcs";
+    std::ofstream(damaged) << "this is no presentation";
+    auto studio = Start({"--no-splash", damaged});
+    const unsigned long message = display->WaitForWindow("^Error$", kWait);
+    ASSERT_NE(message, 0u) << studio->Log();
+    EXPECT_NE(studio->Log().find("Broken.vqcs"), std::string::npos) << studio->Log();
+    // Escape gives the box's negative answer and closes it.
+    ASSERT_TRUE(display->Key(message, "Escape"));
+    EXPECT_TRUE(display->WaitForNoWindow("^Error$", kWait));
+    const unsigned long window = display->WaitForWindow("^Corvantide Studio ", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("workspace", "0"));
+    EXPECT_EQ(State()["frame"], "startPage");
+    EXPECT_EQ(display->WaitForWindow("^Error$", 500), 0u);  // one message only
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+}
+
+TEST_F(GuiStudioTest, ClosingAtOnceWhileFontsAreStillListedEndsPromptlyAndCleanly) {
+    auto studio = Start({"--no-splash"});
+    const unsigned long window = display->WaitForWindow("^Corvantide Studio ", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+}

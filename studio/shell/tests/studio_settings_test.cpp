@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "studio/shell/app/VQStudioSettings.h"
+#include "studio/shell/app/VQStudioVersion.h"
+#include "studio/shell/tests/shell_test_folder.h"
+
+TEST(StudioVersion, FieldsComeFromTheFileAndProductVersionTexts) {
+    const VQStudioVersion version{"2011.00.272", "2011.00.272"};
+    EXPECT_EQ(version.BuildText(), "272");
+    EXPECT_EQ(version.PlayerVersionText(), "WIN 2011.00.272");
+    EXPECT_EQ(version.Major(), 2011);
+    EXPECT_EQ(version.Minor(), 0);
+    EXPECT_EQ(version.ProductMajorText(), "2011");
+    EXPECT_EQ(version.ProductMajor(), 2011u);
+    EXPECT_EQ(version.ShortVersionText(), "2011.00");
+    EXPECT_EQ(version.PackedVersion(), 2011u << 16);
+    const VQStudioVersion later{"2012.05.003", "2012.05.003"};
+    EXPECT_EQ(later.Minor(), 5);
+    EXPECT_EQ(later.PackedVersion(), 2012u << 16 | 5u);
+}
+
+TEST(StudioFolders, AreMadeFromTheProgramFolder) {
+    EXPECT_EQ(VQStudioFolders::ProgramFolderOf("/opt/corvantide/bin/corvantide-studio"), "/opt/corvantide/bin");
+    EXPECT_EQ(VQStudioFolders::ProgramFolderOf("/corvantide-studio"), "/");
+    const VQStudioFolders atRoot = VQStudioFolders::FromProgramFolder("/");
+    EXPECT_EQ(atRoot.themes, "/Themes");
+    const VQStudioFolders folders = VQStudioFolders::FromProgramFolder("/opt/cv/");
+    EXPECT_EQ(folders.program, "/opt/cv");
+    EXPECT_EQ(folders.themes, "/opt/cv/Themes");
+    EXPECT_EQ(folders.documents, "/opt/cv/Documents");
+    EXPECT_EQ(folders.help, "/opt/cv/Help/Studio");
+}
+
+class StudioSettingsTest : public ::testing::Test {
+protected:
+    ShellTestFolder folder;
+    const VQStudioVersion version{"2011.00.272", "2011.00.272"};
+    std::string StorePath() const { return folder / "settings"; }
+};
+
+TEST_F(StudioSettingsTest, WithoutAStoreEveryNoticeShowsAndTheLookIsAqua) {
+    VQSettingsStore store(StorePath());
+    store.Load();
+    VQStudioSettings settings(store, version);
+    settings.Load();
+    EXPECT_EQ(settings.GetWarningFlags(), -1);
+    EXPECT_EQ(settings.GetWarningAnswerFlags(), 0);
+    EXPECT_EQ(settings.GetApplicationLook(), 9113);
+    EXPECT_EQ(settings.GetProfileKey(), u"Software\\Velquar\\Corvantide\\2011\\Studio");
+}
+
+TEST_F(StudioSettingsTest, LookWarningFlagsAndFoldersRoundTrip) {
+    {
+        VQSettingsStore store(StorePath());
+        store.Load();
+        VQStudioSettings settings(store, version);
+        settings.Load();
+        settings.SetApplicationLook(9111);
+        settings.exportFolder = VQString(u"/home/u/export");
+        settings.filesFolder = VQString(u"/home/u/files");
+        settings.importFolder = VQString(u"/home/u/import");
+        settings.SetWarningFlags(-1 & ~4, 4);
+        settings.SaveAtExit();
+    }
+    VQSettingsStore store(StorePath());
+    store.Load();
+    VQStudioSettings settings(store, version);
+    settings.Load();
+    EXPECT_EQ(settings.GetApplicationLook(), 9111);
+    EXPECT_EQ(settings.GetWarningFlags(), -1 & ~4);
+    EXPECT_EQ(settings.GetWarningAnswerFlags(), 4);
+    EXPECT_EQ(settings.exportFolder, u"/home/u/export");
+    EXPECT_EQ(settings.filesFolder, u"/home/u/files");
+    EXPECT_EQ(settings.importFolder, u"/home/u/import");
+    EXPECT_EQ(store.GetNumber(u"Software\\Velquar\\Corvantide\\2011\\Studio\\Settings", u"ApplicationLook", 0), 9111u);
+}
+
+TEST_F(StudioSettingsTest, WarningFlagsAndTheLookAreOnDiskAtOnceWithoutAnExit) {
+    VQSettingsStore store(StorePath());
+    store.Load();
+    VQStudioSettings settings(store, version);
+    settings.Load();
+    settings.SetWarningFlags(0x7FFFFFFE, 1);
+    ASSERT_TRUE(settings.SaveWarningFlags());
+    settings.SetApplicationLook(9110);
+    // Another reader of the file (the program started again after a crash) sees both.
+    VQSettingsStore other(StorePath());
+    other.Load();
+    VQStudioSettings reread(other, version);
+    reread.Load();
+    EXPECT_EQ(reread.GetWarningFlags(), 0x7FFFFFFE);
+    EXPECT_EQ(reread.GetWarningAnswerFlags(), 1);
+    EXPECT_EQ(reread.GetApplicationLook(), 9110);
+}
+
+TEST_F(StudioSettingsTest, OtherPartsKeepTheirIntegersUnderSettings) {
+    VQSettingsStore store(StorePath());
+    VQStudioSettings settings(store, version);
+    EXPECT_EQ(settings.GetSettingsInt(u"AutoSaveInterval", 10), 10);
+    settings.WriteSettingsInt(u"AutoSaveInterval", 5);
+    EXPECT_EQ(settings.GetSettingsInt(u"AutoSaveInterval", 10), 5);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The Studio's program: start-up (engine, settings, folders, splash, installed-theme
+// index, the main frame, the document named on the command line, the font list worker)
+// and shut-down in the order that never leaves a worker or a player behind the engine;
+// the main frame's commands (workspaces, looks, About, Open, Exit). The window is the
+// toolkit's; what the frame shows is drawn by VQStudioFrameView.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/settings/VQSettingsStore.h"
+#include "platform/toolkit/VQToolkit.h"
+#include "studio/shell/app/VQStudioSettings.h"
+#include "studio/shell/app/VQStudioVersion.h"
+#include "studio/shell/fonts/VQFontListThread.h"
+#include "studio/shell/frame/VQStatusProgress.h"
+#include "studio/shell/frame/VQStudioFrameView.h"
+#include "studio/shell/frame/VQWorkspaces.h"
+#include "studio/shell/looks/VQVisualManager.h"
+#include "studio/shell/themes/VQThemeIndex.h"
+
+class VQEngineSession;
+
+// What the command line asks for.
+struct VQStudioCommandLine {
+    bool showSplash = true;          // "--no-splash" turns it off
+    std::string document;            // the first argument that is not a switch
+    std::vector<std::string> unknown;
+};
+VQStudioCommandLine VQParseStudioCommandLine(const std::vector<std::string>& args);
+
+// Command ids of the Studio's menus.
+namespace VQStudioCommands {
+constexpr uint32_t kFileOpen = 57601;
+constexpr uint32_t kExit = 57665;
+constexpr uint32_t kAbout = 57664;
+}  // namespace VQStudioCommands
+
+class VQStudioApplication : public VQToolkitFrameClient {
+public:
+    VQStudioApplication();
+    ~VQStudioApplication() override;
+
+    // The whole program: parses the arguments, runs the loop, returns the exit status.
+    static int Run(int argc, char** argv);
+
+    // ---- VQToolkitFrameClient ----
+    void OnCommand(uint32_t command) override;
+    bool IsCommandEnabled(uint32_t command) override;
+    bool IsCommandChecked(uint32_t command) override;
+    void OnFrameClosing() override;
+    void OnViewSize(int32_t width, int32_t height) override;
+    void OnViewMouse(int32_t, int32_t, int, bool, bool) override {}
+    void OnViewKeyDown(int, bool) override {}
+    void OnViewKeyUp(int) override {}
+    void OnViewChar(uint32_t) override {}
+    void CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
+
+private:
+    bool Start(const VQStudioCommandLine& line);
+    // Start-up after the splash: the theme index, the frame, the document, the fonts.
+    void ContinueStart();
+    int Exit();
+    void ShowSplash();
+    void CloseSplash();
+    // Opens a presentation; a file that cannot be opened is reported and nothing changes.
+    bool OpenDocumentFile(const std::string& path);
+    void SwitchWorkspace(uint32_t id);
+    void ApplyLook(int32_t lookId, bool remember);
+    void ShowAbout();
+    std::vector<VQToolkitMenu> BuildMenus() const;
+    VQWorkspaces::Frames ExistingFrames() const;
+    void Redraw();
+    // Tests read the frame's state from a file (named by VQ_TEST_STUDIO_STATE_FILE).
+    void WriteTestState() const;
+
+    VQStudioVersion m_version;
+    VQSettingsStore m_store;
+    std::unique_ptr<VQStudioSettings> m_settings;
+    VQStudioFolders m_folders;
+    VQStudioCommandLine m_line;
+    std::unique_ptr<VQEngineSession> m_engine;
+    VQThemeIndex m_themes;
+    std::unique_ptr<VQFontListThread> m_fonts;
+    VQLookState m_lookState;
+    std::unique_ptr<VQVisualManager> m_look;
+    VQWorkspaces m_workspaces;
+    VQStatusProgress m_progress;
+    VQWorkspaceTitle m_title;
+    VQStudioFrameView m_view;
+    VQToolkitCommandTable m_commands;
+    std::unique_ptr<VQToolkitFrame> m_frame;
+    std::unique_ptr<VQToolkitSplashWindow> m_splash;
+    std::string m_stateFile;
+    std::chrono::steady_clock::time_point m_splashHoldUntil;
+};

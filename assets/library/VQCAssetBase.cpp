@@ -297,10 +297,12 @@ void VQCAssetBase::SerializeBase(VQArchive& ar) {
     SetOwnerRecursive(this);
     m_nameMap->RemoveAll();
     RegisterNamesRecursive(m_nameMap);
-    // The next id is one past both the stored counter and the highest source found, so
-    // that a new source never takes the id of one the file holds.
+    // The stored counter is the id the library would have handed out next. The next id
+    // is the counter or one past the highest source found, whichever is larger, so a new
+    // source never takes an id the file holds or held, and a load of what a save wrote
+    // stores the same counter again.
     m_idMap->RemoveAll();
-    m_nextSourceId = std::clamp(storedNextSourceId, VQAssetIds::kFirstSourceId, kMaxNextSourceId);
+    m_nextSourceId = std::clamp(storedNextSourceId, VQAssetIds::kFirstSourceId + 1, kMaxNextSourceId) - 1;
     RebuildIdMap();
 }
 

@@ -8,6 +8,7 @@
 
 #include "assets/core/VQAssetStrings.h"
 #include "assets/library/VQAssetPaths.h"
+#include "assets/library/VQCAssetBase.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/archive/VQArchive.h"
 #include "foundation/collections/VQList.h"
@@ -91,20 +92,20 @@ VQCAssetSource::~VQCAssetSource() {
     m_dependents->Release();
 }
 
-VQString VQCAssetSource::GetFullPath() const {
-    VQCAssetTheme* theme = GetTheme();
-    return VQAssetMakeAbsolute(theme ? theme->GetBaseFolder() : VQString(), m_storedPath);
+VQString VQCAssetSource::GetLibraryFolder() const {
+    for (const VQCAsset* asset = GetParent(); asset; asset = asset->GetParent())
+        if (asset->IsKindOf(VQ_RUNTIME_CLASS(VQCAssetBase))) return static_cast<const VQCAssetBase*>(asset)->GetBaseFolder();
+    return VQString();
 }
+
+VQString VQCAssetSource::GetFullPath() const { return VQAssetMakeAbsolute(GetLibraryFolder(), m_storedPath); }
 
 std::string VQCAssetSource::GetNativePath() const {
     const VQString full = GetFullPath();
     return full.IsEmpty() ? std::string() : VQAssetNativePath(full);
 }
 
-void VQCAssetSource::SetFilePath(const VQString& path) {
-    VQCAssetTheme* theme = GetTheme();
-    SetStoredPath(VQAssetMakeRelative(theme ? theme->GetBaseFolder() : VQString(), path));
-}
+void VQCAssetSource::SetFilePath(const VQString& path) { SetStoredPath(VQAssetMakeRelative(GetLibraryFolder(), path)); }
 
 void VQCAssetSource::SetStoredPath(const VQString& text) {
     if (text.Compare(m_storedPath.c_str()) == 0) return;

@@ -52,7 +52,10 @@ public:
     VQCAssetSource();
     ~VQCAssetSource() override;
 
-    // The stored path made absolute against the owning theme's base folder.
+    // The base folder of the library that owns the source (the theme's for sources of
+    // the theme and of its presentation library); empty outside a library.
+    VQString GetLibraryFolder() const;
+    // The stored path made absolute against the library's base folder.
     VQString GetFullPath() const;
     // The Linux path of GetFullPath.
     std::string GetNativePath() const;

@@ -23,6 +23,10 @@ VQString VQAssetPathName(const VQString& path) {
 VQString VQAssetStoredForm(const VQString& path) {
     VQString stored = path;
     stored.Replace(u'/', u'\\');
+    // A Linux absolute path takes the drive that stands for the root, so that relative
+    // and absolute forms step up to the root like those of any drive.
+    if (stored.GetLength() > 0 && stored[0] == u'\\' && !(stored.GetLength() > 1 && stored[1] == u'\\'))
+        stored = VQString(u"Z:") + stored;
     return stored;
 }
 

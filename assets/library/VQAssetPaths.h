@@ -13,7 +13,8 @@
 VQString VQAssetPathFolder(const VQString& path);
 // The name after the last separator; with none, after the last ':'; else the path.
 VQString VQAssetPathName(const VQString& path);
-// The path with '/' turned into '\' (the stored form).
+// The path with '/' turned into '\' (the stored form); a Linux absolute path takes the
+// drive Z: that stands for the root ("/home/a.png" is "Z:\home\a.png").
 VQString VQAssetStoredForm(const VQString& path);
 // path relative to folder in the stored form (".\" below it, "..\" steps above it),
 // or the path itself (stored form) when they share no root.

@@ -1,5 +1,7 @@
 #include "assets/source/VQCAssetSourceBlob.h"
 
+#include <cstring>
+
 #include "assets/core/VQAssetStrings.h"
 #include "foundation/archive/VQArchive.h"
 #include "foundation/errors/VQException.h"
@@ -14,6 +16,8 @@ VQCAssetSourceBlob::VQCAssetSourceBlob() { m_kindText = VQAssetString(VQAssetTex
 
 void VQCAssetSourceBlob::SetData(const uint8_t* bytes, uint32_t size) {
     if (bytes && bytes == m_data.data()) return;
+    // The same bytes again (a file read once more) are no change.
+    if (size == m_data.size() && (size == 0 || std::memcmp(bytes, m_data.data(), size) == 0)) return;
     RecordBytesChange(m_data.data(), uint32_t(m_data.size()), VQAssetChange::kBlobData);
     if (bytes && size > 0) m_data.assign(bytes, bytes + size);
     else m_data.clear();

@@ -186,15 +186,13 @@ void VQCAssetBase::EnterSources(VQCAsset* folder, uint32_t floor) {
     ForEachSource(folder, [&](VQCAssetSource* source) {
         const int32_t id = source->GetSourceId();
         if (id < int32_t(floor)) return;
-        if (uint32_t(id) > m_nextSourceId) m_nextSourceId = uint32_t(id);
+        // The counter stays past every source it knows; it never goes back.
+        if (uint32_t(id) >= m_nextSourceId && uint32_t(id) < kMaxNextSourceId) m_nextSourceId = uint32_t(id) + 1;
         m_idMap->SetAt(uint32_t(id), source);
     });
 }
 
-void VQCAssetBase::RebuildIdMap() {
-    EnterSources(m_folders[kSourceFilesSlot], VQAssetIds::kResourceSourceLimit + 1);
-    ++m_nextSourceId;
-}
+void VQCAssetBase::RebuildIdMap() { EnterSources(m_folders[kSourceFilesSlot], VQAssetIds::kResourceSourceLimit + 1); }
 
 void VQCAssetBase::TakeImportedMediaFolder(VQCAsset* folder) {
     VQCAsset* fonts = folder->FindChildByName(VQAssetString(VQAssetText::kFonts));
@@ -298,11 +296,11 @@ void VQCAssetBase::SerializeBase(VQArchive& ar) {
     m_nameMap->RemoveAll();
     RegisterNamesRecursive(m_nameMap);
     // The stored counter is the id the library would have handed out next. The next id
-    // is the counter or one past the highest source found, whichever is larger, so a new
-    // source never takes an id the file holds or held, and a load of what a save wrote
-    // stores the same counter again.
+    // is the counter or one past the highest source found, whichever is larger (and past
+    // the first id), so a new source never takes an id the file holds or held, and a
+    // load of what a save wrote stores the same counter again.
     m_idMap->RemoveAll();
-    m_nextSourceId = std::clamp(storedNextSourceId, VQAssetIds::kFirstSourceId + 1, kMaxNextSourceId) - 1;
+    m_nextSourceId = std::clamp(storedNextSourceId, VQAssetIds::kFirstSourceId + 1, kMaxNextSourceId);
     RebuildIdMap();
 }
 

@@ -386,12 +386,8 @@ void VQCAssetTheme::Refresh(VQCAsset* owner, int32_t sourceId) {
 void VQCAssetTheme::RebuildIdMap() {
     m_idMap->RemoveAll();
     VQCAssetBase::RebuildIdMap();
-    if (m_ownSourceFolder && m_ownSourceFolder != m_folders[kSourceFilesSlot]) {
-        --m_nextSourceId;
+    if (m_ownSourceFolder && m_ownSourceFolder != m_folders[kSourceFilesSlot])
         EnterSources(m_ownSourceFolder, VQAssetIds::kFileSourceFloor);
-        ++m_nextSourceId;
-    }
-    ++m_nextSourceId;
 }
 
 void VQCAssetTheme::PrepareImportDictionary(VQRenderDictionary* dictionary) {

@@ -22,6 +22,7 @@
 #include "foundation/undo/containers/VQStringUndoList.h"
 #include "foundation/undo/containers/VQUndoMapDWORDToDWORD.h"
 #include "render/bitmap/VQRenderBitmapDef.h"
+#include "script/exec/VQActionEngine.h"
 #include "swf/core/VQRenderDictionary.h"
 
 using namespace asset_test;
@@ -497,4 +498,17 @@ TEST(AssetSourceRecord, UndoRestoresPathAndStatus) {
     ASSERT_TRUE(VQRedoLastTransaction());
     EXPECT_EQ(source->GetFileStatus().GetFileSize(), 5);
     source->RemoveListener(&recorder);
+}
+
+TEST(AssetRenderers, ARunawayFirstFrameIsStoppedAndTheImportGoesOn) {
+    const fs::path movie = fs::path(VQ_ASSET_TEST_MOVIES) / "runaway.swf";
+    ASSERT_TRUE(fs::exists(movie));
+    TempFolder folder("asset-runaway");
+    fs::copy_file(movie, folder.path / "Runaway.swf");
+    auto library = LibraryIn(folder.path);
+    auto* source = AddSource<VQCAssetSourceSWF>(*library);
+    auto dictionary = NewDictionary();
+    // Without the budget the import waited out the engine's 15-second limit on each run.
+    EXPECT_TRUE(source->ImportFile(Text(folder.path / "Runaway.swf"), dictionary.get(), -1));
+    EXPECT_EQ(VQActionEngine::Get().GetTimeLimit(), std::chrono::milliseconds(15000));
 }

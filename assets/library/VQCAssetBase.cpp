@@ -122,8 +122,13 @@ VQRenderFontDef* VQCAssetBase::FindFontDefinition(const VQString& fontName, bool
     return font->GetFontName() == fontName ? font : nullptr;
 }
 
-void VQCAssetBase::RebuildFontTable() {
+void VQCAssetBase::ClearFontTable() {
+    for (VQPosition position = m_fontTable.GetHeadPosition(); position;) delete m_fontTable.GetNext(position);
     m_fontTable.RemoveAll();
+}
+
+void VQCAssetBase::RebuildFontTable() {
+    ClearFontTable();
     m_dictionary->ForEachName([&](const VQString& name, int32_t id) {
         if ((id == 0 && !name.IsEmpty()) || (name.IsEmpty() && id == 1)) return;
         VQRenderDefinition* definition = m_dictionary->GetDefinition(id);

@@ -122,6 +122,8 @@ protected:
     // The imported-media folder (type 14) and its named children, only when it holds a
     // "Fonts" child.
     void TakeImportedMediaFolder(VQCAsset* folder);
+    // Deletes every family of the font table.
+    void ClearFontTable();
     // Sends the inverse bracket code of a replayed source update or removal.
     bool ApplyBracketUndo(VQUndoData* entry);
 

@@ -15,6 +15,9 @@
 #include "foundation/undo/VQUndoManager.h"
 #include "foundation/undo/containers/VQUndoMapDWORDToUndoObject.h"
 #include "foundation/undo/containers/VQUndoMapStringToUndoObject.h"
+#include "foundation/undo/containers/VQUndoMapDWORDToDWORD.h"
+#include "swf/core/VQRenderDictionary.h"
+#include "swf/text/VQRenderFontDef.h"
 
 using namespace asset_test;
 
@@ -243,4 +246,97 @@ TEST(AssetLibrary, EveryCutOfAStoredLibraryIsAnArchiveError) {
         // The reader that made the object destroys it; the sanitizer sees any leak.
         EXPECT_THROW(LoadObject<VQCAssetCommonMedia>(part), VQException) << "cut at " << cut;
     }
+}
+
+namespace {
+
+VQRenderFontDef* LibraryFont(VQRenderDictionary& dictionary, int32_t id, const char16_t* family, uint32_t style) {
+    auto* font = new VQRenderFontDef(id, &dictionary);
+    font->SetRefCounted();
+    font->SetFontName(VQString(family));
+    font->SetFontFlags(0x1 | style);
+    dictionary.SetDefinition(id, font);
+    return font;
+}
+
+}  // namespace
+
+TEST(AssetLibraryFonts, AddFontClonesUnderAUniqueNameIntoTheFontsFolder) {
+    ActiveHistory history;
+    Held<VQCAssetBase> library;
+    VQCAsset* imported = library->AddFolder(VQAssetType::kImportedMediaFolder, VQAssetText::kImportedMedia);
+    imported->AddFolder(VQAssetType::kFontsFolder, VQAssetText::kFonts);
+    library->FindFolders();
+    Held<VQRenderDictionary> other;
+    VQRenderFontDef* original = LibraryFont(*other, 3, u"Arial", 0);
+    CodeRecorder recorder;
+    library->AddListener(&recorder);
+    VQRenderDefinition* first = library->AddFont(VQString(u"Arial"), original);
+    VQRenderDefinition* second = library->AddFont(VQString(u"Arial"), original);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, original);
+    EXPECT_GE(first->GetId(), 0x8001);
+    EXPECT_LE(first->GetId(), 0xBFFF);
+    EXPECT_EQ(library->GetDictionary()->LookupName(VQString(u"Arial")), first->GetId());
+    EXPECT_EQ(library->GetDictionary()->LookupName(VQString(u"Arial-000")), second->GetId());
+    EXPECT_EQ(library->GetNextAssetId(), 0x20002u);
+    VQCAsset* fonts = library->GetFolder(VQCAssetBase::kFontsSlot);
+    ASSERT_EQ(fonts->GetChildren()->GetCount(), 2);
+    auto* asset = static_cast<VQCAsset*>(fonts->GetChildren()->GetHead());
+    EXPECT_EQ(asset->GetType(), VQAssetType::kFont);
+    EXPECT_EQ(asset->GetSourceId(), 1);
+    EXPECT_EQ(std::count(recorder.codes.begin(), recorder.codes.end(), VQAssetChange::kBelowTheme), 2);
+    // One undo step each, titled with the font.
+    ASSERT_TRUE(VQUndoLastTransaction());
+    EXPECT_EQ(fonts->GetChildren()->GetCount(), 1);
+    library->RemoveListener(&recorder);
+}
+
+TEST(AssetLibraryFonts, TheFontTableHasAFamilyPerNameWithItsStyles) {
+    Held<VQCAssetBase> library;
+    VQRenderDictionary& dictionary = *library->GetDictionary();
+    LibraryFont(dictionary, 1, u"Sans", 0);
+    LibraryFont(dictionary, 2, u"Sans", 0x80);
+    LibraryFont(dictionary, 3, u"Sans", 0xC0);
+    LibraryFont(dictionary, 4, u"Serif", 0x40);
+    for (int id = 1; id <= 4; ++id) dictionary.SetExportName(VQString::Formatted(u"F%d", id), id);
+    library->RebuildFontTable();
+    const VQFontFamilyList& table = library->GetFontTable();
+    ASSERT_EQ(table.GetCount(), 2);
+    VQFontFamily* sans = table.GetFamilyAt(table.FindByName(u"Sans"));
+    ASSERT_NE(sans, nullptr);
+    EXPECT_NE(sans->GetRegular(), nullptr);
+    EXPECT_NE(sans->GetBold(), nullptr);
+    EXPECT_NE(sans->GetBoldItalic(), nullptr);
+    EXPECT_EQ(sans->GetItalic(), nullptr);
+    VQFontFamily* serif = table.GetFamilyAt(table.FindByName(u"Serif"));
+    ASSERT_NE(serif, nullptr);
+    EXPECT_NE(serif->GetItalic(), nullptr);
+    // A rebuild starts again rather than adding.
+    library->RebuildFontTable();
+    EXPECT_EQ(library->GetFontTable().GetCount(), 2);
+    EXPECT_EQ(library->FindFontDefinition(VQString(u"Sans"), true, false), dictionary.GetDefinition(2));
+}
+
+TEST(AssetLibrarySources, ContributedNamesPointAtTheTreesAssetsAfterALoad) {
+    auto library = LibraryWithSourceFolder();
+    Held<VQCAsset> picture;
+    picture->SetName(u"Holiday");
+    picture->SetType(VQAssetType::kImage);
+    picture->SetSymbolName(VQString(u"Holiday"));
+    library->AddFolder(VQAssetType::kPicturesFolder, VQAssetText::kPictures)->AddChild(picture.get());
+    VQCAssetSource* source = AddSource(*library, 0x10000000, u".\\a.swf");
+    VQCAssetSource* dependent = AddSource(*library, 0x10000001, u".\\b.swf");
+    source->GetContributedNames()->SetAt(VQString(u"Holiday"), picture.get());
+    source->GetDependents()->SetAt(0x10000001, 0x10000000);
+    source->GetDependents()->SetAt(0x10000077, 0x10000000);  // gone: skipped
+    (void)dependent;
+    Held<VQCAssetBase> loaded;
+    LoadWith(StoreWith([&](VQArchive& ar) { library->Serialize(ar); }), [&](VQArchive& ar) { loaded->Serialize(ar); });
+    VQCAsset* sources = loaded->GetFolder(VQCAssetBase::kSourceFilesSlot);
+    auto* loadedSource = static_cast<VQCAssetSource*>(sources->GetChildren()->GetHead());
+    VQUndoObject* bound = nullptr;
+    ASSERT_TRUE(loadedSource->GetContributedNames()->Lookup(VQString(u"Holiday"), bound));
+    EXPECT_EQ(bound, static_cast<VQUndoObject*>(loaded->FindByName(VQString(u"Holiday"))));
 }

@@ -498,3 +498,24 @@ TEST(AssetTheme, ReadAssetFileBuildsAThemeFromTheSampleThemesDictionary) {
     EXPECT_NE(theme->GetDefaultAspect(), nullptr);
 }
 
+
+TEST(AssetTheme, AnAspectThatOutlivesItsThemeNoLongerCallsIt) {
+    ActiveHistory history;
+    Held<VQPresentationAspect> survivor;
+    {
+        auto theme = NewTheme();
+        Held<VQPresentationAspect> other;
+        other->SetName(u"16:9");
+        theme->GetAspects()->AddSorted(other.get());
+        survivor.p->Release();
+        survivor.p = theme->GetDefaultAspect();
+        survivor.p->AddRef();
+        VQUndoTransaction step(u"delete aspect");
+        theme->DeleteDefaultAspect();
+    }
+    // The entries held the theme: with them gone it is destroyed, the aspect lives on.
+    history.history.Clear();
+    // Without the mend the removed aspect still named the destroyed theme as listener.
+    survivor->SetSizeTwips(100, 100);
+    EXPECT_EQ(survivor->GetWidth(), 100);
+}

@@ -220,8 +220,14 @@ void VQCAssetTheme::SetDefaultAspect(VQPresentationAspect* aspect) {
                        m_defaultAspect ? m_defaultAspect->GetName().c_str() : u"",
                        aspect ? aspect->GetName().c_str() : u"");
     RecordObjectChange(m_defaultAspect, kChangeDefaultAspect, description.c_str());
-    if (aspect) aspect->AddRef();
-    if (m_defaultAspect) m_defaultAspect->Release();
+    if (aspect) {
+        aspect->AddRef();
+        aspect->AddListener(this);
+    }
+    if (m_defaultAspect) {
+        if (!m_aspects->Find(m_defaultAspect)) m_defaultAspect->RemoveListener(this);
+        m_defaultAspect->Release();
+    }
     m_defaultAspect = aspect;
     if (FitThumbnailToDefaultAspect()) GeneratePreviews(kChangeDefaultAspect);
     NotifyChange(kChangeDefaultAspect, nullptr);
@@ -415,12 +421,17 @@ void VQCAssetTheme::FindFolders() {
 
 // ---- listener ----
 
-void VQCAssetTheme::OnChange(VQChangeObject* sender, int code, void*) {
+void VQCAssetTheme::OnChange(VQChangeObject* sender, int code, void* parameter) {
     if (!sender) return;
     if (sender == m_aspects) {
-        if (IsUndoOrRedoInProgress() && code >= VQUndoObjectUndoList::kAddHead &&
-            code <= VQUndoObjectUndoList::kInsertBefore)
-            NotifyChange(kChangeAspectList, nullptr);
+        // The theme listens to the aspects of its list only: an aspect that leaves it may
+        // outlive the theme in the undo history.
+        auto* aspect = static_cast<VQUndoObject*>(parameter);
+        const bool inserted = code >= VQUndoObjectUndoList::kAddHead && code <= VQUndoObjectUndoList::kInsertBefore;
+        const bool removed = code >= VQUndoObjectUndoList::kRemoveAt && code <= VQUndoObjectUndoList::kRemoveTail;
+        if (aspect && inserted) aspect->AddListener(this);
+        if (aspect && removed && aspect != m_defaultAspect) aspect->RemoveListener(this);
+        if (IsUndoOrRedoInProgress() && inserted) NotifyChange(kChangeAspectList, nullptr);
         return;
     }
     if (m_defaultAspect && sender == m_defaultAspect && code == VQPresentationAspect::kChangeSize) {

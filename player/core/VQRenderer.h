@@ -263,6 +263,9 @@ public:
     // ---- intervals, pending calls and the load queue (VQRendererQueues.cpp) ----
     void QueueActions(VQPlayerDisplayObject* target, VQRenderDoAction* actions);
     void QueueFunction(VQPlayerDisplayObject* target, const VQRenderActionObject& function);
+    // The handler of a clip event (0 to 8) of the clip, looked up when the call runs: what
+    // the scripts queued before it set is heard.
+    void QueueEventHandler(VQPlayerMovieClip* clip, int event);
     void RunPendingCalls();
     void RemovePendingCallsOf(const VQRenderActionObject* target) { m_pendingCalls.Remove(target); }
     size_t GetPendingCallCount() const { return m_pendingCalls.GetCount(); }

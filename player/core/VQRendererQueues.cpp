@@ -112,6 +112,11 @@ void VQRenderer::QueueFunction(VQPlayerDisplayObject* target, const VQRenderActi
     m_pendingCalls.AddTail(target, nullptr, function);
 }
 
+void VQRenderer::QueueEventHandler(VQPlayerMovieClip* clip, int event) {
+    // The record names the event by its number in place of a function.
+    if (clip && event >= 0 && event < 9) m_pendingCalls.AddTail(clip, nullptr, VQRenderActionObject(int32_t(event)));
+}
+
 void VQRenderer::RunPendingCalls() {
     int runs = 0;
     // One drain gets the time one script run gets: scripts that keep queueing more (each
@@ -132,6 +137,12 @@ void VQRenderer::RunPendingCalls() {
         if (VQRenderDoAction* actions = call.GetActions()) {
             auto* instance = dynamic_cast<VQRenderDisplayServices*>(target);
             actions->Execute(instance, 0, 0);
+        } else if (call.GetFunction().GetType() == kActionInt32) {
+            const int event = call.GetFunction().GetInteger();
+            if (auto* clip = dynamic_cast<VQPlayerMovieClip*>(target); clip && event >= 0 && event < 9)
+                if (VQRenderActionObject handler = clip->FindHandler(event, VQPlayerMovieClip::kEventHandlerNames[event]);
+                    !handler.IsUndefined())
+                    CallFunctionWithThis(handler, target, 0, nullptr);
         } else {
             CallFunctionWithThis(call.GetFunction(), target, 0, nullptr);
         }

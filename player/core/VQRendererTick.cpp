@@ -77,6 +77,9 @@ VQRect VQRenderer::Tick(int64_t time, bool render) {
     }
     m_mainRasterizer.Reset();
     ++m_renderPass;
+    // What input events removed since the last tick goes before the frame advances
+    // (unless a queued call still waits to see it).
+    if (m_pendingCalls.IsEmpty()) EmptyRemovedInstances();
     // Frame steps, newest level first, then the intervals bound to frames and the
     // queued scripts.
     {
@@ -103,6 +106,11 @@ VQRect VQRenderer::Tick(int64_t time, bool render) {
     for (auto& clock : m_clocks) clock->SetReady(false);
     if (frameDue) ProcessLoadQueue();
     if (!paused) RunDueIntervals(false);
+    // What the loads and the timers queued (the unload handlers of the clips they removed
+    // or emptied) runs in this tick, not after the next frame, and what they removed goes
+    // as the tick ends.
+    RunPendingCalls();
+    EmptyRemovedInstances();
     PurgeClearedIntervals();
     m_stateFlags &= ~kRenderAtOnce;
     VQActionEngine::Get().SafePoint();

@@ -5,9 +5,11 @@
 #include "player/display/VQPlayerDisplayObject.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "player/core/VQRenderer.h"
+#include "player/display/VQPlayerMovieClip.h"
 #include "player/display/VQRectMath.h"
 #include "player/display/VQRenderActionButton.h"
 #include "player/display/VQRenderDisplayList.h"
@@ -482,10 +484,23 @@ void VQPlayerDisplayObject::Remove(bool, bool) {
     VQRenderActionObject hold(this);
     // One kept for its unload handlers keeps its name in the parent until the player lets
     // it go (Detach).
-    if (!HasFlag(kKeptForUnload)) ForgetNameInParent();
-    if (m_ownerList) m_ownerList->Unlink(static_cast<VQRenderDisplayList::Entry*>(m_ownerEntry));
+    const bool kept = HasFlag(kKeptForUnload);
+    if (!kept) ForgetNameInParent();
+    const bool listed = m_ownerList != nullptr;
+    if (listed) m_ownerList->Unlink(static_cast<VQRenderDisplayList::Entry*>(m_ownerEntry));
+    // Its depth moves once it has left the list, which knows it by its depth.
+    if (listed && kept)
+        SetDepth(int32_t(std::clamp<int64_t>(int64_t(kUnloadDepthBase) - GetDepth(), INT32_MIN, INT32_MAX)));
     Invalidate(false);
     if (m_player) m_player->RetireInstance(this);
+}
+
+void VQPlayerDisplayObject::RemoveKeepingForUnload(bool keepQueued) {
+    VQRenderActionObject hold(this);
+    auto* clip = dynamic_cast<VQPlayerMovieClip*>(this);
+    if (clip && !keepQueued && !IsRemoved() && m_parent && clip->HandlesUnloadWithin())
+        m_displayFlags |= kKeptForUnload;
+    Remove(keepQueued, true);
 }
 
 bool VQPlayerDisplayObject::SetScriptMask(VQPlayerDisplayObject* mask) {
@@ -519,7 +534,7 @@ void VQPlayerDisplayObject::RemoveFromParent() {
     // Only what script placed leaves through removeMovieClip; a level's root never does.
     if (!m_parent || GetDepth() < 0 || !HasFlag(kScriptControlled)) return;
     VQRenderActionButton* parent = m_parent;
-    Remove(false, true);
+    RemoveKeepingForUnload(false);
     if (parent) parent->MarkBoundsStale();
 }
 

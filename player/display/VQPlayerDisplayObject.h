@@ -67,6 +67,9 @@ public:
     };
     // A stored depth: tag depth - 16384 for timeline placements; what script gives otherwise.
     static constexpr int32_t kDepthOffset = 16384;
+    // A clip kept for its unload handlers reads depth kUnloadDepthBase - depth: below
+    // every depth a timeline or a script places at.
+    static constexpr int32_t kUnloadDepthBase = -32769;
     // A cache picture larger than this many pixels is not made: the instance draws uncached.
     static constexpr int64_t kMaxCachePixels = int64_t(4096) * 4096;
 
@@ -143,6 +146,11 @@ public:
     // Leaves the parent's list (or the levels): the parent's member of its name goes,
     // the area is redrawn, and the player keeps it until the tick ends.
     virtual void Remove(bool keepQueued, bool fireUnload);
+    // Removal by the timeline's RemoveObject or by removeMovieClip, firing unload. A clip
+    // with unload handlers (its own or within) stays reachable by its name until the tick
+    // ends, at depth -32769 - depth, so that those handlers see it as the standard player
+    // shows it.
+    void RemoveKeepingForUnload(bool keepQueued);
     // Severs the links to character, parent and script members (a list is being emptied).
     virtual void Detach();
     // The clipping layer or mask that applies to this instance; ClearMask forgets it when

@@ -131,8 +131,14 @@ void VQPlayerMovieClip::Step(bool forceDue) {
     const bool followsSound = m_stream && m_stream->FollowsSound(clockReady);
     const bool due = followsSound ? forceDue || m_stream->IsClipBehind() : m_frameClock && (forceDue || clockReady);
     if (!due) return;
+    // A level's root hears its load after the scripts of its first frame, which are where
+    // a movie sets its own onLoad (as the standard player does).
+    bool loadAfterFrame = false;
     if (HasFlag(kLoadPending)) {
-        if (!IsRemoved()) QueueEvent(0);
+        if (!IsRemoved()) {
+            if (m_parent) QueueEvent(0);
+            else loadAfterFrame = true;
+        }
         m_displayFlags &= ~kLoadPending;
         // A clip that had no clock when it was made (createEmptyMovieClip) loads with its
         // first due frame, and that frame is entered too.
@@ -140,6 +146,11 @@ void VQPlayerMovieClip::Step(bool forceDue) {
     } else if (!IsRemoved()) {
         QueueEvent(1);
     }
+    AdvanceFrame(followsSound);
+    if (loadAfterFrame) QueueEvent(0);
+}
+
+void VQPlayerMovieClip::AdvanceFrame(bool followsSound) {
     if (IsStopped() || !m_definition) return;
     VQRenderSpriteDef* sprite = GetSprite();
     if (!followsSound && sprite && m_currentFrame + 1 >= sprite->GetFrameCount() &&
@@ -161,6 +172,12 @@ void VQPlayerMovieClip::Step(bool forceDue) {
 void VQPlayerMovieClip::QueueEvent(int event) {
     if (const VQRenderDoAction* actions = GetClipAction(event))
         if (m_player) m_player->QueueActions(this, const_cast<VQRenderDoAction*>(actions));
+    // The load handler is looked up when it runs, so that one an init object gives the new
+    // clip or the first frame's scripts set is heard.
+    if (event == 0) {
+        if (m_player) m_player->QueueEventHandler(this, event);
+        return;
+    }
     QueueFunction(FindHandler(event, event >= 0 && event < 9 ? kEventHandlerNames[event] : nullptr));
 }
 
@@ -323,8 +340,9 @@ void VQPlayerMovieClip::Unload() {
     VQRenderActionObject hold(this);
     if (!IsRemoved()) QueueEvent(2);
     ClearContent(false);
-    // The handlers of the old content go with it.
+    // The handlers of the old content go with it, those of the button events too.
     for (const char16_t* name : kEventHandlerNames) RemoveMember(VQRenderActionObject(name));
+    for (const char16_t* name : kButtonHandlerNames) RemoveMember(VQRenderActionObject(name));
 }
 
 void VQPlayerMovieClip::ClearContent(bool clearMembers) {

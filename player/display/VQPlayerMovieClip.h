@@ -166,6 +166,9 @@ protected:
 private:
     void DrawHighlight(const VQDrawState& state);
     void GotoWrapped(int target, bool wrap);
+    // The frame step's move: the next frame (or the one the sound reached), unless the
+    // clip is stopped or at the end of a timeline that does not loop.
+    void AdvanceFrame(bool followsSound);
     void GotoValue(const VQRenderActionObject& frame, bool play);
     void QueueEvent(int event);
     VQPlayerClipStream& Stream();

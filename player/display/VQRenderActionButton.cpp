@@ -165,7 +165,6 @@ VQPlayerDisplayObject* VQRenderActionButton::PlaceChild(const VQRenderPlaceObjec
     if (sprite) {
         clip->AdoptRegisteredClass();
         if (absoluteDepth) child->m_displayFlags |= kScriptControlled;
-        if (initObject) child->MergeMembersFrom(*initObject->Dereference(), false);
         // The initialize actions run at once, with the clip as target, before the clips
         // of its first frame are made.
         if (const VQRenderDoAction* initialize = child->GetClipAction(9))
@@ -179,6 +178,11 @@ VQPlayerDisplayObject* VQRenderActionButton::PlaceChild(const VQRenderPlaceObjec
 
     child->UpdateAll();
     if (clip) clip->Step(true);
+    // An init object's members are set once the first frame shows, so that a size set
+    // through it (_width, _height) scales what the clip shows; its constructor, at the
+    // end of the batch, sees them.
+    if (sprite && initObject && child->GetOwnerList() == m_children.get())
+        child->MergeMembersFrom(*initObject->Dereference(), false);
     MarkBoundsStale();
     child->UpdateAll();
     child->Invalidate(false);
@@ -191,12 +195,9 @@ int VQRenderActionButton::RemoveRecordInstance(VQRenderRemoveObject& tag, int fl
     VQPlayerDisplayObject* child = entry->instance;
     const bool skipping = flags != 0;
     if (child->HasFlag(kScriptControlled) && skipping) return 0;
-    // A clip the timeline removes while unload handlers (its own or its children's) are
-    // still to run stays reachable by its name for the rest of the tick, as in the
-    // standard player: the frame's scripts still see it.
-    if (auto* clip = dynamic_cast<VQPlayerMovieClip*>(child); clip && !skipping && clip->HandlesUnloadWithin())
-        child->m_displayFlags |= kKeptForUnload;
-    child->Remove(skipping, true);
+    // A clip with unload handlers stays reachable for the rest of the tick: the frame's
+    // scripts still see it.
+    child->RemoveKeepingForUnload(skipping);
     MarkBoundsStale();
     return 1;
 }
@@ -287,7 +288,8 @@ bool VQRenderActionButton::EndFrameUpdate() {
             }
             return;
         }
-        old.Remove(false, true);
+        // What the jump leaves out goes as a RemoveObject would take it.
+        old.RemoveKeepingForUnload(false);
         changed = true;
     });
     previous->RemoveAll();

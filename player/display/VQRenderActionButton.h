@@ -49,6 +49,9 @@ public:
     VQRenderDisplayList& GetChildren() { return *m_children; }
 
     // ---- buttons and the mouse (player/input/) ----
+    // The handler names of the button events (rollOver, rollOut, press, release,
+    // dragOut, dragOver, releaseOutside).
+    static const char16_t* const kButtonHandlerNames[7];
     // The script properties Button and MovieClip share (installed on both prototypes).
     static void InitPrototype(VQRenderActionObject* prototype);
     bool IsMouseTarget() const override;

@@ -16,11 +16,9 @@
 #include "swf/button/VQRenderButtonDef.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
 
-namespace {
-// The handler names that make a clip act as a button.
-const char16_t* const kButtonHandlerNames[] = {u"onRollOver", u"onRollOut",  u"onPress",         u"onRelease",
-                                               u"onDragOut",  u"onDragOver", u"onReleaseOutside"};
-}  // namespace
+const char16_t* const VQRenderActionButton::kButtonHandlerNames[7] = {
+    u"onRollOver", u"onRollOut", u"onPress", u"onRelease", u"onDragOut", u"onDragOver", u"onReleaseOutside",
+};
 
 VQRasterFillStyle* VQPlayerDisplayObject::NewHitRecord(const VQDrawState& state, int count) {
     VQRasterizer* rasterizer = GetActiveRasterizer();
@@ -59,7 +57,18 @@ void VQPlayerDisplayObject::RenderHit(const VQDrawState& state) {
             (GetType() != kActionMovieClip || !static_cast<VQRenderActionButton*>(this)->GetHitAreaStandIn()))
             return;
     }
-    VQDrawState own = MaskedState(state);
+    VQDrawState own;
+    if (only && only->IsDescendantOf(this)) {
+        // A shape test of one instance is not clipped by the clipping layers that it or
+        // its parents lie under (its own setMask still clips it), as in the standard
+        // player: the instance alone draws its hit area.
+        VQPlayerDisplayObject* layer = m_mask;
+        m_mask = nullptr;
+        own = MaskedState(state);
+        m_mask = layer;
+    } else {
+        own = MaskedState(state);
+    }
     own.colorTransform = nullptr;
     if (only) {
         if (this == only) {

@@ -92,17 +92,27 @@ VQPlayerDisplayObject* VQRenderer::HitTestWithBounds(int32_t x, int32_t y, VQRec
 
 bool VQRenderer::HitTestIsButton(const VQPoint& stageTwips, VQPlayerDisplayObject* instance) {
     if (!instance || instance->IsRemoved() || instance->GetRenderer() != this) return false;
-    // The point's view pixel.
+    // The point in device sub-samples, and the view pixels that hold it: its own, and
+    // those it borders when it lies on a pixel's left or top side, so that a point on the
+    // edge of a shape counts as in it on every side (as in the standard player), not only
+    // on the left and top.
     VQPoint device;
     m_stageMatrix.TransformPoint(device, stageTwips);
     auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
     const int64_t x = floorDiv(device.x, m_factor), y = floorDiv(device.y, m_factor);
-    if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return false;
+    if (x < INT32_MIN + 1 || x > INT32_MAX || y < INT32_MIN + 1 || y > INT32_MAX) return false;
+    const int columns = device.x == x * m_factor ? 2 : 1, rows = device.y == y * m_factor ? 2 : 1;
     VQRenderActionObject hold(instance);
     VQPlayerDisplayObject* savedOnly = m_hitOnly;
     m_hitOnly = instance;
-    VQPlayerDisplayObject* hit = nullptr;
-    RunHitTest(int32_t(x), int32_t(y), 0, &hit, 1);
+    bool found = false;
+    for (int row = 0; row < rows && !found; ++row) {
+        for (int column = 0; column < columns && !found; ++column) {
+            VQPlayerDisplayObject* hit = nullptr;
+            RunHitTest(int32_t(x - column), int32_t(y - row), 0, &hit, 1);
+            found = hit == instance;
+        }
+    }
     m_hitOnly = savedOnly;
-    return hit == instance;
+    return found;
 }

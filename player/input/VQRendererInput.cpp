@@ -125,6 +125,9 @@ bool VQRenderer::OnKey(uint16_t keyCode, uint16_t charCode, int event, VQRect* o
     RunDueIntervals(false);
     RunPendingCalls();
     if (VQRenderActionKey* key = GetKeyObject()) key->BroadcastKeyEvent(event);
+    // What the Key listeners queued (the unload handlers of clips they removed) runs now,
+    // not after the next frame.
+    RunPendingCalls();
     const VQRect out = RenderDirtyAtOnce(false);
     if (outRect) *outRect = out;
     m_stateFlags &= ~kRenderAtOnce;

@@ -97,6 +97,55 @@ TEST(ClipInterface, AttachMovieMakesANamedScriptClipWithTheInitObjectsMembers) {
     EXPECT_EQ(named.Dereference(), clip);
 }
 
+// The init object's sizes scale what the new clip shows, and its onLoad is heard; without
+// the mend its members were set before the first frame placed the box, so _width and
+// _height set through it changed nothing.
+TEST(ClipInterface, AttachMovieSetsTheInitObjectOnTheShownClip) {
+    Session s;
+    RunOn(s.root, VQActionAssembler()
+                      .Push("loaded")
+                      .Push("no")
+                      .SetVariable()
+                      .Push("onLoad")
+                      .DefineFunction("", {}, VQActionAssembler().Push("loaded").Push("yes").SetVariable())
+                      .Push("_height")
+                      .Push(30)
+                      .Push("_width")
+                      .Push(60)
+                      .Push(3)
+                      .InitObject()
+                      .Push(7)
+                      .Push("sized")
+                      .Push("Box")
+                      .Push(4)
+                      .Push("this")
+                      .GetVariable()
+                      .Push("attachMovie")
+                      .CallMethod()
+                      .Pop());
+    VQPlayerMovieClip* sized = dynamic_cast<VQPlayerMovieClip*>(s.player.Child(s.root, "sized"));
+    ASSERT_NE(sized, nullptr);
+    Value made(sized);
+    EXPECT_DOUBLE_EQ(Member(made, u"_width"), 60);
+    EXPECT_DOUBLE_EQ(Member(made, u"_height"), 30);
+    EXPECT_DOUBLE_EQ(Member(made, u"_xscale"), 150);
+    s.player.RunPendingCalls();
+    Value loaded;
+    ASSERT_TRUE(s.root->GetMember(u"loaded", loaded));
+    EXPECT_EQ(loaded.Dereference()->ToText().ToUtf8(), "yes");
+}
+
+// A level's depth is its number (level 0's root answers 0); a timeline child's is its
+// tag depth - 16384; a script clip's the depth script gave.
+TEST(ClipInterface, GetDepthOfLevelsTimelineAndScriptClips) {
+    Session s;
+    VQPlayerMovieClip* attached = s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"a"), Number(12)}));
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(s.Call(s.root, u"getDepth").Dereference()->ToNumber(), 0);
+    EXPECT_EQ(s.Call(s.box, u"getDepth").Dereference()->ToNumber(), 1 - 16384);
+    EXPECT_EQ(s.Call(attached, u"getDepth").Dereference()->ToNumber(), 12);
+}
+
 TEST(ClipInterface, AttachMovieRefusals) {
     struct Case {
         const char* why;
@@ -228,21 +277,14 @@ TEST(ClipInterface, AChildShowsItsParentsUrl) {
     EXPECT_EQ(url.Dereference()->ToText().ToUtf8(), "file:///C|/movies/my%2Dshow.swf");
 }
 
-// A removed clip that kept no unload handler is gone for scripts: its path reads as
-// nothing and its properties as undefined. A child's unload handler, run after the
-// removal, still sees its path through the removed parent.
-TEST(ClipInterface, ARemovedClipIsGoneButItsChildsUnloadHandlerSeesItsPath) {
+// A clip removed with no unload handler within is gone for scripts at once: its path
+// reads as nothing and its properties as undefined.
+TEST(ClipInterface, ARemovedClipWithoutUnloadHandlersIsGone) {
     Session s;
     VQPlayerMovieClip* outer = s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Text(u"outer"), Number(3)}));
     ASSERT_NE(outer, nullptr);
-    VQPlayerMovieClip* inner = s.Clip(s.Call(outer, u"createEmptyMovieClip", {Text(u"inner"), Number(1)}));
-    ASSERT_NE(inner, nullptr);
-    Value holdOuter(outer), holdInner(inner);
-    VQActionAssembler body;
-    body.Push("this").GetVariable().Trace();
-    VQActionAssembler code;
-    code.Push("outer").GetVariable().Push("inner").GetMember().Push("onUnload").DefineFunction("", {}, body).SetMember();
-    RunOn(s.root, code);
+    ASSERT_NE(s.Call(outer, u"createEmptyMovieClip", {Text(u"inner"), Number(1)}).Dereference()->GetType(), kActionUndefined);
+    Value holdOuter(outer);
     s.Call(outer, u"removeMovieClip");
     VQString path;
     outer->GetPath(path);
@@ -250,8 +292,41 @@ TEST(ClipInterface, ARemovedClipIsGoneButItsChildsUnloadHandlerSeesItsPath) {
     Value x;
     ASSERT_TRUE(outer->GetMember(u"_x", x));
     EXPECT_TRUE(x.Dereference()->IsUndefined());
+    EXPECT_EQ(s.root->FindOwnMember(u"outer"), nullptr);
+}
+
+// A clip removed while an unload handler within it is still to run stays reachable by
+// its name, at depth -32769 - depth, until the tick ends, and the handler sees it so.
+// Without the mend removeMovieClip let it go at once: its name read as nothing and its
+// depth as the old one while onUnload ran.
+TEST(ClipInterface, ARemovedClipWithUnloadHandlersStaysReachableForTheTick) {
+    Session s;
+    VQPlayerMovieClip* outer = s.Clip(s.Call(s.root, u"createEmptyMovieClip", {Text(u"outer"), Number(3)}));
+    ASSERT_NE(outer, nullptr);
+    VQPlayerMovieClip* inner = s.Clip(s.Call(outer, u"createEmptyMovieClip", {Text(u"inner"), Number(1)}));
+    ASSERT_NE(inner, nullptr);
+    Value holdOuter(outer), holdInner(inner);
+    // inner.onUnload = function () { trace(this + " " + _root.outer + " " + _root.outer.getDepth()); }
+    VQActionAssembler body;
+    body.Push("this").GetVariable().Push(" ").Add2();
+    body.Push("_root").GetVariable().Push("outer").GetMember().Add2().Push(" ").Add2();
+    body.Push(0).Push("_root").GetVariable().Push("outer").GetMember().Push("getDepth").CallMethod().Add2().Trace();
+    VQActionAssembler code;
+    code.Push("outer").GetVariable().Push("inner").GetMember().Push("onUnload").DefineFunction("", {}, body).SetMember();
+    RunOn(s.root, code);
+    s.Call(outer, u"removeMovieClip");
+    EXPECT_TRUE(outer->IsRemoved());
+    EXPECT_EQ(outer->GetDepth(), -32769 - 3);
+    VQString path;
+    outer->GetPath(path);
+    EXPECT_EQ(path.ToUtf8(), "_level0.outer");
+    s.player.RunPendingCalls();
+    EXPECT_EQ(s.player.TakeText(), "_level0.outer.inner _level0.outer -32772\n");
+    // The tick's end lets it go.
     s.player.Frames(1);
-    EXPECT_EQ(s.player.TakeText(), "_level0.outer.inner\n");
+    outer->GetPath(path);
+    EXPECT_TRUE(path.IsEmpty());
+    EXPECT_EQ(s.root->FindOwnMember(u"outer"), nullptr);
 }
 
 // Frame code goes on after removing its own clip: from then on it runs in the root of

@@ -261,7 +261,33 @@ TEST(PlayerInput, HitTestFollowsDrawnCurves) {
     EXPECT_EQ(player.HitTestButton(134, 134), disc);
 }
 
-// A clipping layer and a setMask mask cut what can be hit exactly as what is drawn.
+// A point on the edge of a shape is in it on every side, the corners too; a pixel beyond
+// is not. Without the mend the right and bottom edges were out.
+TEST(PlayerInput, TheShapeTestCountsEveryEdgeOfAShape) {
+    TestMovie movie(1);
+    movie.Rectangle(1, VQRect(0, 0, 100 * kPx, 60 * kPx), 0xFF0000FF);
+    VQRenderSpriteDef* box = movie.Sprite(2, 1);
+    movie.Place(box, 0, 1, 1);
+    movie.Place(movie.root, 0, 2, 1, "box", At(100, 100));
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerDisplayObject* clip = player.Child(player.Root(), "box");
+    ASSERT_NE(clip, nullptr);
+    struct Case {
+        int x, y;
+        bool hit;
+    } cases[] = {
+        {100, 130, true},  {200, 130, true},  {150, 100, true},  {150, 160, true},  // edges
+        {100, 100, true},  {200, 100, true},  {100, 160, true},  {200, 160, true},  // corners
+        {99, 130, false},  {201, 130, false}, {150, 99, false},  {150, 161, false}, // beyond
+        {201, 161, false}, {99, 99, false},   {150, 130, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(player.HitTestIsButton(Twips(c.x, c.y), clip), c.hit) << c.x << "," << c.y;
+}
+
+// A clipping layer and a setMask mask cut what the mouse can hit exactly as what is
+// drawn; the shape test of one clip honours its own setMask only.
 TEST(PlayerInput, HitTestHonoursMasksAndClippingLayers) {
     for (bool scriptMask : {false, true}) {
         TestMovie movie(1);
@@ -287,7 +313,9 @@ TEST(PlayerInput, HitTestHonoursMasksAndClippingLayers) {
         VQPlayerDisplayObject* content_ = player.Child(player.Root(), "content");
         ASSERT_NE(content_, nullptr);
         EXPECT_TRUE(player.HitTestIsButton(Twips(20, 20), content_)) << scriptMask;
-        EXPECT_FALSE(player.HitTestIsButton(Twips(100, 100), content_)) << scriptMask;
+        // The shape test of the one clip follows its own mask, not the layer it lies
+        // under (as the standard player answers); the layer clipped it without the mend.
+        EXPECT_EQ(player.HitTestIsButton(Twips(100, 100), content_), !scriptMask) << scriptMask;
         EXPECT_EQ(player.HitTestButton(100, 100), nullptr) << scriptMask;
         EXPECT_EQ(player.HitTestButton(20, 20), content_) << scriptMask;
     }
@@ -494,6 +522,34 @@ TEST(PlayerInput, KeyEventsDrawAtOnceWhenAskedOrPaused) {
         EXPECT_EQ(!out.IsEmpty(), c.drawn) << c.paused << c.update;
         EXPECT_EQ(player.GetKeyObject()->GetKeyCode(), 'A');
     }
+}
+
+// What a Key listener queues runs with the key event: the unload handler of a clip it
+// removes, which waited for the next frame without the mend.
+TEST(PlayerInput, AKeyListenersQueuedCallsRunWithTheKey) {
+    TestMovie movie(1);
+    // createEmptyMovieClip("gone", 4).onUnload = function () { trace("unload " + this.getDepth()); };
+    // Key.addListener({onKeyDown: function () { gone.removeMovieClip(); }})
+    VQActionAssembler code;
+    code.Push(4).Push("gone").Push(2).Push("this").GetVariable().Push("createEmptyMovieClip").CallMethod().Pop();
+    VQActionAssembler unload;
+    unload.Push("unload ").Push(0).Push("this").GetVariable().Push("getDepth").CallMethod().Add2().Trace();
+    SetHandler(code, "gone", "onUnload", unload);
+    code.Push("listener").Push(0).Push("Object").NewObject().SetVariable();
+    SetHandler(code, "listener", "onKeyDown",
+               VQActionAssembler().Push(0).Push("gone").GetVariable().Push("removeMovieClip").CallMethod().Pop());
+    code.Push("listener").GetVariable().Push(1).Push("Key").GetVariable().Push("addListener").CallMethod().Pop();
+    SetHandler(code, "this", "onEnterFrame", VQActionAssembler().Push("gone").GetVariable().Trace());
+    movie.Script(movie.root, 0, code.Stop());
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    player.TakeText();
+    player.OnKey('A', 'a', 6, nullptr);
+    EXPECT_EQ(player.TakeText(), "unload -32773\n");
+    // The next frame's scripts no longer find it.
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "undefined\n");
 }
 
 // The focused button hears Enter: its onRelease runs while Enter is held.

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "player/tests/PlayerTestSupport.h"
 
@@ -155,6 +157,50 @@ TEST(Loading, AnEmptyUrlUnloadsALoadedMovie) {
     player.QueueLoadMovie(u"", target, 0);
     player.Frames(1);
     EXPECT_EQ(target->GetDefinition(), nullptr);
+}
+
+// The old content's handlers go with it, the button events' as well; without the mend
+// onPress, onRelease and the other button handlers survived the load.
+TEST(Loading, AMovieLoadedIntoAClipClearsEveryEventHandler) {
+    TempFolder folder;
+    folder.Write("child.swf", TracingMovie("child"));
+    PlayingTarget playing(folder.path);
+    VQPlayerMovieClip* target = playing.target;
+    ASSERT_NE(target, nullptr);
+    std::vector<const char16_t*> names(std::begin(VQPlayerMovieClip::kEventHandlerNames),
+                                       std::end(VQPlayerMovieClip::kEventHandlerNames));
+    names.insert(names.end(), std::begin(VQRenderActionButton::kButtonHandlerNames),
+                 std::end(VQRenderActionButton::kButtonHandlerNames));
+    ASSERT_EQ(names.size(), 16u);
+    for (const char16_t* name : names) target->SetMember(name, VQRenderActionObject(int32_t(1)));
+    target->SetMember(u"kept", VQRenderActionObject(int32_t(2)));
+    ASSERT_TRUE(playing.player.LoadMovieIntoClip(u"child.swf", target));
+    for (const char16_t* name : names)
+        EXPECT_EQ(target->FindOwnMember(name), nullptr) << VQString(name).ToUtf8() << " survived the load";
+    // Other members stay: only the handlers belong to the old content.
+    EXPECT_NE(target->FindOwnMember(u"kept"), nullptr);
+}
+
+// The old content's unload handler runs in the tick that loads the new movie; without the
+// mend it waited for the next frame's scripts.
+TEST(Loading, TheOldContentsUnloadRunsInTheTickThatLoads) {
+    TempFolder folder;
+    folder.Write("child.swf", TracingMovie("child"));
+    MovieWithTarget main;
+    VQActionAssembler code;
+    SetHandler(code, "target", "onUnload", VQActionAssembler().Push("unload").Trace());
+    main.movie.Script(main.movie.root, 0, code);
+    TracingPlayer player;
+    player.SetBaseFolder(folder.path.string());
+    player.Load(main.movie);
+    player.Frames(1);
+    auto* target = dynamic_cast<VQPlayerMovieClip*>(player.Child(player.Root(), "target"));
+    ASSERT_NE(target, nullptr);
+    player.QueueLoadMovie(u"child.swf", target, 0);
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "unload\n");
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "child\n");
 }
 
 TEST(Loading, TwoLoadsOfALevelInOneFrameLoadBoth) {

@@ -195,6 +195,24 @@ TEST(Timeline, ANewClipFiresLoadFirstAndEnterFrameFromTheNextFrame) {
     EXPECT_EQ(player.TakeText(), "enterFrame\nenterFrame\n");
 }
 
+// A level's root hears its load after its first frame's scripts, which set the handler;
+// without the mend the load was queued (and its handler looked up) before them, so
+// _root.onLoad never ran.
+TEST(Timeline, ALevelsRootHearsTheLoadItsFirstFrameSets) {
+    TestMovie movie(2);
+    VQActionAssembler first;
+    SetHandler(first, "this", "onLoad", TraceText("root load"));
+    first.Push("frame 1").Trace();
+    movie.Script(movie.root, 0, first);
+    movie.Script(movie.root, 1, TraceText("frame 2"));
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "frame 1\nroot load\n");
+    player.Frames(2);
+    EXPECT_EQ(player.TakeText(), "frame 2\nframe 1\n");
+}
+
 namespace {
 // Names of the instances under the clip, depth by depth ("-" for none), each followed by
 // its own children's in braces.
@@ -448,6 +466,28 @@ TEST(Timeline, InitializeAsMadeConstructionAfterTheFramesPlacements) {
               "a construct\nA ctor\nundefined\ntrue\nc construct\nC ctor\nb construct\n");
 }
 
+// A backward jump that leaves a clip out removes it as a RemoveObject would: while its
+// unload handler runs it is still reachable, at -32769 - depth. Without the mend it was
+// gone by name and kept its old depth.
+TEST(Timeline, ABackwardJumpKeepsTheClipItLeavesOutForItsUnload) {
+    TestMovie movie(2);
+    movie.Sprite(1, 1);
+    movie.Place(movie.root, 1, 1, 3, "kid");
+    // kid.onUnload = function () { trace(_root.kid + " " + this.getDepth()); }; gotoAndStop(1);
+    VQActionAssembler unload;
+    unload.Push("_root").GetVariable().Push("kid").GetMember().Push(" ").Add2();
+    unload.Push(0).Push("this").GetVariable().Push("getDepth").CallMethod().Add2().Trace();
+    VQActionAssembler code;
+    SetHandler(code, "kid", "onUnload", unload);
+    code.GotoFrame(0).Stop();
+    movie.Script(movie.root, 1, code);
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(2);
+    EXPECT_EQ(player.TakeText(), "_level0.kid -16388\n");  // tag depth 3 is depth -16381
+    EXPECT_EQ(player.Root()->FindOwnMember(u"kid"), nullptr);
+}
+
 // A clip the timeline removes while an unload action inside it is still to run stays
 // reachable by its name for the rest of the tick: the frame's script still sees it. The
 // next frame it is gone.
@@ -463,6 +503,7 @@ TEST(Timeline, AClipRemovedWithUnloadActionsInsideStaysReachableForTheTick) {
     movie.Remove(movie.root, 1, 1);
     VQActionAssembler show;
     show.Push("clip").GetVariable().Trace();
+    show.Push(0).Push("clip").GetVariable().Push("getDepth").CallMethod().Trace();
     movie.Script(movie.root, 1, show);
     movie.Script(movie.root, 2, show);
     TracingPlayer player;
@@ -470,7 +511,8 @@ TEST(Timeline, AClipRemovedWithUnloadActionsInsideStaysReachableForTheTick) {
     player.Frames(1);
     EXPECT_EQ(player.TakeText(), "");
     player.Frames(1);
-    EXPECT_EQ(player.TakeText(), "unload\n_level0.clip\n");
+    // At -32769 - depth meanwhile (tag depth 1 is depth -16383).
+    EXPECT_EQ(player.TakeText(), "unload\n_level0.clip\n-16386\n");
     player.Frames(1);
-    EXPECT_EQ(player.TakeText(), "undefined\n");
+    EXPECT_EQ(player.TakeText(), "undefined\nundefined\n");
 }

@@ -1,0 +1,314 @@
+#include "assets/library/VQCAssetBase.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "assets/core/VQAssetRenderers.h"
+#include "assets/core/VQAssetStrings.h"
+#include "assets/library/VQAssetPaths.h"
+#include "assets/source/VQCAssetSource.h"
+#include "foundation/archive/VQArchive.h"
+#include "foundation/errors/VQException.h"
+#include "foundation/fonts/VQFont.h"
+#include "foundation/undo/VQUndoManager.h"
+#include "foundation/undo/containers/VQUndoMapDWORDToUndoObject.h"
+#include "foundation/undo/containers/VQUndoMapStringToUndoObject.h"
+#include "swf/core/VQRenderDictionary.h"
+#include "swf/text/VQRenderFontDef.h"
+
+VQ_IMPLEMENT_CLASS(VQCAssetBase, VQCAsset, VQCAssetBase::kClassId, VQSchemaVersionable | VQCAssetBase::kVersion)
+
+namespace {
+constexpr int32_t kLibraryFontFirstId = 0x8001;
+constexpr uint32_t kLibraryFontFlag = 0x1;
+constexpr uint32_t kFontFlagBold = 0x80;
+constexpr uint32_t kFontFlagItalic = 0x40;
+constexpr int kMaxUniqueCounter = 1000;
+// Source ids are stored as signed words: a counter read from a file stays below the
+// sign bit, so a hostile counter cannot make ids wrap.
+constexpr uint32_t kMaxNextSourceId = 0x7FFFFF00u;
+
+template <typename T>
+T* NewCounted() {
+    T* object = new T(10);
+    object->SetRefCounted();
+    object->AddRef();
+    return object;
+}
+}  // namespace
+
+VQCAssetBase::VQCAssetBase() {
+    m_type = VQAssetType::kLibrary;
+    m_flags |= VQAssetFlag::kLibraryOrSource;
+    m_dictionary = new VQRenderDictionary;
+    m_dictionary->SetRefCounted();
+    m_dictionary->AddRef();
+    m_idMap = NewCounted<VQUndoMapDWORDToUndoObject>();
+    m_nameMap = NewCounted<VQUndoMapStringToUndoObject>();
+}
+
+VQCAssetBase::~VQCAssetBase() {
+    DetachChildren(false);
+    // The renderers play the dictionary: they go first.
+    m_previewRenderer.reset();
+    m_actorRenderer.reset();
+    m_analysisRenderer.reset();
+    m_nameMap->Release();
+    m_idMap->Release();
+    m_dictionary->Release();
+}
+
+bool VQCAssetBase::CallProgress(int32_t percent, const VQString* text) {
+    return m_progress ? m_progress(m_progressContext, percent, text) : true;
+}
+
+void VQCAssetBase::ForEachSource(const VQCAsset* folder, const std::function<void(VQCAssetSource*)>& visit) {
+    if (!folder || !folder->GetChildren()) return;
+    for (VQUndoObject* element : *folder->GetChildren()) {
+        auto* asset = static_cast<VQCAsset*>(element);
+        if (asset->IsKindOf(VQ_RUNTIME_CLASS(VQCAssetSource))) visit(static_cast<VQCAssetSource*>(asset));
+    }
+}
+
+// ---- names and fonts ----
+
+VQString VQCAssetBase::MakeUniqueName(const VQString& baseName) const {
+    VQUndoObject* found = nullptr;
+    if (!baseName.IsEmpty() && !m_nameMap->Lookup(baseName, found)) return baseName;
+    const VQString stem = baseName.IsEmpty() ? VQAssetString(VQAssetText::kFont) : baseName;
+    for (int counter = 0; counter < kMaxUniqueCounter; ++counter) {
+        VQString candidate = VQString::Formatted(u"%s-%.3d", stem.c_str(), counter);
+        if (!m_nameMap->Lookup(candidate, found)) return candidate;
+    }
+    return VQString();
+}
+
+VQRenderDefinition* VQCAssetBase::AddFont(const VQString& fontName, VQRenderDefinition* definition) {
+    VQString title;
+    title.Format(VQAssetString(VQAssetText::kAddFont).c_str(), fontName.c_str());
+    VQUndoTransaction transaction(title.c_str());
+    ++m_nextAssetId;
+    const VQString uniqueName = MakeUniqueName(fontName);
+    if (uniqueName.IsEmpty() || !definition) return nullptr;
+    const int32_t id = m_dictionary->FindFreeIdHigh();
+    if (id < kLibraryFontFirstId) return nullptr;
+    VQRenderDefinition* clone = definition->Clone();
+    clone->SetId(id);
+    m_dictionary->SetDefinition(id, clone);
+    m_dictionary->SetExportName(uniqueName, id);
+    // The font asset: shared fonts carry source id 1.
+    auto* asset = new VQCAsset;
+    asset->SetRefCounted();
+    asset->AddRef();
+    asset->SetType(VQAssetType::kFont);
+    asset->SetName(uniqueName.c_str());
+    asset->SetSymbolName(uniqueName);
+    asset->SetSourceId(VQAssetIds::kSharedFontKey);
+    clone->SetAssetKey(VQAssetIds::kSharedFontKey);
+    asset->IncrementUseCount();
+    VQCAsset* folder = m_folders[kFontsSlot] ? m_folders[kFontsSlot] : this;
+    folder->AddChild(asset, true);
+    m_nameMap->SetAt(uniqueName, asset);
+    asset->Release();
+    RebuildFontTable();
+    NotifyChange(VQAssetChange::kBelowTheme, nullptr);
+    return clone;
+}
+
+VQRenderFontDef* VQCAssetBase::FindFontDefinition(const VQString& fontName, bool bold, bool italic) const {
+    VQRenderDefinition* found = m_dictionary->FindFont(fontName, bold, italic);
+    if (!found || !found->IsKindOf(VQ_RUNTIME_CLASS(VQRenderFontDef))) return nullptr;
+    auto* font = static_cast<VQRenderFontDef*>(found);
+    return font->GetFontName() == fontName ? font : nullptr;
+}
+
+void VQCAssetBase::ClearFontTable() {
+    for (VQPosition position = m_fontTable.GetHeadPosition(); position;) delete m_fontTable.GetNext(position);
+    m_fontTable.RemoveAll();
+}
+
+void VQCAssetBase::RebuildFontTable() {
+    ClearFontTable();
+    m_dictionary->ForEachName([&](const VQString& name, int32_t id) {
+        if ((id == 0 && !name.IsEmpty()) || (name.IsEmpty() && id == 1)) return;
+        VQRenderDefinition* definition = m_dictionary->GetDefinition(id);
+        if (!definition || !definition->IsKindOf(VQ_RUNTIME_CLASS(VQRenderFontDef))) return;
+        auto* font = static_cast<VQRenderFontDef*>(definition);
+        if (!(font->GetFontFlags() & kLibraryFontFlag)) return;
+        VQFontFamily* family = nullptr;
+        if (VQPosition position = m_fontTable.FindByName(font->GetFontName().c_str()))
+            family = m_fontTable.GetFamilyAt(position);
+        if (!family) {
+            family = new VQFontFamily;
+            family->SetFlags(family->GetFlags() | 1);
+            family->SetName(font->GetFontName());
+            family->SetDisplayName(font->GetFontName().c_str());
+            if (!m_fontTable.InsertSorted(family)) {
+                delete family;
+                return;
+            }
+        }
+        // The description names the definition by its id in the library dictionary.
+        VQFont description;
+        description.SetName(m_dictionary->GetSourceName());
+        description.SetDisplayName(m_dictionary->GetSourceName().c_str());
+        description.SetValue(uint32_t(id));
+        const uint32_t flags = font->GetFontFlags();
+        if ((flags & kFontFlagBold) && (flags & kFontFlagItalic)) family->SetBoldItalicFont(description);
+        else if (flags & kFontFlagBold) family->SetBoldFont(description);
+        else if (flags & kFontFlagItalic) family->SetItalicFont(description);
+        else family->SetRegularFont(description);
+    });
+}
+
+// ---- paths ----
+
+VQString VQCAssetBase::GetBaseFolder() const { return VQAssetPathFolder(m_basePath); }
+
+void VQCAssetBase::SetBasePath(const VQString& path) {
+    const VQString oldFolder = GetBaseFolder();
+    m_basePath = path;
+    const VQString newFolder = GetBaseFolder();
+    if (oldFolder.Compare(newFolder.c_str()) == 0 || !m_folders[kSourceFilesSlot]) return;
+    ForEachSource(m_folders[kSourceFilesSlot], [&](VQCAssetSource* source) {
+        source->SetFilePath(VQAssetMakeAbsolute(oldFolder, source->GetFilePath()));
+    });
+}
+
+bool VQCAssetBase::ContainsSourceFile(const VQString& path) const {
+    if (!m_folders[kSourceFilesSlot]) return false;
+    const VQString relative = VQAssetMakeRelative(GetBaseFolder(), path);
+    bool found = false;
+    ForEachSource(m_folders[kSourceFilesSlot], [&](VQCAssetSource* source) {
+        if (!found && VQAssetStoredForm(source->GetFilePath()) == relative) found = true;
+    });
+    return found;
+}
+
+// ---- maps and folders ----
+
+void VQCAssetBase::EnterSources(VQCAsset* folder, uint32_t floor) {
+    ForEachSource(folder, [&](VQCAssetSource* source) {
+        const int32_t id = source->GetSourceId();
+        if (id < int32_t(floor)) return;
+        // The counter stays past every source it knows; it never goes back.
+        if (uint32_t(id) >= m_nextSourceId && uint32_t(id) < kMaxNextSourceId) m_nextSourceId = uint32_t(id) + 1;
+        m_idMap->SetAt(uint32_t(id), source);
+    });
+}
+
+void VQCAssetBase::RebuildIdMap() { EnterSources(m_folders[kSourceFilesSlot], VQAssetIds::kResourceSourceLimit + 1); }
+
+void VQCAssetBase::TakeImportedMediaFolder(VQCAsset* folder) {
+    VQCAsset* fonts = folder->FindChildByName(VQAssetString(VQAssetText::kFonts));
+    if (!fonts) return;
+    m_folders[kFontsSlot] = fonts;
+    m_folders[kImportedMediaSlot] = folder;
+    m_folders[kPicturesSlot] = folder->FindChildByName(VQAssetString(VQAssetText::kPictures));
+    m_folders[kSoundsSlot] = folder->FindChildByName(VQAssetString(VQAssetText::kSounds));
+    m_folders[kVideosSlot] = folder->FindChildByName(VQAssetString(VQAssetText::kVideos));
+    m_folders[kMovieClipsSlot] = folder->FindChildByName(VQAssetString(VQAssetText::kMovieClips));
+}
+
+void VQCAssetBase::FindFolders() {
+    for (VQUndoObject* element : *m_children) {
+        auto* child = static_cast<VQCAsset*>(element);
+        switch (child->GetType()) {
+        case VQAssetType::kFolder: m_folders[kDisplayedMediaSlot] = child; break;
+        case VQAssetType::kImportedMediaFolder: TakeImportedMediaFolder(child); break;
+        case VQAssetType::kSourceFilesFolder: m_folders[kSourceFilesSlot] = child; break;
+        case VQAssetType::kActorsFolder:
+            m_folders[kActorsSlot] = child;
+            m_folders[kMiscellaneousSlot] = child->FindChildByName(VQAssetString(VQAssetText::kMiscellaneous));
+            break;
+        case VQAssetType::kPicturesFolder: m_folders[kPicturesSlot] = child; break;
+        case VQAssetType::kSoundsFolder: m_folders[kSoundsSlot] = child; break;
+        case VQAssetType::kVideosFolder: m_folders[kVideosSlot] = child; break;
+        case VQAssetType::kMovieClipsFolder: m_folders[kMovieClipsSlot] = child; break;
+        case VQAssetType::kFontsFolder: m_folders[kFontsSlot] = child; break;
+        default: break;
+        }
+    }
+}
+
+void VQCAssetBase::CreatePreviewRenderer() {
+    if (m_previewRenderer || !m_dictionary) return;
+    m_previewRenderer = std::make_unique<VQAssetRenderer>();
+    m_previewRenderer->OpenLibraryMovie(m_dictionary);
+}
+
+// ---- undo ----
+
+bool VQCAssetBase::ApplyBracketUndo(VQUndoData* entry) {
+    int32_t inverse = 0;
+    switch (entry->GetPropertyId()) {
+    case VQAssetChange::kSourceUpdateBegin: inverse = VQAssetChange::kSourceUpdateEnd; break;
+    case VQAssetChange::kSourceUpdateEnd: inverse = VQAssetChange::kSourceUpdateBegin; break;
+    case VQAssetChange::kSourceRemovalBegin: inverse = VQAssetChange::kSourceRemovalEnd; break;
+    case VQAssetChange::kSourceRemovalEnd: inverse = VQAssetChange::kSourceRemovalBegin; break;
+    default: return false;
+    }
+    RecordBoolChange(0, inverse, entry->GetDescription().c_str());
+    NotifyChange(inverse, nullptr);
+    return true;
+}
+
+void VQCAssetBase::ApplyUndo(VQUndoData* entry) {
+    if (entry && ApplyBracketUndo(entry)) return;
+    VQCAsset::ApplyUndo(entry);
+}
+
+// ---- stored form ----
+
+void VQCAssetBase::SerializeBase(VQArchive& ar) {
+    if (ar.IsStoring()) {
+        ar.WriteU32(kVersion);
+        MarkStoredDefinitions();
+        m_dictionary->Serialize(ar);
+        SerializeAsset(ar);
+        ar.WriteU32(m_optionWord);
+        ar.WriteU32(m_nextSourceId);
+        ar.WriteU32(m_nextAssetId);
+        ar.WriteU32(m_reservedWord);
+        return;
+    }
+    if (ar.ReadU32() != kVersion) VQThrowArchiveException(VQArchiveException::badSchema);
+    void* savedContext = ar.GetSWFContext();
+    ar.SetSWFContext(static_cast<VQObject*>(m_dictionary));
+    try {
+        m_dictionary->Serialize(ar);
+    } catch (...) {
+        ar.SetSWFContext(savedContext);
+        throw;
+    }
+    ar.SetSWFContext(savedContext);
+    OnDictionaryLoaded();
+    ar.SetSWFContext(static_cast<VQObject*>(this));
+    try {
+        SerializeAsset(ar);
+    } catch (...) {
+        ar.SetSWFContext(savedContext);
+        throw;
+    }
+    ar.SetSWFContext(savedContext);
+    m_optionWord = ar.ReadU32();
+    const uint32_t storedNextSourceId = ar.ReadU32();
+    m_nextAssetId = ar.ReadU32();
+    m_reservedWord = ar.ReadU32();
+    for (VQCAsset*& folder : m_folders) folder = nullptr;
+    FindFolders();
+    SetOwnerRecursive(this);
+    m_nameMap->RemoveAll();
+    RegisterNamesRecursive(m_nameMap);
+    // The stored counter is the id the library would have handed out next. The next id
+    // is the counter or one past the highest source found, whichever is larger (and past
+    // the first id), so a new source never takes an id the file holds or held, and a
+    // load of what a save wrote stores the same counter again.
+    m_idMap->RemoveAll();
+    m_nextSourceId = std::clamp(storedNextSourceId, VQAssetIds::kFirstSourceId + 1, kMaxNextSourceId);
+    RebuildIdMap();
+}
+
+void VQCAssetBase::Serialize(VQArchive& ar) { SerializeBase(ar); }
+
+void VQCAssetBase::MarkStoredDefinitions() { m_dictionary->MarkIdRange(INT32_MIN, INT32_MAX); }

@@ -1,0 +1,43 @@
+#pragma once
+// VQCAssetSourceSWF: an imported SWF movie (or one of the program's built-in movies).
+// Its definitions are read into a dictionary under the source's key; the movie's
+// background colour and stage size are kept for the import to adopt.
+
+#include "assets/source/VQCAssetSource.h"
+
+class VQRenderSWFFilter;
+
+class VQCAssetSourceSWF : public VQCAssetSource {
+    VQ_DECLARE_CLASS(VQCAssetSourceSWF)
+public:
+    static constexpr int32_t kClassId = VQAssetClassId::kSourceSWF;
+    static constexpr uint32_t kVersion = 1;
+
+    VQCAssetSourceSWF();
+
+    uint32_t GetBackgroundColor() const { return m_backgroundColor; }
+    int32_t GetMovieWidth() const { return m_movieWidth; }
+    int32_t GetMovieHeight() const { return m_movieHeight; }
+
+    // Reads the file (or the resource) again into the dictionary.
+    bool ReloadInto(VQRenderDictionary* dictionary);
+    // Re-imports without preparing the dictionary and with undo recorded (support elements).
+    bool ReloadDefinitions();
+
+    bool ImportFile(const VQString& path, VQRenderDictionary* dictionary, int32_t characterId) override;
+    bool ImportFromResource(uint32_t resourceId, const VQString& resourceType, VQRenderDictionary* dictionary,
+                            const VQString& name) override;
+    bool ReImport(VQRenderDictionary* dictionary) override;
+    void Serialize(VQArchive& archive) override;
+
+private:
+    // Reads the movie into the dictionary under a new root sprite (steps shared by file
+    // and resource), keeps its header values and runs its first frame once.
+    bool LoadMovie(VQRenderDictionary* dictionary, const std::string* nativePath, uint32_t resourceId,
+                   const VQString& resourceType);
+    bool ReloadWith(bool prepare);
+
+    uint32_t m_backgroundColor = 0;
+    int32_t m_movieWidth = 0;
+    int32_t m_movieHeight = 0;
+};

@@ -150,7 +150,9 @@ TEST(TextCharListEdits, TheFollowedPointerStaysOnItsRecord) {
         followed = list.NodeAt(c.caret);
         c.edit(list);
         EXPECT_EQ(CharListCodes(list, followed), c.expected) << c.name;
-        if (list.IsEmpty()) EXPECT_EQ(followed, nullptr) << c.name;
+        if (list.IsEmpty()) {
+            EXPECT_EQ(followed, nullptr) << c.name;
+        }
     }
 }
 

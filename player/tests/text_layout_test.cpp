@@ -334,8 +334,10 @@ TEST_F(TextLayout, AdvancesAndHeightsNeverWrapWhateverTheSizeOrSpacing) {
             const VQRenderCharacterRecord& record = node->record;
             if (record.IsEndMarker()) continue;
             EXPECT_GE(field->SizeOf(record), 0) << at;
-            if (c.wider) EXPECT_GT(record.advance, record.code == u'W' ? 200 : 100) << at;
-            if (c.wider) EXPECT_GE(field->InkWidthOf(record), record.advance) << at;
+            if (c.wider) {
+                EXPECT_GT(record.advance, record.code == u'W' ? 200 : 100) << at;
+                EXPECT_GE(field->InkWidthOf(record), record.advance) << at;
+            }
         }
         for (const auto& line : field->GetLines()) {
             EXPECT_GE(line.height, 0) << at;

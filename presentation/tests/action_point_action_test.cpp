@@ -249,9 +249,10 @@ TEST(PointActionStoredForm, VariablesHoldingPointerTypesAreRefused) {
         referenced.U32(1).S32(20).U32(0).U32(0).S32(1);
         TextValue(referenced, u"f");
         referenced.U32(1).S32(21).S32(type).U32(1).S32(type).U32(0x1234).U32(0).S32(0).S32(0);
-        if (type != 9)  // a reference to an array is a stored array
+        if (type != 9) {  // a reference to an array is a stored array
             EXPECT_EQ(LoadCause(HandWrittenAction(2, -1, -1, 100, referenced.bytes), readOne),
                       VQArchiveException::badFormat);
+        }
     }
     // Plain values and objects still read.
     ByteBuilder plain;

@@ -135,7 +135,9 @@ TEST(LivePacketTest, BadDatagramsAreRefusedWithTheirReason) {
         VQLivePacket packet(presentation, 1);
         EXPECT_EQ(packet.Parse(c.bytes.data(), c.bytes.size()), c.result);
         EXPECT_EQ(packet.IsValid(), c.result == VQLiveParse::kValid);
-        if (c.result != VQLiveParse::kValid) EXPECT_TRUE(packet.GetPointID().IsNull());
+        if (c.result != VQLiveParse::kValid) {
+            EXPECT_TRUE(packet.GetPointID().IsNull());
+        }
     }
 }
 

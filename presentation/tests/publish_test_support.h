@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -70,8 +71,12 @@ inline Bytes Undef() { return {3}; }
 // A Push record of the entries.
 inline Bytes PushRec(std::initializer_list<Bytes> entries) {
     Bytes payload = Cat(entries);
-    Bytes out{0x96, uint8_t(payload.size()), uint8_t(payload.size() >> 8)};
-    out.insert(out.end(), payload.begin(), payload.end());
+    // Built in one sized buffer: GCC 12 misreads an insert after a three-byte list as overflowing.
+    Bytes out(3 + payload.size());
+    out[0] = 0x96;
+    out[1] = uint8_t(payload.size());
+    out[2] = uint8_t(payload.size() >> 8);
+    std::copy(payload.begin(), payload.end(), out.begin() + 3);
     return out;
 }
 inline Bytes Op(uint8_t code) { return {code}; }

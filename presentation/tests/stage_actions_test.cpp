@@ -85,7 +85,9 @@ TEST(StageActions, AnAddActionsIntervalCallLeavesNoArgumentsOnAnyStack) {
         EXPECT_EQ(StageStackCount(other), otherBefore);
         // The action started; without an interval started it waits for nothing.
         EXPECT_TRUE(add->GetStateFlags() & VQPresentationPointAction::kStateStarted);
-        if (c != kClipOfAnotherShow) EXPECT_FALSE(add->GetStateFlags() & VQPresentationPointAction::kStateWaiting);
+        if (c != kClipOfAnotherShow) {
+            EXPECT_FALSE(add->GetStateFlags() & VQPresentationPointAction::kStateWaiting);
+        }
         holdClip.SetUndefined();
     }
 }

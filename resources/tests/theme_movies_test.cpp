@@ -137,7 +137,9 @@ TEST(ThemeMovies, EachMovieExportsTheSymbolsAndClassesAShowLooksUp) {
             std::string packageName = std::string("__Packages.") + symbol.cls;
             if (*symbol.cls == 0) {
                 // Only a class package has init actions of its own.
-                if (std::string(symbol.linkage).rfind("__Packages.", 0) != 0) EXPECT_EQ(link, "");
+                if (std::string(symbol.linkage).rfind("__Packages.", 0) != 0) {
+                    EXPECT_EQ(link, "");
+                }
                 packageName = symbol.linkage;
             } else {
                 EXPECT_NE(link.find("registerClass"), std::string::npos) << link;

@@ -3,9 +3,17 @@
 // and a sprite linked to a class) reads back unchanged and draws as its committed picture.
 
 #include <gtest/gtest.h>
-#if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
-#include <sanitizer/lsan_interface.h>
+// GCC names an address-sanitizer build by a macro; clang answers __has_feature, which
+// GCC 12's preprocessor cannot even parse inside a defined() test, hence the nesting.
+#if defined(__SANITIZE_ADDRESS__)
 #define VQ_SWFBUILD_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VQ_SWFBUILD_LEAK_CHECK 1
+#endif
+#endif
+#ifdef VQ_SWFBUILD_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
 #endif
 
 #include <cstdlib>

@@ -125,8 +125,9 @@ TEST_F(SampleFileTest, TheBuiltSampleReadsBackWithItsScenesBranchAndActions) {
         // Every actor the point adds is a symbol of the published library, and what a
         // point removes stood on the stage before it.
         for (VQPresentationPointAction* action : SampleActionList(e.point)) {
-            if (action->GetActionName() == VQString(u"VQAddActor"))
+            if (action->GetActionName() == VQString(u"VQAddActor")) {
                 EXPECT_NE(dictionary->FindByName(action->GetSymbolName()), nullptr) << action->GetSymbolName().ToUtf8();
+            }
             if (action->GetActionName().Find(u"Remove") >= 0) {
                 ASSERT_NE(e.point->GetPrevious(), nullptr);
                 EXPECT_TRUE(e.point->GetPrevious()->GetState().HoldsActor(action->GetActorId())) << e.actions;
@@ -335,9 +336,11 @@ TEST_F(SampleFileTest, TheSamplePlaysAsAShowThroughItsScenesAndItsBranch) {
             ASSERT_EQ(presentation->GetCurrentPlaybackPoint(), step.reached) << step.code;
             // The scene's new actor is on the stage, and what it removes is gone.
             EXPECT_TRUE(shows(firstAdded(step.reached))) << step.code;
-            for (VQPresentationPointAction* action : SampleActionList(step.reached))
-                if (action->GetActionName() == VQString(u"VQRemoveActor"))
+            for (VQPresentationPointAction* action : SampleActionList(step.reached)) {
+                if (action->GetActionName() == VQString(u"VQRemoveActor")) {
                     EXPECT_FALSE(shows(action->GetActorId())) << step.code;
+                }
+            }
         }
         presentation->StopPlayback(&player, nullptr, false);
         player.SetPresentation(nullptr);

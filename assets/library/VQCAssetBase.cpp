@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <memory>
 
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/core/VQAssetStrings.h"
@@ -129,24 +131,21 @@ void VQCAssetBase::ClearFontTable() {
 
 void VQCAssetBase::RebuildFontTable() {
     ClearFontTable();
+    // Families are gathered by name first and listed in order at the end: finding and
+    // inserting into the sorted list one font at a time cost time squared in the fonts.
+    std::map<VQString, std::unique_ptr<VQFontFamily>> families;
     m_dictionary->ForEachName([&](const VQString& name, int32_t id) {
         if ((id == 0 && !name.IsEmpty()) || (name.IsEmpty() && id == 1)) return;
         VQRenderDefinition* definition = m_dictionary->GetDefinition(id);
         if (!definition || !definition->IsKindOf(VQ_RUNTIME_CLASS(VQRenderFontDef))) return;
         auto* font = static_cast<VQRenderFontDef*>(definition);
         if (!(font->GetFontFlags() & kLibraryFontFlag)) return;
-        VQFontFamily* family = nullptr;
-        if (VQPosition position = m_fontTable.FindByName(font->GetFontName().c_str()))
-            family = m_fontTable.GetFamilyAt(position);
+        std::unique_ptr<VQFontFamily>& family = families[font->GetFontName()];
         if (!family) {
-            family = new VQFontFamily;
+            family = std::make_unique<VQFontFamily>();
             family->SetFlags(family->GetFlags() | 1);
             family->SetName(font->GetFontName());
             family->SetDisplayName(font->GetFontName().c_str());
-            if (!m_fontTable.InsertSorted(family)) {
-                delete family;
-                return;
-            }
         }
         // The description names the definition by its id in the library dictionary.
         VQFont description;
@@ -159,6 +158,7 @@ void VQCAssetBase::RebuildFontTable() {
         else if (flags & kFontFlagItalic) family->SetItalicFont(description);
         else family->SetRegularFont(description);
     });
+    for (auto& [name, family] : families) m_fontTable.AddTail(family.release());
 }
 
 // ---- paths ----

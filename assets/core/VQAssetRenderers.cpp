@@ -15,16 +15,22 @@ constexpr int32_t kLibraryFrameRate = 0x1E00;  // 30.0 in 8.8
 // library renderer runs scripts; a tighter limit already in force stays.
 class ScriptBudgetScope {
 public:
-    ScriptBudgetScope() : m_saved(VQActionEngine::Get().GetTimeLimit()) {
+    ScriptBudgetScope()
+        : m_saved(VQActionEngine::Get().GetTimeLimit()), m_savedActions(VQActionEngine::Get().GetActionLimitPerRun()) {
         const std::chrono::milliseconds budget(VQAssetRenderer::kScriptBudgetMs);
         VQActionEngine::Get().SetTimeLimit(std::min(m_saved, budget));
+        VQActionEngine::Get().SetActionLimitPerRun(std::min(m_savedActions, VQAssetRenderer::kScriptActionBudget));
     }
-    ~ScriptBudgetScope() { VQActionEngine::Get().SetTimeLimit(m_saved); }
+    ~ScriptBudgetScope() {
+        VQActionEngine::Get().SetTimeLimit(m_saved);
+        VQActionEngine::Get().SetActionLimitPerRun(m_savedActions);
+    }
     ScriptBudgetScope(const ScriptBudgetScope&) = delete;
     ScriptBudgetScope& operator=(const ScriptBudgetScope&) = delete;
 
 private:
     std::chrono::milliseconds m_saved;
+    int64_t m_savedActions;
 };
 }  // namespace
 

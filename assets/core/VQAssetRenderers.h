@@ -18,6 +18,9 @@ class VQAssetRenderer : public VQPresentationRenderer {
 public:
     // The wall time one script run of a library renderer may take.
     static constexpr int64_t kScriptBudgetMs = 2000;
+    // The actions one script run of a library renderer may execute, so that a movie that
+    // loops is stopped at the same point however fast or loaded the machine is.
+    static constexpr int64_t kScriptActionBudget = 10'000'000;
 
     VQAssetRenderer();
 

@@ -511,4 +511,5 @@ TEST(AssetRenderers, ARunawayFirstFrameIsStoppedAndTheImportGoesOn) {
     // Without the budget the import waited out the engine's 15-second limit on each run.
     EXPECT_TRUE(source->ImportFile(Text(folder.path / "Runaway.swf"), dictionary.get(), -1));
     EXPECT_EQ(VQActionEngine::Get().GetTimeLimit(), std::chrono::milliseconds(15000));
+    EXPECT_EQ(VQActionEngine::Get().GetActionLimitPerRun(), INT64_MAX);
 }

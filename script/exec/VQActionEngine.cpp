@@ -33,6 +33,8 @@ void VQActionEngine::Reset() {
     m_timeLimit = std::chrono::milliseconds(15000);
     m_recursionLimit = 256;
     m_objectsPerRun = kActionMaxObjectsPerRun;
+    m_actionsPerRun = INT64_MAX;
+    m_actionsLeftInRun = INT64_MAX;
     m_depth = 0;
     m_actionBudget = kActionsPerClockCheck;
     m_sink = nullptr;
@@ -55,6 +57,13 @@ void VQActionEngine::RecursionLimitReached() {
 
 void VQActionEngine::CheckLimits() {
     m_actionBudget = kActionsPerClockCheck;
+    m_actionsLeftInRun -= kActionsPerClockCheck;
+    if (m_actionsLeftInRun < 0) {
+        // Stop this run only.
+        m_actionsLeftInRun = INT64_MAX;
+        throw VQActionFault(VQActionFault::kActionLimit, "a script ran more than " + std::to_string(m_actionsPerRun) +
+                                                             " actions and was stopped");
+    }
     if (m_heap.GetObjectCount() > m_objectLimit) {
         // Stop this run only.
         m_objectLimit = SIZE_MAX;
@@ -115,6 +124,7 @@ VQActionEngine::RunScope::RunScope(VQRenderActionContext& context)
         m_engine.m_actionBudget = kActionsPerClockCheck;
         m_engine.m_deadline = std::chrono::steady_clock::now() + m_engine.m_timeLimit;
         m_engine.m_objectLimit = m_engine.m_heap.GetObjectCount() + m_engine.m_objectsPerRun;
+        m_engine.m_actionsLeftInRun = m_engine.m_actionsPerRun;
     }
 }
 
@@ -124,6 +134,7 @@ VQActionEngine::RunScope::~RunScope() {
     if (m_outermost) {
         m_engine.m_deadline = {};
         m_engine.m_objectLimit = SIZE_MAX;
+        m_engine.m_actionsLeftInRun = INT64_MAX;
         m_engine.SafePoint();
     }
 }

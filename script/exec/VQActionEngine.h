@@ -82,6 +82,10 @@ public:
     void SetTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
     std::chrono::milliseconds GetTimeLimit() const { return m_timeLimit; }
     void SetRecursionLimit(int levels) { m_recursionLimit = levels; }
+    // The actions one top-level run may execute (counted in steps of the clock check);
+    // unlimited unless a host that runs other people's movies unattended sets it.
+    void SetActionLimitPerRun(int64_t actions) { m_actionsPerRun = actions; }
+    int64_t GetActionLimitPerRun() const { return m_actionsPerRun; }
     // The objects one top-level run may add to the heap.
     void SetObjectLimitPerRun(size_t objects) { m_objectsPerRun = objects; }
     int GetRecursionLimit() const { return m_recursionLimit; }
@@ -171,6 +175,8 @@ private:
     std::chrono::steady_clock::time_point m_deadline{};
     size_t m_objectLimit = SIZE_MAX;
     size_t m_objectsPerRun = kActionMaxObjectsPerRun;
+    int64_t m_actionsPerRun = INT64_MAX;
+    int64_t m_actionsLeftInRun = INT64_MAX;  // of the outermost run, past its last check
     VQActionTraceSink* m_sink = nullptr;
     std::unordered_map<const void*, std::shared_ptr<VQActionBlock>> m_blocks;
 

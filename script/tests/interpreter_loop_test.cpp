@@ -1168,3 +1168,29 @@ TEST(InterpreterLoop, AComputingCallStoppedByALimitLeavesItsRegistersEmpty) {
     EXPECT_EQ(player.GetTraces().Text(), "undefined\n");
     engine.SetTimeLimit(std::chrono::milliseconds(15000));
 }
+
+// An action limit stops an endless loop after that many actions whatever the clock says,
+// each run getting the whole limit again; without a limit the run would wait out the time.
+TEST(InterpreterLoop, AnActionLimitStopsEachRunAfterItsActions) {
+    VQActionEngine& engine = VQActionEngine::Get();
+    engine.SetActionLimitPerRun(100000);
+    A forever;
+    forever.Label("again").Jump("again");
+    A counted;
+    counted.Push(0.0).StoreRegister(1).Pop();
+    counted.Label("loop").Push(R{1}).Push(1).Add2().StoreRegister(1).Pop();
+    counted.Push(R{1}).Push(1000).Less2().If("loop").Push(R{1}).Trace();
+    VQTestPlayer player;
+    for (int run = 0; run < 2; ++run) {
+        const auto started = std::chrono::steady_clock::now();
+        player.Run(forever.Bytes());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << run;
+        ASSERT_EQ(player.GetTraces().reports.size(), size_t(run + 1));
+        EXPECT_NE(player.GetTraces().reports.back().find("100000 actions and was stopped"), std::string::npos)
+            << player.GetTraces().reports.back();
+    }
+    // A run well within the limit is untouched by the runs stopped before it.
+    player.Run(counted.Bytes());
+    EXPECT_EQ(player.GetTraces().Text(), "1000\n");
+    engine.SetActionLimitPerRun(INT64_MAX);
+}

@@ -15,7 +15,7 @@
 
 class VQActionFault : public std::exception {
 public:
-    enum Kind { kTimeLimit, kRecursionLimit, kMemoryLimit, kStackLimit };
+    enum Kind { kTimeLimit, kRecursionLimit, kMemoryLimit, kStackLimit, kActionLimit };
     VQActionFault(Kind kind, std::string message) : m_kind(kind), m_message(std::move(message)) {}
     Kind GetKind() const { return m_kind; }
     const char* what() const noexcept override { return m_message.c_str(); }

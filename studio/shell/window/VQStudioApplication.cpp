@@ -10,6 +10,7 @@
 
 #include "foundation/storage/VQStorage.h"
 #include "player/headless/VQEngineSession.h"
+#include "players/view/VQPlayerEngine.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
 #include "studio/shell/looks/VQLookPictureResource.h"
@@ -84,6 +85,8 @@ bool VQStudioApplication::Start(const VQStudioCommandLine& line) {
     VQStudioResources::Register();
     m_engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
                                                  VQBuiltinMovies::kType);
+    // Dates in the theme's scripts are local: the engine takes the machine's time zone.
+    VQFeedEngineTimeZone(VQReadSystemTimeZone());
 
     // Folders and settings.
     const char* programFolder = getenv("VQ_STUDIO_PROGRAM_FOLDER");

@@ -94,9 +94,14 @@ protected:
             if (difference.differingShare < 0.01) break;
             gui_test::Pause(250);
         }
+        ExpectSettled(difference, expected, what);
+    }
+    // The verdict on the last comparison; for a look at what differed, both pictures are
+    // written as PPM files when VQ_GUI_TEST_PICTURES names a folder.
+    void ExpectSettled(const gui_test::Difference& difference, const gui_test::Picture& expected,
+                       const std::string& what) {
         EXPECT_LT(difference.differingShare, 0.01) << what << ": mean difference " << difference.meanDifference;
         if (difference.differingShare >= 0.01 && getenv("VQ_GUI_TEST_PICTURES")) {
-            // For a look at what differed: both pictures as PPM files.
             const std::string base = std::string(getenv("VQ_GUI_TEST_PICTURES")) + "/" +
                                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
             gui_test::WritePpm(base + "-expected.ppm", expected);
@@ -104,23 +109,33 @@ protected:
         }
     }
     // The status bar as the view draws it for a look, on the screen where the view is.
+    // The frame may still be placed or sized by the window manager after the look is
+    // set, so the bar is drawn again from the program's latest state at each attempt.
     void ExpectStatusBarOfLook(int32_t lookId, const std::string& what) {
         ASSERT_TRUE(WaitForState("look", std::to_string(lookId))) << what;
-        auto state = State();
-        int32_t width = 0, height = 0, top = 0, bottom = 0, x = 0, y = 0;
-        std::istringstream(state["view"]) >> width >> height;
-        std::istringstream(state["status"]) >> top >> bottom;
-        std::istringstream(state["place"]) >> x >> y;
-        VQLookState lookState;
-        lookState.stainless = state["stainless"] == "1";
-        lookState.picture = std::make_shared<VQLookPicture>(
-            VQLookPictureFromResource(VQStudioResources::kStainlessPicture, VQStudioResources::kPictureType));
-        auto look = VQVisualManager::Create(lookId, lookState);
-        lookState.stainless = state["stainless"] == "1";  // the look set it as the program's did
-        const VQLookSurface bar = VQStudioFrameView::DrawBar(*look, VQVisualManager::Bar::status, VQRect(0, top, width, bottom));
-        // The right-hand panes aside, the bar on the screen is the bar drawn here.
-        ExpectScreenShows(FromSurface(bar).Crop(0, 0, width - VQStudioFrameView::kStatusPanesWidth, bottom - top), x,
-                          y + top, what);
+        gui_test::Difference difference;
+        gui_test::Picture expected;
+        for (int attempt = 0; attempt < kWait / 250; ++attempt) {
+            auto state = State();
+            int32_t width = 0, height = 0, top = 0, bottom = 0, x = 0, y = 0;
+            std::istringstream(state["view"]) >> width >> height;
+            std::istringstream(state["status"]) >> top >> bottom;
+            std::istringstream(state["place"]) >> x >> y;
+            VQLookState lookState;
+            lookState.stainless = state["stainless"] == "1";
+            lookState.picture = std::make_shared<VQLookPicture>(
+                VQLookPictureFromResource(VQStudioResources::kStainlessPicture, VQStudioResources::kPictureType));
+            auto look = VQVisualManager::Create(lookId, lookState);
+            lookState.stainless = state["stainless"] == "1";  // the look set it as the program's did
+            const VQLookSurface bar =
+                VQStudioFrameView::DrawBar(*look, VQVisualManager::Bar::status, VQRect(0, top, width, bottom));
+            // The right-hand panes aside, the bar on the screen is the bar drawn here.
+            expected = FromSurface(bar).Crop(0, 0, width - VQStudioFrameView::kStatusPanesWidth, bottom - top);
+            difference = gui_test::Compare(Screen().Crop(x, y + top, expected.width, expected.height), expected, 2);
+            if (difference.differingShare < 0.01) break;
+            gui_test::Pause(250);
+        }
+        ExpectSettled(difference, expected, what);
     }
 
     ShellTestFolder folder;

@@ -31,10 +31,10 @@ VQAudioOutput::Capabilities VQAudioOutput::QueryCapabilities() {
     Capabilities caps;
     if (!StartSdlAudio()) return caps;
     char* name = nullptr;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     // Only a device that is known to be mono takes the stereo bit away; SDL converts
     // sample widths and rates itself.
-    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && spec.channels == 1) caps.stereo16 = false;
+    if (SDL_GetDefaultAudioInfo(&name, &format, 0) == 0 && format.channels == 1) caps.stereo16 = false;
     SDL_free(name);
     StopSdlAudio();
     return caps;

@@ -228,7 +228,7 @@ struct VQToolkitMessageBoxLayout {
     int32_t checkBoxX = 0, checkBoxY = 0;
     std::vector<VQToolkitDialogButton> buttons;  // the first is the default
 };
-struct VQToolkitMessageBoxSpec {
+struct VQToolkitMessageBoxRequest {
     std::string caption;
     std::string text;
     std::string checkBoxText;
@@ -248,4 +248,4 @@ struct VQToolkitMessageBoxResult {
 // Runs the box modally over the frame (or none): a window-coloured box with the icon, a
 // read-only text box (scrolling when the layout says so), the check box when shown and
 // the buttons; no close box.
-VQToolkitMessageBoxResult VQToolkitRunMessageBox(VQToolkitFrame* parent, const VQToolkitMessageBoxSpec& spec);
+VQToolkitMessageBoxResult VQToolkitRunMessageBox(VQToolkitFrame* parent, const VQToolkitMessageBoxRequest& request);

@@ -70,37 +70,37 @@ wxArtID IconOf(VQToolkitMessageKind kind) {
 
 }  // namespace
 
-VQToolkitMessageBoxResult VQToolkitRunMessageBox(VQToolkitFrame* parent, const VQToolkitMessageBoxSpec& spec) {
+VQToolkitMessageBoxResult VQToolkitRunMessageBox(VQToolkitFrame* parent, const VQToolkitMessageBoxRequest& request) {
     VQToolkitMessageBoxResult result;
     wxWindow* owner = parent ? VQToolkitFrameAccess::Window(parent) : nullptr;
     // A caption and no close box: the box ends with its buttons or Escape only.
-    wxDialog dialog(owner, wxID_ANY, BoxText(spec.caption), wxDefaultPosition, wxDefaultSize, wxCAPTION);
+    wxDialog dialog(owner, wxID_ANY, BoxText(request.caption), wxDefaultPosition, wxDefaultSize, wxCAPTION);
     const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
     dialog.SetBackgroundColour(window);
     dialog.SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
 
-    auto* text = new wxTextCtrl(&dialog, wxID_ANY, BoxText(spec.text), wxDefaultPosition, wxDefaultSize,
+    auto* text = new wxTextCtrl(&dialog, wxID_ANY, BoxText(request.text), wxDefaultPosition, wxDefaultSize,
                                 wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP | wxBORDER_NONE);
     text->SetBackgroundColour(window);
     wxClientDC dc(text);
     dc.SetFont(text->GetFont());
     const int32_t lineHeight = dc.GetCharHeight() + 2;
-    const int32_t lines = WrappedLineCount(dc, BoxText(spec.text), std::max(1, spec.wrapWidth - 8));
+    const int32_t lines = WrappedLineCount(dc, BoxText(request.text), std::max(1, request.wrapWidth - 8));
     const int32_t workArea = wxDisplay(owner ? wxDisplay::GetFromWindow(owner) : 0u).GetClientArea().height;
     // The window's frame takes some of the work area.
     const VQToolkitMessageBoxLayout layout =
-        spec.layout ? spec.layout(lines, lineHeight, std::max(100, workArea - 60)) : VQToolkitMessageBoxLayout{};
+        request.layout ? request.layout(lines, lineHeight, std::max(100, workArea - 60)) : VQToolkitMessageBoxLayout{};
 
     dialog.SetClientSize(layout.width, layout.height);
     text->SetSize(layout.textLeft, layout.textTop, layout.textWidth, layout.textHeight);
     if (!layout.textScrolls) text->SetWindowStyleFlag(text->GetWindowStyleFlag() | wxTE_NO_VSCROLL);
     if (layout.iconShown) {
-        const wxBitmap icon = wxArtProvider::GetBitmap(IconOf(spec.icon), wxART_MESSAGE_BOX, wxSize(32, 32));
+        const wxBitmap icon = wxArtProvider::GetBitmap(IconOf(request.icon), wxART_MESSAGE_BOX, wxSize(32, 32));
         new wxStaticBitmap(&dialog, wxID_ANY, icon, wxPoint(15, 16), wxSize(32, 32));
     }
     wxCheckBox* check = nullptr;
     if (layout.checkBoxShown) {
-        check = new wxCheckBox(&dialog, wxID_ANY, BoxText(spec.checkBoxText), wxPoint(layout.checkBoxX, layout.checkBoxY));
+        check = new wxCheckBox(&dialog, wxID_ANY, BoxText(request.checkBoxText), wxPoint(layout.checkBoxX, layout.checkBoxY));
     }
     wxButton* first = nullptr;
     for (const VQToolkitDialogButton& b : layout.buttons) {
@@ -110,7 +110,7 @@ VQToolkitMessageBoxResult VQToolkitRunMessageBox(VQToolkitFrame* parent, const V
         if (!first) first = button;
     }
     dialog.SetEscapeId(wxID_NONE);
-    const int32_t escape = spec.escapeAnswer;
+    const int32_t escape = request.escapeAnswer;
     dialog.Bind(wxEVT_CHAR_HOOK, [&dialog, escape](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_ESCAPE) dialog.EndModal(escape);
         else event.Skip();

@@ -59,10 +59,10 @@ void HarnessBuildLine(const std::vector<VQHarnessScene>& scenes, const std::stri
             VQPresentationPlaybackPoint::ConstructWithId(VQPresentationHarness::IdOf(name), last ? last : previous);
         point->SetAutoPlayDelay(scene.delay);
         std::vector<VQPresentationPointAction*> made;
-        for (const VQHarnessAction& spec : scene.actions) {
-            VQPresentationPointAction* action = VQPresentationHarness::MakeAction(spec, nextActionId++);
-            if (spec.predecessorIndex >= 0 && size_t(spec.predecessorIndex) < made.size())
-                action->SetPredecessor(made[size_t(spec.predecessorIndex)]);
+        for (const VQHarnessAction& wanted : scene.actions) {
+            VQPresentationPointAction* action = VQPresentationHarness::MakeAction(wanted, nextActionId++);
+            if (wanted.predecessorIndex >= 0 && size_t(wanted.predecessorIndex) < made.size())
+                action->SetPredecessor(made[size_t(wanted.predecessorIndex)]);
             made.push_back(action);
             point->GetActions()->AddHead(action);  // the newest at the head
         }
@@ -170,22 +170,22 @@ std::string VQPresentationHarness::NameOf(const VQUniqueID& id) {
     return name;
 }
 
-VQPresentationPointAction* VQPresentationHarness::MakeAction(const VQHarnessAction& spec, int32_t actionId) {
+VQPresentationPointAction* VQPresentationHarness::MakeAction(const VQHarnessAction& wanted, int32_t actionId) {
     VQRenderPlaceObject placement;
-    placement.SetMatrix(VQRenderMatrix(65536, 0, 0, 65536, spec.x * 20, spec.y * 20));
+    placement.SetMatrix(VQRenderMatrix(65536, 0, 0, 65536, wanted.x * 20, wanted.y * 20));
     // The stored placement keeps its matrix only when it says it has one.
     placement.SetPlaceFlags(placement.GetPlaceFlags() | VQRenderPlaceObject::flagHasMatrix);
-    placement.SetDepth(spec.depth);
-    auto* action = new VQPresentationPointAction(spec.actorId, actionId, VQString(spec.name.c_str()), nullptr,
+    placement.SetDepth(wanted.depth);
+    auto* action = new VQPresentationPointAction(wanted.actorId, actionId, VQString(wanted.name.c_str()), nullptr,
                                                  &placement);
     action->SetRefCounted();
-    action->SetSymbolName(VQString(spec.symbol.c_str()));
-    if (!spec.targetPath.empty()) action->SetTargetPath(VQString(spec.targetPath.c_str()));
+    action->SetSymbolName(VQString(wanted.symbol.c_str()));
+    if (!wanted.targetPath.empty()) action->SetTargetPath(VQString(wanted.targetPath.c_str()));
     {
         VQUndoRecordingSuspender quiet;
-        action->SetStartTime(spec.startTime);
+        action->SetStartTime(wanted.startTime);
     }
-    if (spec.seconds >= 0) action->GetVariables().SetMember(u"VQTransformDuration", VQRenderActionObject(spec.seconds));
+    if (wanted.seconds >= 0) action->GetVariables().SetMember(u"VQTransformDuration", VQRenderActionObject(wanted.seconds));
     return action;
 }
 

@@ -79,7 +79,7 @@ public:
     // A chain of scenes (the main line) with their branches; the scenes are named "S1",
     // "S2" ... and branch scenes "S2.1.1" ... Every id is made from the name.
     static VQPresentationPlaybackPoint* BuildChain(const std::vector<VQHarnessScene>& scenes);
-    static VQPresentationPointAction* MakeAction(const VQHarnessAction& spec, int32_t actionId);
+    static VQPresentationPointAction* MakeAction(const VQHarnessAction& wanted, int32_t actionId);
     // The presentation reads the chain in the players' stored form (the chain is not
     // taken) and is attached to the renderer; the live sender is given when one is set up.
     bool Load(const std::vector<VQHarnessScene>& scenes, uint32_t options = 0);

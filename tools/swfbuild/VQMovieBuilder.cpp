@@ -316,11 +316,11 @@ void VQMovieBuilder::Shape(const VQMovieLine& line) {
     Store(name, shape);
 
     // First the geometry, to fit gradients and bitmaps to the shape's box.
-    struct PathSpec {
+    struct PathRequest {
         const VQMovieLine* line;
         std::vector<VQPathCommand> commands;
     };
-    std::vector<PathSpec> paths;
+    std::vector<PathRequest> paths;
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
     for (const auto& child : line.children) {
         if (child->keyword != "path") continue;
@@ -411,7 +411,7 @@ void VQMovieBuilder::Shape(const VQMovieLine& line) {
             throw VQMovieError(c.line, "A shape holds fill, line and path lines, not " + c.keyword + ".");
         }
     }
-    for (const PathSpec& path : paths) {
+    for (const PathRequest& path : paths) {
         const VQMovieLine& c = *path.line;
         int fill = c.Has("fill") ? int(VQMovieNumber(c, c.Get("fill"), "fill")) : (fills > 0 ? 1 : 0);
         int lineStyle = c.Has("line") ? int(VQMovieNumber(c, c.Get("line"), "line")) : 0;

@@ -20,7 +20,7 @@ VQUniqueID IdOf(uint8_t seed) {
     return id;
 }
 
-struct ThemeSpec {
+struct ThemeFixture {
     uint32_t thinVersion = 2;
     uint8_t id = 1;
     uint32_t major = 1, minor = 0, build = 0;
@@ -30,33 +30,33 @@ struct ThemeSpec {
     uint32_t padding = 0;     // bytes of filler after the record (a record over the bound)
 };
 
-void WriteTheme(const std::string& path, const ThemeSpec& spec) {
+void WriteTheme(const std::string& path, const ThemeFixture& fixture) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     VQStorage storage;
     ASSERT_TRUE(storage.Open(VQString::FromUtf8(path), VQStorage::kOpenCreate));
     VQArchive archive(&storage, VQArchive::store);
-    ASSERT_TRUE(archive.OpenStream(VQString(spec.withThin ? u"THIN" : u"Other"), VQStorage::kStreamWrite));
-    archive.WriteU32(spec.thinVersion);
-    VQUniqueID themeId = IdOf(spec.id), designerId = IdOf(200);
+    ASSERT_TRUE(archive.OpenStream(VQString(fixture.withThin ? u"THIN" : u"Other"), VQStorage::kStreamWrite));
+    archive.WriteU32(fixture.thinVersion);
+    VQUniqueID themeId = IdOf(fixture.id), designerId = IdOf(200);
     themeId.Serialize(archive);
-    if (!spec.truncated) {
-        const VQString name(spec.name.c_str());
-        if (spec.thinVersion == 1) {
+    if (!fixture.truncated) {
+        const VQString name(fixture.name.c_str());
+        if (fixture.thinVersion == 1) {
             designerId.Serialize(archive);
             for (const VQString& text : {name, VQString(u"D"), VQString(u"C"), VQString(u"K"), VQString(u"N")})
                 archive << text;
-            archive.WriteU32(spec.major);
-            archive.WriteU32(spec.minor);
-            archive.WriteU32(spec.build);
+            archive.WriteU32(fixture.major);
+            archive.WriteU32(fixture.minor);
+            archive.WriteU32(fixture.build);
         } else {
-            archive.WriteU32(spec.major);
-            archive.WriteU32(spec.minor);
-            archive.WriteU32(spec.build);
+            archive.WriteU32(fixture.major);
+            archive.WriteU32(fixture.minor);
+            archive.WriteU32(fixture.build);
             designerId.Serialize(archive);
             for (const VQString& text : {name, VQString(u"D"), VQString(u"C"), VQString(u"K"), VQString(u"N")})
                 archive << text;
         }
-        for (uint32_t i = 0; i < spec.padding; ++i) archive.WriteU8(0);
+        for (uint32_t i = 0; i < fixture.padding; ++i) archive.WriteU8(0);
     }
     archive.CloseStream();
     storage.Close();

@@ -9,23 +9,23 @@ VQAppMessageBox::VQAppMessageBox(int32_t templateId, VQToolkitFrame* parent, con
       m_icon(iconCode), m_offerDontShowAgain(offerDontShowAgain) {}
 
 int32_t VQAppMessageBox::DoModal() {
-    VQToolkitMessageBoxSpec spec;
-    spec.caption = m_caption;
-    spec.text = m_message;
-    spec.checkBoxText = "Don't show this message again.";
+    VQToolkitMessageBoxRequest request;
+    request.caption = m_caption;
+    request.text = m_message;
+    request.checkBoxText = "Don't show this message again.";
     switch (VQMessageBoxIconOfCode(m_icon)) {
-        case VQMessageBoxIcon::stop: spec.icon = VQToolkitMessageKind::error; break;
-        case VQMessageBoxIcon::question: spec.icon = VQToolkitMessageKind::question; break;
-        case VQMessageBoxIcon::exclamation: spec.icon = VQToolkitMessageKind::warning; break;
-        default: spec.icon = VQToolkitMessageKind::information; break;
+        case VQMessageBoxIcon::stop: request.icon = VQToolkitMessageKind::error; break;
+        case VQMessageBoxIcon::question: request.icon = VQToolkitMessageKind::question; break;
+        case VQMessageBoxIcon::exclamation: request.icon = VQToolkitMessageKind::warning; break;
+        default: request.icon = VQToolkitMessageKind::information; break;
     }
-    spec.escapeAnswer = VQMessageBoxEscapeAnswer(m_templateId);
+    request.escapeAnswer = VQMessageBoxEscapeAnswer(m_templateId);
     const VQMessageBoxLayout probe = VQLayoutMessageBox(m_templateId, m_icon, m_offerDontShowAgain, 3, 13, 0);
-    spec.wrapWidth = probe.textWidth;
+    request.wrapWidth = probe.textWidth;
     const int32_t templateId = m_templateId;
     const uint32_t icon = m_icon;
     const bool offer = m_offerDontShowAgain;
-    spec.layout = [templateId, icon, offer](int32_t lines, int32_t lineHeight, int32_t maxHeight) {
+    request.layout = [templateId, icon, offer](int32_t lines, int32_t lineHeight, int32_t maxHeight) {
         const VQMessageBoxLayout model = VQLayoutMessageBox(templateId, icon, offer, lines, lineHeight, maxHeight);
         VQToolkitMessageBoxLayout layout;
         layout.width = model.width;
@@ -43,7 +43,7 @@ int32_t VQAppMessageBox::DoModal() {
             layout.buttons.push_back({b.id, b.text, b.x, b.y, b.width, b.height});
         return layout;
     };
-    const VQToolkitMessageBoxResult result = VQToolkitRunMessageBox(m_parent, spec);
+    const VQToolkitMessageBoxResult result = VQToolkitRunMessageBox(m_parent, request);
     m_bDontShowAgain = m_offerDontShowAgain && result.checked;
     return result.answer;
 }

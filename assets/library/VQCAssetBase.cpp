@@ -273,24 +273,15 @@ void VQCAssetBase::SerializeBase(VQArchive& ar) {
         return;
     }
     if (ar.ReadU32() != kVersion) VQThrowArchiveException(VQArchiveException::badSchema);
-    void* savedContext = ar.GetSWFContext();
-    ar.SetSWFContext(static_cast<VQObject*>(m_dictionary));
-    try {
+    {
+        VQArchiveContextScope context(ar, static_cast<VQObject*>(m_dictionary));
         m_dictionary->Serialize(ar);
-    } catch (...) {
-        ar.SetSWFContext(savedContext);
-        throw;
     }
-    ar.SetSWFContext(savedContext);
     OnDictionaryLoaded();
-    ar.SetSWFContext(static_cast<VQObject*>(this));
-    try {
+    {
+        VQArchiveContextScope context(ar, static_cast<VQObject*>(this));
         SerializeAsset(ar);
-    } catch (...) {
-        ar.SetSWFContext(savedContext);
-        throw;
     }
-    ar.SetSWFContext(savedContext);
     m_optionWord = ar.ReadU32();
     const uint32_t storedNextSourceId = ar.ReadU32();
     m_nextAssetId = ar.ReadU32();

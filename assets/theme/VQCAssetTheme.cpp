@@ -602,15 +602,10 @@ void VQCAssetTheme::SerializeThemeInfo(VQArchive& ar) {
 
 void VQCAssetTheme::ReadAssetFile(VQArchive& ar) {
     m_stateWord |= kStateFromAssetData;
-    void* savedContext = ar.GetSWFContext();
-    ar.SetSWFContext(static_cast<VQObject*>(m_dictionary));
-    try {
+    {
+        VQArchiveContextScope context(ar, static_cast<VQObject*>(m_dictionary));
         m_dictionary->Serialize(ar);
-    } catch (...) {
-        ar.SetSWFContext(savedContext);
-        throw;
     }
-    ar.SetSWFContext(savedContext);
     m_backgroundColor = ar.ReadU32();
     m_frameRate = ar.ReadU32();
     const int32_t key = int32_t(TakeNextSourceId());

@@ -233,3 +233,19 @@ VQArchive& operator>>(VQArchive& archive, VQString& text);
 // Bits needed for an unsigned value (0 for 0) and for a signed value with its sign.
 int VQCountBits(uint32_t value);
 int VQCountSignedBits(int32_t value);
+
+// Sets an archive's SWF context for a stretch of reading or writing and puts the previous
+// one back when the stretch ends, an exception included.
+class VQArchiveContextScope {
+public:
+    VQArchiveContextScope(VQArchive& archive, void* context) : m_archive(archive), m_saved(archive.GetSWFContext()) {
+        archive.SetSWFContext(context);
+    }
+    ~VQArchiveContextScope() { m_archive.SetSWFContext(m_saved); }
+    VQArchiveContextScope(const VQArchiveContextScope&) = delete;
+    VQArchiveContextScope& operator=(const VQArchiveContextScope&) = delete;
+
+private:
+    VQArchive& m_archive;
+    void* m_saved;
+};

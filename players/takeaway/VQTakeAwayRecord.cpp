@@ -90,15 +90,10 @@ void WriteInner(VQArchive& archive, const VQTakeAwayRecord& record) {
     archive.WriteU32(record.backgroundColor);
     archive.WriteS32(record.frameRate);
     VQRenderDictionary* dictionary = record.GetDictionary();
-    void* savedContext = archive.GetSWFContext();
-    archive.SetSWFContext(static_cast<VQObject*>(dictionary));
-    try {
+    {
+        VQArchiveContextScope context(archive, static_cast<VQObject*>(dictionary));
         dictionary->Serialize(archive);
-    } catch (...) {
-        archive.SetSWFContext(savedContext);
-        throw;
     }
-    archive.SetSWFContext(savedContext);
     TakeAwayWriteObjectRecord(archive, record.playbackChain);
     TakeAwayWriteObjectRecord(archive, record.snapshotChain);
 }

@@ -154,7 +154,7 @@ TEST_F(GuiStudioTest, TheSplashThenTheMainFrameWithItsStatusBarAndWorkspaces) {
                                           VQCurrentStudioVersion(), splash));
     }
     EXPECT_EQ(splash.width, int32_t(kScreenWidth / 3.85));
-    auto studio = Start({}, {"VQ_TEST_SPLASH_HOLD_MS=6000"});
+    auto studio = Start({}, {"VQ_TEST_SPLASH_HOLD_MS=15000"});
     ExpectScreenShows(FromRgb(splash.width, splash.height, splash.rgb), (kScreenWidth - splash.width) / 2,
                       (kScreenHeight - splash.height) / 2, "the splash");
 

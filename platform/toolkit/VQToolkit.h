@@ -199,10 +199,12 @@ void VQToolkitYield();
 
 // ---- a picture in the middle of the screen ----
 // A borderless window without a title, above the others, showing a picture of width x
-// height pixels (RGB rows) until it is destroyed.
+// height pixels (RGB rows) until it is destroyed; onFirstPaint (if any) runs once the
+// picture has been drawn on the screen the first time.
 class VQToolkitSplashWindow {
 public:
-    VQToolkitSplashWindow(int32_t width, int32_t height, std::vector<uint8_t> rgb);
+    VQToolkitSplashWindow(int32_t width, int32_t height, std::vector<uint8_t> rgb,
+                          std::function<void()> onFirstPaint = {});
     ~VQToolkitSplashWindow();
     VQToolkitSplashWindow(const VQToolkitSplashWindow&) = delete;
     VQToolkitSplashWindow& operator=(const VQToolkitSplashWindow&) = delete;

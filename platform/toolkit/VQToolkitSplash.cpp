@@ -1,4 +1,6 @@
 // The screen's size, yielding to the loop, and the splash window.
+#include <utility>
+
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
@@ -27,10 +29,13 @@ void VQToolkitYield() {
 struct VQToolkitSplashWindow::Impl {
     wxFrame* frame = nullptr;
     wxBitmap bitmap;
+    std::function<void()> onFirstPaint;
 };
 
-VQToolkitSplashWindow::VQToolkitSplashWindow(int32_t width, int32_t height, std::vector<uint8_t> rgb)
+VQToolkitSplashWindow::VQToolkitSplashWindow(int32_t width, int32_t height, std::vector<uint8_t> rgb,
+                                             std::function<void()> onFirstPaint)
     : m_impl(std::make_unique<Impl>()) {
+    m_impl->onFirstPaint = std::move(onFirstPaint);
     if (width <= 0 || height <= 0 || rgb.size() < size_t(width) * size_t(height) * 3) return;
     // wxImage frees its buffer with free().
     auto* pixels = static_cast<unsigned char*>(malloc(rgb.size()));
@@ -47,6 +52,8 @@ VQToolkitSplashWindow::VQToolkitSplashWindow(int32_t width, int32_t height, std:
     picture->Bind(wxEVT_PAINT, [impl, picture](wxPaintEvent&) {
         wxPaintDC dc(picture);
         dc.DrawBitmap(impl->bitmap, 0, 0, false);
+        // After the loop has finished the paint, so the picture is on the screen.
+        if (impl->onFirstPaint) VQToolkitCallAfter(std::exchange(impl->onFirstPaint, {}));
     });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(picture, 0, 0);

@@ -363,7 +363,11 @@ bool Display::Screenshot(Picture& out, std::string& error, unsigned long window)
     std::vector<std::string> command{"xwd", "-silent", "-out", path};
     if (window) command.insert(command.end(), {"-id", std::to_string(window)});
     else command.push_back("-root");
-    if (!Run(command, output)) {
+    // xwd reads the windows under the one it is given as well; one that goes while it
+    // reads fails the request, so a failed read is tried again.
+    bool read = false;
+    for (int attempt = 0; attempt < 3 && !read; ++attempt) read = Run(command, output);
+    if (!read) {
         error = "xwd failed: " + output;
         return false;
     }

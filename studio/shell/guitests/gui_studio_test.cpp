@@ -154,7 +154,10 @@ TEST_F(GuiStudioTest, TheSplashThenTheMainFrameWithItsStatusBarAndWorkspaces) {
                                           VQCurrentStudioVersion(), splash));
     }
     EXPECT_EQ(splash.width, int32_t(kScreenWidth / 3.85));
+    // The program holds the splash 15 s after its first paint, so a loaded machine still
+    // finds it there.
     auto studio = Start({}, {"VQ_TEST_SPLASH_HOLD_MS=15000"});
+    ASSERT_TRUE(WaitForState("splash", "shown")) << studio->Log();
     ExpectScreenShows(FromRgb(splash.width, splash.height, splash.rgb), (kScreenWidth - splash.width) / 2,
                       (kScreenHeight - splash.height) / 2, "the splash");
 

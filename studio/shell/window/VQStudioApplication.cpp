@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 #include "foundation/storage/VQStorage.h"
 #include "player/headless/VQEngineSession.h"
@@ -97,21 +96,31 @@ bool VQStudioApplication::Start(const VQStudioCommandLine& line) {
     m_settings = std::make_unique<VQStudioSettings>(m_store, m_version);
     m_settings->Load();
 
+    if (const char* hold = getenv("VQ_TEST_SPLASH_HOLD_MS")) m_splashHold = std::chrono::milliseconds(atoi(hold));
     ShowSplash();
     // The rest runs from the loop, so the splash paints meanwhile.
-    if (const char* hold = getenv("VQ_TEST_SPLASH_HOLD_MS"))
-        m_splashHoldUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(atoi(hold));
-    VQToolkitCallAfter([this] { ContinueStart(); });
+    if (m_splash && m_splashHold.count() > 0) {
+        // A test's hold counts from the first paint; the loop stays idle meanwhile.
+        const auto started = std::chrono::steady_clock::now();
+        m_splashHoldTicker = std::make_unique<VQToolkitTicker>([this, started] {
+            const auto now = std::chrono::steady_clock::now();
+            const bool held = m_splashShown ? now - m_splashShownAt >= m_splashHold
+                                            : now - started >= std::chrono::seconds(60);  // it never painted
+            if (!held) return;
+            m_splashHoldTicker->Stop();
+            VQToolkitCallAfter([this] {
+                m_splashHoldTicker.reset();
+                ContinueStart();
+            });
+        });
+        m_splashHoldTicker->Start(50);
+    } else {
+        VQToolkitCallAfter([this] { ContinueStart(); });
+    }
     return true;
 }
 
 void VQStudioApplication::ContinueStart() {
-    // Tests hold the splash a while to look at it.
-    if (m_splash && std::chrono::steady_clock::now() < m_splashHoldUntil) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        VQToolkitCallAfter([this] { ContinueStart(); });
-        return;
-    }
     m_themes.Load(m_folders.themes);
 
     // The look, then the frame.
@@ -157,7 +166,11 @@ void VQStudioApplication::ShowSplash() {
     if (!VQRenderSplashPicture(VQStudioResources::kSplashMovie, VQStudioResources::kMovieType, screenWidth, m_version,
                                picture))
         return;
-    m_splash = std::make_unique<VQToolkitSplashWindow>(picture.width, picture.height, std::move(picture.rgb));
+    m_splash = std::make_unique<VQToolkitSplashWindow>(picture.width, picture.height, std::move(picture.rgb), [this] {
+        m_splashShown = true;
+        m_splashShownAt = std::chrono::steady_clock::now();
+        WriteTestState();
+    });
     VQToolkitYield();
 }
 
@@ -311,7 +324,8 @@ void VQStudioApplication::WriteTestState() const {
         << "ribbon " << ribbon.top << " " << ribbon.bottom << "\n"
         << "status " << status.top << " " << status.bottom << "\n"
         << "place " << screenX << " " << screenY << "\n"
-        << "themes " << m_themes.GetRecords().size() << "\n";
+        << "themes " << m_themes.GetRecords().size() << "\n"
+        << "splash " << (m_splash ? (m_splashShown ? "shown" : "waiting") : "none") << "\n";
     out.close();
     std::rename((m_stateFile + ".tmp").c_str(), m_stateFile.c_str());
 }

@@ -94,5 +94,9 @@ private:
     std::unique_ptr<VQToolkitFrame> m_frame;
     std::unique_ptr<VQToolkitSplashWindow> m_splash;
     std::string m_stateFile;
-    std::chrono::steady_clock::time_point m_splashHoldUntil;
+    // Tests hold the splash on the screen a while after its first paint to look at it.
+    std::chrono::milliseconds m_splashHold{0};
+    std::chrono::steady_clock::time_point m_splashShownAt;
+    bool m_splashShown = false;
+    std::unique_ptr<VQToolkitTicker> m_splashHoldTicker;
 };

@@ -443,3 +443,67 @@ TEST(StudioPresentation, DesignElementsLeaveWhereTheNextActStarts) {
     p.CloseActorsAtLayoutStart(next, false);
     EXPECT_EQ(start->GetCount(), 1);
 }
+
+TEST(StudioPresentation, NewScenesGoIntoTheCurrentLayoutOrNowhere) {
+    StudioHolder h;
+    VQCPresentation& p = *h;
+    VQPresentationLayout* root = p.GetRootLayout();
+    VQPresentationPoint* first = root->GetPointByIndex(1);
+    VQPresentationPoint* last = p.AppendPoint();
+    VQPresentationPoint* before = p.InsertPointBeforeCurrent(first);
+    VQPresentationPoint* after = p.InsertPointAfterCurrent(first);
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(root->GetPointIndex(before), 1);
+    EXPECT_EQ(root->GetPointIndex(first), 2);
+    EXPECT_EQ(root->GetPointIndex(after), 3);
+    EXPECT_EQ(root->GetPointIndex(last), 4);
+    EXPECT_NE(VQDynamicCast<VQCPresentationPoint>(last), nullptr);
+    // The chain holds them at once.
+    EXPECT_NE(p.GetHeadPoint()->FindByPointAndLayout(last, root), nullptr);
+    // Without a current layout nothing is made.
+    p.ResetToDefaults();
+    p.SetCurrentPlaybackPoint(nullptr);
+    const int scenes = p.GetRootLayout()->GetPointCount();
+    EXPECT_EQ(p.AppendPoint(), nullptr);
+    EXPECT_EQ(p.InsertPointAfterCurrent(nullptr), nullptr);
+    EXPECT_EQ(p.GetRootLayout()->GetPointCount(), scenes);
+    EXPECT_EQ(p.AddActorAction(1, nullptr, VQString(u"VQAddActor"), VQString(u"VQA1"), 0), nullptr);
+}
+
+TEST(StudioPresentation, ResetGivesTheDefaultsAndOneActAgain) {
+    StudioHolder h;
+    VQCPresentation& p = *h;
+    p.SetName(u"Talk");
+    AddScenes(p, 3);
+    p.AppendNewAct();
+    SetTailValues(p);
+    ASSERT_TRUE(p.SetOperatingMode(VQCPresentation::kModePublish));
+    p.ResetToDefaults();
+    EXPECT_EQ(p.GetName(), VQString(u"Talk"));
+    EXPECT_EQ(p.GetSections()->GetCount(), 1);
+    EXPECT_EQ(p.GetLayouts()->GetCount(), 1);
+    EXPECT_EQ(p.GetRootLayout()->GetPointCount(), 2);
+    EXPECT_EQ(p.GetCurrentPoint(), p.GetRootLayout()->GetPointByIndex(1));
+    EXPECT_EQ(p.GetOptions(), VQCPresentation::kResetOptions);
+    EXPECT_EQ(p.GetOperatingMode(), 10);
+    EXPECT_EQ(p.GetRunFlags() & VQPresentation::kRunRenderingChain, 0u);
+    EXPECT_EQ(p.GetPrintFlags(), 0x3100u);
+    EXPECT_EQ(p.GetPrintTitle(), VQString());
+    EXPECT_EQ(p.GetTakeAwayLayout(), 1);
+    EXPECT_DOUBLE_EQ(p.GetPreviewScale(), 0.3);
+}
+
+TEST(StudioPresentation, RenderingPreviewsBuildsThePrintingListOnlyWhenAsked) {
+    StudioHolder h;
+    VQCPresentation& p = *h;
+    AddScenes(p, 1);
+    VQPresentationOrderPointList built;
+    p.RenderPointPreviews(nullptr, built, VQString(u"%s %d"));
+    EXPECT_EQ(built.GetCount(), 3);
+    p.SetPrintFlags(p.GetPrintFlags() & ~VQCPresentation::kPrintBuildList);
+    VQPresentationOrderPointList none;
+    p.RenderPointPreviews(nullptr, none, VQString(u"%s %d"));
+    EXPECT_EQ(none.GetCount(), 0);
+}

@@ -163,9 +163,9 @@ void VQCPresentation::CloseActorsOfLayout(VQPresentationLayout* layout) {
         if (!asset || !asset->IsAssetKind(VQPresentationAsset::kKindDesignElement)) continue;
         // The actor's actions at the layout's start stay; from the next point on they go.
         if (start) ClearActorAfterPoint(actorId, start);
-        VQCPresentationPoint::AddActionTo(*layout, asset, actorId, int32_t(TakeNextID()), VQString(u"VQRemoveActor"),
-                                          first->GetTargetPath(), 0)
-            ->SetDepth(GetActorDepth(actorId));
+        VQCPresentationPointAction* removal = VQCPresentationPoint::AddActionTo(
+            *layout, asset, actorId, int32_t(TakeNextID()), VQString(u"VQRemoveActor"), first->GetTargetPath(), 0);
+        if (removal) removal->SetDepth(GetActorDepth(actorId));
     }
 }
 

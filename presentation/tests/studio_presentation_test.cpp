@@ -171,7 +171,9 @@ TEST(StudioPresentation, StoresLoadsAndStoresAgainByteIdentically) {
             p.SetTextC(VQString(u"text c"));
             p.SetPrintFlags(0x1F1FF300);
         }
-        if (variant == 2) ASSERT_TRUE(p.SetOperatingMode(VQCPresentation::kModePublish));
+        if (variant == 2) {
+            ASSERT_TRUE(p.SetOperatingMode(VQCPresentation::kModePublish));
+        }
         const Bytes first = StoreWith([&](VQArchive& ar) { ar.WriteObject(&p); });
         StudioHolder other;
         VQObject* loaded = nullptr;
@@ -186,7 +188,9 @@ TEST(StudioPresentation, StoresLoadsAndStoresAgainByteIdentically) {
         EXPECT_EQ(again->GetOptions(), p.GetOptions());
         EXPECT_EQ(again->GetTextB(), p.GetTextB());
         EXPECT_EQ((again->GetRunFlags() & VQPresentation::kRunRenderingChain) != 0, variant == 2);
-        if (variant == 2) EXPECT_EQ(again->GetRememberedPoint()->GetId(), p.GetRememberedPointId());
+        if (variant == 2) {
+            EXPECT_EQ(again->GetRememberedPoint()->GetId(), p.GetRememberedPointId());
+        }
         again->Release();
     }
 }

@@ -511,3 +511,32 @@ TEST(StudioPresentation, RenderingPreviewsBuildsThePrintingListOnlyWhenAsked) {
     p.RenderPointPreviews(nullptr, none, VQString(u"%s %d"));
     EXPECT_EQ(none.GetCount(), 0);
 }
+
+TEST(StudioPresentation, DesignElementsLeaveWhereABranchStartsAndWhereItsFollowerStarts) {
+    AssetPool assets;
+    FakeAsset* element = assets.Make(VQPresentationAsset::kKindDesignElement, u"Box");
+    StudioHolder h;
+    VQCPresentation& p = *h;
+    VQPresentationLayout* root = p.GetRootLayout();
+    VQPresentationLayout* branch = root->AddNewLayoutToContext(root->GetPointByIndex(1), MakeAct(p, u"Side", 1));
+    VQPresentationLayout* after = branch->AppendChildForSection(MakeAct(p, u"After", 1));
+    p.RebuildPlaybackChain();
+    // Actor 1 is on the stage where the branch leaves; actor 2 enters in the branch.
+    p.SetCurrentPoint(root, root->GetPointByIndex(1));
+    ASSERT_NE(p.AddActorAction(1, element, VQString(u"VQAddActor"), VQString(u"VQA1"), 0), nullptr);
+    p.SetCurrentPoint(branch, branch->GetPointByIndex(1));
+    ASSERT_NE(p.AddActorAction(2, element, VQString(u"VQAddActor"), VQString(u"VQA2"), 0), nullptr);
+
+    p.CloseActorsAtLayoutStart(branch, true);
+    auto removedActors = [](VQPresentationLayout* layout) {
+        std::vector<int32_t> actors;
+        for (VQUndoObject* element : *layout->GetActions()) {
+            auto* action = static_cast<VQPresentationPointAction*>(element);
+            if (action->GetActionName() == VQString(u"VQRemoveActor")) actors.push_back(action->GetActorId());
+        }
+        return actors;
+    };
+    EXPECT_EQ(removedActors(branch), (std::vector<int32_t>{1}));
+    // The follower starts after the branch's last scene, where actor 2 is on the stage.
+    EXPECT_EQ(removedActors(after), (std::vector<int32_t>{2}));
+}

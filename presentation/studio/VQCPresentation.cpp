@@ -35,7 +35,7 @@ VQCPresentation::VQCPresentation() : VQCPresentation(NoFirstAct{}) { MakeFirstAc
 
 VQCPresentation::VQCPresentation(NoFirstAct) {
     RestoreDefaults();
-    SetOptions(GetOptions() | kOptionCloseActorsAtLayoutStart | kOptionStudio);
+    SetOptions(GetOptions() | kOptionCloseActorsAtLayoutStart | kOptionClicksStopPlayback);
 }
 
 VQCPresentation::~VQCPresentation() = default;

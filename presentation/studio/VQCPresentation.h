@@ -45,9 +45,9 @@ public:
     static constexpr int32_t kTakeAwayLayoutCount = 5;
 
     // Option bits the Studio adds: remove design elements where an act or branch starts;
-    // the second is kept as the Studio sets it.
+    // mouse clicks stop playback ("Mouse Clicks Stop Playback").
     static constexpr uint32_t kOptionCloseActorsAtLayoutStart = 0x80;
-    static constexpr uint32_t kOptionStudio = 0x100;
+    static constexpr uint32_t kOptionClicksStopPlayback = 0x100;
     static constexpr uint32_t kResetOptions = 0x790;
     // The actor flag that keeps an actor on the stage into a new act or branch.
     static constexpr uint32_t kActorStays = 0x4;

@@ -125,3 +125,15 @@ TEST(ThemeFile, AFileThatIsNoStorageIsAFileError) {
     EXPECT_THROW(VQThemeFile::Read(Path(folder + "junk.vqct"), true, read), VQFileException);
     EXPECT_THROW(VQThemeFile::Read(Path(folder + "absent.vqct"), true, read), VQFileException);
 }
+
+TEST(ThemeFile, TheInstalledSampleThemeIsIndexedAndAppliesWithItsSample) {
+    FolderThemes installed(VQ_PROGRAM_THEMES_DIR);
+    ASSERT_EQ(installed.GetIndex().GetRecords().size(), 1u) << "vqsample writes it at build time";
+    const ThemeInfoRecord& record = installed.GetIndex().GetRecords()[0];
+    EXPECT_EQ(record.name, VQString(u"Plain"));
+    RecordingHost host;
+    VQAppThemeDoc doc(host);
+    ASSERT_TRUE(doc.LoadThemeFile(Path(record.filePath), true, true)) << doc.GetLastError().ToUtf8();
+    EXPECT_EQ(doc.GetPresentation()->GetSections()->GetCount(), 3);
+    EXPECT_NE(doc.GetTheme()->GetDictionary()->FindByName(VQString(u"SamplePicture")), nullptr);
+}

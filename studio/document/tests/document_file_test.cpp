@@ -372,3 +372,53 @@ TEST_F(SavedDocument, EveryCutOfASavedFileGivesAClearError) {
         EXPECT_FALSE(doc.GetLastError().IsEmpty());
     }
 }
+
+namespace {
+
+// The document's theme stream with its information record turned into version 1: the
+// ids, the strings, then the three numbers.
+Bytes ThemeStreamInVersion1(const Bytes& version2) {
+    Bytes copy(version2);
+    VQMemoryFile in(copy.data(), uint32_t(copy.size()), false, 0);
+    VQArchive reader(&in, VQArchive::load);
+    EXPECT_EQ(reader.ReadU32(), 2u);
+    VQUniqueID theme, designer;
+    theme.Serialize(reader);
+    const uint32_t major = reader.ReadU32(), minor = reader.ReadU32(), build = reader.ReadU32();
+    designer.Serialize(reader);
+    VQString texts[5];
+    for (VQString& text : texts) text = reader.ReadString();
+    const Bytes rest = reader.ReadBytes(uint32_t(copy.size() - reader.GetPosition()));
+    return pres_test::StoreWith([&](VQArchive& writer) {
+        writer.WriteU32(1);
+        theme.Serialize(writer);
+        designer.Serialize(writer);
+        for (const VQString& text : texts) writer.WriteString(text);
+        writer.WriteU32(major);
+        writer.WriteU32(minor);
+        writer.WriteU32(build);
+        writer.Write(rest.data(), uint32_t(rest.size()));
+    });
+}
+
+}  // namespace
+
+TEST_F(SavedDocument, AVersion1ThemeRecordIsReadInItsOwnOrder) {
+    RewriteStream(docPath, DS::kTheme, ThemeStreamInVersion1(StreamBytes(docPath, DS::kTheme)));
+    // Installed: the reference of version 1 names the theme by id alone.
+    FolderThemes installed(themes);
+    RecordingHost host;
+    host.locator = &installed;
+    VQAppThemeDoc found(host);
+    ASSERT_TRUE(found.OnOpenDocument(Path(docPath))) << found.GetLastError().ToUtf8();
+    EXPECT_TRUE(host.messages.empty());
+    // Not installed: the substitute reads the whole record in the version-1 order.
+    RecordingHost alone;
+    VQAppThemeDoc substitute(alone);
+    ASSERT_TRUE(substitute.OnOpenDocument(Path(docPath))) << substitute.GetLastError().ToUtf8();
+    EXPECT_EQ(alone.messages, std::vector<uint32_t>{VQAppThemeDoc::kStringThemeMissing});
+    EXPECT_EQ(substitute.GetTheme()->GetDesignerName(), VQString(u"Ada"));
+    EXPECT_EQ(substitute.GetTheme()->GetVersionMajor(), 2u);
+    EXPECT_EQ(substitute.GetTheme()->GetVersionMinor(), 5u);
+    EXPECT_EQ(substitute.GetTheme()->GetVersionBuild(), 7u);
+}

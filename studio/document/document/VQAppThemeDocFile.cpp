@@ -210,11 +210,10 @@ bool VQAppThemeDoc::OnSaveDocument(const VQString& path) {
     }
     m_host.RestartAutoSaveTimer();
     if (!ok) return false;
-    // The new file holds no auto-saved state, and the one beside it is older than it.
-    if (HasState(kAutoSaveDataPresent) || m_path == path) {
-        const VQString oldAutoSave = AutoSavePathOf(path);
-        std::remove(oldAutoSave.ToUtf8().c_str());
-    }
+    // The new file holds no auto-saved state: what was auto-saved of this document, and
+    // any auto-save beside the file just replaced, is older than it.
+    if (HasState(kAutoSaveDataPresent) && !m_path.IsEmpty()) std::remove(AutoSavePathOf(m_path).ToUtf8().c_str());
+    std::remove(AutoSavePathOf(path).ToUtf8().c_str());
     SetState(kAutoSaveDataPresent, false);
     m_autoSaveFailureReported = false;
     SetModifiedFlag(false);

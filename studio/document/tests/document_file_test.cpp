@@ -188,8 +188,11 @@ TEST_F(SavedDocument, ThePublishedImageInflatesToThePublishingWritersBytes) {
     ASSERT_EQ(raw, expected.GetLength());
     Bytes inflated(raw);
     uLongf size = raw;
-    if (stored == raw) inflated.assign(stream.begin() + 12, stream.end());
-    else ASSERT_EQ(uncompress(inflated.data(), &size, &stream[12], stored), Z_OK);
+    if (stored == raw) {
+        inflated.assign(stream.begin() + 12, stream.end());
+    } else {
+        ASSERT_EQ(uncompress(inflated.data(), &size, &stream[12], stored), Z_OK);
+    }
     EXPECT_EQ(inflated, Bytes(expected.GetData(), expected.GetData() + expected.GetLength()));
 }
 
@@ -357,7 +360,9 @@ TEST_F(SavedDocument, KillingTheProcessDuringASaveLeavesTheOldFileReadable) {
     // The old file (4 acts) or a completed new one (1 act), never a damaged one.
     const int acts = doc.GetPresentation()->GetSections()->GetCount();
     EXPECT_TRUE(acts == 4 || acts == 1) << acts;
-    if (acts == 4) EXPECT_EQ(ReadAll(docPath), before);
+    if (acts == 4) {
+        EXPECT_EQ(ReadAll(docPath), before);
+    }
 }
 
 TEST_F(SavedDocument, EveryCutOfASavedFileGivesAClearError) {

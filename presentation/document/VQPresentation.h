@@ -119,6 +119,9 @@ public:
     int32_t GetAuxWord() const { return m_auxWord; }
     virtual void SetAuxWord(int32_t value) { m_auxWord = value; }
     const VQUniqueID& GetUniqueID() const { return m_uniqueID; }
+    // A copy saved as a presentation of its own, or one started from a theme's sample,
+    // takes a new id (not recorded).
+    void SetUniqueID(const VQUniqueID& id) { m_uniqueID = id; }
     const VQPresentationAspect& GetAspect() const { return m_aspect; }
     // Copies name, size and id of the aspect when its id or size differ (recorded,
     // 5006) and recomputes the preview size.

@@ -182,6 +182,12 @@ VQCAsset* VQCAssetTheme::RouteImport(int32_t& idRange) {
     return m_folders[kSourceFilesSlot];
 }
 
+bool VQCAssetTheme::ImportSourceFile(const VQString& path, int32_t idRange, VQCAsset* targetFolder,
+                                     const VQString* symbolName, bool adoptBackground, bool adoptStageSize) {
+    RouteImport(idRange);
+    return VQCAssetBase::ImportSourceFile(path, idRange, targetFolder, symbolName, adoptBackground, adoptStageSize);
+}
+
 void VQCAssetTheme::ImportSupportElements() {
     VQCAsset* found = FindByName(kSupportElementsName);
     if (!found || !found->IsKindOf(VQ_RUNTIME_CLASS(VQCAssetSource))) return;

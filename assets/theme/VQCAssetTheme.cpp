@@ -4,6 +4,7 @@
 
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/core/VQAssetStrings.h"
+#include "assets/import/VQAssetImport.h"
 #include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/source/VQCAssetSourceBlob.h"
 #include "assets/source/VQCAssetSourceSWF.h"
@@ -617,6 +618,7 @@ void VQCAssetTheme::ReadAssetFile(VQArchive& ar) {
     const int32_t key = int32_t(TakeNextSourceId());
     m_dictionary->SetAssetKey(key);
     Initialize();
+    VQAssetImport::CreateAssetsForDefinitions(*this, key, nullptr, nullptr);
     RebuildFontTable();
     Refresh(this, key);
 }

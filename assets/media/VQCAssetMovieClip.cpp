@@ -93,12 +93,19 @@ bool VQCAssetMovieClip::ChooseBestFrame() {
     VQPlayerFrameClock* clock = instance->GetPlayerFrameClock();
     m_frameTime = clock ? clock->GetPeriod() : VQPlayerFrameClock::kUnratedPeriod;
     VQCAssetTheme* theme = GetTheme();
+    // The placement shows the first frame; each tick a frame time later (on the clock the
+    // clip's frames were timed by) shows the next one.
+    const int64_t start =
+        clock ? clock->GetDue() - m_frameTime + renderer->GetTimeBase() : renderer->GetTime() + renderer->GetTimeBase();
     for (int i = 0; i < frames; ++i) {
         if (i % 100 == 0 && theme) theme->CallProgress(0, nullptr);
-        renderer->ResetDirtyRegion();
-        renderer->Tick(int64_t(m_frameTime) * i, false);
+        bool stopped = false;
+        if (i > 0) {
+            renderer->ResetDirtyRegion();
+            renderer->Tick(start + int64_t(m_frameTime) * i, false);
+            stopped = renderer->GetDirtyUnion().IsEmpty();
+        }
         ++m_framesExamined;
-        const bool stopped = renderer->GetDirtyUnion().IsEmpty();
         const VQRect bounds = instance->GetBounds();
         if (!bounds.IsEmpty()) {
             const int64_t area = AreaOf(renderer->StageRectToView(bounds));
@@ -116,7 +123,8 @@ bool VQCAssetMovieClip::ChooseBestFrame() {
 }
 
 void VQCAssetMovieClip::AdvanceToBestFrame(VQPresentationRenderer* renderer) {
-    for (int32_t i = 0; i < m_bestFrame; ++i) renderer->Tick(int64_t(m_frameTime) * i, false);
+    const int64_t start = renderer->GetTime() + renderer->GetTimeBase();
+    for (int32_t i = 1; i <= m_bestFrame; ++i) renderer->Tick(start + int64_t(m_frameTime) * i, false);
 }
 
 bool VQCAssetMovieClip::CreateWrapperSymbol(VQString& symbolName, int32_t, int32_t, VQObject* owner) {

@@ -441,3 +441,4 @@ TEST(AssetSourceUpdate, UndoingARemovalBracketsItAndBringsTheBytesBack) {
     EXPECT_TRUE(SameBytes(after, Snapshot(*theme)));
     theme->RemoveListener(&codes);
 }
+

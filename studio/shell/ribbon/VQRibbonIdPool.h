@@ -3,6 +3,7 @@
 // removed category come back and are handed out again (lowest first), so a long
 // session never runs out; an exhausted pool gives -1.
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <vector>

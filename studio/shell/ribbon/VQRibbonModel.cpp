@@ -5,6 +5,7 @@
 
 void VQRibbonElement::CollectIds(std::vector<int32_t>& ids) const {
     if (id != 0) ids.push_back(id);
+    if (timePickerId != 0) ids.push_back(timePickerId);
     for (const VQRibbonElement& item : subItems) item.CollectIds(ids);
 }
 
@@ -241,7 +242,10 @@ void DumpElement(const VQRibbonElement& element, int depth, std::string& out) {
         if (element.galleryItemWidth != 0) out += " item " + std::to_string(element.galleryItemWidth);
         out += " per-row " + std::to_string(element.galleryItemsPerRow);
     }
-    if (element.kind == VQRibbonElementKind::DateTime) out += " mode " + std::to_string(element.dateTimeMode);
+    if (element.kind == VQRibbonElementKind::DateTime) {
+        out += " mode " + std::to_string(element.dateTimeMode);
+        if (element.timePickerId != 0) out += " time-picker " + std::to_string(element.timePickerId);
+    }
     if (element.kind == VQRibbonElementKind::Toolbar) out += " toolbar " + std::to_string(element.toolbarId);
     if (element.kind == VQRibbonElementKind::FontComboBox) {
         out += " fonts " + std::to_string(element.items.size());

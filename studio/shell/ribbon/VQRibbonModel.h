@@ -68,6 +68,7 @@ struct VQRibbonElement {
     int32_t galleryItemsPerRow = 0;
     std::shared_ptr<const VQRibbonGalleryPictures> galleryPictures;
     int32_t dateTimeMode = 2;           // 0 date, 1 time, 2 both
+    int32_t timePickerId = 0;           // date and time: the time picker's own command id
     int64_t dateTimeValue = 0;          // milliseconds since 1970, UTC
     int32_t menuId = 0;                 // the drop-down menu's resource id, 0 for none
     int32_t submenuIndex = -1;          // the drop-down is this submenu of the menu

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr VQRibbonImageStrips kActionStrips{516, 517, 16, 32};
-constexpr int32_t kViolet = 7;
+constexpr int32_t kActionsCaptionColor = 7;  // violet
 constexpr int32_t kActionImage = 35;
 
 std::string Bounded(std::string text) {
@@ -114,7 +114,8 @@ VQRibbonCategory* VQRibbonActionCategories::RebuildActionsCategory(VQRibbonAsset
         contextId = m_pools.contexts.Take();
         designElement.SetContextId(contextId);
     }
-    VQRibbonCategory* category = m_model.AddContextCategory("Actions", "Actions", contextId, kViolet, kActionStrips);
+    VQRibbonCategory* category =
+        m_model.AddContextCategory("Actions", "Actions", contextId, kActionsCaptionColor, kActionStrips);
     if (category) {
         m_actionCategories[&designElement] = category;
         VQRibbonPanel* panel = nullptr;
@@ -219,7 +220,7 @@ VQRibbonCategory* VQRibbonActionCategories::BuildCustomActionCategory(VQRibbonAs
         asset.SetContextId(contextId);
     }
     VQRibbonCategory* category =
-        m_model.AddContextCategory(categoryName, categoryName, contextId, kViolet, kActionStrips);
+        m_model.AddContextCategory(categoryName, categoryName, contextId, kActionsCaptionColor, kActionStrips);
     if (!category) return nullptr;
     m_customCategories[&asset] = category;
 

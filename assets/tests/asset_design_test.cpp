@@ -17,6 +17,7 @@
 #include "foundation/image/VQMemoryDIB.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "player/display/VQPlayerMovieClip.h"
+#include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/data/VQActionDataList.h"
 #include "presentation/data/VQActionGeneralData.h"
 #include "presentation/data/VQActionTextFieldData.h"
@@ -331,6 +332,12 @@ TEST_F(ActorTheme, HostileActorsEndTheirAnalysisBoundedWithAClearResult) {
         } else {
             EXPECT_TRUE(message.empty()) << message;
         }
+        if (row.stopped) {
+            // Without the mend the entrance's call ran on the engine's own 15 s limit.
+            const bool byBudget = message.find("10000000 actions") != std::string::npos ||
+                                  message.find("2000 ms") != std::string::npos;
+            EXPECT_TRUE(byBudget) << message;
+        }
         EXPECT_EQ(element->GetCustomActionsFolder()->GetChildren()->GetCount(), row.customActions);
         // The engine's limits are the process's again.
         EXPECT_EQ(VQActionEngine::Get().GetTimeLimit(), std::chrono::milliseconds(15000));
@@ -478,6 +485,55 @@ TEST_F(ActorTheme, ActorsForAssetsUseTheAssetsSymbolName) {
     Held<VQCAsset> unnamed;
     EXPECT_EQ(VQCreateActorPreviewForAsset(renderer, unnamed.get(), nullptr), nullptr);
     EXPECT_EQ(VQCreateActorInstanceForAsset(renderer, nullptr, 8, nullptr, nullptr, true, false), nullptr);
+}
+
+// ---- symbols and action data ----
+
+TEST_F(ActorTheme, TheWrapperSymbolIsNamedAfterTheActorAndTheActionsAsset) {
+    VQCAssetDesignElement* element = Element(u"SlotTextActor");
+    element->ReadDescriptor(nullptr, false);
+    Held<VQPresentationPointAction> action;
+    action->SetSymbolName(VQString(u"Sunrise"));
+    VQString name;
+    ASSERT_TRUE(element->CreateWrapperSymbol(name, 0, 0, action.get()));
+    EXPECT_EQ(name, u"__SlotTextActor__Sunrise__");
+    auto* sprite = dynamic_cast<VQRenderSpriteDef*>(theme->GetDictionary()->FindByName(name));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_GE(sprite->GetId(), 0x8001);
+    EXPECT_TRUE(sprite->GetOptions() & VQRenderSpriteDef::kOptionPlayerFlag);
+    // Made again, the symbol replaces the first under its id.
+    const int32_t id = sprite->GetId();
+    VQString again;
+    ASSERT_TRUE(element->CreateWrapperSymbol(again, 0, 0, action.get()));
+    ASSERT_NE(theme->GetDictionary()->FindByName(again), nullptr);
+    EXPECT_EQ(theme->GetDictionary()->FindByName(again)->GetId(), id);
+
+    Held<VQCAssetDesignElement> orphan;
+    orphan->SetSymbolName(VQString(u"SlotTextActor"));
+    EXPECT_FALSE(orphan->CreateWrapperSymbol(name, 0, 0, action.get()));
+    EXPECT_TRUE(name.IsEmpty());
+}
+
+TEST_F(ActorTheme, AnElementGivesTransformDataToEveryActionButTheTransformItself) {
+    VQCAssetDesignElement* element = Element(u"SlotTextActor");
+    Held<VQActionDataList> list;
+    element->AddActionData(list.get(), VQString(u"VQTransformActor"));
+    EXPECT_EQ(list->GetCount(), 0);
+    element->AddActionData(list.get(), VQString(u"VQAddActor"));
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_NE(dynamic_cast<VQActionTransformData*>(list->GetHead()), nullptr);
+    EXPECT_EQ(static_cast<VQActionData*>(list->GetHead())->GetName(), u"VQAddActor");
+}
+
+TEST_F(ActorTheme, AStageInstanceIsAnActorOfTheElementsDefinition) {
+    VQCAssetDesignElement* element = Element(u"SlotTextActor");
+    VQAssetRenderer* renderer = theme->GetActorRenderer();
+    VQPlayerMovieClip* instance = element->CreateStageInstance(renderer, nullptr, nullptr);
+    ASSERT_NE(instance, nullptr);
+    VQRenderActionObject marker;
+    EXPECT_TRUE(instance->GetMember(u"VQActor", marker));
+    Held<VQCAssetDesignElement> orphan;
+    EXPECT_EQ(orphan->CreateStageInstance(renderer, nullptr, nullptr), nullptr);
 }
 
 // ---- stored form ----

@@ -346,6 +346,16 @@ TEST_F(ActorTheme, HostileActorsEndTheirAnalysisBoundedWithAClearResult) {
     }
 }
 
+TEST_F(ActorTheme, AnActorWhoseConstructorNeverReturnsIsStoppedAndTheProcessGoesOn) {
+    VQCAssetDesignElement* element = Element(u"EndlessBirthActor");
+    // Without the mend the stopped constructor's fault left a destructor and ended the
+    // process.
+    element->ReadDescriptor(nullptr, false);
+    EXPECT_EQ(VQActionEngine::Get().GetTimeLimit(), std::chrono::milliseconds(15000));
+    VQCAssetDesignElement* after = Element(u"SlotTextActor");
+    EXPECT_TRUE(after->ReadDescriptor(nullptr, false));
+}
+
 // ---- updates ----
 
 TEST_F(ActorTheme, AnUpdateAfterAnActorLostACustomActionRemovesExactlyThatAction) {

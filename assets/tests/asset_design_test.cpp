@@ -105,7 +105,9 @@ TEST_F(ActorTheme, AnalysisOfAnActorGivesItsSequenceActions) {
         RecordedAction* action = AsRecorded(element->FindSequenceAction(VQString::FromUtf8(row.name)));
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->GetParent(), row.custom ? element->GetCustomActionsFolder() : element->GetSequenceActionsFolder());
-        if (row.duration >= 0) EXPECT_EQ(action->duration, row.duration);
+        if (row.duration >= 0) {
+            EXPECT_EQ(action->duration, row.duration);
+        }
         EXPECT_EQ(action->menuPrompt.ToUtf8(), row.prompt);
         EXPECT_EQ(action->shortName.ToUtf8(), row.shortName);
         EXPECT_EQ(action->parse, row.parse);
@@ -202,8 +204,11 @@ TEST_F(ActorTheme, AnalysisFindsTheActorsContentSlots) {
         EXPECT_EQ(container->GetTargetName().ToUtf8(), row.target);
         EXPECT_EQ(container->GetMediaName().ToUtf8(), row.media);
         EXPECT_EQ(container->GetContentRect(), row.content);
-        if (row.kind == 3) EXPECT_EQ(container->GetBounds(), row.bounds);
-        else EXPECT_FALSE(container->GetBounds().IsEmpty());
+        if (row.kind == 3) {
+            EXPECT_EQ(container->GetBounds(), row.bounds);
+        } else {
+            EXPECT_FALSE(container->GetBounds().IsEmpty());
+        }
         EXPECT_EQ(container->GetKindText(), row.kind == 2 ? u"Text Content Container" : u"Media Content Container");
         // The dotted path finds the container through the element too.
         EXPECT_EQ(element->FindByName(VQString::FromUtf8(row.path)), container);

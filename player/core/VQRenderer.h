@@ -261,7 +261,9 @@ public:
         explicit ConstructionBatch(VQRenderer* player) : m_player(player) {
             if (m_player) ++m_player->m_constructionBatches;
         }
-        ~ConstructionBatch() {
+        // A script limit that stops a constructor's run passes on to the run that opened
+        // the batch (a destructor that may not throw would end the process).
+        ~ConstructionBatch() noexcept(false) {
             if (m_player && --m_player->m_constructionBatches == 0) m_player->RunDeferredConstruction();
         }
         ConstructionBatch(const ConstructionBatch&) = delete;

@@ -1,0 +1,26 @@
+#pragma once
+// How a design element makes and changes the sequence actions of its actor. The
+// sequence action class belongs to the media assets, which fill this table when they
+// are registered; a design element without the table makes no actions.
+
+#include <cstdint>
+
+#include "foundation/text/VQString.h"
+
+class VQCAsset;
+
+struct VQSequenceActionOperations {
+    // A new sequence action, reference-counted and held once by the caller.
+    VQCAsset* (*create)() = nullptr;
+    // The undoable setters (changes 7800, 7801, 7802 and 7803).
+    void (*setDuration)(VQCAsset* action, int32_t milliseconds) = nullptr;
+    void (*setMenuPrompt)(VQCAsset* action, const VQString& prompt) = nullptr;
+    void (*setShortName)(VQCAsset* action, const VQString& shortName) = nullptr;
+    void (*setParseContainers)(VQCAsset* action, bool parse) = nullptr;
+
+    bool IsComplete() const { return create && setDuration && setMenuPrompt && setShortName && setParseContainers; }
+};
+
+// Installs the table; answers the one it replaced.
+VQSequenceActionOperations VQSetSequenceActionOperations(const VQSequenceActionOperations& operations);
+const VQSequenceActionOperations& VQGetSequenceActionOperations();

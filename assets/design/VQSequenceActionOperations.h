@@ -1,7 +1,7 @@
 #pragma once
-// How a design element makes and changes the sequence actions of its actor. The
-// sequence action class belongs to the media assets, which fill this table when they
-// are registered; a design element without the table makes no actions.
+// How a design element makes and changes the sequence actions of its actor: by default
+// through the media assets' sequence action class; tests put a stand-in in its place.
+// A design element without a complete table makes no actions.
 
 #include <cstdint>
 

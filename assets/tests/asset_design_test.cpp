@@ -12,6 +12,7 @@
 #include "assets/content/VQCAssetContentContainer.h"
 #include "assets/design/VQActorsForAssets.h"
 #include "assets/design/VQBadgeStrip.h"
+#include "assets/media/VQCAssetSequenceAction.h"
 #include "design_test_support.h"
 #include "foundation/errors/VQException.h"
 #include "foundation/image/VQMemoryDIB.h"
@@ -126,6 +127,26 @@ TEST_F(ActorTheme, AnalysisOfAnActorGivesItsSequenceActions) {
     // The flare grows 400 ms after the report: only the tick a second after the report
     // sees it (400 px each way of the actor's origin).
     EXPECT_EQ(element->GetMediaRect(), VQRect(-8000, -8000, 8000, 8000));
+}
+
+// Without a stand-in the analysis makes the media assets' own sequence actions.
+TEST(DesignElementActions, AreTheMediaAssetsSequenceActionsWithTheirSettings) {
+    if (!std::filesystem::exists(ActorMovie())) GTEST_SKIP() << "the actor movie was not built";
+    Held<VQCAssetTheme> theme(ThemeOf(ActorMovie()));
+    VQCAssetDesignElement* element = AddElement(*theme.get(), u"FullActor");
+    ASSERT_NE(element, nullptr);
+    element->UpdateFromDefinition();
+    auto* spin = dynamic_cast<VQCAssetSequenceAction*>(element->FindSequenceAction(u"Spin"));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->GetParent(), element->GetCustomActionsFolder());
+    EXPECT_EQ(spin->GetDurationMs(), 510);
+    EXPECT_EQ(spin->GetMenuPrompt(), u"Spin Around");
+    EXPECT_EQ(spin->GetShortName(), u"Spin");
+    EXPECT_EQ(spin->GetParseFlag(), 1);
+    auto* remove = dynamic_cast<VQCAssetSequenceAction*>(element->FindSequenceAction(u"VQRemoveActor"));
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->GetDurationMs(), 610);
+    EXPECT_EQ(remove->GetParseFlag(), 0);
 }
 
 TEST_F(ActorTheme, ReadDescriptorIsTrueOnlyWhenTheRequiredActionsReport) {

@@ -427,10 +427,10 @@ TEST_F(SampleFileTest, SlidesLeaveAndEnterInTheAuthorsSecondsWithoutOverlapping)
 }
 
 // Every text of the sample, shown in the field its actor fills, has its lines of one
-// style spaced alike, and its runs cover every character, line breaks too. (Breaks left
+// style spaced alike, and its runs cover every character, line breaks too (breaks left
 // outside the runs kept the field's default size, and the lines they ended stood further
-// apart than the last.)
-TEST_F(SampleFileTest, EveryLineOfATextOfOneStyleIsSpacedAlike) {
+// apart than the last); each item of a list shows its bullet (the device font had none).
+TEST_F(SampleFileTest, EveryTextShowsEvenLinesAndTheBulletsOfItsList) {
     InitRasterWorkers(1);
     VQPresentationRenderer player;
     player.SetAntialiasFactor(1);
@@ -439,7 +439,7 @@ TEST_F(SampleFileTest, EveryLineOfATextOfOneStyleIsSpacedAlike) {
     ASSERT_NE(player.OpenMovie(dictionary, document.GetContent().GetFrameRate()), nullptr);
     std::vector<VQPresentationPlaybackPoint*> points = SampleLine(presentation->GetHeadPoint());
     for (VQPresentationPlaybackPoint* p : SampleLine(points[2]->GetFirstBranch())) points.push_back(p);
-    int texts = 0, multiLine = 0;
+    int texts = 0, multiLine = 0, bullets = 0;
     for (VQPresentationPlaybackPoint* point : points) {
         for (VQPresentationPointAction* action : SampleActionList(point)) {
             for (VQUndoObject* element : action->GetActionDataList()) {
@@ -488,12 +488,21 @@ TEST_F(SampleFileTest, EveryLineOfATextOfOneStyleIsSpacedAlike) {
                     steps.push_back(b.top - a.top);
                 }
                 if (lines >= 3) ++multiLine;
+                size_t line = 0;
+                for (const VQRenderActionTextFormatBlock& block : runs.blocks) {
+                    if (line >= text->GetLines().size()) break;
+                    const auto& bullet = text->GetLines()[line++].bullet;
+                    if (!block.format.GetProperty(VQRenderActionTextFormat::kBullet).ToBoolean()) continue;
+                    ++bullets;
+                    EXPECT_TRUE(bullet && bullet->HasGlyph()) << what << " line " << line;
+                }
                 for (int32_t step : steps) EXPECT_EQ(step, steps.front()) << what;
             }
         }
     }
     EXPECT_EQ(texts, 12);
     EXPECT_GE(multiLine, 4);
+    EXPECT_EQ(bullets, 13);
 }
 
 // A projector made of the sample by the writer runs, and at start finds its presentation

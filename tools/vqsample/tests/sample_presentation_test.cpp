@@ -365,7 +365,9 @@ TEST_F(SampleFileTest, TheSamplePlaysAsAShowThroughItsScenesAndItsBranch) {
             EXPECT_TRUE(key(step.code, step.character)) << step.code;
             ASSERT_EQ(presentation->GetCurrentPlaybackPoint(), step.reached) << step.code;
             // The scene's new actor is on the stage, and what it removes is gone.
-            if (firstAdded(step.reached) >= 0) EXPECT_TRUE(shows(firstAdded(step.reached))) << step.code;
+            if (firstAdded(step.reached) >= 0) {
+                EXPECT_TRUE(shows(firstAdded(step.reached))) << step.code;
+            }
             for (VQPresentationPointAction* action : SampleActionList(step.reached)) {
                 if (action->GetActionName() == VQString(u"VQRemoveActor")) {
                     EXPECT_FALSE(shows(action->GetActorId())) << step.code;

@@ -321,7 +321,7 @@ TEST(ThemeMovies, PlainThemeSymbolsActAsAShowAsksThem) {
 // The design elements carry what the Studio reads of them: names, the sequence actions
 // with prompts and property panels of every control kind, custom actions, text slots and
 // media slots with their boxes; run as the analysis runs them, each action reports after
-// its panel's default seconds (an entrance 1 s, a leaving 0.6 s, a still picture at once).
+// its panel's default seconds (an entrance or a leaving 1 s, a still picture at once).
 TEST(ThemeMovies, PlainThemeDesignElementsDescribeThemselves) {
     std::string text;
     for (const std::string& line : RunPlainTheme("describe.as", VQRect(0, 0, 800 * 20, 600 * 20), 24 * 40))

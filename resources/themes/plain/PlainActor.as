@@ -4,10 +4,9 @@
 // rebuilt (the preview flag) every change lands at once. The show's transform action is
 // the player's own native; the actor leaves it alone (and so defines no OnTransformStop).
 class PlainActor extends __VQActor {
-    // Seconds of a fade when the action carries no duration of its own: an entrance
-    // takes a second, a leaving is quicker.
+    // Seconds of a fade when the action carries no duration of its own.
     static var kAddSeconds:Number = 1;
-    static var kRemoveSeconds:Number = 0.6;
+    static var kRemoveSeconds:Number = 1;
     // The longest fade taken from an action, in seconds.
     static var kLongestSeconds:Number = 600;
 

@@ -20,6 +20,7 @@
 #include "VQMovieBuilder.h"
 #include "player/headless/VQEngineSession.h"
 #include "player/headless/VQHeadlessPlayer.h"
+#include "render/bitmap/VQRenderBitmapDef.h"
 #include "resources/VQBuiltinMovies.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/testing/VQActionDisassembler.h"
@@ -95,6 +96,14 @@ const std::vector<ExpectedMovie>& ExpectedMovies() {
            {"VQAddSound", "VQRemoveSound", "VQSoundVolume", "VQSoundPan", "VQSoundTransform"}},
           {"VQPresentationPointPicker", "PlainPointPicker",
            {"Show", "Hide", "SetBasePresentationPoint", "SetCurrentPP"}},
+          {"PlainTitle", "PlainTitleActor", {"Fields", "VQShowDate"}},
+          {"PlainBulletSlide", "PlainBulletActor",
+           {"Fields", "VQAddContent", "VQRemoveContent", "VQHighlightHeading", "VQDimList"}},
+          {"PlainTitleSlot", "", {}},
+          {"PlainSubtitleSlot", "", {}},
+          {"PlainHeadingSlot", "", {}},
+          {"PlainListSlot", "", {}},
+          {"PlainMarkerGreenMark", "", {}},
           {"PlainTextBody", "", {}},
           {"PlainImageSlot", "", {}},
           {"PlainImagePlaceholder", "", {}},
@@ -128,6 +137,13 @@ TEST(ThemeMovies, EachMovieExportsTheSymbolsAndClassesAShowLooksUp) {
         LoadedMovie movie;
         std::string bytes = ReadFile(ThemeMovie(expected.name));
         ASSERT_TRUE(movie.Load(Bytes(bytes.begin(), bytes.end())));
+        // The choices of a gallery in a property panel are bitmaps of the theme.
+        if (std::string(expected.name) == "plain") {
+            for (const char16_t* marker : {u"PlainMarkerBlue", u"PlainMarkerGreen", u"PlainMarkerAmber"}) {
+                const int32_t id = movie.dictionary->LookupName(VQString(marker));
+                EXPECT_NE(VQDynamicCast<VQRenderBitmapDef>(movie.dictionary->GetDefinition(id)), nullptr);
+            }
+        }
         for (const ExpectedSymbol& symbol : expected.symbols) {
             SCOPED_TRACE(symbol.linkage);
             int32_t id = movie.dictionary->LookupName(VQString::FromUtf8(symbol.linkage));
@@ -173,10 +189,9 @@ TEST(ThemeMovies, EachMoviePlaysWithoutScriptFaults) {
 
 namespace {
 // The sample theme's classes and symbols built with stand-ins for the player's actor
-// classes (resources/tests/standins), driven as a show drives them by exercise.as on a
-// stage of the given size (twips), and what they traced, each report's milliseconds
-// checked and left out.
-std::string ExercisePlainTheme(const VQRect& stage) {
+// classes (resources/tests/standins) and the given script of the stand-ins as the root's
+// script, played for three seconds on a stage of the given size (twips); what it traced.
+std::vector<std::string> RunPlainTheme(const std::string& script, const VQRect& stage, int frames = 72) {
     fs::path plain = ThemeSources() / "plain";
     fs::path standins = fs::path(VQ_SOURCE_DIR) / "resources/tests/standins";
     std::string description = ReadFile(plain / "plain.movie");
@@ -189,13 +204,13 @@ std::string ExercisePlainTheme(const VQRect& stage) {
     replace("frame 1\n    script file=root.as",
             "shape TestPictureShape\n    fill solid #20A040\n    path fill=1 \"M0 0 H200 V100 H0 Z\"\n"
             "sprite TestPicture\n    frame 1\n        place TestPictureShape depth=1\nexport TestPicture\n"
-            "frame 1\n    script file=" + (standins / "exercise.as").string());
+            "frame 1\n    script file=" + (standins / script).string());
     std::vector<uint8_t> bytes;
     try {
         bytes = VQMovieBuilder(plain.string()).Build(description);
     } catch (const VQMovieError& e) {
         ADD_FAILURE() << e.Line() << ": " << e.what();
-        return std::string();
+        return {};
     }
     fs::path path = fs::temp_directory_path() / (std::to_string(::getpid()) + "_plain_exercise.swf");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -206,7 +221,7 @@ std::string ExercisePlainTheme(const VQRect& stage) {
         std::string error;
         EXPECT_TRUE(player.Load(path.string(), error)) << error;
         player.GetPlayer().SetMovieBounds(stage);
-        player.PlayFrames(72);
+        player.PlayFrames(frames);
         // Down, Down, Up and End in the picker left open.
         for (uint16_t key : {40, 40, 38, 35}) {
             player.GetPlayer().OnKey(key, 0, 6, nullptr);
@@ -216,13 +231,18 @@ std::string ExercisePlainTheme(const VQRect& stage) {
     }
     fs::remove(path);
     for (const std::string& report : session.sink.reports) ADD_FAILURE() << report;
+    return session.sink.traces;
+}
 
+// The plain theme driven as a show drives it by exercise.as, and what it traced, each
+// report's milliseconds checked and left out.
+std::string ExercisePlainTheme(const VQRect& stage) {
     // Milliseconds from the call to the report: fades take their duration (and less than
     // three frames more), everything else reports within the call.
     const std::map<std::string, std::pair<int, int>> elapsed = {{"1", {500, 625}}, {"2", {250, 375}}, {"6", {1000, 1125}}};
     std::regex reportLine("report (\\d+) (.*) after (-?\\d+)");
     std::string text;
-    for (const std::string& line : session.sink.traces) {
+    for (const std::string& line : RunPlainTheme("exercise.as", stage)) {
         std::smatch m;
         if (std::regex_match(line, m, reportLine)) {
             int after = std::atoi(m[3].str().c_str());
@@ -296,6 +316,17 @@ std::string ExerciseTraces(const std::string& pickerCentre) {
 // middle of the stage.
 TEST(ThemeMovies, PlainThemeSymbolsActAsAShowAsksThem) {
     EXPECT_EQ(ExercisePlainTheme(VQRect(0, 0, 800 * 20, 600 * 20)), ExerciseTraces("400,300"));
+}
+
+// The design elements carry what the Studio reads of them: names, the sequence actions
+// with prompts and property panels of every control kind, custom actions, text slots and
+// media slots with their boxes; run as the analysis runs them, each action reports after
+// its panel's default seconds (an entrance or a leaving 1 s, a still picture at once).
+TEST(ThemeMovies, PlainThemeDesignElementsDescribeThemselves) {
+    std::string text;
+    for (const std::string& line : RunPlainTheme("describe.as", VQRect(0, 0, 800 * 20, 600 * 20), 24 * 40))
+        if (line.rfind("report ", 0) != 0 && line.rfind("announce ", 0) != 0) text += line + "\n";
+    EXPECT_EQ(text, ReadFile(fs::path(VQ_SOURCE_DIR) / "resources/tests/standins/describe_expected.txt"));
 }
 
 // The theme's own layout follows the stage: on a 16:9 stage the picker stays inside it.

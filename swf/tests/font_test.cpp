@@ -410,6 +410,13 @@ TEST(VQRenderFontDef, BuildsFromAnInstalledFont) {
     EXPECT_GE(box.bottom, -5);
     EXPECT_GT(font.GetAdvance(a), 600);
     EXPECT_GT(font.GetAscent(), 800);
+    // The bullet a list item shows is there too, after the single-byte range (without it
+    // the items of a list in a device font had no bullets).
+    const int32_t bullet = font.GlyphIndexOfCode(0x2022);
+    EXPECT_EQ(bullet, font.GetGlyphCount() - 1);
+    VQRect dot;
+    font.GetGlyphBounds(dot, bullet);
+    EXPECT_FALSE(dot.IsEmpty());
     // Written and read again, the font is the same.
     ASSERT_TRUE(font.EncodeTagBody());
     VQRenderFontDef* again = ReadFont(48, [&] {
@@ -420,6 +427,7 @@ TEST(VQRenderFontDef, BuildsFromAnInstalledFont) {
     again->Lock();
     EXPECT_EQ(again->GetGlyphCount(), font.GetGlyphCount());
     EXPECT_EQ(again->GlyphIndexOfCode('A'), a);
+    EXPECT_EQ(again->GlyphIndexOfCode(0x2022), bullet);
     EXPECT_EQ(again->GetAdvance(a), font.GetAdvance(a));
     EXPECT_EQ(again->PeekGlyph(a)->GetTagBody(), font.PeekGlyph(a)->GetTagBody());
     again->Unlock();

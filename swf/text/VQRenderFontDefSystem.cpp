@@ -14,6 +14,9 @@
 
 namespace {
 
+// The bullet (U+2022) a text field draws before each item of a list.
+constexpr uint32_t kFontBulletCode = 0x2022;
+
 bool StartsWithPunctuation(const char16_t* text) {
     const char16_t c = text[0];
     return (c >= u'!' && c <= u'/') || (c >= u':' && c <= u'@') || (c >= u'[' && c <= u'`') || (c >= u'{' && c <= u'~');
@@ -174,9 +177,9 @@ bool VQRenderFontDef::BuildFromSystemFont(const VQFont& font, bool unloadAfterEn
         std::vector<VQRect> bounds;
         std::vector<uint8_t> buffer;
         VQGlyphOutline outline;
-        for (uint32_t code = firstCode; code <= lastCode; ++code) {
+        auto addGlyph = [&](uint32_t code) {
             VQGlyphMetrics glyphMetrics;
-            if (!face.GetGlyphOutline(code, buffer, &glyphMetrics)) continue;
+            if (!face.GetGlyphOutline(code, buffer, &glyphMetrics)) return;
             outline.SetFromNativeOutline(buffer.data(), buffer.size());
             // An empty outline (the space) has no box: its bounds are zero.
             VQRect box(0, 0, 0, 0);
@@ -193,7 +196,11 @@ bool VQRenderFontDef::BuildFromSystemFont(const VQFont& font, bool unloadAfterEn
             advances.push_back(int32_t(int64_t(glyphMetrics.cellIncX) * unitsPerEm / em));
             bounds.push_back(box);
             outline.Reset();
-        }
+        };
+        for (uint32_t code = firstCode; code <= lastCode; ++code) addGlyph(code);
+        // A text field draws a list item's bullet with the bullet character of its font:
+        // a single-byte range has it too, after its last character (the codes stay in order).
+        if (lastCode < kFontBulletCode) addGlyph(kFontBulletCode);
         SetCodeTable(codes);
         SetAdvances(advances);
         SetGlyphBounds(bounds);

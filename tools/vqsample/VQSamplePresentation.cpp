@@ -74,28 +74,121 @@ SampleRgb SampleLandscape(double x, double y) {
     return c;
 }
 
-VQRenderActionTextFormatBlockList SampleRuns(std::initializer_list<std::pair<const char16_t*, int>> lines) {
+// The chart: four bars rising to the right over a pale grid, on white.
+SampleRgb SampleChart(double x, double y) {
+    const double w = kPictureWidth, h = kPictureHeight;
+    SampleRgb c{252, 252, 250};
+    const double base = h * 0.86, left = w * 0.10, right = w * 0.94;
+    // Grid lines every fifth of the height above the base line.
+    for (int i = 1; i <= 4; ++i) {
+        const double gy = base - i * h * 0.18;
+        if (x > left && x < right) c = SampleMix(c, SampleRgb{214, 222, 230}, SampleCoverage(std::abs(y - gy) - 0.5));
+    }
+    const double heights[] = {0.30, 0.45, 0.58, 0.74};
+    const SampleRgb colours[] = {{58, 90, 128}, {72, 118, 160}, {60, 138, 78}, {208, 138, 32}};
+    const double slot = (right - left) / 4;
+    for (int i = 0; i < 4; ++i) {
+        const double x0 = left + slot * i + slot * 0.18, x1 = left + slot * (i + 1) - slot * 0.18;
+        const double top = base - heights[i] * h;
+        const double inside = std::max({x0 - x, x - x1, top - y, y - base});
+        c = SampleMix(c, colours[i], SampleCoverage(inside));
+    }
+    // The base line.
+    if (x > left - 4 && x < right) c = SampleMix(c, SampleRgb{40, 40, 40}, SampleCoverage(std::abs(y - base) - 1));
+    return c;
+}
+
+using SamplePixel = SampleRgb (*)(double, double);
+
+bool SampleDraw(VQMemoryDIB& picture, SamplePixel pixel) {
+    if (!picture.Create(kPictureWidth, kPictureHeight, 32)) return false;
+    for (int32_t y = 0; y < kPictureHeight; ++y) {
+        uint8_t* row = picture.GetRow(y);
+        for (int32_t x = 0; x < kPictureWidth; ++x) {
+            // Four samples a pixel smooth the edges of the shapes.
+            SampleRgb sum{0, 0, 0};
+            for (int s = 0; s < 4; ++s) {
+                const SampleRgb c = pixel(x + 0.25 + 0.5 * (s & 1), y + 0.25 + 0.5 * (s >> 1));
+                sum = {sum.r + c.r / 4, sum.g + c.g / 4, sum.b + c.b / 4};
+            }
+            uint8_t* p = row + 4 * x;
+            p[0] = uint8_t(std::lround(std::clamp(sum.b, 0.0, 255.0)));
+            p[1] = uint8_t(std::lround(std::clamp(sum.g, 0.0, 255.0)));
+            p[2] = uint8_t(std::lround(std::clamp(sum.r, 0.0, 255.0)));
+            p[3] = 255;
+        }
+    }
+    picture.UpdateAlphaFlag();
+    return true;
+}
+
+// ---- the texts ----
+
+// How a line of a text looks.
+enum class SampleStyle { title, subtitle, heading, bullet, plain };
+
+struct SampleTextLine {
+    SampleStyle style;
+    const char16_t* text;
+};
+
+// The runs of a text of several lines. Each line's run covers its line break too: a
+// break outside every run would keep the field's default size, and its line would be
+// spaced apart from the others.
+VQRenderActionTextFormatBlockList SampleRuns(std::initializer_list<SampleTextLine> lines) {
     VQRenderActionTextFormatBlockList runs;
-    for (const auto& [text, size] : lines) {
-        if (!runs.text.IsEmpty()) runs.text += u"\r";
+    VQRenderActionTextFormatBlock* previous = nullptr;
+    for (const SampleTextLine& line : lines) {
+        if (previous) {
+            runs.text += u"\r";
+            previous->end = runs.text.GetLength();
+        }
         VQRenderActionTextFormatBlock* block = runs.AddBlock();
         block->begin = runs.text.GetLength();
-        runs.text += text;
+        runs.text += line.text;
         block->end = runs.text.GetLength();
-        block->format.SetProperty(VQRenderActionTextFormat::kFont, VQRenderActionObject(u"_sans"));
-        block->format.SetProperty(VQRenderActionTextFormat::kSize, VQRenderActionObject(int32_t(size)));
-        block->format.SetProperty(VQRenderActionTextFormat::kColor, VQRenderActionObject(int32_t(0x202020)));
-        block->format.SetProperty(VQRenderActionTextFormat::kBold, VQRenderActionObject(size >= 36));
-        block->format.SetProperty(VQRenderActionTextFormat::kAlign, VQRenderActionObject(u"center"));
+        int32_t size = 24;
+        bool bold = false;
+        const char16_t* align = u"left";
+        switch (line.style) {
+            case SampleStyle::title: size = 56, bold = true, align = u"center"; break;
+            case SampleStyle::subtitle: size = 26, align = u"center"; break;
+            case SampleStyle::heading: size = 36, bold = true; break;
+            case SampleStyle::bullet: size = 24; break;
+            case SampleStyle::plain: size = 22, align = u"center"; break;
+        }
+        VQRenderActionTextFormat& format = block->format;
+        format.SetProperty(VQRenderActionTextFormat::kFont, VQRenderActionObject(u"_sans"));
+        format.SetProperty(VQRenderActionTextFormat::kSize, VQRenderActionObject(size));
+        format.SetProperty(VQRenderActionTextFormat::kColor, VQRenderActionObject(int32_t(0x202020)));
+        format.SetProperty(VQRenderActionTextFormat::kBold, VQRenderActionObject(bold));
+        format.SetProperty(VQRenderActionTextFormat::kAlign, VQRenderActionObject(align));
+        if (line.style == SampleStyle::bullet) {
+            format.SetProperty(VQRenderActionTextFormat::kBullet, VQRenderActionObject(true));
+            // Space between the items of a list.
+            format.SetProperty(VQRenderActionTextFormat::kLeading, VQRenderActionObject(int32_t(10)));
+        }
+        previous = block;
     }
     return runs;
 }
 
 // ---- the presentation ----
 
-// The symbols of the plain theme the actors are made of.
-constexpr const char16_t* kTextSymbol = u"PlainText";
+// The symbols of the plain theme the actors are made of, and the names of their text
+// slots (the content container's path and the field it fills).
+constexpr const char16_t* kTitleSymbol = u"PlainTitle";
+constexpr const char16_t* kSlideSymbol = u"PlainBulletSlide";
 constexpr const char16_t* kImageSymbol = u"_VQImageActor";
+
+struct SampleSlot {
+    const char16_t* container;
+    const char16_t* field;
+};
+constexpr SampleSlot kTitleSlot{u"mTitle", u"mTitleText"};
+constexpr SampleSlot kSubtitleSlot{u"mSubtitle", u"mSubtitleText"};
+constexpr SampleSlot kHeadingSlot{u"mHeading", u"mHeadingText"};
+constexpr SampleSlot kListSlot{u"mList", u"mListText"};
 
 class SampleShow {
 public:
@@ -109,29 +202,45 @@ public:
         return actor;
     }
 
-    // The actor enters at (x, y) pixels with the text.
-    void AddText(VQPresentationPoint* scene, int32_t actor, double x, double y,
-                 const VQRenderActionTextFormatBlockList& runs) {
-        VQPresentationPointAction* action = Add(scene, actor, u"VQAddActor", kTextSymbol, x, y, 1000);
-        auto* text = new VQActionTextFieldData;
-        text->SetName(u"mCaption");
-        text->SetContentName(u"Caption");
-        text->SetTextFormat(runs);
-        action->AddActionData(text);
+    // The actor enters at (x, y) pixels, fading in over the seconds from the start time
+    // (milliseconds into the scene); the texts fill its slots.
+    VQPresentationPointAction* Enter(VQPresentationPoint* scene, int32_t actor, const char16_t* symbol, double x,
+                                     double y, int32_t startMs, double seconds,
+                                     std::initializer_list<std::pair<SampleSlot, VQRenderActionTextFormatBlockList>>
+                                         texts = {}) {
+        VQPresentationPointAction* action = Add(scene, actor, u"VQAddActor", symbol, x, y, startMs, seconds);
+        for (const auto& [slot, runs] : texts) AddText(action, slot, runs);
+        return action;
     }
 
-    void AddPicture(VQPresentationPoint* scene, int32_t actor, double x, double y) {
-        VQPresentationPointAction* action = Add(scene, actor, u"VQAddActor", kImageSymbol, x, y, 1000);
+    void EnterPicture(VQPresentationPoint* scene, int32_t actor, const char16_t* picture, double x, double y,
+                      int32_t startMs, double seconds) {
+        VQPresentationPointAction* action = Add(scene, actor, u"VQAddActor", kImageSymbol, x, y, startMs, seconds);
         auto* media = new VQActionGeneralData;
         media->SetName(u"mImage");
-        media->SetContentName(u"Image");
-        media->SetMedia(kPictureName);
+        media->SetContentName(u"mSlot");
+        media->SetMedia(picture);
         media->SetBounds(-10 * kPictureWidth, -10 * kPictureHeight, 10 * kPictureWidth, 10 * kPictureHeight);
         action->AddActionData(media);
     }
 
+    // Another action of an actor on the stage (its list's content, a custom action),
+    // with the author's variables.
+    VQPresentationPointAction* Act(VQPresentationPoint* scene, int32_t actor, const char16_t* name, int32_t startMs,
+                                   double seconds) {
+        return Add(scene, actor, name, m_symbols[actor], 0, 0, startMs, seconds);
+    }
+
+    void AddText(VQPresentationPointAction* action, SampleSlot slot, const VQRenderActionTextFormatBlockList& runs) {
+        auto* text = new VQActionTextFieldData;
+        text->SetName(slot.field);
+        text->SetContentName(slot.container);
+        text->SetTextFormat(runs);
+        action->AddActionData(text);
+    }
+
     void AddChime(VQPresentationPoint* scene, int32_t actor) {
-        VQPresentationPointAction* action = Add(scene, actor, u"VQAddSound", kChimeName, 0, 0, 0);
+        VQPresentationPointAction* action = Add(scene, actor, u"VQAddSound", kChimeName, 0, 0, 0, -1);
         auto* sound = new VQActionSoundData;
         sound->SetName(u"mSound");
         sound->SetContentName(u"Sound");
@@ -143,15 +252,17 @@ public:
         action->AddActionData(sound);
     }
 
-    // The actor leaves (a sound stops).
-    void Remove(VQPresentationPoint* scene, int32_t actor) {
+    // The actor leaves over the seconds (a sound stops).
+    void Leave(VQPresentationPoint* scene, int32_t actor, double seconds) {
         const bool sound = m_symbols[actor] == kChimeName;
-        Add(scene, actor, sound ? u"VQRemoveSound" : u"VQRemoveActor", m_symbols[actor], 0, 0, sound ? 0 : 600);
+        Add(scene, actor, sound ? u"VQRemoveSound" : u"VQRemoveActor", m_symbols[actor], 0, 0, 0, sound ? -1 : seconds);
     }
 
 private:
+    // An action of the actor. Its duration is the seconds the author set, which the
+    // actor reads from its variable "VQTransformDuration" (none when negative).
     VQPresentationPointAction* Add(VQPresentationPoint* scene, int32_t actor, const char16_t* name,
-                                   const char16_t* symbol, double x, double y, int32_t duration) {
+                                   const char16_t* symbol, double x, double y, int32_t startMs, double seconds) {
         m_symbols[actor] = symbol;
         VQRenderPlaceObject placement;
         placement.SetMatrix(VQRenderMatrix(65536, 0, 0, 65536, int32_t(x * 20), int32_t(y * 20)));
@@ -167,7 +278,11 @@ private:
         path.Format(sound ? u"VQSA%d" : u"VQA%d", actor);
         action->SetTargetPath(path);
         action->SetSymbolName(VQString(symbol));
-        action->SetDuration(duration);
+        action->SetStartTime(startMs);
+        if (seconds >= 0) {
+            action->SetDuration(int32_t(std::lround(seconds * 1000)));
+            action->GetVariables().SetMember(u"VQTransformDuration", VQRenderActionObject(seconds));
+        }
         scene->AddAction(action);
         action->Release();
         return action;
@@ -195,27 +310,9 @@ std::string SampleCause(const VQFileException& failure) {
 
 }  // namespace
 
-bool DrawPicture(VQMemoryDIB& picture) {
-    if (!picture.Create(kPictureWidth, kPictureHeight, 32)) return false;
-    for (int32_t y = 0; y < kPictureHeight; ++y) {
-        uint8_t* row = picture.GetRow(y);
-        for (int32_t x = 0; x < kPictureWidth; ++x) {
-            // Four samples a pixel smooth the edges of the shapes.
-            SampleRgb sum{0, 0, 0};
-            for (int s = 0; s < 4; ++s) {
-                const SampleRgb c = SampleLandscape(x + 0.25 + 0.5 * (s & 1), y + 0.25 + 0.5 * (s >> 1));
-                sum = {sum.r + c.r / 4, sum.g + c.g / 4, sum.b + c.b / 4};
-            }
-            uint8_t* p = row + 4 * x;
-            p[0] = uint8_t(std::lround(std::clamp(sum.b, 0.0, 255.0)));
-            p[1] = uint8_t(std::lround(std::clamp(sum.g, 0.0, 255.0)));
-            p[2] = uint8_t(std::lround(std::clamp(sum.r, 0.0, 255.0)));
-            p[3] = 255;
-        }
-    }
-    picture.UpdateAlphaFlag();
-    return true;
-}
+bool DrawPicture(VQMemoryDIB& picture) { return SampleDraw(picture, &SampleLandscape); }
+
+bool DrawChart(VQMemoryDIB& picture) { return SampleDraw(picture, &SampleChart); }
 
 std::vector<int16_t> MakeChime() {
     // Two bell-like notes (E5, then B5 over E5), each with a soft attack, a decaying
@@ -249,30 +346,32 @@ bool AddMedia(VQRenderDictionary* dictionary, std::string& error) {
         error = "no dictionary";
         return false;
     }
-    for (const char16_t* name : {kPictureName, kChimeName}) {
+    for (const char16_t* name : {kPictureName, kChartName, kChimeName}) {
         if (dictionary->LookupName(VQString(name)) >= 0) {
             error = "the theme already has a symbol named " + VQString(name).ToUtf8();
             return false;
         }
     }
-    // The picture: a bitmap, and a sprite that shows it centred on its origin.
-    VQMemoryDIB picture;
-    if (!DrawPicture(picture)) {
-        error = "the picture cannot be made";
-        return false;
+    // Each picture: a bitmap, and a sprite that shows it centred on its origin.
+    for (const auto& [name, draw] : {std::pair{kPictureName, &DrawPicture}, std::pair{kChartName, &DrawChart}}) {
+        VQMemoryDIB picture;
+        if (!draw(picture)) {
+            error = "the picture cannot be made";
+            return false;
+        }
+        const int32_t bitmapId = dictionary->GetMaxId() + 1;
+        auto* bitmap = new VQRenderBitmapDef(bitmapId, dictionary, picture, true, false);
+        bitmap->SetRefCounted();
+        dictionary->SetDefinition(bitmapId, bitmap);
+        const int32_t spriteId = dictionary->FindFreeIdAfter(bitmapId);
+        VQRenderSpriteDef* sprite = bitmap->CreateWrapperSprite(dictionary, spriteId, VQString(name), VQString(),
+                                                                bitmap->GetBoundsField(), VQRect(), false);
+        if (!sprite) {
+            error = "the picture's sprite cannot be made";
+            return false;
+        }
+        dictionary->SetExportName(VQString(name), spriteId);
     }
-    const int32_t bitmapId = dictionary->GetMaxId() + 1;
-    auto* bitmap = new VQRenderBitmapDef(bitmapId, dictionary, picture, true, false);
-    bitmap->SetRefCounted();
-    dictionary->SetDefinition(bitmapId, bitmap);
-    const int32_t spriteId = dictionary->FindFreeIdAfter(bitmapId);
-    VQRenderSpriteDef* sprite = bitmap->CreateWrapperSprite(dictionary, spriteId, VQString(kPictureName), VQString(),
-                                                            bitmap->GetBoundsField(), VQRect(), false);
-    if (!sprite) {
-        error = "the picture's sprite cannot be made";
-        return false;
-    }
-    dictionary->SetExportName(VQString(kPictureName), spriteId);
 
     // The chime: an event sound of 16-bit samples, little-endian.
     const std::vector<int16_t> samples = MakeChime();
@@ -301,14 +400,15 @@ VQPresentation* BuildPresentation() {
     p.SetBackgroundColor(0xFFFFFFFF);
     p.UpdatePreviewSize();
 
-    VQPresentationSection* welcome = SampleAct(p, u"Welcome", {u"How it plays", u"A picture"});
+    VQPresentationSection* welcome = SampleAct(p, u"Welcome", {u"What it is for", u"How it plays", u"Pictures"});
     VQPresentationSection* aside = SampleAct(p, u"Aside", {u"Aside, part 2"});
     VQPresentationSection* closing = SampleAct(p, u"Closing", {});
     VQPresentationLayout* root = p.CreateLayout(welcome, true);
     root->SetName(u"Welcome");
     p.SetRootLayout(root);
-    VQPresentationPoint* howItPlays = welcome->GetPointAt(0);
-    VQPresentationPoint* picture = welcome->GetPointAt(1);
+    VQPresentationPoint* whatFor = welcome->GetPointAt(0);
+    VQPresentationPoint* howItPlays = welcome->GetPointAt(1);
+    VQPresentationPoint* pictures = welcome->GetPointAt(2);
     VQPresentationLayout* branch = root->AddNewLayoutToContext(howItPlays, aside);
     branch->SetName(u"Aside");
     VQPresentationLayout* end = root->AppendChildForSection(closing);
@@ -318,35 +418,69 @@ VQPresentation* BuildPresentation() {
     for (VQPresentationLayout* layout : {root, branch, end}) layout->SetAutoPlayDelay(-1);
 
     SampleShow show(p);
-    const int32_t title = show.NewActor(), chime = show.NewActor(), how = show.NewActor();
-    const int32_t image = show.NewActor(), caption = show.NewActor();
-    const int32_t branchText = show.NewActor(), branchMore = show.NewActor(), closingText = show.NewActor();
+    const int32_t title = show.NewActor(), chime = show.NewActor(), whatSlide = show.NewActor();
+    const int32_t howSlide = show.NewActor(), picturesSlide = show.NewActor(), landscape = show.NewActor();
+    const int32_t chart = show.NewActor(), asideSlide = show.NewActor(), closingTitle = show.NewActor();
+    // Each slide leaves in 0.6 s, and the next enters once it has gone.
+    constexpr double kLeave = 0.6, kEnter = 0.8;
+    constexpr int32_t kAfterLeaving = 600;
 
-    // Act 1: the title with the chime, how the show moves on, the picture.
-    show.AddText(root, title, 400, 280, SampleRuns({{u"Corvantide", 56}, {u"A sample presentation", 24}}));
+    // Act 1: the title with the chime; what a presentation holds; how the show moves on;
+    // two pictures.
+    show.Enter(root, title, kTitleSymbol, 400, 300, 0, 1.0,
+               {{kTitleSlot, SampleRuns({{SampleStyle::title, u"Corvantide"}})},
+                {kSubtitleSlot, SampleRuns({{SampleStyle::subtitle, u"A sample presentation"},
+                                            {SampleStyle::subtitle, u"made of the sample theme's actors"}})}});
     show.AddChime(root, chime);
-    show.Remove(howItPlays, title);
-    show.AddText(howItPlays, how, 400, 300,
-                 SampleRuns({{u"Space or a click: the next scene.", 22},
-                             {u"Enter: into the branch that starts here.", 22},
-                             {u"The left and right arrows: back and forth.", 22}}));
-    show.Remove(picture, how);
-    show.Remove(picture, chime);
-    show.AddPicture(picture, image, 400, 260);
-    show.AddText(picture, caption, 400, 480, SampleRuns({{u"A landscape, drawn pixel by pixel at build time.", 20}}));
 
-    // Act 2, a branch from "How it plays".
-    show.Remove(branch, how);
-    show.AddText(branch, branchText, 400, 300,
-                 SampleRuns({{u"An aside", 36}, {u"A branch: a line of scenes of its own.", 22}}));
-    show.Remove(aside->GetPointAt(0), branchText);
-    show.AddText(aside->GetPointAt(0), branchMore, 400, 300,
-                 SampleRuns({{u"The branch ends here.", 28}, {u"The left arrow leads back to the main line.", 22}}));
+    show.Leave(whatFor, title, kLeave);
+    show.Leave(whatFor, chime, -1);
+    show.Enter(whatFor, whatSlide, kSlideSymbol, 400, 300, kAfterLeaving, kEnter,
+               {{kHeadingSlot, SampleRuns({{SampleStyle::heading, u"What a presentation holds"}})},
+                {kListSlot, SampleRuns({{SampleStyle::bullet, u"Slides with headings and bullet lists"},
+                                        {SampleStyle::bullet, u"Pictures and sounds from the library"},
+                                        {SampleStyle::bullet, u"Branches the presenter may take"},
+                                        {SampleStyle::bullet, u"Transitions as long as the author sets"}})}});
 
-    // Act 3, after the picture on the main line.
-    show.Remove(end, image);
-    show.Remove(end, caption);
-    show.AddText(end, closingText, 400, 300, SampleRuns({{u"The end", 56}, {u"Thank you for watching.", 24}}));
+    show.Leave(howItPlays, whatSlide, kLeave);
+    show.Enter(howItPlays, howSlide, kSlideSymbol, 400, 300, kAfterLeaving, kEnter,
+               {{kHeadingSlot, SampleRuns({{SampleStyle::heading, u"How it plays"}})},
+                {kListSlot, SampleRuns({{SampleStyle::bullet, u"Space or a click: the next scene"},
+                                        {SampleStyle::bullet, u"Enter: into the branch that starts here"},
+                                        {SampleStyle::bullet, u"The arrows: back and forth"}})}});
+    // Once the slide is in, its heading is highlighted (a custom action of the slide).
+    VQPresentationPointAction* highlight = show.Act(howItPlays, howSlide, u"VQHighlightHeading", 1600, 0.4);
+    highlight->GetVariables().SetMember(u"mHighlightColor", VQRenderActionObject(int32_t(0xB03A2E)));
+    highlight->GetVariables().SetMember(u"mMarker", VQRenderActionObject(int32_t(1)));
+
+    show.Leave(pictures, howSlide, kLeave);
+    show.Enter(pictures, picturesSlide, kSlideSymbol, 400, 300, kAfterLeaving, kEnter,
+               {{kHeadingSlot, SampleRuns({{SampleStyle::heading, u"Pictures from the library"}})}});
+    show.EnterPicture(pictures, landscape, kPictureName, 220, 330, 1000, 1.0);
+    show.EnterPicture(pictures, chart, kChartName, 580, 330, 1400, 1.0);
+
+    // Act 2, a branch from "How it plays": a slide whose list changes in the next scene.
+    show.Leave(branch, howSlide, kLeave);
+    show.Enter(branch, asideSlide, kSlideSymbol, 400, 300, kAfterLeaving, kEnter,
+               {{kHeadingSlot, SampleRuns({{SampleStyle::heading, u"An aside"}})},
+                {kListSlot, SampleRuns({{SampleStyle::bullet, u"A branch is a line of scenes of its own"},
+                                        {SampleStyle::bullet, u"Enter takes it from the scene it starts at"},
+                                        {SampleStyle::bullet, u"In its next scene only the list changes"}})}});
+    VQPresentationPoint* asidePart2 = aside->GetPointAt(0);
+    show.Act(asidePart2, asideSlide, u"VQRemoveContent", 0, 0.5);
+    VQPresentationPointAction* newList = show.Act(asidePart2, asideSlide, u"VQAddContent", 500, kEnter);
+    show.AddText(newList, kListSlot,
+                 SampleRuns({{SampleStyle::bullet, u"The list went, and this one came"},
+                             {SampleStyle::bullet, u"The heading stayed where it was"},
+                             {SampleStyle::bullet, u"The left arrow leads back to the main line"}}));
+
+    // Act 3, after the pictures on the main line.
+    show.Leave(end, picturesSlide, kLeave);
+    show.Leave(end, landscape, kLeave);
+    show.Leave(end, chart, kLeave);
+    show.Enter(end, closingTitle, kTitleSymbol, 400, 300, kAfterLeaving, 1.0,
+               {{kTitleSlot, SampleRuns({{SampleStyle::title, u"Thank you"}})},
+                {kSubtitleSlot, SampleRuns({{SampleStyle::subtitle, u"The end of the sample"}})}});
 
     p.RebuildPlaybackChain();
     return presentation;

@@ -1,22 +1,24 @@
 #pragma once
-// The sample presentation that the players open first: the sample theme "plain" with a
-// picture and a chime added to its library, and a presentation of three acts made
-// through the presentation model, published as a viewer file.
+// The sample presentation that the players open first: the sample theme "plain" with two
+// pictures and a chime added to its library, and a presentation of three acts made of the
+// theme's actors through the presentation model, published as a viewer file.
 //
-// The show, scene by scene (a layout's own point is the first scene of its act):
+// The show, scene by scene (a layout's own point is the first scene of its act). Every
+// slide leaves in 0.6 s and the next one enters once it has gone, in 0.8 s:
 //   act "Welcome"  (the root layout)
-//     Welcome        the title text enters; the chime sounds
-//     How it plays   the title leaves; a text on moving through the show enters
-//     A picture      the text leaves; the picture and its caption enter; the chime goes
+//     Welcome          the title slide enters; the chime sounds
+//     What it is for   a slide: a heading and a bullet list; the chime goes
+//     How it plays     a slide on moving through the show; its heading is then highlighted
+//     Pictures         a slide with a heading; a landscape and a chart enter one by one
 //   act "Aside"    (a branch that starts at "How it plays")
-//     Aside          the text leaves; a text on branches enters
-//     Aside, part 2  that text leaves; another enters
-//   act "Closing"  (the main line's next act, after "A picture")
-//     Closing        the picture and its caption leave; the closing text enters
+//     Aside            a slide with a heading and a bullet list
+//     Aside, part 2    its list fades out and a new one fades in
+//   act "Closing"  (the main line's next act, after "Pictures")
+//     Closing          the pictures' slide leaves; the closing title slide enters
 //
-// The picture and the sound are made here, in code: a landscape drawn pixel by pixel
-// (stored as a JPEG, as the Studio stores imported pictures) and a two-note chime
-// (16-bit PCM, 22050 Hz, mono).
+// The pictures and the sound are made here, in code: a landscape and a bar chart drawn
+// pixel by pixel (stored as JPEGs, as the Studio stores imported pictures) and a two-note
+// chime (16-bit PCM, 22050 Hz, mono).
 
 #include <cstdint>
 #include <string>
@@ -30,20 +32,22 @@ namespace VQSample {
 
 // Linkage names of the media added to the theme's library.
 inline constexpr const char16_t* kPictureName = u"SamplePicture";
+inline constexpr const char16_t* kChartName = u"SampleChart";
 inline constexpr const char16_t* kChimeName = u"SampleChime";
-// The picture's size in pixels and the chime's sampling.
+// The pictures' size in pixels and the chime's sampling.
 inline constexpr int32_t kPictureWidth = 320;
 inline constexpr int32_t kPictureHeight = 200;
 inline constexpr int32_t kChimeRate = 22050;
 // The DefineSound format byte: PCM little-endian (3), 22050 Hz (2), 16 bits, mono.
 inline constexpr uint8_t kChimeFormat = uint8_t(3 << 4 | 2 << 2 | 1 << 1);
 
-// The landscape, a 32-bit opaque picture.
+// The landscape and the chart, 32-bit opaque pictures.
 bool DrawPicture(VQMemoryDIB& picture);
+bool DrawChart(VQMemoryDIB& picture);
 // The chime's samples.
 std::vector<int16_t> MakeChime();
-// Adds the picture (a bitmap in a sprite exported as kPictureName) and the chime (a
-// sound exported as kChimeName) to the dictionary. False when a name is taken or a
+// Adds the pictures (each a bitmap in a sprite exported as kPictureName and kChartName)
+// and the chime (a sound exported as kChimeName) to the dictionary. False when a name is taken or a
 // definition cannot be made.
 bool AddMedia(VQRenderDictionary* dictionary, std::string& error);
 

@@ -1,4 +1,4 @@
-// vqsample: writes the sample presentation (the sample theme with a picture and a chime,
+// vqsample: writes the sample presentation (the sample theme with two pictures and a chime,
 // and a show of three acts) as a viewer file, and on request as a projector executable
 // made of a given Projector program.
 //

@@ -3,13 +3,24 @@
 // picture is the action's media (under the placeholder's name) or, for an actor the
 // stage made for a dropped picture, its "mLibraryMediaName".
 class PlainImageActor extends PlainActor {
+    var VQDisplayName:String = "Plain Picture";
+    var VQDescription:String = "A framed picture from the library that fades in and out.";
     var mSlot:MovieClip;
     var mLibraryMediaName:String;
 
     function PlainImageActor() {
         super();
+        if (!PlainImageActor.kDescribed) PlainImageActor.kDescribed = PlainImageActor.DescribeActions();
         mSlot.mContentBounds._visible = false;
         ShowMedia(mLibraryMediaName);
+    }
+
+    // Whether the exchange's prompt is on its function (given with the first actor).
+    static var kDescribed:Boolean = false;
+
+    static function DescribeActions():Boolean {
+        PlainPanels.Describe(PlainImageActor.prototype.VQExchange, "Change the Media", undefined);
+        return true;
     }
 
     // The placeholder's instance name: the action's member that names the media.

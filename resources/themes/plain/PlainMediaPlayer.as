@@ -2,8 +2,17 @@
 // "mVideo"; the video starts from its first frame when the actor enters and stops when
 // it leaves.
 class PlainMediaPlayer extends PlainImageActor {
+    var VQDisplayName:String = "Plain Video";
+    var VQDescription:String = "A framed video from the library that plays while it is on the stage.";
+    // Whether the leaving's prompt and panel are on its function (given with the first actor).
+    static var kDescribed:Boolean = false;
+
     function PlainMediaPlayer() {
         super();
+        if (!PlainMediaPlayer.kDescribed) {
+            PlainActor.DescribeRemoval(PlainMediaPlayer.prototype.VQRemoveActor);
+            PlainMediaPlayer.kDescribed = true;
+        }
     }
 
     function MediaMember():String {

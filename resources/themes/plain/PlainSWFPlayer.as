@@ -2,6 +2,8 @@
 // "mLibraryMediaName" of an actor the stage made for a dropped movie) is loaded into the
 // clip "mMovie", centred on the actor when its size ("mWidth", "mHeight") is known.
 class PlainSWFPlayer extends PlainActor {
+    var VQDisplayName:String = "Plain Movie";
+    var VQDescription:String = "A movie of the library, played in place.";
     var mLibraryMediaName:String;
     var mWidth:Number;
     var mHeight:Number;

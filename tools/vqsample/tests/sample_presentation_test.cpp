@@ -28,6 +28,7 @@
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/state/VQPresentationState.h"
+#include "player/text/VQRenderActionTextField.h"
 #include "render/bitmap/VQRenderBitmapDef.h"
 #include "render/raster/VQRasterWorkers.h"
 #include "script/exec/VQActionCalls.h"
@@ -93,14 +94,14 @@ TEST_F(SampleFileTest, TheBuiltSampleReadsBackWithItsScenesBranchAndActions) {
     EXPECT_EQ(presentation->GetAspect().GetHeight(), 12000);
     EXPECT_EQ(presentation->GetCurrentPlaybackPoint(), presentation->GetHeadPoint());
 
-    // The main line: Welcome, How it plays, A picture, Closing; the branch Aside (two
-    // scenes) starts at How it plays.
+    // The main line: Welcome, What it is for, How it plays, Pictures, Closing; the branch
+    // Aside (two scenes) starts at How it plays.
     const std::vector<VQPresentationPlaybackPoint*> line = SampleLine(presentation->GetHeadPoint());
-    ASSERT_EQ(line.size(), 4u);
-    for (size_t i = 0; i < line.size(); ++i) EXPECT_EQ(line[i]->GetBranchCount(), i == 1 ? 1 : 0) << i;
-    const std::vector<VQPresentationPlaybackPoint*> branch = SampleLine(line[1]->GetFirstBranch());
+    ASSERT_EQ(line.size(), 5u);
+    for (size_t i = 0; i < line.size(); ++i) EXPECT_EQ(line[i]->GetBranchCount(), i == 2 ? 1 : 0) << i;
+    const std::vector<VQPresentationPlaybackPoint*> branch = SampleLine(line[2]->GetFirstBranch());
     ASSERT_EQ(branch.size(), 2u);
-    EXPECT_EQ(branch[0]->GetPrevious(), line[1]);
+    EXPECT_EQ(branch[0]->GetPrevious(), line[2]);
     // Every scene waits for the presenter (an act's first point would move on by itself).
     for (const auto* part : {&line, &branch})
         for (VQPresentationPlaybackPoint* point : *part) EXPECT_EQ(point->GetAutoPlayDelay(), -1);
@@ -111,13 +112,19 @@ TEST_F(SampleFileTest, TheBuiltSampleReadsBackWithItsScenesBranchAndActions) {
         int actorsOnStage;
     };
     const Expected expected[] = {
-        {line[0], "VQAddActor:PlainText VQAddSound:SampleChime", 2},
-        {line[1], "VQRemoveActor:PlainText VQAddActor:PlainText", 3},
-        {line[2], "VQRemoveActor:PlainText VQRemoveSound:SampleChime VQAddActor:_VQImageActor VQAddActor:PlainText", 4},
-        {line[3], "VQRemoveActor:_VQImageActor VQRemoveActor:PlainText VQAddActor:PlainText", 3},
-        // The chime plays on into the branch.
-        {branch[0], "VQRemoveActor:PlainText VQAddActor:PlainText", 3},
-        {branch[1], "VQRemoveActor:PlainText VQAddActor:PlainText", 3},
+        {line[0], "VQAddActor:PlainTitle VQAddSound:SampleChime", 2},
+        {line[1], "VQRemoveActor:PlainTitle VQRemoveSound:SampleChime VQAddActor:PlainBulletSlide", 3},
+        {line[2], "VQRemoveActor:PlainBulletSlide VQAddActor:PlainBulletSlide VQHighlightHeading:PlainBulletSlide", 2},
+        {line[3],
+         "VQRemoveActor:PlainBulletSlide VQAddActor:PlainBulletSlide VQAddActor:_VQImageActor "
+         "VQAddActor:_VQImageActor",
+         4},
+        {line[4],
+         "VQRemoveActor:PlainBulletSlide VQRemoveActor:_VQImageActor VQRemoveActor:_VQImageActor "
+         "VQAddActor:PlainTitle",
+         4},
+        {branch[0], "VQRemoveActor:PlainBulletSlide VQAddActor:PlainBulletSlide", 2},
+        {branch[1], "VQRemoveContent:PlainBulletSlide VQAddContent:PlainBulletSlide", 1},
     };
     for (const Expected& e : expected) {
         EXPECT_EQ(SampleActionsOf(e.point), e.actions);
@@ -132,31 +139,53 @@ TEST_F(SampleFileTest, TheBuiltSampleReadsBackWithItsScenesBranchAndActions) {
                 ASSERT_NE(e.point->GetPrevious(), nullptr);
                 EXPECT_TRUE(e.point->GetPrevious()->GetState().HoldsActor(action->GetActorId())) << e.actions;
             }
+            // A slide leaves in 0.6 s: the action's duration, and the seconds its actor reads.
+            if (action->GetActionName() == VQString(u"VQRemoveActor")) {
+                EXPECT_EQ(action->GetDuration(), 600) << e.actions;
+                VQRenderActionObject seconds;
+                ASSERT_TRUE(action->GetVariables().GetMember(u"VQTransformDuration", seconds)) << e.actions;
+                EXPECT_DOUBLE_EQ(seconds.ToNumber(), 0.6);
+            }
         }
     }
 
-    // The actions carry their text, picture and sound.
+    // The actions carry their texts, pictures and sound.
     const std::vector<VQPresentationPointAction*> first = SampleActionList(line[0]);
-    auto* title = VQDynamicCast<VQActionTextFieldData>(first[0]->FindActionData(u"Caption"));
+    auto* title = VQDynamicCast<VQActionTextFieldData>(first[0]->FindActionData(u"mTitle"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->GetName(), VQString(u"mCaption"));
-    EXPECT_EQ(title->GetTextFormat().text, VQString(u"Corvantide\rA sample presentation"));
-    EXPECT_EQ(title->GetTextFormat().blocks.size(), 2u);
+    EXPECT_EQ(title->GetName(), VQString(u"mTitleText"));
+    EXPECT_EQ(title->GetTextFormat().text, VQString(u"Corvantide"));
+    auto* subtitle = VQDynamicCast<VQActionTextFieldData>(first[0]->FindActionData(u"mSubtitle"));
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->GetName(), VQString(u"mSubtitleText"));
+    EXPECT_EQ(subtitle->GetTextFormat().text, VQString(u"A sample presentation\rmade of the sample theme's actors"));
+    EXPECT_EQ(subtitle->GetTextFormat().blocks.size(), 2u);
     auto* chime = VQDynamicCast<VQActionSoundData>(first[1]->FindActionData(u"Sound"));
     ASSERT_NE(chime, nullptr);
     EXPECT_EQ(chime->GetSoundName(), VQString(VQSample::kChimeName));
     EXPECT_FALSE(chime->GetLoopFlag());
-    auto* picture = VQDynamicCast<VQActionGeneralData>(SampleActionList(line[2])[2]->FindActionData(u"Image"));
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->GetName(), VQString(u"mImage"));
-    EXPECT_EQ(picture->GetMedia(), VQString(VQSample::kPictureName));
+    const std::vector<VQPresentationPointAction*> pictures = SampleActionList(line[3]);
+    const char16_t* names[] = {VQSample::kPictureName, VQSample::kChartName};
+    for (int i = 0; i < 2; ++i) {
+        auto* picture = VQDynamicCast<VQActionGeneralData>(pictures[size_t(2 + i)]->FindActionData(u"mSlot"));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->GetName(), VQString(u"mImage"));
+        EXPECT_EQ(picture->GetMedia(), VQString(names[i]));
+    }
 }
 
-TEST_F(SampleFileTest, ThePictureAndTheChimeAreInTheLibrary) {
+TEST_F(SampleFileTest, ThePicturesAndTheChimeAreInTheLibrary) {
     ASSERT_NE(VQDynamicCast<VQRenderSpriteDef>(dictionary->FindByName(VQSample::kPictureName)), nullptr);
+    ASSERT_NE(VQDynamicCast<VQRenderSpriteDef>(dictionary->FindByName(VQSample::kChartName)), nullptr);
+    // The landscape: the bitmap of the picture's size made first after the theme's own.
     VQRenderBitmapDef* bitmap = nullptr;
     dictionary->ForEachDefinition([&](int32_t, VQRenderDefinition* d) {
-        if (auto* b = VQDynamicCast<VQRenderBitmapDef>(d)) bitmap = b;
+        auto* b = VQDynamicCast<VQRenderBitmapDef>(d);
+        if (!b || bitmap) return;
+        b->Lock();
+        const VQRenderBitmap* pixels = b->GetBitmap();
+        if (pixels && pixels->GetWidth() == VQSample::kPictureWidth) bitmap = b;
+        b->Unlock();
     });
     ASSERT_NE(bitmap, nullptr);
     bitmap->Lock();
@@ -217,7 +246,7 @@ TEST_F(SampleFileTest, TheActorsOfEveryScenePlayInThePresentationPlayer) {
         player.SetPresentation(presentation);
 
         std::vector<VQPresentationPlaybackPoint*> points = SampleLine(presentation->GetHeadPoint());
-        for (VQPresentationPlaybackPoint* p : SampleLine(points[1]->GetFirstBranch())) points.push_back(p);
+        for (VQPresentationPlaybackPoint* p : SampleLine(points[2]->GetFirstBranch())) points.push_back(p);
         int actors = 0;
         // Calls the actor's theme function with the action's arguments and the flag.
         auto call = [&](VQPlayerMovieClip* clip, VQPresentationPointAction* action, const char16_t* name,
@@ -253,8 +282,8 @@ TEST_F(SampleFileTest, TheActorsOfEveryScenePlayInThePresentationPlayer) {
                     player.CreateActorInstance(action->GetSymbolName(), action->GetActorId(), &at, nullptr, false, true);
                 ASSERT_NE(clip, nullptr) << action->GetSymbolName().ToUtf8();
                 // Where the scene places it (the stage is shown 1:1).
-                EXPECT_NEAR(clip->GetX(), 400, 2);
-                EXPECT_GT(clip->GetY(), 200);
+                EXPECT_NEAR(clip->GetX(), at.x, 2);
+                EXPECT_NEAR(clip->GetY(), at.y, 2);
                 ++actors;
                 // The action's content, shown at once as the theme shows it on a change.
                 EXPECT_TRUE(call(clip, action, u"VQExchange", true)) << action->GetSymbolName().ToUtf8();
@@ -271,7 +300,7 @@ TEST_F(SampleFileTest, TheActorsOfEveryScenePlayInThePresentationPlayer) {
                 }
             }
         }
-        EXPECT_EQ(actors, 7);
+        EXPECT_EQ(actors, 8);
         for (int tick = 1; tick <= 72; ++tick) player.Tick(tick * 1000 / 24, true);
     }
     EXPECT_TRUE(collector.reports.empty()) << collector.reports.front();
@@ -289,8 +318,8 @@ TEST_F(SampleFileTest, TheSamplePlaysAsAShowThroughItsScenesAndItsBranch) {
     } guard;
     VQActionEngine::Get().SetTraceSink(&collector);
     const std::vector<VQPresentationPlaybackPoint*> line = SampleLine(presentation->GetHeadPoint());
-    ASSERT_EQ(line.size(), 4u);
-    const std::vector<VQPresentationPlaybackPoint*> branch = SampleLine(line[1]->GetFirstBranch());
+    ASSERT_EQ(line.size(), 5u);
+    const std::vector<VQPresentationPlaybackPoint*> branch = SampleLine(line[2]->GetFirstBranch());
     ASSERT_EQ(branch.size(), 2u);
     {
         VQPresentationRenderer player;
@@ -304,9 +333,9 @@ TEST_F(SampleFileTest, TheSamplePlaysAsAShowThroughItsScenesAndItsBranch) {
         ASSERT_NE(player.OpenMovie(dictionary, document.GetContent().GetFrameRate()), nullptr);
         player.SetPresentation(presentation);
         presentation->Play(&player, nullptr, true);
-        // Two and a half seconds of show a frame at a time: every fade of a scene ends.
+        // Four seconds of show a frame at a time: every fade of a scene ends.
         auto run = [&] {
-            for (int frame = 0; frame < 60; ++frame) player.Tick(now += 1000 / 24, true);
+            for (int frame = 0; frame < 96; ++frame) player.Tick(now += 1000 / 24, true);
         };
         auto key = [&](uint16_t code, uint16_t character) {
             VQRect dirty;
@@ -329,13 +358,16 @@ TEST_F(SampleFileTest, TheSamplePlaysAsAShowThroughItsScenesAndItsBranch) {
             uint16_t code, character;
             VQPresentationPlaybackPoint* reached;
         };
-        const Step steps[] = {{32, 32, line[1]}, {13, 13, branch[0]}, {32, 32, branch[1]}, {37, 0, branch[0]},
-                              {37, 0, line[1]},  {32, 32, line[2]},  {32, 32, line[3]}};
+        const Step steps[] = {{32, 32, line[1]}, {32, 32, line[2]}, {13, 13, branch[0]},
+                              {32, 32, branch[1]}, {37, 0, branch[0]}, {37, 0, line[2]},
+                              {32, 32, line[3]}, {32, 32, line[4]}};
         for (const Step& step : steps) {
             EXPECT_TRUE(key(step.code, step.character)) << step.code;
             ASSERT_EQ(presentation->GetCurrentPlaybackPoint(), step.reached) << step.code;
             // The scene's new actor is on the stage, and what it removes is gone.
-            EXPECT_TRUE(shows(firstAdded(step.reached))) << step.code;
+            if (firstAdded(step.reached) >= 0) {
+                EXPECT_TRUE(shows(firstAdded(step.reached))) << step.code;
+            }
             for (VQPresentationPointAction* action : SampleActionList(step.reached)) {
                 if (action->GetActionName() == VQString(u"VQRemoveActor")) {
                     EXPECT_FALSE(shows(action->GetActorId())) << step.code;
@@ -346,6 +378,133 @@ TEST_F(SampleFileTest, TheSamplePlaysAsAShowThroughItsScenesAndItsBranch) {
         player.SetPresentation(nullptr);
     }
     EXPECT_TRUE(collector.reports.empty()) << collector.reports.front();
+}
+
+// A slide leaves in the 0.6 s its author set, and the next one enters only once it has
+// gone, in its own 0.8 s: at no frame are both on show. (A leaving that took the theme's
+// default second, beside an entrance that started with it, showed the two texts one
+// over the other.)
+TEST_F(SampleFileTest, SlidesLeaveAndEnterInTheAuthorsSecondsWithoutOverlapping) {
+    InitRasterWorkers(1);
+    const std::vector<VQPresentationPlaybackPoint*> line = SampleLine(presentation->GetHeadPoint());
+    ASSERT_GE(line.size(), 2u);
+    const std::vector<VQPresentationPointAction*> actions = SampleActionList(line[1]);
+    ASSERT_EQ(actions.size(), 3u);
+    const int32_t leaving = actions[0]->GetActorId(), entering = actions[2]->GetActorId();
+    VQPresentationRenderer player;
+    int64_t now = 1000;
+    player.m_host.time = [&now] { return now; };
+    player.SetAntialiasFactor(1);
+    player.SetSoundMixer(std::make_unique<VQRenderOfflineSoundMixer>());
+    player.SetMovieBounds(VQRect(0, 0, 16000 - 1, 12000 - 1));
+    player.SetViewRect(VQRect(0, 0, 800, 600), false);
+    ASSERT_NE(player.OpenMovie(dictionary, document.GetContent().GetFrameRate()), nullptr);
+    player.SetPresentation(presentation);
+    presentation->Play(&player, nullptr, true);
+    constexpr int64_t kFrame = 1000 / 24;
+    for (int frame = 0; frame < 72; ++frame) player.Tick(now += kFrame, true);
+    ASSERT_NE(player.FindActorClip(leaving), nullptr);
+    VQRect dirty;
+    ASSERT_TRUE(player.OnKey(32, 32, 6, &dirty));
+    player.OnKey(32, 32, 7, &dirty);
+    const int64_t pressed = now;
+    int64_t gone = -1, fullyIn = -1;
+    for (int frame = 0; frame < 72; ++frame) {
+        player.Tick(now += kFrame, true);
+        VQPlayerMovieClip* old = player.FindActorClip(leaving);
+        VQPlayerMovieClip* next = player.FindActorClip(entering);
+        const bool oldShows = old && old->GetAlpha() > 0, nextShows = next && next->GetAlpha() > 0;
+        EXPECT_FALSE(oldShows && nextShows) << "both slides show " << now - pressed << " ms after the key";
+        if (!old && gone < 0) gone = now - pressed;
+        if (next && next->GetAlpha() >= 100 && fullyIn < 0) fullyIn = now - pressed;
+    }
+    // The leaving ends at the first frame after its 0.6 s (a frame more for the report to
+    // take it off); the entrance, which starts then, ends 0.8 s later.
+    EXPECT_GE(gone, 600);
+    EXPECT_LE(gone, 600 + 3 * kFrame);
+    EXPECT_GE(fullyIn, 600 + 800);
+    EXPECT_LE(fullyIn, 600 + 800 + 4 * kFrame);
+    presentation->StopPlayback(&player, nullptr, false);
+    player.SetPresentation(nullptr);
+}
+
+// Every text of the sample, shown in the field its actor fills, has its lines of one
+// style spaced alike, and its runs cover every character, line breaks too (breaks left
+// outside the runs kept the field's default size, and the lines they ended stood further
+// apart than the last); each item of a list shows its bullet (the device font had none).
+TEST_F(SampleFileTest, EveryTextShowsEvenLinesAndTheBulletsOfItsList) {
+    InitRasterWorkers(1);
+    VQPresentationRenderer player;
+    player.SetAntialiasFactor(1);
+    player.SetMovieBounds(VQRect(0, 0, 16000 - 1, 12000 - 1));
+    player.SetViewRect(VQRect(0, 0, 800, 600), false);
+    ASSERT_NE(player.OpenMovie(dictionary, document.GetContent().GetFrameRate()), nullptr);
+    std::vector<VQPresentationPlaybackPoint*> points = SampleLine(presentation->GetHeadPoint());
+    for (VQPresentationPlaybackPoint* p : SampleLine(points[2]->GetFirstBranch())) points.push_back(p);
+    int texts = 0, multiLine = 0, bullets = 0;
+    for (VQPresentationPlaybackPoint* point : points) {
+        for (VQPresentationPointAction* action : SampleActionList(point)) {
+            for (VQUndoObject* element : action->GetActionDataList()) {
+                auto* data = VQDynamicCast<VQActionTextFieldData>(element);
+                if (!data) continue;
+                const VQRenderActionTextFormatBlockList& runs = data->GetTextFormat();
+                const std::string what = runs.text.ToUtf8();
+                ++texts;
+                // The runs cover the text from its start to its end, one after another.
+                int32_t covered = 0;
+                for (const VQRenderActionTextFormatBlock& block : runs.blocks) {
+                    EXPECT_EQ(block.begin, covered) << what;
+                    covered = block.end;
+                }
+                EXPECT_EQ(covered, runs.text.GetLength()) << what;
+
+                // The text in a fresh field of the theme's slot, as the actor shows it.
+                VQPlayerMovieClip* clip =
+                    player.CreateActorInstance(action->GetSymbolName(), 1000 + texts, nullptr, nullptr, false, true);
+                ASSERT_NE(clip, nullptr);
+                VQRenderActionObject slot, field;
+                ASSERT_TRUE(clip->GetMember(VQRenderActionObject(data->GetContentName()), slot)) << what;
+                ASSERT_TRUE(slot.Dereference()->GetMember(VQRenderActionObject(data->GetName()), field)) << what;
+                auto* text = dynamic_cast<VQRenderActionTextField*>(field.Dereference());
+                ASSERT_NE(text, nullptr);
+                // A field whose default size is larger than the text's, as a theme may have:
+                // a character outside every run would take that size and stretch its line.
+                VQRenderActionTextFormat* large = VQRenderActionTextFormat::Create(&player);
+                const VQRenderActionObject holdLarge(large);
+                large->SetProperty(VQRenderActionTextFormat::kSize, VQRenderActionObject(int32_t(72)));
+                text->SetNewTextFormatFromScript(large);
+                text->ImportTextData(&runs);
+                const int32_t lines = text->GetLineCount();
+                EXPECT_EQ(lines, int32_t(runs.blocks.size())) << what;
+                // Lines of one run style: the same height, the same step from one to the next.
+                std::vector<int32_t> steps;
+                for (int32_t i = 0; i + 1 < lines; ++i) {
+                    const VQRect a = text->GetLineRect(i), b = text->GetLineRect(i + 1);
+                    const auto sizeOf = [&](int32_t run) {
+                        auto block = runs.blocks.begin();
+                        std::advance(block, run);
+                        return block->format.GetProperty(VQRenderActionTextFormat::kSize).ToNumber();
+                    };
+                    if (sizeOf(i) != sizeOf(i + 1)) continue;
+                    EXPECT_EQ(a.bottom - a.top, b.bottom - b.top) << what << " line " << i;
+                    steps.push_back(b.top - a.top);
+                }
+                if (lines >= 3) ++multiLine;
+                size_t line = 0;
+                for (const VQRenderActionTextFormatBlock& block : runs.blocks) {
+                    if (line >= text->GetLines().size()) break;
+                    const auto& bullet = text->GetLines()[line++].bullet;
+                    if (!block.format.GetProperty(VQRenderActionTextFormat::kBullet).ToBoolean()) continue;
+                    ++bullets;
+                    EXPECT_TRUE(bullet && bullet->HasGlyph()) << what << " line " << line;
+                }
+                for (int32_t step : steps) EXPECT_EQ(step, steps.front()) << what;
+            }
+        }
+    }
+    EXPECT_EQ(texts, 12);
+    EXPECT_GE(multiLine, 4);
+    EXPECT_EQ(bullets, 13);
 }
 
 // A projector made of the sample by the writer runs, and at start finds its presentation
@@ -368,7 +527,7 @@ TEST(SampleProjector, AProjectorMadeOfTheSampleRunsAndFindsItsPresentation) {
         return output;
     };
     int status = -1;
-    EXPECT_EQ(run(projector, status), "title=Sample Show\nframeRate=6144\nscenes=4\n");
+    EXPECT_EQ(run(projector, status), "title=Sample Show\nframeRate=6144\nscenes=5\n");
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     // The program it was made of carries no presentation.

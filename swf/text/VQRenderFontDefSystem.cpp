@@ -131,7 +131,8 @@ std::vector<uint8_t> VQRenderFontDef::EncodeGlyphOutline(const VQGlyphOutline& o
     return EncodeGlyph(outline, em, 1024);
 }
 
-bool VQRenderFontDef::BuildFromSystemFont(const VQFont& font, bool unloadAfterEncoding, bool ansiMetrics) {
+bool VQRenderFontDef::BuildFromSystemFont(const VQFont& font, bool unloadAfterEncoding, bool ansiMetrics,
+                                          const std::vector<uint32_t>* onlyCodes) {
     const VQEnumLogFont& description = font.GetEnumLogFont();
     if (StartsWithPunctuation(description.elfFullName)) return false;
     if (description.elfLogFont.lfWeight >= 700)
@@ -174,9 +175,9 @@ bool VQRenderFontDef::BuildFromSystemFont(const VQFont& font, bool unloadAfterEn
         std::vector<VQRect> bounds;
         std::vector<uint8_t> buffer;
         VQGlyphOutline outline;
-        for (uint32_t code = firstCode; code <= lastCode; ++code) {
+        const auto addGlyph = [&](uint32_t code) {
             VQGlyphMetrics glyphMetrics;
-            if (!face.GetGlyphOutline(code, buffer, &glyphMetrics)) continue;
+            if (!face.GetGlyphOutline(code, buffer, &glyphMetrics)) return;
             outline.SetFromNativeOutline(buffer.data(), buffer.size());
             // An empty outline (the space) has no box: its bounds are zero.
             VQRect box(0, 0, 0, 0);
@@ -193,6 +194,15 @@ bool VQRenderFontDef::BuildFromSystemFont(const VQFont& font, bool unloadAfterEn
             advances.push_back(int32_t(int64_t(glyphMetrics.cellIncX) * unitsPerEm / em));
             bounds.push_back(box);
             outline.Reset();
+        };
+        if (onlyCodes) {
+            // Only the characters asked for, in code order, each once.
+            std::vector<uint32_t> wanted(onlyCodes->begin(), onlyCodes->end());
+            std::sort(wanted.begin(), wanted.end());
+            wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+            for (const uint32_t code : wanted) addGlyph(code);
+        } else {
+            for (uint32_t code = firstCode; code <= lastCode; ++code) addGlyph(code);
         }
         SetCodeTable(codes);
         SetAdvances(advances);

@@ -10,6 +10,7 @@
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/text/VQRenderFontDef.h"
 #include "studio/shell/fonts/VQFontDisplayWindow.h"
+#include "studio/shell/fonts/VQInformationText.h"
 
 namespace {
 
@@ -107,4 +108,24 @@ TEST_F(FontDisplayTest, TheSampleFontHoldsOnlyTheSampleGlyphsOfALargeFont) {
     EXPECT_GE(font->GlyphIndexOfCode('Q'), 0);
     // The pangram lines are drawn in it (right of the size labels).
     EXPECT_GT(InkedPixels(VQRect(40, 200, 400, 300)), 500);
+}
+
+TEST(InformationText, SizesToItsTextAndCentresOverThePoint) {
+    // Seven pixels a character, 13 high.
+    VQInformationText label([](const std::string& text, int32_t& width, int32_t& height) {
+        width = int32_t(text.size()) * 7;
+        height = 13;
+    });
+    EXPECT_EQ(label.GetText(), "Empty");
+    EXPECT_EQ(label.GetWidth(), 5 * 7 + 6);
+    EXPECT_EQ(label.GetHeight(), 13 + 6);
+    label.SetText("12.5 s");
+    EXPECT_EQ(label.GetWidth(), 6 * 7 + 6);
+    int32_t left = 0, top = 0;
+    label.PopUpPosition(10, 40, left, top);
+    // Near the owner's left edge the label reaches past it: no clamping.
+    EXPECT_EQ(left, 10 - 24);
+    EXPECT_EQ(top, 40);
+    label.SetText("");
+    EXPECT_EQ(label.GetText(), "Empty");
 }

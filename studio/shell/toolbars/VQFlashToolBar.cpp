@@ -147,7 +147,10 @@ VQRenderActionMovieClip* VQFlashToolBar::GetClip(size_t row) const {
     VQPlayerDisplayObject* root = m_player->GetLevelInstance(0);
     VQRenderActionObject value;
     if (!root || !root->GetMember(kButtons[row].clipName, value)) return nullptr;
-    return VQAsMovieClip(&value);
+    // A clip member is a reference to the clip; a plain value copied out is no clip.
+    VQRenderActionObject* target = value.Dereference();
+    if (target == &value) return nullptr;
+    return VQAsMovieClip(target);
 }
 
 void VQFlashToolBar::FitViewToClient() {

@@ -5,14 +5,19 @@
 #include <stdlib.h>
 
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <string>
 
 #include "foundation/archive/VQArchive.h"
+#include "foundation/fonts/VQInstalledFonts.h"
 #include "foundation/storage/VQStorage.h"
+#include "player/core/VQRenderer.h"
 #include "player/headless/VQEngineSession.h"
+#include "swf/text/VQRenderFontDef.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
+#include "studio/shell/fonts/VQFontDisplayWindow.h"
 #include "studio/shell/frame/VQStudioFrameView.h"
 #include "studio/shell/looks/VQLookPictureResource.h"
 #include "studio/shell/splash/VQSplashPicture.h"
@@ -94,6 +99,78 @@ void BM_SplashPicture(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SplashPicture)->Unit(benchmark::kMillisecond);
+
+// The add-font dialog's sample page of a font: the page built (its font holds only the
+// sample's glyphs) and drawn once. Counters: the font's glyphs and the peak resident
+// memory the process reached (kB) while building.
+class NoWindowHost : public VQRendererWindowHost {
+public:
+    void Repaint(const VQRect&) override {}
+    void StartTimer(uint32_t) override {}
+    void StopTimer() override {}
+    void SetCursorShape(VQCursorShape) override {}
+    void GetClientSize(int32_t& width, int32_t& height) const override {
+        width = 400;
+        height = 300;
+    }
+};
+
+long PeakResidentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+void BM_FontSample(benchmark::State& state, const char16_t* familyName) {
+    VQBuiltinMovies::Register();
+    VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId, VQBuiltinMovies::kType);
+    VQEnumerateFontFamilies();
+    const VQFontFamily* family = VQFindFontFamily(familyName);
+    if (!family || !family->GetRegular()) {
+        state.SkipWithError("the font is not installed");
+        return;
+    }
+    NoWindowHost host;
+    VQManualTimerClock clock;
+    VQFontDisplayWindow window(host, clock, "WIN 0.1.001");
+    window.Create();
+    window.GetRendererWindow().FitViewToClient();
+    std::ofstream("/proc/self/clear_refs") << "5";
+    for (auto _ : state) {
+        window.ShowFont(*family->GetRegular());
+        VQRenderer* player = window.GetRendererWindow().GetPlayer();
+        benchmark::DoNotOptimize(player->Tick(player->GetTime(), true));
+    }
+    state.counters["glyphs"] = double(window.GetSampleFont() ? window.GetSampleFont()->GetGlyphCount() : 0);
+    state.counters["peakKb"] = double(PeakResidentKb());
+}
+BENCHMARK_CAPTURE(BM_FontSample, DejaVuSans, u"DejaVu Sans")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FontSample, WenQuanYiMicroHei, u"WenQuanYi Micro Hei")->Unit(benchmark::kMillisecond);
+
+// For comparison: the same CJK font with every glyph it has, as a font built for a
+// movie's whole character range is.
+void BM_WholeFontBuild(benchmark::State& state) {
+    VQEnumerateFontFamilies();
+    const VQFontFamily* family = VQFindFontFamily(u"WenQuanYi Micro Hei");
+    if (!family || !family->GetRegular()) {
+        state.SkipWithError("the font is not installed");
+        return;
+    }
+    std::ofstream("/proc/self/clear_refs") << "5";
+    int32_t glyphs = 0;
+    for (auto _ : state) {
+        auto* font = new VQRenderFontDef(1, nullptr, VQRenderFontDef::kTagFont2);
+        font->SetRefCounted();
+        font->AddRef();
+        font->BuildFromSystemFont(*family->GetRegular(), false, false);
+        glyphs = font->GetGlyphCount();
+        font->Release();
+    }
+    state.counters["glyphs"] = double(glyphs);
+    state.counters["peakKb"] = double(PeakResidentKb());
+}
+BENCHMARK(BM_WholeFontBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -103,8 +103,11 @@ public:
     void Unload();
     // Builds a DefineFont2 from an installed font: every character from the break
     // character to the last one that has an outline becomes a glyph on a 1024-unit em.
-    // False for a font the builder cannot use (see the source).
-    bool BuildFromSystemFont(const VQFont& font, bool unloadAfterEncoding, bool ansiMetrics);
+    // False for a font the builder cannot use (see the source). With onlyCodes, only
+    // those characters become glyphs (a sample of a font of tens of thousands of glyphs
+    // is built at once).
+    bool BuildFromSystemFont(const VQFont& font, bool unloadAfterEncoding, bool ansiMetrics,
+                             const std::vector<uint32_t>* onlyCodes = nullptr);
     // The SHAPE record of a glyph outline whose coordinates are in units of an em of size
     // em (y up), on the 1024-unit em of the font.
     static std::vector<uint8_t> EncodeGlyphOutline(const VQGlyphOutline& outline, int32_t em);

@@ -134,7 +134,8 @@ std::vector<uint8_t> VQRenderFontDef::EncodeGlyphOutline(const VQGlyphOutline& o
     return EncodeGlyph(outline, em, 1024);
 }
 
-bool VQRenderFontDef::BuildFromSystemFont(const VQFont& font, bool unloadAfterEncoding, bool ansiMetrics) {
+bool VQRenderFontDef::BuildFromSystemFont(const VQFont& font, bool unloadAfterEncoding, bool ansiMetrics,
+                                          const std::vector<uint32_t>* onlyCodes) {
     const VQEnumLogFont& description = font.GetEnumLogFont();
     if (StartsWithPunctuation(description.elfFullName)) return false;
     if (description.elfLogFont.lfWeight >= 700)
@@ -177,7 +178,7 @@ bool VQRenderFontDef::BuildFromSystemFont(const VQFont& font, bool unloadAfterEn
         std::vector<VQRect> bounds;
         std::vector<uint8_t> buffer;
         VQGlyphOutline outline;
-        auto addGlyph = [&](uint32_t code) {
+        const auto addGlyph = [&](uint32_t code) {
             VQGlyphMetrics glyphMetrics;
             if (!face.GetGlyphOutline(code, buffer, &glyphMetrics)) return;
             outline.SetFromNativeOutline(buffer.data(), buffer.size());
@@ -197,10 +198,18 @@ bool VQRenderFontDef::BuildFromSystemFont(const VQFont& font, bool unloadAfterEn
             bounds.push_back(box);
             outline.Reset();
         };
-        for (uint32_t code = firstCode; code <= lastCode; ++code) addGlyph(code);
-        // A text field draws a list item's bullet with the bullet character of its font:
-        // a single-byte range has it too, after its last character (the codes stay in order).
-        if (lastCode < kFontBulletCode) addGlyph(kFontBulletCode);
+        if (onlyCodes) {
+            // Only the characters asked for, in code order, each once.
+            std::vector<uint32_t> wanted(onlyCodes->begin(), onlyCodes->end());
+            std::sort(wanted.begin(), wanted.end());
+            wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+            for (const uint32_t code : wanted) addGlyph(code);
+        } else {
+            for (uint32_t code = firstCode; code <= lastCode; ++code) addGlyph(code);
+            // A text field draws a list item's bullet with the bullet character of its font:
+            // a single-byte range has it too, after its last character (the codes stay in order).
+            if (lastCode < kFontBulletCode) addGlyph(kFontBulletCode);
+        }
         SetCodeTable(codes);
         SetAdvances(advances);
         SetGlyphBounds(bounds);

@@ -1,0 +1,72 @@
+#pragma once
+// The web views' pages without a browser: the local pages as file addresses, which
+// addresses a view may load, which navigation results show the local error page, and
+// the resources workspace's page commands with the terms of use in front of the
+// customer site.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "studio/shell/dialogs/VQTermsOfUseModel.h"
+
+namespace VQWebCommands {
+constexpr uint32_t kFindThemes = 33460, kCustomerSite = 33462, kSupport = 33463, kTutorials = 33716;
+constexpr uint32_t kIntegratedHelp = 33480, kNavigateBack = 33622, kNavigateForward = 33624;
+constexpr uint32_t kCut = 33628, kCopy = 33629, kPaste = 33630;
+constexpr uint32_t kShowResourcesWorkspace = 33563, kShowHelpWorkspace = 33564;
+}  // namespace VQWebCommands
+
+// The maker's web addresses: settings, empty unless set (an empty address loads the
+// blank page). Remote ones must be https.
+struct VQWebAddresses {
+    std::string home, themes, customerSite, support, tutorials, server;
+};
+
+// "file://" and the absolute path with every byte outside the unreserved set and "/"
+// percent-encoded; empty for a relative path.
+std::string VQFileAddress(const std::string& absolutePath);
+// The documents folder's HTML/NavigationError.html and HTML/Blank.html, and the help
+// folder's default.htm.
+std::string VQErrorPageAddress(const std::string& documentsFolder);
+std::string VQBlankPageAddress(const std::string& documentsFolder);
+std::string VQHelpStartAddress(const std::string& helpFolder);
+
+// A view loads only https pages and the local pages (file addresses under one of the
+// given folders, without ".." steps).
+bool VQIsRemotePageAllowed(const std::string& address);
+bool VQIsLocalPageAllowed(const std::string& address, const std::string& documentsFolder,
+                          const std::string& helpFolder);
+
+// Every HTTP status from 400 up, and the browser's own failures (reported as negative
+// or zero), show the error page.
+bool VQIsNavigationError(int32_t httpStatus);
+
+// The customer manager page of the maker's server, for the social-media view; empty
+// without a server address.
+std::string VQCustomerManagerAddress(const VQWebAddresses& addresses);
+
+class VQResourcesPages {
+public:
+    VQResourcesPages(VQWebAddresses addresses, std::string documentsFolder);
+
+    uint32_t GetPageCommand() const { return m_pageCommand; }
+    // A page command: the address to go to. The customer site first asks for the terms
+    // (askTerms: accepted or refused); a refusal goes to the home page and leaves the
+    // page command as it was.
+    std::string OnPageCommand(uint32_t command, const std::function<VQTermsOfUseModel::Outcome()>& askTerms);
+    bool IsChecked(uint32_t command) const { return command == m_pageCommand; }
+    // Activation shows the last page command's page again; deactivation parks the view
+    // on the blank page, so nothing plays on in the background.
+    std::string OnActivate(const std::function<VQTermsOfUseModel::Outcome()>& askTerms);
+    std::string OnDeactivate() const;
+
+private:
+    // An address the views may load: the address, or the blank page when it is empty or
+    // not https.
+    std::string Loadable(const std::string& address) const;
+
+    VQWebAddresses m_addresses;
+    std::string m_documentsFolder;
+    uint32_t m_pageCommand = VQWebCommands::kCustomerSite;
+};

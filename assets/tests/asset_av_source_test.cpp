@@ -400,3 +400,38 @@ TEST(AVSourceRecord, AStoredSourceOfAnotherVersionFailsWithArchiveError8) {
         }
     }
 }
+
+TEST_F(AVSource, AReimportKeepsTheOldMediaUntilTheNewIsConvertedUnderTheSameIds) {
+    const fs::path file = folder.path / "tone.mp3";
+    ASSERT_TRUE(FFmpeg(file, std::string(kTone) + " -c:a libmp3lame"));
+    const fs::path clip = folder.path / "clip.avi";
+    ASSERT_TRUE(FFmpeg(clip, std::string(kPattern) + " -c:v mpeg4"));
+    ThemeWithSources library(folder.path);
+    auto* sound = library.Add<VQCAssetSourceSound>();
+    auto* video = library.Add<VQCAssetSourceVideo>();
+    ASSERT_TRUE(sound->ImportFile(Text(file), library.Dictionary(), 1));
+    ASSERT_TRUE(video->ImportFile(Text(clip), library.Dictionary(), 5));
+    ASSERT_TRUE(DrainUntilDone(*sound));
+    ASSERT_TRUE(DrainUntilDone(*video));
+    const int32_t soundId = library.Dictionary()->LookupName(sound->GetName());
+    const int32_t spriteId = library.Dictionary()->LookupName(video->GetName());
+    VQRenderDefinition* oldSound = library.Dictionary()->GetDefinition(soundId);
+
+    // Longer files.
+    ASSERT_TRUE(FFmpeg(file, "-f lavfi -i sine=duration=3:sample_rate=44100 -c:a libmp3lame"));
+    ASSERT_TRUE(FFmpeg(clip, "-f lavfi -i testsrc=size=160x120:rate=15:duration=3 -c:v mpeg4"));
+    ASSERT_TRUE(sound->ReImport(library.Dictionary()));
+    ASSERT_TRUE(video->ReImport(library.Dictionary()));
+    EXPECT_EQ(library.Dictionary()->GetDefinition(soundId), oldSound);
+    ASSERT_TRUE(DrainUntilDone(*sound));
+    ASSERT_TRUE(DrainUntilDone(*video));
+    auto* newSound = VQDynamicCast<VQRenderSoundDef>(library.Dictionary()->GetDefinition(soundId));
+    ASSERT_NE(newSound, nullptr);
+    EXPECT_NE(newSound, oldSound);
+    EXPECT_NEAR(double(newSound->GetSampleCount()), 3 * 22050.0, 2 * 1152.0);
+    EXPECT_EQ(library.Dictionary()->FindByName(sound->GetName()), newSound);
+    auto* sprite = VQDynamicCast<VQRenderSpriteDef>(library.Dictionary()->GetDefinition(spriteId));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->GetSingleVideo()->GetFrameCount(), 45);
+    EXPECT_EQ(library.Dictionary()->FindByName(video->GetName()), sprite);
+}

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "assets/conversion/VQConversionHandOver.h"
+#include "foundation/change/VQChangeObject.h"
 #include "foundation/undo/VQUndoManager.h"
 
 namespace {
@@ -109,8 +110,10 @@ void VQMediaConversion::Work() {
     LowerWorkerPriority(kWorkerNice);
     bool succeeded = false;
     {
-        // What the converter fills is its own: none of it enters the document's history.
+        // What the converter fills is its own: none of it enters the document's history
+        // or reaches the user-interface thread's global listeners.
         VQUndoThreadExclusion noHistory;
+        VQChangeThreadIsolation noGlobalListeners;
         succeeded = RunConverter(&VQMediaConversion::ReportProgress, this);
     }
     {

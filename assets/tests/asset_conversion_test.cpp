@@ -16,6 +16,7 @@
 #include "assets/conversion/VQConversionHandOver.h"
 #include "assets/conversion/VQMediaConversion.h"
 #include "assets/tests/asset_test_support.h"
+#include "foundation/change/VQChangeObject.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "foundation/undo/containers/VQUndoMapDWORDToDWORD.h"
 
@@ -165,8 +166,13 @@ TEST(MediaConversion, StopAnswersTheNextReportWithZeroAndDropsWhatWasPosted) {
     EXPECT_TRUE(recorder.finished.empty());
 }
 
-TEST(MediaConversion, EditsOnTheWorkerAreNotRecordedInTheOpenTransaction) {
+TEST(MediaConversion, EditsOnTheWorkerNeitherJoinTheOpenTransactionNorReachGlobalListeners) {
     ActiveHistory history;
+    VQLitePtrList ownGlobal(4);
+    VQLitePtrList* global = VQGetGlobalListenerList();
+    if (!global) VQSetGlobalListenerList(global = &ownGlobal);
+    CodeRecorder globalListener;
+    global->AddTail(&globalListener);
     Held<VQUndoMapDWORDToDWORD> own;
     VQConversionHandOver handOver;
     ScriptedConversion conversion(handOver, {100});
@@ -182,4 +188,9 @@ TEST(MediaConversion, EditsOnTheWorkerAreNotRecordedInTheOpenTransaction) {
     }
     EXPECT_EQ(own->GetCount(), 1);
     EXPECT_FALSE(VQUndoLastTransaction());
+    // The user-interface thread's global listeners never heard the worker's edit (only
+    // the end of the transaction, code 93, from this thread).
+    for (int code : globalListener.codes) EXPECT_EQ(code, 93);
+    global->Remove(&globalListener);
+    if (global == &ownGlobal) VQSetGlobalListenerList(nullptr);
 }

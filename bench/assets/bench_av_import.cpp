@@ -7,7 +7,7 @@
 //   bench_av_import make DIR       makes DIR/clip.mp4: 60 s of 1280 x 720 at 25 fps with a tone
 //   bench_av_import import CLIP    imports CLIP and prints its frames and seconds
 //
-//   farm-bench -n 3 --timeout 900 -- build-rel/bench/bench_av_import import DIR/clip.mp4 \
+//   farm-bench -n 3 --timeout 900 -- build-rel/bench/bench_av_import import DIR/clip.mp4
 //     --vs "ffmpeg -nostdin -v error -y -threads 1 -i DIR/clip.mp4 -c:v flv -g 18 -b:v 900k
 //           -c:a libmp3lame -ar 22050 -f flv DIR/out.flv"
 

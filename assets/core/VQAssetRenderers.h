@@ -33,9 +33,22 @@ public:
     void SetMovieBounds(const VQRect& twips) override;
     const VQRect& GetMovieBounds() const { return m_movieBounds; }
 
-    // Opens the dictionary as the movie (30 frames a second, no private copy) under the
+    // Opens the dictionary as the movie (30 frames a second; with privateCopy the root
+    // sprite played is a copy) under the script budget.
+    void OpenLibraryMovie(VQRenderDictionary* dictionary, bool privateCopy = false);
+    // Runs what is pending (queued calls, loads, removals) without moving the clock.
+    void UpdateNow();
+    // Moves the clock on far enough for every clip to step one frame.
+    void AdvanceOnce();
+    // Builds the movie again from the library's dictionary (it changed), under the
     // script budget.
-    void OpenLibraryMovie(VQRenderDictionary* dictionary);
+    void ReloadLibraryMovie();
+    // How many script runs of the library renderers the budget stopped since the
+    // process started: an import compares it before and after.
+    static int64_t GetStoppedRuns();
+    // Draws the changed region (not shown), so that the next tick starts with nothing
+    // dirty: what a tick leaves dirty is then what that tick changed.
+    void ResetDirtyRegion();
     // The number of loads a script asked for and that were refused.
     int GetRefusedLoads() const { return m_refusedLoads; }
 

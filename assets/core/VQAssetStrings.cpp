@@ -49,8 +49,8 @@ const VQResourceModule& VQAssetStrings() {
 VQString VQAssetString(uint32_t id) {
     VQString text;
     if (text.LoadString(id) && !text.IsEmpty()) return text;
-    const VQResourceModule& own = VQAssetStrings();
-    for (int i = 0; i < own.stringCount; ++i)
-        if (own.strings[i].id == id) return VQString(own.strings[i].text);
+    for (const VQResourceModule* own : {&VQAssetStrings(), &VQAssetMediaStrings()})
+        for (int i = 0; i < own->stringCount; ++i)
+            if (own->strings[i].id == id) return VQString(own->strings[i].text);
     return VQString();
 }

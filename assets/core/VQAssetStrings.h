@@ -46,5 +46,7 @@ constexpr uint32_t kNoDetails = 27625;
 }  // namespace VQAssetText
 
 const VQResourceModule& VQAssetStrings();
+// The texts of media assets, import, source update and removal (media/VQAssetMediaStrings.cpp).
+const VQResourceModule& VQAssetMediaStrings();
 // The text of id: a registered module's, else the asset model's own, else empty.
 VQString VQAssetString(uint32_t id);

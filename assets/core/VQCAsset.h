@@ -137,6 +137,9 @@ public:
     virtual void SetImageIndex(int32_t index);
     virtual void UpdateActionData(VQActionDataList* list, VQPresentationPoint* point, bool flag);
     virtual void UpdateDescription() {}
+    // A design element reads its actions and descriptor again from an actor instance of
+    // its symbol (the update of its source); nothing for other assets.
+    virtual void RefreshFromActorInstance(VQPlayerMovieClip*) {}
     virtual bool IsLibrary() const { return false; }
     virtual void GeneratePreviews(int32_t argument);
     virtual void OnAssetRemoved(VQCAsset* asset);

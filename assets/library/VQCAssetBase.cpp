@@ -5,8 +5,11 @@
 #include <map>
 #include <memory>
 
+#include "assets/media/VQCAssetFont.h"
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/core/VQAssetStrings.h"
+#include "assets/import/VQAssetImport.h"
+#include "assets/update/VQAssetSourceUpdate.h"
 #include "assets/library/VQAssetPaths.h"
 #include "assets/source/VQCAssetSource.h"
 #include "foundation/archive/VQArchive.h"
@@ -55,9 +58,18 @@ VQCAssetBase::~VQCAssetBase() {
     m_previewRenderer.reset();
     m_actorRenderer.reset();
     m_analysisRenderer.reset();
+    for (VQRenderDictionary* played : m_playedDictionaries) played->Release();
     m_nameMap->Release();
     m_idMap->Release();
     m_dictionary->Release();
+}
+
+void VQCAssetBase::KeepPlayedDictionary(VQRenderDictionary* dictionary) {
+    if (!dictionary || dictionary == m_dictionary) return;
+    for (VQRenderDictionary* played : m_playedDictionaries)
+        if (played == dictionary) return;
+    dictionary->AddRef();
+    m_playedDictionaries.push_back(dictionary);
 }
 
 bool VQCAssetBase::CallProgress(int32_t percent, const VQString* text) {
@@ -99,10 +111,9 @@ VQRenderDefinition* VQCAssetBase::AddFont(const VQString& fontName, VQRenderDefi
     m_dictionary->SetDefinition(id, clone);
     m_dictionary->SetExportName(uniqueName, id);
     // The font asset: shared fonts carry source id 1.
-    auto* asset = new VQCAsset;
+    auto* asset = new VQCAssetFont;
     asset->SetRefCounted();
     asset->AddRef();
-    asset->SetType(VQAssetType::kFont);
     asset->SetName(uniqueName.c_str());
     asset->SetSymbolName(uniqueName);
     asset->SetSourceId(VQAssetIds::kSharedFontKey);
@@ -229,6 +240,16 @@ void VQCAssetBase::FindFolders() {
         default: break;
         }
     }
+}
+
+bool VQCAssetBase::ImportSourceFile(const VQString& path, int32_t idRange, VQCAsset* targetFolder,
+                                    const VQString* symbolName, bool adoptBackground, bool adoptStageSize) {
+    return VQAssetImport::ImportSourceFile(*this, path, idRange, targetFolder, symbolName, adoptBackground,
+                                           adoptStageSize);
+}
+
+bool VQCAssetBase::ApplyReimportedDictionary(VQCAssetSource* source, VQRenderDictionary* dictionary) {
+    return VQAssetSourceUpdate::ApplyReimportedDictionary(*this, source, dictionary);
 }
 
 void VQCAssetBase::CreatePreviewRenderer() {

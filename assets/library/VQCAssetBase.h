@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "assets/core/VQCAsset.h"
 #include "foundation/fonts/VQFontFamily.h"
@@ -71,6 +72,9 @@ public:
         m_progress = callback;
         m_progressContext = context;
     }
+    // Keeps a dictionary the renderers played alive as long as they are: what they made
+    // of it may be referred to until they go.
+    void KeepPlayedDictionary(VQRenderDictionary* dictionary);
     // Calls the progress callback when there is one; true when there is none.
     bool CallProgress(int32_t percent, const VQString* text);
 
@@ -99,6 +103,9 @@ public:
     void Serialize(VQArchive& archive) override;
     bool IsLibrary() const override { return true; }
     void OnChange(VQChangeObject*, int, void*) override {}
+    // Imports a media file (VQAssetImport::ImportSourceFile).
+    virtual bool ImportSourceFile(const VQString& path, int32_t idRange, VQCAsset* targetFolder,
+                                  const VQString* symbolName, bool adoptBackground, bool adoptStageSize);
     virtual void ApplyImportedBackgroundColor(uint32_t) {}
     virtual void ApplyImportedStageSize(int32_t, int32_t) {}
     virtual void CreatePreviewRenderer();
@@ -106,8 +113,8 @@ public:
     virtual void PrepareImportDictionary(VQRenderDictionary*) {}
     virtual void FindFolders();
     // Applies the dictionary a source read again to the library (the update of
-    // sources); false when nothing applies it.
-    virtual bool ApplyReimportedDictionary(VQCAssetSource*, VQRenderDictionary*) { return false; }
+    // sources, VQAssetSourceUpdate).
+    virtual bool ApplyReimportedDictionary(VQCAssetSource* source, VQRenderDictionary* dictionary);
     // Marks the definitions the store writes: all of them.
     virtual void MarkStoredDefinitions();
     // Called by the load once the dictionary is read (the theme makes its renderers).
@@ -142,5 +149,6 @@ protected:
     VQCAsset* m_folders[kFolderSlotCount] = {};
     ProgressCallback m_progress = nullptr;
     void* m_progressContext = nullptr;
+    std::vector<VQRenderDictionary*> m_playedDictionaries;
 };
 

@@ -103,6 +103,23 @@ struct RecordingHost : VQAssetHost {
     void ShowOneTimeNotice(uint32_t bit, const VQString& text, const VQString& caption, int32_t, int32_t) override {
         notices.push_back({bit, text, caption});
     }
+    // Messages, questions (answered with answer) and beeps; warning bits in warningFlags.
+    struct Message {
+        VQString text;
+        int32_t icon;
+    };
+    std::vector<Message> messages;
+    std::vector<VQString> questions;
+    std::vector<int32_t> beeps;
+    uint32_t warningFlags = 0xFFFFFFFFu;
+    int32_t answer = kAnswerYes;
+    void ShowMessage(const VQString& text, int32_t icon) override { messages.push_back({text, icon}); }
+    bool IsWarningEnabled(uint32_t bit) const override { return (warningFlags & bit) != 0; }
+    int32_t AskQuestion(uint32_t, const VQString& text, const VQString&) override {
+        questions.push_back(text);
+        return answer;
+    }
+    void Beep(int32_t icon) override { beeps.push_back(icon); }
 };
 
 // A fresh folder below the system's temporary folder, removed at the end.

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "assets/core/VQAssetStrings.h"
+#include "assets/import/VQAssetImport.h"
 #include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/source/VQCAssetSourceBlob.h"
 #include "assets/source/VQCAssetSourceImage.h"
@@ -494,6 +495,20 @@ TEST(AssetTheme, ReadAssetFileBuildsAThemeFromTheSampleThemesDictionary) {
     const int32_t key = theme->GetDictionary()->FindByName(VQString(u"PlainPanel"))->GetAssetKey();
     EXPECT_EQ(key, 0x10000000);
     EXPECT_EQ(theme->GetNextSourceId(), 0x10000001u);
+    // Every named definition of the data that makes an asset has one, from the data's key.
+    int made = 0;
+    theme->GetDictionary()->ForEachName([&](const VQString& name, int32_t id) {
+        VQRenderDefinition* definition = theme->GetDictionary()->GetDefinition(id);
+        VQUndoObject* asset = nullptr;
+        theme->GetNameMap()->Lookup(name, asset);
+        const int32_t kind = VQAssetImport::ClassifyDefinition(name, *theme, theme->GetDictionary());
+        if (kind == VQAssetImport::kNoAsset || kind == VQAssetImport::kDesignElement || !definition) return;
+        ASSERT_NE(asset, nullptr) << name.ToUtf8();
+        EXPECT_EQ(static_cast<VQCAsset*>(asset)->GetSourceId(),
+                  kind == VQAssetImport::kFont ? VQAssetIds::kSharedFontKey : key);
+        ++made;
+    });
+    EXPECT_GT(made, 0);
     EXPECT_NE(theme->GetFolder(VQCAssetBase::kActorsSlot), nullptr);
     EXPECT_NE(theme->GetDefaultAspect(), nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/core/VQAssetStrings.h"
+#include "assets/import/VQAssetImport.h"
 #include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/source/VQCAssetSourceBlob.h"
 #include "assets/source/VQCAssetSourceSWF.h"
@@ -180,6 +181,12 @@ VQCAsset* VQCAssetTheme::RouteImport(int32_t& idRange) {
         m_folders[kSourceFilesSlot] = m_ownSourceFolder;
     }
     return m_folders[kSourceFilesSlot];
+}
+
+bool VQCAssetTheme::ImportSourceFile(const VQString& path, int32_t idRange, VQCAsset* targetFolder,
+                                     const VQString* symbolName, bool adoptBackground, bool adoptStageSize) {
+    RouteImport(idRange);
+    return VQCAssetBase::ImportSourceFile(path, idRange, targetFolder, symbolName, adoptBackground, adoptStageSize);
 }
 
 void VQCAssetTheme::ImportSupportElements() {
@@ -611,6 +618,7 @@ void VQCAssetTheme::ReadAssetFile(VQArchive& ar) {
     const int32_t key = int32_t(TakeNextSourceId());
     m_dictionary->SetAssetKey(key);
     Initialize();
+    VQAssetImport::CreateAssetsForDefinitions(*this, key, nullptr, nullptr);
     RebuildFontTable();
     Refresh(this, key);
 }

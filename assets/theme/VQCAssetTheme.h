@@ -96,6 +96,9 @@ public:
     void SetStateWord(uint32_t word) { m_stateWord = word; }
     int32_t GetOperatingMode() const { return m_operatingMode; }
 
+    // Routes the import by its id range (RouteImport) first.
+    bool ImportSourceFile(const VQString& path, int32_t idRange, VQCAsset* targetFolder, const VQString* symbolName,
+                          bool adoptBackground, bool adoptStageSize) override;
     void ApplyImportedBackgroundColor(uint32_t color) override;
     void ApplyImportedStageSize(int32_t width, int32_t height) override;
     void SetFrameRate(uint32_t rate);

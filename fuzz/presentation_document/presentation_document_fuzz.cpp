@@ -1,6 +1,7 @@
 // Reads a presentation from untrusted bytes. The first byte picks the form: bit 0 clear
-// the document form, set the playback form of viewer files. A presentation that reads
-// back is written again; that must read again and write the same bytes.
+// the document form, set the playback form of viewer files; bit 1 set reads the document
+// form into the Studio's presentation. A presentation that reads back is written again;
+// that must read again and write the same bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -10,12 +11,13 @@
 #include "foundation/io/VQMemoryFile.h"
 #include "presentation/document/VQPresentation.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
+#include "presentation/studio/VQCPresentation.h"
 
 namespace {
 
 struct Held {
-    VQPresentation* p = new VQPresentation;
-    Held() {
+    VQPresentation* p;
+    explicit Held(bool studio) : p(studio ? new VQCPresentation : new VQPresentation) {
         p->SetRefCounted();
         p->AddRef();
     }
@@ -46,7 +48,8 @@ std::vector<uint8_t> Write(VQPresentation& p, bool playback) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const bool playback = (data[0] & 1) != 0;
-    Held first;
+    const bool studio = !playback && (data[0] & 2) != 0;
+    Held first(studio);
     try {
         Read(*first.p, playback, data + 1, size - 1);
     } catch (const VQException&) {
@@ -57,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (first.p->GetHeadPoint()) first.p->GetHeadPoint()->ForEach([&](VQPresentationPlaybackPoint*) { ++points; });
     if (!playback) first.p->RebuildPlaybackChain();
     std::vector<uint8_t> written = Write(*first.p, playback);
-    Held second;
+    Held second(studio);
     Read(*second.p, playback, written.data(), written.size());
     if (Write(*second.p, playback) != written) std::abort();
     return 0;

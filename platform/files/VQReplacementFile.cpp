@@ -28,7 +28,13 @@ std::string ReplacementBaseOf(const std::string& path) {
 constexpr size_t kReplacementSuffixDigits = 8;
 
 // New files are "." + the target's name + ".new-" + eight hex digits, in its folder.
-std::string ReplacementNamePrefix(const std::string& targetPath) { return "." + ReplacementBaseOf(targetPath) + ".new-"; }
+// Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "." + text.
+std::string ReplacementNamePrefix(const std::string& targetPath) {
+    std::string prefix = ".";
+    prefix += ReplacementBaseOf(targetPath);
+    prefix += ".new-";
+    return prefix;
+}
 
 bool ReplacementIsSameFile(int fd, const std::string& path) {
     struct stat opened {};

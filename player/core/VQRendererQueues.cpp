@@ -82,9 +82,10 @@ void VQRenderer::MarkIntervalsOfObject(const VQRenderActionObject* object) {
 }
 
 void VQRenderer::DeleteAllIntervals() {
+    // Newest first: each leaves the end of the table, so nothing moves.
     std::vector<int32_t> ids;
     for (const auto& [id, entry] : GetIntervals()) ids.push_back(id);
-    for (int32_t id : ids) DeleteInterval(id);
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id) DeleteInterval(*id);
 }
 
 // ---- pending calls ----

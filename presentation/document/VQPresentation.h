@@ -119,6 +119,9 @@ public:
     int32_t GetAuxWord() const { return m_auxWord; }
     virtual void SetAuxWord(int32_t value) { m_auxWord = value; }
     const VQUniqueID& GetUniqueID() const { return m_uniqueID; }
+    // A copy saved as a presentation of its own, or one started from a theme's sample,
+    // takes a new id (not recorded).
+    void SetUniqueID(const VQUniqueID& id) { m_uniqueID = id; }
     const VQPresentationAspect& GetAspect() const { return m_aspect; }
     // Copies name, size and id of the aspect when its id or size differ (recorded,
     // 5006) and recomputes the preview size.
@@ -399,6 +402,14 @@ public:
     void OnChange(VQChangeObject* sender, int code, void* parameter) override;
     static constexpr intptr_t kUndoStepRebuild = kChangeChainRebuilding;
 
+protected:
+    // Moves everything stored and derived from the loaded presentation into this one.
+    void TakeContentFrom(VQPresentation& loaded);
+    // A free numbered name for a new act.
+    VQString NewSectionName() const;
+    // The act-name format filled with the number ("Default Act" without a format).
+    VQString FormatActName(int32_t number) const;
+
 private:
     // The previews of the chain from a point (new lines start from a clean stage with the
     // points before them replayed): into the placements that lack one, or into every
@@ -416,8 +427,6 @@ private:
     void MarkChainStale();
     void ReadDocument(VQArchive& archive);
     void ReadPlayback(VQArchive& archive);
-    // Moves everything stored and derived from the loaded presentation into this one.
-    void TakeContentFrom(VQPresentation& loaded);
     void AttachLists();
     void DetachLists();
     VQPresentationPlaybackPoint* FindPlaybackPoint(const VQPresentationLayout* layout,
@@ -425,9 +434,6 @@ private:
     void SendActorFlagChanges(int32_t actorId, uint32_t mask);
     // The wanted name with " - Copy" added while an act has it (a pasted act).
     VQString UniqueSectionName(const VQString& wanted) const;
-    // A free numbered name for a new act.
-    VQString NewSectionName() const;
-    VQString FormatActName(int32_t number) const;
     // A point's in-progress bit clears: the done time, the datagram, the saved mute state.
     void FinishPoint(VQPresentationRenderer* renderer);
     // The picker's functions, called with the picker as this.

@@ -183,7 +183,10 @@ void VQPresentationSection::OffsetActions(int32_t dx, int32_t dy) {
 }
 
 VQPresentationSection* VQPresentationSection::Duplicate(VQChangeListener* owner) {
-    auto* copy = new VQPresentationSection(*this);
+    return FillDuplicate(new VQPresentationSection(*this), owner);
+}
+
+VQPresentationSection* VQPresentationSection::FillDuplicate(VQPresentationSection* copy, VQChangeListener* owner) {
     copy->SetRefCounted();
     copy->AddRef();
     VQUndoRecordingSuspender quiet;

@@ -99,6 +99,11 @@ public:
     void Serialize(VQArchive& archive) override;
     void OnChange(VQChangeObject* sender, int code, void* parameter) override;
 
+protected:
+    // Gives a new copy (of this class or a subclass) a reference and clones of this act's
+    // scenes, each with the owner's listener when one is given; returns the copy.
+    VQPresentationSection* FillDuplicate(VQPresentationSection* copy, VQChangeListener* owner);
+
 private:
     void MakeFadedStrip();
 

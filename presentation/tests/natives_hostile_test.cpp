@@ -3,11 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "natives_movie_support.h"
 #include "player/display/VQPlayerDisplayObject.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
+#include "script/exec/VQActionEngine.h"
 
-TEST(NativesHostile, TweensSurviveHostileScriptsWithinBounds) {
+// Hostile scripts take seconds under the sanitizers on a loaded machine: the engine's
+// time limit must not cut them short here, where what is checked is the bounds.
+class NativesHostile : public ::testing::Test {
+protected:
+    void SetUp() override { VQActionEngine::Get().SetTimeLimit(std::chrono::minutes(5)); }
+    void TearDown() override { VQActionEngine::Get().SetTimeLimit(m_savedLimit); }
+
+private:
+    std::chrono::milliseconds m_savedLimit = VQActionEngine::Get().GetTimeLimit();
+};
+
+TEST_F(NativesHostile, TweensSurviveHostileScriptsWithinBounds) {
     NativesTestRenderer player;
     std::string error;
     ASSERT_TRUE(player.LoadTestMovie("natives_hostile", error)) << error;
@@ -44,7 +58,7 @@ TEST(NativesHostile, TweensSurviveHostileScriptsWithinBounds) {
 // Every native with every kind of this and hostile arguments (NaN, infinities, huge
 // numbers, wrong objects, missing and extra arguments); then the steps of whatever they
 // started.
-TEST(NativesHostile, EveryNativeWithHostileThisAndArguments) {
+TEST_F(NativesHostile, EveryNativeWithHostileThisAndArguments) {
     NativesTestRenderer player;
     player.playing = false;
     std::string error;

@@ -10,6 +10,7 @@ namespace VQStudioResources {
 constexpr uint32_t kAboutMovie = 520;
 constexpr uint32_t kSplashMovie = 522;
 constexpr uint32_t kTitleMovie = 491;
+constexpr uint32_t kCaptionMovie = 487;  // the ribbon's caption movie
 inline constexpr const char16_t* kMovieType = u"SWF";
 // The looks' brushed-steel picture (a PNG picture).
 constexpr uint32_t kStainlessPicture = 452;

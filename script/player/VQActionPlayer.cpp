@@ -33,7 +33,7 @@ void VQActionPlayer::ShutdownScriptState() {
     if (m_stateDropped) return;
     m_stateDropped = true;
     m_shuttingDown = true;
-    m_intervals.clear();
+    m_intervals.TakeAll();
     m_context.GetStack().RemoveAll();
     m_context.SetHome(nullptr);
     m_context.SetScope(nullptr);
@@ -214,9 +214,7 @@ VQActionInterval* VQActionPlayer::CreateInterval() {
     int32_t id = m_nextIntervalId++;
     auto interval = std::make_unique<VQActionInterval>(id);
     interval->m_arguments.SetReference(VQRenderActionArray::Create(this));
-    VQActionInterval* created = interval.get();
-    m_intervals[id] = std::move(interval);
-    return created;
+    return m_intervals.Add(std::move(interval));
 }
 
 bool VQActionPlayer::ClearInterval(int32_t id) {
@@ -226,13 +224,12 @@ bool VQActionPlayer::ClearInterval(int32_t id) {
     return true;
 }
 
-bool VQActionPlayer::DeleteInterval(int32_t id) { return m_intervals.erase(id) != 0; }
+bool VQActionPlayer::DeleteInterval(int32_t id) { return m_intervals.Take(id) != nullptr; }
 
 VQActionInterval* VQActionPlayer::FindInterval(int32_t id) const {
-    auto it = m_intervals.find(id);
-    return it == m_intervals.end() ? nullptr : it->second.get();
+    return m_intervals.Find(id);
 }
 
 void VQActionPlayer::PurgeClearedIntervals() {
-    std::erase_if(m_intervals, [](const auto& entry) { return entry.second->m_cleared; });
+    m_intervals.TakeCleared();
 }

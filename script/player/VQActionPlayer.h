@@ -17,6 +17,7 @@
 #include "foundation/text/VQString.h"
 #include "script/exec/VQRenderActionContext.h"
 #include "script/player/VQActionInterval.h"
+#include "script/player/VQActionIntervalTable.h"
 #include "script/value/VQActionTypes.h"
 #include "script/value/VQRenderActionObject.h"
 
@@ -100,7 +101,7 @@ public:
     // Deletes the timer at once; false for an unknown id.
     bool DeleteInterval(int32_t id);
     VQActionInterval* FindInterval(int32_t id) const;
-    const std::map<int32_t, std::unique_ptr<VQActionInterval>>& GetIntervals() const { return m_intervals; }
+    const VQActionIntervalTable& GetIntervals() const { return m_intervals; }
     void PurgeClearedIntervals();
 
     // Host callbacks. The state of a Windows virtual key: false when the host gave no
@@ -154,7 +155,7 @@ private:
     std::chrono::steady_clock::time_point m_start;
     bool m_shuttingDown = false;
     bool m_stateDropped = false;
-    std::map<int32_t, std::unique_ptr<VQActionInterval>> m_intervals;
+    VQActionIntervalTable m_intervals;
     int32_t m_nextIntervalId = 1;
     bool m_intervalsRefused = false;  // the refusal was reported
 };

@@ -3,7 +3,10 @@
 // made of a given Projector program.
 //
 //   vqsample --theme THEME.swf [--out SAMPLE.vqcv] [--projector PROGRAM --projector-out OUT]
+//            [--theme-out SAMPLE.vqct]
 //
+// --theme-out also writes the sample theme as a published theme file, with the sample
+// presentation as the theme's sample.
 // At least one of the two outputs is asked for.
 // Exit status: 0, 1 when the sample cannot be made or written, 2 for a usage error.
 
@@ -12,6 +15,8 @@
 #include <string>
 
 #include "VQSamplePresentation.h"
+#include "presentation/document/VQPresentation.h"
+#include "studio/document/theme/VQThemeFile.h"
 
 namespace {
 
@@ -25,22 +30,34 @@ int SampleUsage(const char* message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string theme, out, projector, projectorOut;
+    std::string theme, out, projector, projectorOut, themeOut;
     for (int i = 1; i < argc; ++i) {
         std::string* target = nullptr;
         if (!std::strcmp(argv[i], "--theme")) target = &theme;
         else if (!std::strcmp(argv[i], "--out")) target = &out;
         else if (!std::strcmp(argv[i], "--projector")) target = &projector;
         else if (!std::strcmp(argv[i], "--projector-out")) target = &projectorOut;
+        else if (!std::strcmp(argv[i], "--theme-out")) target = &themeOut;
         else return SampleUsage((std::string("unknown argument ") + argv[i]).c_str());
         if (i + 1 >= argc) return SampleUsage((std::string(argv[i]) + " needs a value").c_str());
         *target = argv[++i];
     }
     if (theme.empty()) return SampleUsage("--theme is needed");
-    if (out.empty() && projector.empty()) return SampleUsage("--out or --projector is needed");
+    if (out.empty() && projector.empty() && themeOut.empty())
+        return SampleUsage("--out, --projector or --theme-out is needed");
     if (projector.empty() != projectorOut.empty())
         return SampleUsage("--projector and --projector-out go together");
     std::string error;
+    if (!themeOut.empty()) {
+        VQPresentation* sample = VQSample::BuildPresentation();
+        const bool written = VQWriteSampleThemeFile(theme, themeOut, VQSample::AddMedia, sample, error);
+        sample->Release();
+        if (!written) {
+            std::fprintf(stderr, "vqsample: %s\n", error.c_str());
+            return 1;
+        }
+        if (out.empty() && projector.empty()) return 0;
+    }
     if (!VQSample::WriteSample(theme, out, projector, projectorOut, error)) {
         std::fprintf(stderr, "vqsample: %s\n", error.c_str());
         return 1;

@@ -1,0 +1,76 @@
+// Importing a movie of many symbols into a theme: the merge, the classification of
+// every symbol in the analysis renderer, the best frame of every movie clip and its
+// preview. 125, 500 and 2,000 symbols show how the cost grows.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "assets/theme/VQCAssetTheme.h"
+#include "foundation/undo/VQUndoHistory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A movie of that many exported sprites, each a shape that grows over three frames and
+// stands still from the fourth; built once per size.
+fs::path SymbolMovie(int symbols) {
+    const fs::path folder = fs::temp_directory_path() / ("bench-asset-import-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path movie = folder / ("symbols" + std::to_string(symbols) + ".swf");
+    if (fs::exists(movie)) return movie;
+    const fs::path description = folder / ("symbols" + std::to_string(symbols) + ".movie");
+    {
+        std::ofstream out(description);
+        out << "movie size=640x480 rate=24 background=#FFFFFF version=8\n"
+               "shape Box\n    fill solid #3A5A80\n    path fill=1 \"M-20 -20 H20 V20 H-20 Z\"\n";
+        for (int i = 0; i < symbols; ++i) {
+            out << "sprite Clip" << i << " frames=4\n"
+                << "    frame 1\n        place Box depth=1 scale=" << 1 + i % 3 << "\n"
+                << "    frame 2\n        move depth=1 scale=2\n"
+                << "    frame 3\n        move depth=1 scale=3\n"
+                << "    frame 4\n        script \"stop();\"\n"
+                << "export Clip" << i << "\n";
+        }
+        out << "frame 1\n    script \"stop();\"\n";
+    }
+    const std::string command = std::string(VQ_SWFBUILD) + " -o '" + movie.string() + "' '" + description.string() + "'";
+    if (std::system(command.c_str()) != 0) return {};
+    return movie;
+}
+
+void BM_ImportSymbolMovie(benchmark::State& state) {
+    const fs::path movie = SymbolMovie(int(state.range(0)));
+    if (movie.empty()) {
+        state.SkipWithError("swfbuild failed");
+        return;
+    }
+    const VQString path = VQString::FromUtf8(movie.string());
+    const VQString themeFile = VQString::FromUtf8((movie.parent_path() / "theme.vqct").string());
+    for (auto _ : state) {
+        state.PauseTiming();
+        VQUndoHistory history;
+        history.Activate();
+        auto* theme = new VQCAssetTheme;
+        theme->SetRefCounted();
+        theme->AddRef();
+        theme->Initialize();
+        theme->SetBasePath(themeFile);
+        state.ResumeTiming();
+        const bool imported = theme->ImportSourceFile(path, 2, nullptr, nullptr, false, false);
+        state.PauseTiming();
+        if (!imported) state.SkipWithError("the import failed");
+        theme->Release();
+        history.Deactivate();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ImportSymbolMovie)->Arg(125)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The presentation document at 200 and 2,000 scenes (the show of
+// bench/presentation/scale_show.h on the sample theme): a save, which publishes the
+// image the file carries; the publish part alone; and an open, whose theme is read from
+// an installed theme file.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "assets/presentation/VQCAssetPresentation.h"
+#include "assets/theme/VQCAssetTheme.h"
+#include "bench/presentation/scale_show.h"
+#include "player/core/VQMovieDictionary.h"
+#include "presentation/testing/VQPresentationHarness.h"
+#include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/document/publish/VQPublishImage.h"
+#include "studio/document/theme/VQThemeFile.h"
+#include "swf/core/VQRenderDictionary.h"
+
+namespace {
+
+// The one installed theme.
+class OneTheme : public VQThemeLocator {
+public:
+    std::string path;
+    std::string FindThemeFile(const VQUniqueID&, uint32_t, uint32_t) const override { return path; }
+};
+
+class BenchHost : public VQDocumentHost {
+public:
+    OneTheme themes;
+    const VQThemeLocator* GetThemeLocator() const override { return &themes; }
+};
+
+// A folder of this run with the sample theme file, and a document of the scale show.
+struct DocumentBench {
+    std::string folder;
+    BenchHost host;
+    std::unique_ptr<VQAppThemeDoc> doc;
+    explicit DocumentBench(int scenes) {
+        folder = "/tmp/bench_document_" + std::to_string(getpid()) + "/";
+        std::filesystem::create_directories(folder);
+        host.themes.path = folder + "sample.vqct";
+        VQRenderDictionary* movie = VQReadMovieDictionary(VQPresentationHarness::ThemePath("plain"));
+        VQCAssetTheme* theme = VQThemeFile::NewThemeFromMovie(*movie, VQString(u"Plain"));
+        movie->Release();
+        VQThemeFile::Write(VQString::FromUtf8(host.themes.path), *theme, nullptr, nullptr);
+        theme->Release();
+
+        doc = std::make_unique<VQAppThemeDoc>(host);
+        VQDocumentContents contents;
+        VQThemeFile::Read(VQString::FromUtf8(host.themes.path), false, contents);
+        contents.library = VQNewHeld<VQCAssetPresentation>();
+        scale_bench::ScaleShow show(scenes);
+        show.p->AddRef();
+        contents.presentation = show.p;
+        doc->TakeContents(contents);
+    }
+    ~DocumentBench() {
+        doc.reset();
+        std::filesystem::remove_all(folder);
+    }
+    VQString DocPath() const { return VQString::FromUtf8(folder + "show.vqcs"); }
+};
+
+void BM_DocumentSave(benchmark::State& state) {
+    DocumentBench bench(int(state.range(0)));
+    for (auto _ : state)
+        if (!bench.doc->OnSaveDocument(bench.DocPath())) state.SkipWithError("the save failed");
+    state.counters["bytes"] = double(std::filesystem::file_size(bench.DocPath().ToUtf8()));
+}
+
+void BM_DocumentPublishPart(benchmark::State& state) {
+    DocumentBench bench(int(state.range(0)));
+    const VQPublishSource source{bench.doc->GetTheme()->GetDictionary(),
+                                 bench.doc->GetPresentation()->GetBackgroundColor(),
+                                 int32_t(bench.doc->GetTheme()->GetFrameRate()), bench.doc->GetPresentation()};
+    VQCompressedImage image;
+    for (auto _ : state)
+        if (!VQPublisher::CompressPublishImage(source, image)) state.SkipWithError("the image failed");
+    state.counters["raw"] = double(image.rawSize);
+    state.counters["stored"] = double(image.storedSize);
+}
+
+void BM_DocumentOpen(benchmark::State& state) {
+    DocumentBench bench(int(state.range(0)));
+    if (!bench.doc->OnSaveDocument(bench.DocPath())) state.SkipWithError("the save failed");
+    for (auto _ : state) {
+        VQAppThemeDoc opened(bench.host);
+        if (!opened.OnOpenDocument(bench.DocPath())) state.SkipWithError("the open failed");
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_DocumentSave)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentPublishPart)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentOpen)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

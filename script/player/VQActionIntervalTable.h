@@ -1,0 +1,40 @@
+// The interval timers of a player, in id order, in one flat array.
+//
+// Ids only grow, so a new timer goes at the end and a lookup is a binary search over
+// contiguous keys: a show with thousands of running tweens finds and walks its timers
+// without chasing a tree's nodes. Timers leave the table before they are destroyed, so
+// whatever their destruction sets off (a clip going, which clears its timers) finds the
+// table whole.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "script/player/VQActionInterval.h"
+
+class VQActionIntervalTable {
+public:
+    using Entry = std::pair<int32_t, std::unique_ptr<VQActionInterval>>;
+
+    auto begin() const { return m_entries.begin(); }
+    auto end() const { return m_entries.end(); }
+    size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    size_t count(int32_t id) const { return Find(id) ? 1 : 0; }
+
+    VQActionInterval* Find(int32_t id) const;
+    // Adds a timer whose id is above every id in the table.
+    VQActionInterval* Add(std::unique_ptr<VQActionInterval> interval);
+    // Takes the timer out; the caller destroys it (null for an unknown id).
+    std::unique_ptr<VQActionInterval> Take(int32_t id);
+    // Takes out the cleared timers, or all of them.
+    std::vector<std::unique_ptr<VQActionInterval>> TakeCleared();
+    std::vector<std::unique_ptr<VQActionInterval>> TakeAll();
+
+private:
+    std::vector<Entry>::const_iterator Position(int32_t id) const;
+
+    std::vector<Entry> m_entries;
+};

@@ -1,0 +1,218 @@
+#pragma once
+// VQAppThemeDoc: the one document of the Studio. It holds one presentation being
+// authored: the presentation, its own media library, the theme it is bound to (the
+// library attached to the theme as its common media), the renderer that plays it on
+// the stage, and its undo and redo stacks, which it installs in the process-wide undo
+// manager while it is the active document.
+//
+// It is the hub between the model and the windows: its change router (OnChange) turns
+// the change codes of the model into the views' reactions (VQDocumentHost::React). The
+// router reacts to what an undo or a redo changed (the replay state); commands perform
+// their own reactions after they change the model, so outside a replay most codes need
+// nothing.
+//
+// No toolkit here: the windows hold the document through VQDocumentHost, which answers
+// its questions and shows its messages.
+//
+// The stored files: VQDocumentFile (".vqcs"), VQThemeFile (".vqct"). Auto-save and its
+// recovery: VQAppThemeDocAutoSave.cpp. Undo and redo: VQAppThemeDocUndo.cpp.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/change/VQChangeListener.h"
+#include "foundation/errors/VQException.h"
+#include "foundation/text/VQString.h"
+#include "foundation/undo/VQUndoHistory.h"
+#include "studio/document/document/VQDocumentHost.h"
+#include "studio/document/file/VQDocumentContents.h"
+
+class VQArchive;
+class VQPresentationRenderer;
+struct VQCompressedImage;
+
+class VQAppThemeDoc : public VQChangeListener {
+public:
+    // State bits.
+    static constexpr uint32_t kAutoSaveDataPresent = 0x1;
+    static constexpr uint32_t kWritingAutoSave = 0x2;
+    static constexpr uint32_t kReadingAutoSave = 0x4;
+    static constexpr uint32_t kLoadingDocument = 0x8;
+    static constexpr uint32_t kUnsavedNoticeShown = 0x40000000u;
+    static constexpr uint32_t kReadOnlyNoticeShown = 0x80000000u;
+
+    // Operating modes of the presentation that the accelerators follow.
+    static constexpr int32_t kModeThemeSelection = 10;
+    // Deferred codes of the change router: previews, then the playback chain.
+    static constexpr int kDeferredPreviews = 8000;
+    static constexpr int kDeferredPlaybackChain = 8001;
+    // The clock rate of the stage's renderer (30 frames per second, 8.8).
+    static constexpr int32_t kStageFrameRate = 7680;
+
+    // Strings of the document's messages.
+    static constexpr uint32_t kStringCorrupt = 20003;
+    static constexpr uint32_t kStringOpenFailed = 20007;
+    static constexpr uint32_t kStringAccessFailed = 20008;
+    static constexpr uint32_t kStringThemeMissing = 22001;
+    static constexpr uint32_t kStringThemeUnreadable = 22002;
+    static constexpr uint32_t kStringImportingOnSave = 22053;
+    static constexpr uint32_t kStringImportingOnClose = 22051;
+    static constexpr uint32_t kStringUploadingOnClose = 20055;
+    static constexpr uint32_t kStringSaveFailed = 22009;
+
+    explicit VQAppThemeDoc(VQDocumentHost& host);
+    ~VQAppThemeDoc() override;
+    VQAppThemeDoc(const VQAppThemeDoc&) = delete;
+    VQAppThemeDoc& operator=(const VQAppThemeDoc&) = delete;
+
+    // ---- what it holds ----
+    VQPresentation* GetPresentation() const { return m_contents.presentation; }
+    VQCAssetTheme* GetTheme() const { return m_contents.theme; }
+    VQCAssetPresentation* GetPresentationAsset() const { return m_contents.library; }
+    VQPresentationRenderer* GetRenderer() const { return m_renderer.get(); }
+    VQUndoHistory& GetUndoHistory() { return m_history; }
+    uint32_t GetState() const { return m_state; }
+    bool HasState(uint32_t bits) const { return (m_state & bits) != 0; }
+    const VQString& GetPathName() const { return m_path; }
+    void SetPathName(const VQString& path) { m_path = path; }
+    const VQString& GetTitle() const { return m_title; }
+    void SetTitle(const VQString& title) { m_title = title; }
+    // The last message the document showed through its one error report (for callers
+    // that report on their own, such as a save from the command line).
+    const VQString& GetLastError() const { return m_lastError; }
+
+    // The operating mode (10 theme selection, 11 presentation editing, 12 publishing),
+    // 10 without a presentation; the Studio presentation class keeps it with the
+    // presentation, and the mode commands set it here until then.
+    int32_t GetOperatingMode() const { return m_contents.presentation ? m_operatingMode : kModeThemeSelection; }
+    void SetOperatingMode(int32_t mode) { m_operatingMode = mode; }
+    // The accelerator table of the operating mode (VQDocumentAccelerators).
+    uint32_t GetDefaultAccelerator() const;
+
+    // ---- the modified flag ----
+    // Modified when a change that undo does not track was made since the last save
+    // or open, or when the newest undo step differs from the one at that point.
+    bool IsModified() const;
+    // true marks a change; false makes the current state the saved one.
+    void SetModifiedFlag(bool modified);
+
+    // ---- life cycle ----
+    // Empties the document: both stacks, then presentation, theme, library and the
+    // renderer. Harmless when already empty.
+    void DeleteContents();
+    // A new presentation on a new empty theme.
+    bool OnNewDocument();
+    // Takes a model built elsewhere (a presentation made in code, a theme read by the
+    // caller): the document's contents are emptied and these swapped in (contents is
+    // left with the old ones), not modified, and the stage is reloaded.
+    void TakeContents(VQDocumentContents& contents);
+    void Activate(bool installListeners);
+    void Deactivate(bool releaseListeners);
+    void BuildRenderer();
+    void ReloadPresentation();
+    // Whether the frame may close: refuses while an upload runs, allows at once when
+    // the author leaves an unfinished import, else asks to save changes.
+    bool CanCloseFrame();
+    // "Save changes?" for a modified document: yes saves (a failed save keeps it open).
+    bool SaveModified();
+    void PreCloseFrame();
+    void OnCloseDocument();
+    // Bytes of a running sharing upload (non-zero exactly while one runs).
+    void SetUploadBytesTotal(int32_t bytes) { m_uploadBytesTotal = bytes; }
+
+    // ---- files ----
+    bool OnOpenDocument(const VQString& path);
+    bool OnSaveDocument(const VQString& path);
+    // Save (replace false, the document's path) and Save As (replace true): with no
+    // path given the host's dialog asks for one.
+    bool DoSave(const VQString* path, bool replace);
+    // Loads a theme file: without readSample the theme only (binding an open
+    // presentation); with it a new presentation from the theme's sample (kept as it
+    // is with keepSample). The file is read into fresh objects first: a failure
+    // leaves the document as it was and false.
+    bool LoadThemeFile(const VQString& path, bool keepSample, bool readSample);
+    // Removes theme entries of the image-symbol range that nothing references.
+    void PurgeUnusedThemeEntries();
+    // The presentation's whole unique id as text (node and counter): the id the
+    // sharing service knows the presentation by.
+    VQString GetSharingId() const;
+
+    // ---- auto-save (the theme view's timer calls OnAutoSaveTimer) ----
+    static constexpr int32_t kDefaultAutoSaveInterval = 300000;
+    static constexpr int32_t kIdleTimerPeriod = 60000;
+    static constexpr const char16_t* kAutoSaveIntervalSetting = u"AutoSaveInterval";
+    // The auto-save file beside a document: "<document>.autosave".
+    static VQString AutoSavePathOf(const VQString& documentPath);
+    // One tick of the view's timer: auto-saves when the setting is above 0. Returns the
+    // period the timer should run with (the setting, or 60000 ms when it is 0).
+    int32_t OnAutoSaveTimer();
+    bool AutoSave();
+    // Removes the auto-save file (and the auto-save streams of the document's own file,
+    // when it holds them); true when there was something to remove and it went.
+    bool DeleteAutoSaveStreams();
+    // The interval edit: commas removed, leading digits as minutes, below 1 -> 0 (off),
+    // above 10 -> 10; the setting becomes minutes x 60000.
+    void OnAutoSaveInterval(const VQString& text);
+    static int32_t AutoSaveMinutesFromText(const VQString& text);
+    // The text the interval edit shows: the setting in whole minutes.
+    VQString GetAutoSaveIntervalText();
+
+    // ---- undo and redo ----
+    // picked: the number of steps picked in the button's list, -1 for the button.
+    void OnUndo(int picked);
+    void OnRedo(int picked);
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // Descriptions of the undo and redo steps, newest first.
+    std::vector<VQString> GetUndoNames() const;
+    std::vector<VQString> GetRedoNames() const;
+
+    // ---- the change router ----
+    void OnChange(VQChangeObject* sender, int code, void* parameter) override;
+
+protected:
+    // Whether the theme library still converts imported media.
+    virtual bool IsImporting() const;
+    // The compressed published image of the presentation, or false when it cannot be
+    // built (a document without a presentation or theme).
+    virtual bool BuildPublishedImage(VQCompressedImage& image);
+
+private:
+    void SetState(uint32_t bits, bool on) { m_state = on ? (m_state | bits) : (m_state & ~bits); }
+    // Reads the theme reference and binds the installed theme, or else the substitute
+    // theme built from what the document carries; throws.
+    void BindTheme(VQArchive& archive, VQDocumentContents& contents, bool& themeFound);
+    bool OfferRecovery(const VQString& path, VQString& recoveryPath);
+    void ReportFileError(const VQException* error, const VQString& path, bool saving, uint32_t defaultId);
+    void React(VQDocumentReaction reaction, VQChangeObject* sender = nullptr, void* parameter = nullptr);
+    void RouteReplay(VQChangeObject* sender, int code, void* parameter);
+    void RouteNormal(VQChangeObject* sender, int code, void* parameter);
+    void RouteBoth(VQChangeObject* sender, int code, void* parameter);
+    void Defer(int code);
+    void ReplaySteps(int picked, bool undo);
+    // The undo step bookkeeping of the modified flag.
+    void TrackNewSteps();
+    uint64_t CurrentStep() const { return m_undoSteps.empty() ? 0 : m_undoSteps.back(); }
+    void InstallProgress();
+
+    VQDocumentHost& m_host;
+    VQDocumentContents m_contents;
+    std::unique_ptr<VQPresentationRenderer> m_renderer;
+    VQUndoHistory m_history;
+    VQString m_path;
+    VQString m_title;
+    VQString m_lastError;
+    uint32_t m_state = 0;
+    int32_t m_uploadBytesTotal = 0;
+    int32_t m_operatingMode = kModeThemeSelection;
+    // The modified flag: changes undo does not track, and the undo steps by serial
+    // (the newest last) against the step that was newest at the last save.
+    bool m_untrackedChange = false;
+    std::vector<uint64_t> m_undoSteps;
+    std::vector<uint64_t> m_redoSteps;
+    uint64_t m_nextStep = 1;
+    uint64_t m_savedStep = 0;
+    // Auto-save: the failure has been reported since the last successful save.
+    bool m_autoSaveFailureReported = false;
+};

@@ -1,0 +1,125 @@
+#pragma once
+// What the theme document asks of the program around it: message boxes and one-time
+// notices, the settings, the installed themes, the save dialog and what the views do in
+// answer to model changes. The Studio's windows implement it over the toolkit; tests
+// answer it in code. Every answer has a plain default, so a host implements only what
+// it shows.
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/text/VQString.h"
+#include "foundation/uniqueid/VQUniqueID.h"
+
+class VQChangeObject;
+
+// The installed themes, as the document needs them: the file that serves a theme
+// reference (the highest installed version of the theme that is at least
+// (major, minor) as a pair), or empty.
+class VQThemeLocator {
+public:
+    virtual ~VQThemeLocator() = default;
+    virtual std::string FindThemeFile(const VQUniqueID& themeId, uint32_t major, uint32_t minor) const = 0;
+};
+
+// What a view does in answer to a model change; the change router names them.
+enum class VQDocumentReaction {
+    kRefreshUndoLists,
+    kUpdateCurrentActPane,
+    kUpdateDefaultAspectCombo,
+    kRefreshPlaybackStates,
+    kClearStageSelection,
+    kUpdateStageSize,
+    kUpdateDisplayAspectCombo,
+    kApplyBackgroundColor,
+    kUpdateBackgroundColorButton,
+    kRecomputeStageLayout,
+    kRenderAndFindActor,
+    kRefreshStage,
+    kRepaintStage,
+    kRefreshActionControls,
+    kInvalidateDefinitionPreviews,
+    kRefreshTimeline,
+    kSelectActionOnStage,
+    kSelectActorOnStage,
+    kDeleteActor,
+    kUpdateThemeColorButton,
+    kRestartAnimationTimer,
+    kApplyFrameWorkspace,
+    kBuildCustomActionCategory,
+    kForgetRibbonCategory,
+    kRemoveCustomActionCategory,
+    kUpdatePrintLayoutGallery,
+    kUpdateTakeAwayLayoutGallery,
+    kRenderPreviews,
+    kRebuildPlaybackChain,
+    kAdvanceImportProgress,
+    kResetZoom,
+    kUpdateCurrentScenePane,
+    kUpdateStatusPanes,
+    kDropActorSelection,
+    kInvalidateActorPreviews,
+    kBeginAssetImport,
+    kEndAssetImport,
+};
+
+class VQDocumentHost {
+public:
+    enum class Icon { kInformation, kExclamation };
+    enum class Answer { kOk, kYes, kNo, kCancel };
+
+    virtual ~VQDocumentHost() = default;
+
+    // A message box with the text of string stringId (already formatted); yesNo asks.
+    virtual Answer ShowMessage(uint32_t stringId, const VQString&, Icon, bool yesNo) {
+        (void)stringId;
+        return yesNo ? Answer::kNo : Answer::kOk;
+    }
+    // A notice the user can turn off for good ("Warning Flags" bit flagBit).
+    virtual void ShowOneTimeNotice(uint32_t stringId, uint32_t flagBit, const VQString&) {
+        (void)stringId;
+        (void)flagBit;
+    }
+    // "Save changes?": yes, no or cancel.
+    virtual Answer AskSaveChanges(const VQString& title) {
+        (void)title;
+        return Answer::kNo;
+    }
+    // The save dialog: false when cancelled; path holds the proposal and the choice.
+    virtual bool ChooseSavePath(VQString& path, bool saveAs) {
+        (void)path;
+        (void)saveAs;
+        return false;
+    }
+
+    virtual int32_t GetSettingsInt(const char16_t* name, int32_t defaultValue) {
+        (void)name;
+        return defaultValue;
+    }
+    virtual void WriteSettingsInt(const char16_t* name, int32_t value) {
+        (void)name;
+        (void)value;
+    }
+
+    // The installed themes; none by default.
+    virtual const VQThemeLocator* GetThemeLocator() const { return nullptr; }
+
+    // Whether a stage editor (and the views around it) exists.
+    virtual bool HasStageEditor() const { return false; }
+    // A view's answer to a model change.
+    virtual void React(VQDocumentReaction reaction, VQChangeObject* sender, void* parameter) {
+        (void)reaction;
+        (void)sender;
+        (void)parameter;
+    }
+    // The progress bar of the status bar: shown, set, removed.
+    virtual void ShowProgress(const VQString& text, bool endless) {
+        (void)text;
+        (void)endless;
+    }
+    virtual void SetProgress(int32_t percent) { (void)percent; }
+    virtual void HideProgress() {}
+    // The auto-save timer of the theme view: (re)started with the setting, or stopped.
+    virtual void RestartAutoSaveTimer() {}
+    virtual void StopAutoSaveTimer() {}
+};

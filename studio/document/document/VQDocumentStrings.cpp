@@ -1,0 +1,76 @@
+#include "studio/document/document/VQDocumentStrings.h"
+
+namespace {
+
+struct DocumentStringEntry {
+    uint32_t id;
+    const char16_t* text;
+};
+
+constexpr DocumentStringEntry kDocumentStrings[] = {
+    {2001, u"Auto-Saving..."},
+    {20003,
+     u"The file \"%s\" is either corrupt or is not a valid Corvantide theme file.  If you believe you have received "
+     u"this message in error, please contact technical support."},
+    {20007,
+     u"The specified file failed to open.  Possible reasons for this failure are that the file may not exist or is "
+     u"write protected.  Please verify that the file exists and that it is not write protected (read-only) and try "
+     u"again."},
+    {20008,
+     u"Failure accessing the specified file.  Possible reasons for this failure are that the file may be corrupt or "
+     u"is not a valid Corvantide file.  Please verify that the file is a valid Corvantide file and if so, please "
+     u"contact Velquar technical support."},
+    {20055,
+     u"You cannot exit Corvantide while uploading for social media sharing because it will leave the uploaded "
+     u"corvantide in an undefined state.\r\n\r\nPlease cancel the current upload, then you will be able to exit the "
+     u"application."},
+    {22001,
+     u"The theme file associated with this presentation could not be found on your computer.  Therefore, editing of "
+     u"this presentation will be limited to the content already in the presentation.  New content cannot be "
+     u"added.\r\n\r\nTo resolve this problem, you will need to install the proper theme on your system."},
+    {22003, u"Warning"},
+    {22051,
+     u"Corvantide is still in the process of converting imported media.  If you continue with exiting Corvantide, "
+     u"the media you imported will not be available the next time you open the program.\r\n\r\nAdditionally, if you "
+     u"continue exiting Corvantide, any other changes made since your last save will not be saved.\r\n\r\nWould you "
+     u"like to continue exiting Corvantide?"},
+    {22053,
+     u"Corvantide is in the process of converting imported media and cannot save the current file until that "
+     u"process is complete."},
+    {22071,
+     u"Auto-save will not begin functioning until your new Corvantide document is saved for the first "
+     u"time.\r\n\r\nWe strongly recommend saving new documents as soon as possible to enable Corvantide's auto-save "
+     u"feature for that document."},
+    {22072,
+     u"Auto-save information was found in the Corvantide document you are trying to open and can be recoverd at "
+     u"this time.\r\n\r\nWould you like to recover the auto-saved version of this file rather than the last saved "
+     u"version of the file?"},
+    {22073,
+     u"The auto-saved information was successfully restored for the document you are trying to open.  You should "
+     u"inspect this recovered file and if you find it to be in satifactory condition, you should consider saving "
+     u"the file immediately to ensure the information is saved permanently.\r\n\r\nAuto-save will be temporarily "
+     u"disabled until you save this document to avoid overwriting the current auto-save data already in the file."},
+    {22074,
+     u"The current document is read-only so auto-save will be disabled.  Additionally, any changes made to this "
+     u"document cannot be saved.  You need to change this file's read-only attribute in order to save this file or "
+     u"re-enable auto-save."},
+    {26001, u"Act %d"},
+    {61729, u"%1\nCannot find this file.\nVerify that the correct path and file name are given."},
+    {61730, u"Destination disk drive is full."},
+    {61731, u"Unable to read from %1, it is opened by someone else."},
+    {61732, u"Unable to write to %1, it is read-only or opened by someone else."},
+};
+
+}  // namespace
+
+VQString VQDocumentString(uint32_t id) {
+    for (const DocumentStringEntry& entry : kDocumentStrings)
+        if (entry.id == id) return VQString(entry.text);
+    return VQString();
+}
+
+VQString VQDocumentStringWith(uint32_t id, const VQString& argument) {
+    VQString text = VQDocumentString(id);
+    text.Replace(u"%1", argument.c_str());
+    return text;
+}

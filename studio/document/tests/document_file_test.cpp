@@ -1,0 +1,429 @@
+// The presentation document file: a document built in code on the sample theme, saved,
+// found again through the installed-theme index (or bound to the substitute theme),
+// saved again byte for byte; the golden bytes of the version stream; the published
+// image; the versions and the older theme stream; Save and Save As; saves that fail or
+// are killed; every cut of a saved file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include "foundation/archive/VQArchive.h"
+#include "foundation/io/VQMemoryFile.h"
+#include "foundation/storage/VQStorage.h"
+#include "foundation/storage/VQStorageFormat.h"
+#include "foundation/storage/VQStreamFile.h"
+#include "presentation/section/VQPresentationLists.h"
+#include "studio/document/file/VQDocumentFile.h"
+#include "studio/document/file/VQDocumentStreams.h"
+#include "studio/document/publish/VQPublishImage.h"
+#include "studio/document/tests/document_test_support.h"
+
+using namespace doc_test;
+namespace DS = VQDocumentStreams;
+
+namespace {
+
+Bytes StreamBytes(const std::string& path, const char16_t* name) {
+    VQStorage storage;
+    EXPECT_TRUE(storage.Open(Path(path), VQStorage::kOpenRead));
+    VQArchive archive(&storage, DS::kLoadMode);
+    VQStreamFile* stream = archive.OpenStream(VQString(name), VQStorage::kStreamRead);
+    if (!stream) return {};
+    return archive.ReadBytes(uint32_t(stream->GetLength()));
+}
+
+void RewriteStream(const std::string& path, const char16_t* name, const Bytes& bytes) {
+    VQStorage storage;
+    ASSERT_TRUE(storage.Open(Path(path), VQStorage::kOpenUpdate));
+    {
+        VQArchive archive(&storage, DS::kStoreMode);
+        ASSERT_NE(archive.OpenStream(VQString(name), VQStorage::kStreamWrite), nullptr);
+        archive.Write(bytes.data(), uint32_t(bytes.size()));
+        archive.CloseStream();
+    }
+    storage.Close();
+}
+
+void RemoveStream(const std::string& path, const char16_t* name) {
+    VQStorage storage;
+    ASSERT_TRUE(storage.Open(Path(path), VQStorage::kOpenUpdate));
+    ASSERT_TRUE(storage.RemoveStream(VQString(name)));
+    storage.Close();
+}
+
+// A themes folder with the sample theme installed (id 0x40, version 2.5), and a
+// document of the show bound to it, saved as doc.vqcs.
+struct SavedDocument : ::testing::Test {
+    std::string folder, themes, themePath, docPath;
+    void SetUp() override {
+        folder = TestFolder("file");
+        themes = folder + "Themes/";
+        std::filesystem::create_directories(themes);
+        themePath = themes + "sample.vqct";
+        WriteSampleThemeFile(themePath);
+        docPath = folder + "doc.vqcs";
+        RecordingHost host;
+        VQAppThemeDoc doc(host);
+        BindShowToTheme(doc, themePath);
+        const VQString target = Path(docPath);
+        ASSERT_TRUE(doc.DoSave(&target, true));
+    }
+};
+
+}  // namespace
+
+TEST_F(SavedDocument, ReopensThroughTheIndexAndSavesAgainByteForByte) {
+    FolderThemes installed(themes);
+    RecordingHost host;
+    host.locator = &installed;
+    VQAppThemeDoc doc(host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path(docPath))) << doc.GetLastError().ToUtf8();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetTheme()->GetVersionMajor(), 2u);
+    EXPECT_EQ(doc.GetTheme()->GetDictionary()->GetDefinitionCount() > 0, true);
+    EXPECT_EQ(doc.GetPresentation()->GetSections()->GetCount(), 4);
+    ASSERT_TRUE(doc.OnSaveDocument(Path(folder + "again.vqcs")));
+    EXPECT_EQ(ReadAll(folder + "again.vqcs"), ReadAll(docPath));
+}
+
+TEST_F(SavedDocument, AMissingThemeOpensOnTheSubstituteAndKeepsTheReference) {
+    RecordingHost host;  // no themes installed
+    VQAppThemeDoc doc(host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path(docPath))) << doc.GetLastError().ToUtf8();
+    ASSERT_EQ(host.messages, std::vector<uint32_t>{VQAppThemeDoc::kStringThemeMissing});
+    EXPECT_EQ(doc.GetTheme()->GetDesignerName(), VQString(u"Ada"));
+    EXPECT_NE(doc.GetTheme()->GetStateWord() & VQCAssetTheme::kStateFromAssetData, 0u);
+    ASSERT_TRUE(doc.OnSaveDocument(Path(folder + "again.vqcs")));
+    EXPECT_EQ(StreamBytes(folder + "again.vqcs", DS::kTheme).size() > 0, true);
+    VQStorage storage;
+    ASSERT_TRUE(storage.Open(Path(folder + "again.vqcs"), VQStorage::kOpenRead));
+    VQArchive archive(&storage, DS::kLoadMode);
+    const VQThemeReference again = VQDocumentFile::ReadThemeReference(archive);
+    VQStorage original;
+    ASSERT_TRUE(original.Open(Path(docPath), VQStorage::kOpenRead));
+    VQArchive originalArchive(&original, DS::kLoadMode);
+    const VQThemeReference first = VQDocumentFile::ReadThemeReference(originalArchive);
+    EXPECT_EQ(again.themeId, first.themeId);
+    EXPECT_EQ(again.major, 2u);
+    EXPECT_EQ(again.minor, 5u);
+}
+
+TEST_F(SavedDocument, AnInstalledThemeThatCannotBeReadFallsBackToTheSubstitute) {
+    FolderThemes installed(themes);
+    ASSERT_EQ(installed.GetIndex().GetRecords().size(), 1u);
+    // The file goes bad after the index was built: its theme stream is cut.
+    Bytes theme = StreamBytes(themePath, DS::kThemeAsset);
+    theme.resize(theme.size() / 2);
+    RewriteStream(themePath, DS::kThemeAsset, theme);
+    RecordingHost host;
+    host.locator = &installed;
+    VQAppThemeDoc doc(host);
+    // Without the mend the open failed for want of a theme.
+    ASSERT_TRUE(doc.OnOpenDocument(Path(docPath))) << doc.GetLastError().ToUtf8();
+    EXPECT_EQ(host.messages, std::vector<uint32_t>{VQAppThemeDoc::kStringThemeMissing});
+    EXPECT_NE(doc.GetPresentation(), nullptr);
+}
+
+TEST_F(SavedDocument, ANewerInstalledThemeServesAndTheHighestWins) {
+    // 2.5 is asked for: 2.4 is too old, 3.0 and 3.2 are newer (minor below 5 counts
+    // as newer once the major is higher), 3.2 wins.
+    std::filesystem::remove(themePath);
+    WriteSampleThemeFile(themes + "a.vqct", 0x40, 2, 4);
+    WriteSampleThemeFile(themes + "b.vqct", 0x40, 3, 2);
+    WriteSampleThemeFile(themes + "c.vqct", 0x40, 3, 0);
+    FolderThemes installed(themes);
+    RecordingHost host;
+    host.locator = &installed;
+    VQAppThemeDoc doc(host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path(docPath)));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(doc.GetTheme()->GetVersionMajor(), 3u);
+    EXPECT_EQ(doc.GetTheme()->GetVersionMinor(), 2u);
+}
+
+TEST_F(SavedDocument, TheVersionStreamAndItsBlockHeaderHaveTheirGoldenBytes) {
+    const Bytes version = StreamBytes(docPath, DS::kVersion);
+    const Bytes golden = {0x02, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0x04, 'v', 0, 'q', 0, 'c', 0, 's', 0};
+    EXPECT_EQ(version, golden);
+    // The block that holds it: a 40-byte header, then the stream's bytes.
+    const Bytes file = ReadAll(docPath);
+    ASSERT_EQ(file.size() % 4096, 0u);
+    const Bytes fileHeader(file.begin(), file.begin() + 16);
+    EXPECT_EQ(fileHeader, (Bytes{'H', 'S', 'Q', 'V', 1, 0, 1, 0, 24, 0, 0, 0, 0, 0x10, 0, 0}));
+    bool found = false;
+    for (size_t at = 4096; at < file.size(); at += 4096) {
+        if (!std::equal(golden.begin(), golden.end(), file.begin() + long(at) + 40)) continue;
+        found = true;
+        const VQStorageBlockHeader header = VQStorageBlockHeader::Decode(&file[at]);
+        const Bytes head(file.begin() + long(at), file.begin() + long(at) + 28);
+        const Bytes expected = {'T', 'S', 'Q', 'V', 1, 0, 1, 0, 40, 0, 0, 0, 16, 0, 0, 0,
+                                uint8_t(header.streamId), 0, 0, 0, 0, 0x10, 0, 0, 0xD8, 0x0F, 0, 0};
+        EXPECT_EQ(head, expected);
+        EXPECT_EQ(header.previous, 0u);
+        EXPECT_EQ(header.block, at / 4096);
+        EXPECT_EQ(header.next, 0u);
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(SavedDocument, ThePublishedImageInflatesToThePublishingWritersBytes) {
+    RecordingHost host;
+    VQAppThemeDoc doc(host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path(docPath)));
+    ASSERT_TRUE(doc.OnSaveDocument(Path(folder + "again.vqcs")));
+    VQMemoryFile expected(4096);
+    const VQPublishSource source{doc.GetTheme()->GetDictionary(), doc.GetPresentation()->GetBackgroundColor(),
+                                 int32_t(doc.GetTheme()->GetFrameRate()), doc.GetPresentation()};
+    ASSERT_TRUE(VQPublisher::WritePublishImage(source, expected));
+
+    const Bytes stream = StreamBytes(folder + "again.vqcs", DS::kPreviewPresentation);
+    ASSERT_GE(stream.size(), 12u);
+    const uint32_t raw = VQStorageFormat::Get32(&stream[4]);
+    const uint32_t stored = VQStorageFormat::Get32(&stream[8]);
+    EXPECT_EQ(VQStorageFormat::Get32(&stream[0]), 1u);
+    ASSERT_EQ(stream.size(), 12u + stored);
+    ASSERT_EQ(raw, expected.GetLength());
+    Bytes inflated(raw);
+    uLongf size = raw;
+    if (stored == raw) {
+        inflated.assign(stream.begin() + 12, stream.end());
+    } else {
+        ASSERT_EQ(uncompress(inflated.data(), &size, &stream[12], stored), Z_OK);
+    }
+    EXPECT_EQ(inflated, Bytes(expected.GetData(), expected.GetData() + expected.GetLength()));
+}
+
+namespace {
+
+// A document whose published image cannot be built.
+class NoImageDoc : public VQAppThemeDoc {
+public:
+    using VQAppThemeDoc::VQAppThemeDoc;
+
+protected:
+    bool BuildPublishedImage(VQCompressedImage&) override { return false; }
+};
+
+}  // namespace
+
+TEST_F(SavedDocument, WithoutAnImageTheLastStreamHoldsOneAndTwoZeros) {
+    RecordingHost host;
+    NoImageDoc doc(host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path(docPath)));
+    ASSERT_TRUE(doc.OnSaveDocument(Path(folder + "again.vqcs")));
+    EXPECT_EQ(StreamBytes(folder + "again.vqcs", DS::kPreviewPresentation), (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(SavedDocument, VersionsAndTagsAreCheckedOnOpen) {
+    struct Case {
+        const char* what;
+        Bytes version;
+        bool opens;
+    } cases[] = {
+        {"version 1, no tag", {1, 0, 0, 0}, true},
+        {"version 2, vqcs", {2, 0, 0, 0, 0xFF, 0xFE, 0xFF, 4, 'v', 0, 'q', 0, 'c', 0, 's', 0}, true},
+        {"version 2, VQCS", {2, 0, 0, 0, 0xFF, 0xFE, 0xFF, 4, 'V', 0, 'Q', 0, 'C', 0, 'S', 0}, false},
+        {"version 2, no tag", {2, 0, 0, 0}, false},
+        {"version 0", {0, 0, 0, 0}, false},
+        {"version 3", {3, 0, 0, 0, 0xFF, 0xFE, 0xFF, 4, 'v', 0, 'q', 0, 'c', 0, 's', 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::copy_file(docPath, folder + "v.vqcs", std::filesystem::copy_options::overwrite_existing);
+        RewriteStream(folder + "v.vqcs", DS::kVersion, c.version);
+        RecordingHost host;
+        VQAppThemeDoc doc(host);
+        EXPECT_EQ(doc.OnOpenDocument(Path(folder + "v.vqcs")), c.opens);
+        if (!c.opens) {
+            EXPECT_EQ(host.messages.back(), VQAppThemeDoc::kStringCorrupt);
+            EXPECT_NE(doc.GetLastError().Find(u"\"v.vqcs\""), -1);
+        }
+    }
+}
+
+TEST_F(SavedDocument, AnOlderFileNamesItsThemeInTheThemeAssetStreamAndIsFoundByIdAlone) {
+    const Bytes theme = StreamBytes(docPath, DS::kTheme);
+    // The older stream starts with the theme's id record (the reference record's
+    // version word left out), and a stream of anything after it.
+    Bytes legacy(theme.begin() + 4, theme.begin() + 4 + 28);
+    legacy.insert(legacy.end(), {9, 9, 9});
+    RemoveStream(docPath, DS::kTheme);
+    RewriteStream(docPath, DS::kLegacyThemeAsset, legacy);
+    FolderThemes installed(themes);
+    RecordingHost host;
+    host.locator = &installed;
+    VQAppThemeDoc doc(host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path(docPath))) << doc.GetLastError().ToUtf8();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(doc.GetTheme()->GetVersionMajor(), 2u);
+
+    RemoveStream(docPath, DS::kLegacyThemeAsset);
+    VQAppThemeDoc without(host);
+    EXPECT_FALSE(without.OnOpenDocument(Path(docPath)));
+    EXPECT_EQ(host.messages.back(), VQAppThemeDoc::kStringCorrupt);
+}
+
+TEST_F(SavedDocument, SaveAsMakesAPresentationOfItsOwnAndSaveKeepsTheId) {
+    RecordingHost host;
+    VQAppThemeDoc doc(host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path(docPath)));
+    const VQUniqueID id = doc.GetPresentation()->GetUniqueID();
+    ASSERT_TRUE(doc.DoSave(&doc.GetPathName(), true));
+    EXPECT_EQ(doc.GetPresentation()->GetUniqueID(), id);
+
+    struct SaveAsHost : RecordingHost {
+        std::string target;
+        bool ChooseSavePath(VQString& path, bool) override {
+            path = Path(target);
+            return true;
+        }
+    } asHost;
+    asHost.target = folder + "copy.vqcs";
+    VQAppThemeDoc copy(asHost);
+    ASSERT_TRUE(copy.OnOpenDocument(Path(docPath)));
+    ASSERT_TRUE(copy.DoSave(nullptr, true));
+    EXPECT_NE(copy.GetPresentation()->GetUniqueID(), id);
+    EXPECT_EQ(copy.GetPathName(), Path(folder + "copy.vqcs"));
+}
+
+TEST_F(SavedDocument, ASaveToAReadOnlyFolderReportsAndChangesNothing) {
+    const std::string locked = folder + "locked/";
+    std::filesystem::create_directories(locked);
+    std::filesystem::copy_file(docPath, locked + "doc.vqcs");
+    const Bytes before = ReadAll(locked + "doc.vqcs");
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    // The folder's permission binds only a user that is not root: the save runs in a
+    // child process as such a user.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+        RecordingHost host;
+        VQAppThemeDoc doc(host);
+        if (!doc.OnOpenDocument(Path(locked + "doc.vqcs"))) _exit(11);
+        if (doc.OnSaveDocument(Path(locked + "doc.vqcs"))) _exit(12);
+        if (host.messages.empty() || host.messages.back() != 61732) _exit(13);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(locked.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadAll(locked + "doc.vqcs"), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(SavedDocument, KillingTheProcessDuringASaveLeavesTheOldFileReadable) {
+    const Bytes before = ReadAll(docPath);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A large show, so that the save takes a while; the parent stops it part way.
+        RecordingHost host;
+        VQAppThemeDoc doc(host);
+        if (!doc.OnOpenDocument(Path(docPath))) _exit(11);
+        pres_test::FlatAct big(3000);
+        VQDocumentContents contents;
+        VQThemeFile::Read(Path(themePath), false, contents);
+        contents.library = VQNewHeld<VQCAssetPresentation>();
+        big.p.AddRef();
+        contents.presentation = &big.p;
+        doc.TakeContents(contents);
+        if (write(ready[1], "r", 1) != 1) _exit(12);
+        for (;;) doc.OnSaveDocument(Path(docPath));
+    }
+    close(ready[1]);
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    close(ready[0]);
+    // Stop it once its working file beside the target exists.
+    for (int i = 0; i < 20000; ++i) {
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.is_regular_file();
+        if (files > 1) break;
+        usleep(500);
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+
+    RecordingHost host;
+    VQAppThemeDoc doc(host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path(docPath))) << doc.GetLastError().ToUtf8();
+    // The old file (4 acts) or a completed new one (1 act), never a damaged one.
+    const int acts = doc.GetPresentation()->GetSections()->GetCount();
+    EXPECT_TRUE(acts == 4 || acts == 1) << acts;
+    if (acts == 4) {
+        EXPECT_EQ(ReadAll(docPath), before);
+    }
+}
+
+TEST_F(SavedDocument, EveryCutOfASavedFileGivesAClearError) {
+    const Bytes whole = ReadAll(docPath);
+    RecordingHost host;
+    for (size_t cut = 0; cut < whole.size(); cut += whole.size() / 97 + 1) {
+        WriteAll(folder + "cut.vqcs", Bytes(whole.begin(), whole.begin() + long(cut)));
+        VQAppThemeDoc doc(host);
+        host.messages.clear();
+        EXPECT_FALSE(doc.OnOpenDocument(Path(folder + "cut.vqcs"))) << cut;
+        EXPECT_EQ(host.messages.size(), 1u) << cut;
+        EXPECT_FALSE(doc.GetLastError().IsEmpty());
+    }
+}
+
+namespace {
+
+// The document's theme stream with its information record turned into version 1: the
+// ids, the strings, then the three numbers.
+Bytes ThemeStreamInVersion1(const Bytes& version2) {
+    Bytes copy(version2);
+    VQMemoryFile in(copy.data(), uint32_t(copy.size()), false, 0);
+    VQArchive reader(&in, VQArchive::load);
+    EXPECT_EQ(reader.ReadU32(), 2u);
+    VQUniqueID theme, designer;
+    theme.Serialize(reader);
+    const uint32_t major = reader.ReadU32(), minor = reader.ReadU32(), build = reader.ReadU32();
+    designer.Serialize(reader);
+    VQString texts[5];
+    for (VQString& text : texts) text = reader.ReadString();
+    const Bytes rest = reader.ReadBytes(uint32_t(copy.size() - reader.GetPosition()));
+    return pres_test::StoreWith([&](VQArchive& writer) {
+        writer.WriteU32(1);
+        theme.Serialize(writer);
+        designer.Serialize(writer);
+        for (const VQString& text : texts) writer.WriteString(text);
+        writer.WriteU32(major);
+        writer.WriteU32(minor);
+        writer.WriteU32(build);
+        writer.Write(rest.data(), uint32_t(rest.size()));
+    });
+}
+
+}  // namespace
+
+TEST_F(SavedDocument, AVersion1ThemeRecordIsReadInItsOwnOrder) {
+    RewriteStream(docPath, DS::kTheme, ThemeStreamInVersion1(StreamBytes(docPath, DS::kTheme)));
+    // Installed: the reference of version 1 names the theme by id alone.
+    FolderThemes installed(themes);
+    RecordingHost host;
+    host.locator = &installed;
+    VQAppThemeDoc found(host);
+    ASSERT_TRUE(found.OnOpenDocument(Path(docPath))) << found.GetLastError().ToUtf8();
+    EXPECT_TRUE(host.messages.empty());
+    // Not installed: the substitute reads the whole record in the version-1 order.
+    RecordingHost alone;
+    VQAppThemeDoc substitute(alone);
+    ASSERT_TRUE(substitute.OnOpenDocument(Path(docPath))) << substitute.GetLastError().ToUtf8();
+    EXPECT_EQ(alone.messages, std::vector<uint32_t>{VQAppThemeDoc::kStringThemeMissing});
+    EXPECT_EQ(substitute.GetTheme()->GetDesignerName(), VQString(u"Ada"));
+    EXPECT_EQ(substitute.GetTheme()->GetVersionMajor(), 2u);
+    EXPECT_EQ(substitute.GetTheme()->GetVersionMinor(), 5u);
+    EXPECT_EQ(substitute.GetTheme()->GetVersionBuild(), 7u);
+}

@@ -1,0 +1,292 @@
+// The theme document: the change router in its two states, undo and redo of several
+// steps, the modified flag against the last save, closing, the accelerator tables and
+// the sharing id.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "foundation/undo/VQUndoManager.h"
+#include "studio/document/commands/VQDocumentAccelerators.h"
+#include "studio/document/tests/document_test_support.h"
+
+using namespace doc_test;
+using R = VQDocumentReaction;
+
+namespace {
+
+// A recorded property whose undo calls back, so that a test runs code while a replay
+// runs (the router's replay state).
+class ReplayProbe : public VQUndoObject {
+public:
+    static constexpr int32_t kValue = 1;
+    std::function<void()> onReplay;
+    int32_t value = 0;
+    void Set(int32_t v) {
+        RecordIntChange(value, kValue);
+        value = v;
+    }
+    void ApplyUndo(VQUndoData* entry) override {
+        Set(entry->GetInt());
+        if (onReplay) onReplay();
+    }
+};
+
+struct ActiveDocument : ::testing::Test {
+    std::string folder;
+    RecordingHost host;
+    std::unique_ptr<VQAppThemeDoc> doc;
+    ReplayProbe* probe = nullptr;
+    void SetUp() override {
+        folder = TestFolder("doc");
+        host.stageEditor = true;
+        doc = std::make_unique<VQAppThemeDoc>(host);
+        ASSERT_TRUE(doc->OnNewDocument());
+        probe = new ReplayProbe;
+        probe->SetRefCounted();
+        probe->AddRef();
+    }
+    void TearDown() override {
+        doc.reset();
+        probe->Release();
+    }
+    void Edit(const char16_t* name, int32_t value) {
+        VQUndoTransaction step(name);
+        probe->Set(value);
+    }
+    // The reactions to the codes, sent while an undo replays.
+    std::vector<R> ReplayReactions(const std::vector<int>& codes) {
+        Edit(u"probe", 1);
+        probe->onReplay = [&] {
+            for (int code : codes) doc->OnChange(nullptr, code, nullptr);
+        };
+        host.reactions.clear();
+        EXPECT_TRUE(VQUndoLastTransaction());
+        probe->onReplay = nullptr;
+        return host.reactions;
+    }
+};
+
+}  // namespace
+
+TEST_F(ActiveDocument, TheRouterReactsByStateAsItsTableSays) {
+    struct Case {
+        int code;
+        std::vector<R> replay;
+        std::vector<R> normal;
+    } cases[] = {
+        {5006, {R::kUpdateStageSize, R::kUpdateDisplayAspectCombo}, {}},
+        {5007, {R::kApplyBackgroundColor, R::kUpdateBackgroundColorButton}, {}},
+        {5008, {R::kRecomputeStageLayout, R::kResetZoom, R::kUpdateStatusPanes}, {R::kResetZoom, R::kUpdateStatusPanes}},
+        {5000, {R::kClearStageSelection, R::kResetZoom, R::kUpdateCurrentScenePane, R::kRenderPreviews, R::kRefreshStage},
+         {R::kResetZoom, R::kUpdateCurrentScenePane}},
+        {5099, {}, {R::kRepaintStage}},
+        {6104, {R::kRefreshTimeline}, {R::kRefreshTimeline}},
+        {6702, {R::kRenderPreviews, R::kRefreshStage}, {}},
+        {7000, {}, {R::kClearStageSelection}},
+        {7002, {}, {R::kDeleteActor}},
+        {7150, {R::kUpdateThemeColorButton}, {}},
+        {7151, {R::kRestartAnimationTimer}, {}},
+        {7154, {R::kUpdateDefaultAspectCombo}, {}},
+        {7501, {R::kUpdatePrintLayoutGallery}, {}},
+        {7502, {R::kUpdateTakeAwayLayoutGallery}, {}},
+        {7101, {R::kBeginAssetImport}, {R::kBeginAssetImport}},
+        {7104, {R::kEndAssetImport}, {R::kEndAssetImport}},
+        {10200, {}, {R::kAdvanceImportProgress}},
+        {8000, {R::kRenderPreviews, R::kRefreshStage}, {}},
+        {12345, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::vector<R> replay = ReplayReactions({c.code});
+        EXPECT_EQ(replay, c.replay);
+        host.reactions.clear();
+        doc->OnChange(nullptr, c.code, nullptr);
+        EXPECT_EQ(host.reactions, c.normal);
+    }
+}
+
+TEST_F(ActiveDocument, SeveralLayoutChangesInOneReplayRenderThePreviewsOnce) {
+    std::vector<R> reactions = ReplayReactions({6601, 6603, 6401, 5003, 6605, 6702});
+    EXPECT_EQ(std::count(reactions.begin(), reactions.end(), R::kRenderPreviews), 1);
+    EXPECT_EQ(std::count(reactions.begin(), reactions.end(), R::kRebuildPlaybackChain), 1);
+    const auto previews = std::find(reactions.begin(), reactions.end(), R::kRenderPreviews);
+    const auto chain = std::find(reactions.begin(), reactions.end(), R::kRebuildPlaybackChain);
+    EXPECT_LT(previews, chain);
+}
+
+TEST_F(ActiveDocument, ABackgroundChangeReachesTheStageThroughTheRouterOnlyOnUndo) {
+    {
+        VQUndoTransaction step(u"Background");
+        doc->GetPresentation()->SetBackgroundColor(0x123456FF);
+    }
+    EXPECT_EQ(host.Count(R::kApplyBackgroundColor), 0);
+    doc->OnUndo(-1);
+    EXPECT_EQ(host.Count(R::kApplyBackgroundColor), 1);
+    EXPECT_NE(doc->GetPresentation()->GetBackgroundColor(), 0x123456FFu);
+}
+
+TEST_F(ActiveDocument, UndoAndRedoOfSeveralStepsMoveTheirDescriptions) {
+    Edit(u"one", 1);
+    Edit(u"two", 2);
+    Edit(u"three", 3);
+    EXPECT_EQ(doc->GetUndoNames(), (std::vector<VQString>{VQString(u"three"), VQString(u"two"), VQString(u"one")}));
+    host.progress.clear();
+    doc->OnUndo(3);
+    EXPECT_EQ(probe->value, 0);
+    EXPECT_EQ(host.progress, (std::vector<int32_t>{0, 50, 100}));
+    EXPECT_FALSE(doc->CanUndo());
+    EXPECT_EQ(doc->GetRedoNames(), (std::vector<VQString>{VQString(u"one"), VQString(u"two"), VQString(u"three")}));
+    doc->OnRedo(2);
+    EXPECT_EQ(probe->value, 2);
+    EXPECT_EQ(doc->GetRedoNames(), std::vector<VQString>{VQString(u"three")});
+    // The button itself undoes one step; with an empty stack it does nothing.
+    doc->OnUndo(-1);
+    EXPECT_EQ(probe->value, 1);
+    doc->OnUndo(-1);
+    doc->OnUndo(-1);
+    EXPECT_EQ(probe->value, 0);
+    EXPECT_FALSE(doc->CanUndo());
+}
+
+TEST_F(ActiveDocument, TheModifiedFlagFollowsTheStepOfTheLastSave) {
+    const VQString path = Path(folder + "m.vqcs");
+    ASSERT_TRUE(doc->DoSave(&path, true));
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool modified;
+    } steps[] = {
+        {"saved", [] {}, false},
+        {"edit", [&] { Edit(u"a", 1); }, true},
+        {"undo to the save", [&] { doc->OnUndo(-1); }, false},
+        {"redo", [&] { doc->OnRedo(-1); }, true},
+        {"save", [&] { ASSERT_TRUE(doc->DoSave(&path, true)); }, false},
+        // Without the mend undo left the flag as it was: a saved-then-undone document
+        // closed without asking.
+        {"undo past the save", [&] { doc->OnUndo(-1); }, true},
+        {"redo to the save", [&] { doc->OnRedo(-1); }, false},
+        {"an empty transaction", [&] { VQUndoTransaction nothing(u"nothing"); }, false},
+        {"undo, then a new edit", [&] { doc->OnUndo(-1); Edit(u"b", 2); }, true},
+        {"undo the new edit", [&] { doc->OnUndo(-1); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(doc->IsModified(), step.modified);
+    }
+    host.saveChangesAnswer = VQDocumentHost::Answer::kCancel;
+    EXPECT_FALSE(doc->CanCloseFrame());
+    EXPECT_EQ(host.saveQuestions, 1);
+}
+
+namespace {
+
+class ImportingDoc : public VQAppThemeDoc {
+public:
+    using VQAppThemeDoc::VQAppThemeDoc;
+    bool importing = true;
+
+protected:
+    bool IsImporting() const override { return importing; }
+};
+
+}  // namespace
+
+TEST(ThemeDocument, ClosingDuringAnImportStillOffersToSave) {
+    RecordingHost host;
+    ImportingDoc doc(host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.SetModifiedFlag(true);
+    // Yes to leaving the import: without the mend the frame closed without asking.
+    host.saveChangesAnswer = VQDocumentHost::Answer::kNo;
+    EXPECT_TRUE(doc.CanCloseFrame());
+    EXPECT_EQ(host.messages, std::vector<uint32_t>{VQAppThemeDoc::kStringImportingOnClose});
+    EXPECT_EQ(host.saveQuestions, 1);
+    // A save while importing is refused with its message and writes nothing.
+    const std::string folder = TestFolder("doc");
+    EXPECT_FALSE(doc.OnSaveDocument(Path(folder + "x.vqcs")));
+    EXPECT_EQ(host.messages.back(), VQAppThemeDoc::kStringImportingOnSave);
+    EXPECT_FALSE(std::filesystem::exists(folder + "x.vqcs"));
+}
+
+TEST(ThemeDocument, AnUploadRefusesTheClose) {
+    RecordingHost host;
+    VQAppThemeDoc doc(host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.SetUploadBytesTotal(1000);
+    EXPECT_FALSE(doc.CanCloseFrame());
+    EXPECT_EQ(host.messages, std::vector<uint32_t>{VQAppThemeDoc::kStringUploadingOnClose});
+}
+
+TEST(ThemeDocument, DeleteContentsTwiceIsHarmlessAndAnEmptyDocumentUsesTheLimitedKeys) {
+    RecordingHost host;
+    VQAppThemeDoc doc(host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.SetOperatingMode(11);
+    EXPECT_EQ(doc.GetDefaultAccelerator(), VQDocumentAccelerators::kEditingTable);
+    doc.DeleteContents();
+    doc.DeleteContents();
+    EXPECT_EQ(doc.GetPresentation(), nullptr);
+    EXPECT_EQ(doc.GetTheme(), nullptr);
+    EXPECT_EQ(doc.GetRenderer(), nullptr);
+    EXPECT_EQ(doc.GetDefaultAccelerator(), VQDocumentAccelerators::kLimitedTable);
+}
+
+TEST(DocumentAccelerators, EachModeBindsTheKeysOfItsTable) {
+    using K = VQAccelerator;
+    struct Case {
+        int32_t mode;
+        uint8_t modifiers;
+        uint16_t key;
+        uint32_t command;
+    } cases[] = {
+        {11, K::kControl, 'C', 57634},          {1, K::kShift, 0x2D, 57637},   {11, K::kControl, 0x2E, 33221},
+        {11, K::kControl | K::kShift, 0x2E, 33317}, {11, 0, 0x22, 33226},       {11, K::kShift, 0x75, 57681},
+        {10, K::kControl, 'C', 0},              {12, K::kControl, 'S', 0},     {10, K::kControl, 'Z', 57643},
+        {12, K::kAlt, 0x08, 57643},             {10, K::kControl, 'Y', 57644}, {10, 0, 0x70, 57670},
+        {10, K::kShift, 0x70, 57669},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << int(c.modifiers) << " " << c.key);
+        EXPECT_EQ(VQDocumentAccelerators::FindCommand(VQDocumentAccelerators::TableForMode(c.mode), c.modifiers, c.key),
+                  c.command);
+    }
+}
+
+TEST(ThemeDocument, TheSharingIdNamesTheWholeUniqueId) {
+    RecordingHost host;
+    VQAppThemeDoc doc(host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    uint8_t bytes[VQUniqueID::kSize] = {};
+    bytes[16] = 7;
+    VQUniqueID first;
+    first.SetBytes(bytes, int(sizeof bytes));
+    doc.GetPresentation()->SetUniqueID(first);
+    const VQString one = doc.GetSharingId();
+    bytes[3] = 1;  // another machine, the same counter
+    VQUniqueID second;
+    second.SetBytes(bytes, int(sizeof bytes));
+    doc.GetPresentation()->SetUniqueID(second);
+    // Without the mend both gave the counter's text alone.
+    EXPECT_NE(doc.GetSharingId(), one);
+    EXPECT_EQ(one, VQString(u"00000000000000000000000000000000-00000000-00000007"));
+}
+
+TEST(ThemeDocument, AFailedSaveAsLeavesTheChosenFileWhole) {
+    const std::string folder = TestFolder("doc");
+    WriteAll(folder + "other.vqcs", Bytes{1, 2, 3});
+    struct SaveAsHost : RecordingHost {
+        std::string target;
+        bool ChooseSavePath(VQString& path, bool) override {
+            path = Path(target);
+            return true;
+        }
+    } host;
+    host.target = folder + "other.vqcs";
+    ImportingDoc doc(host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    // Without the mend the failed Save As deleted the file the author had chosen.
+    EXPECT_FALSE(doc.DoSave(nullptr, true));
+    EXPECT_EQ(ReadAll(folder + "other.vqcs"), (Bytes{1, 2, 3}));
+    EXPECT_TRUE(doc.GetPathName().IsEmpty());
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The Studio's ribbon built in code: the main categories, the contextual categories of
+// the selected actor and of the publishing steps, the hidden menu categories, the tab
+// row's buttons and the quick access defaults. The print options and text tools
+// categories are built the first time their context is shown.
+
+#include <cstdint>
+
+#include "studio/shell/ribbon/VQRibbonIdPool.h"
+#include "studio/shell/ribbon/VQRibbonModel.h"
+
+class VQFontListThread;
+
+class VQStudioRibbon {
+public:
+    static constexpr int32_t kTextToolsContext = 359;
+    static constexpr int32_t kPrintOptionsContext = 197;
+    // How long building a font box waits for the font worker's list.
+    static constexpr int kFontWaitMilliseconds = 10000;
+
+    // The font worker gives the font boxes; null builds them empty.
+    explicit VQStudioRibbon(VQFontListThread* fonts = nullptr);
+
+    // Builds the whole ribbon once; false when it was built already.
+    bool BuildRibbon();
+    // Builds the category of a context on first use (text tools, print options), then
+    // shows the context's categories.
+    void ShowContextCategory(int32_t contextId);
+    void HideContextCategory(int32_t contextId);
+    // Each builds its category once; false when it exists already.
+    bool BuildTextToolsCategory();
+    bool BuildPrintOptionsCategory();
+
+    VQRibbonModel& GetModel() { return m_model; }
+    const VQRibbonModel& GetModel() const { return m_model; }
+    VQRibbonIdPools& GetIdPools() { return m_pools; }
+    VQFontListThread* GetFontThread() const { return m_fonts; }
+
+private:
+    void BuildMainCategories();
+    void BuildContextCategories();
+    void BuildMenuCategories();
+
+    VQRibbonModel m_model;
+    VQRibbonIdPools m_pools;
+    VQFontListThread* m_fonts;
+    bool m_built = false;
+    bool m_textToolsBuilt = false;
+    bool m_printOptionsBuilt = false;
+};

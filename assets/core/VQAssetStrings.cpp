@@ -5,6 +5,8 @@ const VQResourceModule& VQAssetStrings() {
         {601, u"Corvantide Theme"},
         {602, u"Asset Source"},
         {603, u"Image"},
+        {604, u"Sound"},
+        {605, u"Video"},
         {606, u"Actor"},
         {609, u"Content Container"},
         {612, u"Asset Folder"},
@@ -38,6 +40,10 @@ const VQResourceModule& VQAssetStrings() {
         {12102, u"Add Font: %s"},
         {12383, u"Change Default Aspect From \"%s\"  to \"%s\""},
         {22003, u"Warning"},
+        {22050, u"Corvantide encountered errors importing the video file \"%s\".  There were missing video and/or "
+                u"sound data.  Corvantide attempted to import as much information as possible but the imported video "
+                u"may not play back correctly.\r\n\r\nIf this file plays back correctly in other programs, you may "
+                u"need to convert it to another format for Corvantide to be able to import it completely."},
         {22220, u"The image media file \"%s\" that you are importing is greater than Corvantide's maximum allowable "
                 u"image size of %u pixels in at least one dimension.\r\n\r\nCorvantide will continue importing the "
                 u"media, but will adjust its size so that it will not exceed Corvantide's maximum image size."},

@@ -11,6 +11,8 @@
 namespace VQAssetText {
 constexpr uint32_t kAssetSource = 602;
 constexpr uint32_t kImage = 603;
+constexpr uint32_t kSound = 604;
+constexpr uint32_t kVideo = 605;
 constexpr uint32_t kTheme = 601;
 constexpr uint32_t kActor = 606;
 constexpr uint32_t kContentContainer = 609;
@@ -45,6 +47,7 @@ constexpr uint32_t kDesignerName = 12046;
 constexpr uint32_t kAddFont = 12102;
 constexpr uint32_t kChangeDefaultAspect = 12383;
 constexpr uint32_t kWarning = 22003;
+constexpr uint32_t kVideoDataMissing = 22050;
 constexpr uint32_t kImageTooLarge = 22220;
 constexpr uint32_t kNoDetails = 27625;
 }  // namespace VQAssetText

@@ -8,6 +8,7 @@ namespace {
 
 VQLitePtrList* s_globalListeners = nullptr;
 uint32_t s_notificationSuppression = 0;
+thread_local int t_isolations = 0;
 
 void Walk(VQLitePtrList& list, int code, VQChangeObject* sender, void* parameter) {
     list.Broadcast([&](void* entry) {
@@ -45,12 +46,25 @@ bool VQChangeObject::HasListener(VQChangeListener* listener) const {
 }
 
 void VQChangeObject::NotifyChange(int code, void* parameter) {
-    if (s_notificationSuppression > 0 || m_notificationsOff != 0) return;
+    if (m_notificationsOff != 0) return;
+    if (t_isolations > 0) {
+        // The process-wide state belongs to the user-interface thread.
+        Walk(m_listeners, code, this, parameter);
+        return;
+    }
+    if (s_notificationSuppression > 0) return;
     VQBroadcastChange(&m_listeners, code, this, parameter);
 }
 
+VQChangeThreadIsolation::VQChangeThreadIsolation() { ++t_isolations; }
+
+VQChangeThreadIsolation::~VQChangeThreadIsolation() { --t_isolations; }
+
+bool VQChangeThreadIsolation::IsActive() { return t_isolations > 0; }
+
 void VQBroadcastChange(VQLitePtrList* list, int code, VQChangeObject* sender, void* parameter) {
     if (list) Walk(*list, code, sender, parameter);
+    if (t_isolations > 0) return;
     // Read again: a listener may have installed or removed the global list meanwhile.
     VQLitePtrList* global = s_globalListeners;
     if (global && global != list) Walk(*global, code, sender, parameter);

@@ -79,6 +79,18 @@ void VQResumeChangeNotifications();
 uint32_t VQGetChangeNotificationSuppression();
 
 // Suspends notifications for the lifetime of the guard.
+// While one lives on a thread, changes made on that thread reach only the listeners of
+// the objects changed, never the process's global listeners, which belong to the
+// user-interface thread: a worker thread that fills objects of its own uses it.
+class VQChangeThreadIsolation {
+public:
+    VQChangeThreadIsolation();
+    ~VQChangeThreadIsolation();
+    VQChangeThreadIsolation(const VQChangeThreadIsolation&) = delete;
+    VQChangeThreadIsolation& operator=(const VQChangeThreadIsolation&) = delete;
+    static bool IsActive();
+};
+
 class VQChangeNotificationSuspender {
 public:
     VQChangeNotificationSuspender() { VQSuspendChangeNotifications(); }

@@ -254,3 +254,13 @@ void VQSuspendUndoRecording() { VQUndoManager::Get().SuspendRecording(); }
 void VQResumeUndoRecording() { VQUndoManager::Get().ResumeRecording(); }
 void VQDisableUndoMerging() { VQUndoManager::Get().DisableMerging(); }
 void VQEnableUndoMerging() { VQUndoManager::Get().EnableMerging(); }
+
+namespace {
+thread_local int t_undoExclusions = 0;
+}  // namespace
+
+VQUndoThreadExclusion::VQUndoThreadExclusion() { ++t_undoExclusions; }
+
+VQUndoThreadExclusion::~VQUndoThreadExclusion() { --t_undoExclusions; }
+
+bool VQUndoThreadExclusion::IsActive() { return t_undoExclusions > 0; }

@@ -190,6 +190,19 @@ public:
     VQUndoRecordingSuspender& operator=(const VQUndoRecordingSuspender&) = delete;
 };
 
+// While one lives on a thread, nothing edited on that thread is recorded and the
+// document's history is not read there: a worker thread that fills undoable objects of
+// its own (a converter's dictionary) never reaches the history of the user-interface
+// thread.
+class VQUndoThreadExclusion {
+public:
+    VQUndoThreadExclusion();
+    ~VQUndoThreadExclusion();
+    VQUndoThreadExclusion(const VQUndoThreadExclusion&) = delete;
+    VQUndoThreadExclusion& operator=(const VQUndoThreadExclusion&) = delete;
+    static bool IsActive();
+};
+
 class VQUndoMergeDisabler {
 public:
     VQUndoMergeDisabler() { VQDisableUndoMerging(); }

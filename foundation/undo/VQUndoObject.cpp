@@ -141,6 +141,7 @@ void VQUndoObject::NoteRecordedProperty(uint32_t serial, int32_t propertyId) {
 }
 
 VQUndoData* VQUndoObject::TakeEntry(bool undoSide, int32_t propertyId, bool merge) {
+    if (VQUndoThreadExclusion::IsActive()) return nullptr;
     VQUndoManager& manager = VQUndoManager::Get();
     if (!IsRefCounted()) return nullptr;
     if (undoSide) {
@@ -170,6 +171,7 @@ void VQUndoObject::FinishEntry(VQUndoData* entry, int32_t kind, int32_t property
 
 bool VQUndoObject::Record(int32_t kind, int32_t propertyId, const char16_t* description, bool merge,
                           StoreValue store, const void* context) {
+    if (VQUndoThreadExclusion::IsActive()) return false;
     VQUndoManager& manager = VQUndoManager::Get();
     if (manager.IsUndoing()) return RecordRedo(kind, propertyId, description, store, context);
     VQUndoData* entry = TakeEntry(true, propertyId, merge);

@@ -4,15 +4,21 @@
 #include "assets/source/VQCAssetSourceBlob.h"
 #include "assets/source/VQCAssetSourceImage.h"
 #include "assets/source/VQCAssetSourceSWF.h"
+#include "assets/source/VQCAssetSourceSound.h"
+#include "assets/source/VQCAssetSourceVideo.h"
 
 namespace {
 VQCAssetSource* MakeMovieSource() { return new VQCAssetSourceSWF; }
 VQCAssetSource* MakeBlobSource() { return new VQCAssetSourceBlob; }
 VQCAssetSource* MakeImageSource() { return new VQCAssetSourceImage; }
+VQCAssetSource* MakeVideoSource() { return new VQCAssetSourceVideo; }
+VQCAssetSource* MakeSoundSource() { return new VQCAssetSourceSound; }
+int32_t ProbeVideo(const VQString& path) { return VQCAssetSourceVideo::ProbeFile(path); }
+int32_t ProbeAudio(const VQString& path) { return VQCAssetSourceSound::ProbeFile(path); }
 
 VQImportSourceFactory g_factories[int(VQImportSourceKind::kCount)] = {
-    &MakeMovieSource, &MakeBlobSource, nullptr, nullptr, &MakeImageSource};
-VQImportProbe g_probes[int(VQImportProbeKind::kCount)] = {};
+    &MakeMovieSource, &MakeBlobSource, &MakeVideoSource, &MakeSoundSource, &MakeImageSource};
+VQImportProbe g_probes[int(VQImportProbeKind::kCount)] = {&ProbeVideo, &ProbeAudio};
 
 int32_t Probe(VQImportProbeKind kind, const VQString& path) {
     VQImportProbe probe = g_probes[int(kind)];

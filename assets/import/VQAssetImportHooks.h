@@ -1,9 +1,9 @@
 #pragma once
 // How an import tells the kind of a file and makes its source: the converters' probes
-// and the source classes, in a table keyed by kind. The SWF, blob and image sources
-// are entered here; the sound and video sources and the probes of the video and audio
-// converters are entered by the module that builds them (VQSetImportProbe,
-// VQSetImportSourceFactory at start-up). A kind nothing entered is not supported.
+// and the source classes, in a table keyed by kind, filled with the library's own
+// sources and the video and audio converters' probes; tests put stand-ins in their
+// place (VQSetImportProbe, VQSetImportSourceFactory). A kind with no entry is not
+// supported.
 
 #include <cstdint>
 

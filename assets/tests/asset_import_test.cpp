@@ -1,19 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "assets/conversion/VQConversionHandOver.h"
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/import/VQAssetImport.h"
 #include "assets/import/VQAssetImportHooks.h"
 #include "assets/media/VQCAssetImage.h"
 #include "assets/media/VQCAssetMovieClip.h"
+#include "assets/media/VQCAssetSound.h"
 #include "assets/source/VQCAssetSourceBlob.h"
 #include "assets/source/VQCAssetSourceImage.h"
 #include "assets/source/VQCAssetSourceSWF.h"
+#include "assets/source/VQCAssetSourceSound.h"
 #include "assets/tests/asset_test_support.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "assets/update/VQAssetSourceUpdate.h"
@@ -442,3 +446,27 @@ TEST(AssetSourceUpdate, UndoingARemovalBracketsItAndBringsTheBytesBack) {
     theme->RemoveListener(&codes);
 }
 
+
+// The import's own tables choose the sound source by the audio converter's probe; the
+// sound converts on the worker and its asset names the file.
+TEST(AssetImport, AWaveFileBecomesASoundSourceAndASoundAsset) {
+    if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    ActiveHistory history;
+    RecordingHost host;
+    TempFolder folder("asset-import-sound");
+    const fs::path file = folder.path / "tone.wav";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=1:sample_rate=22050 "
+                           "-c:a pcm_s16le '" + file.string() + "'").c_str()),
+              0);
+    auto theme = ThemeIn(folder.path);
+    ASSERT_TRUE(Import(*theme, file)) << (host.messages.empty() ? "" : host.messages[0].text.ToUtf8());
+    auto* source = SourceNamed<VQCAssetSourceSound>(*theme, u"tone.wav");
+    ASSERT_NE(source, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (source->IsImporting() && std::chrono::steady_clock::now() < deadline) {
+        VQGetConversionHandOver().WaitForTask(std::chrono::milliseconds(100));
+        VQGetConversionHandOver().Drain();
+    }
+    EXPECT_FALSE(source->IsImporting());
+    EXPECT_NE(VQDynamicCast<VQCAssetSound>(AssetNamed(*theme, u"tone.wav")), nullptr);
+}

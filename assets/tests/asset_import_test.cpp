@@ -339,7 +339,9 @@ TEST(AssetImport, TheProbesDecideTheSourceOfAFile) {
     for (const auto& c : cases) {
         const VQImportChoice choice = VQChooseImportSource(c.path, c.toFolder);
         EXPECT_EQ(choice.found, c.found) << VQString(c.path).ToUtf8();
-        if (c.found) EXPECT_EQ(choice.kind, c.kind) << VQString(c.path).ToUtf8();
+        if (c.found) {
+            EXPECT_EQ(choice.kind, c.kind) << VQString(c.path).ToUtf8();
+        }
         EXPECT_EQ(choice.messageId, c.message) << VQString(c.path).ToUtf8();
     }
     VQSetImportProbe(VQImportProbeKind::kVideo, oldVideo);

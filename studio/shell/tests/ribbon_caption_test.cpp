@@ -130,7 +130,9 @@ TEST(RibbonCaptionButtons, StateReachesTheClipOnlyWhenItChanged) {
         EXPECT_EQ(authoring.calls.size(), disabledCalls);
         buttons.EnableAll();
         EXPECT_EQ(authoring.calls.back(), "Enable(true)");
-        if (keepsMembers) EXPECT_FALSE(publish.members["mDisabled"]);
+        if (keepsMembers) {
+            EXPECT_FALSE(publish.members["mDisabled"]);
+        }
     }
 }
 

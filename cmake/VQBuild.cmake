@@ -117,3 +117,23 @@ function(vq_add_benchmark)
   target_compile_definitions(${ARG_NAME} PRIVATE VQ_CORPUS_DIR="${VQ_CORPUS_DIR}")
   set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# Test movies made at build time: each source (an ActionScript file for as2c, a movie
+# description for swfbuild) becomes OUTPUT_DIR/<name>.swf, remade when the source or any
+# of DEPENDS changes; the movies are appended to the list named by VARIABLE.
+function(vq_add_test_movies)
+  cmake_parse_arguments(ARG "" "TOOL;OUTPUT_DIR;VARIABLE" "SOURCES;DEPENDS" ${ARGN})
+  set(movies ${${ARG_VARIABLE}})
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(name ${source} NAME_WE)
+    set(movie ${ARG_OUTPUT_DIR}/${name}.swf)
+    add_custom_command(OUTPUT ${movie}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIR}
+      COMMAND ${ARG_TOOL} -o ${movie} ${source}
+      DEPENDS ${ARG_TOOL} ${source} ${ARG_DEPENDS}
+      COMMENT "Making the test movie ${name}"
+      VERBATIM)
+    list(APPEND movies ${movie})
+  endforeach()
+  set(${ARG_VARIABLE} ${movies} PARENT_SCOPE)
+endfunction()

@@ -233,6 +233,13 @@ void VQToolkitDialog::SetCommandHandler(std::function<void(int32_t, int32_t)> ha
     m_impl->handler = std::move(handler);
 }
 
+void VQToolkitDialog::SetIdleHandler(std::function<void()> handler) {
+    m_impl->dialog->Bind(wxEVT_IDLE, [handler = std::move(handler)](wxIdleEvent& event) {
+        if (handler) handler();
+        event.Skip();
+    });
+}
+
 int32_t VQToolkitDialog::ShowModal(int32_t escapeAnswer) {
     m_impl->escapeAnswer = escapeAnswer;
     m_impl->modal = true;

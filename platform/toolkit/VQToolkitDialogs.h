@@ -71,6 +71,9 @@ public:
 
     // ---- running it ----
     void SetCommandHandler(std::function<void(int32_t id, int32_t code)> handler);
+    // Runs whenever the loop has handled its events and goes idle (the command-state
+    // updates of panes).
+    void SetIdleHandler(std::function<void()> handler);
     // Runs modally until EndModal; Escape and the close box answer escapeAnswer.
     int32_t ShowModal(int32_t escapeAnswer);
     void EndModal(int32_t answer);

@@ -1,5 +1,5 @@
 // The web view: the toolkit's browser window on WebKitGTK, with WebKit's own settings
-// and the main resource's HTTP status read from WebKit directly (the toolkit reports no
+// and the main resource's HTTP status read from WebKit's answer (the toolkit reports no
 // status: a 404 page loads like any other).
 #include <wx/webview.h>
 
@@ -14,7 +14,8 @@
 struct VQToolkitWebView::Impl {
     VQToolkitWebClient& client;
     wxWebView* view = nullptr;  // owned by the dialog's window
-    gulong loadHandler = 0;
+    gulong policyHandler = 0;
+    std::string refused;  // the address whose answer was dropped last
 
     explicit Impl(VQToolkitWebClient& c) : client(c) {}
 
@@ -24,20 +25,31 @@ struct VQToolkitWebView::Impl {
         if (view) client.OnHistoryChanged(view->CanGoBack(), view->CanGoForward());
     }
 
-    // The page's main resource is in: its status decides whether the page may stay.
-    static void OnLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
-        if (event != WEBKIT_LOAD_COMMITTED) return;
+    // Told from the loop, not from inside WebKit's signal.
+    void ReportError(const std::string& address, int32_t status) {
+        if (!view) return;
+        view->CallAfter([this, address, status] { client.OnNavigationError(address, status); });
+    }
+
+    // The page's main resource answered: an error status drops it before it is shown
+    // (so it never enters the history), and the client is told.
+    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer data) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
         auto* impl = static_cast<Impl*>(data);
-        WebKitWebResource* resource = webkit_web_view_get_main_resource(web);
-        WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
-        const char* uri = webkit_web_view_get_uri(web);
-        if (!response || !uri) return;
+        auto* answer = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_main_frame_main_resource(answer)) return FALSE;
+        WebKitURIResponse* response = webkit_response_policy_decision_get_response(answer);
+        const char* uri = response ? webkit_uri_response_get_uri(response) : nullptr;
+        if (!uri) return FALSE;
         const std::string address = uri;
-        if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) return;
+        if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) return FALSE;
         const int32_t status = int32_t(webkit_uri_response_get_status_code(response));
-        // Told from the loop, not from inside WebKit's signal.
-        wxWebView* view = impl->view;
-        view->CallAfter([impl, address, status] { impl->client.OnHttpStatus(address, status); });
+        if (!impl->client.IsErrorStatus(status)) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        impl->refused = address;
+        impl->ReportError(address, status);
+        return TRUE;
     }
 };
 
@@ -59,7 +71,7 @@ VQToolkitWebView::VQToolkitWebView(VQToolkitDialog& parent, VQToolkitRect rect, 
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
         webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
         webkit_settings_set_enable_developer_extras(settings, FALSE);
-        impl->loadHandler = g_signal_connect(web, "load-changed", G_CALLBACK(&Impl::OnLoadChanged), impl);
+        impl->policyHandler = g_signal_connect(web, "decide-policy", G_CALLBACK(&Impl::OnDecidePolicy), impl);
     }
     impl->view->EnableAccessToDevTools(false);
     impl->view->Bind(wxEVT_WEBVIEW_NAVIGATING, [impl](wxWebViewEvent& event) {
@@ -72,15 +84,16 @@ VQToolkitWebView::VQToolkitWebView(VQToolkitDialog& parent, VQToolkitRect rect, 
         impl->client.OnLoaded(event.GetURL().utf8_string());
     });
     impl->view->Bind(wxEVT_WEBVIEW_ERROR, [impl](wxWebViewEvent& event) {
-        // A navigation the program refused is no failure.
-        if (event.GetInt() == wxWEBVIEW_NAV_ERR_USER_CANCELLED) return;
-        impl->client.OnLoadFailed(event.GetURL().utf8_string());
+        // A navigation the program refused, or an answer it dropped, is no failure of its own.
+        const std::string address = event.GetURL().utf8_string();
+        if (event.GetInt() == wxWEBVIEW_NAV_ERR_USER_CANCELLED || address == impl->refused) return;
+        impl->ReportError(address, 0);
     });
 }
 
 VQToolkitWebView::~VQToolkitWebView() {
     if (WebKitWebView* web = m_impl->Native())
-        if (m_impl->loadHandler) g_signal_handler_disconnect(web, m_impl->loadHandler);
+        if (m_impl->policyHandler) g_signal_handler_disconnect(web, m_impl->policyHandler);
     if (m_impl->view) {
         m_impl->view->DeletePendingEvents();
         m_impl->view->Destroy();

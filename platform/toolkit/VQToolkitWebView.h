@@ -18,10 +18,12 @@ public:
     virtual ~VQToolkitWebClient() = default;
     // Whether the page may go to this address; a refused navigation does not happen.
     virtual bool MayLoad(const std::string& address) = 0;
-    // The status of an http or https page's main resource, once it arrives.
-    virtual void OnHttpStatus(const std::string& /*address*/, int32_t /*status*/) {}
-    // The page could not be loaded at all (no answer, a refused certificate ...).
-    virtual void OnLoadFailed(const std::string& /*address*/) {}
+    // Whether an HTTP status of a page's main resource is an error: the page is then not
+    // shown, and OnNavigationError follows.
+    virtual bool IsErrorStatus(int32_t status) = 0;
+    // A page failed: its status was an error, or (status 0) it could not be loaded at all
+    // (no answer, a refused certificate ...). Told from the loop, after the event.
+    virtual void OnNavigationError(const std::string& /*address*/, int32_t /*status*/) {}
     virtual void OnLoaded(const std::string& /*address*/) {}
     // The history's back and forward states after a change.
     virtual void OnHistoryChanged(bool /*canGoBack*/, bool /*canGoForward*/) {}

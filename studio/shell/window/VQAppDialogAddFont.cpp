@@ -57,8 +57,8 @@ int32_t VQAppDialogAddFont::DoModal() {
     VQToolkitTextStyle warning;
     warning.colour = Model::kWarningColour;
     dialog.AddText(Model::kWarningText, "This font is already in the theme.", {10, 296, 250, 20}, warning);
-    dialog.AddButton(kAddFontOk, "OK", {270, 292, 85, 30}, true);
-    dialog.AddButton(kAddFontCancel, "Cancel", {365, 292, 85, 30});
+    dialog.AddButton(kAddFontOk, "&OK", {270, 292, 85, 30}, true);
+    dialog.AddButton(kAddFontCancel, "&Cancel", {365, 292, 85, 30});
     dialog.SetCommandHandler([this](int32_t id, int32_t code) {
         if (id == Model::kFamilyCombo || id == Model::kBoldCheck || id == Model::kItalicCheck) UpdateSelection();
         else if (id == kAddFontOk && code == VQToolkitNotify::kClicked) OnOK();

@@ -83,7 +83,7 @@ void VQAppDialogEditAspect::OnOK() {
     const Model::Commit commit = Model::Check(m_dialog->GetText(Model::kNameEdit), m_dialog->GetText(Model::kWidthEdit),
                                               m_dialog->GetText(Model::kHeightEdit));
     if (!commit.accepted) {
-        VQAppMessageBox box(9671, m_parent, commit.message, "Edit Aspect Ratio", 64, false);
+        VQAppMessageBox box(9671, m_parent, commit.message, "Warning", 64, false);
         box.DoModal();
         m_dialog->SetFocus(commit.focusControl);
         m_dialog->SelectAll(commit.focusControl);

@@ -169,6 +169,8 @@ TEST_F(GuiControlsTest, EachPlaybackBarButtonSendsItsCommandAndShowsItsTooltip) 
         int x = 0, y = 0, width = 0, height = 0;
         std::istringstream(State()["tool" + std::to_string(button.command)]) >> x >> y >> width >> height;
         ASSERT_GT(width, 0) << button.command;
+        // The pointer travels onto the button (a jump into the window alone moves nothing).
+        MoveTo(paneX + x + width / 2 - 3, paneY + y + height / 2);
         MoveTo(paneX + x + width / 2, paneY + y + height / 2);
         EXPECT_TRUE(WaitForState("tooltip", button.tooltip));
         Xdotool({"click", "1"});

@@ -310,40 +310,61 @@ TEST_F(GuiControlsTest, AddFontShowsTheSampleAndHandsBackTheWholeFont) {
     EXPECT_GT(glyphs, 150);
 }
 
-TEST_F(GuiControlsTest, WebErrorsShowTheLocalErrorPageAndHistoryFollows) {
-    LoopbackServer server;
-    ASSERT_GT(server.Port(), 0);
-    Start();
-    PressInMain("alt+w");
-    const unsigned long web = WaitFor("^Corvantide Browser$");
-    ASSERT_NE(web, 0u);
-    if (State()["webView"] != "1") GTEST_SKIP() << "no web view on this machine";
-    const std::string blank = VQBlankPageAddress(Documents());
-    const std::string error = VQErrorPageAddress(Documents());
-    ASSERT_TRUE(WaitForState("web", blank));
-    EXPECT_EQ(State()["webBack"], "0");
-    auto go = [&](const std::string& address) {
+// The web window of the test program on its blank page, with a loopback server.
+class GuiWebTest : public GuiControlsTest {
+protected:
+    void OpenWeb() {
+        ASSERT_GT(server.Port(), 0);
+        Start();
+        PressInMain("alt+w");
+        // The browser engine starts its own processes first: slow on a loaded machine.
+        web = display->WaitForWindow("^Corvantide Browser$", 3 * kWait);
+        ASSERT_NE(web, 0u);
+        if (State()["webView"] != "1") GTEST_SKIP() << "no web view on this machine";
+        ASSERT_TRUE(WaitForState("web", VQBlankPageAddress(Documents())));
+    }
+    void Go(const std::string& address) {
         ASSERT_TRUE(display->Key(web, "ctrl+a"));
         ASSERT_TRUE(display->Type(web, address));
         ASSERT_TRUE(display->Key(web, "Return"));
-    };
-    go(server.Address("/ok"));
+    }
+    std::string ErrorPage() const { return VQErrorPageAddress(Documents()); }
+
+    LoopbackServer server;
+    unsigned long web = 0;
+};
+
+TEST_F(GuiWebTest, EveryStatusFromFourHundredShowsTheLocalErrorPage) {
+    OpenWeb();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const char* path : {"/missing", "/bad"}) {
+        Go(server.Address("/ok"));
+        ASSERT_TRUE(WaitForState("web", server.Address("/ok")));
+        Go(server.Address(path));
+        EXPECT_TRUE(WaitForState("web", ErrorPage())) << path;
+    }
+    // Plain http of another host name, and other schemes, never load.
+    Go("http://localhost:" + std::to_string(server.Port()) + "/ok");
+    Go("ftp://127.0.0.1/ok");
+    gui_test::Pause(1000);
+    EXPECT_EQ(State()["web"], ErrorPage());
+}
+
+TEST_F(GuiWebTest, BackAndForwardFollowTheHistory) {
+    OpenWeb();
+    if (IsSkipped() || HasFatalFailure()) return;
+    EXPECT_EQ(State()["webBack"], "0");
+    EXPECT_EQ(State()["webForward"], "0");
+    Go(server.Address("/ok"));
     ASSERT_TRUE(WaitForState("web", server.Address("/ok")));
     EXPECT_TRUE(WaitForState("webBack", "1"));
-    go(server.Address("/missing"));
-    EXPECT_TRUE(WaitForState("web", error));
-    // Back goes to the page before the failure, forward to the error page again.
+    Go(server.Address("/missing"));
+    EXPECT_TRUE(WaitForState("web", ErrorPage()));
+    // The failed page never entered the history: back is the page before it.
     ASSERT_TRUE(display->Key(web, "alt+b"));
     EXPECT_TRUE(WaitForState("web", server.Address("/ok")));
     EXPECT_TRUE(WaitForState("webForward", "1"));
     ASSERT_TRUE(display->Key(web, "alt+o"));
-    EXPECT_TRUE(WaitForState("web", error));
-    go(server.Address("/ok"));
-    ASSERT_TRUE(WaitForState("web", server.Address("/ok")));
-    go(server.Address("/bad"));
-    EXPECT_TRUE(WaitForState("web", error));
-    // Plain http elsewhere and other schemes never load.
-    go("http://localhost:" + std::to_string(server.Port()) + "/ok");
-    gui_test::Pause(1000);
-    EXPECT_EQ(State()["web"], error);
+    EXPECT_TRUE(WaitForState("web", ErrorPage()));
+    EXPECT_TRUE(WaitForState("webForward", "0"));
 }

@@ -2,6 +2,8 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/image.h>
+#include <wx/popupwin.h>
+#include <wx/settings.h>
 #include <wx/tooltip.h>
 #include <wx/utils.h>
 
@@ -54,6 +56,12 @@ VQToolkitPixelControl::Impl::Impl(wxWindow* parent, int id, VQToolkitRect rect, 
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
         wxPaintDC dc(this);
         for (wxRegionIterator part(GetUpdateRegion()); part; ++part) PixelControlPaint(dc, part.GetRect(), client);
+        if (!overlay.empty()) {
+            dc.SetFont(GetFont());
+            dc.SetBackgroundMode(wxTRANSPARENT);
+            dc.SetTextForeground(overlayColour);
+            dc.DrawText(overlay, overlayAt);
+        }
     });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         const wxSize size = GetClientSize();
@@ -119,6 +127,18 @@ bool VQToolkitPixelControl::IsEnabled() const { return m_impl->IsEnabled(); }
 
 void VQToolkitPixelControl::PopTooltipDown() { m_impl->UnsetToolTip(); }
 
+void VQToolkitPixelControl::SetOverlayText(const std::string& text, int32_t x, int32_t y, uint32_t rgb) {
+    m_impl->overlay = wxString::FromUTF8(text);
+    m_impl->overlayAt = wxPoint(x, y);
+    m_impl->overlayColour = wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+void VQToolkitPixelControl::MeasureText(const std::string& text, int32_t& width, int32_t& height) const {
+    const wxSize size = m_impl->GetTextExtent(wxString::FromUTF8(text));
+    width = size.x;
+    height = size.y;
+}
+
 void VQToolkitPixelControl::GetScreenPosition(int32_t& x, int32_t& y) const {
     const wxPoint point = m_impl->GetScreenPosition();
     x = point.x;
@@ -170,3 +190,61 @@ void VQToolkitBindEditFilter(wxTextCtrl& edit, VQToolkitEditFilter filter, std::
 }
 
 void VQToolkitBeep() { wxBell(); }
+
+// ---- the information label ----
+struct VQToolkitInfoLabel::Impl : public wxPopupWindow {
+    explicit Impl(wxWindow* owner) : wxPopupWindow(owner, wxBORDER_SIMPLE), owner(owner) {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+        Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+            wxPaintDC dc(this);
+            dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK)));
+            dc.Clear();
+            dc.SetFont(GetFont());
+            dc.SetBackgroundMode(wxTRANSPARENT);
+            dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+            dc.DrawText(text, textAt);
+        });
+    }
+    wxWindow* owner;
+    wxString text;
+    wxPoint textAt;
+};
+
+VQToolkitInfoLabel::VQToolkitInfoLabel(VQToolkitDialog& owner) {
+    m_impl.reset(new Impl(VQToolkitDialogWindow(owner)));
+}
+
+VQToolkitInfoLabel::~VQToolkitInfoLabel() {
+    // Gone at once, with its owner still there.
+    delete m_impl.release();
+}
+
+void VQToolkitInfoLabel::MeasureText(const std::string& text, int32_t& width, int32_t& height) const {
+    const wxSize size = m_impl->GetTextExtent(wxString::FromUTF8(text));
+    width = size.x;
+    height = size.y;
+}
+
+void VQToolkitInfoLabel::SetText(const std::string& text, int32_t textX, int32_t textY, int32_t width,
+                                 int32_t height) {
+    m_impl->text = wxString::FromUTF8(text);
+    m_impl->textAt = wxPoint(textX, textY);
+    m_impl->SetSize(width, height);
+    m_impl->Refresh(true);
+    m_impl->Update();
+}
+
+void VQToolkitInfoLabel::PopUpAt(int32_t left, int32_t top) {
+    m_impl->Move(m_impl->owner->ClientToScreen(wxPoint(left, top)));
+    m_impl->Show();
+}
+
+void VQToolkitInfoLabel::Hide() { m_impl->Hide(); }
+
+bool VQToolkitInfoLabel::IsShown() const { return m_impl->IsShown(); }
+
+VQToolkitRect VQToolkitInfoLabel::GetScreenRect() const {
+    const wxRect rect = m_impl->GetScreenRect();
+    return {rect.x, rect.y, rect.width, rect.height};
+}

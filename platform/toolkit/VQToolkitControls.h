@@ -50,6 +50,11 @@ public:
 
 class VQToolkitPixelControl {
 public:
+    // A text the toolkit draws over the client's pixels (the picture button's label) at
+    // x, y in colour 0xRRGGBB; an empty text draws none.
+    void SetOverlayText(const std::string& text, int32_t x, int32_t y, uint32_t rgb);
+    // The size of a text in the control's font.
+    void MeasureText(const std::string& text, int32_t& width, int32_t& height) const;
     // Paints this rectangle from the client's pixels soon (at once with now).
     void Repaint(int32_t x, int32_t y, int32_t width, int32_t height, bool now = false);
     void RepaintAll(bool now = false);
@@ -68,4 +73,33 @@ public:
 
 private:
     Impl* m_impl;  // the toolkit's window, owned by its parent
+};
+
+class VQToolkitDialog;
+
+// A pop-up text label with a thin border in the system's tooltip colours, over its
+// owner; hidden until it pops up.
+class VQToolkitInfoLabel {
+public:
+    explicit VQToolkitInfoLabel(VQToolkitDialog& owner);
+    ~VQToolkitInfoLabel();
+    VQToolkitInfoLabel(const VQToolkitInfoLabel&) = delete;
+    VQToolkitInfoLabel& operator=(const VQToolkitInfoLabel&) = delete;
+
+    // The size of a text in the label's font (the shared regular interface font).
+    void MeasureText(const std::string& text, int32_t& width, int32_t& height) const;
+    // The text, drawn at textX, textY, in a label of width x height.
+    void SetText(const std::string& text, int32_t textX, int32_t textY, int32_t width, int32_t height);
+    // Shows the label, above everything, with its top left corner at left, top of the
+    // owner's client area (not clamped to the owner), without taking the focus.
+    void PopUpAt(int32_t left, int32_t top);
+    void Hide();
+    bool IsShown() const;
+    // The label on the screen.
+    VQToolkitRect GetScreenRect() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
 };

@@ -17,6 +17,9 @@ struct VQToolkitPixelControl::Impl : public wxWindow {
 
     VQToolkitPixelClient& client;
     bool tracking = false;  // the pointer is over the control
+    wxString overlay;       // drawn over the pixels
+    wxPoint overlayAt;
+    wxColour overlayColour;
 };
 
 // Makes a plain edit a filtered one: every typed character, paste and drop goes through

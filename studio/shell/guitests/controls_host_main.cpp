@@ -29,6 +29,7 @@
 #include "studio/shell/window/VQAppDialogAddFont.h"
 #include "studio/shell/window/VQAppDialogEditAspect.h"
 #include "studio/shell/window/VQAppFlashToolBar.h"
+#include "studio/shell/window/VQAppInformationTextWindow.h"
 #include "studio/shell/window/VQAppSpinButton.h"
 #include "studio/shell/window/VQAppTermsOfUseDialog.h"
 #include "studio/shell/window/VQAppWebBrowserView.h"
@@ -91,11 +92,20 @@ public:
                        [](const std::string& text, size_t from, size_t to, const std::string& inserted) {
                            return VQNumberEditRules::AcceptIntegerInput(text, from, to, inserted);
                        });
-        m_spin = std::make_unique<VQAppSpinButton>(window, kIntegerSpin, VQToolkitRect{351, 68, 18, 28}, nullptr,
-                                                   [this](int32_t position, bool) {
-                                                       m_window->SetText(kIntegerEdit, std::to_string(position));
-                                                       WriteState();
-                                                   });
+        // While the spin is pressed its value shows in the information label above it.
+        m_info.Create(window);
+        m_spin = std::make_unique<VQAppSpinButton>(
+            window, kIntegerSpin, VQToolkitRect{351, 68, 18, 28},
+            [this](uint16_t code) {
+                if (code == VQSpinNotify::kButtonUp) m_info.Hide();
+                else m_info.PopUpAt(360, 30);
+                WriteState();
+            },
+            [this](int32_t position, bool) {
+                m_window->SetText(kIntegerEdit, std::to_string(position));
+                m_info.SetText(std::to_string(position));
+                WriteState();
+            });
         m_spin->SetRange(0, 100);
         m_spin->SetPosition(50);
         window.AddButton(kAspectButton, "&Aspect...", {10, 110, 95, 30});
@@ -125,6 +135,7 @@ public:
 private:
     void Close() {
         // The last window goes: the loop ends.
+        m_info = VQAppInformationTextWindow();
         m_webView.reset();
         m_web.reset();
         m_window.reset();
@@ -227,6 +238,10 @@ private:
             out << "webBack " << m_webView->IsCommandEnabled(VQWebCommands::kNavigateBack) << "\n";
             out << "webForward " << m_webView->IsCommandEnabled(VQWebCommands::kNavigateForward) << "\n";
         }
+        const VQToolkitRect info = m_info.GetLabel()->GetScreenRect();
+        out << "info " << m_info.GetModel()->GetText() << "\n";
+        out << "infoShown " << m_info.GetLabel()->IsShown() << "\n";
+        out << "infoRect " << info.x << " " << info.y << " " << info.width << " " << info.height << "\n";
         for (const auto& [key, value] : m_results) out << key << " " << value << "\n";
         const std::string text = out.str();
         if (text == m_lastState) return;
@@ -242,6 +257,7 @@ private:
     std::unique_ptr<VQToolkitDialog> m_window;
     std::unique_ptr<VQAppFlashToolBar> m_toolbar;
     std::unique_ptr<VQAppSpinButton> m_spin;
+    VQAppInformationTextWindow m_info;
     std::unique_ptr<VQToolkitDialog> m_web;
     std::unique_ptr<VQAppWebBrowserView> m_webView;
     std::vector<uint32_t> m_commands;

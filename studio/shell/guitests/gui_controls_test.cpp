@@ -204,6 +204,8 @@ TEST_F(GuiControlsTest, AnIdleUpdateCallsNoScriptUntilACommandStateChanges) {
 
 TEST_F(GuiControlsTest, NumberEditsTakeOnlyWhatStaysANumber) {
     Start();
+    // The information label starts empty: it says so.
+    EXPECT_EQ(State()["info"], "Empty");
     int x = 0, y = 0;
     ClientOrigin(x, y);
     Click(x + 120, y + 82);
@@ -227,7 +229,15 @@ TEST_F(GuiControlsTest, DraggingTheSpinFromItsMiddleStepsOnePerPixel) {
     Xdotool({"mousedown", "1"});
     MoveTo(spinX, middle - 5);
     MoveTo(spinX, middle - 10);
+    // The information label shows the value, its top at y 30 and its centre over x 360.
+    EXPECT_TRUE(WaitForState("info", "60"));
+    EXPECT_TRUE(WaitForState("infoShown", "1"));
+    int labelX = 0, labelY = 0, labelWidth = 0, labelHeight = 0;
+    std::istringstream(State()["infoRect"]) >> labelX >> labelY >> labelWidth >> labelHeight;
+    EXPECT_NEAR(labelX + labelWidth / 2, x + 360, 1);
+    EXPECT_EQ(labelY, y + 30);
     Xdotool({"mouseup", "1"});
+    EXPECT_TRUE(WaitForState("infoShown", "0"));
     EXPECT_TRUE(WaitForState("spin", "60"));
     EXPECT_TRUE(WaitForState("integer", "60"));
     // The lower arrow steps down by one.

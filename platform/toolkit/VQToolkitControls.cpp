@@ -245,6 +245,7 @@ void VQToolkitInfoLabel::Hide() { m_impl->Hide(); }
 bool VQToolkitInfoLabel::IsShown() const { return m_impl->IsShown(); }
 
 VQToolkitRect VQToolkitInfoLabel::GetScreenRect() const {
+    if (!m_impl->IsShown()) return {};
     const wxRect rect = m_impl->GetScreenRect();
     return {rect.x, rect.y, rect.width, rect.height};
 }

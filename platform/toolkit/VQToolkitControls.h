@@ -95,7 +95,7 @@ public:
     void PopUpAt(int32_t left, int32_t top);
     void Hide();
     bool IsShown() const;
-    // The label on the screen.
+    // The label on the screen (empty while hidden).
     VQToolkitRect GetScreenRect() const;
 
     struct Impl;

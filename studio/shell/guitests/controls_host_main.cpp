@@ -26,6 +26,7 @@
 #include "studio/shell/controls/VQNumberEditRules.h"
 #include "studio/shell/toolbars/VQFlashToolBar.h"
 #include "studio/shell/web/VQWebPages.h"
+#include "studio/shell/window/VQAppButton.h"
 #include "studio/shell/window/VQAppDialogAddFont.h"
 #include "studio/shell/window/VQAppDialogEditAspect.h"
 #include "studio/shell/window/VQAppFlashToolBar.h"
@@ -51,6 +52,8 @@ enum HostId : int32_t {
     kWebButton = 23,
     kDisablePlayBox = 24,
     kAddressEdit = 5,
+    kLoopButton = 30,
+    kPressButton = 31,
 };
 
 std::string Env(const char* name) {
@@ -113,6 +116,16 @@ public:
         window.AddButton(kFontButton, "Add &Font...", {210, 110, 95, 30});
         window.AddButton(kWebButton, "&Web...", {310, 110, 95, 30});
         window.AddCheckBox(kDisablePlayBox, "&Disable Play", {10, 150, 150, 26});
+        // Two picture buttons: a check box and a push button that tells its parent.
+        m_loopButton.Create(uint32_t(VQAppButtonType::autoCheckBox), "Loop", {170, 146, 110, 34}, window, kLoopButton,
+                            VQStudioResources::kHandCursor, VQStudioResources::kCursorType);
+        m_pressButton.Create(uint32_t(VQAppButtonType::pushButton), "Press", {290, 146, 110, 34}, window, kPressButton,
+                             VQStudioResources::kOpenHandCursor, VQStudioResources::kCursorType);
+        m_pressButton.m_bNotifyParent = true;
+        m_pressButton.onParentClick = [this](int32_t) {
+            ++m_pictureClicks;
+            WriteState();
+        };
         window.SetCommandHandler([this](int32_t id, int32_t code) { OnCommand(id, code); });
         window.SetIdleHandler([this] {
             m_toolbar->OnIdleUpdate();
@@ -233,6 +246,8 @@ private:
         out << "float " << m_window->GetText(kFloatEdit) << "\n";
         out << "integer " << m_window->GetText(kIntegerEdit) << "\n";
         out << "spin " << m_spin->GetPosition() << "\n";
+        out << "loopCheck " << m_loopButton.GetCheck() << "\n";
+        out << "pressClicks " << m_pictureClicks << "\n";
         if (m_webView) {
             out << "web " << m_webView->GetAddress() << "\n";
             out << "webBack " << m_webView->IsCommandEnabled(VQWebCommands::kNavigateBack) << "\n";
@@ -258,6 +273,8 @@ private:
     std::unique_ptr<VQAppFlashToolBar> m_toolbar;
     std::unique_ptr<VQAppSpinButton> m_spin;
     VQAppInformationTextWindow m_info;
+    VQAppButton m_loopButton, m_pressButton;
+    int m_pictureClicks = 0;
     std::unique_ptr<VQToolkitDialog> m_web;
     std::unique_ptr<VQAppWebBrowserView> m_webView;
     std::vector<uint32_t> m_commands;

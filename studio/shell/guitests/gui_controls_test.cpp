@@ -134,7 +134,12 @@ protected:
         std::string output;
         EXPECT_TRUE(display->Run(command, output)) << output;
     }
-    void MoveTo(int x, int y) { Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}); }
+    // (A synchronous move to where the pointer already is would wait for a move forever.)
+    void MoveTo(int x, int y) {
+        if (x == pointerX && y == pointerY) return;
+        Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+        pointerX = x, pointerY = y;
+    }
     void Click(int x, int y) {
         MoveTo(x, y);
         Xdotool({"click", "1"});
@@ -156,6 +161,7 @@ protected:
     std::unique_ptr<gui_test::Display> display;
     std::unique_ptr<gui_test::Process> host;
     unsigned long window = 0;
+    int pointerX = -1, pointerY = -1;
 };
 
 }  // namespace
@@ -243,6 +249,26 @@ TEST_F(GuiControlsTest, DraggingTheSpinFromItsMiddleStepsOnePerPixel) {
     // The lower arrow steps down by one.
     Click(spinX, y + 92);
     EXPECT_TRUE(WaitForState("spin", "59"));
+}
+
+TEST_F(GuiControlsTest, PictureButtonsToggleAndClickOnlyWhenReleasedOverThem) {
+    Start();
+    int x = 0, y = 0;
+    ClientOrigin(x, y);
+    // The check box picture button (170, 146, 110 x 34) toggles at each press.
+    Click(x + 225, y + 163);
+    EXPECT_TRUE(WaitForState("loopCheck", "1"));
+    Click(x + 225, y + 163);
+    EXPECT_TRUE(WaitForState("loopCheck", "0"));
+    // The push button (290, 146) clicks once per release over it.
+    Click(x + 345, y + 163);
+    EXPECT_TRUE(WaitForState("pressClicks", "1"));
+    MoveTo(x + 345, y + 163);
+    Xdotool({"mousedown", "1"});
+    MoveTo(x + 345, y + 120);
+    Xdotool({"mouseup", "1"});
+    gui_test::Pause(500);
+    EXPECT_EQ(State()["pressClicks"], "1");
 }
 
 TEST_F(GuiControlsTest, TheAspectDialogRefusesAZeroWidthAndStaysOpen) {

@@ -101,7 +101,8 @@ protected:
         host = std::make_unique<gui_test::Process>(std::vector<std::string>{VQ_CONTROLS_HOST_PATH}, environment,
                                                    folder / "host.log");
         ASSERT_TRUE(host->Started());
-        window = display->WaitForWindow("^Studio Controls$", kWait);
+        // The program starts under the sanitizers, maybe on a loaded machine.
+        window = display->WaitForWindow("^Studio Controls$", 3 * kWait);
         ASSERT_NE(window, 0u) << host->Log();
         ASSERT_TRUE(WaitForState("ready", "1"));
         // The pane is placed once the window manager has placed the window.

@@ -376,4 +376,16 @@ bool Display::Screenshot(Picture& out, std::string& error, unsigned long window)
     return ReadXwd(bytes, out, error);
 }
 
+std::map<std::string, std::string> ReadStateFile(const std::string& path) {
+    std::map<std::string, std::string> state;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t space = line.find(' ');
+        if (space != std::string::npos) state[line.substr(0, space)] = line.substr(space + 1);
+        else state[line] = "";
+    }
+    return state;
+}
+
 }  // namespace gui_test

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -101,5 +102,9 @@ private:
 
 // Sleeps for ms milliseconds.
 void Pause(int ms);
+
+// A program's state file for its window test: one "key value" a line (a line without a
+// space is a key with an empty value).
+std::map<std::string, std::string> ReadStateFile(const std::string& path);
 
 }  // namespace gui_test

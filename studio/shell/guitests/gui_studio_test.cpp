@@ -62,16 +62,7 @@ protected:
         return process;
     }
     std::string StateFile() const { return folder / "state"; }
-    std::map<std::string, std::string> State() const {
-        std::map<std::string, std::string> state;
-        std::ifstream in(StateFile());
-        std::string line;
-        while (std::getline(in, line)) {
-            const size_t space = line.find(' ');
-            if (space != std::string::npos) state[line.substr(0, space)] = line.substr(space + 1);
-        }
-        return state;
-    }
+    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(StateFile()); }
     // Waits until the state file says key is value.
     bool WaitForState(const std::string& key, const std::string& value) {
         for (int i = 0; i < kWait / 100; ++i) {

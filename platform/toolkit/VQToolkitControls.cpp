@@ -1,0 +1,251 @@
+// The pixel control and the filtered edit.
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/image.h>
+#include <wx/popupwin.h>
+#include <wx/settings.h>
+#include <wx/tooltip.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/toolkit/VQToolkitControls_p.h"
+#include "platform/toolkit/VQToolkitDialogs.h"
+
+namespace {
+
+// Paints a rectangle of the client's pixels.
+void PixelControlPaint(wxDC& dc, const wxRect& rect, VQToolkitPixelClient& client) {
+    if (rect.width <= 0 || rect.height <= 0) return;
+    const size_t stride = size_t(rect.width) * 3;
+    // wxImage takes the buffer and frees it with free().
+    auto* rgb = static_cast<unsigned char*>(calloc(stride * size_t(rect.height), 1));
+    if (!rgb) return;
+    client.CopyPixels(rect.x, rect.y, rect.width, rect.height, rgb, stride);
+    wxImage image(rect.width, rect.height, rgb, false);
+    dc.DrawBitmap(wxBitmap(image), rect.x, rect.y, false);
+}
+
+wxCursor PixelControlCursor(VQToolkitPointer pointer) {
+    switch (pointer) {
+        case VQToolkitPointer::hand:
+        case VQToolkitPointer::grab: return wxCursor(wxCURSOR_HAND);
+        case VQToolkitPointer::text: return wxCursor(wxCURSOR_IBEAM);
+        case VQToolkitPointer::dragVertical: return wxCursor(wxCURSOR_SIZENS);
+        default: return wxCursor(wxCURSOR_ARROW);
+    }
+}
+
+// The UTF-8 text of a part of an edit's text.
+std::string EditPart(const wxString& text, long from, long to) {
+    if (from < 0) from = 0;
+    if (to < from) to = from;
+    return text.Mid(size_t(from), size_t(to - from)).utf8_string();
+}
+
+}  // namespace
+
+VQToolkitPixelControl::Impl::Impl(wxWindow* parent, int id, VQToolkitRect rect, VQToolkitPixelClient& c,
+                                  bool staticEdge)
+    : wxWindow(parent, id, wxPoint(rect.x, rect.y), wxSize(rect.width, rect.height),
+               (staticEdge ? wxBORDER_STATIC : wxBORDER_NONE) | wxFULL_REPAINT_ON_RESIZE),
+      client(c) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxPaintDC dc(this);
+        for (wxRegionIterator part(GetUpdateRegion()); part; ++part) PixelControlPaint(dc, part.GetRect(), client);
+        if (!overlay.empty()) {
+            dc.SetFont(GetFont());
+            dc.SetBackgroundMode(wxTRANSPARENT);
+            dc.SetTextForeground(overlayColour);
+            dc.DrawText(overlay, overlayAt);
+        }
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        const wxSize size = GetClientSize();
+        client.OnSize(size.x, size.y);
+        event.Skip();
+    });
+    auto mouse = [this](wxMouseEvent& event, int code) {
+        if (code == 4) {
+            if (!HasCapture()) CaptureMouse();
+        } else if (code == 5 && HasCapture()) {
+            ReleaseMouse();
+        }
+        if (code == 3) {
+            tracking = true;
+            // The tooltip follows the part under the pointer.
+            const wxString tip = wxString::FromUTF8(client.TooltipAt(event.GetX(), event.GetY()));
+            wxToolTip* current = GetToolTip();
+            if (tip.empty() && current) UnsetToolTip();
+            else if (!tip.empty() && (!current || current->GetTip() != tip)) SetToolTip(tip);
+        }
+        client.OnMouse(event.GetX(), event.GetY(), code, event.LeftIsDown() || code == 4);
+        event.Skip();
+    };
+    Bind(wxEVT_MOTION, [mouse](wxMouseEvent& event) { mouse(event, 3); });
+    Bind(wxEVT_LEFT_DOWN, [mouse](wxMouseEvent& event) { mouse(event, 4); });
+    Bind(wxEVT_LEFT_DCLICK, [mouse](wxMouseEvent& event) { mouse(event, 4); });
+    Bind(wxEVT_LEFT_UP, [mouse](wxMouseEvent& event) { mouse(event, 5); });
+    Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& event) {
+        // A captured pointer that leaves still belongs to the control.
+        if (tracking && !HasCapture()) {
+            tracking = false;
+            client.OnMouseLeave();
+        }
+        event.Skip();
+    });
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
+}
+
+void VQToolkitPixelControl::Repaint(int32_t x, int32_t y, int32_t width, int32_t height, bool now) {
+    if (width <= 0 || height <= 0) return;
+    m_impl->RefreshRect(wxRect(x, y, width, height), false);
+    if (now) m_impl->Update();
+}
+
+void VQToolkitPixelControl::RepaintAll(bool now) {
+    m_impl->Refresh(false);
+    if (now) m_impl->Update();
+}
+
+void VQToolkitPixelControl::GetSize(int32_t& width, int32_t& height) const {
+    const wxSize size = m_impl->GetClientSize();
+    width = size.x;
+    height = size.y;
+}
+
+void VQToolkitPixelControl::SetSize(int32_t width, int32_t height) { m_impl->SetClientSize(width, height); }
+
+void VQToolkitPixelControl::SetPointer(VQToolkitPointer pointer) { m_impl->SetCursor(PixelControlCursor(pointer)); }
+
+void VQToolkitPixelControl::Enable(bool on) { m_impl->Enable(on); }
+
+bool VQToolkitPixelControl::IsEnabled() const { return m_impl->IsEnabled(); }
+
+void VQToolkitPixelControl::PopTooltipDown() { m_impl->UnsetToolTip(); }
+
+void VQToolkitPixelControl::SetOverlayText(const std::string& text, int32_t x, int32_t y, uint32_t rgb) {
+    m_impl->overlay = wxString::FromUTF8(text);
+    m_impl->overlayAt = wxPoint(x, y);
+    m_impl->overlayColour = wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+void VQToolkitPixelControl::MeasureText(const std::string& text, int32_t& width, int32_t& height) const {
+    const wxSize size = m_impl->GetTextExtent(wxString::FromUTF8(text));
+    width = size.x;
+    height = size.y;
+}
+
+void VQToolkitPixelControl::GetScreenPosition(int32_t& x, int32_t& y) const {
+    const wxPoint point = m_impl->GetScreenPosition();
+    x = point.x;
+    y = point.y;
+}
+
+void VQToolkitBindEditFilter(wxTextCtrl& edit, VQToolkitEditFilter filter, std::function<void(int32_t)> notify) {
+    auto accepted = std::make_shared<std::string>(edit.GetValue().utf8_string());
+    wxTextCtrl* control = &edit;
+    edit.Bind(wxEVT_CHAR, [control, filter, notify](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+            notify(VQToolkitNotify::kEnter);
+            return;  // the edit takes no line break
+        }
+        const wxChar typed = event.GetUnicodeKey();
+        if (!filter || typed == WXK_NONE || typed < 32 || typed == 127 || event.ControlDown() || event.AltDown()) {
+            event.Skip();  // Backspace, Tab, moves and shortcuts (a paste is checked as a change)
+            return;
+        }
+        long from = 0, to = 0;
+        control->GetSelection(&from, &to);
+        const wxString text = control->GetValue();
+        const std::string before = EditPart(text, 0, from);
+        const std::string selected = EditPart(text, from, to);
+        if (filter(text.utf8_string(), before.size(), before.size() + selected.size(), wxString(typed).utf8_string()))
+            event.Skip();
+        else
+            VQToolkitBeep();
+    });
+    // Every change of the whole text (typing, a paste, a drop, the program) is checked
+    // again: a refused text goes back to the last one accepted.
+    edit.Bind(wxEVT_TEXT, [control, filter, accepted](wxCommandEvent& event) {
+        const std::string now = control->GetValue().utf8_string();
+        if (!filter || filter(*accepted, 0, accepted->size(), now)) {
+            *accepted = now;
+            event.Skip();
+            return;
+        }
+        const long caret = control->GetInsertionPoint();
+        control->ChangeValue(wxString::FromUTF8(*accepted));
+        control->SetInsertionPoint(std::min<long>(caret, control->GetLastPosition()));
+        VQToolkitBeep();
+    });
+    edit.Bind(wxEVT_KILL_FOCUS, [notify](wxFocusEvent& event) {
+        notify(VQToolkitNotify::kKillFocus);
+        event.Skip();
+    });
+}
+
+void VQToolkitBeep() { wxBell(); }
+
+// ---- the information label ----
+struct VQToolkitInfoLabel::Impl : public wxPopupWindow {
+    explicit Impl(wxWindow* owner) : wxPopupWindow(owner, wxBORDER_SIMPLE), owner(owner) {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+        Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+            wxPaintDC dc(this);
+            dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK)));
+            dc.Clear();
+            dc.SetFont(GetFont());
+            dc.SetBackgroundMode(wxTRANSPARENT);
+            dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+            dc.DrawText(text, textAt);
+        });
+    }
+    wxWindow* owner;
+    wxString text;
+    wxPoint textAt;
+};
+
+VQToolkitInfoLabel::VQToolkitInfoLabel(VQToolkitDialog& owner) {
+    m_impl.reset(new Impl(VQToolkitDialogWindow(owner)));
+}
+
+VQToolkitInfoLabel::~VQToolkitInfoLabel() {
+    // Gone at once, with its owner still there.
+    delete m_impl.release();
+}
+
+void VQToolkitInfoLabel::MeasureText(const std::string& text, int32_t& width, int32_t& height) const {
+    const wxSize size = m_impl->GetTextExtent(wxString::FromUTF8(text));
+    width = size.x;
+    height = size.y;
+}
+
+void VQToolkitInfoLabel::SetText(const std::string& text, int32_t textX, int32_t textY, int32_t width,
+                                 int32_t height) {
+    m_impl->text = wxString::FromUTF8(text);
+    m_impl->textAt = wxPoint(textX, textY);
+    m_impl->SetSize(width, height);
+    m_impl->Refresh(true);
+    m_impl->Update();
+}
+
+void VQToolkitInfoLabel::PopUpAt(int32_t left, int32_t top) {
+    m_impl->Move(m_impl->owner->ClientToScreen(wxPoint(left, top)));
+    m_impl->Show();
+}
+
+void VQToolkitInfoLabel::Hide() { m_impl->Hide(); }
+
+bool VQToolkitInfoLabel::IsShown() const { return m_impl->IsShown(); }
+
+VQToolkitRect VQToolkitInfoLabel::GetScreenRect() const {
+    if (!m_impl->IsShown()) return {};
+    const wxRect rect = m_impl->GetScreenRect();
+    return {rect.x, rect.y, rect.width, rect.height};
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The controls that the Studio's windows place in its dialogs and panes (the toolkit
+// behind them is not named here): a child window painted from the program's own pixels
+// (picture buttons, the spin control, the movie-faced toolbar, the font sample), and the
+// notification codes the controls send their owner.
+//
+// A pixel control knows nothing of what it shows: it asks its client for pixels, hands
+// it the mouse, and asks it for the tooltip under the pointer.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// A place in a window's client area, in pixels.
+struct VQToolkitRect {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// What the controls tell their owner (the code beside the control's id).
+namespace VQToolkitNotify {
+constexpr int32_t kClicked = 0;         // a button or check box was pressed
+constexpr int32_t kSelectionChange = 1;  // a list's selection changed
+constexpr int32_t kKillFocus = 0x200;    // an edit lost the focus
+constexpr int32_t kEnter = 1524;         // Enter was pressed in an edit
+}  // namespace VQToolkitNotify
+
+// An edit's filter: the whole text that replacing the selection [selStart, selEnd) of
+// text by inserted (a typed character, a paste, a drop) gives, or nothing when the edit
+// refuses it (the edit then beeps and keeps its text). Positions count bytes of UTF-8.
+using VQToolkitEditFilter = std::function<std::optional<std::string>(const std::string& text, size_t selStart,
+                                                                     size_t selEnd, const std::string& inserted)>;
+
+enum class VQToolkitPointer { arrow, hand, grab, text, dragVertical };
+
+class VQToolkitPixelClient {
+public:
+    virtual ~VQToolkitPixelClient() = default;
+    // The control's pixels of a rectangle as 24-bit RGB rows, stride bytes apart.
+    virtual void CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) = 0;
+    // event: 3 move, 4 button down, 5 button up; leftDown: the left button is held.
+    virtual void OnMouse(int32_t /*x*/, int32_t /*y*/, int /*event*/, bool /*leftDown*/) {}
+    virtual void OnMouseLeave() {}
+    virtual void OnSize(int32_t /*width*/, int32_t /*height*/) {}
+    // The tooltip at a point of the control; empty for none.
+    virtual std::string TooltipAt(int32_t /*x*/, int32_t /*y*/) { return std::string(); }
+};
+
+class VQToolkitPixelControl {
+public:
+    // A text the toolkit draws over the client's pixels (the picture button's label) at
+    // x, y in colour 0xRRGGBB; an empty text draws none.
+    void SetOverlayText(const std::string& text, int32_t x, int32_t y, uint32_t rgb);
+    // The size of a text in the control's font.
+    void MeasureText(const std::string& text, int32_t& width, int32_t& height) const;
+    // Paints this rectangle from the client's pixels soon (at once with now).
+    void Repaint(int32_t x, int32_t y, int32_t width, int32_t height, bool now = false);
+    void RepaintAll(bool now = false);
+    void GetSize(int32_t& width, int32_t& height) const;
+    void SetSize(int32_t width, int32_t height);
+    void SetPointer(VQToolkitPointer pointer);
+    void Enable(bool on);
+    bool IsEnabled() const;
+    // The tooltip goes; it comes back from TooltipAt at the next pause of the pointer.
+    void PopTooltipDown();
+    // The control's top left corner on the screen.
+    void GetScreenPosition(int32_t& x, int32_t& y) const;
+
+    struct Impl;
+    explicit VQToolkitPixelControl(Impl* impl) : m_impl(impl) {}
+
+private:
+    Impl* m_impl;  // the toolkit's window, owned by its parent
+};
+
+class VQToolkitDialog;
+
+// A pop-up text label with a thin border in the system's tooltip colours, over its
+// owner; hidden until it pops up.
+class VQToolkitInfoLabel {
+public:
+    explicit VQToolkitInfoLabel(VQToolkitDialog& owner);
+    ~VQToolkitInfoLabel();
+    VQToolkitInfoLabel(const VQToolkitInfoLabel&) = delete;
+    VQToolkitInfoLabel& operator=(const VQToolkitInfoLabel&) = delete;
+
+    // The size of a text in the label's font (the shared regular interface font).
+    void MeasureText(const std::string& text, int32_t& width, int32_t& height) const;
+    // The text, drawn at textX, textY, in a label of width x height.
+    void SetText(const std::string& text, int32_t textX, int32_t textY, int32_t width, int32_t height);
+    // Shows the label, above everything, with its top left corner at left, top of the
+    // owner's client area (not clamped to the owner), without taking the focus.
+    void PopUpAt(int32_t left, int32_t top);
+    void Hide();
+    bool IsShown() const;
+    // The label on the screen (empty while hidden).
+    VQToolkitRect GetScreenRect() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};

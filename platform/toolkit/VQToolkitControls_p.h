@@ -1,0 +1,27 @@
+#pragma once
+// The toolkit windows behind the controls, for the dialogs that hold them.
+
+#include <wx/textctrl.h>
+#include <wx/window.h>
+
+#include <functional>
+
+#include "platform/toolkit/VQToolkitControls.h"
+
+class VQToolkitDialog;
+// The toolkit window of a dialog, for the controls placed in it.
+wxWindow* VQToolkitDialogWindow(VQToolkitDialog& dialog);
+
+struct VQToolkitPixelControl::Impl : public wxWindow {
+    Impl(wxWindow* parent, int id, VQToolkitRect rect, VQToolkitPixelClient& client, bool staticEdge);
+
+    VQToolkitPixelClient& client;
+    bool tracking = false;  // the pointer is over the control
+    wxString overlay;       // drawn over the pixels
+    wxPoint overlayAt;
+    wxColour overlayColour;
+};
+
+// Makes a plain edit a filtered one: every typed character, paste and drop goes through
+// the filter; Enter and losing the focus are reported through notify(code).
+void VQToolkitBindEditFilter(wxTextCtrl& edit, VQToolkitEditFilter filter, std::function<void(int32_t)> notify);

@@ -1,0 +1,95 @@
+#pragma once
+// A window of controls placed by the program, shown modally (the Studio's dialogs) or
+// not (a pane's window): static texts, push buttons, check boxes, lists, edits with a
+// filter, read-only HTML text and pixel controls, each under the id the program gives.
+// Every control reports to one command handler (id, code of VQToolkitNotify); pressing
+// a button ends nothing by itself: the program decides with EndModal.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/toolkit/VQToolkitControls.h"
+
+class VQToolkitFrame;
+
+struct VQToolkitTextStyle {
+    bool bold = false;
+    bool centred = false;
+    int64_t colour = -1;  // 0xRRGGBB; -1: the system's text colour
+};
+
+class VQToolkitDialog {
+public:
+    // A dialog of client size width x height over the frame (or none). closeBox: the
+    // window has a close box and a system menu; closing it answers like Escape.
+    VQToolkitDialog(VQToolkitFrame* parent, const std::string& caption, int32_t width, int32_t height,
+                    bool closeBox);
+    // A dialog over another dialog.
+    VQToolkitDialog(VQToolkitDialog* parent, const std::string& caption, int32_t width, int32_t height,
+                    bool closeBox);
+    ~VQToolkitDialog();
+    VQToolkitDialog(const VQToolkitDialog&) = delete;
+    VQToolkitDialog& operator=(const VQToolkitDialog&) = delete;
+
+    // ---- controls ----
+    void AddText(int32_t id, const std::string& text, VQToolkitRect rect, VQToolkitTextStyle style = {});
+    // isDefault: Enter in the dialog presses it.
+    void AddButton(int32_t id, const std::string& text, VQToolkitRect rect, bool isDefault = false);
+    void AddCheckBox(int32_t id, const std::string& text, VQToolkitRect rect);
+    // A drop-down list to choose one of the items from.
+    void AddList(int32_t id, const std::vector<std::string>& items, VQToolkitRect rect);
+    // A single-line edit; a filter (may be empty) decides every change of its text.
+    // Enter notifies kEnter, losing the focus kKillFocus.
+    void AddEdit(int32_t id, const std::string& text, VQToolkitRect rect, VQToolkitEditFilter filter = {});
+    // Read-only HTML text (links are not followed).
+    void AddHtml(int32_t id, const std::string& html, VQToolkitRect rect);
+    // A window painted by the client; staticEdge: a thin sunken border around it.
+    VQToolkitPixelControl* AddPixels(int32_t id, VQToolkitRect rect, VQToolkitPixelClient& client,
+                                     bool staticEdge = false);
+
+    // ---- the controls' state, by id (ids without a control are ignored) ----
+    void SetText(int32_t id, const std::string& text);
+    std::string GetText(int32_t id) const;
+    void Enable(int32_t id, bool on);
+    bool IsEnabled(int32_t id) const;
+    void Show(int32_t id, bool on);
+    bool IsShown(int32_t id) const;
+    void SetChecked(int32_t id, bool on);
+    bool IsChecked(int32_t id) const;
+    // The list's chosen item (-1: none) and its text.
+    void SetSelection(int32_t id, int32_t index);
+    int32_t GetSelection(int32_t id) const;
+    void SetFocus(int32_t id);
+    // Selects the edit's whole text and scrolls it into view.
+    void SelectAll(int32_t id);
+    VQToolkitRect GetRect(int32_t id) const;
+    // The wait pointer over the dialog while busy.
+    void SetBusy(bool busy);
+
+    // ---- running it ----
+    void SetCommandHandler(std::function<void(int32_t id, int32_t code)> handler);
+    // Runs whenever the loop has handled its events and goes idle (the command-state
+    // updates of panes).
+    void SetIdleHandler(std::function<void()> handler);
+    // Runs modally until EndModal; Escape and the close box answer escapeAnswer.
+    int32_t ShowModal(int32_t escapeAnswer);
+    void EndModal(int32_t answer);
+    // Shows the dialog without waiting; closing it calls onClose (the dialog stays
+    // until this object goes).
+    void ShowModeless(std::function<void()> onClose = {});
+    void SetCaption(const std::string& caption);
+    // Runs the function once the current event is done, while the dialog lives.
+    void CallAfter(std::function<void()> function);
+
+    struct Impl;
+    Impl& GetImpl() const { return *m_impl; }
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+// A short beep: a refused key or text.
+void VQToolkitBeep();

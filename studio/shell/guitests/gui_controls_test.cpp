@@ -1,0 +1,397 @@
+// The Studio's own controls, dialogs, web view and playback bar as a user meets them:
+// the test program in a virtual X server with a window manager, driven by xdotool; what
+// the program did is read from its state file.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "players/tests/gui_support.h"
+#include "studio/shell/tests/shell_test_folder.h"
+#include "studio/shell/toolbars/VQFlashToolBar.h"
+#include "studio/shell/web/VQWebPages.h"
+
+namespace {
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+constexpr int kWait = 20000;  // ms: generous for the sanitizer build on a loaded machine
+
+// A web server on the loopback address: /ok answers 200 with a page, /missing 404 and
+// /bad 400, each with a page of its own that must never be shown.
+class LoopbackServer {
+public:
+    LoopbackServer() {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(m_socket, 8) != 0 || getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~LoopbackServer() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        if (m_socket >= 0) close(m_socket);
+    }
+    std::string Address(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+    int Port() const { return m_port; }
+
+private:
+    void Serve() {
+        while (!m_stop) {
+            pollfd waiting{m_socket, POLLIN, 0};
+            if (poll(&waiting, 1, 100) <= 0) continue;
+            const int client = accept(m_socket, nullptr, nullptr);
+            if (client < 0) continue;
+            char request[2048] = {};
+            const ssize_t got = recv(client, request, sizeof request - 1, 0);
+            const std::string text(request, got > 0 ? size_t(got) : 0);
+            std::string status = "404 Not Found", body = "<html><body>missing page</body></html>";
+            if (text.rfind("GET /ok ", 0) == 0) status = "200 OK", body = "<html><head><title>ok</title></head><body>ok</body></html>";
+            else if (text.rfind("GET /bad ", 0) == 0) status = "400 Bad Request", body = "<html><body>bad</body></html>";
+            const std::string answer = "HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\nContent-Length: " +
+                                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+            close(client);
+        }
+    }
+
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+class GuiControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
+        ASSERT_TRUE(display->Ready()) << display->Error();
+    }
+    void TearDown() override {
+        if (host && ::testing::Test::HasFailure()) std::cerr << host->Log();
+        host.reset();
+    }
+    void Start(const std::vector<std::string>& extraEnvironment = {}) {
+        std::vector<std::string> environment = display->Environment();
+        environment.push_back("VQ_TEST_CONTROLS_STATE_FILE=" + StateFile());
+        environment.push_back("VQ_TEST_DOCUMENTS=" + Documents());
+        // WebKit in a virtual X server: no GPU compositing; the tests run as any user.
+        environment.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
+        environment.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        host = std::make_unique<gui_test::Process>(std::vector<std::string>{VQ_CONTROLS_HOST_PATH}, environment,
+                                                   folder / "host.log");
+        ASSERT_TRUE(host->Started());
+        // The program starts under the sanitizers, maybe on a loaded machine.
+        window = display->WaitForWindow("^Studio Controls$", 3 * kWait);
+        ASSERT_NE(window, 0u) << host->Log();
+        ASSERT_TRUE(WaitForState("ready", "1"));
+        // The pane is placed once the window manager has placed the window.
+        gui_test::Pause(500);
+    }
+    std::string StateFile() const { return folder / "state"; }
+    std::string Documents() const { return folder / "documents"; }
+    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(StateFile()); }
+    bool WaitForState(const std::string& key, const std::string& value) {
+        for (int i = 0; i < kWait / 100; ++i) {
+            if (State()[key] == value) return true;
+            gui_test::Pause(100);
+        }
+        ADD_FAILURE() << key << " stayed \"" << State()[key] << "\", not \"" << value << "\"";
+        return false;
+    }
+    void Xdotool(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{"xdotool"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        std::string output;
+        EXPECT_TRUE(display->Run(command, output)) << output;
+    }
+    // (A synchronous move to where the pointer already is would wait for a move forever.)
+    void MoveTo(int x, int y) {
+        if (x == pointerX && y == pointerY) return;
+        Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+        pointerX = x, pointerY = y;
+    }
+    void Click(int x, int y) {
+        MoveTo(x, y);
+        Xdotool({"click", "1"});
+    }
+    // The window's client area on the screen: the pane sits 10, 10 into it.
+    void ClientOrigin(int& x, int& y) {
+        std::istringstream(State()["pane"]) >> x >> y;
+        x -= 10;
+        y -= 10;
+    }
+    void PressInMain(const std::string& keys) { ASSERT_TRUE(display->Key(window, keys)); }
+    unsigned long WaitFor(const std::string& name) {
+        const unsigned long found = display->WaitForWindow(name, kWait);
+        EXPECT_NE(found, 0u) << name;
+        return found;
+    }
+
+    ShellTestFolder folder;
+    std::unique_ptr<gui_test::Display> display;
+    std::unique_ptr<gui_test::Process> host;
+    unsigned long window = 0;
+    int pointerX = -1, pointerY = -1;
+};
+
+}  // namespace
+
+TEST_F(GuiControlsTest, EachPlaybackBarButtonSendsItsCommandAndShowsItsTooltip) {
+    Start();
+    int paneX = 0, paneY = 0;
+    std::istringstream(State()["pane"]) >> paneX >> paneY;
+    std::string expected;
+    for (const VQFlashToolBarButton& button : VQFlashToolBarButtons()) {
+        int x = 0, y = 0, width = 0, height = 0;
+        std::istringstream(State()["tool" + std::to_string(button.command)]) >> x >> y >> width >> height;
+        ASSERT_GT(width, 0) << button.command;
+        // The pointer travels onto the button (a jump into the window alone moves nothing).
+        MoveTo(paneX + x + width / 2 - 3, paneY + y + height / 2);
+        MoveTo(paneX + x + width / 2, paneY + y + height / 2);
+        EXPECT_TRUE(WaitForState("tooltip", button.tooltip));
+        Xdotool({"click", "1"});
+        expected += (expected.empty() ? "" : " ") + std::to_string(button.command);
+        // One command per click, to the owner.
+        EXPECT_TRUE(WaitForState("commands", expected));
+    }
+    // Leaving the bar and coming back between two buttons changes nothing sent.
+    MoveTo(paneX + 200, paneY + 120);
+    gui_test::Pause(300);
+    EXPECT_EQ(State()["commands"], expected);
+}
+
+TEST_F(GuiControlsTest, AnIdleUpdateCallsNoScriptUntilACommandStateChanges) {
+    Start();
+    const std::string settled = State()["scriptCalls"];
+    // Pointer moves make the loop go idle again and again.
+    int x = 0, y = 0;
+    ClientOrigin(x, y);
+    for (int step = 0; step < 10; ++step) MoveTo(x + 20 + step * 30, y + 100 + step % 3);
+    gui_test::Pause(300);
+    EXPECT_EQ(State()["scriptCalls"], settled);
+    // Disabling Play calls its Enable once; the next updates find the face disabled.
+    PressInMain("alt+d");
+    const std::string once = std::to_string(std::stoi(settled) + 1);
+    EXPECT_TRUE(WaitForState("scriptCalls", once));
+    for (int step = 0; step < 10; ++step) MoveTo(x + 20 + step * 30, y + 60 + step % 3);
+    gui_test::Pause(300);
+    EXPECT_EQ(State()["scriptCalls"], once);
+}
+
+TEST_F(GuiControlsTest, NumberEditsTakeOnlyWhatStaysANumber) {
+    Start();
+    // The information label starts empty: it says so.
+    EXPECT_EQ(State()["info"], "Empty");
+    int x = 0, y = 0;
+    ClientOrigin(x, y);
+    Click(x + 120, y + 82);
+    // (xdotool would take a leading "-" for an option of its own.)
+    ASSERT_TRUE(display->Key(window, "minus"));
+    ASSERT_TRUE(display->Type(window, ".5x.e+1y2"));
+    EXPECT_TRUE(WaitForState("float", "-.5e+12"));
+    Click(x + 300, y + 82);
+    PressInMain("ctrl+a");
+    ASSERT_TRUE(display->Type(window, "12a-34567890"));
+    EXPECT_TRUE(WaitForState("integer", "12345678"));
+}
+
+TEST_F(GuiControlsTest, DraggingTheSpinFromItsMiddleStepsOnePerPixel) {
+    Start();
+    int x = 0, y = 0;
+    ClientOrigin(x, y);
+    // The spin: 18 x 28 at 351, 68; its middle band is at 82.
+    const int spinX = x + 360, middle = y + 82;
+    MoveTo(spinX, middle);
+    Xdotool({"mousedown", "1"});
+    MoveTo(spinX, middle - 5);
+    MoveTo(spinX, middle - 10);
+    // The information label shows the value, its top at y 30 and its centre over x 360.
+    EXPECT_TRUE(WaitForState("info", "60"));
+    EXPECT_TRUE(WaitForState("infoShown", "1"));
+    int labelX = 0, labelY = 0, labelWidth = 0, labelHeight = 0;
+    std::istringstream(State()["infoRect"]) >> labelX >> labelY >> labelWidth >> labelHeight;
+    EXPECT_NEAR(labelX + labelWidth / 2, x + 360, 1);
+    EXPECT_EQ(labelY, y + 30);
+    Xdotool({"mouseup", "1"});
+    EXPECT_TRUE(WaitForState("infoShown", "0"));
+    EXPECT_TRUE(WaitForState("spin", "60"));
+    EXPECT_TRUE(WaitForState("integer", "60"));
+    // The lower arrow steps down by one.
+    Click(spinX, y + 92);
+    EXPECT_TRUE(WaitForState("spin", "59"));
+}
+
+TEST_F(GuiControlsTest, PictureButtonsToggleAndClickOnlyWhenReleasedOverThem) {
+    Start();
+    int x = 0, y = 0;
+    ClientOrigin(x, y);
+    // The check box picture button (170, 146, 110 x 34) toggles at each press.
+    Click(x + 225, y + 163);
+    EXPECT_TRUE(WaitForState("loopCheck", "1"));
+    Click(x + 225, y + 163);
+    EXPECT_TRUE(WaitForState("loopCheck", "0"));
+    // The push button (290, 146) clicks once per release over it.
+    Click(x + 345, y + 163);
+    EXPECT_TRUE(WaitForState("pressClicks", "1"));
+    MoveTo(x + 345, y + 163);
+    Xdotool({"mousedown", "1"});
+    MoveTo(x + 345, y + 120);
+    Xdotool({"mouseup", "1"});
+    gui_test::Pause(500);
+    EXPECT_EQ(State()["pressClicks"], "1");
+}
+
+TEST_F(GuiControlsTest, TheAspectDialogRefusesAZeroWidthAndStaysOpen) {
+    Start();
+    PressInMain("alt+a");
+    const unsigned long dialog = WaitFor("^Edit Aspect Ratio$");
+    ASSERT_NE(dialog, 0u);
+    // From the name to the width; a zero width is refused with a message.
+    ASSERT_TRUE(display->Key(dialog, "Tab ctrl+a"));
+    ASSERT_TRUE(display->Type(dialog, "0"));
+    ASSERT_TRUE(display->Key(dialog, "Return"));
+    const unsigned long message = WaitFor("^Warning$");
+    ASSERT_NE(message, 0u);
+    ASSERT_TRUE(display->Key(message, "Escape"));
+    ASSERT_TRUE(display->WaitForNoWindow("^Warning$", kWait));
+    EXPECT_EQ(State().count("aspect"), 0u);
+    // The width has the focus again; a size beyond the spins' range is taken.
+    ASSERT_TRUE(display->Key(dialog, "ctrl+a"));
+    ASSERT_TRUE(display->Type(dialog, "5000"));
+    ASSERT_TRUE(display->Key(dialog, "Return"));
+    EXPECT_TRUE(WaitForState("aspect", "1 Screen 5000 600"));
+}
+
+TEST_F(GuiControlsTest, EscapeRefusesTheTermsAndOnlyYesAccepts) {
+    Start();
+    PressInMain("alt+t");
+    unsigned long dialog = WaitFor("^Terms of Use$");
+    ASSERT_NE(dialog, 0u);
+    ASSERT_TRUE(display->Key(dialog, "Escape"));
+    EXPECT_TRUE(WaitForState("terms", "2"));
+    PressInMain("alt+t");
+    dialog = WaitFor("^Terms of Use$");
+    ASSERT_NE(dialog, 0u);
+    ASSERT_TRUE(display->Key(dialog, "Return"));
+    EXPECT_TRUE(WaitForState("terms", "6"));
+}
+
+TEST_F(GuiControlsTest, AddFontRefusesAFaceTheThemeAlreadyHas) {
+    Start({"VQ_TEST_THEME_HAS_FIRST_FONT=1"});
+    PressInMain("alt+f");
+    unsigned long dialog = WaitFor("^Add Font$");
+    ASSERT_NE(dialog, 0u);
+    // The first family's regular face is in the theme: OK is disabled and does nothing.
+    ASSERT_TRUE(display->Key(dialog, "alt+o"));
+    gui_test::Pause(500);
+    EXPECT_EQ(State().count("font"), 0u);
+    ASSERT_TRUE(display->Key(dialog, "Escape"));
+    EXPECT_TRUE(WaitForState("font", "2 0"));
+}
+
+TEST_F(GuiControlsTest, AddFontShowsTheSampleAndHandsBackTheWholeFont) {
+    Start();
+    PressInMain("alt+f");
+    const unsigned long dialog = WaitFor("^Add Font$");
+    ASSERT_NE(dialog, 0u);
+    // The sample is drawn: text in black on the grey-blue background.
+    int inked = 0;
+    for (int attempt = 0; attempt < kWait / 250 && inked < 200; ++attempt) {
+        gui_test::Picture picture;
+        std::string error;
+        ASSERT_TRUE(display->Screenshot(picture, error, dialog)) << error;
+        inked = 0;
+        const gui_test::Picture sample = picture.Crop(12, 46, 300, 200);
+        for (size_t i = 0; i + 2 < sample.rgb.size(); i += 3)
+            if (sample.rgb[i] < 80 && sample.rgb[i + 1] < 80 && sample.rgb[i + 2] < 80) ++inked;
+        gui_test::Pause(250);
+    }
+    EXPECT_GE(inked, 200);
+    ASSERT_TRUE(display->Key(dialog, "alt+o"));
+    for (int i = 0; i < kWait / 100 && State()["font"].empty(); ++i) gui_test::Pause(100);
+    // OK hands back the whole font, not only the sample's glyphs.
+    int answer = 0, glyphs = 0;
+    std::istringstream(State()["font"]) >> answer >> glyphs;
+    EXPECT_EQ(answer, 1);
+    EXPECT_GT(glyphs, 150);
+}
+
+// The web window of the test program on its blank page, with a loopback server.
+class GuiWebTest : public GuiControlsTest {
+protected:
+    void OpenWeb() {
+        ASSERT_GT(server.Port(), 0);
+        Start();
+        PressInMain("alt+w");
+        // The browser engine starts its own processes first: slow on a loaded machine.
+        web = display->WaitForWindow("^Corvantide Browser$", 3 * kWait);
+        ASSERT_NE(web, 0u);
+        if (State()["webView"] != "1") GTEST_SKIP() << "no web view on this machine";
+        ASSERT_TRUE(WaitForState("web", VQBlankPageAddress(Documents())));
+    }
+    void Go(const std::string& address) {
+        ASSERT_TRUE(display->Key(web, "ctrl+a"));
+        ASSERT_TRUE(display->Type(web, address));
+        ASSERT_TRUE(display->Key(web, "Return"));
+    }
+    std::string ErrorPage() const { return VQErrorPageAddress(Documents()); }
+
+    LoopbackServer server;
+    unsigned long web = 0;
+};
+
+TEST_F(GuiWebTest, EveryStatusFromFourHundredShowsTheLocalErrorPage) {
+    OpenWeb();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const char* path : {"/missing", "/bad"}) {
+        Go(server.Address("/ok"));
+        ASSERT_TRUE(WaitForState("web", server.Address("/ok")));
+        Go(server.Address(path));
+        EXPECT_TRUE(WaitForState("web", ErrorPage())) << path;
+    }
+    // Plain http of another host name, and other schemes, never load.
+    Go("http://localhost:" + std::to_string(server.Port()) + "/ok");
+    Go("ftp://127.0.0.1/ok");
+    gui_test::Pause(1000);
+    EXPECT_EQ(State()["web"], ErrorPage());
+}
+
+TEST_F(GuiWebTest, BackAndForwardFollowTheHistory) {
+    OpenWeb();
+    if (IsSkipped() || HasFatalFailure()) return;
+    EXPECT_EQ(State()["webBack"], "0");
+    EXPECT_EQ(State()["webForward"], "0");
+    Go(server.Address("/ok"));
+    ASSERT_TRUE(WaitForState("web", server.Address("/ok")));
+    EXPECT_TRUE(WaitForState("webBack", "1"));
+    Go(server.Address("/missing"));
+    EXPECT_TRUE(WaitForState("web", ErrorPage()));
+    // The failed page never entered the history: back is the page before it.
+    ASSERT_TRUE(display->Key(web, "alt+b"));
+    EXPECT_TRUE(WaitForState("web", server.Address("/ok")));
+    EXPECT_TRUE(WaitForState("webForward", "1"));
+    ASSERT_TRUE(display->Key(web, "alt+o"));
+    EXPECT_TRUE(WaitForState("web", ErrorPage()));
+    EXPECT_TRUE(WaitForState("webForward", "0"));
+}

@@ -1,0 +1,34 @@
+#pragma once
+// VQAppDialogEditAspect: the Edit Aspect Ratio dialog on the toolkit. The caller fills
+// m_aspect, runs DoModal and, on OK (1), reads m_aspect back. The sizes are integer
+// edits with spins (0 to 4096, the arrows and the drag); OK refuses a size below 1 or
+// above the model's maximum with a message and keeps the dialog open.
+
+#include <cstdint>
+#include <memory>
+
+#include "presentation/section/VQPresentationAspect.h"
+
+class VQToolkitDialog;
+class VQToolkitFrame;
+class VQAppSpinButton;
+
+class VQAppDialogEditAspect {
+public:
+    explicit VQAppDialogEditAspect(VQToolkitFrame* parent);
+    ~VQAppDialogEditAspect();
+    // 1 OK, 2 Cancel (also Escape and the close box).
+    int32_t DoModal();
+
+    VQPresentationAspect m_aspect;
+
+private:
+    void OnCommand(int32_t id, int32_t code);
+    void OnOK();
+    // A spin scrolled: its edit shows the position, selected, with the focus.
+    void OnSpinScroll(int32_t editId, int32_t position);
+
+    VQToolkitFrame* m_parent;
+    std::unique_ptr<VQToolkitDialog> m_dialog;
+    std::unique_ptr<VQAppSpinButton> m_widthSpin, m_heightSpin;
+};

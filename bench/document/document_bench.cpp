@@ -55,8 +55,11 @@ struct DocumentBench {
         VQThemeFile::Read(VQString::FromUtf8(host.themes.path), false, contents);
         contents.library = VQNewHeld<VQCAssetPresentation>();
         scale_bench::ScaleShow show(scenes);
-        show.p->AddRef();
-        contents.presentation = show.p;
+        {
+            VQUndoRecordingSuspender quiet;
+            contents.presentation = VQNewHeld<VQCPresentation>();
+            contents.presentation->AdoptContentOf(*show.p);
+        }
         doc->TakeContents(contents);
     }
     ~DocumentBench() {

@@ -332,8 +332,7 @@ TEST_F(SavedDocument, KillingTheProcessDuringASaveLeavesTheOldFileReadable) {
         VQDocumentContents contents;
         VQThemeFile::Read(Path(themePath), false, contents);
         contents.library = VQNewHeld<VQCAssetPresentation>();
-        big.p.AddRef();
-        contents.presentation = &big.p;
+        contents.presentation = NewStudioPresentationOf(big.p);
         doc.TakeContents(contents);
         if (write(ready[1], "r", 1) != 1) _exit(12);
         for (;;) doc.OnSaveDocument(Path(docPath));

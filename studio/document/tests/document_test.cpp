@@ -222,7 +222,7 @@ TEST(ThemeDocument, DeleteContentsTwiceIsHarmlessAndAnEmptyDocumentUsesTheLimite
     RecordingHost host;
     VQAppThemeDoc doc(host);
     ASSERT_TRUE(doc.OnNewDocument());
-    doc.SetOperatingMode(11);
+    doc.GetPresentation()->SetOperatingMode(11);
     EXPECT_EQ(doc.GetDefaultAccelerator(), VQDocumentAccelerators::kEditingTable);
     doc.DeleteContents();
     doc.DeleteContents();

@@ -1,7 +1,12 @@
-// The presentation document at 200 and 2,000 scenes (the show of
+// The presentation document at 200, 2,000 and 20,000 scenes (the show of
 // bench/presentation/scale_show.h on the sample theme): a save, which publishes the
 // image the file carries; the publish part alone; and an open, whose theme is read from
 // an installed theme file.
+//
+// Each benchmark does its work once before it is timed, as the scale benchmarks do: the
+// larger shows are timed once or twice, and a first run also pays for the process's fresh
+// memory (page faults that a virtual machine makes costly), which the many runs of the
+// smaller shows share out; without it 2,000 scenes looked 28 times as slow as 200.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -55,8 +60,11 @@ struct DocumentBench {
         VQThemeFile::Read(VQString::FromUtf8(host.themes.path), false, contents);
         contents.library = VQNewHeld<VQCAssetPresentation>();
         scale_bench::ScaleShow show(scenes);
-        show.p->AddRef();
-        contents.presentation = show.p;
+        {
+            VQUndoRecordingSuspender quiet;
+            contents.presentation = VQNewHeld<VQCPresentation>();
+            contents.presentation->AdoptContentOf(*show.p);
+        }
         doc->TakeContents(contents);
     }
     ~DocumentBench() {
@@ -68,6 +76,7 @@ struct DocumentBench {
 
 void BM_DocumentSave(benchmark::State& state) {
     DocumentBench bench(int(state.range(0)));
+    if (!bench.doc->OnSaveDocument(bench.DocPath())) state.SkipWithError("the save failed");
     for (auto _ : state)
         if (!bench.doc->OnSaveDocument(bench.DocPath())) state.SkipWithError("the save failed");
     state.counters["bytes"] = double(std::filesystem::file_size(bench.DocPath().ToUtf8()));
@@ -79,6 +88,7 @@ void BM_DocumentPublishPart(benchmark::State& state) {
                                  bench.doc->GetPresentation()->GetBackgroundColor(),
                                  int32_t(bench.doc->GetTheme()->GetFrameRate()), bench.doc->GetPresentation()};
     VQCompressedImage image;
+    if (!VQPublisher::CompressPublishImage(source, image)) state.SkipWithError("the image failed");
     for (auto _ : state)
         if (!VQPublisher::CompressPublishImage(source, image)) state.SkipWithError("the image failed");
     state.counters["raw"] = double(image.rawSize);
@@ -88,15 +98,24 @@ void BM_DocumentPublishPart(benchmark::State& state) {
 void BM_DocumentOpen(benchmark::State& state) {
     DocumentBench bench(int(state.range(0)));
     if (!bench.doc->OnSaveDocument(bench.DocPath())) state.SkipWithError("the save failed");
+    auto open = [&] {
+        auto opened = std::make_unique<VQAppThemeDoc>(bench.host);
+        if (!opened->OnOpenDocument(bench.DocPath())) state.SkipWithError("the open failed");
+        return opened;
+    };
+    open();
     for (auto _ : state) {
-        VQAppThemeDoc opened(bench.host);
-        if (!opened.OnOpenDocument(bench.DocPath())) state.SkipWithError("the open failed");
+        std::unique_ptr<VQAppThemeDoc> opened = open();
+        // Closing is not part of the open.
+        state.PauseTiming();
+        opened.reset();
+        state.ResumeTiming();
     }
 }
 
 }  // namespace
 
-BENCHMARK(BM_DocumentSave)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DocumentPublishPart)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DocumentOpen)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentSave)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentPublishPart)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentOpen)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -12,8 +12,10 @@
 #include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "player/core/VQMovieDictionary.h"
-#include "presentation/document/VQPresentation.h"
+#include "foundation/undo/VQUndoManager.h"
+#include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/section/VQPresentationSection.h"
+#include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/theme/VQThemeFile.h"
 #include "swf/core/VQRenderDictionary.h"
@@ -37,19 +39,26 @@ bool SeedSave(const std::string& file, const std::string& seed, uint8_t form) {
     return bool(out);
 }
 
-VQPresentation* SeedShow() {
-    auto* show = VQNewHeld<VQPresentation>();
-    for (int act = 0; act < 3; ++act) {
+// A Studio presentation of three acts of one, two and three scenes, one after another.
+VQCPresentation* SeedShow() {
+    VQUndoRecordingSuspender quiet;
+    auto* show = VQNewHeld<VQCPresentation>();  // "Default Act" of one scene
+    VQPresentationLayout* last = show->GetRootLayout();
+    for (int act = 1; act < 3; ++act) {
         VQPresentationSection* section = show->AddNewSection();
-        for (int scene = 0; scene <= act; ++scene) section->AddNewPoint();
-        if (act == 0) show->SetRootLayout(show->CreateLayout(section, true));
+        for (int scene = 0; scene <= act; ++scene) {
+            VQPresentationPoint* point = show->CreatePoint();
+            section->AddPoint(point);
+            point->Release();
+        }
+        last = last->AppendChildForSection(section);
     }
     show->RebuildPlaybackChain();
     return show;
 }
 
 bool SeedPair(VQCAssetTheme* theme, const std::string& folder, const std::string& name) {
-    VQPresentation* show = SeedShow();
+    VQCPresentation* show = SeedShow();
     const std::string themePath = folder + "/" + name + ".vqct.tmp";
     bool ok = VQThemeFile::Write(VQString::FromUtf8(themePath), *theme, nullptr, show);
     if (ok) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -690,9 +691,14 @@ void VQPresentation::MarkReferencedDefinitions(VQRenderDictionary* dictionary) {
 void VQPresentation::MarkAllReferencedDefinitions(VQRenderDictionary* dictionary) {
     MarkReferencedDefinitions(dictionary);
     if (!dictionary) return;
+    // The acts no layout places; the layouts are walked once for all of them.
+    std::unordered_set<const VQPresentationSection*> placed;
+    std::unordered_set<const VQPresentationLayout*> walked;
+    for (VQUndoObject* layout : *m_layouts)
+        static_cast<VQPresentationLayout*>(layout)->CollectHeldSections(placed, walked);
     for (VQUndoObject* element : *m_sections) {
         auto* act = static_cast<VQPresentationSection*>(element);
-        if (!IsSectionInUse(act)) act->MarkDefinitions(dictionary, nullptr);
+        if (!placed.count(act)) act->MarkDefinitions(dictionary, nullptr);
     }
 }
 

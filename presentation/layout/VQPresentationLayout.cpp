@@ -559,6 +559,17 @@ bool VQPresentationLayout::HoldsSection(const VQPresentationSection* section) co
     return false;
 }
 
+void VQPresentationLayout::CollectHeldSections(std::unordered_set<const VQPresentationSection*>& sections,
+                                               std::unordered_set<const VQPresentationLayout*>& walked) const {
+    for (const VQPresentationLayout* layout = this; layout; layout = layout->m_childLayout) {
+        if (!walked.insert(layout).second) return;
+        if (layout->m_placedSection) sections.insert(layout->m_placedSection);
+        for (VQPresentationLayoutContext* context : ContextsOf(layout->m_contexts))
+            for (VQUndoObject* nested : *context->GetLayouts())
+                static_cast<VQPresentationLayout*>(nested)->CollectHeldSections(sections, walked);
+    }
+}
+
 VQPresentationLayout* VQPresentationLayout::DuplicateTree(int depth) {
     VQPresentationLayout* copy = nullptr;
     if (m_presentation) {

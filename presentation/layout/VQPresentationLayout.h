@@ -10,6 +10,7 @@
 // kMaxNesting or repeats one is refused with the archive's error.
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "foundation/geometry/VQPoint.h"
 #include "foundation/image/VQMemoryDIB.h"
@@ -119,6 +120,11 @@ public:
     bool HasAncestor(const VQPresentationLayout* layout) const;
     VQPresentationLayout* FindLayoutById(const VQUniqueID& id);
     bool HoldsSection(const VQPresentationSection* section) const;
+    // Adds the acts this layout, its children and its nested layouts place (each layout
+    // walked once, whatever reaches it twice): what HoldsSection answers for every act,
+    // in one walk.
+    void CollectHeldSections(std::unordered_set<const VQPresentationSection*>& sections,
+                             std::unordered_set<const VQPresentationLayout*>& walked) const;
     // A layout for the same act whose contexts copy this one's; nested layouts are
     // duplicated too (new layout ids, new context ids), so no layout is shared.
     VQPresentationPoint* Duplicate() override;

@@ -102,6 +102,11 @@ void VQCPresentation::ResetToDefaults() {
     MakeFirstAct();
 }
 
+void VQCPresentation::AdoptContentOf(VQPresentation& built) {
+    TakeContentFrom(built);
+    m_loadedCurrentId.SetNull();
+}
+
 // ---- settings ----
 
 bool VQCPresentation::SetOperatingMode(int32_t mode) {

@@ -87,6 +87,10 @@ public:
 
     // Empties the layouts and the chain, restores the defaults and makes the first act.
     void ResetToDefaults();
+    // Takes everything the engine's presentation stores (acts, layouts, the chain, the
+    // name, id, aspect, colour and options) from a show built with the engine's classes,
+    // which is left empty; the Studio's settings stay as they are.
+    void AdoptContentOf(VQPresentation& built);
 
     // ---- settings ----
     int32_t GetTimelineSplitter() const { return m_timelineSplitter; }

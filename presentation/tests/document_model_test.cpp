@@ -10,6 +10,8 @@
 #include "foundation/undo/VQUndoManager.h"
 #include "presentation/state/VQPresentationState.h"
 #include "presentation/tests/document_fixture.h"
+#include "swf/core/VQRenderDictionary.h"
+#include "swf/text/VQRenderFontDef.h"
 
 using namespace pres_test;
 
@@ -410,4 +412,29 @@ TEST(PresentationModel, FindActionDataInCurrentLayoutLooksInTheCurrentAct) {
     // No current point: nothing.
     PresentationHolder empty;
     EXPECT_EQ(empty->FindActionDataInCurrentLayout(1, u"mTransform"), nullptr);
+}
+
+TEST(PresentationModel, MarkingTheUsedDefinitionsTakesPlacedNestedAndUnplacedActs) {
+    Show show;
+    // An act no layout places still keeps what it uses.
+    VQPresentationSection* spare = show.p.AddNewSection();
+    AddAction(show.p, spare->AddNewPoint(), 9, u"VQAddActor");
+    auto* dictionary = new VQRenderDictionary;
+    dictionary->SetRefCounted();
+    dictionary->AddRef();
+    struct Symbol {
+        int32_t id;
+        const char16_t* name;
+        bool used;
+    } symbols[] = {{1, u"Symbol1", true}, {3, u"Symbol3", true}, {9, u"Symbol9", true}, {5, u"Symbol5", false}};
+    for (const Symbol& symbol : symbols) {
+        auto* font = new VQRenderFontDef(symbol.id, dictionary);
+        font->SetRefCounted();
+        dictionary->SetDefinition(symbol.id, font);
+        dictionary->SetExportName(symbol.name, symbol.id);
+    }
+    show.p.MarkAllReferencedDefinitions(dictionary);
+    for (const Symbol& symbol : symbols)
+        EXPECT_EQ(dictionary->GetDefinition(symbol.id)->IsMarked(), symbol.used) << VQString(symbol.name).ToUtf8();
+    dictionary->Release();
 }

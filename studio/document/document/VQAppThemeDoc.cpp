@@ -90,7 +90,7 @@ bool VQAppThemeDoc::OnNewDocument() {
         fresh.theme->Initialize();
         fresh.theme->SetName(m_title.c_str());
         fresh.AttachLibrary();
-        fresh.presentation = VQNewHeld<VQPresentation>();
+        fresh.presentation = VQNewHeld<VQCPresentation>();
         if (const VQPresentationAspect* aspect = fresh.theme->GetDefaultAspect())
             fresh.presentation->SetAspect(*aspect);
         fresh.presentation->SetBackgroundColor(fresh.theme->GetBackgroundColor());

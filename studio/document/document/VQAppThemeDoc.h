@@ -42,8 +42,8 @@ public:
     static constexpr uint32_t kUnsavedNoticeShown = 0x40000000u;
     static constexpr uint32_t kReadOnlyNoticeShown = 0x80000000u;
 
-    // Operating modes of the presentation that the accelerators follow.
-    static constexpr int32_t kModeThemeSelection = 10;
+    // The operating mode of a document without a presentation.
+    static constexpr int32_t kModeThemeSelection = VQCPresentation::kModeSelectTheme;
     // Deferred codes of the change router: previews, then the playback chain.
     static constexpr int kDeferredPreviews = 8000;
     static constexpr int kDeferredPlaybackChain = 8001;
@@ -67,7 +67,7 @@ public:
     VQAppThemeDoc& operator=(const VQAppThemeDoc&) = delete;
 
     // ---- what it holds ----
-    VQPresentation* GetPresentation() const { return m_contents.presentation; }
+    VQCPresentation* GetPresentation() const { return m_contents.presentation; }
     VQCAssetTheme* GetTheme() const { return m_contents.theme; }
     VQCAssetPresentation* GetPresentationAsset() const { return m_contents.library; }
     VQPresentationRenderer* GetRenderer() const { return m_renderer.get(); }
@@ -82,11 +82,11 @@ public:
     // that report on their own, such as a save from the command line).
     const VQString& GetLastError() const { return m_lastError; }
 
-    // The operating mode (10 theme selection, 11 presentation editing, 12 publishing),
-    // 10 without a presentation; the Studio presentation class keeps it with the
-    // presentation, and the mode commands set it here until then.
-    int32_t GetOperatingMode() const { return m_contents.presentation ? m_operatingMode : kModeThemeSelection; }
-    void SetOperatingMode(int32_t mode) { m_operatingMode = mode; }
+    // The presentation's operating mode (10 theme selection, 11 presentation editing, 12
+    // publishing), 10 without a presentation.
+    int32_t GetOperatingMode() const {
+        return m_contents.presentation ? m_contents.presentation->GetOperatingMode() : kModeThemeSelection;
+    }
     // The accelerator table of the operating mode (VQDocumentAccelerators).
     uint32_t GetDefaultAccelerator() const;
 
@@ -205,7 +205,6 @@ private:
     VQString m_lastError;
     uint32_t m_state = 0;
     int32_t m_uploadBytesTotal = 0;
-    int32_t m_operatingMode = kModeThemeSelection;
     // The modified flag: changes undo does not track, and the undo steps by serial
     // (the newest last) against the step that was newest at the last save.
     bool m_untrackedChange = false;

@@ -278,9 +278,11 @@ bool VQAppThemeDoc::LoadThemeFile(const VQString& path, bool keepSample, bool re
     InstallProgress();
     if (!readSample) return true;
     // A sample taken as it is keeps its content; the plain apply starts from the
-    // sample's defaults, which the Studio presentation class resets (the presentation
-    // model here has none to reset).
-    (void)keepSample;
+    // sample's defaults.
+    if (!keepSample) {
+        VQUndoRecordingSuspender quiet;
+        m_contents.presentation->ResetToDefaults();
+    }
     PurgeUnusedThemeEntries();
     m_untrackedChange = true;
     ReloadPresentation();

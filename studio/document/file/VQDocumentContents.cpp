@@ -7,7 +7,7 @@
 
 void VQDocumentContents::Reset() {
     if (presentation) {
-        VQPresentation* old = presentation;
+        VQCPresentation* old = presentation;
         presentation = nullptr;
         old->Release();
     }

@@ -5,7 +5,7 @@
 // Readers fill a fresh VQDocumentContents and the document swaps it in only when the
 // whole read succeeded, so a failed open or theme load leaves the document as it was.
 
-#include "presentation/document/VQPresentation.h"
+#include "presentation/studio/VQCPresentation.h"
 
 class VQCAssetPresentation;
 class VQCAssetTheme;
@@ -32,7 +32,7 @@ T* VQHoldRead(T* object) {
 struct VQDocumentContents {
     VQCAssetTheme* theme = nullptr;
     VQCAssetPresentation* library = nullptr;
-    VQPresentation* presentation = nullptr;
+    VQCPresentation* presentation = nullptr;
 
     VQDocumentContents() = default;
     ~VQDocumentContents() { Reset(); }

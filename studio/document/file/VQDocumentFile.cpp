@@ -168,7 +168,7 @@ void VQDocumentFile::ReadModel(VQArchive& archive, VQDocumentContents& contents,
     VQOpenRequiredStream(archive, autoSave ? DS::kAutoSavePresentation : DS::kPresentation);
     {
         VQArchiveContextScope context(archive, static_cast<VQObject*>(contents.theme));
-        contents.presentation = VQHoldRead(archive.ReadObjectOf<VQPresentation>());
+        contents.presentation = VQHoldRead(archive.ReadObjectOf<VQCPresentation>());
     }
     if (!contents.presentation)
         VQThrowArchiveException(VQArchiveException::badClass, VQString(u"no presentation in the document"));

@@ -1,10 +1,11 @@
 #include "studio/document/publish/VQPublishImage.h"
 
+#include <zlib.h>
+
 #include "foundation/archive/VQArchive.h"
 #include "foundation/io/VQMemoryFile.h"
 #include "platform/files/VQReplacementFile.h"
 #include "platform/resources/VQAppendedResources.h"
-#include "players/launcher/VQStoredBytes.h"
 #include "presentation/document/VQPresentation.h"
 #include "swf/core/VQRenderDictionary.h"
 
@@ -16,6 +17,42 @@ constexpr uint32_t kPublishImageGrowStep = 0x80000;
 
 void PublishPutU32(std::vector<uint8_t>& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+// The image's memory file doubles its allocation as it grows: a fixed step copies the
+// whole image again at every step, which grows with the square of the show.
+class PublishImageFile : public VQMemoryFile {
+public:
+    PublishImageFile() : VQMemoryFile(kPublishImageGrowStep) {}
+
+protected:
+    void GrowFile(uint32_t size) override {
+        const uint64_t doubled = uint64_t(GetAllocatedSize()) * 2;
+        VQMemoryFile::GrowFile(doubled > size && doubled <= 0x80000000u ? uint32_t(doubled) : size);
+    }
+};
+
+// The image's zlib stream at the default level (the bytes compress() gives), made
+// through a small window so that only the stream itself is allocated: a buffer of the
+// image's bound, zero-filled, touched a fresh page per 4 KB of image on every publish.
+// False once the stream is as long as the image (it is stored raw then).
+bool PublishDeflate(const uint8_t* raw, size_t size, std::vector<uint8_t>& out) {
+    out.clear();
+    z_stream stream{};
+    if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+    stream.next_in = const_cast<Bytef*>(raw);
+    stream.avail_in = uInt(size);
+    uint8_t window[16384];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = window;
+        stream.avail_out = uInt(sizeof window);
+        result = deflate(&stream, Z_FINISH);
+        out.insert(out.end(), window, window + (sizeof window - stream.avail_out));
+        if (out.size() >= size) break;
+    }
+    deflateEnd(&stream);
+    return result == Z_STREAM_END && out.size() < size;
 }
 
 }  // namespace
@@ -54,7 +91,7 @@ bool VQPublisher::WritePublishImage(const VQPublishSource& source, VQMemoryFile&
 
 bool VQPublisher::CompressPublishImage(const VQPublishSource& source, VQCompressedImage& out) {
     out = VQCompressedImage();
-    VQMemoryFile file(kPublishImageGrowStep);
+    PublishImageFile file;
     if (!WritePublishImage(source, file)) return false;
     return Compress(file.GetData(), size_t(file.GetLength()), out);
 }
@@ -62,7 +99,7 @@ bool VQPublisher::CompressPublishImage(const VQPublishSource& source, VQCompress
 bool VQPublisher::Compress(const uint8_t* raw, size_t size, VQCompressedImage& out) {
     out = VQCompressedImage();
     if (uint64_t(size) > 0xFFFFFFFFu) return false;
-    out.stored = VQStoredBytes::Store(raw, size);
+    if (size == 0 || !PublishDeflate(raw, size, out.stored)) out.stored.assign(raw, raw + size);
     out.rawSize = uint32_t(size);
     out.storedSize = uint32_t(out.stored.size());
     return true;

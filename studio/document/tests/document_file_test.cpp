@@ -14,7 +14,10 @@
 #include "foundation/storage/VQStorage.h"
 #include "foundation/storage/VQStorageFormat.h"
 #include "foundation/storage/VQStreamFile.h"
+#include "foundation/undo/VQUndoManager.h"
 #include "presentation/section/VQPresentationLists.h"
+#include "presentation/section/VQPresentationSection.h"
+#include "studio/document/commands/VQDocumentAccelerators.h"
 #include "studio/document/file/VQDocumentFile.h"
 #include "studio/document/file/VQDocumentStreams.h"
 #include "studio/document/publish/VQPublishImage.h"
@@ -332,8 +335,7 @@ TEST_F(SavedDocument, KillingTheProcessDuringASaveLeavesTheOldFileReadable) {
         VQDocumentContents contents;
         VQThemeFile::Read(Path(themePath), false, contents);
         contents.library = VQNewHeld<VQCAssetPresentation>();
-        big.p.AddRef();
-        contents.presentation = &big.p;
+        contents.presentation = NewStudioPresentationOf(big.p);
         doc.TakeContents(contents);
         if (write(ready[1], "r", 1) != 1) _exit(12);
         for (;;) doc.OnSaveDocument(Path(docPath));
@@ -426,4 +428,48 @@ TEST_F(SavedDocument, AVersion1ThemeRecordIsReadInItsOwnOrder) {
     EXPECT_EQ(substitute.GetTheme()->GetVersionMajor(), 2u);
     EXPECT_EQ(substitute.GetTheme()->GetVersionMinor(), 5u);
     EXPECT_EQ(substitute.GetTheme()->GetVersionBuild(), 7u);
+}
+
+TEST_F(SavedDocument, TheStudioSettingsTravelWithThePresentation) {
+    RecordingHost host;
+    VQAppThemeDoc doc(host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path(docPath)));
+    EXPECT_EQ(doc.GetDefaultAccelerator(), VQDocumentAccelerators::kLimitedTable);
+    VQCPresentation* p = doc.GetPresentation();
+    {
+        VQUndoTransaction step(u"settings");
+        ASSERT_TRUE(p->SetOperatingMode(VQCPresentation::kModePresentation));
+        ASSERT_TRUE(p->SetPrintLayout(3));
+    }
+    p->SetPrintTitle(VQString(u"Quarterly"));
+    p->SetTitleColor(0x11223344);
+    EXPECT_EQ(doc.GetDefaultAccelerator(), VQDocumentAccelerators::kEditingTable);
+    ASSERT_TRUE(doc.OnSaveDocument(Path(folder + "settings.vqcs")));
+
+    // The presentation stream holds the Studio's class, and the settings come back.
+    const Bytes stream = StreamBytes(folder + "settings.vqcs", DS::kPresentation);
+    ASSERT_GE(stream.size(), 4u);
+    EXPECT_EQ(VQStorageFormat::Get32(&stream[0]), uint32_t(VQCPresentation::kClassId));
+    VQAppThemeDoc again(host);
+    ASSERT_TRUE(again.OnOpenDocument(Path(folder + "settings.vqcs")));
+    VQCPresentation* back = again.GetPresentation();
+    EXPECT_EQ(back->GetOperatingMode(), VQCPresentation::kModePresentation);
+    EXPECT_EQ(back->GetPrintLayout(), 3);
+    EXPECT_EQ(back->GetPrintTitle(), VQString(u"Quarterly"));
+    EXPECT_EQ(back->GetTitleColor(), 0x11223344u);
+    EXPECT_EQ(again.GetDefaultAccelerator(), VQDocumentAccelerators::kEditingTable);
+}
+
+TEST_F(SavedDocument, ApplyingAThemeStartsFromItsSampleOrFromTheSampleReset) {
+    RecordingHost host;
+    VQAppThemeDoc kept(host);
+    ASSERT_TRUE(kept.LoadThemeFile(Path(themePath), true, true));
+    EXPECT_EQ(kept.GetPresentation()->GetSections()->GetCount(), 4);
+    VQAppThemeDoc reset(host);
+    ASSERT_TRUE(reset.LoadThemeFile(Path(themePath), false, true));
+    // Without the Studio class there was nothing to reset: the whole sample came along.
+    ASSERT_EQ(reset.GetPresentation()->GetSections()->GetCount(), 1);
+    EXPECT_EQ(static_cast<VQPresentationSection*>(reset.GetPresentation()->GetSections()->GetHead())->GetName(),
+              VQString(u"Default Act"));
+    EXPECT_TRUE(reset.IsModified());
 }

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "foundation/undo/VQUndoManager.h"
+#include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/section/VQPresentationSection.h"
 #include "studio/document/commands/VQDocumentAccelerators.h"
 #include "studio/document/tests/document_test_support.h"
 
@@ -222,7 +224,7 @@ TEST(ThemeDocument, DeleteContentsTwiceIsHarmlessAndAnEmptyDocumentUsesTheLimite
     RecordingHost host;
     VQAppThemeDoc doc(host);
     ASSERT_TRUE(doc.OnNewDocument());
-    doc.SetOperatingMode(11);
+    doc.GetPresentation()->SetOperatingMode(11);
     EXPECT_EQ(doc.GetDefaultAccelerator(), VQDocumentAccelerators::kEditingTable);
     doc.DeleteContents();
     doc.DeleteContents();
@@ -289,4 +291,26 @@ TEST(ThemeDocument, AFailedSaveAsLeavesTheChosenFileWhole) {
     EXPECT_FALSE(doc.DoSave(nullptr, true));
     EXPECT_EQ(ReadAll(folder + "other.vqcs"), (Bytes{1, 2, 3}));
     EXPECT_TRUE(doc.GetPathName().IsEmpty());
+}
+
+TEST_F(ActiveDocument, UndoingSeveralLayoutChangesOfOneStepRendersThePreviewsOnce) {
+    VQCPresentation* p = doc->GetPresentation();
+    {
+        VQUndoTransaction step(u"Acts");
+        VQPresentationLayout* last = p->GetRootLayout();
+        for (int i = 0; i < 3; ++i) {
+            VQPresentationSection* act = p->AddNewSection();
+            act->AddNewPoint();
+            last = last->AppendChildForSection(act);
+        }
+        p->GetRootLayout()->AddNewLayoutToContext(p->GetRootLayout(), p->AddNewSection());
+    }
+    host.reactions.clear();
+    doc->OnUndo(-1);
+    EXPECT_EQ(host.Count(R::kRenderPreviews), 1);
+    EXPECT_LE(host.Count(R::kRebuildPlaybackChain), 1);
+    host.reactions.clear();
+    doc->OnRedo(-1);
+    EXPECT_EQ(host.Count(R::kRenderPreviews), 1);
+    EXPECT_LE(host.Count(R::kRebuildPlaybackChain), 1);
 }

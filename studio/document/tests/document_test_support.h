@@ -80,13 +80,29 @@ inline VQCAssetTheme* NewSampleTheme(uint8_t idByte, uint32_t major, uint32_t mi
     return theme;
 }
 
+// A Studio presentation holding a show built with the engine's classes (one reference
+// for the caller); the show is left empty.
+inline VQCPresentation* NewStudioPresentationOf(VQPresentation& built) {
+    VQUndoRecordingSuspender quiet;
+    auto* studio = VQNewHeld<VQCPresentation>();
+    studio->AdoptContentOf(built);
+    return studio;
+}
+
+// The shared show of four acts as a Studio presentation.
+inline VQCPresentation* NewStudioShow() {
+    pres_test::Show show;
+    return NewStudioPresentationOf(show.p);
+}
+
 // Writes a theme file of the sample theme (with a show as its sample).
 inline void WriteSampleThemeFile(const std::string& path, uint8_t idByte = 0x40, uint32_t major = 2,
                                  uint32_t minor = 5) {
     VQCAssetTheme* theme = NewSampleTheme(idByte, major, minor);
-    pres_test::Show sample;
+    VQCPresentation* sample = NewStudioShow();
     VQFileException error;
-    EXPECT_TRUE(VQThemeFile::Write(Path(path), *theme, nullptr, &sample.p, &error)) << error.what();
+    EXPECT_TRUE(VQThemeFile::Write(Path(path), *theme, nullptr, sample, &error)) << error.what();
+    sample->Release();
     theme->Release();
 }
 
@@ -152,9 +168,7 @@ inline void BindShowToTheme(VQAppThemeDoc& doc, const std::string& themePath) {
     VQDocumentContents contents;
     VQThemeFile::Read(Path(themePath), false, contents);
     contents.library = VQNewHeld<VQCAssetPresentation>();
-    pres_test::Show show;
-    show.p.AddRef();
-    contents.presentation = &show.p;
+    contents.presentation = NewStudioShow();
     doc.TakeContents(contents);
 }
 

@@ -141,12 +141,21 @@ TEST(PublishCompression, AStreamThatDoesNotShrinkIsStoredRawSoThatSizesTellTheFo
     Bytes noise(4000);
     for (uint8_t& b : noise) b = uint8_t(random());
     const Bytes text(4000, 'a');
+    // A stream longer than the publisher's output window: 20,000 bytes of noise said
+    // five times (each repeat within zlib's reach).
+    Bytes said(20000);
+    for (uint8_t& b : said) b = uint8_t(random());
+    Bytes repeated;
+    for (int i = 0; i < 5; ++i) repeated.insert(repeated.end(), said.begin(), said.end());
     struct Case {
         const char* what;
         const Bytes& raw;
         bool compressed;
     };
-    const Case cases[] = {{"noise", noise, false}, {"repetitive", text, true}, {"one byte", Bytes(1, 'x'), false}};
+    const Case cases[] = {{"noise", noise, false},
+                          {"repetitive", text, true},
+                          {"one byte", Bytes(1, 'x'), false},
+                          {"noise said five times", repeated, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         VQCompressedImage image;
@@ -155,6 +164,14 @@ TEST(PublishCompression, AStreamThatDoesNotShrinkIsStoredRawSoThatSizesTellTheFo
         EXPECT_EQ(image.storedSize, image.stored.size());
         EXPECT_EQ(image.storedSize < image.rawSize, c.compressed);
         EXPECT_TRUE(image.storedSize <= image.rawSize);
+        if (c.compressed) {
+            // The stream compress() makes at the default level.
+            Bytes expected(compressBound(uLong(c.raw.size())));
+            uLongf size = uLongf(expected.size());
+            ASSERT_EQ(compress(expected.data(), &size, c.raw.data(), uLong(c.raw.size())), Z_OK);
+            expected.resize(size);
+            EXPECT_EQ(image.stored, expected);
+        }
         Bytes back;
         ASSERT_EQ(VQViewerFile::Unpack(VQPublisher::ViewerFileBytes(image).data(),
                                        VQPublisher::ViewerFileBytes(image).size(), back),

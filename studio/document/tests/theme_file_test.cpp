@@ -39,8 +39,8 @@ void CopyWithout(const std::string& from, const std::string& to, const char16_t*
 TEST(ThemeFile, WrittenThemeReadsBackWithItsSampleAsAPresentationOfItsOwn) {
     const std::string folder = TestFolder("theme");
     VQCAssetTheme* theme = NewSampleTheme(0x10, 3, 1);
-    pres_test::Show sample;
-    ASSERT_TRUE(VQThemeFile::Write(Path(folder + "t.vqct"), *theme, nullptr, &sample.p));
+    VQCPresentation* sample = NewStudioShow();
+    ASSERT_TRUE(VQThemeFile::Write(Path(folder + "t.vqct"), *theme, nullptr, sample));
 
     VQDocumentContents read;
     VQThemeFile::Read(Path(folder + "t.vqct"), true, read);
@@ -52,8 +52,9 @@ TEST(ThemeFile, WrittenThemeReadsBackWithItsSampleAsAPresentationOfItsOwn) {
     ASSERT_NE(read.library, nullptr);
     EXPECT_EQ(read.theme->GetPresentationLibrary(), read.library);
     ASSERT_NE(read.presentation, nullptr);
-    EXPECT_EQ(read.presentation->GetSections()->GetCount(), sample.p.GetSections()->GetCount());
-    EXPECT_NE(read.presentation->GetUniqueID(), sample.p.GetUniqueID());
+    EXPECT_EQ(read.presentation->GetSections()->GetCount(), sample->GetSections()->GetCount());
+    EXPECT_NE(read.presentation->GetUniqueID(), sample->GetUniqueID());
+    sample->Release();
 
     // The installed-theme index reads the information stream the writer made.
     ThemeInfoRecord record;

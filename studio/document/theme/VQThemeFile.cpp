@@ -44,7 +44,7 @@ void VQThemeFile::Read(const VQString& path, bool readSample, VQDocumentContents
         VQOpenRequiredStream(archive, DS::kSamplePresentation);
         {
             VQArchiveContextScope context(archive, static_cast<VQObject*>(read.theme));
-            read.presentation = VQHoldRead(archive.ReadObjectOf<VQPresentation>());
+            read.presentation = VQHoldRead(archive.ReadObjectOf<VQCPresentation>());
         }
         if (!read.presentation)
             VQThrowArchiveException(VQArchiveException::badClass, VQString(u"no presentation in the theme file"));
@@ -60,7 +60,7 @@ void VQThemeFile::Read(const VQString& path, bool readSample, VQDocumentContents
 }
 
 bool VQThemeFile::Write(const VQString& path, VQCAssetTheme& theme, VQCAssetPresentation* library,
-                        VQPresentation* sample, VQFileException* error) {
+                        VQCPresentation* sample, VQFileException* error) {
     VQStorage storage;
     VQFileException failure;
     if (!storage.Open(path, VQStorage::kOpenCreate, &failure)) {
@@ -69,7 +69,7 @@ bool VQThemeFile::Write(const VQString& path, VQCAssetTheme& theme, VQCAssetPres
     }
     VQDocumentContents blanks;  // stand-ins for a missing library or sample
     if (!library) library = blanks.library = VQNewHeld<VQCAssetPresentation>();
-    if (!sample) sample = blanks.presentation = VQNewHeld<VQPresentation>();
+    if (!sample) sample = blanks.presentation = VQNewHeld<VQCPresentation>();
     try {
         VQArchive archive(&storage, DS::kStoreMode, false, DS::kArchiveBuffer);
         VQOpenWriteStream(archive, DS::kThemeInfo);
@@ -166,8 +166,17 @@ bool VQWriteSampleThemeFile(const std::string& moviePath, const std::string& out
             theme->SetFrameRate(uint32_t(reader.GetFrameRate()));
             theme->SetDesignerName(VQString(u"Corvantide"));
         }
+        // The theme's sample is a Studio presentation holding the show.
+        VQCPresentation* studioSample = nullptr;
+        if (sample) {
+            VQUndoRecordingSuspender quiet;
+            studioSample = VQNewHeld<VQCPresentation>();
+            studioSample->AdoptContentOf(*sample);
+        }
         VQFileException failure;
-        if (!VQThemeFile::Write(VQString::FromUtf8(outPath), *theme, nullptr, sample, &failure)) {
+        const bool written = VQThemeFile::Write(VQString::FromUtf8(outPath), *theme, nullptr, studioSample, &failure);
+        if (studioSample) studioSample->Release();
+        if (!written) {
             error = outPath + ": the theme file cannot be written";
             ok = false;
         }

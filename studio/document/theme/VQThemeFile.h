@@ -33,7 +33,7 @@ public:
     // place. False with error filled when the file cannot be written; an old file at
     // path is then left whole.
     static bool Write(const VQString& path, VQCAssetTheme& theme, VQCAssetPresentation* library,
-                      VQPresentation* sample, VQFileException* error = nullptr);
+                      VQCPresentation* sample, VQFileException* error = nullptr);
 
     // A new theme whose dictionary holds a copy of every definition and export name of
     // a theme movie's dictionary (one reference for the caller), initialised and named.
@@ -41,7 +41,9 @@ public:
 };
 
 // The sample theme of the suite: the theme movie at moviePath with media added by
-// addMedia, and the sample presentation, written as a theme file to outPath. Its theme
+// addMedia, and the sample presentation (a show built with the engine's classes, whose
+// content goes into the Studio presentation written; it is left empty), written as a
+// theme file to outPath. Its theme
 // id is fixed, so documents made on it find it on every machine. False with a message.
 bool VQWriteSampleThemeFile(const std::string& moviePath, const std::string& outPath,
                             bool (*addMedia)(VQRenderDictionary*, std::string&), VQPresentation* sample,

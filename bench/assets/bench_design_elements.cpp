@@ -11,6 +11,7 @@
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/design/VQCAssetDesignElement.h"
 #include "assets/design/VQSequenceActionOperations.h"
+#include "assets/tests/sample_theme_support.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/archive/VQArchive.h"
 #include "foundation/io/VQMemoryFile.h"
@@ -119,38 +120,11 @@ void BM_UpdateContainers(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateContainers)->Unit(benchmark::kMicrosecond);
 
-// The sample theme's asset data: its whole dictionary, the background and the rate.
-std::vector<uint8_t> SampleThemeAssetData() {
-    VQRenderDictionary* dictionary = new VQRenderDictionary;
-    dictionary->SetRefCounted();
-    dictionary->AddRef();
-    auto* root = new VQRenderSpriteDef(-1, 0, dictionary);
-    root->SetRefCounted();
-    dictionary->SetDefinition(-1, root);
-    const std::filesystem::path movie = std::filesystem::path(VQ_THEME_MOVIES) / "plain.swf";
-    VQRenderSWFFilter filter;
-    std::vector<uint8_t> data;
-    if (filter.LoadFile(VQString::FromUtf8(movie.string()), 1, nullptr, dictionary, root, false)) {
-        VQMemoryFile file(1 << 16);
-        {
-            VQArchive archive(&file, VQArchive::store);
-            dictionary->MarkIdRange(INT32_MIN, INT32_MAX);
-            dictionary->Serialize(archive);
-            archive.WriteU32(0xFFFFFFFF);
-            archive.WriteU32(0x1800);
-            archive.Close();
-        }
-        data.assign(file.GetData(), file.GetData() + file.GetLength());
-    }
-    dictionary->Release();
-    return data;
-}
-
 // A theme built from the sample theme's asset data: an asset of every symbol, the seven
 // actors analysed (their previews drawn too) with the media assets' own sequence actions.
 void BM_ReadSampleTheme(benchmark::State& state) {
     VQSetSequenceActionOperations(MediaActions());
-    const std::vector<uint8_t> data = SampleThemeAssetData();
+    const std::vector<uint8_t> data = sample_theme::SampleThemeAssetData();
     if (data.empty()) {
         state.SkipWithError("the sample theme was not built");
         return;

@@ -447,3 +447,24 @@ TEST_F(SampleThemeActions, AuthoredWithTheThemesActorsPublishedAndPlayedAsAuthor
     ASSERT_TRUE(inBranch.count(clip));
     EXPECT_EQ(inBranch.at(clip).size(), 1u);
 }
+
+TEST(PresentationAssetLifetime, AnActionOutlivesTheSequenceActionItsElementDropped) {
+    StudioPresentation p;
+    Held<VQCAssetDesignElement> element;
+    element->SetName(u"Actor");
+    element->SetSymbolName(VQString(u"Actor"));
+    const VQString prompt(u"Dim");
+    VQCAsset* dim = element->CreateSequenceAction(VQString(u"VQDim"), 500, &prompt, false, true, &prompt);
+    ASSERT_NE(dim, nullptr);
+    VQCPresentationPointAction* action =
+        p->AddActorAction(1, element.get(), VQString(u"VQDim"), VQString(u"VQA1"), 0);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetDuration(), 500);
+    // The actor's movie dropped the action: its element goes from the folder while the
+    // presentation's action still listens to it.
+    // Without the action's own reference on it, the element was freed here and the
+    // action's leaving read it after.
+    ASSERT_TRUE(element->GetCustomActionsFolder()->RemoveChild(dim));
+    EXPECT_EQ(action->GetDuration(), 500);
+    p->GetCurrentPoint()->GetActions()->RemoveAll();
+}

@@ -129,6 +129,7 @@ void BM_ReadSampleTheme(benchmark::State& state) {
         state.SkipWithError("the sample theme was not built");
         return;
     }
+    int assets = 0;
     for (auto _ : state) {
         auto* theme = new VQCAssetTheme;
         theme->SetRefCounted();
@@ -137,9 +138,12 @@ void BM_ReadSampleTheme(benchmark::State& state) {
         VQMemoryFile file(copy.data(), uint32_t(copy.size()), false, 0);
         VQArchive archive(&file, VQArchive::load);
         theme->ReadAssetFile(archive);
-        benchmark::DoNotOptimize(theme->GetDescendantCount());
+        assets = theme->GetDescendantCount();
         theme->Release();
     }
+    // The assets made (folders, actors, their actions and containers), to see that the
+    // actors were analysed.
+    state.counters["assets"] = assets;
 }
 BENCHMARK(BM_ReadSampleTheme)->Unit(benchmark::kMillisecond);
 

@@ -21,6 +21,7 @@
 #include "foundation/image/VQMemoryDIB.h"
 #include "foundation/image/VQPreviewObject.h"
 #include "foundation/undo/VQNamedUndoObject.h"
+#include "presentation/studio/VQPresentationAsset.h"
 #include "script/value/VQRenderActionObject.h"
 
 class VQActionDataList;
@@ -42,7 +43,10 @@ class VQCAsset;
 void* VQAssetParameter(VQCAsset* asset);
 VQCAsset* VQAssetFromParameter(void* parameter);
 
-class VQCAsset : public VQNamedUndoObject, public VQChangeListener, public VQPreviewObject {
+class VQCAsset : public VQNamedUndoObject,
+                 public VQChangeListener,
+                 public VQPreviewObject,
+                 public VQPresentationAsset {
     VQ_DECLARE_CLASS(VQCAsset)
 public:
     static constexpr int32_t kClassId = VQAssetClassId::kAsset;
@@ -126,7 +130,7 @@ public:
                                                    VQPlayerMovieClip* parentClip);
     virtual VQCAsset* FindByName(const VQString& name) const;
     virtual VQCAsset* FindBySymbolName(const VQString& symbolName) const;
-    virtual int32_t GetDuration() const { return 0; }
+    int32_t GetDuration() const override { return 0; }
     virtual int32_t GetImageIndex() const;
     virtual void UpdateFromDefinition() { UpdateDescription(); }
     virtual void AddActionData(VQActionDataList* list, const VQString& actionName);
@@ -145,6 +149,31 @@ public:
     virtual void OnAssetRemoved(VQCAsset* asset);
     virtual void OnDefinitionsImported(VQRenderDictionary* dictionary);
     virtual void OnDefinitionsReimported(VQRenderDictionary* dictionary, void* idMap);
+
+    // ---- what the presentation's point actions use of an asset ----
+    VQNamedUndoObject& GetAssetObject() override { return *this; }
+    bool IsAssetKind(int32_t classId) const override;
+    // The symbol name, which the library's name map knows and the theme movie exports
+    // (the name may be a display name the actor chose); the name when there is none.
+    VQString GetUniqueAssetName() const override;
+    // The child of that name in one of the asset's sequence-action folders.
+    VQPresentationAsset* FindActionElement(const VQString& actionName) override;
+    // 1 for the timed assets (sequence actions and sounds), else 0.
+    int32_t GetTimelineCount() const override;
+    // By name, then by symbol name, anywhere below the asset.
+    VQPresentationAsset* FindAssetByName(const VQString& name) override;
+    // The data records the asset gives an action of that name (AddActionData).
+    void BindActionData(VQActionDataList& list, const VQString& actionName) override;
+    // The asset model keeps no actor on a stage: the stage that shows the actor runs it.
+    void StartSequence(VQActionDataList&, VQPresentationAsset*, bool) override {}
+    VQPresentationAsset* GetThemeAsset() override;
+    // A theme is its own library.
+    VQPresentationAsset* GetThemeLibrary() override;
+    // A sequence action plays once; other assets have no sequence.
+    uint8_t GetSequenceLoopCount() const override;
+    // The design element's property panels of the sequence action, without overrides.
+    void BuildPropertyVariables(VQPresentationAsset* element, VQRenderActionObject& variables,
+                                uint32_t flags) override;
 
     // ---- listener ----
     void OnChange(VQChangeObject* sender, int code, void* parameter) override;

@@ -76,6 +76,7 @@ public:
     // values, and variables no panel item describes are deleted.
     static void BuildPropertyVariables(VQCAsset* action, VQRenderActionObject* variables,
                                        VQRenderActionObject* overrides);
+    using VQCAsset::BuildPropertyVariables;
 
     // ---- virtual operations ----
     void Serialize(VQArchive& archive) override;

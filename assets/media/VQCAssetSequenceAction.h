@@ -23,6 +23,7 @@ public:
 
     const VQString& GetShortName() const { return m_shortName; }
     int32_t GetDurationMs() const { return m_duration; }
+    int32_t GetDuration() const override { return m_duration; }
     const VQString& GetMenuPrompt() const { return m_menuPrompt; }
     uint8_t GetParseFlag() const { return m_parseFlag; }
 

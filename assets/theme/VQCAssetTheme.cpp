@@ -5,6 +5,7 @@
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/core/VQAssetStrings.h"
 #include "assets/import/VQAssetImport.h"
+#include "assets/presentation/VQAssetsForPresentation.h"
 #include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/source/VQCAssetSourceBlob.h"
 #include "assets/source/VQCAssetSourceSWF.h"
@@ -69,6 +70,7 @@ constexpr DefaultFolder kDefaultFolders[] = {
 }  // namespace
 
 VQCAssetTheme::VQCAssetTheme() {
+    VQInstallPresentationAssetResolver();
     m_flags |= VQAssetFlag::kLibraryOrSource;
     m_aspects = new VQNamedUndoObjectList(32);
     m_aspects->SetRefCounted();

@@ -1,15 +1,20 @@
 // The analysis of actors: the test actor movie's actors analysed one by one as the
 // import does (the element's preview actor made, every sequence function run to its
-// report, the slots classified), and the classification of one actor's slots alone.
+// report, the slots classified), the classification of one actor's slots alone, and the
+// sample theme's seven actors analysed as a theme built from its asset data does.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "assets/content/VQCAssetContentContainer.h"
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/design/VQCAssetDesignElement.h"
 #include "assets/design/VQSequenceActionOperations.h"
+#include "assets/tests/sample_theme_support.h"
 #include "assets/theme/VQCAssetTheme.h"
+#include "foundation/archive/VQArchive.h"
+#include "foundation/io/VQMemoryFile.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
@@ -17,8 +22,15 @@
 
 namespace {
 
+// The table the process starts with: the media assets' own sequence actions.
+const VQSequenceActionOperations& MediaActions() {
+    static const VQSequenceActionOperations operations = VQGetSequenceActionOperations();
+    return operations;
+}
+
 // The analysis makes its actions through the table; plain assets stand in for them.
 void InstallPlainActions() {
+    MediaActions();
     VQSequenceActionOperations operations;
     operations.create = [] {
         auto* action = new VQCAsset;
@@ -107,5 +119,32 @@ void BM_UpdateContainers(benchmark::State& state) {
     element->Release();
 }
 BENCHMARK(BM_UpdateContainers)->Unit(benchmark::kMicrosecond);
+
+// A theme built from the sample theme's asset data: an asset of every symbol, the seven
+// actors analysed (their previews drawn too) with the media assets' own sequence actions.
+void BM_ReadSampleTheme(benchmark::State& state) {
+    VQSetSequenceActionOperations(MediaActions());
+    const std::vector<uint8_t> data = sample_theme::SampleThemeAssetData();
+    if (data.empty()) {
+        state.SkipWithError("the sample theme was not built");
+        return;
+    }
+    int assets = 0;
+    for (auto _ : state) {
+        auto* theme = new VQCAssetTheme;
+        theme->SetRefCounted();
+        theme->AddRef();
+        std::vector<uint8_t> copy(data);
+        VQMemoryFile file(copy.data(), uint32_t(copy.size()), false, 0);
+        VQArchive archive(&file, VQArchive::load);
+        theme->ReadAssetFile(archive);
+        assets = theme->GetDescendantCount();
+        theme->Release();
+    }
+    // The assets made (folders, actors, their actions and containers), to see that the
+    // actors were analysed.
+    state.counters["assets"] = assets;
+}
+BENCHMARK(BM_ReadSampleTheme)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -47,12 +47,19 @@ void VQCPresentationPointAction::TakeAsset(VQPresentationAsset* asset) {
     if (!m_asset) return;
     m_asset->GetAssetObject().AddRef();
     m_asset->GetAssetObject().AddListener(this);
+    // The element is held too: the asset may drop it (an actor that lost an action)
+    // while this action still listens to it.
     m_element = m_asset->FindActionElement(GetActionName());
-    if (m_element) m_element->GetAssetObject().AddListener(this);
+    if (!m_element) return;
+    m_element->GetAssetObject().AddRef();
+    m_element->GetAssetObject().AddListener(this);
 }
 
 void VQCPresentationPointAction::DropAsset() {
-    if (m_element) m_element->GetAssetObject().RemoveListener(this);
+    if (m_element) {
+        m_element->GetAssetObject().RemoveListener(this);
+        m_element->GetAssetObject().Release();
+    }
     m_element = nullptr;
     if (!m_asset) return;
     VQPresentationAsset* asset = m_asset;

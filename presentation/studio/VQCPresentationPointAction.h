@@ -66,6 +66,6 @@ private:
     void BuildVariables();
 
     VQPresentationAsset* m_asset = nullptr;    // one counted reference
-    VQPresentationAsset* m_element = nullptr;  // the asset's element for the action name
+    VQPresentationAsset* m_element = nullptr;  // the asset's element for the action name, counted
     uint32_t m_variableFlags = 0;
 };

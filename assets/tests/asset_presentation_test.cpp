@@ -1,0 +1,470 @@
+// The assets as the Studio's presentation uses them: actions bound to the sample theme's
+// real design elements (their durations, data records and property variables), loaded
+// presentations finding their assets again through the theme, the data records of a
+// placed actor's content slots, and the whole authoring flow from a theme built from its
+// asset data to a published show played headless.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "assets/content/VQCAssetContentContainer.h"
+#include "assets/core/VQAssetRenderers.h"
+#include "assets/design/VQActorsForAssets.h"
+#include "assets/design/VQCAssetDesignElement.h"
+#include "assets/presentation/VQAssetsForPresentation.h"
+#include "player/display/VQPlayerMovieClip.h"
+#include "player/text/VQRenderActionTextField.h"
+#include "presentation/data/VQActionGeneralData.h"
+#include "presentation/data/VQActionTextFieldData.h"
+#include "presentation/data/VQActionTransformData.h"
+#include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
+#include "presentation/publish/VQSceneCodeGenerator.h"
+#include "presentation/section/VQPresentationLists.h"
+#include "presentation/section/VQPresentationSection.h"
+#include "presentation/studio/VQCPresentation.h"
+#include "presentation/studio/VQCPresentationPointAction.h"
+#include "presentation/testing/VQPresentationHarness.h"
+#include "sample_theme_support.h"
+
+using namespace sample_theme;
+
+// A named namespace: the unity build compiles this file with the other asset tests.
+namespace presentation_assets {
+
+// The sample theme, built once for the suite (its analysis takes seconds).
+struct SampleThemeActions : ::testing::Test {
+    static Held<VQCAssetTheme>* theme;
+    static void SetUpTestSuite() {
+        if (!std::filesystem::exists(SampleThemeMovie())) return;
+        theme = new Held<VQCAssetTheme>;
+        ReadSampleTheme(**theme, SampleThemeAssetData());
+    }
+    static void TearDownTestSuite() {
+        delete theme;
+        theme = nullptr;
+    }
+    void SetUp() override {
+        if (!theme) GTEST_SKIP() << "the sample theme was not built";
+    }
+    static VQCAssetTheme& Theme() { return **theme; }
+    static VQCAssetDesignElement* Actor(const char16_t* symbol) {
+        return dynamic_cast<VQCAssetDesignElement*>(Theme().FindBySymbolName(VQString(symbol)));
+    }
+};
+Held<VQCAssetTheme>* SampleThemeActions::theme = nullptr;
+
+struct StudioPresentation {
+    VQCPresentation* p;
+    StudioPresentation() : p(new VQCPresentation) {
+        p->SetRefCounted();
+        p->AddRef();
+        p->SetActNameFormat(VQString(u"Act %d"));
+    }
+    ~StudioPresentation() { p->Release(); }
+    StudioPresentation(const StudioPresentation&) = delete;
+    StudioPresentation& operator=(const StudioPresentation&) = delete;
+    VQCPresentation* operator->() const { return p; }
+    VQCPresentation& operator*() const { return *p; }
+};
+
+// The data records of an action as "kind content-name/name".
+std::vector<std::string> DataOf(VQPresentationPointAction* action) {
+    std::vector<std::string> out;
+    for (VQUndoObject* object : action->GetActionDataList()) {
+        auto* data = static_cast<VQActionData*>(object);
+        std::string kind = dynamic_cast<VQActionTextFieldData*>(data)      ? "text"
+                           : dynamic_cast<VQActionGeneralData*>(data)     ? "media"
+                           : dynamic_cast<VQActionTransformData*>(data)   ? "transform"
+                                                                          : "other";
+        out.push_back(kind + " " + data->GetContentName().ToUtf8() + "/" + data->GetName().ToUtf8());
+    }
+    return out;
+}
+
+template <typename T>
+T* DataNamed(VQPresentationPointAction* action, const char16_t* contentName) {
+    for (VQUndoObject* object : action->GetActionDataList()) {
+        auto* data = dynamic_cast<T*>(object);
+        if (data && data->GetContentName() == contentName) return data;
+    }
+    return nullptr;
+}
+
+VQRenderActionTextFormatBlockList Runs(const char16_t* text) {
+    VQRenderActionTextFormatBlockList runs;
+    runs.text = text;
+    VQRenderActionTextFormatBlock* block = runs.AddBlock();
+    block->begin = 0;
+    block->end = runs.text.GetLength();
+    block->format.SetProperty(VQRenderActionTextFormat::kFont, VQRenderActionObject(u"_sans"));
+    block->format.SetProperty(VQRenderActionTextFormat::kSize, VQRenderActionObject(int32_t(24)));
+    return runs;
+}
+
+}  // namespace presentation_assets
+
+using namespace presentation_assets;
+
+// ---- the asset interface ----
+
+TEST_F(SampleThemeActions, AssetsAnswerThePresentationsQuestionsAsTheirKindsDo) {
+    VQCAssetDesignElement* bullet = Actor(u"PlainBulletSlide");
+    ASSERT_NE(bullet, nullptr);
+    VQPresentationAsset* asset = bullet;
+    // The unique name is the symbol the theme movie exports, not the actor's display name.
+    EXPECT_EQ(bullet->GetName(), u"Plain Bullet Slide");
+    EXPECT_EQ(asset->GetUniqueAssetName(), u"PlainBulletSlide");
+    EXPECT_EQ(Theme().FindAssetByName(VQString(u"PlainBulletSlide")), asset);
+    EXPECT_EQ(Theme().FindAssetByName(VQString(u"Plain Bullet Slide")), asset);
+    EXPECT_EQ(Theme().FindAssetByName(VQString(u"NoSuchActor")), nullptr);
+
+    // Standard and custom actions are the element's elements; a folder name is none.
+    VQPresentationAsset* highlight = asset->FindActionElement(VQString(u"VQHighlightHeading"));
+    ASSERT_NE(highlight, nullptr);
+    EXPECT_EQ(highlight->GetDuration(), 410);
+    ASSERT_NE(asset->FindActionElement(VQString(u"VQAddContent")), nullptr);
+    EXPECT_EQ(asset->FindActionElement(VQString(u"Sequence Actions")), nullptr);
+    EXPECT_EQ(asset->FindActionElement(VQString(u"VQNoSuchAction")), nullptr);
+
+    struct Kind {
+        VQPresentationAsset* asset;
+        int32_t kind;
+        bool is;
+    };
+    const Kind kinds[] = {
+        {asset, VQPresentationAsset::kKindDesignElement, true},  {asset, VQPresentationAsset::kKindTheme, false},
+        {highlight, VQPresentationAsset::kKindSequenceAction, true}, {highlight, VQPresentationAsset::kKindDesignElement, false},
+        {&Theme(), VQPresentationAsset::kKindTheme, true},       {asset, 99999, false},
+    };
+    for (const Kind& row : kinds) EXPECT_EQ(row.asset->IsAssetKind(row.kind), row.is) << row.kind;
+
+    // Timed assets have a timeline and play once; the element leads to its theme, which
+    // is its own library.
+    EXPECT_EQ(highlight->GetTimelineCount(), 1);
+    EXPECT_EQ(asset->GetTimelineCount(), 0);
+    EXPECT_EQ(highlight->GetSequenceLoopCount(), 1);
+    EXPECT_EQ(asset->GetSequenceLoopCount(), 0);
+    EXPECT_EQ(asset->GetThemeAsset(), &Theme());
+    EXPECT_EQ(asset->GetThemeLibrary(), nullptr);
+    EXPECT_EQ(Theme().GetThemeLibrary(), &Theme());
+}
+
+TEST_F(SampleThemeActions, AnActorActionTakesItsDurationAndDataFromTheDesignElement) {
+    StudioPresentation p;
+    VQCAssetDesignElement* bullet = Actor(u"PlainBulletSlide");
+    ASSERT_NE(bullet, nullptr);
+    const int32_t references = bullet->GetRefCount();
+    VQCPresentationPointAction* enter = p->AddActorAction(1, bullet, VQString(u"VQAddActor"), VQString(u"VQA1"), 0);
+    ASSERT_NE(enter, nullptr);
+    VQCPresentationPointAction* highlight =
+        p->AddActorAction(1, bullet, VQString(u"VQHighlightHeading"), VQString(u"VQA1"), 0);
+    ASSERT_NE(highlight, nullptr);
+    EXPECT_EQ(bullet->GetRefCount(), references + 2);
+    EXPECT_EQ(enter->GetSymbolName(), u"PlainBulletSlide");
+    EXPECT_EQ(enter->GetDuration(), 1030);
+    EXPECT_EQ(highlight->GetDuration(), 410);
+    // The element gives each action its transform data, named by the action.
+    EXPECT_EQ(DataOf(enter), (std::vector<std::string>{"transform /VQAddActor"}));
+    EXPECT_EQ(DataOf(highlight), (std::vector<std::string>{"transform /VQHighlightHeading"}));
+    // The sample's panel items carry no control ids until the Studio's panels give them
+    // theirs, so no variable is made yet.
+    EXPECT_EQ(highlight->GetVariables().Dereference()->GetFirstMember(), nullptr);
+}
+
+TEST_F(SampleThemeActions, ALoadedPresentationFindsItsActionsAssetsAgainInTheTheme) {
+    StudioPresentation p;
+    VQCAssetDesignElement* text = Actor(u"PlainText");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(p->AddActorAction(1, text, VQString(u"VQAddActor"), VQString(u"VQA1"), 0), nullptr);
+    ASSERT_NE(p->AddActorAction(1, text, VQString(u"VQExchange"), VQString(u"VQA1"), 0), nullptr);
+    const Bytes stored = asset_test::StoreObject(p.p);
+
+    auto read = [&](VQObject* context) {
+        VQCPresentation* loaded = nullptr;
+        asset_test::LoadWith(stored, [&](VQArchive& ar) {
+            VQArchiveContextScope scope(ar, context);
+            loaded = static_cast<VQCPresentation*>(ar.ReadObject(&VQCPresentation::classRecord));
+        });
+        return loaded;
+    };
+    // Read with the theme (or any asset of it) as the archive's context: the assets come back.
+    for (VQObject* context : {static_cast<VQObject*>(&Theme()), static_cast<VQObject*>(text)}) {
+        VQCPresentation* loaded = read(context);
+        ASSERT_NE(loaded, nullptr);
+        loaded->SetRefCounted();
+        loaded->AddRef();
+        VQPresentationPoint* scene = loaded->GetCurrentPoint();
+        ASSERT_NE(scene, nullptr);
+        std::vector<std::string> actions;
+        for (VQUndoObject* object : *scene->GetActions()) {
+            auto* action = dynamic_cast<VQCPresentationPointAction*>(object);
+            ASSERT_NE(action, nullptr);
+            EXPECT_EQ(action->GetAsset(), static_cast<VQPresentationAsset*>(text));
+            actions.push_back(action->GetActionName().ToUtf8() + " " + action->GetSymbolName().ToUtf8());
+        }
+        EXPECT_EQ(actions, (std::vector<std::string>{"VQExchange PlainText", "VQAddActor PlainText"}));
+        loaded->Release();
+    }
+    // Without a theme the actions keep their stored names and no asset.
+    VQCPresentation* alone = read(nullptr);
+    ASSERT_NE(alone, nullptr);
+    alone->SetRefCounted();
+    alone->AddRef();
+    auto* action = dynamic_cast<VQCPresentationPointAction*>(alone->GetCurrentPoint()->GetActions()->GetHead());
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetAsset(), nullptr);
+    EXPECT_EQ(action->GetSymbolName(), u"PlainText");
+    alone->Release();
+}
+
+// ---- content slots of a placed actor ----
+
+TEST_F(SampleThemeActions, APlacedActorsSlotsGiveItsActionOneDataRecordEach) {
+    struct Row {
+        const char16_t* symbol;
+        bool layout;
+        std::vector<std::string> records;  // after the transform data
+        const char* media;                 // of the media record
+        int32_t maximumPointSize;          // of the text records
+    };
+    const Row table[] = {
+        {u"PlainText", false, {"text mBody/mCaption"}, nullptr, 96},
+        {u"PlainTitle", true, {"text mTitle/mTitleText", "text mSubtitle/mSubtitleText"}, nullptr, 96},
+        // Without the layout flag a media record names no media; with it, the slot's.
+        {u"_VQImageActor", false, {"media mSlot/mImage"}, "", -1},
+        {u"_VQImageActor", true, {"media mSlot/mImage"}, "PlainImagePlaceholder", -1},
+        {u"PlainPanel", true, {}, nullptr, -1},
+    };
+    VQAssetRenderer* renderer = Theme().GetActorRenderer();
+    ASSERT_NE(renderer, nullptr);
+    int32_t actorId = 40;
+    for (const Row& row : table) {
+        SCOPED_TRACE(VQString(row.symbol).ToUtf8() + (row.layout ? " layout" : ""));
+        StudioPresentation p;
+        VQCAssetDesignElement* element = Actor(row.symbol);
+        ASSERT_NE(element, nullptr);
+        ++actorId;
+        VQCPresentationPointAction* action =
+            p->AddActorAction(actorId, element, VQString(u"VQAddActor"), VQString(u"VQA1"), 0);
+        ASSERT_NE(action, nullptr);
+        VQPlayerMovieClip* instance =
+            VQCreateActorInstanceForAsset(renderer, element, actorId, nullptr, nullptr, true, false);
+        ASSERT_NE(instance, nullptr);
+        VQCAssetContentContainer::CreateContainerActionData(row.layout, instance, actorId, action, p.p);
+        std::vector<std::string> expected{"transform /VQAddActor"};
+        expected.insert(expected.end(), row.records.begin(), row.records.end());
+        EXPECT_EQ(DataOf(action), expected);
+        for (VQUndoObject* object : action->GetActionDataList()) {
+            if (auto* media = dynamic_cast<VQActionGeneralData*>(object)) {
+                EXPECT_EQ(media->GetMedia().ToUtf8(), row.media);
+            }
+            if (auto* text = dynamic_cast<VQActionTextFieldData*>(object)) {
+                EXPECT_EQ(text->GetFieldId(), row.maximumPointSize);
+            }
+        }
+        // The scene already has them: placing the actor again makes none.
+        VQCAssetContentContainer::CreateContainerActionData(row.layout, instance, actorId, action, p.p);
+        EXPECT_EQ(DataOf(action), expected);
+        if (!instance->IsRemoved()) instance->Remove(false, false);
+        renderer->ResetStage();
+    }
+}
+
+// ---- the authoring flow ----
+
+namespace presentation_assets {
+
+VQPresentationSection* NewAct(VQCPresentation& p, const char16_t* name, int scenes) {
+    VQPresentationSection* act = p.AddNewSection();
+    act->SetName(name);
+    for (int i = 0; i < scenes; ++i) {
+        VQPresentationPoint* scene = p.CreatePoint();
+        act->AddPoint(scene);
+        scene->Release();
+    }
+    return act;
+}
+
+// The text an actor's slot field shows on the show's stage ("" when there is none).
+std::string FieldText(VQPresentationRenderer& renderer, int32_t actorId, const char16_t* slot, const char16_t* field) {
+    VQPlayerMovieClip* actor = renderer.FindActorClip(actorId);
+    VQRenderActionObject slotClip, fieldValue;
+    if (!actor || !actor->GetMember(VQRenderActionObject(slot), slotClip) ||
+        !slotClip.Dereference()->GetMember(VQRenderActionObject(field), fieldValue))
+        return "";
+    auto* text = dynamic_cast<VQRenderActionTextField*>(fieldValue.Dereference());
+    return text ? text->GetText().ToUtf8() : "";
+}
+
+// What the show's trace says each actor's clip finished, by actor: the action ids.
+std::map<std::string, std::vector<std::string>> FinishedByActor(const std::vector<std::string>& trace) {
+    std::map<std::string, std::vector<std::string>> out;
+    for (const std::string& line : trace) {
+        if (line.rfind("done ", 0) != 0) continue;
+        const size_t space = line.find(' ', 5);
+        out[line.substr(5, space - 5)].push_back(line.substr(space + 1));
+    }
+    return out;
+}
+
+}  // namespace presentation_assets
+
+TEST_F(SampleThemeActions, AuthoredWithTheThemesActorsPublishedAndPlayedAsAuthored) {
+    VQCAssetDesignElement* text = Actor(u"PlainText");
+    VQCAssetDesignElement* picture = Actor(u"_VQImageActor");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(picture, nullptr);
+    VQAssetRenderer* stage = Theme().GetActorRenderer();
+    ASSERT_NE(stage, nullptr);
+    StudioPresentation h;
+    VQCPresentation& p = *h;
+
+    // Act 1: its own point and two scenes; act 2 follows with one scene; a branch of one
+    // scene leaves from act 1's first scene.
+    VQPresentationLayout* first = p.GetRootLayout();
+    ASSERT_NE(p.AppendPoint(), nullptr);
+    VQPresentationLayout* second = first->AppendChildForSection(NewAct(p, u"Act 2", 1));
+    VQPresentationLayout* branch = first->AddNewLayoutToContext(first->GetPointByIndex(1), NewAct(p, u"Side", 1));
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(branch, nullptr);
+    p.RebuildPlaybackChain();
+
+    // Scene 1: the text actor enters with its text typed into its slot.
+    p.SetCurrentPoint(first, first->GetPointByIndex(1));
+    VQCPresentationPointAction* enter = p.AddActorAction(1, text, VQString(u"VQAddActor"), VQString(u"VQA1"), 0);
+    ASSERT_NE(enter, nullptr);
+    VQPlayerMovieClip* textOnStage = VQCreateActorInstanceForAsset(stage, text, 1, nullptr, nullptr, true, false);
+    ASSERT_NE(textOnStage, nullptr);
+    VQCAssetContentContainer::CreateContainerActionData(false, textOnStage, 1, enter, &p);
+    ASSERT_NE(DataNamed<VQActionTextFieldData>(enter, u"mBody"), nullptr);
+    DataNamed<VQActionTextFieldData>(enter, u"mBody")->SetTextFormat(Runs(u"Hello"));
+
+    // Scene 2: the picture enters showing a marker of the theme; the text changes.
+    p.SetCurrentPoint(first, first->GetPointByIndex(2));
+    VQCPresentationPointAction* enter2 = p.AddActorAction(2, picture, VQString(u"VQAddActor"), VQString(u"VQA2"), 0);
+    ASSERT_NE(enter2, nullptr);
+    VQPlayerMovieClip* pictureOnStage = VQCreateActorInstanceForAsset(stage, picture, 2, nullptr, nullptr, true, false);
+    ASSERT_NE(pictureOnStage, nullptr);
+    VQCAssetContentContainer::CreateContainerActionData(true, pictureOnStage, 2, enter2, &p);
+    auto* media = DataNamed<VQActionGeneralData>(enter2, u"mSlot");
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->GetMedia(), u"PlainImagePlaceholder");
+    media->SetMedia(u"PlainMarkerBlueMark");
+    VQCPresentationPointAction* exchange = p.AddActorAction(1, text, VQString(u"VQExchange"), VQString(u"VQA1"), 0);
+    ASSERT_NE(exchange, nullptr);
+    VQCAssetContentContainer::CreateContainerActionData(false, textOnStage, 1, exchange, &p);
+    ASSERT_NE(DataNamed<VQActionTextFieldData>(exchange, u"mBody"), nullptr);
+    DataNamed<VQActionTextFieldData>(exchange, u"mBody")->SetTextFormat(Runs(u"Goodbye"));
+    stage->ResetStage();
+
+    // Both actors leave where act 2 starts, over their elements' removal time.
+    p.CloseActorsAtLayoutStart(second, false);
+    std::vector<VQCPresentationPointAction*> leavings;
+    for (VQUndoObject* object : *second->GetActions()) {
+        auto* leaving = dynamic_cast<VQCPresentationPointAction*>(object);
+        ASSERT_NE(leaving, nullptr);
+        EXPECT_EQ(leaving->GetActionName(), u"VQRemoveActor");
+        EXPECT_EQ(leaving->GetDuration(), 1030);
+        leavings.push_back(leaving);
+    }
+    ASSERT_EQ(leavings.size(), 2u);
+
+    // The text actor's lifetime pasted into the branch as a new actor.
+    p.SetCurrentPoint(first, first->GetPointByIndex(1));
+    const Bytes lifetime = asset_test::StoreWith([&](VQArchive& ar) { p.WriteActorState(ar, 1); });
+    VQPresentationPlaybackPoint* copied = nullptr;
+    asset_test::LoadWith(lifetime, [&](VQArchive& ar) { copied = VQPresentationPlaybackPoint::ReadChain(ar); });
+    ASSERT_NE(copied, nullptr);
+    p.SetCurrentPoint(branch, branch->GetPointByIndex(1));
+    const int32_t pasted = int32_t(p.GetNextID());
+    ASSERT_TRUE(p.PasteActions(copied));
+    delete copied;
+    ASSERT_NE(branch->GetPointByIndex(1)->FindActionOfActor(pasted), nullptr);
+
+    // Publish and back: the scene being edited comes back.
+    const VQUniqueID editing = p.GetCurrentPlaybackPoint()->GetId();
+    ASSERT_TRUE(p.SetOperatingMode(VQCPresentation::kModePresentation));
+    ASSERT_TRUE(p.SetOperatingMode(VQCPresentation::kModePublish));
+    EXPECT_EQ(p.GetOperatingMode(), VQCPresentation::kModePublish);
+    ASSERT_TRUE(p.SetOperatingMode(VQCPresentation::kModePresentation));
+    EXPECT_EQ(p.GetCurrentPlaybackPoint()->GetId(), editing);
+
+    // Published for the theme: the generator makes every scene's class.
+    VQPresentationPlaybackPoint* head = p.GetHeadPoint();
+    ASSERT_NE(head, nullptr);
+    VQRenderDictionary* published = VQReadMovieDictionary(SampleThemeMovie().string());
+    ASSERT_NE(published, nullptr);
+    EXPECT_EQ(VQSceneCodeGenerator::GenerateSceneCode(head, p.GetOptions(), published),
+              VQSceneCodeGenerator::kGenerated);
+    published->Release();
+
+    // Played headless along the main line: each scene's text shows as typed, and every
+    // actor finishes its actions in the order they were authored. The act's own points
+    // go on at once: the keys reach scene 1, scene 2, act 2's scene and the end.
+    VQPresentationHarness show;
+    ASSERT_TRUE(show.OpenTheme(SampleThemeMovie().string()));
+    ASSERT_TRUE(show.LoadChain(head, VQPresentation::kOptionClickToAdvance));
+    show.Play();
+    show.Trace().clear();
+    std::vector<std::string> texts;
+    for (int scene = 0; scene < 4; ++scene) {
+        show.Run(2500);
+        texts.push_back(FieldText(show.Renderer(), 1, u"mBody", u"mCaption"));
+        show.Key(32, 32);
+    }
+    show.Run(2500);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Hello", "Goodbye", "", ""}));
+    auto ids = [](std::initializer_list<VQPresentationPointAction*> actions) {
+        std::vector<std::string> out;
+        for (VQPresentationPointAction* action : actions) out.push_back(std::to_string(action->GetActionId()));
+        return out;
+    };
+    VQCPresentationPointAction* leaves1 = leavings[0]->GetActorId() == 1 ? leavings[0] : leavings[1];
+    VQCPresentationPointAction* leaves2 = leavings[0]->GetActorId() == 2 ? leavings[0] : leavings[1];
+    const auto finished = FinishedByActor(show.Trace());
+    EXPECT_EQ(finished.size(), 2u);
+    EXPECT_EQ(finished.count("VQA1") ? finished.at("VQA1") : std::vector<std::string>{},
+              ids({enter, exchange, leaves1}));
+    EXPECT_EQ(finished.count("VQA2") ? finished.at("VQA2") : std::vector<std::string>{}, ids({enter2, leaves2}));
+    EXPECT_EQ(show.Renderer().FindActorClip(1), nullptr);
+    EXPECT_EQ(show.Renderer().FindActorClip(2), nullptr);
+
+    // Into the branch from scene 1: the pasted actor enters there with the copied text.
+    VQPresentationHarness side;
+    ASSERT_TRUE(side.OpenTheme(SampleThemeMovie().string()));
+    ASSERT_TRUE(side.LoadChain(head, VQPresentation::kOptionClickToAdvance));
+    side.Play();
+    side.Run(2500);
+    side.Trace().clear();
+    EXPECT_TRUE(side.Key(13, 13));
+    side.Run(2500);
+    EXPECT_EQ(FieldText(side.Renderer(), pasted, u"mBody", u"mCaption"), "Hello");
+    const auto inBranch = FinishedByActor(side.Trace());
+    const std::string clip = "VQA" + std::to_string(pasted);
+    ASSERT_TRUE(inBranch.count(clip));
+    EXPECT_EQ(inBranch.at(clip).size(), 1u);
+}
+
+TEST(PresentationAssetLifetime, AnActionOutlivesTheSequenceActionItsElementDropped) {
+    StudioPresentation p;
+    Held<VQCAssetDesignElement> element;
+    element->SetName(u"Actor");
+    element->SetSymbolName(VQString(u"Actor"));
+    const VQString prompt(u"Dim");
+    VQCAsset* dim = element->CreateSequenceAction(VQString(u"VQDim"), 500, &prompt, false, true, &prompt);
+    ASSERT_NE(dim, nullptr);
+    VQCPresentationPointAction* action =
+        p->AddActorAction(1, element.get(), VQString(u"VQDim"), VQString(u"VQA1"), 0);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetDuration(), 500);
+    // The actor's movie dropped the action: its element goes from the folder while the
+    // presentation's action still listens to it.
+    // Without the action's own reference on it, the element was freed here and the
+    // action's leaving read it after.
+    ASSERT_TRUE(element->GetCustomActionsFolder()->RemoveChild(dim));
+    EXPECT_EQ(action->GetDuration(), 500);
+    p->GetCurrentPoint()->GetActions()->RemoveAll();
+}

@@ -1,0 +1,263 @@
+// The sample theme's own actors as the Studio learns them: a theme built from the theme
+// movie's asset data analyses every actor, and each one offers exactly the sequence
+// actions, content containers, media rectangle and badges its scripts and symbols say.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "assets/content/VQCAssetContentContainer.h"
+#include "assets/design/VQBadgeStrip.h"
+#include "assets/design/VQCAssetDesignElement.h"
+#include "assets/media/VQCAssetSequenceAction.h"
+#include "foundation/image/VQMemoryDIB.h"
+#include "sample_theme_support.h"
+
+using namespace sample_theme;
+
+// A named namespace: the unity build compiles this file with the other design tests.
+namespace sample_actor_table {
+
+constexpr int32_t kUnset = VQRect::kUnset;
+
+struct ExpectedAction {
+    const char* name;
+    int32_t durationMs;
+    const char* prompt;
+    const char* shortName;
+    bool parse;
+};
+
+struct ExpectedContainer {
+    const char* path;
+    int32_t kind;
+    const char* target;
+    const char* media;
+    VQRect content;
+    VQRect bounds;
+};
+
+struct ExpectedActor {
+    const char* symbol;
+    const char* name;  // the actor's "VQDisplayName"
+    VQRect mediaRect;
+    std::vector<ExpectedAction> actions;  // the standard folder, in name order
+    std::vector<ExpectedAction> custom;
+    std::vector<ExpectedContainer> containers;
+    std::vector<int> badges;  // drawn from the right edge leftwards
+};
+
+const VQRect kNoRect(kUnset, kUnset, kUnset, kUnset);
+
+// The fades of the theme last 1 s (actors), 0.8 s (a list), 0.5 s (a date, dimming) and
+// 0.4 s (a highlight); an analysed action ends on the 10 ms step at which its fade's last
+// frame reported, never before the fade's time and within a frame (1000/24 ms) of it. The
+// exchanges report at once. Every actor also gets the 2 s transform.
+const ExpectedAction kAdd{"VQAddActor", 1030, "Add the Actor", "", false};
+const ExpectedAction kPreview{"VQPreview", 0, "", "", false};
+const ExpectedAction kRemove{"VQRemoveActor", 1030, "Remove the Actor", "", false};
+const ExpectedAction kTransform{"VQTransformActor", 2000, "", "", false};
+ExpectedAction Exchange(const char* prompt) { return {"VQExchange", 0, prompt, "", false}; }
+
+// Slots: text fields give their bounds in the actor's space and no content rectangle;
+// media slots the frame of the placeholder and the "mContentBounds" box inside it.
+const std::vector<ExpectedActor>& SampleActors() {
+    static const std::vector<ExpectedActor> actors = {
+        {"PlainPanel", "Plain Panel", VQRect(-4060, -2460, 4060, 2460), {kAdd, kPreview, kRemove, kTransform}, {}, {}, {}},
+        {"PlainText",
+         "Plain Text",
+         VQRect(-6060, -1260, 6060, 1260),
+         {kAdd, Exchange("Change the Text"), kPreview, kRemove, kTransform},
+         {},
+         {{"mBody", 2, "mCaption", "", kNoRect, VQRect(-5800, -1000, 5800, 1000)}},
+         {2, 0}},
+        {"PlainTitle",
+         "Plain Title",
+         VQRect(-7260, -5060, 7260, 5060),
+         {kAdd, Exchange("Change the Text"), kPreview, kRemove, kTransform},
+         {{"VQShowDate", 500, "Show a Date", "Show a Date", false}},
+         {{"mSubtitle", 2, "mSubtitleText", "", kNoRect, VQRect(-6600, 400, 6600, 2600)},
+          {"mTitle", 2, "mTitleText", "", kNoRect, VQRect(-6600, -2000, 6600, -200)}},
+         {2, 0}},
+        {"PlainBulletSlide",
+         "Plain Bullet Slide",
+         VQRect(-7260, -5060, 7260, 5060),
+         {kAdd,
+          {"VQAddContent", 820, "Show the List", "", false},
+          Exchange("Change the Text"),
+          kPreview,
+          kRemove,
+          {"VQRemoveContent", 820, "Hide the List", "", false},
+          kTransform},
+         {{"VQDimList", 500, "Dim the List", "Dim the List", true},
+          {"VQHighlightHeading", 410, "Highlight the Heading", "Highlight", false}},
+         {{"mHeading", 2, "mHeadingText", "", kNoRect, VQRect(-6000, -4700, 6400, -3500)},
+          {"mList", 2, "mListText", "", kNoRect, VQRect(-6400, -3000, 6400, 4800)}},
+         {2, 1, 0}},
+        {"_VQImageActor",
+         "Plain Picture",
+         VQRect(-3260, -2460, 3260, 2460),
+         {kAdd, Exchange("Change the Media"), kPreview, kRemove, kTransform},
+         {},
+         {{"mSlot", 3, "mImage", "PlainImagePlaceholder", VQRect(-3000, -2200, 3000, 2200),
+           VQRect(-3260, -2460, 3260, 2460)}},
+         {2, 0}},
+        {"_VQMediaPlayer",
+         "Plain Video",
+         VQRect(-3260, -2460, 3260, 2460),
+         {kAdd, Exchange("Change the Media"), kPreview, kRemove, kTransform},
+         {},
+         {{"mSlot", 3, "mVideo", "PlainVideoPlaceholder", VQRect(-3000, -2200, 3000, 2200),
+           VQRect(-3260, -2460, 3260, 2460)}},
+         {2, 0}},
+        // The movie player shows nothing until a movie is loaded into it: no bounds.
+        {"_VQSWFPlayer",
+         "Plain Movie",
+         kNoRect,
+         {kAdd, Exchange(""), kPreview, kRemove, kTransform},
+         {},
+         {},
+         {0}},
+    };
+    return actors;
+}
+
+std::string RectText(const VQRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+std::vector<std::string> ActionsIn(VQCAsset* folder) {
+    std::vector<std::string> out;
+    for (VQUndoObject* child : *folder->GetChildren()) {
+        auto* action = dynamic_cast<VQCAssetSequenceAction*>(child);
+        if (!action) {
+            out.push_back("not a sequence action");
+            continue;
+        }
+        out.push_back(action->GetName().ToUtf8() + " " + std::to_string(action->GetDurationMs()) + " [" +
+                      action->GetMenuPrompt().ToUtf8() + "] [" + action->GetShortName().ToUtf8() + "] " +
+                      (action->GetParseFlag() ? "parse" : "-"));
+    }
+    return out;
+}
+
+std::vector<std::string> Expected(const std::vector<ExpectedAction>& actions) {
+    std::vector<std::string> out;
+    for (const ExpectedAction& a : actions)
+        out.push_back(std::string(a.name) + " " + std::to_string(a.durationMs) + " [" + a.prompt + "] [" + a.shortName +
+                      "] " + (a.parse ? "parse" : "-"));
+    return out;
+}
+
+std::vector<std::string> ContainersIn(VQCAsset* folder) {
+    std::vector<std::string> out;
+    for (VQUndoObject* child : *folder->GetChildren()) {
+        auto* container = dynamic_cast<VQCAssetContentContainer*>(child);
+        if (!container) {
+            out.push_back("not a container");
+            continue;
+        }
+        out.push_back(container->GetName().ToUtf8() + " " + std::to_string(container->GetKind()) + " " +
+                      container->GetTargetName().ToUtf8() + " [" + container->GetMediaName().ToUtf8() + "] " +
+                      RectText(container->GetContentRect()) + " " + RectText(container->GetBounds()));
+    }
+    return out;
+}
+
+std::vector<std::string> Expected(const std::vector<ExpectedContainer>& containers) {
+    std::vector<std::string> out;
+    for (const ExpectedContainer& c : containers)
+        out.push_back(std::string(c.path) + " " + std::to_string(c.kind) + " " + c.target + " [" + c.media + "] " +
+                      RectText(c.content) + " " + RectText(c.bounds));
+    return out;
+}
+
+uint32_t PixelAt(const VQMemoryDIB& image, int x, int y) {
+    const uint8_t* p = image.GetRow(y) + size_t(x) * 4;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+}
+
+struct SampleTheme : ::testing::Test {
+    static Held<VQCAssetTheme>* theme;
+    static void SetUpTestSuite() {
+        if (!std::filesystem::exists(SampleThemeMovie())) return;
+        theme = new Held<VQCAssetTheme>;
+        ReadSampleTheme(**theme, SampleThemeAssetData());
+    }
+    static void TearDownTestSuite() {
+        delete theme;
+        theme = nullptr;
+    }
+    void SetUp() override {
+        if (!theme) GTEST_SKIP() << "the sample theme was not built";
+    }
+    static VQCAssetDesignElement* Actor(const char* symbol) {
+        return dynamic_cast<VQCAssetDesignElement*>((*theme)->FindBySymbolName(VQString::FromUtf8(symbol)));
+    }
+};
+Held<VQCAssetTheme>* SampleTheme::theme = nullptr;
+
+}  // namespace sample_actor_table
+
+using namespace sample_actor_table;
+
+TEST_F(SampleTheme, EveryActorOffersTheActionsContainersAndBoundsItsScriptsDescribe) {
+    for (const ExpectedActor& expected : SampleActors()) {
+        SCOPED_TRACE(expected.symbol);
+        VQCAssetDesignElement* actor = Actor(expected.symbol);
+        ASSERT_NE(actor, nullptr);
+        EXPECT_TRUE(actor->GetAnalysisMessage().IsEmpty()) << actor->GetAnalysisMessage().ToUtf8();
+        EXPECT_EQ(actor->GetName().ToUtf8(), expected.name);
+        EXPECT_FALSE(actor->GetDescription().IsEmpty());
+        EXPECT_EQ(RectText(actor->GetMediaRect()), RectText(expected.mediaRect));
+        EXPECT_EQ(ActionsIn(actor->GetSequenceActionsFolder()), Expected(expected.actions));
+        EXPECT_EQ(ActionsIn(actor->GetCustomActionsFolder()), Expected(expected.custom));
+        EXPECT_EQ(ContainersIn(actor->GetContainersFolder()), Expected(expected.containers));
+    }
+}
+
+TEST_F(SampleTheme, DurationsAreTenMillisecondStepsWithinAFrameOfTheFade) {
+    struct Fade {
+        const char* symbol;
+        const char* action;
+        int32_t fadeMs;
+    };
+    const Fade fades[] = {{"PlainPanel", "VQAddActor", 1000},        {"PlainPanel", "VQRemoveActor", 1000},
+                          {"PlainBulletSlide", "VQAddContent", 800}, {"PlainBulletSlide", "VQHighlightHeading", 400},
+                          {"PlainBulletSlide", "VQDimList", 500},    {"PlainTitle", "VQShowDate", 500}};
+    for (const Fade& fade : fades) {
+        SCOPED_TRACE(std::string(fade.symbol) + " " + fade.action);
+        VQCAssetDesignElement* actor = Actor(fade.symbol);
+        ASSERT_NE(actor, nullptr);
+        const VQCAsset* action = actor->FindSequenceAction(VQString::FromUtf8(fade.action));
+        ASSERT_NE(action, nullptr);
+        const int32_t duration = action->GetDuration();
+        EXPECT_EQ(duration % 10, 0);
+        EXPECT_GE(duration, fade.fadeMs);
+        EXPECT_LE(duration, fade.fadeMs + 1000 / 24 + 10);
+    }
+}
+
+TEST_F(SampleTheme, EachPreviewCarriesTheBadgesOfWhatItsActorOffers) {
+    const VQMemoryDIB& strip = VQBadgeStrip::Get();
+    const int centre = VQCAssetDesignElement::kBadgeSize / 2;
+    const int slots[] = {25, 47, 69};
+    for (const ExpectedActor& expected : SampleActors()) {
+        SCOPED_TRACE(expected.symbol);
+        VQCAssetDesignElement* actor = Actor(expected.symbol);
+        ASSERT_NE(actor, nullptr);
+        const VQMemoryDIB& preview = actor->GetPreview();
+        ASSERT_TRUE(preview.IsValid());
+        const int w = preview.GetWidth(), h = preview.GetHeight();
+        for (size_t i = 0; i < 3; ++i) {
+            const uint32_t seen = PixelAt(preview, w - slots[i] + centre, h - 25 + centre);
+            if (i < expected.badges.size()) {
+                EXPECT_EQ(seen, PixelAt(strip, expected.badges[i] * 20 + centre, centre)) << "slot " << i;
+            } else {
+                for (int badge = 0; badge < 3; ++badge)
+                    EXPECT_NE(seen, PixelAt(strip, badge * 20 + centre, centre)) << "slot " << i << " badge " << badge;
+            }
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/library/VQCAssetBase.h"
+#include "assets/theme/VQCAssetTheme.h"
 #include "foundation/undo/VQUndoManager.h"
 
 namespace {

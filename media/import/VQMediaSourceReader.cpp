@@ -382,6 +382,13 @@ bool VQMediaSourceReader::OpenDecoders() {
     return true;
 }
 
+void VQMediaSourceReader::FlushAtEnd() {
+    m_endOfFile = true;
+    // Flush the decoders: they give what they still hold.
+    if (m_videoDecoder) m_videoPending = avcodec_send_packet(m_videoDecoder, nullptr) == 0;
+    if (m_soundDecoder) m_soundPending = avcodec_send_packet(m_soundDecoder, nullptr) == 0;
+}
+
 VQMediaSourceReader::Event VQMediaSourceReader::ReadNext() {
     if (!m_videoDecoder && !m_soundDecoder && !OpenDecoders()) return eventError;
     for (;;) {
@@ -404,17 +411,12 @@ VQMediaSourceReader::Event VQMediaSourceReader::ReadNext() {
         }
         int read = av_read_frame(m_container, m_packet);
         if (read == AVERROR_EOF) {
-            m_endOfFile = true;
-            // Flush the decoders: they give what they still hold.
-            if (m_videoDecoder) m_videoPending = avcodec_send_packet(m_videoDecoder, nullptr) == 0;
-            if (m_soundDecoder) m_soundPending = avcodec_send_packet(m_soundDecoder, nullptr) == 0;
+            FlushAtEnd();
             continue;
         }
         if (read < 0 && m_cutShort) {
             // The packet the file ends in: what came before it is all there is.
-            m_endOfFile = true;
-            if (m_videoDecoder) m_videoPending = avcodec_send_packet(m_videoDecoder, nullptr) == 0;
-            if (m_soundDecoder) m_soundPending = avcodec_send_packet(m_soundDecoder, nullptr) == 0;
+            FlushAtEnd();
             continue;
         }
         if (read < 0) {
@@ -433,6 +435,12 @@ VQMediaSourceReader::Event VQMediaSourceReader::ReadNext() {
         }
         int sent = decoder ? avcodec_send_packet(decoder, m_packet) : 0;
         av_packet_unref(m_packet);
+        if (sent < 0 && m_cutShort) {
+            // In a file cut short the packet the cut went through is damaged: the reading
+            // ends there, with what the decoders already hold.
+            FlushAtEnd();
+            continue;
+        }
         if (sent < 0) {
             Fail(std::string("the file's ") + (decoder == m_videoDecoder ? "video" : "sound") +
                  " data is damaged: " + ErrorText(sent));

@@ -107,6 +107,8 @@ public:
 private:
     bool Fail(const std::string& error);
     bool OpenContainer();
+    // No more packets: the decoders are flushed for what they still hold.
+    void FlushAtEnd();
     // A video timestamp in seconds from the video's start, or -1.
     double PictureTime(int64_t timestamp) const;
     void CloseDecoders();

@@ -312,6 +312,30 @@ TEST_F(AVSource, ATruncatedWMVImportsWhatItHoldsAndIsToldWithMessage22050) {
     EXPECT_NE(sprite->GetSingleVideo()->GetFrame(0), nullptr);
 }
 
+TEST_F(AVSource, ABroadcastWMVCutInsideAPacketFailsLateAndIsToldNeverImportedShort) {
+    const fs::path whole = folder.path / "whole.wmv";
+    ASSERT_TRUE(FFmpeg(whole, std::string(kPattern) + " -c:v wmv2 -c:a wmav2"));
+    // A broadcast file (length open) declares nothing that tells it was cut: the cut
+    // packet fails the conversion after the import went on.
+    std::string broadcast = ReadBytes(whole);
+    const size_t properties = broadcast.find(kAsfFileProperties);
+    ASSERT_NE(properties, std::string::npos);
+    broadcast[properties + 88] = char(broadcast[properties + 88] | 1);
+    const fs::path open = folder.path / "open.wmv";
+    std::ofstream(open, std::ios::binary) << broadcast.substr(0, broadcast.size() * 9 / 10);
+
+    ThemeWithSources library(folder.path);
+    Messages messages;
+    auto* source = library.Add<VQCAssetSourceVideo>();
+    ASSERT_TRUE(source->ImportFile(Text(open), library.Dictionary(), 1));
+    ASSERT_TRUE(DrainUntilDone(*source));
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].Find(u"open.wmv"), -1) << messages.texts[0].ToUtf8();
+    auto* sprite = VQDynamicCast<VQRenderSpriteDef>(library.Dictionary()->FindByName(source->GetName()));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->GetSingleVideo()->GetFrame(0), nullptr);
+}
+
 TEST_F(AVSource, AFileThatFailsAtOnceReturnsFalseAndLeavesTheDictionaryAlone) {
     ThemeWithSources library(folder.path);
     const int before = library.Dictionary()->GetDefinitionCount();

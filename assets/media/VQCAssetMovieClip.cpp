@@ -25,6 +25,19 @@ VQPlayerMovieClip* AsClip(VQPlayerDisplayObject* placed) {
     return placed && placed->IsMovieClip() ? static_cast<VQPlayerMovieClip*>(placed) : nullptr;
 }
 
+// Places the symbol and shows the clip's first frame, playing. Placing ticks the
+// renderer at time 0 to measure and centre the clip, and a tick at time 0 steps every
+// clip, so the placed clip stands some frames on; the best frame counts from the first.
+VQPlayerMovieClip* PlaceAtFirstFrame(VQPresentationRenderer& renderer, const VQString& symbol,
+                                     const VQPoint* position) {
+    VQPlayerMovieClip* clip = AsClip(renderer.PlaceSymbol(symbol, position, 100, 100));
+    if (clip && clip->GetCurrentFrame() != 0) {
+        clip->GotoFrame(0, 0);
+        clip->Play();
+    }
+    return clip && !clip->IsRemoved() ? clip : nullptr;
+}
+
 // Width x height of the rectangle, 0 when it has no area.
 int64_t AreaOf(const VQRect& rect) {
     const int64_t width = int64_t(rect.right) - rect.left, height = int64_t(rect.bottom) - rect.top;
@@ -63,7 +76,7 @@ bool VQCAssetMovieClip::ChooseBestFrame() {
     VQRenderDefinition* definition = FindThemeDefinition();
     if (!renderer || !definition) return false;
     renderer->ResetStage();
-    VQPlayerMovieClip* instance = AsClip(renderer->PlaceSymbol(m_symbolName, nullptr, 100, 100));
+    VQPlayerMovieClip* instance = PlaceAtFirstFrame(*renderer, m_symbolName, nullptr);
     if (!instance) return false;
     VQRenderActionObject hold(instance);
     bool capture = true;
@@ -157,7 +170,7 @@ VQPlayerMovieClip* VQCAssetMovieClip::CreateStageInstance(VQPresentationRenderer
                                   {{u"mWidth", double((m_mediaRect.right - m_mediaRect.left + 1) / 20)},
                                    {u"mHeight", double((m_mediaRect.bottom - m_mediaRect.top + 1) / 20)}});
     }
-    VQPlayerMovieClip* clip = AsClip(renderer->PlaceSymbol(m_symbolName, position, 100, 100));
+    VQPlayerMovieClip* clip = PlaceAtFirstFrame(*renderer, m_symbolName, position);
     if (!clip) return nullptr;
     // The library's renderers have no sound output, so placing plays nothing aloud.
     AdvanceToBestFrame(renderer);

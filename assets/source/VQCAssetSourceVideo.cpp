@@ -43,6 +43,8 @@ bool VQCAssetSourceVideo::StartConversion(int32_t videoId, int32_t spriteId) {
     // The converter fills a dictionary of its own, under the ids the library gives.
     converter.SetTarget(nullptr, -1, videoId, spriteId);
     converter.SetSpriteName(VQAssetPathName(GetFilePath()));
+    // A file cut short imports as far as it goes, and the author is told what it lacks.
+    converter.SetKeepCutShort(true);
     m_progress = 0;
     if (!VQBeginConversion(conversion, handOver)) return false;
     m_conversion = std::move(conversion);

@@ -289,24 +289,43 @@ TEST_F(AVSource, AVideoWithMissingDataIsKeptAndToldWithMessage22050) {
     EXPECT_NE(sprite->GetSingleVideo()->GetFrame(29), nullptr);
 }
 
-TEST_F(AVSource, ATruncatedWMVIsRefusedOrFailsWholeNeverImportedShort) {
+TEST_F(AVSource, ATruncatedWMVImportsWhatItHoldsAndIsToldWithMessage22050) {
     const fs::path whole = folder.path / "whole.wmv";
     ASSERT_TRUE(FFmpeg(whole, std::string(kPattern) + " -c:v wmv2 -c:a wmav2"));
     const std::string bytes = ReadBytes(whole);
-    // A file whose header declares its length is refused at once; a broadcast file
-    // (length open) cut inside a packet fails on that packet, after the import went on.
-    std::string broadcast = bytes;
+    // Cut as "head -c" cuts, inside a packet, the header still declaring the whole length.
+    const fs::path cut = folder.path / "cut.wmv";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * 6 / 10);
+
+    ThemeWithSources library(folder.path);
+    Messages messages;
+    auto* source = library.Add<VQCAssetSourceVideo>();
+    ASSERT_TRUE(source->ImportFile(Text(cut), library.Dictionary(), 1));
+    ASSERT_TRUE(DrainUntilDone(*source));
+    ASSERT_EQ(messages.texts.size(), 1u);
+    VQString expected;
+    expected.Format(VQAssetString(VQAssetText::kVideoDataMissing).c_str(), u"cut.wmv");
+    EXPECT_EQ(messages.texts[0], expected) << messages.texts[0].ToUtf8();
+    // The pictures the file holds are imported.
+    auto* sprite = VQDynamicCast<VQRenderSpriteDef>(library.Dictionary()->FindByName(source->GetName()));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_NE(sprite->GetSingleVideo()->GetFrame(0), nullptr);
+}
+
+TEST_F(AVSource, ABroadcastWMVCutInsideAPacketFailsLateAndIsToldNeverImportedShort) {
+    const fs::path whole = folder.path / "whole.wmv";
+    ASSERT_TRUE(FFmpeg(whole, std::string(kPattern) + " -c:v wmv2 -c:a wmav2"));
+    // A broadcast file (length open) declares nothing that tells it was cut: the cut
+    // packet fails the conversion after the import went on.
+    std::string broadcast = ReadBytes(whole);
     const size_t properties = broadcast.find(kAsfFileProperties);
     ASSERT_NE(properties, std::string::npos);
     broadcast[properties + 88] = char(broadcast[properties + 88] | 1);
-    const fs::path declared = folder.path / "declared.wmv";
-    std::ofstream(declared, std::ios::binary) << bytes.substr(0, bytes.size() * 9 / 10);
     const fs::path open = folder.path / "open.wmv";
     std::ofstream(open, std::ios::binary) << broadcast.substr(0, broadcast.size() * 9 / 10);
 
     ThemeWithSources library(folder.path);
     Messages messages;
-    EXPECT_FALSE(library.Add<VQCAssetSourceVideo>()->ImportFile(Text(declared), library.Dictionary(), 1));
     auto* source = library.Add<VQCAssetSourceVideo>();
     ASSERT_TRUE(source->ImportFile(Text(open), library.Dictionary(), 1));
     ASSERT_TRUE(DrainUntilDone(*source));

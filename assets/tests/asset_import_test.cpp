@@ -414,10 +414,10 @@ TEST(AssetSourceUpdate, AChangedMovieIsReconciledAndAKindChangeIsApplied) {
     theme->SetProgressCallback(nullptr, nullptr);
 }
 
-// Open fault: the update draws the design element "Panel" again (its preview and what
-// its analysis found), and undo does not give the earlier picture and analysis back, so
-// the stored bytes differ after undo. Disabled until the element's refresh is recorded.
-TEST(AssetSourceUpdate, DISABLED_UndoOfAnUpdateGivesBackTheStoredBytes) {
+// The update draws the design element "Panel" again (its preview and what its analysis
+// found) after its undo step closes; undo and redo must draw it again from the restored
+// definitions, or the stored bytes keep the other version's picture.
+TEST(AssetSourceUpdate, UndoOfAnUpdateGivesBackTheStoredBytes) {
     ActiveHistory history;
     RecordingHost host;
     TempFolder folder("asset-update-bytes");

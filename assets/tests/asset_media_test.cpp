@@ -18,6 +18,8 @@
 #include "foundation/image/VQMemoryDIB.h"
 #include "foundation/object/VQClassRegistry.h"
 #include "foundation/undo/VQUndoManager.h"
+#include "foundation/undo/containers/VQUndoMapStringToUndoObject.h"
+#include "player/display/VQPlayerMovieClip.h"
 #include "swf/core/VQRenderCharacterHooks.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/sound/VQRenderSoundDef.h"
@@ -337,4 +339,48 @@ TEST(AssetMovieClip, AClipOfManyFramesIsExaminedNoFurtherThanTheBound) {
     EXPECT_TRUE(chosen);
     EXPECT_LE(clip->GetFramesExamined(), 100000);
     EXPECT_GE(clip->GetFramesExamined(), 1);
+}
+
+TEST(AssetMovieClip, TheBestFrameCountsFromTheClipsFirstFrame) {
+    ActiveHistory history;
+    RecordingHost host;
+    TempFolder folder("asset-best-frame");
+    const fs::path movie = folder.path / "Frames.swf";
+    fs::copy_file(fs::path(VQ_ASSET_TEST_MOVIES) / "best_frames.swf", movie);
+    auto theme = NewMediaTheme();
+    theme->SetBasePath(Text(folder.path / "theme.vqct"));
+    ASSERT_TRUE(theme->ImportSourceFile(Text(movie), 2, nullptr, nullptr, false, false));
+    // Placing a clip ticks the renderer, which steps it: without going back to the first
+    // frame the larger early frames were never looked at.
+    const struct {
+        const char16_t* symbol;
+        int bestFrame;
+        int32_t halfSide;  // twips: the 40-pixel box at the best frame's scale
+        int shownFrame;    // where the placed clip stands
+    } cases[] = {
+        // Stands still from its third frame: the fourth changes nothing, so 3 wins over
+        // the larger first frame.
+        {u"Settles", 3, 400, 2},
+        // Never stands still: the largest frame wins.
+        {u"Pulses", 1, 1200, 1},
+    };
+    VQAssetRenderer* renderer = theme->GetPreviewRenderer();
+    ASSERT_NE(renderer, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(VQString(c.symbol).ToUtf8());
+        VQUndoObject* found = nullptr;
+        ASSERT_TRUE(theme->GetNameMap()->Lookup(VQString(c.symbol), found));
+        auto* clip = VQDynamicCast<VQCAssetMovieClip>(static_cast<VQObject*>(found));
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->GetBestFrame(), c.bestFrame);
+        EXPECT_EQ(clip->GetMediaRect(), VQRect(-c.halfSide, -c.halfSide, c.halfSide, c.halfSide));
+        // A placed clip stands at its best frame, stopped.
+        renderer->ResetStage();
+        VQPlayerMovieClip* placed = clip->CreateStageInstance(renderer, nullptr, nullptr);
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->GetCurrentFrame(), c.shownFrame);
+        renderer->AdvanceOnce();
+        EXPECT_EQ(placed->GetCurrentFrame(), c.shownFrame);
+        renderer->ResetStage();
+    }
 }

@@ -12,6 +12,7 @@
 #include "assets/media/VQAssetMediaText.h"
 #include "assets/source/VQCAssetSource.h"
 #include "assets/theme/VQCAssetTheme.h"
+#include "assets/update/VQUpdateRefreshOnReplay.h"
 #include "foundation/collections/VQList.h"
 #include "foundation/collections/VQMap.h"
 #include "foundation/undo/VQUndoManager.h"
@@ -95,13 +96,14 @@ bool VQAssetSourceUpdate::UpdateAssetFromSource(bool force, VQCAsset* asset, VQC
         VQImportSavepoint savepoint;
         VQBeginUndoTransaction(title.c_str());
         VQDisableUndoMerging();
+        VQUpdateRefreshOnReplay::Record(library, source->GetSourceId());
         Bracket(library, VQAssetChange::kSourceUpdateBegin, source, title);
         result = source->ReImport(library.GetDictionary());
         Bracket(library, VQAssetChange::kSourceUpdateEnd, source, title);
         VQEnableUndoMerging();
         VQEndUndoTransaction();
-        if (VQAssetRenderer* preview = library.GetPreviewRenderer()) preview->ReloadLibraryMovie();
         if (!result) savepoint.RollBack();
+        if (VQAssetRenderer* preview = library.GetPreviewRenderer()) preview->ReloadLibraryMovie();
         source->Release();
     }
     library.Refresh(library.GetTheme(), source->GetSourceId());

@@ -1,6 +1,8 @@
 // Importing a movie of many symbols into a theme: the merge, the classification of
 // every symbol in the analysis renderer, the best frame of every movie clip and its
-// preview. 125, 500 and 2,000 symbols show how the cost grows.
+// preview. 125, 500 and 2,000 symbols show how the cost grows. The previews render on the
+// importing thread alone: raster workers waiting for bands would add processor time that
+// grows with the machine's load, not with the symbols.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include "assets/theme/VQCAssetTheme.h"
+#include "render/raster/VQRasterWorkers.h"
 #include "foundation/undo/VQUndoHistory.h"
 
 namespace {
@@ -45,6 +48,7 @@ fs::path SymbolMovie(int symbols) {
 }
 
 void BM_ImportSymbolMovie(benchmark::State& state) {
+    InitRasterWorkers(1);
     const fs::path movie = SymbolMovie(int(state.range(0)));
     if (movie.empty()) {
         state.SkipWithError("swfbuild failed");
@@ -70,7 +74,10 @@ void BM_ImportSymbolMovie(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
+    ShutdownRasterWorkers();
 }
-BENCHMARK(BM_ImportSymbolMovie)->Arg(125)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity();
+// One import a size: a later import of the same size reuses the memory the earlier one
+// freed (every symbol keeps a preview picture), which would flatter the small sizes.
+BENCHMARK(BM_ImportSymbolMovie)->Arg(125)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

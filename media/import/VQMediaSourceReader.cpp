@@ -115,8 +115,10 @@ bool VQMediaSourceReader::OpenContainer() {
         return read > 0 ? size_t(read) : 0;
     };
     if (VQMediaContainerCheck::IsTruncated(header.data(), size_t(got), uint64_t(length)) ||
-        VQMediaContainerCheck::IsQuickTimeTruncated(readAt, uint64_t(length)))
-        return Fail("the file is shorter than its header says: it is truncated");
+        VQMediaContainerCheck::IsQuickTimeTruncated(readAt, uint64_t(length))) {
+        if (!m_keepCutShort) return Fail("the file is shorter than its header says: it is truncated");
+        m_cutShort = true;
+    }
     if (m_stream.Seek(0, VQRenderCodecWMVStream::seekSet) != 0) return Fail("the file cannot be read");
     std::string error;
     m_container = m_stream.OpenContainer(error);
@@ -128,6 +130,7 @@ bool VQMediaSourceReader::OpenContainer() {
 
 bool VQMediaSourceReader::Open(const VQString& path) {
     m_error.clear();
+    m_cutShort = false;
     m_path = path;
     m_videoStream = m_soundStream = -1;
     m_width = m_height = m_sourceWidth = m_sourceHeight = m_sourceChannels = 0;
@@ -195,7 +198,14 @@ double VQMediaSourceReader::PictureTime(int64_t timestamp) const {
 
 int64_t VQMediaSourceReader::GetDeclaredFrames() const {
     if (!m_container || m_videoStream < 0) return 0;
-    return std::clamp<int64_t>(m_container->streams[m_videoStream]->nb_frames, 0, kMaxFrames);
+    const AVStream* video = m_container->streams[m_videoStream];
+    int64_t declared = video->nb_frames;
+    // A file cut short whose header gives no frame count still gives its length.
+    if (declared <= 0 && m_cutShort) {
+        const double seconds = DeclaredSeconds(m_container, video, true);
+        if (seconds > 0 && m_frameRate > 0) declared = int64_t(std::llround(seconds * m_frameRate));
+    }
+    return std::clamp<int64_t>(declared, 0, kMaxFrames);
 }
 
 bool VQMediaSourceReader::CountPackets(int64_t& videoPackets, int64_t& soundPackets) {
@@ -206,7 +216,7 @@ bool VQMediaSourceReader::CountPackets(int64_t& videoPackets, int64_t& soundPack
     bool timed = true;
     for (;;) {
         int read = av_read_frame(m_container, m_packet);
-        if (read == AVERROR_EOF) break;
+        if (read == AVERROR_EOF || (read < 0 && m_cutShort)) break;
         if (read < 0) return Fail("the file cannot be read: " + ErrorText(read));
         const AVStream* stream = m_container->streams[m_packet->stream_index];
         if (m_packet->stream_index == m_videoStream) {
@@ -229,12 +239,16 @@ bool VQMediaSourceReader::CountPackets(int64_t& videoPackets, int64_t& soundPack
         bool truncated = video->nb_frames > 0
                              ? videoPackets < video->nb_frames - std::max<int64_t>(2, video->nb_frames / 20)
                              : FallsShort(videoEnd, DeclaredSeconds(m_container, video, true), 0.25);
-        if (truncated) return Fail("the file ends before the end of its video: it is truncated or damaged");
+        if (truncated && !m_keepCutShort)
+            return Fail("the file ends before the end of its video: it is truncated or damaged");
+        m_cutShort = m_cutShort || truncated;
     }
     if (m_soundStream >= 0 &&
         FallsShort(soundEnd, DeclaredSeconds(m_container, m_container->streams[m_soundStream], m_videoStream < 0),
-                   0.25))
-        return Fail("the file ends before the end of its sound: it is truncated or damaged");
+                   0.25)) {
+        if (!m_keepCutShort) return Fail("the file ends before the end of its sound: it is truncated or damaged");
+        m_cutShort = true;
+    }
     return OpenContainer();
 }
 
@@ -368,6 +382,13 @@ bool VQMediaSourceReader::OpenDecoders() {
     return true;
 }
 
+void VQMediaSourceReader::FlushAtEnd() {
+    m_endOfFile = true;
+    // Flush the decoders: they give what they still hold.
+    if (m_videoDecoder) m_videoPending = avcodec_send_packet(m_videoDecoder, nullptr) == 0;
+    if (m_soundDecoder) m_soundPending = avcodec_send_packet(m_soundDecoder, nullptr) == 0;
+}
+
 VQMediaSourceReader::Event VQMediaSourceReader::ReadNext() {
     if (!m_videoDecoder && !m_soundDecoder && !OpenDecoders()) return eventError;
     for (;;) {
@@ -390,10 +411,12 @@ VQMediaSourceReader::Event VQMediaSourceReader::ReadNext() {
         }
         int read = av_read_frame(m_container, m_packet);
         if (read == AVERROR_EOF) {
-            m_endOfFile = true;
-            // Flush the decoders: they give what they still hold.
-            if (m_videoDecoder) m_videoPending = avcodec_send_packet(m_videoDecoder, nullptr) == 0;
-            if (m_soundDecoder) m_soundPending = avcodec_send_packet(m_soundDecoder, nullptr) == 0;
+            FlushAtEnd();
+            continue;
+        }
+        if (read < 0 && m_cutShort) {
+            // The packet the file ends in: what came before it is all there is.
+            FlushAtEnd();
             continue;
         }
         if (read < 0) {
@@ -412,6 +435,12 @@ VQMediaSourceReader::Event VQMediaSourceReader::ReadNext() {
         }
         int sent = decoder ? avcodec_send_packet(decoder, m_packet) : 0;
         av_packet_unref(m_packet);
+        if (sent < 0 && m_cutShort) {
+            // In a file cut short the packet the cut went through is damaged: the reading
+            // ends there, with what the decoders already hold.
+            FlushAtEnd();
+            continue;
+        }
         if (sent < 0) {
             Fail(std::string("the file's ") + (decoder == m_videoDecoder ? "video" : "sound") +
                  " data is damaged: " + ErrorText(sent));

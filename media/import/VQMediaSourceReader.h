@@ -72,6 +72,11 @@ public:
     int GetSoundChannels() const { return m_sourceChannels; }
     // The video frames the container's header declares; 0 when it declares none.
     int64_t GetDeclaredFrames() const;
+    // With keep set (before Open), a file that ends before the length its header declares
+    // is read as far as it goes instead of refused: IsCutShort then tells, and the frames
+    // its header declares count those it lacks.
+    void SetKeepCutShort(bool keep) { m_keepCutShort = keep; }
+    bool IsCutShort() const { return m_cutShort; }
 
     // Reads the whole file once, counting the packets of each stream, and fails when it
     // ends well before its declared length; then opens it again for decoding.
@@ -102,6 +107,8 @@ public:
 private:
     bool Fail(const std::string& error);
     bool OpenContainer();
+    // No more packets: the decoders are flushed for what they still hold.
+    void FlushAtEnd();
     // A video timestamp in seconds from the video's start, or -1.
     double PictureTime(int64_t timestamp) const;
     void CloseDecoders();
@@ -145,6 +152,8 @@ private:
     bool m_soundPending = false;
     bool m_endOfFile = false;
     bool m_soundDropped = false;
+    bool m_keepCutShort = false;
+    bool m_cutShort = false;
     bool m_soundFlushed = false;
     int64_t m_soundPacketsRead = 0;
     uint64_t m_soundBytes = 0;

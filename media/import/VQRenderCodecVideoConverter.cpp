@@ -151,6 +151,7 @@ bool VQRenderCodecVideoConverter::Convert() {
     if (!VQRenderCodecCapabilities::IsVP6EncodingAvailable() && m_videoCodec == videoVP6) m_videoCodec = videoH263;
 
     m_reader = std::make_unique<VQMediaSourceReader>();
+    m_reader->SetKeepCutShort(m_keepCutShort);
     if (!m_reader->Open(m_path)) return Fail(m_reader->GetError());
     if (!m_reader->HasVideo()) return Fail("the file has no video");
     m_frameRate = m_reader->GetFrameRate();
@@ -198,6 +199,8 @@ bool VQRenderCodecVideoConverter::Convert() {
     }
     // Pictures the file declares that its decoder did not deliver.
     m_missingFrames = std::max(m_picturesExpected - m_picturesRead, 0);
+    // The sound of a file cut short ends with it.
+    if (m_reader->IsCutShort() && m_reader->HasSound()) m_soundIncomplete = true;
     m_encoder.reset();
     m_reader.reset();
     if (!BuildSoundStream(channels)) return false;

@@ -61,6 +61,9 @@ public:
         m_progress.SetCallback(callback, context);
     }
     void SetSpriteName(const VQString& name) { m_spriteName = name; }
+    // With keep set, a file cut short converts as far as it goes; what its header
+    // declares beyond that counts as missing frames and incomplete sound.
+    void SetKeepCutShort(bool keep) { m_keepCutShort = keep; }
 
     // What the file holds: probe flags.
     int ProbeFile(const VQString& path);
@@ -126,5 +129,6 @@ private:
     bool m_timed = false;
     int m_missingFrames = 0;
     bool m_soundIncomplete = false;
+    bool m_keepCutShort = false;
     std::string m_error;
 };

@@ -279,6 +279,37 @@ TEST_F(VideoImport, CancelledOrFailedImportLeavesTheDictionaryAsItWas) {
     }
 }
 
+TEST_F(VideoImport, AFileCutShortConvertsAsFarAsItGoesWhenAskedAndTellsWhatItLacks) {
+    // The AVI header's frame count survives the cut; the Windows Media reader gives no
+    // length for a file cut short, so only its incomplete sound tells.
+    struct Case {
+        std::string path;
+        int declaredFrames;  // 0: the length is not known
+    } cases[] = {
+        {sources->Truncated(rawAvi, "kept_half.avi"), 20},
+        {sources->Truncated(wmv, "kept_half.wmv"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Converter converter;
+        converter.SetSource(VQPathFromNative(c.path), Converter::videoH263, 2, Converter::soundMP3, 2);
+        converter.SetTarget(nullptr, -1, 1, 2);
+        converter.SetKeepCutShort(true);
+        ASSERT_TRUE(converter.Convert()) << converter.GetError();
+        // The frames the header declares stay in the sprite; those the file lacks are
+        // missing, and the sound ends early.
+        ASSERT_NE(converter.GetSprite(), nullptr);
+        EXPECT_TRUE(converter.IsSoundIncomplete());
+        EXPECT_NE(converter.GetVideo()->GetFrame(0), nullptr);
+        if (c.declaredFrames > 0) {
+            EXPECT_EQ(converter.GetSprite()->GetFrameCount(), c.declaredFrames);
+            EXPECT_GT(converter.GetMissingFrames(), 0);
+            EXPECT_LT(converter.GetMissingFrames(), c.declaredFrames);
+            EXPECT_EQ(converter.GetVideo()->GetFrame(c.declaredFrames - 1), nullptr);
+        }
+    }
+}
+
 TEST_F(VideoImport, ProbeTellsWhatAFileHolds) {
     Converter converter;
     EXPECT_EQ(converter.ProbeFile(VQPathFromNative(rawAvi)), 7);

@@ -4,6 +4,7 @@
 #include "player/core/VQRenderer.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "player/core/VQPlayerFrameClock.h"
 #include "player/display/VQDisplayObjectPrototype.h"
@@ -188,12 +189,17 @@ void VQRenderer::MarkInitActionDone(const VQRenderSpriteDef* sprite) {
 }
 
 void VQRenderer::KeepInitActionsOf(const VQRenderDictionary* dictionary) {
+    // Nothing remembered, nothing to keep: a library renderer resets its stage for every
+    // preview, and walking a large dictionary each time made an import grow with the
+    // square of its symbols.
+    if (m_initActionsDone.empty()) return;
     // Only the dictionary's own sprites are looked at: a sprite of another movie may be gone.
+    const std::unordered_set<const VQRenderSpriteDef*> done(m_initActionsDone.begin(), m_initActionsDone.end());
     std::vector<const VQRenderSpriteDef*> kept;
     if (dictionary)
-        dictionary->ForEachDefinition([this, &kept](int32_t, VQRenderDefinition* definition) {
+        dictionary->ForEachDefinition([&done, &kept](int32_t, VQRenderDefinition* definition) {
             auto* sprite = VQDynamicCast<VQRenderSpriteDef>(definition);
-            if (sprite && IsInitActionDone(sprite)) kept.push_back(sprite);
+            if (sprite && done.count(sprite)) kept.push_back(sprite);
         });
     m_initActionsDone = std::move(kept);
 }

@@ -65,7 +65,10 @@ VQToolkitMovieBox::~VQToolkitMovieBox() = default;
 
 void VQToolkitMovieBox::Repaint(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!m_impl->running || width <= 0 || height <= 0) return;
+    // Painted at once, as the movie's frame timer expects: the next tick may follow
+    // directly, and a paint left for later would wait behind it.
     m_impl->picture->RefreshRect(wxRect(x, y, width, height), false);
+    m_impl->picture->Update();
 }
 
 void VQToolkitMovieBox::RunModal() {

@@ -61,9 +61,11 @@ struct VQToolkitStatusControls::Impl {
                 slider->SetRange(control.minimum, control.maximum);
             if (slider->GetValue() != control.position) slider->SetValue(control.position);
         }
+        // A control without room is hidden where it was: the toolkit refuses sizes below 0.
+        const bool shown = control.visible && control.width > 0 && control.height > 0;
         const wxRect rect(control.x, control.y, control.width, control.height);
-        if (window->GetRect() != rect) window->SetSize(rect);
-        window->Show(control.visible && control.width > 0 && control.height > 0);
+        if (shown && window->GetRect() != rect) window->SetSize(rect);
+        window->Show(shown);
     }
 };
 

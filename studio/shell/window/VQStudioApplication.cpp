@@ -235,7 +235,10 @@ bool VQStudioApplication::OpenDocumentFile(const std::string& path) {
         SwitchWorkspace(VQWorkspaceIds::kAuthoring);
         return false;
     }
-    if (!m_document->Open(path)) return false;
+    if (!m_document->Open(path)) {
+        fprintf(stderr, "%s could not be opened\n", path.c_str());
+        return false;
+    }
     UpdateTitle();
     SwitchWorkspace(VQWorkspaceIds::kAuthoring);
     WriteTestState();
@@ -357,15 +360,15 @@ void VQStudioApplication::UpdateStatusControls() {
         control.text = element.text;
         control.textRgb = textRgb;
         const VQRect rect = m_view.GetStatusElementRect(element.id);
-        control.visible = element.visible && !rect.IsEmpty();
-        if (control.visible) {
+        if (element.visible && !rect.IsEmpty()) {
             // Panes keep their margin; the text sits in the middle of the bar's height.
             const int32_t inset = element.kind == VQStatusElement::Kind::pane ? VQStatusBar::kPaneMargin : 0;
             control.x = rect.left + inset;
-            control.width = rect.right - rect.left - 2 * inset;
+            control.width = std::max(0, rect.right - rect.left - 2 * inset);
             control.y = rect.top + (element.kind == VQStatusElement::Kind::pane ? 4 : 1);
-            control.height = rect.bottom - control.y - 1;
+            control.height = std::max(0, rect.bottom - control.y - 1);
         }
+        control.visible = control.width > 0 && control.height > 0;
         control.minimum = element.minimum;
         control.maximum = element.maximum;
         control.position = element.position;

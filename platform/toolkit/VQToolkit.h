@@ -189,6 +189,10 @@ bool VQToolkitMessageBox(VQToolkitFrame* parent, const std::string& text, const 
 // The Open dialog; filter: "Name (*.ext)|*.ext|...". False when cancelled.
 bool VQToolkitChooseOpenFile(VQToolkitFrame* parent, const std::string& title, const std::string& filter,
                              std::string& path);
+// The Save dialog, starting at path (a proposed name); asks before replacing a file.
+// False when cancelled.
+bool VQToolkitChooseSaveFile(VQToolkitFrame* parent, const std::string& title, const std::string& filter,
+                             std::string& path);
 // A modal box showing a picture of width x height pixels (drawn by copyPixels: x, y,
 // width, height, RGB rows, stride) above an OK button the picture's width.
 void VQToolkitShowPictureBox(VQToolkitFrame* parent, const std::string& title, int32_t width, int32_t height,

@@ -25,6 +25,8 @@ public:
     virtual int32_t GetSettingsInt(const VQString& name, int32_t defaultValue) = 0;
     virtual void WriteSettingsInt(const VQString& name, int32_t value) = 0;
     virtual const VQThemeIndex& GetThemeIndex() const = 0;
+    // The Save dialog for a presentation, starting at path; false when cancelled.
+    virtual bool ChooseSavePath(std::string& path) = 0;
     // The status bar's progress (VQStatusProgress).
     virtual void ShowProgress(bool show, bool infinite) = 0;
     virtual void SetProgress(int32_t value, const std::string* text) = 0;

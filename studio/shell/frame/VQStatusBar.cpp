@@ -6,9 +6,9 @@
 
 namespace {
 
-using Kind = VQStatusElement::Kind;
+using StatusKind = VQStatusElement::Kind;
 
-VQStatusElement StatusElement(uint32_t id, Kind kind, std::string text, std::string label, bool extended,
+VQStatusElement StatusElement(uint32_t id, StatusKind kind, std::string text, std::string label, bool extended,
                               int32_t width = 0) {
     VQStatusElement element;
     element.id = id;
@@ -24,19 +24,19 @@ VQStatusElement StatusElement(uint32_t id, Kind kind, std::string text, std::str
 
 VQStatusBar::VQStatusBar() {
     // The extended (right-hand) elements first, as the frame adds them.
-    m_elements.push_back(StatusElement(kCancelId, Kind::button, "Cancel", "Cancel", true, kButtonWidth));
-    m_elements.push_back(StatusElement(kZoomPaneId, Kind::pane, std::string(10, ' '), "Zoom", true));
-    VQStatusElement slider = StatusElement(kZoomSliderId, Kind::slider, "", "Zoom Slider", true, kSliderWidth);
+    m_elements.push_back(StatusElement(kCancelId, StatusKind::button, "Cancel", "Cancel", true, kButtonWidth));
+    m_elements.push_back(StatusElement(kZoomPaneId, StatusKind::pane, std::string(10, ' '), "Zoom", true));
+    VQStatusElement slider = StatusElement(kZoomSliderId, StatusKind::slider, "", "Zoom Slider", true, kSliderWidth);
     slider.minimum = kZoomMinimum;
     slider.maximum = kZoomMaximum;
     slider.position = kZoomMaximum;
     m_elements.push_back(slider);
     // The left-hand elements.
-    m_elements.push_back(StatusElement(kActPaneId, Kind::pane, "", "Current Presentation Act", false));
-    m_elements.push_back(StatusElement(0, Kind::separator, "", "", false, kSeparatorWidth));
-    m_elements.push_back(StatusElement(kScenePaneId, Kind::pane, "", "Current Scene", false));
-    m_elements.push_back(StatusElement(0, Kind::separator, "", "", false, kSeparatorWidth));
-    m_elements.push_back(StatusElement(kEndPaneId, Kind::pane, "", "", true));
+    m_elements.push_back(StatusElement(kActPaneId, StatusKind::pane, "", "Current Presentation Act", false));
+    m_elements.push_back(StatusElement(0, StatusKind::separator, "", "", false, kSeparatorWidth));
+    m_elements.push_back(StatusElement(kScenePaneId, StatusKind::pane, "", "Current Scene", false));
+    m_elements.push_back(StatusElement(0, StatusKind::separator, "", "", false, kSeparatorWidth));
+    m_elements.push_back(StatusElement(kEndPaneId, StatusKind::pane, "", "", true));
     FindElement(kCancelId)->visible = false;
     FindElement(kZoomSliderId)->visible = false;
 }

@@ -50,6 +50,12 @@ public:
                                                       kIconExclamation);
         return answer == kAnswerYes ? Answer::kYes : answer == kAnswerNo ? Answer::kNo : Answer::kCancel;
     }
+    bool ChooseSavePath(VQString& path, bool) override {
+        std::string chosen = path.ToUtf8();
+        if (!m_services.ChooseSavePath(chosen)) return false;
+        path = VQString::FromUtf8(chosen);
+        return true;
+    }
     int32_t GetSettingsInt(const char16_t* name, int32_t defaultValue) override {
         return m_services.GetSettingsInt(VQString(name), defaultValue);
     }

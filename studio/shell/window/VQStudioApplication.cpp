@@ -41,6 +41,7 @@ const char* FrameName(VQWorkspaceFrame frame) {
 }
 
 constexpr const char* kMessageCaption = "Corvantide Studio";
+constexpr const char* kDocumentFilter = "Corvantide Studio Files (*.vqcs)|*.vqcs";
 constexpr int32_t kNoticeBox = 9671;
 constexpr uint32_t kNoticeIcon = 64;
 
@@ -316,6 +317,14 @@ void VQStudioApplication::WriteSettingsInt(const VQString& name, int32_t value) 
     if (m_settings) m_settings->WriteSettingsInt(name, value);
 }
 
+bool VQStudioApplication::ChooseSavePath(std::string& path) {
+    // A presentation not saved yet is proposed in the Documents folder.
+    if (path.empty() || path.find('/') == std::string::npos)
+        path = m_folders.documents + "/" + (path.empty() ? std::string("Untitled") : path);
+    if (path.size() < 5 || path.compare(path.size() - 5, 5, ".vqcs") != 0) path += ".vqcs";
+    return VQToolkitChooseSaveFile(m_frame.get(), "Save As", kDocumentFilter, path);
+}
+
 void VQStudioApplication::ShowProgress(bool show, bool infinite) {
     m_progress.Show(show, infinite, m_view.GetStatusFreeWidth());
     if (m_progress.IsTimerRunning()) {
@@ -456,7 +465,7 @@ void VQStudioApplication::OnCommand(uint32_t command) {
         ShowAbout();
     } else if (command == VQStudioCommands::kFileOpen) {
         std::string path;
-        if (VQToolkitChooseOpenFile(m_frame.get(), "Open", "Corvantide Studio Files (*.vqcs)|*.vqcs", path))
+        if (VQToolkitChooseOpenFile(m_frame.get(), "Open", kDocumentFilter, path))
             OpenDocumentFile(path);
     } else if (command == VQStudioCommands::kHelp) {
         OpenHelp();

@@ -79,6 +79,7 @@ private:
     int32_t GetSettingsInt(const VQString& name, int32_t defaultValue) override;
     void WriteSettingsInt(const VQString& name, int32_t value) override;
     const VQThemeIndex& GetThemeIndex() const override { return m_themes; }
+    bool ChooseSavePath(std::string& path) override;
     void ShowProgress(bool show, bool infinite) override;
     void SetProgress(int32_t value, const std::string* text) override;
 

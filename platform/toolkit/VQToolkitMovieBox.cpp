@@ -1,4 +1,4 @@
-// The modal box of a live picture (the About box's movie).
+// The modal box of a live picture (the About box's movie), and of a still one.
 #include "platform/toolkit/VQToolkitMovieBox.h"
 
 #include <wx/button.h>
@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/window.h>
 
+#include "platform/toolkit/VQToolkit.h"
 #include "platform/toolkit/VQToolkitFrameAccess_p.h"
 #include "platform/toolkit/VQToolkitPixels_p.h"
 
@@ -75,4 +76,23 @@ void VQToolkitMovieBox::RunModal() {
     m_impl->running = true;
     m_impl->dialog.ShowModal();
     m_impl->running = false;
+}
+
+// A still picture is a movie box whose picture never changes.
+void VQToolkitShowPictureBox(VQToolkitFrame* parent, const std::string& title, int32_t width, int32_t height,
+                             const std::function<void(int32_t, int32_t, int32_t, int32_t, uint8_t*, size_t)>& copyPixels) {
+    class StillPicture : public VQToolkitMovieBoxClient {
+    public:
+        explicit StillPicture(const std::function<void(int32_t, int32_t, int32_t, int32_t, uint8_t*, size_t)>& copy)
+            : m_copy(copy) {}
+        void CopyPixels(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* rgb, size_t stride) override {
+            m_copy(x, y, w, h, rgb, stride);
+        }
+        void OnMouse(int32_t, int32_t, int, bool) override {}
+
+    private:
+        const std::function<void(int32_t, int32_t, int32_t, int32_t, uint8_t*, size_t)>& m_copy;
+    } still(copyPixels);
+    VQToolkitMovieBox box(parent, title, width, height, still);
+    box.RunModal();
 }

@@ -78,8 +78,8 @@ protected:
         const VQString target = VQString::FromUtf8(path);
         ASSERT_TRUE(document.DoSave(&target, true)) << document.GetLastError().ToUtf8();
     }
-    // How often a window's picture of a rectangle changed while it was looked at every
-    // 100 ms for durationMs.
+    // How often a window's picture of a rectangle changed while it was looked at again
+    // and again for durationMs.
     int CountPictureChanges(unsigned long window, int x, int y, int width, int height, int durationMs) {
         auto content = [&] {
             gui_test::Picture picture;
@@ -89,7 +89,8 @@ protected:
         };
         gui_test::Picture last = content();
         int changes = 0;
-        for (int waited = 0; waited < durationMs; waited += 100) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(durationMs);
+        while (std::chrono::steady_clock::now() < end) {
             gui_test::Pause(100);
             gui_test::Picture now = content();
             if (gui_test::Compare(now, last, 0).differingPixels != 0) ++changes;
@@ -253,7 +254,7 @@ TEST_F(GuiStudioTest, EachOwnLookChangesTheBarsAndIsRemembered) {
     EXPECT_NE(text.find("9114"), std::string::npos) << text;
 }
 
-TEST_F(GuiStudioTest, TheAboutBoxShowsTheStudiosMovieWithItsVersionAndBuild) {
+TEST_F(GuiStudioTest, TheAboutBoxPlaysTheStudiosMovieWithItsVersionAndBuildUntilPaused) {
     auto studio = Start({"--no-splash"});
     const unsigned long window = display->WaitForWindow("^Corvantide Studio ", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
@@ -303,7 +304,18 @@ TEST_F(GuiStudioTest, TheAboutBoxShowsTheStudiosMovieWithItsVersionAndBuild) {
         gui_test::Pause(250);
     }
     EXPECT_LT(difference.differingShare, 0.01) << "mean difference " << difference.meanDifference;
-    ASSERT_TRUE(display->Key(about, "Return"));
+
+    // The dot runs along its band while the movie plays (it moves three times a second).
+    EXPECT_GT(CountPictureChanges(about, 0, 88, 480, 28, 2000), 0) << "the About movie does not play";
+    // A click on the movie's pause button (at 420, 236, 28 pixels square) stops the clock.
+    std::string output;
+    ASSERT_TRUE(display->Run({"xdotool", "mousemove", "--window", std::to_string(about), "434", "250", "click", "1"},
+                             output));
+    gui_test::Pause(500);
+    EXPECT_EQ(CountPictureChanges(about, 0, 88, 480, 28, 1500), 0) << "the About movie still plays";
+    // The movie takes every key once it has the focus: the box closes with its OK button.
+    ASSERT_TRUE(
+        display->Run({"xdotool", "mousemove", "--window", std::to_string(about), "240", "300", "click", "1"}, output));
     EXPECT_TRUE(display->WaitForNoWindow("^About Corvantide", kWait));
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
@@ -382,31 +394,6 @@ TEST_F(GuiStudioTest, APresentationOnTheCommandLineOpensInAuthoringAndTheTitleNa
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
     EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
-}
-
-TEST_F(GuiStudioTest, TheAboutMoviePlaysUntilItsPauseButtonIsClicked) {
-    auto studio = Start({"--no-splash"});
-    const unsigned long window = display->WaitForWindow("^Corvantide Studio ", kWait);
-    ASSERT_NE(window, 0u) << studio->Log();
-    ASSERT_TRUE(WaitForState("workspace", "0"));
-    ASSERT_TRUE(display->Key(window, "alt+h a"));
-    const unsigned long about =
-        display->WaitForWindow("^About Corvantide " + VQCurrentStudioVersion().ProductMajorText() + "$", kWait);
-    ASSERT_NE(about, 0u) << studio->Log();
-    // The dot runs along its band while the movie plays (it moves three times a second).
-    EXPECT_GT(CountPictureChanges(about, 0, 88, 480, 28, 2000), 0) << "the About movie does not play";
-    // A click on the movie's pause button (at 420, 236, 28 pixels square) stops the clock.
-    std::string output;
-    ASSERT_TRUE(display->Run({"xdotool", "mousemove", "--window", std::to_string(about), "434", "250", "click", "1"},
-                             output));
-    gui_test::Pause(500);
-    EXPECT_EQ(CountPictureChanges(about, 0, 88, 480, 28, 1500), 0) << "the About movie still plays";
-    // The movie takes every key once it has the focus: the box closes with its OK button.
-    ASSERT_TRUE(
-        display->Run({"xdotool", "mousemove", "--window", std::to_string(about), "240", "300", "click", "1"}, output));
-    EXPECT_TRUE(display->WaitForNoWindow("^About Corvantide", kWait));
-    ASSERT_TRUE(display->Key(window, "alt+f x"));
-    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
 }
 
 // Registering writes the desktop entry and the presentation file type into the user's

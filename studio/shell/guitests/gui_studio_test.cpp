@@ -67,9 +67,11 @@ protected:
     // A presentation on the sample theme, saved at path, with the theme installed in the
     // program's Themes folder (where the Studio finds it when it opens the presentation).
     void MakePresentation(const std::string& path) {
-        const std::string theme = std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct";
+        // The test's own copy is read: a storage file open for reading is locked against
+        // other openers, and tests run side by side.
+        const std::string theme = folder / "program/Themes/sample.vqct";
         std::filesystem::create_directories(folder / "program/Themes");
-        std::filesystem::copy_file(theme, folder / "program/Themes/sample.vqct");
+        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", theme);
         VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
                                VQBuiltinMovies::kType, 1);
         VQDocumentHost host;

@@ -58,11 +58,13 @@ protected:
     void MakePresentation(const std::string& path) {
         VQDocumentHost host;
         VQAppThemeDoc document(host);
-        ASSERT_TRUE(document.LoadThemeFile(VQString::FromUtf8(theme), true, true));
+        ASSERT_TRUE(document.LoadThemeFile(VQString::FromUtf8(folder / "Themes/sample.vqct"), true, true));
         const VQString target = VQString::FromUtf8(path);
         ASSERT_TRUE(document.DoSave(&target, true)) << document.GetLastError().ToUtf8();
     }
 
+    // Read only through the copy in the test's own folder: a storage file open for
+    // reading is locked against other openers, and tests run side by side.
     const std::string theme = std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct";
     VQEngineSession engine{VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId, VQBuiltinMovies::kType,
                            1};

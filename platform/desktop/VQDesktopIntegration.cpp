@@ -69,12 +69,21 @@ std::string EscapeMimeXml(const std::string& text) {
     return out;
 }
 
+// Menu categories: plain names, each ended by ";".
+bool AcceptCategories(const std::string& categories) {
+    if (categories.empty() || categories.back() != ';' || categories.size() > 200) return false;
+    for (char c : categories)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ';'))
+            return false;
+    return categories.front() != ';' && categories.find(";;") == std::string::npos;
+}
+
 bool AcceptDesktopProgram(const VQDesktopProgram& p) {
     return IsPlainDesktopName(p.id, false) && IsPlainDesktopName(p.fileType.mimeType, true) &&
            p.fileType.mimeType.find('/') != std::string::npos && IsPlainDesktopName(p.fileType.extension, false) &&
            !p.executablePath.empty() && p.executablePath.front() == '/' && !HasDesktopControl(p.executablePath) &&
            !HasDesktopControl(p.name) && !HasDesktopControl(p.comment) && !HasDesktopControl(p.fileType.comment) &&
-           (p.fileType.magic.empty() || p.fileType.magic.size() == 4);
+           (p.fileType.magic.empty() || p.fileType.magic.size() == 4) && AcceptCategories(p.categories);
 }
 
 std::string DataFolderOr(const std::string& dataFolder) { return dataFolder.empty() ? VQUserDataFolder() : dataFolder; }
@@ -126,6 +135,15 @@ VQDesktopProgram VQProjectorDesktopProgram(const std::string& executablePath) {
             {"application/x-corvantide-projector-file", "Corvantide Projector File", "vqce", "vqce"}};
 }
 
+VQDesktopProgram VQStudioDesktopProgram(const std::string& executablePath) {
+    return {"corvantide-studio",
+            "Corvantide Studio",
+            "Authors Corvantide presentations",
+            executablePath,
+            {"application/x-corvantide-studio-document", "Corvantide Studio Document", "vqcs", ""},
+            "Office;Presentation;"};
+}
+
 bool VQFormatDesktopEntry(const VQDesktopProgram& p, std::string& out) {
     out.clear();
     if (!AcceptDesktopProgram(p)) return false;
@@ -137,7 +155,7 @@ bool VQFormatDesktopEntry(const VQDesktopProgram& p, std::string& out) {
     out += "Exec=" + QuoteDesktopArgument(p.executablePath) + " %f\n";
     out += "Terminal=false\n";
     out += "MimeType=" + p.fileType.mimeType + ";\n";
-    out += "Categories=AudioVideo;Player;\n";
+    out += "Categories=" + p.categories + "\n";
     return true;
 }
 

@@ -23,11 +23,14 @@ struct VQDesktopProgram {
     std::string comment;         // one line on what it does
     std::string executablePath;  // absolute
     VQDesktopFileType fileType;
+    std::string categories = "AudioVideo;Player;";  // the menu categories, each ended by ";"
 };
 
-// The players as they register themselves.
+// The programs as they register themselves.
 VQDesktopProgram VQViewerDesktopProgram(const std::string& executablePath);
 VQDesktopProgram VQProjectorDesktopProgram(const std::string& executablePath);
+// The Studio: its presentation documents (".vqcs", a storage file: known by extension).
+VQDesktopProgram VQStudioDesktopProgram(const std::string& executablePath);
 
 // The file texts (exposed for the tests). False when the program cannot be written as
 // a desktop entry (a relative executable path, a control character in it, an id or

@@ -171,3 +171,25 @@ TEST(DesktopIntegrationTest, TheMimeToolAcceptsTheType) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Studio's documents are storage files: known by their extension alone, and the
+// entry sits in the office menus.
+TEST(DesktopIntegrationTest, TheStudioRegistersItsDocumentsByExtension) {
+    const VQDesktopProgram studio = VQStudioDesktopProgram("/opt/corvantide/corvantide-studio");
+    std::string entry, mime;
+    ASSERT_TRUE(VQFormatDesktopEntry(studio, entry));
+    ASSERT_TRUE(VQFormatMimeTypeXml(studio, mime));
+    EXPECT_NE(entry.find("Categories=Office;Presentation;\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("MimeType=application/x-corvantide-studio-document;\n"), std::string::npos) << entry;
+    EXPECT_NE(mime.find("<glob pattern=\"*.vqcs\"/>"), std::string::npos) << mime;
+    EXPECT_EQ(mime.find("<magic"), std::string::npos) << mime;
+    for (const char* bad : {"", "Office", ";Office;", "Office;;X;", "Office; X;"}) {
+        VQDesktopProgram odd = studio;
+        odd.categories = bad;
+        EXPECT_FALSE(VQFormatDesktopEntry(odd, entry)) << bad;
+    }
+}
+
+}  // namespace

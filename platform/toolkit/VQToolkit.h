@@ -66,6 +66,8 @@ public:
     virtual bool IsCommandEnabled(uint32_t /*command*/) { return true; }
     // The mark of a checkable menu item.
     virtual bool IsCommandChecked(uint32_t /*command*/) { return false; }
+    // Whether the window may close when the user asks (false keeps it).
+    virtual bool CanFrameClose() { return true; }
     // The user closes the window: the frame goes after this returns.
     virtual void OnFrameClosing() = 0;
     virtual void OnViewSize(int32_t width, int32_t height) = 0;
@@ -102,6 +104,8 @@ public:
     // Shortcuts besides those of the menu items.
     void SetShortcuts(const std::vector<VQToolkitShortcut>& shortcuts);
     void AcceptDroppedFiles();
+    // Makes the frame the active window (files dropped on it bring it forward).
+    void Raise();
 
     // The view: paints this rectangle from CopyViewPixels now.
     void RepaintView(int32_t x, int32_t y, int32_t width, int32_t height);
@@ -184,6 +188,10 @@ bool VQToolkitMessageBox(VQToolkitFrame* parent, const std::string& text, const 
                          VQToolkitMessageKind kind);
 // The Open dialog; filter: "Name (*.ext)|*.ext|...". False when cancelled.
 bool VQToolkitChooseOpenFile(VQToolkitFrame* parent, const std::string& title, const std::string& filter,
+                             std::string& path);
+// The Save dialog, starting at path (a proposed name); asks before replacing a file.
+// False when cancelled.
+bool VQToolkitChooseSaveFile(VQToolkitFrame* parent, const std::string& title, const std::string& filter,
                              std::string& path);
 // A modal box showing a picture of width x height pixels (drawn by copyPixels: x, y,
 // width, height, RGB rows, stride) above an OK button the picture's width.

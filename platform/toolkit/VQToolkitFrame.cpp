@@ -24,6 +24,7 @@
 
 #include "platform/toolkit/VQToolkit.h"
 #include "platform/toolkit/VQToolkitFrameAccess_p.h"
+#include "platform/toolkit/VQToolkitPixels_p.h"
 #include "platform/toolkit/VQToolkitSizeRestore.h"
 
 namespace {
@@ -34,19 +35,6 @@ int64_t ToolkitNowMs() {
 }
 
 wxString ToolkitText(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
-
-// Paints a rectangle of pixels that a callback gives, as RGB rows.
-void ToolkitPaintPixels(wxDC& dc, const wxRect& rect,
-                        const std::function<void(int32_t, int32_t, int32_t, int32_t, uint8_t*, size_t)>& copy) {
-    if (rect.width <= 0 || rect.height <= 0) return;
-    const size_t stride = size_t(rect.width) * 3;
-    // wxImage takes the buffer and frees it with free().
-    auto* rgb = static_cast<unsigned char*>(malloc(stride * size_t(rect.height)));
-    if (!rgb) return;
-    copy(rect.x, rect.y, rect.width, rect.height, rgb, stride);
-    wxImage image(rect.width, rect.height, rgb, false);
-    dc.DrawBitmap(wxBitmap(image), rect.x, rect.y, false);
-}
 
 // The window the program's pixels are painted into.
 class ToolkitView : public wxWindow {
@@ -93,7 +81,7 @@ private:
     void OnPaint(wxPaintEvent&) {
         wxPaintDC dc(this);
         for (wxRegionIterator part(GetUpdateRegion()); part; ++part)
-            ToolkitPaintPixels(dc, part.GetRect(),
+            VQToolkitPaintPixels(dc, part.GetRect(),
                                [this](int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* rgb, size_t stride) {
                                    m_client.CopyViewPixels(x, y, w, h, rgb, stride);
                                });
@@ -268,7 +256,11 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
         wxMenuItem* item = bar ? bar->FindItem(event.GetId()) : nullptr;
         if (item && item->IsCheckable()) event.Check(impl.client.IsCommandChecked(command));
     });
-    impl.frame->Bind(wxEVT_CLOSE_WINDOW, [&impl](wxCloseEvent&) {
+    impl.frame->Bind(wxEVT_CLOSE_WINDOW, [&impl](wxCloseEvent& event) {
+        if (event.CanVeto() && !impl.client.CanFrameClose()) {
+            event.Veto();
+            return;
+        }
         impl.client.OnFrameClosing();
         if (impl.frame && impl.mapHandler) g_signal_handler_disconnect(GTK_WIDGET(impl.Window()), impl.mapHandler);
         impl.mapHandler = 0;
@@ -346,6 +338,10 @@ void VQToolkitFrame::SetShortcuts(const std::vector<VQToolkitShortcut>& shortcut
 
 void VQToolkitFrame::AcceptDroppedFiles() {
     if (m_impl->view) m_impl->view->SetDropTarget(new ToolkitDropTarget(m_impl->client));
+}
+
+void VQToolkitFrame::Raise() {
+    if (m_impl->frame) m_impl->frame->Raise();
 }
 
 void VQToolkitFrame::RepaintView(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -489,34 +485,9 @@ bool VQToolkitChooseOpenFile(VQToolkitFrame* parent, const std::string& title, c
     return true;
 }
 
-void VQToolkitShowPictureBox(VQToolkitFrame* parent, const std::string& title, int32_t width, int32_t height,
-                             const std::function<void(int32_t, int32_t, int32_t, int32_t, uint8_t*, size_t)>& copyPixels) {
-    wxDialog dialog(ToolkitParentOf(parent), wxID_ANY, ToolkitText(title));
-    auto* picture = new wxWindow(&dialog, wxID_ANY, wxDefaultPosition, wxSize(width, height));
-    picture->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    picture->SetMinSize(wxSize(width, height));
-    picture->Bind(wxEVT_PAINT, [picture, &copyPixels](wxPaintEvent&) {
-        wxPaintDC dc(picture);
-        for (wxRegionIterator part(picture->GetUpdateRegion()); part; ++part)
-            ToolkitPaintPixels(dc, part.GetRect(), copyPixels);
-    });
-    auto* ok = new wxButton(&dialog, wxID_OK, "OK");
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(picture, 0, 0);
-    sizer->Add(ok, 0, wxEXPAND);
-    dialog.SetSizerAndFit(sizer);
-    dialog.CentreOnParent();
-    ok->SetFocus();
-    // Drawn again once the box is on screen: a paint before that can be lost.
-    dialog.Bind(wxEVT_SHOW, [picture](wxShowEvent& event) {
-        if (event.IsShown()) picture->CallAfter([picture] { picture->Refresh(false); });
-        event.Skip();
-    });
-    dialog.ShowModal();
-}
-
 namespace {
 wxWindow* ToolkitParentOf(VQToolkitFrame* parent) { return parent ? VQToolkitFrameAccess::Window(parent) : nullptr; }
 }  // namespace
 
 wxWindow* VQToolkitFrameAccess::Window(VQToolkitFrame* frame) { return frame->m_impl->frame; }
+wxWindow* VQToolkitFrameAccess::View(VQToolkitFrame* frame) { return frame->m_impl->view; }

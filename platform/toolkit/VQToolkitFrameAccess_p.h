@@ -1,5 +1,5 @@
 #pragma once
-// The toolkit window behind a frame, for the toolkit layer's own dialogs.
+// The toolkit windows behind a frame, for the toolkit layer's own dialogs and controls.
 
 #include <wx/window.h>
 
@@ -7,4 +7,6 @@ class VQToolkitFrame;
 
 struct VQToolkitFrameAccess {
     static wxWindow* Window(VQToolkitFrame* frame);
+    // The view the program's pixels are painted into (null once the frame is gone).
+    static wxWindow* View(VQToolkitFrame* frame);
 };

@@ -26,3 +26,7 @@ std::string VQHelpPageAddress(const std::string& helpFolder, int operatingMode) 
     }
     return address;
 }
+
+std::string VQFrameTitle(const std::string& programTitle, const std::string& documentTitle) {
+    return documentTitle.empty() ? programTitle : programTitle + " - " + documentTitle;
+}

@@ -14,3 +14,7 @@ std::string VQActStatusText(const std::string& name);
 // 12 publish; -1 with no document open): "default.htm" with the mode's topic as its
 // query, as a file address of the help folder with blanks written as "%20".
 std::string VQHelpPageAddress(const std::string& helpFolder, int operatingMode);
+
+// The main frame's title: the program's ("Corvantide Studio 2011"), followed by " - " and
+// the open document's title when a document is open.
+std::string VQFrameTitle(const std::string& programTitle, const std::string& documentTitle);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "studio/shell/frame/VQStatusBar.h"
 #include "studio/shell/frame/VQStatusProgress.h"
 #include "studio/shell/frame/VQWorkspaceTitle.h"
 #include "studio/shell/frame/VQWorkspaces.h"
@@ -17,14 +18,14 @@ class VQStudioFrameView {
 public:
     static constexpr int32_t kRibbonHeight = 92;
     static constexpr int32_t kStatusHeight = 24;
-    // The panes on the status bar's right take this much; the rest is free for progress.
-    static constexpr int32_t kStatusPanesWidth = 180;
 
     // Lays the parts out for a view of width x height pixels.
     void Resize(int32_t width, int32_t height);
     void SetLook(const VQVisualManager* look) { m_look = look; }
     void SetActiveFrame(VQWorkspaceFrame frame) { m_frame = frame; }
     void SetProgress(const VQStatusProgress* progress) { m_progress = progress; }
+    // The status bar's elements (laid out by the view for the bar's size).
+    void SetStatusBar(VQStatusBar* statusBar);
     // The workspace title movie, shown in the ribbon's caption strip.
     void SetTitle(const VQWorkspaceTitle* title) { m_title = title; }
     static constexpr int32_t kTitleX = 8, kTitleY = 4;
@@ -34,8 +35,11 @@ public:
     VQRect GetRibbonRect() const { return VQRect(0, 0, m_width, std::min(kRibbonHeight, m_height)); }
     VQRect GetStatusRect() const { return VQRect(0, std::max(0, m_height - kStatusHeight), m_width, m_height); }
     VQRect GetClientRect() const;
+    // The progress bar: at the start of the room the status bar's elements leave free.
     VQRect GetProgressRect() const;
-    int32_t GetStatusFreeWidth() const { return std::max(0, m_width - kStatusPanesWidth); }
+    int32_t GetStatusFreeWidth() const;
+    // An element's rectangle in the view (empty while hidden or without a status bar).
+    VQRect GetStatusElementRect(uint32_t id) const;
     const VQLookSurface& GetSurface() const { return m_surface; }
     // The pixels of a rectangle of the view as 24-bit RGB rows.
     void CopyPixels(const VQRect& rect, uint8_t* rgb, size_t stride) const { m_surface.CopyRgb(rect, rgb, stride); }
@@ -46,9 +50,11 @@ public:
 
 private:
     void DrawClient(const VQRect& client);
+    void DrawStatusSeparators(const VQRect& status);
 
     const VQVisualManager* m_look = nullptr;
     const VQStatusProgress* m_progress = nullptr;
+    VQStatusBar* m_statusBar = nullptr;
     const VQWorkspaceTitle* m_title = nullptr;
     VQWorkspaceFrame m_frame = VQWorkspaceFrame::none;
     int32_t m_width = 0, m_height = 0;

@@ -19,6 +19,8 @@
 #include "studio/shell/looks/VQLookPictureResource.h"
 #include "studio/shell/renderer/VQRendererWindow.h"
 #include "studio/shell/splash/VQSplashPicture.h"
+#include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/shell/frame/VQStatusBar.h"
 #include "studio/shell/tests/shell_test_folder.h"
 
 namespace {
@@ -62,6 +64,42 @@ protected:
         return process;
     }
     std::string StateFile() const { return folder / "state"; }
+    // A presentation on the sample theme, saved at path, with the theme installed in the
+    // program's Themes folder (where the Studio finds it when it opens the presentation).
+    void MakePresentation(const std::string& path) {
+        // The test's own copy is read: a storage file open for reading is locked against
+        // other openers, and tests run side by side.
+        const std::string theme = folder / "program/Themes/sample.vqct";
+        std::filesystem::create_directories(folder / "program/Themes");
+        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", theme);
+        VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                               VQBuiltinMovies::kType, 1);
+        VQDocumentHost host;
+        VQAppThemeDoc document(host);
+        ASSERT_TRUE(document.LoadThemeFile(VQString::FromUtf8(theme), true, true));
+        const VQString target = VQString::FromUtf8(path);
+        ASSERT_TRUE(document.DoSave(&target, true)) << document.GetLastError().ToUtf8();
+    }
+    // How often a window's picture of a rectangle changed while it was looked at again
+    // and again for durationMs.
+    int CountPictureChanges(unsigned long window, int x, int y, int width, int height, int durationMs) {
+        auto content = [&] {
+            gui_test::Picture picture;
+            std::string error;
+            EXPECT_TRUE(display->Screenshot(picture, error, window)) << error;
+            return picture.Crop(x, y, width, height);
+        };
+        gui_test::Picture last = content();
+        int changes = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(durationMs);
+        while (std::chrono::steady_clock::now() < end) {
+            gui_test::Pause(100);
+            gui_test::Picture now = content();
+            if (gui_test::Compare(now, last, 0).differingPixels != 0) ++changes;
+            last = now;
+        }
+        return changes;
+    }
     std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(StateFile()); }
     // Waits until the state file says key is value.
     bool WaitForState(const std::string& key, const std::string& value) {
@@ -108,10 +146,11 @@ protected:
         gui_test::Picture expected;
         for (int attempt = 0; attempt < kWait / 250; ++attempt) {
             auto state = State();
-            int32_t width = 0, height = 0, top = 0, bottom = 0, x = 0, y = 0;
+            int32_t width = 0, height = 0, top = 0, bottom = 0, x = 0, y = 0, freeLeft = 0, freeRight = 0;
             std::istringstream(state["view"]) >> width >> height;
             std::istringstream(state["status"]) >> top >> bottom;
             std::istringstream(state["place"]) >> x >> y;
+            std::istringstream(state["statusfree"]) >> freeLeft >> freeRight;
             VQLookState lookState;
             lookState.stainless = state["stainless"] == "1";
             lookState.picture = std::make_shared<VQLookPicture>(
@@ -120,9 +159,10 @@ protected:
             lookState.stainless = state["stainless"] == "1";  // the look set it as the program's did
             const VQLookSurface bar =
                 VQStudioFrameView::DrawBar(*look, VQVisualManager::Bar::status, VQRect(0, top, width, bottom));
-            // The right-hand panes aside, the bar on the screen is the bar drawn here.
-            expected = FromSurface(bar).Crop(0, 0, width - VQStudioFrameView::kStatusPanesWidth, bottom - top);
-            difference = gui_test::Compare(Screen().Crop(x, y + top, expected.width, expected.height), expected, 2);
+            // Where no element lies, the bar on the screen is the bar drawn here.
+            expected = FromSurface(bar).Crop(freeLeft, 0, freeRight - freeLeft, bottom - top);
+            difference =
+                gui_test::Compare(Screen().Crop(x + freeLeft, y + top, expected.width, expected.height), expected, 2);
             if (difference.differingShare < 0.01) break;
             gui_test::Pause(250);
         }
@@ -207,7 +247,7 @@ TEST_F(GuiStudioTest, EachOwnLookChangesTheBarsAndIsRemembered) {
     EXPECT_NE(text.find("9114"), std::string::npos) << text;
 }
 
-TEST_F(GuiStudioTest, TheAboutBoxShowsTheStudiosMovieWithItsVersionAndBuild) {
+TEST_F(GuiStudioTest, TheAboutBoxPlaysTheStudiosMovieWithItsVersionAndBuildUntilPaused) {
     auto studio = Start({"--no-splash"});
     const unsigned long window = display->WaitForWindow("^Corvantide Studio ", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
@@ -257,7 +297,18 @@ TEST_F(GuiStudioTest, TheAboutBoxShowsTheStudiosMovieWithItsVersionAndBuild) {
         gui_test::Pause(250);
     }
     EXPECT_LT(difference.differingShare, 0.01) << "mean difference " << difference.meanDifference;
-    ASSERT_TRUE(display->Key(about, "Return"));
+
+    // The dot runs along its band while the movie plays (it moves three times a second).
+    EXPECT_GT(CountPictureChanges(about, 0, 88, 480, 28, 2000), 0) << "the About movie does not play";
+    // A click on the movie's pause button (at 420, 236, 28 pixels square) stops the clock.
+    std::string output;
+    ASSERT_TRUE(display->Run({"xdotool", "mousemove", "--window", std::to_string(about), "434", "250", "click", "1"},
+                             output));
+    gui_test::Pause(500);
+    EXPECT_EQ(CountPictureChanges(about, 0, 88, 480, 28, 1500), 0) << "the About movie still plays";
+    // The movie takes every key once it has the focus: the box closes with its OK button.
+    ASSERT_TRUE(
+        display->Run({"xdotool", "mousemove", "--window", std::to_string(about), "240", "300", "click", "1"}, output));
     EXPECT_TRUE(display->WaitForNoWindow("^About Corvantide", kWait));
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
@@ -267,17 +318,18 @@ TEST_F(GuiStudioTest, ADamagedDocumentOnTheCommandLineGivesOneMessageAndTheFrame
     const std::string damaged = folder / "Broken.vqcs";
     std::ofstream(damaged) << "this is no presentation";
     auto studio = Start({"--no-splash", damaged});
-    const unsigned long message = display->WaitForWindow("^Error$", kWait);
+    const unsigned long message = display->WaitForWindow("^Corvantide Studio$", kWait);
     ASSERT_NE(message, 0u) << studio->Log();
-    EXPECT_NE(studio->Log().find("Broken.vqcs"), std::string::npos) << studio->Log();
     // Escape gives the box's negative answer and closes it.
     ASSERT_TRUE(display->Key(message, "Escape"));
-    EXPECT_TRUE(display->WaitForNoWindow("^Error$", kWait));
+    EXPECT_TRUE(display->WaitForNoWindow("^Corvantide Studio$", kWait));
     const unsigned long window = display->WaitForWindow("^Corvantide Studio ", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("workspace", "0"));
     EXPECT_EQ(State()["frame"], "startPage");
-    EXPECT_EQ(display->WaitForWindow("^Error$", 500), 0u);  // one message only
+    EXPECT_EQ(display->WaitForWindow("^Corvantide Studio$", 500), 0u);  // one message only
+    EXPECT_NE(studio->Log().find("Broken.vqcs"), std::string::npos) << studio->Log();
+    EXPECT_EQ(State()["title"], "Corvantide Studio " + VQCurrentStudioVersion().ProductMajorText());
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
 }
@@ -291,4 +343,63 @@ TEST_F(GuiStudioTest, ClosingAtOnceWhileFontsAreStillListedEndsPromptlyAndCleanl
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
     EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+}
+
+TEST_F(GuiStudioTest, APresentationOnTheCommandLineOpensInAuthoringAndTheTitleNamesIt) {
+    const std::string talk = folder / "Talk.vqcs";
+    MakePresentation(talk);
+    // The help page goes to the desktop's opener: here one that writes down its argument.
+    std::filesystem::create_directories(folder / "bin");
+    const std::string opened = folder / "opened";
+    std::ofstream(folder / "bin/xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened << ".tmp'\nmv '"
+                                           << opened << ".tmp' '" << opened << "'\n";
+    std::filesystem::permissions(folder / "bin/xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+    auto studio = Start({"--no-splash", talk}, {"PATH=" + folder / "bin" + ":" + path});
+    const std::string title = "Corvantide Studio " + VQCurrentStudioVersion().ProductMajorText();
+    const unsigned long window = display->WaitForWindow("^" + title + " - Talk\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("workspace", "1")) << studio->Log();
+    EXPECT_EQ(State()["frame"], "authoring");
+    EXPECT_EQ(State()["document"], "Talk.vqcs");
+    // No message came up: the theme was found among the installed themes.
+    EXPECT_EQ(display->WaitForWindow("^Corvantide Studio$", 500), 0u) << studio->Log();
+    // The status bar: Cancel hidden; the stage's panes hidden outside the presentation mode.
+    EXPECT_EQ(State()["cancel"], "0");
+    EXPECT_EQ(State()["stagepanes"], "0");
+
+    // Help opens the page of the open presentation's mode, as one argument, without a shell.
+    ASSERT_TRUE(display->Key(window, "alt+h h"));
+    std::string address;
+    for (int i = 0; i < kWait / 100 && address.empty(); ++i) {
+        gui_test::Pause(100);
+        std::ifstream in(opened);
+        std::getline(in, address);
+    }
+    EXPECT_EQ(address, "file://" + folder / "program/Help/Studio/default.htm?starting_a_new_presentation.htm");
+
+    // Closing the file goes back to the start page, and the title loses the name.
+    ASSERT_TRUE(display->Key(window, "alt+f c"));
+    ASSERT_TRUE(WaitForState("document", "none")) << studio->Log();
+    EXPECT_EQ(State()["workspace"], "0");
+    EXPECT_EQ(State()["title"], title);
+    EXPECT_NE(display->WaitForWindow("^" + title + "$", kWait), 0u);
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+}
+
+// Registering writes the desktop entry and the presentation file type into the user's
+// data folder and ends without a window.
+TEST_F(GuiStudioTest, RegisteringWritesTheDesktopEntryAndShowsNoWindow) {
+    auto studio = Start({"--register"});
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    EXPECT_NE(studio->Log().find("registered corvantide-studio"), std::string::npos) << studio->Log();
+    std::ifstream entry(folder / "home/.local/share/applications/corvantide-studio.desktop");
+    const std::string text((std::istreambuf_iterator<char>(entry)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Exec=\"" + std::string(VQ_STUDIO_PATH) + "\" %f"), std::string::npos) << text;
+    EXPECT_NE(text.find("MimeType=application/x-corvantide-studio-document;"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::exists(folder / "home/.local/share/mime/packages/corvantide-studio.xml"));
+    EXPECT_EQ(display->WaitForWindow("^Corvantide Studio", 300), 0u);
+    EXPECT_FALSE(std::filesystem::exists(StateFile()));
 }

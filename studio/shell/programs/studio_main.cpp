@@ -1,4 +1,5 @@
-// The Studio.
+// The Studio: the shell's application with the theme document in its document slot.
+#include "studio/shell/programs/VQStudioThemeDocument.h"
 #include "studio/shell/window/VQStudioApplication.h"
 
-int main(int argc, char** argv) { return VQStudioApplication::Run(argc, argv); }
+int main(int argc, char** argv) { return VQStudioApplication::Run(argc, argv, &VQMakeStudioThemeDocument); }

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "foundation/storage/VQStorage.h"
+#include "platform/desktop/VQDesktopIntegration.h"
+#include "platform/desktop/VQDesktopOpen.h"
+#include "platform/toolkit/VQToolkitMovieBox.h"
 #include "player/headless/VQEngineSession.h"
 #include "players/view/VQPlayerEngine.h"
 #include "resources/VQBuiltinMovies.h"
@@ -15,6 +17,8 @@
 #include "studio/shell/looks/VQLookPictureResource.h"
 #include "studio/shell/renderer/VQRendererWindow.h"
 #include "studio/shell/splash/VQSplashPicture.h"
+#include "studio/shell/frame/VQFrameDrop.h"
+#include "studio/shell/frame/VQFrameTexts.h"
 #include "studio/shell/window/VQAppMessageBox.h"
 
 namespace {
@@ -36,18 +40,42 @@ const char* FrameName(VQWorkspaceFrame frame) {
     }
 }
 
-// The About box's movie window: drawn once for the box, its clock held.
-class AboutHost : public VQRendererWindowHost {
+constexpr const char* kMessageCaption = "Corvantide Studio";
+constexpr const char* kDocumentFilter = "Corvantide Studio Files (*.vqcs)|*.vqcs";
+constexpr int32_t kNoticeBox = 9671;
+constexpr uint32_t kNoticeIcon = 64;
+
+// The About box's movie window: the movie plays on the window's frame timer while the
+// box is up, and only the rectangles that change are painted again.
+class AboutHost : public VQRendererWindowHost, public VQToolkitMovieBoxClient {
 public:
-    void Repaint(const VQRect&) override {}
-    void StartTimer(uint32_t) override {}
-    void StopTimer() override {}
+    void Repaint(const VQRect& r) override {
+        if (box) box->Repaint(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    void StartTimer(uint32_t periodMs) override {
+        if (!ticker) ticker = std::make_unique<VQToolkitTicker>([this] {
+            if (window) window->OnTimer();
+        });
+        ticker->Start(periodMs);
+    }
+    void StopTimer() override {
+        if (ticker) ticker->Stop();
+    }
     void SetCursorShape(VQCursorShape) override {}
     void GetClientSize(int32_t& w, int32_t& h) const override {
         w = width;
         h = height;
     }
+    void CopyPixels(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* rgb, size_t stride) override {
+        if (window) window->CopyPixels(VQRect(x, y, x + w, y + h), rgb, stride);
+    }
+    void OnMouse(int32_t x, int32_t y, int event, bool leftDown) override {
+        if (window) window->OnMouse(x, y, event, leftDown);
+    }
     int32_t width = 100, height = 100;
+    VQRendererWindow* window = nullptr;
+    VQToolkitMovieBox* box = nullptr;
+    std::unique_ptr<VQToolkitTicker> ticker;
 };
 
 }  // namespace
@@ -56,21 +84,38 @@ VQStudioCommandLine VQParseStudioCommandLine(const std::vector<std::string>& arg
     VQStudioCommandLine line;
     for (const std::string& arg : args) {
         if (arg == "--no-splash") line.showSplash = false;
+        else if (arg == "--register" || arg == "-register" || arg == "/register") line.registerOnly = true;
         else if (arg.size() > 1 && arg[0] == '-') line.unknown.push_back(arg);
         else if (line.document.empty()) line.document = arg;
     }
     return line;
 }
 
-VQStudioApplication::VQStudioApplication()
-    : m_version(VQCurrentStudioVersion()), m_store(VQSettingsStore::DefaultFilePath()) {}
+int VQRegisterStudio(const std::string& executablePath) {
+    const VQDesktopProgram entry = VQStudioDesktopProgram(executablePath);
+    VQFileException error;
+    if (!VQRegisterDesktopProgram(entry, std::string(), &error)) {
+        fprintf(stderr, "the desktop entry could not be written\n");
+        return 1;
+    }
+    VQRefreshDesktopDatabases();
+    printf("registered %s\n", entry.id.c_str());
+    return 0;
+}
+
+VQStudioApplication::VQStudioApplication(VQStudioDocumentFactory makeDocument)
+    : m_version(VQCurrentStudioVersion()), m_store(VQSettingsStore::DefaultFilePath()), m_makeDocument(makeDocument) {}
 
 VQStudioApplication::~VQStudioApplication() = default;
 
-int VQStudioApplication::Run(int argc, char** argv) {
+int VQStudioApplication::Run(int argc, char** argv, VQStudioDocumentFactory makeDocument) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    VQStudioApplication app;
     const VQStudioCommandLine line = VQParseStudioCommandLine(args);
+    for (const std::string& unknown : line.unknown) fprintf(stderr, "unknown option %s: ignored\n", unknown.c_str());
+    // Registering needs no window and shows none: the desktop entry and the file type go
+    // into the user's data folder, and the program ends.
+    if (line.registerOnly) return VQRegisterStudio(ExecutablePath());
+    VQStudioApplication app(makeDocument);
     return VQToolkitRun(
         argc > 0 ? 1 : 0, argv, "corvantide-studio", [&app, &line] { return app.Start(line); },
         [&app] { return app.Exit(); });
@@ -129,10 +174,15 @@ void VQStudioApplication::ContinueStart() {
     ApplyLook(m_settings->GetApplicationLook(), false);
     if (!m_look) ApplyLook(VQStudioSettings::kDefaultLook, false);
     m_view.SetProgress(&m_progress);
+    m_view.SetStatusBar(&m_statusBar);
     if (m_title.Load(VQStudioResources::kTitleMovie, VQStudioResources::kMovieType, m_version.PlayerVersionText()))
         m_view.SetTitle(&m_title);
     m_frame = std::make_unique<VQToolkitFrame>(*this, m_commands, "Corvantide Studio", BuildMenus());
     m_frame->SetPlacement(40, 40, 1000, 700);
+    m_frame->AcceptDroppedFiles();
+    m_statusControls = std::make_unique<VQToolkitStatusControls>(
+        *m_frame, [this](uint32_t id, int32_t value) { OnStatusControl(id, value); });
+    if (m_makeDocument) m_document = m_makeDocument(*this);
 
     // A document named on the command line that cannot be opened is reported, and
     // start-up goes on to the start page.
@@ -141,7 +191,7 @@ void VQStudioApplication::ContinueStart() {
     m_fonts = std::make_unique<VQFontListThread>();
     m_fonts->Start();
 
-    m_frame->SetTitle("Corvantide Studio " + m_version.ProductMajorText());
+    UpdateTitle();
     m_frame->Show();
     m_workspaces.SetStartupComplete();
     SwitchWorkspace(opened && ExistingFrames().authoring ? VQWorkspaceIds::kAuthoring : VQWorkspaceIds::kPresentations);
@@ -149,9 +199,12 @@ void VQStudioApplication::ContinueStart() {
 }
 
 int VQStudioApplication::Exit() {
-    // Workers and players go before the engine they use; the settings last.
+    // Workers, the document and players go before the engine they use; the settings last.
     if (m_fonts) m_fonts->Stop();
     m_fonts.reset();
+    m_progressTicker.reset();
+    if (m_document) m_document->Close();
+    m_document.reset();
     m_splash.reset();
     m_engine.reset();
     if (m_settings) m_settings->SaveAtExit();
@@ -177,29 +230,186 @@ void VQStudioApplication::ShowSplash() {
 void VQStudioApplication::CloseSplash() { m_splash.reset(); }
 
 bool VQStudioApplication::OpenDocumentFile(const std::string& path) {
-    VQStorage storage;
-    VQFileException error;
-    if (storage.Open(VQString::FromUtf8(path), VQStorage::kOpenRead, &error)) {
-        storage.Close();
-        return true;
+    if (!m_document) return false;
+    // A document already open is shown, not read again.
+    if (m_document->IsOpenAt(path)) {
+        SwitchWorkspace(VQWorkspaceIds::kAuthoring);
+        return false;
     }
-    const std::string message =
-        "The presentation \"" + path + "\" could not be opened: it is damaged or not a Corvantide Studio presentation.";
-    fprintf(stderr, "%s\n", message.c_str());
-    VQAppMessageBox box(9671, m_frame.get(), message, "Error", 32, false);
-    box.DoModal();
-    return false;
+    if (!m_document->Open(path)) {
+        fprintf(stderr, "%s could not be opened\n", path.c_str());
+        return false;
+    }
+    UpdateTitle();
+    SwitchWorkspace(VQWorkspaceIds::kAuthoring);
+    WriteTestState();
+    return true;
+}
+
+void VQStudioApplication::CloseDocument() {
+    if (!m_document || !m_document->IsOpen() || !m_document->CanClose()) return;
+    m_document->Close();
+    UpdateTitle();
+    if (m_workspaces.GetIndex() == int32_t(VQWorkspaceIds::kAuthoring - VQWorkspaceIds::kFirst))
+        SwitchWorkspace(VQWorkspaceIds::kPresentations);
+    WriteTestState();
+}
+
+std::string VQStudioApplication::FrameTitle() const {
+    return VQFrameTitle("Corvantide Studio " + m_version.ProductMajorText(),
+                        m_document && m_document->IsOpen() ? m_document->GetTitle() : std::string());
+}
+
+void VQStudioApplication::UpdateTitle() {
+    if (m_frame) m_frame->SetTitle(FrameTitle());
 }
 
 VQWorkspaces::Frames VQStudioApplication::ExistingFrames() const {
     // The start page and the two web frames live from start-up on; the authoring frame
     // exists while a document is open.
-    return VQWorkspaces::Frames{.startPage = true, .authoring = false, .webResources = true, .webHelp = true};
+    return VQWorkspaces::Frames{.startPage = true,
+                                .authoring = m_document && m_document->IsOpen(),
+                                .webResources = true,
+                                .webHelp = true};
+}
+
+void VQStudioApplication::OpenHelp() {
+    const int32_t mode = m_document && m_document->IsOpen() ? m_document->GetOperatingMode() : -1;
+    const std::string address = VQHelpPageAddress(m_folders.help, mode);
+    if (!VQDesktopOpenAddress(address)) fprintf(stderr, "the help page %s could not be opened\n", address.c_str());
+}
+
+void VQStudioApplication::OnFilesDropped(const std::vector<std::string>& paths) {
+    if (m_frame) m_frame->Raise();
+    if (!m_document) return;
+    VQFrameDrop drop(
+        *m_document, [this](const std::string& path) { return OpenDocumentFile(path); },
+        [this] { return m_workspaces.GetActiveFrame() == VQWorkspaceFrame::authoring; });
+    drop.Drop(paths);
+}
+
+bool VQStudioApplication::CanFrameClose() { return !m_document || m_document->CanClose(); }
+
+// ---- the services the document uses ----
+
+int32_t VQStudioApplication::ShowMessage(const std::string& text, int32_t templateId, uint32_t iconCode) {
+    // The log keeps every message, for those who start the program from a terminal.
+    fprintf(stderr, "%s\n", text.c_str());
+    VQAppMessageBox box(templateId, m_frame.get(), text, kMessageCaption, iconCode, false);
+    return box.DoModal();
+}
+
+void VQStudioApplication::ShowOneTimeNotice(uint32_t flagBit, const std::string& text) {
+    if (!m_settings || !(uint32_t(m_settings->GetWarningFlags()) & flagBit)) return;
+    VQAppMessageBox box(kNoticeBox, m_frame.get(), text, kMessageCaption, kNoticeIcon, true);
+    box.DoModal();
+    if (!box.m_bDontShowAgain) return;
+    m_settings->SetWarningFlags(int32_t(uint32_t(m_settings->GetWarningFlags()) & ~flagBit),
+                                m_settings->GetWarningAnswerFlags());
+    m_settings->SaveWarningFlags();
+}
+
+int32_t VQStudioApplication::GetSettingsInt(const VQString& name, int32_t defaultValue) {
+    return m_settings ? m_settings->GetSettingsInt(name, defaultValue) : defaultValue;
+}
+
+void VQStudioApplication::WriteSettingsInt(const VQString& name, int32_t value) {
+    if (m_settings) m_settings->WriteSettingsInt(name, value);
+}
+
+bool VQStudioApplication::ChooseSavePath(std::string& path) {
+    // A presentation not saved yet is proposed in the Documents folder.
+    if (path.empty() || path.find('/') == std::string::npos)
+        path = m_folders.documents + "/" + (path.empty() ? std::string("Untitled") : path);
+    if (path.size() < 5 || path.compare(path.size() - 5, 5, ".vqcs") != 0) path += ".vqcs";
+    return VQToolkitChooseSaveFile(m_frame.get(), "Save As", kDocumentFilter, path);
+}
+
+void VQStudioApplication::ShowProgress(bool show, bool infinite) {
+    m_progress.Show(show, infinite, m_view.GetStatusFreeWidth());
+    if (m_progress.IsTimerRunning()) {
+        if (!m_progressTicker) m_progressTicker = std::make_unique<VQToolkitTicker>([this] {
+            m_progress.OnTimer();
+            const VQRect bar = m_view.GetProgressRect();
+            m_view.Draw();
+            if (m_frame) m_frame->RepaintView(bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);
+        });
+        m_progressTicker->Start(VQStatusProgress::kTimerPeriodMs);
+    } else if (m_progressTicker) {
+        m_progressTicker->Stop();
+    }
+    UpdateStatusControls();
+    Redraw();
+}
+
+void VQStudioApplication::SetProgress(int32_t value, const std::string* text) {
+    m_progress.SetProgress(value, text);
+    if (text) UpdateStatusControls();
+    Redraw();
+}
+
+// ---- the status bar ----
+
+void VQStudioApplication::OnStatusControl(uint32_t id, int32_t value) {
+    if (id == VQStatusBar::kZoomSliderId) m_statusBar.SetZoom(value);
+    else OnCommand(id);
+}
+
+void VQStudioApplication::UpdateStatusControls() {
+    if (!m_statusControls) return;
+    const uint32_t textRgb = m_look ? m_look->GetStatusTextColor() : 0;
+    std::vector<VQToolkitStatusControl> controls;
+    for (const VQStatusElement& element : m_statusBar.GetElements()) {
+        if (element.kind == VQStatusElement::Kind::separator) continue;
+        VQToolkitStatusControl control;
+        control.id = element.id;
+        control.kind = element.kind == VQStatusElement::Kind::button   ? VQToolkitStatusControl::Kind::button
+                       : element.kind == VQStatusElement::Kind::slider ? VQToolkitStatusControl::Kind::slider
+                                                                       : VQToolkitStatusControl::Kind::text;
+        control.text = element.text;
+        control.textRgb = textRgb;
+        const VQRect rect = m_view.GetStatusElementRect(element.id);
+        if (element.visible && !rect.IsEmpty()) {
+            // Panes keep their margin; the text sits in the middle of the bar's height.
+            const int32_t inset = element.kind == VQStatusElement::Kind::pane ? VQStatusBar::kPaneMargin : 0;
+            control.x = rect.left + inset;
+            control.width = std::max(0, rect.right - rect.left - 2 * inset);
+            control.y = rect.top + (element.kind == VQStatusElement::Kind::pane ? 4 : 1);
+            control.height = std::max(0, rect.bottom - control.y - 1);
+        }
+        control.visible = control.width > 0 && control.height > 0;
+        control.minimum = element.minimum;
+        control.maximum = element.maximum;
+        control.position = element.position;
+        controls.push_back(control);
+    }
+    // The progress text pane, right of the bar.
+    if (m_progress.IsShown()) {
+        const VQRect bar = m_view.GetProgressRect();
+        const VQRect free = m_view.GetStatusElementRect(VQStatusBar::kEndPaneId);
+        VQToolkitStatusControl text;
+        text.id = VQStatusProgress::kTextPaneId;
+        text.text = m_progress.GetText();
+        text.textRgb = textRgb;
+        text.x = bar.right + VQStatusBar::kPaneMargin;
+        text.y = bar.top + 3;
+        text.height = bar.bottom - text.y;
+        const int32_t right = free.IsEmpty() ? m_view.GetStatusRect().right : free.left;
+        text.width = std::max(0, right - text.x);
+        controls.push_back(text);
+    }
+    m_statusControls->Set(controls);
 }
 
 void VQStudioApplication::SwitchWorkspace(uint32_t id) {
     if (!m_workspaces.Switch(id, ExistingFrames())) return;
     if (id == VQWorkspaceIds::kPresentations) m_title.SetTitle("Recent Presentations");
+    // The authoring frame lays out its operating mode: the stage's panes show in the
+    // presentation mode only.
+    if (id == VQWorkspaceIds::kAuthoring && m_document && m_document->IsOpen()) {
+        m_statusBar.ShowStageStatusPanes(m_document->GetOperatingMode() == 11);
+        UpdateStatusControls();
+    }
     m_view.SetActiveFrame(m_workspaces.GetActiveFrame());
     Redraw();
 }
@@ -210,6 +420,7 @@ void VQStudioApplication::ApplyLook(int32_t lookId, bool remember) {
     m_look = std::move(look);
     m_view.SetLook(m_look.get());
     if (remember) m_settings->SetApplicationLook(lookId);
+    UpdateStatusControls();
     Redraw();
 }
 
@@ -225,20 +436,24 @@ void VQStudioApplication::Redraw() {
 
 void VQStudioApplication::ShowAbout() {
     AboutHost host;
-    VQManualTimerClock clock;
+    VQMonotonicTimerClock clock;
     VQRendererWindow window(host, clock, m_version.PlayerVersionText());
+    host.window = &window;
     window.CreateEmptyMovie();
     window.LoadMovieResource(VQStudioResources::kAboutMovie, VQStudioResources::kMovieType);
     host.width = window.GetNominalWidth();
     host.height = window.GetNominalHeight();
     window.SetRootFieldText(u"mMajorVersion", "Version " + m_version.ProductMajorText());
     window.SetRootFieldText(u"mBuild", "Build " + m_version.BuildText());
-    window.Pause();
     window.FitViewToClient();
-    VQToolkitShowPictureBox(m_frame.get(), "About Corvantide " + m_version.ProductMajorText(), host.width, host.height,
-                            [&window](int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* rgb, size_t stride) {
-                                window.CopyPixels(VQRect(x, y, x + w, y + h), rgb, stride);
-                            });
+    VQToolkitMovieBox box(m_frame.get(), "About Corvantide " + m_version.ProductMajorText(), host.width, host.height,
+                          host);
+    host.box = &box;
+    box.RunModal();
+    // The window's timer stops with it; nothing paints into the box after this.
+    host.box = nullptr;
+    window.Pause();
+    host.ticker.reset();
 }
 
 void VQStudioApplication::OnCommand(uint32_t command) {
@@ -250,16 +465,22 @@ void VQStudioApplication::OnCommand(uint32_t command) {
         ShowAbout();
     } else if (command == VQStudioCommands::kFileOpen) {
         std::string path;
-        if (VQToolkitChooseOpenFile(m_frame.get(), "Open", "Corvantide Studio Files (*.vqcs)|*.vqcs", path))
+        if (VQToolkitChooseOpenFile(m_frame.get(), "Open", kDocumentFilter, path))
             OpenDocumentFile(path);
+    } else if (command == VQStudioCommands::kHelp) {
+        OpenHelp();
+    } else if (command == VQStudioCommands::kCloseFile) {
+        CloseDocument();
     } else if (command == VQStudioCommands::kExit) {
-        if (m_frame) m_frame->Close();
+        // The framework's exit: modified documents are offered for saving first.
+        if (m_frame && CanFrameClose()) m_frame->Close();
     }
 }
 
 bool VQStudioApplication::IsCommandEnabled(uint32_t command) {
     if (command >= VQWorkspaceIds::kFirst && command <= VQWorkspaceIds::kLast)
         return VQWorkspaces::IsEnabled(command, ExistingFrames());
+    if (command == VQStudioCommands::kCloseFile) return m_document && m_document->IsOpen();
     return true;
 }
 
@@ -272,6 +493,7 @@ void VQStudioApplication::OnFrameClosing() {}
 
 void VQStudioApplication::OnViewSize(int32_t width, int32_t height) {
     m_view.Resize(width, height);
+    UpdateStatusControls();
     Redraw();
 }
 
@@ -284,7 +506,11 @@ void VQStudioApplication::CopyViewPixels(int32_t x, int32_t y, int32_t width, in
 }
 
 std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
-    VQToolkitMenu file{"&File", {{"&Open...\tCtrl+O", VQStudioCommands::kFileOpen}, {"", 0}, {"E&xit", VQStudioCommands::kExit}}};
+    VQToolkitMenu file{"&File",
+                       {{"&Open...\tCtrl+O", VQStudioCommands::kFileOpen},
+                        {"&Close", VQStudioCommands::kCloseFile},
+                        {"", 0},
+                        {"E&xit", VQStudioCommands::kExit}}};
     VQToolkitMenu view{"&View", {}};
     for (uint32_t id = VQWorkspaceIds::kPresentations; id <= VQWorkspaceIds::kHelp; ++id)
         view.items.push_back({id == VQWorkspaceIds::kPublish ? "P&ublish" : "&" + VQWorkspaces::Name(id), id, true});
@@ -305,7 +531,8 @@ std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
                          {"B&lack Style", 9106, true},
                          {"&Silver Style", 9107, true},
                          {"&Aqua Style", 9108, true}}};
-    VQToolkitMenu help{"&Help", {{"&About Corvantide Studio...", VQStudioCommands::kAbout}}};
+    VQToolkitMenu help{"&Help",
+                       {{"&Help", VQStudioCommands::kHelp}, {"&About Corvantide Studio...", VQStudioCommands::kAbout}}};
     return {file, view, style, help};
 }
 
@@ -323,6 +550,11 @@ void VQStudioApplication::WriteTestState() const {
         << "view " << m_view.GetSurface().Width() << " " << m_view.GetSurface().Height() << "\n"
         << "ribbon " << ribbon.top << " " << ribbon.bottom << "\n"
         << "status " << status.top << " " << status.bottom << "\n"
+        << "statusfree " << m_statusBar.GetFreeRect().left << " " << m_statusBar.GetFreeRect().right << "\n"
+        << "cancel " << (m_statusBar.Find(VQStatusBar::kCancelId)->visible ? 1 : 0) << "\n"
+        << "stagepanes " << (m_statusBar.Find(VQStatusBar::kZoomPaneId)->visible ? 1 : 0) << "\n"
+        << "document " << (m_document && m_document->IsOpen() ? m_document->GetTitle() : std::string("none")) << "\n"
+        << "title " << FrameTitle() << "\n"
         << "place " << screenX << " " << screenY << "\n"
         << "themes " << m_themes.GetRecords().size() << "\n"
         << "splash " << (m_splash ? (m_splashShown ? "shown" : "waiting") : "none") << "\n";

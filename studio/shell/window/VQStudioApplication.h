@@ -1,9 +1,11 @@
 #pragma once
 // The Studio's program: start-up (engine, settings, folders, splash, installed-theme
 // index, the main frame, the document named on the command line, the font list worker)
-// and shut-down in the order that never leaves a worker or a player behind the engine;
-// the main frame's commands (workspaces, looks, About, Open, Exit). The window is the
-// toolkit's; what the frame shows is drawn by VQStudioFrameView.
+// and shut-down in the order that never leaves a worker, a document or a player behind
+// the engine; the main frame's commands (workspaces, looks, help, About, Open, Exit), its
+// status bar and the files dropped on it. The window is the toolkit's; what the frame
+// shows is drawn by VQStudioFrameView. The document is the program's (a
+// VQStudioDocumentSlot made by the factory given to Run), reached through the slot only.
 
 #include <chrono>
 #include <memory>
@@ -12,9 +14,12 @@
 
 #include "platform/settings/VQSettingsStore.h"
 #include "platform/toolkit/VQToolkit.h"
+#include "platform/toolkit/VQToolkitStatusBar.h"
+#include "studio/shell/app/VQStudioDocumentSlot.h"
 #include "studio/shell/app/VQStudioSettings.h"
 #include "studio/shell/app/VQStudioVersion.h"
 #include "studio/shell/fonts/VQFontListThread.h"
+#include "studio/shell/frame/VQStatusBar.h"
 #include "studio/shell/frame/VQStatusProgress.h"
 #include "studio/shell/frame/VQStudioFrameView.h"
 #include "studio/shell/frame/VQWorkspaces.h"
@@ -26,6 +31,7 @@ class VQEngineSession;
 // What the command line asks for.
 struct VQStudioCommandLine {
     bool showSplash = true;          // "--no-splash" turns it off
+    bool registerOnly = false;       // "--register": the desktop entry and file type, then the end
     std::string document;            // the first argument that is not a switch
     std::vector<std::string> unknown;
 };
@@ -36,15 +42,21 @@ namespace VQStudioCommands {
 constexpr uint32_t kFileOpen = 57601;
 constexpr uint32_t kExit = 57665;
 constexpr uint32_t kAbout = 57664;
+constexpr uint32_t kHelp = 57670;
+constexpr uint32_t kCloseFile = 33362;
 }  // namespace VQStudioCommands
 
-class VQStudioApplication : public VQToolkitFrameClient {
+// Registers the Studio with the desktop (its entry and the presentation file type in the
+// user's data folder); the exit status.
+int VQRegisterStudio(const std::string& executablePath);
+
+class VQStudioApplication : public VQToolkitFrameClient, private VQStudioDocumentServices {
 public:
-    VQStudioApplication();
+    explicit VQStudioApplication(VQStudioDocumentFactory makeDocument);
     ~VQStudioApplication() override;
 
     // The whole program: parses the arguments, runs the loop, returns the exit status.
-    static int Run(int argc, char** argv);
+    static int Run(int argc, char** argv, VQStudioDocumentFactory makeDocument);
 
     // ---- VQToolkitFrameClient ----
     void OnCommand(uint32_t command) override;
@@ -57,16 +69,37 @@ public:
     void OnViewKeyUp(int) override {}
     void OnViewChar(uint32_t) override {}
     void CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
+    void OnFilesDropped(const std::vector<std::string>& paths) override;
+    bool CanFrameClose() override;
 
 private:
+    // ---- VQStudioDocumentServices ----
+    int32_t ShowMessage(const std::string& text, int32_t templateId, uint32_t iconCode) override;
+    void ShowOneTimeNotice(uint32_t flagBit, const std::string& text) override;
+    int32_t GetSettingsInt(const VQString& name, int32_t defaultValue) override;
+    void WriteSettingsInt(const VQString& name, int32_t value) override;
+    const VQThemeIndex& GetThemeIndex() const override { return m_themes; }
+    bool ChooseSavePath(std::string& path) override;
+    void ShowProgress(bool show, bool infinite) override;
+    void SetProgress(int32_t value, const std::string* text) override;
+
     bool Start(const VQStudioCommandLine& line);
     // Start-up after the splash: the theme index, the frame, the document, the fonts.
     void ContinueStart();
     int Exit();
     void ShowSplash();
     void CloseSplash();
-    // Opens a presentation; a file that cannot be opened is reported and nothing changes.
+    // Opens a presentation and shows it in the Authoring workspace; a file that cannot be
+    // opened is reported and nothing changes. A file already open only switches there.
     bool OpenDocumentFile(const std::string& path);
+    void CloseDocument();
+    // "Corvantide Studio 2011", and " - " and the open document's title.
+    std::string FrameTitle() const;
+    void UpdateTitle();
+    void OpenHelp();
+    void OnStatusControl(uint32_t id, int32_t value);
+    // The toolkit's status-bar controls from the status bar's elements.
+    void UpdateStatusControls();
     void SwitchWorkspace(uint32_t id);
     void ApplyLook(int32_t lookId, bool remember);
     void ShowAbout();
@@ -88,10 +121,15 @@ private:
     std::unique_ptr<VQVisualManager> m_look;
     VQWorkspaces m_workspaces;
     VQStatusProgress m_progress;
+    VQStatusBar m_statusBar;
+    std::unique_ptr<VQToolkitTicker> m_progressTicker;
+    VQStudioDocumentFactory m_makeDocument;
+    std::unique_ptr<VQStudioDocumentSlot> m_document;
     VQWorkspaceTitle m_title;
     VQStudioFrameView m_view;
     VQToolkitCommandTable m_commands;
     std::unique_ptr<VQToolkitFrame> m_frame;
+    std::unique_ptr<VQToolkitStatusControls> m_statusControls;
     std::unique_ptr<VQToolkitSplashWindow> m_splash;
     std::string m_stateFile;
     // Tests hold the splash on the screen a while after its first paint to look at it.

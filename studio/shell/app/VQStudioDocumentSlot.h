@@ -1,0 +1,61 @@
+#pragma once
+// The open presentation as the Studio's shell sees it. The theme document lives above
+// the shell, so the shell declares what it needs of the document here and the program
+// fills the slot with the theme document (studio/shell/programs); tests fill it in code.
+// The document in turn reaches the program's message boxes, settings, installed themes
+// and status-bar progress through VQStudioDocumentServices.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/text/VQString.h"
+
+class VQThemeIndex;
+
+class VQStudioDocumentServices {
+public:
+    virtual ~VQStudioDocumentServices() = default;
+    // A message box over the main frame (templates 9670 to 9676, icon codes as
+    // VQAppMessageBox takes them); the id of the button pressed.
+    virtual int32_t ShowMessage(const std::string& text, int32_t templateId, uint32_t iconCode) = 0;
+    // A one-time notice: shown while bit flagBit of "Warning Flags" is set; a ticked
+    // "Don't show this message again." clears the bit and saves the flags at once.
+    virtual void ShowOneTimeNotice(uint32_t flagBit, const std::string& text) = 0;
+    virtual int32_t GetSettingsInt(const VQString& name, int32_t defaultValue) = 0;
+    virtual void WriteSettingsInt(const VQString& name, int32_t value) = 0;
+    virtual const VQThemeIndex& GetThemeIndex() const = 0;
+    // The Save dialog for a presentation, starting at path; false when cancelled.
+    virtual bool ChooseSavePath(std::string& path) = 0;
+    // The status bar's progress (VQStatusProgress).
+    virtual void ShowProgress(bool show, bool infinite) = 0;
+    virtual void SetProgress(int32_t value, const std::string* text) = 0;
+};
+
+class VQStudioDocumentSlot {
+public:
+    virtual ~VQStudioDocumentSlot() = default;
+    // Opens a presentation (".vqcs"), or a new presentation on a theme file's theme and
+    // sample (".vqct"). A file that cannot be opened was reported to the user by the
+    // document; false then, and the document open before stays as it was.
+    virtual bool Open(const std::string& path) = 0;
+    virtual bool IsOpen() const = 0;
+    // Whether the open document is the file at path (exactly; case counts).
+    virtual bool IsOpenAt(const std::string& path) const = 0;
+    // The document's title as the frame shows it (its file name; "Untitled" before a save).
+    virtual std::string GetTitle() const = 0;
+    // 10 theme selection, 11 presentation, 12 publish; -1 with no document.
+    virtual int32_t GetOperatingMode() const = 0;
+    // Asks to save changes; false when the author cancels (the document stays open).
+    virtual bool CanClose() = 0;
+    virtual void Close() = 0;
+
+    // Files imported into the open document as assets, between a begin and an end.
+    virtual void BeginImport() = 0;
+    // False when the file could not be imported (the user was told why).
+    virtual bool ImportFile(const std::string& path) = 0;
+    virtual void EndImport() = 0;
+};
+
+// Makes the program's document slot over the program's services.
+using VQStudioDocumentFactory = std::unique_ptr<VQStudioDocumentSlot> (*)(VQStudioDocumentServices& services);

@@ -1,0 +1,173 @@
+#include "studio/shell/programs/VQStudioThemeDocument.h"
+
+#include "assets/core/VQAssetHost.h"
+#include "assets/theme/VQCAssetTheme.h"
+#include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/shell/frame/VQFrameDrop.h"
+#include "studio/shell/themes/VQThemeIndex.h"
+
+namespace {
+
+constexpr int32_t kOkBox = 9671, kYesNoBox = 9675, kYesNoCancelBox = 9673;
+constexpr uint32_t kIconExclamation = 48, kIconInformation = 64;
+constexpr int32_t kAnswerYes = 6, kAnswerNo = 7;
+// The asset kind of files imported by a drop or the import command.
+constexpr int32_t kImportKind = 1;
+
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class IndexLocator : public VQThemeLocator {
+public:
+    explicit IndexLocator(const VQThemeIndex& index) : m_index(index) {}
+    std::string FindThemeFile(const VQUniqueID& id, uint32_t major, uint32_t minor) const override {
+        return m_index.FindThemeFile(id, major, minor);
+    }
+
+private:
+    const VQThemeIndex& m_index;
+};
+
+// The document's questions and messages, answered by the program.
+class DocumentHost : public VQDocumentHost {
+public:
+    explicit DocumentHost(VQStudioDocumentServices& services)
+        : m_services(services), m_locator(services.GetThemeIndex()) {}
+
+    Answer ShowMessage(uint32_t, const VQString& text, Icon icon, bool yesNo) override {
+        const int32_t answer = m_services.ShowMessage(text.ToUtf8(), yesNo ? kYesNoBox : kOkBox,
+                                                      icon == Icon::kInformation ? kIconInformation : kIconExclamation);
+        if (!yesNo) return Answer::kOk;
+        return answer == kAnswerYes ? Answer::kYes : Answer::kNo;
+    }
+    void ShowOneTimeNotice(uint32_t, uint32_t flagBit, const VQString& text) override {
+        m_services.ShowOneTimeNotice(flagBit, text.ToUtf8());
+    }
+    Answer AskSaveChanges(const VQString& title) override {
+        const int32_t answer = m_services.ShowMessage("Save changes to " + title.ToUtf8() + "?", kYesNoCancelBox,
+                                                      kIconExclamation);
+        return answer == kAnswerYes ? Answer::kYes : answer == kAnswerNo ? Answer::kNo : Answer::kCancel;
+    }
+    bool ChooseSavePath(VQString& path, bool) override {
+        std::string chosen = path.ToUtf8();
+        if (!m_services.ChooseSavePath(chosen)) return false;
+        path = VQString::FromUtf8(chosen);
+        return true;
+    }
+    int32_t GetSettingsInt(const char16_t* name, int32_t defaultValue) override {
+        return m_services.GetSettingsInt(VQString(name), defaultValue);
+    }
+    void WriteSettingsInt(const char16_t* name, int32_t value) override {
+        m_services.WriteSettingsInt(VQString(name), value);
+    }
+    const VQThemeLocator* GetThemeLocator() const override { return &m_locator; }
+    void ShowProgress(const VQString& text, bool endless) override {
+        m_services.ShowProgress(true, endless);
+        const std::string line = text.ToUtf8();
+        m_services.SetProgress(0, &line);
+    }
+    void SetProgress(int32_t percent) override { m_services.SetProgress(percent, nullptr); }
+    void HideProgress() override { m_services.ShowProgress(false, false); }
+
+private:
+    VQStudioDocumentServices& m_services;
+    IndexLocator m_locator;
+};
+
+// The asset model's notices and questions (imports ask before merging names).
+class AssetHost : public VQAssetHost {
+public:
+    explicit AssetHost(VQStudioDocumentServices& services) : m_services(services) {}
+    void ShowOneTimeNotice(uint32_t warningBit, const VQString& text, const VQString&, int32_t, int32_t) override {
+        m_services.ShowOneTimeNotice(warningBit, text.ToUtf8());
+    }
+    void ShowMessage(const VQString& text, int32_t icon) override {
+        m_services.ShowMessage(text.ToUtf8(), kOkBox, uint32_t(icon));
+    }
+    int32_t AskQuestion(uint32_t, const VQString& text, const VQString&) override {
+        return m_services.ShowMessage(text.ToUtf8(), kYesNoBox, kIconExclamation) == kAnswerNo ? kAnswerNo
+                                                                                               : kAnswerYes;
+    }
+
+private:
+    VQStudioDocumentServices& m_services;
+};
+
+class ThemeDocumentSlot : public VQStudioDocumentSlot {
+public:
+    explicit ThemeDocumentSlot(VQStudioDocumentServices& services)
+        : m_services(services), m_host(services), m_assetHost(services) {
+        m_previousAssetHost = VQSetAssetHost(&m_assetHost);
+    }
+    ~ThemeDocumentSlot() override {
+        if (m_document) m_document->OnCloseDocument();
+        m_document.reset();
+        VQSetAssetHost(m_previousAssetHost);
+    }
+
+    bool Open(const std::string& path) override {
+        // The open document goes only once the new one has been read.
+        if (m_document && !CanClose()) return false;
+        auto document = std::make_unique<VQAppThemeDoc>(m_host);
+        const VQString file = VQString::FromUtf8(path);
+        if (VQIsThemeFileName(path)) {
+            // A theme file starts a new presentation on the theme and its sample.
+            if (!document->LoadThemeFile(file, true, true)) return false;
+            document->SetTitle(VQString(u"Untitled"));
+        } else if (!document->OnOpenDocument(file)) {
+            return false;
+        }
+        Close();
+        m_document = std::move(document);
+        m_document->Activate(true);
+        return true;
+    }
+    bool IsOpen() const override { return m_document != nullptr; }
+    bool IsOpenAt(const std::string& path) const override {
+        return m_document && !m_document->GetPathName().IsEmpty() && m_document->GetPathName().ToUtf8() == path;
+    }
+    std::string GetTitle() const override { return m_document ? m_document->GetTitle().ToUtf8() : std::string(); }
+    int32_t GetOperatingMode() const override { return m_document ? m_document->GetOperatingMode() : -1; }
+    bool CanClose() override { return !m_document || m_document->CanCloseFrame(); }
+    void Close() override {
+        if (!m_document) return;
+        m_document->OnCloseDocument();
+        m_document.reset();
+    }
+
+    void BeginImport() override {
+        m_imported = false;
+        m_services.ShowProgress(true, true);
+    }
+    bool ImportFile(const std::string& path) override {
+        VQCAssetTheme* theme = m_document ? m_document->GetTheme() : nullptr;
+        if (!theme) return false;
+        const std::string text = "Loading Asset: \"" + FileNameOf(path) + "\"";
+        m_services.SetProgress(0, &text);
+        const bool imported =
+            theme->ImportSourceFile(VQString::FromUtf8(path), kImportKind, nullptr, nullptr, false, false);
+        m_imported = m_imported || imported;
+        return imported;
+    }
+    void EndImport() override {
+        m_services.ShowProgress(false, false);
+        if (m_imported && m_document) m_document->ReloadPresentation();
+        m_imported = false;
+    }
+
+private:
+    VQStudioDocumentServices& m_services;
+    DocumentHost m_host;
+    AssetHost m_assetHost;
+    VQAssetHost* m_previousAssetHost = nullptr;
+    std::unique_ptr<VQAppThemeDoc> m_document;
+    bool m_imported = false;
+};
+
+}  // namespace
+
+std::unique_ptr<VQStudioDocumentSlot> VQMakeStudioThemeDocument(VQStudioDocumentServices& services) {
+    return std::make_unique<ThemeDocumentSlot>(services);
+}

@@ -1,0 +1,140 @@
+// The Studio's document slot filled with the theme document, without a display: what
+// opens, what the author is told, and files imported into the open presentation.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "player/headless/VQEngineSession.h"
+#include "resources/VQBuiltinMovies.h"
+#include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/shell/programs/VQStudioThemeDocument.h"
+#include "studio/shell/tests/shell_test_folder.h"
+#include "studio/shell/themes/VQThemeIndex.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program's services as a test answers them.
+class RecordingServices : public VQStudioDocumentServices {
+public:
+    struct Message {
+        std::string text;
+        int32_t templateId;
+    };
+    std::vector<Message> messages;
+    std::vector<std::string> progress;  // "show", "hide" and the texts
+    int32_t answer = 1;
+    VQThemeIndex themes;
+
+    int32_t ShowMessage(const std::string& text, int32_t templateId, uint32_t) override {
+        messages.push_back({text, templateId});
+        return answer;
+    }
+    void ShowOneTimeNotice(uint32_t, const std::string& text) override { messages.push_back({text, 0}); }
+    int32_t GetSettingsInt(const VQString&, int32_t defaultValue) override { return defaultValue; }
+    void WriteSettingsInt(const VQString&, int32_t) override {}
+    const VQThemeIndex& GetThemeIndex() const override { return themes; }
+    bool ChooseSavePath(std::string&) override { return false; }
+    void ShowProgress(bool show, bool) override { progress.push_back(show ? "show" : "hide"); }
+    void SetProgress(int32_t, const std::string* text) override {
+        if (text) progress.push_back(*text);
+    }
+};
+
+class StudioThemeDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VQBuiltinMovies::Register();
+        fs::create_directories(folder / "Themes");
+        fs::copy_file(theme, folder / "Themes/sample.vqct");
+        services.themes.Load(folder / "Themes");
+        ASSERT_EQ(services.themes.GetRecords().size(), 1u);
+    }
+    // A presentation on the installed sample theme, saved at path.
+    void MakePresentation(const std::string& path) {
+        VQDocumentHost host;
+        VQAppThemeDoc document(host);
+        ASSERT_TRUE(document.LoadThemeFile(VQString::FromUtf8(folder / "Themes/sample.vqct"), true, true));
+        const VQString target = VQString::FromUtf8(path);
+        ASSERT_TRUE(document.DoSave(&target, true)) << document.GetLastError().ToUtf8();
+    }
+
+    // Read only through the copy in the test's own folder: a storage file open for
+    // reading is locked against other openers, and tests run side by side.
+    const std::string theme = std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct";
+    VQEngineSession engine{VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId, VQBuiltinMovies::kType,
+                           1};
+    ShellTestFolder folder;
+    RecordingServices services;
+};
+
+TEST_F(StudioThemeDocumentTest, APresentationOpensWithItsInstalledThemeAndNamesItself) {
+    const std::string talk = folder / "Talk.vqcs";
+    MakePresentation(talk);
+    auto document = VQMakeStudioThemeDocument(services);
+    EXPECT_FALSE(document->IsOpen());
+    EXPECT_EQ(document->GetOperatingMode(), -1);
+    ASSERT_TRUE(document->Open(talk));
+    EXPECT_TRUE(services.messages.empty()) << services.messages.front().text;  // the theme was found
+    EXPECT_TRUE(document->IsOpen());
+    EXPECT_TRUE(document->IsOpenAt(talk));
+    EXPECT_FALSE(document->IsOpenAt(folder / "talk.vqcs"));  // case counts
+    EXPECT_EQ(document->GetTitle(), "Talk.vqcs");
+    EXPECT_EQ(document->GetOperatingMode(), 10);
+    EXPECT_TRUE(document->CanClose());  // nothing changed since it was read
+    document->Close();
+    EXPECT_FALSE(document->IsOpen());
+    EXPECT_EQ(document->GetTitle(), "");
+}
+
+TEST_F(StudioThemeDocumentTest, ADamagedFileGivesOneMessageAndTheOpenDocumentStays) {
+    const std::string talk = folder / "Talk.vqcs";
+    MakePresentation(talk);
+    std::ofstream(folder / "Broken.vqcs") << "this is no presentation";
+    auto document = VQMakeStudioThemeDocument(services);
+    ASSERT_TRUE(document->Open(talk));
+    EXPECT_FALSE(document->Open(folder / "Broken.vqcs"));
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].templateId, 9671);  // an OK box
+    EXPECT_TRUE(document->IsOpenAt(talk));
+}
+
+TEST_F(StudioThemeDocumentTest, AThemeFileStartsAnUntitledPresentationOnItsSample) {
+    auto document = VQMakeStudioThemeDocument(services);
+    ASSERT_TRUE(document->Open(folder / "Themes/sample.vqct"));
+    EXPECT_EQ(document->GetTitle(), "Untitled");
+    EXPECT_FALSE(document->IsOpenAt(folder / "Themes/sample.vqct"));
+    // Not saved yet: closing asks, and "No" lets it go.
+    services.answer = 7;
+    EXPECT_TRUE(document->CanClose());
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].text, "Save changes to Untitled?");
+    EXPECT_EQ(services.messages[0].templateId, 9673);
+    // "Cancel" keeps it.
+    services.answer = 2;
+    EXPECT_FALSE(document->CanClose());
+}
+
+// A picture (a corpus picture) goes into the open presentation's theme with a progress
+// text; a kind of file nothing reads is refused with a message the author sees.
+TEST_F(StudioThemeDocumentTest, ImportedFilesGoIntoTheOpenPresentationWithProgress) {
+    fs::copy_file(std::string(VQ_CORPUS_DIR) + "/visual/blend_modes/multiply/expected.png", folder / "picture.png");
+    std::ofstream(folder / "notes.xyz") << "nothing any reader knows";
+    auto document = VQMakeStudioThemeDocument(services);
+    EXPECT_FALSE(document->ImportFile(folder / "picture.png"));  // no document
+    ASSERT_TRUE(document->Open(folder / "Themes/sample.vqct"));
+    document->BeginImport();
+    EXPECT_TRUE(document->ImportFile(folder / "picture.png"));
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_FALSE(document->ImportFile(folder / "notes.xyz"));
+    EXPECT_EQ(services.messages.size(), 1u);
+    document->EndImport();
+    EXPECT_EQ(services.progress, (std::vector<std::string>{"show", "Loading Asset: \"picture.png\"",
+                                                           "Loading Asset: \"notes.xyz\"", "hide"}));
+}
+
+}  // namespace

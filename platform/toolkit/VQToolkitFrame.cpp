@@ -35,19 +35,6 @@ int64_t ToolkitNowMs() {
 
 wxString ToolkitText(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
-// Paints a rectangle of pixels that a callback gives, as RGB rows.
-void ToolkitPaintPixels(wxDC& dc, const wxRect& rect,
-                        const std::function<void(int32_t, int32_t, int32_t, int32_t, uint8_t*, size_t)>& copy) {
-    if (rect.width <= 0 || rect.height <= 0) return;
-    const size_t stride = size_t(rect.width) * 3;
-    // wxImage takes the buffer and frees it with free().
-    auto* rgb = static_cast<unsigned char*>(malloc(stride * size_t(rect.height)));
-    if (!rgb) return;
-    copy(rect.x, rect.y, rect.width, rect.height, rgb, stride);
-    wxImage image(rect.width, rect.height, rgb, false);
-    dc.DrawBitmap(wxBitmap(image), rect.x, rect.y, false);
-}
-
 // The window the program's pixels are painted into.
 class ToolkitView : public wxWindow {
 public:
@@ -93,7 +80,7 @@ private:
     void OnPaint(wxPaintEvent&) {
         wxPaintDC dc(this);
         for (wxRegionIterator part(GetUpdateRegion()); part; ++part)
-            ToolkitPaintPixels(dc, part.GetRect(),
+            VQToolkitPaintPixels(dc, part.GetRect(),
                                [this](int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* rgb, size_t stride) {
                                    m_client.CopyViewPixels(x, y, w, h, rgb, stride);
                                });
@@ -131,10 +118,6 @@ private:
 }  // namespace
 
 // ---- pointer images ----
-struct VQToolkitCursor::Impl {
-    wxCursor cursor;
-};
-
 VQToolkitCursor::VQToolkitCursor(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 VQToolkitCursor::~VQToolkitCursor() = default;
 
@@ -498,7 +481,7 @@ void VQToolkitShowPictureBox(VQToolkitFrame* parent, const std::string& title, i
     picture->Bind(wxEVT_PAINT, [picture, &copyPixels](wxPaintEvent&) {
         wxPaintDC dc(picture);
         for (wxRegionIterator part(picture->GetUpdateRegion()); part; ++part)
-            ToolkitPaintPixels(dc, part.GetRect(), copyPixels);
+            VQToolkitPaintPixels(dc, part.GetRect(), copyPixels);
     });
     auto* ok = new wxButton(&dialog, wxID_OK, "OK");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -520,3 +503,25 @@ wxWindow* ToolkitParentOf(VQToolkitFrame* parent) { return parent ? VQToolkitFra
 }  // namespace
 
 wxWindow* VQToolkitFrameAccess::Window(VQToolkitFrame* frame) { return frame->m_impl->frame; }
+
+void VQToolkitFrameAccess::HostBand(VQToolkitFrame* frame, wxWindow* band) {
+    VQToolkitFrame::Impl& impl = *frame->m_impl;
+    if (!impl.frame || !impl.view) return;
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(band, 0, wxEXPAND);
+    sizer->Add(impl.view, 1, wxEXPAND);
+    impl.frame->SetSizer(sizer);
+    impl.frame->Layout();
+}
+
+void VQToolkitPaintPixels(wxDC& dc, const wxRect& rect,
+                          const std::function<void(int32_t, int32_t, int32_t, int32_t, uint8_t*, size_t)>& copy) {
+    if (rect.width <= 0 || rect.height <= 0) return;
+    const size_t stride = size_t(rect.width) * 3;
+    // wxImage takes the buffer and frees it with free().
+    auto* rgb = static_cast<unsigned char*>(malloc(stride * size_t(rect.height)));
+    if (!rgb) return;
+    copy(rect.x, rect.y, rect.width, rect.height, rgb, stride);
+    wxImage image(rect.width, rect.height, rgb, false);
+    dc.DrawBitmap(wxBitmap(image), rect.x, rect.y, false);
+}

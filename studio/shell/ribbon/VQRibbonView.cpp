@@ -700,8 +700,10 @@ int VQRibbonView::OnMouse(int32_t x, int32_t y, int event, bool leftDown, bool& 
 }
 
 void VQRibbonView::OnMouseLeave(bool& changed) {
-    changed = m_hot != -1 || m_pressed != -1;
-    m_hot = m_pressed = -1;
+    // A press stays until its button comes up (the toolkit reports a leave when the
+    // window takes the mouse).
+    changed = m_hot != -1;
+    m_hot = -1;
     if (m_caption && m_caption->IsLoaded()) {
         m_caption->OnMouseLeave();
         changed = true;

@@ -196,6 +196,14 @@ TEST(RibbonViewCaptionTest, TheCaptionMovieSeesTheMouseFirstAndKeepsTheBarAtLeas
     const VQRect save = view.GetQuickAccessRect(57603);
     for (int event : {3, 4, 5}) view.OnMouse(save.left + 5, save.top + 5, event, event == 4, changed);
     EXPECT_EQ(posted, (std::vector<int32_t>{33432, 57603}));
+    // A tab beside the movie, inside the movie's category-bar rectangle, reaches the ribbon.
+    ribbon.SelectMainCategory(1);
+    ribbon.GetModel().Activate(nullptr);
+    view.Update();
+    VQRibbonCategory& presentation = *ribbon.GetModel().FindCategoryByName("Presentation");
+    const VQRect tab = view.GetTabRect(presentation);
+    for (int event : {3, 4, 5}) view.OnMouse((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2, event, event == 4, changed);
+    EXPECT_EQ(ribbon.GetModel().GetActiveCategory(), &presentation);
     // The movie is drawn over the bar's top left: the bar there is not the bare look.
     VQRibbonView bare(ribbon.GetModel(), {});
     bare.Resize(900);

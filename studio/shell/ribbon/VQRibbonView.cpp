@@ -22,7 +22,7 @@ constexpr uint32_t kNoLookFace = 0xF0F0F0;
 constexpr uint32_t kFrameRgb = 0x7F8FA8;
 
 // The contextual captions' colours by their colour number (0 none).
-uint32_t ContextRgb(int32_t color) {
+uint32_t RibbonContextRgb(int32_t color) {
     switch (color) {
         case 1: return 0xD04040;
         case 2: return 0xE08A2E;
@@ -35,20 +35,12 @@ uint32_t ContextRgb(int32_t color) {
     }
 }
 
-void FrameRect(VQLookSurface& surface, const VQRect& r, uint32_t rgb) {
-    if (r.right <= r.left || r.bottom <= r.top) return;
-    surface.FillRect(VQRect(r.left, r.top, r.right, r.top + 1), rgb);
-    surface.FillRect(VQRect(r.left, r.bottom - 1, r.right, r.bottom), rgb);
-    surface.FillRect(VQRect(r.left, r.top, r.left + 1, r.bottom), rgb);
-    surface.FillRect(VQRect(r.right - 1, r.top, r.right, r.bottom), rgb);
-}
-
 // A small down arrow whose top middle is at x, y.
-void DrawArrow(VQLookSurface& surface, int32_t x, int32_t y, uint32_t rgb) {
+void RibbonDrawArrow(VQLookSurface& surface, int32_t x, int32_t y, uint32_t rgb) {
     for (int32_t row = 0; row < 3; ++row) surface.FillRect(VQRect(x - 2 + row, y + row, x + 3 - row, y + row + 1), rgb);
 }
 
-bool Contains(const VQRect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool RibbonPointIn(const VQRect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 }  // namespace
 
@@ -339,7 +331,7 @@ void VQRibbonView::Layout() {
         tab.category = &category;
         m_parts.push_back(tab);
         if (category.contextId != 0) {
-            const uint32_t rgb = ContextRgb(category.contextColor);
+            const uint32_t rgb = RibbonContextRgb(category.contextColor);
             if (category.contextId == lastContext && !m_contextBands.empty()) {
                 m_contextBands.back().first.right = tab.rect.right;
                 m_contextTexts.back().first.right = tab.rect.right;
@@ -437,9 +429,9 @@ void VQRibbonView::DrawPart(const Part& part) {
             const bool active = part.category == m_model.GetActiveCategory();
             if (active) {
                 VQHighlightRect(m_surface, r, 25, 0xFFFFFF);
-                FrameRect(m_surface, VQRect(r.left, r.top, r.right, r.bottom + 1), kFrameRgb);
+                VQFrameRect(m_surface, VQRect(r.left, r.top, r.right, r.bottom + 1), kFrameRgb);
             }
-            if (const uint32_t rgb = ContextRgb(part.category->contextColor))
+            if (const uint32_t rgb = RibbonContextRgb(part.category->contextColor))
                 m_surface.FillRect(VQRect(r.left + 1, r.top + 1, r.right - 1, r.top + 4), rgb);
             DrawText(r.left + kTabPadding, textTop + 1, part.category->name, true, r);
             return;
@@ -448,7 +440,7 @@ void VQRibbonView::DrawPart(const Part& part) {
             if (part.element && part.strips) DrawImage(*part.strips, false, part.element->smallImage, r.left + 3, r.top + 2);
             else m_surface.FillRect(VQRect(r.left + 6, r.top + 6, r.right - 6, r.bottom - 6), TextColor());
             return;
-        case PartKind::customize: DrawArrow(m_surface, (r.left + r.right) / 2, r.top + 9, TextColor()); return;
+        case PartKind::customize: RibbonDrawArrow(m_surface, (r.left + r.right) / 2, r.top + 9, TextColor()); return;
         case PartKind::tabButton: {
             const VQRibbonImageStrips panelImages{516, 517, 16, 32};
             if (part.element) DrawImage(panelImages, false, part.element->smallImage, r.left + 3, r.top + 3);
@@ -456,14 +448,14 @@ void VQRibbonView::DrawPart(const Part& part) {
         }
         case PartKind::galleryItem: {
             const VQRibbonElement& gallery = *part.element;
-            FrameRect(m_surface, VQRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1), kFrameRgb);
+            VQFrameRect(m_surface, VQRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1), kFrameRgb);
             if (gallery.galleryPictures && size_t(part.item) < gallery.galleryPictures->pictures.size()) {
                 const auto& picture = gallery.galleryPictures->pictures[size_t(part.item)];
                 const int32_t size = gallery.galleryPictures->size;
                 const int32_t left = (r.left + r.right - size) / 2, top = (r.top + r.bottom - size) / 2;
                 for (int32_t y = 0; y < size; ++y)
                     for (int32_t x = 0; x < size; ++x) {
-                        if (!Contains(m_surface.Clip(r), left + x, top + y)) continue;
+                        if (!RibbonPointIn(m_surface.Clip(r), left + x, top + y)) continue;
                         const uint32_t pixel = picture[size_t(y) * size_t(size) + size_t(x)];
                         const uint32_t alpha = pixel >> 24;
                         uint32_t& out = m_surface.PixelRef(left + x, top + y);
@@ -498,7 +490,7 @@ void VQRibbonView::DrawPart(const Part& part) {
                                             : 0;
             const int32_t thumb = left + int32_t(offset);
             m_surface.FillRect(VQRect(thumb, middle - 6, thumb + 6, middle + 6), 0xFFFFFF);
-            FrameRect(m_surface, VQRect(thumb, middle - 6, thumb + 6, middle + 6), kFrameRgb);
+            VQFrameRect(m_surface, VQRect(thumb, middle - 6, thumb + 6, middle + 6), kFrameRgb);
             return;
         }
         default: break;
@@ -510,10 +502,10 @@ void VQRibbonView::DrawPart(const Part& part) {
         VQHighlightRect(m_surface, r, 35, m_look ? m_look->GetColors().menuBarButtonBorder : 0x3986CE);
     if (part.large) {
         if (element.kind == VQRibbonElementKind::Gallery) {
-            FrameRect(m_surface, r, kFrameRgb);
+            VQFrameRect(m_surface, r, kFrameRgb);
             const int32_t middle = r.right - kGalleryScroll / 2 - 1;
-            DrawArrow(m_surface, middle, r.top + 8, TextColor());
-            DrawArrow(m_surface, middle, r.bottom - 12, TextColor());
+            RibbonDrawArrow(m_surface, middle, r.top + 8, TextColor());
+            RibbonDrawArrow(m_surface, middle, r.bottom - 12, TextColor());
             return;
         }
         const int32_t imageSize = element.kind == VQRibbonElementKind::ColorButton ? 32 : strips.largeSize;
@@ -521,7 +513,7 @@ void VQRibbonView::DrawPart(const Part& part) {
         if (element.kind == VQRibbonElementKind::ColorButton) {
             const VQRect swatch(imageLeft, r.top + 3, imageLeft + 32, r.top + 35);
             m_surface.FillRect(swatch, element.colorPicker->initialColor);
-            FrameRect(m_surface, swatch, 0xC5C5C5);
+            VQFrameRect(m_surface, swatch, 0xC5C5C5);
         } else {
             DrawImage(strips, true, element.largeImage, imageLeft, r.top + 3);
         }
@@ -535,7 +527,7 @@ void VQRibbonView::DrawPart(const Part& part) {
             const VQRect box(x, r.top + (kRowHeight - kCheckBoxSize) / 2, x + kCheckBoxSize,
                              r.top + (kRowHeight - kCheckBoxSize) / 2 + kCheckBoxSize);
             m_surface.FillRect(box, 0xFFFFFF);
-            FrameRect(m_surface, box, kFrameRgb);
+            VQFrameRect(m_surface, box, kFrameRgb);
             if (IsChecked(part.command)) m_surface.FillRect(VQRect(box.left + 3, box.top + 3, box.right - 3, box.bottom - 3), 0x203040);
             DrawText(box.right + kItemGap, textTop, element.label, enabled, r);
             return;
@@ -543,10 +535,10 @@ void VQRibbonView::DrawPart(const Part& part) {
         case VQRibbonElementKind::ColorButton: {
             const VQRect swatch(x, r.top + 3, x + kSwatch, r.top + 3 + kSwatch);
             m_surface.FillRect(swatch, element.colorPicker ? element.colorPicker->initialColor : 0);
-            FrameRect(m_surface, swatch, 0xC5C5C5);
+            VQFrameRect(m_surface, swatch, 0xC5C5C5);
             if (!element.label.empty() && r.right - r.left > kToolbarButton + kArrowWidth)
                 DrawText(swatch.right + kItemGap, textTop, element.label, enabled, r);
-            DrawArrow(m_surface, r.right - kArrowWidth / 2 - 1, r.top + 10, TextColor());
+            RibbonDrawArrow(m_surface, r.right - kArrowWidth / 2 - 1, r.top + 10, TextColor());
             return;
         }
         case VQRibbonElementKind::Edit:
@@ -568,7 +560,7 @@ void VQRibbonView::DrawPart(const Part& part) {
     }
     if (!onToolbar) DrawText(x, textTop, element.label, enabled, r);
     if (element.menuId != 0 || !element.subItems.empty())
-        DrawArrow(m_surface, r.right - kArrowWidth / 2 - 1, r.top + 10, TextColor());
+        RibbonDrawArrow(m_surface, r.right - kArrowWidth / 2 - 1, r.top + 10, TextColor());
 }
 
 void VQRibbonView::Draw() {
@@ -589,7 +581,7 @@ void VQRibbonView::Draw() {
     const VQRibbonCategory* active = m_model.GetActiveCategory();
     if (active) {
         VQHighlightRect(m_surface, m_categoryRect, 15, 0xFFFFFF);
-        FrameRect(m_surface, VQRect(m_categoryRect.left, m_categoryRect.top, m_categoryRect.right, m_categoryRect.bottom),
+        VQFrameRect(m_surface, VQRect(m_categoryRect.left, m_categoryRect.top, m_categoryRect.right, m_categoryRect.bottom),
                   kFrameRgb);
         const uint32_t* separator = m_look ? m_look->GetColors().separator : nullptr;
         for (const VQRect& r : m_panelSeparators) {
@@ -618,7 +610,7 @@ void VQRibbonView::RedrawCaption() { Draw(); }
 std::pair<const VQRibbonElement*, const VQRibbonImageStrips*> VQRibbonView::FindElement(int32_t commandId) const {
     if (commandId == 0) return {nullptr, nullptr};
     for (size_t i = 0; i < m_model.GetCategoryCount(); ++i) {
-        VQRibbonCategory& category = const_cast<VQRibbonModel&>(m_model).GetCategory(i);
+        VQRibbonCategory& category = m_model.GetCategory(i);
         if (const VQRibbonElement* element = category.Find(commandId)) return {element, &category.strips};
     }
     return {nullptr, nullptr};
@@ -627,7 +619,7 @@ std::pair<const VQRibbonElement*, const VQRibbonImageStrips*> VQRibbonView::Find
 const VQRibbonView::Part* VQRibbonView::HitTest(int32_t x, int32_t y) const {
     // Later parts lie over earlier ones (gallery items over their frame).
     for (auto it = m_parts.rbegin(); it != m_parts.rend(); ++it)
-        if (Contains(it->rect, x, y)) return &*it;
+        if (RibbonPointIn(it->rect, x, y)) return &*it;
     return nullptr;
 }
 

@@ -190,6 +190,10 @@ TEST(RibbonViewCaptionTest, TheCaptionMovieSeesTheMouseFirstAndKeepsTheBarAtLeas
     view.SetCaptionMovie(&movie);
     view.Resize(900);
     EXPECT_EQ(view.GetHeight(), 135);
+    // The movie's extents clip is hidden and its buttons' highlights are off (they were
+    // shapes the scripts could not reach, and showed as magenta and yellow).
+    EXPECT_NE(view.GetSurface().Rgb(5, 5), 0xFF00FFu);
+    EXPECT_NE(view.GetSurface().Rgb(190, 88), 0xF6C85Fu);
     // The publish button of the movie, then a quick access button beside the movie.
     bool changed = false;
     for (int event : {3, 4, 5}) view.OnMouse(190, 88, event, event == 4, changed);

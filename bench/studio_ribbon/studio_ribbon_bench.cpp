@@ -2,7 +2,13 @@
 //   bench_studio_ribbon [benchmark options]
 #include <benchmark/benchmark.h>
 
+#include "player/headless/VQEngineSession.h"
+#include "resources/VQBuiltinMovies.h"
+#include "resources/studio/VQStudioResources.h"
+#include "studio/shell/looks/VQLookPictureResource.h"
 #include "studio/shell/ribbon/VQRibbonActionCategories.h"
+#include "studio/shell/ribbon/VQRibbonCaptionMovie.h"
+#include "studio/shell/ribbon/VQRibbonView.h"
 #include "studio/shell/ribbon/VQStudioRibbon.h"
 #include "studio/shell/tests/ribbon_script_objects.h"
 
@@ -81,6 +87,55 @@ void BM_RebuildThemeCategory(benchmark::State& state) {
     state.counters["decodes"] = dictionary.bitmaps["look0"]->decodes;
 }
 BENCHMARK(BM_RebuildThemeCategory);
+
+// The whole bar 1280 pixels wide in the Blue Stainless look: the Presentation and
+// Settings categories shown, one active, the caption movie laid over it. Layout (the
+// window's part after a change of the model) and the paint alone.
+struct RegisteredResources {
+    RegisteredResources() {
+        VQBuiltinMovies::Register();
+        VQStudioResources::Register();
+    }
+};
+struct PaintedRibbon : RegisteredResources {
+    PaintedRibbon()
+        : engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId, VQBuiltinMovies::kType, 1),
+          movie([](int32_t) {}), view(ribbon.GetModel(), {}) {
+        movie.Load(VQStudioResources::kCaptionMovie, VQStudioResources::kMovieType, 1000);
+        ribbon.BuildRibbon();
+        ribbon.SelectMainCategory(1);
+        lookState.picture = std::make_shared<VQLookPicture>(
+            VQLookPictureFromResource(VQStudioResources::kStainlessPicture, VQStudioResources::kPictureType));
+        look = VQVisualManager::Create(9110, lookState);
+        view.SetLook(look.get());
+        view.SetCaptionMovie(&movie);
+        view.Resize(1280);
+    }
+    VQEngineSession engine;
+    VQRibbonCaptionMovie movie;
+    VQStudioRibbon ribbon;
+    VQRibbonView view;
+    VQLookState lookState;
+    std::unique_ptr<VQVisualManager> look;
+};
+
+void BM_LayOutAndPaintRibbon(benchmark::State& state) {
+    PaintedRibbon painted;
+    for (auto _ : state) {
+        painted.view.Update();
+        benchmark::DoNotOptimize(painted.view.GetSurface().Pixel(0, 0));
+    }
+}
+BENCHMARK(BM_LayOutAndPaintRibbon)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintRibbonAfterCaptionTick(benchmark::State& state) {
+    PaintedRibbon painted;
+    for (auto _ : state) {
+        painted.view.RedrawCaption();
+        benchmark::DoNotOptimize(painted.view.GetSurface().Pixel(0, 0));
+    }
+}
+BENCHMARK(BM_PaintRibbonAfterCaptionTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

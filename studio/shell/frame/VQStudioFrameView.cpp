@@ -63,8 +63,10 @@ void VQStudioFrameView::Draw() {
         return;
     }
     const VQRect ribbon = GetRibbonRect(), status = GetStatusRect();
-    m_look->FillBar(m_surface, VQVisualManager::Bar::ribbon, {ribbon, ribbon.left, ribbon.top});
-    if (m_title) m_title->DrawOnto(m_surface, kTitleX, kTitleY);
+    if (ribbon.bottom > ribbon.top) {
+        m_look->FillBar(m_surface, VQVisualManager::Bar::ribbon, {ribbon, ribbon.left, ribbon.top});
+        if (m_title) m_title->DrawOnto(m_surface, kTitleX, kTitleY);
+    }
     DrawClient(GetClientRect());
     m_look->FillBar(m_surface, VQVisualManager::Bar::status, {status, status.left, status.top});
     DrawStatusSeparators(status);

@@ -4,6 +4,7 @@
 // frame in the middle, and the status bar at the bottom with the progress when shown.
 // The window copies the pixels this draws; tests draw the same without a display.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,7 +33,10 @@ public:
     // Draws everything again.
     void Draw();
 
-    VQRect GetRibbonRect() const { return VQRect(0, 0, m_width, std::min(kRibbonHeight, m_height)); }
+    // The ribbon's strip at the top of the view; 0 when the ribbon is a window of its own
+    // above the view (which then draws the workspace title).
+    void SetRibbonHeight(int32_t height) { m_ribbonHeight = std::max(0, height); }
+    VQRect GetRibbonRect() const { return VQRect(0, 0, m_width, std::min(m_ribbonHeight, m_height)); }
     VQRect GetStatusRect() const { return VQRect(0, std::max(0, m_height - kStatusHeight), m_width, m_height); }
     VQRect GetClientRect() const;
     // The progress bar: at the start of the room the status bar's elements leave free.
@@ -58,5 +62,6 @@ private:
     const VQWorkspaceTitle* m_title = nullptr;
     VQWorkspaceFrame m_frame = VQWorkspaceFrame::none;
     int32_t m_width = 0, m_height = 0;
+    int32_t m_ribbonHeight = kRibbonHeight;
     VQLookSurface m_surface;
 };

@@ -206,3 +206,11 @@ void VQHighlightRect(VQLookSurface& surface, const VQRect& rect, int percent, ui
         }
     }
 }
+
+void VQFrameRect(VQLookSurface& surface, const VQRect& r, uint32_t rgb) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    surface.FillRect(VQRect(r.left, r.top, r.right, r.top + 1), rgb);
+    surface.FillRect(VQRect(r.left, r.bottom - 1, r.right, r.bottom), rgb);
+    surface.FillRect(VQRect(r.left, r.top, r.left + 1, r.bottom), rgb);
+    surface.FillRect(VQRect(r.right - 1, r.top, r.right, r.bottom), rgb);
+}

@@ -70,6 +70,9 @@ void VQDrawOfficeGradient(VQLookSurface& surface, const VQRect& rect, uint32_t b
 void VQDrawBandGradient(VQLookSurface& surface, const VQRect& rect, uint32_t rgb1, uint32_t rgb2, uint32_t rgb3,
                         uint32_t rgb4, int percent, int opacity, bool twoBands);
 
+// A one-pixel frame along the rectangle's inside edges (nothing for an empty one).
+void VQFrameRect(VQLookSurface& surface, const VQRect& rect, uint32_t rgb);
+
 // Lays colour over every pixel of the rectangle at percent (0-100):
 // (pixel * (100 - percent) + colour * percent) / 100 per channel, rounded.
 void VQHighlightRect(VQLookSurface& surface, const VQRect& rect, int percent, uint32_t rgb);

@@ -12,14 +12,6 @@ void ThreeBands(VQLookSurface& surface, const VQRect& rect, uint32_t top, uint32
 
 bool IsEmptyRect(const VQRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-void FrameRect(VQLookSurface& surface, const VQRect& r, uint32_t rgb) {
-    if (IsEmptyRect(r)) return;
-    surface.FillRect(VQRect(r.left, r.top, r.right, r.top + 1), rgb);
-    surface.FillRect(VQRect(r.left, r.bottom - 1, r.right, r.bottom), rgb);
-    surface.FillRect(VQRect(r.left, r.top, r.left + 1, r.bottom), rgb);
-    surface.FillRect(VQRect(r.right - 1, r.top, r.right, r.bottom), rgb);
-}
-
 // The Aqua and Silver looks' own colours for the bars the other looks paint over the
 // picture: ribbon bands, status bar and plain toolbars, and the progress frame.
 struct StyledColors {
@@ -209,7 +201,7 @@ void VQVisualManager::DrawProgressBar(VQLookSurface& surface, const VQRect& bar,
     const uint32_t frame = m_kind == VQLookKind::aqua     ? kAquaStyle.progressFrame
                            : m_kind == VQLookKind::silver ? kSilverStyle.progressFrame
                                                           : m_system.barShadow;
-    FrameRect(surface, bar, frame);
+    VQFrameRect(surface, bar, frame);
 }
 
 uint32_t VQVisualManager::GetStatusTextColor() const {

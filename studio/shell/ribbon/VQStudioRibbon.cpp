@@ -303,3 +303,26 @@ void VQStudioRibbon::ShowContextCategory(int32_t contextId) {
 }
 
 void VQStudioRibbon::HideContextCategory(int32_t contextId) { m_model.ShowContext(contextId, false); }
+
+std::vector<VQRibbonCategory*> VQStudioRibbon::MainCategories() {
+    std::vector<VQRibbonCategory*> main;
+    for (size_t i = 0; i < m_model.GetCategoryCount(); ++i) {
+        VQRibbonCategory& category = m_model.GetCategory(i);
+        if (category.contextId == 0) main.push_back(&category);
+    }
+    return main;
+}
+
+void VQStudioRibbon::ShowMainCategory(int index) {
+    const std::vector<VQRibbonCategory*> main = MainCategories();
+    if (index >= 0 && size_t(index) < main.size()) main[size_t(index)]->visible = true;
+}
+
+void VQStudioRibbon::SelectMainCategory(int index) {
+    const std::vector<VQRibbonCategory*> main = MainCategories();
+    for (size_t i = 0; i < main.size(); ++i) {
+        const int position = int(i);
+        main[i]->visible = position == index || (index == 1 && position == 2) || (index == 3 && position == 4);
+    }
+    m_model.Activate(index >= 0 && size_t(index) < main.size() ? main[size_t(index)] : nullptr);
+}

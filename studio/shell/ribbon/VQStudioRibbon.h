@@ -5,6 +5,7 @@
 // categories are built the first time their context is shown.
 
 #include <cstdint>
+#include <vector>
 
 #include "studio/shell/ribbon/VQRibbonIdPool.h"
 #include "studio/shell/ribbon/VQRibbonModel.h"
@@ -27,6 +28,13 @@ public:
     // shows the context's categories.
     void ShowContextCategory(int32_t contextId);
     void HideContextCategory(int32_t contextId);
+    // Of the six main categories only the one at the index is shown, with the Settings
+    // beside Presentation (1) and the publish Settings beside Publish (3), and it becomes
+    // the active category; -1 shows none and leaves no category active.
+    void SelectMainCategory(int index);
+    static constexpr int kMainCategoryCount = 6;
+    // Shows one main category (by index) beside those shown already.
+    void ShowMainCategory(int index);
     // Each builds its category once; false when it exists already.
     bool BuildTextToolsCategory();
     bool BuildPrintOptionsCategory();
@@ -40,6 +48,7 @@ private:
     void BuildMainCategories();
     void BuildContextCategories();
     void BuildMenuCategories();
+    std::vector<VQRibbonCategory*> MainCategories();
 
     VQRibbonModel m_model;
     VQRibbonIdPools m_pools;

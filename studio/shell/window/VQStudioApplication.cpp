@@ -10,7 +10,10 @@
 #include "platform/desktop/VQDesktopIntegration.h"
 #include "platform/desktop/VQDesktopOpen.h"
 #include "platform/toolkit/VQToolkitMovieBox.h"
+#include "foundation/storage/VQStorage.h"
+#include "foundation/text/VQStringTable.h"
 #include "player/headless/VQEngineSession.h"
+#include "players/view/VQPlayerResourceIds.h"
 #include "players/view/VQPlayerEngine.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
@@ -190,16 +193,23 @@ void VQStudioApplication::ContinueStart() {
 
     m_fonts = std::make_unique<VQFontListThread>();
     m_fonts->Start();
+    CreateRibbon();
 
     UpdateTitle();
     m_frame->Show();
     m_workspaces.SetStartupComplete();
     SwitchWorkspace(opened && ExistingFrames().authoring ? VQWorkspaceIds::kAuthoring : VQWorkspaceIds::kPresentations);
+    ShowTestCategories();
     CloseSplash();
 }
 
 int VQStudioApplication::Exit() {
-    // Workers, the document and players go before the engine they use; the settings last.
+    // Workers, the ribbon, the document and players go before the engine they use; the
+    // settings last.
+    m_captionTicker.reset();
+    m_band.reset();
+    m_ribbonView.reset();
+    m_caption.reset();
     if (m_fonts) m_fonts->Stop();
     m_fonts.reset();
     m_progressTicker.reset();
@@ -410,6 +420,11 @@ void VQStudioApplication::SwitchWorkspace(uint32_t id) {
         m_statusBar.ShowStageStatusPanes(m_document->GetOperatingMode() == 11);
         UpdateStatusControls();
     }
+    if (m_ribbon) {
+        // The authoring categories while a document is open; no category elsewhere.
+        m_ribbon->SelectMainCategory(id == VQWorkspaceIds::kAuthoring ? 1 : -1);
+        RibbonChanged();
+    }
     m_view.SetActiveFrame(m_workspaces.GetActiveFrame());
     Redraw();
 }
@@ -419,6 +434,7 @@ void VQStudioApplication::ApplyLook(int32_t lookId, bool remember) {
     if (!look) return;
     m_look = std::move(look);
     m_view.SetLook(m_look.get());
+    RibbonChanged();
     if (remember) m_settings->SetApplicationLook(lookId);
     UpdateStatusControls();
     Redraw();
@@ -457,6 +473,7 @@ void VQStudioApplication::ShowAbout() {
 }
 
 void VQStudioApplication::OnCommand(uint32_t command) {
+    m_lastCommand = command;
     if (command >= VQWorkspaceIds::kFirst && command <= VQWorkspaceIds::kLast) {
         SwitchWorkspace(command);
     } else if (VQVisualManager::IsLookId(int32_t(command))) {
@@ -474,7 +491,9 @@ void VQStudioApplication::OnCommand(uint32_t command) {
     } else if (command == VQStudioCommands::kExit) {
         // The framework's exit: modified documents are offered for saving first.
         if (m_frame && CanFrameClose()) m_frame->Close();
+        return;
     }
+    WriteTestState();
 }
 
 bool VQStudioApplication::IsCommandEnabled(uint32_t command) {
@@ -489,7 +508,9 @@ bool VQStudioApplication::IsCommandChecked(uint32_t command) {
     return m_look && int32_t(command) == m_look->GetLookId();
 }
 
-void VQStudioApplication::OnFrameClosing() {}
+void VQStudioApplication::OnFrameClosing() {
+    if (m_captionTicker) m_captionTicker->Stop();
+}
 
 void VQStudioApplication::OnViewSize(int32_t width, int32_t height) {
     m_view.Resize(width, height);
@@ -558,6 +579,194 @@ void VQStudioApplication::WriteTestState() const {
         << "place " << screenX << " " << screenY << "\n"
         << "themes " << m_themes.GetRecords().size() << "\n"
         << "splash " << (m_splash ? (m_splashShown ? "shown" : "waiting") : "none") << "\n";
+    if (m_ribbonView && m_band) {
+        int32_t bandX = 0, bandY = 0, bandWidth = 0, bandHeight = 0;
+        m_band->GetScreenPosition(bandX, bandY);
+        m_band->GetSize(bandWidth, bandHeight);
+        const VQRibbonCategory* active = m_ribbon->GetModel().GetActiveCategory();
+        out << "band " << bandX << " " << bandY << " " << bandWidth << " " << bandHeight << "\n"
+            << "ribbon-width " << m_ribbonView->GetWidth() << "\n"
+            << "active " << (active ? active->name + (active->contextId ? "@" + std::to_string(active->contextId) : "") : "-")
+            << "\n"
+            << "command " << m_lastCommand << "\n"
+            << "caption-calls " << (m_caption ? m_caption->GetScriptCallCount() : 0) << "\n"
+            << "quick-access";
+        for (int32_t command : m_ribbon->GetModel().GetQuickAccess()) out << " " << command;
+        out << "\n";
+    }
     out.close();
     std::rename((m_stateFile + ".tmp").c_str(), m_stateFile.c_str());
+}
+
+// ---- the ribbon ----
+
+void VQStudioApplication::CreateRibbon() {
+    m_ribbon = std::make_unique<VQStudioRibbon>(m_fonts.get());
+    m_ribbon->BuildRibbon();
+    // A pressed caption button's command comes back through the loop, as a posted message would.
+    m_caption = std::make_unique<VQRibbonCaptionMovie>([this](int32_t command) {
+        if (m_frame && command > 0) m_frame->PostCommand(uint32_t(command));
+    });
+    const auto now = [] {
+        return int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count());
+    };
+    if (!m_caption->Load(VQStudioResources::kCaptionMovie, VQStudioResources::kMovieType, now())) m_caption.reset();
+    m_ribbonView = std::make_unique<VQRibbonView>(m_ribbon->GetModel(), [this](int32_t command) {
+        if (m_frame && command > 0) m_frame->PostCommand(uint32_t(command));
+    });
+    m_ribbonView->SetStripType(VQStudioResources::kPictureType);
+    m_ribbonView->SetLook(m_look.get());
+    m_ribbonView->SetCaptionMovie(m_caption.get());
+    m_ribbonView->SetWorkspaceTitle(&m_title);
+    m_ribbonView->SetCommandState([this](int32_t command) { return CommandState(command); });
+    for (const VQPlayerResourceIds::HotSpot& spot : VQPlayerResourceIds::kHotSpots) {
+        const VQResourceData* data = VQFindResource(spot.id, VQStudioResources::kCursorType);
+        if (!data) continue;
+        const int slot = spot.id == VQStudioResources::kHandCursor ? 0 : spot.id == VQStudioResources::kOpenHandCursor ? 1 : 2;
+        m_cursors[slot] = VQToolkitCursor::FromPng(data->data, data->size, spot.x, spot.y);
+    }
+    // The view shows no ribbon strip of its own: the band above it is the ribbon.
+    m_view.SetRibbonHeight(0);
+    m_band = std::make_unique<VQToolkitBandWindow>(*m_frame, *this, m_commands);
+    int32_t width = 0, height = 0;
+    m_band->GetSize(width, height);
+    m_ribbonView->Resize(std::max(width, 1));
+    RibbonChanged();
+    if (m_caption) {
+        m_captionTicker = std::make_unique<VQToolkitTicker>([this] { TickCaption(); });
+        m_captionTicker->Start(VQRibbonCaptionMovie::kTickMilliseconds);
+    }
+}
+
+void VQStudioApplication::RibbonChanged() {
+    if (!m_ribbonView || !m_band) return;
+    m_ribbonView->SetLook(m_look.get());
+    m_ribbonView->Update();
+    m_band->SetHeight(m_ribbonView->GetHeight());
+    std::vector<VQToolkitBandControl> controls;
+    for (const VQRibbonView::NativeControl& native : m_ribbonView->GetNativeControls()) {
+        VQToolkitBandControl control;
+        using Kind = VQRibbonView::NativeControl::Kind;
+        control.kind = native.kind == Kind::edit      ? VQToolkitBandControl::Kind::edit
+                       : native.kind == Kind::combo   ? VQToolkitBandControl::Kind::combo
+                       : native.kind == Kind::spinner ? VQToolkitBandControl::Kind::spinner
+                       : native.kind == Kind::date    ? VQToolkitBandControl::Kind::date
+                                                      : VQToolkitBandControl::Kind::time;
+        control.command = uint32_t(native.id);
+        control.x = native.rect.left;
+        control.y = native.rect.top;
+        control.width = native.rect.right - native.rect.left;
+        control.height = native.rect.bottom - native.rect.top;
+        control.text = native.text;
+        control.items = native.items;
+        control.selected = native.selected;
+        control.editable = native.editable;
+        control.minimum = native.minimum;
+        control.maximum = native.maximum;
+        control.milliseconds = native.milliseconds;
+        controls.push_back(std::move(control));
+    }
+    m_band->SetControls(controls);
+    m_band->Repaint(0, 0, m_ribbonView->GetWidth(), m_ribbonView->GetHeight());
+}
+
+void VQStudioApplication::SetRibbonCursor(int kind) {
+    if (!m_band) return;
+    m_band->SetCursor(kind >= 1 && kind <= 3 ? m_cursors[kind - 1].get() : nullptr);
+}
+
+std::optional<std::pair<bool, bool>> VQStudioApplication::CommandState(int32_t command) {
+    // Only commands with a handler answer; the others are left as they are.
+    if (command <= 0) return std::nullopt;
+    const uint32_t id = uint32_t(command);
+    const bool handled = (id >= VQWorkspaceIds::kFirst && id <= VQWorkspaceIds::kLast) || VQVisualManager::IsLookId(command) ||
+                         id == VQStudioCommands::kAbout || id == VQStudioCommands::kFileOpen || id == VQStudioCommands::kExit;
+    if (!handled) return std::nullopt;
+    return std::pair{IsCommandEnabled(id), IsCommandChecked(id)};
+}
+
+void VQStudioApplication::TickCaption() {
+    if (!m_caption || !m_ribbonView || !m_band || !m_frame || !m_frame->Exists()) return;
+    const int64_t now = int64_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    const size_t callsBefore = m_caption->GetScriptCallCount();
+    m_caption->GetButtons().UpdateCommands([this](int32_t command) { return CommandState(command); });
+    const VQRect dirty = m_caption->Tick(now);
+    const bool changed = m_caption->GetScriptCallCount() != callsBefore;
+    if (changed || (!dirty.IsEmpty() && dirty.right > dirty.left && dirty.bottom > dirty.top)) {
+        m_ribbonView->RedrawCaption();
+        m_band->Repaint(0, 0, m_ribbonView->GetWidth(), m_ribbonView->GetHeight());
+    }
+    if (changed) WriteTestState();
+}
+
+void VQStudioApplication::OnBandSize(int32_t width, int32_t) {
+    if (!m_ribbonView || width <= 0) return;
+    if (width != m_ribbonView->GetWidth()) {
+        m_ribbonView->Resize(width);
+        RibbonChanged();
+    }
+    WriteTestState();
+}
+
+void VQStudioApplication::OnBandMouse(int32_t x, int32_t y, int event, bool leftDown) {
+    if (!m_ribbonView) return;
+    const VQRibbonCategory* activeBefore = m_ribbon->GetModel().GetActiveCategory();
+    bool changed = false;
+    SetRibbonCursor(m_ribbonView->OnMouse(x, y, event, leftDown, changed));
+    if (m_ribbon->GetModel().GetActiveCategory() != activeBefore) {
+        RibbonChanged();
+        WriteTestState();
+    } else if (changed) {
+        m_band->Repaint(0, 0, m_ribbonView->GetWidth(), m_ribbonView->GetHeight());
+    }
+}
+
+void VQStudioApplication::OnBandMouseLeave() {
+    if (!m_ribbonView) return;
+    bool changed = false;
+    m_ribbonView->OnMouseLeave(changed);
+    SetRibbonCursor(0);
+    if (changed) m_band->Repaint(0, 0, m_ribbonView->GetWidth(), m_ribbonView->GetHeight());
+}
+
+void VQStudioApplication::OnBandRightClick(int32_t x, int32_t y) {
+    if (!m_ribbonView || !m_band) return;
+    const std::vector<VQRibbonView::MenuItem> menu = m_ribbonView->GetContextMenu(x, y);
+    if (menu.empty()) return;
+    std::vector<VQToolkitPopupItem> items;
+    for (const VQRibbonView::MenuItem& item : menu) items.push_back({item.label, item.enabled, item.checked});
+    const int chosen = m_band->ShowPopupMenu(x, y, items);
+    m_ribbonView->OnContextMenuChoice(chosen >= 0 ? menu[size_t(chosen)].command : 0);
+    RibbonChanged();
+    WriteTestState();
+}
+
+void VQStudioApplication::CopyBandPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,
+                                         size_t stride) {
+    if (m_ribbonView) m_ribbonView->CopyPixels(VQRect(x, y, x + width, y + height), rgb, stride);
+}
+
+void VQStudioApplication::OnBandControlChanged(uint32_t command, const std::string&) {
+    // The control's command tells its handler, which reads the value from the control.
+    if (m_frame) m_frame->PostCommand(command);
+}
+
+void VQStudioApplication::ShowTestCategories() {
+    if (!m_ribbon) return;
+    // Tests show categories that need a document: main category indices below 6, context ids
+    // above; none is active until its tab is pressed.
+    if (const char* show = getenv("VQ_TEST_RIBBON_CATEGORIES")) {
+        std::string list = show;
+        for (size_t start = 0; start < list.size();) {
+            const size_t comma = std::min(list.find(',', start), list.size());
+            const int id = atoi(list.substr(start, comma - start).c_str());
+            if (id >= 0 && id < VQStudioRibbon::kMainCategoryCount) m_ribbon->ShowMainCategory(id);
+            else if (id > 0) m_ribbon->ShowContextCategory(id);
+            start = comma + 1;
+        }
+    }
+    RibbonChanged();
 }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/toolkit/VQToolkit.h"
 #include "platform/toolkit/VQToolkitStatusBar.h"
 #include "studio/shell/app/VQStudioDocumentSlot.h"
+#include "platform/toolkit/VQToolkitBandWindow.h"
 #include "studio/shell/app/VQStudioSettings.h"
 #include "studio/shell/app/VQStudioVersion.h"
 #include "studio/shell/fonts/VQFontListThread.h"
@@ -24,6 +26,9 @@
 #include "studio/shell/frame/VQStudioFrameView.h"
 #include "studio/shell/frame/VQWorkspaces.h"
 #include "studio/shell/looks/VQVisualManager.h"
+#include "studio/shell/ribbon/VQRibbonCaptionMovie.h"
+#include "studio/shell/ribbon/VQRibbonView.h"
+#include "studio/shell/ribbon/VQStudioRibbon.h"
 #include "studio/shell/themes/VQThemeIndex.h"
 
 class VQEngineSession;
@@ -50,7 +55,9 @@ constexpr uint32_t kCloseFile = 33362;
 // user's data folder); the exit status.
 int VQRegisterStudio(const std::string& executablePath);
 
-class VQStudioApplication : public VQToolkitFrameClient, private VQStudioDocumentServices {
+class VQStudioApplication : public VQToolkitFrameClient,
+                            public VQToolkitBandClient,
+                            private VQStudioDocumentServices {
 public:
     explicit VQStudioApplication(VQStudioDocumentFactory makeDocument);
     ~VQStudioApplication() override;
@@ -71,6 +78,14 @@ public:
     void CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
     void OnFilesDropped(const std::vector<std::string>& paths) override;
     bool CanFrameClose() override;
+
+    // ---- VQToolkitBandClient: the ribbon ----
+    void OnBandSize(int32_t width, int32_t height) override;
+    void OnBandMouse(int32_t x, int32_t y, int event, bool leftDown) override;
+    void OnBandMouseLeave() override;
+    void OnBandRightClick(int32_t x, int32_t y) override;
+    void CopyBandPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
+    void OnBandControlChanged(uint32_t command, const std::string& value) override;
 
 private:
     // ---- VQStudioDocumentServices ----
@@ -104,6 +119,16 @@ private:
     void ApplyLook(int32_t lookId, bool remember);
     void ShowAbout();
     std::vector<VQToolkitMenu> BuildMenus() const;
+    // The ribbon: built in code, with the caption movie, in a band above the view.
+    void CreateRibbon();
+    // The ribbon was laid out again: the band's height, native controls and pixels follow.
+    void RibbonChanged();
+    void ShowTestCategories();
+    void SetRibbonCursor(int kind);
+    // The caption movie's 50 ms tick: it advances, and the caption buttons take the
+    // commands' states (only changed states reach the movie).
+    void TickCaption();
+    std::optional<std::pair<bool, bool>> CommandState(int32_t command);
     VQWorkspaces::Frames ExistingFrames() const;
     void Redraw();
     // Tests read the frame's state from a file (named by VQ_TEST_STUDIO_STATE_FILE).
@@ -137,4 +162,11 @@ private:
     std::chrono::steady_clock::time_point m_splashShownAt;
     bool m_splashShown = false;
     std::unique_ptr<VQToolkitTicker> m_splashHoldTicker;
+    std::unique_ptr<VQStudioRibbon> m_ribbon;
+    std::unique_ptr<VQRibbonCaptionMovie> m_caption;
+    std::unique_ptr<VQRibbonView> m_ribbonView;
+    std::unique_ptr<VQToolkitBandWindow> m_band;
+    std::unique_ptr<VQToolkitTicker> m_captionTicker;
+    std::unique_ptr<VQToolkitCursor> m_cursors[3];  // hand, open hand, text
+    uint32_t m_lastCommand = 0;
 };

@@ -1,0 +1,762 @@
+#include "studio/shell/ribbon/VQRibbonView.h"
+
+#include <algorithm>
+
+#include "foundation/image/VQMemoryDIB.h"
+#include "studio/shell/frame/VQWorkspaceTitle.h"
+#include "studio/shell/ribbon/VQRibbonCaptionMovie.h"
+#include "studio/shell/ribbon/VQRibbonText.h"
+
+namespace {
+
+constexpr int32_t kTabPadding = 8;
+constexpr int32_t kItemGap = 4;
+constexpr int32_t kCheckBoxSize = 13;
+constexpr int32_t kArrowWidth = 10;
+constexpr int32_t kSeparatorWidth = 6;
+constexpr int32_t kToolbarButton = 22;
+constexpr int32_t kZoomButton = 14;
+constexpr int32_t kGalleryScroll = 14;
+constexpr int32_t kSwatch = 16;
+constexpr uint32_t kNoLookFace = 0xF0F0F0;
+constexpr uint32_t kFrameRgb = 0x7F8FA8;
+
+// The contextual captions' colours by their colour number (0 none).
+uint32_t RibbonContextRgb(int32_t color) {
+    switch (color) {
+        case 1: return 0xD04040;
+        case 2: return 0xE08A2E;
+        case 3: return 0xD8C030;
+        case 4: return 0x5EA04A;
+        case 5: return 0x4A7EBB;
+        case 6: return 0x5B4CB0;
+        case 7: return 0x9A4FB5;
+        default: return 0;
+    }
+}
+
+// A small down arrow whose top middle is at x, y.
+void RibbonDrawArrow(VQLookSurface& surface, int32_t x, int32_t y, uint32_t rgb) {
+    for (int32_t row = 0; row < 3; ++row) surface.FillRect(VQRect(x - 2 + row, y + row, x + 3 - row, y + row + 1), rgb);
+}
+
+bool RibbonPointIn(const VQRect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+}  // namespace
+
+VQRibbonView::VQRibbonView(VQRibbonModel& model, std::function<void(int32_t)> postCommand)
+    : m_model(model), m_postCommand(std::move(postCommand)) {}
+
+void VQRibbonView::Resize(int32_t width) {
+    m_width = std::max(0, width);
+    Update();
+}
+
+void VQRibbonView::Update() {
+    Layout();
+    Draw();
+}
+
+// ---- layout ----
+
+bool VQRibbonView::IsLarge(const VQRibbonElement& element) const {
+    switch (element.kind) {
+        case VQRibbonElementKind::Button:
+        case VQRibbonElementKind::UndoButton: return element.largeImage >= 0;
+        case VQRibbonElementKind::Gallery: return true;
+        case VQRibbonElementKind::ColorButton: return element.colorPicker && element.colorPicker->swatchSize == 32;
+        default: return false;
+    }
+}
+
+int32_t VQRibbonView::LargeWidth(const VQRibbonElement& element, const VQRibbonImageStrips& strips) const {
+    VQRibbonText& text = VQRibbonText::Get();
+    if (element.kind == VQRibbonElementKind::Gallery) {
+        const int32_t perRow = std::clamp(element.galleryItemsPerRow > 0 ? element.galleryItemsPerRow : 6, 1, 8);
+        const int32_t item = element.galleryItemWidth > 0 ? std::min(element.galleryItemWidth, 120) : 36;
+        return perRow * item + kGalleryScroll + 2;
+    }
+    const int32_t image = element.kind == VQRibbonElementKind::ColorButton ? 32 : strips.largeSize;
+    return std::max(image + 2 * kItemGap, text.Measure(element.label) + 2 * kItemGap);
+}
+
+int32_t VQRibbonView::RowWidth(const VQRibbonElement& element, const VQRibbonImageStrips& strips) const {
+    VQRibbonText& text = VQRibbonText::Get();
+    const int32_t label = element.label.empty() ? 0 : text.Measure(element.label) + kItemGap;
+    switch (element.kind) {
+        case VQRibbonElementKind::Button:
+        case VQRibbonElementKind::UndoButton:
+            return kItemGap + (element.smallImage >= 0 ? strips.smallSize + kItemGap : 0) + label +
+                   (element.menuId != 0 || !element.subItems.empty() ? kArrowWidth : 0);
+        case VQRibbonElementKind::CheckBox: return kItemGap + kCheckBoxSize + kItemGap + label;
+        case VQRibbonElementKind::Edit:
+        case VQRibbonElementKind::ComboBox:
+        case VQRibbonElementKind::FontComboBox: return label + std::max(element.width, 8) + 2;
+        case VQRibbonElementKind::Label: return label + kItemGap;
+        case VQRibbonElementKind::Slider:
+            return std::max(element.width, 8) + (element.zoomButtons ? 2 * kZoomButton : 0) + kItemGap;
+        case VQRibbonElementKind::ColorButton: return kItemGap + kSwatch + kItemGap + label + kArrowWidth;
+        case VQRibbonElementKind::DateTime: {
+            const int32_t box = 11 * 6 + (3 * (strips.largeSize + 6)) / 2;
+            return label + (element.dateTimeMode == 2 ? 2 * box + 5 : box) + 2;
+        }
+        case VQRibbonElementKind::ButtonGroup: {
+            int32_t width = 0;
+            for (const VQRibbonElement& item : element.subItems) width += RowWidth(item, strips) + 2;
+            return width;
+        }
+        case VQRibbonElementKind::Toolbar: {
+            int32_t width = 0;
+            for (const VQRibbonElement& item : element.subItems) {
+                if (item.kind == VQRibbonElementKind::Separator) width += kSeparatorWidth;
+                else width += kToolbarButton + (item.menuId != 0 || item.colorPicker ? kArrowWidth : 0);
+            }
+            return width;
+        }
+        default: return 0;
+    }
+}
+
+void VQRibbonView::AddNative(NativeControl::Kind kind, const VQRibbonElement& element, int32_t id, const VQRect& rect) {
+    NativeControl control;
+    control.kind = kind;
+    control.id = id;
+    control.rect = rect;
+    control.text = element.text;
+    control.items = element.items;
+    control.selected = element.selectedItem;
+    control.editable = element.kind != VQRibbonElementKind::ComboBox || element.editable;
+    if (element.spinRange) {
+        control.minimum = element.spinRange->first;
+        control.maximum = element.spinRange->second;
+    }
+    control.milliseconds = element.dateTimeValue;
+    m_controls.push_back(std::move(control));
+}
+
+void VQRibbonView::PlaceRow(const VQRibbonElement& element, const VQRibbonImageStrips& strips, int32_t x, int32_t y) {
+    VQRibbonText& text = VQRibbonText::Get();
+    const int32_t width = RowWidth(element, strips);
+    Part part;
+    part.kind = PartKind::element;
+    part.rect = VQRect(x, y, x + width, y + kRowHeight);
+    part.command = element.id;
+    part.element = &element;
+    part.strips = &strips;
+    const int32_t label = element.label.empty() ? 0 : text.Measure(element.label) + kItemGap;
+    const VQRect box(x + label, y + 1, x + width - 2, y + kRowHeight - 1);
+    switch (element.kind) {
+        case VQRibbonElementKind::Edit:
+            AddNative(element.spinRange ? NativeControl::Kind::spinner : NativeControl::Kind::edit, element, element.id,
+                      box);
+            break;
+        case VQRibbonElementKind::ComboBox:
+        case VQRibbonElementKind::FontComboBox: AddNative(NativeControl::Kind::combo, element, element.id, box); break;
+        case VQRibbonElementKind::DateTime: {
+            const int32_t boxWidth = 11 * 6 + (3 * (strips.largeSize + 6)) / 2;
+            if (element.dateTimeMode == 1) {
+                AddNative(NativeControl::Kind::time, element, element.id, box);
+            } else if (element.dateTimeMode == 0) {
+                AddNative(NativeControl::Kind::date, element, element.id, box);
+            } else {
+                AddNative(NativeControl::Kind::date, element, element.id,
+                          VQRect(box.left, box.top, box.left + boxWidth, box.bottom));
+                AddNative(NativeControl::Kind::time, element, element.timePickerId,
+                          VQRect(box.left + boxWidth + 5, box.top, box.left + 2 * boxWidth + 5, box.bottom));
+            }
+            break;
+        }
+        case VQRibbonElementKind::ButtonGroup: {
+            int32_t left = x;
+            for (const VQRibbonElement& item : element.subItems) {
+                PlaceRow(item, strips, left, y);
+                left += RowWidth(item, strips) + 2;
+            }
+            return;
+        }
+        case VQRibbonElementKind::Toolbar: {
+            int32_t left = x;
+            for (const VQRibbonElement& item : element.subItems) {
+                if (item.kind == VQRibbonElementKind::Separator) {
+                    m_columnSeparators.push_back(VQRect(left + 2, y + 3, left + 3, y + kRowHeight - 3));
+                    left += kSeparatorWidth;
+                    continue;
+                }
+                const int32_t buttonWidth = kToolbarButton + (item.menuId != 0 || item.colorPicker ? kArrowWidth : 0);
+                Part button;
+                button.kind = PartKind::element;
+                button.rect = VQRect(left, y, left + buttonWidth, y + kRowHeight);
+                button.command = item.id;
+                button.element = &item;
+                button.strips = &strips;
+                m_parts.push_back(button);
+                left += buttonWidth;
+            }
+            return;
+        }
+        case VQRibbonElementKind::Slider: part.kind = PartKind::slider; break;
+        default: break;
+    }
+    m_parts.push_back(part);
+}
+
+void VQRibbonView::LayoutPanel(const VQRibbonPanel& panel, const VQRibbonImageStrips& strips, int32_t& x) {
+    const int32_t top = m_categoryRect.top + kPanelMargin;
+    const int32_t bottom = m_categoryRect.bottom - kPanelMargin;
+    int32_t left = x + kPanelMargin;
+    int32_t columnWidth = 0, row = 0;
+    auto endColumn = [&] {
+        left += columnWidth;
+        if (columnWidth > 0) left += 2;
+        columnWidth = 0;
+        row = 0;
+    };
+    for (const VQRibbonElement& element : panel.elements) {
+        if (element.kind == VQRibbonElementKind::Separator) {
+            endColumn();
+            m_columnSeparators.push_back(VQRect(left + 2, top + 2, left + 3, bottom - 2));
+            left += kSeparatorWidth;
+            continue;
+        }
+        if (IsLarge(element)) {
+            endColumn();
+            const int32_t width = LargeWidth(element, strips);
+            if (element.kind == VQRibbonElementKind::Gallery) {
+                // The gallery's items, one row in the ribbon, and its scroll button.
+                const int32_t perRow = std::clamp(element.galleryItemsPerRow > 0 ? element.galleryItemsPerRow : 6, 1, 8);
+                const int32_t itemWidth = (width - kGalleryScroll - 2) / perRow;
+                const size_t count = element.galleryPictures ? element.galleryPictures->pictures.size() : element.items.size();
+                Part frame;
+                frame.kind = PartKind::element;
+                frame.rect = VQRect(left, top, left + width, bottom);
+                frame.command = 0;
+                frame.element = &element;
+                frame.strips = &strips;
+                frame.large = true;
+                m_parts.push_back(frame);
+                for (int32_t i = 0; i < perRow && size_t(i) < count; ++i) {
+                    Part item;
+                    item.kind = PartKind::galleryItem;
+                    item.rect = VQRect(left + 1 + i * itemWidth, top + 1, left + 1 + (i + 1) * itemWidth, bottom - 1);
+                    item.command = element.id;
+                    item.element = &element;
+                    item.item = i;
+                    item.strips = &strips;
+                    m_parts.push_back(item);
+                }
+            } else {
+                Part part;
+                part.kind = PartKind::element;
+                part.rect = VQRect(left, top, left + width, bottom);
+                part.command = element.id;
+                part.element = &element;
+                part.strips = &strips;
+                part.large = true;
+                m_parts.push_back(part);
+            }
+            left += width + 2;
+            continue;
+        }
+        if (row == kRows) endColumn();
+        PlaceRow(element, strips, left, top + row * kRowHeight);
+        columnWidth = std::max(columnWidth, RowWidth(element, strips));
+        ++row;
+    }
+    endColumn();
+    x = std::max(left, x + 2 * kPanelMargin) + kPanelMargin;
+}
+
+void VQRibbonView::LayoutCategory(const VQRibbonCategory& category) {
+    int32_t x = m_categoryRect.left + 2;
+    for (size_t i = 0; i < category.panels.size(); ++i) {
+        LayoutPanel(*category.panels[i], category.strips, x);
+        // A separator between each panel and the next.
+        if (i + 1 < category.panels.size())
+            m_panelSeparators.push_back(VQRect(x - 2, m_categoryRect.top + 2, x + 2, m_categoryRect.bottom - 3));
+    }
+}
+
+void VQRibbonView::Layout() {
+    m_parts.clear();
+    m_controls.clear();
+    m_contextBands.clear();
+    m_contextTexts.clear();
+    m_panelSeparators.clear();
+    m_columnSeparators.clear();
+    m_hot = m_pressed = -1;
+    VQRibbonText& text = VQRibbonText::Get();
+    m_tabRowHeight = text.GetLineHeight() + 10;
+    m_captionHeight = 21;
+    int32_t movieRight = 0;
+    if (m_caption && m_caption->IsLoaded()) {
+        const VQRibbonCaptionScale scale = m_caption->FitToCategoryHeight(GetPanelCategoryHeight());
+        m_captionHeight = scale.captionHeight;
+        movieRight = std::max(0, m_caption->GetCaptionHitRect().right);
+    }
+    m_tabsLeft = movieRight;
+    m_height = std::max(GetPanelCategoryHeight() + m_captionHeight + m_tabRowHeight,
+                        m_caption && m_caption->IsLoaded() ? 135 : 0);
+    const int32_t categoryTop = m_captionHeight + m_tabRowHeight;
+    m_categoryRect = VQRect(m_tabsLeft, categoryTop, m_width, m_height);
+
+    // The quick access toolbar in the caption strip, and its customise button.
+    int32_t x = kQuickAccessLeft;
+    for (int32_t command : m_model.GetQuickAccess()) {
+        Part part;
+        part.kind = PartKind::quickAccess;
+        part.rect = VQRect(x, 0, x + kQuickAccessButtonWidth, std::min(m_captionHeight, 21));
+        part.command = command;
+        auto [element, strips] = FindElement(command);
+        part.element = element;
+        part.strips = strips;
+        m_parts.push_back(part);
+        x += kQuickAccessButtonWidth;
+    }
+    Part customize;
+    customize.kind = PartKind::customize;
+    customize.rect = VQRect(x, 0, x + kCustomizeButtonWidth, std::min(m_captionHeight, 21));
+    m_parts.push_back(customize);
+
+    // The tabs of the visible categories; a contextual caption over its tabs.
+    x = m_tabsLeft + 4;
+    const int32_t tabTop = m_captionHeight;
+    int32_t lastContext = 0;
+    for (size_t i = 0; i < m_model.GetCategoryCount(); ++i) {
+        const VQRibbonCategory& category = m_model.GetCategory(i);
+        if (!category.visible) continue;
+        const int32_t width = text.Measure(category.name) + 2 * kTabPadding;
+        Part tab;
+        tab.kind = PartKind::tab;
+        tab.rect = VQRect(x, tabTop + 2, x + width, tabTop + m_tabRowHeight);
+        tab.category = &category;
+        m_parts.push_back(tab);
+        if (category.contextId != 0) {
+            const uint32_t rgb = RibbonContextRgb(category.contextColor);
+            if (category.contextId == lastContext && !m_contextBands.empty()) {
+                m_contextBands.back().first.right = tab.rect.right;
+                m_contextTexts.back().first.right = tab.rect.right;
+            } else {
+                m_contextBands.push_back({VQRect(x, 0, x + width, tabTop), rgb});
+                m_contextTexts.push_back({VQRect(x, 0, x + width, tabTop), m_model.GetContextCaption(category.contextId)});
+            }
+        }
+        lastContext = category.contextId;
+        x += width + 2;
+    }
+    // The tab area's buttons at the right of the tab row.
+    int32_t right = m_width - 2;
+    auto& buttons = m_model.GetTabButtons();
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+        Part part;
+        part.kind = PartKind::tabButton;
+        part.rect = VQRect(right - kToolbarButton, tabTop + 1, right, tabTop + 1 + kToolbarButton);
+        part.command = it->id;
+        part.element = &*it;
+        m_parts.push_back(part);
+        right -= kToolbarButton;
+    }
+
+    if (const VQRibbonCategory* active = m_model.GetActiveCategory()) LayoutCategory(*active);
+    // Native controls never lie over the caption movie or outside the bar.
+    for (NativeControl& control : m_controls) {
+        control.rect.right = std::min(control.rect.right, m_width);
+        if (control.rect.left >= control.rect.right) control.rect = VQRect(0, 0, 0, 0);
+    }
+    std::erase_if(m_controls, [](const NativeControl& control) { return control.rect.right <= control.rect.left; });
+    m_surface.Resize(m_width, m_height);
+}
+
+// ---- painting ----
+
+uint32_t VQRibbonView::TextColor() const { return m_look ? m_look->GetStatusTextColor() : 0x000000; }
+
+bool VQRibbonView::IsEnabled(int32_t command) const {
+    if (command == 0 || !m_state) return true;
+    const auto state = m_state(command);
+    return !state || state->first;
+}
+
+bool VQRibbonView::IsChecked(int32_t command) const {
+    if (command == 0 || !m_state) return false;
+    const auto state = m_state(command);
+    return state && state->second;
+}
+
+const VQRibbonView::Strip& VQRibbonView::GetStrip(int32_t id, int32_t size) {
+    Strip& strip = m_strips[{id, size}];
+    if (strip.loaded) return strip;
+    strip.loaded = true;
+    VQMemoryDIB image;
+    if (id == 0 || !image.LoadFromResource(uint32_t(id), m_stripType)) return strip;
+    const int32_t bytes = image.GetBitsPerPixel() / 8;
+    if (bytes != 3 && bytes != 4) return strip;
+    strip.pixels.Resize(image.GetWidth(), image.GetHeight());
+    for (int32_t y = 0; y < image.GetHeight(); ++y) {
+        const uint8_t* row = image.GetRow(y);
+        for (int32_t x = 0; x < image.GetWidth(); ++x, row += bytes) {
+            const uint32_t rgb = VQLookRgb(row[2], row[1], row[0]);
+            const bool clear = rgb == 0xFF00FF || (bytes == 4 && row[3] == 0);
+            strip.pixels.PixelRef(x, y) = clear ? 0 : 0xFF000000u | rgb;
+        }
+    }
+    return strip;
+}
+
+void VQRibbonView::DrawImage(const VQRibbonImageStrips& strips, bool large, int32_t index, int32_t x, int32_t y) {
+    const int32_t size = large ? strips.largeSize : strips.smallSize;
+    const Strip& strip = GetStrip(large ? strips.largeStrip : strips.smallStrip, size);
+    if (index < 0 || strip.pixels.Width() == 0 || int64_t(index + 1) * size > strip.pixels.Width()) return;
+    const VQRect target = m_surface.Clip(VQRect(x, y, x + size, y + std::min(size, strip.pixels.Height())));
+    for (int32_t ty = target.top; ty < target.bottom; ++ty)
+        for (int32_t tx = target.left; tx < target.right; ++tx) {
+            const uint32_t pixel = strip.pixels.Pixel(index * size + tx - x, ty - y);
+            if (pixel >> 24) m_surface.PixelRef(tx, ty) = pixel;
+        }
+}
+
+void VQRibbonView::DrawText(int32_t x, int32_t y, const std::string& text, bool enabled, const VQRect& clip) {
+    const uint32_t rgb = enabled ? TextColor() : (m_look ? m_look->GetColors().grayText : 0xA0A0A0);
+    VQRibbonText::Get().Draw(m_surface, x, y, text, rgb, clip);
+}
+
+void VQRibbonView::DrawPart(const Part& part) {
+    VQRibbonText& text = VQRibbonText::Get();
+    const VQRect& r = part.rect;
+    const int32_t textTop = r.top + (r.bottom - r.top - text.GetLineHeight()) / 2;
+    const bool enabled = IsEnabled(part.command);
+    switch (part.kind) {
+        case PartKind::tab: {
+            const bool active = part.category == m_model.GetActiveCategory();
+            if (active) {
+                VQHighlightRect(m_surface, r, 25, 0xFFFFFF);
+                VQFrameRect(m_surface, VQRect(r.left, r.top, r.right, r.bottom + 1), kFrameRgb);
+            }
+            if (const uint32_t rgb = RibbonContextRgb(part.category->contextColor))
+                m_surface.FillRect(VQRect(r.left + 1, r.top + 1, r.right - 1, r.top + 4), rgb);
+            DrawText(r.left + kTabPadding, textTop + 1, part.category->name, true, r);
+            return;
+        }
+        case PartKind::quickAccess:
+            if (part.element && part.strips) DrawImage(*part.strips, false, part.element->smallImage, r.left + 3, r.top + 2);
+            else m_surface.FillRect(VQRect(r.left + 6, r.top + 6, r.right - 6, r.bottom - 6), TextColor());
+            return;
+        case PartKind::customize: RibbonDrawArrow(m_surface, (r.left + r.right) / 2, r.top + 9, TextColor()); return;
+        case PartKind::tabButton: {
+            const VQRibbonImageStrips panelImages{516, 517, 16, 32};
+            if (part.element) DrawImage(panelImages, false, part.element->smallImage, r.left + 3, r.top + 3);
+            return;
+        }
+        case PartKind::galleryItem: {
+            const VQRibbonElement& gallery = *part.element;
+            VQFrameRect(m_surface, VQRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1), kFrameRgb);
+            if (gallery.galleryPictures && size_t(part.item) < gallery.galleryPictures->pictures.size()) {
+                const auto& picture = gallery.galleryPictures->pictures[size_t(part.item)];
+                const int32_t size = gallery.galleryPictures->size;
+                const int32_t left = (r.left + r.right - size) / 2, top = (r.top + r.bottom - size) / 2;
+                for (int32_t y = 0; y < size; ++y)
+                    for (int32_t x = 0; x < size; ++x) {
+                        if (!RibbonPointIn(m_surface.Clip(r), left + x, top + y)) continue;
+                        const uint32_t pixel = picture[size_t(y) * size_t(size) + size_t(x)];
+                        const uint32_t alpha = pixel >> 24;
+                        uint32_t& out = m_surface.PixelRef(left + x, top + y);
+                        uint32_t mixed = 0;
+                        // Premultiplied: the colour plus what shows through.
+                        for (int shift = 0; shift <= 16; shift += 8)
+                            mixed |= std::min<uint32_t>(255, ((pixel >> shift) & 0xFF) +
+                                                                 (((out >> shift) & 0xFF) * (255 - alpha) + 127) / 255)
+                                     << shift;
+                        out = 0xFF000000u | mixed;
+                    }
+            } else if (size_t(part.item) < gallery.items.size()) {
+                // Without pictures the item shows its number.
+                DrawText(r.left + 4, textTop, std::to_string(part.item + 1), true, r);
+            }
+            return;
+        }
+        case PartKind::slider: {
+            const VQRibbonElement& slider = *part.element;
+            const int32_t zoom = slider.zoomButtons ? kZoomButton : 0;
+            const int32_t left = r.left + zoom, right = r.right - kItemGap - zoom;
+            const int32_t middle = (r.top + r.bottom) / 2;
+            m_surface.FillRect(VQRect(left, middle - 1, right, middle + 1), kFrameRgb);
+            if (slider.zoomButtons) {
+                m_surface.FillRect(VQRect(r.left + 3, middle - 1, r.left + 10, middle), TextColor());
+                m_surface.FillRect(VQRect(right + 3, middle - 1, right + 10, middle), TextColor());
+                m_surface.FillRect(VQRect(right + 6, middle - 4, right + 7, middle + 3), TextColor());
+            }
+            const int64_t span = int64_t(slider.maximum) - slider.minimum;
+            const int64_t offset = span > 0 ? (int64_t(std::clamp(slider.position, slider.minimum, slider.maximum)) -
+                                               slider.minimum) * (right - left - 6) / span
+                                            : 0;
+            const int32_t thumb = left + int32_t(offset);
+            m_surface.FillRect(VQRect(thumb, middle - 6, thumb + 6, middle + 6), 0xFFFFFF);
+            VQFrameRect(m_surface, VQRect(thumb, middle - 6, thumb + 6, middle + 6), kFrameRgb);
+            return;
+        }
+        default: break;
+    }
+    if (!part.element) return;
+    const VQRibbonElement& element = *part.element;
+    const VQRibbonImageStrips& strips = *part.strips;
+    if (IsChecked(part.command) && element.kind != VQRibbonElementKind::CheckBox)
+        VQHighlightRect(m_surface, r, 35, m_look ? m_look->GetColors().menuBarButtonBorder : 0x3986CE);
+    if (part.large) {
+        if (element.kind == VQRibbonElementKind::Gallery) {
+            VQFrameRect(m_surface, r, kFrameRgb);
+            const int32_t middle = r.right - kGalleryScroll / 2 - 1;
+            RibbonDrawArrow(m_surface, middle, r.top + 8, TextColor());
+            RibbonDrawArrow(m_surface, middle, r.bottom - 12, TextColor());
+            return;
+        }
+        const int32_t imageSize = element.kind == VQRibbonElementKind::ColorButton ? 32 : strips.largeSize;
+        const int32_t imageLeft = (r.left + r.right - imageSize) / 2;
+        if (element.kind == VQRibbonElementKind::ColorButton) {
+            const VQRect swatch(imageLeft, r.top + 3, imageLeft + 32, r.top + 35);
+            m_surface.FillRect(swatch, element.colorPicker->initialColor);
+            VQFrameRect(m_surface, swatch, 0xC5C5C5);
+        } else {
+            DrawImage(strips, true, element.largeImage, imageLeft, r.top + 3);
+        }
+        const int32_t labelWidth = text.Measure(element.label);
+        DrawText((r.left + r.right - labelWidth) / 2, r.top + 3 + imageSize + 3, element.label, enabled, r);
+        return;
+    }
+    int32_t x = r.left + kItemGap;
+    switch (element.kind) {
+        case VQRibbonElementKind::CheckBox: {
+            const VQRect box(x, r.top + (kRowHeight - kCheckBoxSize) / 2, x + kCheckBoxSize,
+                             r.top + (kRowHeight - kCheckBoxSize) / 2 + kCheckBoxSize);
+            m_surface.FillRect(box, 0xFFFFFF);
+            VQFrameRect(m_surface, box, kFrameRgb);
+            if (IsChecked(part.command)) m_surface.FillRect(VQRect(box.left + 3, box.top + 3, box.right - 3, box.bottom - 3), 0x203040);
+            DrawText(box.right + kItemGap, textTop, element.label, enabled, r);
+            return;
+        }
+        case VQRibbonElementKind::ColorButton: {
+            const VQRect swatch(x, r.top + 3, x + kSwatch, r.top + 3 + kSwatch);
+            m_surface.FillRect(swatch, element.colorPicker ? element.colorPicker->initialColor : 0);
+            VQFrameRect(m_surface, swatch, 0xC5C5C5);
+            if (!element.label.empty() && r.right - r.left > kToolbarButton + kArrowWidth)
+                DrawText(swatch.right + kItemGap, textTop, element.label, enabled, r);
+            RibbonDrawArrow(m_surface, r.right - kArrowWidth / 2 - 1, r.top + 10, TextColor());
+            return;
+        }
+        case VQRibbonElementKind::Edit:
+        case VQRibbonElementKind::ComboBox:
+        case VQRibbonElementKind::FontComboBox:
+        case VQRibbonElementKind::DateTime:
+        case VQRibbonElementKind::Label:
+            // The label; the box is the window's native control.
+            DrawText(r.left, textTop, element.label, enabled, r);
+            return;
+        default: break;
+    }
+    // Buttons, in a panel or on a toolbar.
+    const bool onToolbar = r.right - r.left <= kToolbarButton + kArrowWidth && element.label.size() > 0 &&
+                           RowWidth(element, strips) > r.right - r.left;
+    if (element.smallImage >= 0) {
+        DrawImage(strips, false, element.smallImage, onToolbar ? r.left + 3 : x, r.top + (kRowHeight - strips.smallSize) / 2);
+        x += strips.smallSize + kItemGap;
+    }
+    if (!onToolbar) DrawText(x, textTop, element.label, enabled, r);
+    if (element.menuId != 0 || !element.subItems.empty())
+        RibbonDrawArrow(m_surface, r.right - kArrowWidth / 2 - 1, r.top + 10, TextColor());
+}
+
+void VQRibbonView::Draw() {
+    if (m_width <= 0 || m_height <= 0) return;
+    const VQRect bar(0, 0, m_width, m_height);
+    if (m_look) m_look->FillBar(m_surface, VQVisualManager::Bar::ribbon, {bar, 0, 0});
+    else m_surface.FillRect(bar, kNoLookFace);
+    // The caption strip a shade darker than the bar.
+    VQHighlightRect(m_surface, VQRect(0, 0, m_width, m_captionHeight), 20, 0x000000);
+    for (size_t i = 0; i < m_contextBands.size(); ++i) {
+        const auto& [rect, rgb] = m_contextBands[i];
+        if (rgb) VQHighlightRect(m_surface, rect, 60, rgb);
+        const std::string& caption = m_contextTexts[i].second;
+        const int32_t width = VQRibbonText::Get().Measure(caption);
+        DrawText((rect.left + rect.right - width) / 2, (m_captionHeight - VQRibbonText::Get().GetLineHeight()) / 2,
+                 caption, true, rect);
+    }
+    const VQRibbonCategory* active = m_model.GetActiveCategory();
+    if (active) {
+        VQHighlightRect(m_surface, m_categoryRect, 15, 0xFFFFFF);
+        VQFrameRect(m_surface, VQRect(m_categoryRect.left, m_categoryRect.top, m_categoryRect.right, m_categoryRect.bottom),
+                  kFrameRgb);
+        const uint32_t* separator = m_look ? m_look->GetColors().separator : nullptr;
+        for (const VQRect& r : m_panelSeparators) {
+            m_surface.FillRect(VQRect(r.left + 1, r.top, r.left + 2, r.bottom), separator ? separator[0] : kFrameRgb);
+            m_surface.FillRect(VQRect(r.left + 2, r.top, r.left + 3, r.bottom), separator ? separator[1] : 0xFFFFFF);
+        }
+        for (const VQRect& r : m_columnSeparators) m_surface.FillRect(r, separator ? separator[0] : kFrameRgb);
+    }
+    for (size_t i = 0; i < m_parts.size(); ++i) {
+        const Part& part = m_parts[i];
+        if (int(i) == m_pressed && int(i) == m_hot) VQHighlightRect(m_surface, part.rect, 50, 0xFFFFFF);
+        else if (int(i) == m_hot && part.kind != PartKind::tab) VQHighlightRect(m_surface, part.rect, 30, 0xFFFFFF);
+        DrawPart(part);
+    }
+    // No category shown: the workspace's title where the categories would be.
+    if (!active && m_title && m_title->GetWidth() > 0)
+        m_title->DrawOnto(m_surface, m_tabsLeft + 10, m_height - m_title->GetHeight() - 2);
+    // The caption movie is laid over everything.
+    if (m_caption && m_caption->IsLoaded()) m_caption->DrawOnto(m_surface, 0, 0);
+}
+
+void VQRibbonView::RedrawCaption() { Draw(); }
+
+// ---- the mouse ----
+
+std::pair<const VQRibbonElement*, const VQRibbonImageStrips*> VQRibbonView::FindElement(int32_t commandId) const {
+    if (commandId == 0) return {nullptr, nullptr};
+    for (size_t i = 0; i < m_model.GetCategoryCount(); ++i) {
+        VQRibbonCategory& category = m_model.GetCategory(i);
+        if (const VQRibbonElement* element = category.Find(commandId)) return {element, &category.strips};
+    }
+    return {nullptr, nullptr};
+}
+
+const VQRibbonView::Part* VQRibbonView::HitTest(int32_t x, int32_t y) const {
+    // Later parts lie over earlier ones (gallery items over their frame).
+    for (auto it = m_parts.rbegin(); it != m_parts.rend(); ++it)
+        if (RibbonPointIn(it->rect, x, y)) return &*it;
+    return nullptr;
+}
+
+bool VQRibbonView::OnQuickAccess(int32_t x, int32_t y) const {
+    const Part* part = HitTest(x, y);
+    return part && (part->kind == PartKind::quickAccess || part->kind == PartKind::customize);
+}
+
+void VQRibbonView::Press(const Part& part, int32_t x) {
+    switch (part.kind) {
+        case PartKind::tab:
+            m_model.Activate(const_cast<VQRibbonCategory*>(part.category));
+            Layout();
+            return;
+        case PartKind::slider: {
+            // The thumb goes where the track was pressed; the command tells the handler.
+            auto* slider = const_cast<VQRibbonElement*>(part.element);
+            const int32_t zoom = slider->zoomButtons ? kZoomButton : 0;
+            const int32_t left = part.rect.left + zoom, right = part.rect.right - kItemGap - zoom - 6;
+            if (right > left) {
+                const int64_t span = int64_t(slider->maximum) - slider->minimum;
+                slider->position = int32_t(slider->minimum + span * std::clamp(x - left, 0, right - left) / (right - left));
+            }
+            break;
+        }
+        case PartKind::galleryItem:
+            const_cast<VQRibbonElement*>(part.element)->selectedItem = part.item;
+            break;
+        case PartKind::customize:
+        case PartKind::none: return;
+        default: break;
+    }
+    if (part.command != 0 && part.command != -1 && IsEnabled(part.command) && m_postCommand) m_postCommand(part.command);
+}
+
+int VQRibbonView::OnMouse(int32_t x, int32_t y, int event, bool leftDown, bool& changed) {
+    changed = false;
+    int cursor = 0;
+    if (m_caption && m_caption->IsLoaded() && !m_caption->GetButtons().IsDisabled()) {
+        const VQRibbonCaptionMovie::MouseAnswer answer = m_caption->OnMouse(x, y, event, leftDown, OnQuickAccess(x, y));
+        cursor = answer.cursor;
+        if (!answer.toBase) {
+            if (m_pressed != -1) changed = true;
+            m_pressed = -1;
+            return cursor;
+        }
+    }
+    const Part* part = HitTest(x, y);
+    const int index = part ? int(part - m_parts.data()) : -1;
+    if (event == 3) {
+        if (index != m_hot) {
+            m_hot = index;
+            changed = true;
+        }
+    } else if (event == 4) {
+        m_pressed = index;
+        m_hot = index;
+        changed = true;
+    } else if (event == 5) {
+        const int pressed = m_pressed;
+        m_pressed = -1;
+        changed = true;
+        if (pressed >= 0 && pressed == index) {
+            const Part target = *part;
+            Press(target, x);
+        }
+    }
+    if (changed) Draw();
+    return cursor;
+}
+
+void VQRibbonView::OnMouseLeave(bool& changed) {
+    // A press stays until its button comes up (the toolkit reports a leave when the
+    // window takes the mouse).
+    changed = m_hot != -1;
+    m_hot = -1;
+    if (m_caption && m_caption->IsLoaded()) {
+        m_caption->OnMouseLeave();
+        changed = true;
+    }
+    if (changed) Draw();
+}
+
+std::vector<VQRibbonView::MenuItem> VQRibbonView::GetContextMenu(int32_t x, int32_t y) {
+    std::vector<MenuItem> menu;
+    const Part* part = HitTest(x, y);
+    if (!part) return menu;
+    if (part->kind == PartKind::customize) {
+        menu.push_back({"Customize Quick Access Toolbar", kNoChange, true, false});
+        for (int32_t command : m_model.GetQuickAccess()) {
+            auto [element, strips] = FindElement(command);
+            const std::string label = element ? (element->label.empty() ? element->tooltip : element->label) : "";
+            menu.push_back({label, -command, true, true});
+        }
+        return menu;
+    }
+    if (part->command == 0 || part->command == -1) return menu;
+    if (part->kind == PartKind::quickAccess) {
+        menu.push_back({"Remove from Quick Access Toolbar", kRemoveFromQuickAccess, true, false});
+    } else if (part->kind == PartKind::element || part->kind == PartKind::slider) {
+        menu.push_back({"Add to Quick Access Toolbar", kAddToQuickAccess, !m_model.IsInQuickAccess(part->command), false});
+    }
+    if (!menu.empty()) m_menuCommand = part->command;
+    return menu;
+}
+
+void VQRibbonView::OnContextMenuChoice(int32_t command) {
+    bool changedToolbar = false;
+    if (command == kAddToQuickAccess) changedToolbar = m_model.AddToQuickAccess(m_menuCommand);
+    else if (command == kRemoveFromQuickAccess) changedToolbar = m_model.RemoveFromQuickAccess(m_menuCommand);
+    else if (command < 0 && command != kNoChange) {
+        // A command of the customise list: toggled in the toolbar.
+        const int32_t toggled = -command;
+        changedToolbar = m_model.IsInQuickAccess(toggled) ? m_model.RemoveFromQuickAccess(toggled)
+                                                          : m_model.AddToQuickAccess(toggled);
+    }
+    m_menuCommand = 0;
+    if (changedToolbar) Update();
+}
+
+// ---- places ----
+
+VQRect VQRibbonView::GetTabRect(const VQRibbonCategory& category) const {
+    for (const Part& part : m_parts)
+        if (part.kind == PartKind::tab && part.category == &category) return part.rect;
+    return VQRect(0, 0, 0, 0);
+}
+
+VQRect VQRibbonView::GetElementRect(int32_t commandId) const {
+    for (const Part& part : m_parts)
+        if ((part.kind == PartKind::element || part.kind == PartKind::slider) && part.command == commandId)
+            return part.rect;
+    return VQRect(0, 0, 0, 0);
+}
+
+VQRect VQRibbonView::GetQuickAccessRect(int32_t commandId) const {
+    for (const Part& part : m_parts)
+        if (part.kind == PartKind::quickAccess && part.command == commandId) return part.rect;
+    return VQRect(0, 0, 0, 0);
+}

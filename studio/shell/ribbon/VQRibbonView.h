@@ -1,0 +1,166 @@
+#pragma once
+// The ribbon bar as the user sees it, without the window: it lays out the ribbon model
+// (caption strip with the quick access toolbar, the row of category tabs with the
+// contextual captions, the active category's panels and elements), draws it with the
+// look's colours into a surface, and answers the mouse. The caption movie is the first
+// paint layer laid over the bar and the first to see the mouse. Edits, combo boxes,
+// spinners and date and time pickers are the window's native controls: the view only
+// says where they go. The window copies the pixels; tests draw the same without a display.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/geometry/VQRect.h"
+#include "studio/shell/looks/VQLookSurface.h"
+#include "studio/shell/looks/VQVisualManager.h"
+#include "studio/shell/ribbon/VQRibbonModel.h"
+
+class VQRibbonCaptionMovie;
+class VQWorkspaceTitle;
+
+class VQRibbonView {
+public:
+    static constexpr int32_t kRowHeight = 22;
+    static constexpr int32_t kRows = 3;
+    static constexpr int32_t kPanelMargin = 4;
+    static constexpr int32_t kQuickAccessLeft = 230;
+    static constexpr int32_t kQuickAccessButtonWidth = 22;
+    static constexpr int32_t kCustomizeButtonWidth = 13;
+    // Commands of the right-click menu's items.
+    static constexpr int32_t kAddToQuickAccess = -105, kRemoveFromQuickAccess = -106, kNoChange = -2;
+
+    // A native control the window places over the bar.
+    struct NativeControl {
+        enum class Kind { edit, combo, spinner, date, time };
+        Kind kind = Kind::edit;
+        int32_t id = 0;
+        VQRect rect;
+        std::string text;
+        std::vector<std::string> items;
+        int32_t selected = -1;
+        bool editable = true;
+        int32_t minimum = 0, maximum = 0;
+        int64_t milliseconds = 0;  // dates and times
+        bool operator==(const NativeControl&) const = default;
+    };
+    struct MenuItem {
+        std::string label;
+        int32_t command = 0;  // kAddToQuickAccess, kRemoveFromQuickAccess, kNoChange or a negative command id
+        bool enabled = true;
+        bool checked = false;
+    };
+    // The state the command table gives a command: enabled and checked; nothing when no
+    // handler answers for it (it is then shown enabled and unchecked).
+    using CommandState = std::function<std::optional<std::pair<bool, bool>>(int32_t)>;
+
+    // postCommand receives the command of a pressed element.
+    VQRibbonView(VQRibbonModel& model, std::function<void(int32_t)> postCommand);
+
+    void SetLook(const VQVisualManager* look) { m_look = look; }
+    // The caption movie, over the bar's top left corner; null for none.
+    void SetCaptionMovie(VQRibbonCaptionMovie* movie) { m_caption = movie; }
+    // The workspace title, shown while no category is.
+    void SetWorkspaceTitle(const VQWorkspaceTitle* title) { m_title = title; }
+    void SetCommandState(CommandState state) { m_state = std::move(state); }
+    // The image strips are read as PNG resources of this type (magenta is transparent).
+    void SetStripType(const char16_t* type) { m_stripType = type; }
+
+    // Lays the bar out for this width (after any change of the model) and draws it.
+    void Resize(int32_t width);
+    void Update();
+    int32_t GetWidth() const { return m_width; }
+    int32_t GetHeight() const { return m_height; }
+    const VQLookSurface& GetSurface() const { return m_surface; }
+    void CopyPixels(const VQRect& rect, uint8_t* rgb, size_t stride) const { m_surface.CopyRgb(rect, rgb, stride); }
+
+    // The mouse (3 move, 4 down, 5 up); the pointer kind to show (0 arrow, 1 hand, 2 open
+    // hand, 3 text). True in changed when the bar was drawn again.
+    int OnMouse(int32_t x, int32_t y, int event, bool leftDown, bool& changed);
+    void OnMouseLeave(bool& changed);
+    // The right-click menu at a point (empty: none), and the item chosen from it.
+    std::vector<MenuItem> GetContextMenu(int32_t x, int32_t y);
+    void OnContextMenuChoice(int32_t command);
+    // The caption movie advanced: its pixels are laid over the bar again.
+    void RedrawCaption();
+
+    const std::vector<NativeControl>& GetNativeControls() const { return m_controls; }
+    // Places for tests and the window: a tab, an element of the active category, a quick
+    // access button (empty when not shown).
+    VQRect GetTabRect(const VQRibbonCategory& category) const;
+    VQRect GetElementRect(int32_t commandId) const;
+    VQRect GetQuickAccessRect(int32_t commandId) const;
+    VQRect GetCategoryRect() const { return m_categoryRect; }
+    int32_t GetCaptionHeight() const { return m_captionHeight; }
+    int32_t GetTabRowHeight() const { return m_tabRowHeight; }
+    // The category height the panels need (the tallest panel + 7).
+    static int32_t GetPanelCategoryHeight() { return kRows * kRowHeight + 2 * kPanelMargin + 7; }
+
+private:
+    enum class PartKind { none, tab, element, quickAccess, customize, tabButton, galleryItem, slider };
+    struct Part {
+        PartKind kind = PartKind::none;
+        VQRect rect;
+        int32_t command = 0;
+        const VQRibbonElement* element = nullptr;
+        const VQRibbonCategory* category = nullptr;
+        int32_t item = -1;
+        bool large = false;
+        const VQRibbonImageStrips* strips = nullptr;
+    };
+    struct Strip {
+        VQLookSurface pixels;  // 0 alpha where the strip is transparent
+        bool loaded = false;
+    };
+
+    void Layout();
+    void LayoutCategory(const VQRibbonCategory& category);
+    void LayoutPanel(const VQRibbonPanel& panel, const VQRibbonImageStrips& strips, int32_t& x);
+    void PlaceRow(const VQRibbonElement& element, const VQRibbonImageStrips& strips, int32_t x, int32_t y);
+    int32_t RowWidth(const VQRibbonElement& element, const VQRibbonImageStrips& strips) const;
+    bool IsLarge(const VQRibbonElement& element) const;
+    int32_t LargeWidth(const VQRibbonElement& element, const VQRibbonImageStrips& strips) const;
+    void AddNative(NativeControl::Kind kind, const VQRibbonElement& element, int32_t id, const VQRect& rect);
+
+    void Draw();
+    void DrawPart(const Part& part);
+    void DrawImage(const VQRibbonImageStrips& strips, bool large, int32_t index, int32_t x, int32_t y);
+    void DrawText(int32_t x, int32_t y, const std::string& text, bool enabled, const VQRect& clip);
+    const Strip& GetStrip(int32_t id, int32_t size);
+    uint32_t TextColor() const;
+    bool IsEnabled(int32_t command) const;
+    bool IsChecked(int32_t command) const;
+
+    const Part* HitTest(int32_t x, int32_t y) const;
+    bool OnQuickAccess(int32_t x, int32_t y) const;
+    void Press(const Part& part, int32_t x);
+    // The element of a command with the strips of its category.
+    std::pair<const VQRibbonElement*, const VQRibbonImageStrips*> FindElement(int32_t commandId) const;
+
+    VQRibbonModel& m_model;
+    std::function<void(int32_t)> m_postCommand;
+    const VQVisualManager* m_look = nullptr;
+    VQRibbonCaptionMovie* m_caption = nullptr;
+    const VQWorkspaceTitle* m_title = nullptr;
+    CommandState m_state;
+    const char16_t* m_stripType = u"PNG";
+    std::map<std::pair<int32_t, int32_t>, Strip> m_strips;
+
+    int32_t m_width = 0, m_height = 0;
+    int32_t m_captionHeight = 21, m_tabRowHeight = 23;
+    int32_t m_tabsLeft = 0;
+    VQRect m_categoryRect;
+    std::vector<Part> m_parts;
+    std::vector<std::pair<VQRect, uint32_t>> m_contextBands;  // contextual captions over their tabs
+    std::vector<std::pair<VQRect, std::string>> m_contextTexts;
+    std::vector<VQRect> m_panelSeparators;
+    std::vector<NativeControl> m_controls;
+    std::vector<VQRect> m_columnSeparators;
+    int m_hot = -1, m_pressed = -1;
+    int32_t m_menuCommand = 0;  // the element the right-click menu is for
+    VQLookSurface m_surface;
+};

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "foundation/image/VQMemoryDIB.h"
+#include "player/headless/VQEngineSession.h"
+#include "resources/VQBuiltinMovies.h"
+#include "resources/studio/VQStudioResources.h"
+#include "studio/shell/ribbon/VQRibbonCaptionMovie.h"
+#include "studio/shell/ribbon/VQRibbonText.h"
+#include "studio/shell/ribbon/VQRibbonView.h"
+#include "studio/shell/ribbon/VQStudioRibbon.h"
+
+namespace {
+
+class RibbonViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VQStudioResources::Register();
+        ASSERT_TRUE(ribbon.BuildRibbon());
+        view = std::make_unique<VQRibbonView>(ribbon.GetModel(), [this](int32_t command) { posted.push_back(command); });
+        view->Resize(1000);
+    }
+    // Shows a main category and makes it the active one.
+    VQRibbonCategory& ShowMain(const std::string& name, size_t skip = 0) {
+        VQRibbonModel& model = ribbon.GetModel();
+        for (size_t i = 0; i < model.GetCategoryCount(); ++i) {
+            VQRibbonCategory& category = model.GetCategory(i);
+            if (category.contextId != 0 || category.name != name || skip-- > 0) continue;
+            category.visible = true;
+            model.Activate(&category);
+            view->Update();
+            return category;
+        }
+        ADD_FAILURE() << name;
+        return model.GetCategory(0);
+    }
+    void Click(const VQRect& r) {
+        ASSERT_LT(r.left, r.right);
+        const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        bool changed = false;
+        view->OnMouse(x, y, 3, false, changed);
+        view->OnMouse(x, y, 4, true, changed);
+        view->OnMouse(x, y, 5, false, changed);
+    }
+    const VQRibbonView::NativeControl* Native(int32_t id) const {
+        for (const auto& control : view->GetNativeControls())
+            if (control.id == id) return &control;
+        return nullptr;
+    }
+
+    VQStudioRibbon ribbon;
+    std::unique_ptr<VQRibbonView> view;
+    std::vector<int32_t> posted;
+};
+
+}  // namespace
+
+TEST_F(RibbonViewTest, ThePressedElementOfTheActiveCategorySendsItsCommand) {
+    ShowMain("Presentation");
+    Click(view->GetElementRect(57603));
+    Click(view->GetElementRect(57637));
+    EXPECT_EQ(posted, (std::vector<int32_t>{57603, 57637}));
+    // A press that ends elsewhere sends nothing.
+    const VQRect save = view->GetElementRect(57603);
+    bool changed = false;
+    view->OnMouse(save.left + 2, save.top + 2, 4, true, changed);
+    view->OnMouse(2, view->GetHeight() - 2, 5, false, changed);
+    EXPECT_EQ(posted.size(), 2u);
+    // Elements of categories that are not active are not on the bar.
+    EXPECT_GE(view->GetElementRect(33622).left, view->GetElementRect(33622).right);
+}
+
+TEST_F(RibbonViewTest, ATabClickActivatesItsCategoryAndADisabledCommandSendsNothing) {
+    VQRibbonCategory& presentation = ShowMain("Presentation");
+    VQRibbonCategory& settings = ShowMain("Settings");
+    ASSERT_EQ(ribbon.GetModel().GetActiveCategory(), &settings);
+    Click(view->GetTabRect(presentation));
+    EXPECT_EQ(ribbon.GetModel().GetActiveCategory(), &presentation);
+    EXPECT_TRUE(posted.empty());  // a tab sends no command
+    view->SetCommandState([](int32_t command) -> std::optional<std::pair<bool, bool>> {
+        if (command == 57604) return std::pair{false, false};
+        return std::nullopt;
+    });
+    view->Update();
+    Click(view->GetElementRect(57604));
+    Click(view->GetElementRect(57602));
+    EXPECT_EQ(posted, (std::vector<int32_t>{57602}));
+}
+
+TEST_F(RibbonViewTest, EditsCombosSpinnersAndDatePickersAreNativeControlsInsideTheCategory) {
+    ShowMain("Settings");
+    const auto* aspect = Native(33386);
+    const auto* interval = Native(33715);
+    ASSERT_NE(aspect, nullptr);
+    ASSERT_NE(interval, nullptr);
+    EXPECT_EQ(aspect->kind, VQRibbonView::NativeControl::Kind::combo);
+    EXPECT_FALSE(aspect->editable);
+    EXPECT_EQ(interval->kind, VQRibbonView::NativeControl::Kind::spinner);
+    EXPECT_EQ(interval->minimum, 0);
+    EXPECT_EQ(interval->maximum, 10);
+    for (const auto& control : view->GetNativeControls()) {
+        EXPECT_GE(control.rect.top, view->GetCategoryRect().top) << control.id;
+        EXPECT_LE(control.rect.bottom, view->GetCategoryRect().bottom) << control.id;
+        EXPECT_GE(control.rect.left, view->GetCategoryRect().left) << control.id;
+    }
+    // Buttons and check boxes are drawn, never native.
+    EXPECT_EQ(view->GetNativeControls().size(), 2u);
+
+    // A date-and-time element places two pickers side by side, the second with its own id.
+    VQRibbonCategory* custom = ribbon.GetModel().AddContextCategory("Custom", "Custom", 50000, 7, {516, 517, 16, 32});
+    VQRibbonElement date;
+    date.kind = VQRibbonElementKind::DateTime;
+    date.id = 51000;
+    date.timePickerId = 51001;
+    date.label = "When:";
+    custom->AddPanel("Panel", 0).Add(date);
+    ribbon.ShowContextCategory(50000);
+    ribbon.GetModel().Activate(custom);
+    view->Update();
+    ASSERT_NE(Native(51000), nullptr);
+    ASSERT_NE(Native(51001), nullptr);
+    EXPECT_EQ(Native(51000)->kind, VQRibbonView::NativeControl::Kind::date);
+    EXPECT_EQ(Native(51001)->kind, VQRibbonView::NativeControl::Kind::time);
+    EXPECT_LT(Native(51000)->rect.right, Native(51001)->rect.left);
+}
+
+TEST_F(RibbonViewTest, TheRightClickMenuAddsToAndRemovesFromTheQuickAccessToolbar) {
+    ShowMain("Presentation");
+    const VQRect paste = view->GetElementRect(57637);
+    auto menu = view->GetContextMenu(paste.left + 3, paste.top + 3);
+    ASSERT_EQ(menu.size(), 1u);
+    EXPECT_EQ(menu[0].label, "Add to Quick Access Toolbar");
+    EXPECT_TRUE(menu[0].enabled);
+    view->OnContextMenuChoice(menu[0].command);
+    EXPECT_EQ(ribbon.GetModel().GetQuickAccess(), (std::vector<int32_t>{57603, 57604, 57602, 57637}));
+    const VQRect button = view->GetQuickAccessRect(57637);
+    ASSERT_LT(button.left, button.right);
+    EXPECT_GE(button.left, VQRibbonView::kQuickAccessLeft);
+    // Its quick access button sends the command too.
+    Click(button);
+    EXPECT_EQ(posted, (std::vector<int32_t>{57637}));
+    // Offered again it is greyed; on the toolbar the menu removes it.
+    menu = view->GetContextMenu(paste.left + 3, paste.top + 3);
+    ASSERT_EQ(menu.size(), 1u);
+    EXPECT_FALSE(menu[0].enabled);
+    menu = view->GetContextMenu(button.left + 3, button.top + 3);
+    ASSERT_EQ(menu.size(), 1u);
+    EXPECT_EQ(menu[0].label, "Remove from Quick Access Toolbar");
+    view->OnContextMenuChoice(menu[0].command);
+    EXPECT_FALSE(ribbon.GetModel().IsInQuickAccess(57637));
+    EXPECT_GE(view->GetQuickAccessRect(57637).left, view->GetQuickAccessRect(57637).right);
+}
+
+TEST_F(RibbonViewTest, ButtonsShowTheirPicturesFromTheStrips) {
+    ASSERT_TRUE(VQRibbonText::Get().HasFace());
+    ShowMain("Navigate");
+    // "Navigate Back" is a large button with picture 31 of strip 517 at the top middle.
+    VQMemoryDIB strip;
+    ASSERT_TRUE(strip.LoadFromResource(517, u"PNG"));
+    const VQRect back = view->GetElementRect(33622);
+    ASSERT_LT(back.left, back.right);
+    const int32_t left = (back.left + back.right - 32) / 2, top = back.top + 3;
+    int same = 0, opaque = 0;
+    const int32_t bytes = strip.GetBitsPerPixel() / 8;
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+            const uint8_t* p = strip.GetRow(y) + size_t(31 * 32 + x) * size_t(bytes);
+            const uint32_t rgb = VQLookRgb(p[2], p[1], p[0]);
+            if (rgb == 0xFF00FF) continue;
+            ++opaque;
+            if (view->GetSurface().Rgb(left + x, top + y) == rgb) ++same;
+        }
+    EXPECT_GT(opaque, 500);
+    EXPECT_EQ(same, opaque);
+}
+
+TEST(RibbonViewCaptionTest, TheCaptionMovieSeesTheMouseFirstAndKeepsTheBarAtLeast135High) {
+    VQBuiltinMovies::Register();
+    VQStudioResources::Register();
+    VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId, VQBuiltinMovies::kType);
+    std::vector<int32_t> posted;
+    VQRibbonCaptionMovie movie([&](int32_t command) { posted.push_back(command); });
+    ASSERT_TRUE(movie.Load(VQStudioResources::kCaptionMovie, VQStudioResources::kMovieType, 1000));
+    VQStudioRibbon ribbon;
+    ribbon.BuildRibbon();
+    VQRibbonView view(ribbon.GetModel(), [&](int32_t command) { posted.push_back(command); });
+    view.SetCaptionMovie(&movie);
+    view.Resize(900);
+    EXPECT_EQ(view.GetHeight(), 135);
+    // The movie's extents clip is hidden and its buttons' highlights are off (they were
+    // shapes the scripts could not reach, and showed as magenta and yellow).
+    EXPECT_NE(view.GetSurface().Rgb(5, 5), 0xFF00FFu);
+    EXPECT_NE(view.GetSurface().Rgb(190, 88), 0xF6C85Fu);
+    // The publish button of the movie, then a quick access button beside the movie.
+    bool changed = false;
+    for (int event : {3, 4, 5}) view.OnMouse(190, 88, event, event == 4, changed);
+    const VQRect save = view.GetQuickAccessRect(57603);
+    for (int event : {3, 4, 5}) view.OnMouse(save.left + 5, save.top + 5, event, event == 4, changed);
+    EXPECT_EQ(posted, (std::vector<int32_t>{33432, 57603}));
+    // A tab beside the movie, inside the movie's category-bar rectangle, reaches the ribbon.
+    ribbon.SelectMainCategory(1);
+    ribbon.GetModel().Activate(nullptr);
+    view.Update();
+    VQRibbonCategory& presentation = *ribbon.GetModel().FindCategoryByName("Presentation");
+    const VQRect tab = view.GetTabRect(presentation);
+    for (int event : {3, 4, 5}) view.OnMouse((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2, event, event == 4, changed);
+    EXPECT_EQ(ribbon.GetModel().GetActiveCategory(), &presentation);
+    // The movie is drawn over the bar's top left: the bar there is not the bare look.
+    VQRibbonView bare(ribbon.GetModel(), {});
+    bare.Resize(900);
+    int differing = 0;
+    for (int32_t y = 25; y < 110; ++y)
+        for (int32_t x = 0; x < 230; ++x) differing += view.GetSurface().Rgb(x, y) != bare.GetSurface().Rgb(x, y);
+    EXPECT_GT(differing, 230 * 85 / 2);
+}

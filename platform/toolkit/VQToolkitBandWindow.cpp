@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/toolkit/VQToolkitFrameAccess_p.h"
+#include "platform/toolkit/VQToolkitPixels_p.h"
 
 namespace {
 

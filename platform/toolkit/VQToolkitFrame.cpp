@@ -481,32 +481,6 @@ bool VQToolkitChooseOpenFile(VQToolkitFrame* parent, const std::string& title, c
     return true;
 }
 
-void VQToolkitShowPictureBox(VQToolkitFrame* parent, const std::string& title, int32_t width, int32_t height,
-                             const std::function<void(int32_t, int32_t, int32_t, int32_t, uint8_t*, size_t)>& copyPixels) {
-    wxDialog dialog(ToolkitParentOf(parent), wxID_ANY, ToolkitText(title));
-    auto* picture = new wxWindow(&dialog, wxID_ANY, wxDefaultPosition, wxSize(width, height));
-    picture->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    picture->SetMinSize(wxSize(width, height));
-    picture->Bind(wxEVT_PAINT, [picture, &copyPixels](wxPaintEvent&) {
-        wxPaintDC dc(picture);
-        for (wxRegionIterator part(picture->GetUpdateRegion()); part; ++part)
-            VQToolkitPaintPixels(dc, part.GetRect(), copyPixels);
-    });
-    auto* ok = new wxButton(&dialog, wxID_OK, "OK");
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(picture, 0, 0);
-    sizer->Add(ok, 0, wxEXPAND);
-    dialog.SetSizerAndFit(sizer);
-    dialog.CentreOnParent();
-    ok->SetFocus();
-    // Drawn again once the box is on screen: a paint before that can be lost.
-    dialog.Bind(wxEVT_SHOW, [picture](wxShowEvent& event) {
-        if (event.IsShown()) picture->CallAfter([picture] { picture->Refresh(false); });
-        event.Skip();
-    });
-    dialog.ShowModal();
-}
-
 namespace {
 wxWindow* ToolkitParentOf(VQToolkitFrame* parent) { return parent ? VQToolkitFrameAccess::Window(parent) : nullptr; }
 }  // namespace

@@ -48,6 +48,13 @@ void Inverse8(const double* x, int inStride, double* y, int outStride) {
     y[3 * outStride] = G + P;
     y[4 * outStride] = G - P;
 }
+// std::round of a value within the int range (halves away from zero), without the
+// library call: the fraction left by the truncation is exact.
+int RoundHalfAway(double value) {
+    const int whole = int(value);
+    const double fraction = value - double(whole);
+    return fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole;
+}
 }  // namespace
 
 void VQH263ForwardDCT(const int* block, int* coefficients) {
@@ -59,11 +66,21 @@ void VQH263ForwardDCT(const int* block, int* coefficients) {
 }
 
 void VQH263InverseDCT(const int* coefficients, int* block) {
+    // A block of a DC value alone (most decoded blocks, and every block of zeros) comes
+    // out flat: each pass gives DC x 0.3535534 to all eight outputs of the first line,
+    // the other terms being zeros, so the result is that value in one multiplication a pass.
+    int ac = 0;
+    for (int k = 1; k < 64; ++k) ac |= coefficients[k];
+    if (ac == 0) {
+        const int flat = RoundHalfAway(double(coefficients[0]) * 0.3535534 * 0.3535534);
+        std::fill(block, block + 64, flat);
+        return;
+    }
     double in[64], rows[64], out[64];
     for (int k = 0; k < 64; ++k) in[kH263Zigzag[k]] = double(coefficients[k]);
     for (int row = 0; row < 8; ++row) Inverse8(in + row * 8, 1, rows + row * 8, 1);
     for (int column = 0; column < 8; ++column) Inverse8(rows + column, 8, out + column, 8);
-    for (int i = 0; i < 64; ++i) block[i] = int(std::round(out[i]));  // halves away from zero
+    for (int i = 0; i < 64; ++i) block[i] = RoundHalfAway(out[i]);  // halves away from zero
 }
 
 void VQH263Quantize(const int* coefficients, int* levels, int quantizer, bool intra) {

@@ -49,6 +49,7 @@ bool VQRenderCodecH263Encoder::Initialize(const VQString&) {
     m_interpolated.assign(size_t(m_codedWidth) * size_t(m_codedHeight) * 4, 0);
     m_referenceSums.assign(size_t(m_codedWidth) * size_t(m_codedHeight), 0);
     m_vectors.assign(size_t(m_rows + 1) * size_t(m_columns + 2), MotionRecord());
+    m_previousVectors.clear();
     for (int plane = 0; plane < 3; ++plane) {
         m_source[plane].clear();
         m_reconstruction[plane].clear();
@@ -118,15 +119,16 @@ bool VQRenderCodecH263Encoder::EncodePlanes(const uint8_t* y, const uint8_t* cb,
     if (m_pictureType == kPictureIntra) m_pictureBits += output->GetLength() + 11;
     if (m_targetBitRate) m_previousBits = m_pictureBits;
     ++m_frameCounter;
-    for (int plane = 0; plane < 3; ++plane) std::vector<uint8_t>().swap(m_reference[plane]);
     return true;
 }
 
 void VQRenderCodecH263Encoder::NewReconstruction() {
+    // Every macroblock is written: the planes of the picture before last are reused as
+    // they are (the reference planes are kept from picture to picture for that).
     const size_t lumaSize = size_t(m_codedWidth) * size_t(m_codedHeight);
-    m_reconstruction[0].assign(lumaSize, 0);
-    m_reconstruction[1].assign(lumaSize / 4, 0);
-    m_reconstruction[2].assign(lumaSize / 4, 0);
+    m_reconstruction[0].resize(lumaSize);
+    m_reconstruction[1].resize(lumaSize / 4);
+    m_reconstruction[2].resize(lumaSize / 4);
 }
 
 void VQRenderCodecH263Encoder::PutBlocks(VQH263BitWriter& writer, int mode, int codedBlockPattern) {
@@ -176,8 +178,9 @@ void VQRenderCodecH263Encoder::PutMotionVector(VQH263BitWriter& writer, int colu
 
 void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
     NewReconstruction();
-    std::fill(m_vectors.begin(), m_vectors.end(), MotionRecord());
-    InterpolateImage(m_reference[0].data(), m_codedWidth, m_codedHeight, m_interpolated.data());
+    m_previousVectors.swap(m_vectors);
+    m_vectors.assign(m_previousVectors.size(), MotionRecord());
+    InterpolateOnWorkers(m_reference[0].data(), m_interpolated.data());
     for (int column = 0; column < m_columns + 2; ++column) {
         MotionRecord& border = Record(column, 0);
         border.x = border.y = kNoVector;

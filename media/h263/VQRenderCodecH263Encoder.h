@@ -91,6 +91,8 @@ public:
     // planes, one per phase, so that the samples of one half-pel position lie side by
     // side: plane (px + 2 py) holds the sample at (2 x + px, 2 y + py) at (x, y).
     static void InterpolateImage(const uint8_t* luma, int width, int height, uint8_t* out);
+    // The same for rows first .. end - 1 of the image.
+    static void InterpolateRows(const uint8_t* luma, int width, int height, uint8_t* out, int firstRow, int endRow);
     // The 16 x 16 samples at a half-pel position (x and y in half pixels) of that image.
     const uint8_t* HalfPelBlock(const uint8_t* interpolated, int halfX, int halfY) const;
     // Bit 5 for luma block 0 down to bit 0 for Cr: set when a level is not 0 (an intra
@@ -107,8 +109,15 @@ private:
         return m_vectors[size_t(tableRow) * size_t(m_columns + 2) + size_t(tableColumn)];
     }
     void EstimateMacroblock(int x, int y, const uint8_t* referenceLuma, const uint8_t* interpolated);
-    // The sum of the reference luma's 16 x 16 block at every position.
-    void SumReference(const uint8_t* referenceLuma);
+    const MotionRecord& PreviousRecord(int tableColumn, int tableRow) const {
+        return m_previousVectors[size_t(tableRow) * size_t(m_columns + 2) + size_t(tableColumn)];
+    }
+    // The half-pel image of the coded size, in bands on the raster workers.
+    void InterpolateOnWorkers(const uint8_t* luma, uint8_t* out) const;
+    // The sums of the reference luma's 16 samples from every position along rows first ..
+    // end - 1; then the sums of 16 of those down from every position (the 16 x 16 block sums).
+    void SumReferenceRows(const uint8_t* referenceLuma, int firstRow, int endRow);
+    void SumReferenceColumns(int firstRow, int endRow);
     bool ConvertImage(const VQMemoryDIB& image);
     void NewReconstruction();
     void EncodeIntraPicture(VQH263BitWriter& writer);
@@ -146,9 +155,14 @@ private:
     std::vector<uint8_t> m_reconstruction[3];
     std::vector<uint8_t> m_reference[3];
     std::vector<uint8_t> m_interpolated;
-    std::vector<int32_t> m_referenceSums;
-    std::vector<int32_t> m_rowSums;
+    // The reference's sums of 16 samples along a row and of 16 x 16 samples from every
+    // position (at most 4080 and 65280: 16 bits hold them, and twice as many go through
+    // the search's bounds at once).
+    std::vector<uint16_t> m_referenceSums;
+    std::vector<uint16_t> m_rowSums;
     std::vector<MotionRecord> m_vectors;
+    // The vectors of the inter picture before, the search's first guesses.
+    std::vector<MotionRecord> m_previousVectors;
 
     // Macroblock work: residual or pixels, then the reconstruction; the prediction;
     // the levels of the six blocks in zigzag order.

@@ -129,11 +129,15 @@ void VQRenderCodecH263Encoder::NewReconstruction() {
     m_reconstruction[0].resize(lumaSize);
     m_reconstruction[1].resize(lumaSize / 4);
     m_reconstruction[2].resize(lumaSize / 4);
+    const size_t macroblocks = size_t(m_columns) * size_t(m_rows);
+    m_levels.resize(macroblocks * kMacroblockValues);
+    m_coding.resize(macroblocks);
 }
 
-void VQRenderCodecH263Encoder::PutBlocks(VQH263BitWriter& writer, int mode, int codedBlockPattern) {
+void VQRenderCodecH263Encoder::PutBlocks(VQH263BitWriter& writer, const int (*levels)[64], int mode,
+                                         int codedBlockPattern) {
     for (int block = 0; block < 6; ++block)
-        if (IsIntra(mode) || (codedBlockPattern & (32 >> block))) writer.PutBlock(m_levels[block], IsIntra(mode));
+        if (IsIntra(mode) || (codedBlockPattern & (32 >> block))) writer.PutBlock(levels[block], IsIntra(mode));
 }
 
 void VQRenderCodecH263Encoder::EncodeIntraPicture(VQH263BitWriter& writer) {
@@ -142,19 +146,17 @@ void VQRenderCodecH263Encoder::EncodeIntraPicture(VQH263BitWriter& writer) {
     int temporalReference = m_frameCounter <= 255 ? m_frameCounter : 0;
     writer.PutPictureHeader(temporalReference, m_sourceWidth, m_sourceHeight, kPictureIntra, m_quantizer);
     int64_t headerBits = writer.GetBitCount();
-    for (int row = 0; row < m_rows; ++row) {
-        for (int column = 0; column < m_columns; ++column) {
-            int x = column * 16, y = row * 16;
-            LoadMacroblock(x, y);
-            EncodeMacroblock(m_quantizer, modeIntra);
-            int pattern = FindCodedBlockPattern(modeIntra);
-            writer.PutCode(kH263IntraMCBPC[0][pattern & 3]);
-            writer.PutCode(kH263CBPY[pattern >> 2]);
-            PutBlocks(writer, modeIntra, pattern);
-            DecodeMacroblock(m_quantizer, modeIntra);
-            ReconstructMacroblock(x, y, modeIntra, pattern);
-        }
+    TransformPicture(false);
+    int levels[6][64];
+    for (size_t index = 0; index < m_coding.size(); ++index) {
+        QuantizeMacroblock(&m_coefficients[index * kMacroblockValues], m_quantizer, modeIntra, levels);
+        const int pattern = FindCodedBlockPattern(levels, modeIntra);
+        writer.PutCode(kH263IntraMCBPC[0][pattern & 3]);
+        writer.PutCode(kH263CBPY[pattern >> 2]);
+        PutBlocks(writer, levels, modeIntra, pattern);
+        KeepCoding(index, levels, m_quantizer, modeIntra, pattern);
     }
+    ReconstructPicture();
     m_meanQuantizer = m_quantizer;
     // The output's byte length is added once the picture is flushed.
     m_pictureBits = writer.GetBitCount() - headerBits;
@@ -180,7 +182,7 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
     NewReconstruction();
     m_previousVectors.swap(m_vectors);
     m_vectors.assign(m_previousVectors.size(), MotionRecord());
-    InterpolateOnWorkers(m_reference[0].data(), m_interpolated.data());
+    PrepareReference();
     for (int column = 0; column < m_columns + 2; ++column) {
         MotionRecord& border = Record(column, 0);
         border.x = border.y = kNoVector;
@@ -190,7 +192,7 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
         Record(0, row).mode = modeIntra;
         Record(m_columns + 1, row).mode = modeIntra;
     }
-    MotionEstimatePicture(m_reference[0].data(), m_interpolated.data());
+    TransformPicture(true);
 
     const int macroblocks = m_columns * m_rows;
     if (m_targetBitRate) {
@@ -201,6 +203,7 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
     int64_t headerBits = 0;
     int inForce = m_quantizer;
     double quantizerSum = 0;
+    int levels[6][64];
     for (int row = 0; row < m_rows; ++row) {
         int rowQuantizer = m_quantizer;
         if (m_targetBitRate) {
@@ -216,18 +219,15 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
             headerBits = writer.GetBitCount();
         }
         for (int column = 0; column < m_columns; ++column) {
-            int x = column * 16, y = row * 16;
+            const size_t index = size_t(row) * size_t(m_columns) + size_t(column);
             MotionRecord& record = Record(column + 1, row + 1);
             int change = std::clamp(rowQuantizer - inForce, -2, 2);
             int quantizer = inForce + change;
             int mode = record.mode;
             if (change != 0) mode = IsIntra(mode) ? modeIntraQ : modeInterQ;
-            if (IsIntra(mode)) LoadMacroblock(x, y);
-            else PredictMacroblock(x, y);
-            EncodeMacroblock(quantizer, mode);
-            int pattern = FindCodedBlockPattern(mode);
-            if (pattern != 0 || IsIntra(mode)) DecodeMacroblock(quantizer, mode);
-            ReconstructMacroblock(x, y, mode, pattern);
+            QuantizeMacroblock(&m_coefficients[index * kMacroblockValues], quantizer, mode, levels);
+            int pattern = FindCodedBlockPattern(levels, mode);
+            KeepCoding(index, levels, quantizer, mode, pattern);
 
             bool zeroVector = record.x == 0 && record.y == 0 && record.halfX == 0 && record.halfY == 0;
             if (!IsIntra(mode) && pattern == 0 && zeroVector) {
@@ -240,11 +240,12 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
             writer.PutCode(kH263CBPY[IsIntra(mode) ? pattern >> 2 : 15 - (pattern >> 2)]);
             if (mode == modeInterQ || mode == modeIntraQ) writer.PutQuantizerChange(change);
             if (!IsIntra(mode)) PutMotionVector(writer, column, row);
-            PutBlocks(writer, mode, pattern);
+            PutBlocks(writer, levels, mode, pattern);
             inForce = quantizer;
             quantizerSum += quantizer;
         }
     }
+    ReconstructPicture();
     m_meanQuantizer = quantizerSum / macroblocks;
     m_pictureBits = writer.GetBitCount() - headerBits;
 }

@@ -236,27 +236,17 @@ void VQRenderCodecH263Encoder::SumReferenceColumns(int firstRow, int endRow) {
     }
 }
 
-void VQRenderCodecH263Encoder::InterpolateOnWorkers(const uint8_t* luma, uint8_t* out) const {
-    RunRowsOnRasterWorkers(m_codedHeight, 32, [&](int32_t first, int32_t end) {
-        InterpolateRows(luma, m_codedWidth, m_codedHeight, out, first, end);
-    });
-}
-
-void VQRenderCodecH263Encoder::MotionEstimatePicture(const uint8_t* referenceLuma, const uint8_t* interpolated) {
-    // Bands of rows on the raster workers: the row sums, then the block sums, which read
-    // the 16 rows of row sums below each of their rows.
+void VQRenderCodecH263Encoder::PrepareReference() {
+    // Bands of rows on the raster workers: the half-pel image and the row sums, then the
+    // block sums, which read the 16 rows of row sums below each of their rows.
+    const uint8_t* luma = m_reference[0].data();
     m_rowSums.resize(size_t(m_codedWidth) * size_t(m_codedHeight));
-    RunRowsOnRasterWorkers(m_codedHeight, 32,
-                           [&](int32_t first, int32_t end) { SumReferenceRows(referenceLuma, first, end); });
+    RunRowsOnRasterWorkers(m_codedHeight, 32, [&](int32_t first, int32_t end) {
+        InterpolateRows(luma, m_codedWidth, m_codedHeight, m_interpolated.data(), first, end);
+        SumReferenceRows(luma, first, end);
+    });
     RunRowsOnRasterWorkers(m_codedHeight - 15, 32,
                            [&](int32_t first, int32_t end) { SumReferenceColumns(first, end); });
-    // Macroblock rows are searched apart from each other: a search reads only the
-    // reference, the vector to its left and the vectors of the picture before.
-    RunRowsOnRasterWorkers(m_rows, 1, [&](int32_t first, int32_t end) {
-        for (int row = first; row < end; ++row)
-            for (int column = 0; column < m_columns; ++column)
-                EstimateMacroblock(column * 16, row * 16, referenceLuma, interpolated);
-    });
 }
 
 void VQRenderCodecH263Encoder::EstimateMacroblock(int x, int y, const uint8_t* referenceLuma,
@@ -346,85 +336,156 @@ void VQRenderCodecH263Encoder::EstimateMacroblock(int x, int y, const uint8_t* r
     if (zeroSad < bestHalf) record.x = record.y = record.halfX = record.halfY = 0;
 }
 
-void VQRenderCodecH263Encoder::PredictMacroblock(int x, int y) {
+void VQRenderCodecH263Encoder::PredictMacroblock(int x, int y, MacroblockWork& work) const {
     const MotionRecord& record = Record(x / 16 + 1, y / 16 + 1);
     const int vx = 2 * record.x + record.halfX, vy = 2 * record.y + record.halfY;
-    // Sizes and planes in locals: the byte stores below could otherwise change them.
     const size_t stride = size_t(m_codedWidth), chromaStride = size_t(m_chromaWidth);
     const uint8_t* origin = HalfPelBlock(m_interpolated.data(), 2 * x + vx, 2 * y + vy);
     const uint8_t* source = m_source[0].data() + size_t(y) * stride + size_t(x);
-    uint8_t* prediction = m_predictionLuma;
-    int* work = m_workLuma;
-    for (int j = 0; j < 16; ++j, origin += stride, source += stride, prediction += 16, work += 16) {
+    uint8_t* prediction = work.predictionLuma;
+    int* residual = work.luma;
+    for (int j = 0; j < 16; ++j, origin += stride, source += stride, prediction += 16, residual += 16) {
         for (int i = 0; i < 16; ++i) {
             prediction[i] = origin[i];
-            work[i] = source[i] - origin[i];
+            residual[i] = source[i] - origin[i];
         }
     }
     const int chromaHeight = m_codedHeight / 2;
     for (int plane = 0; plane < 2; ++plane) {
-        uint8_t* chromaPrediction = m_predictionChroma[plane];
+        uint8_t* chromaPrediction = work.predictionChroma[plane];
         PredictChroma(m_reference[plane + 1].data(), m_chromaWidth, chromaHeight, x / 2, y / 2, ChromaComponent(vx),
                       ChromaComponent(vy), chromaPrediction);
         const uint8_t* chroma = m_source[plane + 1].data() + size_t(y / 2) * chromaStride + size_t(x / 2);
-        int* chromaWork = m_workChroma[plane];
+        int* chromaResidual = work.chroma[plane];
         for (int j = 0; j < 8; ++j, chroma += chromaStride)
-            for (int i = 0; i < 8; ++i) chromaWork[j * 8 + i] = chroma[i] - chromaPrediction[j * 8 + i];
+            for (int i = 0; i < 8; ++i) chromaResidual[j * 8 + i] = chroma[i] - chromaPrediction[j * 8 + i];
     }
 }
 
-void VQRenderCodecH263Encoder::LoadMacroblock(int x, int y) {
-    const uint8_t* source = m_source[0].data() + size_t(y) * size_t(m_codedWidth) + size_t(x);
-    for (int j = 0; j < 16; ++j)
-        for (int i = 0; i < 16; ++i) m_workLuma[j * 16 + i] = source[j * m_codedWidth + i];
+void VQRenderCodecH263Encoder::LoadMacroblock(int x, int y, MacroblockWork& work) const {
+    const size_t stride = size_t(m_codedWidth), chromaStride = size_t(m_chromaWidth);
+    const uint8_t* source = m_source[0].data() + size_t(y) * stride + size_t(x);
+    for (int j = 0; j < 16; ++j, source += stride)
+        for (int i = 0; i < 16; ++i) work.luma[j * 16 + i] = source[i];
     for (int plane = 0; plane < 2; ++plane) {
-        const uint8_t* chroma = m_source[plane + 1].data() + size_t(y / 2) * size_t(m_chromaWidth) + size_t(x / 2);
-        for (int j = 0; j < 8; ++j)
-            for (int i = 0; i < 8; ++i) m_workChroma[plane][j * 8 + i] = chroma[j * m_chromaWidth + i];
+        const uint8_t* chroma = m_source[plane + 1].data() + size_t(y / 2) * chromaStride + size_t(x / 2);
+        for (int j = 0; j < 8; ++j, chroma += chromaStride)
+            for (int i = 0; i < 8; ++i) work.chroma[plane][j * 8 + i] = chroma[i];
     }
 }
 
-void VQRenderCodecH263Encoder::EncodeMacroblock(int quantizer, int mode) {
-    int block[64], coefficients[64];
+void VQRenderCodecH263Encoder::TransformMacroblock(const MacroblockWork& work, int16_t* coefficients) {
+    int block[64], transformed[64];
     for (int b = 0; b < 6; ++b) {
-        GatherBlock(m_workLuma, m_workChroma, b, block);
-        VQH263ForwardDCT(block, coefficients);
-        VQH263Quantize(coefficients, m_levels[b], quantizer, IsIntra(mode));
+        GatherBlock(work.luma, work.chroma, b, block);
+        VQH263ForwardDCT(block, transformed);
+        // An orthonormal transform of differences of bytes stays within +-4080.
+        for (int k = 0; k < 64; ++k) coefficients[b * 64 + k] = int16_t(transformed[k]);
     }
 }
 
-void VQRenderCodecH263Encoder::DecodeMacroblock(int quantizer, int mode) {
-    int coefficients[64], block[64];
+void VQRenderCodecH263Encoder::QuantizeMacroblock(const int16_t* coefficients, int quantizer, int mode,
+                                                  int (*levels)[64]) {
+    int block[64];
     for (int b = 0; b < 6; ++b) {
-        VQH263Dequantize(m_levels[b], coefficients, quantizer, IsIntra(mode));
+        for (int k = 0; k < 64; ++k) block[k] = coefficients[b * 64 + k];
+        VQH263Quantize(block, levels[b], quantizer, IsIntra(mode));
+    }
+}
+
+void VQRenderCodecH263Encoder::DecodeMacroblock(const int16_t* levels, int quantizer, int mode, MacroblockWork& work) {
+    int level[64], coefficients[64], block[64];
+    for (int b = 0; b < 6; ++b) {
+        for (int k = 0; k < 64; ++k) level[k] = levels[b * 64 + k];
+        VQH263Dequantize(level, coefficients, quantizer, IsIntra(mode));
         VQH263InverseDCT(coefficients, block);
-        ScatterBlock(block, b, m_workLuma, m_workChroma);
+        ScatterBlock(block, b, work.luma, work.chroma);
     }
 }
 
-void VQRenderCodecH263Encoder::ReconstructMacroblock(int x, int y, int mode, int codedBlockPattern) {
+void VQRenderCodecH263Encoder::ReconstructMacroblock(int x, int y, int mode, int codedBlockPattern,
+                                                     const MacroblockWork& work) {
     const bool intra = IsIntra(mode);
     // An inter macroblock without coded blocks has no residual.
     const bool residual = intra || codedBlockPattern != 0;
-    auto store = [&](uint8_t* out, size_t stride, const int* work, const uint8_t* prediction, int size) {
-        if (intra) StoreReconstruction<true, false>(out, stride, work, prediction, size);
-        else if (residual) StoreReconstruction<true, true>(out, stride, work, prediction, size);
-        else StoreReconstruction<false, true>(out, stride, work, prediction, size);
+    auto store = [&](uint8_t* out, size_t stride, const int* decoded, const uint8_t* prediction, int size) {
+        if (intra) StoreReconstruction<true, false>(out, stride, decoded, prediction, size);
+        else if (residual) StoreReconstruction<true, true>(out, stride, decoded, prediction, size);
+        else StoreReconstruction<false, true>(out, stride, decoded, prediction, size);
     };
     const size_t stride = size_t(m_codedWidth), chromaStride = size_t(m_chromaWidth);
-    store(m_reconstruction[0].data() + size_t(y) * stride + size_t(x), stride, m_workLuma, m_predictionLuma, 16);
+    store(m_reconstruction[0].data() + size_t(y) * stride + size_t(x), stride, work.luma, work.predictionLuma, 16);
     for (int plane = 0; plane < 2; ++plane)
         store(m_reconstruction[plane + 1].data() + size_t(y / 2) * chromaStride + size_t(x / 2), chromaStride,
-              m_workChroma[plane], m_predictionChroma[plane], 8);
+              work.chroma[plane], work.predictionChroma[plane], 8);
 }
 
-int VQRenderCodecH263Encoder::FindCodedBlockPattern(int mode) const {
+int VQRenderCodecH263Encoder::FindCodedBlockPattern(const int (*levels)[64], int mode) {
     int pattern = 0;
     for (int b = 0; b < 6; ++b) {
         // The levels or'ed together are 0 only when every level is.
         int any = 0;
-        for (int k = IsIntra(mode) ? 1 : 0; k < 64; ++k) any |= m_levels[b][k];
+        for (int k = IsIntra(mode) ? 1 : 0; k < 64; ++k) any |= levels[b][k];
         if (any != 0) pattern |= 32 >> b;
     }
     return pattern;
+}
+
+void VQRenderCodecH263Encoder::TransformPicture(bool inter) {
+    const size_t macroblocks = size_t(m_columns) * size_t(m_rows);
+    m_coefficients.resize(macroblocks * kMacroblockValues);
+    m_predictions.resize(macroblocks * kMacroblockValues);
+    // Rows apart from each other: each row's search, then its predictions and transforms.
+    RunRowsOnRasterWorkers(m_rows, 1, [&](int32_t first, int32_t end) {
+        MacroblockWork work;
+        for (int row = first; row < end; ++row) {
+            if (inter)
+                for (int column = 0; column < m_columns; ++column)
+                    EstimateMacroblock(column * 16, row * 16, m_reference[0].data(), m_interpolated.data());
+            for (int column = 0; column < m_columns; ++column) {
+                const size_t at = (size_t(row) * size_t(m_columns) + size_t(column)) * kMacroblockValues;
+                const int x = column * 16, y = row * 16;
+                if (inter && !IsIntra(Record(column + 1, row + 1).mode)) {
+                    PredictMacroblock(x, y, work);
+                    uint8_t* prediction = &m_predictions[at];
+                    std::copy(work.predictionLuma, work.predictionLuma + 256, prediction);
+                    std::copy(work.predictionChroma[0], work.predictionChroma[0] + 64, prediction + 256);
+                    std::copy(work.predictionChroma[1], work.predictionChroma[1] + 64, prediction + 320);
+                } else {
+                    LoadMacroblock(x, y, work);
+                }
+                TransformMacroblock(work, &m_coefficients[at]);
+            }
+        }
+    });
+}
+
+void VQRenderCodecH263Encoder::ReconstructPicture() {
+    RunRowsOnRasterWorkers(m_rows, 1, [&](int32_t first, int32_t end) {
+        MacroblockWork work;
+        for (int row = first; row < end; ++row) {
+            for (int column = 0; column < m_columns; ++column) {
+                const size_t index = size_t(row) * size_t(m_columns) + size_t(column);
+                const size_t at = index * kMacroblockValues;
+                const MacroblockCoding& coding = m_coding[index];
+                if (!IsIntra(coding.mode)) {
+                    const uint8_t* prediction = &m_predictions[at];
+                    std::copy(prediction, prediction + 256, work.predictionLuma);
+                    std::copy(prediction + 256, prediction + 320, work.predictionChroma[0]);
+                    std::copy(prediction + 320, prediction + 384, work.predictionChroma[1]);
+                }
+                if (IsIntra(coding.mode) || coding.pattern != 0)
+                    DecodeMacroblock(&m_levels[at], coding.quantizer, coding.mode, work);
+                ReconstructMacroblock(column * 16, row * 16, coding.mode, coding.pattern, work);
+            }
+        }
+    });
+}
+
+void VQRenderCodecH263Encoder::KeepCoding(size_t index, const int (*levels)[64], int quantizer, int mode,
+                                          int pattern) {
+    m_coding[index] = {int8_t(mode), int8_t(quantizer), int8_t(pattern)};
+    int16_t* kept = &m_levels[index * kMacroblockValues];
+    for (int b = 0; b < 6; ++b)
+        for (int k = 0; k < 64; ++k) kept[b * 64 + k] = int16_t(levels[b][k]);
 }

@@ -125,6 +125,8 @@ private:
     // The half-pel image of the reference luma and its sums for the search, in bands on
     // the raster workers.
     void PrepareReference();
+    // The rows of each lot handed to the raster workers when a pass covers that many.
+    int RowsPerLot(int rows) const;
     // The sums of the reference luma's 16 samples from every position along rows first ..
     // end - 1; then the sums of 16 of those down from every position (the 16 x 16 block sums).
     void SumReferenceRows(const uint8_t* referenceLuma, int firstRow, int endRow);
@@ -149,6 +151,9 @@ private:
     void EncodeInterPicture(VQH263BitWriter& writer);
     void PutMotionVector(VQH263BitWriter& writer, int column, int row);
     static void PutBlocks(VQH263BitWriter& writer, const int (*levels)[64], int mode, int codedBlockPattern);
+
+    // The processors the process may run on (at least 1), counted at initialisation.
+    int m_processors = 1;
 
     // Sizes.
     int m_sourceWidth = 0;

@@ -236,16 +236,23 @@ void VQRenderCodecH263Encoder::SumReferenceColumns(int firstRow, int endRow) {
     }
 }
 
+int VQRenderCodecH263Encoder::RowsPerLot(int rows) const {
+    // Two lots for each processor the process may run on: enough to even out uneven
+    // rows, while a machine (or a process limited to a few processors) does not wake
+    // more workers for each pass than it can run.
+    return std::max(1, (rows + 2 * m_processors - 1) / (2 * m_processors));
+}
+
 void VQRenderCodecH263Encoder::PrepareReference() {
     // Bands of rows on the raster workers: the half-pel image and the row sums, then the
     // block sums, which read the 16 rows of row sums below each of their rows.
     const uint8_t* luma = m_reference[0].data();
     m_rowSums.resize(size_t(m_codedWidth) * size_t(m_codedHeight));
-    RunRowsOnRasterWorkers(m_codedHeight, 32, [&](int32_t first, int32_t end) {
+    RunRowsOnRasterWorkers(m_codedHeight, RowsPerLot(m_codedHeight), [&](int32_t first, int32_t end) {
         InterpolateRows(luma, m_codedWidth, m_codedHeight, m_interpolated.data(), first, end);
         SumReferenceRows(luma, first, end);
     });
-    RunRowsOnRasterWorkers(m_codedHeight - 15, 32,
+    RunRowsOnRasterWorkers(m_codedHeight - 15, RowsPerLot(m_codedHeight),
                            [&](int32_t first, int32_t end) { SumReferenceColumns(first, end); });
 }
 
@@ -436,7 +443,7 @@ void VQRenderCodecH263Encoder::TransformPicture(bool inter) {
     m_coefficients.resize(macroblocks * kMacroblockValues);
     m_predictions.resize(macroblocks * kMacroblockValues);
     // Rows apart from each other: each row's search, then its predictions and transforms.
-    RunRowsOnRasterWorkers(m_rows, 1, [&](int32_t first, int32_t end) {
+    RunRowsOnRasterWorkers(m_rows, RowsPerLot(m_rows), [&](int32_t first, int32_t end) {
         MacroblockWork work;
         for (int row = first; row < end; ++row) {
             if (inter)
@@ -461,7 +468,7 @@ void VQRenderCodecH263Encoder::TransformPicture(bool inter) {
 }
 
 void VQRenderCodecH263Encoder::ReconstructPicture() {
-    RunRowsOnRasterWorkers(m_rows, 1, [&](int32_t first, int32_t end) {
+    RunRowsOnRasterWorkers(m_rows, RowsPerLot(m_rows), [&](int32_t first, int32_t end) {
         MacroblockWork work;
         for (int row = first; row < end; ++row) {
             for (int column = 0; column < m_columns; ++column) {

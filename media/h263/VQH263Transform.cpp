@@ -151,6 +151,10 @@ void VQH263InverseDCT(const int* coefficients, int* block) {
         std::fill(block, block + 64, flat);
         return;
     }
+    VQH263InverseDCTPlain(coefficients, block);
+}
+
+void VQH263InverseDCTPlain(const int* coefficients, int* block) {
     double in[64], rows[64], out[64];
     for (int k = 0; k < 64; ++k) in[kH263Zigzag[k]] = double(coefficients[k]);
     for (int row = 0; row < 8; ++row) Inverse8(in + row * 8, 1, rows + row * 8, 1);

@@ -11,8 +11,10 @@
 // reference of the vector form (SSE2), which gives the same floats lane by lane.
 void VQH263ForwardDCT(const int* block, int* coefficients);
 void VQH263ForwardDCTPlain(const int* block, int* coefficients);
-// Inverse transform of zigzag-ordered values into one block.
+// Inverse transform of zigzag-ordered values into one block. The plain form transforms
+// every block; the other gives a block of a DC value alone at once (the same values).
 void VQH263InverseDCT(const int* coefficients, int* block);
+void VQH263InverseDCTPlain(const int* coefficients, int* block);
 
 // Levels clip at +-1023, which the 11-bit escape holds.
 inline constexpr int kH263LevelLimit = 1023;

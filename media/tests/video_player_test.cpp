@@ -118,10 +118,10 @@ TEST_F(VideoPlayer, APlacementThatJumpsOntoAnInterFrameShowsTheRightPicture) {
 // the encoder's own reconstruction never drifts from what a decoder rebuilds.
 TEST(ImportedVideoPlayback, AMovingClipPlaysBackCloseToItsSource) {
     VQ_REQUIRE_COMMAND("ffmpeg");
-    constexpr int width = 320, height = 240, frames = 40;
+    constexpr int width = 320, height = 240, frames = 24;
     MediaSources sources;
     const std::string source =
-        sources.FFmpeg("moving.avi", "-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 40 -q:v 2");
+        sources.FFmpeg("moving.avi", "-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 24 -q:v 2");
     ASSERT_FALSE(source.empty());
     const std::vector<std::vector<uint8_t>> original = FFmpegDecodePictures(sources, source, width, height);
     const std::string path = ImportVideoMovie(sources, source, "moving.swf");

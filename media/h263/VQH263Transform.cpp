@@ -171,16 +171,33 @@ void VQH263Quantize(const int* coefficients, int* levels, int quantizer, bool in
     }
     // Below this every level is 0: most coefficients end here without a division.
     const int zeroBelow = intra ? step : step + quantizer / 2;
-    for (int k = first; k < 64; ++k) {
+    auto quantize = [&](int k) {
         int c = coefficients[k];
         int absolute = std::abs(c);
         if (absolute < zeroBelow) {
             levels[k] = 0;
-            continue;
+            return;
         }
         int magnitude = std::min((intra ? absolute : absolute - quantizer / 2) / step, kH263LevelLimit);
         levels[k] = c < 0 ? -magnitude : magnitude;
+    };
+    int k = first;
+    for (; k < 4; ++k) quantize(k);
+#if defined(__SSE2__)
+    // Four at a time: a group whose magnitudes are all below the bound is four zeros.
+    const __m128i bound = _mm_set1_epi32(zeroBelow);
+    for (; k < 64; k += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + k));
+        const __m128i sign = _mm_srai_epi32(c, 31);
+        const __m128i absolute = _mm_sub_epi32(_mm_xor_si128(c, sign), sign);
+        if (_mm_movemask_epi8(_mm_cmplt_epi32(absolute, bound)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + k), _mm_setzero_si128());
+            continue;
+        }
+        for (int i = k; i < k + 4; ++i) quantize(i);
     }
+#endif
+    for (; k < 64; ++k) quantize(k);
 }
 
 void VQH263Dequantize(const int* levels, int* coefficients, int quantizer, bool intra) {

@@ -118,6 +118,7 @@ bool VQRenderCodecH263Encoder::EncodePlanes(const uint8_t* y, const uint8_t* cb,
         VQH263BitWriter writer(archive);
         if (m_pictureType == kPictureInter) EncodeInterPicture(writer);
         else EncodeIntraPicture(writer);
+        writer.Flush();
         archive.Close();  // pads the last byte with zero bits
     }
     if (m_pictureType == kPictureIntra) m_pictureBits += output->GetLength() + 11;

@@ -4,9 +4,22 @@
 
 #include "foundation/archive/VQArchive.h"
 
-void VQH263BitWriter::PutBits(uint32_t value, int count) {
-    m_archive.WriteBits(int32_t(value), count);
-    m_bits += count;
+void VQH263BitWriter::WritePending() {
+    m_pendingBits -= 32;
+    const uint32_t word = uint32_t(m_pending >> m_pendingBits);
+    const uint8_t bytes[4] = {uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)};
+    m_archive.Write(bytes, 4);
+}
+
+void VQH263BitWriter::Flush() {
+    while (m_pendingBits >= 8) {
+        m_pendingBits -= 8;
+        const uint8_t byte = uint8_t(m_pending >> m_pendingBits);
+        m_archive.Write(&byte, 1);
+    }
+    if (m_pendingBits > 0) m_archive.WriteBits(int32_t(m_pending & ((1u << m_pendingBits) - 1)), m_pendingBits);
+    m_pending = 0;
+    m_pendingBits = 0;
 }
 
 void VQH263BitWriter::PutPictureHeader(int temporalReference, int width, int height, int pictureType,

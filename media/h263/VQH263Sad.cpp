@@ -20,11 +20,15 @@ int VQH263Sad16Plain(const uint8_t* a, int strideA, const uint8_t* b, int stride
 
 int VQH263Sad16(const uint8_t* a, int strideA, const uint8_t* b, int strideB, int limit) {
 #if defined(__SSE2__)
+    // Four rows between looks at the limit: a sum only grows, so looking less often
+    // answers the same.
     int sum = 0;
-    for (int row = 0; row < 16; ++row, a += strideA, b += strideB) {
-        // psadbw gives two 64-bit partial sums of eight bytes each.
-        __m128i d = _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
+    for (int group = 0; group < 4; ++group) {
+        __m128i d = _mm_setzero_si128();
+        for (int row = 0; row < 4; ++row, a += strideA, b += strideB)
+            // psadbw gives two 64-bit partial sums of eight bytes each.
+            d = _mm_add_epi64(d, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))));
         sum += _mm_cvtsi128_si32(d) + _mm_cvtsi128_si32(_mm_srli_si128(d, 8));
         if (sum > limit) return INT_MAX;
     }

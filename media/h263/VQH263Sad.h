@@ -2,7 +2,7 @@
 // The sum of absolute differences of two 16x16 luma blocks, the cost of the motion
 // search. The sum stops as soon as it passes the limit and then answers INT_MAX. The
 // plain form is the reference of the vector form (SSE2), which checks the limit after
-// each row: both answer the same. A stride of 0 compares every row with the same row.
+// every fourth row: both answer the same. A stride of 0 compares every row with the same row.
 
 #include <cstdint>
 

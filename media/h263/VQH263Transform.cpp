@@ -6,6 +6,11 @@
 
 #include "media/h263/VQH263Tables.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 namespace {
 // The eight-point forward transform: b in, o out, each with its own stride.
 void Forward8(const float* b, int inStride, float* o, int outStride) {
@@ -26,6 +31,47 @@ void Forward8(const float* b, int inStride, float* o, int outStride) {
     o[5 * outStride] = k * 0.2777851f + h * 0.4157348f;
     o[3 * outStride] = k * 0.4157348f - h * 0.2777851f;
 }
+
+#if defined(__SSE2__)
+// The eight-point forward transform of four lines at once, one in each lane: the same
+// operations in the same order as Forward8, so every lane gives Forward8's floats.
+void Forward8x4(const __m128* b, __m128* o) {
+    __m128 s[4], t[4];
+    for (int j = 0; j < 4; ++j) {
+        s[j] = _mm_add_ps(b[j], b[7 - j]);
+        t[j] = _mm_sub_ps(b[j], b[7 - j]);
+    }
+    auto times = [](__m128 v, float c) { return _mm_mul_ps(v, _mm_set1_ps(c)); };
+    __m128 e0 = _mm_add_ps(s[0], s[3]), e1 = _mm_add_ps(s[1], s[2]), e2 = _mm_sub_ps(s[1], s[2]),
+           e3 = _mm_sub_ps(s[0], s[3]);
+    __m128 m = times(_mm_sub_ps(t[1], t[2]), 0.7071068f), n = times(_mm_add_ps(t[1], t[2]), 0.7071068f);
+    o[0] = times(_mm_add_ps(e0, e1), 0.3535534f);
+    o[4] = times(_mm_sub_ps(e0, e1), 0.3535534f);
+    o[2] = _mm_add_ps(times(e3, 0.4619398f), times(e2, 0.1913417f));
+    o[6] = _mm_sub_ps(times(e3, 0.1913417f), times(e2, 0.4619398f));
+    __m128 f = _mm_add_ps(t[3], m), g = _mm_add_ps(t[0], n), h = _mm_sub_ps(t[3], m), k = _mm_sub_ps(t[0], n);
+    o[1] = _mm_add_ps(times(g, 0.4903926f), times(f, 0.0975452f));
+    o[7] = _mm_sub_ps(times(g, 0.0975452f), times(f, 0.4903926f));
+    o[5] = _mm_add_ps(times(k, 0.2777851f), times(h, 0.4157348f));
+    o[3] = _mm_sub_ps(times(k, 0.4157348f), times(h, 0.2777851f));
+}
+
+// An 8 x 8 matrix of floats as sixteen vectors: v[2 r] holds row r's columns 0..3 and
+// v[2 r + 1] its columns 4..7. Transposed in four 4 x 4 quarters.
+void Transpose8x8(const __m128* in, __m128* out) {
+    for (int quarterRow = 0; quarterRow < 2; ++quarterRow) {
+        for (int quarterColumn = 0; quarterColumn < 2; ++quarterColumn) {
+            __m128 r0 = in[(quarterRow * 4 + 0) * 2 + quarterColumn], r1 = in[(quarterRow * 4 + 1) * 2 + quarterColumn];
+            __m128 r2 = in[(quarterRow * 4 + 2) * 2 + quarterColumn], r3 = in[(quarterRow * 4 + 3) * 2 + quarterColumn];
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            out[(quarterColumn * 4 + 0) * 2 + quarterRow] = r0;
+            out[(quarterColumn * 4 + 1) * 2 + quarterRow] = r1;
+            out[(quarterColumn * 4 + 2) * 2 + quarterRow] = r2;
+            out[(quarterColumn * 4 + 3) * 2 + quarterRow] = r3;
+        }
+    }
+}
+#endif
 
 // The eight-point inverse transform.
 void Inverse8(const double* x, int inStride, double* y, int outStride) {
@@ -48,9 +94,45 @@ void Inverse8(const double* x, int inStride, double* y, int outStride) {
     y[3 * outStride] = G + P;
     y[4 * outStride] = G - P;
 }
+// std::round of a value within the int range (halves away from zero), without the
+// library call: the fraction left by the truncation is exact.
+int RoundHalfAway(double value) {
+    const int whole = int(value);
+    const double fraction = value - double(whole);
+    return fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole;
+}
 }  // namespace
 
 void VQH263ForwardDCT(const int* block, int* coefficients) {
+#if defined(__SSE2__)
+    // Rows first, then columns, as below; the lanes carry four rows (or columns) at once.
+    // The rows' pass takes the transposed block, so that its lanes are rows, and gives
+    // the transposed result, which is turned back for the columns' pass.
+    __m128 matrix[16], turned[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 4 * i)));
+    Transpose8x8(matrix, turned);
+    __m128 line[8], result[8];
+    for (int half = 0; half < 2; ++half) {
+        for (int j = 0; j < 8; ++j) line[j] = turned[2 * j + half];
+        Forward8x4(line, result);
+        for (int k = 0; k < 8; ++k) matrix[2 * k + half] = result[k];
+    }
+    Transpose8x8(matrix, turned);
+    int out[64];
+    for (int half = 0; half < 2; ++half) {
+        for (int j = 0; j < 8; ++j) line[j] = turned[2 * j + half];
+        Forward8x4(line, result);
+        for (int k = 0; k < 8; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * k + 4 * half), _mm_cvttps_epi32(result[k]));
+    }
+    for (int k = 0; k < 64; ++k) coefficients[k] = out[kH263Zigzag[k]];  // truncated toward zero
+#else
+    VQH263ForwardDCTPlain(block, coefficients);
+#endif
+}
+
+void VQH263ForwardDCTPlain(const int* block, int* coefficients) {
     float in[64], rows[64], out[64];
     for (int i = 0; i < 64; ++i) in[i] = float(block[i]);
     for (int row = 0; row < 8; ++row) Forward8(in + row * 8, 1, rows + row * 8, 1);
@@ -59,11 +141,25 @@ void VQH263ForwardDCT(const int* block, int* coefficients) {
 }
 
 void VQH263InverseDCT(const int* coefficients, int* block) {
+    // A block of a DC value alone (most decoded blocks, and every block of zeros) comes
+    // out flat: each pass gives DC x 0.3535534 to all eight outputs of the first line,
+    // the other terms being zeros, so the result is that value in one multiplication a pass.
+    int ac = 0;
+    for (int k = 1; k < 64; ++k) ac |= coefficients[k];
+    if (ac == 0) {
+        const int flat = RoundHalfAway(double(coefficients[0]) * 0.3535534 * 0.3535534);
+        std::fill(block, block + 64, flat);
+        return;
+    }
+    VQH263InverseDCTPlain(coefficients, block);
+}
+
+void VQH263InverseDCTPlain(const int* coefficients, int* block) {
     double in[64], rows[64], out[64];
     for (int k = 0; k < 64; ++k) in[kH263Zigzag[k]] = double(coefficients[k]);
     for (int row = 0; row < 8; ++row) Inverse8(in + row * 8, 1, rows + row * 8, 1);
     for (int column = 0; column < 8; ++column) Inverse8(rows + column, 8, out + column, 8);
-    for (int i = 0; i < 64; ++i) block[i] = int(std::round(out[i]));  // halves away from zero
+    for (int i = 0; i < 64; ++i) block[i] = RoundHalfAway(out[i]);  // halves away from zero
 }
 
 void VQH263Quantize(const int* coefficients, int* levels, int quantizer, bool intra) {
@@ -75,16 +171,33 @@ void VQH263Quantize(const int* coefficients, int* levels, int quantizer, bool in
     }
     // Below this every level is 0: most coefficients end here without a division.
     const int zeroBelow = intra ? step : step + quantizer / 2;
-    for (int k = first; k < 64; ++k) {
+    auto quantize = [&](int k) {
         int c = coefficients[k];
         int absolute = std::abs(c);
         if (absolute < zeroBelow) {
             levels[k] = 0;
-            continue;
+            return;
         }
         int magnitude = std::min((intra ? absolute : absolute - quantizer / 2) / step, kH263LevelLimit);
         levels[k] = c < 0 ? -magnitude : magnitude;
+    };
+    int k = first;
+    for (; k < 4; ++k) quantize(k);
+#if defined(__SSE2__)
+    // Four at a time: a group whose magnitudes are all below the bound is four zeros.
+    const __m128i bound = _mm_set1_epi32(zeroBelow);
+    for (; k < 64; k += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + k));
+        const __m128i sign = _mm_srai_epi32(c, 31);
+        const __m128i absolute = _mm_sub_epi32(_mm_xor_si128(c, sign), sign);
+        if (_mm_movemask_epi8(_mm_cmplt_epi32(absolute, bound)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + k), _mm_setzero_si128());
+            continue;
+        }
+        for (int i = k; i < k + 4; ++i) quantize(i);
     }
+#endif
+    for (; k < 64; ++k) quantize(k);
 }
 
 void VQH263Dequantize(const int* levels, int* coefficients, int quantizer, bool intra) {

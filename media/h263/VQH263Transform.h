@@ -7,10 +7,14 @@
 // double precision and rounds halves away from zero. Both factor the eight-point
 // transform the same way, rows first, then columns.
 
-// Forward transform of one block into zigzag-ordered coefficients.
+// Forward transform of one block into zigzag-ordered coefficients. The plain form is the
+// reference of the vector form (SSE2), which gives the same floats lane by lane.
 void VQH263ForwardDCT(const int* block, int* coefficients);
-// Inverse transform of zigzag-ordered values into one block.
+void VQH263ForwardDCTPlain(const int* block, int* coefficients);
+// Inverse transform of zigzag-ordered values into one block. The plain form transforms
+// every block; the other gives a block of a DC value alone at once (the same values).
 void VQH263InverseDCT(const int* coefficients, int* block);
+void VQH263InverseDCTPlain(const int* coefficients, int* block);
 
 // Levels clip at +-1023, which the 11-bit escape holds.
 inline constexpr int kH263LevelLimit = 1023;

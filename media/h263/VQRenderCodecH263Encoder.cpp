@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sched.h>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -41,6 +42,9 @@ bool VQRenderCodecH263Encoder::Initialize(const VQString&) {
     if (m_sourceWidth <= 0 || m_sourceHeight <= 0 || m_sourceWidth > kMaxColumns * 16 ||
         m_sourceHeight > kMaxRows * 16)
         return false;
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    m_processors = sched_getaffinity(0, sizeof processors, &processors) == 0 ? std::max(CPU_COUNT(&processors), 1) : 1;
     m_codedWidth = (m_sourceWidth + 15) & ~15;
     m_codedHeight = (m_sourceHeight + 15) & ~15;
     m_chromaWidth = m_codedWidth / 2;
@@ -49,6 +53,7 @@ bool VQRenderCodecH263Encoder::Initialize(const VQString&) {
     m_interpolated.assign(size_t(m_codedWidth) * size_t(m_codedHeight) * 4, 0);
     m_referenceSums.assign(size_t(m_codedWidth) * size_t(m_codedHeight), 0);
     m_vectors.assign(size_t(m_rows + 1) * size_t(m_columns + 2), MotionRecord());
+    m_previousVectors.clear();
     for (int plane = 0; plane < 3; ++plane) {
         m_source[plane].clear();
         m_reconstruction[plane].clear();
@@ -113,25 +118,31 @@ bool VQRenderCodecH263Encoder::EncodePlanes(const uint8_t* y, const uint8_t* cb,
         VQH263BitWriter writer(archive);
         if (m_pictureType == kPictureInter) EncodeInterPicture(writer);
         else EncodeIntraPicture(writer);
+        writer.Flush();
         archive.Close();  // pads the last byte with zero bits
     }
     if (m_pictureType == kPictureIntra) m_pictureBits += output->GetLength() + 11;
     if (m_targetBitRate) m_previousBits = m_pictureBits;
     ++m_frameCounter;
-    for (int plane = 0; plane < 3; ++plane) std::vector<uint8_t>().swap(m_reference[plane]);
     return true;
 }
 
 void VQRenderCodecH263Encoder::NewReconstruction() {
+    // Every macroblock is written: the planes of the picture before last are reused as
+    // they are (the reference planes are kept from picture to picture for that).
     const size_t lumaSize = size_t(m_codedWidth) * size_t(m_codedHeight);
-    m_reconstruction[0].assign(lumaSize, 0);
-    m_reconstruction[1].assign(lumaSize / 4, 0);
-    m_reconstruction[2].assign(lumaSize / 4, 0);
+    m_reconstruction[0].resize(lumaSize);
+    m_reconstruction[1].resize(lumaSize / 4);
+    m_reconstruction[2].resize(lumaSize / 4);
+    const size_t macroblocks = size_t(m_columns) * size_t(m_rows);
+    m_levels.resize(macroblocks * kMacroblockValues);
+    m_coding.resize(macroblocks);
 }
 
-void VQRenderCodecH263Encoder::PutBlocks(VQH263BitWriter& writer, int mode, int codedBlockPattern) {
+void VQRenderCodecH263Encoder::PutBlocks(VQH263BitWriter& writer, const int (*levels)[64], int mode,
+                                         int codedBlockPattern) {
     for (int block = 0; block < 6; ++block)
-        if (IsIntra(mode) || (codedBlockPattern & (32 >> block))) writer.PutBlock(m_levels[block], IsIntra(mode));
+        if (IsIntra(mode) || (codedBlockPattern & (32 >> block))) writer.PutBlock(levels[block], IsIntra(mode));
 }
 
 void VQRenderCodecH263Encoder::EncodeIntraPicture(VQH263BitWriter& writer) {
@@ -140,19 +151,17 @@ void VQRenderCodecH263Encoder::EncodeIntraPicture(VQH263BitWriter& writer) {
     int temporalReference = m_frameCounter <= 255 ? m_frameCounter : 0;
     writer.PutPictureHeader(temporalReference, m_sourceWidth, m_sourceHeight, kPictureIntra, m_quantizer);
     int64_t headerBits = writer.GetBitCount();
-    for (int row = 0; row < m_rows; ++row) {
-        for (int column = 0; column < m_columns; ++column) {
-            int x = column * 16, y = row * 16;
-            LoadMacroblock(x, y);
-            EncodeMacroblock(m_quantizer, modeIntra);
-            int pattern = FindCodedBlockPattern(modeIntra);
-            writer.PutCode(kH263IntraMCBPC[0][pattern & 3]);
-            writer.PutCode(kH263CBPY[pattern >> 2]);
-            PutBlocks(writer, modeIntra, pattern);
-            DecodeMacroblock(m_quantizer, modeIntra);
-            ReconstructMacroblock(x, y, modeIntra, pattern);
-        }
+    TransformPicture(false);
+    int levels[6][64];
+    for (size_t index = 0; index < m_coding.size(); ++index) {
+        QuantizeMacroblock(&m_coefficients[index * kMacroblockValues], m_quantizer, modeIntra, levels);
+        const int pattern = FindCodedBlockPattern(levels, modeIntra);
+        writer.PutCode(kH263IntraMCBPC[0][pattern & 3]);
+        writer.PutCode(kH263CBPY[pattern >> 2]);
+        PutBlocks(writer, levels, modeIntra, pattern);
+        KeepCoding(index, levels, m_quantizer, modeIntra, pattern);
     }
+    ReconstructPicture();
     m_meanQuantizer = m_quantizer;
     // The output's byte length is added once the picture is flushed.
     m_pictureBits = writer.GetBitCount() - headerBits;
@@ -176,8 +185,9 @@ void VQRenderCodecH263Encoder::PutMotionVector(VQH263BitWriter& writer, int colu
 
 void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
     NewReconstruction();
-    std::fill(m_vectors.begin(), m_vectors.end(), MotionRecord());
-    InterpolateImage(m_reference[0].data(), m_codedWidth, m_codedHeight, m_interpolated.data());
+    m_previousVectors.swap(m_vectors);
+    m_vectors.assign(m_previousVectors.size(), MotionRecord());
+    PrepareReference();
     for (int column = 0; column < m_columns + 2; ++column) {
         MotionRecord& border = Record(column, 0);
         border.x = border.y = kNoVector;
@@ -187,7 +197,7 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
         Record(0, row).mode = modeIntra;
         Record(m_columns + 1, row).mode = modeIntra;
     }
-    MotionEstimatePicture(m_reference[0].data(), m_interpolated.data());
+    TransformPicture(true);
 
     const int macroblocks = m_columns * m_rows;
     if (m_targetBitRate) {
@@ -198,6 +208,7 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
     int64_t headerBits = 0;
     int inForce = m_quantizer;
     double quantizerSum = 0;
+    int levels[6][64];
     for (int row = 0; row < m_rows; ++row) {
         int rowQuantizer = m_quantizer;
         if (m_targetBitRate) {
@@ -213,18 +224,15 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
             headerBits = writer.GetBitCount();
         }
         for (int column = 0; column < m_columns; ++column) {
-            int x = column * 16, y = row * 16;
+            const size_t index = size_t(row) * size_t(m_columns) + size_t(column);
             MotionRecord& record = Record(column + 1, row + 1);
             int change = std::clamp(rowQuantizer - inForce, -2, 2);
             int quantizer = inForce + change;
             int mode = record.mode;
             if (change != 0) mode = IsIntra(mode) ? modeIntraQ : modeInterQ;
-            if (IsIntra(mode)) LoadMacroblock(x, y);
-            else PredictMacroblock(x, y);
-            EncodeMacroblock(quantizer, mode);
-            int pattern = FindCodedBlockPattern(mode);
-            if (pattern != 0 || IsIntra(mode)) DecodeMacroblock(quantizer, mode);
-            ReconstructMacroblock(x, y, mode, pattern);
+            QuantizeMacroblock(&m_coefficients[index * kMacroblockValues], quantizer, mode, levels);
+            int pattern = FindCodedBlockPattern(levels, mode);
+            KeepCoding(index, levels, quantizer, mode, pattern);
 
             bool zeroVector = record.x == 0 && record.y == 0 && record.halfX == 0 && record.halfY == 0;
             if (!IsIntra(mode) && pattern == 0 && zeroVector) {
@@ -237,11 +245,12 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
             writer.PutCode(kH263CBPY[IsIntra(mode) ? pattern >> 2 : 15 - (pattern >> 2)]);
             if (mode == modeInterQ || mode == modeIntraQ) writer.PutQuantizerChange(change);
             if (!IsIntra(mode)) PutMotionVector(writer, column, row);
-            PutBlocks(writer, mode, pattern);
+            PutBlocks(writer, levels, mode, pattern);
             inForce = quantizer;
             quantizerSum += quantizer;
         }
     }
+    ReconstructPicture();
     m_meanQuantizer = quantizerSum / macroblocks;
     m_pictureBits = writer.GetBitCount() - headerBits;
 }

@@ -74,29 +74,41 @@ public:
 
     // ---- per-macroblock work (x and y in pixels, multiples of 16) ----
 
-    // Fills the vector table for every macroblock of the current picture.
-    void MotionEstimatePicture(const uint8_t* referenceLuma, const uint8_t* interpolated);
+    // The work area of one macroblock (each worker has its own): 16 x 16 luma and two
+    // 8 x 8 chroma values (the residual or the pixels, then the reconstruction) and the
+    // prediction.
+    struct MacroblockWork {
+        int luma[256];
+        int chroma[2][64];
+        uint8_t predictionLuma[256];
+        uint8_t predictionChroma[2][64];
+    };
     // The prediction error of an inter macroblock into the work area.
-    void PredictMacroblock(int x, int y);
+    void PredictMacroblock(int x, int y, MacroblockWork& work) const;
     // The source pixels of an intra macroblock into the work area.
-    void LoadMacroblock(int x, int y);
-    // Forward transform and quantisation of the six blocks of the work area.
-    void EncodeMacroblock(int quantizer, int mode);
-    // Inverse quantisation and inverse transform of the six blocks into the work area.
-    void DecodeMacroblock(int quantizer, int mode);
+    void LoadMacroblock(int x, int y, MacroblockWork& work) const;
+    // Forward transform of the six blocks of the work area: 384 coefficients, each
+    // block's 64 in zigzag order.
+    static void TransformMacroblock(const MacroblockWork& work, int16_t* coefficients);
+    // Quantisation of a macroblock's coefficients into the levels of its six blocks.
+    static void QuantizeMacroblock(const int16_t* coefficients, int quantizer, int mode, int (*levels)[64]);
+    // Inverse quantisation and inverse transform of a macroblock's 384 levels into the
+    // work area.
+    static void DecodeMacroblock(const int16_t* levels, int quantizer, int mode, MacroblockWork& work);
     // Adds the prediction of an inter macroblock (its residual is 0 when no block is
     // coded), clips and stores it into the current reconstruction.
-    void ReconstructMacroblock(int x, int y, int mode, int codedBlockPattern);
+    void ReconstructMacroblock(int x, int y, int mode, int codedBlockPattern, const MacroblockWork& work);
     // The half-pel image of a luma plane: the 2 W x 2 H samples kept as four W x H
     // planes, one per phase, so that the samples of one half-pel position lie side by
     // side: plane (px + 2 py) holds the sample at (2 x + px, 2 y + py) at (x, y).
     static void InterpolateImage(const uint8_t* luma, int width, int height, uint8_t* out);
+    // The same for rows first .. end - 1 of the image.
+    static void InterpolateRows(const uint8_t* luma, int width, int height, uint8_t* out, int firstRow, int endRow);
     // The 16 x 16 samples at a half-pel position (x and y in half pixels) of that image.
     const uint8_t* HalfPelBlock(const uint8_t* interpolated, int halfX, int halfY) const;
     // Bit 5 for luma block 0 down to bit 0 for Cr: set when a level is not 0 (an intra
     // block's DC not counted).
-    int FindCodedBlockPattern(int mode) const;
-    const int* GetLevels(int block) const { return m_levels[block]; }
+    static int FindCodedBlockPattern(const int (*levels)[64], int mode);
 
 private:
     static bool IsIntra(int mode) { return mode == modeIntra || mode == modeIntraQ; }
@@ -107,14 +119,41 @@ private:
         return m_vectors[size_t(tableRow) * size_t(m_columns + 2) + size_t(tableColumn)];
     }
     void EstimateMacroblock(int x, int y, const uint8_t* referenceLuma, const uint8_t* interpolated);
-    // The sum of the reference luma's 16 x 16 block at every position.
-    void SumReference(const uint8_t* referenceLuma);
+    const MotionRecord& PreviousRecord(int tableColumn, int tableRow) const {
+        return m_previousVectors[size_t(tableRow) * size_t(m_columns + 2) + size_t(tableColumn)];
+    }
+    // The half-pel image of the reference luma and its sums for the search, in bands on
+    // the raster workers.
+    void PrepareReference();
+    // The rows of each lot handed to the raster workers when a pass covers that many.
+    int RowsPerLot(int rows) const;
+    // The sums of the reference luma's 16 samples from every position along rows first ..
+    // end - 1; then the sums of 16 of those down from every position (the 16 x 16 block sums).
+    void SumReferenceRows(const uint8_t* referenceLuma, int firstRow, int endRow);
+    void SumReferenceColumns(int firstRow, int endRow);
     bool ConvertImage(const VQMemoryDIB& image);
     void NewReconstruction();
+    // The values kept for each macroblock of the picture between the passes.
+    static constexpr size_t kMacroblockValues = 384;
+    struct MacroblockCoding {
+        int8_t mode;
+        int8_t quantizer;
+        int8_t pattern;
+    };
+    // A picture is coded in three passes: its macroblocks predicted (after the search,
+    // for an inter picture) and transformed, row by row on the raster workers; then
+    // quantised and written in order, which the rate control needs; then reconstructed,
+    // again on the workers.
+    void TransformPicture(bool inter);
+    void KeepCoding(size_t index, const int (*levels)[64], int quantizer, int mode, int pattern);
+    void ReconstructPicture();
     void EncodeIntraPicture(VQH263BitWriter& writer);
     void EncodeInterPicture(VQH263BitWriter& writer);
     void PutMotionVector(VQH263BitWriter& writer, int column, int row);
-    void PutBlocks(VQH263BitWriter& writer, int mode, int codedBlockPattern);
+    static void PutBlocks(VQH263BitWriter& writer, const int (*levels)[64], int mode, int codedBlockPattern);
+
+    // The processors the process may run on (at least 1), counted at initialisation.
+    int m_processors = 1;
 
     // Sizes.
     int m_sourceWidth = 0;
@@ -146,17 +185,21 @@ private:
     std::vector<uint8_t> m_reconstruction[3];
     std::vector<uint8_t> m_reference[3];
     std::vector<uint8_t> m_interpolated;
-    std::vector<int32_t> m_referenceSums;
-    std::vector<int32_t> m_rowSums;
+    // The reference's sums of 16 samples along a row and of 16 x 16 samples from every
+    // position (at most 4080 and 65280: 16 bits hold them, and twice as many go through
+    // the search's bounds at once).
+    std::vector<uint16_t> m_referenceSums;
+    std::vector<uint16_t> m_rowSums;
     std::vector<MotionRecord> m_vectors;
+    // The vectors of the inter picture before, the search's first guesses.
+    std::vector<MotionRecord> m_previousVectors;
 
-    // Macroblock work: residual or pixels, then the reconstruction; the prediction;
-    // the levels of the six blocks in zigzag order.
-    int m_workLuma[256] = {};
-    int m_workChroma[2][64] = {};
-    uint8_t m_predictionLuma[256] = {};
-    uint8_t m_predictionChroma[2][64] = {};
-    int m_levels[6][64] = {};
+    // What the passes over a picture hand on, macroblock by macroblock in raster order:
+    // the transformed blocks, the inter predictions, the levels and how each was coded.
+    std::vector<int16_t> m_coefficients;
+    std::vector<uint8_t> m_predictions;
+    std::vector<int16_t> m_levels;
+    std::vector<MacroblockCoding> m_coding;
 
     // The picture conversion (packed BGR to planar YUV 4:2:0 at the coded size).
     std::vector<uint8_t> m_packed;

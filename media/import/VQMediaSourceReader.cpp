@@ -86,6 +86,8 @@ void VQMediaSourceReader::CloseDecoders() {
     avcodec_free_context(&m_soundDecoder);
     sws_freeContext(m_scaler);
     m_scaler = nullptr;
+    sws_freeContext(m_planarScaler);
+    m_planarScaler = nullptr;
     swr_free(&m_resampler);
     av_channel_layout_uninit(&m_resamplerLayout);
     m_videoPending = m_soundPending = m_endOfFile = m_soundFlushed = false;
@@ -281,13 +283,15 @@ bool VQMediaSourceReader::ConvertPicture() {
     if (m_frame->width <= 0 || m_frame->height <= 0 || m_frame->width > kMaxSourceWidth ||
         m_frame->height > kMaxSourceHeight)
         return Fail("a video frame has a size that cannot be imported");
-    if (!m_picture.IsValid() || m_picture.GetWidth() != m_width || m_picture.GetHeight() != m_height) {
-        if (!m_picture.Create(m_width, m_height, 24)) return Fail("out of memory");
-    }
     // Pictures are scaled to the size the encoder takes, and a picture whose size changes
     // midway to the stream's size.
     bool fullRange = m_frame->color_range == AVCOL_RANGE_JPEG;
     AVPixelFormat format = PlainFormat(AVPixelFormat(m_frame->format), fullRange);
+    if (m_planar && !ConvertPlanes(format, fullRange)) return false;
+    if (m_planar && !m_pictureWanted) return true;
+    if (!m_picture.IsValid() || m_picture.GetWidth() != m_width || m_picture.GetHeight() != m_height) {
+        if (!m_picture.Create(m_width, m_height, 24)) return Fail("out of memory");
+    }
     m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, format, m_width, m_height,
                                     AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_scaler) return Fail("a video frame's pixel format cannot be converted");
@@ -297,6 +301,35 @@ bool VQMediaSourceReader::ConvertPicture() {
     uint8_t* out[1] = {m_picture.GetRow(0)};
     int outStride[1] = {-m_picture.GetStride()};
     if (sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, out, outStride) != m_height)
+        return Fail("a video frame cannot be converted");
+    return true;
+}
+
+void VQMediaSourceReader::SetPlanarOutput(int planeWidth, int planeHeight) {
+    m_planar = true;
+    m_planeWidth = planeWidth;
+    m_planeHeight = planeHeight;
+}
+
+bool VQMediaSourceReader::ConvertPlanes(int format, bool fullRange) {
+    if (m_planeWidth < m_width || m_planeHeight < m_height || m_planeWidth % 2 || m_planeHeight % 2)
+        return Fail("a video frame cannot be converted");
+    const size_t lumaSize = size_t(m_planeWidth) * size_t(m_planeHeight);
+    if (m_planes[0].size() != lumaSize) {
+        // Black beyond the picture: studio-range luma 16, no colour.
+        m_planes[0].assign(lumaSize, 16);
+        m_planes[1].assign(lumaSize / 4, 128);
+        m_planes[2].assign(lumaSize / 4, 128);
+    }
+    m_planarScaler = sws_getCachedContext(m_planarScaler, m_frame->width, m_frame->height, AVPixelFormat(format),
+                                          m_width, m_height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
+                                          nullptr);
+    if (!m_planarScaler) return Fail("a video frame's pixel format cannot be converted");
+    const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+    sws_setColorspaceDetails(m_planarScaler, coefficients, fullRange ? 1 : 0, coefficients, 0, 0, 1 << 16, 1 << 16);
+    uint8_t* out[3] = {m_planes[0].data(), m_planes[1].data(), m_planes[2].data()};
+    int outStride[3] = {m_planeWidth, m_planeWidth / 2, m_planeWidth / 2};
+    if (sws_scale(m_planarScaler, m_frame->data, m_frame->linesize, 0, m_frame->height, out, outStride) != m_height)
         return Fail("a video frame cannot be converted");
     return true;
 }

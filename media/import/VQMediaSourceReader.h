@@ -94,8 +94,16 @@ public:
     bool IsSoundDropped() const { return m_soundDropped; }
     // Decodes until a picture or some sound is ready, the file ends, or an error.
     Event ReadNext();
-    // The last picture: 24 bits, GetWidth x GetHeight.
+    // The last picture: 24 bits, GetWidth x GetHeight (in planar mode only while asked
+    // for with SetPictureWanted).
     const VQMemoryDIB& GetPicture() const { return m_picture; }
+    // Planar mode: each picture also (or, without SetPictureWanted, only) as YUV 4:2:0
+    // in studio range, at the top left of planes of planeWidth x planeHeight (even, at
+    // least the picture size) whose other samples are black. Set before the decoding.
+    void SetPlanarOutput(int planeWidth, int planeHeight);
+    void SetPictureWanted(bool wanted) { m_pictureWanted = wanted; }
+    // Plane 0 luma (planeWidth a row), 1 Cb and 2 Cr (planeWidth / 2 a row).
+    const uint8_t* GetPlane(int plane) const { return m_planes[plane].data(); }
     // When the last picture is shown, in seconds from the video's start; negative when
     // the file does not say.
     double GetPictureTime() const { return m_pictureTime; }
@@ -115,6 +123,8 @@ private:
     bool OpenDecoder(int stream, AVCodecContext*& decoder);
     Event Drain(AVCodecContext* decoder, bool& pending, bool video);
     bool ConvertPicture();
+    // The decoded frame into the planes (planar mode).
+    bool ConvertPlanes(int format, bool fullRange);
     // Converts a decoded frame of sound (null: what the resampler still holds).
     bool ConvertSound(const AVFrame* frame);
     bool StartResampler(const AVFrame* frame);
@@ -128,6 +138,7 @@ private:
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
     SwsContext* m_scaler = nullptr;
+    SwsContext* m_planarScaler = nullptr;
     SwrContext* m_resampler = nullptr;
     // The input the resampler was made for.
     int m_resamplerRate = 0;
@@ -161,5 +172,10 @@ private:
     double m_lastPictureTime = -1;
     double m_pictureTime = -1;
     VQMemoryDIB m_picture;
+    bool m_planar = false;
+    bool m_pictureWanted = true;
+    int m_planeWidth = 0;
+    int m_planeHeight = 0;
+    std::vector<uint8_t> m_planes[3];
     std::vector<int16_t> m_sound;
 };

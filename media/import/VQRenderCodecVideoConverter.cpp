@@ -87,6 +87,10 @@ bool VQRenderCodecVideoConverter::StartCompressor(int width, int height) {
     }
     m_encoder->SetSourceSize(width, height);
     if (!m_encoder->Initialize(VQString())) return Fail("the video encoder does not take this picture size");
+    // The decoded pictures go to the encoder as they come, YUV 4:2:0 at its coded size,
+    // without a turn through 24-bit BGR; only the first is also made a BGR image.
+    m_reader->SetPlanarOutput(m_encoder->GetCodedWidth(), m_encoder->GetCodedHeight());
+    m_reader->SetPictureWanted(true);
     return true;
 }
 
@@ -97,17 +101,22 @@ int VQRenderCodecVideoConverter::PlacePicture(double time) const {
     return slot < double(m_frameCount) ? int(slot) : m_frameCount;
 }
 
-bool VQRenderCodecVideoConverter::AddPicture(const VQMemoryDIB& picture, double time) {
+bool VQRenderCodecVideoConverter::AddPicture(double time) {
     ++m_picturesRead;
     // A picture whose frame already shows one (a source that ran faster than the mean
     // for a while) is passed over; pictures beyond the counted frames have no place in
     // the definition.
     const int slot = PlacePicture(time);
     if (slot <= m_lastSlot || slot >= m_frameCount) return true;
-    if (!m_firstFrame.IsValid()) m_firstFrame.CopyFrom(picture);
+    if (!m_firstFrame.IsValid()) {
+        m_firstFrame.CopyFrom(m_reader->GetPicture());
+        m_reader->SetPictureWanted(false);
+    }
     m_compressed->SetLength(0);
     m_compressed->Seek(0, 0);
-    if (!m_encoder->EncodeFrame(&picture, m_compressed.get())) return Fail("a picture cannot be compressed");
+    if (!m_encoder->EncodePlanes(m_reader->GetPlane(0), m_reader->GetPlane(1), m_reader->GetPlane(2),
+                                 m_compressed.get()))
+        return Fail("a picture cannot be compressed");
     auto* frame =
         new VQRenderVideoFrame(m_compressed->GetData(), uint32_t(m_compressed->GetLength()), m_videoId, slot);
     frame->SetRefCounted();
@@ -191,7 +200,7 @@ bool VQRenderCodecVideoConverter::Convert() {
         if (event == VQMediaSourceReader::eventEnd) break;
         if (event == VQMediaSourceReader::eventError) return Fail(m_reader->GetError());
         if (event == VQMediaSourceReader::eventPicture) {
-            if (!AddPicture(m_reader->GetPicture(), m_reader->GetPictureTime())) return false;
+            if (!AddPicture(m_reader->GetPictureTime())) return false;
         } else if (m_pcm) {
             const std::vector<int16_t>& sound = m_reader->GetSound();
             m_pcm->Write(sound.data(), uint32_t(sound.size() * 2));

@@ -96,7 +96,8 @@ private:
     bool StartCompressor(int width, int height);
     // The sprite frame of a picture shown at the time (seconds from the video's start).
     int PlacePicture(double time) const;
-    bool AddPicture(const VQMemoryDIB& picture, double time);
+    // Compresses the reader's last picture and places it.
+    bool AddPicture(double time);
     bool BuildSoundStream(int channels);
 
     VQString m_path;

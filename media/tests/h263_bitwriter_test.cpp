@@ -17,6 +17,7 @@ std::string Written(const std::function<void(VQH263BitWriter&)>& write) {
         VQH263BitWriter writer(archive);
         write(writer);
         bits = writer.GetBitCount();
+        writer.Flush();
         archive.Close();
     }
     std::string text;

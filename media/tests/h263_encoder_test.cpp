@@ -290,6 +290,45 @@ TEST(VQRenderCodecH263Encoder, SearchMatchesThePlainFullSearch) {
     }
 }
 
+TEST(VQRenderCodecH263Encoder, SearchStartingFromEarlierVectorsMatchesThePlainFullSearch) {
+    // The search first tries the vectors of the picture before and of the left
+    // neighbour; from the third picture on those are real, and the choice (ties in the
+    // walk's order included) must stay the plain search's. Noise moving steadily, a
+    // scene whose disc travels, and stripes that repeat, where many vectors tie.
+    for (int content : {0, 1, 2}) {
+        SCOPED_TRACE(content);
+        const int width = 128, height = 96;
+        auto encoder = MakeEncoder(width, height, 6, 100);
+        auto picture = [&](int t) {
+            if (content == 0) return TestPicture::Noise(width, height, 3 * t, -2 * t);
+            if (content == 1) return TestPicture::Scene(width, height, 3 * t);
+            TestPicture stripes(width, height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    stripes.Y(x, y) = uint8_t(60 + ((x + t) % 4 == 0 ? 90 : 0) + ((y + t) % 3 == 0 ? 40 : 0));
+            return stripes;
+        };
+        std::vector<uint8_t> reference;
+        for (int t = 0; t < 4; ++t) {
+            TestPicture current = picture(t);
+            Encode(*encoder, current);
+            if (t >= 2) {
+                for (int row = 0; row < height / 16; ++row) {
+                    for (int column = 0; column < width / 16; ++column) {
+                        Encoder::MotionRecord plain =
+                            PlainSearch(current.planes[0], reference.data(), width, height, column * 16, row * 16);
+                        const Encoder::MotionRecord& fast = encoder->GetMotionRecord(column, row);
+                        ASSERT_EQ(std::tuple(fast.mode, fast.x, fast.y, fast.halfX, fast.halfY),
+                                  std::tuple(plain.mode, plain.x, plain.y, plain.halfX, plain.halfY))
+                            << "picture " << t << " at " << column << ", " << row;
+                    }
+                }
+            }
+            reference.assign(encoder->GetReconstructedPlane(0), encoder->GetReconstructedPlane(0) + width * height);
+        }
+    }
+}
+
 TEST(VQRenderCodecH263Encoder, FlatMacroblocksOverABadMatchAreCodedIntra) {
     auto encoder = MakeEncoder(48, 48, 2, 10);
     Encode(*encoder, TestPicture::Noise(48, 48, 0, 0));

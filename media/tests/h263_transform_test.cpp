@@ -44,6 +44,27 @@ TEST(VQH263Transform, ForwardMatchesTheDefinitionAndInverseUndoesIt) {
     }
 }
 
+TEST(VQH263Transform, FastFormsMatchThePlainForms) {
+    // The vector forward transform must give the plain one's truncated floats, and the
+    // inverse's shortcut for a DC alone the full transform's rounding (halves included).
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> residual(-255, 255), level(-2047, 2047), position(1, 63);
+    for (int trial = 0; trial < 2000; ++trial) {
+        int block[64], fast[64], plain[64];
+        for (int& v : block) v = trial % 3 == 0 ? residual(random) : trial % 3 == 1 ? (residual(random) > 0 ? 255 : -255) : residual(random) / 16;
+        VQH263ForwardDCT(block, fast);
+        VQH263ForwardDCTPlain(block, plain);
+        for (int k = 0; k < 64; ++k) ASSERT_EQ(fast[k], plain[k]) << "trial " << trial << " k " << k;
+
+        int values[64] = {};
+        values[0] = trial < 1000 ? trial - 500 : level(random);
+        if (trial % 4 == 3) values[position(random)] = level(random);  // not a DC alone
+        VQH263InverseDCT(values, fast);
+        VQH263InverseDCTPlain(values, plain);
+        for (int i = 0; i < 64; ++i) ASSERT_EQ(fast[i], plain[i]) << "trial " << trial << " i " << i;
+    }
+}
+
 TEST(VQH263Transform, FlatBlockIsOneDCLevel) {
     int block[64], coefficients[64], levels[64];
     std::fill(block, block + 64, 128);
@@ -119,6 +140,29 @@ TEST(VQH263Interpolation, HalfPelsAverageAndTheEdgesRepeat) {
         25, 31, 36, 41,  // (10+20+30+41+2)>>2; the last column averages vertically only
     };
     for (int i = 0; i < 16; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+}
+
+TEST(VQH263Interpolation, WideImagesMatchTheFormulaEverywhere) {
+    // Wide enough for the sixteen-at-a-time path, with its last columns and row plain.
+    const int width = 80, height = 7;
+    std::mt19937 random(5);
+    std::vector<uint8_t> luma(size_t(width * height)), out(luma.size() * 4);
+    for (uint8_t& v : luma) v = uint8_t(random() % 4 == 0 ? 255 : random() % 256);
+    VQRenderCodecH263Encoder::InterpolateImage(luma.data(), width, height, out.data());
+    auto at = [&](int x, int y) { return int(luma[size_t(y * width + x)]); };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int r = x + 1 < width ? x + 1 : x, b = y + 1 < height ? y + 1 : y;
+            const int p = at(x, y), right = x + 1 < width ? (p + at(r, y) + 1) >> 1 : p;
+            const int below = (p + at(x, b) + 1) >> 1;
+            const int diagonal =
+                x + 1 < width ? (p + at(r, y) + at(x, b) + at(r, b) + 2) >> 2 : (p + at(x, b) + 1) >> 1;
+            const size_t i = size_t(y * width + x), plane = luma.size();
+            ASSERT_EQ(std::vector<int>({out[i], out[plane + i], out[2 * plane + i], out[3 * plane + i]}),
+                      std::vector<int>({p, right, below, diagonal}))
+                << x << ", " << y;
+        }
+    }
 }
 
 TEST(VQH263Tables, EveryTableIsAPrefixCode) {

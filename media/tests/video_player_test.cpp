@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -109,4 +110,42 @@ TEST_F(VideoPlayer, APlacementThatJumpsOntoAnInterFrameShowsTheRightPicture) {
     auto* root = dynamic_cast<VQPlayerMovieClip*>(player.GetPlayer().GetLevelInstance(0));
     root->GotoFrame(1, 0);
     EXPECT_EQ(Picture(FindVideo(player)), expected[1]);
+}
+
+// A clip of many macroblock rows, moving over more than one key-frame interval, made by
+// the import (whose encoder works on the raster workers): every picture the player shows
+// is ffmpeg's decode of the movie's frame, and stays close to the source's picture, so
+// the encoder's own reconstruction never drifts from what a decoder rebuilds.
+TEST(ImportedVideoPlayback, AMovingClipPlaysBackCloseToItsSource) {
+    VQ_REQUIRE_COMMAND("ffmpeg");
+    constexpr int width = 320, height = 240, frames = 24;
+    MediaSources sources;
+    const std::string source =
+        sources.FFmpeg("moving.avi", "-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 24 -q:v 2");
+    ASSERT_FALSE(source.empty());
+    const std::vector<std::vector<uint8_t>> original = FFmpegDecodePictures(sources, source, width, height);
+    const std::string path = ImportVideoMovie(sources, source, "moving.swf");
+    ASSERT_FALSE(path.empty());
+    const std::vector<std::vector<uint8_t>> decoded = FFmpegDecodePictures(sources, path, width, height);
+    ASSERT_EQ(original.size(), size_t(frames));
+    ASSERT_EQ(decoded.size(), size_t(frames));
+
+    VQHeadlessPlayer player;
+    std::string error;
+    ASSERT_TRUE(player.Load(path, error)) << error;
+    double worst = 1000;
+    for (int frame = 0; frame < frames; ++frame) {
+        player.PlayFrames(1);
+        const std::vector<uint8_t> shown = Picture(FindVideo(player));
+        ASSERT_EQ(shown, decoded[size_t(frame)]) << "frame " << frame;
+        double squares = 0;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (i % 4 == 3) continue;  // alpha
+            const double difference = double(shown[i]) - double(original[size_t(frame)][i]);
+            squares += difference * difference;
+        }
+        const double psnr = 10 * std::log10(255.0 * 255.0 / (squares / double(width * height * 3)));
+        worst = std::min(worst, psnr);
+    }
+    EXPECT_GE(worst, 28.0);  // 30.4 dB when it was written
 }

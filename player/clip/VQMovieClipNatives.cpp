@@ -307,15 +307,15 @@ void GetDropTarget(VQRenderActionContext&, VQRenderActionObject* object, VQRende
 }
 
 // The stored values: undefined on anything but a clip, and writes there ignored.
-template <VQRenderActionObject VQPlayerMovieClip::*Field>
+template <VQPlayerMovieClip::ClipValue Which>
 void GetStored(VQRenderActionContext&, VQRenderActionObject* object, VQRenderActionObject& result) {
-    if (VQPlayerMovieClip* clip = AsClip(object)) result.CopyFrom(clip->*Field, false);
+    if (VQPlayerMovieClip* clip = AsClip(object)) result.CopyFrom(clip->GetClipValue(Which), false);
     else result.SetUndefined();
 }
 
-template <VQRenderActionObject VQPlayerMovieClip::*Field>
+template <VQPlayerMovieClip::ClipValue Which>
 bool SetStored(VQRenderActionContext&, VQRenderActionObject* object, const VQRenderActionObject& value) {
-    if (VQPlayerMovieClip* clip = AsClip(object)) (clip->*Field).CopyFrom(value, false);
+    if (VQPlayerMovieClip* clip = AsClip(object)) clip->StoredClipValue(Which).CopyFrom(value, false);
     return true;
 }
 
@@ -348,14 +348,14 @@ const Method kMethods[] = {
 const VQNativeAccessor kProperties[] = {
     {u"_droptarget", &GetDropTarget, &SetIgnored, kMemberHidden | kMemberReadOnly},
     {u"_highquality", &GetUndefined, &SetIgnored, kMemberHidden},
-    {u"focusenabled", &GetStored<&VQPlayerMovieClip::m_focusEnabled>, &SetStored<&VQPlayerMovieClip::m_focusEnabled>,
+    {u"focusenabled", &GetStored<VQPlayerMovieClip::kFocusEnabled>, &SetStored<VQPlayerMovieClip::kFocusEnabled>,
      kMemberHidden},
     {u"_focusrect", &GetNull, &SetIgnored, kMemberHidden},
     {u"_soundbuftime", &GetUndefined, &SetIgnored, kMemberHidden},
-    {u"tabChildren", &GetStored<&VQPlayerMovieClip::m_tabChildren>, &SetStored<&VQPlayerMovieClip::m_tabChildren>,
+    {u"tabChildren", &GetStored<VQPlayerMovieClip::kTabChildren>, &SetStored<VQPlayerMovieClip::kTabChildren>,
      kMemberHidden},
     {u"_quality", &GetUndefined, &SetIgnored, kMemberHidden},
-    {u"hitArea", &GetStored<&VQPlayerMovieClip::m_hitArea>, &SetStored<&VQPlayerMovieClip::m_hitArea>, kMemberHidden},
+    {u"hitArea", &GetStored<VQPlayerMovieClip::kHitArea>, &SetStored<VQPlayerMovieClip::kHitArea>, kMemberHidden},
 };
 }  // namespace
 

@@ -121,7 +121,7 @@ VQPlayerDisplayObject* VQPlayerMovieClip::Duplicate(const VQString& name, int32_
     RemoveChildAt(*parent, depth);
     if (IsRemoved()) return nullptr;  // it stood at that depth itself
     VQRenderPlaceObject placement;
-    placement.Assign(m_eventPlacement);
+    placement.Assign(GetEventPlacement());
     placement.SetPlaceFlags((m_placement.GetPlaceFlags() | VQRenderPlaceObject::flagHasCharacter |
                              VQRenderPlaceObject::flagHasMatrix) &
                             ~VQRenderPlaceObject::flagMove);

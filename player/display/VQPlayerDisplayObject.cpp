@@ -56,10 +56,42 @@ VQPlayerDisplayObject* VQPlayerDisplayObject::Create(VQRenderer* player, VQRende
     return instance;
 }
 
+namespace {
+// The placement an instance without a kept event placement reads as.
+const VQRenderPlaceObject& DefaultPlacement() {
+    static const VQRenderPlaceObject placement;
+    return placement;
+}
+
+// Whether the placement carries anything a clip event, a key or a duplicate reads from
+// it that a default placement does not have (what Duplicate sets itself is left out).
+bool CarriesEventData(const VQRenderPlaceObject& placement) {
+    const VQRenderPlaceObject& plain = DefaultPlacement();
+    return placement.HasAnyClipActions() || !placement.GetFilters().empty() ||
+           placement.GetBlendMode() != plain.GetBlendMode() || !placement.GetClassName().IsEmpty() ||
+           placement.GetCacheAsBitmap() != plain.GetCacheAsBitmap() || placement.GetVisible() != plain.GetVisible() ||
+           placement.GetBackgroundColor() != plain.GetBackgroundColor() ||
+           placement.GetTagCode() != plain.GetTagCode();
+}
+}  // namespace
+
+const VQRenderPlaceObject& VQPlayerDisplayObject::GetEventPlacement() const {
+    return m_eventPlacement ? *m_eventPlacement : DefaultPlacement();
+}
+
+void VQPlayerDisplayObject::SetEventPlacement(const VQRenderPlaceObject& placement) {
+    if (!CarriesEventData(placement)) {
+        m_eventPlacement.reset();
+        return;
+    }
+    if (!m_eventPlacement) m_eventPlacement = std::make_unique<VQRenderPlaceObject>();
+    m_eventPlacement->Assign(placement);
+}
+
 void VQPlayerDisplayObject::InitFromPlacement(VQRenderActionButton* parent, const VQRenderPlaceObject& placement,
                                               VQRenderDictionary* dictionary) {
     m_placement.Assign(placement);
-    m_eventPlacement.Assign(placement);
+    SetEventPlacement(placement);
     m_parent = parent;
     SetDictionary(dictionary);
     m_colorTransform = m_placement.GetColorTransform();
@@ -497,7 +529,7 @@ void VQPlayerDisplayObject::ApplyPlaceObject(const VQRenderPlaceObject& placemen
         changed |= kCaching;
     }
     if (GetName().IsEmpty() && m_parent) m_parent->NameInstance(this);
-    if (placement.HasFlag(VQRenderPlaceObject::flagHasCharacter)) m_eventPlacement.Assign(placement);
+    if (placement.HasFlag(VQRenderPlaceObject::flagHasCharacter)) SetEventPlacement(placement);
     if ((changed & ~kScaled) == 0) return;
     if (changed & ~kColor) {
         OnTransformChanged(true);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/geometry/VQRect.h"
+#include "player/display/VQCachePicture.h"
 #include "render/raster/VQRenderDrawTarget.h"
 #include "render/surface/VQRenderBitmap.h"
 #include "script/player/VQRenderActionDisplayObject.h"
@@ -296,8 +297,10 @@ public:
     bool IsClipLayerPlacement() const { return GetClipDepth() >= -kDepthOffset && GetClipDepth() > GetDepth(); }
     const VQRenderPlaceObject& GetPlacement() const { return m_placement; }
     // The clip action of an event (0..18), or null.
-    const VQRenderDoAction* GetClipAction(int event) const { return m_eventPlacement.GetClipAction(event); }
-    const VQRenderPlaceObject& GetEventPlacement() const { return m_eventPlacement; }
+    const VQRenderDoAction* GetClipAction(int event) const {
+        return m_eventPlacement ? m_eventPlacement->GetClipAction(event) : nullptr;
+    }
+    const VQRenderPlaceObject& GetEventPlacement() const;
     VQRenderPlaceObject& Placement() { return m_placement; }
     int32_t GetCharacterId() const { return m_placement.GetCharacterId(); }
     VQRenderDefinition* GetDefinition() const { return m_definition; }
@@ -329,7 +332,7 @@ public:
     double GetY() const { return m_y; }
     int32_t GetAlpha() const { return m_alpha; }
     // The cache picture (null when none was made) and the drag constraint (stage twips).
-    const VQRenderBitmap* GetCachePicture() const { return m_cache.get(); }
+    const VQRenderBitmap* GetCachePicture() const { return m_cache ? &m_cache->picture : nullptr; }
     const VQRect& GetDragConstraint() const { return m_dragConstraint; }
     // The clip record a clipping layer drew this render pass, or null.
     VQRasterFillStyle* GetLayerRecord() const;
@@ -384,7 +387,11 @@ protected:
     VQRenderDictionary* m_dictionary = nullptr;  // referenced
     VQRenderPlaceObject m_placement;
     // The placement whose clip actions the instance runs (the last one naming a character).
-    VQRenderPlaceObject m_eventPlacement;
+    // Kept only when it carries what a default placement does not (clip or key actions,
+    // filters, a blend mode, a class name ...): most instances' placements carry none of
+    // it, and a copy of one takes a fifth of the instance. Null reads as the default.
+    std::unique_ptr<VQRenderPlaceObject> m_eventPlacement;
+    void SetEventPlacement(const VQRenderPlaceObject& placement);
     uint8_t m_buttonState = 0;
 
     // Bounds and matrices.
@@ -412,13 +419,8 @@ protected:
     VQRasterFillStyle* m_renderObject = nullptr;
     int m_renderObjectLength = 0;
 
-    // The cache picture: device pixels from (m_cacheLeft, m_cacheTop), made under the
-    // device matrix m_cacheMatrix.
-    std::unique_ptr<VQRenderBitmap> m_cache;
-    int32_t m_cacheLeft = 0, m_cacheTop = 0;
-    VQRenderMatrix m_cacheMatrix;
-    VQRect m_cacheView;  // the player's drawn device rectangle the picture was made for
-    VQRenderColorTransform m_cacheColor;
+    // The cache picture (null until one is made).
+    std::unique_ptr<VQCachePicture> m_cache;
     std::vector<std::unique_ptr<VQRenderSurfaceFilter>> m_filters;
 
     // Cached property values.

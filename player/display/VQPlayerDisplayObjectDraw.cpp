@@ -123,25 +123,22 @@ void VQPlayerDisplayObject::RenderCaches() {
     // The picture holds what shows of the drawn part of the view: a tile of its own needs
     // its own picture.
     const VQRect& drawn = m_player->GetDeviceRect();
-    if (HasFlag(kCacheValid) && m_cache && drawn == m_cacheView && device == m_cacheMatrix &&
-        VQRenderColorTransformEqual(color, m_cacheColor))
+    if (HasFlag(kCacheValid) && m_cache && drawn == m_cache->view && device == m_cache->matrix &&
+        VQRenderColorTransformEqual(color, m_cache->color))
         return;
     m_displayFlags &= ~kCacheValid;
     const VQRect deviceBounds = VQMapRect(m_player->GetStageMatrix(), m_globalRect);
     VQPoint margin(0, 0);
     for (const auto& filter : m_filters) filter->GrowMargin(margin);
-    auto picture = std::make_unique<VQRenderBitmap>();
-    int32_t left = 0, top = 0;
-    if (!m_player->RenderCachePicture(*this, deviceBounds, margin, *picture, left, top)) {
+    auto cache = std::make_unique<VQCachePicture>();
+    if (!m_player->RenderCachePicture(*this, deviceBounds, margin, cache->picture, cache->left, cache->top)) {
         m_cache.reset();
         return;
     }
-    m_cache = std::move(picture);
-    m_cacheLeft = left;
-    m_cacheTop = top;
-    m_cacheMatrix = device;
-    m_cacheColor = color;
-    m_cacheView = drawn;
+    cache->matrix = device;
+    cache->color = color;
+    cache->view = drawn;
+    m_cache = std::move(cache);
     m_displayFlags |= kCacheValid;
 }
 
@@ -161,14 +158,14 @@ VQRenderColorTransform VQPlayerDisplayObject::GetEffectiveColorTransform() const
 }
 
 bool VQPlayerDisplayObject::DrawCachePicture(const VQDrawState& state) {
-    if (!HasFlag(kCacheValid) || !m_cache || m_cache->IsEmpty()) return false;
+    if (!HasFlag(kCacheValid) || !m_cache || m_cache->picture.IsEmpty()) return false;
     VQRasterizer* rasterizer = GetActiveRasterizer();
     if (!rasterizer) return false;
     VQRasterFillStyle* style = rasterizer->NewFillStyles(1);
     if (!style) return false;
     const int factor = rasterizer->GetAntialiasFactor();
     const VQPoint offset = m_player->GetPassOffset();
-    const int32_t x = (m_cacheLeft - offset.x) * factor, y = (m_cacheTop - offset.y) * factor;
+    const int32_t x = (m_cache->left - offset.x) * factor, y = (m_cache->top - offset.y) * factor;
     style->order = rasterizer->NextOrder() * 65536;
     style->owner = this;
     style->clipChain = state.clipChain;
@@ -177,10 +174,10 @@ bool VQPlayerDisplayObject::DrawCachePicture(const VQDrawState& state) {
     style->blendMode = mode == kBlendLayer ? uint8_t(kBlendNormal) : mode;
     const VQRenderMatrix texelToSubSample(factor << 16, 0, 0, factor << 16, x, y);
     const VQRenderMatrix identity;
-    VQPrepareBitmapSampling(*rasterizer, *style, m_cache.get(), texelToSubSample, identity,
+    VQPrepareBitmapSampling(*rasterizer, *style, &m_cache->picture, texelToSubSample, identity,
                             VQRasterFillStyle::kKindClippedBitmap, nullptr);
     VQFinishStyleOpacity(*style);
-    const VQRect box(x, y, x + m_cache->GetWidth() * factor, y + m_cache->GetHeight() * factor);
+    const VQRect box(x, y, x + m_cache->picture.GetWidth() * factor, y + m_cache->picture.GetHeight() * factor);
     VQRenderShapeDef::RenderRectangle(*rasterizer, box, identity, style, nullptr, false);
     return true;
 }

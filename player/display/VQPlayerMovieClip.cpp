@@ -40,8 +40,6 @@ void VQPlayerMovieClip::Clear() {
     m_stream.reset();
     m_drawing.reset();
     m_dropTarget.SetUndefined();
-    m_focusEnabled.SetUndefined();
-    m_hitArea.SetUndefined();
     if (m_highlight) m_highlight->Release();
     m_highlight = nullptr;
     if ((m_clipFlags & kMovieRoot) && m_player) m_player->UnregisterMovieRoot(this);
@@ -52,9 +50,6 @@ void VQPlayerMovieClip::Clear() {
 
 void VQPlayerMovieClip::VisitReferences(VQActionReferenceVisitor& visitor) {
     VQRenderActionButton::VisitReferences(visitor);
-    m_focusEnabled.VisitReferences(visitor);
-    m_tabChildren.VisitReferences(visitor);
-    m_hitArea.VisitReferences(visitor);
 }
 
 VQRenderSpriteDef* VQPlayerMovieClip::GetSprite() const { return VQDynamicCast<VQRenderSpriteDef>(m_definition); }

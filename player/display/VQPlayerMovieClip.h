@@ -141,10 +141,12 @@ public:
     // neither was loaded.
     int64_t GetMovieBytes(bool total);
 
-    // Values scripts store on the clip: "focusenabled", "tabChildren", "hitArea".
-    VQRenderActionObject m_focusEnabled;
-    VQRenderActionObject m_tabChildren{true};
-    VQRenderActionObject m_hitArea;
+    // Values scripts store on the clip: "focusenabled", "tabChildren" (true until written),
+    // "hitArea".
+    enum ClipValue { kFocusEnabled = kPropertyCount, kTabChildren, kHitArea };
+    static_assert(kTabChildren == kPropertyCount + 1 && kHitArea < kStoredValueCount);
+    const VQRenderActionObject& GetClipValue(ClipValue which) const { return GetStoredValue(which); }
+    VQRenderActionObject& StoredClipValue(ClipValue which) { return StoredValue(which); }
 
     VQRenderSpriteDef* GetSprite() const;
     VQPlayerFrameClock* GetPlayerFrameClock() const { return m_frameClock; }

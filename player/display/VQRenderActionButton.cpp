@@ -42,10 +42,38 @@ bool IsRebuildingChain(const VQPlayerDisplayObject* instance) {
 }  // namespace
 
 VQRenderActionButton::VQRenderActionButton(VQActionValueType type, VQRenderer* player)
-    : VQPlayerDisplayObject(type, player), m_children(std::make_unique<VQRenderDisplayList>(player)) {
-    m_properties[kEnabled] = VQRenderActionObject(true);
-    m_properties[kTabEnabled] = VQRenderActionObject(true);
-    m_properties[kUseHandCursor] = VQRenderActionObject(true);
+    : VQPlayerDisplayObject(type, player), m_children(std::make_unique<VQRenderDisplayList>(player)) {}
+
+namespace {
+// Index kPropertyCount + 1 is a clip's tabChildren (VQPlayerMovieClip::kTabChildren).
+constexpr int kTabChildrenValue = VQRenderActionButton::kPropertyCount + 1;
+
+// What each stored value reads as before any write: enabled, tabEnabled and
+// useHandCursor are true, and a clip's tabChildren; and once the instance is cleared.
+const VQRenderActionObject& DefaultStoredValue(int which, bool cleared) {
+    static const VQRenderActionObject kUndefined;
+    static const VQRenderActionObject kTrue(true);
+    switch (which) {
+    case VQRenderActionButton::kEnabled:
+    case VQRenderActionButton::kTabEnabled:
+    case VQRenderActionButton::kUseHandCursor: return cleared ? kUndefined : kTrue;
+    case kTabChildrenValue: return kTrue;
+    default: return kUndefined;
+    }
+}
+}  // namespace
+
+const VQRenderActionObject& VQRenderActionButton::GetStoredValue(int which) const {
+    return m_storedValues ? m_storedValues[size_t(which)] : DefaultStoredValue(which, m_storedValuesCleared);
+}
+
+VQRenderActionObject& VQRenderActionButton::StoredValue(int which) {
+    if (!m_storedValues) {
+        m_storedValues = std::make_unique<VQRenderActionObject[]>(size_t(kStoredValueCount));
+        for (int i = 0; i < kStoredValueCount; ++i)
+            m_storedValues[size_t(i)] = DefaultStoredValue(i, m_storedValuesCleared);
+    }
+    return m_storedValues[size_t(which)];
 }
 
 VQRenderActionButton* VQRenderActionButton::Create(VQRenderer* player, VQRenderActionButton* parent,
@@ -61,7 +89,10 @@ VQRenderActionButton::~VQRenderActionButton() { VQRenderActionButton::Clear(); }
 void VQRenderActionButton::Clear() {
     if (m_previousChildren) m_previousChildren->RemoveAll();
     if (m_children) m_children->RemoveAll();
-    for (VQRenderActionObject& value : m_properties) value.SetUndefined();
+    if (m_storedValues)
+        for (int i = 0; i < kStoredValueCount; ++i)
+            if (i != kTabChildrenValue) m_storedValues[size_t(i)].SetUndefined();
+    m_storedValuesCleared = true;
     VQPlayerDisplayObject::Clear();
 }
 
@@ -69,7 +100,8 @@ void VQRenderActionButton::VisitReferences(VQActionReferenceVisitor& visitor) {
     VQPlayerDisplayObject::VisitReferences(visitor);
     if (m_children) m_children->VisitReferences(visitor);
     if (m_previousChildren) m_previousChildren->VisitReferences(visitor);
-    for (VQRenderActionObject& value : m_properties) value.VisitReferences(visitor);
+    if (m_storedValues)
+        for (int i = 0; i < kStoredValueCount; ++i) m_storedValues[size_t(i)].VisitReferences(visitor);
 }
 
 // ---- placement ----

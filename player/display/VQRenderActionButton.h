@@ -83,7 +83,9 @@ public:
     VQPlayerDisplayObject* GetHitAreaStandIn();
     // Property values: enabled, tabEnabled, tabIndex, trackAsMenu, useHandCursor.
     enum ButtonProperty { kEnabled, kTabEnabled, kTabIndex, kTrackAsMenu, kUseHandCursor, kPropertyCount };
-    VQRenderActionObject& PropertyValue(ButtonProperty which) { return m_properties[which]; }
+    // The value as it stands, and the value to write.
+    const VQRenderActionObject& GetPropertyValue(ButtonProperty which) const { return GetStoredValue(which); }
+    VQRenderActionObject& PropertyValue(ButtonProperty which) { return StoredValue(which); }
 
     // ---- display object overrides ----
     void OnEnterFrame() override;
@@ -122,8 +124,19 @@ protected:
     VQPlayerDisplayObject* MakeChild(VQRenderDefinition* definition, const VQRenderPlaceObject& placement,
                                      const VQRect* textFieldRect);
 
+    // The values scripts store: the button properties, then a clip's own (see
+    // VQPlayerMovieClip::ClipValue).
+    static constexpr int kStoredValueCount = kPropertyCount + 3;
+    const VQRenderActionObject& GetStoredValue(int which) const;
+    VQRenderActionObject& StoredValue(int which);
+
     std::unique_ptr<VQRenderDisplayList> m_children;
     std::unique_ptr<VQRenderDisplayList> m_previousChildren;  // during a rebuild only
-    VQRenderActionObject m_properties[kPropertyCount];
     uint8_t m_displayState = 0;  // the record state bits shown
+
+private:
+    // Made on the first write, with the defaults: most instances never get one. Clearing
+    // the instance makes every value but tabChildren undefined.
+    std::unique_ptr<VQRenderActionObject[]> m_storedValues;
+    bool m_storedValuesCleared = false;
 };

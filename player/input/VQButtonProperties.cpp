@@ -21,7 +21,7 @@ template <VQRenderActionButton::ButtonProperty Which>
 void GetProperty(VQRenderActionContext&, VQRenderActionObject* object, VQRenderActionObject& result) {
     if (VQRenderActionButton* button = ButtonOf(object)) {
         if (Which == VQRenderActionButton::kTrackAsMenu) button->IsTrackAsMenu();
-        result.CopyFrom(button->PropertyValue(Which), false);
+        result.CopyFrom(button->GetPropertyValue(Which), false);
     } else {
         result.SetUndefined();
     }

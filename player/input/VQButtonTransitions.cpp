@@ -253,7 +253,7 @@ int VQRenderActionButton::GetKeyPressCode() const {
 }
 
 void VQRenderActionButton::QueueKeyPressActions() {
-    const VQRenderPlaceObject::KeyActionMap* keyActions = m_eventPlacement.GetKeyActions();
+    const VQRenderPlaceObject::KeyActionMap* keyActions = GetEventPlacement().GetKeyActions();
     if (!keyActions || !m_player || IsRemoved() || GetType() != kActionMovieClip) return;
     const int code = GetKeyPressCode();
     auto found = code > 0 && code < 256 ? keyActions->find(uint8_t(code)) : keyActions->end();

@@ -95,7 +95,7 @@ void VQPlayerDisplayObject::DrawHitArea(VQPlayerDisplayObject* owner, VQRasterFi
 
 // ---- buttons and clips ----
 
-bool VQRenderActionButton::IsEnabled() const { return m_properties[kEnabled].Dereference()->ToBoolean(); }
+bool VQRenderActionButton::IsEnabled() const { return GetPropertyValue(kEnabled).Dereference()->ToBoolean(); }
 
 bool VQRenderActionButton::ActsAsButton() const {
     if (GetType() == kActionButton) return true;
@@ -132,16 +132,15 @@ bool VQRenderActionButton::IsMouseTarget() const {
 }
 
 int VQRenderActionButton::GetCursorKind() const {
-    const VQRenderActionObject* value = m_properties[kUseHandCursor].Dereference();
+    const VQRenderActionObject* value = GetPropertyValue(kUseHandCursor).Dereference();
     return value->IsUndefined() || value->ToBoolean() ? 1 : 0;
 }
 
 bool VQRenderActionButton::IsTrackAsMenu() {
-    VQRenderActionObject& value = m_properties[kTrackAsMenu];
-    if (GetType() == kActionButton && value.Dereference()->IsUndefined())
+    if (GetType() == kActionButton && GetPropertyValue(kTrackAsMenu).Dereference()->IsUndefined())
         if (auto* button = VQDynamicCast<VQRenderButtonDef>(m_definition))
-            value = VQRenderActionObject(button->IsTrackAsMenu());
-    return value.Dereference()->ToBoolean();
+            PropertyValue(kTrackAsMenu) = VQRenderActionObject(button->IsTrackAsMenu());
+    return GetPropertyValue(kTrackAsMenu).Dereference()->ToBoolean();
 }
 
 VQPlayerDisplayObject* VQRenderActionButton::GetHitAreaStandIn() {

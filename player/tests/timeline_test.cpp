@@ -423,6 +423,32 @@ TEST(Timeline, ClipActionsRunBeforeHandlersAndChildrenHearBroadcastsFirst) {
               "enterFrame action\nenterFrame handler\nunload action\nunload handler\n");
 }
 
+// duplicateMovieClip carries the clip actions of the original's placement over to the
+// copy; a clip placed without any makes a copy without any.
+TEST(Timeline, ADuplicateRunsTheClipActionsOfTheOriginalsPlacement) {
+    TestMovie movie(1);
+    movie.Sprite(1, 1);
+    VQRenderPlaceObject* place = movie.Place(movie.root, 0, 1, 1, "acting");
+    place->SetPlaceFlags(place->GetPlaceFlags() | VQRenderPlaceObject::flagHasClipActions);
+    const std::vector<uint8_t> bytes = TraceText("enterFrame action").Bytes();
+    place->ClipActionSlot(1).SetActionBytes(bytes.data(), int32_t(bytes.size()));
+    movie.Place(movie.root, 0, 1, 2, "plain");
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    player.TakeText();
+    int32_t depth = 100;
+    for (const char16_t* name : {u"acting", u"plain"}) {
+        auto* clip = dynamic_cast<VQPlayerMovieClip*>(player.Root()->FindChildByName(VQString(name)));
+        ASSERT_NE(clip, nullptr);
+        VQString copyName(name);
+        copyName += u"Copy";
+        ASSERT_NE(clip->Duplicate(copyName, depth++, nullptr), nullptr);
+    }
+    player.Frames(1);
+    EXPECT_EQ(player.TakeText(), "enterFrame action\nenterFrame action\n");
+}
+
 // The clips a frame makes run their initialize actions as each is made, a parent's before
 // those of the clips its first frame places; their construct actions and registered
 // constructors wait until the frame has made them all, and then run parent first. The

@@ -2,40 +2,53 @@
 // Shared by the presentation natives: the transform record, calling handlers that
 // scripts define, and the installers of each group.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/text/VQString.h"
 #include "presentation/easing/VQEasing.h"
+#include "script/value/VQActionSmallBlocks.h"
 #include "script/value/VQRenderActionObject.h"
 
 class VQRenderActionMovieClipEx;
 class VQRenderer;
 
-// One running transform of a clip (kept in the clip's table under the transform's name).
-class VQTransformRecord {
-public:
+// What a transform step computes from: the motion of a running transform, plain numbers
+// that a step copies (the copy leaves the record's counted parameter object untouched).
+struct VQTransformMotion {
     // The animated properties in the order the steps set them: x, y, x scale, y scale,
     // alpha and rotation (rotation goes last, after the colour).
     static constexpr int kPropertyCount = 6;
     static constexpr int kProperties[kPropertyCount] = {0, 1, 2, 3, 6, 10};
 
-    int32_t intervalId = 0;
     int64_t startTime = 0;
     double start[kPropertyCount] = {};
     double change[kPropertyCount] = {};
     double duration = 0;  // milliseconds
-    double stepPeriod = 1;
-    double elapsed = 0;
     double parameterA = VQRenderActionObject::kNaN;
     double parameterB = VQRenderActionObject::kNaN;
+    VQEasing::Function easing = nullptr;
     // Alpha multiplier, alpha offset, red multiplier, red offset, green ..., blue ...
     int32_t startColor[8] = {};
     int32_t changeColor[8] = {};
+    int32_t stepPeriod = 1;  // milliseconds
     bool colorFlag = false;
-    VQEasing::Function easing = nullptr;
+};
+
+// One running transform of a clip (kept in the clip's table under the transform's name).
+class VQTransformRecord : public VQTransformMotion {
+public:
+    // Records come and go by the thousand when a show moves many actors at once: they
+    // are kept in the engine's small-block lists rather than going back to malloc.
+    static void* operator new(std::size_t size) { return VQActionSmallBlocks::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { VQActionSmallBlocks::Free(block, size); }
+
+    int32_t intervalId = 0;
     bool hasContext = false;          // made by a script's call: its stop reports the end
     VQRenderActionObject parameters;  // the parameter object (a counted reference)
 };
+static_assert(sizeof(VQTransformRecord) <= VQActionSmallBlocks::kMaxPooledSize,
+              "a transform record fits a small block");
 
 namespace VQPresentationNativesCall {
 // Whether the member name of object is a script function (or, with natives, any function).

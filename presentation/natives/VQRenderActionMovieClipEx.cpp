@@ -1,5 +1,6 @@
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -43,7 +44,7 @@ VQRenderActionMovieClipEx::~VQRenderActionMovieClipEx() { DropTransforms(); }
 void VQRenderActionMovieClipEx::DropTransforms() {
     // The records go before their parameter objects are let go: a parameter object's
     // release may run no script, but keep the table empty while it happens.
-    std::map<VQString, std::unique_ptr<VQTransformRecord>> records;
+    std::vector<TransformEntry> records;
     records.swap(m_transforms);
     records.clear();
 }
@@ -63,17 +64,26 @@ VQRenderActionMovieClipEx* VQRenderActionMovieClipEx::From(VQRenderActionObject*
     return clip ? dynamic_cast<VQRenderActionMovieClipEx*>(clip) : nullptr;
 }
 
+std::vector<VQRenderActionMovieClipEx::TransformEntry>::iterator VQRenderActionMovieClipEx::FindTransformEntry(
+    const VQString& name) {
+    const VQString folded = FoldTransformName(name);
+    return std::find_if(m_transforms.begin(), m_transforms.end(),
+                        [&folded](const TransformEntry& entry) { return entry.first == folded; });
+}
+
 VQTransformRecord* VQRenderActionMovieClipEx::FindTransform(const VQString& name) const {
-    auto it = m_transforms.find(FoldTransformName(name));
+    auto it = const_cast<VQRenderActionMovieClipEx*>(this)->FindTransformEntry(name);
     return it == m_transforms.end() ? nullptr : it->second.get();
 }
 
 void VQRenderActionMovieClipEx::AddTransform(const VQString& name, std::unique_ptr<VQTransformRecord> record) {
-    m_transforms[FoldTransformName(name)] = std::move(record);
+    auto it = FindTransformEntry(name);
+    if (it != m_transforms.end()) it->second = std::move(record);
+    else m_transforms.emplace_back(FoldTransformName(name), std::move(record));
 }
 
 std::unique_ptr<VQTransformRecord> VQRenderActionMovieClipEx::TakeTransform(const VQString& name) {
-    auto it = m_transforms.find(FoldTransformName(name));
+    auto it = FindTransformEntry(name);
     if (it == m_transforms.end()) return nullptr;
     std::unique_ptr<VQTransformRecord> record = std::move(it->second);
     m_transforms.erase(it);

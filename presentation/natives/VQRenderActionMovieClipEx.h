@@ -3,14 +3,16 @@
 // theme scripts drive with the presentation's clip natives (VQPresentationNatives.h);
 // it keeps the records of its running transform tweens in a table of its own, keyed by
 // the transform's name (compared ignoring ASCII case), so that no script member can
-// overwrite, forge or read a record.
+// overwrite, forge or read a record. A clip runs one or two transforms at a time, so the
+// table is a short flat array searched in order.
 //
 // The engine-side operations on extended clips (calling theme functions, finding child
 // clips, reading the actor instance id) are here too.
 
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "player/display/VQPlayerMovieClip.h"
 
@@ -69,6 +71,9 @@ protected:
 private:
     void DropTransforms();
 
-    // Keyed by the name folded to lower case (ASCII letters only).
-    std::map<VQString, std::unique_ptr<VQTransformRecord>> m_transforms;
+    using TransformEntry = std::pair<VQString, std::unique_ptr<VQTransformRecord>>;
+    std::vector<TransformEntry>::iterator FindTransformEntry(const VQString& name);
+
+    // Keyed by the name folded to lower case (ASCII letters only); each name once.
+    std::vector<TransformEntry> m_transforms;
 };

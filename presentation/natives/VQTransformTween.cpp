@@ -223,15 +223,15 @@ void NativeTransformLoop(VQRenderActionContext& context, int argumentCount) {
     VQActionPlayer* player = clip->GetOwner();
     if (!record || !player) return;
     VQRenderActionObject holdClip(clip);
-    record->elapsed = double(player->GetTime() - record->startTime);
-    if (!(record->elapsed <= record->duration)) {
+    const double elapsed = double(player->GetTime() - record->startTime);
+    if (!(elapsed <= record->duration)) {
         StopTransform(clip, name);
         return;
     }
-    // The step works on a copy: nothing a setter may set off can pull the record away
-    // from under it.
-    const VQTransformRecord step = *record;
-    const double t = step.elapsed, d = step.duration;
+    // The step works on a copy of the motion: nothing a setter may set off can pull the
+    // record away from under it.
+    const VQTransformMotion step = *record;
+    const double t = elapsed, d = step.duration;
     auto eased = [&](double start, double change) {
         return step.easing(t, start, change, d, step.parameterA, step.parameterB);
     };

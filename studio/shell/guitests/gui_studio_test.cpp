@@ -403,3 +403,107 @@ TEST_F(GuiStudioTest, RegisteringWritesTheDesktopEntryAndShowsNoWindow) {
     EXPECT_EQ(display->WaitForWindow("^Corvantide Studio", 300), 0u);
     EXPECT_FALSE(std::filesystem::exists(StateFile()));
 }
+
+#ifdef VQ_XDNDDROP_PATH
+// Files dropped on the frame from another program, through the X drag-and-drop protocol
+// (xdnddrop plays the file manager's part).
+class GuiStudioDropTest : public GuiStudioTest {
+protected:
+    // Drops the files on the middle of the frame's view; the drop tool runs on its own,
+    // since the frame may answer with a modal box before it finishes the drop.
+    std::unique_ptr<gui_test::Process> Drop(const std::vector<std::string>& paths) {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        // The view has its size and its place on the screen once the frame painted.
+        for (int i = 0; i < kWait / 100 && (width < 100 || height < 100 || (x == 0 && y == 0)); ++i) {
+            if (i) gui_test::Pause(100);
+            auto state = State();
+            std::istringstream(state["place"]) >> x >> y;
+            std::istringstream(state["view"]) >> width >> height;
+        }
+        std::vector<std::string> argv{VQ_XDNDDROP_PATH, std::to_string(x + width / 2), std::to_string(y + height / 2)};
+        argv.insert(argv.end(), paths.begin(), paths.end());
+        auto drop = std::make_unique<gui_test::Process>(argv, display->Environment(), folder / "drop.log");
+        EXPECT_TRUE(drop->Started());
+        return drop;
+    }
+    unsigned long StartAndWaitForFrame() {
+        studio = Start({"--no-splash"});
+        const unsigned long window = display->WaitForWindow("^" + Title() + "$", kWait);
+        EXPECT_NE(window, 0u) << studio->Log();
+        EXPECT_TRUE(WaitForState("workspace", "0"));
+        return window;
+    }
+    static std::string Title() { return "Corvantide Studio " + VQCurrentStudioVersion().ProductMajorText(); }
+    std::string Picture() {
+        const std::string picture = folder / "picture.png";
+        std::filesystem::copy_file(std::string(VQ_CORPUS_DIR) + "/visual/blend_modes/multiply/expected.png", picture);
+        return picture;
+    }
+
+    std::unique_ptr<gui_test::Process> studio;
+};
+
+// One drop of a presentation and a picture, with no document open: the presentation
+// opens in Authoring and the picture after it goes into it (closing asks to save it).
+TEST_F(GuiStudioDropTest, APresentationAndAPictureDroppedTogetherOpenAndImportInDropOrder) {
+    const std::string talk = folder / "Talk.vqcs";
+    MakePresentation(talk);
+    const auto savedSize = std::filesystem::file_size(talk);
+    const std::string picture = Picture();
+    const unsigned long window = StartAndWaitForFrame();
+    ASSERT_NE(window, 0u);
+
+    auto drop = Drop({talk, picture});
+    EXPECT_EQ(drop->Wait(kWait), 0) << drop->Log();
+    ASSERT_NE(display->WaitForWindow("^" + Title() + " - Talk\\.vqcs$", kWait), 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("workspace", "1")) << studio->Log();
+    EXPECT_EQ(State()["frame"], "authoring");
+    EXPECT_EQ(studio->Log().find("could not be opened"), std::string::npos) << studio->Log();
+    EXPECT_EQ(display->WaitForWindow("^Corvantide Studio$", 500), 0u) << studio->Log();
+
+    // The picture changed the presentation: leaving asks to save it, and "Yes" (the
+    // default button) writes it with the picture in it.
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    const unsigned long question = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(question, 0u) << studio->Log();
+    EXPECT_NE(studio->Log().find("Save changes to Talk.vqcs?"), std::string::npos) << studio->Log();
+    ASSERT_TRUE(display->Key(question, "Return"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    EXPECT_GT(std::filesystem::file_size(talk), savedSize);
+    EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+}
+
+// A picture dropped with no document open is handed to the opening of documents, which
+// says it cannot open it; a theme file in capitals starts a new presentation.
+TEST_F(GuiStudioDropTest, APictureWithoutADocumentIsOpenedAndFailsAndAThemeFileStartsAPresentation) {
+    const std::string picture = Picture();
+    std::filesystem::create_directories(folder / "program/Themes");
+    const std::string design = folder / "Design.VQCT";
+    std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", design);
+    const unsigned long window = StartAndWaitForFrame();
+    ASSERT_NE(window, 0u);
+
+    auto drop = Drop({picture});
+    const unsigned long message = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(message, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(message, "Escape"));
+    EXPECT_EQ(drop->Wait(kWait), 0) << drop->Log();
+    EXPECT_NE(studio->Log().find(picture + " could not be opened"), std::string::npos) << studio->Log();
+    EXPECT_EQ(State()["document"], "none");
+    EXPECT_EQ(State()["workspace"], "0");
+
+    drop = Drop({design});
+    EXPECT_EQ(drop->Wait(kWait), 0) << drop->Log();
+    ASSERT_NE(display->WaitForWindow("^" + Title() + " - Untitled$", kWait), 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("workspace", "1")) << studio->Log();
+    EXPECT_EQ(State()["document"], "Untitled");
+
+    // Not saved: leaving asks, and "No" (after "Yes") lets it go.
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    const unsigned long question = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(question, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(question, "Tab Return"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+}
+#endif  // VQ_XDNDDROP_PATH

@@ -128,7 +128,7 @@ Time ServerTime(Display* display, Window window) {
     return CurrentTime;
 }
 
-// Hands the files to a target that asks for them; false for a request we cannot answer.
+// Hands the files to a target that asks for them; any other request is refused.
 void AnswerRequest(Display* display, const XSelectionRequestEvent& request, const Atoms& atoms,
                    const std::string& uriList) {
     XEvent reply{};

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <sys/select.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr long kProtocolVersion = 5;
 constexpr int kAnswerSeconds = 20;
+constexpr int kRefusalsBeforeLeaving = 10;
 
 struct Atoms {
     Atom aware, enter, position, status, leave, drop, finished, selection, actionCopy, uriList;
@@ -194,6 +196,7 @@ int main(int argc, char** argv) {
 
     // The target's answer to the position, then the drop, then its end.
     enum class Stage { position, dropped } stage = Stage::position;
+    int refusals = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerSeconds);
     XEvent event;
     while (NextEvent(display, event, deadline)) {
@@ -204,6 +207,14 @@ int main(int argc, char** argv) {
         if (event.type != ClientMessage || Window(event.xclient.data.l[0]) != target) continue;
         if (stage == Stage::position && event.xclient.message_type == atoms.status) {
             if (!(event.xclient.data.l[1] & 1)) {
+                // A pointer held still over a window goes on reporting its place a while,
+                // as a hand would; a target that still refuses then gets a leave.
+                if (++refusals < kRefusalsBeforeLeaving) {
+                    usleep(100 * 1000);
+                    Send(display, target, atoms.position,
+                         {src, 0, long(x) << 16 | long(y), long(time), long(atoms.actionCopy)});
+                    continue;
+                }
                 Send(display, target, atoms.leave, {src, 0, 0, 0, 0});
                 fprintf(stderr, "xdnddrop: the target refuses the files\n");
                 return 1;

@@ -411,14 +411,19 @@ class GuiStudioDropTest : public GuiStudioTest {
 protected:
     // Drops the files on the middle of the frame's view; the drop tool runs on its own,
     // since the frame may answer with a modal box before it finishes the drop.
-    std::unique_ptr<gui_test::Process> Drop(const std::vector<std::string>& paths) {
+    // On: "view" (the frame's client) or "band" (the ribbon above it).
+    std::unique_ptr<gui_test::Process> Drop(const std::vector<std::string>& paths, const std::string& on = "view") {
         int32_t x = 0, y = 0, width = 0, height = 0;
-        // The view has its size and its place on the screen once the frame painted.
-        for (int i = 0; i < kWait / 100 && (width < 100 || height < 100 || (x == 0 && y == 0)); ++i) {
+        // The window has its size and its place on the screen once the frame painted.
+        for (int i = 0; i < kWait / 100 && (width < 100 || height < 20 || (x == 0 && y == 0)); ++i) {
             if (i) gui_test::Pause(100);
             auto state = State();
-            std::istringstream(state["place"]) >> x >> y;
-            std::istringstream(state["view"]) >> width >> height;
+            if (on == "band") {
+                std::istringstream(state["band"]) >> x >> y >> width >> height;
+            } else {
+                std::istringstream(state["place"]) >> x >> y;
+                std::istringstream(state["view"]) >> width >> height;
+            }
         }
         std::vector<std::string> argv{VQ_XDNDDROP_PATH, std::to_string(x + width / 2), std::to_string(y + height / 2)};
         argv.insert(argv.end(), paths.begin(), paths.end());
@@ -474,7 +479,8 @@ TEST_F(GuiStudioDropTest, APresentationAndAPictureDroppedTogetherOpenAndImportIn
 }
 
 // A picture dropped with no document open is handed to the opening of documents, which
-// says it cannot open it; a theme file in capitals starts a new presentation.
+// says it cannot open it; a theme file in capitals dropped on the ribbon starts a new
+// presentation.
 TEST_F(GuiStudioDropTest, APictureWithoutADocumentIsOpenedAndFailsAndAThemeFileStartsAPresentation) {
     const std::string picture = Picture();
     std::filesystem::create_directories(folder / "program/Themes");
@@ -492,7 +498,8 @@ TEST_F(GuiStudioDropTest, APictureWithoutADocumentIsOpenedAndFailsAndAThemeFileS
     EXPECT_EQ(State()["document"], "none");
     EXPECT_EQ(State()["workspace"], "0");
 
-    drop = Drop({design});
+    // The ribbon takes drops as the rest of the frame does.
+    drop = Drop({design}, "band");
     EXPECT_EQ(drop->Wait(kWait), 0) << drop->Log();
     ASSERT_NE(display->WaitForWindow("^" + Title() + " - Untitled$", kWait), 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("workspace", "1")) << studio->Log();

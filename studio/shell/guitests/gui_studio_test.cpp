@@ -19,6 +19,8 @@
 #include "studio/shell/looks/VQLookPictureResource.h"
 #include "studio/shell/renderer/VQRendererWindow.h"
 #include "studio/shell/splash/VQSplashPicture.h"
+#include "foundation/undo/VQUndoManager.h"
+#include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/shell/frame/VQStatusBar.h"
 #include "studio/shell/tests/shell_test_folder.h"
@@ -66,7 +68,7 @@ protected:
     std::string StateFile() const { return folder / "state"; }
     // A presentation on the sample theme, saved at path, with the theme installed in the
     // program's Themes folder (where the Studio finds it when it opens the presentation).
-    void MakePresentation(const std::string& path) {
+    void MakePresentation(const std::string& path, int32_t operatingMode = 0) {
         // The test's own copy is read: a storage file open for reading is locked against
         // other openers, and tests run side by side.
         const std::string theme = folder / "program/Themes/sample.vqct";
@@ -77,6 +79,10 @@ protected:
         VQDocumentHost host;
         VQAppThemeDoc document(host);
         ASSERT_TRUE(document.LoadThemeFile(VQString::FromUtf8(theme), true, true));
+        if (operatingMode) {
+            VQUndoTransaction step(u"mode");
+            ASSERT_TRUE(document.GetPresentation()->SetOperatingMode(operatingMode));
+        }
         const VQString target = VQString::FromUtf8(path);
         ASSERT_TRUE(document.DoSave(&target, true)) << document.GetLastError().ToUtf8();
     }
@@ -387,6 +393,53 @@ TEST_F(GuiStudioTest, APresentationOnTheCommandLineOpensInAuthoringAndTheTitleNa
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
     EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+}
+
+// A presentation in the presentation mode shows the stage's panes in the status bar: the
+// zoom slider is a control of its own over the bar, where the rest of the bar is the bar
+// drawn without a display.
+TEST_F(GuiStudioTest, APresentationInThePresentationModeShowsTheZoomSliderInTheStatusBar) {
+    const std::string talk = folder / "Stage.vqcs";
+    MakePresentation(talk, VQCPresentation::kModePresentation);
+    auto studio = Start({"--no-splash", talk});
+    ASSERT_NE(display->WaitForWindow(" - Stage\\.vqcs$", kWait), 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("stagepanes", "1")) << studio->Log();
+    EXPECT_EQ(State()["workspace"], "1");
+    EXPECT_EQ(State()["cancel"], "0");
+    ExpectStatusBarOfLook(9113, "the Aqua status bar beside the stage's panes");
+
+    // Where the view lays the slider out for the frame's size, the screen shows more than
+    // the bar.
+    VQLookState lookState;
+    lookState.picture = std::make_shared<VQLookPicture>(
+        VQLookPictureFromResource(VQStudioResources::kStainlessPicture, VQStudioResources::kPictureType));
+    auto look = VQVisualManager::Create(9113, lookState);
+    gui_test::Difference difference;
+    for (int attempt = 0; attempt < kWait / 250; ++attempt) {
+        auto state = State();
+        int32_t width = 0, height = 0, top = 0, bottom = 0, x = 0, y = 0;
+        std::istringstream(state["view"]) >> width >> height;
+        std::istringstream(state["status"]) >> top >> bottom;
+        std::istringstream(state["place"]) >> x >> y;
+        VQStatusBar bar;
+        bar.ShowStageStatusPanes(true);
+        VQStudioFrameView view;
+        view.SetRibbonHeight(0);
+        view.SetStatusBar(&bar);
+        view.Resize(width, height);
+        const VQRect slider = view.GetStatusElementRect(VQStatusBar::kZoomSliderId);
+        ASSERT_GT(slider.right - slider.left, 50);
+        const gui_test::Picture plain =
+            FromSurface(VQStudioFrameView::DrawBar(*look, VQVisualManager::Bar::status, VQRect(0, top, width, bottom)))
+                .Crop(slider.left, slider.top - top, slider.right - slider.left, slider.bottom - slider.top);
+        difference = gui_test::Compare(
+            Screen().Crop(x + slider.left, y + slider.top, plain.width, plain.height), plain, 8);
+        if (difference.differingPixels > 100) break;
+        gui_test::Pause(250);
+    }
+    EXPECT_GT(difference.differingPixels, 100u) << "no slider over the bar";
+    ASSERT_TRUE(display->Key(display->WaitForWindow(" - Stage\\.vqcs$", kWait), "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
 }
 
 // Registering writes the desktop entry and the presentation file type into the user's

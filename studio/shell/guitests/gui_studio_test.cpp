@@ -519,6 +519,15 @@ TEST_F(GuiStudioDropTest, APresentationAndAPictureDroppedTogetherOpenAndImportIn
     EXPECT_EQ(studio->Log().find("could not be opened"), std::string::npos) << studio->Log();
     EXPECT_EQ(display->WaitForWindow("^Corvantide Studio$", 500), 0u) << studio->Log();
 
+    // The presentation dropped again is the one open: it is shown, not read again (which
+    // would first ask to save the picture's change).
+    ASSERT_TRUE(display->Key(window, "alt+v p"));
+    ASSERT_TRUE(WaitForState("workspace", "0"));
+    drop = Drop({talk});
+    EXPECT_EQ(drop->Wait(kWait), 0) << drop->Log();
+    ASSERT_TRUE(WaitForState("workspace", "1")) << studio->Log();
+    EXPECT_EQ(display->WaitForWindow("^Corvantide Studio$", 1000), 0u) << studio->Log();
+
     // The picture changed the presentation: leaving asks to save it, and "Yes" (the
     // default button) writes it with the picture in it.
     ASSERT_TRUE(display->Key(window, "alt+f x"));

@@ -103,6 +103,8 @@ public:
     void SetMenus(const std::vector<VQToolkitMenu>& menus);
     // Shortcuts besides those of the menu items.
     void SetShortcuts(const std::vector<VQToolkitShortcut>& shortcuts);
+    // Files dropped anywhere on the frame's client area (the view and the windows beside
+    // it) reach OnFilesDropped.
     void AcceptDroppedFiles();
     // Makes the frame the active window (files dropped on it bring it forward).
     void Raise();

@@ -333,7 +333,8 @@ void VQToolkitFrame::SetShortcuts(const std::vector<VQToolkitShortcut>& shortcut
 }
 
 void VQToolkitFrame::AcceptDroppedFiles() {
-    if (m_impl->view) m_impl->view->SetDropTarget(new ToolkitDropTarget(m_impl->client));
+    // The frame's own target serves every window in it that takes no drops itself.
+    if (m_impl->frame) m_impl->frame->SetDropTarget(new ToolkitDropTarget(m_impl->client));
 }
 
 void VQToolkitFrame::Raise() {

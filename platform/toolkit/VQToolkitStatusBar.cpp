@@ -63,7 +63,15 @@ struct VQToolkitStatusControls::Impl {
         }
         // A control without room is hidden where it was: the toolkit refuses sizes below 0.
         const bool shown = control.visible && control.width > 0 && control.height > 0;
-        const wxRect rect(control.x, control.y, control.width, control.height);
+        wxRect rect(control.x, control.y, control.width, control.height);
+        // The toolkit draws nothing of a button or slider given less height than it
+        // needs: it gets its height, centred on the rectangle (the view clips what
+        // lies beyond the bar).
+        const int needed = control.kind == VQToolkitStatusControl::Kind::text ? 0 : window->GetBestSize().y;
+        if (needed > rect.height) {
+            rect.y -= (needed - rect.height) / 2;
+            rect.height = needed;
+        }
         if (shown && window->GetRect() != rect) window->SetSize(rect);
         window->Show(shown);
     }

@@ -19,6 +19,8 @@
 #include "studio/shell/looks/VQLookPictureResource.h"
 #include "studio/shell/renderer/VQRendererWindow.h"
 #include "studio/shell/splash/VQSplashPicture.h"
+#include "foundation/undo/VQUndoManager.h"
+#include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/shell/frame/VQStatusBar.h"
 #include "studio/shell/tests/shell_test_folder.h"
@@ -66,7 +68,7 @@ protected:
     std::string StateFile() const { return folder / "state"; }
     // A presentation on the sample theme, saved at path, with the theme installed in the
     // program's Themes folder (where the Studio finds it when it opens the presentation).
-    void MakePresentation(const std::string& path) {
+    void MakePresentation(const std::string& path, int32_t operatingMode = 0) {
         // The test's own copy is read: a storage file open for reading is locked against
         // other openers, and tests run side by side.
         const std::string theme = folder / "program/Themes/sample.vqct";
@@ -77,6 +79,10 @@ protected:
         VQDocumentHost host;
         VQAppThemeDoc document(host);
         ASSERT_TRUE(document.LoadThemeFile(VQString::FromUtf8(theme), true, true));
+        if (operatingMode) {
+            VQUndoTransaction step(u"mode");
+            ASSERT_TRUE(document.GetPresentation()->SetOperatingMode(operatingMode));
+        }
         const VQString target = VQString::FromUtf8(path);
         ASSERT_TRUE(document.DoSave(&target, true)) << document.GetLastError().ToUtf8();
     }
@@ -389,6 +395,53 @@ TEST_F(GuiStudioTest, APresentationOnTheCommandLineOpensInAuthoringAndTheTitleNa
     EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
 }
 
+// A presentation in the presentation mode shows the stage's panes in the status bar: the
+// zoom slider is a control of its own over the bar, where the rest of the bar is the bar
+// drawn without a display.
+TEST_F(GuiStudioTest, APresentationInThePresentationModeShowsTheZoomSliderInTheStatusBar) {
+    const std::string talk = folder / "Stage.vqcs";
+    MakePresentation(talk, VQCPresentation::kModePresentation);
+    auto studio = Start({"--no-splash", talk});
+    ASSERT_NE(display->WaitForWindow(" - Stage\\.vqcs$", kWait), 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("stagepanes", "1")) << studio->Log();
+    EXPECT_EQ(State()["workspace"], "1");
+    EXPECT_EQ(State()["cancel"], "0");
+    ExpectStatusBarOfLook(9113, "the Aqua status bar beside the stage's panes");
+
+    // Where the view lays the slider out for the frame's size, the screen shows more than
+    // the bar.
+    VQLookState lookState;
+    lookState.picture = std::make_shared<VQLookPicture>(
+        VQLookPictureFromResource(VQStudioResources::kStainlessPicture, VQStudioResources::kPictureType));
+    auto look = VQVisualManager::Create(9113, lookState);
+    gui_test::Difference difference;
+    for (int attempt = 0; attempt < kWait / 250; ++attempt) {
+        auto state = State();
+        int32_t width = 0, height = 0, top = 0, bottom = 0, x = 0, y = 0;
+        std::istringstream(state["view"]) >> width >> height;
+        std::istringstream(state["status"]) >> top >> bottom;
+        std::istringstream(state["place"]) >> x >> y;
+        VQStatusBar bar;
+        bar.ShowStageStatusPanes(true);
+        VQStudioFrameView view;
+        view.SetRibbonHeight(0);
+        view.SetStatusBar(&bar);
+        view.Resize(width, height);
+        const VQRect slider = view.GetStatusElementRect(VQStatusBar::kZoomSliderId);
+        ASSERT_GT(slider.right - slider.left, 50);
+        const gui_test::Picture plain =
+            FromSurface(VQStudioFrameView::DrawBar(*look, VQVisualManager::Bar::status, VQRect(0, top, width, bottom)))
+                .Crop(slider.left, slider.top - top, slider.right - slider.left, slider.bottom - slider.top);
+        difference = gui_test::Compare(
+            Screen().Crop(x + slider.left, y + slider.top, plain.width, plain.height), plain, 8);
+        if (difference.differingPixels > 100) break;
+        gui_test::Pause(250);
+    }
+    EXPECT_GT(difference.differingPixels, 100u) << "no slider over the bar";
+    ASSERT_TRUE(display->Key(display->WaitForWindow(" - Stage\\.vqcs$", kWait), "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+}
+
 // Registering writes the desktop entry and the presentation file type into the user's
 // data folder and ends without a window.
 TEST_F(GuiStudioTest, RegisteringWritesTheDesktopEntryAndShowsNoWindow) {
@@ -403,3 +456,123 @@ TEST_F(GuiStudioTest, RegisteringWritesTheDesktopEntryAndShowsNoWindow) {
     EXPECT_EQ(display->WaitForWindow("^Corvantide Studio", 300), 0u);
     EXPECT_FALSE(std::filesystem::exists(StateFile()));
 }
+
+#ifdef VQ_XDNDDROP_PATH
+// Files dropped on the frame from another program, through the X drag-and-drop protocol
+// (xdnddrop plays the file manager's part).
+class GuiStudioDropTest : public GuiStudioTest {
+protected:
+    // Drops the files on the middle of the frame's view; the drop tool runs on its own,
+    // since the frame may answer with a modal box before it finishes the drop.
+    // On: "view" (the frame's client) or "band" (the ribbon above it).
+    std::unique_ptr<gui_test::Process> Drop(const std::vector<std::string>& paths, const std::string& on = "view") {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        // The window has its size and its place on the screen once the frame painted.
+        for (int i = 0; i < kWait / 100 && (width < 100 || height < 20 || (x == 0 && y == 0)); ++i) {
+            if (i) gui_test::Pause(100);
+            auto state = State();
+            if (on == "band") {
+                std::istringstream(state["band"]) >> x >> y >> width >> height;
+            } else {
+                std::istringstream(state["place"]) >> x >> y;
+                std::istringstream(state["view"]) >> width >> height;
+            }
+        }
+        std::vector<std::string> argv{VQ_XDNDDROP_PATH, std::to_string(x + width / 2), std::to_string(y + height / 2)};
+        argv.insert(argv.end(), paths.begin(), paths.end());
+        auto drop = std::make_unique<gui_test::Process>(argv, display->Environment(), folder / "drop.log");
+        EXPECT_TRUE(drop->Started());
+        return drop;
+    }
+    unsigned long StartAndWaitForFrame() {
+        studio = Start({"--no-splash"});
+        const unsigned long window = display->WaitForWindow("^" + Title() + "$", kWait);
+        EXPECT_NE(window, 0u) << studio->Log();
+        EXPECT_TRUE(WaitForState("workspace", "0"));
+        return window;
+    }
+    static std::string Title() { return "Corvantide Studio " + VQCurrentStudioVersion().ProductMajorText(); }
+    std::string Picture() {
+        const std::string picture = folder / "picture.png";
+        std::filesystem::copy_file(std::string(VQ_CORPUS_DIR) + "/visual/blend_modes/multiply/expected.png", picture);
+        return picture;
+    }
+
+    std::unique_ptr<gui_test::Process> studio;
+};
+
+// One drop of a presentation and a picture, with no document open: the presentation
+// opens in Authoring and the picture after it goes into it (closing asks to save it).
+TEST_F(GuiStudioDropTest, APresentationAndAPictureDroppedTogetherOpenAndImportInDropOrder) {
+    const std::string talk = folder / "Talk.vqcs";
+    MakePresentation(talk);
+    const auto savedSize = std::filesystem::file_size(talk);
+    const std::string picture = Picture();
+    const unsigned long window = StartAndWaitForFrame();
+    ASSERT_NE(window, 0u);
+
+    auto drop = Drop({talk, picture});
+    EXPECT_EQ(drop->Wait(kWait), 0) << drop->Log();
+    ASSERT_NE(display->WaitForWindow("^" + Title() + " - Talk\\.vqcs$", kWait), 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("workspace", "1")) << studio->Log();
+    EXPECT_EQ(State()["frame"], "authoring");
+    EXPECT_EQ(studio->Log().find("could not be opened"), std::string::npos) << studio->Log();
+    EXPECT_EQ(display->WaitForWindow("^Corvantide Studio$", 500), 0u) << studio->Log();
+
+    // The presentation dropped again is the one open: it is shown, not read again (which
+    // would first ask to save the picture's change).
+    ASSERT_TRUE(display->Key(window, "alt+v p"));
+    ASSERT_TRUE(WaitForState("workspace", "0"));
+    drop = Drop({talk});
+    EXPECT_EQ(drop->Wait(kWait), 0) << drop->Log();
+    ASSERT_TRUE(WaitForState("workspace", "1")) << studio->Log();
+    EXPECT_EQ(display->WaitForWindow("^Corvantide Studio$", 1000), 0u) << studio->Log();
+
+    // The picture changed the presentation: leaving asks to save it, and "Yes" (the
+    // default button) writes it with the picture in it.
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    const unsigned long question = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(question, 0u) << studio->Log();
+    EXPECT_NE(studio->Log().find("Save changes to Talk.vqcs?"), std::string::npos) << studio->Log();
+    ASSERT_TRUE(display->Key(question, "Return"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    EXPECT_GT(std::filesystem::file_size(talk), savedSize);
+    EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+}
+
+// A picture dropped with no document open is handed to the opening of documents, which
+// says it cannot open it; a theme file in capitals dropped on the ribbon starts a new
+// presentation.
+TEST_F(GuiStudioDropTest, APictureWithoutADocumentIsOpenedAndFailsAndAThemeFileStartsAPresentation) {
+    const std::string picture = Picture();
+    std::filesystem::create_directories(folder / "program/Themes");
+    const std::string design = folder / "Design.VQCT";
+    std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", design);
+    const unsigned long window = StartAndWaitForFrame();
+    ASSERT_NE(window, 0u);
+
+    auto drop = Drop({picture});
+    const unsigned long message = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(message, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(message, "Escape"));
+    EXPECT_EQ(drop->Wait(kWait), 0) << drop->Log();
+    EXPECT_NE(studio->Log().find(picture + " could not be opened"), std::string::npos) << studio->Log();
+    EXPECT_EQ(State()["document"], "none");
+    EXPECT_EQ(State()["workspace"], "0");
+
+    // The ribbon takes drops as the rest of the frame does.
+    drop = Drop({design}, "band");
+    EXPECT_EQ(drop->Wait(kWait), 0) << drop->Log();
+    ASSERT_NE(display->WaitForWindow("^" + Title() + " - Untitled$", kWait), 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("workspace", "1")) << studio->Log();
+    EXPECT_EQ(State()["document"], "Untitled");
+
+    // Not saved: leaving asks, and "No" (after "Yes") lets it go.
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    const unsigned long question = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(question, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(question, "Tab Return"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+}
+#endif  // VQ_XDNDDROP_PATH

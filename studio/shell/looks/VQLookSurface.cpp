@@ -156,8 +156,9 @@ void VQDrawBandGradient(VQLookSurface& surface, const VQRect& rect, uint32_t rgb
     if (clip.right <= clip.left || clip.bottom <= clip.top) return;
     opacity = std::clamp(opacity, 0, 255);
     // Translucent bands are drawn apart (in a surface of the rectangle's size, in the
-    // same coordinates shifted) and laid over the target in one pass.
-    VQLookSurface scratch;
+    // same coordinates shifted) and laid over the target in one pass. The surface is the
+    // thread's own and kept, so painting bars again allocates nothing.
+    static thread_local VQLookSurface scratch;
     VQLookSurface* target = &surface;
     int32_t dx = 0, dy = 0;
     if (opacity < 255) {

@@ -108,3 +108,18 @@ TEST(LookGradient, HighlightLaysAColourOverAtAPercentage) {
     VQHighlightRect(s, VQRect(0, 0, 1, 1), 0, 0xFFFFFF);
     EXPECT_EQ(s.Rgb(0, 0), 0x333333u);
 }
+
+// The translucent bands are drawn apart in a surface kept from one call to the next: a
+// smaller band after a larger one shows nothing of the one before.
+TEST(LookGradient, ATranslucentBandAfterALargerOneIsDrawnAsIfAlone) {
+    const auto draw = [](VQLookSurface& s, const VQRect& r, uint32_t rgb) {
+        VQDrawBandGradient(s, r, rgb, 0x000000, rgb, 0x000000, 45, 200, true);
+    };
+    VQLookSurface alone(6, 9, 0x336699);
+    draw(alone, VQRect(1, 2, 4, 7), 0xFF8000);
+    VQLookSurface after(6, 9, 0x336699);
+    draw(after, VQRect(0, 0, 6, 9), 0x00FF00);
+    after.Resize(6, 9, 0x336699);
+    draw(after, VQRect(1, 2, 4, 7), 0xFF8000);
+    EXPECT_EQ(after.Pixels(), alone.Pixels());
+}

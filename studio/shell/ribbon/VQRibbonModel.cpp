@@ -51,6 +51,7 @@ std::vector<int32_t> VQRibbonCategory::CollectIds() const {
     for (const auto& panel : panels) {
         for (const VQRibbonElement& element : panel->elements) element.CollectIds(ids);
     }
+    ids.insert(ids.end(), descriptionIds.begin(), descriptionIds.end());
     return ids;
 }
 

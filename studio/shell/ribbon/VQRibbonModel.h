@@ -109,6 +109,9 @@ struct VQRibbonCategory {
     VQRibbonImageStrips strips;
     bool visible = true;
     std::vector<std::unique_ptr<VQRibbonPanel>> panels;
+    // Ids a theme description was given whose controls took ids of their own (the font
+    // and paragraph tools): taken with the category and given back with it.
+    std::vector<int32_t> descriptionIds;
 
     VQRibbonPanel& AddPanel(const std::string& panelName, int32_t icon, const std::string& keyTipText = {});
     VQRibbonElement* Find(int32_t commandId);

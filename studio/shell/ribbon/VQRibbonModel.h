@@ -109,6 +109,9 @@ struct VQRibbonCategory {
     VQRibbonImageStrips strips;
     bool visible = true;
     std::vector<std::unique_ptr<VQRibbonPanel>> panels;
+    // When the frame is too narrow for every panel, these panels (indices) collapse
+    // first, in this order; the others then collapse from the last one back.
+    std::vector<size_t> collapseOrder;
     // Ids a theme description was given whose controls took ids of their own (the font
     // and paragraph tools): taken with the category and given back with it.
     std::vector<int32_t> descriptionIds;

@@ -621,6 +621,12 @@ void VQStudioApplication::CreateRibbon() {
     m_ribbonView->SetCaptionMovie(m_caption.get());
     m_ribbonView->SetWorkspaceTitle(&m_title);
     m_ribbonView->SetCommandState([this](int32_t command) { return CommandState(command); });
+    m_ribbonView->SetPanelMenu([this](int32_t x, int32_t y, const std::vector<VQRibbonView::MenuItem>& menu) {
+        if (!m_band) return -1;
+        std::vector<VQToolkitPopupItem> items;
+        for (const VQRibbonView::MenuItem& item : menu) items.push_back({item.label, item.enabled, item.checked});
+        return m_band->ShowPopupMenu(x, y, items);
+    });
     for (const VQPlayerResourceIds::HotSpot& spot : VQPlayerResourceIds::kHotSpots) {
         const VQResourceData* data = VQFindResource(spot.id, VQStudioResources::kCursorType);
         if (!data) continue;

@@ -159,6 +159,14 @@ public:
     bool AddToQuickAccess(int32_t commandId);
     bool RemoveFromQuickAccess(int32_t commandId);
 
+    // What the user entered in a native control (an edit's text, a spinner's number, a
+    // combo box's text, a picker's milliseconds since 1970, UTC) becomes its element's
+    // value; the active category's element first when several send the command. The
+    // command the element sends follows (a time picker's element sends the element's
+    // command); 0 when no element has the control or the value is refused.
+    int32_t SetControlValue(int32_t controlId, const std::string& value);
+    static constexpr size_t kMaxControlText = 1024;
+
     // The caption text of a context; empty when unknown.
     std::string GetContextCaption(int32_t contextId) const;
 

@@ -755,9 +755,13 @@ void VQStudioApplication::CopyBandPixels(int32_t x, int32_t y, int32_t width, in
     if (m_ribbonView) m_ribbonView->CopyPixels(VQRect(x, y, x + width, y + height), rgb, stride);
 }
 
-void VQStudioApplication::OnBandControlChanged(uint32_t command, const std::string&) {
-    // The control's command tells its handler, which reads the value from the control.
-    if (m_frame) m_frame->PostCommand(command);
+void VQStudioApplication::OnBandControlChanged(uint32_t command, const std::string& value) {
+    // The value goes into the ribbon's element, where the command's handler reads it.
+    if (!m_ribbon) return;
+    const int32_t element = m_ribbon->GetModel().SetControlValue(int32_t(command), value);
+    if (element <= 0) return;
+    if (m_frame) m_frame->PostCommand(uint32_t(element));
+    RibbonChanged();
 }
 
 void VQStudioApplication::ShowTestCategories() {

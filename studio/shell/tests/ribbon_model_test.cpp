@@ -204,7 +204,9 @@ TEST(RibbonModel, WhatANativeControlReportsBecomesItsElementsValue) {
         const VQRibbonElement* element = model.FindElement(c.control);
         ASSERT_NE(element, nullptr);
         EXPECT_EQ(element->text, c.text);
-        if (element->kind == VQRibbonElementKind::ComboBox) EXPECT_EQ(element->selectedItem, c.selected);
+        if (element->kind == VQRibbonElementKind::ComboBox) {
+            EXPECT_EQ(element->selectedItem, c.selected);
+        }
     }
     EXPECT_EQ(model.SetControlValue(33715, std::string(2000, '1')), 0);
 }

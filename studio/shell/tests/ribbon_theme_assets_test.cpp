@@ -3,6 +3,8 @@
 // asset model analyses them. What the builder writes back is read through the engine.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>

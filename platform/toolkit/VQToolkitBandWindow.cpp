@@ -197,6 +197,14 @@ void VQToolkitBandWindow::SetControls(const std::vector<VQToolkitBandControl>& c
             native = found->second;
             impl.natives.erase(found);
             native.window->SetSize(control.x, control.y, control.width, control.height);
+            // A picker takes the program's value (the other picker of a date and a time
+            // changed it); an edit keeps what the user typed.
+            const wxDateTime value{wxLongLong(control.milliseconds)};
+            if (auto* date = dynamic_cast<wxDatePickerCtrl*>(native.window)) {
+                if (date->GetValue() != value) date->SetValue(value);
+            } else if (auto* time = dynamic_cast<wxTimePickerCtrl*>(native.window)) {
+                if (time->GetValue() != value) time->SetValue(value);
+            }
         } else {
             native.window = impl.Make(control);
         }

@@ -323,3 +323,38 @@ TEST_F(GuiRibbonTest, ThePublishingAndTextCategoriesShowAsDrawnWithoutADisplayIn
                                                       {"Print Options", 197},
                                                       {"Format", 359}});
 }
+
+TEST_F(GuiRibbonTest, ANarrowFrameCollapsesTheEditPanelWhoseButtonOffersItsCommands) {
+    Start("1");
+    // The widest band at which the Presentation category's Edit panel is collapsed and
+    // its File panel is not, found on the bar drawn here.
+    int32_t narrow = 0;
+    for (int32_t width = 1000; width >= 300 && !narrow; width -= 10) {
+        OffscreenRibbon offscreen(width, {1}, 9113, false);
+        offscreen.Activate(offscreen.Category("Presentation", 0));
+        if (!offscreen.view.GetCollapsedPanelRect("Edit").IsEmpty() &&
+            offscreen.view.GetCollapsedPanelRect("File").IsEmpty())
+            narrow = width - 5;
+    }
+    ASSERT_GT(narrow, 0);
+    std::string output;
+    ASSERT_TRUE(display->Run({"xdotool", "windowsize", std::to_string(window), std::to_string(narrow), "600"}, output))
+        << output;
+    ASSERT_TRUE(WaitFor([&] { return Band().width > 0 && Band().width <= narrow; })) << State()["band"];
+    gui_test::Pause(500);
+    const BandPlace band = Band();
+    OffscreenRibbon offscreen(band.width, {1}, 9113, false);
+    VQRibbonCategory* presentation = offscreen.Category("Presentation", 0);
+    ASSERT_NE(presentation, nullptr);
+    offscreen.Activate(presentation);
+    const VQRect edit = offscreen.view.GetCollapsedPanelRect("Edit");
+    ASSERT_FALSE(edit.IsEmpty()) << band.width;
+    // The collapsed bar on the screen is the bar drawn here.
+    ExpectEachCategoryAsDrawn({1}, 9113, {{"Presentation", 0}});
+    // The Edit panel's button opens a menu of Undo, Redo and Paste; Paste sends its command.
+    ClickMiddle(edit);
+    gui_test::Pause(500);
+    ASSERT_TRUE(display->Run({"xdotool", "key", "--delay", "200", "Down", "Down", "Down", "Return"}, output)) << output;
+    EXPECT_TRUE(WaitFor([&] { return State()["command"] == "57637"; })) << State()["command"];
+    Exit();
+}

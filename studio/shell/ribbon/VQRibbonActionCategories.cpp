@@ -312,8 +312,10 @@ bool VQRibbonActionCategories::AddControl(VQRibbonCategory& category, VQRibbonPa
         return true;
     }
     case VQRibbonScriptType::Color: {
+        // Written as the theme and the point action's variables keep it: the colour
+        // shifted left by 8 bits, with an opaque low byte.
         const uint32_t color = value->GetColorValue() & 0xFFFFFFu;
-        value->SetNumberMember("VQInitialColor", color);
+        value->SetNumberMember("VQInitialColor", double(color) * 256.0 + 255.0);
         VQRibbonElement picker = VQRibbonColorPickerElement(VQRibbonColorPickerKind::Generated, id, title);
         picker.keyText = control.keyText;
         picker.tooltip = control.tooltip;
@@ -322,7 +324,9 @@ bool VQRibbonActionCategories::AddControl(VQRibbonCategory& category, VQRibbonPa
         return true;
     }
     case VQRibbonScriptType::TextFormat: {
-        // The tools take ids of their own; the description's id stays taken.
+        // The tools take ids of their own; the description's id stays taken as long as
+        // the category lives, and goes back with it.
+        category.descriptionIds.push_back(id);
         const std::string mode = TextMember(description, "VQTextFormatMode");
         if (mode == "VQFTMTextBlockOnly") {
             VQRibbonAddTextBlockControls(*panel, false);

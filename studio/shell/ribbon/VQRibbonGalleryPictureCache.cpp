@@ -26,7 +26,7 @@ std::shared_ptr<const std::vector<uint32_t>> ScalePicture(int32_t width, int32_t
     if (picture.GetWidth() != size || picture.GetBitsPerPixel() != 32) return nullptr;
     auto scaled = std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(size) * size);
     for (int32_t row = 0; row < size; ++row) {
-        std::memcpy(scaled->data() + static_cast<size_t>(row) * size, picture.GetPixel32(row, 0),
+        std::memcpy(scaled->data() + static_cast<size_t>(row) * size, picture.GetRow(row),
                     static_cast<size_t>(size) * 4);
     }
     return scaled;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 void VQRibbonElement::CollectIds(std::vector<int32_t>& ids) const {
     if (id != 0) ids.push_back(id);
@@ -51,6 +52,7 @@ std::vector<int32_t> VQRibbonCategory::CollectIds() const {
     for (const auto& panel : panels) {
         for (const VQRibbonElement& element : panel->elements) element.CollectIds(ids);
     }
+    ids.insert(ids.end(), descriptionIds.begin(), descriptionIds.end());
     return ids;
 }
 
@@ -130,6 +132,100 @@ VQRibbonElement* VQRibbonModel::FindElement(int32_t commandId) {
         if (VQRibbonElement* found = button.Find(commandId)) return found;
     }
     return nullptr;
+}
+
+namespace {
+
+// The element of a native control: its own id, or a date-and-time element's time picker.
+VQRibbonElement* FindControl(VQRibbonElement& element, int32_t controlId) {
+    if (element.id == controlId || (element.timePickerId != 0 && element.timePickerId == controlId)) return &element;
+    for (VQRibbonElement& item : element.subItems)
+        if (VQRibbonElement* found = FindControl(item, controlId)) return found;
+    return nullptr;
+}
+
+VQRibbonElement* FindControl(VQRibbonCategory& category, int32_t controlId) {
+    for (auto& panel : category.panels)
+        for (VQRibbonElement& element : panel->elements)
+            if (VQRibbonElement* found = FindControl(element, controlId)) return found;
+    return nullptr;
+}
+
+// A whole decimal number, nothing else.
+bool ParseWhole(const std::string& text, int64_t& out) {
+    if (text.empty() || text.size() > 20) return false;
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return false;
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        if (value > (INT64_MAX - 9) / 10) return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    out = text[0] == '-' ? -value : value;
+    return true;
+}
+
+// Local midnight of a time in milliseconds since 1970, and the milliseconds into its day.
+int64_t LocalDayStart(int64_t milliseconds) {
+    const time_t seconds = time_t(milliseconds >= 0 ? milliseconds / 1000 : (milliseconds - 999) / 1000);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local)) return milliseconds - milliseconds % 86400000;
+    local.tm_hour = local.tm_min = local.tm_sec = 0;
+    local.tm_isdst = -1;
+    return int64_t(mktime(&local)) * 1000;
+}
+
+}  // namespace
+
+int32_t VQRibbonModel::SetControlValue(int32_t controlId, const std::string& value) {
+    if (controlId == 0 || controlId == -1) return 0;
+    VQRibbonElement* element = m_active ? FindControl(*m_active, controlId) : nullptr;
+    for (size_t i = 0; !element && i < m_categories.size(); ++i) element = FindControl(*m_categories[i], controlId);
+    if (!element) return 0;
+    switch (element->kind) {
+        case VQRibbonElementKind::Edit: {
+            if (value.size() > kMaxControlText) return 0;
+            if (element->spinRange) {
+                int64_t number = 0;
+                if (!ParseWhole(value, number)) return 0;
+                number = std::clamp<int64_t>(number, element->spinRange->first, element->spinRange->second);
+                element->text = std::to_string(number);
+            } else {
+                element->text = value;
+            }
+            break;
+        }
+        case VQRibbonElementKind::ComboBox:
+        case VQRibbonElementKind::FontComboBox: {
+            if (value.size() > kMaxControlText) return 0;
+            const auto item = std::find(element->items.begin(), element->items.end(), value);
+            // A combo box without an edit field takes only its own items.
+            if (item == element->items.end() && element->kind == VQRibbonElementKind::ComboBox && !element->editable)
+                return 0;
+            element->selectedItem = item == element->items.end() ? -1 : int32_t(item - element->items.begin());
+            element->text = value;
+            break;
+        }
+        case VQRibbonElementKind::DateTime: {
+            int64_t milliseconds = 0;
+            // Times beyond the year 275000 or so are no dates.
+            if (!ParseWhole(value, milliseconds) || milliseconds > 8640000000000000 || milliseconds < -8640000000000000)
+                return 0;
+            if (element->dateTimeMode == 2) {
+                // Each picker of a date-and-time element changes its own part of the value.
+                const int64_t oldDay = LocalDayStart(element->dateTimeValue);
+                const int64_t newDay = LocalDayStart(milliseconds);
+                milliseconds = controlId == element->timePickerId
+                                   ? oldDay + (milliseconds - newDay)
+                                   : newDay + (element->dateTimeValue - oldDay);
+            }
+            element->dateTimeValue = milliseconds;
+            break;
+        }
+        default: return 0;
+    }
+    return element->id;
 }
 
 void VQRibbonModel::ShowContext(int32_t contextId, bool show) {

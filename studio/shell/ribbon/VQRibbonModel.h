@@ -109,6 +109,12 @@ struct VQRibbonCategory {
     VQRibbonImageStrips strips;
     bool visible = true;
     std::vector<std::unique_ptr<VQRibbonPanel>> panels;
+    // When the frame is too narrow for every panel, these panels (indices) collapse
+    // first, in this order; the others then collapse from the last one back.
+    std::vector<size_t> collapseOrder;
+    // Ids a theme description was given whose controls took ids of their own (the font
+    // and paragraph tools): taken with the category and given back with it.
+    std::vector<int32_t> descriptionIds;
 
     VQRibbonPanel& AddPanel(const std::string& panelName, int32_t icon, const std::string& keyTipText = {});
     VQRibbonElement* Find(int32_t commandId);
@@ -152,6 +158,14 @@ public:
     // False when the command is already there, or no element of the ribbon sends it.
     bool AddToQuickAccess(int32_t commandId);
     bool RemoveFromQuickAccess(int32_t commandId);
+
+    // What the user entered in a native control (an edit's text, a spinner's number, a
+    // combo box's text, a picker's milliseconds since 1970, UTC) becomes its element's
+    // value; the active category's element first when several send the command. The
+    // command the element sends follows (a time picker's element sends the element's
+    // command); 0 when no element has the control or the value is refused.
+    int32_t SetControlValue(int32_t controlId, const std::string& value);
+    static constexpr size_t kMaxControlText = 1024;
 
     // The caption text of a context; empty when unknown.
     std::string GetContextCaption(int32_t contextId) const;

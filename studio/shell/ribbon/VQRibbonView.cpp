@@ -266,14 +266,98 @@ void VQRibbonView::LayoutPanel(const VQRibbonPanel& panel, const VQRibbonImageSt
     x = std::max(left, x + 2 * kPanelMargin) + kPanelMargin;
 }
 
+int32_t VQRibbonView::MeasurePanel(const VQRibbonPanel& panel, const VQRibbonImageStrips& strips, int32_t x) {
+    // Laid out once and taken back: the width is what the layout itself gives.
+    const size_t parts = m_parts.size(), controls = m_controls.size(), columns = m_columnSeparators.size();
+    const int32_t left = x;
+    LayoutPanel(panel, strips, x);
+    m_parts.resize(parts);
+    m_controls.resize(controls);
+    m_columnSeparators.resize(columns);
+    return x - left;
+}
+
+int32_t VQRibbonView::CollapsedWidth(const VQRibbonPanel& panel) const {
+    const int32_t label = VQRibbonText::Get().Measure(panel.name);
+    return std::max(32, label) + 2 * kItemGap + 2 * kPanelMargin + kPanelMargin;
+}
+
 void VQRibbonView::LayoutCategory(const VQRibbonCategory& category) {
-    int32_t x = m_categoryRect.left + 2;
-    for (size_t i = 0; i < category.panels.size(); ++i) {
-        LayoutPanel(*category.panels[i], category.strips, x);
+    const size_t count = category.panels.size();
+    const int32_t first = m_categoryRect.left + 2;
+    // A frame too narrow for every panel collapses them one by one, each into a button
+    // that offers the panel's commands: the category's own order first, then from the
+    // last panel back, until the rest fits.
+    std::vector<int32_t> widths(count);
+    int32_t total = 0;
+    for (size_t i = 0; i < count; ++i) {
+        widths[i] = MeasurePanel(*category.panels[i], category.strips, first);
+        total += widths[i];
+    }
+    std::vector<bool> collapsed(count, false);
+    std::vector<size_t> order;
+    for (size_t index : category.collapseOrder)
+        if (index < count && std::find(order.begin(), order.end(), index) == order.end()) order.push_back(index);
+    for (size_t i = count; i-- > 0;)
+        if (std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
+    const int32_t room = m_categoryRect.right - first;
+    for (size_t index : order) {
+        if (total <= room) break;
+        const int32_t narrow = CollapsedWidth(*category.panels[index]);
+        if (narrow >= widths[index]) continue;
+        total -= widths[index] - narrow;
+        collapsed[index] = true;
+    }
+
+    int32_t x = first;
+    for (size_t i = 0; i < count; ++i) {
+        const VQRibbonPanel& panel = *category.panels[i];
+        if (collapsed[i]) {
+            Part part;
+            part.kind = PartKind::collapsedPanel;
+            part.rect = VQRect(x + kPanelMargin, m_categoryRect.top + kPanelMargin,
+                               x + CollapsedWidth(panel) - 2 * kPanelMargin, m_categoryRect.bottom - kPanelMargin);
+            part.panel = &panel;
+            m_parts.push_back(part);
+            x += CollapsedWidth(panel);
+        } else {
+            LayoutPanel(panel, category.strips, x);
+        }
         // A separator between each panel and the next.
-        if (i + 1 < category.panels.size())
+        if (i + 1 < count)
             m_panelSeparators.push_back(VQRect(x - 2, m_categoryRect.top + 2, x + 2, m_categoryRect.bottom - 3));
     }
+}
+
+VQRect VQRibbonView::GetCollapsedPanelRect(const std::string& panelName) const {
+    for (const Part& part : m_parts)
+        if (part.kind == PartKind::collapsedPanel && part.panel->name == panelName) return part.rect;
+    return VQRect();
+}
+
+std::vector<VQRibbonView::MenuItem> VQRibbonView::GetPanelMenu(const VQRibbonPanel& panel) const {
+    std::vector<MenuItem> menu;
+    auto add = [&](auto& self, const VQRibbonElement& element) -> void {
+        switch (element.kind) {
+            case VQRibbonElementKind::Button:
+            case VQRibbonElementKind::UndoButton:
+            case VQRibbonElementKind::CheckBox:
+            case VQRibbonElementKind::ColorButton: {
+                if (element.id == 0 || element.id == -1) break;
+                const std::string label = element.label.empty() ? element.tooltip : element.label;
+                if (label.empty()) break;
+                menu.push_back({label, element.id, IsEnabled(element.id), IsChecked(element.id)});
+                break;
+            }
+            case VQRibbonElementKind::ButtonGroup:
+            case VQRibbonElementKind::Toolbar:
+                for (const VQRibbonElement& item : element.subItems) self(self, item);
+                break;
+            default: break;  // native controls, labels and galleries need the room of the panel
+        }
+    };
+    for (const VQRibbonElement& element : panel.elements) add(add, element);
+    return menu;
 }
 
 void VQRibbonView::Layout() {
@@ -473,6 +557,16 @@ void VQRibbonView::DrawPart(const Part& part) {
             }
             return;
         }
+        case PartKind::collapsedPanel: {
+            // The panel's icon over its name and a drop-down arrow.
+            const VQRibbonImageStrips panelImages{516, 517, 16, 32};
+            VQFrameRect(m_surface, r, kFrameRgb);
+            DrawImage(panelImages, false, part.panel->icon, (r.left + r.right - 16) / 2, r.top + 11);
+            const int32_t labelWidth = text.Measure(part.panel->name);
+            DrawText((r.left + r.right - labelWidth) / 2, r.top + 38, part.panel->name, true, r);
+            RibbonDrawArrow(m_surface, (r.left + r.right) / 2, r.top + 40 + text.GetLineHeight(), TextColor());
+            return;
+        }
         case PartKind::slider: {
             const VQRibbonElement& slider = *part.element;
             const int32_t zoom = slider.zoomButtons ? kZoomButton : 0;
@@ -648,6 +742,15 @@ void VQRibbonView::Press(const Part& part, int32_t x) {
         case PartKind::galleryItem:
             const_cast<VQRibbonElement*>(part.element)->selectedItem = part.item;
             break;
+        case PartKind::collapsedPanel: {
+            const std::vector<MenuItem> menu = GetPanelMenu(*part.panel);
+            if (menu.empty() || !m_showPanelMenu) return;
+            const int chosen = m_showPanelMenu(part.rect.left, part.rect.bottom, menu);
+            if (chosen < 0 || size_t(chosen) >= menu.size()) return;
+            const int32_t command = menu[size_t(chosen)].command;
+            if (menu[size_t(chosen)].enabled && m_postCommand) m_postCommand(command);
+            return;
+        }
         case PartKind::customize:
         case PartKind::none: return;
         default: break;

@@ -57,6 +57,8 @@ public:
     // The state the command table gives a command: enabled and checked; nothing when no
     // handler answers for it (it is then shown enabled and unchecked).
     using CommandState = std::function<std::optional<std::pair<bool, bool>>(int32_t)>;
+    // Shows a menu at a point of the bar; the index of the chosen item, -1 for none.
+    using ShowMenu = std::function<int(int32_t x, int32_t y, const std::vector<MenuItem>& items)>;
 
     // postCommand receives the command of a pressed element.
     VQRibbonView(VQRibbonModel& model, std::function<void(int32_t)> postCommand);
@@ -67,6 +69,8 @@ public:
     // The workspace title, shown while no category is.
     void SetWorkspaceTitle(const VQWorkspaceTitle* title) { m_title = title; }
     void SetCommandState(CommandState state) { m_state = std::move(state); }
+    // How a collapsed panel shows its commands when it is pressed.
+    void SetPanelMenu(ShowMenu show) { m_showPanelMenu = std::move(show); }
     // The image strips are read as PNG resources of this type (magenta is transparent).
     void SetStripType(const char16_t* type) { m_stripType = type; }
 
@@ -94,6 +98,11 @@ public:
     VQRect GetTabRect(const VQRibbonCategory& category) const;
     VQRect GetElementRect(int32_t commandId) const;
     VQRect GetQuickAccessRect(int32_t commandId) const;
+    // The button a collapsed panel of the active category shows; empty while the panel
+    // has room for its elements.
+    VQRect GetCollapsedPanelRect(const std::string& panelName) const;
+    // The commands of a panel as its collapsed button offers them.
+    std::vector<MenuItem> GetPanelMenu(const VQRibbonPanel& panel) const;
     VQRect GetCategoryRect() const { return m_categoryRect; }
     int32_t GetCaptionHeight() const { return m_captionHeight; }
     int32_t GetTabRowHeight() const { return m_tabRowHeight; }
@@ -101,7 +110,7 @@ public:
     static int32_t GetPanelCategoryHeight() { return kRows * kRowHeight + 2 * kPanelMargin + 7; }
 
 private:
-    enum class PartKind { none, tab, element, quickAccess, customize, tabButton, galleryItem, slider };
+    enum class PartKind { none, tab, element, quickAccess, customize, tabButton, galleryItem, slider, collapsedPanel };
     struct Part {
         PartKind kind = PartKind::none;
         VQRect rect;
@@ -111,6 +120,7 @@ private:
         int32_t item = -1;
         bool large = false;
         const VQRibbonImageStrips* strips = nullptr;
+        const VQRibbonPanel* panel = nullptr;  // a collapsed panel's button
     };
     struct Strip {
         VQLookSurface pixels;  // 0 alpha where the strip is transparent
@@ -120,6 +130,9 @@ private:
     void Layout();
     void LayoutCategory(const VQRibbonCategory& category);
     void LayoutPanel(const VQRibbonPanel& panel, const VQRibbonImageStrips& strips, int32_t& x);
+    // The width a panel takes laid out in full.
+    int32_t MeasurePanel(const VQRibbonPanel& panel, const VQRibbonImageStrips& strips, int32_t x);
+    int32_t CollapsedWidth(const VQRibbonPanel& panel) const;
     void PlaceRow(const VQRibbonElement& element, const VQRibbonImageStrips& strips, int32_t x, int32_t y);
     int32_t RowWidth(const VQRibbonElement& element, const VQRibbonImageStrips& strips) const;
     bool IsLarge(const VQRibbonElement& element) const;
@@ -147,6 +160,7 @@ private:
     VQRibbonCaptionMovie* m_caption = nullptr;
     const VQWorkspaceTitle* m_title = nullptr;
     CommandState m_state;
+    ShowMenu m_showPanelMenu;
     const char16_t* m_stripType = u"PNG";
     std::map<std::pair<int32_t, int32_t>, Strip> m_strips;
 

@@ -90,6 +90,7 @@ void VQStudioRibbon::BuildMainCategories() {
     file.Add(VQRibbonButton(57604, 24, -1, "Save As..."));
     file.Add(VQRibbonButton(57602, 25, -1, "Close"));
     VQRibbonPanel& edit = presentation.AddPanel("Edit", 0, "zc");
+    presentation.collapseOrder = {1};  // "Edit" collapses first when room runs short
     edit.Add(UndoButton(57643, "Undo", 12));
     edit.Add(UndoButton(57644, "Redo", 13));
     edit.AddSeparator();

@@ -133,7 +133,7 @@ TEST(RibbonThemeCategory, EachValueTypePicksItsControl) {
     EXPECT_EQ(e[8].colorPicker->swatchSize, 32);
     EXPECT_EQ(e[8].colorPicker->columns, 10);
     EXPECT_EQ(e[8].colorPicker->moreColorsLabel, "&More Colors...");
-    EXPECT_EQ(tintControl.Member("VQValue")->MemberNumber("VQInitialColor"), 0x336699);
+    EXPECT_EQ(tintControl.Member("VQValue")->MemberNumber("VQInitialColor"), 0x336699FF);
     // Ids without a control went back to the pool: the ids are dense.
     std::set<int32_t> ids;
     for (auto& element : e) {

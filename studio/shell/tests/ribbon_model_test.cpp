@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -171,4 +172,95 @@ TEST(RibbonModel, ContextCategoryNeedsCaptionAndIdAndSharesItsCaption) {
     model.RemoveCategory(second);
     EXPECT_EQ(model.GetActiveCategory(), nullptr);
     EXPECT_EQ(model.FindContextCategories(5).size(), 1u);
+}
+
+TEST(RibbonModel, WhatANativeControlReportsBecomesItsElementsValue) {
+    VQStudioRibbon ribbon;
+    ribbon.BuildRibbon();
+    ribbon.BuildPrintOptionsCategory();
+    VQRibbonModel& model = ribbon.GetModel();
+    struct Case {
+        int32_t control;
+        const char* value;
+        int32_t sent;          // 0: refused
+        const char* text;      // the element's text afterwards
+        int32_t selected;      // combo boxes: the item afterwards
+    };
+    const Case cases[] = {
+        {33715, "7", 33715, "7", -1},        // the auto-save interval's spinner, 0 to 10
+        {33715, "12", 33715, "10", -1},      // held within its range
+        {33715, "-3", 33715, "0", -1},
+        {33715, "seven", 0, "0", -1},        // no number: refused, the old value stays
+        {33715, "99999999999999999999999", 0, "0", -1},
+        {33722, "a note", 33722, "a note", -1},
+        {32701, "14", 32701, "14", 5},       // the print options' size box: an item
+        {32701, "13", 32701, "13", -1},      // editable: any text
+        {4242, "1", 0, nullptr, -1},         // no element has the control
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.control) + " " + c.value);
+        EXPECT_EQ(model.SetControlValue(c.control, c.value), c.sent);
+        if (!c.text) continue;
+        const VQRibbonElement* element = model.FindElement(c.control);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->text, c.text);
+        if (element->kind == VQRibbonElementKind::ComboBox) {
+            EXPECT_EQ(element->selectedItem, c.selected);
+        }
+    }
+    EXPECT_EQ(model.SetControlValue(33715, std::string(2000, '1')), 0);
+}
+
+TEST(RibbonModel, EachPickerOfADateAndTimeChangesItsOwnPartAndTheElementSendsOnce) {
+    auto local = [](int year, int month, int day, int hour, int minute) {
+        std::tm t{};
+        t.tm_year = year - 1900;
+        t.tm_mon = month - 1;
+        t.tm_mday = day;
+        t.tm_hour = hour;
+        t.tm_min = minute;
+        t.tm_isdst = -1;
+        return int64_t(mktime(&t)) * 1000;
+    };
+    VQRibbonModel model;
+    VQRibbonCategory* category = model.AddContextCategory("Date", "Date", 50000, 7, {});
+    ASSERT_NE(category, nullptr);
+    VQRibbonElement picker;
+    picker.kind = VQRibbonElementKind::DateTime;
+    picker.id = 51000;
+    picker.timePickerId = 51001;
+    picker.dateTimeMode = 2;
+    picker.dateTimeValue = local(2026, 3, 4, 10, 30);
+    VQRibbonElement& element = category->AddPanel("Date", 0).Add(picker);
+    // The time picker's value sits on a day of its own: only its time is taken.
+    EXPECT_EQ(model.SetControlValue(51001, std::to_string(local(2020, 1, 1, 15, 45))), 51000);
+    EXPECT_EQ(element.dateTimeValue, local(2026, 3, 4, 15, 45));
+    // The date picker gives a midnight: only its day is taken.
+    EXPECT_EQ(model.SetControlValue(51000, std::to_string(local(2027, 7, 8, 0, 0))), 51000);
+    EXPECT_EQ(element.dateTimeValue, local(2027, 7, 8, 15, 45));
+    EXPECT_EQ(model.SetControlValue(51000, "soon"), 0);
+    EXPECT_EQ(element.dateTimeValue, local(2027, 7, 8, 15, 45));
+    // A date-only picker takes the value whole.
+    element.dateTimeMode = 0;
+    element.timePickerId = 0;
+    EXPECT_EQ(model.SetControlValue(51000, "86400000"), 51000);
+    EXPECT_EQ(element.dateTimeValue, 86400000);
+    EXPECT_EQ(model.SetControlValue(51001, "1"), 0);
+}
+
+TEST(RibbonModel, AControlOfTheActiveCategoryTakesTheValueBeforeOneOfTheSameIdElsewhere) {
+    VQRibbonModel model;
+    VQRibbonCategory* first = model.AddContextCategory("A", "A", 5, 7, {});
+    VQRibbonCategory* second = model.AddContextCategory("B", "B", 6, 7, {});
+    ASSERT_TRUE(first && second);
+    VQRibbonElement edit;
+    edit.kind = VQRibbonElementKind::Edit;
+    edit.id = 25000;
+    VQRibbonElement& one = first->AddPanel("P", 0).Add(edit);
+    VQRibbonElement& two = second->AddPanel("P", 0).Add(edit);
+    model.ShowContext(6, true);
+    ASSERT_TRUE(model.Activate(second));
+    EXPECT_EQ(model.SetControlValue(25000, "2.5"), 25000);
+    EXPECT_EQ(two.text, "2.5");
+    EXPECT_TRUE(one.text.empty());
 }

@@ -216,3 +216,65 @@ TEST(RibbonViewCaptionTest, TheCaptionMovieSeesTheMouseFirstAndKeepsTheBarAtLeas
         for (int32_t x = 0; x < 230; ++x) differing += view.GetSurface().Rgb(x, y) != bare.GetSurface().Rgb(x, y);
     EXPECT_GT(differing, 230 * 85 / 2);
 }
+
+TEST_F(RibbonViewTest, ANarrowFrameCollapsesTheEditPanelFirstIntoAButtonThatOffersItsCommands) {
+    ShowMain("Presentation");
+    EXPECT_TRUE(view->GetCollapsedPanelRect("Edit").IsEmpty());
+    EXPECT_TRUE(view->GetCollapsedPanelRect("File").IsEmpty());
+    int32_t onlyEdit = 0, both = 0;
+    for (int32_t width = 1000; width >= 60; width -= 5) {
+        view->Resize(width);
+        const bool edit = !view->GetCollapsedPanelRect("Edit").IsEmpty();
+        const bool file = !view->GetCollapsedPanelRect("File").IsEmpty();
+        EXPECT_FALSE(file && !edit) << width;  // File never goes before Edit
+        if (edit && !file && !onlyEdit) onlyEdit = width;
+        if (edit && file && !both) both = width;
+    }
+    ASSERT_GT(onlyEdit, 0);
+    ASSERT_GT(both, 0);
+    EXPECT_GT(onlyEdit, both);
+
+    view->Resize(onlyEdit);
+    const VQRect edit = view->GetCollapsedPanelRect("Edit");
+    EXPECT_LE(edit.right, onlyEdit);
+    // Its elements are gone from the bar; the File panel's are still there.
+    EXPECT_GE(view->GetElementRect(57637).left, view->GetElementRect(57637).right);
+    EXPECT_LT(view->GetElementRect(57603).left, view->GetElementRect(57603).right);
+    std::vector<std::string> offered;
+    view->SetPanelMenu([&](int32_t x, int32_t y, const std::vector<VQRibbonView::MenuItem>& items) {
+        EXPECT_EQ(x, edit.left);
+        EXPECT_EQ(y, edit.bottom);
+        for (const auto& item : items) offered.push_back(item.label + " " + std::to_string(item.command));
+        return 2;
+    });
+    Click(edit);
+    EXPECT_EQ(offered, (std::vector<std::string>{"Undo 57643", "Redo 57644", "Paste 57637"}));
+    EXPECT_EQ(posted, (std::vector<int32_t>{57637}));
+    // A menu closed without a choice sends nothing.
+    view->SetPanelMenu([](int32_t, int32_t, const std::vector<VQRibbonView::MenuItem>&) { return -1; });
+    Click(edit);
+    EXPECT_EQ(posted.size(), 1u);
+}
+
+TEST_F(RibbonViewTest, ACollapsedPanelTakesItsNativeControlsAlong) {
+    ShowMain("Settings");
+    ASSERT_NE(Native(33386), nullptr);
+    ASSERT_NE(Native(33715), nullptr);
+    // Narrowed until the first panel goes too: the last ones collapse first.
+    int32_t width = 1000;
+    while (width > 60 && view->GetCollapsedPanelRect("Settings").IsEmpty()) {
+        view->Resize(width -= 5);
+        if (!view->GetCollapsedPanelRect("Settings").IsEmpty()) break;
+        if (!view->GetCollapsedPanelRect("Miscellaneous").IsEmpty()) {
+            EXPECT_EQ(Native(33715), nullptr) << width;  // the auto-save interval's edit
+            EXPECT_NE(Native(33386), nullptr) << width;
+        }
+    }
+    EXPECT_FALSE(view->GetCollapsedPanelRect("Tool Bars").IsEmpty());
+    EXPECT_EQ(Native(33386), nullptr);
+    EXPECT_TRUE(view->GetNativeControls().empty());
+    // Wide again, everything is back in place.
+    view->Resize(1000);
+    EXPECT_NE(Native(33386), nullptr);
+    EXPECT_TRUE(view->GetCollapsedPanelRect("Settings").IsEmpty());
+}

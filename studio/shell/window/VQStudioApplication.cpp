@@ -621,6 +621,12 @@ void VQStudioApplication::CreateRibbon() {
     m_ribbonView->SetCaptionMovie(m_caption.get());
     m_ribbonView->SetWorkspaceTitle(&m_title);
     m_ribbonView->SetCommandState([this](int32_t command) { return CommandState(command); });
+    m_ribbonView->SetPanelMenu([this](int32_t x, int32_t y, const std::vector<VQRibbonView::MenuItem>& menu) {
+        if (!m_band) return -1;
+        std::vector<VQToolkitPopupItem> items;
+        for (const VQRibbonView::MenuItem& item : menu) items.push_back({item.label, item.enabled, item.checked});
+        return m_band->ShowPopupMenu(x, y, items);
+    });
     for (const VQPlayerResourceIds::HotSpot& spot : VQPlayerResourceIds::kHotSpots) {
         const VQResourceData* data = VQFindResource(spot.id, VQStudioResources::kCursorType);
         if (!data) continue;
@@ -749,9 +755,13 @@ void VQStudioApplication::CopyBandPixels(int32_t x, int32_t y, int32_t width, in
     if (m_ribbonView) m_ribbonView->CopyPixels(VQRect(x, y, x + width, y + height), rgb, stride);
 }
 
-void VQStudioApplication::OnBandControlChanged(uint32_t command, const std::string&) {
-    // The control's command tells its handler, which reads the value from the control.
-    if (m_frame) m_frame->PostCommand(command);
+void VQStudioApplication::OnBandControlChanged(uint32_t command, const std::string& value) {
+    // The value goes into the ribbon's element, where the command's handler reads it.
+    if (!m_ribbon) return;
+    const int32_t element = m_ribbon->GetModel().SetControlValue(int32_t(command), value);
+    if (element <= 0) return;
+    if (m_frame) m_frame->PostCommand(uint32_t(element));
+    RibbonChanged();
 }
 
 void VQStudioApplication::ShowTestCategories() {

@@ -1,7 +1,7 @@
 // The presentation document at 200, 2,000 and 20,000 scenes (the show of
 // bench/presentation/scale_show.h on the sample theme): a save, which publishes the
-// image the file carries; the publish part alone; and an open, whose theme is read from
-// an installed theme file.
+// image the file carries; the publish part alone; the rest of the save alone (with an
+// image made beforehand); and an open, whose theme is read from an installed theme file.
 //
 // Each benchmark does its work once before it is timed, as the scale benchmarks do: the
 // larger shows are timed once or twice, and a first run also pays for the process's fresh
@@ -40,11 +40,27 @@ public:
     const VQThemeLocator* GetThemeLocator() const override { return &themes; }
 };
 
+// A document whose save may take a published image made beforehand, so that the rest
+// of the save is timed alone.
+class BenchDocument : public VQAppThemeDoc {
+public:
+    using VQAppThemeDoc::VQAppThemeDoc;
+    bool reuseImage = false;
+    VQCompressedImage image;
+
+protected:
+    bool BuildPublishedImage(VQCompressedImage& out) override {
+        if (!reuseImage) return VQAppThemeDoc::BuildPublishedImage(out);
+        out = image;
+        return true;
+    }
+};
+
 // A folder of this run with the sample theme file, and a document of the scale show.
 struct DocumentBench {
     std::string folder;
     BenchHost host;
-    std::unique_ptr<VQAppThemeDoc> doc;
+    std::unique_ptr<BenchDocument> doc;
     explicit DocumentBench(int scenes) {
         folder = "/tmp/bench_document_" + std::to_string(getpid()) + "/";
         std::filesystem::create_directories(folder);
@@ -55,7 +71,7 @@ struct DocumentBench {
         VQThemeFile::Write(VQString::FromUtf8(host.themes.path), *theme, nullptr, nullptr);
         theme->Release();
 
-        doc = std::make_unique<VQAppThemeDoc>(host);
+        doc = std::make_unique<BenchDocument>(host);
         VQDocumentContents contents;
         VQThemeFile::Read(VQString::FromUtf8(host.themes.path), false, contents);
         contents.library = VQNewHeld<VQCAssetPresentation>();
@@ -80,6 +96,19 @@ void BM_DocumentSave(benchmark::State& state) {
     for (auto _ : state)
         if (!bench.doc->OnSaveDocument(bench.DocPath())) state.SkipWithError("the save failed");
     state.counters["bytes"] = double(std::filesystem::file_size(bench.DocPath().ToUtf8()));
+}
+
+// The save without its publish: the image is made once, before the timing.
+void BM_DocumentSaveRest(benchmark::State& state) {
+    DocumentBench bench(int(state.range(0)));
+    const VQPublishSource source{bench.doc->GetTheme()->GetDictionary(),
+                                 bench.doc->GetPresentation()->GetBackgroundColor(),
+                                 int32_t(bench.doc->GetTheme()->GetFrameRate()), bench.doc->GetPresentation()};
+    if (!VQPublisher::CompressPublishImage(source, bench.doc->image)) state.SkipWithError("the image failed");
+    bench.doc->reuseImage = true;
+    if (!bench.doc->OnSaveDocument(bench.DocPath())) state.SkipWithError("the save failed");
+    for (auto _ : state)
+        if (!bench.doc->OnSaveDocument(bench.DocPath())) state.SkipWithError("the save failed");
 }
 
 void BM_DocumentPublishPart(benchmark::State& state) {
@@ -116,6 +145,7 @@ void BM_DocumentOpen(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DocumentSave)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentSaveRest)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentPublishPart)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentOpen)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,7 +1,9 @@
 // Opens untrusted bytes as the Studio's stored files. The first byte picks the form:
-// even, a presentation document (".vqcs") opened by the theme document, with no theme
-// installed, so the substitute theme is built from what the document carries; odd, a
-// published theme file (".vqct") applied with its sample. What opens must save, and the
+// bit 0 set, a published theme file (".vqct") applied with its sample; clear, a
+// presentation document (".vqcs") opened by the theme document, where bit 1 installs the
+// sample theme (the installed-theme index finds it for any reference; without it the
+// substitute theme is built from what the document carries) and bit 2 accepts the
+// recovery of auto-saved streams the document holds. What opens must save, and the
 // saved file must open again.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +16,25 @@
 
 namespace {
 
-class QuietHost : public VQDocumentHost {};
+// The sample theme that vqsample writes at build time.
+class FuzzSampleTheme : public VQThemeLocator {
+public:
+    std::string FindThemeFile(const VQUniqueID&, uint32_t, uint32_t) const override { return VQ_FUZZ_SAMPLE_THEME; }
+};
+
+class QuietHost : public VQDocumentHost {
+public:
+    bool installed = false;
+    bool recover = false;
+    Answer ShowMessage(uint32_t stringId, const VQString&, Icon, bool yesNo) override {
+        if (!yesNo) return Answer::kOk;
+        return stringId == 22072 && recover ? Answer::kYes : Answer::kNo;
+    }
+    const VQThemeLocator* GetThemeLocator() const override { return installed ? &m_sample : nullptr; }
+
+private:
+    FuzzSampleTheme m_sample;
+};
 
 const std::string& FuzzFolder() {
     static const std::string folder = [] {
@@ -40,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = FuzzFolder() + (themeFile ? "input.vqct" : "input.vqcs");
     if (!FuzzWrite(input, data + 1, size - 1)) return 0;
     QuietHost host;
+    host.installed = !themeFile && (data[0] & 2);
+    host.recover = !themeFile && (data[0] & 4);
     VQAppThemeDoc doc(host);
     const bool opened = themeFile ? doc.LoadThemeFile(VQString::FromUtf8(input), true, true)
                                   : doc.OnOpenDocument(VQString::FromUtf8(input));

@@ -3,11 +3,19 @@
 // saved again byte for byte; the golden bytes of the version stream; the published
 // image; the versions and the older theme stream; Save and Save As; saves that fail or
 // are killed; every cut of a saved file.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <set>
 
 #include "foundation/archive/VQArchive.h"
 #include "foundation/io/VQMemoryFile.h"
@@ -292,29 +300,128 @@ TEST_F(SavedDocument, SaveAsMakesAPresentationOfItsOwnAndSaveKeepsTheId) {
     EXPECT_EQ(copy.GetPathName(), Path(folder + "copy.vqcs"));
 }
 
+namespace {
+
+// ---- work in a child process ----
+// A save that runs as a user without the folder's write permission, and a save that is
+// killed part way, run in a child process. The child is this test program started
+// afresh: between fork and exec it calls nothing else, since a process with threads
+// (earlier tests may have started some) may call only async-signal-safe functions
+// after fork, and anything more can wait for a lock that another thread held. The
+// fresh program does the work in a global environment's set-up, before any test runs
+// and before any thread starts, and ends with the work's result as its exit status.
+
+constexpr const char* kDocChildRoleName = "VQ_DOCUMENT_TEST_CHILD";
+constexpr const char* kDocChildArgumentName = "VQ_DOCUMENT_TEST_ARGUMENT";
+
+std::string DocChildArgument(int index) {
+    const char* value = std::getenv((kDocChildArgumentName + std::to_string(index)).c_str());
+    return value ? value : "";
+}
+
+// Starts this program as a child that does the work of role with the arguments; the
+// running test names the filter, so the child's test framework has a test to set up
+// for. The child's standard output is dropped (the framework's banner); its errors
+// still show.
+pid_t StartDocChild(const std::string& role, const std::vector<std::string>& arguments) {
+    // Everything the child needs is made before the fork.
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    std::vector<std::string> environment;
+    // The framework's own settings (sharding, output files) are the parent's only.
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, "GTEST_", 6) != 0) environment.emplace_back(*entry);
+    environment.push_back(std::string(kDocChildRoleName) + "=" + role);
+    for (size_t i = 0; i < arguments.size(); ++i)
+        environment.push_back(kDocChildArgumentName + std::to_string(i) + "=" + arguments[i]);
+    std::vector<char*> argv = {self.data(), filter.data(), nullptr};
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, STDOUT_FILENO);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return child;
+}
+
+// Opens the document and saves it over itself as a user that is not root (the folder's
+// permission binds only such a user): the save must fail with the read-only report.
+int DocChildSaveReadOnly() {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 10;
+    const VQString path = Path(DocChildArgument(0));
+    RecordingHost host;
+    VQAppThemeDoc doc(host);
+    if (!doc.OnOpenDocument(path)) return 11;
+    if (doc.OnSaveDocument(path)) return 12;
+    if (host.messages.empty() || host.messages.back() != 61732) return 13;
+    return 0;
+}
+
+// Makes the document a large show (so that a save takes a while), says so on the pipe,
+// and saves it over and over until it is killed.
+int DocChildSaveUntilKilled() {
+    const VQString docPath = Path(DocChildArgument(0));
+    const VQString themePath = Path(DocChildArgument(1));
+    const int ready = std::atoi(DocChildArgument(2).c_str());
+    RecordingHost host;
+    VQAppThemeDoc doc(host);
+    if (!doc.OnOpenDocument(docPath)) return 11;
+    pres_test::FlatAct big(3000);
+    VQDocumentContents contents;
+    VQThemeFile::Read(themePath, false, contents);
+    contents.library = VQNewHeld<VQCAssetPresentation>();
+    contents.presentation = NewStudioPresentationOf(big.p);
+    doc.TakeContents(contents);
+    if (write(ready, "r", 1) != 1) return 12;
+    for (;;) doc.OnSaveDocument(docPath);
+}
+
+class DocChildWork : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const char* role = std::getenv(kDocChildRoleName);
+        if (!role) return;
+        // The child ends here whatever happens: it never goes on to run tests.
+        int status = 2;
+        try {
+            if (std::strcmp(role, "save-read-only") == 0) status = DocChildSaveReadOnly();
+            if (std::strcmp(role, "save-until-killed") == 0) status = DocChildSaveUntilKilled();
+        } catch (...) {
+            status = 3;
+        }
+        std::fflush(nullptr);
+        _exit(status);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const kDocChildWork =
+    ::testing::AddGlobalTestEnvironment(new DocChildWork);
+
+int DocChildWait(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return status;
+}
+
+}  // namespace
+
 TEST_F(SavedDocument, ASaveToAReadOnlyFolderReportsAndChangesNothing) {
     const std::string locked = folder + "locked/";
     std::filesystem::create_directories(locked);
     std::filesystem::copy_file(docPath, locked + "doc.vqcs");
     const Bytes before = ReadAll(locked + "doc.vqcs");
     ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
-    // The folder's permission binds only a user that is not root: the save runs in a
-    // child process as such a user.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
-        RecordingHost host;
-        VQAppThemeDoc doc(host);
-        if (!doc.OnOpenDocument(Path(locked + "doc.vqcs"))) _exit(11);
-        if (doc.OnSaveDocument(Path(locked + "doc.vqcs"))) _exit(12);
-        if (host.messages.empty() || host.messages.back() != 61732) _exit(13);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const pid_t child = StartDocChild("save-read-only", {locked + "doc.vqcs"});
+    ASSERT_GT(child, 0);
+    const int status = DocChildWait(child);
     chmod(locked.c_str(), 0755);
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadAll(locked + "doc.vqcs"), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), std::filesystem::directory_iterator()), 1);
@@ -324,26 +431,16 @@ TEST_F(SavedDocument, KillingTheProcessDuringASaveLeavesTheOldFileReadable) {
     const Bytes before = ReadAll(docPath);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // A large show, so that the save takes a while; the parent stops it part way.
-        RecordingHost host;
-        VQAppThemeDoc doc(host);
-        if (!doc.OnOpenDocument(Path(docPath))) _exit(11);
-        pres_test::FlatAct big(3000);
-        VQDocumentContents contents;
-        VQThemeFile::Read(Path(themePath), false, contents);
-        contents.library = VQNewHeld<VQCAssetPresentation>();
-        contents.presentation = NewStudioPresentationOf(big.p);
-        doc.TakeContents(contents);
-        if (write(ready[1], "r", 1) != 1) _exit(12);
-        for (;;) doc.OnSaveDocument(Path(docPath));
-    }
+    const pid_t child = StartDocChild("save-until-killed", {docPath, themePath, std::to_string(ready[1])});
     close(ready[1]);
+    ASSERT_GT(child, 0);
     char signal = 0;
-    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    const ssize_t got = read(ready[0], &signal, 1);
     close(ready[0]);
+    if (got != 1) {
+        const int status = DocChildWait(child);
+        FAIL() << "the child ended before its save began: " << status;
+    }
     // Stop it once its working file beside the target exists.
     for (int i = 0; i < 20000; ++i) {
         int files = 0;
@@ -352,9 +449,8 @@ TEST_F(SavedDocument, KillingTheProcessDuringASaveLeavesTheOldFileReadable) {
         usleep(500);
     }
     kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status));
+    const int status = DocChildWait(child);
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
 
     RecordingHost host;
     VQAppThemeDoc doc(host);
@@ -367,16 +463,64 @@ TEST_F(SavedDocument, KillingTheProcessDuringASaveLeavesTheOldFileReadable) {
     }
 }
 
+namespace {
+
+// Cut lengths of a file or stream of size bytes: every length below every, about spread
+// more over the rest, and size - 1; for a storage file (blocks) also each end of every
+// 4096-byte block with its neighbours and the first byte after its 40-byte header.
+std::vector<size_t> CutLengths(size_t size, size_t every, size_t spread, bool blocks) {
+    std::set<size_t> cuts;
+    for (size_t cut = 0; cut < std::min(size, every); ++cut) cuts.insert(cut);
+    for (size_t cut = 0; cut < size; cut += size / spread + 1) cuts.insert(cut);
+    for (size_t block = 4096; blocks && block < size + 1; block += 4096)
+        for (size_t cut : {block - 1, block, block + 1, block + 40, block + 41})
+            if (cut < size) cuts.insert(cut);
+    if (size > 0) cuts.insert(size - 1);
+    return std::vector<size_t>(cuts.begin(), cuts.end());
+}
+
+// The reports of a failed open other than the notice of a missing theme.
+std::vector<uint32_t> FailureReports(const std::vector<uint32_t>& messages) {
+    std::vector<uint32_t> reports;
+    for (uint32_t id : messages)
+        if (id != VQAppThemeDoc::kStringThemeMissing) reports.push_back(id);
+    return reports;
+}
+
+}  // namespace
+
 TEST_F(SavedDocument, EveryCutOfASavedFileGivesAClearError) {
     const Bytes whole = ReadAll(docPath);
-    RecordingHost host;
-    for (size_t cut = 0; cut < whole.size(); cut += whole.size() / 97 + 1) {
+    for (size_t cut : CutLengths(whole.size(), 48, 61, true)) {
+        SCOPED_TRACE(cut);
         WriteAll(folder + "cut.vqcs", Bytes(whole.begin(), whole.begin() + long(cut)));
+        RecordingHost host;
         VQAppThemeDoc doc(host);
-        host.messages.clear();
-        EXPECT_FALSE(doc.OnOpenDocument(Path(folder + "cut.vqcs"))) << cut;
-        EXPECT_EQ(host.messages.size(), 1u) << cut;
+        EXPECT_FALSE(doc.OnOpenDocument(Path(folder + "cut.vqcs")));
+        EXPECT_EQ(host.messages.size(), 1u);
         EXPECT_FALSE(doc.GetLastError().IsEmpty());
+        EXPECT_EQ(doc.GetPresentation(), nullptr);
+    }
+}
+
+TEST_F(SavedDocument, EveryCutOfAStreamTheReaderNeedsGivesAClearError) {
+    // No theme installed: the substitute theme reads the whole theme stream too.
+    for (const char16_t* name : {DS::kVersion, DS::kPresentation, DS::kPresentationAsset, DS::kTheme}) {
+        const Bytes whole = StreamBytes(docPath, name);
+        ASSERT_FALSE(whole.empty());
+        for (size_t cut : CutLengths(whole.size(), 12, 29, false)) {
+            SCOPED_TRACE(testing::Message() << VQString(name).ToUtf8() << " cut to " << cut << " of " << whole.size());
+            std::filesystem::copy_file(docPath, folder + "cut.vqcs", std::filesystem::copy_options::overwrite_existing);
+            RewriteStream(folder + "cut.vqcs", name, Bytes(whole.begin(), whole.begin() + long(cut)));
+            RecordingHost host;
+            VQAppThemeDoc doc(host);
+            EXPECT_FALSE(doc.OnOpenDocument(Path(folder + "cut.vqcs")));
+            const std::vector<uint32_t> reports = FailureReports(host.messages);
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_TRUE(reports[0] == VQAppThemeDoc::kStringCorrupt || reports[0] == VQAppThemeDoc::kStringAccessFailed)
+                << reports[0];
+            EXPECT_EQ(doc.GetPresentation(), nullptr);
+        }
     }
 }
 

@@ -6,6 +6,8 @@
 #include "foundation/storage/VQStorage.h"
 #include "foundation/storage/VQStreamFile.h"
 #include "presentation/section/VQPresentationLists.h"
+#include "presentation/section/VQPresentationPoint.h"
+#include "presentation/section/VQPresentationSection.h"
 #include "studio/document/file/VQDocumentStreams.h"
 #include "studio/document/tests/document_test_support.h"
 
@@ -137,4 +139,44 @@ TEST(ThemeFile, TheInstalledSampleThemeIsIndexedAndAppliesWithItsSample) {
     ASSERT_TRUE(doc.LoadThemeFile(Path(record.filePath), true, true)) << doc.GetLastError().ToUtf8();
     EXPECT_EQ(doc.GetPresentation()->GetSections()->GetCount(), 3);
     EXPECT_NE(doc.GetTheme()->GetDictionary()->FindByName(VQString(u"SamplePicture")), nullptr);
+}
+
+namespace {
+
+// The actions of the scenes of every act (a layout's own scene aside).
+int SceneActionCount(const VQPresentation& presentation) {
+    int count = 0;
+    VQPresentationSectionList* acts = presentation.GetSections();
+    VQPosition position = acts->GetHeadPosition();
+    while (position) {
+        const auto* act = static_cast<VQPresentationSection*>(acts->GetNext(position));
+        for (int i = 0; i < act->GetPointCount(); ++i) count += act->GetPointAt(i)->GetActions()->GetCount();
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(ThemeFile, AShowStartedFromTheInstalledSampleReopensOnItAndSavesAgainByteForByte) {
+    // The sample's acts, scenes and actions of the theme's actors (texts, pictures, the
+    // chime, custom actions), saved, found again through the index, saved again.
+    const std::string folder = TestFolder("theme");
+    FolderThemes installed(VQ_PROGRAM_THEMES_DIR);
+    ASSERT_EQ(installed.GetIndex().GetRecords().size(), 1u);
+    RecordingHost host;
+    host.locator = &installed;
+    VQAppThemeDoc started(host);
+    ASSERT_TRUE(started.LoadThemeFile(Path(installed.GetIndex().GetRecords()[0].filePath), true, true));
+    const int actions = SceneActionCount(*started.GetPresentation());
+    EXPECT_GT(actions, 10);
+    ASSERT_TRUE(started.OnSaveDocument(Path(folder + "talk.vqcs")));
+
+    VQAppThemeDoc reopened(host);
+    ASSERT_TRUE(reopened.OnOpenDocument(Path(folder + "talk.vqcs"))) << reopened.GetLastError().ToUtf8();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(reopened.GetPresentation()->GetSections()->GetCount(), 3);
+    EXPECT_EQ(SceneActionCount(*reopened.GetPresentation()), actions);
+    EXPECT_EQ(reopened.GetPresentation()->GetUniqueID(), started.GetPresentation()->GetUniqueID());
+    ASSERT_TRUE(reopened.OnSaveDocument(Path(folder + "again.vqcs")));
+    EXPECT_EQ(ReadAll(folder + "again.vqcs"), ReadAll(folder + "talk.vqcs"));
 }

@@ -618,8 +618,9 @@ TEST_F(SampleThemeActions, AnAuthoredPresentationAndItsThemeReadBackIntoFreshObj
     for (const std::string& line : ShowText(*loaded)) {
         SCOPED_TRACE(line);
         EXPECT_EQ(line.find("asset=none"), std::string::npos);
-        if (line.find(" VQAddActor ") != std::string::npos || line.find(" VQRemoveActor ") != std::string::npos)
+        if (line.find(" VQAddActor ") != std::string::npos || line.find(" VQRemoveActor ") != std::string::npos) {
             EXPECT_NE(line.find(" 1030ms "), std::string::npos);
+        }
     }
     for (VQPresentationPlaybackPoint* point = loaded->GetHeadPoint(); point; point = point->GetNext())
         for (VQUndoObject* object : *point->GetPoint()->GetActions()) {

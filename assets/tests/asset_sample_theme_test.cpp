@@ -371,7 +371,9 @@ TEST_F(SampleTheme, PropertyVariablesComeFromEveryKindOfControlOfTheActorsPanels
             ASSERT_NE(record, nullptr);
             VQRenderActionObject* value = record->m_value.Dereference();
             EXPECT_EQ(KindOf(value), v.kind);
-            if (v.value) EXPECT_EQ(value->ToText().ToUtf8(), v.value);
+            if (v.value) {
+                EXPECT_EQ(value->ToText().ToUtf8(), v.value);
+            }
             VQRenderActionObject title, command, visuals;
             ASSERT_TRUE(value->GetMember(VQRenderActionObject(u"VQTitle"), title));
             EXPECT_EQ(title.ToText().ToUtf8(), v.title);

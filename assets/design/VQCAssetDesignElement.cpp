@@ -15,6 +15,7 @@
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/archive/VQArchive.h"
 #include "foundation/errors/VQException.h"
+#include "foundation/undo/VQUndoManager.h"
 #include "player/display/VQRectMath.h"
 #include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/data/VQActionDataList.h"
@@ -517,6 +518,15 @@ void VQCAssetDesignElement::AddActionData(VQActionDataList* list, const VQString
     data->SetRefCounted();
     data->AddRef();
     data->SetName(actionName.c_str());
+    // The transform lasts as long as the actor's own action (an exchange that reports at
+    // once has none), so that the action's duration is the element's whether it is taken
+    // before or after its data is bound: when the action is made, and when a stored
+    // presentation is read again. The data is new and part of the new action: setting it
+    // is no undo step of its own.
+    if (const VQCAsset* action = FindSequenceAction(actionName)) {
+        VQUndoRecordingSuspender quiet;
+        data->SetDuration(uint32_t(std::max(action->GetDuration(), 0)));
+    }
     list->AddTail(data);
     data->Release();
 }
@@ -611,7 +621,9 @@ VQRenderActionObject MakeVariable(VQRenderActionObject& value, VQRenderActionObj
         return VQRenderActionObject(static_cast<VQRenderActionObject*>(date));
     }
     case kActionColor: {
-        ReadMember(item, u"VQInitialColor", member);
+        // The initial colour is a member of the Color object; a theme may give it on the
+        // panel item instead.
+        if (!ReadMember(target, u"VQInitialColor", member)) ReadMember(item, u"VQInitialColor", member);
         const double number = member.ToNumber();
         const uint32_t color = VQRenderActionObject::IsNaNValue(number) ? 0 : uint32_t(int64_t(number));
         return VQRenderActionObject(double(color >> 8));

@@ -559,6 +559,22 @@ TEST_F(ActorTheme, AnElementGivesTransformDataToEveryActionButTheTransformItself
     ASSERT_EQ(list->GetCount(), 1);
     EXPECT_NE(dynamic_cast<VQActionTransformData*>(list->GetHead()), nullptr);
     EXPECT_EQ(static_cast<VQActionData*>(list->GetHead())->GetName(), u"VQAddActor");
+    // Before the analysis the element knows no such action: the transform's own 2 s.
+    EXPECT_EQ(static_cast<VQActionData*>(list->GetHead())->GetDuration(), 2000);
+    // Analysed, the transform lasts as long as the actor's action (none for a preview
+    // that reports at once).
+    VQCAssetDesignElement* full = Element(u"FullActor");
+    full->UpdateFromDefinition();
+    for (const char16_t* name : {u"Spin", u"VQExchange", u"VQPreview"}) {
+        SCOPED_TRACE(VQString(name).ToUtf8());
+        VQCAsset* action = full->FindSequenceAction(VQString(name));
+        ASSERT_NE(action, nullptr);
+        Held<VQActionDataList> analysed;
+        full->AddActionData(analysed.get(), VQString(name));
+        ASSERT_EQ(analysed->GetCount(), 1);
+        EXPECT_EQ(static_cast<VQActionData*>(analysed->GetHead())->GetDuration(), action->GetDuration());
+    }
+    EXPECT_EQ(full->FindSequenceAction(u"Spin")->GetDuration(), 510);
 }
 
 TEST_F(ActorTheme, AStageInstanceIsAnActorOfTheElementsDefinition) {

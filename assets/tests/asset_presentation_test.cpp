@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ struct StudioPresentation {
         p->SetRefCounted();
         p->AddRef();
         p->SetActNameFormat(VQString(u"Act %d"));
+    }
+    // One read from an archive, held by the test.
+    explicit StudioPresentation(VQCPresentation* read) : p(read) {
+        p->SetRefCounted();
+        p->AddRef();
     }
     ~StudioPresentation() { p->Release(); }
     StudioPresentation(const StudioPresentation&) = delete;
@@ -312,29 +318,47 @@ std::map<std::string, std::vector<std::string>> FinishedByActor(const std::vecto
 
 }  // namespace presentation_assets
 
-TEST_F(SampleThemeActions, AuthoredWithTheThemesActorsPublishedAndPlayedAsAuthored) {
-    VQCAssetDesignElement* text = Actor(u"PlainText");
-    VQCAssetDesignElement* picture = Actor(u"_VQImageActor");
+namespace presentation_assets {
+
+// What the authoring flow made, for the checks that follow it.
+struct Authored {
+    VQPresentationLayout* first = nullptr;
+    VQPresentationLayout* second = nullptr;
+    VQPresentationLayout* branch = nullptr;
+    VQCPresentationPointAction* enter = nullptr;
+    VQCPresentationPointAction* enter2 = nullptr;
+    VQCPresentationPointAction* exchange = nullptr;
+    std::vector<VQCPresentationPointAction*> leavings;
+    int32_t pasted = 0;
+};
+
+// The authoring flow as the Studio drives it, on the theme's text and picture actors:
+// acts, scenes and a branch, actions added from the design elements, text and media put
+// into their slots, the actors closed where the next act starts and a lifetime pasted
+// into the branch.
+void Author(VQCPresentation& p, VQCAssetTheme& theme, Authored& out) {
+    auto* text = dynamic_cast<VQCAssetDesignElement*>(theme.FindBySymbolName(VQString(u"PlainText")));
+    auto* picture = dynamic_cast<VQCAssetDesignElement*>(theme.FindBySymbolName(VQString(u"_VQImageActor")));
     ASSERT_NE(text, nullptr);
     ASSERT_NE(picture, nullptr);
-    VQAssetRenderer* stage = Theme().GetActorRenderer();
+    VQAssetRenderer* stage = theme.GetActorRenderer();
     ASSERT_NE(stage, nullptr);
-    StudioPresentation h;
-    VQCPresentation& p = *h;
 
     // Act 1: its own point and two scenes; act 2 follows with one scene; a branch of one
     // scene leaves from act 1's first scene.
-    VQPresentationLayout* first = p.GetRootLayout();
+    VQPresentationLayout* first = out.first = p.GetRootLayout();
     ASSERT_NE(p.AppendPoint(), nullptr);
-    VQPresentationLayout* second = first->AppendChildForSection(NewAct(p, u"Act 2", 1));
-    VQPresentationLayout* branch = first->AddNewLayoutToContext(first->GetPointByIndex(1), NewAct(p, u"Side", 1));
+    VQPresentationLayout* second = out.second = first->AppendChildForSection(NewAct(p, u"Act 2", 1));
+    VQPresentationLayout* branch = out.branch =
+        first->AddNewLayoutToContext(first->GetPointByIndex(1), NewAct(p, u"Side", 1));
     ASSERT_NE(second, nullptr);
     ASSERT_NE(branch, nullptr);
     p.RebuildPlaybackChain();
 
     // Scene 1: the text actor enters with its text typed into its slot.
     p.SetCurrentPoint(first, first->GetPointByIndex(1));
-    VQCPresentationPointAction* enter = p.AddActorAction(1, text, VQString(u"VQAddActor"), VQString(u"VQA1"), 0);
+    VQCPresentationPointAction* enter = out.enter =
+        p.AddActorAction(1, text, VQString(u"VQAddActor"), VQString(u"VQA1"), 0);
     ASSERT_NE(enter, nullptr);
     VQPlayerMovieClip* textOnStage = VQCreateActorInstanceForAsset(stage, text, 1, nullptr, nullptr, true, false);
     ASSERT_NE(textOnStage, nullptr);
@@ -344,7 +368,8 @@ TEST_F(SampleThemeActions, AuthoredWithTheThemesActorsPublishedAndPlayedAsAuthor
 
     // Scene 2: the picture enters showing a marker of the theme; the text changes.
     p.SetCurrentPoint(first, first->GetPointByIndex(2));
-    VQCPresentationPointAction* enter2 = p.AddActorAction(2, picture, VQString(u"VQAddActor"), VQString(u"VQA2"), 0);
+    VQCPresentationPointAction* enter2 = out.enter2 =
+        p.AddActorAction(2, picture, VQString(u"VQAddActor"), VQString(u"VQA2"), 0);
     ASSERT_NE(enter2, nullptr);
     VQPlayerMovieClip* pictureOnStage = VQCreateActorInstanceForAsset(stage, picture, 2, nullptr, nullptr, true, false);
     ASSERT_NE(pictureOnStage, nullptr);
@@ -353,7 +378,8 @@ TEST_F(SampleThemeActions, AuthoredWithTheThemesActorsPublishedAndPlayedAsAuthor
     ASSERT_NE(media, nullptr);
     EXPECT_EQ(media->GetMedia(), u"PlainImagePlaceholder");
     media->SetMedia(u"PlainMarkerBlueMark");
-    VQCPresentationPointAction* exchange = p.AddActorAction(1, text, VQString(u"VQExchange"), VQString(u"VQA1"), 0);
+    VQCPresentationPointAction* exchange = out.exchange =
+        p.AddActorAction(1, text, VQString(u"VQExchange"), VQString(u"VQA1"), 0);
     ASSERT_NE(exchange, nullptr);
     VQCAssetContentContainer::CreateContainerActionData(false, textOnStage, 1, exchange, &p);
     ASSERT_NE(DataNamed<VQActionTextFieldData>(exchange, u"mBody"), nullptr);
@@ -362,27 +388,47 @@ TEST_F(SampleThemeActions, AuthoredWithTheThemesActorsPublishedAndPlayedAsAuthor
 
     // Both actors leave where act 2 starts, over their elements' removal time.
     p.CloseActorsAtLayoutStart(second, false);
-    std::vector<VQCPresentationPointAction*> leavings;
     for (VQUndoObject* object : *second->GetActions()) {
         auto* leaving = dynamic_cast<VQCPresentationPointAction*>(object);
         ASSERT_NE(leaving, nullptr);
         EXPECT_EQ(leaving->GetActionName(), u"VQRemoveActor");
         EXPECT_EQ(leaving->GetDuration(), 1030);
-        leavings.push_back(leaving);
+        out.leavings.push_back(leaving);
     }
-    ASSERT_EQ(leavings.size(), 2u);
+    ASSERT_EQ(out.leavings.size(), 2u);
 
     // The text actor's lifetime pasted into the branch as a new actor.
     p.SetCurrentPoint(first, first->GetPointByIndex(1));
     const Bytes lifetime = asset_test::StoreWith([&](VQArchive& ar) { p.WriteActorState(ar, 1); });
     VQPresentationPlaybackPoint* copied = nullptr;
-    asset_test::LoadWith(lifetime, [&](VQArchive& ar) { copied = VQPresentationPlaybackPoint::ReadChain(ar); });
+    // Read, as a document is, with the theme as the context its actions find their
+    // assets in (without it the pasted actions had none until a save and a load).
+    asset_test::LoadWith(lifetime, [&](VQArchive& ar) {
+        VQArchiveContextScope scope(ar, static_cast<VQObject*>(&theme));
+        copied = VQPresentationPlaybackPoint::ReadChain(ar);
+    });
     ASSERT_NE(copied, nullptr);
     p.SetCurrentPoint(branch, branch->GetPointByIndex(1));
-    const int32_t pasted = int32_t(p.GetNextID());
+    out.pasted = int32_t(p.GetNextID());
     ASSERT_TRUE(p.PasteActions(copied));
     delete copied;
-    ASSERT_NE(branch->GetPointByIndex(1)->FindActionOfActor(pasted), nullptr);
+    auto* pasted = dynamic_cast<VQCPresentationPointAction*>(branch->GetPointByIndex(1)->FindActionOfActor(out.pasted));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetAsset(), static_cast<VQPresentationAsset*>(text));
+}
+
+}  // namespace presentation_assets
+
+TEST_F(SampleThemeActions, AuthoredWithTheThemesActorsPublishedAndPlayedAsAuthored) {
+    StudioPresentation h;
+    VQCPresentation& p = *h;
+    Authored authored;
+    ASSERT_NO_FATAL_FAILURE(Author(p, Theme(), authored));
+    VQCPresentationPointAction* enter = authored.enter;
+    VQCPresentationPointAction* enter2 = authored.enter2;
+    VQCPresentationPointAction* exchange = authored.exchange;
+    const std::vector<VQCPresentationPointAction*>& leavings = authored.leavings;
+    const int32_t pasted = authored.pasted;
 
     // Publish and back: the scene being edited comes back.
     const VQUniqueID editing = p.GetCurrentPlaybackPoint()->GetId();
@@ -446,6 +492,152 @@ TEST_F(SampleThemeActions, AuthoredWithTheThemesActorsPublishedAndPlayedAsAuthor
     const std::string clip = "VQA" + std::to_string(pasted);
     ASSERT_TRUE(inBranch.count(clip));
     EXPECT_EQ(inBranch.at(clip).size(), 1u);
+}
+
+// ---- stored and read again ----
+
+namespace presentation_assets {
+
+std::string RectText(const VQRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// One action as the Studio shows and plays it: who, what, how long, which asset, and
+// every data record with what it holds.
+std::string ActionText(VQPresentationPointAction* action) {
+    auto* studio = dynamic_cast<VQCPresentationPointAction*>(action);
+    std::string line = std::to_string(action->GetActorId()) + "#" + std::to_string(action->GetActionId()) + " " +
+                       action->GetActionName().ToUtf8() + " " + std::to_string(action->GetDuration()) + "ms " +
+                       action->GetSymbolName().ToUtf8() + " asset=" +
+                       (studio && studio->GetAsset() ? studio->GetAsset()->GetUniqueAssetName().ToUtf8() : "none");
+    for (VQUndoObject* object : action->GetActionDataList()) {
+        auto* data = static_cast<VQActionData*>(object);
+        line += " | " + data->GetContentName().ToUtf8() + "/" + data->GetName().ToUtf8() + " " +
+                std::to_string(data->GetDuration()) + "ms";
+        if (auto* text = dynamic_cast<VQActionTextFieldData*>(data))
+            line += " text=" + text->GetTextFormat().text.ToUtf8() + " field=" + std::to_string(text->GetFieldId());
+        if (auto* media = dynamic_cast<VQActionGeneralData*>(data)) line += " media=" + media->GetMedia().ToUtf8();
+    }
+    return line;
+}
+
+// Every action of the show, scene by scene along the chain and into its branches.
+void ChainText(VQPresentationPlaybackPoint* point, std::set<VQPresentationPoint*>& seen,
+               std::vector<std::string>& out) {
+    for (; point; point = point->GetNext()) {
+        VQPresentationPoint* scene = point->GetPoint();
+        if (!scene || !seen.insert(scene).second) continue;
+        const std::string where = (point->GetLayout() && point->GetLayout()->GetSection()
+                                       ? point->GetLayout()->GetSection()->GetName().ToUtf8()
+                                       : std::string("?")) +
+                                  "/" + std::to_string(point->GetPointIndex()) + ": ";
+        for (VQUndoObject* object : *scene->GetActions())
+            out.push_back(where + ActionText(static_cast<VQPresentationPointAction*>(object)));
+        for (VQPresentationPlaybackPoint* branch : point->GetBranches()) ChainText(branch, seen, out);
+    }
+}
+
+std::vector<std::string> ShowText(VQCPresentation& p) {
+    std::vector<std::string> out;
+    std::set<VQPresentationPoint*> seen;
+    ChainText(p.GetHeadPoint(), seen, out);
+    return out;
+}
+
+// Every design element of the theme with its actions and containers.
+void ElementsText(VQCAsset* asset, std::vector<std::string>& out) {
+    if (auto* element = dynamic_cast<VQCAssetDesignElement*>(asset)) {
+        out.push_back(element->GetSymbolName().ToUtf8() + " " + RectText(element->GetMediaRect()));
+        for (VQCAsset* folder : {element->GetSequenceActionsFolder(), element->GetCustomActionsFolder()})
+            for (VQUndoObject* child : *folder->GetChildren()) {
+                auto* action = static_cast<VQCAsset*>(child);
+                out.push_back("  " + action->GetName().ToUtf8() + " " + std::to_string(action->GetDuration()) + "ms");
+            }
+        for (VQUndoObject* child : *element->GetContainersFolder()->GetChildren()) {
+            auto* container = dynamic_cast<VQCAssetContentContainer*>(child);
+            if (!container) continue;
+            out.push_back("  " + container->GetName().ToUtf8() + " " + std::to_string(container->GetKind()) + " " +
+                          container->GetTargetName().ToUtf8() + " [" + container->GetMediaName().ToUtf8() + "] " +
+                          RectText(container->GetContentRect()) + " " + RectText(container->GetBounds()) + " " +
+                          container->GetTextFormat().text.ToUtf8());
+        }
+        return;
+    }
+    if (!asset->GetChildren()) return;
+    for (VQUndoObject* child : *asset->GetChildren()) ElementsText(static_cast<VQCAsset*>(child), out);
+}
+
+}  // namespace presentation_assets
+
+TEST_F(SampleThemeActions, AnAuthoredPresentationAndItsThemeReadBackIntoFreshObjectsAsTheyWere) {
+    StudioPresentation h;
+    VQCPresentation& p = *h;
+    Authored authored;
+    ASSERT_NO_FATAL_FAILURE(Author(p, Theme(), authored));
+    // Custom actions of the bullet slide in act 2's scene, one of whose transforms the
+    // author lengthened.
+    VQCAssetDesignElement* bullet = Actor(u"PlainBulletSlide");
+    ASSERT_NE(bullet, nullptr);
+    p.SetCurrentPoint(authored.second, authored.second->GetPointByIndex(1));
+    ASSERT_NE(p.AddActorAction(3, bullet, VQString(u"VQAddActor"), VQString(u"VQA3"), 0), nullptr);
+    VQCPresentationPointAction* highlight =
+        p.AddActorAction(3, bullet, VQString(u"VQHighlightHeading"), VQString(u"VQA3"), 0);
+    ASSERT_NE(highlight, nullptr);
+    EXPECT_EQ(highlight->GetDuration(), 410);
+    VQCPresentationPointAction* dim = p.AddActorAction(3, bullet, VQString(u"VQDimList"), VQString(u"VQA3"), 0);
+    ASSERT_NE(dim, nullptr);
+    auto* dimTransform = DataNamed<VQActionTransformData>(dim, u"");
+    ASSERT_NE(dimTransform, nullptr);
+    dimTransform->SetDuration(3000);
+    EXPECT_EQ(dim->GetDuration(), 3000);
+    p.RebuildPlaybackChain();
+
+    // The durations as authored: each the element's, and the lengthened one.
+    const std::vector<std::string> before = ShowText(p);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(authored.enter->GetDuration(), 1030);
+    for (VQCPresentationPointAction* leaving : authored.leavings) EXPECT_EQ(leaving->GetDuration(), 1030);
+
+    // The theme through its own archive, the presentation through its archive with the
+    // fresh theme as the context it finds its assets in.
+    const Bytes themeBytes = asset_test::StoreObject(&Theme());
+    const Bytes showBytes = asset_test::StoreObject(&p);
+    Held<VQCAssetTheme> theme(asset_test::LoadObject<VQCAssetTheme>(themeBytes));
+    ASSERT_NE(theme.get(), nullptr);
+    VQCPresentation* read = nullptr;
+    asset_test::LoadWith(showBytes, [&](VQArchive& ar) {
+        VQArchiveContextScope scope(ar, static_cast<VQObject*>(theme.get()));
+        read = static_cast<VQCPresentation*>(ar.ReadObject(&VQCPresentation::classRecord));
+    });
+    ASSERT_NE(read, nullptr);
+    StudioPresentation loaded{read};
+
+    // Every action, its duration, its asset (found in the fresh theme) and its data.
+    EXPECT_EQ(ShowText(*loaded), before);
+    for (const std::string& line : ShowText(*loaded)) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.find("asset=none"), std::string::npos);
+        if (line.find(" VQAddActor ") != std::string::npos || line.find(" VQRemoveActor ") != std::string::npos) {
+            EXPECT_NE(line.find(" 1030ms "), std::string::npos);
+        }
+    }
+    for (VQPresentationPlaybackPoint* point = loaded->GetHeadPoint(); point; point = point->GetNext())
+        for (VQUndoObject* object : *point->GetPoint()->GetActions()) {
+            auto* action = dynamic_cast<VQCPresentationPointAction*>(object);
+            ASSERT_NE(action, nullptr);
+            auto* element = dynamic_cast<VQCAsset*>(action->GetAsset());
+            ASSERT_NE(element, nullptr);
+            EXPECT_EQ(element->GetTheme(), theme.get());
+        }
+    // The theme's elements: their actions' durations and their containers.
+    std::vector<std::string> elements, readElements;
+    ElementsText(&Theme(), elements);
+    ElementsText(theme.get(), readElements);
+    EXPECT_EQ(readElements, elements);
+    EXPECT_GE(elements.size(), 7u);
+    // And stored again, the same bytes.
+    EXPECT_EQ(asset_test::StoreObject(loaded.p), showBytes);
 }
 
 TEST(PresentationAssetLifetime, AnActionOutlivesTheSequenceActionItsElementDropped) {

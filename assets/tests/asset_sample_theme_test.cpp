@@ -11,6 +11,9 @@
 #include "assets/design/VQCAssetDesignElement.h"
 #include "assets/media/VQCAssetSequenceAction.h"
 #include "foundation/image/VQMemoryDIB.h"
+#include "script/builtins/VQRenderActionDate.h"
+#include "script/builtins/VQRenderActionTextFormat.h"
+#include "script/value/VQRenderActionVariable.h"
 #include "sample_theme_support.h"
 
 using namespace sample_theme;
@@ -260,4 +263,175 @@ TEST_F(SampleTheme, EachPreviewCarriesTheBadgesOfWhatItsActorOffers) {
             }
         }
     }
+}
+
+namespace sample_actor_table {
+
+// The items of an action's property panels in order (labels and separators too).
+std::vector<VQRenderActionObject> PanelItems(VQCAsset* action) {
+    std::vector<VQRenderActionObject> items;
+    VQRenderActionObject panels, count;
+    if (!action->GetPropertyObject().Dereference()->GetMember(VQRenderActionObject(u"VQPanels"), panels)) return items;
+    panels.Dereference()->GetMember(VQRenderActionObject(u"length"), count);
+    for (int p = 0; p < int(count.ToNumber()); ++p) {
+        VQRenderActionObject panel, itemCount;
+        panels.Dereference()->GetMember(VQRenderActionObject(p), panel);
+        panel.Dereference()->GetMember(VQRenderActionObject(u"length"), itemCount);
+        for (int i = 0; i < int(itemCount.ToNumber()); ++i) {
+            VQRenderActionObject item;
+            panel.Dereference()->GetMember(VQRenderActionObject(i), item);
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
+std::string KindOf(const VQRenderActionObject* value) {
+    if (value->IsNumber()) return "number";
+    switch (value->GetType()) {
+    case kActionBoolean: return "boolean";
+    case kActionString: return "string";
+    case kActionTextFormat: return "format";
+    case kActionDate: return "date";
+    default: return "type " + std::to_string(value->GetType());
+    }
+}
+
+// The Studio gives every control of a panel its command id; numbered from first on.
+void GiveCommandIds(std::vector<VQRenderActionObject>& items, int first) {
+    for (VQRenderActionObject& item : items)
+        item.Dereference()->SetMember(VQRenderActionObject(u"VQCommandID"), VQRenderActionObject(first++));
+}
+
+void TakeCommandIds(std::vector<VQRenderActionObject>& items) {
+    for (VQRenderActionObject& item : items) item.Dereference()->DeleteMember(VQRenderActionObject(u"VQCommandID"));
+}
+
+}  // namespace sample_actor_table
+
+TEST_F(SampleTheme, PropertyVariablesComeFromEveryKindOfControlOfTheActorsPanels) {
+    struct Variable {
+        const char* name;
+        const char* kind;   // of the variable's value
+        const char* value;  // as text; null: not compared
+        const char* title;
+        int command;
+    };
+    struct Case {
+        const char* symbol;
+        const char* action;
+        std::vector<Variable> variables;  // in the order they are made
+    };
+    const Case cases[] = {
+        // The highlight's panels hold a label (0), a colour, a check box, the font tools,
+        // a separator (4), a slider, a gallery of the theme's bitmaps, a list, an edit box
+        // and the seconds.
+        {"PlainBulletSlide",
+         "VQHighlightHeading",
+         {{"mHighlightColor", "number", "11549230", "Colour", 101},  // 0xB03A2EFF without its low byte
+          {"mHighlightBold", "boolean", "true", "Bold", 102},
+          {"mHighlightFormat", "format", nullptr, "Font", 103},
+          {"mHighlightSize", "number", "36", "Size", 105},
+          {"mMarker", "number", "0", "Marker", 106},
+          {"mUnderline", "number", "0", "Underline", 107},
+          {"mNote", "string", "", "Note", 108},
+          {"VQTransformDuration", "number", "0.4", "Seconds", 109}}},
+        {"PlainTitle",
+         "VQShowDate",
+         {{"mDate", "date", nullptr, "Date", 100}, {"VQTransformDuration", "number", "0.5", "Seconds", 101}}},
+        {"PlainBulletSlide",
+         "VQDimList",
+         {{"mDimAlpha", "number", "40", "Opacity", 100},
+          {"VQTransformDuration", "number", "0.5", "Seconds", 101}}},
+        {"PlainPanel", "VQRemoveActor", {{"VQTransformDuration", "number", "1", "Seconds", 100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + " " + c.action);
+        VQCAssetDesignElement* actor = Actor(c.symbol);
+        ASSERT_NE(actor, nullptr);
+        VQCAsset* action = actor->FindSequenceAction(VQString::FromUtf8(c.action));
+        ASSERT_NE(action, nullptr);
+        std::vector<VQRenderActionObject> items = PanelItems(action);
+        ASSERT_FALSE(items.empty());
+        GiveCommandIds(items, 100);
+        VQRenderActionObject variables;
+        variables.SetPlainObject();
+        VQCAssetDesignElement::BuildPropertyVariables(action, &variables, nullptr);
+        TakeCommandIds(items);
+        std::vector<std::string> names;
+        for (VQRenderActionVariable* at = variables.Dereference()->GetFirstMember(); at; at = at->m_next)
+            names.push_back(at->m_name.ToText().ToUtf8());
+        std::vector<std::string> expectedNames;
+        for (const Variable& v : c.variables) expectedNames.push_back(v.name);
+        EXPECT_EQ(names, expectedNames);
+        for (const Variable& v : c.variables) {
+            SCOPED_TRACE(v.name);
+            VQRenderActionVariable* record =
+                variables.Dereference()->FindOwnMember(VQRenderActionObject(VQString::FromUtf8(v.name)));
+            ASSERT_NE(record, nullptr);
+            VQRenderActionObject* value = record->m_value.Dereference();
+            EXPECT_EQ(KindOf(value), v.kind);
+            if (v.value) {
+                EXPECT_EQ(value->ToText().ToUtf8(), v.value);
+            }
+            VQRenderActionObject title, command, visuals;
+            ASSERT_TRUE(value->GetMember(VQRenderActionObject(u"VQTitle"), title));
+            EXPECT_EQ(title.ToText().ToUtf8(), v.title);
+            ASSERT_TRUE(value->GetMember(VQRenderActionObject(u"VQCommandID"), command));
+            EXPECT_EQ(command.ToNumber(), v.command);
+            ASSERT_TRUE(value->GetMember(VQRenderActionObject(u"VQAffectsVisuals"), visuals));
+            EXPECT_TRUE(visuals.ToBoolean());
+        }
+    }
+}
+
+TEST_F(SampleTheme, PropertyVariablesKeepTheAuthorsValuesTakeOverridesAndDropWhatNoPanelDescribes) {
+    VQCAsset* action = Actor("PlainBulletSlide")->FindSequenceAction(VQString(u"VQHighlightHeading"));
+    ASSERT_NE(action, nullptr);
+    std::vector<VQRenderActionObject> items = PanelItems(action);
+    GiveCommandIds(items, 200);
+    // What the author set before: a size, a font of their own, and a variable of an
+    // item the theme no longer has.
+    VQRenderActionObject variables, overrides;
+    variables.SetPlainObject();
+    overrides.SetPlainObject();
+    variables.Dereference()->SetMember(VQRenderActionObject(u"mHighlightSize"), VQRenderActionObject(48));
+    auto* own = VQRenderActionTextFormat::Create(nullptr);
+    own->SetProperty(VQRenderActionTextFormat::kFont, VQRenderActionObject(u"_serif"));
+    own->SetProperty(VQRenderActionTextFormat::kSize, VQRenderActionObject(12));
+    const VQRenderActionObject ownFormat(static_cast<VQRenderActionObject*>(own));
+    variables.Dereference()->SetMember(VQRenderActionObject(u"mHighlightFormat"), ownFormat);
+    variables.Dereference()->SetMember(VQRenderActionObject(u"mOldGlow"), VQRenderActionObject(3));
+    overrides.Dereference()->SetMember(VQRenderActionObject(u"mNote"), VQRenderActionObject(u"(new)"));
+    VQCAssetDesignElement::BuildPropertyVariables(action, &variables, &overrides);
+    TakeCommandIds(items);
+
+    VQRenderActionObject value;
+    VQRenderActionObject* object = variables.Dereference();
+    ASSERT_TRUE(object->GetMember(VQRenderActionObject(u"mHighlightSize"), value));
+    EXPECT_EQ(value.ToNumber(), 48);
+    ASSERT_TRUE(object->GetMember(VQRenderActionObject(u"mNote"), value));
+    EXPECT_EQ(value.ToText(), u"(new)");
+    EXPECT_FALSE(object->GetMember(VQRenderActionObject(u"mOldGlow"), value));
+    // The author's format is kept and takes the panel's formatting.
+    ASSERT_TRUE(object->GetMember(VQRenderActionObject(u"mHighlightFormat"), value));
+    EXPECT_EQ(value.Dereference(), ownFormat.Dereference());
+    EXPECT_EQ(own->GetProperty(VQRenderActionTextFormat::kFont).ToText(), u"_sans");
+    EXPECT_EQ(own->GetProperty(VQRenderActionTextFormat::kSize).ToNumber(), 36);
+    // A Date item's variable is a copy, never the theme's own Date.
+    VQCAsset* showDate = Actor("PlainTitle")->FindSequenceAction(VQString(u"VQShowDate"));
+    ASSERT_NE(showDate, nullptr);
+    std::vector<VQRenderActionObject> dateItems = PanelItems(showDate);
+    GiveCommandIds(dateItems, 300);
+    VQRenderActionObject dates;
+    dates.SetPlainObject();
+    VQCAssetDesignElement::BuildPropertyVariables(showDate, &dates, nullptr);
+    TakeCommandIds(dateItems);
+    VQRenderActionObject date, panelDate;
+    ASSERT_TRUE(dates.Dereference()->GetMember(VQRenderActionObject(u"mDate"), date));
+    ASSERT_TRUE(dateItems[0].Dereference()->GetMember(VQRenderActionObject(u"VQValue"), panelDate));
+    EXPECT_NE(date.Dereference(), panelDate.Dereference());
+    ASSERT_NE(VQRenderActionDate::From(&date), nullptr);
+    EXPECT_EQ(VQRenderActionDate::From(&date)->GetDateTime().GetValue(),
+              VQRenderActionDate::From(&panelDate)->GetDateTime().GetValue());
 }

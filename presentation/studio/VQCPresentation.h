@@ -165,7 +165,8 @@ public:
     void CloseActorsAtLayoutStart(VQPresentationLayout* layout, bool withFollowing);
     // Gives a copied element's lifetime (a chain of actions of one actor) a new actor and
     // depth and puts it into the current layout from the current point on. False without
-    // a current point.
+    // a current point. The chain's actions keep the assets they were read with: read it,
+    // as a document is read, with the theme as the archive's context.
     bool PasteActions(VQPresentationPlaybackPoint* chain);
 
     // ---- printing ----

@@ -18,8 +18,11 @@ VQCPresentationPointAction::VQCPresentationPointAction(VQPresentationAsset* asse
     SetTargetPath(targetPath);
     TakeAsset(asset);
     if (m_asset) SetSymbolName(m_asset->GetUniqueAssetName());
-    UpdateDuration();
+    // The duration counts the data the asset binds, as it does when a stored action is
+    // read again: taken before the binding, a sound's fade or a transform's time was
+    // missing from a new action and came back after a save and a load.
     BindActionData();
+    UpdateDuration();
     BuildVariables();
 }
 
@@ -130,6 +133,9 @@ bool VQCPresentationPointAction::StartSequenceAction(VQPresentationAsset* sequen
 bool VQCPresentationPointAction::AddActionData(VQActionData* data) {
     if (!VQPresentationPointAction::AddActionData(data)) return false;
     data->AddListener(this);
+    // A data that lasts longer (a sound's fade, a transform) counts now, not only after
+    // the action is read again.
+    if (data->GetDuration() > GetDuration()) UpdateDuration();
     return true;
 }
 
@@ -166,11 +172,14 @@ void VQCPresentationPointAction::OnChange(VQChangeObject* sender, int code, void
         }
         return;
     }
-    if (code == kChangeDataVariables) {
-        for (VQUndoObject* data : GetActionDataList())
-            if (data == sender) {
-                BuildVariables();
-                return;
-            }
+    const bool variables = code == kChangeDataVariables;
+    const bool duration = code == kChangeAssetSoundDuration || code == kChangeAssetTransformDuration;
+    if (!variables && !duration) return;
+    for (VQUndoObject* data : GetActionDataList()) {
+        if (data != sender) continue;
+        // A data's new fade or transform time counts at once, as it would after a load.
+        if (duration) UpdateDuration();
+        else BuildVariables();
+        return;
     }
 }

@@ -19,8 +19,9 @@ public:
     static constexpr int32_t kClassId = 11012;
     static constexpr uint32_t kStudioVersion = 1;
 
-    // Changes the action listens for: an asset's duration (sound, transform) and a data's
-    // variables; 7701 is recorded elsewhere and ignored by the undo applier.
+    // Changes the action listens for: a duration (a sound's fade, a transform's time) of
+    // the asset or of one of its data, and a data's variables; 7701 is recorded elsewhere
+    // and ignored by the undo applier.
     static constexpr int kChangeAssetSoundDuration = 6104;
     static constexpr int kChangeAssetTransformDuration = 6308;
     static constexpr int kChangeDataVariables = 7205;

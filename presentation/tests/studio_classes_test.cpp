@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "presentation/data/VQActionGeneralData.h"
+#include "presentation/data/VQActionSoundData.h"
+#include "presentation/data/VQActionTransformData.h"
 #include "presentation/studio/VQCPresentationPoint.h"
 #include "presentation/studio/VQCPresentationPointAction.h"
 #include "presentation/studio/VQCPresentationSection.h"
@@ -195,6 +197,59 @@ TEST(StudioAction, TakesItsDurationNameAndVariablesFromTheAsset) {
     EXPECT_EQ(bare.GetDuration(), 0);
 }
 
+TEST(StudioAction, ItsDurationCountsTheDataItsAssetBindsAndIsTheSameAfterALoad) {
+    AssetPool assets;
+    FakeAsset* theme = assets.Make(VQPresentationAsset::kKindTheme, u"Theme");
+    FakeAsset* library = assets.Make(VQPresentationAsset::kKindTheme, u"Library");
+    FakeAsset* chime = assets.Make(VQPresentationAsset::kKindSound, u"Chime");
+    FakeAsset* start = assets.Make(VQPresentationAsset::kKindSequenceAction, u"VQAddSound");
+    theme->themeLibrary = library;
+    library->children = {chime};
+    chime->elements[u"VQAddSound"] = start;
+    // The sound starts at once; the fade its data carries lasts 2 s.
+    start->duration = 0;
+    chime->bind = [](VQActionDataList& list) {
+        auto* fade = new VQActionSoundData;
+        fade->SetRefCounted();
+        fade->AddRef();
+        list.AddTail(fade);
+        fade->Release();
+    };
+    VQCPresentationPointAction action(chime, 1, 1, VQString(u"VQAddSound"), VQString(u"VQSA1"), 0);
+    // Taken before the data was bound, the duration was 0 here and 2000 after a load.
+    EXPECT_EQ(action.GetDuration(), 2000);
+    // The author lengthens the fade: the action follows at once.
+    auto* fade = dynamic_cast<VQActionSoundData*>(action.GetActionDataList().GetHead());
+    ASSERT_NE(fade, nullptr);
+    fade->SetEffectDuration(3500);
+    EXPECT_EQ(action.GetDuration(), 3500);
+    // A longer transform added by the stage raises it too.
+    auto* transform = new VQActionTransformData;
+    transform->SetRefCounted();
+    transform->AddRef();
+    transform->SetDuration(4000);
+    ASSERT_TRUE(action.AddActionData(transform));
+    transform->Release();
+    EXPECT_EQ(action.GetDuration(), 4000);
+
+    static FakeAsset* s_theme = nullptr;
+    s_theme = theme;
+    VQPresentationAssetResolver previous =
+        VQSetPresentationAssetResolver([](VQArchive&) -> VQPresentationAsset* { return s_theme; });
+    const Bytes bytes = StoreWith([&](VQArchive& ar) { action.Serialize(ar); });
+    VQCPresentationPointAction loaded;
+    LoadWith(bytes, [&](VQArchive& ar) { loaded.Serialize(ar); });
+    VQSetPresentationAssetResolver(previous);
+    EXPECT_EQ(loaded.GetAsset(), static_cast<VQPresentationAsset*>(chime));
+    EXPECT_EQ(loaded.GetDuration(), 4000);
+    // The loaded action follows its data as the made one does.
+    auto* loadedFade = dynamic_cast<VQActionSoundData*>(loaded.GetActionDataList().GetHead());
+    ASSERT_NE(loadedFade, nullptr);
+    loadedFade->SetEffectDuration(5000);
+    EXPECT_EQ(loaded.GetDuration(), 5000);
+    EXPECT_EQ(StoreWith([&](VQArchive& ar) { loaded.Serialize(ar); }).size(), bytes.size());
+}
+
 TEST(StudioAction, StartsSequencesByTheLoopRulesOfItsKind) {
     AssetPool assets;
     FakeAsset* element = assets.Make(VQPresentationAsset::kKindDesignElement, u"Box");
@@ -228,6 +283,17 @@ TEST(StudioAction, StartsSequencesByTheLoopRulesOfItsKind) {
             EXPECT_EQ(element->starts[0].sequence, sequence);
         }
     }
+    // Without an asset nothing can start; a theme action without its sequence has no
+    // loop count and starts nothing either.
+    VQCPresentationPointAction bare(nullptr, 1, 1, VQString(u"VQAddActor"), VQString(u"VQA1"), 0);
+    AddEveryData(&bare);
+    EXPECT_FALSE(bare.StartSequenceAction(sequence));
+    element->starts.clear();
+    VQCPresentationPointAction wave(element, 1, 1, VQString(u"Wave"), VQString(u"VQA1"), 0);
+    wave.SetCaption(VQString(u"Caption"));
+    AddEveryData(&wave);
+    EXPECT_FALSE(wave.StartSequenceAction(nullptr));
+    EXPECT_TRUE(element->starts.empty());
 }
 
 TEST(StudioAction, LoadingFindsTheAssetAgainInTheThemesLibrary) {

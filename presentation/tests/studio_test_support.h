@@ -2,6 +2,7 @@
 // Assets for the Studio presentation tests: a fake of the asset model's side that
 // records what the presentation asks of it, and a presentation holder.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -53,7 +54,12 @@ public:
         }
         return nullptr;
     }
-    void BindActionData(VQActionDataList&, const VQString&) override { ++bindCalls; }
+    // Data the asset gives an action it binds (none when unset).
+    std::function<void(VQActionDataList&)> bind;
+    void BindActionData(VQActionDataList& list, const VQString&) override {
+        ++bindCalls;
+        if (bind) bind(list);
+    }
     void StartSequence(VQActionDataList&, VQPresentationAsset* sequence, bool loop) override {
         starts.push_back({sequence, loop});
     }

@@ -12,14 +12,27 @@
 #include "script/value/VQActionHeap.h"
 
 namespace {
+char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
+
 // Transform names match ignoring the case of ASCII letters, as script names do.
 VQString FoldTransformName(const VQString& name) {
     VQString folded(name);
-    for (int i = 0; i < folded.GetLength(); ++i) {
-        const char16_t c = folded[i];
-        if (c >= u'A' && c <= u'Z') folded.SetAt(i, char16_t(c - u'A' + u'a'));
-    }
+    for (int i = 0; i < folded.GetLength(); ++i)
+        if (const char16_t c = folded[i]; FoldAscii(c) != c) folded.SetAt(i, FoldAscii(c));
     return folded;
+}
+
+// Whether name folds to the stored (folded) name; nothing is allocated, as every step of
+// every running transform looks its record up.
+bool MatchesFoldedName(const VQString& folded, const VQString& name) {
+    const int length = name.GetLength();
+    if (folded.GetLength() != length) return false;
+    const char16_t* a = folded.c_str();
+    const char16_t* b = name.c_str();
+    if (a == b) return true;
+    for (int i = 0; i < length; ++i)
+        if (a[i] != FoldAscii(b[i])) return false;
+    return true;
 }
 }  // namespace
 
@@ -66,9 +79,8 @@ VQRenderActionMovieClipEx* VQRenderActionMovieClipEx::From(VQRenderActionObject*
 
 std::vector<VQRenderActionMovieClipEx::TransformEntry>::iterator VQRenderActionMovieClipEx::FindTransformEntry(
     const VQString& name) {
-    const VQString folded = FoldTransformName(name);
     return std::find_if(m_transforms.begin(), m_transforms.end(),
-                        [&folded](const TransformEntry& entry) { return entry.first == folded; });
+                        [&name](const TransformEntry& entry) { return MatchesFoldedName(entry.first, name); });
 }
 
 VQTransformRecord* VQRenderActionMovieClipEx::FindTransform(const VQString& name) const {

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "natives_movie_support.h"
+#include "presentation/natives/VQPresentationNatives_p.h"
+#include "presentation/natives/VQRenderActionMovieClipEx.h"
 
 TEST(NativesTransform, StepsFollowTheClockAndTheStopAppliesTheEndValues) {
     NativesTestRenderer player;
@@ -75,4 +79,29 @@ TEST(NativesTransform, CasesThatEndAtOnceOrReadTheirParameters) {
               "sequence actor not an actor parent\n"
               "end\n");
     EXPECT_TRUE(player.collector.reports.empty());
+}
+
+// A clip's transforms are found by name ignoring the case of ASCII letters only, whatever
+// the case they were stored under, and only by the whole name.
+TEST(NativesTransform, RecordsAreFoundByNameIgnoringAsciiCase) {
+    NativesTestRenderer player;
+    VQRenderActionMovieClipEx* clip = VQRenderActionMovieClipEx::CreateDetached(&player);
+    VQRenderActionObject hold(clip);
+    auto stored = std::make_unique<VQTransformRecord>();
+    VQTransformRecord* record = stored.get();
+    clip->AddTransform(VQString(u"Move\u00c9"), std::move(stored));
+    const struct {
+        const char16_t* name;
+        bool found;
+    } cases[] = {
+        {u"Move\u00c9", true},  {u"move\u00c9", true}, {u"MOVE\u00c9", true}, {u"mOvE\u00c9", true},
+        {u"move\u00e9", false}, {u"Move", false},      {u"Move\u00c9s", false}, {u"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clip->FindTransform(VQString(c.name)), c.found ? record : nullptr) << VQString(c.name).ToUtf8();
+    // A name with a NUL inside is compared to its end.
+    const char16_t withNul[] = {u'm', u'o', u'v', u'e', 0, u'x'};
+    EXPECT_EQ(clip->FindTransform(VQString(withNul, 6)), nullptr);
+    EXPECT_EQ(clip->TakeTransform(VQString(u"MOVE\u00c9")).get(), record);
+    EXPECT_EQ(clip->GetTransformCount(), 0u);
 }

@@ -1,20 +1,14 @@
 #include "studio/shell/window/VQAppDialogEditAspect.h"
 
 #include "platform/toolkit/VQToolkitDialogs.h"
-#include "studio/shell/controls/VQNumberEditRules.h"
 #include "studio/shell/dialogs/VQEditAspectModel.h"
+#include "studio/shell/window/VQAppEdits.h"
 #include "studio/shell/window/VQAppMessageBox.h"
 #include "studio/shell/window/VQAppSpinButton.h"
 
 namespace {
 
 constexpr int32_t kAspectOk = 1, kAspectCancel = 2;
-
-VQToolkitEditFilter AspectIntegerFilter() {
-    return [](const std::string& text, size_t selStart, size_t selEnd, const std::string& inserted) {
-        return VQNumberEditRules::AcceptIntegerInput(text, selStart, selEnd, inserted);
-    };
-}
 
 }  // namespace
 
@@ -34,14 +28,16 @@ int32_t VQAppDialogEditAspect::DoModal() {
     const Model::Fields fields = Model::Open(m_aspect.GetName().ToUtf8(), width, height);
 
     dialog.AddText(0, "Aspect Name", {10, 14, 90, 20});
-    dialog.AddEdit(Model::kNameEdit, fields.name, {105, 8, 245, 28});
+    m_nameEdit = std::make_unique<VQSimpleEdit>(dialog, Model::kNameEdit, fields.name, VQToolkitRect{105, 8, 245, 28});
     dialog.AddText(0, "Pixel Width", {10, 48, 90, 20});
-    dialog.AddEdit(Model::kWidthEdit, fields.widthText, {105, 42, 80, 28}, AspectIntegerFilter());
+    m_widthEdit = std::make_unique<VQIntegerKeyStrokeEdit>(dialog, Model::kWidthEdit, fields.widthText,
+                                                           VQToolkitRect{105, 42, 80, 28});
     m_widthSpin = std::make_unique<VQAppSpinButton>(
         dialog, Model::kWidthSpin, VQToolkitRect{186, 42, 18, 28}, nullptr,
         [this](int32_t position, bool) { OnSpinScroll(Model::kWidthEdit, position); });
     dialog.AddText(0, "Pixel Height", {10, 82, 90, 20});
-    dialog.AddEdit(Model::kHeightEdit, fields.heightText, {105, 76, 80, 28}, AspectIntegerFilter());
+    m_heightEdit = std::make_unique<VQIntegerKeyStrokeEdit>(dialog, Model::kHeightEdit, fields.heightText,
+                                                            VQToolkitRect{105, 76, 80, 28});
     m_heightSpin = std::make_unique<VQAppSpinButton>(
         dialog, Model::kHeightSpin, VQToolkitRect{186, 76, 18, 28}, nullptr,
         [this](int32_t position, bool) { OnSpinScroll(Model::kHeightEdit, position); });
@@ -55,6 +51,9 @@ int32_t VQAppDialogEditAspect::DoModal() {
     const int32_t answer = dialog.ShowModal(kAspectCancel);
     m_widthSpin.reset();
     m_heightSpin.reset();
+    m_nameEdit.reset();
+    m_widthEdit.reset();
+    m_heightEdit.reset();
     m_dialog.reset();
     return answer;
 }

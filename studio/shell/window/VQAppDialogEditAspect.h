@@ -12,6 +12,8 @@
 class VQToolkitDialog;
 class VQToolkitFrame;
 class VQAppSpinButton;
+class VQSimpleEdit;
+class VQIntegerKeyStrokeEdit;
 
 class VQAppDialogEditAspect {
 public:
@@ -30,5 +32,7 @@ private:
 
     VQToolkitFrame* m_parent;
     std::unique_ptr<VQToolkitDialog> m_dialog;
+    std::unique_ptr<VQSimpleEdit> m_nameEdit;
+    std::unique_ptr<VQIntegerKeyStrokeEdit> m_widthEdit, m_heightEdit;
     std::unique_ptr<VQAppSpinButton> m_widthSpin, m_heightSpin;
 };

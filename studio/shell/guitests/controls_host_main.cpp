@@ -39,6 +39,7 @@
 #include "studio/shell/window/VQAppSpinButton.h"
 #include "studio/shell/window/VQAppTermsOfUseDialog.h"
 #include "studio/shell/window/VQAppWebBrowserView.h"
+#include "studio/shell/window/VQAppWebFrames.h"
 #include "swf/text/VQRenderFontDef.h"
 
 namespace {
@@ -74,6 +75,8 @@ enum HostId : int32_t {
     kClipboardEdit = 42,
     kHalfButton = 43,
     kMenuButton = 44,
+    kLeaveButton = 45,
+    kReturnButton = 46,
 };
 
 std::string Env(const char* name) {
@@ -191,7 +194,8 @@ public:
     }
 
     int Exit() {
-        m_webView.reset();
+        m_webView = nullptr;
+        m_webFrame.reset();
         m_web.reset();
         m_spin.reset();
         m_toolbar.reset();
@@ -207,7 +211,8 @@ private:
     void Close() {
         // The last window goes: the loop ends.
         m_info = VQAppInformationTextWindow();
-        m_webView.reset();
+        m_webView = nullptr;
+        m_webFrame.reset();
         m_web.reset();
         m_window.reset();
     }
@@ -273,8 +278,25 @@ private:
         web.AddButton(int32_t(VQWebCommands::kNavigateBack), "&Back", {4, 4, 70, 30});
         web.AddButton(int32_t(VQWebCommands::kNavigateForward), "F&orward", {78, 4, 80, 30});
         web.AddEdit(kAddressEdit, "", {164, 4, 472, 30});
-        m_webView = std::make_unique<VQAppWebBrowserView>(web, VQToolkitRect{0, 40, 640, 440}, Env("VQ_TEST_DOCUMENTS"),
-                                                          "", true);
+        // The resources workspace's page commands, and leaving and coming back to it.
+        web.AddButton(int32_t(VQWebCommands::kFindThemes), "Find &Themes", {4, 38, 110, 30});
+        web.AddButton(int32_t(VQWebCommands::kCustomerSite), "C&ustomer Site", {118, 38, 120, 30});
+        web.AddButton(kLeaveButton, "&Leave", {242, 38, 80, 30});
+        web.AddButton(kReturnButton, "&Return", {326, 38, 80, 30});
+        // The maker's addresses are empty settings here: every page command shows the
+        // blank page, and the terms of use come first while their flag is set.
+        VQWebTermsServices terms;
+        terms.getWarningFlags = [this] { return m_warningFlags; };
+        terms.clearNoticeFlag = [this] { m_warningFlags &= ~VQTermsOfUseModel::kNoticeFlag; };
+        terms.askUser = [this] {
+            ++m_termsAsked;
+            WriteState();
+            return VQAppTermsOfUseDialog(nullptr).DoModal();
+        };
+        m_webFrame = std::make_unique<VQAppWebResourcesFrame>(web, VQToolkitRect{0, 72, 640, 408},
+                                                              Env("VQ_TEST_DOCUMENTS"), "", VQWebAddresses{}, terms,
+                                                              true);
+        m_webView = &m_webFrame->GetView();
         m_webView->SetChangeHandler([this] {
             for (uint32_t command : {VQWebCommands::kNavigateBack, VQWebCommands::kNavigateForward})
                 m_web->Enable(int32_t(command), m_webView->IsCommandEnabled(command));
@@ -282,7 +304,10 @@ private:
         });
         web.SetCommandHandler([this](int32_t id, int32_t code) {
             if (id == kAddressEdit && code == VQToolkitNotify::kEnter) m_webView->Navigate(m_web->GetText(kAddressEdit));
-            else if (code == VQToolkitNotify::kClicked) m_webView->OnCommand(uint32_t(id));
+            else if (code != VQToolkitNotify::kClicked) return;
+            else if (id == kLeaveButton || id == kReturnButton) m_webFrame->OnActivate(id == kReturnButton);
+            else m_webFrame->OnCommand(uint32_t(id));
+            WriteState();
         });
         for (uint32_t command : {VQWebCommands::kNavigateBack, VQWebCommands::kNavigateForward})
             web.Enable(int32_t(command), false);
@@ -333,6 +358,10 @@ private:
             out << "web " << m_webView->GetAddress() << "\n";
             out << "webBack " << m_webView->IsCommandEnabled(VQWebCommands::kNavigateBack) << "\n";
             out << "webForward " << m_webView->IsCommandEnabled(VQWebCommands::kNavigateForward) << "\n";
+            out << "pageCommand " << m_webFrame->GetPageCommand() << "\n";
+            out << "themesChecked " << m_webFrame->IsCommandChecked(VQWebCommands::kFindThemes) << "\n";
+            out << "warningFlags " << m_warningFlags << "\n";
+            out << "termsAsked " << m_termsAsked << "\n";
         }
         const VQToolkitRect info = m_info.GetLabel()->GetScreenRect();
         out << "info " << m_info.GetModel()->GetText() << "\n";
@@ -361,7 +390,10 @@ private:
     VQAppButton m_loopButton, m_pressButton, m_menuButton;
     int m_pictureClicks = 0;
     std::unique_ptr<VQToolkitDialog> m_web;
-    std::unique_ptr<VQAppWebBrowserView> m_webView;
+    std::unique_ptr<VQAppWebResourcesFrame> m_webFrame;
+    VQAppWebBrowserView* m_webView = nullptr;  // the frame's
+    int32_t m_warningFlags = VQTermsOfUseModel::kNoticeFlag;
+    int m_termsAsked = 0;
     std::vector<uint32_t> m_commands;
     std::map<std::string, std::string> m_results;
     bool m_playDisabled = false;

@@ -577,3 +577,45 @@ TEST_F(GuiControlsTest, APictureButtonsMenuSendsTheChosenCommand) {
     // No click went to the other picture buttons' owner.
     EXPECT_EQ(State()["pressClicks"], "0");
 }
+
+TEST_F(GuiWebTest, EscapeRefusesTheTermsForTheSessionAndKeepsThePageCommand) {
+    OpenWeb();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(display->Key(web, "alt+t"));
+    EXPECT_TRUE(WaitForState("pageCommand", "33460"));
+    ASSERT_TRUE(display->Key(web, "alt+u"));
+    const unsigned long terms = WaitFor("^Terms of Use$");
+    ASSERT_NE(terms, 0u);
+    ASSERT_TRUE(display->Key(terms, "Escape"));
+    ASSERT_TRUE(display->WaitForNoWindow("^Terms of Use$", kWait));
+    // Declined: the check mark stays on Find Themes and the notice flag stays set.
+    gui_test::Pause(500);
+    EXPECT_EQ(State()["pageCommand"], "33460");
+    EXPECT_EQ(State()["themesChecked"], "1");
+    EXPECT_EQ(State()["warningFlags"], "32768");
+    // The refusal holds for the session: the customer site asks no more.
+    ASSERT_TRUE(display->Key(web, "alt+u"));
+    gui_test::Pause(1500);
+    EXPECT_EQ(display->WaitForWindow("^Terms of Use$", 500), 0u);
+    EXPECT_EQ(State()["termsAsked"], "1");
+    EXPECT_EQ(State()["pageCommand"], "33460");
+}
+
+TEST_F(GuiWebTest, YesAcceptsTheTermsOnceAndTheWorkspaceComesBackToTheCustomerSite) {
+    OpenWeb();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(display->Key(web, "alt+u"));
+    const unsigned long terms = WaitFor("^Terms of Use$");
+    ASSERT_NE(terms, 0u);
+    // Yes has the focus.
+    ASSERT_TRUE(display->Key(terms, "Return"));
+    EXPECT_TRUE(WaitForState("pageCommand", "33462"));
+    EXPECT_EQ(State()["warningFlags"], "0");
+    // Leaving parks the view on the blank page; coming back shows the customer site
+    // again without asking.
+    ASSERT_TRUE(display->Key(web, "alt+l"));
+    ASSERT_TRUE(display->Key(web, "alt+r"));
+    gui_test::Pause(1500);
+    EXPECT_EQ(State()["termsAsked"], "1");
+    EXPECT_EQ(State()["pageCommand"], "33462");
+}

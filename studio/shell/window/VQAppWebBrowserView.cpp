@@ -91,6 +91,10 @@ bool VQAppWebBrowserView::IsCommandEnabled(uint32_t command) const {
 
 std::string VQAppWebBrowserView::GetAddress() const { return m_view ? m_view->GetAddress() : std::string(); }
 
+void VQAppWebBrowserView::SetRect(VQToolkitRect rect) {
+    if (m_view) m_view->SetRect(rect);
+}
+
 void VQAppSocialMediaView::OnInitialUpdate(const VQWebAddresses& addresses) {
     const std::string address = VQCustomerManagerAddress(addresses);
     if (VQIsRemotePageAllowed(address)) Navigate(address);

@@ -249,7 +249,9 @@ private:
                 VQAppDialogEditAspect dialog(nullptr);
                 dialog.m_aspect.SetName(u"Screen");
                 dialog.m_aspect.SetSizePixels(800, 600);
+                m_aspectDialog = &dialog;
                 const int32_t answer = dialog.DoModal();
+                m_aspectDialog = nullptr;
                 int32_t width = 0, height = 0;
                 dialog.m_aspect.GetSizeInPixels(width, height);
                 m_results["aspect"] = std::to_string(answer) + " " + dialog.m_aspect.GetName().ToUtf8() + " " +
@@ -367,6 +369,10 @@ private:
         out << "info " << m_info.GetModel()->GetText() << "\n";
         out << "infoShown " << m_info.GetLabel()->IsShown() << "\n";
         out << "infoRect " << info.x << " " << info.y << " " << info.width << " " << info.height << "\n";
+        if (VQAppSpinButton* spin = m_aspectDialog ? m_aspectDialog->GetWidthSpin() : nullptr) {
+            spin->GetControl()->GetScreenPosition(x, y);
+            out << "aspectSpin " << x << " " << y << " " << spin->GetPosition() << "\n";
+        }
         for (const auto& [key, value] : m_results) out << key << " " << value << "\n";
         const std::string text = out.str();
         if (text == m_lastState) return;
@@ -394,6 +400,7 @@ private:
     VQAppWebBrowserView* m_webView = nullptr;  // the frame's
     int32_t m_warningFlags = VQTermsOfUseModel::kNoticeFlag;
     int m_termsAsked = 0;
+    VQAppDialogEditAspect* m_aspectDialog = nullptr;  // while it is open
     std::vector<uint32_t> m_commands;
     std::map<std::string, std::string> m_results;
     bool m_playDisabled = false;

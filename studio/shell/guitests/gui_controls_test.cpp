@@ -619,3 +619,25 @@ TEST_F(GuiWebTest, YesAcceptsTheTermsOnceAndTheWorkspaceComesBackToTheCustomerSi
     EXPECT_EQ(State()["termsAsked"], "1");
     EXPECT_EQ(State()["pageCommand"], "33462");
 }
+
+TEST_F(GuiControlsTest, DraggingTheAspectsWidthSpinWritesEachValueIntoTheWidth) {
+    Start();
+    PressInMain("alt+a");
+    const unsigned long dialog = WaitFor("^Edit Aspect Ratio$");
+    ASSERT_NE(dialog, 0u);
+    // The width spin (18 x 28) opens at 800; its middle band is 14 pixels down.
+    for (int i = 0; i < kWait / 100 && State()["aspectSpin"].empty(); ++i) gui_test::Pause(100);
+    int spinX = 0, spinY = 0, position = 0;
+    std::istringstream(State()["aspectSpin"]) >> spinX >> spinY >> position;
+    ASSERT_EQ(position, 800);
+    gui_test::Pause(500);
+    MoveTo(spinX + 9, spinY + 14);
+    Xdotool({"mousedown", "1"});
+    MoveTo(spinX + 9, spinY + 10);
+    MoveTo(spinX + 9, spinY + 2);
+    Xdotool({"mouseup", "1"});
+    // Up 12 pixels: 812, written into the width edit, which OK then takes.
+    ASSERT_TRUE(WaitForState("aspectSpin", std::to_string(spinX) + " " + std::to_string(spinY) + " 812"));
+    ASSERT_TRUE(display->Key(dialog, "Return"));
+    EXPECT_TRUE(WaitForState("aspect", "1 Screen 812 600"));
+}

@@ -23,6 +23,8 @@ public:
     int32_t DoModal();
 
     VQPresentationAspect m_aspect;
+    // The width's spin while the dialog is open, else null.
+    VQAppSpinButton* GetWidthSpin() const { return m_widthSpin.get(); }
 
 private:
     void OnCommand(int32_t id, int32_t code);

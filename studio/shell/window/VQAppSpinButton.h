@@ -24,6 +24,7 @@ public:
     int32_t GetPosition() const { return m_position; }
     void SetWrap(bool wraps) { m_wraps = wraps; }
     bool IsDragging() const { return m_drag.IsDragging(); }
+    VQToolkitPixelControl* GetControl() const { return m_control; }
 
     // ---- VQToolkitPixelClient ----
     void CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;

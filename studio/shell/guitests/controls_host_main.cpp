@@ -36,7 +36,7 @@
 #include "studio/shell/window/VQAppFlashToolBar.h"
 #include "studio/shell/window/VQAppInformationTextWindow.h"
 #include "studio/shell/window/VQAppIntegratedToolBar.h"
-#include "studio/shell/window/VQAppSpinButton.h"
+#include "studio/shell/window/VQSpinButtonControl.h"
 #include "studio/shell/window/VQAppTermsOfUseDialog.h"
 #include "studio/shell/window/VQAppWebBrowserView.h"
 #include "studio/shell/window/VQAppWebFrames.h"
@@ -118,7 +118,7 @@ public:
                        });
         // While the spin is pressed its value shows in the information label above it.
         m_info.Create(window);
-        m_spin = std::make_unique<VQAppSpinButton>(
+        m_spin = std::make_unique<VQSpinButtonControl>(
             window, kIntegerSpin, VQToolkitRect{351, 68, 18, 28},
             [this](uint16_t code) {
                 if (code == VQSpinNotify::kButtonUp) m_info.Hide();
@@ -369,7 +369,7 @@ private:
         out << "info " << m_info.GetModel()->GetText() << "\n";
         out << "infoShown " << m_info.GetLabel()->IsShown() << "\n";
         out << "infoRect " << info.x << " " << info.y << " " << info.width << " " << info.height << "\n";
-        if (VQAppSpinButton* spin = m_aspectDialog ? m_aspectDialog->GetWidthSpin() : nullptr) {
+        if (VQSpinButtonControl* spin = m_aspectDialog ? m_aspectDialog->GetWidthSpin() : nullptr) {
             spin->GetControl()->GetScreenPosition(x, y);
             out << "aspectSpin " << x << " " << y << " " << spin->GetPosition() << "\n";
         }
@@ -391,7 +391,7 @@ private:
     std::unique_ptr<VQFloatKeyStrokeEdit> m_floatEdit;
     std::vector<uint32_t> m_toolCommands;
     bool m_muted = false, m_actionNamed = false;
-    std::unique_ptr<VQAppSpinButton> m_spin;
+    std::unique_ptr<VQSpinButtonControl> m_spin;
     VQAppInformationTextWindow m_info;
     VQAppButton m_loopButton, m_pressButton, m_menuButton;
     int m_pictureClicks = 0;

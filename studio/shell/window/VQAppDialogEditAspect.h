@@ -11,7 +11,7 @@
 
 class VQToolkitDialog;
 class VQToolkitFrame;
-class VQAppSpinButton;
+class VQSpinButtonControl;
 class VQSimpleEdit;
 class VQIntegerKeyStrokeEdit;
 
@@ -24,7 +24,7 @@ public:
 
     VQPresentationAspect m_aspect;
     // The width's spin while the dialog is open, else null.
-    VQAppSpinButton* GetWidthSpin() const { return m_widthSpin.get(); }
+    VQSpinButtonControl* GetWidthSpin() const { return m_widthSpin.get(); }
 
 private:
     void OnCommand(int32_t id, int32_t code);
@@ -36,5 +36,5 @@ private:
     std::unique_ptr<VQToolkitDialog> m_dialog;
     std::unique_ptr<VQSimpleEdit> m_nameEdit;
     std::unique_ptr<VQIntegerKeyStrokeEdit> m_widthEdit, m_heightEdit;
-    std::unique_ptr<VQAppSpinButton> m_widthSpin, m_heightSpin;
+    std::unique_ptr<VQSpinButtonControl> m_widthSpin, m_heightSpin;
 };

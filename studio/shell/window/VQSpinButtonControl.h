@@ -1,5 +1,5 @@
 #pragma once
-// VQAppSpinButton: the up-down control that can also be dragged, on the toolkit. Its
+// VQSpinButtonControl: the up-down control that can also be dragged, on the toolkit. Its
 // upper half steps up, its lower half down; pressing on the band across its middle and
 // moving the mouse changes the position continuously (VQSpinDrag decides). It tells its
 // owner what the Windows control did: pressed, released and dragged codes, and a scroll
@@ -13,10 +13,10 @@
 
 class VQToolkitDialog;
 
-class VQAppSpinButton : public VQToolkitPixelClient {
+class VQSpinButtonControl : public VQToolkitPixelClient {
 public:
     // notify: VQSpinNotify codes; onScroll: the new position and whether it went down.
-    VQAppSpinButton(VQToolkitDialog& dialog, int32_t id, VQToolkitRect rect, std::function<void(uint16_t)> notify,
+    VQSpinButtonControl(VQToolkitDialog& dialog, int32_t id, VQToolkitRect rect, std::function<void(uint16_t)> notify,
                     std::function<void(int32_t, bool)> onScroll);
 
     void SetRange(int32_t minimum, int32_t maximum);

@@ -2,6 +2,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/popupwin.h>
 #include <wx/settings.h>
 #include <wx/tooltip.h>
@@ -145,13 +146,31 @@ void VQToolkitPixelControl::GetScreenPosition(int32_t& x, int32_t& y) const {
     y = point.y;
 }
 
-void VQToolkitBindEditFilter(wxTextCtrl& edit, VQToolkitEditFilter filter, std::function<void(int32_t)> notify) {
+int VQToolkitPixelControl::ShowPopupMenu(int32_t x, int32_t y, const std::vector<std::string>& labels) {
+    if (labels.empty()) return -1;
+    // The pointer belongs to the menu while it is open.
+    if (m_impl->HasCapture()) m_impl->ReleaseMouse();
+    // The menu's own ids, never command ids: the items are told apart by their index.
+    constexpr int kFirstItem = 100;
+    wxMenu menu;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        if (labels[i].empty()) menu.AppendSeparator();
+        else menu.Append(kFirstItem + int(i), wxString::FromUTF8(labels[i]));
+    }
+    const int chosen = m_impl->GetPopupMenuSelectionFromUser(menu, wxPoint(x, y));
+    if (chosen == wxID_NONE || chosen < kFirstItem || chosen >= kFirstItem + int(labels.size())) return -1;
+    return chosen - kFirstItem;
+}
+
+void VQToolkitBindEditFilter(wxTextCtrl& edit, VQToolkitEditFilter filter, std::function<void(int32_t)> notify,
+                             bool selectAllOnEnter) {
     auto accepted = std::make_shared<std::string>(edit.GetValue().utf8_string());
     wxTextCtrl* control = &edit;
-    edit.Bind(wxEVT_CHAR, [control, filter, notify](wxKeyEvent& event) {
+    edit.Bind(wxEVT_CHAR, [control, filter, notify, selectAllOnEnter](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
             notify(VQToolkitNotify::kEnter);
+            if (selectAllOnEnter) control->SelectAll();
             return;  // the edit takes no line break
         }
         const wxChar typed = event.GetUnicodeKey();

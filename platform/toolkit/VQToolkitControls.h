@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A place in a window's client area, in pixels.
 struct VQToolkitRect {
@@ -67,6 +68,10 @@ public:
     void PopTooltipDown();
     // The control's top left corner on the screen.
     void GetScreenPosition(int32_t& x, int32_t& y) const;
+    // A popup menu of these items (an empty label is a separator) with its top left
+    // corner at x, y of the control, owned by the control's window; runs until the user
+    // chooses or dismisses it. The index of the chosen item, -1 for none.
+    int ShowPopupMenu(int32_t x, int32_t y, const std::vector<std::string>& labels);
 
     struct Impl;
     explicit VQToolkitPixelControl(Impl* impl) : m_impl(impl) {}

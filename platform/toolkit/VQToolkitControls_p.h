@@ -23,5 +23,7 @@ struct VQToolkitPixelControl::Impl : public wxWindow {
 };
 
 // Makes a plain edit a filtered one: every typed character, paste and drop goes through
-// the filter; Enter and losing the focus are reported through notify(code).
-void VQToolkitBindEditFilter(wxTextCtrl& edit, VQToolkitEditFilter filter, std::function<void(int32_t)> notify);
+// the filter; Enter and losing the focus are reported through notify(code). With
+// selectAllOnEnter, Enter also selects the whole text.
+void VQToolkitBindEditFilter(wxTextCtrl& edit, VQToolkitEditFilter filter, std::function<void(int32_t)> notify,
+                             bool selectAllOnEnter = false);

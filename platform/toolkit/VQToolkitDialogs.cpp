@@ -129,11 +129,13 @@ void VQToolkitDialog::AddList(int32_t id, const std::vector<std::string>& items,
     m_impl->Add(id, list);
 }
 
-void VQToolkitDialog::AddEdit(int32_t id, const std::string& text, VQToolkitRect rect, VQToolkitEditFilter filter) {
+void VQToolkitDialog::AddEdit(int32_t id, const std::string& text, VQToolkitRect rect, VQToolkitEditFilter filter,
+                              bool selectAllOnEnter) {
     auto* edit = new wxTextCtrl(m_impl->dialog, wxID_ANY, DialogText(text), wxPoint(rect.x, rect.y),
                                 wxSize(rect.width, rect.height), wxWANTS_CHARS);
     Impl* impl = m_impl.get();
-    VQToolkitBindEditFilter(*edit, std::move(filter), [impl, id](int32_t code) { impl->Notify(id, code); });
+    VQToolkitBindEditFilter(
+        *edit, std::move(filter), [impl, id](int32_t code) { impl->Notify(id, code); }, selectAllOnEnter);
     m_impl->Add(id, edit);
 }
 

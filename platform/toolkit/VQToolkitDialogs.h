@@ -42,8 +42,10 @@ public:
     // A drop-down list to choose one of the items from.
     void AddList(int32_t id, const std::vector<std::string>& items, VQToolkitRect rect);
     // A single-line edit; a filter (may be empty) decides every change of its text.
-    // Enter notifies kEnter, losing the focus kKillFocus.
-    void AddEdit(int32_t id, const std::string& text, VQToolkitRect rect, VQToolkitEditFilter filter = {});
+    // Enter notifies kEnter (and selects the whole text with selectAllOnEnter), losing
+    // the focus kKillFocus.
+    void AddEdit(int32_t id, const std::string& text, VQToolkitRect rect, VQToolkitEditFilter filter = {},
+                 bool selectAllOnEnter = false);
     // Read-only HTML text (links are not followed).
     void AddHtml(int32_t id, const std::string& html, VQToolkitRect rect);
     // A window painted by the client; staticEdge: a thin sunken border around it.

@@ -142,6 +142,17 @@ protected:
         y -= 10;
     }
     void PressInMain(const std::string& keys) { ASSERT_TRUE(display->Key(window, keys)); }
+    // The plain edit (290, 190, 120 x 28) holds the text, all of it selected.
+    void SelectInPlainEdit(const std::string& text) {
+        int x = 0, y = 0;
+        ClientOrigin(x, y);
+        Click(x + 350, y + 204);
+        PressInMain("ctrl+a");
+        // (xdotool would take a leading "-" for an option of its own.)
+        if (text[0] == '-') PressInMain("minus");
+        ASSERT_TRUE(display->Type(window, text.substr(text[0] == '-' ? 1 : 0)));
+        PressInMain("ctrl+a");
+    }
     unsigned long WaitFor(const std::string& name) {
         const unsigned long found = display->WaitForWindow(name, kWait);
         EXPECT_NE(found, 0u) << name;
@@ -394,4 +405,239 @@ TEST_F(GuiWebTest, BackAndForwardFollowTheHistory) {
     ASSERT_TRUE(display->Key(web, "alt+o"));
     EXPECT_TRUE(WaitForState("web", ErrorPage()));
     EXPECT_TRUE(WaitForState("webForward", "0"));
+}
+
+namespace {
+
+// The integrated toolbar's buttons: x, y, width, height in the toolbar, enabled, check.
+struct ToolButtonState {
+    int x = 0, y = 0, width = 0, height = 0, enabled = 0, check = 0;
+};
+
+}  // namespace
+
+class GuiToolBarTest : public GuiControlsTest {
+protected:
+    ToolButtonState Button(uint32_t command) {
+        ToolButtonState button;
+        std::istringstream(State()["button" + std::to_string(command)]) >> button.x >> button.y >> button.width >>
+            button.height >> button.enabled >> button.check;
+        return button;
+    }
+    // The pointer travels onto the button's middle (the tooltip follows a move within it).
+    void Hover(uint32_t command) {
+        int barX = 0, barY = 0;
+        std::istringstream(State()["toolbar"]) >> barX >> barY;
+        const ToolButtonState button = Button(command);
+        ASSERT_GT(button.width, 0) << command;
+        MoveTo(barX + button.x + button.width / 2 - 3, barY + button.y + button.height / 2);
+        MoveTo(barX + button.x + button.width / 2, barY + button.y + button.height / 2);
+    }
+};
+
+TEST_F(GuiToolBarTest, ButtonsSendTheirCommandsAndTakeTheOwnersStates) {
+    Start();
+    // Nobody handles Next Scene: the idle update disabled it, and a click sends nothing.
+    EXPECT_EQ(Button(33284).enabled, 0);
+    EXPECT_EQ(Button(33285).enabled, 1);
+    Hover(33284);
+    Xdotool({"click", "1"});
+    Hover(33285);
+    EXPECT_TRUE(WaitForState("toolTip", "Go To Previous Scene"));
+    EXPECT_EQ(State()["toolDescription"], "Go to the previous scene in the current act.");
+    Xdotool({"click", "1"});
+    EXPECT_TRUE(WaitForState("toolCommands", "33285"));
+    // The speaker's command flips the owner's state; the next update checks the button.
+    Hover(33316);
+    EXPECT_EQ(Button(33316).check, 0);
+    Xdotool({"click", "1"});
+    EXPECT_TRUE(WaitForState("toolCommands", "33285 33316"));
+    for (int i = 0; i < kWait / 100 && Button(33316).check != 1; ++i) gui_test::Pause(100);
+    EXPECT_EQ(Button(33316).check, 1);
+    // A press released off the button sends nothing.
+    Xdotool({"mousedown", "1"});
+    MoveTo(pointerX, pointerY + 60);
+    Xdotool({"mouseup", "1"});
+    gui_test::Pause(500);
+    EXPECT_EQ(State()["toolCommands"], "33285 33316");
+}
+
+TEST_F(GuiToolBarTest, TheCustomActionsNameOverridesTheTooltipUntilTakenBack) {
+    Start();
+    Hover(33709);
+    EXPECT_TRUE(WaitForState("toolTip", "Preview Next Custom Action"));
+    PressInMain("alt+n");
+    MoveTo(pointerX - 6, pointerY);
+    Hover(33709);
+    EXPECT_TRUE(WaitForState("toolTip", "Preview Spin"));
+    EXPECT_EQ(State()["toolDescription"], "Preview the custom action Spin");
+    PressInMain("alt+n");
+    MoveTo(pointerX - 6, pointerY);
+    Hover(33709);
+    EXPECT_TRUE(WaitForState("toolTip", "Preview Next Custom Action"));
+}
+
+TEST_F(GuiControlsTest, PastedTextEntersANumberEditOnlyWhenTheWholeTextStaysANumber) {
+    Start();
+    int x = 0, y = 0;
+    ClientOrigin(x, y);
+    // Copies a text from the plain edit (290, 190, 120 x 28) to the clipboard.
+    const auto copy = [&](const std::string& text) {
+        SelectInPlainEdit(text);
+        PressInMain("ctrl+c");
+    };
+    // Each paste replaces the edit's whole text; a 0 typed at the end afterwards shows
+    // that the paste was handled before it (a refused one leaves the text as it was).
+    struct Case {
+        int editX;             // the edit's middle
+        const char* key;       // its state key
+        const char* pasted;
+        const char* expected;  // the edit's text after the paste and the 0
+    };
+    const Case cases[] = {
+        {120, "float", "2.5e3", "2.5e30"},
+        {120, "float", "1.5x", "2.5e300"},  // refused
+        {120, "float", "-.25", "-.250"},
+        {300, "integer", "4321", "43210"},
+        {300, "integer", "-7", "432100"},          // refused
+        {300, "integer", "123456789", "4321000"},  // nine digits: refused
+    };
+    for (const Case& c : cases) {
+        copy(c.pasted);
+        Click(x + c.editX, y + 82);
+        PressInMain("ctrl+a ctrl+v End");
+        ASSERT_TRUE(display->Type(window, "0"));
+        EXPECT_TRUE(WaitForState(c.key, c.expected)) << c.pasted;
+    }
+}
+
+TEST_F(GuiControlsTest, TheFloatEditShowsTwoDecimalsAndCommitsOnlyACompleteNumber) {
+    Start();
+    PressInMain("alt+h");
+    EXPECT_TRUE(WaitForState("float", "0.50"));
+    EXPECT_EQ(State()["floatValue"], "0.500000");
+    int x = 0, y = 0;
+    ClientOrigin(x, y);
+    Click(x + 120, y + 82);
+    PressInMain("ctrl+a");
+    ASSERT_TRUE(display->Type(window, "1e"));
+    // The start of a number stays in the edit, but no commit takes it.
+    EXPECT_TRUE(WaitForState("float", "1e"));
+    EXPECT_EQ(State()["floatValue"], "none");
+    ASSERT_TRUE(display->Type(window, "3"));
+    EXPECT_TRUE(WaitForState("floatValue", "1000.000000"));
+}
+
+TEST_F(GuiControlsTest, DroppedTextEntersTheNumberEditOnlyWhenItStaysANumber) {
+    Start();
+    int x = 0, y = 0;
+    ClientOrigin(x, y);
+    // Drags the whole text of the plain edit (290, 190) onto the float edit's empty right part.
+    const auto drag = [&](const std::string& text) {
+        SelectInPlainEdit(text);
+        MoveTo(x + 300, y + 204);
+        Xdotool({"mousedown", "1"});
+        for (int step = 1; step <= 8; ++step) MoveTo(x + 300 - step * 18, y + 204 - step * 15);
+        MoveTo(x + 160, y + 82);
+        gui_test::Pause(300);
+        Xdotool({"mouseup", "1"});
+    };
+    drag("25");
+    ASSERT_TRUE(WaitForState("float", "25"));
+    // A drop that would make a non-number changes nothing; a 0 typed after it shows it
+    // was handled first.
+    drag("7x");
+    gui_test::Pause(500);
+    Click(x + 120, y + 82);
+    PressInMain("End");
+    ASSERT_TRUE(display->Type(window, "0"));
+    EXPECT_TRUE(WaitForState("float", "250"));
+}
+
+TEST_F(GuiControlsTest, APictureButtonsMenuSendsTheChosenCommand) {
+    Start();
+    int x = 0, y = 0;
+    ClientOrigin(x, y);
+    // The menu button (115, 228, 110 x 34): its menu opens at its top right corner.
+    Click(x + 170, y + 245);
+    gui_test::Pause(1000);
+    // Down to "First", past the separator to "Second", and take it (the menu has the keyboard).
+    Xdotool({"key", "--delay", "300", "Down", "Down", "Return"});
+    EXPECT_TRUE(WaitForState("menuCommand", "502"));
+    // Dismissed, the menu sends nothing; the button opens it again afterwards.
+    Click(x + 170, y + 245);
+    gui_test::Pause(1000);
+    Xdotool({"key", "Escape"});
+    gui_test::Pause(500);
+    EXPECT_EQ(State()["menuCommand"], "502");
+    Click(x + 170, y + 245);
+    gui_test::Pause(1000);
+    Xdotool({"key", "--delay", "300", "Down", "Return"});
+    EXPECT_TRUE(WaitForState("menuCommand", "501"));
+    // No click went to the other picture buttons' owner.
+    EXPECT_EQ(State()["pressClicks"], "0");
+}
+
+TEST_F(GuiWebTest, EscapeRefusesTheTermsForTheSessionAndKeepsThePageCommand) {
+    OpenWeb();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(display->Key(web, "alt+t"));
+    EXPECT_TRUE(WaitForState("pageCommand", "33460"));
+    ASSERT_TRUE(display->Key(web, "alt+u"));
+    const unsigned long terms = WaitFor("^Terms of Use$");
+    ASSERT_NE(terms, 0u);
+    ASSERT_TRUE(display->Key(terms, "Escape"));
+    ASSERT_TRUE(display->WaitForNoWindow("^Terms of Use$", kWait));
+    // Declined: the check mark stays on Find Themes and the notice flag stays set.
+    gui_test::Pause(500);
+    EXPECT_EQ(State()["pageCommand"], "33460");
+    EXPECT_EQ(State()["themesChecked"], "1");
+    EXPECT_EQ(State()["warningFlags"], "32768");
+    // The refusal holds for the session: the customer site asks no more.
+    ASSERT_TRUE(display->Key(web, "alt+u"));
+    gui_test::Pause(1500);
+    EXPECT_EQ(display->WaitForWindow("^Terms of Use$", 500), 0u);
+    EXPECT_EQ(State()["termsAsked"], "1");
+    EXPECT_EQ(State()["pageCommand"], "33460");
+}
+
+TEST_F(GuiWebTest, YesAcceptsTheTermsOnceAndTheWorkspaceComesBackToTheCustomerSite) {
+    OpenWeb();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(display->Key(web, "alt+u"));
+    const unsigned long terms = WaitFor("^Terms of Use$");
+    ASSERT_NE(terms, 0u);
+    // Yes has the focus.
+    ASSERT_TRUE(display->Key(terms, "Return"));
+    EXPECT_TRUE(WaitForState("pageCommand", "33462"));
+    EXPECT_EQ(State()["warningFlags"], "0");
+    // Leaving parks the view on the blank page; coming back shows the customer site
+    // again without asking.
+    ASSERT_TRUE(display->Key(web, "alt+l"));
+    ASSERT_TRUE(display->Key(web, "alt+r"));
+    gui_test::Pause(1500);
+    EXPECT_EQ(State()["termsAsked"], "1");
+    EXPECT_EQ(State()["pageCommand"], "33462");
+}
+
+TEST_F(GuiControlsTest, DraggingTheAspectsWidthSpinWritesEachValueIntoTheWidth) {
+    Start();
+    PressInMain("alt+a");
+    const unsigned long dialog = WaitFor("^Edit Aspect Ratio$");
+    ASSERT_NE(dialog, 0u);
+    // The width spin (18 x 28) opens at 800; its middle band is 14 pixels down.
+    for (int i = 0; i < kWait / 100 && State()["aspectSpin"].empty(); ++i) gui_test::Pause(100);
+    int spinX = 0, spinY = 0, position = 0;
+    std::istringstream(State()["aspectSpin"]) >> spinX >> spinY >> position;
+    ASSERT_EQ(position, 800);
+    gui_test::Pause(500);
+    MoveTo(spinX + 9, spinY + 14);
+    Xdotool({"mousedown", "1"});
+    MoveTo(spinX + 9, spinY + 10);
+    MoveTo(spinX + 9, spinY + 2);
+    Xdotool({"mouseup", "1"});
+    // Up 12 pixels: 812, written into the width edit, which OK then takes.
+    ASSERT_TRUE(WaitForState("aspectSpin", std::to_string(spinX) + " " + std::to_string(spinY) + " 812"));
+    ASSERT_TRUE(display->Key(dialog, "Return"));
+    EXPECT_TRUE(WaitForState("aspect", "1 Screen 812 600"));
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "studio/shell/controls/VQAppButtonState.h"
+#include "studio/shell/controls/VQFocusFrame.h"
 #include "studio/shell/controls/VQNumberEditRules.h"
 #include "studio/shell/controls/VQSpinDrag.h"
 
@@ -227,4 +228,32 @@ TEST(AppButton, FaceFloatsAboveItsShadowAndSinksWhenPressed) {
     EXPECT_EQ(above.imageTop, 9);
     EXPECT_EQ(above.textX, 22);
     EXPECT_EQ(above.textY, 40);
+}
+
+TEST(FocusFrame, DarkAtTheTopAndLeftLightAtTheBottomAndRight) {
+    // A 5 x 4 frame on 7 x 6 pixels, one pixel in from the corner.
+    std::vector<uint32_t> pixels(7 * 6, 0x123456);
+    DrawFocusFrame(pixels, 7, 6, 1, 1, 6, 5, 1, 2);
+    const char* expected[] = {
+        ".......",
+        ".DDDDL.",
+        ".D...L.",
+        ".D...L.",
+        ".DLLLL.",
+        ".......",
+    };
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 7; ++x) {
+            const uint32_t pixel = pixels[size_t(y) * 7 + size_t(x)];
+            const char seen = pixel == 1 ? 'D' : pixel == 2 ? 'L' : '.';
+            EXPECT_EQ(seen, expected[y][x]) << x << ", " << y;
+        }
+    // A frame reaching past the pixels is cut, and an empty one draws nothing.
+    std::vector<uint32_t> small(3 * 3, 0);
+    DrawFocusFrame(small, 3, 3, -2, -2, 2, 2, 1, 2);
+    EXPECT_EQ(small[1 * 3 + 1], 2u);
+    EXPECT_EQ(small[2 * 3 + 2], 0u);
+    std::vector<uint32_t> untouched(4, 0);
+    DrawFocusFrame(untouched, 2, 2, 1, 1, 1, 1, 1, 2);
+    EXPECT_EQ(untouched, std::vector<uint32_t>(4, 0));
 }

@@ -11,6 +11,7 @@
 
 #include "platform/toolkit/VQToolkitControls.h"
 #include "studio/shell/controls/VQAppButtonState.h"
+#include "studio/shell/window/VQAppPicture.h"
 
 class VQToolkitDialog;
 
@@ -35,6 +36,14 @@ public:
     bool m_bTransparent = false;
     uint32_t m_clrText = kDefaultTextColour;
     std::function<void(int32_t)> onParentClick, onFrameClick;
+    // The optional popup menu of a push button: a press shows it at the button's top
+    // right corner, and the chosen item's command goes to onMenuCommand (the parent's).
+    struct MenuItem {
+        std::string label;
+        uint32_t command = 0;  // 0: a separator
+    };
+    std::vector<MenuItem> m_menu;
+    std::function<void(uint32_t)> onMenuCommand;
     VQAppButtonState& GetState() { return m_state; }
 
     // ---- VQToolkitPixelClient ----
@@ -45,15 +54,13 @@ public:
 private:
     // The whole face for the current state (0xRRGGBB pixels, rows top down).
     void Draw();
-    void Blend(const std::vector<uint32_t>& picture, int32_t left, int32_t top, int32_t opacity);
+    void ShowMenu();
 
     VQToolkitPixelControl* m_control = nullptr;
     VQAppButtonState m_state;
     int32_t m_id = 0;
     std::string m_text;
-    // The face with premultiplied alpha, 0xAARRGGBB, rows top down.
-    std::vector<uint32_t> m_face;
-    int32_t m_faceWidth = 0, m_faceHeight = 0;
+    VQAppPicture m_face;
     std::vector<uint32_t> m_pixels;
     int32_t m_width = 0, m_height = 0;
 };

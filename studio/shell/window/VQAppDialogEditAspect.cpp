@@ -1,20 +1,14 @@
 #include "studio/shell/window/VQAppDialogEditAspect.h"
 
 #include "platform/toolkit/VQToolkitDialogs.h"
-#include "studio/shell/controls/VQNumberEditRules.h"
 #include "studio/shell/dialogs/VQEditAspectModel.h"
+#include "studio/shell/window/VQAppEdits.h"
 #include "studio/shell/window/VQAppMessageBox.h"
-#include "studio/shell/window/VQAppSpinButton.h"
+#include "studio/shell/window/VQSpinButtonControl.h"
 
 namespace {
 
 constexpr int32_t kAspectOk = 1, kAspectCancel = 2;
-
-VQToolkitEditFilter AspectIntegerFilter() {
-    return [](const std::string& text, size_t selStart, size_t selEnd, const std::string& inserted) {
-        return VQNumberEditRules::AcceptIntegerInput(text, selStart, selEnd, inserted);
-    };
-}
 
 }  // namespace
 
@@ -34,18 +28,20 @@ int32_t VQAppDialogEditAspect::DoModal() {
     const Model::Fields fields = Model::Open(m_aspect.GetName().ToUtf8(), width, height);
 
     dialog.AddText(0, "Aspect Name", {10, 14, 90, 20});
-    dialog.AddEdit(Model::kNameEdit, fields.name, {105, 8, 245, 28});
+    m_nameEdit = std::make_unique<VQSimpleEdit>(dialog, Model::kNameEdit, fields.name, VQToolkitRect{105, 8, 245, 28});
     dialog.AddText(0, "Pixel Width", {10, 48, 90, 20});
-    dialog.AddEdit(Model::kWidthEdit, fields.widthText, {105, 42, 80, 28}, AspectIntegerFilter());
-    m_widthSpin = std::make_unique<VQAppSpinButton>(
+    m_widthEdit = std::make_unique<VQIntegerKeyStrokeEdit>(dialog, Model::kWidthEdit, fields.widthText,
+                                                           VQToolkitRect{105, 42, 80, 28});
+    m_widthSpin = std::make_unique<VQSpinButtonControl>(
         dialog, Model::kWidthSpin, VQToolkitRect{186, 42, 18, 28}, nullptr,
         [this](int32_t position, bool) { OnSpinScroll(Model::kWidthEdit, position); });
     dialog.AddText(0, "Pixel Height", {10, 82, 90, 20});
-    dialog.AddEdit(Model::kHeightEdit, fields.heightText, {105, 76, 80, 28}, AspectIntegerFilter());
-    m_heightSpin = std::make_unique<VQAppSpinButton>(
+    m_heightEdit = std::make_unique<VQIntegerKeyStrokeEdit>(dialog, Model::kHeightEdit, fields.heightText,
+                                                            VQToolkitRect{105, 76, 80, 28});
+    m_heightSpin = std::make_unique<VQSpinButtonControl>(
         dialog, Model::kHeightSpin, VQToolkitRect{186, 76, 18, 28}, nullptr,
         [this](int32_t position, bool) { OnSpinScroll(Model::kHeightEdit, position); });
-    for (VQAppSpinButton* spin : {m_widthSpin.get(), m_heightSpin.get()}) spin->SetRange(Model::kSpinMinimum, Model::kSpinMaximum);
+    for (VQSpinButtonControl* spin : {m_widthSpin.get(), m_heightSpin.get()}) spin->SetRange(Model::kSpinMinimum, Model::kSpinMaximum);
     m_widthSpin->SetPosition(fields.widthSpin);
     m_heightSpin->SetPosition(fields.heightSpin);
     dialog.AddButton(kAspectOk, "OK", {255, 42, 95, 28}, true);
@@ -55,6 +51,9 @@ int32_t VQAppDialogEditAspect::DoModal() {
     const int32_t answer = dialog.ShowModal(kAspectCancel);
     m_widthSpin.reset();
     m_heightSpin.reset();
+    m_nameEdit.reset();
+    m_widthEdit.reset();
+    m_heightEdit.reset();
     m_dialog.reset();
     return answer;
 }
@@ -68,7 +67,7 @@ void VQAppDialogEditAspect::OnSpinScroll(int32_t editId, int32_t position) {
 void VQAppDialogEditAspect::OnCommand(int32_t id, int32_t code) {
     using Model = VQEditAspectModel;
     if (code == VQToolkitNotify::kKillFocus && (id == Model::kWidthEdit || id == Model::kHeightEdit)) {
-        VQAppSpinButton* spin = id == Model::kWidthEdit ? m_widthSpin.get() : m_heightSpin.get();
+        VQSpinButtonControl* spin = id == Model::kWidthEdit ? m_widthSpin.get() : m_heightSpin.get();
         if (spin) spin->SetPosition(Model::SpinPositionOfText(m_dialog->GetText(id)));
     } else if (code == VQToolkitNotify::kEnter || (id == kAspectOk && code == VQToolkitNotify::kClicked)) {
         // Enter in any field ends the dialog through the default button.

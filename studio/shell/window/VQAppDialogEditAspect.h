@@ -11,7 +11,9 @@
 
 class VQToolkitDialog;
 class VQToolkitFrame;
-class VQAppSpinButton;
+class VQSpinButtonControl;
+class VQSimpleEdit;
+class VQIntegerKeyStrokeEdit;
 
 class VQAppDialogEditAspect {
 public:
@@ -21,6 +23,8 @@ public:
     int32_t DoModal();
 
     VQPresentationAspect m_aspect;
+    // The width's spin while the dialog is open, else null.
+    VQSpinButtonControl* GetWidthSpin() const { return m_widthSpin.get(); }
 
 private:
     void OnCommand(int32_t id, int32_t code);
@@ -30,5 +34,7 @@ private:
 
     VQToolkitFrame* m_parent;
     std::unique_ptr<VQToolkitDialog> m_dialog;
-    std::unique_ptr<VQAppSpinButton> m_widthSpin, m_heightSpin;
+    std::unique_ptr<VQSimpleEdit> m_nameEdit;
+    std::unique_ptr<VQIntegerKeyStrokeEdit> m_widthEdit, m_heightEdit;
+    std::unique_ptr<VQSpinButtonControl> m_widthSpin, m_heightSpin;
 };

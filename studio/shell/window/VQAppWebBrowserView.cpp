@@ -76,9 +76,12 @@ bool VQAppWebBrowserView::OnCommand(uint32_t command) {
     switch (command) {
         case VQWebCommands::kNavigateBack: m_view->GoBack(); return true;
         case VQWebCommands::kNavigateForward: m_view->GoForward(); return true;
-        case VQWebCommands::kCut: m_view->Cut(); return true;
-        case VQWebCommands::kCopy: m_view->Copy(); return true;
-        case VQWebCommands::kPaste: m_view->Paste(); return true;
+        case VQWebCommands::kCut:
+        case VQWebCommands::kEditCut: m_view->Cut(); return true;
+        case VQWebCommands::kCopy:
+        case VQWebCommands::kEditCopy: m_view->Copy(); return true;
+        case VQWebCommands::kPaste:
+        case VQWebCommands::kEditPaste: m_view->Paste(); return true;
         default: return false;
     }
 }
@@ -90,6 +93,10 @@ bool VQAppWebBrowserView::IsCommandEnabled(uint32_t command) const {
 }
 
 std::string VQAppWebBrowserView::GetAddress() const { return m_view ? m_view->GetAddress() : std::string(); }
+
+void VQAppWebBrowserView::SetRect(VQToolkitRect rect) {
+    if (m_view) m_view->SetRect(rect);
+}
 
 void VQAppSocialMediaView::OnInitialUpdate(const VQWebAddresses& addresses) {
     const std::string address = VQCustomerManagerAddress(addresses);

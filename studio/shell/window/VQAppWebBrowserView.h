@@ -30,6 +30,7 @@ public:
     bool OnCommand(uint32_t command);
     bool IsCommandEnabled(uint32_t command) const;
     std::string GetAddress() const;
+    void SetRect(VQToolkitRect rect);
     const std::string& GetDocumentsFolder() const { return m_documentsFolder; }
     // Called whenever the page or the history changed.
     void SetChangeHandler(std::function<void()> handler) { m_onChange = std::move(handler); }

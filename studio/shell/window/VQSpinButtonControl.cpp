@@ -1,4 +1,4 @@
-#include "studio/shell/window/VQAppSpinButton.h"
+#include "studio/shell/window/VQSpinButtonControl.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,21 +13,21 @@ constexpr uint32_t kSpinFace = 0xE4E4E4, kSpinPressed = 0xC8C8C8, kSpinEdge = 0x
 
 }  // namespace
 
-VQAppSpinButton::VQAppSpinButton(VQToolkitDialog& dialog, int32_t id, VQToolkitRect rect,
+VQSpinButtonControl::VQSpinButtonControl(VQToolkitDialog& dialog, int32_t id, VQToolkitRect rect,
                                  std::function<void(uint16_t)> notify, std::function<void(int32_t, bool)> onScroll)
     : m_notify(std::move(notify)), m_onScroll(std::move(onScroll)) {
     m_control = dialog.AddPixels(id, rect, *this);
 }
 
-void VQAppSpinButton::SetRange(int32_t minimum, int32_t maximum) {
+void VQSpinButtonControl::SetRange(int32_t minimum, int32_t maximum) {
     m_minimum = std::min(minimum, maximum);
     m_maximum = std::max(minimum, maximum);
     m_position = std::clamp(m_position, m_minimum, m_maximum);
 }
 
-void VQAppSpinButton::SetPosition(int32_t position) { m_position = std::clamp(position, m_minimum, m_maximum); }
+void VQSpinButtonControl::SetPosition(int32_t position) { m_position = std::clamp(position, m_minimum, m_maximum); }
 
-void VQAppSpinButton::Step(int32_t delta) {
+void VQSpinButtonControl::Step(int32_t delta) {
     int64_t wanted = int64_t(m_position) + delta;
     if (wanted > m_maximum) wanted = m_wraps ? m_minimum : m_maximum;
     if (wanted < m_minimum) wanted = m_wraps ? m_maximum : m_minimum;
@@ -35,7 +35,7 @@ void VQAppSpinButton::Step(int32_t delta) {
     if (m_onScroll) m_onScroll(m_position, delta < 0);
 }
 
-void VQAppSpinButton::OnMouse(int32_t, int32_t y, int event, bool) {
+void VQSpinButtonControl::OnMouse(int32_t, int32_t y, int event, bool) {
     int32_t width = 0, height = 0;
     m_control->GetSize(width, height);
     if (event == VQPlaybackView::kMouseDown) {
@@ -66,7 +66,7 @@ void VQAppSpinButton::OnMouse(int32_t, int32_t y, int event, bool) {
     }
 }
 
-void VQAppSpinButton::CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) {
+void VQSpinButtonControl::CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) {
     int32_t w = 0, h = 0;
     m_control->GetSize(w, h);
     const int32_t middle = h / 2;

@@ -1,5 +1,5 @@
 #pragma once
-// VQAppSpinButton: the up-down control that can also be dragged, on the toolkit. Its
+// VQSpinButtonControl: the up-down control that can also be dragged, on the toolkit. Its
 // upper half steps up, its lower half down; pressing on the band across its middle and
 // moving the mouse changes the position continuously (VQSpinDrag decides). It tells its
 // owner what the Windows control did: pressed, released and dragged codes, and a scroll
@@ -13,10 +13,10 @@
 
 class VQToolkitDialog;
 
-class VQAppSpinButton : public VQToolkitPixelClient {
+class VQSpinButtonControl : public VQToolkitPixelClient {
 public:
     // notify: VQSpinNotify codes; onScroll: the new position and whether it went down.
-    VQAppSpinButton(VQToolkitDialog& dialog, int32_t id, VQToolkitRect rect, std::function<void(uint16_t)> notify,
+    VQSpinButtonControl(VQToolkitDialog& dialog, int32_t id, VQToolkitRect rect, std::function<void(uint16_t)> notify,
                     std::function<void(int32_t, bool)> onScroll);
 
     void SetRange(int32_t minimum, int32_t maximum);
@@ -24,6 +24,7 @@ public:
     int32_t GetPosition() const { return m_position; }
     void SetWrap(bool wraps) { m_wraps = wraps; }
     bool IsDragging() const { return m_drag.IsDragging(); }
+    VQToolkitPixelControl* GetControl() const { return m_control; }
 
     // ---- VQToolkitPixelClient ----
     void CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;

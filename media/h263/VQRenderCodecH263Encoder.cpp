@@ -51,7 +51,6 @@ bool VQRenderCodecH263Encoder::Initialize(const VQString&) {
     m_columns = m_codedWidth / 16;
     m_rows = m_codedHeight / 16;
     m_interpolated.assign(size_t(m_codedWidth) * size_t(m_codedHeight) * 4, 0);
-    m_referenceSums.assign(size_t(m_codedWidth) * size_t(m_codedHeight), 0);
     m_vectors.assign(size_t(m_rows + 1) * size_t(m_columns + 2), MotionRecord());
     m_previousVectors.clear();
     for (int plane = 0; plane < 3; ++plane) {
@@ -197,6 +196,8 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
         Record(0, row).mode = modeIntra;
         Record(m_columns + 1, row).mode = modeIntra;
     }
+    // The rate control rarely goes far below the mean of the picture before.
+    m_lowQuantizer = m_targetBitRate ? std::clamp(int(m_meanQuantizer) - 2, 1, 31) : m_quantizer;
     TransformPicture(true);
 
     const int macroblocks = m_columns * m_rows;
@@ -230,7 +231,8 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
             int quantizer = inForce + change;
             int mode = record.mode;
             if (change != 0) mode = IsIntra(mode) ? modeIntraQ : modeInterQ;
-            QuantizeMacroblock(&m_coefficients[index * kMacroblockValues], quantizer, mode, levels);
+            if (IsIntra(mode)) QuantizeMacroblock(&m_coefficients[index * kMacroblockValues], quantizer, mode, levels);
+            else QuantizeInterMacroblock(index, quantizer, mode, levels);
             int pattern = FindCodedBlockPattern(levels, mode);
             KeepCoding(index, levels, quantizer, mode, pattern);
 

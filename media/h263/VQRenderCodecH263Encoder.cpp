@@ -231,9 +231,13 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
             int quantizer = inForce + change;
             int mode = record.mode;
             if (change != 0) mode = IsIntra(mode) ? modeIntraQ : modeInterQ;
-            if (IsIntra(mode)) QuantizeMacroblock(&m_coefficients[index * kMacroblockValues], quantizer, mode, levels);
-            else QuantizeInterMacroblock(index, quantizer, mode, levels);
-            int pattern = FindCodedBlockPattern(levels, mode);
+            int pattern = 0;
+            if (IsIntra(mode)) {
+                QuantizeMacroblock(&m_coefficients[index * kMacroblockValues], quantizer, mode, levels);
+                pattern = FindCodedBlockPattern(levels, mode);
+            } else if (QuantizeInterMacroblock(index, quantizer, mode, levels) != 0) {
+                pattern = FindCodedBlockPattern(levels, mode);
+            }
             KeepCoding(index, levels, quantizer, mode, pattern);
 
             bool zeroVector = record.x == 0 && record.y == 0 && record.halfX == 0 && record.halfY == 0;

@@ -85,8 +85,8 @@ public:
         uint8_t predictionLuma[256];
         uint8_t predictionChroma[2][64];
     };
-    // The prediction error of an inter macroblock into the work area.
-    void PredictMacroblock(int x, int y, MacroblockWork& work) const;
+    // The prediction of an inter macroblock: 16 x 16 luma, then 8 x 8 Cb and Cr.
+    void PredictMacroblock(int x, int y, uint8_t* prediction) const;
     // The source pixels of an intra macroblock into the work area.
     void LoadMacroblock(int x, int y, MacroblockWork& work) const;
     // Forward transform of the six blocks of the work area: 384 coefficients, each
@@ -145,7 +145,13 @@ private:
     // Quantisation of an inter macroblock of the picture: blocks whose residual is small
     // for the quantiser are zeros at once, and any that the transform pass left out
     // are transformed first.
-    void QuantizeInterMacroblock(size_t index, int quantizer, int mode, int (*levels)[64]);
+    // Gives the blocks quantised (bit 5 for luma block 0); with none, the levels are not written.
+    int QuantizeInterMacroblock(size_t index, int quantizer, int mode, int (*levels)[64]);
+    // The source and the kept prediction of one block of a macroblock of the picture.
+    void MacroblockBlock(size_t index, int block, const uint8_t*& source, size_t& stride,
+                         const uint8_t*& prediction, int& predictionStride) const;
+    // The forward transform of one block's residual (source less the kept prediction).
+    void TransformResidual(size_t index, int block, int16_t* coefficients) const;
     void KeepCoding(size_t index, const int (*levels)[64], int quantizer, int mode, int pattern);
     void ReconstructPicture();
     void EncodeIntraPicture(VQH263BitWriter& writer);

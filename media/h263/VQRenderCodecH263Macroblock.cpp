@@ -297,30 +297,47 @@ void VQRenderCodecH263Encoder::EstimateMacroblock(int x, int y, const uint8_t* r
     if (zeroError - kZeroVectorBonus < bestHalf) record.x = record.y = record.halfX = record.halfY = 0;
 }
 
-void VQRenderCodecH263Encoder::PredictMacroblock(int x, int y, MacroblockWork& work) const {
+void VQRenderCodecH263Encoder::PredictMacroblock(int x, int y, uint8_t* prediction) const {
     const MotionRecord& record = Record(x / 16 + 1, y / 16 + 1);
     const int vx = 2 * record.x + record.halfX, vy = 2 * record.y + record.halfY;
-    const size_t stride = size_t(m_codedWidth), chromaStride = size_t(m_chromaWidth);
+    const size_t stride = size_t(m_codedWidth);
     const uint8_t* origin = HalfPelBlock(m_interpolated.data(), 2 * x + vx, 2 * y + vy);
-    const uint8_t* source = m_source[0].data() + size_t(y) * stride + size_t(x);
-    uint8_t* prediction = work.predictionLuma;
-    int* residual = work.luma;
-    for (int j = 0; j < 16; ++j, origin += stride, source += stride, prediction += 16, residual += 16) {
-        for (int i = 0; i < 16; ++i) {
-            prediction[i] = origin[i];
-            residual[i] = source[i] - origin[i];
-        }
-    }
+    for (int j = 0; j < 16; ++j, origin += stride) std::copy(origin, origin + 16, prediction + j * 16);
     const int chromaHeight = m_codedHeight / 2;
-    for (int plane = 0; plane < 2; ++plane) {
-        uint8_t* chromaPrediction = work.predictionChroma[plane];
+    for (int plane = 0; plane < 2; ++plane)
         PredictChroma(m_reference[plane + 1].data(), m_chromaWidth, chromaHeight, x / 2, y / 2, ChromaComponent(vx),
-                      ChromaComponent(vy), chromaPrediction);
-        const uint8_t* chroma = m_source[plane + 1].data() + size_t(y / 2) * chromaStride + size_t(x / 2);
-        int* chromaResidual = work.chroma[plane];
-        for (int j = 0; j < 8; ++j, chroma += chromaStride)
-            for (int i = 0; i < 8; ++i) chromaResidual[j * 8 + i] = chroma[i] - chromaPrediction[j * 8 + i];
+                      ChromaComponent(vy), prediction + 256 + plane * 64);
+}
+
+void VQRenderCodecH263Encoder::MacroblockBlock(size_t index, int block, const uint8_t*& source, size_t& stride,
+                                               const uint8_t*& prediction, int& predictionStride) const {
+    const int x = int(index % size_t(m_columns)) * 16, y = int(index / size_t(m_columns)) * 16;
+    prediction = &m_predictions[index * kMacroblockValues];
+    if (block < 4) {
+        stride = size_t(m_codedWidth);
+        source = m_source[0].data() + size_t(y + (block / 2) * 8) * stride + size_t(x + (block % 2) * 8);
+        prediction += (block / 2) * 8 * 16 + (block % 2) * 8;
+        predictionStride = 16;
+    } else {
+        stride = size_t(m_chromaWidth);
+        source = m_source[block - 3].data() + size_t(y / 2) * stride + size_t(x / 2);
+        prediction += 256 + (block - 4) * 64;
+        predictionStride = 8;
     }
+}
+
+void VQRenderCodecH263Encoder::TransformResidual(size_t index, int block, int16_t* coefficients) const {
+    const uint8_t* source;
+    const uint8_t* prediction;
+    size_t stride;
+    int predictionStride;
+    MacroblockBlock(index, block, source, stride, prediction, predictionStride);
+    int residual[64], transformed[64];
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i)
+            residual[j * 8 + i] = source[size_t(j) * stride + size_t(i)] - prediction[j * predictionStride + i];
+    VQH263ForwardDCT(residual, transformed);
+    for (int k = 0; k < 64; ++k) coefficients[k] = int16_t(transformed[k]);
 }
 
 void VQRenderCodecH263Encoder::LoadMacroblock(int x, int y, MacroblockWork& work) const {
@@ -406,7 +423,6 @@ void VQRenderCodecH263Encoder::TransformPicture(bool inter) {
     const int bands = (m_rows + kBandRows - 1) / kBandRows;
     RunRowsOnRasterWorkers(bands, (RowsPerLot(m_rows) + kBandRows - 1) / kBandRows, [&](int32_t firstBand, int32_t endBand) {
         MacroblockWork work;
-        int block[64], transformed[64];
         for (int row = firstBand * kBandRows; row < std::min(endBand * kBandRows, m_rows); ++row) {
             if (inter)
                 for (int column = 0; column < m_columns; ++column)
@@ -420,63 +436,43 @@ void VQRenderCodecH263Encoder::TransformPicture(bool inter) {
                     TransformMacroblock(work, &m_coefficients[at]);
                     continue;
                 }
-                PredictMacroblock(x, y, work);
-                uint8_t* prediction = &m_predictions[at];
-                std::copy(work.predictionLuma, work.predictionLuma + 256, prediction);
-                std::copy(work.predictionChroma[0], work.predictionChroma[0] + 64, prediction + 256);
-                std::copy(work.predictionChroma[1], work.predictionChroma[1] + 64, prediction + 320);
+                PredictMacroblock(x, y, &m_predictions[at]);
                 uint16_t* errors = &m_blockErrors[index * 6];
                 for (int b = 0; b < 6; ++b) {
-                    GatherBlock(work.luma, work.chroma, b, block);
-                    int error = 0;
-                    for (int k = 0; k < 64; ++k) error += std::abs(block[k]);
-                    errors[b] = uint16_t(error);
-                    if (error <= zeroBound) continue;
-                    VQH263ForwardDCT(block, transformed);
-                    for (int k = 0; k < 64; ++k) m_coefficients[at + size_t(b) * 64 + size_t(k)] = int16_t(transformed[k]);
+                    const uint8_t* source;
+                    const uint8_t* prediction;
+                    size_t stride;
+                    int predictionStride;
+                    MacroblockBlock(index, b, source, stride, prediction, predictionStride);
+                    errors[b] = uint16_t(VQH263Sad8(source, int(stride), prediction, predictionStride));
+                    if (errors[b] > zeroBound) TransformResidual(index, b, &m_coefficients[at + size_t(b) * 64]);
                 }
             }
         }
     });
 }
 
-void VQRenderCodecH263Encoder::QuantizeInterMacroblock(size_t index, int quantizer, int mode, int (*levels)[64]) {
+int VQRenderCodecH263Encoder::QuantizeInterMacroblock(size_t index, int quantizer, int mode, int (*levels)[64]) {
     const size_t at = index * kMacroblockValues;
     const uint16_t* errors = &m_blockErrors[index * 6];
     const int zeroBound = VQH263ZeroBlockBound(quantizer), untransformed = VQH263ZeroBlockBound(m_lowQuantizer);
+    int quantized = 0;
+    for (int b = 0; b < 6; ++b)
+        if (errors[b] > zeroBound) quantized |= 32 >> b;
+    if (quantized == 0) return 0;
     int block[64];
     for (int b = 0; b < 6; ++b) {
-        if (errors[b] <= zeroBound) {
+        if (!(quantized & (32 >> b))) {
             std::fill(levels[b], levels[b] + 64, 0);
             continue;
         }
         int16_t* coefficients = &m_coefficients[at + size_t(b) * 64];
-        if (errors[b] <= untransformed) {
-            // Passed over by the transform pass: its residual again, from the prediction kept.
-            const uint8_t* prediction = &m_predictions[at];
-            const int x = int(index % size_t(m_columns)) * 16, y = int(index / size_t(m_columns)) * 16;
-            const uint8_t* source;
-            size_t stride;
-            if (b < 4) {
-                stride = size_t(m_codedWidth);
-                source = m_source[0].data() + size_t(y + (b / 2) * 8) * stride + size_t(x + (b % 2) * 8);
-                prediction += (b / 2) * 8 * 16 + (b % 2) * 8;
-            } else {
-                stride = size_t(m_chromaWidth);
-                source = m_source[b - 3].data() + size_t(y / 2) * stride + size_t(x / 2);
-                prediction += 256 + (b - 4) * 64;
-            }
-            const int predictionStride = b < 4 ? 16 : 8;
-            for (int j = 0; j < 8; ++j)
-                for (int i = 0; i < 8; ++i)
-                    block[j * 8 + i] = source[size_t(j) * stride + size_t(i)] - prediction[j * predictionStride + i];
-            int transformed[64];
-            VQH263ForwardDCT(block, transformed);
-            for (int k = 0; k < 64; ++k) coefficients[k] = int16_t(transformed[k]);
-        }
+        // Passed over by the transform pass: transformed now.
+        if (errors[b] <= untransformed) TransformResidual(index, b, coefficients);
         for (int k = 0; k < 64; ++k) block[k] = coefficients[k];
         VQH263Quantize(block, levels[b], quantizer, IsIntra(mode));
     }
+    return quantized;
 }
 
 void VQRenderCodecH263Encoder::ReconstructPicture() {
@@ -487,6 +483,20 @@ void VQRenderCodecH263Encoder::ReconstructPicture() {
                 const size_t index = size_t(row) * size_t(m_columns) + size_t(column);
                 const size_t at = index * kMacroblockValues;
                 const MacroblockCoding& coding = m_coding[index];
+                if (!IsIntra(coding.mode) && coding.pattern == 0) {
+                    // No residual: the prediction is the picture.
+                    const uint8_t* prediction = &m_predictions[at];
+                    const size_t stride = size_t(m_codedWidth), chromaStride = size_t(m_chromaWidth);
+                    uint8_t* luma = m_reconstruction[0].data() + size_t(row) * 16 * stride + size_t(column) * 16;
+                    for (int j = 0; j < 16; ++j) std::copy(prediction + j * 16, prediction + j * 16 + 16, luma + j * stride);
+                    for (int plane = 0; plane < 2; ++plane) {
+                        uint8_t* chroma = m_reconstruction[plane + 1].data() + size_t(row) * 8 * chromaStride +
+                                          size_t(column) * 8;
+                        const uint8_t* from = prediction + 256 + plane * 64;
+                        for (int j = 0; j < 8; ++j) std::copy(from + j * 8, from + j * 8 + 8, chroma + j * chromaStride);
+                    }
+                    continue;
+                }
                 if (!IsIntra(coding.mode)) {
                     const uint8_t* prediction = &m_predictions[at];
                     std::copy(prediction, prediction + 256, work.predictionLuma);
@@ -504,6 +514,8 @@ void VQRenderCodecH263Encoder::ReconstructPicture() {
 void VQRenderCodecH263Encoder::KeepCoding(size_t index, const int (*levels)[64], int quantizer, int mode,
                                           int pattern) {
     m_coding[index] = {int8_t(mode), int8_t(quantizer), int8_t(pattern)};
+    // The reconstruction reads the levels of intra macroblocks and of coded ones only.
+    if (!IsIntra(mode) && pattern == 0) return;
     int16_t* kept = &m_levels[index * kMacroblockValues];
     for (int b = 0; b < 6; ++b)
         for (int k = 0; k < 64; ++k) kept[b * 64 + k] = int16_t(levels[b][k]);

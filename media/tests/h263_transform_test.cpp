@@ -189,6 +189,10 @@ TEST(VQH263Sad, VectorFormMatchesPlainForm) {
         ASSERT_EQ(VQH263Sad16(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 48, limit),
                   VQH263Sad16Plain(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 48, limit))
             << trial;
+        // The 8 x 8 form, between a plane and a packed block (the strides differ).
+        ASSERT_EQ(VQH263Sad8(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 8),
+                  VQH263Sad8Plain(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 8))
+            << trial;
     }
 }
 

@@ -54,7 +54,7 @@ bool VQRenderCodecH263Encoder::Initialize(const VQString&) {
     m_vectors.assign(size_t(m_rows + 1) * size_t(m_columns + 2), MotionRecord());
     m_previousVectors.clear();
     for (int plane = 0; plane < 3; ++plane) {
-        m_source[plane].clear();
+        m_source[plane] = nullptr;
         m_reconstruction[plane].clear();
         m_reference[plane].clear();
     }
@@ -106,10 +106,10 @@ bool VQRenderCodecH263Encoder::EncodePlanes(const uint8_t* y, const uint8_t* cb,
     // The reconstruction of the picture before becomes the reference.
     if (m_frameCounter > 0)
         for (int plane = 0; plane < 3; ++plane) m_reference[plane].swap(m_reconstruction[plane]);
-    const size_t lumaSize = size_t(m_codedWidth) * size_t(m_codedHeight);
-    m_source[0].assign(y, y + lumaSize);
-    m_source[1].assign(cb, cb + lumaSize / 4);
-    m_source[2].assign(cr, cr + lumaSize / 4);
+    // The caller's planes are read where they lie, for this call only.
+    m_source[0] = y;
+    m_source[1] = cb;
+    m_source[2] = cr;
 
     m_pictureType = m_frameCounter % m_keyFrameInterval != 0 ? kPictureInter : kPictureIntra;
     {

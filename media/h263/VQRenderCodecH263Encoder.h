@@ -68,8 +68,9 @@ public:
     int GetPictureQuantizer() const { return m_pictureQuantizer; }
     double GetMeanQuantizer() const { return m_meanQuantizer; }
     int64_t GetPreviousBits() const { return m_previousBits; }
-    // Planes of the coded size: 0 luma, 1 Cb, 2 Cr.
-    const uint8_t* GetSourcePlane(int plane) const { return m_source[plane].data(); }
+    // Planes of the coded size: 0 luma, 1 Cb, 2 Cr. The source planes are those of the
+    // last EncodeFrame (kept by the encoder) or EncodePlanes (the caller's, while they last).
+    const uint8_t* GetSourcePlane(int plane) const { return m_source[plane]; }
     const uint8_t* GetReconstructedPlane(int plane) const { return m_reconstruction[plane].data(); }
     // The vector of the macroblock in that column and row of the picture.
     const MotionRecord& GetMotionRecord(int column, int row) const { return Record(column + 1, row + 1); }
@@ -188,7 +189,7 @@ private:
     int64_t m_pictureBits = 0;
 
     // Planes: source, reconstruction and reference, each Y, Cb, Cr.
-    std::vector<uint8_t> m_source[3];
+    const uint8_t* m_source[3] = {};
     std::vector<uint8_t> m_reconstruction[3];
     std::vector<uint8_t> m_reference[3];
     std::vector<uint8_t> m_interpolated;

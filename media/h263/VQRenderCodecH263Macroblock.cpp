@@ -177,7 +177,7 @@ void VQRenderCodecH263Encoder::EstimateMacroblock(int x, int y, const uint8_t* r
     const int tableColumn = x / 16 + 1, tableRow = y / 16 + 1;
     MotionRecord& record = Record(tableColumn, tableRow);
     const int width = m_codedWidth;
-    const uint8_t* current = m_source[0].data() + size_t(y) * size_t(width) + size_t(x);
+    const uint8_t* current = m_source[0] + size_t(y) * size_t(width) + size_t(x);
     // The window keeps every vector inside the picture.
     const int left = std::max(0, x - kSearchRange), right = std::min(m_codedWidth - 16, x + kSearchRange);
     const int top = std::max(0, y - kSearchRange), bottom = std::min(m_codedHeight - 16, y + kSearchRange);
@@ -315,12 +315,12 @@ void VQRenderCodecH263Encoder::MacroblockBlock(size_t index, int block, const ui
     prediction = &m_predictions[index * kMacroblockValues];
     if (block < 4) {
         stride = size_t(m_codedWidth);
-        source = m_source[0].data() + size_t(y + (block / 2) * 8) * stride + size_t(x + (block % 2) * 8);
+        source = m_source[0] + size_t(y + (block / 2) * 8) * stride + size_t(x + (block % 2) * 8);
         prediction += (block / 2) * 8 * 16 + (block % 2) * 8;
         predictionStride = 16;
     } else {
         stride = size_t(m_chromaWidth);
-        source = m_source[block - 3].data() + size_t(y / 2) * stride + size_t(x / 2);
+        source = m_source[block - 3] + size_t(y / 2) * stride + size_t(x / 2);
         prediction += 256 + (block - 4) * 64;
         predictionStride = 8;
     }
@@ -342,11 +342,11 @@ void VQRenderCodecH263Encoder::TransformResidual(size_t index, int block, int16_
 
 void VQRenderCodecH263Encoder::LoadMacroblock(int x, int y, MacroblockWork& work) const {
     const size_t stride = size_t(m_codedWidth), chromaStride = size_t(m_chromaWidth);
-    const uint8_t* source = m_source[0].data() + size_t(y) * stride + size_t(x);
+    const uint8_t* source = m_source[0] + size_t(y) * stride + size_t(x);
     for (int j = 0; j < 16; ++j, source += stride)
         for (int i = 0; i < 16; ++i) work.luma[j * 16 + i] = source[i];
     for (int plane = 0; plane < 2; ++plane) {
-        const uint8_t* chroma = m_source[plane + 1].data() + size_t(y / 2) * chromaStride + size_t(x / 2);
+        const uint8_t* chroma = m_source[plane + 1] + size_t(y / 2) * chromaStride + size_t(x / 2);
         for (int j = 0; j < 8; ++j, chroma += chromaStride)
             for (int i = 0; i < 8; ++i) work.chroma[plane][j * 8 + i] = chroma[i];
     }

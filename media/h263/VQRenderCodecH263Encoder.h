@@ -150,7 +150,12 @@ private:
     int QuantizeInterMacroblock(size_t index, int quantizer, int mode, int (*levels)[64]);
     // The source and the kept prediction of one block of a macroblock of the picture.
     void MacroblockBlock(size_t index, int block, const uint8_t*& source, size_t& stride,
-                         const uint8_t*& prediction, int& predictionStride) const;
+                         const uint8_t*& prediction, size_t& predictionStride) const;
+    // An inter macroblock of the zero vector is predicted by the reference where it lies,
+    // and nothing is kept for it; the others by the prediction kept.
+    bool PredictsInPlace(size_t index) const;
+    // The prediction of a plane of an inter macroblock (16 x 16 luma, 8 x 8 chroma).
+    const uint8_t* PredictionPlane(size_t index, int plane, size_t& stride) const;
     // The forward transform of one block's residual (source less the kept prediction).
     void TransformResidual(size_t index, int block, int16_t* coefficients) const;
     void KeepCoding(size_t index, const int (*levels)[64], int quantizer, int mode, int pattern);

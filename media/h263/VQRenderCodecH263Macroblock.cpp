@@ -309,33 +309,48 @@ void VQRenderCodecH263Encoder::PredictMacroblock(int x, int y, uint8_t* predicti
                       ChromaComponent(vy), prediction + 256 + plane * 64);
 }
 
-void VQRenderCodecH263Encoder::MacroblockBlock(size_t index, int block, const uint8_t*& source, size_t& stride,
-                                               const uint8_t*& prediction, int& predictionStride) const {
+bool VQRenderCodecH263Encoder::PredictsInPlace(size_t index) const {
+    const MotionRecord& record =
+        Record(int(index % size_t(m_columns)) + 1, int(index / size_t(m_columns)) + 1);
+    return record.x == 0 && record.y == 0 && record.halfX == 0 && record.halfY == 0;
+}
+
+const uint8_t* VQRenderCodecH263Encoder::PredictionPlane(size_t index, int plane, size_t& stride) const {
     const int x = int(index % size_t(m_columns)) * 16, y = int(index / size_t(m_columns)) * 16;
-    prediction = &m_predictions[index * kMacroblockValues];
+    if (PredictsInPlace(index)) {
+        // The zero vector predicts from the reference where it lies.
+        stride = size_t(plane == 0 ? m_codedWidth : m_chromaWidth);
+        return plane == 0 ? m_reference[0].data() + size_t(y) * stride + size_t(x)
+                          : m_reference[plane].data() + size_t(y / 2) * stride + size_t(x / 2);
+    }
+    stride = plane == 0 ? 16 : 8;
+    return &m_predictions[index * kMacroblockValues] + (plane == 0 ? 0 : 256 + (plane - 1) * 64);
+}
+
+void VQRenderCodecH263Encoder::MacroblockBlock(size_t index, int block, const uint8_t*& source, size_t& stride,
+                                               const uint8_t*& prediction, size_t& predictionStride) const {
+    const int x = int(index % size_t(m_columns)) * 16, y = int(index / size_t(m_columns)) * 16;
     if (block < 4) {
         stride = size_t(m_codedWidth);
         source = m_source[0] + size_t(y + (block / 2) * 8) * stride + size_t(x + (block % 2) * 8);
-        prediction += (block / 2) * 8 * 16 + (block % 2) * 8;
-        predictionStride = 16;
+        prediction = PredictionPlane(index, 0, predictionStride) + size_t((block / 2) * 8) * predictionStride +
+                     size_t((block % 2) * 8);
     } else {
         stride = size_t(m_chromaWidth);
         source = m_source[block - 3] + size_t(y / 2) * stride + size_t(x / 2);
-        prediction += 256 + (block - 4) * 64;
-        predictionStride = 8;
+        prediction = PredictionPlane(index, block - 3, predictionStride);
     }
 }
 
 void VQRenderCodecH263Encoder::TransformResidual(size_t index, int block, int16_t* coefficients) const {
     const uint8_t* source;
     const uint8_t* prediction;
-    size_t stride;
-    int predictionStride;
+    size_t stride, predictionStride;
     MacroblockBlock(index, block, source, stride, prediction, predictionStride);
     int residual[64], transformed[64];
     for (int j = 0; j < 8; ++j)
         for (int i = 0; i < 8; ++i)
-            residual[j * 8 + i] = source[size_t(j) * stride + size_t(i)] - prediction[j * predictionStride + i];
+            residual[j * 8 + i] = source[size_t(j) * stride + size_t(i)] - prediction[size_t(j) * predictionStride + size_t(i)];
     VQH263ForwardDCT(residual, transformed);
     for (int k = 0; k < 64; ++k) coefficients[k] = int16_t(transformed[k]);
 }
@@ -436,15 +451,14 @@ void VQRenderCodecH263Encoder::TransformPicture(bool inter) {
                     TransformMacroblock(work, &m_coefficients[at]);
                     continue;
                 }
-                PredictMacroblock(x, y, &m_predictions[at]);
+                if (!PredictsInPlace(index)) PredictMacroblock(x, y, &m_predictions[at]);
                 uint16_t* errors = &m_blockErrors[index * 6];
                 for (int b = 0; b < 6; ++b) {
                     const uint8_t* source;
                     const uint8_t* prediction;
-                    size_t stride;
-                    int predictionStride;
+                    size_t stride, predictionStride;
                     MacroblockBlock(index, b, source, stride, prediction, predictionStride);
-                    errors[b] = uint16_t(VQH263Sad8(source, int(stride), prediction, predictionStride));
+                    errors[b] = uint16_t(VQH263Sad8(source, int(stride), prediction, int(predictionStride)));
                     if (errors[b] > zeroBound) TransformResidual(index, b, &m_coefficients[at + size_t(b) * 64]);
                 }
             }
@@ -483,25 +497,23 @@ void VQRenderCodecH263Encoder::ReconstructPicture() {
                 const size_t index = size_t(row) * size_t(m_columns) + size_t(column);
                 const size_t at = index * kMacroblockValues;
                 const MacroblockCoding& coding = m_coding[index];
-                if (!IsIntra(coding.mode) && coding.pattern == 0) {
-                    // No residual: the prediction is the picture.
-                    const uint8_t* prediction = &m_predictions[at];
-                    const size_t stride = size_t(m_codedWidth), chromaStride = size_t(m_chromaWidth);
-                    uint8_t* luma = m_reconstruction[0].data() + size_t(row) * 16 * stride + size_t(column) * 16;
-                    for (int j = 0; j < 16; ++j) std::copy(prediction + j * 16, prediction + j * 16 + 16, luma + j * stride);
-                    for (int plane = 0; plane < 2; ++plane) {
-                        uint8_t* chroma = m_reconstruction[plane + 1].data() + size_t(row) * 8 * chromaStride +
-                                          size_t(column) * 8;
-                        const uint8_t* from = prediction + 256 + plane * 64;
-                        for (int j = 0; j < 8; ++j) std::copy(from + j * 8, from + j * 8 + 8, chroma + j * chromaStride);
-                    }
-                    continue;
-                }
                 if (!IsIntra(coding.mode)) {
-                    const uint8_t* prediction = &m_predictions[at];
-                    std::copy(prediction, prediction + 256, work.predictionLuma);
-                    std::copy(prediction + 256, prediction + 320, work.predictionChroma[0]);
-                    std::copy(prediction + 320, prediction + 384, work.predictionChroma[1]);
+                    // The prediction into the work area, or with no residual straight into
+                    // the picture.
+                    const bool direct = coding.pattern == 0;
+                    for (int plane = 0; plane < 3; ++plane) {
+                        size_t stride;
+                        const uint8_t* from = PredictionPlane(index, plane, stride);
+                        const int size = plane == 0 ? 16 : 8;
+                        const size_t outStride = size_t(plane == 0 ? m_codedWidth : m_chromaWidth);
+                        uint8_t* out = direct ? m_reconstruction[plane].data() + size_t(row * size) * outStride +
+                                                    size_t(column * size)
+                                              : plane == 0 ? work.predictionLuma : work.predictionChroma[plane - 1];
+                        for (int j = 0; j < size; ++j)
+                            std::copy(from + size_t(j) * stride, from + size_t(j) * stride + size_t(size),
+                                      out + size_t(j) * (direct ? outStride : size_t(size)));
+                    }
+                    if (direct) continue;
                 }
                 if (IsIntra(coding.mode) || coding.pattern != 0)
                     DecodeMacroblock(&m_levels[at], coding.quantizer, coding.mode, work);

@@ -37,3 +37,26 @@ int VQH263Sad16(const uint8_t* a, int strideA, const uint8_t* b, int strideB, in
     return VQH263Sad16Plain(a, strideA, b, strideB, limit);
 #endif
 }
+
+int VQH263Sad8Plain(const uint8_t* a, int strideA, const uint8_t* b, int strideB) {
+    int sum = 0;
+    for (int row = 0; row < 8; ++row, a += strideA, b += strideB)
+        for (int i = 0; i < 8; ++i) sum += std::abs(int(a[i]) - int(b[i]));
+    return sum;
+}
+
+int VQH263Sad8(const uint8_t* a, int strideA, const uint8_t* b, int strideB) {
+#if defined(__SSE2__)
+    // Two rows of eight in each register; psadbw sums each row.
+    auto rows = [](const uint8_t* p, int stride) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride)));
+    };
+    __m128i d = _mm_setzero_si128();
+    for (int row = 0; row < 8; row += 2, a += 2 * strideA, b += 2 * strideB)
+        d = _mm_add_epi64(d, _mm_sad_epu8(rows(a, strideA), rows(b, strideB)));
+    return _mm_cvtsi128_si32(d) + _mm_cvtsi128_si32(_mm_srli_si128(d, 8));
+#else
+    return VQH263Sad8Plain(a, strideA, b, strideB);
+#endif
+}

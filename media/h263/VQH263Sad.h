@@ -8,3 +8,6 @@
 
 int VQH263Sad16(const uint8_t* a, int strideA, const uint8_t* b, int strideB, int limit);
 int VQH263Sad16Plain(const uint8_t* a, int strideA, const uint8_t* b, int strideB, int limit);
+// The sum of absolute differences of two 8x8 blocks, without a limit.
+int VQH263Sad8(const uint8_t* a, int strideA, const uint8_t* b, int strideB);
+int VQH263Sad8Plain(const uint8_t* a, int strideA, const uint8_t* b, int strideB);

@@ -23,3 +23,8 @@ inline constexpr int kH263LevelLimit = 1023;
 void VQH263Quantize(const int* coefficients, int* levels, int quantizer, bool intra);
 // |value| = QP (2 |level| + 1), less 1 for an even QP; an intra DC is level x 8.
 void VQH263Dequantize(const int* levels, int* coefficients, int quantizer, bool intra);
+// The largest sum of the magnitudes of an inter block's samples (a residual) whose
+// levels are all 0 at the quantiser: no coefficient of the orthonormal transform passes a
+// quarter of that sum, and an inter level is 0 below 2 QP + QP / 2. A quarter is kept for
+// the rounding of the floats.
+inline constexpr int VQH263ZeroBlockBound(int quantizer) { return 4 * (2 * quantizer + quantizer / 2) - 1; }

@@ -51,11 +51,10 @@ bool VQRenderCodecH263Encoder::Initialize(const VQString&) {
     m_columns = m_codedWidth / 16;
     m_rows = m_codedHeight / 16;
     m_interpolated.assign(size_t(m_codedWidth) * size_t(m_codedHeight) * 4, 0);
-    m_referenceSums.assign(size_t(m_codedWidth) * size_t(m_codedHeight), 0);
     m_vectors.assign(size_t(m_rows + 1) * size_t(m_columns + 2), MotionRecord());
     m_previousVectors.clear();
     for (int plane = 0; plane < 3; ++plane) {
-        m_source[plane].clear();
+        m_source[plane] = nullptr;
         m_reconstruction[plane].clear();
         m_reference[plane].clear();
     }
@@ -107,10 +106,10 @@ bool VQRenderCodecH263Encoder::EncodePlanes(const uint8_t* y, const uint8_t* cb,
     // The reconstruction of the picture before becomes the reference.
     if (m_frameCounter > 0)
         for (int plane = 0; plane < 3; ++plane) m_reference[plane].swap(m_reconstruction[plane]);
-    const size_t lumaSize = size_t(m_codedWidth) * size_t(m_codedHeight);
-    m_source[0].assign(y, y + lumaSize);
-    m_source[1].assign(cb, cb + lumaSize / 4);
-    m_source[2].assign(cr, cr + lumaSize / 4);
+    // The caller's planes are read where they lie, for this call only.
+    m_source[0] = y;
+    m_source[1] = cb;
+    m_source[2] = cr;
 
     m_pictureType = m_frameCounter % m_keyFrameInterval != 0 ? kPictureInter : kPictureIntra;
     {
@@ -197,6 +196,8 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
         Record(0, row).mode = modeIntra;
         Record(m_columns + 1, row).mode = modeIntra;
     }
+    // The rate control rarely goes far below the mean of the picture before.
+    m_lowQuantizer = m_targetBitRate ? std::clamp(int(m_meanQuantizer) - 2, 1, 31) : m_quantizer;
     TransformPicture(true);
 
     const int macroblocks = m_columns * m_rows;
@@ -230,8 +231,13 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
             int quantizer = inForce + change;
             int mode = record.mode;
             if (change != 0) mode = IsIntra(mode) ? modeIntraQ : modeInterQ;
-            QuantizeMacroblock(&m_coefficients[index * kMacroblockValues], quantizer, mode, levels);
-            int pattern = FindCodedBlockPattern(levels, mode);
+            int pattern = 0;
+            if (IsIntra(mode)) {
+                QuantizeMacroblock(&m_coefficients[index * kMacroblockValues], quantizer, mode, levels);
+                pattern = FindCodedBlockPattern(levels, mode);
+            } else if (QuantizeInterMacroblock(index, quantizer, mode, levels) != 0) {
+                pattern = FindCodedBlockPattern(levels, mode);
+            }
             KeepCoding(index, levels, quantizer, mode, pattern);
 
             bool zeroVector = record.x == 0 && record.y == 0 && record.halfX == 0 && record.halfY == 0;

@@ -37,6 +37,8 @@ public:
     static constexpr int kMaxRows = 72;
     static constexpr int kSearchRange = 15;
     static constexpr int kNoVector = 999;  // the border row above the picture
+    // The motion search takes rows in bands of this many, each band in order on one worker.
+    static constexpr int kBandRows = 4;
 
     // The frame rate rounded to an integer by the caller (at least 1 is used).
     explicit VQRenderCodecH263Encoder(int frameRate);
@@ -66,8 +68,9 @@ public:
     int GetPictureQuantizer() const { return m_pictureQuantizer; }
     double GetMeanQuantizer() const { return m_meanQuantizer; }
     int64_t GetPreviousBits() const { return m_previousBits; }
-    // Planes of the coded size: 0 luma, 1 Cb, 2 Cr.
-    const uint8_t* GetSourcePlane(int plane) const { return m_source[plane].data(); }
+    // Planes of the coded size: 0 luma, 1 Cb, 2 Cr. The source planes are those of the
+    // last EncodeFrame (kept by the encoder) or EncodePlanes (the caller's, while they last).
+    const uint8_t* GetSourcePlane(int plane) const { return m_source[plane]; }
     const uint8_t* GetReconstructedPlane(int plane) const { return m_reconstruction[plane].data(); }
     // The vector of the macroblock in that column and row of the picture.
     const MotionRecord& GetMotionRecord(int column, int row) const { return Record(column + 1, row + 1); }
@@ -83,8 +86,8 @@ public:
         uint8_t predictionLuma[256];
         uint8_t predictionChroma[2][64];
     };
-    // The prediction error of an inter macroblock into the work area.
-    void PredictMacroblock(int x, int y, MacroblockWork& work) const;
+    // The prediction of an inter macroblock: 16 x 16 luma, then 8 x 8 Cb and Cr.
+    void PredictMacroblock(int x, int y, uint8_t* prediction) const;
     // The source pixels of an intra macroblock into the work area.
     void LoadMacroblock(int x, int y, MacroblockWork& work) const;
     // Forward transform of the six blocks of the work area: 384 coefficients, each
@@ -122,15 +125,10 @@ private:
     const MotionRecord& PreviousRecord(int tableColumn, int tableRow) const {
         return m_previousVectors[size_t(tableRow) * size_t(m_columns + 2) + size_t(tableColumn)];
     }
-    // The half-pel image of the reference luma and its sums for the search, in bands on
-    // the raster workers.
+    // The half-pel image of the reference luma, in bands on the raster workers.
     void PrepareReference();
     // The rows of each lot handed to the raster workers when a pass covers that many.
     int RowsPerLot(int rows) const;
-    // The sums of the reference luma's 16 samples from every position along rows first ..
-    // end - 1; then the sums of 16 of those down from every position (the 16 x 16 block sums).
-    void SumReferenceRows(const uint8_t* referenceLuma, int firstRow, int endRow);
-    void SumReferenceColumns(int firstRow, int endRow);
     bool ConvertImage(const VQMemoryDIB& image);
     void NewReconstruction();
     // The values kept for each macroblock of the picture between the passes.
@@ -145,6 +143,21 @@ private:
     // quantised and written in order, which the rate control needs; then reconstructed,
     // again on the workers.
     void TransformPicture(bool inter);
+    // Quantisation of an inter macroblock of the picture: blocks whose residual is small
+    // for the quantiser are zeros at once, and any that the transform pass left out
+    // are transformed first.
+    // Gives the blocks quantised (bit 5 for luma block 0); with none, the levels are not written.
+    int QuantizeInterMacroblock(size_t index, int quantizer, int mode, int (*levels)[64]);
+    // The source and the kept prediction of one block of a macroblock of the picture.
+    void MacroblockBlock(size_t index, int block, const uint8_t*& source, size_t& stride,
+                         const uint8_t*& prediction, size_t& predictionStride) const;
+    // An inter macroblock of the zero vector is predicted by the reference where it lies,
+    // and nothing is kept for it; the others by the prediction kept.
+    bool PredictsInPlace(size_t index) const;
+    // The prediction of a plane of an inter macroblock (16 x 16 luma, 8 x 8 chroma).
+    const uint8_t* PredictionPlane(size_t index, int plane, size_t& stride) const;
+    // The forward transform of one block's residual (source less the kept prediction).
+    void TransformResidual(size_t index, int block, int16_t* coefficients) const;
     void KeepCoding(size_t index, const int (*levels)[64], int quantizer, int mode, int pattern);
     void ReconstructPicture();
     void EncodeIntraPicture(VQH263BitWriter& writer);
@@ -181,15 +194,10 @@ private:
     int64_t m_pictureBits = 0;
 
     // Planes: source, reconstruction and reference, each Y, Cb, Cr.
-    std::vector<uint8_t> m_source[3];
+    const uint8_t* m_source[3] = {};
     std::vector<uint8_t> m_reconstruction[3];
     std::vector<uint8_t> m_reference[3];
     std::vector<uint8_t> m_interpolated;
-    // The reference's sums of 16 samples along a row and of 16 x 16 samples from every
-    // position (at most 4080 and 65280: 16 bits hold them, and twice as many go through
-    // the search's bounds at once).
-    std::vector<uint16_t> m_referenceSums;
-    std::vector<uint16_t> m_rowSums;
     std::vector<MotionRecord> m_vectors;
     // The vectors of the inter picture before, the search's first guesses.
     std::vector<MotionRecord> m_previousVectors;
@@ -200,6 +208,10 @@ private:
     std::vector<uint8_t> m_predictions;
     std::vector<int16_t> m_levels;
     std::vector<MacroblockCoding> m_coding;
+    // The sum of the magnitudes of each inter block's residual, six a macroblock; and the
+    // quantiser below which the transform pass transforms every inter block.
+    std::vector<uint16_t> m_blockErrors;
+    int m_lowQuantizer = 1;
 
     // The picture conversion (packed BGR to planar YUV 4:2:0 at the coded size).
     std::vector<uint8_t> m_packed;

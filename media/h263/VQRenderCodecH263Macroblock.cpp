@@ -22,6 +22,20 @@ constexpr int kZeroVectorBonus = 100;
 // Intra coding wins when the macroblock's own deviation is this far below the best
 // inter error.
 constexpr int kIntraBias = 500;
+// Errors of a 16 x 16 match: below the first a macroblock is taken as still, below the
+// second a match needs no refinement, and from the third on it is poor enough to look
+// further afield.
+constexpr int kStillError = 256;
+constexpr int kGoodError = 256;
+constexpr int kPoorError = 1536;
+// A poor match looks over the window on a grid of this step.
+constexpr int kGridStep = 4;
+
+// The steps of the two diamonds the integer search walks.
+constexpr int kLargeDiamond[8][2] = {{0, -2}, {-1, -1}, {1, -1}, {-2, 0}, {2, 0}, {-1, 1}, {1, 1}, {0, 2}};
+constexpr int kSmallDiamond[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+
+int MedianOfThree(int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
 
 // The nine half-pel candidates around the integer vector, in the order tried.
 constexpr int kHalfPelCandidates[9][2] = {{0, 0},  {-1, -1}, {0, -1}, {1, -1}, {-1, 0},
@@ -29,67 +43,6 @@ constexpr int kHalfPelCandidates[9][2] = {{0, 0},  {-1, -1}, {0, -1}, {1, -1}, {
 
 // H.263 chroma vectors: quarter positions move to the half position.
 int ChromaComponent(int luma) { return luma % 4 == 0 ? luma / 2 : (luma >> 1) | 1; }
-
-// Where a vector comes in the search's walk: 0 for the zero vector, then ring by ring
-// (ring l holds the vectors whose larger component is l), each ring from its top-left
-// corner right along the top, down the right side, left along the bottom and up the left
-// side.
-int SpiralIndex(int dx, int dy) {
-    const int ring = std::max(std::abs(dx), std::abs(dy));
-    if (ring == 0) return 0;
-    const int base = 1 + 4 * ring * (ring - 1);
-    if (dy == -ring && dx < ring) return base + dx + ring;
-    if (dx == ring && dy < ring) return base + 2 * ring + dy + ring;
-    if (dy == ring && dx > -ring) return base + 4 * ring + ring - dx;
-    return base + 6 * ring + ring - dy;
-}
-
-// Visits, row by row, every position of the window (but the macroblock's own) whose
-// bounds do not pass the best: the difference of the 16 x 16 sums, then the sum of the
-// differences of the 16 row sums. `best` is the caller's, lowered by the visits.
-template <class Visit>
-void SearchWindow(const uint16_t* blockSums, const uint16_t* rowSums, int width, int x, int y, int left, int right,
-                  int top, int bottom, int sum, const int (&currentRows)[16], const int& best, Visit&& visit) {
-    for (int py = top; py <= bottom; ++py) {
-        const uint16_t* blockRow = blockSums + size_t(py) * size_t(width);
-        for (int px = left; px <= right; px += 8) {
-            int pass = 0;
-#if defined(__SSE2__)
-            // Eight positions at once, in unsigned 16 bits: |a - b| is the or of the two
-            // saturated differences, and a bound passes when it saturates to 0 below the best.
-            auto load = [](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-            auto distance = [](__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu16(a, b), _mm_subs_epu16(b, a)); };
-            auto passing = [&](__m128i bound) {
-                const __m128i above = _mm_subs_epu16(bound, _mm_set1_epi16(int16_t(uint16_t(best))));
-                return _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(above, _mm_setzero_si128()),
-                                                         _mm_setzero_si128())) & 0xFF;
-            };
-            pass = passing(distance(load(blockRow + px), _mm_set1_epi16(int16_t(uint16_t(sum)))));
-            if (pass) {
-                __m128i bound = _mm_setzero_si128();
-                for (int j = 0; j < 16; ++j)
-                    bound = _mm_adds_epu16(bound, distance(load(rowSums + size_t(py + j) * size_t(width) + size_t(px)),
-                                                           _mm_set1_epi16(int16_t(uint16_t(currentRows[j])))));
-                pass &= passing(bound);
-            }
-#else
-            for (int i = 0; i < 8 && px + i <= right; ++i) {
-                if (std::abs(sum - blockRow[px + i]) > best) continue;
-                int bound = 0;
-                for (int j = 0; j < 16; ++j)
-                    bound += std::abs(currentRows[j] - rowSums[size_t(py + j) * size_t(width) + size_t(px + i)]);
-                if (bound <= best) pass |= 1 << i;
-            }
-#endif
-            if (px + 8 > right + 1) pass &= (1 << (right + 1 - px)) - 1;
-            while (pass) {
-                const int i = __builtin_ctz(unsigned(pass));
-                pass &= pass - 1;
-                if (px + i != x || py != y) visit(px + i, py);
-            }
-        }
-    }
-}
 
 // The 8x8 chroma prediction at a chroma half-pel vector.
 void PredictChroma(const uint8_t* plane, int width, int height, int x, int y, int vx, int vy, uint8_t* out) {
@@ -204,38 +157,6 @@ const uint8_t* VQRenderCodecH263Encoder::HalfPelBlock(const uint8_t* interpolate
     return interpolated + size_t(phase) * planeSize + size_t(halfY >> 1) * size_t(m_codedWidth) + size_t(halfX >> 1);
 }
 
-void VQRenderCodecH263Encoder::SumReferenceRows(const uint8_t* referenceLuma, int firstRow, int endRow) {
-    // Sums of 16 columns along each row.
-    const int width = m_codedWidth;
-    for (int y = firstRow; y < endRow; ++y) {
-        const uint8_t* row = referenceLuma + size_t(y) * size_t(width);
-        uint16_t* rows = &m_rowSums[size_t(y) * size_t(width)];
-        int32_t sum = 0;
-        for (int x = 0; x < 16; ++x) sum += row[x];
-        for (int x = 0; x + 16 <= width; ++x) {
-            rows[x] = uint16_t(sum);
-            if (x + 16 < width) sum += row[x + 16] - row[x];
-        }
-    }
-}
-
-void VQRenderCodecH263Encoder::SumReferenceColumns(int firstRow, int endRow) {
-    // Sums of 16 row sums down each column, row by row, so that memory is read in order.
-    const int width = m_codedWidth;
-    const uint16_t* rows = m_rowSums.data();
-    uint16_t* out = m_referenceSums.data();
-    std::vector<int32_t> columns(rows + size_t(firstRow) * size_t(width), rows + size_t(firstRow + 1) * size_t(width));
-    for (int y = firstRow + 1; y < firstRow + 16; ++y)
-        for (int x = 0; x < width; ++x) columns[size_t(x)] += rows[size_t(y) * size_t(width) + size_t(x)];
-    for (int y = firstRow; y < endRow; ++y) {
-        for (int x = 0; x < width; ++x) out[size_t(y) * size_t(width) + size_t(x)] = uint16_t(columns[size_t(x)]);
-        if (y + 1 == endRow) break;
-        const uint16_t* entering = rows + size_t(y + 16) * size_t(width);
-        const uint16_t* leaving = rows + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x) columns[size_t(x)] += entering[x] - leaving[x];
-    }
-}
-
 int VQRenderCodecH263Encoder::RowsPerLot(int rows) const {
     // Two lots for each processor the process may run on: enough to even out uneven
     // rows, while a machine (or a process limited to a few processors) does not wake
@@ -244,95 +165,128 @@ int VQRenderCodecH263Encoder::RowsPerLot(int rows) const {
 }
 
 void VQRenderCodecH263Encoder::PrepareReference() {
-    // Bands of rows on the raster workers: the half-pel image and the row sums, then the
-    // block sums, which read the 16 rows of row sums below each of their rows.
+    // The half-pel image in bands of rows on the raster workers.
     const uint8_t* luma = m_reference[0].data();
-    m_rowSums.resize(size_t(m_codedWidth) * size_t(m_codedHeight));
     RunRowsOnRasterWorkers(m_codedHeight, RowsPerLot(m_codedHeight), [&](int32_t first, int32_t end) {
         InterpolateRows(luma, m_codedWidth, m_codedHeight, m_interpolated.data(), first, end);
-        SumReferenceRows(luma, first, end);
     });
-    RunRowsOnRasterWorkers(m_codedHeight - 15, RowsPerLot(m_codedHeight),
-                           [&](int32_t first, int32_t end) { SumReferenceColumns(first, end); });
 }
 
 void VQRenderCodecH263Encoder::EstimateMacroblock(int x, int y, const uint8_t* referenceLuma,
                                                   const uint8_t* interpolated) {
-    MotionRecord& record = Record(x / 16 + 1, y / 16 + 1);
+    const int tableColumn = x / 16 + 1, tableRow = y / 16 + 1;
+    MotionRecord& record = Record(tableColumn, tableRow);
     const int width = m_codedWidth;
-    const uint8_t* current = m_source[0].data() + size_t(y) * size_t(width) + size_t(x);
+    const uint8_t* current = m_source[0] + size_t(y) * size_t(width) + size_t(x);
     // The window keeps every vector inside the picture.
     const int left = std::max(0, x - kSearchRange), right = std::min(m_codedWidth - 16, x + kSearchRange);
     const int top = std::max(0, y - kSearchRange), bottom = std::min(m_codedHeight - 16, y + kSearchRange);
     auto at = [&](int px, int py) { return referenceLuma + size_t(py) * size_t(width) + size_t(px); };
 
-    // The block's sum and deviation as differences from a constant row.
-    uint8_t level[16] = {};
-    const int sum = VQH263Sad16(current, width, level, 0, INT_MAX);
+    const int zeroError = VQH263Sad16(current, width, at(x, y), width, INT_MAX);
+    record = MotionRecord();
+    record.minError = zeroError;
+    // A macroblock that has not moved: nothing can do much better, and no intra or
+    // half-pel choice is worth its cost.
+    if (zeroError < kStillError) return;
 
-    const int zeroSad = VQH263Sad16(current, width, at(x, y), width, INT_MAX) - kZeroVectorBonus;
-    // The vector chosen is the one of least SAD, the first in the walk of the rings when
-    // several tie (the zero vector, with its bonus, before all): the rings' walk keeps a
-    // vector only when it is strictly better than the ones before it. The positions are
-    // visited row by row here, and the tie goes to the lower walk index.
-    int best = zeroSad, bestX = 0, bestY = 0, bestIndex = 0;
-    // One position: the difference of the block sums bounds its SAD from below; the SAD
-    // stops as soon as it passes the best.
-    auto visit = [&](int px, int py) {
+    // The predictors: the vectors of the neighbours to the left, above and above to the
+    // right, their median (what the vector's code is a difference from), and the vectors
+    // of the picture before at this macroblock and around it. Rows are searched in bands
+    // of kBandRows, each band on one worker: the first row of a band takes the vectors
+    // above from the picture before, so that what is chosen never depends on how the
+    // bands are shared out.
+    const MotionRecord& leftRecord = Record(tableColumn - 1, tableRow);
+    const bool bandTop = (tableRow - 1) % kBandRows == 0;
+    const MotionRecord& above = bandTop ? PreviousRecord(tableColumn, tableRow - 1) : Record(tableColumn, tableRow - 1);
+    const MotionRecord& aboveRight =
+        bandTop ? PreviousRecord(tableColumn + 1, tableRow - 1) : Record(tableColumn + 1, tableRow - 1);
+    const MotionRecord* predictors[] = {&leftRecord,
+                                        &above,
+                                        &aboveRight,
+                                        &PreviousRecord(tableColumn, tableRow),
+                                        &PreviousRecord(tableColumn + 1, tableRow),
+                                        &PreviousRecord(tableColumn, tableRow + std::min(1, m_rows - tableRow))};
+    // The vector chosen is the one of least SAD; the zero vector, with its bonus, is tried
+    // first, and a later vector must be strictly better than the best before it.
+    int best = zeroError - kZeroVectorBonus, bestX = 0, bestY = 0, bestSad = zeroError;
+    const bool hasMedian = above.x != kNoVector && aboveRight.x != kNoVector;
+    const int medianX = hasMedian ? MedianOfThree(leftRecord.x, above.x, aboveRight.x) : leftRecord.x;
+    const int medianY = hasMedian ? MedianOfThree(leftRecord.y, above.y, aboveRight.y) : leftRecord.y;
+    // The vectors tried, one bit a vector of the window's 31 x 31.
+    uint32_t tried[2 * kSearchRange + 1] = {};
+    tried[kSearchRange] = 1u << kSearchRange;
+    auto tryVector = [&](int dx, int dy) {
+        const int px = x + dx, py = y + dy;
+        if (px < left || px > right || py < top || py > bottom) return false;
+        uint32_t& row = tried[dy + kSearchRange];
+        const uint32_t bit = 1u << (dx + kSearchRange);
+        if (row & bit) return false;
+        row |= bit;
         const int sad = VQH263Sad16(current, width, at(px, py), width, best);
-        if (sad > best) return;
-        const int index = SpiralIndex(px - x, py - y);
-        if (sad < best || index < bestIndex) {
-            best = sad;
-            bestX = px - x;
-            bestY = py - y;
-            bestIndex = index;
-        }
+        if (sad >= best) return false;
+        best = bestSad = sad;
+        bestX = dx;
+        bestY = dy;
+        return true;
     };
-    // The vectors of the neighbour to the left and of this macroblock in the picture
-    // before are tried first: a good SAD early lets the bound pass over most positions.
-    const MotionRecord& leftRecord = Record(x / 16, y / 16 + 1);
-    const MotionRecord& earlier = m_previousVectors.empty() ? leftRecord : PreviousRecord(x / 16 + 1, y / 16 + 1);
-    for (const MotionRecord* guess : {&leftRecord, &earlier}) {
-        const int px = x + guess->x, py = y + guess->y;
-        if (guess->x != kNoVector && px >= left && px <= right && py >= top && py <= bottom && (px != x || py != y))
-            visit(px, py);
+
+    for (const MotionRecord* predictor : predictors)
+        if (predictor->x != kNoVector) tryVector(predictor->x, predictor->y);
+    tryVector(medianX, medianY);
+
+    // A match still poor after the predictors (motion that has just begun, or faster
+    // than the neighbours'): a coarse grid over the window, then the large diamond walks
+    // from the best toward the match.
+    if (best >= kPoorError) {
+        for (int dy = -3 * kGridStep; dy <= 3 * kGridStep; dy += kGridStep)
+            for (int dx = -3 * kGridStep; dx <= 3 * kGridStep; dx += kGridStep) tryVector(dx, dy);
+        for (int step = 0; step < kSearchRange; ++step) {
+            const int centreX = bestX, centreY = bestY;
+            for (const auto& point : kLargeDiamond) tryVector(centreX + point[0], centreY + point[1]);
+            if (bestX == centreX && bestY == centreY) break;
+        }
     }
-    // The sums of the macroblock's 16 rows: the differences of row sums bound the SAD
-    // from below more closely than the block sums do.
-    int currentRows[16];
-    for (int j = 0; j < 16; ++j) {
-        int rowSum = 0;
-        for (int i = 0; i < 16; ++i) rowSum += current[size_t(j) * size_t(width) + size_t(i)];
-        currentRows[j] = rowSum;
+    // The small diamond around the best, until the centre is better than its four
+    // neighbours.
+    if (best >= kGoodError) {
+        for (int step = 0; step < 2 * kSearchRange; ++step) {
+            const int centreX = bestX, centreY = bestY;
+            for (const auto& point : kSmallDiamond) tryVector(centreX + point[0], centreY + point[1]);
+            if (bestX == centreX && bestY == centreY) break;
+        }
     }
-    // A best below 0 (the zero vector's bonus on a still macroblock) is beyond every
-    // bound: nothing can be better.
-    if (best >= 0)
-        SearchWindow(m_referenceSums.data(), m_rowSums.data(), width, x, y, left, right, top, bottom, sum, currentRows,
-                     best, visit);
     record.x = bestX;
     record.y = bestY;
-    record.halfX = record.halfY = 0;
-    record.minError = best;
+    // The error of the vector chosen (the zero vector keeps its bonus).
+    const bool zeroChosen = bestX == 0 && bestY == 0;
+    const int minError = zeroChosen ? zeroError - kZeroVectorBonus : bestSad;
+    record.minError = minError;
 
-    std::fill(level, level + 16, uint8_t(sum / 256));
-    const int deviation = VQH263Sad16(current, width, level, 0, INT_MAX);
-    if (deviation < best - kIntraBias) {
-        record.mode = modeIntra;
-        record.x = record.y = 0;
-        return;
+    // Intra coding wins only over a match worse than the bias.
+    if (minError > kIntraBias) {
+        uint8_t level[16] = {};
+        const int sum = VQH263Sad16(current, width, level, 0, INT_MAX);
+        std::fill(level, level + 16, uint8_t(sum / 256));
+        const int deviation = VQH263Sad16(current, width, level, 0, minError - kIntraBias);
+        if (deviation < minError - kIntraBias) {
+            record = MotionRecord();
+            record.mode = modeIntra;
+            record.minError = minError;
+            return;
+        }
     }
-    record.mode = modeInter;
 
+    // The half-pel positions around the whole-pixel vector; the centre's error is known.
     const int baseX = x + bestX, baseY = y + bestY;
-    int bestHalf = INT_MAX;
+    int bestHalf = zeroChosen ? zeroError : bestSad;
     for (const auto& candidate : kHalfPelCandidates) {
         int halfX = candidate[0], halfY = candidate[1];
         if ((halfX < 0 && baseX <= 0) || (halfX > 0 && baseX >= m_codedWidth - 16)) halfX = 0;
         if ((halfY < 0 && baseY <= 0) || (halfY > 0 && baseY >= m_codedHeight - 16)) halfY = 0;
-        int sad = VQH263Sad16(current, width, HalfPelBlock(interpolated, 2 * baseX + halfX, 2 * baseY + halfY), width,
-                              INT_MAX);
+        if (halfX == 0 && halfY == 0) continue;
+        const int sad = VQH263Sad16(current, width,
+                                    HalfPelBlock(interpolated, 2 * baseX + halfX, 2 * baseY + halfY), width, bestHalf);
         if (sad < bestHalf) {
             bestHalf = sad;
             record.halfX = halfX;
@@ -340,42 +294,74 @@ void VQRenderCodecH263Encoder::EstimateMacroblock(int x, int y, const uint8_t* r
         }
     }
     record.minError = bestHalf;
-    if (zeroSad < bestHalf) record.x = record.y = record.halfX = record.halfY = 0;
+    if (zeroError - kZeroVectorBonus < bestHalf) record.x = record.y = record.halfX = record.halfY = 0;
 }
 
-void VQRenderCodecH263Encoder::PredictMacroblock(int x, int y, MacroblockWork& work) const {
+void VQRenderCodecH263Encoder::PredictMacroblock(int x, int y, uint8_t* prediction) const {
     const MotionRecord& record = Record(x / 16 + 1, y / 16 + 1);
     const int vx = 2 * record.x + record.halfX, vy = 2 * record.y + record.halfY;
-    const size_t stride = size_t(m_codedWidth), chromaStride = size_t(m_chromaWidth);
+    const size_t stride = size_t(m_codedWidth);
     const uint8_t* origin = HalfPelBlock(m_interpolated.data(), 2 * x + vx, 2 * y + vy);
-    const uint8_t* source = m_source[0].data() + size_t(y) * stride + size_t(x);
-    uint8_t* prediction = work.predictionLuma;
-    int* residual = work.luma;
-    for (int j = 0; j < 16; ++j, origin += stride, source += stride, prediction += 16, residual += 16) {
-        for (int i = 0; i < 16; ++i) {
-            prediction[i] = origin[i];
-            residual[i] = source[i] - origin[i];
-        }
-    }
+    for (int j = 0; j < 16; ++j, origin += stride) std::copy(origin, origin + 16, prediction + j * 16);
     const int chromaHeight = m_codedHeight / 2;
-    for (int plane = 0; plane < 2; ++plane) {
-        uint8_t* chromaPrediction = work.predictionChroma[plane];
+    for (int plane = 0; plane < 2; ++plane)
         PredictChroma(m_reference[plane + 1].data(), m_chromaWidth, chromaHeight, x / 2, y / 2, ChromaComponent(vx),
-                      ChromaComponent(vy), chromaPrediction);
-        const uint8_t* chroma = m_source[plane + 1].data() + size_t(y / 2) * chromaStride + size_t(x / 2);
-        int* chromaResidual = work.chroma[plane];
-        for (int j = 0; j < 8; ++j, chroma += chromaStride)
-            for (int i = 0; i < 8; ++i) chromaResidual[j * 8 + i] = chroma[i] - chromaPrediction[j * 8 + i];
+                      ChromaComponent(vy), prediction + 256 + plane * 64);
+}
+
+bool VQRenderCodecH263Encoder::PredictsInPlace(size_t index) const {
+    const MotionRecord& record =
+        Record(int(index % size_t(m_columns)) + 1, int(index / size_t(m_columns)) + 1);
+    return record.x == 0 && record.y == 0 && record.halfX == 0 && record.halfY == 0;
+}
+
+const uint8_t* VQRenderCodecH263Encoder::PredictionPlane(size_t index, int plane, size_t& stride) const {
+    const int x = int(index % size_t(m_columns)) * 16, y = int(index / size_t(m_columns)) * 16;
+    if (PredictsInPlace(index)) {
+        // The zero vector predicts from the reference where it lies.
+        stride = size_t(plane == 0 ? m_codedWidth : m_chromaWidth);
+        return plane == 0 ? m_reference[0].data() + size_t(y) * stride + size_t(x)
+                          : m_reference[plane].data() + size_t(y / 2) * stride + size_t(x / 2);
     }
+    stride = plane == 0 ? 16 : 8;
+    return &m_predictions[index * kMacroblockValues] + (plane == 0 ? 0 : 256 + (plane - 1) * 64);
+}
+
+void VQRenderCodecH263Encoder::MacroblockBlock(size_t index, int block, const uint8_t*& source, size_t& stride,
+                                               const uint8_t*& prediction, size_t& predictionStride) const {
+    const int x = int(index % size_t(m_columns)) * 16, y = int(index / size_t(m_columns)) * 16;
+    if (block < 4) {
+        stride = size_t(m_codedWidth);
+        source = m_source[0] + size_t(y + (block / 2) * 8) * stride + size_t(x + (block % 2) * 8);
+        prediction = PredictionPlane(index, 0, predictionStride) + size_t((block / 2) * 8) * predictionStride +
+                     size_t((block % 2) * 8);
+    } else {
+        stride = size_t(m_chromaWidth);
+        source = m_source[block - 3] + size_t(y / 2) * stride + size_t(x / 2);
+        prediction = PredictionPlane(index, block - 3, predictionStride);
+    }
+}
+
+void VQRenderCodecH263Encoder::TransformResidual(size_t index, int block, int16_t* coefficients) const {
+    const uint8_t* source;
+    const uint8_t* prediction;
+    size_t stride, predictionStride;
+    MacroblockBlock(index, block, source, stride, prediction, predictionStride);
+    int residual[64], transformed[64];
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i)
+            residual[j * 8 + i] = source[size_t(j) * stride + size_t(i)] - prediction[size_t(j) * predictionStride + size_t(i)];
+    VQH263ForwardDCT(residual, transformed);
+    for (int k = 0; k < 64; ++k) coefficients[k] = int16_t(transformed[k]);
 }
 
 void VQRenderCodecH263Encoder::LoadMacroblock(int x, int y, MacroblockWork& work) const {
     const size_t stride = size_t(m_codedWidth), chromaStride = size_t(m_chromaWidth);
-    const uint8_t* source = m_source[0].data() + size_t(y) * stride + size_t(x);
+    const uint8_t* source = m_source[0] + size_t(y) * stride + size_t(x);
     for (int j = 0; j < 16; ++j, source += stride)
         for (int i = 0; i < 16; ++i) work.luma[j * 16 + i] = source[i];
     for (int plane = 0; plane < 2; ++plane) {
-        const uint8_t* chroma = m_source[plane + 1].data() + size_t(y / 2) * chromaStride + size_t(x / 2);
+        const uint8_t* chroma = m_source[plane + 1] + size_t(y / 2) * chromaStride + size_t(x / 2);
         for (int j = 0; j < 8; ++j, chroma += chromaStride)
             for (int i = 0; i < 8; ++i) work.chroma[plane][j * 8 + i] = chroma[i];
     }
@@ -442,29 +428,65 @@ void VQRenderCodecH263Encoder::TransformPicture(bool inter) {
     const size_t macroblocks = size_t(m_columns) * size_t(m_rows);
     m_coefficients.resize(macroblocks * kMacroblockValues);
     m_predictions.resize(macroblocks * kMacroblockValues);
-    // Rows apart from each other: each row's search, then its predictions and transforms.
-    RunRowsOnRasterWorkers(m_rows, RowsPerLot(m_rows), [&](int32_t first, int32_t end) {
+    m_blockErrors.resize(macroblocks * 6);
+    // An inter block whose residual is small enough to give only zero levels at the
+    // lowest quantiser the picture is expected to use is not transformed here; the
+    // quantisation transforms it later should a lower quantiser come.
+    const int zeroBound = VQH263ZeroBlockBound(m_lowQuantizer);
+    // Bands of rows apart from each other, each band's rows in order: each row's search,
+    // then its predictions and transforms.
+    const int bands = (m_rows + kBandRows - 1) / kBandRows;
+    RunRowsOnRasterWorkers(bands, (RowsPerLot(m_rows) + kBandRows - 1) / kBandRows, [&](int32_t firstBand, int32_t endBand) {
         MacroblockWork work;
-        for (int row = first; row < end; ++row) {
+        for (int row = firstBand * kBandRows; row < std::min(endBand * kBandRows, m_rows); ++row) {
             if (inter)
                 for (int column = 0; column < m_columns; ++column)
                     EstimateMacroblock(column * 16, row * 16, m_reference[0].data(), m_interpolated.data());
             for (int column = 0; column < m_columns; ++column) {
-                const size_t at = (size_t(row) * size_t(m_columns) + size_t(column)) * kMacroblockValues;
+                const size_t index = size_t(row) * size_t(m_columns) + size_t(column);
+                const size_t at = index * kMacroblockValues;
                 const int x = column * 16, y = row * 16;
-                if (inter && !IsIntra(Record(column + 1, row + 1).mode)) {
-                    PredictMacroblock(x, y, work);
-                    uint8_t* prediction = &m_predictions[at];
-                    std::copy(work.predictionLuma, work.predictionLuma + 256, prediction);
-                    std::copy(work.predictionChroma[0], work.predictionChroma[0] + 64, prediction + 256);
-                    std::copy(work.predictionChroma[1], work.predictionChroma[1] + 64, prediction + 320);
-                } else {
+                if (!inter || IsIntra(Record(column + 1, row + 1).mode)) {
                     LoadMacroblock(x, y, work);
+                    TransformMacroblock(work, &m_coefficients[at]);
+                    continue;
                 }
-                TransformMacroblock(work, &m_coefficients[at]);
+                if (!PredictsInPlace(index)) PredictMacroblock(x, y, &m_predictions[at]);
+                uint16_t* errors = &m_blockErrors[index * 6];
+                for (int b = 0; b < 6; ++b) {
+                    const uint8_t* source;
+                    const uint8_t* prediction;
+                    size_t stride, predictionStride;
+                    MacroblockBlock(index, b, source, stride, prediction, predictionStride);
+                    errors[b] = uint16_t(VQH263Sad8(source, int(stride), prediction, int(predictionStride)));
+                    if (errors[b] > zeroBound) TransformResidual(index, b, &m_coefficients[at + size_t(b) * 64]);
+                }
             }
         }
     });
+}
+
+int VQRenderCodecH263Encoder::QuantizeInterMacroblock(size_t index, int quantizer, int mode, int (*levels)[64]) {
+    const size_t at = index * kMacroblockValues;
+    const uint16_t* errors = &m_blockErrors[index * 6];
+    const int zeroBound = VQH263ZeroBlockBound(quantizer), untransformed = VQH263ZeroBlockBound(m_lowQuantizer);
+    int quantized = 0;
+    for (int b = 0; b < 6; ++b)
+        if (errors[b] > zeroBound) quantized |= 32 >> b;
+    if (quantized == 0) return 0;
+    int block[64];
+    for (int b = 0; b < 6; ++b) {
+        if (!(quantized & (32 >> b))) {
+            std::fill(levels[b], levels[b] + 64, 0);
+            continue;
+        }
+        int16_t* coefficients = &m_coefficients[at + size_t(b) * 64];
+        // Passed over by the transform pass: transformed now.
+        if (errors[b] <= untransformed) TransformResidual(index, b, coefficients);
+        for (int k = 0; k < 64; ++k) block[k] = coefficients[k];
+        VQH263Quantize(block, levels[b], quantizer, IsIntra(mode));
+    }
+    return quantized;
 }
 
 void VQRenderCodecH263Encoder::ReconstructPicture() {
@@ -476,10 +498,22 @@ void VQRenderCodecH263Encoder::ReconstructPicture() {
                 const size_t at = index * kMacroblockValues;
                 const MacroblockCoding& coding = m_coding[index];
                 if (!IsIntra(coding.mode)) {
-                    const uint8_t* prediction = &m_predictions[at];
-                    std::copy(prediction, prediction + 256, work.predictionLuma);
-                    std::copy(prediction + 256, prediction + 320, work.predictionChroma[0]);
-                    std::copy(prediction + 320, prediction + 384, work.predictionChroma[1]);
+                    // The prediction into the work area, or with no residual straight into
+                    // the picture.
+                    const bool direct = coding.pattern == 0;
+                    for (int plane = 0; plane < 3; ++plane) {
+                        size_t stride;
+                        const uint8_t* from = PredictionPlane(index, plane, stride);
+                        const int size = plane == 0 ? 16 : 8;
+                        const size_t outStride = size_t(plane == 0 ? m_codedWidth : m_chromaWidth);
+                        uint8_t* out = direct ? m_reconstruction[plane].data() + size_t(row * size) * outStride +
+                                                    size_t(column * size)
+                                              : plane == 0 ? work.predictionLuma : work.predictionChroma[plane - 1];
+                        for (int j = 0; j < size; ++j)
+                            std::copy(from + size_t(j) * stride, from + size_t(j) * stride + size_t(size),
+                                      out + size_t(j) * (direct ? outStride : size_t(size)));
+                    }
+                    if (direct) continue;
                 }
                 if (IsIntra(coding.mode) || coding.pattern != 0)
                     DecodeMacroblock(&m_levels[at], coding.quantizer, coding.mode, work);
@@ -492,6 +526,8 @@ void VQRenderCodecH263Encoder::ReconstructPicture() {
 void VQRenderCodecH263Encoder::KeepCoding(size_t index, const int (*levels)[64], int quantizer, int mode,
                                           int pattern) {
     m_coding[index] = {int8_t(mode), int8_t(quantizer), int8_t(pattern)};
+    // The reconstruction reads the levels of intra macroblocks and of coded ones only.
+    if (!IsIntra(mode) && pattern == 0) return;
     int16_t* kept = &m_levels[index * kMacroblockValues];
     for (int b = 0; b < 6; ++b)
         for (int k = 0; k < 64; ++k) kept[b * 64 + k] = int16_t(levels[b][k]);

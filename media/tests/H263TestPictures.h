@@ -40,6 +40,22 @@ struct TestPicture {
         return p;
     }
 
+    // A smooth texture of waves, shifted by (dx, dy): no period repeats within the
+    // search's reach, so its match lies at the bottom of one wide valley, as in filmed
+    // pictures (unlike the noise, whose match shows nowhere but at the match itself).
+    static TestPicture Texture(int w, int h, int dx, int dy) {
+        TestPicture p(w, h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const double u = x - dx, v = y - dy;
+                const double value = 128 + 45 * std::sin(0.2 * u + 0.07 * v) + 35 * std::cos(0.17 * v - 0.06 * u) +
+                                     20 * std::sin(0.13 * u) * std::cos(0.11 * v + 1.0);
+                p.Y(x, y) = uint8_t(std::lround(value));
+            }
+        }
+        return p;
+    }
+
     // Frame t of a moving scene: a gradient sky, a textured disc that travels, soft noise.
     static TestPicture Scene(int w, int h, int t) {
         TestPicture p(w, h);

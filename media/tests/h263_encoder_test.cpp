@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "foundation/image/VQMemoryDIB.h"
@@ -157,56 +159,69 @@ TEST(VQRenderCodecH263Encoder, KeyFramesAndTheTemporalReference) {
 }
 
 TEST(VQRenderCodecH263Encoder, SearchFindsTheMotionAndKeepsVectorsInsideThePicture) {
-    const int width = 96, height = 80;
-    auto encoder = MakeEncoder(width, height, 1, 100);
-    Encode(*encoder, TestPicture::Noise(width, height, 0, 0));
-    // The picture moves 3 right and 2 up: each macroblock is found 3 left, 2 down.
-    std::vector<uint8_t> frame = Encode(*encoder, TestPicture::Noise(width, height, 3, -2));
-    for (int row = 0; row < height / 16; ++row) {
-        for (int column = 0; column < width / 16; ++column) {
-            SCOPED_TRACE(testing::Message() << "macroblock " << column << ", " << row);
-            const Encoder::MotionRecord& r = encoder->GetMotionRecord(column, row);
-            // Half-pel positions, all within the picture.
-            int left = 2 * (16 * column + r.x) + r.halfX, top = 2 * (16 * row + r.y) + r.halfY;
-            EXPECT_GE(left, 0);
-            EXPECT_GE(top, 0);
-            EXPECT_LE(left, 2 * (width - 16));
-            EXPECT_LE(top, 2 * (height - 16));
-            // Where the true match lies inside, it is found.
-            if (column > 0 && row < height / 16 - 1) {
-                EXPECT_EQ(r.mode, Encoder::modeInter);
-                EXPECT_EQ(r.x, -3);
-                EXPECT_EQ(r.y, 2);
-                EXPECT_EQ(r.halfX, 0);
-                EXPECT_EQ(r.halfY, 0);
+    // A texture moves by (dx, dy) after the intra picture: with no vector before to start
+    // from, each macroblock whose match lies inside the picture finds it at (-dx, -dy).
+    const int width = 128, height = 96;
+    for (auto [dx, dy] : {std::pair{3, -2}, {-9, 6}, {14, -1}, {0, 13}}) {
+        SCOPED_TRACE(testing::Message() << "moved " << dx << ", " << dy);
+        auto encoder = MakeEncoder(width, height, 1, 100);
+        Encode(*encoder, TestPicture::Texture(width, height, 0, 0));
+        std::vector<uint8_t> frame = Encode(*encoder, TestPicture::Texture(width, height, dx, dy));
+        for (int row = 0; row < height / 16; ++row) {
+            for (int column = 0; column < width / 16; ++column) {
+                SCOPED_TRACE(testing::Message() << "macroblock " << column << ", " << row);
+                const Encoder::MotionRecord& r = encoder->GetMotionRecord(column, row);
+                // Half-pel positions, all within the picture.
+                int left = 2 * (16 * column + r.x) + r.halfX, top = 2 * (16 * row + r.y) + r.halfY;
+                EXPECT_GE(left, 0);
+                EXPECT_GE(top, 0);
+                EXPECT_LE(left, 2 * (width - 16));
+                EXPECT_LE(top, 2 * (height - 16));
+                const int matchX = 16 * column - dx, matchY = 16 * row - dy;
+                if (matchX >= 0 && matchY >= 0 && matchX <= width - 16 && matchY <= height - 16) {
+                    EXPECT_EQ(r.mode, Encoder::modeInter);
+                    EXPECT_EQ(std::tuple(r.x, r.y, r.halfX, r.halfY), std::tuple(-dx, -dy, 0, 0));
+                }
             }
         }
+        // The same pictures again give the same bytes, and the oracle decodes them to the
+        // encoder's own reconstruction.
+        SorensonDecoder decoder;
+        DecodedPicture picture;
+        auto replay = MakeEncoder(width, height, 1, 100);
+        std::vector<uint8_t> first = Encode(*replay, TestPicture::Texture(width, height, 0, 0));
+        std::vector<uint8_t> second = Encode(*replay, TestPicture::Texture(width, height, dx, dy));
+        EXPECT_EQ(second, frame);
+        ASSERT_TRUE(decoder.Decode(first.data(), first.size(), picture));
+        ASSERT_TRUE(decoder.Decode(second.data(), second.size(), picture));
+        EXPECT_GT(PlanePSNR(picture.y, Plane(replay->GetReconstructedPlane(0), width, height, width)), 45.0);
     }
-    // The same pictures again, for the oracle, which needs the intra picture first.
-    SorensonDecoder decoder;
-    DecodedPicture picture;
-    auto replay = MakeEncoder(width, height, 1, 100);
-    std::vector<uint8_t> first = Encode(*replay, TestPicture::Noise(width, height, 0, 0));
-    std::vector<uint8_t> second = Encode(*replay, TestPicture::Noise(width, height, 3, -2));
-    EXPECT_EQ(second, frame);
-    ASSERT_TRUE(decoder.Decode(first.data(), first.size(), picture));
-    ASSERT_TRUE(decoder.Decode(second.data(), second.size(), picture));
-    EXPECT_GT(PlanePSNR(picture.y, Plane(replay->GetReconstructedPlane(0), width, height, width)), 45.0);
+}
+
+TEST(VQRenderCodecH263Encoder, SearchFollowsSteadyMotionPictureAfterPicture) {
+    // From the second inter picture on the vectors of the picture before lead straight
+    // to the match; every macroblock whose match lies inside keeps finding it.
+    const int width = 160, height = 112, dx = 7, dy = -5;
+    auto encoder = MakeEncoder(width, height, 2, 100);
+    for (int t = 0; t < 6; ++t) {
+        Encode(*encoder, TestPicture::Texture(width, height, dx * t, dy * t));
+        if (t == 0) continue;
+        for (int row = 0; row < height / 16; ++row)
+            for (int column = 0; column < width / 16; ++column) {
+                const int matchX = 16 * column - dx, matchY = 16 * row - dy;
+                if (matchX < 0 || matchY < 0 || matchX > width - 16 || matchY > height - 16) continue;
+                const Encoder::MotionRecord& r = encoder->GetMotionRecord(column, row);
+                ASSERT_EQ(std::tuple(r.mode, r.x, r.y, r.halfX, r.halfY), std::tuple(Encoder::modeInter, -dx, -dy, 0, 0))
+                    << "picture " << t << " at " << column << ", " << row;
+            }
+    }
 }
 
 namespace {
-// The motion search as plainly written: the zero vector with its bonus, the spiral over
-// every position of the window, the mode choice, the nine half-pel candidates on the
-// interleaved half-pel image.
-Encoder::MotionRecord PlainSearch(const std::vector<uint8_t>& current, const uint8_t* reference, int width,
-                                  int height, int x, int y) {
-    auto sad = [&](int px, int py) {
-        int sum = 0;
-        for (int j = 0; j < 16; ++j)
-            for (int i = 0; i < 16; ++i)
-                sum += std::abs(current[size_t((y + j) * width + x + i)] - reference[(py + j) * width + px + i]);
-        return sum;
-    };
+// The error of a vector (whole and half pixels) as plainly written: the SAD between the
+// macroblock and the 2W x 2H half-pel image of the reference at that position.
+int PlainError(const std::vector<uint8_t>& current, const uint8_t* reference, int width, int height, int x, int y,
+               const Encoder::MotionRecord& r) {
     auto half = [&](int hx, int hy) {  // a sample of the 2W x 2H half-pel image
         int x0 = hx / 2, y0 = hy / 2, x1 = std::min(x0 + (hx & 1), width - 1), y1 = std::min(y0 + (hy & 1), height - 1);
         int a = reference[y0 * width + x0], b = reference[y0 * width + x1], c = reference[y1 * width + x0],
@@ -216,113 +231,81 @@ Encoder::MotionRecord PlainSearch(const std::vector<uint8_t>& current, const uin
         if (hy & 1) return (a + c + 1) >> 1;
         return a;
     };
-    Encoder::MotionRecord r;
-    int zero = sad(x, y) - 100, best = zero;
-    for (int ring = 1; ring <= 15; ++ring) {
-        int px = x - ring, py = y - ring;
-        for (int step = 0; step < 8 * ring; ++step) {
-            if (px >= std::max(0, x - 15) && px <= std::min(width - 16, x + 15) && py >= std::max(0, y - 15) &&
-                py <= std::min(height - 16, y + 15)) {
-                int s = sad(px, py);
-                if (s < best) best = s, r.x = px - x, r.y = py - y;
-            }
-            if (step < 2 * ring) ++px;
-            else if (step < 4 * ring) ++py;
-            else if (step < 6 * ring) --px;
-            else --py;
+    const int bx = x + r.x, by = y + r.y;
+    int sum = 0;
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 16; ++i)
+            sum += std::abs(current[size_t((y + j) * width + x + i)] - half(2 * (bx + i) + r.halfX, 2 * (by + j) + r.halfY));
+    return sum;
+}
+
+// The motion search at its most thorough: every position of the window, then the nine
+// half-pel candidates around the best, the zero vector favoured by 100 throughout.
+Encoder::MotionRecord FullSearch(const std::vector<uint8_t>& current, const uint8_t* reference, int width, int height,
+                                 int x, int y) {
+    Encoder::MotionRecord best;
+    const int zero = PlainError(current, reference, width, height, x, y, best) - 100;
+    int bestError = zero;
+    for (int py = std::max(0, y - 15); py <= std::min(height - 16, y + 15); ++py)
+        for (int px = std::max(0, x - 15); px <= std::min(width - 16, x + 15); ++px) {
+            Encoder::MotionRecord r;
+            r.x = px - x, r.y = py - y;
+            const int error = PlainError(current, reference, width, height, x, y, r);
+            if (error < bestError) bestError = error, best = r;
         }
-    }
-    int sum = 0, deviation = 0;
-    for (int j = 0; j < 16; ++j)
-        for (int i = 0; i < 16; ++i) sum += current[size_t((y + j) * width + x + i)];
-    for (int j = 0; j < 16; ++j)
-        for (int i = 0; i < 16; ++i) deviation += std::abs(current[size_t((y + j) * width + x + i)] - sum / 256);
-    if (deviation < best - 500) {
-        r = Encoder::MotionRecord();
-        r.mode = Encoder::modeIntra;
-        return r;
-    }
-    const int order[9][2] = {{0, 0}, {-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    int bestHalf = INT_MAX, bx = x + r.x, by = y + r.y;
-    for (const auto& c : order) {
-        int hx = (c[0] < 0 && bx <= 0) || (c[0] > 0 && bx >= width - 16) ? 0 : c[0];
-        int hy = (c[1] < 0 && by <= 0) || (c[1] > 0 && by >= height - 16) ? 0 : c[1];
-        int s = 0;
-        for (int j = 0; j < 16; ++j)
-            for (int i = 0; i < 16; ++i)
-                s += std::abs(current[size_t((y + j) * width + x + i)] - half(2 * (bx + i) + hx, 2 * (by + j) + hy));
-        if (s < bestHalf) bestHalf = s, r.halfX = hx, r.halfY = hy;
-    }
-    if (zero < bestHalf) r.x = r.y = r.halfX = r.halfY = 0;
-    return r;
+    const Encoder::MotionRecord whole = best;
+    bestError = PlainError(current, reference, width, height, x, y, whole);
+    for (int hy = -1; hy <= 1; ++hy)
+        for (int hx = -1; hx <= 1; ++hx) {
+            Encoder::MotionRecord r = whole;
+            r.halfX = (hx < 0 && x + r.x <= 0) || (hx > 0 && x + r.x >= width - 16) ? 0 : hx;
+            r.halfY = (hy < 0 && y + r.y <= 0) || (hy > 0 && y + r.y >= height - 16) ? 0 : hy;
+            const int error = PlainError(current, reference, width, height, x, y, r);
+            if (error < bestError) bestError = error, best = r;
+        }
+    if (zero < bestError) best = Encoder::MotionRecord();
+    return best;
 }
 }  // namespace
 
-TEST(VQRenderCodecH263Encoder, SearchMatchesThePlainFullSearch) {
-    // Moving scenes and shifted noise; the pruned, vector-form search must choose what
-    // the plain search chooses, macroblock for macroblock.
+TEST(VQRenderCodecH263Encoder, SearchMatchesAlmostAsWellAsTheFullSearch) {
+    // The search tries a few vectors where the match is likely; over a picture its
+    // prediction errors stay within a few percent of those of every vector of the window.
+    // A travelling disc over a still sky, moving texture, and stripes where many vectors tie.
     struct Case {
-        int width, height;
-        bool noise;
-        int dx, dy, quantizer;
-    } cases[] = {{96, 80, true, 5, -7, 4}, {160, 112, false, 0, 0, 10}, {64, 48, true, -12, 3, 20}, {112, 96, false, 0, 0, 2}};
+        const char* name;
+        std::function<TestPicture(int)> picture;
+    };
+    const int width = 128, height = 96;
+    const Case cases[] = {
+        {"scene", [&](int t) { return TestPicture::Scene(width, height, 3 * t); }},
+        {"texture", [&](int t) { return TestPicture::Texture(width, height, 4 * t + (t * t) % 5, -3 * t); }},
+        {"stripes", [&](int t) {
+             TestPicture stripes(width, height);
+             for (int y = 0; y < height; ++y)
+                 for (int x = 0; x < width; ++x)
+                     stripes.Y(x, y) = uint8_t(60 + ((x + t) % 4 == 0 ? 90 : 0) + ((y + t) % 3 == 0 ? 40 : 0));
+             return stripes;
+         }}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        auto encoder = MakeEncoder(c.width, c.height, c.quantizer, 100);
-        TestPicture first = c.noise ? TestPicture::Noise(c.width, c.height, 0, 0) : TestPicture::Scene(c.width, c.height, 0);
-        TestPicture second =
-            c.noise ? TestPicture::Noise(c.width, c.height, c.dx, c.dy) : TestPicture::Scene(c.width, c.height, 3);
-        Encode(*encoder, first);
-        std::vector<uint8_t> reference(encoder->GetReconstructedPlane(0),
-                                       encoder->GetReconstructedPlane(0) + c.width * c.height);
-        Encode(*encoder, second);
-        for (int row = 0; row < c.height / 16; ++row) {
-            for (int column = 0; column < c.width / 16; ++column) {
-                Encoder::MotionRecord plain =
-                    PlainSearch(second.planes[0], reference.data(), c.width, c.height, column * 16, row * 16);
-                const Encoder::MotionRecord& fast = encoder->GetMotionRecord(column, row);
-                EXPECT_EQ(fast.mode, plain.mode) << column << ", " << row;
-                EXPECT_EQ(std::tuple(fast.x, fast.y, fast.halfX, fast.halfY),
-                          std::tuple(plain.x, plain.y, plain.halfX, plain.halfY))
-                    << column << ", " << row;
-            }
-        }
-    }
-}
-
-TEST(VQRenderCodecH263Encoder, SearchStartingFromEarlierVectorsMatchesThePlainFullSearch) {
-    // The search first tries the vectors of the picture before and of the left
-    // neighbour; from the third picture on those are real, and the choice (ties in the
-    // walk's order included) must stay the plain search's. Noise moving steadily, a
-    // scene whose disc travels, and stripes that repeat, where many vectors tie.
-    for (int content : {0, 1, 2}) {
-        SCOPED_TRACE(content);
-        const int width = 128, height = 96;
+        SCOPED_TRACE(c.name);
         auto encoder = MakeEncoder(width, height, 6, 100);
-        auto picture = [&](int t) {
-            if (content == 0) return TestPicture::Noise(width, height, 3 * t, -2 * t);
-            if (content == 1) return TestPicture::Scene(width, height, 3 * t);
-            TestPicture stripes(width, height);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    stripes.Y(x, y) = uint8_t(60 + ((x + t) % 4 == 0 ? 90 : 0) + ((y + t) % 3 == 0 ? 40 : 0));
-            return stripes;
-        };
         std::vector<uint8_t> reference;
-        for (int t = 0; t < 4; ++t) {
-            TestPicture current = picture(t);
+        for (int t = 0; t < 5; ++t) {
+            TestPicture current = c.picture(t);
             Encode(*encoder, current);
-            if (t >= 2) {
-                for (int row = 0; row < height / 16; ++row) {
+            if (t >= 1) {
+                int64_t ours = 0, full = 0;
+                for (int row = 0; row < height / 16; ++row)
                     for (int column = 0; column < width / 16; ++column) {
-                        Encoder::MotionRecord plain =
-                            PlainSearch(current.planes[0], reference.data(), width, height, column * 16, row * 16);
+                        const int x = column * 16, y = row * 16;
                         const Encoder::MotionRecord& fast = encoder->GetMotionRecord(column, row);
-                        ASSERT_EQ(std::tuple(fast.mode, fast.x, fast.y, fast.halfX, fast.halfY),
-                                  std::tuple(plain.mode, plain.x, plain.y, plain.halfX, plain.halfY))
-                            << "picture " << t << " at " << column << ", " << row;
+                        if (fast.mode == Encoder::modeIntra) continue;
+                        ours += PlainError(current.planes[0], reference.data(), width, height, x, y, fast);
+                        full += PlainError(current.planes[0], reference.data(), width, height, x, y,
+                                           FullSearch(current.planes[0], reference.data(), width, height, x, y));
                     }
-                }
+                EXPECT_LE(double(ours), 1.05 * double(full) + 256) << "picture " << t;
             }
             reference.assign(encoder->GetReconstructedPlane(0), encoder->GetReconstructedPlane(0) + width * height);
         }

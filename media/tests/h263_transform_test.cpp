@@ -111,6 +111,70 @@ TEST(VQH263Transform, QuantiserRules) {
     }
 }
 
+TEST(VQH263Transform, ResidualWithinTheZeroBoundQuantisesToNothing) {
+    // The worst blocks for the bound: the whole sum on one sample, and the sum spread with
+    // the signs of one basis function (whose coefficient then takes all of it); and
+    // random ones. Each within the bound gives only zero levels at that quantiser.
+    std::mt19937 random(11);
+    for (int quantizer = 1; quantizer <= 31; ++quantizer) {
+        SCOPED_TRACE(quantizer);
+        const int bound = VQH263ZeroBlockBound(quantizer);
+        auto levelsOf = [&](const int* block) {
+            int coefficients[64], levels[64];
+            VQH263ForwardDCT(block, coefficients);
+            VQH263Quantize(coefficients, levels, quantizer, false);
+            int any = 0;
+            for (int level : levels) any |= level;
+            return any;
+        };
+        std::vector<std::vector<int>> blocks;
+        for (int sample = 0; sample < 64; sample += 9)
+            for (int sign : {1, -1}) {
+                std::vector<int> block(64, 0);
+                block[size_t(sample)] = sign * std::min(bound, 255);
+                blocks.push_back(block);
+            }
+        for (int u = 0; u < 8; u += 3)
+            for (int v = 0; v < 8; v += 2) {
+                std::vector<int> block(64, 0);
+                int left = bound;
+                for (int k = 0; k < 64 && left > 0; ++k) {
+                    const double basis = std::cos((2 * (k % 8) + 1) * u * M_PI / 16) * std::cos((2 * (k / 8) + 1) * v * M_PI / 16);
+                    const int magnitude = std::min({left, 255, (bound + 63) / 64 + 1});
+                    block[size_t(k)] = basis >= 0 ? magnitude : -magnitude;
+                    left -= magnitude;
+                }
+                blocks.push_back(block);
+            }
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<int> block(64, 0);
+            std::uniform_int_distribution<int> where(0, 63), sign(0, 1);
+            for (int left = bound; left > 0;) {
+                const int magnitude = std::min(left, 1 + where(random) % 7);
+                block[size_t(where(random))] += sign(random) ? magnitude : -magnitude;
+                left -= magnitude;
+            }
+            blocks.push_back(block);
+        }
+        for (const std::vector<int>& block : blocks) {
+            int sum = 0;
+            for (int v : block) sum += std::abs(v);
+            ASSERT_LE(sum, bound);
+            ASSERT_EQ(levelsOf(block.data()), 0);
+        }
+        // The bound is close: one sample in a corner, a little above it, gives a level.
+        if (bound < 200) {
+            int first = bound + 1;
+            std::vector<int> corner(64, 0);
+            for (;; ++first) {
+                corner[0] = first;
+                if (levelsOf(corner.data()) != 0) break;
+            }
+            EXPECT_LE(first, bound * 11 / 10 + 2);
+        }
+    }
+}
+
 TEST(VQH263Sad, VectorFormMatchesPlainForm) {
     std::mt19937 random(11);
     std::vector<uint8_t> a(48 * 40), b(48 * 40);
@@ -124,6 +188,10 @@ TEST(VQH263Sad, VectorFormMatchesPlainForm) {
         int limit = trial % 4 == 0 ? INT_MAX : int(random() % 20000);
         ASSERT_EQ(VQH263Sad16(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 48, limit),
                   VQH263Sad16Plain(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 48, limit))
+            << trial;
+        // The 8 x 8 form, between a plane and a packed block (the strides differ).
+        ASSERT_EQ(VQH263Sad8(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 8),
+                  VQH263Sad8Plain(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 8))
             << trial;
     }
 }

@@ -22,7 +22,11 @@ bool VQTakeAwaySession::Open(const std::string& path) {
 }
 
 std::string VQTakeAwaySession::OpenProblem() const {
-    const std::string title = "\"" + m_document.GetTitle().ToUtf8() + "\"";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal
+    // prepended to a string.
+    std::string title = "\"";
+    title += m_document.GetTitle().ToUtf8();
+    title += '"';
     switch (m_openResult) {
         case VQTakeAwayDocument::OpenResult::opened:
             if (m_window.HasTakeAway()) return std::string();

@@ -2,6 +2,8 @@
 // both versions, missing streams, and applying a theme that cannot be read.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "foundation/archive/VQArchive.h"
 #include "foundation/storage/VQStorage.h"
 #include "foundation/storage/VQStreamFile.h"
@@ -129,8 +131,23 @@ TEST(ThemeFile, AFileThatIsNoStorageIsAFileError) {
     EXPECT_THROW(VQThemeFile::Read(Path(folder + "absent.vqct"), true, read), VQFileException);
 }
 
+namespace {
+
+// A copy of the installed themes folder in the test's own folder, read in its place: a
+// storage file open for reading is locked against other openers, and tests run side by
+// side.
+std::string CopyOfInstalledThemes(const std::string& folder) {
+    const std::string themes = folder + "Themes";
+    std::filesystem::create_directories(themes);
+    std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", themes + "/sample.vqct",
+                               std::filesystem::copy_options::overwrite_existing);
+    return themes;
+}
+
+}  // namespace
+
 TEST(ThemeFile, TheInstalledSampleThemeIsIndexedAndAppliesWithItsSample) {
-    FolderThemes installed(VQ_PROGRAM_THEMES_DIR);
+    FolderThemes installed(CopyOfInstalledThemes(TestFolder("theme")));
     ASSERT_EQ(installed.GetIndex().GetRecords().size(), 1u) << "vqsample writes it at build time";
     const ThemeInfoRecord& record = installed.GetIndex().GetRecords()[0];
     EXPECT_EQ(record.name, VQString(u"Plain"));
@@ -161,7 +178,7 @@ TEST(ThemeFile, AShowStartedFromTheInstalledSampleReopensOnItAndSavesAgainByteFo
     // The sample's acts, scenes and actions of the theme's actors (texts, pictures, the
     // chime, custom actions), saved, found again through the index, saved again.
     const std::string folder = TestFolder("theme");
-    FolderThemes installed(VQ_PROGRAM_THEMES_DIR);
+    FolderThemes installed(CopyOfInstalledThemes(folder));
     ASSERT_EQ(installed.GetIndex().GetRecords().size(), 1u);
     RecordingHost host;
     host.locator = &installed;

@@ -36,26 +36,11 @@ using namespace sample_theme;
 namespace presentation_assets {
 
 // The sample theme, built once for the suite (its analysis takes seconds).
-struct SampleThemeActions : ::testing::Test {
-    static Held<VQCAssetTheme>* theme;
-    static void SetUpTestSuite() {
-        if (!std::filesystem::exists(SampleThemeMovie())) return;
-        theme = new Held<VQCAssetTheme>;
-        ReadSampleTheme(**theme, SampleThemeAssetData());
-    }
-    static void TearDownTestSuite() {
-        delete theme;
-        theme = nullptr;
-    }
-    void SetUp() override {
-        if (!theme) GTEST_SKIP() << "the sample theme was not built";
-    }
-    static VQCAssetTheme& Theme() { return **theme; }
+struct SampleThemeActions : SampleThemeSuite<SampleThemeActions> {
     static VQCAssetDesignElement* Actor(const char16_t* symbol) {
         return dynamic_cast<VQCAssetDesignElement*>(Theme().FindBySymbolName(VQString(symbol)));
     }
 };
-Held<VQCAssetTheme>* SampleThemeActions::theme = nullptr;
 
 struct StudioPresentation {
     VQCPresentation* p;

@@ -181,25 +181,7 @@ uint32_t PixelAt(const VQMemoryDIB& image, int x, int y) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
 }
 
-struct SampleTheme : ::testing::Test {
-    static Held<VQCAssetTheme>* theme;
-    static void SetUpTestSuite() {
-        if (!std::filesystem::exists(SampleThemeMovie())) return;
-        theme = new Held<VQCAssetTheme>;
-        ReadSampleTheme(**theme, SampleThemeAssetData());
-    }
-    static void TearDownTestSuite() {
-        delete theme;
-        theme = nullptr;
-    }
-    void SetUp() override {
-        if (!theme) GTEST_SKIP() << "the sample theme was not built";
-    }
-    static VQCAssetDesignElement* Actor(const char* symbol) {
-        return dynamic_cast<VQCAssetDesignElement*>((*theme)->FindBySymbolName(VQString::FromUtf8(symbol)));
-    }
-};
-Held<VQCAssetTheme>* SampleTheme::theme = nullptr;
+struct SampleTheme : SampleThemeSuite<SampleTheme> {};
 
 }  // namespace sample_actor_table
 

@@ -3,9 +3,12 @@
 // its asset data (the theme movie's dictionary, a background colour and a frame rate),
 // which makes an asset of every symbol and analyses every actor.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 #include "asset_test_support.h"
+#include "assets/design/VQCAssetDesignElement.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
@@ -39,5 +42,29 @@ inline Bytes SampleThemeAssetData(uint32_t background = 0xFFFFFFFF, uint32_t fra
 inline void ReadSampleTheme(VQCAssetTheme& theme, const Bytes& data) {
     asset_test::LoadWith(data, [&](VQArchive& ar) { theme.ReadAssetFile(ar); });
 }
+
+// A test suite sharing one sample theme, built once (its analysis takes seconds). Each
+// suite names itself as the parameter, so that suites never share a theme; a test skips
+// when the theme movie was not built.
+template <typename Suite>
+struct SampleThemeSuite : ::testing::Test {
+    static inline Held<VQCAssetTheme>* theme = nullptr;
+    static void SetUpTestSuite() {
+        if (!std::filesystem::exists(SampleThemeMovie())) return;
+        theme = new Held<VQCAssetTheme>;
+        ReadSampleTheme(**theme, SampleThemeAssetData());
+    }
+    static void TearDownTestSuite() {
+        delete theme;
+        theme = nullptr;
+    }
+    void SetUp() override {
+        if (!theme) GTEST_SKIP() << "the sample theme was not built";
+    }
+    static VQCAssetTheme& Theme() { return **theme; }
+    static VQCAssetDesignElement* Actor(const char* symbol) {
+        return dynamic_cast<VQCAssetDesignElement*>(Theme().FindBySymbolName(VQString::FromUtf8(symbol)));
+    }
+};
 
 }  // namespace sample_theme

@@ -202,23 +202,7 @@ TEST(RibbonEngineValues, NumbersThatAreNotNumbersAndHugeArraysAreRefusedOrBounde
 
 namespace ribbon_theme_assets {
 
-struct SampleThemeRibbon : ::testing::Test {
-    static asset_test::Held<VQCAssetTheme>* theme;
-    static void SetUpTestSuite() {
-        if (!std::filesystem::exists(sample_theme::SampleThemeMovie())) return;
-        theme = new asset_test::Held<VQCAssetTheme>;
-        sample_theme::ReadSampleTheme(**theme, sample_theme::SampleThemeAssetData());
-    }
-    static void TearDownTestSuite() {
-        delete theme;
-        theme = nullptr;
-    }
-    void SetUp() override {
-        if (!theme) GTEST_SKIP() << "the sample theme was not built";
-    }
-    static VQCAssetDesignElement* Actor(const char* symbol) {
-        return dynamic_cast<VQCAssetDesignElement*>((*theme)->FindBySymbolName(VQString::FromUtf8(symbol)));
-    }
+struct SampleThemeRibbon : sample_theme::SampleThemeSuite<SampleThemeRibbon> {
     static VQCAssetSequenceAction* Action(const char* symbol, const char16_t* name) {
         VQCAssetDesignElement* actor = Actor(symbol);
         return actor ? dynamic_cast<VQCAssetSequenceAction*>(actor->FindSequenceAction(name)) : nullptr;
@@ -229,7 +213,6 @@ struct SampleThemeRibbon : ::testing::Test {
     VQRibbonActionCategories categories{model, pools};
     VQRibbonThemeAssets assets;
 };
-asset_test::Held<VQCAssetTheme>* SampleThemeRibbon::theme = nullptr;
 
 // The panel item of the property object whose variable is this.
 V PanelItem(VQCAsset& action, const char16_t* variable) {

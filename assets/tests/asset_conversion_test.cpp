@@ -44,6 +44,7 @@ public:
     }
     std::string GetError() const override { return "scripted"; }
     std::vector<int> answers;  // worker thread; read after it ended
+    std::atomic<int> answered{0};  // how many reports the worker has had answered
     std::function<void()> onWorker;
 
 protected:
@@ -55,6 +56,7 @@ protected:
                 m_changed.wait(lock, [&] { return m_allowed > int(i); });
             }
             answers.push_back(callback(context, m_percents[i]));
+            answered.fetch_add(1);
             if (answers.back() == 0) return false;
         }
         return true;
@@ -153,7 +155,13 @@ TEST(MediaConversion, StopAnswersTheNextReportWithZeroAndDropsWhatWasPosted) {
     conversion.Allow(2);
     ASSERT_EQ(conversion.Begin(5s, nullptr), VQMediaConversion::StartResult::reported);
     conversion.Resume();
-    // The second report is posted; then the source goes away.
+    // The second report is answered (the first one's progress post already waits to be
+    // drained, so waiting for a post alone could let the abort overtake the second
+    // report); then the source goes away.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (conversion.answered.load() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(conversion.answered.load(), 2);
     ASSERT_TRUE(handOver.WaitForTask(5s));
     // Stop waits for the worker, which reports once more after the abort.
     std::thread stopper([&] { conversion.Stop(); });

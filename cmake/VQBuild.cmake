@@ -78,10 +78,34 @@ function(vq_add_tests)
   endif()
   target_link_libraries(${ARG_NAME} PRIVATE vq_build_flags GTest::gtest GTest::gtest_main ${ARG_LIBS})
   vq_link_subsystems(${ARG_NAME} PRIVATE ${ARG_DEPS})
+  if(VQ_TESTS_O0)
+    # The flag comes after the build type's -O2 and so replaces it.
+    target_compile_options(${ARG_NAME} PRIVATE -O0)
+  endif()
   set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${ARG_NAME} PRIVATE
     VQ_CORPUS_DIR="${VQ_CORPUS_DIR}" VQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  vq_register_test_shards(${ARG_NAME})
+endfunction()
+
+# Registers a test program with CTest as VQ_TEST_SHARDS entries NAME.shardI, each running
+# the tests whose index modulo the count is I (the test framework's own sharding). Starting
+# a sanitizer-built test program and setting up a suite's shared fixture cost more than
+# most single tests, so one process per shard instead of one per test takes a fraction of
+# the time; the shards still run side by side. With VQ_TEST_SHARDS 0 every test is an entry
+# of its own (for picking tests with ctest -R; the programs in build/tests also take
+# --gtest_filter).
+function(vq_register_test_shards target)
+  if(VQ_TEST_SHARDS GREATER 0)
+    math(EXPR last "${VQ_TEST_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      add_test(NAME ${target}.shard${index} COMMAND ${target})
+      set_tests_properties(${target}.shard${index} PROPERTIES TIMEOUT 1500
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${VQ_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  endif()
 endfunction()
 
 # vq_add_fuzz_target(NAME fuzz_archive SOURCE archive_fuzz.cpp DEPS vq_foundation

@@ -6,7 +6,9 @@
 # The sanitizer build is tuned for a cold build on a small machine: clang with lld
 # (gcc takes twice the compile time and writes objects three to four times the size
 # there), the libraries and tests in unity batches, line-table debug information (all that
-# sanitizer reports print), the test framework's headers precompiled, and no benchmarks
+# sanitizer reports print), the test framework's headers precompiled, the test programs' own
+# sources unoptimised (a third of the compile time; they mostly call the optimised
+# libraries), and no benchmarks
 # (no test runs them). The README's test section gives the figures.
 set -eu
 cd "$(dirname "$0")/.."
@@ -20,7 +22,7 @@ for arg in "$@"; do
   esac
 done
 if [ $sanitize = ON ]; then
-  set -- -DVQ_SANITIZE=ON -DVQ_WERROR=ON -DVQ_BENCH=OFF -DVQ_PCH=ON -DVQ_LINE_TABLES_ONLY=ON -DVQ_UNITY=ON
+  set -- -DVQ_SANITIZE=ON -DVQ_WERROR=ON -DVQ_BENCH=OFF -DVQ_PCH=ON -DVQ_LINE_TABLES_ONLY=ON -DVQ_UNITY=ON -DVQ_TESTS_O0=ON
   if command -v clang++ >/dev/null && command -v clang >/dev/null; then
     set -- "$@" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     if command -v ld.lld >/dev/null; then
@@ -30,7 +32,7 @@ if [ $sanitize = ON ]; then
     fi
   fi
 else
-  set -- -DVQ_SANITIZE=OFF -DVQ_WERROR=OFF -DVQ_BENCH=ON -DVQ_PCH=OFF -DVQ_LINE_TABLES_ONLY=OFF -DVQ_UNITY=OFF -DVQ_LINKER=
+  set -- -DVQ_SANITIZE=OFF -DVQ_WERROR=OFF -DVQ_BENCH=ON -DVQ_PCH=OFF -DVQ_LINE_TABLES_ONLY=OFF -DVQ_UNITY=OFF -DVQ_TESTS_O0=OFF -DVQ_LINKER=
 fi
 cmake -S . -B build -G Ninja "$@"
 jobs=$(nproc)

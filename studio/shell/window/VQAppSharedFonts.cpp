@@ -23,10 +23,10 @@ VQLogFont VQLogFontOf(const VQToolkitFont& font) {
 }
 
 void VQMakeSharedFonts() {
-    VQSharedFonts().Make(VQLogFontOf(VQToolkitGetInterfaceFont()), [](const VQLogFont& font) {
-        const int32_t installed = VQMeasureInstalledFontHeight(font);
-        return installed > 0 ? installed : VQToolkitMeasureFontHeight(VQToolkitFontOf(font));
-    });
+    // Measured on the screen as the toolkit draws them: asking the installed faces would
+    // read the whole font list on the user-interface thread at start-up.
+    VQSharedFonts().Make(VQLogFontOf(VQToolkitGetInterfaceFont()),
+                         [](const VQLogFont& font) { return VQToolkitMeasureFontHeight(VQToolkitFontOf(font)); });
 }
 
 VQToolkitFont VQSharedToolkitFont(VQSharedFontPlace place) {

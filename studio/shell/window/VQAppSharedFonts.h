@@ -6,8 +6,7 @@
 #include "studio/shell/frame/VQSharedFonts.h"
 
 // Makes the program's shared fonts from the toolkit's interface font, once (the main frame
-// does this as it is created). Line heights come from the installed face, or from the
-// toolkit when no installed face answers to the name.
+// does this as it is created), each line height measured on the screen.
 void VQMakeSharedFonts();
 // The shared font a place draws with (made first when no frame made them yet).
 VQToolkitFont VQSharedToolkitFont(VQSharedFontPlace place);

@@ -456,6 +456,11 @@ void VQStudioApplication::UpdateStatusControls() {
             control.height = std::max(0, rect.bottom - control.y - 1);
         }
         control.visible = control.width > 0 && control.height > 0 && information.empty();
+        // While a web frame is active the zoom has nothing to zoom: off, the pane empty.
+        if (ActiveWebFrame() && (element.id == VQStatusBar::kZoomSliderId || element.id == VQStatusBar::kZoomPaneId)) {
+            control.enabled = false;
+            if (element.id == VQStatusBar::kZoomPaneId) control.text.clear();
+        }
         control.minimum = element.minimum;
         control.maximum = element.maximum;
         control.position = element.position;
@@ -501,6 +506,7 @@ void VQStudioApplication::SwitchWorkspace(uint32_t id) {
     // shown and loads its page (the resources frame asks the terms of use first).
     VQAppWebBrowserFrame* const webAfter = WebFrame(m_workspaces.GetActiveFrame());
     if (webBefore != webAfter) {
+        UpdateStatusControls();
         if (webBefore) {
             webBefore->OnActivate(false);
             (webBefore == m_resourcesFrame.get() ? m_resourcesPane : m_helpPane)->ShowPane(false);

@@ -84,6 +84,9 @@ public:
                                 size_t stride) = 0;
     // Files dropped on the window (when accepted).
     virtual void OnFilesDropped(const std::vector<std::string>& /*paths*/) {}
+    // A menu item of the command is highlighted; 0 when none is (a separator, a menu
+    // that closed).
+    virtual void OnMenuHighlight(uint32_t /*command*/) {}
 };
 
 class VQToolkitFrame {

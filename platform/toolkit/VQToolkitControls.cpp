@@ -1,6 +1,7 @@
 // The pixel control and the filtered edit.
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/popupwin.h>
@@ -9,6 +10,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -47,6 +49,35 @@ std::string EditPart(const wxString& text, long from, long to) {
 }
 
 }  // namespace
+
+VQToolkitFont VQToolkitGetInterfaceFont() {
+    const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    VQToolkitFont result;
+    result.face = font.GetFaceName().utf8_string();
+    // Points to screen pixels at the screen's resolution (96 when it gives none).
+    const wxSize ppi = wxGetDisplayPPI();
+    const double pixels = font.GetFractionalPointSize() * (ppi.y > 0 ? ppi.y : 96) / 72.0;
+    result.height = -std::max(1, int32_t(std::lround(pixels)));
+    result.weight = font.GetNumericWeight();
+    result.italic = font.GetStyle() != wxFONTSTYLE_NORMAL;
+    return result;
+}
+
+wxFont VQToolkitMakeFont(const VQToolkitFont& font) {
+    wxFont made = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    if (!font.face.empty()) made.SetFaceName(wxString::FromUTF8(font.face.c_str()));
+    if (font.height < 0) made.SetPixelSize(wxSize(0, -font.height));
+    else if (font.height > 0) made.SetPixelSize(wxSize(0, font.height));
+    made.SetNumericWeight(std::clamp(font.weight, 1, 1000));
+    made.SetStyle(font.italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL);
+    return made;
+}
+
+int32_t VQToolkitMeasureFontHeight(const VQToolkitFont& font) {
+    wxScreenDC dc;
+    dc.SetFont(VQToolkitMakeFont(font));
+    return int32_t(dc.GetCharHeight());
+}
 
 VQToolkitPixelControl::Impl::Impl(wxWindow* parent, int id, VQToolkitRect rect, VQToolkitPixelClient& c,
                                   bool staticEdge)
@@ -238,6 +269,8 @@ VQToolkitInfoLabel::~VQToolkitInfoLabel() {
     // Gone at once, with its owner still there.
     delete m_impl.release();
 }
+
+void VQToolkitInfoLabel::SetFont(const VQToolkitFont& font) { m_impl->SetFont(VQToolkitMakeFont(font)); }
 
 void VQToolkitInfoLabel::MeasureText(const std::string& text, int32_t& width, int32_t& height) const {
     const wxSize size = m_impl->GetTextExtent(wxString::FromUTF8(text));

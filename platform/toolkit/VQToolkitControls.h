@@ -20,6 +20,21 @@ struct VQToolkitRect {
     int32_t x = 0, y = 0, width = 0, height = 0;
 };
 
+// A font described as the program keeps it: the face's name, the height (negative: the
+// size of the characters in pixels; positive: the height of a line), the weight (400
+// regular, 700 bold) and the slant.
+struct VQToolkitFont {
+    std::string face;
+    int32_t height = 0;
+    int32_t weight = 400;
+    bool italic = false;
+};
+// The toolkit's regular interface font (the one its controls use), as such a description;
+// the height is negative, the characters' size in screen pixels.
+VQToolkitFont VQToolkitGetInterfaceFont();
+// The height of a line of the font's text on the screen, in pixels.
+int32_t VQToolkitMeasureFontHeight(const VQToolkitFont& font);
+
 // What the controls tell their owner (the code beside the control's id).
 namespace VQToolkitNotify {
 constexpr int32_t kClicked = 0;         // a button or check box was pressed
@@ -91,6 +106,8 @@ public:
     VQToolkitInfoLabel(const VQToolkitInfoLabel&) = delete;
     VQToolkitInfoLabel& operator=(const VQToolkitInfoLabel&) = delete;
 
+    // The label's font (the toolkit's interface font until set).
+    void SetFont(const VQToolkitFont& font);
     // The size of a text in the label's font (the shared regular interface font).
     void MeasureText(const std::string& text, int32_t& width, int32_t& height) const;
     // The text, drawn at textX, textY, in a label of width x height.

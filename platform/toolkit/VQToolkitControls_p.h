@@ -1,6 +1,7 @@
 #pragma once
 // The toolkit windows behind the controls, for the dialogs that hold them.
 
+#include <wx/font.h>
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
@@ -9,6 +10,8 @@
 #include "platform/toolkit/VQToolkitControls.h"
 
 class VQToolkitDialog;
+// The toolkit's font for a description (the interface font's face when the name is empty).
+wxFont VQToolkitMakeFont(const VQToolkitFont& font);
 // The toolkit window of a dialog, for the controls placed in it.
 wxWindow* VQToolkitDialogWindow(VQToolkitDialog& dialog);
 

@@ -4,6 +4,7 @@
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/html/htmlwin.h>
+#include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -33,7 +34,8 @@ public:
 }  // namespace
 
 struct VQToolkitDialog::Impl {
-    wxDialog* dialog = nullptr;
+    wxDialog* dialog = nullptr;  // null for a pane
+    wxWindow* window = nullptr;  // the dialog, or the pane's panel: the controls' parent
     std::map<int32_t, wxWindow*> controls;
     std::function<void(int32_t, int32_t)> handler;
     std::function<void()> onClose;
@@ -45,6 +47,7 @@ struct VQToolkitDialog::Impl {
         long style = wxCAPTION;
         if (closeBox) style |= wxSYSTEM_MENU | wxCLOSE_BOX;
         dialog = new wxDialog(parent, wxID_ANY, DialogText(caption), wxDefaultPosition, wxDefaultSize, style);
+        window = dialog;
         dialog->SetClientSize(width, height);
         dialog->SetEscapeId(wxID_NONE);
         dialog->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
@@ -61,8 +64,14 @@ struct VQToolkitDialog::Impl {
             if (onClose) onClose();
         });
     }
+    // A pane: a borderless child of the frame's view, hidden until shown.
+    Impl(wxWindow* view, VQToolkitRect rect) {
+        window = new wxPanel(view, wxID_ANY, wxPoint(rect.x, rect.y), wxSize(rect.width, rect.height),
+                             wxBORDER_NONE | wxTAB_TRAVERSAL);
+        window->Hide();
+    }
     // Gone at once: the clients of its controls go with the program's dialog object.
-    ~Impl() { delete dialog; }
+    ~Impl() { delete window; }
 
     void Notify(int32_t id, int32_t code) {
         if (handler) handler(id, code);
@@ -88,14 +97,15 @@ VQToolkitDialog::VQToolkitDialog(VQToolkitFrame* parent, const std::string& capt
 
 VQToolkitDialog::VQToolkitDialog(VQToolkitDialog* parent, const std::string& caption, int32_t width, int32_t height,
                                  bool closeBox)
-    : m_impl(std::make_unique<Impl>(parent ? parent->m_impl->dialog : nullptr, caption, width, height, closeBox)) {}
+    : m_impl(std::make_unique<Impl>(parent ? parent->m_impl->window : nullptr, caption, width, height, closeBox)) {}
 
 VQToolkitDialog::~VQToolkitDialog() = default;
 
 void VQToolkitDialog::AddText(int32_t id, const std::string& text, VQToolkitRect rect, VQToolkitTextStyle style) {
-    auto* label = new wxStaticText(m_impl->dialog, wxID_ANY, DialogText(text), wxPoint(rect.x, rect.y),
+    auto* label = new wxStaticText(m_impl->window, wxID_ANY, DialogText(text), wxPoint(rect.x, rect.y),
                                    wxSize(rect.width, rect.height),
                                    (style.centred ? wxALIGN_CENTRE_HORIZONTAL : 0) | wxST_NO_AUTORESIZE);
+    if (style.font) label->SetFont(VQToolkitMakeFont(*style.font));
     if (style.bold) label->SetFont(label->GetFont().Bold());
     if (style.colour >= 0)
         label->SetForegroundColour(
@@ -104,7 +114,7 @@ void VQToolkitDialog::AddText(int32_t id, const std::string& text, VQToolkitRect
 }
 
 void VQToolkitDialog::AddButton(int32_t id, const std::string& text, VQToolkitRect rect, bool isDefault) {
-    auto* button = new wxButton(m_impl->dialog, wxID_ANY, DialogText(text), wxPoint(rect.x, rect.y),
+    auto* button = new wxButton(m_impl->window, wxID_ANY, DialogText(text), wxPoint(rect.x, rect.y),
                                 wxSize(rect.width, rect.height));
     Impl* impl = m_impl.get();
     button->Bind(wxEVT_BUTTON, [impl, id](wxCommandEvent&) { impl->Notify(id, VQToolkitNotify::kClicked); });
@@ -113,7 +123,7 @@ void VQToolkitDialog::AddButton(int32_t id, const std::string& text, VQToolkitRe
 }
 
 void VQToolkitDialog::AddCheckBox(int32_t id, const std::string& text, VQToolkitRect rect) {
-    auto* box = new wxCheckBox(m_impl->dialog, wxID_ANY, DialogText(text), wxPoint(rect.x, rect.y),
+    auto* box = new wxCheckBox(m_impl->window, wxID_ANY, DialogText(text), wxPoint(rect.x, rect.y),
                                wxSize(rect.width, rect.height));
     Impl* impl = m_impl.get();
     box->Bind(wxEVT_CHECKBOX, [impl, id](wxCommandEvent&) { impl->Notify(id, VQToolkitNotify::kClicked); });
@@ -123,7 +133,7 @@ void VQToolkitDialog::AddCheckBox(int32_t id, const std::string& text, VQToolkit
 void VQToolkitDialog::AddList(int32_t id, const std::vector<std::string>& items, VQToolkitRect rect) {
     wxArrayString texts;
     for (const std::string& item : items) texts.Add(DialogText(item));
-    auto* list = new wxChoice(m_impl->dialog, wxID_ANY, wxPoint(rect.x, rect.y), wxSize(rect.width, rect.height), texts);
+    auto* list = new wxChoice(m_impl->window, wxID_ANY, wxPoint(rect.x, rect.y), wxSize(rect.width, rect.height), texts);
     Impl* impl = m_impl.get();
     list->Bind(wxEVT_CHOICE, [impl, id](wxCommandEvent&) { impl->Notify(id, VQToolkitNotify::kSelectionChange); });
     m_impl->Add(id, list);
@@ -131,7 +141,7 @@ void VQToolkitDialog::AddList(int32_t id, const std::vector<std::string>& items,
 
 void VQToolkitDialog::AddEdit(int32_t id, const std::string& text, VQToolkitRect rect, VQToolkitEditFilter filter,
                               bool selectAllOnEnter) {
-    auto* edit = new wxTextCtrl(m_impl->dialog, wxID_ANY, DialogText(text), wxPoint(rect.x, rect.y),
+    auto* edit = new wxTextCtrl(m_impl->window, wxID_ANY, DialogText(text), wxPoint(rect.x, rect.y),
                                 wxSize(rect.width, rect.height), wxWANTS_CHARS);
     Impl* impl = m_impl.get();
     VQToolkitBindEditFilter(
@@ -140,14 +150,14 @@ void VQToolkitDialog::AddEdit(int32_t id, const std::string& text, VQToolkitRect
 }
 
 void VQToolkitDialog::AddHtml(int32_t id, const std::string& html, VQToolkitRect rect) {
-    auto* view = new DialogHtml(m_impl->dialog, wxID_ANY, wxPoint(rect.x, rect.y), wxSize(rect.width, rect.height));
+    auto* view = new DialogHtml(m_impl->window, wxID_ANY, wxPoint(rect.x, rect.y), wxSize(rect.width, rect.height));
     view->SetPage(DialogText(html));
     m_impl->Add(id, view);
 }
 
 VQToolkitPixelControl* VQToolkitDialog::AddPixels(int32_t id, VQToolkitRect rect, VQToolkitPixelClient& client,
                                                   bool staticEdge) {
-    auto* window = new VQToolkitPixelControl::Impl(m_impl->dialog, wxID_ANY, rect, client, staticEdge);
+    auto* window = new VQToolkitPixelControl::Impl(m_impl->window, wxID_ANY, rect, client, staticEdge);
     m_impl->Add(id, window);
     // The handle lives with the window: the dialog keeps it as the window's client data.
     auto* handle = new VQToolkitPixelControl(window);
@@ -236,13 +246,14 @@ void VQToolkitDialog::SetCommandHandler(std::function<void(int32_t, int32_t)> ha
 }
 
 void VQToolkitDialog::SetIdleHandler(std::function<void()> handler) {
-    m_impl->dialog->Bind(wxEVT_IDLE, [handler = std::move(handler)](wxIdleEvent& event) {
+    m_impl->window->Bind(wxEVT_IDLE, [handler = std::move(handler)](wxIdleEvent& event) {
         if (handler) handler();
         event.Skip();
     });
 }
 
 int32_t VQToolkitDialog::ShowModal(int32_t escapeAnswer) {
+    if (!m_impl->dialog) return escapeAnswer;
     m_impl->escapeAnswer = escapeAnswer;
     m_impl->modal = true;
     m_impl->dialog->CentreOnParent();
@@ -258,13 +269,32 @@ void VQToolkitDialog::EndModal(int32_t answer) {
 void VQToolkitDialog::ShowModeless(std::function<void()> onClose) {
     m_impl->onClose = std::move(onClose);
     m_impl->modal = false;
-    m_impl->dialog->Show();
+    m_impl->window->Show();
 }
 
-void VQToolkitDialog::SetCaption(const std::string& caption) { m_impl->dialog->SetTitle(DialogText(caption)); }
+void VQToolkitDialog::SetCaption(const std::string& caption) {
+    if (m_impl->dialog) m_impl->dialog->SetTitle(DialogText(caption));
+}
 
 void VQToolkitDialog::CallAfter(std::function<void()> function) {
-    m_impl->dialog->CallAfter([function = std::move(function)] { function(); });
+    m_impl->window->CallAfter([function = std::move(function)] { function(); });
 }
 
-wxWindow* VQToolkitDialogWindow(VQToolkitDialog& dialog) { return dialog.GetImpl().dialog; }
+VQToolkitDialog::VQToolkitDialog(VQToolkitFrame& frame, VQToolkitRect rect)
+    : m_impl(std::make_unique<Impl>(VQToolkitFrameAccess::View(&frame), rect)) {}
+
+bool VQToolkitDialog::IsPane() const { return m_impl->dialog == nullptr; }
+
+void VQToolkitDialog::SetPaneRect(VQToolkitRect rect) {
+    if (!m_impl->dialog) m_impl->window->SetSize(rect.x, rect.y, rect.width, rect.height);
+}
+
+void VQToolkitDialog::ShowPane(bool on) {
+    if (m_impl->dialog || m_impl->window->IsShown() == on) return;
+    m_impl->window->Show(on);
+    if (on) m_impl->window->Raise();
+}
+
+bool VQToolkitDialog::IsPaneShown() const { return !m_impl->dialog && m_impl->window->IsShown(); }
+
+wxWindow* VQToolkitDialogWindow(VQToolkitDialog& dialog) { return dialog.GetImpl().window; }

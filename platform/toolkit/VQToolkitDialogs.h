@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct VQToolkitTextStyle {
     bool bold = false;
     bool centred = false;
     int64_t colour = -1;  // 0xRRGGBB; -1: the system's text colour
+    std::optional<VQToolkitFont> font;  // the dialog's font (made bold with bold) when none
 };
 
 class VQToolkitDialog {
@@ -27,9 +29,13 @@ public:
     // window has a close box and a system menu; closing it answers like Escape.
     VQToolkitDialog(VQToolkitFrame* parent, const std::string& caption, int32_t width, int32_t height,
                     bool closeBox);
-    // A dialog over another dialog.
+    // A dialog over another dialog (or over a pane's frame).
     VQToolkitDialog(VQToolkitDialog* parent, const std::string& caption, int32_t width, int32_t height,
                     bool closeBox);
+    // A pane: a window of controls without border or caption inside the frame's view, at
+    // rect of the view, hidden until ShowPane. It never runs modally. It must go before
+    // the frame's window closes.
+    VQToolkitDialog(VQToolkitFrame& frame, VQToolkitRect rect);
     ~VQToolkitDialog();
     VQToolkitDialog(const VQToolkitDialog&) = delete;
     VQToolkitDialog& operator=(const VQToolkitDialog&) = delete;
@@ -83,6 +89,11 @@ public:
     // until this object goes).
     void ShowModeless(std::function<void()> onClose = {});
     void SetCaption(const std::string& caption);
+    // ---- a pane's place and visibility (nothing for a dialog) ----
+    bool IsPane() const;
+    void SetPaneRect(VQToolkitRect rect);
+    void ShowPane(bool on);
+    bool IsPaneShown() const;
     // Runs the function once the current event is done, while the dialog lives.
     void CallAfter(std::function<void()> function);
 

@@ -244,6 +244,13 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
         const uint32_t command = impl.commands.FromToolkit(event.GetId());
         if (command) impl.client.OnCommand(command);
     });
+    impl.frame->Bind(wxEVT_MENU_HIGHLIGHT, [&impl](wxMenuEvent& event) {
+        impl.client.OnMenuHighlight(event.GetMenuId() >= 0 ? impl.commands.FromToolkit(event.GetMenuId()) : 0);
+    });
+    impl.frame->Bind(wxEVT_MENU_CLOSE, [&impl](wxMenuEvent& event) {
+        impl.client.OnMenuHighlight(0);
+        event.Skip();
+    });
     impl.frame->Bind(wxEVT_UPDATE_UI, [&impl](wxUpdateUIEvent& event) {
         const uint32_t command = impl.commands.FromToolkit(event.GetId());
         if (!command) return;

@@ -73,6 +73,7 @@ struct VQToolkitStatusControls::Impl {
             rect.height = needed;
         }
         if (shown && window->GetRect() != rect) window->SetSize(rect);
+        if (window->IsEnabled() != control.enabled) window->Enable(control.enabled);
         window->Show(shown);
     }
 };

@@ -21,6 +21,7 @@ struct VQToolkitStatusControl {
     uint32_t textRgb = 0;
     int32_t x = 0, y = 0, width = 0, height = 0;  // in view pixels
     bool visible = true;
+    bool enabled = true;
     int32_t minimum = 0, maximum = 100, position = 0;  // the slider's
 };
 

@@ -48,6 +48,13 @@ void VQStudioSettings::Load() {
     m_warningFlags = GetSettingsInt(u"Warning Flags", kDefaultWarningFlags);
     m_warningAnswerFlags = GetSettingsInt(u"Warning Answer Flags", 0);
     m_look = GetSettingsInt(u"ApplicationLook", kDefaultLook);
+    const VQString webKey = m_settingsKey + u"\\Web";
+    m_web.home = m_store.GetText(webKey, u"Home").ToUtf8();
+    m_web.themes = m_store.GetText(webKey, u"Themes").ToUtf8();
+    m_web.customerSite = m_store.GetText(webKey, u"CustomerSite").ToUtf8();
+    m_web.support = m_store.GetText(webKey, u"Support").ToUtf8();
+    m_web.tutorials = m_store.GetText(webKey, u"Tutorials").ToUtf8();
+    m_web.server = m_store.GetText(webKey, u"Server").ToUtf8();
 }
 
 void VQStudioSettings::SaveAtExit() {

@@ -11,6 +11,7 @@
 #include "foundation/text/VQString.h"
 #include "platform/settings/VQSettingsStore.h"
 #include "studio/shell/app/VQStudioVersion.h"
+#include "studio/shell/web/VQWebPages.h"
 
 // The folders of the program.
 struct VQStudioFolders {
@@ -60,6 +61,11 @@ public:
     // program that never exits cleanly. False when the store could not be saved.
     bool SaveWarningFlags();
 
+    // The maker's web addresses, texts of "Settings\Web" ("Home", "Themes",
+    // "CustomerSite", "Support", "Tutorials", "Server"), read at start-up; each is empty
+    // unless set, and the program never writes them.
+    const VQWebAddresses& GetWebAddresses() const { return m_web; }
+
     // The remembered folders ("Export", "Files", "Import").
     VQString exportFolder, filesFolder, importFolder;
 
@@ -73,4 +79,5 @@ private:
     int32_t m_look = kDefaultLook;
     int32_t m_warningFlags = kDefaultWarningFlags;
     int32_t m_warningAnswerFlags = 0;
+    VQWebAddresses m_web;
 };

@@ -43,3 +43,16 @@ int32_t VQMeasureInstalledFontHeight(const VQLogFont& font) {
     const double size = font.lfHeight < 0 ? -double(font.lfHeight) : font.lfHeight * em / (ascent + descent);
     return int32_t(std::lround(ascent * size / em) + std::lround(descent * size / em));
 }
+
+VQSharedFontTable::Entry VQSharedFontEntryFor(VQSharedFontPlace place) {
+    switch (place) {
+        case VQSharedFontPlace::termsTitle: return VQSharedFontTable::kBold;
+        case VQSharedFontPlace::informationText:
+        default: return VQSharedFontTable::kRegular;
+    }
+}
+
+VQSharedFontTable& VQSharedFonts() {
+    static VQSharedFontTable table;
+    return table;
+}

@@ -57,3 +57,14 @@ private:
 // of the characters, a positive one the height of the line. 0 when no installed face
 // answers to the name.
 int32_t VQMeasureInstalledFontHeight(const VQLogFont& font);
+
+// The places that draw with the shared fonts, and the entry each one takes.
+enum class VQSharedFontPlace {
+    informationText,  // the pop-up value label: measured and drawn in the regular font
+    termsTitle,       // the terms of use dialog's heading: the bold font
+};
+VQSharedFontTable::Entry VQSharedFontEntryFor(VQSharedFontPlace place);
+
+// The program's table: the main frame makes it when it is created; until then it is empty.
+// User-interface thread only.
+VQSharedFontTable& VQSharedFonts();

@@ -49,6 +49,10 @@ public:
     void SetCurrentActText(const std::string& name);
     // The slider's position, kept within its range; the value it now has.
     int32_t SetZoom(int32_t position);
+    // A text across the whole bar in place of the elements (the status-bar text of a
+    // highlighted menu item); an empty text brings the elements back.
+    void SetInformation(const std::string& text) { m_information = text; }
+    const std::string& GetInformation() const { return m_information; }
 
     // Places the visible elements on a bar of width x height pixels.
     void Layout(int32_t width, int32_t height);
@@ -68,4 +72,5 @@ private:
     std::vector<VQStatusElement> m_elements;
     VQRect m_free;
     int32_t m_width = 0, m_height = 0;
+    std::string m_information;
 };

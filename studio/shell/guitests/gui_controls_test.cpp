@@ -1,23 +1,18 @@
 // The Studio's own controls, dialogs, web view and playback bar as a user meets them:
 // the test program in a virtual X server with a window manager, driven by xdotool; what
 // the program did is read from its state file.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "players/tests/gui_support.h"
+#include "studio/shell/guitests/loopback_server.h"
 #include "studio/shell/tests/shell_test_folder.h"
 #include "studio/shell/toolbars/VQFlashToolBar.h"
 #include "studio/shell/web/VQWebPages.h"
@@ -27,58 +22,6 @@ namespace {
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 constexpr int kWait = 20000;  // ms: generous for the sanitizer build on a loaded machine
-
-// A web server on the loopback address: /ok answers 200 with a page, /missing 404 and
-// /bad 400, each with a page of its own that must never be shown.
-class LoopbackServer {
-public:
-    LoopbackServer() {
-        m_socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            listen(m_socket, 8) != 0 || getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~LoopbackServer() {
-        m_stop = true;
-        if (m_thread.joinable()) m_thread.join();
-        if (m_socket >= 0) close(m_socket);
-    }
-    std::string Address(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
-    }
-    int Port() const { return m_port; }
-
-private:
-    void Serve() {
-        while (!m_stop) {
-            pollfd waiting{m_socket, POLLIN, 0};
-            if (poll(&waiting, 1, 100) <= 0) continue;
-            const int client = accept(m_socket, nullptr, nullptr);
-            if (client < 0) continue;
-            char request[2048] = {};
-            const ssize_t got = recv(client, request, sizeof request - 1, 0);
-            const std::string text(request, got > 0 ? size_t(got) : 0);
-            std::string status = "404 Not Found", body = "<html><body>missing page</body></html>";
-            if (text.rfind("GET /ok ", 0) == 0) status = "200 OK", body = "<html><head><title>ok</title></head><body>ok</body></html>";
-            else if (text.rfind("GET /bad ", 0) == 0) status = "400 Bad Request", body = "<html><body>bad</body></html>";
-            const std::string answer = "HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\nContent-Length: " +
-                                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-            send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
-            close(client);
-        }
-    }
-
-    int m_socket = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
 
 class GuiControlsTest : public ::testing::Test {
 protected:

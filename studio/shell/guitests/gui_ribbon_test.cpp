@@ -110,6 +110,9 @@ protected:
         std::vector<std::string> environment = display->Environment();
         environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + folder / "state");
         environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
+        // The web workspaces' browser engine in a virtual X server.
+        environment.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
+        environment.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
         if (!categories.empty()) environment.push_back("VQ_TEST_RIBBON_CATEGORIES=" + categories);
         studio = std::make_unique<gui_test::Process>(std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash"},
                                                      environment, folder / "program.log");
@@ -256,12 +259,18 @@ TEST_F(GuiRibbonTest, ThePublishCaptionButtonSendsItsCommandAndOnlyChangedStates
     EXPECT_EQ(settled, 4u);
     gui_test::Pause(1500);
     EXPECT_EQ(CaptionCalls(State()), settled);
-    // Another workspace changes two clips: Presentations unchecked, Resources checked.
+    // Another workspace changes three clips: Presentations unchecked, Resources checked,
+    // and Customer Site checked (the resources frame's page, which answers for the
+    // web-site buttons while it is active).
     ASSERT_TRUE(display->Key(window, "alt+v r"));
     ASSERT_TRUE(WaitFor([&] { return State()["workspace"] == "3"; }));
-    ASSERT_TRUE(WaitFor([&] { return CaptionCalls(State()) == settled + 2; })) << CaptionCalls(State());
+    // The resources workspace asks the terms of use first: refused.
+    const unsigned long terms = display->WaitForWindow("^Terms of Use$", 3 * kWait);
+    ASSERT_NE(terms, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(terms, "Escape"));
+    ASSERT_TRUE(WaitFor([&] { return CaptionCalls(State()) == settled + 3; })) << CaptionCalls(State());
     gui_test::Pause(1000);
-    EXPECT_EQ(CaptionCalls(State()), settled + 2);
+    EXPECT_EQ(CaptionCalls(State()), settled + 3);
 
     // The movie's Publish button, where the caption movie places it.
     Click(190, 88);

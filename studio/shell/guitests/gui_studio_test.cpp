@@ -60,6 +60,10 @@ protected:
         std::vector<std::string> environment = display->Environment();
         environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + StateFile());
         environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
+        // The web workspaces' browser engine in a virtual X server: no GPU compositing;
+        // the tests run as any user.
+        environment.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
+        environment.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         auto process = std::make_unique<gui_test::Process>(argv, environment, folder / "program.log");
         EXPECT_TRUE(process->Started());
@@ -210,6 +214,10 @@ TEST_F(GuiStudioTest, TheSplashThenTheMainFrameWithItsStatusBarAndWorkspaces) {
     ASSERT_TRUE(display->Key(window, "alt+v r"));
     ASSERT_TRUE(WaitForState("workspace", "3")) << studio->Log();
     EXPECT_EQ(State()["frame"], "webResources");
+    // The resources workspace opens on the customer site, behind the terms of use.
+    const unsigned long terms = display->WaitForWindow("^Terms of Use$", 3 * kWait);
+    ASSERT_NE(terms, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(terms, "Escape"));
     ASSERT_TRUE(display->Key(window, "alt+v u"));
     ASSERT_TRUE(WaitForState("workspace", "2"));
     EXPECT_EQ(State()["frame"], "webResources");  // Publish activates no frame

@@ -76,3 +76,28 @@ TEST(SharedFonts, TheTextHeightIsTheInstalledFontsAscentAndDescentAtItsSize) {
     EXPECT_EQ(table.Get(VQSharedFontTable::kBoldLarger).textHeight, 18);
     EXPECT_EQ(table.Get(VQSharedFontTable::kBoldLargest).textHeight, 26);
 }
+
+// Which font each place draws with: the value label the regular font, the terms' heading
+// the bold one, both of the regular font's face and size.
+TEST(SharedFonts, EachPlaceDrawsWithItsEntry) {
+    VQSharedFontTable table;
+    ASSERT_TRUE(table.Make(FontOf(u"Interface Sans", -12, 400, false), [](const VQLogFont&) { return 15; }));
+    struct Case {
+        VQSharedFontPlace place;
+        VQSharedFontTable::Entry entry;
+        int32_t height, weight;
+        bool italic;
+    };
+    const Case cases[] = {
+        {VQSharedFontPlace::informationText, VQSharedFontTable::kRegular, -12, 400, false},
+        {VQSharedFontPlace::termsTitle, VQSharedFontTable::kBold, -12, 700, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VQSharedFontEntryFor(c.place), c.entry) << int(c.place);
+        const VQLogFont& font = table.Get(VQSharedFontEntryFor(c.place)).logFont;
+        EXPECT_EQ(font.lfHeight, c.height) << int(c.place);
+        EXPECT_EQ(font.lfWeight, c.weight) << int(c.place);
+        EXPECT_EQ(font.lfItalic != 0, c.italic) << int(c.place);
+        EXPECT_EQ(std::u16string(font.lfFaceName), u"Interface Sans") << int(c.place);
+    }
+}

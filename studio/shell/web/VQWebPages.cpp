@@ -73,11 +73,18 @@ std::string VQCustomerManagerAddress(const VQWebAddresses& addresses) {
     return WithoutTrailingSlash(addresses.server) + "/Customer/Manager.aspx";
 }
 
-VQResourcesPages::VQResourcesPages(VQWebAddresses addresses, std::string documentsFolder)
-    : m_addresses(std::move(addresses)), m_documentsFolder(std::move(documentsFolder)) {}
+bool VQIsLoopbackHttpAddress(const std::string& address) {
+    for (const char* start : {"http://127.0.0.1:", "http://127.0.0.1/"})
+        if (address.rfind(start, 0) == 0) return true;
+    return false;
+}
+
+VQResourcesPages::VQResourcesPages(VQWebAddresses addresses, std::string documentsFolder, bool loopbackHttp)
+    : m_addresses(std::move(addresses)), m_documentsFolder(std::move(documentsFolder)), m_loopbackHttp(loopbackHttp) {}
 
 std::string VQResourcesPages::Loadable(const std::string& address) const {
-    return VQIsRemotePageAllowed(address) ? address : VQBlankPageAddress(m_documentsFolder);
+    const bool loadable = VQIsRemotePageAllowed(address) || (m_loopbackHttp && VQIsLoopbackHttpAddress(address));
+    return loadable ? address : VQBlankPageAddress(m_documentsFolder);
 }
 
 std::string VQResourcesPages::OnPageCommand(uint32_t command,

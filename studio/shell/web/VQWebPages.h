@@ -40,6 +40,10 @@ bool VQIsRemotePageAllowed(const std::string& address);
 bool VQIsLocalPageAllowed(const std::string& address, const std::string& documentsFolder,
                           const std::string& helpFolder);
 
+// A plain http address of this machine's loopback address (127.0.0.1), which tests let
+// the views load.
+bool VQIsLoopbackHttpAddress(const std::string& address);
+
 // Every HTTP status from 400 up, and the browser's own failures (reported as negative
 // or zero), show the error page.
 bool VQIsNavigationError(int32_t httpStatus);
@@ -50,7 +54,8 @@ std::string VQCustomerManagerAddress(const VQWebAddresses& addresses);
 
 class VQResourcesPages {
 public:
-    VQResourcesPages(VQWebAddresses addresses, std::string documentsFolder);
+    // loopbackHttp: plain http addresses of the loopback address are loadable too (tests).
+    VQResourcesPages(VQWebAddresses addresses, std::string documentsFolder, bool loopbackHttp = false);
 
     uint32_t GetPageCommand() const { return m_pageCommand; }
     // A page command: the address to go to. The customer site first asks for the terms
@@ -65,10 +70,11 @@ public:
 
 private:
     // An address the views may load: the address, or the blank page when it is empty or
-    // not https.
+    // not https (nor loopback http where allowed).
     std::string Loadable(const std::string& address) const;
 
     VQWebAddresses m_addresses;
     std::string m_documentsFolder;
+    bool m_loopbackHttp;
     uint32_t m_pageCommand = VQWebCommands::kCustomerSite;
 };

@@ -1,9 +1,12 @@
 #include "studio/shell/window/VQAppInformationTextWindow.h"
 
 #include "platform/toolkit/VQToolkitDialogs.h"
+#include "studio/shell/window/VQAppSharedFonts.h"
 
 bool VQAppInformationTextWindow::Create(VQToolkitDialog& owner) {
     m_label = std::make_unique<VQToolkitInfoLabel>(owner);
+    // Measured and drawn in the regular shared font.
+    m_label->SetFont(VQSharedToolkitFont(VQSharedFontPlace::informationText));
     VQToolkitInfoLabel* label = m_label.get();
     m_model = std::make_unique<VQInformationText>(
         [label](const std::string& text, int32_t& width, int32_t& height) { label->MeasureText(text, width, height); });

@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/VQToolkitDialogs.h"
 #include "studio/shell/dialogs/VQTermsOfUseModel.h"
+#include "studio/shell/window/VQAppSharedFonts.h"
 
 const std::string& VQAppTermsOfUseDialog::TermsHtml() {
     static const std::string html =
@@ -26,7 +27,7 @@ int32_t VQAppTermsOfUseDialog::DoModal() {
     using Model = VQTermsOfUseModel;
     VQToolkitDialog dialog(m_parent, "Terms of Use", 590, 520, true);
     VQToolkitTextStyle heading;
-    heading.bold = true;
+    heading.font = VQSharedToolkitFont(VQSharedFontPlace::termsTitle);
     dialog.AddText(kTitleControl, "Velquar Web Site and Social Media Terms of Use", {10, 10, 570, 22}, heading);
     dialog.AddText(kIntroControl, "Please read the following terms of use carefully before continuing.",
                    {10, 34, 570, 20});

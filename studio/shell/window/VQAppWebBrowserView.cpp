@@ -15,12 +15,6 @@ constexpr const char* kNavigationErrorPage =
 constexpr const char* kBlankPage =
     "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title></title></head><body></body></html>\n";
 
-bool IsLoopbackHttp(const std::string& address) {
-    for (const char* start : {"http://127.0.0.1:", "http://127.0.0.1/"})
-        if (address.rfind(start, 0) == 0) return true;
-    return false;
-}
-
 }  // namespace
 
 VQAppWebBrowserView::VQAppWebBrowserView(VQToolkitDialog& parent, VQToolkitRect rect, std::string documentsFolder,
@@ -54,7 +48,7 @@ void VQAppWebBrowserView::Navigate(const std::string& address) {
 
 bool VQAppWebBrowserView::MayLoad(const std::string& address) {
     return VQIsRemotePageAllowed(address) || VQIsLocalPageAllowed(address, m_documentsFolder, m_helpFolder) ||
-           (m_loopbackHttp && IsLoopbackHttp(address));
+           (m_loopbackHttp && VQIsLoopbackHttpAddress(address));
 }
 
 void VQAppWebBrowserView::OnNavigationError(const std::string&, int32_t) {

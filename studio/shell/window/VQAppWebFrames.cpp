@@ -22,7 +22,7 @@ VQAppWebResourcesFrame::VQAppWebResourcesFrame(VQToolkitDialog& container, VQToo
                                                std::string documentsFolder, std::string helpFolder,
                                                VQWebAddresses addresses, VQWebTermsServices terms, bool loopbackHttp)
     : VQAppWebBrowserFrame(container, rect, documentsFolder, std::move(helpFolder), loopbackHttp),
-      m_pages(std::move(addresses), documentsFolder), m_terms(std::move(terms)) {}
+      m_pages(std::move(addresses), documentsFolder, loopbackHttp), m_terms(std::move(terms)) {}
 
 VQTermsOfUseModel::Outcome VQAppWebResourcesFrame::AskTerms() {
     const int32_t flags = m_terms.getWarningFlags ? m_terms.getWarningFlags() : 0;

@@ -9,6 +9,7 @@
 
 #include "platform/desktop/VQDesktopIntegration.h"
 #include "platform/desktop/VQDesktopOpen.h"
+#include "platform/toolkit/VQToolkitDialogs.h"
 #include "platform/toolkit/VQToolkitMovieBox.h"
 #include "foundation/storage/VQStorage.h"
 #include "foundation/text/VQStringTable.h"
@@ -17,12 +18,15 @@
 #include "players/view/VQPlayerEngine.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
+#include "studio/shell/app/VQStudioStrings.h"
 #include "studio/shell/looks/VQLookPictureResource.h"
 #include "studio/shell/renderer/VQRendererWindow.h"
 #include "studio/shell/splash/VQSplashPicture.h"
 #include "studio/shell/frame/VQFrameDrop.h"
 #include "studio/shell/frame/VQFrameTexts.h"
 #include "studio/shell/window/VQAppMessageBox.h"
+#include "studio/shell/window/VQAppSharedFonts.h"
+#include "studio/shell/window/VQAppTermsOfUseDialog.h"
 
 namespace {
 
@@ -47,6 +51,41 @@ constexpr const char* kMessageCaption = "Corvantide Studio";
 constexpr const char* kDocumentFilter = "Corvantide Studio Files (*.vqcs)|*.vqcs";
 constexpr int32_t kNoticeBox = 9671;
 constexpr uint32_t kNoticeIcon = 64;
+// The ribbon's main category of the web workspaces (Home 0, Presentation 1, ... Navigate 5).
+constexpr int kNavigateCategory = 5;
+
+// The commands a web frame takes: its view's, the resources frame's pages and the help
+// frame's Integrated Help.
+bool IsWebCommand(uint32_t command) {
+    using namespace VQWebCommands;
+    switch (command) {
+        case kFindThemes:
+        case kCustomerSite:
+        case kSupport:
+        case kTutorials:
+        case kIntegratedHelp:
+        case kNavigateBack:
+        case kNavigateForward:
+        case kCut:
+        case kCopy:
+        case kPaste:
+        case kEditCut:
+        case kEditCopy:
+        case kEditPaste: return true;
+        default: return false;
+    }
+}
+
+// The standard Edit commands belong to whichever frame is active (the authoring frame's
+// too); the others only the web frames take, so they are off without one.
+bool IsStandardEditCommand(uint32_t command) {
+    using namespace VQWebCommands;
+    return command == kEditCut || command == kEditCopy || command == kEditPaste;
+}
+
+VQToolkitRect ToolkitRectOf(const VQRect& rect) {
+    return {rect.left, rect.top, std::max(0, rect.right - rect.left), std::max(0, rect.bottom - rect.top)};
+}
 
 // The About box's movie window: the movie plays on the window's frame timer while the
 // box is up, and only the rectangles that change are painted again.
@@ -127,9 +166,12 @@ int VQStudioApplication::Run(int argc, char** argv, VQStudioDocumentFactory make
 bool VQStudioApplication::Start(const VQStudioCommandLine& line) {
     m_line = line;
     if (const char* file = getenv("VQ_TEST_STUDIO_STATE_FILE")) m_stateFile = file;
+    m_webLoopback = getenv("VQ_TEST_WEB_LOOPBACK") != nullptr;
     // The engine: the built-in default fonts and support movie, and the Studio's own resources.
     VQBuiltinMovies::Register();
     VQStudioResources::Register();
+    // The prompts of the commands: the status bar's texts and the toolbars' tooltips.
+    VQAddResourceModule(&VQStudioStrings());
     m_engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
                                                  VQBuiltinMovies::kType);
     // Dates in the theme's scripts are local: the engine takes the machine's time zone.
@@ -182,6 +224,8 @@ void VQStudioApplication::ContinueStart() {
         m_view.SetTitle(&m_title);
     m_frame = std::make_unique<VQToolkitFrame>(*this, m_commands, "Corvantide Studio", BuildMenus());
     m_frame->SetPlacement(40, 40, 1000, 700);
+    // The windows draw their labels with the shared fonts, made from the toolkit's own.
+    VQMakeSharedFonts();
     m_frame->AcceptDroppedFiles();
     m_statusControls = std::make_unique<VQToolkitStatusControls>(
         *m_frame, [this](uint32_t id, int32_t value) { OnStatusControl(id, value); });
@@ -207,6 +251,7 @@ int VQStudioApplication::Exit() {
     // Workers, the ribbon, the document and players go before the engine they use; the
     // settings last.
     m_captionTicker.reset();
+    DestroyWebFrames();
     m_band.reset();
     m_ribbonView.reset();
     m_caption.reset();
@@ -365,10 +410,33 @@ void VQStudioApplication::OnStatusControl(uint32_t id, int32_t value) {
     else OnCommand(id);
 }
 
+void VQStudioApplication::OnMenuHighlight(uint32_t command) {
+    const std::string text = command ? VQPromptStatusText(VQLoadCommandPrompt(command)) : std::string();
+    if (text == m_statusBar.GetInformation()) return;
+    m_statusBar.SetInformation(text);
+    UpdateStatusControls();
+    WriteTestState();
+}
+
 void VQStudioApplication::UpdateStatusControls() {
     if (!m_statusControls) return;
     const uint32_t textRgb = m_look ? m_look->GetStatusTextColor() : 0;
     std::vector<VQToolkitStatusControl> controls;
+    // A highlighted menu item's text covers the bar; the elements wait under it.
+    const std::string& information = m_statusBar.GetInformation();
+    {
+        const VQRect status = m_view.GetStatusRect();
+        VQToolkitStatusControl text;
+        text.id = VQStatusBar::kStatusBarId;
+        text.text = information;
+        text.textRgb = textRgb;
+        text.x = status.left + VQStatusBar::kPaneMargin;
+        text.y = status.top + 4;
+        text.width = std::max(0, status.right - status.left - 2 * VQStatusBar::kPaneMargin);
+        text.height = std::max(0, status.bottom - text.y - 1);
+        text.visible = !information.empty() && text.width > 0 && text.height > 0;
+        controls.push_back(text);
+    }
     for (const VQStatusElement& element : m_statusBar.GetElements()) {
         if (element.kind == VQStatusElement::Kind::separator) continue;
         VQToolkitStatusControl control;
@@ -387,14 +455,19 @@ void VQStudioApplication::UpdateStatusControls() {
             control.y = rect.top + (element.kind == VQStatusElement::Kind::pane ? 4 : 1);
             control.height = std::max(0, rect.bottom - control.y - 1);
         }
-        control.visible = control.width > 0 && control.height > 0;
+        control.visible = control.width > 0 && control.height > 0 && information.empty();
+        // While a web frame is active the zoom has nothing to zoom: off, the pane empty.
+        if (ActiveWebFrame() && (element.id == VQStatusBar::kZoomSliderId || element.id == VQStatusBar::kZoomPaneId)) {
+            control.enabled = false;
+            if (element.id == VQStatusBar::kZoomPaneId) control.text.clear();
+        }
         control.minimum = element.minimum;
         control.maximum = element.maximum;
         control.position = element.position;
         controls.push_back(control);
     }
     // The progress text pane, right of the bar.
-    if (m_progress.IsShown()) {
+    if (m_progress.IsShown() && information.empty()) {
         const VQRect bar = m_view.GetProgressRect();
         const VQRect free = m_view.GetStatusElementRect(VQStatusBar::kEndPaneId);
         VQToolkitStatusControl text;
@@ -412,6 +485,7 @@ void VQStudioApplication::UpdateStatusControls() {
 }
 
 void VQStudioApplication::SwitchWorkspace(uint32_t id) {
+    VQAppWebBrowserFrame* const webBefore = ActiveWebFrame();
     if (!m_workspaces.Switch(id, ExistingFrames())) return;
     if (id == VQWorkspaceIds::kPresentations) m_title.SetTitle("Recent Presentations");
     // The authoring frame lays out its operating mode: the stage's panes show in the
@@ -421,12 +495,102 @@ void VQStudioApplication::SwitchWorkspace(uint32_t id) {
         UpdateStatusControls();
     }
     if (m_ribbon) {
-        // The authoring categories while a document is open; no category elsewhere.
-        m_ribbon->SelectMainCategory(id == VQWorkspaceIds::kAuthoring ? 1 : -1);
+        // The authoring categories while a document is open, Navigate in the web
+        // workspaces; no category elsewhere.
+        const bool web = id == VQWorkspaceIds::kResources || id == VQWorkspaceIds::kHelp;
+        m_ribbon->SelectMainCategory(id == VQWorkspaceIds::kAuthoring ? 1 : web ? kNavigateCategory : -1);
         RibbonChanged();
     }
     m_view.SetActiveFrame(m_workspaces.GetActiveFrame());
+    // The web frame that goes parks on its blank page and hides; the one that comes is
+    // shown and loads its page (the resources frame asks the terms of use first).
+    VQAppWebBrowserFrame* const webAfter = WebFrame(m_workspaces.GetActiveFrame());
+    if (webBefore != webAfter) {
+        UpdateStatusControls();
+        if (webBefore) {
+            webBefore->OnActivate(false);
+            (webBefore == m_resourcesFrame.get() ? m_resourcesPane : m_helpPane)->ShowPane(false);
+        }
+        if (webAfter) {
+            PlaceWebPanes();
+            (webAfter == m_resourcesFrame.get() ? m_resourcesPane : m_helpPane)->ShowPane(true);
+            Redraw();
+            webAfter->OnActivate(true);
+        }
+    }
     Redraw();
+}
+
+VQAppWebBrowserFrame* VQStudioApplication::WebFrame(VQWorkspaceFrame frame) {
+    if (!m_frame || !m_frame->Exists() || !m_settings) return nullptr;
+    const VQRect client = m_view.GetClientRect();
+    const VQToolkitRect pane = ToolkitRectOf(client);
+    const VQToolkitRect inside{0, 0, pane.width, pane.height};
+    if (frame == VQWorkspaceFrame::webResources) {
+        if (!m_resourcesFrame) {
+            m_resourcesPane = std::make_unique<VQToolkitDialog>(*m_frame, pane);
+            m_resourcesFrame = std::make_unique<VQAppWebResourcesFrame>(
+                *m_resourcesPane, inside, m_folders.documents, m_folders.help, m_settings->GetWebAddresses(),
+                TermsServices(), m_webLoopback);
+            m_resourcesFrame->GetView().SetChangeHandler([this] { WriteTestState(); });
+        }
+        return m_resourcesFrame.get();
+    }
+    if (frame == VQWorkspaceFrame::webHelp) {
+        if (!m_helpFrame) {
+            m_helpPane = std::make_unique<VQToolkitDialog>(*m_frame, pane);
+            m_helpFrame =
+                std::make_unique<VQAppWebHelpFrame>(*m_helpPane, inside, m_folders.documents, m_folders.help);
+            m_helpFrame->GetView().SetChangeHandler([this] { WriteTestState(); });
+        }
+        return m_helpFrame.get();
+    }
+    return nullptr;
+}
+
+VQAppWebBrowserFrame* VQStudioApplication::ActiveWebFrame() const {
+    switch (m_workspaces.GetActiveFrame()) {
+        case VQWorkspaceFrame::webResources: return m_resourcesFrame.get();
+        case VQWorkspaceFrame::webHelp: return m_helpFrame.get();
+        default: return nullptr;
+    }
+}
+
+void VQStudioApplication::PlaceWebPanes() {
+    const VQToolkitRect pane = ToolkitRectOf(m_view.GetClientRect());
+    const VQToolkitRect inside{0, 0, pane.width, pane.height};
+    if (m_resourcesPane) {
+        m_resourcesPane->SetPaneRect(pane);
+        m_resourcesFrame->RecalcLayout(inside);
+    }
+    if (m_helpPane) {
+        m_helpPane->SetPaneRect(pane);
+        m_helpFrame->RecalcLayout(inside);
+    }
+}
+
+void VQStudioApplication::DestroyWebFrames() {
+    m_resourcesFrame.reset();
+    m_resourcesPane.reset();
+    m_helpFrame.reset();
+    m_helpPane.reset();
+}
+
+VQWebTermsServices VQStudioApplication::TermsServices() {
+    VQWebTermsServices terms;
+    terms.getWarningFlags = [this] { return m_settings ? m_settings->GetWarningFlags() : 0; };
+    terms.clearNoticeFlag = [this] {
+        if (!m_settings) return;
+        m_settings->SetWarningFlags(m_settings->GetWarningFlags() & ~VQTermsOfUseModel::kNoticeFlag,
+                                    m_settings->GetWarningAnswerFlags());
+        m_settings->SaveWarningFlags();
+    };
+    terms.askUser = [this] {
+        ++m_termsAsked;
+        WriteTestState();
+        return VQAppTermsOfUseDialog(m_frame.get()).DoModal();
+    };
+    return terms;
 }
 
 void VQStudioApplication::ApplyLook(int32_t lookId, bool remember) {
@@ -474,6 +638,11 @@ void VQStudioApplication::ShowAbout() {
 
 void VQStudioApplication::OnCommand(uint32_t command) {
     m_lastCommand = command;
+    // The active web frame takes its own commands first.
+    if (VQAppWebBrowserFrame* web = ActiveWebFrame(); web && web->OnCommand(command)) {
+        WriteTestState();
+        return;
+    }
     if (command >= VQWorkspaceIds::kFirst && command <= VQWorkspaceIds::kLast) {
         SwitchWorkspace(command);
     } else if (VQVisualManager::IsLookId(int32_t(command))) {
@@ -500,20 +669,29 @@ bool VQStudioApplication::IsCommandEnabled(uint32_t command) {
     if (command >= VQWorkspaceIds::kFirst && command <= VQWorkspaceIds::kLast)
         return VQWorkspaces::IsEnabled(command, ExistingFrames());
     if (command == VQStudioCommands::kCloseFile) return m_document && m_document->IsOpen();
+    if (const VQAppWebBrowserFrame* web = ActiveWebFrame(); web && IsWebCommand(command))
+        return web->IsCommandEnabled(command);
+    if (IsWebCommand(command) && !IsStandardEditCommand(command)) return false;
     return true;
 }
 
 bool VQStudioApplication::IsCommandChecked(uint32_t command) {
     if (command >= VQWorkspaceIds::kFirst && command <= VQWorkspaceIds::kLast) return m_workspaces.IsChecked(command);
+    if (IsWebCommand(command)) {
+        const VQAppWebBrowserFrame* web = ActiveWebFrame();
+        return web && web->IsCommandChecked(command);
+    }
     return m_look && int32_t(command) == m_look->GetLookId();
 }
 
 void VQStudioApplication::OnFrameClosing() {
     if (m_captionTicker) m_captionTicker->Stop();
+    DestroyWebFrames();
 }
 
 void VQStudioApplication::OnViewSize(int32_t width, int32_t height) {
     m_view.Resize(width, height);
+    PlaceWebPanes();
     UpdateStatusControls();
     Redraw();
 }
@@ -532,6 +710,12 @@ std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
                         {"&Close", VQStudioCommands::kCloseFile},
                         {"", 0},
                         {"E&xit", VQStudioCommands::kExit}}};
+    // The web frames' menus: their commands reach the active web frame.
+    VQToolkitMenu edit{"&Edit",
+                       {{"Cu&t", VQWebCommands::kCut}, {"&Copy", VQWebCommands::kCopy}, {"&Paste", VQWebCommands::kPaste}}};
+    VQToolkitMenu navigate{"&Navigate",
+                           {{"Navigate &Back", VQWebCommands::kNavigateBack},
+                            {"Navigate &Forward", VQWebCommands::kNavigateForward}}};
     VQToolkitMenu view{"&View", {}};
     for (uint32_t id = VQWorkspaceIds::kPresentations; id <= VQWorkspaceIds::kHelp; ++id)
         view.items.push_back({id == VQWorkspaceIds::kPublish ? "P&ublish" : "&" + VQWorkspaces::Name(id), id, true});
@@ -554,7 +738,7 @@ std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
                          {"&Aqua Style", 9108, true}}};
     VQToolkitMenu help{"&Help",
                        {{"&Help", VQStudioCommands::kHelp}, {"&About Corvantide Studio...", VQStudioCommands::kAbout}}};
-    return {file, view, style, help};
+    return {file, edit, view, navigate, style, help};
 }
 
 void VQStudioApplication::WriteTestState() const {
@@ -578,7 +762,17 @@ void VQStudioApplication::WriteTestState() const {
         << "title " << FrameTitle() << "\n"
         << "place " << screenX << " " << screenY << "\n"
         << "themes " << m_themes.GetRecords().size() << "\n"
-        << "splash " << (m_splash ? (m_splashShown ? "shown" : "waiting") : "none") << "\n";
+        << "splash " << (m_splash ? (m_splashShown ? "shown" : "waiting") : "none") << "\n"
+        << "terms-asked " << m_termsAsked << "\n"
+        << "status-info " << m_statusBar.GetInformation() << "\n";
+    if (m_resourcesFrame)
+        out << "web-resources " << m_resourcesFrame->GetView().GetAddress() << "\n"
+            << "web-resources-shown " << (m_resourcesPane->IsPaneShown() ? 1 : 0) << "\n"
+            << "web-resources-page " << m_resourcesFrame->GetPageCommand() << "\n"
+            << "web-back " << (m_resourcesFrame->IsCommandEnabled(VQWebCommands::kNavigateBack) ? 1 : 0) << "\n";
+    if (m_helpFrame)
+        out << "web-help " << m_helpFrame->GetView().GetAddress() << "\n"
+            << "web-help-shown " << (m_helpPane->IsPaneShown() ? 1 : 0) << "\n";
     if (m_ribbonView && m_band) {
         int32_t bandX = 0, bandY = 0, bandWidth = 0, bandHeight = 0;
         m_band->GetScreenPosition(bandX, bandY);
@@ -684,11 +878,13 @@ void VQStudioApplication::SetRibbonCursor(int kind) {
 }
 
 std::optional<std::pair<bool, bool>> VQStudioApplication::CommandState(int32_t command) {
-    // Only commands with a handler answer; the others are left as they are.
+    // Only commands with a handler answer; the others are left as they are (the web
+    // frames' commands while no web frame is active too).
     if (command <= 0) return std::nullopt;
     const uint32_t id = uint32_t(command);
     const bool handled = (id >= VQWorkspaceIds::kFirst && id <= VQWorkspaceIds::kLast) || VQVisualManager::IsLookId(command) ||
-                         id == VQStudioCommands::kAbout || id == VQStudioCommands::kFileOpen || id == VQStudioCommands::kExit;
+                         id == VQStudioCommands::kAbout || id == VQStudioCommands::kFileOpen || id == VQStudioCommands::kExit ||
+                         (IsWebCommand(id) && ActiveWebFrame());
     if (!handled) return std::nullopt;
     return std::pair{IsCommandEnabled(id), IsCommandChecked(id)};
 }

@@ -30,6 +30,7 @@
 #include "studio/shell/ribbon/VQRibbonView.h"
 #include "studio/shell/ribbon/VQStudioRibbon.h"
 #include "studio/shell/themes/VQThemeIndex.h"
+#include "studio/shell/window/VQAppWebFrames.h"
 
 class VQEngineSession;
 
@@ -78,6 +79,8 @@ public:
     void CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
     void OnFilesDropped(const std::vector<std::string>& paths) override;
     bool CanFrameClose() override;
+    // The status bar shows the highlighted menu item's status-bar text.
+    void OnMenuHighlight(uint32_t command) override;
 
     // ---- VQToolkitBandClient: the ribbon ----
     void OnBandSize(int32_t width, int32_t height) override;
@@ -130,6 +133,17 @@ private:
     void TickCaption();
     std::optional<std::pair<bool, bool>> CommandState(int32_t command);
     VQWorkspaces::Frames ExistingFrames() const;
+    // ---- the help and resources workspaces ----
+    // The web frame of a workspace frame, made the first time its workspace is shown, in
+    // a pane over the view's client area; null for the other frames.
+    VQAppWebBrowserFrame* WebFrame(VQWorkspaceFrame frame);
+    // The web frame of the current workspace; null when another workspace is shown.
+    VQAppWebBrowserFrame* ActiveWebFrame() const;
+    // The panes follow the view's client area.
+    void PlaceWebPanes();
+    // The web frames go with their panes before the frame's window does.
+    void DestroyWebFrames();
+    VQWebTermsServices TermsServices();
     void Redraw();
     // Tests read the frame's state from a file (named by VQ_TEST_STUDIO_STATE_FILE).
     void WriteTestState() const;
@@ -169,4 +183,11 @@ private:
     std::unique_ptr<VQToolkitTicker> m_captionTicker;
     std::unique_ptr<VQToolkitCursor> m_cursors[3];  // hand, open hand, text
     uint32_t m_lastCommand = 0;
+    // The web workspaces: a pane each, holding its frame; tests let plain http of the
+    // loopback address load (VQ_TEST_WEB_LOOPBACK).
+    bool m_webLoopback = false;
+    std::unique_ptr<VQToolkitDialog> m_resourcesPane, m_helpPane;
+    std::unique_ptr<VQAppWebResourcesFrame> m_resourcesFrame;
+    std::unique_ptr<VQAppWebHelpFrame> m_helpFrame;
+    int32_t m_termsAsked = 0;
 };

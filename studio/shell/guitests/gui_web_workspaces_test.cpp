@@ -1,0 +1,215 @@
+// The Studio's help and resources workspaces as a user meets them: the real program in a
+// virtual X server, its menus driven with xdotool. The maker's addresses are settings that
+// point at a web server on the loopback address here; nothing reaches outside the machine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/settings/VQSettingsStore.h"
+#include "players/tests/gui_support.h"
+#include "studio/shell/app/VQStudioSettings.h"
+#include "studio/shell/app/VQStudioVersion.h"
+#include "studio/shell/guitests/loopback_server.h"
+#include "studio/shell/tests/shell_test_folder.h"
+#include "studio/shell/web/VQWebPages.h"
+
+namespace {
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 800;
+constexpr int kWait = 20000;  // ms: generous for the sanitizer build on a loaded machine
+
+class GuiWebWorkspacesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GT(server.Port(), 0);
+        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
+        ASSERT_TRUE(display->Ready()) << display->Error();
+        // The help folder's start page, and the maker's home page and customer site on
+        // the loopback server.
+        std::filesystem::create_directories(folder / "program/Help/Studio");
+        std::ofstream(folder / "program/Help/Studio/default.htm")
+            << "<html><head><title>Studio Help</title></head><body style=\"background: #2080c0\">Help</body></html>\n";
+        VQSettingsStore store(folder / "home/.config/velquar/corvantide-settings");
+        VQStudioSettings studioSettings(store, VQCurrentStudioVersion());
+        const VQString web = studioSettings.GetProfileKey() + u"\\Settings\\Web";
+        ASSERT_TRUE(store.SetText(web, u"Home", VQString::FromUtf8(server.Address("/home"))));
+        ASSERT_TRUE(store.SetText(web, u"CustomerSite", VQString::FromUtf8(server.Address("/ok"))));
+        ASSERT_TRUE(store.Save());
+    }
+    void TearDown() override {
+        if (studio && ::testing::Test::HasFailure()) std::cerr << studio->Log();
+        studio.reset();
+    }
+    void Start() {
+        std::vector<std::string> environment = display->Environment();
+        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + folder / "state");
+        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
+        environment.push_back("VQ_TEST_WEB_LOOPBACK=1");
+        environment.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
+        environment.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
+        studio = std::make_unique<gui_test::Process>(std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash"},
+                                                     environment, folder / "program.log");
+        ASSERT_TRUE(studio->Started());
+        window = display->WaitForWindow("^Corvantide Studio ", 3 * kWait);
+        ASSERT_NE(window, 0u) << studio->Log();
+        ASSERT_TRUE(WaitForState("workspace", "0"));
+    }
+    void Exit() {
+        ASSERT_TRUE(display->Key(window, "alt+f x"));
+        EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    }
+    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
+    bool WaitForState(const std::string& key, const std::string& value, int waitMs = kWait) {
+        for (int i = 0; i < waitMs / 100; ++i) {
+            if (State()[key] == value) return true;
+            gui_test::Pause(100);
+        }
+        return false;
+    }
+    bool WaitForRequests(const std::string& path, int count) {
+        for (int i = 0; i < kWait / 100; ++i) {
+            if (server.Requests(path) >= count) return true;
+            gui_test::Pause(100);
+        }
+        return false;
+    }
+    // The terms of use come up; keys answer them.
+    void AnswerTerms(const std::string& keys) {
+        const unsigned long terms = display->WaitForWindow("^Terms of Use$", 3 * kWait);
+        ASSERT_NE(terms, 0u) << studio->Log();
+        ASSERT_TRUE(display->Key(terms, keys));
+    }
+    // The share of the view's client area (between the ribbon and the status bar) that
+    // shows the help page's background colour on the screen.
+    double HelpColourShare() {
+        auto state = State();
+        int32_t x = 0, y = 0, width = 0, height = 0, statusTop = 0, statusBottom = 0;
+        std::istringstream(state["place"]) >> x >> y;
+        std::istringstream(state["view"]) >> width >> height;
+        std::istringstream(state["status"]) >> statusTop >> statusBottom;
+        gui_test::Picture screen;
+        std::string error;
+        if (width <= 40 || statusTop <= 40 || !display->Screenshot(screen, error)) return 0;
+        // Away from the page's edges (its scroll bars) and its text at the top left.
+        const gui_test::Picture client = screen.Crop(x + 40, y + 40, width - 80, statusTop - 80);
+        size_t matching = 0;
+        for (int32_t row = 0; row < client.height; ++row)
+            for (int32_t column = 0; column < client.width; ++column) {
+                const uint8_t* pixel = client.At(column, row);
+                matching += std::abs(pixel[0] - 0x20) <= 2 && std::abs(pixel[1] - 0x80) <= 2 && std::abs(pixel[2] - 0xC0) <= 2;
+            }
+        return client.width > 0 && client.height > 0 ? double(matching) / (double(client.width) * client.height) : 0;
+    }
+    bool WaitForHelpColour(bool shown) {
+        for (int i = 0; i < kWait / 250; ++i) {
+            if ((HelpColourShare() > 0.95) == shown) return true;
+            gui_test::Pause(250);
+        }
+        return false;
+    }
+    std::string Blank() const { return VQBlankPageAddress(folder / "program/Documents"); }
+
+    LoopbackServer server;
+    ShellTestFolder folder;
+    std::unique_ptr<gui_test::Display> display;
+    std::unique_ptr<gui_test::Process> studio;
+    unsigned long window = 0;
+};
+
+}  // namespace
+
+// The help workspace shows the local help in the frame; leaving it hides the page and
+// coming back shows it again.
+TEST_F(GuiWebWorkspacesTest, TheHelpWorkspaceShowsTheLocalHelpPage) {
+    Start();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(display->Key(window, "alt+v h"));
+    ASSERT_TRUE(WaitForState("frame", "webHelp"));
+    const std::string help = VQHelpStartAddress(folder / "program/Help/Studio");
+    EXPECT_TRUE(WaitForState("web-help", help, 3 * kWait)) << State()["web-help"];
+    EXPECT_EQ(State()["web-help-shown"], "1");
+    EXPECT_EQ(State()["terms-asked"], "0");
+    // The page fills the view's client area on the screen.
+    EXPECT_TRUE(WaitForHelpColour(true)) << HelpColourShare();
+    ASSERT_TRUE(display->Key(window, "alt+v p"));
+    ASSERT_TRUE(WaitForState("frame", "startPage"));
+    EXPECT_EQ(State()["web-help-shown"], "0");
+    EXPECT_TRUE(WaitForHelpColour(false)) << HelpColourShare();
+    ASSERT_TRUE(display->Key(window, "alt+v h"));
+    EXPECT_TRUE(WaitForState("web-help-shown", "1"));
+    EXPECT_EQ(State()["web-help"], help);
+    EXPECT_TRUE(WaitForHelpColour(true)) << HelpColourShare();
+    Exit();
+}
+
+// The resources workspace opens on the customer site, so the terms come first: a refusal
+// shows the home page and holds for the session; leaving parks the frame on the blank
+// page, and coming back loads the page again without asking. Yes opens the customer site
+// and is remembered in the settings.
+TEST_F(GuiWebWorkspacesTest, TheResourcesWorkspaceAsksTheTermsAndReloadsWhenItComesBack) {
+    Start();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(display->Key(window, "alt+v r"));
+    AnswerTerms("Escape");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitForState("web-resources", server.Address("/home"), 3 * kWait)) << State()["web-resources"];
+    EXPECT_EQ(server.Requests("/ok"), 0);
+    EXPECT_EQ(State()["terms-asked"], "1");
+    EXPECT_EQ(State()["web-resources-page"], std::to_string(VQWebCommands::kCustomerSite));
+    const int homeLoads = server.Requests("/home");
+
+    // Away: the blank page, out of sight.
+    ASSERT_TRUE(display->Key(window, "alt+v p"));
+    ASSERT_TRUE(WaitForState("frame", "startPage"));
+    EXPECT_TRUE(WaitForState("web-resources", Blank())) << State()["web-resources"];
+    EXPECT_EQ(State()["web-resources-shown"], "0");
+
+    // Back: loaded again, and the refusal is not asked again this session.
+    ASSERT_TRUE(display->Key(window, "alt+v r"));
+    ASSERT_TRUE(WaitForRequests("/home", homeLoads + 1));
+    EXPECT_TRUE(WaitForState("web-resources", server.Address("/home"))) << State()["web-resources"];
+    EXPECT_EQ(State()["web-resources-shown"], "1");
+    EXPECT_EQ(State()["terms-asked"], "1");
+
+    // The highlighted menu item's status-bar text covers the status bar while the menu is open.
+    ASSERT_TRUE(display->Key(window, "alt+n"));
+    EXPECT_TRUE(WaitForState("status-info", "Go back to the previous page")) << State()["status-info"];
+    ASSERT_TRUE(display->Key(window, "Escape"));
+    EXPECT_TRUE(WaitForState("status-info", "")) << State()["status-info"];
+
+    // The frame's Navigate menu reaches the page's history: back to the blank page.
+    ASSERT_TRUE(WaitForState("web-back", "1"));
+    ASSERT_TRUE(display->Key(window, "alt+n b"));
+    EXPECT_TRUE(WaitForState("web-resources", Blank())) << State()["web-resources"];
+    ASSERT_TRUE(display->Key(window, "alt+n f"));
+    EXPECT_TRUE(WaitForState("web-resources", server.Address("/home"))) << State()["web-resources"];
+    Exit();
+}
+
+TEST_F(GuiWebWorkspacesTest, YesToTheTermsOpensTheCustomerSiteAndIsRemembered) {
+    Start();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(display->Key(window, "alt+v r"));
+    AnswerTerms("Return");  // Yes is the default button
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitForState("web-resources", server.Address("/ok"), 3 * kWait)) << State()["web-resources"];
+    EXPECT_EQ(server.Requests("/home"), 0);
+    Exit();
+    if (HasFatalFailure()) return;
+    // The next start opens the customer site without asking.
+    Start();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(display->Key(window, "alt+v r"));
+    ASSERT_TRUE(WaitForRequests("/ok", 2));
+    EXPECT_TRUE(WaitForState("web-resources", server.Address("/ok"))) << State()["web-resources"];
+    EXPECT_EQ(State()["terms-asked"], "0");
+    Exit();
+}

@@ -67,7 +67,10 @@ public:
     int GetQuantizer() const { return m_quantizer; }
     int GetPictureQuantizer() const { return m_pictureQuantizer; }
     double GetMeanQuantizer() const { return m_meanQuantizer; }
+    // The bits of the last picture, header and padding included.
     int64_t GetPreviousBits() const { return m_previousBits; }
+    // The bits the rate control aimed at for the last picture (0 without a bit rate).
+    double GetTargetBits() const { return m_targetBits; }
     // Planes of the coded size: 0 luma, 1 Cb, 2 Cr. The source planes are those of the
     // last EncodeFrame (kept by the encoder) or EncodePlanes (the caller's, while they last).
     const uint8_t* GetSourcePlane(int plane) const { return m_source[plane]; }
@@ -160,6 +163,10 @@ private:
     void TransformResidual(size_t index, int block, int16_t* coefficients) const;
     void KeepCoding(size_t index, const int (*levels)[64], int quantizer, int mode, int pattern);
     void ReconstructPicture();
+    // The rate control's quantiser and target bits for the picture about to be coded
+    // (bit rate set), and its account of the bits the picture took.
+    int PlanPicture(bool intra);
+    void AccountPicture(bool intra, int64_t bits);
     void EncodeIntraPicture(VQH263BitWriter& writer);
     void EncodeInterPicture(VQH263BitWriter& writer);
     void PutMotionVector(VQH263BitWriter& writer, int column, int row);
@@ -186,12 +193,19 @@ private:
     int m_pictureType = 0;
     int m_pictureQuantizer = 1;
 
-    // Rate control.
+    // Rate control. Each group of pictures from a key frame to the next gets the bits
+    // of its share of the bit rate on top of what the groups before left over (or less
+    // what they overspent); each picture's target is its share of what the group has
+    // left, weighed by how many bits a picture of its type took for its quantiser.
     double m_targetBits = 0;
-    double m_globalAdjustment = 0;
+    double m_groupBits = 0;
+    // The complexity of the last intra and inter pictures: bits times mean quantiser
+    // (0 before the first of its type).
+    double m_intraComplexity = 0;
+    double m_interComplexity = 0;
+    int m_interQuantizer = 0;
     int64_t m_previousBits = 0;
     double m_meanQuantizer = 0;
-    int64_t m_pictureBits = 0;
 
     // Planes: source, reconstruction and reference, each Y, Cb, Cr.
     const uint8_t* m_source[3] = {};

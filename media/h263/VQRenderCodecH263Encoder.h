@@ -99,8 +99,9 @@ public:
     // Quantisation of a macroblock's coefficients into the levels of its six blocks.
     static void QuantizeMacroblock(const int16_t* coefficients, int quantizer, int mode, int (*levels)[64]);
     // Inverse quantisation and inverse transform of a macroblock's 384 levels into the
-    // work area.
-    static void DecodeMacroblock(const int16_t* levels, int quantizer, int mode, MacroblockWork& work);
+    // work area; the blocks of an inter macroblock outside its coded block pattern are zeros.
+    static void DecodeMacroblock(const int16_t* levels, int quantizer, int mode, MacroblockWork& work,
+                                 int codedBlockPattern = 63);
     // Adds the prediction of an inter macroblock (its residual is 0 when no block is
     // coded), clips and stores it into the current reconstruction.
     void ReconstructMacroblock(int x, int y, int mode, int codedBlockPattern, const MacroblockWork& work);
@@ -154,6 +155,12 @@ private:
     // The source and the kept prediction of one block of a macroblock of the picture.
     void MacroblockBlock(size_t index, int block, const uint8_t*& source, size_t& stride,
                          const uint8_t*& prediction, size_t& predictionStride) const;
+    // The top left pixel of the macroblock of that index (one division for both).
+    void MacroblockAt(size_t index, int& x, int& y) const {
+        const uint32_t at = uint32_t(index), columns = uint32_t(m_columns);
+        x = int(at % columns) * 16;
+        y = int(at / columns) * 16;
+    }
     // An inter macroblock of the zero vector is predicted by the reference where it lies,
     // and nothing is kept for it; the others by the prediction kept.
     bool PredictsInPlace(size_t index) const;

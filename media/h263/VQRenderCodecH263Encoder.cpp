@@ -213,7 +213,7 @@ void VQRenderCodecH263Encoder::EncodeIntraPicture(VQH263BitWriter& writer) {
         PutBlocks(writer, levels, modeIntra, pattern);
         KeepCoding(index, levels, quantizer, modeIntra, pattern);
     }
-    ReconstructPicture();
+    ReconstructPicture(false);
     m_meanQuantizer = quantizer;
 }
 
@@ -303,6 +303,6 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
             quantizerSum += quantizer;
         }
     }
-    ReconstructPicture();
+    ReconstructPicture(true);
     m_meanQuantizer = quantizerSum / macroblocks;
 }

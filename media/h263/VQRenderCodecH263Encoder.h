@@ -103,7 +103,7 @@ public:
     static void DecodeMacroblock(const int16_t* levels, int quantizer, int mode, MacroblockWork& work,
                                  int codedBlockPattern = 63);
     // Adds the prediction of an inter macroblock (its residual is 0 when no block is
-    // coded), clips and stores it into the current reconstruction.
+    // coded), clips and stores it into the planes the reconstruction pass writes.
     void ReconstructMacroblock(int x, int y, int mode, int codedBlockPattern, const MacroblockWork& work);
     // The half-pel image of a luma plane: the 2 W x 2 H samples kept as four W x H
     // planes, one per phase, so that the samples of one half-pel position lie side by
@@ -169,7 +169,7 @@ private:
     // The forward transform of one block's residual (source less the kept prediction).
     void TransformResidual(size_t index, int block, int16_t* coefficients) const;
     void KeepCoding(size_t index, const int (*levels)[64], int quantizer, int mode, int pattern);
-    void ReconstructPicture();
+    void ReconstructPicture(bool inter);
     // The rate control's quantiser and target bits for the picture about to be coded
     // (bit rate set), and its account of the bits the picture took.
     int PlanPicture(bool intra);
@@ -218,6 +218,8 @@ private:
     const uint8_t* m_source[3] = {};
     std::vector<uint8_t> m_reconstruction[3];
     std::vector<uint8_t> m_reference[3];
+    // The planes the reconstruction pass writes (an inter picture's are its reference's).
+    uint8_t* m_output[3] = {};
     std::vector<uint8_t> m_interpolated;
     std::vector<MotionRecord> m_vectors;
     // The vectors of the inter picture before, the search's first guesses.

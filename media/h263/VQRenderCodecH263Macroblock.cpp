@@ -413,10 +413,10 @@ void VQRenderCodecH263Encoder::ReconstructMacroblock(int x, int y, int mode, int
         else StoreReconstruction<false, true>(out, stride, decoded, prediction, size);
     };
     const size_t stride = size_t(m_codedWidth), chromaStride = size_t(m_chromaWidth);
-    store(m_reconstruction[0].data() + size_t(y) * stride + size_t(x), stride, work.luma, work.predictionLuma, 16);
+    store(m_output[0] + size_t(y) * stride + size_t(x), stride, work.luma, work.predictionLuma, 16);
     for (int plane = 0; plane < 2; ++plane)
-        store(m_reconstruction[plane + 1].data() + size_t(y / 2) * chromaStride + size_t(x / 2), chromaStride,
-              work.chroma[plane], work.predictionChroma[plane], 8);
+        store(m_output[plane + 1] + size_t(y / 2) * chromaStride + size_t(x / 2), chromaStride, work.chroma[plane],
+              work.predictionChroma[plane], 8);
 }
 
 int VQRenderCodecH263Encoder::FindCodedBlockPattern(const int (*levels)[64], int mode) {
@@ -506,7 +506,13 @@ int VQRenderCodecH263Encoder::QuantizeInterMacroblock(size_t index, int quantize
     return quantized;
 }
 
-void VQRenderCodecH263Encoder::ReconstructPicture() {
+void VQRenderCodecH263Encoder::ReconstructPicture(bool inter) {
+    // An inter picture is rebuilt over its reference: every macroblock reads the
+    // reference only where it lies itself (the zero vector) or not at all (the kept
+    // prediction, intra), so a macroblock written never feeds another, and a skipped one
+    // is already in place. The planes change places afterwards: the reconstruction is
+    // the picture, and the reference planes are free for the next.
+    for (int plane = 0; plane < 3; ++plane) m_output[plane] = (inter ? m_reference : m_reconstruction)[plane].data();
     RunRowsOnRasterWorkers(m_rows, RowsPerLot(m_rows), [&](int32_t first, int32_t end) {
         MacroblockWork work;
         for (int row = first; row < end; ++row) {
@@ -516,15 +522,15 @@ void VQRenderCodecH263Encoder::ReconstructPicture() {
                 const MacroblockCoding& coding = m_coding[index];
                 if (!IsIntra(coding.mode)) {
                     // The prediction into the work area, or with no residual straight into
-                    // the picture.
+                    // the picture (where the zero vector's already is).
                     const bool direct = coding.pattern == 0;
+                    if (direct && inter && PredictsInPlace(index)) continue;
                     for (int plane = 0; plane < 3; ++plane) {
                         size_t stride;
                         const uint8_t* from = PredictionPlane(index, plane, stride);
                         const int size = plane == 0 ? 16 : 8;
                         const size_t outStride = size_t(plane == 0 ? m_codedWidth : m_chromaWidth);
-                        uint8_t* out = direct ? m_reconstruction[plane].data() + size_t(row * size) * outStride +
-                                                    size_t(column * size)
+                        uint8_t* out = direct ? m_output[plane] + size_t(row * size) * outStride + size_t(column * size)
                                               : plane == 0 ? work.predictionLuma : work.predictionChroma[plane - 1];
                         const size_t step = direct ? outStride : size_t(size);
                         // Rows of a size known here, so that each is a move of its own and no call.
@@ -541,6 +547,8 @@ void VQRenderCodecH263Encoder::ReconstructPicture() {
             }
         }
     });
+    if (inter)
+        for (int plane = 0; plane < 3; ++plane) m_reference[plane].swap(m_reconstruction[plane]);
 }
 
 void VQRenderCodecH263Encoder::KeepCoding(size_t index, const int (*levels)[64], int quantizer, int mode,

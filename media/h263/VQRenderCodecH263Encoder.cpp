@@ -135,8 +135,10 @@ int VQRenderCodecH263Encoder::PlanPicture(bool intra) {
         // A new group: its share, plus what the groups before left over or less what they
         // overspent, so that the bits spent follow the budget over the whole sequence.
         // A debt of more than half a group is not carried (a group cannot pay it back
-        // without starving its pictures; the quantiser is at its top by then anyway).
-        m_groupBits = std::max(m_groupBits, -0.5 * groupShare) + groupShare;
+        // without starving its pictures; the quantiser is at its top by then anyway), nor
+        // a saving of more than one group (still pictures that could not spend their
+        // share even at the lowest quantiser must not let the next motion burst the rate).
+        m_groupBits = std::clamp(m_groupBits, -0.5 * groupShare, groupShare) + groupShare;
     }
     // The inter pictures still to come in this group, this one included.
     const int position = m_frameCounter % m_keyFrameInterval;

@@ -356,6 +356,19 @@ TEST(VQRenderCodecH263Encoder, RateControlKeepsTheBitRateOverTheSequence) {
     }
 }
 
+TEST(VQRenderCodecH263Encoder, SavingsOfStillPicturesDoNotBurstTheRateLater) {
+    // Five groups of a still picture spend far less than their share even at the lowest
+    // quantiser; the moving pictures after them may use one group's saving, not all five.
+    const int width = 176, height = 144, bitRate = 150000;
+    auto encoder = MakeEncoder(width, height, 8, 18, bitRate);
+    const TestPicture still = TestPicture::Flat(width, height, 90);
+    for (int t = 0; t < 90; ++t) Encode(*encoder, still);
+    int64_t bits = 0;
+    for (int t = 0; t < 18; ++t) bits += int64_t(Encode(*encoder, TestPicture::Scene(width, height, t)).size()) * 8;
+    // Its own share and one group's saving, with room for the picture guesses.
+    EXPECT_LT(double(bits), 2.5 * bitRate * 18.0 / 25.0);
+}
+
 TEST(VQRenderCodecH263Encoder, WithoutABitRateEveryPictureKeepsTheQuantizer) {
     auto encoder = MakeEncoder(64, 64, 6, 10, 0);
     for (int t = 0; t < 12; ++t) {

@@ -3,7 +3,10 @@
 // them against the source:
 //
 //   import_to_flv CLIP OUT.flv [QUALITY]     QUALITY 0..4, 2 when not given
-//   ffmpeg -i OUT.flv -i CLIP -lavfi "[0:v]setpts=N[a];[1:v]setpts=N[b];[a][b]psnr" -f null -
+//   ffmpeg -i OUT.flv -i CLIP -lavfi "[0:v]setpts=N/(25*TB)[a];[1:v]setpts=N/(25*TB)[b];[a][b]psnr" -f null -
+//
+// (for a clip of 25 pictures a second: both streams are given the same times, picture by
+// picture, whatever their own time bases).
 //
 // It prints the frames, the bytes of the pictures and the seconds the conversion took.
 

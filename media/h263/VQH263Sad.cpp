@@ -60,3 +60,26 @@ int VQH263Sad8(const uint8_t* a, int strideA, const uint8_t* b, int strideB) {
     return VQH263Sad8Plain(a, strideA, b, strideB);
 #endif
 }
+
+void VQH263Sad16QuartersPlain(const uint8_t* a, int strideA, const uint8_t* b, int strideB, int* sums) {
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const int down = (quarter / 2) * 8, across = (quarter % 2) * 8;
+        sums[quarter] = VQH263Sad8Plain(a + down * strideA + across, strideA, b + down * strideB + across, strideB);
+    }
+}
+
+void VQH263Sad16Quarters(const uint8_t* a, int strideA, const uint8_t* b, int strideB, int* sums) {
+#if defined(__SSE2__)
+    // psadbw of a row of sixteen gives the sum of its left eight and of its right eight.
+    for (int half = 0; half < 2; ++half) {
+        __m128i d = _mm_setzero_si128();
+        for (int row = 0; row < 8; ++row, a += strideA, b += strideB)
+            d = _mm_add_epi64(d, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))));
+        sums[2 * half] = _mm_cvtsi128_si32(d);
+        sums[2 * half + 1] = _mm_cvtsi128_si32(_mm_srli_si128(d, 8));
+    }
+#else
+    VQH263Sad16QuartersPlain(a, strideA, b, strideB, sums);
+#endif
+}

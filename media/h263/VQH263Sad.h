@@ -11,3 +11,7 @@ int VQH263Sad16Plain(const uint8_t* a, int strideA, const uint8_t* b, int stride
 // The sum of absolute differences of two 8x8 blocks, without a limit.
 int VQH263Sad8(const uint8_t* a, int strideA, const uint8_t* b, int strideB);
 int VQH263Sad8Plain(const uint8_t* a, int strideA, const uint8_t* b, int strideB);
+// The sums of absolute differences of the four 8x8 quarters of two 16x16 blocks, in
+// raster order (top left, top right, bottom left, bottom right), without a limit.
+void VQH263Sad16Quarters(const uint8_t* a, int strideA, const uint8_t* b, int strideB, int* sums);
+void VQH263Sad16QuartersPlain(const uint8_t* a, int strideA, const uint8_t* b, int strideB, int* sums);

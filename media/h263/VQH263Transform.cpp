@@ -216,3 +216,40 @@ void VQH263Dequantize(const int* levels, int* coefficients, int quantizer, bool 
         coefficients[k] = level < 0 ? -magnitude : magnitude;
     }
 }
+
+void VQH263DecodeBlock(const int16_t* levels, int quantizer, bool intra, int* block) {
+    // The values in raster order, and a bit for each row that holds any.
+    double in[64] = {};
+    unsigned rows = 0;
+    int first = 0;
+    if (intra) {
+        in[0] = double(levels[0] * 8);
+        rows = levels[0] != 0 ? 1u : 0u;
+        first = 1;
+    }
+    const int even = quantizer % 2 == 0 ? 1 : 0;
+    bool acAny = false;
+    for (int k = first; k < 64; ++k) {
+        const int level = levels[k];
+        if (level == 0) continue;
+        const int magnitude = quantizer * (2 * std::abs(level) + 1) - even;
+        const int at = kH263Zigzag[k];
+        in[at] = double(level < 0 ? -magnitude : magnitude);
+        rows |= 1u << (at >> 3);
+        acAny = acAny || k != 0;
+    }
+    if (!acAny) {
+        // A DC value alone comes out flat (as in VQH263InverseDCT).
+        const int flat = RoundHalfAway(in[0] * 0.3535534 * 0.3535534);
+        std::fill(block, block + 64, flat);
+        return;
+    }
+    // A row of zeros gives zeros: its pass is left out.
+    double after[64], out[64];
+    for (int row = 0; row < 8; ++row) {
+        if (rows & (1u << row)) Inverse8(in + row * 8, 1, after + row * 8, 1);
+        else std::fill(after + row * 8, after + row * 8 + 8, 0.0);
+    }
+    for (int column = 0; column < 8; ++column) Inverse8(after + column, 8, out + column, 8);
+    for (int i = 0; i < 64; ++i) block[i] = RoundHalfAway(out[i]);
+}

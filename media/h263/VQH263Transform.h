@@ -7,6 +7,8 @@
 // double precision and rounds halves away from zero. Both factor the eight-point
 // transform the same way, rows first, then columns.
 
+#include <cstdint>
+
 // Forward transform of one block into zigzag-ordered coefficients. The plain form is the
 // reference of the vector form (SSE2), which gives the same floats lane by lane.
 void VQH263ForwardDCT(const int* block, int* coefficients);
@@ -23,6 +25,9 @@ inline constexpr int kH263LevelLimit = 1023;
 void VQH263Quantize(const int* coefficients, int* levels, int quantizer, bool intra);
 // |value| = QP (2 |level| + 1), less 1 for an even QP; an intra DC is level x 8.
 void VQH263Dequantize(const int* levels, int* coefficients, int quantizer, bool intra);
+// Dequantisation and inverse transform of one block's zigzag-ordered levels: the values
+// of VQH263Dequantize then VQH263InverseDCT, with the work of the rows of zeros left out.
+void VQH263DecodeBlock(const int16_t* levels, int quantizer, bool intra, int* block);
 // The largest sum of the magnitudes of an inter block's samples (a residual) whose
 // levels are all 0 at the quantiser: no coefficient of the orthonormal transform passes a
 // quarter of that sum, and an inter level is 0 below 2 QP + QP / 2. A quarter is kept for

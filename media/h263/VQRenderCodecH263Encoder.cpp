@@ -39,6 +39,8 @@ bool VQRenderCodecH263Encoder::Initialize(const VQString&) {
     m_frameCounter = 0;
     m_previousBits = 0;
     m_meanQuantizer = 0;
+    m_targetBits = m_groupBits = m_intraComplexity = m_interComplexity = 0;
+    m_interQuantizer = 0;
     if (m_sourceWidth <= 0 || m_sourceHeight <= 0 || m_sourceWidth > kMaxColumns * 16 ||
         m_sourceHeight > kMaxRows * 16)
         return false;
@@ -120,10 +122,63 @@ bool VQRenderCodecH263Encoder::EncodePlanes(const uint8_t* y, const uint8_t* cb,
         writer.Flush();
         archive.Close();  // pads the last byte with zero bits
     }
-    if (m_pictureType == kPictureIntra) m_pictureBits += output->GetLength() + 11;
-    if (m_targetBitRate) m_previousBits = m_pictureBits;
+    m_previousBits = int64_t(output->GetLength()) * 8;
+    if (m_targetBitRate) AccountPicture(m_pictureType == kPictureIntra, m_previousBits);
     ++m_frameCounter;
     return true;
+}
+
+int VQRenderCodecH263Encoder::PlanPicture(bool intra) {
+    const double perPicture = double(m_targetBitRate) / double(m_frameRate);
+    const double groupShare = perPicture * double(m_keyFrameInterval);
+    if (intra) {
+        // A new group: its share, plus what the groups before left over or less what they
+        // overspent, so that the bits spent follow the budget over the whole sequence.
+        // A debt of more than half a group is not carried (a group cannot pay it back
+        // without starving its pictures; the quantiser is at its top by then anyway), nor
+        // a saving of more than one group (still pictures that could not spend their
+        // share even at the lowest quantiser must not let the next motion burst the rate).
+        m_groupBits = std::clamp(m_groupBits, -0.5 * groupShare, groupShare) + groupShare;
+    }
+    // The inter pictures still to come in this group, this one included.
+    const int position = m_frameCounter % m_keyFrameInterval;
+    const int interLeft = m_keyFrameInterval - std::max(position, 1);
+    // Bits fall about as the quantiser grows: a picture of complexity X coded at
+    // quantiser q takes about X / q bits. Targets keep the quantisers of the two kinds
+    // of picture alike: an intra picture takes its part against the inter pictures after it.
+    double target = 0;
+    if (intra) {
+        const double interShare = m_intraComplexity > 0 && m_interComplexity > 0
+                                      ? double(interLeft) * m_interComplexity / m_intraComplexity
+                                      : double(interLeft) / 6.0;
+        target = m_groupBits / (1.0 + interShare);
+    } else {
+        target = m_groupBits / double(std::max(interLeft, 1));
+    }
+    // No picture is starved below an eighth of its even share.
+    m_targetBits = std::max(target, perPicture / 8.0);
+    int quantizer = 0;
+    if (intra) {
+        // The first picture starts from the quality's quantiser.
+        quantizer = m_intraComplexity > 0 ? int(m_intraComplexity / m_targetBits + 0.5) : m_quantizer;
+    } else {
+        const double complexity = m_interComplexity > 0 ? m_interComplexity : m_intraComplexity / 6.0;
+        quantizer = int(complexity / m_targetBits + 0.5);
+        // A short reaction, not a jump: at most four steps from the inter picture before.
+        if (m_interQuantizer > 0) quantizer = std::clamp(quantizer, m_interQuantizer - 4, m_interQuantizer + 4);
+    }
+    return std::clamp(quantizer, 1, 31);
+}
+
+void VQRenderCodecH263Encoder::AccountPicture(bool intra, int64_t bits) {
+    m_groupBits -= double(bits);
+    const double complexity = double(bits) * std::max(m_meanQuantizer, 1.0);
+    if (intra) {
+        m_intraComplexity = complexity;
+    } else {
+        m_interComplexity = complexity;
+        m_interQuantizer = m_pictureQuantizer;
+    }
 }
 
 void VQRenderCodecH263Encoder::NewReconstruction() {
@@ -146,24 +201,22 @@ void VQRenderCodecH263Encoder::PutBlocks(VQH263BitWriter& writer, const int (*le
 
 void VQRenderCodecH263Encoder::EncodeIntraPicture(VQH263BitWriter& writer) {
     NewReconstruction();
-    m_pictureQuantizer = m_quantizer;
+    const int quantizer = m_targetBitRate ? PlanPicture(true) : m_quantizer;
+    m_pictureQuantizer = quantizer;
     int temporalReference = m_frameCounter <= 255 ? m_frameCounter : 0;
-    writer.PutPictureHeader(temporalReference, m_sourceWidth, m_sourceHeight, kPictureIntra, m_quantizer);
-    int64_t headerBits = writer.GetBitCount();
+    writer.PutPictureHeader(temporalReference, m_sourceWidth, m_sourceHeight, kPictureIntra, quantizer);
     TransformPicture(false);
     int levels[6][64];
     for (size_t index = 0; index < m_coding.size(); ++index) {
-        QuantizeMacroblock(&m_coefficients[index * kMacroblockValues], m_quantizer, modeIntra, levels);
+        QuantizeMacroblock(&m_coefficients[index * kMacroblockValues], quantizer, modeIntra, levels);
         const int pattern = FindCodedBlockPattern(levels, modeIntra);
         writer.PutCode(kH263IntraMCBPC[0][pattern & 3]);
         writer.PutCode(kH263CBPY[pattern >> 2]);
         PutBlocks(writer, levels, modeIntra, pattern);
-        KeepCoding(index, levels, m_quantizer, modeIntra, pattern);
+        KeepCoding(index, levels, quantizer, modeIntra, pattern);
     }
-    ReconstructPicture();
-    m_meanQuantizer = m_quantizer;
-    // The output's byte length is added once the picture is flushed.
-    m_pictureBits = writer.GetBitCount() - headerBits;
+    ReconstructPicture(false);
+    m_meanQuantizer = quantizer;
 }
 
 void VQRenderCodecH263Encoder::PutMotionVector(VQH263BitWriter& writer, int column, int row) {
@@ -196,16 +249,12 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
         Record(0, row).mode = modeIntra;
         Record(m_columns + 1, row).mode = modeIntra;
     }
-    // The rate control rarely goes far below the mean of the picture before.
-    m_lowQuantizer = m_targetBitRate ? std::clamp(int(m_meanQuantizer) - 2, 1, 31) : m_quantizer;
+    // The rows' quantisers rarely go far below the picture's.
+    const int planned = m_targetBitRate ? PlanPicture(false) : m_quantizer;
+    m_lowQuantizer = m_targetBitRate ? std::clamp(planned - 2, 1, 31) : m_quantizer;
     TransformPicture(true);
 
     const int macroblocks = m_columns * m_rows;
-    if (m_targetBitRate) {
-        m_targetBits = double(m_targetBitRate) / double(m_frameRate);
-        m_globalAdjustment =
-            m_previousBits == 0 ? 0.0 : (double(m_previousBits) - m_targetBits) / (2.0 * m_targetBits);
-    }
     int64_t headerBits = 0;
     int inForce = m_quantizer;
     double quantizerSum = 0;
@@ -215,7 +264,7 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
         if (m_targetBitRate) {
             double bitsSoFar = double(writer.GetBitCount() - headerBits);
             double behind = bitsSoFar - m_targetBits / macroblocks * double(row * m_columns);
-            double q = (behind * 12.0 / m_targetBitRate + m_globalAdjustment + 1.0) * m_meanQuantizer + 0.5;
+            double q = (behind * 12.0 / m_targetBitRate + 1.0) * planned + 0.5;
             rowQuantizer = std::clamp(int(q), 1, 31);
         }
         if (row == 0) {
@@ -256,7 +305,6 @@ void VQRenderCodecH263Encoder::EncodeInterPicture(VQH263BitWriter& writer) {
             quantizerSum += quantizer;
         }
     }
-    ReconstructPicture();
+    ReconstructPicture(true);
     m_meanQuantizer = quantizerSum / macroblocks;
-    m_pictureBits = writer.GetBitCount() - headerBits;
 }

@@ -67,7 +67,10 @@ public:
     int GetQuantizer() const { return m_quantizer; }
     int GetPictureQuantizer() const { return m_pictureQuantizer; }
     double GetMeanQuantizer() const { return m_meanQuantizer; }
+    // The bits of the last picture, header and padding included.
     int64_t GetPreviousBits() const { return m_previousBits; }
+    // The bits the rate control aimed at for the last picture (0 without a bit rate).
+    double GetTargetBits() const { return m_targetBits; }
     // Planes of the coded size: 0 luma, 1 Cb, 2 Cr. The source planes are those of the
     // last EncodeFrame (kept by the encoder) or EncodePlanes (the caller's, while they last).
     const uint8_t* GetSourcePlane(int plane) const { return m_source[plane]; }
@@ -96,10 +99,11 @@ public:
     // Quantisation of a macroblock's coefficients into the levels of its six blocks.
     static void QuantizeMacroblock(const int16_t* coefficients, int quantizer, int mode, int (*levels)[64]);
     // Inverse quantisation and inverse transform of a macroblock's 384 levels into the
-    // work area.
-    static void DecodeMacroblock(const int16_t* levels, int quantizer, int mode, MacroblockWork& work);
+    // work area; the blocks of an inter macroblock outside its coded block pattern are zeros.
+    static void DecodeMacroblock(const int16_t* levels, int quantizer, int mode, MacroblockWork& work,
+                                 int codedBlockPattern = 63);
     // Adds the prediction of an inter macroblock (its residual is 0 when no block is
-    // coded), clips and stores it into the current reconstruction.
+    // coded), clips and stores it into the planes the reconstruction pass writes.
     void ReconstructMacroblock(int x, int y, int mode, int codedBlockPattern, const MacroblockWork& work);
     // The half-pel image of a luma plane: the 2 W x 2 H samples kept as four W x H
     // planes, one per phase, so that the samples of one half-pel position lie side by
@@ -151,6 +155,12 @@ private:
     // The source and the kept prediction of one block of a macroblock of the picture.
     void MacroblockBlock(size_t index, int block, const uint8_t*& source, size_t& stride,
                          const uint8_t*& prediction, size_t& predictionStride) const;
+    // The top left pixel of the macroblock of that index (one division for both).
+    void MacroblockAt(size_t index, int& x, int& y) const {
+        const uint32_t at = uint32_t(index), columns = uint32_t(m_columns);
+        x = int(at % columns) * 16;
+        y = int(at / columns) * 16;
+    }
     // An inter macroblock of the zero vector is predicted by the reference where it lies,
     // and nothing is kept for it; the others by the prediction kept.
     bool PredictsInPlace(size_t index) const;
@@ -159,7 +169,11 @@ private:
     // The forward transform of one block's residual (source less the kept prediction).
     void TransformResidual(size_t index, int block, int16_t* coefficients) const;
     void KeepCoding(size_t index, const int (*levels)[64], int quantizer, int mode, int pattern);
-    void ReconstructPicture();
+    void ReconstructPicture(bool inter);
+    // The rate control's quantiser and target bits for the picture about to be coded
+    // (bit rate set), and its account of the bits the picture took.
+    int PlanPicture(bool intra);
+    void AccountPicture(bool intra, int64_t bits);
     void EncodeIntraPicture(VQH263BitWriter& writer);
     void EncodeInterPicture(VQH263BitWriter& writer);
     void PutMotionVector(VQH263BitWriter& writer, int column, int row);
@@ -186,17 +200,26 @@ private:
     int m_pictureType = 0;
     int m_pictureQuantizer = 1;
 
-    // Rate control.
+    // Rate control. Each group of pictures from a key frame to the next gets the bits
+    // of its share of the bit rate on top of what the groups before left over (or less
+    // what they overspent); each picture's target is its share of what the group has
+    // left, weighed by how many bits a picture of its type took for its quantiser.
     double m_targetBits = 0;
-    double m_globalAdjustment = 0;
+    double m_groupBits = 0;
+    // The complexity of the last intra and inter pictures: bits times mean quantiser
+    // (0 before the first of its type).
+    double m_intraComplexity = 0;
+    double m_interComplexity = 0;
+    int m_interQuantizer = 0;
     int64_t m_previousBits = 0;
     double m_meanQuantizer = 0;
-    int64_t m_pictureBits = 0;
 
     // Planes: source, reconstruction and reference, each Y, Cb, Cr.
     const uint8_t* m_source[3] = {};
     std::vector<uint8_t> m_reconstruction[3];
     std::vector<uint8_t> m_reference[3];
+    // The planes the reconstruction pass writes (an inter picture's are its reference's).
+    uint8_t* m_output[3] = {};
     std::vector<uint8_t> m_interpolated;
     std::vector<MotionRecord> m_vectors;
     // The vectors of the inter picture before, the search's first guesses.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -310,14 +311,17 @@ void VQRenderCodecH263Encoder::PredictMacroblock(int x, int y, uint8_t* predicti
 }
 
 bool VQRenderCodecH263Encoder::PredictsInPlace(size_t index) const {
-    const MotionRecord& record =
-        Record(int(index % size_t(m_columns)) + 1, int(index / size_t(m_columns)) + 1);
+    int x, y;
+    MacroblockAt(index, x, y);
+    const MotionRecord& record = Record(x / 16 + 1, y / 16 + 1);
     return record.x == 0 && record.y == 0 && record.halfX == 0 && record.halfY == 0;
 }
 
 const uint8_t* VQRenderCodecH263Encoder::PredictionPlane(size_t index, int plane, size_t& stride) const {
-    const int x = int(index % size_t(m_columns)) * 16, y = int(index / size_t(m_columns)) * 16;
-    if (PredictsInPlace(index)) {
+    int x, y;
+    MacroblockAt(index, x, y);
+    const MotionRecord& record = Record(x / 16 + 1, y / 16 + 1);
+    if ((record.x | record.y | record.halfX | record.halfY) == 0) {
         // The zero vector predicts from the reference where it lies.
         stride = size_t(plane == 0 ? m_codedWidth : m_chromaWidth);
         return plane == 0 ? m_reference[0].data() + size_t(y) * stride + size_t(x)
@@ -329,7 +333,8 @@ const uint8_t* VQRenderCodecH263Encoder::PredictionPlane(size_t index, int plane
 
 void VQRenderCodecH263Encoder::MacroblockBlock(size_t index, int block, const uint8_t*& source, size_t& stride,
                                                const uint8_t*& prediction, size_t& predictionStride) const {
-    const int x = int(index % size_t(m_columns)) * 16, y = int(index / size_t(m_columns)) * 16;
+    int x, y;
+    MacroblockAt(index, x, y);
     if (block < 4) {
         stride = size_t(m_codedWidth);
         source = m_source[0] + size_t(y + (block / 2) * 8) * stride + size_t(x + (block % 2) * 8);
@@ -386,12 +391,13 @@ void VQRenderCodecH263Encoder::QuantizeMacroblock(const int16_t* coefficients, i
     }
 }
 
-void VQRenderCodecH263Encoder::DecodeMacroblock(const int16_t* levels, int quantizer, int mode, MacroblockWork& work) {
-    int level[64], coefficients[64], block[64];
+void VQRenderCodecH263Encoder::DecodeMacroblock(const int16_t* levels, int quantizer, int mode, MacroblockWork& work,
+                                                int codedBlockPattern) {
+    int block[64];
     for (int b = 0; b < 6; ++b) {
-        for (int k = 0; k < 64; ++k) level[k] = levels[b * 64 + k];
-        VQH263Dequantize(level, coefficients, quantizer, IsIntra(mode));
-        VQH263InverseDCT(coefficients, block);
+        // An inter block left out of the pattern has no residual.
+        if (!IsIntra(mode) && !(codedBlockPattern & (32 >> b))) std::fill(block, block + 64, 0);
+        else VQH263DecodeBlock(levels + b * 64, quantizer, IsIntra(mode), block);
         ScatterBlock(block, b, work.luma, work.chroma);
     }
 }
@@ -407,10 +413,10 @@ void VQRenderCodecH263Encoder::ReconstructMacroblock(int x, int y, int mode, int
         else StoreReconstruction<false, true>(out, stride, decoded, prediction, size);
     };
     const size_t stride = size_t(m_codedWidth), chromaStride = size_t(m_chromaWidth);
-    store(m_reconstruction[0].data() + size_t(y) * stride + size_t(x), stride, work.luma, work.predictionLuma, 16);
+    store(m_output[0] + size_t(y) * stride + size_t(x), stride, work.luma, work.predictionLuma, 16);
     for (int plane = 0; plane < 2; ++plane)
-        store(m_reconstruction[plane + 1].data() + size_t(y / 2) * chromaStride + size_t(x / 2), chromaStride,
-              work.chroma[plane], work.predictionChroma[plane], 8);
+        store(m_output[plane + 1] + size_t(y / 2) * chromaStride + size_t(x / 2), chromaStride, work.chroma[plane],
+              work.predictionChroma[plane], 8);
 }
 
 int VQRenderCodecH263Encoder::FindCodedBlockPattern(const int (*levels)[64], int mode) {
@@ -453,12 +459,23 @@ void VQRenderCodecH263Encoder::TransformPicture(bool inter) {
                 }
                 if (!PredictsInPlace(index)) PredictMacroblock(x, y, &m_predictions[at]);
                 uint16_t* errors = &m_blockErrors[index * 6];
+                int quarters[4];
+                {
+                    size_t predictionStride;
+                    const uint8_t* prediction = PredictionPlane(index, 0, predictionStride);
+                    VQH263Sad16Quarters(m_source[0] + size_t(y) * size_t(m_codedWidth) + size_t(x), m_codedWidth,
+                                        prediction, int(predictionStride), quarters);
+                }
                 for (int b = 0; b < 6; ++b) {
-                    const uint8_t* source;
-                    const uint8_t* prediction;
-                    size_t stride, predictionStride;
-                    MacroblockBlock(index, b, source, stride, prediction, predictionStride);
-                    errors[b] = uint16_t(VQH263Sad8(source, int(stride), prediction, int(predictionStride)));
+                    if (b < 4) {
+                        errors[b] = uint16_t(quarters[b]);
+                    } else {
+                        const uint8_t* source;
+                        const uint8_t* prediction;
+                        size_t stride, predictionStride;
+                        MacroblockBlock(index, b, source, stride, prediction, predictionStride);
+                        errors[b] = uint16_t(VQH263Sad8(source, int(stride), prediction, int(predictionStride)));
+                    }
                     if (errors[b] > zeroBound) TransformResidual(index, b, &m_coefficients[at + size_t(b) * 64]);
                 }
             }
@@ -489,7 +506,13 @@ int VQRenderCodecH263Encoder::QuantizeInterMacroblock(size_t index, int quantize
     return quantized;
 }
 
-void VQRenderCodecH263Encoder::ReconstructPicture() {
+void VQRenderCodecH263Encoder::ReconstructPicture(bool inter) {
+    // An inter picture is rebuilt over its reference: every macroblock reads the
+    // reference only where it lies itself (the zero vector) or not at all (the kept
+    // prediction, intra), so a macroblock written never feeds another, and a skipped one
+    // is already in place. The planes change places afterwards: the reconstruction is
+    // the picture, and the reference planes are free for the next.
+    for (int plane = 0; plane < 3; ++plane) m_output[plane] = (inter ? m_reference : m_reconstruction)[plane].data();
     RunRowsOnRasterWorkers(m_rows, RowsPerLot(m_rows), [&](int32_t first, int32_t end) {
         MacroblockWork work;
         for (int row = first; row < end; ++row) {
@@ -499,28 +522,33 @@ void VQRenderCodecH263Encoder::ReconstructPicture() {
                 const MacroblockCoding& coding = m_coding[index];
                 if (!IsIntra(coding.mode)) {
                     // The prediction into the work area, or with no residual straight into
-                    // the picture.
+                    // the picture (where the zero vector's already is).
                     const bool direct = coding.pattern == 0;
+                    if (direct && inter && PredictsInPlace(index)) continue;
                     for (int plane = 0; plane < 3; ++plane) {
                         size_t stride;
                         const uint8_t* from = PredictionPlane(index, plane, stride);
                         const int size = plane == 0 ? 16 : 8;
                         const size_t outStride = size_t(plane == 0 ? m_codedWidth : m_chromaWidth);
-                        uint8_t* out = direct ? m_reconstruction[plane].data() + size_t(row * size) * outStride +
-                                                    size_t(column * size)
+                        uint8_t* out = direct ? m_output[plane] + size_t(row * size) * outStride + size_t(column * size)
                                               : plane == 0 ? work.predictionLuma : work.predictionChroma[plane - 1];
-                        for (int j = 0; j < size; ++j)
-                            std::copy(from + size_t(j) * stride, from + size_t(j) * stride + size_t(size),
-                                      out + size_t(j) * (direct ? outStride : size_t(size)));
+                        const size_t step = direct ? outStride : size_t(size);
+                        // Rows of a size known here, so that each is a move of its own and no call.
+                        if (size == 16)
+                            for (int j = 0; j < 16; ++j) std::memcpy(out + size_t(j) * step, from + size_t(j) * stride, 16);
+                        else
+                            for (int j = 0; j < 8; ++j) std::memcpy(out + size_t(j) * step, from + size_t(j) * stride, 8);
                     }
                     if (direct) continue;
                 }
                 if (IsIntra(coding.mode) || coding.pattern != 0)
-                    DecodeMacroblock(&m_levels[at], coding.quantizer, coding.mode, work);
+                    DecodeMacroblock(&m_levels[at], coding.quantizer, coding.mode, work, coding.pattern);
                 ReconstructMacroblock(column * 16, row * 16, coding.mode, coding.pattern, work);
             }
         }
     });
+    if (inter)
+        for (int plane = 0; plane < 3; ++plane) m_reference[plane].swap(m_reconstruction[plane]);
 }
 
 void VQRenderCodecH263Encoder::KeepCoding(size_t index, const int (*levels)[64], int quantizer, int mode,

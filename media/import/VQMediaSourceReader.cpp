@@ -67,11 +67,13 @@ VQMediaSourceReader::VQMediaSourceReader() {
     av_log_set_level(AV_LOG_QUIET);
     m_packet = av_packet_alloc();
     m_frame = av_frame_alloc();
+    m_decoded = av_frame_alloc();
 }
 
 VQMediaSourceReader::~VQMediaSourceReader() {
     Close();
     av_frame_free(&m_frame);
+    av_frame_free(&m_decoded);
     av_packet_free(&m_packet);
 }
 
@@ -82,6 +84,7 @@ bool VQMediaSourceReader::Fail(const std::string& error) {
 
 void VQMediaSourceReader::CloseDecoders() {
     m_soundDropped = false;
+    av_frame_unref(m_decoded);
     avcodec_free_context(&m_videoDecoder);
     avcodec_free_context(&m_soundDecoder);
     sws_freeContext(m_scaler);
@@ -314,6 +317,17 @@ void VQMediaSourceReader::SetPlanarOutput(int planeWidth, int planeHeight) {
 bool VQMediaSourceReader::ConvertPlanes(int format, bool fullRange) {
     if (m_planeWidth < m_width || m_planeHeight < m_height || m_planeWidth % 2 || m_planeHeight % 2)
         return Fail("a video frame cannot be converted");
+    av_frame_unref(m_decoded);
+    // A decoded picture that is already what the encoder takes (studio-range YUV 4:2:0
+    // of the plane size, rows at the plane strides) is handed on where it lies, without
+    // a copy: the decoder's picture is kept until the next.
+    if (format == AV_PIX_FMT_YUV420P && !fullRange && m_frame->width == m_planeWidth &&
+        m_frame->height == m_planeHeight && m_width == m_planeWidth && m_height == m_planeHeight &&
+        m_frame->linesize[0] == m_planeWidth && m_frame->linesize[1] == m_planeWidth / 2 &&
+        m_frame->linesize[2] == m_planeWidth / 2 && av_frame_ref(m_decoded, m_frame) == 0) {
+        for (int plane = 0; plane < 3; ++plane) m_planePointers[plane] = m_decoded->data[plane];
+        return true;
+    }
     const size_t lumaSize = size_t(m_planeWidth) * size_t(m_planeHeight);
     if (m_planes[0].size() != lumaSize) {
         // Black beyond the picture: studio-range luma 16, no colour.
@@ -327,6 +341,7 @@ bool VQMediaSourceReader::ConvertPlanes(int format, bool fullRange) {
     if (!m_planarScaler) return Fail("a video frame's pixel format cannot be converted");
     const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
     sws_setColorspaceDetails(m_planarScaler, coefficients, fullRange ? 1 : 0, coefficients, 0, 0, 1 << 16, 1 << 16);
+    for (int plane = 0; plane < 3; ++plane) m_planePointers[plane] = m_planes[plane].data();
     uint8_t* out[3] = {m_planes[0].data(), m_planes[1].data(), m_planes[2].data()};
     int outStride[3] = {m_planeWidth, m_planeWidth / 2, m_planeWidth / 2};
     if (sws_scale(m_planarScaler, m_frame->data, m_frame->linesize, 0, m_frame->height, out, outStride) != m_height)

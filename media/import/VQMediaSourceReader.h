@@ -102,8 +102,9 @@ public:
     // least the picture size) whose other samples are black. Set before the decoding.
     void SetPlanarOutput(int planeWidth, int planeHeight);
     void SetPictureWanted(bool wanted) { m_pictureWanted = wanted; }
-    // Plane 0 luma (planeWidth a row), 1 Cb and 2 Cr (planeWidth / 2 a row).
-    const uint8_t* GetPlane(int plane) const { return m_planes[plane].data(); }
+    // Plane 0 luma (planeWidth a row), 1 Cb and 2 Cr (planeWidth / 2 a row), until the
+    // next ReadNext.
+    const uint8_t* GetPlane(int plane) const { return m_planePointers[plane]; }
     // When the last picture is shown, in seconds from the video's start; negative when
     // the file does not say.
     double GetPictureTime() const { return m_pictureTime; }
@@ -177,5 +178,9 @@ private:
     int m_planeWidth = 0;
     int m_planeHeight = 0;
     std::vector<uint8_t> m_planes[3];
+    // Where the planes of the last picture lie: m_planes, or the decoder's own picture
+    // (kept in m_decoded) when it is already YUV 4:2:0 of the plane size and strides.
+    const uint8_t* m_planePointers[3] = {};
+    AVFrame* m_decoded = nullptr;
     std::vector<int16_t> m_sound;
 };

@@ -326,19 +326,56 @@ TEST(VQRenderCodecH263Encoder, FlatMacroblocksOverABadMatchAreCodedIntra) {
     EXPECT_EQ(rebuilt, TestPicture::Flat(48, 48, 120).planes[0]);
 }
 
-TEST(VQRenderCodecH263Encoder, FirstInterPictureStartsFromTheIntraPicture) {
-    auto encoder = MakeEncoder(64, 64, 6, 10, 200000);
-    std::vector<uint8_t> intra = Encode(*encoder, TestPicture::Scene(64, 64, 0));
-    // The intra picture reports its byte length plus its macroblock bits plus 11.
-    int64_t macroblockBits = int64_t(intra.size()) * 8 - kHeaderBits;
-    EXPECT_LE(encoder->GetPreviousBits(), int64_t(intra.size()) + macroblockBits + 11);
-    EXPECT_GT(encoder->GetPreviousBits(), int64_t(intra.size()) + macroblockBits + 11 - 8);
-    EXPECT_EQ(encoder->GetMeanQuantizer(), 6.0);
-    // Row 0 of the next picture: (global adjustment + 1) x the intra quantiser.
-    double target = 200000.0 / 25.0;
-    double adjustment = (double(encoder->GetPreviousBits()) - target) / (2 * target);
-    Encode(*encoder, TestPicture::Scene(64, 64, 1));
-    EXPECT_EQ(encoder->GetPictureQuantizer(), std::clamp(int((adjustment + 1.0) * 6.0 + 0.5), 1, 31));
+TEST(VQRenderCodecH263Encoder, RateControlKeepsTheBitRateOverTheSequence) {
+    // Four groups of a key frame and 17 inter pictures of a moving scene whose noise
+    // changes in every picture. The intra pictures cost many times an inter one: the
+    // inter pictures after them pay that back, so that the sequence keeps to the rate
+    // however the first quantiser guessed.
+    const int width = 176, height = 144, pictures = 72;
+    for (int bitRate : {120000, 300000, 900000}) {
+        SCOPED_TRACE(testing::Message() << bitRate << " bits a second");
+        auto encoder = MakeEncoder(width, height, 8, 18, bitRate);
+        SorensonDecoder decoder;
+        int64_t bits = 0, groupBits = 0;
+        for (int t = 0; t < pictures; ++t) {
+            std::vector<uint8_t> frame = Encode(*encoder, TestPicture::Scene(width, height, t % 36));
+            DecodedPicture decoded;
+            ASSERT_TRUE(decoder.Decode(frame.data(), frame.size(), decoded)) << "picture " << t;
+            EXPECT_EQ(encoder->GetPreviousBits(), int64_t(frame.size()) * 8);
+            EXPECT_GE(encoder->GetPictureQuantizer(), 1);
+            EXPECT_LE(encoder->GetPictureQuantizer(), 31);
+            bits += int64_t(frame.size()) * 8;
+            groupBits += int64_t(frame.size()) * 8;
+            if (t % 18 == 17) {
+                // No group strays far from its share either.
+                EXPECT_NEAR(double(groupBits) * 25.0 / 18.0, bitRate, 0.3 * bitRate) << "group " << t / 18;
+                groupBits = 0;
+            }
+        }
+        EXPECT_NEAR(double(bits) * 25.0 / pictures, bitRate, 0.1 * bitRate);
+    }
+}
+
+TEST(VQRenderCodecH263Encoder, SavingsOfStillPicturesDoNotBurstTheRateLater) {
+    // Five groups of a still picture spend far less than their share even at the lowest
+    // quantiser; the moving pictures after them may use one group's saving, not all five.
+    const int width = 176, height = 144, bitRate = 150000;
+    auto encoder = MakeEncoder(width, height, 8, 18, bitRate);
+    const TestPicture still = TestPicture::Flat(width, height, 90);
+    for (int t = 0; t < 90; ++t) Encode(*encoder, still);
+    int64_t bits = 0;
+    for (int t = 0; t < 18; ++t) bits += int64_t(Encode(*encoder, TestPicture::Scene(width, height, t)).size()) * 8;
+    // Its own share and one group's saving, with room for the picture guesses.
+    EXPECT_LT(double(bits), 2.5 * bitRate * 18.0 / 25.0);
+}
+
+TEST(VQRenderCodecH263Encoder, WithoutABitRateEveryPictureKeepsTheQuantizer) {
+    auto encoder = MakeEncoder(64, 64, 6, 10, 0);
+    for (int t = 0; t < 12; ++t) {
+        Encode(*encoder, TestPicture::Scene(64, 64, t));
+        EXPECT_EQ(encoder->GetPictureQuantizer(), 6) << "picture " << t;
+        EXPECT_EQ(encoder->GetMeanQuantizer(), 6.0) << "picture " << t;
+    }
 }
 
 TEST(VQRenderCodecH263Encoder, RefusesSizesBeyondTheVectorTable) {

@@ -65,6 +65,28 @@ TEST(VQH263Transform, FastFormsMatchThePlainForms) {
     }
 }
 
+TEST(VQH263Transform, DecodeBlockIsDequantisationThenTheFullInverse) {
+    // The reconstruction's block decoding leaves out the rows of zeros: its values must
+    // be those of the two steps it stands for, for sparse and full blocks, intra or not,
+    // odd and even quantisers.
+    std::mt19937 random(13);
+    std::uniform_int_distribution<int> level(-40, 40), position(0, 63), count(0, 64), dc(1, 254), quantizer(1, 31);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const bool intra = trial % 2 == 1;
+        const int q = quantizer(random);
+        int16_t levels[64] = {};
+        int wide[64] = {};
+        for (int n = count(random) / (trial % 3 == 0 ? 1 : 8); n > 0; --n) levels[position(random)] = int16_t(level(random));
+        if (intra) levels[0] = int16_t(dc(random));
+        for (int k = 0; k < 64; ++k) wide[k] = levels[k];
+        int coefficients[64], expected[64], decoded[64];
+        VQH263Dequantize(wide, coefficients, q, intra);
+        VQH263InverseDCTPlain(coefficients, expected);
+        VQH263DecodeBlock(levels, q, intra, decoded);
+        for (int i = 0; i < 64; ++i) ASSERT_EQ(decoded[i], expected[i]) << "trial " << trial << " i " << i;
+    }
+}
+
 TEST(VQH263Transform, FlatBlockIsOneDCLevel) {
     int block[64], coefficients[64], levels[64];
     std::fill(block, block + 64, 128);
@@ -193,6 +215,12 @@ TEST(VQH263Sad, VectorFormMatchesPlainForm) {
         ASSERT_EQ(VQH263Sad8(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 8),
                   VQH263Sad8Plain(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 8))
             << trial;
+        // The four quarters of a 16 x 16 block, against a packed prediction (stride 16).
+        int quarters[4], plainQuarters[4];
+        VQH263Sad16Quarters(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 16, quarters);
+        VQH263Sad16QuartersPlain(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 16, plainQuarters);
+        for (int q = 0; q < 4; ++q) ASSERT_EQ(quarters[q], plainQuarters[q]) << trial << " quarter " << q;
+        ASSERT_EQ(plainQuarters[1], VQH263Sad8Plain(&a[size_t(oy * 48 + ox + 8)], 48, &b[size_t(ox + 8)], 16)) << trial;
     }
 }
 

@@ -173,6 +173,10 @@ public:
     // A text form of the whole ribbon, one line per category, panel and element.
     std::string Dump() const;
 
+    // Counts categories added and removed: a view laid out at another count holds
+    // places of categories that may be gone.
+    uint64_t GetRevision() const { return m_revision; }
+
 private:
     struct ContextCaption {
         int32_t contextId;
@@ -184,4 +188,5 @@ private:
     std::vector<VQRibbonElement> m_tabButtons;
     std::vector<int32_t> m_quickAccess;
     VQRibbonCategory* m_active = nullptr;
+    uint64_t m_revision = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "studio/shell/ribbon/VQRibbonIdPool.h"
 #include "studio/shell/ribbon/VQRibbonModel.h"
+#include "studio/shell/ribbon/VQRibbonThemeCategories.h"
 
 class VQFontListThread;
 
@@ -42,6 +43,8 @@ public:
     VQRibbonModel& GetModel() { return m_model; }
     const VQRibbonModel& GetModel() const { return m_model; }
     VQRibbonIdPools& GetIdPools() { return m_pools; }
+    // The categories the open theme's assets describe, kept in step with the document.
+    VQRibbonThemeCategories& GetThemeCategories() { return m_themeCategories; }
     VQFontListThread* GetFontThread() const { return m_fonts; }
 
 private:
@@ -53,6 +56,7 @@ private:
     VQRibbonModel m_model;
     VQRibbonIdPools m_pools;
     VQFontListThread* m_fonts;
+    VQRibbonThemeCategories m_themeCategories{m_model, m_pools, m_fonts};
     bool m_built = false;
     bool m_textToolsBuilt = false;
     bool m_printOptionsBuilt = false;

@@ -9,6 +9,7 @@
 #include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
 #include "studio/shell/ribbon/VQRibbonCaptionMovie.h"
+#include "studio/shell/ribbon/VQRibbonElements.h"
 #include "studio/shell/ribbon/VQRibbonText.h"
 #include "studio/shell/ribbon/VQRibbonView.h"
 #include "studio/shell/ribbon/VQStudioRibbon.h"
@@ -277,4 +278,27 @@ TEST_F(RibbonViewTest, ACollapsedPanelTakesItsNativeControlsAlong) {
     view->Resize(1000);
     EXPECT_NE(Native(33386), nullptr);
     EXPECT_TRUE(view->GetCollapsedPanelRect("Settings").IsEmpty());
+}
+
+TEST_F(RibbonViewTest, ACategoryBuiltAgainBeforeTheBarWasLaidOutIsLaidOutBeforeTheMouseReachesIt) {
+    // A theme's category is removed and built again (a document change) while the bar
+    // still holds the places of the old one.
+    VQRibbonModel& model = ribbon.GetModel();
+    auto build = [&](int32_t command) {
+        VQRibbonCategory* category = model.AddContextCategory("Effects", "Effects", 50000, 7, {516, 517, 16, 32});
+        category->AddPanel("Motion", 0).Add(VQRibbonButton(command, 0, 0, "Go"));
+        model.ShowContext(50000, true);
+        model.Activate(category);
+        return category;
+    };
+    VQRibbonCategory* old = build(51000);
+    view->Update();
+    const VQRect go = view->GetElementRect(51000);
+    model.RemoveCategory(old);
+    build(51001);
+    // The press reaches the new button (the old one's place held a freed element).
+    Click(go);
+    EXPECT_EQ(posted, std::vector<int32_t>{51001});
+    const VQRect gone = view->GetElementRect(51000);
+    EXPECT_EQ(gone.left, gone.right);
 }

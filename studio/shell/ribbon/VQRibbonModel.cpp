@@ -392,6 +392,7 @@ std::string VQRibbonModel::Dump() const {
             out += " strips " + std::to_string(strips.smallStrip) + "/" + std::to_string(strips.largeStrip) + " " +
                    std::to_string(strips.smallSize) + "/" + std::to_string(strips.largeSize);
         }
+        if (category->printPreview) out += " print-preview";
         out += category->visible ? " shown" : " hidden";
         out += '\n';
         for (const auto& panel : category->panels) {

@@ -108,6 +108,10 @@ struct VQRibbonCategory {
     int32_t contextColor = 0;            // 0 none, 5 blue, 6 indigo, 7 violet
     VQRibbonImageStrips strips;
     bool visible = true;
+    // The print-preview category: no main category, shown alone while print preview runs.
+    bool printPreview = false;
+    // Print preview hid it (and it was the active one); it comes back when the preview ends.
+    bool hiddenByPreview = false, activeBeforePreview = false;
     std::vector<std::unique_ptr<VQRibbonPanel>> panels;
     // When the frame is too narrow for every panel, these panels (indices) collapse
     // first, in this order; the others then collapse from the last one back.

@@ -39,6 +39,15 @@ public:
     // Each builds its category once; false when it exists already.
     bool BuildTextToolsCategory();
     bool BuildPrintOptionsCategory();
+    // The print-preview category (the framework's commands on the program's classes),
+    // built with the ribbon, hidden.
+    bool BuildPrintPreviewCategory();
+    VQRibbonCategory* GetPrintPreviewCategory() const { return m_printPreview; }
+
+    // Print preview shows its category alone and active; leaving it brings back the
+    // categories shown before and the active one. False when the mode did not change.
+    bool SetPrintPreviewMode(bool on);
+    bool IsPrintPreviewMode() const { return m_inPrintPreview; }
 
     VQRibbonModel& GetModel() { return m_model; }
     const VQRibbonModel& GetModel() const { return m_model; }
@@ -60,4 +69,6 @@ private:
     bool m_built = false;
     bool m_textToolsBuilt = false;
     bool m_printOptionsBuilt = false;
+    VQRibbonCategory* m_printPreview = nullptr;
+    bool m_inPrintPreview = false;
 };

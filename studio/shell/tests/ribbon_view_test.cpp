@@ -302,3 +302,20 @@ TEST_F(RibbonViewTest, ACategoryBuiltAgainBeforeTheBarWasLaidOutIsLaidOutBeforeT
     const VQRect gone = view->GetElementRect(51000);
     EXPECT_EQ(gone.left, gone.right);
 }
+
+TEST_F(RibbonViewTest, ThePrintPreviewCategoryIsTheOnlyTabAndItsButtonsSendTheirCommands) {
+    VQRibbonCategory& presentation = ShowMain("Presentation");
+    ASSERT_TRUE(ribbon.SetPrintPreviewMode(true));
+    view->Update();
+    const VQRect tab = view->GetTabRect(*ribbon.GetPrintPreviewCategory());
+    EXPECT_LT(tab.left, tab.right);
+    const VQRect hidden = view->GetTabRect(presentation);
+    EXPECT_EQ(hidden.left, hidden.right);
+    for (int32_t command : {58116, 58117, 58118, 58113, 58114, 58115, 58112}) Click(view->GetElementRect(command));
+    EXPECT_EQ(posted, (std::vector<int32_t>{58116, 58117, 58118, 58113, 58114, 58115, 58112}));
+    // Cancel Preview is the frame's to handle: it leaves the mode and the bar comes back.
+    ribbon.SetPrintPreviewMode(false);
+    view->Update();
+    EXPECT_EQ(ribbon.GetModel().GetActiveCategory(), &presentation);
+    EXPECT_LT(view->GetTabRect(presentation).left, view->GetTabRect(presentation).right);
+}

@@ -207,6 +207,14 @@ void VQToolkitBandWindow::SetControls(const std::vector<VQToolkitBandControl>& c
             }
         } else {
             native.window = impl.Make(control);
+            // A click into a control gives it the keyboard: the band's own clicks leave
+            // the focus where it was, and the control would not take it from there.
+            if (wxWindow* window = native.window) {
+                window->Bind(wxEVT_LEFT_DOWN, [window](wxMouseEvent& event) {
+                    window->SetFocus();
+                    event.Skip();
+                });
+            }
         }
         if (native.window) {
             native.window->Show();

@@ -12,6 +12,8 @@
 #include <wx/timectrl.h>
 #include <wx/window.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -22,6 +24,26 @@
 namespace {
 
 wxString BandText(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+
+// GTK lays a spin button's two buttons beside its entry, each as wide as a push button,
+// which leaves the entry no room in the band's narrow spinners (GTK then complains of a
+// negative size on every layout). The band's spinners get narrow buttons and an entry
+// that asks for no width of its own.
+void BandCompactSpinner(wxWindow* spinner) {
+    static GtkCssProvider* const style = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css,
+                                        "spinbutton button { min-width: 0; padding-left: 2px; padding-right: 2px; }"
+                                        "spinbutton entry { min-width: 0; padding-left: 2px; padding-right: 2px; }",
+                                        -1, nullptr);
+        return css;
+    }();
+    auto* widget = static_cast<GtkWidget*>(spinner->GetHandle());
+    if (!widget) return;
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(style),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    if (GTK_IS_ENTRY(widget)) gtk_entry_set_width_chars(GTK_ENTRY(widget), 1);
+}
 
 // One native control and what it was made as.
 struct BandNative {
@@ -85,6 +107,8 @@ struct VQToolkitBandWindow::Impl {
                                             wxSP_ARROW_KEYS, control.minimum, std::max(control.minimum, control.maximum),
                                             int(std::clamp<long>(value, control.minimum, std::max(control.minimum, control.maximum))));
                 spin->Bind(wxEVT_SPINCTRL, [report](wxSpinEvent& event) { report(std::to_string(event.GetPosition())); });
+                BandCompactSpinner(spin);
+                spin->SetSize(control.x, control.y, control.width, control.height);
                 return spin;
             }
             case VQToolkitBandControl::Kind::date:
@@ -207,6 +231,14 @@ void VQToolkitBandWindow::SetControls(const std::vector<VQToolkitBandControl>& c
             }
         } else {
             native.window = impl.Make(control);
+            // A click into a control gives it the keyboard: the band's own clicks leave
+            // the focus where it was, and the control would not take it from there.
+            if (wxWindow* window = native.window) {
+                window->Bind(wxEVT_LEFT_DOWN, [window](wxMouseEvent& event) {
+                    window->SetFocus();
+                    event.Skip();
+                });
+            }
         }
         if (native.window) {
             native.window->Show();

@@ -99,6 +99,13 @@ void VQRibbonActionCategories::ForgetCustomCategory(const VQRibbonAsset& asset) 
     m_customCategories.erase(kept);
 }
 
+void VQRibbonActionCategories::ForgetAll() {
+    for (auto& [asset, category] : m_actionCategories) Discard(category);
+    for (auto& [asset, category] : m_customCategories) Discard(category);
+    m_actionCategories.clear();
+    m_customCategories.clear();
+}
+
 VQRibbonCategory* VQRibbonActionCategories::RebuildActionsCategory(VQRibbonAsset& designElement) {
     // The old category's ids go back only after the new one took its own, so a command
     // still on its way from an old control never reaches a new one.

@@ -42,6 +42,8 @@ public:
     // Removes an asset's categories from the ribbon and gives their ids back.
     void ForgetActionsCategory(const VQRibbonAsset& designElement);
     void ForgetCustomCategory(const VQRibbonAsset& asset);
+    // Removes every category built here and gives their ids back.
+    void ForgetAll();
 
     VQRibbonCategory* GetActionsCategory(const VQRibbonAsset& designElement) const;
     VQRibbonCategory* GetCustomCategory(const VQRibbonAsset& asset) const;

@@ -82,7 +82,7 @@ constexpr std::array<CommandPrompt, 67> kPrompts{{
     {33730, "Select this option to allow you to advance the presentation by clicking your mouse anywhere in the presentation playback window..\nMouse Clicks Advance Playback"},
 }};
 
-constexpr std::array<CommandPrompt, 8> kFrameworkPrompts{{
+constexpr std::array<CommandPrompt, 15> kFrameworkPrompts{{
     {57602, "Close the active Corvantide Studio presentation document\nClose Presentation"},
     {57603, "Save the active document\nSave"},
     {57604, "Save the active document with a new name\nSave As"},
@@ -91,6 +91,13 @@ constexpr std::array<CommandPrompt, 8> kFrameworkPrompts{{
     {57609, "Display full pages\nPrint Preview"},
     {57637, "Insert Clipboard contents\nPaste"},
     {57670, "Display help for current task or command\nHelp"},
+    {58112, "Close print preview mode\nCancel Preview"},
+    {58113, "Display one or two pages\nOne Page / Two Pages"},
+    {58114, "Display the next page\nNext Page"},
+    {58115, "Display the previous page\nPrevious Page"},
+    {58116, "Print the previewed item\nPrint"},
+    {58117, "Increase magnification of preview page\nZoom In"},
+    {58118, "Decrease magnification of preview page\nZoom Out"},
 }};
 
 static_assert(std::is_sorted(kPrompts.begin(), kPrompts.end(),

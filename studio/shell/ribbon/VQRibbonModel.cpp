@@ -72,6 +72,7 @@ VQRibbonCategory& VQRibbonModel::AddCategory(const std::string& name, const VQRi
     auto category = std::make_unique<VQRibbonCategory>();
     SplitKeyTip(name, category->name, category->keyTip);
     category->strips = strips;
+    ++m_revision;
     VQRibbonCategory& added = *category;
     if (position < 0 || static_cast<size_t>(position) >= m_categories.size()) {
         m_categories.push_back(std::move(category));
@@ -106,6 +107,7 @@ VQRibbonCategory* VQRibbonModel::AddContextCategory(const std::string& name, con
 void VQRibbonModel::RemoveCategory(const VQRibbonCategory* category) {
     if (!category) return;
     if (m_active == category) m_active = nullptr;
+    ++m_revision;
     std::erase_if(m_categories, [&](const auto& entry) { return entry.get() == category; });
 }
 
@@ -390,6 +392,7 @@ std::string VQRibbonModel::Dump() const {
             out += " strips " + std::to_string(strips.smallStrip) + "/" + std::to_string(strips.largeStrip) + " " +
                    std::to_string(strips.smallSize) + "/" + std::to_string(strips.largeSize);
         }
+        if (category->printPreview) out += " print-preview";
         out += category->visible ? " shown" : " hidden";
         out += '\n';
         for (const auto& panel : category->panels) {

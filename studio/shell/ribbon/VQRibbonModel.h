@@ -108,6 +108,10 @@ struct VQRibbonCategory {
     int32_t contextColor = 0;            // 0 none, 5 blue, 6 indigo, 7 violet
     VQRibbonImageStrips strips;
     bool visible = true;
+    // The print-preview category: no main category, shown alone while print preview runs.
+    bool printPreview = false;
+    // Print preview hid it (and it was the active one); it comes back when the preview ends.
+    bool hiddenByPreview = false, activeBeforePreview = false;
     std::vector<std::unique_ptr<VQRibbonPanel>> panels;
     // When the frame is too narrow for every panel, these panels (indices) collapse
     // first, in this order; the others then collapse from the last one back.
@@ -173,6 +177,10 @@ public:
     // A text form of the whole ribbon, one line per category, panel and element.
     std::string Dump() const;
 
+    // Counts categories added and removed: a view laid out at another count holds
+    // places of categories that may be gone.
+    uint64_t GetRevision() const { return m_revision; }
+
 private:
     struct ContextCaption {
         int32_t contextId;
@@ -184,4 +192,5 @@ private:
     std::vector<VQRibbonElement> m_tabButtons;
     std::vector<int32_t> m_quickAccess;
     VQRibbonCategory* m_active = nullptr;
+    uint64_t m_revision = 0;
 };

@@ -159,3 +159,11 @@ int32_t VQRibbonThemeAssets::GetContextId(const VQCAsset& asset) const {
 }
 
 void VQRibbonThemeAssets::Forget(const VQCAsset& asset) { m_assets.erase(asset.GetHandle()); }
+
+std::vector<int32_t> VQRibbonThemeAssets::ForgetAll() {
+    std::vector<int32_t> contexts;
+    for (const auto& [handle, asset] : m_assets)
+        if (asset->GetContextId() >= 0) contexts.push_back(asset->GetContextId());
+    m_assets.clear();
+    return contexts;
+}

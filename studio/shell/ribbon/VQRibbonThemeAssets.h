@@ -36,6 +36,8 @@ public:
     // Forgets what is kept for an asset. The caller removes its categories first: the
     // builder knows them by the view this drops.
     void Forget(const VQCAsset& asset);
+    // Forgets every asset; the context ids that were kept for them.
+    std::vector<int32_t> ForgetAll();
 
     class Asset;
 

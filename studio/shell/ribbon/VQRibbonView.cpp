@@ -360,7 +360,14 @@ std::vector<VQRibbonView::MenuItem> VQRibbonView::GetPanelMenu(const VQRibbonPan
     return menu;
 }
 
+bool VQRibbonView::CatchUp() {
+    if (m_revision == m_model.GetRevision()) return false;
+    Update();
+    return true;
+}
+
 void VQRibbonView::Layout() {
+    m_revision = m_model.GetRevision();
     m_parts.clear();
     m_controls.clear();
     m_contextBands.clear();
@@ -697,7 +704,9 @@ void VQRibbonView::Draw() {
     if (m_caption && m_caption->IsLoaded()) m_caption->DrawOnto(m_surface, 0, 0);
 }
 
-void VQRibbonView::RedrawCaption() { Draw(); }
+void VQRibbonView::RedrawCaption() {
+    if (!CatchUp()) Draw();
+}
 
 // ---- the mouse ----
 
@@ -759,7 +768,7 @@ void VQRibbonView::Press(const Part& part, int32_t x) {
 }
 
 int VQRibbonView::OnMouse(int32_t x, int32_t y, int event, bool leftDown, bool& changed) {
-    changed = false;
+    changed = CatchUp();
     int cursor = 0;
     if (m_caption && m_caption->IsLoaded() && !m_caption->GetButtons().IsDisabled()) {
         const VQRibbonCaptionMovie::MouseAnswer answer = m_caption->OnMouse(x, y, event, leftDown, OnQuickAccess(x, y));
@@ -797,7 +806,7 @@ int VQRibbonView::OnMouse(int32_t x, int32_t y, int event, bool leftDown, bool& 
 void VQRibbonView::OnMouseLeave(bool& changed) {
     // A press stays until its button comes up (the toolkit reports a leave when the
     // window takes the mouse).
-    changed = m_hot != -1;
+    changed = CatchUp() || m_hot != -1;
     m_hot = -1;
     if (m_caption && m_caption->IsLoaded()) {
         m_caption->OnMouseLeave();
@@ -808,6 +817,7 @@ void VQRibbonView::OnMouseLeave(bool& changed) {
 
 std::vector<VQRibbonView::MenuItem> VQRibbonView::GetContextMenu(int32_t x, int32_t y) {
     std::vector<MenuItem> menu;
+    CatchUp();
     const Part* part = HitTest(x, y);
     if (!part) return menu;
     if (part->kind == PartKind::customize) {

@@ -128,6 +128,9 @@ private:
     };
 
     void Layout();
+    // Lays out and draws again when categories were added or removed since the last
+    // layout (the places held name them); true when it did.
+    bool CatchUp();
     void LayoutCategory(const VQRibbonCategory& category);
     void LayoutPanel(const VQRibbonPanel& panel, const VQRibbonImageStrips& strips, int32_t& x);
     // The width a panel takes laid out in full.
@@ -165,6 +168,7 @@ private:
     std::map<std::pair<int32_t, int32_t>, Strip> m_strips;
 
     int32_t m_width = 0, m_height = 0;
+    uint64_t m_revision = 0;  // the model's revision at the last layout
     int32_t m_captionHeight = 21, m_tabRowHeight = 23;
     int32_t m_tabsLeft = 0;
     VQRect m_categoryRect;

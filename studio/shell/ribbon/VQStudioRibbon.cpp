@@ -65,6 +65,7 @@ bool VQStudioRibbon::BuildRibbon() {
     BuildMainCategories();
     BuildContextCategories();
     BuildMenuCategories();
+    BuildPrintPreviewCategory();
 
     auto& tabButtons = m_model.GetTabButtons();
     for (auto [command, icon] : {std::pair{33719, 36}, std::pair{33718, 37}, std::pair{57670, 39}}) {
@@ -297,6 +298,64 @@ bool VQStudioRibbon::BuildPrintOptionsCategory() {
     return true;
 }
 
+bool VQStudioRibbon::BuildPrintPreviewCategory() {
+    if (m_printPreview) return false;
+    // The framework's texts: the category, its panels, and the one-page and two-page labels.
+    static constexpr const char* kPrintPreview = "Print Preview";
+    static constexpr const char* kPrint = "Print";
+    static constexpr const char* kZoom = "Zoom";
+    static constexpr const char* kPreview = "Preview";
+    static constexpr const char* kOnePage = "&One Page";
+    static constexpr const char* kTwoPage = "&Two Page";
+    VQRibbonCategory& preview = m_model.AddCategory(kPrintPreview, {17090, 17089, 16, 32});
+    preview.printPreview = true;
+    preview.visible = false;
+    if (m_model.GetActiveCategory() == &preview) m_model.Activate(nullptr);
+    preview.AddPanel(kPrint, 4).Add(VQRibbonButton(58116, 4, 0));
+    VQRibbonPanel& zoom = preview.AddPanel(kZoom, 6);
+    zoom.Add(VQRibbonButton(58117, 6, 1));
+    zoom.Add(VQRibbonButton(58118, 7, 2));
+    // The page button is as wide as its longer label, so it never changes its size.
+    std::string pages = std::string(kOnePage).size() > std::string(kTwoPage).size() ? kOnePage : kTwoPage;
+    std::erase(pages, '&');
+    zoom.Add(VQRibbonButton(58113, 1, 4, pages));
+    VQRibbonPanel& page = preview.AddPanel(kPreview, 5);
+    page.Add(VQRibbonButton(58114, 2, -1));
+    page.Add(VQRibbonButton(58115, 3, -1));
+    // An empty button where the framework's category has a separator.
+    VQRibbonElement empty = VQRibbonButton(0, -1, -1);
+    empty.label.clear();
+    page.Add(std::move(empty));
+    page.Add(VQRibbonButton(58112, 5, 3));
+    m_printPreview = &preview;
+    return true;
+}
+
+bool VQStudioRibbon::SetPrintPreviewMode(bool on) {
+    if (on == m_inPrintPreview) return false;
+    if (on) BuildPrintPreviewCategory();
+    const VQRibbonCategory* active = m_model.GetActiveCategory();
+    VQRibbonCategory* activate = on ? m_printPreview : nullptr;
+    for (size_t i = 0; i < m_model.GetCategoryCount(); ++i) {
+        VQRibbonCategory& category = m_model.GetCategory(i);
+        if (&category == m_printPreview) {
+            category.visible = on;
+        } else if (on) {
+            category.hiddenByPreview = category.visible;
+            category.activeBeforePreview = &category == active;
+            category.visible = false;
+        } else {
+            // Categories built while the preview ran keep what they were given.
+            if (category.hiddenByPreview) category.visible = true;
+            if (category.activeBeforePreview) activate = &category;
+            category.hiddenByPreview = category.activeBeforePreview = false;
+        }
+    }
+    m_model.Activate(activate);
+    m_inPrintPreview = on;
+    return true;
+}
+
 void VQStudioRibbon::ShowContextCategory(int32_t contextId) {
     if (contextId == kTextToolsContext) BuildTextToolsCategory();
     if (contextId == kPrintOptionsContext) BuildPrintOptionsCategory();
@@ -309,7 +368,7 @@ std::vector<VQRibbonCategory*> VQStudioRibbon::MainCategories() {
     std::vector<VQRibbonCategory*> main;
     for (size_t i = 0; i < m_model.GetCategoryCount(); ++i) {
         VQRibbonCategory& category = m_model.GetCategory(i);
-        if (category.contextId == 0) main.push_back(&category);
+        if (category.contextId == 0 && !category.printPreview) main.push_back(&category);
     }
     return main;
 }

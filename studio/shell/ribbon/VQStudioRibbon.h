@@ -9,6 +9,7 @@
 
 #include "studio/shell/ribbon/VQRibbonIdPool.h"
 #include "studio/shell/ribbon/VQRibbonModel.h"
+#include "studio/shell/ribbon/VQRibbonThemeCategories.h"
 
 class VQFontListThread;
 
@@ -38,10 +39,21 @@ public:
     // Each builds its category once; false when it exists already.
     bool BuildTextToolsCategory();
     bool BuildPrintOptionsCategory();
+    // The print-preview category (the framework's commands on the program's classes),
+    // built with the ribbon, hidden.
+    bool BuildPrintPreviewCategory();
+    VQRibbonCategory* GetPrintPreviewCategory() const { return m_printPreview; }
+
+    // Print preview shows its category alone and active; leaving it brings back the
+    // categories shown before and the active one. False when the mode did not change.
+    bool SetPrintPreviewMode(bool on);
+    bool IsPrintPreviewMode() const { return m_inPrintPreview; }
 
     VQRibbonModel& GetModel() { return m_model; }
     const VQRibbonModel& GetModel() const { return m_model; }
     VQRibbonIdPools& GetIdPools() { return m_pools; }
+    // The categories the open theme's assets describe, kept in step with the document.
+    VQRibbonThemeCategories& GetThemeCategories() { return m_themeCategories; }
     VQFontListThread* GetFontThread() const { return m_fonts; }
 
 private:
@@ -53,7 +65,10 @@ private:
     VQRibbonModel m_model;
     VQRibbonIdPools m_pools;
     VQFontListThread* m_fonts;
+    VQRibbonThemeCategories m_themeCategories{m_model, m_pools, m_fonts};
     bool m_built = false;
     bool m_textToolsBuilt = false;
     bool m_printOptionsBuilt = false;
+    VQRibbonCategory* m_printPreview = nullptr;
+    bool m_inPrintPreview = false;
 };

@@ -92,6 +92,53 @@ TEST(StudioRibbon, ContextCategoriesOfFirstUseAreBuiltOnceAndShown) {
     EXPECT_FALSE(textTools[0]->visible);
 }
 
+TEST(StudioRibbon, PrintPreviewShowsItsCategoryAloneAndLeavingItBringsBackWhatWasShown) {
+    VQStudioRibbon ribbon;
+    ribbon.BuildRibbon();
+    VQRibbonModel& model = ribbon.GetModel();
+    auto shown = [&] {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < model.GetCategoryCount(); ++i) {
+            const VQRibbonCategory& category = model.GetCategory(i);
+            if (category.visible)
+                names.push_back(category.name + (category.contextId ? "@" + std::to_string(category.contextId) : ""));
+        }
+        return names;
+    };
+    // The preview's category is no main category: the workspaces never show it.
+    ribbon.ShowMainCategory(VQStudioRibbon::kMainCategoryCount);
+    EXPECT_TRUE(shown().empty());
+    ribbon.SelectMainCategory(3);
+    ribbon.ShowContextCategory(190);
+    ASSERT_EQ(shown(), (std::vector<std::string>{"Publish", "Settings", "Sound@190", "Actions@190"}));
+    VQRibbonCategory* publish = model.GetActiveCategory();
+    ASSERT_NE(publish, nullptr);
+
+    EXPECT_TRUE(ribbon.SetPrintPreviewMode(true));
+    EXPECT_FALSE(ribbon.SetPrintPreviewMode(true));
+    EXPECT_TRUE(ribbon.IsPrintPreviewMode());
+    EXPECT_EQ(shown(), std::vector<std::string>{"Print Preview"});
+    EXPECT_EQ(model.GetActiveCategory(), ribbon.GetPrintPreviewCategory());
+    // While the preview runs the document may build categories and drop others.
+    ribbon.ShowContextCategory(VQStudioRibbon::kTextToolsContext);
+    model.RemoveCategory(model.FindContextCategories(190).back());
+
+    EXPECT_TRUE(ribbon.SetPrintPreviewMode(false));
+    EXPECT_FALSE(ribbon.SetPrintPreviewMode(false));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Publish", "Settings", "Sound@190", "Format@359"}));
+    EXPECT_EQ(model.GetActiveCategory(), publish);
+    // A second preview finds its category built; the active category it ends on is gone
+    // when the preview ends: none is active.
+    const size_t count = model.GetCategoryCount();
+    model.Activate(model.FindContextCategories(190).front());
+    ribbon.SetPrintPreviewMode(true);
+    EXPECT_EQ(model.GetCategoryCount(), count);
+    model.RemoveCategory(model.FindContextCategories(190).front());
+    ribbon.SetPrintPreviewMode(false);
+    EXPECT_EQ(model.GetActiveCategory(), nullptr);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Publish", "Settings", "Format@359"}));
+}
+
 TEST(RibbonPalette, SeventyNamedColoursNameTheirCells) {
     EXPECT_EQ(VQRibbonThemeColors().size() + VQRibbonColorVariations().size() + VQRibbonStandardColors().size(), 70u);
     std::set<std::string> names;

@@ -9,6 +9,7 @@
 #include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
 #include "studio/shell/ribbon/VQRibbonCaptionMovie.h"
+#include "studio/shell/ribbon/VQRibbonElements.h"
 #include "studio/shell/ribbon/VQRibbonText.h"
 #include "studio/shell/ribbon/VQRibbonView.h"
 #include "studio/shell/ribbon/VQStudioRibbon.h"
@@ -277,4 +278,44 @@ TEST_F(RibbonViewTest, ACollapsedPanelTakesItsNativeControlsAlong) {
     view->Resize(1000);
     EXPECT_NE(Native(33386), nullptr);
     EXPECT_TRUE(view->GetCollapsedPanelRect("Settings").IsEmpty());
+}
+
+TEST_F(RibbonViewTest, ACategoryBuiltAgainBeforeTheBarWasLaidOutIsLaidOutBeforeTheMouseReachesIt) {
+    // A theme's category is removed and built again (a document change) while the bar
+    // still holds the places of the old one.
+    VQRibbonModel& model = ribbon.GetModel();
+    auto build = [&](int32_t command) {
+        VQRibbonCategory* category = model.AddContextCategory("Effects", "Effects", 50000, 7, {516, 517, 16, 32});
+        category->AddPanel("Motion", 0).Add(VQRibbonButton(command, 0, 0, "Go"));
+        model.ShowContext(50000, true);
+        model.Activate(category);
+        return category;
+    };
+    VQRibbonCategory* old = build(51000);
+    view->Update();
+    const VQRect go = view->GetElementRect(51000);
+    model.RemoveCategory(old);
+    build(51001);
+    // The press reaches the new button (the old one's place held a freed element).
+    Click(go);
+    EXPECT_EQ(posted, std::vector<int32_t>{51001});
+    const VQRect gone = view->GetElementRect(51000);
+    EXPECT_EQ(gone.left, gone.right);
+}
+
+TEST_F(RibbonViewTest, ThePrintPreviewCategoryIsTheOnlyTabAndItsButtonsSendTheirCommands) {
+    VQRibbonCategory& presentation = ShowMain("Presentation");
+    ASSERT_TRUE(ribbon.SetPrintPreviewMode(true));
+    view->Update();
+    const VQRect tab = view->GetTabRect(*ribbon.GetPrintPreviewCategory());
+    EXPECT_LT(tab.left, tab.right);
+    const VQRect hidden = view->GetTabRect(presentation);
+    EXPECT_EQ(hidden.left, hidden.right);
+    for (int32_t command : {58116, 58117, 58118, 58113, 58114, 58115, 58112}) Click(view->GetElementRect(command));
+    EXPECT_EQ(posted, (std::vector<int32_t>{58116, 58117, 58118, 58113, 58114, 58115, 58112}));
+    // Cancel Preview is the frame's to handle: it leaves the mode and the bar comes back.
+    ribbon.SetPrintPreviewMode(false);
+    view->Update();
+    EXPECT_EQ(ribbon.GetModel().GetActiveCategory(), &presentation);
+    EXPECT_LT(view->GetTabRect(presentation).left, view->GetTabRect(presentation).right);
 }

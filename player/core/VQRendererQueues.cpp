@@ -61,6 +61,9 @@ void VQRenderer::FireInterval(int32_t id) {
     if (VQRenderActionArray* array = VQRenderActionArray::From(&entry->m_arguments)) {
         count = array->GetCount();
         for (int i = count; i-- > 0;) stack.PushValue(array->GetAt(i) ? *array->GetAt(i) : VQRenderActionObject());
+    } else if (!entry->m_argument.IsUndefined()) {
+        stack.PushValue(entry->m_argument);
+        count = 1;
     }
     VQRenderActionObject* thisObject = self.IsUndefined() ? nullptr : self.Dereference();
     const VQRenderActionObject* target = function.Dereference();

@@ -145,7 +145,7 @@ void VQRenderer::RunPendingCalls() {
         } else if (call.GetFunction().GetType() == kActionInt32) {
             const int event = call.GetFunction().GetInteger();
             if (auto* clip = dynamic_cast<VQPlayerMovieClip*>(target); clip && event >= 0 && event < 9)
-                if (VQRenderActionObject handler = clip->FindHandler(event, VQPlayerMovieClip::kEventHandlerNames[event]);
+                if (VQRenderActionObject handler = clip->FindHandler(VQPlayerMovieClip::EventHandlerName(event));
                     !handler.IsUndefined())
                     CallFunctionWithThis(handler, target, 0, nullptr);
         } else {

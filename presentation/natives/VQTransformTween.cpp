@@ -99,7 +99,9 @@ void StopTransform(VQRenderActionMovieClipEx* clip, const VQString& name) {
     }
     ApplyTransformEnd(clip, *record);
     if (record->hasContext) {
-        if (VQPresentationNativesCall::HasFunction(clip, u"OnTransformStop", true))
+        // Asked of every clip at the end of every transform: the name is made once.
+        static const VQRenderActionObject stopHandler(u"OnTransformStop");
+        if (VQPresentationNativesCall::HasFunction(clip, stopHandler, true))
             VQPresentationNativesCall::CallHandler(clip, u"OnTransformStop", nullptr, 0);
         else
             VQPresentationNativesCall::SequenceCallback(clip, record->parameters);
@@ -136,7 +138,8 @@ void StartTransform(VQRenderActionMovieClipEx* clip, const VQString& name, VQTra
         StopTransform(clip, name);
         return;
     }
-    if (VQPresentationNativesCall::HasFunction(clip, u"OnTransformStart", true)) {
+    static const VQRenderActionObject startHandler(u"OnTransformStart");
+    if (VQPresentationNativesCall::HasFunction(clip, startHandler, true)) {
         VQPresentationNativesCall::CallHandler(clip, u"OnTransformStart", nullptr, 0);
         // The handler may have stopped or replaced the transform.
         if (clip->FindTransform(name) != record) return;
@@ -243,6 +246,8 @@ void NativeTransformLoop(VQRenderActionContext& context, int argumentCount) {
     // The step works on a copy of the motion: nothing a setter may set off can pull the
     // record away from under it.
     const VQTransformMotion step = *record;
+    VQTransformColor color;
+    if (step.colorFlag) color = *record;
     const double t = elapsed, d = step.duration;
     auto eased = [&](double start, double change) {
         return step.easing(t, start, change, d, step.parameterA, step.parameterB);
@@ -252,7 +257,7 @@ void NativeTransformLoop(VQRenderActionContext& context, int argumentCount) {
     SetChangedProperties(clip, step, [&](int i) { return eased(step.start[i], step.change[i]); });
     if (step.colorFlag) {
         for (int i = 0; i < 8; ++i) {
-            const double value = eased(step.startColor[i], step.changeColor[i]);
+            const double value = eased(color.startColor[i], color.changeColor[i]);
             if (IsUsableNumber(value)) *TransformColorTerms(clip->m_colorTransform, i) = ColorTermOf(value);
         }
         ShowColorTransform(clip);

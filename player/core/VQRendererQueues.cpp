@@ -39,8 +39,15 @@ bool VQRenderer::HasDueIntervals() const {
 void VQRenderer::RunDueIntervals(bool clipPass) {
     // The due ones are chosen first: the timers that run may add or clear others.
     std::vector<int32_t> due;
-    for (const auto& [id, entry] : GetIntervals())
+    bool timeDriven = false;
+    for (const auto& [id, entry] : GetIntervals()) {
         if (IsIntervalDue(*entry, m_currentTime, clipPass)) due.push_back(id);
+        timeDriven = timeDriven || (!entry->m_cleared && !entry->GetFrameClock());
+    }
+    if (clipPass) {
+        m_timeIntervalsAtClipPass = timeDriven;
+        m_nextIntervalIdAtClipPass = GetNextIntervalId();
+    }
     for (int32_t id : due) FireInterval(id);
 }
 

@@ -103,6 +103,8 @@ public:
     bool DeleteInterval(int32_t id);
     VQActionInterval* FindInterval(int32_t id) const;
     const VQActionIntervalTable& GetIntervals() const { return m_intervals; }
+    // The id the next timer gets (timers were made since it was read when it differs).
+    int32_t GetNextIntervalId() const { return m_nextIntervalId; }
     void PurgeClearedIntervals();
 
     // Host callbacks. The state of a Windows virtual key: false when the host gave no

@@ -472,6 +472,13 @@ private:
     VQRenderMatrix m_renderMatrix;
     double m_renderTransform[6] = {1, 0, 0, 1, 0, 0};
     uint32_t m_renderPass = 1;
+    // What the tick's clip pass over the timers saw: whether a time-driven timer was
+    // there, and the next timer id then. The tick's later pass can find a due timer only
+    // when one was there or timers were made since (the clock does not move in a tick,
+    // and a frame-driven timer runs in the clip pass alone), so it skips the walk over
+    // thousands of frame-driven timers otherwise.
+    bool m_timeIntervalsAtClipPass = true;
+    int32_t m_nextIntervalIdAtClipPass = 0;
     VQPlayerDisplayObject* m_cacheRoot = nullptr;
     VQPoint m_passOffset{0, 0};
 

@@ -39,8 +39,15 @@ bool VQRenderer::HasDueIntervals() const {
 void VQRenderer::RunDueIntervals(bool clipPass) {
     // The due ones are chosen first: the timers that run may add or clear others.
     std::vector<int32_t> due;
-    for (const auto& [id, entry] : GetIntervals())
+    bool timeDriven = false;
+    for (const auto& [id, entry] : GetIntervals()) {
         if (IsIntervalDue(*entry, m_currentTime, clipPass)) due.push_back(id);
+        timeDriven = timeDriven || (!entry->m_cleared && !entry->GetFrameClock());
+    }
+    if (clipPass) {
+        m_timeIntervalsAtClipPass = timeDriven;
+        m_nextIntervalIdAtClipPass = GetNextIntervalId();
+    }
     for (int32_t id : due) FireInterval(id);
 }
 
@@ -61,6 +68,9 @@ void VQRenderer::FireInterval(int32_t id) {
     if (VQRenderActionArray* array = VQRenderActionArray::From(&entry->m_arguments)) {
         count = array->GetCount();
         for (int i = count; i-- > 0;) stack.PushValue(array->GetAt(i) ? *array->GetAt(i) : VQRenderActionObject());
+    } else if (!entry->m_argument.IsUndefined()) {
+        stack.PushValue(entry->m_argument);
+        count = 1;
     }
     VQRenderActionObject* thisObject = self.IsUndefined() ? nullptr : self.Dereference();
     const VQRenderActionObject* target = function.Dereference();
@@ -142,7 +152,7 @@ void VQRenderer::RunPendingCalls() {
         } else if (call.GetFunction().GetType() == kActionInt32) {
             const int event = call.GetFunction().GetInteger();
             if (auto* clip = dynamic_cast<VQPlayerMovieClip*>(target); clip && event >= 0 && event < 9)
-                if (VQRenderActionObject handler = clip->FindHandler(event, VQPlayerMovieClip::kEventHandlerNames[event]);
+                if (VQRenderActionObject handler = clip->FindHandler(VQPlayerMovieClip::EventHandlerName(event));
                     !handler.IsUndefined())
                     CallFunctionWithThis(handler, target, 0, nullptr);
         } else {

@@ -123,7 +123,8 @@ VQRect VQRenderer::Tick(int64_t time, bool render) {
     }
     for (auto& clock : m_clocks) clock->SetReady(false);
     if (frameDue) ProcessLoadQueue();
-    if (!paused) RunDueIntervals(false);
+    if (!paused && (m_timeIntervalsAtClipPass || GetNextIntervalId() != m_nextIntervalIdAtClipPass))
+        RunDueIntervals(false);
     // What the loads and the timers queued (the unload handlers of the clips they removed
     // or emptied) runs in this tick, not after the next frame, and what they removed goes
     // as the tick ends.

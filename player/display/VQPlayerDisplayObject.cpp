@@ -376,6 +376,56 @@ void VQPlayerDisplayObject::SetCachedValue(double& field, double value, bool sca
     ClearAncestorCaches();
 }
 
+void VQPlayerDisplayObject::SetTransformProperties(const int* numbers, const double* values, int count) {
+    // The matrix the setters one by one would have left in the placement: each composes
+    // from the values so far and takes the result up only when it is not nearly the one
+    // in place.
+    VQRenderMatrix matrix = m_placement.GetMatrix();
+    bool changedValue = false, changedMatrix = false, scaled = false, turned = false;
+    for (int i = 0; i < count; ++i) {
+        const double n = values[i];
+        if (VQRenderActionObject::IsNaNValue(n)) continue;
+        switch (numbers[i]) {
+        case 0:
+        case 1:
+        case 2:
+        case 3: {
+            const int number = numbers[i];
+            double& field = number == 0 ? m_x : number == 1 ? m_y : number == 2 ? m_xscale : m_yscale;
+            const double value = number < 2 ? std::trunc(n * 20.0) / 20.0 : n;
+            if (std::fabs(value - field) <= kEpsilon) continue;
+            field = value;
+            scaled = scaled || number >= 2;
+            break;
+        }
+        case 10:
+            if (std::fabs(m_rotation - n) <= kEpsilon && std::fabs(m_yRotation - n) <= kEpsilon) continue;
+            m_rotation = m_yRotation = n;
+            turned = true;
+            break;
+        case 6: SetAlpha(ClampToInt32(n)); continue;
+        default: continue;
+        }
+        changedValue = true;
+        const VQRenderMatrix composed = MatrixFromDoubles(m_xscale, m_yscale, m_rotation, m_yRotation, m_x, m_y);
+        if (!composed.IsNearlyEqual(matrix, 16)) {
+            matrix = composed;
+            changedMatrix = true;
+        }
+    }
+    if (!changedValue) return;
+    if (changedMatrix) {
+        m_displayFlags |= kScriptControlled;
+        Invalidate(false);
+        m_placement.SetMatrix(matrix);
+        UpdateAll();
+        Invalidate(false);
+    }
+    // A move alone leaves the instance's own cache picture as it is.
+    if (scaled || turned) OnTransformChanged(scaled);
+    ClearAncestorCaches();
+}
+
 void VQPlayerDisplayObject::SetRotation(double degrees) {
     if (std::fabs(m_rotation - degrees) <= kEpsilon && std::fabs(m_yRotation - degrees) <= kEpsilon) return;
     m_rotation = m_yRotation = degrees;

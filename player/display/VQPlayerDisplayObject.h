@@ -255,6 +255,12 @@ public:
     void SetRotation(double degrees);
     void SetAlpha(int32_t percent);
     void SetVisible(bool visible);
+    // Sets x, y, x scale, y scale, alpha and rotation (the property numbers 0, 1, 2, 3, 6
+    // and 10; values that are NaN are skipped, other numbers are ignored) in the order
+    // given, with the rules of each setter, and composes and applies the matrix once at
+    // the end: the matrix, the bounds and the cached values come out as after the setters
+    // one by one, without the steps in between (a tween's step sets several each frame).
+    void SetTransformProperties(const int* numbers, const double* values, int count);
     // Keeps the parent's member of the name in step with it.
     void SetName(const VQString& name);
     // _url = "file:///" and the url with ":", " ", "\" and "-" encoded.
@@ -379,19 +385,25 @@ public:
 
 protected:
 
+    // What a frame's steps, the property setters and the bounds updates touch comes first
+    // and side by side (a few cache lines an instance), the rest after it: with thousands
+    // of instances on a stage, every line a frame reads of each is a likely miss.
     VQRenderer* m_player = nullptr;
     VQRenderActionButton* m_parent = nullptr;  // not counted: the parent's list holds this
     VQRenderDisplayList* m_ownerList = nullptr;  // the list this instance is linked in
     void* m_ownerEntry = nullptr;                // its entry there
     VQRenderDefinition* m_definition = nullptr;  // locked while attached
-    VQRenderDictionary* m_dictionary = nullptr;  // referenced
-    VQRenderPlaceObject m_placement;
-    // The placement whose clip actions the instance runs (the last one naming a character).
-    // Kept only when it carries what a default placement does not (clip or key actions,
-    // filters, a blend mode, a class name ...): most instances' placements carry none of
-    // it, and a copy of one takes a fifth of the instance. Null reads as the default.
-    std::unique_ptr<VQRenderPlaceObject> m_eventPlacement;
-    void SetEventPlacement(const VQRenderPlaceObject& placement);
+    // Masks: the clipping layer or setMask clip that masks this one.
+    VQPlayerDisplayObject* m_mask = nullptr;  // not counted: the lists clear it
+
+    // Cached property values.
+    double m_width = 0, m_height = 0;
+    double m_x = 0, m_y = 0, m_xscale = 100, m_yscale = 100;
+    double m_rotation = 0, m_yRotation = 0;
+    int32_t m_alpha = 100;
+    bool m_visible = true;
+    bool m_boundsStale = false;    // a descendant changed: see EnsureBounds
+    bool m_hasUrl = false;
     uint8_t m_buttonState = 0;
 
     // Bounds and matrices.
@@ -401,11 +413,23 @@ protected:
     VQRect m_globalEdgeRect, m_globalRect;
     VQRect m_localDrawBounds, m_parentDrawBounds, m_invalidBounds;
     VQPoint m_filterMargin{0, 0};  // twips
-    bool m_boundsStale = false;    // a descendant changed: see EnsureBounds
 
-    // Masks: the clipping layer or setMask clip that masks this one; the record this
-    // instance drew as a layer in the current render pass.
-    VQPlayerDisplayObject* m_mask = nullptr;  // not counted: the lists clear it
+    // The placement whose clip actions the instance runs (the last one naming a character).
+    // Kept only when it carries what a default placement does not (clip or key actions,
+    // filters, a blend mode, a class name ...): most instances' placements carry none of
+    // it, and a copy of one takes a fifth of the instance. Null reads as the default.
+    std::unique_ptr<VQRenderPlaceObject> m_eventPlacement;
+    void SetEventPlacement(const VQRenderPlaceObject& placement);
+
+    // The cache picture (null until one is made).
+    std::unique_ptr<VQCachePicture> m_cache;
+    std::vector<std::unique_ptr<VQRenderSurfaceFilter>> m_filters;
+
+    VQRenderDictionary* m_dictionary = nullptr;  // referenced
+    VQRenderPlaceObject m_placement;
+
+    // The setMask clip; the record this instance drew as a layer in the current render
+    // pass.
     VQPlayerDisplayObject* m_scriptMask = nullptr;  // counted: the clip set by setMask
     VQRasterFillStyle* m_layerRecord = nullptr;
     uint32_t m_layerPass = 0;
@@ -419,17 +443,6 @@ protected:
     VQRasterFillStyle* m_renderObject = nullptr;
     int m_renderObjectLength = 0;
 
-    // The cache picture (null until one is made).
-    std::unique_ptr<VQCachePicture> m_cache;
-    std::vector<std::unique_ptr<VQRenderSurfaceFilter>> m_filters;
-
-    // Cached property values.
-    int32_t m_alpha = 100;
-    double m_width = 0, m_height = 0;
-    double m_x = 0, m_y = 0, m_xscale = 100, m_yscale = 100;
-    double m_rotation = 0, m_yRotation = 0;
-    bool m_visible = true;
-    bool m_hasUrl = false;
     VQString m_url;
 
     friend class VQRenderDisplayList;

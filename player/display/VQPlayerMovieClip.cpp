@@ -19,6 +19,17 @@ const char16_t* const VQPlayerMovieClip::kEventHandlerNames[9] = {
     u"onKeyDown", u"onKeyUp", u"onData",
 };
 
+const VQRenderActionObject& VQPlayerMovieClip::EventHandlerName(int event) {
+    static const VQRenderActionObject names[9] = {
+        VQRenderActionObject(kEventHandlerNames[0]), VQRenderActionObject(kEventHandlerNames[1]),
+        VQRenderActionObject(kEventHandlerNames[2]), VQRenderActionObject(kEventHandlerNames[3]),
+        VQRenderActionObject(kEventHandlerNames[4]), VQRenderActionObject(kEventHandlerNames[5]),
+        VQRenderActionObject(kEventHandlerNames[6]), VQRenderActionObject(kEventHandlerNames[7]),
+        VQRenderActionObject(kEventHandlerNames[8]),
+    };
+    return names[event];
+}
+
 VQPlayerMovieClip::VQPlayerMovieClip(VQRenderer* player) : VQRenderActionButton(kActionMovieClip, player) {}
 
 VQPlayerMovieClip* VQPlayerMovieClip::Create(VQRenderer* player, VQRenderActionButton* parent,
@@ -173,7 +184,7 @@ void VQPlayerMovieClip::QueueEvent(int event) {
         if (m_player) m_player->QueueEventHandler(this, event);
         return;
     }
-    QueueFunction(FindHandler(event, event >= 0 && event < 9 ? kEventHandlerNames[event] : nullptr));
+    if (event >= 0 && event < 9) QueueFunction(FindHandler(EventHandlerName(event)));
 }
 
 void VQPlayerMovieClip::QueueActions(VQRenderDoAction& tag) {

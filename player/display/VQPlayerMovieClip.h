@@ -30,6 +30,9 @@ public:
     };
     // The handler names of clip events 0 to 8.
     static const char16_t* const kEventHandlerNames[9];
+    // The same names as script values, made once (every clip asks for its onEnterFrame
+    // at every frame).
+    static const VQRenderActionObject& EventHandlerName(int event);
 
     static VQPlayerMovieClip* Create(VQRenderer* player, VQRenderActionButton* parent,
                                      const VQRenderPlaceObject& placement, VQRenderDictionary* dictionary);

@@ -249,9 +249,12 @@ VQPlayerDisplayObject* VQRenderActionButton::FindChildByName(const VQString& nam
 }
 
 VQRenderActionObject VQRenderActionButton::FindHandler(int, const char16_t* name) {
+    return name ? FindHandler(VQRenderActionObject(name)) : VQRenderActionObject();
+}
+
+VQRenderActionObject VQRenderActionButton::FindHandler(const VQRenderActionObject& name) {
     VQRenderActionObject found;
-    if (!name || !GetMember(VQRenderActionObject(name), found) || found.Dereference()->GetType() != kActionFunction)
-        return VQRenderActionObject();
+    if (!GetMember(name, found) || found.Dereference()->GetType() != kActionFunction) return VQRenderActionObject();
     return found;
 }
 

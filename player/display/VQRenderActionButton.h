@@ -46,6 +46,8 @@ public:
     // The script function that handles the event: the member of that name on the
     // instance or along its prototype chain; undefined when none.
     VQRenderActionObject FindHandler(int event, const char16_t* name);
+    // The same with the name as a script value (what a caller asking every frame keeps).
+    VQRenderActionObject FindHandler(const VQRenderActionObject& name);
     VQRenderDisplayList& GetChildren() { return *m_children; }
 
     // ---- buttons and the mouse (player/input/) ----

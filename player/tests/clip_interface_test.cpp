@@ -265,6 +265,55 @@ TEST(ClipInterface, RemoveMovieClipRemovesOnlyScriptClips) {
     EXPECT_EQ(s.player.Root(), s.root);
 }
 
+// Several transform values set at once (a tween's step) leave the matrix, the bounds and
+// the values exactly as the setters one by one: the matrix is taken up only where a
+// setter would have taken it (changes within its tolerance stay out), NaN is skipped.
+TEST(ClipInterface, TransformValuesAtOnceEndAsTheSettersOneByOne) {
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, double>> values;
+    };
+    const Case cases[] = {
+        {"every value", {{0, 35.37}, {1, -12.5}, {2, 150}, {3, 80}, {6, 40}, {10, 33}}},
+        {"a move alone", {{0, 7.04}, {1, 9.96}}},
+        {"a move below a twip", {{0, 100.01}, {1, 50.04}}},
+        {"a turn within the matrix's tolerance after a move", {{0, 180}, {10, 0.01}}},
+        {"a turn within the tolerance alone", {{10, 0.01}}},
+        {"NaN skipped", {{0, nan}, {10, 45}, {2, nan}}},
+        {"the same value twice", {{0, 10}, {0, 20}, {10, 5}, {10, 0}}},
+        {"scales and alpha out of range", {{2, -50}, {3, 0}, {6, 250}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session one, all;
+        std::vector<int> numbers;
+        std::vector<double> values;
+        for (const auto& [number, value] : c.values) {
+            one.box->SetProperty(number, Number(value));
+            numbers.push_back(number);
+            values.push_back(value);
+        }
+        all.box->SetTransformProperties(numbers.data(), values.data(), int(numbers.size()));
+        const VQRenderMatrix& a = one.box->GetPlacement().GetMatrix();
+        const VQRenderMatrix& b = all.box->GetPlacement().GetMatrix();
+        EXPECT_EQ(std::vector<int32_t>({a.a, a.b, a.c, a.d, a.tx, a.ty}),
+                  std::vector<int32_t>({b.a, b.b, b.c, b.d, b.tx, b.ty}));
+        EXPECT_EQ(one.box->HasFlag(VQPlayerDisplayObject::kScriptControlled),
+                  all.box->HasFlag(VQPlayerDisplayObject::kScriptControlled));
+        const VQRect& ra = one.box->GetGlobalRect();
+        const VQRect& rb = all.box->GetGlobalRect();
+        EXPECT_EQ(std::vector<int32_t>({ra.left, ra.top, ra.right, ra.bottom}),
+                  std::vector<int32_t>({rb.left, rb.top, rb.right, rb.bottom}));
+        for (int property : {0, 1, 2, 3, 6, 8, 9, 10}) {
+            Value va, vb;
+            ASSERT_TRUE(one.box->GetProperty(property, va));
+            ASSERT_TRUE(all.box->GetProperty(property, vb));
+            EXPECT_EQ(va.ToNumber(), vb.ToNumber()) << "property " << property;
+        }
+    }
+}
+
 // A child's _url is its parent's as it stands, not put into url form a second time.
 TEST(ClipInterface, AChildShowsItsParentsUrl) {
     Session s;

@@ -48,7 +48,9 @@ void VQPresentationNativesCall::SequenceCallback(VQRenderActionObject* clip, con
     VQRenderActionObject* root = instance ? instance->GetMovieRootObject() : nullptr;
     if (!root) return;
     VQRenderActionObject presentation;
-    if (!root->GetMember(u"mPresentationMovieClip", presentation)) return;
+    // Asked at the end of every action of every clip: the name is made once.
+    static const VQRenderActionObject presentationName(u"mPresentationMovieClip");
+    if (!root->GetMember(presentationName, presentation)) return;
     VQRenderActionObject* target = presentation.Dereference();
     if (!target->IsCounted()) return;
     const VQRenderActionObject arguments[2] = {VQRenderActionObject(clip->Dereference()), argument};

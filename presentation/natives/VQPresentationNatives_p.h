@@ -15,28 +15,33 @@ class VQRenderer;
 
 // What a transform step computes from: the motion of a running transform, plain numbers
 // that a step copies (the copy leaves the record's counted parameter object untouched).
+// What every step reads comes first; the colour, which few transforms change, apart.
 struct VQTransformMotion {
     // The animated properties in the order the steps set them: x, y, x scale, y scale,
-    // alpha and rotation (rotation goes last, after the colour).
+    // alpha and rotation (the colour goes after them).
     static constexpr int kPropertyCount = 6;
     static constexpr int kProperties[kPropertyCount] = {0, 1, 2, 3, 6, 10};
 
     int64_t startTime = 0;
-    double start[kPropertyCount] = {};
-    double change[kPropertyCount] = {};
     double duration = 0;  // milliseconds
     double parameterA = VQRenderActionObject::kNaN;
     double parameterB = VQRenderActionObject::kNaN;
     VQEasing::Function easing = nullptr;
+    int32_t stepPeriod = 1;  // milliseconds
+    bool colorFlag = false;
+    double start[kPropertyCount] = {};
+    double change[kPropertyCount] = {};
+};
+
+// The colour of a running transform, read by the steps only when colorFlag is set.
+struct VQTransformColor {
     // Alpha multiplier, alpha offset, red multiplier, red offset, green ..., blue ...
     int32_t startColor[8] = {};
     int32_t changeColor[8] = {};
-    int32_t stepPeriod = 1;  // milliseconds
-    bool colorFlag = false;
 };
 
 // One running transform of a clip (kept in the clip's table under the transform's name).
-class VQTransformRecord : public VQTransformMotion {
+class VQTransformRecord : public VQTransformMotion, public VQTransformColor {
 public:
     // Records come and go by the thousand when a show moves many actors at once: they
     // are kept in the engine's small-block lists rather than going back to malloc.

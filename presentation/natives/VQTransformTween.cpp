@@ -13,7 +13,6 @@
 #include "presentation/extensions/VQScriptExtensions_p.h"
 #include "presentation/natives/VQPresentationNatives_p.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
-#include "script/builtins/VQRenderActionArray.h"
 #include "script/exec/VQActionCalls.h"
 #include "script/player/VQActionInterval.h"
 
@@ -49,10 +48,6 @@ double ReadClipProperty(VQRenderActionMovieClipEx* clip, int property) {
     return IsUsableNumber(number) ? number : 0;
 }
 
-void SetClipProperty(VQRenderActionMovieClipEx* clip, int property, double value) {
-    if (IsUsableNumber(value)) clip->SetProperty(property, VQRenderActionObject(value));
-}
-
 // A colour term within what a colour transform record holds.
 int32_t ColorTermOf(double value) {
     return std::clamp(VQScriptExtensionArgs::TruncateToInt32(value), int32_t(-32768), int32_t(32767));
@@ -64,10 +59,26 @@ void ShowColorTransform(VQRenderActionMovieClipEx* clip) {
     clip->Invalidate();
 }
 
+// Sets the properties whose change is not 0 to the value that fn gives for index i, all
+// through one matrix update (as the setters one by one would leave them); values that
+// are not finite numbers are skipped.
+template <typename ValueOf>
+void SetChangedProperties(VQRenderActionMovieClipEx* clip, const VQTransformMotion& motion, ValueOf fn) {
+    int numbers[VQTransformMotion::kPropertyCount];
+    double values[VQTransformMotion::kPropertyCount];
+    int count = 0;
+    for (int i = 0; i < VQTransformMotion::kPropertyCount; ++i) {
+        if (motion.change[i] == 0) continue;
+        const double value = fn(i);
+        if (!IsUsableNumber(value)) continue;
+        numbers[count] = VQTransformMotion::kProperties[i];
+        values[count++] = value;
+    }
+    if (count > 0) clip->SetTransformProperties(numbers, values, count);
+}
+
 void ApplyTransformEnd(VQRenderActionMovieClipEx* clip, const VQTransformRecord& record) {
-    for (int i = 0; i < VQTransformRecord::kPropertyCount; ++i)
-        if (record.change[i] != 0)
-            SetClipProperty(clip, VQTransformRecord::kProperties[i], record.start[i] + record.change[i]);
+    SetChangedProperties(clip, record, [&record](int i) { return record.start[i] + record.change[i]; });
     if (record.colorFlag) {
         for (int i = 0; i < 8; ++i)
             *TransformColorTerms(clip->m_colorTransform, i) = ColorTermOf(double(record.startColor[i]) +
@@ -88,7 +99,9 @@ void StopTransform(VQRenderActionMovieClipEx* clip, const VQString& name) {
     }
     ApplyTransformEnd(clip, *record);
     if (record->hasContext) {
-        if (VQPresentationNativesCall::HasFunction(clip, u"OnTransformStop", true))
+        // Asked of every clip at the end of every transform: the name is made once.
+        static const VQRenderActionObject stopHandler(u"OnTransformStop");
+        if (VQPresentationNativesCall::HasFunction(clip, stopHandler, true))
             VQPresentationNativesCall::CallHandler(clip, u"OnTransformStop", nullptr, 0);
         else
             VQPresentationNativesCall::SequenceCallback(clip, record->parameters);
@@ -101,13 +114,14 @@ void NativeTransformLoop(VQRenderActionContext& context, int argumentCount);
 // with the name. False when the player has no interval to give.
 bool StartTransformInterval(VQRenderActionMovieClipEx* clip, const VQString& name, VQTransformRecord& record) {
     VQActionPlayer* player = clip->GetOwner();
-    VQActionInterval* interval = player ? player->CreateInterval() : nullptr;
+    // The name goes as the timer's one argument, without an array: a step reads no more
+    // than it needs of memory.
+    VQActionInterval* interval = player ? player->CreateInterval(false) : nullptr;
     if (!interval) return false;
     interval->m_object.SetReference(clip);
     interval->m_clip.SetReference(clip);
     interval->m_function = VQRenderActionObject(&NativeTransformLoop);
-    if (VQRenderActionArray* array = VQRenderActionArray::From(&interval->m_arguments))
-        array->AppendValue(VQRenderActionObject(name));
+    interval->m_argument = VQRenderActionObject(name);
     interval->m_period = int32_t(record.stepPeriod);
     // Shorter than a frame of the clip: it runs once a frame, with the clip's clock.
     if (VQFrameClock* clock = clip->GetFrameClock())
@@ -124,7 +138,8 @@ void StartTransform(VQRenderActionMovieClipEx* clip, const VQString& name, VQTra
         StopTransform(clip, name);
         return;
     }
-    if (VQPresentationNativesCall::HasFunction(clip, u"OnTransformStart", true)) {
+    static const VQRenderActionObject startHandler(u"OnTransformStart");
+    if (VQPresentationNativesCall::HasFunction(clip, startHandler, true)) {
         VQPresentationNativesCall::CallHandler(clip, u"OnTransformStart", nullptr, 0);
         // The handler may have stopped or replaced the transform.
         if (clip->FindTransform(name) != record) return;
@@ -231,25 +246,22 @@ void NativeTransformLoop(VQRenderActionContext& context, int argumentCount) {
     // The step works on a copy of the motion: nothing a setter may set off can pull the
     // record away from under it.
     const VQTransformMotion step = *record;
+    VQTransformColor color;
+    if (step.colorFlag) color = *record;
     const double t = elapsed, d = step.duration;
     auto eased = [&](double start, double change) {
         return step.easing(t, start, change, d, step.parameterA, step.parameterB);
     };
-    // Rotation is set last, after the colour.
-    for (int i = 0; i < VQTransformRecord::kPropertyCount - 1; ++i)
-        if (step.change[i] != 0)
-            SetClipProperty(clip, VQTransformRecord::kProperties[i], eased(step.start[i], step.change[i]));
+    // The properties in their order (rotation last) through one matrix update, then the
+    // colour.
+    SetChangedProperties(clip, step, [&](int i) { return eased(step.start[i], step.change[i]); });
     if (step.colorFlag) {
         for (int i = 0; i < 8; ++i) {
-            const double value = eased(step.startColor[i], step.changeColor[i]);
+            const double value = eased(color.startColor[i], color.changeColor[i]);
             if (IsUsableNumber(value)) *TransformColorTerms(clip->m_colorTransform, i) = ColorTermOf(value);
         }
         ShowColorTransform(clip);
     }
-    constexpr int kRotation = VQTransformRecord::kPropertyCount - 1;
-    if (step.change[kRotation] != 0)
-        SetClipProperty(clip, VQTransformRecord::kProperties[kRotation],
-                        eased(step.start[kRotation], step.change[kRotation]));
     // Asked of every clip at every step: the name is made once.
     static const VQRenderActionObject intervalHandler(u"OnTransformInterval");
     if (VQPresentationNativesCall::HasFunction(clip, intervalHandler, true))

@@ -16,8 +16,12 @@ public:
     virtual int32_t GetPeriod() const = 0;
 };
 
-// One setInterval timer.
+// One setInterval timer. What the player's walk over the timers and a call read comes
+// first, side by side.
 class VQActionInterval {
+    int32_t m_id;
+    VQFrameClock* m_frameClock = nullptr;
+
 public:
     explicit VQActionInterval(int32_t id) : m_id(id) {}
     ~VQActionInterval();
@@ -29,15 +33,14 @@ public:
     // Remembers the clock (counted); null forgets it.
     void SetFrameClock(VQFrameClock* clock);
 
-    VQRenderActionObject m_clip;       // reference to the timeline the timer belongs to, or undefined
-    int32_t m_period = 0;              // milliseconds
-    VQRenderActionObject m_function;   // the script or native function to call
-    int64_t m_dueTime = 0;             // player time of the next call, in milliseconds
-    VQRenderActionObject m_arguments;  // reference to an Array of the call's arguments
-    VQRenderActionObject m_object;     // the object whose method is called (object form)
     bool m_cleared = false;            // set by clearInterval; the player deletes it later
-
-private:
-    int32_t m_id;
-    VQFrameClock* m_frameClock = nullptr;
+    int32_t m_period = 0;              // milliseconds
+    int64_t m_dueTime = 0;             // player time of the next call, in milliseconds
+    VQRenderActionObject m_function;   // the script or native function to call
+    VQRenderActionObject m_object;     // the object whose method is called (object form)
+    // A timer the engine starts for itself may pass one argument without an array: when
+    // m_arguments holds no array, this value (unless undefined) is the call's argument.
+    VQRenderActionObject m_argument;
+    VQRenderActionObject m_arguments;  // reference to an Array of the call's arguments
+    VQRenderActionObject m_clip;       // reference to the timeline the timer belongs to, or undefined
 };

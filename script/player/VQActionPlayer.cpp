@@ -203,7 +203,7 @@ bool VQActionPlayer::RegisterSymbolClass(VQRenderActionObject*, const VQString&,
     return false;
 }
 
-VQActionInterval* VQActionPlayer::CreateInterval() {
+VQActionInterval* VQActionPlayer::CreateInterval(bool argumentArray) {
     if (m_nextIntervalId == INT32_MAX) return nullptr;
     if (m_intervals.size() >= kMaxIntervals) {
         if (!m_intervalsRefused)
@@ -213,7 +213,7 @@ VQActionInterval* VQActionPlayer::CreateInterval() {
     }
     int32_t id = m_nextIntervalId++;
     auto interval = std::make_unique<VQActionInterval>(id);
-    interval->m_arguments.SetReference(VQRenderActionArray::Create(this));
+    if (argumentArray) interval->m_arguments.SetReference(VQRenderActionArray::Create(this));
     return m_intervals.Add(std::move(interval));
 }
 

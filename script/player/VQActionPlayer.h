@@ -95,13 +95,16 @@ public:
     // CreateInterval gives null once they run out, and while kMaxIntervals timers are kept
     // (timers that make more timers stop growing there; the first refusal is reported).
     static constexpr size_t kMaxIntervals = 10000;
-    VQActionInterval* CreateInterval();
+    // The timer comes with an empty argument array unless argumentArray is false.
+    VQActionInterval* CreateInterval(bool argumentArray = true);
     // Marks the timer cleared (the player deletes it later); false for an unknown id.
     bool ClearInterval(int32_t id);
     // Deletes the timer at once; false for an unknown id.
     bool DeleteInterval(int32_t id);
     VQActionInterval* FindInterval(int32_t id) const;
     const VQActionIntervalTable& GetIntervals() const { return m_intervals; }
+    // The id the next timer gets (timers were made since it was read when it differs).
+    int32_t GetNextIntervalId() const { return m_nextIntervalId; }
     void PurgeClearedIntervals();
 
     // Host callbacks. The state of a Windows virtual key: false when the host gave no

@@ -397,7 +397,9 @@ TEST(ThemeDocument, TheAssetsGoingAwayAreHeardHoweverTheContentsGo) {
         element->SetCustomCategoryElement(&marker);
         action->SetRibbonElement(&marker);
         VQAppThemeDoc other(otherHost);
-        if (c.otherActive) ASSERT_TRUE(other.OnNewDocument());
+        if (c.otherActive) {
+            ASSERT_TRUE(other.OnNewDocument());
+        }
         VQLitePtrList* const installed = VQGetGlobalListenerList();
         EXPECT_EQ(installed == &doc.GetUndoHistory().GetListeners(), !c.otherActive);
 
@@ -405,8 +407,9 @@ TEST(ThemeDocument, TheAssetsGoingAwayAreHeardHoweverTheContentsGo) {
         // The action's 7206, then the element's 7401, each heard once, by this document.
         EXPECT_EQ(host.forgotten, (std::vector<VQChangeObject*>{action, element}));
         EXPECT_TRUE(otherHost.forgotten.empty());
-        if (c.otherActive) EXPECT_EQ(VQGetGlobalListenerList(), installed);
-        else if (doc.GetTheme()) EXPECT_EQ(VQGetGlobalListenerList(), &doc.GetUndoHistory().GetListeners());
-        else EXPECT_EQ(VQGetGlobalListenerList(), nullptr);
+        VQLitePtrList* const expected = c.otherActive ? installed
+                                        : doc.GetTheme() ? &doc.GetUndoHistory().GetListeners()
+                                                         : nullptr;
+        EXPECT_EQ(VQGetGlobalListenerList(), expected);
     }
 }

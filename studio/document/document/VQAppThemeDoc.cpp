@@ -6,6 +6,7 @@
 
 #include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/theme/VQCAssetTheme.h"
+#include "foundation/change/VQChangeObject.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationAspect.h"
@@ -39,7 +40,8 @@ VQAppThemeDoc::VQAppThemeDoc(VQDocumentHost& host) : m_host(host) { m_history.Ad
 
 VQAppThemeDoc::~VQAppThemeDoc() {
     if (m_history.IsActive()) m_history.Deactivate(true);
-    DeleteContents();
+    // Destroyed without closing: the host may be gone already, so nothing is routed.
+    ReleaseContents();
     m_history.RemoveListener(this);
 }
 
@@ -71,6 +73,18 @@ void VQAppThemeDoc::InstallProgress() {
 }
 
 void VQAppThemeDoc::DeleteContents() {
+    // The contents go with this document's listeners installed, so that what the assets
+    // report as they go (the ribbon categories to forget) reaches the router, whether or
+    // not the document is the active one. The list installed before comes back after,
+    // unless it was this document's: then none is.
+    VQLitePtrList* const mine = &m_history.GetListeners();
+    VQLitePtrList* const before = VQGetGlobalListenerList();
+    VQSetGlobalListenerList(mine);
+    ReleaseContents();
+    if (VQGetGlobalListenerList() == mine) VQSetGlobalListenerList(before == mine ? nullptr : before);
+}
+
+void VQAppThemeDoc::ReleaseContents() {
     // The stacks go first: their entries hold references to the model.
     m_history.Clear();
     m_undoSteps.clear();
@@ -189,7 +203,8 @@ void VQAppThemeDoc::OnCloseDocument() {
         m_contents.presentation->StopPlayback(m_renderer.get(), m_contents.theme ? m_contents.theme->GetDictionary()
                                                                                  : nullptr,
                                               true);
-    Deactivate(true);
+    // The listeners stay while the contents go (DeleteContents lets go of them after).
+    Deactivate(false);
     DeleteContents();
 }
 

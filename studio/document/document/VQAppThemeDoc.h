@@ -99,7 +99,9 @@ public:
 
     // ---- life cycle ----
     // Empties the document: both stacks, then presentation, theme, library and the
-    // renderer. Harmless when already empty.
+    // renderer. Harmless when already empty. The document's listeners hear what goes
+    // (an asset's change 7206, a design element's 7401); afterwards no listener list is
+    // installed when it was this document's, else the one that was comes back.
     void DeleteContents();
     // A new presentation on a new empty theme.
     bool OnNewDocument();
@@ -179,6 +181,8 @@ protected:
     virtual bool BuildPublishedImage(VQCompressedImage& image);
 
 private:
+    // DeleteContents without the listeners (the destructor's).
+    void ReleaseContents();
     void SetState(uint32_t bits, bool on) { m_state = on ? (m_state | bits) : (m_state & ~bits); }
     // Reads the theme reference and binds the installed theme, or else the substitute
     // theme built from what the document carries; throws.

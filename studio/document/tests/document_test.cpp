@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "assets/design/VQCAssetDesignElement.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/section/VQPresentationSection.h"
@@ -331,4 +332,84 @@ TEST_F(ActiveDocument, UndoingSeveralLayoutChangesOfOneStepRendersThePreviewsOnc
     doc->OnRedo(-1);
     EXPECT_EQ(host.Count(R::kRenderPreviews), 1);
     EXPECT_LE(host.Count(R::kRebuildPlaybackChain), 1);
+}
+
+namespace {
+
+// Records which assets the router tells the windows to forget the ribbon categories of.
+class ForgettingHost : public RecordingHost {
+public:
+    std::vector<VQChangeObject*> forgotten;
+    void React(VQDocumentReaction reaction, VQChangeObject* sender, void* parameter) override {
+        RecordingHost::React(reaction, sender, parameter);
+        if (reaction == R::kForgetRibbonCategory) forgotten.push_back(sender);
+    }
+};
+
+// A design element added to the theme's actors, as an analysed actor would be.
+VQCAssetDesignElement* AddDesignElement(VQCAssetTheme& theme) {
+    VQCAsset* actors = theme.FindChildByName(VQString(u"Actors"));
+    if (!actors) return nullptr;
+    VQUndoRecordingSuspender quiet;
+    auto* element = new VQCAssetDesignElement;
+    element->SetRefCounted();
+    element->AddRef();
+    element->SetName(u"Slide");
+    const bool added = actors->AddChild(element);
+    element->Release();
+    return added ? element : nullptr;
+}
+
+}  // namespace
+
+// The ribbon keeps categories for marked assets, which report as they go (7206, and 7401
+// for a design element). However the contents go, the reports reach this document's
+// router, and the listener list installed before comes back: none when it was this
+// document's. Without the mend a close let go of the listeners first and nothing was heard.
+TEST(ThemeDocument, TheAssetsGoingAwayAreHeardHoweverTheContentsGo) {
+    const std::string folder = TestFolder("doc");
+    WriteSampleThemeFile(folder + "first.vqct", 0x40);
+    WriteSampleThemeFile(folder + "second.vqct", 0x60);
+    struct Case {
+        const char* name;
+        bool otherActive;
+        std::function<void(VQAppThemeDoc&)> letGo;
+    } cases[] = {
+        {"close", false, [](VQAppThemeDoc& doc) { doc.OnCloseDocument(); }},
+        {"close while another is active", true, [](VQAppThemeDoc& doc) { doc.OnCloseDocument(); }},
+        {"the frame closes", false, [](VQAppThemeDoc& doc) { doc.PreCloseFrame(); }},
+        {"contents deleted", true, [](VQAppThemeDoc& doc) { doc.DeleteContents(); }},
+        {"another theme", false,
+         [&](VQAppThemeDoc& doc) { EXPECT_TRUE(doc.LoadThemeFile(Path(folder + "second.vqct"), true, true)); }},
+    };
+    int marker = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgettingHost host, otherHost;
+        VQAppThemeDoc doc(host);
+        ASSERT_TRUE(doc.LoadThemeFile(Path(folder + "first.vqct"), true, true));
+        ASSERT_NE(doc.GetTheme(), nullptr);
+        VQCAssetDesignElement* element = AddDesignElement(*doc.GetTheme());
+        ASSERT_NE(element, nullptr);
+        // The element's action folder stands for an action with a custom category.
+        VQCAsset* action = element->GetSequenceActionsFolder();
+        ASSERT_NE(action, nullptr);
+        element->SetCustomCategoryElement(&marker);
+        action->SetRibbonElement(&marker);
+        VQAppThemeDoc other(otherHost);
+        if (c.otherActive) {
+            ASSERT_TRUE(other.OnNewDocument());
+        }
+        VQLitePtrList* const installed = VQGetGlobalListenerList();
+        EXPECT_EQ(installed == &doc.GetUndoHistory().GetListeners(), !c.otherActive);
+
+        c.letGo(doc);
+        // The action's 7206, then the element's 7401, each heard once, by this document.
+        EXPECT_EQ(host.forgotten, (std::vector<VQChangeObject*>{action, element}));
+        EXPECT_TRUE(otherHost.forgotten.empty());
+        VQLitePtrList* const expected = c.otherActive ? installed
+                                        : doc.GetTheme() ? &doc.GetUndoHistory().GetListeners()
+                                                         : nullptr;
+        EXPECT_EQ(VQGetGlobalListenerList(), expected);
+    }
 }

@@ -11,6 +11,7 @@
 
 #include "foundation/text/VQString.h"
 
+class VQRibbonThemeCategories;
 class VQThemeIndex;
 
 class VQStudioDocumentServices {
@@ -30,6 +31,9 @@ public:
     // The status bar's progress (VQStatusProgress).
     virtual void ShowProgress(bool show, bool infinite) = 0;
     virtual void SetProgress(int32_t value, const std::string* text) = 0;
+    // The ribbon's categories of the open theme's assets, which the document keeps in
+    // step with its changes; null while there is no ribbon.
+    virtual VQRibbonThemeCategories* GetRibbonThemeCategories() { return nullptr; }
 };
 
 class VQStudioDocumentSlot {

@@ -4,6 +4,7 @@
 #include "assets/theme/VQCAssetTheme.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/shell/frame/VQFrameDrop.h"
+#include "studio/shell/ribbon/VQRibbonThemeCategories.h"
 #include "studio/shell/themes/VQThemeIndex.h"
 
 namespace {
@@ -70,6 +71,20 @@ public:
     }
     void SetProgress(int32_t percent) override { m_services.SetProgress(percent, nullptr); }
     void HideProgress() override { m_services.ShowProgress(false, false); }
+    // The ribbon's answers to the change router: an asset's description replaced (7204)
+    // builds its category again, a design element refreshed (7400) its "Actions"
+    // category, and an asset or a design element going away (7206, 7401) takes its
+    // categories and their ids with it.
+    void React(VQDocumentReaction reaction, VQChangeObject* sender, void*) override {
+        VQRibbonThemeCategories* ribbon = m_services.GetRibbonThemeCategories();
+        if (!ribbon) return;
+        switch (reaction) {
+            case VQDocumentReaction::kBuildCustomActionCategory: ribbon->OnDescriptionReplaced(sender); break;
+            case VQDocumentReaction::kRemoveCustomActionCategory: ribbon->OnDesignElementRefreshed(sender); break;
+            case VQDocumentReaction::kForgetRibbonCategory: ribbon->OnAssetGoingAway(sender); break;
+            default: break;
+        }
+    }
 
 private:
     VQStudioDocumentServices& m_services;
@@ -102,8 +117,7 @@ public:
         m_previousAssetHost = VQSetAssetHost(&m_assetHost);
     }
     ~ThemeDocumentSlot() override {
-        if (m_document) m_document->OnCloseDocument();
-        m_document.reset();
+        Close();
         VQSetAssetHost(m_previousAssetHost);
     }
 
@@ -119,7 +133,9 @@ public:
         } else if (!document->OnOpenDocument(file)) {
             return false;
         }
-        Close();
+        // The document read has built the categories of its theme already: those of the
+        // old one go as its assets do, one by one.
+        CloseDocument();
         m_document = std::move(document);
         m_document->Activate(true);
         return true;
@@ -133,8 +149,9 @@ public:
     bool CanClose() override { return !m_document || m_document->CanCloseFrame(); }
     void Close() override {
         if (!m_document) return;
-        m_document->OnCloseDocument();
-        m_document.reset();
+        CloseDocument();
+        // No theme is open: whatever category of one is left goes, with its ids.
+        if (VQRibbonThemeCategories* ribbon = m_services.GetRibbonThemeCategories()) ribbon->ForgetAll();
     }
 
     void BeginImport() override {
@@ -158,6 +175,12 @@ public:
     }
 
 private:
+    void CloseDocument() {
+        if (!m_document) return;
+        m_document->OnCloseDocument();
+        m_document.reset();
+    }
+
     VQStudioDocumentServices& m_services;
     DocumentHost m_host;
     AssetHost m_assetHost;

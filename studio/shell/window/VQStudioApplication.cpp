@@ -148,7 +148,9 @@ int VQRegisterStudio(const std::string& executablePath) {
 VQStudioApplication::VQStudioApplication(VQStudioDocumentFactory makeDocument)
     : m_version(VQCurrentStudioVersion()), m_store(VQSettingsStore::DefaultFilePath()), m_makeDocument(makeDocument) {}
 
-VQStudioApplication::~VQStudioApplication() = default;
+// The document goes before the ribbon it keeps categories in (Exit has closed it already
+// when the loop ran).
+VQStudioApplication::~VQStudioApplication() { m_document.reset(); }
 
 int VQStudioApplication::Run(int argc, char** argv, VQStudioDocumentFactory makeDocument) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -231,13 +233,15 @@ void VQStudioApplication::ContinueStart() {
         *m_frame, [this](uint32_t id, int32_t value) { OnStatusControl(id, value); });
     if (m_makeDocument) m_document = m_makeDocument(*this);
 
-    // A document named on the command line that cannot be opened is reported, and
-    // start-up goes on to the start page.
-    const bool opened = !m_line.document.empty() && OpenDocumentFile(m_line.document);
-
+    // The ribbon (with the font worker its font boxes wait for) is there before the
+    // document opens, so that the categories of the document's theme are built in it.
     m_fonts = std::make_unique<VQFontListThread>();
     m_fonts->Start();
     CreateRibbon();
+
+    // A document named on the command line that cannot be opened is reported, and
+    // start-up goes on to the start page.
+    const bool opened = !m_line.document.empty() && OpenDocumentFile(m_line.document);
 
     UpdateTitle();
     m_frame->Show();
@@ -395,6 +399,10 @@ void VQStudioApplication::ShowProgress(bool show, bool infinite) {
     }
     UpdateStatusControls();
     Redraw();
+}
+
+VQRibbonThemeCategories* VQStudioApplication::GetRibbonThemeCategories() {
+    return m_ribbon ? &m_ribbon->GetThemeCategories() : nullptr;
 }
 
 void VQStudioApplication::SetProgress(int32_t value, const std::string* text) {
@@ -787,6 +795,18 @@ void VQStudioApplication::WriteTestState() const {
             << "quick-access";
         for (int32_t command : m_ribbon->GetModel().GetQuickAccess()) out << " " << command;
         out << "\n";
+        // The categories of the open theme's assets (their context ids are the pool's),
+        // in tab order: name@context, "+" when shown, separated by ";".
+        out << "theme-categories ";
+        const VQRibbonModel& model = m_ribbon->GetModel();
+        const char* separator = "";
+        for (size_t i = 0; i < model.GetCategoryCount(); ++i) {
+            const VQRibbonCategory& category = model.GetCategory(i);
+            if (!m_ribbon->GetIdPools().contexts.Contains(category.contextId)) continue;
+            out << separator << category.name << "@" << category.contextId << (category.visible ? "+" : "");
+            separator = ";";
+        }
+        out << "\n";
     }
     out.close();
     std::rename((m_stateFile + ".tmp").c_str(), m_stateFile.c_str());
@@ -797,6 +817,7 @@ void VQStudioApplication::WriteTestState() const {
 void VQStudioApplication::CreateRibbon() {
     m_ribbon = std::make_unique<VQStudioRibbon>(m_fonts.get());
     m_ribbon->BuildRibbon();
+    m_ribbon->GetThemeCategories().SetChangedCallback([this] { ThemeCategoriesChanged(); });
     // A pressed caption button's command comes back through the loop, as a posted message would.
     m_caption = std::make_unique<VQRibbonCaptionMovie>([this](int32_t command) {
         if (m_frame && command > 0) m_frame->PostCommand(uint32_t(command));
@@ -870,6 +891,17 @@ void VQStudioApplication::RibbonChanged() {
     }
     m_band->SetControls(controls);
     m_band->Repaint(0, 0, m_ribbonView->GetWidth(), m_ribbonView->GetHeight());
+}
+
+void VQStudioApplication::ThemeCategoriesChanged() {
+    // Opening a document rebuilds a category for each asset that describes one.
+    if (m_ribbonLayoutPending) return;
+    m_ribbonLayoutPending = true;
+    VQToolkitCallAfter([this] {
+        m_ribbonLayoutPending = false;
+        RibbonChanged();
+        WriteTestState();
+    });
 }
 
 void VQStudioApplication::SetRibbonCursor(int kind) {

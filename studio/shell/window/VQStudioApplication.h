@@ -100,6 +100,7 @@ private:
     bool ChooseSavePath(std::string& path) override;
     void ShowProgress(bool show, bool infinite) override;
     void SetProgress(int32_t value, const std::string* text) override;
+    VQRibbonThemeCategories* GetRibbonThemeCategories() override;
 
     bool Start(const VQStudioCommandLine& line);
     // Start-up after the splash: the theme index, the frame, the document, the fonts.
@@ -126,6 +127,9 @@ private:
     void CreateRibbon();
     // The ribbon was laid out again: the band's height, native controls and pixels follow.
     void RibbonChanged();
+    // The open theme's categories changed: the bar is laid out again once the loop is
+    // idle, once for all the changes of one document event.
+    void ThemeCategoriesChanged();
     void ShowTestCategories();
     void SetRibbonCursor(int kind);
     // The caption movie's 50 ms tick: it advances, and the caption buttons take the
@@ -181,6 +185,7 @@ private:
     std::unique_ptr<VQRibbonView> m_ribbonView;
     std::unique_ptr<VQToolkitBandWindow> m_band;
     std::unique_ptr<VQToolkitTicker> m_captionTicker;
+    bool m_ribbonLayoutPending = false;
     std::unique_ptr<VQToolkitCursor> m_cursors[3];  // hand, open hand, text
     uint32_t m_lastCommand = 0;
     // The web workspaces: a pane each, holding its frame; tests let plain http of the

@@ -16,6 +16,9 @@ struct VQToolkitWebView::Impl {
     wxWebView* view = nullptr;  // owned by the dialog's window
     gulong policyHandler = 0;
     std::string refused;  // the address whose answer was dropped last
+    // The address of the navigation that began last (empty: not known, after back or
+    // forward). A load it interrupted fails with the older address: no failure to show.
+    std::string latest;
 
     explicit Impl(VQToolkitWebClient& c) : client(c) {}
 
@@ -28,8 +31,11 @@ struct VQToolkitWebView::Impl {
     // Told from the loop, not from inside WebKit's signal.
     void ReportError(const std::string& address, int32_t status) {
         if (!view) return;
-        view->CallAfter([this, address, status] { client.OnNavigationError(address, status); });
+        view->CallAfter([this, address, status] {
+            if (!IsSuperseded(address)) client.OnNavigationError(address, status);
+        });
     }
+    bool IsSuperseded(const std::string& address) const { return !latest.empty() && address != latest; }
 
     // The page's main resource answered: an error status drops it before it is shown
     // (so it never enters the history), and the client is told.
@@ -75,7 +81,9 @@ VQToolkitWebView::VQToolkitWebView(VQToolkitDialog& parent, VQToolkitRect rect, 
     }
     impl->view->EnableAccessToDevTools(false);
     impl->view->Bind(wxEVT_WEBVIEW_NAVIGATING, [impl](wxWebViewEvent& event) {
-        if (!impl->client.MayLoad(event.GetURL().utf8_string())) event.Veto();
+        const std::string address = event.GetURL().utf8_string();
+        if (!impl->client.MayLoad(address)) event.Veto();
+        else impl->latest = address;
     });
     impl->view->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent&) {});  // no windows of its own
     impl->view->Bind(wxEVT_WEBVIEW_NAVIGATED, [impl](wxWebViewEvent&) { impl->ReportHistory(); });
@@ -86,7 +94,9 @@ VQToolkitWebView::VQToolkitWebView(VQToolkitDialog& parent, VQToolkitRect rect, 
     impl->view->Bind(wxEVT_WEBVIEW_ERROR, [impl](wxWebViewEvent& event) {
         // A navigation the program refused, or an answer it dropped, is no failure of its own.
         const std::string address = event.GetURL().utf8_string();
-        if (event.GetInt() == wxWEBVIEW_NAV_ERR_USER_CANCELLED || address == impl->refused) return;
+        if (event.GetInt() == wxWEBVIEW_NAV_ERR_USER_CANCELLED || address == impl->refused ||
+            impl->IsSuperseded(address))
+            return;
         impl->ReportError(address, 0);
     });
 }
@@ -103,15 +113,21 @@ VQToolkitWebView::~VQToolkitWebView() {
 bool VQToolkitWebView::Exists() const { return m_impl->view != nullptr; }
 
 void VQToolkitWebView::Navigate(const std::string& address) {
-    if (m_impl->view && m_impl->client.MayLoad(address)) m_impl->view->LoadURL(wxString::FromUTF8(address));
+    if (!m_impl->view || !m_impl->client.MayLoad(address)) return;
+    m_impl->latest = address;
+    m_impl->view->LoadURL(wxString::FromUTF8(address));
 }
 
 void VQToolkitWebView::GoBack() {
-    if (m_impl->view && m_impl->view->CanGoBack()) m_impl->view->GoBack();
+    if (!m_impl->view || !m_impl->view->CanGoBack()) return;
+    m_impl->latest.clear();
+    m_impl->view->GoBack();
 }
 
 void VQToolkitWebView::GoForward() {
-    if (m_impl->view && m_impl->view->CanGoForward()) m_impl->view->GoForward();
+    if (!m_impl->view || !m_impl->view->CanGoForward()) return;
+    m_impl->latest.clear();
+    m_impl->view->GoForward();
 }
 
 bool VQToolkitWebView::CanGoBack() const { return m_impl->view && m_impl->view->CanGoBack(); }

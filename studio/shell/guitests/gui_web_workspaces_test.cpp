@@ -81,11 +81,30 @@ protected:
         }
         return false;
     }
+    // Sends keys to the frame until the condition holds: on a loaded machine a frame just
+    // shown can lose a key.
+    template <typename Condition>
+    bool PressUntil(const std::string& keys, Condition condition) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            display->Key(window, keys);
+            for (int i = 0; i < kWait / 400; ++i) {
+                if (condition()) return true;
+                gui_test::Pause(100);
+            }
+        }
+        return false;
+    }
     // The terms of use come up; keys answer them.
     void AnswerTerms(const std::string& keys) {
         const unsigned long terms = display->WaitForWindow("^Terms of Use$", 3 * kWait);
         ASSERT_NE(terms, 0u) << studio->Log();
-        ASSERT_TRUE(display->Key(terms, keys));
+        // On a loaded machine the dialog can be mapped before it takes keys: a key it lost
+        // is sent again while the dialog stays.
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            display->Key(terms, keys);
+            if (display->WaitForNoWindow("^Terms of Use$", kWait / 4)) return;
+        }
+        FAIL() << "the terms of use stayed up\n" << studio->Log();
     }
     // The share of the view's client area (between the ribbon and the status bar) that
     // shows the help page's background colour on the screen.
@@ -197,7 +216,7 @@ TEST_F(GuiWebWorkspacesTest, TheResourcesWorkspaceAsksTheTermsAndReloadsWhenItCo
 TEST_F(GuiWebWorkspacesTest, YesToTheTermsOpensTheCustomerSiteAndIsRemembered) {
     Start();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(display->Key(window, "alt+v r"));
+    ASSERT_TRUE(PressUntil("alt+v r", [&] { return State()["terms-asked"] == "1"; }));
     AnswerTerms("Return");  // Yes is the default button
     if (HasFatalFailure()) return;
     ASSERT_TRUE(WaitForState("web-resources", server.Address("/ok"), 3 * kWait)) << State()["web-resources"];
@@ -207,7 +226,7 @@ TEST_F(GuiWebWorkspacesTest, YesToTheTermsOpensTheCustomerSiteAndIsRemembered) {
     // The next start opens the customer site without asking.
     Start();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(display->Key(window, "alt+v r"));
+    ASSERT_TRUE(PressUntil("alt+v r", [&] { return State()["workspace"] == "3"; }));
     ASSERT_TRUE(WaitForRequests("/ok", 2));
     EXPECT_TRUE(WaitForState("web-resources", server.Address("/ok"))) << State()["web-resources"];
     EXPECT_EQ(State()["terms-asked"], "0");

@@ -63,7 +63,7 @@ private:
             std::string status = "404 Not Found", body = "<html><body>missing page</body></html>";
             if (text.rfind("GET /ok ", 0) == 0 || text.rfind("GET /home ", 0) == 0) status = "200 OK", body = "<html><head><title>ok</title></head><body>ok</body></html>";
             else if (text.rfind("GET /bad ", 0) == 0) status = "400 Bad Request", body = "<html><body>bad</body></html>";
-            const std::string answer = "HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\nContent-Length: " +
+            const std::string answer = "HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\nCache-Control: no-store\r\nContent-Length: " +
                                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
             send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
             close(client);

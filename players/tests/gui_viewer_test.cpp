@@ -49,6 +49,18 @@ protected:
         EXPECT_TRUE(view_test::WriteSampleViewerFile(path, background, options, error)) << error;
         return path;
     }
+    // Types a path into the Open dialog's location field and opens it. On a loaded machine
+    // the field can lose keys or complete a name half typed, so while the dialog stays the
+    // path is typed again over what the field holds.
+    bool OpenThroughDialog(unsigned long dialog, const std::string& path) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            display->Key(dialog, "ctrl+l");
+            if (attempt > 0) display->Key(dialog, "ctrl+a");
+            if (!display->Type(dialog, path) || !display->Key(dialog, "Return")) continue;
+            if (display->WaitForNoWindow("^Open$", kWait / 2)) return true;
+        }
+        return false;
+    }
     std::unique_ptr<gui_test::Process> Start(const std::string& program, const std::vector<std::string>& args) {
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -272,9 +284,7 @@ TEST_F(GuiPlayerTest, FileOpenReplacesTheShowAndADamagedFileIsNamedInAMessage) {
     ASSERT_TRUE(display->Key(window, "ctrl+o"));
     unsigned long dialog = display->WaitForWindow("^Open$", kWait);
     ASSERT_NE(dialog, 0u) << viewer->Log();
-    ASSERT_TRUE(display->Key(dialog, "ctrl+l"));
-    ASSERT_TRUE(display->Type(dialog, second));
-    ASSERT_TRUE(display->Key(dialog, "Return"));
+    ASSERT_TRUE(OpenThroughDialog(dialog, second));
     window = display->WaitForWindow("^Second\\.vqcv - Corvantide Viewer$", kWait);
     ASSERT_NE(window, 0u) << viewer->Log();
     ExpectViewSize(800, 600);
@@ -285,9 +295,7 @@ TEST_F(GuiPlayerTest, FileOpenReplacesTheShowAndADamagedFileIsNamedInAMessage) {
     ASSERT_TRUE(display->Key(window, "ctrl+o"));
     dialog = display->WaitForWindow("^Open$", kWait);
     ASSERT_NE(dialog, 0u);
-    ASSERT_TRUE(display->Key(dialog, "ctrl+l"));
-    ASSERT_TRUE(display->Type(dialog, damaged));
-    ASSERT_TRUE(display->Key(dialog, "Return"));
+    ASSERT_TRUE(OpenThroughDialog(dialog, damaged));
     const unsigned long message = display->WaitForWindow("^Corvantide Viewer$", kWait);
     ASSERT_NE(message, 0u) << viewer->Log();
     EXPECT_NE(viewer->Log().find("Damaged.vqcv"), std::string::npos) << viewer->Log();

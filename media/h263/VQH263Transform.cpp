@@ -103,32 +103,83 @@ int RoundHalfAway(double value) {
 }
 }  // namespace
 
-void VQH263ForwardDCT(const int* block, int* coefficients) {
 #if defined(__SSE2__)
-    // Rows first, then columns, as below; the lanes carry four rows (or columns) at once.
-    // The rows' pass takes the transposed block, so that its lanes are rows, and gives
-    // the transposed result, which is turned back for the columns' pass.
-    __m128 matrix[16], turned[16];
-    for (int i = 0; i < 16; ++i)
-        matrix[i] = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 4 * i)));
+namespace {
+// The forward transform of a block held as sixteen vectors (v[2 r] row r's columns 0..3,
+// v[2 r + 1] its columns 4..7), truncated toward zero: truncated[half][k] holds row k's
+// columns 4 half .. 4 half + 3. Rows first, then columns, as in the plain form; the lanes
+// carry four rows (or columns) at once. The rows' pass takes the transposed block, so
+// that its lanes are rows, and gives the transposed result, which is turned back for the
+// columns' pass.
+void ForwardVectors(__m128* matrix, __m128i (*truncated)[8]) {
+    __m128 turned[16], line[8], result[8];
     Transpose8x8(matrix, turned);
-    __m128 line[8], result[8];
     for (int half = 0; half < 2; ++half) {
         for (int j = 0; j < 8; ++j) line[j] = turned[2 * j + half];
         Forward8x4(line, result);
         for (int k = 0; k < 8; ++k) matrix[2 * k + half] = result[k];
     }
     Transpose8x8(matrix, turned);
-    int out[64];
     for (int half = 0; half < 2; ++half) {
         for (int j = 0; j < 8; ++j) line[j] = turned[2 * j + half];
         Forward8x4(line, result);
-        for (int k = 0; k < 8; ++k)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * k + 4 * half), _mm_cvttps_epi32(result[k]));
+        for (int k = 0; k < 8; ++k) truncated[half][k] = _mm_cvttps_epi32(result[k]);
     }
-    for (int k = 0; k < 64; ++k) coefficients[k] = out[kH263Zigzag[k]];  // truncated toward zero
+}
+
+// Eight 16-bit values as the two vectors of floats of their row.
+void WidenRow(__m128i values, __m128* row) {
+    row[0] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(values, values), 16));
+    row[1] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(values, values), 16));
+}
+}  // namespace
+#endif
+
+void VQH263ForwardDCT(const int* block, int* coefficients) {
+#if defined(__SSE2__)
+    __m128 matrix[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 4 * i)));
+    __m128i truncated[2][8];
+    ForwardVectors(matrix, truncated);
+    int out[64];
+    for (int k = 0; k < 8; ++k)
+        for (int half = 0; half < 2; ++half)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * k + 4 * half), truncated[half][k]);
+    for (int k = 0; k < 64; ++k) coefficients[k] = out[kH263Zigzag[k]];
 #else
     VQH263ForwardDCTPlain(block, coefficients);
+#endif
+}
+
+void VQH263ForwardDCTBytes(const uint8_t* source, size_t stride, const uint8_t* prediction, size_t predictionStride,
+                           int16_t* coefficients) {
+#if defined(__SSE2__)
+    __m128 matrix[16];
+    const __m128i zero = _mm_setzero_si128();
+    for (int row = 0; row < 8; ++row) {
+        __m128i values = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + row * stride)), zero);
+        if (prediction)
+            values = _mm_sub_epi16(values, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(
+                                                                 prediction + row * predictionStride)),
+                                                             zero));
+        WidenRow(values, matrix + 2 * row);
+    }
+    __m128i truncated[2][8];
+    ForwardVectors(matrix, truncated);
+    // The coefficients of differences of bytes stay within +-2040: narrowing keeps them.
+    int16_t out[64];
+    for (int k = 0; k < 8; ++k)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * k), _mm_packs_epi32(truncated[0][k], truncated[1][k]));
+    for (int k = 0; k < 64; ++k) coefficients[k] = out[kH263Zigzag[k]];
+#else
+    int block[64], transformed[64];
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i)
+            block[j * 8 + i] = source[size_t(j) * stride + size_t(i)] -
+                               (prediction ? prediction[size_t(j) * predictionStride + size_t(i)] : 0);
+    VQH263ForwardDCTPlain(block, transformed);
+    for (int k = 0; k < 64; ++k) coefficients[k] = int16_t(transformed[k]);
 #endif
 }
 
@@ -162,7 +213,11 @@ void VQH263InverseDCTPlain(const int* coefficients, int* block) {
     for (int i = 0; i < 64; ++i) block[i] = RoundHalfAway(out[i]);  // halves away from zero
 }
 
-void VQH263Quantize(const int* coefficients, int* levels, int quantizer, bool intra) {
+namespace {
+// The quantiser of VQH263Quantize over coefficients of either width; the vector part
+// passes over groups of coefficients that are all below the bound (most of them).
+template <typename Coefficient>
+void Quantize(const Coefficient* coefficients, int* levels, int quantizer, bool intra) {
     const int step = 2 * quantizer;
     int first = 0;
     if (intra) {
@@ -182,22 +237,47 @@ void VQH263Quantize(const int* coefficients, int* levels, int quantizer, bool in
         levels[k] = c < 0 ? -magnitude : magnitude;
     };
     int k = first;
-    for (; k < 4; ++k) quantize(k);
 #if defined(__SSE2__)
-    // Four at a time: a group whose magnitudes are all below the bound is four zeros.
-    const __m128i bound = _mm_set1_epi32(zeroBelow);
-    for (; k < 64; k += 4) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + k));
-        const __m128i sign = _mm_srai_epi32(c, 31);
-        const __m128i absolute = _mm_sub_epi32(_mm_xor_si128(c, sign), sign);
-        if (_mm_movemask_epi8(_mm_cmplt_epi32(absolute, bound)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + k), _mm_setzero_si128());
-            continue;
+    if constexpr (sizeof(Coefficient) == 2) {
+        // Eight at a time: a group whose magnitudes are all below the bound is eight zeros.
+        for (; k < 8; ++k) quantize(k);
+        const __m128i bound = _mm_set1_epi16(int16_t(zeroBelow)), zero = _mm_setzero_si128();
+        for (; k < 64; k += 8) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + k));
+            const __m128i absolute = _mm_max_epi16(c, _mm_sub_epi16(zero, c));
+            if (_mm_movemask_epi8(_mm_cmplt_epi16(absolute, bound)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + k), zero);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + k + 4), zero);
+                continue;
+            }
+            for (int i = k; i < k + 8; ++i) quantize(i);
         }
-        for (int i = k; i < k + 4; ++i) quantize(i);
+    } else {
+        // Four at a time, as above.
+        for (; k < 4; ++k) quantize(k);
+        const __m128i bound = _mm_set1_epi32(zeroBelow);
+        for (; k < 64; k += 4) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + k));
+            const __m128i sign = _mm_srai_epi32(c, 31);
+            const __m128i absolute = _mm_sub_epi32(_mm_xor_si128(c, sign), sign);
+            if (_mm_movemask_epi8(_mm_cmplt_epi32(absolute, bound)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + k), _mm_setzero_si128());
+                continue;
+            }
+            for (int i = k; i < k + 4; ++i) quantize(i);
+        }
     }
 #endif
     for (; k < 64; ++k) quantize(k);
+}
+}  // namespace
+
+void VQH263Quantize(const int* coefficients, int* levels, int quantizer, bool intra) {
+    Quantize(coefficients, levels, quantizer, intra);
+}
+
+void VQH263Quantize(const int16_t* coefficients, int* levels, int quantizer, bool intra) {
+    Quantize(coefficients, levels, quantizer, intra);
 }
 
 void VQH263Dequantize(const int* levels, int* coefficients, int quantizer, bool intra) {

@@ -91,11 +91,9 @@ public:
     };
     // The prediction of an inter macroblock: 16 x 16 luma, then 8 x 8 Cb and Cr.
     void PredictMacroblock(int x, int y, uint8_t* prediction) const;
-    // The source pixels of an intra macroblock into the work area.
-    void LoadMacroblock(int x, int y, MacroblockWork& work) const;
-    // Forward transform of the six blocks of the work area: 384 coefficients, each
-    // block's 64 in zigzag order.
-    static void TransformMacroblock(const MacroblockWork& work, int16_t* coefficients);
+    // Forward transform of the six blocks of the source's macroblock (intra): 384
+    // coefficients, each block's 64 in zigzag order.
+    void TransformSourceMacroblock(int x, int y, int16_t* coefficients) const;
     // Quantisation of a macroblock's coefficients into the levels of its six blocks.
     static void QuantizeMacroblock(const int16_t* coefficients, int quantizer, int mode, int (*levels)[64]);
     // Inverse quantisation and inverse transform of a macroblock's 384 levels into the
@@ -133,6 +131,11 @@ private:
     void PrepareReference();
     // The rows of each lot handed to the raster workers when a pass covers that many.
     int RowsPerLot(int rows) const;
+    // Runs work(first, end) over rows 0 .. rows - 1: in lots on the raster workers, or at
+    // once on the calling thread when the process may run on one processor only (the
+    // workers' threads would only take turns with it there).
+    template <typename Work>
+    void RunRows(int rows, int rowsPerLot, const Work& work) const;
     bool ConvertImage(const VQMemoryDIB& image);
     void NewReconstruction();
     // The values kept for each macroblock of the picture between the passes.

@@ -80,16 +80,8 @@ void StoreReconstruction(uint8_t* out, size_t stride, const int* work, const uin
     }
 }
 
-// The four 8x8 luma blocks of a macroblock in raster order, then Cb and Cr.
-void GatherBlock(const int* luma, const int (*chroma)[64], int block, int* out) {
-    if (block >= 4) {
-        std::copy(chroma[block - 4], chroma[block - 4] + 64, out);
-        return;
-    }
-    const int* origin = luma + (block / 2) * 8 * 16 + (block % 2) * 8;
-    for (int j = 0; j < 8; ++j) std::copy(origin + j * 16, origin + j * 16 + 8, out + j * 8);
-}
-
+// A decoded block into the work area: the four 8x8 luma blocks of a macroblock in raster
+// order, then Cb and Cr.
 void ScatterBlock(const int* in, int block, int* luma, int (*chroma)[64]) {
     if (block >= 4) {
         std::copy(in, in + 64, chroma[block - 4]);
@@ -165,10 +157,16 @@ int VQRenderCodecH263Encoder::RowsPerLot(int rows) const {
     return std::max(1, (rows + 2 * m_processors - 1) / (2 * m_processors));
 }
 
+template <typename Work>
+void VQRenderCodecH263Encoder::RunRows(int rows, int rowsPerLot, const Work& work) const {
+    if (m_processors == 1) work(0, rows);
+    else RunRowsOnRasterWorkers(rows, rowsPerLot, work);
+}
+
 void VQRenderCodecH263Encoder::PrepareReference() {
     // The half-pel image in bands of rows on the raster workers.
     const uint8_t* luma = m_reference[0].data();
-    RunRowsOnRasterWorkers(m_codedHeight, RowsPerLot(m_codedHeight), [&](int32_t first, int32_t end) {
+    RunRows(m_codedHeight, RowsPerLot(m_codedHeight), [&](int32_t first, int32_t end) {
         InterpolateRows(luma, m_codedWidth, m_codedHeight, m_interpolated.data(), first, end);
     });
 }
@@ -352,43 +350,23 @@ void VQRenderCodecH263Encoder::TransformResidual(size_t index, int block, int16_
     const uint8_t* prediction;
     size_t stride, predictionStride;
     MacroblockBlock(index, block, source, stride, prediction, predictionStride);
-    int residual[64], transformed[64];
-    for (int j = 0; j < 8; ++j)
-        for (int i = 0; i < 8; ++i)
-            residual[j * 8 + i] = source[size_t(j) * stride + size_t(i)] - prediction[size_t(j) * predictionStride + size_t(i)];
-    VQH263ForwardDCT(residual, transformed);
-    for (int k = 0; k < 64; ++k) coefficients[k] = int16_t(transformed[k]);
+    VQH263ForwardDCTBytes(source, stride, prediction, predictionStride, coefficients);
 }
 
-void VQRenderCodecH263Encoder::LoadMacroblock(int x, int y, MacroblockWork& work) const {
+void VQRenderCodecH263Encoder::TransformSourceMacroblock(int x, int y, int16_t* coefficients) const {
     const size_t stride = size_t(m_codedWidth), chromaStride = size_t(m_chromaWidth);
-    const uint8_t* source = m_source[0] + size_t(y) * stride + size_t(x);
-    for (int j = 0; j < 16; ++j, source += stride)
-        for (int i = 0; i < 16; ++i) work.luma[j * 16 + i] = source[i];
-    for (int plane = 0; plane < 2; ++plane) {
-        const uint8_t* chroma = m_source[plane + 1] + size_t(y / 2) * chromaStride + size_t(x / 2);
-        for (int j = 0; j < 8; ++j, chroma += chromaStride)
-            for (int i = 0; i < 8; ++i) work.chroma[plane][j * 8 + i] = chroma[i];
-    }
-}
-
-void VQRenderCodecH263Encoder::TransformMacroblock(const MacroblockWork& work, int16_t* coefficients) {
-    int block[64], transformed[64];
-    for (int b = 0; b < 6; ++b) {
-        GatherBlock(work.luma, work.chroma, b, block);
-        VQH263ForwardDCT(block, transformed);
-        // An orthonormal transform of differences of bytes stays within +-4080.
-        for (int k = 0; k < 64; ++k) coefficients[b * 64 + k] = int16_t(transformed[k]);
-    }
+    const uint8_t* luma = m_source[0] + size_t(y) * stride + size_t(x);
+    for (int b = 0; b < 4; ++b)
+        VQH263ForwardDCTBytes(luma + size_t((b / 2) * 8) * stride + size_t((b % 2) * 8), stride, nullptr, 0,
+                              coefficients + b * 64);
+    for (int plane = 0; plane < 2; ++plane)
+        VQH263ForwardDCTBytes(m_source[plane + 1] + size_t(y / 2) * chromaStride + size_t(x / 2), chromaStride, nullptr,
+                              0, coefficients + (4 + plane) * 64);
 }
 
 void VQRenderCodecH263Encoder::QuantizeMacroblock(const int16_t* coefficients, int quantizer, int mode,
                                                   int (*levels)[64]) {
-    int block[64];
-    for (int b = 0; b < 6; ++b) {
-        for (int k = 0; k < 64; ++k) block[k] = coefficients[b * 64 + k];
-        VQH263Quantize(block, levels[b], quantizer, IsIntra(mode));
-    }
+    for (int b = 0; b < 6; ++b) VQH263Quantize(coefficients + b * 64, levels[b], quantizer, IsIntra(mode));
 }
 
 void VQRenderCodecH263Encoder::DecodeMacroblock(const int16_t* levels, int quantizer, int mode, MacroblockWork& work,
@@ -442,8 +420,7 @@ void VQRenderCodecH263Encoder::TransformPicture(bool inter) {
     // Bands of rows apart from each other, each band's rows in order: each row's search,
     // then its predictions and transforms.
     const int bands = (m_rows + kBandRows - 1) / kBandRows;
-    RunRowsOnRasterWorkers(bands, (RowsPerLot(m_rows) + kBandRows - 1) / kBandRows, [&](int32_t firstBand, int32_t endBand) {
-        MacroblockWork work;
+    RunRows(bands, (RowsPerLot(m_rows) + kBandRows - 1) / kBandRows, [&](int32_t firstBand, int32_t endBand) {
         for (int row = firstBand * kBandRows; row < std::min(endBand * kBandRows, m_rows); ++row) {
             if (inter)
                 for (int column = 0; column < m_columns; ++column)
@@ -453,8 +430,7 @@ void VQRenderCodecH263Encoder::TransformPicture(bool inter) {
                 const size_t at = index * kMacroblockValues;
                 const int x = column * 16, y = row * 16;
                 if (!inter || IsIntra(Record(column + 1, row + 1).mode)) {
-                    LoadMacroblock(x, y, work);
-                    TransformMacroblock(work, &m_coefficients[at]);
+                    TransformSourceMacroblock(x, y, &m_coefficients[at]);
                     continue;
                 }
                 if (!PredictsInPlace(index)) PredictMacroblock(x, y, &m_predictions[at]);
@@ -491,7 +467,6 @@ int VQRenderCodecH263Encoder::QuantizeInterMacroblock(size_t index, int quantize
     for (int b = 0; b < 6; ++b)
         if (errors[b] > zeroBound) quantized |= 32 >> b;
     if (quantized == 0) return 0;
-    int block[64];
     for (int b = 0; b < 6; ++b) {
         if (!(quantized & (32 >> b))) {
             std::fill(levels[b], levels[b] + 64, 0);
@@ -500,8 +475,7 @@ int VQRenderCodecH263Encoder::QuantizeInterMacroblock(size_t index, int quantize
         int16_t* coefficients = &m_coefficients[at + size_t(b) * 64];
         // Passed over by the transform pass: transformed now.
         if (errors[b] <= untransformed) TransformResidual(index, b, coefficients);
-        for (int k = 0; k < 64; ++k) block[k] = coefficients[k];
-        VQH263Quantize(block, levels[b], quantizer, IsIntra(mode));
+        VQH263Quantize(coefficients, levels[b], quantizer, IsIntra(mode));
     }
     return quantized;
 }
@@ -513,7 +487,7 @@ void VQRenderCodecH263Encoder::ReconstructPicture(bool inter) {
     // is already in place. The planes change places afterwards: the reconstruction is
     // the picture, and the reference planes are free for the next.
     for (int plane = 0; plane < 3; ++plane) m_output[plane] = (inter ? m_reference : m_reconstruction)[plane].data();
-    RunRowsOnRasterWorkers(m_rows, RowsPerLot(m_rows), [&](int32_t first, int32_t end) {
+    RunRows(m_rows, RowsPerLot(m_rows), [&](int32_t first, int32_t end) {
         MacroblockWork work;
         for (int row = first; row < end; ++row) {
             for (int column = 0; column < m_columns; ++column) {

@@ -65,6 +65,39 @@ TEST(VQH263Transform, FastFormsMatchThePlainForms) {
     }
 }
 
+TEST(VQH263Transform, ByteAndNarrowFormsMatchTheWideForms) {
+    // The encoder transforms bytes where they lie (a source less a prediction, or the
+    // source alone) and quantises 16-bit coefficients: each must give what the transform
+    // and the quantiser of whole integers give, at the extremes of the bytes too.
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> byte(0, 255), stride(8, 40), pick(0, 3), quantizer(1, 31);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const size_t sourceStride = size_t(stride(random)), predictionStride = size_t(stride(random));
+        std::vector<uint8_t> source(8 * sourceStride), prediction(8 * predictionStride);
+        const int kind = pick(random);
+        for (uint8_t& v : source) v = uint8_t(kind == 0 ? byte(random) : kind == 1 ? 255 : byte(random) / 32 + 100);
+        for (uint8_t& v : prediction) v = uint8_t(kind == 1 ? (byte(random) & 1) * 255 : byte(random) / 32 + 100);
+        const bool predicted = trial % 5 != 0;
+        int block[64], wide[64];
+        for (int j = 0; j < 8; ++j)
+            for (int i = 0; i < 8; ++i)
+                block[j * 8 + i] = source[size_t(j) * sourceStride + size_t(i)] -
+                                   (predicted ? prediction[size_t(j) * predictionStride + size_t(i)] : 0);
+        VQH263ForwardDCTPlain(block, wide);
+        int16_t narrow[64];
+        VQH263ForwardDCTBytes(source.data(), sourceStride, predicted ? prediction.data() : nullptr, predictionStride,
+                              narrow);
+        for (int k = 0; k < 64; ++k) ASSERT_EQ(narrow[k], wide[k]) << "trial " << trial << " k " << k;
+
+        const int q = quantizer(random);
+        const bool intra = !predicted;
+        int fromWide[64], fromNarrow[64];
+        VQH263Quantize(wide, fromWide, q, intra);
+        VQH263Quantize(narrow, fromNarrow, q, intra);
+        for (int k = 0; k < 64; ++k) ASSERT_EQ(fromNarrow[k], fromWide[k]) << "trial " << trial << " k " << k;
+    }
+}
+
 TEST(VQH263Transform, DecodeBlockIsDequantisationThenTheFullInverse) {
     // The reconstruction's block decoding leaves out the rows of zeros: its values must
     // be those of the two steps it stands for, for sparse and full blocks, intra or not,

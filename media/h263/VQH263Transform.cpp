@@ -280,6 +280,43 @@ void VQH263Quantize(const int16_t* coefficients, int* levels, int quantizer, boo
     Quantize(coefficients, levels, quantizer, intra);
 }
 
+uint64_t VQH263NonZeroMask(const int16_t* values) {
+#if defined(__SSE2__)
+    // Sixteen values a step: their zero tests narrowed to bytes, one bit each.
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t zeros = 0;
+    for (int group = 0; group < 4; ++group) {
+        const __m128i* at = reinterpret_cast<const __m128i*>(values + 16 * group);
+        const __m128i bytes = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(at), zero),
+                                              _mm_cmpeq_epi16(_mm_loadu_si128(at + 1), zero));
+        zeros |= uint64_t(uint32_t(_mm_movemask_epi8(bytes))) << (16 * group);
+    }
+    return ~zeros;
+#else
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k) mask |= uint64_t(values[k] != 0) << k;
+    return mask;
+#endif
+}
+
+uint64_t VQH263NonZeroMask(const int* values) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t zeros = 0;
+    for (int group = 0; group < 4; ++group) {
+        const __m128i* at = reinterpret_cast<const __m128i*>(values + 16 * group);
+        auto tests = [&](int i) { return _mm_cmpeq_epi32(_mm_loadu_si128(at + i), zero); };
+        const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(tests(0), tests(1)), _mm_packs_epi32(tests(2), tests(3)));
+        zeros |= uint64_t(uint32_t(_mm_movemask_epi8(bytes))) << (16 * group);
+    }
+    return ~zeros;
+#else
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k) mask |= uint64_t(values[k] != 0) << k;
+    return mask;
+#endif
+}
+
 void VQH263Dequantize(const int* levels, int* coefficients, int quantizer, bool intra) {
     int first = 0;
     if (intra) {
@@ -298,31 +335,33 @@ void VQH263Dequantize(const int* levels, int* coefficients, int quantizer, bool 
 }
 
 void VQH263DecodeBlock(const int16_t* levels, int quantizer, bool intra, int* block) {
-    // The values in raster order, and a bit for each row that holds any.
-    double in[64] = {};
-    unsigned rows = 0;
-    int first = 0;
-    if (intra) {
-        in[0] = double(levels[0] * 8);
-        rows = levels[0] != 0 ? 1u : 0u;
-        first = 1;
-    }
     const int even = quantizer % 2 == 0 ? 1 : 0;
-    bool acAny = false;
-    for (int k = first; k < 64; ++k) {
-        const int level = levels[k];
-        if (level == 0) continue;
+    auto dequantize = [&](int level) {
         const int magnitude = quantizer * (2 * std::abs(level) + 1) - even;
-        const int at = kH263Zigzag[k];
-        in[at] = double(level < 0 ? -magnitude : magnitude);
-        rows |= 1u << (at >> 3);
-        acAny = acAny || k != 0;
-    }
-    if (!acAny) {
+        return double(level < 0 ? -magnitude : magnitude);
+    };
+    // The levels not 0, found sixteen at a time; the DC apart.
+    const uint64_t ac = VQH263NonZeroMask(levels) & ~uint64_t(1);
+    const double dc = intra ? double(levels[0] * 8) : levels[0] != 0 ? dequantize(levels[0]) : 0.0;
+    if (ac == 0) {
         // A DC value alone comes out flat (as in VQH263InverseDCT).
-        const int flat = RoundHalfAway(in[0] * 0.3535534 * 0.3535534);
+        const int flat = RoundHalfAway(dc * 0.3535534 * 0.3535534);
         std::fill(block, block + 64, flat);
         return;
+    }
+    // The values in raster order, and a bit for each row that holds any: only those rows
+    // are read, and only they are cleared first.
+    unsigned rows = dc != 0.0 ? 1u : 0u;
+    for (uint64_t left = ac; left != 0; left &= left - 1) rows |= 1u << (kH263Zigzag[__builtin_ctzll(left)] >> 3);
+    double in[64];
+    for (unsigned left = rows; left != 0; left &= left - 1) {
+        double* row = in + 8 * __builtin_ctz(left);
+        std::fill(row, row + 8, 0.0);
+    }
+    in[0] = dc;
+    for (uint64_t left = ac; left != 0; left &= left - 1) {
+        const int k = __builtin_ctzll(left);
+        in[kH263Zigzag[k]] = dequantize(levels[k]);
     }
     // A row of zeros gives zeros: its pass is left out.
     double after[64], out[64];

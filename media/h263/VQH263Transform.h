@@ -24,6 +24,10 @@ void VQH263ForwardDCTBytes(const uint8_t* source, size_t stride, const uint8_t* 
 void VQH263InverseDCT(const int* coefficients, int* block);
 void VQH263InverseDCTPlain(const int* coefficients, int* block);
 
+// A bit for each of a block's 64 values that is not 0 (bit k for value k).
+uint64_t VQH263NonZeroMask(const int16_t* values);
+uint64_t VQH263NonZeroMask(const int* values);
+
 // Levels clip at +-1023, which the 11-bit escape holds.
 inline constexpr int kH263LevelLimit = 1023;
 // Intra: DC level = coefficient / 8 clamped to 1..254, other levels |c| / (2 QP).

@@ -103,13 +103,15 @@ public:
     // Adds the prediction of an inter macroblock (its residual is 0 when no block is
     // coded), clips and stores it into the planes the reconstruction pass writes.
     void ReconstructMacroblock(int x, int y, int mode, int codedBlockPattern, const MacroblockWork& work);
-    // The half-pel image of a luma plane: the 2 W x 2 H samples kept as four W x H
-    // planes, one per phase, so that the samples of one half-pel position lie side by
-    // side: plane (px + 2 py) holds the sample at (2 x + px, 2 y + py) at (x, y).
+    // The half-pel image of a luma plane: the 2 W x 2 H samples kept as W x H planes, one
+    // per phase, so that the samples of one half-pel position lie side by side: plane
+    // (px + 2 py) holds the sample at (2 x + px, 2 y + py) at (x, y). Plane 0 is the luma
+    // itself and is not written: out receives planes 1 to 3.
     static void InterpolateImage(const uint8_t* luma, int width, int height, uint8_t* out);
     // The same for rows first .. end - 1 of the image.
     static void InterpolateRows(const uint8_t* luma, int width, int height, uint8_t* out, int firstRow, int endRow);
-    // The 16 x 16 samples at a half-pel position (x and y in half pixels) of that image.
+    // The 16 x 16 samples at a half-pel position (x and y in half pixels) of that image
+    // made of the reference luma (whose own samples are the whole pixels).
     const uint8_t* HalfPelBlock(const uint8_t* interpolated, int halfX, int halfY) const;
     // Bit 5 for luma block 0 down to bit 0 for Cr: set when a level is not 0 (an intra
     // block's DC not counted).

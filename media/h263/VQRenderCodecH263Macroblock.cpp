@@ -98,11 +98,11 @@ void VQRenderCodecH263Encoder::InterpolateImage(const uint8_t* luma, int width, 
 
 void VQRenderCodecH263Encoder::InterpolateRows(const uint8_t* luma, int width, int height, uint8_t* out, int firstRow,
                                                int endRow) {
+    // The whole pixels (2x, 2y) are the luma's own.
     const size_t planeSize = size_t(width) * size_t(height);
-    uint8_t* whole = out;                     // (2x, 2y)
-    uint8_t* right = out + planeSize;         // (2x + 1, 2y)
-    uint8_t* below = out + 2 * planeSize;     // (2x, 2y + 1)
-    uint8_t* diagonal = out + 3 * planeSize;  // (2x + 1, 2y + 1)
+    uint8_t* right = out;                     // (2x + 1, 2y)
+    uint8_t* below = out + planeSize;         // (2x, 2y + 1)
+    uint8_t* diagonal = out + 2 * planeSize;  // (2x + 1, 2y + 1)
     for (int y = firstRow; y < endRow; ++y) {
         const uint8_t* row = luma + size_t(y) * size_t(width);
         // The last row has nothing below: its second output row repeats the first.
@@ -117,7 +117,6 @@ void VQRenderCodecH263Encoder::InterpolateRows(const uint8_t* luma, int width, i
             auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
             auto store = [](uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
             const __m128i p = load(row + x), r = load(row + x + 1), b = load(next + x), d = load(next + x + 1);
-            store(whole + at + size_t(x), p);
             store(right + at + size_t(x), _mm_avg_epu8(p, r));
             store(below + at + size_t(x), _mm_avg_epu8(p, b));
             auto quarter = [&](__m128i (*unpack)(__m128i, __m128i)) {
@@ -131,7 +130,6 @@ void VQRenderCodecH263Encoder::InterpolateRows(const uint8_t* luma, int width, i
 #endif
         for (; x + 1 < width; ++x) {
             int p = row[x], r = row[x + 1], b = next[x], d = next[x + 1];
-            whole[at + size_t(x)] = uint8_t(p);
             right[at + size_t(x)] = uint8_t((p + r + 1) >> 1);
             below[at + size_t(x)] = uint8_t((p + b + 1) >> 1);
             diagonal[at + size_t(x)] = uint8_t((p + r + b + d + 2) >> 2);
@@ -139,15 +137,18 @@ void VQRenderCodecH263Encoder::InterpolateRows(const uint8_t* luma, int width, i
         // The last column has nothing to its right: it stands in for its neighbours.
         const size_t last = at + size_t(width - 1);
         int p = row[width - 1], b = next[width - 1];
-        whole[last] = right[last] = uint8_t(p);
+        right[last] = uint8_t(p);
         below[last] = diagonal[last] = uint8_t((p + b + 1) >> 1);
     }
 }
 
 const uint8_t* VQRenderCodecH263Encoder::HalfPelBlock(const uint8_t* interpolated, int halfX, int halfY) const {
     const size_t planeSize = size_t(m_codedWidth) * size_t(m_codedHeight);
-    int phase = (halfX & 1) + 2 * (halfY & 1);
-    return interpolated + size_t(phase) * planeSize + size_t(halfY >> 1) * size_t(m_codedWidth) + size_t(halfX >> 1);
+    const int phase = (halfX & 1) + 2 * (halfY & 1);
+    const size_t offset = size_t(halfY >> 1) * size_t(m_codedWidth) + size_t(halfX >> 1);
+    // Whole pixels are the reference luma's own.
+    if (phase == 0) return m_reference[0].data() + offset;
+    return interpolated + size_t(phase - 1) * planeSize + offset;
 }
 
 int VQRenderCodecH263Encoder::RowsPerLot(int rows) const {
@@ -182,7 +183,8 @@ void VQRenderCodecH263Encoder::EstimateMacroblock(int x, int y, const uint8_t* r
     const int top = std::max(0, y - kSearchRange), bottom = std::min(m_codedHeight - 16, y + kSearchRange);
     auto at = [&](int px, int py) { return referenceLuma + size_t(py) * size_t(width) + size_t(px); };
 
-    const int zeroError = VQH263Sad16(current, width, at(x, y), width, INT_MAX);
+    const VQH263SadBlock16 block(current, width);
+    const int zeroError = block.Sad(at(x, y), width, INT_MAX);
     record = MotionRecord();
     record.minError = zeroError;
     // A macroblock that has not moved: nothing can do much better, and no intra or
@@ -222,7 +224,7 @@ void VQRenderCodecH263Encoder::EstimateMacroblock(int x, int y, const uint8_t* r
         const uint32_t bit = 1u << (dx + kSearchRange);
         if (row & bit) return false;
         row |= bit;
-        const int sad = VQH263Sad16(current, width, at(px, py), width, best);
+        const int sad = block.Sad(at(px, py), width, best);
         if (sad >= best) return false;
         best = bestSad = sad;
         bestX = dx;
@@ -284,8 +286,7 @@ void VQRenderCodecH263Encoder::EstimateMacroblock(int x, int y, const uint8_t* r
         if ((halfX < 0 && baseX <= 0) || (halfX > 0 && baseX >= m_codedWidth - 16)) halfX = 0;
         if ((halfY < 0 && baseY <= 0) || (halfY > 0 && baseY >= m_codedHeight - 16)) halfY = 0;
         if (halfX == 0 && halfY == 0) continue;
-        const int sad = VQH263Sad16(current, width,
-                                    HalfPelBlock(interpolated, 2 * baseX + halfX, 2 * baseY + halfY), width, bestHalf);
+        const int sad = block.Sad(HalfPelBlock(interpolated, 2 * baseX + halfX, 2 * baseY + halfY), width, bestHalf);
         if (sad < bestHalf) {
             bestHalf = sad;
             record.halfX = halfX;

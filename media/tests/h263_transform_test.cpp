@@ -244,6 +244,10 @@ TEST(VQH263Sad, VectorFormMatchesPlainForm) {
         ASSERT_EQ(VQH263Sad16(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 48, limit),
                   VQH263Sad16Plain(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 48, limit))
             << trial;
+        // The copied block the search sums against its candidates answers the same.
+        ASSERT_EQ(VQH263SadBlock16(&a[size_t(oy * 48 + ox)], 48).Sad(&b[size_t(ox)], 48, limit),
+                  VQH263Sad16Plain(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 48, limit))
+            << trial;
         // The 8 x 8 form, between a plane and a packed block (the strides differ).
         ASSERT_EQ(VQH263Sad8(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 8),
                   VQH263Sad8Plain(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 8))
@@ -259,23 +263,22 @@ TEST(VQH263Sad, VectorFormMatchesPlainForm) {
 
 TEST(VQH263Interpolation, HalfPelsAverageAndTheEdgesRepeat) {
     const uint8_t luma[4] = {10, 20, 30, 41};  // 2 x 2
-    uint8_t out[16];
+    uint8_t out[12];
     VQRenderCodecH263Encoder::InterpolateImage(luma, 2, 2, out);
-    // Four planes: whole pixels, right half, lower half, diagonal half.
-    const uint8_t expected[16] = {
-        10, 20, 30, 41,  //
+    // Three planes (the whole pixels are the luma's own): right half, lower half, diagonal half.
+    const uint8_t expected[12] = {
         15, 20, 36, 41,  // the last column repeats its sample
         20, 31, 30, 41,  // the last row repeats its row
         25, 31, 36, 41,  // (10+20+30+41+2)>>2; the last column averages vertically only
     };
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(out[i], expected[i]) << i;
 }
 
 TEST(VQH263Interpolation, WideImagesMatchTheFormulaEverywhere) {
     // Wide enough for the sixteen-at-a-time path, with its last columns and row plain.
     const int width = 80, height = 7;
     std::mt19937 random(5);
-    std::vector<uint8_t> luma(size_t(width * height)), out(luma.size() * 4);
+    std::vector<uint8_t> luma(size_t(width * height)), out(luma.size() * 3);
     for (uint8_t& v : luma) v = uint8_t(random() % 4 == 0 ? 255 : random() % 256);
     VQRenderCodecH263Encoder::InterpolateImage(luma.data(), width, height, out.data());
     auto at = [&](int x, int y) { return int(luma[size_t(y * width + x)]); };
@@ -287,8 +290,8 @@ TEST(VQH263Interpolation, WideImagesMatchTheFormulaEverywhere) {
             const int diagonal =
                 x + 1 < width ? (p + at(r, y) + at(x, b) + at(r, b) + 2) >> 2 : (p + at(x, b) + 1) >> 1;
             const size_t i = size_t(y * width + x), plane = luma.size();
-            ASSERT_EQ(std::vector<int>({out[i], out[plane + i], out[2 * plane + i], out[3 * plane + i]}),
-                      std::vector<int>({p, right, below, diagonal}))
+            ASSERT_EQ(std::vector<int>({out[i], out[plane + i], out[2 * plane + i]}),
+                      std::vector<int>({right, below, diagonal}))
                 << x << ", " << y;
         }
     }

@@ -106,16 +106,15 @@ int RoundHalfAway(double value) {
 #if defined(__SSE2__)
 namespace {
 // The forward transform of a block held as sixteen vectors (v[2 r] row r's columns 0..3,
-// v[2 r + 1] its columns 4..7), truncated toward zero: truncated[half][k] holds row k's
-// columns 4 half .. 4 half + 3. Rows first, then columns, as in the plain form; the lanes
-// carry four rows (or columns) at once. The rows' pass takes the transposed block, so
-// that its lanes are rows, and gives the transposed result, which is turned back for the
-// columns' pass.
+// v[2 r + 1] its columns 4..7), truncated toward zero. Columns first, then rows, as in
+// the plain form; the lanes carry four columns (or rows) at once. The columns' pass
+// takes the rows as they are, its lanes being columns; its result is turned so that the
+// rows' pass has rows in its lanes, and that pass's result is left turned:
+// truncated[half][k] holds column k's rows 4 half .. 4 half + 3.
 void ForwardVectors(__m128* matrix, __m128i (*truncated)[8]) {
     __m128 turned[16], line[8], result[8];
-    Transpose8x8(matrix, turned);
     for (int half = 0; half < 2; ++half) {
-        for (int j = 0; j < 8; ++j) line[j] = turned[2 * j + half];
+        for (int j = 0; j < 8; ++j) line[j] = matrix[2 * j + half];
         Forward8x4(line, result);
         for (int k = 0; k < 8; ++k) matrix[2 * k + half] = result[k];
     }
@@ -126,6 +125,15 @@ void ForwardVectors(__m128* matrix, __m128i (*truncated)[8]) {
         for (int k = 0; k < 8; ++k) truncated[half][k] = _mm_cvttps_epi32(result[k]);
     }
 }
+
+// The zigzag scan of a block kept turned (column x 8 + row).
+struct TurnedZigzag {
+    uint8_t at[64];
+    TurnedZigzag() {
+        for (int k = 0; k < 64; ++k) at[k] = uint8_t((kH263Zigzag[k] % 8) * 8 + kH263Zigzag[k] / 8);
+    }
+};
+const TurnedZigzag g_turnedZigzag;
 
 // Eight 16-bit values as the two vectors of floats of their row.
 void WidenRow(__m128i values, __m128* row) {
@@ -142,11 +150,11 @@ void VQH263ForwardDCT(const int* block, int* coefficients) {
         matrix[i] = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 4 * i)));
     __m128i truncated[2][8];
     ForwardVectors(matrix, truncated);
-    int out[64];
+    int out[64];  // turned
     for (int k = 0; k < 8; ++k)
         for (int half = 0; half < 2; ++half)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * k + 4 * half), truncated[half][k]);
-    for (int k = 0; k < 64; ++k) coefficients[k] = out[kH263Zigzag[k]];
+    for (int k = 0; k < 64; ++k) coefficients[k] = out[g_turnedZigzag.at[k]];
 #else
     VQH263ForwardDCTPlain(block, coefficients);
 #endif
@@ -168,10 +176,10 @@ void VQH263ForwardDCTBytes(const uint8_t* source, size_t stride, const uint8_t* 
     __m128i truncated[2][8];
     ForwardVectors(matrix, truncated);
     // The coefficients of differences of bytes stay within +-2040: narrowing keeps them.
-    int16_t out[64];
+    int16_t out[64];  // turned
     for (int k = 0; k < 8; ++k)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * k), _mm_packs_epi32(truncated[0][k], truncated[1][k]));
-    for (int k = 0; k < 64; ++k) coefficients[k] = out[kH263Zigzag[k]];
+    for (int k = 0; k < 64; ++k) coefficients[k] = out[g_turnedZigzag.at[k]];
 #else
     int block[64], transformed[64];
     for (int j = 0; j < 8; ++j)
@@ -184,10 +192,10 @@ void VQH263ForwardDCTBytes(const uint8_t* source, size_t stride, const uint8_t* 
 }
 
 void VQH263ForwardDCTPlain(const int* block, int* coefficients) {
-    float in[64], rows[64], out[64];
+    float in[64], columns[64], out[64];
     for (int i = 0; i < 64; ++i) in[i] = float(block[i]);
-    for (int row = 0; row < 8; ++row) Forward8(in + row * 8, 1, rows + row * 8, 1);
-    for (int column = 0; column < 8; ++column) Forward8(rows + column, 8, out + column, 8);
+    for (int column = 0; column < 8; ++column) Forward8(in + column, 8, columns + column, 8);
+    for (int row = 0; row < 8; ++row) Forward8(columns + row * 8, 1, out + row * 8, 1);
     for (int k = 0; k < 64; ++k) coefficients[k] = int(out[kH263Zigzag[k]]);  // truncates toward zero
 }
 

@@ -5,7 +5,8 @@
 // The forward transform is the orthonormal DCT-II (the DC coefficient is the block sum
 // / 8) in single precision, each result truncated toward zero; the inverse runs in
 // double precision and rounds halves away from zero. Both factor the eight-point
-// transform the same way, rows first, then columns.
+// transform the same way; the forward transform takes the columns first, then the rows,
+// the inverse the rows first, then the columns.
 
 #include <cstddef>
 #include <cstdint>

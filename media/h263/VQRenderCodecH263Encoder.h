@@ -171,6 +171,10 @@ private:
     bool PredictsInPlace(size_t index) const;
     // The prediction of a plane of an inter macroblock (16 x 16 luma, 8 x 8 chroma).
     const uint8_t* PredictionPlane(size_t index, int plane, size_t& stride) const;
+    // Asks for the lines that the transform pass reads next: the source's chroma of that
+    // row of macroblocks (and for an inter picture the reference's) and the source's luma
+    // of the row below.
+    void PrefetchSourceRow(int row, bool inter) const;
     // The forward transform of one block's residual (source less the kept prediction).
     void TransformResidual(size_t index, int block, int16_t* coefficients) const;
     void KeepCoding(size_t index, const int (*levels)[64], int quantizer, int mode, int pattern);

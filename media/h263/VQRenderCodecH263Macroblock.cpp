@@ -10,6 +10,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 #include "media/h263/VQH263Sad.h"
@@ -54,6 +55,31 @@ void PredictChroma(const uint8_t* plane, int width, int height, int x, int y, in
     const size_t stride = size_t(width);
     const uint8_t* a = plane + size_t(top) * stride + size_t(left);
     // One loop for each kind of position, so that no row tests it again.
+#if defined(__SSE2__)
+    // Each row made in a register and stored whole: the transform pass reads the
+    // prediction back at once, eight bytes at a time, which byte stores would hold up.
+    auto load = [](const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+    auto store = [](uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); };
+    if (halfX && halfY) {
+        const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+        auto pairSum = [&](const uint8_t* p) {
+            return _mm_add_epi16(_mm_unpacklo_epi8(load(p), zero), _mm_unpacklo_epi8(load(p + 1), zero));
+        };
+        __m128i above = pairSum(a);
+        for (int j = 0; j < 8; ++j, a += stride, out += 8) {
+            const __m128i below = pairSum(a + stride);
+            const __m128i sum = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(above, below), two), 2);
+            store(out, _mm_packus_epi16(sum, sum));
+            above = below;
+        }
+    } else if (halfX || halfY) {
+        const size_t step = halfX ? 1 : stride;
+        // pavgb rounds halves up, as (a + b + 1) >> 1 does.
+        for (int j = 0; j < 8; ++j, a += stride, out += 8) store(out, _mm_avg_epu8(load(a), load(a + step)));
+    } else {
+        for (int j = 0; j < 8; ++j, a += stride, out += 8) store(out, load(a));
+    }
+#else
     if (halfX && halfY) {
         for (int j = 0; j < 8; ++j, a += stride, out += 8)
             for (int i = 0; i < 8; ++i) out[i] = uint8_t((a[i] + a[i + 1] + a[stride + i] + a[stride + i + 1] + 2) >> 2);
@@ -64,6 +90,7 @@ void PredictChroma(const uint8_t* plane, int width, int height, int x, int y, in
     } else {
         for (int j = 0; j < 8; ++j, a += stride, out += 8) std::copy(a, a + 8, out);
     }
+#endif
 }
 
 // Stores a reconstructed block of samples, each clamped to 0..255: the decoded values
@@ -409,6 +436,33 @@ int VQRenderCodecH263Encoder::FindCodedBlockPattern(const int (*levels)[64], int
     return pattern;
 }
 
+void VQRenderCodecH263Encoder::PrefetchSourceRow(int row, bool inter) const {
+#if defined(__SSE2__)
+    // The decoder wrote the source a whole picture ago: its lines are seldom in the cache
+    // any more. The chroma of this row is read after the row's search (with, for an inter
+    // picture, the reference's chroma around it), the luma of the next row after that;
+    // asking for them now lets them arrive while the search runs.
+    constexpr size_t kLine = 64;
+    const size_t chromaStride = size_t(m_chromaWidth), stride = size_t(m_codedWidth);
+    for (int plane = 1; plane < 3; ++plane) {
+        const size_t first = size_t(row) * 8 * chromaStride;
+        const char* at = reinterpret_cast<const char*>(m_source[plane]) + first;
+        for (size_t offset = 0; offset < 8 * chromaStride; offset += kLine) _mm_prefetch(at + offset, _MM_HINT_T1);
+        if (!inter) continue;
+        const char* reference = reinterpret_cast<const char*>(m_reference[plane].data()) + first;
+        for (size_t offset = 0; offset < 8 * chromaStride; offset += kLine)
+            _mm_prefetch(reference + offset, _MM_HINT_T1);
+    }
+    if (row + 1 < m_rows) {
+        const char* at = reinterpret_cast<const char*>(m_source[0]) + size_t(row + 1) * 16 * stride;
+        for (size_t offset = 0; offset < 16 * stride; offset += kLine) _mm_prefetch(at + offset, _MM_HINT_T1);
+    }
+#else
+    (void)row;
+    (void)inter;
+#endif
+}
+
 void VQRenderCodecH263Encoder::TransformPicture(bool inter) {
     const size_t macroblocks = size_t(m_columns) * size_t(m_rows);
     m_coefficients.resize(macroblocks * kMacroblockValues);
@@ -423,6 +477,7 @@ void VQRenderCodecH263Encoder::TransformPicture(bool inter) {
     const int bands = (m_rows + kBandRows - 1) / kBandRows;
     RunRows(bands, (RowsPerLot(m_rows) + kBandRows - 1) / kBandRows, [&](int32_t firstBand, int32_t endBand) {
         for (int row = firstBand * kBandRows; row < std::min(endBand * kBandRows, m_rows); ++row) {
+            PrefetchSourceRow(row, inter);
             if (inter)
                 for (int column = 0; column < m_columns; ++column)
                     EstimateMacroblock(column * 16, row * 16, m_reference[0].data(), m_interpolated.data());

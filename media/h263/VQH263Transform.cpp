@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 #include "media/h263/VQH263Tables.h"
 
@@ -73,18 +74,29 @@ void Transpose8x8(const __m128* in, __m128* out) {
 }
 #endif
 
-// The eight-point inverse transform.
-void Inverse8(const double* x, int inStride, double* y, int outStride) {
-    const double c = 0.7071068;
-    double x0 = x[0], x1 = x[inStride], x2 = x[2 * inStride], x3 = x[3 * inStride];
-    double x4 = x[4 * inStride], x5 = x[5 * inStride], x6 = x[6 * inStride], x7 = x[7 * inStride];
-    double p = x1 * 0.0975452 - x7 * 0.4903926, q = x1 * 0.4903926 + x7 * 0.0975452;
-    double r = x5 * 0.4157348 - x3 * 0.2777851, s = x3 * 0.4157348 + x5 * 0.2777851;
-    double v = (x0 + x4) * 0.3535534, a = (x0 - x4) * 0.3535534;
-    double w = x2 * 0.1913417 - x6 * 0.4619398, z = x2 * 0.4619398 + x6 * 0.1913417;
-    double P = r + p, O = p - r, D = q - s, T = q + s;
-    double M = (D - O) * c, N = (D + O) * c;
-    double C = z + v, E = w + a, F = a - w, G = v - z;
+// The eight-point inverse transform, on doubles or on pairs of them (one line in each
+// lane, the same operations in the same order, so each lane gives the doubles' values).
+template <typename Value>
+Value Splat(double value) {
+    if constexpr (std::is_same_v<Value, double>) return value;
+#if defined(__SSE2__)
+    else return _mm_set1_pd(value);
+#endif
+}
+
+template <typename Value>
+void Inverse8(const Value* x, int inStride, Value* y, int outStride) {
+    auto k = [](double value) { return Splat<Value>(value); };
+    const Value c = k(0.7071068);
+    Value x0 = x[0], x1 = x[inStride], x2 = x[2 * inStride], x3 = x[3 * inStride];
+    Value x4 = x[4 * inStride], x5 = x[5 * inStride], x6 = x[6 * inStride], x7 = x[7 * inStride];
+    Value p = x1 * k(0.0975452) - x7 * k(0.4903926), q = x1 * k(0.4903926) + x7 * k(0.0975452);
+    Value r = x5 * k(0.4157348) - x3 * k(0.2777851), s = x3 * k(0.4157348) + x5 * k(0.2777851);
+    Value v = (x0 + x4) * k(0.3535534), a = (x0 - x4) * k(0.3535534);
+    Value w = x2 * k(0.1913417) - x6 * k(0.4619398), z = x2 * k(0.4619398) + x6 * k(0.1913417);
+    Value P = r + p, O = p - r, D = q - s, T = q + s;
+    Value M = (D - O) * c, N = (D + O) * c;
+    Value C = z + v, E = w + a, F = a - w, G = v - z;
     y[0] = C + T;
     y[7 * outStride] = C - T;
     y[1 * outStride] = N + E;
@@ -234,6 +246,11 @@ void Quantize(const Coefficient* coefficients, int* levels, int quantizer, bool 
     }
     // Below this every level is 0: most coefficients end here without a division.
     const int zeroBelow = intra ? step : step + quantizer / 2;
+    // The others divide by the step as a multiplication by its reciprocal, 2^32 / step
+    // rounded up: for a numerator n below 2^24 the product's excess, under n / 2^32, is
+    // less than the 1 / step that n / step's fraction stays below 1 by, so the whole
+    // part is the quotient's. Larger numerators (only ever given by hand) divide.
+    const uint64_t reciprocal = ((uint64_t(1) << 32) + uint64_t(step) - 1) / uint64_t(step);
     auto quantize = [&](int k) {
         int c = coefficients[k];
         int absolute = std::abs(c);
@@ -241,7 +258,10 @@ void Quantize(const Coefficient* coefficients, int* levels, int quantizer, bool 
             levels[k] = 0;
             return;
         }
-        int magnitude = std::min((intra ? absolute : absolute - quantizer / 2) / step, kH263LevelLimit);
+        const int numerator = intra ? absolute : absolute - quantizer / 2;
+        const int quotient =
+            numerator < (1 << 24) ? int((uint64_t(numerator) * reciprocal) >> 32) : numerator / step;
+        int magnitude = std::min(quotient, kH263LevelLimit);
         levels[k] = c < 0 ? -magnitude : magnitude;
     };
     int k = first;
@@ -372,11 +392,31 @@ void VQH263DecodeBlock(const int16_t* levels, int quantizer, bool intra, int* bl
         in[kH263Zigzag[k]] = dequantize(levels[k]);
     }
     // A row of zeros gives zeros: its pass is left out.
-    double after[64], out[64];
+    double after[64];
     for (int row = 0; row < 8; ++row) {
         if (rows & (1u << row)) Inverse8(in + row * 8, 1, after + row * 8, 1);
         else std::fill(after + row * 8, after + row * 8 + 8, 0.0);
     }
+#if defined(__SSE2__)
+    // The columns two at a time, and their rounding as RoundHalfAway's.
+    const __m128d half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5);
+    for (int column = 0; column < 8; column += 2) {
+        __m128d x[8], y[8];
+        for (int j = 0; j < 8; ++j) x[j] = _mm_loadu_pd(after + j * 8 + column);
+        Inverse8(x, 1, y, 1);
+        for (int j = 0; j < 8; ++j) {
+            const __m128i whole = _mm_cvttpd_epi32(y[j]);
+            const __m128d fraction = _mm_sub_pd(y[j], _mm_cvtepi32_pd(whole));
+            // The comparisons give all ones (-1) per lane: their low words, in the low lanes.
+            const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(fraction, half)), 0x08);
+            const __m128i down = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(fraction, minusHalf)), 0x08);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(block + j * 8 + column),
+                             _mm_add_epi32(_mm_sub_epi32(whole, up), down));
+        }
+    }
+#else
+    double out[64];
     for (int column = 0; column < 8; ++column) Inverse8(after + column, 8, out + column, 8);
     for (int i = 0; i < 64; ++i) block[i] = RoundHalfAway(out[i]);
+#endif
 }

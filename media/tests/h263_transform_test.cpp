@@ -166,6 +166,33 @@ TEST(VQH263Transform, QuantiserRules) {
     }
 }
 
+TEST(VQH263Transform, QuantiserQuotientsAreExactEverywhere) {
+    // The quantiser divides by multiplying: every coefficient a block of bytes can give,
+    // and a few beyond, at every quantiser, against the division itself.
+    for (int quantizer = 1; quantizer <= 31; ++quantizer) {
+        for (bool intra : {false, true}) {
+            int16_t narrow[64] = {};
+            int wide[64] = {}, levels[64], narrowLevels[64];
+            wide[0] = narrow[0] = 800;
+            for (int c = -4100; c <= 4100; ++c) {
+                wide[9] = narrow[9] = int16_t(c);
+                VQH263Quantize(wide, levels, quantizer, intra);
+                VQH263Quantize(narrow, narrowLevels, quantizer, intra);
+                const int absolute = std::abs(c), bound = 2 * quantizer + (intra ? 0 : quantizer / 2);
+                const int magnitude =
+                    absolute < bound ? 0 : std::min((absolute - (intra ? 0 : quantizer / 2)) / (2 * quantizer), 1023);
+                ASSERT_EQ(levels[9], c < 0 ? -magnitude : magnitude) << quantizer << " " << intra << " " << c;
+                ASSERT_EQ(narrowLevels[9], levels[9]) << quantizer << " " << intra << " " << c;
+            }
+            for (int c : {1 << 24, (1 << 24) - 1, 40000000}) {
+                wide[9] = c;
+                VQH263Quantize(wide, levels, quantizer, intra);
+                ASSERT_EQ(levels[9], 1023) << quantizer << " " << c;
+            }
+        }
+    }
+}
+
 TEST(VQH263Transform, ResidualWithinTheZeroBoundQuantisesToNothing) {
     // The worst blocks for the bound: the whole sum on one sample, and the sum spread with
     // the signs of one basis function (whose coefficient then takes all of it); and

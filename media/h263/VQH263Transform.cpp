@@ -308,35 +308,30 @@ void VQH263Quantize(const int16_t* coefficients, int* levels, int quantizer, boo
     Quantize(coefficients, levels, quantizer, intra);
 }
 
-uint64_t VQH263NonZeroMask(const int16_t* values) {
+namespace {
 #if defined(__SSE2__)
-    // Sixteen values a step: their zero tests narrowed to bytes, one bit each.
+// The zero tests of sixteen values narrowed to one byte each.
+__m128i ZeroBytes(const int16_t* values) {
     const __m128i zero = _mm_setzero_si128();
-    uint64_t zeros = 0;
-    for (int group = 0; group < 4; ++group) {
-        const __m128i* at = reinterpret_cast<const __m128i*>(values + 16 * group);
-        const __m128i bytes = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(at), zero),
-                                              _mm_cmpeq_epi16(_mm_loadu_si128(at + 1), zero));
-        zeros |= uint64_t(uint32_t(_mm_movemask_epi8(bytes))) << (16 * group);
-    }
-    return ~zeros;
-#else
-    uint64_t mask = 0;
-    for (int k = 0; k < 64; ++k) mask |= uint64_t(values[k] != 0) << k;
-    return mask;
-#endif
+    const __m128i* at = reinterpret_cast<const __m128i*>(values);
+    return _mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(at), zero), _mm_cmpeq_epi16(_mm_loadu_si128(at + 1), zero));
 }
 
-uint64_t VQH263NonZeroMask(const int* values) {
-#if defined(__SSE2__)
+__m128i ZeroBytes(const int* values) {
     const __m128i zero = _mm_setzero_si128();
+    const __m128i* at = reinterpret_cast<const __m128i*>(values);
+    auto tests = [&](int i) { return _mm_cmpeq_epi32(_mm_loadu_si128(at + i), zero); };
+    return _mm_packs_epi16(_mm_packs_epi32(tests(0), tests(1)), _mm_packs_epi32(tests(2), tests(3)));
+}
+#endif
+
+template <typename Value>
+uint64_t NonZeroMask(const Value* values) {
+#if defined(__SSE2__)
+    // Sixteen values a step, one bit each.
     uint64_t zeros = 0;
-    for (int group = 0; group < 4; ++group) {
-        const __m128i* at = reinterpret_cast<const __m128i*>(values + 16 * group);
-        auto tests = [&](int i) { return _mm_cmpeq_epi32(_mm_loadu_si128(at + i), zero); };
-        const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(tests(0), tests(1)), _mm_packs_epi32(tests(2), tests(3)));
-        zeros |= uint64_t(uint32_t(_mm_movemask_epi8(bytes))) << (16 * group);
-    }
+    for (int group = 0; group < 4; ++group)
+        zeros |= uint64_t(uint32_t(_mm_movemask_epi8(ZeroBytes(values + 16 * group)))) << (16 * group);
     return ~zeros;
 #else
     uint64_t mask = 0;
@@ -344,6 +339,11 @@ uint64_t VQH263NonZeroMask(const int* values) {
     return mask;
 #endif
 }
+}  // namespace
+
+uint64_t VQH263NonZeroMask(const int16_t* values) { return NonZeroMask(values); }
+
+uint64_t VQH263NonZeroMask(const int* values) { return NonZeroMask(values); }
 
 void VQH263Dequantize(const int* levels, int* coefficients, int quantizer, bool intra) {
     int first = 0;

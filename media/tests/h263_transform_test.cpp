@@ -98,6 +98,23 @@ TEST(VQH263Transform, ByteAndNarrowFormsMatchTheWideForms) {
     }
 }
 
+TEST(VQH263Transform, NonZeroMaskHasABitForEachValueNotZero) {
+    std::mt19937 random(19);
+    std::uniform_int_distribution<int> value(-3, 3), count(0, 64), position(0, 63);
+    for (int trial = 0; trial < 500; ++trial) {
+        int wide[64] = {};
+        int16_t narrow[64] = {};
+        for (int n = count(random); n > 0; --n) {
+            const int at = trial % 7 == 0 ? 63 - n % 2 : position(random);
+            wide[at] = narrow[at] = int16_t(trial % 3 == 0 ? -32768 + value(random) + 3 : value(random));
+        }
+        uint64_t expected = 0;
+        for (int k = 0; k < 64; ++k) expected |= uint64_t(wide[k] != 0) << k;
+        ASSERT_EQ(VQH263NonZeroMask(wide), expected) << trial;
+        ASSERT_EQ(VQH263NonZeroMask(narrow), expected) << trial;
+    }
+}
+
 TEST(VQH263Transform, DecodeBlockIsDequantisationThenTheFullInverse) {
     // The reconstruction's block decoding leaves out the rows of zeros: its values must
     // be those of the two steps it stands for, for sparse and full blocks, intra or not,

@@ -138,21 +138,20 @@ void VQRenderCodecH263Encoder::InterpolateRows(const uint8_t* luma, int width, i
         int x = 0;
 #if defined(__SSE2__)
         // Sixteen samples at a time while their right neighbours lie in the row; the
-        // rounded averages of two are pavgb's, the diagonal one is summed in 16 bits.
-        const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+        // rounded averages of two are pavgb's. The diagonal, (p + r + b + d + 2) >> 2, is
+        // the average of the two rows' averages less one where that rounded up once too
+        // often: where either pair's sum was odd and the two averages' sum is odd too.
+        const __m128i one = _mm_set1_epi8(1);
         for (; x + 16 < width; x += 16) {
             auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
             auto store = [](uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
             const __m128i p = load(row + x), r = load(row + x + 1), b = load(next + x), d = load(next + x + 1);
-            store(right + at + size_t(x), _mm_avg_epu8(p, r));
+            const __m128i upper = _mm_avg_epu8(p, r), lower = _mm_avg_epu8(b, d);
+            const __m128i odd = _mm_and_si128(_mm_or_si128(_mm_xor_si128(p, r), _mm_xor_si128(b, d)),
+                                              _mm_and_si128(_mm_xor_si128(upper, lower), one));
+            store(right + at + size_t(x), upper);
             store(below + at + size_t(x), _mm_avg_epu8(p, b));
-            auto quarter = [&](__m128i (*unpack)(__m128i, __m128i)) {
-                __m128i sum = _mm_add_epi16(_mm_add_epi16(unpack(p, zero), unpack(r, zero)),
-                                            _mm_add_epi16(unpack(b, zero), unpack(d, zero)));
-                return _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
-            };
-            store(diagonal + at + size_t(x),
-                  _mm_packus_epi16(quarter(_mm_unpacklo_epi8), quarter(_mm_unpackhi_epi8)));
+            store(diagonal + at + size_t(x), _mm_sub_epi8(_mm_avg_epu8(upper, lower), odd));
         }
 #endif
         for (; x + 1 < width; ++x) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "foundation/archive/VQArchive.h"
+#include "media/h263/VQH263Transform.h"
 
 void VQH263BitWriter::WritePending() {
     m_pendingBits -= 32;
@@ -51,21 +52,19 @@ void VQH263BitWriter::PutMotionDifference(int difference) {
 }
 
 void VQH263BitWriter::PutBlock(const int* levels, bool intra) {
-    int first = 0;
+    uint64_t coded = VQH263NonZeroMask(levels);
+    int previous = -1;
     if (intra) {
         PutBits(levels[0] == 128 ? 255 : uint32_t(levels[0]), 8);
-        first = 1;
+        coded &= ~uint64_t(1);
+        previous = 0;
     }
-    int last = 63;
-    while (last >= first && levels[last] == 0) --last;
-    int run = 0;
-    for (int i = first; i <= last; ++i) {
-        if (levels[i] == 0) {
-            ++run;
-            continue;
-        }
-        PutCoefficient(i == last ? 1 : 0, run, levels[i]);
-        run = 0;
+    // Each level not 0, with the zeros before it as its run; the last one says so.
+    while (coded != 0) {
+        const int at = __builtin_ctzll(coded);
+        coded &= coded - 1;
+        PutCoefficient(coded == 0 ? 1 : 0, at - previous - 1, levels[at]);
+        previous = at;
     }
 }
 

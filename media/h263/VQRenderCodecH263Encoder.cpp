@@ -52,7 +52,7 @@ bool VQRenderCodecH263Encoder::Initialize(const VQString&) {
     m_chromaWidth = m_codedWidth / 2;
     m_columns = m_codedWidth / 16;
     m_rows = m_codedHeight / 16;
-    m_interpolated.assign(size_t(m_codedWidth) * size_t(m_codedHeight) * 4, 0);
+    m_interpolated.assign(size_t(m_codedWidth) * size_t(m_codedHeight) * 3, 0);
     m_vectors.assign(size_t(m_rows + 1) * size_t(m_columns + 2), MotionRecord());
     m_previousVectors.clear();
     for (int plane = 0; plane < 3; ++plane) {

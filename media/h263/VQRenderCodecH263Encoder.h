@@ -91,11 +91,9 @@ public:
     };
     // The prediction of an inter macroblock: 16 x 16 luma, then 8 x 8 Cb and Cr.
     void PredictMacroblock(int x, int y, uint8_t* prediction) const;
-    // The source pixels of an intra macroblock into the work area.
-    void LoadMacroblock(int x, int y, MacroblockWork& work) const;
-    // Forward transform of the six blocks of the work area: 384 coefficients, each
-    // block's 64 in zigzag order.
-    static void TransformMacroblock(const MacroblockWork& work, int16_t* coefficients);
+    // Forward transform of the six blocks of the source's macroblock (intra): 384
+    // coefficients, each block's 64 in zigzag order.
+    void TransformSourceMacroblock(int x, int y, int16_t* coefficients) const;
     // Quantisation of a macroblock's coefficients into the levels of its six blocks.
     static void QuantizeMacroblock(const int16_t* coefficients, int quantizer, int mode, int (*levels)[64]);
     // Inverse quantisation and inverse transform of a macroblock's 384 levels into the
@@ -105,13 +103,15 @@ public:
     // Adds the prediction of an inter macroblock (its residual is 0 when no block is
     // coded), clips and stores it into the planes the reconstruction pass writes.
     void ReconstructMacroblock(int x, int y, int mode, int codedBlockPattern, const MacroblockWork& work);
-    // The half-pel image of a luma plane: the 2 W x 2 H samples kept as four W x H
-    // planes, one per phase, so that the samples of one half-pel position lie side by
-    // side: plane (px + 2 py) holds the sample at (2 x + px, 2 y + py) at (x, y).
+    // The half-pel image of a luma plane: the 2 W x 2 H samples kept as W x H planes, one
+    // per phase, so that the samples of one half-pel position lie side by side: plane
+    // (px + 2 py) holds the sample at (2 x + px, 2 y + py) at (x, y). Plane 0 is the luma
+    // itself and is not written: out receives planes 1 to 3.
     static void InterpolateImage(const uint8_t* luma, int width, int height, uint8_t* out);
     // The same for rows first .. end - 1 of the image.
     static void InterpolateRows(const uint8_t* luma, int width, int height, uint8_t* out, int firstRow, int endRow);
-    // The 16 x 16 samples at a half-pel position (x and y in half pixels) of that image.
+    // The 16 x 16 samples at a half-pel position (x and y in half pixels) of that image
+    // made of the reference luma (whose own samples are the whole pixels).
     const uint8_t* HalfPelBlock(const uint8_t* interpolated, int halfX, int halfY) const;
     // Bit 5 for luma block 0 down to bit 0 for Cr: set when a level is not 0 (an intra
     // block's DC not counted).
@@ -133,6 +133,11 @@ private:
     void PrepareReference();
     // The rows of each lot handed to the raster workers when a pass covers that many.
     int RowsPerLot(int rows) const;
+    // Runs work(first, end) over rows 0 .. rows - 1: in lots on the raster workers, or at
+    // once on the calling thread when the process may run on one processor only (the
+    // workers' threads would only take turns with it there).
+    template <typename Work>
+    void RunRows(int rows, int rowsPerLot, const Work& work) const;
     bool ConvertImage(const VQMemoryDIB& image);
     void NewReconstruction();
     // The values kept for each macroblock of the picture between the passes.
@@ -166,6 +171,10 @@ private:
     bool PredictsInPlace(size_t index) const;
     // The prediction of a plane of an inter macroblock (16 x 16 luma, 8 x 8 chroma).
     const uint8_t* PredictionPlane(size_t index, int plane, size_t& stride) const;
+    // Asks for the lines that the transform pass reads next: the source's chroma of that
+    // row of macroblocks (and for an inter picture the reference's) and the source's luma
+    // of the row below.
+    void PrefetchSourceRow(int row, bool inter) const;
     // The forward transform of one block's residual (source less the kept prediction).
     void TransformResidual(size_t index, int block, int16_t* coefficients) const;
     void KeepCoding(size_t index, const int (*levels)[64], int quantizer, int mode, int pattern);

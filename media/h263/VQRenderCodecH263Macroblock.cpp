@@ -10,6 +10,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 #include "media/h263/VQH263Sad.h"
@@ -54,6 +55,31 @@ void PredictChroma(const uint8_t* plane, int width, int height, int x, int y, in
     const size_t stride = size_t(width);
     const uint8_t* a = plane + size_t(top) * stride + size_t(left);
     // One loop for each kind of position, so that no row tests it again.
+#if defined(__SSE2__)
+    // Each row made in a register and stored whole: the transform pass reads the
+    // prediction back at once, eight bytes at a time, which byte stores would hold up.
+    auto load = [](const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+    auto store = [](uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); };
+    if (halfX && halfY) {
+        const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+        auto pairSum = [&](const uint8_t* p) {
+            return _mm_add_epi16(_mm_unpacklo_epi8(load(p), zero), _mm_unpacklo_epi8(load(p + 1), zero));
+        };
+        __m128i above = pairSum(a);
+        for (int j = 0; j < 8; ++j, a += stride, out += 8) {
+            const __m128i below = pairSum(a + stride);
+            const __m128i sum = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(above, below), two), 2);
+            store(out, _mm_packus_epi16(sum, sum));
+            above = below;
+        }
+    } else if (halfX || halfY) {
+        const size_t step = halfX ? 1 : stride;
+        // pavgb rounds halves up, as (a + b + 1) >> 1 does.
+        for (int j = 0; j < 8; ++j, a += stride, out += 8) store(out, _mm_avg_epu8(load(a), load(a + step)));
+    } else {
+        for (int j = 0; j < 8; ++j, a += stride, out += 8) store(out, load(a));
+    }
+#else
     if (halfX && halfY) {
         for (int j = 0; j < 8; ++j, a += stride, out += 8)
             for (int i = 0; i < 8; ++i) out[i] = uint8_t((a[i] + a[i + 1] + a[stride + i] + a[stride + i + 1] + 2) >> 2);
@@ -64,6 +90,7 @@ void PredictChroma(const uint8_t* plane, int width, int height, int x, int y, in
     } else {
         for (int j = 0; j < 8; ++j, a += stride, out += 8) std::copy(a, a + 8, out);
     }
+#endif
 }
 
 // Stores a reconstructed block of samples, each clamped to 0..255: the decoded values
@@ -80,16 +107,8 @@ void StoreReconstruction(uint8_t* out, size_t stride, const int* work, const uin
     }
 }
 
-// The four 8x8 luma blocks of a macroblock in raster order, then Cb and Cr.
-void GatherBlock(const int* luma, const int (*chroma)[64], int block, int* out) {
-    if (block >= 4) {
-        std::copy(chroma[block - 4], chroma[block - 4] + 64, out);
-        return;
-    }
-    const int* origin = luma + (block / 2) * 8 * 16 + (block % 2) * 8;
-    for (int j = 0; j < 8; ++j) std::copy(origin + j * 16, origin + j * 16 + 8, out + j * 8);
-}
-
+// A decoded block into the work area: the four 8x8 luma blocks of a macroblock in raster
+// order, then Cb and Cr.
 void ScatterBlock(const int* in, int block, int* luma, int (*chroma)[64]) {
     if (block >= 4) {
         std::copy(in, in + 64, chroma[block - 4]);
@@ -106,11 +125,11 @@ void VQRenderCodecH263Encoder::InterpolateImage(const uint8_t* luma, int width, 
 
 void VQRenderCodecH263Encoder::InterpolateRows(const uint8_t* luma, int width, int height, uint8_t* out, int firstRow,
                                                int endRow) {
+    // The whole pixels (2x, 2y) are the luma's own.
     const size_t planeSize = size_t(width) * size_t(height);
-    uint8_t* whole = out;                     // (2x, 2y)
-    uint8_t* right = out + planeSize;         // (2x + 1, 2y)
-    uint8_t* below = out + 2 * planeSize;     // (2x, 2y + 1)
-    uint8_t* diagonal = out + 3 * planeSize;  // (2x + 1, 2y + 1)
+    uint8_t* right = out;                     // (2x + 1, 2y)
+    uint8_t* below = out + planeSize;         // (2x, 2y + 1)
+    uint8_t* diagonal = out + 2 * planeSize;  // (2x + 1, 2y + 1)
     for (int y = firstRow; y < endRow; ++y) {
         const uint8_t* row = luma + size_t(y) * size_t(width);
         // The last row has nothing below: its second output row repeats the first.
@@ -119,27 +138,24 @@ void VQRenderCodecH263Encoder::InterpolateRows(const uint8_t* luma, int width, i
         int x = 0;
 #if defined(__SSE2__)
         // Sixteen samples at a time while their right neighbours lie in the row; the
-        // rounded averages of two are pavgb's, the diagonal one is summed in 16 bits.
-        const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+        // rounded averages of two are pavgb's. The diagonal, (p + r + b + d + 2) >> 2, is
+        // the average of the two rows' averages less one where that rounded up once too
+        // often: where either pair's sum was odd and the two averages' sum is odd too.
+        const __m128i one = _mm_set1_epi8(1);
         for (; x + 16 < width; x += 16) {
             auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
             auto store = [](uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
             const __m128i p = load(row + x), r = load(row + x + 1), b = load(next + x), d = load(next + x + 1);
-            store(whole + at + size_t(x), p);
-            store(right + at + size_t(x), _mm_avg_epu8(p, r));
+            const __m128i upper = _mm_avg_epu8(p, r), lower = _mm_avg_epu8(b, d);
+            const __m128i odd = _mm_and_si128(_mm_or_si128(_mm_xor_si128(p, r), _mm_xor_si128(b, d)),
+                                              _mm_and_si128(_mm_xor_si128(upper, lower), one));
+            store(right + at + size_t(x), upper);
             store(below + at + size_t(x), _mm_avg_epu8(p, b));
-            auto quarter = [&](__m128i (*unpack)(__m128i, __m128i)) {
-                __m128i sum = _mm_add_epi16(_mm_add_epi16(unpack(p, zero), unpack(r, zero)),
-                                            _mm_add_epi16(unpack(b, zero), unpack(d, zero)));
-                return _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
-            };
-            store(diagonal + at + size_t(x),
-                  _mm_packus_epi16(quarter(_mm_unpacklo_epi8), quarter(_mm_unpackhi_epi8)));
+            store(diagonal + at + size_t(x), _mm_sub_epi8(_mm_avg_epu8(upper, lower), odd));
         }
 #endif
         for (; x + 1 < width; ++x) {
             int p = row[x], r = row[x + 1], b = next[x], d = next[x + 1];
-            whole[at + size_t(x)] = uint8_t(p);
             right[at + size_t(x)] = uint8_t((p + r + 1) >> 1);
             below[at + size_t(x)] = uint8_t((p + b + 1) >> 1);
             diagonal[at + size_t(x)] = uint8_t((p + r + b + d + 2) >> 2);
@@ -147,15 +163,18 @@ void VQRenderCodecH263Encoder::InterpolateRows(const uint8_t* luma, int width, i
         // The last column has nothing to its right: it stands in for its neighbours.
         const size_t last = at + size_t(width - 1);
         int p = row[width - 1], b = next[width - 1];
-        whole[last] = right[last] = uint8_t(p);
+        right[last] = uint8_t(p);
         below[last] = diagonal[last] = uint8_t((p + b + 1) >> 1);
     }
 }
 
 const uint8_t* VQRenderCodecH263Encoder::HalfPelBlock(const uint8_t* interpolated, int halfX, int halfY) const {
     const size_t planeSize = size_t(m_codedWidth) * size_t(m_codedHeight);
-    int phase = (halfX & 1) + 2 * (halfY & 1);
-    return interpolated + size_t(phase) * planeSize + size_t(halfY >> 1) * size_t(m_codedWidth) + size_t(halfX >> 1);
+    const int phase = (halfX & 1) + 2 * (halfY & 1);
+    const size_t offset = size_t(halfY >> 1) * size_t(m_codedWidth) + size_t(halfX >> 1);
+    // Whole pixels are the reference luma's own.
+    if (phase == 0) return m_reference[0].data() + offset;
+    return interpolated + size_t(phase - 1) * planeSize + offset;
 }
 
 int VQRenderCodecH263Encoder::RowsPerLot(int rows) const {
@@ -165,10 +184,16 @@ int VQRenderCodecH263Encoder::RowsPerLot(int rows) const {
     return std::max(1, (rows + 2 * m_processors - 1) / (2 * m_processors));
 }
 
+template <typename Work>
+void VQRenderCodecH263Encoder::RunRows(int rows, int rowsPerLot, const Work& work) const {
+    if (m_processors == 1) work(0, rows);
+    else RunRowsOnRasterWorkers(rows, rowsPerLot, work);
+}
+
 void VQRenderCodecH263Encoder::PrepareReference() {
     // The half-pel image in bands of rows on the raster workers.
     const uint8_t* luma = m_reference[0].data();
-    RunRowsOnRasterWorkers(m_codedHeight, RowsPerLot(m_codedHeight), [&](int32_t first, int32_t end) {
+    RunRows(m_codedHeight, RowsPerLot(m_codedHeight), [&](int32_t first, int32_t end) {
         InterpolateRows(luma, m_codedWidth, m_codedHeight, m_interpolated.data(), first, end);
     });
 }
@@ -184,7 +209,8 @@ void VQRenderCodecH263Encoder::EstimateMacroblock(int x, int y, const uint8_t* r
     const int top = std::max(0, y - kSearchRange), bottom = std::min(m_codedHeight - 16, y + kSearchRange);
     auto at = [&](int px, int py) { return referenceLuma + size_t(py) * size_t(width) + size_t(px); };
 
-    const int zeroError = VQH263Sad16(current, width, at(x, y), width, INT_MAX);
+    const VQH263SadBlock16 block(current, width);
+    const int zeroError = block.Sad(at(x, y), width, INT_MAX);
     record = MotionRecord();
     record.minError = zeroError;
     // A macroblock that has not moved: nothing can do much better, and no intra or
@@ -224,7 +250,7 @@ void VQRenderCodecH263Encoder::EstimateMacroblock(int x, int y, const uint8_t* r
         const uint32_t bit = 1u << (dx + kSearchRange);
         if (row & bit) return false;
         row |= bit;
-        const int sad = VQH263Sad16(current, width, at(px, py), width, best);
+        const int sad = block.Sad(at(px, py), width, best);
         if (sad >= best) return false;
         best = bestSad = sad;
         bestX = dx;
@@ -286,8 +312,7 @@ void VQRenderCodecH263Encoder::EstimateMacroblock(int x, int y, const uint8_t* r
         if ((halfX < 0 && baseX <= 0) || (halfX > 0 && baseX >= m_codedWidth - 16)) halfX = 0;
         if ((halfY < 0 && baseY <= 0) || (halfY > 0 && baseY >= m_codedHeight - 16)) halfY = 0;
         if (halfX == 0 && halfY == 0) continue;
-        const int sad = VQH263Sad16(current, width,
-                                    HalfPelBlock(interpolated, 2 * baseX + halfX, 2 * baseY + halfY), width, bestHalf);
+        const int sad = block.Sad(HalfPelBlock(interpolated, 2 * baseX + halfX, 2 * baseY + halfY), width, bestHalf);
         if (sad < bestHalf) {
             bestHalf = sad;
             record.halfX = halfX;
@@ -352,43 +377,23 @@ void VQRenderCodecH263Encoder::TransformResidual(size_t index, int block, int16_
     const uint8_t* prediction;
     size_t stride, predictionStride;
     MacroblockBlock(index, block, source, stride, prediction, predictionStride);
-    int residual[64], transformed[64];
-    for (int j = 0; j < 8; ++j)
-        for (int i = 0; i < 8; ++i)
-            residual[j * 8 + i] = source[size_t(j) * stride + size_t(i)] - prediction[size_t(j) * predictionStride + size_t(i)];
-    VQH263ForwardDCT(residual, transformed);
-    for (int k = 0; k < 64; ++k) coefficients[k] = int16_t(transformed[k]);
+    VQH263ForwardDCTBytes(source, stride, prediction, predictionStride, coefficients);
 }
 
-void VQRenderCodecH263Encoder::LoadMacroblock(int x, int y, MacroblockWork& work) const {
+void VQRenderCodecH263Encoder::TransformSourceMacroblock(int x, int y, int16_t* coefficients) const {
     const size_t stride = size_t(m_codedWidth), chromaStride = size_t(m_chromaWidth);
-    const uint8_t* source = m_source[0] + size_t(y) * stride + size_t(x);
-    for (int j = 0; j < 16; ++j, source += stride)
-        for (int i = 0; i < 16; ++i) work.luma[j * 16 + i] = source[i];
-    for (int plane = 0; plane < 2; ++plane) {
-        const uint8_t* chroma = m_source[plane + 1] + size_t(y / 2) * chromaStride + size_t(x / 2);
-        for (int j = 0; j < 8; ++j, chroma += chromaStride)
-            for (int i = 0; i < 8; ++i) work.chroma[plane][j * 8 + i] = chroma[i];
-    }
-}
-
-void VQRenderCodecH263Encoder::TransformMacroblock(const MacroblockWork& work, int16_t* coefficients) {
-    int block[64], transformed[64];
-    for (int b = 0; b < 6; ++b) {
-        GatherBlock(work.luma, work.chroma, b, block);
-        VQH263ForwardDCT(block, transformed);
-        // An orthonormal transform of differences of bytes stays within +-4080.
-        for (int k = 0; k < 64; ++k) coefficients[b * 64 + k] = int16_t(transformed[k]);
-    }
+    const uint8_t* luma = m_source[0] + size_t(y) * stride + size_t(x);
+    for (int b = 0; b < 4; ++b)
+        VQH263ForwardDCTBytes(luma + size_t((b / 2) * 8) * stride + size_t((b % 2) * 8), stride, nullptr, 0,
+                              coefficients + b * 64);
+    for (int plane = 0; plane < 2; ++plane)
+        VQH263ForwardDCTBytes(m_source[plane + 1] + size_t(y / 2) * chromaStride + size_t(x / 2), chromaStride, nullptr,
+                              0, coefficients + (4 + plane) * 64);
 }
 
 void VQRenderCodecH263Encoder::QuantizeMacroblock(const int16_t* coefficients, int quantizer, int mode,
                                                   int (*levels)[64]) {
-    int block[64];
-    for (int b = 0; b < 6; ++b) {
-        for (int k = 0; k < 64; ++k) block[k] = coefficients[b * 64 + k];
-        VQH263Quantize(block, levels[b], quantizer, IsIntra(mode));
-    }
+    for (int b = 0; b < 6; ++b) VQH263Quantize(coefficients + b * 64, levels[b], quantizer, IsIntra(mode));
 }
 
 void VQRenderCodecH263Encoder::DecodeMacroblock(const int16_t* levels, int quantizer, int mode, MacroblockWork& work,
@@ -430,6 +435,33 @@ int VQRenderCodecH263Encoder::FindCodedBlockPattern(const int (*levels)[64], int
     return pattern;
 }
 
+void VQRenderCodecH263Encoder::PrefetchSourceRow(int row, bool inter) const {
+#if defined(__SSE2__)
+    // The decoder wrote the source a whole picture ago: its lines are seldom in the cache
+    // any more. The chroma of this row is read after the row's search (with, for an inter
+    // picture, the reference's chroma around it), the luma of the next row after that;
+    // asking for them now lets them arrive while the search runs.
+    constexpr size_t kLine = 64;
+    const size_t chromaStride = size_t(m_chromaWidth), stride = size_t(m_codedWidth);
+    for (int plane = 1; plane < 3; ++plane) {
+        const size_t first = size_t(row) * 8 * chromaStride;
+        const char* at = reinterpret_cast<const char*>(m_source[plane]) + first;
+        for (size_t offset = 0; offset < 8 * chromaStride; offset += kLine) _mm_prefetch(at + offset, _MM_HINT_T1);
+        if (!inter) continue;
+        const char* reference = reinterpret_cast<const char*>(m_reference[plane].data()) + first;
+        for (size_t offset = 0; offset < 8 * chromaStride; offset += kLine)
+            _mm_prefetch(reference + offset, _MM_HINT_T1);
+    }
+    if (row + 1 < m_rows) {
+        const char* at = reinterpret_cast<const char*>(m_source[0]) + size_t(row + 1) * 16 * stride;
+        for (size_t offset = 0; offset < 16 * stride; offset += kLine) _mm_prefetch(at + offset, _MM_HINT_T1);
+    }
+#else
+    (void)row;
+    (void)inter;
+#endif
+}
+
 void VQRenderCodecH263Encoder::TransformPicture(bool inter) {
     const size_t macroblocks = size_t(m_columns) * size_t(m_rows);
     m_coefficients.resize(macroblocks * kMacroblockValues);
@@ -442,9 +474,9 @@ void VQRenderCodecH263Encoder::TransformPicture(bool inter) {
     // Bands of rows apart from each other, each band's rows in order: each row's search,
     // then its predictions and transforms.
     const int bands = (m_rows + kBandRows - 1) / kBandRows;
-    RunRowsOnRasterWorkers(bands, (RowsPerLot(m_rows) + kBandRows - 1) / kBandRows, [&](int32_t firstBand, int32_t endBand) {
-        MacroblockWork work;
+    RunRows(bands, (RowsPerLot(m_rows) + kBandRows - 1) / kBandRows, [&](int32_t firstBand, int32_t endBand) {
         for (int row = firstBand * kBandRows; row < std::min(endBand * kBandRows, m_rows); ++row) {
+            PrefetchSourceRow(row, inter);
             if (inter)
                 for (int column = 0; column < m_columns; ++column)
                     EstimateMacroblock(column * 16, row * 16, m_reference[0].data(), m_interpolated.data());
@@ -453,8 +485,7 @@ void VQRenderCodecH263Encoder::TransformPicture(bool inter) {
                 const size_t at = index * kMacroblockValues;
                 const int x = column * 16, y = row * 16;
                 if (!inter || IsIntra(Record(column + 1, row + 1).mode)) {
-                    LoadMacroblock(x, y, work);
-                    TransformMacroblock(work, &m_coefficients[at]);
+                    TransformSourceMacroblock(x, y, &m_coefficients[at]);
                     continue;
                 }
                 if (!PredictsInPlace(index)) PredictMacroblock(x, y, &m_predictions[at]);
@@ -491,7 +522,6 @@ int VQRenderCodecH263Encoder::QuantizeInterMacroblock(size_t index, int quantize
     for (int b = 0; b < 6; ++b)
         if (errors[b] > zeroBound) quantized |= 32 >> b;
     if (quantized == 0) return 0;
-    int block[64];
     for (int b = 0; b < 6; ++b) {
         if (!(quantized & (32 >> b))) {
             std::fill(levels[b], levels[b] + 64, 0);
@@ -500,8 +530,7 @@ int VQRenderCodecH263Encoder::QuantizeInterMacroblock(size_t index, int quantize
         int16_t* coefficients = &m_coefficients[at + size_t(b) * 64];
         // Passed over by the transform pass: transformed now.
         if (errors[b] <= untransformed) TransformResidual(index, b, coefficients);
-        for (int k = 0; k < 64; ++k) block[k] = coefficients[k];
-        VQH263Quantize(block, levels[b], quantizer, IsIntra(mode));
+        VQH263Quantize(coefficients, levels[b], quantizer, IsIntra(mode));
     }
     return quantized;
 }
@@ -513,7 +542,7 @@ void VQRenderCodecH263Encoder::ReconstructPicture(bool inter) {
     // is already in place. The planes change places afterwards: the reconstruction is
     // the picture, and the reference planes are free for the next.
     for (int plane = 0; plane < 3; ++plane) m_output[plane] = (inter ? m_reference : m_reconstruction)[plane].data();
-    RunRowsOnRasterWorkers(m_rows, RowsPerLot(m_rows), [&](int32_t first, int32_t end) {
+    RunRows(m_rows, RowsPerLot(m_rows), [&](int32_t first, int32_t end) {
         MacroblockWork work;
         for (int row = first; row < end; ++row) {
             for (int column = 0; column < m_columns; ++column) {

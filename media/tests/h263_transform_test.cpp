@@ -65,6 +65,56 @@ TEST(VQH263Transform, FastFormsMatchThePlainForms) {
     }
 }
 
+TEST(VQH263Transform, ByteAndNarrowFormsMatchTheWideForms) {
+    // The encoder transforms bytes where they lie (a source less a prediction, or the
+    // source alone) and quantises 16-bit coefficients: each must give what the transform
+    // and the quantiser of whole integers give, at the extremes of the bytes too.
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> byte(0, 255), stride(8, 40), pick(0, 3), quantizer(1, 31);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const size_t sourceStride = size_t(stride(random)), predictionStride = size_t(stride(random));
+        std::vector<uint8_t> source(8 * sourceStride), prediction(8 * predictionStride);
+        const int kind = pick(random);
+        for (uint8_t& v : source) v = uint8_t(kind == 0 ? byte(random) : kind == 1 ? 255 : byte(random) / 32 + 100);
+        for (uint8_t& v : prediction) v = uint8_t(kind == 1 ? (byte(random) & 1) * 255 : byte(random) / 32 + 100);
+        const bool predicted = trial % 5 != 0;
+        int block[64], wide[64];
+        for (int j = 0; j < 8; ++j)
+            for (int i = 0; i < 8; ++i)
+                block[j * 8 + i] = source[size_t(j) * sourceStride + size_t(i)] -
+                                   (predicted ? prediction[size_t(j) * predictionStride + size_t(i)] : 0);
+        VQH263ForwardDCTPlain(block, wide);
+        int16_t narrow[64];
+        VQH263ForwardDCTBytes(source.data(), sourceStride, predicted ? prediction.data() : nullptr, predictionStride,
+                              narrow);
+        for (int k = 0; k < 64; ++k) ASSERT_EQ(narrow[k], wide[k]) << "trial " << trial << " k " << k;
+
+        const int q = quantizer(random);
+        const bool intra = !predicted;
+        int fromWide[64], fromNarrow[64];
+        VQH263Quantize(wide, fromWide, q, intra);
+        VQH263Quantize(narrow, fromNarrow, q, intra);
+        for (int k = 0; k < 64; ++k) ASSERT_EQ(fromNarrow[k], fromWide[k]) << "trial " << trial << " k " << k;
+    }
+}
+
+TEST(VQH263Transform, NonZeroMaskHasABitForEachValueNotZero) {
+    std::mt19937 random(19);
+    std::uniform_int_distribution<int> value(-3, 3), count(0, 64), position(0, 63);
+    for (int trial = 0; trial < 500; ++trial) {
+        int wide[64] = {};
+        int16_t narrow[64] = {};
+        for (int n = count(random); n > 0; --n) {
+            const int at = trial % 7 == 0 ? 63 - n % 2 : position(random);
+            wide[at] = narrow[at] = int16_t(trial % 3 == 0 ? -32768 + value(random) + 3 : value(random));
+        }
+        uint64_t expected = 0;
+        for (int k = 0; k < 64; ++k) expected |= uint64_t(wide[k] != 0) << k;
+        ASSERT_EQ(VQH263NonZeroMask(wide), expected) << trial;
+        ASSERT_EQ(VQH263NonZeroMask(narrow), expected) << trial;
+    }
+}
+
 TEST(VQH263Transform, DecodeBlockIsDequantisationThenTheFullInverse) {
     // The reconstruction's block decoding leaves out the rows of zeros: its values must
     // be those of the two steps it stands for, for sparse and full blocks, intra or not,
@@ -130,6 +180,33 @@ TEST(VQH263Transform, QuantiserRules) {
         levels[9] = c.level;
         VQH263Dequantize(levels, coefficients, c.quantizer, false);
         EXPECT_EQ(coefficients[9], c.value) << c.quantizer << " " << c.level;
+    }
+}
+
+TEST(VQH263Transform, QuantiserQuotientsAreExactEverywhere) {
+    // The quantiser divides by multiplying: every coefficient a block of bytes can give,
+    // and a few beyond, at every quantiser, against the division itself.
+    for (int quantizer = 1; quantizer <= 31; ++quantizer) {
+        for (bool intra : {false, true}) {
+            int16_t narrow[64] = {};
+            int wide[64] = {}, levels[64], narrowLevels[64];
+            wide[0] = narrow[0] = 800;
+            for (int c = -4100; c <= 4100; ++c) {
+                wide[9] = narrow[9] = int16_t(c);
+                VQH263Quantize(wide, levels, quantizer, intra);
+                VQH263Quantize(narrow, narrowLevels, quantizer, intra);
+                const int absolute = std::abs(c), bound = 2 * quantizer + (intra ? 0 : quantizer / 2);
+                const int magnitude =
+                    absolute < bound ? 0 : std::min((absolute - (intra ? 0 : quantizer / 2)) / (2 * quantizer), 1023);
+                ASSERT_EQ(levels[9], c < 0 ? -magnitude : magnitude) << quantizer << " " << intra << " " << c;
+                ASSERT_EQ(narrowLevels[9], levels[9]) << quantizer << " " << intra << " " << c;
+            }
+            for (int c : {1 << 24, (1 << 24) - 1, 40000000}) {
+                wide[9] = c;
+                VQH263Quantize(wide, levels, quantizer, intra);
+                ASSERT_EQ(levels[9], 1023) << quantizer << " " << c;
+            }
+        }
     }
 }
 
@@ -211,6 +288,10 @@ TEST(VQH263Sad, VectorFormMatchesPlainForm) {
         ASSERT_EQ(VQH263Sad16(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 48, limit),
                   VQH263Sad16Plain(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 48, limit))
             << trial;
+        // The copied block the search sums against its candidates answers the same.
+        ASSERT_EQ(VQH263SadBlock16(&a[size_t(oy * 48 + ox)], 48).Sad(&b[size_t(ox)], 48, limit),
+                  VQH263Sad16Plain(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 48, limit))
+            << trial;
         // The 8 x 8 form, between a plane and a packed block (the strides differ).
         ASSERT_EQ(VQH263Sad8(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 8),
                   VQH263Sad8Plain(&a[size_t(oy * 48 + ox)], 48, &b[size_t(ox)], 8))
@@ -226,23 +307,22 @@ TEST(VQH263Sad, VectorFormMatchesPlainForm) {
 
 TEST(VQH263Interpolation, HalfPelsAverageAndTheEdgesRepeat) {
     const uint8_t luma[4] = {10, 20, 30, 41};  // 2 x 2
-    uint8_t out[16];
+    uint8_t out[12];
     VQRenderCodecH263Encoder::InterpolateImage(luma, 2, 2, out);
-    // Four planes: whole pixels, right half, lower half, diagonal half.
-    const uint8_t expected[16] = {
-        10, 20, 30, 41,  //
+    // Three planes (the whole pixels are the luma's own): right half, lower half, diagonal half.
+    const uint8_t expected[12] = {
         15, 20, 36, 41,  // the last column repeats its sample
         20, 31, 30, 41,  // the last row repeats its row
         25, 31, 36, 41,  // (10+20+30+41+2)>>2; the last column averages vertically only
     };
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(out[i], expected[i]) << i;
 }
 
 TEST(VQH263Interpolation, WideImagesMatchTheFormulaEverywhere) {
     // Wide enough for the sixteen-at-a-time path, with its last columns and row plain.
     const int width = 80, height = 7;
     std::mt19937 random(5);
-    std::vector<uint8_t> luma(size_t(width * height)), out(luma.size() * 4);
+    std::vector<uint8_t> luma(size_t(width * height)), out(luma.size() * 3);
     for (uint8_t& v : luma) v = uint8_t(random() % 4 == 0 ? 255 : random() % 256);
     VQRenderCodecH263Encoder::InterpolateImage(luma.data(), width, height, out.data());
     auto at = [&](int x, int y) { return int(luma[size_t(y * width + x)]); };
@@ -254,8 +334,8 @@ TEST(VQH263Interpolation, WideImagesMatchTheFormulaEverywhere) {
             const int diagonal =
                 x + 1 < width ? (p + at(r, y) + at(x, b) + at(r, b) + 2) >> 2 : (p + at(x, b) + 1) >> 1;
             const size_t i = size_t(y * width + x), plane = luma.size();
-            ASSERT_EQ(std::vector<int>({out[i], out[plane + i], out[2 * plane + i], out[3 * plane + i]}),
-                      std::vector<int>({p, right, below, diagonal}))
+            ASSERT_EQ(std::vector<int>({out[i], out[plane + i], out[2 * plane + i]}),
+                      std::vector<int>({right, below, diagonal}))
                 << x << ", " << y;
         }
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sched.h>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -11,6 +10,7 @@ extern "C" {
 #include "foundation/archive/VQArchive.h"
 #include "foundation/image/VQMemoryDIB.h"
 #include "foundation/io/VQMemoryFile.h"
+#include "foundation/system/VQProcessorCount.h"
 #include "media/h263/VQH263BitWriter.h"
 #include "media/h263/VQH263Tables.h"
 
@@ -44,9 +44,7 @@ bool VQRenderCodecH263Encoder::Initialize(const VQString&) {
     if (m_sourceWidth <= 0 || m_sourceHeight <= 0 || m_sourceWidth > kMaxColumns * 16 ||
         m_sourceHeight > kMaxRows * 16)
         return false;
-    cpu_set_t processors;
-    CPU_ZERO(&processors);
-    m_processors = sched_getaffinity(0, sizeof processors, &processors) == 0 ? std::max(CPU_COUNT(&processors), 1) : 1;
+    m_processors = VQUsableProcessorCount();
     m_codedWidth = (m_sourceWidth + 15) & ~15;
     m_codedHeight = (m_sourceHeight + 15) & ~15;
     m_chromaWidth = m_codedWidth / 2;

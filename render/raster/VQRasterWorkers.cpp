@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/system/VQProcessorCount.h"
 #include "render/raster/VQRasterizer.h"
 #include "render/raster/VQScanConverter.h"
 #include "render/raster/VQSpanFill.h"
@@ -119,8 +120,7 @@ void StopPool() {
 }
 
 int DefaultWorkerCount() {
-    const unsigned processors = std::thread::hardware_concurrency();
-    return std::clamp(int(processors == 0 ? 1 : processors), 1, VQRasterFillStyle::kMaxWorkers);
+    return std::clamp(VQUsableProcessorCount(), 1, VQRasterFillStyle::kMaxWorkers);
 }
 
 Pool& EnsurePool() {

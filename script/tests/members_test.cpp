@@ -465,3 +465,38 @@ TEST_F(MembersTest, ALongMemberListFindsWhatAWalkFinds) {
         }
     }
 }
+
+// A long list finds a member by the characters its name holds now: a text whose buffer is
+// rewritten in place between two lookups (same buffer, same length) finds the other
+// member, and names too long to keep a key for are found as well.
+TEST_F(MembersTest, ALongMemberListFindsANameRewrittenInPlace) {
+    V* object = V::NewObject(&player);
+    V objectRef(object);
+    for (int i = 0; i < 40; ++i) object->AddMember(V(VQString::Formatted(u"filler%d", i)), V(1.0));
+    const VQString longName(u"aMemberNameLongerThanAnyKeptNameIs");
+    object->SetMember(u"alpha", V(1.0));
+    object->SetMember(u"alphb", V(2.0));
+    object->SetMember(V(longName), V(3.0));
+    ASSERT_TRUE(object->HasMemberIndex());
+
+    VQString text(u"alpha");
+    const char16_t* buffer = text.c_str();
+    V value;
+    ASSERT_TRUE(object->GetMember(V(text), value));
+    EXPECT_EQ(value.GetNumber(), 1.0);
+    text.SetAt(4, u'b');
+    ASSERT_EQ(text.c_str(), buffer);  // rewritten where it was
+    ASSERT_TRUE(object->GetMember(V(text), value));
+    EXPECT_EQ(value.GetNumber(), 2.0);
+    text.SetAt(4, u'c');
+    EXPECT_FALSE(object->GetMember(V(text), value));
+    text.SetAt(4, u'A');
+    ASSERT_TRUE(object->GetMember(V(text), value));
+    EXPECT_EQ(value.GetNumber(), 1.0);
+
+    VQString upper = longName;
+    upper.MakeUpper();
+    ASSERT_TRUE(object->GetMember(V(upper), value));
+    EXPECT_EQ(value.GetNumber(), 3.0);
+    EXPECT_FALSE(object->GetMember(V(VQString(u"aMemberNameLongerThanAnyKeptNameIt")), value));
+}

@@ -148,10 +148,41 @@ void IndexErase(std::unordered_multimap<uint64_t, VQRenderActionVariable*>& map,
         }
 }
 
+// The text keys of the names looked up last on this thread. Scripts look up a few names
+// made once (a handler's, "__proto__", a method's) over and over, at every level of a
+// prototype chain; a name whose characters are those of a kept one reuses its key, so
+// the hash runs once for each. A slot is chosen by the text's buffer and answers only for
+// equal characters, so a buffer freed and reused for another text just misses.
+struct MemberKeyMemo {
+    static constexpr int kSlots = 8;
+    static constexpr int kMaxLength = 32;
+    struct Slot {
+        int length = -1;
+        uint64_t key = 0;
+        char16_t copy[kMaxLength];
+    };
+    Slot slots[kSlots];
+};
+thread_local MemberKeyMemo t_memberKeys;
+
+uint64_t MemoMemberTextKey(const VQString& text) {
+    const int length = text.GetLength();
+    if (length > MemberKeyMemo::kMaxLength) return MemberTextKey(text);
+    const char16_t* chars = text.c_str();
+    MemberKeyMemo::Slot& slot =
+        t_memberKeys.slots[(reinterpret_cast<uintptr_t>(chars) >> 4) & (MemberKeyMemo::kSlots - 1)];
+    const size_t bytes = size_t(length) * sizeof(char16_t);
+    if (slot.length == length && std::memcmp(slot.copy, chars, bytes) == 0) return slot.key;
+    slot.length = length;
+    std::memcpy(slot.copy, chars, bytes);
+    slot.key = MemberTextKey(text);
+    return slot.key;
+}
+
 // Whether the name is a text or a number, with its text key (a number's print's).
 bool MemberIndexKeys(const VQRenderActionObject& name, uint64_t& textKey) {
     if (name.IsString()) {
-        textKey = MemberTextKey(name.GetString());
+        textKey = MemoMemberTextKey(name.GetString());
         return true;
     }
     if (!name.IsNumber()) return false;

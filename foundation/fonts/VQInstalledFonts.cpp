@@ -217,9 +217,12 @@ std::once_flag s_enumerated;
 
 }  // namespace
 
+// The installed faces and the family list are never destroyed: a program may end while
+// its font thread, left to finish on its own after a bounded wait, still reads them, and
+// the destructors of statics run as the program ends.
 const std::vector<VQInstalledFace>& VQGetInstalledFaces() {
-    static const std::vector<VQInstalledFace> faces = ListFaces();
-    return faces;
+    static const std::vector<VQInstalledFace>* const faces = new std::vector<VQInstalledFace>(ListFaces());
+    return *faces;
 }
 
 std::vector<VQString> VQGetFontSubstitutes(const VQString& name) {
@@ -249,8 +252,8 @@ const VQInstalledFace* VQFindInstalledFace(const VQString& faceName, bool bold, 
 }
 
 VQFontFamilyList& VQGetFontFamilyList() {
-    static VQFontFamilyList list;
-    return list;
+    static VQFontFamilyList* const list = new VQFontFamilyList;  // never destroyed (above)
+    return *list;
 }
 
 bool VQEnumerateFontFamilies(bool) {

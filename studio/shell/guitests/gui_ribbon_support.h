@@ -190,6 +190,17 @@ protected:
         offscreen.Mask(picture);
         return picture;
     }
+    // The bar on the screen against the one drawn here, read again until at most 8 pixels
+    // differ or the wait ends (the program may still be painting); the last difference.
+    gui_test::Difference WaitForBandAsDrawn(const OffscreenRibbon& offscreen, const gui_test::Picture& expected) {
+        gui_test::Difference difference;
+        for (int attempt = 0; attempt < kWait / 250; ++attempt) {
+            difference = gui_test::Compare(ScreenBand(offscreen), expected, 2);
+            if (difference.differingPixels <= 8) break;
+            gui_test::Pause(250);
+        }
+        return difference;
+    }
     // Presses each category's tab and compares the bar on the screen with the bar drawn here.
     void ExpectEachCategoryAsDrawn(const std::vector<int>& shown, int32_t lookId,
                                    const std::vector<std::pair<std::string, int32_t>>& categories) {
@@ -207,12 +218,7 @@ protected:
             MoveAway();
             offscreen.Activate(category);
             const gui_test::Picture expected = offscreen.Picture();
-            gui_test::Difference difference;
-            for (int attempt = 0; attempt < kWait / 250; ++attempt) {
-                difference = gui_test::Compare(ScreenBand(offscreen), expected, 2);
-                if (difference.differingPixels <= 8) break;
-                gui_test::Pause(250);
-            }
+            const gui_test::Difference difference = WaitForBandAsDrawn(offscreen, expected);
             EXPECT_LE(difference.differingPixels, 8u)
                 << active << " in look " << lookId << ": mean difference " << difference.meanDifference << "; band "
                 << State()["band"] << ", drawn " << expected.width << "x" << expected.height;

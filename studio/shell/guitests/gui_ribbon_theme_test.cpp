@@ -163,12 +163,7 @@ TEST_F(GuiRibbonThemeTest, AnActorsActionsCategoryShowsAsDrawnAndGoesWithTheDocu
     offscreen.Activate(actions);
     offscreen.view.RedrawCaption();
     const gui_test::Picture expected = offscreen.Picture();
-    gui_test::Difference difference;
-    for (int attempt = 0; attempt < kWait / 250; ++attempt) {
-        difference = gui_test::Compare(ScreenBand(offscreen), expected, 2);
-        if (difference.differingPixels <= 8) break;
-        gui_test::Pause(250);
-    }
+    const gui_test::Difference difference = WaitForBandAsDrawn(offscreen, expected);
     EXPECT_LE(difference.differingPixels, 8u) << "mean difference " << difference.meanDifference;
     if (difference.differingPixels > 8 && getenv("VQ_GUI_TEST_PICTURES")) {
         const std::string base = std::string(getenv("VQ_GUI_TEST_PICTURES")) + "/theme-actions";

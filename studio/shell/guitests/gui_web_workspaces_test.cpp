@@ -180,6 +180,7 @@ TEST_F(GuiWebWorkspacesTest, TheResourcesWorkspaceAsksTheTermsAndReloadsWhenItCo
     AnswerTerms("Escape");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(WaitForState("web-resources", server.Address("/home"), 3 * kWait)) << State()["web-resources"];
+    ASSERT_TRUE(WaitForRequests("/home", 1));
     EXPECT_EQ(server.Requests("/ok"), 0);
     EXPECT_EQ(State()["terms-asked"], "1");
     EXPECT_EQ(State()["web-resources-page"], std::to_string(VQWebCommands::kCustomerSite));
@@ -220,6 +221,9 @@ TEST_F(GuiWebWorkspacesTest, YesToTheTermsOpensTheCustomerSiteAndIsRemembered) {
     AnswerTerms("Return");  // Yes is the default button
     if (HasFatalFailure()) return;
     ASSERT_TRUE(WaitForState("web-resources", server.Address("/ok"), 3 * kWait)) << State()["web-resources"];
+    // The address is the view's as soon as the load begins: the page is asked for only
+    // once the web engine's processes run, which on a loaded machine can be after the exit.
+    ASSERT_TRUE(WaitForRequests("/ok", 1));
     EXPECT_EQ(server.Requests("/home"), 0);
     Exit();
     if (HasFatalFailure()) return;

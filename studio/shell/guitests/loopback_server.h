@@ -18,7 +18,9 @@
 class LoopbackServer {
 public:
     LoopbackServer() {
-        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        // Close-on-exec: a program the test starts must not inherit the listening socket
+        // (a web engine's process that holds it takes connections meant for this server).
+        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -50,7 +52,7 @@ private:
         while (!m_stop) {
             pollfd waiting{m_socket, POLLIN, 0};
             if (poll(&waiting, 1, 100) <= 0) continue;
-            const int client = accept(m_socket, nullptr, nullptr);
+            const int client = accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0) continue;
             char request[2048] = {};
             const ssize_t got = recv(client, request, sizeof request - 1, 0);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "foundation/text/VQString.h"
 #include "presentation/easing/VQEasing.h"
@@ -55,6 +56,16 @@ struct VQTransformColor {
 // the lines at the start of one block (a record starts a cache line).
 class alignas(64) VQTransformRecord {
 public:
+    VQTransformRecord() = default;
+    VQTransformRecord(const VQTransformRecord&) = delete;
+    VQTransformRecord& operator=(const VQTransformRecord&) = delete;
+    // The records after this one go one by one: a script may keep thousands on a clip,
+    // and a chain let go by recursion would take that many stack frames.
+    ~VQTransformRecord() {
+        std::unique_ptr<VQTransformRecord> rest = std::move(next);
+        while (rest) rest = std::move(rest->next);
+    }
+
     VQString name;                            // the key: the transform's name folded to lower case
     std::unique_ptr<VQTransformRecord> next;  // the next record of the clip's table
     VQTransformMotion motion;

@@ -23,13 +23,14 @@ VQString FoldTransformName(const VQString& name) {
 }
 
 // Whether name folds to the stored (folded) name; nothing is allocated, as every step of
-// every running transform looks its record up.
+// every running transform looks its record up. A name in the key's own buffer (what the
+// step timer passes) matches before the key's length or characters are read.
 bool MatchesFoldedName(const VQString& folded, const VQString& name) {
-    const int length = name.GetLength();
-    if (folded.GetLength() != length) return false;
     const char16_t* a = folded.c_str();
     const char16_t* b = name.c_str();
     if (a == b) return true;
+    const int length = name.GetLength();
+    if (folded.GetLength() != length) return false;
     for (int i = 0; i < length; ++i)
         if (a[i] != FoldAscii(b[i])) return false;
     return true;
@@ -57,9 +58,8 @@ VQRenderActionMovieClipEx::~VQRenderActionMovieClipEx() { DropTransforms(); }
 void VQRenderActionMovieClipEx::DropTransforms() {
     // The records go before their parameter objects are let go: a parameter object's
     // release may run no script, but keep the table empty while it happens.
-    std::vector<TransformEntry> records;
-    records.swap(m_transforms);
-    records.clear();
+    std::unique_ptr<VQTransformRecord> records = std::move(m_transforms);
+    records.reset();
 }
 
 void VQRenderActionMovieClipEx::Clear() {
@@ -69,7 +69,8 @@ void VQRenderActionMovieClipEx::Clear() {
 
 void VQRenderActionMovieClipEx::VisitReferences(VQActionReferenceVisitor& visitor) {
     VQPlayerMovieClip::VisitReferences(visitor);
-    for (auto& [name, record] : m_transforms) record->parameters.VisitReferences(visitor);
+    for (VQTransformRecord* record = m_transforms.get(); record; record = record->next.get())
+        record->parameters.VisitReferences(visitor);
 }
 
 VQRenderActionMovieClipEx* VQRenderActionMovieClipEx::From(VQRenderActionObject* value) {
@@ -77,29 +78,43 @@ VQRenderActionMovieClipEx* VQRenderActionMovieClipEx::From(VQRenderActionObject*
     return clip ? dynamic_cast<VQRenderActionMovieClipEx*>(clip) : nullptr;
 }
 
-std::vector<VQRenderActionMovieClipEx::TransformEntry>::iterator VQRenderActionMovieClipEx::FindTransformEntry(
-    const VQString& name) {
-    return std::find_if(m_transforms.begin(), m_transforms.end(),
-                        [&name](const TransformEntry& entry) { return MatchesFoldedName(entry.first, name); });
+std::unique_ptr<VQTransformRecord>* VQRenderActionMovieClipEx::FindTransformLink(const VQString& name) {
+    std::unique_ptr<VQTransformRecord>* link = &m_transforms;
+    while (*link && !MatchesFoldedName((*link)->name, name)) link = &(*link)->next;
+    return link;
 }
 
 VQTransformRecord* VQRenderActionMovieClipEx::FindTransform(const VQString& name) const {
-    auto it = const_cast<VQRenderActionMovieClipEx*>(this)->FindTransformEntry(name);
-    return it == m_transforms.end() ? nullptr : it->second.get();
+    for (VQTransformRecord* record = m_transforms.get(); record; record = record->next.get())
+        if (MatchesFoldedName(record->name, name)) return record;
+    return nullptr;
 }
 
 void VQRenderActionMovieClipEx::AddTransform(const VQString& name, std::unique_ptr<VQTransformRecord> record) {
-    auto it = FindTransformEntry(name);
-    if (it != m_transforms.end()) it->second = std::move(record);
-    else m_transforms.emplace_back(FoldTransformName(name), std::move(record));
+    std::unique_ptr<VQTransformRecord>* link = FindTransformLink(name);
+    record->name = FoldTransformName(name);
+    record->serial = ++m_transformSerial;
+    // A record of that name gives its place up (and is gone after the new one is in).
+    std::unique_ptr<VQTransformRecord> replaced;
+    if (*link) {
+        record->next = std::move((*link)->next);
+        replaced = std::move(*link);
+    }
+    *link = std::move(record);
 }
 
 std::unique_ptr<VQTransformRecord> VQRenderActionMovieClipEx::TakeTransform(const VQString& name) {
-    auto it = FindTransformEntry(name);
-    if (it == m_transforms.end()) return nullptr;
-    std::unique_ptr<VQTransformRecord> record = std::move(it->second);
-    m_transforms.erase(it);
+    std::unique_ptr<VQTransformRecord>* link = FindTransformLink(name);
+    if (!*link) return nullptr;
+    std::unique_ptr<VQTransformRecord> record = std::move(*link);
+    *link = std::move(record->next);
     return record;
+}
+
+size_t VQRenderActionMovieClipEx::GetTransformCount() const {
+    size_t count = 0;
+    for (VQTransformRecord* record = m_transforms.get(); record; record = record->next.get()) ++count;
+    return count;
 }
 
 VQRenderActionObject VQRenderActionMovieClipEx::CallThemeFunction(const VQString& name, bool flag) {

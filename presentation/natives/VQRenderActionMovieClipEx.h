@@ -4,15 +4,13 @@
 // it keeps the records of its running transform tweens in a table of its own, keyed by
 // the transform's name (compared ignoring ASCII case), so that no script member can
 // overwrite, forge or read a record. A clip runs one or two transforms at a time, so the
-// table is a short flat array searched in order.
+// table is a short chain of records (each holding its key) searched in order.
 //
 // The engine-side operations on extended clips (calling theme functions, finding child
 // clips, reading the actor instance id) are here too.
 
 #include <cstdint>
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include "player/display/VQPlayerMovieClip.h"
 
@@ -33,13 +31,16 @@ public:
     static VQRenderActionMovieClipEx* From(VQRenderActionObject* value);
 
     // ---- transform records (VQTransformTween.cpp) ----
-    // The record of the running transform of that name, or null.
+    // The record of the running transform of that name, or null. A name that shares the
+    // buffer of a record's key (the key the step timer passes) is found without reading
+    // the key's characters.
     VQTransformRecord* FindTransform(const VQString& name) const;
-    // Stores a record under its name (one of that name must not be running).
+    // Stores a record under its name (one of that name must not be running): sets the
+    // record's key and serial.
     void AddTransform(const VQString& name, std::unique_ptr<VQTransformRecord> record);
     // Takes the record of that name out of the table; null when there is none.
     std::unique_ptr<VQTransformRecord> TakeTransform(const VQString& name);
-    size_t GetTransformCount() const { return m_transforms.size(); }
+    size_t GetTransformCount() const;
 
     // ---- engine-side operations ----
     // When the clip's member name is a script function: calls it with (analysis argument,
@@ -70,10 +71,11 @@ protected:
 
 private:
     void DropTransforms();
+    // The link that holds the record of that name, or the chain's end (a null link).
+    std::unique_ptr<VQTransformRecord>* FindTransformLink(const VQString& name);
 
-    using TransformEntry = std::pair<VQString, std::unique_ptr<VQTransformRecord>>;
-    std::vector<TransformEntry>::iterator FindTransformEntry(const VQString& name);
-
-    // Keyed by the name folded to lower case (ASCII letters only); each name once.
-    std::vector<TransformEntry> m_transforms;
+    // Keyed by the name folded to lower case (ASCII letters only); each name once, in
+    // the order they were stored.
+    std::unique_ptr<VQTransformRecord> m_transforms;
+    uint64_t m_transformSerial = 0;
 };

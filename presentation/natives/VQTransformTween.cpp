@@ -20,7 +20,7 @@ namespace {
 using VQPresentationNativesCall::IsUsableNumber;
 
 constexpr const char16_t* kColorMembers[8] = {u"aa", u"ab", u"ra", u"rb", u"ga", u"gb", u"ba", u"bb"};
-constexpr const char16_t* kEndMembers[VQTransformRecord::kPropertyCount] = {
+constexpr const char16_t* kEndMembers[VQTransformMotion::kPropertyCount] = {
     u"VQTransformX", u"VQTransformY", u"VQTransformScaleX", u"VQTransformScaleY", u"VQTransformAlpha",
     u"VQTransformRotation"};
 
@@ -59,30 +59,35 @@ void ShowColorTransform(VQRenderActionMovieClipEx* clip) {
     clip->Invalidate();
 }
 
-// Sets the properties whose change is not 0 to the value that fn gives for index i, all
-// through one matrix update (as the setters one by one would leave them); values that
-// are not finite numbers are skipped.
-template <typename ValueOf>
-void SetChangedProperties(VQRenderActionMovieClipEx* clip, const VQTransformMotion& motion, ValueOf fn) {
+// The values of the changing properties that fn gives for each move, the ones that are
+// not finite numbers left out, ready for one matrix update (as the setters one by one
+// would leave them).
+struct PropertyValues {
     int numbers[VQTransformMotion::kPropertyCount];
     double values[VQTransformMotion::kPropertyCount];
     int count = 0;
-    for (int i = 0; i < VQTransformMotion::kPropertyCount; ++i) {
-        if (motion.change[i] == 0) continue;
-        const double value = fn(i);
-        if (!IsUsableNumber(value)) continue;
-        numbers[count] = VQTransformMotion::kProperties[i];
-        values[count++] = value;
+
+    template <typename ValueOf>
+    PropertyValues(const VQTransformMotion& motion, ValueOf fn) {
+        for (int k = 0; k < motion.moveCount; ++k) {
+            const double value = fn(motion.moves[k]);
+            if (!IsUsableNumber(value)) continue;
+            numbers[count] = VQTransformMotion::kProperties[motion.moveProperty[k]];
+            values[count++] = value;
+        }
     }
-    if (count > 0) clip->SetTransformProperties(numbers, values, count);
-}
+    void Set(VQRenderActionMovieClipEx* clip) const {
+        if (count > 0) clip->SetTransformProperties(numbers, values, count);
+    }
+};
 
 void ApplyTransformEnd(VQRenderActionMovieClipEx* clip, const VQTransformRecord& record) {
-    SetChangedProperties(clip, record, [&record](int i) { return record.start[i] + record.change[i]; });
-    if (record.colorFlag) {
+    PropertyValues(record.motion, [](const VQTransformMotion::Move& move) { return move.start + move.change; })
+        .Set(clip);
+    if (record.motion.colorFlag) {
         for (int i = 0; i < 8; ++i)
-            *TransformColorTerms(clip->m_colorTransform, i) = ColorTermOf(double(record.startColor[i]) +
-                                                                          record.changeColor[i]);
+            *TransformColorTerms(clip->m_colorTransform, i) = ColorTermOf(double(record.color.startColor[i]) +
+                                                                          record.color.changeColor[i]);
         ShowColorTransform(clip);
     }
 }
@@ -111,8 +116,9 @@ void StopTransform(VQRenderActionMovieClipEx* clip, const VQString& name) {
 void NativeTransformLoop(VQRenderActionContext& context, int argumentCount);
 
 // The step interval: every step period the player calls the loop native on the clip
-// with the name. False when the player has no interval to give.
-bool StartTransformInterval(VQRenderActionMovieClipEx* clip, const VQString& name, VQTransformRecord& record) {
+// with the name, the record's own key (the step finds the record without reading the
+// key's characters). False when the player has no interval to give.
+bool StartTransformInterval(VQRenderActionMovieClipEx* clip, VQTransformRecord& record) {
     VQActionPlayer* player = clip->GetOwner();
     // The name goes as the timer's one argument, without an array: a step reads no more
     // than it needs of memory.
@@ -121,7 +127,7 @@ bool StartTransformInterval(VQRenderActionMovieClipEx* clip, const VQString& nam
     interval->m_object.SetReference(clip);
     interval->m_clip.SetReference(clip);
     interval->m_function = VQRenderActionObject(&NativeTransformLoop);
-    interval->m_argument = VQRenderActionObject(name);
+    interval->m_argument = VQRenderActionObject(record.name);
     interval->m_period = int32_t(record.stepPeriod);
     // Shorter than a frame of the clip: it runs once a frame, with the clip's clock.
     if (VQFrameClock* clock = clip->GetFrameClock())
@@ -132,19 +138,21 @@ bool StartTransformInterval(VQRenderActionMovieClipEx* clip, const VQString& nam
 }
 
 void StartTransform(VQRenderActionMovieClipEx* clip, const VQString& name, VQTransformRecord* record) {
-    bool moves = false;
-    for (double change : record->change) moves = moves || change != 0;
-    if (!record->easing || !moves || !(record->duration > 0)) {
+    const VQTransformMotion& motion = record->motion;
+    if (!motion.easing || motion.moveCount == 0 || !(motion.duration > 0)) {
         StopTransform(clip, name);
         return;
     }
     static const VQRenderActionObject startHandler(u"OnTransformStart");
     if (VQPresentationNativesCall::HasFunction(clip, startHandler, true)) {
+        const uint64_t serial = record->serial;
         VQPresentationNativesCall::CallHandler(clip, u"OnTransformStart", nullptr, 0);
-        // The handler may have stopped or replaced the transform.
-        if (clip->FindTransform(name) != record) return;
+        // The handler may have stopped or replaced the transform (a new record may have
+        // the memory of the one it replaced: the serial tells them apart).
+        record = clip->FindTransform(name);
+        if (!record || record->serial != serial) return;
     }
-    if (!StartTransformInterval(clip, name, *record)) StopTransform(clip, name);
+    if (!StartTransformInterval(clip, *record)) StopTransform(clip, name);
 }
 
 VQRenderActionMovieClipEx* TransformThis(VQRenderActionContext& context) {
@@ -170,13 +178,14 @@ void NativeTransformActor(VQRenderActionContext& context, int argumentCount) {
     if (clip->FindTransform(name)) return;
 
     auto record = std::make_unique<VQTransformRecord>();
+    VQTransformMotion& motion = record->motion;
     record->hasContext = true;
     record->parameters.Assign(*parameters);
     double seconds = 0;
-    if (TransformNumberMember(parameters, u"VQTransformDuration", seconds)) record->duration = seconds * 1000;
-    double end[VQTransformRecord::kPropertyCount];
-    bool given[VQTransformRecord::kPropertyCount];
-    for (int i = 0; i < VQTransformRecord::kPropertyCount; ++i)
+    if (TransformNumberMember(parameters, u"VQTransformDuration", seconds)) motion.duration = seconds * 1000;
+    double end[VQTransformMotion::kPropertyCount];
+    bool given[VQTransformMotion::kPropertyCount];
+    for (int i = 0; i < VQTransformMotion::kPropertyCount; ++i)
         given[i] = TransformNumberMember(parameters, kEndMembers[i], end[i]);
 
     int32_t endColor[8] = {};
@@ -193,7 +202,7 @@ void NativeTransformActor(VQRenderActionContext& context, int argumentCount) {
             const int32_t whole = VQScriptExtensionArgs::TruncateToInt32(term.ToNumber());
             endColor[i] = i % 2 == 0 ? std::clamp(whole, -100, 100) * 256 / 100 : std::clamp(whole, -255, 255);
         }
-        record->colorFlag = all;
+        motion.colorFlag = all;
     }
 
     VQRenderActionObject equationValue, easeValue;
@@ -202,23 +211,26 @@ void NativeTransformActor(VQRenderActionContext& context, int argumentCount) {
         equation = equationValue.Dereference()->GetString();
     if (parameters->GetMember(u"VQTransformEase", easeValue) && easeValue.Dereference()->IsString())
         ease = easeValue.Dereference()->GetString();
-    record->easing = VQEasing::Find(equation.View(), ease.View());
+    motion.easing = VQEasing::Find(equation.View(), ease.View());
     double parameter = 0;
-    if (TransformNumberMember(parameters, u"VQTransformVarA", parameter)) record->parameterA = parameter;
-    if (TransformNumberMember(parameters, u"VQTransformVarB", parameter)) record->parameterB = parameter;
+    if (TransformNumberMember(parameters, u"VQTransformVarA", parameter)) motion.parameterA = parameter;
+    if (TransformNumberMember(parameters, u"VQTransformVarB", parameter)) motion.parameterB = parameter;
 
     VQFrameClock* clock = clip->GetFrameClock();
     record->stepPeriod = clock ? std::max(1, clock->GetPeriod() - 1) : 1;
 
-    for (int i = 0; i < VQTransformRecord::kPropertyCount; ++i) {
-        record->start[i] = ReadClipProperty(clip, VQTransformRecord::kProperties[i]);
-        if (given[i]) record->change[i] = end[i] - record->start[i];
+    // Only the properties that change are kept.
+    for (int i = 0; i < VQTransformMotion::kPropertyCount; ++i) {
+        const double start = ReadClipProperty(clip, VQTransformMotion::kProperties[i]);
+        const double change = given[i] ? end[i] - start : 0;
+        if (change != 0) motion.AddMove(i, start, change);
     }
+    VQTransformColor& color = record->color;
     for (int i = 0; i < 8; ++i) {
-        record->startColor[i] = *TransformColorTerms(clip->m_colorTransform, i);
-        if (record->colorFlag) record->changeColor[i] = endColor[i] - record->startColor[i];
+        color.startColor[i] = *TransformColorTerms(clip->m_colorTransform, i);
+        if (motion.colorFlag) color.changeColor[i] = endColor[i] - color.startColor[i];
     }
-    if (VQActionPlayer* player = clip->GetOwner()) record->startTime = player->GetTime();
+    if (VQActionPlayer* player = clip->GetOwner()) motion.startTime = player->GetTime();
 
     VQTransformRecord* stored = record.get();
     clip->AddTransform(name, std::move(record));
@@ -238,28 +250,31 @@ void NativeTransformLoop(VQRenderActionContext& context, int argumentCount) {
     VQActionPlayer* player = clip->GetOwner();
     if (!record || !player) return;
     VQRenderActionObject holdClip(clip);
-    const double elapsed = double(player->GetTime() - record->startTime);
-    if (!(elapsed <= record->duration)) {
+    const VQTransformMotion& motion = record->motion;
+    const double elapsed = double(player->GetTime() - motion.startTime);
+    if (!(elapsed <= motion.duration)) {
         StopTransform(clip, name);
         return;
     }
-    // The step works on a copy of the motion: nothing a setter may set off can pull the
-    // record away from under it.
-    const VQTransformMotion step = *record;
-    VQTransformColor color;
-    if (step.colorFlag) color = *record;
-    const double t = elapsed, d = step.duration;
-    auto eased = [&](double start, double change) {
-        return step.easing(t, start, change, d, step.parameterA, step.parameterB);
-    };
+    // Every value of the step is worked out before the first setter runs: nothing a
+    // setter may set off can pull the record away from under the step. Only what the
+    // step needs of the record is read (the colour only when the transform has one).
+    const double t = elapsed, d = motion.duration, a = motion.parameterA, b = motion.parameterB;
+    const VQEasing::Function easing = motion.easing;
+    const PropertyValues properties(
+        motion, [&](const VQTransformMotion::Move& move) { return easing(t, move.start, move.change, d, a, b); });
+    const bool colorFlag = motion.colorFlag;
+    double colorValues[8];
+    if (colorFlag)
+        for (int i = 0; i < 8; ++i)
+            colorValues[i] = easing(t, record->color.startColor[i], record->color.changeColor[i], d, a, b);
     // The properties in their order (rotation last) through one matrix update, then the
     // colour.
-    SetChangedProperties(clip, step, [&](int i) { return eased(step.start[i], step.change[i]); });
-    if (step.colorFlag) {
-        for (int i = 0; i < 8; ++i) {
-            const double value = eased(color.startColor[i], color.changeColor[i]);
-            if (IsUsableNumber(value)) *TransformColorTerms(clip->m_colorTransform, i) = ColorTermOf(value);
-        }
+    properties.Set(clip);
+    if (colorFlag) {
+        for (int i = 0; i < 8; ++i)
+            if (IsUsableNumber(colorValues[i]))
+                *TransformColorTerms(clip->m_colorTransform, i) = ColorTermOf(colorValues[i]);
         ShowColorTransform(clip);
     }
     // Asked of every clip at every step: the name is made once.

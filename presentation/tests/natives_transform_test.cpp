@@ -25,6 +25,25 @@ TEST(NativesTransform, StepsFollowTheClockAndTheStopAppliesTheEndValues) {
     EXPECT_TRUE(player.collector.reports.empty());
 }
 
+// The start handler starts the transform again under its name: the record it made takes
+// the first one's place (possibly in the first one's memory), and the first start must not
+// start a second step timer for it.
+TEST(NativesTransform, ARestartInTheStartHandlerStepsOnceAFrame) {
+    NativesTestRenderer player;
+    std::string error;
+    ASSERT_TRUE(player.LoadTestMovie("natives_transform_restart", error)) << error;
+    for (int64_t time : {0, 250, 500, 1000, 1100, 2000}) player.TickAt(time);
+    EXPECT_EQ(NativesTraceText(player.collector.traces),
+              "start 0 x=0\n"
+              "stop 0 x=50\n"
+              "start 0 x=50\n"
+              "step 250 x=62.5\n"
+              "step 500 x=75\n"
+              "step 1000 x=100\n"
+              "stop 1100 x=100\n");
+    EXPECT_TRUE(player.collector.reports.empty());
+}
+
 // Covers: durations of 0, below 0 and NaN, unknown equation and ease names and the
 // finish flag end a transform at once at its end values; texts, booleans, NaN and
 // infinities count as not given; the colour terms are clamped and scaled (150 -> 100%,
@@ -104,4 +123,38 @@ TEST(NativesTransform, RecordsAreFoundByNameIgnoringAsciiCase) {
     EXPECT_EQ(clip->FindTransform(VQString(withNul, 6)), nullptr);
     EXPECT_EQ(clip->TakeTransform(VQString(u"MOVE\u00c9")).get(), record);
     EXPECT_EQ(clip->GetTransformCount(), 0u);
+}
+
+// The table keeps each name once, in the order stored: a record taken from the middle or
+// the front leaves the others findable, and storing under a running name replaces that
+// record in its place with a new serial.
+TEST(NativesTransform, TheTableTakesAndReplacesRecordsByName) {
+    NativesTestRenderer player;
+    VQRenderActionMovieClipEx* clip = VQRenderActionMovieClipEx::CreateDetached(&player);
+    VQRenderActionObject hold(clip);
+    VQTransformRecord* records[3];
+    const char16_t* names[3] = {u"a", u"B", u"c"};
+    for (int i = 0; i < 3; ++i) {
+        auto record = std::make_unique<VQTransformRecord>();
+        records[i] = record.get();
+        clip->AddTransform(VQString(names[i]), std::move(record));
+    }
+    EXPECT_EQ(records[1]->name, VQString(u"b"));
+    EXPECT_EQ(clip->FindTransform(records[1]->name), records[1]);
+
+    auto replacement = std::make_unique<VQTransformRecord>();
+    VQTransformRecord* replacing = replacement.get();
+    const uint64_t replacedSerial = records[1]->serial;
+    clip->AddTransform(VQString(u"b"), std::move(replacement));
+    EXPECT_EQ(clip->GetTransformCount(), 3u);
+    EXPECT_EQ(clip->FindTransform(VQString(u"B")), replacing);
+    EXPECT_NE(replacing->serial, replacedSerial);
+    EXPECT_EQ(replacing->next.get(), records[2]);
+
+    EXPECT_EQ(clip->TakeTransform(VQString(u"b")).get(), replacing);
+    EXPECT_EQ(clip->FindTransform(VQString(u"c")), records[2]);
+    EXPECT_EQ(clip->TakeTransform(VQString(u"A")).get(), records[0]);
+    EXPECT_EQ(clip->FindTransform(VQString(u"c")), records[2]);
+    EXPECT_EQ(clip->FindTransform(VQString(u"a")), nullptr);
+    EXPECT_EQ(clip->GetTransformCount(), 1u);
 }

@@ -43,6 +43,16 @@ void VQRenderDisplayList::MarkChanged() {
     if (m_player) m_player->m_stateFlags |= VQRenderer::kListChanged;
 }
 
+void VQRenderDisplayList::SetNonEmptyFlag(bool* flag) {
+    m_nonEmptyFlag = flag;
+    if (flag) *flag = m_count != 0;
+}
+
+void VQRenderDisplayList::SetCount(int count) {
+    m_count = count;
+    if (m_nonEmptyFlag) *m_nonEmptyFlag = count != 0;
+}
+
 VQRenderDisplayList::Entry* VQRenderDisplayList::NewEntry() {
     if (!m_free) {
         auto block = std::make_unique<Entry[]>(size_t(m_blockSize));
@@ -124,7 +134,7 @@ VQRenderDisplayList::Entry* VQRenderDisplayList::Insert(VQPlayerDisplayObject* i
     }
     LinkNewest(entry);
     m_byDepth.emplace_hint(found, depth, entry);
-    ++m_count;
+    SetCount(m_count + 1);
     instance->m_ownerList = this;
     instance->m_ownerEntry = entry;
     ResolveClipping(instance);
@@ -162,7 +172,7 @@ VQPlayerDisplayObject* VQRenderDisplayList::Unlink(Entry* entry) {
     if (indexed != m_byDepth.end()) m_byDepth.erase(indexed);
     UnlinkInsertion(entry);
     FreeEntry(entry);
-    --m_count;
+    SetCount(m_count - 1);
     if (m_count == 0) {
         m_head = m_tail = m_newest = m_oldest = nullptr;
         m_free = nullptr;
@@ -273,7 +283,7 @@ void VQRenderDisplayList::RemoveAll() {
     for (Entry* e = m_head; e; e = e->next) held.push_back(e->instance);
     m_head = m_tail = m_newest = m_oldest = nullptr;
     m_free = nullptr;
-    m_count = 0;
+    SetCount(0);
     m_blocks.clear();
     m_byDepth.clear();
     MarkChanged();

@@ -130,6 +130,11 @@ TEST(DisplayList, UnlinkingTheLastEntryFreesItsBlocks) {
 TEST(DisplayList, RandomEditsAgreeWithTheModel) {
     TracingPlayer player;
     VQRenderDisplayList list(&player);
+    // The flag a button reads for its list: it follows every edit, a swap that unlinks
+    // and inserts the only instance too.
+    bool nonEmpty = true;
+    list.SetNonEmptyFlag(&nonEmpty);
+    EXPECT_FALSE(nonEmpty);
     std::mt19937 random(7);
     std::map<int32_t, std::pair<int, VQPlayerDisplayObject*>> model;
     int stamp = 0;
@@ -168,6 +173,7 @@ TEST(DisplayList, RandomEditsAgreeWithTheModel) {
         std::vector<int32_t> depths;
         for (auto& [d, entry] : model) depths.push_back(d);
         ASSERT_EQ(DepthOrder(list), depths) << "step " << step;
+        ASSERT_EQ(nonEmpty, !model.empty()) << "step " << step;
         std::vector<std::pair<int, VQPlayerDisplayObject*>> byStamp;
         for (auto& [d, entry] : model) byStamp.push_back(entry);
         std::sort(byStamp.begin(), byStamp.end(), [](auto& x, auto& y) { return x.first > y.first; });
@@ -182,6 +188,14 @@ TEST(DisplayList, RandomEditsAgreeWithTheModel) {
                 << "step " << step << " depth " << d;
         }
     }
+    list.Insert(MakeInstance(player, 30));
+    EXPECT_TRUE(nonEmpty);
+    list.RemoveAll();
+    EXPECT_FALSE(nonEmpty);
+    // Once let go, the flag is no longer written.
+    list.SetNonEmptyFlag(nullptr);
+    list.Insert(MakeInstance(player, 30));
+    EXPECT_FALSE(nonEmpty);
     list.RemoveAll();
 }
 

@@ -398,6 +398,12 @@ protected:
     VQRenderDisplayList* m_ownerList = nullptr;  // the list this instance is linked in
     void* m_ownerEntry = nullptr;                // its entry there
     VQRenderDefinition* m_definition = nullptr;  // locked while attached
+    // The placement whose clip actions the instance runs (the last one naming a character;
+    // a frame step looks its events up there). Kept only when it carries what a default
+    // placement does not (clip or key actions, filters, a blend mode, a class name ...):
+    // most instances' placements carry none of it, and a copy of one takes a fifth of the
+    // instance. Null reads as the default.
+    std::unique_ptr<VQRenderPlaceObject> m_eventPlacement;
     // Masks: the clipping layer or setMask clip that masks this one.
     VQPlayerDisplayObject* m_mask = nullptr;  // not counted: the lists clear it
 
@@ -425,11 +431,6 @@ protected:
     VQRect m_localDrawBounds, m_parentDrawBounds, m_invalidBounds;
     VQPoint m_filterMargin{0, 0};  // twips
 
-    // The placement whose clip actions the instance runs (the last one naming a character).
-    // Kept only when it carries what a default placement does not (clip or key actions,
-    // filters, a blend mode, a class name ...): most instances' placements carry none of
-    // it, and a copy of one takes a fifth of the instance. Null reads as the default.
-    std::unique_ptr<VQRenderPlaceObject> m_eventPlacement;
     void SetEventPlacement(const VQRenderPlaceObject& placement);
 
     // The cache picture (null until one is made).

@@ -55,9 +55,13 @@ void VQRenderDisplayList::SetCount(int count) {
 
 VQRenderDisplayList::Entry* VQRenderDisplayList::NewEntry() {
     if (!m_free) {
-        auto block = std::make_unique<Entry[]>(size_t(m_blockSize));
+        // Each block holds twice the entries of the one before, up to kMaxBlockSize: a
+        // list of thousands walks entries that lie side by side, a short list stays small.
+        const int64_t grown = int64_t(m_blockSize) << std::min<size_t>(m_blocks.size(), 8);
+        const int size = std::max(m_blockSize, int(std::min<int64_t>(grown, kMaxBlockSize)));
+        auto block = std::make_unique<Entry[]>(size_t(size));
         // Chained in address order.
-        for (int i = m_blockSize - 1; i >= 0; --i) {
+        for (int i = size - 1; i >= 0; --i) {
             block[size_t(i)].next = m_free;
             m_free = &block[size_t(i)];
         }

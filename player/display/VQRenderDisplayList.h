@@ -101,8 +101,9 @@ private:
     Entry* m_free = nullptr;
     std::map<int32_t, Entry*> m_byDepth;  // every entry by its instance's depth
     bool m_hadLayer = false;  // a clipping layer was ever applied here (else no instance needs masking)
+    static constexpr int kMaxBlockSize = 64;
     int m_count = 0;
-    int m_blockSize;
+    int m_blockSize;  // the entries of the first block
     bool* m_nonEmptyFlag = nullptr;
     std::vector<std::unique_ptr<Entry[]>> m_blocks;
 };

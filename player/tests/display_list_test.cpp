@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <string>
@@ -116,13 +117,23 @@ TEST(DisplayList, SwappingOntoAFreeDepthMakesTheInstanceNewest) {
 TEST(DisplayList, UnlinkingTheLastEntryFreesItsBlocks) {
     TracingPlayer player;
     VQRenderDisplayList list(&player);
-    for (int round = 0; round < 3; ++round) {
-        VQPlayerDisplayObject* a = MakeInstance(player, 1);
-        VQRenderActionObject hold(a);
-        list.Insert(a);
-        list.Unlink(list.FindInstance(a));
+    // One entry, and enough for blocks that grow to their largest size; unlinked in an
+    // order of their own, every round starts from no blocks again.
+    for (const int count : {1, 300, 1, 300}) {
+        std::vector<VQRenderActionObject> held;
+        std::vector<VQPlayerDisplayObject*> order;
+        for (int i = 0; i < count; ++i) {
+            VQPlayerDisplayObject* instance = MakeInstance(player, (i * 7) % count);
+            held.emplace_back(instance);
+            order.push_back(instance);
+            list.Insert(instance);
+        }
+        ASSERT_EQ(list.GetCount(), count);
+        std::shuffle(order.begin(), order.end(), std::mt19937(uint32_t(count)));
+        for (VQPlayerDisplayObject* instance : order) list.Unlink(list.FindInstance(instance));
         EXPECT_EQ(list.GetCount(), 0);
         EXPECT_EQ(list.GetHead(), nullptr);
+        EXPECT_EQ(list.GetNewest(), nullptr);
     }
 }
 

@@ -91,6 +91,7 @@ void VQPlayerDisplayObject::SetEventPlacement(const VQRenderPlaceObject& placeme
 void VQPlayerDisplayObject::InitFromPlacement(VQRenderActionButton* parent, const VQRenderPlaceObject& placement,
                                               VQRenderDictionary* dictionary) {
     m_placement.Assign(placement);
+    UpdateDrawsThroughCache();
     SetEventPlacement(placement);
     m_parent = parent;
     SetDictionary(dictionary);
@@ -123,6 +124,7 @@ void VQPlayerDisplayObject::Clear() {
     m_renderObject = nullptr;
     m_cache.reset();
     m_filters.clear();
+    UpdateDrawsThroughCache();
     m_mask = nullptr;
     m_dropTarget.SetUndefined();
     SetScriptMask(nullptr);
@@ -568,6 +570,7 @@ void VQPlayerDisplayObject::ApplyPlaceObject(const VQRenderPlaceObject& placemen
     if (placement.HasFlag(VQRenderPlaceObject::flagHasBlendMode) && placement.GetBlendMode() != m_placement.GetBlendMode()) {
         m_placement.SetBlendMode(placement.GetBlendMode());
         m_placement.SetPlaceFlags(m_placement.GetPlaceFlags() | VQRenderPlaceObject::flagHasBlendMode);
+        UpdateDrawsThroughCache();
         changed |= kColor;
     }
     if ((placement.GetPlaceFlags() & VQRenderPlaceObject::flagHasCacheAsBitmap) !=
@@ -576,6 +579,7 @@ void VQPlayerDisplayObject::ApplyPlaceObject(const VQRenderPlaceObject& placemen
         m_displayFlags &= ~kCacheValid;
         const uint32_t flags = m_placement.GetPlaceFlags() & ~VQRenderPlaceObject::flagHasCacheAsBitmap;
         m_placement.SetPlaceFlags(flags | (placement.GetPlaceFlags() & VQRenderPlaceObject::flagHasCacheAsBitmap));
+        UpdateDrawsThroughCache();
         changed |= kCaching;
     }
     if (GetName().IsEmpty() && m_parent) m_parent->NameInstance(this);

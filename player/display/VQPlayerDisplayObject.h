@@ -307,6 +307,8 @@ public:
         return m_eventPlacement ? m_eventPlacement->GetClipAction(event) : nullptr;
     }
     const VQRenderPlaceObject& GetEventPlacement() const;
+    // For the character id: a change to the filters, the blend mode or the cache-as-bitmap
+    // flag goes through ApplyPlaceObject.
     VQRenderPlaceObject& Placement() { return m_placement; }
     int32_t GetCharacterId() const { return m_placement.GetCharacterId(); }
     VQRenderDefinition* GetDefinition() const { return m_definition; }
@@ -364,7 +366,10 @@ protected:
 
     // The instance draws through a picture of its own (filters, cacheAsBitmap, a blend
     // mode that mixes its whole picture).
-    bool DrawsThroughCache() const;
+    bool DrawsThroughCache() const { return m_drawsThroughCache; }
+    // Takes the answer up again from the filters and the placement: called wherever
+    // those change.
+    void UpdateDrawsThroughCache();
     // The filter margin in twips from the placement's filters.
     void ComputeFilterMargin();
     // Draws the clip record of a clipping layer (its shapes) for the siblings.
@@ -393,6 +398,12 @@ protected:
     VQRenderDisplayList* m_ownerList = nullptr;  // the list this instance is linked in
     void* m_ownerEntry = nullptr;                // its entry there
     VQRenderDefinition* m_definition = nullptr;  // locked while attached
+    // The placement whose clip actions the instance runs (the last one naming a character;
+    // a frame step looks its events up there). Kept only when it carries what a default
+    // placement does not (clip or key actions, filters, a blend mode, a class name ...):
+    // most instances' placements carry none of it, and a copy of one takes a fifth of the
+    // instance. Null reads as the default.
+    std::unique_ptr<VQRenderPlaceObject> m_eventPlacement;
     // Masks: the clipping layer or setMask clip that masks this one.
     VQPlayerDisplayObject* m_mask = nullptr;  // not counted: the lists clear it
 
@@ -405,6 +416,12 @@ protected:
     bool m_boundsStale = false;    // a descendant changed: see EnsureBounds
     bool m_hasUrl = false;
     uint8_t m_buttonState = 0;
+    // A button's or clip's child list holds an instance (the list keeps this exact): the
+    // frame's walks and the bounds updates skip an empty list without reading it.
+    bool m_hasChildren = false;
+    // What DrawsThroughCache answers, kept wherever the filters, the cache-as-bitmap flag
+    // or the blend mode change (UpdateDrawsThroughCache).
+    bool m_drawsThroughCache = false;
 
     // Bounds and matrices.
     VQRect m_localEdgeBounds, m_localBounds;
@@ -414,11 +431,6 @@ protected:
     VQRect m_localDrawBounds, m_parentDrawBounds, m_invalidBounds;
     VQPoint m_filterMargin{0, 0};  // twips
 
-    // The placement whose clip actions the instance runs (the last one naming a character).
-    // Kept only when it carries what a default placement does not (clip or key actions,
-    // filters, a blend mode, a class name ...): most instances' placements carry none of
-    // it, and a copy of one takes a fifth of the instance. Null reads as the default.
-    std::unique_ptr<VQRenderPlaceObject> m_eventPlacement;
     void SetEventPlacement(const VQRenderPlaceObject& placement);
 
     // The cache picture (null until one is made).

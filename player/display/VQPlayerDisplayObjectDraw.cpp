@@ -90,7 +90,10 @@ uint16_t VQPlayerDisplayObject::GetRatio() { return uint16_t(std::clamp<int32_t>
 void VQPlayerDisplayObject::ComputeFilterMargin() {
     m_filters.clear();
     m_filterMargin = VQPoint(0, 0);
-    if (!m_placement.HasFlag(VQRenderPlaceObject::flagHasFilters)) return;
+    if (!m_placement.HasFlag(VQRenderPlaceObject::flagHasFilters)) {
+        UpdateDrawsThroughCache();
+        return;
+    }
     VQPoint margin(0, 0);
     for (const VQRenderFilterRecord& record : m_placement.GetFilters()) {
         if (auto filter = ReadFilter(record)) {
@@ -101,12 +104,12 @@ void VQPlayerDisplayObject::ComputeFilterMargin() {
     // 16.16 pixels to twips.
     m_filterMargin = VQPoint(int32_t((int64_t(margin.x) * 20) >> 16), int32_t((int64_t(margin.y) * 20) >> 16));
     m_displayFlags &= ~kCacheValid;
+    UpdateDrawsThroughCache();
 }
 
-bool VQPlayerDisplayObject::DrawsThroughCache() const {
-    if (!m_filters.empty()) return true;
-    if (m_placement.HasFlag(VQRenderPlaceObject::flagHasCacheAsBitmap)) return true;
-    return IsPictureBlendMode(m_placement.GetBlendMode());
+void VQPlayerDisplayObject::UpdateDrawsThroughCache() {
+    m_drawsThroughCache = !m_filters.empty() || m_placement.HasFlag(VQRenderPlaceObject::flagHasCacheAsBitmap) ||
+                          IsPictureBlendMode(m_placement.GetBlendMode());
 }
 
 VQRasterFillStyle* VQPlayerDisplayObject::GetLayerRecord() const {

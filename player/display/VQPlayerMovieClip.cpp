@@ -130,7 +130,7 @@ void VQPlayerMovieClip::RunConstruction(bool callConstructor) {
 
 void VQPlayerMovieClip::Step(bool forceDue) {
     VQRenderActionObject hold(this);
-    m_children->ForEachNewestFirst([](VQPlayerDisplayObject& child) { child.OnEnterFrame(); });
+    if (m_hasChildren) m_children->ForEachNewestFirst([](VQPlayerDisplayObject& child) { child.OnEnterFrame(); });
     // While its streaming sound plays, the clip follows the sound: its frame is due while
     // it lags the frame the sound has reached, and it jumps there.
     const bool clockReady = m_frameClock && m_frameClock->IsReady();

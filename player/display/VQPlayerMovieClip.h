@@ -160,6 +160,14 @@ public:
     // The bytes of the movie loaded into the clip (-1 before any load).
     int64_t m_bytesLoaded = -1;
     int64_t m_bytesTotal = -1;
+
+private:
+    VQRenderActionObject m_dropTarget;       // "_droptarget": a path, or undefined
+    VQRenderShapeDef* m_highlight = nullptr;  // counted; made by BuildHighlightShape
+
+public:
+    // What the frame step and the bounds read of the clip comes last, next to what a
+    // class derived from it adds: those lines are read when the clip moves.
     uint32_t m_clipFlags = 0;
 
 protected:
@@ -180,10 +188,8 @@ private:
 
     int m_currentFrame = -1;
     std::unique_ptr<VQPlayerClipStream> m_stream;  // made by the first stream tag or setting
+    VQPlayerFrameClock* m_frameClock = nullptr;    // counted
     std::unique_ptr<VQClipDrawing> m_drawing;
-    VQPlayerFrameClock* m_frameClock = nullptr;  // counted
-    VQRenderActionObject m_dropTarget;            // "_droptarget": a path, or undefined
-    VQRenderShapeDef* m_highlight = nullptr;       // counted; made by BuildHighlightShape
 };
 
 // Walks a dotted path ("a.b.c") member by member from start. out (when given) receives

@@ -42,7 +42,9 @@ bool IsRebuildingChain(const VQPlayerDisplayObject* instance) {
 }  // namespace
 
 VQRenderActionButton::VQRenderActionButton(VQActionValueType type, VQRenderer* player)
-    : VQPlayerDisplayObject(type, player), m_children(std::make_unique<VQRenderDisplayList>(player)) {}
+    : VQPlayerDisplayObject(type, player), m_children(std::make_unique<VQRenderDisplayList>(player)) {
+    m_children->SetNonEmptyFlag(&m_hasChildren);
+}
 
 namespace {
 // Index kPropertyCount + 1 is a clip's tabChildren (VQPlayerMovieClip::kTabChildren).
@@ -262,8 +264,11 @@ VQRenderActionObject VQRenderActionButton::FindHandler(const VQRenderActionObjec
 
 void VQRenderActionButton::BeginFrameUpdate() {
     if (m_previousChildren) return;
+    // The flag follows the list that is the children now.
     m_previousChildren = std::move(m_children);
+    m_previousChildren->SetNonEmptyFlag(nullptr);
     m_children = std::make_unique<VQRenderDisplayList>(m_player);
+    m_children->SetNonEmptyFlag(&m_hasChildren);
 }
 
 bool VQRenderActionButton::EndFrameUpdate() {
@@ -358,13 +363,14 @@ void VQRenderActionButton::ShowUpState(VQRenderButtonDef* button) {
 // ---- display object overrides ----
 
 void VQRenderActionButton::OnEnterFrame() {
-    m_children->ForEachNewestFirst([](VQPlayerDisplayObject& child) { child.OnEnterFrame(); });
+    if (m_hasChildren) m_children->ForEachNewestFirst([](VQPlayerDisplayObject& child) { child.OnEnterFrame(); });
 }
 
 VQRect VQRenderActionButton::ChildrenBounds(VQRect VQPlayerDisplayObject::*field) {
     // The own content and every child from the lowest timeline depth up, each brought up
     // to date.
     VQRect bounds = GetOwnBounds(field == &VQPlayerDisplayObject::m_parentEdgeBounds);
+    if (!m_hasChildren) return bounds;
     for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) {
         e->instance->EnsureBounds();
         if (e->instance->GetDepth() >= -kDepthOffset) bounds.UnionWith(e->instance->*field);
@@ -389,13 +395,14 @@ void VQRenderActionButton::Detach() {
 
 void VQRenderActionButton::UpdateGlobalMatrix() {
     VQPlayerDisplayObject::UpdateGlobalMatrix();
+    if (!m_hasChildren) return;
     for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) e->instance->UpdateGlobalMatrix();
 }
 
 void VQRenderActionButton::ComputeDrawBounds(VQPlayerDisplayObject* origin) {
     // The children's draw bounds, without the layers (they draw nothing of their own).
     VQRect local = GetOwnBounds(false);
-    for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next)
+    for (VQRenderDisplayList::Entry* e = m_hasChildren ? m_children->GetHead() : nullptr; e; e = e->next)
         if (!e->instance->HasFlag(kClipLayer) && e->instance->GetDepth() >= -kDepthOffset)
             local.UnionWith(e->instance->m_parentDrawBounds);
     if (local.IsEmpty()) local = m_localBounds;
@@ -413,18 +420,20 @@ void VQRenderActionButton::ComputeDrawBounds(VQPlayerDisplayObject* origin) {
 
 void VQRenderActionButton::UpdateInvalidBounds() {
     VQPlayerDisplayObject::UpdateInvalidBounds();
+    if (!m_hasChildren) return;
     for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) e->instance->UpdateInvalidBounds();
 }
 
 void VQRenderActionButton::OnTransformChanged(bool propagate) {
     VQPlayerDisplayObject::OnTransformChanged(propagate);
-    if (!propagate) return;
+    if (!propagate || !m_hasChildren) return;
     for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) e->instance->OnTransformChanged(true);
 }
 
 void VQRenderActionButton::RenderCaches() {
     if (!m_visible) return;
     // The deepest pictures first: a picture shows the pictures inside it.
-    for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) e->instance->RenderCaches();
+    if (m_hasChildren)
+        for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) e->instance->RenderCaches();
     VQPlayerDisplayObject::RenderCaches();
 }

@@ -43,11 +43,25 @@ void VQRenderDisplayList::MarkChanged() {
     if (m_player) m_player->m_stateFlags |= VQRenderer::kListChanged;
 }
 
+void VQRenderDisplayList::SetNonEmptyFlag(bool* flag) {
+    m_nonEmptyFlag = flag;
+    if (flag) *flag = m_count != 0;
+}
+
+void VQRenderDisplayList::SetCount(int count) {
+    m_count = count;
+    if (m_nonEmptyFlag) *m_nonEmptyFlag = count != 0;
+}
+
 VQRenderDisplayList::Entry* VQRenderDisplayList::NewEntry() {
     if (!m_free) {
-        auto block = std::make_unique<Entry[]>(size_t(m_blockSize));
+        // Each block holds twice the entries of the one before, up to kMaxBlockSize: a
+        // list of thousands walks entries that lie side by side, a short list stays small.
+        const int64_t grown = int64_t(m_blockSize) << std::min<size_t>(m_blocks.size(), 8);
+        const int size = std::max(m_blockSize, int(std::min<int64_t>(grown, kMaxBlockSize)));
+        auto block = std::make_unique<Entry[]>(size_t(size));
         // Chained in address order.
-        for (int i = m_blockSize - 1; i >= 0; --i) {
+        for (int i = size - 1; i >= 0; --i) {
             block[size_t(i)].next = m_free;
             m_free = &block[size_t(i)];
         }
@@ -124,7 +138,7 @@ VQRenderDisplayList::Entry* VQRenderDisplayList::Insert(VQPlayerDisplayObject* i
     }
     LinkNewest(entry);
     m_byDepth.emplace_hint(found, depth, entry);
-    ++m_count;
+    SetCount(m_count + 1);
     instance->m_ownerList = this;
     instance->m_ownerEntry = entry;
     ResolveClipping(instance);
@@ -162,7 +176,7 @@ VQPlayerDisplayObject* VQRenderDisplayList::Unlink(Entry* entry) {
     if (indexed != m_byDepth.end()) m_byDepth.erase(indexed);
     UnlinkInsertion(entry);
     FreeEntry(entry);
-    --m_count;
+    SetCount(m_count - 1);
     if (m_count == 0) {
         m_head = m_tail = m_newest = m_oldest = nullptr;
         m_free = nullptr;
@@ -273,7 +287,7 @@ void VQRenderDisplayList::RemoveAll() {
     for (Entry* e = m_head; e; e = e->next) held.push_back(e->instance);
     m_head = m_tail = m_newest = m_oldest = nullptr;
     m_free = nullptr;
-    m_count = 0;
+    SetCount(0);
     m_blocks.clear();
     m_byDepth.clear();
     MarkChanged();

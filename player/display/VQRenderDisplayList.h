@@ -41,6 +41,10 @@ public:
     VQRenderDisplayList(const VQRenderDisplayList&) = delete;
     VQRenderDisplayList& operator=(const VQRenderDisplayList&) = delete;
 
+    // A flag outside the list kept equal to !IsEmpty() (null for none): its owner reads
+    // that without reading the list.
+    void SetNonEmptyFlag(bool* flag);
+
     int GetCount() const { return m_count; }
     bool IsEmpty() const { return m_count == 0; }
     Entry* GetHead() const { return m_head; }
@@ -84,6 +88,7 @@ private:
     void LinkNewest(Entry* entry);
     void UnlinkInsertion(Entry* entry);
     void MarkChanged();
+    void SetCount(int count);
     void ResolveClipping(VQPlayerDisplayObject* instance);
     // The instances in an order, each counted until the snapshot ends.
     class Snapshot;
@@ -96,7 +101,9 @@ private:
     Entry* m_free = nullptr;
     std::map<int32_t, Entry*> m_byDepth;  // every entry by its instance's depth
     bool m_hadLayer = false;  // a clipping layer was ever applied here (else no instance needs masking)
+    static constexpr int kMaxBlockSize = 64;
     int m_count = 0;
-    int m_blockSize;
+    int m_blockSize;  // the entries of the first block
+    bool* m_nonEmptyFlag = nullptr;
     std::vector<std::unique_ptr<Entry[]>> m_blocks;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <string>
@@ -116,13 +117,23 @@ TEST(DisplayList, SwappingOntoAFreeDepthMakesTheInstanceNewest) {
 TEST(DisplayList, UnlinkingTheLastEntryFreesItsBlocks) {
     TracingPlayer player;
     VQRenderDisplayList list(&player);
-    for (int round = 0; round < 3; ++round) {
-        VQPlayerDisplayObject* a = MakeInstance(player, 1);
-        VQRenderActionObject hold(a);
-        list.Insert(a);
-        list.Unlink(list.FindInstance(a));
+    // One entry, and enough for blocks that grow to their largest size; unlinked in an
+    // order of their own, every round starts from no blocks again.
+    for (const int count : {1, 300, 1, 300}) {
+        std::vector<VQRenderActionObject> held;
+        std::vector<VQPlayerDisplayObject*> order;
+        for (int i = 0; i < count; ++i) {
+            VQPlayerDisplayObject* instance = MakeInstance(player, (i * 7) % count);
+            held.emplace_back(instance);
+            order.push_back(instance);
+            list.Insert(instance);
+        }
+        ASSERT_EQ(list.GetCount(), count);
+        std::shuffle(order.begin(), order.end(), std::mt19937(uint32_t(count)));
+        for (VQPlayerDisplayObject* instance : order) list.Unlink(list.FindInstance(instance));
         EXPECT_EQ(list.GetCount(), 0);
         EXPECT_EQ(list.GetHead(), nullptr);
+        EXPECT_EQ(list.GetNewest(), nullptr);
     }
 }
 
@@ -130,6 +141,11 @@ TEST(DisplayList, UnlinkingTheLastEntryFreesItsBlocks) {
 TEST(DisplayList, RandomEditsAgreeWithTheModel) {
     TracingPlayer player;
     VQRenderDisplayList list(&player);
+    // The flag a button reads for its list: it follows every edit, a swap that unlinks
+    // and inserts the only instance too.
+    bool nonEmpty = true;
+    list.SetNonEmptyFlag(&nonEmpty);
+    EXPECT_FALSE(nonEmpty);
     std::mt19937 random(7);
     std::map<int32_t, std::pair<int, VQPlayerDisplayObject*>> model;
     int stamp = 0;
@@ -168,6 +184,7 @@ TEST(DisplayList, RandomEditsAgreeWithTheModel) {
         std::vector<int32_t> depths;
         for (auto& [d, entry] : model) depths.push_back(d);
         ASSERT_EQ(DepthOrder(list), depths) << "step " << step;
+        ASSERT_EQ(nonEmpty, !model.empty()) << "step " << step;
         std::vector<std::pair<int, VQPlayerDisplayObject*>> byStamp;
         for (auto& [d, entry] : model) byStamp.push_back(entry);
         std::sort(byStamp.begin(), byStamp.end(), [](auto& x, auto& y) { return x.first > y.first; });
@@ -182,6 +199,14 @@ TEST(DisplayList, RandomEditsAgreeWithTheModel) {
                 << "step " << step << " depth " << d;
         }
     }
+    list.Insert(MakeInstance(player, 30));
+    EXPECT_TRUE(nonEmpty);
+    list.RemoveAll();
+    EXPECT_FALSE(nonEmpty);
+    // Once let go, the flag is no longer written.
+    list.SetNonEmptyFlag(nullptr);
+    list.Insert(MakeInstance(player, 30));
+    EXPECT_FALSE(nonEmpty);
     list.RemoveAll();
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "player/tests/PlayerTestSupport.h"
 
 namespace {
@@ -51,5 +53,60 @@ TEST(FilterPictures, DropShadowFlagsChooseWhatShows) {
         EXPECT_EQ(FilterPixel(player, 60, 60), c.inside) << c.what;
         EXPECT_LT(FilterPixel(player, 83, 83) & 0xFF, 0x40u) << c.what;
         EXPECT_EQ(FilterPixel(player, 30, 30), 0xFFFFFFu) << c.what;
+    }
+}
+
+// A move placement that brings filters, a blend mode that mixes the whole picture or the
+// cache flag to a clip placed plainly makes it draw through a picture from that frame;
+// one that takes the filters away draws it plainly again (no shadow).
+TEST(FilterPictures, AMoveThatBringsOrTakesAwayWhatNeedsAPictureIsFollowed) {
+    struct Case {
+        const char* what;
+        void (*bring)(VQRenderPlaceObject& move);
+    } cases[] = {
+        {"filters",
+         [](VQRenderPlaceObject& move) {
+             move.SetFilters({DropShadow(0x20)});
+             move.SetPlaceFlags(move.GetPlaceFlags() | VQRenderPlaceObject::flagHasFilters);
+         }},
+        {"blend mode",
+         [](VQRenderPlaceObject& move) {
+             move.SetBlendMode(3);  // multiply
+             move.SetPlaceFlags(move.GetPlaceFlags() | VQRenderPlaceObject::flagHasBlendMode);
+         }},
+        {"cache flag",
+         [](VQRenderPlaceObject& move) {
+             move.SetPlaceFlags(move.GetPlaceFlags() | VQRenderPlaceObject::flagHasCacheAsBitmap);
+         }},
+    };
+    for (const Case& c : cases) {
+        TestMovie movie(3);
+        movie.Rectangle(1, VQRect(40 * kFilterPx, 40 * kFilterPx, 80 * kFilterPx, 80 * kFilterPx), 0xFF0000FF);
+        VQRenderSpriteDef* square = movie.Sprite(2, 1);
+        movie.Place(square, 0, 1, 1);
+        movie.Place(movie.root, 0, 2, 1, "s");
+        VQRenderPlaceObject* bring = movie.Place(movie.root, 1, 0, 1);
+        bring->SetPlaceFlags(VQRenderPlaceObject::flagMove);
+        c.bring(*bring);
+        VQRenderPlaceObject* plain = movie.Place(movie.root, 2, 0, 1);
+        plain->SetPlaceFlags(VQRenderPlaceObject::flagMove);
+        TracingPlayer player;
+        player.Load(movie);
+        player.Frames(1);
+        player.RenderAll();
+        VQPlayerDisplayObject* clip = player.Child(player.Root(), "s");
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->GetCachePicture(), nullptr) << c.what;
+        player.Frames(1);
+        player.RenderAll();
+        EXPECT_NE(clip->GetCachePicture(), nullptr) << c.what;
+        EXPECT_EQ(FilterPixel(player, 60, 60), 0xFF0000u) << c.what;
+        const bool shadow = std::string(c.what) == "filters";
+        if (shadow) {
+            EXPECT_LT(FilterPixel(player, 83, 83) & 0xFF, 0x40u);
+            player.Frames(1);
+            player.RenderAll();
+            EXPECT_EQ(FilterPixel(player, 83, 83), 0xFFFFFFu);
+        }
     }
 }

@@ -542,3 +542,41 @@ TEST(Timeline, AClipRemovedWithUnloadActionsInsideStaysReachableForTheTick) {
     player.Frames(1);
     EXPECT_EQ(player.TakeText(), "undefined\nundefined\n");
 }
+
+// A loop back rebuilds the root's children into a fresh list: the clip there is measured
+// and stepped whether the list before the jump was empty (the clip left on frame 2, and
+// the replay makes it anew) or held it (the replay's new clip is added, then removed for
+// the survivor). The container skips an empty list by a flag that has to follow the list
+// that is its children now.
+TEST(Timeline, TheChildrenABackwardRebuildLeavesAreMeasuredAndStepped) {
+    for (const bool leavesOnFrame2 : {true, false}) {
+        SCOPED_TRACE(leavesOnFrame2 ? "made anew" : "survivor");
+        TestMovie movie(3);
+        movie.Rectangle(5, VQRect(0, 0, 400, 200), 0xFF0000FF);
+        VQRenderSpriteDef* sprite = movie.Sprite(1, 2);
+        movie.Place(sprite, 0, 5, 1);
+        movie.Script(sprite, 0, TraceText("one"));
+        movie.Script(sprite, 1, TraceText("two"));
+        movie.Place(movie.root, 0, 1, 1, "clip");
+        if (leavesOnFrame2) movie.Remove(movie.root, 1, 1);
+        TracingPlayer player;
+        player.Load(movie);
+        player.Frames(3);
+        VQPlayerMovieClip* root = player.Root();
+        VQRenderActionObject width;
+        ASSERT_TRUE(root->GetProperty(8, width));
+        EXPECT_EQ(width.ToNumber(), leavesOnFrame2 ? 0 : 20);
+        player.TakeText();
+        player.Frames(1);  // the loop back
+        VQPlayerDisplayObject* clip = player.Child(root, "clip");
+        ASSERT_NE(clip, nullptr);
+        ASSERT_TRUE(root->GetProperty(8, width));
+        EXPECT_EQ(width.ToNumber(), 20);
+        const std::string atJump = player.TakeText();
+        root->Stop();  // frame 2 would take the clip away again
+        player.Frames(1);
+        EXPECT_EQ(player.Child(root, "clip"), clip);
+        // The clip steps on: its other frame's script.
+        EXPECT_EQ(player.TakeText(), atJump == "one\n" ? "two\n" : "one\n") << atJump;
+    }
+}

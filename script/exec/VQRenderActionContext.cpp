@@ -1,6 +1,7 @@
 #include "script/exec/VQRenderActionContext.h"
 
 #include "script/exec/VQVariableScope.h"
+#include "script/player/VQRenderActionDisplayObject.h"
 
 VQRenderActionContext::VQRenderActionContext(VQActionPlayer* player) : m_player(player) {}
 
@@ -27,10 +28,36 @@ void VQRenderActionContext::SetThisSlow(VQRenderActionObject* target) {
 }
 
 void VQRenderActionContext::SetScope(VQVariableScope* scope) {
+    if (VQRenderActionMovieClip* clip = m_scopeClip) {
+        // Its scope was never taken: nothing to give back but the count on the clip.
+        m_scopeClip = nullptr;
+        clip->DropCount();
+    }
     if (scope) scope->AddRef();
     VQVariableScope* old = m_scope;
     m_scope = scope;
     if (old) old->Release();
+}
+
+void VQRenderActionContext::SetTimelineScopeOf(VQRenderActionMovieClip* clip) {
+    if (!clip) {
+        SetScope(nullptr);
+        return;
+    }
+    clip->AddCount();
+    SetScope(nullptr);
+    m_scopeClip = clip;
+}
+
+void VQRenderActionContext::TakeTimelineScope() const {
+    VQRenderActionMovieClip* clip = m_scopeClip;
+    m_scopeClip = nullptr;
+    VQVariableScope* scope = clip->GetTimelineScope();
+    if (scope) scope->AddRef();
+    VQVariableScope* old = m_scope;  // null while the clip waited
+    m_scope = scope;
+    if (old) old->Release();
+    clip->DropCount();
 }
 
 void VQRenderActionContext::SetTargetOverride(VQRenderActionObject* object) {

@@ -31,6 +31,7 @@ void VQRenderActionContext::SetScope(VQVariableScope* scope) {
     if (VQRenderActionMovieClip* clip = m_scopeClip) {
         // Its scope was never taken: nothing to give back but the count on the clip.
         m_scopeClip = nullptr;
+        StopWaiting();
         clip->DropCount();
     }
     if (scope) scope->AddRef();
@@ -47,11 +48,36 @@ void VQRenderActionContext::SetTimelineScopeOf(VQRenderActionMovieClip* clip) {
     clip->AddCount();
     SetScope(nullptr);
     m_scopeClip = clip;
+    StartWaiting();
+}
+
+VQRenderActionContext* VQRenderActionContext::s_firstWaiting = nullptr;
+
+void VQRenderActionContext::StartWaiting() const {
+    m_nextWaiting = s_firstWaiting;
+    s_firstWaiting = const_cast<VQRenderActionContext*>(this);
+}
+
+void VQRenderActionContext::StopWaiting() const {
+    VQRenderActionContext** link = &s_firstWaiting;
+    while (*link && *link != this) link = &(*link)->m_nextWaiting;
+    if (*link) *link = m_nextWaiting;
+    m_nextWaiting = nullptr;
+}
+
+void VQRenderActionContext::TakeWaitedTimelineScopeSlow(const VQRenderActionMovieClip* clip) {
+    for (VQRenderActionContext* context = s_firstWaiting; context; context = context->m_nextWaiting) {
+        if (context->m_scopeClip == clip) {
+            context->TakeTimelineScope();  // takes it off the list
+            return;
+        }
+    }
 }
 
 void VQRenderActionContext::TakeTimelineScope() const {
     VQRenderActionMovieClip* clip = m_scopeClip;
     m_scopeClip = nullptr;
+    StopWaiting();
     VQVariableScope* scope = clip->GetTimelineScope();
     if (scope) scope->AddRef();
     VQVariableScope* old = m_scope;  // null while the clip waited

@@ -46,10 +46,10 @@ public:
     // script mostly never does, and its call then never touches the scope. Until then
     // the context holds a count on the clip.
     void SetTimelineScopeOf(VQRenderActionMovieClip* clip);
-    // Takes clip's timeline scope now if the context waits to take it: the clip calls
-    // it before it lets go of that scope.
-    void TakeTimelineScopeOf(const VQRenderActionMovieClip* clip) const {
-        if (m_scopeClip && m_scopeClip == clip) TakeTimelineScope();
+    // Makes the context that waits to take clip's timeline scope (if one does) take it
+    // now: the clip calls it before it lets go of that scope.
+    static void TakeWaitedTimelineScope(const VQRenderActionMovieClip* clip) {
+        if (s_firstWaiting) [[unlikely]] TakeWaitedTimelineScopeSlow(clip);
     }
     // Puts scope in place of the current one, count and all: the context takes over the
     // caller's count on scope and hands the caller its count on the old scope.
@@ -125,6 +125,10 @@ private:
     // Puts the timeline scope of m_scopeClip in m_scope (counted) and drops the count on
     // the clip. What the scope is stays the same; only when it is fetched changes.
     [[gnu::noinline]] void TakeTimelineScope() const;
+    // Joins or leaves the list of contexts that wait to take a timeline scope.
+    void StartWaiting() const;
+    void StopWaiting() const;
+    [[gnu::noinline]] static void TakeWaitedTimelineScopeSlow(const VQRenderActionMovieClip* clip);
     // Puts object in slot, counted, and drops the count on what was there.
     static void Hold(VQRenderActionObject*& slot, VQRenderActionObject* object) {
         if (object) object->AddCount();
@@ -139,6 +143,9 @@ private:
     // Taken on first read (GetScope): while m_scopeClip is set, m_scope is null.
     mutable VQVariableScope* m_scope = nullptr;
     mutable VQRenderActionMovieClip* m_scopeClip = nullptr;  // counted
+    // The contexts whose m_scopeClip is set, newest first (the engine runs on one thread).
+    static VQRenderActionContext* s_firstWaiting;
+    mutable VQRenderActionContext* m_nextWaiting = nullptr;
     VQRenderActionObject* m_global = nullptr;
     VQRenderActionObject* m_function = nullptr;
     VQRenderActionObject* m_home = nullptr;

@@ -34,7 +34,7 @@ VQRenderActionMovieClip::~VQRenderActionMovieClip() {
 void VQRenderActionMovieClip::Clear() {
     // A context that is to fetch this scope when first asked takes it now, as it would
     // have held it from the start.
-    if (VQActionPlayer* player = GetOwner()) player->GetContext().TakeTimelineScopeOf(this);
+    VQRenderActionContext::TakeWaitedTimelineScope(this);
     VQVariableScope* scope = m_timelineScope;
     m_timelineScope = nullptr;
     if (scope) scope->Release();

@@ -369,7 +369,9 @@ TEST(Player, ANativeTimerOnAClipRunsInTheClipsTimelineScope) {
         EXPECT_EQ(g_seen.scope, clip->GetTimelineScope());
         EXPECT_EQ(g_seen.scopeTarget, clip);
         EXPECT_EQ(g_seen.nestedCalls, c.nested ? 1 : 0);
-        if (c.nestedReadsScope) EXPECT_EQ(g_seen.nestedScope, other->GetTimelineScope());
+        if (c.nestedReadsScope) {
+            EXPECT_EQ(g_seen.nestedScope, other->GetTimelineScope());
+        }
         EXPECT_EQ(player.GetContext().GetScope(), before);
         time += 100;
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "player/core/VQPlayerFrameClock.h"
@@ -22,8 +23,10 @@
 namespace {
 bool IsIntervalDue(const VQActionInterval& entry, int64_t now, bool clipPass) {
     if (entry.m_cleared) return false;
-    if (auto* clock = dynamic_cast<VQPlayerFrameClock*>(entry.GetFrameClock()))
-        return clipPass && clock->IsReady();
+    // The player's clocks are of one final class: its type settles it without a cast's
+    // walk over the class tree.
+    if (const VQFrameClock* clock = entry.GetFrameClock(); clock && typeid(*clock) == typeid(VQPlayerFrameClock))
+        return clipPass && static_cast<const VQPlayerFrameClock*>(clock)->IsReady();
     // A time-driven timer: strictly past its time (and every one with a time while the
     // clock reads below 0).
     return now > entry.m_dueTime || (now < 0 && entry.m_dueTime > 0);

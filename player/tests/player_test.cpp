@@ -9,7 +9,9 @@
 
 #include "player/tests/PlayerTestSupport.h"
 #include "script/builtins/VQRenderActionStage.h"
+#include "script/exec/VQActionCalls.h"
 #include "script/exec/VQRenderActionContext.h"
+#include "script/exec/VQVariableScope.h"
 
 namespace {
 // A player whose host records what reaches it, in one log with the scripts' traces.
@@ -276,4 +278,145 @@ TEST(Player, TheBackgroundColourOfTheMovieYieldsToTheHost) {
     EXPECT_EQ(player.GetBackgroundColor(), 0x112233FFu);
     player.SetBackgroundColor(0x778899FF, true);
     EXPECT_EQ(player.GetBackgroundColor(), 0x778899FFu);
+}
+
+namespace {
+// What a native that a timer calls on a clip saw of its call.
+struct SeenByNative {
+    int calls = 0;
+    bool argumentIsStep = false;
+    VQRenderActionObject* self = nullptr;
+    VQVariableScope* scope = nullptr;
+    VQRenderActionObject* scopeTarget = nullptr;
+    // When set, the native first calls NestedScopeNative on it, which reads its scope
+    // when nestedReadsScope is.
+    VQPlayerMovieClip* other = nullptr;
+    bool nestedReadsScope = false;
+    int nestedCalls = 0;
+    VQVariableScope* nestedScope = nullptr;
+};
+SeenByNative g_seen;
+
+void NestedScopeNative(VQRenderActionContext& context, int argumentCount) {
+    DropActionArguments(context, argumentCount);
+    ++g_seen.nestedCalls;
+    if (g_seen.nestedReadsScope) g_seen.nestedScope = context.GetScope();
+}
+
+void ScopeNative(VQRenderActionContext& context, int argumentCount) {
+    VQActionArguments arguments(context, argumentCount);
+    VQRenderActionObject argument;
+    if (arguments.Next(argument)) g_seen.argumentIsStep = argument.Dereference()->GetString() == VQString(u"step");
+    ++g_seen.calls;
+    g_seen.self = context.GetThis();
+    if (g_seen.other) CallNativeFunctionWithResult(VQRenderActionObject(&NestedScopeNative), g_seen.other, 0, nullptr);
+    g_seen.scope = context.GetScope();
+    g_seen.scopeTarget = g_seen.scope ? g_seen.scope->GetTarget() : nullptr;
+}
+
+VQActionInterval* StartNativeTimer(VQRenderer& player, VQPlayerMovieClip* clip) {
+    VQActionInterval* interval = player.CreateInterval(false);
+    interval->m_object.SetReference(clip);
+    interval->m_clip.SetReference(clip);
+    interval->m_function.SetNative(&ScopeNative);
+    interval->m_argument = VQRenderActionObject(u"step");
+    interval->m_period = 100;
+    interval->m_dueTime = 100;
+    return interval;
+}
+
+// An empty level with two empty clips "a" and "b", past its first tick.
+struct LevelWithTwoClips {
+    TracingPlayer player;
+    VQPlayerMovieClip* level = nullptr;
+    VQPlayerMovieClip* clip = nullptr;
+    VQPlayerMovieClip* other = nullptr;
+
+    LevelWithTwoClips() {
+        player.CreateEmptyLevel(0, 12 << 8, nullptr, nullptr, &level);
+        if (!level) return;
+        clip = level->CreateEmptyMovieClip(VQString(u"a"), 1);
+        other = level->CreateEmptyMovieClip(VQString(u"b"), 2);
+        player.Tick(0, true);
+    }
+};
+}  // namespace
+
+// A native that a timer calls on a clip runs with the clip as this, the timer's argument
+// and the clip's timeline scope; the scope the player had comes back after it, and a
+// native it calls on another clip runs in that clip's scope and hands its own back.
+TEST(Player, ANativeTimerOnAClipRunsInTheClipsTimelineScope) {
+    LevelWithTwoClips stage;
+    ASSERT_TRUE(stage.clip && stage.other);
+    TracingPlayer& player = stage.player;
+    VQPlayerMovieClip* clip = stage.clip;
+    VQPlayerMovieClip* other = stage.other;
+    StartNativeTimer(player, clip);
+    struct Case {
+        VQPlayerMovieClip* nested;
+        bool nestedReadsScope;
+    };
+    int64_t time = 150;
+    for (const Case& c : {Case{nullptr, false}, Case{other, true}, Case{other, false}}) {
+        g_seen = SeenByNative();
+        g_seen.other = c.nested;
+        g_seen.nestedReadsScope = c.nestedReadsScope;
+        VQVariableScope* before = player.GetContext().GetScope();
+        player.Tick(time, true);
+        EXPECT_EQ(g_seen.calls, 1);
+        EXPECT_TRUE(g_seen.argumentIsStep);
+        EXPECT_EQ(g_seen.self, clip);
+        EXPECT_EQ(g_seen.scope, clip->GetTimelineScope());
+        EXPECT_EQ(g_seen.scopeTarget, clip);
+        EXPECT_EQ(g_seen.nestedCalls, c.nested ? 1 : 0);
+        if (c.nestedReadsScope) {
+            EXPECT_EQ(g_seen.nestedScope, other->GetTimelineScope());
+        }
+        EXPECT_EQ(player.GetContext().GetScope(), before);
+        time += 100;
+    }
+}
+
+namespace {
+VQRenderActionObject g_scriptToCall;
+
+// Calls g_scriptToCall from inside the native, with the clip as this.
+void CallingScriptNative(VQRenderActionContext& context, int argumentCount) {
+    DropActionArguments(context, argumentCount);
+    CallFunctionValue(context, g_scriptToCall, context.GetThis(), 0);
+    context.GetStack().Drop(1);
+    g_seen.scope = context.GetScope();
+}
+}  // namespace
+
+// A script function that a timer's native calls runs in the scope it was defined in (a
+// name it reads is found on the root, not on the clip the native runs for), and the
+// native has the clip's scope after it.
+TEST(Player, AScriptCalledFromANativeTimerKeepsItsOwnScope) {
+    LevelWithTwoClips stage;
+    ASSERT_TRUE(stage.clip);
+    TracingPlayer& player = stage.player;
+    VQPlayerMovieClip* level = stage.level;
+    VQPlayerMovieClip* clip = stage.clip;
+    // v = "root"; function g() { trace(v); }
+    VQActionAssembler code;
+    code.Push("v").Push("root").SetVariable();
+    code.DefineFunction("g", {}, VQActionAssembler().Push("v").GetVariable().Trace());
+    auto* action = new VQRenderDoAction;
+    action->SetRefCounted();
+    action->AddRef();
+    const std::vector<uint8_t> bytes = code.Bytes();
+    action->SetActionBytes(bytes.data(), int32_t(bytes.size()));
+    action->Execute(level, 0, 0);
+    action->Release();
+    clip->SetMember(u"v", VQRenderActionObject(u"clip"));
+    ASSERT_TRUE(level->GetMember(VQRenderActionObject(u"g"), g_scriptToCall));
+
+    VQActionInterval* interval = StartNativeTimer(player, clip);
+    interval->m_function.SetNative(&CallingScriptNative);
+    g_seen = SeenByNative();
+    player.Tick(150, true);
+    g_scriptToCall.SetUndefined();
+    EXPECT_EQ(player.Text(), "root\n");
+    EXPECT_EQ(g_seen.scope, clip->GetTimelineScope());
 }

@@ -280,12 +280,15 @@ bool CallFromNative(const VQRenderActionObject& function, VQRenderActionObject* 
     if (!player) return false;
     VQRenderActionContext& context = player->GetContext();
 
-    VQVariableScope* scope = nullptr;
-    if (scriptFunction) scope = scriptFunction->GetDefiningScope();
-    else if (VQRenderActionMovieClip* clip = VQAsMovieClip(self)) scope = clip->GetTimelineScope();
     VQVariableScope* saved = context.GetScope();
     if (saved) saved->AddRef();
-    if (scope) context.SetScope(scope);
+    if (scriptFunction) {
+        if (VQVariableScope* scope = scriptFunction->GetDefiningScope()) context.SetScope(scope);
+    } else if (VQRenderActionMovieClip* clip = VQAsMovieClip(self)) {
+        // A native on a clip runs in the clip's timeline scope; the context fetches it
+        // when the native (or a call it makes) first asks for the scope.
+        context.SetTimelineScopeOf(clip);
+    }
     struct Restore {
         VQRenderActionContext& context;
         VQVariableScope* saved;

@@ -1,6 +1,7 @@
 #include "script/exec/VQRenderActionContext.h"
 
 #include "script/exec/VQVariableScope.h"
+#include "script/player/VQRenderActionDisplayObject.h"
 
 VQRenderActionContext::VQRenderActionContext(VQActionPlayer* player) : m_player(player) {}
 
@@ -27,10 +28,62 @@ void VQRenderActionContext::SetThisSlow(VQRenderActionObject* target) {
 }
 
 void VQRenderActionContext::SetScope(VQVariableScope* scope) {
+    if (VQRenderActionMovieClip* clip = m_scopeClip) {
+        // Its scope was never taken: nothing to give back but the count on the clip.
+        m_scopeClip = nullptr;
+        StopWaiting();
+        clip->DropCount();
+    }
     if (scope) scope->AddRef();
     VQVariableScope* old = m_scope;
     m_scope = scope;
     if (old) old->Release();
+}
+
+void VQRenderActionContext::SetTimelineScopeOf(VQRenderActionMovieClip* clip) {
+    if (!clip) {
+        SetScope(nullptr);
+        return;
+    }
+    clip->AddCount();
+    SetScope(nullptr);
+    m_scopeClip = clip;
+    StartWaiting();
+}
+
+VQRenderActionContext* VQRenderActionContext::s_firstWaiting = nullptr;
+
+void VQRenderActionContext::StartWaiting() const {
+    m_nextWaiting = s_firstWaiting;
+    s_firstWaiting = const_cast<VQRenderActionContext*>(this);
+}
+
+void VQRenderActionContext::StopWaiting() const {
+    VQRenderActionContext** link = &s_firstWaiting;
+    while (*link && *link != this) link = &(*link)->m_nextWaiting;
+    if (*link) *link = m_nextWaiting;
+    m_nextWaiting = nullptr;
+}
+
+void VQRenderActionContext::TakeWaitedTimelineScopeSlow(const VQRenderActionMovieClip* clip) {
+    for (VQRenderActionContext* context = s_firstWaiting; context; context = context->m_nextWaiting) {
+        if (context->m_scopeClip == clip) {
+            context->TakeTimelineScope();  // takes it off the list
+            return;
+        }
+    }
+}
+
+void VQRenderActionContext::TakeTimelineScope() const {
+    VQRenderActionMovieClip* clip = m_scopeClip;
+    m_scopeClip = nullptr;
+    StopWaiting();
+    VQVariableScope* scope = clip->GetTimelineScope();
+    if (scope) scope->AddRef();
+    VQVariableScope* old = m_scope;  // null while the clip waited
+    m_scope = scope;
+    if (old) old->Release();
+    clip->DropCount();
 }
 
 void VQRenderActionContext::SetTargetOverride(VQRenderActionObject* object) {

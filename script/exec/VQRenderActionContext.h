@@ -13,6 +13,7 @@
 
 class VQActionBlock;
 class VQActionPlayer;
+class VQRenderActionMovieClip;
 class VQVariableScope;
 
 class VQRenderActionContext {
@@ -35,11 +36,25 @@ public:
     // The player that owns this, else this context's: the owner of objects a call makes.
     VQActionPlayer* GetThisOwner() const;
 
-    VQVariableScope* GetScope() const { return m_scope; }
+    VQVariableScope* GetScope() const {
+        if (m_scopeClip) [[unlikely]] TakeTimelineScope();
+        return m_scope;
+    }
     void SetScope(VQVariableScope* scope);  // counted
+    // Makes clip's timeline scope the scope. The scope is taken (made if the clip has
+    // none, and counted) when something first reads it: a native called from outside
+    // script mostly never does, and its call then never touches the scope. Until then
+    // the context holds a count on the clip.
+    void SetTimelineScopeOf(VQRenderActionMovieClip* clip);
+    // Makes the context that waits to take clip's timeline scope (if one does) take it
+    // now: the clip calls it before it lets go of that scope.
+    static void TakeWaitedTimelineScope(const VQRenderActionMovieClip* clip) {
+        if (s_firstWaiting) [[unlikely]] TakeWaitedTimelineScopeSlow(clip);
+    }
     // Puts scope in place of the current one, count and all: the context takes over the
     // caller's count on scope and hands the caller its count on the old scope.
     VQVariableScope* ExchangeScope(VQVariableScope* scope) {
+        if (m_scopeClip) [[unlikely]] TakeTimelineScope();
         VQVariableScope* old = m_scope;
         m_scope = scope;
         return old;
@@ -107,6 +122,13 @@ public:
 
 private:
     void SetThisSlow(VQRenderActionObject* target);
+    // Puts the timeline scope of m_scopeClip in m_scope (counted) and drops the count on
+    // the clip. What the scope is stays the same; only when it is fetched changes.
+    [[gnu::noinline]] void TakeTimelineScope() const;
+    // Joins or leaves the list of contexts that wait to take a timeline scope.
+    void StartWaiting() const;
+    void StopWaiting() const;
+    [[gnu::noinline]] static void TakeWaitedTimelineScopeSlow(const VQRenderActionMovieClip* clip);
     // Puts object in slot, counted, and drops the count on what was there.
     static void Hold(VQRenderActionObject*& slot, VQRenderActionObject* object) {
         if (object) object->AddCount();
@@ -118,7 +140,12 @@ private:
     VQActionPlayer* m_player;
     VQActionValueList m_stack{64};
     VQRenderActionObject* m_this = nullptr;
-    VQVariableScope* m_scope = nullptr;
+    // Taken on first read (GetScope): while m_scopeClip is set, m_scope is null.
+    mutable VQVariableScope* m_scope = nullptr;
+    mutable VQRenderActionMovieClip* m_scopeClip = nullptr;  // counted
+    // The contexts whose m_scopeClip is set, newest first (the engine runs on one thread).
+    static VQRenderActionContext* s_firstWaiting;
+    mutable VQRenderActionContext* m_nextWaiting = nullptr;
     VQRenderActionObject* m_global = nullptr;
     VQRenderActionObject* m_function = nullptr;
     VQRenderActionObject* m_home = nullptr;

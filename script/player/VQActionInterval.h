@@ -17,8 +17,9 @@ public:
 };
 
 // One setInterval timer. What the player's walk over the timers and a call read comes
-// first, side by side.
-class VQActionInterval {
+// first, side by side, from the start of a cache line: a firing reads three lines of it
+// (one more, half the time, when the record starts anywhere in a line).
+class alignas(64) VQActionInterval {
     int32_t m_id;
     VQFrameClock* m_frameClock = nullptr;
 

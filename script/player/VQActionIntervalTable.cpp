@@ -3,8 +3,17 @@
 #include <algorithm>
 
 std::vector<VQActionIntervalTable::Entry>::const_iterator VQActionIntervalTable::Position(int32_t id) const {
-    return std::lower_bound(m_entries.begin(), m_entries.end(), id,
-                            [](const Entry& entry, int32_t key) { return entry.first < key; });
+    // The last one found and the one after it first: the ids are unique, so a match
+    // there is where the search would end.
+    for (size_t i = m_lastFound; i < m_lastFound + 2 && i < m_entries.size(); ++i)
+        if (m_entries[i].first == id) {
+            m_lastFound = i;
+            return m_entries.begin() + std::ptrdiff_t(i);
+        }
+    auto found = std::lower_bound(m_entries.begin(), m_entries.end(), id,
+                                  [](const Entry& entry, int32_t key) { return entry.first < key; });
+    m_lastFound = size_t(found - m_entries.begin());
+    return found;
 }
 
 VQActionInterval* VQActionIntervalTable::Find(int32_t id) const {

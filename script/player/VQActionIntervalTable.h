@@ -37,4 +37,7 @@ private:
     std::vector<Entry>::const_iterator Position(int32_t id) const;
 
     std::vector<Entry> m_entries;
+    // Where the last lookup found its timer: the player fires the due timers in id order,
+    // so the next one asked for is mostly the one after it.
+    mutable size_t m_lastFound = 0;
 };

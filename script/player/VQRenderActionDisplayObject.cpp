@@ -32,6 +32,9 @@ VQRenderActionMovieClip::~VQRenderActionMovieClip() {
 }
 
 void VQRenderActionMovieClip::Clear() {
+    // A context that is to fetch this scope when first asked takes it now, as it would
+    // have held it from the start.
+    VQRenderActionContext::TakeWaitedTimelineScope(this);
     VQVariableScope* scope = m_timelineScope;
     m_timelineScope = nullptr;
     if (scope) scope->Release();

@@ -4,6 +4,7 @@
 
 #include "script/exec/VQActionCalls.h"
 #include "script/exec/VQRenderActionContext.h"
+#include "script/exec/VQVariableScope.h"
 #include "script/value/VQActionNames.h"
 
 namespace {
@@ -181,4 +182,34 @@ TEST_F(CallsTest, MethodsAreFoundOnTheObjectOrThroughItsPrototypeLink) {
         expected += std::string(c.own ? "own" : "proto") + "\nundefined\n";
     }
     EXPECT_EQ(Run(a), expected);
+}
+
+namespace {
+VQTestMovieClip* g_clearedClip = nullptr;
+VQVariableScope* g_scopeBeforeClear = nullptr;
+VQVariableScope* g_scopeAfterClear = nullptr;
+
+// Clears the clip it runs on before it asks for its scope.
+void ClearsItsClip(VQRenderActionContext& context, int count) {
+    DropActionArguments(context, count);
+    g_scopeBeforeClear = g_clearedClip->GetTimelineScope();
+    g_clearedClip->Clear();
+    g_scopeAfterClear = context.GetScope();
+}
+}  // namespace
+
+// A native that native code calls on a clip runs in the scope the clip had when the call
+// began, also when the clip lets go of that scope before the native asks for it; the
+// caller's scope comes back after.
+TEST_F(CallsTest, ANativeOnAClipKeepsTheClipsScopeWhenTheClipLetsGoOfIt) {
+    VQTestMovieClip* clip = player.GetRoot()->AddChildClip(VQString(u"kid"), 1);
+    V held(clip);
+    g_clearedClip = clip;
+    VQVariableScope* before = player.GetContext().GetScope();
+    ASSERT_TRUE(CallNativeFunctionWithResult(V(&ClearsItsClip), clip, 0, nullptr));
+    ASSERT_NE(g_scopeBeforeClear, nullptr);
+    EXPECT_EQ(g_scopeAfterClear, g_scopeBeforeClear);
+    EXPECT_EQ(g_scopeAfterClear->GetTarget(), clip);
+    EXPECT_EQ(player.GetContext().GetScope(), before);
+    g_clearedClip = nullptr;
 }

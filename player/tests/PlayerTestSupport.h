@@ -97,6 +97,16 @@ inline VQActionAssembler& SetHandler(VQActionAssembler& code, const char* target
     return code.Push(target).GetVariable().Push(name).DefineFunction("", {}, body).SetMember();
 }
 
+// Runs the code at once with the clip as its target.
+inline void RunCodeOn(VQPlayerMovieClip* target, const VQActionAssembler& code) {
+    auto* action = new VQRenderDoAction;
+    action->SetRefCounted();
+    const std::vector<uint8_t> bytes = code.Bytes();
+    action->SetActionBytes(bytes.data(), int32_t(bytes.size()));
+    action->Execute(target, 0, 0);
+    action->Release();
+}
+
 // A player on a 550 x 400 stage whose trace output is collected; frames are ticked at
 // whole frame periods of the movie's rate (the first at time 0).
 class TracingPlayer : public VQRenderer {

@@ -66,16 +66,6 @@ double Member(const Value& object, const char16_t* name) {
     return value.Dereference()->ToNumber();
 }
 
-// Runs the code at once with the clip as its target.
-void RunOn(VQPlayerMovieClip* target, const VQActionAssembler& code) {
-    auto* action = new VQRenderDoAction;
-    action->SetRefCounted();
-    const std::vector<uint8_t> bytes = code.Bytes();
-    action->SetActionBytes(bytes.data(), int32_t(bytes.size()));
-    action->Execute(target, 0, 0);
-    action->Release();
-}
-
 Value Text(const char16_t* text) { return Value(text); }
 Value Number(double n) { return Value(n); }
 }  // namespace
@@ -102,7 +92,7 @@ TEST(ClipInterface, AttachMovieMakesANamedScriptClipWithTheInitObjectsMembers) {
 // _height set through it changed nothing.
 TEST(ClipInterface, AttachMovieSetsTheInitObjectOnTheShownClip) {
     Session s;
-    RunOn(s.root, VQActionAssembler()
+    RunCodeOn(s.root, VQActionAssembler()
                       .Push("loaded")
                       .Push("no")
                       .SetVariable()
@@ -219,7 +209,7 @@ TEST(ClipInterface, CreateEmptyMovieClipFiresOnLoadWithTheNextFrame) {
     entered.Push("entered").Trace();
     SetHandler(install, "holder", "onEnterFrame", entered);
     s.player.TakeText();
-    RunOn(s.root, install);
+    RunCodeOn(s.root, install);
     EXPECT_EQ(s.player.TakeText(), "");
     // The first frame after it was made is loaded and entered.
     s.player.Frames(1);
@@ -260,7 +250,7 @@ TEST(ClipInterface, RemoveMovieClipRemovesOnlyScriptClips) {
     s.Call(s.root, u"removeMovieClip");
     VQActionAssembler code;
     code.Push("_root").RemoveSprite();
-    RunOn(s.root, code);
+    RunCodeOn(s.root, code);
     EXPECT_FALSE(s.root->IsRemoved());
     EXPECT_EQ(s.player.Root(), s.root);
 }
@@ -362,7 +352,7 @@ TEST(ClipInterface, ARemovedClipWithUnloadHandlersStaysReachableForTheTick) {
     body.Push(0).Push("_root").GetVariable().Push("outer").GetMember().Push("getDepth").CallMethod().Add2().Trace();
     VQActionAssembler code;
     code.Push("outer").GetVariable().Push("inner").GetMember().Push("onUnload").DefineFunction("", {}, body).SetMember();
-    RunOn(s.root, code);
+    RunCodeOn(s.root, code);
     s.Call(outer, u"removeMovieClip");
     EXPECT_TRUE(outer->IsRemoved());
     EXPECT_EQ(outer->GetDepth(), -32769 - 3);
@@ -398,7 +388,7 @@ TEST(ClipInterface, FrameCodeOfARemovedClipGoesOnInTheLevelsRoot) {
     code.Push({"", 11}).GetProperty().Trace();
     code.Push(2).Call();
     code.Push("not reached").Trace();
-    RunOn(made, code);
+    RunCodeOn(made, code);
     EXPECT_EQ(s.player.TakeText(), "undefined\n_level0\nroot frame 2\n");
     Value w;
     ASSERT_TRUE(s.root->GetMember(u"w", w));
@@ -418,7 +408,7 @@ TEST(ClipInterface, AFunctionOfARemovedClipRunsInThisOrTheLevelsRoot) {
     body.Push(VQActionAssembler::Register{1}).Trace();
     VQActionAssembler define;
     define.Push("_global").GetVariable().Push("f").DefineFunction2("", 2, 0x80, {}, body).SetMember();
-    RunOn(made, define);
+    RunCodeOn(made, define);
     s.Call(made, u"removeMovieClip");
     VQActionAssembler calls;
     calls.Push("box").GetVariable().Push("f").Push("_global").GetVariable().Push("f").GetMember().SetMember();
@@ -426,7 +416,7 @@ TEST(ClipInterface, AFunctionOfARemovedClipRunsInThisOrTheLevelsRoot) {
     calls.Push({"o"}).Push(0).Push("Object").NewObject().SetVariable();
     calls.Push("o").GetVariable().Push("f").Push("_global").GetVariable().Push("f").GetMember().SetMember();
     calls.Push({0, "o"}).GetVariable().Push("f").CallMethod().Pop();
-    RunOn(s.root, calls);
+    RunCodeOn(s.root, calls);
     EXPECT_EQ(s.player.TakeText(), "/box\n_level0\n_level0\nundefined\n");
 }
 
@@ -662,7 +652,7 @@ std::string ReadWriteRead(Session& s, const char* target, const char* name) {
     code.Push(target).GetVariable().Push(name).Push("set").SetMember();
     code.Push(target).GetVariable().Push(name).GetMember().Trace();
     s.player.TakeText();
-    RunOn(s.root, code);
+    RunCodeOn(s.root, code);
     return s.player.TakeText();
 }
 
@@ -750,7 +740,7 @@ TEST(ClipInterface, ProgramOperations) {
     override.Push("overridden").Trace();
     VQActionAssembler install;
     install.Push("_root").GetVariable().Push("attachMovie").DefineFunction("", {}, override).SetMember();
-    RunOn(s.root, install);
+    RunCodeOn(s.root, install);
     s.player.TakeText();
     EXPECT_EQ(s.root->ScriptAttachMovie(s.player.GetContext(), VQString(u"Box"), VQString(u"z"), 16, nullptr), nullptr);
     EXPECT_EQ(s.player.TakeText(), "overridden\n");
@@ -767,7 +757,7 @@ TEST(ClipInterface, RegisteredClassThroughTheSprite) {
     body.Push("this").GetVariable().Push("made").Push(true).SetMember();
     VQActionAssembler define;
     define.Push("Marker").DefineFunction("", {}, body).SetVariable();
-    RunOn(s.root, define);
+    RunCodeOn(s.root, define);
     Value constructor;
     ASSERT_TRUE(s.root->GetMember(u"Marker", constructor));
     sprite->SetRegisteredClass(&s.player, &constructor);

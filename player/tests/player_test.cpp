@@ -402,13 +402,7 @@ TEST(Player, AScriptCalledFromANativeTimerKeepsItsOwnScope) {
     VQActionAssembler code;
     code.Push("v").Push("root").SetVariable();
     code.DefineFunction("g", {}, VQActionAssembler().Push("v").GetVariable().Trace());
-    auto* action = new VQRenderDoAction;
-    action->SetRefCounted();
-    action->AddRef();
-    const std::vector<uint8_t> bytes = code.Bytes();
-    action->SetActionBytes(bytes.data(), int32_t(bytes.size()));
-    action->Execute(level, 0, 0);
-    action->Release();
+    RunCodeOn(level, code);
     clip->SetMember(u"v", VQRenderActionObject(u"clip"));
     ASSERT_TRUE(level->GetMember(VQRenderActionObject(u"g"), g_scriptToCall));
 

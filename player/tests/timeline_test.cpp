@@ -17,16 +17,6 @@ VQActionAssembler TraceText(const char* text) {
     return a;
 }
 
-// Runs the code at once with the clip as its target.
-void RunTimelineCodeOn(VQPlayerMovieClip* target, const VQActionAssembler& code) {
-    auto* action = new VQRenderDoAction;
-    action->SetRefCounted();
-    const std::vector<uint8_t> bytes = code.Bytes();
-    action->SetActionBytes(bytes.data(), int32_t(bytes.size()));
-    action->Execute(target, 0, 0);
-    action->Release();
-}
-
 double NumberMember(VQRenderActionObject* object, const char16_t* name) {
     VQRenderActionObject value;
     if (!object || !object->GetMember(name, value)) return -1;
@@ -156,7 +146,7 @@ TEST(Timeline, FrameCommandsStopTheClipAndNeverStepPastAnEnd) {
         root->Play();
         player.RunPendingCalls();
         player.TakeText();
-        RunTimelineCodeOn(root, c.code);
+        RunCodeOn(root, c.code);
         player.RunPendingCalls();
         EXPECT_EQ(root->GetCurrentFrame(), c.expectedFrame) << c.what;
         EXPECT_TRUE(root->IsStopped()) << c.what;

@@ -85,9 +85,7 @@ std::unique_ptr<VQTransformRecord>* VQRenderActionMovieClipEx::FindTransformLink
 }
 
 VQTransformRecord* VQRenderActionMovieClipEx::FindTransform(const VQString& name) const {
-    for (VQTransformRecord* record = m_transforms.get(); record; record = record->next.get())
-        if (MatchesFoldedName(record->name, name)) return record;
-    return nullptr;
+    return const_cast<VQRenderActionMovieClipEx*>(this)->FindTransformLink(name)->get();
 }
 
 void VQRenderActionMovieClipEx::AddTransform(const VQString& name, std::unique_ptr<VQTransformRecord> record) {

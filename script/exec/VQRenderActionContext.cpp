@@ -28,12 +28,12 @@ void VQRenderActionContext::SetThisSlow(VQRenderActionObject* target) {
 }
 
 void VQRenderActionContext::SetScope(VQVariableScope* scope) {
-    if (VQRenderActionMovieClip* clip = m_scopeClip) {
-        // Its scope was never taken: nothing to give back but the count on the clip.
-        m_scopeClip = nullptr;
-        StopWaiting();
-        clip->DropCount();
-    }
+    // A clip whose scope was never taken: nothing to give back but the count on the clip.
+    if (VQRenderActionMovieClip* clip = StopWaitingForClip()) clip->DropCount();
+    ReplaceScope(scope);
+}
+
+void VQRenderActionContext::ReplaceScope(VQVariableScope* scope) const {
     if (scope) scope->AddRef();
     VQVariableScope* old = m_scope;
     m_scope = scope;
@@ -66,23 +66,28 @@ void VQRenderActionContext::StopWaiting() const {
 }
 
 void VQRenderActionContext::TakeWaitedTimelineScopeSlow(const VQRenderActionMovieClip* clip) {
-    for (VQRenderActionContext* context = s_firstWaiting; context; context = context->m_nextWaiting) {
+    // Taking a scope takes the context off the list: the walk starts again after each.
+    for (VQRenderActionContext* context = s_firstWaiting; context;) {
         if (context->m_scopeClip == clip) {
-            context->TakeTimelineScope();  // takes it off the list
-            return;
+            context->TakeTimelineScope();
+            context = s_firstWaiting;
+        } else {
+            context = context->m_nextWaiting;
         }
     }
 }
 
-void VQRenderActionContext::TakeTimelineScope() const {
+VQRenderActionMovieClip* VQRenderActionContext::StopWaitingForClip() const {
     VQRenderActionMovieClip* clip = m_scopeClip;
+    if (!clip) return nullptr;
     m_scopeClip = nullptr;
     StopWaiting();
-    VQVariableScope* scope = clip->GetTimelineScope();
-    if (scope) scope->AddRef();
-    VQVariableScope* old = m_scope;  // null while the clip waited
-    m_scope = scope;
-    if (old) old->Release();
+    return clip;
+}
+
+void VQRenderActionContext::TakeTimelineScope() const {
+    VQRenderActionMovieClip* clip = StopWaitingForClip();
+    ReplaceScope(clip->GetTimelineScope());  // the scope was null while the clip waited
     clip->DropCount();
 }
 

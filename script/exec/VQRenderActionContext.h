@@ -128,6 +128,11 @@ private:
     // Joins or leaves the list of contexts that wait to take a timeline scope.
     void StartWaiting() const;
     void StopWaiting() const;
+    // Ends the wait for a clip's scope (off the list): the clip, whose count the caller
+    // now holds, or null when the context waited for none.
+    VQRenderActionMovieClip* StopWaitingForClip() const;
+    // Puts scope (counted) in place of the current one and drops the old one's count.
+    void ReplaceScope(VQVariableScope* scope) const;
     [[gnu::noinline]] static void TakeWaitedTimelineScopeSlow(const VQRenderActionMovieClip* clip);
     // Puts object in slot, counted, and drops the count on what was there.
     static void Hold(VQRenderActionObject*& slot, VQRenderActionObject* object) {

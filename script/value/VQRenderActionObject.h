@@ -32,13 +32,24 @@ struct VQActionAccessor;
 struct VQActionMemberIndex;
 
 // The members of an object, in insertion order, and the table of its watchers.
+//
+// A lookup on a clip or a plain object mostly fails (a handler the object does not
+// define) or wants "__proto__": the list answers both from its first sixteen bytes,
+// without reading a record or a name. The allocator gives blocks on sixteen-byte
+// boundaries, so those bytes lie in one cache line.
 struct VQActionMemberList {
+    // Two bits for each text name a record has had (chosen by the name's text key, which
+    // all texts that match it share), all bits once a record has a name of another type.
+    // Removing a record clears nothing: a clear bit means no record has the name, a set
+    // one only that some record may. Read by the lookups of text names.
+    uint64_t names = 0;
+    // The first record in list order whose name matches "__proto__" (in any case), or
+    // null; a record's name never changes once it is linked.
+    VQRenderActionVariable* proto = nullptr;
+    VQActionMemberIndex* index = nullptr;
     VQRenderActionVariable* first = nullptr;
     VQRenderActionVariable* last = nullptr;
     VQRenderActionObject* watchers = nullptr;  // counted heap object, or null
-    // Made once the list grows long, so that a lookup by a text or number name does not
-    // walk the list; owned by the list (dropped with it).
-    VQActionMemberIndex* index = nullptr;
     uint32_t count = 0;
     // The position the next record takes (VQRenderActionVariable::m_order).
     uint32_t nextOrder = 0;
@@ -52,6 +63,16 @@ struct VQActionMemberList {
     static inline uint64_t removalEpoch = 0;
     void NoteRemoval() {
         if (watched) ++removalEpoch;
+    }
+    // The bits of names for a text key.
+    static uint64_t NameBits(uint64_t textKey) {
+        const uint64_t mixed = textKey * 0x9E3779B97F4A7C15ull;
+        return (uint64_t(1) << (mixed >> 58)) | (uint64_t(1) << ((mixed >> 52) & 63u));
+    }
+    // False when no record has a text name of that key.
+    bool MayHaveName(uint64_t textKey) const {
+        const uint64_t bits = NameBits(textKey);
+        return (names & bits) == bits;
     }
     static void* operator new(std::size_t size) { return VQActionSmallBlocks::Allocate(size); }
     static void operator delete(void* block, std::size_t size) noexcept { VQActionSmallBlocks::Free(block, size); }
@@ -390,8 +411,9 @@ public:
         if (m_members) m_members->watched = true;
     }
     static uint64_t GetMemberRemovalEpoch() { return VQActionMemberList::removalEpoch; }
-    // The own "__proto__" member, or null.
-    VQRenderActionVariable* FindOwnProtoMember() const;
+    // The own "__proto__" member (the first, when names in other cases make several), or
+    // null.
+    VQRenderActionVariable* FindOwnProtoMember() const { return m_members ? m_members->proto : nullptr; }
     // Called by code that writes an own member's value through its record.
     void NoteMemberValue(const VQRenderActionObject& value) {
         if (value.IsAccessor() && m_members) m_members->mayHaveAccessor = true;
@@ -517,7 +539,7 @@ private:
     VQActionMemberList& Members();
     // Puts a new record at the end of the list and notes what it may be.
     VQRenderActionVariable* LinkMember(VQRenderActionVariable* member);
-    static void NoteMember(VQActionMemberList& list, const VQRenderActionVariable* member);
+    static void NoteMember(VQActionMemberList& list, VQRenderActionVariable* member);
     // Appends a record to a list: links it, numbers it, notes it and indexes it.
     static void AppendRecord(VQActionMemberList& list, VQRenderActionVariable* member);
     // Frees a list that no value holds any more, with its index (not its records).

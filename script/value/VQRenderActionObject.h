@@ -77,6 +77,8 @@ struct VQActionMemberList {
     static void* operator new(std::size_t size) { return VQActionSmallBlocks::Allocate(size); }
     static void operator delete(void* block, std::size_t size) noexcept { VQActionSmallBlocks::Free(block, size); }
 };
+static_assert(offsetof(VQActionMemberList, proto) + sizeof(void*) <= VQActionSmallBlocks::kGranule,
+              "what a failed lookup and the \"__proto__\" lookup read lies in the list's first granule");
 
 class VQRenderActionObject : public VQDynamicObject {
 public:

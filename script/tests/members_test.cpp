@@ -548,6 +548,8 @@ TEST_F(MembersTest, LookupsAgreeWithAWalkAfterEveryChangeOfTheList) {
     for (const char16_t* text : {u"onEnterFrame", u"ONENTERFRAME", u"OnEnterFrame", u"onEnterFrame_", u"__Proto__",
                                  u"__proto_", u"p", u"x", u"X", u"y", u"filler3"})
         names.emplace_back(text);
+    names.emplace_back(VQString(u"\0a", 2));
+    names.emplace_back(VQString(u"\0B", 2));
     V* protoA = V::NewObject(&player);
     V* protoB = V::NewObject(&player);
     V refA(protoA), refB(protoB);
@@ -555,6 +557,20 @@ TEST_F(MembersTest, LookupsAgreeWithAWalkAfterEveryChangeOfTheList) {
     protoB->SetMember(u"p", V(2.0));
     V accessor;
     accessor.SetNativeAccessor(nullptr, nullptr);
+
+    // A list of one record finds it by every name that matches it.
+    const std::vector<std::pair<V, V>> matching = {
+        {V(u"onEnterFrame"), V(u"ONENTERFRAME")}, {V(u"__PROTO__"), V(u"__proto__")},
+        {V(VQString(u"\0c", 2)), V(VQString(u"\0a", 2))}, {V(VQString(u"x\0y", 3)), V(VQString(u"X\0z", 3))},
+        {V(2.0), V(u"2")},      {V(true), V(true)},
+        {V(u""), V(u"")},
+    };
+    for (const auto& [stored, looked] : matching) {
+        V holder;
+        VQRenderActionVariable* record = holder.AddMember(stored, V(1.0));
+        EXPECT_EQ(holder.FindOwnMember(looked), record) << looked.ToText().ToUtf8();
+        EXPECT_TRUE(LookupsAgreeWithAWalk(holder, names)) << looked.ToText().ToUtf8();
+    }
 
     for (int filler : {0, 40}) {
         V* object = V::NewObject(&player);
@@ -584,6 +600,7 @@ TEST_F(MembersTest, LookupsAgreeWithAWalkAfterEveryChangeOfTheList) {
             {"delete ONENTERFRAME", [&] { EXPECT_TRUE(object->RemoveMember(V(u"ONENTERFRAME"))); }},
             {"an accessor", [&] { object->AddMember(V(u"x"), accessor); }},
             {"a number name", [&] { object->AddMember(V(2.0), V(3.0)); }},
+            {"names that agree up to a NUL", [&] { object->AddMember(V(VQString(u"\0c", 2)), V(4.0)); }},
             {"a name of another type", [&] { object->AddMember(V(true), V(4.0)); }},
             {"remove every record one by one",
              [&] {

@@ -38,14 +38,16 @@ struct VQActionMemberIndex;
 // without reading a record or a name. The allocator gives blocks on sixteen-byte
 // boundaries, so those bytes lie in one cache line.
 struct VQActionMemberList {
-    // Two bits for each text name a record has had (chosen by the name's text key, which
-    // all texts that match it share), all bits once a record has a name of another type.
-    // Removing a record clears nothing: a clear bit means no record has the name, a set
-    // one only that some record may. Read by the lookups of text names.
+    // Two bits for each text name a record has had (NameBits), all bits once a record
+    // has a name of another type. Removing a record clears nothing
+    // (until none is left): a clear bit means no record has the name, a set one only that
+    // some record may. Read by the lookups of text names.
     uint64_t names = 0;
     // The first record in list order whose name matches "__proto__" (in any case), or
     // null; a record's name never changes once it is linked.
     VQRenderActionVariable* proto = nullptr;
+    // Made once the list grows long, so that a lookup by a text or number name does not
+    // walk the list; owned by the list (dropped with it).
     VQActionMemberIndex* index = nullptr;
     VQRenderActionVariable* first = nullptr;
     VQRenderActionVariable* last = nullptr;
@@ -64,14 +66,24 @@ struct VQActionMemberList {
     void NoteRemoval() {
         if (watched) ++removalEpoch;
     }
-    // The bits of names for a text key.
-    static uint64_t NameBits(uint64_t textKey) {
-        const uint64_t mixed = textKey * 0x9E3779B97F4A7C15ull;
+    // The bits of names for a text: chosen by its length and its first two characters
+    // with bit 5 set (a coarser folding than the ASCII one of names), which every text
+    // that matches it shares. (Texts match up to a first NUL only: the second character
+    // counts when the first is none.)
+    static uint64_t NameBits(const VQString& text) {
+        const int length = text.GetLength();
+        uint64_t key = uint64_t(uint32_t(length)) << 32;
+        if (length > 0) {
+            const char16_t* chars = text.c_str();
+            key ^= chars[0] | 0x20u;
+            if (length > 1 && chars[0]) key ^= uint64_t(chars[1] | 0x20u) << 16;
+        }
+        const uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
         return (uint64_t(1) << (mixed >> 58)) | (uint64_t(1) << ((mixed >> 52) & 63u));
     }
-    // False when no record has a text name of that key.
-    bool MayHaveName(uint64_t textKey) const {
-        const uint64_t bits = NameBits(textKey);
+    // False when no record has that text name.
+    bool MayHaveName(const VQString& text) const {
+        const uint64_t bits = NameBits(text);
         return (names & bits) == bits;
     }
     static void* operator new(std::size_t size) { return VQActionSmallBlocks::Allocate(size); }

@@ -231,8 +231,7 @@ VQRenderActionVariable* FindIndexedMember(const VQActionMemberIndex& index, cons
 void VQRenderActionObject::AppendRecord(VQActionMemberList& list, VQRenderActionVariable* member) {
     NoteMember(list, member);
     const VQRenderActionObject& name = member->m_name;
-    if (name.IsString()) list.names |= VQActionMemberList::NameBits(MemoMemberTextKey(name.GetString()));
-    else list.names = ~uint64_t(0);
+    list.names |= name.IsString() ? VQActionMemberList::NameBits(name.GetString()) : ~uint64_t(0);
     member->m_next = nullptr;
     member->m_previous = list.last;
     if (list.last) list.last->m_next = member;
@@ -312,9 +311,9 @@ VQRenderActionVariable* VQRenderActionObject::FindOwnMember(const VQRenderAction
     if (!list) return nullptr;
     if (name.IsString()) {
         // A text no record has had fails on the list's first line.
-        const uint64_t textKey = MemoMemberTextKey(name.GetString());
-        if (!list->MayHaveName(textKey)) return nullptr;
-        if (list->index) return FindIndexedMember(*list->index, name, textKey);
+        const VQString& text = name.GetString();
+        if (!list->MayHaveName(text)) return nullptr;
+        if (list->index) return FindIndexedMember(*list->index, name, MemoMemberTextKey(text));
     } else if (list->index) {
         uint64_t textKey;
         if (MemberIndexKeys(name, textKey)) return FindIndexedMember(*list->index, name, textKey);

@@ -3,9 +3,12 @@
 #include "script/tests/script_test_support.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <random>
 
+#include "foundation/archive/VQArchive.h"
+#include "foundation/io/VQMemoryFile.h"
 #include "script/value/VQActionNames.h"
 #include "script/value/VQRenderActionVariable.h"
 
@@ -453,6 +456,7 @@ TEST_F(MembersTest, ALongMemberListFindsWhatAWalkFinds) {
             ASSERT_TRUE(agrees(name)) << "step " << step << ": " << name.ToText().ToUtf8();
         }
         ASSERT_TRUE(linkedInOrder()) << "step " << step;
+        ASSERT_EQ(object->FindOwnProtoMember(), WalkForMember(*object, VQActionName::Proto())) << "step " << step;
         if (step % 500 == 0) {
             for (const V& name : names) ASSERT_TRUE(agrees(name)) << "step " << step << ": " << name.ToText().ToUtf8();
             V copy;
@@ -499,4 +503,152 @@ TEST_F(MembersTest, ALongMemberListFindsANameRewrittenInPlace) {
     ASSERT_TRUE(object->GetMember(V(upper), value));
     EXPECT_EQ(value.GetNumber(), 3.0);
     EXPECT_FALSE(object->GetMember(V(VQString(u"aMemberNameLongerThanAnyKeptNameIt")), value));
+}
+
+namespace {
+// Every way to look a name up on the object agrees with a walk of its records: the own
+// member, the "__proto__" record, the link FindOwnMemberOrProto hands back, and the
+// member read through the link.
+::testing::AssertionResult LookupsAgreeWithAWalk(V& object, const std::vector<V>& names) {
+    VQRenderActionVariable* proto = WalkForMember(object, VQActionName::Proto());
+    if (object.FindOwnProtoMember() != proto) return ::testing::AssertionFailure() << "the __proto__ record";
+    for (const V& name : names) {
+        VQRenderActionVariable* walked = WalkForMember(object, name);
+        VQRenderActionVariable* link = nullptr;
+        VQRenderActionVariable* found = object.FindOwnMemberOrProto(name, link);
+        if (object.FindOwnMember(name) != walked || found != walked || link != (walked ? nullptr : proto))
+            return ::testing::AssertionFailure() << "the name " << name.ToText().ToUtf8();
+    }
+    // "p" is never an own member: it is read from the prototype the first link names.
+    V expected, read;
+    if (proto)
+        if (VQRenderActionVariable* p = proto->m_value.Dereference()->FindOwnMember(u"p")) expected = p->m_value;
+    const bool got = object.GetMember(u"p", read);
+    if (got != !expected.IsUndefined() || (got && read.ToNumber() != expected.ToNumber()))
+        return ::testing::AssertionFailure() << "the inherited member";
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<uint8_t> StoreValue(V& value) {
+    VQMemoryFile file(256);
+    {
+        VQArchive archive(&file, VQArchive::store);
+        value.Serialize(archive);
+        archive.Flush();
+    }
+    return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetLength());
+}
+}  // namespace
+
+// A list answers a lookup of a name no record has, and finds its "__proto__" record,
+// without walking: what it keeps for that must follow every way records come and go,
+// names in any case, and a list short enough to be walked as well as an indexed one.
+TEST_F(MembersTest, LookupsAgreeWithAWalkAfterEveryChangeOfTheList) {
+    std::vector<V> names = AwkwardNames();
+    for (const char16_t* text : {u"onEnterFrame", u"ONENTERFRAME", u"OnEnterFrame", u"onEnterFrame_", u"__Proto__",
+                                 u"__proto_", u"p", u"x", u"X", u"y", u"filler3"})
+        names.emplace_back(text);
+    names.emplace_back(VQString(u"\0a", 2));
+    names.emplace_back(VQString(u"\0B", 2));
+    V* protoA = V::NewObject(&player);
+    V* protoB = V::NewObject(&player);
+    V refA(protoA), refB(protoB);
+    protoA->SetMember(u"p", V(1.0));
+    protoB->SetMember(u"p", V(2.0));
+    V accessor;
+    accessor.SetNativeAccessor(nullptr, nullptr);
+
+    // A list of one record finds it by every name that matches it.
+    const std::vector<std::pair<V, V>> matching = {
+        {V(u"onEnterFrame"), V(u"ONENTERFRAME")}, {V(u"__PROTO__"), V(u"__proto__")},
+        {V(VQString(u"\0c", 2)), V(VQString(u"\0a", 2))}, {V(VQString(u"x\0y", 3)), V(VQString(u"X\0z", 3))},
+        {V(2.0), V(u"2")},      {V(true), V(true)},
+        {V(u""), V(u"")},
+    };
+    for (const auto& [stored, looked] : matching) {
+        V holder;
+        VQRenderActionVariable* record = holder.AddMember(stored, V(1.0));
+        EXPECT_EQ(holder.FindOwnMember(looked), record) << looked.ToText().ToUtf8();
+        EXPECT_TRUE(LookupsAgreeWithAWalk(holder, names)) << looked.ToText().ToUtf8();
+    }
+
+    for (int filler : {0, 40}) {
+        V* object = V::NewObject(&player);
+        V objectRef(object);
+        V* table = V::NewObject(&player);
+        V tableRef(table);
+        struct Step {
+            const char* what;
+            std::function<void()> run;
+        };
+        const std::vector<Step> steps = {
+            {"a watcher table on an empty list", [&] { object->SetWatcherTable(table); }},
+            {"the filler",
+             [&] {
+                 for (int i = 0; i < filler; ++i) object->AddMember(V(VQString::Formatted(u"filler%d", i)), V(1.0));
+             }},
+            {"set __proto__", [&] { object->SetMember(VQActionName::Proto(), refA, kMemberHidden); }},
+            {"set onEnterFrame", [&] { object->SetMember(u"onEnterFrame", V(1.0)); }},
+            {"delete __PROTO__", [&] { EXPECT_TRUE(object->DeleteMember(V(u"__PROTO__"))); }},
+            {"set __Proto__ again", [&] { object->SetMember(V(u"__Proto__"), refB); }},
+            {"append a second __proto__", [&] { object->AddMember(VQActionName::Proto(), refA); }},
+            {"remove the first __proto__ record",
+             [&] { EXPECT_TRUE(object->RemoveMemberRecord(object->FindOwnProtoMember())); }},
+            {"remove the last __proto__ record",
+             [&] { EXPECT_TRUE(object->RemoveMemberRecord(object->FindOwnProtoMember())); }},
+            {"set __proto__ once more", [&] { object->SetMember(VQActionName::Proto(), refA); }},
+            {"delete ONENTERFRAME", [&] { EXPECT_TRUE(object->RemoveMember(V(u"ONENTERFRAME"))); }},
+            {"an accessor", [&] { object->AddMember(V(u"x"), accessor); }},
+            {"a number name", [&] { object->AddMember(V(2.0), V(3.0)); }},
+            {"names that agree up to a NUL", [&] { object->AddMember(V(VQString(u"\0c", 2)), V(4.0)); }},
+            {"a name of another type", [&] { object->AddMember(V(true), V(4.0)); }},
+            {"remove every record one by one",
+             [&] {
+                 while (VQRenderActionVariable* first = object->GetFirstMember()) object->RemoveMemberRecord(first);
+             }},
+            {"set OnEnterFrame on the emptied list", [&] { object->SetMember(u"OnEnterFrame", V(5.0)); }},
+            {"copy in a list with __PROTO__",
+             [&] {
+                 V source;
+                 source.AddMember(V(u"y"), V(6.0));
+                 source.AddMember(V(u"__PROTO__"), refB);
+                 object->CopyMembersFrom(source);
+             }},
+            {"merge in a list with __proto__",
+             [&] {
+                 V source;
+                 source.AddMember(VQActionName::Proto(), refA);
+                 source.AddMember(V(u"onEnterFrame"), V(7.0));
+                 object->MergeMembersFrom(source, true);
+             }},
+            {"drop every member", [&] { object->RemoveAllMembers(); }},
+            {"the filler again",
+             [&] {
+                 for (int i = 0; i < filler; ++i) object->AddMember(V(VQString::Formatted(u"filler%d", i)), V(1.0));
+             }},
+            {"set __proto__ after the drop", [&] { object->SetMember(V(u"__proto__"), refB); }},
+        };
+        for (const Step& step : steps) {
+            step.run();
+            ASSERT_TRUE(LookupsAgreeWithAWalk(*object, names)) << step.what << ", " << filler << " filler";
+        }
+        EXPECT_EQ(object->HasMemberIndex(), filler > 0);
+
+        // A copy of the value, and the value read back from its stored form, make their
+        // lists record by record.
+        V copy;
+        copy.CopyContents(*object, true);
+        copy.AddMember(V(u"x"), V(8.0));
+        ASSERT_TRUE(LookupsAgreeWithAWalk(copy, names)) << "a copy, " << filler << " filler";
+        V stored;
+        for (VQRenderActionVariable* m = copy.GetFirstMember(); m; m = m->m_next)
+            if (!m->m_value.IsReference()) stored.AddMember(m->m_name, m->m_value);
+        std::vector<uint8_t> bytes = StoreValue(stored);
+        VQMemoryFile file(bytes.data(), uint32_t(bytes.size()), false);
+        VQArchive archive(&file, VQArchive::load);
+        V loaded;
+        loaded.Serialize(archive);
+        ASSERT_NE(loaded.FindOwnMember(u"X"), nullptr);
+        ASSERT_TRUE(LookupsAgreeWithAWalk(loaded, names)) << "the stored form, " << filler << " filler";
+    }
 }

@@ -32,13 +32,26 @@ struct VQActionAccessor;
 struct VQActionMemberIndex;
 
 // The members of an object, in insertion order, and the table of its watchers.
+//
+// A lookup on a clip or a plain object mostly fails (a handler the object does not
+// define) or wants "__proto__": the list answers both from its first sixteen bytes,
+// without reading a record or a name. The allocator gives blocks on sixteen-byte
+// boundaries, so those bytes lie in one cache line.
 struct VQActionMemberList {
-    VQRenderActionVariable* first = nullptr;
-    VQRenderActionVariable* last = nullptr;
-    VQRenderActionObject* watchers = nullptr;  // counted heap object, or null
+    // Two bits for each text name a record has had (NameBits), all bits once a record
+    // has a name of another type. Removing a record clears nothing
+    // (until none is left): a clear bit means no record has the name, a set one only that
+    // some record may. Read by the lookups of text names.
+    uint64_t names = 0;
+    // The first record in list order whose name matches "__proto__" (in any case), or
+    // null; a record's name never changes once it is linked.
+    VQRenderActionVariable* proto = nullptr;
     // Made once the list grows long, so that a lookup by a text or number name does not
     // walk the list; owned by the list (dropped with it).
     VQActionMemberIndex* index = nullptr;
+    VQRenderActionVariable* first = nullptr;
+    VQRenderActionVariable* last = nullptr;
+    VQRenderActionObject* watchers = nullptr;  // counted heap object, or null
     uint32_t count = 0;
     // The position the next record takes (VQRenderActionVariable::m_order).
     uint32_t nextOrder = 0;
@@ -53,9 +66,31 @@ struct VQActionMemberList {
     void NoteRemoval() {
         if (watched) ++removalEpoch;
     }
+    // The bits of names for a text: chosen by its length and its first two characters
+    // with bit 5 set (a coarser folding than the ASCII one of names), which every text
+    // that matches it shares. (Texts match up to a first NUL only: the second character
+    // counts when the first is none.)
+    static uint64_t NameBits(const VQString& text) {
+        const int length = text.GetLength();
+        uint64_t key = uint64_t(uint32_t(length)) << 32;
+        if (length > 0) {
+            const char16_t* chars = text.c_str();
+            key ^= chars[0] | 0x20u;
+            if (length > 1 && chars[0]) key ^= uint64_t(chars[1] | 0x20u) << 16;
+        }
+        const uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
+        return (uint64_t(1) << (mixed >> 58)) | (uint64_t(1) << ((mixed >> 52) & 63u));
+    }
+    // False when no record has that text name.
+    bool MayHaveName(const VQString& text) const {
+        const uint64_t bits = NameBits(text);
+        return (names & bits) == bits;
+    }
     static void* operator new(std::size_t size) { return VQActionSmallBlocks::Allocate(size); }
     static void operator delete(void* block, std::size_t size) noexcept { VQActionSmallBlocks::Free(block, size); }
 };
+static_assert(offsetof(VQActionMemberList, proto) + sizeof(void*) <= VQActionSmallBlocks::kGranule,
+              "what a failed lookup and the \"__proto__\" lookup read lies in the list's first granule");
 
 class VQRenderActionObject : public VQDynamicObject {
 public:
@@ -390,8 +425,9 @@ public:
         if (m_members) m_members->watched = true;
     }
     static uint64_t GetMemberRemovalEpoch() { return VQActionMemberList::removalEpoch; }
-    // The own "__proto__" member, or null.
-    VQRenderActionVariable* FindOwnProtoMember() const;
+    // The own "__proto__" member (the first, when names in other cases make several), or
+    // null.
+    VQRenderActionVariable* FindOwnProtoMember() const { return m_members ? m_members->proto : nullptr; }
     // Called by code that writes an own member's value through its record.
     void NoteMemberValue(const VQRenderActionObject& value) {
         if (value.IsAccessor() && m_members) m_members->mayHaveAccessor = true;
@@ -517,7 +553,7 @@ private:
     VQActionMemberList& Members();
     // Puts a new record at the end of the list and notes what it may be.
     VQRenderActionVariable* LinkMember(VQRenderActionVariable* member);
-    static void NoteMember(VQActionMemberList& list, const VQRenderActionVariable* member);
+    static void NoteMember(VQActionMemberList& list, VQRenderActionVariable* member);
     // Appends a record to a list: links it, numbers it, notes it and indexes it.
     static void AppendRecord(VQActionMemberList& list, VQRenderActionVariable* member);
     // Frees a list that no value holds any more, with its index (not its records).

@@ -206,13 +206,10 @@ void UnindexMember(VQActionMemberIndex& index, const VQRenderActionVariable* mem
     if (member->m_name.IsNumber()) IndexErase(index.byNumber, MemberNumberBand(member->m_name.GetNumber()), member);
 }
 
-// The first record in list order whose name matches; found false when the index cannot
-// answer for that name (neither a text nor a number).
+// The first record in list order whose name (a text or a number) matches, given the
+// name's text key.
 VQRenderActionVariable* FindIndexedMember(const VQActionMemberIndex& index, const VQRenderActionObject& name,
-                                          bool& answered) {
-    uint64_t textKey;
-    answered = MemberIndexKeys(name, textKey);
-    if (!answered) return nullptr;
+                                          uint64_t textKey) {
     VQRenderActionVariable* best = nullptr;
     auto consider = [&](VQRenderActionVariable* candidate) {
         if ((!best || candidate->m_order < best->m_order) && NameMatches(candidate->m_name, name)) best = candidate;
@@ -233,6 +230,8 @@ VQRenderActionVariable* FindIndexedMember(const VQActionMemberIndex& index, cons
 
 void VQRenderActionObject::AppendRecord(VQActionMemberList& list, VQRenderActionVariable* member) {
     NoteMember(list, member);
+    const VQRenderActionObject& name = member->m_name;
+    list.names |= name.IsString() ? VQActionMemberList::NameBits(name.GetString()) : ~uint64_t(0);
     member->m_next = nullptr;
     member->m_previous = list.last;
     if (list.last) list.last->m_next = member;
@@ -259,12 +258,15 @@ void VQRenderActionObject::FreeMemberList(VQActionMemberList* list) {
     delete list;
 }
 
-void VQRenderActionObject::NoteMember(VQActionMemberList& list, const VQRenderActionVariable* member) {
+void VQRenderActionObject::NoteMember(VQActionMemberList& list, VQRenderActionVariable* member) {
     if (member->m_value.IsAccessor()) list.mayHaveAccessor = true;
     // A text of another length than "__proto__" never matches it.
     const VQRenderActionObject& name = member->m_name;
     if (name.IsString() && name.GetString().GetLength() != 9) return;
-    if (NameMatches(name, VQActionName::Proto())) list.mayHaveProto = true;
+    if (!NameMatches(name, VQActionName::Proto())) return;
+    list.mayHaveProto = true;
+    // Records are appended: an earlier one of the name stays the first.
+    if (!list.proto) list.proto = member;
 }
 
 VQActionMemberList& VQRenderActionObject::Members() {
@@ -305,39 +307,27 @@ VQRenderActionVariable* VQRenderActionObject::AddMember(const char16_t* name, co
 }
 
 VQRenderActionVariable* VQRenderActionObject::FindOwnMember(const VQRenderActionObject& name) const {
-    if (!m_members) return nullptr;
-    if (m_members->index) {
-        bool answered;
-        VQRenderActionVariable* found = FindIndexedMember(*m_members->index, name, answered);
-        if (answered) return found;
+    const VQActionMemberList* list = m_members;
+    if (!list) return nullptr;
+    if (name.IsString()) {
+        // A text no record has had fails on the list's first line.
+        const VQString& text = name.GetString();
+        if (!list->MayHaveName(text)) return nullptr;
+        if (list->index) return FindIndexedMember(*list->index, name, MemoMemberTextKey(text));
+    } else if (list->index) {
+        uint64_t textKey;
+        if (MemberIndexKeys(name, textKey)) return FindIndexedMember(*list->index, name, textKey);
     }
-    for (VQRenderActionVariable* m = m_members->first; m; m = m->m_next)
+    for (VQRenderActionVariable* m = list->first; m; m = m->m_next)
         if (NameMatches(m->m_name, name)) return m;
     return nullptr;
 }
 
 VQRenderActionVariable* VQRenderActionObject::FindOwnMemberOrProto(const VQRenderActionObject& name,
                                                                    VQRenderActionVariable*& protoLink) const {
-    protoLink = nullptr;
-    if (!m_members) return nullptr;
-    const bool mayHaveProto = m_members->mayHaveProto;
-    if (m_members->index) {
-        if (VQRenderActionVariable* found = FindOwnMember(name)) return found;
-        if (mayHaveProto) protoLink = FindOwnMember(VQActionName::Proto());
-        return nullptr;
-    }
-    for (VQRenderActionVariable* m = m_members->first; m; m = m->m_next) {
-        if (NameMatches(m->m_name, name)) {
-            protoLink = nullptr;
-            return m;
-        }
-        if (mayHaveProto && !protoLink && NameMatches(m->m_name, VQActionName::Proto())) protoLink = m;
-    }
-    return nullptr;
-}
-
-VQRenderActionVariable* VQRenderActionObject::FindOwnProtoMember() const {
-    return MayHaveProtoMember() ? FindOwnMember(VQActionName::Proto()) : nullptr;
+    VQRenderActionVariable* found = FindOwnMember(name);
+    protoLink = found || !m_members ? nullptr : m_members->proto;
+    return found;
 }
 
 VQRenderActionVariable* VQRenderActionObject::FindOwnMember(const char16_t* name) const {
@@ -476,8 +466,19 @@ void UnlinkMemberRecord(VQActionMemberList& members, VQRenderActionVariable* m) 
     else members.first = m->m_next;
     if (m->m_next) m->m_next->m_previous = m->m_previous;
     else members.last = m->m_previous;
-    --members.count;
+    if (--members.count == 0) members.names = 0;
     if (members.index) UnindexMember(*members.index, m);
+    if (members.proto == m) {
+        // The next record of the name, if any, is now the first: none came before m.
+        members.proto = nullptr;
+        if (members.index) {
+            const VQRenderActionObject& proto = VQActionName::Proto();
+            members.proto = FindIndexedMember(*members.index, proto, MemoMemberTextKey(proto.GetString()));
+        } else {
+            for (VQRenderActionVariable* next = m->m_next; next && !members.proto; next = next->m_next)
+                if (NameMatches(next->m_name, VQActionName::Proto())) members.proto = next;
+        }
+    }
     members.NoteRemoval();
     delete m;
 }

@@ -25,6 +25,11 @@ public:
     size_t count(int32_t id) const { return Find(id) ? 1 : 0; }
 
     VQActionInterval* Find(int32_t id) const;
+    // The position of the first timer whose id is above id (size() when none): hint
+    // first, which a walk in id order that gives the position after the last one it
+    // visited mostly finds right.
+    size_t PositionAfter(int32_t id, size_t hint) const;
+    const Entry& operator[](size_t position) const { return m_entries[position]; }
     // Adds a timer whose id is above every id in the table.
     VQActionInterval* Add(std::unique_ptr<VQActionInterval> interval);
     // Takes the timer out; the caller destroys it (null for an unknown id).

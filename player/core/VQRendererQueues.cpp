@@ -59,24 +59,46 @@ private:
     std::vector<std::pair<const VQPlayerFrameClock*, bool>> m_clocks;
 };
 
-// How many timers ahead of the one that runs the walk asks for the memory of the next
-// ones: their records two steps ahead, then (the record's lines arrived by then) the
-// object they call and their argument's text one step ahead, so that these fetches
-// overlap the work of the timers before them.
+// The walk asks for the memory of the timers ahead of the one that runs, in three stages
+// kFetchAhead timers apart: the record, then (its lines arrived by then) the object it
+// calls, its argument's text and what its native fetches first, then what that native
+// fetches next. The fetches overlap the work of the timers before them. One to three
+// timers apart time alike on a tween step of thousands of clips (a quarter to a third
+// less than no fetching ahead); two leaves room for cheaper steps.
 constexpr size_t kFetchAhead = 2;
 
 void Prefetch(const void* address) { __builtin_prefetch(address, 0, 3); }
 
-void PrefetchRecord(const VQActionInterval* entry) {
-    const char* bytes = reinterpret_cast<const char*>(entry);
+void PrefetchRecord(const VQActionInterval& entry) {
+    const char* bytes = reinterpret_cast<const char*>(&entry);
     Prefetch(bytes + 64);
     Prefetch(bytes + 128);
 }
 
-void PrefetchTargets(const VQActionInterval& entry) {
+// The native's own fetches, with the last native's function kept at hand.
+class CallPrefetch {
+public:
+    void Run(const VQActionInterval& entry, int stage) {
+        const VQActionNative native = entry.m_function.GetNative();
+        if (!native) return;
+        if (native != m_native) {
+            m_native = native;
+            m_prefetch = VQIntervalPrefetches::Find(native);
+        }
+        if (m_prefetch) m_prefetch(entry, stage);
+    }
+
+private:
+    VQActionNative m_native = nullptr;
+    VQIntervalPrefetch m_prefetch = nullptr;
+};
+
+void PrefetchCall(const VQActionInterval& entry, CallPrefetch& natives) {
     if (const VQRenderActionObject* object = entry.m_object.GetTarget()) Prefetch(object);
-    // A text's count sits just before its characters.
-    if (entry.m_argument.IsString()) Prefetch(reinterpret_cast<const char*>(entry.m_argument.GetString().c_str()) - 8);
+    // A text's count sits just before its characters, after its length and capacity.
+    if (entry.m_argument.IsString())
+        Prefetch(reinterpret_cast<const char*>(entry.m_argument.GetString().c_str()) - 3 * sizeof(int32_t));
+    natives.Run(entry, 0);
 }
 }  // namespace
 
@@ -100,17 +122,16 @@ void VQRenderer::RunDueIntervals(bool clipPass) {
     bool timeDriven = false;
     int32_t last = 0;  // ids start at 1
     size_t position = 0;
-    if (table.size() > kFetchAhead) {
-        for (size_t i = 0; i < 2 * kFetchAhead && i < table.size(); ++i) PrefetchRecord(table[i].second.get());
-        for (size_t i = 0; i < kFetchAhead; ++i) PrefetchTargets(*table[i].second);
-    }
+    CallPrefetch natives;
     for (;;) {
         position = table.PositionAfter(last, position);
         if (position >= table.size() || table[position].first >= end) break;
         VQActionInterval& entry = *table[position].second;
         last = table[position].first;
-        if (position + 2 * kFetchAhead < table.size()) PrefetchRecord(table[position + 2 * kFetchAhead].second.get());
-        if (position + kFetchAhead < table.size()) PrefetchTargets(*table[position + kFetchAhead].second);
+        const size_t size = table.size();
+        if (position + 3 * kFetchAhead < size) PrefetchRecord(*table[position + 3 * kFetchAhead].second);
+        if (position + 2 * kFetchAhead < size) PrefetchCall(*table[position + 2 * kFetchAhead].second, natives);
+        if (position + kFetchAhead < size) natives.Run(*table[position + kFetchAhead].second, 1);
         ++position;
         if (entry.m_cleared) continue;
         bool due;

@@ -1,7 +1,9 @@
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "player/core/VQRenderer.h"
@@ -82,6 +84,31 @@ std::unique_ptr<VQTransformRecord>* VQRenderActionMovieClipEx::FindTransformLink
     std::unique_ptr<VQTransformRecord>* link = &m_transforms;
     while (*link && !MatchesFoldedName((*link)->name, name)) link = &(*link)->next;
     return link;
+}
+
+namespace {
+// Where an extended clip's table head lies from the start of its value part, the same for
+// every extended clip; learnt from the first one (0 until then).
+std::atomic<std::ptrdiff_t> s_transformsOffset{0};
+}  // namespace
+
+void VQRenderActionMovieClipEx::PrefetchTransformStep(const VQRenderActionObject* clip, int stage) {
+    if (!clip) return;
+    const char* start = reinterpret_cast<const char*>(clip);
+    if (stage == 0) {
+        __builtin_prefetch(clip, 0, 3);
+        if (const std::ptrdiff_t offset = s_transformsOffset.load(std::memory_order_relaxed))
+            __builtin_prefetch(start + offset, 0, 3);
+        return;
+    }
+    const VQRenderActionMovieClipEx* ex = From(const_cast<VQRenderActionObject*>(clip));
+    if (!ex) return;
+    const char* head = reinterpret_cast<const char*>(&ex->m_transforms);
+    s_transformsOffset.store(head - start, std::memory_order_relaxed);
+    if (const VQTransformRecord* record = ex->m_transforms.get()) {
+        __builtin_prefetch(record, 0, 3);
+        __builtin_prefetch(reinterpret_cast<const char*>(record) + 64, 0, 3);
+    }
 }
 
 VQTransformRecord* VQRenderActionMovieClipEx::FindTransform(const VQString& name) const {

@@ -41,6 +41,11 @@ public:
     // Takes the record of that name out of the table; null when there is none.
     std::unique_ptr<VQTransformRecord> TakeTransform(const VQString& name);
     size_t GetTransformCount() const;
+    // Asks for the memory a step of a running transform of the clip (a value that refers
+    // to one or not) reads first, in two stages a timer apart (VQIntervalPrefetch): the
+    // clip and its table's head, then the first record. Reads only memory asked for
+    // before; a value that is no extended clip is left alone.
+    static void PrefetchTransformStep(const VQRenderActionObject* clip, int stage);
 
     // ---- engine-side operations ----
     // When the clip's member name is a script function: calls it with (analysis argument,

@@ -27,7 +27,7 @@ public:
     VQActionInterval* Find(int32_t id) const;
     // The position of the first timer whose id is above id (size() when none): hint
     // first, which a walk in id order that gives the position after the last one it
-    // visited mostly finds right.
+    // visited mostly finds right. A lookup then tries that position first.
     size_t PositionAfter(int32_t id, size_t hint) const;
     const Entry& operator[](size_t position) const { return m_entries[position]; }
     // Adds a timer whose id is above every id in the table.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <typeinfo>
 #include <vector>
 
 #include "player/core/VQRenderer.h"
@@ -11,6 +12,7 @@
 #include "swf/core/VQRenderDefinition.h"
 #include "presentation/natives/VQPresentationNatives_p.h"
 #include "script/exec/VQActionCalls.h"
+#include "script/player/VQActionInterval.h"
 #include "script/value/VQActionHeap.h"
 
 namespace {
@@ -92,7 +94,8 @@ namespace {
 std::atomic<std::ptrdiff_t> s_transformsOffset{0};
 }  // namespace
 
-void VQRenderActionMovieClipEx::PrefetchTransformStep(const VQRenderActionObject* clip, int stage) {
+void VQRenderActionMovieClipEx::PrefetchTransformStep(const VQActionInterval& interval, int stage) {
+    const VQRenderActionObject* clip = interval.m_object.GetTarget();
     if (!clip) return;
     const char* start = reinterpret_cast<const char*>(clip);
     if (stage == 0) {
@@ -101,8 +104,10 @@ void VQRenderActionMovieClipEx::PrefetchTransformStep(const VQRenderActionObject
             __builtin_prefetch(start + offset, 0, 3);
         return;
     }
-    const VQRenderActionMovieClipEx* ex = From(const_cast<VQRenderActionObject*>(clip));
-    if (!ex) return;
+    // The type alone (the first line, asked for a stage before): a cast's walk over the
+    // class tree would cost more than the fetch saves.
+    if (typeid(*clip) != typeid(VQRenderActionMovieClipEx)) return;
+    const auto* ex = static_cast<const VQRenderActionMovieClipEx*>(clip);
     const char* head = reinterpret_cast<const char*>(&ex->m_transforms);
     s_transformsOffset.store(head - start, std::memory_order_relaxed);
     if (const VQTransformRecord* record = ex->m_transforms.get()) {

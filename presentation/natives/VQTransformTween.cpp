@@ -297,9 +297,7 @@ void NativeTransformStop(VQRenderActionContext& context, int argumentCount) {
 void VQPresentationNativesInstall::TransformNatives(VQRenderActionObject* prototype) {
     // The player fetches what a step reads first a few timers ahead of it.
     static const bool stepPrefetchRegistered = [] {
-        VQIntervalPrefetches::Register(&NativeTransformLoop, [](const VQActionInterval& interval, int stage) {
-            VQRenderActionMovieClipEx::PrefetchTransformStep(interval.m_object.GetTarget(), stage);
-        });
+        VQIntervalPrefetches::Register(&NativeTransformLoop, &VQRenderActionMovieClipEx::PrefetchTransformStep);
         return true;
     }();
     (void)stepPrefetchRegistered;

@@ -21,15 +21,10 @@ VQActionInterval* VQActionIntervalTable::Find(int32_t id) const {
     return it != m_entries.end() && it->first == id ? it->second.get() : nullptr;
 }
 
-size_t VQActionIntervalTable::PositionAfter(int32_t id, size_t hint) const {
-    const size_t size = m_entries.size();
-    if (!(hint <= size && (hint == size || m_entries[hint].first > id) && (hint == 0 || m_entries[hint - 1].first <= id)))
-        hint = size_t(std::upper_bound(m_entries.begin(), m_entries.end(), id,
-                                       [](int32_t key, const Entry& entry) { return key < entry.first; }) -
-                      m_entries.begin());
-    // A timer that the walk runs mostly looks itself up (to clear itself, say).
-    m_lastFound = hint;
-    return hint;
+size_t VQActionIntervalTable::SearchAfter(int32_t id) const {
+    return size_t(std::upper_bound(m_entries.begin(), m_entries.end(), id,
+                                   [](int32_t key, const Entry& entry) { return key < entry.first; }) -
+                  m_entries.begin());
 }
 
 VQActionInterval* VQActionIntervalTable::Add(std::unique_ptr<VQActionInterval> interval) {

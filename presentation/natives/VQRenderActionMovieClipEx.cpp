@@ -26,6 +26,23 @@ VQString FoldTransformName(const VQString& name) {
     return folded;
 }
 
+// The key of a new record: records of the same name share one buffer (within a thread, as
+// a text's count is not atomic), so that the count that every step's argument (the key)
+// moves stays in one cache line however many clips run a transform of that name. The
+// last few names are kept, the latest first.
+VQString SharedTransformKey(const VQString& folded) {
+    constexpr size_t kKept = 8;
+    thread_local std::vector<VQString> t_keys;
+    for (size_t i = 0; i < t_keys.size(); ++i)
+        if (t_keys[i] == folded) {
+            std::rotate(t_keys.begin(), t_keys.begin() + std::ptrdiff_t(i), t_keys.begin() + std::ptrdiff_t(i) + 1);
+            return t_keys.front();
+        }
+    if (t_keys.size() == kKept) t_keys.pop_back();
+    t_keys.insert(t_keys.begin(), folded);
+    return folded;
+}
+
 // Whether name folds to the stored (folded) name; nothing is allocated, as every step of
 // every running transform looks its record up. A name in the key's own buffer (what the
 // step timer passes) matches before the key's length or characters are read.
@@ -122,7 +139,7 @@ VQTransformRecord* VQRenderActionMovieClipEx::FindTransform(const VQString& name
 
 void VQRenderActionMovieClipEx::AddTransform(const VQString& name, std::unique_ptr<VQTransformRecord> record) {
     std::unique_ptr<VQTransformRecord>* link = FindTransformLink(name);
-    record->name = FoldTransformName(name);
+    record->name = SharedTransformKey(FoldTransformName(name));
     record->serial = ++m_transformSerial;
     // A record of that name gives its place up (and is gone after the new one is in).
     std::unique_ptr<VQTransformRecord> replaced;

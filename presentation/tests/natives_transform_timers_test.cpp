@@ -1,7 +1,8 @@
 // The step timers of transform tweens among timers that call the step native on what is
 // no extended clip (a script may set such timers up with setInterval's object form): the
 // player's walk over the timers fetches ahead what each step reads, and that must leave
-// the others alone and the tweens stepping as they do.
+// the others alone and the tweens stepping as they do. Tweens of one name on several clips
+// stay apart.
 
 #include <gtest/gtest.h>
 
@@ -73,5 +74,16 @@ TEST(NativesTransformTimers, StepTimersOnOtherObjectsLeaveTheTweensAlone) {
     EXPECT_NEAR(XOf(first), 50, 5);
     EXPECT_NEAR(XOf(second), 100, 10);
     EXPECT_FALSE(plain->HasMembers());
+
+    // The two records share their key's text: stopping the first clip's transform (by
+    // its name in other case) takes its record alone; the second one goes on.
+    player.GetContext().GetStack().PushValue(VQRenderActionObject(u"MOVE"));
+    CallMethodByNameWithResult(VQString(u"VQTransformActorStop"), first, 1, nullptr);
+    EXPECT_EQ(XOf(first), 100);
+    for (int64_t time = 501; time <= 750; time += 1) player.TickAt(time);
+    EXPECT_EQ(XOf(first), 100);
+    EXPECT_NEAR(XOf(second), 150, 10);
+    EXPECT_EQ(static_cast<VQRenderActionMovieClipEx*>(first)->GetTransformCount(), 0u);
+    EXPECT_EQ(static_cast<VQRenderActionMovieClipEx*>(second)->GetTransformCount(), 1u);
     EXPECT_TRUE(player.collector.reports.empty());
 }

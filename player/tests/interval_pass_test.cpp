@@ -23,7 +23,8 @@ void LoggingNative(VQRenderActionContext& context, int argumentCount) {
     arguments.Next(argument);
     arguments.DropRest();
     const int number = argument.GetInteger();
-    g_log += std::to_string(number) + " ";
+    g_log += std::to_string(number);
+    g_log += ' ';
     if (auto action = g_actions.find(number); action != g_actions.end()) {
         const std::function<void()> run = std::move(action->second);
         g_actions.erase(action);
@@ -103,7 +104,9 @@ TEST(IntervalPass, WhatARunningTimerDoesToTheOthers) {
         for (int number = 1; number <= 5; ++number) StartTimer(stage.player, number);
         g_actions[1] = [&stage, &c] { c.firstRuns(stage); };
         EXPECT_EQ(stage.Frame(), c.first) << c.what;
-        if (c.second) EXPECT_EQ(stage.Frame(), c.second) << c.what;
+        if (c.second) {
+            EXPECT_EQ(stage.Frame(), c.second) << c.what;
+        }
     }
 }
 

@@ -63,8 +63,8 @@ private:
 // kFetchAhead timers apart: the record, then (its lines arrived by then) the object it
 // calls, its argument's text and what its native fetches first, then what that native
 // fetches next. The fetches overlap the work of the timers before them. One to three
-// timers apart time alike on a tween step of thousands of clips (a quarter to a third
-// less than no fetching ahead); two leaves room for cheaper steps.
+// timers apart time alike on a tween step of thousands of clips (a fifth to a third less
+// than no fetching ahead); two leaves room for cheaper steps.
 constexpr size_t kFetchAhead = 2;
 
 void Prefetch(const void* address) { __builtin_prefetch(address, 0, 3); }

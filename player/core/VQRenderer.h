@@ -400,7 +400,8 @@ private:
     void StartLevelMovie(int level, VQRenderDictionary* dictionary, const VQString& url, int64_t bytes);
     bool HasDueIntervals() const;
     std::string FolderOfTarget(VQRenderActionObject* target) const;
-    void FireInterval(int32_t id);
+    // Runs the timer (due, not cleared).
+    void FireInterval(VQActionInterval& entry);
     void DrawLevels();
     // The edited text field, on top of what the levels drew.
     void DrawEditedTextField(const VQDrawState& state);

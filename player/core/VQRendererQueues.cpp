@@ -21,15 +21,84 @@
 // ---- intervals ----
 
 namespace {
+// A time-driven timer: strictly past its time (and every one with a time while the
+// clock reads below 0).
+bool IsTimeDue(const VQActionInterval& entry, int64_t now) {
+    return now > entry.m_dueTime || (now < 0 && entry.m_dueTime > 0);
+}
+
+// The player's clocks are of one final class: its type settles it without a cast's walk
+// over the class tree.
+const VQPlayerFrameClock* PlayerClockOf(const VQActionInterval& entry) {
+    const VQFrameClock* clock = entry.GetFrameClock();
+    return clock && typeid(*clock) == typeid(VQPlayerFrameClock) ? static_cast<const VQPlayerFrameClock*>(clock)
+                                                                 : nullptr;
+}
+
 bool IsIntervalDue(const VQActionInterval& entry, int64_t now, bool clipPass) {
     if (entry.m_cleared) return false;
-    // The player's clocks are of one final class: its type settles it without a cast's
-    // walk over the class tree.
-    if (const VQFrameClock* clock = entry.GetFrameClock(); clock && typeid(*clock) == typeid(VQPlayerFrameClock))
-        return clipPass && static_cast<const VQPlayerFrameClock*>(clock)->IsReady();
-    // A time-driven timer: strictly past its time (and every one with a time while the
-    // clock reads below 0).
-    return now > entry.m_dueTime || (now < 0 && entry.m_dueTime > 0);
+    if (const VQPlayerFrameClock* clock = PlayerClockOf(entry)) return clipPass && clock->IsReady();
+    return IsTimeDue(entry, now);
+}
+
+// Which of the player's clocks had a frame due as a pass over the timers began: a timer
+// that runs may reset the clocks, and the pass still runs the timers that were due.
+class ReadyClocks {
+public:
+    explicit ReadyClocks(const std::vector<std::unique_ptr<VQPlayerFrameClock>>& clocks) {
+        m_clocks.reserve(clocks.size());
+        for (const auto& clock : clocks) m_clocks.push_back({clock.get(), clock->IsReady()});
+    }
+    bool IsReady(const VQPlayerFrameClock* clock) const {
+        for (const auto& [known, ready] : m_clocks)
+            if (known == clock) return ready;
+        return clock->IsReady();  // not one of the player's: as it is now
+    }
+
+private:
+    std::vector<std::pair<const VQPlayerFrameClock*, bool>> m_clocks;
+};
+
+// The walk asks for the memory of the timers ahead of the one that runs, in three stages
+// kFetchAhead timers apart: the record, then (its lines arrived by then) the object it
+// calls, its argument's text and what its native fetches first, then what that native
+// fetches next. The fetches overlap the work of the timers before them. One to three
+// timers apart time alike on a tween step of thousands of clips (a fifth to a third less
+// than no fetching ahead); two leaves room for cheaper steps.
+constexpr size_t kFetchAhead = 2;
+
+void Prefetch(const void* address) { __builtin_prefetch(address, 0, 3); }
+
+void PrefetchRecord(const VQActionInterval& entry) {
+    const char* bytes = reinterpret_cast<const char*>(&entry);
+    Prefetch(bytes + 64);
+    Prefetch(bytes + 128);
+}
+
+// The native's own fetches, with the last native's function kept at hand.
+class CallPrefetch {
+public:
+    void Run(const VQActionInterval& entry, int stage) {
+        const VQActionNative native = entry.m_function.GetNative();
+        if (!native) return;
+        if (native != m_native) {
+            m_native = native;
+            m_prefetch = VQIntervalPrefetches::Find(native);
+        }
+        if (m_prefetch) m_prefetch(entry, stage);
+    }
+
+private:
+    VQActionNative m_native = nullptr;
+    VQIntervalPrefetch m_prefetch = nullptr;
+};
+
+void PrefetchCall(const VQActionInterval& entry, CallPrefetch& natives) {
+    if (const VQRenderActionObject* object = entry.m_object.GetTarget()) Prefetch(object);
+    // A text's count sits just before its characters, after its length and capacity.
+    if (entry.m_argument.IsString())
+        Prefetch(reinterpret_cast<const char*>(entry.m_argument.GetString().c_str()) - 3 * sizeof(int32_t));
+    natives.Run(entry, 0);
 }
 }  // namespace
 
@@ -40,39 +109,65 @@ bool VQRenderer::HasDueIntervals() const {
 }
 
 void VQRenderer::RunDueIntervals(bool clipPass) {
-    // The due ones are chosen first: the timers that run may add or clear others.
-    std::vector<int32_t> due;
+    // The timers run in id order, each checked as the walk reaches it (so its record is
+    // read once). Which are due is what it was as the pass began: the timers that run may
+    // add others (which wait for the next pass) and clear others (which then do not run),
+    // but nothing else changes whether a timer is due, except a reset of the clocks (the
+    // clocks' state is taken first). The walk takes up the table after each timer at the
+    // id it reached, whatever the timer added or deleted.
+    const VQActionIntervalTable& table = GetIntervals();
+    const int32_t end = GetNextIntervalId();
+    const int64_t now = m_currentTime;
+    const ReadyClocks ready(m_clocks);
     bool timeDriven = false;
-    for (const auto& [id, entry] : GetIntervals()) {
-        if (IsIntervalDue(*entry, m_currentTime, clipPass)) due.push_back(id);
-        timeDriven = timeDriven || (!entry->m_cleared && !entry->GetFrameClock());
+    int32_t last = 0;  // ids start at 1
+    size_t position = 0;
+    CallPrefetch natives;
+    for (;;) {
+        position = table.PositionAfter(last, position);
+        if (position >= table.size() || table[position].first >= end) break;
+        VQActionInterval& entry = *table[position].second;
+        last = table[position].first;
+        const size_t size = table.size();
+        if (position + 3 * kFetchAhead < size) PrefetchRecord(*table[position + 3 * kFetchAhead].second);
+        if (position + 2 * kFetchAhead < size) PrefetchCall(*table[position + 2 * kFetchAhead].second, natives);
+        if (position + kFetchAhead < size) natives.Run(*table[position + kFetchAhead].second, 1);
+        ++position;
+        if (entry.m_cleared) continue;
+        bool due;
+        if (const VQPlayerFrameClock* clock = PlayerClockOf(entry)) {
+            due = clipPass && ready.IsReady(clock);
+        } else {
+            due = IsTimeDue(entry, now);
+            timeDriven = timeDriven || !entry.GetFrameClock();
+        }
+        if (due) FireInterval(entry);
     }
     if (clipPass) {
         m_timeIntervalsAtClipPass = timeDriven;
-        m_nextIntervalIdAtClipPass = GetNextIntervalId();
+        m_nextIntervalIdAtClipPass = end;
     }
-    for (int32_t id : due) FireInterval(id);
 }
 
-void VQRenderer::FireInterval(int32_t id) {
-    VQActionInterval* entry = FindInterval(id);
-    if (!entry || entry->m_cleared) return;
+void VQRenderer::FireInterval(VQActionInterval& entry) {
     // The next time of a time-driven timer, aligned to whole periods.
-    if (!entry->GetFrameClock()) {
+    if (!entry.GetFrameClock()) {
         const int64_t now = m_currentTime;
-        entry->m_dueTime = entry->m_period > 0 ? (now / entry->m_period + 1) * entry->m_period : now;
+        entry.m_dueTime = entry.m_period > 0 ? (now / entry.m_period + 1) * entry.m_period : now;
     }
-    const VQRenderActionObject function(entry->m_function);
-    VQRenderActionObject self(entry->m_object);
+    // What the call needs of the record is taken before it runs: the call may clear or
+    // delete the timer.
+    const VQRenderActionObject function(entry.m_function);
+    VQRenderActionObject self(entry.m_object);
     // The arguments are pushed last first; the array is the interval's own, which the
     // call may change, so they are pushed before it runs.
     VQActionValueList& stack = GetContext().GetStack();
     int count = 0;
-    if (VQRenderActionArray* array = VQRenderActionArray::From(&entry->m_arguments)) {
+    if (VQRenderActionArray* array = entry.m_hasArgumentArray ? VQRenderActionArray::From(&entry.m_arguments) : nullptr) {
         count = array->GetCount();
         for (int i = count; i-- > 0;) stack.PushValue(array->GetAt(i) ? *array->GetAt(i) : VQRenderActionObject());
-    } else if (!entry->m_argument.IsUndefined()) {
-        stack.PushValue(entry->m_argument);
+    } else if (!entry.m_argument.IsUndefined()) {
+        stack.PushValue(entry.m_argument);
         count = 1;
     }
     VQRenderActionObject* thisObject = self.IsUndefined() ? nullptr : self.Dereference();
@@ -91,7 +186,7 @@ void VQRenderer::MarkIntervalsOfObject(const VQRenderActionObject* object) {
     if (!object) return;
     const VQRenderActionObject* target = object->Dereference();
     for (const auto& [id, entry] : GetIntervals())
-        if (entry->m_clip.GetTarget() == target || entry->m_object.Dereference() == target) entry->m_cleared = true;
+        if (entry->m_clip.GetTarget() == target || entry->m_object.Dereference() == target) MarkCleared(*entry);
 }
 
 void VQRenderer::DeleteAllIntervals() {

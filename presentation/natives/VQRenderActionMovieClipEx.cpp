@@ -1,7 +1,10 @@
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <typeinfo>
 #include <vector>
 
 #include "player/core/VQRenderer.h"
@@ -9,6 +12,7 @@
 #include "swf/core/VQRenderDefinition.h"
 #include "presentation/natives/VQPresentationNatives_p.h"
 #include "script/exec/VQActionCalls.h"
+#include "script/player/VQActionInterval.h"
 #include "script/value/VQActionHeap.h"
 
 namespace {
@@ -19,6 +23,23 @@ VQString FoldTransformName(const VQString& name) {
     VQString folded(name);
     for (int i = 0; i < folded.GetLength(); ++i)
         if (const char16_t c = folded[i]; FoldAscii(c) != c) folded.SetAt(i, FoldAscii(c));
+    return folded;
+}
+
+// The key of a new record: records of the same name share one buffer (within a thread, as
+// a text's count is not atomic), so that the count that every step's argument (the key)
+// moves stays in one cache line however many clips run a transform of that name. The
+// last few names are kept, the latest first.
+VQString SharedTransformKey(const VQString& folded) {
+    constexpr size_t kKept = 8;
+    thread_local std::vector<VQString> t_keys;
+    for (size_t i = 0; i < t_keys.size(); ++i)
+        if (t_keys[i] == folded) {
+            std::rotate(t_keys.begin(), t_keys.begin() + std::ptrdiff_t(i), t_keys.begin() + std::ptrdiff_t(i) + 1);
+            return t_keys.front();
+        }
+    if (t_keys.size() == kKept) t_keys.pop_back();
+    t_keys.insert(t_keys.begin(), folded);
     return folded;
 }
 
@@ -84,13 +105,41 @@ std::unique_ptr<VQTransformRecord>* VQRenderActionMovieClipEx::FindTransformLink
     return link;
 }
 
+namespace {
+// Where an extended clip's table head lies from the start of its value part, the same for
+// every extended clip; learnt from the first one (0 until then).
+std::atomic<std::ptrdiff_t> s_transformsOffset{0};
+}  // namespace
+
+void VQRenderActionMovieClipEx::PrefetchTransformStep(const VQActionInterval& interval, int stage) {
+    const VQRenderActionObject* clip = interval.m_object.GetTarget();
+    if (!clip) return;
+    const char* start = reinterpret_cast<const char*>(clip);
+    if (stage == 0) {
+        __builtin_prefetch(clip, 0, 3);
+        if (const std::ptrdiff_t offset = s_transformsOffset.load(std::memory_order_relaxed))
+            __builtin_prefetch(start + offset, 0, 3);
+        return;
+    }
+    // The type alone (the first line, asked for a stage before): a cast's walk over the
+    // class tree would cost more than the fetch saves.
+    if (typeid(*clip) != typeid(VQRenderActionMovieClipEx)) return;
+    const auto* ex = static_cast<const VQRenderActionMovieClipEx*>(clip);
+    const char* head = reinterpret_cast<const char*>(&ex->m_transforms);
+    s_transformsOffset.store(head - start, std::memory_order_relaxed);
+    if (const VQTransformRecord* record = ex->m_transforms.get()) {
+        __builtin_prefetch(record, 0, 3);
+        __builtin_prefetch(reinterpret_cast<const char*>(record) + 64, 0, 3);
+    }
+}
+
 VQTransformRecord* VQRenderActionMovieClipEx::FindTransform(const VQString& name) const {
     return const_cast<VQRenderActionMovieClipEx*>(this)->FindTransformLink(name)->get();
 }
 
 void VQRenderActionMovieClipEx::AddTransform(const VQString& name, std::unique_ptr<VQTransformRecord> record) {
     std::unique_ptr<VQTransformRecord>* link = FindTransformLink(name);
-    record->name = FoldTransformName(name);
+    record->name = SharedTransformKey(FoldTransformName(name));
     record->serial = ++m_transformSerial;
     // A record of that name gives its place up (and is gone after the new one is in).
     std::unique_ptr<VQTransformRecord> replaced;

@@ -14,6 +14,7 @@
 
 #include "player/display/VQPlayerMovieClip.h"
 
+class VQActionInterval;
 class VQTransformRecord;
 
 class VQRenderActionMovieClipEx : public VQPlayerMovieClip {
@@ -41,6 +42,11 @@ public:
     // Takes the record of that name out of the table; null when there is none.
     std::unique_ptr<VQTransformRecord> TakeTransform(const VQString& name);
     size_t GetTransformCount() const;
+    // Asks for the memory the step that a timer calls on its object reads first, in two
+    // stages a timer apart (a VQIntervalPrefetch): the clip and its table's head, then
+    // the first record. Reads only memory asked for before; an object that is no extended
+    // clip of this very class is left alone.
+    static void PrefetchTransformStep(const VQActionInterval& interval, int stage);
 
     // ---- engine-side operations ----
     // When the clip's member name is a script function: calls it with (analysis argument,

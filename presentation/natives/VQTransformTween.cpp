@@ -295,6 +295,12 @@ void NativeTransformStop(VQRenderActionContext& context, int argumentCount) {
 }  // namespace
 
 void VQPresentationNativesInstall::TransformNatives(VQRenderActionObject* prototype) {
+    // The player fetches what a step reads first a few timers ahead of it.
+    static const bool stepPrefetchRegistered = [] {
+        VQIntervalPrefetches::Register(&NativeTransformLoop, &VQRenderActionMovieClipEx::PrefetchTransformStep);
+        return true;
+    }();
+    (void)stepPrefetchRegistered;
     if (!prototype) return;
     const uint32_t flags = VQScriptExtensionArgs::kNativeFlags;
     prototype->SetMember(u"VQTransformActor", VQRenderActionObject(&NativeTransformActor), flags);

@@ -16,13 +16,12 @@ public:
     virtual int32_t GetPeriod() const = 0;
 };
 
-// One setInterval timer. What the player's walk over the timers and a call read comes
-// first, side by side, from the start of a cache line: a firing reads three lines of it
-// (one more, half the time, when the record starts anywhere in a line).
+// One setInterval timer, four cache lines. What a timer bound to frames reads when the
+// player checks and runs it lies in the two middle lines: of each value (function, object,
+// argument) all but its first twelve bytes, which nothing there reads, then the clock and
+// the cleared mark. The first line holds what only a time-driven timer or a walk over the
+// timers for a clip reads, the last the argument array (read only when the timer has one).
 class alignas(64) VQActionInterval {
-    int32_t m_id;
-    VQFrameClock* m_frameClock = nullptr;
-
 public:
     explicit VQActionInterval(int32_t id) : m_id(id) {}
     ~VQActionInterval();
@@ -34,14 +33,43 @@ public:
     // Remembers the clock (counted); null forgets it.
     void SetFrameClock(VQFrameClock* clock);
 
-    bool m_cleared = false;            // set by clearInterval; the player deletes it later
+    VQRenderActionObject m_clip;  // reference to the timeline the timer belongs to, or undefined
+
+private:
+    int32_t m_id;
+
+public:
     int32_t m_period = 0;              // milliseconds
     int64_t m_dueTime = 0;             // player time of the next call, in milliseconds
     VQRenderActionObject m_function;   // the script or native function to call
     VQRenderActionObject m_object;     // the object whose method is called (object form)
-    // A timer the engine starts for itself may pass one argument without an array: when
-    // m_arguments holds no array, this value (unless undefined) is the call's argument.
+    // A timer made without an argument array may pass one argument: this value (unless
+    // undefined) is the call's argument.
     VQRenderActionObject m_argument;
+
+private:
+    VQFrameClock* m_frameClock = nullptr;
+
+public:
+    // Set by clearInterval (VQActionPlayer::ClearInterval or MarkCleared, which let the
+    // player know that there is something to delete); the player deletes it later.
+    bool m_cleared = false;
+    // Whether the timer was made with an argument array (m_arguments holds it).
+    bool m_hasArgumentArray = false;
     VQRenderActionObject m_arguments;  // reference to an Array of the call's arguments
-    VQRenderActionObject m_clip;       // reference to the timeline the timer belongs to, or undefined
+
+private:
+    static void CheckLayout();
 };
+
+// What the timers that call a native read first, asked for ahead of their calls while the
+// player runs the timers before them, so that the fetches overlap that work. A native
+// registers its own; stage 0 may read the timer's record (fetched a step before), stage 1,
+// a step later, what stage 0 asked for. Neither may change anything.
+using VQIntervalPrefetch = void (*)(const VQActionInterval& interval, int stage);
+namespace VQIntervalPrefetches {
+// A few natives at most; registering one again replaces its function.
+void Register(VQActionNative native, VQIntervalPrefetch prefetch);
+// The function registered for a native, or null.
+VQIntervalPrefetch Find(VQActionNative native);
+}  // namespace VQIntervalPrefetches

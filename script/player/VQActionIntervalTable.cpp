@@ -21,6 +21,12 @@ VQActionInterval* VQActionIntervalTable::Find(int32_t id) const {
     return it != m_entries.end() && it->first == id ? it->second.get() : nullptr;
 }
 
+size_t VQActionIntervalTable::SearchAfter(int32_t id) const {
+    return size_t(std::upper_bound(m_entries.begin(), m_entries.end(), id,
+                                   [](int32_t key, const Entry& entry) { return key < entry.first; }) -
+                  m_entries.begin());
+}
+
 VQActionInterval* VQActionIntervalTable::Add(std::unique_ptr<VQActionInterval> interval) {
     const int32_t id = interval->GetId();
     if (!m_entries.empty() && m_entries.back().first >= id) return nullptr;

@@ -25,6 +25,17 @@ public:
     size_t count(int32_t id) const { return Find(id) ? 1 : 0; }
 
     VQActionInterval* Find(int32_t id) const;
+    // The position of the first timer whose id is above id (size() when none): hint
+    // first, which a walk in id order that gives the position after the last one it
+    // visited mostly finds right. A lookup then tries that position first.
+    size_t PositionAfter(int32_t id, size_t hint) const {
+        const size_t size = m_entries.size();
+        if (!(hint <= size && (hint == size || m_entries[hint].first > id) && (hint == 0 || m_entries[hint - 1].first <= id)))
+            hint = SearchAfter(id);
+        m_lastFound = hint;  // a timer that the walk runs mostly looks itself up (to clear itself, say)
+        return hint;
+    }
+    const Entry& operator[](size_t position) const { return m_entries[position]; }
     // Adds a timer whose id is above every id in the table.
     VQActionInterval* Add(std::unique_ptr<VQActionInterval> interval);
     // Takes the timer out; the caller destroys it (null for an unknown id).
@@ -35,6 +46,7 @@ public:
 
 private:
     std::vector<Entry>::const_iterator Position(int32_t id) const;
+    size_t SearchAfter(int32_t id) const;
 
     std::vector<Entry> m_entries;
     // Where the last lookup found its timer: the player fires the due timers in id order,

@@ -213,15 +213,23 @@ VQActionInterval* VQActionPlayer::CreateInterval(bool argumentArray) {
     }
     int32_t id = m_nextIntervalId++;
     auto interval = std::make_unique<VQActionInterval>(id);
-    if (argumentArray) interval->m_arguments.SetReference(VQRenderActionArray::Create(this));
+    if (argumentArray) {
+        interval->m_arguments.SetReference(VQRenderActionArray::Create(this));
+        interval->m_hasArgumentArray = true;
+    }
     return m_intervals.Add(std::move(interval));
 }
 
 bool VQActionPlayer::ClearInterval(int32_t id) {
     VQActionInterval* interval = FindInterval(id);
     if (!interval) return false;
-    interval->m_cleared = true;
+    MarkCleared(*interval);
     return true;
+}
+
+void VQActionPlayer::MarkCleared(VQActionInterval& interval) {
+    interval.m_cleared = true;
+    m_intervalsCleared = true;
 }
 
 bool VQActionPlayer::DeleteInterval(int32_t id) { return m_intervals.Take(id) != nullptr; }
@@ -231,5 +239,9 @@ VQActionInterval* VQActionPlayer::FindInterval(int32_t id) const {
 }
 
 void VQActionPlayer::PurgeClearedIntervals() {
+    // The player purges after every tick: a walk over all timers only when one was
+    // cleared since the last purge.
+    if (!m_intervalsCleared) return;
+    m_intervalsCleared = false;
     m_intervals.TakeCleared();
 }

@@ -99,12 +99,16 @@ public:
     VQActionInterval* CreateInterval(bool argumentArray = true);
     // Marks the timer cleared (the player deletes it later); false for an unknown id.
     bool ClearInterval(int32_t id);
+    // The same for a timer at hand: every mark goes through these two, so that the purge
+    // knows whether there is anything to delete.
+    void MarkCleared(VQActionInterval& interval);
     // Deletes the timer at once; false for an unknown id.
     bool DeleteInterval(int32_t id);
     VQActionInterval* FindInterval(int32_t id) const;
     const VQActionIntervalTable& GetIntervals() const { return m_intervals; }
     // The id the next timer gets (timers were made since it was read when it differs).
     int32_t GetNextIntervalId() const { return m_nextIntervalId; }
+    // Deletes the cleared timers.
     void PurgeClearedIntervals();
 
     // Host callbacks. The state of a Windows virtual key: false when the host gave no
@@ -161,4 +165,5 @@ private:
     VQActionIntervalTable m_intervals;
     int32_t m_nextIntervalId = 1;
     bool m_intervalsRefused = false;  // the refusal was reported
+    bool m_intervalsCleared = false;  // a timer was marked cleared since the last purge
 };

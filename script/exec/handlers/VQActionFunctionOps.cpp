@@ -53,19 +53,6 @@ bool ReadFound(VQRenderActionObject* object, const VQRenderActionVariable* found
     return object->GetMember(name, out);
 }
 
-// FindOwnMemberOrProto, with the walk of a list too short for an index inline: one walk
-// finds the member and, failing that, the first "__proto__" member to go on with.
-inline VQRenderActionVariable* OwnMemberOrProtoLink(const VQRenderActionObject* object, const VQRenderActionObject& name,
-                                                    VQRenderActionVariable*& link) {
-    if (object->HasMemberIndex()) return object->FindOwnMemberOrProto(name, link);
-    link = nullptr;
-    const bool mayHaveProto = object->MayHaveProtoMember();
-    for (VQRenderActionVariable* m = object->GetFirstMember(); m; m = m->m_next) {
-        if (NameMatches(m->m_name, name)) return m;
-        if (mayHaveProto && !link && NameMatches(m->m_name, VQActionName::Proto())) link = m;
-    }
-    return nullptr;
-}
 }  // namespace
 
 bool GetMemberWithHolder(VQRenderActionObject* object, const VQRenderActionObject& name, VQRenderActionObject& out,
@@ -74,7 +61,7 @@ bool GetMemberWithHolder(VQRenderActionObject* object, const VQRenderActionObjec
     if (!object) return false;
     object = object->Dereference();
     VQRenderActionVariable* link = nullptr;
-    if (VQRenderActionVariable* m = OwnMemberOrProtoLink(object, name, link)) {
+    if (VQRenderActionVariable* m = object->FindOwnMemberOrProto(name, link)) {
         if (object->IsCounted()) holder.SetReference(object);
         return ReadFound(object, m, name, out);
     }
@@ -294,7 +281,7 @@ const VQRenderActionVariable* FindPlainMethod(VQRenderActionObject* object, cons
     if (type != &typeid(VQRenderActionObject) && (type != &typeid(VQRenderActionArray) || name.IsNumericString()))
         return nullptr;
     VQRenderActionVariable* link = nullptr;
-    const VQRenderActionVariable* found = OwnMemberOrProtoLink(object, name, link);
+    const VQRenderActionVariable* found = object->FindOwnMemberOrProto(name, link);
     if (found) holder = object;
     if (!found) {
         if (!link) return nullptr;

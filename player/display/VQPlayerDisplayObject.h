@@ -392,11 +392,20 @@ protected:
 
     // What a frame's steps, the property setters and the bounds updates touch comes first
     // and side by side (a few cache lines an instance), the rest after it: with thousands
-    // of instances on a stage, every line a frame reads of each is a likely miss.
-    VQRenderer* m_player = nullptr;
-    VQRenderActionButton* m_parent = nullptr;  // not counted: the parent's list holds this
+    // of instances on a stage, every line a frame reads of each is a likely miss. First
+    // what a frame's walk reads of each instance it steps (the list, the flags, the
+    // character and the event placement), on the line after the base classes' fields.
     VQRenderDisplayList* m_ownerList = nullptr;  // the list this instance is linked in
-    void* m_ownerEntry = nullptr;                // its entry there
+    // A button's or clip's child list holds an instance (the list keeps this exact): the
+    // frame's walks and the bounds updates skip an empty list without reading it.
+    bool m_hasChildren = false;
+    bool m_visible = true;
+    bool m_boundsStale = false;    // a descendant changed: see EnsureBounds
+    bool m_hasUrl = false;
+    uint8_t m_buttonState = 0;
+    // What DrawsThroughCache answers, kept wherever the filters, the cache-as-bitmap flag
+    // or the blend mode change (UpdateDrawsThroughCache).
+    bool m_drawsThroughCache = false;
     VQRenderDefinition* m_definition = nullptr;  // locked while attached
     // The placement whose clip actions the instance runs (the last one naming a character;
     // a frame step looks its events up there). Kept only when it carries what a default
@@ -404,6 +413,9 @@ protected:
     // most instances' placements carry none of it, and a copy of one takes a fifth of the
     // instance. Null reads as the default.
     std::unique_ptr<VQRenderPlaceObject> m_eventPlacement;
+    VQRenderer* m_player = nullptr;
+    VQRenderActionButton* m_parent = nullptr;  // not counted: the parent's list holds this
+    void* m_ownerEntry = nullptr;              // its entry in the list
     // Masks: the clipping layer or setMask clip that masks this one.
     VQPlayerDisplayObject* m_mask = nullptr;  // not counted: the lists clear it
 
@@ -412,16 +424,6 @@ protected:
     double m_x = 0, m_y = 0, m_xscale = 100, m_yscale = 100;
     double m_rotation = 0, m_yRotation = 0;
     int32_t m_alpha = 100;
-    bool m_visible = true;
-    bool m_boundsStale = false;    // a descendant changed: see EnsureBounds
-    bool m_hasUrl = false;
-    uint8_t m_buttonState = 0;
-    // A button's or clip's child list holds an instance (the list keeps this exact): the
-    // frame's walks and the bounds updates skip an empty list without reading it.
-    bool m_hasChildren = false;
-    // What DrawsThroughCache answers, kept wherever the filters, the cache-as-bitmap flag
-    // or the blend mode change (UpdateDrawsThroughCache).
-    bool m_drawsThroughCache = false;
 
     // Bounds and matrices.
     VQRect m_localEdgeBounds, m_localBounds;

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "player/tests/PlayerTestSupport.h"
+#include "script/value/VQActionHeap.h"
 
 namespace {
 // A plain instance at a stored depth (clip depth stored too; -16385 for none).
@@ -210,7 +212,7 @@ TEST(DisplayList, RandomEditsAgreeWithTheModel) {
     list.RemoveAll();
 }
 
-// Walks take a counted snapshot: an instance called during the walk may remove, swap or
+// Walks take a snapshot: an instance called during the walk may remove, swap or
 // add other entries (scripts run inside walks), and the walk neither crashes nor visits a
 // removed entry. Run under AddressSanitizer: without the snapshot the walk followed the
 // next pointer of an entry already freed (or reused for another depth).
@@ -243,4 +245,58 @@ TEST(DisplayList, WalksSurviveRemovingSwappingAndAddingOthers) {
     for (size_t i = 3; i < instances.size(); ++i) EXPECT_EQ(std::count(visited.begin(), visited.end(), instances[i]), 1);
     list.ForEachNewestFirst([&](VQPlayerDisplayObject&) { list.RemoveAll(); });
     EXPECT_EQ(list.GetCount(), 0);
+}
+
+// What the list lets go of while a walk runs stays counted until the walk ends, even when
+// the heap destroys what nothing counts in the middle of the walk (a safe point reached by
+// a script the walk runs), and in a walk over the same list inside it. Under
+// AddressSanitizer a removed instance that was freed shows as a use after free when the
+// walk comes to it.
+TEST(DisplayList, InstancesRemovedDuringAWalkOutliveASafePointInIt) {
+    TracingPlayer player;
+    VQRenderDisplayList list(&player);
+    std::vector<VQPlayerDisplayObject*> instances;
+    for (int32_t depth = 1; depth <= 24; ++depth) {
+        instances.push_back(MakeInstance(player, depth));
+        list.Insert(instances.back());
+    }
+    std::vector<VQPlayerDisplayObject*> visited, inner;
+    list.ForEachNewestFirst([&](VQPlayerDisplayObject& instance) {
+        visited.push_back(&instance);
+        if (&instance != instances[23]) return;
+        // The next two of the walk by removal, one by a newcomer at its depth, and in a
+        // walk inside this one the rest of the newest half.
+        list.Unlink(list.FindInstance(instances[22]));
+        list.Unlink(list.FindInstance(instances[21]));
+        list.Insert(MakeInstance(player, instances[20]->GetDepth()));
+        list.ForEachNewestFirst([&](VQPlayerDisplayObject& other) {
+            inner.push_back(&other);
+            if (other.GetDepth() > 12 && &other != &instance) list.Unlink(list.FindInstance(&other));
+        });
+        VQGetActionHeap().ProcessZeroList();
+        VQGetActionHeap().Collect();
+    });
+    // The walk went on past the removed ones to the depths the inner walk left.
+    EXPECT_EQ(visited.size(), 13u);
+    EXPECT_EQ(visited.back(), instances[0]);
+    EXPECT_EQ(inner.size(), 22u);
+    EXPECT_EQ(list.GetCount(), 13);
+    list.RemoveAll();
+}
+
+// A list destroyed by an instance that the walk over it visits ends the walk.
+TEST(DisplayList, AWalkEndsWhenItsListIsDestroyed) {
+    TracingPlayer player;
+    auto list = std::make_unique<VQRenderDisplayList>(&player);
+    for (int32_t depth = 1; depth <= 20; ++depth) list->Insert(MakeInstance(player, depth));
+    int visits = 0;
+    VQRenderDisplayList* walked = list.get();
+    walked->ForEachByDepth([&](VQPlayerDisplayObject&) {
+        ++visits;
+        if (visits == 3) {
+            list.reset();
+            VQGetActionHeap().ProcessZeroList();
+        }
+    });
+    EXPECT_EQ(visits, 3);
 }

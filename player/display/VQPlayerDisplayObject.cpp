@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "player/core/VQRenderer.h"
 #include "player/display/VQPlayerMovieClip.h"
@@ -41,6 +42,34 @@ VQPlayerDisplayObject* VQAsPlayerObject(VQRenderActionObject* value) {
     VQRenderActionObject* target = value->Dereference();
     if (!VQAsDisplayObject(target)) return nullptr;
     return dynamic_cast<VQPlayerDisplayObject*>(target);
+}
+
+// The heap's block is taken kLineSlack bytes larger, the object placed at the first cache
+// line boundary at least 8 bytes into it, and the heap's header moved to stand right
+// before the object again (nothing links it before the object is adopted); the 8 bytes
+// before the header keep how far the object moved.
+namespace {
+constexpr std::size_t kLineSize = 64;
+constexpr std::size_t kLineSlack = kLineSize + sizeof(uint64_t);
+constexpr std::size_t kHeader = sizeof(VQActionHeap::Node);
+}  // namespace
+
+void* VQPlayerDisplayObject::operator new(std::size_t size) {
+    auto* block = static_cast<char*>(VQDynamicObject::operator new(size + kLineSlack));
+    const auto address = reinterpret_cast<std::uintptr_t>(block) + sizeof(uint64_t);
+    const std::size_t shift = sizeof(uint64_t) + (kLineSize - address % kLineSize) % kLineSize;
+    char* object = block + shift;
+    std::memmove(object - kHeader, block - kHeader, kHeader);
+    const uint64_t stored = shift;
+    std::memcpy(object - kHeader - sizeof(uint64_t), &stored, sizeof(stored));
+    return object;
+}
+
+void VQPlayerDisplayObject::operator delete(void* object, std::size_t size) noexcept {
+    if (!object) return;
+    uint64_t shift = 0;
+    std::memcpy(&shift, static_cast<char*>(object) - kHeader - sizeof(uint64_t), sizeof(shift));
+    VQDynamicObject::operator delete(static_cast<char*>(object) - shift, size + kLineSlack);
 }
 
 VQPlayerDisplayObject::VQPlayerDisplayObject(VQActionValueType type, VQRenderer* player)
@@ -82,9 +111,11 @@ const VQRenderPlaceObject& VQPlayerDisplayObject::GetEventPlacement() const {
 void VQPlayerDisplayObject::SetEventPlacement(const VQRenderPlaceObject& placement) {
     if (!CarriesEventData(placement)) {
         m_eventPlacement.reset();
+        m_hasEventPlacement = false;
         return;
     }
     if (!m_eventPlacement) m_eventPlacement = std::make_unique<VQRenderPlaceObject>();
+    m_hasEventPlacement = true;
     m_eventPlacement->Assign(placement);
 }
 

@@ -78,6 +78,10 @@ public:
     static VQPlayerDisplayObject* Create(VQRenderer* player, VQRenderActionButton* parent,
                                          const VQRenderPlaceObject& placement, VQRenderDictionary* dictionary);
     ~VQPlayerDisplayObject() override;
+    // Every instance starts at a cache line (its fields are grouped by the lines a frame
+    // reads), with the heap's header right before it as for any heap object.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object, std::size_t size) noexcept;
 
     // ---- script value ----
     void Clear() override;
@@ -304,7 +308,7 @@ public:
     const VQRenderPlaceObject& GetPlacement() const { return m_placement; }
     // The clip action of an event (0..18), or null.
     const VQRenderDoAction* GetClipAction(int event) const {
-        return m_eventPlacement ? m_eventPlacement->GetClipAction(event) : nullptr;
+        return m_hasEventPlacement ? m_eventPlacement->GetClipAction(event) : nullptr;
     }
     const VQRenderPlaceObject& GetEventPlacement() const;
     // For the character id: a change to the filters, the blend mode or the cache-as-bitmap
@@ -394,7 +398,7 @@ protected:
     // and side by side (a few cache lines an instance), the rest after it: with thousands
     // of instances on a stage, every line a frame reads of each is a likely miss. First
     // what a frame's walk reads of each instance it steps (the list, the flags, the
-    // character and the event placement), on the line after the base classes' fields.
+    // character), on the line after the base classes' fields.
     VQRenderDisplayList* m_ownerList = nullptr;  // the list this instance is linked in
     // A button's or clip's child list holds an instance (the list keeps this exact): the
     // frame's walks and the bounds updates skip an empty list without reading it.
@@ -406,12 +410,14 @@ protected:
     // What DrawsThroughCache answers, kept wherever the filters, the cache-as-bitmap flag
     // or the blend mode change (UpdateDrawsThroughCache).
     bool m_drawsThroughCache = false;
+    // m_eventPlacement is kept (a frame step asks for its clip events without reading it).
+    bool m_hasEventPlacement = false;
     VQRenderDefinition* m_definition = nullptr;  // locked while attached
     // The placement whose clip actions the instance runs (the last one naming a character;
     // a frame step looks its events up there). Kept only when it carries what a default
     // placement does not (clip or key actions, filters, a blend mode, a class name ...):
     // most instances' placements carry none of it, and a copy of one takes a fifth of the
-    // instance. Null reads as the default.
+    // instance. Null reads as the default. Set in SetEventPlacement only.
     std::unique_ptr<VQRenderPlaceObject> m_eventPlacement;
     VQRenderer* m_player = nullptr;
     VQRenderActionButton* m_parent = nullptr;  // not counted: the parent's list holds this

@@ -270,20 +270,36 @@ void VQRenderDisplayList::SwapDepths(VQPlayerDisplayObject* instance, int32_t de
     instance->Release();
 }
 
+// A walk asks for the lines it will read of the instance kPrefetchAhead places on (its
+// first line, and the one of the list and the flags) while it visits the one before, so
+// that their fetches overlap the visits.
+void VQRenderDisplayList::Prefetch(const VQPlayerDisplayObject* instance) {
+    __builtin_prefetch(instance);
+    __builtin_prefetch(&instance->m_ownerList);
+}
+
 void VQRenderDisplayList::ForEachByDepth(const std::function<void(VQPlayerDisplayObject&)>& visit) {
     if (!m_head) return;
     Snapshot snapshot(this);
     for (Entry* e = m_head; e; e = e->next) snapshot.Add(e->instance);
-    for (size_t i = 0; i < snapshot.GetCount(); ++i)
-        if (VQPlayerDisplayObject* instance = snapshot.Visitable(i)) visit(*instance);
+    Visit(snapshot, visit);
 }
 
 void VQRenderDisplayList::ForEachNewestFirst(const std::function<void(VQPlayerDisplayObject&)>& visit) {
     if (!m_newest) return;
     Snapshot snapshot(this);
     for (Entry* e = m_newest; e; e = e->older) snapshot.Add(e->instance);
-    for (size_t i = 0; i < snapshot.GetCount(); ++i)
+    Visit(snapshot, visit);
+}
+
+void VQRenderDisplayList::Visit(const Snapshot& snapshot, const std::function<void(VQPlayerDisplayObject&)>& visit) {
+    const size_t count = snapshot.GetCount();
+    for (size_t i = 0; i < std::min(count, kPrefetchAhead); ++i) Prefetch(snapshot.At(i));
+    for (size_t i = 0; i < count; ++i) {
+        // The instance ahead is still counted, by this list or by the walk.
+        if (i + kPrefetchAhead < count) Prefetch(snapshot.At(i + kPrefetchAhead));
         if (VQPlayerDisplayObject* instance = snapshot.Visitable(i)) visit(*instance);
+    }
 }
 
 bool VQRenderDisplayList::CheckContentBoundsAll(bool hit) {

@@ -19,6 +19,7 @@
 // it lets go of for the walk, until the walk ends, so that none in a snapshot is
 // destroyed under it.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -99,6 +100,10 @@ private:
     class Snapshot;
     // Counts the instance for every walk under way (the list is letting go of it).
     void KeepForWalks(VQPlayerDisplayObject* instance);
+    // Visits the instances of the snapshot still in the list, in its order.
+    static void Visit(const Snapshot& snapshot, const std::function<void(VQPlayerDisplayObject&)>& visit);
+    static constexpr size_t kPrefetchAhead = 4;
+    static void Prefetch(const VQPlayerDisplayObject* instance);
 
     VQRenderer* m_player;
     Entry* m_head = nullptr;

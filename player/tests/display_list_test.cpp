@@ -300,3 +300,37 @@ TEST(DisplayList, AWalkEndsWhenItsListIsDestroyed) {
     });
     EXPECT_EQ(visits, 3);
 }
+
+namespace {
+// Where an instance's fields lie, from its start (bytes).
+struct FieldOffsets : VQPlayerDisplayObject {
+    template <typename T>
+    static size_t Of(const VQPlayerDisplayObject* instance, T VQPlayerDisplayObject::*field) {
+        return size_t(reinterpret_cast<const char*>(&(instance->*field)) - reinterpret_cast<const char*>(instance));
+    }
+    static std::vector<size_t> WalkFields(const VQPlayerDisplayObject* instance) {
+        return {Of(instance, &FieldOffsets::m_ownerList), Of(instance, &FieldOffsets::m_hasChildren),
+                Of(instance, &FieldOffsets::m_hasEventPlacement), Of(instance, &FieldOffsets::m_definition)};
+    }
+};
+}  // namespace
+
+// An instance starts at a cache line whatever the heap gives, and what a frame's walk
+// reads of it besides the base classes' fields lies on its second line; the heap still
+// finds its header and frees the block it took.
+TEST(DisplayList, InstancesStartAtACacheLineWithTheWalksFieldsOnTheSecond) {
+    TracingPlayer player;
+    VQRenderDisplayList list(&player);
+    std::vector<std::string> padding;  // blocks of other sizes in between
+    for (int32_t depth = 1; depth <= 16; ++depth) {
+        padding.emplace_back(size_t(depth * 24), 'x');
+        VQPlayerDisplayObject* instance = MakeInstance(player, depth);
+        list.Insert(instance);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(instance) % 64, 0u);
+        for (size_t offset : FieldOffsets::WalkFields(instance)) EXPECT_EQ(offset / 64, 1u) << offset;
+    }
+    const size_t objects = VQGetActionHeap().GetObjectCount();
+    list.RemoveAll();
+    VQGetActionHeap().ProcessZeroList();
+    EXPECT_EQ(VQGetActionHeap().GetObjectCount(), objects - 16);
+}

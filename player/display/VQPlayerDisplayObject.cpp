@@ -122,6 +122,7 @@ void VQPlayerDisplayObject::SetEventPlacement(const VQRenderPlaceObject& placeme
 void VQPlayerDisplayObject::InitFromPlacement(VQRenderActionButton* parent, const VQRenderPlaceObject& placement,
                                               VQRenderDictionary* dictionary) {
     m_placement.Assign(placement);
+    m_matrix = m_placement.GetMatrix();
     UpdateDrawsThroughCache();
     SetEventPlacement(placement);
     m_parent = parent;
@@ -413,7 +414,7 @@ void VQPlayerDisplayObject::SetTransformProperties(const int* numbers, const dou
     // The matrix the setters one by one would have left in the placement: each composes
     // from the values so far and takes the result up only when it is not nearly the one
     // in place.
-    VQRenderMatrix matrix = m_placement.GetMatrix();
+    VQRenderMatrix matrix = m_matrix;
     bool changedValue = false, changedMatrix = false, scaled = false, turned = false;
     for (int i = 0; i < count; ++i) {
         const double n = values[i];
@@ -450,7 +451,7 @@ void VQPlayerDisplayObject::SetTransformProperties(const int* numbers, const dou
     if (changedMatrix) {
         m_displayFlags |= kScriptControlled;
         Invalidate(false);
-        m_placement.SetMatrix(matrix);
+        SetPlacementMatrix(matrix);
         UpdateAll();
         Invalidate(false);
     }
@@ -521,16 +522,16 @@ VQRenderMatrix VQPlayerDisplayObject::MatrixFromDoubles(double xscale, double ys
 
 void VQPlayerDisplayObject::UpdateFromCachedProperties() {
     const VQRenderMatrix matrix = MatrixFromDoubles(m_xscale, m_yscale, m_rotation, m_yRotation, m_x, m_y);
-    if (matrix.IsNearlyEqual(m_placement.GetMatrix(), 16)) return;
+    if (matrix.IsNearlyEqual(m_matrix, 16)) return;
     m_displayFlags |= kScriptControlled;
     Invalidate(false);
-    m_placement.SetMatrix(matrix);
+    SetPlacementMatrix(matrix);
     UpdateAll();
     Invalidate(false);
 }
 
 void VQPlayerDisplayObject::UpdateCachedProperties() {
-    const VQRenderMatrix& matrix = m_placement.GetMatrix();
+    const VQRenderMatrix& matrix = m_matrix;
     VQPoint scale;
     int32_t rx = 0, ry = 0;
     matrix.Decompose(scale, rx, ry);
@@ -570,11 +571,11 @@ void VQPlayerDisplayObject::ApplyPlaceObject(const VQRenderPlaceObject& placemen
     if (!HasFlag(kScriptControlled)) {
         if (placement.HasFlag(VQRenderPlaceObject::flagHasMatrix) &&
             placement.HasFlag(VQRenderPlaceObject::flagMove | VQRenderPlaceObject::flagHasCharacter) &&
-            placement.GetMatrix() != m_placement.GetMatrix()) {
-            const VQRenderMatrix& old = m_placement.GetMatrix();
+            placement.GetMatrix() != m_matrix) {
+            const VQRenderMatrix& old = m_matrix;
             const VQRenderMatrix& now = placement.GetMatrix();
             if (std::abs(int64_t(old.a) - now.a) > 64 || std::abs(int64_t(old.d) - now.d) > 64) changed |= kScaled;
-            m_placement.SetMatrix(now);
+            SetPlacementMatrix(now);
             changed |= kMatrix;
         }
         if (placement.HasFlag(VQRenderPlaceObject::flagHasColorTransform)) {

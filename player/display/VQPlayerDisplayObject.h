@@ -312,7 +312,7 @@ public:
     }
     const VQRenderPlaceObject& GetEventPlacement() const;
     // For the character id: a change to the filters, the blend mode or the cache-as-bitmap
-    // flag goes through ApplyPlaceObject.
+    // flag goes through ApplyPlaceObject, one to the matrix through SetPlacementMatrix.
     VQRenderPlaceObject& Placement() { return m_placement; }
     int32_t GetCharacterId() const { return m_placement.GetCharacterId(); }
     VQRenderDefinition* GetDefinition() const { return m_definition; }
@@ -329,7 +329,7 @@ public:
     VQPlayerDisplayObject* GetMask() const { return m_mask; }
     // The list this instance is linked in, and its entry there (null when in none).
     VQRenderDisplayList* GetOwnerList() const { return m_ownerList; }
-    const VQRenderMatrix& GetMatrix() const { return m_placement.GetMatrix(); }
+    const VQRenderMatrix& GetMatrix() const { return m_matrix; }
     const VQRenderMatrix& GetGlobalMatrix() const { return m_globalMatrix; }
     const VQRect& GetGlobalRect() const { return m_globalRect; }
     const VQRect& GetGlobalEdgeRect() const { return m_globalEdgeRect; }
@@ -413,15 +413,8 @@ protected:
     // m_eventPlacement is kept (a frame step asks for its clip events without reading it).
     bool m_hasEventPlacement = false;
     VQRenderDefinition* m_definition = nullptr;  // locked while attached
-    // The placement whose clip actions the instance runs (the last one naming a character;
-    // a frame step looks its events up there). Kept only when it carries what a default
-    // placement does not (clip or key actions, filters, a blend mode, a class name ...):
-    // most instances' placements carry none of it, and a copy of one takes a fifth of the
-    // instance. Null reads as the default. Set in SetEventPlacement only.
-    std::unique_ptr<VQRenderPlaceObject> m_eventPlacement;
     VQRenderer* m_player = nullptr;
     VQRenderActionButton* m_parent = nullptr;  // not counted: the parent's list holds this
-    void* m_ownerEntry = nullptr;              // its entry in the list
     // Masks: the clipping layer or setMask clip that masks this one.
     VQPlayerDisplayObject* m_mask = nullptr;  // not counted: the lists clear it
 
@@ -431,7 +424,10 @@ protected:
     double m_rotation = 0, m_yRotation = 0;
     int32_t m_alpha = 100;
 
-    // Bounds and matrices.
+    // Bounds and matrices. m_matrix is the placement's matrix, kept here beside what is
+    // computed from it (SetPlacementMatrix writes both): a move reads no line of the
+    // placement.
+    VQRenderMatrix m_matrix;
     VQRect m_localEdgeBounds, m_localBounds;
     VQRect m_parentEdgeBounds, m_parentBounds;
     VQRenderMatrix m_globalMatrix, m_inverseGlobalMatrix;
@@ -440,6 +436,19 @@ protected:
     VQPoint m_filterMargin{0, 0};  // twips
 
     void SetEventPlacement(const VQRenderPlaceObject& placement);
+    // The placement's matrix, and its copy.
+    void SetPlacementMatrix(const VQRenderMatrix& matrix) {
+        m_placement.SetMatrix(matrix);
+        m_matrix = matrix;
+    }
+
+    void* m_ownerEntry = nullptr;  // the entry in the list this instance is linked in
+    // The placement whose clip actions the instance runs (the last one naming a character;
+    // a frame step looks its events up there). Kept only when it carries what a default
+    // placement does not (clip or key actions, filters, a blend mode, a class name ...):
+    // most instances' placements carry none of it, and a copy of one takes a fifth of the
+    // instance. Null reads as the default. Set in SetEventPlacement only.
+    std::unique_ptr<VQRenderPlaceObject> m_eventPlacement;
 
     // The cache picture (null until one is made).
     std::unique_ptr<VQCachePicture> m_cache;

@@ -192,7 +192,8 @@ void VQPlayerMovieClip::QueueActions(VQRenderDoAction& tag) {
 }
 
 void VQPlayerMovieClip::QueueFunction(const VQRenderActionObject& function) {
-    if (m_player && function.Dereference()->GetType() == kActionFunction) m_player->QueueFunction(this, function);
+    // The value first: a frame step that finds no handler reads no further line of the clip.
+    if (function.Dereference()->GetType() == kActionFunction && m_player) m_player->QueueFunction(this, function);
 }
 
 // ---- goto ----

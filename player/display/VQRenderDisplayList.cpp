@@ -270,6 +270,11 @@ void VQRenderDisplayList::SwapDepths(VQPlayerDisplayObject* instance, int32_t de
     instance->Release();
 }
 
+namespace {
+// Measured with 1,000 to 8,000 clips: 4 ahead beat 2, 8 and 16.
+constexpr size_t kPrefetchAhead = 4;
+}  // namespace
+
 // A walk asks for the lines it will read of the instance kPrefetchAhead places on (its
 // first line, and the one of the list and the flags) while it visits the one before, so
 // that their fetches overlap the visits.

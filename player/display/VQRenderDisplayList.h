@@ -102,7 +102,6 @@ private:
     void KeepForWalks(VQPlayerDisplayObject* instance);
     // Visits the instances of the snapshot still in the list, in its order.
     static void Visit(const Snapshot& snapshot, const std::function<void(VQPlayerDisplayObject&)>& visit);
-    static constexpr size_t kPrefetchAhead = 4;
     static void Prefetch(const VQPlayerDisplayObject* instance);
 
     VQRenderer* m_player;

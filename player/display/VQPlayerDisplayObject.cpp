@@ -414,11 +414,11 @@ void VQPlayerDisplayObject::SetTransformProperties(const int* numbers, const dou
     // The matrix the setters one by one would have left in the placement: each composes
     // from the values so far and takes the result up only when it is not nearly the one
     // in place.
-    // The lines of the bounds that the redraw and the bounds update below read, asked for
-    // now so that they arrive while the matrix is composed.
-    __builtin_prefetch(&m_parentBounds);
-    __builtin_prefetch(&m_globalRect);
-    __builtin_prefetch(&m_invalidBounds);
+    // The lines of the bounds that the bounds update below writes, asked for now so that
+    // they arrive while the matrix is composed.
+    __builtin_prefetch(&m_width, 1);
+    __builtin_prefetch(&m_parentBounds, 1);
+    __builtin_prefetch(&m_globalEdgeRect, 1);
     VQRenderMatrix matrix = m_matrix;
     bool changedValue = false, changedMatrix = false, scaled = false, turned = false;
     for (int i = 0; i < count; ++i) {

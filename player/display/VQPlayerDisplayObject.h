@@ -413,27 +413,30 @@ protected:
     // m_eventPlacement is kept (a frame step asks for its clip events without reading it).
     bool m_hasEventPlacement = false;
     VQRenderDefinition* m_definition = nullptr;  // locked while attached
+    // The next two lines hold what a move (a setter, a tween's step) reads before it
+    // writes: the cached values, the placement's matrix and the area last drawn. What it
+    // only writes (the bounds computed from the matrix) follows on lines of their own.
     VQRenderer* m_player = nullptr;
     VQRenderActionButton* m_parent = nullptr;  // not counted: the parent's list holds this
     // Masks: the clipping layer or setMask clip that masks this one.
     VQPlayerDisplayObject* m_mask = nullptr;  // not counted: the lists clear it
-
     // Cached property values.
-    double m_width = 0, m_height = 0;
     double m_x = 0, m_y = 0, m_xscale = 100, m_yscale = 100;
     double m_rotation = 0, m_yRotation = 0;
-    int32_t m_alpha = 100;
-
-    // Bounds and matrices. m_matrix is the placement's matrix, kept here beside what is
-    // computed from it (SetPlacementMatrix writes both): a move reads no line of the
-    // placement.
+    // The placement's matrix, kept here beside what is computed from it
+    // (SetPlacementMatrix writes both): a move reads no line of the placement.
     VQRenderMatrix m_matrix;
+    VQRect m_globalRect, m_invalidBounds;
+
+    // Bounds and matrices.
+    double m_width = 0, m_height = 0;
+    int32_t m_alpha = 100;
+    VQPoint m_filterMargin{0, 0};  // twips
     VQRect m_localEdgeBounds, m_localBounds;
     VQRect m_parentEdgeBounds, m_parentBounds;
     VQRenderMatrix m_globalMatrix, m_inverseGlobalMatrix;
-    VQRect m_globalEdgeRect, m_globalRect;
-    VQRect m_localDrawBounds, m_parentDrawBounds, m_invalidBounds;
-    VQPoint m_filterMargin{0, 0};  // twips
+    VQRect m_globalEdgeRect;
+    VQRect m_localDrawBounds, m_parentDrawBounds;
 
     void SetEventPlacement(const VQRenderPlaceObject& placement);
     // The placement's matrix, and its copy.

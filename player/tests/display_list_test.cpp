@@ -312,13 +312,20 @@ struct FieldOffsets : VQPlayerDisplayObject {
         return {Of(instance, &FieldOffsets::m_ownerList), Of(instance, &FieldOffsets::m_hasChildren),
                 Of(instance, &FieldOffsets::m_hasEventPlacement), Of(instance, &FieldOffsets::m_definition)};
     }
+    // What a move reads before it writes (the last byte of each too).
+    static std::vector<size_t> MoveFields(const VQPlayerDisplayObject* instance) {
+        return {Of(instance, &FieldOffsets::m_player), Of(instance, &FieldOffsets::m_mask),
+                Of(instance, &FieldOffsets::m_x), Of(instance, &FieldOffsets::m_yRotation) + 7,
+                Of(instance, &FieldOffsets::m_matrix), Of(instance, &FieldOffsets::m_globalRect),
+                Of(instance, &FieldOffsets::m_invalidBounds) + sizeof(VQRect) - 1};
+    }
 };
 }  // namespace
 
-// An instance starts at a cache line whatever the heap gives, and what a frame's walk
-// reads of it besides the base classes' fields lies on its second line; the heap still
-// finds its header and frees the block it took.
-TEST(DisplayList, InstancesStartAtACacheLineWithTheWalksFieldsOnTheSecond) {
+// An instance starts at a cache line whatever the heap gives, what a frame's walk reads of
+// it besides the base classes' fields lies on its second line, and what a move reads on
+// the two after it; the heap still finds its header and frees the block it took.
+TEST(DisplayList, InstancesStartAtACacheLineWithTheWalksAndMovesFieldsOnTheNextThree) {
     TracingPlayer player;
     VQRenderDisplayList list(&player);
     std::vector<std::string> padding;  // blocks of other sizes in between
@@ -328,6 +335,10 @@ TEST(DisplayList, InstancesStartAtACacheLineWithTheWalksFieldsOnTheSecond) {
         list.Insert(instance);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(instance) % 64, 0u);
         for (size_t offset : FieldOffsets::WalkFields(instance)) EXPECT_EQ(offset / 64, 1u) << offset;
+        for (size_t offset : FieldOffsets::MoveFields(instance)) {
+            EXPECT_GE(offset / 64, 2u) << offset;
+            EXPECT_LE(offset / 64, 3u) << offset;
+        }
     }
     const size_t objects = VQGetActionHeap().GetObjectCount();
     list.RemoveAll();

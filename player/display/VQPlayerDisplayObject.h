@@ -412,6 +412,9 @@ protected:
     bool m_drawsThroughCache = false;
     // m_eventPlacement is kept (a frame step asks for its clip events without reading it).
     bool m_hasEventPlacement = false;
+    // The cache line, counted from the instance's start, of what a class derived from this
+    // one adds that a frame step reads (0 for none): a walk asks for it ahead.
+    uint8_t m_stepLine = 0;
     VQRenderDefinition* m_definition = nullptr;  // locked while attached
     // The next two lines hold what a move (a setter, a tween's step) reads before it
     // writes: the cached values, the placement's matrix and the area last drawn. What it

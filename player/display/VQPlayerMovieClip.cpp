@@ -30,7 +30,9 @@ const VQRenderActionObject& VQPlayerMovieClip::EventHandlerName(int event) {
     return names[event];
 }
 
-VQPlayerMovieClip::VQPlayerMovieClip(VQRenderer* player) : VQRenderActionButton(kActionMovieClip, player) {}
+VQPlayerMovieClip::VQPlayerMovieClip(VQRenderer* player) : VQRenderActionButton(kActionMovieClip, player) {
+    m_stepLine = uint8_t((reinterpret_cast<const char*>(&m_clipFlags) - reinterpret_cast<const char*>(this)) / 64);
+}
 
 VQPlayerMovieClip* VQPlayerMovieClip::Create(VQRenderer* player, VQRenderActionButton* parent,
                                              const VQRenderPlaceObject& placement, VQRenderDictionary* dictionary) {

@@ -273,14 +273,21 @@ void VQRenderDisplayList::SwapDepths(VQPlayerDisplayObject* instance, int32_t de
 namespace {
 // Measured with 1,000 to 8,000 clips: 4 ahead beat 2, 8 and 16.
 constexpr size_t kPrefetchAhead = 4;
+constexpr size_t kStepLineAhead = 2;
 }  // namespace
 
 // A walk asks for the lines it will read of the instance kPrefetchAhead places on (its
 // first line, and the one of the list and the flags) while it visits the one before, so
-// that their fetches overlap the visits.
+// that their fetches overlap the visits; kStepLineAhead places on, where that second line
+// has come, it asks for the line of a derived class's step fields that it names.
 void VQRenderDisplayList::Prefetch(const VQPlayerDisplayObject* instance) {
     __builtin_prefetch(instance);
     __builtin_prefetch(&instance->m_ownerList);
+}
+
+void VQRenderDisplayList::PrefetchStepLine(const VQPlayerDisplayObject* instance) {
+    if (const unsigned line = instance->m_stepLine)
+        __builtin_prefetch(reinterpret_cast<const char*>(instance) + size_t(line) * 64);
 }
 
 void VQRenderDisplayList::ForEachByDepth(const std::function<void(VQPlayerDisplayObject&)>& visit) {
@@ -300,9 +307,11 @@ void VQRenderDisplayList::ForEachNewestFirst(const std::function<void(VQPlayerDi
 void VQRenderDisplayList::Visit(const Snapshot& snapshot, const std::function<void(VQPlayerDisplayObject&)>& visit) {
     const size_t count = snapshot.GetCount();
     for (size_t i = 0; i < std::min(count, kPrefetchAhead); ++i) Prefetch(snapshot.At(i));
+    for (size_t i = 0; i < std::min(count, kStepLineAhead); ++i) PrefetchStepLine(snapshot.At(i));
     for (size_t i = 0; i < count; ++i) {
-        // The instance ahead is still counted, by this list or by the walk.
+        // The instances ahead are still counted, by this list or by the walk.
         if (i + kPrefetchAhead < count) Prefetch(snapshot.At(i + kPrefetchAhead));
+        if (i + kStepLineAhead < count) PrefetchStepLine(snapshot.At(i + kStepLineAhead));
         if (VQPlayerDisplayObject* instance = snapshot.Visitable(i)) visit(*instance);
     }
 }

@@ -103,6 +103,7 @@ private:
     // Visits the instances of the snapshot still in the list, in its order.
     static void Visit(const Snapshot& snapshot, const std::function<void(VQPlayerDisplayObject&)>& visit);
     static void Prefetch(const VQPlayerDisplayObject* instance);
+    static void PrefetchStepLine(const VQPlayerDisplayObject* instance);
 
     VQRenderer* m_player;
     Entry* m_head = nullptr;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "player/core/VQRenderer.h"
 #include "player/display/VQPlayerMovieClip.h"
@@ -41,6 +42,34 @@ VQPlayerDisplayObject* VQAsPlayerObject(VQRenderActionObject* value) {
     VQRenderActionObject* target = value->Dereference();
     if (!VQAsDisplayObject(target)) return nullptr;
     return dynamic_cast<VQPlayerDisplayObject*>(target);
+}
+
+// The heap's block is taken kLineSlack bytes larger, the object placed at the first cache
+// line boundary at least 8 bytes into it, and the heap's header moved to stand right
+// before the object again (nothing links it before the object is adopted); the 8 bytes
+// before the header keep how far the object moved.
+namespace {
+constexpr std::size_t kLineSize = 64;
+constexpr std::size_t kLineSlack = kLineSize + sizeof(uint64_t);
+constexpr std::size_t kHeader = sizeof(VQActionHeap::Node);
+}  // namespace
+
+void* VQPlayerDisplayObject::operator new(std::size_t size) {
+    auto* block = static_cast<char*>(VQDynamicObject::operator new(size + kLineSlack));
+    const auto address = reinterpret_cast<std::uintptr_t>(block) + sizeof(uint64_t);
+    const std::size_t shift = sizeof(uint64_t) + (kLineSize - address % kLineSize) % kLineSize;
+    char* object = block + shift;
+    std::memmove(object - kHeader, block - kHeader, kHeader);
+    const uint64_t stored = shift;
+    std::memcpy(object - kHeader - sizeof(uint64_t), &stored, sizeof(stored));
+    return object;
+}
+
+void VQPlayerDisplayObject::operator delete(void* object, std::size_t size) noexcept {
+    if (!object) return;
+    uint64_t shift = 0;
+    std::memcpy(&shift, static_cast<char*>(object) - kHeader - sizeof(uint64_t), sizeof(shift));
+    VQDynamicObject::operator delete(static_cast<char*>(object) - shift, size + kLineSlack);
 }
 
 VQPlayerDisplayObject::VQPlayerDisplayObject(VQActionValueType type, VQRenderer* player)
@@ -82,15 +111,18 @@ const VQRenderPlaceObject& VQPlayerDisplayObject::GetEventPlacement() const {
 void VQPlayerDisplayObject::SetEventPlacement(const VQRenderPlaceObject& placement) {
     if (!CarriesEventData(placement)) {
         m_eventPlacement.reset();
+        m_hasEventPlacement = false;
         return;
     }
     if (!m_eventPlacement) m_eventPlacement = std::make_unique<VQRenderPlaceObject>();
+    m_hasEventPlacement = true;
     m_eventPlacement->Assign(placement);
 }
 
 void VQPlayerDisplayObject::InitFromPlacement(VQRenderActionButton* parent, const VQRenderPlaceObject& placement,
                                               VQRenderDictionary* dictionary) {
     m_placement.Assign(placement);
+    m_matrix = m_placement.GetMatrix();
     UpdateDrawsThroughCache();
     SetEventPlacement(placement);
     m_parent = parent;
@@ -382,7 +414,12 @@ void VQPlayerDisplayObject::SetTransformProperties(const int* numbers, const dou
     // The matrix the setters one by one would have left in the placement: each composes
     // from the values so far and takes the result up only when it is not nearly the one
     // in place.
-    VQRenderMatrix matrix = m_placement.GetMatrix();
+    // The lines of the bounds that the bounds update below writes, asked for now so that
+    // they arrive while the matrix is composed.
+    __builtin_prefetch(&m_width, 1);
+    __builtin_prefetch(&m_parentBounds, 1);
+    __builtin_prefetch(&m_globalEdgeRect, 1);
+    VQRenderMatrix matrix = m_matrix;
     bool changedValue = false, changedMatrix = false, scaled = false, turned = false;
     for (int i = 0; i < count; ++i) {
         const double n = values[i];
@@ -419,7 +456,7 @@ void VQPlayerDisplayObject::SetTransformProperties(const int* numbers, const dou
     if (changedMatrix) {
         m_displayFlags |= kScriptControlled;
         Invalidate(false);
-        m_placement.SetMatrix(matrix);
+        SetPlacementMatrix(matrix);
         UpdateAll();
         Invalidate(false);
     }
@@ -490,16 +527,16 @@ VQRenderMatrix VQPlayerDisplayObject::MatrixFromDoubles(double xscale, double ys
 
 void VQPlayerDisplayObject::UpdateFromCachedProperties() {
     const VQRenderMatrix matrix = MatrixFromDoubles(m_xscale, m_yscale, m_rotation, m_yRotation, m_x, m_y);
-    if (matrix.IsNearlyEqual(m_placement.GetMatrix(), 16)) return;
+    if (matrix.IsNearlyEqual(m_matrix, 16)) return;
     m_displayFlags |= kScriptControlled;
     Invalidate(false);
-    m_placement.SetMatrix(matrix);
+    SetPlacementMatrix(matrix);
     UpdateAll();
     Invalidate(false);
 }
 
 void VQPlayerDisplayObject::UpdateCachedProperties() {
-    const VQRenderMatrix& matrix = m_placement.GetMatrix();
+    const VQRenderMatrix& matrix = m_matrix;
     VQPoint scale;
     int32_t rx = 0, ry = 0;
     matrix.Decompose(scale, rx, ry);
@@ -539,11 +576,11 @@ void VQPlayerDisplayObject::ApplyPlaceObject(const VQRenderPlaceObject& placemen
     if (!HasFlag(kScriptControlled)) {
         if (placement.HasFlag(VQRenderPlaceObject::flagHasMatrix) &&
             placement.HasFlag(VQRenderPlaceObject::flagMove | VQRenderPlaceObject::flagHasCharacter) &&
-            placement.GetMatrix() != m_placement.GetMatrix()) {
-            const VQRenderMatrix& old = m_placement.GetMatrix();
+            placement.GetMatrix() != m_matrix) {
+            const VQRenderMatrix& old = m_matrix;
             const VQRenderMatrix& now = placement.GetMatrix();
             if (std::abs(int64_t(old.a) - now.a) > 64 || std::abs(int64_t(old.d) - now.d) > 64) changed |= kScaled;
-            m_placement.SetMatrix(now);
+            SetPlacementMatrix(now);
             changed |= kMatrix;
         }
         if (placement.HasFlag(VQRenderPlaceObject::flagHasColorTransform)) {

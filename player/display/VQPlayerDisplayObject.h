@@ -78,6 +78,10 @@ public:
     static VQPlayerDisplayObject* Create(VQRenderer* player, VQRenderActionButton* parent,
                                          const VQRenderPlaceObject& placement, VQRenderDictionary* dictionary);
     ~VQPlayerDisplayObject() override;
+    // Every instance starts at a cache line (its fields are grouped by the lines a frame
+    // reads), with the heap's header right before it as for any heap object.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object, std::size_t size) noexcept;
 
     // ---- script value ----
     void Clear() override;
@@ -304,11 +308,11 @@ public:
     const VQRenderPlaceObject& GetPlacement() const { return m_placement; }
     // The clip action of an event (0..18), or null.
     const VQRenderDoAction* GetClipAction(int event) const {
-        return m_eventPlacement ? m_eventPlacement->GetClipAction(event) : nullptr;
+        return m_hasEventPlacement ? m_eventPlacement->GetClipAction(event) : nullptr;
     }
     const VQRenderPlaceObject& GetEventPlacement() const;
     // For the character id: a change to the filters, the blend mode or the cache-as-bitmap
-    // flag goes through ApplyPlaceObject.
+    // flag goes through ApplyPlaceObject, one to the matrix through SetPlacementMatrix.
     VQRenderPlaceObject& Placement() { return m_placement; }
     int32_t GetCharacterId() const { return m_placement.GetCharacterId(); }
     VQRenderDefinition* GetDefinition() const { return m_definition; }
@@ -325,7 +329,7 @@ public:
     VQPlayerDisplayObject* GetMask() const { return m_mask; }
     // The list this instance is linked in, and its entry there (null when in none).
     VQRenderDisplayList* GetOwnerList() const { return m_ownerList; }
-    const VQRenderMatrix& GetMatrix() const { return m_placement.GetMatrix(); }
+    const VQRenderMatrix& GetMatrix() const { return m_matrix; }
     const VQRenderMatrix& GetGlobalMatrix() const { return m_globalMatrix; }
     const VQRect& GetGlobalRect() const { return m_globalRect; }
     const VQRect& GetGlobalEdgeRect() const { return m_globalEdgeRect; }
@@ -392,46 +396,65 @@ protected:
 
     // What a frame's steps, the property setters and the bounds updates touch comes first
     // and side by side (a few cache lines an instance), the rest after it: with thousands
-    // of instances on a stage, every line a frame reads of each is a likely miss.
-    VQRenderer* m_player = nullptr;
-    VQRenderActionButton* m_parent = nullptr;  // not counted: the parent's list holds this
+    // of instances on a stage, every line a frame reads of each is a likely miss. First
+    // what a frame's walk reads of each instance it steps (the list, the flags, the
+    // character), on the line after the base classes' fields.
     VQRenderDisplayList* m_ownerList = nullptr;  // the list this instance is linked in
-    void* m_ownerEntry = nullptr;                // its entry there
-    VQRenderDefinition* m_definition = nullptr;  // locked while attached
-    // The placement whose clip actions the instance runs (the last one naming a character;
-    // a frame step looks its events up there). Kept only when it carries what a default
-    // placement does not (clip or key actions, filters, a blend mode, a class name ...):
-    // most instances' placements carry none of it, and a copy of one takes a fifth of the
-    // instance. Null reads as the default.
-    std::unique_ptr<VQRenderPlaceObject> m_eventPlacement;
-    // Masks: the clipping layer or setMask clip that masks this one.
-    VQPlayerDisplayObject* m_mask = nullptr;  // not counted: the lists clear it
-
-    // Cached property values.
-    double m_width = 0, m_height = 0;
-    double m_x = 0, m_y = 0, m_xscale = 100, m_yscale = 100;
-    double m_rotation = 0, m_yRotation = 0;
-    int32_t m_alpha = 100;
+    // A button's or clip's child list holds an instance (the list keeps this exact): the
+    // frame's walks and the bounds updates skip an empty list without reading it.
+    bool m_hasChildren = false;
     bool m_visible = true;
     bool m_boundsStale = false;    // a descendant changed: see EnsureBounds
     bool m_hasUrl = false;
     uint8_t m_buttonState = 0;
-    // A button's or clip's child list holds an instance (the list keeps this exact): the
-    // frame's walks and the bounds updates skip an empty list without reading it.
-    bool m_hasChildren = false;
     // What DrawsThroughCache answers, kept wherever the filters, the cache-as-bitmap flag
     // or the blend mode change (UpdateDrawsThroughCache).
     bool m_drawsThroughCache = false;
+    // m_eventPlacement is kept (a frame step asks for its clip events without reading it).
+    bool m_hasEventPlacement = false;
+    // The cache line, counted from the instance's start, of what a class derived from this
+    // one adds that a frame step reads (0 for none): a walk asks for it ahead.
+    uint8_t m_stepLine = 0;
+    VQRenderDefinition* m_definition = nullptr;  // locked while attached
+    // The next two lines hold what a move (a setter, a tween's step) reads before it
+    // writes: the cached values, the placement's matrix and the area last drawn. What it
+    // only writes (the bounds computed from the matrix) follows on lines of their own.
+    VQRenderer* m_player = nullptr;
+    VQRenderActionButton* m_parent = nullptr;  // not counted: the parent's list holds this
+    // Masks: the clipping layer or setMask clip that masks this one.
+    VQPlayerDisplayObject* m_mask = nullptr;  // not counted: the lists clear it
+    // Cached property values.
+    double m_x = 0, m_y = 0, m_xscale = 100, m_yscale = 100;
+    double m_rotation = 0, m_yRotation = 0;
+    // The placement's matrix, kept here beside what is computed from it
+    // (SetPlacementMatrix writes both): a move reads no line of the placement.
+    VQRenderMatrix m_matrix;
+    VQRect m_globalRect, m_invalidBounds;
 
     // Bounds and matrices.
+    double m_width = 0, m_height = 0;
+    int32_t m_alpha = 100;
+    VQPoint m_filterMargin{0, 0};  // twips
     VQRect m_localEdgeBounds, m_localBounds;
     VQRect m_parentEdgeBounds, m_parentBounds;
     VQRenderMatrix m_globalMatrix, m_inverseGlobalMatrix;
-    VQRect m_globalEdgeRect, m_globalRect;
-    VQRect m_localDrawBounds, m_parentDrawBounds, m_invalidBounds;
-    VQPoint m_filterMargin{0, 0};  // twips
+    VQRect m_globalEdgeRect;
+    VQRect m_localDrawBounds, m_parentDrawBounds;
 
     void SetEventPlacement(const VQRenderPlaceObject& placement);
+    // The placement's matrix, and its copy.
+    void SetPlacementMatrix(const VQRenderMatrix& matrix) {
+        m_placement.SetMatrix(matrix);
+        m_matrix = matrix;
+    }
+
+    void* m_ownerEntry = nullptr;  // the entry in the list this instance is linked in
+    // The placement whose clip actions the instance runs (the last one naming a character;
+    // a frame step looks its events up there). Kept only when it carries what a default
+    // placement does not (clip or key actions, filters, a blend mode, a class name ...):
+    // most instances' placements carry none of it, and a copy of one takes a fifth of the
+    // instance. Null reads as the default. Set in SetEventPlacement only.
+    std::unique_ptr<VQRenderPlaceObject> m_eventPlacement;
 
     // The cache picture (null until one is made).
     std::unique_ptr<VQCachePicture> m_cache;

@@ -43,7 +43,7 @@ void VQPlayerDisplayObject::UpdateBounds(VQPlayerDisplayObject* origin) {
             m_globalRect.SetEmpty();
         }
     } else {
-        const VQRenderMatrix& matrix = m_placement.GetMatrix();
+        const VQRenderMatrix& matrix = m_matrix;
         m_parentEdgeBounds = VQMapRect(matrix, m_localEdgeBounds);
         m_parentBounds = VQGrowRect(VQMapRect(matrix, m_localBounds), m_filterMargin.x, m_filterMargin.y);
         // The size from the corners in 64 bits: the box in the parent may be wider than
@@ -82,7 +82,7 @@ void VQPlayerDisplayObject::EnsureBounds() {
 }
 
 void VQPlayerDisplayObject::UpdateGlobalMatrix() {
-    m_globalMatrix = m_placement.GetMatrix();
+    m_globalMatrix = m_matrix;
     if (m_parent) m_globalMatrix.ConcatInPlace(m_parent->m_globalMatrix);
     m_inverseGlobalMatrix = m_globalMatrix;
     m_inverseGlobalMatrix.Invert();
@@ -103,7 +103,7 @@ void VQPlayerDisplayObject::ComputeDrawBounds(VQPlayerDisplayObject* origin) {
             cut.SetIntersection(VQMapRect(m_inverseGlobalMatrix, m_mask->m_globalRect), m_localEdgeBounds);
             m_localDrawBounds = cut;
         }
-        m_parentDrawBounds = VQMapRect(m_placement.GetMatrix(), m_localDrawBounds);
+        m_parentDrawBounds = VQMapRect(m_matrix, m_localDrawBounds);
         if (this != origin) m_invalidBounds = VQMapRect(m_globalMatrix, m_localDrawBounds);
     }
     MarkAncestorsStale();

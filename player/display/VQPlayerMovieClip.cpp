@@ -30,7 +30,9 @@ const VQRenderActionObject& VQPlayerMovieClip::EventHandlerName(int event) {
     return names[event];
 }
 
-VQPlayerMovieClip::VQPlayerMovieClip(VQRenderer* player) : VQRenderActionButton(kActionMovieClip, player) {}
+VQPlayerMovieClip::VQPlayerMovieClip(VQRenderer* player) : VQRenderActionButton(kActionMovieClip, player) {
+    m_stepLine = uint8_t((reinterpret_cast<const char*>(&m_clipFlags) - reinterpret_cast<const char*>(this)) / 64);
+}
 
 VQPlayerMovieClip* VQPlayerMovieClip::Create(VQRenderer* player, VQRenderActionButton* parent,
                                              const VQRenderPlaceObject& placement, VQRenderDictionary* dictionary) {
@@ -192,7 +194,8 @@ void VQPlayerMovieClip::QueueActions(VQRenderDoAction& tag) {
 }
 
 void VQPlayerMovieClip::QueueFunction(const VQRenderActionObject& function) {
-    if (m_player && function.Dereference()->GetType() == kActionFunction) m_player->QueueFunction(this, function);
+    // The value first: a frame step that finds no handler reads no further line of the clip.
+    if (function.Dereference()->GetType() == kActionFunction && m_player) m_player->QueueFunction(this, function);
 }
 
 // ---- goto ----

@@ -166,9 +166,10 @@ private:
     VQRenderShapeDef* m_highlight = nullptr;  // counted; made by BuildHighlightShape
 
 public:
-    // What the frame step and the bounds read of the clip comes last, next to what a
-    // class derived from it adds: those lines are read when the clip moves.
-    uint32_t m_clipFlags = 0;
+    // What the frame step and the bounds read of the clip comes last, on a cache line of
+    // its own with what a class derived from it adds first: the frame's walk reads that
+    // line and two of the instance's first, a move that line and the instance's others.
+    alignas(64) uint32_t m_clipFlags = 0;
 
 protected:
     explicit VQPlayerMovieClip(VQRenderer* player);

@@ -309,7 +309,7 @@ bool VQRenderActionButton::EndFrameUpdate() {
                 transform.UpdateIdentityFlag();
                 if (placement.GetMatrix() != old.GetMatrix() || replaced) {
                     old.Invalidate(false);
-                    old.m_placement.SetMatrix(placement.GetMatrix());
+                    old.SetPlacementMatrix(placement.GetMatrix());
                     old.m_colorTransform = transform;
                     old.m_placement.SetColorTransform(transform);
                     old.m_placement.SetRatio(placement.GetRatio());
@@ -413,7 +413,7 @@ void VQRenderActionButton::ComputeDrawBounds(VQPlayerDisplayObject* origin) {
         local = cut;
     }
     m_localDrawBounds = local;
-    m_parentDrawBounds = VQMapRect(m_placement.GetMatrix(), local);
+    m_parentDrawBounds = VQMapRect(m_matrix, local);
     if (this != origin) m_invalidBounds = VQMapRect(m_globalMatrix, local);
     MarkAncestorsStale();
 }

@@ -7,37 +7,64 @@
 #include "player/display/VQPlayerDisplayObject.h"
 #include "script/value/VQDynamicObject.h"
 
-// The instances of a walk, counted so that none is destroyed under the walk (a script run
-// inside it reaches a safe point of the heap). Lists of a few instances need no heap.
+// The instances of a walk, in the order of the walk. The snapshot reads the entries only:
+// an instance is counted by its list while it stays there, and one the list lets go of
+// while the walk runs is counted by the snapshot (KeepForWalks) until the walk ends, so
+// that none is destroyed under the walk (a script run inside it reaches a safe point of
+// the heap). A list destroyed under a walk leaves it: the walk visits nothing more. Lists
+// of a few instances need no heap.
 class VQRenderDisplayList::Snapshot {
 public:
-    Snapshot() = default;
+    explicit Snapshot(VQRenderDisplayList* list) : m_list(list), m_outer(list->m_walks) { list->m_walks = this; }
     ~Snapshot() {
-        for (size_t i = 0; i < m_count; ++i) At(i)->Release();
+        if (m_list) m_list->m_walks = m_outer;
+        for (VQPlayerDisplayObject* instance : m_kept) instance->DropCount();
     }
     Snapshot(const Snapshot&) = delete;
     Snapshot& operator=(const Snapshot&) = delete;
 
     void Add(VQPlayerDisplayObject* instance) {
-        instance->AddRef();
         if (m_count < kInline) m_inline[m_count] = instance;
         else m_more.push_back(instance);
         ++m_count;
     }
     size_t GetCount() const { return m_count; }
     VQPlayerDisplayObject* At(size_t i) const { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
+    // The instance at i when it is still in the walk's list (null once the list is gone).
+    VQPlayerDisplayObject* Visitable(size_t i) const {
+        VQPlayerDisplayObject* instance = At(i);
+        return m_list && instance->m_ownerList == m_list ? instance : nullptr;
+    }
+    // The list lets go of the instance: it stays counted until the walk ends.
+    void Keep(VQPlayerDisplayObject* instance) {
+        instance->AddCount();
+        m_kept.push_back(instance);
+    }
+    Snapshot* GetOuter() const { return m_outer; }
+    // The list is destroyed: every walk over it ends.
+    void ListGone() { m_list = nullptr; }
 
 private:
     static constexpr size_t kInline = 16;
+    VQRenderDisplayList* m_list;
+    Snapshot* m_outer;  // a walk over the same list that this one runs inside
     VQPlayerDisplayObject* m_inline[kInline] = {};
     std::vector<VQPlayerDisplayObject*> m_more;
     size_t m_count = 0;
+    std::vector<VQPlayerDisplayObject*> m_kept;
 };
 
 VQRenderDisplayList::VQRenderDisplayList(VQRenderer* player, int blockSize)
     : m_player(player), m_blockSize(blockSize > 0 ? blockSize : 4) {}
 
-VQRenderDisplayList::~VQRenderDisplayList() { RemoveAll(); }
+VQRenderDisplayList::~VQRenderDisplayList() {
+    RemoveAll();
+    for (Snapshot* walk = m_walks; walk; walk = walk->GetOuter()) walk->ListGone();
+}
+
+void VQRenderDisplayList::KeepForWalks(VQPlayerDisplayObject* instance) {
+    for (Snapshot* walk = m_walks; walk; walk = walk->GetOuter()) walk->Keep(instance);
+}
 
 void VQRenderDisplayList::MarkChanged() {
     if (m_player) m_player->m_stateFlags |= VQRenderer::kListChanged;
@@ -117,6 +144,7 @@ VQRenderDisplayList::Entry* VQRenderDisplayList::Insert(VQPlayerDisplayObject* i
         old->m_ownerList = nullptr;
         old->m_ownerEntry = nullptr;
         if (old->HasFlag(VQPlayerDisplayObject::kClipLayer)) ClearMaskFromAll(old);
+        KeepForWalks(old);
         old->Remove(false, true);
         old->Release();
         return at;
@@ -185,6 +213,7 @@ VQPlayerDisplayObject* VQRenderDisplayList::Unlink(Entry* entry) {
     }
     instance->m_ownerList = nullptr;
     instance->m_ownerEntry = nullptr;
+    KeepForWalks(instance);
     instance->Release();
     return instance;
 }
@@ -241,23 +270,49 @@ void VQRenderDisplayList::SwapDepths(VQPlayerDisplayObject* instance, int32_t de
     instance->Release();
 }
 
+namespace {
+// Measured with 1,000 to 8,000 clips: 4 ahead beat 2, 8 and 16.
+constexpr size_t kPrefetchAhead = 4;
+constexpr size_t kStepLineAhead = 2;
+}  // namespace
+
+// A walk asks for the lines it will read of the instance kPrefetchAhead places on (its
+// first line, and the one of the list and the flags) while it visits the one before, so
+// that their fetches overlap the visits; kStepLineAhead places on, where that second line
+// has come, it asks for the line of a derived class's step fields that it names.
+void VQRenderDisplayList::Prefetch(const VQPlayerDisplayObject* instance) {
+    __builtin_prefetch(instance);
+    __builtin_prefetch(&instance->m_ownerList);
+}
+
+void VQRenderDisplayList::PrefetchStepLine(const VQPlayerDisplayObject* instance) {
+    if (const unsigned line = instance->m_stepLine)
+        __builtin_prefetch(reinterpret_cast<const char*>(instance) + size_t(line) * 64);
+}
+
 void VQRenderDisplayList::ForEachByDepth(const std::function<void(VQPlayerDisplayObject&)>& visit) {
     if (!m_head) return;
-    Snapshot snapshot;
+    Snapshot snapshot(this);
     for (Entry* e = m_head; e; e = e->next) snapshot.Add(e->instance);
-    for (size_t i = 0; i < snapshot.GetCount(); ++i) {
-        VQPlayerDisplayObject* instance = snapshot.At(i);
-        if (instance->m_ownerList == this) visit(*instance);
-    }
+    Visit(snapshot, visit);
 }
 
 void VQRenderDisplayList::ForEachNewestFirst(const std::function<void(VQPlayerDisplayObject&)>& visit) {
     if (!m_newest) return;
-    Snapshot snapshot;
+    Snapshot snapshot(this);
     for (Entry* e = m_newest; e; e = e->older) snapshot.Add(e->instance);
-    for (size_t i = 0; i < snapshot.GetCount(); ++i) {
-        VQPlayerDisplayObject* instance = snapshot.At(i);
-        if (instance->m_ownerList == this) visit(*instance);
+    Visit(snapshot, visit);
+}
+
+void VQRenderDisplayList::Visit(const Snapshot& snapshot, const std::function<void(VQPlayerDisplayObject&)>& visit) {
+    const size_t count = snapshot.GetCount();
+    for (size_t i = 0; i < std::min(count, kPrefetchAhead); ++i) Prefetch(snapshot.At(i));
+    for (size_t i = 0; i < std::min(count, kStepLineAhead); ++i) PrefetchStepLine(snapshot.At(i));
+    for (size_t i = 0; i < count; ++i) {
+        // The instances ahead are still counted, by this list or by the walk.
+        if (i + kPrefetchAhead < count) Prefetch(snapshot.At(i + kPrefetchAhead));
+        if (i + kStepLineAhead < count) PrefetchStepLine(snapshot.At(i + kStepLineAhead));
+        if (VQPlayerDisplayObject* instance = snapshot.Visitable(i)) visit(*instance);
     }
 }
 
@@ -276,8 +331,17 @@ void VQRenderDisplayList::RemoveAllWith(bool keepQueued, bool fireUnload) {
 
 void VQRenderDisplayList::RemoveAll() {
     if (!m_head) return;
-    Snapshot snapshot;
-    for (Entry* e = m_head; e; e = e->next) snapshot.Add(e->instance);
+    // Every instance stays counted until all are detached.
+    struct Held {
+        std::vector<VQPlayerDisplayObject*> instances;
+        ~Held() {
+            for (VQPlayerDisplayObject* instance : instances) instance->DropCount();
+        }
+    } counted;
+    for (Entry* e = m_head; e; e = e->next) {
+        e->instance->AddCount();
+        counted.instances.push_back(e->instance);
+    }
     // Emptied first: a detaching instance that reaches back finds no entries.
     for (Entry* e = m_head; e; e = e->next) {
         e->instance->m_ownerList = nullptr;
@@ -293,6 +357,7 @@ void VQRenderDisplayList::RemoveAll() {
     MarkChanged();
     for (VQPlayerDisplayObject* instance : held) {
         instance->Detach();
+        KeepForWalks(instance);
         instance->Release();
     }
 }
@@ -312,15 +377,15 @@ void VQRenderDisplayList::ClearMaskFromAll(VQPlayerDisplayObject* layer) {
 }
 
 void VQRenderDisplayList::UpdateRange(VQPlayerDisplayObject* instance, int32_t fromDepth, int32_t toDepth) {
-    Snapshot snapshot;
+    Snapshot snapshot(this);
     for (Entry* e = m_head; e; e = e->next) {
         const int32_t d = e->instance->GetDepth();
         if (d > toDepth) break;
         if (e->instance != instance && d > fromDepth) snapshot.Add(e->instance);
     }
     for (size_t i = 0; i < snapshot.GetCount(); ++i) {
-        VQPlayerDisplayObject* sibling = snapshot.At(i);
-        if (sibling->m_ownerList != this) continue;
+        VQPlayerDisplayObject* sibling = snapshot.Visitable(i);
+        if (!sibling) continue;
         sibling->UpdateBounds(sibling);
         sibling->UpdateGlobalMatrix();
         sibling->ComputeDrawBounds(sibling);

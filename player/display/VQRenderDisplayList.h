@@ -12,9 +12,14 @@
 // costs O(n log n), whatever the order of their depths.
 //
 // Walks survive any change that the called instances make to the list (scripts run
-// inside a walk: constructors, init actions, construct events): a walk takes a counted
-// snapshot of the instances first and visits each only while it is still in this list.
+// inside a walk: constructors, init actions, construct events): a walk takes a snapshot
+// of the instances first and visits each only while it is still in this list. The
+// snapshot itself holds no counts (taking and dropping one on every instance would read
+// each instance twice more a walk): while a walk runs, the list counts every instance
+// it lets go of for the walk, until the walk ends, so that none in a snapshot is
+// destroyed under it.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -90,8 +95,15 @@ private:
     void MarkChanged();
     void SetCount(int count);
     void ResolveClipping(VQPlayerDisplayObject* instance);
-    // The instances in an order, each counted until the snapshot ends.
+    // The instances in an order; what the list lets go of meanwhile is counted until the
+    // snapshot ends.
     class Snapshot;
+    // Counts the instance for every walk under way (the list is letting go of it).
+    void KeepForWalks(VQPlayerDisplayObject* instance);
+    // Visits the instances of the snapshot still in the list, in its order.
+    static void Visit(const Snapshot& snapshot, const std::function<void(VQPlayerDisplayObject&)>& visit);
+    static void Prefetch(const VQPlayerDisplayObject* instance);
+    static void PrefetchStepLine(const VQPlayerDisplayObject* instance);
 
     VQRenderer* m_player;
     Entry* m_head = nullptr;
@@ -106,4 +118,5 @@ private:
     int m_blockSize;  // the entries of the first block
     bool* m_nonEmptyFlag = nullptr;
     std::vector<std::unique_ptr<Entry[]>> m_blocks;
+    Snapshot* m_walks = nullptr;  // the innermost walk under way, or null
 };

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "player/tests/PlayerTestSupport.h"
+#include "script/value/VQActionHeap.h"
 
 namespace {
 // A plain instance at a stored depth (clip depth stored too; -16385 for none).
@@ -210,7 +212,7 @@ TEST(DisplayList, RandomEditsAgreeWithTheModel) {
     list.RemoveAll();
 }
 
-// Walks take a counted snapshot: an instance called during the walk may remove, swap or
+// Walks take a snapshot: an instance called during the walk may remove, swap or
 // add other entries (scripts run inside walks), and the walk neither crashes nor visits a
 // removed entry. Run under AddressSanitizer: without the snapshot the walk followed the
 // next pointer of an entry already freed (or reused for another depth).
@@ -243,4 +245,103 @@ TEST(DisplayList, WalksSurviveRemovingSwappingAndAddingOthers) {
     for (size_t i = 3; i < instances.size(); ++i) EXPECT_EQ(std::count(visited.begin(), visited.end(), instances[i]), 1);
     list.ForEachNewestFirst([&](VQPlayerDisplayObject&) { list.RemoveAll(); });
     EXPECT_EQ(list.GetCount(), 0);
+}
+
+// What the list lets go of while a walk runs stays counted until the walk ends, even when
+// the heap destroys what nothing counts in the middle of the walk (a safe point reached by
+// a script the walk runs), and in a walk over the same list inside it. Under
+// AddressSanitizer a removed instance that was freed shows as a use after free when the
+// walk comes to it.
+TEST(DisplayList, InstancesRemovedDuringAWalkOutliveASafePointInIt) {
+    TracingPlayer player;
+    VQRenderDisplayList list(&player);
+    std::vector<VQPlayerDisplayObject*> instances;
+    for (int32_t depth = 1; depth <= 24; ++depth) {
+        instances.push_back(MakeInstance(player, depth));
+        list.Insert(instances.back());
+    }
+    std::vector<VQPlayerDisplayObject*> visited, inner;
+    list.ForEachNewestFirst([&](VQPlayerDisplayObject& instance) {
+        visited.push_back(&instance);
+        if (&instance != instances[23]) return;
+        // The next two of the walk by removal, one by a newcomer at its depth, and in a
+        // walk inside this one the rest of the newest half.
+        list.Unlink(list.FindInstance(instances[22]));
+        list.Unlink(list.FindInstance(instances[21]));
+        list.Insert(MakeInstance(player, instances[20]->GetDepth()));
+        list.ForEachNewestFirst([&](VQPlayerDisplayObject& other) {
+            inner.push_back(&other);
+            if (other.GetDepth() > 12 && &other != &instance) list.Unlink(list.FindInstance(&other));
+        });
+        VQGetActionHeap().ProcessZeroList();
+        VQGetActionHeap().Collect();
+    });
+    // The walk went on past the removed ones to the depths the inner walk left.
+    EXPECT_EQ(visited.size(), 13u);
+    EXPECT_EQ(visited.back(), instances[0]);
+    EXPECT_EQ(inner.size(), 22u);
+    EXPECT_EQ(list.GetCount(), 13);
+    list.RemoveAll();
+}
+
+// A list destroyed by an instance that the walk over it visits ends the walk.
+TEST(DisplayList, AWalkEndsWhenItsListIsDestroyed) {
+    TracingPlayer player;
+    auto list = std::make_unique<VQRenderDisplayList>(&player);
+    for (int32_t depth = 1; depth <= 20; ++depth) list->Insert(MakeInstance(player, depth));
+    int visits = 0;
+    VQRenderDisplayList* walked = list.get();
+    walked->ForEachByDepth([&](VQPlayerDisplayObject&) {
+        ++visits;
+        if (visits == 3) {
+            list.reset();
+            VQGetActionHeap().ProcessZeroList();
+        }
+    });
+    EXPECT_EQ(visits, 3);
+}
+
+namespace {
+// Where an instance's fields lie, from its start (bytes).
+struct FieldOffsets : VQPlayerDisplayObject {
+    template <typename T>
+    static size_t Of(const VQPlayerDisplayObject* instance, T VQPlayerDisplayObject::*field) {
+        return size_t(reinterpret_cast<const char*>(&(instance->*field)) - reinterpret_cast<const char*>(instance));
+    }
+    static std::vector<size_t> WalkFields(const VQPlayerDisplayObject* instance) {
+        return {Of(instance, &FieldOffsets::m_ownerList), Of(instance, &FieldOffsets::m_hasChildren),
+                Of(instance, &FieldOffsets::m_hasEventPlacement), Of(instance, &FieldOffsets::m_definition)};
+    }
+    // What a move reads before it writes (the last byte of each too).
+    static std::vector<size_t> MoveFields(const VQPlayerDisplayObject* instance) {
+        return {Of(instance, &FieldOffsets::m_player), Of(instance, &FieldOffsets::m_mask),
+                Of(instance, &FieldOffsets::m_x), Of(instance, &FieldOffsets::m_yRotation) + 7,
+                Of(instance, &FieldOffsets::m_matrix), Of(instance, &FieldOffsets::m_globalRect),
+                Of(instance, &FieldOffsets::m_invalidBounds) + sizeof(VQRect) - 1};
+    }
+};
+}  // namespace
+
+// An instance starts at a cache line whatever the heap gives, what a frame's walk reads of
+// it besides the base classes' fields lies on its second line, and what a move reads on
+// the two after it; the heap still finds its header and frees the block it took.
+TEST(DisplayList, InstancesStartAtACacheLineWithTheWalksAndMovesFieldsOnTheNextThree) {
+    TracingPlayer player;
+    VQRenderDisplayList list(&player);
+    std::vector<std::string> padding;  // blocks of other sizes in between
+    for (int32_t depth = 1; depth <= 16; ++depth) {
+        padding.emplace_back(size_t(depth * 24), 'x');
+        VQPlayerDisplayObject* instance = MakeInstance(player, depth);
+        list.Insert(instance);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(instance) % 64, 0u);
+        for (size_t offset : FieldOffsets::WalkFields(instance)) EXPECT_EQ(offset / 64, 1u) << offset;
+        for (size_t offset : FieldOffsets::MoveFields(instance)) {
+            EXPECT_GE(offset / 64, 2u) << offset;
+            EXPECT_LE(offset / 64, 3u) << offset;
+        }
+    }
+    const size_t objects = VQGetActionHeap().GetObjectCount();
+    list.RemoveAll();
+    VQGetActionHeap().ProcessZeroList();
+    EXPECT_EQ(VQGetActionHeap().GetObjectCount(), objects - 16);
 }

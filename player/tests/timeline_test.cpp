@@ -570,3 +570,49 @@ TEST(Timeline, TheChildrenABackwardRebuildLeavesAreMeasuredAndStepped) {
         EXPECT_EQ(player.TakeText(), atJump == "one\n" ? "two\n" : "one\n") << atJump;
     }
 }
+
+// An instance keeps a copy of its placement's matrix beside its bounds: the timeline's
+// moves, the backward rebuild, the property setters and a tween's step all leave the copy
+// and the placement equal.
+TEST(Timeline, AnInstancesMatrixIsItsPlacementsThroughEveryChange) {
+    TestMovie movie(3);
+    movie.Rectangle(2, VQRect(0, 0, 400, 200), 0xFF0000FF);
+    const VQRenderMatrix placed(65536, 0, 0, 65536, 200, 300);
+    const VQRenderMatrix moved(32768, 0, 0, 65536, 1000, 300);
+    const VQRenderMatrix turned(0, 65536, -65536, 0, 1000, 900);
+    movie.Place(movie.root, 0, 2, 1, "a", placed);
+    for (const auto& [frame, matrix] : {std::pair{1, moved}, std::pair{2, turned}}) {
+        VQRenderPlaceObject* move = movie.Place(movie.root, frame, 2, 1, "", matrix);
+        move->SetPlaceFlags(VQRenderPlaceObject::flagMove | VQRenderPlaceObject::flagHasMatrix);
+    }
+    TracingPlayer player;
+    player.Load(movie);
+    player.Frames(1);
+    VQPlayerMovieClip* root = player.Root();
+    ASSERT_NE(root, nullptr);
+    root->Stop();
+    VQPlayerDisplayObject* a = player.Child(root, "a");
+    ASSERT_NE(a, nullptr);
+    auto expectMatrix = [&](const VQRenderMatrix& expected, const char* when) {
+        EXPECT_TRUE(a->GetMatrix() == expected) << when;
+        EXPECT_TRUE(a->GetPlacement().GetMatrix() == expected) << when;
+    };
+    expectMatrix(placed, "placed");
+    root->GotoFrame(1, 0);
+    expectMatrix(moved, "moved");
+    root->GotoFrame(2, 0);
+    expectMatrix(turned, "turned");
+    // Backwards: the survivor takes the first frame's matrix again.
+    root->GotoFrame(0, 0);
+    ASSERT_EQ(player.Child(root, "a"), a);
+    expectMatrix(placed, "rebuilt");
+    EXPECT_EQ(a->GetX(), 10);
+    a->SetX(30);
+    expectMatrix(VQRenderMatrix(65536, 0, 0, 65536, 600, 300), "set");
+    const int numbers[] = {1, 2};
+    const double values[] = {40, 50};
+    a->SetTransformProperties(numbers, values, 2);
+    expectMatrix(VQRenderMatrix(32768, 0, 0, 65536, 600, 800), "stepped");
+    // The bounds follow the copy: the rectangle is half as wide now.
+    EXPECT_EQ(a->GetParentRect(), VQRect(600, 800, 800, 1000));
+}

@@ -62,7 +62,8 @@ private:
 // The walk asks for the memory of the timers ahead of the one that runs, in three stages
 // kFetchAhead timers apart: the record, then (its lines arrived by then) the object it
 // calls, its argument's text and what its native fetches first, then what that native
-// fetches next. The fetches overlap the work of the timers before them. One to three
+// fetches next and the object's member list, and one timer ahead the object's own
+// "__proto__" record (the call's home lookup reads it). The fetches overlap the work of the timers before them. One to three
 // timers apart time alike on a tween step of thousands of clips (a fifth to a third less
 // than no fetching ahead); two leaves room for cheaper steps.
 constexpr size_t kFetchAhead = 2;
@@ -131,7 +132,15 @@ void VQRenderer::RunDueIntervals(bool clipPass) {
         const size_t size = table.size();
         if (position + 3 * kFetchAhead < size) PrefetchRecord(*table[position + 3 * kFetchAhead].second);
         if (position + 2 * kFetchAhead < size) PrefetchCall(*table[position + 2 * kFetchAhead].second, natives);
-        if (position + kFetchAhead < size) natives.Run(*table[position + kFetchAhead].second, 1);
+        if (position + kFetchAhead < size) {
+            const VQActionInterval& ahead = *table[position + kFetchAhead].second;
+            natives.Run(ahead, 1);
+            if (const VQRenderActionObject* object = ahead.m_object.GetTarget()) object->PrefetchMemberList();
+        }
+        // The call's home lookup reads the object's own "__proto__" record.
+        if (position + 1 < size)
+            if (const VQRenderActionObject* object = table[position + 1].second->m_object.GetTarget())
+                object->PrefetchProtoMember();
         ++position;
         if (entry.m_cleared) continue;
         bool due;

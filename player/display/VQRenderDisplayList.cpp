@@ -279,7 +279,8 @@ constexpr size_t kStepLineAhead = 2;
 // A walk asks for the lines it will read of the instance kPrefetchAhead places on (its
 // first line, and the one of the list and the flags) while it visits the one before, so
 // that their fetches overlap the visits; kStepLineAhead places on, where that second line
-// has come, it asks for the line of a derived class's step fields that it names.
+// has come, it asks for the line of a derived class's step fields that it names and the
+// first line of the instance's member list.
 void VQRenderDisplayList::Prefetch(const VQPlayerDisplayObject* instance) {
     __builtin_prefetch(instance);
     __builtin_prefetch(&instance->m_ownerList);
@@ -288,6 +289,8 @@ void VQRenderDisplayList::Prefetch(const VQPlayerDisplayObject* instance) {
 void VQRenderDisplayList::PrefetchStepLine(const VQPlayerDisplayObject* instance) {
     if (const unsigned line = instance->m_stepLine)
         __builtin_prefetch(reinterpret_cast<const char*>(instance) + size_t(line) * 64);
+    // The step looks its enter-frame handler up in the instance's own members first.
+    instance->PrefetchMemberList();
 }
 
 void VQRenderDisplayList::ForEachByDepth(const std::function<void(VQPlayerDisplayObject&)>& visit) {

@@ -428,6 +428,15 @@ public:
     // The own "__proto__" member (the first, when names in other cases make several), or
     // null.
     VQRenderActionVariable* FindOwnProtoMember() const { return m_members ? m_members->proto : nullptr; }
+    // Ask for the member list's first line, and (once it has come) for the own
+    // "__proto__" record: a walk over many objects asks a few objects ahead for what
+    // their handler and home lookups read.
+    void PrefetchMemberList() const {
+        if (m_members) __builtin_prefetch(m_members);
+    }
+    void PrefetchProtoMember() const {
+        if (m_members && m_members->proto) __builtin_prefetch(m_members->proto);
+    }
     // Called by code that writes an own member's value through its record.
     void NoteMemberValue(const VQRenderActionObject& value) {
         if (value.IsAccessor() && m_members) m_members->mayHaveAccessor = true;

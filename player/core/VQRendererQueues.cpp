@@ -62,10 +62,11 @@ private:
 // The walk asks for the memory of the timers ahead of the one that runs, in three stages
 // kFetchAhead timers apart: the record, then (its lines arrived by then) the object it
 // calls, its argument's text and what its native fetches first, then what that native
-// fetches next and the object's member list, and one timer ahead the object's own
-// "__proto__" record (the call's home lookup reads it). The fetches overlap the work of the timers before them. One to three
-// timers apart time alike on a tween step of thousands of clips (a fifth to a third less
-// than no fetching ahead); two leaves room for cheaper steps.
+// fetches next and the object's member list; one timer ahead it asks for the object's own
+// "__proto__" record (the call's home lookup reads it). The fetches overlap the work of
+// the timers before them. One to three timers apart time alike on a tween step of
+// thousands of clips (a fifth to a third less than no fetching ahead); two leaves room
+// for cheaper steps.
 constexpr size_t kFetchAhead = 2;
 
 void Prefetch(const void* address) { __builtin_prefetch(address, 0, 3); }
@@ -172,7 +173,8 @@ void VQRenderer::FireInterval(VQActionInterval& entry) {
     // call may change, so they are pushed before it runs.
     VQActionValueList& stack = GetContext().GetStack();
     int count = 0;
-    if (VQRenderActionArray* array = entry.m_hasArgumentArray ? VQRenderActionArray::From(&entry.m_arguments) : nullptr) {
+    VQRenderActionArray* array = entry.m_hasArgumentArray ? VQRenderActionArray::From(&entry.m_arguments) : nullptr;
+    if (array) {
         count = array->GetCount();
         for (int i = count; i-- > 0;) stack.PushValue(array->GetAt(i) ? *array->GetAt(i) : VQRenderActionObject());
     } else if (!entry.m_argument.IsUndefined()) {

@@ -334,31 +334,27 @@ void VQRenderDisplayList::RemoveAllWith(bool keepQueued, bool fireUnload) {
 
 void VQRenderDisplayList::RemoveAll() {
     if (!m_head) return;
-    // Every instance stays counted until all are detached.
+    // Every instance stays counted until all are detached; emptied first, so that a
+    // detaching instance that reaches back finds no entries.
     struct Held {
         std::vector<VQPlayerDisplayObject*> instances;
         ~Held() {
             for (VQPlayerDisplayObject* instance : instances) instance->DropCount();
         }
-    } counted;
+    } held;
     for (Entry* e = m_head; e; e = e->next) {
         e->instance->AddCount();
-        counted.instances.push_back(e->instance);
-    }
-    // Emptied first: a detaching instance that reaches back finds no entries.
-    for (Entry* e = m_head; e; e = e->next) {
         e->instance->m_ownerList = nullptr;
         e->instance->m_ownerEntry = nullptr;
+        held.instances.push_back(e->instance);
     }
-    std::vector<VQPlayerDisplayObject*> held;
-    for (Entry* e = m_head; e; e = e->next) held.push_back(e->instance);
     m_head = m_tail = m_newest = m_oldest = nullptr;
     m_free = nullptr;
     SetCount(0);
     m_blocks.clear();
     m_byDepth.clear();
     MarkChanged();
-    for (VQPlayerDisplayObject* instance : held) {
+    for (VQPlayerDisplayObject* instance : held.instances) {
         instance->Detach();
         KeepForWalks(instance);
         instance->Release();

@@ -12,8 +12,9 @@
 #endif
 void VQActionInterval::CheckLayout() {
     static_assert(sizeof(VQActionInterval) == 256);
-    static_assert(offsetof(VQActionInterval, m_function) + 12 >= 64 && offsetof(VQActionInterval, m_frameClock) < 192 &&
-                      offsetof(VQActionInterval, m_cleared) < 192 && offsetof(VQActionInterval, m_hasArgumentArray) < 192,
+    static_assert(offsetof(VQActionInterval, m_function) + 12 >= 64 &&
+                      offsetof(VQActionInterval, m_frameClock) < 192 && offsetof(VQActionInterval, m_cleared) < 192 &&
+                      offsetof(VQActionInterval, m_hasArgumentArray) < 192,
                   "what a frame timer's check and call read lies in the two middle lines");
 }
 #if defined(__GNUC__)

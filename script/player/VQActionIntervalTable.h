@@ -30,8 +30,9 @@ public:
     // visited mostly finds right. A lookup then tries that position first.
     size_t PositionAfter(int32_t id, size_t hint) const {
         const size_t size = m_entries.size();
-        if (!(hint <= size && (hint == size || m_entries[hint].first > id) && (hint == 0 || m_entries[hint - 1].first <= id)))
-            hint = SearchAfter(id);
+        const bool fits = hint <= size && (hint == size || m_entries[hint].first > id) &&
+                          (hint == 0 || m_entries[hint - 1].first <= id);
+        if (!fits) hint = SearchAfter(id);
         m_lastFound = hint;  // a timer that the walk runs mostly looks itself up (to clear itself, say)
         return hint;
     }

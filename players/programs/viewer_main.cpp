@@ -1,4 +1,4 @@
 // corvantide-viewer [FILE.vqcv] [--register]: plays a published presentation.
-#include "players/app/VQPlayerShell.h"
+#include "players/window/VQPlayerShell.h"
 
 int main(int argc, char** argv) { return VQPlayerShell::Run(VQPlayerProgram::viewer, argc, argv); }

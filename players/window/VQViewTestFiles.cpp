@@ -1,4 +1,4 @@
-#include "players/app/VQViewTestFiles.h"
+#include "players/window/VQViewTestFiles.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "players/app/VQPlayerShell.h"
+#include "players/window/VQPlayerShell.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "players/app/VQTakeAwayWindow.h"
+#include "players/window/VQTakeAwayWindow.h"
 
 #include <cstdio>
 

@@ -118,6 +118,7 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
         m_frame->SetPlacement(placement.left, placement.top, placement.right - placement.left,
                               placement.bottom - placement.top);
     m_frame->Show();
+    ReportSettingsProblems();
 
     // The presentation the program carries (a projector's, or a take-away's Projector),
     // then the file named on the command line. A file that cannot be read at start-up is
@@ -164,6 +165,15 @@ int VQPlayerShell::Exit() {
 
 void VQPlayerShell::SaveSettings() {
     if (m_settings.HasUnsavedChanges()) m_settings.Save();
+    ReportSettingsProblems();
+}
+
+void VQPlayerShell::ReportSettingsProblems() {
+    const std::string report = m_settings.TakeProblemReport();
+    if (report.empty()) return;
+    std::fprintf(stderr, "%s\n", report.c_str());
+    VQToolkitMessageBox(m_frame && m_frame->Exists() ? m_frame.get() : nullptr, report,
+                        VQPlayerWindowTitle(m_program), VQToolkitMessageKind::warning);
 }
 
 std::vector<VQToolkitMenu> VQPlayerShell::BuildMenus() const {

@@ -118,7 +118,6 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
         m_frame->SetPlacement(placement.left, placement.top, placement.right - placement.left,
                               placement.bottom - placement.top);
     m_frame->Show();
-    ReportSettingsProblems();
 
     // The presentation the program carries (a projector's, or a take-away's Projector),
     // then the file named on the command line. A file that cannot be read at start-up is
@@ -131,6 +130,7 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     const bool takeAwayFile = m_line.takeAway || VQTakeAwayDocument::IsRecordFilePath(m_line.file);
     if (m_program == VQPlayerProgram::projector && takeAwayFile && !m_line.file.empty() && !embedded) {
         OpenTakeAway(m_line.file);
+        ReportSettingsProblems();
         return true;
     }
 
@@ -147,6 +147,8 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
             return false;
         }
     }
+    // Said over the show the program now plays.
+    ReportSettingsProblems();
     return true;
 }
 

@@ -524,7 +524,7 @@ TEST_F(VQStorageTest, SavingThroughALinkToAFileNotMadeYetMakesThatFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
         ::unlink(Native(c.made).c_str());
-        if (!std::filesystem::is_symlink(Native(c.link))) ASSERT_EQ(::symlink(c.target.c_str(), Native(c.link).c_str()), 0);
+        ASSERT_EQ(::symlink(c.target.c_str(), Native(c.link).c_str()), 0);
         VQStorage storage;
         ASSERT_TRUE(storage.Open(Path(c.link), VQStorage::kOpenCreate));
         ASSERT_TRUE(WriteStream(storage, u"S", Pattern(10, 3)));

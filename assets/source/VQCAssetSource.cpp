@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cstring>
-#include <fstream>
 
 #include "assets/core/VQAssetStrings.h"
 #include "assets/library/VQAssetPaths.h"
@@ -14,6 +13,7 @@
 #include "foundation/collections/VQList.h"
 #include "foundation/errors/VQException.h"
 #include "foundation/image/VQMemoryDIB.h"
+#include "foundation/io/VQFileAccess.h"
 #include "foundation/undo/containers/VQStringUndoList.h"
 #include "foundation/undo/containers/VQUndoMapDWORDToDWORD.h"
 #include "foundation/undo/containers/VQUndoMapDWORDToUndoObject.h"
@@ -63,15 +63,8 @@ std::optional<VQFileStatus> VQFileStatus::Query(const std::string& nativePath) {
 }
 
 std::optional<std::vector<uint8_t>> VQReadWholeFile(const std::string& nativePath) {
-    std::ifstream in(nativePath, std::ios::binary);
-    if (!in) return std::nullopt;
     std::vector<uint8_t> data;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        data.insert(data.end(), buffer, buffer + in.gcount());
-        if (data.size() > kMaxBlobFile) return std::nullopt;
-    }
-    if (in.bad()) return std::nullopt;
+    if (!VQReadRegularFile(nativePath, kMaxBlobFile, data)) return std::nullopt;
     return data;
 }
 

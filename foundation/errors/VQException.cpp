@@ -90,7 +90,8 @@ int32_t VQFileException::ErrnoToOsError(int err) {
     case EBUSY: case ETXTBSY: return 32;   // sharing violation
     case EWOULDBLOCK: return 33;  // lock violation
     case ENOTEMPTY: return 145;
-    case ENXIO: case ENODEV: return 21;  // device not ready
+    case ENXIO: return 21;        // device not ready
+    case ENODEV: return 66;       // bad device type: not a regular file
     default: return -1;
     }
 }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "foundation/fonts/VQFreeType_p.h"
 #include "foundation/fonts/VQInstalledFonts.h"
+#include "foundation/io/VQFileAccess.h"
 
 #include FT_OUTLINE_H
 
@@ -268,13 +268,7 @@ bool VQFontFace::GetFontData(std::vector<uint8_t>& bytes) const {
         bytes = m_memory;
         return true;
     }
-    std::ifstream in(m_path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    std::streamoff size = in.tellg();
-    if (size <= 0 || size > kMaxFontFileBytes) return false;
-    bytes.resize(size_t(size));
-    in.seekg(0);
-    return bool(in.read(reinterpret_cast<char*>(bytes.data()), size));
+    return VQReadRegularFile(m_path, uint64_t(kMaxFontFileBytes), bytes) && !bytes.empty();
 }
 
 bool VQFontFace::GetGlyphOutline(uint32_t code, std::vector<uint8_t>& buffer, VQGlyphMetrics* metrics) const {

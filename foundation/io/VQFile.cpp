@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <string>
 
+#include "foundation/io/VQFileAccess.h"
 #include "foundation/text/VQCodePage.h"
 #include "foundation/text/VQPath.h"
 
@@ -47,15 +48,8 @@ bool VQFile::Open(const VQString& path, uint32_t flags, VQFileException* error) 
     }
     // No O_APPEND: the archive seeks back to patch lengths in files it writes.
     std::string native = VQPathToNative(path);
-    int fd = ::open(native.c_str(), oflags | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            fd = -1;
-            errno = EISDIR;
-        }
-    }
+    // Regular files only: a FIFO or a device at the name would block or never end.
+    int fd = VQOpenRegularFile(native, oflags, 0666);
     if (fd < 0) {
         int err = errno;
         if (error) {

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "foundation/collections/VQArray.h"
+#include "foundation/io/VQFileAccess.h"
 #include "foundation/storage/VQStorageContents.h"
 #include "foundation/storage/VQStorageStream.h"
 #include "foundation/text/VQPath.h"
@@ -475,11 +476,20 @@ bool VQStorage::OpenDisk(const VQString& path, uint32_t flags, VQFileException* 
     struct stat st {};
     bool exists = ::stat(native.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return Fail(out, VQFileException::accessDenied, 5, path);
+    if (exists && !S_ISREG(st.st_mode)) {
+        const int32_t os = OsError(kVQNotRegularFileErrno);
+        return Fail(out, VQFileException::OsErrorToCause(os), os, path);
+    }
     if (!exists && errno != ENOENT) return Fail(out, VQFileException::OsErrorToCause(OsError(errno)), OsError(errno), path);
     if (!exists && !wantsWrite) return Fail(out, VQFileException::fileNotFound, 2, path);
 
-    // The rename at Close replaces the file a link points to, not the link.
+    // The rename at Close replaces the file a link points to, not the link; also when
+    // the link names a file not made yet.
     m_targetPath = native;
+    if (!exists && !VQResolveLinkTarget(native, m_targetPath)) {
+        const int32_t os = OsError(errno);
+        return Fail(out, VQFileException::OsErrorToCause(os), os, path);
+    }
     if (exists) {
         if (char* real = ::realpath(native.c_str(), nullptr)) {
             m_targetPath = real;
@@ -488,7 +498,7 @@ bool VQStorage::OpenDisk(const VQString& path, uint32_t flags, VQFileException* 
         // Lock the file that is at the path once locked: a writer that renamed a new
         // file over it meanwhile leaves the old one locked, so look again.
         for (int attempt = 0;; ++attempt) {
-            m_lockFd = ::open(m_targetPath.c_str(), O_RDONLY | O_CLOEXEC);
+            m_lockFd = VQOpenRegularFile(m_targetPath, O_RDONLY);
             if (m_lockFd < 0) {
                 int32_t os = OsError(errno);
                 return Fail(out, VQFileException::OsErrorToCause(os), os, path);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include "foundation/io/VQMemoryFile.h"
 #include "foundation/io/VQStoredPath.h"
 #include "foundation/object/VQNamedObject.h"
+#include "foundation/tests/fifo_wait_guard.h"
 #include "foundation/text/VQPath.h"
 
 namespace {
@@ -432,29 +436,39 @@ TEST(VQFile, ReadAndWriteFailuresCarryCauses) {
         f.Write("D", 1);
     }
     EXPECT_EQ(ReadAll(dir.Native("r")), "Data");
-    if (std::filesystem::exists("/dev/full")) {
-        // A full disk surfaces when the stream's buffer goes out: flush and close
-        // report cause 13.
-        VQFile full(VQString(u"/dev/full"), VQFile::modeWrite);
+    {
+        // A full disk surfaces when the stream's buffer goes out: flush and close report
+        // cause 13. A file size limit stands in for the full disk (devices such as
+        // /dev/full are no files to open).
+        WriteAll(dir.Native("full"), std::string(4096, 'f'));
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit limited = saved;
+        limited.rlim_cur = 4096;
+        void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        VQFile full(dir.File("full"), VQFile::modeWrite);
         full.Write("x", 1);
         try {
             full.Flush();
-            FAIL() << "flushed to a full disk";
+            ADD_FAILURE() << "flushed to a full disk";
         } catch (const VQFileException& e) {
             EXPECT_EQ(e.m_cause, VQFileException::diskFull);
             EXPECT_EQ(e.m_osError, 112);
         }
         full.Abort();
-        VQFile big(VQString(u"/dev/full"), VQFile::modeWrite);
+        VQFile big(dir.File("full"), VQFile::modeWrite);
         std::string lots(1 << 16, 'z');
         try {
             big.Write(lots.data(), uint32_t(lots.size()));
             big.Close();
-            FAIL() << "wrote to a full disk";
+            ADD_FAILURE() << "wrote to a full disk";
         } catch (const VQFileException& e) {
             EXPECT_TRUE(e.m_cause == VQFileException::genericException || e.m_cause == VQFileException::diskFull);
         }
         big.Abort();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedSignal);
     }
     // Operations on a closed file throw instead of crashing.
     VQFile closed;
@@ -566,6 +580,38 @@ TEST(VQFile, MissingFilesAndFoldersGiveTheirCauses) {
     VQString line;
     EXPECT_TRUE(h.ReadLine(line));
     EXPECT_EQ(line, u"ok");
+}
+
+// A FIFO or a device named like a file blocked the open, or gave bytes without end.
+TEST(VQFile, OnlyRegularFilesOpenAndAFifoNeverBlocks) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.Native("pipe").c_str(), 0600), 0);
+    for (uint32_t flags : {uint32_t(VQFile::modeRead), uint32_t(VQFile::modeWrite),
+                           uint32_t(VQFile::modeCreate | VQFile::modeWrite), uint32_t(VQFile::modeReadWrite)}) {
+        SCOPED_TRACE(flags);
+        VQFileException error;
+        bool opened = true;
+        EXPECT_TRUE(ReturnsWithoutWaitingOn(dir.Native("pipe"), [&] {
+            VQFile f;
+            opened = f.Open(dir.File("pipe"), flags, &error);
+        }));
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(error.m_cause, VQFileException::invalidFile);
+        EXPECT_EQ(error.m_fileName, dir.File("pipe"));
+    }
+    VQFileException error;
+    VQFile device;
+    EXPECT_FALSE(device.Open(VQString(u"/dev/zero"), VQFile::modeRead, &error));
+    EXPECT_EQ(error.m_cause, VQFileException::invalidFile);
+    EXPECT_FALSE(device.Open(VQString(u"/tmp"), VQFile::modeRead, &error));
+    EXPECT_EQ(error.m_cause, VQFileException::accessDenied);
+    // A regular file opened this way reads and writes as before: the descriptor blocks.
+    WriteAll(dir.Native("plain"), "abc");
+    VQFile plain(dir.File("plain"), VQFile::modeReadWrite);
+    EXPECT_EQ(::fcntl(plain.GetDescriptor(), F_GETFL) & O_NONBLOCK, 0);
+    char bytes[4] = {};
+    EXPECT_EQ(plain.Read(bytes, 4), 3u);
+    EXPECT_STREQ(bytes, "abc");
 }
 
 TEST(VQFile, ReadLineOfWindows1252Text) {

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "foundation/storage/VQStorageStream.h"
 #include "foundation/storage/VQStreamFile.h"
 #include "foundation/tests/allocation_probe.h"
+#include "foundation/tests/fifo_wait_guard.h"
 #include "foundation/tests/storage_test_util.h"
 
 using namespace storage_test;
@@ -504,6 +506,64 @@ TEST_F(VQStorageTest, SavingKeepsTheFileModeAndFollowsLinks) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     ASSERT_TRUE(storage.Open(Path("doc.vqcs"), VQStorage::kOpenRead));
     EXPECT_EQ(ReadStream(storage, u"S"), Pattern(10, 1));
+}
+
+// A save through a link to a file not made yet replaced the link with a file.
+TEST_F(VQStorageTest, SavingThroughALinkToAFileNotMadeYetMakesThatFile) {
+    ASSERT_EQ(::mkdir(Native("sub").c_str(), 0755), 0);
+    struct Case {
+        const char* link;
+        std::string target;    // as the link holds it
+        const char* made;      // the file the save must make
+    } cases[] = {
+        {"same.vqcs", "made-same.vqcs", "made-same.vqcs"},
+        {"sub/up.vqcs", "../made-up.vqcs", "made-up.vqcs"},  // relative to the link's folder
+        {"absolute.vqcs", Native("sub/made-absolute.vqcs"), "sub/made-absolute.vqcs"},
+        {"chain.vqcs", "same.vqcs", "made-same.vqcs"},  // through another dangling link
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        ::unlink(Native(c.made).c_str());
+        ASSERT_EQ(::symlink(c.target.c_str(), Native(c.link).c_str()), 0);
+        VQStorage storage;
+        ASSERT_TRUE(storage.Open(Path(c.link), VQStorage::kOpenCreate));
+        ASSERT_TRUE(WriteStream(storage, u"S", Pattern(10, 3)));
+        storage.Close();
+        EXPECT_TRUE(std::filesystem::is_symlink(Native(c.link)));
+        VQStorage made;
+        ASSERT_TRUE(made.Open(Path(c.made), VQStorage::kOpenRead));
+        EXPECT_EQ(ReadStream(made, u"S"), Pattern(10, 3));
+    }
+    // Links that go round are refused, and leave nothing behind.
+    ASSERT_EQ(::symlink("round-b.vqcs", Native("round-a.vqcs").c_str()), 0);
+    ASSERT_EQ(::symlink("round-a.vqcs", Native("round-b.vqcs").c_str()), 0);
+    const std::vector<std::string> before = Files();
+    VQStorage storage;
+    VQFileException error;
+    EXPECT_FALSE(storage.Open(Path("round-a.vqcs"), VQStorage::kOpenCreate, &error));
+    EXPECT_NE(error.m_cause, VQFileException::none);
+    EXPECT_EQ(Files(), before);
+}
+
+// A FIFO named like a document blocked the open for good.
+TEST_F(VQStorageTest, AFifoIsRefusedAtOnceInEveryMode) {
+    ASSERT_EQ(::mkfifo(Native("pipe.vqcs").c_str(), 0600), 0);
+    for (uint32_t flags : {VQStorage::kOpenRead, VQStorage::kOpenUpdate, VQStorage::kOpenCreate}) {
+        SCOPED_TRACE(flags);
+        VQFileException error;
+        bool opened = true;
+        EXPECT_TRUE(ReturnsWithoutWaitingOn(Native("pipe.vqcs"), [&] {
+            VQStorage storage;
+            opened = storage.Open(Path("pipe.vqcs"), flags, &error);
+        }));
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(error.m_cause, VQFileException::invalidFile);
+        EXPECT_EQ(error.m_fileName, Path("pipe.vqcs"));
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(Native("pipe.vqcs").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(Files(), std::vector<std::string>{"pipe.vqcs"});
 }
 
 TEST_F(VQStorageTest, AReadOnlyStorageRefusesWrites) {

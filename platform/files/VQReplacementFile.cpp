@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/io/VQFileAccess.h"
+
 namespace {
 
 std::string ReplacementFolderOf(const std::string& path) {
@@ -86,14 +88,15 @@ bool VQReplacementFile::Begin(const std::string& targetPath, uint32_t newFileMod
     bool exists = ::stat(targetPath.c_str(), &st) == 0;
     if (exists) {
         if (!S_ISREG(st.st_mode)) {
-            FillReplacementError(error, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, targetPath);
+            FillReplacementError(error, S_ISDIR(st.st_mode) ? EISDIR : kVQNotRegularFileErrno, targetPath);
             return false;
         }
         if (char* real = ::realpath(targetPath.c_str(), nullptr)) {
             m_targetPath = real;
             std::free(real);
         }
-    } else if (errno != ENOENT) {
+    } else if (errno != ENOENT || !VQResolveLinkTarget(targetPath, m_targetPath)) {
+        // A link to a file not made yet makes that file.
         FillReplacementError(error, errno, targetPath);
         return false;
     }

@@ -15,6 +15,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include "foundation/io/VQFileAccess.h"
 #include "foundation/text/VQCharType.h"
 #include "foundation/text/VQPath.h"
 #include "foundation/text/VQString.h"
@@ -67,17 +68,9 @@ VQRenderCodecWMVStream::~VQRenderCodecWMVStream() { Close(); }
 int VQRenderCodecWMVStream::Open(const VQString& path) {
     Close();
     std::string native = VQPathToNative(path);
-    // Non-blocking so that opening a FIFO without a writer cannot hang; cleared below
-    // for the regular file that is kept.
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return -errno;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -EINVAL;
-    }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // A FIFO without a writer would hang the open.
+    const int fd = VQOpenRegularFile(native, O_RDONLY);
+    if (fd < 0) return errno == EISDIR || errno == kVQNotRegularFileErrno ? -EINVAL : -errno;
     m_fd = fd;
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "foundation/io/VQFileAccess.h"
 #include "foundation/text/VQString.h"
 #include "platform/files/VQReplacementFile.h"
 
@@ -62,9 +63,9 @@ void VQAppendedResources::Close() {
 
 VQAppendedResources::Status VQAppendedResources::OpenFile(const std::string& path) {
     Close();
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    m_fd = VQOpenRegularFile(path, O_RDONLY);
     struct stat st {};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
         if (m_fd >= 0) ::close(m_fd);
         m_fd = -1;
         return m_status = Status::unreadable;

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "foundation/io/VQFileAccess.h"
 #include "platform/files/VQReplacementFile.h"
 #include "platform/files/VQUserFolders.h"
 
@@ -240,111 +242,153 @@ std::string VQSettingsStore::FormatText(const Tree& tree) {
     return out;
 }
 
-bool VQSettingsStore::ParseText(std::string_view text, Tree& out) {
+bool VQSettingsStore::ParseText(std::string_view text, Tree& out, Damage* damage) {
     out.clear();
-    if (text.size() > kMaxFileBytes) return false;
+    Damage found;
+    if (text.size() > kMaxFileBytes) {
+        found.unreadableErrno = EFBIG;
+        if (damage) *damage = found;
+        return false;
+    }
     bool headerSeen = false;
     bool endSeen = false;
     KeyData* current = nullptr;
     size_t valueCount = 0;
+    size_t lineNumber = 0;
     std::u16string scratch;
+    const auto drop = [&] {
+        ++found.droppedLines;
+        if (found.firstDropped.size() < kDroppedLinesNamed) found.firstDropped.push_back(lineNumber);
+    };
     while (!text.empty()) {
-        size_t end = text.find('\n');
+        const size_t end = text.find('\n');
+        const bool complete = end != std::string_view::npos;
         std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        text = complete ? text.substr(end + 1) : std::string_view();
+        ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.front() == '#') continue;
-        if (endSeen) return false;
+        if (endSeen) {
+            drop();
+            continue;
+        }
         if (line == kSettingsEnd) {
             endSeen = true;
             continue;
         }
-        if (!headerSeen) {
-            if (line != kSettingsHeader) return false;
-            headerSeen = true;
+        // The last line of a file cut short may be cut too.
+        if (!complete) {
+            drop();
             continue;
         }
+        const bool first = !headerSeen;
+        headerSeen = true;
+        if (first && line == kSettingsHeader) continue;
         if (line.front() == '[') {
-            if (line.size() < 3 || line.back() != ']') return false;
+            // The values under a key that cannot be read cannot be placed: they go too.
+            current = nullptr;
             VQString spelling;
-            if (!UnescapeSettingsText(line.substr(1, line.size() - 2), scratch) ||
-                !NormaliseSettingsKey(VQString(scratch), spelling))
-                return false;
+            if (line.size() < 3 || line.back() != ']' || !UnescapeSettingsText(line.substr(1, line.size() - 2), scratch) ||
+                !NormaliseSettingsKey(VQString(scratch), spelling)) {
+                drop();
+                continue;
+            }
             KeyData& key = out[FoldSettingsName(spelling.View())];
             if (key.spelling.IsEmpty()) key.spelling = spelling;
             current = &key;
             continue;
         }
         // kind TAB name TAB value
-        size_t tab1 = line.find('\t');
-        size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
-        if (!current || tab1 != 1 || tab2 == std::string_view::npos) return false;
-        if (!UnescapeSettingsText(line.substr(tab1 + 1, tab2 - tab1 - 1), scratch)) return false;
-        VQString name(scratch);
-        if (!AcceptSettingsName(name)) return false;
-        std::string_view data = line.substr(tab2 + 1);
-        Value value;
-        switch (line[0]) {
-        case 'n':
-            value.kind = Kind::number;
-            if (!ParseSettingsNumber(data, value.number)) return false;
-            break;
-        case 't':
-            value.kind = Kind::text;
-            if (!UnescapeSettingsText(data, scratch)) return false;
-            value.text = VQString(scratch);
-            break;
-        case 'b':
-            value.kind = Kind::binary;
-            if (!ParseSettingsHex(data, value.binary)) return false;
-            break;
-        default: return false;
+        const size_t tab1 = line.find('\t');
+        const size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
+        if (!current || tab1 != 1 || tab2 == std::string_view::npos || valueCount >= kMaxValues ||
+            !UnescapeSettingsText(line.substr(tab1 + 1, tab2 - tab1 - 1), scratch)) {
+            drop();
+            continue;
         }
-        if (++valueCount > kMaxValues) return false;
+        VQString name(scratch);
+        const std::string_view data = line.substr(tab2 + 1);
+        Value value;
+        bool readable = AcceptSettingsName(name);
+        if (readable) {
+            switch (line[0]) {
+            case 'n':
+                value.kind = Kind::number;
+                readable = ParseSettingsNumber(data, value.number);
+                break;
+            case 't':
+                value.kind = Kind::text;
+                readable = UnescapeSettingsText(data, scratch);
+                if (readable) value.text = VQString(scratch);
+                break;
+            case 'b':
+                value.kind = Kind::binary;
+                readable = ParseSettingsHex(data, value.binary);
+                break;
+            default: readable = false;
+            }
+        }
+        if (!readable) {
+            drop();
+            continue;
+        }
+        ++valueCount;
         Entry& entry = current->values[FoldSettingsName(name.View())];
         if (entry.spelling.IsEmpty()) entry.spelling = name;
         entry.value = std::move(value);
     }
-    return headerSeen && endSeen;
+    found.lineCount = lineNumber;
+    found.cutShort = !endSeen;
+    if (damage) *damage = found;
+    return !found.Any();
 }
 
-VQSettingsStore::LoadResult VQSettingsStore::ReadFile(const std::string& path, Tree& out) {
+VQSettingsStore::LoadResult VQSettingsStore::ReadFile(const std::string& path, Tree& out, Damage& damage,
+                                                      std::vector<uint8_t>& bytes) {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? LoadResult::missing : LoadResult::damaged;
-    struct stat st {};
-    std::string text;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= kMaxFileBytes;
-    if (ok) {
-        // Read to the end, bounded: the file may grow while it is read.
-        char buffer[65536];
-        for (;;) {
-            ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ok = false;
-                break;
-            }
-            if (n == 0) break;
-            text.append(buffer, size_t(n));
-            if (text.size() > kMaxFileBytes) {
-                ok = false;
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    if (!ok || !ParseText(text, out)) {
-        out.clear();
+    damage = Damage();
+    if (!VQReadRegularFile(path, kMaxFileBytes, bytes)) {
+        if (errno == ENOENT) return LoadResult::missing;
+        damage.unreadableErrno = errno != 0 ? errno : EIO;
         return LoadResult::damaged;
     }
-    return LoadResult::loaded;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return ParseText(text, out, &damage) ? LoadResult::loaded : LoadResult::damaged;
 }
 
 VQSettingsStore::LoadResult VQSettingsStore::Load() {
     m_pending.clear();
-    return ReadFile(m_filePath, m_tree);
+    std::vector<uint8_t> bytes;
+    Damage damage;
+    const LoadResult result = ReadFile(m_filePath, m_tree, damage, bytes);
+    m_damage = damage;
+    if (result != LoadResult::damaged) return result;
+    NoteDamage(damage);
+    // The first program to find the damage mends the file for all of them, so that the
+    // others neither lose what it could read nor say it again.
+    if (damage.unreadableErrno == 0 || damage.unreadableErrno == EFBIG) WriteMerged(true, nullptr);
+    return result;
 }
+
+void VQSettingsStore::NoteDamage(const Damage& damage) {
+    m_damage = damage;
+    m_damageUnreported = true;
+}
+
+namespace {
+
+// Keeps the damaged file beside itself as "<file>.damaged" (an older such copy goes):
+// the same file under a second name where the file system allows, else a copy of the
+// bytes read. Empty when neither could be made.
+std::string KeepDamagedSettings(const std::string& path, const std::vector<uint8_t>& bytes, bool bytesRead) {
+    const std::string copy = path + ".damaged";
+    ::unlink(copy.c_str());
+    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, copy.c_str(), AT_SYMLINK_FOLLOW) == 0) return copy;
+    if (bytesRead && VQReplaceFileContents(copy, bytes.data(), bytes.size(), 0600)) return copy;
+    return std::string();
+}
+
+}  // namespace
 
 void VQSettingsStore::ApplyChange(Tree& tree, const Change& change) {
     const std::u16string foldedKey = FoldSettingsName(change.key.View());
@@ -381,35 +425,147 @@ void VQSettingsStore::ApplyChange(Tree& tree, const Change& change) {
 }
 
 bool VQSettingsStore::Save(VQFileException* error) {
+    VQFileException failure;
+    bool ok = false;
+    const size_t slash = m_filePath.find_last_of('/');
     if (m_filePath.empty()) {
-        if (error) *error = VQFileException(VQFileException::badPath, 3, VQString());
-        return false;
+        failure = VQFileException(VQFileException::badPath, 3, VQString());
+    } else if (slash != std::string::npos && slash > 0 && !VQMakeFolders(m_filePath.substr(0, slash), 0700)) {
+        const int32_t os = VQFileException::ErrnoToOsError(errno);
+        failure = VQFileException(VQFileException::OsErrorToCause(os), os, VQString::FromUtf8(m_filePath));
+    } else {
+        ok = WriteMerged(false, &failure);
     }
-    size_t slash = m_filePath.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !VQMakeFolders(m_filePath.substr(0, slash), 0700)) {
-        int32_t os = VQFileException::ErrnoToOsError(errno);
-        if (error) *error = VQFileException(VQFileException::OsErrorToCause(os), os, VQString::FromUtf8(m_filePath));
-        return false;
+    if (ok) {
+        m_saveFailureUnreported = m_saveFailureReported = false;
+        return true;
     }
+    // Said once, however often the program tries again.
+    m_saveFailure = failure;
+    if (!m_saveFailureReported) m_saveFailureUnreported = true;
+    if (error) *error = failure;
+    return false;
+}
+
+bool VQSettingsStore::WriteMerged(bool repair, VQFileException* error) {
     // Writers of the same file take turns; each starts from what the last one saved.
     const std::string lockPath = m_filePath + ".lock";
-    int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
-        int32_t os = VQFileException::ErrnoToOsError(errno);
+        const int32_t os = VQFileException::ErrnoToOsError(errno);
         if (lock >= 0) ::close(lock);
         if (error) *error = VQFileException(VQFileException::OsErrorToCause(os), os, VQString::FromUtf8(lockPath));
         return false;
     }
     Tree merged;
-    (void)ReadFile(m_filePath, merged);
+    Damage damage;
+    std::vector<uint8_t> bytes;
+    const LoadResult read = ReadFile(m_filePath, merged, damage, bytes);
+    if (repair && read != LoadResult::damaged) {
+        // Mended meanwhile by another program, which has said so.
+        ::close(lock);
+        m_tree = std::move(merged);
+        m_damageUnreported = false;
+        return true;
+    }
+    if (read == LoadResult::damaged) {
+        // Only a regular file is kept (nothing else is replaced either).
+        if (damage.unreadableErrno == 0 || damage.unreadableErrno == EFBIG)
+            damage.copyPath = KeepDamagedSettings(m_filePath, bytes, damage.unreadableErrno == 0);
+        NoteDamage(damage);
+        // A repair that cannot keep the file as it was leaves it alone.
+        if (repair && damage.copyPath.empty()) {
+            ::close(lock);
+            return false;
+        }
+    }
     for (const Change& change : m_pending) ApplyChange(merged, change);
     const std::string text = FormatText(merged);
-    bool ok = VQReplaceFileContents(m_filePath, text.data(), text.size(), 0600, error);
+    const bool ok = VQReplaceFileContents(m_filePath, text.data(), text.size(), 0600, error);
     ::close(lock);
     if (!ok) return false;
     m_tree = std::move(merged);
     m_pending.clear();
     return true;
+}
+
+std::string VQSettingsStore::TakeProblemReport() {
+    std::string report;
+    if (m_damageUnreported) {
+        report = DescribeDamage(m_filePath, m_damage);
+        m_damageUnreported = false;
+    }
+    if (m_saveFailureUnreported) {
+        if (!report.empty()) report += "\n\n";
+        report += DescribeSaveFailure(m_filePath, m_saveFailure);
+        m_saveFailureUnreported = false;
+        m_saveFailureReported = true;
+    }
+    return report;
+}
+
+namespace {
+
+std::string SettingsLineList(const VQSettingsStore::Damage& damage) {
+    const std::vector<size_t>& named = damage.firstDropped;
+    std::string text = named.size() == 1 && damage.droppedLines == 1 ? "line " : "lines ";
+    for (size_t i = 0; i < named.size(); ++i) {
+        if (i > 0) text += i + 1 == named.size() && damage.droppedLines == named.size() ? " and " : ", ";
+        text += std::to_string(named[i]);
+    }
+    if (damage.droppedLines > named.size()) text += " and " + std::to_string(damage.droppedLines - named.size()) + " more";
+    return text;
+}
+
+std::string SettingsUnreadableReason(int err) {
+    if (err == EFBIG) return "it is larger than a settings file can be";
+    if (err == kVQNotRegularFileErrno) return "it is not a regular file";
+    if (err == EISDIR) return "it is a folder";
+    return std::strerror(err);
+}
+
+}  // namespace
+
+std::string VQSettingsStore::DescribeDamage(const std::string& filePath, const Damage& damage) {
+    std::string text;
+    if (damage.unreadableErrno != 0) {
+        text = "The settings file " + filePath + " could not be read (" + SettingsUnreadableReason(damage.unreadableErrno) +
+               "), so every setting has its default value.";
+    } else if (damage.cutShort && damage.lineCount == 0) {
+        text = "The settings file " + filePath + " is empty, so every setting has its default value.";
+    } else {
+        if (damage.droppedLines > 0)
+            text = "Some lines of the settings file " + filePath + " could not be read and were left out (" +
+                   SettingsLineList(damage) + ").";
+        if (damage.cutShort) {
+            if (!text.empty()) text += " ";
+            text += "The settings file " + filePath + " ends early, after line " + std::to_string(damage.lineCount) +
+                    ": the settings that followed are lost.";
+        }
+        text += " Every other setting was kept.";
+    }
+    if (!damage.copyPath.empty()) text += " The file as it was is kept in " + damage.copyPath + ".";
+    return text;
+}
+
+std::string VQSettingsStore::DescribeSaveFailure(const std::string& filePath, const VQFileException& error) {
+    if (filePath.empty())
+        return "Settings cannot be saved: there is no folder for them (neither XDG_CONFIG_HOME nor HOME is set). "
+               "Changes made to settings last until the program ends.";
+    std::string reason;
+    switch (error.m_cause) {
+    case VQFileException::accessDenied: reason = "permission denied"; break;
+    case VQFileException::diskFull: reason = "the disk is full"; break;
+    case VQFileException::fileNotFound:
+    case VQFileException::badPath: reason = "its folder cannot be made"; break;
+    case VQFileException::invalidFile: reason = "it is not a regular file"; break;
+    case VQFileException::sharingViolation:
+    case VQFileException::lockViolation: reason = "another program holds it"; break;
+    default: reason = "error " + std::to_string(error.m_cause); break;
+    }
+    return "Settings could not be saved to " + filePath + " (" + reason +
+           "). Changes made to settings stay in effect until the program ends, and are saved when the file can be "
+           "written again.";
 }
 
 bool VQSettingsStore::GetValue(const VQString& key, const VQString& name, Value& out) const {

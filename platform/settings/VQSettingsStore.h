@@ -7,8 +7,14 @@
 // The store lives in one text file. Saving takes an advisory lock beside the file,
 // reads what other programs saved meanwhile, applies this store's own changes on top
 // and writes the result to a new file that is renamed over the old one, so two programs
-// saving at once lose neither's values and a crash never leaves half a file. A file
-// that cannot be read as a whole (damaged, foreign, too large) gives the defaults.
+// saving at once lose neither's values and a crash never leaves half a file.
+//
+// The three programs share the file, so one bad line must not cost the others their
+// values: a line that cannot be read is left out and every other value is kept. The
+// first store to read such a file keeps it as it was beside it ("<file>.damaged") and
+// writes the values it could read back, and the store says once what was left out
+// (TakeProblemReport); so does a save that fails. A file that cannot be read at all
+// (not a regular file, too large) gives the defaults.
 // One store object belongs to one thread; programs and threads share the file through
 // their own store objects.
 
@@ -30,7 +36,20 @@ public:
         std::vector<uint8_t> binary;
         bool operator==(const Value& other) const;
     };
+    // damaged: some of the file could not be read (see GetDamage).
     enum class LoadResult { loaded, missing, damaged };
+
+    // What a read of the file left out.
+    struct Damage {
+        size_t droppedLines = 0;             // lines that could not be read
+        std::vector<size_t> firstDropped;    // the numbers (from 1) of the first few of them
+        bool cutShort = false;               // the file ends before its end line
+        size_t lineCount = 0;                // lines the file has
+        int unreadableErrno = 0;             // nothing could be read: why (errno)
+        std::string copyPath;                // where the file was kept as it was; empty when not
+        bool Any() const { return droppedLines > 0 || cutShort || unreadableErrno != 0; }
+    };
+    static constexpr size_t kDroppedLinesNamed = 5;
 
     // Bounds of what a file may hold; a file beyond them is damaged.
     static constexpr size_t kMaxFileBytes = 16u << 20;
@@ -47,13 +66,25 @@ public:
     static std::string DefaultFilePath();
 
     // Reads the file, dropping unsaved changes. A missing file or one that cannot be
-    // read as a whole leaves the store empty, so every value reads as its default.
+    // read at all leaves the store empty, so every value reads as its default; a damaged
+    // file gives every value that could be read, is kept beside itself as it was, and
+    // is written back with what was read.
     LoadResult Load();
     // Writes the store (see above); creates the folder when it is missing. False, with
     // error filled, when the file could not be written: the changes stay pending.
     bool Save(VQFileException* error = nullptr);
     bool HasUnsavedChanges() const { return !m_pending.empty(); }
     const std::string& GetFilePath() const { return m_filePath; }
+    // What the last Load (or a save's reading of the file) left out.
+    const Damage& GetDamage() const { return m_damage; }
+
+    // The user's message for what has not been said yet: values a damaged file lost, and
+    // a save that failed (said once until a save succeeds). Empty when there is nothing
+    // new; each problem is given out once.
+    std::string TakeProblemReport();
+    // The texts of those messages.
+    static std::string DescribeDamage(const std::string& filePath, const Damage& damage);
+    static std::string DescribeSaveFailure(const std::string& filePath, const VQFileException& error);
 
     // Reading. The typed getters give the default when the value is missing or of
     // another kind.
@@ -94,7 +125,9 @@ public:
     };
     using Tree = std::map<std::u16string, KeyData>;  // by folded key path
     static std::string FormatText(const Tree& tree);
-    static bool ParseText(std::string_view text, Tree& out);
+    // Every line that can be read; false, with damage filled when given, when anything
+    // was left out.
+    static bool ParseText(std::string_view text, Tree& out, Damage* damage = nullptr);
 
 private:
     struct Change {
@@ -104,9 +137,20 @@ private:
         Value value;
     };
     static void ApplyChange(Tree& tree, const Change& change);
-    static LoadResult ReadFile(const std::string& path, Tree& out);
+    // The tree the file holds; bytes receives the file's contents when it could be read.
+    static LoadResult ReadFile(const std::string& path, Tree& out, Damage& damage, std::vector<uint8_t>& bytes);
+    // Under the writers' lock: reads the file, keeps a damaged one beside itself, applies
+    // the pending changes and writes the result (always when repair is set, else only
+    // when there are changes or damage).
+    bool WriteMerged(bool repair, VQFileException* error);
+    void NoteDamage(const Damage& damage);
 
     std::string m_filePath;
     Tree m_tree;
     std::vector<Change> m_pending;
+    Damage m_damage;
+    bool m_damageUnreported = false;
+    bool m_saveFailureUnreported = false;
+    bool m_saveFailureReported = false;  // since the last save that succeeded
+    VQFileException m_saveFailure;
 };

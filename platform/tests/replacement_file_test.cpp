@@ -64,6 +64,16 @@ TEST(ReplacementFileTest, ALinkedTargetIsReplacedBehindTheLink) {
     EXPECT_EQ(ReplacementText(folder.File("real")), "new");
 }
 
+// A link to a file not made yet was replaced by a file of its own.
+TEST(ReplacementFileTest, ALinkToAFileNotMadeYetMakesThatFile) {
+    PlatformTestFolder folder;
+    fs::create_directory(folder.File("sub"));
+    fs::create_symlink("../made", folder.File("sub/link"));  // relative to the link's folder
+    ASSERT_TRUE(VQReplaceFileContents(folder.File("sub/link"), "new", 3));
+    EXPECT_TRUE(fs::is_symlink(folder.File("sub/link")));
+    EXPECT_EQ(ReplacementText(folder.File("made")), "new");
+}
+
 TEST(ReplacementFileTest, FoldersAndOtherNonFilesAreRefused) {
     PlatformTestFolder folder;
     fs::create_directory(folder.File("dir"));

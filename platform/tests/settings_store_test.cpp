@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -185,56 +186,138 @@ TEST(SettingsStoreTest, WritersSavingAtOnceLoseNothingAndLeaveNoStrayFiles) {
     EXPECT_EQ(files, (std::vector<std::string>{"settings", "settings.lock"}));
 }
 
-TEST(SettingsStoreTest, ADamagedFileGivesTheDefaultsAndIsReplacedOnSave) {
-    const std::string good = "VQSETTINGS 1\n[Software\\\\Velquar]\nn\tLook\t218\nVQSETTINGS END\n";
+std::string ReadSettingsFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The Studio, the Viewer and the Projector share the file: one line that cannot be read
+// cost every program every value (the next save wrote only the saver's own changes).
+TEST(SettingsStoreTest, OneBadLineCostsNoOtherProgramItsSettings) {
+    SettingsFolder folder;
+    const std::string shared =
+        "VQSETTINGS 1\n"
+        "[Software\\\\Velquar\\\\Corvantide\\\\2011\\\\Studio\\\\Settings]\n"
+        "n\tApplicationLook\t9113\n"
+        "n\tWarning Flags\t4294950911\n"
+        "n\tAutoSaveInterval\t3000x0\n"  // the one bad line
+        "[Software\\\\Velquar\\\\Corvantide\\\\2011\\\\Viewer\\\\Recent File List]\n"
+        "t\tFile1\t/home/u/show.vqcv\n"
+        "VQSETTINGS END\n";
+    WriteSettingsFileText(folder.File(), shared);
+    const VQString studioKey(u"Software\\Velquar\\Corvantide\\2011\\Studio\\Settings");
+    const VQString recentKey(u"Software\\Velquar\\Corvantide\\2011\\Viewer\\Recent File List");
+
+    VQSettingsStore studio(folder.File());
+    EXPECT_EQ(studio.Load(), VQSettingsStore::LoadResult::damaged);
+    EXPECT_EQ(studio.GetNumber(studioKey, u"Warning Flags", 0), 4294950911u);
+    studio.SetNumber(studioKey, u"ApplicationLook", 9114);
+    ASSERT_TRUE(studio.Save());
+
+    VQSettingsStore viewer(folder.File());
+    EXPECT_EQ(viewer.Load(), VQSettingsStore::LoadResult::loaded);
+    EXPECT_EQ(viewer.GetRecentFiles(recentKey, 8), std::vector<VQString>{VQString(u"/home/u/show.vqcv")});
+    EXPECT_EQ(viewer.GetNumber(studioKey, u"Warning Flags", 0), 4294950911u);
+    EXPECT_EQ(viewer.GetNumber(studioKey, u"ApplicationLook", 0), 9114u);
+    // The bad line is kept where the user can find it, and said once, by the program
+    // that found it.
+    EXPECT_EQ(ReadSettingsFileText(folder.File() + ".damaged"), shared);
+    const std::string report = studio.TakeProblemReport();
+    EXPECT_NE(report.find("line 5"), std::string::npos) << report;
+    EXPECT_NE(report.find(folder.File() + ".damaged"), std::string::npos) << report;
+    EXPECT_EQ(studio.TakeProblemReport(), "");
+    EXPECT_EQ(viewer.TakeProblemReport(), "");
+}
+
+TEST(SettingsStoreTest, EveryKindOfBadLineIsLeftOutAloneAndTheFileMended) {
+    // Line 4 is the bad one; "Two" on line 5 and the key "B" after it must survive it.
+    const auto around = [](const std::string& bad) {
+        return "VQSETTINGS 1\n[A]\nn\tOne\t1\n" + bad + "\nn\tTwo\t2\n[B]\nt\tThree\tthree\nVQSETTINGS END\n";
+    };
     struct Case {
         const char* what;
         std::string text;
+        std::vector<size_t> dropped;
+        bool twoSurvives = true;
     } cases[] = {
-        {"foreign header", "REGEDIT4\n[Software\\Velquar]\nn\tLook\t218\nVQSETTINGS END\n"},
-        {"empty file", ""},
-        {"value before any key", "VQSETTINGS 1\nn\tLook\t218\nVQSETTINGS END\n"},
-        {"number with letters", "VQSETTINGS 1\n[K]\nn\tLook\t21a\nVQSETTINGS END\n"},
-        {"number beyond 32 bits", "VQSETTINGS 1\n[K]\nn\tLook\t4294967296\nVQSETTINGS END\n"},
-        {"odd hex", "VQSETTINGS 1\n[K]\nb\tWP\tabc\nVQSETTINGS END\n"},
-        {"unknown escape", "VQSETTINGS 1\n[K]\nt\tName\ta\\qb\nVQSETTINGS END\n"},
-        {"cut escape", "VQSETTINGS 1\n[K]\nt\tName\tab\\u00\nVQSETTINGS END\n"},
-        {"bad UTF-8", "VQSETTINGS 1\n[K]\nt\tName\t\xC3\x28\nVQSETTINGS END\n"},
-        {"overlong UTF-8", "VQSETTINGS 1\n[K]\nt\tName\t\xC0\xAF\nVQSETTINGS END\n"},
-        {"unknown kind", "VQSETTINGS 1\n[K]\nq\tName\t1\nVQSETTINGS END\n"},
-        {"missing value field", "VQSETTINGS 1\n[K]\nn\tLook\nVQSETTINGS END\n"},
-        {"empty key step", "VQSETTINGS 1\n[A\\\\\\\\B]\nn\tLook\t1\nVQSETTINGS END\n"},
-        {"no end line", "VQSETTINGS 1\n[K]\nn\tLook\t1\n"},
-        {"lines after the end", "VQSETTINGS 1\n[K]\nVQSETTINGS END\nn\tLook\t1\n"},
-        {"unterminated key", "VQSETTINGS 1\n[K\nn\tLook\t1\nVQSETTINGS END\n"},
-        {"NUL in a line", std::string("VQSETTINGS 1\n[K]\nt\tName\ta") + '\0' + "b\nVQSETTINGS END\n"},
-        {"cut in the middle", good.substr(0, good.find("18\n"))},  // its last line would pass alone
+        {"number with letters", around("n\tLook\t21a"), {4}},
+        {"number beyond 32 bits", around("n\tLook\t4294967296"), {4}},
+        {"odd hex", around("b\tWP\tabc"), {4}},
+        {"unknown escape", around("t\tName\ta\\qb"), {4}},
+        {"cut escape", around("t\tName\tab\\u00"), {4}},
+        {"bad UTF-8", around("t\tName\t\xC3\x28"), {4}},
+        {"overlong UTF-8", around("t\tName\t\xC0\xAF"), {4}},
+        {"unknown kind", around("q\tName\t1"), {4}},
+        {"missing value field", around("n\tLook"), {4}},
+        {"NUL in a line", around(std::string("t\tName\ta") + '\0' + "b"), {4}},
+        {"foreign line", around("REGEDIT4"), {4}},
+        // Values under a key that cannot be read have no place to go.
+        {"empty key step", around("[A\\\\\\\\B]"), {4, 5}, false},
+        {"unterminated key", around("[K"), {4, 5}, false},
+        {"lines after the end", around("n\tOK\t1") + "n\tLate\t1\n", {9}},
     };
     SettingsFolder folder;
-    WriteSettingsFileText(folder.File(), good);
-    VQSettingsStore control(folder.File());
-    ASSERT_EQ(control.Load(), VQSettingsStore::LoadResult::loaded);
-    ASSERT_EQ(control.GetNumber(u"Software\\Velquar", u"Look", 7), 218u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder.File() + ".damaged");
         WriteSettingsFileText(folder.File(), c.text);
         VQSettingsStore store(folder.File());
-        auto result = store.Load();
-        EXPECT_EQ(result, VQSettingsStore::LoadResult::damaged);
-        EXPECT_EQ(store.GetNumber(u"Software\\Velquar", u"Look", 7), 7u);
-        EXPECT_EQ(store.GetNumber(u"K", u"Look", 7), 7u);
-        store.SetNumber(u"K", u"Fresh", 1);
-        ASSERT_TRUE(store.Save());
-        VQSettingsStore again(folder.File());
-        ASSERT_EQ(again.Load(), VQSettingsStore::LoadResult::loaded);
-        EXPECT_EQ(again.GetNumber(u"K", u"Fresh", 0), 1u);
+        EXPECT_EQ(store.Load(), VQSettingsStore::LoadResult::damaged);
+        EXPECT_EQ(store.GetDamage().firstDropped, c.dropped);
+        EXPECT_FALSE(store.GetDamage().cutShort);
+        EXPECT_EQ(store.GetNumber(u"A", u"One", 0), 1u);
+        EXPECT_EQ(store.GetNumber(u"A", u"Two", 0), c.twoSurvives ? 2u : 0u);
+        EXPECT_EQ(store.GetText(u"B", u"Three"), VQString(u"three"));
+        EXPECT_EQ(ReadSettingsFileText(folder.File() + ".damaged"), c.text);
+        // Mended at once: the next reader finds a sound file with the same values.
+        VQSettingsStore next(folder.File());
+        EXPECT_EQ(next.Load(), VQSettingsStore::LoadResult::loaded);
+        EXPECT_EQ(next.GetNumber(u"A", u"One", 0), 1u);
+        EXPECT_EQ(next.GetText(u"B", u"Three"), VQString(u"three"));
     }
-    // Too large to be ours, and a folder where the file should be.
+}
+
+TEST(SettingsStoreTest, AFileCutShortKeepsWhatItHoldsUpToItsLastWholeLine) {
+    SettingsFolder folder;
+    const std::string good = "VQSETTINGS 1\n[K]\nn\tOne\t1\nn\tLook\t218\nVQSETTINGS END\n";
+    // Its last line would pass alone ("n\tLook\t2"), but may have been cut.
+    WriteSettingsFileText(folder.File(), good.substr(0, good.find("18\n")));
+    VQSettingsStore store(folder.File());
+    EXPECT_EQ(store.Load(), VQSettingsStore::LoadResult::damaged);
+    EXPECT_TRUE(store.GetDamage().cutShort);
+    EXPECT_EQ(store.GetDamage().firstDropped, std::vector<size_t>{4});
+    EXPECT_EQ(store.GetNumber(u"K", u"One", 0), 1u);
+    EXPECT_EQ(store.GetNumber(u"K", u"Look", 7), 7u);
+    EXPECT_NE(store.TakeProblemReport().find("ends early"), std::string::npos);
+
+    WriteSettingsFileText(folder.File(), "");
+    EXPECT_EQ(store.Load(), VQSettingsStore::LoadResult::damaged);
+    EXPECT_NE(store.TakeProblemReport().find("is empty"), std::string::npos);
+}
+
+TEST(SettingsStoreTest, AFileThatCannotBeReadGivesTheDefaultsWithoutWaiting) {
+    SettingsFolder folder;
     {
+        // Too large to be ours: kept aside before a save replaces it.
         std::ofstream(folder.File()).close();
         fs::resize_file(folder.File(), VQSettingsStore::kMaxFileBytes + 1);
         VQSettingsStore store(folder.File());
         EXPECT_EQ(store.Load(), VQSettingsStore::LoadResult::damaged);
+        EXPECT_EQ(store.GetDamage().unreadableErrno, EFBIG);
+        EXPECT_EQ(fs::file_size(folder.File() + ".damaged"), VQSettingsStore::kMaxFileBytes + 1);
+        EXPECT_NE(store.TakeProblemReport().find("larger than"), std::string::npos);
+    }
+    {
+        // A FIFO where the file should be must not block the programs' start.
+        ASSERT_EQ(::mkfifo(folder.File("fifo").c_str(), 0600), 0);
+        VQSettingsStore store(folder.File("fifo"));
+        EXPECT_EQ(store.Load(), VQSettingsStore::LoadResult::damaged);
+        store.SetNumber(u"K", u"Fresh", 1);
+        EXPECT_FALSE(store.Save());
+        EXPECT_FALSE(fs::exists(folder.File("fifo.damaged")));
+        const std::string report = store.TakeProblemReport();
+        EXPECT_NE(report.find("not a regular file"), std::string::npos) << report;
+        EXPECT_NE(report.find("could not be saved"), std::string::npos) << report;
     }
     {
         fs::create_directory(folder.File("dir"));
@@ -265,6 +348,19 @@ TEST(SettingsStoreTest, AMissingFolderIsMadeOnSaveAndAFailedSaveKeepsTheChanges)
     EXPECT_NE(error.m_cause, VQFileException::none);
     EXPECT_TRUE(blocked.HasUnsavedChanges());
     EXPECT_EQ(blocked.GetNumber(u"K", u"V", 0), 5u);
+    // Said once, not at every try; said again after a save that worked.
+    const std::string report = blocked.TakeProblemReport();
+    EXPECT_NE(report.find("could not be saved to " + folder.File("blocker") + "/settings"), std::string::npos)
+        << report;
+    EXPECT_FALSE(blocked.Save());
+    EXPECT_EQ(blocked.TakeProblemReport(), "");
+    fs::remove(folder.File("blocker"));
+    ASSERT_TRUE(blocked.Save());
+    fs::remove_all(folder.File("blocker"));
+    WriteSettingsFileText(folder.File("blocker"), "x");
+    blocked.SetNumber(u"K", u"V", 6);
+    EXPECT_FALSE(blocked.Save());
+    EXPECT_NE(blocked.TakeProblemReport(), "");
 }
 
 TEST(SettingsStoreTest, RecentFileListsKeepTheirOrderWithoutGaps) {

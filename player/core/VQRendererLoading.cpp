@@ -13,9 +13,8 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
+#include "foundation/io/VQFileAccess.h"
 #include "player/core/VQMovieDictionary.h"
 #include "player/core/VQPlayerFrameClock.h"
 #include "player/core/VQRenderer.h"
@@ -80,11 +79,10 @@ bool VQRenderer::ReadConfinedFile(const std::string& path, const std::string& fo
         (realParent != realFolder && realParent.rfind(realFolder + "/", 0) != 0))
         return false;
     // Never blocking on a FIFO or a device, and never following a link at the name itself.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = VQOpenRegularFile(path, O_RDONLY | O_NOFOLLOW);
     if (fd < 0) return false;
     struct stat info {};
-    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-                    info.st_size <= kMaxMovieFileSize;
+    const bool ok = ::fstat(fd, &info) == 0 && info.st_size > 0 && info.st_size <= kMaxMovieFileSize;
     if (ok) {
         bytes.resize(size_t(info.st_size));
         size_t done = 0;
@@ -309,9 +307,8 @@ bool VQRenderer::LoadMovieBytes(const uint8_t* bytes, size_t size, const VQStrin
 }
 
 bool VQRenderer::LoadMovieFile(const std::string& path, int level) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    if (!VQReadRegularFile(path, uint64_t(kMaxMovieFileSize), bytes)) return false;
     if (m_baseFolder.empty()) m_baseFolder = FolderOf(path);
     VQRenderDictionary* dictionary = ReadMovie(bytes.data(), bytes.size(), VQString::FromUtf8(path), level, level == 0);
     if (!dictionary) return false;

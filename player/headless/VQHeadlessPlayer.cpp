@@ -5,9 +5,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "foundation/io/VQFileAccess.h"
 #include "player/core/VQMovieDictionary.h"
 #include "player/core/VQPlayerFrameClock.h"
 #include "player/display/VQPlayerDisplayObject.h"
@@ -16,6 +15,10 @@
 #include "swf/timeline/VQRenderSpriteDef.h"
 
 namespace {
+
+// An input list this large is no list of events a test wrote.
+constexpr uint64_t kMaxInputFileBytes = 64u << 20;
+
 // A small reader of the JSON that input.json files hold: an array of objects whose
 // members are strings, numbers, arrays and objects. Only "type", "pos", "key",
 // "codepoint" and "code" are kept.
@@ -190,14 +193,13 @@ void VQHeadlessPlayer::SetTileSide(int32_t side) { m_tileSide = std::clamp(side,
 void VQHeadlessPlayer::SetMaxPictureSide(int32_t side) { m_maxPictureSide = std::clamp(side, 1, kMaxPictureSide); }
 
 bool VQHeadlessPlayer::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    if (!VQReadRegularFile(path, uint64_t(VQRenderer::kMaxMovieFileSize), bytes)) {
         error = path + ": cannot open the movie: " + std::strerror(errno);
         return false;
     }
     if (!m_player->LoadMovieFile(path, 0)) {
         // Only a failed read asks why.
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         VQRenderDictionary* dictionary = VQNewMovieDictionary();
         VQRenderSWFFilter reader;
         reader.LoadMemory(bytes.data(), uint32_t(bytes.size()), -1, nullptr, dictionary, dictionary->GetRootSprite(),
@@ -230,12 +232,12 @@ bool VQHeadlessPlayer::ParseInput(const std::string& text, std::vector<InputEven
 }
 
 bool VQHeadlessPlayer::LoadInput(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    if (!VQReadRegularFile(path, kMaxInputFileBytes, bytes)) {
         error = path + ": cannot open the input events: " + std::strerror(errno);
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text(bytes.begin(), bytes.end());
     std::vector<InputEvent> events;
     if (!ParseInput(text, events, error)) {
         error = path + ": " + error;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <strings.h>
 
+#include "foundation/io/VQFileAccess.h"
 #include "platform/files/VQReplacementFile.h"
 #include "platform/resources/VQAppendedResources.h"
 #include "players/launcher/VQTakeAwayResources.h"
@@ -16,28 +17,6 @@ namespace {
 std::string TakeAwayFileName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A whole regular file, at most maxBytes long.
-bool TakeAwayReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out) {
-    out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= maxBytes;
-    if (ok) {
-        out.resize(size_t(st.st_size));
-        size_t done = 0;
-        while (ok && done < out.size()) {
-            ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) ok = false;
-            else done += size_t(n);
-        }
-    }
-    ::close(fd);
-    if (!ok) out.clear();
-    return ok;
 }
 
 }  // namespace
@@ -67,7 +46,7 @@ VQTakeAwayDocument::OpenResult VQTakeAwayDocument::Open(const std::string& path)
     std::vector<uint8_t> image;
     if (IsRecordFilePath(path)) {
         // A record file is its .vqce image whole; its size bounds what it can hold.
-        if (!TakeAwayReadWholeFile(path, VQTakeAwayImage::kMaxRawSize + 64, image)) return OpenResult::unreadable;
+        if (!VQReadRegularFile(path, VQTakeAwayImage::kMaxRawSize + 64, image)) return OpenResult::unreadable;
         m_recordFile = true;
     } else {
         VQAppendedResources executable;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -322,6 +323,61 @@ TEST_F(GuiPlayerTest, ADamagedFileGivenAtStartIsNamedInAMessageAndTheViewerEnds)
     EXPECT_NE(viewer->Log().find("Broken.vqcv"), std::string::npos) << viewer->Log();
     ASSERT_TRUE(display->Key(message, "Return"));
     EXPECT_EQ(viewer->Wait(kWait), 1) << viewer->Log();
+}
+
+// One bad line of the settings file the programs share cost every setting without a
+// word, and settings that could not be written went without one too: each is told once.
+TEST_F(GuiPlayerTest, SettingsLostOrUnsavedAreToldOnceEach) {
+    const std::string config = folder.path + "/home/.config/velquar";
+    std::filesystem::create_directories(config);
+    std::ofstream(config + "/corvantide-settings") << "VQSETTINGS 1\n[Other\\\\Program]\nn\tKept\t7\n"
+                                                      "n\tBroken\tnot a number\nVQSETTINGS END\n";
+    const std::string path = Sample("Told.vqcv", 0);
+    auto viewer = Start(VQ_VIEWER_PATH, {path});
+    unsigned long window = display->WaitForWindow("^Told\\.vqcv - Corvantide Viewer$", kWait);
+    ASSERT_NE(window, 0u) << viewer->Log();
+    unsigned long message = display->WaitForWindow("^Corvantide Viewer$", kWait);
+    ASSERT_NE(message, 0u) << viewer->Log();
+    EXPECT_NE(viewer->Log().find("were left out (line 4)"), std::string::npos) << viewer->Log();
+    ASSERT_TRUE(display->Key(message, "Return"));
+    EXPECT_TRUE(display->WaitForNoWindow("^Corvantide Viewer$", kWait));
+    EXPECT_TRUE(std::filesystem::exists(config + "/corvantide-settings.damaged"));
+
+    // The settings' folder is lost while the Viewer runs: the save of the recent-file list
+    // fails and says so, once; the save at exit fails again without a word.
+    std::filesystem::rename(config, config + "-away");
+    std::ofstream(config) << "a file where the folder was";
+    const std::string second = Sample("Second.vqcv", 0);
+    ASSERT_TRUE(display->Key(window, "ctrl+o"));
+    const unsigned long dialog = display->WaitForWindow("^Open$", kWait);
+    ASSERT_NE(dialog, 0u) << viewer->Log();
+    ASSERT_TRUE(OpenThroughDialog(dialog, second));
+    window = display->WaitForWindow("^Second\\.vqcv - Corvantide Viewer$", kWait);
+    ASSERT_NE(window, 0u) << viewer->Log();
+    message = display->WaitForWindow("^Corvantide Viewer$", kWait);
+    ASSERT_NE(message, 0u) << viewer->Log();
+    ASSERT_TRUE(display->Key(message, "Return"));
+    EXPECT_TRUE(display->WaitForNoWindow("^Corvantide Viewer$", kWait));
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(viewer->Wait(kWait), 0) << viewer->Log();
+    const std::string log = viewer->Log();
+    const size_t told = log.find("Settings could not be saved");
+    ASSERT_NE(told, std::string::npos) << log;
+    EXPECT_EQ(log.find("Settings could not be saved", told + 1), std::string::npos) << log;
+
+    // Started again on the mended file, with its value kept: nothing to tell.
+    std::filesystem::remove(config);
+    std::filesystem::rename(config + "-away", config);
+    std::ifstream mended(config + "/corvantide-settings");
+    const std::string text((std::istreambuf_iterator<char>(mended)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Kept\t7"), std::string::npos) << text;
+    const size_t earlier = log.size();  // the log goes on from the first run
+    viewer = Start(VQ_VIEWER_PATH, {path});
+    window = display->WaitForWindow("^Told\\.vqcv - Corvantide Viewer$", kWait);
+    ASSERT_NE(window, 0u) << viewer->Log();
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(viewer->Wait(kWait), 0) << viewer->Log();
+    EXPECT_EQ(viewer->Log().find("ettings", earlier), std::string::npos) << viewer->Log();
 }
 
 TEST_F(GuiPlayerTest, TheAboutBoxShowsTheVersionAndTheBuild) {

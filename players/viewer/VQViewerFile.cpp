@@ -1,12 +1,17 @@
 #include "players/viewer/VQViewerFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <utility>
 
 #include "foundation/archive/VQArchive.h"
 #include "foundation/errors/VQException.h"
+#include "foundation/io/VQFileAccess.h"
 #include "foundation/io/VQMemoryFile.h"
 #include "players/launcher/VQStoredBytes.h"
 #include "presentation/document/VQPresentation.h"
@@ -16,6 +21,18 @@
 namespace {
 
 const uint8_t kViewerMagic[12] = {0xFF, 0xFE, 0xFF, 0x04, 'v', 0, 'q', 0, 'c', 0, 'v', 0};
+
+// All count bytes at offset; false when the file ends before or a read fails.
+bool ViewerReadAt(int fd, uint8_t* buffer, size_t count, uint64_t offset) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, buffer + done, count - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
 
 uint32_t ViewerGetU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -117,36 +134,38 @@ VQViewerFile::Status VQViewerFile::Read(const uint8_t* data, size_t size, const 
 }
 
 VQViewerFile::Status VQViewerFile::ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
+    const int fd = VQOpenRegularFile(path, O_RDONLY);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        if (fd >= 0) ::close(fd);
         m_error = Describe(Status::unreadable, path);
         return Status::unreadable;
     }
-    const std::streamoff length = in.tellg();
-    if (length < 0) {
-        m_error = Describe(Status::unreadable, path);
-        return Status::unreadable;
-    }
+    const uint64_t length = uint64_t(info.st_size);
     // Only the header is read first, so that a file whose sizes are refused is never
     // loaded whole.
     uint8_t header[kHeaderSize];
-    in.seekg(0);
-    if (uint64_t(length) < kHeaderSize || !in.read(reinterpret_cast<char*>(header), kHeaderSize)) {
+    if (length < kHeaderSize || !ViewerReadAt(fd, header, kHeaderSize, 0)) {
+        ::close(fd);
         m_error = Describe(Status::notViewerFile, path);
         return Status::notViewerFile;
     }
     if (std::memcmp(header, kViewerMagic, sizeof kViewerMagic) != 0) {
+        ::close(fd);
         m_error = Describe(Status::notViewerFile, path);
         return Status::notViewerFile;
     }
     const uint32_t storedSize = ViewerGetU32(header + 20);
-    if (!SizesAcceptable(storedSize, ViewerGetU32(header + 16), uint64_t(length) - kHeaderSize)) {
+    if (!SizesAcceptable(storedSize, ViewerGetU32(header + 16), length - kHeaderSize)) {
+        ::close(fd);
         m_error = Describe(Status::badSizes, path);
         return Status::badSizes;
     }
     std::vector<uint8_t> bytes(kHeaderSize + size_t(storedSize));
     std::memcpy(bytes.data(), header, kHeaderSize);
-    if (!in.read(reinterpret_cast<char*>(bytes.data() + kHeaderSize), std::streamsize(storedSize))) {
+    const bool read = ViewerReadAt(fd, bytes.data() + kHeaderSize, storedSize, kHeaderSize);
+    ::close(fd);
+    if (!read) {
         m_error = Describe(Status::unreadable, path);
         return Status::unreadable;
     }

@@ -130,6 +130,7 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     const bool takeAwayFile = m_line.takeAway || VQTakeAwayDocument::IsRecordFilePath(m_line.file);
     if (m_program == VQPlayerProgram::projector && takeAwayFile && !m_line.file.empty() && !embedded) {
         OpenTakeAway(m_line.file);
+        ReportSettingsProblems();
         return true;
     }
 
@@ -146,6 +147,8 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
             return false;
         }
     }
+    // Said over the show the program now plays.
+    ReportSettingsProblems();
     return true;
 }
 
@@ -164,6 +167,15 @@ int VQPlayerShell::Exit() {
 
 void VQPlayerShell::SaveSettings() {
     if (m_settings.HasUnsavedChanges()) m_settings.Save();
+    ReportSettingsProblems();
+}
+
+void VQPlayerShell::ReportSettingsProblems() {
+    const std::string report = m_settings.TakeProblemReport();
+    if (report.empty()) return;
+    std::fprintf(stderr, "%s\n", report.c_str());
+    VQToolkitMessageBox(m_frame && m_frame->Exists() ? m_frame.get() : nullptr, report,
+                        VQPlayerWindowTitle(m_program), VQToolkitMessageKind::warning);
 }
 
 std::vector<VQToolkitMenu> VQPlayerShell::BuildMenus() const {

@@ -71,6 +71,9 @@ private:
     std::vector<VQToolkitMenu> BuildMenus() const;
     void LoadCursors();
     void SaveSettings();
+    // Tells the user, once each, of settings a damaged file lost and of settings that
+    // could not be saved.
+    void ReportSettingsProblems();
     // A key press joined from the toolkit's key and character events.
     void OnViewKey(int keyCode, uint32_t character, bool down);
     // For the window tests (see VQViewTestFiles), after each tick.

@@ -29,6 +29,7 @@
 #include "studio/document/file/VQDocumentContents.h"
 
 class VQArchive;
+class VQStorage;
 class VQPresentationRenderer;
 struct VQCompressedImage;
 
@@ -60,6 +61,12 @@ public:
     static constexpr uint32_t kStringImportingOnClose = 22051;
     static constexpr uint32_t kStringUploadingOnClose = 20055;
     static constexpr uint32_t kStringSaveFailed = 22009;
+    static constexpr uint32_t kStringRecoverNewer = 22072;
+    static constexpr uint32_t kStringRecovered = 22073;
+    // The recovery question for an auto-save older than the saved file, and the notice
+    // of an auto-save that cannot be read.
+    static constexpr uint32_t kStringRecoverOlder = 22075;
+    static constexpr uint32_t kStringAutoSaveUnreadable = 22076;
 
     explicit VQAppThemeDoc(VQDocumentHost& host);
     ~VQAppThemeDoc() override;
@@ -187,7 +194,14 @@ private:
     // Reads the theme reference and binds the installed theme, or else the substitute
     // theme built from what the document carries; throws.
     void BindTheme(VQArchive& archive, VQDocumentContents& contents, bool& themeFound);
+    // Asks whether the auto-saved state is wanted, when there is one: from the file
+    // beside the document (said plainly when it is older than the document) or from the
+    // document's own streams. True when it is; recoveryPath then names its file.
     bool OfferRecovery(const VQString& path, VQString& recoveryPath);
+    // Reads the document from its open storage, the model from recoveryPath's auto-saved
+    // streams when recovering; throws.
+    void ReadDocumentFile(VQStorage& storage, const VQString& path, const VQString& recoveryPath, bool recovering,
+                          VQDocumentContents& read, bool& themeFound);
     void ReportFileError(const VQException* error, const VQString& path, bool saving, uint32_t defaultId);
     void React(VQDocumentReaction reaction, VQChangeObject* sender = nullptr, void* parameter = nullptr);
     void RouteReplay(VQChangeObject* sender, int code, void* parameter);
@@ -218,4 +232,6 @@ private:
     uint64_t m_savedStep = 0;
     // Auto-save: the failure has been reported since the last successful save.
     bool m_autoSaveFailureReported = false;
+    // The open in progress has said that its theme is missing.
+    bool m_themeMissingTold = false;
 };

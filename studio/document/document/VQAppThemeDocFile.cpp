@@ -1,5 +1,7 @@
 // The theme document's files: open (with recovery of auto-saved streams), save, Save
 // As, theme loading and the one error report of them all.
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "assets/presentation/VQCAssetPresentation.h"
@@ -27,6 +29,15 @@ VQString DocFileTitle(const VQString& path) {
     return cut < 0 ? path : path.Mid(cut + 1);
 }
 
+// Whether the file at path was written after the one at other (to the nanosecond).
+bool DocFileIsNewer(const VQString& path, const VQString& other) {
+    struct stat a {};
+    struct stat b {};
+    if (::stat(path.ToUtf8().c_str(), &a) != 0 || ::stat(other.ToUtf8().c_str(), &b) != 0) return false;
+    if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
+    return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
 bool DocFileHasAutoSaveStreams(const VQStorage& storage) {
     return storage.StreamExists(VQString(DS::kAutoSaveVersion)) &&
            storage.StreamExists(VQString(DS::kAutoSavePresentation)) &&
@@ -51,7 +62,14 @@ void VQAppThemeDoc::ReportFileError(const VQException* error, const VQString& pa
             text.Replace(u"%s", title.c_str());
         }
     } else if (const auto* file = dynamic_cast<const VQFileException*>(error)) {
-        switch (file->m_cause) {
+        const int32_t cause = file->m_cause;
+        if (!saving && ((cause >= VQFileException::storageFirst && cause <= 17) || cause == VQFileException::endOfFile)) {
+            // Not a storage, or one whose blocks are damaged: the file is corrupt.
+            id = kStringCorrupt;
+            text = VQDocumentString(id);
+            text.Replace(u"%s", title.c_str());
+        }
+        switch (cause) {
             case VQFileException::fileNotFound:
             case VQFileException::badPath: id = 61729; break;
             case VQFileException::accessDenied: id = saving ? 61732 : 61731; break;
@@ -60,6 +78,8 @@ void VQAppThemeDoc::ReportFileError(const VQException* error, const VQString& pa
         }
     }
     if (text.IsEmpty()) text = VQDocumentStringWith(id, title);
+    // Every report names its file; the texts without a place for the name get it first.
+    if (text.Find(title.c_str()) < 0) text = title + u"\n" + text;
     m_lastError = text;
     m_host.ShowMessage(id, text, VQDocumentHost::Icon::kExclamation, false);
 }
@@ -69,15 +89,19 @@ void VQAppThemeDoc::ReportFileError(const VQException* error, const VQString& pa
 bool VQAppThemeDoc::OfferRecovery(const VQString& path, VQString& recoveryPath) {
     VQStorage autoSaved;
     const VQString autoSavePath = AutoSavePathOf(path);
+    uint32_t question = kStringRecoverNewer;
     if (autoSaved.Open(autoSavePath, VQStorage::kOpenRead) && DocFileHasAutoSaveStreams(autoSaved)) {
         recoveryPath = autoSavePath;
+        // An auto-save left by a crash between a save and its removal, or beside a file
+        // copied over the document, holds an older state than the document.
+        if (!DocFileIsNewer(autoSavePath, path)) question = kStringRecoverOlder;
     } else {
         // A file written by another program may hold the streams itself.
         VQStorage own;
         if (!own.Open(path, VQStorage::kOpenRead) || !DocFileHasAutoSaveStreams(own)) return false;
         recoveryPath = path;
     }
-    return m_host.ShowMessage(22072, VQDocumentString(22072), VQDocumentHost::Icon::kExclamation, true) ==
+    return m_host.ShowMessage(question, VQDocumentString(question), VQDocumentHost::Icon::kExclamation, true) ==
            VQDocumentHost::Answer::kYes;
 }
 
@@ -98,13 +122,36 @@ void VQAppThemeDoc::BindTheme(VQArchive& archive, VQDocumentContents& contents, 
     }
     contents.Reset();
     contents.theme = VQNewHeld<VQCAssetTheme>();
-    m_host.ShowMessage(kStringThemeMissing, VQDocumentString(kStringThemeMissing), VQDocumentHost::Icon::kInformation,
-                       false);
+    // Once per open, also when a failed recovery reads the document again.
+    if (!m_themeMissingTold)
+        m_host.ShowMessage(kStringThemeMissing, VQDocumentString(kStringThemeMissing),
+                           VQDocumentHost::Icon::kInformation, false);
+    m_themeMissingTold = true;
     if (!VQDocumentFile::ReadSubstituteTheme(archive, *contents.theme)) contents.theme->Initialize();
     // Saving the presentation keeps its reference to the missing theme.
     uint8_t id[VQUniqueID::kSize];
     reference.themeId.GetBytes(id, int(sizeof id));
     contents.theme->SetThemeId(id, int(sizeof id));
+}
+
+void VQAppThemeDoc::ReadDocumentFile(VQStorage& storage, const VQString& path, const VQString& recoveryPath,
+                                     bool recovering, VQDocumentContents& read, bool& themeFound) {
+    VQUndoRecordingSuspender quiet;
+    VQArchive archive(&storage, DS::kLoadMode, false, DS::kArchiveBuffer);
+    VQStorage recoveryStorage;
+    VQStorage* modelStorage = &storage;
+    if (recovering && recoveryPath != path) {
+        VQFileException recoveryFailure;
+        if (!recoveryStorage.Open(recoveryPath, VQStorage::kOpenRead, &recoveryFailure)) throw recoveryFailure;
+        modelStorage = &recoveryStorage;
+    }
+    VQArchive modelArchive(modelStorage, DS::kLoadMode, false, DS::kArchiveBuffer);
+    VQDocumentFile::ReadVersion(modelArchive, recovering);
+    BindTheme(archive, read, themeFound);
+    VQDocumentFile::ReadModel(modelArchive, read, recovering);
+    if (themeFound) read.theme->ImportSupportElements();
+    modelArchive.Close();
+    archive.Close();
 }
 
 bool VQAppThemeDoc::OnOpenDocument(const VQString& path) {
@@ -116,34 +163,35 @@ bool VQAppThemeDoc::OnOpenDocument(const VQString& path) {
         return false;
     }
     SetState(kLoadingDocument, true);
+    m_themeMissingTold = false;
     VQString recoveryPath;
     if (OfferRecovery(path, recoveryPath)) SetState(kReadingAutoSave, true);
-    const bool recovering = HasState(kReadingAutoSave);
 
     VQDocumentContents read;
     bool ok = false;
     bool themeFound = false;
-    try {
-        VQUndoRecordingSuspender quiet;
-        VQArchive archive(&storage, DS::kLoadMode, false, DS::kArchiveBuffer);
-        VQStorage recoveryStorage;
-        VQStorage* modelStorage = &storage;
-        if (recovering && recoveryPath != path) {
-            VQFileException recoveryFailure;
-            if (!recoveryStorage.Open(recoveryPath, VQStorage::kOpenRead, &recoveryFailure)) throw recoveryFailure;
-            modelStorage = &recoveryStorage;
+    if (HasState(kReadingAutoSave)) {
+        try {
+            ReadDocumentFile(storage, path, recoveryPath, true, read, themeFound);
+            ok = true;
+        } catch (const VQException&) {
+            // A damaged auto-save never keeps the author from the saved document.
+            read.Reset();
+            SetState(kReadingAutoSave, false);
+            m_host.ShowMessage(kStringAutoSaveUnreadable,
+                               VQDocumentStringWith(kStringAutoSaveUnreadable, DocFileTitle(path)),
+                               VQDocumentHost::Icon::kExclamation, false);
         }
-        VQArchive modelArchive(modelStorage, DS::kLoadMode, false, DS::kArchiveBuffer);
-        VQDocumentFile::ReadVersion(modelArchive, recovering);
-        BindTheme(archive, read, themeFound);
-        VQDocumentFile::ReadModel(modelArchive, read, recovering);
-        if (themeFound) read.theme->ImportSupportElements();
-        modelArchive.Close();
-        archive.Close();
-        ok = true;
-    } catch (const VQException& e) {
-        ReportFileError(&e, path, false, kStringAccessFailed);
     }
+    if (!ok) {
+        try {
+            ReadDocumentFile(storage, path, recoveryPath, false, read, themeFound);
+            ok = true;
+        } catch (const VQException& e) {
+            ReportFileError(&e, path, false, kStringAccessFailed);
+        }
+    }
+    const bool recovering = HasState(kReadingAutoSave);
     storage.Close();
     SetState(kReadingAutoSave | kLoadingDocument | kAutoSaveDataPresent, false);
     if (!ok) return false;
@@ -160,7 +208,8 @@ bool VQAppThemeDoc::OnOpenDocument(const VQString& path) {
     SetModifiedFlag(false);
     if (recovering) {
         m_untrackedChange = true;
-        m_host.ShowMessage(22073, VQDocumentString(22073), VQDocumentHost::Icon::kExclamation, false);
+        m_host.ShowMessage(kStringRecovered, VQDocumentString(kStringRecovered), VQDocumentHost::Icon::kExclamation,
+                           false);
         m_host.StopAutoSaveTimer();
     }
     ReloadPresentation();

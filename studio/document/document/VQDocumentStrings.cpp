@@ -54,6 +54,14 @@ constexpr DocumentStringEntry kDocumentStrings[] = {
      u"The current document is read-only so auto-save will be disabled.  Additionally, any changes made to this "
      u"document cannot be saved.  You need to change this file's read-only attribute in order to save this file or "
      u"re-enable auto-save."},
+    {22075,
+     u"Auto-save information was found for the Corvantide document you are trying to open, but it is older than "
+     u"the last saved version of the file: recovering it would give back an earlier state of your work.\r\n\r\n"
+     u"Would you like to recover the older auto-saved version anyway rather than the last saved version of the "
+     u"file?"},
+    {22076,
+     u"The auto-saved information found for \"%1\" could not be read: it is damaged.\r\n\r\nThe last saved "
+     u"version of the file is opened instead."},
     {26001, u"Act %d"},
     {61729, u"%1\nCannot find this file.\nVerify that the correct path and file name are given."},
     {61730, u"Destination disk drive is full."},

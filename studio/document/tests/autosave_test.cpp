@@ -108,6 +108,65 @@ TEST_F(AutoSaving, RecoveryIsOfferedWithAllThreeStreamsAndRestoresTheAutoSavedSt
     EXPECT_FALSE(saved.IsModified());
 }
 
+// An auto-save left by a crash between a save's rename and the auto-save's removal was
+// offered like a newer one, and accepting it silently gave back the older state.
+TEST_F(AutoSaving, AnAutoSaveOlderThanTheSavedFileIsCalledOlder) {
+    ChangeShow();
+    ASSERT_TRUE(doc->AutoSave());
+    // The save that follows dies before it removes the auto-save: put it back.
+    std::filesystem::rename(AutoSavePath(), AutoSavePath() + ".kept");
+    {
+        VQUndoTransaction step(u"Background");
+        doc->GetPresentation()->SetBackgroundColor(0x55667788);
+    }
+    const VQString path = Path(docPath);
+    ASSERT_TRUE(doc->DoSave(&path, true));
+    std::filesystem::rename(AutoSavePath() + ".kept", AutoSavePath());
+    doc.reset();
+
+    RecordingHost declined;
+    declined.locator = installed.get();
+    VQAppThemeDoc saved(declined);
+    ASSERT_TRUE(saved.OnOpenDocument(Path(docPath)));
+    EXPECT_EQ(declined.messages, std::vector<uint32_t>{VQAppThemeDoc::kStringRecoverOlder});
+    EXPECT_EQ(saved.GetPresentation()->GetBackgroundColor(), 0x55667788u);
+    // Taken all the same, it is what the author asked for.
+    RecordingHost accepted;
+    accepted.locator = installed.get();
+    accepted.recoveryAnswer = VQDocumentHost::Answer::kYes;
+    VQAppThemeDoc older(accepted);
+    ASSERT_TRUE(older.OnOpenDocument(Path(docPath)));
+    EXPECT_EQ(accepted.messages, (std::vector<uint32_t>{VQAppThemeDoc::kStringRecoverOlder, 22073}));
+    EXPECT_EQ(older.GetPresentation()->GetBackgroundColor(), 0x11223344u);
+}
+
+// Accepting a damaged auto-save failed the whole open: the saved document was out of reach.
+TEST_F(AutoSaving, ADamagedAutoSaveStillOpensTheSavedDocument) {
+    ChangeShow();
+    ASSERT_TRUE(doc->AutoSave());
+    doc.reset();
+    {
+        VQStorage storage;
+        ASSERT_TRUE(storage.Open(Path(AutoSavePath()), VQStorage::kOpenUpdate));
+        VQArchive archive(&storage, DS::kStoreMode);
+        ASSERT_NE(archive.OpenStream(VQString(DS::kAutoSavePresentation), VQStorage::kStreamWrite), nullptr);
+        archive.WriteU32(0xDEADBEEF);
+        archive.CloseStream();
+        archive.Close();
+        storage.Close();
+    }
+    RecordingHost again;
+    again.locator = installed.get();
+    again.recoveryAnswer = VQDocumentHost::Answer::kYes;
+    VQAppThemeDoc opened(again);
+    ASSERT_TRUE(opened.OnOpenDocument(Path(docPath))) << opened.GetLastError().ToUtf8();
+    EXPECT_EQ(again.messages,
+              (std::vector<uint32_t>{VQAppThemeDoc::kStringRecoverNewer, VQAppThemeDoc::kStringAutoSaveUnreadable}));
+    EXPECT_NE(opened.GetPresentation()->GetBackgroundColor(), 0x11223344u);
+    EXPECT_FALSE(opened.IsModified());
+    EXPECT_EQ(again.timerStops, 0);
+}
+
 TEST_F(AutoSaving, APartialSetOfStreamsOffersNoRecovery) {
     ChangeShow();
     ASSERT_TRUE(doc->AutoSave());

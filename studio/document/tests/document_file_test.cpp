@@ -22,6 +22,7 @@
 #include "foundation/storage/VQStorage.h"
 #include "foundation/storage/VQStorageFormat.h"
 #include "foundation/storage/VQStreamFile.h"
+#include "foundation/tests/fifo_wait_guard.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/section/VQPresentationSection.h"
@@ -498,7 +499,9 @@ TEST_F(SavedDocument, EveryCutOfASavedFileGivesAClearError) {
         VQAppThemeDoc doc(host);
         EXPECT_FALSE(doc.OnOpenDocument(Path(folder + "cut.vqcs")));
         EXPECT_EQ(host.messages.size(), 1u);
-        EXPECT_FALSE(doc.GetLastError().IsEmpty());
+        // Without the mend a file that is no storage any more said "The specified file
+        // failed to open" without naming it.
+        EXPECT_NE(doc.GetLastError().Find(u"cut.vqcs"), -1) << doc.GetLastError().ToUtf8();
         EXPECT_EQ(doc.GetPresentation(), nullptr);
     }
 }
@@ -519,9 +522,30 @@ TEST_F(SavedDocument, EveryCutOfAStreamTheReaderNeedsGivesAClearError) {
             ASSERT_EQ(reports.size(), 1u);
             EXPECT_TRUE(reports[0] == VQAppThemeDoc::kStringCorrupt || reports[0] == VQAppThemeDoc::kStringAccessFailed)
                 << reports[0];
+            EXPECT_NE(doc.GetLastError().Find(u"cut.vqcs"), -1) << doc.GetLastError().ToUtf8();
             EXPECT_EQ(doc.GetPresentation(), nullptr);
         }
     }
+}
+
+// A FIFO named like a document (from the command line, File > Open or a drop) blocked
+// the Studio for good.
+TEST_F(SavedDocument, AFifoNamedLikeADocumentFailsAtOnceNamingIt) {
+    const std::string fifo = folder + "pipe.vqcs";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    RecordingHost host;
+    VQAppThemeDoc doc(host);
+    bool opened = true;
+    EXPECT_TRUE(ReturnsWithoutWaitingOn(fifo, [&] { opened = doc.OnOpenDocument(Path(fifo)); }));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(doc.GetLastError().Find(u"pipe.vqcs"), -1) << doc.GetLastError().ToUtf8();
+    // And a theme file: a new presentation on it.
+    const std::string themeFifo = folder + "pipe.vqct";
+    ASSERT_EQ(::mkfifo(themeFifo.c_str(), 0600), 0);
+    EXPECT_TRUE(ReturnsWithoutWaitingOn(themeFifo, [&] { opened = doc.LoadThemeFile(Path(themeFifo), true, true); }));
+    EXPECT_FALSE(opened);
+    EXPECT_NE(doc.GetLastError().Find(u"pipe.vqct"), -1) << doc.GetLastError().ToUtf8();
 }
 
 namespace {

@@ -137,7 +137,7 @@ public:
 
     Answer ShowMessage(uint32_t id, const VQString&, Icon, bool yesNo) override {
         messages.push_back(id);
-        if (id == 22072) return recoveryAnswer;
+        if (id == VQAppThemeDoc::kStringRecoverNewer || id == VQAppThemeDoc::kStringRecoverOlder) return recoveryAnswer;
         return yesNo ? Answer::kYes : Answer::kOk;
     }
     void ShowOneTimeNotice(uint32_t id, uint32_t, const VQString&) override { notices.push_back(id); }

@@ -6,9 +6,11 @@
 #include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/archive/VQArchive.h"
+#include "foundation/io/VQFileAccess.h"
 #include "foundation/storage/VQStorage.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "player/core/VQMovieDictionary.h"
+#include "player/core/VQRenderer.h"
 #include "studio/document/file/VQDocumentStreams.h"
 #include "studio/document/file/VQStorageStreams.h"
 #include "swf/core/VQRenderDictionary.h"
@@ -130,12 +132,7 @@ constexpr uint8_t kSampleThemeId[24] = {'C', 'o', 'r', 'v', 'a', 'n', 't', 'i', 
 
 std::vector<uint8_t> ThemeFileReadMovie(const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (FILE* in = std::fopen(path.c_str(), "rb")) {
-        uint8_t chunk[65536];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-        std::fclose(in);
-    }
+    if (!VQReadRegularFile(path, uint64_t(VQRenderer::kMaxMovieFileSize), bytes)) bytes.clear();
     return bytes;
 }
 

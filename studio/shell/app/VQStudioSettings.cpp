@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 VQStudioFolders VQStudioFolders::FromProgramFolder(const std::string& programFolder) {
     VQStudioFolders folders;
@@ -78,4 +79,19 @@ bool VQStudioSettings::SaveWarningFlags() {
     return Save();
 }
 
-bool VQStudioSettings::Save() { return !m_store.HasUnsavedChanges() || m_store.Save(); }
+bool VQStudioSettings::Save() {
+    const bool saved = !m_store.HasUnsavedChanges() || m_store.Save();
+    ReportProblems();
+    return saved;
+}
+
+void VQStudioSettings::SetProblemReporter(std::function<void(const std::string&)> reporter) {
+    m_reporter = std::move(reporter);
+    ReportProblems();
+}
+
+void VQStudioSettings::ReportProblems() {
+    if (!m_reporter) return;
+    const std::string report = m_store.TakeProblemReport();
+    if (!report.empty()) m_reporter(report);
+}

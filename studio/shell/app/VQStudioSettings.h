@@ -6,6 +6,7 @@
 // Documents, Help) are made from the program folder.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/text/VQString.h"
@@ -61,6 +62,10 @@ public:
     // program that never exits cleanly. False when the store could not be saved.
     bool SaveWarningFlags();
 
+    // Where the user is told, once each, of settings a damaged file lost and of settings
+    // that could not be saved; what happened before is told as soon as it is set.
+    void SetProblemReporter(std::function<void(const std::string&)> reporter);
+
     // The maker's web addresses, texts of "Settings\Web" ("Home", "Themes",
     // "CustomerSite", "Support", "Tutorials", "Server"), read at start-up; each is empty
     // unless set, and the program never writes them.
@@ -71,6 +76,7 @@ public:
 
 private:
     bool Save();
+    void ReportProblems();
 
     VQSettingsStore& m_store;
     VQString m_profileKey;
@@ -80,4 +86,5 @@ private:
     int32_t m_warningFlags = kDefaultWarningFlags;
     int32_t m_warningAnswerFlags = 0;
     VQWebAddresses m_web;
+    std::function<void(const std::string&)> m_reporter;
 };

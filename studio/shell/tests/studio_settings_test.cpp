@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "studio/shell/app/VQStudioSettings.h"
 #include "studio/shell/app/VQStudioVersion.h"
 #include "studio/shell/tests/shell_test_folder.h"
@@ -99,4 +104,32 @@ TEST_F(StudioSettingsTest, OtherPartsKeepTheirIntegersUnderSettings) {
     EXPECT_EQ(settings.GetSettingsInt(u"AutoSaveInterval", 10), 10);
     settings.WriteSettingsInt(u"AutoSaveInterval", 5);
     EXPECT_EQ(settings.GetSettingsInt(u"AutoSaveInterval", 10), 5);
+}
+
+// The Studio said nothing when its settings were lost to a damaged file or could not be
+// saved: now each problem reaches the user once, also one found before the frame exists.
+TEST_F(StudioSettingsTest, SettingsProblemsAreToldOnceEach) {
+    {
+        std::ofstream(StorePath()) << "VQSETTINGS 1\n[Software\\\\Velquar\\\\Corvantide\\\\2011\\\\Studio\\\\Settings]\n"
+                                      "n\tApplicationLook\t9111\nn\tWarning Flags\tminus one\nVQSETTINGS END\n";
+    }
+    VQSettingsStore store(StorePath());
+    store.Load();
+    VQStudioSettings settings(store, version);
+    settings.Load();
+    EXPECT_EQ(settings.GetApplicationLook(), 9111);
+    std::vector<std::string> told;
+    settings.SetProblemReporter([&told](const std::string& report) { told.push_back(report); });
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("line 4"), std::string::npos) << told[0];
+
+    // The file's folder goes away for good: the first failing save is told, the others not.
+    std::filesystem::remove_all(folder.Path());
+    std::ofstream(folder.Path()) << "a file where the folder was";
+    settings.SetApplicationLook(9110);
+    EXPECT_FALSE(settings.SaveWarningFlags());
+    settings.SaveAtExit();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].find("could not be saved"), std::string::npos) << told[1];
+    std::filesystem::remove(folder.Path());
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -6,6 +7,7 @@
 
 #include "foundation/archive/VQArchive.h"
 #include "foundation/storage/VQStorage.h"
+#include "foundation/tests/fifo_wait_guard.h"
 #include "studio/shell/tests/shell_test_folder.h"
 #include "studio/shell/themes/VQThemeIndex.h"
 
@@ -105,6 +107,17 @@ TEST_F(ThemeIndexTest, IndexesEveryGoodThemeOfAFixtureTreeAndLeavesTheRestOut) {
     // A second load changes nothing.
     EXPECT_FALSE(index.Load(Themes()));
     EXPECT_EQ(index.GetRecords().size(), 2u);
+}
+
+// A FIFO named like a theme kept the start-up from ever showing the frame.
+TEST_F(ThemeIndexTest, AFifoNamedLikeAThemeIsLeftOutAtOnce) {
+    WriteTheme(Themes() + "/a.vqct", {.id = 1});
+    ASSERT_EQ(::mkfifo((Themes() + "/x.vqct").c_str(), 0600), 0);
+    WriteTheme(Themes() + "/z.vqct", {.id = 2});
+    VQThemeIndex index;
+    EXPECT_TRUE(ReturnsWithoutWaitingOn(Themes() + "/x.vqct", [&] { index.Load(Themes()); }));
+    ASSERT_EQ(index.GetRecords().size(), 2u);
+    EXPECT_EQ(index.GetRecords()[1].filePath, Themes() + "/z.vqct");
 }
 
 TEST_F(ThemeIndexTest, AMissingThemesFolderGivesAnEmptyIndex) {

@@ -65,38 +65,37 @@ bool VQThemeIndex::ReadThemeInfo(const std::string& path, ThemeInfoRecord& out) 
     try {
         VQArchive archive(&storage, VQArchive::load, false, 4096);
         VQStreamFile* stream = archive.OpenStream(VQString(u"THIN"), VQStorage::kStreamRead);
-        if (!stream || stream->GetLength() > kMaxThinBytes) return false;
-        record.thinVersion = int32_t(archive.ReadU32());
-        if (record.thinVersion == 1) {
-            record.themeId.Serialize(archive);
-            record.designerId.Serialize(archive);
-            record.name = archive.ReadString();
-            record.designerName = archive.ReadString();
-            record.company = archive.ReadString();
-            record.contact = archive.ReadString();
-            record.notes = archive.ReadString();
-            record.versionMajor = archive.ReadU32();
-            record.versionMinor = archive.ReadU32();
-            record.versionBuild = archive.ReadU32();
-        } else if (record.thinVersion == 2) {
-            record.themeId.Serialize(archive);
-            record.versionMajor = archive.ReadU32();
-            record.versionMinor = archive.ReadU32();
-            record.versionBuild = archive.ReadU32();
-            record.designerId.Serialize(archive);
-            record.name = archive.ReadString();
-            record.designerName = archive.ReadString();
-            record.company = archive.ReadString();
-            record.contact = archive.ReadString();
-            record.notes = archive.ReadString();
-        } else {
-            return false;
-        }
+        if (!stream || stream->GetLength() > kMaxThinBytes || !ReadThemeInfoRecord(archive, record)) return false;
         archive.CloseStream();
     } catch (const std::exception&) {  // archive, file and allocation failures alike
         return false;
     }
     out = std::move(record);
+    return true;
+}
+
+bool VQThemeIndex::ReadThemeInfoRecord(VQArchive& archive, ThemeInfoRecord& record) {
+    // Both versions hold the same fields; version 1 has the numbers last.
+    const auto readDesigner = [&] {
+        record.designerId.Serialize(archive);
+        for (VQString* text : {&record.name, &record.designerName, &record.company, &record.contact, &record.notes})
+            *text = archive.ReadString();
+    };
+    const auto readVersion = [&] {
+        record.versionMajor = archive.ReadU32();
+        record.versionMinor = archive.ReadU32();
+        record.versionBuild = archive.ReadU32();
+    };
+    record.thinVersion = int32_t(archive.ReadU32());
+    if (record.thinVersion != 1 && record.thinVersion != 2) return false;
+    record.themeId.Serialize(archive);
+    if (record.thinVersion == 1) {
+        readDesigner();
+        readVersion();
+    } else {
+        readVersion();
+        readDesigner();
+    }
     return true;
 }
 

@@ -17,6 +17,8 @@
 #include "foundation/text/VQString.h"
 #include "foundation/uniqueid/VQUniqueID.h"
 
+class VQArchive;
+
 struct ThemeInfoRecord {
     std::string filePath;
     int32_t thinVersion = 0;  // 1 or 2
@@ -43,6 +45,10 @@ public:
     bool Load(const std::string& themesFolder);
     // Reads one theme file's record; false when the file is left out.
     static bool ReadThemeInfo(const std::string& path, ThemeInfoRecord& out);
+    // Reads a "THIN" record from the archive's position into record (its file path
+    // aside): false for a version other than 1 and 2; damaged data throws the archive's
+    // exceptions.
+    static bool ReadThemeInfoRecord(VQArchive& archive, ThemeInfoRecord& record);
 
     // The file of the highest indexed version of the theme that is at least
     // (minimumMajor, minimumMinor) as a pair; among equal versions the first found.

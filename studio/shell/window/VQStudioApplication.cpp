@@ -245,6 +245,12 @@ void VQStudioApplication::ContinueStart() {
 
     UpdateTitle();
     m_frame->Show();
+    // Settings a damaged file lost, or that cannot be saved, are said once each.
+    m_settings->SetProblemReporter([this](const std::string& report) {
+        fprintf(stderr, "%s\n", report.c_str());
+        VQToolkitMessageBox(m_frame && m_frame->Exists() ? m_frame.get() : nullptr, report, kMessageCaption,
+                            VQToolkitMessageKind::warning);
+    });
     m_workspaces.SetStartupComplete();
     SwitchWorkspace(opened && ExistingFrames().authoring ? VQWorkspaceIds::kAuthoring : VQWorkspaceIds::kPresentations);
     ShowTestCategories();

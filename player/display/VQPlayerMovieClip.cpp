@@ -140,12 +140,13 @@ void VQPlayerMovieClip::Step(bool forceDue) {
     const bool due = followsSound ? forceDue || m_stream->IsClipBehind() : m_frameClock && (forceDue || clockReady);
     if (!due) return;
     // A level's root hears its load after the scripts of its first frame, which are where
-    // a movie sets its own onLoad (as the standard player does).
+    // a movie sets its own onLoad (as the standard player does from SWF 6 on; it calls no
+    // onLoad of the root of an older movie).
     bool loadAfterFrame = false;
     if (HasFlag(kLoadPending)) {
         if (!IsRemoved()) {
             if (m_parent) QueueEvent(0);
-            else loadAfterFrame = true;
+            else loadAfterFrame = !(m_clipFlags & kOldMovieRoot);
         }
         m_displayFlags &= ~kLoadPending;
         // A clip that had no clock when it was made (createEmptyMovieClip) loads with its

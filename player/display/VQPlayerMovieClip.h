@@ -27,6 +27,7 @@ public:
         kAdvancing = 0x4,        // inside the per-frame step's own goto
         kConstructPending = 0x8, // made during a backward rebuild: constructed after the merge
         kTailRun = 0x10,         // the timeline's tail ran since the clip reached its last frame
+        kOldMovieRoot = 0x20,    // a level's root showing a movie of SWF 5 or older: no load handler
     };
     // The handler names of clip events 0 to 8.
     static const char16_t* const kEventHandlerNames[9];

@@ -203,6 +203,30 @@ TEST(Timeline, ALevelsRootHearsTheLoadItsFirstFrameSets) {
     EXPECT_EQ(player.TakeText(), "frame 2\nframe 1\n");
 }
 
+// The root of a movie of SWF 5 or older hears no onLoad, as in the standard player, in
+// level 0 and in a loaded level; without the mend every root's onLoad ran.
+TEST(Timeline, TheRootOfAnOldMovieHearsNoLoad) {
+    VQActionAssembler first;
+    SetHandler(first, "this", "onLoad", TraceText("root load"));
+    first.Push("frame 1").Trace();
+    const struct Case {
+        int version, level;
+        const char* text;
+    } cases[] = {
+        {4, 0, "frame 1\n"}, {5, 0, "frame 1\n"}, {5, 1, "frame 1\n"},
+        {6, 0, "frame 1\nroot load\n"}, {8, 1, "frame 1\nroot load\n"},
+    };
+    for (const Case& c : cases) {
+        TestMovie movie(1);
+        TracingPlayer player;
+        player.Load(movie);
+        const std::vector<uint8_t> bytes = VQBuildTestMovie({first.Bytes()}, c.version);
+        ASSERT_TRUE(player.LoadMovieBytes(bytes.data(), bytes.size(), u"old.swf", c.level));
+        player.Frames(2);
+        EXPECT_EQ(player.TakeText(), c.text) << "version " << c.version << " level " << c.level;
+    }
+}
+
 namespace {
 // Names of the instances under the clip, depth by depth ("-" for none), each followed by
 // its own children's in braces.

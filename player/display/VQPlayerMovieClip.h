@@ -85,8 +85,9 @@ public:
     // ---- the timeline ----
     void OnEnterFrame() override { Step(false); }
     // The per-frame step; forceDue runs it as if the clip's clock were ready (a new clip
-    // shows its first frame at once).
-    void Step(bool forceDue);
+    // shows its first frame at once). initObject: the init object a new clip is placed
+    // with, whose load handler it hears.
+    void Step(bool forceDue, const VQRenderActionObject* initObject = nullptr);
     // Queues a script function handler with the clip as this.
     void QueueFunction(const VQRenderActionObject& function);
     void DispatchClipEvent(int event);
@@ -186,6 +187,7 @@ private:
     void AdvanceFrame(bool followsSound);
     void GotoValue(const VQRenderActionObject& frame, bool play);
     void QueueEvent(int event);
+    void QueueLoad(const VQRenderActionObject* initObject);
     VQPlayerClipStream& Stream();
 
     int m_currentFrame = -1;

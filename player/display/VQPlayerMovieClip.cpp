@@ -371,6 +371,8 @@ void VQPlayerMovieClip::Unload() {
     VQRenderActionObject hold(this);
     if (!IsRemoved()) QueueEvent(2);
     ClearContent(false);
+    // What it showed no longer counts in its bounds or its parents'.
+    MarkBoundsStale();
     // The handlers of the old content go with it, those of the button events too.
     for (const char16_t* name : kEventHandlerNames) RemoveMember(VQRenderActionObject(name));
     for (const char16_t* name : kButtonHandlerNames) RemoveMember(VQRenderActionObject(name));

@@ -391,13 +391,15 @@ private:
     // Places a character (-1: the movie's root sprite) as a level, reusing the instance
     // there; null when the character is not a sprite.
     VQPlayerMovieClip* PlaceLevel(int level, VQRenderDictionary* dictionary, int32_t characterId = -1);
-    // Reads movie bytes into a new dictionary; null when they are not a movie.
+    // Reads movie bytes into a new dictionary; null when they are not a movie. version,
+    // when given, receives the movie's SWF version.
     VQRenderDictionary* ReadMovie(const uint8_t* bytes, size_t size, const VQString& url, int readLevel,
-                                  bool tellView);
+                                  bool tellView, int* version = nullptr);
     // Reads a script-chosen file: false unless it lies below the folder (links followed),
     // is a regular file and is not empty or too large.
     static bool ReadConfinedFile(const std::string& path, const std::string& folder, std::vector<uint8_t>& bytes);
-    void StartLevelMovie(int level, VQRenderDictionary* dictionary, const VQString& url, int64_t bytes);
+    // version: the movie's SWF version (0 when it was not read from a file).
+    void StartLevelMovie(int level, VQRenderDictionary* dictionary, const VQString& url, int64_t bytes, int version);
     bool HasDueIntervals() const;
     std::string FolderOfTarget(VQRenderActionObject* target) const;
     // Runs the timer (due, not cleared).

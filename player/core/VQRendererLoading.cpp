@@ -56,7 +56,7 @@ std::string RealFolder(const std::string& folder) {
 // ---- reading ----
 
 VQRenderDictionary* VQRenderer::ReadMovie(const uint8_t* bytes, size_t size, const VQString& url, int readLevel,
-                                          bool tellView) {
+                                          bool tellView, int* version) {
     if (!bytes || size == 0 || size > size_t(kMaxMovieFileSize)) return nullptr;
     VQRenderDictionary* dictionary = VQNewMovieDictionary();
     VQRenderSpriteDef* root = dictionary->GetRootSprite();
@@ -68,6 +68,7 @@ VQRenderDictionary* VQRenderer::ReadMovie(const uint8_t* bytes, size_t size, con
         return nullptr;
     }
     if (readLevel == 0) m_movieVersion = reader.GetVersion();
+    if (version) *version = reader.GetVersion();
     return dictionary;
 }
 
@@ -182,7 +183,8 @@ VQPlayerMovieClip* VQRenderer::LoadDictionaryIntoLevel(int level, VQRenderDictio
 
 // The steps after a movie by url or from memory has been read: the level is replaced
 // and the new movie starts.
-void VQRenderer::StartLevelMovie(int level, VQRenderDictionary* dictionary, const VQString& url, int64_t bytes) {
+void VQRenderer::StartLevelMovie(int level, VQRenderDictionary* dictionary, const VQString& url, int64_t bytes,
+                                 int version) {
     if (level > 0) RemoveLevel(level);
     if (level == 0) {
         ResetForLevelZero();
@@ -194,6 +196,7 @@ void VQRenderer::StartLevelMovie(int level, VQRenderDictionary* dictionary, cons
     if (!clip) return;
     clip->SetUrl(&url);
     ApplyVersion(clip);
+    if (version > 0 && version < 6) clip->m_clipFlags |= VQPlayerMovieClip::kOldMovieRoot;
     clip->m_displayFlags |= VQPlayerDisplayObject::kLoadPending;
     clip->m_displayFlags &= ~VQPlayerDisplayObject::kLoading;
     clip->Play();
@@ -211,6 +214,7 @@ void VQRenderer::StartLevelMovie(int level, VQRenderDictionary* dictionary, cons
 bool VQRenderer::LoadMovieIntoLevel(const VQString& url, int level) {
     VQRenderDictionary* dictionary = nullptr;
     int64_t bytes = 0;
+    int version = 0;
     if (url.IsEmpty()) {
         // unloadMovieNum: the level shows an empty movie.
         int32_t rate = 12 << 8;
@@ -226,12 +230,12 @@ bool VQRenderer::LoadMovieIntoLevel(const VQString& url, int level) {
         const std::string path = ConfineUrl(url, folder);
         std::vector<uint8_t> data;
         if (path.empty() || !ReadConfinedFile(path, folder, data)) return false;
-        dictionary = ReadMovie(data.data(), data.size(), VQString::FromUtf8(path), level, level == 0);
+        dictionary = ReadMovie(data.data(), data.size(), VQString::FromUtf8(path), level, level == 0, &version);
         if (!dictionary) return false;
         bytes = int64_t(data.size());
         if (m_host.dictionaryLoaded && m_host.cookie) m_host.dictionaryLoaded(m_host.cookie, dictionary);
     }
-    StartLevelMovie(level, dictionary, url, bytes);
+    StartLevelMovie(level, dictionary, url, bytes, version);
     dictionary->Release();
     return true;
 }
@@ -288,7 +292,7 @@ bool VQRenderer::LoadMovieFromMemory(VQRect* frameRect, uint32_t resourceId, con
     }
     if (frameRect) *frameRect = reader.GetFrameRect();
     const VQString url(u"Memory");
-    StartLevelMovie(level, dictionary, url, int64_t(reader.GetInputLength()));
+    StartLevelMovie(level, dictionary, url, int64_t(reader.GetInputLength()), reader.GetVersion());
     dictionary->Release();
     if (instance) *instance = dynamic_cast<VQPlayerMovieClip*>(GetLevelInstance(level));
     if (level == 0 && fitView) {
@@ -299,9 +303,10 @@ bool VQRenderer::LoadMovieFromMemory(VQRect* frameRect, uint32_t resourceId, con
 }
 
 bool VQRenderer::LoadMovieBytes(const uint8_t* bytes, size_t size, const VQString& url, int level) {
-    VQRenderDictionary* dictionary = ReadMovie(bytes, size, url, level, level == 0);
+    int version = 0;
+    VQRenderDictionary* dictionary = ReadMovie(bytes, size, url, level, level == 0, &version);
     if (!dictionary) return false;
-    StartLevelMovie(level, dictionary, url, int64_t(size));
+    StartLevelMovie(level, dictionary, url, int64_t(size), version);
     dictionary->Release();
     return true;
 }
@@ -310,9 +315,11 @@ bool VQRenderer::LoadMovieFile(const std::string& path, int level) {
     std::vector<uint8_t> bytes;
     if (!VQReadRegularFile(path, uint64_t(kMaxMovieFileSize), bytes)) return false;
     if (m_baseFolder.empty()) m_baseFolder = FolderOf(path);
-    VQRenderDictionary* dictionary = ReadMovie(bytes.data(), bytes.size(), VQString::FromUtf8(path), level, level == 0);
+    int version = 0;
+    VQRenderDictionary* dictionary =
+        ReadMovie(bytes.data(), bytes.size(), VQString::FromUtf8(path), level, level == 0, &version);
     if (!dictionary) return false;
-    StartLevelMovie(level, dictionary, ShortName(path), int64_t(bytes.size()));
+    StartLevelMovie(level, dictionary, ShortName(path), int64_t(bytes.size()), version);
     dictionary->Release();
     return true;
 }

@@ -319,10 +319,11 @@ void VQRenderer::ProcessLoadQueue() {
             if (!request.url.IsEmpty()) {
                 LoadMovieIntoClip(request.url, clip);
             } else {
-                // An empty url unloads a loaded movie; a clip of the timeline stays as it
-                // was, shown again.
+                // An empty url empties the clip, whether it shows a loaded movie or a
+                // symbol of the timeline (as in the standard player), and shows it again.
                 clip->m_displayFlags &= ~VQPlayerDisplayObject::kLoading;
-                if (clip->GetCharacterId() == -1) clip->Unload();
+                clip->Unload();
+                clip->m_bytesLoaded = clip->m_bytesTotal = 0;
                 clip->Invalidate(false);
             }
         } else if (request.clip.IsUndefined()) {

@@ -6,6 +6,7 @@
 #include "player/display/VQDisplayObjectPrototype.h"
 
 #include "player/clip/VQMovieClipNatives.h"
+#include "player/core/VQRenderer.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/drawing/VQDrawingMethods.h"
 #include "script/builtins/VQRenderActionObjectClass.h"
@@ -46,8 +47,15 @@ void GetRootValue(VQRenderActionContext&, VQRenderActionObject* object, VQRender
 
 void NativeGetDepth(VQRenderActionContext& context, int argumentCount) {
     DropActionArguments(context, argumentCount);
-    if (VQPlayerDisplayObject* instance = VQAsPlayerObject(context.GetThis()))
-        context.SetResult(VQRenderActionObject(instance->GetDepth()));
+    VQPlayerDisplayObject* instance = VQAsPlayerObject(context.GetThis());
+    if (!instance) return;
+    int32_t depth = instance->GetDepth();
+    // A level's root is kept at its level number; scripts see the levels below every
+    // timeline depth, level n at n - 16384, as in the standard player.
+    if (VQRenderer* player = instance->GetRenderer();
+        player && !instance->GetParent() && instance->GetOwnerList() == &player->GetLevels())
+        depth -= VQPlayerDisplayObject::kDepthOffset;
+    context.SetResult(VQRenderActionObject(depth));
 }
 
 void NativeToString(VQRenderActionContext& context, int argumentCount) {

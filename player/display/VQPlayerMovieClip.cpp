@@ -130,7 +130,7 @@ void VQPlayerMovieClip::RunConstruction(bool callConstructor) {
 
 // ---- the per-frame step ----
 
-void VQPlayerMovieClip::Step(bool forceDue) {
+void VQPlayerMovieClip::Step(bool forceDue, const VQRenderActionObject* initObject) {
     VQRenderActionObject hold(this);
     if (m_hasChildren) m_children->ForEachNewestFirst([](VQPlayerDisplayObject& child) { child.OnEnterFrame(); });
     // While its streaming sound plays, the clip follows the sound: its frame is due while
@@ -140,12 +140,13 @@ void VQPlayerMovieClip::Step(bool forceDue) {
     const bool due = followsSound ? forceDue || m_stream->IsClipBehind() : m_frameClock && (forceDue || clockReady);
     if (!due) return;
     // A level's root hears its load after the scripts of its first frame, which are where
-    // a movie sets its own onLoad (as the standard player does).
+    // a movie sets its own onLoad (as the standard player does from SWF 6 on; it calls no
+    // onLoad of the root of an older movie).
     bool loadAfterFrame = false;
     if (HasFlag(kLoadPending)) {
         if (!IsRemoved()) {
-            if (m_parent) QueueEvent(0);
-            else loadAfterFrame = true;
+            if (m_parent) QueueLoad(initObject);
+            else loadAfterFrame = !(m_clipFlags & kOldMovieRoot);
         }
         m_displayFlags &= ~kLoadPending;
         // A clip that had no clock when it was made (createEmptyMovieClip) loads with its
@@ -155,7 +156,7 @@ void VQPlayerMovieClip::Step(bool forceDue) {
         QueueEvent(1);
     }
     AdvanceFrame(followsSound);
-    if (loadAfterFrame) QueueEvent(0);
+    if (loadAfterFrame) QueueLoad(nullptr);
 }
 
 void VQPlayerMovieClip::AdvanceFrame(bool followsSound) {
@@ -178,15 +179,34 @@ void VQPlayerMovieClip::AdvanceFrame(bool followsSound) {
 
 // The clip action of the event runs before its handler, as in the standard player.
 void VQPlayerMovieClip::QueueEvent(int event) {
-    if (const VQRenderDoAction* actions = GetClipAction(event))
-        if (m_player) m_player->QueueActions(this, const_cast<VQRenderDoAction*>(actions));
-    // The load handler is looked up when it runs, so that one an init object gives the new
-    // clip or the first frame's scripts set is heard.
     if (event == 0) {
-        if (m_player) m_player->QueueEventHandler(this, event);
+        QueueLoad(nullptr);
         return;
     }
+    if (const VQRenderDoAction* actions = GetClipAction(event))
+        if (m_player) m_player->QueueActions(this, const_cast<VQRenderDoAction*>(actions));
     if (event >= 0 && event < 9) QueueFunction(FindHandler(EventHandlerName(event)));
+}
+
+// A clip hears the load handler it has when it is placed, or the one the init object it
+// is placed with brings; one that a script sets later is not heard, even when the frame's
+// own script sets it before the load runs (as in the standard player). A level's root
+// hears the one its first frame's scripts set: it is looked up when the call runs.
+void VQPlayerMovieClip::QueueLoad(const VQRenderActionObject* initObject) {
+    if (!m_player) return;
+    if (const VQRenderDoAction* actions = GetClipAction(0))
+        m_player->QueueActions(this, const_cast<VQRenderDoAction*>(actions));
+    if (!m_parent) {
+        m_player->QueueEventHandler(this, 0);
+        return;
+    }
+    const VQRenderActionObject& name = EventHandlerName(0);
+    if (initObject)
+        if (const VQRenderActionVariable* given = initObject->Dereference()->FindOwnMember(name)) {
+            QueueFunction(given->m_value);
+            return;
+        }
+    QueueFunction(FindHandler(name));
 }
 
 void VQPlayerMovieClip::QueueActions(VQRenderDoAction& tag) {
@@ -351,6 +371,8 @@ void VQPlayerMovieClip::Unload() {
     VQRenderActionObject hold(this);
     if (!IsRemoved()) QueueEvent(2);
     ClearContent(false);
+    // What it showed no longer counts in its bounds or its parents'.
+    MarkBoundsStale();
     // The handlers of the old content go with it, those of the button events too.
     for (const char16_t* name : kEventHandlerNames) RemoveMember(VQRenderActionObject(name));
     for (const char16_t* name : kButtonHandlerNames) RemoveMember(VQRenderActionObject(name));

@@ -27,6 +27,7 @@ public:
         kAdvancing = 0x4,        // inside the per-frame step's own goto
         kConstructPending = 0x8, // made during a backward rebuild: constructed after the merge
         kTailRun = 0x10,         // the timeline's tail ran since the clip reached its last frame
+        kOldMovieRoot = 0x20,    // a level's root showing a movie of SWF 5 or older: no load handler
     };
     // The handler names of clip events 0 to 8.
     static const char16_t* const kEventHandlerNames[9];
@@ -84,8 +85,9 @@ public:
     // ---- the timeline ----
     void OnEnterFrame() override { Step(false); }
     // The per-frame step; forceDue runs it as if the clip's clock were ready (a new clip
-    // shows its first frame at once).
-    void Step(bool forceDue);
+    // shows its first frame at once). initObject: the init object a new clip is placed
+    // with, whose load handler it hears.
+    void Step(bool forceDue, const VQRenderActionObject* initObject = nullptr);
     // Queues a script function handler with the clip as this.
     void QueueFunction(const VQRenderActionObject& function);
     void DispatchClipEvent(int event);
@@ -185,6 +187,7 @@ private:
     void AdvanceFrame(bool followsSound);
     void GotoValue(const VQRenderActionObject& frame, bool play);
     void QueueEvent(int event);
+    void QueueLoad(const VQRenderActionObject* initObject);
     VQPlayerClipStream& Stream();
 
     int m_currentFrame = -1;

@@ -211,7 +211,7 @@ VQPlayerDisplayObject* VQRenderActionButton::PlaceChild(const VQRenderPlaceObjec
     }
 
     child->UpdateAll();
-    if (clip) clip->Step(true);
+    if (clip) clip->Step(true, sprite ? initObject : nullptr);
     // An init object's members are set once the first frame shows, so that a size set
     // through it (_width, _height) scales what the clip shows; its constructor, at the
     // end of the batch, sees them.

@@ -94,9 +94,10 @@ VQPlayerDisplayObject* VQRenderer::HitTestWithBounds(int32_t x, int32_t y, VQRec
 bool VQRenderer::HitTestIsButton(const VQPoint& stageTwips, VQPlayerDisplayObject* instance) {
     if (!instance || instance->IsRemoved() || instance->GetRenderer() != this) return false;
     // The point in device sub-samples, and the view pixels that hold it: its own, and
-    // those it borders when it lies on a pixel's left or top side, so that a point on the
-    // edge of a shape counts as in it on every side (as in the standard player), not only
-    // on the left and top.
+    // the one left of it or above it when it lies on that pixel's side, so that a point
+    // on the edge of a shape counts as in it on every side (as in the standard player),
+    // not only on the left and top. The pixel up and to the left shares only a corner
+    // with the point: a shape that ends there only touches it and does not hold it.
     VQPoint device;
     m_stageMatrix.TransformPoint(device, stageTwips);
     auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
@@ -109,6 +110,7 @@ bool VQRenderer::HitTestIsButton(const VQPoint& stageTwips, VQPlayerDisplayObjec
     bool found = false;
     for (int row = 0; row < rows && !found; ++row) {
         for (int column = 0; column < columns && !found; ++column) {
+            if (row == 1 && column == 1) break;
             VQPlayerDisplayObject* hit = nullptr;
             RunHitTest(int32_t(x - column), int32_t(y - row), 0, &hit, 1);
             found = hit == instance;

@@ -125,15 +125,21 @@ TEST(ClipInterface, AttachMovieSetsTheInitObjectOnTheShownClip) {
     EXPECT_EQ(loaded.Dereference()->ToText().ToUtf8(), "yes");
 }
 
-// A level's depth is its number (level 0's root answers 0); a timeline child's is its
-// tag depth - 16384; a script clip's the depth script gave.
+// A level's root answers its level - 16384 (as the standard player; it answered the
+// level's number before the mend); a timeline child's is its tag depth - 16384; a script
+// clip's the depth script gave.
 TEST(ClipInterface, GetDepthOfLevelsTimelineAndScriptClips) {
     Session s;
     VQPlayerMovieClip* attached = s.Clip(s.Call(s.root, u"attachMovie", {Text(u"Box"), Text(u"a"), Number(12)}));
     ASSERT_NE(attached, nullptr);
-    EXPECT_EQ(s.Call(s.root, u"getDepth").Dereference()->ToNumber(), 0);
+    EXPECT_EQ(s.Call(s.root, u"getDepth").Dereference()->ToNumber(), -16384);
     EXPECT_EQ(s.Call(s.box, u"getDepth").Dereference()->ToNumber(), 1 - 16384);
     EXPECT_EQ(s.Call(attached, u"getDepth").Dereference()->ToNumber(), 12);
+    const std::vector<uint8_t> level = VQBuildTestMovie({{}});
+    ASSERT_TRUE(s.player.LoadMovieBytes(level.data(), level.size(), u"level.swf", 3));
+    VQRenderActionObject* third = s.player.GetLevelInstance(3);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(s.Call(third, u"getDepth").Dereference()->ToNumber(), 3 - 16384);
 }
 
 TEST(ClipInterface, AttachMovieRefusals) {

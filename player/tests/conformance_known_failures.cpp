@@ -221,7 +221,7 @@ const std::map<std::string, std::string>& VQConformanceKnownFailures() {
         {"mouse_wheel_enabled", "a TextField property this engine does not have (mouseWheelEnabled)"},
         {"movieclip_blend_mode_property", "a class not built (blendMode)"},
         {"movieclip_create_text_field", "deliberate difference: createTextField gives no result (our rule), so a script that keeps what it answers holds undefined"},
-        {"movieclip_get_instance_at_depth", "a method the player does not have (getInstanceAtDepth); also deliberate difference: a level's depth is its number, so _root.getDepth() is 0 (our rule), where the reference answers -16384"},
+        {"movieclip_get_instance_at_depth", "a method the player does not have (getInstanceAtDepth)"},
         {"movieclip_gettextsnapshot", "a class not built (TextSnapshot)"},
         {"movieclip_hittest", "deliberate difference: hitTest takes its point in stage coordinates (the reference: in the level root's, so a rotated _root differs) and resolves an empty target to the clip itself"},
         {"movieclip_hittest_shapeflag", "deliberate difference: hitTest reads its point on the stage, so a transformed root moves the clip and not the point (the reference reads the point in the root's space), and the shape flag tests the point through the view, so art beyond the stage is never hit; also a fault still open: the shape flag misses some points of text fields"},

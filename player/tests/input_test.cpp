@@ -261,8 +261,10 @@ TEST(PlayerInput, HitTestFollowsDrawnCurves) {
     EXPECT_EQ(player.HitTestButton(134, 134), disc);
 }
 
-// A point on the edge of a shape is in it on every side, the corners too; a pixel beyond
-// is not. Without the mend the right and bottom edges were out.
+// A point on the edge of a shape is in it on every side, and so are three corners; the
+// far (bottom-right) corner is out, as the standard players answer, and so is a pixel
+// beyond. Without the mend the far corner was in (and before it the right and bottom
+// edges were out).
 TEST(PlayerInput, TheShapeTestCountsEveryEdgeOfAShape) {
     TestMovie movie(1);
     movie.Rectangle(1, VQRect(0, 0, 100 * kPx, 60 * kPx), 0xFF0000FF);
@@ -279,7 +281,7 @@ TEST(PlayerInput, TheShapeTestCountsEveryEdgeOfAShape) {
         bool hit;
     } cases[] = {
         {100, 130, true},  {200, 130, true},  {150, 100, true},  {150, 160, true},  // edges
-        {100, 100, true},  {200, 100, true},  {100, 160, true},  {200, 160, true},  // corners
+        {100, 100, true},  {200, 100, true},  {100, 160, true},  {200, 160, false}, // corners
         {99, 130, false},  {201, 130, false}, {150, 99, false},  {150, 161, false}, // beyond
         {201, 161, false}, {99, 99, false},   {150, 130, true},
     };

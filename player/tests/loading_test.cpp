@@ -131,32 +131,39 @@ TEST(Loading, ScriptUrlsAreConfinedToTheMoviesFolder) {
     EXPECT_TRUE(VQRenderer::ConfineUrl(u"sub\\..\\child.swf", "/movies").empty());
 }
 
-// loadMovie("") on a clip of the timeline leaves it shown as it was; without the mend the
-// clip kept its loading flag and was never drawn again.
-TEST(Loading, AnEmptyUrlNeverLeavesAClipHidden) {
-    TempFolder folder;
-    PlayingTarget playing(folder.path);
-    TracingPlayer& player = playing.player;
-    VQPlayerMovieClip* target = playing.target;
-    ASSERT_NE(target, nullptr);
-    VQRenderDefinition* shown = target->GetDefinition();
-    player.QueueLoadMovie(u"", target, 0);
-    EXPECT_TRUE(target->HasFlag(VQPlayerDisplayObject::kLoading));
-    player.Frames(1);
-    EXPECT_FALSE(target->HasFlag(VQPlayerDisplayObject::kLoading));
-    EXPECT_EQ(target->GetDefinition(), shown);
-}
-
-TEST(Loading, AnEmptyUrlUnloadsALoadedMovie) {
-    TempFolder folder;
-    folder.Write("child.swf", TracingMovie("child"));
-    PlayingTarget playing(folder.path);
-    TracingPlayer& player = playing.player;
-    VQPlayerMovieClip* target = playing.target;
-    ASSERT_TRUE(player.LoadMovieIntoClip(u"child.swf", target));
-    player.QueueLoadMovie(u"", target, 0);
-    player.Frames(1);
-    EXPECT_EQ(target->GetDefinition(), nullptr);
+// loadMovie("") empties the clip, whether it shows a symbol of the timeline or a loaded
+// movie: its unload runs, its content goes (its size and bytes too), and it stays in its
+// place, no longer loading (so drawn). Without the mend a clip of the timeline kept
+// showing its symbol, and an unloaded clip kept its old size and bytes.
+TEST(Loading, AnEmptyUrlEmptiesTheClip) {
+    for (bool loaded : {false, true}) {
+        TempFolder folder;
+        folder.Write("child.swf", TracingMovie("child"));
+        PlayingTarget playing(folder.path);
+        TracingPlayer& player = playing.player;
+        VQPlayerMovieClip* target = playing.target;
+        ASSERT_NE(target, nullptr);
+        if (loaded) {
+            ASSERT_TRUE(player.LoadMovieIntoClip(u"child.swf", target));
+        }
+        player.Frames(1);
+        VQActionAssembler handler;
+        RunCodeOn(player.Root(), SetHandler(handler, "target", "onUnload", VQActionAssembler().Push("unload").Trace()));
+        player.TakeText();
+        player.QueueLoadMovie(u"", target, 0);
+        EXPECT_TRUE(target->HasFlag(VQPlayerDisplayObject::kLoading)) << loaded;
+        player.Frames(1);
+        EXPECT_FALSE(target->HasFlag(VQPlayerDisplayObject::kLoading)) << loaded;
+        EXPECT_EQ(target->GetDefinition(), nullptr) << loaded;
+        EXPECT_EQ(target->GetChildren().GetHead(), nullptr) << loaded;
+        VQRenderActionObject width;
+        ASSERT_TRUE(target->GetMember(u"_width", width));
+        EXPECT_EQ(width.Dereference()->ToNumber(), 0) << loaded;
+        EXPECT_EQ(target->GetMovieBytes(true), 0) << loaded;
+        EXPECT_EQ(target->GetMovieBytes(false), 0) << loaded;
+        EXPECT_EQ(player.Child(player.Root(), "target"), target) << loaded;
+        EXPECT_EQ(player.TakeText(), "unload\n") << loaded;
+    }
 }
 
 // The old content's handlers go with it, the button events' as well; without the mend

@@ -167,22 +167,28 @@ TEST(Timeline, AOneFrameSpriteIgnoresGotosOnceShown) {
     EXPECT_EQ(root->GetCurrentFrame(), 0);
 }
 
+// A placed clip hears the load handler it has when it is placed: one that the frame's
+// script sets is not heard, whether the script stands before the placement or after it
+// (the script runs after the placement either way). Without the mend the handler was
+// looked up when the load ran, after a script standing before the placement had set it.
 TEST(Timeline, ANewClipFiresLoadFirstAndEnterFrameFromTheNextFrame) {
-    TestMovie movie(1);
-    VQRenderSpriteDef* sprite = movie.Sprite(1, 1);
-    movie.Script(sprite, 0, TraceText("child frame"));
-    movie.Place(movie.root, 0, 1, 1, "child");
-    VQActionAssembler handlers;
-    SetHandler(handlers, "child", "onLoad", TraceText("load"));
-    SetHandler(handlers, "child", "onEnterFrame", TraceText("enterFrame"));
-    movie.Script(movie.root, 0, handlers);
-    TracingPlayer player;
-    player.Load(movie);
-    player.Frames(1);
-    // The handlers are set by the root's frame script, after the child's load was queued.
-    EXPECT_EQ(player.TakeText(), "child frame\n");
-    player.Frames(2);
-    EXPECT_EQ(player.TakeText(), "enterFrame\nenterFrame\n");
+    for (bool scriptFirst : {false, true}) {
+        TestMovie movie(1);
+        VQRenderSpriteDef* sprite = movie.Sprite(1, 1);
+        movie.Script(sprite, 0, TraceText("child frame"));
+        VQActionAssembler handlers;
+        SetHandler(handlers, "child", "onLoad", TraceText("load"));
+        SetHandler(handlers, "child", "onEnterFrame", TraceText("enterFrame"));
+        if (scriptFirst) movie.Script(movie.root, 0, handlers);
+        movie.Place(movie.root, 0, 1, 1, "child");
+        if (!scriptFirst) movie.Script(movie.root, 0, handlers);
+        TracingPlayer player;
+        player.Load(movie);
+        player.Frames(1);
+        EXPECT_EQ(player.TakeText(), "child frame\n") << scriptFirst;
+        player.Frames(2);
+        EXPECT_EQ(player.TakeText(), "enterFrame\nenterFrame\n") << scriptFirst;
+    }
 }
 
 // A level's root hears its load after its first frame's scripts, which set the handler;
@@ -201,6 +207,30 @@ TEST(Timeline, ALevelsRootHearsTheLoadItsFirstFrameSets) {
     EXPECT_EQ(player.TakeText(), "frame 1\nroot load\n");
     player.Frames(2);
     EXPECT_EQ(player.TakeText(), "frame 2\nframe 1\n");
+}
+
+// The root of a movie of SWF 5 or older hears no onLoad, as in the standard player, in
+// level 0 and in a loaded level; without the mend every root's onLoad ran.
+TEST(Timeline, TheRootOfAnOldMovieHearsNoLoad) {
+    VQActionAssembler first;
+    SetHandler(first, "this", "onLoad", TraceText("root load"));
+    first.Push("frame 1").Trace();
+    const struct Case {
+        int version, level;
+        const char* text;
+    } cases[] = {
+        {4, 0, "frame 1\n"}, {5, 0, "frame 1\n"}, {5, 1, "frame 1\n"},
+        {6, 0, "frame 1\nroot load\n"}, {8, 1, "frame 1\nroot load\n"},
+    };
+    for (const Case& c : cases) {
+        TestMovie movie(1);
+        TracingPlayer player;
+        player.Load(movie);
+        const std::vector<uint8_t> bytes = VQBuildTestMovie({first.Bytes()}, c.version);
+        ASSERT_TRUE(player.LoadMovieBytes(bytes.data(), bytes.size(), u"old.swf", c.level));
+        player.Frames(2);
+        EXPECT_EQ(player.TakeText(), c.text) << "version " << c.version << " level " << c.level;
+    }
 }
 
 namespace {

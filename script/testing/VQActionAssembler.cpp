@@ -149,6 +149,11 @@ VQActionAssembler& VQActionAssembler::Try(const VQActionAssembler& tryBody, bool
                                           const VQActionAssembler& catchBody, bool hasFinally,
                                           const VQActionAssembler& finallyBody, int catchRegister) {
     std::vector<uint8_t> tryCode = tryBody.Body(), catchCode = catchBody.Body(), finallyCode = finallyBody.Body();
+    if (!catchCode.empty()) {
+        tryCode.push_back(0x99);
+        AppendU16To(tryCode, 2);
+        AppendU16To(tryCode, int(catchCode.size()));
+    }
     std::vector<uint8_t> payload;
     uint8_t flags = (hasCatch ? 1 : 0) | (hasFinally ? 2 : 0) | (catchRegister >= 0 ? 4 : 0);
     payload.push_back(flags);

@@ -58,7 +58,8 @@ public:
                                        const std::vector<Parameter>& parameters, const VQActionAssembler& body);
     VQActionAssembler& With(const VQActionAssembler& body);
     // Try: catch into a variable (name) or a register (catchRegister >= 0); an empty
-    // catch body with hasCatch false leaves the catch out.
+    // catch body with hasCatch false leaves the catch out. As compilers do, a try body
+    // ends with a jump over the catch body when there is one.
     VQActionAssembler& Try(const VQActionAssembler& tryBody, bool hasCatch, const std::string& catchName,
                            const VQActionAssembler& catchBody, bool hasFinally, const VQActionAssembler& finallyBody,
                            int catchRegister = -1);

@@ -147,6 +147,44 @@ TEST_F(ClassesTest, AnInterfaceExtendingAnotherMakesInstancesOfBoth) {
     EXPECT_EQ(RunBytes(program), "Thing()\nPlain()\ntrue\ntrue\nfalse\n");
 }
 
+// An object is an instance of an interface when a class whose prototype lies on its
+// "__proto__" chain implements it; the class of a link is named by the "constructor" of
+// the link or of the object below it, and counts only when its "prototype" is that link.
+// Without the mend the object's own "constructor" was asked first, whatever its chain: an
+// object naming a class it was not made by, or one whose "__proto__" was moved away,
+// counted as implementing that class's interfaces.
+TEST_F(ClassesTest, InstanceOfAnInterfaceFollowsThePrototypeChain) {
+    auto setMember = [](A& a, const char* object, const char* name, std::function<void(A&)> value) {
+        a.Push(object).GetVariable().Push(name);
+        value(a);
+        a.SetMember();
+    };
+    auto variable = [](const char* name) { return [name](A& a) { a.Push(name).GetVariable(); }; };
+    auto prototypeOf = [](const char* name) { return [name](A& a) { a.Push(name).GetVariable().Push("prototype").GetMember(); }; };
+    A implement;
+    implement.Push("Face").GetVariable().Push(1).Push("Kid").GetVariable().ImplementsOp();
+    implement.Push("Face").GetVariable().Push(1).Push("Thing").GetVariable().ImplementsOp();
+    A setUp;
+    setMember(setUp, "liar", "constructor", variable("Thing"));
+    setMember(setUp, "moved", "__proto__", prototypeOf("Base"));
+    setMember(setUp, "lent", "__proto__", prototypeOf("Thing"));
+    setMember(setUp, "link", "constructor", variable("Thing"));
+    setMember(setUp, "named", "__proto__", variable("link"));
+    std::vector<uint8_t> program =
+        Join({Constructor("Face", false), Constructor("Base", false), Constructor("Kid", false),
+              Constructor("Grand", false), Constructor("Thing", false), Extends("Kid", "Base"), Extends("Grand", "Kid"),
+              implement, New("k", "Kid"), New("g", "Grand"), New("liar", "Object"), New("moved", "Kid"),
+              New("lent", "Object"), New("link", "Object"), New("named", "Object"), setUp, InstanceOf("k", "Face"),
+              InstanceOf("g", "Face"), InstanceOf("lent", "Face"), InstanceOf("liar", "Face"), InstanceOf("moved", "Face"),
+              InstanceOf("named", "Face"), InstanceOf("moved", "Base")});
+    program.push_back(0);
+    EXPECT_EQ(RunBytes(program),
+              "Kid()\nGrand()\nKid()\n"
+              "true\ntrue\ntrue\n"         // made by Kid, by a subclass of Kid, lent Thing's prototype
+              "false\nfalse\nfalse\n"      // a false constructor, a moved chain, a link naming Thing
+              "true\n");                   // the moved one is still a Base
+}
+
 TEST_F(ClassesTest, NewOfScriptAndBuiltInClasses) {
     A a;
     a.Push("Point").DefineFunction("", {"x"}, A().Push("this").GetVariable().Push("x").Push("x").GetVariable().SetMember()).SetVariable();

@@ -196,16 +196,59 @@ TEST_F(ExceptionsTest, AReturnInAFinallyBodyCancelsThePendingThrow) {
     EXPECT_EQ(player.GetContext().GetStack().GetTotalCount(), 0);
 }
 
-// A record with a catch body runs it for a throw even when its catch bit is clear, as the
-// standard player does (without the mend the finally body ran and the throw went on).
-TEST_F(ExceptionsTest, ACatchBodyRunsWhateverTheCatchBit) {
-    A catchBody;
-    catchBody.Push("caught ").Push("e").GetVariable().Add2().Trace();
-    A a;
-    a.Try(Throw("x"), false, "e", catchBody, true, Trace("finally"));
-    // Without a throw the catch body is passed over as before.
-    a.Try(Trace("quiet"), false, "e", catchBody, false, A());
-    a.Push("after").Trace();
-    EXPECT_EQ(Run(a), "caught x\nfinally\nquiet\nafter\n");
-    EXPECT_TRUE(Reports().empty());
+namespace {
+// A Try record and its bodies as bytes, the bodies as given (no jump added).
+std::vector<uint8_t> TryRecord(uint8_t flags, const std::vector<uint8_t>& tryCode, const std::vector<uint8_t>& catchCode,
+                               const std::vector<uint8_t>& finallyCode) {
+    auto u16 = [](std::vector<uint8_t>& out, size_t n) { out.insert(out.end(), {uint8_t(n), uint8_t(n >> 8)}); };
+    std::vector<uint8_t> out = {0x8F, 9, 0, flags};
+    u16(out, tryCode.size());
+    u16(out, catchCode.size());
+    u16(out, finallyCode.size());
+    out.insert(out.end(), {'e', 0});
+    for (const std::vector<uint8_t>* code : {&tryCode, &catchCode, &finallyCode})
+        out.insert(out.end(), code->begin(), code->end());
+    return out;
+}
+
+std::vector<uint8_t> Code(const A& a) { return a.Body(); }
+std::vector<uint8_t> JumpOver(const std::vector<uint8_t>& code) {
+    return {0x99, 2, 0, uint8_t(code.size()), uint8_t(code.size() >> 8)};
+}
+std::vector<uint8_t> Then(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+}  // namespace
+
+// The statement's code is one stretch: a try body that ends without a jump goes on into
+// the catch code, one that jumps to the finally body runs it once, and only the catch bit
+// lets a throw into the catch body (a clear bit passes it on after the finally body).
+// Without the mends the catch code was passed over, the finally body ran twice after a
+// jump to it, and a catch body caught throws whatever the bit said.
+TEST_F(ExceptionsTest, TheTryStatementRunsAsOneStretch) {
+    const std::vector<uint8_t> tryCode = Code(Trace("try")), catchCode = Code(Trace("catch")),
+                               finallyCode = Code(Trace("finally")), throwing = Then(tryCode, Code(Throw("x")));
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> record;
+        const char* text;
+        bool uncaught;
+    } cases[] = {
+        {"a try body without a jump", TryRecord(1, tryCode, catchCode, {}), "try\ncatch\nafter\n", false},
+        {"without a jump, with a finally body", TryRecord(3, tryCode, catchCode, finallyCode),
+         "try\ncatch\nfinally\nafter\n", false},
+        {"a jump over the catch code", TryRecord(3, Then(tryCode, JumpOver(catchCode)), catchCode, finallyCode),
+         "try\nfinally\nafter\n", false},
+        {"no catch code", TryRecord(2, tryCode, {}, finallyCode), "try\nfinally\nafter\n", false},
+        {"a throw caught", TryRecord(3, throwing, catchCode, finallyCode), "try\ncatch\nfinally\nafter\n", false},
+        {"a throw, catch bit clear", TryRecord(2, throwing, catchCode, finallyCode), "try\nfinally\n", true},
+        {"a throw, no bits", TryRecord(0, throwing, catchCode, {}), "try\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player.GetTraces().reports.clear();
+        EXPECT_EQ(RunBytes(Then(c.record, Code(Trace("after")))), c.text);
+        EXPECT_EQ(Reports().size(), c.uncaught ? 1u : 0u);
+    }
 }

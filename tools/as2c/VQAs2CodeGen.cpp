@@ -462,6 +462,9 @@ void VQAs2CodeGen::EmitTry(VQAs2Stmt& s) {
     size_t at = m_w->BeginRecord(Op::kTry, payload);
     size_t tryStart = m_w->Position();
     EmitStatement(*s.body[0]);
+    // A try body that ends without a jump goes on into the catch code.
+    const int afterCatch = m_w->NewLabel();
+    if (hasCatch) m_w->Jump(afterCatch);
     m_w->SetLocation(s.where);
     m_w->PatchSize(at + 1, tryStart);
     size_t catchStart = m_w->Position();
@@ -495,6 +498,7 @@ void VQAs2CodeGen::EmitTry(VQAs2Stmt& s) {
     }
     m_w->SetLocation(s.where);
     m_w->PatchSize(at + 3, catchStart);
+    m_w->Bind(afterCatch);
     size_t finallyStart = m_w->Position();
     if (s.hasFinally) EmitStatement(*s.body[1]);
     m_w->SetLocation(s.where);

@@ -439,9 +439,9 @@ void Try(VQRenderActionContext& context) {
     if (catchInRegister) catchRegister = payload.U8();
     else catchName = payload.BlockText(context.GetBlock());
     if (!payload.IsOk()) return;
-    // A catch body runs when the record has one, whatever its catch bit says (as the
-    // standard player runs it); a set bit with no body still catches.
-    bool hasCatch = (flags & 0x01) != 0 || catchSize > 0;
+    // The catch bit alone decides whether a throw is caught (a clear bit with a catch body
+    // still lets the throw go on, after the finally body).
+    bool hasCatch = (flags & 0x01) != 0;
     bool hasFinally = (flags & 0x02) != 0;
 
     VQActionInterpreterState& state = VQActionEngine::Get().State();
@@ -483,8 +483,11 @@ void Try(VQRenderActionContext& context) {
         return state.pc;
     };
 
+    // The statement's code is one stretch, as the standard player runs it: a try body
+    // that ends without a jump goes on into the catch code (compilers end it with a jump
+    // over that code), and one that jumps into the catch or finally code goes on there.
+    // Only a throw enters the catch body at its start, with the value bound.
     int exit = runBody(tryStart, tryEnd);
-    bool normal = !pending && exit == tryEnd;
     if (pending && hasCatch) {
         pending = false;
         VQRenderActionObject value = std::move(thrown);
@@ -499,9 +502,14 @@ void Try(VQRenderActionContext& context) {
             activation->SetMember(name, value, 0);
         }
         exit = runBody(tryEnd, catchEnd);
-        normal = !pending && exit == catchEnd;
+    } else if (!pending && exit >= tryEnd && exit < catchEnd) {
+        exit = runBody(exit, catchEnd);
     }
     if (hasFinally && finallyEnd > catchEnd) {
+        // Reached by the code before it (its own start, or a place in it that a jump
+        // names), the finally body runs once from there; a body left any other way (a
+        // jump out of the statement, a return, a throw) runs it whole first.
+        const bool reached = !pending && exit >= catchEnd && exit < finallyEnd;
         bool throwAfter = pending;
         VQRenderActionObject rethrow = std::move(thrown);
         pending = false;
@@ -511,7 +519,7 @@ void Try(VQRenderActionContext& context) {
         VQRenderActionObject returnValue;
         if (returned) returnValue.SwapContents(context.m_returnValue);
         context.m_returned = false;
-        int finallyExit = runBody(catchEnd, finallyEnd);
+        int finallyExit = runBody(reached ? exit : catchEnd, finallyEnd);
         if (pending) throw VQActionThrow(thrown);
         if (context.m_returned) return;  // a return in the finally body wins over everything
         if (returned) {
@@ -522,11 +530,11 @@ void Try(VQRenderActionContext& context) {
         // The finally body left by itself (a jump, End): that wins over a pending throw.
         if (finallyExit != finallyEnd) return;
         if (throwAfter) throw VQActionThrow(rethrow);
-        state.pc = normal ? finallyEnd : exit;
+        state.pc = reached ? finallyEnd : exit;
         return;
     }
     if (pending) throw VQActionThrow(thrown);
-    state.pc = normal ? finallyEnd : exit;
+    state.pc = exit;
 }
 }  // namespace
 

@@ -321,8 +321,18 @@ bool IsInstanceOf(VQRenderActionObject* object, VQRenderActionObject* constructo
         return false;
     };
 
-    if (VQRenderActionVariable* own = object->FindOwnMember(VQActionName::Constructor()))
-        if (implements(own->m_value.Dereference())) return true;
+    // The class whose prototype a link of the chain is: named by the "constructor" of the
+    // object below the link (new and Extends set both) or of the link itself (a function's
+    // own prototype), and only when its "prototype" is that link. An object's own
+    // "constructor" says nothing of a chain that does not start at that class's prototype.
+    auto classImplements = [&](VQRenderActionObject* named, VQRenderActionObject* layer) {
+        VQRenderActionVariable* own = named->FindOwnMember(VQActionName::Constructor());
+        if (!own) return false;
+        VQRenderActionObject* classObject = own->m_value.Dereference();
+        VQRenderActionObject classPrototype;
+        return classObject->GetMember(VQActionName::Prototype(), classPrototype) &&
+               classPrototype.Dereference() == layer && implements(classObject);
+    };
     VQRenderActionObject link;
     if (!object->GetMember(VQActionName::Proto(), link)) return false;
     VQRenderActionObject* current = object;
@@ -330,9 +340,7 @@ bool IsInstanceOf(VQRenderActionObject* object, VQRenderActionObject* constructo
         VQRenderActionObject* layer = link.Dereference();
         if (!layer->IsCounted() || layer == current) return false;
         if (layer == wanted) return true;
-        VQRenderActionObject layerConstructor;
-        if (layer->GetMember(VQActionName::Constructor(), layerConstructor) && implements(layerConstructor.Dereference()))
-            return true;
+        if (classImplements(current, layer) || classImplements(layer, layer)) return true;
         VQRenderActionVariable* next = layer->FindOwnProtoMember();
         if (!next) {
             // Every chain ends in the prototype of its last object's type (Object's for a

@@ -40,6 +40,11 @@ const RunCase kStatements[] = {
     {"TryCatchFinally",
      "try { trace('a'); throw 'x'; trace('b'); } catch (e) { trace('caught ' + e); } finally { trace('f'); }",
      "a\ncaught x\nf\n"},
+    // A try body that ends without a jump goes on into the catch code.
+    {"AQuietTryPassesOverTheCatch",
+     "try { trace('a'); } catch (e) { trace('caught'); } finally { trace('f'); } "
+     "try { trace('b'); } catch (e) { trace('caught'); } trace('end');",
+     "a\nf\nb\nend\n"},
     {"FinallyRunsOnBreak",
      "for (var i = 0; i < 3; i++) { try { if (i == 1) break; } finally { trace('f' + i); } } trace('end');",
      "f0\nf1\nend\n"},

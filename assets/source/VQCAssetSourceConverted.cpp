@@ -60,6 +60,11 @@ void VQCAssetSourceConverted<Converter>::DropConversion() {
 }
 
 template <typename Converter>
+void VQCAssetSourceConverted<Converter>::RecordImport(const VQString& path, int32_t characterId) {
+    VQCAssetSource::ImportFile(path, nullptr, characterId);
+}
+
+template <typename Converter>
 void VQCAssetSourceConverted<Converter>::Adopt(VQRenderDictionary* dictionary) {
     dictionary->AddRef();
     m_target = dictionary;

@@ -43,6 +43,8 @@ protected:
     Converter& GetConverter();
     // Stops a started conversion that the import does not go on with.
     void DropConversion();
+    // The source's own part of an import: its name from the path, its file's status.
+    void RecordImport(const VQString& path, int32_t characterId);
 
     // Starts the conversion of the file under ids after characterId, and holds empty
     // definitions of the result's kind and size in the dictionary under the source's name

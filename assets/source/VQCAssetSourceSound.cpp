@@ -29,7 +29,7 @@ bool VQCAssetSourceSound::BeginImport(const VQString& path, VQRenderDictionary* 
     auto* sound = new VQRenderSoundDef(soundId, dictionary, GetConverter().GetFormat().FormatBits(), 0, 0);
     sound->SetRefCounted();
     dictionary->SetDefinition(soundId, sound);
-    VQCAssetSource::ImportFile(path, nullptr, soundId);
+    RecordImport(path, soundId);
     sound->SetAssetKey(m_sourceId);
     sound->SetLinkageName(m_name);
     dictionary->SetExportName(m_name, soundId);

@@ -47,7 +47,7 @@ bool VQCAssetSourceVideo::BeginImport(const VQString& path, VQRenderDictionary* 
         DropConversion();
         return false;
     }
-    VQCAssetSource::ImportFile(path, nullptr, characterId);
+    RecordImport(path, characterId);
     // Until the video is converted the library holds an empty stream of its size and
     // length, and a sprite that shows it at its frame rate.
     auto* video = new VQRenderVideoStreamDef(videoId, dictionary, converting->GetFrameCount(), converting->GetWidth(),

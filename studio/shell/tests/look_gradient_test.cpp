@@ -134,7 +134,8 @@ TEST(LookBlend, APremultipliedPixelAtFullOpacityGivesTheLevelNearestTheExactMix)
                 const uint32_t pixel = alpha << 24 | source << 16 | source << 8 | source;
                 const uint32_t blended = VQBlendPremultiplied(pixel, 0xFF000000u | target << 8 | target);
                 const double exact = source + target * (255.0 - alpha) / 255.0;
-                ASSERT_LE(std::abs(double(blended >> 8 & 0xFF) - exact), 0.5) << alpha << " " << source << " " << target;
+                ASSERT_LE(std::abs(double(blended >> 8 & 0xFF) - exact), 0.5)
+                    << alpha << " " << source << " " << target;
                 ASSERT_EQ(blended >> 16, source) << "nothing shows through a black target";
                 ASSERT_EQ(blended & 0xFF, (blended >> 8) & 0xFF) << "the channels are alike";
             }

@@ -7,8 +7,9 @@ usage: lint-changes.py format BASE [--fix]
 The change is everything from the commit BASE to the working tree; its lines are those
 git diff shows as added or altered (a moved file counts only where its text changed).
 
-format: each changed C/C++ file as clang-format (.clang-format) lays out its changed
-lines; prints what would change and exits 1, or with --fix writes it into the files.
+format: each changed source and header as clang-format (.clang-format) lays out its
+changed lines (.inc fragments are left alone); prints what would change and exits 1, or
+with --fix writes it into the files.
 
 tidy: clang-tidy (.clang-tidy) on each changed source and, for a changed header, on one
 source that includes it; only diagnostics on changed lines count. The flags come from
@@ -52,7 +53,8 @@ def changed_lines(base):
 
 
 def check_format(base, fix):
-    lines = changed_lines(base)
+    # .inc files are fragments (tables laid out by hand) that clang-format cannot read alone.
+    lines = {path: ranges for path, ranges in changed_lines(base).items() if not path.endswith(".inc")}
     misplaced = []
     for path, ranges in sorted(lines.items()):
         spans = ["--lines=%d:%d" % (first, last) for first, last in ranges]

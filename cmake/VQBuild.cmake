@@ -66,14 +66,24 @@ function(vq_add_subsystem)
 endfunction()
 
 # vq_add_tests(NAME foundation_tests DIR tests DEPS vq_foundation [LIBS ...])
+# vq_add_tests(NAME studio_gui_tests SOURCES a.cpp b.cpp WINDOWS TIMEOUT 120 DEPS ... [LIBS ...])
+# A test program of every .cpp under DIR, or of the SOURCES named. WINDOWS: the tests
+# drive real programs in a virtual X server each test starts for itself, so each is a
+# CTest entry of its own, labelled "gui", that may take TIMEOUT seconds.
 function(vq_add_tests)
-  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS;LIBS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "WINDOWS" "NAME;DIR;TIMEOUT" "SOURCES;DEPS;LIBS" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  if(ARG_DIR)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+    list(APPEND sources ${found})
+  endif()
   add_executable(${ARG_NAME} ${sources})
   if(VQ_PCH)
     target_precompile_headers(${ARG_NAME} PRIVATE ${VQ_TEST_PRECOMPILED_HEADERS})
   endif()
-  if(VQ_UNITY)
+  # Each window test source keeps file-local helpers of the same names (the screen's
+  # size, the waits), so those programs are compiled file by file.
+  if(VQ_UNITY AND NOT ARG_WINDOWS)
     set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VQ_UNITY_BATCH_SIZE})
   endif()
   target_link_libraries(${ARG_NAME} PRIVATE vq_build_flags GTest::gtest GTest::gtest_main ${ARG_LIBS})
@@ -85,7 +95,11 @@ function(vq_add_tests)
   set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${ARG_NAME} PRIVATE
     VQ_CORPUS_DIR="${VQ_CORPUS_DIR}" VQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  vq_register_test_shards(${ARG_NAME})
+  if(ARG_WINDOWS)
+    gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS gui)
+  else()
+    vq_register_test_shards(${ARG_NAME})
+  endif()
 endfunction()
 
 # Registers a test program with CTest as VQ_TEST_SHARDS entries NAME.shardI, each running
@@ -161,3 +175,6 @@ function(vq_add_test_movies)
   endforeach()
   set(${ARG_VARIABLE} ${movies} PARENT_SCOPE)
 endfunction()
+
+# Resource modules compiled into the programs (resources/).
+include(${CMAKE_CURRENT_LIST_DIR}/VQResourceModule.cmake)

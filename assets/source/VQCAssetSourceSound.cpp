@@ -1,12 +1,11 @@
 #include "assets/source/VQCAssetSourceSound.h"
 
 #include "assets/conversion/VQConversionResults.h"
-#include "assets/conversion/VQSoundConversion.h"
 #include "assets/core/VQAssetStrings.h"
-#include "assets/library/VQAssetPaths.h"
 #include "foundation/archive/VQArchive.h"
 #include "foundation/errors/VQException.h"
 #include "foundation/text/VQPath.h"
+#include "media/import/VQRenderCodecAudioConverter.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/sound/VQRenderSoundDef.h"
 
@@ -15,97 +14,46 @@ VQ_IMPLEMENT_CLASS(VQCAssetSourceSound, VQCAssetSource, VQCAssetSourceSound::kCl
 
 VQCAssetSourceSound::VQCAssetSourceSound() { m_kindText = VQAssetString(VQAssetText::kSound); }
 
-VQCAssetSourceSound::~VQCAssetSourceSound() {
-    m_conversion.reset();
-    if (m_target) m_target->Release();
+bool VQCAssetSourceSound::StartSoundConversion(int32_t soundId) {
+    return StartConversion([&](VQRenderCodecAudioConverter& converter) {
+        converter.SetSource(VQPathFromNative(GetNativePath()), false, int(m_quality));
+        // The converter fills a dictionary of its own.
+        converter.SetTarget(nullptr, soundId, nullptr);
+    });
 }
 
-int VQCAssetSourceSound::ProbeFile(const VQString& path) {
-    VQRenderCodecAudioConverter converter;
-    return converter.ProbeFile(path);
-}
-
-bool VQCAssetSourceSound::StartConversion(int32_t soundId) {
-    VQConversionHandOver& handOver = VQGetConversionHandOver();
-    auto conversion = std::make_unique<VQSoundConversion>(handOver);
-    VQRenderCodecAudioConverter& converter = conversion->GetConverter();
-    converter.SetSource(VQPathFromNative(GetNativePath()), false, int(m_quality));
-    // The converter fills a dictionary of its own.
-    converter.SetTarget(nullptr, soundId, nullptr);
-    m_convertedId = soundId;
-    m_progress = 0;
-    if (!VQBeginConversion(conversion, handOver)) return false;
-    m_conversion = std::move(conversion);
-    return true;
-}
-
-void VQCAssetSourceSound::Adopt(VQRenderDictionary* dictionary) {
-    dictionary->AddRef();
-    m_target = dictionary;
-    m_conversion->SetProgressHandler([this](int percent) { OnProgress(percent); });
-    m_conversion->SetFinishedHandler([this](bool succeeded) { OnFinished(succeeded); });
-    m_conversion->Resume();
-}
-
-bool VQCAssetSourceSound::ImportFile(const VQString& path, VQRenderDictionary* dictionary, int32_t characterId) {
-    SetFilePath(path);
-    if (!dictionary || m_conversion) return false;
+bool VQCAssetSourceSound::BeginImport(const VQString& path, VQRenderDictionary* dictionary, int32_t characterId) {
     const int32_t soundId = dictionary->FindFreeIdAfter(characterId);
-    if (!StartConversion(soundId)) return false;
+    if (!StartSoundConversion(soundId)) return false;
     // Until the sound is converted the library holds an empty one of its format.
-    auto* sound = new VQRenderSoundDef(soundId, dictionary, m_conversion->GetConverter().GetFormat().FormatBits(), 0, 0);
+    auto* sound = new VQRenderSoundDef(soundId, dictionary, GetConverter().GetFormat().FormatBits(), 0, 0);
     sound->SetRefCounted();
     dictionary->SetDefinition(soundId, sound);
-    VQCAssetSource::ImportFile(path, nullptr, soundId);
+    RecordImport(path, soundId);
     sound->SetAssetKey(m_sourceId);
     sound->SetLinkageName(m_name);
     dictionary->SetExportName(m_name, soundId);
-    Adopt(dictionary);
     return true;
 }
 
-bool VQCAssetSourceSound::ReImport(VQRenderDictionary* dictionary) {
-    if (!dictionary || m_conversion) return false;
+bool VQCAssetSourceSound::BeginReImport(VQRenderDictionary* dictionary) {
     VQRenderDefinition* old = dictionary->FindByName(m_name);
-    if (!old || !old->IsKindOf(VQ_RUNTIME_CLASS(VQRenderSoundDef))) return false;
-    // The old sound stays in the library until the new one is finished.
-    if (!StartConversion(old->GetId())) return false;
-    RefreshFileStatus(static_cast<VQUndoObject*>(this));
-    Adopt(dictionary);
-    return true;
+    return old && old->IsKindOf(VQ_RUNTIME_CLASS(VQRenderSoundDef)) && StartSoundConversion(old->GetId());
 }
 
-void VQCAssetSourceSound::OnProgress(int percent) {
-    m_progress = percent;
-    if (m_progressCallback) m_progressCallback(m_progressContext, percent);
+bool VQCAssetSourceSound::HasResult(VQRenderCodecAudioConverter& converter) const {
+    return converter.GetSound() != nullptr;
 }
 
-void VQCAssetSourceSound::OnFinished(bool succeeded) {
-    // Joins the worker, which ended with the post that called here.
-    std::unique_ptr<VQSoundConversion> conversion = std::move(m_conversion);
-    VQRenderDictionary* dictionary = std::exchange(m_target, nullptr);
-    VQRenderCodecAudioConverter& converter = conversion->GetConverter();
+bool VQCAssetSourceSound::PlaceResult(VQRenderCodecAudioConverter& converter, VQRenderDictionary* library) {
+    const int32_t id = library->LookupName(m_name);
+    VQRenderDefinition* held = id >= 0 ? library->GetDefinition(id) : nullptr;
+    if (!held || !held->IsKindOf(VQ_RUNTIME_CLASS(VQRenderSoundDef))) return false;
     VQRenderSoundDef* sound = converter.GetSound();
-    const int32_t id = dictionary->LookupName(m_name);
-    VQRenderDefinition* held = id >= 0 ? dictionary->GetDefinition(id) : nullptr;
-    if (!succeeded || !sound) {
-        VQGetConversionHandOver().ShowMessage(
-            VQConversionFailureText(VQAssetPathName(GetFilePath()), conversion->GetError()), kConversionMessageIcon);
-    } else if (held && held->IsKindOf(VQ_RUNTIME_CLASS(VQRenderSoundDef))) {
-        // Nothing to fill when the import was undone meanwhile (the name is unbound).
-        const VQString exportName = held->GetExportName();
-        VQMoveConvertedDefinitions({{sound, id}}, dictionary);
-        sound->SetExportNameField(exportName);
-        sound->SetLinkageName(m_name);
-        sound->SetAssetKey(m_sourceId);
-        if (VQCAsset* asset = FindOwnAsset()) {
-            asset->UpdateDescription();
-            asset->GeneratePreview();
-        }
-    }
-    conversion.reset();
-    dictionary->Release();
-    OnProgress(100);
+    const VQString exportName = held->GetExportName();
+    VQMoveConvertedDefinitions({{sound, id}}, library);
+    NameResult(sound, exportName);
+    return true;
 }
 
 void VQCAssetSourceSound::Serialize(VQArchive& ar) {

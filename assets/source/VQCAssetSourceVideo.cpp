@@ -1,12 +1,12 @@
 #include "assets/source/VQCAssetSourceVideo.h"
 
 #include "assets/conversion/VQConversionResults.h"
-#include "assets/conversion/VQVideoConversion.h"
 #include "assets/core/VQAssetStrings.h"
 #include "assets/library/VQAssetPaths.h"
 #include "foundation/archive/VQArchive.h"
 #include "foundation/errors/VQException.h"
 #include "foundation/text/VQPath.h"
+#include "media/import/VQRenderCodecVideoConverter.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
 #include "swf/video/VQRenderVideoStreamDef.h"
@@ -24,55 +24,30 @@ VQRenderSpriteDef* FindVideoSprite(VQRenderDictionary* dictionary, const VQStrin
 
 VQCAssetSourceVideo::VQCAssetSourceVideo() { m_kindText = VQAssetString(VQAssetText::kVideo); }
 
-VQCAssetSourceVideo::~VQCAssetSourceVideo() {
-    m_conversion.reset();
-    if (m_target) m_target->Release();
+bool VQCAssetSourceVideo::StartVideoConversion(int32_t videoId, int32_t spriteId) {
+    return StartConversion([&](VQRenderCodecVideoConverter& converter) {
+        converter.SetSource(VQPathFromNative(GetNativePath()), VQRenderCodecVideoConverter::videoVP6,
+                            int(m_videoQuality), VQRenderCodecVideoConverter::soundMP3, int(m_soundQuality));
+        // The converter fills a dictionary of its own, under the ids the library gives.
+        converter.SetTarget(nullptr, -1, videoId, spriteId);
+        converter.SetSpriteName(VQAssetPathName(GetFilePath()));
+        // A file cut short imports as far as it goes, and the author is told what it lacks.
+        converter.SetKeepCutShort(true);
+    });
 }
 
-int VQCAssetSourceVideo::ProbeFile(const VQString& path) {
-    VQRenderCodecVideoConverter converter;
-    return converter.ProbeFile(path);
-}
-
-bool VQCAssetSourceVideo::StartConversion(int32_t videoId, int32_t spriteId) {
-    VQConversionHandOver& handOver = VQGetConversionHandOver();
-    auto conversion = std::make_unique<VQVideoConversion>(handOver);
-    VQRenderCodecVideoConverter& converter = conversion->GetConverter();
-    converter.SetSource(VQPathFromNative(GetNativePath()), VQRenderCodecVideoConverter::videoVP6, int(m_videoQuality),
-                        VQRenderCodecVideoConverter::soundMP3, int(m_soundQuality));
-    // The converter fills a dictionary of its own, under the ids the library gives.
-    converter.SetTarget(nullptr, -1, videoId, spriteId);
-    converter.SetSpriteName(VQAssetPathName(GetFilePath()));
-    // A file cut short imports as far as it goes, and the author is told what it lacks.
-    converter.SetKeepCutShort(true);
-    m_progress = 0;
-    if (!VQBeginConversion(conversion, handOver)) return false;
-    m_conversion = std::move(conversion);
-    return true;
-}
-
-void VQCAssetSourceVideo::Adopt(VQRenderDictionary* dictionary) {
-    dictionary->AddRef();
-    m_target = dictionary;
-    m_conversion->SetProgressHandler([this](int percent) { OnProgress(percent); });
-    m_conversion->SetFinishedHandler([this](bool succeeded) { OnFinished(succeeded); });
-    m_conversion->Resume();
-}
-
-bool VQCAssetSourceVideo::ImportFile(const VQString& path, VQRenderDictionary* dictionary, int32_t characterId) {
-    SetFilePath(path);
-    if (!dictionary || m_conversion) return false;
+bool VQCAssetSourceVideo::BeginImport(const VQString& path, VQRenderDictionary* dictionary, int32_t characterId) {
     const int32_t videoId = dictionary->FindFreeIdAfter(characterId);
     const int32_t spriteId = dictionary->FindFreeIdAfter(videoId);
-    if (!StartConversion(videoId, spriteId)) return false;
-    VQRenderCodecVideoConverter& converter = m_conversion->GetConverter();
+    if (!StartVideoConversion(videoId, spriteId)) return false;
+    VQRenderCodecVideoConverter& converter = GetConverter();
     const VQRenderVideoStreamDef* converting = converter.GetVideo();
     const VQRenderSpriteDef* convertingSprite = converter.GetSprite();
     if (!converting || !convertingSprite) {
-        m_conversion.reset();
+        DropConversion();
         return false;
     }
-    VQCAssetSource::ImportFile(path, nullptr, characterId);
+    RecordImport(path, characterId);
     // Until the video is converted the library holds an empty stream of its size and
     // length, and a sprite that shows it at its frame rate.
     auto* video = new VQRenderVideoStreamDef(videoId, dictionary, converting->GetFrameCount(), converting->GetWidth(),
@@ -89,58 +64,33 @@ bool VQCAssetSourceVideo::ImportFile(const VQString& path, VQRenderDictionary* d
     dictionary->SetExportName(m_name, spriteId);
     const VQRect& bounds = video->GetBoundsField();
     SetMediaRect(bounds.left, bounds.top, bounds.right, bounds.bottom);
-    Adopt(dictionary);
     return true;
 }
 
-bool VQCAssetSourceVideo::ReImport(VQRenderDictionary* dictionary) {
-    if (!dictionary || m_conversion) return false;
+bool VQCAssetSourceVideo::BeginReImport(VQRenderDictionary* dictionary) {
     VQRenderSpriteDef* sprite = FindVideoSprite(dictionary, m_name);
-    if (!sprite) return false;
-    // The old video stays in the library until the new one is finished.
-    if (!StartConversion(sprite->GetSingleVideo()->GetId(), sprite->GetId())) return false;
-    RefreshFileStatus(static_cast<VQUndoObject*>(this));
-    Adopt(dictionary);
-    return true;
+    return sprite && StartVideoConversion(sprite->GetSingleVideo()->GetId(), sprite->GetId());
 }
 
-void VQCAssetSourceVideo::OnProgress(int percent) {
-    m_progress = percent;
-    if (m_progressCallback) m_progressCallback(m_progressContext, percent);
+bool VQCAssetSourceVideo::HasResult(VQRenderCodecVideoConverter& converter) const {
+    return converter.GetVideo() && converter.GetSprite();
 }
 
-void VQCAssetSourceVideo::OnFinished(bool succeeded) {
-    // Joins the worker, which ended with the post that called here.
-    std::unique_ptr<VQVideoConversion> conversion = std::move(m_conversion);
-    VQRenderDictionary* dictionary = std::exchange(m_target, nullptr);
-    VQRenderCodecVideoConverter& converter = conversion->GetConverter();
+bool VQCAssetSourceVideo::PlaceResult(VQRenderCodecVideoConverter& converter, VQRenderDictionary* library) {
+    VQRenderSpriteDef* held = FindVideoSprite(library, m_name);
+    if (!held) return false;
     VQRenderVideoStreamDef* video = converter.GetVideo();
     VQRenderSpriteDef* sprite = converter.GetSprite();
-    VQConversionHandOver& handOver = VQGetConversionHandOver();
-    if (!succeeded || !video || !sprite) {
-        handOver.ShowMessage(VQConversionFailureText(VQAssetPathName(GetFilePath()), conversion->GetError()),
-                             kConversionMessageIcon);
-    } else if (VQRenderSpriteDef* held = FindVideoSprite(dictionary, m_name)) {
-        // Nothing to fill when the import was undone meanwhile (the name is unbound).
-        const VQString exportName = held->GetExportName();
-        VQMoveConvertedDefinitions({{video, held->GetSingleVideo()->GetId()}, {sprite, held->GetId()}}, dictionary);
-        sprite->SetExportNameField(exportName);
-        sprite->SetLinkageName(m_name);
-        sprite->SetAssetKey(m_sourceId);
-        video->SetAssetKey(m_sourceId);
-        if (converter.GetMissingFrames() > 0 || converter.IsSoundIncomplete()) {
-            VQString text;
-            text.Format(VQAssetString(VQAssetText::kVideoDataMissing).c_str(), m_name.c_str());
-            handOver.ShowMessage(text, kConversionMessageIcon);
-        }
-        if (VQCAsset* asset = FindOwnAsset()) {
-            asset->UpdateDescription();
-            asset->GeneratePreview();
-        }
+    const VQString exportName = held->GetExportName();
+    VQMoveConvertedDefinitions({{video, held->GetSingleVideo()->GetId()}, {sprite, held->GetId()}}, library);
+    NameResult(sprite, exportName);
+    video->SetAssetKey(m_sourceId);
+    if (converter.GetMissingFrames() > 0 || converter.IsSoundIncomplete()) {
+        VQString text;
+        text.Format(VQAssetString(VQAssetText::kVideoDataMissing).c_str(), m_name.c_str());
+        VQGetConversionHandOver().ShowMessage(text, kConversionMessageIcon);
     }
-    conversion.reset();
-    dictionary->Release();
-    OnProgress(100);
+    return true;
 }
 
 void VQCAssetSourceVideo::Serialize(VQArchive& ar) {

@@ -70,10 +70,7 @@ void VQWorkspaceTitle::DrawOnto(VQLookSurface& surface, int32_t x, int32_t y) co
             const uint8_t* in = row + size_t(sx - x) * 4;  // B, G, R, A
             const uint32_t coverage = std::max({in[0], in[1], in[2]});
             uint32_t& out = surface.PixelRef(sx, sy);
-            const auto channel = [&](int shift) {
-                return ((255u * coverage + ((out >> shift) & 0xFF) * (255u - coverage) + 127) / 255) << shift;
-            };
-            out = 0xFF000000u | channel(16) | channel(8) | channel(0);
+            out = 0xFF000000u | VQBlendPremultiplied(coverage * 0x01010101u, out);  // white at that coverage
         }
     }
 }

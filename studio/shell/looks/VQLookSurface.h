@@ -82,3 +82,19 @@ void VQHighlightRect(VQLookSurface& surface, const VQRect& rect, int percent, ui
 constexpr uint32_t VQBlendChannel(uint32_t source, uint32_t target, uint32_t opacity) {
     return (source * opacity + target * (255 - opacity) + 127) / 255;
 }
+
+// A premultiplied 0xAARRGGBB pixel laid over a colour (0xRRGGBB; a higher byte is
+// ignored) at opacity 0..255; returns 0xRRGGBB. Per channel: the source scaled by the
+// opacity plus what shows through of the colour, each product rounded to the nearest
+// level and the sum held at 255, as VQBlendChannel rounds. At full opacity the result
+// is the level nearest the exact mix.
+constexpr uint32_t VQBlendPremultiplied(uint32_t sourceArgb, uint32_t targetRgb, uint32_t opacity = 255) {
+    const uint32_t showThrough = 255 - ((sourceArgb >> 24) * opacity + 127) / 255;
+    uint32_t rgb = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t source = (((sourceArgb >> shift) & 0xFF) * opacity + 127) / 255;
+        const uint32_t mixed = source + (((targetRgb >> shift) & 0xFF) * showThrough + 127) / 255;
+        rgb |= (mixed < 255 ? mixed : 255) << shift;
+    }
+    return rgb;
+}

@@ -234,13 +234,10 @@ void VQRibbonCaptionMovie::DrawOnto(VQLookSurface& surface, int32_t x, int32_t y
         const uint8_t* row = raster.GetTargetRow(sy - y);
         for (int32_t sx = r.left; sx < r.right; ++sx) {
             const uint8_t* in = row + size_t(sx - x) * 4;  // premultiplied B, G, R, A
-            const uint32_t alpha = in[3];
-            if (alpha == 0) continue;
+            if (in[3] == 0) continue;
             uint32_t& out = surface.PixelRef(sx, sy);
-            const auto channel = [&](int shift, uint32_t source) {
-                return std::min<uint32_t>(255, source + (((out >> shift) & 0xFF) * (255 - alpha) + 127) / 255) << shift;
-            };
-            out = 0xFF000000u | channel(16, in[2]) | channel(8, in[1]) | channel(0, in[0]);
+            const uint32_t pixel = uint32_t(in[3]) << 24 | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
+            out = 0xFF000000u | VQBlendPremultiplied(pixel, out);
         }
     }
 }

@@ -547,16 +547,8 @@ void VQRibbonView::DrawPart(const Part& part) {
                 for (int32_t y = 0; y < size; ++y)
                     for (int32_t x = 0; x < size; ++x) {
                         if (!RibbonPointIn(m_surface.Clip(r), left + x, top + y)) continue;
-                        const uint32_t pixel = picture[size_t(y) * size_t(size) + size_t(x)];
-                        const uint32_t alpha = pixel >> 24;
                         uint32_t& out = m_surface.PixelRef(left + x, top + y);
-                        uint32_t mixed = 0;
-                        // Premultiplied: the colour plus what shows through.
-                        for (int shift = 0; shift <= 16; shift += 8)
-                            mixed |= std::min<uint32_t>(255, ((pixel >> shift) & 0xFF) +
-                                                                 (((out >> shift) & 0xFF) * (255 - alpha) + 127) / 255)
-                                     << shift;
-                        out = 0xFF000000u | mixed;
+                        out = 0xFF000000u | VQBlendPremultiplied(picture[size_t(y) * size_t(size) + size_t(x)], out);
                     }
             } else if (size_t(part.item) < gallery.items.size()) {
                 // Without pictures the item shows its number.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "studio/shell/looks/VQLookSurface.h"
 
 namespace {
@@ -122,4 +124,43 @@ TEST(LookGradient, ATranslucentBandAfterALargerOneIsDrawnAsIfAlone) {
     after.Resize(6, 9, 0x336699);
     draw(after, VQRect(1, 2, 4, 7), 0xFF8000);
     EXPECT_EQ(after.Pixels(), alone.Pixels());
+}
+
+TEST(LookBlend, APremultipliedPixelAtFullOpacityGivesTheLevelNearestTheExactMix) {
+    // Truncating either product instead leaves channels a level short (darker).
+    for (uint32_t alpha = 0; alpha <= 255; ++alpha)
+        for (uint32_t target = 0; target <= 255; target += 3)
+            for (const uint32_t source : {0u, alpha / 3, alpha}) {
+                const uint32_t pixel = alpha << 24 | source << 16 | source << 8 | source;
+                const uint32_t blended = VQBlendPremultiplied(pixel, 0xFF000000u | target << 8 | target);
+                const double exact = source + target * (255.0 - alpha) / 255.0;
+                ASSERT_LE(std::abs(double(blended >> 8 & 0xFF) - exact), 0.5)
+                    << alpha << " " << source << " " << target;
+                ASSERT_EQ(blended >> 16, source) << "nothing shows through a black target";
+                ASSERT_EQ(blended & 0xFF, (blended >> 8) & 0xFF) << "the channels are alike";
+            }
+}
+
+TEST(LookBlend, OpacityScalesThePixelAndItsCoverageAlike) {
+    struct Case {
+        uint32_t pixel, target, opacity, expected;
+    };
+    const Case cases[] = {
+        {0xFF204080, 0x123456, 0, 0x123456},    // nothing of the pixel
+        {0xFF204080, 0x123456, 255, 0x204080},  // an opaque pixel covers
+        {0x00000000, 0x123456, 255, 0x123456},  // a transparent one leaves the colour
+        // Half of opaque white over black: 255 * 128 / 255 = 128 exactly.
+        {0xFFFFFFFF, 0x000000, 128, 0x808080},
+        // Half of white at alpha 128 over white: 64 + 255 * (255 - 64) / 255 = 255.
+        {0x80808080, 0xFFFFFF, 128, 0xFFFFFF},
+        // 153 at 128 / 255 is 76.8: 77, not 76.
+        {0x99999999, 0x000000, 128, 0x4D4D4D},
+        // 100 at 77 / 255 is 30.2: 30; over 200 the rest lets 176.47 show through: 176.
+        {0x64646464, 0xC8C8C8, 77, 0xCECECE},
+        // A pixel whose colour exceeds its alpha (not premultiplied) is held at 255.
+        {0x10FFFFFF, 0xFFFFFF, 255, 0xFFFFFF},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VQBlendPremultiplied(c.pixel, c.target, c.opacity), c.expected)
+            << std::hex << c.pixel << " over " << c.target << " at " << std::dec << c.opacity;
 }

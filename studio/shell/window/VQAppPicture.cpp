@@ -1,9 +1,9 @@
 #include "studio/shell/window/VQAppPicture.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "foundation/image/VQMemoryDIB.h"
+#include "studio/shell/looks/VQLookSurface.h"
 
 bool VQAppPicture::Load(uint32_t id, const char16_t* type) {
     m_pixels.clear();
@@ -33,16 +33,8 @@ void VQAppPicture::BlendOnto(std::vector<uint32_t>& target, int32_t targetWidth,
         for (int32_t x = 0; x < m_width; ++x) {
             const int32_t px = left + x;
             if (px < 0 || px >= targetWidth) continue;
-            const uint32_t source = m_pixels[size_t(y) * size_t(m_width) + size_t(x)];
             uint32_t& out = target[size_t(py) * size_t(targetWidth) + size_t(px)];
-            const uint32_t alpha = (source >> 24) * uint32_t(opacity) / 255;
-            uint32_t blended = 0;
-            for (int shift = 0; shift <= 16; shift += 8) {
-                const uint32_t s = ((source >> shift) & 0xFF) * uint32_t(opacity) / 255;
-                const uint32_t d = (out >> shift) & 0xFF;
-                blended |= std::min<uint32_t>(255, s + d * (255 - alpha) / 255) << shift;
-            }
-            out = blended;
+            out = VQBlendPremultiplied(m_pixels[size_t(y) * size_t(m_width) + size_t(x)], out, uint32_t(opacity));
         }
     }
 }

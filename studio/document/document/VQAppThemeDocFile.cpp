@@ -61,7 +61,7 @@ void VQAppThemeDoc::ReportFileError(const VQException* error, const VQString& pa
     }
     if (text.IsEmpty()) text = VQDocumentStringWith(id, title);
     m_lastError = text;
-    m_host.ShowMessage(id, text, VQDocumentHost::Icon::kExclamation, false);
+    m_host.ShowMessage(id, text, VQDocumentHost::Icon::kExclamation, VQDocumentHost::Buttons::kOk);
 }
 
 // ---- open ----
@@ -77,7 +77,8 @@ bool VQAppThemeDoc::OfferRecovery(const VQString& path, VQString& recoveryPath) 
         if (!own.Open(path, VQStorage::kOpenRead) || !DocFileHasAutoSaveStreams(own)) return false;
         recoveryPath = path;
     }
-    return m_host.ShowMessage(22072, VQDocumentString(22072), VQDocumentHost::Icon::kExclamation, true) ==
+    return m_host.ShowMessage(22072, VQDocumentString(22072), VQDocumentHost::Icon::kExclamation,
+                              VQDocumentHost::Buttons::kYesNo) ==
            VQDocumentHost::Answer::kYes;
 }
 
@@ -99,7 +100,7 @@ void VQAppThemeDoc::BindTheme(VQArchive& archive, VQDocumentContents& contents, 
     contents.Reset();
     contents.theme = VQNewHeld<VQCAssetTheme>();
     m_host.ShowMessage(kStringThemeMissing, VQDocumentString(kStringThemeMissing), VQDocumentHost::Icon::kInformation,
-                       false);
+                       VQDocumentHost::Buttons::kOk);
     if (!VQDocumentFile::ReadSubstituteTheme(archive, *contents.theme)) contents.theme->Initialize();
     // Saving the presentation keeps its reference to the missing theme.
     uint8_t id[VQUniqueID::kSize];
@@ -160,7 +161,8 @@ bool VQAppThemeDoc::OnOpenDocument(const VQString& path) {
     SetModifiedFlag(false);
     if (recovering) {
         m_untrackedChange = true;
-        m_host.ShowMessage(22073, VQDocumentString(22073), VQDocumentHost::Icon::kExclamation, false);
+        m_host.ShowMessage(22073, VQDocumentString(22073), VQDocumentHost::Icon::kExclamation,
+                           VQDocumentHost::Buttons::kOk);
         m_host.StopAutoSaveTimer();
     }
     ReloadPresentation();
@@ -180,7 +182,7 @@ bool VQAppThemeDoc::BuildPublishedImage(VQCompressedImage& image) {
 bool VQAppThemeDoc::OnSaveDocument(const VQString& path) {
     if (IsImporting()) {
         m_host.ShowMessage(kStringImportingOnSave, VQDocumentString(kStringImportingOnSave),
-                           VQDocumentHost::Icon::kExclamation, false);
+                           VQDocumentHost::Icon::kExclamation, VQDocumentHost::Buttons::kOk);
         return false;
     }
     if (m_contents.presentation && m_renderer &&

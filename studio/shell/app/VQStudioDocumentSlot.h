@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/messages/VQMessageKinds.h"
 #include "foundation/text/VQString.h"
 
 class VQRibbonThemeCategories;
@@ -17,12 +18,12 @@ class VQThemeIndex;
 class VQStudioDocumentServices {
 public:
     virtual ~VQStudioDocumentServices() = default;
-    // A message box over the main frame (templates 9670 to 9676, icon codes as
-    // VQAppMessageBox takes them); the id of the button pressed.
-    virtual int32_t ShowMessage(const std::string& text, int32_t templateId, uint32_t iconCode) = 0;
-    // A one-time notice: shown while bit flagBit of "Warning Flags" is set; a ticked
-    // "Don't show this message again." clears the bit and saves the flags at once.
-    virtual void ShowOneTimeNotice(uint32_t flagBit, const std::string& text) = 0;
+    // A message box over the main frame; the answer of the button pressed.
+    virtual VQMessageAnswer ShowMessage(const std::string& text, VQMessageButtons buttons, VQMessageIcon icon) = 0;
+    // A one-time notice with an OK button: shown while bit flagBit of "Warning Flags" is
+    // set; a ticked "Don't show this message again." clears the bit and saves the flags
+    // at once.
+    virtual void ShowOneTimeNotice(uint32_t flagBit, const std::string& text, VQMessageIcon icon) = 0;
     virtual int32_t GetSettingsInt(const VQString& name, int32_t defaultValue) = 0;
     virtual void WriteSettingsInt(const VQString& name, int32_t value) = 0;
     virtual const VQThemeIndex& GetThemeIndex() const = 0;

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int32_t kOkBox = 9671, kYesNoBox = 9675, kYesNoCancelBox = 9673;
-constexpr uint32_t kIconExclamation = 48, kIconInformation = 64;
-constexpr int32_t kAnswerYes = 6, kAnswerNo = 7;
 // The asset kind of files imported by a drop or the import command.
 constexpr int32_t kImportKind = 1;
 
@@ -37,19 +34,15 @@ public:
     explicit DocumentHost(VQStudioDocumentServices& services)
         : m_services(services), m_locator(services.GetThemeIndex()) {}
 
-    Answer ShowMessage(uint32_t, const VQString& text, Icon icon, bool yesNo) override {
-        const int32_t answer = m_services.ShowMessage(text.ToUtf8(), yesNo ? kYesNoBox : kOkBox,
-                                                      icon == Icon::kInformation ? kIconInformation : kIconExclamation);
-        if (!yesNo) return Answer::kOk;
-        return answer == kAnswerYes ? Answer::kYes : Answer::kNo;
+    Answer ShowMessage(uint32_t, const VQString& text, Icon icon, Buttons buttons) override {
+        return m_services.ShowMessage(text.ToUtf8(), buttons, icon);
     }
-    void ShowOneTimeNotice(uint32_t, uint32_t flagBit, const VQString& text) override {
-        m_services.ShowOneTimeNotice(flagBit, text.ToUtf8());
+    void ShowOneTimeNotice(uint32_t, uint32_t flagBit, const VQString& text, Icon icon) override {
+        m_services.ShowOneTimeNotice(flagBit, text.ToUtf8(), icon);
     }
     Answer AskSaveChanges(const VQString& title) override {
-        const int32_t answer = m_services.ShowMessage("Save changes to " + title.ToUtf8() + "?", kYesNoCancelBox,
-                                                      kIconExclamation);
-        return answer == kAnswerYes ? Answer::kYes : answer == kAnswerNo ? Answer::kNo : Answer::kCancel;
+        return m_services.ShowMessage("Save changes to " + title.ToUtf8() + "?", Buttons::kYesNoCancel,
+                                      Icon::kExclamation);
     }
     bool ChooseSavePath(VQString& path, bool) override {
         std::string chosen = path.ToUtf8();
@@ -95,15 +88,15 @@ private:
 class AssetHost : public VQAssetHost {
 public:
     explicit AssetHost(VQStudioDocumentServices& services) : m_services(services) {}
-    void ShowOneTimeNotice(uint32_t warningBit, const VQString& text, const VQString&, int32_t, int32_t) override {
-        m_services.ShowOneTimeNotice(warningBit, text.ToUtf8());
+    void ShowOneTimeNotice(uint32_t warningBit, const VQString& text, const VQString&, VQMessageButtons,
+                           VQMessageIcon icon) override {
+        m_services.ShowOneTimeNotice(warningBit, text.ToUtf8(), icon);
     }
-    void ShowMessage(const VQString& text, int32_t icon) override {
-        m_services.ShowMessage(text.ToUtf8(), kOkBox, uint32_t(icon));
+    void ShowMessage(const VQString& text, VQMessageIcon icon) override {
+        m_services.ShowMessage(text.ToUtf8(), VQMessageButtons::kOk, icon);
     }
-    int32_t AskQuestion(uint32_t, const VQString& text, const VQString&) override {
-        return m_services.ShowMessage(text.ToUtf8(), kYesNoBox, kIconExclamation) == kAnswerNo ? kAnswerNo
-                                                                                               : kAnswerYes;
+    VQMessageAnswer AskQuestion(uint32_t, const VQString& text, const VQString&) override {
+        return m_services.ShowMessage(text.ToUtf8(), VQMessageButtons::kYesNo, VQMessageIcon::kExclamation);
     }
 
 private:

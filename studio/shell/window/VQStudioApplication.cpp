@@ -19,6 +19,7 @@
 #include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
 #include "studio/shell/app/VQStudioStrings.h"
+#include "studio/shell/dialogs/VQMessageBoxModel.h"
 #include "studio/shell/looks/VQLookPictureResource.h"
 #include "studio/shell/renderer/VQRendererWindow.h"
 #include "studio/shell/splash/VQSplashPicture.h"
@@ -49,8 +50,6 @@ const char* FrameName(VQWorkspaceFrame frame) {
 
 constexpr const char* kMessageCaption = "Corvantide Studio";
 constexpr const char* kDocumentFilter = "Corvantide Studio Files (*.vqcs)|*.vqcs";
-constexpr int32_t kNoticeBox = 9671;
-constexpr uint32_t kNoticeIcon = 64;
 // The ribbon's main category of the web workspaces (Home 0, Presentation 1, ... Navigate 5).
 constexpr int kNavigateCategory = 5;
 
@@ -351,16 +350,19 @@ bool VQStudioApplication::CanFrameClose() { return !m_document || m_document->Ca
 
 // ---- the services the document uses ----
 
-int32_t VQStudioApplication::ShowMessage(const std::string& text, int32_t templateId, uint32_t iconCode) {
+VQMessageAnswer VQStudioApplication::ShowMessage(const std::string& text, VQMessageButtons buttons,
+                                                 VQMessageIcon icon) {
     // The log keeps every message, for those who start the program from a terminal.
     fprintf(stderr, "%s\n", text.c_str());
-    VQAppMessageBox box(templateId, m_frame.get(), text, kMessageCaption, iconCode, false);
-    return box.DoModal();
+    VQAppMessageBox box(VQMessageBoxTemplateOf(buttons), m_frame.get(), text, kMessageCaption,
+                        VQMessageBoxIconCodeOf(icon), false);
+    return VQMessageBoxAnswerOf(box.DoModal());
 }
 
-void VQStudioApplication::ShowOneTimeNotice(uint32_t flagBit, const std::string& text) {
+void VQStudioApplication::ShowOneTimeNotice(uint32_t flagBit, const std::string& text, VQMessageIcon icon) {
     if (!m_settings || !(uint32_t(m_settings->GetWarningFlags()) & flagBit)) return;
-    VQAppMessageBox box(kNoticeBox, m_frame.get(), text, kMessageCaption, kNoticeIcon, true);
+    VQAppMessageBox box(VQMessageBoxTemplateOf(VQMessageButtons::kOk), m_frame.get(), text, kMessageCaption,
+                        VQMessageBoxIconCodeOf(icon), true);
     box.DoModal();
     if (!box.m_bDontShowAgain) return;
     m_settings->SetWarningFlags(int32_t(uint32_t(m_settings->GetWarningFlags()) & ~flagBit),

@@ -92,8 +92,8 @@ public:
 
 private:
     // ---- VQStudioDocumentServices ----
-    int32_t ShowMessage(const std::string& text, int32_t templateId, uint32_t iconCode) override;
-    void ShowOneTimeNotice(uint32_t flagBit, const std::string& text) override;
+    VQMessageAnswer ShowMessage(const std::string& text, VQMessageButtons buttons, VQMessageIcon icon) override;
+    void ShowOneTimeNotice(uint32_t flagBit, const std::string& text, VQMessageIcon icon) override;
     int32_t GetSettingsInt(const VQString& name, int32_t defaultValue) override;
     void WriteSettingsInt(const VQString& name, int32_t value) override;
     const VQThemeIndex& GetThemeIndex() const override { return m_themes; }

@@ -49,7 +49,7 @@ enum class VQDocumentReaction {
     kApplyFrameWorkspace,
     kBuildCustomActionCategory,
     kForgetRibbonCategory,
-    kRemoveCustomActionCategory,
+    kRebuildActionsCategory,
     kUpdatePrintLayoutGallery,
     kUpdateTakeAwayLayoutGallery,
     kRenderPreviews,

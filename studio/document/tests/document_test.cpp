@@ -113,7 +113,7 @@ TEST_F(ActiveDocument, TheRouterReactsByStateAsItsTableSays) {
         {6401, {R::kRenderPreviews, R::kRefreshStage, R::kRebuildPlaybackChain}, {}},
         {7001, {}, {R::kSelectActorOnStage}},
         {7156, {R::kApplyFrameWorkspace}, {}},
-        {7400, {}, {R::kRemoveCustomActionCategory}},
+        {7400, {}, {R::kRebuildActionsCategory}},
         {12345, {}, {}},
     };
     for (const Case& c : cases) {

@@ -64,16 +64,15 @@ public:
     }
     void SetProgress(int32_t percent) override { m_services.SetProgress(percent, nullptr); }
     void HideProgress() override { m_services.ShowProgress(false, false); }
-    // The ribbon's answers to the change router: an asset's description replaced (7204)
-    // builds its category again, a design element refreshed (7400) its "Actions"
-    // category, and an asset or a design element going away (7206, 7401) takes its
-    // categories and their ids with it.
+    // The ribbon's answers to the change router: an asset's description replaced builds
+    // its category again, a design element refreshed its "Actions" category, and an asset
+    // or a design element going away takes its categories and their ids with it.
     void React(VQDocumentReaction reaction, VQChangeObject* sender, void*) override {
         VQRibbonThemeCategories* ribbon = m_services.GetRibbonThemeCategories();
         if (!ribbon) return;
         switch (reaction) {
             case VQDocumentReaction::kBuildCustomActionCategory: ribbon->OnDescriptionReplaced(sender); break;
-            case VQDocumentReaction::kRemoveCustomActionCategory: ribbon->OnDesignElementRefreshed(sender); break;
+            case VQDocumentReaction::kRebuildActionsCategory: ribbon->OnDesignElementRefreshed(sender); break;
             case VQDocumentReaction::kForgetRibbonCategory: ribbon->OnAssetGoingAway(sender); break;
             default: break;
         }

@@ -11,6 +11,7 @@
 #include "foundation/text/VQString.h"
 #include "platform/settings/VQSettingsStore.h"
 #include "studio/shell/app/VQStudioVersion.h"
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/web/VQWebPages.h"
 
 // The folders of the program.
@@ -30,7 +31,7 @@ struct VQStudioFolders {
 
 class VQStudioSettings {
 public:
-    static constexpr int32_t kDefaultLook = 9113;
+    static constexpr int32_t kDefaultLook = VQLookIds::kAqua;
     // Every one-time notice shows until its bit is cleared.
     static constexpr int32_t kDefaultWarningFlags = -1;
 

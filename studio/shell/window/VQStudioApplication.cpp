@@ -19,6 +19,7 @@
 #include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
 #include "studio/shell/app/VQStudioStrings.h"
+#include "studio/shell/commands/VQCommandTable.h"
 #include "studio/shell/dialogs/VQMessageBoxModel.h"
 #include "studio/shell/looks/VQLookPictureResource.h"
 #include "studio/shell/renderer/VQRendererWindow.h"
@@ -52,35 +53,6 @@ constexpr const char* kMessageCaption = "Corvantide Studio";
 constexpr const char* kDocumentFilter = "Corvantide Studio Files (*.vqcs)|*.vqcs";
 // The ribbon's main category of the web workspaces (Home 0, Presentation 1, ... Navigate 5).
 constexpr int kNavigateCategory = 5;
-
-// The commands a web frame takes: its view's, the resources frame's pages and the help
-// frame's Integrated Help.
-bool IsWebCommand(uint32_t command) {
-    using namespace VQWebCommands;
-    switch (command) {
-        case kFindThemes:
-        case kCustomerSite:
-        case kSupport:
-        case kTutorials:
-        case kIntegratedHelp:
-        case kNavigateBack:
-        case kNavigateForward:
-        case kCut:
-        case kCopy:
-        case kPaste:
-        case kEditCut:
-        case kEditCopy:
-        case kEditPaste: return true;
-        default: return false;
-    }
-}
-
-// The standard Edit commands belong to whichever frame is active (the authoring frame's
-// too); the others only the web frames take, so they are off without one.
-bool IsStandardEditCommand(uint32_t command) {
-    using namespace VQWebCommands;
-    return command == kEditCut || command == kEditCopy || command == kEditPaste;
-}
 
 VQToolkitRect ToolkitRectOf(const VQRect& rect) {
     return {rect.left, rect.top, std::max(0, rect.right - rect.left), std::max(0, rect.bottom - rect.top)};
@@ -145,7 +117,9 @@ int VQRegisterStudio(const std::string& executablePath) {
 }
 
 VQStudioApplication::VQStudioApplication(VQStudioDocumentFactory makeDocument)
-    : m_version(VQCurrentStudioVersion()), m_store(VQSettingsStore::DefaultFilePath()), m_makeDocument(makeDocument) {}
+    : m_version(VQCurrentStudioVersion()), m_store(VQSettingsStore::DefaultFilePath()), m_makeDocument(makeDocument) {
+    BindCommands();
+}
 
 // The document goes before the ribbon it keeps categories in (Exit has closed it already
 // when the loop ran).
@@ -646,52 +620,59 @@ void VQStudioApplication::ShowAbout() {
     host.ticker.reset();
 }
 
+void VQStudioApplication::BindCommands() {
+    for (uint32_t id = VQWorkspaceIds::kPresentations; id <= VQWorkspaceIds::kHelp; ++id)
+        m_dispatcher.Bind(id, [this](uint32_t workspace) { SwitchWorkspace(workspace); });
+    for (int32_t look = VQLookIds::kFirst; look <= VQLookIds::kSilver; ++look)
+        m_dispatcher.Bind(uint32_t(look), [this](uint32_t id) { ApplyLook(int32_t(id), true); });
+    // The web frames' commands reach the active one.
+    for (const VQCommand& command : VQCommandTable::All()) {
+        if (command.enabled != VQCommandEnabled::kWebFrame && command.enabled != VQCommandEnabled::kWebFrameOnly)
+            continue;
+        m_dispatcher.Bind(command.id, [this](uint32_t id) {
+            if (VQAppWebBrowserFrame* web = ActiveWebFrame()) web->OnCommand(id);
+        });
+    }
+    m_dispatcher.Bind(VQHelpCommands::kAbout, [this](uint32_t) { ShowAbout(); });
+    m_dispatcher.Bind(VQHelpCommands::kHelp, [this](uint32_t) { OpenHelp(); });
+    m_dispatcher.Bind(VQFileCommands::kOpen, [this](uint32_t) {
+        std::string path;
+        if (VQToolkitChooseOpenFile(m_frame.get(), "Open", kDocumentFilter, path)) OpenDocumentFile(path);
+    });
+    m_dispatcher.Bind(VQFileCommands::kCloseFile, [this](uint32_t) { CloseDocument(); });
+    m_dispatcher.Bind(VQFileCommands::kExit, [this](uint32_t) {
+        // The framework's exit: modified documents are offered for saving first.
+        if (!m_frame || !CanFrameClose()) return;
+        m_closing = true;
+        m_frame->Close();
+    });
+}
+
 void VQStudioApplication::OnCommand(uint32_t command) {
     m_lastCommand = command;
-    // The active web frame takes its own commands first.
-    if (VQAppWebBrowserFrame* web = ActiveWebFrame(); web && web->OnCommand(command)) {
-        WriteTestState();
-        return;
-    }
-    if (command >= VQWorkspaceIds::kFirst && command <= VQWorkspaceIds::kLast) {
-        SwitchWorkspace(command);
-    } else if (VQVisualManager::IsLookId(int32_t(command))) {
-        ApplyLook(int32_t(command), true);
-    } else if (command == VQStudioCommands::kAbout) {
-        ShowAbout();
-    } else if (command == VQStudioCommands::kFileOpen) {
-        std::string path;
-        if (VQToolkitChooseOpenFile(m_frame.get(), "Open", kDocumentFilter, path))
-            OpenDocumentFile(path);
-    } else if (command == VQStudioCommands::kHelp) {
-        OpenHelp();
-    } else if (command == VQStudioCommands::kCloseFile) {
-        CloseDocument();
-    } else if (command == VQStudioCommands::kExit) {
-        // The framework's exit: modified documents are offered for saving first.
-        if (m_frame && CanFrameClose()) m_frame->Close();
-        return;
-    }
-    WriteTestState();
+    m_dispatcher.Execute(command);
+    // The state goes with the frame once the frame closes.
+    if (!m_closing) WriteTestState();
 }
 
-bool VQStudioApplication::IsCommandEnabled(uint32_t command) {
-    if (command >= VQWorkspaceIds::kFirst && command <= VQWorkspaceIds::kLast)
-        return VQWorkspaces::IsEnabled(command, ExistingFrames());
-    if (command == VQStudioCommands::kCloseFile) return m_document && m_document->IsOpen();
-    if (const VQAppWebBrowserFrame* web = ActiveWebFrame(); web && IsWebCommand(command))
-        return web->IsCommandEnabled(command);
-    if (IsWebCommand(command) && !IsStandardEditCommand(command)) return false;
-    return true;
+bool VQStudioApplication::IsCommandEnabled(uint32_t command) { return m_dispatcher.IsEnabled(command); }
+
+bool VQStudioApplication::IsCommandChecked(uint32_t command) { return m_dispatcher.IsChecked(command); }
+
+bool VQStudioApplication::IsDocumentOpen() const { return m_document && m_document->IsOpen(); }
+
+bool VQStudioApplication::IsWorkspaceEnabled(uint32_t id) const {
+    return VQWorkspaces::IsEnabled(id, ExistingFrames());
 }
 
-bool VQStudioApplication::IsCommandChecked(uint32_t command) {
-    if (command >= VQWorkspaceIds::kFirst && command <= VQWorkspaceIds::kLast) return m_workspaces.IsChecked(command);
-    if (IsWebCommand(command)) {
-        const VQAppWebBrowserFrame* web = ActiveWebFrame();
-        return web && web->IsCommandChecked(command);
-    }
-    return m_look && int32_t(command) == m_look->GetLookId();
+bool VQStudioApplication::IsCurrentWorkspace(uint32_t id) const { return m_workspaces.IsChecked(id); }
+
+bool VQStudioApplication::IsCurrentLook(uint32_t id) const { return m_look && int32_t(id) == m_look->GetLookId(); }
+
+std::optional<VQCommandState> VQStudioApplication::GetWebFrameState(uint32_t id) const {
+    const VQAppWebBrowserFrame* web = ActiveWebFrame();
+    if (!web) return std::nullopt;
+    return VQCommandState{web->IsCommandEnabled(id), web->IsCommandChecked(id)};
 }
 
 void VQStudioApplication::OnFrameClosing() {
@@ -715,40 +696,35 @@ void VQStudioApplication::CopyViewPixels(int32_t x, int32_t y, int32_t width, in
 }
 
 std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
-    VQToolkitMenu file{"&File",
-                       {{"&Open...\tCtrl+O", VQStudioCommands::kFileOpen},
-                        {"&Close", VQStudioCommands::kCloseFile},
-                        {"", 0},
-                        {"E&xit", VQStudioCommands::kExit}}};
-    // The web frames' menus: their commands reach the active web frame.
-    VQToolkitMenu edit{"&Edit",
-                       {{"Cu&t", VQWebCommands::kCut}, {"&Copy", VQWebCommands::kCopy}, {"&Paste", VQWebCommands::kPaste}}};
-    VQToolkitMenu navigate{"&Navigate",
-                           {{"Navigate &Back", VQWebCommands::kNavigateBack},
-                            {"Navigate &Forward", VQWebCommands::kNavigateForward}}};
-    VQToolkitMenu view{"&View", {}};
-    for (uint32_t id = VQWorkspaceIds::kPresentations; id <= VQWorkspaceIds::kHelp; ++id)
-        view.items.push_back({id == VQWorkspaceIds::kPublish ? "P&ublish" : "&" + VQWorkspaces::Name(id), id, true});
-    VQToolkitMenu style{"&Style",
-                        {{"B&lue Solid", 9109, true},
-                         {"Bl&ue Stainless", 9110, true},
-                         {"&Black Solid", 9111, true},
-                         {"Black &Stainless", 9112, true},
-                         {"&Aqua", 9113, true},
-                         {"&Silver", 9114, true},
-                         {"", 0},
-                         {"Windows &2000", 9100, true},
-                         {"Office &XP", 9101, true},
-                         {"&Windows XP", 9102, true},
-                         {"Office 200&3", 9103, true},
-                         {"Visual Studio.NET 200&5", 9104, true},
-                         {"&Blue Style", 9105, true},
-                         {"B&lack Style", 9106, true},
-                         {"&Silver Style", 9107, true},
-                         {"&Aqua Style", 9108, true}}};
-    VQToolkitMenu help{"&Help",
-                       {{"&Help", VQStudioCommands::kHelp}, {"&About Corvantide Studio...", VQStudioCommands::kAbout}}};
-    return {file, edit, view, navigate, style, help};
+    // Each menu's commands in order (0: a separator); labels, keys and check marks are
+    // the command table's.
+    const auto menu = [](const char* title, std::initializer_list<uint32_t> commands) {
+        VQToolkitMenu built{title, {}};
+        for (uint32_t id : commands) {
+            const VQCommand* command = id ? VQCommandTable::Find(id) : nullptr;
+            if (!command) {
+                built.items.push_back({"", 0});
+                continue;
+            }
+            const bool checkable = command->checked == VQCommandChecked::kCurrentWorkspace ||
+                                   command->checked == VQCommandChecked::kCurrentLook;
+            built.items.push_back({VQCommandTable::MenuLabel(id), id, checkable});
+        }
+        return built;
+    };
+    using namespace VQLookIds;
+    return {
+        menu("&File", {VQFileCommands::kOpen, VQFileCommands::kCloseFile, 0, VQFileCommands::kExit}),
+        // The web frames' menus: their commands reach the active web frame.
+        menu("&Edit", {VQWebCommands::kCut, VQWebCommands::kCopy, VQWebCommands::kPaste}),
+        menu("&View", {VQWorkspaceIds::kPresentations, VQWorkspaceIds::kAuthoring, VQWorkspaceIds::kPublish,
+                       VQWorkspaceIds::kResources, VQWorkspaceIds::kHelp}),
+        menu("&Navigate", {VQWebCommands::kNavigateBack, VQWebCommands::kNavigateForward}),
+        menu("&Style", {kBlueSolid, kBlueStainless, kBlackSolid, kBlackStainless, kAqua, kSilver, 0, kWindows2000,
+                        kOfficeXP, kWindowsXP, kOffice2003, kVisualStudio2005, kBlueStyle, kBlackStyle, kSilverStyle,
+                        kAquaStyle}),
+        menu("&Help", {VQHelpCommands::kHelp, VQHelpCommands::kAbout}),
+    };
 }
 
 void VQStudioApplication::WriteTestState() const {
@@ -912,15 +888,10 @@ void VQStudioApplication::SetRibbonCursor(int kind) {
 }
 
 std::optional<std::pair<bool, bool>> VQStudioApplication::CommandState(int32_t command) {
-    // Only commands with a handler answer; the others are left as they are (the web
-    // frames' commands while no web frame is active too).
     if (command <= 0) return std::nullopt;
-    const uint32_t id = uint32_t(command);
-    const bool handled = (id >= VQWorkspaceIds::kFirst && id <= VQWorkspaceIds::kLast) || VQVisualManager::IsLookId(command) ||
-                         id == VQStudioCommands::kAbout || id == VQStudioCommands::kFileOpen || id == VQStudioCommands::kExit ||
-                         (IsWebCommand(id) && ActiveWebFrame());
-    if (!handled) return std::nullopt;
-    return std::pair{IsCommandEnabled(id), IsCommandChecked(id)};
+    const std::optional<VQCommandState> state = m_dispatcher.GetState(uint32_t(command), VQCommandSurface::ribbon);
+    if (!state) return std::nullopt;
+    return std::pair{state->enabled, state->checked};
 }
 
 void VQStudioApplication::TickCaption() {

@@ -20,6 +20,7 @@
 #include "platform/toolkit/VQToolkitBandWindow.h"
 #include "studio/shell/app/VQStudioSettings.h"
 #include "studio/shell/app/VQStudioVersion.h"
+#include "studio/shell/commands/VQCommandDispatcher.h"
 #include "studio/shell/fonts/VQFontListThread.h"
 #include "studio/shell/frame/VQStatusBar.h"
 #include "studio/shell/frame/VQStatusProgress.h"
@@ -43,22 +44,14 @@ struct VQStudioCommandLine {
 };
 VQStudioCommandLine VQParseStudioCommandLine(const std::vector<std::string>& args);
 
-// Command ids of the Studio's menus.
-namespace VQStudioCommands {
-constexpr uint32_t kFileOpen = 57601;
-constexpr uint32_t kExit = 57665;
-constexpr uint32_t kAbout = 57664;
-constexpr uint32_t kHelp = 57670;
-constexpr uint32_t kCloseFile = 33362;
-}  // namespace VQStudioCommands
-
 // Registers the Studio with the desktop (its entry and the presentation file type in the
 // user's data folder); the exit status.
 int VQRegisterStudio(const std::string& executablePath);
 
 class VQStudioApplication : public VQToolkitFrameClient,
                             public VQToolkitBandClient,
-                            private VQStudioDocumentServices {
+                            private VQStudioDocumentServices,
+                            private VQCommandContext {
 public:
     explicit VQStudioApplication(VQStudioDocumentFactory makeDocument);
     ~VQStudioApplication() override;
@@ -102,6 +95,16 @@ private:
     void SetProgress(int32_t value, const std::string* text) override;
     VQRibbonThemeCategories* GetRibbonThemeCategories() override;
 
+    // ---- VQCommandContext: what the command table's conditions ask ----
+    bool IsDocumentOpen() const override;
+    bool IsWorkspaceEnabled(uint32_t id) const override;
+    bool IsCurrentWorkspace(uint32_t id) const override;
+    bool IsCurrentLook(uint32_t id) const override;
+    std::optional<VQCommandState> GetWebFrameState(uint32_t id) const override;
+
+    // The handlers of the commands the program does.
+    void BindCommands();
+
     bool Start(const VQStudioCommandLine& line);
     // Start-up after the splash: the theme index, the frame, the document, the fonts.
     void ContinueStart();
@@ -135,6 +138,7 @@ private:
     // The caption movie's 50 ms tick: it advances, and the caption buttons take the
     // commands' states (only changed states reach the movie).
     void TickCaption();
+    // The state the ribbon and the caption movie show; nothing leaves theirs.
     std::optional<std::pair<bool, bool>> CommandState(int32_t command);
     VQWorkspaces::Frames ExistingFrames() const;
     // ---- the help and resources workspaces ----
@@ -171,6 +175,8 @@ private:
     VQWorkspaceTitle m_title;
     VQStudioFrameView m_view;
     VQToolkitCommandTable m_commands;
+    VQCommandDispatcher m_dispatcher{*this};
+    bool m_closing = false;
     std::unique_ptr<VQToolkitFrame> m_frame;
     std::unique_ptr<VQToolkitStatusControls> m_statusControls;
     std::unique_ptr<VQToolkitSplashWindow> m_splash;

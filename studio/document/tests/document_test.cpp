@@ -9,7 +9,7 @@
 #include "foundation/undo/VQUndoManager.h"
 #include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/section/VQPresentationSection.h"
-#include "studio/document/commands/VQDocumentAccelerators.h"
+#include "studio/document/document/VQDocumentAccelerators.h"
 #include "studio/document/tests/document_test_support.h"
 
 using namespace doc_test;

@@ -2,7 +2,7 @@
 // table's. The numbers are the Part's, pinned here.
 #include <gtest/gtest.h>
 
-#include "studio/document/commands/VQDocumentAccelerators.h"
+#include "studio/document/document/VQDocumentAccelerators.h"
 #include "studio/shell/commands/VQCommandTable.h"
 
 static_assert(VQDocumentAccelerators::kEditingTable == VQCommandKeyTables::kEditingTableId);

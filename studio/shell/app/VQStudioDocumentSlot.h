@@ -55,6 +55,20 @@ public:
     virtual bool CanClose() = 0;
     virtual void Close() = 0;
 
+    // Saves the open document to its file (a document not saved yet asks for one, as
+    // SaveAs). False when nothing was saved: the author cancelled, or the document told
+    // why it failed. A slot that cannot save saves nothing.
+    virtual bool Save() { return false; }
+    // Asks for a file (the save dialog) and saves the document there as a presentation
+    // of its own; the document is that file from then on.
+    virtual bool SaveAs() { return false; }
+
+    // The open document's undo and redo, one step at a time; none by default.
+    virtual bool CanUndo() const { return false; }
+    virtual bool CanRedo() const { return false; }
+    virtual void Undo() {}
+    virtual void Redo() {}
+
     // Files imported into the open document as assets, between a begin and an end.
     virtual void BeginImport() = 0;
     // False when the file could not be imported (the user was told why).

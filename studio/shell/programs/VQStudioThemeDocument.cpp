@@ -11,6 +11,8 @@ namespace {
 
 // The asset kind of files imported by a drop or the import command.
 constexpr int32_t kImportKind = 1;
+// Undo and redo of the newest step (the ribbon button itself, no entry picked in its list).
+constexpr int kOneStep = -1;
 
 std::string FileNameOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -144,6 +146,22 @@ public:
         CloseDocument();
         // No theme is open: whatever category of one is left goes, with its ids.
         if (VQRibbonThemeCategories* ribbon = m_services.GetRibbonThemeCategories()) ribbon->ForgetAll();
+    }
+
+    bool Save() override {
+        if (!m_document) return false;
+        const VQString path = m_document->GetPathName();
+        return m_document->DoSave(path.IsEmpty() ? nullptr : &path, true);
+    }
+    bool SaveAs() override { return m_document && m_document->DoSave(nullptr, true); }
+
+    bool CanUndo() const override { return m_document && m_document->CanUndo(); }
+    bool CanRedo() const override { return m_document && m_document->CanRedo(); }
+    void Undo() override {
+        if (CanUndo()) m_document->OnUndo(kOneStep);
+    }
+    void Redo() override {
+        if (CanRedo()) m_document->OnRedo(kOneStep);
     }
 
     void BeginImport() override {

@@ -110,6 +110,21 @@ TEST(CommandDispatcher, TheConditionsDecideTheStateAndWhetherTheHandlerRuns) {
         {VQWebCommands::kNavigateForward, true, true, off, off},
         // Left as drawn: nothing answers.
         {VQPublishCommands::kViewer, true, false, std::nullopt, std::nullopt},
+        // Commands drawn enabled used to reach the program and do nothing: each is on only
+        // when it does what it says.
+        {VQFileCommands::kSave, true, false, on, on},
+        {VQFileCommands::kSave, false, false, off, off},
+        {VQFileCommands::kSaveAs, false, false, off, off},
+        {VQFileCommands::kClose, false, false, off, off},
+        {VQEditCommands::kUndo, true, false, on, on},  // a step to undo
+        {VQEditCommands::kRedo, true, false, off, off},  // none to redo
+        {VQEditCommands::kUndo, false, false, off, off},
+        {VQEditCommands::kPaste, true, false, off, off},  // the stage's clipboard is still to come
+        {VQEditCommands::kPaste, true, true, off, off},   // the web frame's answer
+        {VQSettingsCommands::kCustomizeAspect, true, false, off, off},
+        {VQSettingsCommands::kBackgroundColor, true, false, off, off},
+        {VQHelpCommands::kHomePage, true, false, off, off},
+        {VQHelpCommands::kVideoTutorials, true, false, off, off},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " document " << c.documentOpen << " web " << c.webFrame);

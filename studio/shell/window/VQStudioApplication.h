@@ -90,6 +90,7 @@ private:
     // ---- commands (VQStudioApplicationCommands.cpp) ----
     void BindCommands();
     void BindFileCommands();
+    void BindEditCommands();
     void BindViewCommands();
     void BindHelpCommands();
     std::vector<VQToolkitMenu> BuildMenus() const;
@@ -98,6 +99,8 @@ private:
     void OpenHelp();
     // VQCommandContext: what the command table's conditions ask.
     bool IsDocumentOpen() const override;
+    bool CanUndo() const override;
+    bool CanRedo() const override;
     bool IsWorkspaceEnabled(uint32_t id) const override;
     bool IsCurrentWorkspace(uint32_t id) const override;
     bool IsCurrentLook(uint32_t id) const override;
@@ -110,6 +113,10 @@ private:
     // The Open dialog, then OpenDocumentFile.
     void ChooseAndOpenDocument();
     void CloseDocument();
+    // Saves the open document to its file, or under a name the author chooses.
+    void SaveDocument(bool chooseName);
+    // Undo or redo of the open document's newest step.
+    void ReplayDocumentStep(bool undo);
     // VQStudioDocumentServices.
     VQMessageAnswer ShowMessage(const std::string& text, VQMessageButtons buttons, VQMessageIcon icon) override;
     void ShowOneTimeNotice(uint32_t flagBit, const std::string& text, VQMessageIcon icon) override;
@@ -150,7 +157,9 @@ private:
     VQStudioFrameView m_view;
     VQToolkitCommandTable m_commands;
     VQCommandDispatcher m_dispatcher{*this};
+    // The commands that reached the program, and the last (the window tests look).
     uint32_t m_lastCommand = 0;
+    uint32_t m_commandCount = 0;
     bool m_closing = false;
     std::unique_ptr<VQToolkitFrame> m_frame;
     std::unique_ptr<VQToolkitStatusControls> m_statusControls;

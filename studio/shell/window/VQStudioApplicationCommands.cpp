@@ -10,19 +10,28 @@
 
 void VQStudioApplication::BindCommands() {
     BindFileCommands();
+    BindEditCommands();
     BindViewCommands();
     BindHelpCommands();
 }
 
 void VQStudioApplication::BindFileCommands() {
     m_dispatcher.Bind(VQFileCommands::kOpen, [this](uint32_t) { ChooseAndOpenDocument(); });
+    m_dispatcher.Bind(VQFileCommands::kSave, [this](uint32_t) { SaveDocument(false); });
+    m_dispatcher.Bind(VQFileCommands::kSaveAs, [this](uint32_t) { SaveDocument(true); });
     m_dispatcher.Bind(VQFileCommands::kCloseFile, [this](uint32_t) { CloseDocument(); });
+    m_dispatcher.Bind(VQFileCommands::kClose, [this](uint32_t) { CloseDocument(); });
     m_dispatcher.Bind(VQFileCommands::kExit, [this](uint32_t) {
         // The framework's exit: modified documents are offered for saving first.
         if (!m_frame || !CanFrameClose()) return;
         m_closing = true;
         m_frame->Close();
     });
+}
+
+void VQStudioApplication::BindEditCommands() {
+    m_dispatcher.Bind(VQEditCommands::kUndo, [this](uint32_t) { ReplayDocumentStep(true); });
+    m_dispatcher.Bind(VQEditCommands::kRedo, [this](uint32_t) { ReplayDocumentStep(false); });
 }
 
 void VQStudioApplication::BindViewCommands() {
@@ -53,6 +62,7 @@ void VQStudioApplication::OpenHelp() {
 
 void VQStudioApplication::OnCommand(uint32_t command) {
     m_lastCommand = command;
+    ++m_commandCount;
     m_dispatcher.Execute(command);
     // The state goes with the frame once the frame closes.
     if (!m_closing) WriteTestState();
@@ -70,6 +80,10 @@ std::optional<std::pair<bool, bool>> VQStudioApplication::CommandState(int32_t c
 }
 
 bool VQStudioApplication::IsDocumentOpen() const { return m_document && m_document->IsOpen(); }
+
+bool VQStudioApplication::CanUndo() const { return m_document && m_document->CanUndo(); }
+
+bool VQStudioApplication::CanRedo() const { return m_document && m_document->CanRedo(); }
 
 bool VQStudioApplication::IsWorkspaceEnabled(uint32_t id) const {
     return VQWorkspaces::IsEnabled(id, ExistingFrames());
@@ -104,9 +118,11 @@ std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
     };
     using namespace VQLookIds;
     return {
-        menu("&File", {VQFileCommands::kOpen, VQFileCommands::kCloseFile, 0, VQFileCommands::kExit}),
-        // The web frames' menus: their commands reach the active web frame.
-        menu("&Edit", {VQWebCommands::kCut, VQWebCommands::kCopy, VQWebCommands::kPaste}),
+        menu("&File", {VQFileCommands::kOpen, VQFileCommands::kSave, VQFileCommands::kSaveAs, VQFileCommands::kCloseFile,
+                       0, VQFileCommands::kExit}),
+        // The document's steps, then the web frames' clipboard.
+        menu("&Edit", {VQEditCommands::kUndo, VQEditCommands::kRedo, 0, VQWebCommands::kCut, VQWebCommands::kCopy,
+                       VQWebCommands::kPaste}),
         menu("&View", {VQWorkspaceIds::kPresentations, VQWorkspaceIds::kAuthoring, VQWorkspaceIds::kPublish,
                        VQWorkspaceIds::kResources, VQWorkspaceIds::kHelp}),
         menu("&Navigate", {VQWebCommands::kNavigateBack, VQWebCommands::kNavigateForward}),

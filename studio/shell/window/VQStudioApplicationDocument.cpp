@@ -3,6 +3,7 @@
 // dialog, the ribbon's theme categories).
 #include <cstdio>
 
+#include "platform/files/VQUserFolders.h"
 #include "studio/shell/dialogs/VQMessageBoxModel.h"
 #include "studio/shell/frame/VQFrameDrop.h"
 #include "studio/shell/window/VQAppMessageBox.h"
@@ -12,6 +13,10 @@ namespace {
 
 constexpr const char* kMessageCaption = "Corvantide Studio";
 constexpr const char* kDocumentFilter = "Corvantide Studio Files (*.vqcs)|*.vqcs";
+// A theme file opens as a new presentation on its theme, so the Open dialog shows both.
+constexpr const char* kOpenFilter =
+    "Corvantide Files (*.vqcs;*.vqct)|*.vqcs;*.vqct|Corvantide Studio Files (*.vqcs)|*.vqcs|"
+    "Corvantide Themes (*.vqct)|*.vqct";
 
 }  // namespace
 
@@ -34,7 +39,20 @@ bool VQStudioApplication::OpenDocumentFile(const std::string& path) {
 
 void VQStudioApplication::ChooseAndOpenDocument() {
     std::string path;
-    if (VQToolkitChooseOpenFile(m_frame.get(), "Open", kDocumentFilter, path)) OpenDocumentFile(path);
+    if (VQToolkitChooseOpenFile(m_frame.get(), "Open", kOpenFilter, path)) OpenDocumentFile(path);
+}
+
+void VQStudioApplication::SaveDocument(bool chooseName) {
+    if (!m_document || !m_document->IsOpen()) return;
+    if (chooseName ? m_document->SaveAs() : m_document->Save()) UpdateTitle();
+    WriteTestState();
+}
+
+void VQStudioApplication::ReplayDocumentStep(bool undo) {
+    if (!m_document) return;
+    if (undo) m_document->Undo();
+    else m_document->Redo();
+    WriteTestState();
 }
 
 void VQStudioApplication::CloseDocument() {
@@ -86,9 +104,10 @@ void VQStudioApplication::WriteSettingsInt(const VQString& name, int32_t value) 
 }
 
 bool VQStudioApplication::ChooseSavePath(std::string& path) {
-    // A presentation not saved yet is proposed in the Documents folder.
+    // A presentation not saved yet is proposed in the user's documents folder (the
+    // program's own folder is no place the user may write).
     if (path.empty() || path.find('/') == std::string::npos)
-        path = m_folders.documents + "/" + (path.empty() ? std::string("Untitled") : path);
+        path = VQUserDocumentsFolder() + "/" + (path.empty() ? std::string("Untitled") : path);
     if (path.size() < 5 || path.compare(path.size() - 5, 5, ".vqcs") != 0) path += ".vqcs";
     return VQToolkitChooseSaveFile(m_frame.get(), "Save As", kDocumentFilter, path);
 }

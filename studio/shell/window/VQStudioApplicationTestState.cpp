@@ -41,7 +41,8 @@ void VQStudioApplication::WriteTestState() const {
         << "themes " << m_themes.GetRecords().size() << "\n"
         << "splash " << (m_splash ? (m_splashShown ? "shown" : "waiting") : "none") << "\n"
         << "status-info " << m_statusBar.GetInformation() << "\n"
-        << "command " << m_lastCommand << "\n";
+        << "command " << m_lastCommand << "\n"
+        << "commands " << m_commandCount << "\n";
     if (m_web) m_web->WriteState(out);
     else out << "terms-asked 0\n";
     if (m_ribbon) m_ribbon->WriteState(out);

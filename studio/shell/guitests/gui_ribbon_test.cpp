@@ -38,6 +38,20 @@ TEST_F(GuiRibbonTest, ThePublishCaptionButtonSendsItsCommandAndOnlyChangedStates
     Exit();
 }
 
+// The idle frame sleeps: the caption movie's tick stops once it has nothing left to play
+// (it used to wake the program 20 times a second for good), and a command wakes it to
+// show the states the command changed.
+TEST_F(GuiRibbonTest, TheCaptionSleepsWhileIdleAndACommandWakesItToShowTheNewStates) {
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return State()["caption-ticking"] == "0"; })) << State()["caption-ticking"];
+    const size_t calls = CaptionCalls(State());
+    // The Publish workspace: Presentations is no longer checked.
+    ASSERT_TRUE(display->Key(window, "alt+v u"));
+    EXPECT_TRUE(WaitFor([&] { return CaptionCalls(State()) > calls; })) << CaptionCalls(State());
+    EXPECT_TRUE(WaitFor([&] { return State()["caption-ticking"] == "0"; })) << State()["caption-ticking"];
+    Exit();
+}
+
 TEST_F(GuiRibbonTest, TheQuickAccessToolbarAddsAndRemovesACommand) {
     Start("5");
     const BandPlace band = Band();

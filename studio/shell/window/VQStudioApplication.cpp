@@ -117,8 +117,11 @@ void VQStudioApplication::ContinueStart() {
     m_frame->AcceptDroppedFiles();
     m_statusControls = std::make_unique<VQToolkitStatusControls>(
         *m_frame, [this](uint32_t id, int32_t value) { OnStatusControl(id, value); });
-    m_web = std::make_unique<VQStudioWebWorkspaces>(*m_frame, m_folders, *m_settings, m_probe.webLoopback,
-                                                    [this] { WriteTestState(); });
+    // A web view's page or history changes the states of the web frames' commands.
+    m_web = std::make_unique<VQStudioWebWorkspaces>(*m_frame, m_folders, *m_settings, m_probe.webLoopback, [this] {
+        if (m_ribbon) m_ribbon->WakeCaption();
+        WriteTestState();
+    });
     if (m_makeDocument) m_document = m_makeDocument(*this);
 
     // The ribbon (with the font worker its font boxes wait for) is there before the

@@ -64,6 +64,8 @@ void VQStudioApplication::OnCommand(uint32_t command) {
     m_lastCommand = command;
     ++m_commandCount;
     m_dispatcher.Execute(command);
+    // What the command did may change the states the caption movie shows.
+    if (m_ribbon) m_ribbon->WakeCaption();
     // The state goes with the frame once the frame closes.
     if (!m_closing) WriteTestState();
 }

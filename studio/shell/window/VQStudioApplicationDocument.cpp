@@ -71,6 +71,7 @@ void VQStudioApplication::OnFilesDropped(const std::vector<std::string>& paths) 
         *m_document, [this](const std::string& path) { return OpenDocumentFile(path); },
         [this] { return m_workspaces.GetActiveFrame() == VQWorkspaceFrame::authoring; });
     drop.Drop(paths);
+    if (m_ribbon) m_ribbon->WakeCaption();
 }
 
 bool VQStudioApplication::CanFrameClose() { return !m_document || m_document->CanClose(); }

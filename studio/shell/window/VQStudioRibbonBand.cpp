@@ -122,9 +122,19 @@ void VQStudioRibbonBand::Relayout() {
         controls.push_back(BandControlOf(native));
     m_band->SetControls(controls);
     m_band->Repaint(0, 0, m_view->GetWidth(), m_view->GetHeight());
+    WakeCaption();
 }
 
+void VQStudioRibbonBand::WakeCaption() {
+    if (!m_captionTicker || m_captionTicker->IsRunning() || m_captionStopped || !m_frame.Exists()) return;
+    m_captionTicker->Start(VQRibbonCaptionMovie::kTickMilliseconds);
+    m_services.changed();
+}
+
+bool VQStudioRibbonBand::IsCaptionTicking() const { return m_captionTicker && m_captionTicker->IsRunning(); }
+
 void VQStudioRibbonBand::StopCaption() {
+    m_captionStopped = true;
     if (m_captionTicker) m_captionTicker->Stop();
 }
 
@@ -157,11 +167,16 @@ void VQStudioRibbonBand::TickCaption() {
     m_caption->GetButtons().UpdateCommands(m_services.commandState);
     const VQRect dirty = m_caption->Tick(NowMilliseconds());
     const bool changed = m_caption->GetScriptCallCount() != callsBefore;
-    if (changed || (!dirty.IsEmpty() && dirty.right > dirty.left && dirty.bottom > dirty.top)) {
+    const bool drawn = !dirty.IsEmpty() && dirty.right > dirty.left && dirty.bottom > dirty.top;
+    if (changed || drawn) {
         m_view->RedrawCaption();
         m_band->Repaint(0, 0, m_view->GetWidth(), m_view->GetHeight());
+    } else {
+        // Nothing left to play: the idle frame sleeps until something wakes the movie.
+        m_captionTicker->Stop();
     }
-    if (changed) m_services.changed();
+    // The window tests look at the clips' states and at the movie's sleep.
+    if (changed || !drawn) m_services.changed();
 }
 
 void VQStudioRibbonBand::WriteState(std::ostream& out) const {
@@ -176,6 +191,7 @@ void VQStudioRibbonBand::WriteState(std::ostream& out) const {
         << "active "
         << (active ? active->name + (active->contextId ? "@" + std::to_string(active->contextId) : "") : "-") << "\n"
         << "caption-calls " << (m_caption ? m_caption->GetScriptCallCount() : 0) << "\n"
+        << "caption-ticking " << (IsCaptionTicking() ? 1 : 0) << "\n"
         << "quick-access";
     for (int32_t command : model.GetQuickAccess()) out << " " << command;
     out << "\n";
@@ -203,6 +219,7 @@ void VQStudioRibbonBand::OnBandSize(int32_t width, int32_t) {
 
 void VQStudioRibbonBand::OnBandMouse(int32_t x, int32_t y, int event, bool leftDown) {
     if (!m_view) return;
+    WakeCaption();
     const VQRibbonCategory* activeBefore = m_ribbon.GetModel().GetActiveCategory();
     bool changed = false;
     SetCursor(m_view->OnMouse(x, y, event, leftDown, changed));
@@ -216,6 +233,7 @@ void VQStudioRibbonBand::OnBandMouse(int32_t x, int32_t y, int event, bool leftD
 
 void VQStudioRibbonBand::OnBandMouseLeave() {
     if (!m_view) return;
+    WakeCaption();
     bool changed = false;
     m_view->OnMouseLeave(changed);
     SetCursor(0);

@@ -4,6 +4,10 @@
 // frame's view that shows them and places the native controls of edits, combos and
 // spinners. Elements and caption buttons send their commands back through the frame's
 // loop; their states come from the program's command conditions.
+//
+// The caption movie ticks only while it has something to play: a tick that changes
+// nothing (no state reached a clip, nothing was drawn) puts it to sleep, and input on the
+// bar or a change of the commands' states wakes it.
 
 #include <array>
 #include <cstdint>
@@ -52,6 +56,10 @@ public:
     void ShowCategories(const std::string& list);
     // The ribbon was laid out again: the band's height, native controls and pixels follow.
     void Relayout();
+    // The commands' states may have changed, or the movie has input to answer: it ticks
+    // again until it has nothing left to play.
+    void WakeCaption();
+    bool IsCaptionTicking() const;
     // The frame closes: the caption stops; the windows go (the ribbon stays for the
     // document's categories until the document has gone).
     void StopCaption();
@@ -87,5 +95,6 @@ private:
     std::unique_ptr<VQToolkitBandWindow> m_band;
     std::unique_ptr<VQToolkitTicker> m_captionTicker;
     bool m_layoutPending = false;
+    bool m_captionStopped = false;  // the frame closes: nothing wakes the movie again
     std::array<std::unique_ptr<VQToolkitCursor>, 3> m_cursors;  // hand, open hand, text
 };

@@ -43,8 +43,11 @@ public:
     int32_t GetSettingsInt(const VQString& name, int32_t defaultValue) const;
     void WriteSettingsInt(const VQString& name, int32_t value);
 
-    // Start-up: the look, the notice flags and the remembered folders.
+    // Start-up: the look, the notice flags and the remembered folders. A profile that
+    // holds nothing yet first takes the values builds before the version resource kept
+    // under the earlier key (kEarlierProfileKey), once.
     void Load();
+    static constexpr const char16_t* kEarlierProfileKey = u"Software\\Velquar\\Corvantide\\0\\Studio";
     // Exit: the notice flags and the folders, then the store is saved.
     void SaveAtExit();
 
@@ -72,6 +75,7 @@ public:
 
 private:
     bool Save();
+    void AdoptEarlierSettings();
 
     VQSettingsStore& m_store;
     VQString m_profileKey;

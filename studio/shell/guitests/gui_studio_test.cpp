@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -344,6 +345,34 @@ TEST_F(GuiStudioTest, ADamagedDocumentOnTheCommandLineGivesOneMessageAndTheFrame
     EXPECT_EQ(display->WaitForWindow("^Corvantide Studio$", 500), 0u);  // one message only
     EXPECT_NE(studio->Log().find("Broken.vqcs"), std::string::npos) << studio->Log();
     EXPECT_EQ(State()["title"], "Corvantide Studio " + VQCurrentStudioVersion().ProductMajorText());
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+}
+
+// A message during start-up comes up in the middle of the screen, in place of the splash
+// that would cover it (it used to appear at the screen's corner beside the splash).
+TEST_F(GuiStudioTest, AStartUpMessageComesUpInTheMiddleOfTheScreenInPlaceOfTheSplash) {
+    const std::string damaged = folder / "Broken.vqcs";
+    std::ofstream(damaged) << "this is no presentation";
+    auto studio = Start({damaged});
+    const unsigned long message = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(message, 0u) << studio->Log();
+    EXPECT_EQ(State()["splash"], "none");
+    int x = 0, y = 0, width = 0, height = 0;
+    const auto centred = [&] {
+        return display->Geometry(message, x, y, width, height) && std::abs(x + width / 2 - kScreenWidth / 2) <= 40 &&
+               std::abs(y + height / 2 - kScreenHeight / 2) <= 40;
+    };
+    bool inTheMiddle = false;
+    for (int i = 0; i < kWait / 100 && !inTheMiddle; ++i) {
+        if (i) gui_test::Pause(100);
+        inTheMiddle = centred();
+    }
+    EXPECT_TRUE(inTheMiddle) << x << "," << y << " " << width << "x" << height;
+    ASSERT_TRUE(display->Key(message, "Escape"));
+    const unsigned long window = display->WaitForWindow("^Corvantide Studio ", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("workspace", "0"));
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
 }

@@ -181,7 +181,11 @@ void VQStudioApplication::ShowSplash() {
     VQToolkitYield();
 }
 
-void VQStudioApplication::CloseSplash() { m_splash.reset(); }
+void VQStudioApplication::CloseSplash() {
+    if (!m_splash) return;
+    m_splash.reset();
+    WriteTestState();
+}
 
 std::string VQStudioApplication::FrameTitle() const {
     return VQFrameTitle("Corvantide Studio " + m_version.ProductMajorText(),

@@ -80,6 +80,8 @@ VQMessageAnswer VQStudioApplication::ShowMessage(const std::string& text, VQMess
                                                  VQMessageIcon icon) {
     // The log keeps every message, for those who start the program from a terminal.
     fprintf(stderr, "%s\n", text.c_str());
+    // The splash stays above every window: a message during start-up takes its place.
+    CloseSplash();
     VQAppMessageBox box(VQMessageBoxTemplateOf(buttons), m_frame.get(), text, kMessageCaption,
                         VQMessageBoxIconCodeOf(icon), false);
     return VQMessageBoxAnswerOf(box.DoModal());
@@ -87,6 +89,7 @@ VQMessageAnswer VQStudioApplication::ShowMessage(const std::string& text, VQMess
 
 void VQStudioApplication::ShowOneTimeNotice(uint32_t flagBit, const std::string& text, VQMessageIcon icon) {
     if (!m_settings || !(uint32_t(m_settings->GetWarningFlags()) & flagBit)) return;
+    CloseSplash();
     VQAppMessageBox box(VQMessageBoxTemplateOf(VQMessageButtons::kOk), m_frame.get(), text, kMessageCaption,
                         VQMessageBoxIconCodeOf(icon), true);
     box.DoModal();

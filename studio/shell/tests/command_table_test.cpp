@@ -51,11 +51,14 @@ TEST(CommandTable, EveryCommandIsThereOnceWithANameALabelAndAPrompt) {
 TEST(CommandTable, NoTwoCommandsShareAKeyInOneTable) {
     for (uint8_t table : {VQCommandKeyTables::kFrame, VQCommandKeyTables::kEditing, VQCommandKeyTables::kLimited}) {
         std::set<std::pair<uint8_t, uint16_t>> taken;
-        for (const VQCommand& command : VQCommandTable::All())
-            for (const VQCommandKey& key : command.keys)
-                if (key.virtualKey && (key.tables & table))
+        for (const VQCommand& command : VQCommandTable::All()) {
+            for (const VQCommandKey& key : command.keys) {
+                if (key.virtualKey && (key.tables & table)) {
                     EXPECT_TRUE(taken.insert({key.modifiers, key.virtualKey}).second)
                         << VQCommandTable::KeyText(key) << " twice in table " << int(table);
+                }
+            }
+        }
     }
 }
 

@@ -69,7 +69,7 @@ void VQConversionHandOver::SetWakeUp(WakeUp wakeUp) {
     m_wakeUp = std::move(wakeUp);
 }
 
-void VQConversionHandOver::ShowMessage(const VQString& text, uint32_t icon) const {
+void VQConversionHandOver::ShowMessage(const VQString& text, VQMessageIcon icon) const {
     if (m_messageBox) m_messageBox(text, icon);
 }
 

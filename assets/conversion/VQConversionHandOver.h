@@ -20,6 +20,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/messages/VQMessageKinds.h"
 #include "foundation/text/VQString.h"
 
 class VQMediaConversion;
@@ -29,7 +30,7 @@ public:
     using Task = std::function<void()>;
     using WakeUp = std::function<void()>;
     using CancelQuery = std::function<bool()>;
-    using MessageBox = std::function<void(const VQString& text, uint32_t icon)>;
+    using MessageBox = std::function<void(const VQString& text, VQMessageIcon icon)>;
 
     // How long an import waits for its converter's first report by default.
     static constexpr std::chrono::milliseconds kFirstReportTimeout{120000};
@@ -66,7 +67,7 @@ public:
     const CancelQuery& GetCancelQuery() const { return m_cancelQuery; }
     std::chrono::milliseconds GetFirstReportTimeout() const { return m_firstReportTimeout; }
     // Shows text in the program's message box (dropped when none is installed).
-    void ShowMessage(const VQString& text, uint32_t icon) const;
+    void ShowMessage(const VQString& text, VQMessageIcon icon) const;
 
 private:
     struct Entry {

@@ -51,5 +51,5 @@ void VQMoveConvertedDefinitions(const std::vector<VQConvertedDefinition>& moves,
 // the converter's reason.
 VQString VQConversionFailureText(const VQString& fileName, const std::string& reason);
 
-// The exclamation icon of the program's message box.
-inline constexpr uint32_t kConversionMessageIcon = 0x30;
+// The icon of a conversion's failure: a warning (the import itself went on).
+inline constexpr VQMessageIcon kConversionMessageIcon = VQMessageIcon::kExclamation;

@@ -6,37 +6,38 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/messages/VQMessageKinds.h"
 #include "foundation/text/VQString.h"
 
 class VQAssetHost {
 public:
     virtual ~VQAssetHost() = default;
     // A notice shown while bit warningBit of the program's "Warning Flags" is set (the
-    // box may clear it). dialog names the button set, icon the box's icon.
+    // box may clear it), with its buttons and icon.
     virtual void ShowOneTimeNotice(uint32_t warningBit, const VQString& text, const VQString& caption,
-                                   int32_t dialog, int32_t icon) = 0;
+                                   VQMessageButtons buttons, VQMessageIcon icon) = 0;
 
-    // Answers of AskQuestion (the message box's).
-    static constexpr int32_t kAnswerYes = 6;
-    static constexpr int32_t kAnswerNo = 7;
-    // Message box icons.
-    static constexpr int32_t kIconStop = 0x10;
-    static constexpr int32_t kIconExclamation = 0x30;
-    static constexpr int32_t kIconInformation = 0x40;
+    // Answers of AskQuestion.
+    static constexpr VQMessageAnswer kAnswerYes = VQMessageAnswer::kYes;
+    static constexpr VQMessageAnswer kAnswerNo = VQMessageAnswer::kNo;
+    // Icons of the model's messages.
+    static constexpr VQMessageIcon kIconStop = VQMessageIcon::kStop;
+    static constexpr VQMessageIcon kIconExclamation = VQMessageIcon::kExclamation;
+    static constexpr VQMessageIcon kIconInformation = VQMessageIcon::kInformation;
 
     // A message with an OK button.
-    virtual void ShowMessage(const VQString& text, int32_t icon) { (void)text, (void)icon; }
+    virtual void ShowMessage(const VQString& text, VQMessageIcon icon) { (void)text, (void)icon; }
     // Whether bit warningBit of the program's "Warning Flags" is set (the question it
     // guards is asked).
     virtual bool IsWarningEnabled(uint32_t warningBit) const { return warningBit != 0; }
     // A Yes/No question with a check box that clears warningBit (and saves the flags)
     // when ticked; kAnswerYes or kAnswerNo.
-    virtual int32_t AskQuestion(uint32_t warningBit, const VQString& text, const VQString& caption) {
+    virtual VQMessageAnswer AskQuestion(uint32_t warningBit, const VQString& text, const VQString& caption) {
         (void)warningBit, (void)text, (void)caption;
         return kAnswerYes;
     }
-    // The system's sound of that message box icon.
-    virtual void Beep(int32_t icon) { (void)icon; }
+    // The system's sound of that message icon.
+    virtual void Beep(VQMessageIcon icon) { (void)icon; }
 };
 
 // The drop source of a drag: runs the drag of payload under the named clipboard format

@@ -42,7 +42,7 @@ VQString FileNameOf(const VQString& path) {
     return last >= 0 ? path.Mid(last + 1) : path;
 }
 
-void ShowMessage(uint32_t textId, const VQString& argument, int32_t icon) {
+void ShowMessage(uint32_t textId, const VQString& argument, VQMessageIcon icon) {
     VQAssetHost* host = VQGetAssetHost();
     if (!host) return;
     VQString text;

@@ -15,8 +15,6 @@ VQ_IMPLEMENT_CLASS(VQCAssetSourceImage, VQCAssetSource, VQCAssetSourceImage::kCl
 
 namespace {
 constexpr int32_t kFitFilter = 3;
-constexpr int32_t kNoticeDialog = 9671;
-constexpr int32_t kInformationIcon = 0x40;
 
 // The bitmap definition of a picture, made the way the dictionary makes its images.
 VQRenderBitmapDef* NewBitmap(int32_t id, VQRenderDictionary* dictionary, const VQMemoryDIB& image) {
@@ -39,8 +37,8 @@ std::unique_ptr<VQMemoryDIB> VQCAssetSourceImage::DecodeFile(const VQString& sto
         VQString text;
         text.Format(VQAssetString(VQAssetText::kImageTooLarge).c_str(), VQAssetPathName(storedPath).c_str(),
                     unsigned(kMaxImageSide));
-        host->ShowOneTimeNotice(kReducedImageWarning, text, VQAssetString(VQAssetText::kWarning), kNoticeDialog,
-                                kInformationIcon);
+        host->ShowOneTimeNotice(kReducedImageWarning, text, VQAssetString(VQAssetText::kWarning),
+                                VQMessageButtons::kOk, VQMessageIcon::kInformation);
     }
     int32_t width = kMaxImageSide, height = kMaxImageSide;
     std::unique_ptr<VQMemoryDIB> fitted(image->CreateFitted(width, height, true, false, false, 0, kFitFilter));

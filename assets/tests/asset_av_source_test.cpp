@@ -52,7 +52,7 @@ struct MediaAsset : VQCAsset {
 struct Messages {
     std::vector<VQString> texts;
     Messages() {
-        VQGetConversionHandOver().SetMessageBox([this](const VQString& text, uint32_t) { texts.push_back(text); });
+        VQGetConversionHandOver().SetMessageBox([this](const VQString& text, VQMessageIcon) { texts.push_back(text); });
     }
     ~Messages() { VQGetConversionHandOver().SetMessageBox(nullptr); }
 };

@@ -216,7 +216,7 @@ TEST(AssetImport, WithTheWarningOffDuplicatesBeepAndMapOntoTheThemesSymbols) {
     host.warningFlags = ~VQAssetImport::kWarnDuplicateNames;
     ASSERT_TRUE(Import(*theme, folder.path / "Again.swf"));
     EXPECT_TRUE(host.questions.empty());
-    EXPECT_EQ(host.beeps, (std::vector<int32_t>{VQAssetHost::kIconInformation}));
+    EXPECT_EQ(host.beeps, (std::vector<VQMessageIcon>{VQAssetHost::kIconInformation}));
     auto* first = SourceNamed(*theme, u"Library.swf");
     auto* second = SourceNamed(*theme, u"Again.swf");
     ASSERT_NE(second, nullptr);

@@ -100,26 +100,27 @@ struct RecordingHost : VQAssetHost {
     VQAssetHost* previous;
     RecordingHost() : previous(VQSetAssetHost(this)) {}
     ~RecordingHost() override { VQSetAssetHost(previous); }
-    void ShowOneTimeNotice(uint32_t bit, const VQString& text, const VQString& caption, int32_t, int32_t) override {
+    void ShowOneTimeNotice(uint32_t bit, const VQString& text, const VQString& caption, VQMessageButtons,
+                           VQMessageIcon) override {
         notices.push_back({bit, text, caption});
     }
     // Messages, questions (answered with answer) and beeps; warning bits in warningFlags.
     struct Message {
         VQString text;
-        int32_t icon;
+        VQMessageIcon icon;
     };
     std::vector<Message> messages;
     std::vector<VQString> questions;
-    std::vector<int32_t> beeps;
+    std::vector<VQMessageIcon> beeps;
     uint32_t warningFlags = 0xFFFFFFFFu;
-    int32_t answer = kAnswerYes;
-    void ShowMessage(const VQString& text, int32_t icon) override { messages.push_back({text, icon}); }
+    VQMessageAnswer answer = kAnswerYes;
+    void ShowMessage(const VQString& text, VQMessageIcon icon) override { messages.push_back({text, icon}); }
     bool IsWarningEnabled(uint32_t bit) const override { return (warningFlags & bit) != 0; }
-    int32_t AskQuestion(uint32_t, const VQString& text, const VQString&) override {
+    VQMessageAnswer AskQuestion(uint32_t, const VQString& text, const VQString&) override {
         questions.push_back(text);
         return answer;
     }
-    void Beep(int32_t icon) override { beeps.push_back(icon); }
+    void Beep(VQMessageIcon icon) override { beeps.push_back(icon); }
 };
 
 // A fresh folder below the system's temporary folder, removed at the end.

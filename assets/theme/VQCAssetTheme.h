@@ -35,6 +35,7 @@ public:
         kChangeAspectList = 7152,
         kChangeDefaultAspectDeleted = 7153,
         kChangeDefaultAspect = 7154,
+        kChangeAspectGroupEnd = 7155,  // the last code of the aspect group; no theme sends it
         kChangeOperatingMode = 7156,
         kChangeThemeId = 7157,
         kChangeVersion = 7158,

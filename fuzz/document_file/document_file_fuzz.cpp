@@ -26,8 +26,8 @@ class QuietHost : public VQDocumentHost {
 public:
     bool installed = false;
     bool recover = false;
-    Answer ShowMessage(uint32_t stringId, const VQString&, Icon, bool yesNo) override {
-        if (!yesNo) return Answer::kOk;
+    Answer ShowMessage(uint32_t stringId, const VQString&, Icon, Buttons buttons) override {
+        if (buttons != Buttons::kYesNo) return Answer::kOk;
         return stringId == 22072 && recover ? Answer::kYes : Answer::kNo;
     }
     const VQThemeLocator* GetThemeLocator() const override { return installed ? &m_sample : nullptr; }

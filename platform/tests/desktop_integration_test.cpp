@@ -9,6 +9,7 @@
 
 #include "platform/tests/platform_test_folder.h"
 #include "platform/desktop/VQDesktopIntegration.h"
+#include "platform/files/VQUserFolders.h"
 
 namespace {
 
@@ -193,3 +194,28 @@ TEST(DesktopIntegrationTest, TheStudioRegistersItsDocumentsByExtension) {
 }
 
 }  // namespace
+
+// The user's documents folder: the one "user-dirs.dirs" names, else ~/Documents, else home.
+TEST(DesktopIntegrationTest, TheDocumentsFolderIsTheOneTheUserNamedElseDocumentsElseHome) {
+    PlatformTestFolder config, home;
+    DesktopEnvironment env;
+    env.Set("XDG_CONFIG_HOME", config.Path());
+    env.Set("HOME", home.Path());
+    EXPECT_EQ(VQUserDocumentsFolder(), home.Path());
+    fs::create_directories(home.Path() + "/Documents");
+    EXPECT_EQ(VQUserDocumentsFolder(), home.Path() + "/Documents");
+    fs::create_directories(home.Path() + "/Dokumente");
+    const auto named = [&](const std::string& line) {
+        std::ofstream(config.Path() + "/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                          << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                          << line << "\n";
+        return VQUserDocumentsFolder();
+    };
+    EXPECT_EQ(named("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\""), home.Path() + "/Dokumente");
+    EXPECT_EQ(named("XDG_DOCUMENTS_DIR=\"" + home.Path() + "/Dokumente\""), home.Path() + "/Dokumente");
+    // A folder that is gone, the folder turned off ("$HOME/") or a line it cannot read:
+    // ~/Documents serves.
+    EXPECT_EQ(named("XDG_DOCUMENTS_DIR=\"$HOME/Gone\""), home.Path() + "/Documents");
+    EXPECT_EQ(named("XDG_DOCUMENTS_DIR=\"$HOME/\""), home.Path() + "/Documents");
+    EXPECT_EQ(named("XDG_DOCUMENTS_DIR=Dokumente"), home.Path() + "/Documents");
+}

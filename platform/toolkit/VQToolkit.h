@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/toolkit/VQToolkitCommands.h"
+#include "platform/toolkit/VQToolkitMessageBoxRequest.h"
 
 // ---- the application ----
 // Starts the toolkit, calls init (false: the program ends at once with status 1), runs
@@ -187,7 +188,6 @@ private:
 };
 
 // ---- dialogs ----
-enum class VQToolkitMessageKind { error, information, question, warning };
 // A modal message box over the frame (or none); for a question, true on Yes.
 bool VQToolkitMessageBox(VQToolkitFrame* parent, const std::string& text, const std::string& caption,
                          VQToolkitMessageKind kind);
@@ -227,39 +227,7 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// ---- a message box of the program's own buttons ----
-struct VQToolkitDialogButton {
-    int32_t id = 0;  // what the box answers when the button is pressed
-    std::string text;
-    int32_t x = 0, y = 0, width = 0, height = 0;
-};
-// Where the box's parts go, in pixels of its client area.
-struct VQToolkitMessageBoxLayout {
-    int32_t width = 0, height = 0;
-    int32_t textLeft = 0, textTop = 0, textWidth = 0, textHeight = 0;
-    bool textScrolls = false;
-    bool iconShown = true;
-    bool checkBoxShown = false;
-    int32_t checkBoxX = 0, checkBoxY = 0;
-    std::vector<VQToolkitDialogButton> buttons;  // the first is the default
-};
-struct VQToolkitMessageBoxRequest {
-    std::string caption;
-    std::string text;
-    std::string checkBoxText;
-    VQToolkitMessageKind icon = VQToolkitMessageKind::information;
-    // What Escape answers.
-    int32_t escapeAnswer = 0;
-    // The layout for a text of textLines lines (as wrapped in the text box) of lineHeight
-    // pixels, on a work area maxHeight pixels high.
-    std::function<VQToolkitMessageBoxLayout(int32_t textLines, int32_t lineHeight, int32_t maxHeight)> layout;
-    // The text's width in the box, to wrap it before the layout is known.
-    int32_t wrapWidth = 0;
-};
-struct VQToolkitMessageBoxResult {
-    int32_t answer = 0;
-    bool checked = false;
-};
+// ---- a message box of the program's own buttons (VQToolkitMessageBoxRequest.h) ----
 // Runs the box modally over the frame (or none): a window-coloured box with the icon, a
 // read-only text box (scrolling when the layout says so), the check box when shown and
 // the buttons; no close box.

@@ -73,6 +73,9 @@ wxArtID IconOf(VQToolkitMessageKind kind) {
 VQToolkitMessageBoxResult VQToolkitRunMessageBox(VQToolkitFrame* parent, const VQToolkitMessageBoxRequest& request) {
     VQToolkitMessageBoxResult result;
     wxWindow* owner = parent ? VQToolkitFrameAccess::Window(parent) : nullptr;
+    // A frame not on the screen yet (a message during start-up) has no place to centre
+    // on: the box goes to the middle of the screen instead of where the frame will be.
+    if (owner && !owner->IsShownOnScreen()) owner = nullptr;
     // A caption and no close box: the box ends with its buttons or Escape only.
     wxDialog dialog(owner, wxID_ANY, BoxText(request.caption), wxDefaultPosition, wxDefaultSize, wxCAPTION);
     const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
@@ -119,7 +122,8 @@ VQToolkitMessageBoxResult VQToolkitRunMessageBox(VQToolkitFrame* parent, const V
         first->SetDefault();
         first->SetFocus();
     }
-    dialog.CentreOnParent();
+    if (owner) dialog.CentreOnParent();
+    else dialog.CentreOnScreen();
     result.answer = dialog.ShowModal();
     result.checked = check && check->GetValue();
     return result;

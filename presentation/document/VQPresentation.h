@@ -48,6 +48,8 @@ public:
 
     // Change codes (and undo property ids).
     static constexpr int32_t kChangeCurrentPoint = 5000;
+    // The current point changed together with its act (the act's pane follows).
+    static constexpr int32_t kChangeCurrentPointAndAct = 5003;
     static constexpr int32_t kChangeSectionAdded = 5002;
     static constexpr int32_t kChangeSectionRemoved = 5004;
     static constexpr int32_t kChangeActStripSize = 5005;

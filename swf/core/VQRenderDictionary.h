@@ -36,6 +36,8 @@ public:
     static constexpr uint32_t kFlagPublishing = 0x10000;      // built for publishing
     static constexpr uint32_t kFlagSharedDependency = 0x20000;  // set by RemoveReplacedSymbols
     static constexpr int32_t kRootId = -1;
+    // Change code: an image symbol was added (AddImageSymbol); the parameter is its name.
+    static constexpr int32_t kChangeImageSymbolAdded = 10200;
 
     VQRenderDictionary();
     ~VQRenderDictionary() override;

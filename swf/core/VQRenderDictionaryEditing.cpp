@@ -81,7 +81,7 @@ void VQRenderDictionary::AddImageSymbol(const VQMemoryDIB& dib, const VQString& 
     }
     bitmap->Unlock();
     VQString changed = name;
-    NotifyChange(10200, &changed);
+    NotifyChange(kChangeImageSymbolAdded, &changed);
 }
 
 VQRenderDictionary* VQRenderDictionary::CreateShallowCopy() {

@@ -169,13 +169,13 @@ bool VQAppThemeDoc::CanCloseFrame() {
         // Leaving an unfinished import still offers to save what else changed; only
         // "No" to leaving keeps the document open.
         const auto answer = m_host.ShowMessage(kStringImportingOnClose, VQDocumentString(kStringImportingOnClose),
-                                               VQDocumentHost::Icon::kExclamation, true);
+                                               VQDocumentHost::Icon::kExclamation, VQDocumentHost::Buttons::kYesNo);
         if (answer == VQDocumentHost::Answer::kNo) return false;
         return SaveModified();
     }
     if (m_uploadBytesTotal != 0) {
         m_host.ShowMessage(kStringUploadingOnClose, VQDocumentString(kStringUploadingOnClose),
-                           VQDocumentHost::Icon::kExclamation, false);
+                           VQDocumentHost::Icon::kExclamation, VQDocumentHost::Buttons::kOk);
         return false;
     }
     return SaveModified();

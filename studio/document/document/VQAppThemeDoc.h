@@ -48,6 +48,11 @@ public:
     // Deferred codes of the change router: previews, then the playback chain.
     static constexpr int kDeferredPreviews = 8000;
     static constexpr int kDeferredPlaybackChain = 8001;
+    // What the timeline broadcasts: its selection (an action or none; an actor row) and
+    // the deletion of an actor it asks the stage for.
+    static constexpr int kTimelineActionChosen = 7000;
+    static constexpr int kTimelineActorChosen = 7001;
+    static constexpr int kTimelineDeleteActor = 7002;
     // The clock rate of the stage's renderer (30 frames per second, 8.8).
     static constexpr int32_t kStageFrameRate = 7680;
 

@@ -81,7 +81,7 @@ void VQAppThemeDoc::ReportFileError(const VQException* error, const VQString& pa
     // Every report names its file; the texts without a place for the name get it first.
     if (text.Find(title.c_str()) < 0) text = title + u"\n" + text;
     m_lastError = text;
-    m_host.ShowMessage(id, text, VQDocumentHost::Icon::kExclamation, false);
+    m_host.ShowMessage(id, text, VQDocumentHost::Icon::kExclamation, VQDocumentHost::Buttons::kOk);
 }
 
 // ---- open ----
@@ -101,7 +101,8 @@ bool VQAppThemeDoc::OfferRecovery(const VQString& path, VQString& recoveryPath) 
         if (!own.Open(path, VQStorage::kOpenRead) || !DocFileHasAutoSaveStreams(own)) return false;
         recoveryPath = path;
     }
-    return m_host.ShowMessage(question, VQDocumentString(question), VQDocumentHost::Icon::kExclamation, true) ==
+    return m_host.ShowMessage(question, VQDocumentString(question), VQDocumentHost::Icon::kExclamation,
+                              VQDocumentHost::Buttons::kYesNo) ==
            VQDocumentHost::Answer::kYes;
 }
 
@@ -125,7 +126,8 @@ void VQAppThemeDoc::BindTheme(VQArchive& archive, VQDocumentContents& contents, 
     // Once per open, also when a failed recovery reads the document again.
     if (!m_themeMissingTold)
         m_host.ShowMessage(kStringThemeMissing, VQDocumentString(kStringThemeMissing),
-                           VQDocumentHost::Icon::kInformation, false);
+                           VQDocumentHost::Icon::kInformation,
+                           VQDocumentHost::Buttons::kOk);
     m_themeMissingTold = true;
     if (!VQDocumentFile::ReadSubstituteTheme(archive, *contents.theme)) contents.theme->Initialize();
     // Saving the presentation keeps its reference to the missing theme.
@@ -209,7 +211,7 @@ bool VQAppThemeDoc::OnOpenDocument(const VQString& path) {
     if (recovering) {
         m_untrackedChange = true;
         m_host.ShowMessage(kStringRecovered, VQDocumentString(kStringRecovered), VQDocumentHost::Icon::kExclamation,
-                           false);
+                           VQDocumentHost::Buttons::kOk);
         m_host.StopAutoSaveTimer();
     }
     ReloadPresentation();
@@ -229,7 +231,7 @@ bool VQAppThemeDoc::BuildPublishedImage(VQCompressedImage& image) {
 bool VQAppThemeDoc::OnSaveDocument(const VQString& path) {
     if (IsImporting()) {
         m_host.ShowMessage(kStringImportingOnSave, VQDocumentString(kStringImportingOnSave),
-                           VQDocumentHost::Icon::kExclamation, false);
+                           VQDocumentHost::Icon::kExclamation, VQDocumentHost::Buttons::kOk);
         return false;
     }
     if (m_contents.presentation && m_renderer &&

@@ -5,12 +5,30 @@
 // events, the end of a transaction).
 #include "assets/core/VQAssetCodes.h"
 #include "assets/core/VQCAsset.h"
+#include "assets/design/VQCAssetDesignElement.h"
+#include "assets/theme/VQCAssetTheme.h"
+#include "foundation/undo/VQNamedUndoObject.h"
 #include "foundation/undo/VQUndoManager.h"
+#include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/data/VQActionSoundData.h"
+#include "presentation/data/VQActionTextFieldData.h"
+#include "presentation/data/VQActionTransformData.h"
+#include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/layout/VQPresentationLayoutContext.h"
 #include "presentation/section/VQPresentationAspect.h"
+#include "presentation/section/VQPresentationPoint.h"
 #include "presentation/section/VQPresentationSection.h"
+#include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQAppThemeDoc.h"
+#include "swf/core/VQRenderDictionary.h"
 
 using R = VQDocumentReaction;
+using Presentation = VQPresentation;
+using Point = VQPresentationPoint;
+using Action = VQPresentationPointAction;
+using Transform = VQActionTransformData;
+using Layout = VQPresentationLayout;
+using Theme = VQCAssetTheme;
 
 void VQAppThemeDoc::React(VQDocumentReaction reaction, VQChangeObject* sender, void* parameter) {
     m_host.React(reaction, sender, parameter);
@@ -35,7 +53,7 @@ void VQAppThemeDoc::OnChange(VQChangeObject* sender, int code, void* parameter) 
 void VQAppThemeDoc::RouteReplay(VQChangeObject* sender, int code, void* parameter) {
     const bool stage = m_host.HasStageEditor();
     switch (code) {
-        case 100:
+        case VQNamedUndoObject::kPropertyName:
             if (VQDynamicCast<VQPresentationSection>(static_cast<VQObject*>(sender)))
                 React(R::kUpdateCurrentActPane, sender);
             else if (VQDynamicCast<VQPresentationAspect>(static_cast<VQObject*>(sender)))
@@ -43,58 +61,73 @@ void VQAppThemeDoc::RouteReplay(VQChangeObject* sender, int code, void* paramete
             else
                 React(R::kRefreshPlaybackStates, sender);
             break;
-        case 5000:
-        case 5003:
-        case 5100:
+        case Presentation::kChangeCurrentPoint:
+        case Presentation::kChangeCurrentPointAndAct:
+        case Point::kChangeActions:
             Defer(kDeferredPreviews);
             React(R::kClearStageSelection);
             break;
-        case 5006:
+        case Presentation::kChangeAspect:
             React(R::kUpdateStageSize);
             React(R::kUpdateDisplayAspectCombo);
             break;
-        case 5007:
+        case Presentation::kChangeBackgroundColor:
             React(R::kApplyBackgroundColor);
             React(R::kUpdateBackgroundColorButton);
             break;
-        case 5008:
-        case 5009:
-        case 5010:
+        case Presentation::kChangeLayoutAdded:
+        case Presentation::kChangeCurrentLayout:
+        case Presentation::kChangeLayoutRemoved:
             if (stage) React(R::kRecomputeStageLayout);
             break;
-        case 5201:
-        case 5208:
-        case 5209:
+        case Action::kChangePosition:
+        case Action::kChangePlacement:
+        case Action::kChangeInitialAlpha:
             if (stage) {
                 React(R::kRenderAndFindActor, sender);
                 React(R::kRefreshStage);
             }
             break;
-        case 5207:
+        case Action::kChangeVariable:
             if (stage && parameter) React(R::kRefreshActionControls, sender, parameter);
             if (stage) {
                 React(R::kRenderAndFindActor, sender);
                 React(R::kRefreshStage);
             }
             break;
-        case 5700:
-        case 6300: case 6301: case 6302: case 6303: case 6304: case 6305: case 6306: case 6307:
+        case VQActionTextFieldData::kChangeTextFormat:
+        case Transform::kChangeOpacity:
+        case Transform::kChangeRotation:
+        case Transform::kChangeScaleX:
+        case Transform::kChangeScaleY:
+        case Transform::kChangeX:
+        case Transform::kChangeY:
+        case Transform::kChangePivotX:
+        case Transform::kChangePivotY:
             Defer(kDeferredPreviews);
             React(R::kInvalidateDefinitionPreviews, sender);
             break;
-        case 6104:
-        case 6308: React(R::kRefreshTimeline); break;
-        case 6401: case 6402: case 6601: case 6603: case 6604: case 6605:
+        case VQActionSoundData::kChangeEffectDuration:
+        case Transform::kChangeDuration: React(R::kRefreshTimeline); break;
+        case VQPresentationSection::kChangePointAdded:
+        case VQPresentationSection::kChangePointRemoved:
+        case Layout::kChangeChild:
+        case Layout::kChangeLayoutAdded:
+        case Layout::kChangeLayoutRemoved:
+        case Layout::kChangeContextMap:
             Defer(kDeferredPreviews);
             Defer(kDeferredPlaybackChain);
             break;
-        case 6702: Defer(kDeferredPreviews); break;
-        case 7150: React(R::kUpdateThemeColorButton); break;
-        case 7151: React(R::kRestartAnimationTimer); break;
-        case 7152: case 7153: case 7154: case 7155: React(R::kUpdateDefaultAspectCombo); break;
-        case 7156: React(R::kApplyFrameWorkspace); break;
-        case 7501: React(R::kUpdatePrintLayoutGallery); break;
-        case 7502: React(R::kUpdateTakeAwayLayoutGallery); break;
+        case VQPresentationLayoutContext::kChangePreviewCleared: Defer(kDeferredPreviews); break;
+        case Theme::kChangeBackground: React(R::kUpdateThemeColorButton); break;
+        case Theme::kChangeFrameRate: React(R::kRestartAnimationTimer); break;
+        case Theme::kChangeAspectList:
+        case Theme::kChangeDefaultAspectDeleted:
+        case Theme::kChangeDefaultAspect:
+        case Theme::kChangeAspectGroupEnd: React(R::kUpdateDefaultAspectCombo); break;
+        case Theme::kChangeOperatingMode: React(R::kApplyFrameWorkspace); break;
+        case VQCPresentation::kChangePrintLayout: React(R::kUpdatePrintLayoutGallery); break;
+        case VQCPresentation::kChangeTakeAwayLayout: React(R::kUpdateTakeAwayLayoutGallery); break;
         case kDeferredPreviews:
             if (stage && m_contents.presentation) {
                 React(R::kRenderPreviews);
@@ -115,34 +148,36 @@ void VQAppThemeDoc::RouteNormal(VQChangeObject* sender, int code, void* paramete
     const bool stage = m_host.HasStageEditor();
     const bool asset = sender && VQDynamicCast<VQCAsset>(static_cast<VQObject*>(sender));
     switch (code) {
-        case 93:
+        case VQChangeTransactionEnded:
             TrackNewSteps();
             React(R::kRefreshUndoLists);
             break;
-        case 100: React(R::kRefreshPlaybackStates, sender); break;
-        case 5011:
+        case VQNamedUndoObject::kPropertyName: React(R::kRefreshPlaybackStates, sender); break;
+        case Presentation::kChangeActorDepth:
             if (stage) {
                 React(R::kRenderAndFindActor, sender, parameter);
                 React(R::kRefreshStage);
             }
             break;
-        case 5099:
+        case Presentation::kChangePlaybackStopped:
             if (stage) React(R::kRepaintStage);
             break;
-        case 6104:
-        case 6308: React(R::kRefreshTimeline); break;
-        case 7000: React(parameter ? R::kSelectActionOnStage : R::kClearStageSelection, sender, parameter); break;
-        case 7001: React(R::kSelectActorOnStage, sender, parameter); break;
-        case 7002: React(R::kDeleteActor, sender, parameter); break;
-        case 7204:
+        case VQActionSoundData::kChangeEffectDuration:
+        case Transform::kChangeDuration: React(R::kRefreshTimeline); break;
+        case kTimelineActionChosen:
+            React(parameter ? R::kSelectActionOnStage : R::kClearStageSelection, sender, parameter);
+            break;
+        case kTimelineActorChosen: React(R::kSelectActorOnStage, sender, parameter); break;
+        case kTimelineDeleteActor: React(R::kDeleteActor, sender, parameter); break;
+        case VQAssetChange::kPropertyObjectReplaced:
             if (asset) React(R::kBuildCustomActionCategory, sender);
             break;
         case VQAssetChange::kDropRibbonElement:
             if (asset) React(R::kForgetRibbonCategory, sender);
             break;
-        case 7400: React(R::kRemoveCustomActionCategory, sender); break;
-        case 7401: React(R::kForgetRibbonCategory, sender); break;
-        case 10200: React(R::kAdvanceImportProgress); break;
+        case VQCAssetDesignElement::kChangeCustomActions: React(R::kRebuildActionsCategory, sender); break;
+        case VQCAssetDesignElement::kChangeDropCustomCategory: React(R::kForgetRibbonCategory, sender); break;
+        case VQRenderDictionary::kChangeImageSymbolAdded: React(R::kAdvanceImportProgress); break;
         default: break;
     }
 }
@@ -150,40 +185,40 @@ void VQAppThemeDoc::RouteNormal(VQChangeObject* sender, int code, void* paramete
 void VQAppThemeDoc::RouteBoth(VQChangeObject* sender, int code, void* parameter) {
     const bool stage = m_host.HasStageEditor();
     switch (code) {
-        case 5000:
+        case Presentation::kChangeCurrentPoint:
             React(R::kResetZoom);
             React(R::kUpdateCurrentScenePane);
             break;
-        case 5003:
+        case Presentation::kChangeCurrentPointAndAct:
             React(R::kResetZoom);
             React(R::kUpdateStatusPanes);
             break;
-        case 5008:
-        case 5009:
-        case 5010:
+        case Presentation::kChangeLayoutAdded:
+        case Presentation::kChangeCurrentLayout:
+        case Presentation::kChangeLayoutRemoved:
             if (stage) {
                 React(R::kResetZoom);
                 React(R::kUpdateStatusPanes);
             }
             break;
-        case 5015:
+        case Presentation::kChangeActorFlag1:
             React(R::kDropActorSelection, sender, parameter);
             React(R::kInvalidateActorPreviews, sender, parameter);
             React(R::kRenderPreviews);
             React(R::kRefreshStage);
             break;
-        case 5016: React(R::kDropActorSelection, sender, parameter); break;
-        case 5103:
+        case Presentation::kChangeActorFlag2: React(R::kDropActorSelection, sender, parameter); break;
+        case Point::kChangeActionRemoved:
             if (stage) {
                 React(R::kResetZoom);
                 if (parameter) React(R::kRenderAndFindActor, sender, parameter);
                 React(R::kRefreshStage);
             }
             break;
-        case 7101:
-        case 7103: React(R::kBeginAssetImport, sender, parameter); break;
-        case 7102:
-        case 7104: React(R::kEndAssetImport, sender, parameter); break;
+        case VQAssetChange::kSourceUpdateBegin:
+        case VQAssetChange::kSourceRemovalBegin: React(R::kBeginAssetImport, sender, parameter); break;
+        case VQAssetChange::kSourceUpdateEnd:
+        case VQAssetChange::kSourceRemovalEnd: React(R::kEndAssetImport, sender, parameter); break;
         default: break;
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/messages/VQMessageKinds.h"
 #include "foundation/text/VQString.h"
 #include "foundation/uniqueid/VQUniqueID.h"
 
@@ -48,7 +49,7 @@ enum class VQDocumentReaction {
     kApplyFrameWorkspace,
     kBuildCustomActionCategory,
     kForgetRibbonCategory,
-    kRemoveCustomActionCategory,
+    kRebuildActionsCategory,
     kUpdatePrintLayoutGallery,
     kUpdateTakeAwayLayoutGallery,
     kRenderPreviews,
@@ -65,18 +66,20 @@ enum class VQDocumentReaction {
 
 class VQDocumentHost {
 public:
-    enum class Icon { kInformation, kExclamation };
-    enum class Answer { kOk, kYes, kNo, kCancel };
+    using Icon = VQMessageIcon;
+    using Buttons = VQMessageButtons;
+    using Answer = VQMessageAnswer;
 
     virtual ~VQDocumentHost() = default;
 
-    // A message box with the text of string stringId (already formatted); yesNo asks.
-    virtual Answer ShowMessage(uint32_t stringId, const VQString&, Icon, bool yesNo) {
+    // A message box with the text of string stringId (already formatted); a box that
+    // asks is answered No here.
+    virtual Answer ShowMessage(uint32_t stringId, const VQString&, Icon, Buttons buttons) {
         (void)stringId;
-        return yesNo ? Answer::kNo : Answer::kOk;
+        return buttons == Buttons::kOk ? Answer::kOk : Answer::kNo;
     }
     // A notice the user can turn off for good ("Warning Flags" bit flagBit).
-    virtual void ShowOneTimeNotice(uint32_t stringId, uint32_t flagBit, const VQString&) {
+    virtual void ShowOneTimeNotice(uint32_t stringId, uint32_t flagBit, const VQString&, Icon) {
         (void)stringId;
         (void)flagBit;
     }

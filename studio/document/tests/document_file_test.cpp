@@ -26,7 +26,7 @@
 #include "foundation/undo/VQUndoManager.h"
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/section/VQPresentationSection.h"
-#include "studio/document/commands/VQDocumentAccelerators.h"
+#include "studio/document/document/VQDocumentAccelerators.h"
 #include "studio/document/file/VQDocumentFile.h"
 #include "studio/document/file/VQDocumentStreams.h"
 #include "studio/document/publish/VQPublishImage.h"

@@ -9,7 +9,7 @@
 #include "foundation/undo/VQUndoManager.h"
 #include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/section/VQPresentationSection.h"
-#include "studio/document/commands/VQDocumentAccelerators.h"
+#include "studio/document/document/VQDocumentAccelerators.h"
 #include "studio/document/tests/document_test_support.h"
 
 using namespace doc_test;
@@ -113,7 +113,7 @@ TEST_F(ActiveDocument, TheRouterReactsByStateAsItsTableSays) {
         {6401, {R::kRenderPreviews, R::kRefreshStage, R::kRebuildPlaybackChain}, {}},
         {7001, {}, {R::kSelectActorOnStage}},
         {7156, {R::kApplyFrameWorkspace}, {}},
-        {7400, {}, {R::kRemoveCustomActionCategory}},
+        {7400, {}, {R::kRebuildActionsCategory}},
         {12345, {}, {}},
     };
     for (const Case& c : cases) {
@@ -251,27 +251,6 @@ TEST(ThemeDocument, DeleteContentsTwiceIsHarmlessAndAnEmptyDocumentUsesTheLimite
     EXPECT_EQ(doc.GetTheme(), nullptr);
     EXPECT_EQ(doc.GetRenderer(), nullptr);
     EXPECT_EQ(doc.GetDefaultAccelerator(), VQDocumentAccelerators::kLimitedTable);
-}
-
-TEST(DocumentAccelerators, EachModeBindsTheKeysOfItsTable) {
-    using K = VQAccelerator;
-    struct Case {
-        int32_t mode;
-        uint8_t modifiers;
-        uint16_t key;
-        uint32_t command;
-    } cases[] = {
-        {11, K::kControl, 'C', 57634},          {1, K::kShift, 0x2D, 57637},   {11, K::kControl, 0x2E, 33221},
-        {11, K::kControl | K::kShift, 0x2E, 33317}, {11, 0, 0x22, 33226},       {11, K::kShift, 0x75, 57681},
-        {10, K::kControl, 'C', 0},              {12, K::kControl, 'S', 0},     {10, K::kControl, 'Z', 57643},
-        {12, K::kAlt, 0x08, 57643},             {10, K::kControl, 'Y', 57644}, {10, 0, 0x70, 57670},
-        {10, K::kShift, 0x70, 57669},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.mode << " " << int(c.modifiers) << " " << c.key);
-        EXPECT_EQ(VQDocumentAccelerators::FindCommand(VQDocumentAccelerators::TableForMode(c.mode), c.modifiers, c.key),
-                  c.command);
-    }
 }
 
 TEST(ThemeDocument, TheSharingIdNamesTheWholeUniqueId) {

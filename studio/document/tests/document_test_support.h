@@ -135,12 +135,12 @@ public:
     int timerRestarts = 0;
     int timerStops = 0;
 
-    Answer ShowMessage(uint32_t id, const VQString&, Icon, bool yesNo) override {
+    Answer ShowMessage(uint32_t id, const VQString&, Icon, Buttons buttons) override {
         messages.push_back(id);
         if (id == VQAppThemeDoc::kStringRecoverNewer || id == VQAppThemeDoc::kStringRecoverOlder) return recoveryAnswer;
-        return yesNo ? Answer::kYes : Answer::kOk;
+        return buttons == Buttons::kYesNo ? Answer::kYes : Answer::kOk;
     }
-    void ShowOneTimeNotice(uint32_t id, uint32_t, const VQString&) override { notices.push_back(id); }
+    void ShowOneTimeNotice(uint32_t id, uint32_t, const VQString&, Icon) override { notices.push_back(id); }
     Answer AskSaveChanges(const VQString&) override {
         ++saveQuestions;
         return saveChangesAnswer;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/messages/VQMessageKinds.h"
 #include "foundation/text/VQString.h"
 
 class VQRibbonThemeCategories;
@@ -17,12 +18,12 @@ class VQThemeIndex;
 class VQStudioDocumentServices {
 public:
     virtual ~VQStudioDocumentServices() = default;
-    // A message box over the main frame (templates 9670 to 9676, icon codes as
-    // VQAppMessageBox takes them); the id of the button pressed.
-    virtual int32_t ShowMessage(const std::string& text, int32_t templateId, uint32_t iconCode) = 0;
-    // A one-time notice: shown while bit flagBit of "Warning Flags" is set; a ticked
-    // "Don't show this message again." clears the bit and saves the flags at once.
-    virtual void ShowOneTimeNotice(uint32_t flagBit, const std::string& text) = 0;
+    // A message box over the main frame; the answer of the button pressed.
+    virtual VQMessageAnswer ShowMessage(const std::string& text, VQMessageButtons buttons, VQMessageIcon icon) = 0;
+    // A one-time notice with an OK button: shown while bit flagBit of "Warning Flags" is
+    // set; a ticked "Don't show this message again." clears the bit and saves the flags
+    // at once.
+    virtual void ShowOneTimeNotice(uint32_t flagBit, const std::string& text, VQMessageIcon icon) = 0;
     virtual int32_t GetSettingsInt(const VQString& name, int32_t defaultValue) = 0;
     virtual void WriteSettingsInt(const VQString& name, int32_t value) = 0;
     virtual const VQThemeIndex& GetThemeIndex() const = 0;
@@ -53,6 +54,20 @@ public:
     // Asks to save changes; false when the author cancels (the document stays open).
     virtual bool CanClose() = 0;
     virtual void Close() = 0;
+
+    // Saves the open document to its file (a document not saved yet asks for one, as
+    // SaveAs). False when nothing was saved: the author cancelled, or the document told
+    // why it failed. A slot that cannot save saves nothing.
+    virtual bool Save() { return false; }
+    // Asks for a file (the save dialog) and saves the document there as a presentation
+    // of its own; the document is that file from then on.
+    virtual bool SaveAs() { return false; }
+
+    // The open document's undo and redo, one step at a time; none by default.
+    virtual bool CanUndo() const { return false; }
+    virtual bool CanRedo() const { return false; }
+    virtual void Undo() {}
+    virtual void Redo() {}
 
     // Files imported into the open document as assets, between a begin and an end.
     virtual void BeginImport() = 0;

@@ -42,7 +42,26 @@ void VQStudioSettings::WriteSettingsInt(const VQString& name, int32_t value) {
     m_store.SetNumber(m_settingsKey, name, uint32_t(value));
 }
 
+void VQStudioSettings::AdoptEarlierSettings() {
+    const VQString earlier(kEarlierProfileKey);
+    if (m_profileKey == earlier) return;
+    const char16_t* const keys[] = {u"", u"\\Settings", u"\\Settings\\Folders", u"\\Settings\\Web"};
+    for (const char16_t* key : keys)
+        if (!m_store.GetValueNames(m_profileKey + key).empty()) return;
+    bool adopted = false;
+    for (const char16_t* key : keys) {
+        for (const VQString& name : m_store.GetValueNames(earlier + key)) {
+            VQSettingsStore::Value value;
+            if (!m_store.GetValue(earlier + key, name, value)) continue;
+            m_store.SetValue(m_profileKey + key, name, value);
+            adopted = true;
+        }
+    }
+    if (adopted) Save();
+}
+
 void VQStudioSettings::Load() {
+    AdoptEarlierSettings();
     exportFolder = m_store.GetText(m_foldersKey, u"Export");
     filesFolder = m_store.GetText(m_foldersKey, u"Files");
     importFolder = m_store.GetText(m_foldersKey, u"Import");

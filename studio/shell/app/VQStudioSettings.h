@@ -12,6 +12,7 @@
 #include "foundation/text/VQString.h"
 #include "platform/settings/VQSettingsStore.h"
 #include "studio/shell/app/VQStudioVersion.h"
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/web/VQWebPages.h"
 
 // The folders of the program.
@@ -31,7 +32,7 @@ struct VQStudioFolders {
 
 class VQStudioSettings {
 public:
-    static constexpr int32_t kDefaultLook = 9113;
+    static constexpr int32_t kDefaultLook = VQLookIds::kAqua;
     // Every one-time notice shows until its bit is cleared.
     static constexpr int32_t kDefaultWarningFlags = -1;
 
@@ -43,8 +44,11 @@ public:
     int32_t GetSettingsInt(const VQString& name, int32_t defaultValue) const;
     void WriteSettingsInt(const VQString& name, int32_t value);
 
-    // Start-up: the look, the notice flags and the remembered folders.
+    // Start-up: the look, the notice flags and the remembered folders. A profile that
+    // holds nothing yet first takes the values builds before the version resource kept
+    // under the earlier key (kEarlierProfileKey), once.
     void Load();
+    static constexpr const char16_t* kEarlierProfileKey = u"Software\\Velquar\\Corvantide\\0\\Studio";
     // Exit: the notice flags and the folders, then the store is saved.
     void SaveAtExit();
 
@@ -77,6 +81,7 @@ public:
 private:
     bool Save();
     void ReportProblems();
+    void AdoptEarlierSettings();
 
     VQSettingsStore& m_store;
     VQString m_profileKey;

@@ -1,9 +1,9 @@
 #pragma once
-// The Studio's string table: the prompts of the commands of the main frame, its web
-// frames and its toolbars. A prompt is "status-bar text\ntooltip title": the status bar
-// shows the first part while a menu item is highlighted, and toolbars take the second as
-// a button's tooltip (a prompt without a new line has no tooltip). The program adds the
-// table to the registered string tables at start-up.
+// The Studio's string table: the prompts of the command table (the main frame's, its web
+// frames' and its toolbars' commands). A prompt is "status-bar text\ntooltip title": the
+// status bar shows the first part while a menu item is highlighted, and toolbars take
+// the second as a button's tooltip (a prompt without a new line has no tooltip). The
+// program adds the table to the registered string tables at start-up.
 
 #include <cstdint>
 #include <string>

@@ -50,6 +50,44 @@ VQMessageBoxIcon VQMessageBoxIconOfCode(uint32_t code) {
     }
 }
 
+int32_t VQMessageBoxTemplateOf(VQMessageButtons buttons) {
+    switch (buttons) {
+        case VQMessageButtons::kOkCancel: return 9670;
+        case VQMessageButtons::kAbortRetryIgnore: return 9672;
+        case VQMessageButtons::kYesNoCancel: return 9673;
+        case VQMessageButtons::kCancelTryContinue: return 9674;
+        case VQMessageButtons::kYesNo: return 9675;
+        case VQMessageButtons::kRetryCancel: return 9676;
+        case VQMessageButtons::kOk: break;
+    }
+    return 9671;
+}
+
+uint32_t VQMessageBoxIconCodeOf(VQMessageIcon icon) {
+    switch (icon) {
+        case VQMessageIcon::kNone: return 16;
+        case VQMessageIcon::kStop: return 32;
+        case VQMessageIcon::kQuestion: return 48;
+        case VQMessageIcon::kExclamation: return 64;
+        case VQMessageIcon::kInformation: break;
+    }
+    return 80;
+}
+
+VQMessageAnswer VQMessageBoxAnswerOf(int32_t buttonId) {
+    switch (buttonId) {
+        case kOk: return VQMessageAnswer::kOk;
+        case kAbort: return VQMessageAnswer::kAbort;
+        case kRetry: return VQMessageAnswer::kRetry;
+        case kIgnore: return VQMessageAnswer::kIgnore;
+        case kYes: return VQMessageAnswer::kYes;
+        case kNo: return VQMessageAnswer::kNo;
+        case kTry: return VQMessageAnswer::kTryAgain;
+        case kContinue: return VQMessageAnswer::kContinue;
+        default: return VQMessageAnswer::kCancel;
+    }
+}
+
 std::string VQMessageBoxText(const std::string& message) { return message + "\r\n\r\n"; }
 
 VQMessageBoxLayout VQLayoutMessageBox(int32_t templateId, uint32_t iconCode, bool offerDontShowAgain,
@@ -89,7 +127,27 @@ VQMessageBoxLayout VQLayoutMessageBox(int32_t templateId, uint32_t iconCode, boo
     layout.checkBoxX = VQDialogUnitsX(t->checkBoxX);
     layout.checkBoxY = VQDialogUnitsY(kCheckBoxY) + difference;
     for (const VQMessageBoxButton& b : t->buttons)
-        layout.buttons.push_back({b.id, VQDialogUnitsX(b.x), VQDialogUnitsY(kButtonY) + difference,
-                                  VQDialogUnitsX(kButtonWidth), VQDialogUnitsY(kButtonHeight), b.text});
+        layout.buttons.push_back({b.id, b.text, VQDialogUnitsX(b.x), VQDialogUnitsY(kButtonY) + difference,
+                                  VQDialogUnitsX(kButtonWidth), VQDialogUnitsY(kButtonHeight)});
     return layout;
+}
+
+VQToolkitMessageBoxRequest VQMessageBoxRequest(int32_t templateId, uint32_t iconCode, bool offerDontShowAgain,
+                                               const std::string& caption, const std::string& message) {
+    VQToolkitMessageBoxRequest request;
+    request.caption = caption;
+    request.text = VQMessageBoxText(message);
+    request.checkBoxText = "Don't show this message again.";
+    switch (VQMessageBoxIconOfCode(iconCode)) {
+        case VQMessageBoxIcon::stop: request.icon = VQToolkitMessageKind::error; break;
+        case VQMessageBoxIcon::question: request.icon = VQToolkitMessageKind::question; break;
+        case VQMessageBoxIcon::exclamation: request.icon = VQToolkitMessageKind::warning; break;
+        default: request.icon = VQToolkitMessageKind::information; break;
+    }
+    request.escapeAnswer = VQMessageBoxEscapeAnswer(templateId);
+    request.wrapWidth = VQLayoutMessageBox(templateId, iconCode, offerDontShowAgain, 3, 13, 0).textWidth;
+    request.layout = [templateId, iconCode, offerDontShowAgain](int32_t lines, int32_t lineHeight, int32_t maxHeight) {
+        return VQLayoutMessageBox(templateId, iconCode, offerDontShowAgain, lines, lineHeight, maxHeight);
+    };
+    return request;
 }

@@ -3,10 +3,16 @@
 // 9670 to 9676), the icon codes, the answer Escape gives, and the size rule. The text
 // box grows or shrinks to the message's lines and the box with it, but never beyond the
 // screen's work area: longer text scrolls inside the box.
+//
+// This is the one table of the box's numbers: the models ask with the names of
+// VQMessageKinds.h, and only here do they become templates, icon codes and button ids.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "foundation/messages/VQMessageKinds.h"
+#include "platform/toolkit/VQToolkitMessageBoxRequest.h"
 
 namespace VQMessageBoxAnswers {
 constexpr int32_t kOk = 1, kCancel = 2, kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6, kNo = 7, kContinue = 11,
@@ -36,20 +42,14 @@ int32_t VQMessageBoxEscapeAnswer(int32_t templateId);
 enum class VQMessageBoxIcon { none, stop, question, exclamation, information, program };
 VQMessageBoxIcon VQMessageBoxIconOfCode(uint32_t code);
 
-// Where everything goes, in pixels.
-struct VQMessageBoxLayout {
-    int32_t width = 0, height = 0;  // client area
-    int32_t textLeft = 0, textTop = 0, textWidth = 0, textHeight = 0;
-    bool textScrolls = false;
-    bool iconShown = true;
-    bool checkBoxShown = false;
-    int32_t checkBoxX = 0, checkBoxY = 0;
-    struct Button {
-        int32_t id, x, y, width, height;
-        std::string text;
-    };
-    std::vector<Button> buttons;
-};
+// The template of a button set, the icon code of a message's icon, and the answer of a
+// button id (an id no template has reads as Cancel).
+int32_t VQMessageBoxTemplateOf(VQMessageButtons buttons);
+uint32_t VQMessageBoxIconCodeOf(VQMessageIcon icon);
+VQMessageAnswer VQMessageBoxAnswerOf(int32_t buttonId);
+
+// Where everything goes, in pixels of the client area.
+using VQMessageBoxLayout = VQToolkitMessageBoxLayout;
 
 // Dialog units to pixels for the box's font (8-point sans): 6 x 13 base units.
 constexpr int32_t VQDialogUnitsX(int32_t units) { return units * 6 / 4; }
@@ -63,3 +63,8 @@ std::string VQMessageBoxText(const std::string& message);
 // maxHeight the work area's height (less the window's frame). Null template: empty.
 VQMessageBoxLayout VQLayoutMessageBox(int32_t templateId, uint32_t iconCode, bool offerDontShowAgain,
                                       int32_t textLines, int32_t lineHeight, int32_t maxHeight);
+
+// What the toolkit shows for a box: the caption, the message (with its two line breaks),
+// the icon, the check box's text, the answer of Escape and the layout rule.
+VQToolkitMessageBoxRequest VQMessageBoxRequest(int32_t templateId, uint32_t iconCode, bool offerDontShowAgain,
+                                               const std::string& caption, const std::string& message);

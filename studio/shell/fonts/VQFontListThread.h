@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "studio/shell/commands/VQCommandIds.h"
+
 // One item of a font box: the font's description.
 struct VQFontBoxItem {
     std::string name;
@@ -28,10 +30,10 @@ struct VQFontBoxItem {
     bool operator==(const VQFontBoxItem& other) const = default;
 };
 
-// The items of the font box: command 32790, every font type, the default character set
+// The items of the font box: the Font command, every font type, the default character set
 // and pitch. Copies are deep: a copy outlives its source and the other way round.
 struct VQFontBox {
-    static constexpr uint32_t kCommandId = 32790;
+    static constexpr uint32_t kCommandId = VQTextCommands::kFont;
     std::vector<VQFontBoxItem> items;
     int selected = -1;
     std::string editText;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/geometry/VQRect.h"
+#include "studio/shell/commands/VQCommandIds.h"
 
 struct VQStatusElement {
     enum class Kind { pane, separator, button, slider };
@@ -31,8 +32,10 @@ struct VQStatusElement {
 class VQStatusBar {
 public:
     static constexpr uint32_t kStatusBarId = 59393;
-    static constexpr uint32_t kCancelId = 32859, kZoomPaneId = 32849, kZoomSliderId = 32848, kActPaneId = 15102,
-                              kScenePaneId = 15100, kEndPaneId = 32780;
+    static constexpr uint32_t kCancelId = VQFrameCommands::kCancelOperation, kZoomPaneId = VQFrameCommands::kZoomPane,
+                              kZoomSliderId = VQFrameCommands::kZoomSlider;
+    // Panes that are no commands.
+    static constexpr uint32_t kActPaneId = 15102, kScenePaneId = 15100, kEndPaneId = 32780;
     static constexpr int32_t kZoomMinimum = 5, kZoomMaximum = 100;
     static constexpr int32_t kSliderWidth = 100;
     // Text is measured at this many pixels a character (the status bar's font), panes

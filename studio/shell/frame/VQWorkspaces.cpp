@@ -1,5 +1,7 @@
 #include "studio/shell/frame/VQWorkspaces.h"
 
+#include "studio/shell/commands/VQCommandTable.h"
+
 bool VQWorkspaces::Switch(uint32_t id, const Frames& frames) {
     if (!m_startupComplete || id < VQWorkspaceIds::kFirst || id > VQWorkspaceIds::kLast) return false;
     const int32_t index = int32_t(id - VQWorkspaceIds::kFirst);
@@ -24,12 +26,6 @@ bool VQWorkspaces::Switch(uint32_t id, const Frames& frames) {
 }
 
 std::string VQWorkspaces::Name(uint32_t id) {
-    switch (id) {
-        case VQWorkspaceIds::kPresentations: return "Presentations";
-        case VQWorkspaceIds::kAuthoring: return "Authoring";
-        case VQWorkspaceIds::kPublish: return "Publish";
-        case VQWorkspaceIds::kResources: return "Resources";
-        case VQWorkspaceIds::kHelp: return "Help";
-        default: return std::string();
-    }
+    if (id < VQWorkspaceIds::kFirst || id > VQWorkspaceIds::kLast) return std::string();
+    return VQCommandTable::PlainLabel(id);
 }

@@ -6,10 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace VQWorkspaceIds {
-constexpr uint32_t kPresentations = 33560, kAuthoring = 33561, kPublish = 33562, kResources = 33563, kHelp = 33564;
-constexpr uint32_t kFirst = 33560, kLast = 33599;
-}  // namespace VQWorkspaceIds
+#include "studio/shell/commands/VQCommandIds.h"
 
 // The child frames a workspace can show.
 enum class VQWorkspaceFrame { none, startPage, authoring, webResources, webHelp };
@@ -25,12 +22,12 @@ public:
     bool IsStartupComplete() const { return m_startupComplete; }
     // Switches; true when the workspace changed.
     bool Switch(uint32_t id, const Frames& frames);
-    // The current workspace index (id - 33560), -1 before the first switch.
+    // The current workspace index (id - VQWorkspaceIds::kFirst), -1 before the first switch.
     int32_t GetIndex() const { return m_index; }
     // The child frame activated last (a workspace without a frame of its own leaves it).
     VQWorkspaceFrame GetActiveFrame() const { return m_active; }
     // The menu's state of a workspace command: checked for the current one; enabled
-    // (33561 only while the authoring frame exists).
+    // (Authoring only while the authoring frame exists).
     bool IsChecked(uint32_t id) const { return m_index >= 0 && id == VQWorkspaceIds::kFirst + uint32_t(m_index); }
     static bool IsEnabled(uint32_t id, const Frames& frames) {
         return id != VQWorkspaceIds::kAuthoring || frames.authoring;

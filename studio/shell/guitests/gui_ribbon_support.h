@@ -15,6 +15,7 @@
 #include "players/tests/gui_support.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
+#include "studio/shell/commands/VQCommandDispatcher.h"
 #include "studio/shell/frame/VQWorkspaces.h"
 #include "studio/shell/looks/VQLookPictureResource.h"
 #include "studio/shell/ribbon/VQRibbonCaptionMovie.h"
@@ -28,13 +29,21 @@ inline constexpr int kScreenWidth = 1280;
 inline constexpr int kScreenHeight = 800;
 inline constexpr int kWait = 90000;  // ms: a bound for a failure only; a loaded machine can take a minute to show a window
 
+// The commands' conditions as the program answers them at start-up: no document, no
+// web frame, the Presentations workspace.
+class StartupCommandContext : public VQCommandContext {
+public:
+    bool IsWorkspaceEnabled(uint32_t id) const override { return id != VQWorkspaceIds::kAuthoring; }
+    bool IsCurrentWorkspace(uint32_t id) const override { return id == VQWorkspaceIds::kPresentations; }
+};
+
 // The ribbon as the program draws it at start-up (the Presentations workspace), with
 // the given categories shown, drawn here without a display.
 class OffscreenRibbon {
 public:
     OffscreenRibbon(int32_t width, const std::vector<int>& shown, int32_t lookId, bool stainless)
         : engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId, VQBuiltinMovies::kType, 1),
-          movie([](int32_t) {}), view(ribbon.GetModel(), {}) {
+          movie([](int32_t) {}), view(ribbon.GetModel(), {}), commands(startup) {
         movie.Load(VQStudioResources::kCaptionMovie, VQStudioResources::kMovieType, 1000);
         ribbon.BuildRibbon();
         for (int id : shown) {
@@ -45,16 +54,17 @@ public:
             VQLookPictureFromResource(VQStudioResources::kStainlessPicture, VQStudioResources::kPictureType));
         look = VQVisualManager::Create(lookId, lookState);
         lookState.stainless = stainless;
-        // The caption buttons as the Presentations workspace leaves them: Presentations
-        // checked, Authoring disabled (no document).
-        movie.GetButtons().UpdateCommands([](int32_t command) -> std::optional<std::pair<bool, bool>> {
-            if (command >= int32_t(VQWorkspaceIds::kFirst) && command <= int32_t(VQWorkspaceIds::kLast))
-                return std::pair{command != int32_t(VQWorkspaceIds::kAuthoring),
-                                 command == int32_t(VQWorkspaceIds::kPresentations)};
-            if (command == 57664) return std::pair{true, false};
-            return std::nullopt;
-        });
+        // The caption buttons and the elements as the Presentations workspace leaves them:
+        // Presentations checked, Authoring disabled and the document's commands off (no
+        // document).
+        const auto state = [this](int32_t command) -> std::optional<std::pair<bool, bool>> {
+            const std::optional<VQCommandState> given = commands.GetState(uint32_t(command), VQCommandSurface::ribbon);
+            if (!given) return std::nullopt;
+            return std::pair{given->enabled, given->checked};
+        };
+        movie.GetButtons().UpdateCommands(state);
         movie.Tick(1050);
+        view.SetCommandState(state);
         view.SetLook(look.get());
         view.SetCaptionMovie(&movie);
         view.Resize(width);
@@ -94,6 +104,8 @@ public:
     VQRibbonCaptionMovie movie;
     VQStudioRibbon ribbon;
     VQRibbonView view;
+    StartupCommandContext startup;
+    VQCommandDispatcher commands;
     VQLookState lookState;
     std::unique_ptr<VQVisualManager> look;
 };

@@ -38,27 +38,41 @@ TEST_F(GuiRibbonTest, ThePublishCaptionButtonSendsItsCommandAndOnlyChangedStates
     Exit();
 }
 
-TEST_F(GuiRibbonTest, TheQuickAccessToolbarAddsAndRemovesACommand) {
-    Start("1");
-    const BandPlace band = Band();
-    OffscreenRibbon offscreen(band.width, {1}, 9113, false);
-    VQRibbonCategory* presentation = offscreen.Category("Presentation", 0);
-    ASSERT_NE(presentation, nullptr);
-    ClickMiddle(offscreen.view.GetTabRect(*presentation));
-    ASSERT_TRUE(WaitFor([&] { return State()["active"] == "Presentation"; })) << studio->Log();
-    offscreen.Activate(presentation);
+// The idle frame sleeps: the caption movie's tick stops once it has nothing left to play
+// (it used to wake the program 20 times a second for good), and a command wakes it to
+// show the states the command changed.
+TEST_F(GuiRibbonTest, TheCaptionSleepsWhileIdleAndACommandWakesItToShowTheNewStates) {
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return State()["caption-ticking"] == "0"; })) << State()["caption-ticking"];
+    const size_t calls = CaptionCalls(State());
+    // The Publish workspace: Presentations is no longer checked.
+    ASSERT_TRUE(display->Key(window, "alt+v u"));
+    EXPECT_TRUE(WaitFor([&] { return CaptionCalls(State()) > calls; })) << CaptionCalls(State());
+    EXPECT_TRUE(WaitFor([&] { return State()["caption-ticking"] == "0"; })) << State()["caption-ticking"];
+    Exit();
+}
 
-    // Paste's right-click menu adds it to the toolbar.
-    ClickMiddle(offscreen.view.GetElementRect(57637), 3);
+TEST_F(GuiRibbonTest, TheQuickAccessToolbarAddsAndRemovesACommand) {
+    Start("5");
+    const BandPlace band = Band();
+    OffscreenRibbon offscreen(band.width, {5}, 9113, false);
+    VQRibbonCategory* navigate = offscreen.Category("Navigate", 0);
+    ASSERT_NE(navigate, nullptr);
+    ClickMiddle(offscreen.view.GetTabRect(*navigate));
+    ASSERT_TRUE(WaitFor([&] { return State()["active"] == "Navigate"; })) << studio->Log();
+    offscreen.Activate(navigate);
+
+    // Navigate Back's right-click menu adds it to the toolbar.
+    ClickMiddle(offscreen.view.GetElementRect(VQWebCommands::kNavigateBack), 3);
     ChooseFirstMenuItem();
-    ASSERT_TRUE(WaitFor([&] { return State()["quick-access"] == "57603 57604 57602 57637"; }))
+    ASSERT_TRUE(WaitFor([&] { return State()["quick-access"] == "57603 57604 57602 33622"; }))
         << State()["quick-access"];
     // Its new toolbar button sends the command, and its menu removes it again.
-    offscreen.ribbon.GetModel().AddToQuickAccess(57637);
+    offscreen.ribbon.GetModel().AddToQuickAccess(VQWebCommands::kNavigateBack);
     offscreen.view.Update();
-    const VQRect button = offscreen.view.GetQuickAccessRect(57637);
+    const VQRect button = offscreen.view.GetQuickAccessRect(VQWebCommands::kNavigateBack);
     ClickMiddle(button);
-    EXPECT_TRUE(WaitFor([&] { return State()["command"] == "57637"; })) << State()["command"];
+    EXPECT_TRUE(WaitFor([&] { return State()["command"] == "33622"; })) << State()["command"];
     ClickMiddle(button, 3);
     ChooseFirstMenuItem();
     EXPECT_TRUE(WaitFor([&] { return State()["quick-access"] == "57603 57604 57602"; })) << State()["quick-access"];
@@ -117,10 +131,15 @@ TEST_F(GuiRibbonTest, ANarrowFrameCollapsesTheEditPanelWhoseButtonOffersItsComma
     ASSERT_FALSE(edit.IsEmpty()) << band.width;
     // The collapsed bar on the screen is the bar drawn here.
     ExpectEachCategoryAsDrawn({1}, 9113, {{"Presentation", 0}});
-    // The Edit panel's button opens a menu of Undo, Redo and Paste; Paste sends its command.
+    // The Edit panel's button opens a menu of Undo, Redo and Paste, all off without a
+    // document: choosing Paste sends nothing, so the next command is the next one counted.
+    const int before = std::stoi(State()["commands"]);
     ClickMiddle(edit);
     gui_test::Pause(500);
-    ASSERT_TRUE(display->Run({"xdotool", "key", "--delay", "200", "Down", "Down", "Down", "Return"}, output)) << output;
-    EXPECT_TRUE(WaitFor([&] { return State()["command"] == "57637"; })) << State()["command"];
+    ASSERT_TRUE(display->Run({"xdotool", "key", "--delay", "200", "Down", "Down", "Down", "Return", "Escape"}, output))
+        << output;
+    ASSERT_TRUE(display->Key(window, "alt+v u"));
+    EXPECT_TRUE(WaitFor([&] { return State()["command"] == "33562"; })) << State()["command"];
+    EXPECT_EQ(std::stoi(State()["commands"]), before + 1);
     Exit();
 }

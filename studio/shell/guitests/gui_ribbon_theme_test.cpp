@@ -18,11 +18,11 @@ using namespace gui_ribbon;
 class RibbonServices : public VQStudioDocumentServices {
 public:
     explicit RibbonServices(VQStudioRibbon& ribbon) : m_ribbon(ribbon) {}
-    int32_t ShowMessage(const std::string& text, int32_t, uint32_t) override {
+    VQMessageAnswer ShowMessage(const std::string& text, VQMessageButtons, VQMessageIcon) override {
         ADD_FAILURE() << text;
-        return 7;
+        return VQMessageAnswer::kNo;
     }
-    void ShowOneTimeNotice(uint32_t, const std::string&) override {}
+    void ShowOneTimeNotice(uint32_t, const std::string&, VQMessageIcon) override {}
     int32_t GetSettingsInt(const VQString&, int32_t defaultValue) override { return defaultValue; }
     void WriteSettingsInt(const VQString&, int32_t) override {}
     const VQThemeIndex& GetThemeIndex() const override { return m_themes; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -348,6 +349,34 @@ TEST_F(GuiStudioTest, ADamagedDocumentOnTheCommandLineGivesOneMessageAndTheFrame
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
 }
 
+// A message during start-up comes up in the middle of the screen, in place of the splash
+// that would cover it (it used to appear at the screen's corner beside the splash).
+TEST_F(GuiStudioTest, AStartUpMessageComesUpInTheMiddleOfTheScreenInPlaceOfTheSplash) {
+    const std::string damaged = folder / "Broken.vqcs";
+    std::ofstream(damaged) << "this is no presentation";
+    auto studio = Start({damaged});
+    const unsigned long message = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(message, 0u) << studio->Log();
+    EXPECT_EQ(State()["splash"], "none");
+    int x = 0, y = 0, width = 0, height = 0;
+    const auto centred = [&] {
+        return display->Geometry(message, x, y, width, height) && std::abs(x + width / 2 - kScreenWidth / 2) <= 40 &&
+               std::abs(y + height / 2 - kScreenHeight / 2) <= 40;
+    };
+    bool inTheMiddle = false;
+    for (int i = 0; i < kWait / 100 && !inTheMiddle; ++i) {
+        if (i) gui_test::Pause(100);
+        inTheMiddle = centred();
+    }
+    EXPECT_TRUE(inTheMiddle) << x << "," << y << " " << width << "x" << height;
+    ASSERT_TRUE(display->Key(message, "Escape"));
+    const unsigned long window = display->WaitForWindow("^Corvantide Studio ", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("workspace", "0"));
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+}
+
 TEST_F(GuiStudioTest, ClosingAtOnceWhileFontsAreStillListedEndsPromptlyAndCleanly) {
     auto studio = Start({"--no-splash"});
     const unsigned long window = display->WaitForWindow("^Corvantide Studio ", kWait);
@@ -448,6 +477,31 @@ TEST_F(GuiStudioTest, APresentationInThePresentationModeShowsTheZoomSliderInTheS
     EXPECT_GT(difference.differingPixels, 100u) << "no slider over the bar";
     ASSERT_TRUE(display->Key(display->WaitForWindow(" - Stage\\.vqcs$", kWait), "alt+f x"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+}
+
+// Save As asks where with the save dialog, proposing the user's documents folder (an
+// installed program's own folder is no place to write), and the frame then names the new
+// file. It used to propose the program's Documents folder.
+TEST_F(GuiStudioTest, SaveAsProposesTheUsersDocumentsFolderAndTheFrameNamesTheNewFile) {
+    std::filesystem::create_directories(folder / "home/Documents");
+    const std::string design = folder / "Design.vqct";
+    std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", design);
+    auto studio = Start({"--no-splash", design});
+    const std::string title = "Corvantide Studio " + VQCurrentStudioVersion().ProductMajorText();
+    const unsigned long window = display->WaitForWindow("^" + title + " - Untitled$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("workspace", "1")) << studio->Log();
+    ASSERT_TRUE(display->Key(window, "alt+f a"));
+    const unsigned long dialog = display->WaitForWindow("^Save As$", kWait);
+    ASSERT_NE(dialog, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(dialog, "Return"));  // the name proposed
+    ASSERT_NE(display->WaitForWindow("^" + title + " - Untitled\\.vqcs$", kWait), 0u) << studio->Log();
+    EXPECT_TRUE(std::filesystem::exists(folder / "home/Documents/Untitled.vqcs"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "program/Documents/Untitled.vqcs"));
+    // Saved: leaving asks nothing.
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    EXPECT_EQ(studio->Log().find("Save changes"), std::string::npos) << studio->Log();
 }
 
 // Registering writes the desktop entry and the presentation file type into the user's
@@ -581,6 +635,42 @@ TEST_F(GuiStudioDropTest, APictureWithoutADocumentIsOpenedAndFailsAndAThemeFileS
     ASSERT_NE(question, 0u) << studio->Log();
     ASSERT_TRUE(display->Key(question, "Tab Return"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+}
+// Save writes the open presentation to its file (it used to be drawn enabled and do
+// nothing); undo takes the dropped picture's import back and redo brings it again, back to
+// the state saved, so leaving asks nothing.
+TEST_F(GuiStudioDropTest, SaveWritesThePresentationAndUndoAndRedoComeBackToTheSavedState) {
+    const std::string talk = folder / "Talk.vqcs";
+    MakePresentation(talk);
+    const auto madeSize = std::filesystem::file_size(talk);
+    const std::string picture = Picture();
+    studio = Start({"--no-splash", talk});
+    const unsigned long window = display->WaitForWindow("^" + Title() + " - Talk\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("workspace", "1")) << studio->Log();
+    auto drop = Drop({picture});
+    EXPECT_EQ(drop->Wait(kWait), 0) << drop->Log();
+
+    // Ctrl+S (File > Save) writes the picture into the file.
+    ASSERT_TRUE(display->Key(window, "ctrl+s"));
+    ASSERT_TRUE(WaitForState("command", "57603")) << studio->Log();
+    std::error_code error;
+    bool grown = false;
+    for (int i = 0; i < kWait / 100 && !grown; ++i) {
+        if (i) gui_test::Pause(100);
+        grown = std::filesystem::file_size(talk, error) > madeSize && !error;
+    }
+    EXPECT_TRUE(grown) << studio->Log();
+
+    // Undo is on now that a step is there; redo only once a step was undone.
+    ASSERT_TRUE(display->Key(window, "alt+e u"));
+    ASSERT_TRUE(WaitForState("command", "57643")) << studio->Log();
+    ASSERT_TRUE(display->Key(window, "alt+e r"));
+    ASSERT_TRUE(WaitForState("command", "57644")) << studio->Log();
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    EXPECT_EQ(studio->Log().find("Save changes"), std::string::npos) << studio->Log();
     EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
 }
 #endif  // VQ_XDNDDROP_PATH

@@ -1,7 +1,8 @@
 #pragma once
 // The Studio's looks. Six are its own (Blue Solid and Stainless, Black Solid and
-// Stainless, Aqua, Silver), drawn here into look surfaces; the framework looks (9100 to
-// 9108 and any other id up to 9200) are one look that follows the system colours.
+// Stainless, Aqua, Silver), drawn here into look surfaces; the framework looks
+// (VQLookIds::kFirst to kLastFramework, and any other id up to kLast) are one look that
+// follows the system colours.
 //
 // A look paints the bars the Studio draws itself (the ribbon strip, the status bar and
 // toolbars), the background of the Studio's own windows and the progress bar. The Blue
@@ -12,18 +13,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/looks/VQLookPicture.h"
 #include "studio/shell/looks/VQLookSurface.h"
 
 enum class VQLookKind { system, blue, black, aqua, silver };
-
-// The look command ids.
-namespace VQLookIds {
-constexpr int32_t kFirst = 9100, kLastFramework = 9108;
-constexpr int32_t kBlueSolid = 9109, kBlueStainless = 9110, kBlackSolid = 9111, kBlackStainless = 9112,
-                  kAqua = 9113, kSilver = 9114;
-constexpr int32_t kLast = 9200;
-}  // namespace VQLookIds
 
 // The system colours the framework look and some members follow.
 struct VQLookSystemColors {
@@ -76,8 +70,8 @@ public:
         bool floating = false;
     };
 
-    // The look of a command id (9100 to 9200); the Blue and Black ids set the state's
-    // stainless option.
+    // The look of a command id (VQLookIds::kFirst to kLast); the Blue and Black ids set
+    // the state's stainless option.
     static std::unique_ptr<VQVisualManager> Create(int32_t lookId, VQLookState& state,
                                                    const VQLookSystemColors& system = {});
     static bool IsLookId(int32_t id) { return id >= VQLookIds::kFirst && id <= VQLookIds::kLast; }

@@ -9,11 +9,10 @@
 
 namespace {
 
-constexpr int32_t kOkBox = 9671, kYesNoBox = 9675, kYesNoCancelBox = 9673;
-constexpr uint32_t kIconExclamation = 48, kIconInformation = 64;
-constexpr int32_t kAnswerYes = 6, kAnswerNo = 7;
 // The asset kind of files imported by a drop or the import command.
 constexpr int32_t kImportKind = 1;
+// Undo and redo of the newest step (the ribbon button itself, no entry picked in its list).
+constexpr int kOneStep = -1;
 
 std::string FileNameOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -37,19 +36,15 @@ public:
     explicit DocumentHost(VQStudioDocumentServices& services)
         : m_services(services), m_locator(services.GetThemeIndex()) {}
 
-    Answer ShowMessage(uint32_t, const VQString& text, Icon icon, bool yesNo) override {
-        const int32_t answer = m_services.ShowMessage(text.ToUtf8(), yesNo ? kYesNoBox : kOkBox,
-                                                      icon == Icon::kInformation ? kIconInformation : kIconExclamation);
-        if (!yesNo) return Answer::kOk;
-        return answer == kAnswerYes ? Answer::kYes : Answer::kNo;
+    Answer ShowMessage(uint32_t, const VQString& text, Icon icon, Buttons buttons) override {
+        return m_services.ShowMessage(text.ToUtf8(), buttons, icon);
     }
-    void ShowOneTimeNotice(uint32_t, uint32_t flagBit, const VQString& text) override {
-        m_services.ShowOneTimeNotice(flagBit, text.ToUtf8());
+    void ShowOneTimeNotice(uint32_t, uint32_t flagBit, const VQString& text, Icon icon) override {
+        m_services.ShowOneTimeNotice(flagBit, text.ToUtf8(), icon);
     }
     Answer AskSaveChanges(const VQString& title) override {
-        const int32_t answer = m_services.ShowMessage("Save changes to " + title.ToUtf8() + "?", kYesNoCancelBox,
-                                                      kIconExclamation);
-        return answer == kAnswerYes ? Answer::kYes : answer == kAnswerNo ? Answer::kNo : Answer::kCancel;
+        return m_services.ShowMessage("Save changes to " + title.ToUtf8() + "?", Buttons::kYesNoCancel,
+                                      Icon::kExclamation);
     }
     bool ChooseSavePath(VQString& path, bool) override {
         std::string chosen = path.ToUtf8();
@@ -71,16 +66,15 @@ public:
     }
     void SetProgress(int32_t percent) override { m_services.SetProgress(percent, nullptr); }
     void HideProgress() override { m_services.ShowProgress(false, false); }
-    // The ribbon's answers to the change router: an asset's description replaced (7204)
-    // builds its category again, a design element refreshed (7400) its "Actions"
-    // category, and an asset or a design element going away (7206, 7401) takes its
-    // categories and their ids with it.
+    // The ribbon's answers to the change router: an asset's description replaced builds
+    // its category again, a design element refreshed its "Actions" category, and an asset
+    // or a design element going away takes its categories and their ids with it.
     void React(VQDocumentReaction reaction, VQChangeObject* sender, void*) override {
         VQRibbonThemeCategories* ribbon = m_services.GetRibbonThemeCategories();
         if (!ribbon) return;
         switch (reaction) {
             case VQDocumentReaction::kBuildCustomActionCategory: ribbon->OnDescriptionReplaced(sender); break;
-            case VQDocumentReaction::kRemoveCustomActionCategory: ribbon->OnDesignElementRefreshed(sender); break;
+            case VQDocumentReaction::kRebuildActionsCategory: ribbon->OnDesignElementRefreshed(sender); break;
             case VQDocumentReaction::kForgetRibbonCategory: ribbon->OnAssetGoingAway(sender); break;
             default: break;
         }
@@ -95,15 +89,15 @@ private:
 class AssetHost : public VQAssetHost {
 public:
     explicit AssetHost(VQStudioDocumentServices& services) : m_services(services) {}
-    void ShowOneTimeNotice(uint32_t warningBit, const VQString& text, const VQString&, int32_t, int32_t) override {
-        m_services.ShowOneTimeNotice(warningBit, text.ToUtf8());
+    void ShowOneTimeNotice(uint32_t warningBit, const VQString& text, const VQString&, VQMessageButtons,
+                           VQMessageIcon icon) override {
+        m_services.ShowOneTimeNotice(warningBit, text.ToUtf8(), icon);
     }
-    void ShowMessage(const VQString& text, int32_t icon) override {
-        m_services.ShowMessage(text.ToUtf8(), kOkBox, uint32_t(icon));
+    void ShowMessage(const VQString& text, VQMessageIcon icon) override {
+        m_services.ShowMessage(text.ToUtf8(), VQMessageButtons::kOk, icon);
     }
-    int32_t AskQuestion(uint32_t, const VQString& text, const VQString&) override {
-        return m_services.ShowMessage(text.ToUtf8(), kYesNoBox, kIconExclamation) == kAnswerNo ? kAnswerNo
-                                                                                               : kAnswerYes;
+    VQMessageAnswer AskQuestion(uint32_t, const VQString& text, const VQString&) override {
+        return m_services.ShowMessage(text.ToUtf8(), VQMessageButtons::kYesNo, VQMessageIcon::kExclamation);
     }
 
 private:
@@ -152,6 +146,22 @@ public:
         CloseDocument();
         // No theme is open: whatever category of one is left goes, with its ids.
         if (VQRibbonThemeCategories* ribbon = m_services.GetRibbonThemeCategories()) ribbon->ForgetAll();
+    }
+
+    bool Save() override {
+        if (!m_document) return false;
+        const VQString path = m_document->GetPathName();
+        return m_document->DoSave(path.IsEmpty() ? nullptr : &path, true);
+    }
+    bool SaveAs() override { return m_document && m_document->DoSave(nullptr, true); }
+
+    bool CanUndo() const override { return m_document && m_document->CanUndo(); }
+    bool CanRedo() const override { return m_document && m_document->CanRedo(); }
+    void Undo() override {
+        if (CanUndo()) m_document->OnUndo(kOneStep);
+    }
+    void Redo() override {
+        if (CanRedo()) m_document->OnRedo(kOneStep);
     }
 
     void BeginImport() override {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/fonts/VQFontListThread.h"
 #include "studio/shell/ribbon/VQRibbonElements.h"
 
@@ -137,13 +138,13 @@ VQRibbonCategory* VQRibbonActionCategories::RebuildActionsCategory(VQRibbonAsset
                 int32_t command = -1;
                 std::string label;
                 if (name == "VQRemoveActor") {
-                    command = 33317;
+                    command = VQStageCommands::kRemoveSelection;
                     label = "Apply Remove Actor Action";
                 } else if (name == "VQAddContent") {
-                    command = 33365;
+                    command = VQStageCommands::kAddContent;
                     label = "Apply Add Content Action";
                 } else if (name == "VQTransformActor") {
-                    command = 33337;
+                    command = VQStageCommands::kTransformActor;
                     label = "Apply Transform Actor Action";
                 }
                 const std::string title = Bounded(action->GetTitle());
@@ -153,7 +154,7 @@ VQRibbonCategory* VQRibbonActionCategories::RebuildActionsCategory(VQRibbonAsset
                 action->SetCommandId(command);
                 ++buttons;
             }
-            panel->Add(VQRibbonButton(33221, 27, -1));
+            panel->Add(VQRibbonButton(VQStageCommands::kDeleteActor, 27, -1));
         }
         const std::vector<VQRibbonAsset*> custom = designElement.GetCustomActions();
         if (!custom.empty()) {
@@ -443,16 +444,16 @@ void VQRibbonActionCategories::BindFontControls(VQRibbonPanel& panel, const std:
             return;
         }
     };
-    bind(32790, variable + ".font", "font", true);
-    bind(32791, variable + ".size", "size", true);
-    bind(32792, variable + ".size", nullptr, false);
-    bind(32794, variable + ".size", nullptr, false);
-    bind(32788, variable, nullptr, true);
-    bind(32786, variable + ".bold", "bold", true);
-    bind(32793, variable + ".italic", "italic", true);
-    bind(32799, variable + ".underline", "underline", true);
-    bind(32787, variable, nullptr, true);
-    bind(32789, variable + ".color", "color", true);
+    bind(VQTextCommands::kFont, variable + ".font", "font", true);
+    bind(VQTextCommands::kFontSize, variable + ".size", "size", true);
+    bind(VQTextCommands::kGrowFont, variable + ".size", nullptr, false);
+    bind(VQTextCommands::kShrinkFont, variable + ".size", nullptr, false);
+    bind(VQTextCommands::kClearFormatting, variable, nullptr, true);
+    bind(VQTextCommands::kBold, variable + ".bold", "bold", true);
+    bind(VQTextCommands::kItalic, variable + ".italic", "italic", true);
+    bind(VQTextCommands::kUnderline, variable + ".underline", "underline", true);
+    bind(VQTextCommands::kChangeCase, variable, nullptr, true);
+    bind(VQTextCommands::kFontColor, variable + ".color", "color", true);
 }
 
 void VQRibbonActionCategories::BindTextBlockControls(VQRibbonPanel& panel, const std::string& variable,
@@ -464,11 +465,16 @@ void VQRibbonActionCategories::BindTextBlockControls(VQRibbonPanel& panel, const
         bool writesId;
     };
     static constexpr Binding kBindings[] = {
-        {32918, ".bullet", "", true},       {32920, ".blockIndent", "decrease", true},
-        {32926, ".blockIndent", "increase", false}, {32928, ".leading", "", true},
-        {32915, ".align", "left", true},    {32919, ".align", "center", false},
-        {32916, ".align", "right", false},  {32927, ".align", "justify", false},
-        {32941, "", "", false},             {32917, "", "", false},
+        {VQTextCommands::kBullets, ".bullet", "", true},
+        {VQTextCommands::kDecreaseIndent, ".blockIndent", "decrease", true},
+        {VQTextCommands::kIncreaseIndent, ".blockIndent", "increase", false},
+        {VQTextCommands::kLineSpacing, ".leading", "", true},
+        {VQTextCommands::kAlignLeft, ".align", "left", true},
+        {VQTextCommands::kCenter, ".align", "center", false},
+        {VQTextCommands::kAlignRight, ".align", "right", false},
+        {VQTextCommands::kJustify, ".align", "justify", false},
+        {VQTextCommands::kBlockBackground, "", "", false},
+        {VQTextCommands::kBlockBorder, "", "", false},
     };
     for (const Binding& binding : kBindings) {
         for (auto element = panel.elements.rbegin(); element != panel.elements.rend(); ++element) {

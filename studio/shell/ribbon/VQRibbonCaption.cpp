@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "studio/shell/commands/VQCommandIds.h"
+
 VQRibbonCaptionScale VQRibbonComputeCaptionScale(int32_t categoryHeight, int32_t movieViewHeight) {
     VQRibbonCaptionScale result;
     const int32_t movieCategoryHeight = movieViewHeight - kRibbonCaptionHeight;
@@ -53,17 +55,17 @@ std::string VQRibbonMovieTitleText(const std::string& title) { return title.empt
 
 const std::array<VQRibbonCaptionButtonRow, VQRibbonCaptionButtons::kRowCount>& VQRibbonCaptionButtons::Rows() {
     static constexpr std::array<VQRibbonCaptionButtonRow, kRowCount> kRows{{
-        {33560, "mPresentationsButton"},
-        {33561, "mAuthoringButton"},
-        {33563, "mResourcesButton"},
-        {33410, "mRecentPresentationsButton"},
-        {33430, "mSelectThemeButton"},
-        {33431, "mPresentationButton"},
-        {33432, "mPublishButton"},
-        {33463, "mSupportButton"},
-        {33716, "mTutorialsButton"},
-        {33462, "mCustomerSiteButton"},
-        {57664, "mCaptionBar"},
+        {VQWorkspaceIds::kPresentations, "mPresentationsButton"},
+        {VQWorkspaceIds::kAuthoring, "mAuthoringButton"},
+        {VQWorkspaceIds::kResources, "mResourcesButton"},
+        {VQStepCommands::kRecentPresentations, "mRecentPresentationsButton"},
+        {VQStepCommands::kSelectTheme, "mSelectThemeButton"},
+        {VQStepCommands::kPresentation, "mPresentationButton"},
+        {VQStepCommands::kPublish, "mPublishButton"},
+        {VQWebCommands::kSupport, "mSupportButton"},
+        {VQWebCommands::kTutorials, "mTutorialsButton"},
+        {VQWebCommands::kCustomerSite, "mCustomerSiteButton"},
+        {VQHelpCommands::kAbout, "mCaptionBar"},
     }};
     return kRows;
 }

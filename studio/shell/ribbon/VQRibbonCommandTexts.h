@@ -1,6 +1,7 @@
 #pragma once
-// The prompts of the commands the ribbon shows: "status bar text\nshort text". A ribbon
-// label made from a prompt is its short text with every "&" removed.
+// The prompts of the commands the ribbon shows, from the command table: "status bar
+// text\nshort text". A ribbon label made from a prompt is its short text with every "&"
+// removed.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 #include "studio/shell/ribbon/VQRibbonElements.h"
 
+#include "studio/shell/commands/VQCommandTable.h"
 #include "studio/shell/fonts/VQFontListThread.h"
 #include "studio/shell/ribbon/VQRibbonCommandTexts.h"
 
@@ -19,23 +20,24 @@ void SetLabel(VQRibbonElement& element, const std::string& text) {
 }
 
 // A toolbar's buttons take the toolbar's images in order, skipping separators.
-VQRibbonElement Toolbar(int32_t toolbarId, std::initializer_list<int32_t> commands) {
+VQRibbonElement Toolbar(int32_t toolbarId, std::initializer_list<uint32_t> commands) {
     VQRibbonElement toolbar = Element(VQRibbonElementKind::Toolbar, 0);
     toolbar.toolbarId = toolbarId;
     int32_t image = 0;
-    for (int32_t command : commands) {
+    for (uint32_t command : commands) {
         if (command == 0) {
             toolbar.subItems.push_back(VQRibbonSeparator());
         } else {
-            toolbar.subItems.push_back(VQRibbonButton(command, image++, -1));
+            toolbar.subItems.push_back(VQRibbonButton(int32_t(command), image++, -1));
         }
     }
     return toolbar;
 }
 
-VQRibbonElement MenuItem(int32_t commandId, const std::string& label) {
-    VQRibbonElement item = Element(VQRibbonElementKind::Button, commandId);
-    item.label = label;
+// An item of a drop-down menu, labelled as the command's menu label.
+VQRibbonElement MenuItem(uint32_t commandId) {
+    VQRibbonElement item = Element(VQRibbonElementKind::Button, int32_t(commandId));
+    item.label = std::string(VQCommandTable::Find(commandId)->label);
     return item;
 }
 
@@ -99,12 +101,12 @@ VQRibbonElement VQRibbonColorPickerElement(VQRibbonColorPickerKind kind, int32_t
         break;
     case VQRibbonColorPickerKind::BlockBackground:
         picker.moreColorsTooltip = "More Background Colors";
-        picker.noneCommandId = 33360;
+        picker.noneCommandId = VQTextCommands::kNoBackground;
         picker.noneLabel = "&No Background";
         break;
     case VQRibbonColorPickerKind::BlockBorder:
         picker.moreColorsTooltip = "More Border Colors";
-        picker.noneCommandId = 33361;
+        picker.noneCommandId = VQTextCommands::kNoBorder;
         picker.noneLabel = "&No Border";
         break;
     case VQRibbonColorPickerKind::Generated:
@@ -128,7 +130,7 @@ VQRibbonElement VQRibbonFontGroup(const VQFontBox* fonts) {
     fontBox.selectedItem = 10;
     group.subItems.push_back(std::move(fontBox));
 
-    VQRibbonElement sizeBox = Element(VQRibbonElementKind::ComboBox, 32791);
+    VQRibbonElement sizeBox = Element(VQRibbonElementKind::ComboBox, VQTextCommands::kFontSize);
     sizeBox.editable = true;
     sizeBox.width = 30;
     sizeBox.dropDownHeight = 200;
@@ -142,14 +144,15 @@ VQRibbonElement VQRibbonFontGroup(const VQFontBox* fonts) {
 }
 
 VQRibbonElement VQRibbonFontToolbar() {
-    VQRibbonElement toolbar = Toolbar(125, {32792, 32794, 0, 32788, 0, 32786, 32793, 32799, 32787, 0, 32789});
-    VQRibbonElement& changeCase = *toolbar.Find(32787);
+    using namespace VQTextCommands;
+    VQRibbonElement toolbar = Toolbar(
+        125, {kGrowFont, kShrinkFont, 0, kClearFormatting, 0, kBold, kItalic, kUnderline, kChangeCase, 0, kFontColor});
+    VQRibbonElement& changeCase = *toolbar.Find(kChangeCase);
     changeCase.menuId = 126;
-    changeCase.subItems = {MenuItem(32971, "&Sentence case"), MenuItem(33091, "&lowercase"),
-                           MenuItem(32983, "&UPPERCASE"), MenuItem(32974, "&Capitalize Each Word"),
-                           MenuItem(32980, "&tOGGLE cASE")};
-    VQRibbonElement& fontColor = *toolbar.Find(32789);
-    VQRibbonElement picker = VQRibbonColorPickerElement(VQRibbonColorPickerKind::Text, 32789, fontColor.label);
+    changeCase.subItems = {MenuItem(kSentenceCase), MenuItem(kLowercase), MenuItem(kUppercase), MenuItem(kCapitalize),
+                           MenuItem(kToggleCase)};
+    VQRibbonElement& fontColor = *toolbar.Find(kFontColor);
+    VQRibbonElement picker = VQRibbonColorPickerElement(VQRibbonColorPickerKind::Text, kFontColor, fontColor.label);
     picker.smallImage = fontColor.smallImage;
     fontColor = std::move(picker);
     return toolbar;
@@ -161,21 +164,22 @@ void VQRibbonAddFontControls(VQRibbonPanel& panel, const VQFontBox* fonts) {
 }
 
 void VQRibbonAddTextBlockControls(VQRibbonPanel& panel, bool withBackgroundAndBorder) {
+    using namespace VQTextCommands;
     if (!withBackgroundAndBorder) {
-        panel.Add(Toolbar(375, {32918, 0, 32920, 32926, 0, 32928, 0, 32915, 32919, 32916, 32927}));
+        panel.Add(Toolbar(375, {kBullets, 0, kDecreaseIndent, kIncreaseIndent, 0, kLineSpacing, 0, kAlignLeft, kCenter,
+                                kAlignRight, kJustify}));
         return;
     }
-    VQRibbonElement toolbar = Toolbar(150, {32918, 0, 32920, 32926, 0, 32928, 0, 32915, 32919, 32916, 32927, 0,
-                                            32941, 32917});
-    VQRibbonElement& lineSpacing = *toolbar.Find(32928);
+    VQRibbonElement toolbar = Toolbar(150, {kBullets, 0, kDecreaseIndent, kIncreaseIndent, 0, kLineSpacing, 0, kAlignLeft,
+                                            kCenter, kAlignRight, kJustify, 0, kBlockBackground, kBlockBorder});
+    VQRibbonElement& lineSpacing = *toolbar.Find(kLineSpacing);
     lineSpacing.menuId = 147;
-    lineSpacing.subItems = {MenuItem(33688, "0.10"), MenuItem(33698, "0.20"), MenuItem(33690, "0.30"),
-                            MenuItem(33692, "0.40"), MenuItem(33693, "0.50"), MenuItem(33694, "0.60"),
-                            MenuItem(33699, "0.70"), MenuItem(33700, "0.80"), MenuItem(33701, "0.90"),
-                            MenuItem(33356, "1.0"),  MenuItem(33351, "1.15"), MenuItem(33352, "1.5"),
-                            MenuItem(33355, "2.0"),  MenuItem(33354, "2.5"),  MenuItem(33357, "3.0")};
-    for (auto [command, kind] : {std::pair{32941, VQRibbonColorPickerKind::BlockBackground},
-                                 std::pair{32917, VQRibbonColorPickerKind::BlockBorder}}) {
+    for (uint32_t spacing : {kSpacing010, kSpacing020, kSpacing030, kSpacing040, kSpacing050, kSpacing060, kSpacing070,
+                             kSpacing080, kSpacing090, kSpacing100, kSpacing115, kSpacing150, kSpacing200, kSpacing250,
+                             kSpacing300})
+        lineSpacing.subItems.push_back(MenuItem(spacing));
+    for (auto [command, kind] : {std::pair{kBlockBackground, VQRibbonColorPickerKind::BlockBackground},
+                                 std::pair{kBlockBorder, VQRibbonColorPickerKind::BlockBorder}}) {
         VQRibbonElement& button = *toolbar.Find(command);
         VQRibbonElement picker = VQRibbonColorPickerElement(kind, command, button.label);
         picker.smallImage = button.smallImage;
@@ -187,6 +191,6 @@ void VQRibbonAddTextBlockControls(VQRibbonPanel& panel, bool withBackgroundAndBo
 void VQRibbonAddInitialTransformPanel(VQRibbonCategory& category) {
     VQRibbonPanel& panel = category.AddPanel("Initial Transform", 0);
     panel.Add(VQRibbonLabel("Opacity:"));
-    panel.Add(VQRibbonSlider(25001, 100, 0, 100, 100));
-    panel.Add(VQRibbonButton(25002, -1, -1, "Clear Opacity"));
+    panel.Add(VQRibbonSlider(VQTransformCommands::kOpacity, 100, 0, 100, 100));
+    panel.Add(VQRibbonButton(VQTransformCommands::kClearOpacity, -1, -1, "Clear Opacity"));
 }

@@ -16,7 +16,7 @@ VQCAsset* AssetOf(VQChangeObject* sender) {
 
 VQRibbonThemeCategories::VQRibbonThemeCategories(VQRibbonModel& model, VQRibbonIdPools& pools,
                                                  VQFontListThread* fonts)
-    : m_model(model), m_pools(pools), m_builder(model, pools, fonts) {}
+    : m_pools(pools), m_builder(model, pools, fonts) {}
 
 // The assets may outlive the ribbon: none keeps a mark that names a category gone.
 VQRibbonThemeCategories::~VQRibbonThemeCategories() { ClearMarks(); }

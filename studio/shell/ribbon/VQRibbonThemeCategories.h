@@ -52,7 +52,6 @@ private:
     void Mark(VQCAsset& asset);
     void ClearMarks();
 
-    VQRibbonModel& m_model;
     VQRibbonIdPools& m_pools;
     VQRibbonThemeAssets m_assets;
     VQRibbonActionCategories m_builder;

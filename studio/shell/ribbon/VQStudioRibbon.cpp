@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 
+#include "studio/shell/commands/VQCommandTable.h"
 #include "studio/shell/fonts/VQFontListThread.h"
 #include "studio/shell/ribbon/VQRibbonElements.h"
 
@@ -68,8 +69,8 @@ bool VQStudioRibbon::BuildRibbon() {
     BuildPrintPreviewCategory();
 
     auto& tabButtons = m_model.GetTabButtons();
-    for (auto [command, icon] : {std::pair{33719, 36}, std::pair{33718, 37}, std::pair{57670, 39}}) {
-        tabButtons.push_back(VQRibbonButton(command, icon, -1, std::string()));
+    for (uint32_t command : {VQHelpCommands::kHomePage, VQHelpCommands::kVideoTutorials, VQHelpCommands::kHelp}) {
+        tabButtons.push_back(VQRibbonButton(int32_t(command), VQCommandTable::Find(command)->image, -1, std::string()));
         tabButtons.back().label.clear();
     }
     // The workspaces show the main categories; until one is chosen none is shown.
@@ -78,7 +79,7 @@ bool VQStudioRibbon::BuildRibbon() {
         if (category.contextId == 0) category.visible = false;
     }
     m_model.Activate(nullptr);
-    m_model.SetQuickAccessDefaults({57603, 57604, 57602});
+    m_model.SetQuickAccessDefaults({VQFileCommands::kSave, VQFileCommands::kSaveAs, VQFileCommands::kClose});
     return true;
 }
 
@@ -87,102 +88,107 @@ void VQStudioRibbon::BuildMainCategories() {
 
     VQRibbonCategory& presentation = m_model.AddCategory("Presentation\nh", kMainStrips, 1);
     VQRibbonPanel& file = presentation.AddPanel("File", 0);
-    file.Add(VQRibbonButton(57603, 26, -1, "Save"));
-    file.Add(VQRibbonButton(57604, 24, -1, "Save As..."));
-    file.Add(VQRibbonButton(57602, 25, -1, "Close"));
+    file.Add(VQRibbonButton(VQFileCommands::kSave, 26, -1, "Save"));
+    file.Add(VQRibbonButton(VQFileCommands::kSaveAs, 24, -1, "Save As..."));
+    file.Add(VQRibbonButton(VQFileCommands::kClose, 25, -1, "Close"));
     VQRibbonPanel& edit = presentation.AddPanel("Edit", 0, "zc");
     presentation.collapseOrder = {1};  // "Edit" collapses first when room runs short
-    edit.Add(UndoButton(57643, "Undo", 12));
-    edit.Add(UndoButton(57644, "Redo", 13));
+    edit.Add(UndoButton(VQEditCommands::kUndo, "Undo", 12));
+    edit.Add(UndoButton(VQEditCommands::kRedo, "Redo", 13));
     edit.AddSeparator();
-    edit.Add(VQRibbonButton(57637, 0, 0, "Paste"));
+    edit.Add(VQRibbonButton(VQEditCommands::kPaste, 0, 0, "Paste"));
 
     VQRibbonCategory& settings = m_model.AddCategory("Settings\nh", kMainStrips, 2);
     VQRibbonPanel& aspect = settings.AddPanel("Settings", 0, "zj");
     VQRibbonElement aspectBox;
     aspectBox.kind = VQRibbonElementKind::ComboBox;
-    aspectBox.id = 33386;
+    aspectBox.id = VQSettingsCommands::kDisplayAspect;
     aspectBox.width = 150;
     aspectBox.label = "Aspect: ";
     aspect.Add(std::move(aspectBox));
-    aspect.Add(VQRibbonButton(33388, -1, -1, "Customize Aspect..."));
-    aspect.Add(VQRibbonColorPickerElement(VQRibbonColorPickerKind::Background, 33389, "Background Color \n"));
+    aspect.Add(VQRibbonButton(VQSettingsCommands::kCustomizeAspect, -1, -1, "Customize Aspect..."));
+    aspect.Add(VQRibbonColorPickerElement(VQRibbonColorPickerKind::Background, VQSettingsCommands::kBackgroundColor,
+                                          "Background Color \n"));
     VQRibbonPanel& toolBars = settings.AddPanel("Tool Bars", 0);
-    for (int32_t command : {33302, 33289, 33373, 33274}) toolBars.Add(VQRibbonCheckBox(command));
+    for (uint32_t command : {VQSettingsCommands::kGalleryBar, VQSettingsCommands::kCurrentActBar,
+                             VQSettingsCommands::kActsBar, VQSettingsCommands::kSequenceBar})
+        toolBars.Add(VQRibbonCheckBox(int32_t(command)));
     VQRibbonPanel& miscellaneous = settings.AddPanel("Miscellaneous", 0);
-    miscellaneous.Add(VQRibbonCheckBox(33670));
-    miscellaneous.Add(VQRibbonCheckBox(33672));
+    miscellaneous.Add(VQRibbonCheckBox(VQSettingsCommands::kRemoveActorsWithNewAct));
+    miscellaneous.Add(VQRibbonCheckBox(VQSettingsCommands::kClicksStopPlayback));
     miscellaneous.AddSeparator();
-    miscellaneous.Add(Spinner(33715, 40, "Auto Save Interval:\nil", 0, 10));
+    miscellaneous.Add(Spinner(VQSettingsCommands::kAutoSaveInterval, 40, "Auto Save Interval:\nil", 0, 10));
 
     VQRibbonCategory& publish = m_model.AddCategory("Publish\nh", kPublishStrips, 3);
     VQRibbonPanel& publishPanel = publish.AddPanel("Publish", 0);
-    for (auto [command, image] : {std::pair{33332, 0}, std::pair{33334, 1}, std::pair{33341, 2}}) {
+    for (auto [command, image] : {std::pair{VQPublishCommands::kViewer, 0}, std::pair{VQPublishCommands::kProjector, 1},
+                                  std::pair{VQPublishCommands::kFlash, 2}}) {
         publishPanel.Add(VQRibbonButton(command, image, image));
     }
     publishPanel.AddSeparator();
-    for (auto [command, image] : {std::pair{33647, 6}, std::pair{57606, 5}, std::pair{57609, 3}, std::pair{57607, 4}}) {
+    for (auto [command, image] : {std::pair{VQPublishCommands::kPrintOptions, 6}, std::pair{VQFileCommands::kPrintSetup, 5},
+                                  std::pair{VQFileCommands::kPrintPreview, 3}, std::pair{VQFileCommands::kPrint, 4}}) {
         publishPanel.Add(VQRibbonButton(command, image, image));
     }
     publishPanel.AddSeparator();
-    publishPanel.Add(VQRibbonButton(33660, 7, 7));
-    publishPanel.Add(VQRibbonButton(33721, 11, 11));
+    publishPanel.Add(VQRibbonButton(VQPublishCommands::kWayfold, 7, 7));
+    publishPanel.Add(VQRibbonButton(VQPublishCommands::kSocialMedia, 11, 11));
     publishPanel.AddSeparator();
 
     VQRibbonCategory& publishSettings = m_model.AddCategory("Settings\nh", kPublishStrips, 4);
     VQRibbonPanel& publishOptions = publishSettings.AddPanel("Settings", 0);
-    publishOptions.Add(VQRibbonCheckBox(33729));
-    publishOptions.Add(VQRibbonCheckBox(33730));
+    publishOptions.Add(VQRibbonCheckBox(VQPublishCommands::kPlaybackButtons));
+    publishOptions.Add(VQRibbonCheckBox(VQPublishCommands::kClicksAdvancePlayback));
 
     VQRibbonCategory& navigate = m_model.AddCategory("Navigate\nh", kMainStrips);
     VQRibbonPanel& navigation = navigate.AddPanel("Navigation", 0);
-    navigation.Add(VQRibbonButton(33622, 31, 31, "Navigate Back"));
-    navigation.Add(VQRibbonButton(33624, 32, 32, "Navigate Forward"));
+    navigation.Add(VQRibbonButton(VQWebCommands::kNavigateBack, 31, 31, "Navigate Back"));
+    navigation.Add(VQRibbonButton(VQWebCommands::kNavigateForward, 32, 32, "Navigate Forward"));
     navigation.AddSeparator();
 }
 
 void VQStudioRibbon::BuildContextCategories() {
     VQRibbonCategory& sound = *m_model.AddContextCategory("Sound", "Sound Tools", 190, kViolet, kMainStrips);
     VQRibbonPanel& general = sound.AddPanel("General", 3);
-    general.Add(VQRibbonCheckBox(33318));
-    general.Add(Spinner(33319, 60, "Loops:\nil", 1, 1000));
+    general.Add(VQRibbonCheckBox(VQSoundCommands::kLoopForever));
+    general.Add(Spinner(VQSoundCommands::kLoopCount, 60, "Loops:\nil", 1, 1000));
     general.AddSeparator();
     general.Add(VQRibbonLabel("Initial Volume:"));
-    general.Add(VQRibbonSlider(33328, 100, 0, 100, 100));
+    general.Add(VQRibbonSlider(VQSoundCommands::kInitialVolume, 100, 0, 100, 100));
     general.AddSeparator();
     general.Add(VQRibbonLabel("Initial Balance:"));
-    general.Add(VQRibbonSlider(33329, 100, -100, 100, 0, false));
+    general.Add(VQRibbonSlider(VQSoundCommands::kInitialBalance, 100, -100, 100, 0, false));
 
     VQRibbonCategory& actions = *m_model.AddContextCategory("Actions", "Sound Tools", 190, kViolet, kMainStrips);
     VQRibbonPanel& actionPanel = actions.AddPanel("Actions", 3);
-    actionPanel.Add(VQRibbonButton(33317, 35, -1, "Apply Remove Sound Action"));
-    actionPanel.Add(VQRibbonButton(33320, 35, -1, "Apply Modify Sound Volume Action"));
-    actionPanel.Add(VQRibbonButton(33321, 35, -1, "Apply Modify Sound Balance Action"));
-    actionPanel.Add(VQRibbonButton(33221, 27, -1));
+    actionPanel.Add(VQRibbonButton(VQStageCommands::kRemoveSelection, 35, -1, "Apply Remove Sound Action"));
+    actionPanel.Add(VQRibbonButton(VQSoundCommands::kAddVolumeAction, 35, -1, "Apply Modify Sound Volume Action"));
+    actionPanel.Add(VQRibbonButton(VQSoundCommands::kAddBalanceAction, 35, -1, "Apply Modify Sound Balance Action"));
+    actionPanel.Add(VQRibbonButton(VQStageCommands::kDeleteActor, 27, -1));
 
     VQRibbonCategory& volume =
         *m_model.AddContextCategory("Change Sound Volume", "Sound Volume Tools", 191, kViolet, kToolStrips);
     VQRibbonPanel& changeVolume = volume.AddPanel("Change Volume", 0);
     changeVolume.Add(VQRibbonLabel("New Volume:"));
-    changeVolume.Add(VQRibbonSlider(33323, 100, 0, 100, 100));
+    changeVolume.Add(VQRibbonSlider(VQSoundCommands::kFinalVolume, 100, 0, 100, 100));
     changeVolume.AddSeparator();
-    changeVolume.Add(Spinner(33324, 60, "Duration:\nil", 0, 100));
+    changeVolume.Add(Spinner(VQSoundCommands::kVolumeDuration, 60, "Duration:\nil", 0, 100));
 
     VQRibbonCategory& balance =
         *m_model.AddContextCategory("Sound Balance", "Sound Balance Tools", 192, kViolet, kToolStrips);
     VQRibbonPanel& balancePanel = balance.AddPanel("Balance", 0);
     balancePanel.Add(VQRibbonLabel("New Balance:"));
-    balancePanel.Add(VQRibbonSlider(33326, 100, -100, 100, 0, false));
+    balancePanel.Add(VQRibbonSlider(VQSoundCommands::kFinalBalance, 100, -100, 100, 0, false));
     balancePanel.AddSeparator();
-    balancePanel.Add(Spinner(33327, 60, "Duration:\nil", -100, 100));
+    balancePanel.Add(Spinner(VQSoundCommands::kBalanceDuration, 60, "Duration:\nil", -100, 100));
 
     VQRibbonCategory& transform = *m_model.AddContextCategory("Transform", "Transform Tools", 193, kIndigo, kToolStrips);
     VQRibbonPanel& transformPanel = transform.AddPanel("Transform", 0);
-    transformPanel.Add(VQRibbonEdit(25000, 40, "Duration:\nil"));
+    transformPanel.Add(VQRibbonEdit(VQTransformCommands::kDuration, 40, "Duration:\nil"));
     transformPanel.AddSeparator();
     transformPanel.Add(VQRibbonLabel("Opacity:"));
-    transformPanel.Add(VQRibbonSlider(25001, 100, 0, 100, 100));
-    transformPanel.Add(VQRibbonButton(25002, -1, -1, "Clear Opacity"));
+    transformPanel.Add(VQRibbonSlider(VQTransformCommands::kOpacity, 100, 0, 100, 100));
+    transformPanel.Add(VQRibbonButton(VQTransformCommands::kClearOpacity, -1, -1, "Clear Opacity"));
     transformPanel.AddSeparator();
 
     VQRibbonCategory& initial =
@@ -192,22 +198,23 @@ void VQStudioRibbon::BuildContextCategories() {
     const std::string wayfold = "eWayfold\u2122 Options";
     VQRibbonCategory& layouts = *m_model.AddContextCategory(wayfold, wayfold, 198, kNoColor, kPublishStrips);
     VQRibbonPanel& layout = layouts.AddPanel("Layout", 0);
-    layout.Add(Gallery(33662, "eWayfold\u2122 Layouts", 476, 105, 5,
+    layout.Add(Gallery(VQPublishCommands::kWayfoldLayout, "eWayfold\u2122 Layouts", 476, 105, 5,
                        {"No Notes", "Notes at Bottom", "Notes at Top", "Notes on Left", "Notes on Right"}));
     layout.AddSeparator();
-    layout.Add(VQRibbonButton(33661, 8, 8));
-    layouts.AddPanel("Done", 0).Add(VQRibbonButton(33663, 9, 9));
+    layout.Add(VQRibbonButton(VQPublishCommands::kWayfoldPublish, 8, 8));
+    layouts.AddPanel("Done", 0).Add(VQRibbonButton(VQPublishCommands::kWayfoldDone, 9, 9));
 
     VQRibbonCategory& sharing =
         *m_model.AddContextCategory("Social Media Sharing", "Social Media Sharing", 201, kNoColor, kPublishStrips);
     VQRibbonPanel& social = sharing.AddPanel("Social Media", 0);
-    for (int32_t command : {33722, 33723}) social.Add(VQRibbonEdit(command, 300, VQRibbonButton(command, -1, -1).label));
+    for (uint32_t command : {VQPublishCommands::kSharingTitle, VQPublishCommands::kSharingDescription})
+        social.Add(VQRibbonEdit(int32_t(command), 300, VQRibbonButton(int32_t(command), -1, -1).label));
     social.AddSeparator();
-    social.Add(VQRibbonButton(33726, 12, 12));
+    social.Add(VQRibbonButton(VQPublishCommands::kSharingUpload, 12, 12));
     social.AddSeparator();
-    social.Add(VQRibbonButton(33728, 13, 13));
-    social.Add(VQRibbonButton(33727, 14, 14));
-    sharing.AddPanel("Done", 0).Add(VQRibbonButton(33725, 9, 9));
+    social.Add(VQRibbonButton(VQPublishCommands::kSharingManage, 13, 13));
+    social.Add(VQRibbonButton(VQPublishCommands::kSharingApp, 14, 14));
+    sharing.AddPanel("Done", 0).Add(VQRibbonButton(VQPublishCommands::kSharingDone, 9, 9));
 }
 
 void VQStudioRibbon::BuildMenuCategories() {
@@ -235,9 +242,9 @@ bool VQStudioRibbon::BuildTextToolsCategory() {
     VQRibbonCategory& format = *m_model.AddContextCategory("Format\njp", "Text Tools", kTextToolsContext, kBlue,
                                                            kToolStrips);
     VQRibbonPanel& edit = format.AddPanel("Edit", 3);
-    edit.Add(VQRibbonButton(57635, 1, -1, "Cut"));
-    edit.Add(VQRibbonButton(57634, 2, -1, "Copy"));
-    edit.Add(VQRibbonButton(57637, 0, -1, "Paste"));
+    edit.Add(VQRibbonButton(VQEditCommands::kCut, 1, -1, "Cut"));
+    edit.Add(VQRibbonButton(VQEditCommands::kCopy, 2, -1, "Copy"));
+    edit.Add(VQRibbonButton(VQEditCommands::kPaste, 0, -1, "Paste"));
     // The text tools take over the box the font worker built.
     std::unique_ptr<VQFontBox> box;
     if (m_fonts) {
@@ -255,7 +262,7 @@ bool VQStudioRibbon::BuildPrintOptionsCategory() {
     m_printOptionsBuilt = true;
     VQRibbonCategory& options = *m_model.AddContextCategory("Print Options", "PrintOptions", kPrintOptionsContext,
                                                             kNoColor, kMainStrips);
-    options.AddPanel("Layout", 0).Add(Gallery(33645, "Layouts", 467, 50, 4,
+    options.AddPanel("Layout", 0).Add(Gallery(VQPublishCommands::kPrintLayout, "Layouts", 467, 50, 4,
                                               {"Three Points Vertical", "Four Points Square", "Four Points Vertical",
                                                "Six Points Square", "Six Points Vertical"}));
     // The print options' font boxes need the complete font list.
@@ -272,11 +279,13 @@ bool VQStudioRibbon::BuildPrintOptionsCategory() {
         group.subItems[1] = PrintSizeBox(sizeId);
         panel.Add(std::move(group));
     };
-    auto addStyleToolbar = [](VQRibbonPanel& panel, int32_t toolbarId, int32_t firstCommand, int32_t colorCommand) {
+    auto addStyleToolbar = [](VQRibbonPanel& panel, int32_t toolbarId, std::array<uint32_t, 3> styleCommands,
+                              int32_t colorCommand) {
         VQRibbonElement toolbar;
         toolbar.kind = VQRibbonElementKind::Toolbar;
         toolbar.toolbarId = toolbarId;
-        for (int32_t i = 0; i < 3; ++i) toolbar.subItems.push_back(VQRibbonButton(firstCommand + i, i, -1));
+        for (int32_t i = 0; i < 3; ++i)
+            toolbar.subItems.push_back(VQRibbonButton(int32_t(styleCommands[size_t(i)]), i, -1));
         toolbar.subItems.push_back(VQRibbonSeparator());
         VQRibbonElement picker = VQRibbonColorPickerElement(VQRibbonColorPickerKind::Text, colorCommand,
                                                             VQRibbonButton(colorCommand, -1, -1).label);
@@ -285,16 +294,20 @@ bool VQStudioRibbon::BuildPrintOptionsCategory() {
         panel.Add(std::move(toolbar));
     };
     VQRibbonPanel& title = options.AddPanel("Title", 0);
-    title.Add(VQRibbonCheckBox(33648));
-    title.Add(VQRibbonEdit(32704, 201, ""));
-    addTextGroup(title, 32700, 32701);
-    addStyleToolbar(title, 459, 33652, 33655);
+    title.Add(VQRibbonCheckBox(VQPublishCommands::kIncludeTitle));
+    title.Add(VQRibbonEdit(VQPublishCommands::kTitleText, 201, ""));
+    addTextGroup(title, VQPublishCommands::kTitleFont, VQPublishCommands::kTitleSize);
+    addStyleToolbar(title, 459,
+                    {VQPublishCommands::kTitleBold, VQPublishCommands::kTitleItalic, VQPublishCommands::kTitleUnderline},
+                    VQPublishCommands::kTitleColor);
     VQRibbonPanel& body = options.AddPanel("Body", 0);
-    body.Add(VQRibbonCheckBox(33649));
-    body.Add(VQRibbonCheckBox(33650));
-    addTextGroup(body, 32702, 32703);
-    addStyleToolbar(body, 460, 33656, 33659);
-    options.AddPanel("Done", 0).Add(VQRibbonButton(33651, 15, 15));
+    body.Add(VQRibbonCheckBox(VQPublishCommands::kIncludePageNumbers));
+    body.Add(VQRibbonCheckBox(VQPublishCommands::kIncludeLabels));
+    addTextGroup(body, VQPublishCommands::kBodyFont, VQPublishCommands::kBodySize);
+    addStyleToolbar(body, 460,
+                    {VQPublishCommands::kBodyBold, VQPublishCommands::kBodyItalic, VQPublishCommands::kBodyUnderline},
+                    VQPublishCommands::kBodyColor);
+    options.AddPanel("Done", 0).Add(VQRibbonButton(VQPublishCommands::kPrintOptionsDone, 15, 15));
     return true;
 }
 
@@ -311,22 +324,22 @@ bool VQStudioRibbon::BuildPrintPreviewCategory() {
     preview.printPreview = true;
     preview.visible = false;
     if (m_model.GetActiveCategory() == &preview) m_model.Activate(nullptr);
-    preview.AddPanel(kPrint, 4).Add(VQRibbonButton(58116, 4, 0));
+    preview.AddPanel(kPrint, 4).Add(VQRibbonButton(VQPrintPreviewCommands::kPrint, 4, 0));
     VQRibbonPanel& zoom = preview.AddPanel(kZoom, 6);
-    zoom.Add(VQRibbonButton(58117, 6, 1));
-    zoom.Add(VQRibbonButton(58118, 7, 2));
+    zoom.Add(VQRibbonButton(VQPrintPreviewCommands::kZoomIn, 6, 1));
+    zoom.Add(VQRibbonButton(VQPrintPreviewCommands::kZoomOut, 7, 2));
     // The page button is as wide as its longer label, so it never changes its size.
     std::string pages = std::string(kOnePage).size() > std::string(kTwoPage).size() ? kOnePage : kTwoPage;
     std::erase(pages, '&');
-    zoom.Add(VQRibbonButton(58113, 1, 4, pages));
+    zoom.Add(VQRibbonButton(VQPrintPreviewCommands::kPages, 1, 4, pages));
     VQRibbonPanel& page = preview.AddPanel(kPreview, 5);
-    page.Add(VQRibbonButton(58114, 2, -1));
-    page.Add(VQRibbonButton(58115, 3, -1));
+    page.Add(VQRibbonButton(VQPrintPreviewCommands::kNextPage, 2, -1));
+    page.Add(VQRibbonButton(VQPrintPreviewCommands::kPreviousPage, 3, -1));
     // An empty button where the framework's category has a separator.
     VQRibbonElement empty = VQRibbonButton(0, -1, -1);
     empty.label.clear();
     page.Add(std::move(empty));
-    page.Add(VQRibbonButton(58112, 5, 3));
+    page.Add(VQRibbonButton(VQPrintPreviewCommands::kClose, 5, 3));
     m_printPreview = &preview;
     return true;
 }

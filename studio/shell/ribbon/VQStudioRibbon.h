@@ -52,6 +52,7 @@ public:
     VQRibbonModel& GetModel() { return m_model; }
     const VQRibbonModel& GetModel() const { return m_model; }
     VQRibbonIdPools& GetIdPools() { return m_pools; }
+    const VQRibbonIdPools& GetIdPools() const { return m_pools; }
     // The categories the open theme's assets describe, kept in step with the document.
     VQRibbonThemeCategories& GetThemeCategories() { return m_themeCategories; }
     VQFontListThread* GetFontThread() const { return m_fonts; }

@@ -97,6 +97,40 @@ TEST(MessageBoxModel, TheSevenTemplatesAndWhatEscapeAnswers) {
     EXPECT_EQ(VQFindMessageBoxTemplate(9669), nullptr);
 }
 
+// The models' names of buttons, icons and answers and the box's numbers, both ways.
+TEST(MessageBoxModel, TheModelsNamesAreTheBoxsTemplatesIconsAndAnswers) {
+    using A = VQMessageAnswer;
+    const std::pair<VQMessageButtons, std::vector<A>> sets[] = {
+        {VQMessageButtons::kOk, {A::kOk}},
+        {VQMessageButtons::kOkCancel, {A::kOk, A::kCancel}},
+        {VQMessageButtons::kAbortRetryIgnore, {A::kAbort, A::kRetry, A::kIgnore}},
+        {VQMessageButtons::kYesNoCancel, {A::kYes, A::kNo, A::kCancel}},
+        {VQMessageButtons::kCancelTryContinue, {A::kCancel, A::kTryAgain, A::kContinue}},
+        {VQMessageButtons::kYesNo, {A::kYes, A::kNo}},
+        {VQMessageButtons::kRetryCancel, {A::kRetry, A::kCancel}},
+    };
+    for (const auto& [buttons, answers] : sets) {
+        const int32_t templateId = VQMessageBoxTemplateOf(buttons);
+        std::vector<A> given;
+        for (const auto& b : VQLayoutMessageBox(templateId, 64, false, 3, 13, 0).buttons)
+            given.push_back(VQMessageBoxAnswerOf(b.id));
+        EXPECT_EQ(given, answers) << templateId;
+    }
+    const std::pair<VQMessageIcon, VQMessageBoxIcon> icons[] = {
+        {VQMessageIcon::kNone, VQMessageBoxIcon::none},
+        {VQMessageIcon::kStop, VQMessageBoxIcon::stop},
+        {VQMessageIcon::kQuestion, VQMessageBoxIcon::question},
+        {VQMessageIcon::kExclamation, VQMessageBoxIcon::exclamation},
+        {VQMessageIcon::kInformation, VQMessageBoxIcon::information},
+    };
+    for (const auto& [icon, shown] : icons) EXPECT_EQ(VQMessageBoxIconOfCode(VQMessageBoxIconCodeOf(icon)), shown);
+    // The toolkit's icon of each: an error's stop sign, a warning's exclamation.
+    EXPECT_EQ(VQMessageBoxRequest(9671, VQMessageBoxIconCodeOf(VQMessageIcon::kStop), false, "", "").icon,
+              VQToolkitMessageKind::error);
+    EXPECT_EQ(VQMessageBoxRequest(9671, VQMessageBoxIconCodeOf(VQMessageIcon::kExclamation), false, "", "").icon,
+              VQToolkitMessageKind::warning);
+}
+
 TEST(MessageBoxModel, TheBoxFollowsTheTextAndStopsAtTheWorkArea) {
     const int32_t line = 13;
     // "\r\n\r\n" alone: three lines, the message one empty line high.

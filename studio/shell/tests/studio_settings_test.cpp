@@ -24,6 +24,16 @@ TEST(StudioVersion, FieldsComeFromTheFileAndProductVersionTexts) {
     EXPECT_EQ(later.PackedVersion(), 2012u << 16 | 5u);
 }
 
+// The program carries the product's version resource: its title reads "Corvantide Studio
+// 2011", its settings live under "...\Corvantide\2011\Studio" and its About box shows
+// version 2011, build 272 (the project's own 0.1 used to stand in, giving "Studio 0").
+TEST(StudioVersion, ThisProgramCarriesTheProductsVersionResource) {
+    const VQStudioVersion version = VQCurrentStudioVersion();
+    EXPECT_EQ(version.fileVersion, "2011.00.272");
+    EXPECT_EQ(version.ProductMajorText(), "2011");
+    EXPECT_EQ(version.BuildText(), "272");
+}
+
 TEST(StudioFolders, AreMadeFromTheProgramFolder) {
     EXPECT_EQ(VQStudioFolders::ProgramFolderOf("/opt/corvantide/bin/corvantide-studio"), "/opt/corvantide/bin");
     EXPECT_EQ(VQStudioFolders::ProgramFolderOf("/corvantide-studio"), "/");
@@ -132,4 +142,36 @@ TEST_F(StudioSettingsTest, SettingsProblemsAreToldOnceEach) {
     ASSERT_EQ(told.size(), 2u);
     EXPECT_NE(told[1].find("could not be saved"), std::string::npos) << told[1];
     std::filesystem::remove(folder.Path());
+}
+
+// Builds numbered 0.1 kept their settings under "...\Corvantide\0\Studio": the profile of
+// the product's version takes them once, and never again once it holds its own.
+TEST_F(StudioSettingsTest, SettingsOfEarlierBuildsAreTakenOnceUnderTheProductsKey) {
+    const VQString earlier(VQStudioSettings::kEarlierProfileKey);
+    {
+        VQSettingsStore store(StorePath());
+        store.SetNumber(earlier + u"\\Settings", u"ApplicationLook", 9110);
+        store.SetNumber(earlier + u"\\Settings", u"Warning Flags", 5);
+        store.SetText(earlier + u"\\Settings\\Folders", u"Import", VQString(u"/home/u/pictures"));
+        ASSERT_TRUE(store.Save());
+    }
+    {
+        VQSettingsStore store(StorePath());
+        store.Load();
+        VQStudioSettings settings(store, version);
+        settings.Load();
+        EXPECT_EQ(settings.GetProfileKey(), u"Software\\Velquar\\Corvantide\\2011\\Studio");
+        EXPECT_EQ(settings.GetApplicationLook(), 9110);
+        EXPECT_EQ(settings.GetWarningFlags(), 5);
+        EXPECT_EQ(settings.importFolder, u"/home/u/pictures");
+        settings.SetApplicationLook(9114);
+        // An earlier build run again changes its own key only.
+        store.SetNumber(earlier + u"\\Settings", u"ApplicationLook", 9111);
+        ASSERT_TRUE(store.Save());
+    }
+    VQSettingsStore store(StorePath());
+    store.Load();
+    VQStudioSettings settings(store, version);
+    settings.Load();
+    EXPECT_EQ(settings.GetApplicationLook(), 9114);
 }

@@ -8,21 +8,32 @@
 #include "script/exec/VQActionCalls.h"
 #include "script/exec/VQRenderActionContext.h"
 #include "script/player/VQRenderActionDisplayObject.h"
+#include "studio/shell/commands/VQCommandTable.h"
 
 namespace {
 
-constexpr std::array<VQFlashToolBarButton, 9> kButtons = {{
-    {33642, u"mBeginButton", "Go To Beginning", "Go to the first scene in the presentation"},
-    {33711, u"mPrevActButton", "Go To Previous Act", "Go to the previous act in the presentation"},
-    {33285, u"mPrevButton", "Go To Previous Scene", "Go to the previous scene in the current act."},
-    {33283, u"mPlayPauseButton", "Play Presentation From Current Scene", "Play the presentation from the current scene"},
-    {33284, u"mNextButton", "Go To Next Scene", "Go to the next scene in the current act."},
-    {33713, u"mNextActButton", "Go To Next Act", "Go to the next act in the presentation"},
-    {33643, u"mEndButton", "Go To End", "Go to the last scene of the last act of the presentation."},
-    {33316, u"mSpeakerButton", "Toggle sound on/off", "Toggle sound muting for the presentation previewer"},
-    {33644, u"mEditModeButton", "Toggle Edit Mode",
-     "Toggle the edit mode between editing individual scenes and editing the presentation layout."},
-}};
+// The buttons' commands and clips in the face's order; their texts are the commands'.
+const std::array<VQFlashToolBarButton, 9> kButtons = [] {
+    using namespace VQPlaybackCommands;
+    std::array<VQFlashToolBarButton, 9> buttons = {{
+        {kFirstScene, u"mBeginButton", {}, {}},
+        {kPreviousAct, u"mPrevActButton", {}, {}},
+        {kPreviousScene, u"mPrevButton", {}, {}},
+        {kPlayFromCurrentScene, u"mPlayPauseButton", {}, {}},
+        {kNextScene, u"mNextButton", {}, {}},
+        {kNextAct, u"mNextActButton", {}, {}},
+        {kLastScene, u"mEndButton", {}, {}},
+        {kToggleSound, u"mSpeakerButton", {}, {}},
+        {kToggleEditMode, u"mEditModeButton", {}, {}},
+    }};
+    for (VQFlashToolBarButton& button : buttons) {
+        const std::string_view prompt = VQCommandTable::Find(button.command)->prompt;
+        const size_t newline = prompt.find('\n');
+        button.description = std::string(prompt.substr(0, newline));
+        button.tooltip = newline == std::string_view::npos ? std::string() : std::string(prompt.substr(newline + 1));
+    }
+    return buttons;
+}();
 
 // The live toolbars by handle (the user-interface thread only). Handles are never reused,
 // so a face that outlives its toolbar finds nothing.

@@ -43,8 +43,9 @@ public:
 struct VQFlashToolBarButton {
     uint32_t command;
     const char16_t* clipName;
-    const char* tooltip;
-    const char* description;
+    // The command's texts from the command table.
+    std::string tooltip;
+    std::string description;
 };
 // The nine buttons of the face, in order.
 const std::array<VQFlashToolBarButton, 9>& VQFlashToolBarButtons();

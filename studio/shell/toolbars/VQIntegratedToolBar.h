@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "studio/shell/commands/VQCommandIds.h"
+
 // The button styles the toolbar keeps (the framework toolbar's bits).
 namespace VQToolButtonStyle {
 constexpr uint32_t kSeparator = 0x1;
@@ -77,7 +79,7 @@ private:
 class VQIntegratedToolBar {
 public:
     // The command whose tooltip the stage's custom action sets ("Preview Next Custom Action").
-    static constexpr uint32_t kDescriptionCommand = 33709;
+    static constexpr uint32_t kDescriptionCommand = VQPreviewCommands::kNextCustomAction;
     // Ids from here up belong to the toolbar's own machinery and are never updated.
     static constexpr uint32_t kFirstReservedId = 0xFF00;
     static constexpr int32_t kEdge = 1;            // rows start one pixel from the edge

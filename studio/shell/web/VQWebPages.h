@@ -8,16 +8,9 @@
 #include <functional>
 #include <string>
 
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/dialogs/VQTermsOfUseModel.h"
 
-namespace VQWebCommands {
-constexpr uint32_t kFindThemes = 33460, kCustomerSite = 33462, kSupport = 33463, kTutorials = 33716;
-constexpr uint32_t kIntegratedHelp = 33480, kNavigateBack = 33622, kNavigateForward = 33624;
-constexpr uint32_t kCut = 33628, kCopy = 33629, kPaste = 33630;
-// The standard Edit commands, which the views take as well.
-constexpr uint32_t kEditCut = 57635, kEditCopy = 57634, kEditPaste = 57637;
-constexpr uint32_t kShowResourcesWorkspace = 33563, kShowHelpWorkspace = 33564;
-}  // namespace VQWebCommands
 
 // The maker's web addresses: settings, empty unless set (an empty address loads the
 // blank page). Remote ones must be https.

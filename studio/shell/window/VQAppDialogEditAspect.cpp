@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/VQToolkitDialogs.h"
 #include "studio/shell/dialogs/VQEditAspectModel.h"
+#include "studio/shell/dialogs/VQMessageBoxModel.h"
 #include "studio/shell/window/VQAppEdits.h"
 #include "studio/shell/window/VQAppMessageBox.h"
 #include "studio/shell/window/VQSpinButtonControl.h"
@@ -82,7 +83,8 @@ void VQAppDialogEditAspect::OnOK() {
     const Model::Commit commit = Model::Check(m_dialog->GetText(Model::kNameEdit), m_dialog->GetText(Model::kWidthEdit),
                                               m_dialog->GetText(Model::kHeightEdit));
     if (!commit.accepted) {
-        VQAppMessageBox box(9671, m_parent, commit.message, "Warning", 64, false);
+        VQAppMessageBox box(VQMessageBoxTemplateOf(VQMessageButtons::kOk), m_parent, commit.message, "Warning",
+                            VQMessageBoxIconCodeOf(VQMessageIcon::kExclamation), false);
         box.DoModal();
         m_dialog->SetFocus(commit.focusControl);
         m_dialog->SelectAll(commit.focusControl);

@@ -10,8 +10,8 @@ class VQToolkitFrame;
 
 class VQAppMessageBox {
 public:
-    // templateId: 9670 to 9676; iconCode: 16 none, 32 stop, 48 question, 64 exclamation,
-    // 80 information, another value the program's icon.
+    // templateId and iconCode as VQMessageBoxModel gives them (VQMessageBoxTemplateOf,
+    // VQMessageBoxIconCodeOf).
     VQAppMessageBox(int32_t templateId, VQToolkitFrame* parent, const std::string& message,
                     const std::string& caption, uint32_t iconCode, bool offerDontShowAgain);
     // The id of the button that closed the box (or what Escape answers).

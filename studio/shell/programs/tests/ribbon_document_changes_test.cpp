@@ -25,7 +25,7 @@ public:
     void React(R reaction, VQChangeObject* sender, void*) override {
         switch (reaction) {
             case R::kBuildCustomActionCategory: m_ribbon.OnDescriptionReplaced(sender); break;
-            case R::kRemoveCustomActionCategory: m_ribbon.OnDesignElementRefreshed(sender); break;
+            case R::kRebuildActionsCategory: m_ribbon.OnDesignElementRefreshed(sender); break;
             case R::kForgetRibbonCategory: m_ribbon.OnAssetGoingAway(sender); break;
             default: break;
         }

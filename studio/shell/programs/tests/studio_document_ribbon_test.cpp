@@ -23,11 +23,11 @@ public:
         ribbon.BuildRibbon();
         ribbon.GetThemeCategories().SetChangedCallback([this] { ++changes; });
     }
-    int32_t ShowMessage(const std::string& text, int32_t, uint32_t) override {
+    VQMessageAnswer ShowMessage(const std::string& text, VQMessageButtons, VQMessageIcon) override {
         messages.push_back(text);
-        return 7;  // "No": nothing is saved
+        return VQMessageAnswer::kNo;  // nothing is saved
     }
-    void ShowOneTimeNotice(uint32_t, const std::string&) override {}
+    void ShowOneTimeNotice(uint32_t, const std::string&, VQMessageIcon) override {}
     int32_t GetSettingsInt(const VQString&, int32_t defaultValue) override { return defaultValue; }
     void WriteSettingsInt(const VQString&, int32_t) override {}
     const VQThemeIndex& GetThemeIndex() const override { return themes; }

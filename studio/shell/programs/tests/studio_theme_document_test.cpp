@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "assets/core/VQAssetHost.h"
 #include "player/headless/VQEngineSession.h"
 #include "resources/VQBuiltinMovies.h"
 #include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/shell/dialogs/VQMessageBoxModel.h"
 #include "studio/shell/programs/VQStudioThemeDocument.h"
 #include "studio/shell/tests/shell_test_folder.h"
 #include "studio/shell/themes/VQThemeIndex.h"
@@ -23,18 +25,21 @@ class RecordingServices : public VQStudioDocumentServices {
 public:
     struct Message {
         std::string text;
-        int32_t templateId;
+        VQMessageButtons buttons;
+        VQMessageIcon icon;
     };
     std::vector<Message> messages;
     std::vector<std::string> progress;  // "show", "hide" and the texts
-    int32_t answer = 1;
+    VQMessageAnswer answer = VQMessageAnswer::kOk;
     VQThemeIndex themes;
 
-    int32_t ShowMessage(const std::string& text, int32_t templateId, uint32_t) override {
-        messages.push_back({text, templateId});
+    VQMessageAnswer ShowMessage(const std::string& text, VQMessageButtons buttons, VQMessageIcon icon) override {
+        messages.push_back({text, buttons, icon});
         return answer;
     }
-    void ShowOneTimeNotice(uint32_t, const std::string& text) override { messages.push_back({text, 0}); }
+    void ShowOneTimeNotice(uint32_t, const std::string& text, VQMessageIcon icon) override {
+        messages.push_back({text, VQMessageButtons::kOk, icon});
+    }
     int32_t GetSettingsInt(const VQString&, int32_t defaultValue) override { return defaultValue; }
     void WriteSettingsInt(const VQString&, int32_t) override {}
     const VQThemeIndex& GetThemeIndex() const override { return themes; }
@@ -99,8 +104,32 @@ TEST_F(StudioThemeDocumentTest, ADamagedFileGivesOneMessageAndTheOpenDocumentSta
     ASSERT_TRUE(document->Open(talk));
     EXPECT_FALSE(document->Open(folder / "Broken.vqcs"));
     ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_EQ(services.messages[0].templateId, 9671);  // an OK box
+    EXPECT_EQ(services.messages[0].buttons, VQMessageButtons::kOk);
     EXPECT_TRUE(document->IsOpenAt(talk));
+}
+
+// The icon a model gives is the icon the box shows. The numbers used to pass on
+// unconverted between the model's numbering and the box's: the document's file errors
+// came up with the question mark, the asset model's exclamation too, its errors with none.
+TEST_F(StudioThemeDocumentTest, TheBoxShowsTheIconTheModelsGave) {
+    std::ofstream(folder / "Broken.vqcs") << "this is no presentation";
+    auto document = VQMakeStudioThemeDocument(services);
+    EXPECT_FALSE(document->Open(folder / "Broken.vqcs"));
+    ASSERT_NE(VQGetAssetHost(), nullptr);  // the slot answers the asset model meanwhile
+    VQGetAssetHost()->ShowMessage(VQString(u"update failed"), VQAssetHost::kIconStop);
+    VQGetAssetHost()->ShowMessage(VQString(u"already added"), VQAssetHost::kIconExclamation);
+    VQGetAssetHost()->ShowOneTimeNotice(1, VQString(u"reduced"), VQString(u"Warning"), VQMessageButtons::kOk,
+                                        VQAssetHost::kIconInformation);
+    services.answer = VQMessageAnswer::kNo;
+    EXPECT_EQ(VQGetAssetHost()->AskQuestion(1, VQString(u"merge?"), VQString(u"Warning")), VQAssetHost::kAnswerNo);
+    const VQMessageBoxIcon shown[] = {VQMessageBoxIcon::exclamation, VQMessageBoxIcon::stop,
+                                      VQMessageBoxIcon::exclamation, VQMessageBoxIcon::information,
+                                      VQMessageBoxIcon::exclamation};
+    ASSERT_EQ(services.messages.size(), std::size(shown));
+    for (size_t i = 0; i < std::size(shown); ++i)
+        EXPECT_EQ(VQMessageBoxIconOfCode(VQMessageBoxIconCodeOf(services.messages[i].icon)), shown[i])
+            << services.messages[i].text;
+    EXPECT_EQ(services.messages[4].buttons, VQMessageButtons::kYesNo);
 }
 
 TEST_F(StudioThemeDocumentTest, AThemeFileStartsAnUntitledPresentationOnItsSample) {
@@ -109,13 +138,13 @@ TEST_F(StudioThemeDocumentTest, AThemeFileStartsAnUntitledPresentationOnItsSampl
     EXPECT_EQ(document->GetTitle(), "Untitled");
     EXPECT_FALSE(document->IsOpenAt(folder / "Themes/sample.vqct"));
     // Not saved yet: closing asks, and "No" lets it go.
-    services.answer = 7;
+    services.answer = VQMessageAnswer::kNo;
     EXPECT_TRUE(document->CanClose());
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0].text, "Save changes to Untitled?");
-    EXPECT_EQ(services.messages[0].templateId, 9673);
+    EXPECT_EQ(services.messages[0].buttons, VQMessageButtons::kYesNoCancel);
     // "Cancel" keeps it.
-    services.answer = 2;
+    services.answer = VQMessageAnswer::kCancel;
     EXPECT_FALSE(document->CanClose());
 }
 

@@ -45,7 +45,8 @@ bool VQAppThemeDoc::AutoSave() {
     if (m_uploadBytesTotal != 0 || !m_contents.presentation) return false;
     if (m_path.IsEmpty()) {
         if (!HasState(kUnsavedNoticeShown)) {
-            m_host.ShowOneTimeNotice(22071, kUnsavedNoticeFlag, VQDocumentString(22071));
+            m_host.ShowOneTimeNotice(22071, kUnsavedNoticeFlag, VQDocumentString(22071),
+                                     VQDocumentHost::Icon::kInformation);
             SetState(kUnsavedNoticeShown, true);
         }
         return false;
@@ -54,7 +55,8 @@ bool VQAppThemeDoc::AutoSave() {
     struct stat info {};
     if (stat(documentPath.c_str(), &info) == 0 && access(documentPath.c_str(), W_OK) != 0) {
         if (!HasState(kReadOnlyNoticeShown)) {
-            m_host.ShowOneTimeNotice(22074, kReadOnlyNoticeFlag, VQDocumentString(22074));
+            m_host.ShowOneTimeNotice(22074, kReadOnlyNoticeFlag, VQDocumentString(22074),
+                                     VQDocumentHost::Icon::kInformation);
             SetState(kReadOnlyNoticeShown, true);
         }
         return false;

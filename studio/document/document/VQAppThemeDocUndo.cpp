@@ -1,7 +1,7 @@
 // Undo and redo of the theme document: one or several steps at once (the number the
 // author picked in the button's list), with the status bar's progress.
 #include "foundation/undo/VQUndoManager.h"
-#include "studio/document/commands/VQDocumentAccelerators.h"
+#include "studio/document/document/VQDocumentAccelerators.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 
 uint32_t VQAppThemeDoc::GetDefaultAccelerator() const {

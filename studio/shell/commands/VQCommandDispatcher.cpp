@@ -1,0 +1,57 @@
+#include "studio/shell/commands/VQCommandDispatcher.h"
+
+bool VQCommandDispatcher::Bind(uint32_t id, Handler handler) {
+    if (!VQCommandTable::Find(id) || !handler) return false;
+    return m_handlers.emplace(id, std::move(handler)).second;
+}
+
+std::optional<VQCommandState> VQCommandDispatcher::GetState(uint32_t id, VQCommandSurface surface) const {
+    const VQCommand* command = VQCommandTable::Find(id);
+    if (!command) return std::nullopt;
+    const VQCommandContext& c = m_context;
+    VQCommandState state;
+    switch (command->enabled) {
+        case VQCommandEnabled::kAsDrawn: return std::nullopt;
+        case VQCommandEnabled::kAlways: break;
+        case VQCommandEnabled::kDocumentOpen: state.enabled = c.IsDocumentOpen(); break;
+        case VQCommandEnabled::kUndoAvailable: state.enabled = c.IsDocumentOpen() && c.CanUndo(); break;
+        case VQCommandEnabled::kRedoAvailable: state.enabled = c.IsDocumentOpen() && c.CanRedo(); break;
+        case VQCommandEnabled::kWorkspace: state.enabled = c.IsWorkspaceEnabled(id); break;
+        case VQCommandEnabled::kWebFrame:
+        case VQCommandEnabled::kWebFrameOnly: {
+            if (const std::optional<VQCommandState> web = c.GetWebFrameState(id)) return web;
+            // Without a web frame: off; a ribbon element that only a web frame answers for
+            // keeps what it shows.
+            if (command->enabled == VQCommandEnabled::kWebFrame && surface == VQCommandSurface::ribbon)
+                return std::nullopt;
+            return VQCommandState{false, false};
+        }
+        case VQCommandEnabled::kNotBuilt: return VQCommandState{false, false};
+    }
+    switch (command->checked) {
+        case VQCommandChecked::kNever:
+        case VQCommandChecked::kWebFrame: break;
+        case VQCommandChecked::kCurrentWorkspace: state.checked = c.IsCurrentWorkspace(id); break;
+        case VQCommandChecked::kCurrentLook: state.checked = c.IsCurrentLook(id); break;
+    }
+    return state;
+}
+
+bool VQCommandDispatcher::IsEnabled(uint32_t id) const {
+    const std::optional<VQCommandState> state = GetState(id, VQCommandSurface::menu);
+    return !state || state->enabled;
+}
+
+bool VQCommandDispatcher::IsChecked(uint32_t id) const {
+    const std::optional<VQCommandState> state = GetState(id, VQCommandSurface::menu);
+    return state && state->checked;
+}
+
+bool VQCommandDispatcher::Execute(uint32_t id) {
+    const auto found = m_handlers.find(id);
+    if (found == m_handlers.end() || !IsEnabled(id)) return false;
+    // A copy: the handler may bind or close what holds this dispatcher.
+    const Handler handler = found->second;
+    handler(id);
+    return true;
+}

@@ -1,0 +1,136 @@
+// The Studio's command handlers by area, the conditions the command table asks of the
+// program, and the menus built from the table.
+#include <cstdio>
+
+#include "platform/desktop/VQDesktopOpen.h"
+#include "studio/shell/commands/VQCommandTable.h"
+#include "studio/shell/frame/VQFrameTexts.h"
+#include "studio/shell/window/VQStudioAboutBox.h"
+#include "studio/shell/window/VQStudioApplication.h"
+
+void VQStudioApplication::BindCommands() {
+    BindFileCommands();
+    BindEditCommands();
+    BindViewCommands();
+    BindHelpCommands();
+}
+
+void VQStudioApplication::BindFileCommands() {
+    m_dispatcher.Bind(VQFileCommands::kOpen, [this](uint32_t) { ChooseAndOpenDocument(); });
+    m_dispatcher.Bind(VQFileCommands::kSave, [this](uint32_t) { SaveDocument(false); });
+    m_dispatcher.Bind(VQFileCommands::kSaveAs, [this](uint32_t) { SaveDocument(true); });
+    m_dispatcher.Bind(VQFileCommands::kCloseFile, [this](uint32_t) { CloseDocument(); });
+    m_dispatcher.Bind(VQFileCommands::kClose, [this](uint32_t) { CloseDocument(); });
+    m_dispatcher.Bind(VQFileCommands::kExit, [this](uint32_t) {
+        // The framework's exit: modified documents are offered for saving first.
+        if (!m_frame || !CanFrameClose()) return;
+        m_closing = true;
+        m_frame->Close();
+    });
+}
+
+void VQStudioApplication::BindEditCommands() {
+    m_dispatcher.Bind(VQEditCommands::kUndo, [this](uint32_t) { ReplayDocumentStep(true); });
+    m_dispatcher.Bind(VQEditCommands::kRedo, [this](uint32_t) { ReplayDocumentStep(false); });
+}
+
+void VQStudioApplication::BindViewCommands() {
+    for (uint32_t id = VQWorkspaceIds::kPresentations; id <= VQWorkspaceIds::kHelp; ++id)
+        m_dispatcher.Bind(id, [this](uint32_t workspace) { SwitchWorkspace(workspace); });
+    for (int32_t look = VQLookIds::kFirst; look <= VQLookIds::kSilver; ++look)
+        m_dispatcher.Bind(uint32_t(look), [this](uint32_t id) { ApplyLook(int32_t(id), true); });
+    // The web frames' commands (their pages, history and clipboard) reach the active one.
+    for (const VQCommand& command : VQCommandTable::All()) {
+        if (command.enabled != VQCommandEnabled::kWebFrame && command.enabled != VQCommandEnabled::kWebFrameOnly)
+            continue;
+        m_dispatcher.Bind(command.id, [this](uint32_t id) {
+            if (VQAppWebBrowserFrame* web = ActiveWebFrame()) web->OnCommand(id);
+        });
+    }
+}
+
+void VQStudioApplication::BindHelpCommands() {
+    m_dispatcher.Bind(VQHelpCommands::kAbout, [this](uint32_t) { VQShowStudioAboutBox(m_frame.get(), m_version); });
+    m_dispatcher.Bind(VQHelpCommands::kHelp, [this](uint32_t) { OpenHelp(); });
+}
+
+void VQStudioApplication::OpenHelp() {
+    const int32_t mode = m_document && m_document->IsOpen() ? m_document->GetOperatingMode() : -1;
+    const std::string address = VQHelpPageAddress(m_folders.help, mode);
+    if (!VQDesktopOpenAddress(address)) fprintf(stderr, "the help page %s could not be opened\n", address.c_str());
+}
+
+void VQStudioApplication::OnCommand(uint32_t command) {
+    m_lastCommand = command;
+    ++m_commandCount;
+    m_dispatcher.Execute(command);
+    // What the command did may change the states the caption movie shows.
+    if (m_ribbon) m_ribbon->WakeCaption();
+    // The state goes with the frame once the frame closes.
+    if (!m_closing) WriteTestState();
+}
+
+bool VQStudioApplication::IsCommandEnabled(uint32_t command) { return m_dispatcher.IsEnabled(command); }
+
+bool VQStudioApplication::IsCommandChecked(uint32_t command) { return m_dispatcher.IsChecked(command); }
+
+std::optional<std::pair<bool, bool>> VQStudioApplication::CommandState(int32_t command) {
+    if (command <= 0) return std::nullopt;
+    const std::optional<VQCommandState> state = m_dispatcher.GetState(uint32_t(command), VQCommandSurface::ribbon);
+    if (!state) return std::nullopt;
+    return std::pair{state->enabled, state->checked};
+}
+
+bool VQStudioApplication::IsDocumentOpen() const { return m_document && m_document->IsOpen(); }
+
+bool VQStudioApplication::CanUndo() const { return m_document && m_document->CanUndo(); }
+
+bool VQStudioApplication::CanRedo() const { return m_document && m_document->CanRedo(); }
+
+bool VQStudioApplication::IsWorkspaceEnabled(uint32_t id) const {
+    return VQWorkspaces::IsEnabled(id, ExistingFrames());
+}
+
+bool VQStudioApplication::IsCurrentWorkspace(uint32_t id) const { return m_workspaces.IsChecked(id); }
+
+bool VQStudioApplication::IsCurrentLook(uint32_t id) const { return m_look && int32_t(id) == m_look->GetLookId(); }
+
+std::optional<VQCommandState> VQStudioApplication::GetWebFrameState(uint32_t id) const {
+    const VQAppWebBrowserFrame* web = ActiveWebFrame();
+    if (!web) return std::nullopt;
+    return VQCommandState{web->IsCommandEnabled(id), web->IsCommandChecked(id)};
+}
+
+std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
+    // Each menu's commands in order (0: a separator); labels, keys and check marks are
+    // the command table's.
+    const auto menu = [](const char* title, std::initializer_list<uint32_t> commands) {
+        VQToolkitMenu built{title, {}};
+        for (uint32_t id : commands) {
+            const VQCommand* command = id ? VQCommandTable::Find(id) : nullptr;
+            if (!command) {
+                built.items.push_back({"", 0});
+                continue;
+            }
+            const bool checkable = command->checked == VQCommandChecked::kCurrentWorkspace ||
+                                   command->checked == VQCommandChecked::kCurrentLook;
+            built.items.push_back({VQCommandTable::MenuLabel(id), id, checkable});
+        }
+        return built;
+    };
+    using namespace VQLookIds;
+    return {
+        menu("&File", {VQFileCommands::kOpen, VQFileCommands::kSave, VQFileCommands::kSaveAs, VQFileCommands::kCloseFile,
+                       0, VQFileCommands::kExit}),
+        // The document's steps, then the web frames' clipboard.
+        menu("&Edit", {VQEditCommands::kUndo, VQEditCommands::kRedo, 0, VQWebCommands::kCut, VQWebCommands::kCopy,
+                       VQWebCommands::kPaste}),
+        menu("&View", {VQWorkspaceIds::kPresentations, VQWorkspaceIds::kAuthoring, VQWorkspaceIds::kPublish,
+                       VQWorkspaceIds::kResources, VQWorkspaceIds::kHelp}),
+        menu("&Navigate", {VQWebCommands::kNavigateBack, VQWebCommands::kNavigateForward}),
+        menu("&Style", {kBlueSolid, kBlueStainless, kBlackSolid, kBlackStainless, kAqua, kSilver, 0, kWindows2000,
+                        kOfficeXP, kWindowsXP, kOffice2003, kVisualStudio2005, kBlueStyle, kBlackStyle, kSilverStyle,
+                        kAquaStyle}),
+        menu("&Help", {VQHelpCommands::kHelp, VQHelpCommands::kAbout}),
+    };
+}

@@ -1,0 +1,121 @@
+// The open presentation: opening, closing and saving it, files dropped on the frame, and
+// the services the document asks of the program (messages, notices, settings, the save
+// dialog, the ribbon's theme categories).
+#include <cstdio>
+
+#include "platform/files/VQUserFolders.h"
+#include "studio/shell/dialogs/VQMessageBoxModel.h"
+#include "studio/shell/frame/VQFrameDrop.h"
+#include "studio/shell/window/VQAppMessageBox.h"
+#include "studio/shell/window/VQStudioApplication.h"
+
+namespace {
+
+constexpr const char* kMessageCaption = "Corvantide Studio";
+constexpr const char* kDocumentFilter = "Corvantide Studio Files (*.vqcs)|*.vqcs";
+// A theme file opens as a new presentation on its theme, so the Open dialog shows both.
+constexpr const char* kOpenFilter =
+    "Corvantide Files (*.vqcs;*.vqct)|*.vqcs;*.vqct|Corvantide Studio Files (*.vqcs)|*.vqcs|"
+    "Corvantide Themes (*.vqct)|*.vqct";
+
+}  // namespace
+
+bool VQStudioApplication::OpenDocumentFile(const std::string& path) {
+    if (!m_document) return false;
+    // A document already open is shown, not read again.
+    if (m_document->IsOpenAt(path)) {
+        SwitchWorkspace(VQWorkspaceIds::kAuthoring);
+        return false;
+    }
+    if (!m_document->Open(path)) {
+        fprintf(stderr, "%s could not be opened\n", path.c_str());
+        return false;
+    }
+    UpdateTitle();
+    SwitchWorkspace(VQWorkspaceIds::kAuthoring);
+    WriteTestState();
+    return true;
+}
+
+void VQStudioApplication::ChooseAndOpenDocument() {
+    std::string path;
+    if (VQToolkitChooseOpenFile(m_frame.get(), "Open", kOpenFilter, path)) OpenDocumentFile(path);
+}
+
+void VQStudioApplication::SaveDocument(bool chooseName) {
+    if (!m_document || !m_document->IsOpen()) return;
+    if (chooseName ? m_document->SaveAs() : m_document->Save()) UpdateTitle();
+    WriteTestState();
+}
+
+void VQStudioApplication::ReplayDocumentStep(bool undo) {
+    if (!m_document) return;
+    if (undo) m_document->Undo();
+    else m_document->Redo();
+    WriteTestState();
+}
+
+void VQStudioApplication::CloseDocument() {
+    if (!m_document || !m_document->IsOpen() || !m_document->CanClose()) return;
+    m_document->Close();
+    UpdateTitle();
+    if (m_workspaces.GetIndex() == int32_t(VQWorkspaceIds::kAuthoring - VQWorkspaceIds::kFirst))
+        SwitchWorkspace(VQWorkspaceIds::kPresentations);
+    WriteTestState();
+}
+
+void VQStudioApplication::OnFilesDropped(const std::vector<std::string>& paths) {
+    if (m_frame) m_frame->Raise();
+    if (!m_document) return;
+    VQFrameDrop drop(
+        *m_document, [this](const std::string& path) { return OpenDocumentFile(path); },
+        [this] { return m_workspaces.GetActiveFrame() == VQWorkspaceFrame::authoring; });
+    drop.Drop(paths);
+    if (m_ribbon) m_ribbon->WakeCaption();
+}
+
+bool VQStudioApplication::CanFrameClose() { return !m_document || m_document->CanClose(); }
+
+VQMessageAnswer VQStudioApplication::ShowMessage(const std::string& text, VQMessageButtons buttons,
+                                                 VQMessageIcon icon) {
+    // The log keeps every message, for those who start the program from a terminal.
+    fprintf(stderr, "%s\n", text.c_str());
+    // The splash stays above every window: a message during start-up takes its place.
+    CloseSplash();
+    VQAppMessageBox box(VQMessageBoxTemplateOf(buttons), m_frame.get(), text, kMessageCaption,
+                        VQMessageBoxIconCodeOf(icon), false);
+    return VQMessageBoxAnswerOf(box.DoModal());
+}
+
+void VQStudioApplication::ShowOneTimeNotice(uint32_t flagBit, const std::string& text, VQMessageIcon icon) {
+    if (!m_settings || !(uint32_t(m_settings->GetWarningFlags()) & flagBit)) return;
+    CloseSplash();
+    VQAppMessageBox box(VQMessageBoxTemplateOf(VQMessageButtons::kOk), m_frame.get(), text, kMessageCaption,
+                        VQMessageBoxIconCodeOf(icon), true);
+    box.DoModal();
+    if (!box.m_bDontShowAgain) return;
+    m_settings->SetWarningFlags(int32_t(uint32_t(m_settings->GetWarningFlags()) & ~flagBit),
+                                m_settings->GetWarningAnswerFlags());
+    m_settings->SaveWarningFlags();
+}
+
+int32_t VQStudioApplication::GetSettingsInt(const VQString& name, int32_t defaultValue) {
+    return m_settings ? m_settings->GetSettingsInt(name, defaultValue) : defaultValue;
+}
+
+void VQStudioApplication::WriteSettingsInt(const VQString& name, int32_t value) {
+    if (m_settings) m_settings->WriteSettingsInt(name, value);
+}
+
+bool VQStudioApplication::ChooseSavePath(std::string& path) {
+    // A presentation not saved yet is proposed in the user's documents folder (the
+    // program's own folder is no place the user may write).
+    if (path.empty() || path.find('/') == std::string::npos)
+        path = VQUserDocumentsFolder() + "/" + (path.empty() ? std::string("Untitled") : path);
+    if (path.size() < 5 || path.compare(path.size() - 5, 5, ".vqcs") != 0) path += ".vqcs";
+    return VQToolkitChooseSaveFile(m_frame.get(), "Save As", kDocumentFilter, path);
+}
+
+VQRibbonThemeCategories* VQStudioApplication::GetRibbonThemeCategories() {
+    return m_ribbon ? &m_ribbon->GetRibbon().GetThemeCategories() : nullptr;
+}

@@ -1,0 +1,50 @@
+// The frame's state as the window tests read it: written to the probe's state file (when
+// the tests name one) whenever something they look at changes.
+#include <sstream>
+
+#include "studio/shell/window/VQStudioApplication.h"
+
+namespace {
+
+const char* FrameName(VQWorkspaceFrame frame) {
+    switch (frame) {
+        case VQWorkspaceFrame::startPage: return "startPage";
+        case VQWorkspaceFrame::authoring: return "authoring";
+        case VQWorkspaceFrame::webResources: return "webResources";
+        case VQWorkspaceFrame::webHelp: return "webHelp";
+        default: return "none";
+    }
+}
+
+}  // namespace
+
+void VQStudioApplication::WriteTestState() const {
+    if (!m_probe.WritesState()) return;
+    const VQRect status = m_view.GetStatusRect();
+    const VQRect ribbon = m_view.GetRibbonRect();
+    int32_t screenX = 0, screenY = 0;
+    if (m_frame) m_frame->GetViewScreenPosition(screenX, screenY);
+    std::ostringstream out;
+    out << "look " << (m_look ? m_look->GetLookId() : 0) << "\n"
+        << "stainless " << (m_lookState.stainless ? 1 : 0) << "\n"
+        << "workspace " << m_workspaces.GetIndex() << "\n"
+        << "frame " << FrameName(m_workspaces.GetActiveFrame()) << "\n"
+        << "view " << m_view.GetSurface().Width() << " " << m_view.GetSurface().Height() << "\n"
+        << "ribbon " << ribbon.top << " " << ribbon.bottom << "\n"
+        << "status " << status.top << " " << status.bottom << "\n"
+        << "statusfree " << m_statusBar.GetFreeRect().left << " " << m_statusBar.GetFreeRect().right << "\n"
+        << "cancel " << (m_statusBar.Find(VQStatusBar::kCancelId)->visible ? 1 : 0) << "\n"
+        << "stagepanes " << (m_statusBar.Find(VQStatusBar::kZoomPaneId)->visible ? 1 : 0) << "\n"
+        << "document " << (m_document && m_document->IsOpen() ? m_document->GetTitle() : std::string("none")) << "\n"
+        << "title " << FrameTitle() << "\n"
+        << "place " << screenX << " " << screenY << "\n"
+        << "themes " << m_themes.GetRecords().size() << "\n"
+        << "splash " << (m_splash ? (m_splashShown ? "shown" : "waiting") : "none") << "\n"
+        << "status-info " << m_statusBar.GetInformation() << "\n"
+        << "command " << m_lastCommand << "\n"
+        << "commands " << m_commandCount << "\n";
+    if (m_web) m_web->WriteState(out);
+    else out << "terms-asked 0\n";
+    if (m_ribbon) m_ribbon->WriteState(out);
+    m_probe.WriteState(out.str());
+}

@@ -18,6 +18,10 @@ if(VQ_FUZZ)
   target_link_options(vq_build_flags INTERFACE -fsanitize=address,undefined)
 endif()
 target_include_directories(vq_build_flags INTERFACE ${CMAKE_SOURCE_DIR})
+# Every file sees the same switches: inline code of the headers reads them.
+if(VQ_SANITIZE OR VQ_DEBUG_CHECKS)
+  target_compile_definitions(vq_build_flags INTERFACE VQ_DEBUG_CHECKS=1)
+endif()
 if(VQ_LINE_TABLES_ONLY)
   # Sanitizer reports need function names, files and lines only; full debug information
   # of every local and type is most of the object files and of the link time. The option

@@ -15,6 +15,7 @@
 #include <memory>
 #include <utility>
 
+#include "foundation/memory/VQPrefetch.h"
 #include "foundation/text/VQCharType.h"
 #include "foundation/text/VQString.h"
 #include "script/value/VQActionSmallBlocks.h"
@@ -432,10 +433,10 @@ public:
     // "__proto__" record: a walk over many objects asks a few objects ahead for what
     // their handler and home lookups read.
     void PrefetchMemberList() const {
-        if (m_members) __builtin_prefetch(m_members);
+        if (m_members) VQPrefetch::Read(m_members);
     }
     void PrefetchProtoMember() const {
-        if (m_members && m_members->proto) __builtin_prefetch(m_members->proto);
+        if (m_members && m_members->proto) VQPrefetch::Read(m_members->proto);
     }
     // Called by code that writes an own member's value through its record.
     void NoteMemberValue(const VQRenderActionObject& value) {

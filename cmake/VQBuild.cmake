@@ -74,9 +74,14 @@ function(vq_add_subsystem)
   vq_link_subsystems(${ARG_NAME} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# vq_add_tests(NAME foundation_tests DIR tests DEPS vq_foundation [LIBS ...])
+# vq_add_tests(NAME foundation_tests DIR tests DEPS vq_foundation [LIBS ...]
+#              [ALSO_WITHOUT_PREFETCH])
+# ALSO_WITHOUT_PREFETCH registers the program a second time, as NAME.noprefetch, run with
+# the cache prefetches turned off (VQ_PREFETCH=0 in its environment): the code that looks
+# ahead must not be what makes its tests pass. (Without VQ_PREFETCH they are compiled out
+# and the first run is that run.)
 function(vq_add_tests)
-  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "ALSO_WITHOUT_PREFETCH" "NAME;DIR" "DEPS;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   add_executable(${ARG_NAME} ${sources})
   if(VQ_PCH)
@@ -95,6 +100,9 @@ function(vq_add_tests)
   target_compile_definitions(${ARG_NAME} PRIVATE
     VQ_CORPUS_DIR="${VQ_CORPUS_DIR}" VQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   vq_register_test_shards(${ARG_NAME})
+  if(ARG_ALSO_WITHOUT_PREFETCH AND VQ_PREFETCH)
+    vq_register_test_shards(${ARG_NAME} SUFFIX .noprefetch ENVIRONMENT VQ_PREFETCH=0)
+  endif()
 endfunction()
 
 # Registers a test program with CTest as VQ_TEST_SHARDS entries NAME.shardI, each running
@@ -103,15 +111,21 @@ endfunction()
 # most single tests, so one process per shard instead of one per test takes a fraction of
 # the time; the shards still run side by side. With VQ_TEST_SHARDS 0 every test is an entry
 # of its own (for picking tests with ctest -R; the programs in build/tests also take
-# --gtest_filter).
+# --gtest_filter). SUFFIX follows the program's name in the entries' names, ENVIRONMENT
+# (VAR=value ...) is set for each run.
 function(vq_register_test_shards target)
+  cmake_parse_arguments(ARG "" "SUFFIX" "ENVIRONMENT" ${ARGN})
+  set(name ${target}${ARG_SUFFIX})
   if(VQ_TEST_SHARDS GREATER 0)
     math(EXPR last "${VQ_TEST_SHARDS} - 1")
     foreach(index RANGE ${last})
-      add_test(NAME ${target}.shard${index} COMMAND ${target})
-      set_tests_properties(${target}.shard${index} PROPERTIES TIMEOUT 1500
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${VQ_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+      set(environment GTEST_TOTAL_SHARDS=${VQ_TEST_SHARDS} GTEST_SHARD_INDEX=${index} ${ARG_ENVIRONMENT})
+      add_test(NAME ${name}.shard${index} COMMAND ${target})
+      set_tests_properties(${name}.shard${index} PROPERTIES TIMEOUT 1500 ENVIRONMENT "${environment}")
     endforeach()
+  elseif(ARG_ENVIRONMENT)
+    gtest_discover_tests(${target} TEST_SUFFIX ${ARG_SUFFIX} DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT 600 ENVIRONMENT "${ARG_ENVIRONMENT}")
   else()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
   endif()

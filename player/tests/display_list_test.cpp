@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "foundation/memory/VQPrefetch.h"
 #include "player/tests/PlayerTestSupport.h"
 #include "script/value/VQActionHeap.h"
 
@@ -344,4 +346,12 @@ TEST(DisplayList, InstancesStartAtACacheLineWithTheWalksAndMovesFieldsOnTheNextT
     list.RemoveAll();
     VQGetActionHeap().ProcessZeroList();
     EXPECT_EQ(VQGetActionHeap().GetObjectCount(), objects - 16);
+}
+
+// The test programs run a second time with VQ_PREFETCH=0 (CTest's ".noprefetch" runs):
+// a switch that no longer followed the environment would run the look-ahead both times.
+TEST(DisplayList, TheLookAheadFollowsTheEnvironmentSwitch) {
+    const char* value = std::getenv("VQ_PREFETCH");
+    const bool switchedOff = value && std::string(value) == "0";
+    EXPECT_EQ(VQPrefetch::IsOn(), VQ_PREFETCH && !switchedOff);
 }

@@ -192,7 +192,7 @@ inline VQRenderActionVariable* FindCalleeByConstantName(VQRenderActionContext& c
         return nullptr;
     VQRenderActionObject* activation = scope->GetActivation();
     if (activation && activation == call->calleeHolder &&
-        call->calleeEpoch == VQRenderActionObject::GetMemberRemovalEpoch()) {
+        call->calleeEpoch == engine.GetMemberRemovalEpoch()) {
         holder = activation;
         return call->calleeRecord;
     }
@@ -200,7 +200,7 @@ inline VQRenderActionVariable* FindCalleeByConstantName(VQRenderActionContext& c
     if (record && !NameMatches(name, VQActionName::Arguments())) {
         call->calleeHolder = holder;
         call->calleeRecord = record;
-        call->calleeEpoch = VQRenderActionObject::GetMemberRemovalEpoch();
+        call->calleeEpoch = engine.GetMemberRemovalEpoch();
     }
     return record;
 }

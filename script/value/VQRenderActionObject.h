@@ -61,12 +61,9 @@ struct VQActionMemberList {
     bool mayHaveProto = false;
     bool mayHaveAccessor = false;
     // Set on a list whose records a lookup cache keeps: removing a record from it (or
-    // dropping the list) moves removalEpoch on, which tells every such cache to forget.
+    // dropping the list) moves the engine's member removal epoch on, which tells every
+    // such cache to forget.
     bool watched = false;
-    static inline uint64_t removalEpoch = 0;
-    void NoteRemoval() {
-        if (watched) ++removalEpoch;
-    }
     // The bits of names for a text: chosen by its length and its first two characters
     // with bit 5 set (a coarser folding than the ASCII one of names), which every text
     // that matches it shares. (Texts match up to a first NUL only: the second character
@@ -421,11 +418,11 @@ public:
     bool HasMemberIndex() const { return m_members && m_members->index; }
     bool MayHaveAccessorMember() const { return m_members && m_members->mayHaveAccessor; }
     // Lets a cache keep pointers to this object's member records: they stay valid while
-    // GetMemberRemovalEpoch() keeps its value.
+    // the engine's member removal epoch (VQActionEngine::GetMemberRemovalEpoch) keeps its
+    // value.
     void WatchMembers() {
         if (m_members) m_members->watched = true;
     }
-    static uint64_t GetMemberRemovalEpoch() { return VQActionMemberList::removalEpoch; }
     // The own "__proto__" member (the first, when names in other cases make several), or
     // null.
     VQRenderActionVariable* FindOwnProtoMember() const { return m_members ? m_members->proto : nullptr; }

@@ -228,6 +228,13 @@ VQRenderActionVariable* FindIndexedMember(const VQActionMemberIndex& index, cons
 }
 }  // namespace
 
+namespace {
+// A record leaves the list, or the list goes.
+void NoteRemoval(const VQActionMemberList& list) {
+    if (list.watched) VQActionEngine::Get().NoteMemberRemoval();
+}
+}  // namespace
+
 void VQRenderActionObject::AppendRecord(VQActionMemberList& list, VQRenderActionVariable* member) {
     NoteMember(list, member);
     const VQRenderActionObject& name = member->m_name;
@@ -479,7 +486,7 @@ void UnlinkMemberRecord(VQActionMemberList& members, VQRenderActionVariable* m) 
                 if (NameMatches(next->m_name, VQActionName::Proto())) members.proto = next;
         }
     }
-    members.NoteRemoval();
+    NoteRemoval(members);
     delete m;
 }
 }  // namespace
@@ -564,7 +571,7 @@ void VQRenderActionObject::RemoveAllMembers() {
     m_members = nullptr;
     VQRenderActionVariable* m = list->first;
     VQRenderActionObject* watchers = list->watchers;
-    list->NoteRemoval();
+    NoteRemoval(*list);
     FreeMemberList(list);
     while (m) {
         VQRenderActionVariable* next = m->m_next;

@@ -32,7 +32,7 @@ bool VQActionObjectLiteralClass::IsCurrent(VQRenderActionObject* global) const {
     if (ObjectIn(m_classRecord) != m_class || ObjectIn(m_prototypeRecord) != m_prototype) return false;
     const VQRenderActionObject& allocator = m_allocatorRecord->m_value;
     return !allocator.IsAccessor() && allocator.Dereference()->GetNative() == &VQRenderActionObjectClass::NativeObject &&
-           !m_prototype->MayHaveAccessorMember() && !m_prototype->MayHaveProtoMember();
+           !m_prototype->MayHaveAccessorMember() && !m_prototype->FindOwnProtoMember();
 }
 
 bool VQActionObjectLiteralClass::Find(VQRenderActionObject* global) {

@@ -28,7 +28,7 @@ inline bool IsPendingSuper(VQRenderActionContext& context, const VQRenderActionO
 
 // The prototype a call on t searches: its own "__proto__", else its type's prototype.
 inline VQRenderActionObject* PrototypeOf(VQRenderActionObject* t) {
-    if (VQRenderActionVariable* link = t->MayHaveProtoMember() ? t->FindOwnProtoMember() : nullptr) {
+    if (VQRenderActionVariable* link = t->FindOwnProtoMember()) {
         VQRenderActionObject* target = link->m_value.Dereference();
         if (target->IsCounted()) return target;
     }

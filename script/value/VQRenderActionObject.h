@@ -56,9 +56,8 @@ struct VQActionMemberList {
     uint32_t count = 0;
     // The position the next record takes (VQRenderActionVariable::m_order).
     uint32_t nextOrder = 0;
-    // Set when a member named "__proto__" or an accessor value is stored, never
-    // cleared: lookups skip the list for those while they are unset.
-    bool mayHaveProto = false;
+    // Set when an accessor value is stored, never cleared: lookups skip the list for
+    // accessors while it is unset.
     bool mayHaveAccessor = false;
     // Set on a list whose records a lookup cache keeps: removing a record from it (or
     // dropping the list) moves the engine's member removal epoch on, which tells every
@@ -406,16 +405,13 @@ public:
     VQRenderActionVariable* AddMember(const char16_t* name, const VQRenderActionObject& value, uint32_t flags = 0);
     VQRenderActionVariable* FindOwnMember(const VQRenderActionObject& name) const;
     VQRenderActionVariable* FindOwnMember(const char16_t* name) const;
-    // FindOwnMember(name); when none matches and some member may be named "__proto__",
-    // protoLink is the first such member (else null). One walk of a short list (callers
-    // on a hot path walk a list without an index inline, as this does).
+    // FindOwnMember(name); when none matches, protoLink is the own "__proto__" member
+    // (FindOwnProtoMember), else null.
     VQRenderActionVariable* FindOwnMemberOrProto(const VQRenderActionObject& name,
                                                  VQRenderActionVariable*& protoLink) const;
-    // Whether some own member may be named "__proto__", or may hold an accessor (false
-    // only when none does).
-    bool MayHaveProtoMember() const { return m_members && m_members->mayHaveProto; }
     // Whether the member list has an index (a list too short for one is walked).
     bool HasMemberIndex() const { return m_members && m_members->index; }
+    // Whether some own member may hold an accessor (false only when none does).
     bool MayHaveAccessorMember() const { return m_members && m_members->mayHaveAccessor; }
     // Lets a cache keep pointers to this object's member records: they stay valid while
     // the engine's member removal epoch (VQActionEngine::GetMemberRemovalEpoch) keeps its

@@ -271,7 +271,6 @@ void VQRenderActionObject::NoteMember(VQActionMemberList& list, VQRenderActionVa
     const VQRenderActionObject& name = member->m_name;
     if (name.IsString() && name.GetString().GetLength() != 9) return;
     if (!NameMatches(name, VQActionName::Proto())) return;
-    list.mayHaveProto = true;
     // Records are appended: an earlier one of the name stays the first.
     if (!list.proto) list.proto = member;
 }

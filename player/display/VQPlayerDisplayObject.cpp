@@ -44,6 +44,28 @@ VQPlayerDisplayObject* VQAsPlayerObject(VQRenderActionObject* value) {
     return dynamic_cast<VQPlayerDisplayObject*>(target);
 }
 
+// The lines a frame reads of an instance, which starts at a line (its fields are in
+// declaration order: offsetof of a class with virtual members is what both compilers
+// give): what the walk reads besides the base classes' fields lies on the second line,
+// what a move reads before it writes on the two after it. The walk asks ahead for the
+// first two.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#endif
+void VQPlayerDisplayObject::CheckLayout() {
+    constexpr auto line = [](std::size_t offset) { return offset / kCacheLine; };
+    static_assert(line(offsetof(VQPlayerDisplayObject, m_ownerList)) == 1 &&
+                      line(offsetof(VQPlayerDisplayObject, m_definition) + sizeof(m_definition) - 1) == 1,
+                  "what a frame's walk reads of an instance lies on its second line");
+    static_assert(line(offsetof(VQPlayerDisplayObject, m_player)) == 2 &&
+                      line(offsetof(VQPlayerDisplayObject, m_invalidBounds) + sizeof(m_invalidBounds) - 1) == 3,
+                  "what a move reads before it writes lies on the instance's third and fourth lines");
+}
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
 void* VQPlayerDisplayObject::operator new(std::size_t size) { return AllocateLineAligned(size); }
 
 void VQPlayerDisplayObject::operator delete(void* object, std::size_t size) noexcept { FreeLineAligned(object, size); }
@@ -395,6 +417,7 @@ void VQPlayerDisplayObject::SetTransformProperties(const int* numbers, const dou
     VQPrefetch::Write(&m_width);
     VQPrefetch::Write(&m_parentBounds);
     VQPrefetch::Write(&m_globalEdgeRect);
+    VQ_DCHECK(MatrixCopyIsCurrent());
     VQRenderMatrix matrix = m_matrix;
     bool changedValue = false, changedMatrix = false, scaled = false, turned = false;
     for (int i = 0; i < count; ++i) {

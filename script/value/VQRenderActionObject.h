@@ -446,7 +446,10 @@ public:
     bool SetMemberFlags(const VQRenderActionObject& name, uint32_t flags);
     void MergeMembersFrom(const VQRenderActionObject& source, bool all);
     void CopyMembersFrom(const VQRenderActionObject& source);
-    void RemoveAllMembers();
+    // Drops every member and the list (inline for a value without one, the most cleared).
+    void RemoveAllMembers() {
+        if (m_members) RemoveMemberList();
+    }
     bool CallWatcher(VQRenderActionVariable* member, const VQRenderActionObject& name,
                      const VQRenderActionObject& newValue);
     VQRenderActionObject* GetWatcherTable() const { return m_members ? m_members->watchers : nullptr; }
@@ -554,6 +557,7 @@ private:
     void CopyFromSlow(const VQRenderActionObject& source, bool withMembers);
 
     VQActionMemberList& Members();
+    void RemoveMemberList();
     // Puts a new record at the end of the list and notes what it may be.
     VQRenderActionVariable* LinkMember(VQRenderActionVariable* member);
     static void NoteMember(VQActionMemberList& list, VQRenderActionVariable* member);

@@ -563,8 +563,7 @@ void VQRenderActionObject::CopyMembersFrom(const VQRenderActionObject& source) {
     m_members = list;
 }
 
-void VQRenderActionObject::RemoveAllMembers() {
-    if (!m_members) return;
+void VQRenderActionObject::RemoveMemberList() {
     // The list goes too, so that the value owns nothing again.
     VQActionMemberList* list = m_members;
     m_members = nullptr;

@@ -18,6 +18,15 @@ if(VQ_FUZZ)
   target_link_options(vq_build_flags INTERFACE -fsanitize=address,undefined)
 endif()
 target_include_directories(vq_build_flags INTERFACE ${CMAKE_SOURCE_DIR})
+# Every file sees the same switches: inline code of the headers reads them.
+if(VQ_PREFETCH)
+  target_compile_definitions(vq_build_flags INTERFACE VQ_PREFETCH=1)
+else()
+  target_compile_definitions(vq_build_flags INTERFACE VQ_PREFETCH=0)
+endif()
+if(VQ_SANITIZE OR VQ_DEBUG_CHECKS)
+  target_compile_definitions(vq_build_flags INTERFACE VQ_DEBUG_CHECKS=1)
+endif()
 if(VQ_LINE_TABLES_ONLY)
   # Sanitizer reports need function names, files and lines only; full debug information
   # of every local and type is most of the object files and of the link time. The option
@@ -65,13 +74,18 @@ function(vq_add_subsystem)
   vq_link_subsystems(${ARG_NAME} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# vq_add_tests(NAME foundation_tests DIR tests DEPS vq_foundation [LIBS ...])
+# vq_add_tests(NAME foundation_tests DIR tests DEPS vq_foundation [LIBS ...]
+#              [ALSO_WITHOUT_PREFETCH])
 # vq_add_tests(NAME studio_gui_tests SOURCES a.cpp b.cpp WINDOWS TIMEOUT 120 DEPS ... [LIBS ...])
 # A test program of every .cpp under DIR, or of the SOURCES named. WINDOWS: the tests
 # drive real programs in a virtual X server each test starts for itself, so each is a
 # CTest entry of its own, labelled "gui", that may take TIMEOUT seconds.
+# ALSO_WITHOUT_PREFETCH registers the program a second time, as NAME.noprefetch, run with
+# the cache prefetches turned off (VQ_PREFETCH=0 in its environment): the code that looks
+# ahead must not be what makes its tests pass. (Without VQ_PREFETCH they are compiled out
+# and the first run is that run.)
 function(vq_add_tests)
-  cmake_parse_arguments(ARG "WINDOWS" "NAME;DIR;TIMEOUT" "SOURCES;DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS;ALSO_WITHOUT_PREFETCH" "NAME;DIR;TIMEOUT" "SOURCES;DEPS;LIBS" ${ARGN})
   set(sources ${ARG_SOURCES})
   if(ARG_DIR)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
@@ -99,6 +113,9 @@ function(vq_add_tests)
     gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS gui)
   else()
     vq_register_test_shards(${ARG_NAME})
+    if(ARG_ALSO_WITHOUT_PREFETCH AND VQ_PREFETCH)
+      vq_register_test_shards(${ARG_NAME} SUFFIX .noprefetch ENVIRONMENT VQ_PREFETCH=0)
+    endif()
   endif()
 endfunction()
 
@@ -108,15 +125,21 @@ endfunction()
 # most single tests, so one process per shard instead of one per test takes a fraction of
 # the time; the shards still run side by side. With VQ_TEST_SHARDS 0 every test is an entry
 # of its own (for picking tests with ctest -R; the programs in build/tests also take
-# --gtest_filter).
+# --gtest_filter). SUFFIX follows the program's name in the entries' names, ENVIRONMENT
+# (VAR=value ...) is set for each run.
 function(vq_register_test_shards target)
+  cmake_parse_arguments(ARG "" "SUFFIX" "ENVIRONMENT" ${ARGN})
+  set(name ${target}${ARG_SUFFIX})
   if(VQ_TEST_SHARDS GREATER 0)
     math(EXPR last "${VQ_TEST_SHARDS} - 1")
     foreach(index RANGE ${last})
-      add_test(NAME ${target}.shard${index} COMMAND ${target})
-      set_tests_properties(${target}.shard${index} PROPERTIES TIMEOUT 1500
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${VQ_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+      set(environment GTEST_TOTAL_SHARDS=${VQ_TEST_SHARDS} GTEST_SHARD_INDEX=${index} ${ARG_ENVIRONMENT})
+      add_test(NAME ${name}.shard${index} COMMAND ${target})
+      set_tests_properties(${name}.shard${index} PROPERTIES TIMEOUT 1500 ENVIRONMENT "${environment}")
     endforeach()
+  elseif(ARG_ENVIRONMENT)
+    gtest_discover_tests(${target} TEST_SUFFIX ${ARG_SUFFIX} DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT 600 ENVIRONMENT "${ARG_ENVIRONMENT}")
   else()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
   endif()

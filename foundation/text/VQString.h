@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/memory/VQPrefetch.h"
+
 class VQArchive;
 
 class VQString {
@@ -113,6 +115,9 @@ public:
 
     // The buffer's reference count (negative for a buffer that is never shared).
     int GetRefCount() const { return Header()->refs; }
+    // Asks for the line of the buffer's header (the count a copy moves, the length a
+    // comparison reads) ahead of a walk's use of it (foundation/memory/VQPrefetch.h).
+    void PrefetchHeader() const { VQPrefetch::Read(Header()); }
 
     // Array slots of strings in raw storage: construct n empty strings, destroy n.
     static void ConstructElements(VQString* strings, int n);

@@ -10,9 +10,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#include <xmmintrin.h>
 #endif
 
+#include "foundation/memory/VQPrefetch.h"
 #include "media/h263/VQH263Sad.h"
 #include "media/h263/VQH263Transform.h"
 #include "media/h263/VQRenderCodecH263Encoder.h"
@@ -436,30 +436,25 @@ int VQRenderCodecH263Encoder::FindCodedBlockPattern(const int (*levels)[64], int
 }
 
 void VQRenderCodecH263Encoder::PrefetchSourceRow(int row, bool inter) const {
-#if defined(__SSE2__)
     // The decoder wrote the source a whole picture ago: its lines are seldom in the cache
     // any more. The chroma of this row is read after the row's search (with, for an inter
     // picture, the reference's chroma around it), the luma of the next row after that;
     // asking for them now lets them arrive while the search runs.
+    if (!VQPrefetch::IsOn()) return;
     constexpr size_t kLine = 64;
     const size_t chromaStride = size_t(m_chromaWidth), stride = size_t(m_codedWidth);
     for (int plane = 1; plane < 3; ++plane) {
         const size_t first = size_t(row) * 8 * chromaStride;
         const char* at = reinterpret_cast<const char*>(m_source[plane]) + first;
-        for (size_t offset = 0; offset < 8 * chromaStride; offset += kLine) _mm_prefetch(at + offset, _MM_HINT_T1);
+        for (size_t offset = 0; offset < 8 * chromaStride; offset += kLine) VQPrefetch::ReadLater(at + offset);
         if (!inter) continue;
         const char* reference = reinterpret_cast<const char*>(m_reference[plane].data()) + first;
-        for (size_t offset = 0; offset < 8 * chromaStride; offset += kLine)
-            _mm_prefetch(reference + offset, _MM_HINT_T1);
+        for (size_t offset = 0; offset < 8 * chromaStride; offset += kLine) VQPrefetch::ReadLater(reference + offset);
     }
     if (row + 1 < m_rows) {
         const char* at = reinterpret_cast<const char*>(m_source[0]) + size_t(row + 1) * 16 * stride;
-        for (size_t offset = 0; offset < 16 * stride; offset += kLine) _mm_prefetch(at + offset, _MM_HINT_T1);
+        for (size_t offset = 0; offset < 16 * stride; offset += kLine) VQPrefetch::ReadLater(at + offset);
     }
-#else
-    (void)row;
-    (void)inter;
-#endif
 }
 
 void VQRenderCodecH263Encoder::TransformPicture(bool inter) {

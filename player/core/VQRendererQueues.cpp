@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "foundation/memory/VQPrefetch.h"
 #include "player/core/VQPlayerFrameClock.h"
 #include "player/core/VQRenderer.h"
 #include "player/display/VQPlayerMovieClip.h"
@@ -69,38 +70,52 @@ private:
 // for cheaper steps.
 constexpr size_t kFetchAhead = 2;
 
-void Prefetch(const void* address) { __builtin_prefetch(address, 0, 3); }
-
 void PrefetchRecord(const VQActionInterval& entry) {
     const char* bytes = reinterpret_cast<const char*>(&entry);
-    Prefetch(bytes + 64);
-    Prefetch(bytes + 128);
+    VQPrefetch::Read(bytes + 64);
+    VQPrefetch::Read(bytes + 128);
 }
 
-// The native's own fetches, with the last native's function kept at hand.
+// The native's own fetches (the table's), with the last native's function kept at hand.
 class CallPrefetch {
 public:
+    explicit CallPrefetch(const VQActionIntervalTable& table) : m_table(table) {}
     void Run(const VQActionInterval& entry, int stage) {
         const VQActionNative native = entry.m_function.GetNative();
         if (!native) return;
         if (native != m_native) {
             m_native = native;
-            m_prefetch = VQIntervalPrefetches::Find(native);
+            m_prefetch = m_table.FindPrefetch(native);
         }
         if (m_prefetch) m_prefetch(entry, stage);
     }
 
 private:
+    const VQActionIntervalTable& m_table;
     VQActionNative m_native = nullptr;
     VQIntervalPrefetch m_prefetch = nullptr;
 };
 
 void PrefetchCall(const VQActionInterval& entry, CallPrefetch& natives) {
-    if (const VQRenderActionObject* object = entry.m_object.GetTarget()) Prefetch(object);
-    // A text's count sits just before its characters, after its length and capacity.
-    if (entry.m_argument.IsString())
-        Prefetch(reinterpret_cast<const char*>(entry.m_argument.GetString().c_str()) - 3 * sizeof(int32_t));
+    if (const VQRenderActionObject* object = entry.m_object.GetTarget()) VQPrefetch::Read(object);
+    if (entry.m_argument.IsString()) entry.m_argument.GetString().PrefetchHeader();
     natives.Run(entry, 0);
+}
+
+// Asks for what the timers ahead of the one at position read (see kFetchAhead).
+void PrefetchAhead(const VQActionIntervalTable& table, size_t position, CallPrefetch& natives) {
+    const size_t size = table.size();
+    if (position + 3 * kFetchAhead < size) PrefetchRecord(*table[position + 3 * kFetchAhead].second);
+    if (position + 2 * kFetchAhead < size) PrefetchCall(*table[position + 2 * kFetchAhead].second, natives);
+    if (position + kFetchAhead < size) {
+        const VQActionInterval& ahead = *table[position + kFetchAhead].second;
+        natives.Run(ahead, 1);
+        if (const VQRenderActionObject* object = ahead.m_object.GetTarget()) object->PrefetchMemberList();
+    }
+    // The call's home lookup reads the object's own "__proto__" record.
+    if (position + 1 < size)
+        if (const VQRenderActionObject* object = table[position + 1].second->m_object.GetTarget())
+            object->PrefetchProtoMember();
 }
 }  // namespace
 
@@ -124,24 +139,13 @@ void VQRenderer::RunDueIntervals(bool clipPass) {
     bool timeDriven = false;
     int32_t last = 0;  // ids start at 1
     size_t position = 0;
-    CallPrefetch natives;
+    CallPrefetch natives(table);
     for (;;) {
         position = table.PositionAfter(last, position);
         if (position >= table.size() || table[position].first >= end) break;
         VQActionInterval& entry = *table[position].second;
         last = table[position].first;
-        const size_t size = table.size();
-        if (position + 3 * kFetchAhead < size) PrefetchRecord(*table[position + 3 * kFetchAhead].second);
-        if (position + 2 * kFetchAhead < size) PrefetchCall(*table[position + 2 * kFetchAhead].second, natives);
-        if (position + kFetchAhead < size) {
-            const VQActionInterval& ahead = *table[position + kFetchAhead].second;
-            natives.Run(ahead, 1);
-            if (const VQRenderActionObject* object = ahead.m_object.GetTarget()) object->PrefetchMemberList();
-        }
-        // The call's home lookup reads the object's own "__proto__" record.
-        if (position + 1 < size)
-            if (const VQRenderActionObject* object = table[position + 1].second->m_object.GetTarget())
-                object->PrefetchProtoMember();
+        if (VQPrefetch::IsOn()) PrefetchAhead(table, position, natives);
         ++position;
         if (entry.m_cleared) continue;
         bool due;

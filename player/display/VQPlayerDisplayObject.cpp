@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
+#include "foundation/memory/VQPrefetch.h"
 #include "player/core/VQRenderer.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/display/VQRectMath.h"
@@ -44,33 +44,31 @@ VQPlayerDisplayObject* VQAsPlayerObject(VQRenderActionObject* value) {
     return dynamic_cast<VQPlayerDisplayObject*>(target);
 }
 
-// The heap's block is taken kLineSlack bytes larger, the object placed at the first cache
-// line boundary at least 8 bytes into it, and the heap's header moved to stand right
-// before the object again (nothing links it before the object is adopted); the 8 bytes
-// before the header keep how far the object moved.
-namespace {
-constexpr std::size_t kLineSize = 64;
-constexpr std::size_t kLineSlack = kLineSize + sizeof(uint64_t);
-constexpr std::size_t kHeader = sizeof(VQActionHeap::Node);
-}  // namespace
-
-void* VQPlayerDisplayObject::operator new(std::size_t size) {
-    auto* block = static_cast<char*>(VQDynamicObject::operator new(size + kLineSlack));
-    const auto address = reinterpret_cast<std::uintptr_t>(block) + sizeof(uint64_t);
-    const std::size_t shift = sizeof(uint64_t) + (kLineSize - address % kLineSize) % kLineSize;
-    char* object = block + shift;
-    std::memmove(object - kHeader, block - kHeader, kHeader);
-    const uint64_t stored = shift;
-    std::memcpy(object - kHeader - sizeof(uint64_t), &stored, sizeof(stored));
-    return object;
+// The lines a frame reads of an instance, which starts at a line (its fields are in
+// declaration order: offsetof of a class with virtual members is what both compilers
+// give): what the walk reads besides the base classes' fields lies on the second line,
+// what a move reads before it writes on the two after it. The walk asks ahead for the
+// first two.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#endif
+void VQPlayerDisplayObject::CheckLayout() {
+    constexpr auto line = [](std::size_t offset) { return offset / kCacheLine; };
+    static_assert(line(offsetof(VQPlayerDisplayObject, m_ownerList)) == 1 &&
+                      line(offsetof(VQPlayerDisplayObject, m_definition) + sizeof(m_definition) - 1) == 1,
+                  "what a frame's walk reads of an instance lies on its second line");
+    static_assert(line(offsetof(VQPlayerDisplayObject, m_player)) == 2 &&
+                      line(offsetof(VQPlayerDisplayObject, m_invalidBounds) + sizeof(m_invalidBounds) - 1) == 3,
+                  "what a move reads before it writes lies on the instance's third and fourth lines");
 }
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
-void VQPlayerDisplayObject::operator delete(void* object, std::size_t size) noexcept {
-    if (!object) return;
-    uint64_t shift = 0;
-    std::memcpy(&shift, static_cast<char*>(object) - kHeader - sizeof(uint64_t), sizeof(shift));
-    VQDynamicObject::operator delete(static_cast<char*>(object) - shift, size + kLineSlack);
-}
+void* VQPlayerDisplayObject::operator new(std::size_t size) { return AllocateLineAligned(size); }
+
+void VQPlayerDisplayObject::operator delete(void* object, std::size_t size) noexcept { FreeLineAligned(object, size); }
 
 VQPlayerDisplayObject::VQPlayerDisplayObject(VQActionValueType type, VQRenderer* player)
     : VQRenderActionMovieClip(type), m_player(player) {
@@ -416,9 +414,10 @@ void VQPlayerDisplayObject::SetTransformProperties(const int* numbers, const dou
     // in place.
     // The lines of the bounds that the bounds update below writes, asked for now so that
     // they arrive while the matrix is composed.
-    __builtin_prefetch(&m_width, 1);
-    __builtin_prefetch(&m_parentBounds, 1);
-    __builtin_prefetch(&m_globalEdgeRect, 1);
+    VQPrefetch::Write(&m_width);
+    VQPrefetch::Write(&m_parentBounds);
+    VQPrefetch::Write(&m_globalEdgeRect);
+    VQ_DCHECK(MatrixCopyIsCurrent());
     VQRenderMatrix matrix = m_matrix;
     bool changedValue = false, changedMatrix = false, scaled = false, turned = false;
     for (int i = 0; i < count; ++i) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/errors/VQCheck.h"
 #include "foundation/geometry/VQRect.h"
 #include "player/display/VQCachePicture.h"
 #include "render/raster/VQRenderDrawTarget.h"
@@ -370,10 +371,14 @@ protected:
 
     // The instance draws through a picture of its own (filters, cacheAsBitmap, a blend
     // mode that mixes its whole picture).
-    bool DrawsThroughCache() const { return m_drawsThroughCache; }
+    bool DrawsThroughCache() const {
+        VQ_DCHECK(m_drawsThroughCache == ComputeDrawsThroughCache());
+        return m_drawsThroughCache;
+    }
     // Takes the answer up again from the filters and the placement: called wherever
     // those change.
-    void UpdateDrawsThroughCache();
+    void UpdateDrawsThroughCache() { m_drawsThroughCache = ComputeDrawsThroughCache(); }
+    bool ComputeDrawsThroughCache() const;
     // The filter margin in twips from the placement's filters.
     void ComputeFilterMargin();
     // Draws the clip record of a clipping layer (its shapes) for the siblings.
@@ -447,6 +452,8 @@ protected:
         m_placement.SetMatrix(matrix);
         m_matrix = matrix;
     }
+    // Whether m_matrix is the placement's (for the debug checks of its readers).
+    bool MatrixCopyIsCurrent() const { return m_matrix == m_placement.GetMatrix(); }
 
     void* m_ownerEntry = nullptr;  // the entry in the list this instance is linked in
     // The placement whose clip actions the instance runs (the last one naming a character;
@@ -482,6 +489,9 @@ protected:
 
     friend class VQRenderDisplayList;
     friend class VQRenderActionButton;
+
+private:
+    static void CheckLayout();
 };
 
 // The player's instance behind a script value, or null.

@@ -43,6 +43,7 @@ void VQPlayerDisplayObject::UpdateBounds(VQPlayerDisplayObject* origin) {
             m_globalRect.SetEmpty();
         }
     } else {
+        VQ_DCHECK(MatrixCopyIsCurrent());
         const VQRenderMatrix& matrix = m_matrix;
         m_parentEdgeBounds = VQMapRect(matrix, m_localEdgeBounds);
         m_parentBounds = VQGrowRect(VQMapRect(matrix, m_localBounds), m_filterMargin.x, m_filterMargin.y);
@@ -82,6 +83,7 @@ void VQPlayerDisplayObject::EnsureBounds() {
 }
 
 void VQPlayerDisplayObject::UpdateGlobalMatrix() {
+    VQ_DCHECK(MatrixCopyIsCurrent());
     m_globalMatrix = m_matrix;
     if (m_parent) m_globalMatrix.ConcatInPlace(m_parent->m_globalMatrix);
     m_inverseGlobalMatrix = m_globalMatrix;

@@ -107,9 +107,9 @@ void VQPlayerDisplayObject::ComputeFilterMargin() {
     UpdateDrawsThroughCache();
 }
 
-void VQPlayerDisplayObject::UpdateDrawsThroughCache() {
-    m_drawsThroughCache = !m_filters.empty() || m_placement.HasFlag(VQRenderPlaceObject::flagHasCacheAsBitmap) ||
-                          IsPictureBlendMode(m_placement.GetBlendMode());
+bool VQPlayerDisplayObject::ComputeDrawsThroughCache() const {
+    return !m_filters.empty() || m_placement.HasFlag(VQRenderPlaceObject::flagHasCacheAsBitmap) ||
+           IsPictureBlendMode(m_placement.GetBlendMode());
 }
 
 VQRasterFillStyle* VQPlayerDisplayObject::GetLayerRecord() const {

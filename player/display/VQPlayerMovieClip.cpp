@@ -30,9 +30,20 @@ const VQRenderActionObject& VQPlayerMovieClip::EventHandlerName(int event) {
     return names[event];
 }
 
+// offsetof of a class with virtual members is what both compilers give in declaration order.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#endif
 VQPlayerMovieClip::VQPlayerMovieClip(VQRenderer* player) : VQRenderActionButton(kActionMovieClip, player) {
-    m_stepLine = uint8_t((reinterpret_cast<const char*>(&m_clipFlags) - reinterpret_cast<const char*>(this)) / 64);
+    // The step fields start a line of their own (alignas), which the walk asks for ahead.
+    constexpr std::size_t stepLine = offsetof(VQPlayerMovieClip, m_clipFlags) / kCacheLine;
+    static_assert(stepLine > 0 && stepLine <= UINT8_MAX, "the step line is named by a byte");
+    m_stepLine = uint8_t(stepLine);
 }
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 VQPlayerMovieClip* VQPlayerMovieClip::Create(VQRenderer* player, VQRenderActionButton* parent,
                                              const VQRenderPlaceObject& placement, VQRenderDictionary* dictionary) {
@@ -132,7 +143,7 @@ void VQPlayerMovieClip::RunConstruction(bool callConstructor) {
 
 void VQPlayerMovieClip::Step(bool forceDue, const VQRenderActionObject* initObject) {
     VQRenderActionObject hold(this);
-    if (m_hasChildren) m_children->ForEachNewestFirst([](VQPlayerDisplayObject& child) { child.OnEnterFrame(); });
+    if (HasChildren()) m_children->ForEachNewestFirst([](VQPlayerDisplayObject& child) { child.OnEnterFrame(); });
     // While its streaming sound plays, the clip follows the sound: its frame is due while
     // it lags the frame the sound has reached, and it jumps there.
     const bool clockReady = m_frameClock && m_frameClock->IsReady();

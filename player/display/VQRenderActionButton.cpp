@@ -362,15 +362,17 @@ void VQRenderActionButton::ShowUpState(VQRenderButtonDef* button) {
 
 // ---- display object overrides ----
 
+bool VQRenderActionButton::ChildListHoldsAny() const { return m_children && m_children->GetHead(); }
+
 void VQRenderActionButton::OnEnterFrame() {
-    if (m_hasChildren) m_children->ForEachNewestFirst([](VQPlayerDisplayObject& child) { child.OnEnterFrame(); });
+    if (HasChildren()) m_children->ForEachNewestFirst([](VQPlayerDisplayObject& child) { child.OnEnterFrame(); });
 }
 
 VQRect VQRenderActionButton::ChildrenBounds(VQRect VQPlayerDisplayObject::*field) {
     // The own content and every child from the lowest timeline depth up, each brought up
     // to date.
     VQRect bounds = GetOwnBounds(field == &VQPlayerDisplayObject::m_parentEdgeBounds);
-    if (!m_hasChildren) return bounds;
+    if (!HasChildren()) return bounds;
     for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) {
         e->instance->EnsureBounds();
         if (e->instance->GetDepth() >= -kDepthOffset) bounds.UnionWith(e->instance->*field);
@@ -395,14 +397,14 @@ void VQRenderActionButton::Detach() {
 
 void VQRenderActionButton::UpdateGlobalMatrix() {
     VQPlayerDisplayObject::UpdateGlobalMatrix();
-    if (!m_hasChildren) return;
+    if (!HasChildren()) return;
     for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) e->instance->UpdateGlobalMatrix();
 }
 
 void VQRenderActionButton::ComputeDrawBounds(VQPlayerDisplayObject* origin) {
     // The children's draw bounds, without the layers (they draw nothing of their own).
     VQRect local = GetOwnBounds(false);
-    for (VQRenderDisplayList::Entry* e = m_hasChildren ? m_children->GetHead() : nullptr; e; e = e->next)
+    for (VQRenderDisplayList::Entry* e = HasChildren() ? m_children->GetHead() : nullptr; e; e = e->next)
         if (!e->instance->HasFlag(kClipLayer) && e->instance->GetDepth() >= -kDepthOffset)
             local.UnionWith(e->instance->m_parentDrawBounds);
     if (local.IsEmpty()) local = m_localBounds;
@@ -420,20 +422,20 @@ void VQRenderActionButton::ComputeDrawBounds(VQPlayerDisplayObject* origin) {
 
 void VQRenderActionButton::UpdateInvalidBounds() {
     VQPlayerDisplayObject::UpdateInvalidBounds();
-    if (!m_hasChildren) return;
+    if (!HasChildren()) return;
     for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) e->instance->UpdateInvalidBounds();
 }
 
 void VQRenderActionButton::OnTransformChanged(bool propagate) {
     VQPlayerDisplayObject::OnTransformChanged(propagate);
-    if (!propagate || !m_hasChildren) return;
+    if (!propagate || !HasChildren()) return;
     for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) e->instance->OnTransformChanged(true);
 }
 
 void VQRenderActionButton::RenderCaches() {
     if (!m_visible) return;
     // The deepest pictures first: a picture shows the pictures inside it.
-    if (m_hasChildren)
+    if (HasChildren())
         for (VQRenderDisplayList::Entry* e = m_children->GetHead(); e; e = e->next) e->instance->RenderCaches();
     VQPlayerDisplayObject::RenderCaches();
 }

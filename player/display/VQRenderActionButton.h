@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "foundation/errors/VQCheck.h"
 #include "player/display/VQPlayerDisplayObject.h"
 
 class VQRenderButtonDef;
@@ -131,6 +132,14 @@ protected:
     static constexpr int kStoredValueCount = kPropertyCount + 3;
     const VQRenderActionObject& GetStoredValue(int which) const;
     VQRenderActionObject& StoredValue(int which);
+
+    // Whether the child list holds an instance: the flag the list keeps, read without
+    // reading the list (the debug checks count the list).
+    bool HasChildren() const {
+        VQ_DCHECK(m_hasChildren == ChildListHoldsAny());
+        return m_hasChildren;
+    }
+    bool ChildListHoldsAny() const;
 
     std::unique_ptr<VQRenderDisplayList> m_children;
     std::unique_ptr<VQRenderDisplayList> m_previousChildren;  // during a rebuild only

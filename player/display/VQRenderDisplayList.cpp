@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "foundation/memory/VQPrefetch.h"
 #include "player/core/VQRenderer.h"
 #include "player/display/VQPlayerDisplayObject.h"
 #include "script/value/VQDynamicObject.h"
@@ -282,13 +283,13 @@ constexpr size_t kStepLineAhead = 2;
 // has come, it asks for the line of a derived class's step fields that it names and the
 // first line of the instance's member list.
 void VQRenderDisplayList::Prefetch(const VQPlayerDisplayObject* instance) {
-    __builtin_prefetch(instance);
-    __builtin_prefetch(&instance->m_ownerList);
+    VQPrefetch::Read(instance);
+    VQPrefetch::Read(&instance->m_ownerList);
 }
 
 void VQRenderDisplayList::PrefetchStepLine(const VQPlayerDisplayObject* instance) {
     if (const unsigned line = instance->m_stepLine)
-        __builtin_prefetch(reinterpret_cast<const char*>(instance) + size_t(line) * 64);
+        VQPrefetch::Read(reinterpret_cast<const char*>(instance) + size_t(line) * 64);
     // The step looks its enter-frame handler up in the instance's own members first.
     instance->PrefetchMemberList();
 }
@@ -309,12 +310,18 @@ void VQRenderDisplayList::ForEachNewestFirst(const std::function<void(VQPlayerDi
 
 void VQRenderDisplayList::Visit(const Snapshot& snapshot, const std::function<void(VQPlayerDisplayObject&)>& visit) {
     const size_t count = snapshot.GetCount();
-    for (size_t i = 0; i < std::min(count, kPrefetchAhead); ++i) Prefetch(snapshot.At(i));
-    for (size_t i = 0; i < std::min(count, kStepLineAhead); ++i) PrefetchStepLine(snapshot.At(i));
+    // Without prefetches the walk reads nothing of the instances ahead either.
+    const bool lookAhead = VQPrefetch::IsOn();
+    if (lookAhead) {
+        for (size_t i = 0; i < std::min(count, kPrefetchAhead); ++i) Prefetch(snapshot.At(i));
+        for (size_t i = 0; i < std::min(count, kStepLineAhead); ++i) PrefetchStepLine(snapshot.At(i));
+    }
     for (size_t i = 0; i < count; ++i) {
         // The instances ahead are still counted, by this list or by the walk.
-        if (i + kPrefetchAhead < count) Prefetch(snapshot.At(i + kPrefetchAhead));
-        if (i + kStepLineAhead < count) PrefetchStepLine(snapshot.At(i + kStepLineAhead));
+        if (lookAhead) {
+            if (i + kPrefetchAhead < count) Prefetch(snapshot.At(i + kPrefetchAhead));
+            if (i + kStepLineAhead < count) PrefetchStepLine(snapshot.At(i + kStepLineAhead));
+        }
         if (VQPlayerDisplayObject* instance = snapshot.Visitable(i)) visit(*instance);
     }
 }

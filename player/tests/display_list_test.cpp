@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "foundation/errors/VQCheck.h"
+#include "foundation/memory/VQPrefetch.h"
 #include "player/tests/PlayerTestSupport.h"
 #include "script/value/VQActionHeap.h"
 
@@ -344,4 +347,32 @@ TEST(DisplayList, InstancesStartAtACacheLineWithTheWalksAndMovesFieldsOnTheNextT
     list.RemoveAll();
     VQGetActionHeap().ProcessZeroList();
     EXPECT_EQ(VQGetActionHeap().GetObjectCount(), objects - 16);
+}
+
+// The walk relies on the copy of the placement's matrix an instance keeps: a matrix
+// written into the placement alone (not through SetPlacementMatrix) would leave every
+// move and bounds update on the old one. The debug checks catch that where it is read.
+TEST(DisplayListDeathTest, AMatrixWrittenPastItsCopyStopsTheDebugBuild) {
+#if VQ_DCHECK_IS_ON
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TracingPlayer player;
+    VQRenderDisplayList list(&player);
+    VQPlayerDisplayObject* instance = MakeInstance(player, 1);
+    list.Insert(instance);
+    instance->UpdateGlobalMatrix();
+    instance->Placement().SetMatrix(VQRenderMatrix(65536, 0, 0, 65536, 200, 0));
+    EXPECT_DEATH(instance->UpdateGlobalMatrix(), "check failed: MatrixCopyIsCurrent");
+    instance->Placement().SetMatrix(instance->GetMatrix());
+    list.RemoveAll();
+#else
+    GTEST_SKIP() << "the debug checks are off in this build";
+#endif
+}
+
+// The test programs run a second time with VQ_PREFETCH=0 (CTest's ".noprefetch" runs):
+// a switch that no longer followed the environment would run the look-ahead both times.
+TEST(DisplayList, TheLookAheadFollowsTheEnvironmentSwitch) {
+    const char* value = std::getenv("VQ_PREFETCH");
+    const bool switchedOff = value && std::string(value) == "0";
+    EXPECT_EQ(VQPrefetch::IsOn(), VQ_PREFETCH && !switchedOff);
 }

@@ -1,12 +1,12 @@
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <typeinfo>
 #include <vector>
 
+#include "foundation/memory/VQPrefetch.h"
 #include "player/core/VQRenderer.h"
 #include "player/display/VQRenderDisplayList.h"
 #include "swf/core/VQRenderDefinition.h"
@@ -105,31 +105,41 @@ std::unique_ptr<VQTransformRecord>* VQRenderActionMovieClipEx::FindTransformLink
     return link;
 }
 
-namespace {
-// Where an extended clip's table head lies from the start of its value part, the same for
-// every extended clip; learnt from the first one (0 until then).
-std::atomic<std::ptrdiff_t> s_transformsOffset{0};
-}  // namespace
+// offsetof of a class with virtual members is what both compilers give in declaration
+// order (the display object's fields are laid out by the lines a frame reads).
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#endif
+constexpr std::ptrdiff_t VQRenderActionMovieClipEx::TransformsOffset() {
+    constexpr std::ptrdiff_t offset = offsetof(VQRenderActionMovieClipEx, m_transforms);
+    // The stage that asks for the table head before the clip's type is known asks for the
+    // clip's step line, which the frame's walk reads too.
+    static_assert(offset / 64 == std::ptrdiff_t(offsetof(VQRenderActionMovieClipEx, m_clipFlags)) / 64,
+                  "the transform table's head lies on the clip's step line");
+    return offset;
+}
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 void VQRenderActionMovieClipEx::PrefetchTransformStep(const VQActionInterval& interval, int stage) {
     const VQRenderActionObject* clip = interval.m_object.GetTarget();
     if (!clip) return;
-    const char* start = reinterpret_cast<const char*>(clip);
     if (stage == 0) {
-        __builtin_prefetch(clip, 0, 3);
-        if (const std::ptrdiff_t offset = s_transformsOffset.load(std::memory_order_relaxed))
-            __builtin_prefetch(start + offset, 0, 3);
+        // The type is not known yet: the line asked for is a step line only for an
+        // extended clip, and a prefetch of any other address is harmless.
+        VQPrefetch::Read(clip);
+        VQPrefetch::Read(reinterpret_cast<const char*>(clip) + TransformsOffset());
         return;
     }
     // The type alone (the first line, asked for a stage before): a cast's walk over the
     // class tree would cost more than the fetch saves.
     if (typeid(*clip) != typeid(VQRenderActionMovieClipEx)) return;
     const auto* ex = static_cast<const VQRenderActionMovieClipEx*>(clip);
-    const char* head = reinterpret_cast<const char*>(&ex->m_transforms);
-    s_transformsOffset.store(head - start, std::memory_order_relaxed);
     if (const VQTransformRecord* record = ex->m_transforms.get()) {
-        __builtin_prefetch(record, 0, 3);
-        __builtin_prefetch(reinterpret_cast<const char*>(record) + 64, 0, 3);
+        VQPrefetch::Read(record);
+        VQPrefetch::Read(reinterpret_cast<const char*>(record) + 64);
     }
 }
 

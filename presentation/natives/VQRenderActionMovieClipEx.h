@@ -9,6 +9,7 @@
 // The engine-side operations on extended clips (calling theme functions, finding child
 // clips, reading the actor instance id) are here too.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -76,6 +77,8 @@ protected:
     explicit VQRenderActionMovieClipEx(VQRenderer* player);
 
 private:
+    // Where m_transforms lies from the clip's start (on the clip's step line).
+    static constexpr std::ptrdiff_t TransformsOffset();
     void DropTransforms();
     // The link that holds the record of that name, or the chain's end (a null link).
     std::unique_ptr<VQTransformRecord>* FindTransformLink(const VQString& name);

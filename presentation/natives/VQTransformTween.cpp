@@ -127,6 +127,8 @@ bool StartTransformInterval(VQRenderActionMovieClipEx* clip, VQTransformRecord& 
     interval->m_object.SetReference(clip);
     interval->m_clip.SetReference(clip);
     interval->m_function = VQRenderActionObject(&NativeTransformLoop);
+    // The player asks for what a step reads first a few timers ahead of it.
+    player->SetIntervalPrefetch(&NativeTransformLoop, &VQRenderActionMovieClipEx::PrefetchTransformStep);
     interval->m_argument = VQRenderActionObject(record.name);
     interval->m_period = int32_t(record.stepPeriod);
     // Shorter than a frame of the clip: it runs once a frame, with the clip's clock.
@@ -295,12 +297,6 @@ void NativeTransformStop(VQRenderActionContext& context, int argumentCount) {
 }  // namespace
 
 void VQPresentationNativesInstall::TransformNatives(VQRenderActionObject* prototype) {
-    // The player fetches what a step reads first a few timers ahead of it.
-    static const bool stepPrefetchRegistered = [] {
-        VQIntervalPrefetches::Register(&NativeTransformLoop, &VQRenderActionMovieClipEx::PrefetchTransformStep);
-        return true;
-    }();
-    (void)stepPrefetchRegistered;
     if (!prototype) return;
     const uint32_t flags = VQScriptExtensionArgs::kNativeFlags;
     prototype->SetMember(u"VQTransformActor", VQRenderActionObject(&NativeTransformActor), flags);

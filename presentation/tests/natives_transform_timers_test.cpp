@@ -87,3 +87,25 @@ TEST(NativesTransformTimers, StepTimersOnOtherObjectsLeaveTheTweensAlone) {
     EXPECT_EQ(static_cast<VQRenderActionMovieClipEx*>(second)->GetTransformCount(), 1u);
     EXPECT_TRUE(player.collector.reports.empty());
 }
+
+// A transform's step timer is made with its look-ahead: the player that runs it asks for
+// what the steps read a few timers ahead. The look-ahead is the player's own (a player
+// that runs no tween knows none).
+TEST(NativesTransformTimers, AStepTimerComesWithItsLookAheadOnItsPlayer) {
+    NativesTestRenderer player, other;
+    VQPlayerMovieClip* root = nullptr;
+    player.CreateEmptyLevel(0, kRate, nullptr, nullptr, &root);
+    ASSERT_NE(root, nullptr);
+    player.TickAt(0);
+    VQPlayerMovieClip* clip = root->CreateEmptyMovieClip(VQString(u"clip"), 1);
+    ASSERT_NE(clip, nullptr);
+    VQRenderActionObject loop;
+    ASSERT_TRUE(clip->GetMember(VQRenderActionObject(u"VQTransformActorLoop"), loop));
+    ASSERT_NE(loop.GetNative(), nullptr);
+    EXPECT_EQ(player.GetIntervals().FindPrefetch(loop.GetNative()), nullptr);
+
+    StartMove(player, clip, 100);
+    ASSERT_EQ(player.GetIntervals().size(), 1u);
+    EXPECT_NE(player.GetIntervals().FindPrefetch(loop.GetNative()), nullptr);
+    EXPECT_EQ(other.GetIntervals().FindPrefetch(loop.GetNative()), nullptr);
+}

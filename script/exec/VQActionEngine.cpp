@@ -118,6 +118,7 @@ VQActionEngine::RunScope::RunScope(VQRenderActionContext& context)
       m_savedPlayer(m_engine.m_running),
       m_savedContext(m_engine.m_runningContext),
       m_outermost(m_engine.m_depth == 0 && !m_engine.m_runningContext) {
+    VQ_DCHECK(m_engine.IsOwnThread());
     m_engine.m_running = context.GetPlayer();
     m_engine.m_runningContext = &context;
     if (m_outermost) {

@@ -2,15 +2,21 @@
 // VQActionEngine: the process-wide state of the script engine, in one object that tests
 // can reset: the heap of script objects, the interpreter's program counter and block,
 // the shared random generator, the time zone and sort slots of the built-in classes,
-// the limits on runaway scripts, the trace sink and the report of faults.
+// the limits on runaway scripts, the trace sink and the report of faults, the member
+// removal epoch of the lookup caches and the contexts waiting for a clip's scope.
+//
+// The engine runs on the thread that made it (its objects' counts are not atomic): the
+// debug checks hold every run of script and every use of its lists to that thread.
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/errors/VQCheck.h"
 #include "foundation/text/VQString.h"
 #include "script/builtins/VQDateTime.h"
 #include "script/exec/VQActionObjectLiteralClass.h"
@@ -128,10 +134,32 @@ public:
         VQRenderActionObject* name = nullptr;
     } m_sort;
 
+    // Whether the calling thread is the one that made the engine.
+    bool IsOwnThread() const { return std::this_thread::get_id() == m_thread; }
+
+    // Lookup caches keep pointers to member records of the lists they watch
+    // (VQRenderActionObject::WatchMembers); removing a record from such a list moves the
+    // epoch on, and a kept record answers only while the epoch is the one it was kept in.
+    uint64_t GetMemberRemovalEpoch() const {
+        VQ_DCHECK(IsOwnThread());
+        return m_memberRemovalEpoch;
+    }
+    void NoteMemberRemoval() {
+        VQ_DCHECK(IsOwnThread());
+        ++m_memberRemovalEpoch;
+    }
+
+    // The first of the contexts waiting to take a clip's timeline scope, linked through
+    // the contexts (VQRenderActionContext), newest first; null when none waits.
+    VQRenderActionContext*& FirstWaitingContext() {
+        VQ_DCHECK(IsOwnThread());
+        return m_firstWaitingContext;
+    }
+
     // Lookups kept from one call or literal to the next; each checks itself against
     // the member removal epoch before it answers.
-    VQActionObjectLiteralClass m_objectLiteralClass;
-    VQActionPrototypeMemberCache m_prototypeMembers;
+    VQActionObjectLiteralClass m_objectLiteralClass{m_memberRemovalEpoch};
+    VQActionPrototypeMemberCache m_prototypeMembers{m_memberRemovalEpoch};
 
     // A script-side block for a block of action bytes owned elsewhere (a DoAction tag):
     // the same bytes give the same block, so its constant pool is loaded once.
@@ -179,6 +207,12 @@ private:
     int64_t m_actionsLeftInRun = INT64_MAX;  // of the outermost run, past its last check
     VQActionTraceSink* m_sink = nullptr;
     std::unordered_map<const void*, std::shared_ptr<VQActionBlock>> m_blocks;
+    const std::thread::id m_thread = std::this_thread::get_id();
+    // Only grows (a reset leaves it too), so that nothing kept before a reset answers
+    // after it.
+    uint64_t m_memberRemovalEpoch = 0;
+    // The contexts leave the list themselves (a reset leaves it as it is).
+    VQRenderActionContext* m_firstWaitingContext = nullptr;
 
     friend class RunScope;
 };

@@ -28,11 +28,11 @@ VQRenderActionObject* ObjectIn(const VQRenderActionVariable* record) {
 bool VQActionObjectLiteralClass::IsCurrent(VQRenderActionObject* global) const {
     // While the epoch stays, no record of the watched lists was removed: the three
     // records are alive, so reading them again shows any value written since.
-    if (m_epoch != VQRenderActionObject::GetMemberRemovalEpoch() || global != m_global) return false;
+    if (m_epoch != m_removalEpoch || global != m_global) return false;
     if (ObjectIn(m_classRecord) != m_class || ObjectIn(m_prototypeRecord) != m_prototype) return false;
     const VQRenderActionObject& allocator = m_allocatorRecord->m_value;
     return !allocator.IsAccessor() && allocator.Dereference()->GetNative() == &VQRenderActionObjectClass::NativeObject &&
-           !m_prototype->MayHaveAccessorMember() && !m_prototype->MayHaveProtoMember();
+           !m_prototype->MayHaveAccessorMember() && !m_prototype->FindOwnProtoMember();
 }
 
 bool VQActionObjectLiteralClass::Find(VQRenderActionObject* global) {
@@ -50,7 +50,7 @@ bool VQActionObjectLiteralClass::Find(VQRenderActionObject* global) {
     global->WatchMembers();
     m_class->WatchMembers();
     m_prototype->WatchMembers();
-    m_epoch = VQRenderActionObject::GetMemberRemovalEpoch();
+    m_epoch = m_removalEpoch;
     return IsCurrent(global);
 }
 

@@ -17,6 +17,11 @@ class VQRenderActionVariable;
 
 class VQActionObjectLiteralClass {
 public:
+    // removalEpoch: the engine's member removal epoch (see VQActionPrototypeMemberCache).
+    explicit VQActionObjectLiteralClass(const uint64_t& removalEpoch) : m_removalEpoch(removalEpoch) {}
+    VQActionObjectLiteralClass(const VQActionObjectLiteralClass&) = delete;
+    VQActionObjectLiteralClass& operator=(const VQActionObjectLiteralClass&) = delete;
+
     // A new plain object with "__proto__" and "constructor" set as an Object literal
     // sets them, owned by the context's player; null when the fast form does not apply.
     VQRenderActionObject* MakeObject(VQRenderActionContext& context);
@@ -27,6 +32,7 @@ private:
     bool IsCurrent(VQRenderActionObject* global) const;
     bool Find(VQRenderActionObject* global);
 
+    const uint64_t& m_removalEpoch;
     uint64_t m_epoch = UINT64_MAX;
     VQRenderActionObject* m_global = nullptr;
     VQRenderActionVariable* m_classRecord = nullptr;      // "Object" on the global object

@@ -5,7 +5,7 @@ VQRenderActionVariable* VQActionPrototypeMemberCache::FindAndKeep(VQRenderAction
     if (!name.IsString() || !prototype->IsCounted()) return prototype->FindOwnMember(name);
     const VQString& text = name.GetString();
     Entry& entry = m_entries[SlotOf(prototype, text.c_str())];
-    uint64_t epoch = VQRenderActionObject::GetMemberRemovalEpoch();
+    const uint64_t epoch = m_removalEpoch;
     VQRenderActionVariable* found = prototype->FindOwnMember(name);
     if (found) {
         prototype->WatchMembers();

@@ -18,13 +18,18 @@ class VQRenderActionVariable;
 
 class VQActionPrototypeMemberCache {
 public:
+    // removalEpoch: the engine's member removal epoch, read for every answer.
+    explicit VQActionPrototypeMemberCache(const uint64_t& removalEpoch) : m_removalEpoch(removalEpoch) {}
+    VQActionPrototypeMemberCache(const VQActionPrototypeMemberCache&) = delete;
+    VQActionPrototypeMemberCache& operator=(const VQActionPrototypeMemberCache&) = delete;
+
     // The own member of prototype named name (what FindOwnMember answers). A kept
     // record answers inline; the rest is looked up and kept out of line.
     VQRenderActionVariable* Find(VQRenderActionObject* prototype, const VQRenderActionObject& name) {
         if (name.IsString() && prototype->IsCounted()) {
             const char16_t* text = name.GetString().c_str();
             const Entry& entry = m_entries[SlotOf(prototype, text)];
-            if (entry.epoch == VQRenderActionObject::GetMemberRemovalEpoch() && entry.prototype == prototype &&
+            if (entry.epoch == m_removalEpoch && entry.prototype == prototype &&
                 entry.name.c_str() == text)
                 return entry.record;
         }
@@ -48,5 +53,6 @@ private:
         return size_t((key * 0x9E3779B97F4A7C15ull) >> 56) & (kEntries - 1);
     }
     VQRenderActionVariable* FindAndKeep(VQRenderActionObject* prototype, const VQRenderActionObject& name);
+    const uint64_t& m_removalEpoch;
     Entry m_entries[kEntries];
 };

@@ -28,7 +28,7 @@ inline bool IsPendingSuper(VQRenderActionContext& context, const VQRenderActionO
 
 // The prototype a call on t searches: its own "__proto__", else its type's prototype.
 inline VQRenderActionObject* PrototypeOf(VQRenderActionObject* t) {
-    if (VQRenderActionVariable* link = t->MayHaveProtoMember() ? t->FindOwnProtoMember() : nullptr) {
+    if (VQRenderActionVariable* link = t->FindOwnProtoMember()) {
         VQRenderActionObject* target = link->m_value.Dereference();
         if (target->IsCounted()) return target;
     }
@@ -192,7 +192,7 @@ inline VQRenderActionVariable* FindCalleeByConstantName(VQRenderActionContext& c
         return nullptr;
     VQRenderActionObject* activation = scope->GetActivation();
     if (activation && activation == call->calleeHolder &&
-        call->calleeEpoch == VQRenderActionObject::GetMemberRemovalEpoch()) {
+        call->calleeEpoch == engine.GetMemberRemovalEpoch()) {
         holder = activation;
         return call->calleeRecord;
     }
@@ -200,7 +200,7 @@ inline VQRenderActionVariable* FindCalleeByConstantName(VQRenderActionContext& c
     if (record && !NameMatches(name, VQActionName::Arguments())) {
         call->calleeHolder = holder;
         call->calleeRecord = record;
-        call->calleeEpoch = VQRenderActionObject::GetMemberRemovalEpoch();
+        call->calleeEpoch = engine.GetMemberRemovalEpoch();
     }
     return record;
 }

@@ -1,5 +1,6 @@
 #include "script/exec/VQRenderActionContext.h"
 
+#include "script/exec/VQActionEngine.h"
 #include "script/exec/VQVariableScope.h"
 #include "script/player/VQRenderActionDisplayObject.h"
 
@@ -51,26 +52,31 @@ void VQRenderActionContext::SetTimelineScopeOf(VQRenderActionMovieClip* clip) {
     StartWaiting();
 }
 
-VQRenderActionContext* VQRenderActionContext::s_firstWaiting = nullptr;
-
 void VQRenderActionContext::StartWaiting() const {
-    m_nextWaiting = s_firstWaiting;
-    s_firstWaiting = const_cast<VQRenderActionContext*>(this);
+    VQRenderActionContext*& first = VQActionEngine::Get().FirstWaitingContext();
+    m_nextWaiting = first;
+    first = const_cast<VQRenderActionContext*>(this);
 }
 
 void VQRenderActionContext::StopWaiting() const {
-    VQRenderActionContext** link = &s_firstWaiting;
+    VQRenderActionContext** link = &VQActionEngine::Get().FirstWaitingContext();
     while (*link && *link != this) link = &(*link)->m_nextWaiting;
     if (*link) *link = m_nextWaiting;
     m_nextWaiting = nullptr;
 }
 
-void VQRenderActionContext::TakeWaitedTimelineScopeSlow(const VQRenderActionMovieClip* clip) {
+void VQRenderActionContext::TakeWaitedTimelineScope(const VQRenderActionMovieClip* clip) {
+    VQRenderActionContext*& first = VQActionEngine::Get().FirstWaitingContext();
+    if (first) [[unlikely]] TakeWaitedTimelineScopeSlow(first, clip);
+}
+
+void VQRenderActionContext::TakeWaitedTimelineScopeSlow(VQRenderActionContext*& first,
+                                                        const VQRenderActionMovieClip* clip) {
     // Taking a scope takes the context off the list: the walk starts again after each.
-    for (VQRenderActionContext* context = s_firstWaiting; context;) {
+    for (VQRenderActionContext* context = first; context;) {
         if (context->m_scopeClip == clip) {
             context->TakeTimelineScope();
-            context = s_firstWaiting;
+            context = first;
         } else {
             context = context->m_nextWaiting;
         }

@@ -48,9 +48,7 @@ public:
     void SetTimelineScopeOf(VQRenderActionMovieClip* clip);
     // Makes the context that waits to take clip's timeline scope (if one does) take it
     // now: the clip calls it before it lets go of that scope.
-    static void TakeWaitedTimelineScope(const VQRenderActionMovieClip* clip) {
-        if (s_firstWaiting) [[unlikely]] TakeWaitedTimelineScopeSlow(clip);
-    }
+    static void TakeWaitedTimelineScope(const VQRenderActionMovieClip* clip);
     // Puts scope in place of the current one, count and all: the context takes over the
     // caller's count on scope and hands the caller its count on the old scope.
     VQVariableScope* ExchangeScope(VQVariableScope* scope) {
@@ -133,7 +131,8 @@ private:
     VQRenderActionMovieClip* StopWaitingForClip() const;
     // Puts scope (counted) in place of the current one and drops the old one's count.
     void ReplaceScope(VQVariableScope* scope) const;
-    [[gnu::noinline]] static void TakeWaitedTimelineScopeSlow(const VQRenderActionMovieClip* clip);
+    [[gnu::noinline]] static void TakeWaitedTimelineScopeSlow(VQRenderActionContext*& first,
+                                                              const VQRenderActionMovieClip* clip);
     // Puts object in slot, counted, and drops the count on what was there.
     static void Hold(VQRenderActionObject*& slot, VQRenderActionObject* object) {
         if (object) object->AddCount();
@@ -148,8 +147,8 @@ private:
     // Taken on first read (GetScope): while m_scopeClip is set, m_scope is null.
     mutable VQVariableScope* m_scope = nullptr;
     mutable VQRenderActionMovieClip* m_scopeClip = nullptr;  // counted
-    // The contexts whose m_scopeClip is set, newest first (the engine runs on one thread).
-    static VQRenderActionContext* s_firstWaiting;
+    // The next of the contexts whose m_scopeClip is set, newest first: the engine keeps
+    // the first (VQActionEngine::FirstWaitingContext).
     mutable VQRenderActionContext* m_nextWaiting = nullptr;
     VQRenderActionObject* m_global = nullptr;
     VQRenderActionObject* m_function = nullptr;

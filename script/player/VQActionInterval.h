@@ -61,15 +61,3 @@ public:
 private:
     static void CheckLayout();
 };
-
-// What the timers that call a native read first, asked for ahead of their calls while the
-// player runs the timers before them, so that the fetches overlap that work. A native
-// registers its own; stage 0 may read the timer's record (fetched a step before), stage 1,
-// a step later, what stage 0 asked for. Neither may change anything.
-using VQIntervalPrefetch = void (*)(const VQActionInterval& interval, int stage);
-namespace VQIntervalPrefetches {
-// A few natives at most; registering one again replaces its function.
-void Register(VQActionNative native, VQIntervalPrefetch prefetch);
-// The function registered for a native, or null.
-VQIntervalPrefetch Find(VQActionNative native);
-}  // namespace VQIntervalPrefetches

@@ -61,3 +61,13 @@ std::vector<std::unique_ptr<VQActionInterval>> VQActionIntervalTable::TakeAll() 
     m_entries.clear();
     return taken;
 }
+
+void VQActionIntervalTable::SetPrefetch(VQActionNative native, VQIntervalPrefetch prefetch) {
+    if (!native) return;
+    for (NativePrefetch& slot : m_prefetches)
+        if (slot.native == native || !slot.native) {
+            slot.native = native;
+            slot.prefetch = prefetch;
+            return;
+        }
+}

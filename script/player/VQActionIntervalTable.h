@@ -14,6 +14,12 @@
 
 #include "script/player/VQActionInterval.h"
 
+// What the timers that call a native read first, asked for ahead of their calls while the
+// player runs the timers before them, so that the fetches overlap that work
+// (foundation/memory/VQPrefetch.h). Stage 0 may read the timer's record (asked for a step
+// before), stage 1, a step later, what stage 0 asked for. Neither may change anything.
+using VQIntervalPrefetch = void (*)(const VQActionInterval& interval, int stage);
+
 class VQActionIntervalTable {
 public:
     using Entry = std::pair<int32_t, std::unique_ptr<VQActionInterval>>;
@@ -45,6 +51,18 @@ public:
     std::vector<std::unique_ptr<VQActionInterval>> TakeCleared();
     std::vector<std::unique_ptr<VQActionInterval>> TakeAll();
 
+    // The prefetch of the timers that call native: the code that makes such a timer sets
+    // it. A few natives at most; setting one again replaces its function.
+    void SetPrefetch(VQActionNative native, VQIntervalPrefetch prefetch);
+    // The prefetch set for native, or null.
+    VQIntervalPrefetch FindPrefetch(VQActionNative native) const {
+        for (const NativePrefetch& slot : m_prefetches) {
+            if (slot.native == native) return slot.prefetch;
+            if (!slot.native) break;
+        }
+        return nullptr;
+    }
+
 private:
     std::vector<Entry>::const_iterator Position(int32_t id) const;
     size_t SearchAfter(int32_t id) const;
@@ -53,4 +71,9 @@ private:
     // Where the last lookup found its timer: the player fires the due timers in id order,
     // so the next one asked for is mostly the one after it.
     mutable size_t m_lastFound = 0;
+    struct NativePrefetch {
+        VQActionNative native = nullptr;
+        VQIntervalPrefetch prefetch = nullptr;
+    };
+    NativePrefetch m_prefetches[4];
 };

@@ -106,6 +106,10 @@ public:
     bool DeleteInterval(int32_t id);
     VQActionInterval* FindInterval(int32_t id) const;
     const VQActionIntervalTable& GetIntervals() const { return m_intervals; }
+    // What the player asks for ahead of the timers that call native (see the table).
+    void SetIntervalPrefetch(VQActionNative native, VQIntervalPrefetch prefetch) {
+        m_intervals.SetPrefetch(native, prefetch);
+    }
     // The id the next timer gets (timers were made since it was read when it differs).
     int32_t GetNextIntervalId() const { return m_nextIntervalId; }
     // Deletes the cleared timers.

@@ -4,7 +4,9 @@
 #include "script/tests/script_test_support.h"
 
 #include <memory>
+#include <thread>
 
+#include "foundation/errors/VQCheck.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/value/VQActionHeap.h"
 #include "swf/action/VQRenderDoAction.h"
@@ -192,6 +194,22 @@ TEST(ScriptEngine, ResetReturnsTheEngineToItsStart) {
     EXPECT_FALSE(engine.m_dateZone.zoneSet);
     EXPECT_EQ(engine.GetHeap().GetObjectCount(), 0u);
     engine.Reset();
+}
+
+// The engine's objects and lists belong to the thread that made it (their counts are not
+// atomic): a script object changed from another thread stops the debug build there
+// rather than corrupting the lookup caches' epoch.
+TEST_F(EngineTest, AWatchedListChangedOnAnotherThreadStopsTheDebugBuild) {
+#if VQ_DCHECK_IS_ON
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    V* object = V::NewObject(&player);
+    V held(object);
+    object->AddMember(u"a", V(1.0));
+    object->WatchMembers();
+    EXPECT_DEATH(std::thread([object] { object->RemoveMember(V(u"a")); }).join(), "check failed: IsOwnThread");
+#else
+    GTEST_SKIP() << "the debug checks are off in this build";
+#endif
 }
 
 // Texts of a movie are Windows-1252 up to version 5 and UTF-8 from version 6: pushed

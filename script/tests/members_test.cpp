@@ -419,7 +419,7 @@ TEST_F(MembersTest, ALongMemberListFindsWhatAWalkFinds) {
         VQRenderActionVariable* link = nullptr;
         VQRenderActionVariable* found = object->FindOwnMemberOrProto(name, link);
         if (object->FindOwnMember(name) != walked || found != walked) return false;
-        return found || !object->MayHaveProtoMember() || link == WalkForMember(*object, VQActionName::Proto());
+        return found || link == WalkForMember(*object, VQActionName::Proto());
     };
     // The records in insertion order, linked the same both ways.
     auto linkedInOrder = [&]() {

@@ -75,6 +75,12 @@ public:
     // Heap objects carry a small header in front of them for the heap's list.
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size) noexcept;
+    // The same for an object that starts at a cache line, the header right before it: for
+    // a class whose fields are grouped by the lines a walk reads (its operator new and
+    // delete call these).
+    static constexpr std::size_t kCacheLine = 64;
+    static void* AllocateLineAligned(std::size_t size);
+    static void FreeLineAligned(void* object, std::size_t size) noexcept;
     static void* operator new(std::size_t, void* where) noexcept { return where; }
     static void operator delete(void*, void*) noexcept {}
 

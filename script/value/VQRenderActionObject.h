@@ -15,6 +15,7 @@
 #include <memory>
 #include <utility>
 
+#include "foundation/memory/VQPrefetch.h"
 #include "foundation/text/VQCharType.h"
 #include "foundation/text/VQString.h"
 #include "script/value/VQActionSmallBlocks.h"
@@ -55,17 +56,13 @@ struct VQActionMemberList {
     uint32_t count = 0;
     // The position the next record takes (VQRenderActionVariable::m_order).
     uint32_t nextOrder = 0;
-    // Set when a member named "__proto__" or an accessor value is stored, never
-    // cleared: lookups skip the list for those while they are unset.
-    bool mayHaveProto = false;
+    // Set when an accessor value is stored, never cleared: lookups skip the list for
+    // accessors while it is unset.
     bool mayHaveAccessor = false;
     // Set on a list whose records a lookup cache keeps: removing a record from it (or
-    // dropping the list) moves removalEpoch on, which tells every such cache to forget.
+    // dropping the list) moves the engine's member removal epoch on, which tells every
+    // such cache to forget.
     bool watched = false;
-    static inline uint64_t removalEpoch = 0;
-    void NoteRemoval() {
-        if (watched) ++removalEpoch;
-    }
     // The bits of names for a text: chosen by its length and its first two characters
     // with bit 5 set (a coarser folding than the ASCII one of names), which every text
     // that matches it shares. (Texts match up to a first NUL only: the second character
@@ -408,23 +405,20 @@ public:
     VQRenderActionVariable* AddMember(const char16_t* name, const VQRenderActionObject& value, uint32_t flags = 0);
     VQRenderActionVariable* FindOwnMember(const VQRenderActionObject& name) const;
     VQRenderActionVariable* FindOwnMember(const char16_t* name) const;
-    // FindOwnMember(name); when none matches and some member may be named "__proto__",
-    // protoLink is the first such member (else null). One walk of a short list (callers
-    // on a hot path walk a list without an index inline, as this does).
+    // FindOwnMember(name); when none matches, protoLink is the own "__proto__" member
+    // (FindOwnProtoMember), else null.
     VQRenderActionVariable* FindOwnMemberOrProto(const VQRenderActionObject& name,
                                                  VQRenderActionVariable*& protoLink) const;
-    // Whether some own member may be named "__proto__", or may hold an accessor (false
-    // only when none does).
-    bool MayHaveProtoMember() const { return m_members && m_members->mayHaveProto; }
     // Whether the member list has an index (a list too short for one is walked).
     bool HasMemberIndex() const { return m_members && m_members->index; }
+    // Whether some own member may hold an accessor (false only when none does).
     bool MayHaveAccessorMember() const { return m_members && m_members->mayHaveAccessor; }
     // Lets a cache keep pointers to this object's member records: they stay valid while
-    // GetMemberRemovalEpoch() keeps its value.
+    // the engine's member removal epoch (VQActionEngine::GetMemberRemovalEpoch) keeps its
+    // value.
     void WatchMembers() {
         if (m_members) m_members->watched = true;
     }
-    static uint64_t GetMemberRemovalEpoch() { return VQActionMemberList::removalEpoch; }
     // The own "__proto__" member (the first, when names in other cases make several), or
     // null.
     VQRenderActionVariable* FindOwnProtoMember() const { return m_members ? m_members->proto : nullptr; }
@@ -432,10 +426,10 @@ public:
     // "__proto__" record: a walk over many objects asks a few objects ahead for what
     // their handler and home lookups read.
     void PrefetchMemberList() const {
-        if (m_members) __builtin_prefetch(m_members);
+        if (m_members) VQPrefetch::Read(m_members);
     }
     void PrefetchProtoMember() const {
-        if (m_members && m_members->proto) __builtin_prefetch(m_members->proto);
+        if (m_members && m_members->proto) VQPrefetch::Read(m_members->proto);
     }
     // Called by code that writes an own member's value through its record.
     void NoteMemberValue(const VQRenderActionObject& value) {
@@ -452,7 +446,10 @@ public:
     bool SetMemberFlags(const VQRenderActionObject& name, uint32_t flags);
     void MergeMembersFrom(const VQRenderActionObject& source, bool all);
     void CopyMembersFrom(const VQRenderActionObject& source);
-    void RemoveAllMembers();
+    // Drops every member and the list (inline for a value without one, the most cleared).
+    void RemoveAllMembers() {
+        if (m_members) RemoveMemberList();
+    }
     bool CallWatcher(VQRenderActionVariable* member, const VQRenderActionObject& name,
                      const VQRenderActionObject& newValue);
     VQRenderActionObject* GetWatcherTable() const { return m_members ? m_members->watchers : nullptr; }
@@ -560,6 +557,7 @@ private:
     void CopyFromSlow(const VQRenderActionObject& source, bool withMembers);
 
     VQActionMemberList& Members();
+    void RemoveMemberList();
     // Puts a new record at the end of the list and notes what it may be.
     VQRenderActionVariable* LinkMember(VQRenderActionVariable* member);
     static void NoteMember(VQActionMemberList& list, VQRenderActionVariable* member);

@@ -228,6 +228,13 @@ VQRenderActionVariable* FindIndexedMember(const VQActionMemberIndex& index, cons
 }
 }  // namespace
 
+namespace {
+// A record leaves the list, or the list goes.
+void NoteRemoval(const VQActionMemberList& list) {
+    if (list.watched) VQActionEngine::Get().NoteMemberRemoval();
+}
+}  // namespace
+
 void VQRenderActionObject::AppendRecord(VQActionMemberList& list, VQRenderActionVariable* member) {
     NoteMember(list, member);
     const VQRenderActionObject& name = member->m_name;
@@ -264,7 +271,6 @@ void VQRenderActionObject::NoteMember(VQActionMemberList& list, VQRenderActionVa
     const VQRenderActionObject& name = member->m_name;
     if (name.IsString() && name.GetString().GetLength() != 9) return;
     if (!NameMatches(name, VQActionName::Proto())) return;
-    list.mayHaveProto = true;
     // Records are appended: an earlier one of the name stays the first.
     if (!list.proto) list.proto = member;
 }
@@ -479,7 +485,7 @@ void UnlinkMemberRecord(VQActionMemberList& members, VQRenderActionVariable* m) 
                 if (NameMatches(next->m_name, VQActionName::Proto())) members.proto = next;
         }
     }
-    members.NoteRemoval();
+    NoteRemoval(members);
     delete m;
 }
 }  // namespace
@@ -557,14 +563,13 @@ void VQRenderActionObject::CopyMembersFrom(const VQRenderActionObject& source) {
     m_members = list;
 }
 
-void VQRenderActionObject::RemoveAllMembers() {
-    if (!m_members) return;
+void VQRenderActionObject::RemoveMemberList() {
     // The list goes too, so that the value owns nothing again.
     VQActionMemberList* list = m_members;
     m_members = nullptr;
     VQRenderActionVariable* m = list->first;
     VQRenderActionObject* watchers = list->watchers;
-    list->NoteRemoval();
+    NoteRemoval(*list);
     FreeMemberList(list);
     while (m) {
         VQRenderActionVariable* next = m->m_next;

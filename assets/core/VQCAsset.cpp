@@ -35,6 +35,8 @@ VQCAsset::VQCAsset() : m_description(VQAssetString(VQAssetText::kNoDetails)) {
 
 VQCAsset::~VQCAsset() {
     VQAssetHandles::Unregister(m_handle);
+    for (uint32_t handle : m_listened)
+        if (VQCAsset* asset = VQAssetHandles::Find(handle)) asset->RemoveListener(this);
     RemoveListenerFromDescendants(this);
     // Nothing can undo into an asset that is being destroyed (every entry holds a
     // reference), so its children's links are cleared without records.
@@ -241,6 +243,10 @@ void VQCAsset::RemoveListenerFromDescendants(VQChangeListener* listener) {
     }
 }
 
+void VQCAsset::ListenTo(VQCAsset* asset) {
+    if (asset && asset->AddListener(this)) m_listened.push_back(asset->GetHandle());
+}
+
 VQCAsset* VQCAsset::FindChildByName(const VQString& name) const {
     if (!m_children) return nullptr;
     for (VQUndoObject* element : *m_children) {
@@ -384,7 +390,7 @@ void VQCAsset::SetOwnerRecursive(VQCAsset* listener) {
     for (VQUndoObject* element : *m_children) {
         auto* child = static_cast<VQCAsset*>(element);
         child->SetParent(this);
-        if (listener) child->AddListener(listener);
+        if (listener) listener->ListenTo(child);
         child->SetOwnerRecursive(listener);
     }
 }

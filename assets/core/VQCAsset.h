@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "assets/core/VQAssetCodes.h"
 #include "assets/core/VQCAssetList.h"
@@ -119,6 +120,10 @@ public:
     // Leaves the listener lists of every descendant (a library registers itself on
     // them all and must leave before it goes).
     void RemoveListenerFromDescendants(VQChangeListener* listener);
+    // Joins the asset's listener list and remembers it: whatever this asset joined it
+    // leaves when it goes, also assets that left its tree and that the undo history
+    // still holds (a replay would notify them).
+    void ListenTo(VQCAsset* asset);
     // The first child of that name (case-insensitive), not looking deeper.
     VQCAsset* FindChildByName(const VQString& name) const;
 
@@ -214,4 +219,7 @@ protected:
     VQRenderActionObject m_property;
     void* m_ribbonElement = nullptr;
     uint32_t m_handle = 0;
+    // The handles of the assets ListenTo joined (handles of assets that are gone
+    // resolve to nothing).
+    std::vector<uint32_t> m_listened;
 };

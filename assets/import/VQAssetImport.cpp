@@ -132,6 +132,12 @@ bool VQAssetImport::ImportSourceFile(VQCAssetBase& library, const VQString& path
     const int32_t freeId = FirstFreeIdOfRange(libraryDictionary, idRange);
     const VQString fileName = FileNameOf(path);
     const VQImportChoice choice = VQChooseImportSource(path, targetFolder != nullptr);
+    if (!choice.found) {
+        // Refused before anything is recorded: the author's own steps, undo and redo,
+        // stay as they were.
+        if (choice.messageId) ShowMessage(choice.messageId, fileName, VQAssetHost::kIconExclamation);
+        return false;
+    }
 
     VQImportSavepoint savepoint;
     VQString title;
@@ -140,9 +146,8 @@ bool VQAssetImport::ImportSourceFile(VQCAssetBase& library, const VQString& path
     const int64_t stoppedBefore = VQAssetRenderer::GetStoppedRuns();
 
     VQCAsset* folder = library.GetFolder(VQCAssetBase::kSourceFilesSlot);
-    VQCAssetSource* source = choice.found && folder ? VQCreateImportSource(choice.kind) : nullptr;
-    uint32_t messageId = choice.messageId;
-    if (choice.found && !source) messageId = VQAssetMediaText::kFileNotSupported;
+    VQCAssetSource* source = folder ? VQCreateImportSource(choice.kind) : nullptr;
+    uint32_t messageId = source ? 0 : VQAssetMediaText::kFileNotSupported;
     VQRenderDictionary* newDictionary = nullptr;
 
     auto fail = [&]() {
@@ -300,7 +305,7 @@ VQCAsset* VQAssetImport::CreateAssetForDefinition(VQCAsset* targetFolder, VQCAss
         return nullptr;
     }
     library.GetNameMap()->SetAt(name, asset);
-    asset->AddListener(&library);
+    library.ListenTo(asset);
     // The source that brought the name now provides this asset.
     if (VQCAssetSource* source = SourceOf(library, sourceId)) {
         VQUndoObject* entered = nullptr;

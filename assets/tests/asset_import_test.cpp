@@ -245,6 +245,78 @@ TEST(AssetImport, WithTheWarningOffDuplicatesBeepAndMapOntoTheThemesSymbols) {
     EXPECT_EQ(theme->GetDictionary()->FindByName(u"Shrinker"), nullptr);
 }
 
+// Files refused outside a drop: before a transaction opens (nothing reads them) and
+// after it opened without recording anything (no source class for the kind). Without
+// the mend each refusal undid the author's previous import and emptied the redo stack.
+TEST(AssetImport, ARefusedFileLeavesTheAuthorsUndoAndRedoSteps) {
+    ActiveHistory history;
+    RecordingHost host;
+    TempFolder folder("asset-import-refused");
+    ASSERT_TRUE(MakeImportPicture(folder.path / "first.png"));
+    ASSERT_TRUE(MakeImportPicture(folder.path / "second.png"));
+    ASSERT_TRUE(MakeImportPicture(folder.path / "third.png"));
+    folder.Write("notes.txt", "nothing any reader knows");
+    folder.Write("empty.png", "");
+    auto theme = ThemeIn(folder.path);
+    ASSERT_TRUE(Import(*theme, folder.path / "first.png"));
+    ASSERT_TRUE(Import(*theme, folder.path / "second.png"));
+    ASSERT_TRUE(VQUndoLastTransaction());
+    const Bytes before = Snapshot(*theme);
+    const int undoEntries = VQUndoManager::Get().GetUndoStack()->GetCount();
+    const int redoEntries = RedoCount();
+    ASSERT_GT(redoEntries, 0);
+
+    auto refuse = [&](const fs::path& file) {
+        SCOPED_TRACE(file.filename().string());
+        host.messages.clear();
+        EXPECT_FALSE(Import(*theme, file));
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_GE(host.messages[0].text.Find(Text(file.filename()).c_str()), 0);
+        EXPECT_TRUE(SameBytes(before, Snapshot(*theme)));
+        EXPECT_EQ(VQUndoManager::Get().GetUndoStack()->GetCount(), undoEntries);
+        EXPECT_NE(SourceNamed<VQCAssetSourceImage>(*theme, u"first.png"), nullptr);
+    };
+    refuse(folder.path / "notes.txt");
+    refuse(folder.path / "empty.png");
+    EXPECT_EQ(RedoCount(), redoEntries);
+    ASSERT_TRUE(VQRedoLastTransaction());
+    EXPECT_NE(SourceNamed<VQCAssetSourceImage>(*theme, u"second.png"), nullptr);
+
+    // The kind is known but nothing makes its source: the import's transaction opened
+    // and recorded nothing.
+    const Bytes imported = Snapshot(*theme);
+    const int entries = VQUndoManager::Get().GetUndoStack()->GetCount();
+    VQImportSourceFactory oldFactory = VQSetImportSourceFactory(VQImportSourceKind::kImage, nullptr);
+    host.messages.clear();
+    EXPECT_FALSE(Import(*theme, folder.path / "third.png"));
+    VQSetImportSourceFactory(VQImportSourceKind::kImage, oldFactory);
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(SameBytes(imported, Snapshot(*theme)));
+    EXPECT_EQ(VQUndoManager::Get().GetUndoStack()->GetCount(), entries);
+    EXPECT_NE(SourceNamed<VQCAssetSourceImage>(*theme, u"second.png"), nullptr);
+}
+
+// A theme that goes while the history still holds its import (a test program that
+// keeps one history for several themes). Without the mend the refused import of the
+// next theme undid that import into the destroyed theme.
+TEST(AssetImport, AStepOfAThemeThatIsGoneNeverReachesIt) {
+    ActiveHistory history;
+    RecordingHost host;
+    TempFolder folder("asset-import-gone");
+    ASSERT_TRUE(MakeImportPicture(folder.path / "first.png"));
+    folder.Write("notes.txt", "nothing any reader knows");
+    {
+        auto gone = ThemeIn(folder.path);
+        ASSERT_TRUE(Import(*gone, folder.path / "first.png"));
+    }
+    auto theme = ThemeIn(folder.path);
+    EXPECT_FALSE(Import(*theme, folder.path / "notes.txt"));
+    // The gone theme's step replays into its own objects only.
+    EXPECT_TRUE(VQUndoLastTransaction());
+    EXPECT_TRUE(VQRedoLastTransaction());
+    EXPECT_TRUE(VQUndoLastTransaction());
+}
+
 TEST(AssetImport, ADropKeepsItsGoodFilesReportsTheBadOneAndUndoesAsOne) {
     ActiveHistory history;
     RecordingHost host;

@@ -58,7 +58,9 @@ VQCAsset* VQAssetFromParameter(void* parameter) {
 
 bool VQCAsset::AddChild(VQCAsset* child, bool sorted) {
     if (!child || !m_children) return false;
-    if (sorted && m_children->FindByName(child->GetName().c_str())) return false;
+    // Siblings compare as the library's lookups do, ignoring case: "Clip" and "clip"
+    // would be two children that FindByName cannot tell apart.
+    if (sorted && FindChildByName(child->GetName())) return false;
     child->SetParent(this);
     if (sorted) return m_children->AddSorted(child) != nullptr;
     return m_children->AddTail(child) != nullptr;

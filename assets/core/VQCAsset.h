@@ -87,8 +87,8 @@ public:
 
     // ---- tree ----
     // Makes this asset the child's parent and inserts it, by name when sorted (a second
-    // child of an equal name is refused and keeps its old parent) or at the tail. True
-    // when the child was inserted.
+    // child of a name equal ignoring case is refused and keeps its old parent) or at the
+    // tail. True when the child was inserted.
     bool AddChild(VQCAsset* child, bool sorted = true);
     // False when the child has no parent or this asset already is its parent.
     bool MoveChild(VQCAsset* child, bool sorted = true);

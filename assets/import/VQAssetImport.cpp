@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "assets/core/VQAssetHost.h"
+#include "assets/core/VQAssetNames.h"
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/core/VQAssetStrings.h"
 #include "assets/import/VQAssetImportHooks.h"
@@ -287,11 +288,16 @@ VQCAsset* VQAssetImport::CreateAssetForDefinition(VQCAsset* targetFolder, VQCAss
     const VQRuntimeClass* record = VQClassRegistry::Get()->FindById(ClassIdOf(classification));
     VQCAsset* folder = DefaultFolder(library, classification, targetFolder);
     if (!record || !folder) return nullptr;
+    // Symbols whose names differ only in case ("Clip", "clip") are siblings whose names
+    // must not: the later one shows a numbered name and keeps its symbol.
+    const VQString shown = VQMakeUniqueAssetName(
+        name, [&](const VQString& candidate) { return folder->FindChildByName(candidate) != nullptr; });
+    if (shown.IsEmpty()) return nullptr;
     auto* asset = VQDynamicCast<VQCAsset>(record->CreateObject());
     if (!asset) return nullptr;
     asset->SetRefCounted();
     asset->AddRef();
-    asset->SetName(name.c_str());
+    asset->SetName(shown.c_str());
     asset->SetSymbolName(name);
     if (classification == kFont) {
         asset->SetSourceId(VQAssetIds::kSharedFontKey);

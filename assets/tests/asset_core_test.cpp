@@ -65,6 +65,11 @@ TEST(AssetTree, ARefusedChildKeepsNoParentLink) {
     EXPECT_FALSE(parent->AddChild(second.get(), true));
     EXPECT_EQ(second->GetParent(), nullptr);
     EXPECT_EQ(parent->GetChildren()->GetCount(), 1);
+    // Without the mend a name that differs only in case made a sibling that the
+    // lookups, which ignore case, cannot tell from the first.
+    auto cased = NamedAsset(u"LOGO");
+    EXPECT_FALSE(parent->AddChild(cased.get(), true));
+    EXPECT_EQ(cased->GetParent(), nullptr);
     // At the tail an equal name is appended.
     EXPECT_TRUE(parent->AddChild(second.get(), false));
     EXPECT_EQ(parent->GetChildren()->GetCount(), 2);

@@ -80,8 +80,10 @@ std::string ConvertCommand() {
     return "convert";
 }
 
-bool MakeImportPicture(const fs::path& file) {
-    const std::string command = ConvertCommand() + " -size 24x16 gradient:red-blue '" + file.string() + "' 2>/dev/null";
+bool MakeImportPicture(const fs::path& file, const std::string& size = "24x16") {
+    fs::create_directories(file.parent_path());
+    const std::string command =
+        ConvertCommand() + " -size " + size + " gradient:red-blue '" + file.string() + "' 2>/dev/null";
     return std::system(command.c_str()) == 0 && fs::exists(file);
 }
 
@@ -315,6 +317,147 @@ TEST(AssetImport, AStepOfAThemeThatIsGoneNeverReachesIt) {
     EXPECT_TRUE(VQUndoLastTransaction());
     EXPECT_TRUE(VQRedoLastTransaction());
     EXPECT_TRUE(VQUndoLastTransaction());
+}
+
+// Without the mend the second import bound the first one's export name: the first
+// asset showed the second picture and the second file got no asset.
+TEST(AssetImport, PicturesOfOneFileNameFromTwoFoldersStayTwo) {
+    ActiveHistory history;
+    RecordingHost host;
+    TempFolder folder("asset-import-same-name");
+    ASSERT_TRUE(MakeImportPicture(folder.path / "a" / "logo.png", "24x16"));
+    ASSERT_TRUE(MakeImportPicture(folder.path / "b" / "logo.png", "10x30"));
+    auto theme = ThemeIn(folder.path);
+    ASSERT_TRUE(Import(*theme, folder.path / "a" / "logo.png"));
+    ASSERT_TRUE(Import(*theme, folder.path / "b" / "logo.png"));
+    EXPECT_EQ(theme->GetFolder(VQCAssetBase::kPicturesSlot)->GetChildren()->GetCount(), 2);
+    const struct {
+        const char16_t* name;
+        const char* folder;
+        int32_t width, height;
+    } expected[] = {{u"logo.png", "a", 24, 16}, {u"logo.png-000", "b", 10, 30}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(VQString(e.name).ToUtf8());
+        VQCAsset* asset = AssetNamed(*theme, e.name);
+        ASSERT_NE(asset, nullptr);
+        EXPECT_EQ(asset->GetName(), VQString(e.name));
+        auto* source = SourceNamed<VQCAssetSourceImage>(*theme, e.name);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(asset->GetSourceId(), source->GetSourceId());
+        EXPECT_EQ(source->GetNativePath(), (folder.path / e.folder / "logo.png").string());
+        VQRenderDefinition* picture = theme->GetDictionary()->FindByName(e.name);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->GetAssetKey(), source->GetSourceId());
+        const VQRect bounds = picture->GetBoundsField();
+        EXPECT_EQ(bounds.right - bounds.left, e.width * 20);
+        EXPECT_EQ(bounds.bottom - bounds.top, e.height * 20);
+    }
+    // Undoing the second leaves the first whole.
+    ASSERT_TRUE(VQUndoLastTransaction());
+    EXPECT_EQ(AssetNamed(*theme, u"logo.png-000"), nullptr);
+    ASSERT_NE(theme->GetDictionary()->FindByName(u"logo.png"), nullptr);
+    EXPECT_EQ(theme->GetDictionary()->FindByName(u"logo.png")->GetBoundsField().right -
+                  theme->GetDictionary()->FindByName(u"logo.png")->GetBoundsField().left,
+              24 * 20);
+}
+
+// A movie exporting a symbol named like its own file and one named like the built-in
+// "Fonts" folder, imported, stored and reopened. Without the mend the reopened source bound its entries by asset name over
+// the whole tree: it held itself (storing it never ended) and the Fonts folder (which
+// its removal then took away).
+TEST(AssetImport, NamesThatCollideWithTheLibrarysOwnSurviveAReopen) {
+    ActiveHistory history;
+    RecordingHost host;
+    TempFolder folder("asset-import-colliding");
+    fs::copy_file(TestMovie("colliding_names.swf"), folder.path / "Names.swf");
+    auto theme = ThemeIn(folder.path);
+    ASSERT_TRUE(Import(*theme, folder.path / "Names.swf"));
+
+    const Bytes stored = StoreObject(theme.get());
+    Held<VQCAssetTheme> reopened(LoadObject<VQCAssetTheme>(stored));
+    ASSERT_NE(reopened.get(), nullptr);
+    auto* source = SourceNamed<VQCAssetSourceSWF>(*reopened, u"Names.swf");
+    ASSERT_NE(source, nullptr);
+    VQString key;
+    VQUndoObject* value = nullptr;
+    for (VQPosition pos = source->GetContributedNames()->GetStartPosition(); pos;) {
+        source->GetContributedNames()->GetNextAssoc(pos, key, value);
+        EXPECT_EQ(value, AssetNamed(*reopened, key.c_str())) << key.ToUtf8();
+    }
+    for (const char16_t* symbol : {u"Names.swf", u"Fonts"}) {
+        VQUndoObject* bound = nullptr;
+        EXPECT_TRUE(source->GetContributedNames()->Lookup(VQString(symbol), bound));
+        EXPECT_NE(VQDynamicCast<VQCAssetMovieClip>(static_cast<VQObject*>(bound)), nullptr) << VQString(symbol).ToUtf8();
+    }
+    VQCAsset* fonts = reopened->GetFolder(VQCAssetBase::kFontsSlot);
+    ASSERT_NE(fonts, nullptr);
+
+    // The reopened theme stores what it read (every second load gives the bytes back:
+    // the dictionary's buckets reverse on each load).
+    const Bytes once = StoreObject(reopened.get());
+    Held<VQCAssetTheme> twice(LoadObject<VQCAssetTheme>(once));
+    ASSERT_NE(twice.get(), nullptr);
+    EXPECT_TRUE(SameBytes(stored, StoreObject(twice.get())));
+
+    ASSERT_TRUE(VQAssetSourceUpdate::RemoveSource(*reopened, source));
+    EXPECT_EQ(reopened->GetFolder(VQCAssetBase::kFontsSlot), fonts);
+    EXPECT_NE(fonts->GetParent(), nullptr);
+    EXPECT_EQ(fonts->GetParent()->FindChildByName(fonts->GetName()), fonts);
+    EXPECT_EQ(AssetNamed(*reopened, u"Fonts"), nullptr);
+}
+
+// Three files whose names differ only in case (three files on Linux). Without the mend the later ones took the export name of the first (the
+// library's dictionary ignores case), and the assets' names differed only in case,
+// which the library's lookups cannot tell apart.
+TEST(AssetImport, NamesThatDifferOnlyInCaseStayApart) {
+    ActiveHistory history;
+    RecordingHost host;
+    TempFolder folder("asset-import-cased");
+    const struct {
+        const char* file;
+        const char* size;
+    } pictures[] = {{"Clip.png", "24x16"}, {"clip.png", "10x30"}, {"CLIP.png", "8x8"}};
+    auto theme = ThemeIn(folder.path);
+    std::vector<VQRenderDefinition*> definitions;
+    for (const auto& picture : pictures) {
+        ASSERT_TRUE(MakeImportPicture(folder.path / picture.file, picture.size));
+        ASSERT_TRUE(Import(*theme, folder.path / picture.file)) << picture.file;
+    }
+    VQCAsset* folderOfPictures = theme->GetFolder(VQCAssetBase::kPicturesSlot);
+    ASSERT_EQ(folderOfPictures->GetChildren()->GetCount(), 3);
+    for (VQUndoObject* element : *folderOfPictures->GetChildren()) {
+        auto* asset = static_cast<VQCAsset*>(element);
+        SCOPED_TRACE(asset->GetName().ToUtf8());
+        EXPECT_EQ(folderOfPictures->FindChildByName(asset->GetName()), asset);
+        VQRenderDefinition* definition = asset->FindThemeDefinition();
+        ASSERT_NE(definition, nullptr);
+        EXPECT_EQ(definition->GetAssetKey(), asset->GetSourceId());
+        definitions.push_back(definition);
+    }
+    EXPECT_NE(definitions[0], definitions[1]);
+    EXPECT_NE(definitions[0], definitions[2]);
+    EXPECT_NE(definitions[1], definitions[2]);
+}
+
+// An actor that named itself "Panel" (its display name) already sits in the folder
+// the imported symbol "Panel" goes to: the new asset shows a numbered name and keeps
+// its symbol, where the sorted insertion would refuse it.
+TEST(AssetImport, ASymbolNamedLikeASiblingOfAnotherCaseGetsANumberedName) {
+    ActiveHistory history;
+    RecordingHost host;
+    TempFolder folder("asset-import-sibling");
+    fs::copy_file(TestMovie("media_library.swf"), folder.path / "Library.swf");
+    auto theme = ThemeIn(folder.path);
+    VQCAsset* miscellaneous = theme->GetFolder(VQCAssetBase::kMiscellaneousSlot);
+    Held<VQCAsset> named;
+    named->SetName(u"PANEL");
+    ASSERT_TRUE(miscellaneous->AddChild(named.get(), true));
+    ASSERT_TRUE(Import(*theme, folder.path / "Library.swf"));
+    VQCAsset* panel = AssetNamed(*theme, u"Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetParent(), miscellaneous);
+    EXPECT_EQ(panel->GetName(), VQString(u"Panel-000"));
+    EXPECT_EQ(panel->GetSymbolName(), VQString(u"Panel"));
 }
 
 TEST(AssetImport, ADropKeepsItsGoodFilesReportsTheBadOneAndUndoesAsOne) {

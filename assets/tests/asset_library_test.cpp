@@ -293,6 +293,27 @@ TEST(AssetLibraryFonts, AddFontClonesUnderAUniqueNameIntoTheFontsFolder) {
     library->RemoveListener(&recorder);
 }
 
+// The dictionary's names ignore case. Without the mend "arial" was free in the name
+// map, took the export name of "Arial" (whose asset then showed the second font) and
+// its asset was refused beside "Arial" in the fonts folder.
+TEST(AssetLibraryFonts, AFontNameThatDiffersOnlyInCaseIsMadeUnique) {
+    ActiveHistory history;
+    Held<VQCAssetBase> library;
+    VQCAsset* imported = library->AddFolder(VQAssetType::kImportedMediaFolder, VQAssetText::kImportedMedia);
+    imported->AddFolder(VQAssetType::kFontsFolder, VQAssetText::kFonts);
+    library->FindFolders();
+    Held<VQRenderDictionary> other;
+    VQRenderDefinition* first = library->AddFont(VQString(u"Arial"), LibraryFont(*other, 3, u"Arial", 0));
+    VQRenderDefinition* second = library->AddFont(VQString(u"arial"), LibraryFont(*other, 4, u"arial", 0x80));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(library->GetDictionary()->LookupName(VQString(u"Arial")), first->GetId());
+    EXPECT_EQ(library->GetDictionary()->LookupName(VQString(u"arial-000")), second->GetId());
+    VQCAsset* fonts = library->GetFolder(VQCAssetBase::kFontsSlot);
+    EXPECT_EQ(fonts->GetChildren()->GetCount(), 2);
+    EXPECT_NE(fonts->FindChildByName(u"arial-000"), nullptr);
+}
+
 TEST(AssetLibraryFonts, TheFontTableHasAFamilyPerNameWithItsStyles) {
     Held<VQCAssetBase> library;
     VQRenderDictionary& dictionary = *library->GetDictionary();

@@ -180,7 +180,11 @@ bool VQAssetImport::ImportSourceFile(VQCAssetBase& library, const VQString& path
         newDictionary->SetRefCounted();
         newDictionary->AddRef();
         folder->AddChild(source, false);
-        if (!source->ImportFile(path, newDictionary, freeId) || scriptsStopped()) return fail();
+        if (!source->ImportFile(path, newDictionary, freeId)) {
+            messageId = VQAssetMediaText::kMovieUnreadable;
+            return fail();
+        }
+        if (scriptsStopped()) return fail();
         if (adoptBackground) library.ApplyImportedBackgroundColor(movie->GetBackgroundColor());
         if (adoptStageSize) library.ApplyImportedStageSize(movie->GetMovieWidth(), movie->GetMovieHeight());
         library.PrepareImportDictionary(newDictionary);
@@ -212,7 +216,10 @@ bool VQAssetImport::ImportSourceFile(VQCAssetBase& library, const VQString& path
         newDictionary = nullptr;
     } else {
         folder->AddChild(source, true);
-        if (!source->ImportFile(path, libraryDictionary, freeId)) return fail();
+        if (!source->ImportFile(path, libraryDictionary, freeId)) {
+            if (choice.kind == VQImportSourceKind::kMovieBlob) messageId = VQAssetMediaText::kMovieUnreadable;
+            return fail();
+        }
         library.GetIdMap()->SetAt(uint32_t(sourceId), source);
         CreateAssetsForDefinitions(library, sourceId, nullptr, targetFolder);
         if (scriptsStopped()) return fail();

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -460,6 +462,47 @@ TEST(AssetImport, ASymbolNamedLikeASiblingOfAnotherCaseGetsANumberedName) {
     EXPECT_EQ(panel->GetSymbolName(), VQString(u"Panel"));
 }
 
+// Without the mend any bytes named like a movie became one when dropped into a folder,
+// and a damaged movie merged into the theme was refused without a word.
+TEST(AssetImport, AFileThatIsNoWholeMovieIsRefusedNamingIt) {
+    ActiveHistory history;
+    RecordingHost host;
+    TempFolder folder("asset-import-not-a-movie");
+    std::string movie;
+    {
+        std::ifstream in(TestMovie("media_library.swf"), std::ios::binary);
+        movie.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(movie.size(), 200u);
+    // The cut movie keeps its header; its tags end past the data.
+    const struct {
+        const char* file;
+        std::string bytes;
+    } files[] = {
+        {"empty.swf", ""},
+        {"twelve.swf", std::string("FWS\x08\x0c\x00\x00\x00\x00\x00\x00\x00", 12)},
+        {"notes.swf", "nothing any reader knows"},
+        {"cut.swf", movie.substr(0, movie.size() / 2)},
+    };
+    auto theme = ThemeIn(folder.path);
+    VQCAsset* target = theme->GetFolder(VQCAssetBase::kMovieClipsSlot);
+    const Bytes before = Snapshot(*theme);
+    for (const auto& f : files) {
+        folder.Write(f.file, f.bytes);
+        for (VQCAsset* into : {target, static_cast<VQCAsset*>(nullptr)}) {
+            SCOPED_TRACE(std::string(f.file) + (into ? " into a folder" : " merged"));
+            host.messages.clear();
+            EXPECT_FALSE(Import(*theme, folder.path / f.file, into));
+            EXPECT_TRUE(SameBytes(before, Snapshot(*theme)));
+            EXPECT_EQ(host.messages.size(), 1u);
+            if (host.messages.empty()) continue;
+            EXPECT_GE(host.messages[0].text.Find(Text(f.file).c_str()), 0);
+            EXPECT_GE(host.messages[0].text.Find(u"not a movie, or the movie is damaged"), 0);
+        }
+    }
+    EXPECT_EQ(target->GetChildren()->GetCount(), 0);
+}
+
 TEST(AssetImport, ADropKeepsItsGoodFilesReportsTheBadOneAndUndoesAsOne) {
     ActiveHistory history;
     RecordingHost host;
@@ -533,6 +576,11 @@ TEST(AssetImport, TheProbesDecideTheSourceOfAFile) {
             return 0;
         }
     };
+    TempFolder folder("asset-import-probes");
+    fs::copy_file(TestMovie("media_library.swf"), folder.path / "movie.SWF");
+    fs::copy_file(TestMovie("media_library.swf"), folder.path / "movie.swf");
+    folder.Write("notes.swf", "nothing any reader knows");
+    const VQString movies = Text(folder.path) + u"/";
     VQImportProbe oldVideo = VQSetImportProbe(VQImportProbeKind::kVideo, &Probes::Video);
     VQImportProbe oldAudio = VQSetImportProbe(VQImportProbeKind::kAudio, &Probes::Audio);
     const struct {
@@ -542,8 +590,9 @@ TEST(AssetImport, TheProbesDecideTheSourceOfAFile) {
         VQImportSourceKind kind;
         uint32_t message;
     } cases[] = {
-        {u"/m/movie.SWF", false, true, VQImportSourceKind::kMovie, 0},
-        {u"/m/movie.swf", true, true, VQImportSourceKind::kMovieBlob, 0},
+        {u"movie.SWF", false, true, VQImportSourceKind::kMovie, 0},
+        {u"movie.swf", true, true, VQImportSourceKind::kMovieBlob, 0},
+        {u"notes.swf", true, false, VQImportSourceKind::kMovie, 20040},
         {u"/m/clip.avi", false, true, VQImportSourceKind::kVideo, 0},
         {u"/m/voice.wma", false, true, VQImportSourceKind::kSound, 0},
         {u"/m/song.mp3", false, true, VQImportSourceKind::kSound, 0},
@@ -552,7 +601,8 @@ TEST(AssetImport, TheProbesDecideTheSourceOfAFile) {
         {u"/m/notes.txt", false, false, VQImportSourceKind::kMovie, 20032},
     };
     for (const auto& c : cases) {
-        const VQImportChoice choice = VQChooseImportSource(c.path, c.toFolder);
+        const VQString path = VQString(c.path).Find(u"/") == 0 ? VQString(c.path) : movies + c.path;
+        const VQImportChoice choice = VQChooseImportSource(path, c.toFolder);
         EXPECT_EQ(choice.found, c.found) << VQString(c.path).ToUtf8();
         if (c.found) {
             EXPECT_EQ(choice.kind, c.kind) << VQString(c.path).ToUtf8();

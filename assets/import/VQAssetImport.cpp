@@ -6,6 +6,7 @@
 #include "assets/core/VQAssetHost.h"
 #include "assets/core/VQAssetNames.h"
 #include "assets/core/VQAssetRenderers.h"
+#include "assets/core/VQAssetScriptBudget.h"
 #include "assets/core/VQAssetStrings.h"
 #include "assets/import/VQAssetImportHooks.h"
 #include "assets/import/VQImportSavepoint.h"
@@ -140,11 +141,12 @@ bool VQAssetImport::ImportSourceFile(VQCAssetBase& library, const VQString& path
         return false;
     }
 
+    // One script budget for the whole import: the first runaway ends it.
+    VQAssetScriptBudget scripts;
     VQImportSavepoint savepoint;
     VQString title;
     title.Format(VQAssetString(VQAssetMediaText::kImportAssets).c_str(), fileName.c_str());
     VQBeginUndoTransaction(title.c_str());
-    const int64_t stoppedBefore = VQAssetRenderer::GetStoppedRuns();
 
     VQCAsset* folder = library.GetFolder(VQCAssetBase::kSourceFilesSlot);
     VQCAssetSource* source = folder ? VQCreateImportSource(choice.kind) : nullptr;
@@ -161,7 +163,7 @@ bool VQAssetImport::ImportSourceFile(VQCAssetBase& library, const VQString& path
         return false;
     };
     auto scriptsStopped = [&]() {
-        if (VQAssetRenderer::GetStoppedRuns() == stoppedBefore) return false;
+        if (!VQAssetScriptBudget::IsSpent()) return false;
         messageId = VQAssetMediaText::kMovieScriptTooLong;
         return true;
     };
@@ -180,11 +182,12 @@ bool VQAssetImport::ImportSourceFile(VQCAssetBase& library, const VQString& path
         newDictionary->SetRefCounted();
         newDictionary->AddRef();
         folder->AddChild(source, false);
-        if (!source->ImportFile(path, newDictionary, freeId)) {
+        const bool imported = source->ImportFile(path, newDictionary, freeId);
+        if (scriptsStopped()) return fail();
+        if (!imported) {
             messageId = VQAssetMediaText::kMovieUnreadable;
             return fail();
         }
-        if (scriptsStopped()) return fail();
         if (adoptBackground) library.ApplyImportedBackgroundColor(movie->GetBackgroundColor());
         if (adoptStageSize) library.ApplyImportedStageSize(movie->GetMovieWidth(), movie->GetMovieHeight());
         library.PrepareImportDictionary(newDictionary);
@@ -281,6 +284,8 @@ void VQAssetImport::CreateAssetsForDefinitions(VQCAssetBase& library, int32_t so
             continue;
         const int32_t key = definition->GetAssetKey();
         if (key != sourceId && key != VQAssetIds::kSharedFontKey) continue;
+        // A runaway script ended the job: the import stops here.
+        if (VQAssetScriptBudget::IsSpent()) return;
         VQString progress;
         progress.Format(VQAssetString(VQAssetMediaText::kAnalyzingAsset).c_str(), name.c_str());
         library.CallProgress(0, &progress);
@@ -292,6 +297,7 @@ VQCAsset* VQAssetImport::CreateAssetForDefinition(VQCAsset* targetFolder, VQCAss
                                                   VQRenderDictionary* dictionary, const VQString& name,
                                                   int32_t sourceId) {
     const int32_t classification = ClassifyDefinition(name, library, dictionary);
+    if (VQAssetScriptBudget::IsSpent()) return nullptr;
     const VQRuntimeClass* record = VQClassRegistry::Get()->FindById(ClassIdOf(classification));
     VQCAsset* folder = DefaultFolder(library, classification, targetFolder);
     if (!record || !folder) return nullptr;
@@ -344,7 +350,10 @@ int32_t VQAssetImport::ClassifyDefinition(const VQString& name, VQCAssetBase& li
     if (sprite->IsSingleImage()) return kImage;
     if (sprite->IsVideoOnly()) return kVideo;
     VQAssetRenderer* renderer = library.GetAnalysisRenderer();
-    if (!renderer) return kNoAsset;
+    if (!renderer || VQAssetScriptBudget::IsSpent()) return kNoAsset;
+    // The instance's constructors and the member lookups (a member may be a getter) run
+    // scripts outside the renderer's ticks: they are held to the budget too.
+    VQAssetScriptBudget::Run budget;
     renderer->UpdateNow();
     VQPlayerDisplayObject* instance = renderer->InstantiateSymbol(dictionary, name);
     if (!instance) {

@@ -11,6 +11,7 @@
 
 #include "assets/conversion/VQConversionHandOver.h"
 #include "assets/core/VQAssetRenderers.h"
+#include "assets/core/VQAssetScriptBudget.h"
 #include "assets/import/VQAssetImport.h"
 #include "assets/import/VQAssetImportHooks.h"
 #include "assets/media/VQCAssetImage.h"
@@ -543,6 +544,30 @@ TEST(AssetImport, AMovieWhoseScriptNeverEndsIsRefusedNamingTheFile) {
     EXPECT_GE(host.messages[0].text.Find(u"Runaway.swf"), 0);
     EXPECT_TRUE(SameBytes(before, Snapshot(*theme)));
     EXPECT_EQ(RedoCount(), 0);
+}
+
+// Four exported clips whose onEnterFrame never returns. Without the mend each clip's
+// classification and preview ran into its own stopped run (every run had its own
+// budget) and the import was refused only after all of them: minutes.
+TEST(AssetImport, AnImportStopsAtItsFirstRunawayScript) {
+    ActiveHistory history;
+    RecordingHost host;
+    TempFolder folder("asset-import-runaway-clips");
+    fs::copy_file(TestMovie("runaway_clips.swf"), folder.path / "Spinners.swf");
+    auto theme = ThemeIn(folder.path);
+    const Bytes before = Snapshot(*theme);
+    const int64_t stopped = VQAssetScriptBudget::GetStoppedRuns();
+    EXPECT_FALSE(Import(*theme, folder.path / "Spinners.swf"));
+    EXPECT_EQ(VQAssetScriptBudget::GetStoppedRuns() - stopped, 1);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_GE(host.messages[0].text.Find(u"Spinners.swf"), 0);
+    EXPECT_GE(host.messages[0].text.Find(u"ran too long"), 0);
+    EXPECT_TRUE(SameBytes(before, Snapshot(*theme)));
+    // The budget was the import's: the next one runs scripts again.
+    fs::copy_file(TestMovie("media_library.swf"), folder.path / "Library.swf");
+    EXPECT_TRUE(Import(*theme, folder.path / "Library.swf"));
+    EXPECT_EQ(VQAssetImport::ClassifyDefinition(u"Panel", *theme, theme->GetDictionary()),
+              VQAssetImport::kDesignElement);
 }
 
 TEST(AssetImport, AMovieDroppedIntoAFolderStaysWholeAsOneMovieClip) {

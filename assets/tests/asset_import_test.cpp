@@ -30,6 +30,7 @@
 #include "foundation/undo/containers/VQUndoMapStringToUndoObject.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFDef.h"
+#include "swf/movie/VQRenderSWFFilter.h"
 
 using namespace asset_test;
 namespace fs = std::filesystem;
@@ -111,6 +112,44 @@ Bytes Snapshot(VQCAssetTheme& theme) {
     for (size_t i = at; i < at + 8 && i < expected.size() && i < actual.size(); ++i)
         failure << " " << int(expected[i]) << "/" << int(actual[i]);
     return failure;
+}
+
+// The movie's bytes, uncompressed ("FWS"), with the font id of its first text field set
+// to the id of its first definition of the tag code (0: an id nothing defines).
+std::string WithTextFieldFont(const fs::path& movie, int32_t targetTag) {
+    std::ifstream in(movie, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    VQRenderSWFFilter::MovieData data;
+    if (VQRenderSWFFilter::Unpack(reinterpret_cast<const uint8_t*>(file.data()), file.size(), data) !=
+        VQRenderSWFFilter::kNone)
+        return std::string();
+    std::string bytes(reinterpret_cast<const char*>(data.bytes), data.size);
+    bytes[0] = 'F';
+    auto u16 = [&](size_t at) { return size_t(uint8_t(bytes[at])) | size_t(uint8_t(bytes[at + 1])) << 8; };
+    auto rectBytes = [&](size_t at) { return (5 + 4 * (uint8_t(bytes[at]) >> 3) + 7) / 8; };
+    size_t at = 8 + rectBytes(8) + 4;
+    size_t fontIdAt = 0;
+    int32_t target = 0x7000;
+    while (at + 2 <= bytes.size()) {
+        const size_t header = u16(at);
+        const int32_t code = int32_t(header >> 6);
+        size_t length = header & 0x3F, body = at + 2;
+        if (length == 0x3F) {
+            length = u16(at + 2) | u16(at + 4) << 16;
+            body = at + 6;
+        }
+        if (code == 0) break;
+        if (code == 37 && !fontIdAt) {
+            const size_t flags = body + 2 + rectBytes(body + 2);
+            if (uint8_t(bytes[flags]) & 0x01) fontIdAt = flags + 2;  // HasFont
+        }
+        if (code == targetTag && target == 0x7000) target = int32_t(u16(body));
+        at = body + length;
+    }
+    if (!fontIdAt) return std::string();
+    bytes[fontIdAt] = char(target & 0xFF);
+    bytes[fontIdAt + 1] = char(target >> 8);
+    return bytes;
 }
 
 int32_t RedoCount() {
@@ -568,6 +607,29 @@ TEST(AssetImport, AnImportStopsAtItsFirstRunawayScript) {
     EXPECT_TRUE(Import(*theme, folder.path / "Library.swf"));
     EXPECT_EQ(VQAssetImport::ClassifyDefinition(u"Panel", *theme, theme->GetDictionary()),
               VQAssetImport::kDesignElement);
+}
+
+// A mutated movie whose text field names as its font a shape, a clip, the field itself
+// or nothing. Without the mend the import's analysis of the exported clip set the
+// non-font as the field's font and called through it (UBSan: invalid vptr).
+TEST(AssetImport, ATextFieldWhoseFontIdIsNoFontIsImportedWithoutIt) {
+    ActiveHistory history;
+    RecordingHost host;
+    TempFolder folder("asset-import-font-id");
+    const struct {
+        const char* file;
+        int32_t tag;
+    } variants[] = {{"shape.swf", 32}, {"clip.swf", 39}, {"field.swf", 37}, {"missing.swf", 0}};
+    auto theme = ThemeIn(folder.path);
+    for (const auto& v : variants) {
+        SCOPED_TRACE(v.file);
+        const std::string movie = WithTextFieldFont(TestMovie("labelled.swf"), v.tag);
+        ASSERT_FALSE(movie.empty());
+        folder.Write(v.file, movie);
+        ASSERT_TRUE(Import(*theme, folder.path / v.file));
+        EXPECT_NE(AssetNamed(*theme, u"Labelled"), nullptr);
+        ASSERT_TRUE(VQUndoLastTransaction());
+    }
 }
 
 TEST(AssetImport, AMovieDroppedIntoAFolderStaysWholeAsOneMovieClip) {

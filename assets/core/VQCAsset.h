@@ -26,6 +26,7 @@
 #include "script/value/VQRenderActionObject.h"
 
 class VQActionDataList;
+class VQAssetChildIndex;
 class VQAssetDropSource;
 class VQCAssetSource;
 class VQCAssetTheme;
@@ -126,6 +127,10 @@ public:
     void ListenTo(VQCAsset* asset);
     // The first child of that name (case-insensitive), not looking deeper.
     VQCAsset* FindChildByName(const VQString& name) const;
+    // The name without a copy (the index of the parent's children compares many).
+    const VQString& GetNameRef() const { return m_name; }
+    // A rename of a child tells its parent's index of children.
+    void SetName(const char16_t* text) override;
 
     // ---- virtual operations ----
     void ApplyUndo(VQUndoData* entry) override;
@@ -222,4 +227,10 @@ protected:
     // The handles of the assets ListenTo joined (handles of assets that are gone
     // resolve to nothing).
     std::vector<uint32_t> m_listened;
+    // The index of the children by name, made once the list is long enough to want it.
+    std::unique_ptr<VQAssetChildIndex> m_childIndex;
+
+private:
+    // The index brought up to date, or null while the list is short.
+    VQAssetChildIndex* ChildIndex();
 };

@@ -43,6 +43,8 @@ void VQAssetRenderer::ReloadLibraryMovie() {
     Reload();
 }
 
+int64_t VQAssetRenderer::GetStoppedRuns() { return VQAssetScriptBudget::GetStoppedRuns(); }
+
 void VQAssetRenderer::ResetDirtyRegion() {
     if (!GetDirtyUnion().IsEmpty()) RenderInvalidRect();
 }

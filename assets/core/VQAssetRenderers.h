@@ -38,6 +38,9 @@ public:
     // Builds the movie again from the library's dictionary (it changed), under the
     // script budget.
     void ReloadLibraryMovie();
+    // Runs a limit stopped since start-up (VQAssetScriptBudget::GetStoppedRuns); a job
+    // of VQAssetScriptBudget tells more: whether its first runaway ended it.
+    static int64_t GetStoppedRuns();
     // Draws the changed region (not shown), so that the next tick starts with nothing
     // dirty: what a tick leaves dirty is then what that tick changed.
     void ResetDirtyRegion();

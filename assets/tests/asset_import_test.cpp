@@ -84,10 +84,8 @@ std::string ConvertCommand() {
     return "convert";
 }
 
-bool MakeImportPicture(const fs::path& file, const std::string& size = "24x16") {
-    fs::create_directories(file.parent_path());
-    const std::string command =
-        ConvertCommand() + " -size " + size + " gradient:red-blue '" + file.string() + "' 2>/dev/null";
+bool MakeImportPicture(const fs::path& file) {
+    const std::string command = ConvertCommand() + " -size 24x16 gradient:red-blue '" + file.string() + "' 2>/dev/null";
     return std::system(command.c_str()) == 0 && fs::exists(file);
 }
 
@@ -112,44 +110,6 @@ Bytes Snapshot(VQCAssetTheme& theme) {
     for (size_t i = at; i < at + 8 && i < expected.size() && i < actual.size(); ++i)
         failure << " " << int(expected[i]) << "/" << int(actual[i]);
     return failure;
-}
-
-// The movie's bytes, uncompressed ("FWS"), with the font id of its first text field set
-// to the id of its first definition of the tag code (0: an id nothing defines).
-std::string WithTextFieldFont(const fs::path& movie, int32_t targetTag) {
-    std::ifstream in(movie, std::ios::binary);
-    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    VQRenderSWFFilter::MovieData data;
-    if (VQRenderSWFFilter::Unpack(reinterpret_cast<const uint8_t*>(file.data()), file.size(), data) !=
-        VQRenderSWFFilter::kNone)
-        return std::string();
-    std::string bytes(reinterpret_cast<const char*>(data.bytes), data.size);
-    bytes[0] = 'F';
-    auto u16 = [&](size_t at) { return size_t(uint8_t(bytes[at])) | size_t(uint8_t(bytes[at + 1])) << 8; };
-    auto rectBytes = [&](size_t at) { return (5 + 4 * (uint8_t(bytes[at]) >> 3) + 7) / 8; };
-    size_t at = 8 + rectBytes(8) + 4;
-    size_t fontIdAt = 0;
-    int32_t target = 0x7000;
-    while (at + 2 <= bytes.size()) {
-        const size_t header = u16(at);
-        const int32_t code = int32_t(header >> 6);
-        size_t length = header & 0x3F, body = at + 2;
-        if (length == 0x3F) {
-            length = u16(at + 2) | u16(at + 4) << 16;
-            body = at + 6;
-        }
-        if (code == 0) break;
-        if (code == 37 && !fontIdAt) {
-            const size_t flags = body + 2 + rectBytes(body + 2);
-            if (uint8_t(bytes[flags]) & 0x01) fontIdAt = flags + 2;  // HasFont
-        }
-        if (code == targetTag && target == 0x7000) target = int32_t(u16(body));
-        at = body + length;
-    }
-    if (!fontIdAt) return std::string();
-    bytes[fontIdAt] = char(target & 0xFF);
-    bytes[fontIdAt + 1] = char(target >> 8);
-    return bytes;
 }
 
 int32_t RedoCount() {
@@ -289,6 +249,56 @@ TEST(AssetImport, WithTheWarningOffDuplicatesBeepAndMapOntoTheThemesSymbols) {
     EXPECT_EQ(theme->GetDictionary()->FindByName(u"Shrinker"), nullptr);
 }
 
+namespace {
+
+// A picture of the size ("24x16") in a folder made for it.
+bool MakeSizedPicture(const fs::path& file, const std::string& size) {
+    fs::create_directories(file.parent_path());
+    const std::string command =
+        ConvertCommand() + " -size " + size + " gradient:red-blue '" + file.string() + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0 && fs::exists(file);
+}
+
+// The movie's bytes, uncompressed ("FWS"), with the font id of its first text field set
+// to the id of its first definition of the tag code (0: an id nothing defines).
+std::string WithTextFieldFont(const fs::path& movie, int32_t targetTag) {
+    std::ifstream in(movie, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    VQRenderSWFFilter::MovieData data;
+    if (VQRenderSWFFilter::Unpack(reinterpret_cast<const uint8_t*>(file.data()), file.size(), data) !=
+        VQRenderSWFFilter::kNone)
+        return std::string();
+    std::string bytes(reinterpret_cast<const char*>(data.bytes), data.size);
+    bytes[0] = 'F';
+    auto u16 = [&](size_t at) { return size_t(uint8_t(bytes[at])) | size_t(uint8_t(bytes[at + 1])) << 8; };
+    auto rectBytes = [&](size_t at) { return (5 + 4 * (uint8_t(bytes[at]) >> 3) + 7) / 8; };
+    size_t at = 8 + rectBytes(8) + 4;
+    size_t fontIdAt = 0;
+    int32_t target = 0x7000;
+    while (at + 2 <= bytes.size()) {
+        const size_t header = u16(at);
+        const int32_t code = int32_t(header >> 6);
+        size_t length = header & 0x3F, body = at + 2;
+        if (length == 0x3F) {
+            length = u16(at + 2) | u16(at + 4) << 16;
+            body = at + 6;
+        }
+        if (code == 0) break;
+        if (code == 37 && !fontIdAt) {
+            const size_t flags = body + 2 + rectBytes(body + 2);
+            if (uint8_t(bytes[flags]) & 0x01) fontIdAt = flags + 2;  // HasFont
+        }
+        if (code == targetTag && target == 0x7000) target = int32_t(u16(body));
+        at = body + length;
+    }
+    if (!fontIdAt) return std::string();
+    bytes[fontIdAt] = char(target & 0xFF);
+    bytes[fontIdAt + 1] = char(target >> 8);
+    return bytes;
+}
+
+}  // namespace
+
 // Files refused outside a drop: before a transaction opens (nothing reads them) and
 // after it opened without recording anything (no source class for the kind). Without
 // the mend each refusal undid the author's previous import and emptied the redo stack.
@@ -367,8 +377,8 @@ TEST(AssetImport, PicturesOfOneFileNameFromTwoFoldersStayTwo) {
     ActiveHistory history;
     RecordingHost host;
     TempFolder folder("asset-import-same-name");
-    ASSERT_TRUE(MakeImportPicture(folder.path / "a" / "logo.png", "24x16"));
-    ASSERT_TRUE(MakeImportPicture(folder.path / "b" / "logo.png", "10x30"));
+    ASSERT_TRUE(MakeSizedPicture(folder.path / "a" / "logo.png", "24x16"));
+    ASSERT_TRUE(MakeSizedPicture(folder.path / "b" / "logo.png", "10x30"));
     auto theme = ThemeIn(folder.path);
     ASSERT_TRUE(Import(*theme, folder.path / "a" / "logo.png"));
     ASSERT_TRUE(Import(*theme, folder.path / "b" / "logo.png"));
@@ -462,7 +472,7 @@ TEST(AssetImport, NamesThatDifferOnlyInCaseStayApart) {
     auto theme = ThemeIn(folder.path);
     std::vector<VQRenderDefinition*> definitions;
     for (const auto& picture : pictures) {
-        ASSERT_TRUE(MakeImportPicture(folder.path / picture.file, picture.size));
+        ASSERT_TRUE(MakeSizedPicture(folder.path / picture.file, picture.size));
         ASSERT_TRUE(Import(*theme, folder.path / picture.file)) << picture.file;
     }
     VQCAsset* folderOfPictures = theme->GetFolder(VQCAssetBase::kPicturesSlot);

@@ -414,9 +414,9 @@ TEST(AssetImport, PicturesOfOneFileNameFromTwoFoldersStayTwo) {
 }
 
 // A movie exporting a symbol named like its own file and one named like the built-in
-// "Fonts" folder, imported, stored and reopened. Without the mend the reopened source bound its entries by asset name over
-// the whole tree: it held itself (storing it never ended) and the Fonts folder (which
-// its removal then took away).
+// "Fonts" folder, imported, stored and reopened. Without the mend the reopened source
+// bound its entries by asset name over the whole tree: it held itself (storing it
+// never ended) and the Fonts folder (which its removal then took away).
 TEST(AssetImport, NamesThatCollideWithTheLibrarysOwnSurviveAReopen) {
     ActiveHistory history;
     RecordingHost host;

@@ -259,14 +259,20 @@ VQRenderFontDef* LibraryFont(VQRenderDictionary& dictionary, int32_t id, const c
     return font;
 }
 
-}  // namespace
-
-TEST(AssetLibraryFonts, AddFontClonesUnderAUniqueNameIntoTheFontsFolder) {
-    ActiveHistory history;
+// A library with the imported-media folder and its "Fonts" child.
+Held<VQCAssetBase> LibraryWithFontsFolder() {
     Held<VQCAssetBase> library;
     VQCAsset* imported = library->AddFolder(VQAssetType::kImportedMediaFolder, VQAssetText::kImportedMedia);
     imported->AddFolder(VQAssetType::kFontsFolder, VQAssetText::kFonts);
     library->FindFolders();
+    return library;
+}
+
+}  // namespace
+
+TEST(AssetLibraryFonts, AddFontClonesUnderAUniqueNameIntoTheFontsFolder) {
+    ActiveHistory history;
+    Held<VQCAssetBase> library = LibraryWithFontsFolder();
     Held<VQRenderDictionary> other;
     VQRenderFontDef* original = LibraryFont(*other, 3, u"Arial", 0);
     CodeRecorder recorder;
@@ -298,10 +304,7 @@ TEST(AssetLibraryFonts, AddFontClonesUnderAUniqueNameIntoTheFontsFolder) {
 // its asset was refused beside "Arial" in the fonts folder.
 TEST(AssetLibraryFonts, AFontNameThatDiffersOnlyInCaseIsMadeUnique) {
     ActiveHistory history;
-    Held<VQCAssetBase> library;
-    VQCAsset* imported = library->AddFolder(VQAssetType::kImportedMediaFolder, VQAssetText::kImportedMedia);
-    imported->AddFolder(VQAssetType::kFontsFolder, VQAssetText::kFonts);
-    library->FindFolders();
+    Held<VQCAssetBase> library = LibraryWithFontsFolder();
     Held<VQRenderDictionary> other;
     VQRenderDefinition* first = library->AddFont(VQString(u"Arial"), LibraryFont(*other, 3, u"Arial", 0));
     VQRenderDefinition* second = library->AddFont(VQString(u"arial"), LibraryFont(*other, 4, u"arial", 0x80));

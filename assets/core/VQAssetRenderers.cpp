@@ -1,62 +1,15 @@
 #include "assets/core/VQAssetRenderers.h"
 
+#include "assets/core/VQAssetScriptBudget.h"
+
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstring>
 
 #include "foundation/image/VQMemoryDIB.h"
 #include "render/raster/VQRasterizer.h"
-#include "script/exec/VQActionEngine.h"
 
 namespace {
 constexpr int32_t kLibraryFrameRate = 0x1E00;  // 30.0 in 8.8
-
-// Holds the engine's time limit of one top-level run at the library budget while a
-// library renderer runs scripts; a tighter limit already in force stays.
-std::atomic<int64_t> g_stoppedRuns{0};
-
-// Passes the engine's reports on and counts the runs a limit stopped (every report but
-// an uncaught script exception).
-class StoppedRunCounter : public VQActionTraceSink {
-public:
-    explicit StoppedRunCounter(VQActionTraceSink* next) : m_next(next) {}
-    void Trace(const VQString& text) override {
-        if (m_next) m_next->Trace(text);
-    }
-    void Report(const VQString& text) override {
-        if (text.Find(u"Uncaught exception: ") != 0) ++g_stoppedRuns;
-        if (m_next) m_next->Report(text);
-    }
-
-private:
-    VQActionTraceSink* m_next;
-};
-
-class ScriptBudgetScope {
-public:
-    ScriptBudgetScope()
-        : m_saved(VQActionEngine::Get().GetTimeLimit()), m_savedActions(VQActionEngine::Get().GetActionLimitPerRun()),
-          m_savedSink(VQActionEngine::Get().GetTraceSink()), m_counter(m_savedSink) {
-        VQActionEngine::Get().SetTraceSink(&m_counter);
-        const std::chrono::milliseconds budget(VQAssetRenderer::kScriptBudgetMs);
-        VQActionEngine::Get().SetTimeLimit(std::min(m_saved, budget));
-        VQActionEngine::Get().SetActionLimitPerRun(std::min(m_savedActions, VQAssetRenderer::kScriptActionBudget));
-    }
-    ~ScriptBudgetScope() {
-        VQActionEngine::Get().SetTraceSink(m_savedSink);
-        VQActionEngine::Get().SetTimeLimit(m_saved);
-        VQActionEngine::Get().SetActionLimitPerRun(m_savedActions);
-    }
-    ScriptBudgetScope(const ScriptBudgetScope&) = delete;
-    ScriptBudgetScope& operator=(const ScriptBudgetScope&) = delete;
-
-private:
-    std::chrono::milliseconds m_saved;
-    int64_t m_savedActions;
-    VQActionTraceSink* m_savedSink;
-    StoppedRunCounter m_counter;
-};
 }  // namespace
 
 VQAssetRenderer::VQAssetRenderer() = default;
@@ -71,7 +24,9 @@ void VQAssetRenderer::QueueLoadMovie(const VQString&, VQRenderActionMovieClip*, 
 void VQAssetRenderer::QueueLoadMovieNum(const VQString&, int) { ++m_refusedLoads; }
 
 VQRect VQAssetRenderer::Tick(int64_t time, bool render) {
-    ScriptBudgetScope budget;
+    // A job a runaway script spent runs no more scripts: it ends with an error.
+    if (VQAssetScriptBudget::IsSpent()) return VQRect();
+    VQAssetScriptBudget::Run budget;
     return VQPresentationRenderer::Tick(time, render);
 }
 
@@ -84,11 +39,11 @@ void VQAssetRenderer::AdvanceOnce() {
 }
 
 void VQAssetRenderer::ReloadLibraryMovie() {
-    ScriptBudgetScope budget;
+    VQAssetScriptBudget::Run budget;
     Reload();
 }
 
-int64_t VQAssetRenderer::GetStoppedRuns() { return g_stoppedRuns.load(); }
+int64_t VQAssetRenderer::GetStoppedRuns() { return VQAssetScriptBudget::GetStoppedRuns(); }
 
 void VQAssetRenderer::ResetDirtyRegion() {
     if (!GetDirtyUnion().IsEmpty()) RenderInvalidRect();
@@ -101,7 +56,7 @@ void VQAssetRenderer::SetMovieBounds(const VQRect& twips) {
 
 void VQAssetRenderer::OpenLibraryMovie(VQRenderDictionary* dictionary, bool privateCopy) {
     if (!dictionary) return;
-    ScriptBudgetScope budget;
+    VQAssetScriptBudget::Run budget;
     OpenMovie(nullptr, dictionary, kLibraryFrameRate, privateCopy);
 }
 

@@ -3,7 +3,8 @@
 // properties read), the analysis renderer (imported sprites classified) and the
 // thumbnail renderer (previews drawn). They run the scripts of theme and imported
 // movies, which come from other people, so they load no movie and no url a script
-// asks for, and every script run they start is held to a wall-time budget.
+// asks for, and every script run they start is held to the asset model's script
+// budget (VQAssetScriptBudget).
 
 #include <cstdint>
 #include <memory>
@@ -16,12 +17,6 @@ class VQRenderDictionary;
 
 class VQAssetRenderer : public VQPresentationRenderer {
 public:
-    // The wall time one script run of a library renderer may take.
-    static constexpr int64_t kScriptBudgetMs = 2000;
-    // The actions one script run of a library renderer may execute, so that a movie that
-    // loops is stopped at the same point however fast or loaded the machine is.
-    static constexpr int64_t kScriptActionBudget = 10'000'000;
-
     VQAssetRenderer();
 
     // Refused: a library's renderers never load what a script names.
@@ -43,8 +38,8 @@ public:
     // Builds the movie again from the library's dictionary (it changed), under the
     // script budget.
     void ReloadLibraryMovie();
-    // How many script runs of the library renderers the budget stopped since the
-    // process started: an import compares it before and after.
+    // Runs a limit stopped since start-up (VQAssetScriptBudget::GetStoppedRuns); a job
+    // of VQAssetScriptBudget tells more: whether its first runaway ended it.
     static int64_t GetStoppedRuns();
     // Draws the changed region (not shown), so that the next tick starts with nothing
     // dirty: what a tick leaves dirty is then what that tick changed.

@@ -1,5 +1,6 @@
 #include "assets/core/VQCAsset.h"
 
+#include "assets/core/VQAssetChildIndex.h"
 #include "assets/core/VQAssetHandles.h"
 #include "assets/core/VQAssetHost.h"
 #include "assets/core/VQAssetStrings.h"
@@ -35,6 +36,8 @@ VQCAsset::VQCAsset() : m_description(VQAssetString(VQAssetText::kNoDetails)) {
 
 VQCAsset::~VQCAsset() {
     VQAssetHandles::Unregister(m_handle);
+    for (uint32_t handle : m_listened)
+        if (VQCAsset* asset = VQAssetHandles::Find(handle)) asset->RemoveListener(this);
     RemoveListenerFromDescendants(this);
     // Nothing can undo into an asset that is being destroyed (every entry holds a
     // reference), so its children's links are cleared without records.
@@ -54,12 +57,45 @@ VQCAsset* VQAssetFromParameter(void* parameter) {
 
 // ---- tree ----
 
+VQAssetChildIndex* VQCAsset::ChildIndex() {
+    if (!m_childIndex) {
+        if (m_children->GetCount() < VQAssetChildIndex::GetThreshold()) return nullptr;
+        m_childIndex = std::make_unique<VQAssetChildIndex>();
+    }
+    m_childIndex->Sync(*m_children);
+    return m_childIndex.get();
+}
+
 bool VQCAsset::AddChild(VQCAsset* child, bool sorted) {
     if (!child || !m_children) return false;
-    if (sorted && m_children->FindByName(child->GetName().c_str())) return false;
+    if (!sorted) {
+        child->SetParent(this);
+        return m_children->AddTail(child) != nullptr;
+    }
+    // Siblings compare as the library's lookups do, ignoring case: "Clip" and "clip"
+    // would be two children that FindByName cannot tell apart.
+    VQAssetChildIndex* index = ChildIndex();
+    if (index ? index->IsTaken(child->m_name) : FindChildByName(child->m_name) != nullptr) return false;
     child->SetParent(this);
-    if (sorted) return m_children->AddSorted(child) != nullptr;
-    return m_children->AddTail(child) != nullptr;
+    // The plain form: the list's sorted insertion walks it (twice, with the record).
+    if (!index || !index->IsSorted()) return m_children->AddSorted(child) != nullptr;
+    const VQAssetChildIndex::Point point = index->InsertionPoint(*m_children, child->m_name);
+    VQPosition position =
+        point.before ? m_children->InsertBefore(point.before, point.index, child) : m_children->AddTail(child);
+    index->NoteInserted(*m_children, point, position, *child);
+    return position != nullptr;
+}
+
+void VQCAsset::SetName(const char16_t* text) {
+    VQAssetChildIndex* index = m_parent && m_parent->m_children ? m_parent->m_childIndex.get() : nullptr;
+    if (!index) {
+        VQNamedUndoObject::SetName(text);
+        return;
+    }
+    const VQString oldName = m_name;
+    const int located = index->Locate(*m_parent->m_children, *this);
+    VQNamedUndoObject::SetName(text);
+    if (m_name != oldName) index->NoteRenamed(*m_parent->m_children, located, *this, oldName);
 }
 
 bool VQCAsset::MoveChild(VQCAsset* child, bool sorted) {
@@ -241,6 +277,10 @@ void VQCAsset::RemoveListenerFromDescendants(VQChangeListener* listener) {
     }
 }
 
+void VQCAsset::ListenTo(VQCAsset* asset) {
+    if (asset && asset->AddListener(this)) m_listened.push_back(asset->GetHandle());
+}
+
 VQCAsset* VQCAsset::FindChildByName(const VQString& name) const {
     if (!m_children) return nullptr;
     for (VQUndoObject* element : *m_children) {
@@ -384,7 +424,7 @@ void VQCAsset::SetOwnerRecursive(VQCAsset* listener) {
     for (VQUndoObject* element : *m_children) {
         auto* child = static_cast<VQCAsset*>(element);
         child->SetParent(this);
-        if (listener) child->AddListener(listener);
+        if (listener) listener->ListenTo(child);
         child->SetOwnerRecursive(listener);
     }
 }

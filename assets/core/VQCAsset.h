@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "assets/core/VQAssetCodes.h"
 #include "assets/core/VQCAssetList.h"
@@ -25,6 +26,7 @@
 #include "script/value/VQRenderActionObject.h"
 
 class VQActionDataList;
+class VQAssetChildIndex;
 class VQAssetDropSource;
 class VQCAssetSource;
 class VQCAssetTheme;
@@ -86,8 +88,8 @@ public:
 
     // ---- tree ----
     // Makes this asset the child's parent and inserts it, by name when sorted (a second
-    // child of an equal name is refused and keeps its old parent) or at the tail. True
-    // when the child was inserted.
+    // child of a name equal ignoring case is refused and keeps its old parent) or at the
+    // tail. True when the child was inserted.
     bool AddChild(VQCAsset* child, bool sorted = true);
     // False when the child has no parent or this asset already is its parent.
     bool MoveChild(VQCAsset* child, bool sorted = true);
@@ -119,8 +121,16 @@ public:
     // Leaves the listener lists of every descendant (a library registers itself on
     // them all and must leave before it goes).
     void RemoveListenerFromDescendants(VQChangeListener* listener);
+    // Joins the asset's listener list and remembers it: whatever this asset joined it
+    // leaves when it goes, also assets that left its tree and that the undo history
+    // still holds (a replay would notify them).
+    void ListenTo(VQCAsset* asset);
     // The first child of that name (case-insensitive), not looking deeper.
     VQCAsset* FindChildByName(const VQString& name) const;
+    // The name without a copy (the index of the parent's children compares many).
+    const VQString& GetNameRef() const { return m_name; }
+    // A rename of a child tells its parent's index of children.
+    void SetName(const char16_t* text) override;
 
     // ---- virtual operations ----
     void ApplyUndo(VQUndoData* entry) override;
@@ -214,4 +224,13 @@ protected:
     VQRenderActionObject m_property;
     void* m_ribbonElement = nullptr;
     uint32_t m_handle = 0;
+    // The handles of the assets ListenTo joined (handles of assets that are gone
+    // resolve to nothing).
+    std::vector<uint32_t> m_listened;
+    // The index of the children by name, made once the list is long enough to want it.
+    std::unique_ptr<VQAssetChildIndex> m_childIndex;
+
+private:
+    // The index brought up to date, or null while the list is short.
+    VQAssetChildIndex* ChildIndex();
 };

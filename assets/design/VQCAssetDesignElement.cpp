@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "assets/content/VQCAssetContentContainer.h"
 #include "assets/core/VQAssetHandles.h"
 #include "assets/core/VQAssetRenderers.h"
+#include "assets/core/VQAssetScriptBudget.h"
 #include "assets/core/VQAssetStrings.h"
 #include "assets/design/VQActorsForAssets.h"
 #include "assets/design/VQBadgeStrip.h"
@@ -44,7 +46,6 @@ constexpr const char16_t* kRemoveContent = u"VQRemoveContent";
 constexpr const char16_t* kTransformActor = u"VQTransformActor";
 constexpr const char16_t* kCallbackName = u"VQSequenceCallback";
 constexpr const char16_t* kElementMarker = u"VQDesignElementAsset";
-constexpr const char16_t* kUncaughtPrefix = u"Uncaught exception: ";
 constexpr int32_t kTransformMilliseconds = 2000;
 
 // The value of a member of an object (undefined when it has none); false when missing.
@@ -126,62 +127,45 @@ VQCAsset* MakeFolder(VQCAsset* owner, int32_t type, uint32_t nameId) {
 }
 }  // namespace
 
-// Holds what one analysis of an actor needs around its script runs: the per-run limits
-// of the library renderers (calls into the actor run outside a renderer tick too), a
-// watch on the engine's reports that tells when a run was stopped, and the wall clock of
-// the whole analysis. A scope opened while another is open is inert.
-class VQCAssetDesignElement::AnalysisScope : public VQActionTraceSink {
+// Holds what one analysis of an actor needs around its script runs: a script budget job
+// for the whole analysis (or its part of an import's), whose actions, not the wall
+// clock, bound what the analysis finds, and the per-run limits of the library renderers
+// for the calls into the actor made outside a renderer tick. A scope opened while
+// another is open is inert. Spent() tells when the job was spent, and stops the
+// analysis with the reason.
+class VQCAssetDesignElement::AnalysisScope {
 public:
     explicit AnalysisScope(VQCAssetDesignElement& element) : m_element(element) {
-        if (element.m_analysis) {
-            m_start = element.m_analysis->m_start;
-            return;
-        }
+        if (element.m_analysis) return;
         m_active = true;
         element.m_analysis = this;
         element.m_analysisMessage.Empty();
         element.m_analysisStopped = false;
-        VQActionEngine& engine = VQActionEngine::Get();
-        m_savedTime = engine.GetTimeLimit();
-        m_savedActions = engine.GetActionLimitPerRun();
-        m_previousSink = engine.GetTraceSink();
-        engine.SetTimeLimit(std::min(m_savedTime, std::chrono::milliseconds(VQAssetRenderer::kScriptBudgetMs)));
-        engine.SetActionLimitPerRun(std::min(m_savedActions, VQAssetRenderer::kScriptActionBudget));
-        engine.SetTraceSink(this);
-        m_start = std::chrono::steady_clock::now();
+        m_job.emplace();
+        m_run.emplace();
     }
-    ~AnalysisScope() override {
+    ~AnalysisScope() {
         if (!m_active) return;
-        VQActionEngine& engine = VQActionEngine::Get();
-        engine.SetTraceSink(m_previousSink);
-        engine.SetTimeLimit(m_savedTime);
-        engine.SetActionLimitPerRun(m_savedActions);
+        m_run.reset();
+        m_job.reset();
         m_element.m_analysis = nullptr;
     }
     AnalysisScope(const AnalysisScope&) = delete;
     AnalysisScope& operator=(const AnalysisScope&) = delete;
 
-    void Trace(const VQString& text) override {
-        if (m_previousSink) m_previousSink->Trace(text);
-    }
-    // Faults that stopped a run arrive here; an exception the script threw is its own
-    // business and does not end the analysis.
-    void Report(const VQString& text) override {
-        if (m_previousSink) m_previousSink->Report(text);
-        if (text.Left(int(std::char_traits<char16_t>::length(kUncaughtPrefix))) != kUncaughtPrefix)
-            m_element.StopAnalysis(text);
-    }
-    bool OverWallBudget() const {
-        return std::chrono::steady_clock::now() - m_start > std::chrono::milliseconds(kAnalysisWallBudgetMs);
+    bool Spent() {
+        if (!m_element.m_analysisStopped && VQAssetScriptBudget::IsSpent()) {
+            const VQString reason = VQAssetScriptBudget::GetReason();
+            m_element.StopAnalysis(reason.IsEmpty() ? VQString(u"a script ran too long") : reason);
+        }
+        return m_element.m_analysisStopped;
     }
 
 private:
     VQCAssetDesignElement& m_element;
     bool m_active = false;
-    std::chrono::milliseconds m_savedTime{0};
-    int64_t m_savedActions = 0;
-    VQActionTraceSink* m_previousSink = nullptr;
-    std::chrono::steady_clock::time_point m_start;
+    std::optional<VQAssetScriptBudget> m_job;
+    std::optional<VQAssetScriptBudget::Run> m_run;
 };
 
 VQCAssetDesignElement::VQCAssetDesignElement() {
@@ -271,7 +255,7 @@ bool VQCAssetDesignElement::ReadDescriptor(VQPlayerMovieClip* instance, bool upd
         NoteAnalysis(VQString::Formatted(u"it lists %d custom actions; the first %d were read", listed,
                                          kMaxCustomActions));
     for (const VQRenderActionObject& custom : customs) {
-        if (scope.OverWallBudget()) break;
+        if (scope.Spent()) break;
         VQRenderActionObject item(custom), actionName;
         ReadMember(&item, u"VQActionName", actionName);
         AnalyzeAction(instance, TextOf(actionName), update, item.Dereference());
@@ -291,7 +275,7 @@ bool VQCAssetDesignElement::ReadDescriptor(VQPlayerMovieClip* instance, bool upd
 
     if (created && !created->IsRemoved()) created->Remove(false, false);
     renderer->Tick(0, false);
-    return add && remove && preview && !m_analysisStopped;
+    return add && remove && preview && !scope.Spent();
 }
 
 bool VQCAssetDesignElement::AnalyzeAction(VQPlayerMovieClip* instance, const VQString& name, bool update,
@@ -300,7 +284,7 @@ bool VQCAssetDesignElement::AnalyzeAction(VQPlayerMovieClip* instance, const VQS
     VQRenderActionMovieClipEx* actor = VQRenderActionMovieClipEx::From(instance);
     if (!renderer || !actor || name.IsEmpty()) return false;
     AnalysisScope scope(*this);
-    if (m_analysisStopped) return false;
+    if (scope.Spent()) return false;
     VQRenderActionObject holdActor(actor);
     m_argumentUnderAnalysis = false;
     m_analysedArgument.Reset();
@@ -327,11 +311,7 @@ bool VQCAssetDesignElement::AnalyzeAction(VQPlayerMovieClip* instance, const VQS
     for (;;) {
         renderer->Tick(time, false);
         AddBounds(m_mediaRect, PlacedBounds(*actor));
-        if (m_analysisStopped || actor->IsRemoved()) break;
-        if (scope.OverWallBudget()) {
-            StopAnalysis(VQString::Formatted(u"it ran longer than %d ms", int(kAnalysisWallBudgetMs)));
-            break;
-        }
+        if (scope.Spent() || actor->IsRemoved()) break;
         if (m_completionSeen || time > kActionTimeLimitMs) {
             stoppedAt = time;
             completed = m_completionSeen;
@@ -343,7 +323,7 @@ bool VQCAssetDesignElement::AnalyzeAction(VQPlayerMovieClip* instance, const VQS
     }
     m_argumentUnderAnalysis = false;
     m_analysedArgument.Reset();
-    if (!completed || m_analysisStopped) return false;
+    if (!completed || scope.Spent()) return false;
 
     const bool custom = customAction != nullptr;
     VQRenderActionObject value;

@@ -31,8 +31,6 @@ public:
     static constexpr int64_t kActionTimeLimitMs = 30000;
     static constexpr int64_t kTickStepMs = 10;
     static constexpr int64_t kSettleMs = 1000;
-    // Wall time one whole analysis of an actor may take.
-    static constexpr int64_t kAnalysisWallBudgetMs = 20000;
     // The custom actions read from one actor.
     static constexpr int32_t kMaxCustomActions = 1000;
     // The badge strip: six badges of 20 x 20 side by side.

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "assets/core/VQAssetHost.h"
+#include "assets/core/VQAssetNames.h"
 #include "assets/core/VQAssetRenderers.h"
+#include "assets/core/VQAssetScriptBudget.h"
 #include "assets/core/VQAssetStrings.h"
 #include "assets/import/VQAssetImportHooks.h"
 #include "assets/import/VQImportSavepoint.h"
@@ -132,17 +134,23 @@ bool VQAssetImport::ImportSourceFile(VQCAssetBase& library, const VQString& path
     const int32_t freeId = FirstFreeIdOfRange(libraryDictionary, idRange);
     const VQString fileName = FileNameOf(path);
     const VQImportChoice choice = VQChooseImportSource(path, targetFolder != nullptr);
+    if (!choice.found) {
+        // Refused before anything is recorded: the author's own steps, undo and redo,
+        // stay as they were.
+        if (choice.messageId) ShowMessage(choice.messageId, fileName, VQAssetHost::kIconExclamation);
+        return false;
+    }
 
+    // One script budget for the whole import: the first runaway ends it.
+    VQAssetScriptBudget scripts;
     VQImportSavepoint savepoint;
     VQString title;
     title.Format(VQAssetString(VQAssetMediaText::kImportAssets).c_str(), fileName.c_str());
     VQBeginUndoTransaction(title.c_str());
-    const int64_t stoppedBefore = VQAssetRenderer::GetStoppedRuns();
 
     VQCAsset* folder = library.GetFolder(VQCAssetBase::kSourceFilesSlot);
-    VQCAssetSource* source = choice.found && folder ? VQCreateImportSource(choice.kind) : nullptr;
-    uint32_t messageId = choice.messageId;
-    if (choice.found && !source) messageId = VQAssetMediaText::kFileNotSupported;
+    VQCAssetSource* source = folder ? VQCreateImportSource(choice.kind) : nullptr;
+    uint32_t messageId = source ? 0 : VQAssetMediaText::kFileNotSupported;
     VQRenderDictionary* newDictionary = nullptr;
 
     auto fail = [&]() {
@@ -155,7 +163,7 @@ bool VQAssetImport::ImportSourceFile(VQCAssetBase& library, const VQString& path
         return false;
     };
     auto scriptsStopped = [&]() {
-        if (VQAssetRenderer::GetStoppedRuns() == stoppedBefore) return false;
+        if (!VQAssetScriptBudget::IsSpent()) return false;
         messageId = VQAssetMediaText::kMovieScriptTooLong;
         return true;
     };
@@ -174,7 +182,12 @@ bool VQAssetImport::ImportSourceFile(VQCAssetBase& library, const VQString& path
         newDictionary->SetRefCounted();
         newDictionary->AddRef();
         folder->AddChild(source, false);
-        if (!source->ImportFile(path, newDictionary, freeId) || scriptsStopped()) return fail();
+        const bool imported = source->ImportFile(path, newDictionary, freeId);
+        if (scriptsStopped()) return fail();
+        if (!imported) {
+            messageId = VQAssetMediaText::kMovieUnreadable;
+            return fail();
+        }
         if (adoptBackground) library.ApplyImportedBackgroundColor(movie->GetBackgroundColor());
         if (adoptStageSize) library.ApplyImportedStageSize(movie->GetMovieWidth(), movie->GetMovieHeight());
         library.PrepareImportDictionary(newDictionary);
@@ -206,7 +219,10 @@ bool VQAssetImport::ImportSourceFile(VQCAssetBase& library, const VQString& path
         newDictionary = nullptr;
     } else {
         folder->AddChild(source, true);
-        if (!source->ImportFile(path, libraryDictionary, freeId)) return fail();
+        if (!source->ImportFile(path, libraryDictionary, freeId)) {
+            if (choice.kind == VQImportSourceKind::kMovieBlob) messageId = VQAssetMediaText::kMovieUnreadable;
+            return fail();
+        }
         library.GetIdMap()->SetAt(uint32_t(sourceId), source);
         CreateAssetsForDefinitions(library, sourceId, nullptr, targetFolder);
         if (scriptsStopped()) return fail();
@@ -268,6 +284,8 @@ void VQAssetImport::CreateAssetsForDefinitions(VQCAssetBase& library, int32_t so
             continue;
         const int32_t key = definition->GetAssetKey();
         if (key != sourceId && key != VQAssetIds::kSharedFontKey) continue;
+        // A runaway script ended the job: the import stops here.
+        if (VQAssetScriptBudget::IsSpent()) return;
         VQString progress;
         progress.Format(VQAssetString(VQAssetMediaText::kAnalyzingAsset).c_str(), name.c_str());
         library.CallProgress(0, &progress);
@@ -279,14 +297,20 @@ VQCAsset* VQAssetImport::CreateAssetForDefinition(VQCAsset* targetFolder, VQCAss
                                                   VQRenderDictionary* dictionary, const VQString& name,
                                                   int32_t sourceId) {
     const int32_t classification = ClassifyDefinition(name, library, dictionary);
+    if (VQAssetScriptBudget::IsSpent()) return nullptr;
     const VQRuntimeClass* record = VQClassRegistry::Get()->FindById(ClassIdOf(classification));
     VQCAsset* folder = DefaultFolder(library, classification, targetFolder);
     if (!record || !folder) return nullptr;
+    // Symbols whose names differ only in case ("Clip", "clip") are siblings whose names
+    // must not: the later one shows a numbered name and keeps its symbol.
+    const VQString shown = VQMakeUniqueAssetName(
+        name, [&](const VQString& candidate) { return folder->FindChildByName(candidate) != nullptr; });
+    if (shown.IsEmpty()) return nullptr;
     auto* asset = VQDynamicCast<VQCAsset>(record->CreateObject());
     if (!asset) return nullptr;
     asset->SetRefCounted();
     asset->AddRef();
-    asset->SetName(name.c_str());
+    asset->SetName(shown.c_str());
     asset->SetSymbolName(name);
     if (classification == kFont) {
         asset->SetSourceId(VQAssetIds::kSharedFontKey);
@@ -300,7 +324,7 @@ VQCAsset* VQAssetImport::CreateAssetForDefinition(VQCAsset* targetFolder, VQCAss
         return nullptr;
     }
     library.GetNameMap()->SetAt(name, asset);
-    asset->AddListener(&library);
+    library.ListenTo(asset);
     // The source that brought the name now provides this asset.
     if (VQCAssetSource* source = SourceOf(library, sourceId)) {
         VQUndoObject* entered = nullptr;
@@ -326,7 +350,10 @@ int32_t VQAssetImport::ClassifyDefinition(const VQString& name, VQCAssetBase& li
     if (sprite->IsSingleImage()) return kImage;
     if (sprite->IsVideoOnly()) return kVideo;
     VQAssetRenderer* renderer = library.GetAnalysisRenderer();
-    if (!renderer) return kNoAsset;
+    if (!renderer || VQAssetScriptBudget::IsSpent()) return kNoAsset;
+    // The instance's constructors and the member lookups (a member may be a getter) run
+    // scripts outside the renderer's ticks: they are held to the budget too.
+    VQAssetScriptBudget::Run budget;
     renderer->UpdateNow();
     VQPlayerDisplayObject* instance = renderer->InstantiateSymbol(dictionary, name);
     if (!instance) {

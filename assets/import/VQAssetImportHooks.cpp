@@ -1,5 +1,6 @@
 #include "assets/import/VQAssetImportHooks.h"
 
+#include "assets/library/VQAssetPaths.h"
 #include "assets/media/VQAssetMediaText.h"
 #include "assets/source/VQCAssetSourceBlob.h"
 #include "assets/source/VQCAssetSourceImage.h"
@@ -48,7 +49,12 @@ VQCAssetSource* VQCreateImportSource(VQImportSourceKind kind) {
 
 VQImportChoice VQChooseImportSource(const VQString& path, bool toFolder) {
     using namespace VQImportProbeFlag;
-    if (VQCAssetSource::IsSWFFile(path)) return Found(toFolder ? VQImportSourceKind::kMovieBlob : VQImportSourceKind::kMovie);
+    if (VQCAssetSource::IsSWFFile(path)) {
+        // Only a file that begins as a movie is taken for one.
+        if (!VQCAssetSourceSWF::HasMovieSignature(VQAssetNativePath(path)))
+            return Refused(VQAssetMediaText::kMovieUnreadable);
+        return Found(toFolder ? VQImportSourceKind::kMovieBlob : VQImportSourceKind::kMovie);
+    }
     const int32_t video = Probe(VQImportProbeKind::kVideo, path);
     if (video > 0) {
         if ((video & kOpened) && (video & kVideo)) return Found(VQImportSourceKind::kVideo);

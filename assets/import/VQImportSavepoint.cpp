@@ -39,6 +39,9 @@ VQImportSavepoint::~VQImportSavepoint() {
 
 void VQImportSavepoint::RollBack() {
     if (!m_nested) {
+        // A transaction that recorded nothing left no step: the newest step is then the
+        // author's own and stays.
+        if (!VQUndoManager::Get().DidLastTransactionRecord()) return;
         VQUndoLastTransaction();
         VQClearRedoStack();
         return;

@@ -19,7 +19,7 @@ public:
     bool IsNested() const { return m_nested; }
     // After the import's own transaction level was closed: undoes what was recorded
     // since the savepoint (nested) or the import's whole transaction, and empties the
-    // redo stack.
+    // redo stack. An import that recorded nothing undoes nothing.
     void RollBack();
 
 private:

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "assets/media/VQCAssetFont.h"
+#include "assets/core/VQAssetNames.h"
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/core/VQAssetStrings.h"
 #include "assets/import/VQAssetImport.h"
@@ -28,7 +29,6 @@ constexpr int32_t kLibraryFontFirstId = 0x8001;
 constexpr uint32_t kLibraryFontFlag = 0x1;
 constexpr uint32_t kFontFlagBold = 0x80;
 constexpr uint32_t kFontFlagItalic = 0x40;
-constexpr int kMaxUniqueCounter = 1000;
 // Source ids are stored as signed words: a counter read from a file stays below the
 // sign bit, so a hostile counter cannot make ids wrap.
 constexpr uint32_t kMaxNextSourceId = 0x7FFFFF00u;
@@ -87,14 +87,14 @@ void VQCAssetBase::ForEachSource(const VQCAsset* folder, const std::function<voi
 // ---- names and fonts ----
 
 VQString VQCAssetBase::MakeUniqueName(const VQString& baseName) const {
-    VQUndoObject* found = nullptr;
-    if (!baseName.IsEmpty() && !m_nameMap->Lookup(baseName, found)) return baseName;
-    const VQString stem = baseName.IsEmpty() ? VQAssetString(VQAssetText::kFont) : baseName;
-    for (int counter = 0; counter < kMaxUniqueCounter; ++counter) {
-        VQString candidate = VQString::Formatted(u"%s-%.3d", stem.c_str(), counter);
-        if (!m_nameMap->Lookup(candidate, found)) return candidate;
-    }
-    return VQString();
+    // The dictionary's names ignore case where the name map's do not: a name is free
+    // only when neither knows it.
+    auto taken = [&](const VQString& candidate) {
+        VQUndoObject* found = nullptr;
+        return m_nameMap->Lookup(candidate, found) || m_dictionary->LookupName(candidate) != -1;
+    };
+    if (baseName.IsEmpty()) return VQNumberedAssetName(VQAssetString(VQAssetText::kFont), taken);
+    return VQMakeUniqueAssetName(baseName, taken);
 }
 
 VQRenderDefinition* VQCAssetBase::AddFont(const VQString& fontName, VQRenderDefinition* definition) {
@@ -208,6 +208,10 @@ void VQCAssetBase::EnterSources(VQCAsset* folder, uint32_t floor) {
     });
 }
 
+void VQCAssetBase::RebindContributedNames(VQCAsset* sourceFolder) {
+    ForEachSource(sourceFolder, [&](VQCAssetSource* source) { source->RebindContributedNames(m_nameMap); });
+}
+
 void VQCAssetBase::RebuildIdMap() { EnterSources(m_folders[kSourceFilesSlot], VQAssetIds::kResourceSourceLimit + 1); }
 
 void VQCAssetBase::TakeImportedMediaFolder(VQCAsset* folder) {
@@ -312,6 +316,7 @@ void VQCAssetBase::SerializeBase(VQArchive& ar) {
     SetOwnerRecursive(this);
     m_nameMap->RemoveAll();
     RegisterNamesRecursive(m_nameMap);
+    RebindContributedNames(m_folders[kSourceFilesSlot]);
     // The stored counter is the id the library would have handed out next. The next id
     // is the counter or one past the highest source found, whichever is larger (and past
     // the first id), so a new source never takes an id the file holds or held, and a

@@ -83,9 +83,9 @@ public:
     // fonts folder; null when no unique name is left.
     VQRenderDefinition* AddFont(const VQString& fontName, VQRenderDefinition* definition);
     VQRenderFontDef* FindFontDefinition(const VQString& fontName, bool bold, bool italic) const;
-    // baseName when it is no key of the name map, else the first free "%s-%.3d" of the
-    // stem (counters 0 to 999; the stem of an empty name is "Font"); empty when all
-    // 1000 are taken.
+    // baseName when neither the name map nor the dictionary (whose names ignore case)
+    // knows it, else the first free "%s-%.3d" of the stem (counters 0 to 999; the stem
+    // of an empty name is "Font"); empty when all 1000 are taken.
     VQString MakeUniqueName(const VQString& baseName) const;
     // Stores the path of the library's file; when its folder changed, every source of
     // the source-files folder is stored again so that it names the same file.
@@ -133,6 +133,9 @@ protected:
     void ClearFontTable();
     // Sends the inverse bracket code of a replayed source update or removal.
     bool ApplyBracketUndo(VQUndoData* entry);
+    // Binds the contributed entries of the folder's sources to the assets of the name
+    // map (after a load, once the name map is filled).
+    void RebindContributedNames(VQCAsset* sourceFolder);
 
     VQUndoMapStringToUndoObject* m_nameMap = nullptr;
     std::unique_ptr<VQAssetRenderer> m_actorRenderer;

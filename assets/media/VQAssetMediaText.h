@@ -26,6 +26,7 @@ constexpr uint32_t kVideoUnreadable = 20030;
 constexpr uint32_t kAudioUnreadable = 20031;
 constexpr uint32_t kFileNotSupported = 20032;
 constexpr uint32_t kMovieScriptTooLong = 20033;
+constexpr uint32_t kMovieUnreadable = 20040;
 constexpr uint32_t kImageDetails = 27626;
 constexpr uint32_t kSoundDetails = 27627;
 constexpr uint32_t kVideoDetails = 27628;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assets/core/VQAssetRenderers.h"
+#include "assets/core/VQAssetScriptBudget.h"
 #include "assets/core/VQAssetStrings.h"
 #include "assets/media/VQAssetMediaSupport.h"
 #include "assets/media/VQAssetMediaText.h"
@@ -72,6 +73,8 @@ int VQCAssetMovieClip::FramesToExamine(int largest, int total) {
 
 bool VQCAssetMovieClip::ChooseBestFrame() {
     m_framesExamined = 0;
+    // The frames are one job: a clip whose script runs away is met once, not per frame.
+    VQAssetScriptBudget scripts;
     VQAssetRenderer* renderer = VQThumbnailRendererOf(this);
     VQRenderDefinition* definition = FindThemeDefinition();
     if (!renderer || !definition) return false;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "assets/core/VQAssetNames.h"
 #include "assets/core/VQAssetStrings.h"
 #include "assets/library/VQAssetPaths.h"
 #include "assets/library/VQCAssetBase.h"
@@ -152,6 +153,25 @@ bool VQCAssetSource::IsImageFile(const VQString& path) {
     return image.LoadFromFile(VQString::FromUtf8(VQAssetNativePath(path)), severity, reason, description);
 }
 
+VQString VQCAssetSource::UniqueExportName(const VQString& name) const {
+    VQCAssetBase* library = nullptr;
+    for (VQCAsset* asset = GetParent(); asset && !library; asset = asset->GetParent())
+        library = VQDynamicCast<VQCAssetBase>(asset);
+    if (!library) return name;
+    const VQCAsset* folder = GetParent();
+    auto taken = [&](const VQString& candidate) {
+        VQUndoObject* found = nullptr;
+        if (library->GetDictionary()->LookupName(candidate) != -1 || library->GetNameMap()->Lookup(candidate, found))
+            return true;
+        bool sibling = false;
+        VQCAssetBase::ForEachSource(folder, [&](VQCAssetSource* source) {
+            sibling |= source != this && source->GetName().CompareNoCase(candidate.c_str()) == 0;
+        });
+        return sibling;
+    };
+    return VQMakeUniqueAssetName(name, taken);
+}
+
 VQCAsset* VQCAssetSource::FindOwnAsset() const {
     VQCAssetTheme* theme = GetTheme();
     return theme ? theme->FindBySymbolName(m_name) : nullptr;
@@ -161,7 +181,13 @@ VQCAsset* VQCAssetSource::FindOwnAsset() const {
 
 bool VQCAssetSource::ImportFile(const VQString& path, VQRenderDictionary* dictionary, int32_t) {
     const int last = std::max(m_storedPath.ReverseFind(u'\\'), m_storedPath.ReverseFind(u'/'));
-    SetName(last >= 0 ? m_storedPath.Mid(last + 1).c_str() : path.c_str());
+    const VQString fileName = last >= 0 ? m_storedPath.Mid(last + 1) : path;
+    // Without a dictionary the subclass binds the name as the export name of its own
+    // definition in the library: a picture of the same file name from another folder
+    // must not take the first one's name.
+    const VQString name = dictionary ? fileName : UniqueExportName(fileName);
+    if (name.IsEmpty()) return false;
+    SetName(name.c_str());
     RefreshFileStatus(static_cast<VQUndoObject*>(this));
     if (dictionary) dictionary->SetAssetKey(m_sourceId);
     return true;
@@ -179,16 +205,34 @@ bool VQCAssetSource::ReImport(VQRenderDictionary* dictionary) {
     return true;
 }
 
-void VQCAssetSource::SetOwnerRecursive(VQCAsset* owner) {
-    VQCAsset::SetOwnerRecursive(owner);
-    if (!owner) return;
+namespace {
+// Whether a source lies in the asset's tree (the asset itself included): a contributed
+// entry bound to such an asset would make the source store itself without end.
+bool HoldsSource(const VQCAsset* asset) {
+    if (asset->IsKindOf(VQ_RUNTIME_CLASS(VQCAssetSource))) return true;
+    for (VQUndoObject* child : *asset->GetChildren())
+        if (HoldsSource(static_cast<const VQCAsset*>(child))) return true;
+    return false;
+}
+}  // namespace
+
+void VQCAssetSource::RebindContributedNames(VQUndoMapStringToUndoObject* nameMap) {
+    if (!nameMap) return;
     VQString key;
     VQUndoObject* value = nullptr;
     std::vector<std::pair<VQString, VQCAsset*>> rebound;
     for (VQPosition pos = m_contributed->GetStartPosition(); pos;) {
         m_contributed->GetNextAssoc(pos, key, value);
-        if (!value) continue;
-        if (VQCAsset* found = owner->FindByName(key)) rebound.emplace_back(key, found);
+        auto* recorded = VQDynamicCast<VQCAsset>(static_cast<VQObject*>(value));
+        VQUndoObject* found = nullptr;
+        if (!recorded || !nameMap->Lookup(key, found) || found == value) continue;
+        auto* asset = VQDynamicCast<VQCAsset>(static_cast<VQObject*>(found));
+        // The stored copy names the symbol and the source the asset came from: only the
+        // library's asset of that symbol from that source is the one it stands for.
+        if (!asset || asset->GetSymbolName() != key || recorded->GetSymbolName() != key ||
+            recorded->GetSourceId() != asset->GetSourceId() || HoldsSource(asset))
+            continue;
+        rebound.emplace_back(key, asset);
     }
     for (const auto& [name, asset] : rebound) m_contributed->SetAt(name, asset);
 }

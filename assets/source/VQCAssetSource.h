@@ -71,6 +71,10 @@ public:
     // missing files are not outdated.
     bool IsOutdated() const;
     void GetDependentNames(VQStringList& names) const;
+    // After a load the contributed entries hold stored copies of their assets: each is
+    // bound again to the library's asset of the same symbol and source (the name map's),
+    // never to whatever else in the tree has that name.
+    void RebindContributedNames(VQUndoMapStringToUndoObject* nameMap);
     VQUndoMapDWORDToDWORD* GetDependents() const { return m_dependents; }
     VQUndoMapStringToUndoObject* GetContributedNames() const { return m_contributed; }
     int32_t GetProgress() const { return m_progress; }
@@ -89,7 +93,6 @@ public:
     // ---- virtual operations ----
     void ApplyUndo(VQUndoData* entry) override;
     void Serialize(VQArchive& archive) override;
-    void SetOwnerRecursive(VQCAsset* owner) override;
     virtual bool IsImporting() const { return false; }
     virtual bool ImportFromResource(uint32_t resourceId, const VQString& resourceType, VQRenderDictionary* dictionary,
                                     const VQString& name);
@@ -104,6 +107,9 @@ protected:
     void LoadRepeatedFields(VQArchive& archive, bool withChildren);
     // The theme's asset whose symbol name is the source's name.
     VQCAsset* FindOwnAsset() const;
+    // The name, or the first of "name-000" to "name-999" that no definition or asset of
+    // the library and no other source of the folder has; empty when all are taken.
+    VQString UniqueExportName(const VQString& name) const;
 
     VQString m_storedPath;
     VQFileStatus m_status;

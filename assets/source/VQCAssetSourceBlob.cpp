@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "assets/core/VQAssetStrings.h"
+#include "assets/source/VQCAssetSourceSWF.h"
 #include "foundation/archive/VQArchive.h"
 #include "foundation/errors/VQException.h"
 #include "foundation/undo/VQUndoManager.h"
@@ -65,7 +66,8 @@ void VQCAssetSourceBlob::StoreDefinition(VQRenderDictionary* dictionary, int32_t
 bool VQCAssetSourceBlob::ImportFile(const VQString& path, VQRenderDictionary* dictionary, int32_t characterId) {
     SetFilePath(path);
     std::optional<std::vector<uint8_t>> bytes = VQReadWholeFile(GetNativePath());
-    if (!bytes || !dictionary) return false;
+    // Whatever is dropped into a folder under a movie's name must be one.
+    if (!bytes || !dictionary || !VQCAssetSourceSWF::IsReadableMovie(bytes->data(), bytes->size())) return false;
     VQCAssetSource::ImportFile(path, nullptr, characterId);
     StoreDefinition(dictionary, characterId, *bytes);
     if (VQCAsset* asset = FindOwnAsset()) asset->GeneratePreview();

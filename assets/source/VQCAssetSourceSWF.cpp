@@ -1,5 +1,7 @@
 #include "assets/source/VQCAssetSourceSWF.h"
 
+#include <fstream>
+
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/core/VQAssetStrings.h"
 #include "assets/library/VQCAssetBase.h"
@@ -32,13 +34,37 @@ bool VQCAssetSourceSWF::LoadMovie(VQRenderDictionary* dictionary, const std::str
         m_movieWidth = int32_t(int64_t(frame.right) - frame.left);
         m_movieHeight = int32_t(int64_t(frame.bottom) - frame.top);
     }
-    if (!loaded) return false;
+    // A movie cut inside a tag lost what came after it: it is damaged, not a movie to take.
+    if (!loaded || filter.IsTruncated()) return false;
     // Whatever the movie does on its first frame runs once, in a renderer that loads
     // nothing a script names and stops a runaway script.
     std::unique_ptr<VQAssetRenderer> runner =
         VQCreateAssetRenderer(dictionary, VQRect(0, 0, 20, 20), VQRect(0, 0, 1, 1));
     runner->Tick(0, false);
     return true;
+}
+
+bool VQCAssetSourceSWF::HasMovieSignature(const std::string& nativePath) {
+    std::ifstream in(nativePath, std::ios::binary);
+    char head[3] = {};
+    if (!in.read(head, sizeof head)) return false;
+    const std::string signature(head, sizeof head);
+    return signature == "FWS" || signature == "CWS" || signature == "TFW";
+}
+
+bool VQCAssetSourceSWF::IsReadableMovie(const uint8_t* bytes, size_t size) {
+    if (!bytes || size > VQRenderSWFFilter::kMaxMovieLength) return false;
+    auto* dictionary = new VQRenderDictionary;
+    dictionary->SetRefCounted();
+    dictionary->AddRef();
+    auto* root = new VQRenderSpriteDef(VQRenderDictionary::kRootId, 0, dictionary);
+    root->SetRefCounted();
+    dictionary->SetDefinition(VQRenderDictionary::kRootId, root);
+    VQRenderSWFFilter filter;
+    const bool readable = filter.LoadMemory(bytes, uint32_t(size), 1, nullptr, dictionary, root, false) &&
+                          !filter.IsTruncated();
+    dictionary->Release();
+    return readable;
 }
 
 bool VQCAssetSourceSWF::ImportFile(const VQString& path, VQRenderDictionary* dictionary, int32_t characterId) {

@@ -19,6 +19,13 @@ public:
     int32_t GetMovieWidth() const { return m_movieWidth; }
     int32_t GetMovieHeight() const { return m_movieHeight; }
 
+    // Whether the file begins with a movie's signature (uncompressed or compressed), as a
+    // first look before anything is recorded.
+    static bool HasMovieSignature(const std::string& nativePath);
+    // Whether the bytes are a movie the reader takes whole: the signature and length of a
+    // SWF header and tags that end inside the data.
+    static bool IsReadableMovie(const uint8_t* bytes, size_t size);
+
     // Reads the file (or the resource) again into the dictionary.
     bool ReloadInto(VQRenderDictionary* dictionary);
     // Re-imports without preparing the dictionary and with undo recorded (support elements).

@@ -6,7 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <random>
+#include <string>
+#include <vector>
 
+#include "assets/core/VQAssetChildIndex.h"
 #include "assets/core/VQAssetHandles.h"
 #include "assets/core/VQAssetStrings.h"
 #include "assets/core/VQCAsset.h"
@@ -65,10 +70,88 @@ TEST(AssetTree, ARefusedChildKeepsNoParentLink) {
     EXPECT_FALSE(parent->AddChild(second.get(), true));
     EXPECT_EQ(second->GetParent(), nullptr);
     EXPECT_EQ(parent->GetChildren()->GetCount(), 1);
+    // Without the mend a name that differs only in case made a sibling that the
+    // lookups, which ignore case, cannot tell from the first.
+    auto cased = NamedAsset(u"LOGO");
+    EXPECT_FALSE(parent->AddChild(cased.get(), true));
+    EXPECT_EQ(cased->GetParent(), nullptr);
     // At the tail an equal name is appended.
     EXPECT_TRUE(parent->AddChild(second.get(), false));
     EXPECT_EQ(parent->GetChildren()->GetCount(), 2);
     EXPECT_EQ(second->GetParent(), parent.get());
+}
+
+// The index of a folder's children against the plain form (the list's own walks) on
+// random edits: insertions of names that often collide, differ only in case or share a
+// prefix, insertions at the tail, renames that keep or break the order, removals, and
+// undo and redo of steps. Both trees must answer every edit alike, hold the same names
+// in the same order after it, and come back alike.
+TEST(AssetTree, TheIndexOfChildrenAgreesWithThePlainFormOnRandomEdits) {
+    ActiveHistory history;
+    std::mt19937 random(20240611);
+    auto pick = [&](int count) { return int(random() % uint32_t(count)); };
+    auto randomName = [&] {
+        static const char16_t kLetters[] = u"aAbBc-";
+        std::u16string name(size_t(1 + pick(4)), u'a');
+        for (char16_t& c : name) c = kLetters[pick(6)];
+        return name;
+    };
+    auto names = [](VQCAsset& parent) {
+        std::vector<std::u16string> all;
+        for (VQUndoObject* element : *parent.GetChildren())
+            all.emplace_back(static_cast<VQCAsset*>(element)->GetName().c_str());
+        return all;
+    };
+    auto childAt = [](VQCAsset& parent, int index) {
+        return static_cast<VQCAsset*>(parent.GetChildren()->GetAtIndex(index));
+    };
+    const int savedThreshold = VQAssetChildIndex::GetThreshold();
+    // A list out of order stays so until its strays go: short runs from empty folders
+    // keep the index's sorted form in play.
+    for (int run = 0; run < 60; ++run) {
+        auto fast = NamedAsset(u"Fast");
+        auto plain = NamedAsset(u"Plain");
+        // Each edit runs on both trees, the fast one with an index from its first child.
+        auto onBoth = [&](const std::function<bool(VQCAsset&)>& edit) {
+            VQAssetChildIndex::SetThreshold(0);
+            const bool fastResult = edit(*fast);
+            VQAssetChildIndex::SetThreshold(INT_MAX);
+            const bool plainResult = edit(*plain);
+            EXPECT_EQ(fastResult, plainResult);
+        };
+        for (int step = 0; step < 100; ++step) {
+            const int count = fast->GetChildren()->GetCount();
+            const int action = pick(100);
+            if (action < 75 || count == 0) {
+                const std::u16string name = randomName();
+                const bool sorted = action != 0;
+                VQUndoTransaction edit(u"add");
+                onBoth([&](VQCAsset& parent) {
+                    Held<VQCAsset> child;
+                    child->SetName(name.c_str());
+                    return parent.AddChild(child.get(), sorted);
+                });
+            } else if (action < 82) {
+                const int index = pick(count);
+                const std::u16string name = randomName();
+                VQUndoTransaction edit(u"rename");
+                onBoth([&](VQCAsset& parent) {
+                    childAt(parent, index)->SetName(name.c_str());
+                    return true;
+                });
+            } else if (action < 92) {
+                const int index = pick(count);
+                VQUndoTransaction edit(u"remove");
+                onBoth([&](VQCAsset& parent) { return parent.RemoveChild(childAt(parent, index)); });
+            } else if (action < 97) {
+                VQUndoLastTransaction();
+            } else {
+                VQRedoLastTransaction();
+            }
+            ASSERT_EQ(names(*fast), names(*plain)) << "run " << run << ", step " << step;
+        }
+    }
+    VQAssetChildIndex::SetThreshold(savedThreshold);
 }
 
 TEST(AssetTree, RemovingAChildClearsItsParentAndUndoRestoresBoth) {

@@ -345,11 +345,7 @@ TEST_F(ActorTheme, HostileActorsEndTheirAnalysisBoundedWithAClearResult) {
     for (const Row& row : table) {
         SCOPED_TRACE(VQString(row.symbol).ToUtf8());
         VQCAssetDesignElement* element = Element(row.symbol);
-        const auto start = std::chrono::steady_clock::now();
         element->ReadDescriptor(nullptr, false);
-        const auto seconds =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LE(seconds, VQCAssetDesignElement::kAnalysisWallBudgetMs / 1000 + 5);
         EXPECT_EQ(element->WasAnalysisStopped(), row.stopped);
         const std::string message = element->GetAnalysisMessage().ToUtf8();
         if (row.messagePart) {
@@ -360,9 +356,7 @@ TEST_F(ActorTheme, HostileActorsEndTheirAnalysisBoundedWithAClearResult) {
         }
         if (row.stopped) {
             // Without the mend the entrance's call ran on the engine's own 15 s limit.
-            const bool byBudget = message.find("10000000 actions") != std::string::npos ||
-                                  message.find("2000 ms") != std::string::npos;
-            EXPECT_TRUE(byBudget) << message;
+            EXPECT_NE(message.find("2000000 actions"), std::string::npos) << message;
         }
         EXPECT_EQ(element->GetCustomActionsFolder()->GetChildren()->GetCount(), row.customActions);
         // The engine's limits are the process's again.
@@ -370,6 +364,19 @@ TEST_F(ActorTheme, HostileActorsEndTheirAnalysisBoundedWithAClearResult) {
         EXPECT_EQ(VQActionEngine::Get().GetActionLimitPerRun(), INT64_MAX);
         EXPECT_EQ(VQActionEngine::Get().GetTraceSink(), nullptr);
     }
+}
+
+// On a loaded machine every wall-clock budget is as good as tiny; here the process's
+// own limit of a run is. Without the mend the analysis took the tighter of it and its
+// own 2 s per run, and the actor's construction was stopped: 0 custom actions instead
+// of 1,000, stored as the actor's.
+TEST_F(ActorTheme, WhatTheAnalysisFindsDoesNotDependOnTheWallClock) {
+    VQCAssetDesignElement* element = Element(u"CrowdActor");
+    VQActionEngine::Get().SetTimeLimit(std::chrono::milliseconds(1));
+    element->ReadDescriptor(nullptr, false);
+    VQActionEngine::Get().SetTimeLimit(std::chrono::milliseconds(15000));
+    EXPECT_FALSE(element->WasAnalysisStopped()) << element->GetAnalysisMessage().ToUtf8();
+    EXPECT_EQ(element->GetCustomActionsFolder()->GetChildren()->GetCount(), VQCAssetDesignElement::kMaxCustomActions);
 }
 
 TEST_F(ActorTheme, AnActorWhoseConstructorNeverReturnsIsStoppedAndTheProcessGoesOn) {

@@ -259,14 +259,20 @@ VQRenderFontDef* LibraryFont(VQRenderDictionary& dictionary, int32_t id, const c
     return font;
 }
 
-}  // namespace
-
-TEST(AssetLibraryFonts, AddFontClonesUnderAUniqueNameIntoTheFontsFolder) {
-    ActiveHistory history;
+// A library with the imported-media folder and its "Fonts" child.
+Held<VQCAssetBase> LibraryWithFontsFolder() {
     Held<VQCAssetBase> library;
     VQCAsset* imported = library->AddFolder(VQAssetType::kImportedMediaFolder, VQAssetText::kImportedMedia);
     imported->AddFolder(VQAssetType::kFontsFolder, VQAssetText::kFonts);
     library->FindFolders();
+    return library;
+}
+
+}  // namespace
+
+TEST(AssetLibraryFonts, AddFontClonesUnderAUniqueNameIntoTheFontsFolder) {
+    ActiveHistory history;
+    Held<VQCAssetBase> library = LibraryWithFontsFolder();
     Held<VQRenderDictionary> other;
     VQRenderFontDef* original = LibraryFont(*other, 3, u"Arial", 0);
     CodeRecorder recorder;
@@ -291,6 +297,24 @@ TEST(AssetLibraryFonts, AddFontClonesUnderAUniqueNameIntoTheFontsFolder) {
     ASSERT_TRUE(VQUndoLastTransaction());
     EXPECT_EQ(fonts->GetChildren()->GetCount(), 1);
     library->RemoveListener(&recorder);
+}
+
+// The dictionary's names ignore case. Without the mend "arial" was free in the name
+// map, took the export name of "Arial" (whose asset then showed the second font) and
+// its asset was refused beside "Arial" in the fonts folder.
+TEST(AssetLibraryFonts, AFontNameThatDiffersOnlyInCaseIsMadeUnique) {
+    ActiveHistory history;
+    Held<VQCAssetBase> library = LibraryWithFontsFolder();
+    Held<VQRenderDictionary> other;
+    VQRenderDefinition* first = library->AddFont(VQString(u"Arial"), LibraryFont(*other, 3, u"Arial", 0));
+    VQRenderDefinition* second = library->AddFont(VQString(u"arial"), LibraryFont(*other, 4, u"arial", 0x80));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(library->GetDictionary()->LookupName(VQString(u"Arial")), first->GetId());
+    EXPECT_EQ(library->GetDictionary()->LookupName(VQString(u"arial-000")), second->GetId());
+    VQCAsset* fonts = library->GetFolder(VQCAssetBase::kFontsSlot);
+    EXPECT_EQ(fonts->GetChildren()->GetCount(), 2);
+    EXPECT_NE(fonts->FindChildByName(u"arial-000"), nullptr);
 }
 
 TEST(AssetLibraryFonts, TheFontTableHasAFamilyPerNameWithItsStyles) {

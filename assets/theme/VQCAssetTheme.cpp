@@ -166,6 +166,9 @@ void VQCAssetTheme::SetPresentationLibrary(VQCAssetPresentation* library) {
         if (library->GetParent() != this) library->SetParent(this);
         library->SetOwnerRecursive(this);
         library->RegisterNamesRecursive(m_nameMap);
+        // The sources of either side may hold assets of the other.
+        RebindContributedNames(m_ownSourceFolder);
+        RebindContributedNames(library->GetSourceFolder());
         m_folders[kSourceFilesSlot] = library->GetSourceFolder();
     }
     RebuildIdMap();

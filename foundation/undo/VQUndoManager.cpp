@@ -30,6 +30,7 @@ void VQUndoManager::Install(VQUndoStack* undo, VQUndoStack* redo, uint32_t* chan
     m_admitted = false;
     m_suppression = 0;
     m_mergeOff = 0;
+    m_lastKept = false;
     if (listeners) VQSetGlobalListenerList(listeners);
 }
 
@@ -42,6 +43,7 @@ void VQUndoManager::Uninstall(VQLitePtrList* listeners) {
     m_admitted = false;
     m_suppression = 0;
     m_mergeOff = 0;
+    m_lastKept = false;
     ResumePausedListener();
     if (listeners && VQGetGlobalListenerList() == listeners) VQSetGlobalListenerList(nullptr);
 }
@@ -56,6 +58,7 @@ bool VQUndoManager::BeginTransaction(const char16_t* description, VQChangeListen
     // A replay's own setters may open transactions: they neither count nor record.
     if (m_undoing || m_redoing) return true;
     if (!m_undo || !m_serial) return false;
+    m_lastKept = false;
     ++m_level;
     // Nested in an open transaction, or suppressed: the call only counts, so that its
     // end closes nothing but its own level.
@@ -100,6 +103,8 @@ void VQUndoManager::EndTransaction() {
             top->Clear();
             m_undo->PopTop();
             m_undo->UncountTransaction();
+        } else {
+            m_lastKept = true;
         }
     }
     m_admitted = false;

@@ -47,6 +47,9 @@ public:
     // True while a transaction is open that accepts records.
     bool IsRecording() const { return m_openLevel > 0 && m_admitted; }
     bool IsUndoing() const { return m_undoing; }
+    // Whether the transaction that the last outermost End closed kept records (false
+    // when it recorded nothing and was dropped, and after a Begin that opened nothing).
+    bool DidLastTransactionRecord() const { return m_lastKept; }
     bool IsRedoing() const { return m_redoing; }
     uint32_t GetSuppressionCount() const { return m_suppression; }
     uint32_t GetMergeOffCount() const { return m_mergeOff; }
@@ -120,6 +123,7 @@ private:
     VQChangeListener* m_pausedListener = nullptr;
     bool m_redoing = false;
     bool m_undoing = false;
+    bool m_lastKept = false;
     VQListCore<DeferredNotify> m_deferredNotifies;
     VQListCore<DeferredCall> m_deferredCalls;
     VQListCore<DeferredChange> m_deferredChanges;

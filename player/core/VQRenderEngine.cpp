@@ -4,6 +4,8 @@
 
 #include "player/core/VQMovieDictionary.h"
 
+#include "foundation/undo/VQUndoManager.h"
+
 #include "render/raster/VQRasterWorkers.h"
 #include "render/raster/VQSpanFill.h"
 #include "script/value/VQRenderActionObject.h"
@@ -31,6 +33,8 @@ EngineState& State() {
 // A movie's dictionary read without a player; null when the bytes are not a movie.
 VQRenderDictionary* ReadDictionary(const uint8_t* data, size_t size) {
     if (!data || size == 0 || size > 0x7FFFFFFF) return nullptr;
+    // The engine's own dictionaries belong to no document's history.
+    VQUndoRecordingSuspender notADocumentEdit;
     VQRenderDictionary* dictionary = VQNewMovieDictionary();
     VQRenderSpriteDef* root = dictionary->GetRootSprite();
     VQRenderSWFFilter reader;

@@ -7,6 +7,8 @@
 #include "player/tests/text_test_support.h"
 #include "player/core/VQRenderEngine.h"
 #include "player/text/VQEngineFonts.h"
+#include "foundation/undo/VQUndoHistory.h"
+#include "foundation/undo/VQUndoManager.h"
 
 namespace {
 
@@ -58,6 +60,29 @@ TEST_F(EngineFonts, DeviceFontNamesFindTheInstalledFaces) {
     EXPECT_GT(serif->GetAdvance(serif->GlyphIndexOfCode(u'A')), 0);
     // Built once and kept.
     EXPECT_EQ(VQFindEngineFont(u"_serif", false, false), serif);
+}
+
+// A face first needed while a document's edit is open (a text field with no usable font
+// in a movie being imported). Without the mend the cache's dictionary recorded the new
+// font in that edit: undoing it took the font out, emptying the redo stack freed it,
+// and the cache kept handing out the freed font.
+TEST_F(EngineFonts, AFaceBuiltDuringAnEditOutlivesTheEditsUndo) {
+    RenderEngineSetFontDictionary(nullptr);
+    VQUndoHistory history;
+    history.Activate();
+    VQBeginUndoTransaction(u"edit");
+    VQRenderFontDef* font = VQFindEngineFont(u"DejaVu Sans Mono", true, true);
+    VQEndUndoTransaction();
+    if (!font) {
+        history.Deactivate();
+        GTEST_SKIP() << "no installed monospaced face";
+    }
+    VQUndoLastTransaction();
+    VQClearRedoStack();
+    history.Deactivate();
+    ASSERT_EQ(VQFindEngineFont(u"DejaVu Sans Mono", true, true), font);
+    EXPECT_EQ(font->GetFontName(), VQString(u"DejaVu Sans Mono"));
+    EXPECT_TRUE(font->HasCode(u'A'));
 }
 
 TEST(FieldFonts, AFieldTakesItsMoviesFontThenTheEnginesThenSerif) {

@@ -6,6 +6,7 @@
 
 #include "foundation/fonts/VQFont.h"
 #include "foundation/fonts/VQInstalledFonts.h"
+#include "foundation/undo/VQUndoManager.h"
 #include "player/core/VQRenderEngine.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/text/VQRenderFontDef.h"
@@ -35,6 +36,10 @@ const struct {
 };
 
 VQRenderFontDef* BuildInstalled(EngineFonts& fonts, const VQString& name, bool bold, bool italic) {
+    // The fonts are the process's, not a document's: an edit open while one is first
+    // needed must not record it, or undoing the edit takes the font from the cache's
+    // dictionary and emptying the redo stack frees it while the cache still hands it out.
+    VQUndoRecordingSuspender notADocumentEdit;
     VQString family = name;
     for (const auto& device : kDeviceFonts)
         if (name == device.name) family = device.family;

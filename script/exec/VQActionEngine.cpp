@@ -58,6 +58,7 @@ void VQActionEngine::RecursionLimitReached() {
 void VQActionEngine::CheckLimits() {
     m_actionBudget = kActionsPerClockCheck;
     m_actionsLeftInRun -= kActionsPerClockCheck;
+    m_actionsCounted += kActionsPerClockCheck;
     if (m_actionsLeftInRun < 0) {
         // Stop this run only.
         m_actionsLeftInRun = INT64_MAX;

@@ -92,6 +92,9 @@ public:
     // unlimited unless a host that runs other people's movies unattended sets it.
     void SetActionLimitPerRun(int64_t actions) { m_actionsPerRun = actions; }
     int64_t GetActionLimitPerRun() const { return m_actionsPerRun; }
+    // The actions executed since start-up (Reset leaves it), counted in the steps of the
+    // clock check: a host that bounds several runs together reads it around them.
+    int64_t GetActionsCounted() const { return m_actionsCounted; }
     // The objects one top-level run may add to the heap.
     void SetObjectLimitPerRun(size_t objects) { m_objectsPerRun = objects; }
     int GetRecursionLimit() const { return m_recursionLimit; }
@@ -205,6 +208,7 @@ private:
     size_t m_objectsPerRun = kActionMaxObjectsPerRun;
     int64_t m_actionsPerRun = INT64_MAX;
     int64_t m_actionsLeftInRun = INT64_MAX;  // of the outermost run, past its last check
+    int64_t m_actionsCounted = 0;
     VQActionTraceSink* m_sink = nullptr;
     std::unordered_map<const void*, std::shared_ptr<VQActionBlock>> m_blocks;
     const std::thread::id m_thread = std::this_thread::get_id();

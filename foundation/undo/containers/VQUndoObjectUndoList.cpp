@@ -36,6 +36,7 @@ bool VQUndoObjectUndoList::ReadEdit(const VQUndoData* entry, EditRecord& edit) {
 }
 
 VQPosition VQUndoObjectUndoList::AddHead(VQUndoObject* object) {
+    ++m_edits;
     RecordEdit(kAddHead, -1, nullptr);
     VQPosition pos = m_list.AddHead(object);
     if (object) object->AddRef();
@@ -44,6 +45,7 @@ VQPosition VQUndoObjectUndoList::AddHead(VQUndoObject* object) {
 }
 
 VQPosition VQUndoObjectUndoList::AddTail(VQUndoObject* object) {
+    ++m_edits;
     RecordEdit(kAddTail, -1, nullptr);
     VQPosition pos = m_list.AddTail(object);
     if (object) object->AddRef();
@@ -53,7 +55,13 @@ VQPosition VQUndoObjectUndoList::AddTail(VQUndoObject* object) {
 
 VQPosition VQUndoObjectUndoList::InsertBefore(VQPosition position, VQUndoObject* object) {
     if (!position || position == m_list.GetHeadPosition()) return AddHead(object);
-    RecordEdit(kInsertBefore, GetIndex(position), nullptr);
+    return InsertBefore(position, GetIndex(position), object);
+}
+
+VQPosition VQUndoObjectUndoList::InsertBefore(VQPosition position, int positionIndex, VQUndoObject* object) {
+    if (!position || position == m_list.GetHeadPosition()) return AddHead(object);
+    ++m_edits;
+    RecordEdit(kInsertBefore, positionIndex, nullptr);
     VQPosition pos = m_list.InsertBefore(position, object);
     if (object) object->AddRef();
     NotifyChange(kInsertBefore, object);
@@ -62,6 +70,7 @@ VQPosition VQUndoObjectUndoList::InsertBefore(VQPosition position, VQUndoObject*
 
 VQPosition VQUndoObjectUndoList::InsertAfter(VQPosition position, VQUndoObject* object) {
     if (!position || position == m_list.GetTailPosition()) return AddTail(object);
+    ++m_edits;
     RecordEdit(kInsertAfter, GetIndex(position), nullptr);
     VQPosition pos = m_list.InsertAfter(position, object);
     if (object) object->AddRef();
@@ -72,6 +81,7 @@ VQPosition VQUndoObjectUndoList::InsertAfter(VQPosition position, VQUndoObject* 
 void VQUndoObjectUndoList::RemoveAt(VQPosition position) {
     if (!position) return;
     VQUndoObject* object = m_list.GetAt(position);
+    ++m_edits;
     RecordEdit(kRemoveAt, GetIndex(position), object);
     m_list.RemoveAt(position);
     NotifyChange(kRemoveAt, object);
@@ -81,6 +91,7 @@ void VQUndoObjectUndoList::RemoveAt(VQPosition position) {
 VQUndoObject* VQUndoObjectUndoList::RemoveHead() {
     if (m_list.IsEmpty()) return nullptr;
     VQUndoObject* object = m_list.GetHead();
+    ++m_edits;
     RecordEdit(kRemoveHead, -1, object);
     m_list.RemoveHead();
     NotifyChange(kRemoveHead, object);
@@ -91,6 +102,7 @@ VQUndoObject* VQUndoObjectUndoList::RemoveHead() {
 VQUndoObject* VQUndoObjectUndoList::RemoveTail() {
     if (m_list.IsEmpty()) return nullptr;
     VQUndoObject* object = m_list.GetTail();
+    ++m_edits;
     RecordEdit(kRemoveTail, -1, object);
     m_list.RemoveTail();
     NotifyChange(kRemoveTail, object);
@@ -101,6 +113,7 @@ VQUndoObject* VQUndoObjectUndoList::RemoveTail() {
 void VQUndoObjectUndoList::SetAt(VQPosition position, VQUndoObject* object) {
     if (!position) return;
     VQUndoObject* old = m_list.GetAt(position);
+    ++m_edits;
     RecordEdit(kSetAt, GetIndex(position), old);
     // The new element is counted before the old one is released, so storing the
     // element that is already there never frees it.

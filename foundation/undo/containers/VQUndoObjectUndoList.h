@@ -52,6 +52,9 @@ public:
     VQPosition AddTail(VQUndoObject* object);
     // A null position, or the head, adds at the head (recorded as 700).
     VQPosition InsertBefore(VQPosition position, VQUndoObject* object);
+    // The same when the caller knows the position's index (a sorted index of the list):
+    // the record takes it instead of walking the list to count it.
+    VQPosition InsertBefore(VQPosition position, int positionIndex, VQUndoObject* object);
     // A null position, or the tail, adds at the tail (recorded as 701).
     VQPosition InsertAfter(VQPosition position, VQUndoObject* object);
     // The removals release the list's reference after notifying: the element stays
@@ -71,6 +74,10 @@ public:
     int IndexOf(const VQUndoObject* object) const;
     int GetIndex(VQPosition position) const;
     VQPosition FindIndex(int index) const { return m_list.FindIndex(index); }
+
+    // Counts every change of the list's order or elements, so that an index kept beside
+    // the list can tell whether it still describes it.
+    uint32_t GetEditCount() const { return m_edits; }
 
     void AddListenerToAll(VQChangeListener* listener);
     void RemoveListenerFromAll(VQChangeListener* listener);
@@ -96,4 +103,5 @@ private:
     static bool ReadEdit(const VQUndoData* entry, EditRecord& edit);
 
     VQListCore<VQUndoObject*> m_list;
+    uint32_t m_edits = 0;
 };

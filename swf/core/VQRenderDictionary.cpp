@@ -254,6 +254,9 @@ void VQRenderDictionary::LoadContents(VQArchive& archive) {
     void* savedContext = archive.GetSWFContext();
     archive.SetSWFContext(static_cast<VQObject*>(this));
     VQObject* savedHandler = archive.SetTagHandler(this);
+    // Entered one after the other, the definitions come in reverse order within each
+    // bucket; reversed once at the end, a dictionary stores the bytes it was read from.
+    const bool wasEmpty = m_idMap.GetCount() == 0;
     try {
         uint32_t count = archive.ReadCount();
         for (uint32_t i = 0; i < count; ++i) {
@@ -290,6 +293,7 @@ void VQRenderDictionary::LoadContents(VQArchive& archive) {
     }
     archive.SetSWFContext(savedContext);
     archive.SetTagHandler(savedHandler);
+    if (wasEmpty) m_idMap.ReverseChains();
     RebuildNameIndex();
 }
 

@@ -9,7 +9,7 @@
 # sanitizer reports print), the test framework's headers precompiled, the test programs' own
 # sources unoptimised (a third of the compile time; they mostly call the optimised
 # libraries), and no benchmarks
-# (no test runs them). The README's test section gives the figures.
+# (no test runs them). docs/building.md gives the figures.
 set -eu
 cd "$(dirname "$0")/.."
 sanitize=OFF

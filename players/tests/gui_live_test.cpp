@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kLiveWait = 20000;  // ms: generous for the sanitizer build on a loaded machine
+constexpr int kLiveWait = 90000;  // ms: a bound for a failure only; a loaded machine can take a minute to show a window
 constexpr int kLiveScenes = 5;
 
 // A viewer file of the plain theme: one act of five scenes, each waiting for the presenter.

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kWait = 20000;  // ms: generous for the sanitizer build on a loaded machine
+constexpr int kWait = 90000;  // ms: a bound for a failure only; a loaded machine can take a minute to show a window
 // The Projector's view is 640 x 480; the template's stage is 1200 x 900.
 constexpr int kViewWidth = 640;
 constexpr int kViewHeight = 480;

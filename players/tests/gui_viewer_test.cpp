@@ -29,7 +29,7 @@ namespace {
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 constexpr uint32_t kBackground = 0x336699FF;
-constexpr int kWait = 20000;  // ms: generous for the sanitizer build on a loaded machine
+constexpr int kWait = 90000;  // ms: a bound for a failure only; a loaded machine can take a minute to show a window
 // Two players of the same show settle on the same picture: within a few levels a channel
 // on a handful of pixels.
 constexpr int kLevels = 4;

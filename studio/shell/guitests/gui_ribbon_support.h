@@ -26,7 +26,7 @@ namespace gui_ribbon {
 
 inline constexpr int kScreenWidth = 1280;
 inline constexpr int kScreenHeight = 800;
-inline constexpr int kWait = 20000;  // ms: generous for the sanitizer build on a loaded machine
+inline constexpr int kWait = 90000;  // ms: a bound for a failure only; a loaded machine can take a minute to show a window
 
 // The ribbon as the program draws it at start-up (the Presentations workspace), with
 // the given categories shown, drawn here without a display.

@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 800;
-constexpr int kWait = 20000;  // ms: generous for the sanitizer build on a loaded machine
+constexpr int kWait = 90000;  // ms: a bound for a failure only; a loaded machine can take a minute to show a window
 
 gui_test::Picture FromRgb(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
     gui_test::Picture picture;

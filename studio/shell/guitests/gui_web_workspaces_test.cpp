@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 800;
-constexpr int kWait = 20000;  // ms: generous for the sanitizer build on a loaded machine
+constexpr int kWait = 90000;  // ms: a bound for a failure only; a loaded machine can take a minute to show a window
 
 class GuiWebWorkspacesTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "assets/media/VQCAssetFont.h"
 #include "assets/core/VQAssetRenderers.h"
@@ -209,9 +210,26 @@ void VQCAssetBase::SetBasePath(const VQString& path) {
     m_basePath = path;
     const VQString newFolder = GetBaseFolder();
     if (oldFolder.Compare(newFolder.c_str()) == 0) return;
+    // A resource source's path names a program resource, not a file.
+    auto rebase = [&](VQCAssetSource* source) {
+        const VQString& stored = source->GetFilePath();
+        if (stored.IsEmpty() || source->GetSourceId() < int32_t(VQAssetIds::kFileSourceFloor)) return;
+        source->SetStoredPath(VQAssetMakeRelative(newFolder, VQAssetMakeAbsolute(oldFolder, stored)));
+    };
+    std::unordered_set<const VQCAssetSource*> rebased;
     ForEachLibrarySource([&](VQCAssetSource* source) {
-        source->SetFilePath(VQAssetMakeAbsolute(oldFolder, source->GetFilePath()));
+        rebase(source);
+        rebased.insert(source);
     });
+    // The sources the author removed keep their ids until the history lets them go: undo
+    // brings them back naming their files from here.
+    uint32_t id = 0;
+    VQUndoObject* value = nullptr;
+    for (VQPosition position = m_idMap->GetStartPosition(); position;) {
+        m_idMap->GetNextAssoc(position, id, value);
+        auto* source = VQDynamicCast<VQCAssetSource>(static_cast<VQObject*>(value));
+        if (source && !rebased.count(source)) rebase(source);
+    }
 }
 
 bool VQCAssetBase::ContainsSourceFile(const VQString& path) const {

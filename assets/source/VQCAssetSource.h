@@ -62,6 +62,9 @@ public:
     const VQString& GetFilePath() const { return m_storedPath; }
     // Stores the path relative to the owning theme's base folder.
     void SetFilePath(const VQString& path);
+    // Records the old path for undo as the file it names (a relative path made
+    // absolute), so that undo and redo after a Save As into another folder name the
+    // same file; stores the text as it is and notifies.
     void SetStoredPath(const VQString& text);
     void RefreshFileStatus(void* parameter);
     void SetFileStatus(const VQFileStatus& status, void* parameter);
@@ -104,6 +107,8 @@ protected:
     void LoadRepeatedFields(VQArchive& archive, bool withChildren);
     // The theme's asset whose symbol name is the source's name.
     VQCAsset* FindOwnAsset() const;
+    // The stored path as its undo record keeps it.
+    VQString GetPathForUndo() const;
 
     VQString m_storedPath;
     VQFileStatus m_status;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -56,6 +57,30 @@ bool DependsOn(VQCAssetSource* provider, VQCAssetSource* user) {
 }
 
 }  // namespace
+
+// Without the mend the actor renderer's private copy of the new movie's root, named for
+// the renderer, was merged as a symbol and became a movie clip of the theme.
+TEST(AssetUpdateDependencies, AnUpdateBringsTheMoviesSymbolsAndNothingOfTheRenderers) {
+    ActiveHistory history;
+    RecordingHost host;
+    TempFolder folder("asset-update-symbols");
+    fs::copy_file(TestMovie("media_library.swf"), folder.path / "Library.swf");
+    auto theme = ThemeIn(folder.path);
+    ASSERT_TRUE(Import(*theme, folder.path / "Library.swf"));
+    auto* library = SourceNamed(*theme, u"Library.swf");
+    ASSERT_NE(library, nullptr);
+    Replace(folder.path / "Library.swf", TestMovie("media_library_v2.swf"));
+    ASSERT_TRUE(Update(*theme, library));
+    std::vector<std::string> symbols;
+    VQString name;
+    VQUndoObject* value = nullptr;
+    for (VQPosition position = theme->GetNameMap()->GetStartPosition(); position;) {
+        theme->GetNameMap()->GetNextAssoc(position, name, value);
+        if (static_cast<VQCAsset*>(value)->GetSourceId() == library->GetSourceId()) symbols.push_back(name.ToUtf8());
+    }
+    std::sort(symbols.begin(), symbols.end());
+    EXPECT_EQ(symbols, (std::vector<std::string>{"Changer", "Fresh", "Panel", "Shrinker"}));
+}
 
 // Without the mend the update mapped "HalfActor" onto the other source's symbol but
 // recorded no dependency: that source could be removed and took the symbol along.
@@ -390,4 +415,42 @@ TEST(AssetUpdateFolders, SaveAsRebasesChecksAndFindsTheSourcesOfBothLibraries) {
         EXPECT_EQ(authorSource->GetSecondWord() & 1, 1u);
         theme->SetPresentationLibrary(nullptr);
     }
+}
+
+// Without the mends a source removed before a Save As into another folder came back by
+// undo naming a file of the new folder, and so did an import redone after it; and a
+// resource source's name of its program resource was taken for a file and rebased.
+TEST(AssetUpdateFolders, UndoAndRedoAfterASaveAsFindTheSameFiles) {
+    ActiveHistory history;
+    RecordingHost host;
+    TempFolder folder("asset-update-save-as");
+    fs::create_directories(folder.path / "media");
+    const fs::path removed = folder.path / "media" / "Removed.png", redone = folder.path / "media" / "Redone.png";
+    if (!MakeImportPicture(removed) || !MakeImportPicture(redone, 16, 16))
+        GTEST_SKIP() << "ImageMagick's convert is missing";
+    auto theme = ThemeIn(folder.path);
+    Held<VQCAssetSourceSWF> resource;
+    resource->SetSourceId(0x20001);
+    resource->SetName(u"VQSupportElements");
+    resource->SetStoredPath(VQString(u"_______.390"));
+    theme->GetOwnSourceFolder()->AddChild(resource.get());
+
+    ASSERT_TRUE(Import(*theme, removed));
+    auto* removedSource = SourceNamed(*theme, u"Removed.png");
+    ASSERT_NE(removedSource, nullptr);
+    ASSERT_TRUE(VQAssetSourceUpdate::RemoveSource(*theme, removedSource));
+    ASSERT_TRUE(Import(*theme, redone));
+    auto* redoneSource = SourceNamed(*theme, u"Redone.png");
+    ASSERT_NE(redoneSource, nullptr);
+    ASSERT_TRUE(VQUndoLastTransaction());
+
+    theme->SetBasePath(Text(folder.path / "copy" / "theme.vqct"));
+    EXPECT_EQ(resource->GetFilePath(), VQString(u"_______.390"));
+    ASSERT_TRUE(VQRedoLastTransaction());
+    EXPECT_EQ(redoneSource->GetNativePath(), redone.string());
+    ASSERT_TRUE(VQUndoLastTransaction());
+    ASSERT_TRUE(VQUndoLastTransaction());
+    ASSERT_EQ(SourceNamed(*theme, u"Removed.png"), removedSource);
+    EXPECT_EQ(removedSource->GetNativePath(), removed.string());
+    EXPECT_EQ(removedSource->GetFilePath(), VQString(u"..\\media\\Removed.png"));
 }

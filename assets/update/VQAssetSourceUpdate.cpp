@@ -236,7 +236,11 @@ bool VQAssetSourceUpdate::ApplyReimportedDictionary(VQCAssetBase& library, VQCAs
         contributed->RemoveKey(name);
     }
 
-    // Changed: the new dictionary classified in the renderers.
+    // Changed: the new dictionary classified in the renderers. The actor renderer plays
+    // a private copy of the movie's root, named for the renderer; the merge takes the
+    // movie's own root, or the copy would join the library as a symbol.
+    VQRenderDefinition* movieRoot = dictionary->GetDefinition(VQRenderDictionary::kRootId);
+    if (movieRoot) movieRoot->AddRef();
     library.KeepPlayedDictionary(dictionary);
     if (VQAssetRenderer* actors = library.GetActorRenderer()) actors->OpenLibraryMovie(dictionary, true);
     if (VQAssetRenderer* analysis = library.GetAnalysisRenderer()) analysis->OpenLibraryMovie(dictionary);
@@ -274,7 +278,10 @@ bool VQAssetSourceUpdate::ApplyReimportedDictionary(VQCAssetBase& library, VQCAs
         VQUndoRecordingSuspender quiet;
         if (VQAssetRenderer* actors = library.GetActorRenderer()) actors->OpenLibraryMovie(libraryDictionary);
         if (VQAssetRenderer* analysis = library.GetAnalysisRenderer()) analysis->OpenLibraryMovie(libraryDictionary);
+        if (movieRoot && dictionary->GetDefinition(VQRenderDictionary::kRootId) != movieRoot)
+            dictionary->SetDefinition(VQRenderDictionary::kRootId, movieRoot);
     }
+    if (movieRoot) movieRoot->Release();
     VQMapStringToDWord replaced;
     replaced.SetCaseSensitive(false);
     // Unstamped for the removal of the source's definitions only, the kept ones stay.

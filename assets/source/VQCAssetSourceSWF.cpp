@@ -81,7 +81,10 @@ bool VQCAssetSourceSWF::ReloadWith(bool prepare) {
     auto* dictionary = new VQRenderDictionary;
     dictionary->SetRefCounted();
     dictionary->AddRef();
-    bool result = ReloadInto(dictionary);
+    // A movie whose first frame ran away goes no further: its symbols are not analysed
+    // (each analysis would run into the budget again), and the update is taken back.
+    const int64_t stoppedBefore = VQAssetRenderer::GetStoppedRuns();
+    bool result = ReloadInto(dictionary) && VQAssetRenderer::GetStoppedRuns() == stoppedBefore;
     if (result) {
         VQCAssetTheme* theme = GetTheme();
         {

@@ -23,7 +23,9 @@ inline std::filesystem::path TestMovie(const char* name) {
     return std::filesystem::path(VQ_ASSET_TEST_MOVIES) / name;
 }
 
-// A theme whose file lies in the folder.
+// A theme whose file lies in the folder. A test declares its undo history after the
+// theme, so that the history goes first, as a document clears its stacks before it
+// lets its model go (entries hold assets that still list the theme as a listener).
 inline Held<VQCAssetTheme> ThemeIn(const std::filesystem::path& folder) {
     Held<VQCAssetTheme> theme;
     theme->Initialize();

@@ -390,13 +390,13 @@ TEST(AssetMovieClip, TheBestFrameCountsFromTheClipsFirstFrame) {
 // the mend every later preview was drawn at that stage's scale: a picture's preview
 // changed once a movie kept whole was imported.
 TEST(AssetMovieClip, AnEmbeddedMoviesPreviewLeavesTheRendererAsItFoundIt) {
-    ActiveHistory history;
     RecordingHost host;
     TempFolder folder("asset-media-embedded");
     const fs::path picture = folder.path / "Picture.png";
     if (!MakeImportPicture(picture)) GTEST_SKIP() << "ImageMagick's convert is missing";
     fs::copy_file(TestMovie("other_library.swf"), folder.path / "Whole.swf");
     auto theme = ThemeIn(folder.path);
+    ActiveHistory history;
     ASSERT_TRUE(Import(*theme, picture));
     VQCAsset* asset = AssetNamed(*theme, u"Picture.png");
     ASSERT_NE(asset, nullptr);

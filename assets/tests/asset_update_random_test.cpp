@@ -139,8 +139,8 @@ public:
     void Act(int step) {
         m_step = step;
         const int kind = Pick(100);
-        if (kind < 14) Undo();
-        else if (kind < 24) Redo();
+        if (kind < 14) Replay(true);
+        else if (kind < 24) Replay(false);
         else if (kind < 27) SaveAs();
         else if (kind < 29) Reopen();
         else if (kind < 52) ImportOne();
@@ -152,8 +152,8 @@ public:
 
     // Undoes every step since the last reopen, then redoes them all.
     void UndoAndRedoEverything() {
-        while (m_done.size() > 1 && !::testing::Test::HasFatalFailure()) Undo();
-        while (!m_undone.empty() && !::testing::Test::HasFatalFailure()) Redo();
+        while (m_done.size() > 1 && !::testing::Test::HasFatalFailure()) Replay(true);
+        while (!m_undone.empty() && !::testing::Test::HasFatalFailure()) Replay(false);
         CheckConsistent();
     }
 
@@ -212,21 +212,15 @@ private:
         }
     }
 
-    void Undo() {
-        if (m_done.size() < 2) return;
-        SCOPED_TRACE(Trace("undo"));
-        ASSERT_TRUE(VQUndoLastTransaction());
-        m_undone.push_back(m_done.back());
-        m_done.pop_back();
-        EXPECT_TRUE(Matches(m_done.back()));
-    }
-
-    void Redo() {
-        if (m_undone.empty()) return;
-        SCOPED_TRACE(Trace("redo"));
-        ASSERT_TRUE(VQRedoLastTransaction());
-        m_done.push_back(m_undone.back());
-        m_undone.pop_back();
+    // Takes back the newest step done, or does again the newest step undone.
+    void Replay(bool undo) {
+        std::vector<State>& from = undo ? m_done : m_undone;
+        std::vector<State>& to = undo ? m_undone : m_done;
+        if (from.size() < (undo ? 2u : 1u)) return;
+        SCOPED_TRACE(Trace(undo ? "undo" : "redo"));
+        ASSERT_TRUE(undo ? VQUndoLastTransaction() : VQRedoLastTransaction());
+        to.push_back(from.back());
+        from.pop_back();
         EXPECT_TRUE(Matches(m_done.back()));
     }
 

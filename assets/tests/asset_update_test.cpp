@@ -56,21 +56,44 @@ bool DependsOn(VQCAssetSource* provider, VQCAssetSource* user) {
     return provider->GetDependents()->Lookup(uint32_t(user->GetSourceId()), owner);
 }
 
+// A theme in a folder of its own that imports "Library.swf" (media_library) and, with
+// a movie given, "Other.swf" after it; the duplicate names of a merge beep.
+class AssetUpdateDependencies : public ::testing::Test {
+protected:
+    AssetUpdateDependencies() : folder("asset-update-dependencies"), theme(ThemeIn(folder.path)) {
+        host.warningFlags = 0;
+    }
+    void ImportLibraries(const char* otherMovie = nullptr) {
+        fs::copy_file(TestMovie("media_library.swf"), folder.path / "Library.swf");
+        ASSERT_TRUE(Import(*theme, folder.path / "Library.swf"));
+        library = SourceNamed(*theme, u"Library.swf");
+        ASSERT_NE(library, nullptr);
+        if (!otherMovie) return;
+        fs::copy_file(TestMovie(otherMovie), folder.path / "Other.swf");
+        ASSERT_TRUE(Import(*theme, folder.path / "Other.swf"));
+        other = SourceNamed(*theme, u"Other.swf");
+        ASSERT_NE(other, nullptr);
+    }
+    bool UpdateFrom(VQCAssetSource* source, const char* movie) {
+        Replace(folder.path / source->GetName().ToUtf8(), TestMovie(movie));
+        return Update(*theme, source);
+    }
+
+    RecordingHost host;
+    TempFolder folder;
+    Held<VQCAssetTheme> theme;
+    ActiveHistory history;
+    VQCAssetSource* library = nullptr;
+    VQCAssetSource* other = nullptr;
+};
+
 }  // namespace
 
 // Without the mend the actor renderer's private copy of the new movie's root, named for
 // the renderer, was merged as a symbol and became a movie clip of the theme.
-TEST(AssetUpdateDependencies, AnUpdateBringsTheMoviesSymbolsAndNothingOfTheRenderers) {
-    ActiveHistory history;
-    RecordingHost host;
-    TempFolder folder("asset-update-symbols");
-    fs::copy_file(TestMovie("media_library.swf"), folder.path / "Library.swf");
-    auto theme = ThemeIn(folder.path);
-    ASSERT_TRUE(Import(*theme, folder.path / "Library.swf"));
-    auto* library = SourceNamed(*theme, u"Library.swf");
-    ASSERT_NE(library, nullptr);
-    Replace(folder.path / "Library.swf", TestMovie("media_library_v2.swf"));
-    ASSERT_TRUE(Update(*theme, library));
+TEST_F(AssetUpdateDependencies, AnUpdateBringsTheMoviesSymbolsAndNothingOfTheRenderers) {
+    ImportLibraries();
+    ASSERT_TRUE(UpdateFrom(library, "media_library_v2.swf"));
     std::vector<std::string> symbols;
     VQString name;
     VQUndoObject* value = nullptr;
@@ -84,23 +107,10 @@ TEST(AssetUpdateDependencies, AnUpdateBringsTheMoviesSymbolsAndNothingOfTheRende
 
 // Without the mend the update mapped "HalfActor" onto the other source's symbol but
 // recorded no dependency: that source could be removed and took the symbol along.
-TEST(AssetUpdateDependencies, AnUpdateThatTakesAnotherSourcesSymbolDependsOnIt) {
-    ActiveHistory history;
-    RecordingHost host;
-    TempFolder folder("asset-update-takes");
-    fs::copy_file(TestMovie("media_library.swf"), folder.path / "Library.swf");
-    fs::copy_file(TestMovie("other_library.swf"), folder.path / "Other.swf");
-    auto theme = ThemeIn(folder.path);
-    ASSERT_TRUE(Import(*theme, folder.path / "Library.swf"));
-    ASSERT_TRUE(Import(*theme, folder.path / "Other.swf"));
-    auto* library = SourceNamed(*theme, u"Library.swf");
-    auto* other = SourceNamed(*theme, u"Other.swf");
-    ASSERT_NE(library, nullptr);
-    ASSERT_NE(other, nullptr);
+TEST_F(AssetUpdateDependencies, AnUpdateThatTakesAnotherSourcesSymbolDependsOnIt) {
+    ImportLibraries("other_library.swf");
     EXPECT_FALSE(DependsOn(library, other));
-
-    Replace(folder.path / "Other.swf", TestMovie("other_library_v2.swf"));
-    ASSERT_TRUE(Update(*theme, other));
+    ASSERT_TRUE(UpdateFrom(other, "other_library_v2.swf"));
     VQCAsset* half = AssetNamed(*theme, u"HalfActor");
     ASSERT_NE(half, nullptr);
     EXPECT_EQ(half->GetSourceId(), library->GetSourceId());
@@ -123,20 +133,8 @@ TEST(AssetUpdateDependencies, AnUpdateThatTakesAnotherSourcesSymbolDependsOnIt) 
 
 // Without the mend the update of the provider removed the definition of "HalfActor"
 // (with the shape it places) while the other source's asset still used it.
-TEST(AssetUpdateDependencies, AnUpdateKeepsTheDefinitionsAnotherSourceStillUses) {
-    ActiveHistory history;
-    RecordingHost host;
-    host.warningFlags = 0;
-    TempFolder folder("asset-update-keeps");
-    fs::copy_file(TestMovie("media_library.swf"), folder.path / "Library.swf");
-    fs::copy_file(TestMovie("other_library_v2.swf"), folder.path / "Other.swf");
-    auto theme = ThemeIn(folder.path);
-    ASSERT_TRUE(Import(*theme, folder.path / "Library.swf"));
-    ASSERT_TRUE(Import(*theme, folder.path / "Other.swf"));
-    auto* library = SourceNamed(*theme, u"Library.swf");
-    auto* other = SourceNamed(*theme, u"Other.swf");
-    ASSERT_NE(library, nullptr);
-    ASSERT_NE(other, nullptr);
+TEST_F(AssetUpdateDependencies, AnUpdateKeepsTheDefinitionsAnotherSourceStillUses) {
+    ImportLibraries("other_library_v2.swf");
     VQCAsset* half = AssetNamed(*theme, u"HalfActor");
     ASSERT_NE(half, nullptr);
     ASSERT_EQ(half->GetUseCount(), 2);
@@ -144,8 +142,7 @@ TEST(AssetUpdateDependencies, AnUpdateKeepsTheDefinitionsAnotherSourceStillUses)
     ASSERT_GT(reached, 1);
 
     const Bytes before = Snapshot(*theme);
-    Replace(folder.path / "Library.swf", TestMovie("media_library_v2.swf"));
-    ASSERT_TRUE(Update(*theme, library));
+    ASSERT_TRUE(UpdateFrom(library, "media_library_v2.swf"));
     EXPECT_EQ(AssetNamed(*theme, u"HalfActor"), half);
     EXPECT_EQ(half->GetUseCount(), 1);
     EXPECT_NE(half->GetParent(), nullptr);
@@ -186,27 +183,18 @@ TEST(AssetUpdateDependencies, AnUpdateKeepsTheDefinitionsAnotherSourceStillUses)
 // Without the mends the sources' names kept the clip that the picture replaced (the
 // theme stored it), and a reopened theme counted no users: the other source's removal
 // took the picture and its name along although the first source still provides it.
-TEST(AssetUpdateDependencies, AKindChangeReplacesTheAssetForEverySourceThatUsedIt) {
-    ActiveHistory history;
-    RecordingHost host;
-    host.warningFlags = 0;
-    TempFolder folder("asset-update-kind");
-    fs::copy_file(TestMovie("media_library.swf"), folder.path / "Library.swf");
-    fs::copy_file(TestMovie("other_library_v2.swf"), folder.path / "Other.swf");
-    auto theme = ThemeIn(folder.path);
-    ASSERT_TRUE(Import(*theme, folder.path / "Library.swf"));
-    ASSERT_TRUE(Import(*theme, folder.path / "Other.swf"));
+TEST_F(AssetUpdateDependencies, AKindChangeReplacesTheAssetForEverySourceThatUsedIt) {
+    ImportLibraries("other_library_v2.swf");
     ASSERT_EQ(AssetNamed(*theme, u"Changer")->GetUseCount(), 2);
-    Replace(folder.path / "Library.swf", TestMovie("media_library_v2.swf"));
-    ASSERT_TRUE(Update(*theme, SourceNamed(*theme, u"Library.swf")));
+    ASSERT_TRUE(UpdateFrom(library, "media_library_v2.swf"));
     VQCAsset* changer = AssetNamed(*theme, u"Changer");
     ASSERT_NE(changer, nullptr);
     EXPECT_EQ(changer->GetType(), VQAssetType::kImage);
     EXPECT_EQ(changer->GetUseCount(), 2);
-    for (const char16_t* name : {u"Library.swf", u"Other.swf"}) {
+    for (VQCAssetSource* source : {library, other}) {
         VQUndoObject* entered = nullptr;
-        EXPECT_TRUE(SourceNamed(*theme, name)->GetContributedNames()->Lookup(VQString(u"Changer"), entered));
-        EXPECT_EQ(entered, static_cast<VQUndoObject*>(changer)) << VQString(name).ToUtf8();
+        EXPECT_TRUE(source->GetContributedNames()->Lookup(VQString(u"Changer"), entered));
+        EXPECT_EQ(entered, static_cast<VQUndoObject*>(changer)) << source->GetName().ToUtf8();
     }
 
     const Bytes stored = StoreObject(theme.get());
@@ -226,7 +214,6 @@ TEST(AssetUpdateDependencies, AKindChangeReplacesTheAssetForEverySourceThatUsedI
 // the mends the bytes differed from the first update on (the movie's header values and
 // the picture's media rectangle stayed as the update left them).
 TEST(AssetUpdateUndo, EveryStepOfAChainOfImportsUpdatesAndRemovalsUndoesExactly) {
-    ActiveHistory history;
     RecordingHost host;
     host.warningFlags = 0;
     TempFolder folder("asset-update-chain");
@@ -237,6 +224,7 @@ TEST(AssetUpdateUndo, EveryStepOfAChainOfImportsUpdatesAndRemovalsUndoesExactly)
     fs::copy_file(TestMovie("other_library_v2.swf"), folder.path / "Other.swf");
     fs::copy_file(TestMovie("other_library.swf"), folder.path / "Whole.swf");
     auto theme = ThemeIn(folder.path);
+    ActiveHistory history;
     VQCAsset* clips = theme->GetFolder(VQCAssetBase::kMovieClipsSlot);
     auto source = [&](const char16_t* name) { return SourceNamed(*theme, name); };
 
@@ -299,7 +287,6 @@ TEST(AssetUpdateUndo, EveryStepOfAChainOfImportsUpdatesAndRemovalsUndoesExactly)
 // Without the mend a movie that could not be read still left its header values in the
 // source, a runaway replacement emptied the source, and nothing was said.
 TEST(AssetUpdateFailure, AFailedUpdateLeavesTheThemeAsItWasAndSaysWhy) {
-    ActiveHistory history;
     RecordingHost host;
     TempFolder folder("asset-update-fails");
     const fs::path movie = folder.path / "Library.swf", picture = folder.path / "Picture.png";
@@ -308,6 +295,7 @@ TEST(AssetUpdateFailure, AFailedUpdateLeavesTheThemeAsItWasAndSaysWhy) {
     const fs::path goodPicture = folder.Write("kept.png", "");
     fs::copy_file(picture, goodPicture, fs::copy_options::overwrite_existing);
     auto theme = ThemeIn(folder.path);
+    ActiveHistory history;
     ASSERT_TRUE(Import(*theme, movie));
     ASSERT_TRUE(Import(*theme, picture));
 
@@ -345,12 +333,12 @@ TEST(AssetUpdateFailure, AFailedUpdateLeavesTheThemeAsItWasAndSaysWhy) {
 // Without the mend the blob source kept the file status of its import, so it stayed
 // outdated and every later update read the file again.
 TEST(AssetUpdateStatus, AMovieKeptWholeIsCurrentAfterItsUpdate) {
-    ActiveHistory history;
     RecordingHost host;
     TempFolder folder("asset-update-whole");
     const fs::path movie = folder.path / "Whole.swf";
     fs::copy_file(TestMovie("other_library.swf"), movie);
     auto theme = ThemeIn(folder.path);
+    ActiveHistory history;
     ASSERT_TRUE(Import(*theme, movie, theme->GetFolder(VQCAssetBase::kMovieClipsSlot)));
     auto* source = SourceNamed<VQCAssetSourceBlob>(*theme, u"Whole.swf");
     ASSERT_NE(source, nullptr);
@@ -371,7 +359,6 @@ TEST(AssetUpdateStatus, AMovieKeptWholeIsCurrentAfterItsUpdate) {
 TEST(AssetUpdateFolders, SaveAsRebasesChecksAndFindsTheSourcesOfBothLibraries) {
     for (const int32_t lastRange : {0, 2}) {
         SCOPED_TRACE(lastRange);
-        ActiveHistory history;
         RecordingHost host;
         TempFolder folder("asset-update-both");
         const fs::path own = folder.path / "media" / "Own.png", author = folder.path / "media" / "Author.png";
@@ -379,6 +366,7 @@ TEST(AssetUpdateFolders, SaveAsRebasesChecksAndFindsTheSourcesOfBothLibraries) {
         if (!MakeImportPicture(own) || !MakeImportPicture(author, 16, 16))
             GTEST_SKIP() << "ImageMagick's convert is missing";
         auto theme = ThemeIn(folder.path);
+        ActiveHistory history;
         Held<VQCAssetPresentation> presentation;
         theme->SetPresentationLibrary(presentation.get());
         if (lastRange == 0) {
@@ -421,7 +409,6 @@ TEST(AssetUpdateFolders, SaveAsRebasesChecksAndFindsTheSourcesOfBothLibraries) {
 // undo naming a file of the new folder, and so did an import redone after it; and a
 // resource source's name of its program resource was taken for a file and rebased.
 TEST(AssetUpdateFolders, UndoAndRedoAfterASaveAsFindTheSameFiles) {
-    ActiveHistory history;
     RecordingHost host;
     TempFolder folder("asset-update-save-as");
     fs::create_directories(folder.path / "media");
@@ -429,6 +416,7 @@ TEST(AssetUpdateFolders, UndoAndRedoAfterASaveAsFindTheSameFiles) {
     if (!MakeImportPicture(removed) || !MakeImportPicture(redone, 16, 16))
         GTEST_SKIP() << "ImageMagick's convert is missing";
     auto theme = ThemeIn(folder.path);
+    ActiveHistory history;
     Held<VQCAssetSourceSWF> resource;
     resource->SetSourceId(0x20001);
     resource->SetName(u"VQSupportElements");

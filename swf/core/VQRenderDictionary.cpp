@@ -293,8 +293,11 @@ void VQRenderDictionary::LoadContents(VQArchive& archive) {
     }
     archive.SetSWFContext(savedContext);
     archive.SetTagHandler(savedHandler);
-    if (wasEmpty) m_idMap.ReverseChains();
+    // Names are indexed while the chains still run against the stored order: of two
+    // definitions of one chain that carry one name, the one stored first (the later
+    // export, nearer the head) keeps it.
     RebuildNameIndex();
+    if (wasEmpty) m_idMap.ReverseChains();
 }
 
 void VQRenderDictionary::StoreContents(VQArchive& archive) {

@@ -103,6 +103,8 @@ public:
     void IncrementUseCount();
     // Records the use count (7200) and lowers it by one, never below 0.
     void DecrementUseCount();
+    // The use count a library counts again after a load (it is not stored): not recorded.
+    void RestoreUseCount(int32_t count) { m_useCount = count; }
     void SetPropertyObject(const VQRenderActionObject* value);
 
     VQCAssetTheme* GetTheme() const;

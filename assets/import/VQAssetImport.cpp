@@ -252,18 +252,27 @@ bool VQAssetImport::MergeDictionary(VQRenderDictionary* dictionary, VQCAssetBase
     if ((dictionary->GetFlags() & VQRenderDictionary::kFlagSharedDependency) &&
         !Agrees(kWarnSharedResources, VQAssetString(VQAssetMediaText::kSharedResourcesRecovered)))
         return false;
-    for (const VQString& name : conflicts) {
-        // The new source takes this asset as it is: it counts as one more user of it.
-        if (contributed) contributed->SetAt(name, nullptr);
+    TakeSharedNames(library, conflicts, sourceId, contributed);
+    return true;
+}
+
+void VQAssetImport::TakeSharedNames(VQCAssetBase& library, const VQStringList& names, int32_t sourceId,
+                                    VQUndoMapStringToUndoObject* contributed) {
+    for (const VQString& name : names) {
+        // The source takes this asset as it is: it counts as one more user of it.
+        VQUndoObject* entered = nullptr;
+        if (contributed && !contributed->Lookup(name, entered)) contributed->SetAt(name, nullptr);
         VQCAsset* asset = library.FindBySymbolName(name);
         if (!asset) continue;
         VQCAssetTheme* theme = asset->GetTheme();
         VQUndoObject* found = nullptr;
         if (!theme || !theme->GetIdMap()->Lookup(uint32_t(asset->GetSourceId()), found) || !found) continue;
-        if (auto* owner = VQDynamicCast<VQCAssetSource>(static_cast<VQObject*>(found)))
+        auto* owner = VQDynamicCast<VQCAssetSource>(static_cast<VQObject*>(found));
+        if (!owner || owner->GetSourceId() == sourceId) continue;
+        uint32_t recorded = 0;
+        if (!owner->GetDependents()->Lookup(uint32_t(sourceId), recorded) || recorded != uint32_t(owner->GetSourceId()))
             owner->GetDependents()->SetAt(uint32_t(sourceId), uint32_t(owner->GetSourceId()));
     }
-    return true;
 }
 
 void VQAssetImport::CreateAssetsForDefinitions(VQCAssetBase& library, int32_t sourceId, const VQString* symbolName,

@@ -13,6 +13,7 @@ class VQCAsset;
 class VQCAssetBase;
 class VQMapDWordToDWord;
 class VQRenderDictionary;
+class VQStringList;
 class VQUndoMapStringToUndoObject;
 
 class VQAssetImport {
@@ -42,6 +43,12 @@ public:
     // author declined.
     static bool MergeDictionary(VQRenderDictionary* dictionary, VQCAssetBase& library, const VQString& sourceName,
                                 int32_t sourceId, VQMapDWordToDWord& idMap, VQUndoMapStringToUndoObject* contributed);
+    // The source takes the listed names from the sources that provide them: each such
+    // source records it as a dependent, and the names enter its contributed names
+    // without an asset (BumpAssetRevisions then counts it as one more user). Names it
+    // already has stay as they are.
+    static void TakeSharedNames(VQCAssetBase& library, const VQStringList& names, int32_t sourceId,
+                                VQUndoMapStringToUndoObject* contributed);
     // Makes the assets of the library's named definitions of the source (and shared
     // fonts) that have none yet.
     static void CreateAssetsForDefinitions(VQCAssetBase& library, int32_t sourceId, const VQString* symbolName,

@@ -4,6 +4,8 @@
 #include <climits>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "assets/media/VQCAssetFont.h"
 #include "assets/core/VQAssetNames.h"
@@ -12,7 +14,7 @@
 #include "assets/import/VQAssetImport.h"
 #include "assets/update/VQAssetSourceUpdate.h"
 #include "assets/library/VQAssetPaths.h"
-#include "assets/source/VQCAssetSource.h"
+#include "assets/source/VQCAssetSourceSWF.h"
 #include "foundation/archive/VQArchive.h"
 #include "foundation/errors/VQException.h"
 #include "foundation/fonts/VQFont.h"
@@ -172,6 +174,33 @@ void VQCAssetBase::RebuildFontTable() {
     for (auto& [name, family] : families) m_fontTable.AddTail(family.release());
 }
 
+void VQCAssetBase::RestoreUseCounts() {
+    std::unordered_map<const VQUndoObject*, int32_t> users;
+    std::unordered_map<int32_t, const VQCAssetSource*> sources;
+    ForEachLibrarySource([&](VQCAssetSource* source) {
+        sources[source->GetSourceId()] = source;
+        VQUndoMapStringToUndoObject* contributed = source->GetContributedNames();
+        VQString name;
+        VQUndoObject* value = nullptr;
+        for (VQPosition position = contributed->GetStartPosition(); position;) {
+            contributed->GetNextAssoc(position, name, value);
+            if (value) ++users[value];
+        }
+    });
+    VQString name;
+    VQUndoObject* value = nullptr;
+    for (VQPosition position = m_nameMap->GetStartPosition(); position;) {
+        m_nameMap->GetNextAssoc(position, name, value);
+        auto* asset = VQDynamicCast<VQCAsset>(static_cast<VQObject*>(value));
+        if (!asset || asset->GetType() == VQAssetType::kFont) continue;
+        int32_t count = users[value];
+        // A merged movie counts its own assets through its contributed names.
+        auto own = sources.find(asset->GetSourceId());
+        if (own != sources.end() && !own->second->IsKindOf(VQ_RUNTIME_CLASS(VQCAssetSourceSWF))) ++count;
+        asset->RestoreUseCount(count);
+    }
+}
+
 // ---- paths ----
 
 VQString VQCAssetBase::GetBaseFolder() const { return VQAssetPathFolder(m_basePath); }
@@ -180,20 +209,45 @@ void VQCAssetBase::SetBasePath(const VQString& path) {
     const VQString oldFolder = GetBaseFolder();
     m_basePath = path;
     const VQString newFolder = GetBaseFolder();
-    if (oldFolder.Compare(newFolder.c_str()) == 0 || !m_folders[kSourceFilesSlot]) return;
-    ForEachSource(m_folders[kSourceFilesSlot], [&](VQCAssetSource* source) {
-        source->SetFilePath(VQAssetMakeAbsolute(oldFolder, source->GetFilePath()));
+    if (oldFolder.Compare(newFolder.c_str()) == 0) return;
+    // A resource source's path names a program resource, not a file.
+    auto rebase = [&](VQCAssetSource* source) {
+        const VQString& stored = source->GetFilePath();
+        if (stored.IsEmpty() || source->GetSourceId() < int32_t(VQAssetIds::kFileSourceFloor)) return;
+        source->SetStoredPath(VQAssetMakeRelative(newFolder, VQAssetMakeAbsolute(oldFolder, stored)));
+    };
+    std::unordered_set<const VQCAssetSource*> rebased;
+    ForEachLibrarySource([&](VQCAssetSource* source) {
+        rebase(source);
+        rebased.insert(source);
     });
+    // The sources the author removed keep their ids until the history lets them go: undo
+    // brings them back naming their files from here.
+    uint32_t id = 0;
+    VQUndoObject* value = nullptr;
+    for (VQPosition position = m_idMap->GetStartPosition(); position;) {
+        m_idMap->GetNextAssoc(position, id, value);
+        auto* source = VQDynamicCast<VQCAssetSource>(static_cast<VQObject*>(value));
+        if (source && !rebased.count(source)) rebase(source);
+    }
 }
 
 bool VQCAssetBase::ContainsSourceFile(const VQString& path) const {
-    if (!m_folders[kSourceFilesSlot]) return false;
     const VQString relative = VQAssetMakeRelative(GetBaseFolder(), path);
     bool found = false;
-    ForEachSource(m_folders[kSourceFilesSlot], [&](VQCAssetSource* source) {
+    ForEachLibrarySource([&](VQCAssetSource* source) {
         if (!found && VQAssetStoredForm(source->GetFilePath()) == relative) found = true;
     });
     return found;
+}
+
+std::vector<VQCAsset*> VQCAssetBase::GetSourceFolders() const {
+    if (!m_folders[kSourceFilesSlot]) return {};
+    return {m_folders[kSourceFilesSlot]};
+}
+
+void VQCAssetBase::ForEachLibrarySource(const std::function<void(VQCAssetSource*)>& visit) const {
+    for (VQCAsset* folder : GetSourceFolders()) ForEachSource(folder, visit);
 }
 
 // ---- maps and folders ----
@@ -324,6 +378,7 @@ void VQCAssetBase::SerializeBase(VQArchive& ar) {
     m_idMap->RemoveAll();
     m_nextSourceId = std::clamp(storedNextSourceId, VQAssetIds::kFirstSourceId + 1, kMaxNextSourceId);
     RebuildIdMap();
+    RestoreUseCounts();
 }
 
 void VQCAssetBase::Serialize(VQArchive& ar) { SerializeBase(ar); }

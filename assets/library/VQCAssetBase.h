@@ -88,15 +88,21 @@ public:
     // of an empty name is "Font"); empty when all 1000 are taken.
     VQString MakeUniqueName(const VQString& baseName) const;
     // Stores the path of the library's file; when its folder changed, every source of
-    // the source-files folder is stored again so that it names the same file.
+    // the library is stored again so that it names the same file.
     void SetBasePath(const VQString& path);
     VQString GetBaseFolder() const;
-    // Whether a source of the source-files folder stores this file (exact comparison of
-    // the stored forms).
+    // Whether a source of the library stores this file (exact comparison of the stored
+    // forms).
     bool ContainsSourceFile(const VQString& path) const;
     void RebuildFontTable();
+    // Counts again the users of every asset the library names (use counts are not
+    // stored): each source whose contributed names hold the asset, and its own source
+    // when that is a file kept whole (those enter no names). Fonts keep theirs.
+    void RestoreUseCounts();
     // The sources among the folder's direct children, in list order.
     static void ForEachSource(const VQCAsset* folder, const std::function<void(VQCAssetSource*)>& visit);
+    // The sources of every source folder of the library (GetSourceFolders).
+    void ForEachLibrarySource(const std::function<void(VQCAssetSource*)>& visit) const;
 
     // ---- virtual operations ----
     void ApplyUndo(VQUndoData* entry) override;
@@ -112,6 +118,9 @@ public:
     virtual void RebuildIdMap();
     virtual void PrepareImportDictionary(VQRenderDictionary*) {}
     virtual void FindFolders();
+    // The folders that hold the library's sources, each once: the source-files folder
+    // (a theme with a presentation library has two).
+    virtual std::vector<VQCAsset*> GetSourceFolders() const;
     // Applies the dictionary a source read again to the library (the update of
     // sources, VQAssetSourceUpdate).
     virtual bool ApplyReimportedDictionary(VQCAssetSource* source, VQRenderDictionary* dictionary);

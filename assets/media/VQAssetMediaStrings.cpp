@@ -29,7 +29,10 @@ const VQResourceModule& VQAssetMediaStrings() {
         {20031, u"The file \"%s\" is a valid audio file, but it cannot be read. A decompressor it needs is missing."},
         {20032, u"The file \"%s\" cannot be imported: files of its kind are not supported."},
         {20033, u"The movie \"%s\" was stopped because one of its scripts ran too long."},
-        {20040, u"The file \"%s\" cannot be imported: it is not a movie, or the movie is damaged."},
+        {20034, u"The file \"%s\" cannot be imported: it is not a movie, or the movie is damaged."},
+        {20035, u"The asset source \"%s\" was not updated: its file \"%s\" cannot be found."},
+        {20036, u"The asset source \"%s\" was not updated: its file \"%s\" cannot be read, or it is not a "
+                u"file of the source's kind."},
         {27626, u"Width: \t\t\t\t%d\nHeight:\t\t\t\t%d\nBits Per Pixel:\t\t%d"},
         {27627, u"Duration:\t\t\t%s\nSample Rate:\t%dKHz\nChannels:\t\t\t\t%d"},
         {27628, u"Duration:\t\t\t%s\nFrames:\t\t\t\t\t%d\nWidth:\t\t\t\t\t%d\nHeight:\t\t\t\t\t%d"},

@@ -39,6 +39,22 @@ VQPlayerMovieClip* PlaceAtFirstFrame(VQPresentationRenderer& renderer, const VQS
     return clip && !clip->IsRemoved() ? clip : nullptr;
 }
 
+// Showing an embedded movie gives the renderer the movie's own stage; the renderer gets
+// its stage back afterwards, or every later preview would be drawn at that scale.
+class KeepMovieBounds {
+public:
+    explicit KeepMovieBounds(VQAssetRenderer& renderer) : m_renderer(renderer), m_bounds(renderer.GetMovieBounds()) {}
+    ~KeepMovieBounds() {
+        if (!(m_renderer.GetMovieBounds() == m_bounds)) m_renderer.SetMovieBounds(m_bounds);
+    }
+    KeepMovieBounds(const KeepMovieBounds&) = delete;
+    KeepMovieBounds& operator=(const KeepMovieBounds&) = delete;
+
+private:
+    VQAssetRenderer& m_renderer;
+    VQRect m_bounds;
+};
+
 // Width x height of the rectangle, 0 when it has no area.
 int64_t AreaOf(const VQRect& rect) {
     const int64_t width = int64_t(rect.right) - rect.left, height = int64_t(rect.bottom) - rect.top;
@@ -78,6 +94,7 @@ bool VQCAssetMovieClip::ChooseBestFrame() {
     VQAssetRenderer* renderer = VQThumbnailRendererOf(this);
     VQRenderDefinition* definition = FindThemeDefinition();
     if (!renderer || !definition) return false;
+    KeepMovieBounds keep(*renderer);
     renderer->ResetStage();
     VQPlayerMovieClip* instance = PlaceAtFirstFrame(*renderer, m_symbolName, nullptr);
     if (!instance) return false;

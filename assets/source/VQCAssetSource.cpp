@@ -101,9 +101,15 @@ std::string VQCAssetSource::GetNativePath() const {
 
 void VQCAssetSource::SetFilePath(const VQString& path) { SetStoredPath(VQAssetMakeRelative(GetLibraryFolder(), path)); }
 
+VQString VQCAssetSource::GetPathForUndo() const {
+    const bool relative = m_storedPath.Left(2) == u".\\" || m_storedPath.Left(3) == u"..\\";
+    const VQString folder = relative ? GetLibraryFolder() : VQString();
+    return folder.IsEmpty() ? m_storedPath : VQAssetMakeAbsolute(folder, m_storedPath);
+}
+
 void VQCAssetSource::SetStoredPath(const VQString& text) {
     if (text.Compare(m_storedPath.c_str()) == 0) return;
-    RecordStringChange(m_storedPath.c_str(), VQAssetChange::kStoredPath);
+    RecordStringChange(GetPathForUndo().c_str(), VQAssetChange::kStoredPath);
     m_storedPath = text;
     NotifyChange(VQAssetChange::kStoredPath, nullptr);
 }
@@ -240,7 +246,7 @@ void VQCAssetSource::RebindContributedNames(VQUndoMapStringToUndoObject* nameMap
 void VQCAssetSource::ApplyUndo(VQUndoData* entry) {
     if (!entry) return;
     if (entry->GetPropertyId() == VQAssetChange::kStoredPath && entry->GetKind() == VQUndoKindString) {
-        SetStoredPath(VQString(entry->GetString()));
+        SetFilePath(VQString(entry->GetString()));
         return;
     }
     if (entry->GetPropertyId() == VQAssetChange::kFileStatus && entry->GetCount() == VQFileStatus::kSize &&

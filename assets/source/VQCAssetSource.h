@@ -62,6 +62,9 @@ public:
     const VQString& GetFilePath() const { return m_storedPath; }
     // Stores the path relative to the owning theme's base folder.
     void SetFilePath(const VQString& path);
+    // Records the old path for undo as the file it names (a relative path made
+    // absolute), so that undo and redo after a Save As into another folder name the
+    // same file; stores the text as it is and notifies.
     void SetStoredPath(const VQString& text);
     void RefreshFileStatus(void* parameter);
     void SetFileStatus(const VQFileStatus& status, void* parameter);
@@ -110,6 +113,8 @@ protected:
     // The name, or the first of "name-000" to "name-999" that no definition or asset of
     // the library and no other source of the folder has; empty when all are taken.
     VQString UniqueExportName(const VQString& name) const;
+    // The stored path as its undo record keeps it.
+    VQString GetPathForUndo() const;
 
     VQString m_storedPath;
     VQFileStatus m_status;

@@ -82,6 +82,8 @@ bool VQCAssetSourceBlob::ReImport(VQRenderDictionary* dictionary) {
     std::optional<std::vector<uint8_t>> bytes = VQReadWholeFile(GetNativePath());
     if (!bytes) return false;
     StoreDefinition(dictionary, id, *bytes);
+    // The file as read is current again, as after the other sources' updates.
+    RefreshFileStatus(static_cast<VQUndoObject*>(this));
     if (VQCAsset* asset = FindOwnAsset()) asset->GeneratePreview();
     return true;
 }

@@ -122,14 +122,20 @@ bool VQCAssetSourceImage::ReImport(VQRenderDictionary* dictionary) {
 }
 
 void VQCAssetSourceImage::ApplyUndo(VQUndoData* entry) {
-    // After the step the asset of this picture draws its preview again.
+    // After the step the asset of this picture takes its size and draws its preview again.
     VQQueueDeferredChange(this, this, VQAssetChange::kFileStatus, nullptr);
     VQCAssetSource::ApplyUndo(entry);
 }
 
 void VQCAssetSourceImage::OnChange(VQChangeObject* sender, int code, void* parameter) {
     if (sender == this && code == VQAssetChange::kFileStatus) {
-        if (VQCAsset* asset = FindOwnAsset()) asset->GeneratePreview();
+        if (VQCAsset* asset = FindOwnAsset()) {
+            // The picture's size (its media rectangle) follows the restored definition as
+            // its preview does; the description was restored by the step itself.
+            VQUndoRecordingSuspender quiet;
+            asset->UpdateDescription();
+            asset->GeneratePreview();
+        }
         return;
     }
     VQCAssetSource::OnChange(sender, code, parameter);

@@ -28,14 +28,14 @@ bool VQCAssetSourceSWF::LoadMovie(VQRenderDictionary* dictionary, const std::str
     const bool loaded =
         nativePath ? filter.LoadFile(VQString::FromUtf8(*nativePath), 1, nullptr, dictionary, root, false)
                    : filter.LoadFromResource(resourceId, resourceType.c_str(), 1, nullptr, dictionary, root, false);
-    m_backgroundColor = filter.GetBackgroundColor();
-    const VQRect frame = filter.GetFrameRect();
-    if (!frame.IsEmpty()) {
-        m_movieWidth = int32_t(int64_t(frame.right) - frame.left);
-        m_movieHeight = int32_t(int64_t(frame.bottom) - frame.top);
-    }
-    // A movie cut inside a tag lost what came after it: it is damaged, not a movie to take.
+    // A file that could not be read leaves the values of the last one; so does a movie
+    // cut inside a tag, which lost what came after it: it is damaged, not a movie to take.
     if (!loaded || filter.IsTruncated()) return false;
+    const VQRect frame = filter.GetFrameRect();
+    if (frame.IsEmpty()) SetHeaderValues(filter.GetBackgroundColor(), m_movieWidth, m_movieHeight);
+    else
+        SetHeaderValues(filter.GetBackgroundColor(), int32_t(int64_t(frame.right) - frame.left),
+                        int32_t(int64_t(frame.bottom) - frame.top));
     // Whatever the movie does on its first frame runs once, in a renderer that loads
     // nothing a script names and stops a runaway script.
     std::unique_ptr<VQAssetRenderer> runner =
@@ -107,7 +107,10 @@ bool VQCAssetSourceSWF::ReloadWith(bool prepare) {
     auto* dictionary = new VQRenderDictionary;
     dictionary->SetRefCounted();
     dictionary->AddRef();
-    bool result = ReloadInto(dictionary);
+    // A movie whose first frame ran away goes no further: its symbols are not analysed
+    // (each analysis would run into the budget again), and the update is taken back.
+    const int64_t stoppedBefore = VQAssetRenderer::GetStoppedRuns();
+    bool result = ReloadInto(dictionary) && VQAssetRenderer::GetStoppedRuns() == stoppedBefore;
     if (result) {
         VQCAssetTheme* theme = GetTheme();
         {
@@ -123,6 +126,24 @@ bool VQCAssetSourceSWF::ReloadWith(bool prepare) {
 }
 
 bool VQCAssetSourceSWF::ReImport(VQRenderDictionary*) { return ReloadWith(true); }
+
+void VQCAssetSourceSWF::SetHeaderValues(uint32_t backgroundColor, int32_t width, int32_t height) {
+    if (backgroundColor == m_backgroundColor && width == m_movieWidth && height == m_movieHeight) return;
+    const int32_t old[3] = {int32_t(m_backgroundColor), m_movieWidth, m_movieHeight};
+    RecordIntArrayChange(old, 3, kChangeHeaderValues);
+    m_backgroundColor = backgroundColor;
+    m_movieWidth = width;
+    m_movieHeight = height;
+}
+
+void VQCAssetSourceSWF::ApplyUndo(VQUndoData* entry) {
+    if (entry && entry->GetPropertyId() == kChangeHeaderValues) {
+        if (entry->GetKind() == VQUndoKindIntArray && entry->GetCount() == 3)
+            SetHeaderValues(uint32_t(entry->GetIntAt(0)), entry->GetIntAt(1), entry->GetIntAt(2));
+        return;
+    }
+    VQCAssetSource::ApplyUndo(entry);
+}
 
 bool VQCAssetSourceSWF::ReloadDefinitions() { return ReloadWith(false); }
 

@@ -12,6 +12,8 @@ class VQCAssetSourceSWF : public VQCAssetSource {
 public:
     static constexpr int32_t kClassId = VQAssetClassId::kSourceSWF;
     static constexpr uint32_t kVersion = 1;
+    // Undo record of the movie's background colour and stage size.
+    static constexpr int32_t kChangeHeaderValues = 7902;
 
     VQCAssetSourceSWF();
 
@@ -35,6 +37,7 @@ public:
     bool ImportFromResource(uint32_t resourceId, const VQString& resourceType, VQRenderDictionary* dictionary,
                             const VQString& name) override;
     bool ReImport(VQRenderDictionary* dictionary) override;
+    void ApplyUndo(VQUndoData* entry) override;
     void Serialize(VQArchive& archive) override;
 
 private:
@@ -43,6 +46,9 @@ private:
     bool LoadMovie(VQRenderDictionary* dictionary, const std::string* nativePath, uint32_t resourceId,
                    const VQString& resourceType);
     bool ReloadWith(bool prepare);
+    // Takes the background colour and stage size of a movie read again (undoable: the
+    // update that read it is).
+    void SetHeaderValues(uint32_t backgroundColor, int32_t width, int32_t height);
 
     uint32_t m_backgroundColor = 0;
     int32_t m_movieWidth = 0;

@@ -21,6 +21,7 @@
 #include "assets/source/VQCAssetSourceImage.h"
 #include "assets/source/VQCAssetSourceSWF.h"
 #include "assets/source/VQCAssetSourceSound.h"
+#include "assets/tests/asset_import_support.h"
 #include "assets/tests/asset_test_support.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "assets/update/VQAssetSourceUpdate.h"
@@ -37,36 +38,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path TestMovie(const char* name) { return fs::path(VQ_ASSET_TEST_MOVIES) / name; }
-
-// A theme whose file lies in the folder.
-Held<VQCAssetTheme> ThemeIn(const fs::path& folder) {
-    Held<VQCAssetTheme> theme;
-    theme->Initialize();
-    theme->SetName(u"Imports");
-    theme->SetBasePath(Text(folder / "theme.vqct"));
-    // The counter then differs from the first source id stored elsewhere in the theme,
-    // so that Snapshot finds the counter alone.
-    theme->TakeNextSourceId();
-    return theme;
-}
-
-bool Import(VQCAssetTheme& theme, const fs::path& file, VQCAsset* folder = nullptr) {
-    return theme.ImportSourceFile(Text(file), 2, folder, nullptr, false, false);
-}
-
-// The source of the theme's own source-files folder of that name.
-template <typename T = VQCAssetSource>
-T* SourceNamed(VQCAssetTheme& theme, const char16_t* name) {
-    return VQDynamicCast<T>(theme.GetOwnSourceFolder()->FindChildByName(name));
-}
-
-VQCAsset* AssetNamed(VQCAssetTheme& theme, const char16_t* symbol) {
-    VQUndoObject* found = nullptr;
-    if (!theme.GetNameMap()->Lookup(VQString(symbol), found)) return nullptr;
-    return VQDynamicCast<VQCAsset>(static_cast<VQObject*>(found));
-}
-
 bool ProgressTexts(void* context, int32_t, const VQString* text) {
     if (text) static_cast<std::vector<VQString>*>(context)->push_back(*text);
     return true;
@@ -76,45 +47,6 @@ bool Contains(const std::vector<VQString>& texts, const char16_t* wanted) {
     for (const VQString& text : texts)
         if (text == VQString(wanted)) return true;
     return false;
-}
-
-std::string ConvertCommand() {
-    for (const char* tool : {"/usr/bin/convert-im6.q16", "/usr/bin/convert"})
-        if (fs::exists(tool)) return tool;
-    return "convert";
-}
-
-bool MakeImportPicture(const fs::path& file) {
-    const std::string command = ConvertCommand() + " -size 24x16 gradient:red-blue '" + file.string() + "' 2>/dev/null";
-    return std::system(command.c_str()) == 0 && fs::exists(file);
-}
-
-// The stored theme with its next source id blanked: an import takes an id that undo
-// never gives back (so that no id is handed out twice), everything else must return.
-Bytes Snapshot(VQCAssetTheme& theme) {
-    Bytes bytes = StoreObject(&theme);
-    const uint32_t counter = theme.GetNextSourceId();
-    const uint8_t pattern[4] = {uint8_t(counter), uint8_t(counter >> 8), uint8_t(counter >> 16), uint8_t(counter >> 24)};
-    auto at = std::search(bytes.begin(), bytes.end(), std::begin(pattern), std::end(pattern));
-    if (at != bytes.end()) std::fill(at, at + 4, uint8_t(0));
-    return bytes;
-}
-
-// Equal bytes, or where they first differ.
-::testing::AssertionResult SameBytes(const Bytes& expected, const Bytes& actual) {
-    if (expected == actual) return ::testing::AssertionSuccess();
-    size_t at = 0;
-    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-    auto failure = ::testing::AssertionFailure();
-    failure << "sizes " << expected.size() << " and " << actual.size() << ", first difference at " << at << ":";
-    for (size_t i = at; i < at + 8 && i < expected.size() && i < actual.size(); ++i)
-        failure << " " << int(expected[i]) << "/" << int(actual[i]);
-    return failure;
-}
-
-int32_t RedoCount() {
-    VQUndoStack* redo = VQUndoManager::Get().GetRedoStack();
-    return redo ? redo->GetCount() : 0;
 }
 
 }  // namespace
@@ -689,7 +621,7 @@ TEST(AssetImport, TheProbesDecideTheSourceOfAFile) {
     } cases[] = {
         {u"movie.SWF", false, true, VQImportSourceKind::kMovie, 0},
         {u"movie.swf", true, true, VQImportSourceKind::kMovieBlob, 0},
-        {u"notes.swf", true, false, VQImportSourceKind::kMovie, 20040},
+        {u"notes.swf", true, false, VQImportSourceKind::kMovie, 20034},
         {u"/m/clip.avi", false, true, VQImportSourceKind::kVideo, 0},
         {u"/m/voice.wma", false, true, VQImportSourceKind::kSound, 0},
         {u"/m/song.mp3", false, true, VQImportSourceKind::kSound, 0},

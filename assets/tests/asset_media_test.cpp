@@ -13,6 +13,7 @@
 #include "assets/media/VQCAssetSound.h"
 #include "assets/media/VQCAssetVideo.h"
 #include "assets/source/VQCAssetSourceSWF.h"
+#include "assets/tests/asset_import_support.h"
 #include "assets/tests/asset_test_support.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/image/VQMemoryDIB.h"
@@ -383,4 +384,28 @@ TEST(AssetMovieClip, TheBestFrameCountsFromTheClipsFirstFrame) {
         EXPECT_EQ(placed->GetCurrentFrame(), c.shownFrame);
         renderer->ResetStage();
     }
+}
+
+// Showing an embedded movie gives the preview renderer the movie's own stage. Without
+// the mend every later preview was drawn at that stage's scale: a picture's preview
+// changed once a movie kept whole was imported.
+TEST(AssetMovieClip, AnEmbeddedMoviesPreviewLeavesTheRendererAsItFoundIt) {
+    RecordingHost host;
+    TempFolder folder("asset-media-embedded");
+    const fs::path picture = folder.path / "Picture.png";
+    if (!MakeImportPicture(picture)) GTEST_SKIP() << "ImageMagick's convert is missing";
+    fs::copy_file(TestMovie("other_library.swf"), folder.path / "Whole.swf");
+    auto theme = ThemeIn(folder.path);
+    ActiveHistory history;
+    ASSERT_TRUE(Import(*theme, picture));
+    VQCAsset* asset = AssetNamed(*theme, u"Picture.png");
+    ASSERT_NE(asset, nullptr);
+    auto preview = [&] { return StoreWith([&](VQArchive& ar) { asset->GetPreview().Serialize(ar); }); };
+    const Bytes before = preview();
+    const VQRect bounds = theme->GetPreviewRenderer()->GetMovieBounds();
+    ASSERT_TRUE(Import(*theme, folder.path / "Whole.swf", theme->GetFolder(VQCAssetBase::kMovieClipsSlot)));
+    ASSERT_NE(AssetNamed(*theme, u"Whole.swf"), nullptr);
+    EXPECT_EQ(theme->GetPreviewRenderer()->GetMovieBounds(), bounds);
+    asset->GeneratePreview();
+    EXPECT_EQ(preview(), before);
 }

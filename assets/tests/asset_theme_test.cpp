@@ -274,27 +274,14 @@ TEST(AssetTheme, TheSaveRaisesTheBuildOnlyWhenBothOptionBitsAreSet) {
     }
 }
 
-// The dictionary's maps put a new key at the head of its bucket, so each load reverses
-// the order of definitions that share a bucket (the renderers' ids -1 and -2 do): the
-// bytes come back after every second load, and everything else after every load.
+// Without the mend the definitions that share a bucket of the dictionary's map (the
+// renderers' ids -1 and -2 do) came back in the other order after a load.
 TEST(AssetTheme, AThemeStoresLoadsAndStoresAgainTheSameBytes) {
     auto theme = FilledTheme();
     const Bytes stored = StoreTheme(*theme);
     Held<VQCAssetTheme> loaded(LoadObject<VQCAssetTheme>(stored));
     ASSERT_NE(loaded.get(), nullptr);
-    const Bytes once = StoreTheme(*loaded);
-    EXPECT_EQ(once.size(), stored.size());
-    Held<VQCAssetTheme> twice(LoadObject<VQCAssetTheme>(once));
-    ASSERT_NE(twice.get(), nullptr);
-    EXPECT_EQ(StoreTheme(*twice), stored);
-    // Past the dictionary the bytes agree after one load.
-    const Bytes dictionary = StoreWith([&](VQArchive& ar) {
-        theme->MarkStoredDefinitions();
-        theme->GetDictionary()->Serialize(ar);
-    });
-    // The object's tag header, the theme's and the library's versions, the dictionary.
-    const size_t tail = stored.size() - (StoreObject(theme.get()).size() - 8 - dictionary.size());
-    EXPECT_TRUE(std::equal(stored.begin() + long(tail), stored.end(), once.begin() + long(tail)));
+    EXPECT_EQ(StoreTheme(*loaded), stored);
     EXPECT_EQ(loaded->GetDesignerNotes(), VQString(u"Notes\r\nmore"));
     EXPECT_EQ(loaded->GetVersionMinor(), 3u);
     EXPECT_EQ(loaded->GetAspects()->GetCount(), 2);

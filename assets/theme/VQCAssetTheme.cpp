@@ -1,5 +1,6 @@
 #include "assets/theme/VQCAssetTheme.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "assets/core/VQAssetRenderers.h"
@@ -173,6 +174,8 @@ void VQCAssetTheme::SetPresentationLibrary(VQCAssetPresentation* library) {
     }
     RebuildIdMap();
     RebuildFontTable();
+    // The library's sources may use the theme's assets, and the other way round.
+    RestoreUseCounts();
 }
 
 VQCAsset* VQCAssetTheme::RouteImport(int32_t& idRange) {
@@ -381,9 +384,16 @@ void VQCAssetTheme::PrepareForSave() {
 
 bool VQCAssetTheme::IsImporting() const {
     bool importing = false;
-    ForEachSource(m_folders[kSourceFilesSlot], [&](VQCAssetSource* source) { importing |= source->IsImporting(); });
-    if (importing) return true;
-    return m_presentationLibrary && m_presentationLibrary->IsImporting();
+    ForEachLibrarySource([&](VQCAssetSource* source) { importing |= source->IsImporting(); });
+    return importing;
+}
+
+std::vector<VQCAsset*> VQCAssetTheme::GetSourceFolders() const {
+    std::vector<VQCAsset*> folders;
+    VQCAsset* presentationFolder = m_presentationLibrary ? m_presentationLibrary->GetSourceFolder() : nullptr;
+    for (VQCAsset* folder : {m_ownSourceFolder, presentationFolder, m_folders[kSourceFilesSlot]})
+        if (folder && std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    return folders;
 }
 
 VQCAsset* VQCAssetTheme::FindByName(const VQString& name) const {

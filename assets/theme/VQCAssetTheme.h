@@ -135,6 +135,8 @@ public:
     void RebuildIdMap() override;
     void PrepareImportDictionary(VQRenderDictionary* dictionary) override;
     void FindFolders() override;
+    // The theme's own source folder and the attached presentation library's.
+    std::vector<VQCAsset*> GetSourceFolders() const override;
     void OnDictionaryLoaded() override;
     void MarkStoredDefinitions() override;
     void OnChange(VQChangeObject* sender, int code, void* parameter) override;

@@ -1,5 +1,6 @@
 #include "assets/update/VQAssetSourceUpdate.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "foundation/undo/containers/VQUndoMapDWORDToUndoObject.h"
 #include "foundation/undo/containers/VQUndoMapStringToUndoObject.h"
 #include "player/display/VQPlayerMovieClip.h"
+#include "swf/core/VQRenderDefinition.h"
 #include "swf/core/VQRenderDictionary.h"
 
 namespace {
@@ -59,19 +61,110 @@ void Bracket(VQCAssetBase& library, int32_t code, VQCAssetSource* source, const 
     library.RecordBoolChange(0, code, title.c_str());
 }
 
-// An asset whose kind changed goes whatever its use count: the new kind replaces it.
-void DropAsset(VQCAssetBase& library, VQCAsset* asset) {
+// The sources in the library's id map.
+std::vector<VQCAssetSource*> SourcesOf(VQCAssetBase& library) {
+    VQUndoMapDWORDToUndoObject* idMap = IdMapOf(library);
+    uint32_t key = 0;
+    VQUndoObject* value = nullptr;
+    std::vector<VQCAssetSource*> sources;
+    for (VQPosition position = idMap->GetStartPosition(); position;) {
+        idMap->GetNextAssoc(position, key, value);
+        if (auto* source = VQDynamicCast<VQCAssetSource>(static_cast<VQObject*>(value))) sources.push_back(source);
+    }
+    return sources;
+}
+
+// A source that used a name whose asset a kind change replaces.
+struct ReplacedUse {
+    VQCAssetSource* source;
+    VQString name;
+};
+
+// An asset whose kind changed goes whatever its use count: the new kind replaces it for
+// every source that used it. The updated source's name waits for the new asset (its
+// creation enters it); the other users are returned, to be given the new asset.
+void DropAsset(VQCAssetBase& library, VQCAssetSource* updated, const VQString& name, VQCAsset* asset,
+               std::vector<ReplacedUse>& otherUsers) {
+    for (VQCAssetSource* source : SourcesOf(library)) {
+        VQUndoObject* entered = nullptr;
+        if (!source->GetContributedNames()->Lookup(name, entered) || entered != asset) continue;
+        source->GetContributedNames()->SetAt(name, nullptr);
+        if (source != updated) otherUsers.push_back({source, name});
+    }
     while (asset->GetUseCount() > 1) asset->DecrementUseCount();
     VQAssetSourceUpdate::ReleaseAsset(library, asset);
+}
+
+// The other users of replaced assets use the assets of the new kind.
+void TakeReplacements(VQCAssetBase& library, const std::vector<ReplacedUse>& users) {
+    for (const ReplacedUse& use : users) {
+        VQUndoObject* found = nullptr;
+        if (!library.GetNameMap()->Lookup(use.name, found)) continue;
+        auto* asset = VQDynamicCast<VQCAsset>(static_cast<VQObject*>(found));
+        if (!asset) continue;
+        asset->IncrementUseCount();
+        use.source->GetContributedNames()->SetAt(use.name, asset);
+    }
+}
+
+// The library's definitions of the source's symbols that the new file no longer has
+// but whose assets another source still uses (they outlived the releases), with
+// everything of the source they reach.
+std::vector<VQRenderDefinition*> StillUsedDefinitions(VQCAssetBase& library, int32_t sourceId,
+                                                      VQRenderDictionary* dictionary) {
+    VQRenderDictionary* libraryDictionary = library.GetDictionary();
+    std::vector<int32_t> symbols;
+    for (const auto& [name, asset] : AssetsOf(library.GetNameMap())) {
+        if (asset->GetSourceId() != sourceId || dictionary->FindByName(name)) continue;
+        const int32_t id = libraryDictionary->LookupName(name);
+        if (id > 0) symbols.push_back(id);
+    }
+    std::vector<VQRenderDefinition*> kept;
+    if (symbols.empty()) return kept;
+    libraryDictionary->ClearMarks(false);
+    for (int32_t id : symbols) libraryDictionary->MarkReachable(id, true, nullptr);
+    libraryDictionary->ForEachDefinition([&](int32_t, VQRenderDefinition* definition) {
+        if (definition && definition->IsMarked() && definition->GetAssetKey() == sourceId) kept.push_back(definition);
+    });
+    libraryDictionary->ClearMarks(false);
+    return kept;
+}
+
+// The names under which the library binds one of the definitions.
+std::vector<VQString> NamesOf(VQRenderDictionary* dictionary, const std::vector<VQRenderDefinition*>& definitions) {
+    std::vector<VQString> names;
+    if (definitions.empty()) return names;
+    dictionary->ForEachName([&](const VQString& name, int32_t id) {
+        VQRenderDefinition* definition = dictionary->GetDefinition(id);
+        if (std::find(definitions.begin(), definitions.end(), definition) != definitions.end()) names.push_back(name);
+    });
+    return names;
+}
+
+void ShowMessage(uint32_t textId, const VQString& first, const VQString& second = VQString()) {
+    VQAssetHost* host = VQGetAssetHost();
+    if (!host) return;
+    VQString text;
+    text.Format(VQAssetString(textId).c_str(), first.c_str(), second.c_str());
+    host->ShowMessage(text, VQAssetHost::kIconExclamation);
+}
+
+// Tells the author why the source's update was taken back.
+void ReportFailedUpdate(VQCAssetSource* source, bool scriptsStopped) {
+    if (scriptsStopped) {
+        ShowMessage(VQAssetMediaText::kMovieScriptTooLong, source->GetName());
+        return;
+    }
+    const bool found = VQFileStatus::Query(source->GetNativePath()).has_value();
+    ShowMessage(found ? VQAssetMediaText::kSourceFileUnreadable : VQAssetMediaText::kSourceFileMissing,
+                source->GetName(), source->GetFullPath());
 }
 
 }  // namespace
 
 bool VQAssetSourceUpdate::MarkOutdatedSources(VQCAssetBase& library) {
-    VQCAsset* folder = library.GetFolder(VQCAssetBase::kSourceFilesSlot);
-    if (!folder) return false;
     bool flagged = false;
-    VQCAssetBase::ForEachSource(folder, [&](VQCAssetSource* source) {
+    library.ForEachLibrarySource([&](VQCAssetSource* source) {
         if (!VQAssetIds::IsSourceId(source->GetSourceId()) || (source->GetSecondWord() & 1) || !source->IsOutdated())
             return;
         source->SetSecondWord(source->GetSecondWord() | 1);
@@ -96,14 +189,19 @@ bool VQAssetSourceUpdate::UpdateAssetFromSource(bool force, VQCAsset* asset, VQC
         VQImportSavepoint savepoint;
         VQBeginUndoTransaction(title.c_str());
         VQDisableUndoMerging();
+        // An update runs the new file's scripts as an import does, under the same budget.
+        const int64_t stoppedBefore = VQAssetRenderer::GetStoppedRuns();
         VQUpdateRefreshOnReplay::Record(library, source->GetSourceId());
         Bracket(library, VQAssetChange::kSourceUpdateBegin, source, title);
         result = source->ReImport(library.GetDictionary());
+        const bool scriptsStopped = VQAssetRenderer::GetStoppedRuns() != stoppedBefore;
+        result = result && !scriptsStopped;
         Bracket(library, VQAssetChange::kSourceUpdateEnd, source, title);
         VQEnableUndoMerging();
         VQEndUndoTransaction();
         if (!result) savepoint.RollBack();
         if (VQAssetRenderer* preview = library.GetPreviewRenderer()) preview->ReloadLibraryMovie();
+        if (!result) ReportFailedUpdate(source, scriptsStopped);
         source->Release();
     }
     library.Refresh(library.GetTheme(), source->GetSourceId());
@@ -119,9 +217,13 @@ bool VQAssetSourceUpdate::ApplyReimportedDictionary(VQCAssetBase& library, VQCAs
     dictionary->ExportFontsByName();
 
     // Obsolete: the source's assets whose names the file no longer has, then the assets
-    // of other sources it used under names it no longer has.
+    // of other sources it used under names it no longer has. An asset of the source that
+    // another source still uses outlives the first update without its name, and then no
+    // longer counts the source among its users (its name left the contributed names).
+    VQUndoObject* entered = nullptr;
     for (const auto& [name, asset] : AssetsOf(library.GetNameMap())) {
-        if (asset->GetSourceId() != sourceId || dictionary->FindByName(name)) continue;
+        if (asset->GetSourceId() != sourceId || dictionary->FindByName(name) || !contributed->Lookup(name, entered))
+            continue;
         Progress(library, VQAssetMediaText::kRemovingObsoleteAsset, name);
         ReleaseAsset(library, asset);
     }
@@ -134,27 +236,39 @@ bool VQAssetSourceUpdate::ApplyReimportedDictionary(VQCAssetBase& library, VQCAs
         contributed->RemoveKey(name);
     }
 
-    // Changed: the new dictionary classified in the renderers.
+    // Changed: the new dictionary classified in the renderers. The actor renderer plays
+    // a private copy of the movie's root, named for the renderer; the merge takes the
+    // movie's own root, or the copy would join the library as a symbol.
+    VQRenderDefinition* movieRoot = dictionary->GetDefinition(VQRenderDictionary::kRootId);
+    if (movieRoot) movieRoot->AddRef();
     library.KeepPlayedDictionary(dictionary);
     if (VQAssetRenderer* actors = library.GetActorRenderer()) actors->OpenLibraryMovie(dictionary, true);
     if (VQAssetRenderer* analysis = library.GetAnalysisRenderer()) analysis->OpenLibraryMovie(dictionary);
+    std::vector<ReplacedUse> replacedUses;
     for (const auto& [name, asset] : AssetsOf(library.GetNameMap())) {
         if (asset->GetSourceId() != sourceId || !dictionary->FindByName(name)) continue;
         const int32_t kind = VQAssetImport::ClassifyDefinition(name, library, dictionary);
         if (kind != asset->GetType() + 1) {
             Progress(library, VQAssetMediaText::kRemovingChangedAsset, name);
-            DropAsset(library, asset);
+            DropAsset(library, source, name, asset, replacedUses);
         } else if (kind == VQAssetImport::kDesignElement) {
             Progress(library, VQAssetMediaText::kUpdatingAsset, name);
             RefreshDesignElement(library, asset, name);
         }
     }
 
-    // Names another source provides stay theirs.
+    // Names another source provides stay theirs: the source now depends on it for them,
+    // as a merge does.
     VQMapDWordToDWord idMap;
     VQStringList found, conflicts;
     libraryDictionary->FindNameConflicts(dictionary, found, sourceId);
     for (const VQString& name : found)
+        if (dictionary->LookupName(name) > 0) conflicts.AddTail(name);
+    VQAssetImport::TakeSharedNames(library, conflicts, sourceId, contributed);
+    // What another source still uses stays, and a name of it that the file still has
+    // maps onto it.
+    const std::vector<VQRenderDefinition*> kept = StillUsedDefinitions(library, sourceId, dictionary);
+    for (const VQString& name : NamesOf(libraryDictionary, kept))
         if (dictionary->LookupName(name) > 0) conflicts.AddTail(name);
     if (!conflicts.IsEmpty()) dictionary->RemoveReplacedSymbols(conflicts, libraryDictionary, idMap);
 
@@ -164,10 +278,16 @@ bool VQAssetSourceUpdate::ApplyReimportedDictionary(VQCAssetBase& library, VQCAs
         VQUndoRecordingSuspender quiet;
         if (VQAssetRenderer* actors = library.GetActorRenderer()) actors->OpenLibraryMovie(libraryDictionary);
         if (VQAssetRenderer* analysis = library.GetAnalysisRenderer()) analysis->OpenLibraryMovie(libraryDictionary);
+        if (movieRoot && dictionary->GetDefinition(VQRenderDictionary::kRootId) != movieRoot)
+            dictionary->SetDefinition(VQRenderDictionary::kRootId, movieRoot);
     }
+    if (movieRoot) movieRoot->Release();
     VQMapStringToDWord replaced;
     replaced.SetCaseSensitive(false);
+    // Unstamped for the removal of the source's definitions only, the kept ones stay.
+    for (VQRenderDefinition* definition : kept) definition->SetAssetKey(-1);
     libraryDictionary->RemoveAssetDefinitions(sourceId, false, &replaced);
+    for (VQRenderDefinition* definition : kept) definition->SetAssetKey(sourceId);
     const VQString merging = VQAssetString(VQAssetMediaText::kMergingNewAssets);
     library.CallProgress(0, &merging);
     std::vector<VQString> names;
@@ -181,6 +301,7 @@ bool VQAssetSourceUpdate::ApplyReimportedDictionary(VQCAssetBase& library, VQCAs
     libraryDictionary->RemapForAssetKey(sourceId, replaced);
     VQAssetImport::CreateAssetsForDefinitions(library, sourceId, nullptr, nullptr);
     VQAssetImport::BumpAssetRevisions(library, contributed);
+    TakeReplacements(library, replacedUses);
     library.OnDefinitionsReimported(libraryDictionary, &idMap);
     return true;
 }
@@ -242,15 +363,7 @@ bool VQAssetSourceUpdate::RemoveSource(VQCAssetBase& library, VQCAssetSource* so
                                                                           VQAssetParameter(source));
     library.RecordBoolChange(0, VQAssetChange::kSourceRemovalBegin, title.c_str());
 
-    VQUndoMapDWORDToUndoObject* idMap = IdMapOf(library);
-    uint32_t key = 0;
-    VQUndoObject* value = nullptr;
-    std::vector<VQCAssetSource*> sources;
-    for (VQPosition position = idMap->GetStartPosition(); position;) {
-        idMap->GetNextAssoc(position, key, value);
-        if (auto* other = VQDynamicCast<VQCAssetSource>(static_cast<VQObject*>(value))) sources.push_back(other);
-    }
-    for (VQCAssetSource* other : sources) {
+    for (VQCAssetSource* other : SourcesOf(library)) {
         uint32_t owner = 0;
         if (other->GetDependents()->Lookup(uint32_t(sourceId), owner)) other->GetDependents()->RemoveKey(uint32_t(sourceId));
     }

@@ -17,7 +17,7 @@ class VQRenderDictionary;
 
 class VQAssetSourceUpdate {
 public:
-    // Marks the sources of the source-files folder whose file changed (not stored);
+    // Marks the sources of the library whose file changed (not stored);
     // true when one was newly marked.
     static bool MarkOutdatedSources(VQCAssetBase& library);
     // Reads the file of the asset's source again when it changed (or when forced) as

@@ -76,8 +76,12 @@ public:
         Node* node = FindNode(key, hashes);
         return node ? &node->value : nullptr;
     }
-    // The value of key, inserted (value-initialised) when absent.
-    Value& operator[](const Key& key) {
+    // The value of key, inserted (value-initialised) at the head of its chain when absent.
+    Value& operator[](const Key& key) { return InsertInChain(key, 0); }
+    // The value of key; when absent, it is inserted (value-initialised) as the
+    // chainIndex-th node of its chain (0 the head; the tail when the chain is shorter),
+    // so that undo can put a removed key back where it was.
+    Value& InsertInChain(const Key& key, int chainIndex) {
         Hashes hashes;
         if (Node* node = FindNode(key, hashes)) return node->value;
         if (!m_table) InitHashTable(m_tableSize, true);
@@ -86,10 +90,36 @@ public:
         else if (m_count + 1 > kIndexThreshold) BuildIndex(size_t(m_count) + 1);
         void* storage = m_pool.Take();
         Node* node = new (storage) Node{nullptr, nullptr, hashes.bucket, key, Value()};
-        LinkAtHead(m_table, node);
+        LinkAt(m_table, node, chainIndex);
         ++m_count;
         if (m_index.IsBuilt()) m_index.Insert(hashes.index, node);
         return node->value;
+    }
+    // The place of key in its chain (0 at the head), -1 when absent.
+    int ChainIndexOf(const Key& key) const {
+        Hashes hashes;
+        const Node* node = FindNode(key, hashes);
+        if (!node) return -1;
+        int index = 0;
+        for (const Node* before = node->previous; before; before = before->previous) ++index;
+        return index;
+    }
+    // Reverses the order of every chain. Entering keys one after the other puts each at
+    // the head of its chain, which reverses the order they came in: a map filled from
+    // its own iteration order (a load) turns back into the map that was stored.
+    void ReverseChains() {
+        if (!m_table) return;
+        for (uint32_t b = 0; b < m_tableSize; ++b) {
+            Node* reversed = nullptr;
+            for (Node* node = m_table[b]; node;) {
+                Node* next = node->next;
+                node->next = reversed;
+                node->previous = next;
+                reversed = node;
+                node = next;
+            }
+            m_table[b] = reversed;
+        }
     }
     bool RemoveKey(const Key& key) {
         Hashes hashes;
@@ -177,11 +207,20 @@ private:
         Value value;
     };
 
-    static void LinkAtHead(Node** table, Node* node) {
-        node->previous = nullptr;
-        node->next = table[node->bucket];
-        if (node->next) node->next->previous = node;
-        table[node->bucket] = node;
+    static void LinkAtHead(Node** table, Node* node) { LinkAt(table, node, 0); }
+    // Links the node after the first chainIndex nodes of its chain (fewer when shorter).
+    static void LinkAt(Node** table, Node* node, int chainIndex) {
+        Node* before = nullptr;
+        Node* after = table[node->bucket];
+        for (int i = 0; i < chainIndex && after; ++i) {
+            before = after;
+            after = after->next;
+        }
+        node->previous = before;
+        node->next = after;
+        if (before) before->next = node;
+        else table[node->bucket] = node;
+        if (after) after->previous = node;
     }
 
     template <typename Visit>

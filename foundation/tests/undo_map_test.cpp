@@ -10,6 +10,19 @@
 
 namespace {
 
+// The i-th key of bucket 1 of the 17 (32-bit keys: (key >> 4) mod 17), none of them
+// a KeyOf key.
+uint32_t CollidingNumber(int i) { return 0x10u + uint32_t(i + 1) * 17u * 0x10u; }
+
+// The i-th text "c<n>" whose hash falls into bucket 5 of the 17.
+VQString CollidingText(int i) {
+    VQStringKeyTraits traits;
+    for (int n = 0, found = 0;; ++n) {
+        VQString key = VQString::Formatted(u"c%d", n);
+        if (traits.Hash(key) % 17 == 5 && found++ == i) return key;
+    }
+}
+
 // What differs between the four maps, for the typed tests.
 template <typename Map>
 struct MapTraits;
@@ -21,6 +34,7 @@ struct MapTraits<VQUndoMapDWORDToDWORD> {
     static constexpr int kAdd = 300;
     static constexpr int kClassId = 2018;
     static Key KeyOf(int i) { return uint32_t(i) * 0x10u; }
+    static Key CollidingKeyOf(int i) { return CollidingNumber(i); }
     static Value ValueOf(NamedPool&, int i) { return uint32_t(i) + 1000u; }
     static Value Miss() { return 0; }
     static void* Param(Value v) { return reinterpret_cast<void*>(uintptr_t(v)); }
@@ -32,6 +46,7 @@ struct MapTraits<VQUndoMapDWORDToUndoObject> {
     static constexpr int kAdd = 300;
     static constexpr int kClassId = 2011;
     static Key KeyOf(int i) { return uint32_t(i) * 0x10u; }
+    static Key CollidingKeyOf(int i) { return CollidingNumber(i); }
     static Value ValueOf(NamedPool& pool, int i) { return pool.Make(VQString::Formatted(u"v%d", i).c_str()); }
     static Value Miss() { return nullptr; }
     static void* Param(Value v) { return v; }
@@ -43,6 +58,7 @@ struct MapTraits<VQUndoMapStringToDWORD> {
     static constexpr int kAdd = 400;
     static constexpr int kClassId = 2012;
     static Key KeyOf(int i) { return VQString::Formatted(u"key%d", i); }
+    static Key CollidingKeyOf(int i) { return CollidingText(i); }
     static Value ValueOf(NamedPool&, int i) { return uint32_t(i) + 1000u; }
     static Value Miss() { return 0xFFFFFFFFu; }
     static void* Param(Value v) { return reinterpret_cast<void*>(uintptr_t(v)); }
@@ -54,6 +70,7 @@ struct MapTraits<VQUndoMapStringToUndoObject> {
     static constexpr int kAdd = 500;
     static constexpr int kClassId = 2013;
     static Key KeyOf(int i) { return VQString::Formatted(u"key%d", i); }
+    static Key CollidingKeyOf(int i) { return CollidingText(i); }
     static Value ValueOf(NamedPool& pool, int i) { return pool.Make(VQString::Formatted(u"v%d", i).c_str()); }
     static Value Miss() { return nullptr; }
     static void* Param(Value v) { return v; }
@@ -190,6 +207,28 @@ TYPED_TEST(UndoMapTest, StoredAndLoadedMapsHoldTheSameAssociations) {
     } catch (const VQArchiveException& e) {
         EXPECT_EQ(e.m_cause, VQArchiveException::badSchema);
     }
+}
+
+// Four keys of one chain, two of them removed in one step. Without the mend undo put
+// them back at the head of the chain, and a load entered the chain in reverse: either
+// way the map stored other bytes than before.
+TYPED_TEST(UndoMapTest, UndoAndALoadKeepTheOrderOfAChain) {
+    using T = MapTraits<TypeParam>;
+    for (int i = 0; i < 4; ++i) this->map->SetAt(T::CollidingKeyOf(i), this->values[size_t(i)]);
+    const std::vector<uint8_t> stored = BodyBytes(*this->map);
+    VQBeginUndoTransaction(u"Remove");
+    this->map->RemoveKey(T::CollidingKeyOf(1));
+    this->map->RemoveKey(T::CollidingKeyOf(0));
+    VQEndUndoTransaction();
+    const std::vector<uint8_t> removed = BodyBytes(*this->map);
+    ASSERT_TRUE(VQUndoLastTransaction());
+    EXPECT_EQ(BodyBytes(*this->map), stored);
+    ASSERT_TRUE(VQRedoLastTransaction());
+    EXPECT_EQ(BodyBytes(*this->map), removed);
+    ASSERT_TRUE(VQUndoLastTransaction());
+    std::unique_ptr<VQObject> read(RoundTrip(this->map));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(BodyBytes(*read), stored);
 }
 
 TYPED_TEST(UndoMapTest, DestructionRecordsNothing) {

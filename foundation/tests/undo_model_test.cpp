@@ -229,7 +229,8 @@ struct StringListModel {
     }
 };
 
-// A hash map as 17 chains, new keys at the head of their chain.
+// A hash map as 17 chains, new keys at the head of their chain, a removed key back at
+// its place when the removal is undone.
 template <typename Map, typename Key, typename Value>
 struct MapModel {
     Model& m;
@@ -268,9 +269,18 @@ struct MapModel {
         auto it = std::find_if(chain.begin(), chain.end(), [&](auto& kv) { return kv.first == key; });
         if (it == chain.end()) return;
         Value v = it->second;
-        m.Record_(real, [this, key, v] { SetAt(key, v); });
+        const size_t index = size_t(it - chain.begin());
+        m.Record_(real, [this, key, v, index] { InsertAt(key, v, index); });
         chain.erase(it);
         m.Emit(real, addCode + 2, Param(v));
+    }
+    // Undoing a removal puts the key back at its place in its chain.
+    void InsertAt(const Key& key, Value v, size_t index) {
+        if (Find(key)) return SetAt(key, v);
+        m.Record_(real, [this, key] { RemoveKey(key); });
+        auto& chain = chains[Bucket(key)];
+        chain.insert(chain.begin() + long(std::min(index, chain.size())), {key, v});
+        m.Emit(real, addCode, Param(v));
     }
     std::vector<std::pair<Key, Value>> Ordered() const {
         std::vector<std::pair<Key, Value>> all;

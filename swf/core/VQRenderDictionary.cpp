@@ -254,6 +254,9 @@ void VQRenderDictionary::LoadContents(VQArchive& archive) {
     void* savedContext = archive.GetSWFContext();
     archive.SetSWFContext(static_cast<VQObject*>(this));
     VQObject* savedHandler = archive.SetTagHandler(this);
+    // Entered one after the other, the definitions come in reverse order within each
+    // bucket; reversed once at the end, a dictionary stores the bytes it was read from.
+    const bool wasEmpty = m_idMap.GetCount() == 0;
     try {
         uint32_t count = archive.ReadCount();
         for (uint32_t i = 0; i < count; ++i) {
@@ -290,7 +293,11 @@ void VQRenderDictionary::LoadContents(VQArchive& archive) {
     }
     archive.SetSWFContext(savedContext);
     archive.SetTagHandler(savedHandler);
+    // Names are indexed while the chains still run against the stored order: of two
+    // definitions of one chain that carry one name, the one stored first (the later
+    // export, nearer the head) keeps it.
     RebuildNameIndex();
+    if (wasEmpty) m_idMap.ReverseChains();
 }
 
 void VQRenderDictionary::StoreContents(VQArchive& archive) {

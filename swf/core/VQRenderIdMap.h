@@ -33,6 +33,8 @@ public:
     // Removes the entry and releases its definition; false when there was none.
     bool RemoveKey(int32_t id);
     void RemoveAll();
+    // Reverses the chains: a map filled in its stored order becomes the stored map again.
+    void ReverseChains() { m_map->ReverseChains(); }
 
     VQPosition GetStartPosition() const { return m_map->GetStartPosition(); }
     void GetNextAssoc(VQPosition& position, int32_t& id, VQRenderDefinition*& definition) const;

@@ -123,6 +123,8 @@ TEST(VQRenderDictionary, DocumentFormRoundTrip) {
     EXPECT_EQ(loaded->FindByName(u"Button"), sp);
     ASSERT_NE(loaded->GetRootSprite(), nullptr);
     EXPECT_EQ(loaded->GetRootSprite()->GetFrameCount(), 2);
+    // Ids 3 and 7 share a bucket: without the mend the load reversed them.
+    EXPECT_EQ(WriteBytes([&](VQArchive& a) { loaded->Serialize(a); }, 0), bytes);
     loaded->Release();
     source->Release();
 }

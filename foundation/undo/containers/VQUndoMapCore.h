@@ -5,6 +5,8 @@
 //   add code      SetAt of a new key      (parameter: the value)
 //   add code + 1  SetAt of an existing key (parameter: the new value)
 //   add code + 2  RemoveKey and RemoveAll, once per association (the removed value)
+// Undoing a removal puts the key back at its former place in its chain, and a load
+// keeps the stored order, so undo and a load give back the stored bytes exactly.
 // Maps of undoable objects hold one reference on each value; an entry that names a
 // value holds one more. String-keyed maps record a heap record {key, value} (kind 16);
 // 32-bit-keyed ones record {key, value} inline. Buckets, chains and iteration order are
@@ -68,7 +70,7 @@ public:
         const Slot* slot = m_map.Find(key);
         if (!slot) return false;
         Slot removed = *slot;
-        RecordEdit(m_addCode + 2, removed.key, removed.value);
+        RecordEdit(m_addCode + 2, removed.key, removed.value, m_map.ChainIndexOf(key));
         m_map.RemoveKey(key);
         NotifyChange(m_addCode + 2, AsParameter(removed.value));
         Drop(removed.value);
@@ -87,6 +89,10 @@ public:
         }
         m_map.RemoveAll();
     }
+
+    // Reverses every chain (VQHashMapCore::ReverseChains): a map filled in its stored
+    // order turns back into the map that was stored. Not recorded.
+    void ReverseChains() { m_map.ReverseChains(); }
 
     // Iteration: the position starts at GetStartPosition() (null for an empty map).
     VQPosition GetStartPosition() const { return m_map.GetStartPosition(); }
@@ -118,22 +124,17 @@ public:
 
     void ApplyUndo(VQUndoData* entry) override {
         if (!entry || !IsOwnCode(entry->GetPropertyId())) return;
-        Key key;
-        Value value;
+        EditRecord edit;
         if constexpr (kStringKeys) {
             if (entry->GetKind() != VQUndoKindOwnedData || !entry->GetOwnedData()) return;
-            auto* record = static_cast<const EditRecord*>(entry->GetOwnedData());
-            key = record->key;
-            value = record->value;
+            edit = *static_cast<const EditRecord*>(entry->GetOwnedData());
         } else {
-            EditRecord edit;
             if (!ReadInline(entry, edit)) return;
-            key = edit.key;
-            value = edit.value;
         }
         // The entry's own reference keeps the value alive until FreeUndoData.
-        if (entry->GetPropertyId() == m_addCode) RemoveKey(key);
-        else SetAt(key, value);
+        if (entry->GetPropertyId() == m_addCode) RemoveKey(edit.key);
+        else if (entry->GetPropertyId() == m_addCode + 2 && !m_map.Find(edit.key)) InsertAt(edit);
+        else SetAt(edit.key, edit.value);
     }
 
 protected:
@@ -149,7 +150,8 @@ protected:
 
     // u32 version 1, count, then per association in iteration order the key (archive
     // string or u32) and the value (tagged object or u32). Loading enters each
-    // association with SetAt; objects read are made recordable, null stays null.
+    // association with SetAt; objects read are made recordable, null stays null. A map
+    // loaded empty iterates in the stored order again.
     void SerializeMap(VQArchive& ar) {
         if (ar.IsStoring()) {
             ar.WriteU32(1);
@@ -167,6 +169,7 @@ protected:
         }
         uint32_t version = ar.ReadU32();
         if (version != 1) VQThrowArchiveException(VQArchiveException::badSchema);
+        const bool wasEmpty = IsEmpty();
         uint32_t count = ar.ReadCount();
         for (uint32_t i = 0; i < count; ++i) {
             Key key;
@@ -180,6 +183,7 @@ protected:
                 SetAt(key, ar.ReadU32());
             }
         }
+        if (wasEmpty) m_map.ReverseChains();
     }
 
 private:
@@ -194,8 +198,10 @@ private:
         Traits& KeyTraits() { return this->MapTraits(); }
     };
     struct EditRecord {
-        Key key;
-        Value value;
+        Key key{};
+        Value value{};
+        // The removed key's place in its chain.
+        int32_t chainIndex = 0;
     };
 
     bool IsOwnCode(int32_t code) const { return code >= m_addCode && code <= m_addCode + 2; }
@@ -220,17 +226,27 @@ private:
         return true;
     }
 
-    void RecordEdit(int32_t code, const Key& key, Value value) {
+    void RecordEdit(int32_t code, const Key& key, Value value, int32_t chainIndex = 0) {
         if constexpr (kStringKeys) {
-            auto* record = new EditRecord{key, value};
+            auto* record = new EditRecord{key, value, chainIndex};
             if (RecordOwnedDataChange(record, code, nullptr, false)) Retain(value);
             else delete record;
         } else {
             EditRecord edit{};
             edit.key = key;
             edit.value = value;
+            edit.chainIndex = chainIndex;
             if (RecordBytesChange(&edit, sizeof(edit), code, nullptr, false)) Retain(value);
         }
+    }
+
+    // A removed association back at its place in its chain, recorded and notified as an
+    // addition.
+    void InsertAt(const EditRecord& edit) {
+        Retain(edit.value);
+        RecordEdit(m_addCode, edit.key, edit.value);
+        m_map.InsertInChain(edit.key, edit.chainIndex) = Slot{edit.key, edit.value};
+        NotifyChange(m_addCode, AsParameter(edit.value));
     }
 
     Table m_map;

@@ -177,11 +177,12 @@ TEST_F(SampleFileTest, TheBuiltSampleReadsBackWithItsScenesBranchAndActions) {
 TEST_F(SampleFileTest, ThePicturesAndTheChimeAreInTheLibrary) {
     ASSERT_NE(VQDynamicCast<VQRenderSpriteDef>(dictionary->FindByName(VQSample::kPictureName)), nullptr);
     ASSERT_NE(VQDynamicCast<VQRenderSpriteDef>(dictionary->FindByName(VQSample::kChartName)), nullptr);
-    // The landscape: the bitmap of the picture's size made first after the theme's own.
+    // The landscape: the bitmap of the picture's size made first (the lowest id) after the
+    // theme's own.
     VQRenderBitmapDef* bitmap = nullptr;
-    dictionary->ForEachDefinition([&](int32_t, VQRenderDefinition* d) {
+    dictionary->ForEachDefinition([&](int32_t id, VQRenderDefinition* d) {
         auto* b = VQDynamicCast<VQRenderBitmapDef>(d);
-        if (!b || bitmap) return;
+        if (!b || (bitmap && bitmap->GetId() < id)) return;
         b->Lock();
         const VQRenderBitmap* pixels = b->GetBitmap();
         if (pixels && pixels->GetWidth() == VQSample::kPictureWidth) bitmap = b;

@@ -162,6 +162,22 @@ public:
     // reads on.
     void Serialize(VQArchive& archive) override;
 
+    // The pieces of that stored form, for holders that keep pictures packed (see
+    // VQPackedDIB). The bytes meant are those after the length.
+    // Those bytes of this picture; false when there is no picture or it cannot be
+    // compressed.
+    bool EncodeStored(std::vector<uint8_t>& out) const;
+    // The picture from those bytes; false, changing nothing, when they are no picture
+    // or a damaged one.
+    bool DecodeStored(const std::vector<uint8_t>& bytes);
+    enum StoredKind { storedNoPicture, storedDamaged, storedPicture };
+    // What the bytes hold, judged by the file header and the bitmap header (the only
+    // part inflated): no picture (no "BM"), a damaged one, or a picture whose header is
+    // given.
+    static StoredKind PeekStored(const std::vector<uint8_t>& bytes, VQBitmapInfoHeader& header);
+    // Reads the stored form's version; another than 1 raises archive error 8.
+    static void ReadStoredVersion(VQArchive& archive);
+
     // ---- image library conversions (VQMemoryDIBImage.cpp) ----
 
     // Decodes an image of a named format (VQImageFormat: "BMP", "DIB", "JPEG", "PNG",
@@ -204,9 +220,6 @@ private:
     bool CreateLike(const VQMemoryDIB& source);
     void StoreTo(VQArchive& archive) const;
     void LoadFrom(VQArchive& archive);
-    // The picture from its stored bytes ("BM" checked); false, changing nothing, when
-    // they are damaged.
-    bool DecodeStored(const std::vector<uint8_t>& bytes);
 
     int32_t m_xResolution = 0;
     int32_t m_yResolution = 0;

@@ -472,7 +472,14 @@ void VQCAsset::SetPreviewSize(int32_t width, int32_t height) {
 
 void VQCAsset::RecreateFittedPreview() {
     if (!m_preview.IsValid() || m_previewWidth <= 0 || m_previewHeight <= 0) return;
-    m_fitted.reset(m_preview.CreateResized(m_previewWidth, m_previewHeight, false, 3));
+    VQMemoryDIB picture;
+    if (m_preview.Unpack(picture)) m_fitted.reset(picture.CreateResized(m_previewWidth, m_previewHeight, false, 3));
+}
+
+void VQCAsset::SetPreviewPicture(const VQMemoryDIB& picture) {
+    m_preview.Pack(picture);
+    if (m_preview.IsValid() && m_previewWidth > 0 && m_previewHeight > 0)
+        m_fitted.reset(picture.CreateResized(m_previewWidth, m_previewHeight, false, 3));
 }
 
 void VQCAsset::GeneratePreview() {

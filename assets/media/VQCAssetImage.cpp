@@ -130,10 +130,11 @@ void VQGenerateStillPreview(VQCAsset& asset) {
     renderer->ResetStage();
     if (VQRenderDefinition* definition = asset.FindThemeDefinition())
         if (renderer->PlaceDefinition(definition, true, nullptr)) renderer->Tick(0, true);
-    VQCaptureRendererView(*renderer, asset.GetPreview());
+    VQMemoryDIB picture;
+    const bool captured = VQCaptureRendererView(*renderer, picture);
     renderer->ResetStage();
     renderer->UpdateNow();
-    asset.RecreateFittedPreview();
+    if (captured) asset.SetPreviewPicture(picture);
 }
 
 void VQCAssetImage::GeneratePreview() {

@@ -146,8 +146,9 @@ void VQCAssetSound::GeneratePreview() {
     renderer->UpdateNow();
     renderer->ResetStage();
     if (CreateSoundActorInstance(this, renderer)) renderer->Tick(0, true);
-    VQCaptureRendererView(*renderer, m_preview);
+    VQMemoryDIB picture;
+    const bool captured = VQCaptureRendererView(*renderer, picture);
     renderer->ResetStage();
     renderer->UpdateNow();
-    RecreateFittedPreview();
+    if (captured) SetPreviewPicture(picture);
 }

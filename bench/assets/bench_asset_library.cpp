@@ -14,6 +14,7 @@
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/archive/VQArchive.h"
 #include "foundation/image/VQMemoryDIB.h"
+#include "foundation/image/VQPackedDIB.h"
 #include "foundation/io/VQMemoryFile.h"
 #include "foundation/undo/containers/VQUndoMapStringToUndoObject.h"
 #include "swf/core/VQRenderDictionary.h"
@@ -88,7 +89,7 @@ void GivePreviews(VQCAssetTheme& theme) {
     for (VQUndoObject* element : *theme.GetFolder(VQCAssetBase::kPicturesSlot)->GetChildren()) {
         VQMemoryDIB picture;
         DrawPreview(picture, index++);
-        static_cast<VQCAsset*>(element)->GetPreview().CopyFrom(picture);
+        static_cast<VQCAsset*>(element)->SetPreviewPicture(picture);
     }
 }
 
@@ -174,6 +175,30 @@ void BM_ThemeLoadWithPreviews(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ThemeLoadWithPreviews)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// What keeping one drawn preview costs: packing it (the import pays this once a preview)
+// and unpacking it (a thumbnail pays this when it is shown at a new size).
+void BM_PackPreview(benchmark::State& state) {
+    VQMemoryDIB picture;
+    DrawPreview(picture, 77);
+    VQPackedDIB packed;
+    for (auto _ : state) packed.Pack(picture);
+    state.counters["packed_bytes"] = double(packed.GetHeldBytes());
+}
+BENCHMARK(BM_PackPreview)->Unit(benchmark::kMicrosecond);
+
+void BM_UnpackPreview(benchmark::State& state) {
+    VQMemoryDIB picture;
+    DrawPreview(picture, 77);
+    VQPackedDIB packed;
+    packed.Pack(picture);
+    for (auto _ : state) {
+        VQMemoryDIB out;
+        packed.Unpack(out);
+        benchmark::DoNotOptimize(out.GetBits());
+    }
+}
+BENCHMARK(BM_UnpackPreview)->Unit(benchmark::kMicrosecond);
 
 void BM_RebuildFontTable(benchmark::State& state) {
     Theme theme;

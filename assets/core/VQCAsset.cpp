@@ -477,7 +477,8 @@ void VQCAsset::RecreateFittedPreview() {
 }
 
 void VQCAsset::SetPreviewPicture(const VQMemoryDIB& picture) {
-    m_preview.Pack(picture);
+    // Packed beside the work that draws the next preview.
+    m_preview.PackLater(picture);
     if (m_preview.IsValid() && m_previewWidth > 0 && m_previewHeight > 0)
         m_fitted.reset(picture.CreateResized(m_previewWidth, m_previewHeight, false, 3));
 }

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -91,7 +92,8 @@ bool DefaultDeflate(const uint8_t* info, size_t infoSize, const uint8_t* bits, s
     return true;
 }
 
-VQBitmapDeflateFunction s_deflate = &DefaultDeflate;
+// Read by the packing thread too (VQPackedDIB::PackLater).
+std::atomic<VQBitmapDeflateFunction> s_deflate{&DefaultDeflate};
 
 // Inflates exactly size bytes into out; false when the stream ends early or fails.
 bool InflateExactly(z_stream& zs, uint8_t* out, size_t size) {
@@ -112,9 +114,7 @@ bool InflateExactly(z_stream& zs, uint8_t* out, size_t size) {
 }  // namespace
 
 VQBitmapDeflateFunction VQSetBitmapDeflateFunction(VQBitmapDeflateFunction function) {
-    VQBitmapDeflateFunction old = s_deflate;
-    s_deflate = function ? function : &DefaultDeflate;
-    return old;
+    return s_deflate.exchange(function ? function : &DefaultDeflate);
 }
 
 void VQBitmapInfoHeader::Encode(uint8_t* out) const {
@@ -589,7 +589,7 @@ void VQMemoryDIB::StoreTo(VQArchive& ar) const {
 bool VQMemoryDIB::EncodeStored(std::vector<uint8_t>& out) const {
     if (!m_bitmapInfo || !m_bits || GetImageSize() == 0) return false;
     std::vector<uint8_t> compressed;
-    if (!s_deflate(m_bitmapInfo, m_bitmapInfoSize, m_bits, GetImageSize(), compressed)) return false;
+    if (!s_deflate.load()(m_bitmapInfo, m_bitmapInfoSize, m_bits, GetImageSize(), compressed)) return false;
     const VQBitmapInfoHeader header = VQBitmapInfoHeader::Decode(m_bitmapInfo);
     // A vector of its own, exactly the size: the compressor's holds room for the whole
     // picture.

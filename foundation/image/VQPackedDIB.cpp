@@ -1,7 +1,89 @@
 #include "foundation/image/VQPackedDIB.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include "foundation/archive/VQArchive.h"
 #include "foundation/image/VQMemoryDIB.h"
+
+struct VQPackedDIB::Job {
+    VQMemoryDIB picture;
+    std::vector<uint8_t> stored;
+    bool packed = false;
+    bool done = false;  // under the packing thread's lock
+};
+
+namespace {
+
+// The thread that packs pictures handed over with PackLater, in the order given. It
+// starts with the first picture and, at exit, packs what is left and ends.
+class PackingThread {
+public:
+    // Pictures waiting at most: a few hundred KB each.
+    static constexpr size_t kMaxWaiting = 8;
+
+    static PackingThread& Get() {
+        static PackingThread thread;
+        return thread;
+    }
+
+    void Submit(std::shared_ptr<VQPackedDIB::Job> job) {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [&] { return m_waiting.size() < kMaxWaiting; });
+        m_waiting.push_back(std::move(job));
+        m_work.notify_one();
+    }
+
+    void Wait(const VQPackedDIB::Job& job) {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [&] { return job.done; });
+    }
+
+    ~PackingThread() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_work.notify_all();
+        m_thread.join();
+    }
+
+    PackingThread(const PackingThread&) = delete;
+    PackingThread& operator=(const PackingThread&) = delete;
+
+private:
+    PackingThread() : m_thread([this] { Run(); }) {}
+
+    void Run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_work.wait(lock, [&] { return m_stopping || !m_waiting.empty(); });
+            if (m_waiting.empty()) return;
+            std::shared_ptr<VQPackedDIB::Job> job = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            m_room.notify_one();
+            lock.unlock();
+            // Only this thread touches the job until it is marked done.
+            job->packed = job->picture.EncodeStored(job->stored);
+            if (job->packed) job->picture.Free();
+            lock.lock();
+            job->done = true;
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_room;
+    std::condition_variable m_done;
+    std::deque<std::shared_ptr<VQPackedDIB::Job>> m_waiting;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+}  // namespace
 
 VQPackedDIB::VQPackedDIB() = default;
 VQPackedDIB::~VQPackedDIB() = default;
@@ -20,7 +102,34 @@ void VQPackedDIB::Pack(const VQMemoryDIB& picture) {
     SetSize(picture.GetWidth(), picture.GetHeight(), picture.GetBitsPerPixel());
 }
 
+void VQPackedDIB::PackLater(const VQMemoryDIB& picture) {
+    Clear();
+    if (!picture.IsValid()) return;
+    auto job = std::make_shared<Job>();
+    if (!job->picture.CopyFrom(picture)) return;
+    SetSize(picture.GetWidth(), picture.GetHeight(), picture.GetBitsPerPixel());
+    m_pending = job;
+    PackingThread::Get().Submit(std::move(job));
+}
+
+void VQPackedDIB::Settle() {
+    if (!m_pending) return;
+    PackingThread::Get().Wait(*m_pending);
+    if (m_pending->packed) {
+        m_stored = std::move(m_pending->stored);
+    } else {
+        // Kept whole, as Pack keeps a picture that could not be compressed.
+        m_whole = std::make_unique<VQMemoryDIB>();
+        if (!m_whole->CopyFrom(m_pending->picture)) {
+            m_whole.reset();
+            SetSize(0, 0, 0);
+        }
+    }
+    m_pending.reset();
+}
+
 bool VQPackedDIB::Unpack(VQMemoryDIB& out) {
+    Settle();
     if (!IsValid()) return false;
     if (m_whole) return out.CopyFrom(*m_whole);
     if (out.DecodeStored(m_stored)) return true;
@@ -29,12 +138,15 @@ bool VQPackedDIB::Unpack(VQMemoryDIB& out) {
 }
 
 void VQPackedDIB::Clear() {
+    // A picture still being packed is packed for nothing and let go by the thread.
+    m_pending.reset();
     m_stored = std::vector<uint8_t>();
     m_whole.reset();
     SetSize(0, 0, 0);
 }
 
 size_t VQPackedDIB::GetHeldBytes() const {
+    if (m_pending) return size_t(VQDIBStride(m_width, m_bitsPerPixel)) * size_t(m_height);
     return m_stored.capacity() + (m_whole ? m_whole->GetBitmapInfoSize() + m_whole->GetImageSize() : 0);
 }
 
@@ -46,6 +158,7 @@ void VQPackedDIB::SetSize(int32_t width, int32_t height, int32_t bitsPerPixel) {
 
 void VQPackedDIB::Serialize(VQArchive& ar) {
     if (ar.IsStoring()) {
+        Settle();
         if (m_whole) {
             m_whole->Serialize(ar);
             return;

@@ -641,3 +641,46 @@ TEST(VQPackedDIB, APictureThatCannotBeCompressedIsKeptAndItsStoreFails) {
     ASSERT_TRUE(packed.Unpack(out));
     EXPECT_EQ(std::memcmp(out.GetBits(), dib.GetBits(), dib.GetImageSize()), 0);
 }
+
+// More pictures than may wait at once, some let go or replaced while they wait: each
+// holder ends with what packing at once gives.
+TEST(VQPackedDIB, PackedLaterItHoldsWhatPackingAtOnceHolds) {
+    constexpr int kPictures = 24;
+    std::vector<std::unique_ptr<VQMemoryDIB>> pictures;
+    std::vector<std::unique_ptr<VQPackedDIB>> holders;
+    for (int i = 0; i < kPictures; ++i) {
+        pictures.push_back(std::make_unique<VQMemoryDIB>());
+        ASSERT_TRUE(pictures.back()->Create(64 + i, 48, 32));
+        FillRandom(*pictures.back(), uint32_t(100 + i));
+        holders.push_back(std::make_unique<VQPackedDIB>());
+        holders.back()->PackLater(*pictures.back());
+        EXPECT_EQ(holders.back()->GetWidth(), 64 + i);
+        if (i % 3 == 1) holders[size_t(i) - 1].reset();
+        if (i % 5 == 2) holders.back()->Clear();
+    }
+    for (int i = 0; i < kPictures; ++i) {
+        SCOPED_TRACE(i);
+        VQPackedDIB* holder = holders[size_t(i)].get();
+        if (!holder) continue;
+        if (i % 5 == 2) {
+            EXPECT_FALSE(holder->IsValid());
+            continue;
+        }
+        VQMemoryDIB& picture = *pictures[size_t(i)];
+        EXPECT_EQ(Store([&](VQArchive& ar) { holder->Serialize(ar); }),
+                  Store([&](VQArchive& ar) { picture.Serialize(ar); }));
+        VQMemoryDIB out;
+        ASSERT_TRUE(holder->Unpack(out));
+        EXPECT_EQ(std::memcmp(out.GetBits(), picture.GetBits(), picture.GetImageSize()), 0);
+    }
+
+    // A picture the packing thread could not compress is kept whole, as Pack keeps it.
+    auto failing = [](const uint8_t*, size_t, const uint8_t*, size_t, std::vector<uint8_t>&) { return false; };
+    VQBitmapDeflateFunction old = VQSetBitmapDeflateFunction(failing);
+    VQPackedDIB packed;
+    packed.PackLater(*pictures[0]);
+    EXPECT_THROW(Store([&](VQArchive& ar) { packed.Serialize(ar); }), VQArchiveException);
+    VQSetBitmapDeflateFunction(old);
+    EXPECT_EQ(Store([&](VQArchive& ar) { packed.Serialize(ar); }),
+              Store([&](VQArchive& ar) { pictures[0]->Serialize(ar); }));
+}

@@ -1,5 +1,7 @@
 #include "assets/core/VQCAsset.h"
 
+#include <utility>
+
 #include "assets/core/VQAssetHandles.h"
 #include "assets/core/VQAssetHost.h"
 #include "assets/core/VQAssetStrings.h"
@@ -476,11 +478,11 @@ void VQCAsset::RecreateFittedPreview() {
     if (m_preview.Unpack(picture)) m_fitted.reset(picture.CreateResized(m_previewWidth, m_previewHeight, false, 3));
 }
 
-void VQCAsset::SetPreviewPicture(const VQMemoryDIB& picture) {
-    // Packed beside the work that draws the next preview.
-    m_preview.PackLater(picture);
-    if (m_preview.IsValid() && m_previewWidth > 0 && m_previewHeight > 0)
+void VQCAsset::SetPreviewPicture(VQMemoryDIB&& picture) {
+    if (picture.IsValid() && m_previewWidth > 0 && m_previewHeight > 0)
         m_fitted.reset(picture.CreateResized(m_previewWidth, m_previewHeight, false, 3));
+    // Packed beside the work that draws the next preview.
+    m_preview.PackLater(std::move(picture));
 }
 
 void VQCAsset::GeneratePreview() {

@@ -188,9 +188,9 @@ public:
     const VQMemoryDIB* GetPreviewImage() const { return m_fitted.get(); }
     // The full-size preview's pixels; false when there is none.
     bool UnpackPreview(VQMemoryDIB& out) { return m_preview.Unpack(out); }
-    // A freshly drawn picture becomes the preview (packed), and its fitted copy is made
-    // from it while a preview size is set.
-    void SetPreviewPicture(const VQMemoryDIB& picture);
+    // A freshly drawn picture becomes the preview (taken and packed), and its fitted copy
+    // is made from it while a preview size is set.
+    void SetPreviewPicture(VQMemoryDIB&& picture);
     // A new picture of the theme's preview renderer (of the rectangle when given), or
     // null without a theme or renderer.
     std::unique_ptr<VQMemoryDIB> RenderPreviewImage(const VQRect* rectangle);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "assets/content/VQCAssetContentContainer.h"
@@ -583,7 +584,7 @@ void VQCAssetDesignElement::GeneratePreview() {
         if (!m_preview.Unpack(*picture)) return;
     }
     DrawBadges(*picture);
-    SetPreviewPicture(*picture);
+    SetPreviewPicture(std::move(*picture));
 }
 
 void VQCAssetDesignElement::DrawBadges(VQMemoryDIB& picture) const {

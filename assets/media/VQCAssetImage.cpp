@@ -1,5 +1,6 @@
 #include "assets/media/VQCAssetImage.h"
 
+#include <utility>
 #include <vector>
 
 #include "assets/core/VQAssetRenderers.h"
@@ -134,7 +135,7 @@ void VQGenerateStillPreview(VQCAsset& asset) {
     const bool captured = VQCaptureRendererView(*renderer, picture);
     renderer->ResetStage();
     renderer->UpdateNow();
-    if (captured) asset.SetPreviewPicture(picture);
+    if (captured) asset.SetPreviewPicture(std::move(picture));
 }
 
 void VQCAssetImage::GeneratePreview() {

@@ -1,6 +1,7 @@
 #include "assets/media/VQCAssetMovieClip.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/core/VQAssetStrings.h"
@@ -211,5 +212,5 @@ void VQCAssetMovieClip::GeneratePreview() {
         renderer->UpdateNow();
     }
     renderer->ResetStage();
-    if (captured) SetPreviewPicture(picture);
+    if (captured) SetPreviewPicture(std::move(picture));
 }

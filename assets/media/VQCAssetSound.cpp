@@ -1,5 +1,7 @@
 #include "assets/media/VQCAssetSound.h"
 
+#include <utility>
+
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/core/VQAssetStrings.h"
 #include "assets/media/VQAssetMediaSupport.h"
@@ -150,5 +152,5 @@ void VQCAssetSound::GeneratePreview() {
     const bool captured = VQCaptureRendererView(*renderer, picture);
     renderer->ResetStage();
     renderer->UpdateNow();
-    if (captured) SetPreviewPicture(picture);
+    if (captured) SetPreviewPicture(std::move(picture));
 }

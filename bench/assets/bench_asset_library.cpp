@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "assets/core/VQAssetStrings.h"
@@ -89,7 +90,7 @@ void GivePreviews(VQCAssetTheme& theme) {
     for (VQUndoObject* element : *theme.GetFolder(VQCAssetBase::kPicturesSlot)->GetChildren()) {
         VQMemoryDIB picture;
         DrawPreview(picture, index++);
-        static_cast<VQCAsset*>(element)->SetPreviewPicture(picture);
+        static_cast<VQCAsset*>(element)->SetPreviewPicture(std::move(picture));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "foundation/archive/VQArchive.h"
 
@@ -232,6 +233,22 @@ void VQMemoryDIB::Free() {
     m_width = 0;
     m_height = 0;
     std::vector<VQRGBAColor>().swap(m_colors);
+}
+
+void VQMemoryDIB::Swap(VQMemoryDIB& other) {
+    std::swap(m_bitsPerPixel, other.m_bitsPerPixel);
+    std::swap(m_bits, other.m_bits);
+    std::swap(m_bitmapInfo, other.m_bitmapInfo);
+    std::swap(m_width, other.m_width);
+    std::swap(m_height, other.m_height);
+    std::swap(m_xResolution, other.m_xResolution);
+    std::swap(m_yResolution, other.m_yResolution);
+    std::swap(m_bitmapInfoSize, other.m_bitmapInfoSize);
+    std::swap(m_stride, other.m_stride);
+    std::swap(m_flags, other.m_flags);
+    std::swap(m_infoStore, other.m_infoStore);
+    std::swap(m_bitsStore, other.m_bitsStore);
+    std::swap(m_colors, other.m_colors);
 }
 
 bool VQMemoryDIB::SetSize(int32_t width, int32_t height) {

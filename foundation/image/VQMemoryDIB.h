@@ -137,6 +137,8 @@ public:
 
     // Become a copy of the source (an invalid source leaves this image empty).
     bool CopyFrom(const VQMemoryDIB& source);
+    // Exchanges the pictures (pixels, format, flags), nothing copied.
+    void Swap(VQMemoryDIB& other);
     bool Assign(const VQMemoryDIB& source);
     bool CopyFlippedFrom(const VQMemoryDIB& source);
     bool AssignFlipped(const VQMemoryDIB& source);

@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "foundation/archive/VQArchive.h"
 #include "foundation/image/VQMemoryDIB.h"
@@ -102,12 +103,12 @@ void VQPackedDIB::Pack(const VQMemoryDIB& picture) {
     SetSize(picture.GetWidth(), picture.GetHeight(), picture.GetBitsPerPixel());
 }
 
-void VQPackedDIB::PackLater(const VQMemoryDIB& picture) {
+void VQPackedDIB::PackLater(VQMemoryDIB&& picture) {
     Clear();
     if (!picture.IsValid()) return;
-    auto job = std::make_shared<Job>();
-    if (!job->picture.CopyFrom(picture)) return;
     SetSize(picture.GetWidth(), picture.GetHeight(), picture.GetBitsPerPixel());
+    auto job = std::make_shared<Job>();
+    job->picture.Swap(picture);
     m_pending = job;
     PackingThread::Get().Submit(std::move(job));
 }
@@ -120,10 +121,7 @@ void VQPackedDIB::Settle() {
     } else {
         // Kept whole, as Pack keeps a picture that could not be compressed.
         m_whole = std::make_unique<VQMemoryDIB>();
-        if (!m_whole->CopyFrom(m_pending->picture)) {
-            m_whole.reset();
-            SetSize(0, 0, 0);
-        }
+        m_whole->Swap(m_pending->picture);
     }
     m_pending.reset();
 }

@@ -29,10 +29,11 @@ public:
 
     // Packs a copy of the picture; an invalid picture leaves this empty.
     void Pack(const VQMemoryDIB& picture);
-    // The same, packed on the packing thread: the size is known at once, the bytes when
-    // they are wanted. At most a few pictures wait to be packed; beyond that this waits,
-    // so that pictures drawn faster than they are packed cannot fill the memory.
-    void PackLater(const VQMemoryDIB& picture);
+    // Takes the picture (it is left empty) and packs it on the packing thread: the size
+    // is known at once, the bytes when they are wanted. At most a few pictures wait to be
+    // packed; beyond that this waits, so that pictures drawn faster than they are packed
+    // cannot fill the memory.
+    void PackLater(VQMemoryDIB&& picture);
     // Unpacks the picture into out. False, out unchanged, when this is empty; stored
     // pixels found damaged are dropped (this becomes empty) and give false too.
     bool Unpack(VQMemoryDIB& out);

@@ -653,7 +653,10 @@ TEST(VQPackedDIB, PackedLaterItHoldsWhatPackingAtOnceHolds) {
         ASSERT_TRUE(pictures.back()->Create(64 + i, 48, 32));
         FillRandom(*pictures.back(), uint32_t(100 + i));
         holders.push_back(std::make_unique<VQPackedDIB>());
-        holders.back()->PackLater(*pictures.back());
+        VQMemoryDIB handed;
+        ASSERT_TRUE(handed.CopyFrom(*pictures.back()));
+        holders.back()->PackLater(std::move(handed));
+        EXPECT_FALSE(handed.IsValid());
         EXPECT_EQ(holders.back()->GetWidth(), 64 + i);
         if (i % 3 == 1) holders[size_t(i) - 1].reset();
         if (i % 5 == 2) holders.back()->Clear();
@@ -678,7 +681,9 @@ TEST(VQPackedDIB, PackedLaterItHoldsWhatPackingAtOnceHolds) {
     auto failing = [](const uint8_t*, size_t, const uint8_t*, size_t, std::vector<uint8_t>&) { return false; };
     VQBitmapDeflateFunction old = VQSetBitmapDeflateFunction(failing);
     VQPackedDIB packed;
-    packed.PackLater(*pictures[0]);
+    VQMemoryDIB handed;
+    ASSERT_TRUE(handed.CopyFrom(*pictures[0]));
+    packed.PackLater(std::move(handed));
     EXPECT_THROW(Store([&](VQArchive& ar) { packed.Serialize(ar); }), VQArchiveException);
     VQSetBitmapDeflateFunction(old);
     EXPECT_EQ(Store([&](VQArchive& ar) { packed.Serialize(ar); }),

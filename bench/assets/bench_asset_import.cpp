@@ -4,7 +4,8 @@
 // on the importing thread alone: raster workers waiting for bands would add processor
 // time that grows with the machine's load, not with the symbols.
 //
-// Besides the time, each size reports what the imported theme costs in memory and in a
+// Besides the time, each size reports the processor time of the whole process (previews
+// are packed on a thread of their own), what the imported theme costs in memory and in a
 // save: the heap the import left in use and the resident memory it added, per symbol, and
 // the time and size of storing the theme afterwards (not part of the timed import).
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <string>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "assets/theme/VQCAssetTheme.h"
@@ -73,6 +75,13 @@ double Resident() {
     return double(resident) * double(::sysconf(_SC_PAGESIZE));
 }
 
+// Processor time of the whole process (the importing thread and any helper threads).
+double ProcessSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // Stores the theme as a save does (into memory); the bytes written.
 size_t StoreTheme(VQCAssetTheme& theme) {
     VQMemoryFile file(1 << 20);
@@ -103,9 +112,11 @@ void BM_ImportSymbolMovie(benchmark::State& state) {
         theme->SetBasePath(themeFile);
         const double heapBefore = HeapInUse();
         const double residentBefore = Resident();
+        const double processBefore = ProcessSeconds();
         state.ResumeTiming();
         const bool imported = theme->ImportSourceFile(path, 2, nullptr, nullptr, false, false);
         state.PauseTiming();
+        state.counters["process_cpu_s"] = ProcessSeconds() - processBefore;
         if (!imported) state.SkipWithError("the import failed");
         state.counters["heap_per_symbol"] = (HeapInUse() - heapBefore) / symbols;
         state.counters["resident_per_symbol"] = (Resident() - residentBefore) / symbols;

@@ -37,6 +37,11 @@ public:
         m_work.notify_one();
     }
 
+    bool IsDone(const VQPackedDIB::Job& job) {
+        std::lock_guard lock(m_mutex);
+        return job.done;
+    }
+
     void Wait(const VQPackedDIB::Job& job) {
         std::unique_lock lock(m_mutex);
         m_done.wait(lock, [&] { return job.done; });
@@ -144,8 +149,16 @@ void VQPackedDIB::Clear() {
 }
 
 size_t VQPackedDIB::GetHeldBytes() const {
-    if (m_pending) return size_t(VQDIBStride(m_width, m_bitsPerPixel)) * size_t(m_height);
-    return m_stored.capacity() + (m_whole ? m_whole->GetBitmapInfoSize() + m_whole->GetImageSize() : 0);
+    const auto pictureBytes = [](const VQMemoryDIB& picture) {
+        return size_t(picture.GetBitmapInfoSize()) + size_t(picture.GetImageSize());
+    };
+    if (m_pending) {
+        // The packing thread no longer touches a job it has marked done.
+        if (!PackingThread::Get().IsDone(*m_pending))
+            return size_t(VQDIBStride(m_width, m_bitsPerPixel)) * size_t(m_height);
+        return m_pending->stored.capacity() + (m_pending->packed ? 0 : pictureBytes(m_pending->picture));
+    }
+    return m_stored.capacity() + (m_whole ? pictureBytes(*m_whole) : 0);
 }
 
 void VQPackedDIB::SetSize(int32_t width, int32_t height, int32_t bitsPerPixel) {

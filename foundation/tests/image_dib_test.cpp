@@ -677,6 +677,18 @@ TEST(VQPackedDIB, PackedLaterItHoldsWhatPackingAtOnceHolds) {
         EXPECT_EQ(std::memcmp(out.GetBits(), picture.GetBits(), picture.GetImageSize()), 0);
     }
 
+    // Pictures are packed in the order given: once a later one is in, an earlier one is
+    // held packed even before its holder asks for its bytes.
+    VQPackedDIB first, second;
+    for (VQPackedDIB* holder : {&first, &second}) {
+        VQMemoryDIB flat;
+        ASSERT_TRUE(flat.Create(256, 192, 32));
+        flat.Fill(0xFFFFFFFFu);
+        holder->PackLater(std::move(flat));
+    }
+    Store([&](VQArchive& ar) { second.Serialize(ar); });
+    EXPECT_LT(first.GetHeldBytes() * 50, size_t(256 * 192 * 4));
+
     // A picture the packing thread could not compress is kept whole, as Pack keeps it.
     auto failing = [](const uint8_t*, size_t, const uint8_t*, size_t, std::vector<uint8_t>&) { return false; };
     VQBitmapDeflateFunction old = VQSetBitmapDeflateFunction(failing);

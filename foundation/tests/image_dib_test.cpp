@@ -619,8 +619,10 @@ TEST(VQPackedDIB, DamagedPicturesAreDroppedWhereThePictureWouldBe) {
         VQMemoryDIB out;
         EXPECT_EQ(packed.Unpack(out), c.unpacks);
         EXPECT_EQ(packed.IsValid(), c.unpacks);
-        if (!c.unpacks) EXPECT_EQ(Store([&](VQArchive& ar) { packed.Serialize(ar); }),
-                                  (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0}));
+        if (!c.unpacks) {
+            EXPECT_EQ(Store([&](VQArchive& ar) { packed.Serialize(ar); }),
+                      (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0}));
+        }
     }
 }
 

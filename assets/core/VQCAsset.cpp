@@ -1,5 +1,7 @@
 #include "assets/core/VQCAsset.h"
 
+#include <utility>
+
 #include "assets/core/VQAssetChildIndex.h"
 #include "assets/core/VQAssetHandles.h"
 #include "assets/core/VQAssetHost.h"
@@ -512,7 +514,15 @@ void VQCAsset::SetPreviewSize(int32_t width, int32_t height) {
 
 void VQCAsset::RecreateFittedPreview() {
     if (!m_preview.IsValid() || m_previewWidth <= 0 || m_previewHeight <= 0) return;
-    m_fitted.reset(m_preview.CreateResized(m_previewWidth, m_previewHeight, false, 3));
+    VQMemoryDIB picture;
+    if (m_preview.Unpack(picture)) m_fitted.reset(picture.CreateResized(m_previewWidth, m_previewHeight, false, 3));
+}
+
+void VQCAsset::SetPreviewPicture(VQMemoryDIB&& picture) {
+    if (picture.IsValid() && m_previewWidth > 0 && m_previewHeight > 0)
+        m_fitted.reset(picture.CreateResized(m_previewWidth, m_previewHeight, false, 3));
+    // Packed beside the work that draws the next preview.
+    m_preview.PackLater(std::move(picture));
 }
 
 void VQCAsset::GeneratePreview() {

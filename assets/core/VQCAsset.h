@@ -20,6 +20,7 @@
 #include "foundation/change/VQChangeListener.h"
 #include "foundation/geometry/VQRect.h"
 #include "foundation/image/VQMemoryDIB.h"
+#include "foundation/image/VQPackedDIB.h"
 #include "foundation/image/VQPreviewObject.h"
 #include "foundation/undo/VQNamedUndoObject.h"
 #include "presentation/studio/VQPresentationAsset.h"
@@ -79,7 +80,8 @@ public:
     int32_t GetSourceId() const { return m_sourceId; }
     void SetSourceId(int32_t id) { m_sourceId = id; }
     uint32_t GetExtraWord() const { return m_extraWord; }
-    VQMemoryDIB& GetPreview() { return m_preview; }
+    // The full-size preview, kept packed (see VQPackedDIB): its size and stored form.
+    const VQPackedDIB& GetPreview() const { return m_preview; }
     VQRenderActionObject& GetPropertyObject() { return m_property; }
     void* GetRibbonElement() const { return m_ribbonElement; }
     void SetRibbonElement(void* element) { m_ribbonElement = element; }
@@ -194,7 +196,13 @@ public:
     void Reset() override;
     // Runs the drag of this asset through the drop source; the effect, 0 without one.
     uint32_t StartDrag(VQAssetDropSource* dropSource);
+    // The preview scaled to the preview size: the picture a thumbnail shows.
     const VQMemoryDIB* GetPreviewImage() const { return m_fitted.get(); }
+    // The full-size preview's pixels; false when there is none.
+    bool UnpackPreview(VQMemoryDIB& out) { return m_preview.Unpack(out); }
+    // A freshly drawn picture becomes the preview (taken and packed), and its fitted copy
+    // is made from it while a preview size is set.
+    void SetPreviewPicture(VQMemoryDIB&& picture);
     // A new picture of the theme's preview renderer (of the rectangle when given), or
     // null without a theme or renderer.
     std::unique_ptr<VQMemoryDIB> RenderPreviewImage(const VQRect* rectangle);
@@ -221,7 +229,7 @@ protected:
     VQString m_symbolName;
     int32_t m_sourceId = -1;
     uint32_t m_extraWord = 0;
-    VQMemoryDIB m_preview;
+    VQPackedDIB m_preview;
     std::unique_ptr<VQMemoryDIB> m_fitted;
     VQRenderActionObject m_property;
     void* m_ribbonElement = nullptr;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "assets/content/VQCAssetContentContainer.h"
@@ -550,30 +551,36 @@ void VQCAssetDesignElement::GeneratePreview() {
     if (!renderer) return;
     VQCAsset::GeneratePreview();
     renderer->ResetStage();
+    std::unique_ptr<VQMemoryDIB> picture;
     if (VQPlayerMovieClip* instance = VQCreateActorPreviewForAsset(renderer, this, nullptr)) {
         VQRenderActionObject hold(instance);
-        if (std::unique_ptr<VQMemoryDIB> picture = RenderPreviewImage(nullptr)) m_preview.CopyFrom(*picture);
+        picture = RenderPreviewImage(nullptr);
         if (!instance->IsRemoved()) instance->Remove(false, false);
     }
     renderer->ResetStage();
-    DrawBadges();
-    RecreateFittedPreview();
+    // Without a new picture the badges go on the old one.
+    if (!picture) {
+        picture = std::make_unique<VQMemoryDIB>();
+        if (!m_preview.Unpack(*picture)) return;
+    }
+    DrawBadges(*picture);
+    SetPreviewPicture(std::move(*picture));
 }
 
-void VQCAssetDesignElement::DrawBadges() {
-    if (!m_preview.IsValid()) return;
-    int32_t right = m_preview.GetWidth() - 25;
-    const int32_t top = m_preview.GetHeight() - 25;
+void VQCAssetDesignElement::DrawBadges(VQMemoryDIB& picture) const {
+    if (!picture.IsValid()) return;
+    int32_t right = picture.GetWidth() - 25;
+    const int32_t top = picture.GetHeight() - 25;
     const bool hasContainers = m_containersFolder && m_containersFolder->GetChildren()->GetCount() > 0;
     if (hasContainers) {
-        VQBadgeStrip::Draw(m_preview, 2, right, top);
-        right = m_preview.GetWidth() - 47;
+        VQBadgeStrip::Draw(picture, 2, right, top);
+        right = picture.GetWidth() - 47;
     }
     if (FindSequenceAction(kAddContent)) {
-        VQBadgeStrip::Draw(m_preview, 1, right, top);
+        VQBadgeStrip::Draw(picture, 1, right, top);
         right -= 22;
     }
-    if (FindSequenceAction(kExchange)) VQBadgeStrip::Draw(m_preview, 0, right, top);
+    if (FindSequenceAction(kExchange)) VQBadgeStrip::Draw(picture, 0, right, top);
 }
 
 // ---- point action variables ----

@@ -98,7 +98,8 @@ private:
     // A dotted path among the containers folder, level by level; null when a level is
     // missing.
     VQCAsset* FindContainerPath(const VQString& path) const;
-    void DrawBadges();
+    // The badges of what the actor offers, in the picture's bottom-right corner.
+    void DrawBadges(VQMemoryDIB& picture) const;
     // Ends the analysis with a message naming the actor.
     void StopAnalysis(const VQString& reason);
     // Says, naming the actor, what the analysis leaves out; it goes on.

@@ -1,5 +1,6 @@
 #include "assets/media/VQCAssetImage.h"
 
+#include <utility>
 #include <vector>
 
 #include "assets/core/VQAssetRenderers.h"
@@ -130,10 +131,11 @@ void VQGenerateStillPreview(VQCAsset& asset) {
     renderer->ResetStage();
     if (VQRenderDefinition* definition = asset.FindThemeDefinition())
         if (renderer->PlaceDefinition(definition, true, nullptr)) renderer->Tick(0, true);
-    VQCaptureRendererView(*renderer, asset.GetPreview());
+    VQMemoryDIB picture;
+    const bool captured = VQCaptureRendererView(*renderer, picture);
     renderer->ResetStage();
     renderer->UpdateNow();
-    asset.RecreateFittedPreview();
+    if (captured) asset.SetPreviewPicture(std::move(picture));
 }
 
 void VQCAssetImage::GeneratePreview() {

@@ -1,6 +1,7 @@
 #include "assets/media/VQCAssetMovieClip.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/core/VQAssetScriptBudget.h"
@@ -222,12 +223,14 @@ void VQCAssetMovieClip::GeneratePreview() {
     renderer->Reload();
     const VQRect view = renderer->GetViewRect();
     const VQPoint centre((view.left + view.right) / 2, (view.top + view.bottom) / 2);
+    VQMemoryDIB picture;
+    bool captured = false;
     if (CreateStageInstance(renderer, &centre, nullptr)) {
         renderer->Tick(0, true);
-        VQCaptureRendererView(*renderer, m_preview);
+        captured = VQCaptureRendererView(*renderer, picture);
     } else {
         renderer->UpdateNow();
     }
     renderer->ResetStage();
-    RecreateFittedPreview();
+    if (captured) SetPreviewPicture(std::move(picture));
 }

@@ -1,5 +1,7 @@
 #include "assets/media/VQCAssetSound.h"
 
+#include <utility>
+
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/core/VQAssetStrings.h"
 #include "assets/media/VQAssetMediaSupport.h"
@@ -146,8 +148,9 @@ void VQCAssetSound::GeneratePreview() {
     renderer->UpdateNow();
     renderer->ResetStage();
     if (CreateSoundActorInstance(this, renderer)) renderer->Tick(0, true);
-    VQCaptureRendererView(*renderer, m_preview);
+    VQMemoryDIB picture;
+    const bool captured = VQCaptureRendererView(*renderer, picture);
     renderer->ResetStage();
     renderer->UpdateNow();
-    RecreateFittedPreview();
+    if (captured) SetPreviewPicture(std::move(picture));
 }

@@ -491,8 +491,8 @@ TEST_F(ActorTheme, ThePreviewCarriesTheBadgesOfWhatTheActorOffers) {
     VQCAssetDesignElement* full = Element(u"FullActor");
     full->UpdateFromDefinition();
     full->GeneratePreview();
-    VQMemoryDIB& preview = full->GetPreview();
-    ASSERT_TRUE(preview.IsValid());
+    VQMemoryDIB preview;
+    ASSERT_TRUE(full->UnpackPreview(preview));
     ASSERT_GE(preview.GetWidth(), 80);
     ASSERT_GE(preview.GetHeight(), 30);
     const VQMemoryDIB& strip = VQBadgeStrip::Get();
@@ -511,9 +511,10 @@ TEST_F(ActorTheme, ThePreviewCarriesTheBadgesOfWhatTheActorOffers) {
     plain->SetSymbolName(VQString(u"SilentActor"));
     plain->ReadDescriptor(nullptr, false);
     plain->GeneratePreview();
-    ASSERT_TRUE(plain->GetPreview().IsValid());
+    VQMemoryDIB plainPreview;
+    ASSERT_TRUE(plain->UnpackPreview(plainPreview));
     for (int badge = 0; badge < 3; ++badge)
-        EXPECT_NE(pixel(plain->GetPreview(), w - 25 + centre, h - 25 + centre), pixel(strip, badge * 20 + centre, centre));
+        EXPECT_NE(pixel(plainPreview, w - 25 + centre, h - 25 + centre), pixel(strip, badge * 20 + centre, centre));
 }
 
 // ---- actors for assets ----

@@ -342,6 +342,47 @@ TEST(AssetMovieClip, AClipOfManyFramesIsExaminedNoFurtherThanTheBound) {
     EXPECT_GE(clip->GetFramesExamined(), 1);
 }
 
+// An import draws a preview of every clip; the asset keeps it packed, stores it as the
+// picture's own stored form, and makes the thumbnail's picture from it.
+TEST(AssetMovieClip, APreviewIsKeptPackedAndStoredAsThePictureItIs) {
+    ActiveHistory history;
+    RecordingHost host;
+    TempFolder folder("asset-packed-preview");
+    const fs::path movie = folder.path / "Frames.swf";
+    fs::copy_file(fs::path(VQ_ASSET_TEST_MOVIES) / "best_frames.swf", movie);
+    auto theme = NewMediaTheme();
+    theme->SetBasePath(Text(folder.path / "theme.vqct"));
+    ASSERT_TRUE(theme->ImportSourceFile(Text(movie), 2, nullptr, nullptr, false, false));
+    VQUndoObject* found = nullptr;
+    ASSERT_TRUE(theme->GetNameMap()->Lookup(VQString(u"Pulses"), found));
+    auto* clip = VQDynamicCast<VQCAssetMovieClip>(static_cast<VQObject*>(found));
+    ASSERT_NE(clip, nullptr);
+
+    VQMemoryDIB picture;
+    ASSERT_TRUE(clip->UnpackPreview(picture));
+    const VQRect view = theme->GetPreviewRenderer()->GetViewRect();
+    EXPECT_EQ(picture.GetWidth(), view.right - view.left);
+    EXPECT_LT(clip->GetPreview().GetHeldBytes() * 10, size_t(picture.GetImageSize()));
+    const Bytes pictureStored = StoreWith([&](VQArchive& ar) { picture.Serialize(ar); });
+    const Bytes stored = StoreObject(clip);
+    EXPECT_NE(std::search(stored.begin(), stored.end(), pictureStored.begin(), pictureStored.end()), stored.end());
+
+    // The thumbnail's picture, before and after the asset is read back.
+    clip->SetPreviewSize(64, 48);
+    ASSERT_NE(clip->GetPreviewImage(), nullptr);
+    std::unique_ptr<VQMemoryDIB> fitted(picture.CreateResized(64, 48, false, 3));
+    auto pixels = [](const VQMemoryDIB& image) {
+        return Bytes(image.GetBits(), image.GetBits() + image.GetImageSize());
+    };
+    EXPECT_EQ(pixels(*clip->GetPreviewImage()), pixels(*fitted));
+    Held<VQCAssetMovieClip> loaded(LoadObject<VQCAssetMovieClip>(stored));
+    ASSERT_NE(loaded.get(), nullptr);
+    EXPECT_EQ(StoreObject(loaded.get()), stored);
+    loaded->SetPreviewSize(64, 48);
+    ASSERT_NE(loaded->GetPreviewImage(), nullptr);
+    EXPECT_EQ(pixels(*loaded->GetPreviewImage()), pixels(*fitted));
+}
+
 TEST(AssetMovieClip, TheBestFrameCountsFromTheClipsFirstFrame) {
     ActiveHistory history;
     RecordingHost host;

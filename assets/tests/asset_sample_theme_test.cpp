@@ -232,8 +232,8 @@ TEST_F(SampleTheme, EachPreviewCarriesTheBadgesOfWhatItsActorOffers) {
         SCOPED_TRACE(expected.symbol);
         VQCAssetDesignElement* actor = Actor(expected.symbol);
         ASSERT_NE(actor, nullptr);
-        const VQMemoryDIB& preview = actor->GetPreview();
-        ASSERT_TRUE(preview.IsValid());
+        VQMemoryDIB preview;
+        ASSERT_TRUE(actor->UnpackPreview(preview));
         const int w = preview.GetWidth(), h = preview.GetHeight();
         for (size_t i = 0; i < 3; ++i) {
             const uint32_t seen = PixelAt(preview, w - slots[i] + centre, h - 25 + centre);

@@ -1,18 +1,30 @@
 // Importing a movie of many symbols into a theme: the merge, the classification of
 // every symbol in the analysis renderer, the best frame of every movie clip and its
-// preview. 125, 500 and 2,000 symbols show how the cost grows. The previews render on the
-// importing thread alone: raster workers waiting for bands would add processor time that
-// grows with the machine's load, not with the symbols.
+// preview. 125, 500, 2,000 and 8,000 symbols show how the cost grows. The previews render
+// on the importing thread alone: raster workers waiting for bands would add processor
+// time that grows with the machine's load, not with the symbols.
+//
+// Besides the time, each size reports the processor time of the whole process (previews
+// are packed on a thread of their own), what the imported theme costs in memory and in a
+// save: the heap the import left in use and the resident memory it added, per symbol, and
+// the time and size of storing the theme afterwards (not part of the timed import).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "assets/theme/VQCAssetTheme.h"
+#include "foundation/archive/VQArchive.h"
+#include "foundation/io/VQMemoryFile.h"
 #include "render/raster/VQRasterWorkers.h"
 #include "foundation/undo/VQUndoHistory.h"
 
@@ -47,6 +59,38 @@ fs::path SymbolMovie(int symbols) {
     return movie;
 }
 
+// The heap in use (glibc's count, small blocks and mapped ones).
+double HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
+// The process's resident memory in bytes.
+double Resident() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(::sysconf(_SC_PAGESIZE));
+}
+
+// Processor time of the whole process (the importing thread and any helper threads).
+double ProcessSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Stores the theme as a save does (into memory); the bytes written.
+size_t StoreTheme(VQCAssetTheme& theme) {
+    VQMemoryFile file(1 << 20);
+    VQArchive archive(&file, VQArchive::store);
+    archive.WriteObject(&theme);
+    archive.Close();
+    return size_t(file.GetLength());
+}
+
 void BM_ImportSymbolMovie(benchmark::State& state) {
     InitRasterWorkers(1);
     const fs::path movie = SymbolMovie(int(state.range(0)));
@@ -56,6 +100,7 @@ void BM_ImportSymbolMovie(benchmark::State& state) {
     }
     const VQString path = VQString::FromUtf8(movie.string());
     const VQString themeFile = VQString::FromUtf8((movie.parent_path() / "theme.vqct").string());
+    const double symbols = double(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         VQUndoHistory history;
@@ -65,10 +110,20 @@ void BM_ImportSymbolMovie(benchmark::State& state) {
         theme->AddRef();
         theme->Initialize();
         theme->SetBasePath(themeFile);
+        const double heapBefore = HeapInUse();
+        const double residentBefore = Resident();
+        const double processBefore = ProcessSeconds();
         state.ResumeTiming();
         const bool imported = theme->ImportSourceFile(path, 2, nullptr, nullptr, false, false);
         state.PauseTiming();
+        state.counters["process_cpu_s"] = ProcessSeconds() - processBefore;
         if (!imported) state.SkipWithError("the import failed");
+        state.counters["heap_per_symbol"] = (HeapInUse() - heapBefore) / symbols;
+        state.counters["resident_per_symbol"] = (Resident() - residentBefore) / symbols;
+        const auto storeStart = std::chrono::steady_clock::now();
+        state.counters["stored_bytes"] = double(StoreTheme(*theme));
+        state.counters["store_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - storeStart).count();
         theme->Release();
         history.Deactivate();
         state.ResumeTiming();
@@ -78,6 +133,6 @@ void BM_ImportSymbolMovie(benchmark::State& state) {
 }
 // One import a size: a later import of the same size reuses the memory the earlier one
 // freed (every symbol keeps a preview picture), which would flatter the small sizes.
-BENCHMARK(BM_ImportSymbolMovie)->Arg(125)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ImportSymbolMovie)->Arg(125)->Arg(500)->Arg(2000)->Arg(8000)->Iterations(1)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "foundation/archive/VQArchive.h"
 
@@ -38,33 +40,61 @@ uint32_t PaletteEntries(int32_t bits) {
     }
 }
 
+// One compressor a thread, reset for each picture: its quarter megabyte of state is made
+// once, not for every preview an import draws, and reset it writes what a new one would.
+struct ThreadDeflater {
+    z_stream zs{};
+    bool ready = false;
+    ThreadDeflater() = default;
+    ThreadDeflater(const ThreadDeflater&) = delete;
+    ThreadDeflater& operator=(const ThreadDeflater&) = delete;
+    ~ThreadDeflater() {
+        if (ready) deflateEnd(&zs);
+    }
+    bool Start() {
+        if (ready) return deflateReset(&zs) == Z_OK;
+        ready = deflateInit(&zs, Z_DEFAULT_COMPRESSION) == Z_OK;
+        return ready;
+    }
+};
+
 bool DefaultDeflate(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize,
                     std::vector<uint8_t>& out) {
-    z_stream zs{};
-    if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
-    bool ok = false;
+    thread_local ThreadDeflater deflater;
+    if (!deflater.Start()) return false;
+    z_stream& zs = deflater.zs;
+    // The output is collected as it comes: room for the bound would be as large as the
+    // picture, which mostly compresses to a few KB.
+    uint8_t chunk[16384];
+    out.clear();
+    const struct {
+        const uint8_t* data;
+        size_t size;
+        int flush;
+    } parts[] = {{info, infoSize, Z_NO_FLUSH}, {bits, bitsSize, Z_FINISH}};
     try {
-        out.resize(deflateBound(&zs, uLong(infoSize + bitsSize)));
-        zs.next_out = out.data();
-        zs.avail_out = uInt(out.size());
-        zs.next_in = const_cast<Bytef*>(info);
-        zs.avail_in = uInt(infoSize);
-        int rc = deflate(&zs, Z_NO_FLUSH);
-        if (rc == Z_OK) {
-            zs.next_in = const_cast<Bytef*>(bits);
-            zs.avail_in = uInt(bitsSize);
-            rc = deflate(&zs, Z_FINISH);
+        for (const auto& part : parts) {
+            zs.next_in = const_cast<Bytef*>(part.data);
+            zs.avail_in = uInt(part.size);
+            for (;;) {
+                zs.next_out = chunk;
+                zs.avail_out = sizeof chunk;
+                const int rc = deflate(&zs, part.flush);
+                const size_t produced = sizeof chunk - zs.avail_out;
+                out.insert(out.end(), chunk, chunk + produced);
+                if (rc == Z_STREAM_END) break;
+                if (part.flush == Z_NO_FLUSH && zs.avail_in == 0 && (rc == Z_BUF_ERROR || zs.avail_out > 0)) break;
+                if (rc != Z_OK) return false;
+            }
         }
-        ok = rc == Z_STREAM_END;
-        if (ok) out.resize(zs.total_out);
     } catch (const std::bad_alloc&) {
-        ok = false;
+        return false;
     }
-    deflateEnd(&zs);
-    return ok;
+    return true;
 }
 
-VQBitmapDeflateFunction s_deflate = &DefaultDeflate;
+// Read by the packing thread too (VQPackedDIB::PackLater).
+std::atomic<VQBitmapDeflateFunction> s_deflate{&DefaultDeflate};
 
 // Inflates exactly size bytes into out; false when the stream ends early or fails.
 bool InflateExactly(z_stream& zs, uint8_t* out, size_t size) {
@@ -85,9 +115,7 @@ bool InflateExactly(z_stream& zs, uint8_t* out, size_t size) {
 }  // namespace
 
 VQBitmapDeflateFunction VQSetBitmapDeflateFunction(VQBitmapDeflateFunction function) {
-    VQBitmapDeflateFunction old = s_deflate;
-    s_deflate = function ? function : &DefaultDeflate;
-    return old;
+    return s_deflate.exchange(function ? function : &DefaultDeflate);
 }
 
 void VQBitmapInfoHeader::Encode(uint8_t* out) const {
@@ -205,6 +233,22 @@ void VQMemoryDIB::Free() {
     m_width = 0;
     m_height = 0;
     std::vector<VQRGBAColor>().swap(m_colors);
+}
+
+void VQMemoryDIB::Swap(VQMemoryDIB& other) {
+    std::swap(m_bitsPerPixel, other.m_bitsPerPixel);
+    std::swap(m_bits, other.m_bits);
+    std::swap(m_bitmapInfo, other.m_bitmapInfo);
+    std::swap(m_width, other.m_width);
+    std::swap(m_height, other.m_height);
+    std::swap(m_xResolution, other.m_xResolution);
+    std::swap(m_yResolution, other.m_yResolution);
+    std::swap(m_bitmapInfoSize, other.m_bitmapInfoSize);
+    std::swap(m_stride, other.m_stride);
+    std::swap(m_flags, other.m_flags);
+    std::swap(m_infoStore, other.m_infoStore);
+    std::swap(m_bitsStore, other.m_bitsStore);
+    std::swap(m_colors, other.m_colors);
 }
 
 bool VQMemoryDIB::SetSize(int32_t width, int32_t height) {
@@ -488,6 +532,54 @@ bool VQMemoryDIB::Blit(const VQMemoryDIB& source, int32_t x, int32_t y) {
 
 // ---- stored form ----
 
+namespace {
+
+// An inflate stream over the zlib part of stored bytes (at least the file header long).
+struct StoredInflater {
+    z_stream zs{};
+    explicit StoredInflater(const std::vector<uint8_t>& bytes) {
+        if (inflateInit(&zs) != Z_OK) VQThrowMemoryException();
+        zs.next_in = const_cast<Bytef*>(bytes.data() + kFileHeaderSize);
+        zs.avail_in = uInt(bytes.size() - kFileHeaderSize);
+    }
+    ~StoredInflater() { inflateEnd(&zs); }
+    StoredInflater(const StoredInflater&) = delete;
+    StoredInflater& operator=(const StoredInflater&) = delete;
+};
+
+bool IsStoredPicture(const std::vector<uint8_t>& bytes) {
+    return bytes.size() >= kFileHeaderSize && Get16(bytes.data()) == kBitmapFileType;
+}
+
+// Inflates the bitmap header of stored bytes (the stream is left just after it) and
+// checks that every size the file header and the bitmap header imply agrees, and that
+// the compressed data could hold that many bytes, so that nothing that size is allocated
+// for a lie. False for damaged bytes.
+bool ReadStoredHeaders(const std::vector<uint8_t>& bytes, z_stream& zs, VQBitmapInfoHeader& header,
+                       uint32_t& infoSize, uint64_t& imageSize) {
+    const uint32_t fileSize = Get32(bytes.data() + 2);
+    const uint32_t pixelOffset = Get32(bytes.data() + 10);
+    uint8_t headerBytes[VQBitmapInfoHeader::kSize];
+    if (!InflateExactly(zs, headerBytes, sizeof headerBytes)) return false;
+    header = VQBitmapInfoHeader::Decode(headerBytes);
+    if (header.size != VQBitmapInfoHeader::kSize) return false;
+    if (header.width < 1 || header.height < 1 || header.width > VQMemoryDIB::kMaxDimension ||
+        header.height > VQMemoryDIB::kMaxDimension)
+        return false;
+    if (header.planes != 1 || !IsSupportedDepth(header.bitCount) || header.compression != 0) return false;
+    if (header.clrUsed > 256 || (header.bitCount <= 8 && header.clrUsed > (1u << header.bitCount))) return false;
+    infoSize = VQBitmapInfoHeader::kSize + 4 * header.clrUsed;
+    imageSize = uint64_t(VQDIBStride(header.width, header.bitCount)) * uint64_t(header.height);
+    if (imageSize > VQMemoryDIB::kMaxImageBytes) return false;
+    if (header.sizeImage != 0 && header.sizeImage != imageSize) return false;
+    if (pixelOffset != kFileHeaderSize + infoSize) return false;
+    if (fileSize != kFileHeaderSize + infoSize + imageSize) return false;
+    // zlib expands at most about 1032 times.
+    return (uint64_t(bytes.size()) - kFileHeaderSize) * 1032 + 64 >= infoSize + imageSize;
+}
+
+}  // namespace
+
 void VQMemoryDIB::Serialize(VQArchive& ar) {
     if (ar.IsStoring())
         StoreTo(ar);
@@ -501,76 +593,74 @@ void VQMemoryDIB::StoreTo(VQArchive& ar) const {
         ar.WriteU32(0);
         return;
     }
-    std::vector<uint8_t> compressed;
-    if (!s_deflate(m_bitmapInfo, m_bitmapInfoSize, m_bits, GetImageSize(), compressed))
+    std::vector<uint8_t> stored;
+    if (!EncodeStored(stored))
         VQThrowArchiveException(VQArchiveException::badFormat, VQString::FromAscii("bitmap could not be compressed"));
-    uint64_t length = kFileHeaderSize + uint64_t(compressed.size());
-    if (length > 0xFFFFFFFFu)
+    if (stored.size() > 0xFFFFFFFFu)
         VQThrowArchiveException(VQArchiveException::badFormat, VQString::FromAscii("bitmap too large to store"));
-    VQBitmapInfoHeader header = VQBitmapInfoHeader::Decode(m_bitmapInfo);
-    uint8_t fileHeader[kFileHeaderSize] = {};
-    Put16(fileHeader, kBitmapFileType);
-    Put32(fileHeader + 2, kFileHeaderSize + m_bitmapInfoSize + GetImageSize());
-    Put32(fileHeader + 10, kFileHeaderSize + VQBitmapInfoHeader::kSize + 4 * header.clrUsed);
     ar.WriteU32(1);
-    ar.WriteU32(uint32_t(length));
-    ar.Write(fileHeader, kFileHeaderSize);
-    ar.Write(compressed.data(), uint32_t(compressed.size()));
+    ar.WriteU32(uint32_t(stored.size()));
+    ar.Write(stored.data(), uint32_t(stored.size()));
 }
 
-void VQMemoryDIB::LoadFrom(VQArchive& ar) {
-    int64_t start = ar.GetPosition();
-    if (uint32_t version = ar.ReadU32(); version != 1)
+bool VQMemoryDIB::EncodeStored(std::vector<uint8_t>& out) const {
+    if (!m_bitmapInfo || !m_bits || GetImageSize() == 0) return false;
+    std::vector<uint8_t> compressed;
+    if (!s_deflate.load()(m_bitmapInfo, m_bitmapInfoSize, m_bits, GetImageSize(), compressed)) return false;
+    const VQBitmapInfoHeader header = VQBitmapInfoHeader::Decode(m_bitmapInfo);
+    // A vector of its own, exactly the size: the compressor's holds room for the whole
+    // picture.
+    std::vector<uint8_t> stored(kFileHeaderSize + compressed.size());
+    Put16(stored.data(), kBitmapFileType);
+    Put32(stored.data() + 2, kFileHeaderSize + m_bitmapInfoSize + GetImageSize());
+    Put32(stored.data() + 10, kFileHeaderSize + VQBitmapInfoHeader::kSize + 4 * header.clrUsed);
+    std::memcpy(stored.data() + kFileHeaderSize, compressed.data(), compressed.size());
+    out = std::move(stored);
+    return true;
+}
+
+void VQMemoryDIB::ReadStoredVersion(VQArchive& ar) {
+    const int64_t start = ar.GetPosition();
+    if (const uint32_t version = ar.ReadU32(); version != 1)
         VQThrowArchiveException(VQArchiveException::badSchema,
                                 VQString::Formatted(u"stored bitmap at byte %lld: version %u",
                                                     static_cast<long long>(start), version));
-    uint32_t length = ar.ReadU32();
+}
+
+void VQMemoryDIB::LoadFrom(VQArchive& ar) {
+    ReadStoredVersion(ar);
+    const uint32_t length = ar.ReadU32();
     if (length == 0) return;
     // The stored bytes are taken whole, so whatever they hold the object around the
     // picture reads on from the right place.
     std::vector<uint8_t> bytes = ar.ReadBytes(length);
     // Without the file type the bytes are no picture at all: nothing changes.
-    if (bytes.size() < kFileHeaderSize || Get16(bytes.data()) != kBitmapFileType) return;
+    if (!IsStoredPicture(bytes)) return;
     // A damaged picture loads empty.
     if (!DecodeStored(bytes)) Free();
 }
 
+VQMemoryDIB::StoredKind VQMemoryDIB::PeekStored(const std::vector<uint8_t>& bytes, VQBitmapInfoHeader& header) {
+    if (!IsStoredPicture(bytes)) return storedNoPicture;
+    StoredInflater inflater(bytes);
+    uint32_t infoSize = 0;
+    uint64_t imageSize = 0;
+    return ReadStoredHeaders(bytes, inflater.zs, header, infoSize, imageSize) ? storedPicture : storedDamaged;
+}
+
 bool VQMemoryDIB::DecodeStored(const std::vector<uint8_t>& bytes) {
-    uint32_t fileSize = Get32(bytes.data() + 2);
-    uint32_t pixelOffset = Get32(bytes.data() + 10);
-
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) VQThrowMemoryException();
-    struct InflateEnd {
-        z_stream* zs;
-        ~InflateEnd() { inflateEnd(zs); }
-    } end{&zs};
-    zs.next_in = const_cast<Bytef*>(bytes.data() + kFileHeaderSize);
-    zs.avail_in = uInt(bytes.size() - kFileHeaderSize);
-
-    // The header first: every size it implies is checked before pixels are read.
-    uint8_t headerBytes[VQBitmapInfoHeader::kSize];
-    if (!InflateExactly(zs, headerBytes, sizeof headerBytes)) return false;
-    VQBitmapInfoHeader header = VQBitmapInfoHeader::Decode(headerBytes);
-    if (header.size != VQBitmapInfoHeader::kSize) return false;
-    if (header.width < 1 || header.height < 1 || header.width > kMaxDimension || header.height > kMaxDimension)
-        return false;
-    if (header.planes != 1 || !IsSupportedDepth(header.bitCount) || header.compression != 0) return false;
-    if (header.clrUsed > 256 || (header.bitCount <= 8 && header.clrUsed > (1u << header.bitCount))) return false;
-    uint32_t infoSize = VQBitmapInfoHeader::kSize + 4 * header.clrUsed;
-    uint64_t imageSize = uint64_t(VQDIBStride(header.width, header.bitCount)) * uint64_t(header.height);
-    if (imageSize > kMaxImageBytes) return false;
-    if (header.sizeImage != 0 && header.sizeImage != imageSize) return false;
-    if (pixelOffset != kFileHeaderSize + infoSize) return false;
-    if (fileSize != kFileHeaderSize + infoSize + imageSize) return false;
-    // zlib expands at most about 1032 times, so the stored bytes must be able to hold
-    // what the header promises before anything that size is allocated.
-    if ((uint64_t(bytes.size()) - kFileHeaderSize) * 1032 + 64 < infoSize + imageSize) return false;
+    if (!IsStoredPicture(bytes)) return false;
+    StoredInflater inflater(bytes);
+    z_stream& zs = inflater.zs;
+    VQBitmapInfoHeader header;
+    uint32_t infoSize = 0;
+    uint64_t imageSize = 0;
+    if (!ReadStoredHeaders(bytes, zs, header, infoSize, imageSize)) return false;
 
     std::unique_ptr<uint8_t[]> info(new (std::nothrow) uint8_t[infoSize]);
     std::unique_ptr<uint8_t[]> bits(new (std::nothrow) uint8_t[size_t(imageSize)]);
     if (!info || !bits) VQThrowMemoryException();
-    std::memcpy(info.get(), headerBytes, VQBitmapInfoHeader::kSize);
+    header.Encode(info.get());
     if (!InflateExactly(zs, info.get() + VQBitmapInfoHeader::kSize, infoSize - VQBitmapInfoHeader::kSize) ||
         !InflateExactly(zs, bits.get(), size_t(imageSize)))
         return false;

@@ -137,6 +137,8 @@ public:
 
     // Become a copy of the source (an invalid source leaves this image empty).
     bool CopyFrom(const VQMemoryDIB& source);
+    // Exchanges the pictures (pixels, format, flags), nothing copied.
+    void Swap(VQMemoryDIB& other);
     bool Assign(const VQMemoryDIB& source);
     bool CopyFlippedFrom(const VQMemoryDIB& source);
     bool AssignFlipped(const VQMemoryDIB& source);
@@ -161,6 +163,22 @@ public:
     // loads empty (checked before any pixel is allocated), and the object around it
     // reads on.
     void Serialize(VQArchive& archive) override;
+
+    // The pieces of that stored form, for holders that keep pictures packed (see
+    // VQPackedDIB). The bytes meant are those after the length.
+    // Those bytes of this picture; false when there is no picture or it cannot be
+    // compressed.
+    bool EncodeStored(std::vector<uint8_t>& out) const;
+    // The picture from those bytes; false, changing nothing, when they are no picture
+    // or a damaged one.
+    bool DecodeStored(const std::vector<uint8_t>& bytes);
+    enum StoredKind { storedNoPicture, storedDamaged, storedPicture };
+    // What the bytes hold, judged by the file header and the bitmap header (the only
+    // part inflated): no picture (no "BM"), a damaged one, or a picture whose header is
+    // given.
+    static StoredKind PeekStored(const std::vector<uint8_t>& bytes, VQBitmapInfoHeader& header);
+    // Reads the stored form's version; another than 1 raises archive error 8.
+    static void ReadStoredVersion(VQArchive& archive);
 
     // ---- image library conversions (VQMemoryDIBImage.cpp) ----
 
@@ -204,9 +222,6 @@ private:
     bool CreateLike(const VQMemoryDIB& source);
     void StoreTo(VQArchive& archive) const;
     void LoadFrom(VQArchive& archive);
-    // The picture from its stored bytes ("BM" checked); false, changing nothing, when
-    // they are damaged.
-    bool DecodeStored(const std::vector<uint8_t>& bytes);
 
     int32_t m_xResolution = 0;
     int32_t m_yResolution = 0;

@@ -9,6 +9,7 @@
 
 #include "foundation/image/VQColor.h"
 #include "foundation/image/VQMemoryDIB.h"
+#include "foundation/image/VQPackedDIB.h"
 #include "foundation/image/VQPreviewObject.h"
 #include "foundation/object/VQClassRegistry.h"
 #include "foundation/tests/image_test_util.h"
@@ -292,6 +293,26 @@ TEST(VQMemoryDIB, StoredFormRoundTripsEveryDepth) {
     }
 }
 
+// Other programs read these streams, and a theme stored again must give the same bytes:
+// the stream is zlib's at its default level whatever compressor state is reused.
+TEST(VQMemoryDIB, StoredStreamIsZlibsDefaultCompression) {
+    VQMemoryDIB dib;
+    ASSERT_TRUE(dib.Create(300, 200, 32));
+    dib.Fill(0xFFFFFFFFu);
+    FillRandom(dib, 5);
+    for (int y = 0; y < 100; ++y) std::memset(dib.GetRow(y), 0x40, dib.GetStride());  // half flat
+    std::vector<uint8_t> plain(dib.GetBitmapInfo(), dib.GetBitmapInfo() + dib.GetBitmapInfoSize());
+    plain.insert(plain.end(), dib.GetBits(), dib.GetBits() + dib.GetImageSize());
+    std::vector<uint8_t> expected(compressBound(uLong(plain.size())));
+    uLongf expectedSize = uLongf(expected.size());
+    ASSERT_EQ(compress(expected.data(), &expectedSize, plain.data(), uLong(plain.size())), Z_OK);
+    expected.resize(expectedSize);
+    for (int round = 0; round < 2; ++round) {
+        auto bytes = Store([&](VQArchive& ar) { dib.Serialize(ar); });
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 22, bytes.end()), expected) << round;
+    }
+}
+
 TEST(VQMemoryDIB, LengthZeroLeavesImageUnchanged) {
     VQMemoryDIB dib;
     ASSERT_TRUE(dib.Create(2, 2, 24));
@@ -514,4 +535,171 @@ TEST(VQMemoryDIB, CopiesFromItself) {
     EXPECT_TRUE(dib.CopyFlippedFrom(dib));
     EXPECT_EQ(std::memcmp(dib.GetRow(0), before.data(), 6), 0);  // the bottom row is now on top
     EXPECT_FALSE(dib.Blit(dib, 0, 0));
+}
+
+// ---- packed pictures ----
+
+TEST(VQPackedDIB, StoresTheBytesThePictureStoresAndUnpacksItExactly) {
+    for (int bits : {4, 8, 16, 24, 32}) {
+        SCOPED_TRACE(bits);
+        VQMemoryDIB dib;
+        ASSERT_TRUE(dib.Create(9, 5, bits));
+        FillRandom(dib, uint32_t(bits) * 7);
+        const auto stored = Store([&](VQArchive& ar) { dib.Serialize(ar); });
+        VQPackedDIB packed;
+        packed.Pack(dib);
+        ASSERT_TRUE(packed.IsValid());
+        EXPECT_EQ(packed.GetWidth(), 9);
+        EXPECT_EQ(packed.GetHeight(), 5);
+        EXPECT_EQ(packed.GetBitsPerPixel(), bits);
+        EXPECT_EQ(Store([&](VQArchive& ar) { packed.Serialize(ar); }), stored);
+        VQMemoryDIB unpacked;
+        ASSERT_TRUE(packed.Unpack(unpacked));
+        EXPECT_EQ(std::memcmp(unpacked.GetBits(), dib.GetBits(), dib.GetImageSize()), 0);
+        EXPECT_EQ(std::memcmp(unpacked.GetBitmapInfo(), dib.GetBitmapInfo(), dib.GetBitmapInfoSize()), 0);
+
+        // Read back, it keeps the bytes it read.
+        VQPackedDIB loaded;
+        Load(stored, [&](VQArchive& ar) { loaded.Serialize(ar); });
+        EXPECT_EQ(loaded.GetWidth(), 9);
+        EXPECT_EQ(Store([&](VQArchive& ar) { loaded.Serialize(ar); }), stored);
+    }
+    VQPackedDIB empty;
+    empty.Pack(VQMemoryDIB());
+    EXPECT_FALSE(empty.IsValid());
+    EXPECT_EQ(Store([&](VQArchive& ar) { empty.Serialize(ar); }), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(VQPackedDIB, APreviewTakesAFewBytesNotItsPixels) {
+    // A preview as the thumbnail renderer draws one: a box on the background.
+    VQMemoryDIB dib;
+    ASSERT_TRUE(dib.Create(256, 192, 32));
+    dib.Fill(0xFFFFFFFFu);
+    for (int y = 60; y < 130; ++y)
+        for (int x = 90; x < 170; ++x) std::memcpy(Px(dib, x, y), "\x80\x5A\x3A\xFF", 4);
+    VQPackedDIB packed;
+    packed.Pack(dib);
+    EXPECT_LT(packed.GetHeldBytes() * 50, size_t(dib.GetImageSize()));
+}
+
+// A picture's header is checked as it is read, its pixels when they are unpacked: the
+// holder keeps what it read, so damaged pixels are found, and dropped, only then.
+TEST(VQPackedDIB, DamagedPicturesAreDroppedWhereThePictureWouldBe) {
+    auto good = Body(2, 2, 24, 16);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int widthRead;      // 2 read, 1 kept, 0 empty
+        bool unpacks;
+    } cases[] = {
+        {"sane", StoredForm(14 + 40 + 16, 54, good), 2, true},
+        {"no BM", StoredForm(14 + 40 + 16, 54, good, 0, 0x4141), 1, true},
+        {"file size", StoredForm(14 + 40 + 17, 54, good), 0, false},
+        {"pixel offset", StoredForm(14 + 40 + 16, 58, good), 0, false},
+        {"depth 7", StoredForm(14 + 40 + 16, 54, Body(2, 2, 7, 16)), 0, false},
+        {"huge", StoredForm(14 + 40 + 24000u * 2000 * 4, 54, Body(24000, 2000, 32, 64)), 0, false},
+        {"pixels missing", StoredForm(14 + 40 + 16, 54, Body(2, 2, 24, 8)), 2, false},
+        {"trailing data", StoredForm(14 + 40 + 16, 54, Body(2, 2, 24, 24)), 2, false},
+        {"zlib cut short", StoredForm(14 + 40 + 16, 54, good, 6), 2, false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.bytes.insert(c.bytes.end(), {0xEF, 0xBE, 0xAD, 0xDE});
+        VQMemoryDIB one;
+        ASSERT_TRUE(one.Create(1, 1, 32));
+        VQPackedDIB packed;
+        packed.Pack(one);
+        uint32_t after = 0;
+        Load(c.bytes, [&](VQArchive& ar) {
+            packed.Serialize(ar);
+            after = ar.ReadU32();
+        });
+        EXPECT_EQ(after, 0xDEADBEEFu);
+        EXPECT_EQ(packed.GetWidth(), c.widthRead);
+        VQMemoryDIB out;
+        EXPECT_EQ(packed.Unpack(out), c.unpacks);
+        EXPECT_EQ(packed.IsValid(), c.unpacks);
+        if (!c.unpacks) {
+            EXPECT_EQ(Store([&](VQArchive& ar) { packed.Serialize(ar); }),
+                      (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0}));
+        }
+    }
+}
+
+TEST(VQPackedDIB, APictureThatCannotBeCompressedIsKeptAndItsStoreFails) {
+    auto failing = [](const uint8_t*, size_t, const uint8_t*, size_t, std::vector<uint8_t>&) { return false; };
+    VQMemoryDIB dib;
+    ASSERT_TRUE(dib.Create(4, 4, 32));
+    FillRandom(dib, 3);
+    const auto stored = Store([&](VQArchive& ar) { dib.Serialize(ar); });
+    VQBitmapDeflateFunction old = VQSetBitmapDeflateFunction(failing);
+    VQPackedDIB packed;
+    packed.Pack(dib);
+    EXPECT_TRUE(packed.IsValid());
+    EXPECT_THROW(Store([&](VQArchive& ar) { packed.Serialize(ar); }), VQArchiveException);
+    VQSetBitmapDeflateFunction(old);
+    EXPECT_EQ(Store([&](VQArchive& ar) { packed.Serialize(ar); }), stored);
+    VQMemoryDIB out;
+    ASSERT_TRUE(packed.Unpack(out));
+    EXPECT_EQ(std::memcmp(out.GetBits(), dib.GetBits(), dib.GetImageSize()), 0);
+}
+
+// More pictures than may wait at once, some let go or replaced while they wait: each
+// holder ends with what packing at once gives.
+TEST(VQPackedDIB, PackedLaterItHoldsWhatPackingAtOnceHolds) {
+    constexpr int kPictures = 24;
+    std::vector<std::unique_ptr<VQMemoryDIB>> pictures;
+    std::vector<std::unique_ptr<VQPackedDIB>> holders;
+    for (int i = 0; i < kPictures; ++i) {
+        pictures.push_back(std::make_unique<VQMemoryDIB>());
+        ASSERT_TRUE(pictures.back()->Create(64 + i, 48, 32));
+        FillRandom(*pictures.back(), uint32_t(100 + i));
+        holders.push_back(std::make_unique<VQPackedDIB>());
+        VQMemoryDIB handed;
+        ASSERT_TRUE(handed.CopyFrom(*pictures.back()));
+        holders.back()->PackLater(std::move(handed));
+        EXPECT_FALSE(handed.IsValid());
+        EXPECT_EQ(holders.back()->GetWidth(), 64 + i);
+        if (i % 3 == 1) holders[size_t(i) - 1].reset();
+        if (i % 5 == 2) holders.back()->Clear();
+    }
+    for (int i = 0; i < kPictures; ++i) {
+        SCOPED_TRACE(i);
+        VQPackedDIB* holder = holders[size_t(i)].get();
+        if (!holder) continue;
+        if (i % 5 == 2) {
+            EXPECT_FALSE(holder->IsValid());
+            continue;
+        }
+        VQMemoryDIB& picture = *pictures[size_t(i)];
+        EXPECT_EQ(Store([&](VQArchive& ar) { holder->Serialize(ar); }),
+                  Store([&](VQArchive& ar) { picture.Serialize(ar); }));
+        VQMemoryDIB out;
+        ASSERT_TRUE(holder->Unpack(out));
+        EXPECT_EQ(std::memcmp(out.GetBits(), picture.GetBits(), picture.GetImageSize()), 0);
+    }
+
+    // Pictures are packed in the order given: once a later one is in, an earlier one is
+    // held packed even before its holder asks for its bytes.
+    VQPackedDIB first, second;
+    for (VQPackedDIB* holder : {&first, &second}) {
+        VQMemoryDIB flat;
+        ASSERT_TRUE(flat.Create(256, 192, 32));
+        flat.Fill(0xFFFFFFFFu);
+        holder->PackLater(std::move(flat));
+    }
+    Store([&](VQArchive& ar) { second.Serialize(ar); });
+    EXPECT_LT(first.GetHeldBytes() * 50, size_t(256 * 192 * 4));
+
+    // A picture the packing thread could not compress is kept whole, as Pack keeps it.
+    auto failing = [](const uint8_t*, size_t, const uint8_t*, size_t, std::vector<uint8_t>&) { return false; };
+    VQBitmapDeflateFunction old = VQSetBitmapDeflateFunction(failing);
+    VQPackedDIB packed;
+    VQMemoryDIB handed;
+    ASSERT_TRUE(handed.CopyFrom(*pictures[0]));
+    packed.PackLater(std::move(handed));
+    EXPECT_THROW(Store([&](VQArchive& ar) { packed.Serialize(ar); }), VQArchiveException);
+    VQSetBitmapDeflateFunction(old);
+    EXPECT_EQ(Store([&](VQArchive& ar) { packed.Serialize(ar); }),
+              Store([&](VQArchive& ar) { pictures[0]->Serialize(ar); }));
 }

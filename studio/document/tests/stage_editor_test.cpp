@@ -1,0 +1,500 @@
+#include "studio/document/stage/VQStageEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+
+#include "document_test_support.h"
+#include "foundation/undo/VQUndoManager.h"
+#include "foundation/undo/containers/VQUndoMapDWORDToDWORD.h"
+#include "player/display/VQPlayerDisplayObject.h"
+#include "player/display/VQRenderActionButton.h"
+#include "player/display/VQRenderDisplayList.h"
+#include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
+#include "presentation/section/VQPresentationLists.h"
+#include "presentation/section/VQPresentationSection.h"
+#include "presentation/natives/VQRenderActionMovieClipEx.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/studio/VQCPresentation.h"
+#include "studio/document/stage/VQStageHost.h"
+#include "studio/document/stage/VQStageStrings.h"
+
+namespace {
+
+using namespace doc_test;
+using Editor = VQStageEditor;
+
+constexpr uint32_t kRunMarks = VQPresentationPointAction::kStateFinished | VQPresentationPointAction::kStateStarted |
+                               VQPresentationPointAction::kStateWaiting;
+
+// The maps of actors are stored in the order of their hash buckets, which an undo that
+// enters removed keys again may change without changing what they hold: entered again
+// in key order they store alike.
+void PutInKeyOrder(VQUndoMapDWORDToDWORD& map) {
+    std::map<uint32_t, uint32_t> content;
+    uint32_t key = 0, value = 0;
+    for (VQPosition pos = map.GetStartPosition(); pos;) {
+        map.GetNextAssoc(pos, key, value);
+        content[key] = value;
+    }
+    VQUndoRecordingSuspender quiet;
+    map.RemoveAll();
+    for (const auto& [k, v] : content) map.SetAt(k, v);
+}
+
+// Where two stored forms part, for a readable failure.
+std::string FirstDifference(const Bytes& a, const Bytes& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    if (i == a.size() && i == b.size()) return "equal";
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
+           std::to_string(i);
+}
+#define EXPECT_SAME_BYTES(a, b) EXPECT_EQ(FirstDifference(a, b), "equal")
+
+class ProbeStageHost : public VQStageHost {
+public:
+    std::vector<uint32_t> notices;
+    int32_t highlighted = -2;
+    void ShowOneTimeNotice(uint32_t id, uint32_t, const VQString&) override { notices.push_back(id); }
+    void HighlightTimelineActor(int32_t actorId) override { highlighted = actorId; }
+};
+
+// The sample presentation (three scenes, one actor each and a sound on the first) in a
+// document, in the presentation-editing mode, with the stage drawn.
+struct SampleStage : ::testing::Test {
+    RecordingHost documentHost;
+    ProbeStageHost stageHost;
+    std::unique_ptr<VQAppThemeDoc> doc;
+    std::unique_ptr<VQStageEditor> editor;
+
+    void SetUp() override {
+        doc = std::make_unique<VQAppThemeDoc>(documentHost);
+        ASSERT_TRUE(doc->LoadThemeFile(Path(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct"), true, true));
+        ASSERT_NE(doc->GetRenderer(), nullptr);
+        ASSERT_TRUE(Presentation()->SetOperatingMode(VQCPresentation::kModePresentation));
+        editor = std::make_unique<VQStageEditor>(*doc, stageHost);
+        editor->RefreshStage(false);
+    }
+    void TearDown() override {
+        editor.reset();
+        doc.reset();
+    }
+    VQCPresentation* Presentation() const { return doc->GetPresentation(); }
+    VQPresentationRenderer* Renderer() const { return doc->GetRenderer(); }
+    // The stored form of the presentation as the stage shows it, without the scene
+    // previews and act strips (pictures the stored form caches, made again after every
+    // change and differing with the moment the stage was drawn) and the next new id.
+    Bytes Stored() const {
+        VQCPresentation* p = Presentation();
+        editor->RefreshStage(false);
+        p->InvalidateActorPreviews(-1, true);
+        for (VQUndoObject* section : *p->GetSections()) static_cast<VQPresentationSection*>(section)->FreeStrips();
+        p->RebuildLayoutPreviews(false);
+        PutInKeyOrder(*p->GetActorDepths());
+        PutInKeyOrder(*p->GetActorFlags());
+        // New ids are never taken back (an undone action's id is not given out again), and
+        // the marks of a scene's run stay on its actions until it runs again.
+        const uint32_t nextId = p->GetNextID();
+        p->SetNextID(0);
+        std::vector<std::pair<VQPresentationPointAction*, uint32_t>> marks;
+        for (VQUndoObject* element : *p->GetLayouts()) {
+            auto* act = static_cast<VQPresentationLayout*>(element);
+            for (int i = 0; i < act->GetPointCount(); ++i) {
+                for (VQUndoObject* a : *act->GetPointByIndex(i)->GetActions()) {
+                    auto* action = static_cast<VQPresentationPointAction*>(a);
+                    marks.emplace_back(action, action->GetStateFlags());
+                    action->SetStateFlags(action->GetStateFlags() & ~kRunMarks);
+                }
+            }
+        }
+        Bytes stored = pres_test::SaveDocument(*p);
+        for (const auto& [action, flags] : marks) action->SetStateFlags(flags);
+        p->SetNextID(nextId);
+        return stored;
+    }
+    int UndoCount() const { return int(doc->GetUndoNames().size()); }
+    // The undo steps' descriptions, newest first.
+    VQString NewestUndoName() const {
+        const std::vector<VQString> names = doc->GetUndoNames();
+        return names.empty() ? VQString() : names.front();
+    }
+    // The stage's actor clip of the current scene (the one "VQA<n>" clip).
+    VQPlayerDisplayObject* SceneActor() const {
+        for (auto* e = Renderer()->GetPresentationClip()->GetChildren().GetHead(); e; e = e->next) {
+            VQString path;
+            e->instance->GetPath(path);
+            if (path.Find(u".VQA") >= 0) return e->instance;
+        }
+        return nullptr;
+    }
+    VQPoint ViewOf(VQPoint stageTwips) const { return Renderer()->StageToView(stageTwips); }
+    VQPoint ViewCentreOf(VQPlayerDisplayObject* object) const {
+        object->EnsureBounds();
+        const VQRect r = object->GetGlobalRect();
+        return ViewOf(VQPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    }
+    VQPoint Handle(int index) const {
+        const VQStagePoint p = editor->GetViewHandlePoints()[size_t(index)];
+        return VQPoint(int32_t(p.x), int32_t(p.y));
+    }
+    void Drag(VQPoint from, VQPoint to, uint32_t keys = 0, int steps = 4) {
+        editor->OnLButtonDown(Editor::kKeyLeftButton | keys, from);
+        for (int i = 1; i <= steps; ++i) {
+            const VQPoint p(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+            editor->OnMouseMove(Editor::kKeyLeftButton | keys, p);
+        }
+        editor->OnLButtonUp(keys, to);
+    }
+    void Undo() {
+        doc->OnUndo(-1);
+        editor->RefreshStage(false);
+        editor->MapHandlePoints();
+    }
+    void Redo() {
+        doc->OnRedo(-1);
+        editor->RefreshStage(false);
+    }
+};
+
+TEST_F(SampleStage, AClickOnAnActorSelectsItAndItsPlacement) {
+    const Bytes before = Stored();
+    VQPlayerDisplayObject* actor = SceneActor();
+    ASSERT_NE(actor, nullptr);
+    VQString path;
+    actor->GetPath(path);
+
+    const VQPoint centre = ViewCentreOf(actor);
+    editor->OnLButtonDown(Editor::kKeyLeftButton, centre);
+    editor->OnLButtonUp(0, centre);
+
+    EXPECT_EQ(editor->GetSelectedPath(), path);
+    EXPECT_EQ(editor->GetSelectedActor(), actor);
+    ASSERT_NE(editor->GetSelectedAction(), nullptr);
+    EXPECT_EQ(editor->GetSelectedAction()->GetActionName(), VQString(u"VQAddActor"));
+    EXPECT_TRUE(editor->HasState(Editor::kTransformEditing | Editor::kInitialPlacementEditing));
+    EXPECT_EQ(stageHost.highlighted, editor->GetSelectedActorId());
+    const VQStageOverlay overlay = editor->GetOverlay();
+    EXPECT_EQ(overlay.style, VQStageOverlay::kInitialPlacement);
+    EXPECT_TRUE(overlay.handles);
+    // A click is no edit.
+    EXPECT_EQ(UndoCount(), 0);
+    EXPECT_SAME_BYTES(Stored(), before);
+    EXPECT_FALSE(editor->IsMouseCaptured());
+}
+
+TEST_F(SampleStage, AClickBesideEveryActorClearsTheSelection) {
+    const VQPoint centre = ViewCentreOf(SceneActor());
+    editor->OnLButtonDown(Editor::kKeyLeftButton, centre);
+    editor->OnLButtonUp(0, centre);
+    ASSERT_FALSE(editor->GetSelectedPath().IsEmpty());
+    // The actor leaves a margin at the bottom of the stage.
+    const VQPoint below = ViewOf(VQPoint(8000, 11800));
+    ASSERT_EQ(editor->FindActorAt(below, true), nullptr);
+    editor->OnLButtonDown(Editor::kKeyLeftButton, below);
+    editor->OnLButtonUp(0, below);
+    EXPECT_TRUE(editor->GetSelectedPath().IsEmpty());
+    EXPECT_EQ(editor->GetSelectedAction(), nullptr);
+    EXPECT_FALSE(editor->HasState(Editor::kTransformEditing));
+    EXPECT_EQ(editor->GetOverlay().style, VQStageOverlay::kNone);
+}
+
+TEST_F(SampleStage, ADragMovesTheActorAsOneUndoStep) {
+    const Bytes before = Stored();
+    VQPlayerDisplayObject* actor = SceneActor();
+    const double x0 = actor->GetX(), y0 = actor->GetY();
+    const VQPoint centre = ViewCentreOf(actor);
+    const VQPoint to(centre.x + 40, centre.y + 20);
+    Drag(centre, to);
+
+    actor = editor->GetSelectedActor();
+    ASSERT_NE(actor, nullptr);
+    const VQPoint moved = Renderer()->ViewToStage(to), start = Renderer()->ViewToStage(centre);
+    EXPECT_NEAR(actor->GetX() - x0, (moved.x - start.x) / 20.0, 1.0);
+    EXPECT_NEAR(actor->GetY() - y0, (moved.y - start.y) / 20.0, 1.0);
+    const Bytes after = Stored();
+    EXPECT_NE(after, before);
+    ASSERT_EQ(UndoCount(), 1);
+    EXPECT_EQ(NewestUndoName().Left(17), VQString(u"Transform Actor: "));
+
+    Undo();
+    EXPECT_SAME_BYTES(Stored(), before);
+    EXPECT_DOUBLE_EQ(SceneActor()->GetX(), x0);
+    Redo();
+    EXPECT_SAME_BYTES(Stored(), after);
+}
+
+TEST_F(SampleStage, AHandleDragWaitsForSixPixels) {
+    const VQPoint centre = ViewCentreOf(SceneActor());
+    const Bytes before = Stored();
+    Drag(centre, VQPoint(centre.x + 5, centre.y - 5));
+    EXPECT_EQ(UndoCount(), 0);
+    EXPECT_SAME_BYTES(Stored(), before);
+    Drag(centre, VQPoint(centre.x + 6, centre.y));
+    EXPECT_EQ(UndoCount(), 1);
+}
+
+TEST_F(SampleStage, TheRightHandleWidensTheActorKeepingItsLeftEdge) {
+    VQPlayerDisplayObject* actor = SceneActor();
+    const VQPoint centre = ViewCentreOf(actor);
+    editor->OnLButtonDown(Editor::kKeyLeftButton, centre);
+    editor->OnLButtonUp(0, centre);
+    actor->EnsureBounds();
+    const VQRect start = actor->GetGlobalRect();
+    const VQPoint right = Handle(5);
+    ASSERT_EQ(editor->HitTestHandles(right), 4);
+    const VQPoint to(right.x + 30, right.y);
+    Drag(right, to);
+
+    actor = editor->GetSelectedActor();
+    actor->EnsureBounds();
+    const VQRect now = actor->GetGlobalRect();
+    const int32_t twipsPerPixel = Renderer()->ViewToStage(VQPoint(100, 0)).x - Renderer()->ViewToStage(VQPoint(0, 0)).x;
+    EXPECT_NEAR(now.left, start.left, 2 * twipsPerPixel / 100 + 40);
+    EXPECT_NEAR(now.right - start.right, 30 * twipsPerPixel / 100, 60);
+    EXPECT_NEAR(now.bottom - now.top, start.bottom - start.top, 40);
+    EXPECT_EQ(UndoCount(), 1);
+}
+
+TEST_F(SampleStage, ARotationWithCtrlSnapsToFiveDegrees) {
+    VQPlayerDisplayObject* actor = SceneActor();
+    const VQPoint centre = ViewCentreOf(actor);
+    editor->OnLButtonDown(Editor::kKeyLeftButton, centre);
+    editor->OnLButtonUp(0, centre);
+    // Pressed in the rotate zone of the right-bottom corner, turned by 31 degrees about
+    // the actor's centre.
+    const VQPoint corner = Handle(6);
+    const VQPoint press(corner.x + 4, corner.y - 4);
+    ASSERT_EQ(editor->HitTestHandles(press), 10);
+    const double a = 31 * M_PI / 180, ux = press.x - centre.x, uy = press.y - centre.y;
+    const VQPoint turned(centre.x + int32_t(std::lround(ux * std::cos(a) - uy * std::sin(a))),
+                         centre.y + int32_t(std::lround(ux * std::sin(a) + uy * std::cos(a))));
+    const Bytes before = Stored();
+    Drag(press, turned, Editor::kKeyControl, 1);
+    actor = editor->GetSelectedActor();
+    const VQRenderMatrix& m = actor->GetMatrix();
+    EXPECT_NEAR(std::atan2(double(m.b), double(m.a)) * 180 / M_PI, 30, 0.01);
+    // The centre of the actor stays where it was.
+    EXPECT_NEAR(ViewCentreOf(actor).x, centre.x, 2);
+    EXPECT_NEAR(ViewCentreOf(actor).y, centre.y, 2);
+    Undo();
+    EXPECT_SAME_BYTES(Stored(), before);
+}
+
+TEST_F(SampleStage, DeleteRemovesOnlyAfterTheAddingSceneAndShiftDeleteDeletes) {
+    const VQPoint centre = ViewCentreOf(SceneActor());
+    editor->OnLButtonDown(Editor::kKeyLeftButton, centre);
+    editor->OnLButtonUp(0, centre);
+    const int32_t id = editor->GetSelectedActorId();
+    ASSERT_NE(id, -1);
+    const Bytes before = Stored();
+
+    // The actor is added on this scene: a remove action cannot go here.
+    editor->OnKeyDown(Editor::kVirtualKeyDelete, 0, 0);
+    EXPECT_EQ(stageHost.notices, std::vector<uint32_t>{VQStageText::kNoticeRemoveOnAddScene});
+    EXPECT_EQ(UndoCount(), 0);
+
+    editor->OnKeyDown(Editor::kVirtualKeyDelete, 0, Editor::kKeyShift);
+    EXPECT_EQ(UndoCount(), 1);
+    EXPECT_EQ(NewestUndoName().Left(14), VQString(u"Delete Actor: "));
+    EXPECT_EQ(Presentation()->FindActorFirstAction(id, false), nullptr);
+    EXPECT_TRUE(editor->GetSelectedPath().IsEmpty());
+    EXPECT_EQ(SceneActor(), nullptr);
+    Undo();
+    EXPECT_SAME_BYTES(Stored(), before);
+    EXPECT_NE(SceneActor(), nullptr);
+}
+
+TEST_F(SampleStage, RemoveSelectionOnALaterSceneAddsARemoveAction) {
+    // A new scene after the first keeps the first scene's actor on the stage.
+    editor->InsertSceneAfter(Presentation()->GetCurrentPoint());
+    ASSERT_EQ(Presentation()->GetCurrentPointIndex(), 1);
+    const Bytes before = Stored();
+    const int steps = UndoCount();
+    VQPlayerDisplayObject* actor = SceneActor();
+    ASSERT_NE(actor, nullptr);
+    editor->SelectDisplayObject(actor, true, false, true);
+    const int32_t id = editor->GetSelectedActorId();
+    ASSERT_NE(id, -1);
+    editor->OnKeyDown(Editor::kVirtualKeyDelete, 0, 0);
+    EXPECT_TRUE(stageHost.notices.empty());
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(NewestUndoName().Left(14), VQString(u"Remove Actor: "));
+    EXPECT_NE(Presentation()->FindActorAction(id, u"VQRemoveActor", true), nullptr);
+    EXPECT_EQ(SceneActor(), nullptr);
+    Undo();
+    EXPECT_SAME_BYTES(Stored(), before);
+}
+
+TEST_F(SampleStage, PlaybackAndNavigationCommandStates) {
+    struct Expect {
+        uint32_t id;
+        bool enabled;
+        bool checked;
+    };
+    auto check = [&](const char* where, std::initializer_list<Expect> table) {
+        for (const Expect& e : table) {
+            EXPECT_EQ(editor->IsCommandEnabled(e.id), e.enabled) << where << " " << e.id;
+            EXPECT_EQ(editor->IsCommandChecked(e.id), e.checked) << where << " " << e.id;
+        }
+    };
+    check("first scene", {{33282, true, false}, {33283, true, false}, {33288, false, false}, {33276, true, false},
+                          {33227, true, false}, {33228, false, false}, {33642, false, false}, {33285, false, false},
+                          {33284, true, false}, {33643, true, false}, {33316, true, false}, {33217, true, false},
+                          {33241, false, false}});
+    ASSERT_TRUE(editor->RunCommand(33284));
+    check("second scene", {{33642, true, false}, {33285, true, false}, {33284, true, false}, {33643, true, false},
+                           {33241, true, false}});
+    ASSERT_TRUE(editor->RunCommand(33643));
+    check("last scene", {{33642, true, false}, {33284, false, false}, {33643, false, false}});
+    EXPECT_FALSE(editor->RunCommand(33284));
+
+    ASSERT_TRUE(editor->RunCommand(33316));
+    check("muted", {{33316, true, true}});
+    ASSERT_TRUE(editor->RunCommand(33316));
+
+    ASSERT_TRUE(editor->RunCommand(33283));
+    EXPECT_TRUE(editor->IsPresentationPlaying());
+    check("playing", {{33282, true, true}, {33283, true, true}, {33288, true, false}, {33276, false, false},
+                      {33227, false, false}, {33228, true, false}, {33241, false, false}});
+    // The play button is a toggle: pressed again it stops the show.
+    ASSERT_TRUE(editor->RunCommand(33283));
+    EXPECT_FALSE(editor->IsPresentationPlaying());
+    check("stopped", {{33288, false, false}, {33228, false, false}, {33227, true, false}});
+
+    editor->EnterActMap();
+    check("act map", {{33282, false, false}, {33283, false, false}, {33276, false, false}, {33644, true, true},
+                      {33390, true, false}});
+    editor->LeaveActMap();
+    check("scenes", {{33644, true, false}, {33390, true, true}});
+}
+
+TEST_F(SampleStage, NavigationIsUndoableAndClearsTheSelection) {
+    const VQPoint centre = ViewCentreOf(SceneActor());
+    editor->OnLButtonDown(Editor::kKeyLeftButton, centre);
+    editor->OnLButtonUp(0, centre);
+    editor->SetZoom(200);
+    editor->OnGoToNextScene();
+    EXPECT_EQ(Presentation()->GetCurrentPointIndex(), 1);
+    EXPECT_TRUE(editor->GetSelectedPath().IsEmpty());
+    EXPECT_EQ(editor->GetZoom(), 100);
+    EXPECT_EQ(NewestUndoName(), VQString(u"Go to Next Scene"));
+    Undo();
+    EXPECT_EQ(Presentation()->GetCurrentPointIndex(), 0);
+    // Nothing to move to: no step.
+    const int steps = UndoCount();
+    editor->OnGoToPreviousScene();
+    EXPECT_EQ(UndoCount(), steps);
+}
+
+// Regression: "Delete Point" was enabled and did nothing.
+TEST_F(SampleStage, DeletePointDeletesTheCurrentScene) {
+    VQPresentationLayout* act = Presentation()->GetCurrentLayout();
+    const int scenes = act->GetPointCount();
+    editor->OnGoToNextScene();
+    VQPresentationPoint* second = Presentation()->GetCurrentPoint();
+    const Bytes before = Stored();
+    ASSERT_TRUE(editor->IsCommandEnabled(33241));
+    ASSERT_TRUE(editor->RunCommand(33241));
+    EXPECT_EQ(act->GetPointCount(), scenes - 1);
+    EXPECT_NE(Presentation()->GetCurrentPoint(), second);
+    EXPECT_EQ(NewestUndoName(), VQString(u"Delete Scene"));
+    Undo();
+    EXPECT_EQ(act->GetPointCount(), scenes);
+    EXPECT_SAME_BYTES(Stored(), before);
+}
+
+TEST_F(SampleStage, AddSceneAppendsAndShowsTheNewScene) {
+    VQPresentationLayout* act = Presentation()->GetCurrentLayout();
+    const int scenes = act->GetPointCount();
+    const Bytes before = Stored();
+    ASSERT_TRUE(editor->RunCommand(33217));
+    EXPECT_EQ(act->GetPointCount(), scenes + 1);
+    EXPECT_EQ(Presentation()->GetCurrentPointIndex(), scenes);
+    EXPECT_EQ(NewestUndoName(), VQString(u"Add Scene"));
+    Undo();
+    EXPECT_EQ(act->GetPointCount(), scenes);
+    EXPECT_SAME_BYTES(Stored(), before);
+}
+
+TEST_F(SampleStage, ZoomShowsTheCentreOfTheStage) {
+    editor->SetZoom(200);
+    // The middle of the stage stays in the middle of the view.
+    const VQPoint middle = Renderer()->StageToView(VQPoint(8000, 6000));
+    editor->SetZoom(100);
+    EXPECT_EQ(Renderer()->StageToView(VQPoint(8000, 6000)), middle);
+    editor->SetZoom(50);
+    EXPECT_EQ(Renderer()->StageToView(VQPoint(8000, 6000)), middle);
+    editor->SetZoom(0);
+    EXPECT_EQ(editor->GetZoom(), 50);
+}
+
+// Random edits and their undos: the model stays usable and undoing everything gives the
+// stored form back. STAGE_RANDOM_STEPS sets the number of edits (60 by default, a few
+// seconds under the sanitizers; 1,000 take about a minute and a half).
+TEST_F(SampleStage, RandomEditsUndoBackToTheStart) {
+    int steps = 60;
+    if (const char* env = std::getenv("STAGE_RANDOM_STEPS")) steps = std::max(1, std::atoi(env));
+    std::mt19937 random(20261217);
+    auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+    const Bytes start = Stored();
+    const VQPoint size = Renderer()->StageToView(VQPoint(16000, 12000));
+    auto anywhere = [&] { return VQPoint(pick(size.x + 1), pick(size.y + 1)); };
+    for (int i = 0; i < steps; ++i) {
+        switch (pick(12)) {
+            case 0: case 1: {  // select
+                const VQPoint p = anywhere();
+                editor->OnLButtonDown(Editor::kKeyLeftButton, p);
+                editor->OnLButtonUp(0, p);
+                break;
+            }
+            case 2: case 3: {  // move
+                const VQPoint p = anywhere();
+                Drag(p, VQPoint(p.x + pick(81) - 40, p.y + pick(81) - 40), pick(2) ? Editor::kKeyShift : 0);
+                break;
+            }
+            case 4: {  // resize or rotate by a handle
+                if (!editor->HasState(Editor::kTransformEditing)) break;
+                const VQPoint h = Handle(pick(8));
+                const VQPoint from(h.x + pick(9) - 4, h.y + pick(9) - 4);
+                const uint32_t keys = (pick(2) ? Editor::kKeyShift : 0) | (pick(2) ? Editor::kKeyControl : 0);
+                Drag(from, VQPoint(from.x + pick(121) - 60, from.y + pick(121) - 60), keys);
+                break;
+            }
+            case 5:  // delete or remove
+                editor->OnKeyDown(Editor::kVirtualKeyDelete, 0, pick(2) ? Editor::kKeyShift : 0);
+                break;
+            case 6:
+                editor->OnAddScene();
+                break;
+            case 7:
+                editor->RunCommand(pick(2) ? 33284 : 33285);
+                break;
+            case 8:
+                editor->RunCommand(pick(2) ? 33642 : 33643);
+                break;
+            case 9:
+                editor->RunCommand(33241);
+                break;
+            case 10:
+                editor->RunCommand(33223 + uint32_t(pick(4)));
+                break;
+            default:
+                if (doc->CanUndo()) Undo();
+                break;
+        }
+        ASSERT_FALSE(editor->IsMouseCaptured()) << i;
+        ASSERT_NE(Presentation()->GetCurrentPlaybackPoint(), nullptr) << i;
+        ASSERT_EQ(VQUndoManager::Get().GetNestingLevel(), 0u) << i;
+    }
+    while (doc->CanUndo()) Undo();
+    EXPECT_SAME_BYTES(Stored(), start);
+}
+
+}  // namespace

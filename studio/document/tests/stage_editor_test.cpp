@@ -22,6 +22,9 @@
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/studio/VQCPresentation.h"
+#include "foundation/undo/containers/VQNamedUndoObjectList.h"
+#include "presentation/section/VQPresentationAspect.h"
+#include "studio/document/stage/VQPresentationCommands.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/stage/VQStageStrings.h"
 
@@ -495,6 +498,108 @@ TEST_F(SampleStage, RandomEditsUndoBackToTheStart) {
     }
     while (doc->CanUndo()) Undo();
     EXPECT_SAME_BYTES(Stored(), start);
+}
+
+}  // namespace
+
+namespace {
+
+namespace Commands = VQPresentationCommands;
+
+// Regression: customising only the width of the aspect left the content where it was,
+// off the centre of the wider stage.
+TEST_F(SampleStage, CustomizingTheAspectKeepsTheContentCentred) {
+    const double x0 = SceneActor()->GetX(), y0 = SceneActor()->GetY();
+    const VQString oldName = Presentation()->GetAspect().GetName();
+    int32_t width = 0, height = 0;
+    Presentation()->GetAspect().GetSizeInPixels(width, height);
+    const Bytes before = Stored();
+
+    ASSERT_TRUE(Commands::CustomizeAspect(*doc, VQString(u"Wide"), width + 200, height));
+    editor->RefreshStage(false);
+    EXPECT_DOUBLE_EQ(SceneActor()->GetX(), x0 + 100);
+    EXPECT_DOUBLE_EQ(SceneActor()->GetY(), y0);
+    EXPECT_EQ(NewestUndoName(), VQStageStringWith(VQStageText::kCustomizeAspect, oldName));
+    EXPECT_EQ(UndoCount(), 1);
+    int selected = -1;
+    const std::vector<Commands::AspectEntry> entries = Commands::DisplayAspectEntries(*doc, selected);
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(entries[size_t(selected)].name, VQString(u"Wide (Custom)"));
+
+    ASSERT_TRUE(Commands::CustomizeAspect(*doc, VQString(u"Tall"), width + 200, height + 100));
+    editor->RefreshStage(false);
+    EXPECT_DOUBLE_EQ(SceneActor()->GetX(), x0 + 100);
+    EXPECT_DOUBLE_EQ(SceneActor()->GetY(), y0 + 50);
+    Undo();
+    Undo();
+    EXPECT_SAME_BYTES(Stored(), before);
+    EXPECT_FALSE(Commands::CustomizeAspect(*doc, VQString(u"None"), 0, height));
+}
+
+TEST_F(SampleStage, ChoosingAThemeAspectIsOneStep) {
+    VQCAssetTheme* theme = doc->GetTheme();
+    ASSERT_NE(theme, nullptr);
+    int selected = -1;
+    std::vector<Commands::AspectEntry> entries = Commands::DisplayAspectEntries(*doc, selected);
+    ASSERT_FALSE(entries.empty());
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(Commands::CanDeleteAspect(*doc), theme->GetAspects()->GetCount() >= 2);
+    // The presentation's own aspect again changes nothing.
+    EXPECT_FALSE(Commands::ChangeAspect(*doc, *entries[size_t(selected)].aspect));
+    EXPECT_EQ(UndoCount(), 0);
+    VQPresentationAspect other;
+    other.SetName(u"Other");
+    other.SetSizePixels(640, 480);
+    ASSERT_TRUE(Commands::ChangeAspect(*doc, other));
+    EXPECT_EQ(Presentation()->GetAspect().GetWidth(), 640 * 20);
+    EXPECT_EQ(UndoCount(), 1);
+}
+
+// Regression: the option toggles left the document unmodified, so closing lost them.
+TEST_F(SampleStage, OptionTogglesMarkTheDocumentModifiedWithoutAnUndoStep) {
+    for (uint32_t bit : {VQCPresentation::kOptionCloseActorsAtLayoutStart, VQCPresentation::kOptionClicksStopPlayback}) {
+        doc->SetModifiedFlag(false);
+        const bool was = Commands::IsOptionSet(*doc, bit);
+        ASSERT_TRUE(Commands::ToggleOption(*doc, bit));
+        EXPECT_NE(Commands::IsOptionSet(*doc, bit), was);
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(UndoCount(), 0);
+    }
+    EXPECT_FALSE(Commands::ToggleOption(*doc, 0x2));
+}
+
+TEST_F(SampleStage, BackgroundColourAndSceneName) {
+    EXPECT_EQ(Commands::PresentationColorOf(0x004080FF), 0xFF8040FFu);
+    const uint32_t current = Presentation()->GetBackgroundColor();
+    const uint32_t currentRef = (current >> 24) | ((current >> 8) & 0xFF00) | ((current << 8) & 0xFF0000);
+    EXPECT_FALSE(Commands::SetBackgroundColor(*doc, currentRef));
+    EXPECT_EQ(UndoCount(), 0);
+    ASSERT_TRUE(Commands::SetBackgroundColor(*doc, currentRef ^ 0x10));
+    EXPECT_EQ(NewestUndoName(), VQString(u"Presentation Background Color"));
+
+    const VQString old = Presentation()->GetCurrentPointName();
+    EXPECT_FALSE(Commands::SetSceneName(*doc, old));
+    ASSERT_TRUE(Commands::SetSceneName(*doc, VQString(u"Opening")));
+    EXPECT_EQ(Presentation()->GetCurrentPointName(), VQString(u"Opening"));
+    EXPECT_EQ(NewestUndoName(), VQStageStringWith(VQStageText::kChangeSceneName, old, VQString(u"Opening")));
+    EXPECT_EQ(UndoCount(), 2);
+}
+
+TEST_F(SampleStage, ZoomSliderAndEditMode) {
+    Commands::OnZoomSlider(*editor, 5);
+    EXPECT_EQ(editor->GetZoom(), Commands::kMinimumZoom);
+    Commands::OnZoomSlider(*editor, 150);
+    EXPECT_EQ(Commands::ZoomPaneText(*doc, *editor), VQString(u"150%"));
+
+    const VQPoint centre = ViewCentreOf(SceneActor());
+    editor->OnLButtonDown(Editor::kKeyLeftButton, centre);
+    editor->OnLButtonUp(0, centre);
+    ASSERT_FALSE(editor->GetSelectedPath().IsEmpty());
+    ASSERT_TRUE(Commands::SetEditMode(*doc, VQCPresentation::kModePublish, editor.get()));
+    EXPECT_TRUE(editor->GetSelectedPath().IsEmpty());
+    EXPECT_EQ(Commands::ZoomPaneText(*doc, *editor), VQString(u"0%"));
+    EXPECT_EQ(NewestUndoName(), VQString(u"Operating Mode"));
+    EXPECT_FALSE(editor->IsCommandEnabled(33391));
 }
 
 }  // namespace

@@ -381,6 +381,8 @@ constexpr Editor::Command kStageCommands[] = {
     {33224, &Editor::OnMoveToBack, &Editor::HasSelectedObject, nullptr},
     {33225, &Editor::OnMoveUp, &Editor::HasSelectedObject, nullptr},
     {33226, &Editor::OnMoveBack, &Editor::HasSelectedObject, nullptr},
+    {33337, &Editor::OnTransformActor, &Editor::HasRenderer, nullptr},
+    {25002, &Editor::OnClearOpacity, &Editor::CanClearOpacity, nullptr},
     {33390, &Editor::LeaveActMap, &Editor::CanLeaveActMap, &Editor::IsActMapHidden},
     {33391, &Editor::EnterActMap, &Editor::CanEnterActMap, &Editor::IsActMapShown},
     {33644, &Editor::ToggleActMap, &Editor::CanEnterActMap, &Editor::IsActMapShown},

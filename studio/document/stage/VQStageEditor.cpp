@@ -6,6 +6,7 @@
 #include "foundation/undo/VQUndoManager.h"
 #include "player/display/VQPlayerDisplayObject.h"
 #include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/data/VQActionTransformData.h"
 #include "render/raster/VQRasterizer.h"
 #include "script/player/VQRenderActionDisplayObject.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
@@ -115,10 +116,7 @@ void VQStageEditor::SetSelectedAction(VQPresentationPointAction* action) {
 }
 
 void VQStageEditor::ClearSelection() {
-    if (HasState(kTransformEditing)) {
-        SetState(kTransformEditing | kInitialPlacementEditing, false);
-        Invalidate();
-    }
+    EndTransformEditing();
     SetSelectedAction(nullptr);
 }
 
@@ -238,21 +236,31 @@ void VQStageEditor::ApplyTransform(VQPlayerDisplayObject* object, const ClipTran
 bool VQStageEditor::BeginTransformEditing() {
     const int32_t id = GetSelectedActorId();
     VQPlayerDisplayObject* selected = GetSelectedActor();
-    // Only a top-level actor at the scene that adds it has a placement of its own here.
-    if (!selected || id == -1 || !VQRenderActionMovieClipEx::From(selected) || !AddActionOfActor(id) ||
-        ActorOf(selected, true) != selected) {
+    // Only a top-level actor clip has a transform of its own.
+    if (!selected || id == -1 || !VQRenderActionMovieClipEx::From(selected) || ActorOf(selected, true) != selected) {
         EndTransformEditing();
         return false;
     }
-    SetState(kTransformEditing | kInitialPlacementEditing, true);
+    if (GetEditedTransform()) {
+        SetState(kInitialPlacementEditing, false);
+    } else if (AddActionOfActor(id)) {
+        SetState(kInitialPlacementEditing, true);
+    } else {
+        EndTransformEditing();
+        return false;
+    }
+    SetState(kTransformEditing, true);
     UpdateSelectionHandles();
+    ShowTransformControls();
     Invalidate();
     return true;
 }
 
 void VQStageEditor::EndTransformEditing() {
+    CloseOpacityChange();
     if (!HasState(kTransformEditing)) return;
-    SetState(kTransformEditing | kInitialPlacementEditing, false);
+    SetState(kTransformEditing | kInitialPlacementEditing | kTransformChangeMask | kHandleDragStarted, false);
+    m_handleCode = 0;
     Invalidate();
 }
 
@@ -390,10 +398,16 @@ void VQStageEditor::FinishTransformDrag() {
     VQPresentationPointAction* action = AddActionOfActor(id);
     if (p && selected && action && HasState(kInitialPlacementEditing)) {
         const VQRenderMatrix placement = selected->GetMatrix();
-        {
-            VQUndoTransaction step(VQStageStringWith(VQStageText::kTransformActor, ActorName(id)).c_str());
-            action->SetPlacement(placement);
-        }
+        VQUndoTransaction step(VQStageStringWith(VQStageText::kTransformActor, ActorName(id)).c_str());
+        action->SetPlacement(placement);
+    } else if (VQActionTransformData* data = selected ? GetEditedTransform() : nullptr) {
+        const ClipTransform t = TransformOf(selected);
+        VQUndoTransaction step(VQStageString(VQStageText::kChangeActorTransform).c_str());
+        data->SetScaleX(t.xscale / 100.0);
+        data->SetScaleY(t.yscale / 100.0);
+        data->SetRotation(t.rotation);
+        data->SetX(t.x);
+        data->SetY(t.y);
     }
     RefreshStage(false);
     UpdateSelectionHandles();

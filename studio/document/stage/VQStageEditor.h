@@ -28,8 +28,10 @@
 #include "foundation/geometry/VQPoint.h"
 #include "foundation/geometry/VQRect.h"
 #include "foundation/text/VQString.h"
+#include "studio/document/stage/VQStageNumbers.h"
 #include "studio/document/stage/VQStageTransform.h"
 
+class VQActionTransformData;
 class VQAppThemeDoc;
 class VQCPresentation;
 class VQPlayerDisplayObject;
@@ -61,6 +63,7 @@ public:
     static constexpr uint32_t kResizeDrag = 0x20000;
     static constexpr uint32_t kEdgeZoneDrag = 0x40000;
     static constexpr uint32_t kBodyDrag = 0x80000;
+    static constexpr uint32_t kOpacityChangeOpen = 0x100000;        // an opacity slider drag is open
     static constexpr uint32_t kInitialPlacementEditing = 0x200000;  // the actor's placement is edited
     static constexpr uint32_t kHandleDragStarted = 0x10000000;
     static constexpr uint32_t kActMapMode = 0x20000000;
@@ -135,8 +138,9 @@ public:
     // Keys other than Delete go to the player.
     void OnKeyDown(uint16_t keyCode, uint16_t character, uint32_t keyFlags);
     void OnKeyUp(uint16_t keyCode, uint16_t character);
-    // Transform editing of the selected actor: its placement when it is added at the
-    // current scene; false (no handles) otherwise.
+    // Transform editing of the selected actor: the selected transform action's transform,
+    // else its placement when it is added at the current scene; false (no handles)
+    // otherwise.
     bool BeginTransformEditing();
     void EndTransformEditing();
     // Turns the selected actor to the angle (degrees) about the centre of its bounds.
@@ -205,6 +209,25 @@ public:
     bool HasSelectedObject() const;
     bool HasRenderer() const;
 
+    // ---- the edited transform (VQStageTransformCommands.cpp) ----
+    // The selected transform action's transform data, or null (the initial placement,
+    // or nothing, is edited).
+    VQActionTransformData* GetEditedTransform() const;
+    // "Transform Actor" (33337): a transform action for the selected actor at the
+    // current scene, which becomes the edited transform.
+    void OnTransformActor();
+    // The ribbon's transform controls: the duration typed in seconds (25000, read with
+    // the author's number separators), the opacity slider (25001) and Clear Opacity
+    // (25002). A slider drag is one undo step, committed when the thumb is let go.
+    static constexpr uint32_t kControlDuration = 25000;
+    static constexpr uint32_t kControlOpacity = 25001;
+    void OnTransformDuration(const VQString& text, const VQNumberSeparators& separators);
+    void OnOpacitySlider(int32_t position, bool thumbHeld);
+    void OnClearOpacity();
+    bool CanClearOpacity() const;
+    // The edited opacity in percent (100 without an edited transform).
+    int32_t GetEditedOpacity() const;
+
     // ---- commands by id, for the shell's command table ----
     struct Command {
         uint32_t id;
@@ -244,6 +267,8 @@ private:
     void ApplyRotateStep(uint32_t keyFlags, VQPoint point);
     // Closes a handle drag: what it changed becomes one undo step.
     void FinishTransformDrag();
+    void ShowTransformControls();
+    void CloseOpacityChange();
     void FinishMove();
     // Common preparation of playback and navigation: flush, clear, zoom back to 100.
     void PrepareNavigation();

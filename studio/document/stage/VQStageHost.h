@@ -27,6 +27,17 @@ public:
         (void)flagBit;
         (void)text;
     }
+    // A ribbon edit box's text and a slider's position, by command id.
+    virtual void SetControlText(uint32_t id, const VQString& text) {
+        (void)id;
+        (void)text;
+    }
+    virtual void SetControlValue(uint32_t id, int32_t value) {
+        (void)id;
+        (void)value;
+    }
+    // The answer to a value typed into a ribbon box that is refused.
+    virtual void Beep() {}
     // The enabled and checked states of every command are asked for again.
     virtual void RefreshCommandStates() {}
     // The stage window takes the keyboard focus.

@@ -23,6 +23,7 @@
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "foundation/undo/containers/VQNamedUndoObjectList.h"
+#include "presentation/data/VQActionTransformData.h"
 #include "presentation/section/VQPresentationAspect.h"
 #include "studio/document/stage/VQPresentationCommands.h"
 #include "studio/document/stage/VQStageHost.h"
@@ -67,6 +68,12 @@ public:
     int32_t highlighted = -2;
     void ShowOneTimeNotice(uint32_t id, uint32_t, const VQString&) override { notices.push_back(id); }
     void HighlightTimelineActor(int32_t actorId) override { highlighted = actorId; }
+    int beeps = 0;
+    std::map<uint32_t, VQString> texts;
+    std::map<uint32_t, int32_t> values;
+    void Beep() override { ++beeps; }
+    void SetControlText(uint32_t id, const VQString& text) override { texts[id] = text; }
+    void SetControlValue(uint32_t id, int32_t value) override { values[id] = value; }
 };
 
 // The sample presentation (three scenes, one actor each and a sound on the first) in a
@@ -600,6 +607,130 @@ TEST_F(SampleStage, ZoomSliderAndEditMode) {
     EXPECT_EQ(Commands::ZoomPaneText(*doc, *editor), VQString(u"0%"));
     EXPECT_EQ(NewestUndoName(), VQString(u"Operating Mode"));
     EXPECT_FALSE(editor->IsCommandEnabled(33391));
+}
+
+}  // namespace
+
+namespace {
+
+const VQNumberSeparators kPointDecimals{u'.', u','};
+const VQNumberSeparators kCommaDecimals{u',', u'.'};
+
+// On a scene after the one that adds it, the sample's first actor gets a transform.
+struct TransformStage : SampleStage {
+    VQActionTransformData* data = nullptr;
+    void SetUp() override {
+        SampleStage::SetUp();
+        if (HasFatalFailure()) return;
+        editor->InsertSceneAfter(Presentation()->GetCurrentPoint());
+        SelectSceneActor();
+        editor->RunCommand(33337);
+        data = editor->GetEditedTransform();
+    }
+    void SelectSceneActor() {
+        const VQPoint centre = ViewCentreOf(SceneActor());
+        editor->OnLButtonDown(Editor::kKeyLeftButton, centre);
+        editor->OnLButtonUp(0, centre);
+    }
+};
+
+TEST_F(TransformStage, TransformActorAddsOneTransformToEdit) {
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(editor->HasState(Editor::kTransformEditing));
+    EXPECT_FALSE(editor->HasState(Editor::kInitialPlacementEditing));
+    EXPECT_EQ(NewestUndoName(), VQString(u"Add Actor Transformation Action"));
+    EXPECT_DOUBLE_EQ(data->GetOpacity(), 1.0);
+    EXPECT_EQ(stageHost.values[Editor::kControlOpacity], 100);
+    // A second one on the same scene is refused.
+    editor->RunCommand(33337);
+    EXPECT_EQ(stageHost.notices, std::vector<uint32_t>{VQStageText::kNoticeSecondTransform});
+    // So is one on the scene that adds the actor.
+    editor->OnGoToPreviousScene();
+    SelectSceneActor();
+    editor->RunCommand(33337);
+    EXPECT_EQ(stageHost.notices.back(), VQStageText::kNoticeTransformOnAddScene);
+}
+
+// Regression: a duration typed with a decimal comma was read as thousands, and a huge
+// one overflowed the millisecond count.
+TEST_F(TransformStage, DurationsAreReadAsTheLocaleWritesThem) {
+    ASSERT_NE(data, nullptr);
+    const int steps = UndoCount();
+    editor->OnTransformDuration(VQString(u"1,5"), kCommaDecimals);
+    EXPECT_EQ(data->GetTransformDuration(), 1500u);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(NewestUndoName(), VQString(u"Change Transform Duration"));
+    editor->OnTransformDuration(VQString(u"1,500"), kPointDecimals);
+    EXPECT_EQ(data->GetTransformDuration(), 1500000u);
+    struct Refused {
+        const char16_t* text;
+        VQNumberSeparators separators;
+        const char16_t* shown;
+    };
+    const Refused refused[] = {
+        {u"1,5", kPointDecimals, u"0.00"},
+        {u"0", kPointDecimals, u"0.00"},
+        {u"-2", kPointDecimals, u"-2.00"},
+        {u"1500", kPointDecimals, u"1500.00"},  // the same duration
+        {u"99999999999", kPointDecimals, u"99999999999.00"},
+    };
+    for (const Refused& r : refused) {
+        const int beeps = stageHost.beeps;
+        editor->OnTransformDuration(VQString(r.text), r.separators);
+        EXPECT_EQ(stageHost.beeps, beeps + 1) << VQString(r.text).ToUtf8();
+        EXPECT_EQ(stageHost.texts[Editor::kControlDuration], VQString(r.shown)) << VQString(r.text).ToUtf8();
+        EXPECT_EQ(data->GetTransformDuration(), 1500000u);
+    }
+    EXPECT_EQ(UndoCount(), steps + 2);
+}
+
+TEST_F(TransformStage, AnOpacityDragIsOneUndoStep) {
+    ASSERT_NE(data, nullptr);
+    const Bytes before = Stored();
+    const int steps = UndoCount();
+    EXPECT_FALSE(editor->IsCommandEnabled(25002));
+    editor->OnOpacitySlider(80, true);
+    editor->OnOpacitySlider(60, true);
+    EXPECT_EQ(editor->GetSelectedActor()->GetAlpha(), 60);
+    editor->OnOpacitySlider(40, false);
+    EXPECT_DOUBLE_EQ(data->GetOpacity(), 0.4);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(NewestUndoName(), VQString(u"Change Transform Opacity"));
+    ASSERT_TRUE(editor->IsCommandEnabled(25002));
+    ASSERT_TRUE(editor->RunCommand(25002));
+    EXPECT_DOUBLE_EQ(data->GetOpacity(), 1.0);
+    EXPECT_EQ(NewestUndoName(), VQString(u"Clear Transform Opacity"));
+    Undo();
+    Undo();
+    EXPECT_SAME_BYTES(Stored(), before);
+}
+
+TEST_F(SampleStage, TheInitialPlacementKeepsItsOpacityInTheAddAction) {
+    const VQPoint centre = ViewCentreOf(SceneActor());
+    editor->OnLButtonDown(Editor::kKeyLeftButton, centre);
+    editor->OnLButtonUp(0, centre);
+    ASSERT_TRUE(editor->HasState(Editor::kInitialPlacementEditing));
+    VQPresentationPointAction* add = editor->GetSelectedAction();
+    ASSERT_NE(add, nullptr);
+    editor->OnOpacitySlider(50, true);
+    editor->OnOpacitySlider(30, false);
+    EXPECT_EQ(add->GetInitialAlpha(), 30);
+    EXPECT_EQ(UndoCount(), 1);
+    ASSERT_TRUE(editor->RunCommand(25002));
+    EXPECT_EQ(add->GetInitialAlpha(), 100);
+    EXPECT_FALSE(editor->IsCommandEnabled(25002));
+}
+
+TEST_F(TransformStage, AHandleDragChangesTheTransformAction) {
+    ASSERT_NE(data, nullptr);
+    const double x0 = data->GetX();
+    const Bytes before = Stored();
+    const VQPoint centre = ViewCentreOf(editor->GetSelectedActor());
+    Drag(centre, VQPoint(centre.x + 30, centre.y));
+    EXPECT_NEAR(data->GetX() - x0, (Renderer()->ViewToStage(VQPoint(30, 0)).x - Renderer()->ViewToStage(VQPoint(0, 0)).x) / 20.0, 1.0);
+    EXPECT_EQ(NewestUndoName(), VQString(u"Change Actor Transform"));
+    Undo();
+    EXPECT_SAME_BYTES(Stored(), before);
 }
 
 }  // namespace

@@ -117,6 +117,8 @@ void VQStageEditor::SetSelectedAction(VQPresentationPointAction* action) {
 
 void VQStageEditor::ClearSelection() {
     EndTransformEditing();
+    CloseSoundChange();
+    SetState(kSoundActionSelected, false);
     SetSelectedAction(nullptr);
 }
 
@@ -151,6 +153,7 @@ void VQStageEditor::SelectDisplayObject(VQPlayerDisplayObject* object, bool sele
     if (candidate != m_selectedAction) {
         ClearSelection();
         SetSelectedAction(candidate);
+        ShowSoundControls();
     }
 }
 

@@ -31,6 +31,7 @@
 #include "studio/document/stage/VQStageNumbers.h"
 #include "studio/document/stage/VQStageTransform.h"
 
+class VQActionSoundData;
 class VQActionTransformData;
 class VQAppThemeDoc;
 class VQCPresentation;
@@ -58,6 +59,9 @@ public:
     static constexpr uint32_t kMoveDragActive = 0x1;        // an actor follows the player's drag
     static constexpr uint32_t kStageAnimating = 0x2;        // the renderer runs
     static constexpr uint32_t kPointerPressed = 0x4;        // the button went down on an object
+    static constexpr uint32_t kSoundActionSelected = 0x10;  // a sound action's tools are shown
+    static constexpr uint32_t kVolumeChangeOpen = 0x20;     // a volume slider drag is open
+    static constexpr uint32_t kBalanceChangeOpen = 0x40;    // a balance slider drag is open
     static constexpr uint32_t kTransformEditing = 0x80;     // handles shown
     static constexpr uint32_t kRotateDrag = 0x10000;
     static constexpr uint32_t kResizeDrag = 0x20000;
@@ -228,6 +232,32 @@ public:
     // The edited opacity in percent (100 without an edited transform).
     int32_t GetEditedOpacity() const;
 
+    // ---- sound commands (VQStageSoundCommands.cpp) ----
+    // The ribbon's sound controls: the loop count box, the initial and final volume and
+    // balance sliders, and the effect duration boxes (seconds).
+    static constexpr uint32_t kControlLoopCount = 33319;
+    static constexpr uint32_t kControlFinalVolume = 33323;
+    static constexpr uint32_t kControlVolumeDuration = 33324;
+    static constexpr uint32_t kControlFinalBalance = 33326;
+    static constexpr uint32_t kControlBalanceDuration = 33327;
+    static constexpr uint32_t kControlInitialVolume = 33328;
+    static constexpr uint32_t kControlInitialBalance = 33329;
+    // The selected action's sound data, or null.
+    VQActionSoundData* GetSelectedSoundData() const;
+    void OnAddSoundVolumeAction();
+    void OnAddSoundBalanceAction();
+    void OnLoopInfinitely();
+    bool CanLoopInfinitely() const;
+    bool IsLoopingInfinitely() const;
+    // A count typed (read with the author's separators); refused with a beep below 1,
+    // beyond 32 bits or equal to the current one.
+    void OnLoopCount(const VQString& text, const VQNumberSeparators& separators);
+    // A slider drag is one undo step, committed when the thumb is let go.
+    void OnSoundSlider(uint32_t controlId, int32_t position, bool thumbHeld);
+    // An effect duration typed in seconds; refused with a beep when not above 0 or beyond
+    // 32-bit milliseconds.
+    void OnSoundDuration(uint32_t controlId, const VQString& text, const VQNumberSeparators& separators);
+
     // ---- commands by id, for the shell's command table ----
     struct Command {
         uint32_t id;
@@ -269,6 +299,9 @@ private:
     void FinishTransformDrag();
     void ShowTransformControls();
     void CloseOpacityChange();
+    void ShowSoundControls();
+    void CloseSoundChange();
+    void AddSoundEffectAction(const char16_t* actionName, uint32_t undoText);
     void FinishMove();
     // Common preparation of playback and navigation: flush, clear, zoom back to 100.
     void PrepareNavigation();

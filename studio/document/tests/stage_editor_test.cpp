@@ -23,6 +23,7 @@
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "foundation/undo/containers/VQNamedUndoObjectList.h"
+#include "presentation/data/VQActionSoundData.h"
 #include "presentation/data/VQActionTransformData.h"
 #include "presentation/section/VQPresentationAspect.h"
 #include "studio/document/stage/VQPresentationCommands.h"
@@ -730,6 +731,82 @@ TEST_F(TransformStage, AHandleDragChangesTheTransformAction) {
     EXPECT_NEAR(data->GetX() - x0, (Renderer()->ViewToStage(VQPoint(30, 0)).x - Renderer()->ViewToStage(VQPoint(0, 0)).x) / 20.0, 1.0);
     EXPECT_EQ(NewestUndoName(), VQString(u"Change Actor Transform"));
     Undo();
+    EXPECT_SAME_BYTES(Stored(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample's first scene adds a sound; its actor clip is selected with its add action.
+struct SoundStage : SampleStage {
+    VQActionSoundData* data = nullptr;
+    void SetUp() override {
+        SampleStage::SetUp();
+        if (HasFatalFailure()) return;
+        for (auto* e = Renderer()->GetPresentationClip()->GetChildren().GetHead(); e; e = e->next) {
+            VQString path;
+            e->instance->GetPath(path);
+            if (path.Find(u".VQSA") >= 0) editor->SelectDisplayObject(e->instance, true, false, true);
+        }
+        data = editor->GetSelectedSoundData();
+    }
+};
+
+TEST_F(SoundStage, TheAddSoundActionShowsItsTools) {
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(editor->GetSelectedAction()->GetActionName(), VQString(u"VQAddSound"));
+    EXPECT_TRUE(editor->HasState(Editor::kSoundActionSelected));
+    EXPECT_EQ(stageHost.values[Editor::kControlInitialVolume], data->GetVolume());
+    EXPECT_EQ(stageHost.texts[Editor::kControlLoopCount], VQString::Formatted(u"%d", int(data->GetLoops())));
+}
+
+TEST_F(SoundStage, LoopsAreCheckedCountsAndEachChangeOneStep) {
+    ASSERT_NE(data, nullptr);
+    const bool forever = data->GetLoopFlag();
+    ASSERT_TRUE(editor->RunCommand(33318));
+    EXPECT_NE(data->GetLoopFlag(), forever);
+    EXPECT_EQ(editor->IsCommandChecked(33318), !forever);
+    EXPECT_EQ(UndoCount(), 1);
+    editor->OnLoopCount(VQString(u"1,000"), kPointDecimals);
+    EXPECT_EQ(data->GetLoops(), 1000);
+    EXPECT_EQ(UndoCount(), 2);
+    for (const char16_t* refused : {u"0", u"1000", u"2.5", u"99999999999", u"ten"}) {
+        const int beeps = stageHost.beeps;
+        editor->OnLoopCount(VQString(refused), kPointDecimals);
+        EXPECT_EQ(stageHost.beeps, beeps + 1) << VQString(refused).ToUtf8();
+        EXPECT_EQ(data->GetLoops(), 1000);
+    }
+    EXPECT_EQ(UndoCount(), 2);
+}
+
+TEST_F(SoundStage, AVolumeActionTakesADurationAndOneStepPerSliderDrag) {
+    ASSERT_NE(data, nullptr);
+    const Bytes before = Stored();
+    // On the scene that adds the sound the volume action follows it.
+    ASSERT_TRUE(editor->RunCommand(33320));
+    ASSERT_NE(editor->GetSelectedAction(), nullptr);
+    EXPECT_EQ(editor->GetSelectedAction()->GetActionName(), VQString(u"VQSoundVolume"));
+    VQActionSoundData* volume = editor->GetSelectedSoundData();
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(NewestUndoName(), VQString(u"Add Sound Volume Action"));
+    const int steps = UndoCount();
+    editor->OnSoundSlider(Editor::kControlFinalVolume, 70, true);
+    editor->OnSoundSlider(Editor::kControlFinalVolume, 50, true);
+    editor->OnSoundSlider(Editor::kControlFinalVolume, 20, false);
+    EXPECT_EQ(volume->GetVolume(), 20);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(VQUndoManager::Get().GetNestingLevel(), 0u);
+    // Regression: a duration beyond 32-bit milliseconds was cut to its low bits.
+    editor->OnSoundDuration(Editor::kControlVolumeDuration, VQString(u"2,5"), kCommaDecimals);
+    EXPECT_EQ(volume->GetEffectDuration(), 2500u);
+    const int beeps = stageHost.beeps;
+    editor->OnSoundDuration(Editor::kControlVolumeDuration, VQString(u"4294968"), kPointDecimals);
+    EXPECT_EQ(stageHost.beeps, beeps + 1);
+    EXPECT_EQ(volume->GetEffectDuration(), 2500u);
+    editor->OnSoundDuration(Editor::kControlVolumeDuration, VQString(u"-1"), kPointDecimals);
+    EXPECT_EQ(stageHost.texts[Editor::kControlVolumeDuration], VQString(u"-1.00"));
+    while (doc->CanUndo()) Undo();
     EXPECT_SAME_BYTES(Stored(), before);
 }
 

@@ -17,7 +17,10 @@
 // ---- playback ----
 
 void VQStageEditor::FlushPendingUpdates() {
-    if (HasState(kTransformChangeMask | kHandleDragStarted)) FinishTransformDrag();
+    // A slider drag still open becomes its undo step before the next change.
+    CloseOpacityChange();
+    CloseSoundChange();
+    if (HasState(kHandleDragMask | kHandleDragStarted)) FinishTransformDrag();
     if (HasState(kMoveDragActive)) FinishMove();
     SetState(kPointerPressed, false);
     Capture(false);

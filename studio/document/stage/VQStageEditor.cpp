@@ -21,7 +21,12 @@ using namespace VQStageTransform;
 
 VQStageEditor::VQStageEditor(VQAppThemeDoc& document, VQStageHost& host) : m_document(document), m_host(host) {}
 
-VQStageEditor::~VQStageEditor() { SetSelectedAction(nullptr); }
+VQStageEditor::~VQStageEditor() {
+    // No slider drag outlives the stage with its transaction open.
+    CloseOpacityChange();
+    CloseSoundChange();
+    SetSelectedAction(nullptr);
+}
 
 VQCPresentation* VQStageEditor::GetPresentation() const { return m_document.GetPresentation(); }
 
@@ -279,6 +284,7 @@ bool VQStageEditor::BeginTransformDrag(VQPoint point) {
         return false;
     }
     if (m_handleCode != 0) return true;
+    CloseOpacityChange();
     m_startTransform = TransformOf(selected);
     m_handleCode = code;
     m_handlePressPoint = point;
@@ -293,7 +299,7 @@ bool VQStageEditor::BeginTransformDrag(VQPoint point) {
 }
 
 void VQStageEditor::TransformDragStep(uint32_t keyFlags, VQPoint point) {
-    if (!HasState(kTransformChangeMask)) {
+    if (!HasState(kHandleDragMask)) {
         // Hovering: the cursor of the handle under the pointer.
         m_cursor = HasState(kHandleDragStarted) ? kCursorArrow : CursorOfHandle(HitTestHandles(point));
         return;
@@ -389,10 +395,10 @@ void VQStageEditor::RotateSelectedActor(double degrees) {
 }
 
 void VQStageEditor::FinishTransformDrag() {
-    const bool moved = HasState(kTransformChangeMask) && m_dragMoved;
+    const bool moved = HasState(kHandleDragMask) && m_dragMoved;
     m_handleCode = 0;
     m_dragMoved = false;
-    SetState(kHandleDragStarted | kTransformChangeMask | kPointerPressed, false);
+    SetState(kHandleDragStarted | kHandleDragMask | kPointerPressed, false);
     Capture(false);
     if (!moved) return;
     VQCPresentation* p = GetPresentation();

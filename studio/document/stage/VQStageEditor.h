@@ -71,8 +71,10 @@ public:
     static constexpr uint32_t kInitialPlacementEditing = 0x200000;  // the actor's placement is edited
     static constexpr uint32_t kHandleDragStarted = 0x10000000;
     static constexpr uint32_t kActMapMode = 0x20000000;
-    // While one of these is set a transform change runs.
+    // While one of these is set a transform change runs (a handle drag or an opacity
+    // slider drag).
     static constexpr uint32_t kTransformChangeMask = 0x1F0000;
+    static constexpr uint32_t kHandleDragMask = kRotateDrag | kResizeDrag | kEdgeZoneDrag | kBodyDrag;
 
     // Key flags of the pointer events.
     static constexpr uint32_t kKeyLeftButton = 0x1;

@@ -46,7 +46,9 @@ TEST(StageNumbers, ReadsNumbersAsTheLocaleWritesThem) {
     for (const Case& c : cases) {
         double value = -1;
         EXPECT_EQ(VQParseLocaleNumber(VQString(c.text), c.separators, value), c.ok) << VQString(c.text).ToUtf8();
-        if (c.ok) EXPECT_DOUBLE_EQ(value, c.value) << VQString(c.text).ToUtf8();
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(value, c.value) << VQString(c.text).ToUtf8();
+        }
     }
 }
 

@@ -86,8 +86,12 @@ struct SampleStage : ::testing::Test {
     std::unique_ptr<VQStageEditor> editor;
 
     void SetUp() override {
+        // A copy of its own: the test programs' shards run side by side, and a theme file
+        // is opened for this document alone.
+        const std::string folder = TestFolder("stage");
+        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder + "sample.vqct");
         doc = std::make_unique<VQAppThemeDoc>(documentHost);
-        ASSERT_TRUE(doc->LoadThemeFile(Path(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct"), true, true));
+        ASSERT_TRUE(doc->LoadThemeFile(Path(folder + "sample.vqct"), true, true));
         ASSERT_NE(doc->GetRenderer(), nullptr);
         ASSERT_TRUE(Presentation()->SetOperatingMode(VQCPresentation::kModePresentation));
         editor = std::make_unique<VQStageEditor>(*doc, stageHost);

@@ -584,3 +584,28 @@ void VQStageEditor::OnKeyUp(uint16_t keyCode, uint16_t character) {
     renderer->OnKey(keyCode, character, 7, &drawn);
     Invalidate();
 }
+
+VQStageEditor::ContextMenu VQStageEditor::OnContextMenu(VQPoint point) {
+    VQPresentationRenderer* renderer = GetRenderer();
+    VQCPresentation* p = GetPresentation();
+    if (!renderer || !p || HasState(kActMapMode)) return kNoMenu;
+    if (IsPresentationPlaying() && (p->GetOptions() & VQCPresentation::kOptionClicksStopPlayback) &&
+        p->GetOperatingMode() == VQCPresentation::kModePresentation)
+        OnStopPlayback();
+    if (IsPresentationPlaying() || HasState(kTransformChangeMask) || !IsEditingMode()) return kNoMenu;
+    VQPlayerDisplayObject* hit = renderer->HitTestButton(point.x, point.y);
+    if (hit && IsActorLocked(hit)) hit = nullptr;
+    if (!hit) {
+        SelectDisplayObject(nullptr, false, true, true);
+        return kMenuClipboard;
+    }
+    if (VQPlayerDisplayObject* actor = hit->FindAncestorWithMember(VQString(u"VQActor"), true, true)) {
+        SelectDisplayObject(actor, true, false, true);
+        return kMenuSelection;
+    }
+    if (VQPlayerDisplayObject* sound = hit->FindAncestorWithMember(VQString(u"VQSoundActor"), true, true)) {
+        SelectDisplayObject(sound, true, false, true);
+        return kMenuSoundActor;
+    }
+    return kNoMenu;
+}

@@ -144,6 +144,11 @@ public:
     // Keys other than Delete go to the player.
     void OnKeyDown(uint16_t keyCode, uint16_t character, uint32_t keyFlags);
     void OnKeyUp(uint16_t keyCode, uint16_t character);
+    // The stage's context menus: the selection's (cut, copy, paste, depth, transform,
+    // remove, delete), a sound actor's (volume, balance, remove, delete) and the empty
+    // stage's (cut, copy, paste). The press selects what it is on first.
+    enum ContextMenu : int32_t { kNoMenu = 0, kMenuSelection = 323, kMenuSoundActor = 381, kMenuClipboard = 5009 };
+    ContextMenu OnContextMenu(VQPoint point);
     // Transform editing of the selected actor: the selected transform action's transform,
     // else its placement when it is added at the current scene; false (no handles)
     // otherwise.

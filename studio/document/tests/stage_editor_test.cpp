@@ -220,6 +220,16 @@ TEST_F(SampleStage, AClickBesideEveryActorClearsTheSelection) {
     EXPECT_EQ(editor->GetOverlay().style, VQStageOverlay::kNone);
 }
 
+TEST_F(SampleStage, TheContextMenuFollowsWhatThePressIsOn) {
+    const VQPoint centre = ViewCentreOf(SceneActor());
+    EXPECT_EQ(editor->OnContextMenu(centre), Editor::kMenuSelection);
+    EXPECT_FALSE(editor->GetSelectedPath().IsEmpty());
+    EXPECT_EQ(editor->OnContextMenu(ViewOf(VQPoint(8000, 11800))), Editor::kMenuClipboard);
+    EXPECT_TRUE(editor->GetSelectedPath().IsEmpty());
+    editor->EnterActMap();
+    EXPECT_EQ(editor->OnContextMenu(centre), Editor::kNoMenu);
+}
+
 TEST_F(SampleStage, ADragMovesTheActorAsOneUndoStep) {
     const Bytes before = Stored();
     VQPlayerDisplayObject* actor = SceneActor();

@@ -42,23 +42,48 @@ bool VQPublishFlash::BuildFlashMovie(const VQPublishContext& context, std::vecto
     return written;
 }
 
+namespace {
+
+std::string FlashPageOf(const std::string& swfPath, uint32_t backgroundRgba) {
+    const size_t slash = swfPath.rfind('/');
+    const VQString movieFile = VQString::FromUtf8(slash == std::string::npos ? swfPath : swfPath.substr(slash + 1));
+    return VQFlashPage::PageText(movieFile, VQFlashPage::TitleName(swfPath), backgroundRgba);
+}
+
+}  // namespace
+
 bool VQPublishFlash::WriteFlashMovie(const VQPublishContext& context, const std::string& path,
                                      VQPublishFailure* failure) {
     std::vector<uint8_t> movie;
     if (!BuildFlashMovie(context, movie, failure)) return false;
+    const std::string page = FlashPageOf(path, context.presentation->GetBackgroundColor());
+    const std::string pagePath = VQFlashPage::PagePath(path);
+    // Both files are written whole before either replaces what was there, so that a full
+    // disk leaves the old movie and page together.
+    VQReplacementFile movieFile, pageFile;
     VQFileException error;
-    if (!VQReplaceFileContents(path, movie.data(), movie.size(), 0666, &error)) {
+    if (!movieFile.Begin(path, 0666, &error) || !movieFile.Write(movie.data(), movie.size(), &error)) {
         if (failure) failure->SetFileError(error, path);
         return false;
     }
-    return WriteFlashHtmlPage(path, context.presentation->GetBackgroundColor(), failure);
+    if (!pageFile.Begin(pagePath, 0666, &error) || !pageFile.Write(page.data(), page.size(), &error)) {
+        if (failure) failure->SetFileError(error, pagePath);
+        return false;
+    }
+    if (!movieFile.Commit(&error)) {
+        if (failure) failure->SetFileError(error, path);
+        return false;
+    }
+    if (!pageFile.Commit(&error)) {
+        if (failure) failure->SetFileError(error, pagePath);
+        return false;
+    }
+    return true;
 }
 
 bool VQPublishFlash::WriteFlashHtmlPage(const std::string& swfPath, uint32_t backgroundRgba,
                                         VQPublishFailure* failure) {
-    const size_t slash = swfPath.rfind('/');
-    const VQString movieFile = VQString::FromUtf8(slash == std::string::npos ? swfPath : swfPath.substr(slash + 1));
-    const std::string page = VQFlashPage::PageText(movieFile, VQFlashPage::TitleName(swfPath), backgroundRgba);
+    const std::string page = FlashPageOf(swfPath, backgroundRgba);
     const std::string pagePath = VQFlashPage::PagePath(swfPath);
     VQFileException error;
     if (VQReplaceFileContents(pagePath, page.data(), page.size(), 0666, &error)) return true;

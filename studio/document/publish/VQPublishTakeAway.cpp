@@ -33,6 +33,26 @@ bool ReadProgramFile(const std::string& path, std::vector<uint8_t>& out) {
     return !in.bad() && !out.empty();
 }
 
+// The points of a line (and of its branches) that have a picture and an id, as a new
+// chain the take-away pages through; null when none has.
+VQPresentationPlaybackPoint* CopyHandOutLine(VQPresentationPlaybackPoint* from, VQPresentationPlaybackPoint* previous,
+                                             int depth) {
+    VQPresentationPlaybackPoint* head = nullptr;
+    VQPresentationPlaybackPoint* last = nullptr;
+    for (VQPresentationPlaybackPoint* p = from; p; p = p->GetNext()) {
+        if (!p->HasPreview() || p->GetPointID().IsNull()) continue;
+        VQPresentationPlaybackPoint* copy = VQPresentationPlaybackPoint::ConstructWithId(p->GetPointID(), last ? last : previous);
+        if (depth < VQPresentationPlaybackPoint::kMaxBranchNesting)
+            for (VQPresentationPlaybackPoint* branch : p->GetBranches())
+                if (VQPresentationPlaybackPoint* branchCopy = CopyHandOutLine(branch, copy, depth + 1))
+                    copy->AddBranch(branchCopy);
+        if (last) last->SetNext(copy);
+        else head = copy;
+        last = copy;
+    }
+    return head;
+}
+
 }  // namespace
 
 void VQPublishTakeAway::LargePictureSize(const VQPublishContext& context, int32_t& width, int32_t& height) {
@@ -91,7 +111,8 @@ bool VQPublishTakeAway::BuildDefaultRecord(const VQPublishContext& context, VQTa
     VQRenderDictionary* dictionary = BuildDefaultDictionary(context, frameRate, background, frame, problem);
     if (!dictionary) return false;
     // The chain after the pictures were rendered: it keeps only points with a picture.
-    std::unique_ptr<VQPresentationPlaybackPoint> chain(context.presentation->CopyPlaybackChain());
+    std::unique_ptr<VQPresentationPlaybackPoint> chain(
+        CopyHandOutLine(context.presentation->GetHeadPoint(), nullptr, 0));
     if (!chain) {
         dictionary->Release();
         TakeAwayProblem(problem, u"The presentation has no scene to hand out.");

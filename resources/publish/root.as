@@ -8,6 +8,7 @@ Stage.scaleMode = "showAll";
 
 var kNoDelay:Number = 4294967295;
 // The classes the scene code builds on, named so that they stay in the movie.
+var pointClass:Function = __VQPresentationPoint;
 var actionClass:Function = __VQPresentationPointAction;
 var formatClass:Function = __VQTextFormat;
 var definition:__VQPresentationDefinition = new __VQPresentationDefinition();

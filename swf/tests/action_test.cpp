@@ -80,6 +80,22 @@ TEST(VQRenderDoAction, ReplaceClassPrefixKeepsLengths) {
     EXPECT_EQ(BytesOf(block), WithPool({"__ABButton", "plain"}));
 }
 
+// Without the mend a class defined with its name pushed inline kept the long prefix while
+// the code that uses it, through the pool, was renamed: the published classes came apart.
+TEST(VQRenderDoAction, ReplaceClassPrefixRenamesPushedTextsToo) {
+    auto pushed = [](const std::string& name) {
+        // Push "<name>", int 7, register 1; Push "x"; Pop; End.
+        std::vector<uint8_t> code = {0x96, uint8_t(name.size() + 1 + 1 + 5 + 2), 0x00, 0x00};
+        code.insert(code.end(), name.begin(), name.end());
+        code.insert(code.end(), {0x00, 0x07, 7, 0, 0, 0, 0x04, 1});
+        code.insert(code.end(), {0x96, 0x03, 0x00, 0x00, 'x', 0x00, 0x17, 0x00});
+        return code;
+    };
+    VQRenderDoAction block = Block(pushed("__VQPresentationPoint"));
+    block.ReplaceClassPrefix("__AB", u"__AB");
+    EXPECT_EQ(BytesOf(block), pushed("__ABPresentationPoint"));
+}
+
 TEST(VQRenderDoAction, CollectsTheSymbolsItsPoolNames) {
     LoadedMovie movie;
     auto* symbol = new TestDefinition(4);

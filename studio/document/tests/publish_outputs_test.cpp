@@ -3,6 +3,7 @@
 // players' reader, the SWF reader and the headless player.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -144,6 +145,17 @@ TEST_F(Publishing, ThePublishedSwfReadsBackAndPlaysTheShowsScenesInOrder) {
     EXPECT_EQ(reader.GetFrameRect().bottom, aspect.GetHeight() - 1);
     EXPECT_EQ(reader.GetFrameRate(), 7680);
     EXPECT_EQ(reader.GetFrameCount(), 2);
+    // The classes the scene code builds on are in the movie, under the shortened prefix:
+    // a player that keeps to the standard makes no scene without its base class.
+    for (const char* suffix : {"PresentationPoint", "PresentationPointAction", "TextFormat", "PresentationDefinition"}) {
+        bool found = false;
+        read->ForEachName([&](const VQString& name, int32_t) {
+            const std::string text = name.ToUtf8();
+            found |= text.rfind("__Packages.__", 0) == 0 && text.size() == 15 + std::strlen(suffix) &&
+                     text.compare(15, std::string::npos, suffix) == 0;
+        });
+        EXPECT_TRUE(found) << suffix;
+    }
     read->Release();
 
     const std::vector<std::string> ids = MainLineIds(doc->GetPresentation());

@@ -31,8 +31,10 @@ function ShowScene(scene:Object):Void {
         if (width > 0 && height > 0) {
             var scale:Number = Math.min(Stage.width / width, Stage.height / height);
             picture._xscale = picture._yscale = scale * 100;
-            picture._x = (Stage.width - width * scale) / 2;
-            picture._y = (Stage.height - height * scale) / 2;
+            // The picture's own origin may lie anywhere in it: its bounds place it.
+            var bounds:Object = picture.getBounds(picture);
+            picture._x = (Stage.width - width * scale) / 2 - bounds.xMin * scale;
+            picture._y = (Stage.height - height * scale) / 2 - bounds.yMin * scale;
         }
         trace("scene " + scene.mPointID);
     }

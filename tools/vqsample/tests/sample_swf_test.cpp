@@ -84,5 +84,18 @@ TEST(SampleSwf, TheSampleMovieShowsEveryMainLineSceneInTurn) {
     ASSERT_EQ(shown.size(), expected.size());
     EXPECT_EQ(offsets(shown), offsets(expected));
     EXPECT_TRUE(collector.reports.empty()) << collector.reports.front();
+    // The first scene's picture fills the stage: its middle is the title panel, not the
+    // white page around it.
+    {
+        VQHeadlessPlayer player;
+        ASSERT_TRUE(player.Load(path, error)) << error;
+        player.PlayFrames(4);
+        player.Render(1.0, 1);
+        const std::vector<uint8_t>& rgba = player.GetRGBA();
+        const size_t middle = (size_t(player.GetPixelHeight() / 2) * size_t(player.GetPixelWidth()) +
+                               size_t(player.GetPixelWidth() / 2)) * 4;
+        ASSERT_LT(middle + 2, rgba.size());
+        EXPECT_FALSE(rgba[middle] == 0xFF && rgba[middle + 1] == 0xFF && rgba[middle + 2] == 0xFF);
+    }
     std::filesystem::remove_all(folder);
 }

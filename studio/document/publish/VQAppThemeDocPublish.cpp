@@ -30,8 +30,27 @@ private:
     bool m_shown = false;
 };
 
-void NoPresentation(VQPublishFailure* failure) {
+// False, with the reason, when there is nothing to publish.
+bool HasPresentation(const VQPublishContext& context, VQPublishFailure* failure) {
+    if (context.presentation) return true;
     if (failure) failure->reason = VQString(u"There is no presentation to publish.");
+    return false;
+}
+
+// The program given, else the one installed beside the running program.
+std::string ProgramOr(const std::string& given, const char* installed) {
+    return given.empty() ? VQPublishPrograms::Beside(installed) : given;
+}
+
+}  // namespace
+
+namespace {
+
+// The document's publish context, its progress shown on the bar.
+VQPublishContext ContextWithProgress(VQAppThemeDoc& doc, PublishProgressBar& bar) {
+    VQPublishContext context = doc.GetPublishContext();
+    context.progress = [&bar](const VQString& text) { bar.Show(text); };
+    return context;
 }
 
 }  // namespace
@@ -48,9 +67,7 @@ VQPublishContext VQAppThemeDoc::GetPublishContext() {
 
 VQRenderDictionary* VQAppThemeDoc::BuildPublishSprite(bool forSwf, bool freePreviews) {
     PublishProgressBar bar(m_host);
-    VQPublishContext context = GetPublishContext();
-    context.progress = [&bar](const VQString& text) { bar.Show(text); };
-    return VQPublishDictionary::Build(context, forSwf, freePreviews);
+    return VQPublishDictionary::Build(ContextWithProgress(*this, bar), forSwf, freePreviews);
 }
 
 VQString VQAppThemeDoc::ProposedPublishName(const VQString& extension) const {
@@ -58,54 +75,35 @@ VQString VQAppThemeDoc::ProposedPublishName(const VQString& extension) const {
 }
 
 bool VQAppThemeDoc::WriteViewerFile(const std::string& path, VQPublishFailure* failure) {
-    if (!m_contents.presentation) {
-        NoPresentation(failure);
-        return false;
-    }
     PublishProgressBar bar(m_host);
-    VQPublishContext context = GetPublishContext();
-    context.progress = [&bar](const VQString& text) { bar.Show(text); };
+    const VQPublishContext context = ContextWithProgress(*this, bar);
+    if (!HasPresentation(context, failure)) return false;
     return VQPublisher::WriteViewerFile(context, path, failure);
 }
 
 bool VQAppThemeDoc::WriteProjectorExecutable(const std::string& path, VQPublishFailure* failure,
                                              const std::string& projectorPath) {
-    if (!m_contents.presentation) {
-        NoPresentation(failure);
-        return false;
-    }
     PublishProgressBar bar(m_host);
-    VQPublishContext context = GetPublishContext();
-    context.progress = [&bar](const VQString& text) { bar.Show(text); };
-    const std::string projector =
-        projectorPath.empty() ? VQPublishPrograms::Beside(VQPublishPrograms::kProjectorName) : projectorPath;
-    return VQPublisher::WriteProjectorExecutable(context, projector, path, failure);
+    const VQPublishContext context = ContextWithProgress(*this, bar);
+    if (!HasPresentation(context, failure)) return false;
+    return VQPublisher::WriteProjectorExecutable(context, ProgramOr(projectorPath, VQPublishPrograms::kProjectorName),
+                                                 path, failure);
 }
 
 bool VQAppThemeDoc::PublishWayfoldExecutable(const std::string& path, VQPublishFailure* failure,
                                              const VQTakeAwayRecord* record, const std::string& launcherPath,
                                              const std::string& projectorPath) {
-    if (!m_contents.presentation) {
-        NoPresentation(failure);
-        return false;
-    }
     PublishProgressBar bar(m_host);
-    VQPublishContext context = GetPublishContext();
-    context.progress = [&bar](const VQString& text) { bar.Show(text); };
-    const std::string launcher =
-        launcherPath.empty() ? VQPublishPrograms::Beside(VQPublishPrograms::kLauncherName) : launcherPath;
-    const std::string projector =
-        projectorPath.empty() ? VQPublishPrograms::Beside(VQPublishPrograms::kProjectorName) : projectorPath;
-    return VQPublishTakeAway::PublishWayfoldExecutable(context, launcher, projector, path, record, failure);
+    const VQPublishContext context = ContextWithProgress(*this, bar);
+    if (!HasPresentation(context, failure)) return false;
+    return VQPublishTakeAway::PublishWayfoldExecutable(context, ProgramOr(launcherPath, VQPublishPrograms::kLauncherName),
+                                                       ProgramOr(projectorPath, VQPublishPrograms::kProjectorName),
+                                                       path, record, failure);
 }
 
 bool VQAppThemeDoc::WriteFlashMovie(const std::string& path, VQPublishFailure* failure) {
-    if (!m_contents.presentation) {
-        NoPresentation(failure);
-        return false;
-    }
     PublishProgressBar bar(m_host);
-    VQPublishContext context = GetPublishContext();
-    context.progress = [&bar](const VQString& text) { bar.Show(text); };
+    const VQPublishContext context = ContextWithProgress(*this, bar);
+    if (!HasPresentation(context, failure)) return false;
     return VQPublishFlash::WriteFlashMovie(context, path, failure);
 }

@@ -179,24 +179,6 @@ function VQGetArguments(args, ext, srcParamName, classid, mimeType) {
 }
 )JS";
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 std::string FileNameOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -244,23 +226,19 @@ std::string VQFlashPage::EscapeScriptString(const std::string& utf8) {
     // open a comment in it; the line and paragraph separators end a literal in older
     // engines.
     const VQString text = VQString::FromUtf8(utf8);
-    std::string out;
+    VQString out;
     for (int i = 0; i < text.GetLength(); ++i) {
         const char16_t c = text[i];
-        char escape[8];
         if (c == u'\\' || c == u'\'' || c == u'"' || c == u'<' || c == u'>' || c == u'&' || c < 0x20 ||
             c == 0x2028 || c == 0x2029) {
+            char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
-            out += escape;
-        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.GetLength() && text[i + 1] >= 0xDC00 &&
-                   text[i + 1] <= 0xDFFF) {
-            AppendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
-            ++i;
+            out += VQString::FromUtf8(escape);
         } else {
-            AppendUtf8(out, c);
+            out += c;
         }
     }
-    return out;
+    return out.ToUtf8();
 }
 
 std::string VQFlashPage::RelativeUrl(const std::string& fileNameUtf8) {

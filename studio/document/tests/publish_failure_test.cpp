@@ -21,7 +21,9 @@
 #include "presentation/document/VQPresentation.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "render/raster/VQRasterWorkers.h"
+#include "studio/document/publish/VQPublishDictionary.h"
 #include "studio/document/publish/VQPublishImage.h"
+#include "studio/document/publish/VQPublishTakeAway.h"
 #include "swf/core/VQRenderDictionary.h"
 
 using namespace doc_test;
@@ -220,5 +222,29 @@ TEST_F(FailingPublish, TheDefaultTakeAwayHoldsTheShowsScenesAndABasePoint) {
         p->GetPointID().Format(&id);
         EXPECT_NE(record->GetDictionary()->FindByName(VQString(u"__VQPP-") + id), nullptr) << id.ToUtf8();
         EXPECT_NE(record->GetDictionary()->FindByName(VQString(u"__VQPPV-") + id), nullptr) << id.ToUtf8();
+    }
+}
+
+TEST(TakeAwayPictures, TheLargePictureFitsTheLayoutsSizeTruncatedTowardZero) {
+    struct Case {
+        int32_t layout, stageWidth, stageHeight, width, height;
+    };
+    const Case cases[] = {
+        {3, 16000, 12000, 1098, 824}, {3, 16000, 9000, 1158, 651}, {0, 16000, 12000, 1098, 824},
+        {1, 16000, 12000, 818, 614},  {7, 16000, 12000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        VQUndoRecordingSuspender quiet;
+        pres_test::PresentationHolder holder;
+        VQPresentationAspect aspect = holder.p->GetAspect();
+        aspect.SetSizeTwips(c.stageWidth, c.stageHeight);
+        holder.p->SetAspect(aspect);
+        VQPublishContext context;
+        context.presentation = holder.p;
+        context.takeAwayLayout = c.layout;
+        int32_t width = -1, height = -1;
+        VQPublishTakeAway::LargePictureSize(context, width, height);
+        EXPECT_EQ(width, c.width) << c.layout << " " << c.stageHeight;
+        EXPECT_EQ(height, c.height) << c.layout << " " << c.stageHeight;
     }
 }

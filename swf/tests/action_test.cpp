@@ -85,11 +85,9 @@ TEST(VQRenderDoAction, ReplaceClassPrefixKeepsLengths) {
 TEST(VQRenderDoAction, ReplaceClassPrefixRenamesPushedTextsToo) {
     auto pushed = [](const std::string& name) {
         // Push "<name>", int 7, register 1; Push "x"; Pop; End.
-        std::vector<uint8_t> code = {0x96, uint8_t(name.size() + 1 + 1 + 5 + 2), 0x00, 0x00};
-        code.insert(code.end(), name.begin(), name.end());
-        code.insert(code.end(), {0x00, 0x07, 7, 0, 0, 0, 0x04, 1});
-        code.insert(code.end(), {0x96, 0x03, 0x00, 0x00, 'x', 0x00, 0x17, 0x00});
-        return code;
+        std::string code = std::string("\x96") + char(name.size() + 1 + 1 + 5 + 2) + std::string(2, '\0') + name +
+                           std::string("\0\x07\x07\0\0\0\x04\x01\x96\x03\0\0x\0\x17\0", 16);
+        return Bytes(code.begin(), code.end());
     };
     VQRenderDoAction block = Block(pushed("__VQPresentationPoint"));
     block.ReplaceClassPrefix("__AB", u"__AB");

@@ -65,6 +65,13 @@ void RunPublish(benchmark::State& state, const std::function<bool(PublishBench&)
         state.SkipWithError("the sample theme cannot be read");
         return;
     }
+    // The first drawing of the process pays for the renderer's caches; one small publish
+    // before the timing keeps that out of whichever benchmark runs first.
+    static const bool warmed = [] {
+        PublishBench small(20);
+        return small.theme && VQPublisher::WriteViewerFile(small.context, small.folder + "warm.vqcv");
+    }();
+    (void)warmed;
     for (auto _ : state) {
         if (!publish(bench)) {
             state.SkipWithError("the publish failed");
@@ -74,10 +81,15 @@ void RunPublish(benchmark::State& state, const std::function<bool(PublishBench&)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The pictures as a publish renders them: at the preview base size.
 void BM_ScenePictures(benchmark::State& state) {
     RunPublish(state, [](PublishBench& b) {
+        const VQRect view = b.renderer->GetViewRect();
+        const VQPoint base = b.show.p->GetPreviewBaseSize();
+        b.renderer->SetViewRect(VQRect(0, 0, base.x - 1, base.y - 1), false);
         b.show.p->CreatePointPreviews(b.renderer.get(), nullptr, 1.0, 0.0, false);
         b.show.p->FreePointPreviews();
+        b.renderer->SetViewRect(view, false);
         return true;
     });
 }

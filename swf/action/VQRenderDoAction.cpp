@@ -144,30 +144,84 @@ bool VQRenderDoAction::Execute(VQRenderDisplayServices* displayObject, int, int)
     return true;
 }
 
-void VQRenderDoAction::ReplaceClassPrefix(const char* narrowPrefix, const VQString&) {
-    if (!narrowPrefix) return;
-    bool loadedHere = LoadPoolForScan();
-    if (m_pool.empty()) {
-        if (loadedHere) DropPool();
-        return;
+namespace {
+
+// Rewrites "__VQ" in one text of the code in place when the replacement keeps its byte
+// length; true when it changed.
+bool ReplacePrefixInText(uint8_t* text, size_t length, const VQString& prefix) {
+    const VQString original = VQString::FromUtf8(std::string_view(reinterpret_cast<const char*>(text), length));
+    if (original.IsEmpty() || original.Find(u"__VQ") < 0) return false;
+    VQString replaced = original;
+    replaced.Replace(u"__VQ", prefix.c_str());
+    const std::string utf8 = replaced.ToUtf8();
+    if (replaced.GetLength() != original.GetLength() || utf8.size() != length) return false;
+    std::memcpy(text, utf8.data(), length);
+    return true;
+}
+
+// The texts pushed inline by Push records (type 0), wherever they stand in the code:
+// class definitions name their classes that way. The records are walked in order, the
+// bodies of function definitions among them; a record that runs past the code ends the
+// walk.
+bool ReplacePrefixInPushedTexts(std::vector<uint8_t>& code, const VQString& prefix) {
+    bool changed = false;
+    size_t at = 0;
+    while (at < code.size() && code[at] != 0) {
+        const uint8_t action = code[at];
+        if (action < 0x80) {
+            ++at;
+            continue;
+        }
+        if (code.size() - at < 3) break;
+        const size_t length = size_t(code[at + 1] | (code[at + 2] << 8));
+        const size_t begin = at + 3;
+        if (length > code.size() - begin) break;
+        const size_t end = begin + length;
+        if (action == 0x96) {
+            size_t value = begin;
+            while (value < end) {
+                const uint8_t type = code[value++];
+                size_t size = 0;
+                if (type == 0) {
+                    const void* nul = std::memchr(&code[value], 0, end - value);
+                    if (!nul) break;
+                    const size_t textLength = size_t(static_cast<const uint8_t*>(nul) - &code[value]);
+                    changed |= ReplacePrefixInText(&code[value], textLength, prefix);
+                    size = textLength + 1;
+                } else if (type == 1 || type == 7) {
+                    size = 4;
+                } else if (type == 6) {
+                    size = 8;
+                } else if (type == 4 || type == 5 || type == 8) {
+                    size = 1;
+                } else if (type == 9) {
+                    size = 2;
+                } else if (type != 2 && type != 3) {
+                    break;
+                }
+                if (size > end - value) break;
+                value += size;
+            }
+        }
+        at = end;
     }
+    return changed;
+}
+
+}  // namespace
+
+void VQRenderDoAction::ReplaceClassPrefix(const char* narrowPrefix, const VQString&) {
+    if (!narrowPrefix || !m_bytes) return;
+    bool loadedHere = LoadPoolForScan();
     // The pool points into the shared bytes: rewrite a private copy, then swap it in.
     ByteBlock copy(*m_bytes);
     VQString prefix = VQString::FromUtf8(narrowPrefix);
     bool changed = false;
     for (const char* entry : m_pool) {
-        size_t length = std::strlen(entry);
-        VQString text = VQString::FromUtf8(std::string_view(entry, length));
-        if (text.IsEmpty() || text.Find(u"__VQ") < 0) continue;
-        VQString replaced = text;
-        replaced.Replace(u"__VQ", prefix.c_str());
-        if (replaced.GetLength() != text.GetLength()) continue;
-        std::string utf8 = replaced.ToUtf8();
-        if (utf8.size() != length) continue;  // only texts that keep their byte length
-        size_t offset = size_t(reinterpret_cast<const uint8_t*>(entry) - m_bytes->data());
-        std::memcpy(copy.data() + offset, utf8.data(), length);
-        changed = true;
+        const size_t offset = size_t(reinterpret_cast<const uint8_t*>(entry) - m_bytes->data());
+        changed |= ReplacePrefixInText(copy.data() + offset, std::strlen(entry), prefix);
     }
+    changed |= ReplacePrefixInPushedTexts(copy, prefix);
     if (changed) {
         bool wasLoaded = m_poolLoaded && !loadedHere;
         ReplaceBytes(std::move(copy));

@@ -80,6 +80,20 @@ TEST(VQRenderDoAction, ReplaceClassPrefixKeepsLengths) {
     EXPECT_EQ(BytesOf(block), WithPool({"__ABButton", "plain"}));
 }
 
+// Without the mend a class defined with its name pushed inline kept the long prefix while
+// the code that uses it, through the pool, was renamed: the published classes came apart.
+TEST(VQRenderDoAction, ReplaceClassPrefixRenamesPushedTextsToo) {
+    auto pushed = [](const std::string& name) {
+        // Push "<name>", int 7, register 1; Push "x"; Pop; End.
+        std::string code = std::string("\x96") + char(name.size() + 1 + 1 + 5 + 2) + std::string(2, '\0') + name +
+                           std::string("\0\x07\x07\0\0\0\x04\x01\x96\x03\0\0x\0\x17\0", 16);
+        return Bytes(code.begin(), code.end());
+    };
+    VQRenderDoAction block = Block(pushed("__VQPresentationPoint"));
+    block.ReplaceClassPrefix("__AB", u"__AB");
+    EXPECT_EQ(BytesOf(block), pushed("__ABPresentationPoint"));
+}
+
 TEST(VQRenderDoAction, CollectsTheSymbolsItsPoolNames) {
     LoadedMovie movie;
     auto* symbol = new TestDefinition(4);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 
 #include "foundation/image/VQMemoryDIB.h"
 #include "player/core/VQMovieDictionary.h"
@@ -15,10 +16,14 @@
 #include "presentation/data/VQActionTextFieldData.h"
 #include "presentation/document/VQPresentation.h"
 #include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationPoint.h"
 #include "presentation/section/VQPresentationSection.h"
 #include "render/bitmap/VQRenderBitmapDef.h"
+#include "studio/document/publish/VQPublishDictionary.h"
+#include "studio/document/publish/VQPublishFlash.h"
 #include "studio/document/publish/VQPublishImage.h"
+#include "studio/document/publish/VQStageRenderer.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
 #include "swf/sound/VQRenderSoundDef.h"
@@ -486,37 +491,77 @@ VQPresentation* BuildPresentation() {
     return presentation;
 }
 
-bool WriteSample(const std::string& themePath, const std::string& outPath, const std::string& projectorPath,
-                 const std::string& projectorOutPath, std::string& error) {
+namespace {
+
+// The sample theme's movie with the sample's media added (one reference for the caller),
+// or null with a message.
+VQRenderDictionary* ReadSampleTheme(const std::string& themePath, int32_t& frameRate, std::string& error) {
     const std::vector<uint8_t> movie = SampleReadFile(themePath);
     if (movie.empty()) {
         error = themePath + ": the theme movie cannot be read";
-        return false;
+        return nullptr;
     }
     VQRenderDictionary* dictionary = VQNewMovieDictionary();
     VQRenderSWFFilter reader;
-    bool ok = reader.LoadMemory(movie.data(), uint32_t(movie.size()), -1, nullptr, dictionary,
-                                dictionary->GetRootSprite(), false);
-    if (!ok) error = themePath + ": not a theme movie";
-    if (ok && !AddMedia(dictionary, error)) {
+    if (!reader.LoadMemory(movie.data(), uint32_t(movie.size()), -1, nullptr, dictionary, dictionary->GetRootSprite(),
+                           false)) {
+        error = themePath + ": not a theme movie";
+    } else if (!AddMedia(dictionary, error)) {
         error = themePath + ": " + error;
+    } else {
+        frameRate = reader.GetFrameRate();
+        return dictionary;
+    }
+    dictionary->Release();
+    return nullptr;
+}
+
+}  // namespace
+
+bool WriteSample(const std::string& themePath, const std::string& outPath, const std::string& projectorPath,
+                 const std::string& projectorOutPath, std::string& error) {
+    int32_t frameRate = 0;
+    VQRenderDictionary* dictionary = ReadSampleTheme(themePath, frameRate, error);
+    if (!dictionary) return false;
+    VQPresentation* presentation = BuildPresentation();
+    bool ok = true;
+    const VQPublishSource source{dictionary, presentation->GetBackgroundColor(), frameRate, presentation};
+    VQFileException failure;
+    if (!outPath.empty() && !VQPublisher::WriteViewerFile(source, outPath, &failure)) {
+        error = outPath + ": the viewer file cannot be written" + SampleCause(failure);
+        ok = false;
+    } else if (!projectorPath.empty() &&
+               !VQPublisher::WriteProjectorExecutable(source, projectorPath, projectorOutPath, &failure)) {
+        error = projectorOutPath + ": the projector cannot be written from " + projectorPath + SampleCause(failure);
         ok = false;
     }
-    VQPresentation* presentation = ok ? BuildPresentation() : nullptr;
-    if (ok) {
-        const VQPublishSource source{dictionary, presentation->GetBackgroundColor(), reader.GetFrameRate(),
-                                     presentation};
-        VQFileException failure;
-        if (!outPath.empty() && !VQPublisher::WriteViewerFile(source, outPath, &failure)) {
-            error = outPath + ": the viewer file cannot be written" + SampleCause(failure);
-            ok = false;
-        } else if (!projectorPath.empty() &&
-                   !VQPublisher::WriteProjectorExecutable(source, projectorPath, projectorOutPath, &failure)) {
-            error = projectorOutPath + ": the projector cannot be written from " + projectorPath + SampleCause(failure);
+    presentation->Release();
+    dictionary->Release();
+    return ok;
+}
+
+bool WriteSampleSwf(const std::string& themePath, const std::string& outFolder, std::string& error) {
+    int32_t frameRate = 0;
+    VQRenderDictionary* dictionary = ReadSampleTheme(themePath, frameRate, error);
+    if (!dictionary) return false;
+    VQPresentation* presentation = BuildPresentation();
+    bool ok = true;
+    {
+        // The scene pictures are drawn as the Studio's stage draws them.
+        std::unique_ptr<VQPresentationRenderer> renderer = VQMakeStageRenderer(presentation, dictionary, frameRate, 0);
+        VQPublishContext context;
+        context.presentation = presentation;
+        context.themeDictionary = dictionary;
+        context.renderer = renderer.get();
+        context.frameRate = frameRate;
+        VQPublishFailure failure;
+        const std::string path = outFolder + "/" + kSwfFileName;
+        if (!VQPublishFlash::WriteFlashMovie(context, path, &failure)) {
+            error = path + ": " + failure.reason.ToUtf8();
             ok = false;
         }
     }
-    if (presentation) presentation->Release();
+    presentation->Release();
     dictionary->Release();
     return ok;
 }

@@ -62,4 +62,11 @@ VQPresentation* BuildPresentation();
 bool WriteSample(const std::string& themePath, const std::string& outPath, const std::string& projectorPath,
                  const std::string& projectorOutPath, std::string& error);
 
+// The file name of the sample's SWF movie; its page is "sample.html" beside it.
+inline constexpr const char* kSwfFileName = "sample.swf";
+
+// Writes the sample as a SWF movie with its HTML page into outFolder, through the
+// Studio's SWF writer. False with a message.
+bool WriteSampleSwf(const std::string& themePath, const std::string& outFolder, std::string& error);
+
 }  // namespace VQSample

@@ -11,6 +11,7 @@
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationAspect.h"
 #include "studio/document/document/VQDocumentStrings.h"
+#include "studio/document/publish/VQStageRenderer.h"
 #include "swf/core/VQRenderDictionary.h"
 
 namespace {
@@ -139,21 +140,9 @@ void VQAppThemeDoc::Deactivate(bool releaseListeners) {
 void VQAppThemeDoc::BuildRenderer() {
     m_renderer.reset();
     if (!m_contents.presentation) return;
-    auto renderer = std::make_unique<VQPresentationRenderer>(ThemeDocNowMilliseconds());
-    const VQPresentationAspect& aspect = m_contents.presentation->GetAspect();
-    renderer->SetBackgroundColor(m_contents.presentation->GetBackgroundColor(), true);
-    renderer->SetMovieBounds(VQRect(0, 0, aspect.GetWidth() - 1, aspect.GetHeight() - 1));
-    int32_t width = 0, height = 0;
-    aspect.GetSizeInPixels(width, height);
-    renderer->SetViewRect(VQRect(0, 0, width - 1, height - 1), false);
-    renderer->PausePlayback(true);
-    renderer->ResetClock(0);
-    VQRenderDictionary* dictionary = m_contents.theme ? m_contents.theme->GetDictionary() : nullptr;
-    if (dictionary) renderer->OpenMovie(dictionary, kStageFrameRate);
-    renderer->Tick(0, false);
-    renderer->PausePlayback(true);
-    renderer->SetPresentation(m_contents.presentation);
-    m_renderer = std::move(renderer);
+    m_renderer = VQMakeStageRenderer(m_contents.presentation,
+                                     m_contents.theme ? m_contents.theme->GetDictionary() : nullptr, kStageFrameRate,
+                                     ThemeDocNowMilliseconds());
 }
 
 void VQAppThemeDoc::ReloadPresentation() {

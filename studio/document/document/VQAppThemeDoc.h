@@ -31,7 +31,11 @@
 class VQArchive;
 class VQStorage;
 class VQPresentationRenderer;
+class VQRenderDictionary;
+class VQTakeAwayRecord;
 struct VQCompressedImage;
+struct VQPublishContext;
+struct VQPublishFailure;
 
 class VQAppThemeDoc : public VQChangeListener {
 public:
@@ -151,6 +155,31 @@ public:
     // The presentation's whole unique id as text (node and counter): the id the
     // sharing service knows the presentation by.
     VQString GetSharingId() const;
+
+    // ---- publishing (VQAppThemeDocPublish.cpp) ----
+    // What a publish reads of this document; the progress text goes to the host.
+    VQPublishContext GetPublishContext();
+    // The publish dictionary (one reference for the caller), null without a presentation.
+    VQRenderDictionary* BuildPublishSprite(bool forSwf, bool freePreviews);
+    // The file name a publish proposes: the title cut at its last '.' (unless that is its
+    // first character) and before any ':', '/' or '\\', and the extension.
+    VQString ProposedPublishName(const VQString& extension) const;
+    // Each output is written through a new file renamed over the target (Linux paths): a
+    // failure leaves any earlier file whole and says why in failure. The host's progress
+    // bar shows while the scene pictures are rendered.
+    bool WriteViewerFile(const std::string& path, VQPublishFailure* failure);
+    // A copy of the Projector installed beside the running program (or of projectorPath)
+    // with the presentation added.
+    bool WriteProjectorExecutable(const std::string& path, VQPublishFailure* failure,
+                                  const std::string& projectorPath = {});
+    // The take-away executable: the launcher and the Projector installed beside the
+    // running program (or the given ones) with the take-away record (the default one
+    // unless record is given).
+    bool PublishWayfoldExecutable(const std::string& path, VQPublishFailure* failure,
+                                  const VQTakeAwayRecord* record = nullptr, const std::string& launcherPath = {},
+                                  const std::string& projectorPath = {});
+    // The SWF movie and its HTML page beside it.
+    bool WriteFlashMovie(const std::string& path, VQPublishFailure* failure);
 
     // ---- auto-save (the theme view's timer calls OnAutoSaveTimer) ----
     static constexpr int32_t kDefaultAutoSaveInterval = 300000;

@@ -14,6 +14,7 @@
 #include "studio/document/document/VQDocumentStrings.h"
 #include "studio/document/file/VQDocumentFile.h"
 #include "studio/document/file/VQDocumentStreams.h"
+#include "studio/document/publish/VQPublishDictionary.h"
 #include "studio/document/publish/VQPublishImage.h"
 #include "studio/document/theme/VQThemeFile.h"
 
@@ -223,9 +224,7 @@ bool VQAppThemeDoc::OnOpenDocument(const VQString& path) {
 
 bool VQAppThemeDoc::BuildPublishedImage(VQCompressedImage& image) {
     if (!m_contents.presentation || !m_contents.theme) return false;
-    const VQPublishSource source{m_contents.theme->GetDictionary(), m_contents.presentation->GetBackgroundColor(),
-                                 int32_t(m_contents.theme->GetFrameRate()), m_contents.presentation};
-    return VQPublisher::CompressPublishImage(source, image);
+    return VQPublisher::CompressPublishImage(GetPublishContext(), image);
 }
 
 bool VQAppThemeDoc::OnSaveDocument(const VQString& path) {

@@ -7,6 +7,7 @@
 #include "platform/files/VQReplacementFile.h"
 #include "platform/resources/VQAppendedResources.h"
 #include "presentation/document/VQPresentation.h"
+#include "studio/document/publish/VQPublishDictionary.h"
 #include "swf/core/VQRenderDictionary.h"
 
 namespace {
@@ -135,4 +136,56 @@ bool VQPublisher::WriteProjectorExecutable(const VQPublishSource& source, const 
     std::vector<VQAppendedResources::Change> changes;
     changes.push_back(VQAppendedResources::Put(kProjectorResourceType, kProjectorResourceName, ViewerFileBytes(image)));
     return VQAppendedResources::Update(projectorPath, targetPath, changes, error);
+}
+
+void VQPublishFailure::SetFileError(const VQFileException& error, const std::string& target) {
+    file = error;
+    const char* why = "it could not be written";
+    switch (error.m_cause) {
+        case VQFileException::diskFull: why = "the disk is full"; break;
+        case VQFileException::accessDenied: why = "access to it is denied"; break;
+        case VQFileException::fileNotFound:
+        case VQFileException::badPath: why = "its folder does not exist"; break;
+        default: break;
+    }
+    reason = VQString::FromUtf8("The file " + target + " was not written: " + why + ".");
+}
+
+bool VQPublisher::CompressPublishImage(const VQPublishContext& context, VQCompressedImage& out,
+                                       VQPublishFailure* failure) {
+    out = VQCompressedImage();
+    VQString problem;
+    VQRenderDictionary* dictionary = VQPublishDictionary::Build(context, false, true, &problem);
+    if (!dictionary) {
+        if (failure) failure->reason = problem;
+        return false;
+    }
+    const VQPublishSource source{dictionary, context.presentation->GetBackgroundColor(), context.frameRate,
+                                 context.presentation};
+    const bool built = CompressPublishImage(source, out);
+    dictionary->Release();
+    if (!built && failure) failure->reason = VQString(u"The presentation could not be written as a published image.");
+    return built;
+}
+
+bool VQPublisher::WriteViewerFile(const VQPublishContext& context, const std::string& path, VQPublishFailure* failure) {
+    VQCompressedImage image;
+    if (!CompressPublishImage(context, image, failure)) return false;
+    const std::vector<uint8_t> bytes = ViewerFileBytes(image);
+    VQFileException error;
+    if (VQReplaceFileContents(path, bytes.data(), bytes.size(), 0666, &error)) return true;
+    if (failure) failure->SetFileError(error, path);
+    return false;
+}
+
+bool VQPublisher::WriteProjectorExecutable(const VQPublishContext& context, const std::string& projectorPath,
+                                           const std::string& targetPath, VQPublishFailure* failure) {
+    VQCompressedImage image;
+    if (!CompressPublishImage(context, image, failure)) return false;
+    std::vector<VQAppendedResources::Change> changes;
+    changes.push_back(VQAppendedResources::Put(kProjectorResourceType, kProjectorResourceName, ViewerFileBytes(image)));
+    VQFileException error;
+    if (VQAppendedResources::Update(projectorPath, targetPath, changes, &error)) return true;
+    if (failure) failure->SetFileError(error, error.m_fileName.IsEmpty() ? targetPath : error.m_fileName.ToUtf8());
+    return false;
 }

@@ -30,6 +30,16 @@
 class VQMemoryFile;
 class VQPresentation;
 class VQRenderDictionary;
+struct VQPublishContext;
+
+// Why a publish failed: a sentence the user is shown, and the file error when a file
+// could not be written (cause none otherwise).
+struct VQPublishFailure {
+    VQString reason;
+    VQFileException file;
+    // Fills both from a file error of the target (a Linux path).
+    void SetFileError(const VQFileException& error, const std::string& target);
+};
 
 // What a publish writes: the publish dictionary, the colour and rate the player starts
 // with, and the presentation whose chain is played.
@@ -75,4 +85,14 @@ public:
     // presentation replaced. Nothing is written when the image cannot be built.
     static bool WriteProjectorExecutable(const VQPublishSource& source, const std::string& projectorPath,
                                          const std::string& targetPath, VQFileException* error = nullptr);
+
+    // ---- from the presentation, through its publish dictionary (VQPublishDictionary.h) ----
+    // The compressed image of the presentation with its publish dictionary (built for
+    // the players, previews freed afterwards).
+    static bool CompressPublishImage(const VQPublishContext& context, VQCompressedImage& out,
+                                     VQPublishFailure* failure = nullptr);
+    static bool WriteViewerFile(const VQPublishContext& context, const std::string& path,
+                                VQPublishFailure* failure = nullptr);
+    static bool WriteProjectorExecutable(const VQPublishContext& context, const std::string& projectorPath,
+                                         const std::string& targetPath, VQPublishFailure* failure = nullptr);
 };

@@ -29,6 +29,7 @@
 #include "studio/document/document/VQDocumentAccelerators.h"
 #include "studio/document/file/VQDocumentFile.h"
 #include "studio/document/file/VQDocumentStreams.h"
+#include "studio/document/publish/VQPublishDictionary.h"
 #include "studio/document/publish/VQPublishImage.h"
 #include "studio/document/tests/document_test_support.h"
 
@@ -186,10 +187,13 @@ TEST_F(SavedDocument, ThePublishedImageInflatesToThePublishingWritersBytes) {
     VQAppThemeDoc doc(host);
     ASSERT_TRUE(doc.OnOpenDocument(Path(docPath)));
     ASSERT_TRUE(doc.OnSaveDocument(Path(folder + "again.vqcs")));
-    VQMemoryFile expected(4096);
-    const VQPublishSource source{doc.GetTheme()->GetDictionary(), doc.GetPresentation()->GetBackgroundColor(),
-                                 int32_t(doc.GetTheme()->GetFrameRate()), doc.GetPresentation()};
-    ASSERT_TRUE(VQPublisher::WritePublishImage(source, expected));
+    // The image of the publish dictionary, as the viewer file has it.
+    VQCompressedImage image;
+    ASSERT_TRUE(VQPublisher::CompressPublishImage(doc.GetPublishContext(), image));
+    Bytes expected(image.rawSize);
+    uLongf expectedSize = image.rawSize;
+    if (image.storedSize == image.rawSize) expected = image.stored;
+    else ASSERT_EQ(uncompress(expected.data(), &expectedSize, image.stored.data(), image.storedSize), Z_OK);
 
     const Bytes stream = StreamBytes(folder + "again.vqcs", DS::kPreviewPresentation);
     ASSERT_GE(stream.size(), 12u);
@@ -197,7 +201,7 @@ TEST_F(SavedDocument, ThePublishedImageInflatesToThePublishingWritersBytes) {
     const uint32_t stored = VQStorageFormat::Get32(&stream[8]);
     EXPECT_EQ(VQStorageFormat::Get32(&stream[0]), 1u);
     ASSERT_EQ(stream.size(), 12u + stored);
-    ASSERT_EQ(raw, expected.GetLength());
+    ASSERT_EQ(raw, expected.size());
     Bytes inflated(raw);
     uLongf size = raw;
     if (stored == raw) {
@@ -205,7 +209,7 @@ TEST_F(SavedDocument, ThePublishedImageInflatesToThePublishingWritersBytes) {
     } else {
         ASSERT_EQ(uncompress(inflated.data(), &size, &stream[12], stored), Z_OK);
     }
-    EXPECT_EQ(inflated, Bytes(expected.GetData(), expected.GetData() + expected.GetLength()));
+    EXPECT_EQ(inflated, expected);
 }
 
 namespace {

@@ -1,0 +1,16 @@
+# Writes the published SWF's player movie as a resource module:
+#   cmake -DOUTPUT=FILE.cpp -DMOVIE=player.swf -P embed.cmake
+set(source "// Generated from resources/publish by embed.cmake: the published SWF's player movie.\n")
+string(APPEND source "#include \"resources/publish/VQPublishTemplates.h\"\n\nnamespace {\n\n")
+file(READ ${MOVIE} hex HEX)
+string(LENGTH "${hex}" length)
+math(EXPR size "${length} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){24})" "\\1\n    " bytes "${bytes}")
+string(APPEND source "const uint8_t kPublishPlayerMovie[] = {\n    ${bytes}\n};\n\n")
+string(APPEND source "const VQResourceData kPublishTemplateResources[] = {\n")
+string(APPEND source "    {VQPublishTemplates::kPlayerMovieId, VQPublishTemplates::kType, kPublishPlayerMovie, ${size}},\n};\n\n")
+string(APPEND source "const VQResourceModule kPublishTemplateModule{\"publish templates\", nullptr, 0, kPublishTemplateResources, 1};\n\n")
+string(APPEND source "}  // namespace\n\nconst VQResourceModule* VQPublishTemplates::GetModule() { return &kPublishTemplateModule; }\n")
+file(WRITE ${OUTPUT}.tmp "${source}")
+file(RENAME ${OUTPUT}.tmp ${OUTPUT})

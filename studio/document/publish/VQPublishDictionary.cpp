@@ -1,0 +1,115 @@
+#include "studio/document/publish/VQPublishDictionary.h"
+
+#include "foundation/errors/VQException.h"
+#include "player/core/VQMovieDictionary.h"
+#include "presentation/data/VQActionData.h"
+#include "presentation/document/VQPresentation.h"
+#include "presentation/publish/VQSceneCodeGenerator.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
+#include "resources/publish/VQPublishTemplates.h"
+#include "swf/core/VQRenderDefinition.h"
+#include "swf/core/VQRenderDictionary.h"
+#include "swf/movie/VQRenderSWFFilter.h"
+#include "swf/timeline/VQRenderSpriteDef.h"
+
+namespace {
+
+void PublishProblem(VQString* problem, const char16_t* text) {
+    if (problem) *problem = VQString(text);
+}
+
+// Every definition of the source that is marked and has no new id yet gets one of the
+// target, so that the copies never land on an id the target already uses (the scene
+// pictures, the player movie).
+void GivePendingIds(VQRenderDictionary* source, VQRenderDictionary* target) {
+    source->ForEachDefinition([&](int32_t id, VQRenderDefinition* d) {
+        if (id == VQRenderDictionary::kRootId || !d || !d->IsMarked() ||
+            d->HasFlag(VQRenderDefinition::flagRemapPending))
+            return;
+        d->SetRemappedId(target->AllocateId());
+        d->AddFlags(VQRenderDefinition::flagRemapPending);
+    });
+}
+
+// The scene pictures at the preview base size, with the renderer's view put back after.
+void AddScenePictures(const VQPublishContext& context, VQRenderDictionary* dictionary, bool freePreviews) {
+    VQPresentation* presentation = context.presentation;
+    VQPresentationRenderer* renderer = context.renderer;
+    VQRect savedView;
+    if (renderer) {
+        savedView = renderer->GetViewRect();
+        const VQPoint base = presentation->GetPreviewBaseSize();
+        renderer->SetViewRect(VQRect(0, 0, base.x - 1, base.y - 1), false);
+    }
+    if (context.progress) context.progress(VQString(VQPublishDictionary::kAddingSnapshotsText));
+    presentation->CreatePointPreviews(renderer, dictionary, 1.0, 0.0, false);
+    if (freePreviews) presentation->FreePointPreviews();
+    if (renderer) renderer->SetViewRect(savedView, false);
+}
+
+}  // namespace
+
+VQRenderDictionary* VQPublishDictionary::Build(const VQPublishContext& context, bool forSwf, bool freePreviews,
+                                               VQString* problem) {
+    if (!context.presentation || !context.themeDictionary) {
+        PublishProblem(problem, u"There is no presentation to publish.");
+        return nullptr;
+    }
+    VQRenderDictionary* dictionary = VQNewMovieDictionary(context.frameRate);
+    dictionary->SetFlags(dictionary->GetFlags() | VQRenderDictionary::kFlagPublishing);
+    VQRenderSpriteDef* root = dictionary->GetRootSprite();
+    // One frame for the class code of what is copied in; the player movie brings its own.
+    root->SetFrameCount(1);
+
+    if (forSwf) {
+        const VQResourceData* player = VQPublishTemplates::FindPlayerMovie();
+        VQRenderSWFFilter reader;
+        if (!reader.LoadMemory(player->data, player->size, -1, nullptr, dictionary, root, false)) {
+            dictionary->Release();
+            PublishProblem(problem, u"The player movie of the published SWF cannot be read.");
+            return nullptr;
+        }
+        try {
+            const VQSceneCodeGenerator::Status status =
+                VQSceneCodeGenerator::GenerateSceneCode(*context.presentation, dictionary);
+            if (status != VQSceneCodeGenerator::kGenerated && status != VQSceneCodeGenerator::kNoChain) {
+                dictionary->Release();
+                PublishProblem(problem, u"The presentation's scenes cannot be written as a SWF movie.");
+                return nullptr;
+            }
+        } catch (const VQException&) {
+            dictionary->Release();
+            PublishProblem(problem, u"The presentation's scene code is too large for a SWF movie.");
+            return nullptr;
+        }
+    }
+
+    VQRenderDictionary* source = context.themeDictionary;
+    source->ClearMarks(false);
+    AddScenePictures(context, dictionary, freePreviews);
+
+    // What the presentation uses, and for the players the sound actor and the scene
+    // picker with all they depend on, copied under new ids.
+    context.presentation->MarkReferencedDefinitions(source);
+    GivePendingIds(source, dictionary);
+    if (!forSwf) {
+        for (const char16_t* name : {kSoundActorName, kPointPickerName}) {
+            VQRenderDefinition* actor = source->FindByName(VQString(name));
+            if (!actor) continue;
+            VQActionData::MarkDefinitionTree(actor, nullptr);
+            actor->AddFlags(VQRenderDefinition::flagExportedEarly);
+            GivePendingIds(source, dictionary);
+        }
+    }
+    dictionary->CopyMarkedRemapped(source);
+    source->ClearMarks(false);
+    // A definition that was marked but not copied (the root) keeps no pending id.
+    source->ForEachDefinition([](int32_t, VQRenderDefinition* d) {
+        if (d && d->HasFlag(VQRenderDefinition::flagRemapPending)) {
+            d->ClearFlags(VQRenderDefinition::flagRemapPending);
+            d->SetRemappedId(-1);
+        }
+    });
+    if (forSwf) dictionary->ShortenClassPrefixes();
+    return dictionary;
+}

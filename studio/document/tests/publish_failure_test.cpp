@@ -1,0 +1,250 @@
+// Publishing that cannot finish: into a full file system, a read-only folder, or by a
+// process killed while it writes. Each output either appears whole or not at all: the
+// earlier file stays as it was, nothing half-written is left beside it, and the writer
+// says why it failed.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "document_test_support.h"
+#include "players/takeaway/VQTakeAwayDocument.h"
+#include "players/takeawaywindow/VQTakeAwayChains.h"
+#include "presentation/document/VQPresentation.h"
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
+#include "render/raster/VQRasterWorkers.h"
+#include "studio/document/publish/VQPublishDictionary.h"
+#include "studio/document/publish/VQPublishImage.h"
+#include "studio/document/publish/VQPublishTakeAway.h"
+#include "swf/core/VQRenderDictionary.h"
+
+using namespace doc_test;
+
+namespace {
+
+const Bytes kOldFile = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
+
+// The outputs, each written by the document into a target path.
+struct PublishOutput {
+    const char* name;
+    std::function<bool(VQAppThemeDoc&, const std::string&, VQPublishFailure&)> publish;
+};
+
+struct FailingPublish : ::testing::Test {
+    std::string folder, themePath, launcher, projector;
+    RecordingHost host;
+    std::unique_ptr<VQAppThemeDoc> doc;
+    std::vector<PublishOutput> outputs;
+    void SetUp() override {
+        // Rendering on the calling thread only: a forked child has no other threads.
+        InitRasterWorkers(1);
+        folder = TestFolder("publish_failure");
+        themePath = folder + "t.vqct";
+        WriteSampleThemeFile(themePath);
+        doc = std::make_unique<VQAppThemeDoc>(host);
+        BindShowToTheme(*doc, themePath);
+        // Stand-ins for the programs a projector and a take-away copy.
+        launcher = folder + "launcher";
+        projector = folder + "projector";
+        WriteAll(launcher, Bytes(2000, 0x4C));
+        WriteAll(projector, Bytes(3000, 0x50));
+        outputs = {
+            {"viewer file", [](VQAppThemeDoc& d, const std::string& p, VQPublishFailure& f) {
+                 return d.WriteViewerFile(p, &f);
+             }},
+            {"projector", [this](VQAppThemeDoc& d, const std::string& p, VQPublishFailure& f) {
+                 return d.WriteProjectorExecutable(p, &f, projector);
+             }},
+            {"take-away", [this](VQAppThemeDoc& d, const std::string& p, VQPublishFailure& f) {
+                 return d.PublishWayfoldExecutable(p, &f, nullptr, launcher, projector);
+             }},
+            {"SWF movie", [](VQAppThemeDoc& d, const std::string& p, VQPublishFailure& f) {
+                 return d.WriteFlashMovie(p, &f);
+             }},
+        };
+    }
+    void TearDown() override {
+        doc.reset();
+        std::filesystem::remove_all(folder);
+    }
+};
+
+size_t FilesIn(const std::string& folder) {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) count += entry.is_regular_file();
+    return count;
+}
+
+// The outcome of a publish that must fail, as a child's exit status.
+enum Outcome { kFailedCleanly = 0, kSucceeded = 1, kNoReason = 2, kOldFileChanged = 3, kLeftovers = 4, kNoSetup = 5 };
+
+int PublishExpectingFailure(VQAppThemeDoc& doc, const PublishOutput& output, const std::string& target,
+                            const std::string& folder) {
+    VQPublishFailure failure;
+    if (output.publish(doc, target, failure)) return kSucceeded;
+    if (failure.reason.IsEmpty()) return kNoReason;
+    if (ReadAll(target) != kOldFile) return kOldFileChanged;
+    if (FilesIn(folder) != 1) return kLeftovers;
+    return kFailedCleanly;
+}
+
+// Runs the body in a child process; its exit status, or 100 + the signal that ended it.
+int RunInChild(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // A child that hangs is ended rather than holding the test up.
+        ::alarm(120);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+    if (WIFSIGNALED(status)) return 100 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+// In a mount namespace of the child's own (so that nothing outlives it), a file system of
+// one page on the folder, full once the old file is in it; read-only as well when asked.
+bool MountSmallFolder(const std::string& folder, bool readOnly) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4k") != 0) return false;
+    WriteAll(folder + "/Talk.out", kOldFile);
+    if (readOnly && ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=4k") != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(FailingPublish, AFullFileSystemLeavesTheOldFileWholeAndSaysWhy) {
+    const std::string small = folder + "small";
+    std::filesystem::create_directories(small);
+    for (const PublishOutput& output : outputs) {
+        SCOPED_TRACE(output.name);
+        int outcome = RunInChild([&] {
+            if (!MountSmallFolder(small, false)) return int(kNoSetup);
+            return PublishExpectingFailure(*doc, output, small + "/Talk.out", small);
+        });
+        if (outcome == kNoSetup) {
+            // No file system of our own: a file-size limit gives the same short write.
+            outcome = RunInChild([&] {
+                WriteAll(small + "/Talk.out", kOldFile);
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{1024, 1024};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                return PublishExpectingFailure(*doc, output, small + "/Talk.out", small);
+            });
+            std::filesystem::remove_all(small);
+            std::filesystem::create_directories(small);
+        }
+        EXPECT_EQ(outcome, kFailedCleanly);
+    }
+}
+
+TEST_F(FailingPublish, AReadOnlyFolderLeavesTheOldFileWholeAndSaysWhy) {
+    const std::string locked = folder + "locked";
+    std::filesystem::create_directories(locked);
+    for (const PublishOutput& output : outputs) {
+        SCOPED_TRACE(output.name);
+        const int outcome = RunInChild([&] {
+            if (::geteuid() == 0) {
+                // The superuser writes into any folder: a read-only file system stops it.
+                if (!MountSmallFolder(locked, true)) return int(kNoSetup);
+            } else {
+                WriteAll(locked + "/Talk.out", kOldFile);
+                std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_exec);
+            }
+            return PublishExpectingFailure(*doc, output, locked + "/Talk.out", locked);
+        });
+        if (outcome == kNoSetup) GTEST_SKIP() << "no read-only folder can be made here";
+        EXPECT_EQ(outcome, kFailedCleanly);
+    }
+}
+
+TEST_F(FailingPublish, AWriterKilledWhileWritingLeavesTheOldFileWhole) {
+    const std::string target = folder + "out/Talk.out";
+    std::filesystem::create_directories(folder + "out");
+    for (const PublishOutput& output : outputs) {
+        SCOPED_TRACE(output.name);
+        WriteAll(target, kOldFile);
+        // The system kills the writer when its file passes the limit.
+        const int outcome = RunInChild([&] {
+            const rlimit limit{1024, 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            VQPublishFailure failure;
+            output.publish(*doc, target, failure);
+            return 0;
+        });
+        EXPECT_EQ(outcome, 100 + SIGXFSZ);
+        EXPECT_EQ(ReadAll(target), kOldFile);
+        // The next publish replaces it and leaves nothing else behind.
+        VQPublishFailure failure;
+        ASSERT_TRUE(output.publish(*doc, target, failure)) << failure.reason.ToUtf8();
+        EXPECT_NE(ReadAll(target), kOldFile);
+        const size_t expected = std::string(output.name) == "SWF movie" ? 2 : 1;  // the movie and its page
+        EXPECT_EQ(FilesIn(folder + "out"), expected);
+        std::filesystem::remove_all(folder + "out");
+        std::filesystem::create_directories(folder + "out");
+    }
+}
+
+TEST_F(FailingPublish, TheDefaultTakeAwayHoldsTheShowsScenesAndABasePoint) {
+    const std::string target = folder + "Talk - Take Away";
+    VQPublishFailure failure;
+    ASSERT_TRUE(doc->PublishWayfoldExecutable(target, &failure, nullptr, launcher, projector))
+        << failure.reason.ToUtf8();
+    const Bytes written = ReadAll(target);
+    ASSERT_GT(written.size(), 2000u);
+    EXPECT_EQ(Bytes(written.begin(), written.begin() + 2000), Bytes(2000, 0x4C));
+    VQTakeAwayDocument opened;
+    ASSERT_EQ(opened.Open(target), VQTakeAwayDocument::OpenResult::opened);
+    VQTakeAwayRecord* record = opened.GetRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->presentationId, doc->GetPresentation()->GetUniqueID());
+    EXPECT_EQ(record->flags, 0);
+    // The layout template: the default layout's 4:3 stage.
+    EXPECT_EQ(record->movieBounds.right - record->movieBounds.left, 24000);
+    std::unique_ptr<VQPresentationPlaybackPoint> chain(VQDecodeTakeAwayChain(record->playbackChain));
+    std::unique_ptr<VQPresentationPlaybackPoint> base(VQDecodeTakeAwayChain(record->snapshotChain));
+    ASSERT_NE(chain, nullptr);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->GetPointID(), doc->GetPresentation()->GetHeadPoint()->GetPointID());
+    // A small and a large picture of every scene handed out.
+    for (VQPresentationPlaybackPoint* p = chain.get(); p; p = p->GetNext()) {
+        VQString id;
+        p->GetPointID().Format(&id);
+        EXPECT_NE(record->GetDictionary()->FindByName(VQString(u"__VQPP-") + id), nullptr) << id.ToUtf8();
+        EXPECT_NE(record->GetDictionary()->FindByName(VQString(u"__VQPPV-") + id), nullptr) << id.ToUtf8();
+    }
+}
+
+TEST(TakeAwayPictures, TheLargePictureFitsTheLayoutsSizeTruncatedTowardZero) {
+    struct Case {
+        int32_t layout, stageWidth, stageHeight, width, height;
+    };
+    const Case cases[] = {
+        {3, 16000, 12000, 1098, 824}, {3, 16000, 9000, 1158, 651}, {0, 16000, 12000, 1098, 824},
+        {1, 16000, 12000, 818, 614},  {7, 16000, 12000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        VQUndoRecordingSuspender quiet;
+        pres_test::PresentationHolder holder;
+        VQPresentationAspect aspect = holder.p->GetAspect();
+        aspect.SetSizeTwips(c.stageWidth, c.stageHeight);
+        holder.p->SetAspect(aspect);
+        VQPublishContext context;
+        context.presentation = holder.p;
+        context.takeAwayLayout = c.layout;
+        int32_t width = -1, height = -1;
+        VQPublishTakeAway::LargePictureSize(context, width, height);
+        EXPECT_EQ(width, c.width) << c.layout << " " << c.stageHeight;
+        EXPECT_EQ(height, c.height) << c.layout << " " << c.stageHeight;
+    }
+}

@@ -82,6 +82,7 @@ public:
     uint32_t GetExtraWord() const { return m_extraWord; }
     // The full-size preview, kept packed (see VQPackedDIB): its size and stored form.
     const VQPackedDIB& GetPreview() const { return m_preview; }
+    VQPackedDIB& GetPreview() { return m_preview; }
     VQRenderActionObject& GetPropertyObject() { return m_property; }
     void* GetRibbonElement() const { return m_ribbonElement; }
     void SetRibbonElement(void* element) { m_ribbonElement = element; }

@@ -47,6 +47,9 @@ class VQStudioApplication : public VQToolkitFrameClient,
                             private VQStudioDocumentServices,
                             private VQCommandContext {
 public:
+    // The caption of the program's own message boxes.
+    static constexpr const char* kMessageCaption = "Corvantide Studio";
+
     explicit VQStudioApplication(VQStudioDocumentFactory makeDocument);
     ~VQStudioApplication() override;
 

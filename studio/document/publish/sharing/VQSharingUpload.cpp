@@ -48,6 +48,11 @@ VQSharingUpload::~VQSharingUpload() {
     Wait();
 }
 
+int VQSharingUpload::Percent(uint64_t sent, uint64_t total) {
+    if (total == 0) return 100;
+    return static_cast<int>(std::min(sent, total) * 100 / total);
+}
+
 void VQSharingUpload::Wait() {
     std::lock_guard<std::mutex> lock(m_threadLock);
     if (m_worker.joinable()) m_worker.join();
@@ -169,7 +174,7 @@ void VQSharingUpload::Run(Job& job) {
     int lastPercent = 0;
     const VQTransferProgress progress = [&](uint64_t sent) {
         const uint64_t sentBytes = std::min(total, done + sent);
-        const int percent = total > 0 ? static_cast<int>(sentBytes * 100 / total) : 100;
+        const int percent = Percent(sentBytes, total);
         if (percent > lastPercent) {
             lastPercent = percent;
             if (job.callbacks.progress) job.callbacks.progress(sentBytes, total, percent);

@@ -69,6 +69,10 @@ public:
     // Waits for the worker of the last Start to end.
     void Wait();
 
+    // The whole percentage of total that sent bytes make (100 for nothing to send), in
+    // 64 bits: uploads pass 21 MB, where sent x 100 leaves 32 bits.
+    static int Percent(uint64_t sent, uint64_t total);
+
 private:
     struct Job;
     void Run(Job& job);

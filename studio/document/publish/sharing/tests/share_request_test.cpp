@@ -8,6 +8,7 @@
 #include "platform/settings/VQSettingsStore.h"
 #include "studio/document/publish/sharing/VQShareRequest.h"
 #include "studio/document/publish/sharing/VQSharingService.h"
+#include "studio/document/publish/sharing/VQSharingUpload.h"
 
 namespace {
 
@@ -131,6 +132,24 @@ TEST(SharingServiceTest, SettingsNameTheServiceAndItsUploadHosts) {
 
     store.SetText(key, u"ServiceUrl", u"http://share.example.com");
     EXPECT_FALSE(VQSharingService::FromSettings(store, profile).IsUsable());  // never in clear text
+}
+
+TEST(SharingUploadTest, PercentageHoldsForLargeUploads) {
+    struct Case {
+        uint64_t sent;
+        uint64_t total;
+        int percent;
+    };
+    const Case cases[] = {
+        {0, 1000, 0},
+        {999, 1000, 99},
+        {1000, 1000, 100},
+        {30000000, 60000000, 50},            // 30 MB x 100 wraps in 32 bits
+        {3000000000u, 4000000000u, 75},      // beyond int32 either way
+        {5000, 1000, 100},
+        {0, 0, 100},
+    };
+    for (const Case& c : cases) EXPECT_EQ(VQSharingUpload::Percent(c.sent, c.total), c.percent) << c.sent;
 }
 
 class SharingAccountTest : public ::testing::Test {

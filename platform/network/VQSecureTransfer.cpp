@@ -145,10 +145,11 @@ struct VQFtpsSession::State {
     CurlHandle handle;
 };
 
-VQFtpsSession::VQFtpsSession(std::string host, uint16_t port, std::string user, std::string password,
+VQFtpsSession::VQFtpsSession(std::string host, uint16_t port, Tls tls, std::string user, std::string password,
                              VQTlsTrust trust)
     : m_host(std::move(host)),
       m_port(port),
+      m_tls(tls),
       m_user(std::move(user)),
       m_password(std::move(password)),
       m_trust(std::move(trust)) {}
@@ -163,7 +164,7 @@ bool VQFtpsSession::IsUsableName(const std::string& name) {
 }
 
 std::string VQFtpsSession::UrlFor(const std::string& name) const {
-    std::string url = "ftps://" + m_host + ':' + std::to_string(m_port) + '/';
+    std::string url = std::string(m_tls == Tls::implicit ? "ftps://" : "ftp://") + m_host + ':' + std::to_string(m_port) + '/';
     if (!name.empty()) url += Escape(m_state->handle.curl, name);
     return url;
 }
@@ -173,8 +174,11 @@ int VQFtpsSession::Login() {
     m_state = std::make_unique<State>();
     CURL* curl = m_state->handle.curl;
     if (!curl) return CURLE_FAILED_INIT;
-    ApplyTrust(curl, m_trust, "ftps");
+    // ftp:// with TLS required for everything is explicit FTPS: the login fails unless
+    // AUTH TLS succeeds first.
+    ApplyTrust(curl, m_trust, m_tls == Tls::implicit ? "ftps" : "ftp");
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
     curl_easy_setopt(curl, CURLOPT_USERNAME, m_user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, m_password.c_str());
     curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 1L);

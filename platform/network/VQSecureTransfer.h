@@ -42,12 +42,14 @@ VQHttpsReply VQHttpsPostForm(const std::string& url, const std::vector<std::pair
 // The libcurl error number a transfer stopped by its caller ends with.
 int VQTransferStoppedError();
 
-// An FTP session over implicit TLS (the control and the data connections encrypted
-// from their first byte), in binary mode with passive data connections. Errors are
+// An FTP session over TLS, in binary mode with passive data connections: implicit TLS
+// (the connections encrypted from their first byte, the usual port 990) or explicit
+// (AUTH TLS before the login, required; the data connections encrypted too). Errors are
 // libcurl's error numbers, 0 for success.
 class VQFtpsSession {
 public:
-    VQFtpsSession(std::string host, uint16_t port, std::string user, std::string password, VQTlsTrust trust);
+    enum class Tls { implicit, explicitRequired };
+    VQFtpsSession(std::string host, uint16_t port, Tls tls, std::string user, std::string password, VQTlsTrust trust);
     ~VQFtpsSession();  // quits the session
     VQFtpsSession(const VQFtpsSession&) = delete;
     VQFtpsSession& operator=(const VQFtpsSession&) = delete;
@@ -71,6 +73,7 @@ private:
     std::unique_ptr<State> m_state;
     std::string m_host;
     uint16_t m_port;
+    Tls m_tls;
     std::string m_user;
     std::string m_password;
     VQTlsTrust m_trust;

@@ -24,6 +24,9 @@ struct VQSharingService {
     std::vector<std::string> uploadHosts;  // lower case
     std::string caFile;
     std::string applicationPage;
+    // The upload port on which TLS starts with the connection; on any other the upload
+    // asks for TLS first (AUTH TLS) and goes no further without it.
+    uint16_t implicitTlsPort = 990;
 
     static constexpr const char16_t* kKeyName = u"Sharing";
 

@@ -163,7 +163,9 @@ void VQSharingUpload::Run(Job& job) {
         return end(VQShareResult::Outcome::failed);
     }
 
-    VQFtpsSession session(upload.host, upload.port, upload.user, upload.password, trust);
+    const VQFtpsSession::Tls tls = upload.port == m_service.implicitTlsPort ? VQFtpsSession::Tls::implicit
+                                                                            : VQFtpsSession::Tls::explicitRequired;
+    VQFtpsSession session(upload.host, upload.port, tls, upload.user, upload.password, trust);
     if (session.Login() != 0) {
         if (m_cancelled) return end(VQShareResult::Outcome::cancelled);
         result.message = VQSharingString(20056);

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """A fake sharing service on loopback for the sharing tests: an HTTPS server that
-answers the upload, finish and cancel requests, and an implicit-TLS FTP server (FTPS)
-that takes the uploads. Both use a test certificate for "localhost" that it makes with
-openssl in the folder it is given. It prints "READY <https port> <ftps port>" when both
-listen, writes what happened to <folder>/events.log (one line per event, flushed) and
+answers the upload, finish and cancel requests, and an FTP server over TLS (FTPS) that
+takes the uploads, with TLS from the first byte (implicit) on one port and after AUTH
+TLS (explicit) on another, refusing every command in clear text. They use a test
+certificate for "localhost" that it makes with openssl in the folder it is given. It prints "READY <https port> <implicit FTPS port>
+<explicit FTPS port>" when all listen, writes what happened to <folder>/events.log (one line per event, flushed) and
 runs until it is terminated.
 
 Standard library only (ssl, http.server, socketserver)."""
@@ -62,6 +63,8 @@ def main():
     parser.add_argument("folder")
     parser.add_argument("--upload-host", default="localhost")
     parser.add_argument("--upload-answer", help="the decoded upload answer; {port} is the FTPS port")
+    parser.add_argument("--explicit", action="store_true",
+                        help="name the port of explicit TLS (AUTH TLS) in the answer, not that of implicit TLS")
     parser.add_argument("--errors", help="error lines to send with every reply")
     parser.add_argument("--empty-reply", action="store_true")
     parser.add_argument("--finish-answer", default="true")
@@ -100,7 +103,8 @@ def main():
                     answer = options.upload_answer
                     if answer is None:
                         answer = "{host}:{port}:{user}:{password}:{name}"
-                    answer = answer.format(host=options.upload_host, port=ftps_port_box[0], user=options.user,
+                    port = ftps_port_box[1] if options.explicit else ftps_port_box[0]
+                    answer = answer.format(host=options.upload_host, port=port, user=options.user,
                                            password=options.password, name=options.name)
                 elif account == "fin-id":
                     answer = options.finish_answer
@@ -119,9 +123,20 @@ def main():
             self.wfile.write(data)
 
     class FtpsHandler(socketserver.StreamRequestHandler):
+        implicit = True
+
         def setup(self):
-            self.request = context.wrap_socket(self.request, server_side=True)
+            self.secure = self.implicit
+            if self.implicit:
+                self.request = context.wrap_socket(self.request, server_side=True)
             super().setup()
+
+        def start_tls(self):
+            self.wfile.flush()
+            self.request = context.wrap_socket(self.request, server_side=True)
+            self.rfile = self.request.makefile("rb")
+            self.wfile = self.request.makefile("wb")
+            self.secure = True
 
         def reply(self, line):
             self.wfile.write((line + "\r\n").encode("utf-8"))
@@ -139,7 +154,14 @@ def main():
                 line = line.decode("utf-8").rstrip("\r\n")
                 command, _, argument = line.partition(" ")
                 command = command.upper()
-                if command == "USER":
+                if command == "AUTH" and argument.upper() in ("TLS", "SSL") and not self.secure:
+                    events.add("auth tls")
+                    self.reply("234 go ahead")
+                    self.start_tls()
+                elif not self.secure:
+                    events.add("clear text " + command)
+                    self.reply("530 TLS first")
+                elif command == "USER":
                     user = argument
                     self.reply("331 password please")
                 elif command == "PASS":
@@ -206,14 +228,18 @@ def main():
         daemon_threads = True
         allow_reuse_address = True
 
+    class ExplicitHandler(FtpsHandler):
+        implicit = False
+
     ftps = ThreadingServer(("127.0.0.1", 0), FtpsHandler)
-    ftps_port_box.append(ftps.server_address[1])
+    explicit = ThreadingServer(("127.0.0.1", 0), ExplicitHandler)
+    ftps_port_box.extend([ftps.server_address[1], explicit.server_address[1]])
     https = http.server.ThreadingHTTPServer(("127.0.0.1", 0), ServiceHandler)
     https.daemon_threads = True
     https.socket = context.wrap_socket(https.socket, server_side=True)
-    for server in (ftps, https):
+    for server in (ftps, explicit, https):
         threading.Thread(target=server.serve_forever, daemon=True).start()
-    print("READY %d %d" % (https.server_address[1], ftps.server_address[1]), flush=True)
+    print("READY %d %d %d" % (https.server_address[1], ftps_port_box[0], ftps_port_box[1]), flush=True)
     try:
         while True:
             time.sleep(3600)

@@ -57,7 +57,7 @@ public:
         ::close(pipeEnds[0]);
         std::istringstream words(line);
         std::string word;
-        words >> word >> m_httpsPort >> m_ftpsPort;
+        words >> word >> m_httpsPort >> m_implicitPort >> m_explicitPort;
         m_ready = word == "READY";
     }
     ~FakeSharingService() {
@@ -75,6 +75,7 @@ public:
         service.serviceUrl = "https://localhost:" + std::to_string(m_httpsPort);
         service.uploadHosts = {"localhost"};
         service.caFile = m_folder + "/cert.pem";
+        service.implicitTlsPort = static_cast<uint16_t>(m_implicitPort);
         return service;
     }
     std::vector<std::string> Events() const {
@@ -101,7 +102,8 @@ private:
     std::string m_folder;
     pid_t m_pid = -1;
     int m_httpsPort = 0;
-    int m_ftpsPort = 0;
+    int m_implicitPort = 0;
+    int m_explicitPort = 0;
     bool m_ready = false;
 };
 
@@ -200,6 +202,7 @@ TEST(SharingExchangeTest, FullUploadStoresBothFilesWithProgressAndFinishes) {
     EXPECT_EQ(fake.Stored("share-0001.swf"), files.swf);
     EXPECT_EQ(fake.Stored("share-0001.png"), files.png);
     EXPECT_FALSE(fake.HasEventStarting("dele"));
+    EXPECT_FALSE(fake.HasEvent("auth tls"));  // TLS from the first byte
     // The last request sent is the finish request, for the account page.
     EXPECT_EQ(DecodeShareRequest(run.result.requestText).ToUtf8(), kFinishRequest.substr(8));
 
@@ -212,6 +215,17 @@ TEST(SharingExchangeTest, FullUploadStoresBothFilesWithProgressAndFinishes) {
     }
     EXPECT_EQ(run.progress.back().percent, 100);
     EXPECT_EQ(run.progress.back().sent, total);
+}
+
+TEST(SharingExchangeTest, UploadPortOtherThanTheImplicitOneAsksForTlsFirst) {
+    FakeSharingService fake({"--explicit"});
+    ASSERT_TRUE(fake.IsReady());
+    const VQShareFiles files = SomeFiles(50000, 1000);
+    const ShareRun run = Share(fake.Service(), files);
+    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::shared) << run.result.message.ToUtf8();
+    EXPECT_TRUE(fake.HasEvent("auth tls"));
+    EXPECT_FALSE(fake.HasEventStarting("clear text"));
+    EXPECT_EQ(fake.Stored("share-0001.swf"), files.swf);
 }
 
 TEST(SharingExchangeTest, CancelDuringTheTransferDeletesBothFilesAndCancelsTheShare) {

@@ -29,7 +29,9 @@ TEST(ShareRequestTest, EncodingComplementsUtf8AndUsesUrlSafeBase64) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EncodeShareRequest(VQString(c.text)), VQString(c.encoded)) << VQString(c.text).ToUtf8();
-        if (c.encoded[0] != 0) EXPECT_EQ(DecodeShareRequest(VQString(c.encoded)), VQString(c.text));
+        if (c.encoded[0] != 0) {
+            EXPECT_EQ(DecodeShareRequest(VQString(c.encoded)), VQString(c.text));
+        }
     }
     // '-' and '_' where standard base64 has '+' and '/' (FB FE FE, the bytes complemented).
     EXPECT_EQ(EncodeShareRequest(VQString(u"\x04\x01\x01")), VQString(u"-_7-"));

@@ -211,7 +211,9 @@ TEST(SharingExchangeTest, FullUploadStoresBothFilesWithProgressAndFinishes) {
     for (size_t i = 0; i < run.progress.size(); ++i) {
         EXPECT_EQ(run.progress[i].total, total);
         EXPECT_EQ(run.progress[i].percent, static_cast<int>(run.progress[i].sent * 100 / total));
-        if (i > 0) EXPECT_GT(run.progress[i].percent, run.progress[i - 1].percent);
+        if (i > 0) {
+            EXPECT_GT(run.progress[i].percent, run.progress[i - 1].percent);
+        }
     }
     EXPECT_EQ(run.progress.back().percent, 100);
     EXPECT_EQ(run.progress.back().sent, total);

@@ -1,15 +1,9 @@
 #pragma once
-// The texts of the sharing messages.
-
-#include <cstdint>
+// The texts of the sharing outcomes that the service's own messages (the document's
+// strings 20050 to 20056, caption 20009) do not cover.
 
 #include "foundation/text/VQString.h"
 
-// The text of a sharing string (20009 the caption "Error", 20050 to 20054 and 20056),
-// or empty for another id.
-VQString VQSharingString(uint32_t id);
-
-// Texts of outcomes the service's own messages do not cover.
 enum class VQSharingNote {
     shared,              // the upload was finished
     cancelled,           // the user cancelled; the share was withdrawn

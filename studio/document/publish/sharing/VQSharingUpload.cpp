@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/network/VQSecureTransfer.h"
+#include "studio/document/document/VQDocumentStrings.h"
 #include "studio/document/publish/sharing/VQSharingStrings.h"
 
 namespace {
@@ -17,7 +18,7 @@ struct ShareText {
 VQString Utf16(const std::string& text) { return VQString::FromUtf8(text); }
 
 VQString WithNumber(uint32_t id, int number) {
-    VQString text = VQSharingString(id);
+    VQString text = VQDocumentString(id);
     text.Replace(u"%d", VQString::FromAscii(std::to_string(number).c_str()).View().data());
     return text;
 }
@@ -74,7 +75,7 @@ bool VQSharingUpload::Start(const VQSharePresentation& presentation, const VQSha
     if (!source || !source(job->files, whyNot)) {
         // Failures found before the worker starts still reach the caller through finished.
         VQShareResult result;
-        result.caption = VQSharingString(20009);
+        result.caption = VQDocumentString(20009);
         result.message = WithText(VQSharingNoteText(VQSharingNote::filesUnavailable), whyNot);
         m_running = false;
         if (job->callbacks.finished) job->callbacks.finished(std::move(result));
@@ -87,7 +88,7 @@ bool VQSharingUpload::Start(const VQSharePresentation& presentation, const VQSha
 
 void VQSharingUpload::Run(Job& job) {
     VQShareResult result;
-    result.caption = VQSharingString(20009);
+    result.caption = VQDocumentString(20009);
     const VQTlsTrust trust{m_service.caFile};
     // The upload request stops at a cancel; the finish and cancel requests must go out
     // whatever the user pressed (the connection's time limits bound them).
@@ -106,11 +107,11 @@ void VQSharingUpload::Run(Job& job) {
         }
         reply = ParseShareReply(answer.body);
         if (!reply.hasLines) {
-            result.message = VQSharingString(20054);
+            result.message = VQDocumentString(20054);
             return false;
         }
         if (!reply.errorText.IsEmpty()) {
-            result.message = WithText(VQSharingString(20050), reply.errorText);
+            result.message = WithText(VQDocumentString(20050), reply.errorText);
             return false;
         }
         return true;
@@ -168,7 +169,7 @@ void VQSharingUpload::Run(Job& job) {
     VQFtpsSession session(upload.host, upload.port, tls, upload.user, upload.password, trust);
     if (session.Login() != 0) {
         if (m_cancelled) return end(VQShareResult::Outcome::cancelled);
-        result.message = VQSharingString(20056);
+        result.message = VQDocumentString(20056);
         return end(VQShareResult::Outcome::failed);
     }
     const uint64_t total = uint64_t{job.files.swf.size()} + job.files.png.size();

@@ -55,6 +55,10 @@ def make_certificate(folder):
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
+    # No TLS 1.3 session tickets: the client never reads them on a data connection, and
+    # closing a socket with unread data resets it, which can drop the end of an upload
+    # before this side has read it.
+    context.num_tickets = 0
     return context
 
 
@@ -198,7 +202,9 @@ def main():
                     received = bytearray()
                     complete = True
                     try:
-                        data_socket = context.wrap_socket(data_socket, server_side=True)
+                        # An end without TLS's close alert is a cut upload, not a whole one.
+                        data_socket = context.wrap_socket(data_socket, server_side=True,
+                                                          suppress_ragged_eofs=False)
                         while True:
                             chunk = data_socket.recv(16384)
                             if not chunk:

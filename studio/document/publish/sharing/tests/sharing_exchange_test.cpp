@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 
+#include "studio/document/document/VQDocumentStrings.h"
 #include "studio/document/publish/sharing/VQSharingStrings.h"
 #include "studio/document/publish/sharing/VQSharingUpload.h"
 
@@ -199,8 +200,9 @@ TEST(SharingExchangeTest, FullUploadStoresBothFilesWithProgressAndFinishes) {
     EXPECT_TRUE(fake.HasEvent(UploadRequestFor(files)));
     EXPECT_TRUE(fake.HasEvent(kFinishRequest));
     EXPECT_FALSE(fake.HasEvent(kCancelRequest));
-    EXPECT_EQ(fake.Stored("share-0001.swf"), files.swf);
-    EXPECT_EQ(fake.Stored("share-0001.png"), files.png);
+    EXPECT_TRUE(fake.HasEvent("stor share-0001.swf 300000 complete"));
+    EXPECT_TRUE(fake.Stored("share-0001.swf") == files.swf);
+    EXPECT_TRUE(fake.Stored("share-0001.png") == files.png);
     EXPECT_FALSE(fake.HasEventStarting("dele"));
     EXPECT_FALSE(fake.HasEvent("auth tls"));  // TLS from the first byte
     // The last request sent is the finish request, for the account page.
@@ -276,10 +278,10 @@ TEST(SharingExchangeTest, RepliesThatNameNoUploadEndWithAMessage) {
         {{"--upload-answer", "localhost:{port}:sharer"}, VQSharingNoteText(VQSharingNote::unreadableAnswer)},
         {{"--upload-answer", "localhost:{port}::p:share"}, VQSharingNoteText(VQSharingNote::unreadableAnswer)},
         {{"--upload-answer", "localhost:{port}:sharer:p:../x"}, VQSharingNoteText(VQSharingNote::unreadableAnswer)},
-        {{"--empty-reply"}, VQSharingString(20054)},
+        {{"--empty-reply"}, VQDocumentString(20054)},
         {{"--errors", "Title too long|Try later"},
          [] {
-             VQString text = VQSharingString(20050);
+             VQString text = VQDocumentString(20050);
              text.Replace(u"%s", u"Title too long\nTry later\n");
              return text;
          }()},
@@ -301,7 +303,7 @@ TEST(SharingExchangeTest, RefusedLoginIsReportedAndNothingIsStored) {
     ASSERT_TRUE(fake.IsReady());
     const ShareRun run = Share(fake.Service(), SomeFiles(1000, 100));
     EXPECT_EQ(run.finishedCalls, 1);
-    EXPECT_EQ(run.result.message, VQSharingString(20056));
+    EXPECT_EQ(run.result.message, VQDocumentString(20056));
     EXPECT_FALSE(fake.HasEventStarting("stor"));
 }
 

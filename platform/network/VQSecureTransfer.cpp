@@ -164,7 +164,8 @@ bool VQFtpsSession::IsUsableName(const std::string& name) {
 }
 
 std::string VQFtpsSession::UrlFor(const std::string& name) const {
-    std::string url = std::string(m_tls == Tls::implicit ? "ftps://" : "ftp://") + m_host + ':' + std::to_string(m_port) + '/';
+    std::string url =
+        std::string(m_tls == Tls::kImplicit ? "ftps://" : "ftp://") + m_host + ':' + std::to_string(m_port) + '/';
     if (!name.empty()) url += Escape(m_state->handle.curl, name);
     return url;
 }
@@ -176,7 +177,7 @@ int VQFtpsSession::Login() {
     if (!curl) return CURLE_FAILED_INIT;
     // ftp:// with TLS required for everything is explicit FTPS: the login fails unless
     // AUTH TLS succeeds first.
-    ApplyTrust(curl, m_trust, m_tls == Tls::implicit ? "ftps" : "ftp");
+    ApplyTrust(curl, m_trust, m_tls == Tls::kImplicit ? "ftps" : "ftp");
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     curl_easy_setopt(curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
     curl_easy_setopt(curl, CURLOPT_USERNAME, m_user.c_str());

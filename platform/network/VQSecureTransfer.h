@@ -48,7 +48,7 @@ int VQTransferStoppedError();
 // libcurl's error numbers, 0 for success.
 class VQFtpsSession {
 public:
-    enum class Tls { implicit, explicitRequired };
+    enum class Tls { kImplicit, kExplicitRequired };
     VQFtpsSession(std::string host, uint16_t port, Tls tls, std::string user, std::string password, VQTlsTrust trust);
     ~VQFtpsSession();  // quits the session
     VQFtpsSession(const VQFtpsSession&) = delete;

@@ -3,7 +3,7 @@
 namespace {
 
 // The closing advice of the sharing service's messages.
-#define VQ_SHARING_ADVICE                                                                                    \
+#define VQ_SHARING_ADVICE                                                                                        \
     u"Please check the sharing service's web site for news of an outage, and contact Velquar technical support " \
     u"if the problem persists."
 

@@ -117,7 +117,7 @@ VQShareAnswerParse ParseShareUploadAnswer(const VQString& answer, VQShareUploadA
     size_t from = 0;
     for (size_t& colon : colons) {
         colon = text.find(':', from);
-        if (colon == std::string::npos) return VQShareAnswerParse::tooFewFields;
+        if (colon == std::string::npos) return VQShareAnswerParse::kTooFewFields;
         from = colon + 1;
     }
     out.host = text.substr(0, colons[0]);
@@ -126,14 +126,14 @@ VQShareAnswerParse ParseShareUploadAnswer(const VQString& answer, VQShareUploadA
     out.password = text.substr(colons[2] + 1, colons[3] - colons[2] - 1);
     out.name = text.substr(colons[3] + 1);
     if (out.host.empty() || out.user.empty() || out.password.empty() || out.name.empty())
-        return VQShareAnswerParse::emptyField;
+        return VQShareAnswerParse::kEmptyField;
     out.port = 990;
     if (!port.empty()) {
         if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
-            return VQShareAnswerParse::badPort;
+            return VQShareAnswerParse::kBadPort;
         const unsigned long value = std::stoul(port);
-        if (value == 0 || value > 65535) return VQShareAnswerParse::badPort;
+        if (value == 0 || value > 65535) return VQShareAnswerParse::kBadPort;
         out.port = static_cast<uint16_t>(value);
     }
-    return VQShareAnswerParse::complete;
+    return VQShareAnswerParse::kComplete;
 }

@@ -39,8 +39,8 @@ VQString FormatShareStatusRequest(const VQString& account, const VQString& shari
 struct VQShareReply {
     bool hasLines = false;  // the reply held at least one line
     bool hasAnswer = false;
-    VQString answer;        // decoded from the first "VQServerResponse:" line
-    VQString errorText;     // the lines after "VQErrorsResponse:", each ending in '\n'
+    VQString answer;     // decoded from the first "VQServerResponse:" line
+    VQString errorText;  // the lines after "VQErrorsResponse:", each ending in '\n'
 };
 // Lines end at '\n' (a '\r' before it is dropped); the text is UTF-8.
 VQShareReply ParseShareReply(const std::string& body);
@@ -54,10 +54,10 @@ struct VQShareUploadAnswer {
     std::string name;
 };
 enum class VQShareAnswerParse {
-    complete,      // every field present and usable
-    tooFewFields,  // fewer than four ':'
-    emptyField,    // host, user, password or name empty
-    badPort,       // a port field that is not a number from 1 to 65535
+    kComplete,      // every field present and usable
+    kTooFewFields,  // fewer than four ':'
+    kEmptyField,    // host, user, password or name empty
+    kBadPort,       // a port field that is not a number from 1 to 65535
 };
 // Splits at the first four ':' (the name keeps any further ':').
 VQShareAnswerParse ParseShareUploadAnswer(const VQString& answer, VQShareUploadAnswer& out);

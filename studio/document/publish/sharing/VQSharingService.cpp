@@ -19,7 +19,7 @@ std::string LowerAscii(std::string text) {
 
 bool IsHttps(const std::string& url) { return url.rfind("https://", 0) == 0 && url.size() > 8; }
 
-constexpr size_t kMaxAccountFileBytes = 64 * 1024;
+constexpr size_t kMaxAccountFileBytes = size_t{64} * 1024;
 
 }  // namespace
 
@@ -51,7 +51,8 @@ bool VQSharingService::IsAllowedUploadHost(const std::string& host) const {
     if (name.empty()) return false;
     for (const std::string& allowed : uploadHosts) {
         if (name == allowed) return true;
-        if (name.size() > allowed.size() + 1 && name.compare(name.size() - allowed.size(), allowed.size(), allowed) == 0 &&
+        if (name.size() > allowed.size() + 1 &&
+            name.compare(name.size() - allowed.size(), allowed.size(), allowed) == 0 &&
             name[name.size() - allowed.size() - 1] == '.')
             return true;
     }
@@ -92,7 +93,7 @@ bool VQSharingAccount::Save(const std::string& path, VQFileException* error) con
     // The replacement takes the old file's permission bits: make them private first.
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0) ::chmod(path.c_str(), 0600);
-    const std::string text = "upload=" + uploadId.ToUtf8() + "\nfinish=" + finishId.ToUtf8() + "\ncancel=" +
-                             cancelId.ToUtf8() + "\n";
+    const std::string text =
+        "upload=" + uploadId.ToUtf8() + "\nfinish=" + finishId.ToUtf8() + "\ncancel=" + cancelId.ToUtf8() + "\n";
     return VQReplaceFileContents(path, text.data(), text.size(), 0600, error);
 }

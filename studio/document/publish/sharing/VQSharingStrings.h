@@ -5,14 +5,14 @@
 #include "foundation/text/VQString.h"
 
 enum class VQSharingNote {
-    shared,              // the upload was finished
-    cancelled,           // the user cancelled; the share was withdrawn
-    unreadableAnswer,    // the service's answer named no usable upload
-    uploadHostRefused,   // %s: the host, not one of the service's upload hosts
-    finishRefused,       // the service did not confirm the finished upload
-    notConfigured,       // no service is set, or not as https
-    noAccount,           // no account identifiers are stored
-    alreadyRunning,      // another upload is running
-    filesUnavailable,    // %s: why the files to upload could not be made
+    kShared,             // the upload was finished
+    kCancelled,          // the user cancelled; the share was withdrawn
+    kUnreadableAnswer,   // the service's answer named no usable upload
+    kUploadHostRefused,  // %s: the host, not one of the service's upload hosts
+    kFinishRefused,      // the service did not confirm the finished upload
+    kNotConfigured,      // no service is set, or not as https
+    kNoAccount,          // no account identifiers are stored
+    kAlreadyRunning,     // another upload is running
+    kFilesUnavailable,   // %s: why the files to upload could not be made
 };
 VQString VQSharingNoteText(VQSharingNote note);

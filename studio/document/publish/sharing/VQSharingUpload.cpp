@@ -38,7 +38,159 @@ struct VQSharingUpload::Job {
     Callbacks callbacks;
 };
 
-VQSharingUpload::VQSharingUpload(VQSharingService service, VQSharingAccount account)
+namespace {
+
+struct ShareAccounts {
+    const std::string& upload;
+    const std::string& finish;
+    const std::string& cancel;
+};
+
+// The steps of one upload, on the worker; each failing step leaves its message in the
+// result and says how the upload ends.
+class ShareExchange {
+public:
+    using Outcome = VQShareResult::Outcome;
+
+    ShareExchange(const VQSharingService& service, ShareAccounts accounts, const std::atomic<bool>& cancelled,
+                  const std::string& sharingId)
+        : m_service(service),
+          m_accounts(accounts),
+          m_cancelled(cancelled),
+          m_trust{service.caFile},
+          m_sharingId(Utf16(sharingId)) {}
+
+    using ProgressCallback = std::function<void(uint64_t, uint64_t, int)>;
+
+    // numbers: the upload request's numeric fields; text: its texts.
+    VQShareResult Run(const VQShareUploadFields& numbers, const ShareText& text, const VQShareFiles& files,
+                      const ProgressCallback& report) {
+        m_result.caption = VQDocumentString(20009);
+        m_result.outcome = Check();
+        if (m_result.outcome == Outcome::kShared) {
+            VQShareUploadFields fields = numbers;
+            fields.title = Utf16(text.title);
+            fields.description = Utf16(text.description);
+            fields.swfBytes = static_cast<uint32_t>(files.swf.size());
+            fields.pngBytes = static_cast<uint32_t>(files.png.size());
+            VQShareUploadAnswer upload;
+            m_result.outcome = RequestUpload(fields, upload);
+            if (m_result.outcome == Outcome::kShared) m_result.outcome = Transfer(upload, files, report);
+        }
+        return std::move(m_result);
+    }
+
+private:
+    bool IsCancelled() const { return m_cancelled.load(); }
+
+    Outcome Fail(VQString message) {
+        m_result.message = std::move(message);
+        return Outcome::kFailed;
+    }
+
+    // kShared here means "go on".
+    Outcome Check() {
+        if (!m_service.IsUsable()) return Fail(VQSharingNoteText(VQSharingNote::kNotConfigured));
+        if (m_accounts.upload.empty() || m_accounts.finish.empty() || m_accounts.cancel.empty())
+            return Fail(VQSharingNoteText(VQSharingNote::kNoAccount));
+        return Outcome::kShared;
+    }
+
+    // One request of the exchange; false with the result's message set when it failed.
+    // The upload request stops at a cancel; the finish and cancel requests must go out
+    // whatever the user pressed (the connection's time limits bound them).
+    bool Send(const VQString& request, VQShareReply& reply, bool stoppable) {
+        m_result.requestText = EncodeShareRequest(request);
+        const std::function<bool()> keepGoing = [this, stoppable] { return !stoppable || !IsCancelled(); };
+        const VQHttpsReply answer =
+            VQHttpsPostForm(m_service.RequestUrl(), {{"req", m_result.requestText.ToUtf8()}}, m_trust, keepGoing);
+        if (answer.error != 0) {
+            m_result.message = WithNumber(20053, answer.error);
+            return false;
+        }
+        reply = ParseShareReply(answer.body);
+        if (!reply.hasLines) {
+            m_result.message = VQDocumentString(20054);
+            return false;
+        }
+        if (!reply.errorText.IsEmpty()) {
+            m_result.message = WithText(VQDocumentString(20050), reply.errorText);
+            return false;
+        }
+        return true;
+    }
+
+    // The finish (true) or cancel (false) request; true when the service confirmed it.
+    bool FinishSharing(bool finished) {
+        VQShareReply reply;
+        const std::string& account = finished ? m_accounts.finish : m_accounts.cancel;
+        if (!Send(FormatShareStatusRequest(Utf16(account), m_sharingId), reply, false)) return false;
+        return reply.hasAnswer && reply.answer == VQString(u"true");
+    }
+
+    Outcome RequestUpload(const VQShareUploadFields& fields, VQShareUploadAnswer& upload) {
+        VQShareReply reply;
+        if (!Send(FormatShareUploadRequest(Utf16(m_accounts.upload), m_sharingId, fields), reply, true))
+            return IsCancelled() ? Outcome::kCancelled : Outcome::kFailed;
+        if (!reply.hasAnswer || ParseShareUploadAnswer(reply.answer, upload) != VQShareAnswerParse::kComplete ||
+            !VQFtpsSession::IsUsableName(upload.name + ".swf"))
+            return Fail(VQSharingNoteText(VQSharingNote::kUnreadableAnswer));
+        if (!m_service.IsAllowedUploadHost(upload.host))
+            return Fail(WithText(VQSharingNoteText(VQSharingNote::kUploadHostRefused), Utf16(upload.host)));
+        return Outcome::kShared;
+    }
+
+    Outcome Transfer(const VQShareUploadAnswer& upload, const VQShareFiles& files, const ProgressCallback& report) {
+        const VQFtpsSession::Tls tls = upload.port == m_service.implicitTlsPort ? VQFtpsSession::Tls::kImplicit
+                                                                                : VQFtpsSession::Tls::kExplicitRequired;
+        VQFtpsSession session(upload.host, upload.port, tls, upload.user, upload.password, m_trust);
+        if (session.Login() != 0) return IsCancelled() ? Outcome::kCancelled : Fail(VQDocumentString(20056));
+        const uint64_t total = uint64_t{files.swf.size()} + files.png.size();
+        uint64_t done = 0;
+        int lastPercent = 0;
+        const VQTransferProgress progress = [&](uint64_t sent) {
+            const uint64_t sentBytes = std::min(total, done + sent);
+            const int percent = VQSharingUpload::Percent(sentBytes, total);
+            if (percent > lastPercent) {
+                lastPercent = percent;
+                if (report) report(sentBytes, total, percent);
+            }
+            return !IsCancelled();
+        };
+        const std::string swfName = upload.name + ".swf";
+        const std::string pngName = upload.name + ".png";
+        int error = session.Store(swfName, files.swf, progress);
+        if (error == 0 && !IsCancelled()) {
+            done = files.swf.size();
+            error = session.Store(pngName, files.png, progress);
+        }
+        const bool cancelled = IsCancelled();
+        if (error != 0 && !cancelled) m_result.message = WithNumber(20051, error);
+        if (error == 0 && !cancelled) {
+            if (FinishSharing(true)) return Outcome::kShared;
+            if (m_result.message.IsEmpty()) m_result.message = VQSharingNoteText(VQSharingNote::kFinishRefused);
+        }
+        // Withdraw the share: both files go even when only one was sent, then the cancel.
+        const VQString firstMessage = m_result.message;
+        session.Delete(swfName);
+        session.Delete(pngName);
+        session.Quit();
+        FinishSharing(false);
+        m_result.message = firstMessage;
+        return cancelled ? Outcome::kCancelled : Outcome::kFailed;
+    }
+
+    const VQSharingService& m_service;
+    ShareAccounts m_accounts;
+    const std::atomic<bool>& m_cancelled;
+    const VQTlsTrust m_trust;
+    const VQString m_sharingId;
+    VQShareResult m_result;
+};
+
+}  // namespace
+
+VQSharingUpload::VQSharingUpload(VQSharingService service, const VQSharingAccount& account)
     : m_service(std::move(service)),
       m_uploadId(account.uploadId.ToUtf8()),
       m_finishId(account.finishId.ToUtf8()),
@@ -76,7 +228,7 @@ bool VQSharingUpload::Start(const VQSharePresentation& presentation, const VQSha
         // Failures found before the worker starts still reach the caller through finished.
         VQShareResult result;
         result.caption = VQDocumentString(20009);
-        result.message = WithText(VQSharingNoteText(VQSharingNote::filesUnavailable), whyNot);
+        result.message = WithText(VQSharingNoteText(VQSharingNote::kFilesUnavailable), whyNot);
         m_running = false;
         if (job->callbacks.finished) job->callbacks.finished(std::move(result));
         return true;
@@ -87,124 +239,15 @@ bool VQSharingUpload::Start(const VQSharePresentation& presentation, const VQSha
 }
 
 void VQSharingUpload::Run(Job& job) {
-    VQShareResult result;
-    result.caption = VQDocumentString(20009);
-    const VQTlsTrust trust{m_service.caFile};
-    // The upload request stops at a cancel; the finish and cancel requests must go out
-    // whatever the user pressed (the connection's time limits bound them).
-    const std::function<bool()> untilCancelled = [this] { return !m_cancelled.load(); };
-    const std::function<bool()> always = [] { return true; };
-    const VQString sharingId = Utf16(job.text.sharingId);
-
-    // One request of the exchange; false with the result's message set when it failed.
-    auto send = [&](const VQString& request, VQShareReply& reply, const std::function<bool()>& keepGoing) {
-        result.requestText = EncodeShareRequest(request);
-        const VQHttpsReply answer = VQHttpsPostForm(m_service.RequestUrl(), {{"req", result.requestText.ToUtf8()}},
-                                                    trust, keepGoing);
-        if (answer.error != 0) {
-            result.message = WithNumber(20053, answer.error);
-            return false;
-        }
-        reply = ParseShareReply(answer.body);
-        if (!reply.hasLines) {
-            result.message = VQDocumentString(20054);
-            return false;
-        }
-        if (!reply.errorText.IsEmpty()) {
-            result.message = WithText(VQDocumentString(20050), reply.errorText);
-            return false;
-        }
-        return true;
-    };
-    // The finish (true) or cancel (false) request; true when the service confirmed it.
-    auto finishSharing = [&](bool finished) {
-        const std::string& account = finished ? m_finishId : m_cancelId;
-        VQShareReply reply;
-        if (!send(FormatShareStatusRequest(Utf16(account), sharingId), reply, always)) return false;
-        return reply.hasAnswer && reply.answer == VQString(u"true");
-    };
-    auto end = [&](VQShareResult::Outcome outcome) {
-        result.outcome = outcome;
-        if (outcome == VQShareResult::Outcome::cancelled) {
-            result.message = VQSharingNoteText(VQSharingNote::cancelled);
-            result.caption = VQString();
-        } else if (outcome == VQShareResult::Outcome::shared) {
-            result.message = VQSharingNoteText(VQSharingNote::shared);
-            result.caption = VQString();
-        }
-        m_running = false;
-        if (job.callbacks.finished) job.callbacks.finished(std::move(result));
-    };
-
-    if (!m_service.IsUsable()) {
-        result.message = VQSharingNoteText(VQSharingNote::notConfigured);
-        return end(VQShareResult::Outcome::failed);
+    ShareExchange exchange(m_service, {m_uploadId, m_finishId, m_cancelId}, m_cancelled, job.text.sharingId);
+    VQShareResult result = exchange.Run(job.numbers, job.text, job.files, job.callbacks.progress);
+    if (result.outcome == VQShareResult::Outcome::kCancelled) {
+        result.message = VQSharingNoteText(VQSharingNote::kCancelled);
+        result.caption = VQString();
+    } else if (result.outcome == VQShareResult::Outcome::kShared) {
+        result.message = VQSharingNoteText(VQSharingNote::kShared);
+        result.caption = VQString();
     }
-    if (m_uploadId.empty() || m_finishId.empty() || m_cancelId.empty()) {
-        result.message = VQSharingNoteText(VQSharingNote::noAccount);
-        return end(VQShareResult::Outcome::failed);
-    }
-
-    VQShareUploadFields fields = job.numbers;
-    fields.title = Utf16(job.text.title);
-    fields.description = Utf16(job.text.description);
-    fields.swfBytes = static_cast<uint32_t>(job.files.swf.size());
-    fields.pngBytes = static_cast<uint32_t>(job.files.png.size());
-    VQShareReply reply;
-    if (!send(FormatShareUploadRequest(Utf16(m_uploadId), sharingId, fields), reply, untilCancelled))
-        return end(m_cancelled ? VQShareResult::Outcome::cancelled : VQShareResult::Outcome::failed);
-    VQShareUploadAnswer upload;
-    if (!reply.hasAnswer || ParseShareUploadAnswer(reply.answer, upload) != VQShareAnswerParse::complete ||
-        !VQFtpsSession::IsUsableName(upload.name + ".swf")) {
-        result.message = VQSharingNoteText(VQSharingNote::unreadableAnswer);
-        return end(VQShareResult::Outcome::failed);
-    }
-    if (!m_service.IsAllowedUploadHost(upload.host)) {
-        result.message = WithText(VQSharingNoteText(VQSharingNote::uploadHostRefused), Utf16(upload.host));
-        return end(VQShareResult::Outcome::failed);
-    }
-
-    const VQFtpsSession::Tls tls = upload.port == m_service.implicitTlsPort ? VQFtpsSession::Tls::implicit
-                                                                            : VQFtpsSession::Tls::explicitRequired;
-    VQFtpsSession session(upload.host, upload.port, tls, upload.user, upload.password, trust);
-    if (session.Login() != 0) {
-        if (m_cancelled) return end(VQShareResult::Outcome::cancelled);
-        result.message = VQDocumentString(20056);
-        return end(VQShareResult::Outcome::failed);
-    }
-    const uint64_t total = uint64_t{job.files.swf.size()} + job.files.png.size();
-    uint64_t done = 0;
-    int lastPercent = 0;
-    const VQTransferProgress progress = [&](uint64_t sent) {
-        const uint64_t sentBytes = std::min(total, done + sent);
-        const int percent = Percent(sentBytes, total);
-        if (percent > lastPercent) {
-            lastPercent = percent;
-            if (job.callbacks.progress) job.callbacks.progress(sentBytes, total, percent);
-        }
-        return !m_cancelled.load();
-    };
-    const std::string swfName = upload.name + ".swf";
-    const std::string pngName = upload.name + ".png";
-    int error = session.Store(swfName, job.files.swf, progress);
-    if (error == 0 && !m_cancelled) {
-        done = job.files.swf.size();
-        error = session.Store(pngName, job.files.png, progress);
-    }
-    const bool cancelled = m_cancelled;
-    if (error != 0 && !cancelled) result.message = WithNumber(20051, error);
-    bool confirmed = false;
-    if (error == 0 && !cancelled) {
-        confirmed = finishSharing(true);
-        if (confirmed) return end(VQShareResult::Outcome::shared);
-        if (result.message.IsEmpty()) result.message = VQSharingNoteText(VQSharingNote::finishRefused);
-    }
-    // Withdraw the share: the files go even when only one was sent, then the cancel.
-    const VQString firstMessage = result.message;
-    session.Delete(swfName);
-    session.Delete(pngName);
-    session.Quit();
-    finishSharing(false);
-    result.message = firstMessage;
-    return end(cancelled ? VQShareResult::Outcome::cancelled : VQShareResult::Outcome::failed);
+    m_running = false;
+    if (job.callbacks.finished) job.callbacks.finished(std::move(result));
 }

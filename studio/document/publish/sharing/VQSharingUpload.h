@@ -38,8 +38,8 @@ struct VQSharePresentation {
 };
 
 struct VQShareResult {
-    enum class Outcome { shared, cancelled, failed };
-    Outcome outcome = Outcome::failed;
+    enum class Outcome { kShared, kCancelled, kFailed };
+    Outcome outcome = Outcome::kFailed;
     VQString message;      // what to tell the user, for every outcome
     VQString caption;      // the message's caption ("Error" for a failure)
     VQString requestText;  // the last request sent, encoded (for the account page)
@@ -54,7 +54,7 @@ public:
         std::function<void(VQShareResult result)> finished;
     };
 
-    VQSharingUpload(VQSharingService service, VQSharingAccount account);
+    VQSharingUpload(VQSharingService service, const VQSharingAccount& account);
     ~VQSharingUpload();  // cancels a running upload and waits for its worker
     VQSharingUpload(const VQSharingUpload&) = delete;
     VQSharingUpload& operator=(const VQSharingUpload&) = delete;

@@ -18,8 +18,8 @@ TEST(ShareRequestTest, EncodingComplementsUtf8AndUsesUrlSafeBase64) {
         const char16_t* encoded;
     };
     const Case cases[] = {
-        {u"abc", u"np2c"},          // 9E 9D 9C
-        {u"ab", u"np0="},           // padded
+        {u"abc", u"np2c"},  // 9E 9D 9C
+        {u"ab", u"np0="},   // padded
         {u"abcdef", u"np2cm5qZ"},
         {u"h\u00E9llo", u"lzxWk5OQ"},  // UTF-8 first
         {u"a:b%s", u"nsWd2ow="},
@@ -57,8 +57,9 @@ TEST(ShareRequestTest, RequestsJoinTheFieldsAsTyped) {
 }
 
 TEST(ShareRequestTest, ReplyGivesTheFirstAnswerAndTheErrorLines) {
-    const std::string body = "<html>\r\nfirst VQServerResponse:np2c\r\nVQServerResponse:np0=\r\nVQErrorsResponse:\r\n"
-                             "Bad title\r\nBad size\n";
+    const std::string body =
+        "<html>\r\nfirst VQServerResponse:np2c\r\nVQServerResponse:np0=\r\nVQErrorsResponse:\r\n"
+        "Bad title\r\nBad size\n";
     const VQShareReply reply = ParseShareReply(body);
     EXPECT_TRUE(reply.hasLines);
     EXPECT_TRUE(reply.hasAnswer);
@@ -81,22 +82,22 @@ TEST(ShareRequestTest, UploadAnswerSplitsAtTheFirstFourColons) {
         const char* name;
     };
     const Case cases[] = {
-        {"ftp.example.com:2121:user:pw:share1", VQShareAnswerParse::complete, 2121, "pw", "share1"},
-        {"ftp.example.com::user:pw:share1", VQShareAnswerParse::complete, 990, "pw", "share1"},
-        {"ftp.example.com:990:user:pw:a:b", VQShareAnswerParse::complete, 990, "pw", "a:b"},
-        {"ftp.example.com:21:user:pw", VQShareAnswerParse::tooFewFields, 0, "", ""},
-        {"true", VQShareAnswerParse::tooFewFields, 0, "", ""},
-        {":21:user:pw:share1", VQShareAnswerParse::emptyField, 0, "", ""},
-        {"h:21:user::share1", VQShareAnswerParse::emptyField, 0, "", ""},
-        {"h:21:user:pw:", VQShareAnswerParse::emptyField, 0, "", ""},
-        {"h:65536:user:pw:n", VQShareAnswerParse::badPort, 0, "", ""},
-        {"h:0:user:pw:n", VQShareAnswerParse::badPort, 0, "", ""},
-        {"h:2x:user:pw:n", VQShareAnswerParse::badPort, 0, "", ""},
+        {"ftp.example.com:2121:user:pw:share1", VQShareAnswerParse::kComplete, 2121, "pw", "share1"},
+        {"ftp.example.com::user:pw:share1", VQShareAnswerParse::kComplete, 990, "pw", "share1"},
+        {"ftp.example.com:990:user:pw:a:b", VQShareAnswerParse::kComplete, 990, "pw", "a:b"},
+        {"ftp.example.com:21:user:pw", VQShareAnswerParse::kTooFewFields, 0, "", ""},
+        {"true", VQShareAnswerParse::kTooFewFields, 0, "", ""},
+        {":21:user:pw:share1", VQShareAnswerParse::kEmptyField, 0, "", ""},
+        {"h:21:user::share1", VQShareAnswerParse::kEmptyField, 0, "", ""},
+        {"h:21:user:pw:", VQShareAnswerParse::kEmptyField, 0, "", ""},
+        {"h:65536:user:pw:n", VQShareAnswerParse::kBadPort, 0, "", ""},
+        {"h:0:user:pw:n", VQShareAnswerParse::kBadPort, 0, "", ""},
+        {"h:2x:user:pw:n", VQShareAnswerParse::kBadPort, 0, "", ""},
     };
     for (const Case& c : cases) {
         VQShareUploadAnswer answer;
         EXPECT_EQ(ParseShareUploadAnswer(VQString::FromUtf8(c.answer), answer), c.parse) << c.answer;
-        if (c.parse != VQShareAnswerParse::complete) continue;
+        if (c.parse != VQShareAnswerParse::kComplete) continue;
         EXPECT_EQ(answer.host, "ftp.example.com");
         EXPECT_EQ(answer.port, c.port) << c.answer;
         EXPECT_EQ(answer.user, "user");
@@ -125,9 +126,9 @@ TEST(SharingServiceTest, SettingsNameTheServiceAndItsUploadHosts) {
         bool allowed;
     };
     const Case cases[] = {
-        {"example.com", true},        {"FTP.EXAMPLE.COM", true},   {"a.b.example.com", true},
-        {"badexample.com", false},    {"example.com.evil", false}, {"upload.other.org", true},
-        {"other.org", false},         {"x.third.net", true},       {"", false},
+        {"example.com", true},     {"FTP.EXAMPLE.COM", true},   {"a.b.example.com", true},
+        {"badexample.com", false}, {"example.com.evil", false}, {"upload.other.org", true},
+        {"other.org", false},      {"x.third.net", true},       {"", false},
         {"example.com.", false},
     };
     for (const Case& c : cases) EXPECT_EQ(service.IsAllowedUploadHost(c.host), c.allowed) << c.host;
@@ -146,8 +147,8 @@ TEST(SharingUploadTest, PercentageHoldsForLargeUploads) {
         {0, 1000, 0},
         {999, 1000, 99},
         {1000, 1000, 100},
-        {30000000, 60000000, 50},            // 30 MB x 100 wraps in 32 bits
-        {3000000000u, 4000000000u, 75},      // beyond int32 either way
+        {30000000, 60000000, 50},        // 30 MB x 100 wraps in 32 bits
+        {3000000000u, 4000000000u, 75},  // beyond int32 either way
         {5000, 1000, 100},
         {0, 0, 100},
     };

@@ -38,6 +38,7 @@ public:
         std::vector<std::string> args = {python, kServiceScript, m_folder};
         args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
         int pipeEnds[2];
@@ -53,8 +54,7 @@ public:
         std::string line;
         char ch = 0;
         pollfd ready{pipeEnds[0], POLLIN, 0};
-        while (m_pid > 0 && ::poll(&ready, 1, 60000) == 1 && ::read(pipeEnds[0], &ch, 1) == 1 && ch != '\n')
-            line += ch;
+        while (m_pid > 0 && ::poll(&ready, 1, 60000) == 1 && ::read(pipeEnds[0], &ch, 1) == 1 && ch != '\n') line += ch;
         ::close(pipeEnds[0]);
         std::istringstream words(line);
         std::string word;
@@ -175,8 +175,9 @@ VQShareFiles SomeFiles(size_t swfBytes = 300000, size_t pngBytes = 20000) {
 }
 
 std::string UploadRequestFor(const VQShareFiles& files) {
-    return "request up-id:" + std::string(kSharingId) + ":Sales: Q3:Our year:640:480:255:" +
-           std::to_string(files.swf.size()) + ":" + std::to_string(files.png.size());
+    return "request up-id:" + std::string(kSharingId) +
+           ":Sales: Q3:Our year:640:480:255:" + std::to_string(files.swf.size()) + ":" +
+           std::to_string(files.png.size());
 }
 const std::string kFinishRequest = "request fin-id:" + std::string(kSharingId) + ":::0:0:0:0:0";
 const std::string kCancelRequest = "request can-id:" + std::string(kSharingId) + ":::0:0:0:0:0";
@@ -192,8 +193,8 @@ TEST(SharingExchangeTest, FullUploadStoresBothFilesWithProgressAndFinishes) {
     const VQShareFiles files = SomeFiles();
     const ShareRun run = Share(fake.Service(), files);
     EXPECT_EQ(run.finishedCalls, 1);
-    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::shared) << run.result.message.ToUtf8();
-    EXPECT_EQ(run.result.message, VQSharingNoteText(VQSharingNote::shared));
+    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::kShared) << run.result.message.ToUtf8();
+    EXPECT_EQ(run.result.message, VQSharingNoteText(VQSharingNote::kShared));
     // The request goes in the POST body; the address carries no query.
     EXPECT_TRUE(fake.HasEvent("POST /Customer/ProcessUpload.aspx"));
     EXPECT_FALSE(fake.HasEventStarting("GET"));
@@ -226,7 +227,7 @@ TEST(SharingExchangeTest, UploadPortOtherThanTheImplicitOneAsksForTlsFirst) {
     ASSERT_TRUE(fake.IsReady());
     const VQShareFiles files = SomeFiles(50000, 1000);
     const ShareRun run = Share(fake.Service(), files);
-    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::shared) << run.result.message.ToUtf8();
+    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::kShared) << run.result.message.ToUtf8();
     EXPECT_TRUE(fake.HasEvent("auth tls"));
     EXPECT_FALSE(fake.HasEventStarting("clear text"));
     EXPECT_EQ(fake.Stored("share-0001.swf"), files.swf);
@@ -236,10 +237,11 @@ TEST(SharingExchangeTest, CancelDuringTheTransferDeletesBothFilesAndCancelsTheSh
     FakeSharingService fake({"--data-delay", "0.02"});
     ASSERT_TRUE(fake.IsReady());
     const VQShareFiles files = SomeFiles(4000000, 20000);
-    const ShareRun run = Share(fake.Service(), files, [](VQSharingUpload& upload, const Progress&) { upload.Cancel(); });
+    const ShareRun run =
+        Share(fake.Service(), files, [](VQSharingUpload& upload, const Progress&) { upload.Cancel(); });
     EXPECT_EQ(run.finishedCalls, 1);
-    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::cancelled) << run.result.message.ToUtf8();
-    EXPECT_EQ(run.result.message, VQSharingNoteText(VQSharingNote::cancelled));
+    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::kCancelled) << run.result.message.ToUtf8();
+    EXPECT_EQ(run.result.message, VQSharingNoteText(VQSharingNote::kCancelled));
     ASSERT_FALSE(run.progress.empty());
     EXPECT_LT(run.progress.back().percent, 100);
     EXPECT_FALSE(fake.HasEventStarting("stor share-0001.png"));  // the snapshot was never sent
@@ -253,8 +255,8 @@ TEST(SharingExchangeTest, RefusedFinishWithdrawsTheShareAndSaysSo) {
     ASSERT_TRUE(fake.IsReady());
     const ShareRun run = Share(fake.Service(), SomeFiles());
     EXPECT_EQ(run.finishedCalls, 1);
-    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::failed);
-    EXPECT_EQ(run.result.message, VQSharingNoteText(VQSharingNote::finishRefused));
+    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::kFailed);
+    EXPECT_EQ(run.result.message, VQSharingNoteText(VQSharingNote::kFinishRefused));
     EXPECT_TRUE(fake.HasEvent(kFinishRequest));
     EXPECT_TRUE(Withdrawn(fake));
 }
@@ -264,7 +266,7 @@ TEST(SharingExchangeTest, UploadHostOffTheAllowListIsRefused) {
     ASSERT_TRUE(fake.IsReady());
     const ShareRun run = Share(fake.Service(), SomeFiles());
     EXPECT_EQ(run.finishedCalls, 1);
-    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::failed);
+    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::kFailed);
     EXPECT_NE(run.result.message.ToUtf8().find("(127.0.0.1)"), std::string::npos) << run.result.message.ToUtf8();
     EXPECT_FALSE(fake.HasEventStarting("login"));  // no credential went to that host
 }
@@ -275,9 +277,9 @@ TEST(SharingExchangeTest, RepliesThatNameNoUploadEndWithAMessage) {
         VQString message;
     };
     const std::vector<Case> cases = {
-        {{"--upload-answer", "localhost:{port}:sharer"}, VQSharingNoteText(VQSharingNote::unreadableAnswer)},
-        {{"--upload-answer", "localhost:{port}::p:share"}, VQSharingNoteText(VQSharingNote::unreadableAnswer)},
-        {{"--upload-answer", "localhost:{port}:sharer:p:../x"}, VQSharingNoteText(VQSharingNote::unreadableAnswer)},
+        {{"--upload-answer", "localhost:{port}:sharer"}, VQSharingNoteText(VQSharingNote::kUnreadableAnswer)},
+        {{"--upload-answer", "localhost:{port}::p:share"}, VQSharingNoteText(VQSharingNote::kUnreadableAnswer)},
+        {{"--upload-answer", "localhost:{port}:sharer:p:../x"}, VQSharingNoteText(VQSharingNote::kUnreadableAnswer)},
         {{"--empty-reply"}, VQDocumentString(20054)},
         {{"--errors", "Title too long|Try later"},
          [] {
@@ -291,7 +293,7 @@ TEST(SharingExchangeTest, RepliesThatNameNoUploadEndWithAMessage) {
         ASSERT_TRUE(fake.IsReady());
         const ShareRun run = Share(fake.Service(), SomeFiles(1000, 100));
         EXPECT_EQ(run.finishedCalls, 1);
-        EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::failed);
+        EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::kFailed);
         EXPECT_EQ(run.result.message, c.message) << c.options[0];
         EXPECT_EQ(run.result.caption, VQString(u"Error"));
         EXPECT_FALSE(fake.HasEventStarting("login")) << c.options[0];
@@ -314,17 +316,17 @@ TEST(SharingExchangeTest, ServiceWithAnUntrustedCertificateIsNotTalkedTo) {
     service.caFile.clear();  // the system's authorities do not know the test certificate
     const ShareRun run = Share(service, SomeFiles(1000, 100));
     EXPECT_EQ(run.finishedCalls, 1);
-    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::failed);
+    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::kFailed);
     EXPECT_NE(run.result.message.ToUtf8().find("Error Number: 60"), std::string::npos) << run.result.message.ToUtf8();
     EXPECT_TRUE(fake.Events().empty());
 }
 
 TEST(SharingExchangeTest, FailuresBeforeAnyTransferStillEndOnce) {
     VQSharingService unset;
-    EXPECT_EQ(Share(unset, SomeFiles(10, 10)).result.message, VQSharingNoteText(VQSharingNote::notConfigured));
+    EXPECT_EQ(Share(unset, SomeFiles(10, 10)).result.message, VQSharingNoteText(VQSharingNote::kNotConfigured));
     VQSharingService clearText;
     clearText.serviceUrl = "http://localhost:1";
-    EXPECT_EQ(Share(clearText, SomeFiles(10, 10)).result.message, VQSharingNoteText(VQSharingNote::notConfigured));
+    EXPECT_EQ(Share(clearText, SomeFiles(10, 10)).result.message, VQSharingNoteText(VQSharingNote::kNotConfigured));
 
     // A source that cannot make the files.
     VQSharingUpload upload(unset, TestAccount());
@@ -355,7 +357,7 @@ TEST(SharingExchangeTest, SecondStartWhileRunningIsRefused) {
     std::once_flag startedOnce;
     VQSharingUpload::Callbacks callbacks;
     callbacks.progress = [&](uint64_t, uint64_t, int) { std::call_once(startedOnce, [&] { started.set_value(); }); };
-    callbacks.finished = [&](VQShareResult) { done.set_value(); };
+    callbacks.finished = [&](const VQShareResult&) { done.set_value(); };
     const VQShareFiles files = SomeFiles(2000000, 10);
     const auto source = [&files](VQShareFiles& out, VQString&) {
         out = files;

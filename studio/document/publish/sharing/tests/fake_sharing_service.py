@@ -5,7 +5,7 @@ takes the uploads, with TLS from the first byte (implicit) on one port and after
 TLS (explicit) on another, refusing every command in clear text. They use a test
 certificate for "localhost" that it makes with openssl in the folder it is given. It prints "READY <https port> <implicit FTPS port>
 <explicit FTPS port>" when all listen, writes what happened to <folder>/events.log (one line per event, flushed) and
-runs until it is terminated.
+runs until its standard input ends (the test closes it, or the test's process ends).
 
 Standard library only (ssl, http.server, socketserver)."""
 
@@ -246,9 +246,9 @@ def main():
     for server in (ftps, explicit, https):
         threading.Thread(target=server.serve_forever, daemon=True).start()
     print("READY %d %d %d" % (https.server_address[1], ftps_port_box[0], ftps_port_box[1]), flush=True)
+    # Runs until the test closes its end of standard input, or ends without closing it.
     try:
-        while True:
-            time.sleep(3600)
+        sys.stdin.buffer.read()
     except KeyboardInterrupt:
         pass
 

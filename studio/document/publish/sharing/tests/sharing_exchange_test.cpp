@@ -1,6 +1,7 @@
 // The whole exchange against a fake sharing service on loopback (an HTTPS server and an
 // implicit-TLS FTP server with a certificate made for the test), run by
 // fake_sharing_service.py beside this file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -41,15 +42,21 @@ public:
         argv.reserve(args.size() + 1);
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
+        // The service's standard input is a pipe whose writing end only this process holds,
+        // so the service also ends when a test crashes.
         int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0) return;
+        int lifeline[2];
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
+        if (::pipe2(lifeline, O_CLOEXEC) != 0) return;
+        m_lifeline = lifeline[1];
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        posix_spawn_file_actions_adddup2(&actions, lifeline[0], STDIN_FILENO);
         if (posix_spawnp(&m_pid, python.c_str(), &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipeEnds[1]);
+        ::close(lifeline[0]);
         // Waits for the service's line that says both servers listen.
         std::string line;
         char ch = 0;
@@ -62,6 +69,7 @@ public:
         m_ready = word == "READY";
     }
     ~FakeSharingService() {
+        if (m_lifeline >= 0) ::close(m_lifeline);
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
@@ -102,6 +110,7 @@ public:
 private:
     std::string m_folder;
     pid_t m_pid = -1;
+    int m_lifeline = -1;
     int m_httpsPort = 0;
     int m_implicitPort = 0;
     int m_explicitPort = 0;

@@ -2,6 +2,11 @@
 
 namespace {
 
+// The closing advice of the sharing service's messages.
+#define VQ_SHARING_ADVICE                                                                                        \
+    u"Please check the sharing service's web site for news of an outage, and contact Velquar technical support " \
+    u"if the problem persists."
+
 struct DocumentStringEntry {
     uint32_t id;
     const char16_t* text;
@@ -20,10 +25,29 @@ constexpr DocumentStringEntry kDocumentStrings[] = {
      u"Failure accessing the specified file.  Possible reasons for this failure are that the file may be corrupt or "
      u"is not a valid Corvantide file.  Please verify that the file is a valid Corvantide file and if so, please "
      u"contact Velquar technical support."},
+    {20009, u"Error"},
+    {20050,
+     u"Errors were reported while attempting to upload your Corvantide for social media sharing.  The following are "
+     u"the errors that were reported:\r\n\r\n%s\r\n\r\nIf you need help, please contact Velquar technical support."},
+    {20051,
+     u"An error was reported while uploading your Corvantide to our server.  The reported error was \"Error Number: "
+     u"%d\".\r\n\r\nPlease try once more.  If you need help, please contact Velquar technical support."},
+    {20052,
+     u"We're sorry but this Corvantide contains embedded Adobe\u00AE Flash\u00AE movie clips which are not yet "
+     u"supported for social media sharing.\r\n\r\nPlease let us know if this feature is important to you so we can "
+     u"add it to our future feature list."},
+    {20053,
+     u"An error was reported while attempting to connect to the Velquar server.  The reported error was \"Error "
+     u"Number: %d\".\r\n\r\n" VQ_SHARING_ADVICE},
+    {20054, u"The Velquar server failed to respond to an internet request.\r\n\r\n" VQ_SHARING_ADVICE},
     {20055,
      u"You cannot exit Corvantide while uploading for social media sharing because it will leave the uploaded "
      u"corvantide in an undefined state.\r\n\r\nPlease cancel the current upload, then you will be able to exit the "
      u"application."},
+    {20056,
+     u"Corvantide cannot connect to the Velquar social media sharing servers.  It is possible that the server is "
+     u"undergoing maintanence or is currently down.\r\n\r\nIf you need help, please contact Velquar technical "
+     u"support."},
     {22001,
      u"The theme file associated with this presentation could not be found on your computer.  Therefore, editing of "
      u"this presentation will be limited to the content already in the presentation.  New content cannot be "
@@ -68,6 +92,8 @@ constexpr DocumentStringEntry kDocumentStrings[] = {
     {61731, u"Unable to read from %1, it is opened by someone else."},
     {61732, u"Unable to write to %1, it is read-only or opened by someone else."},
 };
+
+#undef VQ_SHARING_ADVICE
 
 }  // namespace
 

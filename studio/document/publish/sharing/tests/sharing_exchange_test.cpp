@@ -1,0 +1,387 @@
+// The whole exchange against a fake sharing service on loopback (an HTTPS server and an
+// implicit-TLS FTP server with a certificate made for the test), run by
+// fake_sharing_service.py beside this file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <random>
+#include <sstream>
+
+#include "studio/document/document/VQDocumentStrings.h"
+#include "studio/document/publish/sharing/VQSharingStrings.h"
+#include "studio/document/publish/sharing/VQSharingUpload.h"
+
+extern char** environ;
+
+namespace {
+
+const char kServiceScript[] = VQ_SOURCE_DIR "/studio/document/publish/sharing/tests/fake_sharing_service.py";
+const char kSharingId[] = "0a0b0c0d-0001-0002";
+
+// The fake service, started with its options and ended (by its process id) with the test.
+class FakeSharingService {
+public:
+    explicit FakeSharingService(const std::vector<std::string>& options) {
+        char pattern[] = "/tmp/vq-sharing-XXXXXX";
+        m_folder = mkdtemp(pattern);
+        // The system's interpreter when there is one: a version manager's wrapper takes seconds.
+        const std::string python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+        std::vector<std::string> args = {python, kServiceScript, m_folder};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        // The service's standard input is a pipe whose writing end only this process holds,
+        // so the service also ends when a test crashes.
+        int pipeEnds[2];
+        int lifeline[2];
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
+        if (::pipe2(lifeline, O_CLOEXEC) != 0) return;
+        m_lifeline = lifeline[1];
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, lifeline[0], STDIN_FILENO);
+        if (posix_spawnp(&m_pid, python.c_str(), &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
+        ::close(lifeline[0]);
+        // Waits for the service's line that says both servers listen.
+        std::string line;
+        char ch = 0;
+        pollfd ready{pipeEnds[0], POLLIN, 0};
+        while (m_pid > 0 && ::poll(&ready, 1, 60000) == 1 && ::read(pipeEnds[0], &ch, 1) == 1 && ch != '\n') line += ch;
+        ::close(pipeEnds[0]);
+        std::istringstream words(line);
+        std::string word;
+        words >> word >> m_httpsPort >> m_implicitPort >> m_explicitPort;
+        m_ready = word == "READY";
+    }
+    ~FakeSharingService() {
+        if (m_lifeline >= 0) ::close(m_lifeline);
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        std::filesystem::remove_all(m_folder);
+    }
+
+    bool IsReady() const { return m_ready; }
+    // Trusts the test certificate and allows loopback uploads.
+    VQSharingService Service() const {
+        VQSharingService service;
+        service.serviceUrl = "https://localhost:" + std::to_string(m_httpsPort);
+        service.uploadHosts = {"localhost"};
+        service.caFile = m_folder + "/cert.pem";
+        service.implicitTlsPort = static_cast<uint16_t>(m_implicitPort);
+        return service;
+    }
+    std::vector<std::string> Events() const {
+        std::ifstream file(m_folder + "/events.log");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
+        return lines;
+    }
+    bool HasEvent(const std::string& event) const {
+        const std::vector<std::string> events = Events();
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
+    bool HasEventStarting(const std::string& start) const {
+        for (const std::string& event : Events())
+            if (event.rfind(start, 0) == 0) return true;
+        return false;
+    }
+    std::vector<uint8_t> Stored(const std::string& name) const {
+        std::ifstream file(m_folder + "/stored-" + name, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+    }
+
+private:
+    std::string m_folder;
+    pid_t m_pid = -1;
+    int m_lifeline = -1;
+    int m_httpsPort = 0;
+    int m_implicitPort = 0;
+    int m_explicitPort = 0;
+    bool m_ready = false;
+};
+
+VQSharingAccount TestAccount() {
+    VQSharingAccount account;
+    account.uploadId = u"up-id";
+    account.finishId = u"fin-id";
+    account.cancelId = u"can-id";
+    return account;
+}
+
+std::vector<uint8_t> RandomBytes(size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
+    return bytes;
+}
+
+struct Progress {
+    uint64_t sent;
+    uint64_t total;
+    int percent;
+};
+
+// One upload from start to its finished callback, with what it reported.
+struct ShareRun {
+    VQShareResult result;
+    std::vector<Progress> progress;
+    int finishedCalls = 0;
+};
+
+ShareRun Share(const VQSharingService& service, const VQShareFiles& files,
+               const std::function<void(VQSharingUpload&, const Progress&)>& onProgress = {}) {
+    ShareRun run;
+    VQSharingUpload upload(service, TestAccount());
+    std::mutex lock;
+    std::promise<void> done;
+    VQSharePresentation presentation;
+    presentation.sharingId = VQString::FromUtf8(kSharingId);
+    presentation.fields.title = u"Sales: Q3";
+    presentation.fields.description = u"Our year";
+    presentation.fields.widthPixels = 640;
+    presentation.fields.heightPixels = 480;
+    presentation.fields.backgroundColour = 0xFF;
+    VQSharingUpload::Callbacks callbacks;
+    callbacks.progress = [&](uint64_t sent, uint64_t total, int percent) {
+        std::lock_guard<std::mutex> guard(lock);
+        run.progress.push_back({sent, total, percent});
+        if (onProgress) onProgress(upload, run.progress.back());
+    };
+    callbacks.finished = [&](VQShareResult result) {
+        std::lock_guard<std::mutex> guard(lock);
+        run.result = std::move(result);
+        if (++run.finishedCalls == 1) done.set_value();
+    };
+    const auto source = [&files](VQShareFiles& out, VQString&) {
+        out = files;
+        return true;
+    };
+    EXPECT_TRUE(upload.Start(presentation, source, callbacks));
+    done.get_future().wait();
+    upload.Wait();
+    return run;
+}
+
+VQShareFiles SomeFiles(size_t swfBytes = 300000, size_t pngBytes = 20000) {
+    return {RandomBytes(swfBytes, 1), RandomBytes(pngBytes, 2)};
+}
+
+std::string UploadRequestFor(const VQShareFiles& files) {
+    return "request up-id:" + std::string(kSharingId) +
+           ":Sales: Q3:Our year:640:480:255:" + std::to_string(files.swf.size()) + ":" +
+           std::to_string(files.png.size());
+}
+const std::string kFinishRequest = "request fin-id:" + std::string(kSharingId) + ":::0:0:0:0:0";
+const std::string kCancelRequest = "request can-id:" + std::string(kSharingId) + ":::0:0:0:0:0";
+
+bool Withdrawn(const FakeSharingService& fake) {
+    return fake.HasEvent("dele share-0001.swf") && fake.HasEvent("dele share-0001.png") &&
+           fake.HasEvent(kCancelRequest);
+}
+
+TEST(SharingExchangeTest, FullUploadStoresBothFilesWithProgressAndFinishes) {
+    FakeSharingService fake({});
+    ASSERT_TRUE(fake.IsReady());
+    const VQShareFiles files = SomeFiles();
+    const ShareRun run = Share(fake.Service(), files);
+    EXPECT_EQ(run.finishedCalls, 1);
+    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::kShared) << run.result.message.ToUtf8();
+    EXPECT_EQ(run.result.message, VQSharingNoteText(VQSharingNote::kShared));
+    // The request goes in the POST body; the address carries no query.
+    EXPECT_TRUE(fake.HasEvent("POST /Customer/ProcessUpload.aspx"));
+    EXPECT_FALSE(fake.HasEventStarting("GET"));
+    EXPECT_TRUE(fake.HasEvent(UploadRequestFor(files)));
+    EXPECT_TRUE(fake.HasEvent(kFinishRequest));
+    EXPECT_FALSE(fake.HasEvent(kCancelRequest));
+    EXPECT_TRUE(fake.HasEvent("stor share-0001.swf 300000 complete"));
+    EXPECT_TRUE(fake.Stored("share-0001.swf") == files.swf);
+    EXPECT_TRUE(fake.Stored("share-0001.png") == files.png);
+    EXPECT_FALSE(fake.HasEventStarting("dele"));
+    EXPECT_FALSE(fake.HasEvent("auth tls"));  // TLS from the first byte
+    // The last request sent is the finish request, for the account page.
+    EXPECT_EQ(DecodeShareRequest(run.result.requestText).ToUtf8(), kFinishRequest.substr(8));
+
+    ASSERT_FALSE(run.progress.empty());
+    const uint64_t total = files.swf.size() + files.png.size();
+    for (size_t i = 0; i < run.progress.size(); ++i) {
+        EXPECT_EQ(run.progress[i].total, total);
+        EXPECT_EQ(run.progress[i].percent, static_cast<int>(run.progress[i].sent * 100 / total));
+        if (i > 0) {
+            EXPECT_GT(run.progress[i].percent, run.progress[i - 1].percent);
+        }
+    }
+    EXPECT_EQ(run.progress.back().percent, 100);
+    EXPECT_EQ(run.progress.back().sent, total);
+}
+
+TEST(SharingExchangeTest, UploadPortOtherThanTheImplicitOneAsksForTlsFirst) {
+    FakeSharingService fake({"--explicit"});
+    ASSERT_TRUE(fake.IsReady());
+    const VQShareFiles files = SomeFiles(50000, 1000);
+    const ShareRun run = Share(fake.Service(), files);
+    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::kShared) << run.result.message.ToUtf8();
+    EXPECT_TRUE(fake.HasEvent("auth tls"));
+    EXPECT_FALSE(fake.HasEventStarting("clear text"));
+    EXPECT_EQ(fake.Stored("share-0001.swf"), files.swf);
+}
+
+TEST(SharingExchangeTest, CancelDuringTheTransferDeletesBothFilesAndCancelsTheShare) {
+    FakeSharingService fake({"--data-delay", "0.02"});
+    ASSERT_TRUE(fake.IsReady());
+    const VQShareFiles files = SomeFiles(4000000, 20000);
+    const ShareRun run =
+        Share(fake.Service(), files, [](VQSharingUpload& upload, const Progress&) { upload.Cancel(); });
+    EXPECT_EQ(run.finishedCalls, 1);
+    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::kCancelled) << run.result.message.ToUtf8();
+    EXPECT_EQ(run.result.message, VQSharingNoteText(VQSharingNote::kCancelled));
+    ASSERT_FALSE(run.progress.empty());
+    EXPECT_LT(run.progress.back().percent, 100);
+    EXPECT_FALSE(fake.HasEventStarting("stor share-0001.png"));  // the snapshot was never sent
+    EXPECT_TRUE(Withdrawn(fake));
+    EXPECT_FALSE(fake.HasEvent(kFinishRequest));
+    EXPECT_EQ(DecodeShareRequest(run.result.requestText).ToUtf8(), kCancelRequest.substr(8));
+}
+
+TEST(SharingExchangeTest, RefusedFinishWithdrawsTheShareAndSaysSo) {
+    FakeSharingService fake({"--finish-answer", "false"});
+    ASSERT_TRUE(fake.IsReady());
+    const ShareRun run = Share(fake.Service(), SomeFiles());
+    EXPECT_EQ(run.finishedCalls, 1);
+    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::kFailed);
+    EXPECT_EQ(run.result.message, VQSharingNoteText(VQSharingNote::kFinishRefused));
+    EXPECT_TRUE(fake.HasEvent(kFinishRequest));
+    EXPECT_TRUE(Withdrawn(fake));
+}
+
+TEST(SharingExchangeTest, UploadHostOffTheAllowListIsRefused) {
+    FakeSharingService fake({"--upload-host", "127.0.0.1"});
+    ASSERT_TRUE(fake.IsReady());
+    const ShareRun run = Share(fake.Service(), SomeFiles());
+    EXPECT_EQ(run.finishedCalls, 1);
+    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::kFailed);
+    EXPECT_NE(run.result.message.ToUtf8().find("(127.0.0.1)"), std::string::npos) << run.result.message.ToUtf8();
+    EXPECT_FALSE(fake.HasEventStarting("login"));  // no credential went to that host
+}
+
+TEST(SharingExchangeTest, RepliesThatNameNoUploadEndWithAMessage) {
+    struct Case {
+        std::vector<std::string> options;
+        VQString message;
+    };
+    const std::vector<Case> cases = {
+        {{"--upload-answer", "localhost:{port}:sharer"}, VQSharingNoteText(VQSharingNote::kUnreadableAnswer)},
+        {{"--upload-answer", "localhost:{port}::p:share"}, VQSharingNoteText(VQSharingNote::kUnreadableAnswer)},
+        {{"--upload-answer", "localhost:{port}:sharer:p:../x"}, VQSharingNoteText(VQSharingNote::kUnreadableAnswer)},
+        {{"--empty-reply"}, VQDocumentString(20054)},
+        {{"--errors", "Title too long|Try later"},
+         [] {
+             VQString text = VQDocumentString(20050);
+             text.Replace(u"%s", u"Title too long\nTry later\n");
+             return text;
+         }()},
+    };
+    for (const Case& c : cases) {
+        FakeSharingService fake(c.options);
+        ASSERT_TRUE(fake.IsReady());
+        const ShareRun run = Share(fake.Service(), SomeFiles(1000, 100));
+        EXPECT_EQ(run.finishedCalls, 1);
+        EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::kFailed);
+        EXPECT_EQ(run.result.message, c.message) << c.options[0];
+        EXPECT_EQ(run.result.caption, VQString(u"Error"));
+        EXPECT_FALSE(fake.HasEventStarting("login")) << c.options[0];
+    }
+}
+
+TEST(SharingExchangeTest, RefusedLoginIsReportedAndNothingIsStored) {
+    FakeSharingService fake({"--accept-password", "other"});
+    ASSERT_TRUE(fake.IsReady());
+    const ShareRun run = Share(fake.Service(), SomeFiles(1000, 100));
+    EXPECT_EQ(run.finishedCalls, 1);
+    EXPECT_EQ(run.result.message, VQDocumentString(20056));
+    EXPECT_FALSE(fake.HasEventStarting("stor"));
+}
+
+TEST(SharingExchangeTest, ServiceWithAnUntrustedCertificateIsNotTalkedTo) {
+    FakeSharingService fake({});
+    ASSERT_TRUE(fake.IsReady());
+    VQSharingService service = fake.Service();
+    service.caFile.clear();  // the system's authorities do not know the test certificate
+    const ShareRun run = Share(service, SomeFiles(1000, 100));
+    EXPECT_EQ(run.finishedCalls, 1);
+    EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::kFailed);
+    EXPECT_NE(run.result.message.ToUtf8().find("Error Number: 60"), std::string::npos) << run.result.message.ToUtf8();
+    EXPECT_TRUE(fake.Events().empty());
+}
+
+TEST(SharingExchangeTest, FailuresBeforeAnyTransferStillEndOnce) {
+    VQSharingService unset;
+    EXPECT_EQ(Share(unset, SomeFiles(10, 10)).result.message, VQSharingNoteText(VQSharingNote::kNotConfigured));
+    VQSharingService clearText;
+    clearText.serviceUrl = "http://localhost:1";
+    EXPECT_EQ(Share(clearText, SomeFiles(10, 10)).result.message, VQSharingNoteText(VQSharingNote::kNotConfigured));
+
+    // A source that cannot make the files.
+    VQSharingUpload upload(unset, TestAccount());
+    int finishedCalls = 0;
+    VQShareResult result;
+    VQSharingUpload::Callbacks callbacks;
+    callbacks.finished = [&](VQShareResult r) {
+        ++finishedCalls;
+        result = std::move(r);
+    };
+    const auto failingSource = [](VQShareFiles&, VQString& whyNot) {
+        whyNot = u"disk full";
+        return false;
+    };
+    EXPECT_TRUE(upload.Start({}, failingSource, callbacks));
+    upload.Wait();
+    EXPECT_EQ(finishedCalls, 1);
+    EXPECT_FALSE(upload.IsRunning());
+    EXPECT_NE(result.message.ToUtf8().find("disk full"), std::string::npos);
+}
+
+TEST(SharingExchangeTest, SecondStartWhileRunningIsRefused) {
+    FakeSharingService fake({"--data-delay", "0.02"});
+    ASSERT_TRUE(fake.IsReady());
+    VQSharingUpload upload(fake.Service(), TestAccount());
+    std::promise<void> done;
+    std::promise<void> started;
+    std::once_flag startedOnce;
+    VQSharingUpload::Callbacks callbacks;
+    callbacks.progress = [&](uint64_t, uint64_t, int) { std::call_once(startedOnce, [&] { started.set_value(); }); };
+    callbacks.finished = [&](const VQShareResult&) { done.set_value(); };
+    const VQShareFiles files = SomeFiles(2000000, 10);
+    const auto source = [&files](VQShareFiles& out, VQString&) {
+        out = files;
+        return true;
+    };
+    VQSharePresentation presentation;
+    presentation.sharingId = u"id";
+    ASSERT_TRUE(upload.Start(presentation, source, callbacks));
+    started.get_future().wait();
+    EXPECT_TRUE(upload.IsRunning());
+    EXPECT_FALSE(upload.Start(presentation, source, {}));
+    upload.Cancel();
+    done.get_future().wait();
+    upload.Wait();
+    EXPECT_FALSE(upload.IsRunning());
+}
+
+}  // namespace

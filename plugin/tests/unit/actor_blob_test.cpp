@@ -7,6 +7,7 @@
 #include "foundation/storage/VQStreamFile.h"
 #include "foundation/tests/allocation_probe.h"
 #include "plugin/blob/VQActorBlob.h"
+#include "plugin/blob/VQActorImage.h"
 #include "plugin/blob/VQMemoryStorage.h"
 
 namespace {
@@ -166,4 +167,43 @@ TEST(VQActorBlobTest, DataThatInflatesToAnotherSizeIsRefused) {
     Put32(cut, 36, uint32_t(cut.size() - 48));
     EXPECT_EQ(VQActorBlob::Check::ok, VQActorBlob::Validate(cut.data(), cut.size()));
     EXPECT_FALSE(VQActorBlob::ToImage(cut.data(), cut.size(), out));
+}
+
+// ---- saving and loading through a blob ----
+
+TEST(VQActorImageTest, StreamsRoundTripThroughABlob) {
+    std::vector<uint8_t> blob = VQActorImage::SaveToMemory([](VQStorage& storage) {
+        WriteStream(storage, u"VQVersion", Pattern(8, 1));
+        WriteStream(storage, u"VQThemeAsset", Pattern(70000, 2));  // past the 64 KiB grow step
+    });
+    ASSERT_FALSE(blob.empty());
+    std::vector<uint8_t> version, theme;
+    EXPECT_EQ(VQActorImage::LoadResult::loaded, VQActorImage::LoadFromMemory(blob.data(), blob.size(), [&](VQStorage& s) {
+                  version = ReadStream(s, u"VQVersion");
+                  theme = ReadStream(s, u"VQThemeAsset");
+              }));
+    EXPECT_EQ(Pattern(8, 1), version);
+    EXPECT_EQ(Pattern(70000, 2), theme);
+}
+
+TEST(VQActorImageTest, FailuresAreToldApart) {
+    // A writer that throws gives no blob.
+    EXPECT_TRUE(VQActorImage::SaveToMemory([](VQStorage&) { VQThrowFileException(VQFileException::diskFull); }).empty());
+
+    std::vector<uint8_t> blob = VQActorImage::SaveToMemory([](VQStorage& s) { WriteStream(s, u"A", Pattern(10, 1)); });
+    bool called = false;
+    auto reader = [&](VQStorage&) { called = true; };
+    // A refused blob is never read.
+    std::vector<uint8_t> cut(blob.begin(), blob.end() - 8);
+    EXPECT_EQ(VQActorImage::LoadResult::openFailed, VQActorImage::LoadFromMemory(cut.data(), cut.size(), reader));
+    std::vector<uint8_t> notStorage = VQActorBlob::FromImage(Pattern(9000, 3).data(), 9000);
+    EXPECT_EQ(VQActorImage::LoadResult::openFailed,
+              VQActorImage::LoadFromMemory(notStorage.data(), notStorage.size(), reader));
+    EXPECT_FALSE(called);
+    // Damaged archive data and other failures of the reader.
+    EXPECT_EQ(VQActorImage::LoadResult::corrupt,
+              VQActorImage::LoadFromMemory(blob.data(), blob.size(), [](VQStorage&) { throw VQArchiveException(8); }));
+    EXPECT_EQ(VQActorImage::LoadResult::readFailed, VQActorImage::LoadFromMemory(blob.data(), blob.size(), [](VQStorage&) {
+                  VQThrowFileException(VQFileException::hardIO);
+              }));
 }

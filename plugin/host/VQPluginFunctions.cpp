@@ -47,8 +47,12 @@ int32_t VQEditActor(void* context, VQHostValue, int32_t argc, VQHostValue* argv,
             return 1;
         }
         std::vector<uint8_t> blob;
-        // A blob that fails its check is not kept: the editor starts from the test movie.
-        if (!TakeBlob(context, argv[0], count, blob)) blob.clear();
+        // A blob that fails its check is dropped as one that fails to load: the editor
+        // starts from the test movie and the host later sees -1 for its size.
+        if (!TakeBlob(context, argv[0], count, blob)) {
+            blob.clear();
+            record.loadFailed = true;
+        }
         record.blob = std::move(blob);
         *result = VQ_HOST_TRUE;
     }

@@ -191,8 +191,16 @@ TEST_F(ActorFunctionTest, EditActorHandsTheBlobToTheEditor) {
     EXPECT_EQ(0, DataSize());
 }
 
-TEST_F(ActorFunctionTest, ALoadFailureShowsAsMinusOne) {
-    VQCorvantidePluginApp::Get().GetActorRecord().loadFailed = true;
+TEST_F(ActorFunctionTest, ARefusedBlobForTheEditorShowsAsALoadFailure) {
+    FakeEditor editor;
+    VQSetActorEditorSeam(&editor);
+    std::vector<uint8_t> forged = MakeBlob(1);
+    forged[40] = 0xFF;  // an image size the data cannot reach
+    VQPluginTestHost::Call call =
+        m_host.Invoke(u"VQEditActor", {m_host.Bytes(forged), VQPluginTestHost::Integer(int32_t(forged.size()))});
+    EXPECT_EQ(1, call.returned);
+    EXPECT_EQ(1, editor.runs);
+    EXPECT_TRUE(editor.blobSeen.empty());
     EXPECT_EQ(-1, DataSize());
     EXPECT_EQ(VQ_HOST_INTEGER(-1), 0xFFFFFFFFu);
 }

@@ -195,7 +195,7 @@ TEST_F(ActorFunctionTest, ARefusedBlobForTheEditorShowsAsALoadFailure) {
     FakeEditor editor;
     VQSetActorEditorSeam(&editor);
     std::vector<uint8_t> forged = MakeBlob(1);
-    forged[40] = 0xFF;  // an image size the data cannot reach
+    forged[43] = 0x7F;  // an image size the data cannot reach
     VQPluginTestHost::Call call =
         m_host.Invoke(u"VQEditActor", {m_host.Bytes(forged), VQPluginTestHost::Integer(int32_t(forged.size()))});
     EXPECT_EQ(1, call.returned);

@@ -71,7 +71,16 @@ int32_t VQCreateActorClass(void* context, VQHostValue, int32_t argc, VQHostValue
     return 1;
 }
 
-int32_t VQCreateMediaContainer(void* context, VQHostValue, int32_t argc, VQHostValue* argv, VQHostValue* result) {
+namespace {
+
+// Adds what one kind of container has beyond the two declarations; false when a counted
+// insertion was refused.
+using ContainerLines = bool (*)(VQClassFileLines& lines, const char16_t* n, const VQString& p);
+
+// The container functions: the arguments, the class file, the holder and content
+// declarations, the kind's own lines, and the save. pathFormat makes P from R and N.
+int32_t AddContainer(void* context, int32_t argc, VQHostValue* argv, VQHostValue* result, const char16_t* pathFormat,
+                     ContainerLines addOwnLines) {
     if (argc < 5) return 0;
     const ContainerArguments arguments = ReadContainerArguments(context, argv);
     VQClassFileLines lines;
@@ -79,60 +88,56 @@ int32_t VQCreateMediaContainer(void* context, VQHostValue, int32_t argc, VQHostV
         *result = VQ_HOST_FALSE;
         return 1;
     }
-    const VQString& n = arguments.member;
-    const VQString p = VQString::Formatted(u"%sm%s", arguments.parent.c_str(), n.c_str());
-    bool ok = true;
-    ok &= lines.InsertAfterMarker(kVariables, VQString::Formatted((u"\tvar %s:MovieClip;"), HolderName(arguments).c_str()), false);
-    ok &= lines.InsertAfterMarker(kVariables, VQString::Formatted((u"\tvar m%sContent:String;"), n.c_str()), false);
-    ok &= lines.InsertAfterMarker(kInitVariables,
-                                  VQString::Formatted((u"\t\tthis.m%sContent = \"VQExampleMedia\";"), n.c_str()), false);
-    ok &= lines.InsertAfterMarker(kCallPropertyMethods,
-                                  VQString::Formatted((u"\t\tthis.Set%sProperties ( aVariables );"), n.c_str()), false);
-    const char16_t* nc = n.c_str();
-    ok &= lines.InsertBlock(
-        kPropertyMethods,
-        VQString::Formatted(
-            (u"\tfunction Set%sProperties ( aVariables:Object )\r\n\t{\r\n\t\tthis.m%sContent = \"VQExampleMedia\";\r\n"
-              u"\t\tif ( (aVariables != undefined) && (aVariables.m%sContent != undefined) )\r\n"
-              u"\t\t\tthis.m%sContent = aVariables.m%sContent;\r\n"
-              u"\t\tthis.%s.mContainer.m%sContent.removeMovieClip ( );\r\n"
-              u"\t\tthis.%s.mContainer.attachMovie ( this.m%sContent, \"m%sContent\", 1 );\r\n\t}\r\n"),
-            nc, nc, nc, nc, nc, p.c_str(), nc, p.c_str(), nc, nc),
-        true);
+    const char16_t* n = arguments.member.c_str();
+    const VQString p = VQString::Formatted(pathFormat, arguments.parent.c_str(), n, n);
+    bool ok = lines.InsertAfterMarker(kVariables, VQString::Formatted(u"\tvar %s:MovieClip;", HolderName(arguments).c_str()), false);
+    ok &= lines.InsertAfterMarker(kVariables, VQString::Formatted(u"\tvar m%sContent:String;", n), false);
+    ok &= addOwnLines(lines, n, p);
     return Finish(lines, arguments, ok, result);
 }
 
-int32_t VQCreateTextContainer(void* context, VQHostValue, int32_t argc, VQHostValue* argv, VQHostValue* result) {
-    if (argc < 5) return 0;
-    const ContainerArguments arguments = ReadContainerArguments(context, argv);
-    VQClassFileLines lines;
-    if (!lines.LoadFromFile(arguments.path)) {
-        *result = VQ_HOST_FALSE;
-        return 1;
-    }
-    const VQString& n = arguments.member;
-    const char16_t* nc = n.c_str();
-    const VQString p = VQString::Formatted(u"%sm%s.m%s", arguments.parent.c_str(), nc, nc);
-    bool ok = true;
-    ok &= lines.InsertAfterMarker(kVariables, VQString::Formatted((u"\tvar %s:MovieClip;"), HolderName(arguments).c_str()), false);
-    ok &= lines.InsertAfterMarker(kVariables, VQString::Formatted((u"\tvar m%sContent:String;"), nc), false);
-    ok &= lines.InsertAfterMarker(kInitVariables,
-                                  VQString::Formatted((u"\t\tthis.m%sContent = \"Default Text\";"), nc), false);
-    // Two containers may share the autoSize line's text field: its refusal does not count.
-    lines.InsertAfterMarker(kInitVariables, VQString::Formatted((u"\t\tthis.%s.autoSize = \"center\";"), p.c_str()), false);
-    ok &= lines.InsertAfterMarker(
-        kCallPropertyMethods, VQString::Formatted((u"\t\tthis.Set%sProperties ( this.mSequenceActionVariables );"), nc),
-        false);
+bool AddMediaLines(VQClassFileLines& lines, const char16_t* n, const VQString& p) {
+    bool ok = lines.InsertAfterMarker(kInitVariables, VQString::Formatted(u"\t\tthis.m%sContent = \"VQExampleMedia\";", n), false);
+    ok &= lines.InsertAfterMarker(kCallPropertyMethods, VQString::Formatted(u"\t\tthis.Set%sProperties ( aVariables );", n), false);
     ok &= lines.InsertBlock(
         kPropertyMethods,
         VQString::Formatted(
-            (u"\tfunction Set%sProperties ( aVariables:Object )\r\n\t{\r\n"
-              u"\t\t// This call should be made whenever you (the designer) wishes to change\r\n"
-              u"\t\t// the text set for the %s text container.\r\n"
-              u"\t\tif ( (aVariables != undefined) && (aVariables != null) && (aVariables.m%s != undefined) )\r\n"
-              u"\t\t\tthis.VQSetTextProperties ( this.%s, aVariables.m%s );\r\n\t\telse\r\n"
-              u"\t\t\tthis.%s.text = this.m%sContent;\r\n\t}\r\n"),
-            nc, nc, nc, p.c_str(), nc, p.c_str(), nc),
+            u"\tfunction Set%sProperties ( aVariables:Object )\r\n\t{\r\n\t\tthis.m%sContent = \"VQExampleMedia\";\r\n"
+            u"\t\tif ( (aVariables != undefined) && (aVariables.m%sContent != undefined) )\r\n"
+            u"\t\t\tthis.m%sContent = aVariables.m%sContent;\r\n"
+            u"\t\tthis.%s.mContainer.m%sContent.removeMovieClip ( );\r\n"
+            u"\t\tthis.%s.mContainer.attachMovie ( this.m%sContent, \"m%sContent\", 1 );\r\n\t}\r\n",
+            n, n, n, n, n, p.c_str(), n, p.c_str(), n, n),
         true);
-    return Finish(lines, arguments, ok, result);
+    return ok;
+}
+
+bool AddTextLines(VQClassFileLines& lines, const char16_t* n, const VQString& p) {
+    bool ok = lines.InsertAfterMarker(kInitVariables, VQString::Formatted(u"\t\tthis.m%sContent = \"Default Text\";", n), false);
+    // Two containers may share the autoSize line's text field: its refusal does not count.
+    lines.InsertAfterMarker(kInitVariables, VQString::Formatted(u"\t\tthis.%s.autoSize = \"center\";", p.c_str()), false);
+    ok &= lines.InsertAfterMarker(
+        kCallPropertyMethods, VQString::Formatted(u"\t\tthis.Set%sProperties ( this.mSequenceActionVariables );", n), false);
+    ok &= lines.InsertBlock(
+        kPropertyMethods,
+        VQString::Formatted(
+            u"\tfunction Set%sProperties ( aVariables:Object )\r\n\t{\r\n"
+            u"\t\t// This call should be made whenever you (the designer) wishes to change\r\n"
+            u"\t\t// the text set for the %s text container.\r\n"
+            u"\t\tif ( (aVariables != undefined) && (aVariables != null) && (aVariables.m%s != undefined) )\r\n"
+            u"\t\t\tthis.VQSetTextProperties ( this.%s, aVariables.m%s );\r\n\t\telse\r\n"
+            u"\t\t\tthis.%s.text = this.m%sContent;\r\n\t}\r\n",
+            n, n, n, p.c_str(), n, p.c_str(), n),
+        true);
+    return ok;
+}
+
+}  // namespace
+
+int32_t VQCreateMediaContainer(void* context, VQHostValue, int32_t argc, VQHostValue* argv, VQHostValue* result) {
+    return AddContainer(context, argc, argv, result, u"%sm%s", &AddMediaLines);
+}
+
+int32_t VQCreateTextContainer(void* context, VQHostValue, int32_t argc, VQHostValue* argv, VQHostValue* result) {
+    return AddContainer(context, argc, argv, result, u"%sm%s.m%s", &AddTextLines);
 }

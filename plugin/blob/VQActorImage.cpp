@@ -20,7 +20,8 @@ VQActorImage::LoadResult VQActorImage::LoadFromMemory(const uint8_t* blob, size_
     std::vector<uint8_t> image;
     if (!VQMemoryStorage::AttachImage(blob, size, image)) return LoadResult::openFailed;
     VQMemoryStorage storage;
-    if (!storage.OpenImage(image.data(), uint32_t(image.size()), 0, VQStorage::kOpenRead)) return LoadResult::openFailed;
+    if (!storage.OpenImage(image.data(), uint32_t(image.size()), 0, VQStorage::kOpenRead))
+        return LoadResult::openFailed;
     try {
         read(storage);
     } catch (const VQArchiveException& e) {

@@ -21,8 +21,8 @@ std::string NativePath(void* context, VQHostValue value) { return ClassFileHost(
 // The arguments of both container functions.
 struct ContainerArguments {
     std::string path;
-    VQString member;   // N
-    VQString parent;   // R, given with a trailing dot
+    VQString member;  // N
+    VQString parent;  // R, given with a trailing dot
     bool doNotSave = false;
 };
 
@@ -58,8 +58,7 @@ int32_t VQCreateActorClass(void* context, VQHostValue, int32_t argc, VQHostValue
     const std::string path = NativePath(context, argv[0]);
     const VQString className = ClassFileHost().ToString(context, argv[1]);
     VQPluginResources::Register();
-    const VQResourceData* resource =
-        VQFindResource(VQPluginResources::kActorClassTemplateId, VQPluginResources::kType);
+    const VQResourceData* resource = VQFindResource(VQPluginResources::kActorClassTemplateId, VQPluginResources::kType);
     if (!resource) {
         *result = VQ_HOST_FALSE;
         return 1;
@@ -90,15 +89,18 @@ int32_t AddContainer(void* context, int32_t argc, VQHostValue* argv, VQHostValue
     }
     const char16_t* n = arguments.member.c_str();
     const VQString p = VQString::Formatted(pathFormat, arguments.parent.c_str(), n, n);
-    bool ok = lines.InsertAfterMarker(kVariables, VQString::Formatted(u"\tvar %s:MovieClip;", HolderName(arguments).c_str()), false);
+    bool ok = lines.InsertAfterMarker(
+        kVariables, VQString::Formatted(u"\tvar %s:MovieClip;", HolderName(arguments).c_str()), false);
     ok &= lines.InsertAfterMarker(kVariables, VQString::Formatted(u"\tvar m%sContent:String;", n), false);
     ok &= addOwnLines(lines, n, p);
     return Finish(lines, arguments, ok, result);
 }
 
 bool AddMediaLines(VQClassFileLines& lines, const char16_t* n, const VQString& p) {
-    bool ok = lines.InsertAfterMarker(kInitVariables, VQString::Formatted(u"\t\tthis.m%sContent = \"VQExampleMedia\";", n), false);
-    ok &= lines.InsertAfterMarker(kCallPropertyMethods, VQString::Formatted(u"\t\tthis.Set%sProperties ( aVariables );", n), false);
+    bool ok = lines.InsertAfterMarker(kInitVariables,
+                                      VQString::Formatted(u"\t\tthis.m%sContent = \"VQExampleMedia\";", n), false);
+    ok &= lines.InsertAfterMarker(kCallPropertyMethods,
+                                  VQString::Formatted(u"\t\tthis.Set%sProperties ( aVariables );", n), false);
     ok &= lines.InsertBlock(
         kPropertyMethods,
         VQString::Formatted(
@@ -113,11 +115,14 @@ bool AddMediaLines(VQClassFileLines& lines, const char16_t* n, const VQString& p
 }
 
 bool AddTextLines(VQClassFileLines& lines, const char16_t* n, const VQString& p) {
-    bool ok = lines.InsertAfterMarker(kInitVariables, VQString::Formatted(u"\t\tthis.m%sContent = \"Default Text\";", n), false);
+    bool ok = lines.InsertAfterMarker(kInitVariables,
+                                      VQString::Formatted(u"\t\tthis.m%sContent = \"Default Text\";", n), false);
     // Two containers may share the autoSize line's text field: its refusal does not count.
-    lines.InsertAfterMarker(kInitVariables, VQString::Formatted(u"\t\tthis.%s.autoSize = \"center\";", p.c_str()), false);
+    lines.InsertAfterMarker(kInitVariables, VQString::Formatted(u"\t\tthis.%s.autoSize = \"center\";", p.c_str()),
+                            false);
     ok &= lines.InsertAfterMarker(
-        kCallPropertyMethods, VQString::Formatted(u"\t\tthis.Set%sProperties ( this.mSequenceActionVariables );", n), false);
+        kCallPropertyMethods, VQString::Formatted(u"\t\tthis.Set%sProperties ( this.mSequenceActionVariables );", n),
+        false);
     ok &= lines.InsertBlock(
         kPropertyMethods,
         VQString::Formatted(

@@ -24,8 +24,7 @@ void VQClassFileLines::ParseText(const uint8_t* bytes, size_t size) {
     if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
         // An odd last byte is half a character: it is dropped.
         std::u16string text((size - 2) / 2, u'\0');
-        for (size_t i = 0; i < text.size(); ++i)
-            text[i] = char16_t(bytes[2 + 2 * i] | bytes[3 + 2 * i] << 8);
+        for (size_t i = 0; i < text.size(); ++i) text[i] = char16_t(bytes[2 + 2 * i] | bytes[3 + 2 * i] << 8);
         ParseUtf16Text(text);
         return;
     }

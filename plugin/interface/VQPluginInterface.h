@@ -22,12 +22,12 @@ typedef uint16_t VQHostChar;
 /* Values the plug-in writes directly; the integer n is 2n + 1. */
 #define VQ_HOST_FALSE ((VQHostValue)6)
 #define VQ_HOST_TRUE ((VQHostValue)14)
-#define VQ_HOST_INTEGER(n) ((VQHostValue)((uint32_t)(n) * 2u + 1u))
+#define VQ_HOST_INTEGER(n) ((VQHostValue)((uint32_t)(n)*2u + 1u))
 
 /* A registered function: 1 when it ran (the result holds what the script receives,
  * or what the host put there when it was not written), 0 to report failure. */
-typedef int32_t (*VQHostFunction)(void* context, VQHostValue self, int32_t argumentCount,
-                                  VQHostValue* arguments, VQHostValue* result);
+typedef int32_t (*VQHostFunction)(void* context, VQHostValue self, int32_t argumentCount, VQHostValue* arguments,
+                                  VQHostValue* result);
 
 /* Slot 1: (slot 0, name, function, registered argument count). */
 typedef int32_t (*VQHostDefineFunction)(void* library, const VQHostChar* name, VQHostFunction function,

@@ -102,7 +102,8 @@ bool VQPluginTestHost::AsInteger(VQHostValue value, int32_t& out) {
     return true;
 }
 
-int32_t VQPluginTestHost::Define(void* library, const VQHostChar* name, VQHostFunction function, uint32_t argumentCount) {
+int32_t VQPluginTestHost::Define(void* library, const VQHostChar* name, VQHostFunction function,
+                                 uint32_t argumentCount) {
     auto* host = static_cast<VQPluginTestHost*>(library);
     std::u16string text;
     for (const VQHostChar* c = name; *c; ++c) text.push_back(char16_t(*c));

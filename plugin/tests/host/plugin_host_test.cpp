@@ -17,9 +17,9 @@
 namespace {
 
 const std::vector<std::pair<std::u16string, uint32_t>> kExpected = {
-    {u"VQEditActor", 2},        {u"VQGetActorTestFile", 0},    {u"VQSetActorTestFile", 3},
-    {u"VQGetActorName", 0},     {u"VQSetActorName", 1},        {u"VQSetActorData", 2},
-    {u"VQGetActorData", 0},     {u"VQGetActorDataSize", 0},    {u"VQGetClassPath", 0},
+    {u"VQEditActor", 2},           {u"VQGetActorTestFile", 0}, {u"VQSetActorTestFile", 3},
+    {u"VQGetActorName", 0},        {u"VQSetActorName", 1},     {u"VQSetActorData", 2},
+    {u"VQGetActorData", 0},        {u"VQGetActorDataSize", 0}, {u"VQGetClassPath", 0},
     {u"VQGetExampleMediaPath", 0}, {u"VQCreateActorClass", 2}, {u"VQCreateMediaContainer", 5},
     {u"VQCreateTextContainer", 5},
 };
@@ -79,7 +79,8 @@ TEST_F(PluginHostTest, TablesCutToKSlotsSkipTheConversionsTheyLack) {
     EXPECT_EQ(1, get.returned);
     EXPECT_EQ(VQPluginTestHost::kUnwritten, get.result);
     // No integer slot: the count does not convert, so nothing is stored.
-    VQPluginTestHost::Call set = m_host.Invoke(u"VQSetActorData", {m_host.Bytes(Blob({1, 2, 3})), VQPluginTestHost::Integer(0)});
+    VQPluginTestHost::Call set =
+        m_host.Invoke(u"VQSetActorData", {m_host.Bytes(Blob({1, 2, 3})), VQPluginTestHost::Integer(0)});
     EXPECT_EQ(1, set.returned);
     EXPECT_EQ(VQ_HOST_FALSE, set.result);
 
@@ -133,8 +134,9 @@ TEST_F(PluginHostTest, ForgedBlobsAreRefused) {
         // The count the header claims, and the count of the bytes.
         for (int32_t count : {int32_t(good.size()) + 64, int32_t(bytes.size())}) {
             VQPluginTestHost::Call call;
-            size_t largest = allocation_probe::LargestDuring(
-                [&] { call = m_host.Invoke(u"VQSetActorData", {value, VQPluginTestHost::Integer(count)}); });
+            size_t largest = allocation_probe::LargestDuring([&] {
+                call = m_host.Invoke(u"VQSetActorData", {value, VQPluginTestHost::Integer(count)});
+            });
             EXPECT_EQ(VQ_HOST_FALSE, call.result) << what << " " << count;
             EXPECT_LT(largest, size_t(1) << 20) << what;
         }

@@ -178,7 +178,8 @@ TEST(VQActorImageTest, StreamsRoundTripThroughABlob) {
     });
     ASSERT_FALSE(blob.empty());
     std::vector<uint8_t> version, theme;
-    EXPECT_EQ(VQActorImage::LoadResult::loaded, VQActorImage::LoadFromMemory(blob.data(), blob.size(), [&](VQStorage& s) {
+    EXPECT_EQ(VQActorImage::LoadResult::loaded,
+              VQActorImage::LoadFromMemory(blob.data(), blob.size(), [&](VQStorage& s) {
                   version = ReadStream(s, u"VQVersion");
                   theme = ReadStream(s, u"VQThemeAsset");
               }));
@@ -188,7 +189,8 @@ TEST(VQActorImageTest, StreamsRoundTripThroughABlob) {
 
 TEST(VQActorImageTest, FailuresAreToldApart) {
     // A writer that throws gives no blob.
-    EXPECT_TRUE(VQActorImage::SaveToMemory([](VQStorage&) { VQThrowFileException(VQFileException::diskFull); }).empty());
+    EXPECT_TRUE(
+        VQActorImage::SaveToMemory([](VQStorage&) { VQThrowFileException(VQFileException::diskFull); }).empty());
 
     std::vector<uint8_t> blob = VQActorImage::SaveToMemory([](VQStorage& s) { WriteStream(s, u"A", Pattern(10, 1)); });
     bool called = false;
@@ -203,7 +205,7 @@ TEST(VQActorImageTest, FailuresAreToldApart) {
     // Damaged archive data and other failures of the reader.
     EXPECT_EQ(VQActorImage::LoadResult::corrupt,
               VQActorImage::LoadFromMemory(blob.data(), blob.size(), [](VQStorage&) { throw VQArchiveException(8); }));
-    EXPECT_EQ(VQActorImage::LoadResult::readFailed, VQActorImage::LoadFromMemory(blob.data(), blob.size(), [](VQStorage&) {
-                  VQThrowFileException(VQFileException::hardIO);
-              }));
+    EXPECT_EQ(VQActorImage::LoadResult::readFailed,
+              VQActorImage::LoadFromMemory(blob.data(), blob.size(),
+                                           [](VQStorage&) { VQThrowFileException(VQFileException::hardIO); }));
 }

@@ -79,7 +79,8 @@ TEST_F(ActorFunctionTest, NamesAndTestFilesRoundTrip) {
     EXPECT_EQ(u"Actor \u00e9", text);
 
     VQPluginTestHost::Call set = m_host.Invoke(
-        u"VQSetActorTestFile", {m_host.String(u"/work/Actor.swf"), VQPluginTestHost::Integer(550), VQPluginTestHost::Integer(400)});
+        u"VQSetActorTestFile",
+        {m_host.String(u"/work/Actor.swf"), VQPluginTestHost::Integer(550), VQPluginTestHost::Integer(400)});
     EXPECT_EQ(1, set.returned);
     EXPECT_EQ(VQPluginTestHost::kUnwritten, set.result);
     ASSERT_TRUE(m_host.AsString(m_host.Invoke(u"VQGetActorTestFile", {}).result, text));
@@ -141,7 +142,7 @@ TEST_F(ActorFunctionTest, BadCountsAndBlobsAreRefused) {
 
 TEST_F(ActorFunctionTest, TooFewArgumentsFail) {
     const std::pair<const char16_t*, size_t> cases[] = {
-        {u"VQEditActor", 1}, {u"VQSetActorTestFile", 2}, {u"VQSetActorData", 1},
+        {u"VQEditActor", 1},        {u"VQSetActorTestFile", 2},     {u"VQSetActorData", 1},
         {u"VQCreateActorClass", 1}, {u"VQCreateMediaContainer", 4}, {u"VQCreateTextContainer", 4}};
     for (const auto& [name, count] : cases) {
         std::vector<VQHostValue> arguments(count, VQPluginTestHost::Integer(0));
@@ -154,10 +155,10 @@ TEST_F(ActorFunctionTest, TooFewArgumentsFail) {
 TEST_F(ActorFunctionTest, EditActorWithCountMinusOneGivesTheHostItsWindowBack) {
     VQCorvantidePluginApp::Get().GetActorRecord().loadFailed = true;
     FakeEditor editor;
-    for (VQActorEditorSeam* seam : {static_cast<VQActorEditorSeam*>(nullptr), static_cast<VQActorEditorSeam*>(&editor)}) {
+    for (VQActorEditorSeam* seam :
+         {static_cast<VQActorEditorSeam*>(nullptr), static_cast<VQActorEditorSeam*>(&editor)}) {
         VQSetActorEditorSeam(seam);
-        VQPluginTestHost::Call call =
-            m_host.Invoke(u"VQEditActor", {m_host.Bytes({}), VQPluginTestHost::Integer(-1)});
+        VQPluginTestHost::Call call = m_host.Invoke(u"VQEditActor", {m_host.Bytes({}), VQPluginTestHost::Integer(-1)});
         EXPECT_EQ(1, call.returned);
         EXPECT_EQ(VQ_HOST_TRUE, call.result);
     }
@@ -169,7 +170,9 @@ TEST_F(ActorFunctionTest, EditActorWithCountMinusOneGivesTheHostItsWindowBack) {
 TEST_F(ActorFunctionTest, EditActorHandsTheBlobToTheEditor) {
     const std::vector<uint8_t> blob = MakeBlob(1);
     // Without an editor the run cannot open: the host hears of the failure.
-    EXPECT_EQ(0, m_host.Invoke(u"VQEditActor", {m_host.Bytes(blob), VQPluginTestHost::Integer(int32_t(blob.size()))}).returned);
+    EXPECT_EQ(
+        0,
+        m_host.Invoke(u"VQEditActor", {m_host.Bytes(blob), VQPluginTestHost::Integer(int32_t(blob.size()))}).returned);
 
     FakeEditor editor;
     VQSetActorEditorSeam(&editor);

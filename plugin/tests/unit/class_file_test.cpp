@@ -37,9 +37,7 @@ std::string ReadFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 class ClassFileTest : public ::testing::Test {
 protected:
@@ -147,8 +145,8 @@ TEST_F(ClassFileFunctionTest, ANewClassFileComesFromTheTemplate) {
     // Every line ends in CR LF: nothing is left after the last break, and no lone LF.
     EXPECT_EQ("}\r\n", text.substr(text.size() - 3));
     EXPECT_EQ(100, std::count(text.begin(), text.end(), '\n'));
-    for (const char* marker : {"// VQC_VARIABLES", "// VQC_INIT_VARIABLES", "// VQC_CALL_PROPERTY_METHODS",
-                               "// VQC_PROPERTY_METHODS"}) {
+    for (const char* marker :
+         {"// VQC_VARIABLES", "// VQC_INIT_VARIABLES", "// VQC_CALL_PROPERTY_METHODS", "// VQC_PROPERTY_METHODS"}) {
         int opening = 0, closing = 0;
         for (const std::string& line : lines) {
             if (line.find(marker) == std::string::npos) continue;
@@ -170,7 +168,8 @@ TEST_F(ClassFileFunctionTest, ContainersAddTheirLinesOnce) {
     std::string text = ReadFile(path);
     EXPECT_NE(std::string::npos, text.find("\tvar mLogo:MovieClip;\r\n"));
     EXPECT_NE(std::string::npos, text.find("\tvar mLogoContent:String;\r\n"));
-    EXPECT_NE(std::string::npos, text.find("\t\tthis.mLogo.mContainer.attachMovie ( this.mLogoContent, \"mLogoContent\", 1 );\r\n"));
+    EXPECT_NE(std::string::npos,
+              text.find("\t\tthis.mLogo.mContainer.attachMovie ( this.mLogoContent, \"mLogoContent\", 1 );\r\n"));
     EXPECT_EQ(100u + 2 + 1 + 1 + 8, Lines(text).size());
     // The same member again: refused, nothing added.
     EXPECT_EQ(VQ_HOST_FALSE, Container(u"VQCreateMediaContainer", path, u"Logo", u"").result);
@@ -195,8 +194,10 @@ TEST_F(ClassFileFunctionTest, TheDoNotSaveFlagLeavesTheFile) {
 TEST_F(ClassFileFunctionTest, FailuresAreReported) {
     // Too few arguments: the host hears of the failure, nothing is written.
     EXPECT_EQ(0, m_host.Invoke(u"VQCreateActorClass", {m_host.String((m_dir / "A.as").u16string())}).returned);
-    EXPECT_EQ(0, m_host.Invoke(u"VQCreateMediaContainer", {m_host.String(u"a"), m_host.String(u"b"),
-                                                          m_host.String(u"c"), m_host.String(u"d")}).returned);
+    EXPECT_EQ(0, m_host
+                     .Invoke(u"VQCreateMediaContainer",
+                             {m_host.String(u"a"), m_host.String(u"b"), m_host.String(u"c"), m_host.String(u"d")})
+                     .returned);
     EXPECT_EQ(0, m_host.Invoke(u"VQCreateTextContainer", {}).returned);
     EXPECT_FALSE(fs::exists(m_dir / "A.as"));
     // An unreadable class file: false, and nothing is created.

@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The exact bytes, so that a read past them is caught.
     std::vector<uint8_t> blob(data, data + size);
-    const bool valid = VQActorBlob::Validate(blob.data(), blob.size()) == VQActorBlob::Check::ok;
+    const bool valid = VQActorBlob::Validate(blob.data(), blob.size()) == VQActorBlob::Check::kOk;
     std::vector<uint8_t> image;
     const bool inflated = VQMemoryStorage::AttachImage(blob.data(), blob.size(), image);
     if (inflated && !valid) __builtin_trap();

@@ -13,15 +13,15 @@ constexpr uint8_t kMarker[10] = {'V', 0, 'Q', 0, 'Z', 0, 'S', 0, 0, 0};
 }  // namespace
 
 VQActorBlob::Check VQActorBlob::Validate(const uint8_t* data, size_t size) {
-    if (!data || size < kHeaderSize) return Check::tooShort;
+    if (!data || size < kHeaderSize) return Check::kTooShort;
     // Only "VQ" is compared: older writers varied the rest of the marker.
-    if (std::memcmp(data, kMarker, 4) != 0) return Check::badMarker;
-    if (VQStorageFormat::Get32(data + kLengthOffset) != size) return Check::lengthMismatch;
+    if (std::memcmp(data, kMarker, 4) != 0) return Check::kBadMarker;
+    if (VQStorageFormat::Get32(data + kLengthOffset) != size) return Check::kLengthMismatch;
     const uint64_t compressed = VQStorageFormat::Get32(data + kCompressedSizeOffset);
-    if (kDataOffset + compressed > size) return Check::compressedOutside;
+    if (kDataOffset + compressed > size) return Check::kCompressedOutside;
     const uint64_t image = VQStorageFormat::Get32(data + kImageSizeOffset);
-    if (image > kMaxImageSize || image > compressed * kMaxInflateRatio) return Check::imageTooLarge;
-    return Check::ok;
+    if (image > kMaxImageSize || image > compressed * kMaxInflateRatio) return Check::kImageTooLarge;
+    return Check::kOk;
 }
 
 uint32_t VQActorBlob::LengthWord(const uint8_t* data) { return VQStorageFormat::Get32(data + kLengthOffset); }
@@ -41,7 +41,7 @@ std::vector<uint8_t> VQActorBlob::FromImage(const uint8_t* image, size_t size) {
 
 bool VQActorBlob::ToImage(const uint8_t* data, size_t size, std::vector<uint8_t>& image) {
     image.clear();
-    if (Validate(data, size) != Check::ok) return false;
+    if (Validate(data, size) != Check::kOk) return false;
     const uint32_t compressed = VQStorageFormat::Get32(data + kCompressedSizeOffset);
     const uint32_t expected = VQStorageFormat::Get32(data + kImageSizeOffset);
     // One byte more than the header says, so a stream that inflates to more is seen.

@@ -25,7 +25,7 @@ constexpr uint32_t kMaxImageSize = 256u << 20;
 // zlib's deflate never shrinks data by more than this ratio.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
-enum class Check { ok, tooShort, badMarker, lengthMismatch, compressedOutside, imageTooLarge };
+enum class Check { kOk, kTooShort, kBadMarker, kLengthMismatch, kCompressedOutside, kImageTooLarge };
 
 // Checks the header of size bytes: at least 48 bytes, the "VQ" marker, the length word
 // equal to size, the compressed data inside the bytes and an image size that the

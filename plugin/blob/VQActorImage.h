@@ -16,10 +16,10 @@ namespace VQActorImage {
 constexpr uint32_t kSaveGrowStep = 65536;
 
 enum class LoadResult {
-    loaded,
-    openFailed,  // the blob or its image was refused; nothing was read (message 20007)
-    corrupt,     // a stream held damaged archive data (message 20003)
-    readFailed,  // reading failed otherwise (message 20008)
+    kLoaded,
+    kOpenFailed,  // the blob or its image was refused; nothing was read (message 20007)
+    kCorrupt,     // a stream held damaged archive data (message 20003)
+    kReadFailed,  // reading failed otherwise (message 20008)
 };
 
 // The blob of the streams write puts into a new storage; empty when write throws or

@@ -7,7 +7,7 @@
 
 class VQActorEditorSeam {
 public:
-    enum class Outcome { savedAndClosed, closed, cannotOpen };
+    enum class Outcome { kSavedAndClosed, kClosed, kCannotOpen };
 
     virtual ~VQActorEditorSeam() = default;
     // Opens the editor over the host's window on the record (its blob, or its test movie

@@ -28,7 +28,7 @@ bool TakeBlob(void* context, VQHostValue value, int32_t count, std::vector<uint8
     const uint8_t* bytes = nullptr;
     uint32_t length = 0;
     if (!Host().ToBytes(context, value, bytes, length) || length < uint32_t(count)) return false;
-    if (VQActorBlob::Validate(bytes, size_t(count)) != VQActorBlob::Check::ok) return false;
+    if (VQActorBlob::Validate(bytes, size_t(count)) != VQActorBlob::Check::kOk) return false;
     blob.assign(bytes, bytes + count);
     return true;
 }
@@ -58,9 +58,9 @@ int32_t VQEditActor(void* context, VQHostValue, int32_t argc, VQHostValue* argv,
     }
     if (!s_editorSeam) return 0;
     switch (s_editorSeam->RunEditor(record)) {
-    case VQActorEditorSeam::Outcome::cannotOpen: return 0;
-    case VQActorEditorSeam::Outcome::savedAndClosed: *result = VQ_HOST_TRUE; return 1;
-    case VQActorEditorSeam::Outcome::closed: *result = VQ_HOST_FALSE; return 1;
+    case VQActorEditorSeam::Outcome::kCannotOpen: return 0;
+    case VQActorEditorSeam::Outcome::kSavedAndClosed: *result = VQ_HOST_TRUE; return 1;
+    case VQActorEditorSeam::Outcome::kClosed: *result = VQ_HOST_FALSE; return 1;
     }
     return 1;
 }

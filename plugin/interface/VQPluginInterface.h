@@ -43,17 +43,17 @@ typedef int32_t (*VQHostValueToBoolean)(void* context, VQHostValue value, int32_
 typedef int32_t (*VQHostStringToValue)(void* context, const VQHostChar* text, uint32_t length, VQHostValue* out);
 typedef int32_t (*VQHostBytesToValue)(void* context, const void* bytes, uint32_t length, VQHostValue* out);
 
-enum {
-    VQ_HOST_SLOT_LIBRARY = 0,
-    VQ_HOST_SLOT_DEFINE = 1,
-    VQ_HOST_SLOT_TO_STRING = 2,
-    VQ_HOST_SLOT_TO_BYTES = 3,
-    VQ_HOST_SLOT_TO_INTEGER = 4,
-    VQ_HOST_SLOT_TO_BOOLEAN = 6,
-    VQ_HOST_SLOT_FROM_STRING = 8,
-    VQ_HOST_SLOT_FROM_BYTES = 9,
-    VQ_HOST_SLOT_COUNT = 18
-};
+/* Slot positions. */
+#define VQ_HOST_SLOT_LIBRARY 0
+#define VQ_HOST_SLOT_DEFINE 1
+#define VQ_HOST_SLOT_TO_STRING 2
+#define VQ_HOST_SLOT_TO_BYTES 3
+#define VQ_HOST_SLOT_TO_INTEGER 4
+#define VQ_HOST_SLOT_TO_BOOLEAN 6
+#define VQ_HOST_SLOT_FROM_STRING 8
+#define VQ_HOST_SLOT_FROM_BYTES 9
+#define VQ_HOST_SLOT_COUNT 18
+
 
 /* One slot of the host's table. Slot 0 holds a data pointer, the others functions. */
 typedef void* VQHostSlot;

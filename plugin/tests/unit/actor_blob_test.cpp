@@ -62,7 +62,7 @@ TEST(VQActorBlobTest, MemoryStorageRoundTripsThroughABlob) {
     uint32_t compressed = 0;
     std::memcpy(&compressed, blob.data() + 36, 4);
     EXPECT_EQ(compressed + 48, blob.size());
-    EXPECT_EQ(VQActorBlob::Check::ok, VQActorBlob::Validate(blob.data(), blob.size()));
+    EXPECT_EQ(VQActorBlob::Check::kOk, VQActorBlob::Validate(blob.data(), blob.size()));
 
     std::vector<uint8_t> image;
     ASSERT_TRUE(VQMemoryStorage::AttachImage(blob.data(), blob.size(), image));
@@ -83,7 +83,7 @@ TEST(VQActorBlobTest, AnEmptyStorageHoldsTheHeaderAndDirectoryBlocks) {
 }
 
 TEST(VQActorBlobTest, AnImageThatIsNoStorageIsRefused) {
-    std::vector<uint8_t> junk = Pattern(3 * 4096, 9);
+    std::vector<uint8_t> junk = Pattern(size_t(3) * 4096, 9);
     VQMemoryStorage storage;
     VQFileException error;
     EXPECT_FALSE(storage.OpenImage(junk.data(), uint32_t(junk.size()), 0, VQStorage::kOpenRead, &error));
@@ -123,14 +123,14 @@ TEST(VQActorBlobTest, ForgedBlobsAreRefusedWithoutALargeAllocation) {
     };
     const uint32_t size = uint32_t(good.size());
     const Case cases[] = {
-        {"length word past the end", 32, size + 100, 0, VQActorBlob::Check::lengthMismatch},
-        {"length word short of the end", 32, size - 4, 0, VQActorBlob::Check::lengthMismatch},
-        {"compressed size past the end", 36, size, 0, VQActorBlob::Check::compressedOutside},
-        {"compressed size of 4 GiB", 36, 0xFFFFFFFFu, 0, VQActorBlob::Check::compressedOutside},
-        {"inflated size of 4 GiB", 40, 0xFFFFFFFFu, 0, VQActorBlob::Check::imageTooLarge},
-        {"inflated size past the deflate ratio", 40, (size - 48) * 1033, 0, VQActorBlob::Check::imageTooLarge},
-        {"cut header", 0, 0, 47, VQActorBlob::Check::tooShort},
-        {"no header", 0, 0, 1, VQActorBlob::Check::tooShort},
+        {"length word past the end", 32, size + 100, 0, VQActorBlob::Check::kLengthMismatch},
+        {"length word short of the end", 32, size - 4, 0, VQActorBlob::Check::kLengthMismatch},
+        {"compressed size past the end", 36, size, 0, VQActorBlob::Check::kCompressedOutside},
+        {"compressed size of 4 GiB", 36, 0xFFFFFFFFu, 0, VQActorBlob::Check::kCompressedOutside},
+        {"inflated size of 4 GiB", 40, 0xFFFFFFFFu, 0, VQActorBlob::Check::kImageTooLarge},
+        {"inflated size past the deflate ratio", 40, (size - 48) * 1033, 0, VQActorBlob::Check::kImageTooLarge},
+        {"cut header", 0, 0, 47, VQActorBlob::Check::kTooShort},
+        {"no header", 0, 0, 1, VQActorBlob::Check::kTooShort},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> forged = good;
@@ -165,7 +165,7 @@ TEST(VQActorBlobTest, DataThatInflatesToAnotherSizeIsRefused) {
     cut.resize(blob.size() - 40);
     Put32(cut, 32, uint32_t(cut.size()));
     Put32(cut, 36, uint32_t(cut.size() - 48));
-    EXPECT_EQ(VQActorBlob::Check::ok, VQActorBlob::Validate(cut.data(), cut.size()));
+    EXPECT_EQ(VQActorBlob::Check::kOk, VQActorBlob::Validate(cut.data(), cut.size()));
     EXPECT_FALSE(VQActorBlob::ToImage(cut.data(), cut.size(), out));
 }
 
@@ -178,7 +178,7 @@ TEST(VQActorImageTest, StreamsRoundTripThroughABlob) {
     });
     ASSERT_FALSE(blob.empty());
     std::vector<uint8_t> version, theme;
-    EXPECT_EQ(VQActorImage::LoadResult::loaded,
+    EXPECT_EQ(VQActorImage::LoadResult::kLoaded,
               VQActorImage::LoadFromMemory(blob.data(), blob.size(), [&](VQStorage& s) {
                   version = ReadStream(s, u"VQVersion");
                   theme = ReadStream(s, u"VQThemeAsset");
@@ -197,15 +197,15 @@ TEST(VQActorImageTest, FailuresAreToldApart) {
     auto reader = [&](VQStorage&) { called = true; };
     // A refused blob is never read.
     std::vector<uint8_t> cut(blob.begin(), blob.end() - 8);
-    EXPECT_EQ(VQActorImage::LoadResult::openFailed, VQActorImage::LoadFromMemory(cut.data(), cut.size(), reader));
+    EXPECT_EQ(VQActorImage::LoadResult::kOpenFailed, VQActorImage::LoadFromMemory(cut.data(), cut.size(), reader));
     std::vector<uint8_t> notStorage = VQActorBlob::FromImage(Pattern(9000, 3).data(), 9000);
-    EXPECT_EQ(VQActorImage::LoadResult::openFailed,
+    EXPECT_EQ(VQActorImage::LoadResult::kOpenFailed,
               VQActorImage::LoadFromMemory(notStorage.data(), notStorage.size(), reader));
     EXPECT_FALSE(called);
     // Damaged archive data and other failures of the reader.
-    EXPECT_EQ(VQActorImage::LoadResult::corrupt,
+    EXPECT_EQ(VQActorImage::LoadResult::kCorrupt,
               VQActorImage::LoadFromMemory(blob.data(), blob.size(), [](VQStorage&) { throw VQArchiveException(8); }));
-    EXPECT_EQ(VQActorImage::LoadResult::readFailed,
+    EXPECT_EQ(VQActorImage::LoadResult::kReadFailed,
               VQActorImage::LoadFromMemory(blob.data(), blob.size(),
                                            [](VQStorage&) { VQThrowFileException(VQFileException::hardIO); }));
 }

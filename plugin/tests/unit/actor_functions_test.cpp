@@ -60,12 +60,12 @@ public:
     Outcome RunEditor(PluginActorRecord& record) override {
         ++runs;
         blobSeen = record.blob;
-        if (outcome == Outcome::savedAndClosed) record.blob = saved;
-        if (outcome == Outcome::closed) record.blob.clear();
+        if (outcome == Outcome::kSavedAndClosed) record.blob = saved;
+        if (outcome == Outcome::kClosed) record.blob.clear();
         return outcome;
     }
     void ReturnToHost() override { ++returns; }
-    Outcome outcome = Outcome::closed;
+    Outcome outcome = Outcome::kClosed;
     std::vector<uint8_t> saved, blobSeen;
     int runs = 0, returns = 0;
 };
@@ -176,7 +176,7 @@ TEST_F(ActorFunctionTest, EditActorHandsTheBlobToTheEditor) {
 
     FakeEditor editor;
     VQSetActorEditorSeam(&editor);
-    editor.outcome = VQActorEditorSeam::Outcome::savedAndClosed;
+    editor.outcome = VQActorEditorSeam::Outcome::kSavedAndClosed;
     editor.saved = MakeBlob(3);
     VQPluginTestHost::Call call =
         m_host.Invoke(u"VQEditActor", {m_host.Bytes(blob), VQPluginTestHost::Integer(int32_t(blob.size()))});
@@ -186,7 +186,7 @@ TEST_F(ActorFunctionTest, EditActorHandsTheBlobToTheEditor) {
     EXPECT_EQ(editor.saved, Data());
 
     // Count 0 drops the held blob; closing without saving gives false and no blob.
-    editor.outcome = VQActorEditorSeam::Outcome::closed;
+    editor.outcome = VQActorEditorSeam::Outcome::kClosed;
     call = m_host.Invoke(u"VQEditActor", {m_host.Bytes({}), VQPluginTestHost::Integer(0)});
     EXPECT_EQ(1, call.returned);
     EXPECT_EQ(VQ_HOST_FALSE, call.result);

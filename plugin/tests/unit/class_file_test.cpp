@@ -16,11 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Encoding { utf8, utf8Bom, utf16le };
+enum class Encoding { kUtf8, kUtf8Bom, kUtf16le };
 
 std::string Encode(const std::u16string& text, Encoding encoding) {
     std::string out;
-    if (encoding == Encoding::utf16le) {
+    if (encoding == Encoding::kUtf16le) {
         out = "\xFF\xFE";
         for (char16_t c : text) {
             out.push_back(char(c & 0xFF));
@@ -28,7 +28,7 @@ std::string Encode(const std::u16string& text, Encoding encoding) {
         }
         return out;
     }
-    if (encoding == Encoding::utf8Bom) out = "\xEF\xBB\xBF";
+    if (encoding == Encoding::kUtf8Bom) out = "\xEF\xBB\xBF";
     return out + VQString(std::u16string_view(text)).ToUtf8();
 }
 
@@ -67,7 +67,7 @@ TEST_F(ClassFileTest, EveryLineBreakIsKeptInEveryEncoding) {
     };
     const std::pair<const char*, std::u16string> breaks[] = {{"LF", u"\n"}, {"CR LF", u"\r\n"}, {"CR", u"\r"}};
     const std::pair<const char*, Encoding> encodings[] = {
-        {"UTF-8", Encoding::utf8}, {"UTF-8 with a mark", Encoding::utf8Bom}, {"UTF-16LE", Encoding::utf16le}};
+        {"UTF-8", Encoding::kUtf8}, {"UTF-8 with a mark", Encoding::kUtf8Bom}, {"UTF-16LE", Encoding::kUtf16le}};
     for (const Case& c : cases) {
         for (const auto& [breakName, lineBreak] : breaks) {
             for (const auto& [encodingName, encoding] : encodings) {

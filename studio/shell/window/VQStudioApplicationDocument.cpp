@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr const char* kMessageCaption = "Corvantide Studio";
 constexpr const char* kDocumentFilter = "Corvantide Studio Files (*.vqcs)|*.vqcs";
 // A theme file opens as a new presentation on its theme, so the Open dialog shows both.
 constexpr const char* kOpenFilter =

@@ -268,7 +268,8 @@ TEST_F(GuiStudioTest, EachOwnLookChangesTheBarsAndIsRemembered) {
 // title, where nothing but the bar is drawn.
 TEST_F(GuiStudioTest, EachOwnLooksBarsShowTheColoursWorkedOutByHand) {
     VQLookSurface picture;
-    ASSERT_TRUE(VQLookPictureFromResource(VQStudioResources::kStainlessPicture, VQStudioResources::kPictureType)(picture));
+    ASSERT_TRUE(
+        VQLookPictureFromResource(VQStudioResources::kStainlessPicture, VQStudioResources::kPictureType)(picture));
     // The ribbon's caption strip, its top 21 rows, lays black over the bar at 20 %.
     constexpr int32_t kCaptionRows = 21;
     constexpr int32_t kRibbonColumns[] = {500, 700, 900};

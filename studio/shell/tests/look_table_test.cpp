@@ -34,7 +34,8 @@ std::string Hex(uint32_t rgb) {
 TEST(LookTable, EveryOwnLookPaintsItsBarsInTheColoursWorkedOutByHand) {
     VQStudioResources::Register();
     VQLookSurface resource;
-    ASSERT_TRUE(VQLookPictureFromResource(VQStudioResources::kStainlessPicture, VQStudioResources::kPictureType)(resource));
+    ASSERT_TRUE(
+        VQLookPictureFromResource(VQStudioResources::kStainlessPicture, VQStudioResources::kPictureType)(resource));
     ASSERT_EQ(resource.Width(), 1920);
     ASSERT_EQ(resource.Height(), 241);
     // Each picture with the colour it shows at a point of the buffer.

@@ -112,6 +112,27 @@ protected:
         }
         return changes;
     }
+    // Waits until a window's picture of a rectangle has stayed the same for quietMs (the
+    // program has done what it was asked); false when it still changes after the bound.
+    bool WaitForStillPicture(unsigned long window, int x, int y, int width, int height, int quietMs) {
+        auto content = [&] {
+            gui_test::Picture picture;
+            std::string error;
+            EXPECT_TRUE(display->Screenshot(picture, error, window)) << error;
+            return picture.Crop(x, y, width, height);
+        };
+        gui_test::Picture last = content();
+        auto stillSince = std::chrono::steady_clock::now();
+        const auto end = stillSince + std::chrono::milliseconds(kWait);
+        while (std::chrono::steady_clock::now() < end) {
+            gui_test::Pause(100);
+            gui_test::Picture now = content();
+            if (gui_test::Compare(now, last, 0).differingPixels != 0) stillSince = std::chrono::steady_clock::now();
+            else if (std::chrono::steady_clock::now() - stillSince >= std::chrono::milliseconds(quietMs)) return true;
+            last = now;
+        }
+        return false;
+    }
     std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(StateFile()); }
     // Waits until the state file says key is value.
     bool WaitForState(const std::string& key, const std::string& value) {
@@ -398,7 +419,8 @@ TEST_F(GuiStudioTest, TheAboutBoxPlaysTheStudiosMovieWithItsVersionAndBuildUntil
     std::string output;
     ASSERT_TRUE(display->Run({"xdotool", "mousemove", "--window", std::to_string(about), "434", "250", "click", "1"},
                              output));
-    gui_test::Pause(500);
+    // The dot moves three times a second: a second without a move is a stopped clock.
+    EXPECT_TRUE(WaitForStillPicture(about, 0, 88, 480, 28, 1000)) << "the About movie still plays";
     EXPECT_EQ(CountPictureChanges(about, 0, 88, 480, 28, 1500), 0) << "the About movie still plays";
     // The movie takes every key once it has the focus: the box closes with its OK button.
     ASSERT_TRUE(

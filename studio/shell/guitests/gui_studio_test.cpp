@@ -24,6 +24,7 @@
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/shell/frame/VQStatusBar.h"
+#include "studio/shell/tests/look_table.h"
 #include "studio/shell/tests/shell_test_folder.h"
 
 namespace {
@@ -110,6 +111,27 @@ protected:
             last = now;
         }
         return changes;
+    }
+    // Waits until a window's picture of a rectangle has stayed the same for quietMs (the
+    // program has done what it was asked); false when it still changes after the bound.
+    bool WaitForStillPicture(unsigned long window, int x, int y, int width, int height, int quietMs) {
+        auto content = [&] {
+            gui_test::Picture picture;
+            std::string error;
+            EXPECT_TRUE(display->Screenshot(picture, error, window)) << error;
+            return picture.Crop(x, y, width, height);
+        };
+        gui_test::Picture last = content();
+        auto stillSince = std::chrono::steady_clock::now();
+        const auto end = stillSince + std::chrono::milliseconds(kWait);
+        while (std::chrono::steady_clock::now() < end) {
+            gui_test::Pause(100);
+            gui_test::Picture now = content();
+            if (gui_test::Compare(now, last, 0).differingPixels != 0) stillSince = std::chrono::steady_clock::now();
+            else if (std::chrono::steady_clock::now() - stillSince >= std::chrono::milliseconds(quietMs)) return true;
+            last = now;
+        }
+        return false;
     }
     std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(StateFile()); }
     // Waits until the state file says key is value.
@@ -262,6 +284,84 @@ TEST_F(GuiStudioTest, EachOwnLookChangesTheBarsAndIsRemembered) {
     EXPECT_NE(text.find("9114"), std::string::npos) << text;
 }
 
+// The screen against the colours worked out by hand, not against the drawing code: the
+// status bar where its elements leave it bare, and the ribbon right of the workspace
+// title, where nothing but the bar is drawn.
+TEST_F(GuiStudioTest, EachOwnLooksBarsShowTheColoursWorkedOutByHand) {
+    VQLookSurface picture;
+    ASSERT_TRUE(
+        VQLookPictureFromResource(VQStudioResources::kStainlessPicture, VQStudioResources::kPictureType)(picture));
+    // The ribbon's caption strip, its top 21 rows, lays black over the bar at 20 %.
+    constexpr int32_t kCaptionRows = 21;
+    constexpr int32_t kRibbonColumns[] = {500, 700, 900};
+    auto studio = Start({"--no-splash"});
+    const unsigned long window = display->WaitForWindow("^Corvantide Studio ", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("workspace", "0"));
+    for (int i = 0; i < 6; ++i) {
+        const int32_t lookId = 9109 + i;
+        std::string keys = "alt+s";
+        for (int down = 0; down < i; ++down) keys += " Down";
+        keys += " Return";
+        ASSERT_TRUE(display->Key(window, keys));
+        ASSERT_TRUE(WaitForState("look", std::to_string(lookId)));
+        // The frame may still be placed after the look is set: the places are read again
+        // until the screen shows the table or the bound runs out.
+        std::vector<std::string> wrong;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+        while (std::chrono::steady_clock::now() < end) {
+            auto state = State();
+            int32_t statusTop = 0, statusBottom = 0, x = 0, y = 0, freeLeft = 0, freeRight = 0;
+            int32_t bandX = 0, bandY = 0, bandWidth = 0, bandHeight = 0;
+            std::istringstream(state["status"]) >> statusTop >> statusBottom;
+            std::istringstream(state["place"]) >> x >> y;
+            std::istringstream(state["statusfree"]) >> freeLeft >> freeRight;
+            std::istringstream(state["band"]) >> bandX >> bandY >> bandWidth >> bandHeight;
+            const gui_test::Picture screen = Screen();
+            wrong.clear();
+            for (const look_table::Point& point : look_table::Points()) {
+                if (point.look != lookId) continue;
+                const bool status = point.bar == look_table::Bar::status;
+                const int32_t height = status ? statusBottom - statusTop : bandHeight;
+                if (height != point.height) {
+                    wrong.push_back((status ? "status bar " : "ribbon ") + std::to_string(height) + " rows high");
+                    continue;
+                }
+                const std::vector<int32_t> columns =
+                    status ? std::vector<int32_t>{freeLeft + 2, (freeLeft + freeRight) / 2, freeRight - 3}
+                           : std::vector<int32_t>(std::begin(kRibbonColumns), std::end(kRibbonColumns));
+                for (int32_t column : columns) {
+                    // The picture lies where the bar's painter places it: the status bar
+                    // at its place in the view, the ribbon at its own origin.
+                    const int32_t bufferRow = status ? statusTop + point.row : point.row;
+                    const uint32_t under = picture.Rgb(column, look_table::PictureRow(bufferRow));
+                    uint32_t expected = look_table::Expected(point, under);
+                    if (!status && point.row < kCaptionRows) expected = look_table::Highlight(expected, 20, 0x000000);
+                    const int32_t sx = status ? x + column : bandX + column;
+                    const int32_t sy = status ? y + statusTop + point.row : bandY + point.row;
+                    if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) {
+                        wrong.push_back("off the screen");
+                        continue;
+                    }
+                    const uint8_t* shown = screen.At(sx, sy);
+                    const uint32_t rgb = uint32_t(shown[0]) << 16 | uint32_t(shown[1]) << 8 | shown[2];
+                    if (rgb != expected) {
+                        char text[120];
+                        snprintf(text, sizeof text, "%s row %d column %d: %06X, not %06X", status ? "status" : "ribbon",
+                                 point.row, column, rgb, expected);
+                        wrong.push_back(text);
+                    }
+                }
+            }
+            if (wrong.empty()) break;
+            gui_test::Pause(250);
+        }
+        for (const std::string& text : wrong) ADD_FAILURE() << "look " << lookId << ": " << text;
+    }
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+}
+
 TEST_F(GuiStudioTest, TheAboutBoxPlaysTheStudiosMovieWithItsVersionAndBuildUntilPaused) {
     auto studio = Start({"--no-splash"});
     const unsigned long window = display->WaitForWindow("^Corvantide Studio ", kWait);
@@ -319,7 +419,8 @@ TEST_F(GuiStudioTest, TheAboutBoxPlaysTheStudiosMovieWithItsVersionAndBuildUntil
     std::string output;
     ASSERT_TRUE(display->Run({"xdotool", "mousemove", "--window", std::to_string(about), "434", "250", "click", "1"},
                              output));
-    gui_test::Pause(500);
+    // The dot moves three times a second: a second without a move is a stopped clock.
+    EXPECT_TRUE(WaitForStillPicture(about, 0, 88, 480, 28, 1000)) << "the About movie still plays";
     EXPECT_EQ(CountPictureChanges(about, 0, 88, 480, 28, 1500), 0) << "the About movie still plays";
     // The movie takes every key once it has the focus: the box closes with its OK button.
     ASSERT_TRUE(

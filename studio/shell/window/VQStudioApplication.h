@@ -73,8 +73,6 @@ public:
     void OnMenuHighlight(uint32_t command) override;
 
 private:
-    // The caption of the Studio's message boxes.
-    static constexpr const char* kMessageCaption = "Corvantide Studio";
     // ---- start-up and shut-down (VQStudioApplication.cpp) ----
     bool Start(const VQStudioCommandLine& line);
     // Start-up after the splash: the theme index, the frame, the document, the fonts.

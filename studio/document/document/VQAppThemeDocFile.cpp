@@ -182,7 +182,7 @@ bool VQAppThemeDoc::OnOpenDocument(const VQString& path) {
             SetState(kReadingAutoSave, false);
             m_host.ShowMessage(kStringAutoSaveUnreadable,
                                VQDocumentStringWith(kStringAutoSaveUnreadable, DocFileTitle(path)),
-                               VQDocumentHost::Icon::kExclamation, false);
+                               VQDocumentHost::Icon::kExclamation, VQDocumentHost::Buttons::kOk);
         }
     }
     if (!ok) {

@@ -53,10 +53,16 @@ void ReadSnapshot(VQArchive& archive, const VQStorage& storage, VQRecentFileEntr
         stored.Serialize(archive);
         entry.backgroundColor = archive.ReadU32();
         archive.CloseStream();
-        if (!stored.IsValid()) return;
+        // A document saved before anything was drawn has an empty picture: its face
+        // shows the background colour.
         auto fitted = std::make_shared<VQMemoryDIB>();
-        if (fitted->FitFrom(stored, VQRecentFileEntry::kSnapshotWidth, VQRecentFileEntry::kSnapshotHeight, true,
-                            false, true, entry.backgroundColor, kFitFilter))
+        const bool made =
+            stored.IsValid()
+                ? fitted->FitFrom(stored, VQRecentFileEntry::kSnapshotWidth, VQRecentFileEntry::kSnapshotHeight, true,
+                                  false, true, entry.backgroundColor, kFitFilter)
+                : fitted->Create(VQRecentFileEntry::kSnapshotWidth, VQRecentFileEntry::kSnapshotHeight, 32) &&
+                      fitted->Fill(entry.backgroundColor);
+        if (made)
             entry.snapshot = std::move(fitted);
         else
             entry.snapshotDamaged = true;

@@ -38,7 +38,7 @@ struct VQRecentFileEntry {
     VQRecentFileProblem problem = VQRecentFileProblem::none;
     std::string problemText;  // why it cannot open; empty when it can
 
-    std::shared_ptr<VQMemoryDIB> snapshot;  // fitted; null when the document has none
+    std::shared_ptr<VQMemoryDIB> snapshot;  // fitted; null when the document has no snapshot stream
     uint32_t backgroundColor = 0;           // ARGB
     bool snapshotDamaged = false;
 

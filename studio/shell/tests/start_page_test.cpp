@@ -20,6 +20,7 @@
 #include "studio/shell/startpage/VQRecentFilePreview.h"
 #include "studio/shell/startpage/VQStartPage.h"
 #include "studio/shell/startpage/VQStartPageLayout.h"
+#include "studio/shell/startpage/VQStartPageView.h"
 #include "studio/shell/tests/shell_test_folder.h"
 
 namespace {
@@ -297,6 +298,37 @@ TEST(StartPage, RequestsCarryTheirOwnPathAndOnePreviewPlays) {
     page.OpenFailed(folder / "text.vqcs");  // damaged, not gone: it stays
     EXPECT_EQ(page.GetEntries().size(), 2u);
     EXPECT_EQ(page.GetPlayingPreview(), -1);
+}
+
+TEST(StartPageView, DrawsEachSnapshotInItsButtonAndFindsWhatAPointHits) {
+    ShellTestFolder folder;
+    WriteStorage(folder / "a.vqcs", [&](VQArchive& archive) { WriteSnapshot(archive, 354, 200, 0xFF000000); });
+    std::ofstream(folder / "b.vqcs") << "no storage";
+    VQRecentFileList list;
+    list.Add(folder / "b.vqcs");
+    list.Add(folder / "a.vqcs");
+    VQStartPage page(list, "C");
+    page.Refresh();
+    const VQStartPageView view(page);
+    VQLookSurface surface(1100, 760, 0x123456);
+    const VQRect client(50, 40, 1074, 740);  // 1024 x 700
+    view.Draw(surface, client);
+    const VQStartPageLayout layout(1024, 700, 2);
+    const VQLayoutRect first = layout.GetButtons()[0], second = layout.GetButtons()[1];
+    const VQLayoutRect snapshot = VQStartPageView::SnapshotRect(first);
+    // The snapshot's green, inside the first button; the second cannot open.
+    EXPECT_EQ(surface.Rgb(50 + snapshot.x + snapshot.width / 2, 40 + snapshot.y + snapshot.height / 2), 0x00FF00u);
+    EXPECT_EQ(surface.Rgb(50 + first.x + first.width - 10, 40 + first.y + 10), VQStartPageView::kButtonFaceRgb);
+    EXPECT_EQ(surface.Rgb(50 + second.x + second.width - 10, 40 + second.y + 10), VQStartPageView::kProblemFaceRgb);
+    EXPECT_EQ(surface.Rgb(10, 10), 0x123456u);  // nothing outside the client
+    using Kind = VQStartPageView::Hit::Kind;
+    const auto hit = [&](int32_t x, int32_t y) { return view.HitTest(client, 50 + x, 40 + y); };
+    EXPECT_EQ(hit(first.x + 5, first.y + 5).kind, Kind::entry);
+    EXPECT_EQ(hit(second.x + 5, second.y + 5).entry, 1u);
+    EXPECT_EQ(hit(10, 700 - 30).kind, Kind::newPresentation);
+    EXPECT_EQ(hit(1000, 700 - 30).kind, Kind::openPresentation);
+    EXPECT_EQ(hit(first.x - 3, first.y).kind, Kind::none);
+    EXPECT_EQ(view.HitTest(client, 10, 10).kind, Kind::none);
 }
 
 TEST(FileDates, AreFormattedInTheGivenLocale) {

@@ -94,7 +94,7 @@ void ReadTheme(VQArchive& archive, const VQStorage& storage, VQRecentFileEntry& 
 
 std::string VQThemeVersionText(uint32_t major, uint32_t minor, uint32_t build) {
     char text[48];
-    std::snprintf(text, sizeof text, "%d.%0.3d.%0.4d", int(major), int(minor), int(build));
+    std::snprintf(text, sizeof text, "%d.%.3d.%.4d", int(major), int(minor), int(build));
     return text;
 }
 

@@ -49,6 +49,8 @@ public:
     virtual bool IsOpenAt(const std::string& path) const = 0;
     // The document's title as the frame shows it (its file name; "Untitled" before a save).
     virtual std::string GetTitle() const = 0;
+    // The open document's file; empty before its first save and with no document.
+    virtual std::string GetPath() const { return {}; }
     // 10 theme selection, 11 presentation, 12 publish; -1 with no document.
     virtual int32_t GetOperatingMode() const = 0;
     // Asks to save changes; false when the author cancels (the document stays open).

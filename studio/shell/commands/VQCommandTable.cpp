@@ -25,7 +25,7 @@ constexpr uint8_t kDocument = kEditing | kLimited;
 // clang-format off
 constexpr VQCommand kCommands[] = {
     // ---- the file and the program ----
-    {VQFileCommands::kNew, "file.new", "&New", "Create a new document\nNew", -1, E::kAsDrawn, C::kNever,
+    {VQFileCommands::kNew, "file.new", "&New Presentation...", "Create a new presentation on an installed theme\nNew Presentation", -1, E::kAlways, C::kNever,
      {Key(kCtrl, 'N', kEditing)}},
     {VQFileCommands::kOpen, "file.open", "&Open...", "Open a presentation\nOpen", -1, E::kAlways, C::kNever,
      {Key(kCtrl, 'O', kFrame | kEditing)}},

@@ -79,6 +79,7 @@ void VQStudioFrameView::DrawClient(const VQRect& client) {
         case VQWorkspaceFrame::startPage:
             m_look->FillBackground(m_surface, {client, client.left, client.top}, m_look->GetColors().shade, true,
                                    kBarFaceRgb);
+            if (m_startPage) m_startPage->Draw(m_surface, client);
             break;
         case VQWorkspaceFrame::webResources:
         case VQWorkspaceFrame::webHelp: m_surface.FillRect(client, kWebPageRgb); break;

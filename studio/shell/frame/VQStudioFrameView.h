@@ -14,6 +14,7 @@
 #include "studio/shell/frame/VQWorkspaces.h"
 #include "studio/shell/looks/VQLookSurface.h"
 #include "studio/shell/looks/VQVisualManager.h"
+#include "studio/shell/startpage/VQStartPageView.h"
 
 class VQStudioFrameView {
 public:
@@ -29,6 +30,8 @@ public:
     void SetStatusBar(VQStatusBar* statusBar);
     // The workspace title movie, shown in the ribbon's caption strip.
     void SetTitle(const VQWorkspaceTitle* title) { m_title = title; }
+    // The start page drawn in the Presentations workspace's client area.
+    void SetStartPage(const VQStartPageView* startPage) { m_startPage = startPage; }
     static constexpr int32_t kTitleX = 8, kTitleY = 4;
     // Draws everything again.
     void Draw();
@@ -60,6 +63,7 @@ private:
     const VQStatusProgress* m_progress = nullptr;
     VQStatusBar* m_statusBar = nullptr;
     const VQWorkspaceTitle* m_title = nullptr;
+    const VQStartPageView* m_startPage = nullptr;
     VQWorkspaceFrame m_frame = VQWorkspaceFrame::none;
     int32_t m_width = 0, m_height = 0;
     int32_t m_ribbonHeight = kRibbonHeight;

@@ -139,6 +139,7 @@ public:
         return m_document && !m_document->GetPathName().IsEmpty() && m_document->GetPathName().ToUtf8() == path;
     }
     std::string GetTitle() const override { return m_document ? m_document->GetTitle().ToUtf8() : std::string(); }
+    std::string GetPath() const override { return m_document ? m_document->GetPathName().ToUtf8() : std::string(); }
     int32_t GetOperatingMode() const override { return m_document ? m_document->GetOperatingMode() : -1; }
     bool CanClose() override { return !m_document || m_document->CanCloseFrame(); }
     void Close() override {

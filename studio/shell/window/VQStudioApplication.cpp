@@ -106,6 +106,9 @@ void VQStudioApplication::ContinueStart() {
         VQLookPictureFromResource(VQStudioResources::kStainlessPicture, VQStudioResources::kPictureType));
     ApplyLook(m_settings->GetApplicationLook(), false);
     if (!m_look) ApplyLook(VQStudioSettings::kDefaultLook, false);
+    m_recentFiles.Load(m_store, RecentFilesKey());
+    m_startPage.Refresh();
+    m_view.SetStartPage(&m_startPageView);
     m_view.SetProgress(&m_progress);
     m_view.SetStatusBar(&m_statusBar);
     if (m_title.Load(VQStudioResources::kTitleMovie, VQStudioResources::kMovieType, m_version.PlayerVersionText()))
@@ -214,7 +217,11 @@ VQWorkspaces::Frames VQStudioApplication::ExistingFrames() const {
 void VQStudioApplication::SwitchWorkspace(uint32_t id) {
     VQAppWebBrowserFrame* const webBefore = ActiveWebFrame();
     if (!m_workspaces.Switch(id, ExistingFrames())) return;
-    if (id == VQWorkspaceIds::kPresentations) m_title.SetTitle("Recent Presentations");
+    if (id == VQWorkspaceIds::kPresentations) {
+        m_title.SetTitle("Recent Presentations");
+        // What another program did to the files meanwhile shows.
+        m_startPage.Refresh();
+    }
     // The authoring frame lays out its operating mode: the stage's panes show in the
     // presentation mode only.
     if (id == VQWorkspaceIds::kAuthoring && m_document && m_document->IsOpen()) {
@@ -267,6 +274,22 @@ void VQStudioApplication::Redraw() {
         m_frame->RepaintView(0, 0, width, height);
     }
     WriteTestState();
+}
+
+void VQStudioApplication::OnViewMouse(int32_t x, int32_t y, int event, bool, bool) {
+    constexpr int kButtonUp = 5;
+    if (event != kButtonUp || m_workspaces.GetActiveFrame() != VQWorkspaceFrame::startPage) return;
+    const VQStartPageView::Hit hit = m_startPageView.HitTest(m_view.GetClientRect(), x, y);
+    switch (hit.kind) {
+        case VQStartPageView::Hit::Kind::entry:
+            // The request holds its own copy of the path: opening refreshes the page.
+            if (const std::optional<VQOpenRequest> request = m_startPage.RequestOpen(hit.entry))
+                OpenRecentDocument(*request);
+            break;
+        case VQStartPageView::Hit::Kind::newPresentation: NewPresentation(); break;
+        case VQStartPageView::Hit::Kind::openPresentation: ChooseAndOpenDocument(); break;
+        case VQStartPageView::Hit::Kind::none: break;
+    }
 }
 
 void VQStudioApplication::OnFrameClosing() {

@@ -36,6 +36,9 @@
 #include "studio/shell/frame/VQWorkspaceTitle.h"
 #include "studio/shell/frame/VQWorkspaces.h"
 #include "studio/shell/looks/VQVisualManager.h"
+#include "studio/shell/startpage/VQRecentFileList.h"
+#include "studio/shell/startpage/VQStartPage.h"
+#include "studio/shell/startpage/VQStartPageView.h"
 #include "studio/shell/themes/VQThemeIndex.h"
 #include "studio/shell/window/VQStudioRibbonBand.h"
 #include "studio/shell/window/VQStudioTestProbe.h"
@@ -62,7 +65,8 @@ public:
     bool IsCommandChecked(uint32_t command) override;
     void OnFrameClosing() override;
     void OnViewSize(int32_t width, int32_t height) override;
-    void OnViewMouse(int32_t, int32_t, int, bool, bool) override {}
+    // A click on the start page opens its document or runs its button's command.
+    void OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, bool doubleClick) override;
     void OnViewKeyDown(int, bool) override {}
     void OnViewKeyUp(int) override {}
     void OnViewChar(uint32_t) override {}
@@ -115,6 +119,16 @@ private:
     bool OpenDocumentFile(const std::string& path);
     // The Open dialog, then OpenDocumentFile.
     void ChooseAndOpenDocument();
+    // A new presentation on an installed theme and its sample, shown in the Authoring
+    // workspace: the only installed theme, else the theme file the author chooses.
+    void NewPresentation();
+    // A document of the start page's list: a file that cannot be opened stays on the list
+    // unless it is gone.
+    void OpenRecentDocument(const VQOpenRequest& request);
+    // The open document's file goes first on the recent documents' list (kept in the
+    // settings at once), and the start page shows it.
+    void RememberRecentDocument();
+    VQString RecentFilesKey() const;
     void CloseDocument();
     // Saves the open document to its file, or under a name the author chooses.
     void SaveDocument(bool chooseName);
@@ -157,6 +171,9 @@ private:
     VQStudioDocumentFactory m_makeDocument;
     std::unique_ptr<VQStudioDocumentSlot> m_document;
     VQWorkspaceTitle m_title;
+    VQRecentFileList m_recentFiles;
+    VQStartPage m_startPage{m_recentFiles};
+    VQStartPageView m_startPageView{m_startPage};
     VQStudioFrameView m_view;
     VQToolkitCommandTable m_commands;
     VQCommandDispatcher m_dispatcher{*this};

@@ -16,6 +16,7 @@ void VQStudioApplication::BindCommands() {
 }
 
 void VQStudioApplication::BindFileCommands() {
+    m_dispatcher.Bind(VQFileCommands::kNew, [this](uint32_t) { NewPresentation(); });
     m_dispatcher.Bind(VQFileCommands::kOpen, [this](uint32_t) { ChooseAndOpenDocument(); });
     m_dispatcher.Bind(VQFileCommands::kSave, [this](uint32_t) { SaveDocument(false); });
     m_dispatcher.Bind(VQFileCommands::kSaveAs, [this](uint32_t) { SaveDocument(true); });
@@ -120,7 +121,7 @@ std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
     };
     using namespace VQLookIds;
     return {
-        menu("&File", {VQFileCommands::kOpen, VQFileCommands::kSave, VQFileCommands::kSaveAs, VQFileCommands::kCloseFile,
+        menu("&File", {VQFileCommands::kNew, VQFileCommands::kOpen, VQFileCommands::kSave, VQFileCommands::kSaveAs, VQFileCommands::kCloseFile,
                        0, VQFileCommands::kExit}),
         // The document's steps, then the web frames' clipboard.
         menu("&Edit", {VQEditCommands::kUndo, VQEditCommands::kRedo, 0, VQWebCommands::kCut, VQWebCommands::kCopy,

@@ -16,6 +16,7 @@ constexpr const char* kDocumentFilter = "Corvantide Studio Files (*.vqcs)|*.vqcs
 constexpr const char* kOpenFilter =
     "Corvantide Files (*.vqcs;*.vqct)|*.vqcs;*.vqct|Corvantide Studio Files (*.vqcs)|*.vqcs|"
     "Corvantide Themes (*.vqct)|*.vqct";
+constexpr const char* kThemeFilter = "Corvantide Themes (*.vqct)|*.vqct";
 
 }  // namespace
 
@@ -31,9 +32,58 @@ bool VQStudioApplication::OpenDocumentFile(const std::string& path) {
         return false;
     }
     UpdateTitle();
+    RememberRecentDocument();
     SwitchWorkspace(VQWorkspaceIds::kAuthoring);
     WriteTestState();
     return true;
+}
+
+void VQStudioApplication::OpenRecentDocument(const VQOpenRequest& request) {
+    if (m_document && m_document->IsOpenAt(request.path)) {
+        SwitchWorkspace(VQWorkspaceIds::kAuthoring);
+        return;
+    }
+    if (m_document && m_document->IsOpen() && !m_document->CanClose()) return;
+    if (OpenDocumentFile(request.path)) return;
+    m_startPage.OpenFailed(request.path);
+    m_recentFiles.Save(m_store, RecentFilesKey());
+    m_store.Save();
+    Redraw();
+}
+
+void VQStudioApplication::NewPresentation() {
+    if (!m_document) return;
+    if (m_document->IsOpen() && !m_document->CanClose()) return;
+    const std::vector<ThemeInfoRecord>& themes = m_themes.GetRecords();
+    std::string theme;
+    if (themes.size() == 1) {
+        theme = themes.front().filePath;
+    } else if (themes.empty()) {
+        ShowMessage("No theme is installed: a new presentation needs a theme (a .vqct file in " + m_folders.themes +
+                        ").",
+                    VQMessageButtons::kOk, VQMessageIcon::kExclamation);
+        return;
+    } else {
+        if (!VQToolkitChooseOpenFile(m_frame.get(), "New Presentation", kThemeFilter, theme)) return;
+    }
+    // A theme file opens as a new presentation on its theme and sample.
+    OpenDocumentFile(theme);
+}
+
+VQString VQStudioApplication::RecentFilesKey() const {
+    VQString key = m_settings->GetProfileKey();
+    key += u"\\";
+    key += VQRecentFileList::kSectionName;
+    return key;
+}
+
+void VQStudioApplication::RememberRecentDocument() {
+    const std::string path = m_document ? m_document->GetPath() : std::string();
+    if (path.empty()) return;  // a new presentation is listed once it is saved
+    m_recentFiles.Add(path);
+    m_recentFiles.Save(m_store, RecentFilesKey());
+    m_store.Save();
+    m_startPage.Refresh();
 }
 
 void VQStudioApplication::ChooseAndOpenDocument() {
@@ -43,7 +93,10 @@ void VQStudioApplication::ChooseAndOpenDocument() {
 
 void VQStudioApplication::SaveDocument(bool chooseName) {
     if (!m_document || !m_document->IsOpen()) return;
-    if (chooseName ? m_document->SaveAs() : m_document->Save()) UpdateTitle();
+    if (chooseName ? m_document->SaveAs() : m_document->Save()) {
+        UpdateTitle();
+        RememberRecentDocument();
+    }
     WriteTestState();
 }
 
@@ -58,6 +111,8 @@ void VQStudioApplication::CloseDocument() {
     if (!m_document || !m_document->IsOpen() || !m_document->CanClose()) return;
     m_document->Close();
     UpdateTitle();
+    // The closed document is no longer held open: its entry can open again.
+    m_startPage.Refresh();
     if (m_workspaces.GetIndex() == int32_t(VQWorkspaceIds::kAuthoring - VQWorkspaceIds::kFirst))
         SwitchWorkspace(VQWorkspaceIds::kPresentations);
     WriteTestState();

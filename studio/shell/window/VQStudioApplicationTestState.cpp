@@ -42,7 +42,19 @@ void VQStudioApplication::WriteTestState() const {
         << "splash " << (m_splash ? (m_splashShown ? "shown" : "waiting") : "none") << "\n"
         << "status-info " << m_statusBar.GetInformation() << "\n"
         << "command " << m_lastCommand << "\n"
-        << "commands " << m_commandCount << "\n";
+        << "commands " << m_commandCount << "\n"
+        << "recent " << m_startPage.GetEntries().size() << "\n";
+    // Each start-page entry: its place on the page, whether it opens, and its path.
+    const VQStartPageLayout page(m_view.GetClientRect().right - m_view.GetClientRect().left,
+                                 m_view.GetClientRect().bottom - m_view.GetClientRect().top,
+                                 int32_t(m_startPage.GetEntries().size()));
+    for (size_t i = 0; i < m_startPage.GetEntries().size(); ++i) {
+        const VQRecentFileEntry& entry = m_startPage.GetEntries()[i];
+        const VQLayoutRect& button = page.GetButtons()[i];
+        out << "recent-entry " << button.x << " " << button.y + m_view.GetClientRect().top << " " << button.width
+            << " " << button.height << " " << (entry.CanOpen() ? "ok" : "error") << " " << entry.path << "\n";
+    }
+    out << "new-button " << page.GetNewButton().x << " " << page.GetNewButton().y + m_view.GetClientRect().top << "\n";
     if (m_web) m_web->WriteState(out);
     else out << "terms-asked 0\n";
     if (m_ribbon) m_ribbon->WriteState(out);

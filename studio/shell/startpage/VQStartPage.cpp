@@ -1,0 +1,37 @@
+#include "studio/shell/startpage/VQStartPage.h"
+
+#include <utility>
+
+#include "studio/shell/startpage/VQRecentFileList.h"
+
+VQStartPage::VQStartPage(VQRecentFileList& list, std::string localeName)
+    : m_list(list), m_localeName(std::move(localeName)) {}
+
+void VQStartPage::Refresh() {
+    m_playing = -1;
+    m_list.RemoveGone();
+    m_entries.clear();
+    for (const std::string& path : m_list.GetPaths())
+        m_entries.push_back(VQReadRecentFileEntry(path, m_localeName.c_str()));
+}
+
+std::optional<VQOpenRequest> VQStartPage::RequestOpen(size_t index) const {
+    if (index >= m_entries.size()) return std::nullopt;
+    return VQOpenRequest{m_entries[index].path};
+}
+
+void VQStartPage::Opened(const std::string& path) {
+    m_list.Add(path);
+    Refresh();
+}
+
+void VQStartPage::OpenFailed(const std::string& path) {
+    if (VQRecentFileList::IsGone(path)) m_list.Remove(path);
+    Refresh();
+}
+
+bool VQStartPage::StartPreview(size_t index) {
+    if (index >= m_entries.size() || !m_entries[index].CanOpen()) return false;
+    m_playing = int32_t(index);
+    return true;
+}

@@ -182,7 +182,7 @@ bool VQAppThemeDoc::OnOpenDocument(const VQString& path) {
             SetState(kReadingAutoSave, false);
             m_host.ShowMessage(kStringAutoSaveUnreadable,
                                VQDocumentStringWith(kStringAutoSaveUnreadable, DocFileTitle(path)),
-                               VQDocumentHost::Icon::kExclamation, false);
+                               VQDocumentHost::Icon::kExclamation, VQDocumentHost::Buttons::kOk);
         }
     }
     if (!ok) {
@@ -281,7 +281,7 @@ bool VQAppThemeDoc::DoSave(const VQString* path, bool replace) {
             newName = m_title;
             const int cut = newName.FindOneOf(u":/\\");
             if (cut >= 0) newName = newName.Left(cut);
-            newName += u".vqcs";
+            newName += GetDefaultExtension();
         }
         if (!m_host.ChooseSavePath(newName, replace)) return false;
     }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/theme/VQCAssetTheme.h"
@@ -344,4 +345,18 @@ bool VQDesignerDoc::PublishTheme(const VQString& path, VQString& error) {
     error = VQString::Formatted(u"The theme could not be written to \"%s\" (error %d).", path.c_str(),
                                 int(failure.m_cause));
     return false;
+}
+
+bool VQDesignerDoc::PublishForStudio(const std::string& themesFolder, VQString& published, VQString& error) {
+    VQString name = GetPathName().IsEmpty() ? GetTitle() : DesignerFileTitle(GetPathName());
+    const int dot = name.ReverseFind(u'.');
+    if (dot > 0) name = name.Left(dot);
+    // A title may hold characters no file name can.
+    name.Replace(u'/', u'_');
+    name.Replace(u'\\', u'_');
+    if (name.IsEmpty() || name == VQString(u".") || name == VQString(u"..")) name = VQString(u"Theme");
+    std::error_code made;
+    std::filesystem::create_directories(themesFolder, made);
+    published = VQString::FromUtf8(themesFolder) + u"/" + name + u".vqct";
+    return PublishTheme(published, error);
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "designer/output/VQAppOutputLineList.h"
 #include "studio/document/document/VQAppThemeDoc.h"
@@ -80,6 +81,12 @@ public:
     // Writes the theme, the sample's library and the sample as a published theme file
     // at path (through a new file renamed over it). False with error filled.
     bool PublishTheme(const VQString& path, VQString& error);
+
+    // "Publish for Studio": installs the theme where the Studio finds its themes (the
+    // program's Themes folder, made when missing) as "<design name>.vqct", the design's
+    // file name without its extension (its title for a design not yet saved). published
+    // names the file written. False with error filled.
+    bool PublishForStudio(const std::string& themesFolder, VQString& published, VQString& error);
 
 protected:
     const char16_t* GetDefaultExtension() const override { return u".vqcd"; }

@@ -368,3 +368,32 @@ TEST(DesignerPublish, PublishedPathAndTheStudioReadsIt) {
     EXPECT_FALSE(doc.PublishTheme(Path(folder + "missing/plain.vqct"), error));
     EXPECT_NE(error.Find(u"missing/plain.vqct"), -1);
 }
+
+// "Publish for Studio" installs the theme in the Studio's Themes folder under the
+// design's name, making the folder when missing.
+TEST(DesignerPublish, ForStudioInstallsInTheThemesFolder) {
+    const std::string folder = TestFolder("publish");
+    RecordingHost host;
+    VQDesignerDoc doc(host);
+    FillDesign(doc);
+    const VQString target = Path(folder + "designs/Corporate Blue.vqcd");
+    std::filesystem::create_directories(folder + "designs");
+    ASSERT_TRUE(doc.DoSave(&target, true));
+    VQString published, error;
+    ASSERT_TRUE(doc.PublishForStudio(folder + "program/Themes", published, error)) << error.ToUtf8();
+    EXPECT_EQ(published.ToUtf8(), folder + "program/Themes/Corporate Blue.vqct");
+    FolderThemes themes(folder + "program/Themes");
+    ASSERT_EQ(themes.GetIndex().GetRecords().size(), 1u);
+
+    // A design not yet saved goes by its title.
+    VQDesignerDoc fresh(host);
+    fresh.SetTitle(VQString(u"a/b"));
+    ASSERT_TRUE(fresh.OnNewDocument());
+    ASSERT_TRUE(fresh.PublishForStudio(folder + "program/Themes", published, error)) << error.ToUtf8();
+    EXPECT_EQ(published.ToUtf8(), folder + "program/Themes/a_b.vqct");
+
+    // A Themes folder that cannot be made is reported.
+    WriteAll(folder + "blocked", Bytes{1});
+    EXPECT_FALSE(doc.PublishForStudio(folder + "blocked/Themes", published, error));
+    EXPECT_FALSE(error.IsEmpty());
+}

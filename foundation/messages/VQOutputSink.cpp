@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/messages/VQOutputTexts.h"
 #include "foundation/text/VQString.h"
 
 namespace {
@@ -54,6 +55,12 @@ void VQOutput::ReportTrace(const VQString& text) {
         WriteOutputMessage(kLevelTrace, kColourBlue, u"%s\n", piece.c_str());
         at += count;
     } while (at < view.size());
+}
+
+void VQOutput::ReportUnsupportedTag(int32_t code, uint32_t length) {
+    if (code < 0 || code >= VQOutputText::kTagNameCount || !IsEnabled(kLevelErrors)) return;
+    WriteOutputMessage(kLevelErrors, kColourWarning, VQOutputText::kUnsupportedTag, uint32_t(code), length,
+                       VQOutputText::TagName(uint32_t(code)));
 }
 
 int WriteOutputMessage(int level, uint32_t colour, const char16_t* format, ...) {

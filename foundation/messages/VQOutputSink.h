@@ -60,6 +60,10 @@ bool IsEnabled(int level);
 // (an empty text gives one empty piece). Does nothing when the trace is switched off.
 void ReportTrace(const VQString& text);
 
+// Reports a SWF tag that reached a reader's handler which does not take it (level 2,
+// warning colour, with its name): only codes 0..89, and only while diagnostics are on.
+void ReportUnsupportedTag(int32_t code, uint32_t length);
+
 // Formats with the C library's wide rules as VQString does ("%s" a UTF-16 string, "%u"
 // and "%d" 32-bit integers) into the bounded buffer, cut at kBufferUnits - 1 units.
 // Returns the number of units kept.

@@ -13,6 +13,7 @@
 #include "foundation/archive/VQArchive.h"
 #include "foundation/io/VQFile.h"
 #include "foundation/io/VQMemoryFile.h"
+#include "foundation/messages/VQOutputSink.h"
 #include "foundation/text/VQPath.h"
 #include "foundation/text/VQStringTable.h"
 #include "swf/button/VQRenderButtonDef.h"
@@ -425,6 +426,12 @@ void VQRenderSWFFilter::OnUnknownTag(VQArchive& archive, int32_t tagId, uint32_t
             return;
         case 56: ReadExportAssets(archive); return;
         default: break;
+    }
+    // The Designer tells the theme author of every other tag no class takes (the
+    // protection and debugging tags and the imports excepted).
+    switch (tagId) {
+        case 9: case 24: case 38: case 57: case 58: break;
+        default: VQOutput::ReportUnsupportedTag(tagId, tagLength); break;
     }
     // A tag this library has no class for is kept whole.
     if (VQRenderOpaqueTag::IsDefinitionCode(tagId)) {

@@ -397,3 +397,35 @@ TEST(DesignerPublish, ForStudioInstallsInTheThemesFolder) {
     EXPECT_FALSE(doc.PublishForStudio(folder + "blocked/Themes", published, error));
     EXPECT_FALSE(error.IsEmpty());
 }
+
+// The build number rises at each save only when the theme's option asks for it; the
+// preview's mute state is the theme's state word, not an option.
+TEST(DesignFile, AutoIncrementedBuildIsTheThemesOption) {
+    const std::string folder = TestFolder("design");
+    const std::string path = folder + "build.vqcd";
+    RecordingHost host;
+    VQDesignerDoc doc(host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    VQCAssetTheme* theme = doc.GetTheme();
+    {
+        VQUndoRecordingSuspender quiet;
+        theme->SetStateWord(theme->GetStateWord() | VQCAssetTheme::kStateMuted);
+    }
+    EXPECT_EQ(theme->GetThemeOptionWord(), 0u);
+    const VQString target = Path(path);
+    const uint32_t build = theme->GetVersionBuild();
+    ASSERT_TRUE(doc.DoSave(&target, true));
+    EXPECT_EQ(doc.GetTheme()->GetVersionBuild(), build);
+    {
+        VQUndoRecordingSuspender quiet;
+        theme->SetThemeOptionWord(VQCAssetTheme::kOptionIncrementBuild | VQCAssetTheme::kOptionIncrementBuildStored);
+    }
+    ASSERT_TRUE(doc.DoSave(&target, true));
+    ASSERT_TRUE(doc.DoSave(&target, true));
+    EXPECT_EQ(doc.GetTheme()->GetVersionBuild(), build + 2);
+    VQDesignerDoc again(host);
+    ASSERT_TRUE(again.OnOpenDocument(target));
+    EXPECT_EQ(again.GetTheme()->GetVersionBuild(), build + 2);
+    EXPECT_EQ(again.GetTheme()->GetThemeOptionWord(),
+              VQCAssetTheme::kOptionIncrementBuild | VQCAssetTheme::kOptionIncrementBuildStored);
+}

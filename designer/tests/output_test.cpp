@@ -219,7 +219,9 @@ TEST(DesignerOutputLines, LineCapShows507AndAMark) {
         ASSERT_EQ(list.GetCount(), 1);
         const std::string line = list.GetText(0).ToUtf8();
         EXPECT_EQ(line.size(), row.length);
-        if (row.kept) EXPECT_EQ(line, std::string(row.kept, 'x') + " ...");
+        if (row.kept) {
+            EXPECT_EQ(line, std::string(row.kept, 'x') + " ...");
+        }
     }
 }
 

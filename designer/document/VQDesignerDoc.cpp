@@ -99,10 +99,10 @@ int32_t VQDesignerDoc::ModeOfCommand(uint32_t command) {
 bool VQDesignerDoc::IsModeCommandEnabled(uint32_t command) const {
     const int32_t mode = GetThemeMode();
     switch (command) {
-        case kCommandMode10: return mode == 10;
-        case kCommandMode10 + 1:
-        case kCommandMode10 + 2: return mode != 10;
-        default: return ModeOfCommand(command) >= 0;
+    case kCommandMode10: return mode == 10;
+    case kCommandMode10 + 1:
+    case kCommandMode10 + 2: return mode != 10;
+    default: return ModeOfCommand(command) >= 0;
     }
 }
 

@@ -14,8 +14,8 @@
 
 struct VQAppOutputLine {
     static constexpr int kTextUnits = 512;
-    uint32_t colour = 0;        // 0x00BBGGRR
-    int32_t length = 0;         // units before the terminator
+    uint32_t colour = 0;  // 0x00BBGGRR
+    int32_t length = 0;   // units before the terminator
     char16_t text[kTextUnits]{};
 };
 

@@ -131,9 +131,9 @@ TEST(DesignFile, GoldenVersionStreamAndStreamSet) {
     ASSERT_TRUE(doc.OnSaveDocument(Path(folder + "new.vqcd")));
     const Bytes golden = {0x02, 0x00, 0x00, 0x00, 0xFF, 0xFE, 0xFF, 0x04, 'v', 0, 'q', 0, 'c', 0, 'd', 0};
     EXPECT_EQ(StreamBytes(folder + "new.vqcd", u"VQVersion"), golden);
-    for (const char16_t* name : {u"VQThemeAsset", u"VQPresentationAsset", u"VQPresentation", u"VQThemeInfo",
-                                 u"VQPreviewSnapshot", u"VQPreviewPresentation", u"VQDesignerSplash",
-                                 u"VQPresentationSplash"})
+    for (const char16_t* name :
+         {u"VQThemeAsset", u"VQPresentationAsset", u"VQPresentation", u"VQThemeInfo", u"VQPreviewSnapshot",
+          u"VQPreviewPresentation", u"VQDesignerSplash", u"VQPresentationSplash"})
         EXPECT_TRUE(HasStream(folder + "new.vqcd", name)) << VQString(name).ToUtf8();
     EXPECT_FALSE(HasStream(folder + "new.vqcd", u"VQASVersion"));
     // No splash chosen: the splash streams are empty.
@@ -302,8 +302,8 @@ TEST(DesignerDocument, ModeCommandStates) {
         uint32_t command;
         bool enabled, checked;
     } table[] = {
-        {0, 33420, true, true},   {0, 33421, true, false},  {0, 33430, false, false}, {0, 33431, true, false},
-        {0, 33432, true, false},  {0, 33433, true, false},  {10, 33430, true, true},  {10, 33431, false, false},
+        {0, 33420, true, true},    {0, 33421, true, false}, {0, 33430, false, false}, {0, 33431, true, false},
+        {0, 33432, true, false},   {0, 33433, true, false}, {10, 33430, true, true},  {10, 33431, false, false},
         {10, 33432, false, false}, {11, 33431, true, true}, {12, 33432, true, true},  {13, 33433, true, true},
     };
     for (const auto& row : table) {

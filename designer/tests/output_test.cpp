@@ -100,12 +100,23 @@ TEST(DesignerMessages, TagNames) {
     const struct {
         uint32_t code;
         const char* name;
-    } table[] = {{0, "tagEnd"},           {2, "tagShapeDef"},        {16, "** Undefined Tag **"},
-                 {24, "tagProtect"},      {25, "** Undefined Tag **"}, {39, "tagSpriteDef"},
-                 {48, "tagDefineFont2"},  {55, "** Undefined Tag **"}, {56, "tagExportAssets"},
-                 {65, "tagScriptLimits"}, {69, "tagFileAttributes"},   {76, "tagSymbolClass"},
-                 {77, "tagMetadata"},     {82, "tagDoABC"},            {85, "** Undefined Tag **"},
-                 {86, "tagDefineSceneAndFrameLabelData"}, {89, "tagStartSound2"}};
+    } table[] = {{0, "tagEnd"},
+                 {2, "tagShapeDef"},
+                 {16, "** Undefined Tag **"},
+                 {24, "tagProtect"},
+                 {25, "** Undefined Tag **"},
+                 {39, "tagSpriteDef"},
+                 {48, "tagDefineFont2"},
+                 {55, "** Undefined Tag **"},
+                 {56, "tagExportAssets"},
+                 {65, "tagScriptLimits"},
+                 {69, "tagFileAttributes"},
+                 {76, "tagSymbolClass"},
+                 {77, "tagMetadata"},
+                 {82, "tagDoABC"},
+                 {85, "** Undefined Tag **"},
+                 {86, "tagDefineSceneAndFrameLabelData"},
+                 {89, "tagStartSound2"}};
     for (const auto& row : table) EXPECT_EQ(Utf8(VQOutputText::TagName(row.code)), row.name) << row.code;
     EXPECT_EQ(VQOutputText::TagName(90), nullptr);
     EXPECT_EQ(VQOutputText::TagName(1026), nullptr);
@@ -159,7 +170,8 @@ TEST(DesignerSink, TraceIsCutIntoPiecesOf3000) {
     const struct {
         size_t length;
         std::vector<size_t> pieces;
-    } table[] = {{0, {0}}, {5, {5}}, {3000, {3000}}, {3001, {3000, 1}}, {6000, {3000, 3000}}, {7000, {3000, 3000, 1000}}};
+    } table[] = {
+        {0, {0}}, {5, {5}}, {3000, {3000}}, {3001, {3000, 1}}, {6000, {3000, 3000}}, {7000, {3000, 3000, 1000}}};
     for (const auto& row : table) {
         Collector out;
         std::u16string text;
@@ -207,11 +219,11 @@ TEST(DesignerOutputLines, LineCapShows507AndAMark) {
         size_t kept;  // units of text before the mark; 0: no mark expected
         size_t length;
     } table[] = {
-        {{600}, 507, 511},         // one long report
-        {{506}, 0, 506},           // fits
-        {{507}, 507, 511},         // reaching the cap is already too long
-        {{500, 100}, 507, 511},    // a second report that overflows
-        {{600, 10}, 507, 511},     // a full line drops what follows
+        {{600}, 507, 511},       // one long report
+        {{506}, 0, 506},         // fits
+        {{507}, 507, 511},       // reaching the cap is already too long
+        {{500, 100}, 507, 511},  // a second report that overflows
+        {{600, 10}, 507, 511},   // a full line drops what follows
     };
     for (const auto& row : table) {
         VQAppOutputLineList list;

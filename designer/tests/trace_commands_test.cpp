@@ -12,8 +12,11 @@ TEST(DesignerTraceCommands, SwitchesAndTheirStates) {
     const struct {
         uint32_t command;
         bool enabled, checkedAtStart;
-    } table[] = {{TC::kActions, true, true},   {TC::kActionProcessor, false, false}, {TC::kMovieLoader, false, false},
-                 {TC::kVerbose, true, false},  {TC::kToDebugger, true, false}};
+    } table[] = {{TC::kActions, true, true},
+                 {TC::kActionProcessor, false, false},
+                 {TC::kMovieLoader, false, false},
+                 {TC::kVerbose, true, false},
+                 {TC::kToDebugger, true, false}};
     for (const auto& row : table) {
         EXPECT_TRUE(TC::IsTraceCommand(row.command));
         EXPECT_EQ(TC::IsEnabled(row.command), row.enabled) << row.command;

@@ -26,23 +26,23 @@ std::vector<std::string> ReportsOfMovie(const Bytes& tags, bool receiver = true)
 }
 
 std::string Warning(int code, int length, const char* name) {
-    return "*** WARNING: Unsupported Tag Found:   Tag ID = " + std::to_string(code) + "   Tag Length = " +
-           std::to_string(length) + "   Tag Name = " + name + " \n";
+    return "*** WARNING: Unsupported Tag Found:   Tag ID = " + std::to_string(code) +
+           "   Tag Length = " + std::to_string(length) + "   Tag Name = " + name + " \n";
 }
 
 }  // namespace
 
 TEST(UnsupportedTags, TopLevelTagsAreReportedSilentOnesAreNot) {
     Bytes tags;
-    PutTag(tags, 69, {8, 0, 0, 0});  // FileAttributes
-    PutTag(tags, 24, {});            // Protect: silent
-    PutTag(tags, 58, {});            // EnableDebugger: silent
+    PutTag(tags, 69, {8, 0, 0, 0});             // FileAttributes
+    PutTag(tags, 24, {});                       // Protect: silent
+    PutTag(tags, 58, {});                       // EnableDebugger: silent
     PutTag(tags, 77, {'<', 'x', '/', '>', 0});  // Metadata
-    PutTag(tags, 90, {1, 2, 3});     // above the table: silent
+    PutTag(tags, 90, {1, 2, 3});                // above the table: silent
     PutShowFrame(tags);
     PutEnd(tags);
-    EXPECT_EQ(ReportsOfMovie(tags), (std::vector<std::string>{Warning(69, 4, "tagFileAttributes"),
-                                                              Warning(77, 5, "tagMetadata")}));
+    EXPECT_EQ(ReportsOfMovie(tags),
+              (std::vector<std::string>{Warning(69, 4, "tagFileAttributes"), Warning(77, 5, "tagMetadata")}));
     // Without a receiver (the Studio) the same movie reads the same and reports nothing.
     EXPECT_TRUE(ReportsOfMovie(tags, false).empty());
 }

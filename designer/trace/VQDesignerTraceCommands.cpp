@@ -7,10 +7,10 @@ namespace {
 bool* TraceSwitchOf(uint32_t command) {
     VQOutput::Switches& switches = VQOutput::GetSwitches();
     switch (command) {
-        case VQDesignerTraceCommands::kActions: return &switches.actionsTrace;
-        case VQDesignerTraceCommands::kVerbose: return &switches.verbose;
-        case VQDesignerTraceCommands::kToDebugger: return &switches.debuggerCopy;
-        default: return nullptr;
+    case VQDesignerTraceCommands::kActions: return &switches.actionsTrace;
+    case VQDesignerTraceCommands::kVerbose: return &switches.verbose;
+    case VQDesignerTraceCommands::kToDebugger: return &switches.debuggerCopy;
+    default: return nullptr;
     }
 }
 

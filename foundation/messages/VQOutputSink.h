@@ -40,10 +40,10 @@ inline constexpr int kTracePieceUnits = 3000;
 
 // The switches of the "Trace" commands; they live for the process and are not saved.
 struct Switches {
-    bool actionsTrace = true;  // gates every level-0 report
-    bool diagnostics = true;   // gates every level-2 report
-    bool debuggerCopy = false; // the receiver copies each text to the debug output
-    bool verbose = false;      // drives its check mark only
+    bool actionsTrace = true;   // gates every level-0 report
+    bool diagnostics = true;    // gates every level-2 report
+    bool debuggerCopy = false;  // the receiver copies each text to the debug output
+    bool verbose = false;       // drives its check mark only
 };
 Switches& GetSwitches();
 

@@ -4,6 +4,8 @@ namespace {
 
 constexpr const char16_t* kUndefined = u"** Undefined Tag **";
 
+// Kept in rows of a few codes, each row's first and last code at its end.
+// clang-format off
 constexpr const char16_t* kTagNames[VQOutputText::kTagNameCount] = {
     u"tagEnd", u"tagShowFrame", u"tagShapeDef", u"tagFreeCharacter", u"tagPlaceObject",            // 0-4
     u"tagRemoveObject1", u"tagBitmapDef", u"tagDefineButton", u"tagJPEGTableDef",                  // 5-8
@@ -25,6 +27,7 @@ constexpr const char16_t* kTagNames[VQOutputText::kTagNameCount] = {
     u"tagDefineShape4", u"tagMorphDef2", kUndefined, u"tagDefineSceneAndFrameLabelData",           // 83-86
     u"tagDefineBinaryData", u"tagDefineFontName", u"tagStartSound2",                               // 87-89
 };
+// clang-format on
 
 }  // namespace
 

@@ -429,10 +429,8 @@ void VQRenderSWFFilter::OnUnknownTag(VQArchive& archive, int32_t tagId, uint32_t
     }
     // The Designer tells the theme author of every other tag no class takes (the
     // protection and debugging tags and the imports excepted).
-    switch (tagId) {
-        case 9: case 24: case 38: case 57: case 58: break;
-        default: VQOutput::ReportUnsupportedTag(tagId, tagLength); break;
-    }
+    if (tagId != 9 && tagId != 24 && tagId != 38 && tagId != 57 && tagId != 58)
+        VQOutput::ReportUnsupportedTag(tagId, tagLength);
     // A tag this library has no class for is kept whole.
     if (VQRenderOpaqueTag::IsDefinitionCode(tagId)) {
         TakeObject(VQRenderOpaqueDef::ReadSWF(archive, tagId));

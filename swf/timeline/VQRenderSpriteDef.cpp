@@ -11,7 +11,6 @@
 #include "swf/action/VQRenderActionRunner.h"
 #include "swf/action/VQRenderDoInitAction.h"
 #include "swf/core/VQRenderCharacterHooks.h"
-#include "swf/core/VQRenderServices.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/core/VQRenderIds.h"
 #include "swf/core/VQRenderServices.h"

@@ -13,6 +13,7 @@
 #include "foundation/archive/VQArchive.h"
 #include "foundation/io/VQFile.h"
 #include "foundation/io/VQMemoryFile.h"
+#include "foundation/messages/VQOutputSink.h"
 #include "foundation/text/VQPath.h"
 #include "foundation/text/VQStringTable.h"
 #include "swf/button/VQRenderButtonDef.h"
@@ -426,6 +427,10 @@ void VQRenderSWFFilter::OnUnknownTag(VQArchive& archive, int32_t tagId, uint32_t
         case 56: ReadExportAssets(archive); return;
         default: break;
     }
+    // The Designer tells the theme author of every other tag no class takes (the
+    // protection and debugging tags and the imports excepted).
+    if (tagId != 9 && tagId != 24 && tagId != 38 && tagId != 57 && tagId != 58)
+        VQOutput::ReportUnsupportedTag(tagId, tagLength);
     // A tag this library has no class for is kept whole.
     if (VQRenderOpaqueTag::IsDefinitionCode(tagId)) {
         TakeObject(VQRenderOpaqueDef::ReadSWF(archive, tagId));

@@ -7,10 +7,10 @@
 #include "foundation/collections/VQLitePtrList.h"
 #include "foundation/collections/VQMap.h"
 #include "foundation/geometry/VQFixedMath.h"
+#include "foundation/messages/VQOutputSink.h"
 #include "swf/action/VQRenderActionRunner.h"
 #include "swf/action/VQRenderDoInitAction.h"
 #include "swf/core/VQRenderCharacterHooks.h"
-#include "swf/core/VQRenderServices.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/core/VQRenderIds.h"
 #include "swf/core/VQRenderServices.h"
@@ -655,6 +655,8 @@ void VQRenderSpriteDef::OnUnknownTag(VQArchive& archive, int32_t tagId, uint32_t
             return;
         default: break;
     }
+    // The Designer tells the theme author of every tag inside a sprite that no class takes.
+    VQOutput::ReportUnsupportedTag(tagId, tagLength);
     // A tag this library has no class for stays in its frame, body and all.
     if (!VQRenderOpaqueTag::IsDefinitionCode(tagId)) {
         auto* tag = VQRenderOpaqueTag::Read(archive, tagId);

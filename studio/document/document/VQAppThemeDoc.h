@@ -120,13 +120,13 @@ public:
     // installed when it was this document's, else the one that was comes back.
     void DeleteContents();
     // A new presentation on a new empty theme.
-    bool OnNewDocument();
+    virtual bool OnNewDocument();
     // Takes a model built elsewhere (a presentation made in code, a theme read by the
     // caller): the document's contents are emptied and these swapped in (contents is
     // left with the old ones), not modified, and the stage is reloaded.
     void TakeContents(VQDocumentContents& contents);
-    void Activate(bool installListeners);
-    void Deactivate(bool releaseListeners);
+    virtual void Activate(bool installListeners);
+    virtual void Deactivate(bool releaseListeners);
     void BuildRenderer();
     void ReloadPresentation();
     // Whether the frame may close: refuses while an upload runs, allows at once when
@@ -140,8 +140,8 @@ public:
     void SetUploadBytesTotal(int32_t bytes) { m_uploadBytesTotal = bytes; }
 
     // ---- files ----
-    bool OnOpenDocument(const VQString& path);
-    bool OnSaveDocument(const VQString& path);
+    virtual bool OnOpenDocument(const VQString& path);
+    virtual bool OnSaveDocument(const VQString& path);
     // Save (replace false, the document's path) and Save As (replace true): with no
     // path given the host's dialog asks for one.
     bool DoSave(const VQString* path, bool replace);
@@ -190,10 +190,10 @@ public:
     // One tick of the view's timer: auto-saves when the setting is above 0. Returns the
     // period the timer should run with (the setting, or 60000 ms when it is 0).
     int32_t OnAutoSaveTimer();
-    bool AutoSave();
+    virtual bool AutoSave();
     // Removes the auto-save file (and the auto-save streams of the document's own file,
     // when it holds them); true when there was something to remove and it went.
-    bool DeleteAutoSaveStreams();
+    virtual bool DeleteAutoSaveStreams();
     // The interval edit: commas removed, leading digits as minutes, below 1 -> 0 (off),
     // above 10 -> 10; the setting becomes minutes x 60000.
     void OnAutoSaveInterval(const VQString& text);
@@ -215,6 +215,22 @@ public:
     void OnChange(VQChangeObject* sender, int code, void* parameter) override;
 
 protected:
+    // For the documents built on this one (the Designer's theme design): what they hold,
+    // the host, the state word and the one error report of the files.
+    VQDocumentContents& Contents() { return m_contents; }
+    VQDocumentHost& Host() { return m_host; }
+    void SetState(uint32_t bits, bool on) { m_state = on ? (m_state | bits) : (m_state & ~bits); }
+    void ReportFileError(const VQException* error, const VQString& path, bool saving, uint32_t defaultId);
+    void InstallProgress();
+    // An auto-save failure is reported once until a save or an open succeeds.
+    bool TakeAutoSaveFailureReport() {
+        const bool first = !m_autoSaveFailureReported;
+        m_autoSaveFailureReported = true;
+        return first;
+    }
+    void ForgetAutoSaveFailure() { m_autoSaveFailureReported = false; }
+    // The extension Save proposes for a document without a path.
+    virtual const char16_t* GetDefaultExtension() const { return u".vqcs"; }
     // Whether the theme library still converts imported media.
     virtual bool IsImporting() const;
     // The compressed published image of the presentation, or false when it cannot be
@@ -224,7 +240,6 @@ protected:
 private:
     // DeleteContents without the listeners (the destructor's).
     void ReleaseContents();
-    void SetState(uint32_t bits, bool on) { m_state = on ? (m_state | bits) : (m_state & ~bits); }
     // Reads the theme reference and binds the installed theme, or else the substitute
     // theme built from what the document carries; throws.
     void BindTheme(VQArchive& archive, VQDocumentContents& contents, bool& themeFound);
@@ -236,7 +251,6 @@ private:
     // streams when recovering; throws.
     void ReadDocumentFile(VQStorage& storage, const VQString& path, const VQString& recoveryPath, bool recovering,
                           VQDocumentContents& read, bool& themeFound);
-    void ReportFileError(const VQException* error, const VQString& path, bool saving, uint32_t defaultId);
     void React(VQDocumentReaction reaction, VQChangeObject* sender = nullptr, void* parameter = nullptr);
     void RouteReplay(VQChangeObject* sender, int code, void* parameter);
     void RouteNormal(VQChangeObject* sender, int code, void* parameter);
@@ -246,7 +260,6 @@ private:
     // The undo step bookkeeping of the modified flag.
     void TrackNewSteps();
     uint64_t CurrentStep() const { return m_undoSteps.empty() ? 0 : m_undoSteps.back(); }
-    void InstallProgress();
 
     VQDocumentHost& m_host;
     VQDocumentContents m_contents;

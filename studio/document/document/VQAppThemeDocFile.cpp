@@ -280,7 +280,7 @@ bool VQAppThemeDoc::DoSave(const VQString* path, bool replace) {
             newName = m_title;
             const int cut = newName.FindOneOf(u":/\\");
             if (cut >= 0) newName = newName.Left(cut);
-            newName += u".vqcs";
+            newName += GetDefaultExtension();
         }
         if (!m_host.ChooseSavePath(newName, replace)) return false;
     }

@@ -24,18 +24,6 @@ const VQMemoryDIB* DocumentFilePreview(const VQPresentation& presentation) {
     return root->GetPointCount() > 1 ? root->GetPointPreviewAt(1) : root->GetPointPreviewAt(0);
 }
 
-void DocumentFileWritePublished(VQArchive& archive, const VQCompressedImage* image) {
-    archive.WriteU32(1);
-    if (!image) {
-        archive.WriteU32(0);
-        archive.WriteU32(0);
-        return;
-    }
-    archive.WriteU32(image->rawSize);
-    archive.WriteU32(image->storedSize);
-    archive.Write(image->stored.data(), image->storedSize);
-}
-
 }  // namespace
 
 void VQDocumentFile::Write(VQArchive& archive, const VQDocumentContents& contents, bool autoSave,
@@ -63,18 +51,34 @@ void VQDocumentFile::Write(VQArchive& archive, const VQDocumentContents& content
     archive.CloseStream();
 
     VQOpenWriteStream(archive, DS::kPreviewSnapshot);
-    if (const VQMemoryDIB* preview = DocumentFilePreview(*contents.presentation)) {
+    WritePreviewSnapshot(archive, *contents.presentation);
+    archive.CloseStream();
+
+    VQOpenWriteStream(archive, DS::kPreviewPresentation);
+    WritePublishedImage(archive, image);
+    archive.CloseStream();
+}
+
+void VQDocumentFile::WritePreviewSnapshot(VQArchive& archive, const VQCPresentation& presentation) {
+    if (const VQMemoryDIB* preview = DocumentFilePreview(presentation)) {
         const_cast<VQMemoryDIB*>(preview)->Serialize(archive);
     } else {
         VQMemoryDIB empty;
         empty.Serialize(archive);
     }
-    archive.WriteU32(contents.presentation->GetBackgroundColor());
-    archive.CloseStream();
+    archive.WriteU32(presentation.GetBackgroundColor());
+}
 
-    VQOpenWriteStream(archive, DS::kPreviewPresentation);
-    DocumentFileWritePublished(archive, image);
-    archive.CloseStream();
+void VQDocumentFile::WritePublishedImage(VQArchive& archive, const VQCompressedImage* image) {
+    archive.WriteU32(1);
+    if (!image) {
+        archive.WriteU32(0);
+        archive.WriteU32(0);
+        return;
+    }
+    archive.WriteU32(image->rawSize);
+    archive.WriteU32(image->storedSize);
+    archive.Write(image->stored.data(), image->storedSize);
 }
 
 void VQDocumentFile::WriteUsedActors(VQArchive& archive, const VQDocumentContents& contents) {

@@ -69,6 +69,13 @@ public:
     // archive's context.
     static void ReadModel(VQArchive& archive, VQDocumentContents& contents, bool autoSave);
 
+    // The body of "VQPreviewSnapshot": the root act's preview (its first scene's when it
+    // has scenes) as a stored bitmap, then the presentation's background colour.
+    static void WritePreviewSnapshot(VQArchive& archive, const VQCPresentation& presentation);
+    // The body of "VQPreviewPresentation": u32 1, raw size, stored size, the stored bytes
+    // (u32 1, 0, 0 when image is null).
+    static void WritePublishedImage(VQArchive& archive, const VQCompressedImage* image);
+
     // Stream 4 after the reference record: the used actors, colour and rate.
     static void WriteUsedActors(VQArchive& archive, const VQDocumentContents& contents);
 };

@@ -1,0 +1,125 @@
+// The Designer's file and output history at the sizes a theme author meets.
+//
+//   BM_OpenDesign200          open a .vqcd of 200 design elements (the open analyses them)
+//   BM_PublishDesign200       publish that design as a .vqct
+//   BM_OpenAnalysePublish200  both, as the batch pass does for each design
+//   BM_OutputAppend100k       100,000 trace reports appended to one line list
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "assets/presentation/VQCAssetPresentation.h"
+#include "assets/theme/VQCAssetTheme.h"
+#include "designer/document/VQDesignerDoc.h"
+#include "designer/output/VQAppOutputLineList.h"
+#include "foundation/undo/VQUndoManager.h"
+#include "player/core/VQMovieDictionary.h"
+#include "studio/document/theme/VQThemeFile.h"
+#include "swf/core/VQRenderDefinition.h"
+#include "swf/core/VQRenderDictionary.h"
+#include "swf/movie/VQRenderSWFFilter.h"
+
+namespace {
+
+constexpr int kElements = 200;
+
+std::string BenchFolder() {
+    static const std::string folder = [] {
+        const std::string path = "/tmp/bench_designer_" + std::to_string(getpid()) + "/";
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+// The sample theme movie with its first exported clip copied under new export names until
+// the theme holds kElements exported design elements; saved once as a design.
+const std::string& Design200() {
+    static const std::string path = [] {
+        std::ifstream in(std::string(VQ_THEME_MOVIES_DIR) + "/plain.swf", std::ios::binary);
+        const std::vector<uint8_t> movie{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        VQRenderDictionary* dictionary = VQNewMovieDictionary();
+        VQRenderSWFFilter reader;
+        reader.LoadMemory(movie.data(), uint32_t(movie.size()), -1, nullptr, dictionary, dictionary->GetRootSprite(),
+                          false);
+        int32_t model = -1, nextId = 1;
+        dictionary->ForEachDefinition([&](int32_t id, VQRenderDefinition*) { nextId = std::max(nextId, id + 1); });
+        dictionary->ForEachName([&](const VQString&, int32_t id) {
+            if (model < 0 && id > 0) model = id;
+        });
+        for (int added = dictionary->GetNameCount(); added < kElements && model > 0; ++added, ++nextId) {
+            VQRenderDefinition* clone = dictionary->GetDefinition(model)->Clone();
+            clone->SetId(nextId);
+            clone->SetDictionary(dictionary);
+            dictionary->SetDefinition(nextId, clone);
+            dictionary->SetExportName(VQString::Formatted(u"BenchElement%d", added), nextId);
+        }
+        VQDocumentContents contents;
+        contents.theme = VQThemeFile::NewThemeFromMovie(*dictionary, VQString(u"Bench"));
+        dictionary->Release();
+        contents.library = VQNewHeld<VQCAssetPresentation>();
+        contents.presentation = VQNewHeld<VQCPresentation>();
+        VQDocumentHost host;
+        VQDesignerDoc doc(host);
+        doc.TakeContents(contents);
+        doc.GetTheme()->Refresh(doc.GetTheme(), -1);
+        const VQString target = VQString::FromUtf8(BenchFolder() + "bench.vqcd");
+        doc.DoSave(&target, true);
+        return BenchFolder() + "bench.vqcd";
+    }();
+    return path;
+}
+
+void BM_OpenDesign200(benchmark::State& state) {
+    const VQString path = VQString::FromUtf8(Design200());
+    VQDocumentHost host;
+    for (auto _ : state) {
+        VQDesignerDoc doc(host);
+        if (!doc.OnOpenDocument(path)) state.SkipWithError("the design does not open");
+        benchmark::DoNotOptimize(doc.GetTheme());
+    }
+}
+BENCHMARK(BM_OpenDesign200)->Unit(benchmark::kMillisecond);
+
+void BM_PublishDesign200(benchmark::State& state) {
+    VQDocumentHost host;
+    VQDesignerDoc doc(host);
+    if (!doc.OnOpenDocument(VQString::FromUtf8(Design200()))) state.SkipWithError("the design does not open");
+    const VQString out = VQString::FromUtf8(BenchFolder() + "bench.vqct");
+    VQString error;
+    for (auto _ : state)
+        if (!doc.PublishTheme(out, error)) state.SkipWithError("the theme is not published");
+}
+BENCHMARK(BM_PublishDesign200)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAnalysePublish200(benchmark::State& state) {
+    const VQString path = VQString::FromUtf8(Design200());
+    const VQString out = VQString::FromUtf8(BenchFolder() + "bench.vqct");
+    VQDocumentHost host;
+    VQString error;
+    for (auto _ : state) {
+        VQDesignerDoc doc(host);
+        if (!doc.OnOpenDocument(path) || !doc.PublishTheme(out, error)) state.SkipWithError("open or publish failed");
+    }
+}
+BENCHMARK(BM_OpenAnalysePublish200)->Unit(benchmark::kMillisecond);
+
+void BM_OutputAppend100k(benchmark::State& state) {
+    for (auto _ : state) {
+        VQAppOutputLineList list;
+        for (int i = 0; i < 100000; ++i) list.Append(u"Sequence Action Complete: VQAddActor (PlainTitleActor)\n", 0x80);
+        benchmark::DoNotOptimize(list.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_OutputAppend100k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

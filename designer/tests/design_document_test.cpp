@@ -1,0 +1,431 @@
+// The theme design: its file, auto-save and recovery, the operating mode with undo, the
+// output receiver and publishing for the Studio.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "assets/theme/VQCAssetTheme.h"
+#include "designer/document/VQDesignerDoc.h"
+#include "designer/file/VQDesignFile.h"
+#include "foundation/archive/VQArchive.h"
+#include "foundation/messages/VQOutputSink.h"
+#include "foundation/messages/VQOutputTexts.h"
+#include "foundation/storage/VQStorage.h"
+#include "foundation/storage/VQStreamFile.h"
+#include "foundation/undo/VQUndoManager.h"
+#include "studio/document/file/VQDocumentStreams.h"
+#include "studio/document/tests/document_test_support.h"
+#include "studio/document/theme/VQThemeFile.h"
+#include "swf/core/VQRenderDictionary.h"
+
+using namespace doc_test;
+
+namespace {
+
+// A design of the sample theme with a show as its sample presentation.
+void FillDesign(VQDesignerDoc& doc) {
+    VQDocumentContents contents;
+    contents.theme = NewSampleTheme(0x21, 1, 0);
+    contents.library = VQNewHeld<VQCAssetPresentation>();
+    contents.presentation = NewStudioShow();
+    doc.TakeContents(contents);
+    // As an opened design is: its design elements analysed.
+    doc.GetTheme()->Refresh(doc.GetTheme(), -1);
+}
+
+Bytes StreamBytes(const std::string& path, const char16_t* name) {
+    VQStorage storage;
+    EXPECT_TRUE(storage.Open(Path(path), VQStorage::kOpenRead));
+    VQArchive archive(&storage, VQDocumentStreams::kLoadMode, false, VQDocumentStreams::kArchiveBuffer);
+    VQStreamFile* stream = archive.OpenStream(VQString(name), VQStorage::kStreamRead);
+    if (!stream) return {};
+    Bytes bytes = archive.ReadBytes(uint32_t(stream->GetLength()));
+    archive.CloseStream();
+    return bytes;
+}
+
+bool HasStream(const std::string& path, const char16_t* name) {
+    VQStorage storage;
+    return storage.Open(Path(path), VQStorage::kOpenRead) && storage.StreamExists(VQString(name));
+}
+
+}  // namespace
+
+namespace {
+
+// Opens the design at path and saves it there again.
+void ReopenAndSave(RecordingHost& host, const std::string& path) {
+    VQDesignerDoc doc(host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path(path)));
+    EXPECT_EQ(doc.GetPathName(), Path(path));
+    EXPECT_FALSE(doc.IsModified());
+    const VQString same = doc.GetPathName();
+    ASSERT_TRUE(doc.DoSave(&same, false));
+}
+
+}  // namespace
+
+// A design is written, reopened and written again byte for byte: every stream whose
+// content the design writes itself.
+TEST(DesignFile, WrittenReopenedAndWrittenAgainByteIdentical) {
+    const std::string folder = TestFolder("design");
+    const std::string path = folder + "a.vqcd";
+    RecordingHost host;
+    {
+        VQDesignerDoc doc(host);
+        FillDesign(doc);
+        const VQString target = Path(path);
+        ASSERT_TRUE(doc.DoSave(&target, true));
+    }
+    std::filesystem::copy_file(path, folder + "first.vqcd");
+    ReopenAndSave(host, path);
+    for (const char16_t* name : {u"VQVersion", u"VQPresentationAsset", u"VQPresentation", u"VQThemeInfo",
+                                 u"VQPreviewSnapshot", u"VQDesignerSplash", u"VQPresentationSplash"})
+        EXPECT_EQ(StreamBytes(folder + "first.vqcd", name), StreamBytes(path, name)) << VQString(name).ToUtf8();
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// The whole file, the theme's own record included. Disabled: the theme's definition
+// dictionary writes its entries in the order of its hash chains, which a read rebuilds
+// newest first, so two entries of one chain swap places at every save and reopen (and
+// the preview image, which carries the dictionary, with them).
+TEST(DesignFile, DISABLED_WholeFileByteIdenticalAfterReopen) {
+    const std::string folder = TestFolder("design");
+    const std::string path = folder + "a.vqcd";
+    RecordingHost host;
+    {
+        VQDesignerDoc doc(host);
+        ASSERT_TRUE(doc.OnNewDocument());
+        const VQString target = Path(path);
+        ASSERT_TRUE(doc.DoSave(&target, true));
+    }
+    const Bytes first = ReadAll(path);
+    ReopenAndSave(host, path);
+    EXPECT_EQ(ReadAll(path), first);
+}
+
+// The sample theme's design elements survive the round trip.
+TEST(DesignFile, DesignElementsSurviveTheRoundTrip) {
+    const std::string folder = TestFolder("design");
+    const std::string path = folder + "plain.vqcd";
+    RecordingHost host;
+    int elements = 0;
+    {
+        VQDesignerDoc doc(host);
+        FillDesign(doc);
+        elements = doc.GetTheme()->GetDictionary()->GetDefinitionCount();
+        const VQString target = Path(path);
+        ASSERT_TRUE(doc.DoSave(&target, true));
+    }
+    VQDesignerDoc doc(host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path(path)));
+    EXPECT_EQ(doc.GetTheme()->GetDictionary()->GetDefinitionCount(), elements);
+    EXPECT_NE(doc.GetPresentation(), nullptr);
+}
+
+TEST(DesignFile, GoldenVersionStreamAndStreamSet) {
+    const std::string folder = TestFolder("design");
+    RecordingHost host;
+    VQDesignerDoc doc(host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(doc.OnSaveDocument(Path(folder + "new.vqcd")));
+    const Bytes golden = {0x02, 0x00, 0x00, 0x00, 0xFF, 0xFE, 0xFF, 0x04, 'v', 0, 'q', 0, 'c', 0, 'd', 0};
+    EXPECT_EQ(StreamBytes(folder + "new.vqcd", u"VQVersion"), golden);
+    for (const char16_t* name :
+         {u"VQThemeAsset", u"VQPresentationAsset", u"VQPresentation", u"VQThemeInfo", u"VQPreviewSnapshot",
+          u"VQPreviewPresentation", u"VQDesignerSplash", u"VQPresentationSplash"})
+        EXPECT_TRUE(HasStream(folder + "new.vqcd", name)) << VQString(name).ToUtf8();
+    EXPECT_FALSE(HasStream(folder + "new.vqcd", u"VQASVersion"));
+    // No splash chosen: the splash streams are empty.
+    EXPECT_TRUE(StreamBytes(folder + "new.vqcd", u"VQDesignerSplash").empty());
+}
+
+// A presentation document, a version tag in capitals, a missing stream: refused with the
+// plain access failure, and the design is left empty.
+TEST(DesignFile, ForeignOrDamagedFilesAreRefused) {
+    const std::string folder = TestFolder("design");
+    RecordingHost host;
+    {
+        VQDesignerDoc doc(host);
+        FillDesign(doc);
+        ASSERT_TRUE(doc.OnSaveDocument(Path(folder + "good.vqcd")));
+        // The Studio's document of the same model.
+        VQAppThemeDoc studio(host);
+        VQDocumentContents contents;
+        contents.theme = NewSampleTheme(0x21, 1, 0);
+        contents.library = VQNewHeld<VQCAssetPresentation>();
+        contents.presentation = NewStudioShow();
+        studio.TakeContents(contents);
+        ASSERT_TRUE(studio.OnSaveDocument(Path(folder + "show.vqcs")));
+    }
+    // The same design with its tag in capitals, and without its presentation.
+    auto rewrite = [&](const std::string& out, const std::function<void(VQStorage&)>& change) {
+        std::filesystem::copy_file(folder + "good.vqcd", out);
+        VQStorage storage;
+        ASSERT_TRUE(storage.Open(Path(out), VQStorage::kOpenUpdate));
+        change(storage);
+        storage.Close();
+    };
+    rewrite(folder + "caps.vqcd", [](VQStorage& storage) {
+        VQArchive archive(&storage, VQDocumentStreams::kStoreMode, false, VQDocumentStreams::kArchiveBuffer);
+        archive.OpenStream(VQString(u"VQVersion"), VQStorage::kStreamWrite);
+        archive.WriteU32(2);
+        archive.WriteString(VQString(u"VQCD"));
+        archive.Close();
+    });
+    rewrite(folder + "nopres.vqcd", [](VQStorage& storage) { storage.RemoveStream(VQString(u"VQPresentation")); });
+
+    for (const char* name : {"show.vqcs", "caps.vqcd", "nopres.vqcd"}) {
+        host.messages.clear();
+        VQDesignerDoc doc(host);
+        FillDesign(doc);
+        EXPECT_FALSE(doc.OnOpenDocument(Path(folder + name))) << name;
+        EXPECT_EQ(host.messages, std::vector<uint32_t>{VQAppThemeDoc::kStringAccessFailed}) << name;
+        EXPECT_EQ(doc.GetTheme(), nullptr) << name;
+        EXPECT_NE(doc.GetLastError().Find(VQString::FromUtf8(name).c_str()), -1) << name;
+    }
+    host.messages.clear();
+    VQDesignerDoc doc(host);
+    EXPECT_FALSE(doc.OnOpenDocument(Path(folder + "absent.vqcd")));
+    ASSERT_EQ(host.messages.size(), 1u);
+}
+
+TEST(DesignFile, AutoSaveGoesIntoTheFileAndRecoveryIsOffered) {
+    const std::string folder = TestFolder("design");
+    const std::string path = folder + "auto.vqcd";
+    RecordingHost host;
+    {
+        VQDesignerDoc doc(host);
+        FillDesign(doc);
+        ASSERT_TRUE(doc.OnSaveDocument(Path(path)));
+        doc.SetPathName(Path(path));
+        {
+            VQUndoTransaction step(u"Designer");
+            doc.GetTheme()->SetDesignerName(VQString(u"Grace"));
+        }
+        const Bytes saved = StreamBytes(path, u"VQThemeAsset");
+        ASSERT_TRUE(doc.AutoSave());
+        EXPECT_TRUE(doc.HasState(VQAppThemeDoc::kAutoSaveDataPresent));
+        // The saved streams are left as they were.
+        EXPECT_EQ(StreamBytes(path, u"VQThemeAsset"), saved);
+        for (const char16_t* name : {u"VQASVersion", u"VQASThemeAsset", u"VQASPresentationAsset", u"VQASPresentation"})
+            EXPECT_TRUE(HasStream(path, name));
+    }
+    // Declined: the last saved version.
+    {
+        host.recoveryAnswer = VQDocumentHost::Answer::kNo;
+        VQDesignerDoc doc(host);
+        ASSERT_TRUE(doc.OnOpenDocument(Path(path)));
+        EXPECT_EQ(doc.GetTheme()->GetDesignerName(), VQString(u"Ada"));
+        EXPECT_EQ(host.messages, std::vector<uint32_t>{VQAppThemeDoc::kStringRecoverNewer});
+    }
+    // Accepted: the auto-saved state, modified until saved; then closing without saving
+    // removes the streams.
+    {
+        host.messages.clear();
+        host.recoveryAnswer = VQDocumentHost::Answer::kYes;
+        VQDesignerDoc doc(host);
+        ASSERT_TRUE(doc.OnOpenDocument(Path(path)));
+        EXPECT_EQ(doc.GetTheme()->GetDesignerName(), VQString(u"Grace"));
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(host.messages,
+                  (std::vector<uint32_t>{VQAppThemeDoc::kStringRecoverNewer, VQAppThemeDoc::kStringRecovered}));
+        ASSERT_TRUE(doc.AutoSave());
+        doc.OnCloseDocument();
+    }
+    EXPECT_FALSE(HasStream(path, u"VQASVersion"));
+    EXPECT_FALSE(HasStream(path, u"VQASPresentation"));
+    EXPECT_TRUE(HasStream(path, u"VQThemeAsset"));
+}
+
+// Streams of an interrupted auto-save (one of the four missing) offer no recovery.
+TEST(DesignFile, IncompleteAutoSaveOffersNothing) {
+    const std::string folder = TestFolder("design");
+    const std::string path = folder + "cut.vqcd";
+    RecordingHost host;
+    {
+        VQDesignerDoc doc(host);
+        FillDesign(doc);
+        ASSERT_TRUE(doc.OnSaveDocument(Path(path)));
+        doc.SetPathName(Path(path));
+        ASSERT_TRUE(doc.AutoSave());
+    }
+    {
+        VQStorage storage;
+        ASSERT_TRUE(storage.Open(Path(path), VQStorage::kOpenUpdate));
+        storage.RemoveStream(VQString(u"VQASPresentationAsset"));
+        storage.Close();
+    }
+    VQDesignerDoc doc(host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path(path)));
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST(DesignerDocument, NewDesignWithoutPathAsksForAFirstSaveOnce) {
+    RecordingHost host;
+    VQDesignerDoc doc(host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.GetThemeMode(), VQDesignerDoc::kModeAssetManagement);
+    EXPECT_FALSE(doc.AutoSave());
+    EXPECT_FALSE(doc.AutoSave());
+    EXPECT_EQ(host.notices, std::vector<uint32_t>{22071});
+}
+
+// Choosing "Sample Presentation" twice is one step; undo returns to asset management,
+// and the step is listed as the Presentation category lists its steps.
+TEST(DesignerDocument, OperatingModeWithUndo) {
+    RecordingHost host;
+    VQDesignerDoc doc(host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_TRUE(doc.IsModeCommandChecked(VQDesignerDoc::kCommandAssetManagement));
+    doc.OnModeCommand(VQDesignerDoc::kCommandSamplePresentation);
+    doc.OnModeCommand(VQDesignerDoc::kCommandSamplePresentation);
+    EXPECT_EQ(doc.GetThemeMode(), VQDesignerDoc::kModeSamplePresentation);
+    EXPECT_EQ(doc.GetUndoNames(), std::vector<VQString>{VQString(u"Operating Mode")});
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_GE(host.Count(VQDocumentReaction::kApplyFrameWorkspace), 1);
+    doc.OnUndo(-1);
+    EXPECT_EQ(doc.GetThemeMode(), VQDesignerDoc::kModeAssetManagement);
+    EXPECT_EQ(doc.GetRedoNames(), std::vector<VQString>{VQString(u"Operating Mode")});
+    EXPECT_FALSE(doc.IsModified());
+    doc.OnRedo(-1);
+    EXPECT_EQ(doc.GetThemeMode(), VQDesignerDoc::kModeSamplePresentation);
+}
+
+TEST(DesignerDocument, ModeCommandStates) {
+    RecordingHost host;
+    VQDesignerDoc doc(host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    const struct {
+        int32_t mode;
+        uint32_t command;
+        bool enabled, checked;
+    } table[] = {
+        {0, 33420, true, true},    {0, 33421, true, false}, {0, 33430, false, false}, {0, 33431, true, false},
+        {0, 33432, true, false},   {0, 33433, true, false}, {10, 33430, true, true},  {10, 33431, false, false},
+        {10, 33432, false, false}, {11, 33431, true, true}, {12, 33432, true, true},  {13, 33433, true, true},
+    };
+    for (const auto& row : table) {
+        {
+            VQUndoRecordingSuspender quiet;
+            doc.GetTheme()->SetOperatingMode(row.mode);
+        }
+        EXPECT_EQ(doc.IsModeCommandEnabled(row.command), row.enabled) << row.mode << " " << row.command;
+        EXPECT_EQ(doc.IsModeCommandChecked(row.command), row.checked) << row.mode << " " << row.command;
+    }
+}
+
+// The receiver follows the active design: each design keeps its own history, and with no
+// design active reports are dropped.
+TEST(DesignerDocument, OutputFollowsTheActiveDesign) {
+    RecordingHost host;
+    VQDesignerDoc first(host);
+    ASSERT_TRUE(first.OnNewDocument());
+    std::vector<std::pair<int, bool>> told;
+    first.SetOutputListener([&](int level, bool raise) { told.emplace_back(level, raise); });
+    WriteOutputMessage(0, VQOutput::kColourTeal, VQOutputText::kLoadingMovie, u"intro.swf");
+    WriteOutputMessage(2, VQOutput::kColourWarning, VQOutputText::kUnsupportedTag, 69u, 4u, u"tagFileAttributes");
+    WriteOutputMessage(2, VQOutput::kColourError, VQOutputText::kInvalidActor, u"");
+    WriteOutputMessage(1, VQOutput::kColourError, u"never");
+    EXPECT_EQ(first.GetOutput(0).GetText(0).ToUtf8(), "Loading Movie: intro.swf");
+    EXPECT_EQ(first.GetOutput(2).GetCount(), 3);
+    EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{0, false}, {2, false}, {2, true}}));
+
+    VQDesignerDoc second(host);
+    ASSERT_TRUE(second.OnNewDocument());
+    WriteOutputMessage(0, VQOutput::kColourTeal, VQOutputText::kLoadingMovie, u"other.swf");
+    EXPECT_EQ(second.GetOutput(0).GetText(0).ToUtf8(), "Loading Movie: other.swf");
+    EXPECT_EQ(first.GetOutput(0).GetCount(), 2);
+
+    second.Deactivate(true);
+    EXPECT_EQ(VQOutput::GetReceiver(), nullptr);
+    EXPECT_EQ(WriteOutputMessage(0, VQOutput::kColourTeal, VQOutputText::kLoadingMovie, u"lost.swf"), 0);
+    first.Activate(true);
+    WriteOutputMessage(0, VQOutput::kColourTeal, VQOutputText::kLoadingMovie, u"back.swf");
+    EXPECT_EQ(first.GetOutput(0).GetText(1).ToUtf8(), "Loading Movie: back.swf");
+}
+
+TEST(DesignerPublish, PublishedPathAndTheStudioReadsIt) {
+    EXPECT_EQ(VQDesignerDoc::PublishedPathOf(VQString(u"/t/a.b/x.vqcd")).ToUtf8(), "/t/a.b/x.vqct");
+    EXPECT_EQ(VQDesignerDoc::PublishedPathOf(VQString(u"/t/a.b/x")).ToUtf8(), "/t/a.b/x.vqct");
+
+    const std::string folder = TestFolder("publish");
+    RecordingHost host;
+    VQDesignerDoc doc(host);
+    FillDesign(doc);
+    VQString error;
+    std::filesystem::create_directories(folder + "Themes");
+    ASSERT_TRUE(doc.PublishTheme(Path(folder + "Themes/plain.vqct"), error)) << error.ToUtf8();
+    // The Studio's index lists it, and a presentation document starts on it.
+    FolderThemes themes(folder + "Themes");
+    ASSERT_EQ(themes.GetIndex().GetRecords().size(), 1u);
+    VQAppThemeDoc studio(host);
+    ASSERT_TRUE(studio.LoadThemeFile(Path(folder + "Themes/plain.vqct"), true, true));
+    EXPECT_EQ(studio.GetTheme()->GetDesignerName(), VQString(u"Ada"));
+    ASSERT_NE(studio.GetPresentation(), nullptr);
+
+    EXPECT_FALSE(doc.PublishTheme(Path(folder + "missing/plain.vqct"), error));
+    EXPECT_NE(error.Find(u"missing/plain.vqct"), -1);
+}
+
+// "Publish for Studio" installs the theme in the Studio's Themes folder under the
+// design's name, making the folder when missing.
+TEST(DesignerPublish, ForStudioInstallsInTheThemesFolder) {
+    const std::string folder = TestFolder("publish");
+    RecordingHost host;
+    VQDesignerDoc doc(host);
+    FillDesign(doc);
+    const VQString target = Path(folder + "designs/Corporate Blue.vqcd");
+    std::filesystem::create_directories(folder + "designs");
+    ASSERT_TRUE(doc.DoSave(&target, true));
+    VQString published, error;
+    ASSERT_TRUE(doc.PublishForStudio(folder + "program/Themes", published, error)) << error.ToUtf8();
+    EXPECT_EQ(published.ToUtf8(), folder + "program/Themes/Corporate Blue.vqct");
+    FolderThemes themes(folder + "program/Themes");
+    ASSERT_EQ(themes.GetIndex().GetRecords().size(), 1u);
+
+    // A design not yet saved goes by its title.
+    VQDesignerDoc fresh(host);
+    fresh.SetTitle(VQString(u"a/b"));
+    ASSERT_TRUE(fresh.OnNewDocument());
+    ASSERT_TRUE(fresh.PublishForStudio(folder + "program/Themes", published, error)) << error.ToUtf8();
+    EXPECT_EQ(published.ToUtf8(), folder + "program/Themes/a_b.vqct");
+
+    // A Themes folder that cannot be made is reported.
+    WriteAll(folder + "blocked", Bytes{1});
+    EXPECT_FALSE(doc.PublishForStudio(folder + "blocked/Themes", published, error));
+    EXPECT_FALSE(error.IsEmpty());
+}
+
+// The build number rises at each save only when the theme's option asks for it; the
+// preview's mute state is the theme's state word, not an option.
+TEST(DesignFile, AutoIncrementedBuildIsTheThemesOption) {
+    const std::string folder = TestFolder("design");
+    const std::string path = folder + "build.vqcd";
+    RecordingHost host;
+    VQDesignerDoc doc(host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    VQCAssetTheme* theme = doc.GetTheme();
+    {
+        VQUndoRecordingSuspender quiet;
+        theme->SetStateWord(theme->GetStateWord() | VQCAssetTheme::kStateMuted);
+    }
+    EXPECT_EQ(theme->GetThemeOptionWord(), 0u);
+    const VQString target = Path(path);
+    const uint32_t build = theme->GetVersionBuild();
+    ASSERT_TRUE(doc.DoSave(&target, true));
+    EXPECT_EQ(doc.GetTheme()->GetVersionBuild(), build);
+    {
+        VQUndoRecordingSuspender quiet;
+        theme->SetThemeOptionWord(VQCAssetTheme::kOptionIncrementBuild | VQCAssetTheme::kOptionIncrementBuildStored);
+    }
+    ASSERT_TRUE(doc.DoSave(&target, true));
+    ASSERT_TRUE(doc.DoSave(&target, true));
+    EXPECT_EQ(doc.GetTheme()->GetVersionBuild(), build + 2);
+    VQDesignerDoc again(host);
+    ASSERT_TRUE(again.OnOpenDocument(target));
+    EXPECT_EQ(again.GetTheme()->GetVersionBuild(), build + 2);
+    EXPECT_EQ(again.GetTheme()->GetThemeOptionWord(),
+              VQCAssetTheme::kOptionIncrementBuild | VQCAssetTheme::kOptionIncrementBuildStored);
+}

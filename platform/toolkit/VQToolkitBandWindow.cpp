@@ -10,6 +10,7 @@
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
+#include <wx/tooltip.h>
 #include <wx/window.h>
 
 #include <gtk/gtk.h>
@@ -65,6 +66,13 @@ struct VQToolkitBandWindow::Impl {
     void Mouse(wxMouseEvent& event, int code) {
         if (code == 4 && !band->HasCapture()) band->CaptureMouse();
         if (code == 5 && band->HasCapture()) band->ReleaseMouse();
+        if (code == 3) {
+            // The tooltip follows the part under the pointer.
+            const wxString tip = wxString::FromUTF8(client.BandTooltipAt(event.GetX(), event.GetY()));
+            wxToolTip* current = band->GetToolTip();
+            if (tip.empty() && current) band->UnsetToolTip();
+            else if (!tip.empty() && (!current || current->GetTip() != tip)) band->SetToolTip(tip);
+        }
         client.OnBandMouse(event.GetX(), event.GetY(), code, event.LeftIsDown() || code == 4);
     }
 

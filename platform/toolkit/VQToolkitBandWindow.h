@@ -39,6 +39,8 @@ public:
     virtual void OnBandMouse(int32_t x, int32_t y, int event, bool leftDown) = 0;
     virtual void OnBandMouseLeave() = 0;
     virtual void OnBandRightClick(int32_t x, int32_t y) = 0;
+    // The tooltip at a point of the band ("title\ndescription"); empty for none.
+    virtual std::string BandTooltipAt(int32_t /*x*/, int32_t /*y*/) { return std::string(); }
     virtual void CopyBandPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) = 0;
     // A native control's value: its text, a spinner's number, a picker's milliseconds (UTC).
     virtual void OnBandControlChanged(uint32_t command, const std::string& value) = 0;

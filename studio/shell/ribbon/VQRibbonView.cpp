@@ -5,6 +5,7 @@
 #include "foundation/image/VQMemoryDIB.h"
 #include "studio/shell/frame/VQWorkspaceTitle.h"
 #include "studio/shell/ribbon/VQRibbonCaptionMovie.h"
+#include "studio/shell/ribbon/VQRibbonCommandTexts.h"
 #include "studio/shell/ribbon/VQRibbonText.h"
 
 namespace {
@@ -188,7 +189,7 @@ void VQRibbonView::PlaceRow(const VQRibbonElement& element, const VQRibbonImageS
                 button.rect = VQRect(left, y, left + buttonWidth, y + kRowHeight);
                 button.command = item.id;
                 button.element = &item;
-                button.strips = &strips;
+                button.strips = element.toolbarId != 0 ? &ToolbarStrips(element.toolbarId) : &strips;
                 m_parts.push_back(button);
                 left += buttonWidth;
             }
@@ -473,6 +474,32 @@ bool VQRibbonView::IsChecked(int32_t command) const {
     return state && state->second;
 }
 
+void VQRibbonView::DrawGalleryPicture(const VQRibbonElement& gallery, int32_t item, const VQRect& r) {
+    // The gallery's picture strip holds one picture per item, side by side.
+    const Strip& strip = GetStrip(gallery.galleryPicturesId, 0);
+    const int32_t count = int32_t(gallery.items.size());
+    const int32_t width = count > 0 ? strip.pixels.Width() / count : 0, height = strip.pixels.Height();
+    if (width <= 0 || height <= 0) {
+        // Without pictures the item shows its name.
+        DrawText(r.left + 4, (r.top + r.bottom - VQRibbonText::Get().GetLineHeight()) / 2, gallery.items[size_t(item)],
+                 true, r);
+        return;
+    }
+    const int32_t left = (r.left + r.right - width) / 2, top = (r.top + r.bottom - height) / 2;
+    const VQRect target = m_surface.Clip(VQRect(std::max(left, r.left + 2), std::max(top, r.top + 2),
+                                                std::min(left + width, r.right - 2), std::min(top + height, r.bottom - 2)));
+    for (int32_t ty = target.top; ty < target.bottom; ++ty)
+        for (int32_t tx = target.left; tx < target.right; ++tx) {
+            const uint32_t pixel = strip.pixels.Pixel(item * width + tx - left, ty - top);
+            if (pixel >> 24) m_surface.PixelRef(tx, ty) = pixel;
+        }
+}
+
+const VQRibbonImageStrips& VQRibbonView::ToolbarStrips(int32_t toolbarId) {
+    // A toolbar's buttons are 16-pixel pictures only.
+    return m_toolbarStrips.try_emplace(toolbarId, VQRibbonImageStrips{toolbarId, toolbarId, 16, 16}).first->second;
+}
+
 const VQRibbonView::Strip& VQRibbonView::GetStrip(int32_t id, int32_t size) {
     Strip& strip = m_strips[{id, size}];
     if (strip.loaded) return strip;
@@ -551,8 +578,7 @@ void VQRibbonView::DrawPart(const Part& part) {
                         out = 0xFF000000u | VQBlendPremultiplied(picture[size_t(y) * size_t(size) + size_t(x)], out);
                     }
             } else if (size_t(part.item) < gallery.items.size()) {
-                // Without pictures the item shows its number.
-                DrawText(r.left + 4, textTop, std::to_string(part.item + 1), true, r);
+                DrawGalleryPicture(gallery, part.item, r);
             }
             return;
         }
@@ -829,6 +855,34 @@ std::vector<VQRibbonView::MenuItem> VQRibbonView::GetContextMenu(int32_t x, int3
     }
     if (!menu.empty()) m_menuCommand = part->command;
     return menu;
+}
+
+std::string VQRibbonView::GetTooltip(int32_t x, int32_t y) {
+    CatchUp();
+    const Part* part = HitTest(x, y);
+    if (!part) return {};
+    switch (part->kind) {
+        case PartKind::galleryItem:
+            return size_t(part->item) < part->element->items.size() ? part->element->items[size_t(part->item)]
+                                                                      : std::string();
+        case PartKind::collapsedPanel: return part->panel->name;
+        case PartKind::customize: return "Customize Quick Access Toolbar";
+        case PartKind::element:
+        case PartKind::slider:
+        case PartKind::quickAccess:
+        case PartKind::tabButton: break;
+        default: return {};
+    }
+    const std::string prompt = VQRibbonCommandPrompt(part->command);
+    std::string title = part->element ? part->element->tooltip : std::string();
+    if (title.empty()) title = VQRibbonLabelFromPrompt(prompt);
+    if (title.empty() && part->element) title = part->element->label;
+    std::erase(title, '&');
+    // The status-bar text is the prompt's first line; a prompt without one is a title only.
+    const size_t newline = prompt.find('\n');
+    const std::string description = newline == std::string::npos ? std::string() : prompt.substr(0, newline);
+    if (title.empty()) return description;
+    return description.empty() || description == title ? title : title + "\n" + description;
 }
 
 void VQRibbonView::OnContextMenuChoice(int32_t command) {

@@ -89,6 +89,9 @@ public:
     // The right-click menu at a point (empty: none), and the item chosen from it.
     std::vector<MenuItem> GetContextMenu(int32_t x, int32_t y);
     void OnContextMenuChoice(int32_t command);
+    // The tooltip at a point: a command's title (its label) and, on a second line, its
+    // status-bar text; a gallery item's name, a collapsed panel's name; empty for none.
+    std::string GetTooltip(int32_t x, int32_t y);
     // The caption movie advanced: its pixels are laid over the bar again.
     void RedrawCaption();
 
@@ -147,6 +150,10 @@ private:
     void DrawImage(const VQRibbonImageStrips& strips, bool large, int32_t index, int32_t x, int32_t y);
     void DrawText(int32_t x, int32_t y, const std::string& text, bool enabled, const VQRect& clip);
     const Strip& GetStrip(int32_t id, int32_t size);
+    // A gallery's item from the gallery's picture strip; its name when there is none.
+    void DrawGalleryPicture(const VQRibbonElement& gallery, int32_t item, const VQRect& rect);
+    // A toolbar's buttons take their pictures, in order, from the toolbar's own strip.
+    const VQRibbonImageStrips& ToolbarStrips(int32_t toolbarId);
     uint32_t TextColor() const;
     bool IsEnabled(int32_t command) const;
     bool IsChecked(int32_t command) const;
@@ -166,6 +173,7 @@ private:
     ShowMenu m_showPanelMenu;
     const char16_t* m_stripType = u"PNG";
     std::map<std::pair<int32_t, int32_t>, Strip> m_strips;
+    std::map<int32_t, VQRibbonImageStrips> m_toolbarStrips;  // stable: parts point into it
 
     int32_t m_width = 0, m_height = 0;
     uint64_t m_revision = 0;  // the model's revision at the last layout

@@ -174,8 +174,103 @@ TEST_F(RibbonViewTest, ButtonsShowTheirPicturesFromTheStrips) {
             ++opaque;
             if (view->GetSurface().Rgb(left + x, top + y) == rgb) ++same;
         }
-    EXPECT_GT(opaque, 500);
+    EXPECT_GT(opaque, 200);
     EXPECT_EQ(same, opaque);
+}
+
+// The opaque pixels of one column of a strip's picture.
+int OpaqueInColumn(const VQMemoryDIB& strip, int32_t size, int32_t index, int32_t column) {
+    const int32_t bytes = strip.GetBitsPerPixel() / 8;
+    int opaque = 0;
+    for (int32_t y = 0; y < size; ++y) {
+        const uint8_t* p = strip.GetRow(y) + size_t(index * size + column) * size_t(bytes);
+        if (VQLookRgb(p[2], p[1], p[0]) != 0xFF00FF) ++opaque;
+    }
+    return opaque;
+}
+
+TEST(RibbonStripsTest, NavigateBackPointsLeftAndForwardRight) {
+    // An arrow's head is taller than its shaft: Back has it on the left (the placeholder
+    // pictures pointed both ways right).
+    VQStudioResources::Register();
+    for (auto [id, size] : {std::pair{516, 16}, std::pair{517, 32}}) {
+        VQMemoryDIB strip;
+        ASSERT_TRUE(strip.LoadFromResource(uint32_t(id), u"PNG"));
+        const int32_t head = size * 3 / 8, shaft = size * 5 / 8;
+        EXPECT_GT(OpaqueInColumn(strip, size, 31, head), OpaqueInColumn(strip, size, 31, shaft)) << id;
+        EXPECT_GT(OpaqueInColumn(strip, size, 32, shaft), OpaqueInColumn(strip, size, 32, head)) << id;
+    }
+}
+
+TEST_F(RibbonViewTest, ToolbarButtonsTakeTheirPicturesFromTheToolbarsStrip) {
+    // Grow Font is the font toolbar's first picture, not the category strip's first (Paste).
+    ribbon.ShowContextCategory(VQStudioRibbon::kTextToolsContext);
+    VQRibbonModel& model = ribbon.GetModel();
+    for (size_t i = 0; i < model.GetCategoryCount(); ++i)
+        if (model.GetCategory(i).contextId == VQStudioRibbon::kTextToolsContext) model.Activate(&model.GetCategory(i));
+    view->Update();
+    const VQRect grow = view->GetElementRect(32792);
+    ASSERT_LT(grow.left, grow.right);
+    VQMemoryDIB toolbar, category;
+    ASSERT_TRUE(toolbar.LoadFromResource(125, u"PNG"));
+    ASSERT_TRUE(category.LoadFromResource(359, u"PNG"));
+    const int32_t left = grow.left + 3, top = grow.top + (VQRibbonView::kRowHeight - 16) / 2;
+    int same = 0, opaque = 0, sameAsCategory = 0;
+    const int32_t bytes = toolbar.GetBitsPerPixel() / 8, categoryBytes = category.GetBitsPerPixel() / 8;
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+            const uint8_t* p = toolbar.GetRow(y) + size_t(x) * size_t(bytes);
+            const uint8_t* c = category.GetRow(y) + size_t(x) * size_t(categoryBytes);
+            const uint32_t rgb = VQLookRgb(p[2], p[1], p[0]), categoryRgb = VQLookRgb(c[2], c[1], c[0]);
+            const uint32_t shown = view->GetSurface().Rgb(left + x, top + y);
+            if (rgb != 0xFF00FF) {
+                ++opaque;
+                if (shown == rgb) ++same;
+            }
+            if (categoryRgb != 0xFF00FF && categoryRgb != rgb && shown == categoryRgb) ++sameAsCategory;
+        }
+    EXPECT_GT(opaque, 30);
+    EXPECT_EQ(same, opaque);
+    EXPECT_EQ(sameAsCategory, 0);
+}
+
+TEST_F(RibbonViewTest, TooltipsNameTheCommandAndSayWhatItDoes) {
+    ShowMain("Presentation");
+    auto tooltipOf = [&](const VQRect& r) { return view->GetTooltip((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    const struct {
+        int32_t command;
+        const char* tooltip;
+    } cases[] = {
+        {57603, "Save\nSave the active document"},
+        {57604, "Save As\nSave the active document with a new name"},
+        {57643, "Undo\nUndo the last action"},
+        {57637, "Paste\nInsert Clipboard contents"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tooltipOf(view->GetElementRect(c.command)), c.tooltip) << c.command;
+    // The quick access toolbar's buttons say the same as the category's.
+    EXPECT_EQ(tooltipOf(view->GetQuickAccessRect(57603)), "Save\nSave the active document");
+    // Between the elements, and over a tab, there is none.
+    EXPECT_EQ(view->GetTooltip(view->GetWidth() - 100, view->GetHeight() - 20), "");
+}
+
+TEST_F(RibbonViewTest, GalleryItemsShowTheirPicturesAndNameThemselves) {
+    ribbon.ShowContextCategory(VQStudioRibbon::kPrintOptionsContext);
+    VQRibbonModel& model = ribbon.GetModel();
+    for (size_t i = 0; i < model.GetCategoryCount(); ++i)
+        if (model.GetCategory(i).contextId == VQStudioRibbon::kPrintOptionsContext) model.Activate(&model.GetCategory(i));
+    view->Update();
+    // The first item is found by its tooltip; its picture has the slides' light blue
+    // (the items showed a number in an empty box).
+    const VQRect bar = view->GetCategoryRect();
+    int32_t found = -1;
+    for (int32_t x = bar.left; x < bar.right && found < 0; ++x)
+        if (view->GetTooltip(x, (bar.top + bar.bottom) / 2) == "Three Points Vertical") found = x;
+    ASSERT_GE(found, 0);
+    int slideBlue = 0;
+    for (int32_t x = found; x < found + 44; ++x)
+        for (int32_t y = bar.top; y < bar.bottom; ++y)
+            if (view->GetSurface().Rgb(x, y) == 0xA9CDF2u) ++slideBlue;
+    EXPECT_GT(slideBlue, 100);
 }
 
 TEST(RibbonViewCaptionTest, TheCaptionMovieSeesTheMouseFirstAndKeepsTheBarAtLeast135High) {

@@ -217,6 +217,10 @@ void VQStudioRibbonBand::OnBandSize(int32_t width, int32_t) {
     m_services.changed();
 }
 
+std::string VQStudioRibbonBand::BandTooltipAt(int32_t x, int32_t y) {
+    return m_view ? m_view->GetTooltip(x, y) : std::string();
+}
+
 void VQStudioRibbonBand::OnBandMouse(int32_t x, int32_t y, int event, bool leftDown) {
     if (!m_view) return;
     WakeCaption();

@@ -72,6 +72,7 @@ public:
     void OnBandMouse(int32_t x, int32_t y, int event, bool leftDown) override;
     void OnBandMouseLeave() override;
     void OnBandRightClick(int32_t x, int32_t y) override;
+    std::string BandTooltipAt(int32_t x, int32_t y) override;
     void CopyBandPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
     void OnBandControlChanged(uint32_t command, const std::string& value) override;
 

@@ -413,10 +413,12 @@ void VQRibbonView::Layout() {
     x = m_tabsLeft + 4;
     const int32_t tabTop = m_captionHeight;
     int32_t lastContext = 0;
+    const std::vector<int32_t> tabWidths = TabWidths();
+    size_t visibleIndex = 0;
     for (size_t i = 0; i < m_model.GetCategoryCount(); ++i) {
         const VQRibbonCategory& category = m_model.GetCategory(i);
         if (!category.visible) continue;
-        const int32_t width = text.Measure(category.name) + 2 * kTabPadding;
+        const int32_t width = tabWidths[visibleIndex++];
         Part tab;
         tab.kind = PartKind::tab;
         tab.rect = VQRect(x, tabTop + 2, x + width, tabTop + m_tabRowHeight);
@@ -456,6 +458,35 @@ void VQRibbonView::Layout() {
     }
     std::erase_if(m_controls, [](const NativeControl& control) { return control.rect.right <= control.rect.left; });
     m_surface.Resize(m_width, m_height);
+}
+
+std::vector<int32_t> VQRibbonView::TabWidths() const {
+    // Each visible category's tab fits its name; the tabs of a contextual group are
+    // widened together until the group's caption fits over them.
+    VQRibbonText& text = VQRibbonText::Get();
+    std::vector<int32_t> widths;
+    std::vector<int32_t> contexts;
+    for (size_t i = 0; i < m_model.GetCategoryCount(); ++i) {
+        const VQRibbonCategory& category = m_model.GetCategory(i);
+        if (!category.visible) continue;
+        widths.push_back(text.Measure(category.name) + 2 * kTabPadding);
+        contexts.push_back(category.contextId);
+    }
+    for (size_t first = 0; first < widths.size();) {
+        size_t end = first + 1;
+        while (end < widths.size() && contexts[first] != 0 && contexts[end] == contexts[first]) ++end;
+        if (contexts[first] != 0) {
+            const int32_t count = int32_t(end - first);
+            int32_t group = 2 * (count - 1);  // the gaps between the group's tabs
+            for (size_t i = first; i < end; ++i) group += widths[i];
+            const int32_t needed = text.Measure(m_model.GetContextCaption(contexts[first])) + 2 * kTabPadding;
+            const int32_t extra = std::max(0, needed - group);
+            for (size_t i = first; i < end; ++i)
+                widths[i] += extra / count + (int32_t(i - first) < extra % count ? 1 : 0);
+        }
+        first = end;
+    }
+    return widths;
 }
 
 // ---- painting ----

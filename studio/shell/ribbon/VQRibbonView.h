@@ -134,6 +134,8 @@ private:
     // Lays out and draws again when categories were added or removed since the last
     // layout (the places held name them); true when it did.
     bool CatchUp();
+    // The widths of the visible categories' tabs, in order.
+    std::vector<int32_t> TabWidths() const;
     void LayoutCategory(const VQRibbonCategory& category);
     void LayoutPanel(const VQRibbonPanel& panel, const VQRibbonImageStrips& strips, int32_t& x);
     // The width a panel takes laid out in full.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -232,6 +233,29 @@ TEST_F(RibbonViewTest, ToolbarButtonsTakeTheirPicturesFromTheToolbarsStrip) {
     EXPECT_GT(opaque, 30);
     EXPECT_EQ(same, opaque);
     EXPECT_EQ(sameAsCategory, 0);
+}
+
+TEST_F(RibbonViewTest, AContextualCaptionFitsOverItsTabs) {
+    // "Sound Balance Tools" and "Transform Tools" are wider than their one tab each; the
+    // captions were cut at both ends.
+    ASSERT_TRUE(VQRibbonText::Get().HasFace());
+    VQRibbonModel& model = ribbon.GetModel();
+    for (int32_t context : {190, 191, 192, 193}) ribbon.ShowContextCategory(context);
+    view->Update();
+    VQRibbonText& text = VQRibbonText::Get();
+    std::map<int32_t, std::pair<int32_t, int32_t>> groups;  // context: its tabs' left and right
+    for (size_t i = 0; i < model.GetCategoryCount(); ++i) {
+        const VQRibbonCategory& category = model.GetCategory(i);
+        if (!category.visible || category.contextId == 0) continue;
+        const VQRect tab = view->GetTabRect(category);
+        auto [it, added] = groups.try_emplace(category.contextId, tab.left, tab.right);
+        if (!added) it->second = {std::min(it->second.first, tab.left), std::max(it->second.second, tab.right)};
+        // Every tab still fits its own name.
+        EXPECT_GE(tab.right - tab.left, text.Measure(category.name)) << category.name;
+    }
+    ASSERT_EQ(groups.size(), 4u);
+    for (const auto& [context, span] : groups)
+        EXPECT_GE(span.second - span.first, text.Measure(model.GetContextCaption(context))) << context;
 }
 
 TEST_F(RibbonViewTest, TooltipsNameTheCommandAndSayWhatItDoes) {

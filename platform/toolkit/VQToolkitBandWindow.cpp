@@ -203,6 +203,28 @@ void VQToolkitBandWindow::GetSize(int32_t& width, int32_t& height) const {
     height = size.y;
 }
 
+VQToolkitBandMetrics VQToolkitBandWindow::MeasureControls() {
+    VQToolkitBandMetrics metrics;
+    wxWindow* band = m_impl->band;
+    if (!band) return metrics;
+    // Each control's width for a text of 100 pixels, less the text; the margin is the
+    // plain edit's.
+    constexpr int kText = 100;
+    auto* edit = new wxTextCtrl(band, wxID_ANY);
+    auto* spin = new wxSpinCtrl(band, wxID_ANY);
+    BandCompactSpinner(spin);
+    auto* combo = new wxComboBox(band, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                 wxCB_DROPDOWN);
+    const int editExtra = std::max(0, edit->GetSizeFromTextSize(kText).x - kText);
+    metrics.textMargin = editExtra / 2;
+    metrics.spinnerButtons = std::max(0, spin->GetSizeFromTextSize(kText).x - kText - editExtra);
+    metrics.comboButton = std::max(0, combo->GetSizeFromTextSize(kText).x - kText - editExtra);
+    edit->Destroy();
+    spin->Destroy();
+    combo->Destroy();
+    return metrics;
+}
+
 void VQToolkitBandWindow::GetScreenPosition(int32_t& x, int32_t& y) const {
     x = y = 0;
     // Not on the screen yet: no place to tell.

@@ -25,6 +25,14 @@ struct VQToolkitBandControl {
     int64_t milliseconds = 0;        // date and time pickers: the value, UTC
 };
 
+// What the band's native controls take besides their text, in pixels: the room around
+// the text, a spinner's buttons, an editable combo box's drop-down button.
+struct VQToolkitBandMetrics {
+    int32_t textMargin = 0;
+    int32_t spinnerButtons = 0;
+    int32_t comboButton = 0;
+};
+
 struct VQToolkitPopupItem {
     std::string label;
     bool enabled = true;
@@ -64,6 +72,8 @@ public:
     // The native controls wanted now: controls of the same command and kind stay (with
     // what the user typed), are moved; the others are made or go.
     void SetControls(const std::vector<VQToolkitBandControl>& controls);
+    // Measured once from a spinner and a combo box made as the band makes them.
+    VQToolkitBandMetrics MeasureControls();
     // The pointer over the band (null: the arrow).
     void SetCursor(const VQToolkitCursor* cursor);
     // A popup menu at x, y of the band; the index of the chosen item, -1 for none.

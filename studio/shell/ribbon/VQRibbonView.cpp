@@ -81,6 +81,23 @@ int32_t VQRibbonView::LargeWidth(const VQRibbonElement& element, const VQRibbonI
     return std::max(image + 2 * kItemGap, text.Measure(element.label) + 2 * kItemGap);
 }
 
+int32_t VQRibbonView::BoxWidth(const VQRibbonElement& element) const {
+    // A spinner and an editable combo box are at least wide enough for their widest value
+    // beside the native control's buttons ("-100" in a narrow spinner showed "-1").
+    VQRibbonText& text = VQRibbonText::Get();
+    int32_t widest = 0, buttons = 0;
+    if (element.kind == VQRibbonElementKind::Edit && element.spinRange) {
+        for (int32_t value : {element.spinRange->first, element.spinRange->second})
+            widest = std::max(widest, text.Measure(std::to_string(value)));
+        buttons = m_native.spinnerButtons;
+    } else if (element.kind == VQRibbonElementKind::ComboBox && element.editable) {
+        for (const std::string& item : element.items) widest = std::max(widest, text.Measure(item));
+        buttons = m_native.comboButton;
+    }
+    const int32_t needed = widest > 0 ? widest + 2 * m_native.textMargin + buttons : 0;
+    return std::max({element.width, 8, needed});
+}
+
 int32_t VQRibbonView::RowWidth(const VQRibbonElement& element, const VQRibbonImageStrips& strips) const {
     VQRibbonText& text = VQRibbonText::Get();
     const int32_t label = element.label.empty() ? 0 : text.Measure(element.label) + kItemGap;
@@ -92,7 +109,7 @@ int32_t VQRibbonView::RowWidth(const VQRibbonElement& element, const VQRibbonIma
         case VQRibbonElementKind::CheckBox: return kItemGap + kCheckBoxSize + kItemGap + label;
         case VQRibbonElementKind::Edit:
         case VQRibbonElementKind::ComboBox:
-        case VQRibbonElementKind::FontComboBox: return label + std::max(element.width, 8) + 2;
+        case VQRibbonElementKind::FontComboBox: return label + BoxWidth(element) + 2;
         case VQRibbonElementKind::Label: return label + kItemGap;
         case VQRibbonElementKind::Slider:
             return std::max(element.width, 8) + (element.zoomButtons ? 2 * kZoomButton : 0) + kItemGap;
@@ -582,7 +599,8 @@ void VQRibbonView::DrawPart(const Part& part) {
             }
             if (const uint32_t rgb = RibbonContextRgb(part.category->contextColor))
                 m_surface.FillRect(VQRect(r.left + 1, r.top + 1, r.right - 1, r.top + 4), rgb);
-            DrawText(r.left + kTabPadding, textTop + 1, part.category->name, true, r);
+            // Centred: a tab widened for its contextual caption keeps its name in the middle.
+            DrawText((r.left + r.right - text.Measure(part.category->name)) / 2, textTop + 1, part.category->name, true, r);
             return;
         }
         case PartKind::quickAccess:

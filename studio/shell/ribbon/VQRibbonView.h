@@ -34,6 +34,13 @@ public:
     // Commands of the right-click menu's items.
     static constexpr int32_t kAddToQuickAccess = -105, kRemoveFromQuickAccess = -106, kNoChange = -2;
 
+    // What the window's native controls take besides their text: the room around the
+    // text, a spinner's two buttons, a combo box's drop-down button (pixels).
+    struct NativeMetrics {
+        int32_t textMargin = 4;
+        int32_t spinnerButtons = 40;
+        int32_t comboButton = 24;
+    };
     // A native control the window places over the bar.
     struct NativeControl {
         enum class Kind { edit, combo, spinner, date, time };
@@ -73,6 +80,8 @@ public:
     void SetPanelMenu(ShowMenu show) { m_showPanelMenu = std::move(show); }
     // The image strips are read as PNG resources of this type (magenta is transparent).
     void SetStripType(const char16_t* type) { m_stripType = type; }
+    // The native controls' room besides their text, as the window's toolkit draws them.
+    void SetNativeMetrics(const NativeMetrics& metrics) { m_native = metrics; }
 
     // Lays the bar out for this width (after any change of the model) and draws it.
     void Resize(int32_t width);
@@ -143,6 +152,8 @@ private:
     int32_t CollapsedWidth(const VQRibbonPanel& panel) const;
     void PlaceRow(const VQRibbonElement& element, const VQRibbonImageStrips& strips, int32_t x, int32_t y);
     int32_t RowWidth(const VQRibbonElement& element, const VQRibbonImageStrips& strips) const;
+    // The width of an edit's or combo box's native box.
+    int32_t BoxWidth(const VQRibbonElement& element) const;
     bool IsLarge(const VQRibbonElement& element) const;
     int32_t LargeWidth(const VQRibbonElement& element, const VQRibbonImageStrips& strips) const;
     void AddNative(NativeControl::Kind kind, const VQRibbonElement& element, int32_t id, const VQRect& rect);
@@ -174,6 +185,7 @@ private:
     CommandState m_state;
     ShowMenu m_showPanelMenu;
     const char16_t* m_stripType = u"PNG";
+    NativeMetrics m_native;
     std::map<std::pair<int32_t, int32_t>, Strip> m_strips;
     std::map<int32_t, VQRibbonImageStrips> m_toolbarStrips;  // stable: parts point into it
 

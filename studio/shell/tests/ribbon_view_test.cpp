@@ -9,6 +9,7 @@
 #include "player/headless/VQEngineSession.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/ribbon/VQRibbonCaptionMovie.h"
 #include "studio/shell/ribbon/VQRibbonElements.h"
 #include "studio/shell/ribbon/VQRibbonText.h"
@@ -23,7 +24,8 @@ protected:
         VQStudioResources::Register();
         ASSERT_TRUE(ribbon.BuildRibbon());
         view = std::make_unique<VQRibbonView>(ribbon.GetModel(), [this](int32_t command) { posted.push_back(command); });
-        view->Resize(1000);
+        // Wide enough for every main category in full (Settings needs 1,015 pixels).
+        view->Resize(1100);
     }
     // Shows a main category and makes it the active one.
     VQRibbonCategory& ShowMain(const std::string& name, size_t skip = 0) {
@@ -258,6 +260,33 @@ TEST_F(RibbonViewTest, AContextualCaptionFitsOverItsTabs) {
         EXPECT_GE(span.second - span.first, text.Measure(model.GetContextCaption(context))) << context;
 }
 
+TEST_F(RibbonViewTest, SpinnersAndSizeBoxesHaveRoomForTheirWidestValue) {
+    // The balance duration's spinner (-100 to 100, 60 wide) showed "-1" and the font size
+    // box (30 wide) no value at all beside their buttons.
+    ASSERT_TRUE(VQRibbonText::Get().HasFace());
+    VQRibbonText& text = VQRibbonText::Get();
+    const VQRibbonView::NativeMetrics metrics{3, 38, 30};
+    view->SetNativeMetrics(metrics);
+    VQRibbonModel& model = ribbon.GetModel();
+    auto activate = [&](int32_t context) {
+        ribbon.ShowContextCategory(context);
+        for (size_t i = 0; i < model.GetCategoryCount(); ++i)
+            if (model.GetCategory(i).contextId == context) model.Activate(&model.GetCategory(i));
+        view->Update();
+    };
+    activate(192);
+    const VQRibbonView::NativeControl* spinner = Native(VQSoundCommands::kBalanceDuration);
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_GE(spinner->rect.right - spinner->rect.left, text.Measure("-100") + 2 * metrics.textMargin + metrics.spinnerButtons);
+    activate(VQStudioRibbon::kTextToolsContext);
+    const VQRibbonView::NativeControl* size = Native(VQTextCommands::kFontSize);
+    ASSERT_NE(size, nullptr);
+    EXPECT_GE(size->rect.right - size->rect.left, text.Measure("128") + 2 * metrics.textMargin + metrics.comboButton);
+    // The toolbar below the group moves along; nothing overlaps the size box.
+    const VQRect grow = view->GetElementRect(VQTextCommands::kGrowFont);
+    EXPECT_TRUE(grow.top >= size->rect.bottom || grow.right <= size->rect.left);
+}
+
 TEST_F(RibbonViewTest, TooltipsNameTheCommandAndSayWhatItDoes) {
     ShowMain("Presentation");
     auto tooltipOf = [&](const VQRect& r) { return view->GetTooltip((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
@@ -381,7 +410,7 @@ TEST_F(RibbonViewTest, ACollapsedPanelTakesItsNativeControlsAlong) {
     ASSERT_NE(Native(33386), nullptr);
     ASSERT_NE(Native(33715), nullptr);
     // Narrowed until the first panel goes too: the last ones collapse first.
-    int32_t width = 1000;
+    int32_t width = 1100;
     while (width > 60 && view->GetCollapsedPanelRect("Settings").IsEmpty()) {
         view->Resize(width -= 5);
         if (!view->GetCollapsedPanelRect("Settings").IsEmpty()) break;
@@ -394,7 +423,7 @@ TEST_F(RibbonViewTest, ACollapsedPanelTakesItsNativeControlsAlong) {
     EXPECT_EQ(Native(33386), nullptr);
     EXPECT_TRUE(view->GetNativeControls().empty());
     // Wide again, everything is back in place.
-    view->Resize(1000);
+    view->Resize(1100);
     EXPECT_NE(Native(33386), nullptr);
     EXPECT_TRUE(view->GetCollapsedPanelRect("Settings").IsEmpty());
 }

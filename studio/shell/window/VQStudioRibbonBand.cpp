@@ -75,6 +75,8 @@ VQStudioRibbonBand::VQStudioRibbonBand(VQToolkitFrame& frame, VQToolkitCommandTa
         m_cursors[slot] = VQToolkitCursor::FromPng(data->data, data->size, spot.x, spot.y);
     }
     m_band = std::make_unique<VQToolkitBandWindow>(m_frame, *this, m_commands);
+    const VQToolkitBandMetrics metrics = m_band->MeasureControls();
+    m_view->SetNativeMetrics({metrics.textMargin, metrics.spinnerButtons, metrics.comboButton});
     int32_t width = 0, height = 0;
     m_band->GetSize(width, height);
     m_view->Resize(std::max(width, 1));

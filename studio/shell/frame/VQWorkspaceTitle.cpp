@@ -56,7 +56,7 @@ std::string VQWorkspaceTitle::GetTitle() const {
     return field ? field->GetText().ToUtf8() : std::string();
 }
 
-void VQWorkspaceTitle::DrawOnto(VQLookSurface& surface, int32_t x, int32_t y) const {
+void VQWorkspaceTitle::DrawOnto(VQLookSurface& surface, int32_t x, int32_t y, uint32_t rgb) const {
     if (!m_player) return;
     const VQRasterizer& raster = m_player->GetMainRasterizer();
     const VQRect r = surface.Clip(VQRect(x, y, x + std::min(m_width, raster.GetWidth()),
@@ -66,11 +66,13 @@ void VQWorkspaceTitle::DrawOnto(VQLookSurface& surface, int32_t x, int32_t y) co
         for (int32_t sx = r.left; sx < r.right; ++sx) {
             // The player draws the movie on an opaque stage: its white title on the black
             // background gives each pixel's brightness as the text's coverage, laid over
-            // the strip in white.
+            // the strip in the colour asked for.
             const uint8_t* in = row + size_t(sx - x) * 4;  // B, G, R, A
             const uint32_t coverage = std::max({in[0], in[1], in[2]});
             uint32_t& out = surface.PixelRef(sx, sy);
-            out = 0xFF000000u | VQBlendPremultiplied(coverage * 0x01010101u, out);  // white at that coverage
+            const uint32_t premultiplied = (coverage << 24) | ((((rgb >> 16) & 0xFF) * coverage / 255) << 16) |
+                                           ((((rgb >> 8) & 0xFF) * coverage / 255) << 8) | ((rgb & 0xFF) * coverage / 255);
+            out = 0xFF000000u | VQBlendPremultiplied(premultiplied, out);
         }
     }
 }

@@ -26,8 +26,9 @@ public:
     std::string GetTitle() const;
     int32_t GetWidth() const { return m_width; }
     int32_t GetHeight() const { return m_height; }
-    // Lays the title over the surface in white with its top left at x, y.
-    void DrawOnto(VQLookSurface& surface, int32_t x, int32_t y) const;
+    // Lays the title over the surface in a colour (0xRRGGBB; the movie's own is white)
+    // with its top left at x, y.
+    void DrawOnto(VQLookSurface& surface, int32_t x, int32_t y, uint32_t rgb = 0xFFFFFF) const;
 
 private:
     std::unique_ptr<VQRenderer> m_player;

@@ -20,6 +20,8 @@ constexpr int32_t kZoomButton = 14;
 constexpr int32_t kGalleryScroll = 14;
 constexpr int32_t kSwatch = 16;
 constexpr uint32_t kNoLookFace = 0xF0F0F0;
+// The average brightness (0 to 255) above which a white title is hard to read.
+constexpr uint64_t kPaleTitleStrip = 200;
 constexpr uint32_t kFrameRgb = 0x7F8FA8;
 
 // The contextual captions' colours by their colour number (0 none).
@@ -765,10 +767,28 @@ void VQRibbonView::Draw() {
         DrawPart(part);
     }
     // No category shown: the workspace's title where the categories would be.
-    if (!active && m_title && m_title->GetWidth() > 0)
-        m_title->DrawOnto(m_surface, m_tabsLeft + 10, m_height - m_title->GetHeight() - 2);
+    if (!active && m_title && m_title->GetWidth() > 0) {
+        const int32_t left = m_tabsLeft + 10, top = m_height - m_title->GetHeight() - 2;
+        m_title->DrawOnto(m_surface, left, top,
+                          TitleColor(VQRect(left, top, left + m_title->GetWidth(), top + m_title->GetHeight())));
+    }
     // The caption movie is laid over everything.
     if (m_caption && m_caption->IsLoaded()) m_caption->DrawOnto(m_surface, 0, 0);
+}
+
+uint32_t VQRibbonView::TitleColor(const VQRect& rect) const {
+    // The title movie's white is kept where it stands out; over a pale strip (the Silver
+    // looks, the framework's plain face) the white title would vanish, so it takes the
+    // look's text colour.
+    const VQRect r = m_surface.Clip(rect);
+    uint64_t luma = 0, count = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x, ++count) {
+            const uint32_t rgb = m_surface.Rgb(x, y);
+            luma += 299 * ((rgb >> 16) & 0xFF) + 587 * ((rgb >> 8) & 0xFF) + 114 * (rgb & 0xFF);
+        }
+    const uint64_t average = count ? luma / count / 1000 : 0;
+    return average > kPaleTitleStrip ? TextColor() : 0xFFFFFF;
 }
 
 void VQRibbonView::RedrawCaption() {

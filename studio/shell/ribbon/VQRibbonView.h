@@ -168,6 +168,8 @@ private:
     // A toolbar's buttons take their pictures, in order, from the toolbar's own strip.
     const VQRibbonImageStrips& ToolbarStrips(int32_t toolbarId);
     uint32_t TextColor() const;
+    // The workspace title's colour over the strip in this rectangle.
+    uint32_t TitleColor(const VQRect& rect) const;
     bool IsEnabled(int32_t command) const;
     bool IsChecked(int32_t command) const;
 

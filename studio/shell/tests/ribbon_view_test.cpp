@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +12,8 @@
 #include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
 #include "studio/shell/commands/VQCommandIds.h"
+#include "studio/shell/frame/VQWorkspaceTitle.h"
+#include "studio/shell/looks/VQVisualManager.h"
 #include "studio/shell/ribbon/VQRibbonCaptionMovie.h"
 #include "studio/shell/ribbon/VQRibbonElements.h"
 #include "studio/shell/ribbon/VQRibbonText.h"
@@ -285,6 +289,46 @@ TEST_F(RibbonViewTest, SpinnersAndSizeBoxesHaveRoomForTheirWidestValue) {
     // The toolbar below the group moves along; nothing overlaps the size box.
     const VQRect grow = view->GetElementRect(VQTextCommands::kGrowFont);
     EXPECT_TRUE(grow.top >= size->rect.bottom || grow.right <= size->rect.left);
+}
+
+TEST(RibbonViewTitleTest, TheWorkspaceTitleStandsOutInEveryLook) {
+    // The white title vanished over the Silver looks' and the framework's pale strip.
+    VQStudioResources::Register();
+    VQStudioRibbon ribbon;
+    ribbon.BuildRibbon();
+    VQWorkspaceTitle title;
+    ASSERT_TRUE(title.Load(VQStudioResources::kTitleMovie, VQStudioResources::kMovieType, "WIN 0.1.001"));
+    ASSERT_TRUE(title.SetTitle("Recent Presentations"));
+    for (int32_t look = VQLookIds::kFirst - 1; look <= VQLookIds::kSilver; ++look) {
+        VQLookState state;
+        std::unique_ptr<VQVisualManager> manager = look < VQLookIds::kFirst ? nullptr : VQVisualManager::Create(look, state);
+        if (look >= VQLookIds::kFirst && !manager) continue;
+        VQRibbonView view(ribbon.GetModel(), [](int32_t) {});
+        view.SetLook(manager.get());
+        view.Resize(900);
+        const VQRect strip(10, view.GetHeight() - title.GetHeight() - 2, 10 + title.GetWidth(), view.GetHeight() - 2);
+        // The title's pixels are those that differ from the bar drawn without it.
+        VQRibbonView bare(ribbon.GetModel(), [](int32_t) {});
+        bare.SetLook(manager.get());
+        bare.Resize(900);
+        view.SetWorkspaceTitle(&title);
+        view.Update();
+        double contrast = 0;
+        int textPixels = 0;
+        for (int32_t y = strip.top; y < strip.bottom; ++y)
+            for (int32_t x = strip.left; x < strip.right; ++x) {
+                const uint32_t shown = view.GetSurface().Rgb(x, y), under = bare.GetSurface().Rgb(x, y);
+                if (shown == under) continue;
+                auto luma = [](uint32_t rgb) {
+                    return 0.299 * ((rgb >> 16) & 0xFF) + 0.587 * ((rgb >> 8) & 0xFF) + 0.114 * (rgb & 0xFF);
+                };
+                contrast = std::max(contrast, std::abs(luma(shown) - luma(under)));
+                ++textPixels;
+            }
+        EXPECT_GT(textPixels, 50) << look;
+        // The text's strongest pixels differ from the strip by a good part of the range.
+        EXPECT_GT(contrast, 90) << look;
+    }
 }
 
 TEST_F(RibbonViewTest, TooltipsNameTheCommandAndSayWhatItDoes) {

@@ -6,6 +6,7 @@
 #include "studio/shell/frame/VQWorkspaceTitle.h"
 #include "studio/shell/ribbon/VQRibbonCaptionMovie.h"
 #include "studio/shell/ribbon/VQRibbonCommandTexts.h"
+#include "studio/shell/ribbon/VQRibbonPalette.h"
 #include "studio/shell/ribbon/VQRibbonText.h"
 
 namespace {
@@ -847,11 +848,51 @@ void VQRibbonView::Press(const Part& part, int32_t x) {
             if (menu[size_t(chosen)].enabled && m_postCommand) m_postCommand(command);
             return;
         }
+        case PartKind::element:
+            if (part.element && IsEnabled(part.command) && OpenDropDown(part)) return;
+            break;
         case PartKind::customize:
         case PartKind::none: return;
         default: break;
     }
     if (part.command != 0 && part.command != -1 && IsEnabled(part.command) && m_postCommand) m_postCommand(part.command);
+}
+
+bool VQRibbonView::OpenDropDown(const Part& part) {
+    auto* element = const_cast<VQRibbonElement*>(part.element);
+    std::vector<MenuItem> menu;
+    std::vector<uint32_t> colors;  // a colour picker's colour of each item
+    if (element->colorPicker) {
+        // A colour button offers its automatic colour, its "none" item and the palette;
+        // the chosen colour becomes the button's swatch.
+        const VQRibbonColorPicker& picker = *element->colorPicker;
+        const uint32_t current = picker.initialColor;
+        auto add = [&](const std::string& label, int32_t command, uint32_t rgb) {
+            std::string plain = label;
+            std::erase(plain, '&');
+            menu.push_back({plain, command, IsEnabled(command), rgb == current && command == element->id});
+            colors.push_back(rgb);
+        };
+        if (!picker.automaticLabel.empty()) add(picker.automaticLabel, element->id, picker.automaticColor);
+        if (picker.noneCommandId != 0) add(picker.noneLabel, picker.noneCommandId, 0xFFFFFFFFu);
+        for (auto group : {VQRibbonThemeColors(), VQRibbonColorVariations(), VQRibbonStandardColors()})
+            for (const VQRibbonPaletteColor& color : group) add(color.name, element->id, color.rgb);
+    } else if (element->kind == VQRibbonElementKind::Button && !element->subItems.empty()) {
+        // A menu button opens its items.
+        for (const VQRibbonElement& item : element->subItems)
+            menu.push_back({item.label, item.id, IsEnabled(item.id), IsChecked(item.id)});
+    } else {
+        return false;
+    }
+    if (!m_showPanelMenu) return true;
+    const int chosen = m_showPanelMenu(part.rect.left, part.rect.bottom, menu);
+    if (chosen < 0 || size_t(chosen) >= menu.size() || !menu[size_t(chosen)].enabled) return true;
+    if (!colors.empty() && colors[size_t(chosen)] != 0xFFFFFFFFu) {
+        element->colorPicker->initialColor = colors[size_t(chosen)];
+        Draw();
+    }
+    if (m_postCommand) m_postCommand(menu[size_t(chosen)].command);
+    return true;
 }
 
 int VQRibbonView::OnMouse(int32_t x, int32_t y, int event, bool leftDown, bool& changed) {

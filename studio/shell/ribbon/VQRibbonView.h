@@ -76,7 +76,8 @@ public:
     // The workspace title, shown while no category is.
     void SetWorkspaceTitle(const VQWorkspaceTitle* title) { m_title = title; }
     void SetCommandState(CommandState state) { m_state = std::move(state); }
-    // How a collapsed panel shows its commands when it is pressed.
+    // How the bar shows a menu: a collapsed panel's commands, a menu button's items, a
+    // colour button's colours.
     void SetPanelMenu(ShowMenu show) { m_showPanelMenu = std::move(show); }
     // The image strips are read as PNG resources of this type (magenta is transparent).
     void SetStripType(const char16_t* type) { m_stripType = type; }
@@ -176,6 +177,9 @@ private:
     const Part* HitTest(int32_t x, int32_t y) const;
     bool OnQuickAccess(int32_t x, int32_t y) const;
     void Press(const Part& part, int32_t x);
+    // A menu button's items or a colour button's colours as a menu; the chosen one is
+    // sent (a colour also becomes the swatch). False for an element without a drop-down.
+    bool OpenDropDown(const Part& part);
     // The element of a command with the strips of its category.
     std::pair<const VQRibbonElement*, const VQRibbonImageStrips*> FindElement(int32_t commandId) const;
 

@@ -331,6 +331,37 @@ TEST(RibbonViewTitleTest, TheWorkspaceTitleStandsOutInEveryLook) {
     }
 }
 
+TEST_F(RibbonViewTest, MenuAndColourButtonsOpenTheirChoices) {
+    // Change Case and Font Color only sent their own command; nothing opened.
+    ribbon.ShowContextCategory(VQStudioRibbon::kTextToolsContext);
+    VQRibbonModel& model = ribbon.GetModel();
+    for (size_t i = 0; i < model.GetCategoryCount(); ++i)
+        if (model.GetCategory(i).contextId == VQStudioRibbon::kTextToolsContext) model.Activate(&model.GetCategory(i));
+    view->Update();
+    std::vector<std::string> offered;
+    int choice = -1;
+    view->SetPanelMenu([&](int32_t, int32_t, const std::vector<VQRibbonView::MenuItem>& items) {
+        offered.clear();
+        for (const auto& item : items) offered.push_back(item.label);
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].label == "Red") choice = int(i);
+        return choice < 0 ? 2 : choice;
+    });
+    Click(view->GetElementRect(VQTextCommands::kChangeCase));
+    EXPECT_EQ(offered.size(), 5u);
+    EXPECT_EQ(posted, (std::vector<int32_t>{VQTextCommands::kUppercase}));
+
+    posted.clear();
+    const VQRect color = view->GetElementRect(VQTextCommands::kFontColor);
+    Click(color);
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.front(), "Automatic");
+    EXPECT_EQ(offered.size(), 71u);  // the automatic colour and the palette's 70
+    ASSERT_GE(choice, 0);
+    EXPECT_EQ(posted, (std::vector<int32_t>{VQTextCommands::kFontColor}));
+    EXPECT_EQ(model.GetActiveCategory()->Find(VQTextCommands::kFontColor)->colorPicker->initialColor, 0xFF1418u);  // the palette's "Red"
+}
+
 TEST_F(RibbonViewTest, TooltipsNameTheCommandAndSayWhatItDoes) {
     ShowMain("Presentation");
     auto tooltipOf = [&](const VQRect& r) { return view->GetTooltip((r.left + r.right) / 2, (r.top + r.bottom) / 2); };

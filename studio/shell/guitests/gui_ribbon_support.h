@@ -37,6 +37,10 @@ public:
     bool IsCurrentWorkspace(uint32_t id) const override { return id == VQWorkspaceIds::kPresentations; }
 };
 
+// The room the running Studio's native controls take besides their text, as its state
+// file says (the bar drawn here lays its boxes out with the same).
+inline VQRibbonView::NativeMetrics g_studioMetrics;
+
 // The ribbon as the program draws it at start-up (the Presentations workspace), with
 // the given categories shown, drawn here without a display.
 class OffscreenRibbon {
@@ -67,6 +71,7 @@ public:
         view.SetCommandState(state);
         view.SetLook(look.get());
         view.SetCaptionMovie(&movie);
+        view.SetNativeMetrics(g_studioMetrics);
         view.Resize(width);
     }
     // The shown category of that name and context (skip: how many of the same to pass over).
@@ -135,6 +140,8 @@ protected:
         // The frame is placed 1000 pixels wide once it is on the screen.
         ASSERT_TRUE(WaitFor([&] { return State()["workspace"] == "0" && Band().width > 900 && Band().height >= 135; }))
             << studio->Log();
+        std::istringstream(State()["ribbon-metrics"]) >> g_studioMetrics.textMargin >> g_studioMetrics.spinnerButtons >>
+            g_studioMetrics.comboButton;
     }
     void Exit() {
         ASSERT_TRUE(display->Key(window, "alt+f x"));

@@ -76,7 +76,8 @@ VQStudioRibbonBand::VQStudioRibbonBand(VQToolkitFrame& frame, VQToolkitCommandTa
     }
     m_band = std::make_unique<VQToolkitBandWindow>(m_frame, *this, m_commands);
     const VQToolkitBandMetrics metrics = m_band->MeasureControls();
-    m_view->SetNativeMetrics({metrics.textMargin, metrics.spinnerButtons, metrics.comboButton});
+    m_metrics = {metrics.textMargin, metrics.spinnerButtons, metrics.comboButton};
+    m_view->SetNativeMetrics(m_metrics);
     int32_t width = 0, height = 0;
     m_band->GetSize(width, height);
     m_view->Resize(std::max(width, 1));
@@ -190,6 +191,8 @@ void VQStudioRibbonBand::WriteState(std::ostream& out) const {
     const VQRibbonCategory* active = model.GetActiveCategory();
     out << "band " << bandX << " " << bandY << " " << bandWidth << " " << bandHeight << "\n"
         << "ribbon-width " << m_view->GetWidth() << "\n"
+        << "ribbon-metrics " << m_metrics.textMargin << " " << m_metrics.spinnerButtons << " " << m_metrics.comboButton
+        << "\n"
         << "active "
         << (active ? active->name + (active->contextId ? "@" + std::to_string(active->contextId) : "") : "-") << "\n"
         << "caption-calls " << (m_caption ? m_caption->GetScriptCallCount() : 0) << "\n"

@@ -93,6 +93,7 @@ private:
     VQStudioRibbon m_ribbon;
     std::unique_ptr<VQRibbonCaptionMovie> m_caption;
     std::unique_ptr<VQRibbonView> m_view;
+    VQRibbonView::NativeMetrics m_metrics;  // as the band's toolkit measured them
     std::unique_ptr<VQToolkitBandWindow> m_band;
     std::unique_ptr<VQToolkitTicker> m_captionTicker;
     bool m_layoutPending = false;

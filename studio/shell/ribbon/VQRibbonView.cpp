@@ -571,7 +571,8 @@ const VQRibbonView::Strip& VQRibbonView::GetStrip(int32_t id, int32_t size) {
     return strip;
 }
 
-void VQRibbonView::DrawImage(const VQRibbonImageStrips& strips, bool large, int32_t index, int32_t x, int32_t y) {
+void VQRibbonView::DrawImage(const VQRibbonImageStrips& strips, bool large, int32_t index, int32_t x, int32_t y,
+                             bool enabled) {
     const int32_t size = large ? strips.largeSize : strips.smallSize;
     const Strip& strip = GetStrip(large ? strips.largeStrip : strips.smallStrip, size);
     if (index < 0 || strip.pixels.Width() == 0 || int64_t(index + 1) * size > strip.pixels.Width()) return;
@@ -579,7 +580,11 @@ void VQRibbonView::DrawImage(const VQRibbonImageStrips& strips, bool large, int3
     for (int32_t ty = target.top; ty < target.bottom; ++ty)
         for (int32_t tx = target.left; tx < target.right; ++tx) {
             const uint32_t pixel = strip.pixels.Pixel(index * size + tx - x, ty - y);
-            if (pixel >> 24) m_surface.PixelRef(tx, ty) = pixel;
+            if (!(pixel >> 24)) continue;
+            // A command that is off shows its picture washed out in grey, as its label.
+            const uint32_t luma = (299 * ((pixel >> 16) & 0xFF) + 587 * ((pixel >> 8) & 0xFF) + 114 * (pixel & 0xFF)) / 1000;
+            const uint32_t grey = 0x80 + luma / 2;
+            m_surface.PixelRef(tx, ty) = enabled ? pixel : 0xFF000000u | grey * 0x010101u;
         }
 }
 
@@ -607,13 +612,15 @@ void VQRibbonView::DrawPart(const Part& part) {
             return;
         }
         case PartKind::quickAccess:
-            if (part.element && part.strips) DrawImage(*part.strips, false, part.element->smallImage, r.left + 3, r.top + 2);
+            if (part.element && part.strips)
+                DrawImage(*part.strips, false, part.element->smallImage, r.left + 3, r.top + 2, IsEnabled(part.command));
             else m_surface.FillRect(VQRect(r.left + 6, r.top + 6, r.right - 6, r.bottom - 6), TextColor());
             return;
         case PartKind::customize: RibbonDrawArrow(m_surface, (r.left + r.right) / 2, r.top + 9, TextColor()); return;
         case PartKind::tabButton: {
             const VQRibbonImageStrips panelImages{516, 517, 16, 32};
-            if (part.element) DrawImage(panelImages, false, part.element->smallImage, r.left + 3, r.top + 3);
+            if (part.element)
+                DrawImage(panelImages, false, part.element->smallImage, r.left + 3, r.top + 3, IsEnabled(part.command));
             return;
         }
         case PartKind::galleryItem: {
@@ -686,7 +693,7 @@ void VQRibbonView::DrawPart(const Part& part) {
             m_surface.FillRect(swatch, element.colorPicker->initialColor);
             VQFrameRect(m_surface, swatch, 0xC5C5C5);
         } else {
-            DrawImage(strips, true, element.largeImage, imageLeft, r.top + 3);
+            DrawImage(strips, true, element.largeImage, imageLeft, r.top + 3, enabled);
         }
         const int32_t labelWidth = text.Measure(element.label);
         DrawText((r.left + r.right - labelWidth) / 2, r.top + 3 + imageSize + 3, element.label, enabled, r);
@@ -726,7 +733,8 @@ void VQRibbonView::DrawPart(const Part& part) {
     const bool onToolbar = r.right - r.left <= kToolbarButton + kArrowWidth && element.label.size() > 0 &&
                            RowWidth(element, strips) > r.right - r.left;
     if (element.smallImage >= 0) {
-        DrawImage(strips, false, element.smallImage, onToolbar ? r.left + 3 : x, r.top + (kRowHeight - strips.smallSize) / 2);
+        DrawImage(strips, false, element.smallImage, onToolbar ? r.left + 3 : x, r.top + (kRowHeight - strips.smallSize) / 2,
+                  enabled);
         x += strips.smallSize + kItemGap;
     }
     if (!onToolbar) DrawText(x, textTop, element.label, enabled, r);

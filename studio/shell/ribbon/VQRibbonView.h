@@ -161,7 +161,8 @@ private:
 
     void Draw();
     void DrawPart(const Part& part);
-    void DrawImage(const VQRibbonImageStrips& strips, bool large, int32_t index, int32_t x, int32_t y);
+    void DrawImage(const VQRibbonImageStrips& strips, bool large, int32_t index, int32_t x, int32_t y,
+                   bool enabled = true);
     void DrawText(int32_t x, int32_t y, const std::string& text, bool enabled, const VQRect& clip);
     const Strip& GetStrip(int32_t id, int32_t size);
     // A gallery's item from the gallery's picture strip; its name when there is none.

@@ -362,6 +362,28 @@ TEST_F(RibbonViewTest, MenuAndColourButtonsOpenTheirChoices) {
     EXPECT_EQ(model.GetActiveCategory()->Find(VQTextCommands::kFontColor)->colorPicker->initialColor, 0xFF1418u);  // the palette's "Red"
 }
 
+TEST_F(RibbonViewTest, AnOffCommandShowsItsPictureInGrey) {
+    // Paste without anything to paste drew its picture in full colour beside a grey label.
+    view->SetCommandState([](int32_t command) -> std::optional<std::pair<bool, bool>> {
+        return std::pair{command != VQEditCommands::kPaste, false};
+    });
+    ShowMain("Presentation");
+    auto colouredPixels = [&](int32_t command) {
+        const VQRect r = view->GetElementRect(command);
+        int coloured = 0;
+        for (int32_t y = r.top; y < r.top + 36; ++y)
+            for (int32_t x = r.left; x < r.right; ++x) {
+                const uint32_t rgb = view->GetSurface().Rgb(x, y);
+                const int red = int(rgb >> 16), green = int((rgb >> 8) & 0xFF), blue = int(rgb & 0xFF);
+                // Strongly coloured: the pictures' brown, blue and green, not the bar's pale tint.
+                coloured += std::max({red, green, blue}) - std::min({red, green, blue}) > 60;
+            }
+        return coloured;
+    };
+    EXPECT_EQ(colouredPixels(VQEditCommands::kPaste), 0);
+    EXPECT_GT(colouredPixels(VQEditCommands::kUndo), 20);
+}
+
 TEST_F(RibbonViewTest, TooltipsNameTheCommandAndSayWhatItDoes) {
     ShowMain("Presentation");
     auto tooltipOf = [&](const VQRect& r) { return view->GetTooltip((r.left + r.right) / 2, (r.top + r.bottom) / 2); };

@@ -213,8 +213,8 @@ VQToolkitBandMetrics VQToolkitBandWindow::MeasureControls() {
     auto* edit = new wxTextCtrl(band, wxID_ANY);
     auto* spin = new wxSpinCtrl(band, wxID_ANY);
     BandCompactSpinner(spin);
-    auto* combo = new wxComboBox(band, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                 wxCB_DROPDOWN);
+    auto* combo =
+        new wxComboBox(band, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_DROPDOWN);
     const int editExtra = std::max(0, edit->GetSizeFromTextSize(kText).x - kText);
     metrics.textMargin = editExtra / 2;
     metrics.spinnerButtons = std::max(0, spin->GetSizeFromTextSize(kText).x - kText - editExtra);

@@ -71,7 +71,8 @@ void VQWorkspaceTitle::DrawOnto(VQLookSurface& surface, int32_t x, int32_t y, ui
             const uint32_t coverage = std::max({in[0], in[1], in[2]});
             uint32_t& out = surface.PixelRef(sx, sy);
             const uint32_t premultiplied = (coverage << 24) | ((((rgb >> 16) & 0xFF) * coverage / 255) << 16) |
-                                           ((((rgb >> 8) & 0xFF) * coverage / 255) << 8) | ((rgb & 0xFF) * coverage / 255);
+                                           ((((rgb >> 8) & 0xFF) * coverage / 255) << 8) |
+                                           ((rgb & 0xFF) * coverage / 255);
             out = 0xFF000000u | VQBlendPremultiplied(premultiplied, out);
         }
     }

@@ -537,8 +537,9 @@ void VQRibbonView::DrawGalleryPicture(const VQRibbonElement& gallery, int32_t it
         return;
     }
     const int32_t left = (r.left + r.right - width) / 2, top = (r.top + r.bottom - height) / 2;
-    const VQRect target = m_surface.Clip(VQRect(std::max(left, r.left + 2), std::max(top, r.top + 2),
-                                                std::min(left + width, r.right - 2), std::min(top + height, r.bottom - 2)));
+    const VQRect target =
+        m_surface.Clip(VQRect(std::max(left, r.left + 2), std::max(top, r.top + 2), std::min(left + width, r.right - 2),
+                              std::min(top + height, r.bottom - 2)));
     for (int32_t ty = target.top; ty < target.bottom; ++ty)
         for (int32_t tx = target.left; tx < target.right; ++tx) {
             const uint32_t pixel = strip.pixels.Pixel(item * width + tx - left, ty - top);
@@ -582,7 +583,8 @@ void VQRibbonView::DrawImage(const VQRibbonImageStrips& strips, bool large, int3
             const uint32_t pixel = strip.pixels.Pixel(index * size + tx - x, ty - y);
             if (!(pixel >> 24)) continue;
             // A command that is off shows its picture washed out in grey, as its label.
-            const uint32_t luma = (299 * ((pixel >> 16) & 0xFF) + 587 * ((pixel >> 8) & 0xFF) + 114 * (pixel & 0xFF)) / 1000;
+            const uint32_t luma =
+                (299 * ((pixel >> 16) & 0xFF) + 587 * ((pixel >> 8) & 0xFF) + 114 * (pixel & 0xFF)) / 1000;
             const uint32_t grey = 0x80 + luma / 2;
             m_surface.PixelRef(tx, ty) = enabled ? pixel : 0xFF000000u | grey * 0x010101u;
         }
@@ -608,12 +610,14 @@ void VQRibbonView::DrawPart(const Part& part) {
             if (const uint32_t rgb = RibbonContextRgb(part.category->contextColor))
                 m_surface.FillRect(VQRect(r.left + 1, r.top + 1, r.right - 1, r.top + 4), rgb);
             // Centred: a tab widened for its contextual caption keeps its name in the middle.
-            DrawText((r.left + r.right - text.Measure(part.category->name)) / 2, textTop + 1, part.category->name, true, r);
+            DrawText((r.left + r.right - text.Measure(part.category->name)) / 2, textTop + 1, part.category->name, true,
+                     r);
             return;
         }
         case PartKind::quickAccess:
             if (part.element && part.strips)
-                DrawImage(*part.strips, false, part.element->smallImage, r.left + 3, r.top + 2, IsEnabled(part.command));
+                DrawImage(*part.strips, false, part.element->smallImage, r.left + 3, r.top + 2,
+                          IsEnabled(part.command));
             else m_surface.FillRect(VQRect(r.left + 6, r.top + 6, r.right - 6, r.bottom - 6), TextColor());
             return;
         case PartKind::customize: RibbonDrawArrow(m_surface, (r.left + r.right) / 2, r.top + 9, TextColor()); return;
@@ -733,8 +737,8 @@ void VQRibbonView::DrawPart(const Part& part) {
     const bool onToolbar = r.right - r.left <= kToolbarButton + kArrowWidth && element.label.size() > 0 &&
                            RowWidth(element, strips) > r.right - r.left;
     if (element.smallImage >= 0) {
-        DrawImage(strips, false, element.smallImage, onToolbar ? r.left + 3 : x, r.top + (kRowHeight - strips.smallSize) / 2,
-                  enabled);
+        DrawImage(strips, false, element.smallImage, onToolbar ? r.left + 3 : x,
+                  r.top + (kRowHeight - strips.smallSize) / 2, enabled);
         x += strips.smallSize + kItemGap;
     }
     if (!onToolbar) DrawText(x, textTop, element.label, enabled, r);
@@ -980,16 +984,16 @@ std::string VQRibbonView::GetTooltip(int32_t x, int32_t y) {
     const Part* part = HitTest(x, y);
     if (!part) return {};
     switch (part->kind) {
-        case PartKind::galleryItem:
-            return size_t(part->item) < part->element->items.size() ? part->element->items[size_t(part->item)]
-                                                                      : std::string();
-        case PartKind::collapsedPanel: return part->panel->name;
-        case PartKind::customize: return "Customize Quick Access Toolbar";
-        case PartKind::element:
-        case PartKind::slider:
-        case PartKind::quickAccess:
-        case PartKind::tabButton: break;
-        default: return {};
+    case PartKind::galleryItem:
+        return size_t(part->item) < part->element->items.size() ? part->element->items[size_t(part->item)]
+                                                                : std::string();
+    case PartKind::collapsedPanel: return part->panel->name;
+    case PartKind::customize: return "Customize Quick Access Toolbar";
+    case PartKind::element:
+    case PartKind::slider:
+    case PartKind::quickAccess:
+    case PartKind::tabButton: break;
+    default: return {};
     }
     const std::string prompt = VQRibbonCommandPrompt(part->command);
     std::string title = part->element ? part->element->tooltip : std::string();

@@ -281,7 +281,8 @@ TEST_F(RibbonViewTest, SpinnersAndSizeBoxesHaveRoomForTheirWidestValue) {
     activate(192);
     const VQRibbonView::NativeControl* spinner = Native(VQSoundCommands::kBalanceDuration);
     ASSERT_NE(spinner, nullptr);
-    EXPECT_GE(spinner->rect.right - spinner->rect.left, text.Measure("-100") + 2 * metrics.textMargin + metrics.spinnerButtons);
+    EXPECT_GE(spinner->rect.right - spinner->rect.left,
+              text.Measure("-100") + 2 * metrics.textMargin + metrics.spinnerButtons);
     activate(VQStudioRibbon::kTextToolsContext);
     const VQRibbonView::NativeControl* size = Native(VQTextCommands::kFontSize);
     ASSERT_NE(size, nullptr);
@@ -301,7 +302,8 @@ TEST(RibbonViewTitleTest, TheWorkspaceTitleStandsOutInEveryLook) {
     ASSERT_TRUE(title.SetTitle("Recent Presentations"));
     for (int32_t look = VQLookIds::kFirst - 1; look <= VQLookIds::kSilver; ++look) {
         VQLookState state;
-        std::unique_ptr<VQVisualManager> manager = look < VQLookIds::kFirst ? nullptr : VQVisualManager::Create(look, state);
+        std::unique_ptr<VQVisualManager> manager =
+            look < VQLookIds::kFirst ? nullptr : VQVisualManager::Create(look, state);
         if (look >= VQLookIds::kFirst && !manager) continue;
         VQRibbonView view(ribbon.GetModel(), [](int32_t) {});
         view.SetLook(manager.get());
@@ -359,7 +361,8 @@ TEST_F(RibbonViewTest, MenuAndColourButtonsOpenTheirChoices) {
     EXPECT_EQ(offered.size(), 71u);  // the automatic colour and the palette's 70
     ASSERT_GE(choice, 0);
     EXPECT_EQ(posted, (std::vector<int32_t>{VQTextCommands::kFontColor}));
-    EXPECT_EQ(model.GetActiveCategory()->Find(VQTextCommands::kFontColor)->colorPicker->initialColor, 0xFF1418u);  // the palette's "Red"
+    EXPECT_EQ(model.GetActiveCategory()->Find(VQTextCommands::kFontColor)->colorPicker->initialColor,
+              0xFF1418u);  // the palette's "Red"
 }
 
 TEST_F(RibbonViewTest, AnOffCommandShowsItsPictureInGrey) {
@@ -407,7 +410,8 @@ TEST_F(RibbonViewTest, GalleryItemsShowTheirPicturesAndNameThemselves) {
     ribbon.ShowContextCategory(VQStudioRibbon::kPrintOptionsContext);
     VQRibbonModel& model = ribbon.GetModel();
     for (size_t i = 0; i < model.GetCategoryCount(); ++i)
-        if (model.GetCategory(i).contextId == VQStudioRibbon::kPrintOptionsContext) model.Activate(&model.GetCategory(i));
+        if (model.GetCategory(i).contextId == VQStudioRibbon::kPrintOptionsContext)
+            model.Activate(&model.GetCategory(i));
     view->Update();
     // The first item is found by its tooltip; its picture has the slides' light blue
     // (the items showed a number in an empty box).

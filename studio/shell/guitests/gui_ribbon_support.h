@@ -140,6 +140,10 @@ protected:
         // The frame is placed 1000 pixels wide once it is on the screen.
         ASSERT_TRUE(WaitFor([&] { return State()["workspace"] == "0" && Band().width > 900 && Band().height >= 135; }))
             << studio->Log();
+        ReadStudioMetrics();
+    }
+    // The running Studio's box metrics, for the bars drawn here.
+    void ReadStudioMetrics() {
         std::istringstream(State()["ribbon-metrics"]) >> g_studioMetrics.textMargin >> g_studioMetrics.spinnerButtons >>
             g_studioMetrics.comboButton;
     }

@@ -99,6 +99,7 @@ struct GuiRibbonThemeTest : GuiRibbonTest {
         ASSERT_NE(window, 0u) << studio->Log();
         ASSERT_TRUE(WaitFor([&] { return State()["workspace"] == "1" && Band().width > 900 && Band().height >= 135; }))
             << studio->Log();
+        ReadStudioMetrics();
     }
 };
 

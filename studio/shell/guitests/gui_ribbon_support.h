@@ -4,6 +4,7 @@
 // display to compare the screen with.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -45,9 +46,11 @@ inline VQRibbonView::NativeMetrics g_studioMetrics;
 // the given categories shown, drawn here without a display.
 class OffscreenRibbon {
 public:
-    OffscreenRibbon(int32_t width, const std::vector<int>& shown, int32_t lookId, bool stainless)
+    // context: the commands' conditions as the program answers them (null: at start-up).
+    OffscreenRibbon(int32_t width, const std::vector<int>& shown, int32_t lookId, bool stainless,
+                    const VQCommandContext* context = nullptr)
         : engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId, VQBuiltinMovies::kType, 1),
-          movie([](int32_t) {}), view(ribbon.GetModel(), {}), commands(startup) {
+          movie([](int32_t) {}), view(ribbon.GetModel(), {}), commands(context ? *context : startup) {
         movie.Load(VQStudioResources::kCaptionMovie, VQStudioResources::kMovieType, 1000);
         ribbon.BuildRibbon();
         for (int id : shown) {
@@ -215,11 +218,14 @@ protected:
     }
     // The bar on the screen against the one drawn here, read again until at most 8 pixels
     // differ or the wait ends (the program may still be painting); the last difference.
+    // The wait is a deadline: one screen read takes seconds under the sanitizers, so a
+    // count of reads would turn a difference into a run of many minutes.
     gui_test::Difference WaitForBandAsDrawn(const OffscreenRibbon& offscreen, const gui_test::Picture& expected) {
         gui_test::Difference difference;
-        for (int attempt = 0; attempt < kWait / 250; ++attempt) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+        for (;;) {
             difference = gui_test::Compare(ScreenBand(offscreen), expected, 2);
-            if (difference.differingPixels <= 8) break;
+            if (difference.differingPixels <= 8 || std::chrono::steady_clock::now() > deadline) break;
             gui_test::Pause(250);
         }
         return difference;

@@ -59,6 +59,14 @@ VQRibbonCategory* FirstActions(VQStudioRibbon& ribbon) {
     return nullptr;
 }
 
+// The commands' conditions as the program answers them with a new, unchanged document
+// open in the Authoring workspace (Save on, Undo and Redo off).
+class DocumentCommandContext : public VQCommandContext {
+public:
+    bool IsDocumentOpen() const override { return true; }
+    bool IsCurrentWorkspace(uint32_t id) const override { return id == VQWorkspaceIds::kAuthoring; }
+};
+
 // The sample theme with its actors analysed (the analysis runs once for the suite).
 struct GuiRibbonThemeTest : GuiRibbonTest {
     static inline sample_theme::Held<VQCAssetTheme>* theme = nullptr;
@@ -135,7 +143,8 @@ TEST_F(GuiRibbonThemeTest, AnActorsActionsCategoryShowsAsDrawnAndGoesWithTheDocu
     // Authoring workspace leaves them, the document's categories with the actor's Actions
     // category shown.
     const BandPlace band = Band();
-    OffscreenRibbon offscreen(band.width, {}, 9113, State()["stainless"] == "1");
+    const DocumentCommandContext documentOpen;
+    OffscreenRibbon offscreen(band.width, {}, 9113, State()["stainless"] == "1", &documentOpen);
     offscreen.movie.GetButtons().UpdateCommands([](int32_t command) -> std::optional<std::pair<bool, bool>> {
         if (command >= int32_t(VQWorkspaceIds::kFirst) && command <= int32_t(VQWorkspaceIds::kLast))
             return std::pair{true, command == int32_t(VQWorkspaceIds::kAuthoring)};

@@ -104,7 +104,7 @@ TEST_F(GuiRibbonTest, ThePublishingAndTextCategoriesShowAsDrawnWithoutADisplayIn
                                                       {"Format", 359}});
 }
 
-TEST_F(GuiRibbonTest, ANarrowFrameCollapsesTheEditPanelWhoseButtonOffersItsCommands) {
+TEST_F(GuiRibbonTest, ANarrowFrameCollapsesTheEditPanelWhoseButtonOpensIt) {
     Start("1");
     // The widest band at which the Presentation category's Edit panel is collapsed and
     // its File panel is not, found on the bar drawn here.
@@ -131,13 +131,21 @@ TEST_F(GuiRibbonTest, ANarrowFrameCollapsesTheEditPanelWhoseButtonOffersItsComma
     ASSERT_FALSE(edit.IsEmpty()) << band.width;
     // The collapsed bar on the screen is the bar drawn here.
     ExpectEachCategoryAsDrawn({1}, 9113, {{"Presentation", 0}});
-    // The Edit panel's button opens a menu of Undo, Redo and Paste, all off without a
-    // document: choosing Paste sends nothing, so the next command is the next one counted.
+    // The Edit panel's button opens the panel in full over the bar, as drawn here; a
+    // press on its tab closes it and sends nothing, so the next command is the next one
+    // counted.
     const int before = std::stoi(State()["commands"]);
     ClickMiddle(edit);
-    gui_test::Pause(500);
-    ASSERT_TRUE(display->Run({"xdotool", "key", "--delay", "200", "Down", "Down", "Down", "Return", "Escape"}, output))
-        << output;
+    bool changed = false;
+    const int32_t middleX = (edit.left + edit.right) / 2, middleY = (edit.top + edit.bottom) / 2;
+    offscreen.view.OnMouse(middleX, middleY, 4, true, changed);
+    offscreen.view.OnMouse(middleX, middleY, 5, false, changed);
+    ASSERT_FALSE(offscreen.view.GetOpenPanelRect().IsEmpty());
+    MoveAway();
+    offscreen.view.OnMouseLeave(changed);
+    const gui_test::Difference difference = WaitForBandAsDrawn(offscreen, offscreen.Picture());
+    EXPECT_LE(difference.differingPixels, 8u) << "mean difference " << difference.meanDifference;
+    ClickMiddle(offscreen.view.GetTabRect(*presentation));
     ASSERT_TRUE(display->Key(window, "alt+v u"));
     EXPECT_TRUE(WaitFor([&] { return State()["command"] == "33562"; })) << State()["command"];
     EXPECT_EQ(std::stoi(State()["commands"]), before + 1);

@@ -303,7 +303,7 @@ int32_t VQRibbonView::CollapsedWidth(const VQRibbonPanel& panel) const {
     return std::max(32, label) + 2 * kItemGap + 2 * kPanelMargin + kPanelMargin;
 }
 
-void VQRibbonView::LayoutCategory(const VQRibbonCategory& category) {
+void VQRibbonView::LayoutCategory(const VQRibbonCategory& category, const VQRibbonPanel* open) {
     const size_t count = category.panels.size();
     const int32_t first = m_categoryRect.left + 2;
     // A frame too narrow for every panel collapses them one by one, each into a button
@@ -348,37 +348,52 @@ void VQRibbonView::LayoutCategory(const VQRibbonCategory& category) {
         if (i + 1 < count)
             m_panelSeparators.push_back(VQRect(x - 2, m_categoryRect.top + 2, x + 2, m_categoryRect.bottom - 3));
     }
+    // A panel opened from its button stays open while it is still collapsed.
+    for (size_t i = 0; i < count; ++i)
+        if (collapsed[i] && category.panels[i].get() == open) {
+            LayoutOpenPanel(*open, category.strips, GetCollapsedPanelRect(open->name));
+            break;
+        }
+}
+
+void VQRibbonView::LayoutOpenPanel(const VQRibbonPanel& panel, const VQRibbonImageStrips& strips, const VQRect& button) {
+    // The panel in full from its button on, moved left as far as the bar needs.
+    const int32_t first = m_categoryRect.left + 2;
+    const int32_t width = MeasurePanel(panel, strips, first);
+    int32_t x = std::max(first, std::min(button.left - kPanelMargin, m_width - width));
+    const VQRect rect(x, m_categoryRect.top + 1, x + width, m_categoryRect.bottom - 1);
+    // What it covers can be neither seen nor pressed.
+    const auto covered = [&rect](const VQRect& r) {
+        return r.left < rect.right && r.right > rect.left && r.top < rect.bottom && r.bottom > rect.top;
+    };
+    std::erase_if(m_parts, [&](const Part& part) { return covered(part.rect); });
+    std::erase_if(m_controls, [&](const NativeControl& control) { return covered(control.rect); });
+    std::erase_if(m_columnSeparators, covered);
+    std::erase_if(m_panelSeparators, covered);
+    m_openPanel = &panel;
+    m_openPanelRect = rect;
+    m_openPanelFirstPart = m_parts.size();
+    Part frame;
+    frame.kind = PartKind::openPanel;
+    frame.rect = rect;
+    frame.panel = &panel;
+    m_parts.push_back(frame);
+    const size_t separators = m_columnSeparators.size();
+    LayoutPanel(panel, strips, x);
+    m_openPanelSeparators.assign(m_columnSeparators.begin() + std::ptrdiff_t(separators), m_columnSeparators.end());
+    m_columnSeparators.resize(separators);
+}
+
+void VQRibbonView::CloseOpenPanel() {
+    if (!m_openPanel) return;
+    m_openPanel = nullptr;
+    Layout();
 }
 
 VQRect VQRibbonView::GetCollapsedPanelRect(const std::string& panelName) const {
     for (const Part& part : m_parts)
         if (part.kind == PartKind::collapsedPanel && part.panel->name == panelName) return part.rect;
     return VQRect();
-}
-
-std::vector<VQRibbonView::MenuItem> VQRibbonView::GetPanelMenu(const VQRibbonPanel& panel) const {
-    std::vector<MenuItem> menu;
-    auto add = [&](auto& self, const VQRibbonElement& element) -> void {
-        switch (element.kind) {
-            case VQRibbonElementKind::Button:
-            case VQRibbonElementKind::UndoButton:
-            case VQRibbonElementKind::CheckBox:
-            case VQRibbonElementKind::ColorButton: {
-                if (element.id == 0 || element.id == -1) break;
-                const std::string label = element.label.empty() ? element.tooltip : element.label;
-                if (label.empty()) break;
-                menu.push_back({label, element.id, IsEnabled(element.id), IsChecked(element.id)});
-                break;
-            }
-            case VQRibbonElementKind::ButtonGroup:
-            case VQRibbonElementKind::Toolbar:
-                for (const VQRibbonElement& item : element.subItems) self(self, item);
-                break;
-            default: break;  // native controls, labels and galleries need the room of the panel
-        }
-    };
-    for (const VQRibbonElement& element : panel.elements) add(add, element);
-    return menu;
 }
 
 bool VQRibbonView::CatchUp() {
@@ -388,6 +403,12 @@ bool VQRibbonView::CatchUp() {
 }
 
 void VQRibbonView::Layout() {
+    // An open panel closes when the categories changed under it.
+    const VQRibbonPanel* open = m_revision == m_model.GetRevision() ? m_openPanel : nullptr;
+    m_openPanel = nullptr;
+    m_openPanelRect = VQRect();
+    m_openPanelSeparators.clear();
+    ++m_layoutCount;
     m_revision = m_model.GetRevision();
     m_parts.clear();
     m_controls.clear();
@@ -470,7 +491,7 @@ void VQRibbonView::Layout() {
         right -= kToolbarButton;
     }
 
-    if (const VQRibbonCategory* active = m_model.GetActiveCategory()) LayoutCategory(*active);
+    if (const VQRibbonCategory* active = m_model.GetActiveCategory()) LayoutCategory(*active, open);
     // Native controls never lie over the caption movie or outside the bar.
     for (NativeControl& control : m_controls) {
         control.rect.right = std::min(control.rect.right, m_width);
@@ -643,6 +664,17 @@ void VQRibbonView::DrawPart(const Part& part) {
             } else if (size_t(part.item) < gallery.items.size()) {
                 DrawGalleryPicture(gallery, part.item, r);
             }
+            return;
+        }
+        case PartKind::openPanel: {
+            // A face of its own over the panels it covers, framed like a popup.
+            if (m_look) m_look->FillBar(m_surface, VQVisualManager::Bar::ribbon, {r, 0, 0});
+            else m_surface.FillRect(r, kNoLookFace);
+            VQHighlightRect(m_surface, r, 15, 0xFFFFFF);
+            const uint32_t* separator = m_look ? m_look->GetColors().separator : nullptr;
+            for (const VQRect& line : m_openPanelSeparators)
+                m_surface.FillRect(line, separator ? separator[0] : kFrameRgb);
+            VQFrameRect(m_surface, r, kFrameRgb);
             return;
         }
         case PartKind::collapsedPanel: {
@@ -851,15 +883,12 @@ void VQRibbonView::Press(const Part& part, int32_t x) {
         case PartKind::galleryItem:
             const_cast<VQRibbonElement*>(part.element)->selectedItem = part.item;
             break;
-        case PartKind::collapsedPanel: {
-            const std::vector<MenuItem> menu = GetPanelMenu(*part.panel);
-            if (menu.empty() || !m_showPanelMenu) return;
-            const int chosen = m_showPanelMenu(part.rect.left, part.rect.bottom, menu);
-            if (chosen < 0 || size_t(chosen) >= menu.size()) return;
-            const int32_t command = menu[size_t(chosen)].command;
-            if (menu[size_t(chosen)].enabled && m_postCommand) m_postCommand(command);
+        case PartKind::collapsedPanel:
+            // The panel opens in full, with its edits, spinners and boxes.
+            m_openPanel = part.panel;
+            Layout();
             return;
-        }
+        case PartKind::openPanel: return;
         case PartKind::element:
             if (part.element && IsEnabled(part.command) && OpenDropDown(part)) return;
             break;
@@ -934,9 +963,14 @@ int VQRibbonView::OnMouse(int32_t x, int32_t y, int event, bool leftDown, bool& 
         const int pressed = m_pressed;
         m_pressed = -1;
         changed = true;
+        // A press beside an open panel closes it; a command chosen in it closes it too,
+        // as a menu's does (its native controls are the toolkit's and leave it open).
+        const bool inOpenPanel = m_openPanel && index >= 0 && size_t(index) >= m_openPanelFirstPart;
+        const Part target = part ? *part : Part();
+        if (m_openPanel && !inOpenPanel) CloseOpenPanel();
         if (pressed >= 0 && pressed == index) {
-            const Part target = *part;
             Press(target, x);
+            if (inOpenPanel && target.kind != PartKind::openPanel) CloseOpenPanel();
         }
     }
     if (changed) Draw();

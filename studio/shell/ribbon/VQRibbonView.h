@@ -76,8 +76,7 @@ public:
     // The workspace title, shown while no category is.
     void SetWorkspaceTitle(const VQWorkspaceTitle* title) { m_title = title; }
     void SetCommandState(CommandState state) { m_state = std::move(state); }
-    // How the bar shows a menu: a collapsed panel's commands, a menu button's items, a
-    // colour button's colours.
+    // How the bar shows a menu: a menu button's items, a colour button's colours.
     void SetPanelMenu(ShowMenu show) { m_showPanelMenu = std::move(show); }
     // The image strips are read as PNG resources of this type (magenta is transparent).
     void SetStripType(const char16_t* type) { m_stripType = type; }
@@ -114,8 +113,11 @@ public:
     // The button a collapsed panel of the active category shows; empty while the panel
     // has room for its elements.
     VQRect GetCollapsedPanelRect(const std::string& panelName) const;
-    // The commands of a panel as its collapsed button offers them.
-    std::vector<MenuItem> GetPanelMenu(const VQRibbonPanel& panel) const;
+    // The collapsed panel opened by its button, laid out in full over the bar with its
+    // native controls; empty while none is open.
+    VQRect GetOpenPanelRect() const { return m_openPanelRect; }
+    // Counts the layouts: the window places its native controls again when it grew.
+    uint64_t GetLayoutCount() const { return m_layoutCount; }
     VQRect GetCategoryRect() const { return m_categoryRect; }
     int32_t GetCaptionHeight() const { return m_captionHeight; }
     int32_t GetTabRowHeight() const { return m_tabRowHeight; }
@@ -123,7 +125,18 @@ public:
     static int32_t GetPanelCategoryHeight() { return kRows * kRowHeight + 2 * kPanelMargin + 7; }
 
 private:
-    enum class PartKind { none, tab, element, quickAccess, customize, tabButton, galleryItem, slider, collapsedPanel };
+    enum class PartKind {
+        none,
+        tab,
+        element,
+        quickAccess,
+        customize,
+        tabButton,
+        galleryItem,
+        slider,
+        collapsedPanel,
+        openPanel
+    };
     struct Part {
         PartKind kind = PartKind::none;
         VQRect rect;
@@ -146,11 +159,15 @@ private:
     bool CatchUp();
     // The widths of the visible categories' tabs, in order.
     std::vector<int32_t> TabWidths() const;
-    void LayoutCategory(const VQRibbonCategory& category);
+    // open: the collapsed panel to show open, if it is still collapsed.
+    void LayoutCategory(const VQRibbonCategory& category, const VQRibbonPanel* open);
     void LayoutPanel(const VQRibbonPanel& panel, const VQRibbonImageStrips& strips, int32_t& x);
     // The width a panel takes laid out in full.
     int32_t MeasurePanel(const VQRibbonPanel& panel, const VQRibbonImageStrips& strips, int32_t x);
     int32_t CollapsedWidth(const VQRibbonPanel& panel) const;
+    // Lays the open collapsed panel out in full over the others, from its button on.
+    void LayoutOpenPanel(const VQRibbonPanel& panel, const VQRibbonImageStrips& strips, const VQRect& button);
+    void CloseOpenPanel();
     void PlaceRow(const VQRibbonElement& element, const VQRibbonImageStrips& strips, int32_t x, int32_t y);
     int32_t RowWidth(const VQRibbonElement& element, const VQRibbonImageStrips& strips) const;
     // The width of an edit's or combo box's native box.
@@ -198,6 +215,7 @@ private:
 
     int32_t m_width = 0, m_height = 0;
     uint64_t m_revision = 0;  // the model's revision at the last layout
+    uint64_t m_layoutCount = 0;
     int32_t m_captionHeight = 21, m_tabRowHeight = 23;
     int32_t m_tabsLeft = 0;
     VQRect m_categoryRect;
@@ -207,6 +225,12 @@ private:
     std::vector<VQRect> m_panelSeparators;
     std::vector<NativeControl> m_controls;
     std::vector<VQRect> m_columnSeparators;
+    // The collapsed panel opened over the bar: its place, its first part and its own
+    // column separators (drawn over the panels below it).
+    const VQRibbonPanel* m_openPanel = nullptr;
+    VQRect m_openPanelRect;
+    size_t m_openPanelFirstPart = 0;
+    std::vector<VQRect> m_openPanelSeparators;
     int m_hot = -1, m_pressed = -1;
     int32_t m_menuCommand = 0;  // the element the right-click menu is for
     VQLookSurface m_surface;

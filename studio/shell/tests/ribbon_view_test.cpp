@@ -467,7 +467,7 @@ TEST(RibbonViewCaptionTest, TheCaptionMovieSeesTheMouseFirstAndKeepsTheBarAtLeas
     EXPECT_GT(differing, 230 * 85 / 2);
 }
 
-TEST_F(RibbonViewTest, ANarrowFrameCollapsesTheEditPanelFirstIntoAButtonThatOffersItsCommands) {
+TEST_F(RibbonViewTest, ANarrowFrameCollapsesTheEditPanelFirstIntoAButtonThatOpensIt) {
     ShowMain("Presentation");
     EXPECT_TRUE(view->GetCollapsedPanelRect("Edit").IsEmpty());
     EXPECT_TRUE(view->GetCollapsedPanelRect("File").IsEmpty());
@@ -490,43 +490,74 @@ TEST_F(RibbonViewTest, ANarrowFrameCollapsesTheEditPanelFirstIntoAButtonThatOffe
     // Its elements are gone from the bar; the File panel's are still there.
     EXPECT_GE(view->GetElementRect(57637).left, view->GetElementRect(57637).right);
     EXPECT_LT(view->GetElementRect(57603).left, view->GetElementRect(57603).right);
-    std::vector<std::string> offered;
-    view->SetPanelMenu([&](int32_t x, int32_t y, const std::vector<VQRibbonView::MenuItem>& items) {
-        EXPECT_EQ(x, edit.left);
-        EXPECT_EQ(y, edit.bottom);
-        for (const auto& item : items) offered.push_back(item.label + " " + std::to_string(item.command));
-        return 2;
-    });
+    // Its button opens the panel in full over the bar, inside it; Paste chosen there is
+    // sent and the panel closes as a menu does.
+    EXPECT_TRUE(view->GetOpenPanelRect().IsEmpty());
     Click(edit);
-    EXPECT_EQ(offered, (std::vector<std::string>{"Undo 57643", "Redo 57644", "Paste 57637"}));
+    const VQRect open = view->GetOpenPanelRect();
+    ASSERT_FALSE(open.IsEmpty());
+    EXPECT_LE(open.right, onlyEdit);
+    const VQRect paste = view->GetElementRect(57637);
+    ASSERT_LT(paste.left, paste.right);
+    EXPECT_TRUE(open.left <= paste.left && paste.right <= open.right) << paste.left << " " << open.left;
+    Click(paste);
     EXPECT_EQ(posted, (std::vector<int32_t>{57637}));
-    // A menu closed without a choice sends nothing.
-    view->SetPanelMenu([](int32_t, int32_t, const std::vector<VQRibbonView::MenuItem>&) { return -1; });
+    EXPECT_TRUE(view->GetOpenPanelRect().IsEmpty());
+    EXPECT_GE(view->GetElementRect(57637).left, view->GetElementRect(57637).right);
+    // Opened again, a press beside it closes it and sends nothing.
     Click(edit);
+    ASSERT_FALSE(view->GetOpenPanelRect().IsEmpty());
+    bool changed = false;
+    view->OnMouse(2, 2 + view->GetCategoryRect().top, 4, true, changed);
+    view->OnMouse(2, 2 + view->GetCategoryRect().top, 5, false, changed);
+    EXPECT_TRUE(view->GetOpenPanelRect().IsEmpty());
     EXPECT_EQ(posted.size(), 1u);
 }
 
-TEST_F(RibbonViewTest, ACollapsedPanelTakesItsNativeControlsAlong) {
+TEST_F(RibbonViewTest, ACollapsedPanelTakesItsNativeControlsAlongAndBringsThemBackWhenOpened) {
     ShowMain("Settings");
     ASSERT_NE(Native(33386), nullptr);
     ASSERT_NE(Native(33715), nullptr);
     // Narrowed until the first panel goes too: the last ones collapse first.
-    int32_t width = 1100;
+    int32_t width = 1100, miscellaneousOnly = 0;
     while (width > 60 && view->GetCollapsedPanelRect("Settings").IsEmpty()) {
         view->Resize(width -= 5);
         if (!view->GetCollapsedPanelRect("Settings").IsEmpty()) break;
         if (!view->GetCollapsedPanelRect("Miscellaneous").IsEmpty()) {
-            EXPECT_EQ(Native(33715), nullptr) << width;  // the auto-save interval's edit
+            EXPECT_EQ(Native(33715), nullptr) << width;  // the auto-save interval's spinner
             EXPECT_NE(Native(33386), nullptr) << width;
+            if (!miscellaneousOnly) miscellaneousOnly = width;
         }
     }
     EXPECT_FALSE(view->GetCollapsedPanelRect("Tool Bars").IsEmpty());
     EXPECT_EQ(Native(33386), nullptr);
     EXPECT_TRUE(view->GetNativeControls().empty());
-    // Wide again, everything is back in place.
+
+    // The collapsed panel opened from its button brings its spinner along (a menu of
+    // its commands used to drop it), inside the open panel and the bar.
+    ASSERT_GT(miscellaneousOnly, 0);
+    view->Resize(miscellaneousOnly);
+    Click(view->GetCollapsedPanelRect("Miscellaneous"));
+    const VQRect open = view->GetOpenPanelRect();
+    ASSERT_FALSE(open.IsEmpty());
+    const auto* interval = Native(33715);
+    ASSERT_NE(interval, nullptr);
+    EXPECT_EQ(interval->kind, VQRibbonView::NativeControl::Kind::spinner);
+    EXPECT_TRUE(open.left <= interval->rect.left && interval->rect.right <= open.right);
+    EXPECT_LE(open.right, miscellaneousOnly);
+    // Nothing it covers stays on the bar: no other native control lies under it.
+    for (const auto& control : view->GetNativeControls())
+        if (control.id != 33715)
+            EXPECT_TRUE(control.rect.right <= open.left || control.rect.left >= open.right) << control.id;
+    // A layout (a value typed into it lays the bar out again) keeps it open.
+    view->Resize(miscellaneousOnly);
+    EXPECT_FALSE(view->GetOpenPanelRect().IsEmpty());
+    // Wide again, everything is back in place and nothing is open.
     view->Resize(1100);
     EXPECT_NE(Native(33386), nullptr);
+    EXPECT_NE(Native(33715), nullptr);
     EXPECT_TRUE(view->GetCollapsedPanelRect("Settings").IsEmpty());
+    EXPECT_TRUE(view->GetOpenPanelRect().IsEmpty());
 }
 
 TEST_F(RibbonViewTest, ACategoryBuiltAgainBeforeTheBarWasLaidOutIsLaidOutBeforeTheMouseReachesIt) {

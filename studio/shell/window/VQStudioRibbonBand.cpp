@@ -230,9 +230,11 @@ void VQStudioRibbonBand::OnBandMouse(int32_t x, int32_t y, int event, bool leftD
     if (!m_view) return;
     WakeCaption();
     const VQRibbonCategory* activeBefore = m_ribbon.GetModel().GetActiveCategory();
+    const uint64_t layoutBefore = m_view->GetLayoutCount();
     bool changed = false;
     SetCursor(m_view->OnMouse(x, y, event, leftDown, changed));
-    if (m_ribbon.GetModel().GetActiveCategory() != activeBefore) {
+    // A new category or a panel opened or closed: other native controls.
+    if (m_ribbon.GetModel().GetActiveCategory() != activeBefore || m_view->GetLayoutCount() != layoutBefore) {
         Relayout();
         m_services.changed();
     } else if (changed) {

@@ -255,6 +255,11 @@ void VQRibbonView::LayoutPanel(const VQRibbonPanel& panel, const VQRibbonImageSt
                 frame.strips = &strips;
                 frame.large = true;
                 m_parts.push_back(frame);
+                Part dropDown = frame;
+                dropDown.kind = PartKind::galleryDropDown;
+                dropDown.rect = VQRect(left + width - kGalleryScroll - 1, top + 1, left + width - 1, bottom - 1);
+                dropDown.command = element.id;
+                m_parts.push_back(dropDown);
                 for (int32_t i = 0; i < perRow && size_t(i) < count; ++i) {
                     Part item;
                     item.kind = PartKind::galleryItem;
@@ -666,6 +671,15 @@ void VQRibbonView::DrawPart(const Part& part) {
             }
             return;
         }
+        case PartKind::galleryDropDown: {
+            // Grey when it has nothing to open.
+            const bool opens = enabled && GalleryOpens(*part.element);
+            const uint32_t rgb = opens ? TextColor() : (m_look ? m_look->GetColors().grayText : 0xA0A0A0);
+            const int32_t middle = (r.left + r.right) / 2;
+            RibbonDrawArrow(m_surface, middle, r.top + 7, rgb);
+            RibbonDrawArrow(m_surface, middle, r.bottom - 11, rgb);
+            return;
+        }
         case PartKind::openPanel: {
             // A face of its own over the panels it covers, framed like a popup.
             if (m_look) m_look->FillBar(m_surface, VQVisualManager::Bar::ribbon, {r, 0, 0});
@@ -717,9 +731,6 @@ void VQRibbonView::DrawPart(const Part& part) {
     if (part.large) {
         if (element.kind == VQRibbonElementKind::Gallery) {
             VQFrameRect(m_surface, r, kFrameRgb);
-            const int32_t middle = r.right - kGalleryScroll / 2 - 1;
-            RibbonDrawArrow(m_surface, middle, r.top + 8, TextColor());
-            RibbonDrawArrow(m_surface, middle, r.bottom - 12, TextColor());
             return;
         }
         const int32_t imageSize = element.kind == VQRibbonElementKind::ColorButton ? 32 : strips.largeSize;
@@ -889,6 +900,9 @@ void VQRibbonView::Press(const Part& part, int32_t x) {
             Layout();
             return;
         case PartKind::openPanel: return;
+        case PartKind::galleryDropDown:
+            if (IsEnabled(part.command)) OpenGallery(part);
+            return;
         case PartKind::element:
             if (part.element && IsEnabled(part.command) && OpenDropDown(part)) return;
             break;
@@ -897,6 +911,25 @@ void VQRibbonView::Press(const Part& part, int32_t x) {
         default: break;
     }
     if (part.command != 0 && part.command != -1 && IsEnabled(part.command) && m_postCommand) m_postCommand(part.command);
+}
+
+bool VQRibbonView::GalleryOpens(const VQRibbonElement& gallery) {
+    const size_t count = gallery.galleryPictures ? gallery.galleryPictures->pictures.size() : gallery.items.size();
+    return count > 0 && gallery.items.size() >= count;
+}
+
+void VQRibbonView::OpenGallery(const Part& part) {
+    auto* gallery = const_cast<VQRibbonElement*>(part.element);
+    if (!GalleryOpens(*gallery) || !m_showPanelMenu) return;
+    // Every item, the row's hidden ones too; the chosen one is pressed as in the row.
+    std::vector<MenuItem> menu;
+    for (size_t i = 0; i < gallery->items.size(); ++i)
+        menu.push_back({gallery->items[i], gallery->id, true, int32_t(i) == gallery->selectedItem});
+    const int chosen = m_showPanelMenu(part.rect.left, part.rect.bottom, menu);
+    if (chosen < 0 || size_t(chosen) >= menu.size()) return;
+    gallery->selectedItem = chosen;
+    Draw();
+    if (m_postCommand) m_postCommand(gallery->id);
 }
 
 bool VQRibbonView::OpenDropDown(const Part& part) {
@@ -1024,6 +1057,7 @@ std::string VQRibbonView::GetTooltip(int32_t x, int32_t y) {
     case PartKind::collapsedPanel: return part->panel->name;
     case PartKind::customize: return "Customize Quick Access Toolbar";
     case PartKind::element:
+    case PartKind::galleryDropDown:
     case PartKind::slider:
     case PartKind::quickAccess:
     case PartKind::tabButton: break;

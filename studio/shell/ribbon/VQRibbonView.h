@@ -135,7 +135,8 @@ private:
         galleryItem,
         slider,
         collapsedPanel,
-        openPanel
+        openPanel,
+        galleryDropDown
     };
     struct Part {
         PartKind kind = PartKind::none;
@@ -198,6 +199,9 @@ private:
     // A menu button's items or a colour button's colours as a menu; the chosen one is
     // sent (a colour also becomes the swatch). False for an element without a drop-down.
     bool OpenDropDown(const Part& part);
+    // A gallery's drop-down lists its items by name: it opens only when each has one.
+    static bool GalleryOpens(const VQRibbonElement& gallery);
+    void OpenGallery(const Part& part);
     // The element of a command with the strips of its category.
     std::pair<const VQRibbonElement*, const VQRibbonImageStrips*> FindElement(int32_t commandId) const;
 

@@ -427,6 +427,67 @@ TEST_F(RibbonViewTest, GalleryItemsShowTheirPicturesAndNameThemselves) {
     EXPECT_GT(slideBlue, 100);
 }
 
+TEST_F(RibbonViewTest, AGalleryDropDownOpensEveryItemByNameAndIsGreyWithoutNames) {
+    // The drop-down beside a gallery's row opened nothing; the fifth print layout could
+    // not be reached.
+    ribbon.ShowContextCategory(VQStudioRibbon::kPrintOptionsContext);
+    VQRibbonModel& model = ribbon.GetModel();
+    for (size_t i = 0; i < model.GetCategoryCount(); ++i)
+        if (model.GetCategory(i).contextId == VQStudioRibbon::kPrintOptionsContext)
+            model.Activate(&model.GetCategory(i));
+    view->Update();
+    const VQRect bar = view->GetCategoryRect();
+    constexpr int32_t kArrowTop = 12;  // below the category's top
+    // The drop-down is the strip at the gallery's right, found by its tooltip.
+    int32_t dropDown = -1;
+    for (int32_t x = bar.left; x < bar.right && dropDown < 0; ++x)
+        if (view->GetTooltip(x, bar.top + 12).rfind("Print Layout", 0) == 0 &&
+            view->GetTooltip(x + 20, bar.top + 12).rfind("Print Layout", 0) != 0)
+            dropDown = x;
+    ASSERT_GE(dropDown, 0);
+    std::vector<std::string> offered;
+    view->SetPanelMenu([&](int32_t, int32_t, const std::vector<VQRibbonView::MenuItem>& items) {
+        for (const auto& item : items) offered.push_back(item.label);
+        return 4;
+    });
+    Click(VQRect(dropDown, bar.top + 10, dropDown + 1, bar.top + 14));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Three Points Vertical", "Four Points Square", "Four Points Vertical",
+                                                 "Six Points Square", "Six Points Vertical"}));
+    EXPECT_EQ(posted, std::vector<int32_t>{int32_t(VQPublishCommands::kPrintLayout)});
+    EXPECT_EQ(model.GetActiveCategory()->Find(VQPublishCommands::kPrintLayout)->selectedItem, 4);
+
+    // A gallery of pictures without names (a theme's) has nothing to list: its arrows
+    // are grey and its drop-down opens nothing.
+    VQRibbonCategory* effects = model.AddContextCategory("Effects", "Effects", 50000, 7, {516, 517, 16, 32});
+    VQRibbonElement pictures;
+    pictures.kind = VQRibbonElementKind::Gallery;
+    pictures.id = 51000;
+    pictures.galleryItemsPerRow = 4;
+    auto strip = std::make_shared<VQRibbonGalleryPictures>();
+    strip->size = 32;
+    strip->pictures.assign(6, std::vector<uint32_t>(32 * 32, 0));
+    pictures.galleryPictures = strip;
+    effects->AddPanel("Looks", 0).Add(std::move(pictures));
+    model.ShowContext(50000, true);
+    model.Activate(effects);
+    view->Update();
+    offered.clear();
+    posted.clear();
+    // The arrows' top row (grey without a look; the text colour is black).
+    const int32_t arrowRow = bar.top + kArrowTop;
+    int32_t arrow = -1, black = 0;
+    for (int32_t x = bar.left; x < bar.right; ++x) {
+        const uint32_t rgb = view->GetSurface().Rgb(x, arrowRow);
+        if (rgb == 0xA0A0A0u && arrow < 0) arrow = x;
+        black += rgb == 0;
+    }
+    ASSERT_GE(arrow, 0);
+    EXPECT_EQ(black, 0);
+    Click(VQRect(arrow, arrowRow - 2, arrow + 1, arrowRow + 2));
+    EXPECT_TRUE(offered.empty());
+    EXPECT_TRUE(posted.empty());
+}
+
 TEST(RibbonViewCaptionTest, TheCaptionMovieSeesTheMouseFirstAndKeepsTheBarAtLeast135High) {
     VQBuiltinMovies::Register();
     VQStudioResources::Register();

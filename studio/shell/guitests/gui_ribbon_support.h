@@ -50,7 +50,9 @@ public:
     OffscreenRibbon(int32_t width, const std::vector<int>& shown, int32_t lookId, bool stainless,
                     const VQCommandContext* context = nullptr)
         : engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId, VQBuiltinMovies::kType, 1),
-          movie([](int32_t) {}), view(ribbon.GetModel(), {}), commands(context ? *context : startup) {
+          movie([](int32_t) {}),
+          view(ribbon.GetModel(), {}),
+          commands(context ? *context : startup) {
         movie.Load(VQStudioResources::kCaptionMovie, VQStudioResources::kMovieType, 1000);
         ribbon.BuildRibbon();
         for (int id : shown) {

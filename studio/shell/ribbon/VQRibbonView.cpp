@@ -361,7 +361,8 @@ void VQRibbonView::LayoutCategory(const VQRibbonCategory& category, const VQRibb
         }
 }
 
-void VQRibbonView::LayoutOpenPanel(const VQRibbonPanel& panel, const VQRibbonImageStrips& strips, const VQRect& button) {
+void VQRibbonView::LayoutOpenPanel(const VQRibbonPanel& panel, const VQRibbonImageStrips& strips,
+                                   const VQRect& button) {
     // The panel in full from its button on, moved left as far as the bar needs.
     const int32_t first = m_categoryRect.left + 2;
     const int32_t width = MeasurePanel(panel, strips, first);

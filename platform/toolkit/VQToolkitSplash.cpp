@@ -1,4 +1,5 @@
 // The screen's size, yielding to the loop, and the splash window.
+#include <memory>
 #include <utility>
 
 #include <wx/app.h>
@@ -26,34 +27,44 @@ void VQToolkitYield() {
     if (wxTheApp) wxTheApp->Yield(true);
 }
 
-struct VQToolkitSplashWindow::Impl {
-    wxFrame* frame = nullptr;
+namespace {
+
+// What the picture's paint handler uses: it lives as long as the handler does, since a
+// closed splash's frame is deleted only when the loop is next idle and may be painted
+// until then (a message box's loop right after the close did that).
+struct SplashPicture {
     wxBitmap bitmap;
     std::function<void()> onFirstPaint;
+};
+
+}  // namespace
+
+struct VQToolkitSplashWindow::Impl {
+    wxFrame* frame = nullptr;
+    std::shared_ptr<SplashPicture> picture = std::make_shared<SplashPicture>();
 };
 
 VQToolkitSplashWindow::VQToolkitSplashWindow(int32_t width, int32_t height, std::vector<uint8_t> rgb,
                                              std::function<void()> onFirstPaint)
     : m_impl(std::make_unique<Impl>()) {
-    m_impl->onFirstPaint = std::move(onFirstPaint);
+    m_impl->picture->onFirstPaint = std::move(onFirstPaint);
     if (width <= 0 || height <= 0 || rgb.size() < size_t(width) * size_t(height) * 3) return;
     // wxImage frees its buffer with free().
     auto* pixels = static_cast<unsigned char*>(malloc(rgb.size()));
     if (!pixels) return;
     std::copy(rgb.begin(), rgb.end(), pixels);
-    m_impl->bitmap = wxBitmap(wxImage(width, height, pixels, false));
+    m_impl->picture->bitmap = wxBitmap(wxImage(width, height, pixels, false));
     m_impl->frame = new wxFrame(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                 wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP);
     // The picture is a child of the picture's size: the frame fits itself around it.
     auto* picture = new wxWindow(m_impl->frame, wxID_ANY, wxPoint(0, 0), wxSize(width, height));
     picture->SetBackgroundStyle(wxBG_STYLE_PAINT);
     picture->SetMinSize(wxSize(width, height));
-    Impl* impl = m_impl.get();
-    picture->Bind(wxEVT_PAINT, [impl, picture](wxPaintEvent&) {
+    picture->Bind(wxEVT_PAINT, [state = m_impl->picture, picture](wxPaintEvent&) {
         wxPaintDC dc(picture);
-        dc.DrawBitmap(impl->bitmap, 0, 0, false);
+        dc.DrawBitmap(state->bitmap, 0, 0, false);
         // After the loop has finished the paint, so the picture is on the screen.
-        if (impl->onFirstPaint) VQToolkitCallAfter(std::exchange(impl->onFirstPaint, {}));
+        if (state->onFirstPaint) VQToolkitCallAfter(std::exchange(state->onFirstPaint, {}));
     });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(picture, 0, 0);
@@ -64,5 +75,10 @@ VQToolkitSplashWindow::VQToolkitSplashWindow(int32_t width, int32_t height, std:
 }
 
 VQToolkitSplashWindow::~VQToolkitSplashWindow() {
-    if (m_impl->frame) m_impl->frame->Destroy();
+    // A paint between now and the frame's deletion tells the owner nothing any more.
+    m_impl->picture->onFirstPaint = {};
+    if (m_impl->frame) {
+        m_impl->frame->Hide();
+        m_impl->frame->Destroy();
+    }
 }

@@ -45,6 +45,15 @@ protected:
         ADD_FAILURE() << name;
         return model.GetCategory(0);
     }
+    // Shows the print options' category (its layout gallery) and makes it the active one.
+    void ShowPrintOptions() {
+        ribbon.ShowContextCategory(VQStudioRibbon::kPrintOptionsContext);
+        VQRibbonModel& model = ribbon.GetModel();
+        for (size_t i = 0; i < model.GetCategoryCount(); ++i)
+            if (model.GetCategory(i).contextId == VQStudioRibbon::kPrintOptionsContext)
+                model.Activate(&model.GetCategory(i));
+        view->Update();
+    }
     void Click(const VQRect& r) {
         ASSERT_LT(r.left, r.right);
         const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
@@ -407,12 +416,7 @@ TEST_F(RibbonViewTest, TooltipsNameTheCommandAndSayWhatItDoes) {
 }
 
 TEST_F(RibbonViewTest, GalleryItemsShowTheirPicturesAndNameThemselves) {
-    ribbon.ShowContextCategory(VQStudioRibbon::kPrintOptionsContext);
-    VQRibbonModel& model = ribbon.GetModel();
-    for (size_t i = 0; i < model.GetCategoryCount(); ++i)
-        if (model.GetCategory(i).contextId == VQStudioRibbon::kPrintOptionsContext)
-            model.Activate(&model.GetCategory(i));
-    view->Update();
+    ShowPrintOptions();
     // The first item is found by its tooltip; its picture has the slides' light blue
     // (the items showed a number in an empty box).
     const VQRect bar = view->GetCategoryRect();
@@ -430,19 +434,15 @@ TEST_F(RibbonViewTest, GalleryItemsShowTheirPicturesAndNameThemselves) {
 TEST_F(RibbonViewTest, AGalleryDropDownOpensEveryItemByNameAndIsGreyWithoutNames) {
     // The drop-down beside a gallery's row opened nothing; the fifth print layout could
     // not be reached.
-    ribbon.ShowContextCategory(VQStudioRibbon::kPrintOptionsContext);
     VQRibbonModel& model = ribbon.GetModel();
-    for (size_t i = 0; i < model.GetCategoryCount(); ++i)
-        if (model.GetCategory(i).contextId == VQStudioRibbon::kPrintOptionsContext)
-            model.Activate(&model.GetCategory(i));
-    view->Update();
+    ShowPrintOptions();
     const VQRect bar = view->GetCategoryRect();
     constexpr int32_t kArrowTop = 12;  // below the category's top
     // The drop-down is the strip at the gallery's right, found by its tooltip.
     int32_t dropDown = -1;
     for (int32_t x = bar.left; x < bar.right && dropDown < 0; ++x)
-        if (view->GetTooltip(x, bar.top + 12).rfind("Print Layout", 0) == 0 &&
-            view->GetTooltip(x + 20, bar.top + 12).rfind("Print Layout", 0) != 0)
+        if (view->GetTooltip(x, bar.top + kArrowTop).rfind("Print Layout", 0) == 0 &&
+            view->GetTooltip(x + 20, bar.top + kArrowTop).rfind("Print Layout", 0) != 0)
             dropDown = x;
     ASSERT_GE(dropDown, 0);
     std::vector<std::string> offered;
@@ -607,9 +607,11 @@ TEST_F(RibbonViewTest, ACollapsedPanelTakesItsNativeControlsAlongAndBringsThemBa
     EXPECT_TRUE(open.left <= interval->rect.left && interval->rect.right <= open.right);
     EXPECT_LE(open.right, miscellaneousOnly);
     // Nothing it covers stays on the bar: no other native control lies under it.
-    for (const auto& control : view->GetNativeControls())
-        if (control.id != 33715)
+    for (const auto& control : view->GetNativeControls()) {
+        if (control.id != 33715) {
             EXPECT_TRUE(control.rect.right <= open.left || control.rect.left >= open.right) << control.id;
+        }
+    }
     // A layout (a value typed into it lays the bar out again) keeps it open.
     view->Resize(miscellaneousOnly);
     EXPECT_FALSE(view->GetOpenPanelRect().IsEmpty());

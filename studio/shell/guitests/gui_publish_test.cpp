@@ -14,6 +14,7 @@
 #include "foundation/undo/VQUndoManager.h"
 #include "player/headless/VQEngineSession.h"
 #include "players/tests/gui_support.h"
+#include "players/tests/gui_takeaway_support.h"
 #include "players/tests/view_test_support.h"
 #include "players/view/VQPlayerStartup.h"
 #include "players/viewer/VQViewerDocument.h"
@@ -204,6 +205,49 @@ TEST_F(GuiPublishTest, TheSamplePublishedAsAViewerFileAndASwfPlaysInTheViewer) {
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
     EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+}
+
+// The projector and the take-away published through the menu: the projector plays its
+// own presentation as the playback view draws the viewer file of the same presentation,
+// and the take-away opens in the Projector's take-away window.
+TEST_F(GuiPublishTest, TheSamplePublishedAsAProjectorAndATakeAwayRunsByItself) {
+    const std::string talk = folder / "Talk.vqcs";
+    MakePresentation(talk);
+    std::filesystem::create_directories(folder / "out");
+    auto studio = StartProgram({VQ_STUDIO_PATH, "--no-splash", talk}, "studio.log");
+    const unsigned long window = display->WaitForWindow("^" + Title() + " - Talk\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    const std::string viewerFile = folder / "out/Talk.vqcv";
+    const std::string projector = folder / "out/Talk.exe";
+    const std::string takeAway = folder / "out/Talk - Take Away.exe";
+    ASSERT_TRUE(PublishThroughMenu(window, 0, viewerFile)) << studio->Log();
+    ASSERT_TRUE(WaitForFile(viewerFile)) << studio->Log();
+    ASSERT_TRUE(PublishThroughMenu(window, 1, projector)) << studio->Log();
+    ASSERT_TRUE(WaitForFile(projector)) << studio->Log();
+    ASSERT_TRUE(PublishThroughMenu(window, 3, takeAway)) << studio->Log();
+    ASSERT_TRUE(WaitForFile(takeAway)) << studio->Log();
+    EXPECT_EQ(studio->Log().find("could not publish"), std::string::npos) << studio->Log();
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+
+    int32_t width = 0, height = 0;
+    const gui_test::Picture reference = Reference(viewerFile, width, height);
+    auto played = StartProgram({projector}, "projector.log");
+    const unsigned long shown = display->WaitForWindow("^Talk - Corvantide Projector$", kWait);
+    ASSERT_NE(shown, 0u) << played->Log();
+    size_t differing = 0;
+    EXPECT_TRUE(ViewerShows(reference, differing)) << differing << " pixels differ";
+    EXPECT_TRUE(played->Running()) << played->Log();
+    played.reset();  // the test ends the Projector
+
+    // The take-away listens for its presenter: on free loopback ports of its own.
+    ASSERT_NE(gui_test::UseLoopbackLivePorts(folder / "home"), 0);
+    auto taken = StartProgram({takeAway}, "takeaway.log");
+    const unsigned long takeAwayWindow =
+        display->WaitForWindow("^Talk - Take Away - Corvantide Projector$", kWait);
+    EXPECT_NE(takeAwayWindow, 0u) << taken->Log();
+    if (takeAwayWindow) display->Key(takeAwayWindow, "alt+f x");
+    EXPECT_EQ(taken->Wait(kWait), 0) << taken->Log();
 }
 
 // A publish into a read-only folder tells why in a message and leaves the earlier file

@@ -6,6 +6,8 @@
 // actions of the chain are replayed up to a point with the player's time frozen, and the
 // player's picture is copied.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -40,6 +42,40 @@ bool PreviewsCaptureView(VQPresentationRenderer& renderer, VQMemoryDIB& out) {
 }
 
 bool PreviewsStateIsEmpty(VQPresentationPlaybackPoint& point) { return point.GetState().mElements.IsEmpty(); }
+
+// A point to replay before the next picture, with the actors whose actions it runs
+// (null: all).
+struct PreviewsPending {
+    VQPresentationPlaybackPoint* point;
+    const VQPresentationState* actors;
+};
+
+// The points a line starting at head replays first, oldest first, so that the stage is
+// as it was before head. As the stage is rebuilt at a point, the way back goes only to
+// the earliest scene at which an actor on that stage came on, and only those actors'
+// actions run: going back to an empty stage instead made every branch replay the whole
+// line before it. It never goes past a scene whose stage is empty; while an actor's entry
+// is not known, it goes back to one with every actor.
+void PreviewsLookBack(VQPresentationPlaybackPoint* head, std::vector<PreviewsPending>& pending) {
+    VQPresentationPlaybackPoint* before = head->GetPrevious();
+    if (!before) return;
+    const VQPresentationState* actors = &before->GetState();
+    int32_t from = before->GetLineDepth();
+    for (const VQPresentationElementState* element : actors->mElements) {
+        if (element->mEnteredAt < 0) {
+            from = INT32_MIN;
+            actors = nullptr;
+            break;
+        }
+        from = std::min(from, element->mEnteredAt);
+    }
+    int steps = 0;
+    for (VQPresentationPlaybackPoint* q = before; q && steps < kPreviewsMaxLookBack && q->GetLineDepth() >= from;
+         q = q->GetPrevious(), ++steps) {
+        pending.insert(pending.begin(), {q, actors});
+        if (PreviewsStateIsEmpty(*q)) break;
+    }
+}
 
 // Draws the scenes of an act strip: each scene replayed on the stage as a point of its
 // own, then the picture copied.
@@ -105,7 +141,7 @@ int VQPresentation::RenderChainPreviews(VQPresentationRenderer* renderer, VQPres
     if (!renderer || !from) return 0;
     int count = 0;
     // The points to replay before the next picture, oldest first.
-    std::vector<VQPresentationPlaybackPoint*> pending;
+    std::vector<PreviewsPending> pending;
     // Lines still to draw: a line runs along the next links; the branches of its points
     // follow it, the last point's first, each as a new line.
     struct Line {
@@ -121,17 +157,11 @@ int VQPresentation::RenderChainPreviews(VQPresentationRenderer* renderer, VQPres
             if (p != line.head && sameLayoutOnly && p->GetLayout() != line.head->GetLayout()) break;
             visited.push_back(p);
             if (p == line.head && line.start) {
-                // A new line starts from a clean stage with the points before it, back to
-                // the nearest whose stage is empty.
+                // A new line starts from a clean stage with the points before it.
                 renderer->RunPendingCalls();
                 renderer->ResetStage();
                 pending.clear();
-                int steps = 0;
-                for (VQPresentationPlaybackPoint* q = p->GetPrevious(); q && steps < kPreviewsMaxLookBack;
-                     q = q->GetPrevious(), ++steps) {
-                    pending.insert(pending.begin(), q);
-                    if (PreviewsStateIsEmpty(*q)) break;
-                }
+                PreviewsLookBack(p, pending);
             }
             if (PreviewsStateIsEmpty(*p)) {
                 // Nothing stays on the stage here: it starts clean.
@@ -139,13 +169,13 @@ int VQPresentation::RenderChainPreviews(VQPresentationRenderer* renderer, VQPres
                 renderer->ResetStage();
                 pending.clear();
             }
-            pending.push_back(p);
+            pending.push_back({p, nullptr});
             VQPresentationLayout* layout = p->GetLayout();
             const bool wanted = intoChain || (layout && p->GetPoint() && !layout->HasPointPreview(p->GetPoint()) &&
                                               (actorId == -1 || p->GetState().HoldsActor(actorId)));
             if (!wanted) continue;
-            for (VQPresentationPlaybackPoint* q : pending)
-                if (q->GetPoint()) ReplayPoint(renderer, q, nullptr, intoChain ? nullptr : &p->GetState());
+            for (const PreviewsPending& q : pending)
+                if (q.point->GetPoint()) ReplayPoint(renderer, q.point, nullptr, intoChain ? q.actors : &p->GetState());
             pending.clear();
             VQMemoryDIB picture;
             if (!PreviewsCaptureView(*renderer, picture)) continue;

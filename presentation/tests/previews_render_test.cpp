@@ -307,6 +307,36 @@ TEST_F(PreviewsRenderTest, BranchPreviewsShowOnlyTheirOwnWay) {
     EXPECT_TRUE(MatchesPicture(*show.root->GetPointPreview(show.Scene(2)), "preview_scene3"));
 }
 
+// A published branch's picture is the stage as it is rebuilt at the branch's scene: the
+// line before it is replayed only from where the actors still on the stage came on, for
+// those actors (it used to replay the whole line before every branch).
+TEST_F(PreviewsRenderTest, APublishedBranchPictureIsItsStageRebuiltThere) {
+    VQPresentationSection* side = show.p.AddNewSection();
+    side->AddNewPoint();
+    VQPresentationLayout* branch = show.root->AddNewLayoutToContext(show.Scene(2), side);
+    ASSERT_NE(branch, nullptr);
+    PreviewsPanel(show.p, side->GetPointAt(0), 3, u"VQAddActor", 580, 150);
+    show.p.RebuildPlaybackChain();
+    VQPresentationPlaybackPoint* branchPoint = show.p.GetHeadPoint()->FindByPointAndLayout(side->GetPointAt(0), branch);
+    ASSERT_NE(branchPoint, nullptr);
+
+    show.p.CreatePointPreviews(&renderer, nullptr, 0, 0, false);
+    ASSERT_TRUE(branchPoint->GetPreview().IsValid());
+    VQMemoryDIB published;
+    published.CopyFrom(branchPoint->GetPreview());
+
+    show.p.SetCurrentPlaybackPoint(branchPoint);
+    show.p.RefreshStage(&renderer, true, true);
+    EXPECT_EQ(Actors(), 2);  // the second panel and the branch's own; the first has left
+    const VQMemoryDIB& stage = StagePicture();
+    ASSERT_EQ(published.GetWidth(), stage.GetWidth());
+    ASSERT_EQ(published.GetHeight(), stage.GetHeight());
+    int differing = 0;
+    for (int32_t y = 0; y < stage.GetHeight(); ++y)
+        differing += std::memcmp(published.GetRow(y), stage.GetRow(y), size_t(stage.GetWidth()) * 4) != 0;
+    EXPECT_EQ(differing, 0);
+}
+
 // The strip shows the act's first three scenes: a change to the fourth leaves it alone.
 TEST_F(PreviewsRenderTest, TheActStripIsRedrawnForItsFirstThreeScenesOnly) {
     show.act->AddNewPoint();

@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "foundation/messages/VQMessageKinds.h"
 #include "foundation/text/VQString.h"
+#include "studio/shell/publish/VQPublishTargets.h"
 
 class VQRibbonThemeCategories;
 class VQThemeIndex;
@@ -70,6 +73,23 @@ public:
     virtual bool CanRedo() const { return false; }
     virtual void Undo() {}
     virtual void Redo() {}
+
+    // Publishing: the file name proposed for an output (the title cut to its name, then
+    // suffixAndExtension); empty with no document.
+    virtual std::string ProposedPublishName(const std::string& /*suffixAndExtension*/) const { return {}; }
+    // Writes the output to path (written whole or not at all); false with a sentence that
+    // names the file and the cause in reason.
+    virtual bool Publish(VQPublishTarget /*target*/, const std::string& /*path*/, std::string& reason) {
+        reason = "Nothing is open to publish.";
+        return false;
+    }
+
+    // The publish settings' toggles (print options, playback options): false when
+    // nothing changed. Their state (enabled, checked); nothing when the document has no say.
+    virtual bool TogglePublishOption(uint32_t /*command*/) { return false; }
+    virtual std::optional<std::pair<bool, bool>> GetPublishOptionState(uint32_t /*command*/) const {
+        return std::nullopt;
+    }
 
     // Files imported into the open document as assets, between a begin and an end.
     virtual void BeginImport() = 0;

@@ -3,6 +3,8 @@
 #include "assets/core/VQAssetHost.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/document/publish/VQPublishImage.h"
+#include "studio/document/publish/VQPublishOptionCommands.h"
 #include "studio/shell/frame/VQFrameDrop.h"
 #include "studio/shell/ribbon/VQRibbonThemeCategories.h"
 #include "studio/shell/themes/VQThemeIndex.h"
@@ -163,6 +165,33 @@ public:
     }
     void Redo() override {
         if (CanRedo()) m_document->OnRedo(kOneStep);
+    }
+
+    std::string ProposedPublishName(const std::string& suffixAndExtension) const override {
+        if (!m_document) return {};
+        return m_document->ProposedPublishName(VQString::FromUtf8(suffixAndExtension)).ToUtf8();
+    }
+    bool Publish(VQPublishTarget target, const std::string& path, std::string& reason) override {
+        if (!m_document) return VQStudioDocumentSlot::Publish(target, path, reason);
+        VQPublishFailure failure;
+        bool written = false;
+        switch (target) {
+            case VQPublishTarget::viewer: written = m_document->WriteViewerFile(path, &failure); break;
+            case VQPublishTarget::projector: written = m_document->WriteProjectorExecutable(path, &failure); break;
+            case VQPublishTarget::takeAway: written = m_document->PublishWayfoldExecutable(path, &failure); break;
+            case VQPublishTarget::flash: written = m_document->WriteFlashMovie(path, &failure); break;
+        }
+        reason = failure.reason.ToUtf8();
+        return written;
+    }
+
+    bool TogglePublishOption(uint32_t command) override {
+        return m_document && VQPublishOptionCommands::Toggle(*m_document, command);
+    }
+    std::optional<std::pair<bool, bool>> GetPublishOptionState(uint32_t command) const override {
+        if (!m_document) return std::nullopt;
+        const VQPublishOptionCommands::State state = VQPublishOptionCommands::GetState(*m_document, command);
+        return std::pair{state.enabled, state.checked};
     }
 
     void BeginImport() override {

@@ -112,7 +112,13 @@ TEST(CommandDispatcher, TheConditionsDecideTheStateAndWhetherTheHandlerRuns) {
         {VQWebCommands::kNavigateBack, true, true, on, on},
         {VQWebCommands::kNavigateForward, true, true, off, off},
         // Left as drawn: nothing answers.
-        {VQPublishCommands::kViewer, true, false, std::nullopt, std::nullopt},
+        {VQStepCommands::kPublish, true, false, std::nullopt, std::nullopt},
+        // Publishing needs something to publish.
+        {VQPublishCommands::kViewer, true, false, on, on},
+        {VQPublishCommands::kViewer, false, false, off, off},
+        {VQPublishCommands::kProjector, false, false, off, off},
+        {VQPublishCommands::kFlash, false, false, off, off},
+        {VQPublishCommands::kWayfoldPublish, false, false, off, off},
         // Commands drawn enabled used to reach the program and do nothing: each is on only
         // when it does what it says.
         {VQFileCommands::kSave, true, false, on, on},

@@ -36,6 +36,7 @@
 #include "studio/shell/frame/VQWorkspaceTitle.h"
 #include "studio/shell/frame/VQWorkspaces.h"
 #include "studio/shell/looks/VQVisualManager.h"
+#include "studio/shell/publish/VQPublishCommand.h"
 #include "studio/shell/startpage/VQRecentFileList.h"
 #include "studio/shell/startpage/VQStartPage.h"
 #include "studio/shell/startpage/VQStartPageView.h"
@@ -48,7 +49,8 @@ class VQEngineSession;
 
 class VQStudioApplication : public VQToolkitFrameClient,
                             private VQStudioDocumentServices,
-                            private VQCommandContext {
+                            private VQCommandContext,
+                            private VQPublishCommandHost {
 public:
     // The caption of the program's own message boxes.
     static constexpr const char* kMessageCaption = "Corvantide Studio";
@@ -144,6 +146,16 @@ private:
     void ShowProgress(bool show, bool infinite) override;
     void SetProgress(int32_t value, const std::string* text) override;
     VQRibbonThemeCategories* GetRibbonThemeCategories() override;
+
+    // ---- publishing (VQStudioApplicationPublish.cpp) ----
+    void BindPublishCommands();
+    // The state of a publish setting's toggle as the document gives it; nothing for
+    // another command.
+    std::optional<std::pair<bool, bool>> PublishOptionState(uint32_t command) const;
+    // VQPublishCommandHost.
+    bool ChoosePublishPath(const VQPublishTargetInfo& target, std::string& path) override;
+    void ShowPublishProgress(bool show) override;
+    void ShowPublishFailure(const std::string& text) override;
 
     // ---- the status bar (VQStudioApplicationStatusBar.cpp) ----
     void OnStatusControl(uint32_t id, int32_t value);

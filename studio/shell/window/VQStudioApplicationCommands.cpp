@@ -13,6 +13,7 @@ void VQStudioApplication::BindCommands() {
     BindEditCommands();
     BindViewCommands();
     BindHelpCommands();
+    BindPublishCommands();
 }
 
 void VQStudioApplication::BindFileCommands() {
@@ -78,7 +79,7 @@ bool VQStudioApplication::IsCommandChecked(uint32_t command) { return m_dispatch
 std::optional<std::pair<bool, bool>> VQStudioApplication::CommandState(int32_t command) {
     if (command <= 0) return std::nullopt;
     const std::optional<VQCommandState> state = m_dispatcher.GetState(uint32_t(command), VQCommandSurface::ribbon);
-    if (!state) return std::nullopt;
+    if (!state) return PublishOptionState(uint32_t(command));
     return std::pair{state->enabled, state->checked};
 }
 
@@ -129,6 +130,8 @@ std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
         menu("&View", {VQWorkspaceIds::kPresentations, VQWorkspaceIds::kAuthoring, VQWorkspaceIds::kPublish,
                        VQWorkspaceIds::kResources, VQWorkspaceIds::kHelp}),
         menu("&Navigate", {VQWebCommands::kNavigateBack, VQWebCommands::kNavigateForward}),
+        menu("&Publish", {VQPublishCommands::kViewer, VQPublishCommands::kProjector, VQPublishCommands::kFlash,
+                          VQPublishCommands::kWayfoldPublish}),
         menu("&Style", {kBlueSolid, kBlueStainless, kBlackSolid, kBlackStainless, kAqua, kSilver, 0, kWindows2000,
                         kOfficeXP, kWindowsXP, kOffice2003, kVisualStudio2005, kBlueStyle, kBlackStyle, kSilverStyle,
                         kAquaStyle}),

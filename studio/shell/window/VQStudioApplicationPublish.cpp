@@ -1,0 +1,49 @@
+// The publish commands: the viewer file, the projector, the take-away and the Flash
+// movie, each through the save dialog, the status bar's progress and a message when it
+// failed (VQPublishCommand).
+#include "platform/files/VQUserFolders.h"
+#include "studio/shell/window/VQStudioApplication.h"
+
+namespace {
+
+constexpr uint32_t kPublishOptionToggles[] = {
+    VQPublishCommands::kIncludeTitle,   VQPublishCommands::kIncludePageNumbers, VQPublishCommands::kIncludeLabels,
+    VQPublishCommands::kTitleBold,      VQPublishCommands::kTitleItalic,        VQPublishCommands::kTitleUnderline,
+    VQPublishCommands::kBodyBold,       VQPublishCommands::kBodyItalic,         VQPublishCommands::kBodyUnderline,
+    VQPublishCommands::kPlaybackButtons, VQPublishCommands::kClicksAdvancePlayback,
+};
+
+}  // namespace
+
+void VQStudioApplication::BindPublishCommands() {
+    for (const VQPublishTargetInfo& target : VQPublishTargets::All()) {
+        m_dispatcher.Bind(target.command, [this, &target](uint32_t) {
+            if (!m_document) return;
+            VQRunPublishCommand(target, *m_document, *this, VQUserDocumentsFolder());
+            WriteTestState();
+        });
+    }
+    // The settings' toggles change the presentation; their check marks are the document's.
+    for (uint32_t command : kPublishOptionToggles) {
+        m_dispatcher.Bind(command, [this](uint32_t id) {
+            if (m_document) m_document->TogglePublishOption(id);
+        });
+    }
+}
+
+std::optional<std::pair<bool, bool>> VQStudioApplication::PublishOptionState(uint32_t command) const {
+    if (!m_document || !m_document->IsOpen()) return std::nullopt;
+    for (uint32_t toggle : kPublishOptionToggles)
+        if (toggle == command) return m_document->GetPublishOptionState(command);
+    return std::nullopt;
+}
+
+bool VQStudioApplication::ChoosePublishPath(const VQPublishTargetInfo& target, std::string& path) {
+    return VQToolkitChooseSaveFile(m_frame.get(), "Save As", target.filter, path);
+}
+
+void VQStudioApplication::ShowPublishProgress(bool show) { ShowProgress(show, true); }
+
+void VQStudioApplication::ShowPublishFailure(const std::string& text) {
+    ShowMessage(text, VQMessageButtons::kOk, VQMessageIcon::kStop);
+}

@@ -236,6 +236,10 @@ VQToolkitRect VQToolkitDialog::GetRect(int32_t id) const {
     return {rect.x, rect.y, rect.width, rect.height};
 }
 
+void VQToolkitDialog::SetRect(int32_t id, VQToolkitRect rect) {
+    if (wxWindow* control = m_impl->Find(id)) control->SetSize(rect.x, rect.y, rect.width, rect.height);
+}
+
 void VQToolkitDialog::SetBusy(bool busy) {
     if (busy && !m_impl->busy) m_impl->busy = std::make_unique<wxBusyCursor>();
     else if (!busy) m_impl->busy.reset();
@@ -282,6 +286,23 @@ void VQToolkitDialog::CallAfter(std::function<void()> function) {
 
 VQToolkitDialog::VQToolkitDialog(VQToolkitFrame& frame, VQToolkitRect rect)
     : m_impl(std::make_unique<Impl>(VQToolkitFrameAccess::View(&frame), rect)) {}
+
+VQToolkitDialog::VQToolkitDialog(VQToolkitDialog& parent, VQToolkitRect rect)
+    : m_impl(std::make_unique<Impl>(parent.m_impl->window, rect)) {}
+
+void VQToolkitDialog::GetClientSize(int32_t& width, int32_t& height) const {
+    const wxSize size = m_impl->window->GetClientSize();
+    width = size.x;
+    height = size.y;
+}
+
+void VQToolkitDialog::SetSizeHandler(std::function<void(int32_t, int32_t)> handler) {
+    m_impl->window->Bind(wxEVT_SIZE, [window = m_impl->window, handler = std::move(handler)](wxSizeEvent& event) {
+        const wxSize size = window->GetClientSize();
+        if (handler) handler(size.x, size.y);
+        event.Skip();
+    });
+}
 
 bool VQToolkitDialog::IsPane() const { return m_impl->dialog == nullptr; }
 

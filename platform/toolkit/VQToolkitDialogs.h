@@ -36,6 +36,9 @@ public:
     // rect of the view, hidden until ShowPane. It never runs modally. It must go before
     // the frame's window closes.
     VQToolkitDialog(VQToolkitFrame& frame, VQToolkitRect rect);
+    // A pane inside another dialog or pane, at rect of its client area, hidden until
+    // ShowPane (a page of a view, a docking pane's window).
+    VQToolkitDialog(VQToolkitDialog& parent, VQToolkitRect rect);
     ~VQToolkitDialog();
     VQToolkitDialog(const VQToolkitDialog&) = delete;
     VQToolkitDialog& operator=(const VQToolkitDialog&) = delete;
@@ -74,6 +77,8 @@ public:
     // Selects the edit's whole text and scrolls it into view.
     void SelectAll(int32_t id);
     VQToolkitRect GetRect(int32_t id) const;
+    // Moves and sizes a control (a layout that follows its window's size).
+    void SetRect(int32_t id, VQToolkitRect rect);
     // The wait pointer over the dialog while busy.
     void SetBusy(bool busy);
 
@@ -94,6 +99,10 @@ public:
     void SetPaneRect(VQToolkitRect rect);
     void ShowPane(bool on);
     bool IsPaneShown() const;
+    // The client area's size, and a handler told each new size (a pane's content lays
+    // itself out).
+    void GetClientSize(int32_t& width, int32_t& height) const;
+    void SetSizeHandler(std::function<void(int32_t width, int32_t height)> handler);
     // Runs the function once the current event is done, while the dialog lives.
     void CallAfter(std::function<void()> function);
 

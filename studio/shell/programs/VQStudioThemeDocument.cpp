@@ -2,6 +2,8 @@
 
 #include "assets/core/VQAssetHost.h"
 #include "assets/theme/VQCAssetTheme.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/shell/frame/VQFrameDrop.h"
 #include "studio/shell/ribbon/VQRibbonThemeCategories.h"
@@ -163,6 +165,24 @@ public:
     }
     void Redo() override {
         if (CanRedo()) m_document->OnRedo(kOneStep);
+    }
+
+    void SetOperatingMode(int32_t mode) override {
+        if (VQCPresentation* presentation = m_document ? m_document->GetPresentation() : nullptr)
+            presentation->SetOperatingMode(mode);
+    }
+    VQRenderer* GetStageRenderer() const override { return m_document ? m_document->GetRenderer() : nullptr; }
+    bool ApplyTheme(const std::string& path, bool withSample) override {
+        if (!m_document) return false;
+        // The document reads the file into fresh objects first: a failure leaves it as
+        // it was, and its report says why.
+        if (!m_document->LoadThemeFile(VQString::FromUtf8(path), withSample, true)) return false;
+        m_document->SetModifiedFlag(true);
+        return true;
+    }
+    bool IsOnTheme(const VQUniqueID& themeId) const override {
+        const VQCAssetTheme* theme = m_document ? m_document->GetTheme() : nullptr;
+        return theme && theme->GetThemeId() == themeId;
     }
 
     void BeginImport() override {

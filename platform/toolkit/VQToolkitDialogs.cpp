@@ -5,10 +5,13 @@
 #include <wx/dialog.h>
 #include <wx/html/htmlwin.h>
 #include <wx/panel.h>
+#include <wx/scrolbar.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/toolkit/VQToolkit.h"
@@ -154,6 +157,36 @@ void VQToolkitDialog::AddHtml(int32_t id, const std::string& html, VQToolkitRect
     view->SetPage(DialogText(html));
     m_impl->Add(id, view);
 }
+
+void VQToolkitDialog::AddScrollBar(int32_t id, VQToolkitRect rect) {
+    auto* bar = new wxScrollBar(m_impl->window, wxID_ANY, wxPoint(rect.x, rect.y), wxSize(rect.width, rect.height),
+                                wxSB_VERTICAL);
+    Impl* impl = m_impl.get();
+    const auto bind = [bar, impl, id](const wxEventTypeTag<wxScrollEvent>& type, int32_t code) {
+        bar->Bind(type, [impl, id, code](wxScrollEvent&) { impl->Notify(id, code); });
+    };
+    bind(wxEVT_SCROLL_LINEUP, VQToolkitNotify::kScrollLineUp);
+    bind(wxEVT_SCROLL_LINEDOWN, VQToolkitNotify::kScrollLineDown);
+    bind(wxEVT_SCROLL_PAGEUP, VQToolkitNotify::kScrollPageUp);
+    bind(wxEVT_SCROLL_PAGEDOWN, VQToolkitNotify::kScrollPageDown);
+    bind(wxEVT_SCROLL_THUMBTRACK, VQToolkitNotify::kScrollThumb);
+    bind(wxEVT_SCROLL_THUMBRELEASE, VQToolkitNotify::kScrollThumb);
+    m_impl->Add(id, bar);
+}
+
+void VQToolkitDialog::SetScrollBar(int32_t id, int32_t position, int32_t page, int32_t range, bool enabled) {
+    auto* bar = m_impl->FindAs<wxScrollBar>(id);
+    if (!bar) return;
+    bar->SetScrollbar(position, std::max(1, page), std::max(1, range), std::max(1, page));
+    bar->Enable(enabled);
+}
+
+int32_t VQToolkitDialog::GetScrollPosition(int32_t id) const {
+    auto* bar = m_impl->FindAs<wxScrollBar>(id);
+    return bar ? bar->GetThumbPosition() : 0;
+}
+
+int32_t VQToolkitDialog::GetScrollBarWidth() { return wxSystemSettings::GetMetric(wxSYS_VSCROLL_X); }
 
 VQToolkitPixelControl* VQToolkitDialog::AddPixels(int32_t id, VQToolkitRect rect, VQToolkitPixelClient& client,
                                                   bool staticEdge) {

@@ -57,6 +57,13 @@ public:
                  bool selectAllOnEnter = false);
     // Read-only HTML text (links are not followed).
     void AddHtml(int32_t id, const std::string& html, VQToolkitRect rect);
+    // A vertical scroll bar; it tells its owner the kScroll... codes.
+    void AddScrollBar(int32_t id, VQToolkitRect rect);
+    // The bar's range 0 to range, the visible page and the position; disabled when off.
+    void SetScrollBar(int32_t id, int32_t position, int32_t page, int32_t range, bool enabled);
+    int32_t GetScrollPosition(int32_t id) const;
+    // The width of the system's vertical scroll bars.
+    static int32_t GetScrollBarWidth();
     // A window painted by the client; staticEdge: a thin sunken border around it.
     VQToolkitPixelControl* AddPixels(int32_t id, VQToolkitRect rect, VQToolkitPixelClient& client,
                                      bool staticEdge = false);

@@ -17,6 +17,8 @@ namespace {
 // The tile's controls.
 enum : int32_t { kPreviewId = 10, kNameId, kVersionId, kDesignerId, kCompanyId, kNotesId };
 constexpr int32_t kLineHeight = 20;
+// The page's own controls.
+constexpr int32_t kTitleStripId = 1, kScrollBarId = 2;
 // A preview-less tile's picture.
 constexpr uint32_t kNoPreview = 0xC0C0C0;
 
@@ -133,7 +135,12 @@ VQAppThemeSelectionView::VQAppThemeSelectionView(VQToolkitDialog& page, VQStudio
                                                  std::function<void(const std::string&, bool)> applyTheme)
     : m_page(page), m_document(document), m_apply(std::move(applyTheme)) {
     m_titleStrip = std::make_unique<TitleStrip>(look, m_height);
-    m_titleControl = m_page.AddPixels(1, VQToolkitRect{0, 0, 1, VQThemeTileLayout::kTitleHeight}, *m_titleStrip);
+    m_titleControl =
+        m_page.AddPixels(kTitleStripId, VQToolkitRect{0, 0, 1, VQThemeTileLayout::kTitleHeight}, *m_titleStrip);
+    m_page.AddScrollBar(kScrollBarId, {0, VQThemeTileLayout::kTitleHeight, VQToolkitDialog::GetScrollBarWidth(), 1});
+    m_page.SetCommandHandler([this](int32_t id, int32_t code) {
+        if (id == kScrollBarId) OnScroll(code);
+    });
     for (const ThemeInfoRecord& record : themes.GetRecords()) {
         const std::string path = record.filePath;
         m_tiles.push_back(std::make_unique<Tile>(m_page, record, [this, path](bool withSample) {
@@ -153,15 +160,39 @@ void VQAppThemeSelectionView::OnSize(int32_t width, int32_t height) {
 }
 
 void VQAppThemeSelectionView::Layout() {
-    m_page.SetRect(1, {0, 0, std::max(1, m_width), VQThemeTileLayout::kTitleHeight});
+    const int32_t barWidth = VQToolkitDialog::GetScrollBarWidth();
+    m_page.SetRect(kTitleStripId, {0, 0, std::max(1, m_width), VQThemeTileLayout::kTitleHeight});
+    m_page.SetRect(kScrollBarId, {std::max(0, m_width - barWidth), VQThemeTileLayout::kTitleHeight, barWidth,
+                                  std::max(1, m_height - VQThemeTileLayout::kTitleHeight)});
     m_titleControl->RepaintAll();
-    if (m_tiles.empty() || m_width <= 0 || m_height <= 0) return;
-    const VQThemeTileLayout layout(m_width, m_height, 0, int32_t(m_tiles.size()));
+    if (m_width <= 0 || m_height <= 0) return;
+    const VQThemeTileLayout layout(m_width, m_height, barWidth, int32_t(m_tiles.size()));
     m_scroll = layout.ClampScroll(m_scroll);
+    m_page.SetScrollBar(kScrollBarId, m_scroll, layout.GetPage(), layout.GetContentHeight(), layout.CanScroll());
     for (size_t index = 0; index < m_tiles.size(); ++index) {
         const VQLayoutRect rect = layout.TileAt(int32_t(index), m_scroll);
         m_tiles[index]->Place({rect.x, rect.y, rect.width, rect.height});
     }
+}
+
+void VQAppThemeSelectionView::OnScroll(int32_t code) {
+    if (m_tiles.empty() || m_width <= 0 || m_height <= 0) return;
+    const VQThemeTileLayout layout(m_width, m_height, VQToolkitDialog::GetScrollBarWidth(), int32_t(m_tiles.size()));
+    // Lines are tiles, pages the list's height.
+    const int32_t pitch = layout.GetTileHeight() + VQThemeTileLayout::kGap;
+    int32_t position = m_scroll;
+    switch (code) {
+        case VQToolkitNotify::kScrollLineUp: position -= pitch; break;
+        case VQToolkitNotify::kScrollLineDown: position += pitch; break;
+        case VQToolkitNotify::kScrollPageUp: position -= layout.GetPage(); break;
+        case VQToolkitNotify::kScrollPageDown: position += layout.GetPage(); break;
+        case VQToolkitNotify::kScrollThumb: position = m_page.GetScrollPosition(kScrollBarId); break;
+        default: return;
+    }
+    position = layout.ClampScroll(position);
+    if (position == m_scroll) return;
+    m_scroll = position;
+    Layout();
 }
 
 void VQAppThemeSelectionView::Refresh() {
@@ -174,7 +205,8 @@ void VQAppThemeSelectionView::Refresh() {
     }
     // The current theme's tile comes into view.
     if (current >= 0 && m_width > 0 && m_height > 0) {
-        const VQThemeTileLayout layout(m_width, m_height, 0, int32_t(m_tiles.size()));
+        const VQThemeTileLayout layout(m_width, m_height, VQToolkitDialog::GetScrollBarWidth(),
+                                       int32_t(m_tiles.size()));
         const int32_t scroll = layout.ScrollToShow(current, m_scroll);
         if (scroll != m_scroll) {
             m_scroll = scroll;
@@ -184,7 +216,7 @@ void VQAppThemeSelectionView::Refresh() {
 }
 
 void VQAppThemeSelectionView::WriteState(std::ostream& out) const {
-    out << "theme-tiles " << m_tiles.size() << "\n";
+    out << "theme-tiles " << m_tiles.size() << " scroll " << m_scroll << "\n";
     for (const std::unique_ptr<Tile>& tile : m_tiles) {
         const VQToolkitRect rect = tile->GetRect();
         out << "theme-tile " << rect.x << " " << rect.y << " " << rect.width << " " << rect.height << " "

@@ -41,6 +41,7 @@ private:
     class Tile;
     class TitleStrip;
     void Layout();
+    void OnScroll(int32_t code);
 
     VQToolkitDialog& m_page;
     VQStudioDocumentSlot& m_document;

@@ -14,6 +14,7 @@
 
 #include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/theme/VQCAssetTheme.h"
+#include "bench/document/bench_document_host.h"
 #include "bench/presentation/scale_show.h"
 #include "player/core/VQMovieDictionary.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
@@ -30,17 +31,7 @@
 
 namespace {
 
-class OneTheme : public VQThemeLocator {
-public:
-    std::string path;
-    std::string FindThemeFile(const VQUniqueID&, uint32_t, uint32_t) const override { return path; }
-};
-
-class BenchHost : public VQDocumentHost {
-public:
-    OneTheme themes;
-    const VQThemeLocator* GetThemeLocator() const override { return &themes; }
-};
+using bench_document::BenchHost;
 
 // A folder of this run with the sample theme file and saved presentations of the scale show.
 struct StartBench {
@@ -50,11 +41,7 @@ struct StartBench {
         folder = "/tmp/bench_studio_start_" + std::to_string(getpid()) + "/";
         std::filesystem::create_directories(folder);
         host.themes.path = folder + "sample.vqct";
-        VQRenderDictionary* movie = VQReadMovieDictionary(VQPresentationHarness::ThemePath("plain"));
-        VQCAssetTheme* theme = VQThemeFile::NewThemeFromMovie(*movie, VQString(u"Plain"));
-        movie->Release();
-        VQThemeFile::Write(VQString::FromUtf8(host.themes.path), *theme, nullptr, nullptr);
-        theme->Release();
+        bench_document::WritePlainThemeFile(host.themes.path);
     }
     ~StartBench() { std::filesystem::remove_all(folder); }
     // A presentation of the scale show saved at folder/name.

@@ -152,14 +152,15 @@ bool VQAppThemeFrame::LoadWorkspace(int32_t workspace) {
 
 int32_t VQAppThemeFrame::DocumentMode() const { return m_document.IsOpen() ? m_document.GetOperatingMode() : -1; }
 
-void VQAppThemeFrame::ApplyEditModeWorkspace() {
+void VQAppThemeFrame::ApplyEditModeWorkspace(bool modeChanged) {
     const int32_t mode = DocumentMode();
     if (VQEditModeWorkspaces::WorkspaceOfMode(mode) == 0) return;  // theme authoring keeps what it shows
     if (const std::optional<std::string> layout = m_workspaces.SwitchToMode(mode, m_dock->SaveLayout());
         layout && m_dock->LoadLayout(*layout))
         m_dock->Update();
     if (!m_document.IsOpen()) return;
-    m_host.SelectMainCategory(VQEditModeWorkspaces::MainCategoryOfMode(mode));
+    // The ribbon keeps the Authoring workspace's category until the author changes the mode.
+    if (modeChanged) m_host.SelectMainCategory(VQEditModeWorkspaces::MainCategoryOfMode(mode));
     m_host.ShowStageStatusPanes(VQEditModeWorkspaces::ShowsStagePanes(mode));
     m_view->ShowPage(mode == kModeThemeSelection ? VQAppThemeView::kThemeSelectionPage : VQAppThemeView::kStagePage);
 }
@@ -167,7 +168,7 @@ void VQAppThemeFrame::ApplyEditModeWorkspace() {
 void VQAppThemeFrame::SwitchView(int32_t mode) {
     if (m_document.IsOpen() && m_document.GetOperatingMode() == mode) return;
     m_document.SetOperatingMode(mode);
-    ApplyEditModeWorkspace();
+    ApplyEditModeWorkspace(true);
 }
 
 void VQAppThemeFrame::SaveWorkspaceState() { m_workspaces.SaveLayout(m_workspaces.GetCurrent(), m_dock->SaveLayout()); }
@@ -182,7 +183,8 @@ void VQAppThemeFrame::ApplyTheme(const std::string& path, bool withSample) {
     if (!m_document.IsOpen() || !m_document.ApplyTheme(path, withSample)) return;
     m_document.SetOperatingMode(kModePresentation);
     m_host.OnThemeApplied();
-    OnDocumentChanged();
+    m_view->OnDocumentChanged();
+    ApplyEditModeWorkspace(true);
 }
 
 bool VQAppThemeFrame::IsFrameCommand(uint32_t id) { return SpecOfCommand(id) || ModeOfCommand(id); }
@@ -212,7 +214,7 @@ bool VQAppThemeFrame::IsPaneShown(Pane pane) const { return m_dock->IsPaneShown(
 
 void VQAppThemeFrame::Show(bool on) {
     m_dock->Show(on);
-    if (on) m_view->OnDocumentChanged();
+    m_view->SetActive(on);
 }
 
 bool VQAppThemeFrame::IsShown() const { return m_dock->IsShown(); }

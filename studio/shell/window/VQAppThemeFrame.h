@@ -64,8 +64,9 @@ public:
 
     // ---- workspaces ----
     // The workspace of the document's mode comes (the one shown saved first), with the
-    // ribbon's category, the stage's status panes and the view's page of that mode.
-    void ApplyEditModeWorkspace();
+    // stage's status panes and the view's page of that mode, and the ribbon's category
+    // when the mode was changed.
+    void ApplyEditModeWorkspace(bool modeChanged = false);
     // The document goes to a mode (nothing when it is in it already) and its workspace comes.
     void SwitchView(int32_t mode);
     void SaveWorkspaceState();

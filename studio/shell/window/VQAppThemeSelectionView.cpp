@@ -33,7 +33,9 @@ public:
         : m_record(record), m_window(page, VQToolkitRect{}) {
         m_snapshot = VQReadRecentFileEntry(record.filePath).snapshot;
         m_preview = m_window.AddPixels(kPreviewId, VQToolkitRect{}, *this, true);
-        m_window.AddText(kNameId, m_record.name.IsEmpty() ? kUndefined : m_record.name.ToUtf8(), {}, {.bold = true});
+        VQToolkitTextStyle heading;
+        heading.bold = true;
+        m_window.AddText(kNameId, m_record.name.IsEmpty() ? kUndefined : m_record.name.ToUtf8(), {}, heading);
         char version[64];
         snprintf(version, sizeof version, "Version: %u.%u  Build: %u", m_record.versionMajor, m_record.versionMinor,
                  m_record.versionBuild);

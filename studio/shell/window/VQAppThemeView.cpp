@@ -76,7 +76,8 @@ VQAppThemeView::~VQAppThemeView() {
 
 void VQAppThemeView::SetPageContent(Page page, std::unique_ptr<VQAppSlotContent> content) {
     m_contents[page] = std::move(content);
-    if (page == kStagePage) m_stageControl->Enable(!m_contents[page]);
+    // The stage editor draws the stage itself.
+    if (page == kStagePage) m_pages[kStagePage]->Show(1, !m_contents[page]);
     Layout(m_width, m_height);
 }
 
@@ -92,7 +93,7 @@ void VQAppThemeView::OnDocumentChanged() {
     LayoutStage();
     // The picture follows the renderer at its frame rate while the stage page shows it.
     VQRenderer* renderer = m_document.GetStageRenderer();
-    if (renderer && m_page == kStagePage && !m_contents[kStagePage]) {
+    if (renderer && m_active && m_page == kStagePage && !m_contents[kStagePage]) {
         const int32_t rate = std::max(256, renderer->GetFrameRate());  // 8.8 frames a second
         m_stageTicker->Start(uint32_t(std::max(1, 1000 * 256 / rate)));
     } else {
@@ -100,6 +101,11 @@ void VQAppThemeView::OnDocumentChanged() {
     }
     m_selection->Refresh();
     m_stageControl->RepaintAll();
+}
+
+void VQAppThemeView::SetActive(bool active) {
+    m_active = active;
+    OnDocumentChanged();
 }
 
 void VQAppThemeView::Layout(int32_t width, int32_t height) {

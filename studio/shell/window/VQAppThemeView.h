@@ -55,6 +55,8 @@ public:
     std::optional<VQRect> GetStageRect() const { return m_stage; }
     // The document changed (opened, another theme): the stage follows its renderer.
     void OnDocumentChanged();
+    // Whether the view is on screen: the stage's picture moves on only while it is.
+    void SetActive(bool active);
     VQAppThemeSelectionView& GetThemeSelection() { return *m_selection; }
     // The stage page's picture was put on screen (ticks seen), for the window tests.
     uint64_t GetStageFrames() const { return m_stageFrames; }
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<VQAppThemeSelectionView> m_selection;
     std::optional<VQRect> m_stage;
     Page m_page = kStagePage;
+    bool m_active = false;
     int32_t m_width = 0, m_height = 0;
     uint64_t m_stageFrames = 0;
 };

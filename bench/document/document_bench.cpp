@@ -17,6 +17,7 @@
 
 #include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/theme/VQCAssetTheme.h"
+#include "bench/document/bench_document_host.h"
 #include "bench/presentation/scale_show.h"
 #include "player/core/VQMovieDictionary.h"
 #include "presentation/testing/VQPresentationHarness.h"
@@ -27,18 +28,7 @@
 
 namespace {
 
-// The one installed theme.
-class OneTheme : public VQThemeLocator {
-public:
-    std::string path;
-    std::string FindThemeFile(const VQUniqueID&, uint32_t, uint32_t) const override { return path; }
-};
-
-class BenchHost : public VQDocumentHost {
-public:
-    OneTheme themes;
-    const VQThemeLocator* GetThemeLocator() const override { return &themes; }
-};
+using bench_document::BenchHost;
 
 // A document whose save may take a published image made beforehand, so that the rest
 // of the save is timed alone.
@@ -65,11 +55,7 @@ struct DocumentBench {
         folder = "/tmp/bench_document_" + std::to_string(getpid()) + "/";
         std::filesystem::create_directories(folder);
         host.themes.path = folder + "sample.vqct";
-        VQRenderDictionary* movie = VQReadMovieDictionary(VQPresentationHarness::ThemePath("plain"));
-        VQCAssetTheme* theme = VQThemeFile::NewThemeFromMovie(*movie, VQString(u"Plain"));
-        movie->Release();
-        VQThemeFile::Write(VQString::FromUtf8(host.themes.path), *theme, nullptr, nullptr);
-        theme->Release();
+        bench_document::WritePlainThemeFile(host.themes.path);
 
         doc = std::make_unique<BenchDocument>(host);
         VQDocumentContents contents;

@@ -41,6 +41,10 @@ constexpr int32_t kClicked = 0;         // a button or check box was pressed
 constexpr int32_t kSelectionChange = 1;  // a list's selection changed
 constexpr int32_t kKillFocus = 0x200;    // an edit lost the focus
 constexpr int32_t kEnter = 1524;         // Enter was pressed in an edit
+// A scroll bar: a line or a page up or down, or the thumb dragged (its position then
+// reads with GetScrollPosition).
+constexpr int32_t kScrollLineUp = 0x300, kScrollLineDown = 0x301, kScrollPageUp = 0x302,
+                  kScrollPageDown = 0x303, kScrollThumb = 0x304;
 }  // namespace VQToolkitNotify
 
 // An edit's filter: the whole text that replacing the selection [selStart, selEnd) of

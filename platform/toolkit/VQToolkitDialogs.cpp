@@ -5,10 +5,13 @@
 #include <wx/dialog.h>
 #include <wx/html/htmlwin.h>
 #include <wx/panel.h>
+#include <wx/scrolbar.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/toolkit/VQToolkit.h"
@@ -155,6 +158,36 @@ void VQToolkitDialog::AddHtml(int32_t id, const std::string& html, VQToolkitRect
     m_impl->Add(id, view);
 }
 
+void VQToolkitDialog::AddScrollBar(int32_t id, VQToolkitRect rect) {
+    auto* bar = new wxScrollBar(m_impl->window, wxID_ANY, wxPoint(rect.x, rect.y), wxSize(rect.width, rect.height),
+                                wxSB_VERTICAL);
+    Impl* impl = m_impl.get();
+    const auto bind = [bar, impl, id](const wxEventTypeTag<wxScrollEvent>& type, int32_t code) {
+        bar->Bind(type, [impl, id, code](wxScrollEvent&) { impl->Notify(id, code); });
+    };
+    bind(wxEVT_SCROLL_LINEUP, VQToolkitNotify::kScrollLineUp);
+    bind(wxEVT_SCROLL_LINEDOWN, VQToolkitNotify::kScrollLineDown);
+    bind(wxEVT_SCROLL_PAGEUP, VQToolkitNotify::kScrollPageUp);
+    bind(wxEVT_SCROLL_PAGEDOWN, VQToolkitNotify::kScrollPageDown);
+    bind(wxEVT_SCROLL_THUMBTRACK, VQToolkitNotify::kScrollThumb);
+    bind(wxEVT_SCROLL_THUMBRELEASE, VQToolkitNotify::kScrollThumb);
+    m_impl->Add(id, bar);
+}
+
+void VQToolkitDialog::SetScrollBar(int32_t id, int32_t position, int32_t page, int32_t range, bool enabled) {
+    auto* bar = m_impl->FindAs<wxScrollBar>(id);
+    if (!bar) return;
+    bar->SetScrollbar(position, std::max(1, page), std::max(1, range), std::max(1, page));
+    bar->Enable(enabled);
+}
+
+int32_t VQToolkitDialog::GetScrollPosition(int32_t id) const {
+    auto* bar = m_impl->FindAs<wxScrollBar>(id);
+    return bar ? bar->GetThumbPosition() : 0;
+}
+
+int32_t VQToolkitDialog::GetScrollBarWidth() { return wxSystemSettings::GetMetric(wxSYS_VSCROLL_X); }
+
 VQToolkitPixelControl* VQToolkitDialog::AddPixels(int32_t id, VQToolkitRect rect, VQToolkitPixelClient& client,
                                                   bool staticEdge) {
     auto* window = new VQToolkitPixelControl::Impl(m_impl->window, wxID_ANY, rect, client, staticEdge);
@@ -236,6 +269,10 @@ VQToolkitRect VQToolkitDialog::GetRect(int32_t id) const {
     return {rect.x, rect.y, rect.width, rect.height};
 }
 
+void VQToolkitDialog::SetRect(int32_t id, VQToolkitRect rect) {
+    if (wxWindow* control = m_impl->Find(id)) control->SetSize(rect.x, rect.y, rect.width, rect.height);
+}
+
 void VQToolkitDialog::SetBusy(bool busy) {
     if (busy && !m_impl->busy) m_impl->busy = std::make_unique<wxBusyCursor>();
     else if (!busy) m_impl->busy.reset();
@@ -282,6 +319,23 @@ void VQToolkitDialog::CallAfter(std::function<void()> function) {
 
 VQToolkitDialog::VQToolkitDialog(VQToolkitFrame& frame, VQToolkitRect rect)
     : m_impl(std::make_unique<Impl>(VQToolkitFrameAccess::View(&frame), rect)) {}
+
+VQToolkitDialog::VQToolkitDialog(VQToolkitDialog& parent, VQToolkitRect rect)
+    : m_impl(std::make_unique<Impl>(parent.m_impl->window, rect)) {}
+
+void VQToolkitDialog::GetClientSize(int32_t& width, int32_t& height) const {
+    const wxSize size = m_impl->window->GetClientSize();
+    width = size.x;
+    height = size.y;
+}
+
+void VQToolkitDialog::SetSizeHandler(std::function<void(int32_t, int32_t)> handler) {
+    m_impl->window->Bind(wxEVT_SIZE, [window = m_impl->window, handler = std::move(handler)](wxSizeEvent& event) {
+        const wxSize size = window->GetClientSize();
+        if (handler) handler(size.x, size.y);
+        event.Skip();
+    });
+}
 
 bool VQToolkitDialog::IsPane() const { return m_impl->dialog == nullptr; }
 

@@ -36,6 +36,9 @@ public:
     // rect of the view, hidden until ShowPane. It never runs modally. It must go before
     // the frame's window closes.
     VQToolkitDialog(VQToolkitFrame& frame, VQToolkitRect rect);
+    // A pane inside another dialog or pane, at rect of its client area, hidden until
+    // ShowPane (a page of a view, a docking pane's window).
+    VQToolkitDialog(VQToolkitDialog& parent, VQToolkitRect rect);
     ~VQToolkitDialog();
     VQToolkitDialog(const VQToolkitDialog&) = delete;
     VQToolkitDialog& operator=(const VQToolkitDialog&) = delete;
@@ -54,6 +57,13 @@ public:
                  bool selectAllOnEnter = false);
     // Read-only HTML text (links are not followed).
     void AddHtml(int32_t id, const std::string& html, VQToolkitRect rect);
+    // A vertical scroll bar; it tells its owner the kScroll... codes.
+    void AddScrollBar(int32_t id, VQToolkitRect rect);
+    // The bar's range 0 to range, the visible page and the position; disabled when off.
+    void SetScrollBar(int32_t id, int32_t position, int32_t page, int32_t range, bool enabled);
+    int32_t GetScrollPosition(int32_t id) const;
+    // The width of the system's vertical scroll bars.
+    static int32_t GetScrollBarWidth();
     // A window painted by the client; staticEdge: a thin sunken border around it.
     VQToolkitPixelControl* AddPixels(int32_t id, VQToolkitRect rect, VQToolkitPixelClient& client,
                                      bool staticEdge = false);
@@ -74,6 +84,8 @@ public:
     // Selects the edit's whole text and scrolls it into view.
     void SelectAll(int32_t id);
     VQToolkitRect GetRect(int32_t id) const;
+    // Moves and sizes a control (a layout that follows its window's size).
+    void SetRect(int32_t id, VQToolkitRect rect);
     // The wait pointer over the dialog while busy.
     void SetBusy(bool busy);
 
@@ -94,6 +106,10 @@ public:
     void SetPaneRect(VQToolkitRect rect);
     void ShowPane(bool on);
     bool IsPaneShown() const;
+    // The client area's size, and a handler told each new size (a pane's content lays
+    // itself out).
+    void GetClientSize(int32_t& width, int32_t& height) const;
+    void SetSizeHandler(std::function<void(int32_t width, int32_t height)> handler);
     // Runs the function once the current event is done, while the dialog lives.
     void CallAfter(std::function<void()> function);
 

@@ -15,7 +15,9 @@
 #include "foundation/text/VQString.h"
 #include "studio/shell/publish/VQPublishTargets.h"
 
+class VQRenderer;
 class VQRibbonThemeCategories;
+class VQUniqueID;
 class VQThemeIndex;
 
 class VQStudioDocumentServices {
@@ -90,6 +92,18 @@ public:
     virtual std::optional<std::pair<bool, bool>> GetPublishOptionState(uint32_t /*command*/) const {
         return std::nullopt;
     }
+
+    // ---- what the document's frame and view ask ----
+    // Switches the presentation's operating mode (10, 11, 12); nothing without one.
+    virtual void SetOperatingMode(int32_t /*mode*/) {}
+    // The renderer that shows the presentation on the stage; null without one.
+    virtual VQRenderer* GetStageRenderer() const { return nullptr; }
+    // Binds an installed theme file to the open presentation, its sample taken as it is
+    // (withSample) or from its defaults. False when the file cannot be loaded: the
+    // document said why and stays as it was.
+    virtual bool ApplyTheme(const std::string& /*path*/, bool /*withSample*/) { return false; }
+    // Whether the open presentation is on the theme with this id.
+    virtual bool IsOnTheme(const VQUniqueID& /*themeId*/) const { return false; }
 
     // Files imported into the open document as assets, between a begin and an end.
     virtual void BeginImport() = 0;

@@ -18,11 +18,15 @@ std::optional<VQCommandState> VQCommandDispatcher::GetState(uint32_t id, VQComma
         case VQCommandEnabled::kRedoAvailable: state.enabled = c.IsDocumentOpen() && c.CanRedo(); break;
         case VQCommandEnabled::kWorkspace: state.enabled = c.IsWorkspaceEnabled(id); break;
         case VQCommandEnabled::kWebFrame:
-        case VQCommandEnabled::kWebFrameOnly: {
-            if (const std::optional<VQCommandState> web = c.GetWebFrameState(id)) return web;
-            // Without a web frame: off; a ribbon element that only a web frame answers for
+        case VQCommandEnabled::kWebFrameOnly:
+        case VQCommandEnabled::kDocumentFrame: {
+            const bool documentFrame = command->enabled == VQCommandEnabled::kDocumentFrame;
+            if (const std::optional<VQCommandState> frame =
+                    documentFrame ? c.GetDocumentFrameState(id) : c.GetWebFrameState(id))
+                return frame;
+            // Without the frame: off; a ribbon element that only the frame answers for
             // keeps what it shows.
-            if (command->enabled == VQCommandEnabled::kWebFrame && surface == VQCommandSurface::ribbon)
+            if (command->enabled != VQCommandEnabled::kWebFrameOnly && surface == VQCommandSurface::ribbon)
                 return std::nullopt;
             return VQCommandState{false, false};
         }

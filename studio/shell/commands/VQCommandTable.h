@@ -43,6 +43,7 @@ enum class VQCommandEnabled : uint8_t {
     kWebFrame,       // the active web frame decides; without one nothing does (a menu shows it off)
     kWebFrameOnly,   // the active web frame decides; without one it is off (nothing else does it yet)
     kNotBuilt,       // nothing does what it says yet: off everywhere
+    kDocumentFrame,  // the open document's frame decides, check mark too; without one as kWebFrame
 };
 
 // When a command shows its check mark.

@@ -149,6 +149,10 @@ TEST_F(GuiRibbonThemeTest, AnActorsActionsCategoryShowsAsDrawnAndGoesWithTheDocu
         if (command >= int32_t(VQWorkspaceIds::kFirst) && command <= int32_t(VQWorkspaceIds::kLast))
             return std::pair{true, command == int32_t(VQWorkspaceIds::kAuthoring)};
         if (command == 57664) return std::pair{true, false};
+        // The presentation's steps as its frame gives them in theme selection (the
+        // theme file opened is a new presentation there): only Select Theme, checked.
+        if (command == 33430) return std::pair{true, true};
+        if (command == 33431 || command == 33432) return std::pair{false, false};
         return std::nullopt;
     });
     offscreen.movie.Tick(1100);

@@ -2,6 +2,8 @@
 
 #include "assets/core/VQAssetHost.h"
 #include "assets/theme/VQCAssetTheme.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/publish/VQPublishImage.h"
 #include "studio/document/publish/VQPublishOptionCommands.h"
@@ -192,6 +194,23 @@ public:
         if (!m_document) return std::nullopt;
         const VQPublishOptionCommands::State state = VQPublishOptionCommands::GetState(*m_document, command);
         return std::pair{state.enabled, state.checked};
+    }
+    void SetOperatingMode(int32_t mode) override {
+        if (VQCPresentation* presentation = m_document ? m_document->GetPresentation() : nullptr)
+            presentation->SetOperatingMode(mode);
+    }
+    VQRenderer* GetStageRenderer() const override { return m_document ? m_document->GetRenderer() : nullptr; }
+    bool ApplyTheme(const std::string& path, bool withSample) override {
+        if (!m_document) return false;
+        // The document reads the file into fresh objects first: a failure leaves it as
+        // it was, and its report says why.
+        if (!m_document->LoadThemeFile(VQString::FromUtf8(path), withSample, true)) return false;
+        m_document->SetModifiedFlag(true);
+        return true;
+    }
+    bool IsOnTheme(const VQUniqueID& themeId) const override {
+        const VQCAssetTheme* theme = m_document ? m_document->GetTheme() : nullptr;
+        return theme && theme->GetThemeId() == themeId;
     }
 
     void BeginImport() override {

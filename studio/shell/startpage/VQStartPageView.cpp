@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/image/VQMemoryDIB.h"
+#include "studio/shell/ribbon/VQRibbonText.h"
 
 namespace {
 
@@ -54,14 +55,75 @@ void VQStartPageView::Draw(VQLookSurface& surface, const VQRect& client) const {
         const VQRect face = Place(button, client);
         surface.FillRect(face, entries[i].CanOpen() ? kButtonFaceRgb : kProblemFaceRgb);
         VQFrameRect(surface, face, kButtonBorderRgb);
+        DrawTexts(surface, entries[i], button, client);
         if (!entries[i].snapshot) continue;
         DrawSnapshot(surface, *entries[i].snapshot, SnapshotRect(button), client);
     }
-    for (const VQLayoutRect& wide : {layout.GetNewButton(), layout.GetOpenButton()}) {
+    VQRibbonText& text = VQRibbonText::Get();
+    for (const auto& [wide, label] : {std::pair{layout.GetNewButton(), "New Presentation"},
+                                      std::pair{layout.GetOpenButton(), "Open Presentation"}}) {
         const VQRect rect = Place(wide, client);
         surface.FillRect(rect, kWideButtonRgb);
         VQFrameRect(surface, rect, kButtonBorderRgb);
+        const int32_t width = text.Measure(label);
+        text.Draw(surface, client.left + wide.x + (wide.width - width) / 2,
+                  client.top + wide.y + (wide.height - text.GetLineHeight()) / 2, label, kTextRgb, rect);
     }
+}
+
+void VQStartPageView::DrawTexts(VQLookSurface& surface, const VQRecentFileEntry& entry, const VQLayoutRect& button,
+                                const VQRect& client) const {
+    VQRibbonText& text = VQRibbonText::Get();
+    if (!text.HasFace()) return;
+    const VQRect clip = Place(button, client);
+    const VQLayoutRect preview = VQStartPageLayout::PreviewRect(button.height);
+    const int32_t left = client.left + button.x + preview.x + preview.width;
+    int32_t y = client.top + button.y + preview.y;
+    text.Draw(surface, left + 12, y, entry.title, kTextRgb, clip);
+    y += text.GetLineHeight() + 10;
+    // Labels in one column, their values beside it.
+    const int32_t labelWidth = text.Measure("Date Last Modified: ") + 5;
+    const int32_t x = left + 20;
+    const auto line = [&](const char* label, const std::string& value) {
+        text.Draw(surface, x + 2, y + 4, label, kTextRgb, clip);
+        text.Draw(surface, x + labelWidth + 2, y + 4, value, kTextRgb, clip);
+        y += text.GetLineHeight();
+    };
+    if (!entry.CanOpen()) {
+        text.Draw(surface, x + 2, y + 4, entry.problemText, kTextRgb, clip);
+        y += text.GetLineHeight() + 8;
+    } else if (entry.theme) {
+        line("Theme Name: ", entry.theme->name.ToUtf8());
+        line("Theme Author: ", entry.theme->company.ToUtf8());
+        line("Theme Designer: ", entry.theme->designerName.ToUtf8());
+        line("Theme Version: ", entry.themeVersionText);
+        y += 8;
+    }
+    // A file system that keeps no birth time has no creation date to show.
+    if (!entry.createdText.empty()) line("Date Created: ", entry.createdText);
+    if (!entry.modifiedText.empty()) line("Date Last Modified: ", entry.modifiedText);
+    const int32_t room = client.left + button.x + button.width - x - labelWidth - 20;
+    line("Location: ", ShortenFolder(entry.folder, room, [&text](const std::string& t) { return text.Measure(t); }));
+}
+
+std::string VQStartPageView::ShortenFolder(const std::string& folder, int32_t room,
+                                           const std::function<int32_t(const std::string&)>& measure) {
+    if (measure(folder) <= room) return folder;
+    std::string trimmed = folder;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const size_t last = trimmed.find_last_of('/');
+    if (last == std::string::npos || last == 0) return folder;
+    std::string head = trimmed.substr(0, last);
+    const std::string tail = trimmed.substr(last + 1);
+    std::string shortened = folder;
+    for (;;) {
+        const size_t cut = head.find_last_of('/');
+        if (cut == std::string::npos) break;
+        head.erase(cut);
+        shortened = head + "/.../" + tail;
+        if (measure(shortened) <= room) break;
+    }
+    return shortened;
 }
 
 VQStartPageView::Hit VQStartPageView::HitTest(const VQRect& client, int32_t x, int32_t y) const {

@@ -5,6 +5,8 @@
 // warning face and no snapshot.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "foundation/geometry/VQRect.h"
 #include "studio/shell/looks/VQLookSurface.h"
@@ -17,6 +19,7 @@ public:
     static constexpr uint32_t kButtonBorderRgb = 0x7A7A7A;
     static constexpr uint32_t kProblemFaceRgb = 0xF6D8D0;
     static constexpr uint32_t kWideButtonRgb = 0xE4E4E4;
+    static constexpr uint32_t kTextRgb = 0x000000;
 
     struct Hit {
         enum class Kind { none, entry, newPresentation, openPresentation } kind = Kind::none;
@@ -34,8 +37,16 @@ public:
     // Where a button shows its snapshot (page coordinates): the preview's width, centred
     // in its height.
     static VQLayoutRect SnapshotRect(const VQLayoutRect& button);
+    // A folder too wide for the room shortened to its start, "/.../" and its last
+    // component: the head loses components from its end until the text fits or no
+    // separator is left. measure gives a text's width in pixels.
+    static std::string ShortenFolder(const std::string& folder, int32_t room,
+                                     const std::function<int32_t(const std::string&)>& measure);
 
 private:
+    // The title, the theme's lines, the dates and the folder right of the snapshot.
+    void DrawTexts(VQLookSurface& surface, const VQRecentFileEntry& entry, const VQLayoutRect& button,
+                   const VQRect& client) const;
     VQStartPageLayout LayoutFor(const VQRect& client) const;
 
     const VQStartPage& m_page;

@@ -126,6 +126,7 @@ void VQStudioApplication::ContinueStart() {
         WriteTestState();
     });
     if (m_makeDocument) m_document = m_makeDocument(*this);
+    m_editWorkspaces = std::make_unique<VQEditModeWorkspaces>(m_store, m_settings->GetProfileKey());
 
     // The ribbon (with the font worker its font boxes wait for) is there before the
     // document opens, so that the categories of the document's theme are built in it.
@@ -162,6 +163,7 @@ int VQStudioApplication::Exit() {
     // settings last.
     if (m_ribbon) m_ribbon->StopCaption();
     if (m_web) m_web->Close();
+    m_themeFrame.reset();
     if (m_ribbon) m_ribbon->CloseWindows();
     if (m_fonts) m_fonts->Stop();
     m_fonts.reset();
@@ -235,6 +237,7 @@ void VQStudioApplication::SwitchWorkspace(uint32_t id) {
         m_ribbon->SelectMainCategory(id == VQWorkspaceIds::kAuthoring ? 1 : web ? kNavigateCategory : -1);
     }
     m_view.SetActiveFrame(m_workspaces.GetActiveFrame());
+    SyncThemeFrame();
     // The web frame that goes parks on its blank page and hides; the one that comes is
     // shown and loads its page (the resources frame asks the terms of use first).
     VQAppWebBrowserFrame* const webAfter =
@@ -259,6 +262,7 @@ void VQStudioApplication::ApplyLook(int32_t lookId, bool remember) {
     std::unique_ptr<VQVisualManager> look = VQVisualManager::Create(lookId, m_lookState);
     if (!look) return;
     m_look = std::move(look);
+    m_viewLook = m_look.get();
     m_view.SetLook(m_look.get());
     if (m_ribbon) m_ribbon->SetLook(m_look.get());
     if (remember) m_settings->SetApplicationLook(lookId);
@@ -295,11 +299,14 @@ void VQStudioApplication::OnViewMouse(int32_t x, int32_t y, int event, bool, boo
 void VQStudioApplication::OnFrameClosing() {
     if (m_ribbon) m_ribbon->StopCaption();
     if (m_web) m_web->Close();
+    // The document's frame saves its arrangement and goes with the window.
+    m_themeFrame.reset();
 }
 
 void VQStudioApplication::OnViewSize(int32_t width, int32_t height) {
     m_view.Resize(width, height);
     if (m_web) m_web->Place(m_view.GetClientRect());
+    if (m_themeFrame) m_themeFrame->Place(m_view.GetClientRect());
     UpdateStatusControls();
     Redraw();
 }

@@ -41,6 +41,8 @@
 #include "studio/shell/startpage/VQStartPage.h"
 #include "studio/shell/startpage/VQStartPageView.h"
 #include "studio/shell/themes/VQThemeIndex.h"
+#include "studio/shell/frame/VQEditModeWorkspaces.h"
+#include "studio/shell/window/VQAppThemeFrame.h"
 #include "studio/shell/window/VQStudioRibbonBand.h"
 #include "studio/shell/window/VQStudioTestProbe.h"
 #include "studio/shell/window/VQStudioWebWorkspaces.h"
@@ -50,7 +52,8 @@ class VQEngineSession;
 class VQStudioApplication : public VQToolkitFrameClient,
                             private VQStudioDocumentServices,
                             private VQCommandContext,
-                            private VQPublishCommandHost {
+                            private VQPublishCommandHost,
+                            private VQAppThemeFrameHost {
 public:
     // The caption of the program's own message boxes.
     static constexpr const char* kMessageCaption = "Corvantide Studio";
@@ -114,6 +117,7 @@ private:
     bool IsCurrentWorkspace(uint32_t id) const override;
     bool IsCurrentLook(uint32_t id) const override;
     std::optional<VQCommandState> GetWebFrameState(uint32_t id) const override;
+    std::optional<VQCommandState> GetDocumentFrameState(uint32_t id) const override;
 
     // ---- the document (VQStudioApplicationDocument.cpp) ----
     // Opens a presentation and shows it in the Authoring workspace; a file that cannot be
@@ -122,8 +126,11 @@ private:
     // The Open dialog, then OpenDocumentFile.
     void ChooseAndOpenDocument();
     // A new presentation on an installed theme and its sample, shown in the Authoring
-    // workspace: the only installed theme, else the theme file the author chooses.
+    // workspace in the presentation mode: the only installed theme, else the installed
+    // theme the author chooses.
     void NewPresentation();
+    // The dialog listing the installed themes; false when cancelled.
+    bool ChooseInstalledTheme(std::string& path);
     // A document of the start page's list: a file that cannot be opened stays on the list
     // unless it is gone.
     void OpenRecentDocument(const VQOpenRequest& request);
@@ -132,6 +139,14 @@ private:
     void RememberRecentDocument();
     VQString RecentFilesKey() const;
     void CloseDocument();
+    // The document's frame follows the document: made when one opens, told when it
+    // changes, gone (its arrangement saved) when it closes; shown in Authoring only.
+    void SyncThemeFrame();
+    // VQAppThemeFrameHost.
+    void SelectMainCategory(int32_t index) override;
+    void ShowStageStatusPanes(bool show) override;
+    void OnThemeApplied() override;
+    void OnStageTicked() override { WriteTestState(); }
     // Saves the open document to its file, or under a name the author chooses.
     void SaveDocument(bool chooseName);
     // Undo or redo of the open document's newest step.
@@ -201,4 +216,8 @@ private:
     std::unique_ptr<VQToolkitTicker> m_splashHoldTicker;
     std::unique_ptr<VQStudioRibbonBand> m_ribbon;
     std::unique_ptr<VQStudioWebWorkspaces> m_web;
+    std::unique_ptr<VQEditModeWorkspaces> m_editWorkspaces;
+    std::unique_ptr<VQAppThemeFrame> m_themeFrame;
+    // The look the document's view draws with (m_look's, kept for the view's reference).
+    const VQVisualManager* m_viewLook = nullptr;
 };

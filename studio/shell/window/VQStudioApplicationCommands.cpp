@@ -41,6 +41,13 @@ void VQStudioApplication::BindViewCommands() {
         m_dispatcher.Bind(id, [this](uint32_t workspace) { SwitchWorkspace(workspace); });
     for (int32_t look = VQLookIds::kFirst; look <= VQLookIds::kSilver; ++look)
         m_dispatcher.Bind(uint32_t(look), [this](uint32_t id) { ApplyLook(int32_t(id), true); });
+    // The document's frame takes its panes' toggles and the presentation's steps.
+    for (const VQCommand& command : VQCommandTable::All()) {
+        if (command.enabled != VQCommandEnabled::kDocumentFrame) continue;
+        m_dispatcher.Bind(command.id, [this](uint32_t id) {
+            if (m_themeFrame) m_themeFrame->OnCommand(id);
+        });
+    }
     // The web frames' commands (their pages, history and clipboard) reach the active one.
     for (const VQCommand& command : VQCommandTable::All()) {
         if (command.enabled != VQCommandEnabled::kWebFrame && command.enabled != VQCommandEnabled::kWebFrameOnly)
@@ -103,6 +110,11 @@ std::optional<VQCommandState> VQStudioApplication::GetWebFrameState(uint32_t id)
     return VQCommandState{web->IsCommandEnabled(id), web->IsCommandChecked(id)};
 }
 
+std::optional<VQCommandState> VQStudioApplication::GetDocumentFrameState(uint32_t id) const {
+    if (!m_themeFrame) return std::nullopt;
+    return m_themeFrame->GetCommandState(id);
+}
+
 std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
     // Each menu's commands in order (0: a separator); labels, keys and check marks are
     // the command table's.
@@ -115,7 +127,8 @@ std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
                 continue;
             }
             const bool checkable = command->checked == VQCommandChecked::kCurrentWorkspace ||
-                                   command->checked == VQCommandChecked::kCurrentLook;
+                                   command->checked == VQCommandChecked::kCurrentLook ||
+                                   command->enabled == VQCommandEnabled::kDocumentFrame;
             built.items.push_back({VQCommandTable::MenuLabel(id), id, checkable});
         }
         return built;
@@ -127,8 +140,12 @@ std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
         // The document's steps, then the web frames' clipboard.
         menu("&Edit", {VQEditCommands::kUndo, VQEditCommands::kRedo, 0, VQWebCommands::kCut, VQWebCommands::kCopy,
                        VQWebCommands::kPaste}),
+        // The workspaces, the open presentation's steps and its frame's panes.
         menu("&View", {VQWorkspaceIds::kPresentations, VQWorkspaceIds::kAuthoring, VQWorkspaceIds::kPublish,
-                       VQWorkspaceIds::kResources, VQWorkspaceIds::kHelp}),
+                       VQWorkspaceIds::kResources, VQWorkspaceIds::kHelp, 0, VQStepCommands::kSelectTheme,
+                       VQStepCommands::kPresentation, VQStepCommands::kPublish, 0, VQSettingsCommands::kGalleryBar,
+                       VQSettingsCommands::kCurrentActBar, VQSettingsCommands::kActsBar,
+                       VQSettingsCommands::kSequenceBar}),
         menu("&Navigate", {VQWebCommands::kNavigateBack, VQWebCommands::kNavigateForward}),
         menu("&Publish", {VQPublishCommands::kViewer, VQPublishCommands::kProjector, VQPublishCommands::kFlash,
                           VQPublishCommands::kWayfoldPublish}),

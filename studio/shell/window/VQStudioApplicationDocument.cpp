@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/files/VQUserFolders.h"
+#include "platform/toolkit/VQToolkitDialogs.h"
 #include "studio/shell/dialogs/VQMessageBoxModel.h"
 #include "studio/shell/frame/VQFrameDrop.h"
 #include "studio/shell/window/VQAppMessageBox.h"
@@ -16,7 +17,6 @@ constexpr const char* kDocumentFilter = "Corvantide Studio Files (*.vqcs)|*.vqcs
 constexpr const char* kOpenFilter =
     "Corvantide Files (*.vqcs;*.vqct)|*.vqcs;*.vqct|Corvantide Studio Files (*.vqcs)|*.vqcs|"
     "Corvantide Themes (*.vqct)|*.vqct";
-constexpr const char* kThemeFilter = "Corvantide Themes (*.vqct)|*.vqct";
 
 }  // namespace
 
@@ -33,6 +33,7 @@ bool VQStudioApplication::OpenDocumentFile(const std::string& path) {
     }
     UpdateTitle();
     RememberRecentDocument();
+    SyncThemeFrame();
     SwitchWorkspace(VQWorkspaceIds::kAuthoring);
     WriteTestState();
     return true;
@@ -63,11 +64,41 @@ void VQStudioApplication::NewPresentation() {
                         ").",
                     VQMessageButtons::kOk, VQMessageIcon::kExclamation);
         return;
-    } else {
-        if (!VQToolkitChooseOpenFile(m_frame.get(), "New Presentation", kThemeFilter, theme)) return;
+    } else if (!ChooseInstalledTheme(theme)) {
+        return;
     }
-    // A theme file opens as a new presentation on its theme and sample.
-    OpenDocumentFile(theme);
+    // A theme file opens as a new presentation on its theme and sample; the theme is
+    // chosen, so the presentation is edited at once.
+    if (!OpenDocumentFile(theme)) return;
+    m_document->SetOperatingMode(11);
+    SyncThemeFrame();
+    WriteTestState();
+}
+
+bool VQStudioApplication::ChooseInstalledTheme(std::string& path) {
+    const std::vector<ThemeInfoRecord>& themes = m_themes.GetRecords();
+    std::vector<std::string> names;
+    for (const ThemeInfoRecord& record : themes) {
+        std::string name = record.name.IsEmpty() ? record.filePath.substr(record.filePath.find_last_of('/') + 1)
+                                                 : record.name.ToUtf8();
+        name += " " + std::to_string(record.versionMajor) + "." + std::to_string(record.versionMinor);
+        names.push_back(name);
+    }
+    enum : int32_t { kPrompt = 1, kList, kOk, kCancel };
+    VQToolkitDialog dialog(m_frame.get(), "New Presentation", 380, 124, true);
+    dialog.AddText(kPrompt, "Choose the theme of the new presentation:", {12, 12, 356, 20});
+    dialog.AddList(kList, names, {12, 38, 356, 30});
+    dialog.AddButton(kOk, "OK", {196, 84, 80, 28}, true);
+    dialog.AddButton(kCancel, "Cancel", {288, 84, 80, 28});
+    dialog.SetSelection(kList, 0);
+    dialog.SetCommandHandler([&dialog](int32_t id, int32_t code) {
+        if (code == VQToolkitNotify::kClicked && (id == kOk || id == kCancel)) dialog.EndModal(id == kOk ? 1 : 0);
+    });
+    if (dialog.ShowModal(0) != 1) return false;
+    const int32_t chosen = dialog.GetSelection(kList);
+    if (chosen < 0 || size_t(chosen) >= themes.size()) return false;
+    path = themes[size_t(chosen)].filePath;
+    return true;
 }
 
 VQString VQStudioApplication::RecentFilesKey() const {
@@ -110,11 +141,45 @@ void VQStudioApplication::ReplayDocumentStep(bool undo) {
 void VQStudioApplication::CloseDocument() {
     if (!m_document || !m_document->IsOpen() || !m_document->CanClose()) return;
     m_document->Close();
+    SyncThemeFrame();
     UpdateTitle();
     // The closed document is no longer held open: its entry can open again.
     m_startPage.Refresh();
     if (m_workspaces.GetIndex() == int32_t(VQWorkspaceIds::kAuthoring - VQWorkspaceIds::kFirst))
         SwitchWorkspace(VQWorkspaceIds::kPresentations);
+    WriteTestState();
+}
+
+void VQStudioApplication::SyncThemeFrame() {
+    const bool open = m_document && m_document->IsOpen();
+    if (!open || !m_frame || !m_frame->Exists() || !m_editWorkspaces) {
+        m_themeFrame.reset();
+        return;
+    }
+    const bool authoring = m_workspaces.GetActiveFrame() == VQWorkspaceFrame::authoring;
+    if (!m_themeFrame) {
+        VQAppThemeFrameHost& host = *this;
+        m_themeFrame = std::make_unique<VQAppThemeFrame>(*m_frame, m_view.GetClientRect(), *m_editWorkspaces,
+                                                         *m_document, m_themes, m_viewLook, host);
+    } else {
+        m_themeFrame->Place(m_view.GetClientRect());
+        if (authoring) m_themeFrame->OnDocumentChanged();
+    }
+    if (m_themeFrame->IsShown() != authoring) m_themeFrame->Show(authoring);
+}
+
+void VQStudioApplication::SelectMainCategory(int32_t index) {
+    if (m_ribbon && m_workspaces.GetActiveFrame() == VQWorkspaceFrame::authoring) m_ribbon->SelectMainCategory(index);
+}
+
+void VQStudioApplication::ShowStageStatusPanes(bool show) {
+    m_statusBar.ShowStageStatusPanes(show);
+    UpdateStatusControls();
+}
+
+void VQStudioApplication::OnThemeApplied() {
+    UpdateTitle();
+    if (m_ribbon) m_ribbon->WakeCaption();
     WriteTestState();
 }
 

@@ -58,5 +58,6 @@ void VQStudioApplication::WriteTestState() const {
     if (m_web) m_web->WriteState(out);
     else out << "terms-asked 0\n";
     if (m_ribbon) m_ribbon->WriteState(out);
+    if (m_themeFrame) m_themeFrame->WriteState(out);
     m_probe.WriteState(out.str());
 }

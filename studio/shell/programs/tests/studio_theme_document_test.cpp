@@ -167,3 +167,36 @@ TEST_F(StudioThemeDocumentTest, ImportedFilesGoIntoTheOpenPresentationWithProgre
 }
 
 }  // namespace
+
+// A theme that cannot be loaded is not bound: the author is told why and the presentation
+// stays as it was, on its theme, in its mode, with its stage.
+TEST_F(StudioThemeDocumentTest, ApplyingAThemeThatCannotBeLoadedSaysWhyAndChangesNothing) {
+    const std::string talk = folder / "Talk.vqcs";
+    MakePresentation(talk);
+    const std::string cut = folder / "Cut.vqct";
+    fs::copy_file(folder / "Themes/sample.vqct", cut);
+    fs::resize_file(cut, fs::file_size(cut) / 2);
+    const VQUniqueID sampleId = services.themes.GetRecords().front().themeId;
+
+    auto document = VQMakeStudioThemeDocument(services);
+    ASSERT_TRUE(document->Open(talk));
+    document->SetOperatingMode(12);
+    const VQRenderer* stage = document->GetStageRenderer();
+    ASSERT_NE(stage, nullptr);
+    for (const std::string& bad : {cut, std::string(folder / "Missing.vqct")}) {
+        services.messages.clear();
+        EXPECT_FALSE(document->ApplyTheme(bad, false)) << bad;
+        ASSERT_EQ(services.messages.size(), 1u) << bad;
+        EXPECT_FALSE(services.messages.front().text.empty());
+        EXPECT_TRUE(document->IsOpenAt(talk));
+        EXPECT_TRUE(document->IsOnTheme(sampleId));
+        EXPECT_EQ(document->GetOperatingMode(), 12);
+        EXPECT_EQ(document->GetStageRenderer(), stage);
+    }
+    // The installed theme binds, from its sample's defaults.
+    services.messages.clear();
+    EXPECT_TRUE(document->ApplyTheme(folder / "Themes/sample.vqct", false));
+    EXPECT_TRUE(services.messages.empty()) << services.messages.front().text;
+    EXPECT_TRUE(document->IsOnTheme(sampleId));
+    EXPECT_NE(document->GetStageRenderer(), nullptr);
+}

@@ -1,0 +1,143 @@
+// The docking window: the toolkit's docking manager over a pane of the frame's view.
+#include <wx/aui/framemanager.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/toolkit/VQToolkitControls_p.h"
+#include "platform/toolkit/VQToolkitDialogs.h"
+#include "platform/toolkit/VQToolkitDocking.h"
+#include "platform/toolkit/VQToolkitFrameAccess_p.h"
+
+struct VQToolkitDockFrame::Impl {
+    VQToolkitFrame& frame;
+    std::unique_ptr<VQToolkitDialog> host;    // the managed window
+    std::unique_ptr<VQToolkitDialog> centre;  // a child of host
+    struct Pane {
+        std::string name;
+        std::unique_ptr<VQToolkitDialog> window;
+    };
+    std::vector<Pane> panes;
+    wxAuiManager manager;
+    std::function<void(const std::string&)> closed;
+
+    Impl(VQToolkitFrame& f, VQToolkitRect rect) : frame(f) {
+        host = std::make_unique<VQToolkitDialog>(frame, rect);
+        centre = std::make_unique<VQToolkitDialog>(*host, VQToolkitRect{});
+        wxWindow* hostWindow = VQToolkitDialogWindow(*host);
+        manager.SetManagedWindow(hostWindow);
+        // Transparent hints need a compositor the tests' display does not have.
+        manager.SetFlags(wxAUI_MGR_ALLOW_FLOATING | wxAUI_MGR_RECTANGLE_HINT | wxAUI_MGR_LIVE_RESIZE);
+        manager.AddPane(VQToolkitDialogWindow(*centre), wxAuiPaneInfo().Name("centre").CenterPane().PaneBorder(false));
+        hostWindow->Bind(wxEVT_AUI_PANE_CLOSE, [this](wxAuiManagerEvent& event) {
+            const std::string name = event.GetPane() ? event.GetPane()->name.utf8_string() : std::string();
+            event.Skip();
+            // Told once the pane is hidden.
+            if (closed && !name.empty())
+                VQToolkitDialogWindow(*host)->CallAfter([this, name] {
+                    if (closed) closed(name);
+                });
+        });
+    }
+    ~Impl() {
+        manager.UnInit();
+        // The panes' windows are children of the host: they go before it.
+        for (Pane& pane : panes) pane.window.reset();
+        centre.reset();
+    }
+    wxAuiPaneInfo* Info(const std::string& name) {
+        wxAuiPaneInfo& info = manager.GetPane(wxString::FromUTF8(name.c_str()));
+        return info.IsOk() ? &info : nullptr;
+    }
+};
+
+VQToolkitDockFrame::VQToolkitDockFrame(VQToolkitFrame& frame, VQToolkitRect rect)
+    : m_impl(std::make_unique<Impl>(frame, rect)) {
+    m_impl->manager.Update();
+}
+
+VQToolkitDockFrame::~VQToolkitDockFrame() = default;
+
+VQToolkitDialog& VQToolkitDockFrame::GetCentre() { return *m_impl->centre; }
+
+VQToolkitDialog& VQToolkitDockFrame::AddPane(const VQToolkitDockPaneSpec& spec) {
+    auto window = std::make_unique<VQToolkitDialog>(*m_impl->host, VQToolkitRect{0, 0, spec.width, spec.height});
+    wxAuiPaneInfo info;
+    info.Name(wxString::FromUTF8(spec.name.c_str()))
+        .Caption(wxString::FromUTF8(spec.caption.c_str()))
+        .BestSize(spec.width, spec.height)
+        .MinSize(40, 40)
+        .Row(spec.row)
+        .Position(spec.position)
+        .Gripper(true)
+        .CloseButton(true)
+        .Dockable(true)
+        .Show();
+    switch (spec.side) {
+        case VQToolkitDockSide::left: info.Left(); break;
+        case VQToolkitDockSide::right: info.Right(); break;
+        case VQToolkitDockSide::top: info.Top(); break;
+        case VQToolkitDockSide::bottom: info.Bottom(); break;
+    }
+    m_impl->manager.AddPane(VQToolkitDialogWindow(*window), info);
+    m_impl->panes.push_back({spec.name, std::move(window)});
+    return *m_impl->panes.back().window;
+}
+
+VQToolkitDialog* VQToolkitDockFrame::FindPane(const std::string& name) const {
+    for (const Impl::Pane& pane : m_impl->panes)
+        if (pane.name == name) return pane.window.get();
+    return nullptr;
+}
+
+void VQToolkitDockFrame::ShowPane(const std::string& name, bool on) {
+    if (wxAuiPaneInfo* info = m_impl->Info(name)) info->Show(on);
+}
+
+bool VQToolkitDockFrame::IsPaneShown(const std::string& name) const {
+    const wxAuiPaneInfo* info = m_impl->Info(name);
+    return info && info->IsShown();
+}
+
+void VQToolkitDockFrame::Update() { m_impl->manager.Update(); }
+
+std::string VQToolkitDockFrame::SaveLayout() const { return m_impl->manager.SavePerspective().utf8_string(); }
+
+bool VQToolkitDockFrame::LoadLayout(const std::string& layout) {
+    if (layout.rfind("layout2|", 0) != 0) return false;
+    return m_impl->manager.LoadPerspective(wxString::FromUTF8(layout.c_str()), true);
+}
+
+void VQToolkitDockFrame::SetPaneClosedHandler(std::function<void(const std::string&)> handler) {
+    m_impl->closed = std::move(handler);
+}
+
+void VQToolkitDockFrame::SetRect(VQToolkitRect rect) { m_impl->host->SetPaneRect(rect); }
+
+void VQToolkitDockFrame::Show(bool on) {
+    m_impl->host->ShowPane(on);
+    if (on) m_impl->manager.Update();
+}
+
+bool VQToolkitDockFrame::IsShown() const { return m_impl->host->IsPaneShown(); }
+
+namespace {
+VQToolkitRect RectInView(VQToolkitFrame& frame, wxWindow* window) {
+    wxWindow* view = VQToolkitFrameAccess::View(&frame);
+    if (!window || !view || !window->IsShownOnScreen()) return {};
+    const wxPoint at = window->GetScreenPosition() - view->GetScreenPosition();
+    const wxSize size = window->GetSize();
+    return {at.x, at.y, size.x, size.y};
+}
+}  // namespace
+
+VQToolkitRect VQToolkitDockFrame::GetPaneRect(const std::string& name) const {
+    const wxAuiPaneInfo* info = m_impl->Info(name);
+    if (!info || !info->IsShown() || info->IsFloating()) return {};
+    return RectInView(m_impl->frame, info->window);
+}
+
+VQToolkitRect VQToolkitDockFrame::GetCentreRect() const {
+    return RectInView(m_impl->frame, VQToolkitDialogWindow(*m_impl->centre));
+}

@@ -1,0 +1,221 @@
+// The presentation's frame in the running Studio (Xvfb, driven with xdotool): a new
+// presentation on the installed sample theme shows in the Authoring workspace with its
+// title, its mode's panes around the stage, the stage as the headless renderer draws
+// it; the steps switch the panes' arrangements, each kept per mode, through a save, a
+// close, an open from the start page and a restart.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "player/headless/VQEngineSession.h"
+#include "players/tests/gui_support.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/studio/VQCPresentation.h"
+#include "render/raster/VQRasterizer.h"
+#include "resources/VQBuiltinMovies.h"
+#include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/shell/app/VQStudioVersion.h"
+#include "studio/shell/tests/shell_test_folder.h"
+
+namespace {
+
+constexpr int kWait = 90000;  // ms: a bound for a failure only
+
+class GuiThemeFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = std::make_unique<gui_test::Display>(1280, 800, folder.Path());
+        ASSERT_TRUE(display->Ready()) << display->Error();
+        VQBuiltinMovies::Register();
+        std::filesystem::create_directories(folder / "program/Themes");
+        std::filesystem::create_directories(folder / "home/Documents");
+        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct",
+                                   folder / "program/Themes/sample.vqct");
+    }
+    std::unique_ptr<gui_test::Process> Start() {
+        std::vector<std::string> environment = display->Environment();
+        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + folder / "state");
+        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
+        auto process = std::make_unique<gui_test::Process>(std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash"},
+                                                           environment, folder / "program.log");
+        EXPECT_TRUE(process->Started());
+        return process;
+    }
+    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
+    bool WaitFor(const std::function<bool(std::map<std::string, std::string>&)>& done) {
+        for (int i = 0; i < kWait / 100; ++i) {
+            std::map<std::string, std::string> state = State();
+            if (done(state)) return true;
+            gui_test::Pause(100);
+        }
+        return false;
+    }
+    bool WaitForState(const std::string& key, const std::string& value) {
+        return WaitFor([&](std::map<std::string, std::string>& state) { return state[key] == value; });
+    }
+    // Which of the four panes show: "gallery currentAct acts sequencer" as 0 and 1.
+    static std::string Panes(std::map<std::string, std::string>& state) {
+        std::string shown;
+        for (const char* pane : {"gallery", "currentAct", "acts", "sequencer"}) {
+            int visible = 0, x = 0, y = 0, width = 0, height = 0;
+            std::istringstream(state[std::string("pane-") + pane]) >> visible >> x >> y >> width >> height;
+            // A pane counts as shown once it has a place on the screen.
+            shown += visible && width > 0 && height > 0 ? '1' : '0';
+        }
+        return shown;
+    }
+    bool WaitForPanes(const std::string& workspace, const std::string& panes) {
+        return WaitFor([&](std::map<std::string, std::string>& state) {
+            return state["edit-workspace"] == workspace && Panes(state) == panes;
+        });
+    }
+    bool Click(int x, int y) {
+        std::string output;
+        // Away first: a move with --sync to where the pointer is already waits for ever.
+        return display->Run({"xdotool", "mousemove", "0", "0", "mousemove", "--sync", std::to_string(x),
+                             std::to_string(y), "click", "1"},
+                            output);
+    }
+    std::string Title() const { return "Corvantide Studio " + VQCurrentStudioVersion().ProductMajorText(); }
+
+    ShellTestFolder folder;
+    std::unique_ptr<gui_test::Display> display;
+};
+
+// The stage of a saved presentation as the document's renderer draws it without a display,
+// in a stage of width x height pixels: B, G, R, A rows.
+struct StagePicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> bgra;
+};
+StagePicture DrawStage(const std::string& path, int width, int height) {
+    VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                           VQBuiltinMovies::kType, 1);
+    VQDocumentHost host;
+    VQAppThemeDoc document(host);
+    StagePicture picture;
+    if (!document.LoadThemeFile(VQString::FromUtf8(path), true, true) || !document.GetRenderer()) return picture;
+    // A new presentation is edited at once.
+    document.GetPresentation()->SetOperatingMode(11);
+    VQPresentationRenderer& renderer = *document.GetRenderer();
+    renderer.SetViewRect(VQRect(0, 0, width, height), true);
+    renderer.Tick(renderer.GetTime(), true);
+    const VQRasterizer& raster = renderer.GetMainRasterizer();
+    picture.width = width;
+    picture.height = height;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = raster.GetTargetRow(y);
+        picture.bgra.insert(picture.bgra.end(), row, row + size_t(width) * 4);
+    }
+    return picture;
+}
+
+}  // namespace
+
+TEST_F(GuiThemeFrameTest, ANewPresentationShowsItsModesPanesAndTheirArrangementsComeBack) {
+    auto studio = Start();
+    const unsigned long window = display->WaitForWindow("^" + Title() + "$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("frame", "startPage")) << studio->Log();
+
+    // New Presentation on the one installed theme: Authoring, titled, in the presentation
+    // mode with the gallery, the current act and the sequencer.
+    ASSERT_TRUE(display->Key(window, "alt+f n"));
+    ASSERT_NE(display->WaitForWindow("^" + Title() + " - Untitled$", kWait), 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("workspace", "1")) << studio->Log();
+    ASSERT_TRUE(WaitForState("edit-mode", "11")) << studio->Log();
+    ASSERT_TRUE(WaitForPanes("216", "1101")) << State()["pane-gallery"] << studio->Log();
+
+    // The stage shows the presentation as the renderer draws it without a display, and
+    // goes on ticking.
+    ASSERT_TRUE(WaitFor([](std::map<std::string, std::string>& s) { return std::atoi(s["stage-frames"].c_str()) > 3; }))
+        << studio->Log();
+    std::map<std::string, std::string> state = State();
+    int viewX = 0, viewY = 0, centreX = 0, centreY = 0, stageX = 0, stageY = 0, stageWidth = 0, stageHeight = 0;
+    std::istringstream(state["place"]) >> viewX >> viewY;
+    std::istringstream(state["frame-centre"]) >> centreX >> centreY;
+    std::istringstream(state["stage-rect"]) >> stageX >> stageY >> stageWidth >> stageHeight;
+    ASSERT_GT(stageWidth, 100);
+    ASSERT_GT(stageHeight, 100);
+    const StagePicture expected =
+        DrawStage(folder / "program/Themes/sample.vqct", stageWidth, stageHeight);
+    ASSERT_EQ(expected.width, stageWidth);
+    gui_test::Picture screen;
+    std::string error;
+    ASSERT_TRUE(display->Screenshot(screen, error)) << error;
+    int differing = 0;
+    for (int gy = 1; gy < 8; ++gy)
+        for (int gx = 1; gx < 8; ++gx) {
+            const int x = stageWidth * gx / 8, y = stageHeight * gy / 8;
+            const uint8_t* want = expected.bgra.data() + (size_t(y) * size_t(stageWidth) + size_t(x)) * 4;
+            const uint8_t* got = screen.At(viewX + centreX + stageX + x, viewY + centreY + stageY + y);
+            if (std::abs(got[0] - want[2]) > 3 || std::abs(got[1] - want[1]) > 3 || std::abs(got[2] - want[0]) > 3)
+                ++differing;
+        }
+    EXPECT_LE(differing, 3) << "of 49 sampled stage pixels";
+
+    // Publishing shows no pane; back in the presentation mode its panes come back.
+    ASSERT_TRUE(display->Key(window, "alt+v b"));
+    ASSERT_TRUE(WaitForPanes("217", "0000")) << studio->Log();
+    ASSERT_TRUE(display->Key(window, "alt+v o"));
+    ASSERT_TRUE(WaitForPanes("216", "1101")) << studio->Log();
+    // The acts shown in the presentation mode stay with that mode's arrangement.
+    ASSERT_TRUE(display->Key(window, "alt+v s"));
+    ASSERT_TRUE(WaitForPanes("216", "1111")) << studio->Log();
+    ASSERT_TRUE(display->Key(window, "alt+v b"));
+    ASSERT_TRUE(WaitForPanes("217", "0000")) << studio->Log();
+    ASSERT_TRUE(display->Key(window, "alt+v o"));
+    ASSERT_TRUE(WaitForPanes("216", "1111")) << studio->Log();
+
+    // Saved and closed, it is first on the start page and opens from there as it was.
+    ASSERT_TRUE(display->Key(window, "alt+f a"));
+    const unsigned long dialog = display->WaitForWindow("^Save As$", kWait);
+    ASSERT_NE(dialog, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(dialog, "Return"));
+    ASSERT_NE(display->WaitForWindow("^" + Title() + " - Untitled\\.vqcs$", kWait), 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(window, "alt+f c"));
+    ASSERT_TRUE(WaitForState("document", "none")) << studio->Log();
+    ASSERT_TRUE(WaitForState("frame", "startPage"));
+    const std::string saved = folder / "home/Documents/Untitled.vqcs";
+    ASSERT_TRUE(WaitFor([&](std::map<std::string, std::string>& s) {
+        return s["recent"] == "1" && s["recent-entry"].find(" ok " + saved) != std::string::npos;
+    })) << State()["recent-entry"];
+    // The page is laid out again when the ribbon's band comes: its buttons are clicked
+    // once they have their full height.
+    const auto openFirst = [&] {
+        EXPECT_TRUE(WaitFor([](std::map<std::string, std::string>& s) {
+            int x = 0, y = 0, width = 0, height = 0;
+            std::istringstream(s["recent-entry"]) >> x >> y >> width >> height;
+            return height == 200;
+        })) << State()["recent-entry"];
+        std::map<std::string, std::string> s = State();
+        int x = 0, y = 0, width = 0, height = 0, placeX = 0, placeY = 0;
+        std::istringstream(s["recent-entry"]) >> x >> y >> width >> height;
+        std::istringstream(s["place"]) >> placeX >> placeY;
+        return Click(placeX + x + width - 20, placeY + y + 20);
+    };
+    ASSERT_TRUE(openFirst());
+    ASSERT_TRUE(WaitForState("document", "Untitled.vqcs")) << studio->Log();
+    ASSERT_TRUE(WaitForPanes("216", "1111")) << studio->Log();
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    ASSERT_EQ(studio->Wait(kWait), 0) << studio->Log();
+
+    // After a restart the arrangement is the one left.
+    std::filesystem::remove(folder / "state");
+    studio = Start();
+    ASSERT_NE(display->WaitForWindow("^" + Title() + "$", kWait), 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("frame", "startPage")) << studio->Log();
+    ASSERT_TRUE(WaitForState("recent", "1")) << studio->Log();
+    ASSERT_TRUE(openFirst()) << State()["recent-entry"] << " at " << State()["place"];
+    ASSERT_TRUE(WaitForState("document", "Untitled.vqcs")) << studio->Log();
+    ASSERT_TRUE(WaitForPanes("216", "1111")) << studio->Log();
+    const unsigned long again = display->WaitForWindow("^" + Title() + " - Untitled\\.vqcs$", kWait);
+    ASSERT_NE(again, 0u);
+    ASSERT_TRUE(display->Key(again, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+}

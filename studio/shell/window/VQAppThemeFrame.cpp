@@ -1,0 +1,235 @@
+#include "studio/shell/window/VQAppThemeFrame.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/toolkit/VQToolkitDialogs.h"
+#include "platform/toolkit/VQToolkitDocking.h"
+#include "studio/shell/app/VQStudioDocumentSlot.h"
+#include "studio/shell/commands/VQCommandIds.h"
+
+namespace {
+
+struct PaneSpec {
+    VQAppThemeFrame::Pane pane;
+    const char* name;  // saved arrangements name the pane by it
+    const char* caption;
+    uint32_t command;
+    VQEditModeWorkspaces::Pane bit;
+};
+
+// In the order the panes are made.
+constexpr PaneSpec kPanes[] = {
+    {VQAppThemeFrame::Pane::timeline, "sequencer", "Sequencer", VQSettingsCommands::kSequenceBar,
+     VQEditModeWorkspaces::kTimeline},
+    {VQAppThemeFrame::Pane::scenePreview, "currentAct", "Current Act", VQSettingsCommands::kCurrentActBar,
+     VQEditModeWorkspaces::kScenePreview},
+    {VQAppThemeFrame::Pane::gallery, "gallery", "Gallery", VQSettingsCommands::kGalleryBar,
+     VQEditModeWorkspaces::kGallery},
+    {VQAppThemeFrame::Pane::acts, "acts", "Presentation Acts", VQSettingsCommands::kActsBar,
+     VQEditModeWorkspaces::kActs},
+};
+
+const PaneSpec& SpecOf(VQAppThemeFrame::Pane pane) { return kPanes[int(pane)]; }
+
+const PaneSpec* SpecOfCommand(uint32_t id) {
+    for (const PaneSpec& spec : kPanes)
+        if (spec.command == id) return &spec;
+    return nullptr;
+}
+
+// The operating mode a mode switch goes to.
+std::optional<int32_t> ModeOfCommand(uint32_t id) {
+    switch (id) {
+        case VQStepCommands::kSelectTheme: return 10;
+        case VQStepCommands::kPresentation: return 11;
+        case VQStepCommands::kPublish: return 12;
+        default: return std::nullopt;
+    }
+}
+
+constexpr int32_t kModeThemeSelection = 10, kModePresentation = 11, kModePublish = 12;
+
+VQToolkitRect ToolkitRect(const VQRect& rect) {
+    return {rect.left, rect.top, std::max(0, rect.right - rect.left), std::max(0, rect.bottom - rect.top)};
+}
+
+}  // namespace
+
+VQAppThemeFrame::VQAppThemeFrame(VQToolkitFrame& frame, const VQRect& client, VQEditModeWorkspaces& workspaces,
+                                 VQStudioDocumentSlot& document, const VQThemeIndex& themes,
+                                 const VQVisualManager* const& look, VQAppThemeFrameHost& host)
+    : m_frame(frame), m_workspaces(workspaces), m_document(document), m_host(host) {
+    m_dock = std::make_unique<VQToolkitDockFrame>(m_frame, ToolkitRect(client));
+    m_view = std::make_unique<VQAppThemeView>(m_dock->GetCentre(), document, themes, look,
+                                              [this](const std::string& path, bool withSample) {
+                                                  ApplyTheme(path, withSample);
+                                              },
+                                              [this] { m_host.OnStageTicked(); });
+    BuildInitialLayout(client);
+}
+
+VQAppThemeFrame::~VQAppThemeFrame() {
+    SaveWorkspaceState();
+    // What is in the slots goes before the windows it lives in.
+    for (auto& content : m_contents) content.reset();
+    m_view.reset();
+}
+
+VQToolkitDialog& VQAppThemeFrame::GetPaneWindow(Pane pane) { return *m_dock->FindPane(SpecOf(pane).name); }
+
+void VQAppThemeFrame::SetPaneContent(Pane pane, std::unique_ptr<VQAppSlotContent> content) {
+    m_contents[int(pane)] = std::move(content);
+    if (m_contents[int(pane)]) {
+        int32_t width = 0, height = 0;
+        GetPaneWindow(pane).GetClientSize(width, height);
+        m_contents[int(pane)]->OnSlotSize(width, height);
+    }
+}
+
+void VQAppThemeFrame::BuildInitialLayout(const VQRect& client) {
+    const int32_t width = std::max(1, client.right - client.left), height = std::max(1, client.bottom - client.top);
+    // The gallery with the acts below it, the current act beside them, the sequencer
+    // along the bottom.
+    const int32_t galleryWidth = std::min(width / 3, 410);
+    const int32_t previewWidth = std::min(width / 4, 100);
+    const int32_t timelineHeight = std::min(height / 4, 300);
+    for (const PaneSpec& spec : kPanes) {
+        VQToolkitDockPaneSpec dock;
+        dock.name = spec.name;
+        dock.caption = spec.caption;
+        switch (spec.pane) {
+            case Pane::timeline:
+                dock.side = VQToolkitDockSide::bottom;
+                dock.width = width;
+                dock.height = timelineHeight;
+                break;
+            case Pane::scenePreview:
+                dock.width = previewWidth;
+                dock.height = height / 2;
+                dock.row = 1;
+                break;
+            case Pane::gallery:
+                dock.width = galleryWidth;
+                dock.height = height / 2;
+                break;
+            case Pane::acts:
+                dock.width = galleryWidth;
+                dock.height = height / 2;
+                dock.position = 1;
+                break;
+        }
+        VQToolkitDialog& window = m_dock->AddPane(dock);
+        const int index = int(spec.pane);
+        window.SetSizeHandler([this, index](int32_t paneWidth, int32_t paneHeight) {
+            if (m_contents[index]) m_contents[index]->OnSlotSize(paneWidth, paneHeight);
+        });
+    }
+    m_workspaces.Start(DocumentMode());
+    const int32_t current = m_workspaces.GetCurrent();
+    if (const std::optional<std::string> saved = m_workspaces.LoadLayout(current); saved && m_dock->LoadLayout(*saved)) {
+        m_dock->Update();
+    } else {
+        // The first run: each workspace's own panes, saved.
+        for (const int32_t workspace : {VQEditModeWorkspaces::kPresentation, VQEditModeWorkspaces::kPublish,
+                                        VQEditModeWorkspaces::kThemeSelection}) {
+            const uint32_t shown = VQEditModeWorkspaces::DefaultPanes(workspace);
+            for (const PaneSpec& spec : kPanes) m_dock->ShowPane(spec.name, (shown & spec.bit) != 0);
+            m_dock->Update();
+            m_workspaces.SaveLayout(workspace, m_dock->SaveLayout());
+        }
+        if (current != VQEditModeWorkspaces::kThemeSelection) LoadWorkspace(current);
+    }
+    ApplyEditModeWorkspace();
+}
+
+bool VQAppThemeFrame::LoadWorkspace(int32_t workspace) {
+    const std::optional<std::string> layout = m_workspaces.LoadLayout(workspace);
+    if (!layout || !m_dock->LoadLayout(*layout)) return false;
+    m_dock->Update();
+    return true;
+}
+
+int32_t VQAppThemeFrame::DocumentMode() const { return m_document.IsOpen() ? m_document.GetOperatingMode() : -1; }
+
+void VQAppThemeFrame::ApplyEditModeWorkspace(bool modeChanged) {
+    const int32_t mode = DocumentMode();
+    if (VQEditModeWorkspaces::WorkspaceOfMode(mode) == 0) return;  // theme authoring keeps what it shows
+    if (const std::optional<std::string> layout = m_workspaces.SwitchToMode(mode, m_dock->SaveLayout());
+        layout && m_dock->LoadLayout(*layout))
+        m_dock->Update();
+    if (!m_document.IsOpen()) return;
+    // The ribbon keeps the Authoring workspace's category until the author changes the mode.
+    if (modeChanged) m_host.SelectMainCategory(VQEditModeWorkspaces::MainCategoryOfMode(mode));
+    m_host.ShowStageStatusPanes(VQEditModeWorkspaces::ShowsStagePanes(mode));
+    m_view->ShowPage(mode == kModeThemeSelection ? VQAppThemeView::kThemeSelectionPage : VQAppThemeView::kStagePage);
+}
+
+void VQAppThemeFrame::SwitchView(int32_t mode) {
+    if (m_document.IsOpen() && m_document.GetOperatingMode() == mode) return;
+    m_document.SetOperatingMode(mode);
+    ApplyEditModeWorkspace(true);
+}
+
+void VQAppThemeFrame::SaveWorkspaceState() { m_workspaces.SaveLayout(m_workspaces.GetCurrent(), m_dock->SaveLayout()); }
+
+void VQAppThemeFrame::OnDocumentChanged() {
+    m_view->OnDocumentChanged();
+    ApplyEditModeWorkspace();
+}
+
+void VQAppThemeFrame::ApplyTheme(const std::string& path, bool withSample) {
+    // The document says why a theme it cannot load was not bound, and stays as it was.
+    if (!m_document.IsOpen() || !m_document.ApplyTheme(path, withSample)) return;
+    m_document.SetOperatingMode(kModePresentation);
+    m_host.OnThemeApplied();
+    m_view->OnDocumentChanged();
+    ApplyEditModeWorkspace(true);
+}
+
+bool VQAppThemeFrame::IsFrameCommand(uint32_t id) { return SpecOfCommand(id) || ModeOfCommand(id); }
+
+void VQAppThemeFrame::OnCommand(uint32_t id) {
+    if (const PaneSpec* spec = SpecOfCommand(id)) {
+        m_dock->ShowPane(spec->name, !m_dock->IsPaneShown(spec->name));
+        m_dock->Update();
+    } else if (const std::optional<int32_t> mode = ModeOfCommand(id)) {
+        if (GetCommandState(id).enabled) SwitchView(*mode);
+    }
+}
+
+VQCommandState VQAppThemeFrame::GetCommandState(uint32_t id) const {
+    if (const PaneSpec* spec = SpecOfCommand(id)) return {true, m_dock->IsPaneShown(spec->name)};
+    const int32_t mode = m_document.IsOpen() ? m_document.GetOperatingMode() : kModeThemeSelection;
+    switch (id) {
+        // The theme is chosen first; from then on the presentation and publishing.
+        case VQStepCommands::kSelectTheme: return {mode == kModeThemeSelection, mode == kModeThemeSelection};
+        case VQStepCommands::kPresentation: return {mode != kModeThemeSelection, mode == kModePresentation};
+        case VQStepCommands::kPublish: return {mode != kModeThemeSelection, mode == kModePublish};
+        default: return {false, false};
+    }
+}
+
+bool VQAppThemeFrame::IsPaneShown(Pane pane) const { return m_dock->IsPaneShown(SpecOf(pane).name); }
+
+void VQAppThemeFrame::Show(bool on) {
+    m_dock->Show(on);
+    m_view->SetActive(on);
+}
+
+bool VQAppThemeFrame::IsShown() const { return m_dock->IsShown(); }
+
+void VQAppThemeFrame::Place(const VQRect& client) { m_dock->SetRect(ToolkitRect(client)); }
+
+void VQAppThemeFrame::WriteState(std::ostream& out) const {
+    out << "edit-workspace " << m_workspaces.GetCurrent() << "\n";
+    out << "edit-mode " << DocumentMode() << "\n";
+    for (const PaneSpec& spec : kPanes) {
+        const VQToolkitRect rect = m_dock->GetPaneRect(spec.name);
+        out << "pane-" << spec.name << " " << (m_dock->IsPaneShown(spec.name) ? 1 : 0) << " " << rect.x << " "
+            << rect.y << " " << rect.width << " " << rect.height << "\n";
+    }
+    const VQToolkitRect centre = m_dock->GetCentreRect();
+    out << "frame-centre " << centre.x << " " << centre.y << " " << centre.width << " " << centre.height << "\n";
+    m_view->WriteState(out);
+}

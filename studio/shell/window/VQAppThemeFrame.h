@@ -1,0 +1,101 @@
+#pragma once
+// The presentation's frame in the Authoring workspace: the document's view in the
+// middle (VQAppThemeView) and four docking panes around it (the sequencer, the current
+// act, the gallery and the presentation's acts). Each operating mode of the document has
+// its own arrangement of the panes (VQEditModeWorkspaces), saved in the settings when
+// the mode changes and when the frame goes, and applied when the mode comes back.
+//
+// The panes' windows are slots: each shows its empty state until a window is put in it
+// (SetPaneContent).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "foundation/geometry/VQRect.h"
+#include "studio/shell/commands/VQCommandDispatcher.h"
+#include "studio/shell/frame/VQEditModeWorkspaces.h"
+#include "studio/shell/window/VQAppThemeView.h"
+
+class VQStudioDocumentSlot;
+class VQThemeIndex;
+class VQToolkitDialog;
+class VQToolkitDockFrame;
+class VQToolkitFrame;
+class VQVisualManager;
+
+// What the frame asks of the main frame.
+class VQAppThemeFrameHost {
+public:
+    virtual ~VQAppThemeFrameHost() = default;
+    // The ribbon's main category (-1: none) and the stage's status-bar panes of a mode.
+    virtual void SelectMainCategory(int32_t index) = 0;
+    virtual void ShowStageStatusPanes(bool show) = 0;
+    // An installed theme bound to the open presentation (the start page's preview stops,
+    // the title and the ribbon follow).
+    virtual void OnThemeApplied() = 0;
+    // The stage's picture moved on a frame (the window tests follow it).
+    virtual void OnStageTicked() {}
+};
+
+class VQAppThemeFrame {
+public:
+    enum class Pane { timeline, scenePreview, gallery, acts };
+    static constexpr int kPaneCount = 4;
+
+    // Made hidden over client (the frame's client area in view pixels), on the document
+    // as it is, with the arrangement of its mode's workspace.
+    VQAppThemeFrame(VQToolkitFrame& frame, const VQRect& client, VQEditModeWorkspaces& workspaces,
+                    VQStudioDocumentSlot& document, const VQThemeIndex& themes, const VQVisualManager* const& look,
+                    VQAppThemeFrameHost& host);
+    // Saves the current workspace's arrangement.
+    ~VQAppThemeFrame();
+    VQAppThemeFrame(const VQAppThemeFrame&) = delete;
+    VQAppThemeFrame& operator=(const VQAppThemeFrame&) = delete;
+
+    // ---- slots ----
+    // A pane's window, for what shows in it, and a window put in the pane.
+    VQToolkitDialog& GetPaneWindow(Pane pane);
+    void SetPaneContent(Pane pane, std::unique_ptr<VQAppSlotContent> content);
+    VQAppThemeView& GetView() { return *m_view; }
+
+    // ---- workspaces ----
+    // The workspace of the document's mode comes (the one shown saved first), with the
+    // stage's status panes and the view's page of that mode, and the ribbon's category
+    // when the mode was changed.
+    void ApplyEditModeWorkspace(bool modeChanged = false);
+    // The document goes to a mode (nothing when it is in it already) and its workspace comes.
+    void SwitchView(int32_t mode);
+    void SaveWorkspaceState();
+    // The document changed (opened, another theme bound).
+    void OnDocumentChanged();
+
+    // ---- commands: the panes' toggles and the mode switches ----
+    static bool IsFrameCommand(uint32_t id);
+    void OnCommand(uint32_t id);
+    VQCommandState GetCommandState(uint32_t id) const;
+    bool IsPaneShown(Pane pane) const;
+
+    // ---- the window ----
+    void Show(bool on);
+    bool IsShown() const;
+    void Place(const VQRect& client);
+    void WriteState(std::ostream& out) const;
+
+private:
+    int32_t DocumentMode() const;
+    void BuildInitialLayout(const VQRect& client);
+    bool LoadWorkspace(int32_t workspace);
+    void ApplyTheme(const std::string& path, bool withSample);
+
+    VQToolkitFrame& m_frame;
+    VQEditModeWorkspaces& m_workspaces;
+    VQStudioDocumentSlot& m_document;
+    VQAppThemeFrameHost& m_host;
+    std::unique_ptr<VQToolkitDockFrame> m_dock;
+    std::unique_ptr<VQAppSlotContent> m_contents[kPaneCount];
+    std::unique_ptr<VQAppThemeView> m_view;
+};

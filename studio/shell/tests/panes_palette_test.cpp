@@ -13,6 +13,7 @@
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/undo/containers/VQUndoMapDWORDToUndoObject.h"
 #include "presentation/section/VQPresentationAspect.h"
+#include "foundation/image/VQMemoryDIB.h"
 #include "studio/shell/panes/VQThumbnailPalette.h"
 
 using namespace asset_test;
@@ -158,6 +159,57 @@ TEST_F(PaletteFixture, ProgressIsStoredAndARepaintQueuedNeverPaintedThere) {
     palette.SetSource(nullptr);
     EXPECT_FALSE(source->HasCallback());
     theme->GetIdMap()->RemoveKey(0x10000005u);
+}
+
+}  // namespace panes_palette_test
+
+#include "studio/shell/panes/VQThumbnailPainter.h"
+
+namespace panes_palette_test {
+
+void SetSolidPreview(VQCAsset& asset, int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b) {
+    VQMemoryDIB picture;
+    EXPECT_TRUE(picture.Create(width, height, 24));
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = picture.GetRow(y);
+        for (int32_t x = 0; x < width; ++x) {
+            row[3 * x] = b;
+            row[3 * x + 1] = g;
+            row[3 * x + 2] = r;
+        }
+    }
+    asset.SetPreviewPicture(std::move(picture));
+}
+
+TEST_F(PaletteFixture, PaintsEachCellsPictureInsideItsFrameOnTheFace) {
+    auto a = NamedImage(u"Alpha"), b = NamedImage(u"Bravo");
+    folder->AddChild(a.get());
+    folder->AddChild(b.get());
+    VQThumbnailPalette palette(&host);
+    palette.SetScrollBarWidth(16);
+    palette.Resize(300, 200);
+    palette.SetSource(folder);
+    // Pictures drawn after the page told the assets its size are fitted to it.
+    SetSolidPreview(*a, 256, 192, 200, 10, 20);
+    SetSolidPreview(*b, 256, 192, 10, 200, 20);
+    const int32_t width = 300, height = 200;
+    const size_t stride = size_t(width) * 3;
+    std::vector<uint8_t> rgb(stride * size_t(height), 0);
+    VQPaintThumbnailPage(palette, 0, 0, width, height, rgb.data(), stride);
+    auto pixel = [&](int32_t x, int32_t y) {
+        const uint8_t* p = &rgb[size_t(y) * stride + size_t(x) * 3];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    const VQPaneRect first = palette.GetGrid().CellRect(0), second = palette.GetGrid().CellRect(1);
+    EXPECT_EQ(pixel(first.x + first.width / 2, first.y + first.height / 2), 0xC80A14u);
+    EXPECT_EQ(pixel(second.x + second.width / 2, second.y + second.height / 2), 0x0AC814u);
+    EXPECT_EQ(pixel(first.x, first.y), VQThumbnailColours::kDarkShadow);
+    EXPECT_EQ(pixel(first.x + first.width - 1, first.y + first.height - 1), VQThumbnailColours::kLight);
+    EXPECT_EQ(pixel(2, 2), VQThumbnailColours::kFace);
+    // A band of the page draws the same pixels as the whole page there.
+    std::vector<uint8_t> band(stride * 20, 0);
+    VQPaintThumbnailPage(palette, 0, first.y + 10, width, 20, band.data(), stride);
+    EXPECT_TRUE(std::equal(band.begin(), band.end(), rgb.begin() + ptrdiff_t(stride) * (first.y + 10)));
 }
 
 }  // namespace panes_palette_test

@@ -52,6 +52,7 @@ struct Category {
 constexpr int32_t kWidth = 420, kHeight = 900;
 
 void Paint(VQThumbnailPalette& palette, std::vector<uint8_t>& rgb) {
+    palette.PrepareCells(0, kHeight);
     VQPaintThumbnailPage(palette, 0, 0, kWidth, kHeight, rgb.data(), size_t(kWidth) * 3);
 }
 

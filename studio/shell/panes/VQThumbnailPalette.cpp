@@ -93,7 +93,6 @@ void VQThumbnailPalette::Rebuild() {
     VQCAssetList* list = m_category ? m_category->GetChildren() : nullptr;
     const int32_t count = list ? list->GetCount() : 0;
     m_grid.Layout(count);
-    const VQPaneSize size = m_grid.GetThumbnailSize();
     m_cells.resize(size_t(count));
     // Every node gets its cell: one that holds no asset shows nothing, never the asset
     // a cell showed before.
@@ -105,9 +104,18 @@ void VQThumbnailPalette::Rebuild() {
         cell.asset = asset;
         cell.caption = asset->GetName();
         cell.description = asset->GetDescription();
-        asset->SetPreviewSize(size.width, size.height);
         AttachProgress(cell, index);
     }
+}
+
+void VQThumbnailPalette::PrepareCells(int32_t top, int32_t bottom) {
+    const VQPaneSize size = m_grid.GetThumbnailSize();
+    int32_t first = 0, end = 0;
+    m_grid.CellsInBand(top, bottom, first, end);
+    for (int32_t index = first; index < end; ++index)
+        if (VQCAsset* asset = m_cells[size_t(index)].asset)
+            if (asset->GetPreviewWidth() != size.width || asset->GetPreviewHeight() != size.height)
+                asset->SetPreviewSize(size.width, size.height);
 }
 
 VQCAsset* VQThumbnailPalette::AssetAt(int32_t x, int32_t y) const {

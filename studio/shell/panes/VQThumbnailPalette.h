@@ -76,6 +76,10 @@ public:
     VQThumbnailGrid& GetGrid() { return m_grid; }
     const std::vector<Cell>& GetCells() const { return m_cells; }
     int32_t GetItemCount() const { return int32_t(m_cells.size()); }
+    // Tells the assets of the cells that the client band [top, bottom) shows the size
+    // their pictures are drawn at, so that only pictures about to be seen are fitted
+    // (a page of thousands shows at once). The window calls it before painting.
+    void PrepareCells(int32_t top, int32_t bottom);
     // The asset of the cell under the client point, or null.
     VQCAsset* AssetAt(int32_t x, int32_t y) const;
 

@@ -77,8 +77,11 @@ TEST_F(PaletteFixture, ShowsTheFoldersChildrenInListOrderAtTheThemesAspect) {
     int32_t w = 131, h = 32000;
     aspect->FitSize(w, h);
     EXPECT_EQ(palette.GetGrid().GetThumbnailSize(), (VQPaneSize{w + 2, h + 2}));
-    // The asset is told the size its picture is shown at.
+    // The asset is told the size its picture is shown at once its cell is to be drawn.
+    EXPECT_EQ(a->GetPreviewWidth(), 0);
+    palette.PrepareCells(0, 400);
     EXPECT_EQ(a->GetPreviewWidth(), w + 2);
+    EXPECT_EQ(a->GetPreviewHeight(), h + 2);
     const VQPaneRect second = palette.GetGrid().CellRect(1);
     EXPECT_EQ(palette.AssetAt(second.x + 3, second.y + 3), b.get());
     EXPECT_EQ(palette.AssetAt(1, 1), nullptr);
@@ -189,6 +192,7 @@ TEST_F(PaletteFixture, PaintsEachCellsPictureInsideItsFrameOnTheFace) {
     palette.SetScrollBarWidth(16);
     palette.Resize(300, 200);
     palette.SetSource(folder);
+    palette.PrepareCells(0, 200);
     // Pictures drawn after the page told the assets its size are fitted to it.
     SetSolidPreview(*a, 256, 192, 200, 10, 20);
     SetSolidPreview(*b, 256, 192, 10, 200, 20);

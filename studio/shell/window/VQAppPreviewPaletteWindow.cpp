@@ -76,6 +76,7 @@ void VQAppPreviewPaletteWindow::PaintScrollStrip(int32_t x, int32_t y, int32_t w
 
 void VQAppPreviewPaletteWindow::CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,
                                            size_t stride) {
+    m_palette.PrepareCells(y, y + height);
     VQPaintThumbnailPage(m_palette, x, y, width, height, rgb, stride, m_selected);
     if (m_control) PaintScrollStrip(x, y, width, height, rgb, stride);
 }

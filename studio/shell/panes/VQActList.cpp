@@ -6,6 +6,7 @@
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/section/VQPresentationSection.h"
 #include "studio/shell/panes/VQActTileLayout.h"
+#include "studio/shell/panes/VQPaneHold.h"
 #include "studio/shell/panes/VQPaneRebuild.h"
 #include "studio/shell/panes/VQPaneStrings.h"
 
@@ -16,17 +17,9 @@ constexpr uint32_t kShowRunning = 0x8;
 VQActList::~VQActList() { SetPresentation(nullptr); }
 
 void VQActList::SetPresentation(VQPresentation* presentation) {
-    if (presentation) presentation->AddRef();
     SelectAct(nullptr);
-    if (m_presentation) {
-        m_presentation->RemoveListener(this);
-        m_presentation->Release();
-    }
-    m_presentation = presentation;
-    if (m_presentation) {
-        m_presentation->AddListener(this);
-        SelectCurrentAct();
-    }
+    VQPaneHold(m_presentation, presentation, this);
+    SelectCurrentAct();
     if (m_host) m_host->ActsChanged();
 }
 
@@ -49,18 +42,7 @@ int32_t VQActList::GetSelectedIndex() const {
     return -1;
 }
 
-void VQActList::SelectAct(VQPresentationSection* act) {
-    if (act == m_selected) return;
-    if (act) {
-        act->AddRef();
-        act->AddListener(this);
-    }
-    if (m_selected) {
-        m_selected->RemoveListener(this);
-        m_selected->Release();
-    }
-    m_selected = act;
-}
+void VQActList::SelectAct(VQPresentationSection* act) { VQPaneHold(m_selected, act, this); }
 
 void VQActList::SelectCurrentAct() {
     VQPresentationLayout* layout = m_presentation ? m_presentation->GetCurrentLayout() : nullptr;

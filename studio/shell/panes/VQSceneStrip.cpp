@@ -4,6 +4,7 @@
 #include "presentation/document/VQPresentation.h"
 #include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/section/VQPresentationPoint.h"
+#include "studio/shell/panes/VQPaneHold.h"
 #include "studio/shell/panes/VQPaneRebuild.h"
 #include "studio/shell/panes/VQPauseTime.h"
 #include "studio/shell/panes/VQPaneStrings.h"
@@ -17,31 +18,12 @@ constexpr int32_t kDefaultPause = 1000;
 
 VQSceneStrip::~VQSceneStrip() { SetPresentation(nullptr); }
 
-void VQSceneStrip::HoldLayout(VQPresentationLayout* layout) {
-    if (layout == m_layout) return;
-    if (layout) {
-        layout->AddRef();
-        layout->AddListener(this);
-    }
-    if (m_layout) {
-        m_layout->RemoveListener(this);
-        m_layout->Release();
-    }
-    m_layout = layout;
-}
+void VQSceneStrip::HoldLayout(VQPresentationLayout* layout) { VQPaneHold(m_layout, layout, this); }
 
 void VQSceneStrip::SetPresentation(VQPresentation* presentation) {
-    if (presentation) presentation->AddRef();
     HoldLayout(nullptr);
-    if (m_presentation) {
-        m_presentation->RemoveListener(this);
-        m_presentation->Release();
-    }
-    m_presentation = presentation;
-    if (m_presentation) {
-        m_presentation->AddListener(this);
-        HoldLayout(m_presentation->GetCurrentLayout());
-    }
+    VQPaneHold(m_presentation, presentation, this);
+    if (m_presentation) HoldLayout(m_presentation->GetCurrentLayout());
     if (m_host) m_host->ScenesChanged();
 }
 

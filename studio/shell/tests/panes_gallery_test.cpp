@@ -1,0 +1,126 @@
+// The gallery's folder commands on a real theme: each one undo step with its text, a
+// rename onto a sibling's name refused, and a move between folders undone in one step.
+
+#include <gtest/gtest.h>
+
+#include "assets/core/VQCAsset.h"
+#include "assets/core/VQCAssetList.h"
+#include "assets/tests/asset_test_support.h"
+#include "assets/theme/VQCAssetTheme.h"
+#include "foundation/undo/VQUndoData.h"
+#include "foundation/undo/VQUndoManager.h"
+#include "studio/shell/panes/VQGalleryCommands.h"
+#include "studio/shell/panes/VQPaneStrings.h"
+
+using namespace asset_test;
+
+namespace panes_gallery_test {
+
+struct GalleryFixture : testing::Test {
+    ActiveHistory history;
+    Held<VQCAssetTheme> theme;
+    VQCAsset* media = nullptr;
+    void SetUp() override {
+        theme->Initialize();
+        media = theme->AddFolder(VQAssetType::kFolder, 614);
+        ASSERT_NE(media, nullptr);
+    }
+    int Steps() {
+        int count = 0;
+        VQPosition position = nullptr;
+        while (history.history.GetUndoStack().GetNextTransactionName(position)) ++count;
+        return count;
+    }
+    VQString TopText() {
+        VQPosition position = nullptr;
+        const char16_t* name = history.history.GetUndoStack().GetNextTransactionName(position);
+        return VQString(name ? name : u"");
+    }
+    std::vector<VQString> Names(VQCAsset* folder) {
+        std::vector<VQString> names;
+        for (VQUndoObject* element : *folder->GetChildren()) names.push_back(static_cast<VQCAsset*>(element)->GetName());
+        return names;
+    }
+};
+
+TEST_F(GalleryFixture, AddsANewMediaFolderInOneStep) {
+    const int before = Steps();
+    VQCAsset* added = VQGalleryCommands::AddCategory(media);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetName(), VQString(u"New Asset Folder"));
+    EXPECT_EQ(added->GetFlags() & 0x9u, 0x9u);
+    EXPECT_EQ(added->GetType(), media->GetType());
+    EXPECT_EQ(Steps(), before + 1);
+    EXPECT_EQ(TopText(), VQString(u"Add New Asset Folder"));
+    // A second one of the same name is refused by the folder.
+    EXPECT_EQ(VQGalleryCommands::AddCategory(media), nullptr);
+}
+
+// Regression: a rename onto a sibling's name was taken, leaving two folders of one name
+// (or one folder lost out of its list).
+TEST_F(GalleryFixture, ARenameOntoASiblingsNameIsRefusedAndChangesNothing) {
+    VQCAsset* first = VQGalleryCommands::AddCategory(media);
+    ASSERT_NE(first, nullptr);
+    VQString message;
+    ASSERT_EQ(VQGalleryCommands::RenameCategory(first, VQString(u"Logos"), message), VQGalleryCommands::RenameResult::kRenamed);
+    EXPECT_EQ(TopText(), VQString(u"Change Name From \"New Asset Folder\" to \"Logos\""));
+    VQCAsset* second = VQGalleryCommands::AddCategory(media);
+    ASSERT_NE(second, nullptr);
+    Held<VQCAsset> picture;
+    picture->SetName(u"Picture");
+    second->AddChild(picture.get());
+    const int before = Steps();
+    EXPECT_EQ(VQGalleryCommands::RenameCategory(second, VQString(u"LOGOS"), message),
+              VQGalleryCommands::RenameResult::kNameTaken);
+    EXPECT_NE(message.View().find(u"LOGOS"), std::u16string_view::npos);
+    EXPECT_EQ(Steps(), before);
+    EXPECT_EQ(second->GetName(), VQString(u"New Asset Folder"));
+    EXPECT_EQ(picture->GetParent(), second);
+    EXPECT_EQ(Names(media), (std::vector<VQString>{VQString(u"Logos"), VQString(u"New Asset Folder")}));
+    // The same name changes nothing; another one re-sorts.
+    EXPECT_EQ(VQGalleryCommands::RenameCategory(second, VQString(u"New Asset Folder"), message),
+              VQGalleryCommands::RenameResult::kUnchanged);
+    EXPECT_EQ(VQGalleryCommands::RenameCategory(second, VQString(u"Backdrops"), message),
+              VQGalleryCommands::RenameResult::kRenamed);
+    EXPECT_EQ(Names(media), (std::vector<VQString>{VQString(u"Backdrops"), VQString(u"Logos")}));
+    EXPECT_EQ(second->GetParent(), media);
+    EXPECT_TRUE(VQUndoLastTransaction());
+    EXPECT_EQ(second->GetName(), VQString(u"New Asset Folder"));
+}
+
+TEST_F(GalleryFixture, RemovesOnlyAnEmptyFolder) {
+    VQCAsset* folder = VQGalleryCommands::AddCategory(media);
+    Held<VQCAsset> picture;
+    picture->SetName(u"Picture");
+    folder->AddChild(picture.get());
+    EXPECT_FALSE(VQGalleryCommands::CanRemoveCategory(folder));
+    EXPECT_FALSE(VQGalleryCommands::RemoveCategory(folder));
+    folder->RemoveChild(picture.get());
+    EXPECT_TRUE(VQGalleryCommands::CanRemoveCategory(folder));
+    EXPECT_TRUE(VQGalleryCommands::RemoveCategory(folder));
+    EXPECT_EQ(TopText(), VQString(u"Delete Asset Folder"));
+    EXPECT_TRUE(Names(media).empty());
+}
+
+TEST_F(GalleryFixture, AMoveBetweenFoldersIsOneUndoStep) {
+    VQCAsset* from = VQGalleryCommands::AddCategory(media);
+    VQString message;
+    VQGalleryCommands::RenameCategory(from, VQString(u"From"), message);
+    VQCAsset* to = VQGalleryCommands::AddCategory(media);
+    VQGalleryCommands::RenameCategory(to, VQString(u"To"), message);
+    Held<VQCAsset> picture;
+    picture->SetName(u"Picture");
+    from->AddChild(picture.get());
+    const int before = Steps();
+    EXPECT_FALSE(VQGalleryCommands::MoveAsset(picture.get(), from));
+    ASSERT_TRUE(VQGalleryCommands::MoveAsset(picture.get(), to));
+    EXPECT_EQ(Steps(), before + 1);
+    EXPECT_EQ(TopText(), VQString(u"Change Category From \"From\" to \"To\""));
+    EXPECT_EQ(picture->GetParent(), to);
+    ASSERT_TRUE(VQUndoLastTransaction());
+    EXPECT_EQ(picture->GetParent(), from);
+    EXPECT_EQ(from->GetChildren()->GetCount(), 1);
+    EXPECT_EQ(to->GetChildren()->GetCount(), 0);
+}
+
+}  // namespace panes_gallery_test

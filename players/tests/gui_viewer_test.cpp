@@ -533,7 +533,8 @@ TEST_F(GuiPlayerTest, TheProjectorComesBackWhereItsWindowWasLeft) {
                 int x = 0, y = 0, w = 0, h = 0;
                 const std::string text = gui_test::ReadFileText(ViewPlaceFile());
                 std::istringstream place(text);
-                return text != placed && place >> x >> y >> w >> h && x >= movedX && y >= movedY;
+                // (The frame's corner went to 170, 90: the view lies right of and below it.)
+                return text != placed && place >> x >> y >> w >> h && x >= 170 && y >= 90;
             },
             kWait))
             << gui_test::ReadFileText(ViewPlaceFile());

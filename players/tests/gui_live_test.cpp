@@ -134,6 +134,15 @@ protected:
     const std::string& show = files.show;
     const std::string& takeAway = files.takeAway;
     const std::vector<VQUniqueID>& ids = files.ids;
+    // The take-away's environment: it writes its view's picture whenever it settles
+    // after a change (a scene it follows shows its own preview).
+    std::vector<std::string> AudienceEnvironment() const {
+        std::vector<std::string> environment = display.Environment();
+        environment.push_back(gui_test::ViewPictureEnvironment(AudiencePicture()));
+        return environment;
+    }
+    std::string AudiencePicture() const { return scratch / "audience.ppm"; }
+
     gui_test::Display display{1024, 768, scratch.path};
     uint16_t audiencePort = 0;
 };
@@ -144,14 +153,19 @@ TEST_F(GuiLive, TheAudienceFollowsThePresenterThroughFiveScenes) {
     const unsigned long viewer = display.WaitForWindow("^Live\\.vqcv - Corvantide Viewer$", kLiveWait);
     ASSERT_NE(viewer, 0u) << presenter.Log();
     {
-        gui_test::Process audience({takeAway}, display.Environment(), scratch / "takeaway.log");
+        gui_test::Process audience({takeAway}, AudienceEnvironment(), scratch / "takeaway.log");
         const unsigned long window = display.WaitForWindow("^Live - Take Away - Corvantide Projector$", kLiveWait);
         ASSERT_NE(window, 0u) << audience.Log();
-        // The audience asks for the presenter every two seconds; then it follows.
-        gui_test::Pause(3000);
+        // The audience shows its first snapshot, asks for the presenter every two seconds,
+        // and, answered, shows the presenter's scene; then it follows each step.
+        std::string picture = gui_test::WaitForNewViewPicture(AudiencePicture(), "", kLiveWait);
+        ASSERT_FALSE(picture.empty()) << audience.Log();
+        picture = gui_test::WaitForNewViewPicture(AudiencePicture(), picture, kLiveWait);
+        ASSERT_FALSE(picture.empty()) << "the audience never joined: " << audience.Log();
         for (int scene = 1; scene < kLiveScenes; ++scene) {
             ASSERT_TRUE(display.Key(viewer, "Right"));
-            gui_test::Pause(700);
+            picture = gui_test::WaitForNewViewPicture(AudiencePicture(), picture, kLiveWait);
+            ASSERT_FALSE(picture.empty()) << "the audience did not follow to scene " << scene + 1;
         }
         ASSERT_TRUE(display.Key(window, "alt+F4"));
         EXPECT_EQ(audience.Wait(kLiveWait), 0) << audience.Log();
@@ -186,10 +200,12 @@ TEST_F(GuiLive, NotesTypedBeforeTheFirstJoinOutliveAForgedReplyAndThePresenter) 
     {
         // The take-away alone first: no presenter answers it yet. Notes go into its
         // first scene.
-        gui_test::Process audience({takeAway}, display.Environment(), scratch / "takeaway.log");
+        gui_test::Process audience({takeAway}, AudienceEnvironment(), scratch / "takeaway.log");
         const unsigned long window = display.WaitForWindow("^Live - Take Away - Corvantide Projector$", kLiveWait);
         ASSERT_NE(window, 0u) << audience.Log();
-        gui_test::Pause(1000);  // the movie lays itself out on its first frame
+        // The movie lays itself out on its first frame: its first settled picture.
+        std::string picture = gui_test::WaitForNewViewPicture(AudiencePicture(), "", kLiveWait);
+        ASSERT_FALSE(picture.empty()) << audience.Log();
         ASSERT_TRUE(gui_test::TypeTakeAwayNotes(display, window, "Costs 42"));
 
         // A count reply from a program that presents nothing: the audience member is
@@ -199,8 +215,9 @@ TEST_F(GuiLive, NotesTypedBeforeTheFirstJoinOutliveAForgedReplyAndThePresenter) 
         ASSERT_NE(question, 0u) << audience.Log();
         ASSERT_TRUE(display.Key(question, "Return"));  // Yes: keep, and add after them
         ASSERT_TRUE(display.WaitForNoWindow("^Live - Take Away$", kLiveWait));
+        // (The take-away reads its datagrams in the order they came: this one is read
+        // before any of the presenter started after it.)
         SendForged(audiencePort, files.presentationId, VQLiveCode::kClosed, nullptr, 0);
-        gui_test::Pause(500);
 
         // The presenter comes: the take-away, holding a history now, asks again.
         gui_test::Process presenter({VQ_VIEWER_PATH, show}, display.Environment(), scratch / "viewer.log");
@@ -210,9 +227,13 @@ TEST_F(GuiLive, NotesTypedBeforeTheFirstJoinOutliveAForgedReplyAndThePresenter) 
         ASSERT_NE(again, 0u) << audience.Log();
         ASSERT_TRUE(display.Key(again, "Return"));
         ASSERT_TRUE(display.WaitForNoWindow("^Live - Take Away$", kLiveWait));
+        // Kept, the notes' scene and the presenter's join show; then each step does.
+        picture = gui_test::WaitForNewViewPicture(AudiencePicture(), picture, kLiveWait);
+        ASSERT_FALSE(picture.empty()) << "the audience never joined: " << audience.Log();
         for (int scene = 1; scene < 3; ++scene) {
             ASSERT_TRUE(display.Key(viewer, "Right"));
-            gui_test::Pause(700);
+            picture = gui_test::WaitForNewViewPicture(AudiencePicture(), picture, kLiveWait);
+            ASSERT_FALSE(picture.empty()) << "the audience did not follow to scene " << scene + 1;
         }
         ASSERT_TRUE(display.Key(window, "alt+F4"));
         EXPECT_EQ(audience.Wait(kLiveWait), 0) << audience.Log();

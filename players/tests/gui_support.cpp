@@ -46,6 +46,20 @@ int64_t GuiNowMs() {
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const int64_t end = GuiNowMs() + timeoutMs;
+    for (;;) {
+        if (condition()) return true;
+        if (GuiNowMs() >= end) return false;
+        Pause(50);
+    }
+}
+
+std::string ReadFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 Picture Picture::Crop(int32_t x, int32_t y, int32_t w, int32_t h) const {
     Picture out;
     out.width = w;
@@ -308,6 +322,15 @@ bool Display::WaitForNoWindow(const std::string& namePattern, int timeoutMs) con
     return false;
 }
 
+size_t Display::CountVisibleWindows() const {
+    std::string output;
+    Run({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", ""}, output, 5000);
+    std::istringstream lines(output);
+    size_t count = 0;
+    for (unsigned long window = 0; lines >> window;) ++count;
+    return count;
+}
+
 std::string Display::WindowName(unsigned long window) const {
     std::string output;
     Run({"xdotool", "getwindowname", std::to_string(window)}, output);
@@ -330,6 +353,24 @@ bool Display::Geometry(unsigned long window, int& x, int& y, int& width, int& he
         else if (name == "Y") y = value, ++found;
         else if (name == "WIDTH") width = value, ++found;
         else if (name == "HEIGHT") height = value, ++found;
+    }
+    return found == 4;
+}
+
+bool Display::ClientPlace(unsigned long window, int& x, int& y, int& width, int& height) const {
+    std::string output;
+    if (!Run({"xwininfo", "-id", std::to_string(window)}, output)) return false;
+    std::istringstream lines(output);
+    int found = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string name = line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' '));
+        const int value = std::atoi(line.c_str() + colon + 1);
+        if (name == "Absolute upper-left X") x = value, ++found;
+        else if (name == "Absolute upper-left Y") y = value, ++found;
+        else if (name == "Width") width = value, ++found;
+        else if (name == "Height") height = value, ++found;
     }
     return found == 4;
 }

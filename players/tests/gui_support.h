@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,8 +80,14 @@ public:
     unsigned long WaitForWindow(const std::string& namePattern, int timeoutMs) const;
     // True once no visible window matches.
     bool WaitForNoWindow(const std::string& namePattern, int timeoutMs) const;
+    // How many windows are shown (popup menus and drag pictures included): a menu or a
+    // drag has begun when the count grows, and ended when it is back.
+    size_t CountVisibleWindows() const;
     std::string WindowName(unsigned long window) const;
     bool Geometry(unsigned long window, int& x, int& y, int& width, int& height) const;
+    // Where the window's client area lies on the screen, as the X server has it now (the
+    // geometry above may count a frame's border and title).
+    bool ClientPlace(unsigned long window, int& x, int& y, int& width, int& height) const;
     // Moves the window (its frame's top left corner) to x, y of the screen.
     bool Move(unsigned long window, int x, int y) const;
     // Activates the window and types keys ("space", "Escape", "ctrl+o"; several apart
@@ -100,8 +107,15 @@ private:
     bool m_ready = false;
 };
 
-// Sleeps for ms milliseconds.
+// Sleeps for ms milliseconds (the step of a wait for an event; never a wait of its own).
 void Pause(int ms);
+
+// Looks at the condition again and again until it holds (true) or timeoutMs has passed
+// (false): how a test waits for what a program does. The bound is for a failure only.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
+
+// A file's whole content; empty when it cannot be read.
+std::string ReadFileText(const std::string& path);
 
 // A program's state file for its window test: one "key value" a line (a line without a
 // space is a key with an empty value).

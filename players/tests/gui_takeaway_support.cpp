@@ -42,10 +42,20 @@ bool TypeTakeAwayNotes(const Display& display, unsigned long window, const std::
                       std::to_string(y + (900 - 20 - 60) * 480 / 900), "click", "1"},
                      output))
         return false;
-    Pause(300);
-    if (!display.Type(window, text)) return false;
-    Pause(300);
-    return true;
+    return display.Type(window, text);
+}
+
+std::string ViewPictureEnvironment(const std::string& path) { return "VQ_TEST_VIEW_PICTURE_FILE=" + path; }
+
+std::string WaitForNewViewPicture(const std::string& path, const std::string& previous, int timeoutMs) {
+    std::string picture;
+    WaitUntil(
+        [&] {
+            picture = ReadFileText(path);
+            return !picture.empty() && picture != previous;
+        },
+        timeoutMs);
+    return picture != previous ? picture : std::string();
 }
 
 KeptSnapshots ReadKeptSnapshots(const std::string& takeAway) {

@@ -18,8 +18,17 @@ namespace gui_test {
 uint16_t UseLoopbackLivePorts(const std::string& home);
 
 // Clicks into the notes area of a take-away window (the template's, in the Projector's
-// 640 x 480 view) and types the text.
+// 640 x 480 view) and types the text. The program takes the click and the keys in the
+// order they were sent, and before a close the window manager sends after them.
 bool TypeTakeAwayNotes(const Display& display, unsigned long window, const std::string& text);
+
+// The environment entry that has a player write its view's picture to path whenever it
+// settles after a change (see VQ_TEST_VIEW_PICTURE_FILE).
+std::string ViewPictureEnvironment(const std::string& path);
+// Waits until the player has written a picture at path other than the one given (empty:
+// any picture): it has shown what it was asked to and settled. The new picture's bytes,
+// or empty when none came in timeoutMs.
+std::string WaitForNewViewPicture(const std::string& path, const std::string& previous, int timeoutMs);
 
 // What a take-away file holds once a program has closed it: its snapshots' points and
 // notes, in order (both empty when it cannot be opened), read as the Projector reads it.

@@ -52,6 +52,8 @@ TEST(GuiTakeAway, ARunTakeAwayKeepsTheNotesTypedIntoItAndRunsAgainWithThem) {
     ASSERT_TRUE(display.Ready()) << display.Error();
     std::vector<std::string> environment = display.Environment();
     environment.push_back("TMPDIR=" + temporary);
+    const std::string pictureFile = scratch / "view.ppm";
+    environment.push_back(gui_test::ViewPictureEnvironment(pictureFile));
     // The take-away listens for its presenter on a free port of the loopback address, so
     // that tests and programs running beside it never meet it.
     ASSERT_NE(gui_test::UseLoopbackLivePorts(scratch.path + "/home"), 0);
@@ -67,12 +69,14 @@ TEST(GuiTakeAway, ARunTakeAwayKeepsTheNotesTypedIntoItAndRunsAgainWithThem) {
         (void)width;
         (void)height;
         std::string output;
-        gui_test::Pause(1000);  // the movie lays itself out on its first frame
-        // End, then a click into the notes area and the notes.
+        // The movie lays itself out on its first frame: its first settled picture.
+        const std::string first = gui_test::WaitForNewViewPicture(pictureFile, "", kWait);
+        ASSERT_FALSE(first.empty()) << run.Log();
+        // End (the last snapshot shows), then a click into the notes area and the notes.
         ASSERT_TRUE(display.Run({"xdotool", "mousemove", std::to_string(x + ViewX(kEndButtonX)),
                                  std::to_string(viewTop + ViewY(kButtonRowY)), "click", "1"},
                                 output));
-        gui_test::Pause(500);
+        ASSERT_FALSE(gui_test::WaitForNewViewPicture(pictureFile, first, kWait).empty()) << run.Log();
         ASSERT_TRUE(gui_test::TypeTakeAwayNotes(display, window, "Costs 42"));
         // Closed by the window manager, as the user closes it.
         ASSERT_TRUE(display.Key(window, "alt+F4"));
@@ -100,10 +104,18 @@ TEST(GuiTakeAway, ARunTakeAwayKeepsTheNotesTypedIntoItAndRunsAgainWithThem) {
     ASSERT_NE(told, 0u) << beside.Log();
     ASSERT_TRUE(display.Key(told, "Return"));
     ASSERT_TRUE(display.WaitForNoWindow("^My Talk - Take Away$", kWait));
-    gui_test::Pause(500);
+    // Told, the second copy shows its window beside the first.
     std::string windows;
-    display.Run({"xdotool", "search", "--onlyvisible", "--name", "^My Talk - Take Away - Corvantide Projector$"},
-                windows);
+    gui_test::WaitUntil(
+        [&] {
+            display.Run({"xdotool", "search", "--onlyvisible", "--name", "^My Talk - Take Away - Corvantide Projector$"},
+                        windows);
+            std::istringstream found(windows);
+            int count = 0;
+            for (unsigned long id = 0; found >> id;) ++count;
+            return count == 2;
+        },
+        kWait);
     std::istringstream ids(windows);
     int closed = 0;
     for (unsigned long id = 0; ids >> id; ++closed) {
@@ -159,10 +171,14 @@ TEST(GuiTakeAway, AKeptRecordFileOpensInTheProjectorAndKeepsTheNotesTypedIntoIt)
     ASSERT_TRUE(display.Ready()) << display.Error();
     ASSERT_NE(gui_test::UseLoopbackLivePorts(scratch.path + "/home"), 0);
 
-    gui_test::Process run({VQ_PROJECTOR_PATH, kept}, display.Environment(), scratch / "run.log");
+    std::vector<std::string> environment = display.Environment();
+    const std::string pictureFile = scratch / "view.ppm";
+    environment.push_back(gui_test::ViewPictureEnvironment(pictureFile));
+    gui_test::Process run({VQ_PROJECTOR_PATH, kept}, environment, scratch / "run.log");
     const unsigned long window = display.WaitForWindow("^Kept Talk - Corvantide Projector$", kWait);
     ASSERT_NE(window, 0u) << run.Log();
-    gui_test::Pause(1000);  // the movie lays itself out on its first frame
+    // The movie lays itself out on its first frame: its first settled picture.
+    ASSERT_FALSE(gui_test::WaitForNewViewPicture(pictureFile, "", kWait).empty()) << run.Log();
     ASSERT_TRUE(gui_test::TypeTakeAwayNotes(display, window, "Kept 7"));
     ASSERT_TRUE(display.Key(window, "alt+F4"));
     EXPECT_EQ(run.Wait(kWait), 0) << run.Log();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -516,6 +517,7 @@ TEST_F(GuiPlayerTest, TheProjectorComesBackWhereItsWindowWasLeft) {
         const unsigned long window = display->WaitForWindow("^Placed - Corvantide Projector$", kWait);
         ASSERT_NE(window, 0u) << projector->Log();
         ExpectViewSize(800, 600);
+        const std::string placed = gui_test::ReadFileText(ViewPlaceFile());
         ASSERT_TRUE(display->Move(window, 170, 90));
         // Where the window manager put it (the frame's top left at 170, 90).
         for (int i = 0; i < kWait / 100; ++i) {
@@ -525,7 +527,17 @@ TEST_F(GuiPlayerTest, TheProjectorComesBackWhereItsWindowWasLeft) {
         }
         ASSERT_GE(movedX, 170);
         ASSERT_GE(movedY, 90);
-        gui_test::Pause(500);
+        // The program has seen the move once its view's place says so (what it keeps at exit).
+        EXPECT_TRUE(gui_test::WaitUntil(
+            [&] {
+                int x = 0, y = 0, w = 0, h = 0;
+                const std::string text = gui_test::ReadFileText(ViewPlaceFile());
+                std::istringstream place(text);
+                // (The frame's corner went to 170, 90: the view lies right of and below it.)
+                return text != placed && place >> x >> y >> w >> h && x >= 170 && y >= 90;
+            },
+            kWait))
+            << gui_test::ReadFileText(ViewPlaceFile());
         ASSERT_TRUE(display->Key(window, "alt+f x"));
         EXPECT_EQ(projector->Wait(kWait), 0) << projector->Log();
     }

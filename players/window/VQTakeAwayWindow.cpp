@@ -75,10 +75,19 @@ void VQAppTakeAwayWindow::Close() {
 }
 
 void VQAppTakeAwayWindow::OnTick() {
+    m_testFiles.BeforeTick();
     if (m_live) m_live->Poll();
     // The idle update of the buttons, then the movie's frame.
     m_model.UpdateCommandUI();
     m_model.OnTimer();
+    if (!m_testFiles.IsActive() || !m_frame.Exists()) return;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    m_frame.GetViewScreenPosition(x, y);
+    m_frame.GetViewSize(width, height);
+    m_testFiles.AfterTick(x, y, width, height,
+                          [this](int32_t left, int32_t top, int32_t w, int32_t h, uint8_t* rgb, size_t stride) {
+                              CopyPixels(VQRect(left, top, left + w, top + h), rgb, stride);
+                          });
 }
 
 void VQAppTakeAwayWindow::OnSize() { m_model.OnSize(); }
@@ -109,6 +118,7 @@ VQRect VQAppTakeAwayWindow::GetClientRect() const {
 void VQAppTakeAwayWindow::Repaint(const VQRect* rect) {
     const VQRect area = rect ? *rect : GetClientRect();
     if (area.IsEmpty() || area.IsZeroSize()) return;
+    m_testFiles.OnRepaint();
     m_frame.RepaintView(area.left, area.top, area.right - area.left, area.bottom - area.top);
 }
 

@@ -17,6 +17,7 @@
 #include "players/takeawaywindow/VQTakeAwayWindowModel.h"
 #include "players/view/VQKeyStates.h"
 #include "players/view/VQPlaybackView.h"
+#include "players/window/VQViewTestFiles.h"
 
 class VQAppTakeAwayWindow : public VQTakeAwayWindowHost {
 public:
@@ -66,6 +67,7 @@ private:
     std::unique_ptr<VQTakeAwayLive> m_live;
     std::string m_title;
     VQKeyStates m_keyStates;  // what the movie's Key object reads
+    VQViewTestFiles m_testFiles;  // the window tests' view of the take-away, when they ask
     // Cleared when the window goes, so that commands posted before do nothing.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

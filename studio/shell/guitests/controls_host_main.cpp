@@ -77,6 +77,7 @@ enum HostId : int32_t {
     kMenuButton = 44,
     kLeaveButton = 45,
     kReturnButton = 46,
+    kPingButton = 47,
 };
 
 std::string Env(const char* name) {
@@ -183,6 +184,9 @@ public:
             m_results["menuCommand"] = std::to_string(command);
             WriteState();
         };
+        // A test that checks that something did NOT happen presses Ping after it: once the
+        // count it answers has grown, every event sent before has been handled.
+        window.AddButton(kPingButton, "&Ping", {310, 230, 95, 30});
         window.SetCommandHandler([this](int32_t id, int32_t code) { OnCommand(id, code); });
         window.SetIdleHandler([this] {
             m_toolbar->OnIdleUpdate();
@@ -239,6 +243,7 @@ private:
         if (code != VQToolkitNotify::kClicked) return;
         switch (id) {
             case kHalfButton: m_floatEdit->SetValue(0.5f); break;
+            case kPingButton: ++m_pings; break;
             case kDisablePlayBox: m_playDisabled = m_window->IsChecked(kDisablePlayBox); break;
             case kNameActionButton:
                 // The stage names its custom action in the tooltip, and takes it back.
@@ -356,6 +361,7 @@ private:
         out << "toolTip " << m_integrated->GetShownTooltip() << "\n";
         out << "toolDescription " << m_integrated->GetShownDescription() << "\n";
         out << "pressClicks " << m_pictureClicks << "\n";
+        out << "pings " << m_pings << "\n";
         if (m_webView) {
             out << "web " << m_webView->GetAddress() << "\n";
             out << "webBack " << m_webView->IsCommandEnabled(VQWebCommands::kNavigateBack) << "\n";
@@ -395,6 +401,7 @@ private:
     VQAppInformationTextWindow m_info;
     VQAppButton m_loopButton, m_pressButton, m_menuButton;
     int m_pictureClicks = 0;
+    int m_pings = 0;
     std::unique_ptr<VQToolkitDialog> m_web;
     std::unique_ptr<VQAppWebResourcesFrame> m_webFrame;
     VQAppWebBrowserView* m_webView = nullptr;  // the frame's

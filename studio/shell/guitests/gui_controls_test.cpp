@@ -48,19 +48,32 @@ protected:
         window = display->WaitForWindow("^Studio Controls$", 3 * kWait);
         ASSERT_NE(window, 0u) << host->Log();
         ASSERT_TRUE(WaitForState("ready", "1"));
-        // The pane is placed once the window manager has placed the window.
-        gui_test::Pause(500);
+        // The pane is placed once the window manager has placed the window: its place on
+        // the screen is 10, 10 into the window's client area.
+        ASSERT_TRUE(gui_test::WaitUntil(
+            [&] {
+                int x = 0, y = 0, width = 0, height = 0, paneX = 0, paneY = 0;
+                std::istringstream(State()["pane"]) >> paneX >> paneY;
+                return display->ClientPlace(window, x, y, width, height) && paneX == x + 10 && paneY == y + 10;
+            },
+            kWait))
+            << State()["pane"];
     }
     std::string StateFile() const { return folder / "state"; }
     std::string Documents() const { return folder / "documents"; }
     std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(StateFile()); }
     bool WaitForState(const std::string& key, const std::string& value) {
-        for (int i = 0; i < kWait / 100; ++i) {
-            if (State()[key] == value) return true;
-            gui_test::Pause(100);
-        }
+        if (gui_test::WaitUntil([&] { return State()[key] == value; }, kWait)) return true;
         ADD_FAILURE() << key << " stayed \"" << State()[key] << "\", not \"" << value << "\"";
         return false;
+    }
+    // A round trip through the program's main window: once the Ping button's count has
+    // grown, every event sent before it has been handled. A test that checks that
+    // something did NOT happen looks after one.
+    void Ping() {
+        const std::string next = std::to_string(std::atoi(State()["pings"].c_str()) + 1);
+        PressInMain("alt+p");
+        ASSERT_TRUE(WaitForState("pings", next));
     }
     void Xdotool(const std::vector<std::string>& arguments) {
         std::vector<std::string> command{"xdotool"};
@@ -96,6 +109,14 @@ protected:
         ASSERT_TRUE(display->Type(window, text.substr(text[0] == '-' ? 1 : 0)));
         PressInMain("ctrl+a");
     }
+    size_t VisibleWindows() const { return display->CountVisibleWindows(); }
+    // Clicks a menu button and waits for its popup menu (one more window on the screen).
+    void OpenMenu(int x, int y) {
+        windowsWithoutMenu = VisibleWindows();
+        Click(x, y);
+        ASSERT_TRUE(gui_test::WaitUntil([&] { return VisibleWindows() > windowsWithoutMenu; }, kWait))
+            << "no menu opened";
+    }
     unsigned long WaitFor(const std::string& name) {
         const unsigned long found = display->WaitForWindow(name, kWait);
         EXPECT_NE(found, 0u) << name;
@@ -107,6 +128,7 @@ protected:
     std::unique_ptr<gui_test::Process> host;
     unsigned long window = 0;
     int pointerX = -1, pointerY = -1;
+    size_t windowsWithoutMenu = 0;
 };
 
 }  // namespace
@@ -131,7 +153,7 @@ TEST_F(GuiControlsTest, EachPlaybackBarButtonSendsItsCommandAndShowsItsTooltip) 
     }
     // Leaving the bar and coming back between two buttons changes nothing sent.
     MoveTo(paneX + 200, paneY + 120);
-    gui_test::Pause(300);
+    Ping();
     EXPECT_EQ(State()["commands"], expected);
 }
 
@@ -142,14 +164,14 @@ TEST_F(GuiControlsTest, AnIdleUpdateCallsNoScriptUntilACommandStateChanges) {
     int x = 0, y = 0;
     ClientOrigin(x, y);
     for (int step = 0; step < 10; ++step) MoveTo(x + 20 + step * 30, y + 100 + step % 3);
-    gui_test::Pause(300);
+    Ping();
     EXPECT_EQ(State()["scriptCalls"], settled);
     // Disabling Play calls its Enable once; the next updates find the face disabled.
     PressInMain("alt+d");
     const std::string once = std::to_string(std::stoi(settled) + 1);
     EXPECT_TRUE(WaitForState("scriptCalls", once));
     for (int step = 0; step < 10; ++step) MoveTo(x + 20 + step * 30, y + 60 + step % 3);
-    gui_test::Pause(300);
+    Ping();
     EXPECT_EQ(State()["scriptCalls"], once);
 }
 
@@ -212,7 +234,7 @@ TEST_F(GuiControlsTest, PictureButtonsToggleAndClickOnlyWhenReleasedOverThem) {
     Xdotool({"mousedown", "1"});
     MoveTo(x + 345, y + 120);
     Xdotool({"mouseup", "1"});
-    gui_test::Pause(500);
+    Ping();
     EXPECT_EQ(State()["pressClicks"], "1");
 }
 
@@ -257,9 +279,9 @@ TEST_F(GuiControlsTest, AddFontRefusesAFaceTheThemeAlreadyHas) {
     unsigned long dialog = WaitFor("^Add Font$");
     ASSERT_NE(dialog, 0u);
     // The first family's regular face is in the theme: OK is disabled and does nothing.
+    // The dialog handles the keys in order: had OK closed it, its answer would be 1 and
+    // Escape would find no dialog.
     ASSERT_TRUE(display->Key(dialog, "alt+o"));
-    gui_test::Pause(500);
-    EXPECT_EQ(State().count("font"), 0u);
     ASSERT_TRUE(display->Key(dialog, "Escape"));
     EXPECT_TRUE(WaitForState("font", "2 0"));
 }
@@ -271,19 +293,21 @@ TEST_F(GuiControlsTest, AddFontShowsTheSampleAndHandsBackTheWholeFont) {
     ASSERT_NE(dialog, 0u);
     // The sample is drawn: text in black on the grey-blue background.
     int inked = 0;
-    for (int attempt = 0; attempt < kWait / 250 && inked < 200; ++attempt) {
-        gui_test::Picture picture;
-        std::string error;
-        ASSERT_TRUE(display->Screenshot(picture, error, dialog)) << error;
-        inked = 0;
-        const gui_test::Picture sample = picture.Crop(12, 46, 300, 200);
-        for (size_t i = 0; i + 2 < sample.rgb.size(); i += 3)
-            if (sample.rgb[i] < 80 && sample.rgb[i + 1] < 80 && sample.rgb[i + 2] < 80) ++inked;
-        gui_test::Pause(250);
-    }
+    gui_test::WaitUntil(
+        [&] {
+            gui_test::Picture picture;
+            std::string error;
+            if (!display->Screenshot(picture, error, dialog)) return false;
+            inked = 0;
+            const gui_test::Picture sample = picture.Crop(12, 46, 300, 200);
+            for (size_t i = 0; i + 2 < sample.rgb.size(); i += 3)
+                if (sample.rgb[i] < 80 && sample.rgb[i + 1] < 80 && sample.rgb[i + 2] < 80) ++inked;
+            return inked >= 200;
+        },
+        kWait);
     EXPECT_GE(inked, 200);
     ASSERT_TRUE(display->Key(dialog, "alt+o"));
-    for (int i = 0; i < kWait / 100 && State()["font"].empty(); ++i) gui_test::Pause(100);
+    gui_test::WaitUntil([&] { return !State()["font"].empty(); }, kWait);
     // OK hands back the whole font, not only the sample's glyphs.
     int answer = 0, glyphs = 0;
     std::istringstream(State()["font"]) >> answer >> glyphs;
@@ -324,11 +348,17 @@ TEST_F(GuiWebTest, EveryStatusFromFourHundredShowsTheLocalErrorPage) {
         Go(server.Address(path));
         EXPECT_TRUE(WaitForState("web", ErrorPage())) << path;
     }
-    // Plain http of another host name, and other schemes, never load.
+    // Plain http of another host name, and other schemes, never load: the server hears
+    // of the page after them, and of nothing between.
+    const int okRequests = server.Requests("/ok");
     Go("http://localhost:" + std::to_string(server.Port()) + "/ok");
     Go("ftp://127.0.0.1/ok");
-    gui_test::Pause(1000);
     EXPECT_EQ(State()["web"], ErrorPage());
+    const int badRequests = server.Requests("/bad");
+    Go(server.Address("/bad"));
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return server.Requests("/bad") > badRequests; }, kWait));
+    EXPECT_TRUE(WaitForState("web", ErrorPage()));
+    EXPECT_EQ(server.Requests("/ok"), okRequests);
 }
 
 TEST_F(GuiWebTest, BackAndForwardFollowTheHistory) {
@@ -395,13 +425,12 @@ TEST_F(GuiToolBarTest, ButtonsSendTheirCommandsAndTakeTheOwnersStates) {
     EXPECT_EQ(Button(33316).check, 0);
     Xdotool({"click", "1"});
     EXPECT_TRUE(WaitForState("toolCommands", "33285 33316"));
-    for (int i = 0; i < kWait / 100 && Button(33316).check != 1; ++i) gui_test::Pause(100);
-    EXPECT_EQ(Button(33316).check, 1);
+    EXPECT_TRUE(gui_test::WaitUntil([&] { return Button(33316).check == 1; }, kWait));
     // A press released off the button sends nothing.
     Xdotool({"mousedown", "1"});
     MoveTo(pointerX, pointerY + 60);
     Xdotool({"mouseup", "1"});
-    gui_test::Pause(500);
+    Ping();
     EXPECT_EQ(State()["toolCommands"], "33285 33316");
 }
 
@@ -476,21 +505,39 @@ TEST_F(GuiControlsTest, DroppedTextEntersTheNumberEditOnlyWhenItStaysANumber) {
     int x = 0, y = 0;
     ClientOrigin(x, y);
     // Drags the whole text of the plain edit (290, 190) onto the float edit's empty right part.
+    // The float edit's left part (its text's start, away from the pointer and the drag's
+    // picture beside it) as the screen shows it.
+    const auto floatEditStart = [&] {
+        gui_test::Picture screen;
+        std::string error;
+        EXPECT_TRUE(display->Screenshot(screen, error)) << error;
+        return screen.Crop(x + 65, y + 68, 60, 28);
+    };
+    // Answers the edit's picture from before the drag.
     const auto drag = [&](const std::string& text) {
         SelectInPlainEdit(text);
+        const gui_test::Picture before = floatEditStart();
         MoveTo(x + 300, y + 204);
         Xdotool({"mousedown", "1"});
         for (int step = 1; step <= 8; ++step) MoveTo(x + 300 - step * 18, y + 204 - step * 15);
         MoveTo(x + 160, y + 82);
-        gui_test::Pause(300);
+        // The edit has answered the drag once it shows where the text would go (the
+        // answer reaches the drag before the release sent after it).
+        EXPECT_TRUE(gui_test::WaitUntil(
+            [&] { return gui_test::Compare(floatEditStart(), before, 0).differingPixels > 0; }, kWait));
         Xdotool({"mouseup", "1"});
+        return before;
     };
     drag("25");
     ASSERT_TRUE(WaitForState("float", "25"));
     // A drop that would make a non-number changes nothing; a 0 typed after it shows it
     // was handled first.
-    drag("7x");
-    gui_test::Pause(500);
+    const gui_test::Picture unchanged = drag("7x");
+    // The edit lets the drag go (it no longer shows where the text would go), and the
+    // program has handled the drop after a round trip.
+    EXPECT_TRUE(gui_test::WaitUntil(
+        [&] { return gui_test::Compare(floatEditStart(), unchanged, 0).differingPixels == 0; }, kWait));
+    Ping();
     Click(x + 120, y + 82);
     PressInMain("End");
     ASSERT_TRUE(display->Type(window, "0"));
@@ -502,19 +549,17 @@ TEST_F(GuiControlsTest, APictureButtonsMenuSendsTheChosenCommand) {
     int x = 0, y = 0;
     ClientOrigin(x, y);
     // The menu button (115, 228, 110 x 34): its menu opens at its top right corner.
-    Click(x + 170, y + 245);
-    gui_test::Pause(1000);
+    OpenMenu(x + 170, y + 245);
     // Down to "First", past the separator to "Second", and take it (the menu has the keyboard).
     Xdotool({"key", "--delay", "300", "Down", "Down", "Return"});
     EXPECT_TRUE(WaitForState("menuCommand", "502"));
     // Dismissed, the menu sends nothing; the button opens it again afterwards.
-    Click(x + 170, y + 245);
-    gui_test::Pause(1000);
+    OpenMenu(x + 170, y + 245);
     Xdotool({"key", "Escape"});
-    gui_test::Pause(500);
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return VisibleWindows() == windowsWithoutMenu; }, kWait));
+    Ping();
     EXPECT_EQ(State()["menuCommand"], "502");
-    Click(x + 170, y + 245);
-    gui_test::Pause(1000);
+    OpenMenu(x + 170, y + 245);
     Xdotool({"key", "--delay", "300", "Down", "Return"});
     EXPECT_TRUE(WaitForState("menuCommand", "501"));
     // No click went to the other picture buttons' owner.
@@ -532,15 +577,16 @@ TEST_F(GuiWebTest, EscapeRefusesTheTermsForTheSessionAndKeepsThePageCommand) {
     ASSERT_TRUE(display->Key(terms, "Escape"));
     ASSERT_TRUE(display->WaitForNoWindow("^Terms of Use$", kWait));
     // Declined: the check mark stays on Find Themes and the notice flag stays set.
-    gui_test::Pause(500);
+    Ping();
     EXPECT_EQ(State()["pageCommand"], "33460");
     EXPECT_EQ(State()["themesChecked"], "1");
     EXPECT_EQ(State()["warningFlags"], "32768");
-    // The refusal holds for the session: the customer site asks no more.
+    // The refusal holds for the session: the customer site asks no more (a question
+    // would be counted before it shows, and would hold the round trip up).
     ASSERT_TRUE(display->Key(web, "alt+u"));
-    gui_test::Pause(1500);
-    EXPECT_EQ(display->WaitForWindow("^Terms of Use$", 500), 0u);
+    Ping();
     EXPECT_EQ(State()["termsAsked"], "1");
+    EXPECT_EQ(display->WaitForWindow("^Terms of Use$", 0), 0u);
     EXPECT_EQ(State()["pageCommand"], "33460");
 }
 
@@ -558,7 +604,7 @@ TEST_F(GuiWebTest, YesAcceptsTheTermsOnceAndTheWorkspaceComesBackToTheCustomerSi
     // again without asking.
     ASSERT_TRUE(display->Key(web, "alt+l"));
     ASSERT_TRUE(display->Key(web, "alt+r"));
-    gui_test::Pause(1500);
+    Ping();
     EXPECT_EQ(State()["termsAsked"], "1");
     EXPECT_EQ(State()["pageCommand"], "33462");
 }
@@ -568,12 +614,19 @@ TEST_F(GuiControlsTest, DraggingTheAspectsWidthSpinWritesEachValueIntoTheWidth) 
     PressInMain("alt+a");
     const unsigned long dialog = WaitFor("^Edit Aspect Ratio$");
     ASSERT_NE(dialog, 0u);
-    // The width spin (18 x 28) opens at 800; its middle band is 14 pixels down.
-    for (int i = 0; i < kWait / 100 && State()["aspectSpin"].empty(); ++i) gui_test::Pause(100);
+    // The width spin (18 x 28) opens at 800; its middle band is 14 pixels down. Its place
+    // counts once it lies in the dialog where the window manager put it.
     int spinX = 0, spinY = 0, position = 0;
-    std::istringstream(State()["aspectSpin"]) >> spinX >> spinY >> position;
+    ASSERT_TRUE(gui_test::WaitUntil(
+        [&] {
+            int x = 0, y = 0, width = 0, height = 0;
+            std::istringstream(State()["aspectSpin"]) >> spinX >> spinY >> position;
+            return display->ClientPlace(dialog, x, y, width, height) && spinX >= x && spinY >= y &&
+                   spinX + 18 <= x + width && spinY + 28 <= y + height;
+        },
+        kWait))
+        << State()["aspectSpin"];
     ASSERT_EQ(position, 800);
-    gui_test::Pause(500);
     MoveTo(spinX + 9, spinY + 14);
     Xdotool({"mousedown", "1"});
     MoveTo(spinX + 9, spinY + 10);

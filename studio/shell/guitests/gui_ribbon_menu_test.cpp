@@ -60,9 +60,9 @@ TEST_F(GuiRibbonTest, WhatIsTypedIntoTheBandsSpinnerAndEditReachesTheirElements)
         ASSERT_LT(place.left, place.right);
         // A click into the control's text gives it the keyboard (a spinner's arrows are at
         // its right end); the keys then go to the focused window, selecting what is there
-        // first. Enter commits the value.
+        // first (the server hands the click and the keys over in order). Enter commits the
+        // value.
         Click(place.left + 6, (place.top + place.bottom) / 2);
-        gui_test::Pause(300);
         ASSERT_TRUE(display->Run({"xdotool", "key", "--delay", "100", "ctrl+a", "BackSpace"}, output)) << output;
         ASSERT_TRUE(display->Run({"xdotool", "type", "--delay", "100", typed.text}, output)) << output;
         ASSERT_TRUE(display->Run({"xdotool", "key", "Return"}, output)) << output;

@@ -167,11 +167,16 @@ protected:
     }
     template <typename Condition>
     bool WaitFor(Condition condition) {
-        for (int i = 0; i < kWait / 100; ++i) {
-            if (condition()) return true;
-            gui_test::Pause(100);
-        }
-        return false;
+        return gui_test::WaitUntil(condition, kWait);
+    }
+    // A round trip through the program: the View menu's command of the workspace already
+    // shown (its letter), which changes no state; once it is counted, every event sent
+    // before it has been handled. A test that checks that something did NOT happen looks
+    // after one.
+    void RoundTrip(const std::string& workspaceLetter) {
+        const std::string next = std::to_string(std::stoi(State()["commands"]) + 1);
+        ASSERT_TRUE(display->Key(window, "alt+v " + workspaceLetter));
+        ASSERT_TRUE(WaitFor([&] { return State()["commands"] == next; })) << State()["commands"];
     }
     struct BandPlace {
         int32_t x = 0, y = 0, width = 0, height = 0;
@@ -195,9 +200,15 @@ protected:
         ASSERT_LT(r.left, r.right);
         Click((r.left + r.right) / 2, (r.top + r.bottom) / 2, button);
     }
+    // Presses a mouse button in the middle of a rectangle of the ribbon and waits for the
+    // popup menu it opens.
+    void OpenMenuAt(const VQRect& r, int button = 1) {
+        const size_t before = display->CountVisibleWindows();
+        ClickMiddle(r, button);
+        ASSERT_TRUE(WaitFor([&] { return display->CountVisibleWindows() > before; })) << "no menu opened";
+    }
     // Chooses the first item of the popup menu that is open.
     void ChooseFirstMenuItem() {
-        gui_test::Pause(500);
         std::string output;
         ASSERT_TRUE(display->Run({"xdotool", "key", "--delay", "200", "Down", "Return"}, output)) << output;
     }
@@ -220,16 +231,13 @@ protected:
     }
     // The bar on the screen against the one drawn here, read again until at most 8 pixels
     // differ or the wait ends (the program may still be painting); the last difference.
-    // The wait is a deadline: one screen read takes seconds under the sanitizers, so a
-    // count of reads would turn a difference into a run of many minutes.
+    // The wait is a deadline (one screen read takes seconds under the sanitizers).
     gui_test::Difference WaitForBandAsDrawn(const OffscreenRibbon& offscreen, const gui_test::Picture& expected) {
         gui_test::Difference difference;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
-        for (;;) {
+        WaitFor([&] {
             difference = gui_test::Compare(ScreenBand(offscreen), expected, 2);
-            if (difference.differingPixels <= 8 || std::chrono::steady_clock::now() > deadline) break;
-            gui_test::Pause(250);
-        }
+            return difference.differingPixels <= 8;
+        });
         return difference;
     }
     // Presses each category's tab and compares the bar on the screen with the bar drawn here.

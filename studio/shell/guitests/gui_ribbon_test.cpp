@@ -11,10 +11,14 @@ TEST_F(GuiRibbonTest, ThePublishCaptionButtonSendsItsCommandAndOnlyChangedStates
     // uncheck the caption bar (About), whose clip keeps no state of its own; idle
     // updates after that call no script.
     ASSERT_TRUE(WaitFor([&] { return CaptionCalls(State()) >= 4; })) << studio->Log();
-    gui_test::Pause(500);
+    // A command that changes no state wakes the movie; once it sleeps again, the idle
+    // updates in between have run.
+    RoundTrip("p");
+    ASSERT_TRUE(WaitFor([&] { return State()["caption-ticking"] == "0"; }));
     const size_t settled = CaptionCalls(State());
     EXPECT_EQ(settled, 4u);
-    gui_test::Pause(1500);
+    RoundTrip("p");
+    ASSERT_TRUE(WaitFor([&] { return State()["caption-ticking"] == "0"; }));
     EXPECT_EQ(CaptionCalls(State()), settled);
     // Another workspace changes three clips: Presentations unchecked, Resources checked,
     // and Customer Site checked (the resources frame's page, which answers for the
@@ -26,7 +30,8 @@ TEST_F(GuiRibbonTest, ThePublishCaptionButtonSendsItsCommandAndOnlyChangedStates
     ASSERT_NE(terms, 0u) << studio->Log();
     ASSERT_TRUE(display->Key(terms, "Escape"));
     ASSERT_TRUE(WaitFor([&] { return CaptionCalls(State()) == settled + 3; })) << CaptionCalls(State());
-    gui_test::Pause(1000);
+    RoundTrip("r");
+    ASSERT_TRUE(WaitFor([&] { return State()["caption-ticking"] == "0"; }));
     EXPECT_EQ(CaptionCalls(State()), settled + 3);
 
     // The movie's Publish button, where the caption movie places it.
@@ -63,7 +68,7 @@ TEST_F(GuiRibbonTest, TheQuickAccessToolbarAddsAndRemovesACommand) {
     offscreen.Activate(navigate);
 
     // Navigate Back's right-click menu adds it to the toolbar.
-    ClickMiddle(offscreen.view.GetElementRect(VQWebCommands::kNavigateBack), 3);
+    OpenMenuAt(offscreen.view.GetElementRect(VQWebCommands::kNavigateBack), 3);
     ChooseFirstMenuItem();
     ASSERT_TRUE(WaitFor([&] { return State()["quick-access"] == "57603 57604 57602 33622"; }))
         << State()["quick-access"];
@@ -73,7 +78,7 @@ TEST_F(GuiRibbonTest, TheQuickAccessToolbarAddsAndRemovesACommand) {
     const VQRect button = offscreen.view.GetQuickAccessRect(VQWebCommands::kNavigateBack);
     ClickMiddle(button);
     EXPECT_TRUE(WaitFor([&] { return State()["command"] == "33622"; })) << State()["command"];
-    ClickMiddle(button, 3);
+    OpenMenuAt(button, 3);
     ChooseFirstMenuItem();
     EXPECT_TRUE(WaitFor([&] { return State()["quick-access"] == "57603 57604 57602"; })) << State()["quick-access"];
     Exit();
@@ -120,8 +125,11 @@ TEST_F(GuiRibbonTest, ANarrowFrameCollapsesTheEditPanelWhoseButtonOpensIt) {
     std::string output;
     ASSERT_TRUE(display->Run({"xdotool", "windowsize", std::to_string(window), std::to_string(narrow), "600"}, output))
         << output;
-    ASSERT_TRUE(WaitFor([&] { return Band().width > 0 && Band().width <= narrow; })) << State()["band"];
-    gui_test::Pause(500);
+    // Once the ribbon is laid out to the band's new width.
+    ASSERT_TRUE(WaitFor([&] {
+        const int32_t width = Band().width;
+        return width > 0 && width <= narrow && State()["ribbon-width"] == std::to_string(width);
+    })) << State()["band"];
     const BandPlace band = Band();
     OffscreenRibbon offscreen(band.width, {1}, 9113, false);
     VQRibbonCategory* presentation = offscreen.Category("Presentation", 0);

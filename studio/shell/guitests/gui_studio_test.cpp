@@ -3,7 +3,9 @@
 // Studio's drawing code gives without a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,19 +20,24 @@
 #include "studio/shell/app/VQStudioVersion.h"
 #include "studio/shell/frame/VQStudioFrameView.h"
 #include "studio/shell/looks/VQLookPictureResource.h"
-#include "studio/shell/renderer/VQRendererWindow.h"
-#include "studio/shell/splash/VQSplashPicture.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/shell/frame/VQStatusBar.h"
 #include "studio/shell/tests/look_table.h"
+#include "studio/shell/guitests/headless_movie_picture.h"
 #include "studio/shell/tests/shell_test_folder.h"
 
 namespace {
 
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 800;
+// A movie on the screen against the headless player's picture: channels within the
+// levels count as the same, and the share of pixels that may differ beyond them (the
+// two players' anti-aliasing of an edge; a movie drawn a pixel off differs along its
+// text and edges).
+constexpr int kMovieLevels = 24;
+constexpr double kMovieShare = 0.01;
 constexpr int kWait = 90000;  // ms: a bound for a failure only; a loaded machine can take a minute to show a window
 
 gui_test::Picture FromRgb(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
@@ -148,22 +155,25 @@ protected:
         EXPECT_TRUE(display->Screenshot(picture, error)) << error;
         return picture;
     }
-    // Expects the screen to show the picture at x, y (waiting for it to settle).
-    void ExpectScreenShows(const gui_test::Picture& expected, int x, int y, const std::string& what) {
+    // Expects the screen to show a movie's picture from the headless player at x, y
+    // (waiting for it to settle).
+    void ExpectScreenShowsMovie(const gui_test::Picture& expected, int x, int y, const std::string& what) {
         gui_test::Difference difference;
-        for (int attempt = 0; attempt < kWait / 250; ++attempt) {
-            difference = gui_test::Compare(Screen().Crop(x, y, expected.width, expected.height), expected, 2);
-            if (difference.differingShare < 0.01) break;
-            gui_test::Pause(250);
-        }
-        ExpectSettled(difference, expected, what);
+        gui_test::WaitUntil(
+            [&] {
+                difference = gui_test::Compare(Screen().Crop(x, y, expected.width, expected.height), expected,
+                                               kMovieLevels);
+                return difference.differingShare < kMovieShare;
+            },
+            kWait);
+        ExpectSettled(difference, expected, what, kMovieShare);
     }
     // The verdict on the last comparison; for a look at what differed, both pictures are
     // written as PPM files when VQ_GUI_TEST_PICTURES names a folder.
     void ExpectSettled(const gui_test::Difference& difference, const gui_test::Picture& expected,
-                       const std::string& what) {
-        EXPECT_LT(difference.differingShare, 0.01) << what << ": mean difference " << difference.meanDifference;
-        if (difference.differingShare >= 0.01 && getenv("VQ_GUI_TEST_PICTURES")) {
+                       const std::string& what, double share = 0.01) {
+        EXPECT_LT(difference.differingShare, share) << what << ": mean difference " << difference.meanDifference;
+        if (difference.differingShare >= share && getenv("VQ_GUI_TEST_PICTURES")) {
             const std::string base = std::string(getenv("VQ_GUI_TEST_PICTURES")) + "/" +
                                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
             gui_test::WritePpm(base + "-expected.ppm", expected);
@@ -209,21 +219,53 @@ protected:
 }  // namespace
 
 TEST_F(GuiStudioTest, TheSplashThenTheMainFrameWithItsStatusBarAndWorkspaces) {
-    // The splash: the picture a third of the screen wide in the middle of the screen.
-    VQSplashPicture splash;
+    // The splash: the movie's first frames with the version and build, as the headless
+    // player draws them, the screen's width / 3.85 wide (the movie's aspect kept) in the
+    // middle of the screen.
+    gui_test::Picture splash;
+    int32_t splashHeight = 0;
     {
         VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
                                VQBuiltinMovies::kType, 1);
-        ASSERT_TRUE(VQRenderSplashPicture(VQStudioResources::kSplashMovie, VQStudioResources::kMovieType, kScreenWidth,
-                                          VQCurrentStudioVersion(), splash));
+        const VQStudioVersion version = VQCurrentStudioVersion();
+        splash = gui_headless::HeadlessMoviePicture(
+            VQStudioResources::kSplashMovie, VQStudioResources::kMovieType, folder.Path(),
+            [&](double stageWidth, double stageHeight) {
+                const double width = kScreenWidth / 3.85;
+                splashHeight = int32_t(width / (stageWidth / stageHeight));
+                return std::pair{int32_t(width), splashHeight};
+            },
+            {{u"mMajorVersion", "Version " + version.ProductMajorText()}, {u"mBuild", "Build " + version.BuildText()}});
     }
-    EXPECT_EQ(splash.width, int32_t(kScreenWidth / 3.85));
+    ASSERT_EQ(splash.width, int32_t(kScreenWidth / 3.85));
     // The program holds the splash 15 s after its first paint, so a loaded machine still
     // finds it there.
     auto studio = Start({}, {"VQ_TEST_SPLASH_HOLD_MS=15000"});
     ASSERT_TRUE(WaitForState("splash", "shown")) << studio->Log();
-    ExpectScreenShows(FromRgb(splash.width, splash.height, splash.rgb), (kScreenWidth - splash.width) / 2,
-                      (kScreenHeight - splash.height) / 2, "the splash");
+    // Where the splash lies is exact: the screen's lit pixels around the middle (the
+    // screen is black beside the splash) are the splash's rectangle.
+    const int32_t splashX = (kScreenWidth - splash.width) / 2, splashY = (kScreenHeight - splashHeight) / 2;
+    std::string lit;
+    EXPECT_TRUE(gui_test::WaitUntil(
+        [&] {
+            const gui_test::Picture screen = Screen();
+            int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+            for (int32_t y = splashY - 40; y < splashY + splashHeight + 40; ++y)
+                for (int32_t x = splashX - 40; x < splashX + splash.width + 40; ++x) {
+                    const uint8_t* p = screen.At(x, y);
+                    if (p[0] + p[1] + p[2] == 0) continue;
+                    left = std::min(left, x), top = std::min(top, y);
+                    right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+                }
+            lit = std::to_string(left) + "," + std::to_string(top) + " to " + std::to_string(right) + "," +
+                  std::to_string(bottom);
+            return left == splashX && top == splashY && right == splashX + splash.width &&
+                   bottom == splashY + splashHeight;
+        },
+        kWait))
+        << "the splash lies at " << lit << ", not " << splashX << "," << splashY << " to "
+        << splashX + splash.width << "," << splashY + splashHeight;
+    ExpectScreenShowsMovie(splash, splashX, splashY, "the splash");
 
     // Then the frame, titled with the product's major version, in the Presentations workspace.
     const std::string title = "^Corvantide Studio " + VQCurrentStudioVersion().ProductMajorText() + "$";
@@ -372,46 +414,32 @@ TEST_F(GuiStudioTest, TheAboutBoxPlaysTheStudiosMovieWithItsVersionAndBuildUntil
     const unsigned long about = display->WaitForWindow("^About Corvantide " + version.ProductMajorText() + "$", kWait);
     ASSERT_NE(about, 0u) << studio->Log();
 
-    // The movie drawn here the same way, with the same texts.
+    // The movie as the headless player draws it, with the same texts.
     gui_test::Picture expected;
     {
         VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
                                VQBuiltinMovies::kType, 1);
-        class Host : public VQRendererWindowHost {
-        public:
-            void Repaint(const VQRect&) override {}
-            void StartTimer(uint32_t) override {}
-            void StopTimer() override {}
-            void SetCursorShape(VQCursorShape) override {}
-            void GetClientSize(int32_t& w, int32_t& h) const override {
-                w = 480;
-                h = 284;
-            }
-        } host;
-        VQManualTimerClock clock;
-        VQRendererWindow movie(host, clock, version.PlayerVersionText());
-        ASSERT_TRUE(movie.LoadMovieResource(VQStudioResources::kAboutMovie, VQStudioResources::kMovieType));
-        EXPECT_TRUE(movie.SetRootFieldText(u"mMajorVersion", "Version " + version.ProductMajorText()));
-        EXPECT_TRUE(movie.SetRootFieldText(u"mBuild", "Build " + version.BuildText()));
-        movie.Pause();
-        movie.FitViewToClient();
-        std::vector<uint8_t> rgb(480 * 284 * 3);
-        movie.CopyPixels(VQRect(0, 0, 480, 284), rgb.data(), 480 * 3);
-        expected = FromRgb(480, 284, rgb);
+        expected = gui_headless::HeadlessMoviePicture(
+            VQStudioResources::kAboutMovie, VQStudioResources::kMovieType, folder.Path(),
+            [](double, double) { return std::pair{int32_t(480), int32_t(284)}; },
+            {{u"mMajorVersion", "Version " + version.ProductMajorText()}, {u"mBuild", "Build " + version.BuildText()}});
     }
+    ASSERT_EQ(expected.width, 480);
+    ASSERT_EQ(expected.height, 284);
     // The box's picture sits at the top left of its window.
     int x = 0, y = 0, width = 0, height = 0;
     ASSERT_TRUE(display->Geometry(about, x, y, width, height));
     gui_test::Difference difference;
-    for (int attempt = 0; attempt < kWait / 250; ++attempt) {
-        gui_test::Picture content;
-        std::string error;
-        ASSERT_TRUE(display->Screenshot(content, error, about)) << error;
-        difference = gui_test::Compare(content.Crop(0, 0, 480, 284), expected, 8);
-        if (difference.differingShare < 0.01) break;
-        gui_test::Pause(250);
-    }
-    EXPECT_LT(difference.differingShare, 0.01) << "mean difference " << difference.meanDifference;
+    gui_test::WaitUntil(
+        [&] {
+            gui_test::Picture content;
+            std::string error;
+            if (!display->Screenshot(content, error, about)) return false;
+            difference = gui_test::Compare(content.Crop(0, 0, 480, 284), expected, kMovieLevels);
+            return difference.differingShare < kMovieShare;
+        },
+        kWait);
+    EXPECT_LT(difference.differingShare, kMovieShare) << "mean difference " << difference.meanDifference;
 
     // The dot runs along its band while the movie plays (it moves three times a second).
     EXPECT_GT(CountPictureChanges(about, 0, 88, 480, 28, 2000), 0) << "the About movie does not play";

@@ -8,6 +8,7 @@
 #include "studio/document/actmap/VQActMapHost.h"
 #include "studio/document/actmap/VQActMapStrings.h"
 #include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/document/drag/VQDragPayloads.h"
 
 using namespace VQActMapGeometry;
 
@@ -255,6 +256,32 @@ void VQActMap::DropHitTest(const VQPoint& view) {
         }
         if (m_dropNode == index) return;
     }
+}
+
+bool VQActMap::OnDropEnter(std::string_view format, const void* data, size_t size) {
+    if (format == VQDragPayloads::kSectionFormat) {
+        VQPresentationSection* act = VQDragPayloads::ReadSection(data, size);
+        if (!act) return false;
+        OnDropEnter(Dragged{act, nullptr, false});
+        return true;
+    }
+    if (format == VQDragPayloads::kLayoutFormat) {
+        VQPresentationLayout* layout = VQDragPayloads::ReadLayout(data, size);
+        // Only the act this map is dragging: no other window offers a layout.
+        if (!layout || layout != m_draggedLayout) return false;
+        OnDropEnter(Dragged{nullptr, layout, false});
+        return true;
+    }
+    if (format == VQDragPayloads::kThemeAssetFormat) {
+        if (!VQDragPayloads::ReadThemeAsset(data, size)) return false;
+        OnDropEnter(Dragged{nullptr, nullptr, true});
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<VQDragTokenEntry> VQActMap::OfferDragPayload() const {
+    return m_draggedLayout ? VQDragPayloads::OfferLayout(m_draggedLayout) : nullptr;
 }
 
 void VQActMap::OnDropEnter(const Dragged& dragged) {

@@ -7,6 +7,8 @@
 // it says (tree, zones, highlights) and turns toolkit events into these calls.
 
 #include <cstdint>
+#include <memory>
+#include <string_view>
 
 #include "foundation/geometry/VQPoint.h"
 #include "foundation/geometry/VQRect.h"
@@ -14,6 +16,7 @@
 #include "studio/document/actmap/VQActMapTree.h"
 
 class VQActMapHost;
+class VQDragTokenEntry;
 class VQAppThemeDoc;
 class VQCPresentation;
 
@@ -92,6 +95,12 @@ public:
     void HoverHitTest(const VQPoint& point);
 
     // ---- drops ----
+    // The payload of a drag entering the map, in one of the formats it takes (an act of
+    // the act windows, an act of this map while its own drag runs, a theme asset); false
+    // when the payload names no live object of this process.
+    bool OnDropEnter(std::string_view format, const void* data, size_t size);
+    // The payload of the map's own drag, to be kept while the toolkit's drag runs.
+    std::unique_ptr<VQDragTokenEntry> OfferDragPayload() const;
     void OnDropEnter(const Dragged& dragged);
     void OnDropLeave();
     uint32_t OnDropOver(uint32_t keyState, const VQPoint& point, bool themeLoading = false);

@@ -11,6 +11,7 @@
 #include "studio/document/actmap/VQActMapGeometry.h"
 #include "studio/document/actmap/VQActMapHost.h"
 #include "studio/document/actmap/VQActMapStrings.h"
+#include "studio/document/drag/VQDragPayloads.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ struct ActMapFixture : ::testing::Test {
     std::unique_ptr<VQAppThemeDoc> doc;
     std::unique_ptr<VQActMap> map;
     std::vector<VQPresentationLayout*> line;
+    std::unique_ptr<VQDragTokenEntry> payload;
     size_t initialNodes = 0;
     size_t added = 0;
 
@@ -148,6 +150,7 @@ struct ActMapFixture : ::testing::Test {
         map->Enter(1200, 800);
     }
     void TearDown() override {
+        payload.reset();
         map.reset();
         doc.reset();
     }
@@ -181,7 +184,10 @@ struct ActMapFixture : ::testing::Test {
         map->OnMouseMove(VQPoint(at.x + 10, at.y), true);
         ASSERT_TRUE(map->TakeDragStart());
         ASSERT_EQ(map->DragPayloadLayout(), layout);
-        map->OnDropEnter(VQActMap::Dragged{nullptr, layout, false});
+        payload = map->OfferDragPayload();
+        ASSERT_NE(payload, nullptr);
+        const VQDragToken::Bytes bytes = payload->Bytes();
+        ASSERT_TRUE(map->OnDropEnter(VQDragPayloads::kLayoutFormat, bytes.data(), bytes.size()));
     }
 };
 
@@ -368,6 +374,32 @@ TEST_F(ActMapFixture, ThemeAssetOverASceneLeavesTheMapForThatScene) {
     EXPECT_EQ(map->OnDropOver(0, SceneOf(line[2], 1)), VQActMap::kEffectCopy);
     EXPECT_EQ(host.leaves, 1);
     EXPECT_EQ(Presentation()->GetCurrentPoint(), line[2]->GetPointByIndex(1));
+}
+
+// The map takes an act only from a live token of this process in the act's own format.
+TEST_F(ActMapFixture, HostilePayloadsAreRefusedInEveryFormat) {
+    auto section = VQDragPayloads::OfferSection(line[3]->GetSection());
+    const VQDragToken::Bytes good = section->Bytes();
+    EXPECT_TRUE(map->OnDropEnter(VQDragPayloads::kSectionFormat, good.data(), good.size()));
+    for (std::string_view format :
+         {VQDragPayloads::kSectionFormat, VQDragPayloads::kLayoutFormat, VQDragPayloads::kThemeAssetFormat}) {
+        VQDragToken::Bytes forged = good;
+        forged[0] ^= 1;  // another process
+        EXPECT_FALSE(map->OnDropEnter(format, forged.data(), forged.size())) << format;
+        for (size_t size = 0; size < 4; ++size) EXPECT_FALSE(map->OnDropEnter(format, good.data(), size)) << format;
+        // An address in the payload, as the format once carried.
+        VQPresentationLayout* layout = line[2];
+        uint8_t address[sizeof(layout)];
+        memcpy(address, &layout, sizeof(layout));
+        EXPECT_FALSE(map->OnDropEnter(format, address, sizeof(address))) << format;
+    }
+    // The act's token read as a layout, and a layout token outside the map's own drag.
+    EXPECT_FALSE(map->OnDropEnter(VQDragPayloads::kLayoutFormat, good.data(), good.size()));
+    auto layout = VQDragPayloads::OfferLayout(line[2]);
+    const VQDragToken::Bytes layoutBytes = layout->Bytes();
+    EXPECT_FALSE(map->OnDropEnter(VQDragPayloads::kLayoutFormat, layoutBytes.data(), layoutBytes.size()));
+    section.reset();
+    EXPECT_FALSE(map->OnDropEnter(VQDragPayloads::kSectionFormat, good.data(), good.size()));  // stale
 }
 
 }  // namespace

@@ -383,9 +383,9 @@ bool VQActMap::PerformDrop(uint32_t effect) {
     VQPresentationLayout* made = nullptr;
     auto copyOrClone = [&](uint32_t textId, auto insert) {
         VQUndoTransaction step(VQActMapStringWith(textId, ActName(act ? act : own->GetSection())).c_str());
-        p->SetRunFlags(p->GetRunFlags() | 0x200);
+        p->SetRunFlags(p->GetRunFlags() | VQPresentation::kRunNoChainRebuild);
         made = insert();
-        p->SetRunFlags(p->GetRunFlags() & ~0x200u);
+        p->SetRunFlags(p->GetRunFlags() & ~VQPresentation::kRunNoChainRebuild);
         if (!made) return false;
         p->RebuildPlaybackChain(nullptr, nullptr, true);
         p->CloseActorsAtLayoutStart(made, true);

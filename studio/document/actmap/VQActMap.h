@@ -61,6 +61,7 @@ public:
     // on the same layout when it is still placed.
     void Recalc(int32_t clientWidth, int32_t clientHeight);
     const VQActMapTree& Tree() const { return m_tree; }
+    VQCPresentation* GetPresentation() const { return Presentation(); }
 
     // ---- pan and zoom ----
     VQPoint GetPan() const { return m_pan; }

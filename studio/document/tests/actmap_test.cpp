@@ -10,6 +10,9 @@
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/actmap/VQActMapGeometry.h"
 #include "studio/document/actmap/VQActMapHost.h"
+#include "studio/document/actmap/VQActMapPainter.h"
+#include "studio/document/canvas/VQDibCanvas.h"
+#include "foundation/image/VQMemoryDIB.h"
 #include "studio/document/actmap/VQActMapStrings.h"
 #include "studio/document/drag/VQDragPayloads.h"
 
@@ -400,6 +403,25 @@ TEST_F(ActMapFixture, HostilePayloadsAreRefusedInEveryFormat) {
     EXPECT_FALSE(map->OnDropEnter(VQDragPayloads::kLayoutFormat, layoutBytes.data(), layoutBytes.size()));
     section.reset();
     EXPECT_FALSE(map->OnDropEnter(VQDragPayloads::kSectionFormat, good.data(), good.size()));  // stale
+}
+
+// The frame shows each act's strip at its box and the hovered after zone darkened.
+TEST_F(ActMapFixture, PaintedFrameShowsActsAndTheHoveredZone) {
+    VQMemoryDIB frame;
+    ASSERT_TRUE(frame.Create(1200, 800, 32));
+    map->OnMouseMove(AfterOf(line[11]), false);
+    VQActMapPainter::Paint(*map, frame);
+    VQDibCanvas canvas(frame);
+    const VQActMapColours colours;
+    EXPECT_EQ(canvas.PixelAt(5, 795), colours.background);
+    const VQRect strip = NodeOf(line[4]).box;
+    const VQPoint inStrip(strip.left + map->GetPan().x, strip.top + map->GetPan().y);
+    EXPECT_NE(canvas.PixelAt(inStrip.x, inStrip.y), colours.background);
+    const VQPoint zone = AfterOf(line[11]);
+    if (zone.x < 1200) {
+        const uint32_t shaded = canvas.PixelAt(zone.x, zone.y);
+        EXPECT_LT(shaded & 0xFF, colours.background & 0xFF);
+    }
 }
 
 }  // namespace

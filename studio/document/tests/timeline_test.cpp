@@ -9,6 +9,9 @@
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/timeline/VQTimelineGeometry.h"
 #include "studio/document/timeline/VQTimelineStrings.h"
+#include "studio/document/timeline/VQTimelinePainter.h"
+#include "studio/document/canvas/VQDibCanvas.h"
+#include "foundation/image/VQMemoryDIB.h"
 
 namespace {
 
@@ -275,6 +278,25 @@ TEST_F(TimelineFixture, ShortStackingDragDoesNotReorder) {
     timeline->OnMouseMove(VQPoint(press.x, press.y + 10));
     timeline->OnButtonUp(VQPoint(press.x, press.y + 10));
     EXPECT_EQ(UndoCount(), steps);
+}
+
+// A bar is drawn in its kind's light colour; a selected actor row in the selection colour.
+TEST_F(TimelineFixture, PaintedRowsShowBarsInTheirKindColours) {
+    VQMemoryDIB frame;
+    ASSERT_TRUE(frame.Create(800, 400, 32));
+    const VQTimeline::Row* row = FirstActionRow();
+    ASSERT_NE(row, nullptr);
+    VQTimelinePainter::Paint(*timeline, frame);
+    VQDibCanvas canvas(frame);
+    const VQRect bar = timeline->RowInWindow(*row);
+    const uint32_t light = StyleOfKind(row->action->GetKind()).light;
+    const uint32_t pixel = canvas.PixelAt(bar.left + 3, (bar.top + bar.bottom) / 2);
+    if (light < kBarDarkShadow) {
+        // 192 of 255 of the kind's colour over the row: within a quarter of it.
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(double((pixel >> shift) & 0xFF), double((light >> shift) & 0xFF), 64.0) << shift;
+    }
+    EXPECT_NE(pixel, VQTimelineColours().light);
 }
 
 }  // namespace

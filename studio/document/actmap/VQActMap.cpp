@@ -348,7 +348,8 @@ bool VQActMap::PerformDrop(uint32_t effect) {
     VQCPresentation* p = Presentation();
     if (!p) return false;
     VQPresentationSection* act = m_dragged.act;
-    VQPresentationLayout* own = (m_dragged.ownLayout && m_dragged.ownLayout == m_draggedLayout) ? m_draggedLayout : nullptr;
+    VQPresentationLayout* own =
+        (m_dragged.ownLayout && m_dragged.ownLayout == m_draggedLayout) ? m_draggedLayout : nullptr;
     if (!act && !own) return false;
 
     VQPresentationPoint* scene = nullptr;
@@ -361,8 +362,7 @@ bool VQActMap::PerformDrop(uint32_t effect) {
                 m_host.ShowOneTimeNotice(VQActMapText::kNoticeAutoPlayBranch, VQActMapText::kNoticeBitAutoPlayBranch,
                                          VQActMapString(VQActMapText::kNoticeAutoPlayBranch),
                                          VQActMapString(VQActMapText::kErrorCaption));
-            else
-                m_host.Beep();
+            else m_host.Beep();
             return false;
         }
     }
@@ -395,15 +395,18 @@ bool VQActMap::PerformDrop(uint32_t effect) {
 
     if (act) {
         if (effect == kEffectLink)
-            return copyOrClone(VQActMapText::kCloneAct, [&] { return target->InsertLayoutForSection(act, scene, asChild); });
+            return copyOrClone(VQActMapText::kCloneAct,
+                               [&] { return target->InsertLayoutForSection(act, scene, asChild); });
         if (effect == kEffectCopy)
-            return copyOrClone(VQActMapText::kCopyAct, [&] { return target->InsertLayoutFromSection(act, scene, asChild); });
+            return copyOrClone(VQActMapText::kCopyAct,
+                               [&] { return target->InsertLayoutFromSection(act, scene, asChild); });
         return false;  // an act of the act windows is never moved
     }
     if (effect == kEffectLink)
         return copyOrClone(VQActMapText::kCloneOwnAct, [&] { return target->InsertClonedLayout(own, scene, asChild); });
     if (effect == kEffectCopy)
-        return copyOrClone(VQActMapText::kCopyOwnAct, [&] { return target->InsertDuplicatedLayout(own, scene, asChild); });
+        return copyOrClone(VQActMapText::kCopyOwnAct,
+                           [&] { return target->InsertDuplicatedLayout(own, scene, asChild); });
     if (effect != kEffectMove) return false;
     bool moved = false;
     {
@@ -471,7 +474,8 @@ bool VQActMap::InsertNewAct() {
         else if ((m_state & kBeforeZone) && node.parent >= 0) onto = m_tree.nodes[size_t(node.parent)].layout;
         if (!onto) return false;
         VQUndoTransaction step(
-            VQActMapStringWith(VQActMapText::kAddNextAct, VQActMapText::kNewActName, ActName(onto->GetSection())).c_str());
+            VQActMapStringWith(VQActMapText::kAddNextAct, VQActMapText::kNewActName, ActName(onto->GetSection()))
+                .c_str());
         VQPresentationSection* section = p->AddNewSection();
         made = section ? onto->AppendChildForSection(section) : nullptr;
         if (made) p->CloseActorsAtLayoutStart(made, true);

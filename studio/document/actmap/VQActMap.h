@@ -47,7 +47,7 @@ public:
 
     // What a drag over the map carries (already looked up from its token).
     struct Dragged {
-        VQPresentationSection* act = nullptr;        // an act from the act windows
+        VQPresentationSection* act = nullptr;       // an act from the act windows
         VQPresentationLayout* ownLayout = nullptr;  // an act of this map
         bool themeAsset = false;
     };

@@ -9,9 +9,7 @@ namespace VQActMapGeometry {
 
 namespace {
 
-int32_t Clamp32(int64_t value) {
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN + 1, INT32_MAX));
-}
+int32_t Clamp32(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN + 1, INT32_MAX)); }
 
 }  // namespace
 

@@ -75,7 +75,8 @@ void Paint(const VQActMap& map, VQMemoryDIB& target, const VQActMapColours& colo
             }
         }
         if (!Overlaps(box, width, height)) continue;
-        if (node.layout && node.layout->GetStripImage().IsValid()) canvas.Blit(node.layout->GetStripImage(), box.left, box.top);
+        if (node.layout && node.layout->GetStripImage().IsValid())
+            canvas.Blit(node.layout->GetStripImage(), box.left, box.top);
         else canvas.FillRect(box, colours.darkShadow);
         // The act's own first entry is tinted.
         if (!node.scenes.empty()) canvas.BlendRect(Moved(tree.SceneRect(int(i), 0), pan), 0xA0A0E4, 128);
@@ -93,7 +94,8 @@ void Paint(const VQActMap& map, VQMemoryDIB& target, const VQActMapColours& colo
         canvas.BlendRect(Moved(tree.SceneRect(dropNode, dropScene), pan), colours.darkShadow, 128);
     else if (map.HoveredNode() >= 0 && map.HoveredScene() >= 0)
         canvas.BlendRect(Moved(tree.SceneRect(map.HoveredNode(), map.HoveredScene()), pan), colours.darkShadow, 128);
-    if (!currentScene.IsEmpty()) canvas.BlendRect(currentScene, currentIsFirstEntry ? 0x505050 : colours.highlight, 128);
+    if (!currentScene.IsEmpty())
+        canvas.BlendRect(currentScene, currentIsFirstEntry ? 0x505050 : colours.highlight, 128);
 
     // The zones of a drop, else of the hover.
     const int zoneNode = dropNode >= 0 ? dropNode : map.HoveredNode();

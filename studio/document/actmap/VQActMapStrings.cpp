@@ -1,5 +1,7 @@
 #include "studio/document/actmap/VQActMapStrings.h"
 
+#include "studio/document/document/VQTextFill.h"
+
 VQString VQActMapString(uint32_t id) {
     switch (id) {
     case VQActMapText::kAddAct: return VQString(u"Add Act: \"%s\"");
@@ -22,14 +24,5 @@ VQString VQActMapString(uint32_t id) {
 }
 
 VQString VQActMapStringWith(uint32_t id, const VQString& first, const VQString& second) {
-    // Filled in turn, never re-scanning what was put in (an act's name may hold "%s").
-    const VQString format = VQActMapString(id);
-    VQString text;
-    int start = 0, filled = 0;
-    for (int at; (at = format.Find(u"%s", start)) >= 0; start = at + 2) {
-        text += format.Mid(start, at - start);
-        text += filled++ == 0 ? first : second;
-    }
-    text += format.Mid(start);
-    return text;
+    return VQFillInTurn(VQActMapString(id), first, second);
 }

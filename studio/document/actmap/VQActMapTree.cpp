@@ -51,7 +51,8 @@ VQActMapTree VQActMapTree::FromPresentation(const VQPresentation* presentation) 
         pending.pop_back();
         VQPresentationLayout* layout = p.layout;
         const int count = layout->GetPointCount();
-        const int index = tree.Add(layout->GetPlacedRect(), p.parent, p.parentScene, count, layout, layout->GetSection());
+        const int index =
+            tree.Add(layout->GetPlacedRect(), p.parent, p.parentScene, count, layout, layout->GetSection());
         for (int i = 0; i < count; ++i) {
             VQPresentationPoint* point = layout->GetPointByIndex(i);
             tree.nodes[size_t(index)].scenes[size_t(i)].point = point;
@@ -62,7 +63,8 @@ VQActMapTree VQActMapTree::FromPresentation(const VQPresentation* presentation) 
         for (int i = count - 1; i >= 0; --i) {
             VQPresentationPoint* point = layout->GetPointByIndex(i);
             for (int k = layout->GetContextLayoutCount(point) - 1; k >= 0; --k)
-                if (VQPresentationLayout* nested = layout->GetNestedLayout(point, k)) pending.push_back({nested, index, i});
+                if (VQPresentationLayout* nested = layout->GetNestedLayout(point, k))
+                    pending.push_back({nested, index, i});
         }
     }
     return tree;

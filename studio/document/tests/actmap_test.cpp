@@ -5,15 +5,15 @@
 #include <memory>
 
 #include "document_test_support.h"
+#include "foundation/image/VQMemoryDIB.h"
 #include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/section/VQPresentationSection.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/actmap/VQActMapGeometry.h"
 #include "studio/document/actmap/VQActMapHost.h"
 #include "studio/document/actmap/VQActMapPainter.h"
-#include "studio/document/canvas/VQDibCanvas.h"
-#include "foundation/image/VQMemoryDIB.h"
 #include "studio/document/actmap/VQActMapStrings.h"
+#include "studio/document/canvas/VQDibCanvas.h"
 #include "studio/document/drag/VQDragPayloads.h"
 
 namespace {
@@ -46,9 +46,9 @@ TEST(ActMapGeometry, PanningStopsAtTheLimits) {
     // Pan at press (0, 0), pressed at (500, 300).
     const Case cases[] = {
         {{600, 350}, {100, 50}},
-        {{2000, 300}, {900, 0}},       // the map's left edge stops at nine tenths
-        {{-9000, 300}, {-2900, 0}},    // its right edge at a tenth
-        {{500, 0}, {0, 0}},            // its top never above the window's top
+        {{2000, 300}, {900, 0}},     // the map's left edge stops at nine tenths
+        {{-9000, 300}, {-2900, 0}},  // its right edge at a tenth
+        {{500, 0}, {0, 0}},          // its top never above the window's top
         {{500, 5000}, {0, 540}},
         {{INT32_MIN + 1, INT32_MAX}, {-2900, 540}},  // no overflow whatever the pointer does
     };
@@ -159,9 +159,7 @@ struct ActMapFixture : ::testing::Test {
     }
     VQCPresentation* Presentation() const { return doc->GetPresentation(); }
     int Node(VQPresentationLayout* layout) const { return map->Tree().FindLayout(layout); }
-    const VQActMapNode& NodeOf(VQPresentationLayout* layout) const {
-        return map->Tree().nodes[size_t(Node(layout))];
-    }
+    const VQActMapNode& NodeOf(VQPresentationLayout* layout) const { return map->Tree().nodes[size_t(Node(layout))]; }
     // View points of an act's box centre, its zones and its scenes.
     VQPoint View(const VQRect& r) const {
         return VQPoint((r.left + r.right) / 2 + map->GetPan().x, (r.top + r.bottom) / 2 + map->GetPan().y);

@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "document_test_support.h"
+#include "foundation/image/VQMemoryDIB.h"
 #include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/studio/VQCPresentation.h"
-#include "studio/document/timeline/VQTimelineGeometry.h"
-#include "studio/document/timeline/VQTimelineStrings.h"
-#include "studio/document/timeline/VQTimelinePainter.h"
 #include "studio/document/canvas/VQDibCanvas.h"
-#include "foundation/image/VQMemoryDIB.h"
+#include "studio/document/timeline/VQTimelineGeometry.h"
+#include "studio/document/timeline/VQTimelinePainter.h"
+#include "studio/document/timeline/VQTimelineStrings.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ TEST(TimelineGeometry, BarsRunFromStartToEndAtTheirRow) {
     };
     const Case cases[] = {
         {1500, 1000, 0, VQRect(150, 0, 250, 18)},
-        {0, 0, 2, VQRect(0, 36, 150, 54)},           // no duration: 150 pixels long
-        {2000, -5, 1, VQRect(200, 18, 350, 36)},      // a negative duration is none
+        {0, 0, 2, VQRect(0, 36, 150, 54)},        // no duration: 150 pixels long
+        {2000, -5, 1, VQRect(200, 18, 350, 36)},  // a negative duration is none
         {UINT32_MAX, INT32_MAX, 0, VQRect(429496729, 0, 644245094, 18)},
     };
     for (const Case& c : cases) EXPECT_EQ(BarRect(c.start, c.duration, c.row, 17), c.bar) << c.start;
@@ -80,8 +80,8 @@ TEST(TimelineGeometry, KindColours) {
         uint32_t dark, light, caption;
     };
     const Case cases[] = {
-        {1, 0x006000, 0xA0E0A0, 801}, {2, 0x000050, 0x0000C0, 802}, {5, 0x500050, 0xC000C0, 805},
-        {8, kBarShadow, kBarFace, 808}, {21, kBarDarkShadow, kBarShadow, 821}, {1000, 0x600000, 0xE0A0A0, 0},
+        {1, 0x006000, 0xA0E0A0, 801},    {2, 0x000050, 0x0000C0, 802},          {5, 0x500050, 0xC000C0, 805},
+        {8, kBarShadow, kBarFace, 808},  {21, kBarDarkShadow, kBarShadow, 821}, {1000, 0x600000, 0xE0A0A0, 0},
         {42, kBarShadow, kBarFace, 842},
     };
     for (const Case& c : cases) {
@@ -131,7 +131,8 @@ TEST_F(TimelineFixture, RowPerActorAndAction) {
     int expected = 0;
     for (const VQTimeline::Row& row : timeline->Rows()) {
         EXPECT_EQ(row.index, expected++);
-        if (row.action) EXPECT_EQ(row.rect, BarRect(row.action->GetStartTime(), row.action->GetDuration(), row.index, 17));
+        if (row.action)
+            EXPECT_EQ(row.rect, BarRect(row.action->GetStartTime(), row.action->GetDuration(), row.index, 17));
     }
     EXPECT_EQ(timeline->ContentHeight(), expected * 18 + 2);
     EXPECT_FALSE(timeline->Caption().IsEmpty());

@@ -10,23 +10,12 @@
 #include "presentation/state/VQPresentationElementState.h"
 #include "presentation/state/VQPresentationState.h"
 #include "presentation/studio/VQCPresentation.h"
+#include "studio/document/document/VQTextFill.h"
 #include "studio/document/timeline/VQTimelineStrings.h"
 
 using namespace VQTimelineGeometry;
 
 namespace {
-
-// The "%s" of the format filled in turn by the names, which are never read as formats.
-VQString FillNames(const VQString& format, const VQString& first, const VQString& second) {
-    VQString text;
-    int start = 0, filled = 0;
-    for (int at; (at = format.Find(u"%s", start)) >= 0; start = at + 2) {
-        text += format.Mid(start, at - start);
-        text += filled++ == 0 ? first : second;
-    }
-    text += format.Mid(start);
-    return text;
-}
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value < high; }
 
@@ -138,8 +127,8 @@ void VQTimeline::LayoutRows() {
             }
             const int32_t top = int32_t(std::min<int64_t>(int64_t(m_rowHeight + 1) * actorRow.index, INT32_MAX - 1));
             // An actor without actions keeps the markers of "no extent" at both ends.
-            m_rows[actorAt].rect = VQRect(left, top, right, int32_t(std::min<int64_t>(int64_t(top) + m_rowHeight + 1,
-                                                                                      INT32_MAX)));
+            m_rows[actorAt].rect =
+                VQRect(left, top, right, int32_t(std::min<int64_t>(int64_t(top) + m_rowHeight + 1, INT32_MAX)));
         }
     }
     const int32_t height = int32_t(std::min<int64_t>(int64_t(r) * (m_rowHeight + 1) + 2, INT32_MAX));
@@ -176,7 +165,8 @@ int32_t VQTimeline::MaxHorizontalOffset() const {
 
 int32_t VQTimeline::MaxVerticalOffset() const {
     const int32_t visible = RowsBottom() - kRowsTop;
-    return visible >= m_contentHeight ? 0 : int32_t(std::min<int64_t>(int64_t(m_contentHeight) - visible + 1, INT32_MAX));
+    return visible >= m_contentHeight ? 0
+                                      : int32_t(std::min<int64_t>(int64_t(m_contentHeight) - visible + 1, INT32_MAX));
 }
 
 void VQTimeline::SetHorizontalOffset(int32_t offset) { m_hOffset = std::clamp(offset, 0, MaxHorizontalOffset()); }
@@ -207,8 +197,7 @@ void VQTimeline::SetSelection(const VQTimelineHit& hit, bool notify) {
     m_broadcasting = true;
     if (m_selection.actor == 0 || m_selection.actor == -1 || m_selection.action)
         VQNotifyGlobalChange(kChangeSelectAction, m_selection.action);
-    else
-        VQNotifyGlobalChange(kChangeSelectActor, &m_selection.actor);
+    else VQNotifyGlobalChange(kChangeSelectActor, &m_selection.actor);
     m_broadcasting = false;
 }
 
@@ -251,7 +240,8 @@ bool VQTimeline::HitTest(const VQPoint& point, VQTimelineHit& hit) {
     const int32_t rowsLeft = RowsLeft();
     if (!stacking) {
         hit = VQTimelineHit{};
-        hit.timeAtPointer = std::max(0.0, (int64_t(point.x) - (int64_t(TimeAreaLeft()) - m_hOffset)) / kPixelsPerSecond);
+        hit.timeAtPointer =
+            std::max(0.0, (int64_t(point.x) - (int64_t(TimeAreaLeft()) - m_hOffset)) / kPixelsPerSecond);
         m_grab = VQPoint(0, 0);
     }
     // The 8 pixels beside the column's edge belong to the splitter.
@@ -384,8 +374,9 @@ void VQTimeline::OnButtonDown(const VQPoint& point) {
     const bool found = HitTest(point, hit);
     if (found && hit.actor != -1 && (hit.hideHit || hit.lockHit || hit.masterHit)) {
         const uint32_t flag = hit.hideHit ? kActorHidden : (hit.lockHit ? kActorLocked : kActorMasterLayout);
-        const uint32_t text = hit.hideHit ? VQTimelineText::kToggleVisibility
-                                          : (hit.lockHit ? VQTimelineText::kToggleLock : VQTimelineText::kToggleMasterLayout);
+        const uint32_t text = hit.hideHit
+                                  ? VQTimelineText::kToggleVisibility
+                                  : (hit.lockHit ? VQTimelineText::kToggleLock : VQTimelineText::kToggleMasterLayout);
         {
             VQUndoTransaction step(VQTimelineString(text).c_str());
             m_presentation->ToggleActorFlags(hit.actor, flag);
@@ -501,7 +492,8 @@ bool VQTimeline::DeleteSequenceAction() {
     if (!action || !point) return false;
     const Row* row = RowOfAction(action);
     const VQString actionName = action->GetCaption().IsEmpty() ? action->GetActionName() : action->GetCaption();
-    const VQString text = FillNames(VQTimelineString(VQTimelineText::kDeleteAction), actionName, row ? row->name : VQString());
+    const VQString text =
+        VQFillInTurn(VQTimelineString(VQTimelineText::kDeleteAction), actionName, row ? row->name : VQString());
     bool removed = false;
     {
         VQUndoTransaction step(text.c_str());

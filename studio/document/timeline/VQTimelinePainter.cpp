@@ -45,19 +45,21 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
 
     // Rows area and the active part of it.
     canvas.FillRect(VQRect(rowsLeft, kRowsTop, rowsRight, rowsBottom), colours.shadow);
-    const VQRect active(rowsLeft + kNameColumnGap, kRowsTop - 1,
-                        int32_t(std::min<int64_t>(int64_t(kNameColumnGap) / 2 + xEnd + kZeroDurationBarWidth, rowsRight)),
-                        rowsBottom);
+    const VQRect active(
+        rowsLeft + kNameColumnGap, kRowsTop - 1,
+        int32_t(std::min<int64_t>(int64_t(kNameColumnGap) / 2 + xEnd + kZeroDurationBarWidth, rowsRight)), rowsBottom);
     canvas.FillRect(active, colours.light);
     for (int64_t x = x0; x < active.right; x += kTickSpacing)
-        if (x >= active.left) canvas.FillRect(VQRect(int32_t(x), active.top, int32_t(x) + 1, active.bottom), colours.face);
+        if (x >= active.left)
+            canvas.FillRect(VQRect(int32_t(x), active.top, int32_t(x) + 1, active.bottom), colours.face);
 
     const VQTimelineHit& selection = timeline.Selection();
     const int32_t rowPitch = timeline.RowHeight() + 1;
     const int32_t vOffset = timeline.VerticalOffset();
     bool actorSelected = false;
     for (const VQTimeline::Row& row : timeline.Rows()) {
-        const int32_t top = kRowsTop + int32_t(std::min<int64_t>(int64_t(row.index) * rowPitch, INT32_MAX / 2)) - vOffset;
+        const int32_t top =
+            kRowsTop + int32_t(std::min<int64_t>(int64_t(row.index) * rowPitch, INT32_MAX / 2)) - vOffset;
         if (top >= rowsBottom) break;
         if (top + rowPitch <= kRowsTop) continue;
         const VQRect band(active.left + 1, top, active.right - 1, top + rowPitch);
@@ -91,7 +93,8 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
     canvas.FillRect(VQRect(0, kRowsTop, columnRight, rowsBottom), colours.light);
     for (const VQTimeline::Row& row : timeline.Rows()) {
         if (row.action) continue;
-        const int32_t top = kRowsTop + int32_t(std::min<int64_t>(int64_t(row.index) * rowPitch, INT32_MAX / 2)) - vOffset;
+        const int32_t top =
+            kRowsTop + int32_t(std::min<int64_t>(int64_t(row.index) * rowPitch, INT32_MAX / 2)) - vOffset;
         if (top >= rowsBottom) break;
         const bool selected = selection.onActorRow && selection.actor == row.actorId;
         canvas.BlendRect(VQRect(0, std::max(top, kRowsTop), columnRight, top + rowPitch),

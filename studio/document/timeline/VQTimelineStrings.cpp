@@ -13,7 +13,8 @@ VQString VQTimelineString(uint32_t id) {
     case 15002: return VQString(u"Current Time: %.2f sec.");
     case 412: return VQString(u"No Presentation Available");
     case 27600: return VQString(u"Action Timing");
-    case 27601: return VQString(u"Click and drag the action timing horizontally to adjust when the action begins to play.");
+    case 27601:
+        return VQString(u"Click and drag the action timing horizontally to adjust when the action begins to play.");
     case 27602: return VQString(u"Actor Stacking");
     case 27603:
         return VQString(

@@ -91,7 +91,7 @@ void VQAppActMapWindow::OnMouse(int32_t x, int32_t y, int event, bool leftDown) 
     }
     if (m_control) {
         const int cursor = m_map.GetCursor();
-        m_control->SetPointer(cursor == VQActMap::kCursorPan    ? VQToolkitPointer::grab
+        m_control->SetPointer(cursor == VQActMap::kCursorPan     ? VQToolkitPointer::grab
                               : cursor == VQActMap::kCursorHover ? VQToolkitPointer::hand
                                                                  : VQToolkitPointer::arrow);
     }

@@ -22,8 +22,7 @@ class VQToolkitDialog;
 
 class VQAppActMapWindow : public VQToolkitPixelClient {
 public:
-    VQAppActMapWindow(VQToolkitDialog& parent, int32_t id, VQToolkitRect rect, VQAppThemeDoc& doc,
-                      VQActMapHost& host);
+    VQAppActMapWindow(VQToolkitDialog& parent, int32_t id, VQToolkitRect rect, VQAppThemeDoc& doc, VQActMapHost& host);
     ~VQAppActMapWindow() override;
 
     // Enters the mode: the transition runs over the next frames.

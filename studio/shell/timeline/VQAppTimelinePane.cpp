@@ -35,8 +35,8 @@ void VQAppTimelinePane::Redraw() {
     if (!m_frame.IsValid()) return;
     VQTimelinePainter::Paint(m_timeline, m_frame);
     if (m_control) {
-        const VQString text = m_timeline.GetPresentation() ? m_timeline.Caption()
-                                                           : VQTimelineString(VQTimelineText::kNoPresentation);
+        const VQString text =
+            m_timeline.GetPresentation() ? m_timeline.Caption() : VQTimelineString(VQTimelineText::kNoPresentation);
         m_control->SetOverlayText(text.ToUtf8(), 4, 8, 0x000000);
         m_control->RepaintAll();
     }

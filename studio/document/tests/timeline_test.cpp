@@ -300,4 +300,37 @@ TEST_F(TimelineFixture, PaintedRowsShowBarsInTheirKindColours) {
     EXPECT_NE(pixel, VQTimelineColours().light);
 }
 
+TEST_F(TimelineFixture, DeleteSequenceActionIsOneNamedUndoStep) {
+    const VQTimeline::Row* row = FirstActionRow();
+    ASSERT_NE(row, nullptr);
+    VQPresentationPointAction* action = row->action;
+    EXPECT_FALSE(timeline->CanDeleteSequenceAction());
+    timeline->OnButtonDown(InBar(*row));
+    timeline->OnButtonUp(InBar(*row));
+    ASSERT_TRUE(timeline->CanDeleteSequenceAction());
+    const size_t rows = timeline->Rows().size();
+    ASSERT_TRUE(timeline->DeleteSequenceAction());
+    EXPECT_LT(timeline->Rows().size(), rows);
+    EXPECT_EQ(timeline->Selection().action, nullptr);
+    EXPECT_EQ(doc->GetUndoNames().front().Find(u"Delete "), 0);
+    EXPECT_GT(doc->GetUndoNames().front().Find(u" Action on "), 0);
+    doc->OnUndo(-1);
+    timeline->Refresh();
+    EXPECT_EQ(timeline->Rows().size(), rows);
+    (void)action;
+}
+
+// A selection the stage sends back while the timeline announces its own is not taken.
+TEST_F(TimelineFixture, SelectionFromTheStageReplacesTheTimelines) {
+    const VQTimeline::Row* row = FirstActionRow();
+    ASSERT_NE(row, nullptr);
+    timeline->SelectSequenceAction(row->action);
+    EXPECT_EQ(timeline->Selection().action, row->action);
+    EXPECT_TRUE(timeline->Selection().onBar);
+    EXPECT_EQ(timeline->Selection().row, row->index);
+    timeline->SelectSequenceAction(nullptr);
+    EXPECT_EQ(timeline->Selection().action, nullptr);
+    EXPECT_EQ(timeline->Selection().row, -1);
+}
+
 }  // namespace

@@ -38,8 +38,11 @@ TEST(DragPayloads, EachFormatReadsItsOwnLiveObject) {
         const VQDragToken::Bytes bytes = entry->Bytes();
         EXPECT_EQ(f.read(bytes.data(), bytes.size()), &object) << f.name;
         // The same token read as any other format is refused.
-        for (const Format& other : Formats())
-            if (other.name != f.name) EXPECT_EQ(other.read(bytes.data(), bytes.size()), nullptr) << f.name;
+        for (const Format& other : Formats()) {
+            if (other.name != f.name) {
+                EXPECT_EQ(other.read(bytes.data(), bytes.size()), nullptr) << f.name;
+            }
+        }
     }
 }
 

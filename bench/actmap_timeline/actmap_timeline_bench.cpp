@@ -134,3 +134,4 @@ void BM_TimelinePaintWhileScrolling(benchmark::State& state) {
 BENCHMARK(BM_TimelinePaintWhileScrolling)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();

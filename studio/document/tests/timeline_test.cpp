@@ -131,8 +131,9 @@ TEST_F(TimelineFixture, RowPerActorAndAction) {
     int expected = 0;
     for (const VQTimeline::Row& row : timeline->Rows()) {
         EXPECT_EQ(row.index, expected++);
-        if (row.action)
+        if (row.action) {
             EXPECT_EQ(row.rect, BarRect(row.action->GetStartTime(), row.action->GetDuration(), row.index, 17));
+        }
     }
     EXPECT_EQ(timeline->ContentHeight(), expected * 18 + 2);
     EXPECT_FALSE(timeline->Caption().IsEmpty());

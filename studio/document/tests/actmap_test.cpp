@@ -389,9 +389,9 @@ TEST_F(ActMapFixture, HostilePayloadsAreRefusedInEveryFormat) {
         EXPECT_FALSE(map->OnDropEnter(format, forged.data(), forged.size())) << format;
         for (size_t size = 0; size < 4; ++size) EXPECT_FALSE(map->OnDropEnter(format, good.data(), size)) << format;
         // An address in the payload, as the format once carried.
-        VQPresentationLayout* layout = line[2];
-        uint8_t address[sizeof(layout)];
-        memcpy(address, &layout, sizeof(layout));
+        const auto layoutAddress = reinterpret_cast<uintptr_t>(line[2]);
+        uint8_t address[sizeof(layoutAddress)];
+        memcpy(address, &layoutAddress, sizeof(layoutAddress));
         EXPECT_FALSE(map->OnDropEnter(format, address, sizeof(address))) << format;
     }
     // The act's token read as a layout, and a layout token outside the map's own drag.

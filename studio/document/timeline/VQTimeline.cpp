@@ -241,7 +241,7 @@ bool VQTimeline::HitTest(const VQPoint& point, VQTimelineHit& hit) {
     if (!stacking) {
         hit = VQTimelineHit{};
         hit.timeAtPointer =
-            std::max(0.0, (int64_t(point.x) - (int64_t(TimeAreaLeft()) - m_hOffset)) / kPixelsPerSecond);
+            std::max(0.0, double(int64_t(point.x) - (int64_t(TimeAreaLeft()) - m_hOffset)) / kPixelsPerSecond);
         m_grab = VQPoint(0, 0);
     }
     // The 8 pixels beside the column's edge belong to the splitter.

@@ -67,9 +67,9 @@ void VQStudioSettings::Load() {
     exportFolder = m_store.GetText(m_foldersKey, u"Export");
     filesFolder = m_store.GetText(m_foldersKey, u"Files");
     importFolder = m_store.GetText(m_foldersKey, u"Import");
-    m_warningFlags = int32_t(VQOneTimeNotices::AdoptStoredFlags(
-        uint32_t(GetSettingsInt(u"Warning Flags", kDefaultWarningFlags)),
-        GetSettingsInt(VQOneTimeNotices::kSplitMarkerName, 0) != 0));
+    m_warningFlags =
+        int32_t(VQOneTimeNotices::AdoptStoredFlags(uint32_t(GetSettingsInt(u"Warning Flags", kDefaultWarningFlags)),
+                                                   GetSettingsInt(VQOneTimeNotices::kSplitMarkerName, 0) != 0));
     m_warningAnswerFlags = GetSettingsInt(u"Warning Answer Flags", 0);
     m_look = GetSettingsInt(u"ApplicationLook", kDefaultLook);
     const VQString webKey = m_settingsKey + u"\\Web";

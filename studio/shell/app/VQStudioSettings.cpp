@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "studio/shell/app/VQOneTimeNotices.h"
+
 VQStudioFolders VQStudioFolders::FromProgramFolder(const std::string& programFolder) {
     VQStudioFolders folders;
     folders.program = programFolder;
@@ -65,7 +67,9 @@ void VQStudioSettings::Load() {
     exportFolder = m_store.GetText(m_foldersKey, u"Export");
     filesFolder = m_store.GetText(m_foldersKey, u"Files");
     importFolder = m_store.GetText(m_foldersKey, u"Import");
-    m_warningFlags = GetSettingsInt(u"Warning Flags", kDefaultWarningFlags);
+    m_warningFlags =
+        int32_t(VQOneTimeNotices::AdoptStoredFlags(uint32_t(GetSettingsInt(u"Warning Flags", kDefaultWarningFlags)),
+                                                   GetSettingsInt(VQOneTimeNotices::kSplitMarkerName, 0) != 0));
     m_warningAnswerFlags = GetSettingsInt(u"Warning Answer Flags", 0);
     m_look = GetSettingsInt(u"ApplicationLook", kDefaultLook);
     const VQString webKey = m_settingsKey + u"\\Web";
@@ -79,6 +83,7 @@ void VQStudioSettings::Load() {
 
 void VQStudioSettings::SaveAtExit() {
     WriteSettingsInt(u"Warning Flags", m_warningFlags);
+    WriteSettingsInt(VQOneTimeNotices::kSplitMarkerName, 1);
     WriteSettingsInt(u"Warning Answer Flags", m_warningAnswerFlags);
     m_store.SetText(m_foldersKey, u"Export", exportFolder);
     m_store.SetText(m_foldersKey, u"Files", filesFolder);
@@ -94,6 +99,7 @@ void VQStudioSettings::SetApplicationLook(int32_t look) {
 
 bool VQStudioSettings::SaveWarningFlags() {
     WriteSettingsInt(u"Warning Flags", m_warningFlags);
+    WriteSettingsInt(VQOneTimeNotices::kSplitMarkerName, 1);
     WriteSettingsInt(u"Warning Answer Flags", m_warningAnswerFlags);
     return Save();
 }

@@ -1,0 +1,88 @@
+#include "studio/document/canvas/VQDibCanvas.h"
+
+#include <algorithm>
+
+#include "foundation/image/VQMemoryDIB.h"
+
+namespace {
+
+uint32_t PixelOf(uint32_t colorRef) {
+    const uint32_t r = colorRef & 0xFF, g = (colorRef >> 8) & 0xFF, b = (colorRef >> 16) & 0xFF;
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+}  // namespace
+
+VQDibCanvas::VQDibCanvas(VQMemoryDIB& target) : m_target(target) {}
+
+int32_t VQDibCanvas::Width() const { return m_target.IsValid() ? m_target.GetWidth() : 0; }
+int32_t VQDibCanvas::Height() const { return m_target.IsValid() ? m_target.GetHeight() : 0; }
+
+bool VQDibCanvas::Clip(const VQRect& rect, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const {
+    if (rect.IsEmpty() || !m_target.IsValid() || m_target.GetBitsPerPixel() != 32) return false;
+    left = std::max(rect.left, 0);
+    top = std::max(rect.top, 0);
+    right = std::min(rect.right, Width());
+    bottom = std::min(rect.bottom, Height());
+    return left < right && top < bottom;
+}
+
+void VQDibCanvas::Fill(uint32_t colorRef) {
+    if (m_target.IsValid() && m_target.GetBitsPerPixel() == 32) m_target.Fill(PixelOf(colorRef));
+}
+
+void VQDibCanvas::FillRect(const VQRect& rect, uint32_t colorRef) {
+    int32_t l, t, r, b;
+    if (!Clip(rect, l, t, r, b)) return;
+    const uint32_t pixel = PixelOf(colorRef);
+    for (int32_t y = t; y < b; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(m_target.GetRow(y));
+        std::fill(row + l, row + r, pixel);
+    }
+}
+
+void VQDibCanvas::BlendRect(const VQRect& rect, uint32_t colorRef, uint8_t alpha) {
+    int32_t l, t, r, b;
+    if (!Clip(rect, l, t, r, b)) return;
+    const uint32_t a = alpha, na = 255 - a;
+    const uint32_t cr = (colorRef & 0xFF) * a, cg = ((colorRef >> 8) & 0xFF) * a, cb = ((colorRef >> 16) & 0xFF) * a;
+    for (int32_t y = t; y < b; ++y) {
+        uint8_t* p = m_target.GetRow(y) + 4 * size_t(l);
+        for (int32_t x = l; x < r; ++x, p += 4) {
+            p[0] = uint8_t((cb + p[0] * na) / 255);
+            p[1] = uint8_t((cg + p[1] * na) / 255);
+            p[2] = uint8_t((cr + p[2] * na) / 255);
+        }
+    }
+}
+
+void VQDibCanvas::FrameRect(const VQRect& rect, uint32_t colorRef) {
+    if (rect.IsEmpty()) return;
+    FillRect(VQRect(rect.left, rect.top, rect.right, rect.top + 1), colorRef);
+    FillRect(VQRect(rect.left, rect.bottom - 1, rect.right, rect.bottom), colorRef);
+    FillRect(VQRect(rect.left, rect.top, rect.left + 1, rect.bottom), colorRef);
+    FillRect(VQRect(rect.right - 1, rect.top, rect.right, rect.bottom), colorRef);
+}
+
+void VQDibCanvas::FillChevron(const VQRect& rect, uint32_t colorRef) {
+    if (rect.IsEmpty()) return;
+    const int64_t height = int64_t(rect.bottom) - rect.top;
+    const int64_t width = int64_t(rect.right) - rect.left;
+    if (height <= 0 || width <= 0) return;
+    // Each row reaches further right the nearer it is to the middle.
+    for (int32_t y = std::max(rect.top, 0); y < std::min(rect.bottom, Height()); ++y) {
+        const int64_t fromMiddle = std::llabs(2 * (int64_t(y) - rect.top) + 1 - height);
+        const int64_t reach = width - width * fromMiddle / height;
+        FillRect(VQRect(rect.left, y, int32_t(rect.left + reach), y + 1), colorRef);
+    }
+}
+
+void VQDibCanvas::Blit(const VQMemoryDIB& picture, int32_t x, int32_t y) {
+    if (m_target.IsValid() && picture.IsValid()) m_target.Blit(picture, x, y);
+}
+
+uint32_t VQDibCanvas::PixelAt(int32_t x, int32_t y) const {
+    if (!m_target.IsValid() || x < 0 || y < 0 || x >= Width() || y >= Height()) return 0;
+    const uint8_t* p = m_target.GetRow(y) + 4 * size_t(x);
+    return uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
+}

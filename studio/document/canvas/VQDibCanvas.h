@@ -1,0 +1,35 @@
+#pragma once
+// VQDibCanvas: the few drawing operations the act map and the timeline paint with, into
+// a 32-bit VQMemoryDIB (rows from the top, lowest byte blue): rectangles filled, blended
+// with a constant alpha, framed, and pictures copied, everything clipped to the image.
+// The windows show the finished picture; the benchmarks and tests read it without a
+// display. Colours are COLORREF values (red in the lowest byte).
+
+#include <cstdint>
+
+#include "foundation/geometry/VQRect.h"
+
+class VQMemoryDIB;
+
+class VQDibCanvas {
+public:
+    explicit VQDibCanvas(VQMemoryDIB& target);
+
+    int32_t Width() const;
+    int32_t Height() const;
+    void Fill(uint32_t colorRef);
+    void FillRect(const VQRect& rect, uint32_t colorRef);
+    // colour x alpha + pixel x (255 - alpha), / 255.
+    void BlendRect(const VQRect& rect, uint32_t colorRef, uint8_t alpha);
+    void FrameRect(const VQRect& rect, uint32_t colorRef);
+    // A triangle pointing right inside the rectangle (the chevron between acts).
+    void FillChevron(const VQRect& rect, uint32_t colorRef);
+    void Blit(const VQMemoryDIB& picture, int32_t x, int32_t y);
+    // The pixel as a COLORREF (for tests).
+    uint32_t PixelAt(int32_t x, int32_t y) const;
+
+private:
+    // The rectangle clipped to the image; false when nothing of it is inside.
+    bool Clip(const VQRect& rect, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const;
+    VQMemoryDIB& m_target;
+};

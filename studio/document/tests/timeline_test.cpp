@@ -1,0 +1,337 @@
+#include "studio/document/timeline/VQTimeline.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "document_test_support.h"
+#include "foundation/image/VQMemoryDIB.h"
+#include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/studio/VQCPresentation.h"
+#include "studio/document/canvas/VQDibCanvas.h"
+#include "studio/document/timeline/VQTimelineGeometry.h"
+#include "studio/document/timeline/VQTimelinePainter.h"
+#include "studio/document/timeline/VQTimelineStrings.h"
+
+namespace {
+
+using namespace doc_test;
+using namespace VQTimelineGeometry;
+
+TEST(TimelineGeometry, ContentWidthIsTheDurationPlusOneZeroLengthBar) {
+    struct Case {
+        double seconds;
+        int32_t width;
+    };
+    for (Case c : {Case{2.5, 400}, Case{0, 0}, Case{-1, 0}, Case{0.015, 151}, Case{1e12, INT32_MAX}})
+        EXPECT_EQ(VQTimelineGeometry::ContentWidth(c.seconds), c.width) << c.seconds;
+}
+
+TEST(TimelineGeometry, BarsRunFromStartToEndAtTheirRow) {
+    struct Case {
+        uint32_t start;
+        int32_t duration;
+        int row;
+        VQRect bar;
+    };
+    const Case cases[] = {
+        {1500, 1000, 0, VQRect(150, 0, 250, 18)},
+        {0, 0, 2, VQRect(0, 36, 150, 54)},        // no duration: 150 pixels long
+        {2000, -5, 1, VQRect(200, 18, 350, 36)},  // a negative duration is none
+        {UINT32_MAX, INT32_MAX, 0, VQRect(429496729, 0, 644245094, 18)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BarRect(c.start, c.duration, c.row, 17), c.bar) << c.start;
+    EXPECT_EQ(TimelineToWindow(VQRect(150, 0, 250, 18), 155, 31, 10, 0), VQRect(295, 31, 396, 50));
+}
+
+TEST(TimelineGeometry, RulerOfTwoAndAHalfSeconds) {
+    const std::vector<int32_t> labels = RulerLabels(2.5, 10000);
+    EXPECT_EQ(labels, (std::vector<int32_t>{0, 100, 200}));
+    const std::vector<Tick> ticks = RulerTicks(2.5, 10000);
+    ASSERT_EQ(ticks.size(), 6u);
+    EXPECT_EQ(ticks.back().x, 250);
+    for (const Tick& t : ticks) EXPECT_EQ(t.wholeSecond, t.x % 100 == 0) << t.x;
+    EXPECT_EQ(RulerTicks(2.5, 120).size(), 3u);  // not beyond the visible time area
+}
+
+// Without the mend a far drag gave a negative start or wrapped around.
+TEST(TimelineGeometry, RetimingNeverGoesNegativeNorOverflows) {
+    struct Case {
+        uint32_t start;
+        int64_t dx;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {1000, 50, 1500},
+        {1000, -50, 500},
+        {1000, -500, 0},
+        {0, INT64_MIN, 0},
+        {0, INT64_MAX, INT32_MAX},
+        {UINT32_MAX, 1, INT32_MAX},
+        {UINT32_MAX, -100, INT32_MAX},
+        {1234, 0, 1234},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RetimedStart(c.start, c.dx), c.expected) << c.start << " " << c.dx;
+}
+
+TEST(TimelineGeometry, KindColours) {
+    struct Case {
+        int32_t kind;
+        uint32_t dark, light, caption;
+    };
+    const Case cases[] = {
+        {1, 0x006000, 0xA0E0A0, 801},    {2, 0x000050, 0x0000C0, 802},          {5, 0x500050, 0xC000C0, 805},
+        {8, kBarShadow, kBarFace, 808},  {21, kBarDarkShadow, kBarShadow, 821}, {1000, 0x600000, 0xE0A0A0, 0},
+        {42, kBarShadow, kBarFace, 842},
+    };
+    for (const Case& c : cases) {
+        const KindStyle style = StyleOfKind(c.kind);
+        EXPECT_EQ(style.dark, c.dark) << c.kind;
+        EXPECT_EQ(style.light, c.light) << c.kind;
+        EXPECT_EQ(style.captionId, c.caption) << c.kind;
+    }
+    EXPECT_EQ(VQTimelineString(801), VQString(u"Add Actor"));
+}
+
+// The sample presentation in a document, its first scene in a timeline 800 x 400.
+struct TimelineFixture : ::testing::Test {
+    RecordingHost documentHost;
+    std::unique_ptr<VQAppThemeDoc> doc;
+    std::unique_ptr<VQTimeline> timeline;
+
+    void SetUp() override {
+        const std::string folder = TestFolder("timeline");
+        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder + "sample.vqct");
+        doc = std::make_unique<VQAppThemeDoc>(documentHost);
+        ASSERT_TRUE(doc->LoadThemeFile(Path(folder + "sample.vqct"), true, true));
+        ASSERT_TRUE(Presentation()->SetOperatingMode(VQCPresentation::kModePresentation));
+        timeline = std::make_unique<VQTimeline>(17, 16);
+        timeline->SetClientSize(800, 400);
+        timeline->SetPresentation(Presentation());
+    }
+    void TearDown() override {
+        timeline.reset();
+        doc.reset();
+    }
+    VQCPresentation* Presentation() const { return doc->GetPresentation(); }
+    const VQTimeline::Row* FirstActionRow() const {
+        for (const VQTimeline::Row& row : timeline->Rows())
+            if (row.action) return &row;
+        return nullptr;
+    }
+    VQPoint InBar(const VQTimeline::Row& row, int32_t dx = 5) const {
+        const VQRect bar = timeline->RowInWindow(row);
+        return VQPoint(bar.left + dx, (bar.top + bar.bottom) / 2);
+    }
+    size_t UndoCount() const { return doc->GetUndoNames().size(); }
+};
+
+TEST_F(TimelineFixture, RowPerActorAndAction) {
+    ASSERT_FALSE(timeline->Rows().empty());
+    int expected = 0;
+    for (const VQTimeline::Row& row : timeline->Rows()) {
+        EXPECT_EQ(row.index, expected++);
+        if (row.action) {
+            EXPECT_EQ(row.rect, BarRect(row.action->GetStartTime(), row.action->GetDuration(), row.index, 17));
+        }
+    }
+    EXPECT_EQ(timeline->ContentHeight(), expected * 18 + 2);
+    EXPECT_FALSE(timeline->Caption().IsEmpty());
+}
+
+TEST_F(TimelineFixture, DraggingABarRetimesItAsOneUndoStep) {
+    const VQTimeline::Row* row = FirstActionRow();
+    ASSERT_NE(row, nullptr);
+    VQPresentationPointAction* action = row->action;
+    const uint32_t start = action->GetStartTime();
+    const VQPoint press = InBar(*row);
+    timeline->OnButtonDown(press);
+    ASSERT_TRUE(timeline->GetState() & VQTimeline::kTimingDrag);
+    EXPECT_EQ(timeline->Selection().action, action);
+    timeline->OnMouseMove(VQPoint(press.x + 120, press.y));
+    VQPoint warp;
+    ASSERT_TRUE(timeline->TakePointerWarp(warp));
+    EXPECT_EQ(warp.x, press.x + 120);
+    timeline->OnButtonUp(VQPoint(press.x + 120, press.y));
+    EXPECT_EQ(action->GetStartTime(), start + 1200);
+    EXPECT_EQ(doc->GetUndoNames().front(), VQString(u"Change Action Animation"));
+    doc->OnUndo(-1);
+    EXPECT_EQ(action->GetStartTime(), start);
+}
+
+TEST_F(TimelineFixture, ReleaseWithoutMovementLeavesNoUndoStep) {
+    const VQTimeline::Row* row = FirstActionRow();
+    ASSERT_NE(row, nullptr);
+    const size_t steps = UndoCount();
+    timeline->OnButtonDown(InBar(*row));
+    timeline->OnButtonUp(InBar(*row));
+    EXPECT_EQ(UndoCount(), steps);
+}
+
+TEST_F(TimelineFixture, DragLeftOfTimeZeroStopsAtZero) {
+    const VQTimeline::Row* row = FirstActionRow();
+    ASSERT_NE(row, nullptr);
+    VQPresentationPointAction* action = row->action;
+    const VQPoint press = InBar(*row);
+    timeline->OnButtonDown(press);
+    timeline->OnMouseMove(VQPoint(timeline->RowsLeft() + 1, press.y));
+    timeline->OnMouseMove(VQPoint(timeline->RowsLeft(), press.y));
+    timeline->OnButtonUp(VQPoint(timeline->RowsLeft(), press.y));
+    EXPECT_EQ(action->GetStartTime(), 0u);
+    EXPECT_GE(action->GetOwnStartTime(), 0);
+}
+
+// Without the mend a drag waited for a pointer warp that Wayland never makes, and the bar
+// then jumped by the grab offset on the next move.
+TEST_F(TimelineFixture, WithoutPointerWarpTheDragKeepsItsOffset) {
+    timeline->SetCanWarpPointer(false);
+    const VQTimeline::Row* row = FirstActionRow();
+    ASSERT_NE(row, nullptr);
+    VQPresentationPointAction* action = row->action;
+    const uint32_t start = action->GetStartTime();
+    const VQPoint press = InBar(*row, 7);
+    timeline->OnButtonDown(press);
+    timeline->OnMouseMove(VQPoint(press.x + 50, press.y));
+    VQPoint warp;
+    EXPECT_FALSE(timeline->TakePointerWarp(warp));
+    timeline->OnMouseMove(VQPoint(press.x + 80, press.y));
+    timeline->OnButtonUp(VQPoint(press.x + 80, press.y));
+    EXPECT_EQ(action->GetStartTime(), start + 800);
+    const VQRect bar = timeline->BarInWindow(action);
+    EXPECT_EQ(press.x + 80 - bar.left, 7);  // the pointer still holds the bar where it took it
+}
+
+TEST_F(TimelineFixture, PredecessorMovesBackWhenTheActionGoesBeforeIt) {
+    std::vector<VQPresentationPointAction*> actions;
+    for (const VQTimeline::Row& row : timeline->Rows())
+        if (row.action) actions.push_back(row.action);
+    ASSERT_GE(actions.size(), 2u);
+    VQPresentationPointAction* first = actions[0];
+    VQPresentationPointAction* second = actions[1];
+    {
+        VQUndoRecordingSuspender quiet;
+        first->SetStartTime(2000);
+        ASSERT_TRUE(second->SetPredecessor(first));
+        second->SetStartTime(2500);
+    }
+    timeline->Refresh();
+    const VQTimeline::Row* row = nullptr;
+    for (const VQTimeline::Row& r : timeline->Rows())
+        if (r.action == second) row = &r;
+    ASSERT_NE(row, nullptr);
+    const VQPoint press = InBar(*row);
+    timeline->OnButtonDown(press);
+    timeline->OnMouseMove(VQPoint(press.x - 100, press.y));  // to 1.5 s, before its predecessor
+    timeline->OnButtonUp(VQPoint(press.x - 100, press.y));
+    EXPECT_EQ(second->GetStartTime(), 1500u);
+    EXPECT_EQ(first->GetStartTime(), 1500u);
+}
+
+TEST_F(TimelineFixture, FlagIconsToggleAsUndoSteps) {
+    const VQTimeline::Row& actor = timeline->Rows().front();
+    ASSERT_EQ(actor.action, nullptr);
+    const VQRect row = timeline->RowInWindow(actor);
+    const int32_t m = timeline->SplitterRect().left - 64;
+    struct Case {
+        int32_t x;
+        uint32_t flag;
+        const char16_t* undo;
+    };
+    for (Case c : {Case{m + 5, VQTimeline::kActorHidden, u"Toggle Actor Visibility"},
+                   Case{m + 25, VQTimeline::kActorLocked, u"Toggle Actor Lock"},
+                   Case{m + 45, VQTimeline::kActorMasterLayout, u"Toggle Actor Master Layout"}}) {
+        timeline->OnButtonDown(VQPoint(c.x, row.top + 2));
+        timeline->OnButtonUp(VQPoint(c.x, row.top + 2));
+        EXPECT_TRUE(Presentation()->TestActorFlags(actor.actorId, c.flag)) << c.x;
+        EXPECT_EQ(doc->GetUndoNames().front(), VQString(c.undo));
+    }
+    // A locked actor's action rows no longer answer.
+    const VQTimeline::Row* bar = FirstActionRow();
+    ASSERT_NE(bar, nullptr);
+    VQTimelineHit hit;
+    EXPECT_FALSE(timeline->HitTest(InBar(*bar), hit) && hit.action);
+}
+
+TEST_F(TimelineFixture, SplitterStaysWithinItsLimits) {
+    const int32_t width = timeline->NameColumnWidth();
+    const VQRect splitter = timeline->SplitterRect();
+    const VQPoint press((splitter.left + splitter.right) / 2, 5);
+    timeline->OnButtonDown(press);
+    EXPECT_TRUE(timeline->GetState() & VQTimeline::kSplitterDrag);
+    timeline->OnMouseMove(VQPoint(press.x + 40, 5));
+    timeline->OnButtonUp(VQPoint(press.x + 40, 5));
+    EXPECT_EQ(timeline->NameColumnWidth(), width + 40);
+    EXPECT_EQ(Presentation()->GetTimelineSplitter(), width + 40);
+
+    const VQRect moved = timeline->SplitterRect();
+    EXPECT_FALSE(timeline->MoveSplitter(kSplitterMinLeft - 1 - moved.left));
+    EXPECT_TRUE(timeline->MoveSplitter(kSplitterMinLeft - moved.left));
+    EXPECT_FALSE(timeline->MoveSplitter(800 - kSplitterRightMargin - kSplitterMinLeft - kSplitterWidth + 1));
+    EXPECT_TRUE(timeline->MoveSplitter(800 - kSplitterRightMargin - kSplitterMinLeft - kSplitterWidth));
+}
+
+TEST_F(TimelineFixture, ShortStackingDragDoesNotReorder) {
+    const VQTimeline::Row& actor = timeline->Rows().front();
+    const VQRect row = timeline->RowInWindow(actor);
+    const VQPoint press(timeline->RowsLeft() + 40, row.top + 2);
+    const size_t steps = UndoCount();
+    timeline->OnButtonDown(press);
+    ASSERT_TRUE(timeline->GetState() & VQTimeline::kStackingDrag);
+    timeline->OnMouseMove(VQPoint(press.x, press.y + 10));
+    timeline->OnButtonUp(VQPoint(press.x, press.y + 10));
+    EXPECT_EQ(UndoCount(), steps);
+}
+
+// A bar is drawn in its kind's light colour; a selected actor row in the selection colour.
+TEST_F(TimelineFixture, PaintedRowsShowBarsInTheirKindColours) {
+    VQMemoryDIB frame;
+    ASSERT_TRUE(frame.Create(800, 400, 32));
+    const VQTimeline::Row* row = FirstActionRow();
+    ASSERT_NE(row, nullptr);
+    VQTimelinePainter::Paint(*timeline, frame);
+    VQDibCanvas canvas(frame);
+    const VQRect bar = timeline->RowInWindow(*row);
+    const uint32_t light = StyleOfKind(row->action->GetKind()).light;
+    const uint32_t pixel = canvas.PixelAt(bar.left + 3, (bar.top + bar.bottom) / 2);
+    if (light < kBarDarkShadow) {
+        // 192 of 255 of the kind's colour over the row: within a quarter of it.
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(double((pixel >> shift) & 0xFF), double((light >> shift) & 0xFF), 64.0) << shift;
+    }
+    EXPECT_NE(pixel, VQTimelineColours().light);
+}
+
+TEST_F(TimelineFixture, DeleteSequenceActionIsOneNamedUndoStep) {
+    const VQTimeline::Row* row = FirstActionRow();
+    ASSERT_NE(row, nullptr);
+    VQPresentationPointAction* action = row->action;
+    EXPECT_FALSE(timeline->CanDeleteSequenceAction());
+    timeline->OnButtonDown(InBar(*row));
+    timeline->OnButtonUp(InBar(*row));
+    ASSERT_TRUE(timeline->CanDeleteSequenceAction());
+    const size_t rows = timeline->Rows().size();
+    ASSERT_TRUE(timeline->DeleteSequenceAction());
+    EXPECT_LT(timeline->Rows().size(), rows);
+    EXPECT_EQ(timeline->Selection().action, nullptr);
+    EXPECT_EQ(doc->GetUndoNames().front().Find(u"Delete "), 0);
+    EXPECT_GT(doc->GetUndoNames().front().Find(u" Action on "), 0);
+    doc->OnUndo(-1);
+    timeline->Refresh();
+    EXPECT_EQ(timeline->Rows().size(), rows);
+    (void)action;
+}
+
+// A selection the stage sends back while the timeline announces its own is not taken.
+TEST_F(TimelineFixture, SelectionFromTheStageReplacesTheTimelines) {
+    const VQTimeline::Row* row = FirstActionRow();
+    ASSERT_NE(row, nullptr);
+    timeline->SelectSequenceAction(row->action);
+    EXPECT_EQ(timeline->Selection().action, row->action);
+    EXPECT_TRUE(timeline->Selection().onBar);
+    EXPECT_EQ(timeline->Selection().row, row->index);
+    timeline->SelectSequenceAction(nullptr);
+    EXPECT_EQ(timeline->Selection().action, nullptr);
+    EXPECT_EQ(timeline->Selection().row, -1);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "studio/document/timeline/VQTimelinePainter.h"
+
+#include <algorithm>
+
+#include "foundation/image/VQMemoryDIB.h"
+#include "presentation/action/VQPresentationPointAction.h"
+#include "studio/document/canvas/VQDibCanvas.h"
+#include "studio/document/timeline/VQTimeline.h"
+
+namespace VQTimelinePainter {
+
+namespace {
+
+uint32_t Resolve(uint32_t colour, const VQTimelineColours& c) {
+    switch (colour) {
+    case VQTimelineGeometry::kBarDarkShadow: return c.darkShadow;
+    case VQTimelineGeometry::kBarShadow: return c.shadow;
+    case VQTimelineGeometry::kBarFace: return c.face;
+    default: return colour;
+    }
+}
+
+}  // namespace
+
+void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColours& colours) {
+    using namespace VQTimelineGeometry;
+    VQDibCanvas canvas(target);
+    canvas.Fill(colours.face);
+    const int32_t width = canvas.Width(), height = canvas.Height();
+    if (!timeline.GetPresentation()) return;
+    const int32_t timeLeft = timeline.TimeAreaLeft();
+    const int32_t rowsLeft = timeline.RowsLeft(), rowsRight = timeline.RowsRight();
+    const int32_t rowsBottom = timeline.RowsBottom();
+    const int32_t x0 = timeLeft - timeline.HorizontalOffset();
+    const int32_t xEnd = int32_t(std::min<int64_t>(int64_t(x0) + TimeToPixel(timeline.Duration()), INT32_MAX));
+
+    // Ruler band and ticks.
+    canvas.FillRect(VQRect(timeLeft - kNameColumnGap, 0, rowsRight, kRulerBottom), colours.face);
+    canvas.FillRect(VQRect(timeLeft - kNameColumnGap, kRulerBottom - 1, rowsRight, kRulerBottom), colours.darkShadow);
+    for (const Tick& tick : RulerTicks(timeline.Duration(), rowsRight - x0)) {
+        const int32_t x = x0 + tick.x;
+        if (x < timeLeft) continue;
+        canvas.FillRect(VQRect(x, 22, x + 1, 29), tick.wholeSecond ? colours.text : colours.shadow);
+    }
+
+    // Rows area and the active part of it.
+    canvas.FillRect(VQRect(rowsLeft, kRowsTop, rowsRight, rowsBottom), colours.shadow);
+    const VQRect active(
+        rowsLeft + kNameColumnGap, kRowsTop - 1,
+        int32_t(std::min<int64_t>(int64_t(kNameColumnGap) / 2 + xEnd + kZeroDurationBarWidth, rowsRight)), rowsBottom);
+    canvas.FillRect(active, colours.light);
+    for (int64_t x = x0; x < active.right; x += kTickSpacing)
+        if (x >= active.left)
+            canvas.FillRect(VQRect(int32_t(x), active.top, int32_t(x) + 1, active.bottom), colours.face);
+
+    const VQTimelineHit& selection = timeline.Selection();
+    const int32_t rowPitch = timeline.RowHeight() + 1;
+    const int32_t vOffset = timeline.VerticalOffset();
+    bool actorSelected = false;
+    for (const VQTimeline::Row& row : timeline.Rows()) {
+        const int32_t top =
+            kRowsTop + int32_t(std::min<int64_t>(int64_t(row.index) * rowPitch, INT32_MAX / 2)) - vOffset;
+        if (top >= rowsBottom) break;
+        if (top + rowPitch <= kRowsTop) continue;
+        const VQRect band(active.left + 1, top, active.right - 1, top + rowPitch);
+        if (!row.action) {
+            actorSelected = selection.onActorRow && selection.actor == row.actorId;
+            canvas.BlendRect(band, actorSelected ? colours.selection : colours.darkShadow, actorSelected ? 128 : 96);
+            continue;
+        }
+        if (actorSelected || row.action == selection.action) canvas.BlendRect(band, colours.selection, 128);
+        canvas.FillRect(VQRect(band.left, band.bottom - 1, band.right, band.bottom), colours.shadow);
+        const KindStyle style = StyleOfKind(row.action->GetKind());
+        VQRect bar = timeline.RowInWindow(row);
+        bar.top += 1;
+        bar.bottom -= 1;
+        if (row.action->GetDuration() > 0) {
+            canvas.BlendRect(bar, Resolve(style.light, colours), 192);
+        } else {
+            // Fades out to the right over the 150 pixels.
+            const int32_t steps = 10;
+            const int32_t span = std::max(bar.right - bar.left, 1);
+            for (int32_t k = 0; k < steps; ++k) {
+                const VQRect part(bar.left + span * k / steps, bar.top, bar.left + span * (k + 1) / steps, bar.bottom);
+                canvas.BlendRect(part, Resolve(style.light, colours), uint8_t(192 - 192 * k / steps));
+            }
+        }
+        canvas.FrameRect(bar, Resolve(style.dark, colours));
+    }
+
+    // Name column, stacking line, splitter, frame.
+    const int32_t columnRight = timeline.NameColumnWidth() - kSplitterWidth;
+    canvas.FillRect(VQRect(0, kRowsTop, columnRight, rowsBottom), colours.light);
+    for (const VQTimeline::Row& row : timeline.Rows()) {
+        if (row.action) continue;
+        const int32_t top =
+            kRowsTop + int32_t(std::min<int64_t>(int64_t(row.index) * rowPitch, INT32_MAX / 2)) - vOffset;
+        if (top >= rowsBottom) break;
+        const bool selected = selection.onActorRow && selection.actor == row.actorId;
+        canvas.BlendRect(VQRect(0, std::max(top, kRowsTop), columnRight, top + rowPitch),
+                         selected ? colours.selection : colours.darkShadow, 96);
+    }
+    if (selection.dropLine >= 0)
+        canvas.FillRect(VQRect(0, selection.dropLine - 2, active.right, selection.dropLine + 2), 0x404040);
+    const VQRect splitter = timeline.SplitterRect();
+    canvas.FillRect(splitter, colours.face);
+    canvas.FillRect(VQRect(splitter.left, splitter.top, splitter.left + 1, splitter.bottom), colours.light);
+    canvas.FillRect(VQRect(splitter.right - 2, splitter.top, splitter.right - 1, splitter.bottom), colours.shadow);
+    canvas.FillRect(VQRect(splitter.right - 1, splitter.top, splitter.right, splitter.bottom), colours.darkShadow);
+    canvas.FrameRect(VQRect(0, 0, std::min(width, rowsRight), std::min(height, rowsBottom)), 0x808080);
+}
+
+}  // namespace VQTimelinePainter

@@ -1,0 +1,27 @@
+#pragma once
+// VQTimelinePainter: the timeline's rows into a 32-bit picture of the client area, less the
+// texts (the window draws names, captions and labels over it with its fonts): the ruler
+// band and its ticks, the actor rows (alpha 128 selected, 96 otherwise), the action bars
+// in their kind's colours (a bar without duration fades out to the right), the name
+// column, the stacking drop line, the splitter and the frame.
+
+#include <cstdint>
+
+class VQMemoryDIB;
+class VQTimeline;
+
+struct VQTimelineColours {
+    uint32_t face = 0xF0F0F0;
+    uint32_t shadow = 0xA0A0A0;
+    uint32_t darkShadow = 0x696969;
+    uint32_t light = 0xE3E3E3;
+    uint32_t highlight = 0xFFFFFF;
+    uint32_t text = 0x000000;
+    uint32_t selection = 0xD77800;
+};
+
+namespace VQTimelinePainter {
+
+void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColours& colours = VQTimelineColours());
+
+}  // namespace VQTimelinePainter

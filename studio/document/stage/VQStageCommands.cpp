@@ -11,12 +11,15 @@
 #include "presentation/studio/VQCPresentationPointAction.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/stage/VQStageEditor.h"
+#include "studio/document/stage/VQStageTextInput.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/stage/VQStageStrings.h"
 
 // ---- playback ----
 
 void VQStageEditor::FlushPendingUpdates() {
+    // Text edited in place enters the model before anything else changes it.
+    if (m_textInput) m_textInput->CommitPendingEdit();
     // A slider drag still open becomes its undo step before the next change.
     CloseOpacityChange();
     CloseSoundChange();

@@ -41,6 +41,7 @@ class VQPresentationPoint;
 class VQPresentationPointAction;
 class VQPresentationRenderer;
 class VQStageHost;
+class VQStageTextInput;
 
 // What the stage draws over the renderer's picture: the outline through the eight handle
 // points (view pixels relative to the stage origin), and with handles a small circle at
@@ -144,6 +145,14 @@ public:
     // Keys other than Delete go to the player.
     void OnKeyDown(uint16_t keyCode, uint16_t character, uint32_t keyFlags);
     void OnKeyUp(uint16_t keyCode, uint16_t character);
+    // A double click: what the in-place text editing makes of it (nothing without it).
+    void OnLButtonDblClk(uint32_t keyFlags, VQPoint point);
+    // The in-place text editing sees the pointer, keys and double clicks first (null:
+    // none); it is not owned.
+    void SetTextInput(VQStageTextInput* input) { m_textInput = input; }
+    // The stage is to be painted again; the cursor the view shows.
+    void RequestRedraw() { Invalidate(); }
+    void SetCursor(VQStageTransform::Cursor cursor) { m_cursor = cursor; }
     // The stage's context menus: the selection's (cut, copy, paste, depth, transform,
     // remove, delete), a sound actor's (volume, balance, remove, delete) and the empty
     // stage's (cut, copy, paste). The press selects what it is on first.
@@ -318,6 +327,7 @@ private:
 
     VQAppThemeDoc& m_document;
     VQStageHost& m_host;
+    VQStageTextInput* m_textInput = nullptr;
     uint32_t m_state = 0;
     VQStageTransform::Cursor m_cursor = VQStageTransform::kCursorArrow;
     bool m_captured = false;

@@ -258,10 +258,17 @@ void VQStageEditor::OnDeleteActor() {
     p->InvalidateActorPreviews(id, true);
     bool removed = false;
     {
-        VQUndoTransaction step(VQStageStringWith(VQStageText::kDeleteActor, name).c_str());
+        const uint32_t text = HasState(kCutInProgress) ? VQStageText::kCutActor : VQStageText::kDeleteActor;
+        VQUndoTransaction step(VQStageStringWith(text, name).c_str());
         removed = p->RemoveActor(id);
     }
     if (removed) RefreshStage(true);
+}
+
+void VQStageEditor::OnCutActor() {
+    SetState(kCutInProgress, true);
+    OnDeleteActor();
+    SetState(kCutInProgress, false);
 }
 
 void VQStageEditor::OnRemoveSelection() {

@@ -70,6 +70,7 @@ public:
     static constexpr uint32_t kBodyDrag = 0x80000;
     static constexpr uint32_t kOpacityChangeOpen = 0x100000;        // an opacity slider drag is open
     static constexpr uint32_t kInitialPlacementEditing = 0x200000;  // the actor's placement is edited
+    static constexpr uint32_t kCutInProgress = 0x400000;            // Delete Actor runs for a cut
     static constexpr uint32_t kHandleDragStarted = 0x10000000;
     static constexpr uint32_t kActMapMode = 0x20000000;
     // While one of these is set a transform change runs (a handle drag or an opacity
@@ -221,6 +222,8 @@ public:
 
     // ---- actor commands (VQStageCommands.cpp) ----
     void OnDeleteActor();
+    // Delete Actor as the second half of a cut (its undo step says "Cut Actor").
+    void OnCutActor();
     void OnRemoveSelection();
     void OnMoveToFront();
     void OnMoveToBack();

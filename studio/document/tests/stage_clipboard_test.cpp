@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "document_test_support.h"
+#include "text_test_support.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "player/display/VQRenderDisplayList.h"
 #include "player/text/VQRenderActionTextField.h"
@@ -99,11 +99,7 @@ struct ClipboardStage : ::testing::Test {
     std::unique_ptr<VQStageClipboardCommands> commands;
 
     void SetUp() override {
-        const std::string folder = TestFolder("clipboard");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder + "sample.vqct");
-        doc = std::make_unique<VQAppThemeDoc>(documentHost);
-        ASSERT_TRUE(doc->LoadThemeFile(Path(folder + "sample.vqct"), true, true));
-        ASSERT_TRUE(doc->GetPresentation()->SetOperatingMode(VQCPresentation::kModePresentation));
+        doc = text_test::OpenSampleDocument(documentHost, "clipboard", true);
         stage = std::make_unique<VQStageEditor>(*doc, stageHost);
         text = std::make_unique<VQTextEditor>(*stage, stageHost, ribbon);
         commands = std::make_unique<VQStageClipboardCommands>(*doc, *stage, *text, stageHost, clipboard);

@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "document_test_support.h"
+#include "text_test_support.h"
 #include "foundation/fonts/VQFont.h"
 #include "foundation/fonts/VQInstalledFonts.h"
 #include "player/display/VQRenderActionButton.h"
@@ -136,14 +136,7 @@ public:
     void OpenMiniToolbar(VQPoint) override { ++miniToolbars; }
 };
 
-VQRenderActionTextField* FindField(VQPlayerDisplayObject* object) {
-    if (auto* field = VQRenderActionTextField::From(object)) return field;
-    auto* button = dynamic_cast<VQRenderActionButton*>(object);
-    if (!button) return nullptr;
-    for (auto* e = button->GetChildren().GetHead(); e; e = e->next)
-        if (VQRenderActionTextField* field = FindField(e->instance)) return field;
-    return nullptr;
-}
+using text_test::FindField;
 
 // A property of the character at an index.
 double SizeAt(VQRenderActionTextField* field, int32_t i) {
@@ -170,11 +163,7 @@ struct TextStage : ::testing::Test {
     std::unique_ptr<VQTextEditor> text;
 
     void SetUp() override {
-        const std::string folder = TestFolder("text");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder + "sample.vqct");
-        doc = std::make_unique<VQAppThemeDoc>(documentHost);
-        ASSERT_TRUE(doc->LoadThemeFile(Path(folder + "sample.vqct"), true, true));
-        ASSERT_TRUE(doc->GetPresentation()->SetOperatingMode(VQCPresentation::kModePresentation));
+        doc = text_test::OpenSampleDocument(documentHost, "text", true);
         stage = std::make_unique<VQStageEditor>(*doc, stageHost);
         text = std::make_unique<VQTextEditor>(*stage, stageHost, ribbon);
         stage->RefreshStage(false);

@@ -21,18 +21,16 @@
 #include "studio/document/text/VQTextEditHost.h"
 #include "studio/document/text/VQTextStrings.h"
 
-namespace {
-
-constexpr const char16_t* kPresentationClipPrefix = u"_level0.mPresentationMovieClip";
-
-// A clip path relative to the presentation clip; a path outside it is kept whole.
-VQString RelativeClipPath(const VQString& path) {
+VQString VQTextEditor::RelativeClipPath(const VQString& path) {
+    static constexpr const char16_t* kPresentationClipPrefix = u"_level0.mPresentationMovieClip";
     const int at = path.Find(kPresentationClipPrefix);
     if (at < 0) return path;
     int start = at + int(std::char_traits<char16_t>::length(kPresentationClipPrefix));
     if (start < path.GetLength() && path.c_str()[start] == u'.') ++start;
     return VQString(std::u16string(path.View().substr(size_t(start))).c_str());
 }
+
+namespace {
 
 // The text data of a field in an action: the data named after the field.
 VQActionData* DataOfField(VQPresentationPointAction* action, const VQString& name) {

@@ -98,6 +98,9 @@ public:
     // A field without an edit-text definition, or whose definition is read-only.
     static bool IsTextFieldReadOnly(VQRenderActionTextField* field);
     static bool IsTextFieldMultiline(VQRenderActionTextField* field);
+    // A clip's dotted path relative to the presentation clip (everything up to and
+    // including "_level0.mPresentationMovieClip." removed); another path is kept whole.
+    static VQString RelativeClipPath(const VQString& path);
     // Starts editing the field with the caret at the point (view pixels); the double
     // click selects the field first and selects all of a text never committed. False
     // (with a beep) for a read-only field or one without an instance name.

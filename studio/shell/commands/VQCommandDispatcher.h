@@ -30,6 +30,9 @@ public:
     virtual bool IsCurrentLook(uint32_t /*id*/) const { return false; }
     // The active web frame's state of a command; nothing without a web frame.
     virtual std::optional<VQCommandState> GetWebFrameState(uint32_t /*id*/) const { return std::nullopt; }
+    // The state of a text tool from the text edited on the stage; nothing when no text is
+    // edited.
+    virtual std::optional<VQCommandState> GetTextToolsState(uint32_t /*id*/) const { return std::nullopt; }
 };
 
 // Where a state is shown: a menu item has no state of its own, a ribbon element or a

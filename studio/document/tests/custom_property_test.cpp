@@ -232,7 +232,7 @@ TEST_F(PropertyStage, TextFormatPanelsIndentAndAlignment) {
     EXPECT_EQ(indentNow()->ToNumber(), 15);
     ASSERT_TRUE(properties->OnCustomPropertyCommand(52010));
     EXPECT_EQ(indentNow()->ToNumber(), 0);
-    // At 0 decrease is disabled and increase is not.
+    // Increase was disabled at 0 (under the decrease button's test): no indent could start.
     EXPECT_FALSE(properties->GetCommandState(52010).enabled);
     EXPECT_TRUE(properties->GetCommandState(52011).enabled);
     ASSERT_TRUE(properties->OnCustomPropertyCommand(52011));

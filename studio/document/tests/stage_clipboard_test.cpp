@@ -61,6 +61,7 @@ VQRenderActionTextFormatBlockList BoldRuns() {
     return runs;
 }
 
+// A cut stream raised the archive error out of Paste instead of pasting nothing.
 TEST(StageClipboardText, ABlockListGoesRoundAndEveryCutOfItIsNothing) {
     VQRenderActionTextFormatBlockList runs = BoldRuns();
     const std::vector<uint8_t> bytes = WriteTextBlock(runs);

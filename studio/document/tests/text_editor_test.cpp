@@ -223,6 +223,8 @@ TEST_F(TextStage, ADoubleClickSelectsAllOfTextNeverCommitted) {
     EXPECT_NE(text->GetCurrentFormat(), nullptr);
 }
 
+// The commit's mark on the text data (flag bit 0) was not undone, so the stored form
+// after undo differed from the one before the edit.
 TEST_F(TextStage, TypingThenAClickOutsideIsOneUndoStepThatUndoes) {
     const Bytes before = Stored();
     const size_t undoCount = doc->GetUndoNames().size();
@@ -346,7 +348,7 @@ TEST_F(TextStage, ParagraphCommandsAndTheirStates) {
     // Commands without a rule of their own are disabled rather than doing nothing.
     for (uint32_t id : {32787u, 32937u, 32939u, 32935u, 32934u, 33081u})
         EXPECT_FALSE(text->IsCommandEnabled(id)) << id;
-    // Increase Indent works from 0; Decrease only above it.
+    // Increase Indent was disabled at indent 0, so no indent could ever be started.
     EXPECT_TRUE(text->IsCommandEnabled(VQTextEditor::kIncreaseIndent));
     EXPECT_FALSE(text->IsCommandEnabled(VQTextEditor::kDecreaseIndent));
     text->RunCommand(VQTextEditor::kIncreaseIndent);

@@ -368,4 +368,28 @@ TEST_F(TextStage, ParagraphCommandsAndTheirStates) {
               format->GetProperty(F::kSize).Dereference()->ToNumber());
 }
 
+// The editing mode's own background was put back when editing ended, so the background
+// the author chose was lost at the commit.
+TEST_F(TextStage, TheChosenBlockBackgroundIsWhatTheCommitStores) {
+    StartEditing();
+    ribbon.buttonColour = 0x336699;
+    text->RunCommand(VQTextEditor::kTextBlockBackground);
+    text->FinishTextEditing(true, VQPoint(2, 2));
+    auto* data = dynamic_cast<VQActionTextFieldData*>(text->FindTextFieldData(nullptr));
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->GetTextFormat().background);
+    EXPECT_EQ(data->GetTextFormat().backgroundColor, 0x336699FFu);
+    // No Background twice gives the background back with its colour.
+    StartEditing();
+    EXPECT_FALSE(text->IsCommandChecked(VQTextEditor::kNoBackground));
+    text->RunCommand(VQTextEditor::kNoBackground);
+    EXPECT_TRUE(text->IsCommandChecked(VQTextEditor::kNoBackground));
+    text->RunCommand(VQTextEditor::kNoBackground);
+    text->FinishTextEditing(true, VQPoint(2, 2));
+    data = dynamic_cast<VQActionTextFieldData*>(text->FindTextFieldData(nullptr));
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->GetTextFormat().background);
+    EXPECT_EQ(data->GetTextFormat().backgroundColor, 0x336699FFu);
+}
+
 }  // namespace

@@ -50,7 +50,11 @@ VQTextEditor::VQTextEditor(VQStageEditor& stage, VQStageHost& stageHost, VQTextE
     m_stage.SetTextInput(this);
 }
 
-VQTextEditor::~VQTextEditor() { m_stage.SetTextInput(nullptr); }
+VQTextEditor::~VQTextEditor() {
+    // The field must not call back into an editor that is gone.
+    if (VQRenderActionTextField* field = GetEditedField()) field->EndEditing();
+    m_stage.SetTextInput(nullptr);
+}
 
 VQRenderActionTextField* VQTextEditor::GetEditedField() const {
     VQPresentationRenderer* renderer = m_stage.GetRenderer();
@@ -128,6 +132,7 @@ bool VQTextEditor::OnDoubleClick(uint32_t keyFlags, VQPoint point) {
 
 void VQTextEditor::BeginTextEditing(VQRenderActionTextField* field) {
     m_active = true;
+    m_blockBackground = {};
     if (!field) return;
     field->GetPath(m_fieldPath);
     VQPresentationRenderer* renderer = m_stage.GetRenderer();
@@ -246,6 +251,10 @@ int32_t VQTextEditor::FinishTextEditing(bool keep, VQPoint point) {
     field->GetPath(fieldPath);
     const VQString relativePath = RelativeClipPath(fieldPath);
     field->EndEditing();
+    const BlockBackground background = m_blockBackground;
+    m_blockBackground = {};
+    if (keep && background.set)
+        field->SetPropertyValue(VQRenderActionTextField::kBackgroundColor, VQRenderActionObject(int32_t(background.rgb)));
     if (!keep) {
         m_stage.RefreshStage(false);
         m_stage.RequestRedraw();

@@ -74,6 +74,7 @@ public:
     // The text cursor the stage shows while editing.
     static constexpr int32_t kTextCursor = 339;
 
+    // Registers itself as the stage's text input; it goes before the stage editor does.
     VQTextEditor(VQStageEditor& stage, VQStageHost& stageHost, VQTextEditHost& host);
     ~VQTextEditor() override;
     VQTextEditor(const VQTextEditor&) = delete;
@@ -230,4 +231,11 @@ private:
     bool m_boldAvailable = false, m_boldOn = false, m_bulletOn = false;
     bool m_italicAvailable = false, m_italicOn = false, m_underlineOn = false;
     bool m_pointerDown = false;
+    // The text block's background colour the author chose while editing: the player's
+    // editing mode shows a colour of its own and puts the old one back when it ends, so
+    // the commit applies this one after it.
+    struct BlockBackground {
+        bool set = false;
+        uint32_t rgb = 0;
+    } m_blockBackground;
 };

@@ -110,7 +110,7 @@ void VQTextEditor::RefreshBorderButton() {
 
 bool VQTextEditor::HasNoBackground() const {
     VQRenderActionTextField* field = GetEditedField();
-    return field && !field->HasBackground();
+    return field && !field->GetBackgroundFlag();
 }
 
 bool VQTextEditor::HasNoBorder() const {
@@ -122,6 +122,8 @@ void VQTextEditor::OnTextBlockBackground() {
     VQRenderActionTextField* field = GetEditedField();
     if (!field) return;
     const uint32_t rgb = m_host.GetButtonColor(kTextBlockBackground) & 0xFFFFFF;
+    m_blockBackground = {true, rgb};
+    field->SetBackgroundFlag(true);
     field->SetPropertyValue(VQRenderActionTextField::kBackground, VQRenderActionObject(true));
     field->SetPropertyValue(VQRenderActionTextField::kBackgroundColor, VQRenderActionObject(int32_t(rgb)));
     field->Relayout(VQRenderActionTextField::kBackgroundChanged);
@@ -131,7 +133,9 @@ void VQTextEditor::OnTextBlockBackground() {
 void VQTextEditor::OnNoBackground() {
     VQRenderActionTextField* field = GetEditedField();
     if (!field) return;
-    field->SetPropertyValue(VQRenderActionTextField::kBackground, VQRenderActionObject(!field->HasBackground()));
+    const bool on = !field->GetBackgroundFlag();
+    field->SetBackgroundFlag(on);
+    field->SetPropertyValue(VQRenderActionTextField::kBackground, VQRenderActionObject(on));
     field->Relayout(VQRenderActionTextField::kBackgroundChanged);
     RepaintEditedText();
 }

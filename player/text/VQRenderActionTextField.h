@@ -252,6 +252,10 @@ public:
     bool IsMouseTarget() const override;
     void BeginEditing(EditCallback callback, void* cookie);
     void EndEditing();
+    // The field's own background flag: what the background is outside the editing mode
+    // (which shows one of its own) and what the field's text data stores.
+    bool GetBackgroundFlag() const { return m_savedBackground; }
+    void SetBackgroundFlag(bool on) { m_savedBackground = on; }
 
     // ---- htmlText (VQTextFieldHtml.cpp) ----
     void ParseHtml();

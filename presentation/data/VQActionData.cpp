@@ -21,6 +21,12 @@ void VQActionData::SetContentName(const char16_t* name) {
     NotifyChange(kChangeContentName, const_cast<char16_t*>(m_contentName.c_str()));
 }
 
+void VQActionData::ChangeFlags(uint32_t flags) {
+    if (m_flags == flags) return;
+    RecordIntChange(int32_t(m_flags), kChangeFlags);
+    m_flags = flags;
+}
+
 VQActionData* VQActionData::Clone() const { return nullptr; }
 
 void VQActionData::ApplyToArguments(VQRenderActionObject&, VQActionPlayer*, VQActionTextHandleTable*) {}
@@ -35,6 +41,10 @@ void VQActionData::ApplyUndo(VQUndoData* entry) {
     if (!entry) return;
     if (entry->GetPropertyId() == kChangeContentName && entry->GetKind() == VQUndoKindString) {
         SetContentName(entry->GetString());
+        return;
+    }
+    if (entry->GetPropertyId() == kChangeFlags && entry->GetKind() == VQUndoKindInt) {
+        ChangeFlags(uint32_t(entry->GetInt()));
         return;
     }
     VQNamedUndoObject::ApplyUndo(entry);

@@ -28,6 +28,7 @@ public:
     static constexpr int32_t kClassId = 1122;
     static constexpr uint32_t kVersion = 2;
     static constexpr int32_t kChangeContentName = 5500;
+    static constexpr int32_t kChangeFlags = 5501;
     // Flag bit 0: a text data is passed even when it has no runs. Bit 1 is added to the
     // stored flags of a published viewer file.
     static constexpr uint32_t kFlagPassEmptyText = 0x1;
@@ -42,6 +43,8 @@ public:
     void SetContentName(const char16_t* name);
     uint32_t GetFlags() const { return m_flags; }
     void SetFlags(uint32_t flags) { m_flags = flags; }
+    // The same as an undoable change (the stage marks text it stored from an edit).
+    void ChangeFlags(uint32_t flags);
 
     // A new copy of the same kind registered with nothing (reference count 0); null for
     // a plain action data, which a list copy skips.

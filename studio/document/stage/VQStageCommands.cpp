@@ -11,12 +11,15 @@
 #include "presentation/studio/VQCPresentationPointAction.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/stage/VQStageEditor.h"
+#include "studio/document/stage/VQStageTextInput.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/stage/VQStageStrings.h"
 
 // ---- playback ----
 
 void VQStageEditor::FlushPendingUpdates() {
+    // Text edited in place enters the model before anything else changes it.
+    if (m_textInput) m_textInput->CommitPendingEdit();
     // A slider drag still open becomes its undo step before the next change.
     CloseOpacityChange();
     CloseSoundChange();
@@ -255,10 +258,17 @@ void VQStageEditor::OnDeleteActor() {
     p->InvalidateActorPreviews(id, true);
     bool removed = false;
     {
-        VQUndoTransaction step(VQStageStringWith(VQStageText::kDeleteActor, name).c_str());
+        const uint32_t text = HasState(kCutInProgress) ? VQStageText::kCutActor : VQStageText::kDeleteActor;
+        VQUndoTransaction step(VQStageStringWith(text, name).c_str());
         removed = p->RemoveActor(id);
     }
     if (removed) RefreshStage(true);
+}
+
+void VQStageEditor::OnCutActor() {
+    SetState(kCutInProgress, true);
+    OnDeleteActor();
+    SetState(kCutInProgress, false);
 }
 
 void VQStageEditor::OnRemoveSelection() {

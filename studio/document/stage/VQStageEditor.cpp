@@ -16,6 +16,7 @@
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/stage/VQStageStrings.h"
+#include "studio/document/stage/VQStageTextInput.h"
 
 using namespace VQStageTransform;
 
@@ -428,6 +429,7 @@ void VQStageEditor::FinishTransformDrag() {
 void VQStageEditor::OnMouseMove(uint32_t keyFlags, VQPoint point) {
     VQPresentationRenderer* renderer = GetRenderer();
     if (!renderer || HasState(kActMapMode)) return;
+    if (m_textInput && !IsPresentationPlaying() && m_textInput->OnMouseMove(keyFlags, point)) return;
     if (IsPresentationPlaying()) {
         m_cursor = CursorOfKind(renderer->OnMouse(point, 3, (keyFlags & kKeyLeftButton) != 0, false, nullptr));
         Invalidate();
@@ -475,6 +477,7 @@ void VQStageEditor::OnLButtonDown(uint32_t keyFlags, VQPoint point) {
         OnStopPlayback();
     }
     if (!IsEditingMode()) return;
+    if (m_textInput && m_textInput->OnLButtonDown(keyFlags, point)) return;
     VQPlayerDisplayObject* hits[VQRasterizer::kMaxHitOwners];
     const int count = renderer->HitTestAt(point.x, point.y, hits);
     const bool ctrl = (keyFlags & kKeyControl) != 0;
@@ -533,6 +536,7 @@ void VQStageEditor::OnLButtonUp(uint32_t keyFlags, VQPoint point) {
         Invalidate();
         return;
     }
+    if (m_textInput && m_textInput->OnLButtonUp(keyFlags, point)) return;
     if (HasState(kTransformEditing)) {
         FinishTransformDrag();
         return;
@@ -567,6 +571,7 @@ void VQStageEditor::OnKeyDown(uint16_t keyCode, uint16_t character, uint32_t key
     if (!renderer || !p || HasState(kActMapMode)) return;
     const bool playing = IsPresentationPlaying();
     if (!playing && !IsEditingMode()) return;
+    if (!playing && m_textInput && m_textInput->OnKeyDown(keyCode, character, keyFlags)) return;
     if (!playing && keyCode == kVirtualKeyDelete) {
         if (!(keyFlags & (kKeyShift | kKeyControl)) && GetSelectedActor()) OnRemoveSelection();
         else OnDeleteActor();
@@ -580,9 +585,14 @@ void VQStageEditor::OnKeyDown(uint16_t keyCode, uint16_t character, uint32_t key
 void VQStageEditor::OnKeyUp(uint16_t keyCode, uint16_t character) {
     VQPresentationRenderer* renderer = GetRenderer();
     if (!renderer || HasState(kActMapMode)) return;
+    if (!IsPresentationPlaying() && m_textInput && m_textInput->OnKeyUp(keyCode, character)) return;
     VQRect drawn;
     renderer->OnKey(keyCode, character, 7, &drawn);
     Invalidate();
+}
+
+void VQStageEditor::OnLButtonDblClk(uint32_t keyFlags, VQPoint point) {
+    if (m_textInput) m_textInput->OnDoubleClick(keyFlags, point);
 }
 
 VQStageEditor::ContextMenu VQStageEditor::OnContextMenu(VQPoint point) {

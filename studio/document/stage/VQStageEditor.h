@@ -41,6 +41,7 @@ class VQPresentationPoint;
 class VQPresentationPointAction;
 class VQPresentationRenderer;
 class VQStageHost;
+class VQStageTextInput;
 
 // What the stage draws over the renderer's picture: the outline through the eight handle
 // points (view pixels relative to the stage origin), and with handles a small circle at
@@ -69,6 +70,7 @@ public:
     static constexpr uint32_t kBodyDrag = 0x80000;
     static constexpr uint32_t kOpacityChangeOpen = 0x100000;        // an opacity slider drag is open
     static constexpr uint32_t kInitialPlacementEditing = 0x200000;  // the actor's placement is edited
+    static constexpr uint32_t kCutInProgress = 0x400000;            // Delete Actor runs for a cut
     static constexpr uint32_t kHandleDragStarted = 0x10000000;
     static constexpr uint32_t kActMapMode = 0x20000000;
     // While one of these is set a transform change runs (a handle drag or an opacity
@@ -144,6 +146,14 @@ public:
     // Keys other than Delete go to the player.
     void OnKeyDown(uint16_t keyCode, uint16_t character, uint32_t keyFlags);
     void OnKeyUp(uint16_t keyCode, uint16_t character);
+    // A double click: what the in-place text editing makes of it (nothing without it).
+    void OnLButtonDblClk(uint32_t keyFlags, VQPoint point);
+    // The in-place text editing sees the pointer, keys and double clicks first (null:
+    // none); it is not owned.
+    void SetTextInput(VQStageTextInput* input) { m_textInput = input; }
+    // The stage is to be painted again; the cursor the view shows.
+    void RequestRedraw() { Invalidate(); }
+    void SetCursor(VQStageTransform::Cursor cursor) { m_cursor = cursor; }
     // The stage's context menus: the selection's (cut, copy, paste, depth, transform,
     // remove, delete), a sound actor's (volume, balance, remove, delete) and the empty
     // stage's (cut, copy, paste). The press selects what it is on first.
@@ -212,6 +222,8 @@ public:
 
     // ---- actor commands (VQStageCommands.cpp) ----
     void OnDeleteActor();
+    // Delete Actor as the second half of a cut (its undo step says "Cut Actor").
+    void OnCutActor();
     void OnRemoveSelection();
     void OnMoveToFront();
     void OnMoveToBack();
@@ -318,6 +330,7 @@ private:
 
     VQAppThemeDoc& m_document;
     VQStageHost& m_host;
+    VQStageTextInput* m_textInput = nullptr;
     uint32_t m_state = 0;
     VQStageTransform::Cursor m_cursor = VQStageTransform::kCursorArrow;
     bool m_captured = false;

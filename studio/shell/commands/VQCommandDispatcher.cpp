@@ -31,10 +31,15 @@ std::optional<VQCommandState> VQCommandDispatcher::GetState(uint32_t id, VQComma
             return VQCommandState{false, false};
         }
         case VQCommandEnabled::kNotBuilt: return VQCommandState{false, false};
+        case VQCommandEnabled::kTextTools: {
+            if (const std::optional<VQCommandState> text = c.GetTextToolsState(id)) return text;
+            return VQCommandState{false, false};
+        }
     }
     switch (command->checked) {
         case VQCommandChecked::kNever:
-        case VQCommandChecked::kWebFrame: break;
+        case VQCommandChecked::kWebFrame:
+        case VQCommandChecked::kTextTools: break;
         case VQCommandChecked::kCurrentWorkspace: state.checked = c.IsCurrentWorkspace(id); break;
         case VQCommandChecked::kCurrentLook: state.checked = c.IsCurrentLook(id); break;
     }

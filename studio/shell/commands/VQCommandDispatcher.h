@@ -32,6 +32,9 @@ public:
     virtual std::optional<VQCommandState> GetWebFrameState(uint32_t /*id*/) const { return std::nullopt; }
     // The open document's frame's state of a command; nothing without that frame.
     virtual std::optional<VQCommandState> GetDocumentFrameState(uint32_t /*id*/) const { return std::nullopt; }
+    // The state of a text tool from the text edited on the stage; nothing when no text is
+    // edited.
+    virtual std::optional<VQCommandState> GetTextToolsState(uint32_t /*id*/) const { return std::nullopt; }
 };
 
 // Where a state is shown: a menu item has no state of its own, a ribbon element or a

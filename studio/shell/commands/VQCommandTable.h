@@ -44,10 +44,11 @@ enum class VQCommandEnabled : uint8_t {
     kWebFrameOnly,   // the active web frame decides; without one it is off (nothing else does it yet)
     kNotBuilt,       // nothing does what it says yet: off everywhere
     kDocumentFrame,  // the open document's frame decides, check mark too; without one as kWebFrame
+    kTextTools,      // the text edited on the stage decides; without one it is off
 };
 
 // When a command shows its check mark.
-enum class VQCommandChecked : uint8_t { kNever, kCurrentWorkspace, kCurrentLook, kWebFrame };
+enum class VQCommandChecked : uint8_t { kNever, kCurrentWorkspace, kCurrentLook, kWebFrame, kTextTools };
 
 struct VQCommand {
     uint32_t id = 0;

@@ -35,6 +35,13 @@ constexpr uint32_t kFontFlagItalic = 0x40;
 // sign bit, so a hostile counter cannot make ids wrap.
 constexpr uint32_t kMaxNextSourceId = 0x7FFFFF00u;
 
+// A loaded library never hands out the first source id again: definitions may carry it
+// as their key with no source left to show it. The counter is stored as a load takes it,
+// so a file read and written again keeps the same bytes.
+uint32_t LoadedNextSourceId(uint32_t counter) {
+    return std::clamp(counter, VQAssetIds::kFirstSourceId + 1, kMaxNextSourceId);
+}
+
 template <typename T>
 T* NewCounted() {
     T* object = new T(10);
@@ -346,7 +353,7 @@ void VQCAssetBase::SerializeBase(VQArchive& ar) {
         m_dictionary->Serialize(ar);
         SerializeAsset(ar);
         ar.WriteU32(m_optionWord);
-        ar.WriteU32(m_nextSourceId);
+        ar.WriteU32(LoadedNextSourceId(m_nextSourceId));
         ar.WriteU32(m_nextAssetId);
         ar.WriteU32(m_reservedWord);
         return;
@@ -376,7 +383,7 @@ void VQCAssetBase::SerializeBase(VQArchive& ar) {
     // the first id), so a new source never takes an id the file holds or held, and a
     // load of what a save wrote stores the same counter again.
     m_idMap->RemoveAll();
-    m_nextSourceId = std::clamp(storedNextSourceId, VQAssetIds::kFirstSourceId + 1, kMaxNextSourceId);
+    m_nextSourceId = LoadedNextSourceId(storedNextSourceId);
     RebuildIdMap();
     RestoreUseCounts();
 }

@@ -180,6 +180,18 @@ TEST(AssetLibrary, TheNextSourceIdAfterALoadIsPastTheCounterAndEverySource) {
     }
 }
 
+// Without the mend a fresh library stored its first id as the counter, read it back one
+// higher and so stored other bytes the second time.
+TEST(AssetLibrary, AFreshLibraryStoredLoadedAndStoredAgainKeepsItsBytes) {
+    auto library = LibraryWithSourceFolder();
+    const Bytes first = StoreWith([&](VQArchive& ar) { library->Serialize(ar); });
+    Held<VQCAssetBase> loaded;
+    LoadWith(first, [&](VQArchive& ar) { loaded->Serialize(ar); });
+    EXPECT_EQ(StoreWith([&](VQArchive& ar) { loaded->Serialize(ar); }), first);
+    // The fresh library still hands out the first id itself.
+    EXPECT_EQ(library->TakeNextSourceId(), 0x10000000u);
+}
+
 TEST(AssetLibrary, AnImportedMediaFolderWithoutFontsIsNotTaken) {
     Held<VQCAssetBase> library;
     VQCAsset* imported = library->AddFolder(VQAssetType::kImportedMediaFolder, VQAssetText::kImportedMedia);

@@ -85,11 +85,9 @@ TEST(DesignFile, WrittenReopenedAndWrittenAgainByteIdentical) {
     EXPECT_TRUE(host.messages.empty());
 }
 
-// The whole file, the theme's own record included. Disabled: the theme's definition
-// dictionary writes its entries in the order of its hash chains, which a read rebuilds
-// newest first, so two entries of one chain swap places at every save and reopen (and
-// the preview image, which carries the dictionary, with them).
-TEST(DesignFile, DISABLED_WholeFileByteIdenticalAfterReopen) {
+// The whole file, the theme's own record included, from a new design.
+// Without the mend the theme's next source id read back one higher than a new theme's.
+TEST(DesignFile, WholeFileByteIdenticalAfterReopen) {
     const std::string folder = TestFolder("design");
     const std::string path = folder + "a.vqcd";
     RecordingHost host;

@@ -112,7 +112,10 @@ TEST(CommandDispatcher, TheConditionsDecideTheStateAndWhetherTheHandlerRuns) {
         {VQWebCommands::kNavigateBack, true, true, on, on},
         {VQWebCommands::kNavigateForward, true, true, off, off},
         // Left as drawn: nothing answers.
-        {VQStepCommands::kPublish, true, false, std::nullopt, std::nullopt},
+        {VQFileCommands::kPrint, true, false, std::nullopt, std::nullopt},
+        // The document frame's step without a frame: a menu shows it off, the ribbon and
+        // the caption keep what they show.
+        {VQStepCommands::kPublish, true, false, off, std::nullopt},
         // Publishing needs something to publish.
         {VQPublishCommands::kViewer, true, false, on, on},
         {VQPublishCommands::kViewer, false, false, off, off},

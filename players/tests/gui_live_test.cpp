@@ -6,6 +6,7 @@
 // notes before it met any presenter keeps them through a forged reply and the join.
 #include <gtest/gtest.h>
 
+#include <optional>
 
 #include "platform/network/VQUdpSocket.h"
 #include "player/core/VQMovieDictionary.h"
@@ -149,17 +150,22 @@ protected:
 
 TEST_F(GuiLive, TheAudienceFollowsThePresenterThroughFiveScenes) {
 
-    gui_test::Process presenter({VQ_VIEWER_PATH, show}, display.Environment(), scratch / "viewer.log");
-    const unsigned long viewer = display.WaitForWindow("^Live\\.vqcv - Corvantide Viewer$", kLiveWait);
-    ASSERT_NE(viewer, 0u) << presenter.Log();
+    // The audience comes first and shows its own first snapshot; no presenter can answer
+    // it yet, so the next picture it settles on is the presenter's scene once it joins.
+    std::optional<gui_test::Process> presenter;
+    unsigned long viewer = 0;
     {
         gui_test::Process audience({takeAway}, AudienceEnvironment(), scratch / "takeaway.log");
         const unsigned long window = display.WaitForWindow("^Live - Take Away - Corvantide Projector$", kLiveWait);
         ASSERT_NE(window, 0u) << audience.Log();
-        // The audience shows its first snapshot, asks for the presenter every two seconds,
-        // and, answered, shows the presenter's scene; then it follows each step.
         std::string picture = gui_test::WaitForNewViewPicture(AudiencePicture(), "", kLiveWait);
         ASSERT_FALSE(picture.empty()) << audience.Log();
+        // The audience asks for the presenter every two seconds and, answered, shows the
+        // presenter's scene; then it follows each step.
+        presenter.emplace(std::vector<std::string>{VQ_VIEWER_PATH, show}, display.Environment(),
+                          scratch / "viewer.log");
+        viewer = display.WaitForWindow("^Live\\.vqcv - Corvantide Viewer$", kLiveWait);
+        ASSERT_NE(viewer, 0u) << presenter->Log();
         picture = gui_test::WaitForNewViewPicture(AudiencePicture(), picture, kLiveWait);
         ASSERT_FALSE(picture.empty()) << "the audience never joined: " << audience.Log();
         for (int scene = 1; scene < kLiveScenes; ++scene) {
@@ -171,7 +177,7 @@ TEST_F(GuiLive, TheAudienceFollowsThePresenterThroughFiveScenes) {
         EXPECT_EQ(audience.Wait(kLiveWait), 0) << audience.Log();
     }
     ASSERT_TRUE(display.Key(viewer, "alt+F4"));
-    EXPECT_EQ(presenter.Wait(kLiveWait), 0) << presenter.Log();
+    EXPECT_EQ(presenter->Wait(kLiveWait), 0) << presenter->Log();
 
     // The act's opening point goes on by itself to the first scene; each Right goes one
     // further: the take-away holds the whole line, in order.

@@ -30,6 +30,8 @@ public:
     virtual bool IsCurrentLook(uint32_t /*id*/) const { return false; }
     // The active web frame's state of a command; nothing without a web frame.
     virtual std::optional<VQCommandState> GetWebFrameState(uint32_t /*id*/) const { return std::nullopt; }
+    // The stage's state of one of its commands; nothing without a stage.
+    virtual std::optional<VQCommandState> GetStageState(uint32_t /*id*/) const { return std::nullopt; }
 };
 
 // Where a state is shown: a menu item has no state of its own, a ribbon element or a

@@ -13,6 +13,7 @@ void VQStudioApplication::BindCommands() {
     BindEditCommands();
     BindViewCommands();
     BindHelpCommands();
+    BindStageCommands();
 }
 
 void VQStudioApplication::BindFileCommands() {

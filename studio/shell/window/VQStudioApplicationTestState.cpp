@@ -58,5 +58,9 @@ void VQStudioApplication::WriteTestState() const {
     if (m_web) m_web->WriteState(out);
     else out << "terms-asked 0\n";
     if (m_ribbon) m_ribbon->WriteState(out);
+    if (m_stage && m_stage->GetPane()) {
+        out << "stage-place " << m_stage->GetPlace().left << " " << m_stage->GetPlace().top << "\n";
+        m_stage->GetPane()->WriteState(out);
+    }
     m_probe.WriteState(out.str());
 }

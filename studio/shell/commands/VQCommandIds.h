@@ -141,8 +141,7 @@ namespace VQPlaybackCommands {
 inline constexpr uint32_t kPlayFromCurrentScene = 33283, kNextScene = 33284, kPreviousScene = 33285,
                           kToggleSound = 33316, kFirstScene = 33642, kLastScene = 33643, kToggleEditMode = 33644,
                           kPreviousAct = 33711, kNextAct = 33713;
-inline constexpr uint32_t kPlayFromBeginning = 33282, kStopPlayback = 33288, kPlayCurrentScene = 33276,
-                          kResumeStage = 33227, kPauseStage = 33228;
+inline constexpr uint32_t kPlayFromBeginning = 33282, kStopPlayback = 33288, kPlayCurrentScene = 33276;
 }  // namespace VQPlaybackCommands
 namespace VQPreviewCommands {
 inline constexpr uint32_t kAddActor = 33261, kRemoveActor = 33262, kExchangeContent = 33266, kToggleSound = 33272,

@@ -151,9 +151,11 @@ constexpr VQCommand kCommands[] = {
     // ---- the caption movie's steps ----
     {VQStepCommands::kRecentPresentations, "step.recentPresentations", "Recent Presentations",
      "Show the recent presentations\nRecent Presentations"},
-    {VQStepCommands::kSelectTheme, "step.selectTheme", "Select Theme", "Select the theme of the presentation\nSelect Theme"},
-    {VQStepCommands::kPresentation, "step.presentation", "Presentation", "Edit the presentation\nPresentation"},
-    {VQStepCommands::kPublish, "step.publish", "Publish", "Publish the presentation\nPublish"},
+    {VQStepCommands::kSelectTheme, "step.selectTheme", "Select Theme", "Select the theme of the presentation\nSelect Theme",
+     -1, E::kStage},
+    {VQStepCommands::kPresentation, "step.presentation", "Presentation", "Edit the presentation\nPresentation", -1,
+     E::kStage},
+    {VQStepCommands::kPublish, "step.publish", "Publish", "Publish the presentation\nPublish", -1, E::kStage},
 
     // ---- the stage ----
     {VQStageCommands::kDeleteActor, "stage.deleteActor", "Delete Actor",
@@ -386,8 +388,6 @@ constexpr VQCommand kCommands[] = {
      "Stop playing the presentation.\nStop Presentation Playback", -1, E::kStage},
     {VQPlaybackCommands::kPlayCurrentScene, "playback.playCurrentScene", "Play Current Scene",
      "Play the current scene\nPlay Current Scene", -1, E::kStage},
-    {VQPlaybackCommands::kResumeStage, "playback.resumeStage", "Resume Stage", "", -1, E::kStage},
-    {VQPlaybackCommands::kPauseStage, "playback.pauseStage", "Pause Stage", "", -1, E::kStage},
     {VQStageCommands::kAddPoint, "stage.addPoint", "Add Point", "Add Point to the presentation\nAdd Point", -1,
      E::kStage},
     {VQStageCommands::kDeletePoint, "stage.deletePoint", "Delete Point",

@@ -8,6 +8,7 @@
 #include "presentation/section/VQPresentationAspect.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/document/stage/VQPresentationCommands.h"
 #include "studio/shell/stage/VQStageLayout.h"
 #include "studio/shell/stage/VQStageOverlayPainter.h"
 #include "studio/shell/stage/VQStagePixels.h"
@@ -22,6 +23,17 @@ using VQStagePixels::Union;
 constexpr uint32_t kFrameRgb = 0x000000;
 // The timer never ticks faster than this.
 constexpr uint32_t kShortestPeriodMs = 5;
+
+// The caption's steps of a presentation set the operating mode: theme selection,
+// presentation, publishing.
+int32_t ModeOfStep(uint32_t command) {
+    switch (command) {
+        case 33430: return VQCPresentation::kModeSelectTheme;
+        case 33431: return VQCPresentation::kModePresentation;
+        case 33432: return VQCPresentation::kModePublish;
+        default: return 0;
+    }
+}
 
 bool SameOverlay(const VQStageOverlay& a, const VQStageOverlay& b) {
     return a.style == b.style && a.handles == b.handles && (a.style == VQStageOverlay::kNone || a.points == b.points);
@@ -248,12 +260,20 @@ void VQStageWindow::OnKey(uint16_t virtualKey, uint16_t character, bool down, ui
 }
 
 std::optional<std::pair<bool, bool>> VQStageWindow::GetCommandState(uint32_t command) {
+    if (const int32_t mode = ModeOfStep(command)) {
+        const VQCPresentation* p = m_editor->GetPresentation();
+        return std::make_pair(p != nullptr && !m_editor->IsPresentationPlaying(), p && p->GetOperatingMode() == mode);
+    }
     if (!VQStageEditor::FindCommand(command)) return std::nullopt;
     return std::make_pair(m_editor->IsCommandEnabled(command), m_editor->IsCommandChecked(command));
 }
 
 bool VQStageWindow::RunCommand(uint32_t command) {
-    const bool ran = m_editor->RunCommand(command);
+    const int32_t mode = ModeOfStep(command);
+    const std::optional<std::pair<bool, bool>> state = GetCommandState(command);
+    if (mode && (!state || !state->first)) return false;
+    const bool ran = mode ? VQPresentationCommands::SetEditMode(m_document, mode, m_editor.get())
+                          : m_editor->RunCommand(command);
     if (!ran) return false;
     AfterEditorEvent(false);
     RepaintStage();

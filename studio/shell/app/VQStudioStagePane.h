@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <ostream>
+#include <string>
 #include <utility>
 
 #include "foundation/geometry/VQRect.h"

@@ -13,8 +13,7 @@ std::optional<VQRect> FitStage(int32_t paneWidth, int32_t paneHeight, int32_t as
     int32_t width = roomWidth, height = roomHeight;
     if (int64_t(roomWidth) * aspectHeight > int64_t(aspectWidth) * roomHeight)
         width = std::max<int32_t>(1, int32_t(int64_t(aspectWidth) * roomHeight / aspectHeight));
-    else
-        height = std::max<int32_t>(1, int32_t(int64_t(roomWidth) * aspectHeight / aspectWidth));
+    else height = std::max<int32_t>(1, int32_t(int64_t(roomWidth) * aspectHeight / aspectWidth));
     const int32_t left = (paneWidth - width) / 2;
     const int32_t top = (paneHeight - height - kToolbarHeight - 1) / 2;
     return VQRect(left, top, left + width, top + height);

@@ -73,9 +73,9 @@ void Handle(Canvas& canvas, PanePoint c, uint32_t rim) {
 
 uint32_t ColorOf(VQStageOverlay::Style style) {
     switch (style) {
-        case VQStageOverlay::kEditing: return kEditingRgb;
-        case VQStageOverlay::kInitialPlacement: return kPlacementRgb;
-        default: return kSelectedRgb;
+    case VQStageOverlay::kEditing: return kEditingRgb;
+    case VQStageOverlay::kInitialPlacement: return kPlacementRgb;
+    default: return kSelectedRgb;
     }
 }
 

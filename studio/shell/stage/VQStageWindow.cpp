@@ -28,10 +28,10 @@ constexpr uint32_t kShortestPeriodMs = 5;
 // presentation, publishing.
 int32_t ModeOfStep(uint32_t command) {
     switch (command) {
-        case 33430: return VQCPresentation::kModeSelectTheme;
-        case 33431: return VQCPresentation::kModePresentation;
-        case 33432: return VQCPresentation::kModePublish;
-        default: return 0;
+    case 33430: return VQCPresentation::kModeSelectTheme;
+    case 33431: return VQCPresentation::kModePresentation;
+    case 33432: return VQCPresentation::kModePublish;
+    default: return 0;
     }
 }
 
@@ -113,6 +113,13 @@ void VQStageWindow::Layout() {
 VQRect VQStageWindow::RenderPending() {
     VQPresentationRenderer* renderer = m_editor->GetRenderer();
     if (!renderer) return VQRect();
+    if (m_editor->HasState(VQStageEditor::kHandleDragMask | VQStageEditor::kHandleDragStarted)) {
+        // A handle drag changes the actor's clip live: its picture is drawn again without a
+        // tick, which would run the stage's scripts under the drag. What changed lies in
+        // the outline's old and new places, which the caller puts on screen.
+        renderer->RenderAll();
+        return VQRect();
+    }
     // A paused stage is settled at time 0, which never advances a show.
     VQRect dirty = renderer->Tick(renderer->IsPaused() ? 0 : NowMs(), true);
     if (!HasPixels(dirty)) return VQRect();
@@ -143,6 +150,7 @@ void VQStageWindow::AfterEditorEvent(bool partial) {
     if (!SameOverlay(overlay, m_overlay)) changed = Union(changed, Union(bounds, m_overlayBounds));
     m_overlay = overlay;
     m_overlayBounds = bounds;
+    UpdateTimer();
     if (playing != m_wasPlaying) {
         // The background darkens while a show plays.
         m_wasPlaying = playing;
@@ -154,13 +162,12 @@ void VQStageWindow::AfterEditorEvent(bool partial) {
     } else if (HasPixels(changed)) {
         m_parent.RepaintPane(changed);
     }
-    UpdateTimer();
 }
 
 void VQStageWindow::UpdateTimer() {
     VQPresentationRenderer* renderer = m_editor->GetRenderer();
-    const bool wanted = renderer && (m_editor->HasState(VQStageEditor::kStageAnimating) ||
-                                     m_editor->IsPresentationPlaying());
+    const bool wanted =
+        renderer && (m_editor->HasState(VQStageEditor::kStageAnimating) || m_editor->IsPresentationPlaying());
     if (!wanted) {
         if (m_timerPeriod) m_parent.StopPaneTimer();
         m_timerPeriod = 0;
@@ -185,7 +192,8 @@ void VQStageWindow::CopyPixels(const VQRect& rect, uint8_t* rgb, size_t stride) 
     if (renderer && HasPixels(stagePart))
         VQCopyViewPixels(&renderer->GetMainRasterizer(), Moved(stagePart, -m_stage.left, -m_stage.top),
                          PixelAt(rgb, stride, rect, stagePart.left, stagePart.top), stride);
-    if (!playing) VQStageOverlayPainter::Paint(m_overlay, VQPoint(m_stage.left, m_stage.top), m_stage, rect, rgb, stride);
+    if (!playing)
+        VQStageOverlayPainter::Paint(m_overlay, VQPoint(m_stage.left, m_stage.top), m_stage, rect, rgb, stride);
     // The stage's frame, just outside it.
     if (HasPixels(m_stage)) {
         const VQRect sides[] = {VQRect(m_stage.left - 1, m_stage.top - 1, m_stage.right + 1, m_stage.top),
@@ -224,8 +232,8 @@ void VQStageWindow::OnTimer() {
 
 void VQStageWindow::OnMouse(int32_t x, int32_t y, int event, bool leftDown, uint32_t keyFlags) {
     constexpr int kMove = 3, kDown = 4, kUp = 5;
-    const bool overToolbar = m_toolbarRect.PtInRect(VQPoint(x, y)) && x < m_toolbarRect.right &&
-                             y < m_toolbarRect.bottom;
+    const bool overToolbar =
+        m_toolbarRect.PtInRect(VQPoint(x, y)) && x < m_toolbarRect.right && y < m_toolbarRect.bottom;
     if (event == kDown && overToolbar && !m_editor->IsMouseCaptured()) m_toolbarPressed = true;
     if (m_toolbarPressed || (overToolbar && !m_editor->IsMouseCaptured() && !leftDown)) {
         m_toolbar.OnMouse(x - m_toolbarRect.left, y - m_toolbarRect.top, event, leftDown);
@@ -235,25 +243,28 @@ void VQStageWindow::OnMouse(int32_t x, int32_t y, int event, bool leftDown, uint
     const VQPoint point(x - m_stage.left, y - m_stage.top);
     uint32_t flags = keyFlags & (VQStageEditor::kKeyShift | VQStageEditor::kKeyControl);
     switch (event) {
-        case kMove:
-            m_editor->OnMouseMove(flags | (leftDown ? VQStageEditor::kKeyLeftButton : 0), point);
-            AfterEditorEvent(true);
-            break;
-        case kDown:
-            m_editor->OnLButtonDown(flags | VQStageEditor::kKeyLeftButton, point);
-            AfterEditorEvent(true);
-            break;
-        case kUp:
-            m_editor->OnLButtonUp(flags, point);
-            // A finished drag is written to the model and the stage drawn again from it.
-            AfterEditorEvent(false);
-            break;
-        default: break;
+    case kMove:
+        m_editor->OnMouseMove(flags | (leftDown ? VQStageEditor::kKeyLeftButton : 0), point);
+        AfterEditorEvent(true);
+        break;
+    case kDown:
+        m_editor->OnLButtonDown(flags | VQStageEditor::kKeyLeftButton, point);
+        AfterEditorEvent(true);
+        m_parent.RefreshCommandStates();
+        break;
+    case kUp:
+        m_editor->OnLButtonUp(flags, point);
+        // A finished drag is written to the model and the stage drawn again from it.
+        AfterEditorEvent(false);
+        m_parent.RefreshCommandStates();
+        break;
+    default: break;
     }
 }
 
 void VQStageWindow::OnKey(uint16_t virtualKey, uint16_t character, bool down, uint32_t keyFlags) {
-    if (down) m_editor->OnKeyDown(virtualKey, character, keyFlags & (VQStageEditor::kKeyShift | VQStageEditor::kKeyControl));
+    if (down)
+        m_editor->OnKeyDown(virtualKey, character, keyFlags & (VQStageEditor::kKeyShift | VQStageEditor::kKeyControl));
     else m_editor->OnKeyUp(virtualKey, character);
     AfterEditorEvent(false);
     m_parent.RefreshCommandStates();
@@ -272,8 +283,8 @@ bool VQStageWindow::RunCommand(uint32_t command) {
     const int32_t mode = ModeOfStep(command);
     const std::optional<std::pair<bool, bool>> state = GetCommandState(command);
     if (mode && (!state || !state->first)) return false;
-    const bool ran = mode ? VQPresentationCommands::SetEditMode(m_document, mode, m_editor.get())
-                          : m_editor->RunCommand(command);
+    const bool ran =
+        mode ? VQPresentationCommands::SetEditMode(m_document, mode, m_editor.get()) : m_editor->RunCommand(command);
     if (!ran) return false;
     AfterEditorEvent(false);
     RepaintStage();
@@ -316,6 +327,10 @@ void VQStageWindow::WriteState(std::ostream& out) {
     out << "stage-playing " << (m_editor->IsPresentationPlaying() ? 1 : 0) << "\n";
     out << "stage-animating " << (m_editor->HasState(VQStageEditor::kStageAnimating) ? 1 : 0) << "\n";
     out << "stage-timer " << m_timerPeriod << "\n";
+    // The toolbar's buttons by command, at their middles.
+    for (const auto& [command, rect] : m_toolbar.GetToolRectangles())
+        out << "stage-tool-" << command << " " << (rect.left + rect.right) / 2 + m_toolbarRect.left << " "
+            << (rect.top + rect.bottom) / 2 + m_toolbarRect.top << "\n";
     const std::vector<VQString> undo = m_document.GetUndoNames();
     out << "stage-undo " << undo.size() << " " << (undo.empty() ? std::string("-") : undo.front().ToUtf8()) << "\n";
 }

@@ -36,15 +36,21 @@ void VQStudioStageFrameHost::Attach(std::unique_ptr<VQStudioStagePane> pane) {
     m_pressed = false;
     m_pane = std::move(pane);
     if (m_pane && IsShown()) m_pane->OnSize(m_place.right - m_place.left, m_place.bottom - m_place.top);
+    // The toolbar's buttons take their commands' states at once.
+    if (m_pane) m_pane->OnIdle();
     m_cursor = -1;
     m_frame.SetViewCursorArrow();
 }
 
 void VQStudioStageFrameHost::Place(const VQRect& place) {
-    const bool size = !place.IsEmpty() && (m_place.IsEmpty() || place.right - place.left != m_place.right - m_place.left ||
-                                           place.bottom - place.top != m_place.bottom - m_place.top);
+    const bool size =
+        !place.IsEmpty() && (m_place.IsEmpty() || place.right - place.left != m_place.right - m_place.left ||
+                             place.bottom - place.top != m_place.bottom - m_place.top);
     m_place = place;
-    if (m_pane && size) m_pane->OnSize(m_place.right - m_place.left, m_place.bottom - m_place.top);
+    if (m_pane && size) {
+        m_pane->OnSize(m_place.right - m_place.left, m_place.bottom - m_place.top);
+        m_pane->OnIdle();
+    }
 }
 
 bool VQStudioStageFrameHost::IsShown() const {
@@ -78,9 +84,9 @@ void VQStudioStageFrameHost::CopyViewPixels(const VQRect& rect, uint8_t* rgb, si
                       std::min(rect.right, m_place.right), std::min(rect.bottom, m_place.bottom));
     if (part.right <= part.left || part.bottom <= part.top) return;
     uint8_t* start = rgb + size_t(part.top - rect.top) * stride + size_t(part.left - rect.left) * 3;
-    m_pane->CopyPixels(VQRect(part.left - m_place.left, part.top - m_place.top, part.right - m_place.left,
-                              part.bottom - m_place.top),
-                       start, stride);
+    m_pane->CopyPixels(
+        VQRect(part.left - m_place.left, part.top - m_place.top, part.right - m_place.left, part.bottom - m_place.top),
+        start, stride);
 }
 
 void VQStudioStageFrameHost::RepaintPane(const VQRect& pixels) {

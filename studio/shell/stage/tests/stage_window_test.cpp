@@ -10,10 +10,10 @@
 
 #include "player/display/VQPlayerDisplayObject.h"
 #include "player/display/VQRenderDisplayList.h"
+#include "players/view/VQPlaybackView.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/studio/VQCPresentation.h"
-#include "players/view/VQPlaybackView.h"
 #include "resources/studio/VQStudioResources.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/document/VQDocumentHost.h"
@@ -40,7 +40,8 @@ TEST(StageLayout, TheAspectIsFittedIntoTheRoomAboveTheToolbarAndCentred) {
         {412, 362, 400, 300, VQRect(6, 5, 406, 305)},
     };
     for (const Case& c : cases) {
-        const std::optional<VQRect> stage = VQStageLayout::FitStage(c.paneWidth, c.paneHeight, c.aspectWidth, c.aspectHeight);
+        const std::optional<VQRect> stage =
+            VQStageLayout::FitStage(c.paneWidth, c.paneHeight, c.aspectWidth, c.aspectHeight);
         ASSERT_TRUE(stage.has_value()) << c.paneWidth << "x" << c.paneHeight;
         EXPECT_EQ(*stage, c.stage) << c.paneWidth << "x" << c.paneHeight << " for " << c.aspectWidth << "x"
                                    << c.aspectHeight;
@@ -68,7 +69,8 @@ struct PaintedPane {
         VQStageOverlayPainter::Paint(overlay, origin, clip, target, rgb.data(), size_t(target.right - target.left) * 3);
     }
     uint32_t At(int32_t x, int32_t y) const {
-        const uint8_t* p = &rgb[(size_t(y - target.top) * size_t(target.right - target.left) + size_t(x - target.left)) * 3];
+        const uint8_t* p =
+            &rgb[(size_t(y - target.top) * size_t(target.right - target.left) + size_t(x - target.left)) * 3];
         return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
     }
     int Count(uint32_t color) const {
@@ -121,7 +123,8 @@ TEST(StageOverlay, ItStaysInsideTheClipAndTheRowsGivenAndItsBoundsHoldEveryPixel
     int outside = 0;
     for (int32_t y = 0; y < 80; ++y)
         for (int32_t x = 0; x < 80; ++x)
-            if (all.At(x, y) != PaintedPane::kGround && !VQRect(bounds.left, bounds.top, bounds.right - 1, bounds.bottom - 1).PtInRect(VQPoint(x, y)))
+            if (all.At(x, y) != PaintedPane::kGround &&
+                !VQRect(bounds.left, bounds.top, bounds.right - 1, bounds.bottom - 1).PtInRect(VQPoint(x, y)))
                 ++outside;
     EXPECT_EQ(outside, 0);
     // A clip that cuts the outline: nothing beyond it; rows of part of the pane only.

@@ -45,7 +45,7 @@ DISPLAY=$display HOME=$work/home XDG_CONFIG_HOME=$work/home/.config NO_AT_BRIDGE
 studio_pid=$!
 while ! grep -q '^stage-rect' "$work/state" 2>/dev/null; do sleep 0.05; done
 grep '^stage-rect\|^stage-timer' "$work/state"
-sleep 3  # the font worker lists the fonts meanwhile
+sleep 8  # the font worker lists the fonts meanwhile
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$studio_pid/stat"; }
 before=$(cpu)

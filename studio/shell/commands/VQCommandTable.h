@@ -43,7 +43,8 @@ enum class VQCommandEnabled : uint8_t {
     kWebFrame,       // the active web frame decides; without one nothing does (a menu shows it off)
     kWebFrameOnly,   // the active web frame decides; without one it is off (nothing else does it yet)
     kNotBuilt,       // nothing does what it says yet: off everywhere
-    kStage,          // the open document's stage decides (its enabled and checked states); off without one
+    // The open document's stage decides; off without one.
+    kStage,
 };
 
 // When a command shows its check mark.

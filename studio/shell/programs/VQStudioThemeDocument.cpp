@@ -4,8 +4,8 @@
 #include "assets/theme/VQCAssetTheme.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/shell/frame/VQFrameDrop.h"
-#include "studio/shell/stage/VQStageWindow.h"
 #include "studio/shell/ribbon/VQRibbonThemeCategories.h"
+#include "studio/shell/stage/VQStageWindow.h"
 #include "studio/shell/themes/VQThemeIndex.h"
 
 namespace {

@@ -31,6 +31,7 @@ std::optional<VQCommandState> VQCommandDispatcher::GetState(uint32_t id, VQComma
             return VQCommandState{false, false};
         }
         case VQCommandEnabled::kNotBuilt: return VQCommandState{false, false};
+        case VQCommandEnabled::kStage: return c.GetStageState(id).value_or(VQCommandState{false, false});
     }
     switch (command->checked) {
         case VQCommandChecked::kNever:

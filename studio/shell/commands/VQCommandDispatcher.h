@@ -32,6 +32,8 @@ public:
     virtual std::optional<VQCommandState> GetWebFrameState(uint32_t /*id*/) const { return std::nullopt; }
     // The open document's frame's state of a command; nothing without that frame.
     virtual std::optional<VQCommandState> GetDocumentFrameState(uint32_t /*id*/) const { return std::nullopt; }
+    // The stage's state of one of its commands; nothing without a stage.
+    virtual std::optional<VQCommandState> GetStageState(uint32_t /*id*/) const { return std::nullopt; }
 };
 
 // Where a state is shown: a menu item has no state of its own, a ribbon element or a

@@ -44,6 +44,8 @@ enum class VQCommandEnabled : uint8_t {
     kWebFrameOnly,   // the active web frame decides; without one it is off (nothing else does it yet)
     kNotBuilt,       // nothing does what it says yet: off everywhere
     kDocumentFrame,  // the open document's frame decides, check mark too; without one as kWebFrame
+    // The open document's stage decides; off without one.
+    kStage,
 };
 
 // When a command shows its check mark.

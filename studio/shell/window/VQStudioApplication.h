@@ -8,6 +8,7 @@
 //   VQStudioApplicationDocument.cpp     the open presentation: opening, closing, saving,
 //                                       dropped files and the services the document uses;
 //   VQStudioApplicationStatusBar.cpp    the status bar's controls and progress;
+//   VQStudioApplicationStage.cpp        the open document's stage in the Authoring workspace;
 //   VQStudioApplicationTestState.cpp    the state the window tests read (VQStudioTestProbe).
 // Beside it: the ribbon's band (VQStudioRibbonBand), the web workspaces
 // (VQStudioWebWorkspaces) and the About box. The window is the toolkit's; what the frame
@@ -44,6 +45,7 @@
 #include "studio/shell/frame/VQEditModeWorkspaces.h"
 #include "studio/shell/window/VQAppThemeFrame.h"
 #include "studio/shell/window/VQStudioRibbonBand.h"
+#include "studio/shell/window/VQStudioStageFrameHost.h"
 #include "studio/shell/window/VQStudioTestProbe.h"
 #include "studio/shell/window/VQStudioWebWorkspaces.h"
 
@@ -72,8 +74,9 @@ public:
     void OnViewSize(int32_t width, int32_t height) override;
     // A click on the start page opens its document or runs its button's command.
     void OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, bool doubleClick) override;
-    void OnViewKeyDown(int, bool) override {}
-    void OnViewKeyUp(int) override {}
+    // Keys reach the stage while it shows.
+    void OnViewKeyDown(int keyCode, bool menuModifier) override;
+    void OnViewKeyUp(int keyCode) override;
     void OnViewChar(uint32_t) override {}
     void CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
     void OnFilesDropped(const std::vector<std::string>& paths) override;
@@ -177,6 +180,15 @@ private:
     // The toolkit's status-bar controls from the status bar's elements.
     void UpdateStatusControls();
 
+    // ---- the stage (VQStudioApplicationStage.cpp) ----
+    // The open document's stage in the Authoring workspace's client area; none without.
+    void AttachStage();
+    void DetachStage();
+    // The stage shows in the client area while the Authoring workspace does.
+    void PlaceStage();
+    void BindStageCommands();
+    std::optional<VQCommandState> GetStageState(uint32_t id) const override;
+
     // ---- the window tests' view (VQStudioApplicationTestState.cpp) ----
     void WriteTestState() const;
 
@@ -209,6 +221,8 @@ private:
     uint32_t m_commandCount = 0;
     bool m_closing = false;
     std::unique_ptr<VQToolkitFrame> m_frame;
+    // After the frame and the document: it goes first.
+    std::unique_ptr<VQStudioStageFrameHost> m_stage;
     std::unique_ptr<VQToolkitStatusControls> m_statusControls;
     std::unique_ptr<VQToolkitSplashWindow> m_splash;
     std::chrono::steady_clock::time_point m_splashShownAt;

@@ -14,6 +14,7 @@ void VQStudioApplication::BindCommands() {
     BindViewCommands();
     BindHelpCommands();
     BindPublishCommands();
+    BindStageCommands();
 }
 
 void VQStudioApplication::BindFileCommands() {

@@ -27,10 +27,14 @@ bool VQStudioApplication::OpenDocumentFile(const std::string& path) {
         SwitchWorkspace(VQWorkspaceIds::kAuthoring);
         return false;
     }
+    // The stage goes before its document may.
+    DetachStage();
     if (!m_document->Open(path)) {
         fprintf(stderr, "%s could not be opened\n", path.c_str());
+        AttachStage();
         return false;
     }
+    AttachStage();
     UpdateTitle();
     RememberRecentDocument();
     SyncThemeFrame();
@@ -135,11 +139,14 @@ void VQStudioApplication::ReplayDocumentStep(bool undo) {
     if (!m_document) return;
     if (undo) m_document->Undo();
     else m_document->Redo();
+    if (VQStudioStagePane* stage = m_stage ? m_stage->GetPane() : nullptr) stage->OnDocumentChanged();
+    UpdateTitle();
     WriteTestState();
 }
 
 void VQStudioApplication::CloseDocument() {
     if (!m_document || !m_document->IsOpen() || !m_document->CanClose()) return;
+    DetachStage();
     m_document->Close();
     SyncThemeFrame();
     UpdateTitle();

@@ -59,5 +59,9 @@ void VQStudioApplication::WriteTestState() const {
     else out << "terms-asked 0\n";
     if (m_ribbon) m_ribbon->WriteState(out);
     if (m_themeFrame) m_themeFrame->WriteState(out);
+    if (m_stage && m_stage->GetPane()) {
+        out << "stage-place " << m_stage->GetPlace().left << " " << m_stage->GetPlace().top << "\n";
+        m_stage->GetPane()->WriteState(out);
+    }
     m_probe.WriteState(out.str());
 }

@@ -56,6 +56,9 @@ public:
     // the others; running one that is off does nothing and answers false.
     virtual std::optional<std::pair<bool, bool>> GetCommandState(uint32_t command) = 0;
     virtual bool RunCommand(uint32_t command) = 0;
+    // The presentation goes to an operating mode as one undo step; false when it cannot
+    // now (a show plays) or has no such mode.
+    virtual bool SetOperatingMode(int32_t mode) = 0;
     // The document changed beside the stage (undo, redo): the stage shows the model again.
     virtual void OnDocumentChanged() = 0;
     // The loop is idle: the stage toolbar's buttons take their commands' states.

@@ -166,6 +166,11 @@ protected:
     // the selection's outline and handles drawn over it: pixels within 5 of the outline
     // are left out.
     void ExpectStageShowsHeadless(const std::string& what) {
+        // The stage page is laid out once the docking frame has placed its panes.
+        ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
+            const std::vector<int> r = Numbers(v);
+            return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
+        })) << State()["stage-rect"];
         size_t differing = 0, compared = 0;
         for (int attempt = 0; attempt < kWait / 250; ++attempt) {
             const std::vector<int> s = StageOnScreen();

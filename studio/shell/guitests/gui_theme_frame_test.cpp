@@ -130,32 +130,35 @@ TEST_F(GuiThemeFrameTest, ANewPresentationShowsItsModesPanesAndTheirArrangements
     ASSERT_TRUE(WaitForState("edit-mode", "11")) << studio->Log();
     ASSERT_TRUE(WaitForPanes("216", "1101")) << State()["pane-gallery"] << studio->Log();
 
-    // The stage shows the presentation as the renderer draws it without a display, and
-    // goes on ticking.
-    ASSERT_TRUE(WaitFor([](std::map<std::string, std::string>& s) { return std::atoi(s["stage-frames"].c_str()) > 3; }))
-        << studio->Log();
-    std::map<std::string, std::string> state = State();
-    int viewX = 0, viewY = 0, centreX = 0, centreY = 0, stageX = 0, stageY = 0, stageWidth = 0, stageHeight = 0;
-    std::istringstream(state["place"]) >> viewX >> viewY;
-    std::istringstream(state["frame-centre"]) >> centreX >> centreY;
-    std::istringstream(state["stage-rect"]) >> stageX >> stageY >> stageWidth >> stageHeight;
-    ASSERT_GT(stageWidth, 100);
-    ASSERT_GT(stageHeight, 100);
-    const StagePicture expected =
-        DrawStage(folder / "program/Themes/sample.vqct", stageWidth, stageHeight);
-    ASSERT_EQ(expected.width, stageWidth);
-    gui_test::Picture screen;
-    std::string error;
-    ASSERT_TRUE(display->Screenshot(screen, error)) << error;
-    int differing = 0;
-    for (int gy = 1; gy < 8; ++gy)
-        for (int gx = 1; gx < 8; ++gx) {
-            const int x = stageWidth * gx / 8, y = stageHeight * gy / 8;
-            const uint8_t* want = expected.bgra.data() + (size_t(y) * size_t(stageWidth) + size_t(x)) * 4;
-            const uint8_t* got = screen.At(viewX + centreX + stageX + x, viewY + centreY + stageY + y);
-            if (std::abs(got[0] - want[2]) > 3 || std::abs(got[1] - want[1]) > 3 || std::abs(got[2] - want[0]) > 3)
-                ++differing;
-        }
+    // The stage editor in the view's stage page shows the presentation as the renderer
+    // draws it without a display, once the docking frame has placed its panes.
+    int differing = 49;
+    for (int attempt = 0; attempt < kWait / 250 && differing > 3; ++attempt) {
+        if (attempt > 0) gui_test::Pause(250);
+        std::map<std::string, std::string> state = State();
+        int viewX = 0, viewY = 0, paneX = 0, paneY = 0, stageX = 0, stageY = 0, stageRight = 0, stageBottom = 0;
+        if (state["stage-place"].empty()) continue;
+        std::istringstream(state["place"]) >> viewX >> viewY;
+        std::istringstream(state["stage-place"]) >> paneX >> paneY;
+        std::istringstream(state["stage-rect"]) >> stageX >> stageY >> stageRight >> stageBottom;
+        const int stageWidth = stageRight - stageX, stageHeight = stageBottom - stageY;
+        if (stageWidth <= 100 || stageHeight <= 100) continue;
+        const StagePicture expected = DrawStage(folder / "program/Themes/sample.vqct", stageWidth, stageHeight);
+        ASSERT_EQ(expected.width, stageWidth);
+        gui_test::Picture screen;
+        std::string error;
+        ASSERT_TRUE(display->Screenshot(screen, error)) << error;
+        differing = 0;
+        for (int gy = 1; gy < 8; ++gy)
+            for (int gx = 1; gx < 8; ++gx) {
+                const int x = stageWidth * gx / 8, y = stageHeight * gy / 8;
+                const uint8_t* want = expected.bgra.data() + (size_t(y) * size_t(stageWidth) + size_t(x)) * 4;
+                const uint8_t* got = screen.At(viewX + paneX + stageX + x, viewY + paneY + stageY + y);
+                if (std::abs(got[0] - want[2]) > 3 || std::abs(got[1] - want[1]) > 3 ||
+                    std::abs(got[2] - want[0]) > 3)
+                    ++differing;
+            }
+    }
     EXPECT_LE(differing, 3) << "of 49 sampled stage pixels";
 
     // Publishing shows no pane; back in the presentation mode its panes come back.

@@ -280,12 +280,18 @@ std::optional<std::pair<bool, bool>> VQStageWindow::GetCommandState(uint32_t com
 }
 
 bool VQStageWindow::RunCommand(uint32_t command) {
-    const int32_t mode = ModeOfStep(command);
-    const std::optional<std::pair<bool, bool>> state = GetCommandState(command);
-    if (mode && (!state || !state->first)) return false;
-    const bool ran =
-        mode ? VQPresentationCommands::SetEditMode(m_document, mode, m_editor.get()) : m_editor->RunCommand(command);
-    if (!ran) return false;
+    if (const int32_t mode = ModeOfStep(command)) return SetOperatingMode(mode);
+    if (!m_editor->RunCommand(command)) return false;
+    AfterEditorEvent(false);
+    RepaintStage();
+    m_parent.RefreshCommandStates();
+    return true;
+}
+
+bool VQStageWindow::SetOperatingMode(int32_t mode) {
+    const VQCPresentation* p = m_editor->GetPresentation();
+    if (!p || m_editor->IsPresentationPlaying()) return false;
+    if (!VQPresentationCommands::SetEditMode(m_document, mode, m_editor.get())) return false;
     AfterEditorEvent(false);
     RepaintStage();
     m_parent.RefreshCommandStates();

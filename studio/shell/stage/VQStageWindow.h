@@ -59,6 +59,7 @@ public:
     void CopyPixels(const VQRect& rect, uint8_t* rgb, size_t stride) override;
     std::optional<std::pair<bool, bool>> GetCommandState(uint32_t command) override;
     bool RunCommand(uint32_t command) override;
+    bool SetOperatingMode(int32_t mode) override;
     void OnDocumentChanged() override;
     void OnIdle() override;
     void WriteState(std::ostream& out) override;

@@ -140,12 +140,6 @@ void VQStudioApplication::ContinueStart() {
     m_ribbon = std::make_unique<VQStudioRibbonBand>(*m_frame, m_commands, m_fonts.get(), m_look.get(), &m_title,
                                                     std::move(ribbonServices));
 
-    m_stage = std::make_unique<VQStudioStageFrameHost>(*m_frame, m_version.PlayerVersionText(), [this] {
-        if (m_ribbon) m_ribbon->WakeCaption();
-        UpdateTitle();
-        WriteTestState();
-    });
-
     // A document named on the command line that cannot be opened is reported, and
     // start-up goes on to the start page.
     const bool opened = !m_line.document.empty() && OpenDocumentFile(m_line.document);
@@ -169,12 +163,11 @@ int VQStudioApplication::Exit() {
     // settings last.
     if (m_ribbon) m_ribbon->StopCaption();
     if (m_web) m_web->Close();
-    m_themeFrame.reset();
+    CloseThemeFrame();
     if (m_ribbon) m_ribbon->CloseWindows();
     if (m_fonts) m_fonts->Stop();
     m_fonts.reset();
     m_progressTicker.reset();
-    m_stage.reset();
     if (m_document) m_document->Close();
     m_document.reset();
     m_splash.reset();
@@ -245,7 +238,6 @@ void VQStudioApplication::SwitchWorkspace(uint32_t id) {
     }
     m_view.SetActiveFrame(m_workspaces.GetActiveFrame());
     SyncThemeFrame();
-    PlaceStage();
     // The web frame that goes parks on its blank page and hides; the one that comes is
     // shown and loads its page (the resources frame asks the terms of use first).
     VQAppWebBrowserFrame* const webAfter =
@@ -272,7 +264,7 @@ void VQStudioApplication::ApplyLook(int32_t lookId, bool remember) {
     m_look = std::move(look);
     m_viewLook = m_look.get();
     m_view.SetLook(m_look.get());
-    PlaceStage();
+    ShowStageBackground();
     if (m_ribbon) m_ribbon->SetLook(m_look.get());
     if (remember) m_settings->SetApplicationLook(lookId);
     UpdateStatusControls();
@@ -289,8 +281,7 @@ void VQStudioApplication::Redraw() {
     WriteTestState();
 }
 
-void VQStudioApplication::OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, bool) {
-    if (m_stage && m_stage->OnViewMouse(x, y, event, leftDown)) return;
+void VQStudioApplication::OnViewMouse(int32_t x, int32_t y, int event, bool, bool) {
     constexpr int kButtonUp = 5;
     if (event != kButtonUp || m_workspaces.GetActiveFrame() != VQWorkspaceFrame::startPage) return;
     const VQStartPageView::Hit hit = m_startPageView.HitTest(m_view.GetClientRect(), x, y);
@@ -310,14 +301,13 @@ void VQStudioApplication::OnFrameClosing() {
     if (m_ribbon) m_ribbon->StopCaption();
     if (m_web) m_web->Close();
     // The document's frame saves its arrangement and goes with the window.
-    m_themeFrame.reset();
+    CloseThemeFrame();
 }
 
 void VQStudioApplication::OnViewSize(int32_t width, int32_t height) {
     m_view.Resize(width, height);
     if (m_web) m_web->Place(m_view.GetClientRect());
     if (m_themeFrame) m_themeFrame->Place(m_view.GetClientRect());
-    PlaceStage();
     UpdateStatusControls();
     Redraw();
 }
@@ -325,7 +315,6 @@ void VQStudioApplication::OnViewSize(int32_t width, int32_t height) {
 void VQStudioApplication::CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,
                                          size_t stride) {
     m_view.CopyPixels(VQRect(x, y, x + width, y + height), rgb, stride);
-    if (m_stage) m_stage->CopyViewPixels(VQRect(x, y, x + width, y + height), rgb, stride);
     // The window manager places the frame after it shows: the view's place on the screen
     // is known for sure when it paints.
     WriteTestState();

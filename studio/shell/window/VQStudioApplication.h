@@ -8,7 +8,7 @@
 //   VQStudioApplicationDocument.cpp     the open presentation: opening, closing, saving,
 //                                       dropped files and the services the document uses;
 //   VQStudioApplicationStatusBar.cpp    the status bar's controls and progress;
-//   VQStudioApplicationStage.cpp        the open document's stage in the Authoring workspace;
+//   VQStudioApplicationStage.cpp        the open document's stage in its frame's stage page;
 //   VQStudioApplicationTestState.cpp    the state the window tests read (VQStudioTestProbe).
 // Beside it: the ribbon's band (VQStudioRibbonBand), the web workspaces
 // (VQStudioWebWorkspaces) and the About box. The window is the toolkit's; what the frame
@@ -45,7 +45,7 @@
 #include "studio/shell/frame/VQEditModeWorkspaces.h"
 #include "studio/shell/window/VQAppThemeFrame.h"
 #include "studio/shell/window/VQStudioRibbonBand.h"
-#include "studio/shell/window/VQStudioStageFrameHost.h"
+#include "studio/shell/window/VQStudioStagePageHost.h"
 #include "studio/shell/window/VQStudioTestProbe.h"
 #include "studio/shell/window/VQStudioWebWorkspaces.h"
 
@@ -74,9 +74,8 @@ public:
     void OnViewSize(int32_t width, int32_t height) override;
     // A click on the start page opens its document or runs its button's command.
     void OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, bool doubleClick) override;
-    // Keys reach the stage while it shows.
-    void OnViewKeyDown(int keyCode, bool menuModifier) override;
-    void OnViewKeyUp(int keyCode) override;
+    void OnViewKeyDown(int, bool) override {}
+    void OnViewKeyUp(int) override {}
     void OnViewChar(uint32_t) override {}
     void CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
     void OnFilesDropped(const std::vector<std::string>& paths) override;
@@ -150,6 +149,7 @@ private:
     void ShowStageStatusPanes(bool show) override;
     void OnThemeApplied() override;
     void OnStageTicked() override { WriteTestState(); }
+    std::optional<bool> ChangeOperatingMode(int32_t mode) override;
     // Saves the open document to its file, or under a name the author chooses.
     void SaveDocument(bool chooseName);
     // Undo or redo of the open document's newest step.
@@ -181,11 +181,17 @@ private:
     void UpdateStatusControls();
 
     // ---- the stage (VQStudioApplicationStage.cpp) ----
-    // The open document's stage in the Authoring workspace's client area; none without.
+    // The open document's stage editor in its frame's stage page, made once the frame
+    // is there; it goes before its document closes and before the frame does.
     void AttachStage();
     void DetachStage();
-    // The stage shows in the client area while the Authoring workspace does.
-    void PlaceStage();
+    // The document's frame goes, the stage first.
+    void CloseThemeFrame();
+    VQStudioStagePane* GetStagePane() const { return m_stage ? m_stage->GetPane() : nullptr; }
+    // The stage is on screen: the Authoring workspace shows the frame on its stage page.
+    bool IsStageShown() const;
+    // The stage around the picture takes the look's background.
+    void ShowStageBackground();
     void BindStageCommands();
     std::optional<VQCommandState> GetStageState(uint32_t id) const override;
 
@@ -221,8 +227,6 @@ private:
     uint32_t m_commandCount = 0;
     bool m_closing = false;
     std::unique_ptr<VQToolkitFrame> m_frame;
-    // After the frame and the document: it goes first.
-    std::unique_ptr<VQStudioStageFrameHost> m_stage;
     std::unique_ptr<VQToolkitStatusControls> m_statusControls;
     std::unique_ptr<VQToolkitSplashWindow> m_splash;
     std::chrono::steady_clock::time_point m_splashShownAt;
@@ -232,6 +236,8 @@ private:
     std::unique_ptr<VQStudioWebWorkspaces> m_web;
     std::unique_ptr<VQEditModeWorkspaces> m_editWorkspaces;
     std::unique_ptr<VQAppThemeFrame> m_themeFrame;
+    // The stage editor in the frame's stage page (the page owns it); null without.
+    VQStudioStagePageHost* m_stage = nullptr;
     // The look the document's view draws with (m_look's, kept for the view's reference).
     const VQVisualManager* m_viewLook = nullptr;
 };

@@ -31,10 +31,9 @@ bool VQStudioApplication::OpenDocumentFile(const std::string& path) {
     DetachStage();
     if (!m_document->Open(path)) {
         fprintf(stderr, "%s could not be opened\n", path.c_str());
-        AttachStage();
+        SyncThemeFrame();
         return false;
     }
-    AttachStage();
     UpdateTitle();
     RememberRecentDocument();
     SyncThemeFrame();
@@ -137,9 +136,13 @@ void VQStudioApplication::SaveDocument(bool chooseName) {
 
 void VQStudioApplication::ReplayDocumentStep(bool undo) {
     if (!m_document) return;
+    const int32_t modeBefore = m_document->IsOpen() ? m_document->GetOperatingMode() : -1;
     if (undo) m_document->Undo();
     else m_document->Redo();
-    if (VQStudioStagePane* stage = m_stage ? m_stage->GetPane() : nullptr) stage->OnDocumentChanged();
+    if (VQStudioStagePane* stage = GetStagePane()) stage->OnDocumentChanged();
+    // An undone mode step takes its workspace back with it.
+    if (m_themeFrame && m_document->IsOpen() && m_document->GetOperatingMode() != modeBefore)
+        m_themeFrame->ApplyEditModeWorkspace(true);
     UpdateTitle();
     WriteTestState();
 }
@@ -160,7 +163,7 @@ void VQStudioApplication::CloseDocument() {
 void VQStudioApplication::SyncThemeFrame() {
     const bool open = m_document && m_document->IsOpen();
     if (!open || !m_frame || !m_frame->Exists() || !m_editWorkspaces) {
-        m_themeFrame.reset();
+        CloseThemeFrame();
         return;
     }
     const bool authoring = m_workspaces.GetActiveFrame() == VQWorkspaceFrame::authoring;
@@ -172,6 +175,7 @@ void VQStudioApplication::SyncThemeFrame() {
         m_themeFrame->Place(m_view.GetClientRect());
         if (authoring) m_themeFrame->OnDocumentChanged();
     }
+    AttachStage();
     if (m_themeFrame->IsShown() != authoring) m_themeFrame->Show(authoring);
 }
 
@@ -185,6 +189,8 @@ void VQStudioApplication::ShowStageStatusPanes(bool show) {
 }
 
 void VQStudioApplication::OnThemeApplied() {
+    // The document's renderer is a new one.
+    if (VQStudioStagePane* stage = GetStagePane()) stage->OnDocumentChanged();
     UpdateTitle();
     if (m_ribbon) m_ribbon->WakeCaption();
     WriteTestState();

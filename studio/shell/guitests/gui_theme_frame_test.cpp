@@ -18,6 +18,8 @@
 #include "render/raster/VQRasterizer.h"
 #include "resources/VQBuiltinMovies.h"
 #include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/document/stage/VQStageEditor.h"
+#include "studio/document/stage/VQStageHost.h"
 #include "studio/shell/app/VQStudioVersion.h"
 #include "studio/shell/tests/shell_test_folder.h"
 
@@ -101,9 +103,12 @@ StagePicture DrawStage(const std::string& path, int width, int height) {
     if (!document.LoadThemeFile(VQString::FromUtf8(path), true, true) || !document.GetRenderer()) return picture;
     // A new presentation is edited at once.
     document.GetPresentation()->SetOperatingMode(11);
+    // The stage editor puts the current scene on the stage, as the Studio's does.
+    VQStageHost stageHost;
+    VQStageEditor editor(document, stageHost);
+    editor.RefreshStage(false);
     VQPresentationRenderer& renderer = *document.GetRenderer();
     renderer.SetViewRect(VQRect(0, 0, width, height), true);
-    renderer.Tick(renderer.GetTime(), true);
     const VQRasterizer& raster = renderer.GetMainRasterizer();
     picture.width = width;
     picture.height = height;
@@ -161,11 +166,16 @@ TEST_F(GuiThemeFrameTest, ANewPresentationShowsItsModesPanesAndTheirArrangements
     }
     EXPECT_LE(differing, 3) << "of 49 sampled stage pixels";
 
-    // Publishing shows no pane; back in the presentation mode its panes come back.
+    // Publishing shows no pane; the switch is one undo step, and undoing it brings the
+    // presentation mode back with its panes.
     ASSERT_TRUE(display->Key(window, "alt+v b"));
     ASSERT_TRUE(WaitForPanes("217", "0000")) << studio->Log();
-    ASSERT_TRUE(display->Key(window, "alt+v o"));
+    ASSERT_TRUE(WaitFor([](std::map<std::string, std::string>& s) {
+        return s["stage-undo"].find(" Operating Mode") != std::string::npos;
+    })) << State()["stage-undo"];
+    ASSERT_TRUE(display->Key(window, "alt+e u"));
     ASSERT_TRUE(WaitForPanes("216", "1101")) << studio->Log();
+    ASSERT_TRUE(WaitForState("edit-mode", "11")) << studio->Log();
     // The acts shown in the presentation mode stay with that mode's arrangement.
     ASSERT_TRUE(display->Key(window, "alt+v s"));
     ASSERT_TRUE(WaitForPanes("216", "1111")) << studio->Log();

@@ -111,8 +111,9 @@ TEST(CommandDispatcher, TheConditionsDecideTheStateAndWhetherTheHandlerRuns) {
         {VQWebCommands::kNavigateBack, true, false, off, std::nullopt},
         {VQWebCommands::kNavigateBack, true, true, on, on},
         {VQWebCommands::kNavigateForward, true, true, off, off},
-        // Left as drawn: nothing answers.
-        {VQStepCommands::kPublish, true, false, std::nullopt, std::nullopt},
+        // The document's frame answers the steps; without it a menu shows them off and
+        // the ribbon and the caption keep what they show.
+        {VQStepCommands::kPublish, true, false, off, std::nullopt},
         // Publishing needs something to publish.
         {VQPublishCommands::kViewer, true, false, on, on},
         {VQPublishCommands::kViewer, false, false, off, off},

@@ -34,6 +34,9 @@ bool VQStudioApplication::OpenDocumentFile(const std::string& path) {
         SyncThemeFrame();
         return false;
     }
+    // A theme file opens as a new presentation on that theme: the theme is chosen, so the
+    // presentation is edited at once (its own theme's tile could not be applied again).
+    if (VQIsThemeFileName(path)) m_document->SetOperatingMode(11);
     UpdateTitle();
     RememberRecentDocument();
     SyncThemeFrame();
@@ -70,12 +73,8 @@ void VQStudioApplication::NewPresentation() {
     } else if (!ChooseInstalledTheme(theme)) {
         return;
     }
-    // A theme file opens as a new presentation on its theme and sample; the theme is
-    // chosen, so the presentation is edited at once.
-    if (!OpenDocumentFile(theme)) return;
-    m_document->SetOperatingMode(11);
-    SyncThemeFrame();
-    WriteTestState();
+    // A theme file opens as a new presentation on its theme and sample.
+    OpenDocumentFile(theme);
 }
 
 bool VQStudioApplication::ChooseInstalledTheme(std::string& path) {

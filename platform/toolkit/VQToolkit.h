@@ -209,6 +209,8 @@ void VQToolkitGetScreenSize(int32_t& width, int32_t& height);
 void VQToolkitGetWorkArea(int32_t& width, int32_t& height);
 // Handles the events waiting in the loop (start-up work lets a window paint between steps).
 void VQToolkitYield();
+// The Shift (0x4) and Ctrl (0x8) keys held now, as the pointer messages' key flags.
+uint32_t VQToolkitHeldModifierKeys();
 
 // ---- a picture in the middle of the screen ----
 // A borderless window without a title, above the others, showing a picture of width x

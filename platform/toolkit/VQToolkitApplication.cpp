@@ -2,6 +2,7 @@
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/utils.h>
 
 #include <glib.h>
 
@@ -127,3 +128,8 @@ void VQToolkitTicker::SetNextDue(int64_t nanoseconds) {
 bool VQToolkitTicker::IsRunning() const { return m_impl->timer.IsRunning(); }
 
 uint64_t VQToolkitTicker::GetCoalescedCount() const { return m_impl->timer.GetCoalescedCount(); }
+
+uint32_t VQToolkitHeldModifierKeys() {
+    constexpr uint32_t kShift = 0x4, kControl = 0x8;
+    return (wxGetKeyState(WXK_SHIFT) ? kShift : 0) | (wxGetKeyState(WXK_CONTROL) ? kControl : 0);
+}

@@ -16,6 +16,7 @@
 
 #include "platform/toolkit/VQToolkitControls_p.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
+#include "platform/toolkit/VQToolkitFrameAccess_p.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ VQToolkitPixelControl::Impl::Impl(wxWindow* parent, int id, VQToolkitRect rect, 
     });
     auto mouse = [this](wxMouseEvent& event, int code) {
         if (code == 4) {
+            if (keys && !HasFocus()) SetFocus();
             if (!HasCapture()) CaptureMouse();
         } else if (code == 5 && HasCapture()) {
             ReleaseMouse();
@@ -130,6 +132,12 @@ VQToolkitPixelControl::Impl::Impl(wxWindow* parent, int id, VQToolkitRect rect, 
         event.Skip();
     });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
+    auto key = [this](wxKeyEvent& event, bool down) {
+        if (keys && !event.AltDown()) keys(event.GetKeyCode(), down);
+        event.Skip();
+    };
+    Bind(wxEVT_KEY_DOWN, [key](wxKeyEvent& event) { key(event, true); });
+    Bind(wxEVT_KEY_UP, [key](wxKeyEvent& event) { key(event, false); });
 }
 
 void VQToolkitPixelControl::Repaint(int32_t x, int32_t y, int32_t width, int32_t height, bool now) {
@@ -152,6 +160,12 @@ void VQToolkitPixelControl::GetSize(int32_t& width, int32_t& height) const {
 void VQToolkitPixelControl::SetSize(int32_t width, int32_t height) { m_impl->SetClientSize(width, height); }
 
 void VQToolkitPixelControl::SetPointer(VQToolkitPointer pointer) { m_impl->SetCursor(PixelControlCursor(pointer)); }
+
+void VQToolkitPixelControl::SetCursor(const VQToolkitCursor& cursor) { m_impl->SetCursor(cursor.GetImpl().cursor); }
+
+void VQToolkitPixelControl::SetKeyHandler(std::function<void(int keyCode, bool down)> handler) {
+    m_impl->keys = std::move(handler);
+}
 
 void VQToolkitPixelControl::Enable(bool on) { m_impl->Enable(on); }
 

@@ -55,6 +55,8 @@ using VQToolkitEditFilter = std::function<std::optional<std::string>(const std::
 
 enum class VQToolkitPointer { arrow, hand, grab, text, dragVertical };
 
+class VQToolkitCursor;
+
 class VQToolkitPixelClient {
 public:
     virtual ~VQToolkitPixelClient() = default;
@@ -81,6 +83,12 @@ public:
     void GetSize(int32_t& width, int32_t& height) const;
     void SetSize(int32_t width, int32_t height);
     void SetPointer(VQToolkitPointer pointer);
+    // A pointer image of the program's own over the control (it must outlive its use).
+    void SetCursor(const VQToolkitCursor& cursor);
+    // The control hears the keys: it takes the focus when clicked, and each key going
+    // down or up (the toolkit's key code) reaches handler, except keys held with Alt,
+    // which are the menus'. The keys go on to the frame's shortcuts afterwards.
+    void SetKeyHandler(std::function<void(int keyCode, bool down)> handler);
     void Enable(bool on);
     bool IsEnabled() const;
     // The tooltip goes; it comes back from TooltipAt at the next pause of the pointer.

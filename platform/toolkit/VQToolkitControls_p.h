@@ -23,6 +23,7 @@ struct VQToolkitPixelControl::Impl : public wxWindow {
     wxString overlay;       // drawn over the pixels
     wxPoint overlayAt;
     wxColour overlayColour;
+    std::function<void(int, bool)> keys;  // the control's key handler, if any
 };
 
 // Makes a plain edit a filtered one: every typed character, paste and drop goes through

@@ -14,6 +14,7 @@
 #include "foundation/messages/VQMessageKinds.h"
 #include "foundation/text/VQString.h"
 #include "studio/shell/publish/VQPublishTargets.h"
+#include "studio/shell/app/VQStudioStagePane.h"
 
 class VQRenderer;
 class VQRibbonThemeCategories;
@@ -110,6 +111,14 @@ public:
     // False when the file could not be imported (the user was told why).
     virtual bool ImportFile(const std::string& path) = 0;
     virtual void EndImport() = 0;
+
+    // The stage editor of the open document in a pane of the frame (host: the frame's
+    // side); null with no document or a slot without a stage. The pane goes before the
+    // document closes.
+    virtual std::unique_ptr<VQStudioStagePane> MakeStagePane(VQStudioStagePaneHost& host) {
+        (void)host;
+        return nullptr;
+    }
 };
 
 // Makes the program's document slot over the program's services.

@@ -35,6 +35,7 @@ std::optional<VQCommandState> VQCommandDispatcher::GetState(uint32_t id, VQComma
             if (const std::optional<VQCommandState> text = c.GetTextToolsState(id)) return text;
             return VQCommandState{false, false};
         }
+        case VQCommandEnabled::kStage: return c.GetStageState(id).value_or(VQCommandState{false, false});
     }
     switch (command->checked) {
         case VQCommandChecked::kNever:

@@ -35,6 +35,8 @@ public:
     // The state of a text tool from the text edited on the stage; nothing when no text is
     // edited.
     virtual std::optional<VQCommandState> GetTextToolsState(uint32_t /*id*/) const { return std::nullopt; }
+    // The stage's state of one of its commands; nothing without a stage.
+    virtual std::optional<VQCommandState> GetStageState(uint32_t /*id*/) const { return std::nullopt; }
 };
 
 // Where a state is shown: a menu item has no state of its own, a ribbon element or a

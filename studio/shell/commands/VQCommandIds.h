@@ -75,6 +75,8 @@ namespace VQStageCommands {
 inline constexpr uint32_t kDeleteActor = 33221, kMoveToFront = 33223, kMoveToBack = 33224, kMoveUp = 33225,
                           kMoveBack = 33226;
 inline constexpr uint32_t kRemoveSelection = 33317, kTransformActor = 33337, kAddContent = 33365;
+// Scenes are "Points" in the command texts.
+inline constexpr uint32_t kAddPoint = 33217, kDeletePoint = 33241;
 }  // namespace VQStageCommands
 
 // The sound tools and the transform tools.
@@ -139,6 +141,7 @@ namespace VQPlaybackCommands {
 inline constexpr uint32_t kPlayFromCurrentScene = 33283, kNextScene = 33284, kPreviousScene = 33285,
                           kToggleSound = 33316, kFirstScene = 33642, kLastScene = 33643, kToggleEditMode = 33644,
                           kPreviousAct = 33711, kNextAct = 33713;
+inline constexpr uint32_t kPlayFromBeginning = 33282, kStopPlayback = 33288, kPlayCurrentScene = 33276;
 }  // namespace VQPlaybackCommands
 namespace VQPreviewCommands {
 inline constexpr uint32_t kAddActor = 33261, kRemoveActor = 33262, kExchangeContent = 33266, kToggleSound = 33272,

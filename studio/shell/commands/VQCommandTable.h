@@ -45,6 +45,8 @@ enum class VQCommandEnabled : uint8_t {
     kNotBuilt,       // nothing does what it says yet: off everywhere
     kDocumentFrame,  // the open document's frame decides, check mark too; without one as kWebFrame
     kTextTools,      // the text edited on the stage decides; without one it is off
+    // The open document's stage decides; off without one.
+    kStage,
 };
 
 // When a command shows its check mark.

@@ -65,6 +65,13 @@ class DocumentCommandContext : public VQCommandContext {
 public:
     bool IsDocumentOpen() const override { return true; }
     bool IsCurrentWorkspace(uint32_t id) const override { return id == VQWorkspaceIds::kAuthoring; }
+    // The stage's answers in presentation editing with nothing selected: the actions
+    // apply to the stage (it has a renderer), Delete Actor needs a selection.
+    std::optional<VQCommandState> GetStageState(uint32_t id) const override {
+        if (id == VQStageCommands::kRemoveSelection || id == VQStageCommands::kTransformActor)
+            return VQCommandState{true, false};
+        return std::nullopt;
+    }
 };
 
 // The sample theme with its actors analysed (the analysis runs once for the suite).
@@ -149,10 +156,12 @@ TEST_F(GuiRibbonThemeTest, AnActorsActionsCategoryShowsAsDrawnAndGoesWithTheDocu
         if (command >= int32_t(VQWorkspaceIds::kFirst) && command <= int32_t(VQWorkspaceIds::kLast))
             return std::pair{true, command == int32_t(VQWorkspaceIds::kAuthoring)};
         if (command == 57664) return std::pair{true, false};
-        // The presentation's steps as its frame gives them in theme selection (the
-        // theme file opened is a new presentation there): only Select Theme, checked.
-        if (command == 33430) return std::pair{true, true};
-        if (command == 33431 || command == 33432) return std::pair{false, false};
+        // The presentation's steps as its frame gives them in presentation editing (the
+        // theme file opened is a new presentation on a chosen theme): Select Theme off,
+        // Presentation checked.
+        if (command == 33430) return std::pair{false, false};
+        if (command == 33431) return std::pair{true, true};
+        if (command == 33432) return std::pair{true, false};
         return std::nullopt;
     });
     offscreen.movie.Tick(1100);

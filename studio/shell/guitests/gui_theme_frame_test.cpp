@@ -18,6 +18,8 @@
 #include "render/raster/VQRasterizer.h"
 #include "resources/VQBuiltinMovies.h"
 #include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/document/stage/VQStageEditor.h"
+#include "studio/document/stage/VQStageHost.h"
 #include "studio/shell/app/VQStudioVersion.h"
 #include "studio/shell/tests/shell_test_folder.h"
 
@@ -101,9 +103,12 @@ StagePicture DrawStage(const std::string& path, int width, int height) {
     if (!document.LoadThemeFile(VQString::FromUtf8(path), true, true) || !document.GetRenderer()) return picture;
     // A new presentation is edited at once.
     document.GetPresentation()->SetOperatingMode(11);
+    // The stage editor puts the current scene on the stage, as the Studio's does.
+    VQStageHost stageHost;
+    VQStageEditor editor(document, stageHost);
+    editor.RefreshStage(false);
     VQPresentationRenderer& renderer = *document.GetRenderer();
     renderer.SetViewRect(VQRect(0, 0, width, height), true);
-    renderer.Tick(renderer.GetTime(), true);
     const VQRasterizer& raster = renderer.GetMainRasterizer();
     picture.width = width;
     picture.height = height;
@@ -130,39 +135,47 @@ TEST_F(GuiThemeFrameTest, ANewPresentationShowsItsModesPanesAndTheirArrangements
     ASSERT_TRUE(WaitForState("edit-mode", "11")) << studio->Log();
     ASSERT_TRUE(WaitForPanes("216", "1101")) << State()["pane-gallery"] << studio->Log();
 
-    // The stage shows the presentation as the renderer draws it without a display, and
-    // goes on ticking.
-    ASSERT_TRUE(WaitFor([](std::map<std::string, std::string>& s) { return std::atoi(s["stage-frames"].c_str()) > 3; }))
-        << studio->Log();
-    std::map<std::string, std::string> state = State();
-    int viewX = 0, viewY = 0, centreX = 0, centreY = 0, stageX = 0, stageY = 0, stageWidth = 0, stageHeight = 0;
-    std::istringstream(state["place"]) >> viewX >> viewY;
-    std::istringstream(state["frame-centre"]) >> centreX >> centreY;
-    std::istringstream(state["stage-rect"]) >> stageX >> stageY >> stageWidth >> stageHeight;
-    ASSERT_GT(stageWidth, 100);
-    ASSERT_GT(stageHeight, 100);
-    const StagePicture expected =
-        DrawStage(folder / "program/Themes/sample.vqct", stageWidth, stageHeight);
-    ASSERT_EQ(expected.width, stageWidth);
-    gui_test::Picture screen;
-    std::string error;
-    ASSERT_TRUE(display->Screenshot(screen, error)) << error;
-    int differing = 0;
-    for (int gy = 1; gy < 8; ++gy)
-        for (int gx = 1; gx < 8; ++gx) {
-            const int x = stageWidth * gx / 8, y = stageHeight * gy / 8;
-            const uint8_t* want = expected.bgra.data() + (size_t(y) * size_t(stageWidth) + size_t(x)) * 4;
-            const uint8_t* got = screen.At(viewX + centreX + stageX + x, viewY + centreY + stageY + y);
-            if (std::abs(got[0] - want[2]) > 3 || std::abs(got[1] - want[1]) > 3 || std::abs(got[2] - want[0]) > 3)
-                ++differing;
-        }
+    // The stage editor in the view's stage page shows the presentation as the renderer
+    // draws it without a display, once the docking frame has placed its panes.
+    int differing = 49;
+    for (int attempt = 0; attempt < kWait / 250 && differing > 3; ++attempt) {
+        if (attempt > 0) gui_test::Pause(250);
+        std::map<std::string, std::string> state = State();
+        int viewX = 0, viewY = 0, paneX = 0, paneY = 0, stageX = 0, stageY = 0, stageRight = 0, stageBottom = 0;
+        if (state["stage-place"].empty()) continue;
+        std::istringstream(state["place"]) >> viewX >> viewY;
+        std::istringstream(state["stage-place"]) >> paneX >> paneY;
+        std::istringstream(state["stage-rect"]) >> stageX >> stageY >> stageRight >> stageBottom;
+        const int stageWidth = stageRight - stageX, stageHeight = stageBottom - stageY;
+        if (stageWidth <= 100 || stageHeight <= 100) continue;
+        const StagePicture expected = DrawStage(folder / "program/Themes/sample.vqct", stageWidth, stageHeight);
+        ASSERT_EQ(expected.width, stageWidth);
+        gui_test::Picture screen;
+        std::string error;
+        ASSERT_TRUE(display->Screenshot(screen, error)) << error;
+        differing = 0;
+        for (int gy = 1; gy < 8; ++gy)
+            for (int gx = 1; gx < 8; ++gx) {
+                const int x = stageWidth * gx / 8, y = stageHeight * gy / 8;
+                const uint8_t* want = expected.bgra.data() + (size_t(y) * size_t(stageWidth) + size_t(x)) * 4;
+                const uint8_t* got = screen.At(viewX + paneX + stageX + x, viewY + paneY + stageY + y);
+                if (std::abs(got[0] - want[2]) > 3 || std::abs(got[1] - want[1]) > 3 ||
+                    std::abs(got[2] - want[0]) > 3)
+                    ++differing;
+            }
+    }
     EXPECT_LE(differing, 3) << "of 49 sampled stage pixels";
 
-    // Publishing shows no pane; back in the presentation mode its panes come back.
+    // Publishing shows no pane; the switch is one undo step, and undoing it brings the
+    // presentation mode back with its panes.
     ASSERT_TRUE(display->Key(window, "alt+v b"));
     ASSERT_TRUE(WaitForPanes("217", "0000")) << studio->Log();
-    ASSERT_TRUE(display->Key(window, "alt+v o"));
+    ASSERT_TRUE(WaitFor([](std::map<std::string, std::string>& s) {
+        return s["stage-undo"].find(" Operating Mode") != std::string::npos;
+    })) << State()["stage-undo"];
+    ASSERT_TRUE(display->Key(window, "alt+e u"));
     ASSERT_TRUE(WaitForPanes("216", "1101")) << studio->Log();
+    ASSERT_TRUE(WaitForState("edit-mode", "11")) << studio->Log();
     // The acts shown in the presentation mode stay with that mode's arrangement.
     ASSERT_TRUE(display->Key(window, "alt+v s"));
     ASSERT_TRUE(WaitForPanes("216", "1111")) << studio->Log();

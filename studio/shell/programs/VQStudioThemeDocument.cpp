@@ -9,6 +9,7 @@
 #include "studio/document/publish/VQPublishOptionCommands.h"
 #include "studio/shell/frame/VQFrameDrop.h"
 #include "studio/shell/ribbon/VQRibbonThemeCategories.h"
+#include "studio/shell/stage/VQStageWindow.h"
 #include "studio/shell/themes/VQThemeIndex.h"
 
 namespace {
@@ -231,6 +232,15 @@ public:
         m_services.ShowProgress(false, false);
         if (m_imported && m_document) m_document->ReloadPresentation();
         m_imported = false;
+    }
+
+    std::unique_ptr<VQStudioStagePane> MakeStagePane(VQStudioStagePaneHost& host) override {
+        if (!m_document || !m_document->GetPresentation()) return nullptr;
+        auto stage = std::make_unique<VQStageWindow>(host, *m_document, host.GetPlayerVersionText());
+        stage->SetNoticeHandler([this](uint32_t flagBit, const VQString& text) {
+            m_services.ShowOneTimeNotice(flagBit, text.ToUtf8(), VQMessageIcon::kInformation);
+        });
+        return stage;
     }
 
 private:

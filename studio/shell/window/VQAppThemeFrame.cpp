@@ -167,7 +167,11 @@ void VQAppThemeFrame::ApplyEditModeWorkspace(bool modeChanged) {
 
 void VQAppThemeFrame::SwitchView(int32_t mode) {
     if (m_document.IsOpen() && m_document.GetOperatingMode() == mode) return;
-    m_document.SetOperatingMode(mode);
+    if (const std::optional<bool> changed = m_host.ChangeOperatingMode(mode)) {
+        if (!*changed) return;
+    } else {
+        m_document.SetOperatingMode(mode);
+    }
     ApplyEditModeWorkspace(true);
 }
 

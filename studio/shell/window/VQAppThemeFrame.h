@@ -39,6 +39,10 @@ public:
     virtual void OnThemeApplied() = 0;
     // The stage's picture moved on a frame (the window tests follow it).
     virtual void OnStageTicked() {}
+    // The author changes the document's mode: the host does it as one undo step (true:
+    // changed; false: refused now, as while a show plays); nothing when the host has no
+    // way of its own, and the frame sets the mode itself.
+    virtual std::optional<bool> ChangeOperatingMode(int32_t /*mode*/) { return std::nullopt; }
 };
 
 class VQAppThemeFrame {

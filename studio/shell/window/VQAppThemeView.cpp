@@ -130,7 +130,8 @@ void VQAppThemeView::LayoutStage() {
     }
     if (const std::optional<VQRect> stage = VQThemeViewLayout::StageRect(m_width, m_height, aspectWidth, aspectHeight))
         m_stage = stage;
-    if (renderer && m_stage)
+    // A stage editor in the page lays the renderer out itself.
+    if (renderer && m_stage && !m_contents[kStagePage])
         renderer->SetViewRect(VQRect(0, 0, m_stage->right - m_stage->left, m_stage->bottom - m_stage->top), true);
     m_stageControl->RepaintAll();
 }
@@ -149,7 +150,8 @@ void VQAppThemeView::OnStageTick() {
 
 void VQAppThemeView::WriteState(std::ostream& out) const {
     out << "theme-view-page " << int32_t(m_page) << "\n";
-    if (m_stage)
+    // A stage editor in the page says where its stage is.
+    if (m_stage && !m_contents[kStagePage])
         out << "stage-rect " << m_stage->left << " " << m_stage->top << " " << m_stage->right - m_stage->left << " "
             << m_stage->bottom - m_stage->top << "\n";
     out << "stage-frames " << m_stageFrames << "\n";

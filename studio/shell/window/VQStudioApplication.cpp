@@ -163,7 +163,7 @@ int VQStudioApplication::Exit() {
     // settings last.
     if (m_ribbon) m_ribbon->StopCaption();
     if (m_web) m_web->Close();
-    m_themeFrame.reset();
+    CloseThemeFrame();
     if (m_ribbon) m_ribbon->CloseWindows();
     if (m_fonts) m_fonts->Stop();
     m_fonts.reset();
@@ -264,6 +264,7 @@ void VQStudioApplication::ApplyLook(int32_t lookId, bool remember) {
     m_look = std::move(look);
     m_viewLook = m_look.get();
     m_view.SetLook(m_look.get());
+    ShowStageBackground();
     if (m_ribbon) m_ribbon->SetLook(m_look.get());
     if (remember) m_settings->SetApplicationLook(lookId);
     UpdateStatusControls();
@@ -300,7 +301,7 @@ void VQStudioApplication::OnFrameClosing() {
     if (m_ribbon) m_ribbon->StopCaption();
     if (m_web) m_web->Close();
     // The document's frame saves its arrangement and goes with the window.
-    m_themeFrame.reset();
+    CloseThemeFrame();
 }
 
 void VQStudioApplication::OnViewSize(int32_t width, int32_t height) {

@@ -8,6 +8,7 @@
 //   VQStudioApplicationDocument.cpp     the open presentation: opening, closing, saving,
 //                                       dropped files and the services the document uses;
 //   VQStudioApplicationStatusBar.cpp    the status bar's controls and progress;
+//   VQStudioApplicationStage.cpp        the open document's stage in its frame's stage page;
 //   VQStudioApplicationTestState.cpp    the state the window tests read (VQStudioTestProbe).
 // Beside it: the ribbon's band (VQStudioRibbonBand), the web workspaces
 // (VQStudioWebWorkspaces) and the About box. The window is the toolkit's; what the frame
@@ -44,6 +45,7 @@
 #include "studio/shell/frame/VQEditModeWorkspaces.h"
 #include "studio/shell/window/VQAppThemeFrame.h"
 #include "studio/shell/window/VQStudioRibbonBand.h"
+#include "studio/shell/window/VQStudioStagePageHost.h"
 #include "studio/shell/window/VQStudioTestProbe.h"
 #include "studio/shell/window/VQStudioWebWorkspaces.h"
 
@@ -147,6 +149,7 @@ private:
     void ShowStageStatusPanes(bool show) override;
     void OnThemeApplied() override;
     void OnStageTicked() override { WriteTestState(); }
+    std::optional<bool> ChangeOperatingMode(int32_t mode) override;
     // Saves the open document to its file, or under a name the author chooses.
     void SaveDocument(bool chooseName);
     // Undo or redo of the open document's newest step.
@@ -176,6 +179,21 @@ private:
     void OnStatusControl(uint32_t id, int32_t value);
     // The toolkit's status-bar controls from the status bar's elements.
     void UpdateStatusControls();
+
+    // ---- the stage (VQStudioApplicationStage.cpp) ----
+    // The open document's stage editor in its frame's stage page, made once the frame
+    // is there; it goes before its document closes and before the frame does.
+    void AttachStage();
+    void DetachStage();
+    // The document's frame goes, the stage first.
+    void CloseThemeFrame();
+    VQStudioStagePane* GetStagePane() const { return m_stage ? m_stage->GetPane() : nullptr; }
+    // The stage is on screen: the Authoring workspace shows the frame on its stage page.
+    bool IsStageShown() const;
+    // The stage around the picture takes the look's background.
+    void ShowStageBackground();
+    void BindStageCommands();
+    std::optional<VQCommandState> GetStageState(uint32_t id) const override;
 
     // ---- the window tests' view (VQStudioApplicationTestState.cpp) ----
     void WriteTestState() const;
@@ -218,6 +236,8 @@ private:
     std::unique_ptr<VQStudioWebWorkspaces> m_web;
     std::unique_ptr<VQEditModeWorkspaces> m_editWorkspaces;
     std::unique_ptr<VQAppThemeFrame> m_themeFrame;
+    // The stage editor in the frame's stage page (the page owns it); null without.
+    VQStudioStagePageHost* m_stage = nullptr;
     // The look the document's view draws with (m_look's, kept for the view's reference).
     const VQVisualManager* m_viewLook = nullptr;
 };

@@ -14,6 +14,7 @@ void VQStudioApplication::BindCommands() {
     BindViewCommands();
     BindHelpCommands();
     BindPublishCommands();
+    BindStageCommands();
 }
 
 void VQStudioApplication::BindFileCommands() {
@@ -112,7 +113,12 @@ std::optional<VQCommandState> VQStudioApplication::GetWebFrameState(uint32_t id)
 
 std::optional<VQCommandState> VQStudioApplication::GetDocumentFrameState(uint32_t id) const {
     if (!m_themeFrame) return std::nullopt;
-    return m_themeFrame->GetCommandState(id);
+    VQCommandState state = m_themeFrame->GetCommandState(id);
+    // The stage keeps the mode while a show plays on it.
+    if (VQStudioStagePane* pane = GetStagePane())
+        if (const std::optional<std::pair<bool, bool>> stage = pane->GetCommandState(id))
+            state.enabled = state.enabled && stage->first;
+    return state;
 }
 
 std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {

@@ -27,10 +27,16 @@ bool VQStudioApplication::OpenDocumentFile(const std::string& path) {
         SwitchWorkspace(VQWorkspaceIds::kAuthoring);
         return false;
     }
+    // The stage goes before its document may.
+    DetachStage();
     if (!m_document->Open(path)) {
         fprintf(stderr, "%s could not be opened\n", path.c_str());
+        SyncThemeFrame();
         return false;
     }
+    // A theme file opens as a new presentation on that theme: the theme is chosen, so the
+    // presentation is edited at once (its own theme's tile could not be applied again).
+    if (VQIsThemeFileName(path)) m_document->SetOperatingMode(11);
     UpdateTitle();
     RememberRecentDocument();
     SyncThemeFrame();
@@ -67,12 +73,8 @@ void VQStudioApplication::NewPresentation() {
     } else if (!ChooseInstalledTheme(theme)) {
         return;
     }
-    // A theme file opens as a new presentation on its theme and sample; the theme is
-    // chosen, so the presentation is edited at once.
-    if (!OpenDocumentFile(theme)) return;
-    m_document->SetOperatingMode(11);
-    SyncThemeFrame();
-    WriteTestState();
+    // A theme file opens as a new presentation on its theme and sample.
+    OpenDocumentFile(theme);
 }
 
 bool VQStudioApplication::ChooseInstalledTheme(std::string& path) {
@@ -133,13 +135,20 @@ void VQStudioApplication::SaveDocument(bool chooseName) {
 
 void VQStudioApplication::ReplayDocumentStep(bool undo) {
     if (!m_document) return;
+    const int32_t modeBefore = m_document->IsOpen() ? m_document->GetOperatingMode() : -1;
     if (undo) m_document->Undo();
     else m_document->Redo();
+    if (VQStudioStagePane* stage = GetStagePane()) stage->OnDocumentChanged();
+    // An undone mode step takes its workspace back with it.
+    if (m_themeFrame && m_document->IsOpen() && m_document->GetOperatingMode() != modeBefore)
+        m_themeFrame->ApplyEditModeWorkspace(true);
+    UpdateTitle();
     WriteTestState();
 }
 
 void VQStudioApplication::CloseDocument() {
     if (!m_document || !m_document->IsOpen() || !m_document->CanClose()) return;
+    DetachStage();
     m_document->Close();
     SyncThemeFrame();
     UpdateTitle();
@@ -153,7 +162,7 @@ void VQStudioApplication::CloseDocument() {
 void VQStudioApplication::SyncThemeFrame() {
     const bool open = m_document && m_document->IsOpen();
     if (!open || !m_frame || !m_frame->Exists() || !m_editWorkspaces) {
-        m_themeFrame.reset();
+        CloseThemeFrame();
         return;
     }
     const bool authoring = m_workspaces.GetActiveFrame() == VQWorkspaceFrame::authoring;
@@ -165,6 +174,7 @@ void VQStudioApplication::SyncThemeFrame() {
         m_themeFrame->Place(m_view.GetClientRect());
         if (authoring) m_themeFrame->OnDocumentChanged();
     }
+    AttachStage();
     if (m_themeFrame->IsShown() != authoring) m_themeFrame->Show(authoring);
 }
 
@@ -178,6 +188,8 @@ void VQStudioApplication::ShowStageStatusPanes(bool show) {
 }
 
 void VQStudioApplication::OnThemeApplied() {
+    // The document's renderer is a new one.
+    if (VQStudioStagePane* stage = GetStagePane()) stage->OnDocumentChanged();
     UpdateTitle();
     if (m_ribbon) m_ribbon->WakeCaption();
     WriteTestState();

@@ -1,0 +1,70 @@
+#pragma once
+// The stage editor as the Studio's frame sees it: a pane of the frame's view that draws
+// the presentation's current scene with the selection over it, hears the pointer and the
+// keys, runs on a timer of its own and carries the stage's commands. The stage itself
+// lives above the shell (it edits the theme document), so the shell declares here what
+// it needs; the document slot makes the pane (VQStudioDocumentSlot::MakeStagePane) and
+// the frame answers the pane's questions (VQStudioStagePaneHost).
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "foundation/geometry/VQRect.h"
+
+class VQStudioStagePaneHost {
+public:
+    virtual ~VQStudioStagePaneHost() = default;
+    // Puts this part of the pane (pane pixels, right and bottom exclusive) on screen now.
+    virtual void RepaintPane(const VQRect& pixels) = 0;
+    // The pane's timer: OnTimer every period until stopped.
+    virtual void StartPaneTimer(uint32_t periodMs) = 0;
+    virtual void StopPaneTimer() = 0;
+    // The pointer over the pane: a cursor resource of the stage (0 the arrow).
+    virtual void SetPaneCursor(int32_t cursorId) = 0;
+    // Runs a command of the frame later from the loop (the stage toolbar's buttons).
+    virtual void PostCommand(uint32_t command) = 0;
+    // The states of the commands changed (or the document did): the frame asks again.
+    virtual void RefreshCommandStates() {}
+    // What the stage toolbar's face reads as the player's version.
+    virtual std::string GetPlayerVersionText() const { return {}; }
+};
+
+class VQStudioStagePane {
+public:
+    virtual ~VQStudioStagePane() = default;
+
+    // Key flags of the pointer and the keys.
+    static constexpr uint32_t kShift = 0x4, kControl = 0x8;
+
+    // The pane is width x height pixels.
+    virtual void OnSize(int32_t width, int32_t height) = 0;
+    // 0xRRGGBB of the pane around the stage (the look's background).
+    virtual void SetBackground(uint32_t rgb) = 0;
+    virtual void OnTimer() = 0;
+    // event: 3 move, 4 button down, 5 button up; pane pixels.
+    virtual void OnMouse(int32_t x, int32_t y, int event, bool leftDown, uint32_t keyFlags) = 0;
+    // A Windows virtual-key code and the character it makes (0 for none).
+    virtual void OnKey(uint16_t virtualKey, uint16_t character, bool down, uint32_t keyFlags) = 0;
+    // The pane's pixels of a rectangle as 24-bit RGB rows, stride bytes apart.
+    virtual void CopyPixels(const VQRect& rect, uint8_t* rgb, size_t stride) = 0;
+
+    // The stage's commands: the state (enabled, checked) of one it carries, nothing for
+    // the others; running one that is off does nothing and answers false.
+    virtual std::optional<std::pair<bool, bool>> GetCommandState(uint32_t command) = 0;
+    virtual bool RunCommand(uint32_t command) = 0;
+    // The presentation goes to an operating mode as one undo step; false when it cannot
+    // now (a show plays) or has no such mode.
+    virtual bool SetOperatingMode(int32_t mode) = 0;
+    // The document changed beside the stage (undo, redo): the stage shows the model again.
+    virtual void OnDocumentChanged() = 0;
+    // The loop is idle: the stage toolbar's buttons take their commands' states.
+    virtual void OnIdle() {}
+
+    // Lines "key value" for the window tests (the stage's place, the selection, the
+    // newest undo step ...).
+    virtual void WriteState(std::ostream& out) { (void)out; }
+};

@@ -1,0 +1,114 @@
+#pragma once
+// VQStageWindow: the stage editor's window of a presentation document, without the
+// toolkit. It shows the document's renderer picture of the current scene in the stage
+// rectangle (the aspect fitted into the pane), the selection outline and handles over
+// it, and the playback toolbar across the bottom; it hands the pointer and the keys to
+// the stage editor (VQStageEditor) and follows what the editor answers: the cursor, the
+// capture, what to draw again. A timer at the frame rate runs while the stage animates
+// or a show plays; each tick and each drag step puts only the changed rectangle on
+// screen.
+//
+// It is constructed from its parent (the toolkit side: VQStudioStagePaneHost) and the
+// document it shows, and is a VQStudioStagePane for the frame that hosts it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/timer/VQFrameTimer.h"
+#include "studio/document/stage/VQStageEditor.h"
+#include "studio/document/stage/VQStageHost.h"
+#include "studio/shell/app/VQStudioStagePane.h"
+#include "studio/shell/toolbars/VQFlashToolBar.h"
+
+class VQAppThemeDoc;
+class VQPresentationRenderer;
+
+class VQStageWindow : public VQStudioStagePane, private VQStageHost, private VQFlashToolBarHost {
+public:
+    // The stage's background while a show plays: each of red, green and blue at 85 %.
+    static uint32_t PlayingBackground(uint32_t rgb);
+
+    // versionText: what the toolbar's face reads as the player's version.
+    VQStageWindow(VQStudioStagePaneHost& parent, VQAppThemeDoc& document, std::string versionText = "");
+    ~VQStageWindow() override;
+    VQStageWindow(const VQStageWindow&) = delete;
+    VQStageWindow& operator=(const VQStageWindow&) = delete;
+
+    // One-time notices of the editor go here (flag bit, text); none by default.
+    void SetNoticeHandler(std::function<void(uint32_t flagBit, const VQString& text)> handler) {
+        m_notice = std::move(handler);
+    }
+
+    VQStageEditor& GetEditor() { return *m_editor; }
+    // The stage's place in the pane (pixels, right and bottom outside).
+    const VQRect& GetStageRect() const { return m_stage; }
+    VQFlashToolBar& GetToolBar() { return m_toolbar; }
+    // Whether the timer runs, and its period.
+    bool IsTimerRunning() const { return m_timerPeriod != 0; }
+    uint32_t GetTimerPeriod() const { return m_timerPeriod; }
+    // Pixels handed out by CopyPixels so far (what the drawing cost, for the benchmarks).
+    uint64_t GetCopiedPixelCount() const { return m_copiedPixels; }
+
+    // ---- VQStudioStagePane ----
+    void OnSize(int32_t width, int32_t height) override;
+    void SetBackground(uint32_t rgb) override;
+    void OnTimer() override;
+    void OnMouse(int32_t x, int32_t y, int event, bool leftDown, uint32_t keyFlags) override;
+    void OnKey(uint16_t virtualKey, uint16_t character, bool down, uint32_t keyFlags) override;
+    void CopyPixels(const VQRect& rect, uint8_t* rgb, size_t stride) override;
+    std::optional<std::pair<bool, bool>> GetCommandState(uint32_t command) override;
+    bool RunCommand(uint32_t command) override;
+    bool SetOperatingMode(int32_t mode) override;
+    void OnDocumentChanged() override;
+    void OnIdle() override;
+    void WriteState(std::ostream& out) override;
+
+private:
+    // ---- VQStageHost ----
+    void ShowOneTimeNotice(uint32_t stringId, uint32_t flagBit, const VQString& text) override;
+    void EnablePlayingPanes(bool enable) override;
+    void RefreshCommandStates() override;
+    // ---- VQFlashToolBarHost ----
+    void Repaint(const VQRect& pixels) override;
+    void PostCommand(uint32_t command) override;
+    void SetCursorShape(VQCursorShape shape) override;
+    void GetClientSize(int32_t& width, int32_t& height) const override;
+    void ResizeClient(int32_t, int32_t) override {}
+    void PopTooltipDown() override {}
+
+    // The stage's place for the pane and the presentation's aspect; the renderer's view
+    // becomes the stage's size when either changed (or the document made a new renderer).
+    void Layout();
+    // Draws what the renderer has pending (paused: at once; running: the due frame) and
+    // answers the stage pixels it changed, in pane pixels.
+    VQRect RenderPending();
+    // After an event of the editor: the cursor, the timer, and what to put on screen
+    // (only the overlay's old and new places and what the renderer drew, when partial).
+    void AfterEditorEvent(bool partial);
+    void RepaintStage();
+    void UpdateTimer();
+    int64_t NowMs() const;
+
+    VQStudioStagePaneHost& m_parent;
+    VQAppThemeDoc& m_document;
+    VQMonotonicTimerClock m_clock;
+    VQFlashToolBar m_toolbar;
+    std::unique_ptr<VQStageEditor> m_editor;
+    std::function<void(uint32_t, const VQString&)> m_notice;
+    int32_t m_width = 0, m_height = 0;
+    VQRect m_stage = VQRect(0, 0, 0, 0);
+    VQRect m_toolbarRect = VQRect(0, 0, 0, 0);
+    // The renderer and aspect the view was last set for.
+    const VQPresentationRenderer* m_laidOutRenderer = nullptr;
+    int32_t m_laidOutWidth = 0, m_laidOutHeight = 0;
+    uint32_t m_background = 0xC0C0C0;
+    bool m_wasPlaying = false;
+    uint32_t m_timerPeriod = 0;
+    // The overlay as last drawn, and its pane pixels.
+    VQStageOverlay m_overlay;
+    VQRect m_overlayBounds;
+    // The pointer went down over the toolbar: it gets the moves until the button is up.
+    bool m_toolbarPressed = false;
+    uint64_t m_copiedPixels = 0;
+};

@@ -1,0 +1,66 @@
+// The open document's stage editor in the stage page of the document's frame: made by
+// the document slot once the frame is there, gone before the document closes or the
+// frame goes; its commands run through the command table.
+#include "studio/shell/commands/VQCommandTable.h"
+#include "studio/shell/window/VQStudioApplication.h"
+
+void VQStudioApplication::AttachStage() {
+    if (m_stage || !m_themeFrame || !m_frame || !m_document || !m_document->IsOpen()) return;
+    VQAppThemeView& view = m_themeFrame->GetView();
+    auto host = std::make_unique<VQStudioStagePageHost>(view.GetPageWindow(VQAppThemeView::kStagePage), *m_frame,
+                                                        m_version.PlayerVersionText(), [this] {
+                                                            if (m_ribbon) m_ribbon->WakeCaption();
+                                                            UpdateTitle();
+                                                            WriteTestState();
+                                                        });
+    std::unique_ptr<VQStudioStagePane> pane = m_document->MakeStagePane(*host);
+    // A slot without a stage leaves the page its own picture.
+    if (!pane) return;
+    host->Attach(std::move(pane));
+    m_stage = host.get();
+    view.SetPageContent(VQAppThemeView::kStagePage, std::move(host));
+    ShowStageBackground();
+}
+
+void VQStudioApplication::DetachStage() {
+    if (!m_stage) return;
+    m_stage = nullptr;
+    if (m_themeFrame) m_themeFrame->GetView().SetPageContent(VQAppThemeView::kStagePage, nullptr);
+}
+
+void VQStudioApplication::CloseThemeFrame() {
+    DetachStage();
+    m_themeFrame.reset();
+}
+
+bool VQStudioApplication::IsStageShown() const {
+    return m_stage && m_themeFrame && m_themeFrame->IsShown() &&
+           m_themeFrame->GetView().GetPage() == VQAppThemeView::kStagePage;
+}
+
+void VQStudioApplication::ShowStageBackground() {
+    if (VQStudioStagePane* pane = GetStagePane(); pane && m_look) pane->SetBackground(m_look->GetBackgroundColor());
+}
+
+void VQStudioApplication::BindStageCommands() {
+    for (const VQCommand& command : VQCommandTable::All()) {
+        if (command.enabled != VQCommandEnabled::kStage) continue;
+        m_dispatcher.Bind(command.id, [this](uint32_t id) {
+            if (VQStudioStagePane* pane = IsStageShown() ? GetStagePane() : nullptr) pane->RunCommand(id);
+        });
+    }
+}
+
+std::optional<VQCommandState> VQStudioApplication::GetStageState(uint32_t id) const {
+    VQStudioStagePane* pane = IsStageShown() ? GetStagePane() : nullptr;
+    if (!pane) return std::nullopt;
+    const std::optional<std::pair<bool, bool>> state = pane->GetCommandState(id);
+    if (!state) return std::nullopt;
+    return VQCommandState{state->first, state->second};
+}
+
+std::optional<bool> VQStudioApplication::ChangeOperatingMode(int32_t mode) {
+    VQStudioStagePane* pane = GetStagePane();
+    if (!pane) return std::nullopt;
+    return pane->SetOperatingMode(mode);
+}

@@ -1,0 +1,109 @@
+#include "studio/shell/window/VQStudioStagePageHost.h"
+
+#include <algorithm>
+
+#include "platform/input/VQToolkitKeys.h"
+#include "players/view/VQPlayerResourceIds.h"
+#include "resources/studio/VQStudioResources.h"
+
+namespace {
+
+constexpr int32_t kControlId = 1;
+
+}  // namespace
+
+VQStudioStagePageHost::VQStudioStagePageHost(VQToolkitDialog& page, VQToolkitFrame& frame, std::string versionText,
+                                             std::function<void()> refresh)
+    : m_frame(frame), m_versionText(std::move(versionText)), m_refresh(std::move(refresh)), m_ticker([this] {
+          if (m_pane) m_pane->OnTimer();
+      }) {
+    for (const VQPlayerResourceIds::HotSpot& spot : VQPlayerResourceIds::kHotSpots) {
+        const VQResourceData* data = VQFindResource(spot.id, VQStudioResources::kCursorType);
+        if (data) m_cursors[int32_t(spot.id)] = VQToolkitCursor::FromPng(data->data, data->size, spot.x, spot.y);
+    }
+    page.GetClientSize(m_width, m_height);
+    m_window = std::make_unique<VQToolkitDialog>(page, VQToolkitRect{0, 0, m_width, m_height});
+    m_control = m_window->AddPixels(kControlId, VQToolkitRect{0, 0, m_width, m_height}, *this);
+    m_control->SetKeyHandler([this](int keyCode, bool down) { OnKey(keyCode, down); });
+    m_window->ShowPane(true);
+}
+
+VQStudioStagePageHost::~VQStudioStagePageHost() {
+    m_ticker.Stop();
+    m_pane.reset();
+    // The control's window goes with m_window; it asks nothing of this object after.
+    m_control = nullptr;
+    m_window.reset();
+}
+
+void VQStudioStagePageHost::Attach(std::unique_ptr<VQStudioStagePane> pane) {
+    m_ticker.Stop();
+    m_pane = std::move(pane);
+    if (m_pane) {
+        m_pane->OnSize(m_width, m_height);
+        // The toolbar's buttons take their commands' states at once.
+        m_pane->OnIdle();
+    }
+    m_cursor = -1;
+    m_control->SetPointer(VQToolkitPointer::arrow);
+    m_control->RepaintAll();
+}
+
+void VQStudioStagePageHost::GetScreenPosition(int32_t& x, int32_t& y) const { m_control->GetScreenPosition(x, y); }
+
+void VQStudioStagePageHost::OnSlotSize(int32_t width, int32_t height) {
+    if (width == m_width && height == m_height) return;
+    m_width = width;
+    m_height = height;
+    m_window->SetPaneRect({0, 0, width, height});
+    m_control->SetSize(width, height);
+    if (m_pane) {
+        m_pane->OnSize(width, height);
+        m_pane->OnIdle();
+    }
+    m_control->RepaintAll();
+}
+
+void VQStudioStagePageHost::CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,
+                                       size_t stride) {
+    if (m_pane) m_pane->CopyPixels(VQRect(x, y, x + width, y + height), rgb, stride);
+}
+
+void VQStudioStagePageHost::OnMouse(int32_t x, int32_t y, int event, bool leftDown) {
+    if (m_pane) m_pane->OnMouse(x, y, event, leftDown, VQToolkitHeldModifierKeys());
+}
+
+void VQStudioStagePageHost::OnMouseLeave() {
+    if (m_cursor > 0) SetPaneCursor(0);
+}
+
+void VQStudioStagePageHost::OnKey(int toolkitKeyCode, bool down) {
+    if (!m_pane) return;
+    const VQPlayerKey key = VQPlayerKeyFromToolkit(toolkitKeyCode, 0);
+    if (key.virtualKey != 0) m_pane->OnKey(key.virtualKey, key.character, down, VQToolkitHeldModifierKeys());
+}
+
+void VQStudioStagePageHost::RepaintPane(const VQRect& pixels) {
+    const int32_t left = std::max(pixels.left, 0), top = std::max(pixels.top, 0);
+    const int32_t right = std::min(pixels.right, m_width), bottom = std::min(pixels.bottom, m_height);
+    if (right > left && bottom > top) m_control->Repaint(left, top, right - left, bottom - top);
+}
+
+void VQStudioStagePageHost::StartPaneTimer(uint32_t periodMs) { m_ticker.Start(periodMs); }
+
+void VQStudioStagePageHost::StopPaneTimer() { m_ticker.Stop(); }
+
+void VQStudioStagePageHost::SetPaneCursor(int32_t cursorId) {
+    if (cursorId == m_cursor) return;
+    m_cursor = cursorId;
+    const auto found = m_cursors.find(cursorId);
+    if (found != m_cursors.end() && found->second) m_control->SetCursor(*found->second);
+    else m_control->SetPointer(VQToolkitPointer::arrow);
+}
+
+void VQStudioStagePageHost::PostCommand(uint32_t command) { m_frame.PostCommand(command); }
+
+void VQStudioStagePageHost::RefreshCommandStates() {
+    if (m_pane) m_pane->OnIdle();
+    if (m_refresh) m_refresh();
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The stage editor in the theme view's stage page: the toolkit's side of
+// VQStudioStagePaneHost. The pane fills a pixel control over the page; the control's
+// pointer and keys go to the pane, the pane's pixels are painted into it, the pane's
+// timer runs in the loop and its pointer images show over the control.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/toolkit/VQToolkit.h"
+#include "platform/toolkit/VQToolkitControls.h"
+#include "platform/toolkit/VQToolkitDialogs.h"
+#include "studio/shell/app/VQStudioStagePane.h"
+#include "studio/shell/window/VQAppThemeView.h"
+
+class VQStudioStagePageHost : public VQAppSlotContent, public VQStudioStagePaneHost, private VQToolkitPixelClient {
+public:
+    // page: the stage page's window; frame: runs the toolbar's commands; refresh: the
+    // frame asks its commands' states again (and the tests' state is written).
+    VQStudioStagePageHost(VQToolkitDialog& page, VQToolkitFrame& frame, std::string versionText,
+                          std::function<void()> refresh);
+    ~VQStudioStagePageHost() override;
+    VQStudioStagePageHost(const VQStudioStagePageHost&) = delete;
+    VQStudioStagePageHost& operator=(const VQStudioStagePageHost&) = delete;
+
+    // The pane made by the document slot for this host; null takes the pane away.
+    void Attach(std::unique_ptr<VQStudioStagePane> pane);
+    VQStudioStagePane* GetPane() const { return m_pane.get(); }
+    // The pane's top left corner on the screen.
+    void GetScreenPosition(int32_t& x, int32_t& y) const;
+
+    // ---- VQAppSlotContent ----
+    void OnSlotSize(int32_t width, int32_t height) override;
+
+    // ---- VQStudioStagePaneHost ----
+    void RepaintPane(const VQRect& pixels) override;
+    void StartPaneTimer(uint32_t periodMs) override;
+    void StopPaneTimer() override;
+    void SetPaneCursor(int32_t cursorId) override;
+    void PostCommand(uint32_t command) override;
+    void RefreshCommandStates() override;
+    std::string GetPlayerVersionText() const override { return m_versionText; }
+
+private:
+    // ---- VQToolkitPixelClient ----
+    void CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
+    void OnMouse(int32_t x, int32_t y, int event, bool leftDown) override;
+    void OnMouseLeave() override;
+
+    void OnKey(int toolkitKeyCode, bool down);
+
+    VQToolkitFrame& m_frame;
+    std::string m_versionText;
+    std::function<void()> m_refresh;
+    // The control's own window in the page: it goes with this object.
+    std::unique_ptr<VQToolkitDialog> m_window;
+    VQToolkitPixelControl* m_control = nullptr;
+    std::unique_ptr<VQStudioStagePane> m_pane;
+    int32_t m_width = 0, m_height = 0;
+    VQToolkitTicker m_ticker;
+    // The pointer images by the stage's cursor ids (those that have a picture).
+    std::map<int32_t, std::unique_ptr<VQToolkitCursor>> m_cursors;
+    int32_t m_cursor = -1;
+};

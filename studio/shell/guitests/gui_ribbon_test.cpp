@@ -1,6 +1,6 @@
 // The Studio's ribbon as a user meets it: the real program in a virtual X server, its
 // caption movie and ribbon pressed with xdotool, its screen compared with the same
-// ribbon drawn here without a display.
+// ribbon drawn here without a display and its caption movie with the headless player's.
 #include "player/display/VQPlayerDisplayObject.h"
 #include "script/exec/VQActionCalls.h"
 #include "studio/shell/guitests/gui_ribbon_support.h"

@@ -12,6 +12,9 @@
 #include <string>
 
 #include "players/tests/gui_support.h"
+#include "resources/VQBuiltinMovies.h"
+#include "resources/studio/VQStudioResources.h"
+#include "studio/shell/guitests/headless_movie_picture.h"
 #include "studio/shell/guitests/loopback_server.h"
 #include "studio/shell/tests/shell_test_folder.h"
 #include "studio/shell/toolbars/VQFlashToolBar.h"
@@ -173,6 +176,44 @@ TEST_F(GuiControlsTest, AnIdleUpdateCallsNoScriptUntilACommandStateChanges) {
     for (int step = 0; step < 10; ++step) MoveTo(x + 20 + step * 30, y + 60 + step % 3);
     Ping();
     EXPECT_EQ(State()["scriptCalls"], once);
+}
+
+// The playback bar on the screen against its face movie played by the headless player at
+// the pane's size: none of the bar's own drawing code in between, so a face drawn at
+// another place, scale or colour shows.
+TEST_F(GuiControlsTest, ThePlaybackBarShowsItsFaceAsTheHeadlessPlayerDrawsIt) {
+    VQBuiltinMovies::Register();
+    VQStudioResources::Register();
+    constexpr int32_t kPaneWidth = 400, kPaneHeight = 50;
+    // The host leaves every button as the face starts (Play enabled, the speaker unchecked).
+    const gui_test::Picture expected = gui_headless::HeadlessMoviePicture(
+        VQFlashToolBar::kFaceMovie, VQStudioResources::kMovieType, folder.Path(),
+        [&](double, double) { return std::pair{kPaneWidth, kPaneHeight}; }, {});
+    ASSERT_EQ(expected.width, kPaneWidth);
+    ASSERT_EQ(expected.height, kPaneHeight);
+    Start();
+    int paneX = 0, paneY = 0;
+    std::istringstream(State()["pane"]) >> paneX >> paneY;
+    // Away from the bar: no button shows the pointer over it.
+    MoveTo(paneX + 200, paneY + 150);
+    gui_test::Picture shown;
+    gui_test::Difference difference;
+    gui_test::WaitUntil(
+        [&] {
+            gui_test::Picture screen;
+            std::string error;
+            if (!display->Screenshot(screen, error)) return false;
+            shown = screen.Crop(paneX, paneY, kPaneWidth, kPaneHeight);
+            difference = gui_test::Compare(shown, expected, 24);
+            return difference.differingShare < 0.005;
+        },
+        kWait);
+    EXPECT_LT(difference.differingShare, 0.005) << "mean difference " << difference.meanDifference;
+    if (difference.differingShare >= 0.005 && getenv("VQ_GUI_TEST_PICTURES")) {
+        const std::string base = std::string(getenv("VQ_GUI_TEST_PICTURES")) + "/playback-bar";
+        gui_test::WritePpm(base + "-expected.ppm", expected);
+        gui_test::WritePpm(base + "-screen.ppm", shown);
+    }
 }
 
 TEST_F(GuiControlsTest, NumberEditsTakeOnlyWhatStaysANumber) {

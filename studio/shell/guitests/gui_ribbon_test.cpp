@@ -1,9 +1,71 @@
 // The Studio's ribbon as a user meets it: the real program in a virtual X server, its
 // caption movie and ribbon pressed with xdotool, its screen compared with the same
-// ribbon drawn here without a display.
+// ribbon drawn here without a display and its caption movie with the headless player's.
+#include "player/display/VQPlayerDisplayObject.h"
+#include "script/exec/VQActionCalls.h"
 #include "studio/shell/guitests/gui_ribbon_support.h"
+#include "studio/shell/guitests/headless_movie_picture.h"
 
 using namespace gui_ribbon;
+
+namespace {
+
+// A movie clip member of a script object, or null.
+VQPlayerDisplayObject* ClipMember(VQRenderActionObject* object, const VQString& name) {
+    VQRenderActionObject value;
+    if (!object || !object->Dereference()->GetMember(VQRenderActionObject(name), value)) return nullptr;
+    VQRenderActionObject* target = value.Dereference();
+    if (!target || target == &value || target->GetType() != kActionMovieClip) return nullptr;
+    return dynamic_cast<VQPlayerDisplayObject*>(target);
+}
+
+// A caption button clip in the headless player, so the same command states reach it as
+// the program sends.
+class HeadlessCaptionClip : public VQRibbonCaptionClip {
+public:
+    explicit HeadlessCaptionClip(VQRenderActionObject* clip) : m_clip(clip) {}
+    bool GetBoolean(const char* member, bool& value) const override {
+        VQRenderActionObject found;
+        if (!m_clip.Dereference()->GetMember(VQRenderActionObject(VQString::FromUtf8(member)), found) ||
+            found.GetType() != kActionBoolean)
+            return false;
+        value = found.GetBoolean();
+        return true;
+    }
+    void SetBoolean(const char* member, bool value) override {
+        m_clip.Dereference()->SetMember(VQRenderActionObject(VQString::FromUtf8(member)), VQRenderActionObject(value));
+    }
+    void Call(const char* method, bool argument) override {
+        const VQRenderActionObject arguments[1] = {VQRenderActionObject(argument)};
+        CallMethodWithArguments(VQString::FromUtf8(method), m_clip.Dereference(), arguments, 1, nullptr);
+    }
+
+private:
+    mutable VQRenderActionObject m_clip;
+};
+
+// How many of the movie's pixels the screen cannot show: a pixel of opacity a and
+// colour c laid over anything shows between c*a and c*a + (255 - a) in each channel.
+size_t PixelsNotShownOver(const gui_headless::RgbaPicture& movie, const gui_test::Picture& screen, int tolerance) {
+    size_t wrong = 0;
+    for (int32_t y = 0; y < movie.height; ++y)
+        for (int32_t x = 0; x < movie.width; ++x) {
+            const uint8_t* in = movie.At(x, y);
+            if (in[3] == 0) continue;
+            const uint8_t* shown = screen.At(x, y);
+            for (int c = 0; c < 3; ++c) {
+                const int low = (in[c] * in[3] + 127) / 255;
+                const int high = low + 255 - in[3];
+                if (shown[c] < low - tolerance || shown[c] > high + tolerance) {
+                    ++wrong;
+                    break;
+                }
+            }
+        }
+    return wrong;
+}
+
+}  // namespace
 
 TEST_F(GuiRibbonTest, ThePublishCaptionButtonSendsItsCommandAndOnlyChangedStatesReachTheClips) {
     Start();
@@ -54,6 +116,76 @@ TEST_F(GuiRibbonTest, TheCaptionSleepsWhileIdleAndACommandWakesItToShowTheNewSta
     ASSERT_TRUE(display->Key(window, "alt+v u"));
     EXPECT_TRUE(WaitFor([&] { return CaptionCalls(State()) > calls; })) << CaptionCalls(State());
     EXPECT_TRUE(WaitFor([&] { return State()["caption-ticking"] == "0"; })) << State()["caption-ticking"];
+    Exit();
+}
+
+// The caption movie on the screen against the same movie played by the headless player
+// at the size the bar shows it, with the states the program sends: the movie's own
+// pixels only (the bar shows through its transparent ones), so a movie drawn at another
+// place, scale or opacity shows.
+TEST_F(GuiRibbonTest, TheCaptionMovieShowsAsTheHeadlessPlayerDrawsIt) {
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return State()["caption-ticking"] == "0"; })) << State()["caption-ticking"];
+    MoveAway();
+    const BandPlace band = Band();
+    // The movie's place in the bar as the program lays it out.
+    const OffscreenRibbon offscreen(band.width, {}, 9113, false);
+    const VQRect view = offscreen.movie.GetMovieViewRect();
+    ASSERT_FALSE(view.IsEmpty());
+    const StartupCommandContext startup;
+    const VQCommandDispatcher commands(startup);
+    std::vector<std::unique_ptr<HeadlessCaptionClip>> clips;
+    VQRibbonCaptionButtons buttons;
+    const gui_headless::RgbaPicture movie = gui_headless::HeadlessMovieRgba(
+        VQStudioResources::kCaptionMovie, VQStudioResources::kMovieType, folder.Path(),
+        [&](double, double) { return std::pair{view.right - view.left, view.bottom - view.top}; },
+        [&](VQHeadlessPlayer& player) {
+            // The program shows the stage transparent and hides the caption's hit extents.
+            player.GetPlayer().SetBackgroundColor(0x00000000, true);
+            VQPlayerDisplayObject* root = player.GetPlayer().GetLevelInstance(0);
+            if (VQPlayerDisplayObject* extents = ClipMember(ClipMember(root, VQString(u"mCaptionBar")), VQString(u"mExtents")))
+                extents->SetVisible(false);
+            const auto& rows = VQRibbonCaptionButtons::Rows();
+            for (size_t row = 0; row < rows.size(); ++row)
+                if (VQPlayerDisplayObject* clip = ClipMember(root, VQString::FromUtf8(rows[row].clipName))) {
+                    clips.push_back(std::make_unique<HeadlessCaptionClip>(clip));
+                    buttons.SetClip(row, clips.back().get());
+                }
+            buttons.UpdateCommands([&](int32_t command) -> std::optional<std::pair<bool, bool>> {
+                const std::optional<VQCommandState> given =
+                    commands.GetState(uint32_t(command), VQCommandSurface::ribbon);
+                if (!given) return std::nullopt;
+                return std::pair{given->enabled, given->checked};
+            });
+        },
+        24);
+    ASSERT_EQ(movie.width, view.right - view.left);
+    ASSERT_EQ(movie.height, view.bottom - view.top);
+    size_t opaque = 0;
+    for (size_t i = 3; i < movie.rgba.size(); i += 4) opaque += movie.rgba[i] == 255;
+    ASSERT_GT(opaque, size_t(movie.width) * 4) << "the movie draws next to nothing";
+
+    gui_test::Picture shown;
+    size_t wrong = SIZE_MAX;
+    WaitFor([&] {
+        gui_test::Picture screen;
+        std::string error;
+        if (!display->Screenshot(screen, error)) return false;
+        shown = screen.Crop(band.x + view.left, band.y + view.top, movie.width, movie.height);
+        wrong = PixelsNotShownOver(movie, shown, 24);
+        return wrong * 200 <= opaque;
+    });
+    EXPECT_LE(wrong * 200, opaque) << wrong << " of the movie's pixels differ (" << opaque << " opaque)";
+    if (wrong * 200 > opaque && getenv("VQ_GUI_TEST_PICTURES")) {
+        gui_test::Picture expected;
+        expected.width = movie.width;
+        expected.height = movie.height;
+        for (size_t i = 0; i < movie.rgba.size(); i += 4)
+            for (int c = 0; c < 3; ++c) expected.rgb.push_back(uint8_t((movie.rgba[i + size_t(c)] * movie.rgba[i + 3] + 127) / 255));
+        const std::string base = std::string(getenv("VQ_GUI_TEST_PICTURES")) + "/caption";
+        gui_test::WritePpm(base + "-expected.ppm", expected);
+        gui_test::WritePpm(base + "-screen.ppm", shown);
+    }
     Exit();
 }
 

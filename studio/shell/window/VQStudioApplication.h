@@ -39,6 +39,7 @@
 #include "studio/shell/publish/VQPublishCommand.h"
 #include "studio/shell/startpage/VQRecentFileList.h"
 #include "studio/shell/startpage/VQStartPage.h"
+#include "studio/shell/startpage/VQStartPagePreview.h"
 #include "studio/shell/startpage/VQStartPageView.h"
 #include "studio/shell/themes/VQThemeIndex.h"
 #include "studio/shell/frame/VQEditModeWorkspaces.h"
@@ -98,6 +99,7 @@ private:
     VQAppWebBrowserFrame* ActiveWebFrame() const;
     void ApplyLook(int32_t lookId, bool remember);
     void Redraw();
+    void RedrawPreview();
 
     // ---- commands (VQStudioApplicationCommands.cpp) ----
     void BindCommands();
@@ -201,6 +203,11 @@ private:
     VQRecentFileList m_recentFiles;
     VQStartPage m_startPage{m_recentFiles};
     VQStartPageView m_startPageView{m_startPage};
+    // The preview playing on the start page, and the ticker of its show (it outlives the
+    // preview, which stops its ticks when it goes).
+    VQMonotonicTimerClock m_previewClock;
+    std::unique_ptr<VQToolkitTicker> m_previewTicker;
+    std::unique_ptr<VQStartPagePreview> m_preview;
     VQStudioFrameView m_view;
     VQToolkitCommandTable m_commands;
     VQCommandDispatcher m_dispatcher{*this};

@@ -153,6 +153,26 @@ TEST_F(GuiStartPageTest, RecentDocumentsOpenFromThePageAndASavedOneComesFirst) {
     }
     ASSERT_TRUE(shown) << studio->Log();
 
+    // A click on a snapshot plays that document's preview there; one on another snapshot
+    // plays that one instead, and a click on the playing one stops it.
+    const auto clickSnapshot = [&](const Entry& entry) {
+        const VQLayoutRect snapshot = VQStartPageView::SnapshotRect({entry.x, entry.y, entry.width, entry.height});
+        std::string output;
+        // Away first: a move with --sync to where the pointer is already waits for ever.
+        return display->Run({"xdotool", "mousemove", "0", "0", "mousemove", "--sync",
+                             std::to_string(viewX + snapshot.x + snapshot.width / 2),
+                             std::to_string(viewY + snapshot.y + snapshot.height / 2), "click", "1"},
+                            output);
+    };
+    EXPECT_EQ(State()["preview"], "-1");
+    ASSERT_TRUE(clickSnapshot(entries[2]));
+    ASSERT_TRUE(WaitForState("preview", "2")) << studio->Log();
+    ASSERT_TRUE(clickSnapshot(entries[0]));
+    ASSERT_TRUE(WaitForState("preview", "0")) << studio->Log();
+    ASSERT_TRUE(clickSnapshot(entries[0]));
+    ASSERT_TRUE(WaitForState("preview", "-1")) << studio->Log();
+    EXPECT_EQ(State()["document"], "none");
+
     // The damaged copy says why, and the list stays usable.
     ASSERT_TRUE(Click(viewX + entries[1].x + entries[1].width - 20, viewY + entries[1].y + 20));
     const unsigned long message = display->WaitForWindow("^Corvantide Studio$", kWait);

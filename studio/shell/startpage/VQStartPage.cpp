@@ -8,7 +8,7 @@ VQStartPage::VQStartPage(VQRecentFileList& list, std::string localeName)
     : m_list(list), m_localeName(std::move(localeName)) {}
 
 void VQStartPage::Refresh() {
-    m_playing = -1;
+    StopPreview();
     m_list.RemoveGone();
     m_entries.clear();
     for (const std::string& path : m_list.GetPaths())
@@ -32,6 +32,13 @@ void VQStartPage::OpenFailed(const std::string& path) {
 
 bool VQStartPage::StartPreview(size_t index) {
     if (index >= m_entries.size() || !m_entries[index].CanOpen()) return false;
+    if (m_playing != int32_t(index)) StopPreview();
     m_playing = int32_t(index);
     return true;
+}
+
+void VQStartPage::StopPreview() {
+    if (m_playing < 0) return;
+    m_playing = -1;
+    if (m_previewStopped) m_previewStopped();
 }

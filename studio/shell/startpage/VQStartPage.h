@@ -3,8 +3,10 @@
 // the requests to open one, and the one preview that plays (at most one in the program).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "studio/shell/startpage/VQRecentFileEntry.h"
@@ -40,11 +42,15 @@ public:
     // Makes entry index the playing one (any other stops); false for no such entry or
     // an entry that cannot open.
     bool StartPreview(size_t index);
-    void StopPreview() { m_playing = -1; }
+    void StopPreview();
+    // Called whenever the playing preview stops (another starts, the page is refreshed),
+    // so that its show stops with it.
+    void SetPreviewStopped(std::function<void()> stopped) { m_previewStopped = std::move(stopped); }
 
 private:
     VQRecentFileList& m_list;
     std::string m_localeName;
     std::vector<VQRecentFileEntry> m_entries;
     int32_t m_playing = -1;
+    std::function<void()> m_previewStopped;
 };

@@ -1,9 +1,11 @@
 #include "studio/shell/startpage/VQStartPageView.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/image/VQMemoryDIB.h"
 #include "studio/shell/ribbon/VQRibbonText.h"
+#include "studio/shell/startpage/VQStartPagePreview.h"
 
 namespace {
 
@@ -18,20 +20,42 @@ VQRect Place(const VQLayoutRect& r, const VQRect& client) {
                   std::min(client.top + r.y + r.height, client.bottom));
 }
 
-// The snapshot (32-bit, bottom-up) scaled to the rectangle by nearest pixels, clipped to
-// the surface and to clip.
-void DrawSnapshot(VQLookSurface& surface, const VQMemoryDIB& snapshot, const VQLayoutRect& target,
-                  const VQRect& client) {
-    if (snapshot.GetBitsPerPixel() != 32 || target.width <= 0 || target.height <= 0) return;
+// A picture of width x height scaled to the rectangle by nearest pixels, clipped to the
+// surface and to the client; pixel gives a picture pixel's B, G, R bytes.
+template <typename PixelAt>
+void DrawScaled(VQLookSurface& surface, int32_t width, int32_t height, const PixelAt& pixel,
+                const VQLayoutRect& target, const VQRect& client) {
+    if (width <= 0 || height <= 0 || target.width <= 0 || target.height <= 0) return;
     const VQRect visible = surface.Clip(Place(target, client));
     for (int32_t y = visible.top; y < visible.bottom; ++y) {
-        const int32_t sourceY = (y - client.top - target.y) * snapshot.GetHeight() / target.height;
-        const uint8_t* row = snapshot.GetRow(sourceY);
+        const int32_t sourceY = (y - client.top - target.y) * height / target.height;
         for (int32_t x = visible.left; x < visible.right; ++x) {
-            const uint8_t* p = row + 4 * ((x - client.left - target.x) * snapshot.GetWidth() / target.width);
+            const uint8_t* p = pixel((x - client.left - target.x) * width / target.width, sourceY);
             surface.PixelRef(x, y) = 0xFF000000u | VQLookRgb(p[2], p[1], p[0]);
         }
     }
+}
+
+// The snapshot (32-bit, bottom-up).
+void DrawSnapshot(VQLookSurface& surface, const VQMemoryDIB& snapshot, const VQLayoutRect& target,
+                  const VQRect& client) {
+    if (snapshot.GetBitsPerPixel() != 32) return;
+    DrawScaled(
+        surface, snapshot.GetWidth(), snapshot.GetHeight(),
+        [&snapshot](int32_t x, int32_t y) { return snapshot.GetRow(y) + 4 * x; }, target, client);
+}
+
+// The playing preview's current picture (24-bit RGB rows, top-down).
+void DrawPreview(VQLookSurface& surface, const VQStartPagePreview& preview, const VQLayoutRect& target,
+                 const VQRect& client) {
+    constexpr size_t kStride = 3 * VQStartPagePreview::kWidth;
+    std::vector<uint8_t> rgb(kStride * VQStartPagePreview::kHeight);
+    if (!preview.CopyPixels(rgb.data(), kStride)) return;
+    // Swapped to B, G, R as the snapshot's bytes are.
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) std::swap(rgb[i], rgb[i + 2]);
+    DrawScaled(
+        surface, VQStartPagePreview::kWidth, VQStartPagePreview::kHeight,
+        [&rgb](int32_t x, int32_t y) { return rgb.data() + kStride * size_t(y) + 3 * size_t(x); }, target, client);
 }
 
 }  // namespace
@@ -56,8 +80,10 @@ void VQStartPageView::Draw(VQLookSurface& surface, const VQRect& client) const {
         surface.FillRect(face, entries[i].CanOpen() ? kButtonFaceRgb : kProblemFaceRgb);
         VQFrameRect(surface, face, kButtonBorderRgb);
         DrawTexts(surface, entries[i], button, client);
-        if (!entries[i].snapshot) continue;
-        DrawSnapshot(surface, *entries[i].snapshot, SnapshotRect(button), client);
+        if (m_preview && m_preview->GetPlayingEntry() == int32_t(i))
+            DrawPreview(surface, *m_preview, SnapshotRect(button), client);
+        else if (entries[i].snapshot)
+            DrawSnapshot(surface, *entries[i].snapshot, SnapshotRect(button), client);
     }
     VQRibbonText& text = VQRibbonText::Get();
     for (const auto& [wide, label] : {std::pair{layout.GetNewButton(), "New Presentation"},
@@ -133,7 +159,11 @@ VQStartPageView::Hit VQStartPageView::HitTest(const VQRect& client, int32_t x, i
     y -= client.top;
     if (Contains(layout.GetNewButton(), x, y)) return {Hit::Kind::newPresentation, 0};
     if (Contains(layout.GetOpenButton(), x, y)) return {Hit::Kind::openPresentation, 0};
-    for (size_t i = 0; i < layout.GetButtons().size(); ++i)
-        if (Contains(layout.GetButtons()[i], x, y)) return {Hit::Kind::entry, i};
+    const auto& entries = m_page.GetEntries();
+    for (size_t i = 0; i < layout.GetButtons().size(); ++i) {
+        if (!Contains(layout.GetButtons()[i], x, y)) continue;
+        const bool onSnapshot = Contains(SnapshotRect(layout.GetButtons()[i]), x, y);
+        return {onSnapshot && i < entries.size() && entries[i].CanOpen() ? Hit::Kind::preview : Hit::Kind::entry, i};
+    }
     return {};
 }

@@ -2,7 +2,8 @@
 // The start page as the frame's view draws it, without the toolkit: the recent
 // documents' buttons, each with its snapshot at the left, and the two wide buttons at
 // the bottom; and which of them a point hits. An entry that cannot open is drawn with a
-// warning face and no snapshot.
+// warning face and no snapshot. A click on a snapshot plays the document's preview there
+// (or stops it); a click elsewhere on the button opens the document.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,8 @@
 #include "studio/shell/startpage/VQStartPage.h"
 #include "studio/shell/startpage/VQStartPageLayout.h"
 
+class VQStartPagePreview;
+
 class VQStartPageView {
 public:
     static constexpr uint32_t kButtonFaceRgb = 0xF4F4F4;
@@ -22,11 +25,13 @@ public:
     static constexpr uint32_t kTextRgb = 0x000000;
 
     struct Hit {
-        enum class Kind { none, entry, newPresentation, openPresentation } kind = Kind::none;
+        enum class Kind { none, entry, preview, newPresentation, openPresentation } kind = Kind::none;
         size_t entry = 0;
     };
 
     explicit VQStartPageView(const VQStartPage& page) : m_page(page) {}
+    // The playing preview is drawn in place of its entry's snapshot.
+    void SetPreview(const VQStartPagePreview* preview) { m_preview = preview; }
 
     // Draws into client, a rectangle of the surface (right and bottom exclusive; the
     // page's origin at its corner). Parts of a page taller than client are cut off.
@@ -50,4 +55,5 @@ private:
     VQStartPageLayout LayoutFor(const VQRect& client) const;
 
     const VQStartPage& m_page;
+    const VQStartPagePreview* m_preview = nullptr;
 };

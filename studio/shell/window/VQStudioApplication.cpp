@@ -108,6 +108,16 @@ void VQStudioApplication::ContinueStart() {
     if (!m_look) ApplyLook(VQStudioSettings::kDefaultLook, false);
     m_recentFiles.Load(m_store, RecentFilesKey());
     m_startPage.Refresh();
+    m_previewTicker = std::make_unique<VQToolkitTicker>([this] {
+        if (m_preview) m_preview->OnTick();
+    });
+    VQStartPagePreview::Timer previewTimer;
+    previewTimer.start = [this](uint32_t periodMs) { m_previewTicker->Start(periodMs); };
+    previewTimer.stop = [this] { m_previewTicker->Stop(); };
+    previewTimer.setNextTick = [this](int64_t dueMs) { m_previewTicker->SetNextDue(dueMs * 1000000); };
+    m_preview = std::make_unique<VQStartPagePreview>(m_startPage, m_previewClock, std::move(previewTimer),
+                                                     [this] { RedrawPreview(); });
+    m_startPageView.SetPreview(m_preview.get());
     m_view.SetStartPage(&m_startPageView);
     m_view.SetProgress(&m_progress);
     m_view.SetStatusBar(&m_statusBar);
@@ -168,6 +178,9 @@ int VQStudioApplication::Exit() {
     if (m_fonts) m_fonts->Stop();
     m_fonts.reset();
     m_progressTicker.reset();
+    m_startPageView.SetPreview(nullptr);
+    m_preview.reset();
+    m_previewTicker.reset();
     if (m_document) m_document->Close();
     m_document.reset();
     m_splash.reset();
@@ -219,6 +232,8 @@ VQWorkspaces::Frames VQStudioApplication::ExistingFrames() const {
 void VQStudioApplication::SwitchWorkspace(uint32_t id) {
     VQAppWebBrowserFrame* const webBefore = ActiveWebFrame();
     if (!m_workspaces.Switch(id, ExistingFrames())) return;
+    // The preview plays only while the start page shows.
+    if (id != VQWorkspaceIds::kPresentations && m_preview) m_preview->Stop();
     if (id == VQWorkspaceIds::kPresentations) {
         m_title.SetTitle("Recent Presentations");
         // What another program did to the files meanwhile shows.
@@ -281,6 +296,16 @@ void VQStudioApplication::Redraw() {
     WriteTestState();
 }
 
+// The show's ticks draw the page again without writing the tests' state each frame.
+void VQStudioApplication::RedrawPreview() {
+    if (m_workspaces.GetActiveFrame() != VQWorkspaceFrame::startPage) return;
+    m_view.Draw();
+    if (!m_frame) return;
+    int32_t width = 0, height = 0;
+    m_frame->GetViewSize(width, height);
+    m_frame->RepaintView(0, 0, width, height);
+}
+
 void VQStudioApplication::OnViewMouse(int32_t x, int32_t y, int event, bool, bool) {
     constexpr int kButtonUp = 5;
     if (event != kButtonUp || m_workspaces.GetActiveFrame() != VQWorkspaceFrame::startPage) return;
@@ -290,6 +315,14 @@ void VQStudioApplication::OnViewMouse(int32_t x, int32_t y, int event, bool, boo
             // The request holds its own copy of the path: opening refreshes the page.
             if (const std::optional<VQOpenRequest> request = m_startPage.RequestOpen(hit.entry))
                 OpenRecentDocument(*request);
+            break;
+        case VQStartPageView::Hit::Kind::preview:
+            // A click on the playing preview stops it; on another snapshot, that one plays.
+            if (m_preview->GetPlayingEntry() == int32_t(hit.entry))
+                m_preview->Stop();
+            else
+                m_preview->Play(hit.entry);
+            Redraw();
             break;
         case VQStartPageView::Hit::Kind::newPresentation: NewPresentation(); break;
         case VQStartPageView::Hit::Kind::openPresentation: ChooseAndOpenDocument(); break;

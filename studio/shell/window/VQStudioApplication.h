@@ -40,6 +40,7 @@
 #include "studio/shell/publish/VQPublishCommand.h"
 #include "studio/shell/startpage/VQRecentFileList.h"
 #include "studio/shell/startpage/VQStartPage.h"
+#include "studio/shell/startpage/VQStartPagePreview.h"
 #include "studio/shell/startpage/VQStartPageView.h"
 #include "studio/shell/themes/VQThemeIndex.h"
 #include "studio/shell/frame/VQEditModeWorkspaces.h"
@@ -100,6 +101,7 @@ private:
     VQAppWebBrowserFrame* ActiveWebFrame() const;
     void ApplyLook(int32_t lookId, bool remember);
     void Redraw();
+    void RedrawPreview();
 
     // ---- commands (VQStudioApplicationCommands.cpp) ----
     void BindCommands();
@@ -219,6 +221,11 @@ private:
     VQRecentFileList m_recentFiles;
     VQStartPage m_startPage{m_recentFiles};
     VQStartPageView m_startPageView{m_startPage};
+    // The preview playing on the start page, and the ticker of its show (it outlives the
+    // preview, which stops its ticks when it goes).
+    VQMonotonicTimerClock m_previewClock;
+    std::unique_ptr<VQToolkitTicker> m_previewTicker;
+    std::unique_ptr<VQStartPagePreview> m_preview;
     VQStudioFrameView m_view;
     VQToolkitCommandTable m_commands;
     VQCommandDispatcher m_dispatcher{*this};

@@ -43,7 +43,8 @@ void VQStudioApplication::WriteTestState() const {
         << "status-info " << m_statusBar.GetInformation() << "\n"
         << "command " << m_lastCommand << "\n"
         << "commands " << m_commandCount << "\n"
-        << "recent " << m_startPage.GetEntries().size() << "\n";
+        << "recent " << m_startPage.GetEntries().size() << "\n"
+        << "preview " << (m_preview ? m_preview->GetPlayingEntry() : -1) << "\n";
     // Each start-page entry: its place on the page, whether it opens, and its path.
     const VQStartPageLayout page(m_view.GetClientRect().right - m_view.GetClientRect().left,
                                  m_view.GetClientRect().bottom - m_view.GetClientRect().top,

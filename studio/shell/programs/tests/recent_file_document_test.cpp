@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/image/VQMemoryDIB.h"
+#include "platform/timer/VQFrameTimer.h"
 #include "foundation/storage/VQStorage.h"
 #include "player/headless/VQEngineSession.h"
 #include "presentation/document/VQPresentation.h"
@@ -16,6 +17,9 @@
 #include "studio/shell/startpage/VQRecentFileEntry.h"
 #include "studio/shell/startpage/VQRecentFileList.h"
 #include "studio/shell/startpage/VQRecentFilePreview.h"
+#include "studio/shell/startpage/VQStartPage.h"
+#include "studio/shell/startpage/VQStartPagePreview.h"
+#include "studio/shell/startpage/VQStartPageView.h"
 #include "studio/shell/tests/shell_test_folder.h"
 #include "studio/shell/themes/VQThemeIndex.h"
 
@@ -97,6 +101,85 @@ TEST_F(RecentFileDocumentTest, EveryCutOfASavedPresentationGivesAnEntryWithAnErr
         VQViewerFile preview;
         EXPECT_NE(VQRecentFilePreview::Read(cut, preview), VQRecentFilePreview::Status::ok);
     }
+}
+
+// The start page plays a document's preview in place of its snapshot, one at a time: a
+// second one, a refresh or a preview that cannot be read stops the one that played.
+TEST_F(RecentFileDocumentTest, OnePreviewPlaysInPlaceOfItsSnapshotAtATime) {
+    const std::string other = folder / "Other.vqcs";
+    fs::copy_file(talk, other);
+    VQRecentFileList list;
+    list.Add(talk);
+    list.Add(other);
+    VQStartPage page(list, "C");
+    page.Refresh();
+    ASSERT_EQ(page.GetEntries().size(), 2u);
+
+    VQManualTimerClock clock;
+    clock.Set(int64_t(1000) * 1000000);
+    int timerRunning = 0, repaints = 0;
+    VQStartPagePreview::Timer timer;
+    timer.start = [&](uint32_t) { timerRunning = 1; };
+    timer.stop = [&] { timerRunning = 0; };
+    timer.setNextTick = [](int64_t) {};
+    VQStartPagePreview preview(page, clock, timer, [&] { ++repaints; });
+    EXPECT_EQ(preview.GetPlayingEntry(), -1);
+
+    ASSERT_TRUE(preview.Play(1));
+    EXPECT_EQ(preview.GetPlayingEntry(), 1);
+    EXPECT_EQ(page.GetPlayingPreview(), 1);
+    EXPECT_EQ(timerRunning, 1);
+    for (int i = 0; i < 5; ++i) {
+        clock.AdvanceMilliseconds(40);
+        preview.OnTick();
+    }
+    EXPECT_GT(repaints, 0);
+
+    // The page draws the show's picture where the snapshot was.
+    constexpr size_t kStride = 3 * VQStartPagePreview::kWidth;
+    std::vector<uint8_t> rgb(kStride * VQStartPagePreview::kHeight);
+    ASSERT_TRUE(preview.CopyPixels(rgb.data(), kStride));
+    VQStartPageView view(page);
+    view.SetPreview(&preview);
+    VQLookSurface surface(1024, 700, 0);
+    const VQRect client(0, 0, 1024, 700);
+    view.Draw(surface, client);
+    const VQLayoutRect button = VQStartPageLayout(1024, 700, 2).GetButtons()[1];
+    const VQLayoutRect place = VQStartPageView::SnapshotRect(button);
+    for (const auto& [fx, fy] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{1, 2}, std::pair{3, 3}}) {
+        const int32_t x = place.x + place.width * fx / 4, y = place.y + place.height * fy / 4;
+        const int32_t px = (x - place.x) * VQStartPagePreview::kWidth / place.width;
+        const int32_t py = (y - place.y) * VQStartPagePreview::kHeight / place.height;
+        const uint8_t* p = rgb.data() + kStride * size_t(py) + 3 * size_t(px);
+        EXPECT_EQ(surface.Rgb(x, y), VQLookRgb(p[0], p[1], p[2])) << fx << "," << fy;
+    }
+    EXPECT_EQ(view.HitTest(client, place.x + 5, place.y + 5).kind, VQStartPageView::Hit::Kind::preview);
+    EXPECT_EQ(view.HitTest(client, button.x + button.width - 5, button.y + 5).kind, VQStartPageView::Hit::Kind::entry);
+
+    // Another preview: the first stops.
+    ASSERT_TRUE(preview.Play(0));
+    EXPECT_EQ(preview.GetPlayingEntry(), 0);
+    EXPECT_EQ(timerRunning, 1);
+    // A refresh of the page stops the show.
+    page.Refresh();
+    EXPECT_EQ(preview.GetPlayingEntry(), -1);
+    EXPECT_FALSE(preview.IsPlaying());
+    EXPECT_EQ(timerRunning, 0);
+    EXPECT_FALSE(preview.CopyPixels(rgb.data(), kStride));
+
+    // A preview that cannot be read stops the one playing and leaves the snapshot.
+    ASSERT_TRUE(preview.Play(1));
+    {
+        VQStorage storage;
+        ASSERT_TRUE(storage.Open(VQString::FromUtf8(other), VQStorage::kOpenRead));
+        // Held by another program: the entry stays but cannot be read now.
+        EXPECT_FALSE(preview.Play(0));
+        storage.Abort();
+    }
+    EXPECT_EQ(preview.GetPlayingEntry(), -1);
+    EXPECT_EQ(page.GetPlayingPreview(), -1);
+    EXPECT_EQ(timerRunning, 0);
+    EXPECT_FALSE(preview.Play(7));
 }
 
 }  // namespace

@@ -61,27 +61,27 @@ VQToolkitDockFrame::~VQToolkitDockFrame() = default;
 
 VQToolkitDialog& VQToolkitDockFrame::GetCentre() { return *m_impl->centre; }
 
-VQToolkitDialog& VQToolkitDockFrame::AddPane(const VQToolkitDockPaneSpec& spec) {
-    auto window = std::make_unique<VQToolkitDialog>(*m_impl->host, VQToolkitRect{0, 0, spec.width, spec.height});
+VQToolkitDialog& VQToolkitDockFrame::AddPane(const VQToolkitDockPaneLayout& pane) {
+    auto window = std::make_unique<VQToolkitDialog>(*m_impl->host, VQToolkitRect{0, 0, pane.width, pane.height});
     wxAuiPaneInfo info;
-    info.Name(wxString::FromUTF8(spec.name.c_str()))
-        .Caption(wxString::FromUTF8(spec.caption.c_str()))
-        .BestSize(spec.width, spec.height)
+    info.Name(wxString::FromUTF8(pane.name.c_str()))
+        .Caption(wxString::FromUTF8(pane.caption.c_str()))
+        .BestSize(pane.width, pane.height)
         .MinSize(40, 40)
-        .Row(spec.row)
-        .Position(spec.position)
+        .Row(pane.row)
+        .Position(pane.position)
         .Gripper(true)
         .CloseButton(true)
         .Dockable(true)
         .Show();
-    switch (spec.side) {
-        case VQToolkitDockSide::left: info.Left(); break;
-        case VQToolkitDockSide::right: info.Right(); break;
-        case VQToolkitDockSide::top: info.Top(); break;
-        case VQToolkitDockSide::bottom: info.Bottom(); break;
+    switch (pane.side) {
+    case VQToolkitDockSide::left: info.Left(); break;
+    case VQToolkitDockSide::right: info.Right(); break;
+    case VQToolkitDockSide::top: info.Top(); break;
+    case VQToolkitDockSide::bottom: info.Bottom(); break;
     }
     m_impl->manager.AddPane(VQToolkitDialogWindow(*window), info);
-    m_impl->panes.push_back({spec.name, std::move(window)});
+    m_impl->panes.push_back({pane.name, std::move(window)});
     return *m_impl->panes.back().window;
 }
 

@@ -17,7 +17,7 @@ class VQToolkitFrame;
 
 enum class VQToolkitDockSide { left, right, top, bottom };
 
-struct VQToolkitDockPaneSpec {
+struct VQToolkitDockPaneLayout {
     std::string name;     // stable: the saved arrangements name the pane by it
     std::string caption;  // the pane's title bar
     VQToolkitDockSide side = VQToolkitDockSide::left;
@@ -39,7 +39,7 @@ public:
     // The window in the middle.
     VQToolkitDialog& GetCentre();
     // Adds a pane, shown, and answers its window (owned here).
-    VQToolkitDialog& AddPane(const VQToolkitDockPaneSpec& spec);
+    VQToolkitDialog& AddPane(const VQToolkitDockPaneLayout& pane);
     // The pane's window; null for a name no pane has.
     VQToolkitDialog* FindPane(const std::string& name) const;
     // Shows or hides a pane (Update puts it on screen).

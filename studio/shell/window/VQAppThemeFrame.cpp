@@ -10,7 +10,7 @@
 
 namespace {
 
-struct PaneSpec {
+struct PaneEntry {
     VQAppThemeFrame::Pane pane;
     const char* name;  // saved arrangements name the pane by it
     const char* caption;
@@ -19,7 +19,7 @@ struct PaneSpec {
 };
 
 // In the order the panes are made.
-constexpr PaneSpec kPanes[] = {
+constexpr PaneEntry kPanes[] = {
     {VQAppThemeFrame::Pane::timeline, "sequencer", "Sequencer", VQSettingsCommands::kSequenceBar,
      VQEditModeWorkspaces::kTimeline},
     {VQAppThemeFrame::Pane::scenePreview, "currentAct", "Current Act", VQSettingsCommands::kCurrentActBar,
@@ -30,11 +30,11 @@ constexpr PaneSpec kPanes[] = {
      VQEditModeWorkspaces::kActs},
 };
 
-const PaneSpec& SpecOf(VQAppThemeFrame::Pane pane) { return kPanes[int(pane)]; }
+const PaneEntry& EntryOf(VQAppThemeFrame::Pane pane) { return kPanes[int(pane)]; }
 
-const PaneSpec* SpecOfCommand(uint32_t id) {
-    for (const PaneSpec& spec : kPanes)
-        if (spec.command == id) return &spec;
+const PaneEntry* EntryOfCommand(uint32_t id) {
+    for (const PaneEntry& pane : kPanes)
+        if (pane.command == id) return &pane;
     return nullptr;
 }
 
@@ -76,7 +76,7 @@ VQAppThemeFrame::~VQAppThemeFrame() {
     m_view.reset();
 }
 
-VQToolkitDialog& VQAppThemeFrame::GetPaneWindow(Pane pane) { return *m_dock->FindPane(SpecOf(pane).name); }
+VQToolkitDialog& VQAppThemeFrame::GetPaneWindow(Pane pane) { return *m_dock->FindPane(EntryOf(pane).name); }
 
 void VQAppThemeFrame::SetPaneContent(Pane pane, std::unique_ptr<VQAppSlotContent> content) {
     m_contents[int(pane)] = std::move(content);
@@ -94,33 +94,33 @@ void VQAppThemeFrame::BuildInitialLayout(const VQRect& client) {
     const int32_t galleryWidth = std::min(width / 3, 410);
     const int32_t previewWidth = std::min(width / 4, 100);
     const int32_t timelineHeight = std::min(height / 4, 300);
-    for (const PaneSpec& spec : kPanes) {
-        VQToolkitDockPaneSpec dock;
-        dock.name = spec.name;
-        dock.caption = spec.caption;
-        switch (spec.pane) {
-            case Pane::timeline:
-                dock.side = VQToolkitDockSide::bottom;
-                dock.width = width;
-                dock.height = timelineHeight;
-                break;
-            case Pane::scenePreview:
-                dock.width = previewWidth;
-                dock.height = height / 2;
-                dock.row = 1;
-                break;
-            case Pane::gallery:
-                dock.width = galleryWidth;
-                dock.height = height / 2;
-                break;
-            case Pane::acts:
-                dock.width = galleryWidth;
-                dock.height = height / 2;
-                dock.position = 1;
-                break;
+    for (const PaneEntry& pane : kPanes) {
+        VQToolkitDockPaneLayout dock;
+        dock.name = pane.name;
+        dock.caption = pane.caption;
+        switch (pane.pane) {
+        case Pane::timeline:
+            dock.side = VQToolkitDockSide::bottom;
+            dock.width = width;
+            dock.height = timelineHeight;
+            break;
+        case Pane::scenePreview:
+            dock.width = previewWidth;
+            dock.height = height / 2;
+            dock.row = 1;
+            break;
+        case Pane::gallery:
+            dock.width = galleryWidth;
+            dock.height = height / 2;
+            break;
+        case Pane::acts:
+            dock.width = galleryWidth;
+            dock.height = height / 2;
+            dock.position = 1;
+            break;
         }
         VQToolkitDialog& window = m_dock->AddPane(dock);
-        const int index = int(spec.pane);
+        const int index = int(pane.pane);
         window.SetSizeHandler([this, index](int32_t paneWidth, int32_t paneHeight) {
             if (m_contents[index]) m_contents[index]->OnSlotSize(paneWidth, paneHeight);
         });
@@ -134,7 +134,7 @@ void VQAppThemeFrame::BuildInitialLayout(const VQRect& client) {
         for (const int32_t workspace : {VQEditModeWorkspaces::kPresentation, VQEditModeWorkspaces::kPublish,
                                         VQEditModeWorkspaces::kThemeSelection}) {
             const uint32_t shown = VQEditModeWorkspaces::DefaultPanes(workspace);
-            for (const PaneSpec& spec : kPanes) m_dock->ShowPane(spec.name, (shown & spec.bit) != 0);
+            for (const PaneEntry& pane : kPanes) m_dock->ShowPane(pane.name, (shown & pane.bit) != 0);
             m_dock->Update();
             m_workspaces.SaveLayout(workspace, m_dock->SaveLayout());
         }
@@ -191,11 +191,11 @@ void VQAppThemeFrame::ApplyTheme(const std::string& path, bool withSample) {
     ApplyEditModeWorkspace(true);
 }
 
-bool VQAppThemeFrame::IsFrameCommand(uint32_t id) { return SpecOfCommand(id) || ModeOfCommand(id); }
+bool VQAppThemeFrame::IsFrameCommand(uint32_t id) { return EntryOfCommand(id) || ModeOfCommand(id); }
 
 void VQAppThemeFrame::OnCommand(uint32_t id) {
-    if (const PaneSpec* spec = SpecOfCommand(id)) {
-        m_dock->ShowPane(spec->name, !m_dock->IsPaneShown(spec->name));
+    if (const PaneEntry* pane = EntryOfCommand(id)) {
+        m_dock->ShowPane(pane->name, !m_dock->IsPaneShown(pane->name));
         m_dock->Update();
     } else if (const std::optional<int32_t> mode = ModeOfCommand(id)) {
         if (GetCommandState(id).enabled) SwitchView(*mode);
@@ -203,7 +203,7 @@ void VQAppThemeFrame::OnCommand(uint32_t id) {
 }
 
 VQCommandState VQAppThemeFrame::GetCommandState(uint32_t id) const {
-    if (const PaneSpec* spec = SpecOfCommand(id)) return {true, m_dock->IsPaneShown(spec->name)};
+    if (const PaneEntry* pane = EntryOfCommand(id)) return {true, m_dock->IsPaneShown(pane->name)};
     const int32_t mode = m_document.IsOpen() ? m_document.GetOperatingMode() : kModeThemeSelection;
     switch (id) {
         // The theme is chosen first; from then on the presentation and publishing.
@@ -214,7 +214,7 @@ VQCommandState VQAppThemeFrame::GetCommandState(uint32_t id) const {
     }
 }
 
-bool VQAppThemeFrame::IsPaneShown(Pane pane) const { return m_dock->IsPaneShown(SpecOf(pane).name); }
+bool VQAppThemeFrame::IsPaneShown(Pane pane) const { return m_dock->IsPaneShown(EntryOf(pane).name); }
 
 void VQAppThemeFrame::Show(bool on) {
     m_dock->Show(on);
@@ -228,10 +228,10 @@ void VQAppThemeFrame::Place(const VQRect& client) { m_dock->SetRect(ToolkitRect(
 void VQAppThemeFrame::WriteState(std::ostream& out) const {
     out << "edit-workspace " << m_workspaces.GetCurrent() << "\n";
     out << "edit-mode " << DocumentMode() << "\n";
-    for (const PaneSpec& spec : kPanes) {
-        const VQToolkitRect rect = m_dock->GetPaneRect(spec.name);
-        out << "pane-" << spec.name << " " << (m_dock->IsPaneShown(spec.name) ? 1 : 0) << " " << rect.x << " "
-            << rect.y << " " << rect.width << " " << rect.height << "\n";
+    for (const PaneEntry& pane : kPanes) {
+        const VQToolkitRect rect = m_dock->GetPaneRect(pane.name);
+        out << "pane-" << pane.name << " " << (m_dock->IsPaneShown(pane.name) ? 1 : 0) << " " << rect.x << " " << rect.y
+            << " " << rect.width << " " << rect.height << "\n";
     }
     const VQToolkitRect centre = m_dock->GetCentreRect();
     out << "frame-centre " << centre.x << " " << centre.y << " " << centre.width << " " << centre.height << "\n";

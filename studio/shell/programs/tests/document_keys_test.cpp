@@ -1,5 +1,5 @@
 // The document chooses its key table by its operating mode; the keys are the command
-// table's. The numbers are the Part's, pinned here.
+// table's. The numbers are the stored ones, pinned here.
 #include <gtest/gtest.h>
 
 #include "studio/document/document/VQDocumentAccelerators.h"

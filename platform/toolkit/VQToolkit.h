@@ -209,7 +209,8 @@ void VQToolkitGetScreenSize(int32_t& width, int32_t& height);
 void VQToolkitGetWorkArea(int32_t& width, int32_t& height);
 // Handles the events waiting in the loop (start-up work lets a window paint between steps).
 void VQToolkitYield();
-// The Shift (0x4) and Ctrl (0x8) keys held now, as the pointer messages' key flags.
+// The Shift (0x4) and Ctrl (0x8) keys, as the pointer messages' key flags: those the
+// input event being handled was sent with, else those held now.
 uint32_t VQToolkitHeldModifierKeys();
 
 // ---- a picture in the middle of the screen ----

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 
 #include "platform/timer/VQFrameTimer.h"
 #include "platform/toolkit/VQToolkit.h"
+#include "platform/toolkit/VQToolkitInputEvent_p.h"
 
 namespace {
 
@@ -129,7 +131,22 @@ bool VQToolkitTicker::IsRunning() const { return m_impl->timer.IsRunning(); }
 
 uint64_t VQToolkitTicker::GetCoalescedCount() const { return m_impl->timer.GetCoalescedCount(); }
 
+namespace {
+
+constexpr uint32_t kShiftKey = 0x4, kControlKey = 0x8;
+// The keys of the input event being handled, if one is (events are handled on the UI
+// thread only).
+std::optional<uint32_t> g_eventModifiers;
+
+}  // namespace
+
+VQToolkitInputEventScope::VQToolkitInputEventScope(const wxKeyboardState& event) : m_outer(g_eventModifiers) {
+    g_eventModifiers = (event.ShiftDown() ? kShiftKey : 0) | (event.ControlDown() ? kControlKey : 0);
+}
+
+VQToolkitInputEventScope::~VQToolkitInputEventScope() { g_eventModifiers = m_outer; }
+
 uint32_t VQToolkitHeldModifierKeys() {
-    constexpr uint32_t kShift = 0x4, kControl = 0x8;
-    return (wxGetKeyState(WXK_SHIFT) ? kShift : 0) | (wxGetKeyState(WXK_CONTROL) ? kControl : 0);
+    if (g_eventModifiers) return *g_eventModifiers;
+    return (wxGetKeyState(WXK_SHIFT) ? kShiftKey : 0) | (wxGetKeyState(WXK_CONTROL) ? kControlKey : 0);
 }

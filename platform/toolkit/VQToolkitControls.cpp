@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/toolkit/VQToolkitControls_p.h"
+#include "platform/toolkit/VQToolkitInputEvent_p.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
 #include "platform/toolkit/VQToolkitFrameAccess_p.h"
 
@@ -116,6 +117,7 @@ VQToolkitPixelControl::Impl::Impl(wxWindow* parent, int id, VQToolkitRect rect, 
             if (tip.empty() && current) UnsetToolTip();
             else if (!tip.empty() && (!current || current->GetTip() != tip)) SetToolTip(tip);
         }
+        const VQToolkitInputEventScope keysOfEvent(event);
         client.OnMouse(event.GetX(), event.GetY(), code, event.LeftIsDown() || code == 4);
         event.Skip();
     };
@@ -133,6 +135,7 @@ VQToolkitPixelControl::Impl::Impl(wxWindow* parent, int id, VQToolkitRect rect, 
     });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
     auto key = [this](wxKeyEvent& event, bool down) {
+        const VQToolkitInputEventScope keysOfEvent(event);
         if (keys && !event.AltDown()) keys(event.GetKeyCode(), down);
         event.Skip();
     };

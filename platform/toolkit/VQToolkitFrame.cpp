@@ -24,6 +24,7 @@
 
 #include "platform/toolkit/VQToolkit.h"
 #include "platform/toolkit/VQToolkitFrameAccess_p.h"
+#include "platform/toolkit/VQToolkitInputEvent_p.h"
 #include "platform/toolkit/VQToolkitPixels_p.h"
 #include "platform/toolkit/VQToolkitSizeRestore.h"
 
@@ -59,11 +60,13 @@ public:
             // Alt goes to the menus (their mnemonics), as do Ctrl keys that are shortcuts;
             // their characters never reach the show.
             m_keyForMenus = event.AltDown() || (event.ControlDown() && m_menuKey && m_menuKey(event));
+            const VQToolkitInputEventScope keysOfEvent(event);
             m_client.OnViewKeyDown(event.GetKeyCode(), m_keyForMenus);
             // On to the character event.
             event.Skip();
         });
         Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+            const VQToolkitInputEventScope keysOfEvent(event);
             m_client.OnViewKeyUp(event.GetKeyCode());
             event.Skip();
         });
@@ -93,6 +96,7 @@ private:
         } else if (code == 5 && HasCapture()) {
             ReleaseMouse();
         }
+        const VQToolkitInputEventScope keysOfEvent(event);
         m_client.OnViewMouse(event.GetX(), event.GetY(), code, event.LeftIsDown() || code == 4, doubleClick);
         event.Skip();
     }

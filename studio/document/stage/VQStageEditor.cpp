@@ -527,7 +527,6 @@ void VQStageEditor::OnLButtonDown(uint32_t keyFlags, VQPoint point) {
 }
 
 void VQStageEditor::OnLButtonUp(uint32_t keyFlags, VQPoint point) {
-    (void)keyFlags;
     VQPresentationRenderer* renderer = GetRenderer();
     if (!renderer || HasState(kActMapMode)) return;
     if (IsPresentationPlaying()) {
@@ -537,11 +536,17 @@ void VQStageEditor::OnLButtonUp(uint32_t keyFlags, VQPoint point) {
         return;
     }
     if (m_textInput && m_textInput->OnLButtonUp(keyFlags, point)) return;
+    // A drag ends where the button comes up, even where no move was reported there (a
+    // busy program's pointer moves can be merged into fewer).
     if (HasState(kTransformEditing)) {
+        if (HasState(kHandleDragMask)) TransformDragStep(keyFlags, point);
         FinishTransformDrag();
         return;
     }
-    if (HasState(kMoveDragActive)) FinishMove();
+    if (HasState(kMoveDragActive)) {
+        renderer->DragTo(point);
+        FinishMove();
+    }
     SetState(kPointerPressed | kMoveDragActive, false);
     Capture(false);
 }

@@ -255,6 +255,25 @@ TEST_F(SampleStage, ADragMovesTheActorAsOneUndoStep) {
     EXPECT_SAME_BYTES(Stored(), after);
 }
 
+// A busy program can be told of fewer pointer moves than were made: the drag still ends
+// where the button came up, not at the last move it was told of.
+TEST_F(SampleStage, ADragEndsWhereTheButtonComesUpPastTheLastReportedMove) {
+    VQPlayerDisplayObject* actor = SceneActor();
+    const double x0 = actor->GetX(), y0 = actor->GetY();
+    const VQPoint centre = ViewCentreOf(actor);
+    const VQPoint to(centre.x + 40, centre.y + 30);
+    editor->OnLButtonDown(Editor::kKeyLeftButton, centre);
+    editor->OnMouseMove(Editor::kKeyLeftButton, VQPoint(centre.x + 20, centre.y + 15));
+    editor->OnLButtonUp(0, to);
+
+    actor = editor->GetSelectedActor();
+    ASSERT_NE(actor, nullptr);
+    const VQPoint moved = Renderer()->ViewToStage(to), start = Renderer()->ViewToStage(centre);
+    EXPECT_NEAR(actor->GetX() - x0, (moved.x - start.x) / 20.0, 1.0);
+    EXPECT_NEAR(actor->GetY() - y0, (moved.y - start.y) / 20.0, 1.0);
+    EXPECT_EQ(UndoCount(), 1);
+}
+
 TEST_F(SampleStage, AHandleDragWaitsForSixPixels) {
     const VQPoint centre = ViewCentreOf(SceneActor());
     const Bytes before = Stored();

@@ -15,9 +15,9 @@
 #include <memory>
 
 #include "platform/toolkit/VQToolkitControls_p.h"
-#include "platform/toolkit/VQToolkitInputEvent_p.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
 #include "platform/toolkit/VQToolkitFrameAccess_p.h"
+#include "platform/toolkit/VQToolkitInputEvent_p.h"
 
 namespace {
 

@@ -7,10 +7,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "assets/theme/VQCAssetTheme.h"
 #include "player/headless/VQEngineSession.h"
 #include "players/tests/gui_support.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
@@ -20,8 +22,11 @@
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
+#include "studio/document/theme/VQThemeFile.h"
 #include "studio/shell/app/VQStudioVersion.h"
 #include "studio/shell/tests/shell_test_folder.h"
+#include "studio/shell/themes/VQThemeIndex.h"
+#include "studio/shell/themes/VQThemeTileLayout.h"
 
 namespace {
 
@@ -38,12 +43,14 @@ protected:
         std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct",
                                    folder / "program/Themes/sample.vqct");
     }
-    std::unique_ptr<gui_test::Process> Start() {
+    // document: a file the Studio is handed on its command line (none when empty).
+    std::unique_ptr<gui_test::Process> Start(const std::string& document = std::string()) {
         std::vector<std::string> environment = display->Environment();
         environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + folder / "state");
         environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
-        auto process = std::make_unique<gui_test::Process>(std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash"},
-                                                           environment, folder / "program.log");
+        std::vector<std::string> command{VQ_STUDIO_PATH, "--no-splash"};
+        if (!document.empty()) command.push_back(document);
+        auto process = std::make_unique<gui_test::Process>(command, environment, folder / "program.log");
         EXPECT_TRUE(process->Started());
         return process;
     }
@@ -82,6 +89,64 @@ protected:
                              std::to_string(y), "click", "1"},
                             output);
     }
+    // A second installed theme: the sample's content under its own theme id and name.
+    void InstallSecondTheme(const std::string& path, const std::string& name) {
+        VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                               VQBuiltinMovies::kType, 1);
+        VQDocumentContents contents;
+        VQThemeFile::Read(VQString::FromUtf8(folder / "program/Themes/sample.vqct"), true, contents);
+        ASSERT_TRUE(contents.theme);
+        uint8_t id[VQUniqueID::kSize];
+        contents.theme->GetThemeId().GetBytes(id, VQUniqueID::kSize);
+        id[0] ^= 0x5A;
+        contents.theme->SetThemeId(id, VQUniqueID::kSize);
+        contents.theme->SetName(VQString::FromUtf8(name).c_str());
+        ASSERT_TRUE(
+            VQThemeFile::Write(VQString::FromUtf8(path), *contents.theme, contents.library, contents.presentation));
+        ThemeInfoRecord written, sample;
+        ASSERT_TRUE(VQThemeIndex::ReadThemeInfo(path, written));
+        ASSERT_TRUE(VQThemeIndex::ReadThemeInfo(folder / "program/Themes/sample.vqct", sample));
+        ASSERT_FALSE(written.themeId == sample.themeId);
+    }
+    // The installed themes' tiles: x, y, width, height in the page, "current" or "other", path.
+    struct Tile {
+        int x = 0, y = 0, width = 0, height = 0;
+        std::string status, path;
+    };
+    std::vector<Tile> Tiles() const {
+        std::vector<Tile> tiles;
+        std::ifstream in(folder / "state");
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("theme-tile ", 0) != 0) continue;
+            Tile tile;
+            std::istringstream fields(line.substr(11));
+            fields >> tile.x >> tile.y >> tile.width >> tile.height >> tile.status;
+            std::getline(fields >> std::ws, tile.path);
+            tiles.push_back(tile);
+        }
+        return tiles;
+    }
+    // Clicks a tile's Apply Theme button.
+    bool ClickApply(const Tile& tile) {
+        std::map<std::string, std::string> state = State();
+        int placeX = 0, placeY = 0, centreX = 0, centreY = 0;
+        std::istringstream(state["place"]) >> placeX >> placeY;
+        std::istringstream(state["frame-centre"]) >> centreX >> centreY;
+        const VQLayoutRect apply = VQThemeTileLayout::ApplyButtonRect(tile.width, tile.height);
+        return Click(placeX + centreX + tile.x + apply.x + apply.width / 2,
+                     placeY + centreY + tile.y + apply.y + apply.height / 2);
+    }
+    void CloseSavingChanges(std::unique_ptr<gui_test::Process>& studio) {
+        const unsigned long window = display->WaitForWindow("^" + Title() + " - Choosing\\.vqcs$", kWait);
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(display->Key(window, "alt+f x"));
+        const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", kWait);
+        ASSERT_NE(ask, 0u) << studio->Log();
+        ASSERT_TRUE(display->Key(ask, "Return"));
+        EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+        EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+    }
+    std::vector<Tile> StartOnTheThemeSelection(const std::string& second, std::unique_ptr<gui_test::Process>& studio);
     std::string Title() const { return "Corvantide Studio " + VQCurrentStudioVersion().ProductMajorText(); }
 
     ShellTestFolder folder;
@@ -229,6 +294,91 @@ TEST_F(GuiThemeFrameTest, ANewPresentationShowsItsModesPanesAndTheirArrangements
     const unsigned long again = display->WaitForWindow("^" + Title() + " - Untitled\\.vqcs$", kWait);
     ASSERT_NE(again, 0u);
     ASSERT_TRUE(display->Key(again, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+}
+
+// A presentation saved on the theme selection step, opened with a second theme installed
+// beside the sample: the theme selection page shows both tiles, the sample's as the
+// current one. Gives the tiles once the second one lies wholly in the frame's middle
+// (the page is laid out again when the ribbon's band comes).
+std::vector<GuiThemeFrameTest::Tile> GuiThemeFrameTest::StartOnTheThemeSelection(
+    const std::string& second, std::unique_ptr<gui_test::Process>& studio) {
+    InstallSecondTheme(second, "Second");
+    {
+        VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                               VQBuiltinMovies::kType, 1);
+        VQDocumentHost host;
+        VQAppThemeDoc document(host);
+        EXPECT_TRUE(document.LoadThemeFile(VQString::FromUtf8(folder / "program/Themes/sample.vqct"), true, true));
+        EXPECT_EQ(document.GetPresentation()->GetOperatingMode(), VQCPresentation::kModeSelectTheme);
+        const VQString target = VQString::FromUtf8(folder / "home/Documents/Choosing.vqcs");
+        EXPECT_TRUE(document.DoSave(&target, true)) << document.GetLastError().ToUtf8();
+    }
+    studio = Start(folder / "home/Documents/Choosing.vqcs");
+    std::vector<Tile> tiles;
+    if (!display->WaitForWindow("^" + Title() + " - Choosing\\.vqcs$", kWait)) return tiles;
+    WaitFor([&](std::map<std::string, std::string>& s) {
+        int x = 0, y = 0, width = 0, height = 0;
+        std::istringstream(s["frame-centre"]) >> x >> y >> width >> height;
+        tiles = Tiles();
+        return s["theme-view-page"] == "1" && tiles.size() == 2 && tiles[1].path == second && tiles[1].y >= 0 &&
+               tiles[1].y + tiles[1].height <= height;
+    });
+    return tiles;
+}
+
+// A presentation on the theme selection page takes another installed theme from its
+// tile: it is edited on that theme in the presentation mode, still the same document.
+TEST_F(GuiThemeFrameTest, ApplyThemeOnASecondInstalledThemeBindsThePresentationToIt) {
+    const std::string second = folder / "program/Themes/second.vqct";
+    std::unique_ptr<gui_test::Process> studio;
+    std::vector<Tile> tiles = StartOnTheThemeSelection(second, studio);
+    ASSERT_EQ(tiles.size(), 2u) << studio->Log();
+    ASSERT_EQ(tiles[0].status, "current");
+    ASSERT_EQ(tiles[1].status, "other");
+    const std::string categories = State()["theme-categories"];
+    ASSERT_TRUE(ClickApply(tiles[1]));
+    ASSERT_TRUE(WaitForState("edit-mode", "11")) << studio->Log();
+    ASSERT_TRUE(WaitForPanes("216", "1101")) << studio->Log();
+    tiles = Tiles();
+    ASSERT_EQ(tiles.size(), 2u);
+    EXPECT_EQ(tiles[0].status, "other");
+    EXPECT_EQ(tiles[1].status, "current");
+    std::map<std::string, std::string> state = State();
+    EXPECT_EQ(state["title"], Title() + " - Choosing.vqcs");
+    EXPECT_EQ(state["document"], "Choosing.vqcs");
+    // The second theme is the sample's content: its ribbon categories are the same.
+    EXPECT_EQ(state["theme-categories"], categories);
+    // Leaving asks to save the change; "Yes" is the default.
+    CloseSavingChanges(studio);
+}
+
+// A theme file damaged after the Studio listed it: Apply Theme says why and the
+// presentation stays on its theme, on the theme selection page.
+TEST_F(GuiThemeFrameTest, ApplyThemeOfADamagedThemeFileSaysWhyAndTheDocumentStays) {
+    const std::string second = folder / "program/Themes/second.vqct";
+    std::unique_ptr<gui_test::Process> studio;
+    std::vector<Tile> tiles = StartOnTheThemeSelection(second, studio);
+    ASSERT_EQ(tiles.size(), 2u) << studio->Log();
+    ASSERT_EQ(tiles[1].status, "other");
+    std::filesystem::resize_file(second, std::filesystem::file_size(second) / 2);
+    ASSERT_TRUE(ClickApply(tiles[1]));
+    const unsigned long message = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(message, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(message, "Return"));
+    ASSERT_TRUE(display->WaitForNoWindow("^Corvantide Studio$", kWait));
+    std::map<std::string, std::string> state = State();
+    EXPECT_EQ(state["edit-mode"], "10");
+    EXPECT_EQ(state["document"], "Choosing.vqcs");
+    tiles = Tiles();
+    ASSERT_EQ(tiles.size(), 2u);
+    EXPECT_EQ(tiles[0].status, "current");
+    EXPECT_EQ(tiles[1].status, "other");
+    // Nothing changed: the Studio closes without asking.
+    const unsigned long window = display->WaitForWindow("^" + Title() + " - Choosing\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
     EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
 }

@@ -53,6 +53,14 @@ TEST(ThemeTileLayout, ScrollingStaysInRangeAndBringsATileIntoView) {
     EXPECT_EQ(layout.ScrollToShow(5, 0), layout.ClampScroll(100000));  // the last one: clamped
 }
 
+// On a page lower than a tile, centring the second tile cut off its preview and name.
+TEST(ThemeTileLayout, ATileTallerThanTheListIsShownFromItsTop) {
+    const VQThemeTileLayout layout(1200, 250, 16, 2);  // list area 6..190, tiles 250 high
+    const int32_t position = layout.ScrollToShow(1, 0);
+    EXPECT_EQ(layout.TileAt(1, position).y, 6);
+    EXPECT_EQ(layout.TileAt(0, layout.ScrollToShow(0, position)).y, 6);
+}
+
 TEST(ThemeTileLayout, TheApplyButtonsShareTheRoomRightOfThePreview) {
     EXPECT_EQ(VQThemeTileLayout::PreviewRect(250), (VQLayoutRect{4, 4, 313, 242}));
     EXPECT_EQ(VQThemeTileLayout::ApplyButtonRect(900, 250), (VQLayoutRect{321, 206, 287, 40}));

@@ -32,8 +32,11 @@ int32_t VQThemeTileLayout::ClampScroll(int32_t position) const {
 int32_t VQThemeTileLayout::ScrollToShow(int32_t index, int32_t scrollPosition) const {
     const VQLayoutRect tile = TileAt(index, scrollPosition);
     if (tile.y >= kTitleHeight && tile.y + tile.height <= m_listBottom) return scrollPosition;
-    const int32_t centred = m_tiles[size_t(index)].y - (kTitleHeight + m_listBottom - tile.height) / 2;
-    return ClampScroll(centred);
+    // A tile taller than the list area cannot be centred without cutting its top (its
+    // preview and name): it is shown from its top instead.
+    const int32_t top = m_tiles[size_t(index)].y;
+    if (tile.height > m_listBottom - kTitleHeight) return ClampScroll(top - kTitleHeight);
+    return ClampScroll(top - (kTitleHeight + m_listBottom - tile.height) / 2);
 }
 
 VQLayoutRect VQThemeTileLayout::ApplyButtonRect(int32_t tileWidth, int32_t tileHeight) {

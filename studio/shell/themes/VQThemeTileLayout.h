@@ -33,8 +33,8 @@ public:
     int32_t GetPage() const { return m_listBottom - kTitleHeight; }
     // A scroll position held between 0 and the last one that shows the list's end.
     int32_t ClampScroll(int32_t position) const;
-    // The position that centres a tile that is not wholly in the list area; the
-    // position unchanged when it is.
+    // The position that centres a tile that is not wholly in the list area (that shows a
+    // tile taller than the area from its top); the position unchanged when it is.
     int32_t ScrollToShow(int32_t index, int32_t scrollPosition) const;
 
     // Inside a tile of the given size: the preview at (4, 4), as on the start page, and

@@ -163,6 +163,8 @@ private:
     void WriteSettingsInt(const VQString& name, int32_t value) override;
     const VQThemeIndex& GetThemeIndex() const override { return m_themes; }
     bool ChooseSavePath(std::string& path) override;
+    bool ChooseImportFiles(const std::string& filter, std::vector<std::string>& paths) override;
+    void SetImportFolder(const std::string& folder) override;
     void ShowProgress(bool show, bool infinite) override;
     void SetProgress(int32_t value, const std::string* text) override;
     VQRibbonThemeCategories* GetRibbonThemeCategories() override;

@@ -23,6 +23,9 @@ void VQStudioApplication::BindFileCommands() {
     m_dispatcher.Bind(VQFileCommands::kSave, [this](uint32_t) { SaveDocument(false); });
     m_dispatcher.Bind(VQFileCommands::kSaveAs, [this](uint32_t) { SaveDocument(true); });
     m_dispatcher.Bind(VQFileCommands::kCloseFile, [this](uint32_t) { CloseDocument(); });
+    m_dispatcher.Bind(VQPreviewCommands::kImportMedia, [this](uint32_t) {
+        if (m_document && m_document->IsOpen()) m_document->ImportAssets();
+    });
     m_dispatcher.Bind(VQFileCommands::kClose, [this](uint32_t) { CloseDocument(); });
     m_dispatcher.Bind(VQFileCommands::kExit, [this](uint32_t) {
         // The framework's exit: modified documents are offered for saving first.

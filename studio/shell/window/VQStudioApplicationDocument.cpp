@@ -247,6 +247,15 @@ bool VQStudioApplication::ChooseSavePath(std::string& path) {
     return VQToolkitChooseSaveFile(m_frame.get(), "Save As", kDocumentFilter, path);
 }
 
+bool VQStudioApplication::ChooseImportFiles(const std::string& filter, std::vector<std::string>& paths) {
+    const std::string folder = m_settings ? m_settings->importFolder.ToUtf8() : std::string();
+    return VQToolkitChooseOpenFiles(m_frame.get(), "Open", filter, folder, -1, paths);
+}
+
+void VQStudioApplication::SetImportFolder(const std::string& folder) {
+    if (m_settings) m_settings->importFolder = VQString::FromUtf8(folder);
+}
+
 VQRibbonThemeCategories* VQStudioApplication::GetRibbonThemeCategories() {
     return m_ribbon ? &m_ribbon->GetRibbon().GetThemeCategories() : nullptr;
 }

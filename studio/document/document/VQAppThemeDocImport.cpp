@@ -61,8 +61,7 @@ bool VQAppThemeDoc::ImportAssetFile(const std::string& path, int32_t kind, VQCAs
     VQString status;
     status.Format(u"Loading Asset: \"%s\"", DisplayNameOf(path).c_str());
     m_host.SetProgressText(status, 0);
-    const bool imported =
-        theme->ImportSourceFile(VQString::FromUtf8(path), kind, target, nullptr, false, false);
+    const bool imported = theme->ImportSourceFile(VQString::FromUtf8(path), kind, target, nullptr, false, false);
     if (imported && m_renderer) m_renderer->Reload();
     return imported;
 }

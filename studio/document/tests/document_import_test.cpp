@@ -70,8 +70,7 @@ public:
     ~LibraryMessages() override { VQSetAssetHost(m_previous); }
     LibraryMessages(const LibraryMessages&) = delete;
     LibraryMessages& operator=(const LibraryMessages&) = delete;
-    void ShowOneTimeNotice(uint32_t, const VQString& text, const VQString&, VQMessageButtons,
-                           VQMessageIcon) override {
+    void ShowOneTimeNotice(uint32_t, const VQString& text, const VQString&, VQMessageButtons, VQMessageIcon) override {
         texts.push_back(text);
     }
     void ShowMessage(const VQString& text, VQMessageIcon) override { texts.push_back(text); }
@@ -115,8 +114,9 @@ TEST_F(ImportDocument, TheDialogsFilesAreImportedInItsOrder) {
     EXPECT_NE(Asset(u"second.png"), nullptr);
     EXPECT_EQ(doc->GetUndoNames().size(), stepsBefore + 2);
     // The dialog offers the supported kinds, starting on the last pair, and remembers the folder.
-    EXPECT_TRUE(host.filter.ToUtf8().ends_with("|All Supported Formats|*.wmv;*.avi;*.wma;*.mp3;*.wav;*.swf;*.bmp;"
-                                               "*.dib;*.gif;*.jpg;*.png;*.tga;*.tif"));
+    EXPECT_TRUE(
+        host.filter.ToUtf8().ends_with("|All Supported Formats|*.wmv;*.avi;*.wma;*.mp3;*.wav;*.swf;*.bmp;"
+                                       "*.dib;*.gif;*.jpg;*.png;*.tga;*.tif"));
     EXPECT_EQ(host.extension, VQString(u"swf"));
     EXPECT_EQ(host.importFolder.ToUtf8() + "/", folder);
     const std::vector<VQString> expectedStatus = {VQString(u"Loading Asset: \"first.png\""),
@@ -188,10 +188,12 @@ TEST(BrokenActionList, ListsElevenNamesAtMost) {
     } cases[] = {
         {0, ""},
         {1, "\tActor1\n"},
-        {11, "\tActor1\n\tActor2\n\tActor3\n\tActor4\n\tActor5\n\tActor6\n\tActor7\n\tActor8\n\tActor9\n\tActor10\n"
-             "\tActor11\n"},
-        {15, "\tActor1\n\tActor2\n\tActor3\n\tActor4\n\tActor5\n\tActor6\n\tActor7\n\tActor8\n\tActor9\n\tActor10\n"
-             "\tActor11\n\t(more)...\n"},
+        {11,
+         "\tActor1\n\tActor2\n\tActor3\n\tActor4\n\tActor5\n\tActor6\n\tActor7\n\tActor8\n\tActor9\n\tActor10\n"
+         "\tActor11\n"},
+        {15,
+         "\tActor1\n\tActor2\n\tActor3\n\tActor4\n\tActor5\n\tActor6\n\tActor7\n\tActor8\n\tActor9\n\tActor10\n"
+         "\tActor11\n\t(more)...\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);

@@ -17,6 +17,7 @@
 #include "studio/shell/publish/VQPublishTargets.h"
 #include "studio/shell/app/VQStudioStagePane.h"
 
+class VQPresentation;
 class VQRenderer;
 class VQRibbonThemeCategories;
 class VQUniqueID;
@@ -107,6 +108,8 @@ public:
     // ---- what the document's frame and view ask ----
     // Switches the presentation's operating mode (10, 11, 12); nothing without one.
     virtual void SetOperatingMode(int32_t /*mode*/) {}
+    // The open presentation (its scenes for printing); null without one.
+    virtual const VQPresentation* GetPresentation() const { return nullptr; }
     // The renderer that shows the presentation on the stage; null without one.
     virtual VQRenderer* GetStageRenderer() const { return nullptr; }
     // Binds an installed theme file to the open presentation, its sample taken as it is

@@ -207,6 +207,9 @@ public:
         if (VQCPresentation* presentation = m_document ? m_document->GetPresentation() : nullptr)
             presentation->SetOperatingMode(mode);
     }
+    const VQPresentation* GetPresentation() const override {
+        return m_document ? m_document->GetPresentation() : nullptr;
+    }
     VQRenderer* GetStageRenderer() const override { return m_document ? m_document->GetRenderer() : nullptr; }
     bool ApplyTheme(const std::string& path, bool withSample) override {
         if (!m_document) return false;

@@ -184,13 +184,12 @@ VQPlayerDisplayObject* VQThemeAssetPreview::BuildInstance(bool finalState) {
         return instance;
     }
     switch (m_asset->GetType()) {
-        case VQAssetType::kImage:
-        case VQAssetType::kVideo:
-        case VQAssetType::kMovieClip:
-            return m_renderer->PlaceSymbol(m_asset->GetSymbolName(), nullptr, 100, 100);
-        case VQAssetType::kSound: m_renderer->PlaySound(m_asset->FindThemeDefinition()); break;
-        case VQAssetType::kFont: m_renderer->ShowFontPreview(m_asset->FindThemeDefinition()); break;
-        default: break;
+    case VQAssetType::kImage:
+    case VQAssetType::kVideo:
+    case VQAssetType::kMovieClip: return m_renderer->PlaceSymbol(m_asset->GetSymbolName(), nullptr, 100, 100);
+    case VQAssetType::kSound: m_renderer->PlaySound(m_asset->FindThemeDefinition()); break;
+    case VQAssetType::kFont: m_renderer->ShowFontPreview(m_asset->FindThemeDefinition()); break;
+    default: break;
     }
     return nullptr;
 }
@@ -281,33 +280,33 @@ bool VQThemeAssetPreview::IsCommandEnabled(uint32_t command) const {
                element->GetSequenceActionsFolder()->FindChildByName(VQString(name));
     };
     switch (command) {
-        case kCommandAddActor: return has(kAddActor);
-        case kCommandRemoveActor: return has(kRemoveActor);
-        case kCommandExchange: return has(kExchange);
-        case kCommandAddContent: return has(kAddContent);
-        case kCommandNextCustom:
-            return ready && m_customFolder && m_customFolder->GetChildren() &&
-                   m_customFolder->GetChildren()->GetCount() > 0;
-        case kCommandToggleSound: return m_renderer != nullptr;
-        case kCommandClear: return m_asset != nullptr;
-        default: return false;
+    case kCommandAddActor: return has(kAddActor);
+    case kCommandRemoveActor: return has(kRemoveActor);
+    case kCommandExchange: return has(kExchange);
+    case kCommandAddContent: return has(kAddContent);
+    case kCommandNextCustom:
+        return ready && m_customFolder && m_customFolder->GetChildren() &&
+               m_customFolder->GetChildren()->GetCount() > 0;
+    case kCommandToggleSound: return m_renderer != nullptr;
+    case kCommandClear: return m_asset != nullptr;
+    default: return false;
     }
 }
 
 bool VQThemeAssetPreview::RunCommand(uint32_t command) {
     if (!IsCommandEnabled(command)) return false;
     switch (command) {
-        case kCommandAddActor: RestartPreview(false); break;
-        case kCommandRemoveActor: CallAction(VQString(kRemoveActor)); break;
-        case kCommandExchange: CallAction(VQString(kExchange)); break;
-        case kCommandAddContent: CallAction(VQString(kAddContent)); break;
-        case kCommandNextCustom:
-            if (m_customAction) CallAction(m_customAction->GetName());
-            AdvanceCustomAction();
-            break;
-        case kCommandToggleSound: ToggleSound(); break;
-        case kCommandClear: SetAsset(nullptr); break;
-        default: return false;
+    case kCommandAddActor: RestartPreview(false); break;
+    case kCommandRemoveActor: CallAction(VQString(kRemoveActor)); break;
+    case kCommandExchange: CallAction(VQString(kExchange)); break;
+    case kCommandAddContent: CallAction(VQString(kAddContent)); break;
+    case kCommandNextCustom:
+        if (m_customAction) CallAction(m_customAction->GetName());
+        AdvanceCustomAction();
+        break;
+    case kCommandToggleSound: ToggleSound(); break;
+    case kCommandClear: SetAsset(nullptr); break;
+    default: return false;
     }
     m_host.Repaint();
     return true;
@@ -343,23 +342,23 @@ void VQThemeAssetPreview::TakePostedProgress() {
 void VQThemeAssetPreview::OnChange(VQChangeObject*, int code, void*) {
     if (!m_renderer) return;
     switch (code) {
-        case kChangeUpdatedFromSource:
-            SetAsset(nullptr);
-            m_renderer->Reload();
-            m_renderer->Tick(m_host.Now(), true);
-            m_host.Repaint();
-            break;
-        case kChangeBackgroundColor:
-            m_renderer->SetBackgroundColor(m_theme->GetBackgroundColor(), true);
-            m_renderer->Tick(m_host.Now(), true);
-            m_host.Repaint();
-            break;
-        case kChangeFrameRate: RestartFrameTimer(); break;
-        case kChangeDefaultAspect:
-            ApplyStageBounds();
-            m_renderer->Tick(m_host.Now(), true);
-            m_host.Repaint();
-            break;
-        default: break;
+    case kChangeUpdatedFromSource:
+        SetAsset(nullptr);
+        m_renderer->Reload();
+        m_renderer->Tick(m_host.Now(), true);
+        m_host.Repaint();
+        break;
+    case kChangeBackgroundColor:
+        m_renderer->SetBackgroundColor(m_theme->GetBackgroundColor(), true);
+        m_renderer->Tick(m_host.Now(), true);
+        m_host.Repaint();
+        break;
+    case kChangeFrameRate: RestartFrameTimer(); break;
+    case kChangeDefaultAspect:
+        ApplyStageBounds();
+        m_renderer->Tick(m_host.Now(), true);
+        m_host.Repaint();
+        break;
+    default: break;
     }
 }

@@ -99,12 +99,15 @@ void VQAppThemeAssetWindow::CopyPixels(int32_t x, int32_t y, int32_t width, int3
     if (renderer && VQCopyViewPixels(&renderer->GetMainRasterizer(), VQRect(x, y, x + width, y + height), rgb, stride))
         return;
     for (int32_t row = 0; row < height; ++row)
-        for (int32_t column = 0; column < width; ++column) std::memcpy(rgb + size_t(row) * stride + size_t(column) * 3, kPanel, 3);
+        for (int32_t column = 0; column < width; ++column)
+            std::memcpy(rgb + size_t(row) * stride + size_t(column) * 3, kPanel, 3);
 }
 
 void VQAppThemeAssetWindow::OnSize(int32_t width, int32_t height) { m_preview.SetViewSize(width, height); }
 
-void VQAppThemeAssetWindow::StartFrameTimer(int32_t intervalMs) { m_frameTicker->Start(uint32_t(std::max(1, intervalMs))); }
+void VQAppThemeAssetWindow::StartFrameTimer(int32_t intervalMs) {
+    m_frameTicker->Start(uint32_t(std::max(1, intervalMs)));
+}
 
 void VQAppThemeAssetWindow::StopFrameTimer() {
     if (m_frameTicker) m_frameTicker->Stop();

@@ -32,6 +32,7 @@ public:
     void SetTheme(VQCAssetTheme* theme) { m_preview.SetTheme(theme); }
     bool SetAsset(VQCAsset* asset) { return m_preview.SetAsset(asset); }
     VQThemeAssetPreview& GetPreview() { return m_preview; }
+    VQAppIntegratedToolBar& GetToolBar() { return *m_toolbar; }
     // Places the toolbar and the preview in rect of the parent.
     void Resize(VQToolkitRect rect);
     // The import command (media into the gallery's current folder) is the owner's.

@@ -140,7 +140,9 @@ TEST_F(ThemeAssetPreview, MutingIsTheViewsOwnState) {
     EXPECT_EQ(before, (options & 1) != 0);
     ASSERT_TRUE(preview.RunCommand(33272));
     EXPECT_NE(preview.IsMuted(), before);
-    if (mixer) EXPECT_EQ(mixer->IsMuted(), preview.IsMuted());
+    if (mixer) {
+        EXPECT_EQ(mixer->IsMuted(), preview.IsMuted());
+    }
     EXPECT_EQ(Theme().GetOptionWord(), options);
     ASSERT_TRUE(preview.RunCommand(33272));
     EXPECT_EQ(preview.IsMuted(), before);

@@ -16,8 +16,8 @@
 
 #include "assets/core/VQAssetCodes.h"
 #include "assets/core/VQCAsset.h"
-#include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/library/VQCAssetBase.h"
+#include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "platform/toolkit/VQToolkit.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
@@ -131,6 +131,6 @@ private:
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
     AssetWindowHost host(argv[1], argv[2]);
-    return VQToolkitRun(1, argv, "studio-asset-window-host", [&host] { return host.Start(); },
-                        [&host] { return host.Exit(); });
+    return VQToolkitRun(
+        1, argv, "studio-asset-window-host", [&host] { return host.Start(); }, [&host] { return host.Exit(); });
 }

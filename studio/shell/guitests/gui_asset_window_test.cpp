@@ -62,7 +62,8 @@ TEST(GuiAssetWindow, TwoPicturesChosenInTheOpenDialogBecomeAssets) {
     const std::vector<std::string> button = Words(state()["import-button"]);
     int x = 0, y = 0, width = 0, height = 0;
     ASSERT_TRUE(display.ClientPlace(window, x, y, width, height));
-    const std::string screenX = std::to_string(x + std::stoi(button[0])), screenY = std::to_string(y + std::stoi(button[1]));
+    const std::string screenX = std::to_string(x + std::stoi(button[0])),
+                      screenY = std::to_string(y + std::stoi(button[1]));
     std::string output;
     ASSERT_TRUE(display.Run({"xdotool", "mousemove", screenX, screenY, "sleep", "0.3", "click", "1"}, output))
         << output;
@@ -71,7 +72,8 @@ TEST(GuiAssetWindow, TwoPicturesChosenInTheOpenDialogBecomeAssets) {
     // The dialog opens in the folder of the two pictures: select both and open them.
     ASSERT_TRUE(display.Key(dialog, "ctrl+a Return"));
 
-    EXPECT_TRUE(waitFor("pictures", [](const std::string& v) { return v == "first.png second.png" || v == "second.png first.png"; }))
+    EXPECT_TRUE(waitFor(
+        "pictures", [](const std::string& v) { return v == "first.png second.png" || v == "second.png first.png"; }))
         << state()["pictures"] << "\n"
         << host.Log();
 }

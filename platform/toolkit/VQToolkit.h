@@ -194,6 +194,10 @@ bool VQToolkitMessageBox(VQToolkitFrame* parent, const std::string& text, const 
 // The Open dialog; filter: "Name (*.ext)|*.ext|...". False when cancelled.
 bool VQToolkitChooseOpenFile(VQToolkitFrame* parent, const std::string& title, const std::string& filter,
                              std::string& path);
+// The Open dialog choosing several files at once, in folder (when not empty), starting
+// on the filter's pair filterIndex (-1: its last pair). False when cancelled.
+bool VQToolkitChooseOpenFiles(VQToolkitFrame* parent, const std::string& title, const std::string& filter,
+                              const std::string& folder, int filterIndex, std::vector<std::string>& paths);
 // The Save dialog, starting at path (a proposed name); asks before replacing a file.
 // False when cancelled.
 bool VQToolkitChooseSaveFile(VQToolkitFrame* parent, const std::string& title, const std::string& filter,

@@ -497,6 +497,24 @@ namespace {
 wxWindow* ToolkitParentOf(VQToolkitFrame* parent) { return parent ? VQToolkitFrameAccess::Window(parent) : nullptr; }
 }  // namespace
 
+bool VQToolkitChooseOpenFiles(VQToolkitFrame* parent, const std::string& title, const std::string& filter,
+                              const std::string& folder, int filterIndex, std::vector<std::string>& paths) {
+    wxFileDialog dialog(ToolkitParentOf(parent), ToolkitText(title), ToolkitText(folder), wxEmptyString,
+                        ToolkitText(filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
+    if (filterIndex < 0) {
+        // The filter is "name|patterns" pairs.
+        const int bars = int(std::count(filter.begin(), filter.end(), '|'));
+        filterIndex = bars / 2;
+    }
+    dialog.SetFilterIndex(filterIndex);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    wxArrayString chosen;
+    dialog.GetPaths(chosen);
+    paths.clear();
+    for (const wxString& path : chosen) paths.push_back(path.utf8_string());
+    return true;
+}
+
 wxWindow* VQToolkitFrameAccess::Window(VQToolkitFrame* frame) { return frame->m_impl->frame; }
 wxWindow* VQToolkitFrameAccess::View(VQToolkitFrame* frame) { return frame->m_impl->view; }
 

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/change/VQChangeListener.h"
@@ -29,6 +30,9 @@
 #include "studio/document/file/VQDocumentContents.h"
 
 class VQArchive;
+class VQCAsset;
+class VQCAssetSource;
+class VQRenderDefinition;
 class VQStorage;
 class VQPresentationRenderer;
 class VQRenderDictionary;
@@ -201,6 +205,48 @@ public:
     // The text the interval edit shows: the setting in whole minutes.
     VQString GetAutoSaveIntervalText();
 
+    // ---- importing media and keeping the theme's sources (VQAppThemeDocImport.cpp) ----
+    // Import kinds: theme assets and media assets.
+    static constexpr int32_t kImportTheme = 0;
+    static constexpr int32_t kImportMedia = 1;
+    static constexpr uint32_t kStringImportFilter = 500;
+    static constexpr uint32_t kStringImportExtension = 501;
+    static constexpr uint32_t kStringUpdatingSnapshots = 909;
+    static constexpr uint32_t kStringImportDropped = 12104;
+    static constexpr uint32_t kStringBrokenActions = 20004;
+    // At most this many names are listed in the report of broken actions.
+    static constexpr size_t kMaxBrokenActionNames = 11;
+    // The files chosen in the Open dialog, imported in its order into target (none: the
+    // library's own folders). Always false (the command has nothing to report).
+    bool ImportAssets(int32_t kind, VQCAsset* target);
+    // Files dropped from the desktop, imported as one undo step "Import N Dropped Theme
+    // Asset Files."; a drop of which nothing imported leaves no step. Always true.
+    bool ImportDroppedFiles(const std::vector<std::string>& paths, VQCAsset* target);
+    // One file into the library (the library tells the author why a file is refused).
+    bool ImportAssetFile(const std::string& path, int32_t kind, VQCAsset* target);
+    // The user interface around an import: the views let go of the theme, the status
+    // bar shows an endless progress; and back.
+    void BeginAssetImport();
+    void EndAssetImport();
+    // After the theme's sources changed: the stage's movie again, the actions that lost
+    // their asset or sequence removed and reported, the scene pictures made again.
+    void RelinkTheme();
+    // The names that lost their actions, in first-seen order (each once); what
+    // CollectBrokenActions reported last.
+    void CollectBrokenActions();
+    const std::vector<VQString>& GetLastBrokenActions() const { return m_brokenActions; }
+    // The report's list: "\t" name "\n" each, the twelfth and later as one "\t(more)...\n".
+    static VQString FormatBrokenActionList(const std::vector<VQString>& names);
+    // Message 0x663 and 0x664 of the asset windows: the source's assets read again from
+    // its file, or the source removed with what only it provides.
+    bool UpdateThemeSource(VQCAssetSource* source);
+    bool RemoveThemeSource(VQCAssetSource* source);
+    // The outdated-source check of the stage: true when a source was newly marked.
+    bool MarkOutdatedThemeSources();
+    // A font chosen in the Add Font dialog enters the theme in its stored form under its
+    // font name (one undo step); null when the theme refused it.
+    VQRenderDefinition* AddThemeFont(const VQString& fontName, VQRenderDefinition* font);
+
     // ---- undo and redo ----
     // picked: the number of steps picked in the button's list, -1 for the button.
     void OnUndo(int picked);
@@ -281,4 +327,6 @@ private:
     bool m_autoSaveFailureReported = false;
     // The open in progress has said that its theme is missing.
     bool m_themeMissingTold = false;
+    // The names of the last report of broken actions.
+    std::vector<VQString> m_brokenActions;
 };

@@ -216,9 +216,13 @@ void VQAppThemeDoc::RouteBoth(VQChangeObject* sender, int code, void* parameter)
             }
             break;
         case VQAssetChange::kSourceUpdateBegin:
-        case VQAssetChange::kSourceRemovalBegin: React(R::kBeginAssetImport, sender, parameter); break;
+        case VQAssetChange::kSourceRemovalBegin: BeginAssetImport(); break;
         case VQAssetChange::kSourceUpdateEnd:
-        case VQAssetChange::kSourceRemovalEnd: React(R::kEndAssetImport, sender, parameter); break;
+        case VQAssetChange::kSourceRemovalEnd:
+            // The theme's sources changed under the presentation: repair it first.
+            RelinkTheme();
+            EndAssetImport();
+            break;
         default: break;
     }
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/messages/VQMessageKinds.h"
 #include "foundation/text/VQString.h"
@@ -122,6 +123,23 @@ public:
     }
     virtual void SetProgress(int32_t percent) { (void)percent; }
     virtual void HideProgress() {}
+    // The status bar's text beside the progress bar, at a percentage.
+    virtual void SetProgressText(const VQString& text, int32_t percent) {
+        (void)text;
+        (void)percent;
+    }
+    // The Open dialog for asset files, several at once: filter is "name|patterns|..."
+    // and the dialog starts on its last pair. False when cancelled; paths in the
+    // dialog's order.
+    virtual bool ChooseImportFiles(const VQString& filter, const VQString& defaultExtension,
+                                   std::vector<VQString>& paths) {
+        (void)filter;
+        (void)defaultExtension;
+        (void)paths;
+        return false;
+    }
+    // The folder the next import dialog opens in.
+    virtual void SetImportFolder(const VQString& folder) { (void)folder; }
     // The auto-save timer of the theme view: (re)started with the setting, or stopped.
     virtual void RestartAutoSaveTimer() {}
     virtual void StopAutoSaveTimer() {}

@@ -13,10 +13,25 @@ struct DocumentStringEntry {
 };
 
 constexpr DocumentStringEntry kDocumentStrings[] = {
+    {500,
+     u"Supported Picture Files|*.png;*.jpg;*.bmp;*.dib;*.tif;*.tga|Supported Video Files|*.wmv;*.avi|"
+     u"Supported Audio Files|*.wma;*.mp3|Portable Network Graphics Files (*.png)|*.png|"
+     u"Flash Player Files (*.swf)|*.swf|Windows Bitmap Files (*.bmp,*.dib)|*.bmp;*.dib|JPEG Files (*.jpg)|*.jpg|"
+     u"Truevision TARGA Files (*.tga)|*.tga|Tagged Image Format (*.tif)|*.tif|Windows Media Video (*.wmv)|*.wmv|"
+     u"Windows AVI Files (*.avi)|*.avi|Windows Media Audio (*.wma)|*.wma|MP3 Audio Files (*.mp3)|*.mp3|"
+     u"WAV Audio Files (*.wav)|*.wav|All Supported Formats|"
+     u"*.wmv;*.avi;*.wma;*.mp3;*.wav;*.swf;*.bmp;*.dib;*.gif;*.jpg;*.png;*.tga;*.tif"},
+    {501, u"swf"},
+    {909, u"Updating Presentation Snapshots"},
     {2001, u"Auto-Saving..."},
+    {12104, u"Import %u Dropped Theme Asset Files."},
     {20003,
      u"The file \"%s\" is either corrupt or is not a valid Corvantide theme file.  If you believe you have received "
      u"this message in error, please contact technical support."},
+    {20004,
+     u"Assets were deleted while updating the asset source file and the presentation was affected by those "
+     u"deletions.\r\n\r\nThe following are the assets that affected the presentation because they were "
+     u"deleted:\r\n%s\r\n"},
     {20007,
      u"The specified file failed to open.  Possible reasons for this failure are that the file may not exist or is "
      u"write protected.  Please verify that the file exists and that it is not write protected (read-only) and try "

@@ -10,12 +10,14 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/messages/VQMessageKinds.h"
 #include "foundation/text/VQString.h"
 #include "studio/shell/publish/VQPublishTargets.h"
 #include "studio/shell/app/VQStudioStagePane.h"
 
+class VQPresentation;
 class VQRenderer;
 class VQRibbonThemeCategories;
 class VQUniqueID;
@@ -38,6 +40,15 @@ public:
     // The status bar's progress (VQStatusProgress).
     virtual void ShowProgress(bool show, bool infinite) = 0;
     virtual void SetProgress(int32_t value, const std::string* text) = 0;
+    // The Open dialog for asset files, several at once ("name|patterns|..." filter, the
+    // dialog on its last pair, in the remembered import folder); false when cancelled.
+    virtual bool ChooseImportFiles(const std::string& filter, std::vector<std::string>& paths) {
+        (void)filter;
+        (void)paths;
+        return false;
+    }
+    // The folder the next import dialog opens in.
+    virtual void SetImportFolder(const std::string& folder) { (void)folder; }
     // The ribbon's categories of the open theme's assets, which the document keeps in
     // step with its changes; null while there is no ribbon.
     virtual VQRibbonThemeCategories* GetRibbonThemeCategories() { return nullptr; }
@@ -97,6 +108,8 @@ public:
     // ---- what the document's frame and view ask ----
     // Switches the presentation's operating mode (10, 11, 12); nothing without one.
     virtual void SetOperatingMode(int32_t /*mode*/) {}
+    // The open presentation (its scenes for printing); null without one.
+    virtual const VQPresentation* GetPresentation() const { return nullptr; }
     // The renderer that shows the presentation on the stage; null without one.
     virtual VQRenderer* GetStageRenderer() const { return nullptr; }
     // Binds an installed theme file to the open presentation, its sample taken as it is
@@ -111,6 +124,15 @@ public:
     // False when the file could not be imported (the user was told why).
     virtual bool ImportFile(const std::string& path) = 0;
     virtual void EndImport() = 0;
+    // Files dropped from the desktop, imported as one undo step (a drop of which nothing
+    // imported leaves none); every refused file was reported.
+    virtual void ImportDroppedFiles(const std::vector<std::string>& paths) {
+        BeginImport();
+        for (const std::string& path : paths) ImportFile(path);
+        EndImport();
+    }
+    // The import dialog's files into the open document's media; nothing without one.
+    virtual void ImportAssets() {}
 
     // The stage editor of the open document in a pane of the frame (host: the frame's
     // side); null with no document or a slot without a stage. The pane goes before the

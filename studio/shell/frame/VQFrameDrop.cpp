@@ -17,19 +17,20 @@ VQFrameDrop::VQFrameDrop(VQStudioDocumentSlot& document, std::function<bool(cons
     : m_document(document), m_openDocument(std::move(openDocument)), m_canImport(std::move(canImport)) {}
 
 void VQFrameDrop::Drop(const std::vector<std::string>& paths) {
-    bool importing = false;
+    // Files in a row that go into the document are one drop, one undo step.
+    std::vector<std::string> imported;
+    auto importRun = [&] {
+        if (!imported.empty()) m_document.ImportDroppedFiles(imported);
+        imported.clear();
+    };
     for (const std::string& path : paths) {
         if (path.empty()) continue;
-        const bool intoDocument = !VQIsThemeFileName(path) && m_document.IsOpen() && m_canImport();
-        if (intoDocument) {
-            if (!importing) m_document.BeginImport();
-            importing = true;
-            m_document.ImportFile(path);
+        if (!VQIsThemeFileName(path) && m_document.IsOpen() && m_canImport()) {
+            imported.push_back(path);
             continue;
         }
-        if (importing) m_document.EndImport();
-        importing = false;
+        importRun();
         m_openDocument(path);
     }
-    if (importing) m_document.EndImport();
+    importRun();
 }

@@ -19,11 +19,6 @@ constexpr int32_t kImportKind = 1;
 // Undo and redo of the newest step (the ribbon button itself, no entry picked in its list).
 constexpr int kOneStep = -1;
 
-std::string FileNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 class IndexLocator : public VQThemeLocator {
 public:
     explicit IndexLocator(const VQThemeIndex& index) : m_index(index) {}
@@ -66,11 +61,23 @@ public:
     const VQThemeLocator* GetThemeLocator() const override { return &m_locator; }
     void ShowProgress(const VQString& text, bool endless) override {
         m_services.ShowProgress(true, endless);
+        if (text.IsEmpty()) return;
         const std::string line = text.ToUtf8();
         m_services.SetProgress(0, &line);
     }
     void SetProgress(int32_t percent) override { m_services.SetProgress(percent, nullptr); }
     void HideProgress() override { m_services.ShowProgress(false, false); }
+    void SetProgressText(const VQString& text, int32_t percent) override {
+        const std::string line = text.ToUtf8();
+        m_services.SetProgress(percent, &line);
+    }
+    bool ChooseImportFiles(const VQString& filter, const VQString&, std::vector<VQString>& paths) override {
+        std::vector<std::string> chosen;
+        if (!m_services.ChooseImportFiles(filter.ToUtf8(), chosen)) return false;
+        for (const std::string& path : chosen) paths.push_back(VQString::FromUtf8(path));
+        return true;
+    }
+    void SetImportFolder(const VQString& folder) override { m_services.SetImportFolder(folder.ToUtf8()); }
     // The ribbon's answers to the change router: an asset's description replaced builds
     // its category again, a design element refreshed its "Actions" category, and an asset
     // or a design element going away takes its categories and their ids with it.
@@ -200,6 +207,9 @@ public:
         if (VQCPresentation* presentation = m_document ? m_document->GetPresentation() : nullptr)
             presentation->SetOperatingMode(mode);
     }
+    const VQPresentation* GetPresentation() const override {
+        return m_document ? m_document->GetPresentation() : nullptr;
+    }
     VQRenderer* GetStageRenderer() const override { return m_document ? m_document->GetRenderer() : nullptr; }
     bool ApplyTheme(const std::string& path, bool withSample) override {
         if (!m_document) return false;
@@ -214,24 +224,21 @@ public:
         return theme && theme->GetThemeId() == themeId;
     }
 
+    // One path for every import: the document's (the dialog, drops and the frame's files).
     void BeginImport() override {
-        m_imported = false;
-        m_services.ShowProgress(true, true);
+        if (m_document) m_document->BeginAssetImport();
     }
     bool ImportFile(const std::string& path) override {
-        VQCAssetTheme* theme = m_document ? m_document->GetTheme() : nullptr;
-        if (!theme) return false;
-        const std::string text = "Loading Asset: \"" + FileNameOf(path) + "\"";
-        m_services.SetProgress(0, &text);
-        const bool imported =
-            theme->ImportSourceFile(VQString::FromUtf8(path), kImportKind, nullptr, nullptr, false, false);
-        m_imported = m_imported || imported;
-        return imported;
+        return m_document && m_document->ImportAssetFile(path, kImportKind, nullptr);
     }
     void EndImport() override {
-        m_services.ShowProgress(false, false);
-        if (m_imported && m_document) m_document->ReloadPresentation();
-        m_imported = false;
+        if (m_document) m_document->EndAssetImport();
+    }
+    void ImportDroppedFiles(const std::vector<std::string>& paths) override {
+        if (m_document) m_document->ImportDroppedFiles(paths, nullptr);
+    }
+    void ImportAssets() override {
+        if (m_document) m_document->ImportAssets(kImportKind, nullptr);
     }
 
     std::unique_ptr<VQStudioStagePane> MakeStagePane(VQStudioStagePaneHost& host) override {
@@ -255,7 +262,6 @@ private:
     AssetHost m_assetHost;
     VQAssetHost* m_previousAssetHost = nullptr;
     std::unique_ptr<VQAppThemeDoc> m_document;
-    bool m_imported = false;
 };
 
 }  // namespace

@@ -2,11 +2,24 @@
 
 #include "studio/shell/panes/VQScenePrintout.h"
 
-int VQPrintScenesToFile(const VQPresentation& presentation, const std::string& path, VQToolkitPaper paper,
-                        bool landscape, std::string& error) {
+std::vector<VQToolkitPrintPage> VQScenePrintPages(const VQPresentation& presentation) {
     std::vector<VQToolkitPrintPage> pages;
     for (VQScenePrintPage& scene : VQCollectScenePages(presentation))
         pages.push_back({scene.width, scene.height, std::move(scene.rgb), std::move(scene.caption)});
+    return pages;
+}
+
+int VQPrintScenesToFile(const VQPresentation& presentation, const std::string& path, VQToolkitPaper paper,
+                        bool landscape, std::string& error) {
+    const std::vector<VQToolkitPrintPage> pages = VQScenePrintPages(presentation);
     if (!VQToolkitPrintToFile(path, paper, landscape, pages, error)) return -1;
     return int(pages.size());
+}
+
+std::unique_ptr<VQToolkitPrintPreview> VQStartPrintPreview(VQToolkitFrame* parent, const VQPresentation& presentation,
+                                                           VQToolkitPaper paper, bool landscape) {
+    auto preview = std::make_unique<VQToolkitPrintPreview>(parent, "Print Preview", paper, landscape,
+                                                           VQScenePrintPages(presentation));
+    if (!preview->IsOk()) return nullptr;
+    return preview;
 }

@@ -24,6 +24,7 @@
 
 #include "platform/settings/VQSettingsStore.h"
 #include "platform/toolkit/VQToolkit.h"
+#include "platform/toolkit/VQToolkitPrint.h"
 #include "platform/toolkit/VQToolkitStatusBar.h"
 #include "studio/shell/app/VQStudioCommandLine.h"
 #include "studio/shell/app/VQStudioDocumentSlot.h"
@@ -31,6 +32,7 @@
 #include "studio/shell/app/VQStudioVersion.h"
 #include "studio/shell/commands/VQCommandDispatcher.h"
 #include "studio/shell/fonts/VQFontListThread.h"
+#include "studio/shell/frame/VQEditModeWorkspaces.h"
 #include "studio/shell/frame/VQStatusBar.h"
 #include "studio/shell/frame/VQStatusProgress.h"
 #include "studio/shell/frame/VQStudioFrameView.h"
@@ -43,7 +45,6 @@
 #include "studio/shell/startpage/VQStartPagePreview.h"
 #include "studio/shell/startpage/VQStartPageView.h"
 #include "studio/shell/themes/VQThemeIndex.h"
-#include "studio/shell/frame/VQEditModeWorkspaces.h"
 #include "studio/shell/window/VQAppThemeFrame.h"
 #include "studio/shell/window/VQStudioRibbonBand.h"
 #include "studio/shell/window/VQStudioStagePageHost.h"
@@ -143,6 +144,8 @@ private:
     void RememberRecentDocument();
     VQString RecentFilesKey() const;
     void CloseDocument();
+    // The open presentation's scenes in the toolkit's print preview.
+    void OpenPrintPreview();
     // The document's frame follows the document: made when one opens, told when it
     // changes, gone (its arrangement saved) when it closes; shown in Authoring only.
     void SyncThemeFrame();
@@ -163,6 +166,8 @@ private:
     void WriteSettingsInt(const VQString& name, int32_t value) override;
     const VQThemeIndex& GetThemeIndex() const override { return m_themes; }
     bool ChooseSavePath(std::string& path) override;
+    bool ChooseImportFiles(const std::string& filter, std::vector<std::string>& paths) override;
+    void SetImportFolder(const std::string& folder) override;
     void ShowProgress(bool show, bool infinite) override;
     void SetProgress(int32_t value, const std::string* text) override;
     VQRibbonThemeCategories* GetRibbonThemeCategories() override;
@@ -234,6 +239,8 @@ private:
     uint32_t m_commandCount = 0;
     bool m_closing = false;
     std::unique_ptr<VQToolkitFrame> m_frame;
+    // The print preview window's pages (the window goes with it).
+    std::unique_ptr<VQToolkitPrintPreview> m_printPreview;
     std::unique_ptr<VQToolkitStatusControls> m_statusControls;
     std::unique_ptr<VQToolkitSplashWindow> m_splash;
     std::chrono::steady_clock::time_point m_splashShownAt;

@@ -23,6 +23,10 @@ void VQStudioApplication::BindFileCommands() {
     m_dispatcher.Bind(VQFileCommands::kSave, [this](uint32_t) { SaveDocument(false); });
     m_dispatcher.Bind(VQFileCommands::kSaveAs, [this](uint32_t) { SaveDocument(true); });
     m_dispatcher.Bind(VQFileCommands::kCloseFile, [this](uint32_t) { CloseDocument(); });
+    m_dispatcher.Bind(VQFileCommands::kPrintPreview, [this](uint32_t) { OpenPrintPreview(); });
+    m_dispatcher.Bind(VQPreviewCommands::kImportMedia, [this](uint32_t) {
+        if (m_document && m_document->IsOpen()) m_document->ImportAssets();
+    });
     m_dispatcher.Bind(VQFileCommands::kClose, [this](uint32_t) { CloseDocument(); });
     m_dispatcher.Bind(VQFileCommands::kExit, [this](uint32_t) {
         // The framework's exit: modified documents are offered for saving first.
@@ -141,23 +145,23 @@ std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
     };
     using namespace VQLookIds;
     return {
-        menu("&File", {VQFileCommands::kNew, VQFileCommands::kOpen, VQFileCommands::kSave, VQFileCommands::kSaveAs, VQFileCommands::kCloseFile,
-                       0, VQFileCommands::kExit}),
+        menu("&File", {VQFileCommands::kNew, VQFileCommands::kOpen, VQFileCommands::kSave, VQFileCommands::kSaveAs,
+                       VQFileCommands::kCloseFile, 0, VQFileCommands::kPrintPreview, 0, VQFileCommands::kExit}),
         // The document's steps, then the web frames' clipboard.
         menu("&Edit", {VQEditCommands::kUndo, VQEditCommands::kRedo, 0, VQWebCommands::kCut, VQWebCommands::kCopy,
                        VQWebCommands::kPaste}),
         // The workspaces, the open presentation's steps and its frame's panes.
-        menu("&View", {VQWorkspaceIds::kPresentations, VQWorkspaceIds::kAuthoring, VQWorkspaceIds::kPublish,
-                       VQWorkspaceIds::kResources, VQWorkspaceIds::kHelp, 0, VQStepCommands::kSelectTheme,
-                       VQStepCommands::kPresentation, VQStepCommands::kPublish, 0, VQSettingsCommands::kGalleryBar,
-                       VQSettingsCommands::kCurrentActBar, VQSettingsCommands::kActsBar,
-                       VQSettingsCommands::kSequenceBar}),
+        menu("&View",
+             {VQWorkspaceIds::kPresentations, VQWorkspaceIds::kAuthoring, VQWorkspaceIds::kPublish,
+              VQWorkspaceIds::kResources, VQWorkspaceIds::kHelp, 0, VQStepCommands::kSelectTheme,
+              VQStepCommands::kPresentation, VQStepCommands::kPublish, 0, VQSettingsCommands::kGalleryBar,
+              VQSettingsCommands::kCurrentActBar, VQSettingsCommands::kActsBar, VQSettingsCommands::kSequenceBar}),
         menu("&Navigate", {VQWebCommands::kNavigateBack, VQWebCommands::kNavigateForward}),
         menu("&Publish", {VQPublishCommands::kViewer, VQPublishCommands::kProjector, VQPublishCommands::kFlash,
                           VQPublishCommands::kWayfoldPublish}),
-        menu("&Style", {kBlueSolid, kBlueStainless, kBlackSolid, kBlackStainless, kAqua, kSilver, 0, kWindows2000,
-                        kOfficeXP, kWindowsXP, kOffice2003, kVisualStudio2005, kBlueStyle, kBlackStyle, kSilverStyle,
-                        kAquaStyle}),
+        menu("&Style",
+             {kBlueSolid, kBlueStainless, kBlackSolid, kBlackStainless, kAqua, kSilver, 0, kWindows2000, kOfficeXP,
+              kWindowsXP, kOffice2003, kVisualStudio2005, kBlueStyle, kBlackStyle, kSilverStyle, kAquaStyle}),
         menu("&Help", {VQHelpCommands::kHelp, VQHelpCommands::kAbout}),
     };
 }

@@ -8,6 +8,7 @@
 #include "studio/shell/dialogs/VQMessageBoxModel.h"
 #include "studio/shell/frame/VQFrameDrop.h"
 #include "studio/shell/window/VQAppMessageBox.h"
+#include "studio/shell/window/VQAppScenePrintout.h"
 #include "studio/shell/window/VQStudioApplication.h"
 
 namespace {
@@ -245,6 +246,30 @@ bool VQStudioApplication::ChooseSavePath(std::string& path) {
         path = VQUserDocumentsFolder() + "/" + (path.empty() ? std::string("Untitled") : path);
     if (path.size() < 5 || path.compare(path.size() - 5, 5, ".vqcs") != 0) path += ".vqcs";
     return VQToolkitChooseSaveFile(m_frame.get(), "Save As", kDocumentFilter, path);
+}
+
+void VQStudioApplication::OpenPrintPreview() {
+    const VQPresentation* presentation = m_document && m_document->IsOpen() ? m_document->GetPresentation() : nullptr;
+    if (!presentation) return;
+    m_printPreview.reset();
+    m_printPreview = VQStartPrintPreview(m_frame.get(), *presentation, VQToolkitPaper::a4, false);
+    if (!m_printPreview) {
+        ShowMessage("The print preview could not be prepared.", VQMessageButtons::kOk, VQMessageIcon::kExclamation);
+        return;
+    }
+    m_printPreview->SetOnChange([this] {
+        if (!m_closing) WriteTestState();
+    });
+    WriteTestState();
+}
+
+bool VQStudioApplication::ChooseImportFiles(const std::string& filter, std::vector<std::string>& paths) {
+    const std::string folder = m_settings ? m_settings->importFolder.ToUtf8() : std::string();
+    return VQToolkitChooseOpenFiles(m_frame.get(), "Open", filter, folder, -1, paths);
+}
+
+void VQStudioApplication::SetImportFolder(const std::string& folder) {
+    if (m_settings) m_settings->importFolder = VQString::FromUtf8(folder);
 }
 
 VQRibbonThemeCategories* VQStudioApplication::GetRibbonThemeCategories() {

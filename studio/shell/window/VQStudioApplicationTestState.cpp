@@ -44,7 +44,12 @@ void VQStudioApplication::WriteTestState() const {
         << "command " << m_lastCommand << "\n"
         << "commands " << m_commandCount << "\n"
         << "recent " << m_startPage.GetEntries().size() << "\n"
-        << "preview " << (m_preview ? m_preview->GetPlayingEntry() : -1) << "\n";
+        << "preview " << (m_preview ? m_preview->GetPlayingEntry() : -1) << "\n"
+        << "print-preview "
+        << (m_printPreview && m_printPreview->IsOpen() ? std::to_string(m_printPreview->GetCurrentPage()) + " " +
+                                                             std::to_string(m_printPreview->GetPageCount())
+                                                       : std::string("0 0"))
+        << "\n";
     // Each start-page entry: its place on the page, whether it opens, and its path.
     const VQStartPageLayout page(m_view.GetClientRect().right - m_view.GetClientRect().left,
                                  m_view.GetClientRect().bottom - m_view.GetClientRect().top,

@@ -1,0 +1,296 @@
+// The document's import flows (the Open dialog, files dropped from the desktop), the
+// repair of the presentation after the theme's assets went, and theme fonts.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "assets/core/VQAssetHost.h"
+#include "assets/core/VQCAsset.h"
+#include "assets/design/VQCAssetDesignElement.h"
+#include "assets/media/VQCAssetSequenceAction.h"
+#include "assets/theme/VQCAssetTheme.h"
+#include "document_test_support.h"
+#include "foundation/undo/VQUndoManager.h"
+#include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/section/VQPresentationLists.h"
+#include "presentation/section/VQPresentationSection.h"
+#include "presentation/studio/VQCPresentation.h"
+#include "presentation/studio/VQCPresentationPointAction.h"
+#include "studio/document/document/VQAppThemeDoc.h"
+
+namespace {
+
+using namespace doc_test;
+using R = VQDocumentReaction;
+
+// A gradient picture (ImageMagick); false when it could not be made.
+bool MakePicture(const std::string& path, int width = 24, int height = 16) {
+    std::string tool = "convert";
+    for (const char* candidate : {"/usr/bin/convert-im6.q16", "/usr/bin/convert"})
+        if (std::filesystem::exists(candidate)) tool = candidate;
+    const std::string command = tool + " -size " + std::to_string(width) + "x" + std::to_string(height) +
+                                " gradient:red-blue '" + path + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0 && std::filesystem::exists(path);
+}
+
+// Answers the Open dialog with chosen files and records the texts shown.
+class ImportHost : public RecordingHost {
+public:
+    std::vector<VQString> chosen;
+    bool confirm = true;
+    int dialogs = 0;
+    VQString filter, extension, importFolder;
+    std::vector<VQString> statusTexts;
+    std::vector<VQString> messageTexts;
+
+    bool ChooseImportFiles(const VQString& f, const VQString& e, std::vector<VQString>& paths) override {
+        ++dialogs;
+        filter = f;
+        extension = e;
+        if (!confirm) return false;
+        paths = chosen;
+        return true;
+    }
+    void SetImportFolder(const VQString& folder) override { importFolder = folder; }
+    void SetProgressText(const VQString& text, int32_t) override { statusTexts.push_back(text); }
+    Answer ShowMessage(uint32_t id, const VQString& text, Icon icon, Buttons buttons) override {
+        messageTexts.push_back(text);
+        return RecordingHost::ShowMessage(id, text, icon, buttons);
+    }
+};
+
+// What the library tells the author of a refused file.
+class LibraryMessages : public VQAssetHost {
+public:
+    LibraryMessages() : m_previous(VQSetAssetHost(this)) {}
+    ~LibraryMessages() override { VQSetAssetHost(m_previous); }
+    LibraryMessages(const LibraryMessages&) = delete;
+    LibraryMessages& operator=(const LibraryMessages&) = delete;
+    void ShowOneTimeNotice(uint32_t, const VQString& text, const VQString&, VQMessageButtons, VQMessageIcon) override {
+        texts.push_back(text);
+    }
+    void ShowMessage(const VQString& text, VQMessageIcon) override { texts.push_back(text); }
+    std::vector<VQString> texts;
+
+private:
+    VQAssetHost* m_previous;
+};
+
+// The sample presentation on its theme, in a folder of its own beside the files to import.
+struct ImportDocument : ::testing::Test {
+    ImportHost host;
+    LibraryMessages library;
+    std::unique_ptr<VQAppThemeDoc> doc;
+    std::string folder;
+
+    void SetUp() override {
+        folder = TestFolder("import");
+        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder + "sample.vqct");
+        doc = std::make_unique<VQAppThemeDoc>(host);
+        ASSERT_TRUE(doc->LoadThemeFile(Path(folder + "sample.vqct"), true, true));
+        ASSERT_NE(doc->GetTheme(), nullptr);
+    }
+    void TearDown() override { doc.reset(); }
+    VQCAsset* Asset(const char16_t* name) const { return doc->GetTheme()->FindByName(VQString(name)); }
+    std::string Write(const std::string& name, const std::string& text) {
+        std::ofstream(folder + name) << text;
+        return folder + name;
+    }
+};
+
+TEST_F(ImportDocument, TheDialogsFilesAreImportedInItsOrder) {
+    ASSERT_TRUE(MakePicture(folder + "first.png"));
+    ASSERT_TRUE(MakePicture(folder + "second.png", 10, 30));
+    host.chosen = {Path(folder + "first.png"), Path(folder + "second.png")};
+    const size_t stepsBefore = doc->GetUndoNames().size();
+
+    EXPECT_FALSE(doc->ImportAssets(VQAppThemeDoc::kImportMedia, nullptr));
+
+    EXPECT_NE(Asset(u"first.png"), nullptr);
+    EXPECT_NE(Asset(u"second.png"), nullptr);
+    EXPECT_EQ(doc->GetUndoNames().size(), stepsBefore + 2);
+    // The dialog offers the supported kinds, starting on the last pair, and remembers the folder.
+    EXPECT_TRUE(
+        host.filter.ToUtf8().ends_with("|All Supported Formats|*.wmv;*.avi;*.wma;*.mp3;*.wav;*.swf;*.bmp;"
+                                       "*.dib;*.gif;*.jpg;*.png;*.tga;*.tif"));
+    EXPECT_EQ(host.extension, VQString(u"swf"));
+    EXPECT_EQ(host.importFolder.ToUtf8() + "/", folder);
+    const std::vector<VQString> expectedStatus = {VQString(u"Loading Asset: \"first.png\""),
+                                                  VQString(u"Loading Asset: \"second.png\"")};
+    EXPECT_EQ(host.statusTexts, expectedStatus);
+    // The views let go of the theme and take it back once.
+    EXPECT_EQ(host.Count(R::kBeginAssetImport), 1);
+    EXPECT_EQ(host.Count(R::kEndAssetImport), 1);
+}
+
+TEST_F(ImportDocument, ACancelledDialogImportsNothing) {
+    ASSERT_TRUE(MakePicture(folder + "first.png"));
+    host.chosen = {Path(folder + "first.png")};
+    host.confirm = false;
+    const std::vector<VQString> steps = doc->GetUndoNames();
+    EXPECT_FALSE(doc->ImportAssets(VQAppThemeDoc::kImportMedia, nullptr));
+    EXPECT_EQ(host.dialogs, 1);
+    EXPECT_EQ(Asset(u"first.png"), nullptr);
+    EXPECT_EQ(doc->GetUndoNames(), steps);
+    EXPECT_EQ(host.Count(R::kBeginAssetImport), 0);
+}
+
+// Unreadable, unsupported and damaged files: each is reported, nothing of the theme or
+// of the author's earlier steps is lost. Without the mend the drop's empty step (dropped
+// by the undo manager) was "undone", taking back the author's previous import.
+TEST_F(ImportDocument, ADropOfNothingImportableLeavesTheStepsAsTheyWere) {
+    ASSERT_TRUE(MakePicture(folder + "kept.png"));
+    ASSERT_TRUE(doc->ImportAssetFile(folder + "kept.png", VQAppThemeDoc::kImportMedia, nullptr));
+    const std::vector<VQString> steps = doc->GetUndoNames();
+    ASSERT_FALSE(steps.empty());
+    const std::vector<std::string> dropped = {
+        folder + "missing.png",
+        Write("notes.txt", "nothing any reader knows"),
+        Write("damaged.png", "\x89PNG\r\n\x1a\n but nothing after the signature"),
+    };
+    library.texts.clear();
+
+    EXPECT_TRUE(doc->ImportDroppedFiles(dropped, nullptr));
+
+    ASSERT_EQ(library.texts.size(), dropped.size());
+    for (const VQString& text : library.texts) EXPECT_FALSE(text.IsEmpty());
+    EXPECT_EQ(doc->GetUndoNames(), steps);
+    EXPECT_TRUE(doc->GetRedoNames().empty());
+    EXPECT_NE(Asset(u"kept.png"), nullptr);
+}
+
+TEST_F(ImportDocument, ADropIsOneStepNamingItsFileCount) {
+    ASSERT_TRUE(MakePicture(folder + "good.png"));
+    const std::vector<VQString> steps = doc->GetUndoNames();
+    const std::vector<std::string> dropped = {folder + "good.png", Write("bad.png", "not a picture")};
+
+    EXPECT_TRUE(doc->ImportDroppedFiles(dropped, nullptr));
+
+    std::vector<VQString> expected = steps;
+    expected.insert(expected.begin(), VQString(u"Import 2 Dropped Theme Asset Files."));
+    EXPECT_EQ(doc->GetUndoNames(), expected);
+    EXPECT_NE(Asset(u"good.png"), nullptr);
+    doc->OnUndo(-1);
+    EXPECT_EQ(Asset(u"good.png"), nullptr);
+    EXPECT_EQ(doc->GetUndoNames(), steps);
+}
+
+TEST(BrokenActionList, ListsElevenNamesAtMost) {
+    std::vector<VQString> names;
+    for (int i = 1; i <= 15; ++i) names.push_back(VQString::FromUtf8("Actor" + std::to_string(i)));
+    const struct {
+        size_t count;
+        std::string expected;
+    } cases[] = {
+        {0, ""},
+        {1, "\tActor1\n"},
+        {11,
+         "\tActor1\n\tActor2\n\tActor3\n\tActor4\n\tActor5\n\tActor6\n\tActor7\n\tActor8\n\tActor9\n\tActor10\n"
+         "\tActor11\n"},
+        {15,
+         "\tActor1\n\tActor2\n\tActor3\n\tActor4\n\tActor5\n\tActor6\n\tActor7\n\tActor8\n\tActor9\n\tActor10\n"
+         "\tActor11\n\t(more)...\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const std::vector<VQString> some(names.begin(), names.begin() + long(c.count));
+        EXPECT_EQ(VQAppThemeDoc::FormatBrokenActionList(some).ToUtf8(), c.expected);
+    }
+}
+
+// The Studio's actions of the presentation's scenes (the layouts' points).
+std::vector<VQCPresentationPointAction*> StudioActions(VQCPresentation& p) {
+    std::vector<VQCPresentationPointAction*> found;
+    for (VQUndoObject* object : *p.GetLayouts()) {
+        auto* layout = static_cast<VQPresentationLayout*>(object);
+        for (int i = 0; i < layout->GetPointCount(); ++i)
+            for (VQUndoObject* a : *layout->GetPointByIndex(i)->GetActions())
+                if (auto* action = VQDynamicCast<VQCPresentationPointAction>(static_cast<VQObject*>(a)))
+                    found.push_back(action);
+    }
+    return found;
+}
+
+// A design element "Slide" among the theme's actors with one sequence action,
+// "VQAddActor" of 1500 ms, and actions on it in the first scene.
+struct BrokenActions : ImportDocument {
+    VQCAssetDesignElement* element = nullptr;
+
+    void SetUp() override {
+        ImportDocument::SetUp();
+        VQCAsset* actors = doc->GetTheme()->FindChildByName(VQString(u"Actors"));
+        ASSERT_NE(actors, nullptr);
+        VQUndoRecordingSuspender quiet;
+        element = VQNewHeld<VQCAssetDesignElement>();
+        element->SetName(u"Slide");
+        ASSERT_TRUE(actors->AddChild(element));
+        element->Release();
+        ASSERT_NE(element->GetSequenceActionsFolder(), nullptr);
+        auto* sequence = VQNewHeld<VQCAssetSequenceAction>();
+        sequence->SetName(u"VQAddActor");
+        sequence->SetDuration(1500);
+        ASSERT_TRUE(element->GetSequenceActionsFolder()->AddChild(sequence));
+        sequence->Release();
+    }
+    // An action of the element in the first scene; the stored asset name is assetName.
+    VQCPresentationPointAction* AddAction(const char16_t* actionName, const char16_t* assetName = u"Slide") {
+        VQUndoRecordingSuspender quiet;
+        VQPresentationLayout* layout = doc->GetPresentation()->GetRootLayout();
+        auto* action = new VQCPresentationPointAction(element, 900, 1, VQString(actionName), VQString(), 0);
+        action->SetRefCounted();
+        action->AddRef();
+        action->SetSymbolName(VQString(assetName));
+        layout->GetPointByIndex(1)->AddAction(action);
+        action->Release();
+        return action;
+    }
+};
+
+// An action whose actor asset is gone is listed by the asset's name (once however many
+// actions named it); one whose asset stays but whose sequence went, as "asset.sequence".
+// Both leave their scene in the step that changed the assets, and undo brings them back.
+// An action whose sequence is there takes its duration.
+TEST_F(BrokenActions, ActionsThatLostTheirAssetsAreListedAndRemoved) {
+    VQCPresentation* p = doc->GetPresentation();
+    AddAction(u"VQAddActor", u"Gone Actor");
+    AddAction(u"VQRemoveActor", u"Gone Actor");
+    AddAction(u"VQNoSuchAction");
+    VQCPresentationPointAction* kept = AddAction(u"VQAddActor");
+    {
+        VQUndoRecordingSuspender quiet;
+        kept->SetDuration(10);
+    }
+    const size_t countBefore = StudioActions(*p).size();
+    host.messages.clear();
+    {
+        VQUndoTransaction step(u"Update");
+        doc->CollectBrokenActions();
+    }
+    // In the order the scene holds its actions (a point keeps the newest first).
+    const std::vector<VQString> expected = {VQString(u"Slide.VQNoSuchAction"), VQString(u"Gone Actor")};
+    EXPECT_EQ(doc->GetLastBrokenActions(), expected);
+    EXPECT_EQ(StudioActions(*p), std::vector<VQCPresentationPointAction*>{kept});
+    EXPECT_EQ(kept->GetDuration(), 1500);
+    ASSERT_EQ(host.messages, std::vector<uint32_t>{VQAppThemeDoc::kStringBrokenActions});
+    EXPECT_NE(host.messageTexts.back().ToUtf8().find("deleted:\r\n\tSlide.VQNoSuchAction\n\tGone Actor\n\r\n"),
+              std::string::npos)
+        << host.messageTexts.back().ToUtf8();
+
+    doc->OnUndo(-1);
+    EXPECT_EQ(StudioActions(*p).size(), countBefore);
+}
+
+TEST_F(BrokenActions, AnIntactPresentationReportsNothing) {
+    AddAction(u"VQAddActor");
+    host.messages.clear();
+    doc->CollectBrokenActions();
+    EXPECT_TRUE(doc->GetLastBrokenActions().empty());
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(StudioActions(*doc->GetPresentation()).size(), 1u);
+}
+
+}  // namespace

@@ -13,8 +13,9 @@
 
 #include "foundation/messages/VQMessageKinds.h"
 #include "foundation/text/VQString.h"
-#include "studio/shell/publish/VQPublishTargets.h"
 #include "studio/shell/app/VQStudioStagePane.h"
+#include "studio/shell/publish/VQPublishSettingsControls.h"
+#include "studio/shell/publish/VQPublishTargets.h"
 
 class VQRenderer;
 class VQRibbonThemeCategories;
@@ -93,6 +94,11 @@ public:
     virtual std::optional<std::pair<bool, bool>> GetPublishOptionState(uint32_t /*command*/) const {
         return std::nullopt;
     }
+    // The publish settings' values (print title, fonts, sizes, colours, layouts); nothing
+    // with no document. A value control's new value (VQPublishSettingsControls): false
+    // when nothing changed.
+    virtual std::optional<VQPublishSettingsValues> GetPublishSettings() const { return std::nullopt; }
+    virtual bool SetPublishSetting(uint32_t /*command*/, const VQPublishSettingValue& /*value*/) { return false; }
 
     // ---- what the document's frame and view ask ----
     // Switches the presentation's operating mode (10, 11, 12); nothing without one.

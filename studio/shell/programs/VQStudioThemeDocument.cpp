@@ -7,6 +7,7 @@
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/publish/VQPublishImage.h"
 #include "studio/document/publish/VQPublishOptionCommands.h"
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/frame/VQFrameDrop.h"
 #include "studio/shell/ribbon/VQRibbonThemeCategories.h"
 #include "studio/shell/stage/VQStageWindow.h"
@@ -195,6 +196,45 @@ public:
         if (!m_document) return std::nullopt;
         const VQPublishOptionCommands::State state = VQPublishOptionCommands::GetState(*m_document, command);
         return std::pair{state.enabled, state.checked};
+    }
+    std::optional<VQPublishSettingsValues> GetPublishSettings() const override {
+        const VQCPresentation* p = m_document ? m_document->GetPresentation() : nullptr;
+        if (!p) return std::nullopt;
+        VQPublishSettingsValues values;
+        values.printTitle = p->GetPrintTitle().ToUtf8();
+        values.titleFont = p->GetTitleFontFace().ToUtf8();
+        values.bodyFont = p->GetBodyFontFace().ToUtf8();
+        values.titleSize = p->GetTitleFontSize();
+        values.bodySize = p->GetBodyFontSize();
+        // The presentation keeps R << 24 | G << 16 | B << 8 | A.
+        values.titleColor = p->GetTitleColor() >> 8;
+        values.bodyColor = p->GetBodyColor() >> 8;
+        values.printLayout = p->GetPrintLayout();
+        values.takeAwayLayout = p->GetTakeAwayLayout();
+        return values;
+    }
+    bool SetPublishSetting(uint32_t command, const VQPublishSettingValue& value) override {
+        if (!m_document) return false;
+        namespace Options = VQPublishOptionCommands;
+        using namespace VQPublishCommands;
+        const VQString text = VQString::FromUtf8(value.text);
+        const Options::PrintText which = command == kBodyFont || command == kBodySize || command == kBodyColor
+                                             ? Options::PrintText::body
+                                             : Options::PrintText::title;
+        // A colour button's 0xRRGGBB as the COLORREF the document takes (red in the low byte).
+        const uint32_t colorRef = (value.color >> 16 & 0xFF) | (value.color & 0xFF00) | (value.color & 0xFF) << 16;
+        switch (command) {
+        case kTitleText: return Options::SetPrintTitle(*m_document, text);
+        case kTitleFont:
+        case kBodyFont: return Options::SetInstalledFontFace(*m_document, which, text);
+        case kTitleSize:
+        case kBodySize: return Options::SetFontSizeText(*m_document, which, text);
+        case kTitleColor:
+        case kBodyColor: return Options::SetTextColor(*m_document, which, colorRef);
+        case kPrintLayout: return Options::SelectPrintLayout(*m_document, value.index);
+        case kWayfoldLayout: return Options::SelectTakeAwayLayout(*m_document, value.index);
+        default: return false;
+        }
     }
     void SetOperatingMode(int32_t mode) override {
         if (VQCPresentation* presentation = m_document ? m_document->GetPresentation() : nullptr)

@@ -29,6 +29,33 @@ void VQStudioApplication::BindPublishCommands() {
             if (m_document) m_document->TogglePublishOption(id);
         });
     }
+    // The value controls: their ribbon elements hold what was entered.
+    for (uint32_t command :
+         {VQPublishCommands::kTitleText, VQPublishCommands::kTitleFont, VQPublishCommands::kTitleSize,
+          VQPublishCommands::kBodyFont, VQPublishCommands::kBodySize, VQPublishCommands::kTitleColor,
+          VQPublishCommands::kBodyColor, VQPublishCommands::kPrintLayout, VQPublishCommands::kWayfoldLayout}) {
+        m_dispatcher.Bind(command, [this](uint32_t id) {
+            if (!m_document || !m_ribbon) return;
+            // A font without a bold or italic face turns those styles off: the bar shows it.
+            if (VQPublishSettingsControls::Apply(m_ribbon->GetRibbon().GetModel(), *m_document, id))
+                m_ribbon->WakeCaption();
+        });
+    }
+    auto step = [this](uint32_t command, auto&& change) {
+        m_dispatcher.Bind(command, [this, change](uint32_t) {
+            if (!m_document || !m_document->IsOpen() || !m_ribbon) return;
+            change(m_ribbon->GetRibbon());
+            m_ribbon->Relayout();
+        });
+    };
+    step(VQPublishCommands::kPrintOptions,
+         [this](VQStudioRibbon& ribbon) { VQPublishSettingsControls::EnterPrintOptions(ribbon, *m_document); });
+    step(VQPublishCommands::kPrintOptionsDone,
+         [](VQStudioRibbon& ribbon) { VQPublishSettingsControls::LeavePrintOptions(ribbon); });
+    step(VQPublishCommands::kWayfold,
+         [this](VQStudioRibbon& ribbon) { VQPublishSettingsControls::EnterTakeAwayLayout(ribbon, *m_document); });
+    step(VQPublishCommands::kWayfoldDone,
+         [](VQStudioRibbon& ribbon) { VQPublishSettingsControls::LeaveTakeAwayLayout(ribbon); });
 }
 
 std::optional<std::pair<bool, bool>> VQStudioApplication::PublishOptionState(uint32_t command) const {

@@ -11,7 +11,7 @@ namespace {
 
 using namespace VQPublishCommands;
 
-constexpr uint32_t kValueCommands[] = {kTitleText, kTitleFont, kTitleSize, kBodyFont,    kBodySize,
+constexpr uint32_t kValueCommands[] = {kTitleText,  kTitleFont, kTitleSize,   kBodyFont,     kBodySize,
                                        kTitleColor, kBodyColor, kPrintLayout, kWayfoldLayout};
 
 // A box's text, with its item selected when it has one of that text.
@@ -84,6 +84,11 @@ void Fill(VQRibbonModel& model, const VQPublishSettingsValues& settings) {
     FillColor(model, kBodyColor, settings.bodyColor);
     FillGallery(model, kPrintLayout, settings.printLayout);
     FillGallery(model, kWayfoldLayout, settings.takeAwayLayout);
+}
+
+void ShowStep(VQStudioRibbon& ribbon, int32_t contextId, bool show) {
+    if (show) EnterContext(ribbon, contextId);
+    else LeaveContext(ribbon, contextId);
 }
 
 void EnterPrintOptions(VQStudioRibbon& ribbon, const VQStudioDocumentSlot& document) {

@@ -32,6 +32,7 @@ struct VQPublishSettingValue {
 namespace VQPublishSettingsControls {
 
 inline constexpr int32_t kTakeAwayLayoutContext = 198;
+inline constexpr int32_t kSharingContext = 201;
 // The Publish main category and its Settings beside it.
 inline constexpr int kPublishCategory = 3;
 
@@ -45,6 +46,9 @@ bool Apply(VQRibbonModel& model, VQStudioDocumentSlot& document, uint32_t comman
 // edit field).
 void Fill(VQRibbonModel& model, const VQPublishSettingsValues& settings);
 
+// A publishing step's context category in place of the Publish ones (active), or hidden
+// again with Publish back.
+void ShowStep(VQStudioRibbon& ribbon, int32_t contextId, bool show);
 // Print Options (33647): the Publish categories give way to the print options, active and
 // filled from the document. Done (33651) goes back to Publish.
 void EnterPrintOptions(VQStudioRibbon& ribbon, const VQStudioDocumentSlot& document);

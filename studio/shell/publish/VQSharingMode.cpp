@@ -19,39 +19,39 @@ bool VQSharingMode::EnsureConfigured() {
 bool VQSharingMode::OnCommand(uint32_t command) {
     using namespace VQPublishCommands;
     switch (command) {
-        case kSocialMedia: Enter(); return true;
-        case kSharingDone:
-            if (!m_uploading) Leave();
-            return true;
-        case kSharingUpload: Upload(); return true;
-        case kSharingManage:
-            if (!m_uploading) OpenPage(Page::account);
-            return true;
-        case kSharingApp:
-            if (!m_uploading) OpenPage(Page::application);
-            return true;
-        case VQFrameCommands::kCancelOperation:
-            if (!m_uploading) return false;
-            m_document.CancelSharingUpload();
-            return true;
-        default: return false;
+    case kSocialMedia: Enter(); return true;
+    case kSharingDone:
+        if (!m_uploading) Leave();
+        return true;
+    case kSharingUpload: Upload(); return true;
+    case kSharingManage:
+        if (!m_uploading) OpenPage(Page::account);
+        return true;
+    case kSharingApp:
+        if (!m_uploading) OpenPage(Page::application);
+        return true;
+    case VQFrameCommands::kCancelOperation:
+        if (!m_uploading) return false;
+        m_document.CancelSharingUpload();
+        return true;
+    default: return false;
     }
 }
 
 std::optional<std::pair<bool, bool>> VQSharingMode::GetState(uint32_t command) const {
     using namespace VQPublishCommands;
     switch (command) {
-        case kSocialMedia:
-        case kSharingTitle:
-        case kSharingDescription: return std::pair{true, false};
-        case kSharingDone: return std::pair{!m_uploading, false};
-        case kSharingUpload: {
-            const auto [title, description] = m_document.GetSharingTexts();
-            return std::pair{!m_uploading && !title.empty() && !description.empty(), false};
-        }
-        case kSharingManage: return std::pair{!m_uploading, m_page == Page::account};
-        case kSharingApp: return std::pair{!m_uploading, m_page == Page::application};
-        default: return std::nullopt;
+    case kSocialMedia:
+    case kSharingTitle:
+    case kSharingDescription: return std::pair{true, false};
+    case kSharingDone: return std::pair{!m_uploading, false};
+    case kSharingUpload: {
+        const auto [title, description] = m_document.GetSharingTexts();
+        return std::pair{!m_uploading && !title.empty() && !description.empty(), false};
+    }
+    case kSharingManage: return std::pair{!m_uploading, m_page == Page::account};
+    case kSharingApp: return std::pair{!m_uploading, m_page == Page::application};
+    default: return std::nullopt;
     }
 }
 

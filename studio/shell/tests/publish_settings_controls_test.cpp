@@ -3,31 +3,21 @@
 #include <string>
 #include <vector>
 
-#include "studio/shell/app/VQStudioDocumentSlot.h"
 #include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/publish/VQPublishSettingsControls.h"
 #include "studio/shell/ribbon/VQStudioRibbon.h"
+#include "studio/shell/tests/stub_document_slot.h"
 
 namespace {
 
 using namespace VQPublishCommands;
 
 // A document with publish settings that records the values it was given.
-class SettingsRecordingDocument : public VQStudioDocumentSlot {
+class SettingsRecordingDocument : public StubDocumentSlot {
 public:
     VQPublishSettingsValues settings;
     std::vector<std::pair<uint32_t, VQPublishSettingValue>> given;
 
-    bool Open(const std::string&) override { return false; }
-    bool IsOpen() const override { return true; }
-    bool IsOpenAt(const std::string&) const override { return false; }
-    std::string GetTitle() const override { return "Talk.vqcs"; }
-    int32_t GetOperatingMode() const override { return 12; }
-    bool CanClose() override { return true; }
-    void Close() override {}
-    void BeginImport() override {}
-    bool ImportFile(const std::string&) override { return false; }
-    void EndImport() override {}
     std::optional<VQPublishSettingsValues> GetPublishSettings() const override { return settings; }
     bool SetPublishSetting(uint32_t command, const VQPublishSettingValue& value) override {
         given.emplace_back(command, value);
@@ -70,7 +60,9 @@ TEST_F(PublishSettingsControlsTest, PrintOptionsTakeThePublishCategoriesPlaceFil
     EXPECT_EQ(active->contextId, VQStudioRibbon::kPrintOptionsContext);
     for (size_t i = 0; i < ribbon.GetModel().GetCategoryCount(); ++i) {
         const VQRibbonCategory& category = ribbon.GetModel().GetCategory(i);
-        if (category.contextId == 0) EXPECT_FALSE(category.visible) << category.name;
+        if (category.contextId == 0) {
+            EXPECT_FALSE(category.visible) << category.name;
+        }
     }
     EXPECT_EQ(Element(kTitleText).text, "Quarterly review");
     EXPECT_EQ(Element(kTitleFont).text, "Serif");

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "studio/shell/app/VQStudioDocumentSlot.h"
 #include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/publish/VQSharingMode.h"
+#include "studio/shell/tests/stub_document_slot.h"
 
 namespace {
 
 using namespace VQPublishCommands;
 
 // A document whose sharing the test drives: the worker's reports are called by the test.
-class SharingDocument : public VQStudioDocumentSlot {
+class SharingDocument : public StubDocumentSlot {
 public:
     bool configured = true;
     bool starts = true;
@@ -22,16 +22,6 @@ public:
     std::function<void(VQSharingOutcome)> finished;
     int uploads = 0, cancels = 0;
 
-    bool Open(const std::string&) override { return false; }
-    bool IsOpen() const override { return true; }
-    bool IsOpenAt(const std::string&) const override { return false; }
-    std::string GetTitle() const override { return "Talk.vqcs"; }
-    int32_t GetOperatingMode() const override { return 12; }
-    bool CanClose() override { return true; }
-    void Close() override {}
-    void BeginImport() override {}
-    bool ImportFile(const std::string&) override { return false; }
-    void EndImport() override {}
     bool IsSharingConfigured(std::string& whyNot) const override {
         if (!configured) whyNot = "No sharing service is set.";
         return configured;

@@ -60,18 +60,19 @@ struct PublishBench {
 };
 
 void RunPublish(benchmark::State& state, const std::function<bool(PublishBench&)>& publish) {
-    PublishBench bench(int(state.range(0)));
-    if (!bench.theme) {
-        state.SkipWithError("the sample theme cannot be read");
-        return;
-    }
     // The first drawing of the process pays for the renderer's caches; one small publish
-    // before the timing keeps that out of whichever benchmark runs first.
+    // before the timing keeps that out of whichever benchmark runs first. It comes before
+    // the benchmark's own show: both use the process's folder, which the small one removes.
     static const bool warmed = [] {
         PublishBench small(20);
         return small.theme && VQPublisher::WriteViewerFile(small.context, small.folder + "warm.vqcv");
     }();
     (void)warmed;
+    PublishBench bench(int(state.range(0)));
+    if (!bench.theme) {
+        state.SkipWithError("the sample theme cannot be read");
+        return;
+    }
     for (auto _ : state) {
         if (!publish(bench)) {
             state.SkipWithError("the publish failed");
@@ -95,7 +96,12 @@ void BM_ScenePictures(benchmark::State& state) {
 }
 
 void BM_PublishViewerFile(benchmark::State& state) {
-    RunPublish(state, [](PublishBench& b) { return VQPublisher::WriteViewerFile(b.context, b.folder + "show.vqcv"); });
+    RunPublish(state, [](PublishBench& b) {
+        VQPublishFailure failure;
+        const bool written = VQPublisher::WriteViewerFile(b.context, b.folder + "show.vqcv", &failure);
+        if (!written) std::fprintf(stderr, "%s\n", failure.reason.ToUtf8().c_str());
+        return written;
+    });
 }
 
 void BM_PublishProjector(benchmark::State& state) {

@@ -129,6 +129,9 @@ public:
     void GetViewScreenPosition(int32_t& x, int32_t& y) const;
     void SetFullScreen(bool on);
     bool IsFullScreen() const;
+    // The menus stay at the keyboard's reach in full screen: Alt and a menu's letter opens
+    // that menu at the view's corner (off by default: full screen has no menus then).
+    void KeepMenusInFullScreen(bool keep);
 
     // The frame's place on the screen (outer rectangle).
     void GetPlacement(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;

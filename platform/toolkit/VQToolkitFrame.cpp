@@ -17,6 +17,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -41,9 +42,14 @@ wxString ToolkitText(const std::string& text) { return wxString::FromUTF8(text.c
 class ToolkitView : public wxWindow {
 public:
     // menuKey: whether a key pressed with Ctrl (its key-down event) is a shortcut of the frame.
-    ToolkitView(wxWindow* parent, VQToolkitFrameClient& client, std::function<bool(const wxKeyEvent&)> menuKey)
+    // menuPopup: opens the menu an Alt key names while the menu bar is off the frame; true
+    // when it did.
+    ToolkitView(wxWindow* parent, VQToolkitFrameClient& client, std::function<bool(const wxKeyEvent&)> menuKey,
+                std::function<bool(const wxKeyEvent&)> menuPopup)
         : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxBORDER_NONE),
-          m_client(client), m_menuKey(std::move(menuKey)) {
+          m_client(client),
+          m_menuKey(std::move(menuKey)),
+          m_menuPopup(std::move(menuPopup)) {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, &ToolkitView::OnPaint, this);
         Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -60,6 +66,7 @@ public:
             // Alt goes to the menus (their mnemonics), as do Ctrl keys that are shortcuts;
             // their characters never reach the show.
             m_keyForMenus = event.AltDown() || (event.ControlDown() && m_menuKey && m_menuKey(event));
+            if (event.AltDown() && m_menuPopup && m_menuPopup(event)) return;
             const VQToolkitInputEventScope keysOfEvent(event);
             m_client.OnViewKeyDown(event.GetKeyCode(), m_keyForMenus);
             // On to the character event.
@@ -103,6 +110,7 @@ private:
 
     VQToolkitFrameClient& m_client;
     std::function<bool(const wxKeyEvent&)> m_menuKey;
+    std::function<bool(const wxKeyEvent&)> m_menuPopup;
     bool m_keyForMenus = false;
 };
 
@@ -147,6 +155,8 @@ struct VQToolkitFrame::Impl {
     wxFrame* frame = nullptr;  // owned by the toolkit; null once destroyed
     ToolkitView* view = nullptr;
     wxMenuBar* savedMenus = nullptr;  // the menu bar while in full screen (owned here then)
+    std::vector<VQToolkitMenu> menus;  // what the menu bar was built from
+    bool menusInFullScreen = false;
     std::vector<wxAcceleratorEntry> shortcuts;  // the frame's own (no menu item)
     VQToolkitSizeRestore sizeRestore;  // the view size last asked for, applied again on leaving full screen
     // The place asked for before the window was on screen (outer rectangle; a size of 0
@@ -218,22 +228,42 @@ struct VQToolkitFrame::Impl {
         if (sizeRestore.OnLeaveFullScreen(ToolkitNowMs())) RequestWantedSize();
     }
 
-    wxMenuBar* BuildMenus(const std::vector<VQToolkitMenu>& menus) {
-        auto* bar = new wxMenuBar;
-        for (const VQToolkitMenu& menu : menus) {
-            auto* popup = new wxMenu;
-            for (const VQToolkitMenuItem& item : menu.items) {
-                if (item.command == 0) {
-                    popup->AppendSeparator();
-                    continue;
-                }
-                const int id = commands.ToToolkit(item.command);
-                if (id >= 0 && item.checkable) popup->AppendCheckItem(id, ToolkitText(item.label));
-                else if (id >= 0) popup->Append(id, ToolkitText(item.label));
+    wxMenu* BuildMenu(const VQToolkitMenu& menu) const {
+        auto* popup = new wxMenu;
+        for (const VQToolkitMenuItem& item : menu.items) {
+            if (item.command == 0) {
+                popup->AppendSeparator();
+                continue;
             }
-            bar->Append(popup, ToolkitText(menu.title));
+            const int id = commands.ToToolkit(item.command);
+            if (id >= 0 && item.checkable) popup->AppendCheckItem(id, ToolkitText(item.label));
+            else if (id >= 0) popup->Append(id, ToolkitText(item.label));
         }
+        return popup;
+    }
+    wxMenuBar* BuildMenus(const std::vector<VQToolkitMenu>& newMenus) {
+        menus = newMenus;
+        auto* bar = new wxMenuBar;
+        for (const VQToolkitMenu& menu : menus) bar->Append(BuildMenu(menu), ToolkitText(menu.title));
         return bar;
+    }
+    // In full screen the menu bar is off the frame, and with it the menus' Alt keys: a
+    // frame that keeps its menus there opens the one named as a pop-up at the view's
+    // corner, where its items' letters and arrows work as in the bar.
+    bool PopupMenuOfKey(const wxKeyEvent& event) {
+        if (!menusInFullScreen || !savedMenus || !view || !frame || !frame->IsFullScreen()) return false;
+        const int key = event.GetKeyCode();
+        if (key > 0x7F || !std::isalnum(key)) return false;
+        for (const VQToolkitMenu& menu : menus) {
+            const size_t amp = menu.title.find('&');
+            if (amp == std::string::npos || amp + 1 >= menu.title.size() ||
+                std::tolower(static_cast<unsigned char>(menu.title[amp + 1])) != std::tolower(key))
+                continue;
+            std::unique_ptr<wxMenu> popup(BuildMenu(menu));
+            view->PopupMenu(popup.get(), 0, 0);
+            return true;
+        }
+        return false;
     }
 };
 
@@ -242,7 +272,9 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
     : m_impl(std::make_unique<Impl>(client, commands)) {
     Impl& impl = *m_impl;
     impl.frame = new wxFrame(nullptr, wxID_ANY, ToolkitText(title));
-    impl.view = new ToolkitView(impl.frame, client, [&impl](const wxKeyEvent& event) { return impl.IsShortcut(event); });
+    impl.view = new ToolkitView(
+        impl.frame, client, [&impl](const wxKeyEvent& event) { return impl.IsShortcut(event); },
+        [&impl](const wxKeyEvent& event) { return impl.PopupMenuOfKey(event); });
     impl.frame->SetMenuBar(impl.BuildMenus(menus));
     impl.frame->Bind(wxEVT_MENU, [&impl](wxCommandEvent& event) {
         const uint32_t command = impl.commands.FromToolkit(event.GetId());
@@ -420,6 +452,8 @@ void VQToolkitFrame::SetFullScreen(bool on) {
     m_impl->frame->SendSizeEvent();
     if (m_impl->view) m_impl->view->SetFocus();
 }
+
+void VQToolkitFrame::KeepMenusInFullScreen(bool keep) { m_impl->menusInFullScreen = keep; }
 
 bool VQToolkitFrame::IsFullScreen() const { return m_impl->frame && m_impl->frame->IsFullScreen(); }
 

@@ -107,6 +107,10 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     }
     // The Projector's File New (Ctrl+N, no menu item): its own presentation again.
     if (m_program == VQPlayerProgram::projector) m_frame->SetShortcuts({{true, 'N', VQPlayerCommands::kFileNew}});
+    // The Projector's full screen only enlarges its window past the monitor, so its menus
+    // still answer their keys (Alt+F X ends a show that fills the screen); the Viewer's
+    // full screen has none.
+    if (m_program == VQPlayerProgram::projector) m_frame->KeepMenusInFullScreen(true);
     // The Projector comes back where it was left (placed once its window is on screen); a
     // show then fits its size to the stage.
     m_frame->SetViewSize(640, 480);

@@ -179,8 +179,9 @@ int VQPresentation::RenderChainPreviews(VQPresentationRenderer* renderer, VQPres
             pending.clear();
             VQMemoryDIB picture;
             if (!PreviewsCaptureView(*renderer, picture)) continue;
-            if (intoChain)
-                p->GetPreview().CopyFrom(picture);
+            if (intoChain && !p->GetPreview().IsValid())
+                p->GetPreview().Swap(picture);  // a new preview takes the picture itself, not a copy
+            else if (intoChain) p->GetPreview().CopyFrom(picture);  // into the pixels others may be showing
             else
                 layout->SetPointPreview(p->GetPoint(), picture);
             ++count;

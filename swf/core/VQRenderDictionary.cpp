@@ -1,5 +1,6 @@
 #include "swf/core/VQRenderDictionary.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/archive/VQArchive.h"
@@ -45,7 +46,12 @@ int32_t VQRenderDictionary::LookupName(const VQString& name) const {
 
 void VQRenderDictionary::SetDefinition(int32_t id, VQRenderDefinition* definition) { m_idMap.SetAt(id, definition); }
 
-void VQRenderDictionary::RemoveDefinition(int32_t id) { m_idMap.RemoveKey(id); }
+void VQRenderDictionary::RemoveDefinition(int32_t id) {
+    m_idMap.RemoveKey(id);
+    // The id is free again: a search that had passed it starts there.
+    for (FreeIdHint& hint : m_freeIdHints)
+        if (id >= hint.first && id < hint.next) hint.next = id;
+}
 
 void VQRenderDictionary::SetExportName(const VQString& name, int32_t id) {
     if (name.IsEmpty()) return;
@@ -90,13 +96,19 @@ int32_t VQRenderDictionary::GetMaxId() const {
 }
 
 int32_t VQRenderDictionary::FindFreeIdIn(int32_t first, int32_t last) const {
-    // A set of the used ids of the range: one pass over the map, not one lookup per id.
-    std::vector<bool> used(size_t(last - first + 1), false);
-    m_idMap.ForEach([&](int32_t id, VQRenderDefinition*) {
-        if (id >= first && id <= last) used[size_t(id - first)] = true;
-    });
-    for (size_t i = 0; i < used.size(); ++i)
-        if (!used[i]) return first + int32_t(i);
+    // Every id of the range below the hint is taken, so a search starts there: ids given
+    // out one after another (a publish adds two per scene picture) cost a lookup or two
+    // each, where a pass over the whole map each time grew with the square of the show.
+    auto hint = std::find_if(m_freeIdHints.begin(), m_freeIdHints.end(),
+                             [first](const FreeIdHint& h) { return h.first == first; });
+    if (hint == m_freeIdHints.end()) hint = m_freeIdHints.insert(m_freeIdHints.end(), FreeIdHint{first, first});
+    VQRenderDefinition* taken = nullptr;
+    for (int32_t id = std::max(hint->next, first); id <= last; ++id) {
+        if (m_idMap.Lookup(id, taken)) continue;
+        hint->next = id;
+        return id;
+    }
+    hint->next = last + 1;
     return -1;
 }
 

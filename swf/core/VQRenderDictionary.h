@@ -134,6 +134,12 @@ private:
     uint32_t m_flags = 0;
     int32_t m_idCounter = 0;
     VQRenderIdMap m_idMap;
+    // Per range searched for a free id: the ids from its first below next are all taken.
+    struct FreeIdHint {
+        int32_t first;
+        int32_t next;
+    };
+    mutable std::vector<FreeIdHint> m_freeIdHints;
     VQRenderNameMap m_nameMap;
     VQListCore<VQRenderDictionary*> m_copies{32};
     VQString m_sourceName;

@@ -55,6 +55,26 @@ TEST(VQRenderDictionary, FreeIdRanges) {
     full->Release();
 }
 
+// The search for a free id resumes where the last one ended; an id freed below that
+// point is found again, and one taken there meanwhile is passed over.
+TEST(VQRenderDictionary, FreeIdSearchResumesButFindsFreedIds) {
+    VQRenderDictionary* d = NewDictionary();
+    for (int32_t id = 0x8001; id <= 0x8010; ++id) {
+        ASSERT_EQ(d->FindFreeIdHigh(), id);
+        Add(d, id);
+    }
+    EXPECT_EQ(d->FindFreeIdHigh(), 0x8011);
+    d->RemoveDefinition(0x8004);
+    EXPECT_EQ(d->FindFreeIdHigh(), 0x8004);
+    Add(d, 0x8004);
+    EXPECT_EQ(d->FindFreeIdHigh(), 0x8011);
+    EXPECT_EQ(d->FindFreeId(), 1);  // each range keeps its own place
+    Add(d, 0x8011);
+    Add(d, 0x8012);
+    EXPECT_EQ(d->FindFreeIdHigh(), 0x8013);
+    d->Release();
+}
+
 TEST(VQRenderDictionary, NamesIgnoreCase) {
     VQRenderDictionary* d = NewDictionary();
     TestDefinition* symbol = Add(d, 5);

@@ -103,6 +103,10 @@ VQRenderDictionary* VQPublishTakeAway::BuildDefaultDictionary(const VQPublishCon
     return dictionary;
 }
 
+VQPresentationPlaybackPoint* VQPublishTakeAway::CopyHandOutChain(const VQPublishContext& context) {
+    return context.presentation ? CopyHandOutLine(context.presentation->GetHeadPoint(), nullptr, 0) : nullptr;
+}
+
 bool VQPublishTakeAway::BuildDefaultRecord(const VQPublishContext& context, VQTakeAwayRecord& record,
                                            VQString* problem) {
     int32_t frameRate = 0;
@@ -111,8 +115,7 @@ bool VQPublishTakeAway::BuildDefaultRecord(const VQPublishContext& context, VQTa
     VQRenderDictionary* dictionary = BuildDefaultDictionary(context, frameRate, background, frame, problem);
     if (!dictionary) return false;
     // The chain after the pictures were rendered: it keeps only points with a picture.
-    std::unique_ptr<VQPresentationPlaybackPoint> chain(
-        CopyHandOutLine(context.presentation->GetHeadPoint(), nullptr, 0));
+    std::unique_ptr<VQPresentationPlaybackPoint> chain(CopyHandOutChain(context));
     if (!chain) {
         dictionary->Release();
         TakeAwayProblem(problem, u"The presentation has no scene to hand out.");

@@ -16,6 +16,7 @@
 #include "foundation/geometry/VQRect.h"
 #include "foundation/text/VQString.h"
 
+class VQPresentationPlaybackPoint;
 class VQRenderDictionary;
 class VQTakeAwayRecord;
 struct VQPublishContext;
@@ -35,6 +36,10 @@ void LargePictureSize(const VQPublishContext& context, int32_t& width, int32_t& 
 // layout's template cannot be read.
 VQRenderDictionary* BuildDefaultDictionary(const VQPublishContext& context, int32_t& frameRate,
                                            uint32_t& backgroundColor, VQRect& frame, VQString* problem = nullptr);
+
+// The presentation's scenes that have a picture and an id (branches kept) as a new chain
+// for the take-away to page through (the caller deletes it); null when none has.
+VQPresentationPlaybackPoint* CopyHandOutChain(const VQPublishContext& context);
 
 // Fills a fresh record with the default take-away; false with the reason when the
 // presentation has no scene to hand out or the dictionary cannot be built.

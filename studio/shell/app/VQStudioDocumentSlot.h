@@ -6,6 +6,7 @@
 // and status-bar progress through VQStudioDocumentServices.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,11 +15,14 @@
 
 #include "foundation/messages/VQMessageKinds.h"
 #include "foundation/text/VQString.h"
-#include "studio/shell/publish/VQPublishTargets.h"
 #include "studio/shell/app/VQStudioStagePane.h"
+#include "studio/shell/publish/VQPublishSettingsControls.h"
+#include "studio/shell/publish/VQPublishTargets.h"
+#include "studio/shell/publish/VQSharingMode.h"
 
 class VQPresentation;
 class VQRenderer;
+class VQSettingsStore;
 class VQRibbonThemeCategories;
 class VQUniqueID;
 class VQThemeIndex;
@@ -104,6 +108,33 @@ public:
     virtual std::optional<std::pair<bool, bool>> GetPublishOptionState(uint32_t /*command*/) const {
         return std::nullopt;
     }
+    // The publish settings' values (print title, fonts, sizes, colours, layouts); nothing
+    // with no document. A value control's new value (VQPublishSettingsControls): false
+    // when nothing changed.
+    virtual std::optional<VQPublishSettingsValues> GetPublishSettings() const { return std::nullopt; }
+    virtual bool SetPublishSetting(uint32_t /*command*/, const VQPublishSettingValue& /*value*/) { return false; }
+
+    // Sharing (VQSharingMode). Whether a sharing service is set (whyNot says what is
+    // missing otherwise); the address of the service's account page or of the social
+    // network's application page; the title and description the presentation keeps for
+    // sharing.
+    virtual void SetSharingSettings(const VQSettingsStore& /*store*/, const VQString& /*profileKey*/) {}
+    virtual bool IsSharingConfigured(std::string& whyNot) const {
+        whyNot = "No sharing service is set.";
+        return false;
+    }
+    virtual std::string GetSharingPageAddress(bool /*application*/) const { return {}; }
+    virtual std::pair<std::string, std::string> GetSharingTexts() const { return {}; }
+    virtual void SetSharingText(bool /*description*/, const std::string& /*text*/) {}
+    // Starts the upload on a worker; progress (a whole percentage) and finished (once, on
+    // every path) are called on that worker. False when it could not start (finished is
+    // not called then, and whyNot says why).
+    virtual bool StartSharingUpload(std::function<void(int percent)> /*progress*/,
+                                    std::function<void(VQSharingOutcome outcome)> /*finished*/, std::string& whyNot) {
+        whyNot = "No sharing service is set.";
+        return false;
+    }
+    virtual void CancelSharingUpload() {}
 
     // ---- what the document's frame and view ask ----
     // Switches the presentation's operating mode (10, 11, 12); nothing without one.

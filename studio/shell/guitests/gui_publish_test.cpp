@@ -238,7 +238,9 @@ TEST_F(GuiPublishTest, TheSamplePublishedAsAProjectorAndATakeAwayRunsByItself) {
     size_t differing = 0;
     EXPECT_TRUE(ViewerShows(reference, differing)) << differing << " pixels differ";
     EXPECT_TRUE(played->Running()) << played->Log();
-    played.reset();  // the test ends the Projector
+    // The show fills the screen: the menus, off the window then, still answer their keys.
+    ASSERT_TRUE(display->Key(shown, "alt+f x"));
+    EXPECT_EQ(played->Wait(kWait), 0) << played->Log();
 
     // The take-away listens for its presenter: on free loopback ports of its own.
     ASSERT_NE(gui_test::UseLoopbackLivePorts(folder / "home"), 0);

@@ -2,11 +2,19 @@
 
 #include "assets/core/VQAssetHost.h"
 #include "assets/theme/VQCAssetTheme.h"
+#include "foundation/image/VQMemoryDIB.h"
+#include "foundation/io/VQMemoryFile.h"
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/document/publish/VQPublishDictionary.h"
+#include "studio/document/publish/VQPublishFlash.h"
 #include "studio/document/publish/VQPublishImage.h"
 #include "studio/document/publish/VQPublishOptionCommands.h"
+#include "studio/document/publish/sharing/VQSharingStrings.h"
+#include "studio/document/publish/sharing/VQSharingUpload.h"
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/frame/VQFrameDrop.h"
 #include "studio/shell/ribbon/VQRibbonThemeCategories.h"
 #include "studio/shell/stage/VQStageWindow.h"
@@ -203,6 +211,106 @@ public:
         const VQPublishOptionCommands::State state = VQPublishOptionCommands::GetState(*m_document, command);
         return std::pair{state.enabled, state.checked};
     }
+    std::optional<VQPublishSettingsValues> GetPublishSettings() const override {
+        const VQCPresentation* p = m_document ? m_document->GetPresentation() : nullptr;
+        if (!p) return std::nullopt;
+        VQPublishSettingsValues values;
+        values.printTitle = p->GetPrintTitle().ToUtf8();
+        values.titleFont = p->GetTitleFontFace().ToUtf8();
+        values.bodyFont = p->GetBodyFontFace().ToUtf8();
+        values.titleSize = p->GetTitleFontSize();
+        values.bodySize = p->GetBodyFontSize();
+        // The presentation keeps R << 24 | G << 16 | B << 8 | A.
+        values.titleColor = p->GetTitleColor() >> 8;
+        values.bodyColor = p->GetBodyColor() >> 8;
+        values.printLayout = p->GetPrintLayout();
+        values.takeAwayLayout = p->GetTakeAwayLayout();
+        return values;
+    }
+    bool SetPublishSetting(uint32_t command, const VQPublishSettingValue& value) override {
+        if (!m_document) return false;
+        namespace Options = VQPublishOptionCommands;
+        using namespace VQPublishCommands;
+        const VQString text = VQString::FromUtf8(value.text);
+        const Options::PrintText which = command == kBodyFont || command == kBodySize || command == kBodyColor
+                                             ? Options::PrintText::body
+                                             : Options::PrintText::title;
+        // A colour button's 0xRRGGBB as the COLORREF the document takes (red in the low byte).
+        const uint32_t colorRef = (value.color >> 16 & 0xFF) | (value.color & 0xFF00) | (value.color & 0xFF) << 16;
+        switch (command) {
+        case kTitleText: return Options::SetPrintTitle(*m_document, text);
+        case kTitleFont:
+        case kBodyFont: return Options::SetInstalledFontFace(*m_document, which, text);
+        case kTitleSize:
+        case kBodySize: return Options::SetFontSizeText(*m_document, which, text);
+        case kTitleColor:
+        case kBodyColor: return Options::SetTextColor(*m_document, which, colorRef);
+        case kPrintLayout: return Options::SelectPrintLayout(*m_document, value.index);
+        case kWayfoldLayout: return Options::SelectTakeAwayLayout(*m_document, value.index);
+        default: return false;
+        }
+    }
+    void SetSharingSettings(const VQSettingsStore& store, const VQString& profileKey) override {
+        m_sharingService = VQSharingService::FromSettings(store, profileKey);
+    }
+    bool IsSharingConfigured(std::string& whyNot) const override {
+        VQSharingAccount account;
+        if (!m_sharingService.IsUsable()) whyNot = VQSharingNoteText(VQSharingNote::kNotConfigured).ToUtf8();
+        else if (!account.Load(VQSharingAccount::DefaultFilePath()) || !account.IsComplete())
+            whyNot = VQSharingNoteText(VQSharingNote::kNoAccount).ToUtf8();
+        else return true;
+        return false;
+    }
+    std::string GetSharingPageAddress(bool application) const override {
+        return application ? m_sharingService.applicationPage : m_sharingService.AccountPageUrl();
+    }
+    // The presentation keeps the sharing title and description as its second and third texts.
+    std::pair<std::string, std::string> GetSharingTexts() const override {
+        const VQCPresentation* p = m_document ? m_document->GetPresentation() : nullptr;
+        if (!p) return {};
+        return {p->GetTextB().ToUtf8(), p->GetTextC().ToUtf8()};
+    }
+    void SetSharingText(bool description, const std::string& text) override {
+        VQCPresentation* p = m_document ? m_document->GetPresentation() : nullptr;
+        if (!p) return;
+        const VQString value = VQString::FromUtf8(text);
+        if ((description ? p->GetTextC() : p->GetTextB()) == value) return;
+        if (description) p->SetTextC(value);
+        else p->SetTextB(value);
+        m_document->SetModifiedFlag(true);
+    }
+    bool StartSharingUpload(std::function<void(int)> progress, std::function<void(VQSharingOutcome)> finished,
+                            std::string& whyNot) override {
+        VQCPresentation* p = m_document ? m_document->GetPresentation() : nullptr;
+        if (!p || !IsSharingConfigured(whyNot)) return false;
+        VQSharingAccount account;
+        account.Load(VQSharingAccount::DefaultFilePath());
+        m_sharing = std::make_unique<VQSharingUpload>(m_sharingService, account);
+        VQSharePresentation presentation;
+        p->GetUniqueID().Format(&presentation.sharingId);
+        presentation.fields.title = p->GetTextB();
+        presentation.fields.description = p->GetTextC();
+        presentation.fields.widthPixels = uint32_t(std::max(0, p->GetAspect().GetWidth() / 20));
+        presentation.fields.heightPixels = uint32_t(std::max(0, p->GetAspect().GetHeight() / 20));
+        const uint32_t rgba = p->GetBackgroundColor();
+        presentation.fields.backgroundColour =
+            (rgba >> 24 & 0xFF) | (rgba >> 16 & 0xFF) << 8 | (rgba >> 8 & 0xFF) << 16;
+        VQSharingUpload::Callbacks callbacks;
+        callbacks.progress = [progress](uint64_t, uint64_t, int percent) { progress(percent); };
+        callbacks.finished = [finished](VQShareResult result) {
+            VQSharingOutcome outcome;
+            outcome.shared = result.outcome == VQShareResult::Outcome::kShared;
+            outcome.message = result.message.ToUtf8();
+            outcome.caption = result.caption.ToUtf8();
+            finished(std::move(outcome));
+        };
+        return m_sharing->Start(
+            presentation, [this](VQShareFiles& files, VQString& why) { return MakeShareFiles(files, why); },
+            std::move(callbacks));
+    }
+    void CancelSharingUpload() override {
+        if (m_sharing) m_sharing->Cancel();
+    }
     void SetOperatingMode(int32_t mode) override {
         if (VQCPresentation* presentation = m_document ? m_document->GetPresentation() : nullptr)
             presentation->SetOperatingMode(mode);
@@ -251,7 +359,40 @@ public:
     }
 
 private:
+    // The SWF of the presentation and a PNG snapshot of its second scene (the first when
+    // it has one), 100 pixels high.
+    bool MakeShareFiles(VQShareFiles& files, VQString& whyNot) {
+        VQPublishFailure failure;
+        if (!VQPublishFlash::BuildFlashMovie(m_document->GetPublishContext(), files.swf, &failure)) {
+            whyNot = failure.reason;
+            return false;
+        }
+        VQCPresentation* p = m_document->GetPresentation();
+        VQPresentationRenderer* renderer = m_document->GetRenderer();
+        VQPresentationPlaybackPoint* point = p->GetHeadPoint();
+        if (point && point->GetNext()) point = point->GetNext();
+        bool made = false;
+        if (point && renderer) {
+            p->CreatePointPreviews(renderer, nullptr, 1.0, 0.0, false);
+            const VQMemoryDIB& preview = point->GetPreview();
+            int32_t width =
+                preview.IsValid() ? std::max(1, preview.GetWidth() * 100 / std::max(1, preview.GetHeight())) : 0;
+            int32_t height = 100;
+            std::unique_ptr<VQMemoryDIB> fitted(
+                preview.IsValid() ? preview.CreateFitted(width, height, true, false, false, 0, 3) : nullptr);
+            VQMemoryFile png;
+            if (fitted && fitted->SaveToMemory(&png, VQString(u"PNG"), false)) {
+                files.png.assign(png.GetData(), png.GetData() + png.GetLength());
+                made = true;
+            }
+            p->FreePointPreviews();
+        }
+        if (!made) whyNot = VQString(u"The presentation's snapshot could not be made.");
+        return made;
+    }
+
     void CloseDocument() {
+        m_sharing.reset();  // an upload running stops first: its files come from the document
         if (!m_document) return;
         m_document->OnCloseDocument();
         m_document.reset();
@@ -262,6 +403,8 @@ private:
     AssetHost m_assetHost;
     VQAssetHost* m_previousAssetHost = nullptr;
     std::unique_ptr<VQAppThemeDoc> m_document;
+    VQSharingService m_sharingService;
+    std::unique_ptr<VQSharingUpload> m_sharing;  // before the document goes: it waits for its worker
 };
 
 }  // namespace

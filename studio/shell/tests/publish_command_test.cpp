@@ -3,30 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "studio/shell/app/VQStudioDocumentSlot.h"
 #include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/publish/VQPublishCommand.h"
+#include "studio/shell/tests/stub_document_slot.h"
 
 namespace {
 
 // A document that records what it was asked to publish.
-class PublishRecordingDocument : public VQStudioDocumentSlot {
+class PublishRecordingDocument : public StubDocumentSlot {
 public:
-    bool open = true;
     bool succeed = true;
-    std::string title = "My.Talk.vqcs";
     std::vector<std::pair<VQPublishTarget, std::string>> published;
 
-    bool Open(const std::string&) override { return false; }
-    bool IsOpen() const override { return open; }
-    bool IsOpenAt(const std::string&) const override { return false; }
-    std::string GetTitle() const override { return title; }
-    int32_t GetOperatingMode() const override { return 11; }
-    bool CanClose() override { return true; }
-    void Close() override {}
-    void BeginImport() override {}
-    bool ImportFile(const std::string&) override { return false; }
-    void EndImport() override {}
+    PublishRecordingDocument() { title = "My.Talk.vqcs"; }
     std::string ProposedPublishName(const std::string& suffixAndExtension) const override {
         return title.substr(0, title.rfind('.')) + suffixAndExtension;
     }

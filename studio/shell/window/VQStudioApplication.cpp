@@ -38,7 +38,10 @@ VQStudioApplication::VQStudioApplication(VQStudioDocumentFactory makeDocument)
 
 // The document goes before the ribbon it keeps categories in (Exit has closed it already
 // when the loop ran).
-VQStudioApplication::~VQStudioApplication() { m_document.reset(); }
+VQStudioApplication::~VQStudioApplication() {
+    m_document.reset();
+    m_sharing.reset();
+}
 
 int VQStudioApplication::Run(int argc, char** argv, VQStudioDocumentFactory makeDocument) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -136,6 +139,10 @@ void VQStudioApplication::ContinueStart() {
         WriteTestState();
     });
     if (m_makeDocument) m_document = m_makeDocument(*this);
+    if (m_document) {
+        m_document->SetSharingSettings(m_store, m_settings->GetProfileKey());
+        m_sharing = std::make_unique<VQSharingMode>(static_cast<VQSharingModeHost&>(*this), *m_document);
+    }
     m_editWorkspaces = std::make_unique<VQEditModeWorkspaces>(m_store, m_settings->GetProfileKey());
 
     // The ribbon (with the font worker its font boxes wait for) is there before the
@@ -183,6 +190,7 @@ int VQStudioApplication::Exit() {
     m_previewTicker.reset();
     if (m_document) m_document->Close();
     m_document.reset();
+    m_sharing.reset();
     m_splash.reset();
     m_engine.reset();
     if (m_settings) m_settings->SaveAtExit();

@@ -40,6 +40,7 @@
 #include "studio/shell/frame/VQWorkspaces.h"
 #include "studio/shell/looks/VQVisualManager.h"
 #include "studio/shell/publish/VQPublishCommand.h"
+#include "studio/shell/publish/VQSharingMode.h"
 #include "studio/shell/startpage/VQRecentFileList.h"
 #include "studio/shell/startpage/VQStartPage.h"
 #include "studio/shell/startpage/VQStartPagePreview.h"
@@ -57,6 +58,7 @@ class VQStudioApplication : public VQToolkitFrameClient,
                             private VQStudioDocumentServices,
                             private VQCommandContext,
                             private VQPublishCommandHost,
+                            private VQSharingModeHost,
                             private VQAppThemeFrameHost {
 public:
     // The caption of the program's own message boxes.
@@ -181,6 +183,16 @@ private:
     bool ChoosePublishPath(const VQPublishTargetInfo& target, std::string& path) override;
     void ShowPublishProgress(bool show) override;
     void ShowPublishFailure(const std::string& text) override;
+    // VQSharingModeHost.
+    void ShowSharingRibbon(bool show) override;
+    void EnableRibbon(bool enable) override;
+    void ShowSharingPage(bool show) override;
+    void OpenSharingPage(const std::string& address) override;
+    void ShowSharingMessage(const std::string& text, const std::string& caption) override;
+    void ShowSharingProgress(bool show) override;
+    void SetSharingProgress(int percent) override;
+    bool AcceptSharingTerms() override;
+    void RunOnInterfaceThread(std::function<void()> task) override;
 
     // ---- the status bar (VQStudioApplicationStatusBar.cpp) ----
     void OnStatusControl(uint32_t id, int32_t value);
@@ -222,6 +234,7 @@ private:
     std::unique_ptr<VQToolkitTicker> m_progressTicker;
     VQStudioDocumentFactory m_makeDocument;
     std::unique_ptr<VQStudioDocumentSlot> m_document;
+    std::unique_ptr<VQSharingMode> m_sharing;  // over m_document
     VQWorkspaceTitle m_title;
     VQRecentFileList m_recentFiles;
     VQStartPage m_startPage{m_recentFiles};

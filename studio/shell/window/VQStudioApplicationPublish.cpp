@@ -29,10 +29,99 @@ void VQStudioApplication::BindPublishCommands() {
             if (m_document) m_document->TogglePublishOption(id);
         });
     }
+    // The value controls: their ribbon elements hold what was entered.
+    for (uint32_t command :
+         {VQPublishCommands::kTitleText, VQPublishCommands::kTitleFont, VQPublishCommands::kTitleSize,
+          VQPublishCommands::kBodyFont, VQPublishCommands::kBodySize, VQPublishCommands::kTitleColor,
+          VQPublishCommands::kBodyColor, VQPublishCommands::kPrintLayout, VQPublishCommands::kWayfoldLayout}) {
+        m_dispatcher.Bind(command, [this](uint32_t id) {
+            if (!m_document || !m_ribbon) return;
+            // A font without a bold or italic face turns those styles off: the bar shows it.
+            if (VQPublishSettingsControls::Apply(m_ribbon->GetRibbon().GetModel(), *m_document, id))
+                m_ribbon->WakeCaption();
+        });
+    }
+    auto step = [this](uint32_t command, auto&& change) {
+        m_dispatcher.Bind(command, [this, change](uint32_t) {
+            if (!m_document || !m_document->IsOpen() || !m_ribbon) return;
+            change(m_ribbon->GetRibbon());
+            m_ribbon->Relayout();
+        });
+    };
+    step(VQPublishCommands::kPrintOptions,
+         [this](VQStudioRibbon& ribbon) { VQPublishSettingsControls::EnterPrintOptions(ribbon, *m_document); });
+    step(VQPublishCommands::kPrintOptionsDone,
+         [](VQStudioRibbon& ribbon) { VQPublishSettingsControls::LeavePrintOptions(ribbon); });
+    step(VQPublishCommands::kWayfold,
+         [this](VQStudioRibbon& ribbon) { VQPublishSettingsControls::EnterTakeAwayLayout(ribbon, *m_document); });
+    step(VQPublishCommands::kWayfoldDone,
+         [](VQStudioRibbon& ribbon) { VQPublishSettingsControls::LeaveTakeAwayLayout(ribbon); });
+    // Sharing: the step, its pages, the upload and the status bar's Cancel.
+    for (uint32_t command :
+         {VQPublishCommands::kSocialMedia, VQPublishCommands::kSharingDone, VQPublishCommands::kSharingUpload,
+          VQPublishCommands::kSharingManage, VQPublishCommands::kSharingApp, VQFrameCommands::kCancelOperation}) {
+        m_dispatcher.Bind(command, [this](uint32_t id) {
+            if (m_sharing) m_sharing->OnCommand(id);
+        });
+    }
+    for (uint32_t command : {VQPublishCommands::kSharingTitle, VQPublishCommands::kSharingDescription}) {
+        m_dispatcher.Bind(command, [this](uint32_t id) {
+            if (!m_sharing || !m_ribbon) return;
+            const VQRibbonElement* edit = m_ribbon->GetRibbon().GetModel().FindElement(int32_t(id));
+            if (!edit) return;
+            if (id == VQPublishCommands::kSharingTitle) m_sharing->SetTitle(edit->text);
+            else m_sharing->SetDescription(edit->text);
+            m_ribbon->WakeCaption();
+        });
+    }
+}
+
+// ---- sharing's host ----
+void VQStudioApplication::ShowSharingRibbon(bool show) {
+    if (!m_ribbon) return;
+    VQPublishSettingsControls::ShowStep(m_ribbon->GetRibbon(), VQPublishSettingsControls::kSharingContext, show);
+    if (show && m_document) {
+        // The edits show what the presentation keeps.
+        const auto [title, description] = m_document->GetSharingTexts();
+        VQRibbonModel& model = m_ribbon->GetRibbon().GetModel();
+        if (VQRibbonElement* edit = model.FindElement(int32_t(VQPublishCommands::kSharingTitle))) edit->text = title;
+        if (VQRibbonElement* edit = model.FindElement(int32_t(VQPublishCommands::kSharingDescription)))
+            edit->text = description;
+    }
+    m_ribbon->Relayout();
+}
+
+// The sharing commands' states turn off while an upload runs: the bar is drawn again.
+void VQStudioApplication::EnableRibbon(bool) {
+    if (m_ribbon) m_ribbon->WakeCaption();
+}
+
+// The theme view with its sharing page is not in the frame yet.
+void VQStudioApplication::ShowSharingPage(bool) {}
+
+void VQStudioApplication::OpenSharingPage(const std::string&) {}
+
+void VQStudioApplication::ShowSharingMessage(const std::string& text, const std::string& caption) {
+    ShowMessage(text, VQMessageButtons::kOk, caption == "Error" ? VQMessageIcon::kStop : VQMessageIcon::kInformation);
+}
+
+void VQStudioApplication::ShowSharingProgress(bool show) { ShowProgress(show, false); }
+
+void VQStudioApplication::SetSharingProgress(int percent) { SetProgress(percent, nullptr); }
+
+bool VQStudioApplication::AcceptSharingTerms() { return true; }
+
+void VQStudioApplication::RunOnInterfaceThread(std::function<void()> task) {
+    // Reports that arrive after the sharing has gone (the program ends) are dropped.
+    VQToolkitCallAfter([this, task = std::move(task)] {
+        if (m_sharing) task();
+    });
 }
 
 std::optional<std::pair<bool, bool>> VQStudioApplication::PublishOptionState(uint32_t command) const {
     if (!m_document || !m_document->IsOpen()) return std::nullopt;
+    if (m_sharing)
+        if (std::optional<std::pair<bool, bool>> state = m_sharing->GetState(command)) return state;
     for (uint32_t toggle : kPublishOptionToggles)
         if (toggle == command) return m_document->GetPublishOptionState(command);
     return std::nullopt;

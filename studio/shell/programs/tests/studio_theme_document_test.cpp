@@ -11,6 +11,7 @@
 #include "player/headless/VQEngineSession.h"
 #include "resources/VQBuiltinMovies.h"
 #include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/dialogs/VQMessageBoxModel.h"
 #include "studio/shell/programs/VQStudioThemeDocument.h"
 #include "studio/shell/tests/shell_test_folder.h"
@@ -199,4 +200,59 @@ TEST_F(StudioThemeDocumentTest, ApplyingAThemeThatCannotBeLoadedSaysWhyAndChange
     EXPECT_TRUE(services.messages.empty()) << services.messages.front().text;
     EXPECT_TRUE(document->IsOnTheme(sampleId));
     EXPECT_NE(document->GetStageRenderer(), nullptr);
+}
+
+// The print options' values go into the presentation and come back as the controls show
+// them: a colour button's 0xRRGGBB through the document's COLORREF, a size typed as text,
+// a layout by its index.
+TEST_F(StudioThemeDocumentTest, PublishSettingsRoundTripThroughThePresentation) {
+    const std::string talk = folder / "Talk.vqcs";
+    MakePresentation(talk);
+    auto document = VQMakeStudioThemeDocument(services);
+    EXPECT_FALSE(document->GetPublishSettings().has_value());
+    ASSERT_TRUE(document->Open(talk));
+    VQPublishSettingValue value;
+    value.color = 0x123456;
+    EXPECT_TRUE(document->SetPublishSetting(VQPublishCommands::kTitleColor, value));
+    EXPECT_FALSE(document->SetPublishSetting(VQPublishCommands::kTitleColor, value));  // the same again
+    value.color = 0xA0B0C0;
+    EXPECT_TRUE(document->SetPublishSetting(VQPublishCommands::kBodyColor, value));
+    value.text = "14.7";
+    EXPECT_TRUE(document->SetPublishSetting(VQPublishCommands::kBodySize, value));
+    value.text = "Review";
+    EXPECT_TRUE(document->SetPublishSetting(VQPublishCommands::kTitleText, value));
+    value.index = 2;
+    EXPECT_TRUE(document->SetPublishSetting(VQPublishCommands::kPrintLayout, value));
+    const std::optional<VQPublishSettingsValues> settings = document->GetPublishSettings();
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ(settings->titleColor, 0x123456u);
+    EXPECT_EQ(settings->bodyColor, 0xA0B0C0u);
+    EXPECT_EQ(settings->bodySize, 14);
+    EXPECT_EQ(settings->printTitle, "Review");
+    EXPECT_EQ(settings->printLayout, 2);
+}
+
+// No sharing service is built in: without one in the settings the slot says so and
+// starts nothing; the sharing texts are the presentation's and mark it changed.
+TEST_F(StudioThemeDocumentTest, SharingWithoutAServiceSaysSoAndKeepsTheTexts) {
+    const std::string talk = folder / "Talk.vqcs";
+    MakePresentation(talk);
+    auto document = VQMakeStudioThemeDocument(services);
+    ASSERT_TRUE(document->Open(talk));
+    std::string whyNot;
+    EXPECT_FALSE(document->IsSharingConfigured(whyNot));
+    EXPECT_FALSE(whyNot.empty());
+    bool called = false;
+    std::string startWhyNot;
+    EXPECT_FALSE(document->StartSharingUpload([&](int) { called = true; }, [&](VQSharingOutcome) { called = true; },
+                                              startWhyNot));
+    EXPECT_EQ(startWhyNot, whyNot);
+    EXPECT_FALSE(called);
+
+    document->SetSharingText(false, "Q3 results");
+    document->SetSharingText(true, "What the quarter brought");
+    EXPECT_EQ(document->GetSharingTexts(),
+              (std::pair<std::string, std::string>{"Q3 results", "What the quarter brought"}));
+    services.answer = VQMessageAnswer::kCancel;
+    EXPECT_FALSE(document->CanClose());  // the texts are saved with the presentation: it asks
 }

@@ -6,7 +6,7 @@ int VQPrintScenesToFile(const VQPresentation& presentation, const std::string& p
                         bool landscape, std::string& error) {
     std::vector<VQToolkitPrintPage> pages;
     for (VQScenePrintPage& scene : VQCollectScenePages(presentation))
-        pages.push_back({scene.width, scene.height, std::move(scene.rgb), std::move(scene.caption)});
+        pages.push_back({scene.width, scene.height, std::move(scene.rgb), std::move(scene.caption), {}});
     if (!VQToolkitPrintToFile(path, paper, landscape, pages, error)) return -1;
     return int(pages.size());
 }

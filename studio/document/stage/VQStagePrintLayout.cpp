@@ -15,9 +15,12 @@ int32_t KnownLayout(int32_t layout) { return layout >= 0 && layout <= 14 ? layou
 
 Notes NotesOf(int32_t layout) {
     switch (KnownLayout(layout)) {
-        case 0: case 2: case 4: return Notes::beside;
-        case 1: case 3: return Notes::below;
-        default: return Notes::none;
+    case 0:
+    case 2:
+    case 4: return Notes::beside;
+    case 1:
+    case 3: return Notes::below;
+    default: return Notes::none;
     }
 }
 
@@ -69,16 +72,20 @@ void Stretch(PrintedPage& page, const Box& box, const Scene& scene) {
 
 Grid GridOf(int32_t layout) {
     switch (KnownLayout(layout)) {
-        case 1: case 10: return {4, 2, 2};
-        case 2: case 7: return {4, 1, 4};
-        case 3: case 11: return {6, 2, 3};
-        case 4: case 9: return {6, 1, 6};
-        case 5: return {2, 1, 2};
-        case 8: return {5, 1, 5};
-        case 12: return {8, 2, 4};
-        case 13: return {10, 2, 5};
-        case 14: return {12, 2, 6};
-        default: return {3, 1, 3};
+    case 1:
+    case 10: return {4, 2, 2};
+    case 2:
+    case 7: return {4, 1, 4};
+    case 3:
+    case 11: return {6, 2, 3};
+    case 4:
+    case 9: return {6, 1, 6};
+    case 5: return {2, 1, 2};
+    case 8: return {5, 1, 5};
+    case 12: return {8, 2, 4};
+    case 13: return {10, 2, 5};
+    case 14: return {12, 2, 6};
+    default: return {3, 1, 3};
     }
 }
 
@@ -113,23 +120,23 @@ Measures Measure(const Page& page, const Options& options) {
     if (w <= 0 || h <= 0) return m;  // no room for a picture: nothing is placed
 
     switch (notes) {
-        case Notes::beside: {
-            const int32_t margin = (W - 2 * w) / 4, top = (H - h) / 2;
-            m.picture = {margin, top, margin + w, top + h};
-            m.notes = m.picture.Moved(w + (W - 2 * w) / 2, 0);
-            break;
-        }
-        case Notes::below: {
-            const int32_t margin = (W - w) / 2, top = (H - 2 * h) / 4;
-            m.picture = {margin, top, margin + w, top + h};
-            m.notes = m.picture.Moved(0, h + (H - 2 * h) / 2);
-            break;
-        }
-        case Notes::none: {
-            const int32_t left = (W - w) / 2, top = (H - h) / 2;
-            m.picture = {left, top, left + w, top + h};
-            break;
-        }
+    case Notes::beside: {
+        const int32_t margin = (W - 2 * w) / 4, top = (H - h) / 2;
+        m.picture = {margin, top, margin + w, top + h};
+        m.notes = m.picture.Moved(w + (W - 2 * w) / 2, 0);
+        break;
+    }
+    case Notes::below: {
+        const int32_t margin = (W - w) / 2, top = (H - 2 * h) / 4;
+        m.picture = {margin, top, margin + w, top + h};
+        m.notes = m.picture.Moved(0, h + (H - 2 * h) / 2);
+        break;
+    }
+    case Notes::none: {
+        const int32_t left = (W - w) / 2, top = (H - h) / 2;
+        m.picture = {left, top, left + w, top + h};
+        break;
+    }
     }
     if (options.captions) {
         const int32_t down = int32_t(2 * m.pixelsPerPoint + m.captionHeight);

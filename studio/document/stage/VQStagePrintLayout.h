@@ -31,14 +31,14 @@ int32_t PageCount(size_t scenes, int32_t layout);
 
 // The printed page and what is printed on it.
 struct Page {
-    int32_t width = 0, height = 0;                      // printable pixels
+    int32_t width = 0, height = 0;  // printable pixels
     int32_t pixelsPerInchX = 0, pixelsPerInchY = 0;
 };
 struct Options {
     int32_t layout = 0;
     bool captions = false, title = false, pageNumbers = false;
-    int32_t titlePoints = 0, captionPoints = 0;         // font sizes
-    int32_t aspectWidth = 4, aspectHeight = 3;          // the presentation's proportions
+    int32_t titlePoints = 0, captionPoints = 0;  // font sizes
+    int32_t aspectWidth = 4, aspectHeight = 3;   // the presentation's proportions
 };
 // The print options' bits of the presentation.
 constexpr uint32_t kPrintCaptions = 0x1000, kPrintTitle = 0x4000, kPrintPageNumbers = 0x8000;
@@ -53,7 +53,7 @@ struct Measures {
     // Where the first row starts: below the title when the title is printed, else at the
     // page's top.
     int32_t rowsTop = 0;
-    Box picture, notes;                                 // relative to the cell's top-left
+    Box picture, notes;  // relative to the cell's top-left
 };
 Measures Measure(const Page& page, const Options& options);
 
@@ -71,9 +71,9 @@ struct Text {
     int32_t x = 0, y = 0;
     // The band the text may take; what lies outside is cut.
     int32_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
-    bool centred = false;                               // x is the middle of the text
-    bool titleFont = false;                             // else the caption font
-    int32_t height = 0;                                 // the font's height in page pixels
+    bool centred = false;    // x is the middle of the text
+    bool titleFont = false;  // else the caption font
+    int32_t height = 0;      // the font's height in page pixels
     uint32_t rgb = 0;
 };
 
@@ -93,7 +93,7 @@ struct PrintedPage {
 };
 
 struct Colours {
-    uint32_t title = 0, frame = 0;                      // 0xRRGGBB
+    uint32_t title = 0, frame = 0;  // 0xRRGGBB
 };
 
 // The pages of the scenes. pageText gives the page number line (page from 1, count).

@@ -29,10 +29,9 @@ TEST(StagePrintLayout, GridsOfTheLayouts) {
     struct Case {
         int32_t layout, items, columns, rows;
     };
-    const Case cases[] = {{0, 3, 1, 3},   {1, 4, 2, 2},   {2, 4, 1, 4},   {3, 6, 2, 3},  {4, 6, 1, 6},
-                          {5, 2, 1, 2},   {6, 3, 1, 3},   {7, 4, 1, 4},   {8, 5, 1, 5},  {9, 6, 1, 6},
-                          {10, 4, 2, 2},  {11, 6, 2, 3},  {12, 8, 2, 4},  {13, 10, 2, 5}, {14, 12, 2, 6},
-                          {15, 3, 1, 3},  {-1, 3, 1, 3}};
+    const Case cases[] = {{0, 3, 1, 3},  {1, 4, 2, 2},   {2, 4, 1, 4},   {3, 6, 2, 3},  {4, 6, 1, 6},  {5, 2, 1, 2},
+                          {6, 3, 1, 3},  {7, 4, 1, 4},   {8, 5, 1, 5},   {9, 6, 1, 6},  {10, 4, 2, 2}, {11, 6, 2, 3},
+                          {12, 8, 2, 4}, {13, 10, 2, 5}, {14, 12, 2, 6}, {15, 3, 1, 3}, {-1, 3, 1, 3}};
     for (const Case& c : cases) {
         const Grid g = GridOf(c.layout);
         EXPECT_EQ(g.itemsPerPage, c.items) << c.layout;
@@ -104,10 +103,9 @@ TEST(StagePrintLayout, PagesCarryThePicturesFramesNoteLinesAndTexts) {
     for (int i = 0; i < 12; ++i) scenes.push_back({"Scene " + std::to_string(i + 1), 8, 6, pictures[size_t(i)].data()});
     const Options o = OptionsOf(4, true, true, true);
     const Colours colours{0x112233, 0x445566};
-    const std::vector<PrintedPage> pages =
-        DrawPages(kPage, o, colours, "Talk", scenes, [](int32_t page, int32_t count) {
-            return "Page " + std::to_string(page) + " of " + std::to_string(count);
-        });
+    const std::vector<PrintedPage> pages = DrawPages(
+        kPage, o, colours, "Talk", scenes,
+        [](int32_t page, int32_t count) { return "Page " + std::to_string(page) + " of " + std::to_string(count); });
     ASSERT_EQ(pages.size(), 2u);
     const Measures m = Measure(kPage, o);
     const auto pixel = [&](const PrintedPage& page, int32_t x, int32_t y) {
@@ -118,8 +116,9 @@ TEST(StagePrintLayout, PagesCarryThePicturesFramesNoteLinesAndTexts) {
         const Place place = PlaceOf(m, i);
         const PrintedPage& page = pages[size_t(place.page)];
         const uint32_t shade = uint32_t(10 * i + 5);
-        EXPECT_EQ(pixel(page, (place.picture.left + place.picture.right) / 2, (place.picture.top + place.picture.bottom) / 2),
-                  shade << 16 | shade << 8 | shade)
+        EXPECT_EQ(
+            pixel(page, (place.picture.left + place.picture.right) / 2, (place.picture.top + place.picture.bottom) / 2),
+            shade << 16 | shade << 8 | shade)
             << i;
         // The frame around the picture, in the frame's colour.
         EXPECT_EQ(pixel(page, place.picture.left - 1, place.picture.bottom), 0x445566u) << i;

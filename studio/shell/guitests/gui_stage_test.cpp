@@ -446,4 +446,28 @@ TEST_F(GuiStageTest, ThreeQuickClicksOnNextMoveThreeScenes) {
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
 }
 
+// A right click on the actor selects it and opens its menu; its last item deletes it.
+TEST_F(GuiStageTest, TheActorsContextMenuDeletesIt) {
+    auto studio = Start();
+    const unsigned long window = display->WaitForWindow(" - Stage\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    ExpectStageShowsHeadless("the first scene");
+    const size_t start = UndoCount();
+    const std::vector<int> rect = Numbers(State()["stage-rect"]);
+    const std::pair<int, int> middle = Screen((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
+    Xdotool({"mousemove", std::to_string(middle.first), std::to_string(middle.second), "sleep", "0.2", "click", "3"});
+    ASSERT_TRUE(WaitForState("stage-selected", [](const std::string& v) { return !v.empty() && v != "-"; }));
+    // The menu takes the keys while it is open: the last item is "Delete Actor".
+    gui_test::Pause(500);
+    Xdotool({"key", "Up", "sleep", "0.2", "key", "Return"});
+    EXPECT_EQ(WaitForUndoCount(start + 1).rfind("Delete Actor", 0), 0u);
+    EXPECT_EQ(State()["stage-selected"], "-");
+
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000))
+        ASSERT_TRUE(display->Key(ask, "Return"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+}
+
 }  // namespace

@@ -52,10 +52,13 @@ int PrintTwelveScenes(const std::string& output, std::string& error) {
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
     const std::string output = argv[1], result = argv[2];
-    return VQToolkitRun(1, argv, "studio-stage-print", [&] {
-        std::string error;
-        const int pages = PrintTwelveScenes(output, error);
-        std::ofstream(result) << (pages >= 0 ? "pages " + std::to_string(pages) : "error " + error) << "\n";
-        return false;
-    }, [] { return 0; });
+    return VQToolkitRun(
+        1, argv, "studio-stage-print",
+        [&] {
+            std::string error;
+            const int pages = PrintTwelveScenes(output, error);
+            std::ofstream(result) << (pages >= 0 ? "pages " + std::to_string(pages) : "error " + error) << "\n";
+            return false;
+        },
+        [] { return 0; });
 }

@@ -44,13 +44,12 @@ std::vector<VQToolkitPrintPage> VQStagePrintPages(const VQCPresentation& present
     std::vector<Layout::Scene> scenes;
     for (const VQScenePrintPage& picture : pictures)
         scenes.push_back({picture.caption, picture.width, picture.height, picture.rgb.data()});
-    const std::vector<Layout::PrintedPage> drawn =
-        Layout::DrawPages(page, options, colours, presentation.GetPrintTitle().ToUtf8(), scenes,
-                          [](int32_t number, int32_t count) {
-                              char text[64];
-                              std::snprintf(text, sizeof text, "Page %d of %d", int(number), int(count));
-                              return std::string(text);
-                          });
+    const std::vector<Layout::PrintedPage> drawn = Layout::DrawPages(
+        page, options, colours, presentation.GetPrintTitle().ToUtf8(), scenes, [](int32_t number, int32_t count) {
+            char text[64];
+            std::snprintf(text, sizeof text, "Page %d of %d", int(number), int(count));
+            return std::string(text);
+        });
 
     std::vector<VQToolkitPrintPage> pages;
     for (const Layout::PrintedPage& d : drawn) {

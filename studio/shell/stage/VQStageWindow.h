@@ -62,6 +62,7 @@ public:
     bool SetOperatingMode(int32_t mode) override;
     void OnDocumentChanged() override;
     void OnIdle() override;
+    std::vector<VQStudioStageMenuItem> OnContextMenu(int32_t x, int32_t y) override;
     void WriteState(std::ostream& out) override;
 
 private:

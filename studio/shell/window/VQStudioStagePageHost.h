@@ -49,6 +49,7 @@ private:
     void CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
     void OnMouse(int32_t x, int32_t y, int event, bool leftDown) override;
     void OnMouseLeave() override;
+    void OnContextMenu(int32_t x, int32_t y) override;
 
     void OnKey(int toolkitKeyCode, bool down);
 

@@ -30,6 +30,11 @@ public:
     virtual void PostCommand(uint32_t command) = 0;
     // The states of the commands changed (or the document did): the frame asks again.
     virtual void RefreshCommandStates() {}
+    // A contextual category of the ribbon is shown (and made active) or hidden.
+    virtual void ShowContextCategory(int32_t id, bool show) {
+        (void)id;
+        (void)show;
+    }
     // What the stage toolbar's face reads as the player's version.
     virtual std::string GetPlayerVersionText() const { return {}; }
 };

@@ -470,4 +470,46 @@ TEST_F(GuiStageTest, TheActorsContextMenuDeletesIt) {
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
 }
 
+// A transform action's tools come to the front of the ribbon while it is edited and go
+// when the selection does.
+TEST_F(GuiStageTest, TheTransformToolsShowWhileATransformIsEdited) {
+    // A scene after the first that keeps its actor on the stage.
+    editor->InsertSceneAfter(document->GetPresentation()->GetCurrentPoint());
+    editor->OnGoToBeginning();
+    const VQString target = VQString::FromUtf8(talk());
+    ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();
+    auto studio = Start();
+    const unsigned long window = display->WaitForWindow(" - Stage\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    ASSERT_TRUE(WaitForState("stage-tool-33284", [](const std::string& v) { return !v.empty(); }));
+    ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
+        const std::vector<int> r = Numbers(v);
+        return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
+    }));
+    gui_test::Pause(1000);
+    const std::string before = State()["active"];
+    // On the second scene the first scene's actor takes a transform action.
+    ASSERT_EQ(State()["stage-scene"], "0");
+    const std::vector<int> next = Numbers(State()["stage-tool-33284"]);
+    Click(Screen(next.at(0), next.at(1)));
+    ASSERT_TRUE(WaitForState("stage-scene", "1"));
+    const std::vector<int> rect = Numbers(State()["stage-rect"]);
+    const std::pair<int, int> middle = Screen((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
+    Xdotool({"mousemove", std::to_string(middle.first), std::to_string(middle.second), "sleep", "0.2", "click", "3"});
+    ASSERT_TRUE(WaitForState("stage-selected", [](const std::string& v) { return !v.empty() && v != "-"; }));
+    gui_test::Pause(500);
+    // "Transform Actor" is the third item from the bottom.
+    Xdotool({"key", "Up", "key", "Up", "key", "Up", "sleep", "0.2", "key", "Return"});
+    EXPECT_TRUE(WaitForState("active", "Transform@193")) << State()["active"];
+    // A click where no actor is ends the editing.
+    Click(Screen((rect[0] + rect[2]) / 2, rect[3] - 2));
+    EXPECT_TRUE(WaitForState("active", before)) << State()["active"];
+
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000))
+        ASSERT_TRUE(display->Key(ask, "Return"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+}
+
 }  // namespace

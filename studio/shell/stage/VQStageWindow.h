@@ -70,6 +70,7 @@ private:
     void ShowOneTimeNotice(uint32_t stringId, uint32_t flagBit, const VQString& text) override;
     void EnablePlayingPanes(bool enable) override;
     void RefreshCommandStates() override;
+    void ShowContextCategory(int32_t id, bool show) override { m_parent.ShowContextCategory(id, show); }
     // ---- VQFlashToolBarHost ----
     void Repaint(const VQRect& pixels) override;
     void PostCommand(uint32_t command) override;

@@ -47,12 +47,10 @@ std::vector<VQStudioStageMenuItem> VQStageWindow::OnContextMenu(int32_t x, int32
     m_parent.RefreshCommandStates();
     std::vector<MenuEntry> entries;
     switch (menu) {
-        case VQStageEditor::kMenuSelection:
-            entries.assign(kSelectionMenu.begin(), kSelectionMenu.end());
-            break;
-        case VQStageEditor::kMenuSoundActor: entries.assign(kSoundMenu.begin(), kSoundMenu.end()); break;
-        case VQStageEditor::kMenuClipboard: entries.assign(kClipboardMenu.begin(), kClipboardMenu.end()); break;
-        default: return {};
+    case VQStageEditor::kMenuSelection: entries.assign(kSelectionMenu.begin(), kSelectionMenu.end()); break;
+    case VQStageEditor::kMenuSoundActor: entries.assign(kSoundMenu.begin(), kSoundMenu.end()); break;
+    case VQStageEditor::kMenuClipboard: entries.assign(kClipboardMenu.begin(), kClipboardMenu.end()); break;
+    default: return {};
     }
     std::vector<VQStudioStageMenuItem> items;
     for (const MenuEntry& entry : entries) {

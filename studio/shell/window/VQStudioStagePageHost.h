@@ -43,6 +43,11 @@ public:
     void PostCommand(uint32_t command) override;
     void RefreshCommandStates() override;
     std::string GetPlayerVersionText() const override { return m_versionText; }
+    void ShowContextCategory(int32_t id, bool show) override {
+        if (m_categories) m_categories(id, show);
+    }
+    // The ribbon's contextual categories the stage shows and hides go to handler.
+    void SetCategoryHandler(std::function<void(int32_t id, bool show)> handler) { m_categories = std::move(handler); }
 
 private:
     // ---- VQToolkitPixelClient ----
@@ -56,6 +61,7 @@ private:
     VQToolkitFrame& m_frame;
     std::string m_versionText;
     std::function<void()> m_refresh;
+    std::function<void(int32_t, bool)> m_categories;
     // The control's own window in the page: it goes with this object.
     std::unique_ptr<VQToolkitDialog> m_window;
     VQToolkitPixelControl* m_control = nullptr;

@@ -83,6 +83,22 @@ protected:
         EXPECT_TRUE(process->Started());
         return process;
     }
+    // Starts the Studio on the test's document and waits for its stage in presentation
+    // editing; answers the Studio's window (0 when it did not come).
+    unsigned long StartOnStage(std::unique_ptr<gui_test::Process>& studio) {
+        studio = Start();
+        const unsigned long window = display->WaitForWindow(" - Stage\\.vqcs$", kWait);
+        EXPECT_NE(window, 0u) << studio->Log();
+        if (!window || !WaitForState("stage-mode", "11")) return 0;
+        return window;
+    }
+    // Leaves the Studio; "Yes" (the default) saves the changes when it asks.
+    void Leave(unsigned long window, gui_test::Process& studio) {
+        ASSERT_TRUE(display->Key(window, "alt+f x"));
+        if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000))
+            ASSERT_TRUE(display->Key(ask, "Return"));
+        EXPECT_EQ(studio.Wait(kWait), 0) << studio.Log();
+    }
     std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
     // Waits until the state says key is value (or, with a predicate, until it holds).
     bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds) {
@@ -351,10 +367,9 @@ TEST_F(GuiStageTest, TheToolbarsButtonsMoveToTheNextSceneAndBackEachOneStep) {
 // The handles with Shift and Ctrl held, and the rotate zone with Shift, give what the
 // editor's resize and rotation rules give for the same press and release.
 TEST_F(GuiStageTest, ShiftAndCtrlOnTheHandlesAndTheRotateZoneFollowTheEditorsRules) {
-    auto studio = Start();
-    const unsigned long window = display->WaitForWindow(" - Stage\\.vqcs$", kWait);
-    ASSERT_NE(window, 0u) << studio->Log();
-    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    std::unique_ptr<gui_test::Process> studio;
+    const unsigned long window = StartOnStage(studio);
+    ASSERT_NE(window, 0u);
     ExpectStageShowsHeadless("the first scene");
     const size_t start = UndoCount();
     SelectMiddleActor();
@@ -417,19 +432,15 @@ TEST_F(GuiStageTest, ShiftAndCtrlOnTheHandlesAndTheRotateZoneFollowTheEditorsRul
     EXPECT_NEAR(OverlayAngle(), snapped, 1.5);
     undo();
 
-    ASSERT_TRUE(display->Key(window, "alt+f x"));
-    if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000))
-        ASSERT_TRUE(display->Key(ask, "Return"));
-    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    Leave(window, *studio);
 }
 
 // Quick clicks on a toolbar button each run its command: the toolkit reports the second
 // of a quick pair as a double click and the third as a triple click.
 TEST_F(GuiStageTest, ThreeQuickClicksOnNextMoveThreeScenes) {
-    auto studio = Start();
-    const unsigned long window = display->WaitForWindow(" - Stage\\.vqcs$", kWait);
-    ASSERT_NE(window, 0u) << studio->Log();
-    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    std::unique_ptr<gui_test::Process> studio;
+    const unsigned long window = StartOnStage(studio);
+    ASSERT_NE(window, 0u);
     ASSERT_TRUE(WaitForState("stage-tool-33284", [](const std::string& v) { return !v.empty(); }));
     ExpectStageShowsHeadless("the first scene");
     const std::vector<int> at = Numbers(State()["stage-tool-33284"]);
@@ -440,18 +451,14 @@ TEST_F(GuiStageTest, ThreeQuickClicksOnNextMoveThreeScenes) {
     EXPECT_EQ(WaitForUndoCount(3), "Go to Next Scene");
     EXPECT_EQ(State()["stage-scene"], "3");
 
-    ASSERT_TRUE(display->Key(window, "alt+f x"));
-    if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000))
-        ASSERT_TRUE(display->Key(ask, "Return"));
-    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    Leave(window, *studio);
 }
 
 // A right click on the actor selects it and opens its menu; its last item deletes it.
 TEST_F(GuiStageTest, TheActorsContextMenuDeletesIt) {
-    auto studio = Start();
-    const unsigned long window = display->WaitForWindow(" - Stage\\.vqcs$", kWait);
-    ASSERT_NE(window, 0u) << studio->Log();
-    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    std::unique_ptr<gui_test::Process> studio;
+    const unsigned long window = StartOnStage(studio);
+    ASSERT_NE(window, 0u);
     ExpectStageShowsHeadless("the first scene");
     const size_t start = UndoCount();
     const std::vector<int> rect = Numbers(State()["stage-rect"]);
@@ -464,10 +471,7 @@ TEST_F(GuiStageTest, TheActorsContextMenuDeletesIt) {
     EXPECT_EQ(WaitForUndoCount(start + 1).rfind("Delete Actor", 0), 0u);
     EXPECT_EQ(State()["stage-selected"], "-");
 
-    ASSERT_TRUE(display->Key(window, "alt+f x"));
-    if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000))
-        ASSERT_TRUE(display->Key(ask, "Return"));
-    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    Leave(window, *studio);
 }
 
 // A transform action's tools come to the front of the ribbon while it is edited and go
@@ -478,10 +482,9 @@ TEST_F(GuiStageTest, TheTransformToolsShowWhileATransformIsEdited) {
     editor->OnGoToBeginning();
     const VQString target = VQString::FromUtf8(talk());
     ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();
-    auto studio = Start();
-    const unsigned long window = display->WaitForWindow(" - Stage\\.vqcs$", kWait);
-    ASSERT_NE(window, 0u) << studio->Log();
-    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    std::unique_ptr<gui_test::Process> studio;
+    const unsigned long window = StartOnStage(studio);
+    ASSERT_NE(window, 0u);
     ASSERT_TRUE(WaitForState("stage-tool-33284", [](const std::string& v) { return !v.empty(); }));
     ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
         const std::vector<int> r = Numbers(v);
@@ -506,10 +509,7 @@ TEST_F(GuiStageTest, TheTransformToolsShowWhileATransformIsEdited) {
     Click(Screen((rect[0] + rect[2]) / 2, rect[3] - 2));
     EXPECT_TRUE(WaitForState("active", before)) << State()["active"];
 
-    ASSERT_TRUE(display->Key(window, "alt+f x"));
-    if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000))
-        ASSERT_TRUE(display->Key(ask, "Return"));
-    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    Leave(window, *studio);
 }
 
 }  // namespace

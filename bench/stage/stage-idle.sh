@@ -1,8 +1,8 @@
 #!/bin/sh
 # The Studio in a virtual X server (Xvfb at 1920 x 1080, openbox as the window manager)
 # showing the sample presentation's stage in the Authoring workspace: the processor time
-# it takes while it stands idle there (user and system time of all its threads, from
-# /proc).
+# it takes while it stands idle there (user and system time of all its threads, and of
+# its user-interface thread alone, from /proc).
 #
 #   bench/stage/stage-idle.sh [--seconds N] [--studio PROGRAM] [--theme FILE.vqct]
 #
@@ -45,10 +45,23 @@ DISPLAY=$display HOME=$work/home XDG_CONFIG_HOME=$work/home/.config NO_AT_BRIDGE
 studio_pid=$!
 while ! grep -q '^stage-rect' "$work/state" 2>/dev/null; do sleep 0.05; done
 grep '^stage-rect\|^stage-timer' "$work/state"
-sleep 8  # the font worker lists the fonts meanwhile
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$studio_pid/stat"; }
+# The user-interface thread alone (the stage, its timers and repaints); the others are
+# workers (the font list runs at the lowest priority, so a busy machine stretches it out).
+ui() { awk '{ print $14 + $15 }' "/proc/$studio_pid/task/$studio_pid/stat"; }
+# The font worker lists the installed fonts after the start (seconds of work under the
+# sanitizers on a busy machine): the measurement starts once two seconds pass with at
+# most a tick of work, or after a minute.
+for _ in $(seq 30); do
+  a=$(cpu); sleep 2; b=$(cpu)
+  [ $(( b - a )) -le 1 ] && break
+done
 before=$(cpu)
+before_ui=$(ui)
 sleep "$seconds"
 after=$(cpu)
-echo "idle on the stage: $(( after - before )) ticks of $(( seconds * ticks )) ($(awk "BEGIN { printf \"%.2f\", 100 * ($after - $before) / ($seconds * $ticks) }") % of a core)"
+after_ui=$(ui)
+share() { awk "BEGIN { printf \"%.2f\", 100 * $1 / ($seconds * $ticks) }"; }
+echo "idle on the stage: $(( after - before )) ticks of $(( seconds * ticks )) ($(share $(( after - before ))) % of a core)"
+echo "of which the user-interface thread: $(( after_ui - before_ui )) ticks ($(share $(( after_ui - before_ui ))) % of a core)"

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/toolkit/VQToolkitBandWindow.h"
 #include "platform/toolkit/VQToolkitControls_p.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
 #include "platform/toolkit/VQToolkitFrameAccess_p.h"
@@ -38,7 +39,14 @@ wxCursor PixelControlCursor(VQToolkitPointer pointer) {
         case VQToolkitPointer::hand:
         case VQToolkitPointer::grab: return wxCursor(wxCURSOR_HAND);
         case VQToolkitPointer::text: return wxCursor(wxCURSOR_IBEAM);
-        case VQToolkitPointer::dragVertical: return wxCursor(wxCURSOR_SIZENS);
+        case VQToolkitPointer::dragVertical:
+        case VQToolkitPointer::sizeVertical: return wxCursor(wxCURSOR_SIZENS);
+        case VQToolkitPointer::sizeSlash: return wxCursor(wxCURSOR_SIZENESW);
+        case VQToolkitPointer::sizeBackslash: return wxCursor(wxCURSOR_SIZENWSE);
+        case VQToolkitPointer::sizeHorizontal: return wxCursor(wxCURSOR_SIZEWE);
+        case VQToolkitPointer::move: return wxCursor(wxCURSOR_SIZING);
+        // The toolkit has no turning pointer of its own; a cross marks the turn's zone.
+        case VQToolkitPointer::rotate: return wxCursor(wxCURSOR_CROSS);
         default: return wxCursor(wxCURSOR_ARROW);
     }
 }
@@ -134,6 +142,13 @@ VQToolkitPixelControl::Impl::Impl(wxWindow* parent, int id, VQToolkitRect rect, 
         event.Skip();
     });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
+    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
+        // The menu key gives no point: the menu opens in the middle.
+        const wxPoint at = event.GetPosition() == wxDefaultPosition
+                               ? wxPoint(GetClientSize().x / 2, GetClientSize().y / 2)
+                               : ScreenToClient(event.GetPosition());
+        client.OnContextMenu(at.x, at.y);
+    });
     auto key = [this](wxKeyEvent& event, bool down) {
         const VQToolkitInputEventScope keysOfEvent(event);
         if (keys && !event.AltDown()) keys(event.GetKeyCode(), down);
@@ -207,6 +222,27 @@ int VQToolkitPixelControl::ShowPopupMenu(int32_t x, int32_t y, const std::vector
     }
     const int chosen = m_impl->GetPopupMenuSelectionFromUser(menu, wxPoint(x, y));
     if (chosen == wxID_NONE || chosen < kFirstItem || chosen >= kFirstItem + int(labels.size())) return -1;
+    return chosen - kFirstItem;
+}
+
+int VQToolkitPixelControl::ShowPopupMenu(int32_t x, int32_t y, const std::vector<VQToolkitPopupItem>& items) {
+    if (items.empty()) return -1;
+    if (m_impl->HasCapture()) m_impl->ReleaseMouse();
+    constexpr int kFirstItem = 100;
+    wxMenu menu;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].label.empty()) {
+            menu.AppendSeparator();
+            continue;
+        }
+        const int id = kFirstItem + int(i);
+        const wxString label = wxString::FromUTF8(items[i].label);
+        wxMenuItem* item = items[i].checked ? menu.AppendCheckItem(id, label) : menu.Append(id, label);
+        if (items[i].checked) item->Check(true);
+        item->Enable(items[i].enabled);
+    }
+    const int chosen = m_impl->GetPopupMenuSelectionFromUser(menu, wxPoint(x, y));
+    if (chosen < kFirstItem || chosen >= kFirstItem + int(items.size())) return -1;
     return chosen - kFirstItem;
 }
 

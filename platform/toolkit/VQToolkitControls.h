@@ -53,9 +53,25 @@ constexpr int32_t kScrollLineUp = 0x300, kScrollLineDown = 0x301, kScrollPageUp 
 using VQToolkitEditFilter = std::function<std::optional<std::string>(const std::string& text, size_t selStart,
                                                                      size_t selEnd, const std::string& inserted)>;
 
-enum class VQToolkitPointer { arrow, hand, grab, text, dragVertical };
+enum class VQToolkitPointer {
+    arrow,
+    hand,
+    grab,
+    text,
+    dragVertical,
+    // The resize pointers by the edge or corner dragged: left-bottom to right-top,
+    // top to bottom, left-top to right-bottom, left to right; a move; a turn.
+    sizeSlash,
+    sizeVertical,
+    sizeBackslash,
+    sizeHorizontal,
+    move,
+    rotate
+};
 
 class VQToolkitCursor;
+
+struct VQToolkitPopupItem;
 
 class VQToolkitPixelClient {
 public:
@@ -68,6 +84,9 @@ public:
     virtual void OnSize(int32_t /*width*/, int32_t /*height*/) {}
     // The tooltip at a point of the control; empty for none.
     virtual std::string TooltipAt(int32_t /*x*/, int32_t /*y*/) { return std::string(); }
+    // The context menu is asked for at a point of the control (the pointer's after a
+    // right click, the middle for the menu key).
+    virtual void OnContextMenu(int32_t /*x*/, int32_t /*y*/) {}
 };
 
 class VQToolkitPixelControl {
@@ -99,6 +118,8 @@ public:
     // corner at x, y of the control, owned by the control's window; runs until the user
     // chooses or dismisses it. The index of the chosen item, -1 for none.
     int ShowPopupMenu(int32_t x, int32_t y, const std::vector<std::string>& labels);
+    // The same with each item's state (an item with an empty label is a separator).
+    int ShowPopupMenu(int32_t x, int32_t y, const std::vector<VQToolkitPopupItem>& items);
 
     struct Impl;
     explicit VQToolkitPixelControl(Impl* impl) : m_impl(impl) {}

@@ -16,6 +16,35 @@
 
 namespace {
 
+// The page's texts where its picture landed (at left, top, scaled by scale).
+void DrawTexts(wxDC& dc, const VQToolkitPrintPage& page, int left, int top, double scale) {
+    const wxFont plain = dc.GetFont();
+    for (const VQToolkitPrintText& t : page.texts) {
+        if (t.text.empty() || t.clipRight <= t.clipLeft || t.clipBottom <= t.clipTop) continue;
+        wxFont font(wxFontInfo(wxSize(0, std::max(1, int(t.height * scale))))
+                        .Family(wxFONTFAMILY_SWISS)
+                        .FaceName(wxString::FromUTF8(t.face))
+                        .Bold(t.bold)
+                        .Italic(t.italic)
+                        .Underlined(t.underline));
+        dc.SetFont(font.IsOk() ? font : plain);
+        dc.SetTextForeground(wxColour((t.rgb >> 16) & 0xFF, (t.rgb >> 8) & 0xFF, t.rgb & 0xFF));
+        const wxString text = wxString::FromUTF8(t.text);
+        int textWidth = 0, textHeight = 0;
+        dc.GetTextExtent(text, &textWidth, &textHeight);
+        const int clipLeft = left + int(t.clipLeft * scale), clipRight = left + int(t.clipRight * scale);
+        int x = left + int(t.x * scale) - (t.centred ? textWidth / 2 : 0);
+        // A centred text wider than its band starts at the band's left.
+        if (t.centred) x = std::max(clipLeft, std::min(x, clipRight - textWidth));
+        dc.SetClippingRegion(clipLeft, top + int(t.clipTop * scale), clipRight - clipLeft,
+                             int((t.clipBottom - t.clipTop) * scale));
+        dc.DrawText(text, x, top + int(t.y * scale));
+        dc.DestroyClippingRegion();
+    }
+    dc.SetFont(plain);
+    dc.SetTextForeground(*wxBLACK);
+}
+
 // One page on a device context whose page is pageWidth x pageHeight units: the caption
 // at the top margin, the picture fitted below it and centred across.
 void DrawPrintPage(wxDC& dc, int pageWidth, int pageHeight, const VQToolkitPrintPage& page) {
@@ -37,7 +66,9 @@ void DrawPrintPage(wxDC& dc, int pageWidth, int pageHeight, const VQToolkitPrint
     std::memcpy(image.GetData(), page.rgb.data(), page.rgb.size());
     if (width > 0 && height > 0) {
         image.Rescale(width, height, wxIMAGE_QUALITY_HIGH);
-        dc.DrawBitmap(wxBitmap(image), margin + (areaWidth - width) / 2, top);
+        const int left = margin + (areaWidth - width) / 2;
+        dc.DrawBitmap(wxBitmap(image), left, top);
+        DrawTexts(dc, page, left, top, double(width) / page.width);
     }
 }
 

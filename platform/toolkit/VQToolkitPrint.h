@@ -10,10 +10,24 @@
 #include <string>
 #include <vector>
 
+// A text drawn over a page's picture, in the picture's pixels: its top at y, starting at
+// x or centred on it, cut to the band given, in a font of that pixel height.
+struct VQToolkitPrintText {
+    std::string text;
+    int32_t x = 0, y = 0;
+    int32_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    bool centred = false;
+    int32_t height = 0;
+    std::string face;  // empty: the printer's own
+    bool bold = false, italic = false, underline = false;
+    uint32_t rgb = 0;
+};
+
 struct VQToolkitPrintPage {
     int32_t width = 0, height = 0;
     std::vector<uint8_t> rgb;  // rows from the top, 3 bytes a pixel
     std::string caption;
+    std::vector<VQToolkitPrintText> texts;
 };
 
 enum class VQToolkitPaper { a4, letter };

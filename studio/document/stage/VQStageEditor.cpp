@@ -124,6 +124,9 @@ void VQStageEditor::SetSelectedAction(VQPresentationPointAction* action) {
 void VQStageEditor::ClearSelection() {
     EndTransformEditing();
     CloseSoundChange();
+    if (HasState(kSoundActionSelected))
+        for (int32_t category : {kCategorySoundTools, kCategorySoundVolumeTools, kCategorySoundBalanceTools})
+            m_host.ShowContextCategory(category, false);
     SetState(kSoundActionSelected, false);
     SetSelectedAction(nullptr);
 }
@@ -261,6 +264,8 @@ bool VQStageEditor::BeginTransformEditing() {
     SetState(kTransformEditing, true);
     UpdateSelectionHandles();
     ShowTransformControls();
+    // A transform action's tools; an actor's placement has only the stage's handles.
+    if (!HasState(kInitialPlacementEditing)) m_host.ShowContextCategory(kCategoryTransformTools, true);
     Invalidate();
     return true;
 }
@@ -268,6 +273,7 @@ bool VQStageEditor::BeginTransformEditing() {
 void VQStageEditor::EndTransformEditing() {
     CloseOpacityChange();
     if (!HasState(kTransformEditing)) return;
+    if (!HasState(kInitialPlacementEditing)) m_host.ShowContextCategory(kCategoryTransformTools, false);
     SetState(kTransformEditing | kInitialPlacementEditing | kTransformChangeMask | kHandleDragStarted, false);
     m_handleCode = 0;
     Invalidate();

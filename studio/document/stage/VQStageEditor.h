@@ -61,6 +61,9 @@ public:
     static constexpr uint32_t kStageAnimating = 0x2;        // the renderer runs
     static constexpr uint32_t kPointerPressed = 0x4;        // the button went down on an object
     static constexpr uint32_t kSoundActionSelected = 0x10;  // a sound action's tools are shown
+    // The ribbon's contextual categories of the selection.
+    static constexpr int32_t kCategorySoundTools = 190, kCategorySoundVolumeTools = 191,
+                             kCategorySoundBalanceTools = 192, kCategoryTransformTools = 193;
     static constexpr uint32_t kVolumeChangeOpen = 0x20;     // a volume slider drag is open
     static constexpr uint32_t kBalanceChangeOpen = 0x40;    // a balance slider drag is open
     static constexpr uint32_t kTransformEditing = 0x80;     // handles shown

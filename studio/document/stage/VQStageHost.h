@@ -42,4 +42,10 @@ public:
     virtual void RefreshCommandStates() {}
     // The stage window takes the keyboard focus.
     virtual void TakeFocus() {}
+    // A contextual category of the ribbon (the tools of what is selected) is shown and
+    // made active, or hidden.
+    virtual void ShowContextCategory(int32_t id, bool show) {
+        (void)id;
+        (void)show;
+    }
 };

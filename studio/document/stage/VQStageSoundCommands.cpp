@@ -51,15 +51,18 @@ void VQStageEditor::ShowSoundControls() {
     const VQNumberSeparators plain;
     switch (m_selectedAction->GetKind()) {
         case 20:  // add sound: loops and the initial values
+            m_host.ShowContextCategory(kCategorySoundTools, true);
             m_host.SetControlText(kControlLoopCount, VQString::Formatted(u"%d", int(data->GetLoops())));
             m_host.SetControlValue(kControlInitialVolume, data->GetVolume());
             m_host.SetControlValue(kControlInitialBalance, data->GetBalance());
             break;
         case 22:  // volume
+            m_host.ShowContextCategory(kCategorySoundVolumeTools, true);
             m_host.SetControlValue(kControlFinalVolume, data->GetVolume());
             m_host.SetControlText(kControlVolumeDuration, VQFormatSeconds(data->GetEffectDuration() / 1000.0, plain));
             break;
         case 23:  // balance
+            m_host.ShowContextCategory(kCategorySoundBalanceTools, true);
             m_host.SetControlValue(kControlFinalBalance, data->GetBalance());
             m_host.SetControlText(kControlBalanceDuration, VQFormatSeconds(data->GetEffectDuration() / 1000.0, plain));
             break;

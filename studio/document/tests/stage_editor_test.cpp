@@ -75,6 +75,9 @@ public:
     void Beep() override { ++beeps; }
     void SetControlText(uint32_t id, const VQString& text) override { texts[id] = text; }
     void SetControlValue(uint32_t id, int32_t value) override { values[id] = value; }
+    // The ribbon's contextual categories shown and hidden, in order.
+    std::vector<std::pair<int32_t, bool>> categories;
+    void ShowContextCategory(int32_t id, bool show) override { categories.emplace_back(id, show); }
 };
 
 // The sample presentation (three scenes, one actor each and a sound on the first) in a
@@ -668,6 +671,25 @@ struct TransformStage : SampleStage {
     }
 };
 
+// The ribbon shows the tools of what is selected and hides them when the selection goes.
+TEST_F(TransformStage, TheTransformToolsShowWhileATransformIsEdited) {
+    ASSERT_NE(data, nullptr);
+    using Shown = std::vector<std::pair<int32_t, bool>>;
+    EXPECT_EQ(stageHost.categories, (Shown{{Editor::kCategoryTransformTools, true}}));
+    const VQPoint below = ViewOf(VQPoint(8000, 11800));
+    ASSERT_EQ(editor->FindActorAt(below, true), nullptr);
+    editor->OnLButtonDown(Editor::kKeyLeftButton, below);
+    editor->OnLButtonUp(0, below);
+    EXPECT_EQ(stageHost.categories,
+              (Shown{{Editor::kCategoryTransformTools, true}, {Editor::kCategoryTransformTools, false}}));
+    // The actor's placement (the scene that adds it) is edited with the handles alone.
+    stageHost.categories.clear();
+    editor->OnGoToPreviousScene();
+    SelectSceneActor();
+    EXPECT_TRUE(editor->HasState(Editor::kInitialPlacementEditing));
+    EXPECT_TRUE(stageHost.categories.empty());
+}
+
 TEST_F(TransformStage, TransformActorAddsOneTransformToEdit) {
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(editor->HasState(Editor::kTransformEditing));
@@ -792,6 +814,18 @@ TEST_F(SoundStage, TheAddSoundActionShowsItsTools) {
     EXPECT_TRUE(editor->HasState(Editor::kSoundActionSelected));
     EXPECT_EQ(stageHost.values[Editor::kControlInitialVolume], data->GetVolume());
     EXPECT_EQ(stageHost.texts[Editor::kControlLoopCount], VQString::Formatted(u"%d", int(data->GetLoops())));
+}
+
+TEST_F(SoundStage, TheSoundToolsShowForTheSoundAndGoWithIt) {
+    ASSERT_NE(data, nullptr);
+    using Shown = std::vector<std::pair<int32_t, bool>>;
+    EXPECT_EQ(stageHost.categories, (Shown{{Editor::kCategorySoundTools, true}}));
+    stageHost.categories.clear();
+    editor->SelectDisplayObject(nullptr, false, true, true);
+    EXPECT_EQ(stageHost.categories, (Shown{{Editor::kCategorySoundTools, false},
+                                           {Editor::kCategorySoundVolumeTools, false},
+                                           {Editor::kCategorySoundBalanceTools, false}}));
+    EXPECT_FALSE(editor->HasState(Editor::kSoundActionSelected));
 }
 
 TEST_F(SoundStage, LoopsAreCheckedCountsAndEachChangeOneStep) {

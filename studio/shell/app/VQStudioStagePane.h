@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/geometry/VQRect.h"
 
@@ -29,8 +30,22 @@ public:
     virtual void PostCommand(uint32_t command) = 0;
     // The states of the commands changed (or the document did): the frame asks again.
     virtual void RefreshCommandStates() {}
+    // A contextual category of the ribbon is shown (and made active) or hidden.
+    virtual void ShowContextCategory(int32_t id, bool show) {
+        (void)id;
+        (void)show;
+    }
     // What the stage toolbar's face reads as the player's version.
     virtual std::string GetPlayerVersionText() const { return {}; }
+};
+
+// An item of the stage's context menu: its command (0 a separator), its text with the
+// mnemonic marked by '&', and its state.
+struct VQStudioStageMenuItem {
+    uint32_t command = 0;
+    std::string label;
+    bool enabled = true;
+    bool checked = false;
 };
 
 class VQStudioStagePane {
@@ -63,6 +78,9 @@ public:
     virtual void OnDocumentChanged() = 0;
     // The loop is idle: the stage toolbar's buttons take their commands' states.
     virtual void OnIdle() {}
+    // The context menu asked for at a point of the pane (the pointer's, or the middle for
+    // the menu key): the press selects what it is on; the items to show (none: no menu).
+    virtual std::vector<VQStudioStageMenuItem> OnContextMenu(int32_t, int32_t) { return {}; }
 
     // Lines "key value" for the window tests (the stage's place, the selection, the
     // newest undo step ...).

@@ -26,6 +26,7 @@
 #include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
+#include "studio/document/stage/VQStageTransform.h"
 #include "studio/shell/tests/shell_test_folder.h"
 
 namespace {
@@ -81,6 +82,22 @@ protected:
             std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash", talk()}, environment, folder / "program.log");
         EXPECT_TRUE(process->Started());
         return process;
+    }
+    // Starts the Studio on the test's document and waits for its stage in presentation
+    // editing; answers the Studio's window (0 when it did not come).
+    unsigned long StartOnStage(std::unique_ptr<gui_test::Process>& studio) {
+        studio = Start();
+        const unsigned long window = display->WaitForWindow(" - Stage\\.vqcs$", kWait);
+        EXPECT_NE(window, 0u) << studio->Log();
+        if (!window || !WaitForState("stage-mode", "11")) return 0;
+        return window;
+    }
+    // Leaves the Studio; "Yes" (the default) saves the changes when it asks.
+    void Leave(unsigned long window, gui_test::Process& studio) {
+        ASSERT_TRUE(display->Key(window, "alt+f x"));
+        if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000))
+            ASSERT_TRUE(display->Key(ask, "Return"));
+        EXPECT_EQ(studio.Wait(kWait), 0) << studio.Log();
     }
     std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
     // Waits until the state says key is value (or, with a predicate, until it holds).
@@ -227,6 +244,40 @@ protected:
         return {(left + right) / 2, (top + bottom) / 2};
     }
 
+    // The overlay's bounds (left, top, right, bottom), in pane pixels.
+    std::vector<int> OverlayBounds() {
+        const auto p = OverlayPoints();
+        std::vector<int> b{p.at(0).first, p.at(0).second, p.at(0).first, p.at(0).second};
+        for (const auto& [x, y] : p) {
+            b[0] = std::min(b[0], x);
+            b[1] = std::min(b[1], y);
+            b[2] = std::max(b[2], x);
+            b[3] = std::max(b[3], y);
+        }
+        return b;
+    }
+    // The angle of the outline's top edge (left-top to right-top), clockwise on the screen.
+    double OverlayAngle() {
+        const auto p = OverlayPoints();
+        return std::atan2(double(p.at(4).second - p.at(2).second), double(p.at(4).first - p.at(2).first)) * 180.0 /
+               M_PI;
+    }
+    // Selects the actor in the middle of the stage for editing its placement (the green
+    // outline with handles); answers the stage's middle.
+    std::pair<int, int> SelectMiddleActor() {
+        const std::vector<int> rect = Numbers(State()["stage-rect"]);
+        const std::pair<int, int> middle((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
+        Click(Screen(middle.first, middle.second));
+        EXPECT_TRUE(WaitForState("stage-overlay", [](const std::string& v) { return v.rfind("3 1 ", 0) == 0; }))
+            << State()["stage-overlay"];
+        return middle;
+    }
+    // Waits until the overlay is no longer the one given (the model took a drag's end).
+    bool WaitForOverlayChange(const std::string& before) {
+        return WaitForState("stage-overlay",
+                            [&](const std::string& v) { return v != before && v.rfind("3 1 ", 0) == 0; });
+    }
+
     ShellTestFolder folder;
     std::unique_ptr<gui_test::Display> display;
     std::unique_ptr<VQEngineSession> engine;
@@ -311,6 +362,154 @@ TEST_F(GuiStageTest, TheToolbarsButtonsMoveToTheNextSceneAndBackEachOneStep) {
     if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000))
         ASSERT_TRUE(display->Key(ask, "Return"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+}
+
+// The handles with Shift and Ctrl held, and the rotate zone with Shift, give what the
+// editor's resize and rotation rules give for the same press and release.
+TEST_F(GuiStageTest, ShiftAndCtrlOnTheHandlesAndTheRotateZoneFollowTheEditorsRules) {
+    std::unique_ptr<gui_test::Process> studio;
+    const unsigned long window = StartOnStage(studio);
+    ASSERT_NE(window, 0u);
+    ExpectStageShowsHeadless("the first scene");
+    const size_t start = UndoCount();
+    SelectMiddleActor();
+    const std::vector<int> before = OverlayBounds();
+    ASSERT_GT(before[2] - before[0], 40);
+    ASSERT_GT(before[3] - before[1], 40);
+    // The bounds the editor's resize gives for a handle dragged by (dx, dy).
+    const auto expected = [&](int handle, int dx, int dy, bool ctrl, bool shift) {
+        const VQStageTransform::ResizeResult r =
+            VQStageTransform::Resize(handle, before[0], before[1], before[2], before[3], dx, dy, ctrl, shift);
+        EXPECT_TRUE(r.applies);
+        const double x0 = r.originX + r.factorX * before[0], x1 = r.originX + r.factorX * before[2];
+        const double y0 = r.originY + r.factorY * before[1], y1 = r.originY + r.factorY * before[3];
+        return std::vector<double>{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    };
+    const auto expectBounds = [&](const std::vector<double>& want, const std::string& what) {
+        const std::vector<int> got = OverlayBounds();
+        for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 2.5) << what << ", side " << i;
+    };
+    const auto undo = [&] {
+        ASSERT_TRUE(display->Key(window, "alt+e u"));
+        WaitForUndoCount(start);
+        ASSERT_TRUE(WaitForState("stage-overlay", [](const std::string& v) { return v.rfind("3 1 ", 0) == 0; }));
+        ASSERT_EQ(OverlayBounds(), before);
+    };
+
+    // Shift on the right-bottom handle keeps the proportions from the axis moved more.
+    std::string overlay = State()["stage-overlay"];
+    Drag(Screen(before[2], before[3]), Screen(before[2] + 60, before[3] + 10), "shift");
+    EXPECT_EQ(WaitForUndoCount(start + 1).rfind("Transform Actor: ", 0), 0u);
+    ASSERT_TRUE(WaitForOverlayChange(overlay));
+    expectBounds(expected(3, 60, 10, false, true), "Shift on the right-bottom handle");
+    undo();
+
+    // Ctrl on the right middle handle resizes about the centre.
+    overlay = State()["stage-overlay"];
+    const int middleY = (before[1] + before[3]) / 2;
+    Drag(Screen(before[2], middleY), Screen(before[2] + 30, middleY), "ctrl");
+    EXPECT_EQ(WaitForUndoCount(start + 1).rfind("Transform Actor: ", 0), 0u);
+    ASSERT_TRUE(WaitForOverlayChange(overlay));
+    expectBounds(expected(4, 30, 0, true, false), "Ctrl on the right middle handle");
+    undo();
+
+    // Shift in the right-bottom corner's rotate zone turns about the centre in steps of
+    // 22.5 degrees: a drag of 31 degrees gives 22.5.
+    overlay = State()["stage-overlay"];
+    const std::pair<int, int> press(before[2] + 8, before[3] - 8);
+    const VQStagePoint centre{(before[0] + before[2]) / 2.0, (before[1] + before[3]) / 2.0};
+    const double turn = 31.0 * M_PI / 180.0, ux = press.first - centre.x, uy = press.second - centre.y;
+    const std::pair<int, int> release(int(std::lround(centre.x + ux * std::cos(turn) - uy * std::sin(turn))),
+                                      int(std::lround(centre.y + ux * std::sin(turn) + uy * std::cos(turn))));
+    double raw = 0;
+    ASSERT_TRUE(VQStageTransform::DragRotation({double(press.first), double(press.second)},
+                                               {double(release.first), double(release.second)}, centre, raw));
+    const double snapped = VQStageTransform::SnapRotation(raw, VQStageTransform::RotationStep(true));
+    ASSERT_DOUBLE_EQ(snapped, 22.5);
+    Drag(Screen(press.first, press.second), Screen(release.first, release.second), "shift");
+    EXPECT_EQ(WaitForUndoCount(start + 1).rfind("Transform Actor: ", 0), 0u);
+    ASSERT_TRUE(WaitForOverlayChange(overlay));
+    EXPECT_NEAR(OverlayAngle(), snapped, 1.5);
+    undo();
+
+    Leave(window, *studio);
+}
+
+// Quick clicks on a toolbar button each run its command: the toolkit reports the second
+// of a quick pair as a double click and the third as a triple click.
+TEST_F(GuiStageTest, ThreeQuickClicksOnNextMoveThreeScenes) {
+    std::unique_ptr<gui_test::Process> studio;
+    const unsigned long window = StartOnStage(studio);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitForState("stage-tool-33284", [](const std::string& v) { return !v.empty(); }));
+    ExpectStageShowsHeadless("the first scene");
+    const std::vector<int> at = Numbers(State()["stage-tool-33284"]);
+    const std::pair<int, int> next = Screen(at.at(0), at.at(1));
+    EXPECT_EQ(State()["stage-scene"], "0");
+    Xdotool({"mousemove", std::to_string(next.first), std::to_string(next.second), "sleep", "0.3", "click", "--repeat",
+             "3", "--delay", "80", "1"});
+    EXPECT_EQ(WaitForUndoCount(3), "Go to Next Scene");
+    EXPECT_EQ(State()["stage-scene"], "3");
+
+    Leave(window, *studio);
+}
+
+// A right click on the actor selects it and opens its menu; its last item deletes it.
+TEST_F(GuiStageTest, TheActorsContextMenuDeletesIt) {
+    std::unique_ptr<gui_test::Process> studio;
+    const unsigned long window = StartOnStage(studio);
+    ASSERT_NE(window, 0u);
+    ExpectStageShowsHeadless("the first scene");
+    const size_t start = UndoCount();
+    const std::vector<int> rect = Numbers(State()["stage-rect"]);
+    const std::pair<int, int> middle = Screen((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
+    Xdotool({"mousemove", std::to_string(middle.first), std::to_string(middle.second), "sleep", "0.2", "click", "3"});
+    ASSERT_TRUE(WaitForState("stage-selected", [](const std::string& v) { return !v.empty() && v != "-"; }));
+    // The menu takes the keys while it is open: the last item is "Delete Actor".
+    gui_test::Pause(500);
+    Xdotool({"key", "Up", "sleep", "0.2", "key", "Return"});
+    EXPECT_EQ(WaitForUndoCount(start + 1).rfind("Delete Actor", 0), 0u);
+    EXPECT_EQ(State()["stage-selected"], "-");
+
+    Leave(window, *studio);
+}
+
+// A transform action's tools come to the front of the ribbon while it is edited and go
+// when the selection does.
+TEST_F(GuiStageTest, TheTransformToolsShowWhileATransformIsEdited) {
+    // A scene after the first that keeps its actor on the stage.
+    editor->InsertSceneAfter(document->GetPresentation()->GetCurrentPoint());
+    editor->OnGoToBeginning();
+    const VQString target = VQString::FromUtf8(talk());
+    ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();
+    std::unique_ptr<gui_test::Process> studio;
+    const unsigned long window = StartOnStage(studio);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitForState("stage-tool-33284", [](const std::string& v) { return !v.empty(); }));
+    ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
+        const std::vector<int> r = Numbers(v);
+        return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
+    }));
+    gui_test::Pause(1000);
+    const std::string before = State()["active"];
+    // On the second scene the first scene's actor takes a transform action.
+    ASSERT_EQ(State()["stage-scene"], "0");
+    const std::vector<int> next = Numbers(State()["stage-tool-33284"]);
+    Click(Screen(next.at(0), next.at(1)));
+    ASSERT_TRUE(WaitForState("stage-scene", "1"));
+    const std::vector<int> rect = Numbers(State()["stage-rect"]);
+    const std::pair<int, int> middle = Screen((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
+    Xdotool({"mousemove", std::to_string(middle.first), std::to_string(middle.second), "sleep", "0.2", "click", "3"});
+    ASSERT_TRUE(WaitForState("stage-selected", [](const std::string& v) { return !v.empty() && v != "-"; }));
+    gui_test::Pause(500);
+    // "Transform Actor" is the third item from the bottom.
+    Xdotool({"key", "Up", "key", "Up", "key", "Up", "sleep", "0.2", "key", "Return"});
+    EXPECT_TRUE(WaitForState("active", "Transform@193")) << State()["active"];
+    // A click where no actor is ends the editing.
+    Click(Screen((rect[0] + rect[2]) / 2, rect[3] - 2));
+    EXPECT_TRUE(WaitForState("active", before)) << State()["active"];
+
+    Leave(window, *studio);
 }
 
 }  // namespace

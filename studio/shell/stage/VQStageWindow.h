@@ -62,6 +62,7 @@ public:
     bool SetOperatingMode(int32_t mode) override;
     void OnDocumentChanged() override;
     void OnIdle() override;
+    std::vector<VQStudioStageMenuItem> OnContextMenu(int32_t x, int32_t y) override;
     void WriteState(std::ostream& out) override;
 
 private:
@@ -69,6 +70,7 @@ private:
     void ShowOneTimeNotice(uint32_t stringId, uint32_t flagBit, const VQString& text) override;
     void EnablePlayingPanes(bool enable) override;
     void RefreshCommandStates() override;
+    void ShowContextCategory(int32_t id, bool show) override { m_parent.ShowContextCategory(id, show); }
     // ---- VQFlashToolBarHost ----
     void Repaint(const VQRect& pixels) override;
     void PostCommand(uint32_t command) override;

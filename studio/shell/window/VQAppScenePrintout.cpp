@@ -5,7 +5,7 @@
 std::vector<VQToolkitPrintPage> VQScenePrintPages(const VQPresentation& presentation) {
     std::vector<VQToolkitPrintPage> pages;
     for (VQScenePrintPage& scene : VQCollectScenePages(presentation))
-        pages.push_back({scene.width, scene.height, std::move(scene.rgb), std::move(scene.caption)});
+        pages.push_back({scene.width, scene.height, std::move(scene.rgb), std::move(scene.caption), {}});
     return pages;
 }
 

@@ -13,6 +13,9 @@ void VQStudioApplication::AttachStage() {
                                                             UpdateTitle();
                                                             WriteTestState();
                                                         });
+    host->SetCategoryHandler([this](int32_t id, bool show) {
+        if (m_ribbon) m_ribbon->ShowContextCategory(id, show);
+    });
     std::unique_ptr<VQStudioStagePane> pane = m_document->MakeStagePane(*host);
     // A slot without a stage leaves the page its own picture.
     if (!pane) return;

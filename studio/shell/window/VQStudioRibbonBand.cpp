@@ -115,6 +115,24 @@ void VQStudioRibbonBand::ShowCategories(const std::string& list) {
     Relayout();
 }
 
+void VQStudioRibbonBand::ShowContextCategory(int32_t id, bool show) {
+    VQRibbonModel& model = m_ribbon.GetModel();
+    if (show) {
+        // The main category in front comes back when the tools go.
+        if (const VQRibbonCategory* active = model.GetActiveCategory(); active && active->contextId == 0)
+            m_mainBeforeContext = active->name;
+        m_ribbon.ShowContextCategory(id);
+        const std::vector<VQRibbonCategory*> shown = model.FindContextCategories(id);
+        if (!shown.empty()) model.Activate(shown.front());
+    } else {
+        m_ribbon.HideContextCategory(id);
+        if (!model.GetActiveCategory())
+            if (VQRibbonCategory* main = model.FindCategoryByName(m_mainBeforeContext); main && main->visible)
+                model.Activate(main);
+    }
+    Relayout();
+}
+
 void VQStudioRibbonBand::Relayout() {
     if (!m_view || !m_band) return;
     m_view->SetLook(m_look);

@@ -54,6 +54,8 @@ public:
     // Shows the categories a window test names (main category indices below 6, context
     // ids above), separated by commas; none is active until its tab is pressed.
     void ShowCategories(const std::string& list);
+    // One contextual category shown (and made active) or hidden.
+    void ShowContextCategory(int32_t id, bool show);
     // The ribbon was laid out again: the band's height, native controls and pixels follow.
     void Relayout();
     // The commands' states may have changed, or the movie has input to answer: it ticks
@@ -99,4 +101,6 @@ private:
     bool m_layoutPending = false;
     bool m_captionStopped = false;  // the frame closes: nothing wakes the movie again
     std::array<std::unique_ptr<VQToolkitCursor>, 3> m_cursors;  // hand, open hand, text
+    // The main category that was in front when the stage showed a contextual one.
+    std::string m_mainBeforeContext;
 };

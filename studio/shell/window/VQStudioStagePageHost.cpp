@@ -3,12 +3,27 @@
 #include <algorithm>
 
 #include "platform/input/VQToolkitKeys.h"
+#include "platform/toolkit/VQToolkitBandWindow.h"
 #include "players/view/VQPlayerResourceIds.h"
 #include "resources/studio/VQStudioResources.h"
 
 namespace {
 
 constexpr int32_t kControlId = 1;
+
+// The stage's pointers that have no picture of their own: the handles' resize pointers,
+// the rotate zones' and the move inside a selected actor, by their cursor resource ids.
+VQToolkitPointer StagePointerOf(int32_t cursorId) {
+    switch (cursorId) {
+    case 329: return VQToolkitPointer::sizeSlash;
+    case 330: return VQToolkitPointer::sizeVertical;
+    case 331: return VQToolkitPointer::sizeBackslash;
+    case 332: return VQToolkitPointer::rotate;
+    case 336: return VQToolkitPointer::sizeHorizontal;
+    case 387: return VQToolkitPointer::move;
+    default: return VQToolkitPointer::arrow;
+    }
+}
 
 }  // namespace
 
@@ -77,6 +92,18 @@ void VQStudioStagePageHost::OnMouseLeave() {
     if (m_cursor > 0) SetPaneCursor(0);
 }
 
+void VQStudioStagePageHost::OnContextMenu(int32_t x, int32_t y) {
+    if (!m_pane) return;
+    const std::vector<VQStudioStageMenuItem> items = m_pane->OnContextMenu(x, y);
+    if (items.empty()) return;
+    std::vector<VQToolkitPopupItem> popup;
+    for (const VQStudioStageMenuItem& item : items)
+        popup.push_back({item.command ? item.label : std::string(), item.enabled, item.checked});
+    const int chosen = m_control->ShowPopupMenu(x, y, popup);
+    // The command goes through the frame, as the menus' do.
+    if (chosen >= 0 && items[size_t(chosen)].enabled) m_frame.PostCommand(items[size_t(chosen)].command);
+}
+
 void VQStudioStagePageHost::OnKey(int toolkitKeyCode, bool down) {
     if (!m_pane) return;
     const VQPlayerKey key = VQPlayerKeyFromToolkit(toolkitKeyCode, 0);
@@ -98,7 +125,7 @@ void VQStudioStagePageHost::SetPaneCursor(int32_t cursorId) {
     m_cursor = cursorId;
     const auto found = m_cursors.find(cursorId);
     if (found != m_cursors.end() && found->second) m_control->SetCursor(*found->second);
-    else m_control->SetPointer(VQToolkitPointer::arrow);
+    else m_control->SetPointer(StagePointerOf(cursorId));
 }
 
 void VQStudioStagePageHost::PostCommand(uint32_t command) { m_frame.PostCommand(command); }

@@ -43,18 +43,25 @@ public:
     void PostCommand(uint32_t command) override;
     void RefreshCommandStates() override;
     std::string GetPlayerVersionText() const override { return m_versionText; }
+    void ShowContextCategory(int32_t id, bool show) override {
+        if (m_categories) m_categories(id, show);
+    }
+    // The ribbon's contextual categories the stage shows and hides go to handler.
+    void SetCategoryHandler(std::function<void(int32_t id, bool show)> handler) { m_categories = std::move(handler); }
 
 private:
     // ---- VQToolkitPixelClient ----
     void CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
     void OnMouse(int32_t x, int32_t y, int event, bool leftDown) override;
     void OnMouseLeave() override;
+    void OnContextMenu(int32_t x, int32_t y) override;
 
     void OnKey(int toolkitKeyCode, bool down);
 
     VQToolkitFrame& m_frame;
     std::string m_versionText;
     std::function<void()> m_refresh;
+    std::function<void(int32_t, bool)> m_categories;
     // The control's own window in the page: it goes with this object.
     std::unique_ptr<VQToolkitDialog> m_window;
     VQToolkitPixelControl* m_control = nullptr;

@@ -327,4 +327,32 @@ TEST_F(StageWindowTest, TheToolbarsButtonsPostTheirCommands) {
     EXPECT_EQ(paneHost.posted[0], 33284u);
 }
 
+TEST_F(StageWindowTest, TheContextMenuOfAnActorSelectsItAndListsItsCommandsWithTheirStates) {
+    VQPlayerDisplayObject* actor = SceneActor();
+    ASSERT_NE(actor, nullptr);
+    const VQPoint centre = PaneCentreOf(actor);
+    const std::vector<VQStudioStageMenuItem> items = window->OnContextMenu(centre.x, centre.y);
+    EXPECT_FALSE(window->GetEditor().GetSelectedPath().IsEmpty());
+    std::vector<uint32_t> commands;
+    for (const VQStudioStageMenuItem& item : items) commands.push_back(item.command);
+    EXPECT_EQ(commands, (std::vector<uint32_t>{57635, 57634, 57637, 33223, 33224, 33225, 33226, 33337, 33317, 33221}));
+    ASSERT_EQ(items.size(), 10u);
+    EXPECT_EQ(items[9].label, "Delete Actor");
+    // The stage's own commands carry the editor's states.
+    for (size_t i = 3; i < items.size(); ++i)
+        EXPECT_EQ(items[i].enabled, window->GetEditor().IsCommandEnabled(items[i].command)) << items[i].label;
+    EXPECT_TRUE(items[9].enabled);
+
+    // Where no actor is (beside the stage): the clipboard's menu, and the selection goes.
+    const VQRect stage = window->GetStageRect();
+    const std::vector<VQStudioStageMenuItem> empty = window->OnContextMenu(stage.left - 3, stage.top + 5);
+    EXPECT_TRUE(window->GetEditor().GetSelectedPath().IsEmpty());
+    ASSERT_EQ(empty.size(), 3u);
+    EXPECT_EQ(empty[0].label, "Cu&t");
+    EXPECT_EQ(empty[2].command, 57637u);
+    // In a show no menu opens.
+    ASSERT_TRUE(window->RunCommand(33282));
+    EXPECT_TRUE(window->OnContextMenu(centre.x, centre.y).empty());
+}
+
 }  // namespace

@@ -1,0 +1,70 @@
+// The stage's context menus: what the editor answers for the press, with the items'
+// texts and their commands' states.
+#include <array>
+
+#include "studio/shell/stage/VQStageWindow.h"
+
+namespace {
+
+struct MenuEntry {
+    uint32_t command;
+    const char* label;
+};
+
+constexpr uint32_t kCut = 57635, kCopy = 57634, kPaste = 57637;
+
+// The selected actor's menu.
+constexpr std::array<MenuEntry, 10> kSelectionMenu = {{
+    {kCut, "Cu&t"},
+    {kCopy, "&Copy"},
+    {kPaste, "&Paste"},
+    {33223, "Move Selection To Front"},
+    {33224, "Move Selection To Back"},
+    {33225, "Move Selection Up"},
+    {33226, "Move Selection Back"},
+    {33337, "Transform Actor"},
+    {33317, "Remove Actor"},
+    {33221, "Delete Actor"},
+}};
+
+// A sound actor's menu.
+constexpr std::array<MenuEntry, 4> kSoundMenu = {{
+    {33320, "Add Sound Volume Action"},
+    {33321, "Add Sound Balance Action"},
+    {33317, "Remove Selection"},
+    {33221, "Delete Selection"},
+}};
+
+// The empty stage's menu.
+constexpr std::array<MenuEntry, 3> kClipboardMenu = {{{kCut, "Cu&t"}, {kCopy, "&Copy"}, {kPaste, "&Paste"}}};
+
+}  // namespace
+
+std::vector<VQStudioStageMenuItem> VQStageWindow::OnContextMenu(int32_t x, int32_t y) {
+    const VQStageEditor::ContextMenu menu = m_editor->OnContextMenu(VQPoint(x - m_stage.left, y - m_stage.top));
+    // The press may have selected or cleared the selection.
+    AfterEditorEvent(false);
+    m_parent.RefreshCommandStates();
+    std::vector<MenuEntry> entries;
+    switch (menu) {
+    case VQStageEditor::kMenuSelection: entries.assign(kSelectionMenu.begin(), kSelectionMenu.end()); break;
+    case VQStageEditor::kMenuSoundActor: entries.assign(kSoundMenu.begin(), kSoundMenu.end()); break;
+    case VQStageEditor::kMenuClipboard: entries.assign(kClipboardMenu.begin(), kClipboardMenu.end()); break;
+    default: return {};
+    }
+    std::vector<VQStudioStageMenuItem> items;
+    for (const MenuEntry& entry : entries) {
+        VQStudioStageMenuItem item;
+        item.command = entry.command;
+        item.label = entry.label;
+        // The stage's own commands answer their states; the others are the frame's, which
+        // refuses them when they are off.
+        if (entry.command)
+            if (const std::optional<std::pair<bool, bool>> state = GetCommandState(entry.command)) {
+                item.enabled = state->first;
+                item.checked = state->second;
+            }
+        items.push_back(std::move(item));
+    }
+    return items;
+}

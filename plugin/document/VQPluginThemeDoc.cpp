@@ -4,10 +4,10 @@
 
 #include "assets/source/VQCAssetSourceSWF.h"
 #include "assets/theme/VQCAssetTheme.h"
-#include "assets/update/VQAssetSourceUpdate.h"
 #include "designer/file/VQDesignFile.h"
 #include "foundation/archive/VQArchive.h"
 #include "foundation/storage/VQStorage.h"
+#include "foundation/undo/VQUndoManager.h"
 #include "plugin/blob/VQActorImage.h"
 #include "studio/document/file/VQDocumentStreams.h"
 
@@ -64,8 +64,8 @@ bool VQPluginThemeDoc::LoadFromMemory(const VQString& testFile, const std::vecto
     InstallProgress();
     PurgeUnusedThemeEntries();
     SetTitle(actorName);
+    PointActorSourceAt(testFile);
     SetModifiedFlag(false);
-    ReimportActorSource(testFile);
     Activate(true);
     ReloadPresentation();
     VQCAsset* actor = GetTheme()->FindByName(actorName);
@@ -73,7 +73,7 @@ bool VQPluginThemeDoc::LoadFromMemory(const VQString& testFile, const std::vecto
     return true;
 }
 
-void VQPluginThemeDoc::ReimportActorSource(const VQString& testFile) {
+void VQPluginThemeDoc::PointActorSourceAt(const VQString& testFile) {
     VQCAssetTheme* theme = GetTheme();
     VQCAsset* folder = theme ? theme->GetFolder(VQCAssetBase::kSourceFilesSlot) : nullptr;
     VQCAssetList* sources = folder ? folder->GetChildren() : nullptr;
@@ -81,11 +81,11 @@ void VQPluginThemeDoc::ReimportActorSource(const VQString& testFile) {
     // Sources stored with the design name their files relative to it: the test movie's
     // folder stands in for the design's.
     theme->SetBasePath(testFile);
+    VQUndoRecordingSuspender quiet;
     for (VQPosition at = sources->GetHeadPosition(); at;) {
         auto* source = static_cast<VQCAsset*>(sources->GetNext(at));
         if (!source || !source->IsKindOf(VQ_RUNTIME_CLASS(VQCAssetSourceSWF))) continue;
         static_cast<VQCAssetSourceSWF*>(source)->SetFilePath(testFile);
-        VQAssetSourceUpdate::UpdateAssetFromSource(true, source, *theme);
         return;
     }
 }

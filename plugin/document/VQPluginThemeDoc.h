@@ -21,7 +21,7 @@ public:
     // caller keeps the blob it had).
     std::vector<uint8_t> SaveToMemory();
     // Replaces the document by the blob's design and points its movie source at the
-    // test movie (read again for the actor). False when the blob could not be read, and
+    // test movie, where the host now keeps it. False when the blob could not be read, and
     // the user was told why: a blob refused before reading leaves the document as it
     // was, a design whose streams fail leaves it new.
     bool LoadFromMemory(const VQString& testFile, const std::vector<uint8_t>& blob, const VQString& actorName);
@@ -39,6 +39,8 @@ public:
     bool AutoSave() override { return false; }
 
 private:
-    // Reads the test movie again into the theme's first movie source.
-    void ReimportActorSource(const VQString& testFile);
+    // The theme's first movie source names the test movie. It is not read again here:
+    // the library's update of a source reconciles its symbols without the actor's name,
+    // and would take the actor's asset away; a changed movie shows as an outdated source.
+    void PointActorSourceAt(const VQString& testFile);
 };

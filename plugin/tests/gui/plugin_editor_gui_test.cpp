@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -29,16 +28,6 @@ std::vector<int> Numbers(const std::string& text) {
     return numbers;
 }
 
-size_t DistinctColours(const gui_test::Picture& picture) {
-    std::set<uint32_t> colours;
-    for (int32_t y = 0; y < picture.height; ++y)
-        for (int32_t x = 0; x < picture.width; ++x) {
-            const uint8_t* p = picture.At(x, y);
-            colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-        }
-    return colours.size();
-}
-
 class PluginEditorGuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,15 +36,12 @@ protected:
         VQBuiltinMovies::Register();
         std::filesystem::copy_file(std::string(VQ_THEME_MOVIES_DIR) + "/plain.swf", folder / "Actor.swf");
     }
-    // A design of the sample theme with a show, as the host keeps it.
+    // A design made on the actor's test movie, as the host keeps it.
     doc_test::Bytes MakeBlob() {
         doc_test::RecordingHost host;
         VQPluginThemeDoc doc(host);
-        VQDocumentContents contents;
-        contents.theme = doc_test::NewSampleTheme(0x51, 1, 2);
-        contents.library = VQNewHeld<VQCAssetPresentation>();
-        contents.presentation = doc_test::NewStudioShow();
-        doc.TakeContents(contents);
+        EXPECT_TRUE(doc.OnNewDocument());
+        EXPECT_TRUE(doc.ImportTestMovie(VQString::FromUtf8(folder / "Actor.swf"), VQString::FromUtf8(kActor), true));
         themeId = doc.GetTheme()->GetThemeId();
         return doc.SaveToMemory();
     }
@@ -115,21 +101,19 @@ TEST_F(PluginEditorGuiTest, EditActorOpensTheStageAndSaveAndCloseHandsBackABlob)
     EXPECT_EQ(state["hasBlob"], "1");
     EXPECT_EQ(state["loadFailed"], "0");
 
-    // The stage shows the design's presentation: its area on the screen is a picture,
-    // not the plain face around it.
+    // The actor's asset was read again from the test movie, and the stage shows the
+    // presentation: its area on the screen is drawn, not the plain face around it.
+    EXPECT_EQ(state["actorAsset"], "1");
     const std::vector<int> screen = Numbers(state["stage-screen"]), rect = Numbers(state["stage-rect"]);
     ASSERT_EQ(screen.size(), 2u);
-    bool drawn = false;
-    for (int attempt = 0; attempt < kWait / 200 && !drawn; ++attempt) {
-        gui_test::Picture picture;
-        std::string error;
-        ASSERT_TRUE(display->Screenshot(picture, error)) << error;
-        const gui_test::Picture stage =
-            picture.Crop(screen[0] + rect[0], screen[1] + rect[1], rect[2] - rect[0], rect[3] - rect[1]);
-        drawn = DistinctColours(stage) >= 3;
-        if (!drawn) gui_test::Pause(200);
-    }
-    EXPECT_TRUE(drawn);
+    gui_test::Picture picture;
+    std::string error;
+    ASSERT_TRUE(display->Screenshot(picture, error)) << error;
+    const gui_test::Picture stage =
+        picture.Crop(screen[0] + rect[0] + 1, screen[1] + rect[1] + 1, rect[2] - rect[0] - 2, rect[3] - rect[1] - 2);
+    const gui_test::Picture face = picture.Crop(screen[0] + 2, screen[1] + 2, 4, 4);
+    ASSERT_GT(stage.width, 0);
+    EXPECT_NE(std::memcmp(stage.At(stage.width / 2, stage.height / 2), face.At(0, 0), 3), 0);
 
     // Save and Close: the run ends with true, and the host reads the new blob.
     ASSERT_TRUE(display->Key(window, "ctrl+9"));

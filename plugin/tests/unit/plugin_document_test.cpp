@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "assets/source/VQCAssetSource.h"
 #include "designer/file/VQDesignFile.h"
 #include "foundation/archive/VQArchive.h"
 #include "foundation/storage/VQStorage.h"
@@ -176,4 +177,32 @@ TEST(PluginThemeDoc, TestMoviePathBesideTheActorsMovie) {
     for (const auto& c : cases)
         EXPECT_EQ(VQPluginThemeDoc::TestMoviePathOf(VQString(c.testFile)), VQString(c.movie))
             << VQString(c.testFile).ToUtf8();
+}
+
+// A design made on the actor's test movie keeps the actor through its blob, and its
+// movie source names the movie where the host says it now is.
+TEST(PluginThemeDoc, ActorOfTheTestMovieSurvivesTheBlob) {
+    const std::string folder = TestFolder("actor");
+    std::filesystem::copy_file(std::string(VQ_THEME_MOVIES_DIR) + "/plain.swf", folder + "Actor.swf");
+    const VQString actor(u"PlainPanel");
+    RecordingHost host;
+    VQPluginThemeDoc made(host);
+    ASSERT_TRUE(made.OnNewDocument());
+    ASSERT_TRUE(made.ImportTestMovie(Path(folder + "Actor.swf"), actor, true));
+    ASSERT_NE(made.GetTheme()->FindByName(actor), nullptr);
+    const Bytes blob = made.SaveToMemory();
+
+    std::filesystem::create_directories(folder + "moved");
+    std::filesystem::rename(folder + "Actor.swf", folder + "moved/Actor.swf");
+    VQPluginThemeDoc loaded(host);
+    ASSERT_TRUE(loaded.LoadFromMemory(Path(folder + "moved/Actor.swf"), blob, actor));
+    EXPECT_NE(loaded.GetTheme()->FindByName(actor), nullptr);
+    EXPECT_TRUE(host.messages.empty()) << host.messages.size();
+    EXPECT_FALSE(loaded.IsModified());
+    VQCAssetList* sources = loaded.GetTheme()->GetFolder(VQCAssetBase::kSourceFilesSlot)->GetChildren();
+    ASSERT_NE(sources, nullptr);
+    VQPosition at = sources->GetHeadPosition();
+    ASSERT_NE(at, nullptr);
+    auto* source = static_cast<VQCAssetSource*>(sources->GetNext(at));
+    EXPECT_EQ(source->GetNativePath(), folder + "moved/Actor.swf");
 }

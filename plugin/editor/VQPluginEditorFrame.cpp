@@ -10,10 +10,13 @@
 #include <thread>
 
 #include "assets/theme/VQCAssetTheme.h"
+#include "plugin/app/VQCorvantidePluginApp.h"
 #include "plugin/app/VQPluginPlacement.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/publish/VQPublishImage.h"
 #include "studio/shell/app/VQStudioVersion.h"
+#include "studio/shell/dialogs/VQMessageBoxModel.h"
+#include "studio/shell/window/VQAppMessageBox.h"
 #include "studio/shell/window/VQStudioAboutBox.h"
 #include "studio/shell/window/VQStudioStagePageHost.h"
 
@@ -210,6 +213,15 @@ VQDocumentHost::Answer VQPluginEditorFrame::ShowMessage(uint32_t, const VQString
         VQToolkitMessageBox(m_frame && m_frame->Exists() ? m_frame.get() : nullptr, text.ToUtf8(), kCaption, kind);
     if (buttons == Buttons::kOk) return Answer::kOk;
     return yes ? Answer::kYes : Answer::kNo;
+}
+
+void VQPluginEditorFrame::ShowOneTimeNotice(uint32_t, uint32_t flagBit, const VQString& text, Icon icon) {
+    VQCorvantidePluginApp& app = VQCorvantidePluginApp::Get();
+    if (!(app.GetWarningFlags() & flagBit)) return;
+    VQAppMessageBox box(VQMessageBoxTemplateOf(VQMessageButtons::kOk), m_frame.get(), text.ToUtf8(), kCaption,
+                        VQMessageBoxIconCodeOf(icon), true);
+    box.DoModal();
+    if (box.m_bDontShowAgain) app.SetWarningFlags(app.GetWarningFlags() & ~flagBit);
 }
 
 bool VQPluginEditorFrame::StoreBlob() {

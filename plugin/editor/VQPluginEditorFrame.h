@@ -80,6 +80,9 @@ public:
 private:
     // ---- VQDocumentHost ----
     Answer ShowMessage(uint32_t stringId, const VQString& text, Icon icon, Buttons buttons) override;
+    // Shown while the notice's bit of the plug-in's "Warning Flags" is set; "Don't show
+    // this message again." clears it.
+    void ShowOneTimeNotice(uint32_t stringId, uint32_t flagBit, const VQString& text, Icon icon) override;
     bool HasStageEditor() const override { return m_stage != nullptr; }
     // ---- VQAppThemeFrameHost ----
     void SelectMainCategory(int32_t) override {}

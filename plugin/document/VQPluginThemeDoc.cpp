@@ -90,12 +90,12 @@ void VQPluginThemeDoc::PointActorSourceAt(const VQString& testFile) {
     }
 }
 
-VQString VQPluginThemeDoc::TestMoviePathOf(const VQString& testFile) {
+VQString VQPluginThemeDoc::TestMoviePathOf(const VQString& testFile, const char16_t* extension) {
     int folderEnd = std::max(testFile.ReverseFind(u'/'), testFile.ReverseFind(u'\\')) + 1;
     if (folderEnd == 0) folderEnd = testFile.ReverseFind(u':') + 1;
     const VQString name = testFile.Mid(folderEnd);
     const int dot = name.Find(u'.');
-    return testFile.Left(folderEnd) + (dot < 0 ? name : name.Left(dot)) + u"-Flash Test.swf";
+    return testFile.Left(folderEnd) + (dot < 0 ? name : name.Left(dot)) + u"-Flash Test" + extension;
 }
 
 bool VQPluginThemeDoc::ImportTestMovie(const VQString& testFile, const VQString& actorName, bool refresh) {

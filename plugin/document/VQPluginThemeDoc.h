@@ -29,10 +29,10 @@ public:
     // refresh the presentation takes the theme's background colour.
     bool ImportTestMovie(const VQString& testFile, const VQString& actorName, bool refresh);
 
-    // The movie "Test" exports beside the actor's test movie: the test movie's folder and
-    // its name up to the first "." with "-Flash Test.swf". The folder ends at the last
-    // "/" or "\\" (else ":"), and is empty when there is none.
-    static VQString TestMoviePathOf(const VQString& testFile);
+    // The file "Test" exports beside the actor's test movie: the test movie's folder and
+    // its name up to the first "." with "-Flash Test" and the extension. The folder ends
+    // at the last "/" or "\\" (else ":"), and is empty when there is none.
+    static VQString TestMoviePathOf(const VQString& testFile, const char16_t* extension = u".swf");
 
     // The design lives in the host's document: there is no file to auto-save into, and
     // nothing to tell the author about it.

@@ -1,5 +1,7 @@
 #include "plugin/editor/VQPluginEditor.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,11 +24,13 @@ namespace {
 
 VQPluginEditor* s_editor = nullptr;
 
-// The player "Test" runs: the project's viewer, found beside the plug-in's folder's
-// programs, unless the environment names another.
+// The player "Test" runs: the project's viewer beside the plug-in's programs (the
+// library in lib/, the programs in bin/), else on the path, unless the environment
+// names another.
 std::string PlayerProgram() {
     if (const char* program = std::getenv("VQ_PLUGIN_PLAYER")) return program;
-    return "corvantide-viewer";
+    const std::string beside = VQCorvantidePluginApp::Get().GetPluginFolder().ToUtf8() + "../bin/corvantide-viewer";
+    return access(beside.c_str(), X_OK) == 0 ? beside : std::string("corvantide-viewer");
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ VQPluginEditorFrame::VQPluginEditorFrame(PluginActorRecord& record, const std::s
       m_workspaces((m_store.Load(), m_store), settingsKey) {
     if (const char* state = std::getenv("VQ_TEST_PLUGIN_STATE_FILE")) m_stateFile = state;
     m_frame = std::make_unique<VQToolkitFrame>(*this, m_commands, title, BuildMenus());
-    if (!m_stateFile.empty()) m_frame->SetShortcuts({{true, '9', kSaveAndClose}});
+    if (!m_stateFile.empty()) m_frame->SetShortcuts({{true, '9', kSaveAndClose}, {true, '8', kTestMovie}});
     int32_t width = 0, height = 0;
     m_frame->GetViewSize(width, height);
     VQAppThemeFrameHost& host = *this;
@@ -248,14 +248,16 @@ void VQPluginEditorFrame::CloseWithoutSaving() {
 }
 
 void VQPluginEditorFrame::TestMovie() {
-    const std::string movie = VQPluginThemeDoc::TestMoviePathOf(m_record.testFilePath).ToUtf8();
+    // No Flash player runs here: the presentation is tested in the project's own player,
+    // as a viewer file beside the actor's test movie.
+    const std::string file = VQPluginThemeDoc::TestMoviePathOf(m_record.testFilePath, u".vqcv").ToUtf8();
     VQPublishFailure failure;
-    if (!m_document.WriteFlashMovie(movie, &failure)) {
+    if (!m_document.WriteViewerFile(file, &failure)) {
         ShowMessage(0, failure.reason, Icon::kExclamation, Buttons::kOk);
         return;
     }
     // The player runs beside the editor, which goes on; its end is only collected.
-    std::vector<char*> argv{const_cast<char*>(m_playerProgram.c_str()), const_cast<char*>(movie.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(m_playerProgram.c_str()), const_cast<char*>(file.c_str()), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, m_playerProgram.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
         ShowMessage(20005,
@@ -271,6 +273,7 @@ void VQPluginEditorFrame::WriteTestState() const {
     if (m_stateFile.empty()) return;
     std::ostringstream out;
     out << "open " << (m_closing ? 0 : 1) << "\n";
+    out << "state-writes " << ++m_stateWrites << "\n";
     const VQCAssetTheme* theme = m_document.GetTheme();
     out << "actorAsset " << (theme && theme->FindByName(m_record.actorName) ? 1 : 0) << "\n";
     out << "hasBlob " << (m_record.HasBlob() ? 1 : 0) << "\n";

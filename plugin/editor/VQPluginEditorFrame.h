@@ -10,8 +10,8 @@
 // host's document.
 //
 // The window tests switch on a state file (VQ_TEST_PLUGIN_STATE_FILE; lines "key value")
-// (written as the run goes on, the stage's own lines with it) and the keyboard shortcut
-// Ctrl+9 for Save and Close.
+// (written as the run goes on, the stage's own lines with it) and the keyboard shortcuts
+// Ctrl+9 for Save and Close and Ctrl+8 for Test.
 
 #include <cstdint>
 #include <memory>
@@ -119,4 +119,6 @@ private:
     // With a state file: the state is written again every 250 ms while the run goes on.
     std::unique_ptr<VQToolkitTicker> m_stateTicker;
     bool m_closing = false;
+    // The state files written (the window tests see the loop go on).
+    mutable uint64_t m_stateWrites = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -45,6 +46,44 @@ protected:
         themeId = doc.GetTheme()->GetThemeId();
         return doc.SaveToMemory();
     }
+    // The test host's script: the actor, its test movie, the editor on the blob, then
+    // the new blob's size and bytes.
+    std::unique_ptr<gui_test::Process> StartHost(const doc_test::Bytes& blob,
+                                                 const std::vector<std::string>& extraEnvironment = {}) {
+        doc_test::WriteAll(folder / "in.blob", blob);
+        std::vector<std::string> environment = display->Environment();
+        environment.push_back("VQ_TEST_PLUGIN_STATE_FILE=" + folder / "state");
+        environment.push_back("VQPLUGIN_HOST_OUT=" + folder / "out.blob");
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        const std::vector<std::string> script{VQPLUGIN_HOST_PATH,
+                                              VQ_PLUGIN_LIBRARY,
+                                              "VQSetActorName",
+                                              std::string("s:") + kActor,
+                                              "--",
+                                              "VQSetActorTestFile",
+                                              "s:" + folder / "Actor.swf",
+                                              "i:550",
+                                              "i:400",
+                                              "--",
+                                              "VQEditActor",
+                                              "f:" + folder / "in.blob",
+                                              "i:" + std::to_string(blob.size()),
+                                              "--",
+                                              "VQGetActorDataSize",
+                                              "--",
+                                              "VQGetActorData"};
+        auto host = std::make_unique<gui_test::Process>(script, environment, folder / "host.log");
+        EXPECT_TRUE(host->Started());
+        return host;
+    }
+    // The editor's window once its stage is laid out; 0 when it never came.
+    unsigned long WaitForEditor() {
+        const bool laidOut = WaitFor([](std::map<std::string, std::string>& state) {
+            const std::vector<int> rect = Numbers(state["stage-rect"]);
+            return state["open"] == "1" && rect.size() == 4 && rect[2] - rect[0] > 50 && rect[3] - rect[1] > 50;
+        });
+        return laidOut ? display->WaitForWindow(std::string("Actor: ") + kActor, kWait) : 0;
+    }
     std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
     bool WaitFor(const std::function<bool(std::map<std::string, std::string>&)>& done) {
         for (int i = 0; i < kWait / 100; ++i) {
@@ -65,43 +104,16 @@ protected:
 TEST_F(PluginEditorGuiTest, EditActorOpensTheStageAndSaveAndCloseHandsBackABlob) {
     const doc_test::Bytes blob = MakeBlob();
     ASSERT_FALSE(blob.empty());
-    doc_test::WriteAll(folder / "in.blob", blob);
-
-    std::vector<std::string> environment = display->Environment();
-    environment.push_back("VQ_TEST_PLUGIN_STATE_FILE=" + folder / "state");
-    environment.push_back("VQPLUGIN_HOST_OUT=" + folder / "out.blob");
-    const std::vector<std::string> script{VQPLUGIN_HOST_PATH,
-                                          VQ_PLUGIN_LIBRARY,
-                                          "VQSetActorName",
-                                          std::string("s:") + kActor,
-                                          "--",
-                                          "VQSetActorTestFile",
-                                          "s:" + folder / "Actor.swf",
-                                          "i:550",
-                                          "i:400",
-                                          "--",
-                                          "VQEditActor",
-                                          "f:" + folder / "in.blob",
-                                          "i:" + std::to_string(blob.size()),
-                                          "--",
-                                          "VQGetActorDataSize",
-                                          "--",
-                                          "VQGetActorData"};
-    gui_test::Process host(script, environment, folder / "host.log");
-    ASSERT_TRUE(host.Started());
+    std::unique_ptr<gui_test::Process> host = StartHost(blob);
 
     // The editor is open on the design, the stage laid out in its view.
-    ASSERT_TRUE(WaitFor([](std::map<std::string, std::string>& state) {
-        const std::vector<int> rect = Numbers(state["stage-rect"]);
-        return state["open"] == "1" && rect.size() == 4 && rect[2] - rect[0] > 50 && rect[3] - rect[1] > 50;
-    })) << host.Log();
-    const unsigned long window = display->WaitForWindow(std::string("Actor: ") + kActor, kWait);
-    ASSERT_NE(window, 0u) << host.Log();
+    const unsigned long window = WaitForEditor();
+    ASSERT_NE(window, 0u) << host->Log();
     std::map<std::string, std::string> state = State();
     EXPECT_EQ(state["hasBlob"], "1");
     EXPECT_EQ(state["loadFailed"], "0");
 
-    // The actor's asset was read again from the test movie, and the stage shows the
+    // The actor's asset came with the blob, and the stage shows the
     // presentation: its area on the screen is drawn, not the plain face around it.
     EXPECT_EQ(state["actorAsset"], "1");
     const std::vector<int> screen = Numbers(state["stage-screen"]), rect = Numbers(state["stage-rect"]);
@@ -117,8 +129,8 @@ TEST_F(PluginEditorGuiTest, EditActorOpensTheStageAndSaveAndCloseHandsBackABlob)
 
     // Save and Close: the run ends with true, and the host reads the new blob.
     ASSERT_TRUE(display->Key(window, "ctrl+9"));
-    ASSERT_EQ(host.Wait(kWait), 0) << host.Log();
-    const std::string log = host.Log();
+    ASSERT_EQ(host->Wait(kWait), 0) << host->Log();
+    const std::string log = host->Log();
     std::istringstream lines(log);
     std::vector<std::string> results;
     for (std::string line; std::getline(lines, line);)
@@ -134,4 +146,37 @@ TEST_F(PluginEditorGuiTest, EditActorOpensTheStageAndSaveAndCloseHandsBackABlob)
     ASSERT_TRUE(reader.LoadFromMemory(VQString(), saved, VQString::FromUtf8(kActor)));
     ASSERT_NE(reader.GetTheme(), nullptr);
     EXPECT_EQ(reader.GetTheme()->GetThemeId(), themeId);
+}
+
+// Test writes the presentation beside the actor's movie and starts the player with it as
+// its one argument; the editor goes on while the player runs.
+TEST_F(PluginEditorGuiTest, TestStartsThePlayerAndTheEditorGoesOn) {
+    const std::string player = folder / "player";
+    {
+        std::ofstream script(player);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" << folder / "player.args"
+               << ".new\"\n"
+               << "mv \"" << folder / "player.args"
+               << ".new\" \"" << folder / "player.args"
+               << "\"\nexec sleep 60\n";
+    }
+    std::filesystem::permissions(player, std::filesystem::perms::owner_all);
+    std::unique_ptr<gui_test::Process> host = StartHost(MakeBlob(), {"VQ_PLUGIN_PLAYER=" + player});
+    const unsigned long window = WaitForEditor();
+    ASSERT_NE(window, 0u) << host->Log();
+
+    ASSERT_TRUE(display->Key(window, "ctrl+8"));
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return std::filesystem::exists(folder / "player.args"); }, kWait))
+        << host->Log();
+    const std::string expected = folder / "Actor-Flash Test.vqcv";
+    EXPECT_EQ(gui_test::ReadFileText(folder / "player.args"), "1\n" + expected + "\n");
+    EXPECT_GT(std::filesystem::file_size(expected), 0u);
+
+    // While the player still runs, the editor's loop goes on and Save and Close ends it.
+    const long long writes = std::atoll(State()["state-writes"].c_str());
+    ASSERT_TRUE(WaitFor([writes](std::map<std::string, std::string>& state) {
+        return std::atoll(state["state-writes"].c_str()) > writes + 2;
+    }));
+    ASSERT_TRUE(display->Key(window, "ctrl+9"));
+    EXPECT_EQ(host->Wait(kWait), 0) << host->Log();
 }

@@ -101,6 +101,8 @@ protected:
 
 }  // namespace
 
+// The host ends cleanly: a frame destroyed from the nested loop once painted its view
+// from the editor object that was gone.
 TEST_F(PluginEditorGuiTest, EditActorOpensTheStageAndSaveAndCloseHandsBackABlob) {
     const doc_test::Bytes blob = MakeBlob();
     ASSERT_FALSE(blob.empty());

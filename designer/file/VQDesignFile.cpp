@@ -52,6 +52,25 @@ bool VQDesignFile::HasAutoSaveStreams(const VQStorage& storage) {
 
 void VQDesignFile::Write(VQArchive& archive, const VQDocumentContents& contents, bool autoSave,
                          const VQCompressedImage* image) {
+    WriteModel(archive, contents, autoSave);
+    if (autoSave) return;
+    WriteThemeInfo(archive, contents);
+
+    VQOpenWriteStream(archive, DF::kPreviewSnapshot);
+    VQDocumentFile::WritePreviewSnapshot(archive, *contents.presentation);
+    archive.CloseStream();
+
+    // The start page does without the preview: a stream that cannot be made is skipped.
+    if (archive.OpenStream(VQString(DF::kPreviewPresentation), VQStorage::kStreamWrite)) {
+        VQDocumentFile::WritePublishedImage(archive, image);
+        archive.CloseStream();
+    }
+
+    DesignFileWriteSplash(archive, DF::kDesignerSplash, contents.theme->GetDesignerSplash());
+    DesignFileWriteSplash(archive, DF::kPresentationSplash, contents.theme->GetPresentationSplash());
+}
+
+void VQDesignFile::WriteModel(VQArchive& archive, const VQDocumentContents& contents, bool autoSave) {
     if (!contents.theme || !contents.library || !contents.presentation)
         VQThrowArchiveException(VQArchiveException::badSchema, VQString(u"the design is empty"));
     VQOpenWriteStream(archive, autoSave ? DF::kAutoSaveVersion : DF::kVersion);
@@ -71,24 +90,17 @@ void VQDesignFile::Write(VQArchive& archive, const VQDocumentContents& contents,
     VQOpenWriteStream(archive, autoSave ? DF::kAutoSavePresentation : DF::kPresentation);
     archive.WriteObject(contents.presentation);
     archive.CloseStream();
-    if (autoSave) return;
+}
 
+void VQDesignFile::WriteThemeInfo(VQArchive& archive, const VQDocumentContents& contents) {
     VQOpenWriteStream(archive, DF::kThemeInfo);
     contents.theme->SerializeThemeInfo(archive);
     archive.CloseStream();
+}
 
-    VQOpenWriteStream(archive, DF::kPreviewSnapshot);
-    VQDocumentFile::WritePreviewSnapshot(archive, *contents.presentation);
-    archive.CloseStream();
-
-    // The start page does without the preview: a stream that cannot be made is skipped.
-    if (archive.OpenStream(VQString(DF::kPreviewPresentation), VQStorage::kStreamWrite)) {
-        VQDocumentFile::WritePublishedImage(archive, image);
-        archive.CloseStream();
-    }
-
-    DesignFileWriteSplash(archive, DF::kDesignerSplash, contents.theme->GetDesignerSplash());
-    DesignFileWriteSplash(archive, DF::kPresentationSplash, contents.theme->GetPresentationSplash());
+void VQDesignFile::WriteEmbedded(VQArchive& archive, const VQDocumentContents& contents) {
+    WriteModel(archive, contents, false);
+    WriteThemeInfo(archive, contents);
 }
 
 void VQDesignFile::Read(VQArchive& archive, VQDocumentContents& out, bool autoSave) {

@@ -53,6 +53,9 @@ public:
     // be created).
     static void Write(VQArchive& archive, const VQDocumentContents& contents, bool autoSave,
                       const VQCompressedImage* image);
+    // Streams 1 to 5 only: the design kept inside another program's document, which
+    // needs no preview and no splash pictures.
+    static void WriteEmbedded(VQArchive& archive, const VQDocumentContents& contents);
 
     // Reads streams 1 to 4 (the auto-save ones with autoSave) and the splash streams
     // into fresh objects in out (left empty on failure). Throws cause 8 for a missing
@@ -64,4 +67,9 @@ public:
     // The four auto-save stream names, in the order they are written.
     static const char16_t* const* AutoSaveStreamNames();
     static constexpr int kAutoSaveStreamCount = 4;
+
+private:
+    // Streams 1 to 4 (under the auto-save names with autoSave), and stream 5.
+    static void WriteModel(VQArchive& archive, const VQDocumentContents& contents, bool autoSave);
+    static void WriteThemeInfo(VQArchive& archive, const VQDocumentContents& contents);
 };

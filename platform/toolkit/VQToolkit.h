@@ -25,6 +25,29 @@ int VQToolkitRun(int argc, char** argv, const std::string& appName, const std::f
 // Runs the function on the loop's thread once the current event is done.
 void VQToolkitCallAfter(std::function<void()> function);
 
+// ---- the toolkit inside another program ----
+// Starts the toolkit on the calling thread for a library loaded by a program that runs
+// no loop of ours (the plug-in's editor): once per process; later calls answer as the
+// first did. False when the toolkit cannot start (no display).
+bool VQToolkitStartInLibrary(const std::string& appName);
+// A loop nested on the calling thread: Run handles events until Exit, and returns the
+// code given to Exit.
+class VQToolkitNestedLoop {
+public:
+    VQToolkitNestedLoop();
+    ~VQToolkitNestedLoop();
+    VQToolkitNestedLoop(const VQToolkitNestedLoop&) = delete;
+    VQToolkitNestedLoop& operator=(const VQToolkitNestedLoop&) = delete;
+    int Run();
+    void Exit(int code);
+    bool IsRunning() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
 // ---- menus ----
 struct VQToolkitMenuItem {
     std::string label;     // with "&" before the mnemonic and "\tCtrl+O" for the shortcut

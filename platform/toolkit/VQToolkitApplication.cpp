@@ -1,5 +1,6 @@
 // The application object and the frame timer's way into the event loop.
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/utils.h>
@@ -57,6 +58,42 @@ int VQToolkitRun(int argc, char** argv, const std::string& appName, const std::f
 void VQToolkitCallAfter(std::function<void()> function) {
     if (wxTheApp) wxTheApp->CallAfter([function = std::move(function)] { function(); });
 }
+
+bool VQToolkitStartInLibrary(const std::string& appName) {
+    // 0 not tried, 1 started, 2 refused.
+    static int state = 0;
+    if (state != 0) return state == 1;
+    state = 2;
+    // The toolkit keeps the arguments for the life of the process.
+    static char name[] = "corvantide-plugin";
+    static char* argv[] = {name, nullptr};
+    static int argc = 1;
+    static int status = 0;
+    wxApp::SetInstance(new VQToolkitApp({}, {}, status));
+    if (!wxEntryStart(argc, argv)) return false;
+    wxTheApp->SetAppName(wxString::FromUTF8(appName.c_str()));
+    // The loop is the caller's: a last window going must not end anything.
+    wxTheApp->SetExitOnFrameDelete(false);
+    if (!wxTheApp->CallOnInit()) return false;
+    state = 1;
+    return true;
+}
+
+struct VQToolkitNestedLoop::Impl {
+    wxGUIEventLoop loop;
+};
+
+VQToolkitNestedLoop::VQToolkitNestedLoop() : m_impl(std::make_unique<Impl>()) {}
+
+VQToolkitNestedLoop::~VQToolkitNestedLoop() = default;
+
+int VQToolkitNestedLoop::Run() { return m_impl->loop.Run(); }
+
+void VQToolkitNestedLoop::Exit(int code) {
+    if (m_impl->loop.IsRunning()) m_impl->loop.ScheduleExit(code);
+}
+
+bool VQToolkitNestedLoop::IsRunning() const { return m_impl->loop.IsRunning(); }
 
 // ---- the ticker ----
 // A one-shot timeout of the loop is set to the frame timer's next due time; when it runs

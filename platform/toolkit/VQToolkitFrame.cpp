@@ -329,8 +329,10 @@ VQToolkitFrame::~VQToolkitFrame() {
     delete m_impl->savedMenus;
     if (m_impl->frame) {
         if (m_impl->mapHandler) g_signal_handler_disconnect(GTK_WIDGET(m_impl->Window()), m_impl->mapHandler);
-        // Calls queued for later refer to this frame's state.
+        // Calls queued for later refer to this frame's state, and the window goes only
+        // when the loop next runs: hidden now, it paints nothing from a client that is gone.
         m_impl->frame->DeletePendingEvents();
+        m_impl->frame->Hide();
         m_impl->frame->Destroy();
     }
 }

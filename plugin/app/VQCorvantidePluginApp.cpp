@@ -101,6 +101,15 @@ uint32_t VQCorvantidePluginApp::GetWarningAnswerFlags() {
     return m_warningAnswerFlags;
 }
 
+void VQCorvantidePluginApp::SetWarningFlags(uint32_t flags) {
+    LoadSettings();
+    m_warningFlags = flags;
+    VQSettingsStore store(VQSettingsStore::DefaultFilePath());
+    store.Load();
+    store.SetNumber(GetPluginKey() + u"Settings", u"Warning Flags", flags);
+    store.Save();
+}
+
 void VQCorvantidePluginApp::Reset() {
     m_record = PluginActorRecord();
     m_settingsLoaded = false;

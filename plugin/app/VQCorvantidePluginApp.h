@@ -54,6 +54,8 @@ public:
     VQString GetTutorialsFolder();
     uint32_t GetWarningFlags();
     uint32_t GetWarningAnswerFlags();
+    // A one-time notice turned off: the flags change and are kept in the settings at once.
+    void SetWarningFlags(uint32_t flags);
 
     // For tests: forgets the actor and the settings, as a fresh load would.
     void Reset();

@@ -152,6 +152,23 @@ TEST_F(PluginHostTest, EditActorWithCountMinusOneOpensNothing) {
     EXPECT_EQ(0, m_host.Invoke(u"VQEditActor", {m_host.Bytes({})}).returned);
 }
 
+// Without a display the editor cannot open: VQEditActor answers 0 at once (it never
+// waits for a window), and the blob handed in is held as the host gave it.
+TEST_F(PluginHostTest, EditActorWithoutDisplayFailsAtOnce) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    m_host.Init();
+    const std::vector<uint8_t> blob = Blob(std::vector<uint8_t>(600, 7));
+    m_host.Invoke(u"VQSetActorName", {m_host.String(u"Actor")});
+    VQPluginTestHost::Call call =
+        m_host.Invoke(u"VQEditActor", {m_host.Bytes(blob), VQPluginTestHost::Integer(int32_t(blob.size()))});
+    if (display) setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_EQ(0, call.returned);
+    EXPECT_EQ(int32_t(blob.size()), DataSize());
+}
+
 // Loading runs nothing of the plug-in: a settings file that any read would copy aside as
 // damaged stays untouched through load, init, calls and unload.
 TEST_F(PluginHostTest, LoadingReadsNoSettings) {

@@ -1,0 +1,184 @@
+// The plug-in's editor as the host meets it (Xvfb, driven with xdotool): the test host
+// loads the library, names the actor and its test movie and calls VQEditActor with a
+// blob; the editor opens on the actor's design with its stage playing, Save and Close
+// ends the run, and the host reads back a new blob that a document loads.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "players/tests/gui_support.h"
+#include "plugin/document/VQPluginThemeDoc.h"
+#include "resources/VQBuiltinMovies.h"
+#include "studio/document/tests/document_test_support.h"
+#include "studio/shell/tests/shell_test_folder.h"
+
+namespace {
+
+constexpr int kWait = 90000;  // ms: a bound for a failure only
+constexpr const char* kActor = "PlainPanel";
+
+std::vector<int> Numbers(const std::string& text) {
+    std::vector<int> numbers;
+    std::istringstream in(text);
+    for (int n = 0; in >> n;) numbers.push_back(n);
+    return numbers;
+}
+
+class PluginEditorGuiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = std::make_unique<gui_test::Display>(1280, 800, folder.Path());
+        ASSERT_TRUE(display->Ready()) << display->Error();
+        VQBuiltinMovies::Register();
+        std::filesystem::copy_file(std::string(VQ_THEME_MOVIES_DIR) + "/plain.swf", folder / "Actor.swf");
+    }
+    // A design made on the actor's test movie, as the host keeps it.
+    doc_test::Bytes MakeBlob() {
+        doc_test::RecordingHost host;
+        VQPluginThemeDoc doc(host);
+        EXPECT_TRUE(doc.OnNewDocument());
+        EXPECT_TRUE(doc.ImportTestMovie(VQString::FromUtf8(folder / "Actor.swf"), VQString::FromUtf8(kActor), true));
+        themeId = doc.GetTheme()->GetThemeId();
+        return doc.SaveToMemory();
+    }
+    // The test host's script: the actor, its test movie, the editor on the blob, then
+    // the new blob's size and bytes.
+    std::unique_ptr<gui_test::Process> StartHost(const doc_test::Bytes& blob,
+                                                 const std::vector<std::string>& extraEnvironment = {}) {
+        doc_test::WriteAll(folder / "in.blob", blob);
+        std::vector<std::string> environment = display->Environment();
+        environment.push_back("VQ_TEST_PLUGIN_STATE_FILE=" + folder / "state");
+        environment.push_back("VQPLUGIN_HOST_OUT=" + folder / "out.blob");
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        const std::vector<std::string> script{VQPLUGIN_HOST_PATH,
+                                              VQ_PLUGIN_LIBRARY,
+                                              "VQSetActorName",
+                                              std::string("s:") + kActor,
+                                              "--",
+                                              "VQSetActorTestFile",
+                                              "s:" + folder / "Actor.swf",
+                                              "i:550",
+                                              "i:400",
+                                              "--",
+                                              "VQEditActor",
+                                              "f:" + folder / "in.blob",
+                                              "i:" + std::to_string(blob.size()),
+                                              "--",
+                                              "VQGetActorDataSize",
+                                              "--",
+                                              "VQGetActorData"};
+        auto host = std::make_unique<gui_test::Process>(script, environment, folder / "host.log");
+        EXPECT_TRUE(host->Started());
+        return host;
+    }
+    // The editor's window once its stage is laid out; 0 when it never came.
+    unsigned long WaitForEditor() {
+        const bool laidOut = WaitFor([](std::map<std::string, std::string>& state) {
+            const std::vector<int> rect = Numbers(state["stage-rect"]);
+            return state["open"] == "1" && rect.size() == 4 && rect[2] - rect[0] > 50 && rect[3] - rect[1] > 50;
+        });
+        return laidOut ? display->WaitForWindow(std::string("Actor: ") + kActor, kWait) : 0;
+    }
+    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
+    bool WaitFor(const std::function<bool(std::map<std::string, std::string>&)>& done) {
+        for (int i = 0; i < kWait / 100; ++i) {
+            std::map<std::string, std::string> state = State();
+            if (done(state)) return true;
+            gui_test::Pause(100);
+        }
+        return false;
+    }
+
+    ShellTestFolder folder;
+    std::unique_ptr<gui_test::Display> display;
+    VQUniqueID themeId;
+};
+
+}  // namespace
+
+// The host ends cleanly: a frame destroyed from the nested loop once painted its view
+// from the editor object that was gone.
+TEST_F(PluginEditorGuiTest, EditActorOpensTheStageAndSaveAndCloseHandsBackABlob) {
+    const doc_test::Bytes blob = MakeBlob();
+    ASSERT_FALSE(blob.empty());
+    std::unique_ptr<gui_test::Process> host = StartHost(blob);
+
+    // The editor is open on the design, the stage laid out in its view.
+    const unsigned long window = WaitForEditor();
+    ASSERT_NE(window, 0u) << host->Log();
+    std::map<std::string, std::string> state = State();
+    EXPECT_EQ(state["hasBlob"], "1");
+    EXPECT_EQ(state["loadFailed"], "0");
+
+    // The actor's asset came with the blob, and the stage shows the
+    // presentation: its area on the screen is drawn, not the plain face around it.
+    EXPECT_EQ(state["actorAsset"], "1");
+    const std::vector<int> screen = Numbers(state["stage-screen"]), rect = Numbers(state["stage-rect"]);
+    ASSERT_EQ(screen.size(), 2u);
+    gui_test::Picture picture;
+    std::string error;
+    ASSERT_TRUE(display->Screenshot(picture, error)) << error;
+    const gui_test::Picture stage =
+        picture.Crop(screen[0] + rect[0] + 1, screen[1] + rect[1] + 1, rect[2] - rect[0] - 2, rect[3] - rect[1] - 2);
+    const gui_test::Picture face = picture.Crop(screen[0] + 2, screen[1] + 2, 4, 4);
+    ASSERT_GT(stage.width, 0);
+    EXPECT_NE(std::memcmp(stage.At(stage.width / 2, stage.height / 2), face.At(0, 0), 3), 0);
+
+    // Save and Close: the run ends with true, and the host reads the new blob.
+    ASSERT_TRUE(display->Key(window, "ctrl+9"));
+    ASSERT_EQ(host->Wait(kWait), 0) << host->Log();
+    const std::string log = host->Log();
+    std::istringstream lines(log);
+    std::vector<std::string> results;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("result", 0) == 0) results.push_back(line);
+    ASSERT_EQ(results.size(), 5u) << log;
+    EXPECT_EQ(results[2], "result true") << log;
+
+    const doc_test::Bytes saved = doc_test::ReadAll(folder / "out.blob");
+    ASSERT_GE(saved.size(), 48u) << log;
+    EXPECT_EQ(results[3], "result " + std::to_string(saved.size())) << log;
+    doc_test::RecordingHost readerHost;
+    VQPluginThemeDoc reader(readerHost);
+    ASSERT_TRUE(reader.LoadFromMemory(VQString(), saved, VQString::FromUtf8(kActor)));
+    ASSERT_NE(reader.GetTheme(), nullptr);
+    EXPECT_EQ(reader.GetTheme()->GetThemeId(), themeId);
+}
+
+// Test writes the presentation beside the actor's movie and starts the player with it as
+// its one argument; the editor goes on while the player runs.
+TEST_F(PluginEditorGuiTest, TestStartsThePlayerAndTheEditorGoesOn) {
+    const std::string player = folder / "player";
+    {
+        std::ofstream script(player);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" << folder / "player.args"
+               << ".new\"\n"
+               << "mv \"" << folder / "player.args"
+               << ".new\" \"" << folder / "player.args"
+               << "\"\nexec sleep 60\n";
+    }
+    std::filesystem::permissions(player, std::filesystem::perms::owner_all);
+    std::unique_ptr<gui_test::Process> host = StartHost(MakeBlob(), {"VQ_PLUGIN_PLAYER=" + player});
+    const unsigned long window = WaitForEditor();
+    ASSERT_NE(window, 0u) << host->Log();
+
+    ASSERT_TRUE(display->Key(window, "ctrl+8"));
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return std::filesystem::exists(folder / "player.args"); }, kWait))
+        << host->Log();
+    const std::string expected = folder / "Actor-Flash Test.vqcv";
+    EXPECT_EQ(gui_test::ReadFileText(folder / "player.args"), "1\n" + expected + "\n");
+    EXPECT_GT(std::filesystem::file_size(expected), 0u);
+
+    // While the player still runs, the editor's loop goes on and Save and Close ends it.
+    const long long writes = std::atoll(State()["state-writes"].c_str());
+    ASSERT_TRUE(WaitFor([writes](std::map<std::string, std::string>& state) {
+        return std::atoll(state["state-writes"].c_str()) > writes + 2;
+    }));
+    ASSERT_TRUE(display->Key(window, "ctrl+9"));
+    EXPECT_EQ(host->Wait(kWait), 0) << host->Log();
+}

@@ -234,6 +234,21 @@ bool VQAssetImport::ImportSourceFile(VQCAssetBase& library, const VQString& path
     return true;
 }
 
+void VQAssetImport::MergeBuiltInMovie(VQCAssetBase& library, VQCAssetSource* source, VQRenderDictionary* dictionary) {
+    VQRenderDictionary* libraryDictionary = library.GetDictionary();
+    dictionary->RemoveOwnClassPackages();
+    dictionary->ExportFontsByName();
+    VQMapDWordToDWord idMap;
+    VQUndoMapStringToUndoObject* contributed = source->GetContributedNames();
+    const std::vector<VQString> names = NamesOf(dictionary, false);
+    libraryDictionary->Merge(dictionary, nullptr, idMap, false, false);
+    EnterContributedNames(contributed, names, libraryDictionary);
+    CreateAssetsForDefinitions(library, source->GetSourceId(), nullptr, nullptr);
+    BumpAssetRevisions(library, contributed);
+    library.CallProgress(0, nullptr);
+    library.RebuildFontTable();
+}
+
 bool VQAssetImport::MergeDictionary(VQRenderDictionary* dictionary, VQCAssetBase& library, const VQString& sourceName,
                                     int32_t sourceId, VQMapDWordToDWord& idMap,
                                     VQUndoMapStringToUndoObject* contributed) {

@@ -208,6 +208,28 @@ bool VQAssetSourceUpdate::UpdateAssetFromSource(bool force, VQCAsset* asset, VQC
     return result;
 }
 
+bool VQAssetSourceUpdate::UpdateAllSources(VQCAssetBase& library, bool force) {
+    library.NotifyChange(VQAssetChange::kSourceUpdateBegin, nullptr);
+    library.AddFlags(kFlagUpdatingAll);
+    // The sources are collected first: an update may change the folders' lists.
+    std::vector<VQCAssetSource*> sources;
+    library.ForEachLibrarySource([&](VQCAssetSource* source) {
+        source->AddRef();
+        sources.push_back(source);
+    });
+    bool result = true;
+    VQCAssetSource* last = nullptr;
+    for (VQCAssetSource* source : sources) {
+        last = source;
+        if (!VQAssetIds::IsSourceId(source->GetSourceId()) || (!force && !source->IsOutdated())) continue;
+        if (!UpdateAssetFromSource(force, source, library)) result = false;
+    }
+    library.SetFlags(library.GetFlags() & ~kFlagUpdatingAll);
+    library.NotifyChange(VQAssetChange::kSourceUpdateEnd, last);
+    for (VQCAssetSource* source : sources) source->Release();
+    return result;
+}
+
 bool VQAssetSourceUpdate::ApplyReimportedDictionary(VQCAssetBase& library, VQCAssetSource* source,
                                                     VQRenderDictionary* dictionary) {
     if (!source || !dictionary) return false;

@@ -73,9 +73,8 @@ TEST(AssetUpdateAll, ChangedFilesOnlyThenAllOfThem) {
         EXPECT_FALSE(log.entries.front().batch);
         EXPECT_EQ(log.entries.back().code, VQAssetChange::kSourceUpdateEnd);
         EXPECT_FALSE(log.entries.back().batch);
-        EXPECT_TRUE(std::any_of(log.entries.begin(), log.entries.end(), [](const ChangeLog::Entry& entry) {
-            return entry.batch;
-        }));
+        EXPECT_TRUE(std::any_of(log.entries.begin(), log.entries.end(),
+                                [](const ChangeLog::Entry& entry) { return entry.batch; }));
     }
     EXPECT_EQ(UndoCount(), before + 1);
     EXPECT_FALSE(changed->IsOutdated());

@@ -73,9 +73,7 @@ VQAppTextWindowState::ScrollBarState VQAppTextWindowState::GetScrollBar(Bar bar)
     return state;
 }
 
-int32_t VQAppTextWindowState::LastTopLine() const {
-    return std::max(0, m_list->extentY - m_visibleLines + 1);
-}
+int32_t VQAppTextWindowState::LastTopLine() const { return std::max(0, m_list->extentY - m_visibleLines + 1); }
 
 int32_t VQAppTextWindowState::LastScrollX() const { return std::max(0, m_list->extentX - m_clientWidth + 1); }
 
@@ -88,12 +86,12 @@ bool VQAppTextWindowState::Scroll(Bar bar, ScrollCode code, int32_t trackPositio
     const int32_t last = vertical ? LastTopLine() : LastScrollX();
     const int32_t before = position;
     switch (code) {
-        case ScrollCode::lineBack: position = std::max(0, position - line); break;
-        case ScrollCode::lineForward: position = std::clamp(position + line, 0, last); break;
-        case ScrollCode::pageBack: position = std::max(0, position - page); break;
-        case ScrollCode::pageForward: position = std::clamp(position + page, 0, last); break;
-        case ScrollCode::thumbTrack: position = trackPosition; break;
-        case ScrollCode::other: break;
+    case ScrollCode::lineBack: position = std::max(0, position - line); break;
+    case ScrollCode::lineForward: position = std::clamp(position + line, 0, last); break;
+    case ScrollCode::pageBack: position = std::max(0, position - page); break;
+    case ScrollCode::pageForward: position = std::clamp(position + page, 0, last); break;
+    case ScrollCode::thumbTrack: position = trackPosition; break;
+    case ScrollCode::other: break;
     }
     return position != before;
 }

@@ -9,7 +9,7 @@ namespace {
 constexpr int32_t kCharWidth = 8, kLineHeight = 16;
 
 // Each unit is one character wide; counts the lines measured.
-struct Fixture {
+struct TextWindowFixture {
     int measured = 0;
     VQAppOutputLineList list;
     VQAppTextWindowState window{kCharWidth, kLineHeight, [this](const VQAppOutputLine& line, int32_t) {
@@ -24,7 +24,7 @@ struct Fixture {
 }  // namespace
 
 TEST(TextWindowState, MeasuresOnlyNewLinesAndTheLastAgain) {
-    Fixture f;
+    TextWindowFixture f;
     f.window.Resize(400, 10 * kLineHeight);
     f.AddLines(3, 20);
     f.window.Attach(&f.list);
@@ -41,7 +41,7 @@ TEST(TextWindowState, MeasuresOnlyNewLinesAndTheLastAgain) {
 }
 
 TEST(TextWindowState, RefreshToTheEndShowsTheLastLine) {
-    Fixture f;
+    TextWindowFixture f;
     f.window.Resize(400, 10 * kLineHeight);
     f.window.Attach(&f.list);
     f.AddLines(30);
@@ -66,15 +66,15 @@ TEST(TextWindowState, ScrollingByBarAndWheel) {
     using Code = VQAppTextWindowState::ScrollCode;
     // 100 lines of 10 visible: the last top line is 91; 400 pixels wide of 2050.
     const Case cases[] = {
-        {Bar::vertical, Code::lineBack, 0, 0},          {Bar::vertical, Code::lineForward, 90, 91},
-        {Bar::vertical, Code::lineForward, 91, 91},     {Bar::vertical, Code::pageBack, 5, 0},
-        {Bar::vertical, Code::pageForward, 85, 91},     {Bar::vertical, Code::thumbTrack, 0, 42},
-        {Bar::vertical, Code::other, 7, 7},             {Bar::horizontal, Code::lineForward, 0, 80},
-        {Bar::horizontal, Code::lineBack, 50, 0},       {Bar::horizontal, Code::pageForward, 1500, 1651},
-        {Bar::horizontal, Code::pageBack, 1000, 600},   {Bar::horizontal, Code::thumbTrack, 0, 42},
+        {Bar::vertical, Code::lineBack, 0, 0},        {Bar::vertical, Code::lineForward, 90, 91},
+        {Bar::vertical, Code::lineForward, 91, 91},   {Bar::vertical, Code::pageBack, 5, 0},
+        {Bar::vertical, Code::pageForward, 85, 91},   {Bar::vertical, Code::thumbTrack, 0, 42},
+        {Bar::vertical, Code::other, 7, 7},           {Bar::horizontal, Code::lineForward, 0, 80},
+        {Bar::horizontal, Code::lineBack, 50, 0},     {Bar::horizontal, Code::pageForward, 1500, 1651},
+        {Bar::horizontal, Code::pageBack, 1000, 600}, {Bar::horizontal, Code::thumbTrack, 0, 42},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        TextWindowFixture f;
         f.window.Resize(400, 10 * kLineHeight);
         f.AddLines(99, 250);
         f.window.Attach(&f.list);
@@ -83,7 +83,7 @@ TEST(TextWindowState, ScrollingByBarAndWheel) {
         EXPECT_EQ(c.bar == Bar::vertical ? f.list.topLine : f.list.scrollX, c.expected)
             << int(c.bar) << " " << int(c.code) << " from " << c.from;
     }
-    Fixture f;
+    TextWindowFixture f;
     f.window.Resize(400, 10 * kLineHeight);
     f.AddLines(99);
     f.window.Attach(&f.list);
@@ -95,7 +95,7 @@ TEST(TextWindowState, ScrollingByBarAndWheel) {
 }
 
 TEST(TextWindowState, AShortListStaysAtTheTop) {
-    Fixture f;
+    TextWindowFixture f;
     f.window.Resize(400, 10 * kLineHeight);
     f.AddLines(3);
     f.window.Attach(&f.list);
@@ -108,7 +108,7 @@ TEST(TextWindowState, AShortListStaysAtTheTop) {
 }
 
 TEST(TextWindowState, NoListPaintsNothingAndHidesTheBars) {
-    Fixture f;
+    TextWindowFixture f;
     f.window.Resize(400, 160);
     int32_t first = 1, end = 1;
     f.window.GetPaintRange(first, end);
@@ -120,7 +120,7 @@ TEST(TextWindowState, NoListPaintsNothingAndHidesTheBars) {
 }
 
 TEST(TextWindowState, ClearEmptiesOnlyItsOwnList) {
-    Fixture trace, errors;
+    TextWindowFixture trace, errors;
     trace.AddLines(5);
     errors.AddLines(2);
     trace.window.Attach(&trace.list);
@@ -143,7 +143,7 @@ TEST(TextWindowState, SaveNameIsTheBaseNameWithoutItsExtension) {
         {"/home/ann/v1.2/intro", "/home/ann/v1.2/intro"},  // a full stop of a folder stays
         {"", ""},
     };
-    Fixture f;
+    TextWindowFixture f;
     for (const auto& c : cases) {
         f.window.SetBaseFileName(c.base);
         EXPECT_EQ(f.window.DefaultSaveName(), c.expected) << c.base;

@@ -1,15 +1,13 @@
 #include "designer/settings/VQDesignerStrings.h"
 
+#include <iterator>
+
 #include "assets/core/VQAssetStrings.h"
+#include "foundation/text/VQStringTable.h"
 
 namespace {
 
-struct DesignerStringEntry {
-    uint32_t id;
-    const char16_t* text;
-};
-
-constexpr DesignerStringEntry kDesignerStrings[] = {
+constexpr VQStringTableEntry kDesignerStrings[] = {
     {157, u"Output"},
     {401, u"Movie Trace"},
     {404, u"Errors and Warnings"},
@@ -28,10 +26,19 @@ constexpr DesignerStringEntry kDesignerStrings[] = {
     {12321, u"Delete Asset Folder"},
 };
 
+const VQResourceModule kDesignerModule{"Designer", kDesignerStrings, int(std::size(kDesignerStrings))};
+
 }  // namespace
 
+void VQRegisterDesignerStrings() {
+    static const bool registered = [] {
+        VQAddResourceModule(&kDesignerModule);
+        return true;
+    }();
+    (void)registered;
+}
+
 VQString VQDesignerString(uint32_t id) {
-    for (const DesignerStringEntry& entry : kDesignerStrings)
-        if (entry.id == id) return VQString(entry.text);
+    VQRegisterDesignerStrings();
     return VQAssetString(id);
 }

@@ -25,5 +25,8 @@ constexpr uint32_t kAddAssetFolder = 12320;
 constexpr uint32_t kDeleteAssetFolder = 12321;
 }  // namespace VQDesignerText
 
+// Adds the Designer's texts to the resource search list (once): the asset model names
+// the categories the list adds with them.
+void VQRegisterDesignerStrings();
 // The text of id: the Designer's own, else the asset model's (the theme's undo texts).
 VQString VQDesignerString(uint32_t id);

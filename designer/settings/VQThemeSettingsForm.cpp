@@ -6,6 +6,7 @@
 #include "assets/core/VQAssetStrings.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "designer/settings/VQDesignerStrings.h"
+#include "designer/settings/VQDesignerUndoGroup.h"
 #include "foundation/undo/VQNamedUndoObject.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "foundation/uniqueid/VQUniqueID.h"
@@ -45,14 +46,6 @@ const DesignerField* FieldOfChange(int code) {
 
 // The digits of an integer edit (digits only); an empty edit reads 0.
 uint32_t ReadNumber(const std::string& text) { return uint32_t(std::strtoul(text.c_str(), nullptr, 10)); }
-
-// One undo step under the text around the change.
-template <typename Change>
-void InUndoGroup(const VQString& description, Change change) {
-    VQBeginUndoTransaction(description.c_str());
-    change();
-    VQEndUndoTransaction();
-}
 
 }  // namespace
 
@@ -98,13 +91,13 @@ void VQThemeSettingsForm::RefreshDesigner(int32_t control) {
 void VQThemeSettingsForm::Commit(int32_t control) {
     if (!m_theme) return;
     switch (control) {
-        case kThemeName: CommitName(); break;
-        case kVersionMajor:
-        case kVersionMinor:
-        case kVersionBuild: CommitVersion(); break;
-        case kAutoIncrement: CommitAutoIncrement(); break;
-        case kGenerateId: GenerateUniqueId(); break;
-        default: CommitDesigner(control); break;
+    case kThemeName: CommitName(); break;
+    case kVersionMajor:
+    case kVersionMinor:
+    case kVersionBuild: CommitVersion(); break;
+    case kAutoIncrement: CommitAutoIncrement(); break;
+    case kGenerateId: GenerateUniqueId(); break;
+    default: CommitDesigner(control); break;
     }
 }
 
@@ -114,7 +107,7 @@ void VQThemeSettingsForm::CommitName() {
     if (text.Compare(old.c_str()) == 0) return;
     VQString description;
     description.Format(VQDesignerString(VQDesignerText::kChangeName).c_str(), old.c_str(), text.c_str());
-    InUndoGroup(description, [&] { m_theme->SetName(text.c_str()); });
+    VQInUndoGroup(description, [&] { m_theme->SetName(text.c_str()); });
 }
 
 void VQThemeSettingsForm::CommitDesigner(int32_t control) {
@@ -122,7 +115,7 @@ void VQThemeSettingsForm::CommitDesigner(int32_t control) {
     if (!field) return;
     const VQString text = VQString::FromUtf8(m_controls.GetText(control));
     if (text.Compare((m_theme->*field->get)().c_str()) == 0) return;
-    InUndoGroup(VQAssetString(field->undoText), [&] { (m_theme->*field->set)(text); });
+    VQInUndoGroup(VQAssetString(field->undoText), [&] { (m_theme->*field->set)(text); });
 }
 
 void VQThemeSettingsForm::CommitVersion() {
@@ -132,13 +125,13 @@ void VQThemeSettingsForm::CommitVersion() {
     if (major == m_theme->GetVersionMajor() && minor == m_theme->GetVersionMinor() &&
         build == m_theme->GetVersionBuild())
         return;
-    InUndoGroup(VQAssetString(VQAssetText::kThemeVersion), [&] { m_theme->SetVersion(major, minor, build); });
+    VQInUndoGroup(VQAssetString(VQAssetText::kThemeVersion), [&] { m_theme->SetVersion(major, minor, build); });
 }
 
 void VQThemeSettingsForm::CommitAutoIncrement() {
     const bool on = m_controls.IsChecked(kAutoIncrement);
     if (on == ((m_theme->GetThemeOptionWord() & VQCAssetTheme::kOptionIncrementBuild) != 0)) return;
-    InUndoGroup(VQDesignerString(VQDesignerText::kAutoIncrementBuild), [&] { m_theme->SetFlag(on); });
+    VQInUndoGroup(VQDesignerString(VQDesignerText::kAutoIncrementBuild), [&] { m_theme->SetFlag(on); });
 }
 
 void VQThemeSettingsForm::GenerateUniqueId() {
@@ -146,7 +139,7 @@ void VQThemeSettingsForm::GenerateUniqueId() {
     id.Generate();
     uint8_t bytes[VQUniqueID::kSize] = {};
     const int length = id.GetBytes(bytes, int(sizeof bytes));
-    InUndoGroup(VQDesignerString(VQDesignerText::kChangeUniqueId), [&] { m_theme->SetThemeId(bytes, length); });
+    VQInUndoGroup(VQDesignerString(VQDesignerText::kChangeUniqueId), [&] { m_theme->SetThemeId(bytes, length); });
     RefreshUniqueId();
 }
 
@@ -160,12 +153,9 @@ void VQThemeSettingsForm::OnChange(VQChangeObject* sender, int code, void*) {
         return;
     }
     if (!replaying) return;
-    if (code == VQNamedUndoObject::kPropertyName)
-        RefreshName();
-    else if (code == VQCAssetTheme::kChangeThemeId)
-        RefreshUniqueId();
-    else if (const DesignerField* field = FieldOfChange(code))
-        RefreshDesigner(field->control);
+    if (code == VQNamedUndoObject::kPropertyName) RefreshName();
+    else if (code == VQCAssetTheme::kChangeThemeId) RefreshUniqueId();
+    else if (const DesignerField* field = FieldOfChange(code)) RefreshDesigner(field->control);
 }
 
 VQThemeSettingsForm::WideRight VQThemeSettingsForm::RightEdges(int32_t clientWidth, int32_t groupLeft,

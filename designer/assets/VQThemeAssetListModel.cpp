@@ -46,7 +46,9 @@ void VQThemeAssetListModel::AddRows(VQCAsset* asset, int32_t rootDepth) {
     const bool expanded = asset->GetFlags() & kFlagExpanded;
     const bool outdated = !asset->IsSourceCurrent();
     Row row{asset, DepthOf(asset) - rootDepth, asset->GetType() + (outdated ? kOutdatedImageOffset : 0),
-            !HasChildren(asset) ? Glyph::none : expanded ? Glyph::expanded : Glyph::collapsed};
+            !HasChildren(asset) ? Glyph::none
+            : expanded          ? Glyph::expanded
+                                : Glyph::collapsed};
     m_rows.push_back(row);
     if (!expanded || !HasChildren(asset)) return;
     for (VQUndoObject* child : *asset->GetChildren()) AddRows(static_cast<VQCAsset*>(child), rootDepth);
@@ -70,8 +72,7 @@ int32_t VQThemeAssetListModel::Reveal(VQCAsset* asset) {
     if (!asset) return -1;
     int32_t row = FindRow(asset);
     if (row >= 0) return row;
-    for (VQCAsset* parent = asset->GetParent(); parent; parent = parent->GetParent())
-        parent->AddFlags(kFlagExpanded);
+    for (VQCAsset* parent = asset->GetParent(); parent; parent = parent->GetParent()) parent->AddFlags(kFlagExpanded);
     Fill();
     return FindRow(asset);
 }
@@ -94,23 +95,22 @@ bool VQThemeAssetListModel::HasContextMenu(const VQCAsset* asset) {
 
 bool VQThemeAssetListModel::IsCommandEnabled(uint32_t command, const VQCAsset* asset) {
     switch (command) {
-        case kUpdateObsoleteAssets:
-        case kUpdateAllAssets: return true;
-        default: break;
+    case kUpdateObsoleteAssets:
+    case kUpdateAllAssets: return true;
+    default: break;
     }
     if (!asset) return false;
     switch (command) {
-        case kUpdateAsset: return asset->GetSource() != nullptr && !asset->IsSourceCurrent();
-        case kRenameAsset: return IsUserCategory(asset);
-        case kRemoveAsset: return asset->GetType() == VQAssetType::kSource && IsSource(asset);
-        case kAddCategory:
-            return IsFolder(asset) && (asset->GetFlags() & kFlagHoldsCategories) && !IsUserCategory(asset);
-        case kDeleteCategory:
-            return IsUserCategory(asset) &&
-                   (asset->GetType() == VQAssetType::kFolder || asset->GetType() == VQAssetType::kActorsFolder) &&
-                   !HasChildren(asset);
-        case kExportAsset: return asset->GetType() == VQAssetType::kImage;
-        default: return false;
+    case kUpdateAsset: return asset->GetSource() != nullptr && !asset->IsSourceCurrent();
+    case kRenameAsset: return IsUserCategory(asset);
+    case kRemoveAsset: return asset->GetType() == VQAssetType::kSource && IsSource(asset);
+    case kAddCategory: return IsFolder(asset) && (asset->GetFlags() & kFlagHoldsCategories) && !IsUserCategory(asset);
+    case kDeleteCategory:
+        return IsUserCategory(asset) &&
+               (asset->GetType() == VQAssetType::kFolder || asset->GetType() == VQAssetType::kActorsFolder) &&
+               !HasChildren(asset);
+    case kExportAsset: return asset->GetType() == VQAssetType::kImage;
+    default: return false;
     }
 }
 
@@ -145,7 +145,7 @@ VQCAsset* VQThemeAssetListModel::AddCategory(VQCAsset* folder) {
 bool VQThemeAssetListModel::DeleteCategory(VQCAsset* category) {
     if (!IsCommandEnabled(kDeleteCategory, category) || !category->GetParent()) return false;
     const bool removed = VQInUndoGroup(VQDesignerString(VQDesignerText::kDeleteAssetFolder),
-                                     [&] { return category->GetParent()->RemoveChild(category); });
+                                       [&] { return category->GetParent()->RemoveChild(category); });
     Fill();
     return removed;
 }

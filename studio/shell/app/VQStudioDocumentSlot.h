@@ -6,6 +6,7 @@
 // and status-bar progress through VQStudioDocumentServices.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,4 +123,5 @@ public:
 };
 
 // Makes the program's document slot over the program's services.
-using VQStudioDocumentFactory = std::unique_ptr<VQStudioDocumentSlot> (*)(VQStudioDocumentServices& services);
+using VQStudioDocumentFactory =
+    std::function<std::unique_ptr<VQStudioDocumentSlot>(VQStudioDocumentServices& services)>;

@@ -31,6 +31,7 @@
 #include "studio/shell/app/VQStudioVersion.h"
 #include "studio/shell/commands/VQCommandDispatcher.h"
 #include "studio/shell/fonts/VQFontListThread.h"
+#include "studio/shell/frame/VQEditModeWorkspaces.h"
 #include "studio/shell/frame/VQStatusBar.h"
 #include "studio/shell/frame/VQStatusProgress.h"
 #include "studio/shell/frame/VQStudioFrameView.h"
@@ -43,8 +44,8 @@
 #include "studio/shell/startpage/VQStartPagePreview.h"
 #include "studio/shell/startpage/VQStartPageView.h"
 #include "studio/shell/themes/VQThemeIndex.h"
-#include "studio/shell/frame/VQEditModeWorkspaces.h"
 #include "studio/shell/window/VQAppThemeFrame.h"
+#include "studio/shell/window/VQStudioAddOn.h"
 #include "studio/shell/window/VQStudioRibbonBand.h"
 #include "studio/shell/window/VQStudioStagePageHost.h"
 #include "studio/shell/window/VQStudioTestProbe.h"
@@ -61,11 +62,12 @@ public:
     // The caption of the program's own message boxes.
     static constexpr const char* kMessageCaption = "Corvantide Studio";
 
-    explicit VQStudioApplication(VQStudioDocumentFactory makeDocument);
+    // addOn: what a program built on the Studio adds (null: the Studio).
+    explicit VQStudioApplication(VQStudioDocumentFactory makeDocument, VQStudioAddOn* addOn = nullptr);
     ~VQStudioApplication() override;
 
     // The whole program: parses the arguments, runs the loop, returns the exit status.
-    static int Run(int argc, char** argv, VQStudioDocumentFactory makeDocument);
+    static int Run(int argc, char** argv, VQStudioDocumentFactory makeDocument, VQStudioAddOn* addOn = nullptr);
 
     // ---- VQToolkitFrameClient ----
     void OnCommand(uint32_t command) override;
@@ -216,6 +218,7 @@ private:
     VQStatusBar m_statusBar;
     std::unique_ptr<VQToolkitTicker> m_progressTicker;
     VQStudioDocumentFactory m_makeDocument;
+    VQStudioAddOn* m_addOn = nullptr;
     std::unique_ptr<VQStudioDocumentSlot> m_document;
     VQWorkspaceTitle m_title;
     VQRecentFileList m_recentFiles;

@@ -140,24 +140,27 @@ std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
         return built;
     };
     using namespace VQLookIds;
-    return {
-        menu("&File", {VQFileCommands::kNew, VQFileCommands::kOpen, VQFileCommands::kSave, VQFileCommands::kSaveAs, VQFileCommands::kCloseFile,
-                       0, VQFileCommands::kExit}),
+    std::vector<VQToolkitMenu> menus = {
+        menu("&File", {VQFileCommands::kNew, VQFileCommands::kOpen, VQFileCommands::kSave, VQFileCommands::kSaveAs,
+                       VQFileCommands::kCloseFile, 0, VQFileCommands::kExit}),
         // The document's steps, then the web frames' clipboard.
         menu("&Edit", {VQEditCommands::kUndo, VQEditCommands::kRedo, 0, VQWebCommands::kCut, VQWebCommands::kCopy,
                        VQWebCommands::kPaste}),
         // The workspaces, the open presentation's steps and its frame's panes.
-        menu("&View", {VQWorkspaceIds::kPresentations, VQWorkspaceIds::kAuthoring, VQWorkspaceIds::kPublish,
-                       VQWorkspaceIds::kResources, VQWorkspaceIds::kHelp, 0, VQStepCommands::kSelectTheme,
-                       VQStepCommands::kPresentation, VQStepCommands::kPublish, 0, VQSettingsCommands::kGalleryBar,
-                       VQSettingsCommands::kCurrentActBar, VQSettingsCommands::kActsBar,
-                       VQSettingsCommands::kSequenceBar}),
+        menu("&View",
+             {VQWorkspaceIds::kPresentations, VQWorkspaceIds::kAuthoring, VQWorkspaceIds::kPublish,
+              VQWorkspaceIds::kResources, VQWorkspaceIds::kHelp, 0, VQStepCommands::kSelectTheme,
+              VQStepCommands::kPresentation, VQStepCommands::kPublish, 0, VQSettingsCommands::kGalleryBar,
+              VQSettingsCommands::kCurrentActBar, VQSettingsCommands::kActsBar, VQSettingsCommands::kSequenceBar}),
         menu("&Navigate", {VQWebCommands::kNavigateBack, VQWebCommands::kNavigateForward}),
         menu("&Publish", {VQPublishCommands::kViewer, VQPublishCommands::kProjector, VQPublishCommands::kFlash,
                           VQPublishCommands::kWayfoldPublish}),
-        menu("&Style", {kBlueSolid, kBlueStainless, kBlackSolid, kBlackStainless, kAqua, kSilver, 0, kWindows2000,
-                        kOfficeXP, kWindowsXP, kOffice2003, kVisualStudio2005, kBlueStyle, kBlackStyle, kSilverStyle,
-                        kAquaStyle}),
+        menu("&Style",
+             {kBlueSolid, kBlueStainless, kBlackSolid, kBlackStainless, kAqua, kSilver, 0, kWindows2000, kOfficeXP,
+              kWindowsXP, kOffice2003, kVisualStudio2005, kBlueStyle, kBlackStyle, kSilverStyle, kAquaStyle}),
         menu("&Help", {VQHelpCommands::kHelp, VQHelpCommands::kAbout}),
     };
+    if (m_addOn)
+        for (VQToolkitMenu& added : m_addOn->GetMenus()) menus.push_back(std::move(added));
+    return menus;
 }

@@ -170,6 +170,7 @@ void VQStudioApplication::SyncThemeFrame() {
         VQAppThemeFrameHost& host = *this;
         m_themeFrame = std::make_unique<VQAppThemeFrame>(*m_frame, m_view.GetClientRect(), *m_editWorkspaces,
                                                          *m_document, m_themes, m_viewLook, host);
+        if (m_addOn) m_addOn->OnThemeFrameMade(*m_themeFrame);
     } else {
         m_themeFrame->Place(m_view.GetClientRect());
         if (authoring) m_themeFrame->OnDocumentChanged();

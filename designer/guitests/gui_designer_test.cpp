@@ -1,7 +1,8 @@
 // The Designer as a user meets it (Xvfb, driven with xdotool): a design opened from the
 // command line shows in the theme-design frame with its "Output" pane; a movie of actors
 // dropped on the frame is imported, and its actor's trace shows on "Movie Trace"; "Publish
-// for Studio" from the Theme menu installs the theme where the Studio finds it.
+// for Studio" from the Theme menu installs the theme where the Studio finds it; the two
+// operating modes show the theme settings and the stage.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -91,11 +92,22 @@ TEST_F(GuiDesignerTest, ADesignOpensTracesAnImportAndPublishesForTheStudio) {
     EXPECT_TRUE(WaitForState("output-last-0", "TracedActor made")) << designer->Log();
     EXPECT_EQ(State()["output-tab"], "0");
 
-    ASSERT_TRUE(display->Key(window, "alt+t Return"));
+    // Theme > Publish for Studio.
+    ASSERT_TRUE(display->Key(window, "alt+t s"));
     const std::string published = folder / "program/Themes/Harbour.vqct";
     ASSERT_TRUE(gui_test::WaitUntil([&] { return std::filesystem::exists(published); }, kWait))
         << "last command " << State()["command"] << ", published " << State()["published"] << "\n"
         << designer->Log();
     EXPECT_TRUE(WaitForState("published", published));
     EXPECT_GT(std::filesystem::file_size(published), 0u);
+    // The message box that says so goes with Return.
+    ASSERT_TRUE(display->Key(window, "Return"));
+
+    // Theme > Asset Management shows the theme settings; Sample Presentation the stage.
+    ASSERT_TRUE(display->Key(window, "alt+t a"));
+    EXPECT_TRUE(WaitForState("design-mode", "0")) << designer->Log();
+    EXPECT_EQ(State()["theme-view-page"], "1");
+    ASSERT_TRUE(display->Key(window, "alt+t p"));
+    EXPECT_TRUE(WaitForState("design-mode", "1")) << designer->Log();
+    EXPECT_EQ(State()["theme-view-page"], "0");
 }

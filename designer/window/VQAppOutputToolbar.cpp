@@ -22,11 +22,11 @@ uint32_t Rgb(uint32_t colour) { return ((colour & 0xFF) << 16) | (colour & 0xFF0
 VQAppOutputToolbar::VQAppOutputToolbar(VQToolkitDockFrame& dock, int32_t width, int32_t height)
     : m_dock(dock),
       m_pane(dock.AddPane(VQToolkitDockPaneLayout{.name = kPaneName,
-                                                 .caption = Text(VQDesignerText::kOutput),
-                                                 .side = VQToolkitDockSide::bottom,
-                                                 .width = width,
-                                                 .height = height,
-                                                 .row = 1})) {
+                                                  .caption = Text(VQDesignerText::kOutput),
+                                                  .side = VQToolkitDockSide::bottom,
+                                                  .width = width,
+                                                  .height = height,
+                                                  .row = 1})) {
     m_pane.AddButton(kTabIds[kTraceTab], Text(VQDesignerText::kMovieTrace), {0, 0, kTabWidth, kTabHeight});
     m_pane.AddButton(kTabIds[kErrorsTab], Text(VQDesignerText::kErrorsAndWarnings),
                      {kTabWidth, 0, kTabWidth, kTabHeight});
@@ -45,8 +45,7 @@ VQAppOutputToolbar::VQAppOutputToolbar(VQToolkitDockFrame& dock, int32_t width, 
                  state.Clear();
                  m_windows[tab]->Refresh(true);
              }},
-            {"Save To File...",
-             [&state] { return state.IsCommandEnabled(VQAppTextWindowState::kCommandSaveToFile); },
+            {"Save To File...", [&state] { return state.IsCommandEnabled(VQAppTextWindowState::kCommandSaveToFile); },
              [this, tab] { SaveToFile(tab); }},
         });
     }

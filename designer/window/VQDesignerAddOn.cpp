@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "assets/theme/VQCAssetTheme.h"
 #include "designer/document/VQDesignerDoc.h"
 #include "designer/trace/VQDesignerTrace.h"
 #include "designer/window/VQAppOutputToolbar.h"
+#include "designer/window/VQAppThemeSettingsView.h"
 #include "platform/toolkit/VQToolkit.h"
 #include "studio/shell/commands/VQCommandDispatcher.h"
 #include "studio/shell/commands/VQCommandIds.h"
@@ -41,24 +43,49 @@ void VQDesignerAddOn::OnDesignChanged(VQDesignerDoc* design) {
             if (m_stateChanged) m_stateChanged();
         });
     if (m_output) m_output->Attach(m_design);
+    if (m_settings) m_settings->Attach(m_design ? m_design->GetTheme() : nullptr);
 }
 
 std::vector<VQToolkitMenu> VQDesignerAddOn::GetMenus() const {
     using namespace VQDesignerCommands;
     return {VQToolkitMenu{"&Theme",
-                          {{VQCommandTable::MenuLabel(kPublishForStudio), kPublishForStudio},
+                          {{VQCommandTable::MenuLabel(kAssetManagement), kAssetManagement, true},
+                           {VQCommandTable::MenuLabel(kSamplePresentation), kSamplePresentation, true},
+                           {"", 0},
+                           {VQCommandTable::MenuLabel(kPublishForStudio), kPublishForStudio},
                            {"", 0},
                            {VQCommandTable::MenuLabel(kOutputBar), kOutputBar, true}}}};
 }
 
 void VQDesignerAddOn::BindCommands(VQCommandDispatcher& dispatcher) {
     dispatcher.Bind(VQDesignerCommands::kPublishForStudio, [this](uint32_t) { PublishForStudio(); });
+    dispatcher.Bind(VQDesignerDoc::kCommandAssetManagement,
+                    [this](uint32_t) { ShowMode(VQDesignerDoc::kModeAssetManagement); });
+    dispatcher.Bind(VQDesignerDoc::kCommandSamplePresentation,
+                    [this](uint32_t) { ShowMode(VQDesignerDoc::kModeSamplePresentation); });
     dispatcher.Bind(VQDesignerCommands::kOutputBar, [this](uint32_t) {
         if (m_output) m_output->Toggle();
     });
 }
 
+void VQDesignerAddOn::ShowMode(int32_t mode) {
+    if (!m_design) return;
+    m_design->SetOperatingMode(mode);
+    if (m_frame)
+        m_frame->GetView().ShowPage(m_design->GetThemeMode() == VQDesignerDoc::kModeSamplePresentation
+                                        ? VQAppThemeView::kStagePage
+                                        : VQAppThemeView::kThemeSelectionPage);
+    if (m_stateChanged) m_stateChanged();
+}
+
 void VQDesignerAddOn::OnThemeFrameMade(VQAppThemeFrame& frame) {
+    m_frame = &frame;
+    // The Designer has no theme selection: its page holds the theme settings.
+    auto settings =
+        std::make_unique<VQAppThemeSettingsView>(frame.GetView().GetPageWindow(VQAppThemeView::kThemeSelectionPage));
+    m_settings = settings.get();
+    m_settings->Attach(m_design ? m_design->GetTheme() : nullptr);
+    frame.GetView().SetPageContent(VQAppThemeView::kThemeSelectionPage, std::move(settings));
     int32_t width = 0, height = 0;
     const VQToolkitRect centre = frame.GetDock().GetCentreRect();
     width = std::max(1, centre.width);
@@ -68,7 +95,12 @@ void VQDesignerAddOn::OnThemeFrameMade(VQAppThemeFrame& frame) {
     frame.GetDock().Update();
 }
 
-void VQDesignerAddOn::OnThemeFrameClosing() { m_output.reset(); }
+void VQDesignerAddOn::OnThemeFrameClosing() {
+    m_output.reset();
+    if (m_settings) m_settings->Attach(nullptr);
+    m_settings = nullptr;
+    m_frame = nullptr;
+}
 
 void VQDesignerAddOn::PublishForStudio() {
     if (!m_design) return;
@@ -87,6 +119,8 @@ void VQDesignerAddOn::PublishForStudio() {
 
 void VQDesignerAddOn::WriteTestState(std::ostream& out) const {
     out << "design " << (m_design ? 1 : 0) << "\n";
+    if (m_design) out << "design-mode " << m_design->GetThemeMode() << "\n";
+    if (m_design && m_design->GetTheme()) out << "theme-name " << m_design->GetTheme()->GetName().ToUtf8() << "\n";
     if (m_output) m_output->WriteState(out);
     if (!m_published.empty()) out << "published " << m_published << "\n";
 }

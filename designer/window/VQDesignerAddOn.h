@@ -13,6 +13,7 @@
 #include "studio/shell/window/VQStudioAddOn.h"
 
 class VQAppOutputToolbar;
+class VQAppThemeSettingsView;
 class VQDesignerDoc;
 class VQDesignerTrace;
 
@@ -37,11 +38,16 @@ public:
 private:
     void OnDesignChanged(VQDesignerDoc* design);
     void PublishForStudio();
+    // The design's operating mode (0 asset management, 1 sample presentation) and the
+    // view's page of that mode: the theme settings or the stage.
+    void ShowMode(int32_t mode);
 
     std::string m_themesFolder;
     VQDesignerDoc* m_design = nullptr;
     std::unique_ptr<VQDesignerTrace> m_trace;
     std::unique_ptr<VQAppOutputToolbar> m_output;
+    VQAppThemeFrame* m_frame = nullptr;
+    VQAppThemeSettingsView* m_settings = nullptr;  // the frame's view owns it
     std::string m_published;
     std::function<void()> m_stateChanged;
 };

@@ -18,8 +18,8 @@ class VQToolkitTextLines {
 public:
     struct Source {
         std::function<int32_t()> count;
-        std::function<std::string(int32_t line)> text;    // UTF-8
-        std::function<uint32_t(int32_t line)> colour;     // 0xRRGGBB
+        std::function<std::string(int32_t line)> text;  // UTF-8
+        std::function<uint32_t(int32_t line)> colour;   // 0xRRGGBB
     };
     struct MenuItem {
         std::string label;

@@ -420,6 +420,12 @@ constexpr VQCommand kCommands[] = {
      "Show or hide the output bar\nToggle Output Bar", -1, E::kDocumentOpen},
     {VQDesignerCommands::kThemeAssetBar, "designer.themeAssetBar", "Theme &Asset Bar",
      "Show or hide the theme asset bar\nToggle Theme Asset Bar", -1, E::kDocumentOpen},
+    {VQDesignerCommands::kAssetManagement, "designer.assetManagement", "&Asset Management",
+     "Navigate to the Theme Asset Management view.\nAsset Management", -1, E::kDocumentOpen},
+    {VQDesignerCommands::kSamplePresentation, "designer.samplePresentation", "Sample &Presentation",
+     "Navigate to the Theme Sample Presentation view where you can author the sample presentation and pre-built "
+     "layouts for the Theme.\nSample Presentation",
+     -1, E::kDocumentOpen},
     {VQDesignerCommands::kPublishForStudio, "designer.publishForStudio", "Publish for &Studio",
      "Publish the current theme for use with Corvantide Studio.\nPublish for Studio", -1, E::kDocumentOpen},
 };

@@ -9,6 +9,7 @@
 #include "assets/core/VQAssetScriptBudget.h"
 #include "assets/core/VQAssetStrings.h"
 #include "assets/import/VQAssetImportHooks.h"
+#include "assets/import/VQAssetReports.h"
 #include "assets/import/VQImportSavepoint.h"
 #include "assets/library/VQCAssetBase.h"
 #include "assets/media/VQAssetMediaText.h"
@@ -16,6 +17,8 @@
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/collections/VQList.h"
 #include "foundation/collections/VQMap.h"
+#include "foundation/messages/VQOutputSink.h"
+#include "foundation/messages/VQOutputTexts.h"
 #include "foundation/object/VQClassRegistry.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "foundation/undo/containers/VQUndoMapDWORDToDWORD.h"
@@ -263,6 +266,8 @@ bool VQAssetImport::MergeDictionary(VQRenderDictionary* dictionary, VQCAssetBase
     VQString question;
     question.Format(VQAssetString(VQAssetMediaText::kDuplicateNames).c_str(), sourceName.c_str());
     if (!Agrees(kWarnDuplicateNames, question)) return false;
+    VQAssetReports::ReportNames(VQOutput::kColourWarning, VQOutputText::kDuplicatesOnImport, VQString(),
+                                VQOutputText::kDuplicateAsset, conflicts);
     dictionary->RemoveReplacedSymbols(conflicts, libraryDictionary, idMap);
     if ((dictionary->GetFlags() & VQRenderDictionary::kFlagSharedDependency) &&
         !Agrees(kWarnSharedResources, VQAssetString(VQAssetMediaText::kSharedResourcesRecovered)))

@@ -8,6 +8,7 @@
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/core/VQAssetStrings.h"
 #include "assets/import/VQAssetImport.h"
+#include "assets/import/VQAssetReports.h"
 #include "assets/import/VQImportSavepoint.h"
 #include "assets/library/VQCAssetBase.h"
 #include "assets/media/VQAssetMediaText.h"
@@ -16,6 +17,8 @@
 #include "assets/update/VQUpdateRefreshOnReplay.h"
 #include "foundation/collections/VQList.h"
 #include "foundation/collections/VQMap.h"
+#include "foundation/messages/VQOutputSink.h"
+#include "foundation/messages/VQOutputTexts.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "foundation/undo/containers/VQUndoMapDWORDToDWORD.h"
 #include "foundation/undo/containers/VQUndoMapDWORDToUndoObject.h"
@@ -286,6 +289,9 @@ bool VQAssetSourceUpdate::ApplyReimportedDictionary(VQCAssetBase& library, VQCAs
     libraryDictionary->FindNameConflicts(dictionary, found, sourceId);
     for (const VQString& name : found)
         if (dictionary->LookupName(name) > 0) conflicts.AddTail(name);
+    if (!conflicts.IsEmpty())
+        VQAssetReports::ReportNames(VQOutput::kColourWarning, VQOutputText::kDuplicatesOnUpdate, VQString(),
+                                    VQOutputText::kDuplicateAsset, conflicts);
     VQAssetImport::TakeSharedNames(library, conflicts, sourceId, contributed);
     // What another source still uses stays, and a name of it that the file still has
     // maps onto it.
@@ -373,6 +379,8 @@ bool VQAssetSourceUpdate::RemoveSource(VQCAssetBase& library, VQCAssetSource* so
         text.Format(VQAssetString(VQAssetMediaText::kSourceHasDependents).c_str(), source->GetName().c_str(),
                     source->GetName().c_str(), list.c_str());
         if (VQAssetHost* host = VQGetAssetHost()) host->ShowMessage(text, VQAssetHost::kIconStop);
+        VQAssetReports::ReportNames(VQOutput::kColourError, VQOutputText::kCannotRemoveSource, source->GetName(),
+                                    VQOutputText::kDependentAsset, dependents);
         return false;
     }
     const int32_t sourceId = source->GetSourceId();

@@ -39,19 +39,25 @@ void VQThemeAssetListModel::SetTheme(VQCAssetTheme* theme) {
 
 void VQThemeAssetListModel::Fill() {
     m_rows.clear();
-    if (m_theme) AddRows(m_theme, DepthOf(m_theme));
+    if (m_theme) AddRows(m_theme, DepthOf(m_theme), false, m_rows);
 }
 
-void VQThemeAssetListModel::AddRows(VQCAsset* asset, int32_t rootDepth) {
+std::vector<VQThemeAssetListModel::Row> VQThemeAssetListModel::GetTree() const {
+    std::vector<Row> rows;
+    if (m_theme) AddRows(m_theme, DepthOf(m_theme), true, rows);
+    return rows;
+}
+
+void VQThemeAssetListModel::AddRows(VQCAsset* asset, int32_t rootDepth, bool all, std::vector<Row>& rows) const {
     const bool expanded = asset->GetFlags() & kFlagExpanded;
     const bool outdated = !asset->IsSourceCurrent();
     Row row{asset, DepthOf(asset) - rootDepth, asset->GetType() + (outdated ? kOutdatedImageOffset : 0),
             !HasChildren(asset) ? Glyph::none
             : expanded          ? Glyph::expanded
                                 : Glyph::collapsed};
-    m_rows.push_back(row);
-    if (!expanded || !HasChildren(asset)) return;
-    for (VQUndoObject* child : *asset->GetChildren()) AddRows(static_cast<VQCAsset*>(child), rootDepth);
+    rows.push_back(row);
+    if ((!expanded && !all) || !HasChildren(asset)) return;
+    for (VQUndoObject* child : *asset->GetChildren()) AddRows(static_cast<VQCAsset*>(child), rootDepth, all, rows);
 }
 
 int32_t VQThemeAssetListModel::FindRow(const VQCAsset* asset) const {

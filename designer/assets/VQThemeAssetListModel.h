@@ -47,6 +47,9 @@ public:
     // Builds the rows again from the tree (after any change to it).
     void Fill();
     const std::vector<Row>& GetRows() const { return m_rows; }
+    // Every asset of the tree, opened or not, depth first (a tree view holds them all and
+    // opens the rows whose glyph says so).
+    std::vector<Row> GetTree() const;
     // The row of the asset; -1 when it has none.
     int32_t FindRow(const VQCAsset* asset) const;
     // Opens or closes a row with children; false for one without.
@@ -86,7 +89,7 @@ public:
     bool UpdateAll(bool force);
 
 private:
-    void AddRows(VQCAsset* asset, int32_t rootDepth);
+    void AddRows(VQCAsset* asset, int32_t rootDepth, bool all, std::vector<Row>& rows) const;
 
     VQCAssetTheme* m_theme = nullptr;
     std::vector<Row> m_rows;

@@ -1,6 +1,7 @@
 // The Designer as a user meets it (Xvfb, driven with xdotool): a design opened from the
 // command line shows in the theme-design frame with its "Output" pane; a movie of actors
-// dropped on the frame is imported, and its actor's trace shows on "Movie Trace"; "Publish
+// dropped on the frame is imported, listed in the "Theme Assets" pane beside the support
+// elements, and its actor's trace shows on "Movie Trace"; "Publish
 // for Studio" from the Theme menu installs the theme where the Studio finds it; the two
 // operating modes show the theme settings and the stage.
 #include <gtest/gtest.h>
@@ -85,12 +86,17 @@ TEST_F(GuiDesignerTest, ADesignOpensTracesAnImportAndPublishesForTheStudio) {
     ASSERT_NE(window, 0u) << designer->Log();
     ASSERT_TRUE(WaitForState("design", "1")) << designer->Log();
     ASSERT_TRUE(WaitForState("output-shown", "1")) << designer->Log();
+    EXPECT_EQ(State()["assets-shown"], "1");
     EXPECT_EQ(State()["frame"], "authoring");
 
     auto drop = Drop({std::string(VQ_TRACED_ACTOR_SWF)});
     EXPECT_EQ(drop->Wait(kWait), 0) << drop->Log();
     EXPECT_TRUE(WaitForState("output-last-0", "TracedActor made")) << designer->Log();
     EXPECT_EQ(State()["output-tab"], "0");
+    // The imported actor is listed in the asset list, in the folder of imported actors.
+    EXPECT_TRUE(WaitForState("asset-actor-TracedActor", "Miscellaneous")) << designer->Log();
+    // The support elements every new design starts with are there too.
+    EXPECT_EQ(State()["asset-actor-VQPlaceholderActor"], "Actors - Internal");
 
     // Theme > Publish for Studio.
     ASSERT_TRUE(display->Key(window, "alt+t s"));

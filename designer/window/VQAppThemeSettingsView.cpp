@@ -26,8 +26,9 @@ std::optional<std::string> DigitsOnly(const std::string& text, size_t selStart, 
 VQAppThemeSettingsView::VQAppThemeSettingsView(VQToolkitDialog& page) : m_window(page, VQToolkitRect{0, 0, 10, 10}) {
     Build();
     m_window.SetCommandHandler([this](int32_t id, int32_t code) {
-        const bool commit = code == VQToolkitNotify::kEnter || code == VQToolkitNotify::kKillFocus ||
-                            (code == VQToolkitNotify::kClicked && (id == Form::kAutoIncrement || id == Form::kGenerateId));
+        const bool commit =
+            code == VQToolkitNotify::kEnter || code == VQToolkitNotify::kKillFocus ||
+            (code == VQToolkitNotify::kClicked && (id == Form::kAutoIncrement || id == Form::kGenerateId));
         if (commit) m_form.Commit(id);
     });
     int32_t width = 0, height = 0;
@@ -82,7 +83,8 @@ void VQAppThemeSettingsView::OnSlotSize(int32_t width, int32_t height) {
     // The groups and the wide edits follow the width, never below their first size.
     const Form::WideRight right = Form::RightEdges(width, m_groupInitial.x, m_groupInitial.x + m_groupInitial.width,
                                                    m_nameInitial.x + m_nameInitial.width);
-    VQToolkitRect group = m_groupInitial, name = m_nameInitial, notes = m_notesInitial, notesGroup = m_notesGroupInitial;
+    VQToolkitRect group = m_groupInitial, name = m_nameInitial, notes = m_notesInitial,
+                  notesGroup = m_notesGroupInitial;
     group.width = right.groups - group.x;
     name.width = right.edits - name.x;
     notesGroup.width = right.groups - notesGroup.x;

@@ -7,6 +7,7 @@
 #include "designer/document/VQDesignerDoc.h"
 #include "designer/trace/VQDesignerTrace.h"
 #include "designer/window/VQAppOutputToolbar.h"
+#include "designer/window/VQAppThemeAssetToolbar.h"
 #include "designer/window/VQAppThemeSettingsView.h"
 #include "platform/toolkit/VQToolkit.h"
 #include "studio/shell/commands/VQCommandDispatcher.h"
@@ -44,6 +45,7 @@ void VQDesignerAddOn::OnDesignChanged(VQDesignerDoc* design) {
         });
     if (m_output) m_output->Attach(m_design);
     if (m_settings) m_settings->Attach(m_design ? m_design->GetTheme() : nullptr);
+    if (m_assets) m_assets->SetThemeAsset(m_design ? m_design->GetTheme() : nullptr);
 }
 
 std::vector<VQToolkitMenu> VQDesignerAddOn::GetMenus() const {
@@ -54,7 +56,8 @@ std::vector<VQToolkitMenu> VQDesignerAddOn::GetMenus() const {
                            {"", 0},
                            {VQCommandTable::MenuLabel(kPublishForStudio), kPublishForStudio},
                            {"", 0},
-                           {VQCommandTable::MenuLabel(kOutputBar), kOutputBar, true}}}};
+                           {VQCommandTable::MenuLabel(kOutputBar), kOutputBar, true},
+                           {VQCommandTable::MenuLabel(kThemeAssetBar), kThemeAssetBar, true}}}};
 }
 
 void VQDesignerAddOn::BindCommands(VQCommandDispatcher& dispatcher) {
@@ -63,6 +66,9 @@ void VQDesignerAddOn::BindCommands(VQCommandDispatcher& dispatcher) {
                     [this](uint32_t) { ShowMode(VQDesignerDoc::kModeAssetManagement); });
     dispatcher.Bind(VQDesignerDoc::kCommandSamplePresentation,
                     [this](uint32_t) { ShowMode(VQDesignerDoc::kModeSamplePresentation); });
+    dispatcher.Bind(VQDesignerCommands::kThemeAssetBar, [this](uint32_t) {
+        if (m_assets) m_assets->Toggle();
+    });
     dispatcher.Bind(VQDesignerCommands::kOutputBar, [this](uint32_t) {
         if (m_output) m_output->Toggle();
     });
@@ -92,11 +98,17 @@ void VQDesignerAddOn::OnThemeFrameMade(VQAppThemeFrame& frame) {
     height = std::max(1, centre.height);
     m_output = std::make_unique<VQAppOutputToolbar>(frame.GetDock(), width, std::min(height / 4, 300));
     m_output->Attach(m_design);
+    m_assets = std::make_unique<VQAppThemeAssetToolbar>(frame.GetDock(), std::min(width / 3, 410), height);
+    m_assets->SetRefilled([this] {
+        if (m_stateChanged) m_stateChanged();
+    });
+    m_assets->SetThemeAsset(m_design ? m_design->GetTheme() : nullptr);
     frame.GetDock().Update();
 }
 
 void VQDesignerAddOn::OnThemeFrameClosing() {
     m_output.reset();
+    m_assets.reset();
     if (m_settings) m_settings->Attach(nullptr);
     m_settings = nullptr;
     m_frame = nullptr;
@@ -122,5 +134,6 @@ void VQDesignerAddOn::WriteTestState(std::ostream& out) const {
     if (m_design) out << "design-mode " << m_design->GetThemeMode() << "\n";
     if (m_design && m_design->GetTheme()) out << "theme-name " << m_design->GetTheme()->GetName().ToUtf8() << "\n";
     if (m_output) m_output->WriteState(out);
+    if (m_assets) m_assets->WriteState(out);
     if (!m_published.empty()) out << "published " << m_published << "\n";
 }

@@ -13,6 +13,7 @@
 #include "studio/shell/window/VQStudioAddOn.h"
 
 class VQAppOutputToolbar;
+class VQAppThemeAssetToolbar;
 class VQAppThemeSettingsView;
 class VQDesignerDoc;
 class VQDesignerTrace;
@@ -46,6 +47,7 @@ private:
     VQDesignerDoc* m_design = nullptr;
     std::unique_ptr<VQDesignerTrace> m_trace;
     std::unique_ptr<VQAppOutputToolbar> m_output;
+    std::unique_ptr<VQAppThemeAssetToolbar> m_assets;
     VQAppThemeFrame* m_frame = nullptr;
     VQAppThemeSettingsView* m_settings = nullptr;  // the frame's view owns it
     std::string m_published;

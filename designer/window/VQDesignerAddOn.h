@@ -29,6 +29,8 @@ public:
 
     const char* GetProgramName() const override { return "corvantide-designer"; }
     std::string GetProductName() const override { return "Corvantide Designer"; }
+    std::string GetOpenFilter() const override { return "Corvantide Theme Designs (*.vqcd)|*.vqcd"; }
+    std::string GetSaveFilter() const override { return GetOpenFilter(); }
     std::vector<VQToolkitMenu> GetMenus() const override;
     void BindCommands(VQCommandDispatcher& dispatcher) override;
     void OnThemeFrameMade(VQAppThemeFrame& frame) override;

@@ -21,6 +21,10 @@ public:
     // title ("Corvantide Designer").
     virtual const char* GetProgramName() const = 0;
     virtual std::string GetProductName() const = 0;
+    // The Open and Save dialogs' filters of its documents ("Name (*.ext)|*.ext"); empty:
+    // the Studio's.
+    virtual std::string GetOpenFilter() const { return {}; }
+    virtual std::string GetSaveFilter() const { return {}; }
     // Menus after the Studio's.
     virtual std::vector<VQToolkitMenu> GetMenus() const { return {}; }
     // Binds its commands.

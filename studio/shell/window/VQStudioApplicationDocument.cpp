@@ -121,7 +121,9 @@ void VQStudioApplication::RememberRecentDocument() {
 
 void VQStudioApplication::ChooseAndOpenDocument() {
     std::string path;
-    if (VQToolkitChooseOpenFile(m_frame.get(), "Open", kOpenFilter, path)) OpenDocumentFile(path);
+    const std::string filter = m_addOn ? m_addOn->GetOpenFilter() : std::string();
+    if (VQToolkitChooseOpenFile(m_frame.get(), "Open", filter.empty() ? kOpenFilter : filter, path))
+        OpenDocumentFile(path);
 }
 
 void VQStudioApplication::SaveDocument(bool chooseName) {
@@ -245,7 +247,8 @@ bool VQStudioApplication::ChooseSavePath(std::string& path) {
     if (path.empty() || path.find('/') == std::string::npos)
         path = VQUserDocumentsFolder() + "/" + (path.empty() ? std::string("Untitled") : path);
     if (path.size() < 5 || path.compare(path.size() - 5, 5, ".vqcs") != 0) path += ".vqcs";
-    return VQToolkitChooseSaveFile(m_frame.get(), "Save As", kDocumentFilter, path);
+    const std::string filter = m_addOn ? m_addOn->GetSaveFilter() : std::string();
+    return VQToolkitChooseSaveFile(m_frame.get(), "Save As", filter.empty() ? kDocumentFilter : filter, path);
 }
 
 VQRibbonThemeCategories* VQStudioApplication::GetRibbonThemeCategories() {

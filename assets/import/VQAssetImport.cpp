@@ -9,6 +9,7 @@
 #include "assets/core/VQAssetScriptBudget.h"
 #include "assets/core/VQAssetStrings.h"
 #include "assets/import/VQAssetImportHooks.h"
+#include "assets/import/VQAssetReports.h"
 #include "assets/import/VQImportSavepoint.h"
 #include "assets/library/VQCAssetBase.h"
 #include "assets/media/VQAssetMediaText.h"
@@ -16,6 +17,8 @@
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/collections/VQList.h"
 #include "foundation/collections/VQMap.h"
+#include "foundation/messages/VQOutputSink.h"
+#include "foundation/messages/VQOutputTexts.h"
 #include "foundation/object/VQClassRegistry.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "foundation/undo/containers/VQUndoMapDWORDToDWORD.h"
@@ -234,6 +237,21 @@ bool VQAssetImport::ImportSourceFile(VQCAssetBase& library, const VQString& path
     return true;
 }
 
+void VQAssetImport::MergeBuiltInMovie(VQCAssetBase& library, VQCAssetSource* source, VQRenderDictionary* dictionary) {
+    VQRenderDictionary* libraryDictionary = library.GetDictionary();
+    dictionary->RemoveOwnClassPackages();
+    dictionary->ExportFontsByName();
+    VQMapDWordToDWord idMap;
+    VQUndoMapStringToUndoObject* contributed = source->GetContributedNames();
+    const std::vector<VQString> names = NamesOf(dictionary, false);
+    libraryDictionary->Merge(dictionary, nullptr, idMap, false, false);
+    EnterContributedNames(contributed, names, libraryDictionary);
+    CreateAssetsForDefinitions(library, source->GetSourceId(), nullptr, nullptr);
+    BumpAssetRevisions(library, contributed);
+    library.CallProgress(0, nullptr);
+    library.RebuildFontTable();
+}
+
 bool VQAssetImport::MergeDictionary(VQRenderDictionary* dictionary, VQCAssetBase& library, const VQString& sourceName,
                                     int32_t sourceId, VQMapDWordToDWord& idMap,
                                     VQUndoMapStringToUndoObject* contributed) {
@@ -248,6 +266,8 @@ bool VQAssetImport::MergeDictionary(VQRenderDictionary* dictionary, VQCAssetBase
     VQString question;
     question.Format(VQAssetString(VQAssetMediaText::kDuplicateNames).c_str(), sourceName.c_str());
     if (!Agrees(kWarnDuplicateNames, question)) return false;
+    VQAssetReports::ReportNames(VQOutput::kColourWarning, VQOutputText::kDuplicatesOnImport, VQString(),
+                                VQOutputText::kDuplicateAsset, conflicts);
     dictionary->RemoveReplacedSymbols(conflicts, libraryDictionary, idMap);
     if ((dictionary->GetFlags() & VQRenderDictionary::kFlagSharedDependency) &&
         !Agrees(kWarnSharedResources, VQAssetString(VQAssetMediaText::kSharedResourcesRecovered)))

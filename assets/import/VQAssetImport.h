@@ -11,6 +11,7 @@
 
 class VQCAsset;
 class VQCAssetBase;
+class VQCAssetSource;
 class VQMapDWordToDWord;
 class VQRenderDictionary;
 class VQStringList;
@@ -59,4 +60,8 @@ public:
     // Raises the use count of each library asset a contributed name maps onto that has
     // no asset yet, and enters it.
     static void BumpAssetRevisions(VQCAssetBase& library, VQUndoMapStringToUndoObject* contributed);
+    // Merges a movie the program carries (read into dictionary for source, which is
+    // already in the library's source folder) into the library: its fonts by name, its
+    // symbols, their assets and the names the source contributes. Nothing is asked.
+    static void MergeBuiltInMovie(VQCAssetBase& library, VQCAssetSource* source, VQRenderDictionary* dictionary);
 };

@@ -206,6 +206,36 @@ void VQCAssetTheme::ImportSupportElements() {
     m_folders[kMiscellaneousSlot] = savedMiscellaneous;
 }
 
+bool VQCAssetTheme::AddSupportElementsAsset() {
+    VQUndoRecordingSuspender quiet;
+    auto* source = new VQCAssetSourceSWF;
+    source->SetRefCounted();
+    source->AddRef();
+    source->AddFlags(VQAssetFlag::kLibraryOrSource);
+    source->SetSourceId(kSupportElementsSourceId);
+    auto* dictionary = new VQRenderDictionary;
+    dictionary->SetRefCounted();
+    dictionary->AddRef();
+    if (!source->ImportFromResource(kSupportElementsResourceId, VQString(kSupportElementsResourceType), dictionary,
+                                    VQString(kSupportElementsName))) {
+        dictionary->Release();
+        source->Release();
+        return false;
+    }
+    if (!m_ownSourceFolder) CreateDefaultFolders();
+    m_ownSourceFolder->AddChild(source, true);
+    GetIdMap()->SetAt(uint32_t(kSupportElementsSourceId), source);
+    // The design elements go to "Actors - Internal", not to the folder of imported ones.
+    VQCAsset* savedMiscellaneous = m_folders[kMiscellaneousSlot];
+    m_folders[kMiscellaneousSlot] = m_folders[kInternalActorsSlot];
+    VQAssetImport::MergeBuiltInMovie(*this, source, dictionary);
+    m_folders[kMiscellaneousSlot] = savedMiscellaneous;
+    dictionary->Release();
+    source->Release();
+    Refresh(this, kSupportElementsSourceId);
+    return true;
+}
+
 void VQCAssetTheme::ReloadResourceSource(VQCAssetSource* source) {
     if (!source || source->GetSourceId() >= int32_t(VQAssetIds::kFileSourceFloor)) return;
     NotifyChange(VQAssetChange::kSourceUpdateBegin, nullptr);

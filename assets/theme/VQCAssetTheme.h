@@ -28,6 +28,12 @@ public:
     // Option word: raise the build number when the theme is saved (both bits).
     static constexpr uint32_t kOptionIncrementBuild = 0x1;
     static constexpr uint32_t kOptionIncrementBuildStored = 0x2;
+    // The support elements movie the Designer carries, and the source id it takes: a
+    // resource source's, below the file sources', so it is read again from the program
+    // and never from a file.
+    static constexpr uint32_t kSupportElementsResourceId = 390;
+    static constexpr const char16_t* kSupportElementsResourceType = u"_______";
+    static constexpr int32_t kSupportElementsSourceId = int32_t(0x7FFFFFFu);
 
     enum Change : int32_t {
         kChangeBackground = 7150,
@@ -60,6 +66,11 @@ public:
     VQCAssetPresentation* GetPresentationLibrary() const { return m_presentationLibrary; }
     VQCAsset* GetOwnSourceFolder() const { return m_ownSourceFolder; }
     void ImportSupportElements();
+    // A new theme design's support elements: the built-in movie (resource type "_______",
+    // id 390) becomes the source "VQSupportElements" in "Asset Source Files", its design
+    // elements in "Actors - Internal". Nothing is recorded for undo. False when the movie
+    // cannot be read (the program carries none); the theme stays as it was then.
+    bool AddSupportElementsAsset();
     void ReloadResourceSource(VQCAssetSource* source);
 
     // ---- aspects ----

@@ -8,6 +8,7 @@
 #include "assets/core/VQAssetRenderers.h"
 #include "assets/core/VQAssetStrings.h"
 #include "assets/import/VQAssetImport.h"
+#include "assets/import/VQAssetReports.h"
 #include "assets/import/VQImportSavepoint.h"
 #include "assets/library/VQCAssetBase.h"
 #include "assets/media/VQAssetMediaText.h"
@@ -16,6 +17,8 @@
 #include "assets/update/VQUpdateRefreshOnReplay.h"
 #include "foundation/collections/VQList.h"
 #include "foundation/collections/VQMap.h"
+#include "foundation/messages/VQOutputSink.h"
+#include "foundation/messages/VQOutputTexts.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "foundation/undo/containers/VQUndoMapDWORDToDWORD.h"
 #include "foundation/undo/containers/VQUndoMapDWORDToUndoObject.h"
@@ -208,6 +211,28 @@ bool VQAssetSourceUpdate::UpdateAssetFromSource(bool force, VQCAsset* asset, VQC
     return result;
 }
 
+bool VQAssetSourceUpdate::UpdateAllSources(VQCAssetBase& library, bool force) {
+    library.NotifyChange(VQAssetChange::kSourceUpdateBegin, nullptr);
+    library.AddFlags(kFlagUpdatingAll);
+    // The sources are collected first: an update may change the folders' lists.
+    std::vector<VQCAssetSource*> sources;
+    library.ForEachLibrarySource([&](VQCAssetSource* source) {
+        source->AddRef();
+        sources.push_back(source);
+    });
+    bool result = true;
+    VQCAssetSource* last = nullptr;
+    for (VQCAssetSource* source : sources) {
+        last = source;
+        if (!VQAssetIds::IsSourceId(source->GetSourceId()) || (!force && !source->IsOutdated())) continue;
+        if (!UpdateAssetFromSource(force, source, library)) result = false;
+    }
+    library.SetFlags(library.GetFlags() & ~kFlagUpdatingAll);
+    library.NotifyChange(VQAssetChange::kSourceUpdateEnd, last);
+    for (VQCAssetSource* source : sources) source->Release();
+    return result;
+}
+
 bool VQAssetSourceUpdate::ApplyReimportedDictionary(VQCAssetBase& library, VQCAssetSource* source,
                                                     VQRenderDictionary* dictionary) {
     if (!source || !dictionary) return false;
@@ -264,6 +289,9 @@ bool VQAssetSourceUpdate::ApplyReimportedDictionary(VQCAssetBase& library, VQCAs
     libraryDictionary->FindNameConflicts(dictionary, found, sourceId);
     for (const VQString& name : found)
         if (dictionary->LookupName(name) > 0) conflicts.AddTail(name);
+    if (!conflicts.IsEmpty())
+        VQAssetReports::ReportNames(VQOutput::kColourWarning, VQOutputText::kDuplicatesOnUpdate, VQString(),
+                                    VQOutputText::kDuplicateAsset, conflicts);
     VQAssetImport::TakeSharedNames(library, conflicts, sourceId, contributed);
     // What another source still uses stays, and a name of it that the file still has
     // maps onto it.
@@ -351,6 +379,8 @@ bool VQAssetSourceUpdate::RemoveSource(VQCAssetBase& library, VQCAssetSource* so
         text.Format(VQAssetString(VQAssetMediaText::kSourceHasDependents).c_str(), source->GetName().c_str(),
                     source->GetName().c_str(), list.c_str());
         if (VQAssetHost* host = VQGetAssetHost()) host->ShowMessage(text, VQAssetHost::kIconStop);
+        VQAssetReports::ReportNames(VQOutput::kColourError, VQOutputText::kCannotRemoveSource, source->GetName(),
+                                    VQOutputText::kDependentAsset, dependents);
         return false;
     }
     const int32_t sourceId = source->GetSourceId();

@@ -24,6 +24,12 @@ public:
     // one undo step; a failed read is taken back whole. The library is refreshed in
     // any case. False when the read failed or the asset has no registered source.
     static bool UpdateAssetFromSource(bool force, VQCAsset* asset, VQCAssetBase& library);
+    // Reads again every file source of the library whose file changed, or every one when
+    // forced, each as its own undo step (UpdateAssetFromSource); the library's flag
+    // kFlagUpdatingAll is set meanwhile, between changes 7101 and 7102. Sources the
+    // program carries are left alone. True when every update that ran succeeded.
+    static bool UpdateAllSources(VQCAssetBase& library, bool force);
+    static constexpr uint32_t kFlagUpdatingAll = 0x2;
     // Applies the dictionary a SWF source read again (called from its re-import).
     static bool ApplyReimportedDictionary(VQCAssetBase& library, VQCAssetSource* source,
                                           VQRenderDictionary* dictionary);

@@ -17,6 +17,7 @@
 #include "foundation/storage/VQStorage.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
+#include "resources/designer/VQDesignerResources.h"
 #include "studio/document/document/VQDocumentStrings.h"
 #include "studio/document/file/VQDocumentStreams.h"
 #include "studio/document/publish/VQPublishImage.h"
@@ -126,6 +127,9 @@ bool VQDesignerDoc::CanSaveOrClose() const {
 
 bool VQDesignerDoc::OnNewDocument() {
     if (!VQAppThemeDoc::OnNewDocument()) return false;
+    // Every new design starts with the support elements the program carries.
+    VQDesignerResources::Register();
+    if (GetTheme()) GetTheme()->AddSupportElementsAsset();
     // The new theme's own mode selects the view's tab; it is no step to undo.
     {
         VQUndoRecordingSuspender quiet;

@@ -1,7 +1,7 @@
 // The Designer. With "/D2T" anywhere on its command line it runs the batch pass over the
 // theme designs of its Themes folder without opening a window, and ends: status 0 when
-// every selected design was published, 1 when any failed. The windows come on top of
-// this entry.
+// every selected design was published, 1 when any failed. Otherwise it opens its windows
+// (the design named on the command line, if any).
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,8 +12,10 @@
 
 #include "designer/batch/VQDesignBatch.h"
 #include "designer/trace/VQDesignerTrace.h"
+#include "designer/window/VQDesignerAddOn.h"
 #include "player/headless/VQEngineSession.h"
 #include "resources/VQBuiltinMovies.h"
+#include "studio/shell/window/VQStudioApplication.h"
 
 namespace {
 
@@ -34,10 +36,13 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::create_directories(themes, ignored);
     if (line.find("/D2T") == std::string::npos) {
-        std::cerr << "corvantide-designer: the Designer's windows are not available in this build; "
-                     "run with /D2T for the batch pass over "
-                  << themes.string() << "\n";
-        return 2;
+        // The windows: the Studio's application with the Designer's parts.
+        VQDesignerAddOn addOn(themes.string());
+        VQThemeDocumentHooks hooks = addOn.GetDocumentHooks();
+        return VQStudioApplication::Run(
+            argc, argv,
+            [&hooks](VQStudioDocumentServices& services) { return VQMakeStudioThemeDocument(services, hooks); },
+            &addOn);
     }
     VQBuiltinMovies::Register();
     VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId, VQBuiltinMovies::kType);

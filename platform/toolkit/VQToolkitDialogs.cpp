@@ -16,6 +16,7 @@
 
 #include "platform/toolkit/VQToolkit.h"
 #include "platform/toolkit/VQToolkitControls_p.h"
+#include "platform/toolkit/VQToolkitDialogAccess_p.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
 #include "platform/toolkit/VQToolkitFrameAccess_p.h"
 
@@ -352,3 +353,5 @@ void VQToolkitDialog::ShowPane(bool on) {
 bool VQToolkitDialog::IsPaneShown() const { return !m_impl->dialog && m_impl->window->IsShown(); }
 
 wxWindow* VQToolkitDialogWindow(VQToolkitDialog& dialog) { return dialog.GetImpl().window; }
+
+wxWindow* VQToolkitDialogAccess::Window(VQToolkitDialog& dialog) { return dialog.GetImpl().window; }

@@ -15,6 +15,8 @@
 #include <cstdlib>
 
 #include "foundation/io/VQFileAccess.h"
+#include "foundation/messages/VQOutputSink.h"
+#include "foundation/messages/VQOutputTexts.h"
 #include "player/core/VQMovieDictionary.h"
 #include "player/core/VQPlayerFrameClock.h"
 #include "player/core/VQRenderer.h"
@@ -211,6 +213,19 @@ void VQRenderer::StartLevelMovie(int level, VQRenderDictionary* dictionary, cons
     if (m_host.levelLoaded && m_host.cookie) m_host.levelLoaded(m_host.cookie, level);
 }
 
+namespace {
+
+// The Designer's report of a movie load (level 0, teal) with the url as the script gave it
+// and, for a level, its number; nothing without a receiver.
+void ReportMovieLoad(const char16_t* format, const VQString& url, int level) {
+    if (!VQOutput::IsEnabled(VQOutput::kLevelTrace)) return;
+    if (level >= 0)
+        WriteOutputMessage(VQOutput::kLevelTrace, VQOutput::kColourTeal, format, url.c_str(), uint32_t(level));
+    else WriteOutputMessage(VQOutput::kLevelTrace, VQOutput::kColourTeal, format, url.c_str());
+}
+
+}  // namespace
+
 bool VQRenderer::LoadMovieIntoLevel(const VQString& url, int level) {
     VQRenderDictionary* dictionary = nullptr;
     int64_t bytes = 0;
@@ -223,9 +238,11 @@ bool VQRenderer::LoadMovieIntoLevel(const VQString& url, int level) {
         dictionary = VQNewMovieDictionary(rate);
     } else if (m_host.dictionaryProvider && m_host.cookie &&
                (dictionary = m_host.dictionaryProvider(m_host.cookie, url)) != nullptr) {
+        ReportMovieLoad(VQOutputText::kReloadingMovieAtLevel, url, level);
         dictionary->AddRef();
         bytes = 1;
     } else {
+        ReportMovieLoad(VQOutputText::kLoadingMovieAtLevel, url, level);
         const std::string folder = m_requestFolder.empty() ? m_baseFolder : m_requestFolder;
         const std::string path = ConfineUrl(url, folder);
         std::vector<uint8_t> data;
@@ -248,9 +265,11 @@ bool VQRenderer::LoadMovieIntoClip(const VQString& url, VQPlayerMovieClip* clip)
     std::string path;
     if (m_host.dictionaryProvider && m_host.cookie &&
         (dictionary = m_host.dictionaryProvider(m_host.cookie, url)) != nullptr) {
+        ReportMovieLoad(VQOutputText::kReloadingMovie, url, -1);
         dictionary->AddRef();
         bytes = 1;
     } else {
+        ReportMovieLoad(VQOutputText::kLoadingMovie, url, -1);
         const std::string folder = m_requestFolder.empty() ? m_baseFolder : m_requestFolder;
         path = ConfineUrl(url, folder);
         std::vector<uint8_t> data;

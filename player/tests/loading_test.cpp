@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "foundation/messages/VQOutputSink.h"
 #include "player/tests/PlayerTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -271,4 +272,32 @@ TEST(Loading, LevelZeroLoadsResetTheScriptState) {
     EXPECT_EQ(player.GetLevelInstance(1), nullptr);
     player.Frames(1);
     EXPECT_EQ(player.TakeText(), "next\n");
+}
+
+namespace {
+
+// The reports a Designer's design would receive.
+std::vector<std::string> g_reports;
+bool CollectReport(void*, int level, const char16_t* text, uint32_t) {
+    g_reports.push_back(std::to_string(level) + " " + VQString(text).ToUtf8());
+    return true;
+}
+
+}  // namespace
+
+// With a receiver (the Designer) each load says which movie it loads, by the url the
+// script gave and, for a level, its number; without one nothing is said.
+TEST(Loading, LoadsAreReportedToTheDesignersReceiver) {
+    TempFolder folder;
+    folder.Write("next.swf", TracingMovie("next"));
+    PlayingTarget playing(folder.path);
+    g_reports.clear();
+    ASSERT_TRUE(playing.player.LoadMovieIntoLevel(u"next.swf", 2));
+    EXPECT_TRUE(g_reports.empty());
+    VQOutput::SetReceiver(&CollectReport, nullptr);
+    EXPECT_TRUE(playing.player.LoadMovieIntoLevel(u"next.swf", 3));
+    EXPECT_TRUE(playing.player.LoadMovieIntoClip(u"next.swf", playing.target));
+    VQOutput::SetReceiver(nullptr, nullptr);
+    EXPECT_EQ(g_reports,
+              (std::vector<std::string>{"0 Loading Movie: next.swf at level_3\n", "0 Loading Movie: next.swf\n"}));
 }

@@ -175,4 +175,5 @@ public:
 };
 
 // Makes the program's document slot over the program's services.
-using VQStudioDocumentFactory = std::unique_ptr<VQStudioDocumentSlot> (*)(VQStudioDocumentServices& services);
+using VQStudioDocumentFactory =
+    std::function<std::unique_ptr<VQStudioDocumentSlot>(VQStudioDocumentServices& services)>;

@@ -148,3 +148,10 @@ inline constexpr uint32_t kAddActor = 33261, kRemoveActor = 33262, kExchangeCont
                           kClear = 33315, kImportMedia = 33665, kAddContent = 33708, kNextCustomAction = 33709,
                           kCustomAction = 33710;
 }  // namespace VQPreviewCommands
+
+// The Designer's own: the Output and Theme Assets panes' toggles, "Publish for Studio"
+// and the theme design's two operating modes.
+namespace VQDesignerCommands {
+inline constexpr uint32_t kOutputBar = 32773, kThemeAssetBar = 33290, kPublishForStudio = 33714;
+inline constexpr uint32_t kAssetManagement = 33420, kSamplePresentation = 33421;
+}  // namespace VQDesignerCommands

@@ -415,6 +415,19 @@ constexpr VQCommand kCommands[] = {
      "Preview the next Custom action for the selected actor.\nPreview Next Custom Action"},
     {VQPreviewCommands::kCustomAction, "preview.customAction", "Preview Custom Action",
      "Preview  \"%s\" custom action for the selected actor.\nPreview \"%s\" Custom Action"},
+    // The Designer's: its output and asset panes, and publishing a theme for the Studio.
+    {VQDesignerCommands::kOutputBar, "designer.outputBar", "&Output Bar",
+     "Show or hide the output bar\nToggle Output Bar", -1, E::kDocumentOpen},
+    {VQDesignerCommands::kThemeAssetBar, "designer.themeAssetBar", "Theme &Asset Bar",
+     "Show or hide the theme asset bar\nToggle Theme Asset Bar", -1, E::kDocumentOpen},
+    {VQDesignerCommands::kAssetManagement, "designer.assetManagement", "&Asset Management",
+     "Navigate to the Theme Asset Management view.\nAsset Management", -1, E::kDocumentOpen},
+    {VQDesignerCommands::kSamplePresentation, "designer.samplePresentation", "Sample &Presentation",
+     "Navigate to the Theme Sample Presentation view where you can author the sample presentation and pre-built "
+     "layouts for the Theme.\nSample Presentation",
+     -1, E::kDocumentOpen},
+    {VQDesignerCommands::kPublishForStudio, "designer.publishForStudio", "Publish for &Studio",
+     "Publish the current theme for use with Corvantide Studio.\nPublish for Studio", -1, E::kDocumentOpen},
 };
 // clang-format on
 

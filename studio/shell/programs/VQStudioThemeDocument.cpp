@@ -126,8 +126,8 @@ private:
 
 class ThemeDocumentSlot : public VQStudioDocumentSlot {
 public:
-    explicit ThemeDocumentSlot(VQStudioDocumentServices& services)
-        : m_services(services), m_host(services), m_assetHost(services) {
+    ThemeDocumentSlot(VQStudioDocumentServices& services, VQThemeDocumentHooks hooks)
+        : m_services(services), m_host(services), m_assetHost(services), m_hooks(std::move(hooks)) {
         m_previousAssetHost = VQSetAssetHost(&m_assetHost);
     }
     ~ThemeDocumentSlot() override {
@@ -138,7 +138,8 @@ public:
     bool Open(const std::string& path) override {
         // The open document goes only once the new one has been read.
         if (m_document && !CanClose()) return false;
-        auto document = std::make_unique<VQAppThemeDoc>(m_host);
+        std::unique_ptr<VQAppThemeDoc> document =
+            m_hooks.make ? m_hooks.make(m_host) : std::make_unique<VQAppThemeDoc>(m_host);
         const VQString file = VQString::FromUtf8(path);
         if (VQIsThemeFileName(path)) {
             // A theme file starts a new presentation on the theme and its sample.
@@ -152,6 +153,7 @@ public:
         CloseDocument();
         m_document = std::move(document);
         m_document->Activate(true);
+        if (m_hooks.changed) m_hooks.changed(m_document.get());
         return true;
     }
     bool IsOpen() const override { return m_document != nullptr; }
@@ -394,6 +396,7 @@ private:
     void CloseDocument() {
         m_sharing.reset();  // an upload running stops first: its files come from the document
         if (!m_document) return;
+        if (m_hooks.changed) m_hooks.changed(nullptr);
         m_document->OnCloseDocument();
         m_document.reset();
     }
@@ -402,6 +405,7 @@ private:
     DocumentHost m_host;
     AssetHost m_assetHost;
     VQAssetHost* m_previousAssetHost = nullptr;
+    VQThemeDocumentHooks m_hooks;
     std::unique_ptr<VQAppThemeDoc> m_document;
     VQSharingService m_sharingService;
     std::unique_ptr<VQSharingUpload> m_sharing;  // before the document goes: it waits for its worker
@@ -410,5 +414,10 @@ private:
 }  // namespace
 
 std::unique_ptr<VQStudioDocumentSlot> VQMakeStudioThemeDocument(VQStudioDocumentServices& services) {
-    return std::make_unique<ThemeDocumentSlot>(services);
+    return std::make_unique<ThemeDocumentSlot>(services, VQThemeDocumentHooks{});
+}
+
+std::unique_ptr<VQStudioDocumentSlot> VQMakeStudioThemeDocument(VQStudioDocumentServices& services,
+                                                                VQThemeDocumentHooks hooks) {
+    return std::make_unique<ThemeDocumentSlot>(services, std::move(hooks));
 }

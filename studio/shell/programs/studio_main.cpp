@@ -2,4 +2,7 @@
 #include "studio/shell/programs/VQStudioThemeDocument.h"
 #include "studio/shell/window/VQStudioApplication.h"
 
-int main(int argc, char** argv) { return VQStudioApplication::Run(argc, argv, &VQMakeStudioThemeDocument); }
+int main(int argc, char** argv) {
+    return VQStudioApplication::Run(
+        argc, argv, [](VQStudioDocumentServices& services) { return VQMakeStudioThemeDocument(services); });
+}

@@ -65,6 +65,8 @@ public:
     VQToolkitDialog& GetPaneWindow(Pane pane);
     void SetPaneContent(Pane pane, std::unique_ptr<VQAppSlotContent> content);
     VQAppThemeView& GetView() { return *m_view; }
+    // The docking window, for panes a program adds to the frame.
+    VQToolkitDockFrame& GetDock() { return *m_dock; }
 
     // ---- workspaces ----
     // The workspace of the document's mode comes (the one shown saved first), with the

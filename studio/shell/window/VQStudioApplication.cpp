@@ -31,9 +31,16 @@ constexpr int kNavigateCategory = 5;
 
 }  // namespace
 
-VQStudioApplication::VQStudioApplication(VQStudioDocumentFactory makeDocument)
-    : m_version(VQCurrentStudioVersion()), m_store(VQSettingsStore::DefaultFilePath()), m_makeDocument(makeDocument) {
+VQStudioApplication::VQStudioApplication(VQStudioDocumentFactory makeDocument, VQStudioAddOn* addOn)
+    : m_version(VQCurrentStudioVersion()),
+      m_store(VQSettingsStore::DefaultFilePath()),
+      m_makeDocument(makeDocument),
+      m_addOn(addOn) {
     BindCommands();
+    if (m_addOn) {
+        m_addOn->BindCommands(m_dispatcher);
+        m_addOn->SetStateChanged([this] { WriteTestState(); });
+    }
 }
 
 // The document goes before the ribbon it keeps categories in (Exit has closed it already
@@ -43,17 +50,17 @@ VQStudioApplication::~VQStudioApplication() {
     m_sharing.reset();
 }
 
-int VQStudioApplication::Run(int argc, char** argv, VQStudioDocumentFactory makeDocument) {
+int VQStudioApplication::Run(int argc, char** argv, VQStudioDocumentFactory makeDocument, VQStudioAddOn* addOn) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const VQStudioCommandLine line = VQParseStudioCommandLine(args);
     for (const std::string& unknown : line.unknown) fprintf(stderr, "unknown option %s: ignored\n", unknown.c_str());
     // Registering needs no window and shows none: the desktop entry and the file type go
     // into the user's data folder, and the program ends.
     if (line.registerOnly) return VQRegisterStudio(ExecutablePath());
-    VQStudioApplication app(makeDocument);
+    VQStudioApplication app(makeDocument, addOn);
     return VQToolkitRun(
-        argc > 0 ? 1 : 0, argv, "corvantide-studio", [&app, &line] { return app.Start(line); },
-        [&app] { return app.Exit(); });
+        argc > 0 ? 1 : 0, argv, addOn ? addOn->GetProgramName() : "corvantide-studio",
+        [&app, &line] { return app.Start(line); }, [&app] { return app.Exit(); });
 }
 
 bool VQStudioApplication::Start(const VQStudioCommandLine& line) {
@@ -126,7 +133,8 @@ void VQStudioApplication::ContinueStart() {
     m_view.SetStatusBar(&m_statusBar);
     if (m_title.Load(VQStudioResources::kTitleMovie, VQStudioResources::kMovieType, m_version.PlayerVersionText()))
         m_view.SetTitle(&m_title);
-    m_frame = std::make_unique<VQToolkitFrame>(*this, m_commands, "Corvantide Studio", BuildMenus());
+    m_frame = std::make_unique<VQToolkitFrame>(
+        *this, m_commands, m_addOn ? m_addOn->GetProductName() : std::string("Corvantide Studio"), BuildMenus());
     m_frame->SetPlacement(40, 40, 1000, 700);
     // The windows draw their labels with the shared fonts, made from the toolkit's own.
     VQMakeSharedFonts();
@@ -220,7 +228,8 @@ void VQStudioApplication::CloseSplash() {
 }
 
 std::string VQStudioApplication::FrameTitle() const {
-    return VQFrameTitle("Corvantide Studio " + m_version.ProductMajorText(),
+    const std::string product = m_addOn ? m_addOn->GetProductName() : std::string("Corvantide Studio");
+    return VQFrameTitle(product + " " + m_version.ProductMajorText(),
                         m_document && m_document->IsOpen() ? m_document->GetTitle() : std::string());
 }
 

@@ -47,6 +47,7 @@
 #include "studio/shell/startpage/VQStartPageView.h"
 #include "studio/shell/themes/VQThemeIndex.h"
 #include "studio/shell/window/VQAppThemeFrame.h"
+#include "studio/shell/window/VQStudioAddOn.h"
 #include "studio/shell/window/VQStudioRibbonBand.h"
 #include "studio/shell/window/VQStudioStagePageHost.h"
 #include "studio/shell/window/VQStudioTestProbe.h"
@@ -64,11 +65,12 @@ public:
     // The caption of the program's own message boxes.
     static constexpr const char* kMessageCaption = "Corvantide Studio";
 
-    explicit VQStudioApplication(VQStudioDocumentFactory makeDocument);
+    // addOn: what a program built on the Studio adds (null: the Studio).
+    explicit VQStudioApplication(VQStudioDocumentFactory makeDocument, VQStudioAddOn* addOn = nullptr);
     ~VQStudioApplication() override;
 
     // The whole program: parses the arguments, runs the loop, returns the exit status.
-    static int Run(int argc, char** argv, VQStudioDocumentFactory makeDocument);
+    static int Run(int argc, char** argv, VQStudioDocumentFactory makeDocument, VQStudioAddOn* addOn = nullptr);
 
     // ---- VQToolkitFrameClient ----
     void OnCommand(uint32_t command) override;
@@ -233,6 +235,7 @@ private:
     VQStatusBar m_statusBar;
     std::unique_ptr<VQToolkitTicker> m_progressTicker;
     VQStudioDocumentFactory m_makeDocument;
+    VQStudioAddOn* m_addOn = nullptr;
     std::unique_ptr<VQStudioDocumentSlot> m_document;
     std::unique_ptr<VQSharingMode> m_sharing;  // over m_document
     VQWorkspaceTitle m_title;

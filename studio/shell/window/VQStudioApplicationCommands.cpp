@@ -144,7 +144,7 @@ std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
         return built;
     };
     using namespace VQLookIds;
-    return {
+    std::vector<VQToolkitMenu> menus = {
         menu("&File", {VQFileCommands::kNew, VQFileCommands::kOpen, VQFileCommands::kSave, VQFileCommands::kSaveAs,
                        VQFileCommands::kCloseFile, 0, VQFileCommands::kPrintPreview, 0, VQFileCommands::kExit}),
         // The document's steps, then the web frames' clipboard.
@@ -164,4 +164,7 @@ std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
               kWindowsXP, kOffice2003, kVisualStudio2005, kBlueStyle, kBlackStyle, kSilverStyle, kAquaStyle}),
         menu("&Help", {VQHelpCommands::kHelp, VQHelpCommands::kAbout}),
     };
+    if (m_addOn)
+        for (VQToolkitMenu& added : m_addOn->GetMenus()) menus.push_back(std::move(added));
+    return menus;
 }

@@ -122,7 +122,9 @@ void VQStudioApplication::RememberRecentDocument() {
 
 void VQStudioApplication::ChooseAndOpenDocument() {
     std::string path;
-    if (VQToolkitChooseOpenFile(m_frame.get(), "Open", kOpenFilter, path)) OpenDocumentFile(path);
+    const std::string filter = m_addOn ? m_addOn->GetOpenFilter() : std::string();
+    if (VQToolkitChooseOpenFile(m_frame.get(), "Open", filter.empty() ? kOpenFilter : filter, path))
+        OpenDocumentFile(path);
 }
 
 void VQStudioApplication::SaveDocument(bool chooseName) {
@@ -171,6 +173,7 @@ void VQStudioApplication::SyncThemeFrame() {
         VQAppThemeFrameHost& host = *this;
         m_themeFrame = std::make_unique<VQAppThemeFrame>(*m_frame, m_view.GetClientRect(), *m_editWorkspaces,
                                                          *m_document, m_themes, m_viewLook, host);
+        if (m_addOn) m_addOn->OnThemeFrameMade(*m_themeFrame);
     } else {
         m_themeFrame->Place(m_view.GetClientRect());
         if (authoring) m_themeFrame->OnDocumentChanged();
@@ -245,7 +248,8 @@ bool VQStudioApplication::ChooseSavePath(std::string& path) {
     if (path.empty() || path.find('/') == std::string::npos)
         path = VQUserDocumentsFolder() + "/" + (path.empty() ? std::string("Untitled") : path);
     if (path.size() < 5 || path.compare(path.size() - 5, 5, ".vqcs") != 0) path += ".vqcs";
-    return VQToolkitChooseSaveFile(m_frame.get(), "Save As", kDocumentFilter, path);
+    const std::string filter = m_addOn ? m_addOn->GetSaveFilter() : std::string();
+    return VQToolkitChooseSaveFile(m_frame.get(), "Save As", filter.empty() ? kDocumentFilter : filter, path);
 }
 
 void VQStudioApplication::OpenPrintPreview() {

@@ -33,6 +33,7 @@ void VQStudioApplication::DetachStage() {
 
 void VQStudioApplication::CloseThemeFrame() {
     DetachStage();
+    if (m_themeFrame && m_addOn) m_addOn->OnThemeFrameClosing();
     m_themeFrame.reset();
 }
 

@@ -65,6 +65,7 @@ void VQStudioApplication::WriteTestState() const {
     else out << "terms-asked 0\n";
     if (m_ribbon) m_ribbon->WriteState(out);
     if (m_themeFrame) m_themeFrame->WriteState(out);
+    if (m_addOn) m_addOn->WriteTestState(out);
     if (VQStudioStagePane* pane = GetStagePane()) {
         // The pane's place in the view (the docking frame moves it with its panes).
         int32_t paneX = 0, paneY = 0;

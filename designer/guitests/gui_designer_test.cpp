@@ -1,0 +1,119 @@
+// The Designer as a user meets it (Xvfb, driven with xdotool): a design opened from the
+// command line shows in the theme-design frame with its "Output" pane; a movie of actors
+// dropped on the frame is imported, listed in the "Theme Assets" pane beside the support
+// elements, and its actor's trace shows on "Movie Trace"; "Publish
+// for Studio" from the Theme menu installs the theme where the Studio finds it; the two
+// operating modes show the theme settings and the stage.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "designer/document/VQDesignerDoc.h"
+#include "player/headless/VQEngineSession.h"
+#include "players/tests/gui_support.h"
+#include "resources/VQBuiltinMovies.h"
+#include "studio/shell/tests/shell_test_folder.h"
+
+namespace {
+
+constexpr int kWait = 30000;  // ms: a bound for a failure only
+
+class GuiDesignerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = std::make_unique<gui_test::Display>(1280, 800, folder.Path());
+        ASSERT_TRUE(display->Ready()) << display->Error();
+        VQBuiltinMovies::Register();
+        std::filesystem::create_directories(folder / "program/Themes");
+    }
+    // A new design saved at path.
+    void MakeDesign(const std::string& path) {
+        VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                               VQBuiltinMovies::kType, 1);
+        VQDocumentHost host;
+        VQDesignerDoc design(host);
+        ASSERT_TRUE(design.OnNewDocument());
+        const VQString target = VQString::FromUtf8(path);
+        ASSERT_TRUE(design.DoSave(&target, true)) << design.GetLastError().ToUtf8();
+    }
+    std::unique_ptr<gui_test::Process> Start(const std::vector<std::string>& arguments) {
+        std::vector<std::string> environment = display->Environment();
+        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + folder / "state");
+        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
+        environment.push_back("VQ_DESIGNER_PROGRAM_FOLDER=" + folder / "program");
+        std::vector<std::string> argv{VQ_DESIGNER_PATH, "--no-splash"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        auto process = std::make_unique<gui_test::Process>(argv, environment, folder / "program.log");
+        EXPECT_TRUE(process->Started());
+        return process;
+    }
+    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
+    bool WaitForState(const std::string& key, const std::string& value) {
+        return gui_test::WaitUntil([&] { return State()[key] == value; }, kWait);
+    }
+    // Drops the files on the middle of the frame's view (xdnddrop plays the file manager).
+    std::unique_ptr<gui_test::Process> Drop(const std::vector<std::string>& paths) {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        gui_test::WaitUntil(
+            [&] {
+                auto state = State();
+                std::istringstream(state["place"]) >> x >> y;
+                std::istringstream(state["view"]) >> width >> height;
+                return width >= 100 && height >= 20 && (x != 0 || y != 0);
+            },
+            kWait);
+        std::vector<std::string> argv{VQ_XDNDDROP_PATH, std::to_string(x + width / 2), std::to_string(y + height / 2)};
+        argv.insert(argv.end(), paths.begin(), paths.end());
+        auto drop = std::make_unique<gui_test::Process>(argv, display->Environment(), folder / "drop.log");
+        EXPECT_TRUE(drop->Started());
+        return drop;
+    }
+
+    ShellTestFolder folder;
+    std::unique_ptr<gui_test::Display> display;
+};
+
+}  // namespace
+
+TEST_F(GuiDesignerTest, ADesignOpensTracesAnImportAndPublishesForTheStudio) {
+    const std::string design = folder / "Harbour.vqcd";
+    MakeDesign(design);
+    auto designer = Start({design});
+    const unsigned long window = display->WaitForWindow("^Corvantide Designer .*Harbour", kWait);
+    ASSERT_NE(window, 0u) << designer->Log();
+    ASSERT_TRUE(WaitForState("design", "1")) << designer->Log();
+    ASSERT_TRUE(WaitForState("output-shown", "1")) << designer->Log();
+    EXPECT_EQ(State()["assets-shown"], "1");
+    EXPECT_EQ(State()["frame"], "authoring");
+
+    auto drop = Drop({std::string(VQ_TRACED_ACTOR_SWF)});
+    EXPECT_EQ(drop->Wait(kWait), 0) << drop->Log();
+    EXPECT_TRUE(WaitForState("output-last-0", "TracedActor made")) << designer->Log();
+    EXPECT_EQ(State()["output-tab"], "0");
+    // The imported actor is listed in the asset list, in the folder of imported actors.
+    EXPECT_TRUE(WaitForState("asset-actor-TracedActor", "Miscellaneous")) << designer->Log();
+    // The support elements every new design starts with are there too.
+    EXPECT_EQ(State()["asset-actor-VQPlaceholderActor"], "Actors - Internal");
+
+    // Theme > Publish for Studio.
+    ASSERT_TRUE(display->Key(window, "alt+t s"));
+    const std::string published = folder / "program/Themes/Harbour.vqct";
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return std::filesystem::exists(published); }, kWait))
+        << "last command " << State()["command"] << ", published " << State()["published"] << "\n"
+        << designer->Log();
+    EXPECT_TRUE(WaitForState("published", published));
+    EXPECT_GT(std::filesystem::file_size(published), 0u);
+    // The message box that says so goes with Return.
+    ASSERT_TRUE(display->Key(window, "Return"));
+
+    // Theme > Asset Management shows the theme settings; Sample Presentation the stage.
+    ASSERT_TRUE(display->Key(window, "alt+t a"));
+    EXPECT_TRUE(WaitForState("design-mode", "0")) << designer->Log();
+    EXPECT_EQ(State()["theme-view-page"], "1");
+    ASSERT_TRUE(display->Key(window, "alt+t p"));
+    EXPECT_TRUE(WaitForState("design-mode", "1")) << designer->Log();
+    EXPECT_EQ(State()["theme-view-page"], "0");
+}

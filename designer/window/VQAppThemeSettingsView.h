@@ -1,0 +1,41 @@
+#pragma once
+// The theme settings view, the Designer's "Theme Asset" page of the theme view: the form
+// of the theme's identity and its designer (VQThemeSettingsForm) as the toolkit's labels,
+// edits, check box and button, laid out as form 461 (dialog units of an 8-point font).
+// An edit commits on Return and when it loses the focus.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "designer/settings/VQThemeSettingsForm.h"
+#include "platform/toolkit/VQToolkitDialogs.h"
+#include "studio/shell/window/VQAppThemeView.h"
+
+class VQCAssetTheme;
+
+class VQAppThemeSettingsView : public VQAppSlotContent, private VQThemeSettingsControls {
+public:
+    // Made over the page's window, filling it.
+    explicit VQAppThemeSettingsView(VQToolkitDialog& page);
+    ~VQAppThemeSettingsView() override;
+
+    // The design's theme (null: none; the form empties its listening).
+    void Attach(VQCAssetTheme* theme);
+    void OnSlotSize(int32_t width, int32_t height) override;
+    void Show(bool on);
+
+private:
+    std::string GetText(int32_t id) const override;
+    void SetText(int32_t id, const std::string& text) override;
+    bool IsChecked(int32_t id) const override;
+    void SetChecked(int32_t id, bool on) override;
+    void Build();
+
+    VQToolkitDialog m_window;
+    VQThemeSettingsForm m_form{*this};
+    VQToolkitRect m_groupInitial{};
+    VQToolkitRect m_nameInitial{};
+    VQToolkitRect m_notesInitial{};
+    VQToolkitRect m_notesGroupInitial{};
+};

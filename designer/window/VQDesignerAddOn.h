@@ -1,0 +1,57 @@
+#pragma once
+// The Designer's windows: the Studio's application (VQStudioApplication) with the
+// Designer's document (VQDesignerDoc) in its document slot and the Designer's parts
+// added: the product's name, the "Output" pane in the theme-design frame, the script
+// engine's trace into the diagnostics while a design is open, the pane toggles and
+// "Publish for Studio".
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "studio/shell/programs/VQStudioThemeDocument.h"
+#include "studio/shell/window/VQStudioAddOn.h"
+
+class VQAppOutputToolbar;
+class VQAppThemeAssetToolbar;
+class VQAppThemeSettingsView;
+class VQDesignerDoc;
+class VQDesignerTrace;
+
+class VQDesignerAddOn : public VQStudioAddOn {
+public:
+    // themesFolder: where "Publish for Studio" installs the themes (the Studio's Themes).
+    explicit VQDesignerAddOn(std::string themesFolder);
+    ~VQDesignerAddOn() override;
+
+    // The document slot's hooks: the design made, and told of the open design.
+    VQThemeDocumentHooks GetDocumentHooks();
+
+    const char* GetProgramName() const override { return "corvantide-designer"; }
+    std::string GetProductName() const override { return "Corvantide Designer"; }
+    std::string GetOpenFilter() const override { return "Corvantide Theme Designs (*.vqcd)|*.vqcd"; }
+    std::string GetSaveFilter() const override { return GetOpenFilter(); }
+    std::vector<VQToolkitMenu> GetMenus() const override;
+    void BindCommands(VQCommandDispatcher& dispatcher) override;
+    void OnThemeFrameMade(VQAppThemeFrame& frame) override;
+    void OnThemeFrameClosing() override;
+    void WriteTestState(std::ostream& out) const override;
+    void SetStateChanged(std::function<void()> changed) override { m_stateChanged = std::move(changed); }
+
+private:
+    void OnDesignChanged(VQDesignerDoc* design);
+    void PublishForStudio();
+    // The design's operating mode (0 asset management, 1 sample presentation) and the
+    // view's page of that mode: the theme settings or the stage.
+    void ShowMode(int32_t mode);
+
+    std::string m_themesFolder;
+    VQDesignerDoc* m_design = nullptr;
+    std::unique_ptr<VQDesignerTrace> m_trace;
+    std::unique_ptr<VQAppOutputToolbar> m_output;
+    std::unique_ptr<VQAppThemeAssetToolbar> m_assets;
+    VQAppThemeFrame* m_frame = nullptr;
+    VQAppThemeSettingsView* m_settings = nullptr;  // the frame's view owns it
+    std::string m_published;
+    std::function<void()> m_stateChanged;
+};

@@ -31,6 +31,10 @@ public:
     virtual void RefreshCommandStates() {}
     // What the stage toolbar's face reads as the player's version.
     virtual std::string GetPlayerVersionText() const { return {}; }
+    // One line of text drawn over the pane at x, y (pane pixels) in 0xRRGGBB; empty for none.
+    virtual void SetPaneText(const std::string& text, int32_t x, int32_t y, uint32_t rgb) {
+        (void)text, (void)x, (void)y, (void)rgb;
+    }
 };
 
 class VQStudioStagePane {

@@ -23,6 +23,7 @@
 
 class VQAppThemeDoc;
 class VQPresentationRenderer;
+class VQStageActMapView;
 
 class VQStageWindow : public VQStudioStagePane, private VQStageHost, private VQFlashToolBarHost {
 public:
@@ -44,6 +45,8 @@ public:
     // The stage's place in the pane (pixels, right and bottom outside).
     const VQRect& GetStageRect() const { return m_stage; }
     VQFlashToolBar& GetToolBar() { return m_toolbar; }
+    // The act map shown in place of the scene while the editor is in its mode.
+    VQStageActMapView& GetActMap() { return *m_actMap; }
     // Whether the timer runs, and its period.
     bool IsTimerRunning() const { return m_timerPeriod != 0; }
     uint32_t GetTimerPeriod() const { return m_timerPeriod; }
@@ -88,6 +91,13 @@ private:
     void AfterEditorEvent(bool partial);
     void RepaintStage();
     void UpdateTimer();
+    // ---- the act map in place of the scene ----
+    // The map comes or goes (with its transition) when the editor's mode changed.
+    void FollowActMapMode();
+    // The pane less the toolbar's strip.
+    VQRect ActMapArea() const;
+    void ActMapMouse(int32_t x, int32_t y, int event, bool leftDown, uint32_t keyFlags);
+    void WriteActMapState(std::ostream& out);
     int64_t NowMs() const;
 
     VQStudioStagePaneHost& m_parent;
@@ -111,4 +121,5 @@ private:
     // The pointer went down over the toolbar: it gets the moves until the button is up.
     bool m_toolbarPressed = false;
     uint64_t m_copiedPixels = 0;
+    std::unique_ptr<VQStageActMapView> m_actMap;
 };

@@ -43,6 +43,7 @@ public:
     void PostCommand(uint32_t command) override;
     void RefreshCommandStates() override;
     std::string GetPlayerVersionText() const override { return m_versionText; }
+    void SetPaneText(const std::string& text, int32_t x, int32_t y, uint32_t rgb) override;
 
 private:
     // ---- VQToolkitPixelClient ----

@@ -32,8 +32,7 @@ void BlendPicture(const VQMemoryDIB& source, VQMemoryDIB& target, uint8_t alpha)
 
 }  // namespace
 
-VQStageActMapView::VQStageActMapView(VQAppThemeDoc& document)
-    : m_map(document, static_cast<VQActMapHost&>(*this)) {}
+VQStageActMapView::VQStageActMapView(VQAppThemeDoc& document) : m_map(document, static_cast<VQActMapHost&>(*this)) {}
 
 VQStageActMapView::~VQStageActMapView() { m_payload.reset(); }
 
@@ -123,8 +122,7 @@ void VQStageActMapView::PaintTransitionFrame(double scale, double alpha) {
     BlendPicture(m_mapFrame, m_frame, VQActMapGeometry::MapAlpha(alpha));
     const int32_t sourceWidth = m_snapshot.place.right - m_snapshot.place.left;
     const int32_t sourceHeight = m_snapshot.place.bottom - m_snapshot.place.top;
-    if (sourceWidth <= 0 || sourceHeight <= 0 ||
-        m_snapshot.rgb.size() < size_t(sourceWidth) * size_t(sourceHeight) * 3)
+    if (sourceWidth <= 0 || sourceHeight <= 0 || m_snapshot.rgb.size() < size_t(sourceWidth) * size_t(sourceHeight) * 3)
         return;
     // The stage's picture at the frame's scale, its aspect kept, centred in the area.
     const int32_t width = std::max(1, int32_t(std::lround(sourceWidth * scale)));

@@ -68,6 +68,24 @@ public:
     // The loop is idle: the stage toolbar's buttons take their commands' states.
     virtual void OnIdle() {}
 
+    // A drag of the Studio's own over the pane (a theme asset, an act): the format's name
+    // and the payload (a drag token of this process, nothing else is read); pane pixels.
+    // Each answers the drop effect (0 none, 1 copy, 2 move, 4 link).
+    virtual uint32_t OnDragEnter(const std::string& format, const void* data, size_t size, int32_t x, int32_t y,
+                                 uint32_t keyFlags) {
+        (void)format, (void)data, (void)size, (void)x, (void)y, (void)keyFlags;
+        return 0;
+    }
+    virtual uint32_t OnDragOver(int32_t x, int32_t y, uint32_t keyFlags) {
+        (void)x, (void)y, (void)keyFlags;
+        return 0;
+    }
+    virtual void OnDragLeave() {}
+    virtual uint32_t OnDrop(int32_t x, int32_t y) {
+        (void)x, (void)y;
+        return 0;
+    }
+
     // Lines "key value" for the window tests (the stage's place, the selection, the
     // newest undo step ...).
     virtual void WriteState(std::ostream& out) { (void)out; }

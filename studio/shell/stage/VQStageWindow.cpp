@@ -9,6 +9,7 @@
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/stage/VQPresentationCommands.h"
+#include "studio/document/stage/VQStageAssetDrop.h"
 #include "studio/shell/actmap/VQStageActMapView.h"
 #include "studio/shell/stage/VQStageLayout.h"
 #include "studio/shell/stage/VQStageOverlayPainter.h"
@@ -80,11 +81,13 @@ VQStageWindow::VQStageWindow(VQStudioStagePaneHost& parent, VQAppThemeDoc& docum
         FollowActMapMode();
     });
     m_actMap->SetBackground(m_background);
+    m_assetDrop = std::make_unique<VQStageAssetDrop>(*m_editor);
 }
 
 VQStageWindow::~VQStageWindow() {
     if (m_timerPeriod) m_parent.StopPaneTimer();
     m_actMap.reset();
+    m_assetDrop.reset();
     m_editor.reset();
 }
 
@@ -213,6 +216,7 @@ void VQStageWindow::CopyPixels(const VQRect& rect, uint8_t* rgb, size_t stride) 
                          PixelAt(rgb, stride, rect, stagePart.left, stagePart.top), stride);
     if (!playing)
         VQStageOverlayPainter::Paint(m_overlay, VQPoint(m_stage.left, m_stage.top), m_stage, rect, rgb, stride);
+    PaintContentTarget(rect, rgb, stride);
     // The stage's frame, just outside it.
     if (HasPixels(m_stage)) {
         const VQRect sides[] = {VQRect(m_stage.left - 1, m_stage.top - 1, m_stage.right + 1, m_stage.top),
@@ -238,6 +242,8 @@ void VQStageWindow::OnSize(int32_t width, int32_t height) {
 }
 
 void VQStageWindow::OnTimer() {
+    // A dragged asset's preview holds the picture still.
+    if (m_assetDrop->IsDragging()) return;
     VQPresentationRenderer* renderer = m_editor->GetRenderer();
     // A drag or a slider change in progress holds the picture still.
     if (renderer && !renderer->IsPaused() &&

@@ -24,6 +24,7 @@
 class VQAppThemeDoc;
 class VQPresentationRenderer;
 class VQStageActMapView;
+class VQStageAssetDrop;
 
 class VQStageWindow : public VQStudioStagePane, private VQStageHost, private VQFlashToolBarHost {
 public:
@@ -66,6 +67,12 @@ public:
     void OnDocumentChanged() override;
     void OnIdle() override;
     void WriteState(std::ostream& out) override;
+    // Theme assets dropped on the stage; acts (and anything in the act map) go to the map.
+    uint32_t OnDragEnter(const std::string& format, const void* data, size_t size, int32_t x, int32_t y,
+                         uint32_t keyFlags) override;
+    uint32_t OnDragOver(int32_t x, int32_t y, uint32_t keyFlags) override;
+    void OnDragLeave() override;
+    uint32_t OnDrop(int32_t x, int32_t y) override;
 
 private:
     // ---- VQStageHost ----
@@ -98,6 +105,8 @@ private:
     VQRect ActMapArea() const;
     void ActMapMouse(int32_t x, int32_t y, int event, bool leftDown, uint32_t keyFlags);
     void WriteActMapState(std::ostream& out);
+    // The outline of the content container a dragged asset would go into.
+    void PaintContentTarget(const VQRect& rect, uint8_t* rgb, size_t stride) const;
     int64_t NowMs() const;
 
     VQStudioStagePaneHost& m_parent;
@@ -122,4 +131,8 @@ private:
     bool m_toolbarPressed = false;
     uint64_t m_copiedPixels = 0;
     std::unique_ptr<VQStageActMapView> m_actMap;
+    std::unique_ptr<VQStageAssetDrop> m_assetDrop;
+    // The drag over the pane went to the act map (an act, or anything while it shows).
+    bool m_dragInActMap = false;
+    uint32_t m_dragEffect = 0;
 };

@@ -95,8 +95,7 @@ void VQAppTimelineToolbar::OnDocumentChanged() {
     // A document read again has a presentation of its own.
     if (m_timeline.GetPresentation() != m_document.GetPresentation())
         m_timeline.SetPresentation(m_document.GetPresentation());
-    else if (!m_timeline.IsCaptured())
-        m_timeline.Refresh();
+    else if (!m_timeline.IsCaptured()) m_timeline.Refresh();
     Redraw();
 }
 

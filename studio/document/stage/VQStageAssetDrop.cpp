@@ -9,13 +9,13 @@
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "player/display/VQPlayerMovieClip.h"
-#include "script/player/VQRenderActionDisplayObject.h"
 #include "presentation/data/VQActionGeneralData.h"
 #include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/renderer/VQThemeProtocol.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "presentation/studio/VQCPresentationPointAction.h"
+#include "script/player/VQRenderActionDisplayObject.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/drag/VQDragPayloads.h"
 #include "studio/document/stage/VQStageEditor.h"
@@ -68,8 +68,7 @@ bool VQStageAssetDrop::CanDropOnCurrentScene() const {
     return p->GetCurrentPoint() != p->GetCurrentLayout()->GetPointByIndex(0);
 }
 
-uint32_t VQStageAssetDrop::OnDragEnter(std::string_view format, const void* data, size_t size,
-                                       const VQPoint& point) {
+uint32_t VQStageAssetDrop::OnDragEnter(std::string_view format, const void* data, size_t size, const VQPoint& point) {
     if (m_editor.IsPresentationPlaying()) m_editor.OnStopPlayback();
     Clear();
     if (!CanDropOnCurrentScene() || format != VQDragPayloads::kThemeAssetFormat) return kEffectNone;
@@ -207,8 +206,8 @@ bool VQStageAssetDrop::AddActor(const VQPoint&) {
     const double droppedX = m_preview->GetX(), droppedY = m_preview->GetY();
     VQUndoTransaction step(VQString::Formatted(kAddActorStep, m_dragged->GetName().c_str()).c_str());
     RemovePreview();
-    VQCPresentationPointAction* action = p->AddActorAction(
-        id, m_dragged, VQString(VQThemeNames::kAddActor), VQString::Formatted(VQThemeNames::kActorNameFormat, id), 0);
+    VQCPresentationPointAction* action = p->AddActorAction(id, m_dragged, VQString(VQThemeNames::kAddActor),
+                                                           VQString::Formatted(VQThemeNames::kActorNameFormat, id), 0);
     if (!action) return false;
     {
         VQUndoRecordingSuspender quiet;
@@ -248,8 +247,8 @@ bool VQStageAssetDrop::AddSound() {
     const int32_t id = m_previewId;
     RemovePreview();
     VQUndoTransaction step(VQString::Formatted(kAddSoundStep, m_dragged->GetName().c_str()).c_str());
-    VQCPresentationPointAction* action = p->AddActorAction(
-        id, m_dragged, VQString(VQThemeNames::kAddSound), VQString::Formatted(VQThemeNames::kActorNameFormat, id), 0);
+    VQCPresentationPointAction* action = p->AddActorAction(id, m_dragged, VQString(VQThemeNames::kAddSound),
+                                                           VQString::Formatted(VQThemeNames::kActorNameFormat, id), 0);
     if (!action) return false;
     action->SetPosition(kOffStage, kOffStage);
     p->SendActorToBack(id);

@@ -171,9 +171,9 @@ TEST_F(StageAssetDrop, PayloadsThatAreNoLiveTokenOfThisProcessAreRefused) {
         EXPECT_EQ(window->OnDragEnter(format, forged.data(), forged.size(), at.x, at.y, 0), 0u);
         EXPECT_EQ(window->OnDragEnter(format, shortPayload.data(), shortPayload.size(), at.x, at.y, 0), 0u);
         // The asset's token in another format names nothing there.
-        EXPECT_EQ(window->OnDragEnter(std::string(VQDragPayloads::kSectionFormat), stale.data(), stale.size(), at.x,
-                                      at.y, 0),
-                  0u);
+        EXPECT_EQ(
+            window->OnDragEnter(std::string(VQDragPayloads::kSectionFormat), stale.data(), stale.size(), at.x, at.y, 0),
+            0u);
     }
     // The drag ended: its token names nothing any more.
     EXPECT_EQ(window->OnDragEnter(format, stale.data(), stale.size(), at.x, at.y, 0), 0u);

@@ -172,6 +172,13 @@ public:
         (void)host;
         return nullptr;
     }
+    // The sequence-action timeline of the open document's current scene in the frame's
+    // pane for it; null with no document or a slot without one. It goes before the
+    // document closes.
+    virtual std::unique_ptr<VQStudioStagePane> MakeTimelinePane(VQStudioStagePaneHost& host) {
+        (void)host;
+        return nullptr;
+    }
 };
 
 // Makes the program's document slot over the program's services.

@@ -37,6 +37,10 @@ public:
     }
     // What the stage toolbar's face reads as the player's version.
     virtual std::string GetPlayerVersionText() const { return {}; }
+    // One line of text drawn over the pane at x, y (pane pixels) in 0xRRGGBB; empty for none.
+    virtual void SetPaneText(const std::string& text, int32_t x, int32_t y, uint32_t rgb) {
+        (void)text, (void)x, (void)y, (void)rgb;
+    }
 };
 
 // An item of the stage's context menu: its command (0 a separator), its text with the
@@ -81,6 +85,24 @@ public:
     // The context menu asked for at a point of the pane (the pointer's, or the middle for
     // the menu key): the press selects what it is on; the items to show (none: no menu).
     virtual std::vector<VQStudioStageMenuItem> OnContextMenu(int32_t, int32_t) { return {}; }
+
+    // A drag of the Studio's own over the pane (a theme asset, an act): the format's name
+    // and the payload (a drag token of this process, nothing else is read); pane pixels.
+    // Each answers the drop effect (0 none, 1 copy, 2 move, 4 link).
+    virtual uint32_t OnDragEnter(const std::string& format, const void* data, size_t size, int32_t x, int32_t y,
+                                 uint32_t keyFlags) {
+        (void)format, (void)data, (void)size, (void)x, (void)y, (void)keyFlags;
+        return 0;
+    }
+    virtual uint32_t OnDragOver(int32_t x, int32_t y, uint32_t keyFlags) {
+        (void)x, (void)y, (void)keyFlags;
+        return 0;
+    }
+    virtual void OnDragLeave() {}
+    virtual uint32_t OnDrop(int32_t x, int32_t y) {
+        (void)x, (void)y;
+        return 0;
+    }
 
     // Lines "key value" for the window tests (the stage's place, the selection, the
     // newest undo step ...).

@@ -143,6 +143,11 @@ inline constexpr uint32_t kPlayFromCurrentScene = 33283, kNextScene = 33284, kPr
                           kPreviousAct = 33711, kNextAct = 33713;
 inline constexpr uint32_t kPlayFromBeginning = 33282, kStopPlayback = 33288, kPlayCurrentScene = 33276;
 }  // namespace VQPlaybackCommands
+// The stage's two modes (the scene, the act map) and the act map's act commands.
+namespace VQActMapCommands {
+inline constexpr uint32_t kSceneEditMode = 33390, kLayoutEditMode = 33391, kInsertNewAct = 33392,
+                          kRemoveSelectedAct = 33393;
+}  // namespace VQActMapCommands
 namespace VQPreviewCommands {
 inline constexpr uint32_t kAddActor = 33261, kRemoveActor = 33262, kExchangeContent = 33266, kToggleSound = 33272,
                           kClear = 33315, kImportMedia = 33665, kAddContent = 33708, kNextCustomAction = 33709,

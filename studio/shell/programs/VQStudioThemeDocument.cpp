@@ -19,6 +19,7 @@
 #include "studio/shell/ribbon/VQRibbonThemeCategories.h"
 #include "studio/shell/stage/VQStageWindow.h"
 #include "studio/shell/themes/VQThemeIndex.h"
+#include "studio/shell/timeline/VQAppTimelineToolbar.h"
 
 namespace {
 
@@ -358,6 +359,10 @@ public:
             m_services.ShowOneTimeNotice(flagBit, text.ToUtf8(), VQMessageIcon::kInformation);
         });
         return stage;
+    }
+    std::unique_ptr<VQStudioStagePane> MakeTimelinePane(VQStudioStagePaneHost& host) override {
+        if (!m_document || !m_document->GetPresentation()) return nullptr;
+        return std::make_unique<VQAppTimelineToolbar>(host, *m_document);
     }
 
 private:

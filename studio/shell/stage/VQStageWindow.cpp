@@ -9,6 +9,8 @@
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/stage/VQPresentationCommands.h"
+#include "studio/document/stage/VQStageAssetDrop.h"
+#include "studio/shell/actmap/VQStageActMapView.h"
 #include "studio/shell/stage/VQStageLayout.h"
 #include "studio/shell/stage/VQStageOverlayPainter.h"
 #include "studio/shell/stage/VQStagePixels.h"
@@ -71,10 +73,21 @@ VQStageWindow::VQStageWindow(VQStudioStagePaneHost& parent, VQAppThemeDoc& docum
     m_toolbar.SetBackgroundColor(m_background);
     m_editor->RefreshStage(false);
     m_editor->TakeRedraw();
+    m_actMap = std::make_unique<VQStageActMapView>(document);
+    m_actMap->SetPresenter([this](const VQRect& area) { m_parent.RepaintPane(area); });
+    m_actMap->SetNoticeHandler([this](uint32_t flagBit, const VQString& text) { ShowOneTimeNotice(0, flagBit, text); });
+    m_actMap->SetLeaveHandler([this] {
+        m_editor->LeaveActMap();
+        FollowActMapMode();
+    });
+    m_actMap->SetBackground(m_background);
+    m_assetDrop = std::make_unique<VQStageAssetDrop>(*m_editor);
 }
 
 VQStageWindow::~VQStageWindow() {
     if (m_timerPeriod) m_parent.StopPaneTimer();
+    m_actMap.reset();
+    m_assetDrop.reset();
     m_editor.reset();
 }
 
@@ -83,6 +96,7 @@ int64_t VQStageWindow::NowMs() const { return m_clock.NowNanoseconds() / 1000000
 void VQStageWindow::SetBackground(uint32_t rgb) {
     if (rgb == m_background) return;
     m_background = rgb;
+    m_actMap->SetBackground(rgb);
     m_toolbar.SetBackgroundColor(m_editor->IsPresentationPlaying() ? PlayingBackground(rgb) : rgb);
     m_parent.RepaintPane(VQRect(0, 0, m_width, m_height));
 }
@@ -186,6 +200,14 @@ void VQStageWindow::CopyPixels(const VQRect& rect, uint8_t* rgb, size_t stride) 
     if (!HasPixels(rect)) return;
     m_copiedPixels += uint64_t(rect.right - rect.left) * uint64_t(rect.bottom - rect.top);
     const bool playing = m_editor->IsPresentationPlaying();
+    if (m_actMap->IsDrawing()) {
+        m_actMap->CopyPixels(rect, rgb, stride);
+        const VQRect toolbarPart = Intersect(rect, m_toolbarRect);
+        if (HasPixels(toolbarPart))
+            m_toolbar.CopyPixels(Moved(toolbarPart, -m_toolbarRect.left, -m_toolbarRect.top),
+                                 PixelAt(rgb, stride, rect, toolbarPart.left, toolbarPart.top), stride);
+        return;
+    }
     FillRows(rect, rect, playing ? PlayingBackground(m_background) : m_background, rgb, stride);
     const VQRect stagePart = Intersect(rect, m_stage);
     VQPresentationRenderer* renderer = m_editor->GetRenderer();
@@ -194,6 +216,7 @@ void VQStageWindow::CopyPixels(const VQRect& rect, uint8_t* rgb, size_t stride) 
                          PixelAt(rgb, stride, rect, stagePart.left, stagePart.top), stride);
     if (!playing)
         VQStageOverlayPainter::Paint(m_overlay, VQPoint(m_stage.left, m_stage.top), m_stage, rect, rgb, stride);
+    PaintContentTarget(rect, rgb, stride);
     // The stage's frame, just outside it.
     if (HasPixels(m_stage)) {
         const VQRect sides[] = {VQRect(m_stage.left - 1, m_stage.top - 1, m_stage.right + 1, m_stage.top),
@@ -214,10 +237,13 @@ void VQStageWindow::OnSize(int32_t width, int32_t height) {
     m_width = width;
     m_height = height;
     Layout();
+    m_actMap->Recalc(ActMapArea());
     m_parent.RepaintPane(VQRect(0, 0, m_width, m_height));
 }
 
 void VQStageWindow::OnTimer() {
+    // A dragged asset's preview holds the picture still.
+    if (m_assetDrop->IsDragging()) return;
     VQPresentationRenderer* renderer = m_editor->GetRenderer();
     // A drag or a slider change in progress holds the picture still.
     if (renderer && !renderer->IsPaused() &&
@@ -238,6 +264,10 @@ void VQStageWindow::OnMouse(int32_t x, int32_t y, int event, bool leftDown, uint
     if (m_toolbarPressed || (overToolbar && !m_editor->IsMouseCaptured() && !leftDown)) {
         m_toolbar.OnMouse(x - m_toolbarRect.left, y - m_toolbarRect.top, event, leftDown);
         if (event == kUp) m_toolbarPressed = false;
+        return;
+    }
+    if (m_actMap->IsShown()) {
+        ActMapMouse(x, y, event, leftDown, keyFlags);
         return;
     }
     const VQPoint point(x - m_stage.left, y - m_stage.top);
@@ -263,6 +293,11 @@ void VQStageWindow::OnMouse(int32_t x, int32_t y, int event, bool leftDown, uint
 }
 
 void VQStageWindow::OnKey(uint16_t virtualKey, uint16_t character, bool down, uint32_t keyFlags) {
+    if (down && m_actMap->OnKeyDown(virtualKey)) {
+        m_parent.RepaintPane(ActMapArea());
+        m_parent.RefreshCommandStates();
+        return;
+    }
     if (down)
         m_editor->OnKeyDown(virtualKey, character, keyFlags & (VQStageEditor::kKeyShift | VQStageEditor::kKeyControl));
     else m_editor->OnKeyUp(virtualKey, character);
@@ -275,13 +310,21 @@ std::optional<std::pair<bool, bool>> VQStageWindow::GetCommandState(uint32_t com
         const VQCPresentation* p = m_editor->GetPresentation();
         return std::make_pair(p != nullptr && !m_editor->IsPresentationPlaying(), p && p->GetOperatingMode() == mode);
     }
+    if (VQStageActMapView::IsActCommand(command)) return m_actMap->GetCommandState(command);
     if (!VQStageEditor::FindCommand(command)) return std::nullopt;
     return std::make_pair(m_editor->IsCommandEnabled(command), m_editor->IsCommandChecked(command));
 }
 
 bool VQStageWindow::RunCommand(uint32_t command) {
     if (const int32_t mode = ModeOfStep(command)) return SetOperatingMode(mode);
+    if (VQStageActMapView::IsActCommand(command)) {
+        if (!m_actMap->RunCommand(command)) return false;
+        m_parent.RepaintPane(ActMapArea());
+        m_parent.RefreshCommandStates();
+        return true;
+    }
     if (!m_editor->RunCommand(command)) return false;
+    FollowActMapMode();
     AfterEditorEvent(false);
     RepaintStage();
     m_parent.RefreshCommandStates();
@@ -292,6 +335,7 @@ bool VQStageWindow::SetOperatingMode(int32_t mode) {
     const VQCPresentation* p = m_editor->GetPresentation();
     if (!p || m_editor->IsPresentationPlaying()) return false;
     if (!VQPresentationCommands::SetEditMode(m_document, mode, m_editor.get())) return false;
+    FollowActMapMode();
     AfterEditorEvent(false);
     RepaintStage();
     m_parent.RefreshCommandStates();
@@ -304,6 +348,7 @@ void VQStageWindow::OnDocumentChanged() {
     m_editor->TakeRedraw();
     Layout();
     RenderPending();
+    m_actMap->Recalc(ActMapArea());
     m_parent.RepaintPane(VQRect(0, 0, m_width, m_height));
     UpdateTimer();
 }
@@ -338,6 +383,7 @@ void VQStageWindow::WriteState(std::ostream& out) {
         out << "stage-tool-" << command << " " << (rect.left + rect.right) / 2 + m_toolbarRect.left << " "
             << (rect.top + rect.bottom) / 2 + m_toolbarRect.top << "\n";
     const std::vector<VQString> undo = m_document.GetUndoNames();
+    WriteActMapState(out);
     out << "stage-undo " << undo.size() << " " << (undo.empty() ? std::string("-") : undo.front().ToUtf8()) << "\n";
 }
 

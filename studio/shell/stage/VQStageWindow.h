@@ -23,6 +23,8 @@
 
 class VQAppThemeDoc;
 class VQPresentationRenderer;
+class VQStageActMapView;
+class VQStageAssetDrop;
 
 class VQStageWindow : public VQStudioStagePane, private VQStageHost, private VQFlashToolBarHost {
 public:
@@ -44,6 +46,8 @@ public:
     // The stage's place in the pane (pixels, right and bottom outside).
     const VQRect& GetStageRect() const { return m_stage; }
     VQFlashToolBar& GetToolBar() { return m_toolbar; }
+    // The act map shown in place of the scene while the editor is in its mode.
+    VQStageActMapView& GetActMap() { return *m_actMap; }
     // Whether the timer runs, and its period.
     bool IsTimerRunning() const { return m_timerPeriod != 0; }
     uint32_t GetTimerPeriod() const { return m_timerPeriod; }
@@ -64,6 +68,12 @@ public:
     void OnIdle() override;
     std::vector<VQStudioStageMenuItem> OnContextMenu(int32_t x, int32_t y) override;
     void WriteState(std::ostream& out) override;
+    // Theme assets dropped on the stage; acts (and anything in the act map) go to the map.
+    uint32_t OnDragEnter(const std::string& format, const void* data, size_t size, int32_t x, int32_t y,
+                         uint32_t keyFlags) override;
+    uint32_t OnDragOver(int32_t x, int32_t y, uint32_t keyFlags) override;
+    void OnDragLeave() override;
+    uint32_t OnDrop(int32_t x, int32_t y) override;
 
 private:
     // ---- VQStageHost ----
@@ -90,6 +100,15 @@ private:
     void AfterEditorEvent(bool partial);
     void RepaintStage();
     void UpdateTimer();
+    // ---- the act map in place of the scene ----
+    // The map comes or goes (with its transition) when the editor's mode changed.
+    void FollowActMapMode();
+    // The pane less the toolbar's strip.
+    VQRect ActMapArea() const;
+    void ActMapMouse(int32_t x, int32_t y, int event, bool leftDown, uint32_t keyFlags);
+    void WriteActMapState(std::ostream& out);
+    // The outline of the content container a dragged asset would go into.
+    void PaintContentTarget(const VQRect& rect, uint8_t* rgb, size_t stride) const;
     int64_t NowMs() const;
 
     VQStudioStagePaneHost& m_parent;
@@ -113,4 +132,9 @@ private:
     // The pointer went down over the toolbar: it gets the moves until the button is up.
     bool m_toolbarPressed = false;
     uint64_t m_copiedPixels = 0;
+    std::unique_ptr<VQStageActMapView> m_actMap;
+    std::unique_ptr<VQStageAssetDrop> m_assetDrop;
+    // The drag over the pane went to the act map (an act, or anything while it shows).
+    bool m_dragInActMap = false;
+    uint32_t m_dragEffect = 0;
 };

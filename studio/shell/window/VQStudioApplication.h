@@ -209,6 +209,8 @@ private:
     // The document's frame goes, the stage first.
     void CloseThemeFrame();
     VQStudioStagePane* GetStagePane() const { return m_stage ? m_stage->GetPane() : nullptr; }
+    VQStudioStagePane* GetTimelinePane() const { return m_timeline ? m_timeline->GetPane() : nullptr; }
+    void AttachTimeline();
     // The stage is on screen: the Authoring workspace shows the frame on its stage page.
     bool IsStageShown() const;
     // The stage around the picture takes the look's background.
@@ -268,6 +270,8 @@ private:
     std::unique_ptr<VQAppThemeFrame> m_themeFrame;
     // The stage editor in the frame's stage page (the page owns it); null without.
     VQStudioStagePageHost* m_stage = nullptr;
+    // The timeline in the frame's pane for it, beside the stage.
+    VQStudioStagePageHost* m_timeline = nullptr;
     // The look the document's view draws with (m_look's, kept for the view's reference).
     const VQVisualManager* m_viewLook = nullptr;
 };

@@ -142,6 +142,7 @@ void VQStudioApplication::ReplayDocumentStep(bool undo) {
     if (undo) m_document->Undo();
     else m_document->Redo();
     if (VQStudioStagePane* stage = GetStagePane()) stage->OnDocumentChanged();
+    if (VQStudioStagePane* timeline = GetTimelinePane()) timeline->OnDocumentChanged();
     // An undone mode step takes its workspace back with it.
     if (m_themeFrame && m_document->IsOpen() && m_document->GetOperatingMode() != modeBefore)
         m_themeFrame->ApplyEditModeWorkspace(true);
@@ -194,6 +195,7 @@ void VQStudioApplication::ShowStageStatusPanes(bool show) {
 void VQStudioApplication::OnThemeApplied() {
     // The document's renderer is a new one.
     if (VQStudioStagePane* stage = GetStagePane()) stage->OnDocumentChanged();
+    if (VQStudioStagePane* timeline = GetTimelinePane()) timeline->OnDocumentChanged();
     UpdateTitle();
     if (m_ribbon) m_ribbon->WakeCaption();
     WriteTestState();

@@ -10,6 +10,8 @@ void VQStudioApplication::AttachStage() {
     auto host = std::make_unique<VQStudioStagePageHost>(view.GetPageWindow(VQAppThemeView::kStagePage), *m_frame,
                                                         m_version.PlayerVersionText(), [this] {
                                                             if (m_ribbon) m_ribbon->WakeCaption();
+                                                            if (VQStudioStagePane* timeline = GetTimelinePane())
+                                                                timeline->OnDocumentChanged();
                                                             UpdateTitle();
                                                             WriteTestState();
                                                         });
@@ -23,11 +25,30 @@ void VQStudioApplication::AttachStage() {
     m_stage = host.get();
     view.SetPageContent(VQAppThemeView::kStagePage, std::move(host));
     ShowStageBackground();
+    AttachTimeline();
+}
+
+void VQStudioApplication::AttachTimeline() {
+    auto host = std::make_unique<VQStudioStagePageHost>(m_themeFrame->GetPaneWindow(VQAppThemeFrame::Pane::timeline),
+                                                        *m_frame, std::string(), [this] {
+                                                            // The timeline's edits show on the stage.
+                                                            if (VQStudioStagePane* stage = GetStagePane())
+                                                                stage->OnDocumentChanged();
+                                                            UpdateTitle();
+                                                            WriteTestState();
+                                                        });
+    std::unique_ptr<VQStudioStagePane> pane = m_document->MakeTimelinePane(*host);
+    if (!pane) return;
+    host->Attach(std::move(pane));
+    m_timeline = host.get();
+    m_themeFrame->SetPaneContent(VQAppThemeFrame::Pane::timeline, std::move(host));
 }
 
 void VQStudioApplication::DetachStage() {
     if (!m_stage) return;
     m_stage = nullptr;
+    if (m_timeline && m_themeFrame) m_themeFrame->SetPaneContent(VQAppThemeFrame::Pane::timeline, nullptr);
+    m_timeline = nullptr;
     if (m_themeFrame) m_themeFrame->GetView().SetPageContent(VQAppThemeView::kStagePage, nullptr);
 }
 

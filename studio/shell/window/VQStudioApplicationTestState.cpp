@@ -73,5 +73,11 @@ void VQStudioApplication::WriteTestState() const {
         out << "stage-place " << paneX - screenX << " " << paneY - screenY << "\n";
         pane->WriteState(out);
     }
+    if (VQStudioStagePane* timeline = GetTimelinePane()) {
+        int32_t paneX = 0, paneY = 0;
+        m_timeline->GetScreenPosition(paneX, paneY);
+        out << "timeline-place " << paneX - screenX << " " << paneY - screenY << "\n";
+        timeline->WriteState(out);
+    }
     m_probe.WriteState(out.str());
 }

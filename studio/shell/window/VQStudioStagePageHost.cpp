@@ -128,6 +128,10 @@ void VQStudioStagePageHost::SetPaneCursor(int32_t cursorId) {
     else m_control->SetPointer(StagePointerOf(cursorId));
 }
 
+void VQStudioStagePageHost::SetPaneText(const std::string& text, int32_t x, int32_t y, uint32_t rgb) {
+    m_control->SetOverlayText(text, x, y, rgb);
+}
+
 void VQStudioStagePageHost::PostCommand(uint32_t command) { m_frame.PostCommand(command); }
 
 void VQStudioStagePageHost::RefreshCommandStates() {

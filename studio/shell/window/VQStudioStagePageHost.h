@@ -48,6 +48,7 @@ public:
     }
     // The ribbon's contextual categories the stage shows and hides go to handler.
     void SetCategoryHandler(std::function<void(int32_t id, bool show)> handler) { m_categories = std::move(handler); }
+    void SetPaneText(const std::string& text, int32_t x, int32_t y, uint32_t rgb) override;
 
 private:
     // ---- VQToolkitPixelClient ----

@@ -1,0 +1,182 @@
+// Theme assets dropped on the stage window, over a theme file of the sample theme with its
+// actors analysed (the kind of theme an author installs): the preview follows the pointer,
+// the drop adds the actor where it was let go as one undo step, a drag that leaves puts
+// the stage back, and payloads that are no live drag token of this process are refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "assets/tests/sample_theme_support.h"
+#include "player/display/VQPlayerMovieClip.h"
+#include "player/display/VQRenderDisplayList.h"
+#include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/natives/VQRenderActionMovieClipEx.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/studio/VQCPresentation.h"
+#include "resources/studio/VQStudioResources.h"
+#include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/document/document/VQDocumentHost.h"
+#include "studio/document/drag/VQDragPayloads.h"
+#include "studio/document/stage/VQStageAssetDrop.h"
+#include "studio/document/theme/VQThemeFile.h"
+#include "studio/shell/stage/VQStageWindow.h"
+#include "studio/shell/tests/shell_test_folder.h"
+
+namespace stage_asset_drop {
+
+class QuietPaneHost : public VQStudioStagePaneHost {
+public:
+    void RepaintPane(const VQRect&) override {}
+    void StartPaneTimer(uint32_t) override {}
+    void StopPaneTimer() override {}
+    void SetPaneCursor(int32_t) override {}
+    void PostCommand(uint32_t) override {}
+};
+
+struct StageAssetDrop : sample_theme::SampleThemeSuite<StageAssetDrop> {
+    void SetUp() override {
+        SampleThemeSuite::SetUp();
+        if (IsSkipped()) return;
+        VQStudioResources::Register();
+        const std::string file = folder / "Actors.vqct";
+        VQFileException error;
+        ASSERT_TRUE(VQThemeFile::Write(VQString::FromUtf8(file), Theme(), nullptr, nullptr, &error)) << error.what();
+        doc = std::make_unique<VQAppThemeDoc>(documentHost);
+        ASSERT_TRUE(doc->LoadThemeFile(VQString::FromUtf8(file), false, true));
+        ASSERT_TRUE(doc->GetPresentation()->SetOperatingMode(VQCPresentation::kModePresentation));
+        window = std::make_unique<VQStageWindow>(paneHost, *doc);
+        window->OnSize(1000, 700);
+    }
+    void TearDown() override {
+        window.reset();
+        doc.reset();
+    }
+    // A scene of the act after its own first entry (which takes no actors).
+    void GoToASceneOfItsOwn() {
+        window->GetEditor().OnAddScene();
+        ASSERT_TRUE(VQStageAssetDrop(window->GetEditor()).CanDropOnCurrentScene());
+    }
+    VQCAsset* DocumentAsset(const char* symbol) const {
+        return doc->GetTheme()->FindBySymbolName(VQString::FromUtf8(symbol));
+    }
+    size_t UndoCount() const { return doc->GetUndoNames().size(); }
+    std::vector<uint8_t> StagePixels() {
+        const VQRect r = window->GetStageRect();
+        std::vector<uint8_t> rgb(size_t(r.right - r.left) * size_t(r.bottom - r.top) * 3);
+        window->CopyPixels(r, rgb.data(), size_t(r.right - r.left) * 3);
+        return rgb;
+    }
+    VQPoint OnPane(int32_t stageX, int32_t stageY) const {
+        return VQPoint(window->GetStageRect().left + stageX, window->GetStageRect().top + stageY);
+    }
+    // The actors of the presentation clip (their "VQA<id>" clips).
+    size_t ActorCount() const {
+        size_t n = 0;
+        for (auto* e = doc->GetRenderer()->GetPresentationClip()->GetChildren().GetHead(); e; e = e->next) {
+            VQString path;
+            e->instance->GetPath(path);
+            n += path.Find(u".VQA") >= 0 ? 1 : 0;
+        }
+        return n;
+    }
+
+    ShellTestFolder folder;
+    VQDocumentHost documentHost;
+    QuietPaneHost paneHost;
+    std::unique_ptr<VQAppThemeDoc> doc;
+    std::unique_ptr<VQStageWindow> window;
+};
+
+}  // namespace stage_asset_drop
+
+using namespace stage_asset_drop;
+
+TEST_F(StageAssetDrop, ADroppedDesignElementIsANewActorWhereItWasLetGoAsOneStep) {
+    GoToASceneOfItsOwn();
+    VQCAsset* element = DocumentAsset("PlainTitle");
+    ASSERT_NE(element, nullptr);
+    const std::unique_ptr<VQDragTokenEntry> payload = VQDragPayloads::OfferThemeAsset(element);
+    const VQDragToken::Bytes bytes = payload->Bytes();
+    const size_t steps = UndoCount(), actors = ActorCount();
+    const VQPoint enter = OnPane(100, 100), drop = OnPane(300, 200);
+    ASSERT_EQ(window->OnDragEnter(std::string(VQDragPayloads::kThemeAssetFormat), bytes.data(), bytes.size(), enter.x,
+                                  enter.y, 0),
+              1u);
+    // The preview is on the stage while the drag runs, and nothing is recorded yet.
+    EXPECT_EQ(ActorCount(), actors + 1);
+    EXPECT_EQ(window->OnDragOver(drop.x, drop.y, 0), 1u);
+    EXPECT_EQ(UndoCount(), steps);
+    ASSERT_EQ(window->OnDrop(drop.x, drop.y), 1u);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Add Actor: " + element->GetName().ToUtf8());
+    // The new actor stands where it was let go, and is selected.
+    EXPECT_EQ(ActorCount(), actors + 1);
+    const int32_t id = window->GetEditor().GetSelectedActorId();
+    ASSERT_NE(id, -1);
+    VQPlayerMovieClip* actor = doc->GetRenderer()->FindActorClip(id);
+    ASSERT_NE(actor, nullptr);
+    actor->EnsureBounds();
+    const VQRect r = actor->GetGlobalRect();
+    const VQPoint centre = doc->GetRenderer()->StageToView(VQPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    EXPECT_NEAR(centre.x, 300, 3);
+    EXPECT_NEAR(centre.y, 200, 3);
+    // The undo takes it away again.
+    doc->OnUndo(-1);
+    window->OnDocumentChanged();
+    EXPECT_EQ(ActorCount(), actors);
+}
+
+TEST_F(StageAssetDrop, ADragThatLeavesTakesItsPreviewAwayAndTheFirstEntryTakesNothing) {
+    VQCAsset* element = DocumentAsset("_VQImageActor");
+    ASSERT_NE(element, nullptr);
+    const std::unique_ptr<VQDragTokenEntry> payload = VQDragPayloads::OfferThemeAsset(element);
+    const VQDragToken::Bytes bytes = payload->Bytes();
+    const std::string format(VQDragPayloads::kThemeAssetFormat);
+    const VQPoint at = OnPane(200, 150);
+    // The act's own first entry takes no drop.
+    VQCPresentation* p = doc->GetPresentation();
+    window->GetEditor().GoToScene(p->GetCurrentLayout(), p->GetCurrentLayout()->GetPointByIndex(0));
+    ASSERT_EQ(p->GetCurrentPointIndex(), 0);
+    EXPECT_EQ(window->OnDragEnter(format, bytes.data(), bytes.size(), at.x, at.y, 0), 0u);
+    window->OnDragLeave();
+
+    GoToASceneOfItsOwn();
+    const std::vector<uint8_t> before = StagePixels();
+    const size_t steps = UndoCount(), actors = ActorCount();
+    ASSERT_EQ(window->OnDragEnter(format, bytes.data(), bytes.size(), at.x, at.y, 0), 1u);
+    // The preview is on the stage while the drag runs.
+    EXPECT_EQ(ActorCount(), actors + 1);
+    window->OnDragLeave();
+    EXPECT_EQ(ActorCount(), actors);
+    EXPECT_TRUE(StagePixels() == before);
+    EXPECT_EQ(UndoCount(), steps);
+}
+
+TEST_F(StageAssetDrop, PayloadsThatAreNoLiveTokenOfThisProcessAreRefused) {
+    GoToASceneOfItsOwn();
+    VQCAsset* element = DocumentAsset("PlainTitle");
+    ASSERT_NE(element, nullptr);
+    const std::string format(VQDragPayloads::kThemeAssetFormat);
+    const VQPoint at = OnPane(200, 150);
+    const size_t actors = ActorCount();
+    VQDragToken::Bytes stale;
+    {
+        const std::unique_ptr<VQDragTokenEntry> payload = VQDragPayloads::OfferThemeAsset(element);
+        stale = payload->Bytes();
+        VQDragToken::Bytes forged = stale;
+        forged[forged.size() - 1] ^= 0x5A;
+        const std::vector<uint8_t> shortPayload(stale.begin(), stale.end() - 1);
+        EXPECT_EQ(window->OnDragEnter(format, forged.data(), forged.size(), at.x, at.y, 0), 0u);
+        EXPECT_EQ(window->OnDragEnter(format, shortPayload.data(), shortPayload.size(), at.x, at.y, 0), 0u);
+        // The asset's token in another format names nothing there.
+        EXPECT_EQ(
+            window->OnDragEnter(std::string(VQDragPayloads::kSectionFormat), stale.data(), stale.size(), at.x, at.y, 0),
+            0u);
+    }
+    // The drag ended: its token names nothing any more.
+    EXPECT_EQ(window->OnDragEnter(format, stale.data(), stale.size(), at.x, at.y, 0), 0u);
+    EXPECT_EQ(window->OnDrop(at.x, at.y), 0u);
+    EXPECT_EQ(ActorCount(), actors);
+}

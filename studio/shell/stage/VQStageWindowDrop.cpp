@@ -1,0 +1,102 @@
+// Drags over the stage window: theme assets dropped on the scene (their preview follows
+// the pointer, a content container under it is outlined); an act, or anything while the
+// act map shows, goes to the act map (an act entering the stage brings the map up).
+#include "presentation/renderer/VQPresentationRenderer.h"
+#include "studio/document/drag/VQDragPayloads.h"
+#include "studio/document/stage/VQStageAssetDrop.h"
+#include "studio/shell/actmap/VQStageActMapView.h"
+#include "studio/shell/stage/VQStageWindow.h"
+
+namespace {
+
+constexpr uint32_t kOutlineRgb = 0xFF0000;
+
+}  // namespace
+
+uint32_t VQStageWindow::OnDragEnter(const std::string& format, const void* data, size_t size, int32_t x, int32_t y,
+                                    uint32_t keyFlags) {
+    m_dragInActMap = false;
+    m_dragEffect = 0;
+    if (!m_actMap->IsShown() && format == VQDragPayloads::kSectionFormat && VQDragPayloads::ReadSection(data, size) &&
+        m_editor->CanEnterActMap()) {
+        m_editor->EnterActMap();
+        FollowActMapMode();
+    }
+    if (m_actMap->IsShown()) {
+        const VQRect& area = m_actMap->GetArea();
+        VQActMap& map = m_actMap->GetMap();
+        if (!map.OnDropEnter(format, data, size)) return 0;
+        m_dragInActMap = true;
+        m_dragEffect = map.OnDropOver(keyFlags, VQPoint(x - area.left, y - area.top));
+        m_actMap->Recalc(area);
+        m_parent.RepaintPane(area);
+        return m_dragEffect;
+    }
+    m_dragEffect = m_assetDrop->OnDragEnter(format, data, size, VQPoint(x - m_stage.left, y - m_stage.top));
+    if (VQPresentationRenderer* renderer = m_editor->GetRenderer(); renderer && m_assetDrop->IsDragging())
+        renderer->RenderAll();
+    AfterEditorEvent(false);
+    RepaintStage();
+    return m_dragEffect;
+}
+
+uint32_t VQStageWindow::OnDragOver(int32_t x, int32_t y, uint32_t keyFlags) {
+    if (m_dragInActMap) {
+        const VQRect& area = m_actMap->GetArea();
+        m_dragEffect = m_actMap->GetMap().OnDropOver(keyFlags, VQPoint(x - area.left, y - area.top));
+        m_actMap->Recalc(area);
+        m_parent.RepaintPane(area);
+        return m_dragEffect;
+    }
+    m_dragEffect = m_assetDrop->OnDragOver(VQPoint(x - m_stage.left, y - m_stage.top));
+    // The preview moved: the stage is put on screen at once.
+    if (VQPresentationRenderer* renderer = m_editor->GetRenderer(); renderer && m_assetDrop->IsDragging())
+        renderer->RenderAll();
+    RepaintStage();
+    return m_dragEffect;
+}
+
+void VQStageWindow::OnDragLeave() {
+    if (m_dragInActMap) {
+        m_actMap->GetMap().OnDropLeave();
+        m_dragInActMap = false;
+        m_parent.RepaintPane(m_actMap->GetArea());
+        return;
+    }
+    m_assetDrop->OnDragLeave();
+    RepaintStage();
+}
+
+uint32_t VQStageWindow::OnDrop(int32_t x, int32_t y) {
+    uint32_t effect = 0;
+    if (m_dragInActMap) {
+        m_dragInActMap = false;
+        const VQRect& area = m_actMap->GetArea();
+        if (m_dragEffect != 0 && m_actMap->GetMap().OnDropData(m_dragEffect, VQPoint(x - area.left, y - area.top)))
+            effect = m_dragEffect;
+        m_actMap->GetMap().OnDropLeave();
+        if (m_actMap->IsShown()) m_actMap->Recalc(area);
+        m_parent.RepaintPane(VQRect(0, 0, m_width, m_height));
+    } else {
+        effect = m_assetDrop->OnDrop(VQPoint(x - m_stage.left, y - m_stage.top));
+        AfterEditorEvent(false);
+        RepaintStage();
+    }
+    m_dragEffect = 0;
+    m_parent.RefreshCommandStates();
+    return effect;
+}
+
+void VQStageWindow::PaintContentTarget(const VQRect& rect, uint8_t* rgb, size_t stride) const {
+    const VQRect& target = m_assetDrop->GetContentTargetRect();
+    if (target.right <= target.left || target.bottom <= target.top) return;
+    const VQRect outline(target.left + m_stage.left, target.top + m_stage.top, target.right + m_stage.left,
+                         target.bottom + m_stage.top);
+    const auto put = [&](int32_t px, int32_t py) {
+        if (px < rect.left || px >= rect.right || py < rect.top || py >= rect.bottom) return;
+        uint8_t* p = rgb + size_t(py - rect.top) * stride + size_t(px - rect.left) * 3;
+        p[0] = uint8_t(kOutlineRgb >> 16), p[1] = uint8_t(kOutlineRgb >> 8), p[2] = uint8_t(kOutlineRgb);
+    };
+    for (int32_t px = outline.left; px < outline.right; ++px) put(px, outline.top), put(px, outline.bottom - 1);
+    for (int32_t py = outline.top; py < outline.bottom; ++py) put(outline.left, py), put(outline.right - 1, py);
+}

@@ -1,0 +1,214 @@
+// The stage window's act map mode and the frame's timeline pane without a display, over
+// the sample theme's document: the map shown in place of the scene with its transition,
+// an act selected and removed as one undo step, the scene back on leaving; a bar of the
+// timeline pane dragged to retime its action as one step.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "foundation/undo/VQUndoManager.h"
+#include "players/view/VQPlaybackView.h"
+#include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/section/VQPresentationSection.h"
+#include "presentation/studio/VQCPresentation.h"
+#include "presentation/studio/VQCPresentationPointAction.h"
+#include "resources/studio/VQStudioResources.h"
+#include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/document/document/VQDocumentHost.h"
+#include "studio/shell/actmap/VQStageActMapView.h"
+#include "studio/shell/stage/VQStageLayout.h"
+#include "studio/shell/stage/VQStageWindow.h"
+#include "studio/shell/timeline/VQAppTimelineToolbar.h"
+
+namespace stage_structure {
+
+constexpr int kMove = 3, kDown = 4, kUp = 5;
+
+class PaneHost : public VQStudioStagePaneHost {
+public:
+    // Set while the pane repaints: each repaint asks the pane for its pixels at once, as
+    // the toolkit's host does.
+    VQStudioStagePane* pane = nullptr;
+    int repaints = 0;
+    int refreshes = 0;
+    int32_t cursor = -1;
+    std::string text;
+    uint32_t timer = 0;
+    void RepaintPane(const VQRect& pixels) override {
+        ++repaints;
+        if (!pane || pixels.right <= pixels.left || pixels.bottom <= pixels.top) return;
+        std::vector<uint8_t> rgb(size_t(pixels.right - pixels.left) * size_t(pixels.bottom - pixels.top) * 3);
+        pane->CopyPixels(pixels, rgb.data(), size_t(pixels.right - pixels.left) * 3);
+    }
+    void StartPaneTimer(uint32_t periodMs) override { timer = periodMs; }
+    void StopPaneTimer() override { timer = 0; }
+    void SetPaneCursor(int32_t cursorId) override { cursor = cursorId; }
+    void PostCommand(uint32_t) override {}
+    void RefreshCommandStates() override { ++refreshes; }
+    void SetPaneText(const std::string& line, int32_t, int32_t, uint32_t) override { text = line; }
+};
+
+struct StructureFixture : ::testing::Test {
+    VQDocumentHost documentHost;
+    PaneHost paneHost;
+    std::unique_ptr<VQAppThemeDoc> doc;
+    std::string folder;
+    std::vector<VQPresentationLayout*> line;
+
+    void SetUp() override {
+        VQStudioResources::Register();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = ::testing::TempDir() + "stage_structure_" + info->name() + "_" + std::to_string(getpid()) + "/";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder + "sample.vqct");
+        doc = std::make_unique<VQAppThemeDoc>(documentHost);
+        ASSERT_TRUE(doc->LoadThemeFile(VQString::FromUtf8(folder + "sample.vqct"), true, true));
+        VQCPresentation* p = doc->GetPresentation();
+        ASSERT_TRUE(p->SetOperatingMode(VQCPresentation::kModePresentation));
+        {
+            // Four acts on a line after the root.
+            VQUndoRecordingSuspender quiet;
+            VQPresentationLayout* last = p->GetRootLayout();
+            while (last->GetChildLayout()) last = last->GetChildLayout();
+            for (int i = 0; i < 3; ++i) {
+                last = last->AppendChildForSection(p->AddNewSection());
+                ASSERT_NE(last, nullptr);
+                last->GetSection()->AddNewPoint();
+                last->CreateContexts();
+            }
+            p->RebuildPlaybackChain(nullptr, nullptr, false);
+        }
+        for (VQPresentationLayout* l = p->GetRootLayout(); l; l = l->GetChildLayout()) line.push_back(l);
+    }
+    void TearDown() override {
+        paneHost.pane = nullptr;
+        doc.reset();
+        std::filesystem::remove_all(folder);
+    }
+    size_t UndoCount() const { return doc->GetUndoNames().size(); }
+    std::string NewestUndo() const { return doc->GetUndoNames().front().ToUtf8(); }
+    static std::vector<uint8_t> Pixels(VQStudioStagePane& pane, const VQRect& r) {
+        std::vector<uint8_t> rgb(size_t(r.right - r.left) * size_t(r.bottom - r.top) * 3);
+        pane.CopyPixels(r, rgb.data(), size_t(r.right - r.left) * 3);
+        return rgb;
+    }
+};
+
+// The pane point of the middle of an act's box on the map.
+VQPoint ActOnPane(VQStageActMapView& view, VQPresentationLayout* layout) {
+    const VQActMap& map = view.GetMap();
+    const int node = map.Tree().FindLayout(layout);
+    EXPECT_GE(node, 0);
+    const VQRect& box = map.Tree().nodes[size_t(node)].box;
+    return VQPoint((box.left + box.right) / 2 + map.GetPan().x + view.GetArea().left,
+                   (box.top + box.bottom) / 2 + map.GetPan().y + view.GetArea().top);
+}
+
+TEST_F(StructureFixture, TheActMapReplacesTheSceneAnActIsRemovedAsOneStepAndTheSceneComesBack) {
+    VQStageWindow window(paneHost, *doc);
+    paneHost.pane = &window;
+    window.OnSize(1000, 700);
+    const VQRect stage = window.GetStageRect();
+    const std::vector<uint8_t> scene = Pixels(window, stage);
+
+    // Entering draws the ten frames of the transition, each put on screen, then the map.
+    const int before = paneHost.repaints;
+    ASSERT_TRUE(window.RunCommand(33391));
+    VQStageActMapView& view = window.GetActMap();
+    ASSERT_TRUE(view.IsShown());
+    EXPECT_GE(paneHost.repaints - before, 10);
+    EXPECT_EQ(view.GetArea(), VQRect(0, 0, 1000, VQStageLayout::ToolbarRect(1000, 700).top));
+    EXPECT_NE(Pixels(window, stage), scene);
+    const size_t acts = view.GetMap().Tree().nodes.size();
+    EXPECT_GE(acts, line.size());
+
+    // The remove command is off until an act is selected; a click selects the act.
+    EXPECT_FALSE(window.GetCommandState(33393)->first);
+    const VQPoint act = ActOnPane(view, line[2]);
+    window.OnMouse(act.x, act.y, kMove, false, 0);
+    EXPECT_EQ(paneHost.cursor, VQActMap::kCursorHover);
+    window.OnMouse(act.x, act.y, kDown, true, 0);
+    window.OnMouse(act.x, act.y, kUp, false, 0);
+    EXPECT_EQ(view.GetMap().SelectedNode(), view.GetMap().Tree().FindLayout(line[2]));
+    ASSERT_TRUE(window.GetCommandState(33393)->first);
+    const size_t steps = UndoCount();
+    const std::string name = line[2]->GetSection()->GetName().ToUtf8();
+    ASSERT_TRUE(window.RunCommand(33393));
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(NewestUndo(), "Delete Act: \"" + name + "\"");
+    EXPECT_LT(view.GetMap().Tree().nodes.size(), acts);
+    EXPECT_EQ(view.GetMap().Tree().FindLayout(line[2]), -1);
+    EXPECT_GE(view.GetMap().Tree().FindLayout(line[1]), 0);
+
+    // The undo gives the act back on the map.
+    doc->OnUndo(-1);
+    window.OnDocumentChanged();
+    EXPECT_EQ(view.GetMap().Tree().nodes.size(), acts);
+
+    // Leaving shows the scene again, as the renderer draws it.
+    ASSERT_TRUE(window.RunCommand(33390));
+    EXPECT_FALSE(view.IsShown());
+    EXPECT_TRUE(Pixels(window, stage) == scene);
+    EXPECT_FALSE(window.GetCommandState(33393)->first);
+}
+
+TEST_F(StructureFixture, DeleteOnTheMapDeletesTheSelectedActAndAPressOnEmptyMapPans) {
+    VQStageWindow window(paneHost, *doc);
+    paneHost.pane = &window;
+    window.OnSize(1000, 700);
+    ASSERT_TRUE(window.RunCommand(33644));
+    VQStageActMapView& view = window.GetActMap();
+    ASSERT_TRUE(view.IsShown());
+    const VQPoint act = ActOnPane(view, line[3]);
+    window.OnMouse(act.x, act.y, kMove, false, 0);
+    window.OnMouse(act.x, act.y, kDown, true, 0);
+    window.OnMouse(act.x, act.y, kUp, false, 0);
+    const size_t steps = UndoCount();
+    window.OnKey(0x2E, 0, true, 0);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(view.GetMap().Tree().FindLayout(line[3]), -1);
+
+    // Below the acts the map pans with the pointer (a press there is no act).
+    const VQPoint pan = view.GetMap().GetPan();
+    window.OnMouse(500, 640, kMove, false, 0);
+    window.OnMouse(500, 640, kDown, true, 0);
+    window.OnMouse(440, 640, kMove, true, 0);
+    window.OnMouse(440, 640, kUp, false, 0);
+    EXPECT_EQ(view.GetMap().GetPan().x, pan.x - 60);
+    EXPECT_EQ(UndoCount(), steps + 1);
+}
+
+TEST_F(StructureFixture, TheTimelinePaneRetimesADraggedBarAsOneStepAndShowsTheScenesName) {
+    VQAppTimelineToolbar pane(paneHost, *doc);
+    paneHost.pane = &pane;
+    pane.OnSize(800, 300);
+    EXPECT_FALSE(paneHost.text.empty());
+    const VQTimeline& timeline = pane.GetTimeline();
+    const VQTimeline::Row* row = nullptr;
+    for (const VQTimeline::Row& r : timeline.Rows())
+        if (r.action && !row) row = &r;
+    ASSERT_NE(row, nullptr);
+    VQPresentationPointAction* action = row->action;
+    const uint32_t start = action->GetStartTime();
+    const VQRect bar = pane.GetTimeline().RowInWindow(*row);
+    const VQPoint press(bar.left + 5, (bar.top + bar.bottom) / 2);
+    const size_t steps = UndoCount();
+    const int refreshes = paneHost.refreshes;
+    pane.OnMouse(press.x, press.y, kDown, true, 0);
+    for (int dx = 20; dx <= 100; dx += 20) pane.OnMouse(press.x + dx, press.y, kMove, true, 0);
+    pane.OnMouse(press.x + 100, press.y, kUp, false, 0);
+    EXPECT_EQ(action->GetStartTime(), start + 1000);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(NewestUndo(), "Change Action Animation");
+    // The others were told of the edit.
+    EXPECT_GT(paneHost.refreshes, refreshes);
+    // The undo gives the start back, and the pane its rows.
+    doc->OnUndo(-1);
+    pane.OnDocumentChanged();
+    EXPECT_EQ(action->GetStartTime(), start);
+}
+
+}  // namespace stage_structure

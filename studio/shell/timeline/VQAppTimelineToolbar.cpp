@@ -1,0 +1,113 @@
+#include "studio/shell/timeline/VQAppTimelineToolbar.h"
+
+#include <ostream>
+
+#include "presentation/studio/VQCPresentation.h"
+#include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/document/timeline/VQTimelineStrings.h"
+#include "studio/shell/actmap/VQAppPixelsOfDib.h"
+
+namespace {
+
+constexpr int kMove = 3, kDown = 4, kUp = 5;
+// The auto-scroll's period while a bar is dragged past an edge.
+constexpr uint32_t kAutoScrollMs = 100;
+
+uint32_t ColorRefOf(uint32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
+
+}  // namespace
+
+VQAppTimelineToolbar::VQAppTimelineToolbar(VQStudioStagePaneHost& parent, VQAppThemeDoc& document)
+    : m_parent(parent), m_document(document) {
+    // The toolkit never moves the pointer for a program.
+    m_timeline.SetCanWarpPointer(false);
+    m_timeline.SetPresentation(document.GetPresentation());
+    m_timeline.SetCurrentTime(0);
+    m_created = true;
+}
+
+VQAppTimelineToolbar::~VQAppTimelineToolbar() {
+    if (m_autoScrollTimer) m_parent.StopPaneTimer();
+    // The splitter's width goes back to the presentation.
+    m_timeline.SetPresentation(nullptr);
+}
+
+void VQAppTimelineToolbar::OnSize(int32_t width, int32_t height) {
+    if (!m_created || width <= 0 || height <= 0) return;
+    m_width = width;
+    m_height = height;
+    m_frame.Create(width, height, 32);
+    m_timeline.SetClientSize(width, height);
+    Redraw();
+}
+
+void VQAppTimelineToolbar::SetBackground(uint32_t rgb) {
+    m_colours.face = ColorRefOf(rgb);
+    Redraw();
+}
+
+void VQAppTimelineToolbar::Redraw() {
+    if (!m_frame.IsValid()) return;
+    VQTimelinePainter::Paint(m_timeline, m_frame, m_colours);
+    const VQString caption =
+        m_timeline.GetPresentation() ? m_timeline.Caption() : VQTimelineString(VQTimelineText::kNoPresentation);
+    m_parent.SetPaneText(caption.ToUtf8(), 4, 8, 0x000000);
+    m_parent.RepaintPane(VQRect(0, 0, m_width, m_height));
+}
+
+void VQAppTimelineToolbar::CopyPixels(const VQRect& rect, uint8_t* rgb, size_t stride) {
+    VQCopyDibPixels(m_frame, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, rgb, stride);
+}
+
+void VQAppTimelineToolbar::OnMouse(int32_t x, int32_t y, int event, bool, uint32_t) {
+    const VQPoint point(x, y);
+    const size_t undoSteps = m_document.GetUndoNames().size();
+    if (event == kDown) m_timeline.OnButtonDown(point);
+    else if (event == kUp) m_timeline.OnButtonUp(point);
+    else if (event == kMove) m_timeline.OnMouseMove(point);
+    else return;
+    FollowAutoScroll();
+    const int cursor = m_timeline.GetCursor();
+    m_parent.SetPaneCursor(cursor);
+    Redraw();
+    // An edit of the scene (a retiming, a restacking, a flag) is shown by the others too.
+    if (event != kMove || m_document.GetUndoNames().size() != undoSteps) m_parent.RefreshCommandStates();
+}
+
+void VQAppTimelineToolbar::FollowAutoScroll() {
+    const bool wanted = m_timeline.IsAutoScrolling();
+    if (wanted == m_autoScrollTimer) return;
+    m_autoScrollTimer = wanted;
+    if (wanted) m_parent.StartPaneTimer(kAutoScrollMs);
+    else m_parent.StopPaneTimer();
+}
+
+void VQAppTimelineToolbar::OnTimer() {
+    if (!m_timeline.IsAutoScrolling()) {
+        FollowAutoScroll();
+        return;
+    }
+    m_timeline.OnAutoScrollTimer();
+    Redraw();
+}
+
+void VQAppTimelineToolbar::OnDocumentChanged() {
+    // A document read again has a presentation of its own.
+    if (m_timeline.GetPresentation() != m_document.GetPresentation())
+        m_timeline.SetPresentation(m_document.GetPresentation());
+    else if (!m_timeline.IsCaptured()) m_timeline.Refresh();
+    Redraw();
+}
+
+void VQAppTimelineToolbar::WriteState(std::ostream& out) {
+    // Each row's place in the pane: the actor's own row, or the action's bar.
+    const std::vector<VQTimeline::Row>& rows = m_timeline.Rows();
+    out << "timeline-rows " << rows.size() << "\n";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const VQTimeline::Row& row = rows[i];
+        const VQRect r = m_timeline.RowInWindow(row);
+        out << "timeline-row-" << i << " " << (row.action ? "action" : "actor") << " " << row.actorId << " " << r.left
+            << " " << r.top << " " << r.right << " " << r.bottom << "\n";
+    }
+    out << "timeline-duration " << m_timeline.Duration() << "\n";
+}

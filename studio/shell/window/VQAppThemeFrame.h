@@ -21,6 +21,7 @@
 #include "studio/shell/window/VQAppThemeView.h"
 
 class VQStudioDocumentSlot;
+class VQStudioPaneHost;
 class VQThemeIndex;
 class VQToolkitDialog;
 class VQToolkitDockFrame;
@@ -65,6 +66,11 @@ public:
     VQToolkitDialog& GetPaneWindow(Pane pane);
     void SetPaneContent(Pane pane, std::unique_ptr<VQAppSlotContent> content);
     VQAppThemeView& GetView() { return *m_view; }
+    // The document's own windows in the side panes it fills (the gallery, the scene
+    // strip, the acts), made by the document; they go before the document closes or
+    // binds another theme (DetachDocumentPanes).
+    void AttachDocumentPanes(VQStudioPaneHost& host);
+    void DetachDocumentPanes();
 
     // ---- workspaces ----
     // The workspace of the document's mode comes (the one shown saved first), with the
@@ -101,5 +107,6 @@ private:
     VQAppThemeFrameHost& m_host;
     std::unique_ptr<VQToolkitDockFrame> m_dock;
     std::unique_ptr<VQAppSlotContent> m_contents[kPaneCount];
+    bool m_fromDocument[kPaneCount] = {};
     std::unique_ptr<VQAppThemeView> m_view;
 };

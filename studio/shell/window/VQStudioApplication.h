@@ -56,7 +56,8 @@ class VQStudioApplication : public VQToolkitFrameClient,
                             private VQStudioDocumentServices,
                             private VQCommandContext,
                             private VQPublishCommandHost,
-                            private VQAppThemeFrameHost {
+                            private VQAppThemeFrameHost,
+                            private VQStudioPaneHost {
 public:
     // The caption of the program's own message boxes.
     static constexpr const char* kMessageCaption = "Corvantide Studio";
@@ -189,6 +190,13 @@ private:
     void DetachStage();
     // The document's frame goes, the stage first.
     void CloseThemeFrame();
+    // The document's side panes (gallery, scene strip, acts) in the frame's slots, made
+    // with the stage and gone with it (VQStudioApplicationPanes.cpp).
+    void AttachPanes();
+    void DetachPanes();
+    // VQStudioPaneHost.
+    void GoToScene(VQPresentationLayout* act, VQPresentationPoint* scene) override;
+    void PaneChanged() override;
     VQStudioStagePane* GetStagePane() const { return m_stage ? m_stage->GetPane() : nullptr; }
     // The stage is on screen: the Authoring workspace shows the frame on its stage page.
     bool IsStageShown() const;

@@ -188,8 +188,10 @@ void VQStudioApplication::ShowStageStatusPanes(bool show) {
 }
 
 void VQStudioApplication::OnThemeApplied() {
-    // The document's renderer is a new one.
+    // The document's renderer is a new one, and so are its theme and presentation.
     if (VQStudioStagePane* stage = GetStagePane()) stage->OnDocumentChanged();
+    DetachPanes();
+    AttachPanes();
     UpdateTitle();
     if (m_ribbon) m_ribbon->WakeCaption();
     WriteTestState();

@@ -20,9 +20,11 @@ void VQStudioApplication::AttachStage() {
     m_stage = host.get();
     view.SetPageContent(VQAppThemeView::kStagePage, std::move(host));
     ShowStageBackground();
+    AttachPanes();
 }
 
 void VQStudioApplication::DetachStage() {
+    DetachPanes();
     if (!m_stage) return;
     m_stage = nullptr;
     if (m_themeFrame) m_themeFrame->GetView().SetPageContent(VQAppThemeView::kStagePage, nullptr);

@@ -1,0 +1,24 @@
+// The open document's side panes in its frame: the gallery, the scene strip and the
+// act windows, made by the document slot once the frame is there and gone before the
+// document closes, binds another theme or the frame goes.
+#include "studio/shell/window/VQStudioApplication.h"
+
+void VQStudioApplication::AttachPanes() {
+    if (!m_themeFrame || !m_document || !m_document->IsOpen()) return;
+    VQStudioPaneHost& host = *this;
+    m_themeFrame->AttachDocumentPanes(host);
+    WriteTestState();
+}
+
+void VQStudioApplication::DetachPanes() {
+    if (m_themeFrame) m_themeFrame->DetachDocumentPanes();
+}
+
+void VQStudioApplication::GoToScene(VQPresentationLayout* act, VQPresentationPoint* scene) {
+    VQStudioStagePane* stage = GetStagePane();
+    if (!stage || !stage->GoToScene(act, scene)) return;
+    UpdateTitle();
+    WriteTestState();
+}
+
+void VQStudioApplication::PaneChanged() { WriteTestState(); }

@@ -110,3 +110,8 @@ void VQPaintThumbnailPage(const VQThumbnailPalette& palette, int32_t x, int32_t 
         Fill(t, cell.x + cell.width - 1, cell.y, 1, cell.height, bottomRight);
     }
 }
+
+void VQFillPanePixels(int32_t fx, int32_t fy, int32_t fw, int32_t fh, uint32_t colour, int32_t x, int32_t y,
+                      int32_t width, int32_t height, uint8_t* rgb, size_t stride) {
+    Fill(Target{x, y, width, height, rgb, stride}, fx, fy, fw, fh, colour);
+}

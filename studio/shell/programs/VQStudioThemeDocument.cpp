@@ -7,12 +7,15 @@
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/publish/VQPublishImage.h"
 #include "studio/document/publish/VQPublishOptionCommands.h"
+#include "studio/shell/app/VQAppSlotContent.h"
 #include "studio/shell/frame/VQFrameDrop.h"
 #include "studio/shell/ribbon/VQRibbonThemeCategories.h"
 #include "studio/shell/stage/VQStageWindow.h"
 #include "studio/shell/themes/VQThemeIndex.h"
 
 namespace {
+
+VQStudioPaneMaker gPaneMaker = nullptr;
 
 // The asset kind of files imported by a drop or the import command.
 constexpr int32_t kImportKind = 1;
@@ -218,13 +221,16 @@ public:
         m_imported = false;
         m_services.ShowProgress(true, true);
     }
-    bool ImportFile(const std::string& path) override {
+    bool ImportFile(const std::string& path) override { return ImportFileInto(path, nullptr); }
+    // Into a category of the presentation's media (a drop on the gallery), or where the
+    // theme routes it (null).
+    bool ImportFileInto(const std::string& path, VQCAsset* category) {
         VQCAssetTheme* theme = m_document ? m_document->GetTheme() : nullptr;
         if (!theme) return false;
         const std::string text = "Loading Asset: \"" + FileNameOf(path) + "\"";
         m_services.SetProgress(0, &text);
         const bool imported =
-            theme->ImportSourceFile(VQString::FromUtf8(path), kImportKind, nullptr, nullptr, false, false);
+            theme->ImportSourceFile(VQString::FromUtf8(path), kImportKind, category, nullptr, false, false);
         m_imported = m_imported || imported;
         return imported;
     }
@@ -243,6 +249,21 @@ public:
         return stage;
     }
 
+    std::unique_ptr<VQAppSlotContent> MakePaneContent(VQDocumentPane pane, VQToolkitDialog& window,
+                                                      VQStudioPaneHost& host) override {
+        if (!m_document || !gPaneMaker) return nullptr;
+        VQStudioPaneServices services;
+        services.showMessage = [this](const std::string& text) {
+            m_services.ShowMessage(text, VQMessageButtons::kOk, VQMessageIcon::kStop);
+        };
+        services.importFiles = [this](const std::vector<std::string>& paths, VQCAsset* category) {
+            BeginImport();
+            for (const std::string& path : paths) ImportFileInto(path, category);
+            EndImport();
+        };
+        return gPaneMaker(pane, window, host, *m_document, services);
+    }
+
 private:
     void CloseDocument() {
         if (!m_document) return;
@@ -259,6 +280,8 @@ private:
 };
 
 }  // namespace
+
+void VQSetStudioPaneMaker(VQStudioPaneMaker maker) { gPaneMaker = maker; }
 
 std::unique_ptr<VQStudioDocumentSlot> VQMakeStudioThemeDocument(VQStudioDocumentServices& services) {
     return std::make_unique<ThemeDocumentSlot>(services);

@@ -135,6 +135,16 @@ std::string VQAppPreviewPaletteWindow::TooltipAt(int32_t x, int32_t y) {
     return text;
 }
 
+void VQAppPreviewPaletteWindow::OnWheel(int32_t /*x*/, int32_t /*y*/, int32_t lines) {
+    VQThumbnailGrid& grid = m_palette.GetGrid();
+    if (grid.Scroll().ScrollTo(grid.Scroll().GetPosition() - lines * grid.GetPitch().height) != 0) RepaintAll();
+}
+
+void VQAppPreviewPaletteWindow::OnContextMenu(int32_t x, int32_t y) {
+    if (m_onContextMenu) m_onContextMenu(x, y);
+    else ShowMenuAt(x, y);
+}
+
 void VQAppPreviewPaletteWindow::RepaintAll() {
     ShowEmptyText();
     if (m_control) m_control->RepaintAll();
@@ -154,6 +164,6 @@ void VQAppPreviewPaletteWindow::PostRebuild() {
     m_parent.CallAfter([this, alive] {
         if (alive.expired() || !*alive.lock()) return;
         m_selected = -1;
-        m_palette.RunRequestedRebuild();
+        if (m_palette.RunRequestedRebuild() && m_onRebuilt) m_onRebuilt();
     });
 }

@@ -218,6 +218,18 @@ TEST_F(GuiPanesTest, TheGalleryShowsTheThemesActors) {
                 shown.rgb[i] != shown.rgb[0] || shown.rgb[i + 1] != shown.rgb[1] || shown.rgb[i + 2] != shown.rgb[2];
     }
     EXPECT_GT(differing * 10, pixels);
+
+    // The wheel over the page scrolls it (the thumbnails do not fit in the pane).
+    const std::vector<int> page = Numbers(State()["gallery-page"]);
+    const std::vector<int> first = Numbers(State()["gallery-cell-0"]);
+    const std::vector<int> last = Numbers(State()["gallery-cell-" + std::to_string(actors.size() - 1)]);
+    const std::vector<int> pane = Numbers(State()["pane-gallery"]), place = Numbers(State()["place"]);
+    ASSERT_GT(last.at(1) + last.at(3), place.at(1) + pane.at(2) + pane.at(4));
+    Xdotool(
+        {"mousemove", std::to_string(page.at(0) + 20), std::to_string(page.at(1) + 20), "sleep", "0.2", "click", "5"});
+    EXPECT_TRUE(WaitForState("gallery-cell-0", [&](const std::string& v) {
+        return !Numbers(v).empty() && Numbers(v)[1] < first[1];
+    })) << State()["gallery-cell-0"];
 }
 
 TEST_F(GuiPanesTest, ASceneClickedInTheStripBecomesTheStagesScene) {

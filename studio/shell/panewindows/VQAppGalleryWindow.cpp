@@ -68,7 +68,7 @@ VQAppGalleryWindow::VQAppGalleryWindow(VQToolkitDialog& window, VQCAssetTheme* t
                                                     std::move(handlers));
     m_page = std::make_unique<VQAppPreviewPaletteWindow>(m_window, kPageId, VQToolkitRect{kButtonsWidth, 24, 10, 10});
     m_page->SetDragHandler([this](VQCAsset* asset, int32_t, int32_t) { DragAsset(asset); });
-    m_page->SetRebuiltHandler([this] {
+    m_page->SetChangedHandler([this] {
         if (!m_closing) m_host.PaneChanged();
     });
     m_page->SetContextMenuHandler([this](int32_t x, int32_t y) {

@@ -50,8 +50,8 @@ public:
     void SetContextMenuHandler(std::function<void(int32_t x, int32_t y)> handler) {
         m_onContextMenu = std::move(handler);
     }
-    // The page was built again from its category (a queued rebuild ran).
-    void SetRebuiltHandler(std::function<void()> handler) { m_onRebuilt = std::move(handler); }
+    // The page was built again from its category (a queued rebuild ran) or scrolled.
+    void SetChangedHandler(std::function<void()> handler) { m_onChanged = std::move(handler); }
 
     // ---- VQToolkitPixelClient ----
     void CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
@@ -82,7 +82,7 @@ private:
     std::vector<std::string> m_menu;
     std::function<void(int32_t, VQCAsset*)> m_onMenu;
     std::function<void(int32_t, int32_t)> m_onContextMenu;
-    std::function<void()> m_onRebuilt;
+    std::function<void()> m_onChanged;
     // Cleared when the window goes, so that a queued repaint finds nothing to do.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -251,6 +251,45 @@ TEST_F(GuiPanesTest, ASceneClickedInTheStripBecomesTheStagesScene) {
     EXPECT_NE(State()["stage-scene"], sceneBefore);
 }
 
+TEST_F(GuiPanesTest, TheActWindowsRenameAnActAndRefuseAnEmptyNameAndDeletingAnActInUse) {
+    auto studio = Start();
+    const unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    WaitForPanes();
+    // The acts' pane is shown from the View menu.
+    ASSERT_TRUE(display->Key(window, "alt+v s"));
+    ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; })) << StateText();
+    ASSERT_TRUE(WaitForState("acts-count", "3")) << StateText();
+    const std::string old = State()["acts-name"];
+    ASSERT_FALSE(old.empty());
+    EXPECT_EQ(NameOf(State()["acts-tile-" + State()["acts-selected"]]), old);
+
+    // Enter in the edit renames the selected act, one step.
+    const size_t start = UndoCount();
+    Click(Middle(State()["acts-edit"]));
+    Xdotool({"key", "ctrl+a", "type", "Opening"});
+    Xdotool({"key", "Return"});
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Change Name From \"" + old + "\" to \"Opening\"");
+    ASSERT_TRUE(WaitForState("acts-name", "Opening"));
+
+    // An empty name is refused with a message, and the name comes back.
+    Xdotool({"key", "ctrl+a", "BackSpace", "Return"});
+    const unsigned long refused = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(refused, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(refused, "Return"));
+    EXPECT_TRUE(WaitForState("acts-name", "Opening"));
+    EXPECT_EQ(UndoCount(), start + 1);
+
+    // The current scene's act is in use: deleting it is refused with a message.
+    ASSERT_EQ(State()["acts-delete-enabled"], "1");
+    Click(Middle(State()["acts-delete"]));
+    const unsigned long inUse = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(inUse, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(inUse, "Return"));
+    EXPECT_EQ(State()["acts-count"], "3");
+    EXPECT_EQ(State()["acts-name"], "Opening");
+}
+
 #ifdef VQ_XDNDDROP_PATH
 TEST_F(GuiPanesTest, APictureDroppedOnTheAuthorsMediaIsImportedAndDraggedOntoAnotherTabMovesAsOneStep) {
     auto studio = Start();

@@ -11,15 +11,9 @@
 #include "studio/shell/app/VQStudioDocumentSlot.h"
 #include "studio/shell/panes/VQPaneStrings.h"
 #include "studio/shell/panes/VQThumbnailPainter.h"
+#include "studio/shell/panewindows/VQPaneWindowSupport.h"
 
 namespace {
-
-// The slot window's client area, which the pane's own window fills.
-VQToolkitRect ClientRect(VQToolkitDialog& window) {
-    int32_t width = 0, height = 0;
-    window.GetClientSize(width, height);
-    return {0, 0, width, height};
-}
 constexpr uint32_t kFace = VQThumbnailColours::kFace;
 constexpr uint32_t kTileFace = 0xE4E4E4;
 constexpr uint32_t kEmptyPicture = 0xFFFFFF;
@@ -29,15 +23,14 @@ constexpr int32_t kFrame = 2;
 
 VQAppActWindows::VQAppActWindows(VQToolkitDialog& window, VQPresentation* presentation, VQStudioPaneHost& host,
                                  std::function<void(const std::string&)> showMessage)
-    : m_own(std::make_unique<VQToolkitDialog>(window, ClientRect(window))),
+    : m_own(VQMakePaneOwnWindow(window)),
       m_window(*m_own),
       m_host(host),
       m_showMessage(std::move(showMessage)),
       m_acts(this) {
-    m_own->ShowPane(true);
     m_window.GetClientSize(m_width, m_height);
     m_window.AddButton(kDeleteId, "Delete Current Act", {4, 4, 130, 24});
-    m_window.AddEdit(kNameId, std::string(), {140, 5, std::max(20, m_width - 150), 22}, {}, true);
+    m_window.AddEdit(kNameId, std::string(), {4, 32, std::max(20, m_width - 8), 24}, {}, true);
     m_control =
         m_window.AddPixels(kTilesId, {0, kToolbarHeight, m_width, std::max(0, m_height - kToolbarHeight)}, *this);
     m_window.SetCommandHandler([this](int32_t id, int32_t code) { OnCommand(id, code); });
@@ -54,8 +47,7 @@ VQAppActWindows::~VQAppActWindows() {
 void VQAppActWindows::OnSlotSize(int32_t width, int32_t height) {
     m_own->SetPaneRect({0, 0, width, height});
     m_width = width, m_height = height;
-    const VQToolkitRect edit = m_window.GetRect(kNameId);
-    m_window.SetRect(kNameId, {edit.x, edit.y, std::max(20, width - edit.x - 10), edit.height});
+    m_window.SetRect(kNameId, {4, 32, std::max(20, width - 8), 24});
     m_window.SetRect(kTilesId, {0, kToolbarHeight, width, std::max(0, height - kToolbarHeight)});
     m_layout.Resize(width, std::max(0, height - kToolbarHeight));
     m_layout.Layout(int32_t(m_acts.GetActs().size()));
@@ -103,10 +95,7 @@ void VQAppActWindows::UpdateTexts() {
     int32_t width = 0, height = 0;
     m_control->GetSize(width, height);
     if (!m_acts.GetPresentation()) {
-        const std::string text = VQPaneString(VQPaneText::kNoActs).ToUtf8();
-        int32_t textWidth = 0, textHeight = 0;
-        m_control->MeasureText(text, textWidth, textHeight);
-        texts.push_back({text, (width - textWidth) / 2, (height - textHeight) / 2, 0x000000, false});
+        texts.push_back(VQCentredPaneText(*m_control, VQPaneString(VQPaneText::kNoActs).ToUtf8()));
     }
     const std::vector<VQPresentationSection*> acts = m_acts.GetActs();
     for (size_t index = 0; index < acts.size(); ++index) {

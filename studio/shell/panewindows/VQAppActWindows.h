@@ -1,6 +1,6 @@
 #pragma once
-// VQAppActWindows: the presentation's acts in the frame's "Presentation Acts" pane. A
-// row of controls on top ("Delete Current Act" and the act-name edit, where Enter
+// VQAppActWindows: the presentation's acts in the frame's "Presentation Acts" pane. The
+// controls on top ("Delete Current Act" and below it the act-name edit, where Enter
 // renames the selected act) and one pixel control below drawing a tile per act
 // (VQActTileLayout): the act's strip picture under its name, the selected act framed.
 // A tile's click selects its act (the current scene stays); the wheel scrolls the
@@ -24,7 +24,8 @@ class VQToolkitDialog;
 class VQAppActWindows : public VQAppSlotContent, private VQToolkitPixelClient, private VQActListHost {
 public:
     static constexpr int32_t kDeleteId = 2, kNameId = 3, kTilesId = 4;
-    static constexpr int32_t kToolbarHeight = 32;
+    // The button and the edit, one above the other (the pane is often narrow).
+    static constexpr int32_t kToolbarHeight = 60;
 
     // showMessage: a message box over the frame (a refused name, an act in use).
     VQAppActWindows(VQToolkitDialog& window, VQPresentation* presentation, VQStudioPaneHost& host,

@@ -14,16 +14,10 @@
 #include "studio/shell/panes/VQGalleryCommands.h"
 #include "studio/shell/panes/VQPaneStrings.h"
 #include "studio/shell/panewindows/VQAppGalleryTabStrip.h"
+#include "studio/shell/panewindows/VQPaneWindowSupport.h"
 #include "studio/shell/window/VQAppPreviewPaletteWindow.h"
 
 namespace {
-
-// The slot window's client area, which the pane's own window fills.
-VQToolkitRect ClientRect(VQToolkitDialog& window) {
-    int32_t width = 0, height = 0;
-    window.GetClientSize(width, height);
-    return {0, 0, width, height};
-}
 
 // The buttons' column (side by side) or rows (stacked).
 constexpr int32_t kButtonsWidth = 190;
@@ -44,11 +38,7 @@ VQCAsset* ChildFolder(VQCAsset* parent, uint32_t nameId) {
 
 VQAppGalleryWindow::VQAppGalleryWindow(VQToolkitDialog& window, VQCAssetTheme* theme, VQStudioPaneHost& host,
                                        Services services)
-    : m_own(std::make_unique<VQToolkitDialog>(window, ClientRect(window))),
-      m_window(*m_own),
-      m_host(host),
-      m_services(std::move(services)) {
-    m_own->ShowPane(true);
+    : m_own(VQMakePaneOwnWindow(window)), m_window(*m_own), m_host(host), m_services(std::move(services)) {
     m_window.GetClientSize(m_width, m_height);
     static constexpr uint32_t kLabels[kPaletteCount] = {VQPaneText::kActors, VQPaneText::kThemeMedia,
                                                         VQPaneText::kPresentationMedia};

@@ -8,15 +8,9 @@
 #include "studio/shell/app/VQStudioDocumentSlot.h"
 #include "studio/shell/panes/VQPaneStrings.h"
 #include "studio/shell/panes/VQThumbnailPainter.h"
+#include "studio/shell/panewindows/VQPaneWindowSupport.h"
 
 namespace {
-
-// The slot window's client area, which the pane's own window fills.
-VQToolkitRect ClientRect(VQToolkitDialog& window) {
-    int32_t width = 0, height = 0;
-    window.GetClientSize(width, height);
-    return {0, 0, width, height};
-}
 constexpr int32_t kControlId = 1;
 constexpr int32_t kCaptionHeight = 25;
 constexpr uint32_t kFace = VQThumbnailColours::kFace;
@@ -28,11 +22,7 @@ constexpr int32_t kFrame = 2;
 
 VQAppSceneStripWindow::VQAppSceneStripWindow(VQToolkitDialog& window, VQPresentation* presentation,
                                              VQStudioPaneHost& host)
-    : m_own(std::make_unique<VQToolkitDialog>(window, ClientRect(window))),
-      m_window(*m_own),
-      m_host(host),
-      m_strip(this) {
-    m_own->ShowPane(true);
+    : m_own(VQMakePaneOwnWindow(window)), m_window(*m_own), m_host(host), m_strip(this) {
     int32_t width = 0, height = 0;
     m_window.GetClientSize(width, height);
     m_control = m_window.AddPixels(kControlId, {0, 0, width, height}, *this);
@@ -80,10 +70,7 @@ void VQAppSceneStripWindow::UpdateTexts() {
     int32_t width = 0, height = 0;
     m_control->GetSize(width, height);
     if (!m_strip.GetPresentation()) {
-        const std::string text = VQPaneString(VQPaneText::kNoPresentation).ToUtf8();
-        int32_t textWidth = 0, textHeight = 0;
-        m_control->MeasureText(text, textWidth, textHeight);
-        texts.push_back({text, (width - textWidth) / 2, (height - textHeight) / 2, 0x000000, false});
+        texts.push_back(VQCentredPaneText(*m_control, VQPaneString(VQPaneText::kNoPresentation).ToUtf8()));
     }
     for (int32_t index = 0; index < m_layout.GetCount(); ++index) {
         const VQPaneRect item = m_layout.ItemRect(index);

@@ -260,6 +260,14 @@ TEST_F(GuiPanesTest, TheActWindowsRenameAnActAndRefuseAnEmptyNameAndDeletingAnAc
     ASSERT_TRUE(display->Key(window, "alt+v s"));
     ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; })) << StateText();
     ASSERT_TRUE(WaitForState("acts-count", "3")) << StateText();
+    // The pane's window has been laid out in its new place: the edit lies within it.
+    ASSERT_TRUE(WaitForState("acts-edit", [&](const std::string& v) {
+        auto state = State();
+        const std::vector<int> edit = Numbers(v), pane = Numbers(state["pane-acts"]), place = Numbers(state["place"]);
+        return edit.size() == 4 && pane.size() == 5 && place.size() >= 2 && edit[0] >= place[0] + pane[1] &&
+               edit[1] >= place[1] + pane[2] && edit[0] + edit[2] <= place[0] + pane[1] + pane[3] &&
+               edit[1] + edit[3] <= place[1] + pane[2] + pane[4];
+    })) << StateText();
     const std::string old = State()["acts-name"];
     ASSERT_FALSE(old.empty());
     EXPECT_EQ(NameOf(State()["acts-tile-" + State()["acts-selected"]]), old);

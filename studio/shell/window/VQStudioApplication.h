@@ -253,6 +253,8 @@ private:
     std::unique_ptr<VQAppThemeFrame> m_themeFrame;
     // The stage editor in the frame's stage page (the page owns it); null without.
     VQStudioStagePageHost* m_stage = nullptr;
+    // The side panes are being made: what they report then is not yet the frame's state.
+    bool m_attachingPanes = false;
     // The look the document's view draws with (m_look's, kept for the view's reference).
     const VQVisualManager* m_viewLook = nullptr;
 };

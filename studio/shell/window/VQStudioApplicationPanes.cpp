@@ -6,8 +6,9 @@
 void VQStudioApplication::AttachPanes() {
     if (!m_themeFrame || !m_document || !m_document->IsOpen()) return;
     VQStudioPaneHost& host = *this;
+    m_attachingPanes = true;
     m_themeFrame->AttachDocumentPanes(host);
-    WriteTestState();
+    m_attachingPanes = false;
 }
 
 void VQStudioApplication::DetachPanes() {
@@ -21,4 +22,6 @@ void VQStudioApplication::GoToScene(VQPresentationLayout* act, VQPresentationPoi
     WriteTestState();
 }
 
-void VQStudioApplication::PaneChanged() { WriteTestState(); }
+void VQStudioApplication::PaneChanged() {
+    if (!m_attachingPanes) WriteTestState();
+}

@@ -274,14 +274,17 @@ TEST_F(GuiPanesTest, TheActWindowsRenameAnActAndRefuseAnEmptyNameAndDeletingAnAc
 
     // Enter in the edit renames the selected act, one step.
     const size_t start = UndoCount();
+    // The View menu's grab may still take the first click as it closes.
     Click(Middle(State()["acts-edit"]));
-    Xdotool({"key", "ctrl+a", "type", "Opening"});
+    Click(Middle(State()["acts-edit"]));
+    // (Ctrl+A is the frame's Select All: the old name goes with End and BackSpace.)
+    Xdotool({"key", "End", "key", "--repeat", "20", "BackSpace", "type", "Opening"});
     Xdotool({"key", "Return"});
     EXPECT_EQ(WaitForUndoCount(start + 1), "Change Name From \"" + old + "\" to \"Opening\"");
-    ASSERT_TRUE(WaitForState("acts-name", "Opening"));
+    ASSERT_TRUE(WaitForState("acts-name", "Opening")) << StateText();
 
     // An empty name is refused with a message, and the name comes back.
-    Xdotool({"key", "ctrl+a", "BackSpace", "Return"});
+    Xdotool({"key", "End", "key", "--repeat", "20", "BackSpace", "key", "Return"});
     const unsigned long refused = display->WaitForWindow("^Corvantide Studio$", kWait);
     ASSERT_NE(refused, 0u) << studio->Log();
     ASSERT_TRUE(display->Key(refused, "Return"));

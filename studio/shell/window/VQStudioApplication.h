@@ -255,6 +255,8 @@ private:
     VQStudioStagePageHost* m_stage = nullptr;
     // The side panes are being made: what they report then is not yet the frame's state.
     bool m_attachingPanes = false;
+    // A state write asked for by a pane waits for the loop (the frame's layout is done).
+    bool m_paneStatePending = false;
     // The look the document's view draws with (m_look's, kept for the view's reference).
     const VQVisualManager* m_viewLook = nullptr;
 };

@@ -1,6 +1,7 @@
 // The open document's side panes in its frame: the gallery, the scene strip and the
 // act windows, made by the document slot once the frame is there and gone before the
 // document closes, binds another theme or the frame goes.
+#include "platform/toolkit/VQToolkit.h"
 #include "studio/shell/window/VQStudioApplication.h"
 
 void VQStudioApplication::AttachPanes() {
@@ -23,5 +24,12 @@ void VQStudioApplication::GoToScene(VQPresentationLayout* act, VQPresentationPoi
 }
 
 void VQStudioApplication::PaneChanged() {
-    if (!m_attachingPanes) WriteTestState();
+    // Written once the current event is done, when the docking frame has placed every
+    // pane, so that the state's places are where the panes show.
+    if (m_attachingPanes || m_paneStatePending) return;
+    m_paneStatePending = true;
+    VQToolkitCallAfter([this] {
+        m_paneStatePending = false;
+        WriteTestState();
+    });
 }

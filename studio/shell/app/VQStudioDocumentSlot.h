@@ -49,7 +49,7 @@ public:
 
 // The side panes of the document's frame that show the document (the order of the
 // frame's panes).
-enum class VQDocumentPane { timeline, scenePreview, gallery, acts };
+enum class VQDocumentPane { kTimeline, kScenePreview, kGallery, kActs };
 
 // What the side panes ask of the frame.
 class VQStudioPaneHost {

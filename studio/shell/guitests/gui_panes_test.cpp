@@ -98,7 +98,7 @@ protected:
     std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
     std::string StateText() const {
         std::string text;
-        for (const auto& [key, value] : State()) text += key + " " + value + "\n";
+        for (const auto& [key, value] : State()) text.append(key).append(" ").append(value).append("\n");
         return text;
     }
     bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds) {

@@ -111,7 +111,6 @@ void VQPaintThumbnailPage(const VQThumbnailPalette& palette, int32_t x, int32_t 
     }
 }
 
-void VQFillPanePixels(int32_t fx, int32_t fy, int32_t fw, int32_t fh, uint32_t colour, int32_t x, int32_t y,
-                      int32_t width, int32_t height, uint8_t* rgb, size_t stride) {
-    Fill(Target{x, y, width, height, rgb, stride}, fx, fy, fw, fh, colour);
+void VQFillPanePixels(const VQPaneTarget& target, int32_t fx, int32_t fy, int32_t fw, int32_t fh, uint32_t colour) {
+    Fill(Target{target.x, target.y, target.width, target.height, target.rgb, target.stride}, fx, fy, fw, fh, colour);
 }

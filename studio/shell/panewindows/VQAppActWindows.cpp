@@ -107,18 +107,18 @@ void VQAppActWindows::UpdateTexts() {
 }
 
 void VQAppActWindows::CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) {
-    VQFillPanePixels(x, y, width, height, kFace, x, y, width, height, rgb, stride);
+    const VQPaneTarget target{x, y, width, height, rgb, stride};
+    VQFillPanePixels(target, x, y, width, height, kFace);
     const std::vector<VQPresentationSection*> acts = m_acts.GetActs();
     for (size_t index = 0; index < acts.size(); ++index) {
         const VQPaneRect tile = m_layout.TileRect(int32_t(index));
         if (tile.y >= y + height || tile.y + tile.height <= y) continue;
         if (acts[index] == m_acts.GetSelected())
-            VQFillPanePixels(tile.x - kFrame, tile.y - kFrame, tile.width + 2 * kFrame, tile.height + 2 * kFrame,
-                             VQThumbnailColours::kSelected, x, y, width, height, rgb, stride);
-        VQFillPanePixels(tile.x, tile.y, tile.width, tile.height, kTileFace, x, y, width, height, rgb, stride);
+            VQFillPanePixels(target, tile.x - kFrame, tile.y - kFrame, tile.width + 2 * kFrame,
+                             tile.height + 2 * kFrame, VQThumbnailColours::kSelected);
+        VQFillPanePixels(target, tile.x, tile.y, tile.width, tile.height, kTileFace);
         const int32_t pictureWidth = tile.width - 6, pictureHeight = tile.height - kNameHeight - 4;
-        VQFillPanePixels(tile.x + 4, tile.y + kNameHeight, pictureWidth, pictureHeight, kEmptyPicture, x, y, width,
-                         height, rgb, stride);
+        VQFillPanePixels(target, tile.x + 4, tile.y + kNameHeight, pictureWidth, pictureHeight, kEmptyPicture);
         const VQMemoryDIB& strip = acts[index]->GetStripImage();
         if (strip.GetWidth() > 0)
             VQPaintFittedPicture(strip, tile.x + 4, tile.y + kNameHeight, pictureWidth, pictureHeight, x, y, width,

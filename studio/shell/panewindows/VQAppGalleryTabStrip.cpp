@@ -74,17 +74,18 @@ VQToolkitRect VQAppGalleryTabStrip::TabRect(int32_t tab) const {
 
 void VQAppGalleryTabStrip::CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,
                                       size_t stride) {
-    VQFillPanePixels(x, y, width, height, kFace, x, y, width, height, rgb, stride);
+    const VQPaneTarget target{x, y, width, height, rgb, stride};
+    VQFillPanePixels(target, x, y, width, height, kFace);
     int32_t controlWidth = 0, controlHeight = 0;
     if (m_control) m_control->GetSize(controlWidth, controlHeight);
-    VQFillPanePixels(0, kHeight - 1, controlWidth, 1, kEdge, x, y, width, height, rgb, stride);
+    VQFillPanePixels(target, 0, kHeight - 1, controlWidth, 1, kEdge);
     for (size_t i = 0; i < m_tabs.size(); ++i) {
         const VQToolkitRect& tab = m_tabs[i];
         const bool active = int32_t(i) == m_active;
-        VQFillPanePixels(tab.x, tab.y, tab.width, tab.height, kEdge, x, y, width, height, rgb, stride);
+        VQFillPanePixels(target, tab.x, tab.y, tab.width, tab.height, kEdge);
         // The active tab opens into its page: no edge below it.
-        VQFillPanePixels(tab.x + 1, tab.y + 1, tab.width - 2, tab.height - (active ? 0 : 2), active ? kActiveTab : kTab,
-                         x, y, width, height, rgb, stride);
+        VQFillPanePixels(target, tab.x + 1, tab.y + 1, tab.width - 2, tab.height - (active ? 0 : 2),
+                         active ? kActiveTab : kTab);
     }
 }
 

@@ -88,7 +88,8 @@ void VQAppSceneStripWindow::UpdateTexts() {
 
 void VQAppSceneStripWindow::CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,
                                        size_t stride) {
-    VQFillPanePixels(x, y, width, height, kFace, x, y, width, height, rgb, stride);
+    const VQPaneTarget target{x, y, width, height, rgb, stride};
+    VQFillPanePixels(target, x, y, width, height, kFace);
     const int32_t current = m_strip.GetCurrentIndex();
     const VQPresentationLayout* act = m_strip.GetLayout();
     for (int32_t index = 0; index < m_layout.GetCount(); ++index) {
@@ -96,12 +97,12 @@ void VQAppSceneStripWindow::CopyPixels(int32_t x, int32_t y, int32_t width, int3
         if (item.x >= x + width || item.y >= y + height || item.x + item.width <= x || item.y + item.height <= y)
             continue;
         if (index == current)
-            VQFillPanePixels(item.x - kFrame, item.y - kFrame, item.width + 2 * kFrame, item.height + 2 * kFrame,
-                             VQThumbnailColours::kSelected, x, y, width, height, rgb, stride);
+            VQFillPanePixels(target, item.x - kFrame, item.y - kFrame, item.width + 2 * kFrame,
+                             item.height + 2 * kFrame, VQThumbnailColours::kSelected);
         const int32_t pictureHeight = item.height - kCaptionHeight;
-        VQFillPanePixels(item.x, item.y, item.width, pictureHeight, kEmptyPicture, x, y, width, height, rgb, stride);
-        VQFillPanePixels(item.x, item.y + pictureHeight, item.width, kCaptionHeight,
-                         index == 0 ? kActFace : kCaptionFace, x, y, width, height, rgb, stride);
+        VQFillPanePixels(target, item.x, item.y, item.width, pictureHeight, kEmptyPicture);
+        VQFillPanePixels(target, item.x, item.y + pictureHeight, item.width, kCaptionHeight,
+                         index == 0 ? kActFace : kCaptionFace);
         const VQPresentationPoint* scene = m_strip.GetScene(index);
         if (const VQMemoryDIB* picture = act && scene ? act->GetPointPreview(scene) : nullptr)
             VQPaintFittedPicture(*picture, item.x, item.y, item.width, pictureHeight, x, y, width, height, rgb, stride,

@@ -8,11 +8,11 @@
 std::unique_ptr<VQAppSlotContent> VQMakeStudioPane(VQDocumentPane pane, VQToolkitDialog& window, VQStudioPaneHost& host,
                                                    VQAppThemeDoc& document, const VQStudioPaneServices& services) {
     switch (pane) {
-    case VQDocumentPane::scenePreview:
+    case VQDocumentPane::kScenePreview:
         return std::make_unique<VQAppSceneStripWindow>(window, document.GetPresentation(), host);
-    case VQDocumentPane::acts:
+    case VQDocumentPane::kActs:
         return std::make_unique<VQAppActWindows>(window, document.GetPresentation(), host, services.showMessage);
-    case VQDocumentPane::gallery:
+    case VQDocumentPane::kGallery:
         return std::make_unique<VQAppGalleryWindow>(
             window, document.GetTheme(), host,
             VQAppGalleryWindow::Services{services.showMessage, services.importFiles});

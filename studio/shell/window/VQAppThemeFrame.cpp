@@ -31,10 +31,10 @@ constexpr PaneEntry kPanes[] = {
 };
 
 // The document makes the panes' windows by the same numbers.
-static_assert(int(VQDocumentPane::timeline) == int(VQAppThemeFrame::Pane::timeline) &&
-              int(VQDocumentPane::scenePreview) == int(VQAppThemeFrame::Pane::scenePreview) &&
-              int(VQDocumentPane::gallery) == int(VQAppThemeFrame::Pane::gallery) &&
-              int(VQDocumentPane::acts) == int(VQAppThemeFrame::Pane::acts));
+static_assert(int(VQDocumentPane::kTimeline) == int(VQAppThemeFrame::Pane::timeline) &&
+              int(VQDocumentPane::kScenePreview) == int(VQAppThemeFrame::Pane::scenePreview) &&
+              int(VQDocumentPane::kGallery) == int(VQAppThemeFrame::Pane::gallery) &&
+              int(VQDocumentPane::kActs) == int(VQAppThemeFrame::Pane::acts));
 
 const PaneEntry& EntryOf(VQAppThemeFrame::Pane pane) { return kPanes[int(pane)]; }
 

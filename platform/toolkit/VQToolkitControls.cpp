@@ -2,6 +2,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcscreen.h>
+#include <wx/dnd.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/popupwin.h>
@@ -98,11 +99,13 @@ VQToolkitPixelControl::Impl::Impl(wxWindow* parent, int id, VQToolkitRect rect, 
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
         wxPaintDC dc(this);
         for (wxRegionIterator part(GetUpdateRegion()); part; ++part) PixelControlPaint(dc, part.GetRect(), client);
-        if (!overlay.empty()) {
-            dc.SetFont(GetFont());
-            dc.SetBackgroundMode(wxTRANSPARENT);
-            dc.SetTextForeground(overlayColour);
-            dc.DrawText(overlay, overlayAt);
+        dc.SetBackgroundMode(wxTRANSPARENT);
+        for (const VQToolkitOverlayText& text : overlays) {
+            wxFont font = GetFont();
+            if (text.bold) font.MakeBold();
+            dc.SetFont(font);
+            dc.SetTextForeground(wxColour((text.rgb >> 16) & 0xFF, (text.rgb >> 8) & 0xFF, text.rgb & 0xFF));
+            dc.DrawText(wxString::FromUTF8(text.text), text.x, text.y);
         }
     });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -142,6 +145,15 @@ VQToolkitPixelControl::Impl::Impl(wxWindow* parent, int id, VQToolkitRect rect, 
         event.Skip();
     });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
+    Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
+        // Whole lines: a fine wheel's parts add up until they make one.
+        const int delta = std::max(1, event.GetWheelDelta());
+        wheelRest += event.GetWheelRotation() * std::max(1, event.GetLinesPerAction());
+        const int lines = wheelRest / delta;
+        wheelRest -= lines * delta;
+        if (lines != 0 && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
+            client.OnWheel(event.GetX(), event.GetY(), lines);
+    });
     Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
         // The menu key gives no point: the menu opens in the middle.
         const wxPoint at = event.GetPosition() == wxDefaultPosition
@@ -192,9 +204,12 @@ bool VQToolkitPixelControl::IsEnabled() const { return m_impl->IsEnabled(); }
 void VQToolkitPixelControl::PopTooltipDown() { m_impl->UnsetToolTip(); }
 
 void VQToolkitPixelControl::SetOverlayText(const std::string& text, int32_t x, int32_t y, uint32_t rgb) {
-    m_impl->overlay = wxString::FromUTF8(text);
-    m_impl->overlayAt = wxPoint(x, y);
-    m_impl->overlayColour = wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    m_impl->overlays.clear();
+    if (!text.empty()) m_impl->overlays.push_back({text, x, y, rgb, false});
+}
+
+void VQToolkitPixelControl::SetOverlayTexts(std::vector<VQToolkitOverlayText> texts) {
+    m_impl->overlays = std::move(texts);
 }
 
 void VQToolkitPixelControl::MeasureText(const std::string& text, int32_t& width, int32_t& height) const {

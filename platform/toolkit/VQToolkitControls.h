@@ -84,9 +84,36 @@ public:
     virtual void OnSize(int32_t /*width*/, int32_t /*height*/) {}
     // The tooltip at a point of the control; empty for none.
     virtual std::string TooltipAt(int32_t /*x*/, int32_t /*y*/) { return std::string(); }
+    // The wheel turned over the control by lines (positive: away from the user, up).
+    virtual void OnWheel(int32_t /*x*/, int32_t /*y*/, int32_t /*lines*/) {}
     // The context menu is asked for at a point of the control (the pointer's after a
     // right click, the middle for the menu key).
     virtual void OnContextMenu(int32_t /*x*/, int32_t /*y*/) {}
+};
+
+// What a pixel control that takes drops hears (AcceptDrops). A drag of this process
+// carries the bytes its source gave in the control's format; a drag from the desktop
+// carries files.
+class VQToolkitDropClient {
+public:
+    virtual ~VQToolkitDropClient() = default;
+    // The drag is over x, y: whether a drop there would be taken (the pointer says so).
+    // files: the drag carries files, else bytes in the control's format.
+    virtual bool OnDragOver(int32_t /*x*/, int32_t /*y*/, bool /*files*/) { return false; }
+    // The bytes dropped at x, y; true when taken (the source then sees a move).
+    virtual bool OnDrop(int32_t /*x*/, int32_t /*y*/, const std::vector<uint8_t>& /*payload*/) { return false; }
+    // The files dropped at x, y (whole paths, any length); true when taken.
+    virtual bool OnFilesDropped(int32_t /*x*/, int32_t /*y*/, const std::vector<std::string>& /*paths*/) {
+        return false;
+    }
+};
+
+// A text the toolkit draws over a pixel control's pixels, at x, y in colour 0xRRGGBB.
+struct VQToolkitOverlayText {
+    std::string text;
+    int32_t x = 0, y = 0;
+    uint32_t rgb = 0;
+    bool bold = false;
 };
 
 class VQToolkitPixelControl {
@@ -94,6 +121,8 @@ public:
     // A text the toolkit draws over the client's pixels (the picture button's label) at
     // x, y in colour 0xRRGGBB; an empty text draws none.
     void SetOverlayText(const std::string& text, int32_t x, int32_t y, uint32_t rgb);
+    // Several texts over the pixels (labels of tabs, tiles); they replace the one above.
+    void SetOverlayTexts(std::vector<VQToolkitOverlayText> texts);
     // The size of a text in the control's font.
     void MeasureText(const std::string& text, int32_t& width, int32_t& height) const;
     // Paints this rectangle from the client's pixels soon (at once with now).
@@ -120,6 +149,16 @@ public:
     int ShowPopupMenu(int32_t x, int32_t y, const std::vector<std::string>& labels);
     // The same with each item's state (an item with an empty label is a separator).
     int ShowPopupMenu(int32_t x, int32_t y, const std::vector<VQToolkitPopupItem>& items);
+
+    // ---- drag and drop ----
+    // The control takes drags of this process in format (their bytes reach the client's
+    // OnDrop; nothing else is read from them) and, with files, files dragged from the
+    // desktop. The client must outlive the control or call StopDrops.
+    void AcceptDrops(const std::string& format, bool files, VQToolkitDropClient& client);
+    void StopDrops();
+    // Drags payload in format from the control (the left button held) until it is
+    // dropped or the drag is cancelled; true when a control took it.
+    bool StartDrag(const std::string& format, const std::vector<uint8_t>& payload);
 
     struct Impl;
     explicit VQToolkitPixelControl(Impl* impl) : m_impl(impl) {}

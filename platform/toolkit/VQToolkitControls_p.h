@@ -6,6 +6,7 @@
 #include <wx/window.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/toolkit/VQToolkitControls.h"
 
@@ -20,10 +21,9 @@ struct VQToolkitPixelControl::Impl : public wxWindow {
 
     VQToolkitPixelClient& client;
     bool tracking = false;  // the pointer is over the control
-    wxString overlay;       // drawn over the pixels
-    wxPoint overlayAt;
-    wxColour overlayColour;
+    std::vector<VQToolkitOverlayText> overlays;  // drawn over the pixels
     std::function<void(int, bool)> keys;  // the control's key handler, if any
+    int wheelRest = 0;                    // wheel rotation short of a line
 };
 
 // Makes a plain edit a filtered one: every typed character, paste and drop goes through

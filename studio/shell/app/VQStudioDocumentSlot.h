@@ -20,9 +20,13 @@
 #include "studio/shell/publish/VQPublishTargets.h"
 #include "studio/shell/publish/VQSharingMode.h"
 
+class VQAppSlotContent;
 class VQPresentation;
+class VQPresentationLayout;
+class VQPresentationPoint;
 class VQRenderer;
 class VQSettingsStore;
+class VQToolkitDialog;
 class VQRibbonThemeCategories;
 class VQUniqueID;
 class VQThemeIndex;
@@ -56,6 +60,20 @@ public:
     // The ribbon's categories of the open theme's assets, which the document keeps in
     // step with its changes; null while there is no ribbon.
     virtual VQRibbonThemeCategories* GetRibbonThemeCategories() { return nullptr; }
+};
+
+// The side panes of the document's frame that show the document (the order of the
+// frame's panes).
+enum class VQDocumentPane { kTimeline, kScenePreview, kGallery, kActs };
+
+// What the side panes ask of the frame.
+class VQStudioPaneHost {
+public:
+    virtual ~VQStudioPaneHost() = default;
+    // The scene is to be the current one, as the stage makes it (one undo step).
+    virtual void GoToScene(VQPresentationLayout* act, VQPresentationPoint* scene) = 0;
+    // A pane changed what it shows (the window tests read it again).
+    virtual void PaneChanged() {}
 };
 
 class VQStudioDocumentSlot {
@@ -179,6 +197,11 @@ public:
         (void)host;
         return nullptr;
     }
+    // The window of a side pane over the open document, made in the pane's window;
+    // null with no document or for a pane the slot does not fill. It goes before the
+    // document closes or binds another theme.
+    virtual std::unique_ptr<VQAppSlotContent> MakePaneContent(VQDocumentPane pane, VQToolkitDialog& window,
+                                                              VQStudioPaneHost& host);
 };
 
 // Makes the program's document slot over the program's services.

@@ -16,6 +16,9 @@
 
 #include "foundation/geometry/VQRect.h"
 
+class VQPresentationLayout;
+class VQPresentationPoint;
+
 class VQStudioStagePaneHost {
 public:
     virtual ~VQStudioStagePaneHost() = default;
@@ -80,6 +83,9 @@ public:
     virtual bool SetOperatingMode(int32_t mode) = 0;
     // The document changed beside the stage (undo, redo): the stage shows the model again.
     virtual void OnDocumentChanged() = 0;
+    // Makes the scene of the act the current one as one undo step (a scene clicked in the
+    // scene strip); false when the stage cannot.
+    virtual bool GoToScene(VQPresentationLayout* /*act*/, VQPresentationPoint* /*scene*/) { return false; }
     // The loop is idle: the stage toolbar's buttons take their commands' states.
     virtual void OnIdle() {}
     // The context menu asked for at a point of the pane (the pointer's, or the middle for

@@ -110,3 +110,7 @@ void VQPaintThumbnailPage(const VQThumbnailPalette& palette, int32_t x, int32_t 
         Fill(t, cell.x + cell.width - 1, cell.y, 1, cell.height, bottomRight);
     }
 }
+
+void VQFillPanePixels(const VQPaneTarget& target, int32_t fx, int32_t fy, int32_t fw, int32_t fh, uint32_t colour) {
+    Fill(Target{target.x, target.y, target.width, target.height, target.rgb, target.stride}, fx, fy, fw, fh, colour);
+}

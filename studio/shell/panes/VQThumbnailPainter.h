@@ -29,3 +29,15 @@ void VQPaintThumbnailPage(const VQThumbnailPalette& palette, int32_t x, int32_t 
 // there. Pixels outside the target rectangle are skipped.
 void VQPaintFittedPicture(const VQMemoryDIB& picture, int32_t cx, int32_t cy, int32_t cw, int32_t ch, int32_t x,
                           int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride, uint8_t opacity);
+
+// A rectangle of a window's pixels being drawn: its place in the window and its RGB
+// rows, stride bytes apart.
+struct VQPaneTarget {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    uint8_t* rgb = nullptr;
+    size_t stride = 0;
+};
+
+// Fills the rectangle (fx, fy, fw, fh) of the window with colour 0xRRGGBB; pixels
+// outside the target are skipped.
+void VQFillPanePixels(const VQPaneTarget& target, int32_t fx, int32_t fy, int32_t fw, int32_t fh, uint32_t colour);

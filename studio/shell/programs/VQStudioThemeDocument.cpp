@@ -14,6 +14,7 @@
 #include "studio/document/publish/VQPublishOptionCommands.h"
 #include "studio/document/publish/sharing/VQSharingStrings.h"
 #include "studio/document/publish/sharing/VQSharingUpload.h"
+#include "studio/shell/app/VQAppSlotContent.h"
 #include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/frame/VQFrameDrop.h"
 #include "studio/shell/ribbon/VQRibbonThemeCategories.h"
@@ -22,6 +23,8 @@
 #include "studio/shell/timeline/VQAppTimelineToolbar.h"
 
 namespace {
+
+VQStudioPaneMaker gPaneMaker = nullptr;
 
 // The asset kind of files imported by a drop or the import command.
 constexpr int32_t kImportKind = 1;
@@ -365,6 +368,20 @@ public:
         return std::make_unique<VQAppTimelineToolbar>(host, *m_document);
     }
 
+    std::unique_ptr<VQAppSlotContent> MakePaneContent(VQDocumentPane pane, VQToolkitDialog& window,
+                                                      VQStudioPaneHost& host) override {
+        if (!m_document || !gPaneMaker) return nullptr;
+        VQStudioPaneServices services;
+        services.showMessage = [this](const std::string& text) {
+            m_services.ShowMessage(text, VQMessageButtons::kOk, VQMessageIcon::kStop);
+        };
+        // Files dropped on a category: the document's one import path, one undo step.
+        services.importFiles = [this](const std::vector<std::string>& paths, VQCAsset* category) {
+            if (m_document) m_document->ImportDroppedFiles(paths, category);
+        };
+        return gPaneMaker(pane, window, host, *m_document, services);
+    }
+
 private:
     // The SWF of the presentation and a PNG snapshot of its second scene (the first when
     // it has one), 100 pixels high.
@@ -417,6 +434,8 @@ private:
 };
 
 }  // namespace
+
+void VQSetStudioPaneMaker(VQStudioPaneMaker maker) { gPaneMaker = maker; }
 
 std::unique_ptr<VQStudioDocumentSlot> VQMakeStudioThemeDocument(VQStudioDocumentServices& services) {
     return std::make_unique<ThemeDocumentSlot>(services, VQThemeDocumentHooks{});

@@ -7,10 +7,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "studio/shell/app/VQStudioDocumentSlot.h"
 
 class VQAppThemeDoc;
+class VQCAsset;
 class VQDocumentHost;
 
 std::unique_ptr<VQStudioDocumentSlot> VQMakeStudioThemeDocument(VQStudioDocumentServices& services);
@@ -24,3 +26,18 @@ struct VQThemeDocumentHooks {
 };
 std::unique_ptr<VQStudioDocumentSlot> VQMakeStudioThemeDocument(VQStudioDocumentServices& services,
                                                                 VQThemeDocumentHooks hooks);
+
+// What the side panes' windows ask of the slot.
+struct VQStudioPaneServices {
+    // A message box over the frame (a refused name).
+    std::function<void(const std::string&)> showMessage;
+    // Imports the files into the category through the document's import.
+    std::function<void(const std::vector<std::string>& paths, VQCAsset* category)> importFiles;
+};
+// Makes the window of a side pane over the document (null for a pane it does not
+// fill). The program with windows sets it before the slot is made; without one the
+// slot fills no pane.
+using VQStudioPaneMaker = std::unique_ptr<VQAppSlotContent> (*)(VQDocumentPane pane, VQToolkitDialog& window,
+                                                                VQStudioPaneHost& host, VQAppThemeDoc& document,
+                                                                const VQStudioPaneServices& services);
+void VQSetStudioPaneMaker(VQStudioPaneMaker maker);

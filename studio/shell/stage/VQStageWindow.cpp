@@ -353,6 +353,15 @@ void VQStageWindow::OnDocumentChanged() {
     UpdateTimer();
 }
 
+bool VQStageWindow::GoToScene(VQPresentationLayout* act, VQPresentationPoint* scene) {
+    if (!act || !scene) return false;
+    m_editor->GoToScene(act, scene);
+    AfterEditorEvent(false);
+    RepaintStage();
+    m_parent.RefreshCommandStates();
+    return true;
+}
+
 void VQStageWindow::OnIdle() {
     m_toolbar.OnIdleUpdate(true, [this](VQFlashToolBarCmdUI& ui) {
         const std::optional<std::pair<bool, bool>> state = GetCommandState(ui.GetCommand());

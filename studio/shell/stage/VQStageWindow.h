@@ -65,6 +65,7 @@ public:
     bool RunCommand(uint32_t command) override;
     bool SetOperatingMode(int32_t mode) override;
     void OnDocumentChanged() override;
+    bool GoToScene(VQPresentationLayout* act, VQPresentationPoint* scene) override;
     void OnIdle() override;
     std::vector<VQStudioStageMenuItem> OnContextMenu(int32_t x, int32_t y) override;
     void WriteState(std::ostream& out) override;

@@ -88,7 +88,9 @@ void VQAppPreviewPaletteWindow::OnMouse(int32_t x, int32_t y, int event, bool le
     // The scroll strip: a press above the middle pages up, below it pages down.
     if (event == 4 && x >= width - kScrollStripWidth) {
         const auto step = y < height / 2 ? VQPaneScroll::Step::kPageBack : VQPaneScroll::Step::kPageForward;
-        if (grid.Scroll().Scroll(step, grid.GetPitch().height) != 0) RepaintAll();
+        if (grid.Scroll().Scroll(step, grid.GetPitch().height) == 0) return;
+        RepaintAll();
+        if (m_onChanged) m_onChanged();
         return;
     }
     const int32_t index = grid.HitTest(x, y);
@@ -135,6 +137,18 @@ std::string VQAppPreviewPaletteWindow::TooltipAt(int32_t x, int32_t y) {
     return text;
 }
 
+void VQAppPreviewPaletteWindow::OnWheel(int32_t /*x*/, int32_t /*y*/, int32_t lines) {
+    VQThumbnailGrid& grid = m_palette.GetGrid();
+    if (grid.Scroll().ScrollTo(grid.Scroll().GetPosition() - lines * grid.GetPitch().height) == 0) return;
+    RepaintAll();
+    if (m_onChanged) m_onChanged();
+}
+
+void VQAppPreviewPaletteWindow::OnContextMenu(int32_t x, int32_t y) {
+    if (m_onContextMenu) m_onContextMenu(x, y);
+    else ShowMenuAt(x, y);
+}
+
 void VQAppPreviewPaletteWindow::RepaintAll() {
     ShowEmptyText();
     if (m_control) m_control->RepaintAll();
@@ -154,6 +168,6 @@ void VQAppPreviewPaletteWindow::PostRebuild() {
     m_parent.CallAfter([this, alive] {
         if (alive.expired() || !*alive.lock()) return;
         m_selected = -1;
-        m_palette.RunRequestedRebuild();
+        if (m_palette.RunRequestedRebuild() && m_onChanged) m_onChanged();
     });
 }

@@ -29,7 +29,10 @@ public:
     VQAppPreviewPaletteWindow(const VQAppPreviewPaletteWindow&) = delete;
     VQAppPreviewPaletteWindow& operator=(const VQAppPreviewPaletteWindow&) = delete;
 
-    void SetSource(VQCAsset* category) { m_palette.SetSource(category); }
+    void SetSource(VQCAsset* category) {
+        m_selected = -1;
+        m_palette.SetSource(category);
+    }
     VQThumbnailPalette& GetPalette() { return m_palette; }
     VQToolkitPixelControl* GetControl() const { return m_control; }
 
@@ -43,12 +46,20 @@ public:
     void SetMenu(std::vector<std::string> labels, std::function<void(int32_t index, VQCAsset* under)> handler);
     // A right click at x, y of the page (the toolkit reports it through the owner).
     void ShowMenuAt(int32_t x, int32_t y);
+    // The owner's own menu for a right click (in place of SetMenu's).
+    void SetContextMenuHandler(std::function<void(int32_t x, int32_t y)> handler) {
+        m_onContextMenu = std::move(handler);
+    }
+    // The page was built again from its category (a queued rebuild ran) or scrolled.
+    void SetChangedHandler(std::function<void()> handler) { m_onChanged = std::move(handler); }
 
     // ---- VQToolkitPixelClient ----
     void CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
     void OnMouse(int32_t x, int32_t y, int event, bool leftDown) override;
     void OnSize(int32_t width, int32_t height) override;
     std::string TooltipAt(int32_t x, int32_t y) override;
+    void OnWheel(int32_t x, int32_t y, int32_t lines) override;
+    void OnContextMenu(int32_t x, int32_t y) override;
 
 private:
     // ---- VQThumbnailPaletteHost ----
@@ -70,6 +81,8 @@ private:
     std::function<void(VQCAsset*, int32_t, int32_t)> m_onDrag;
     std::vector<std::string> m_menu;
     std::function<void(int32_t, VQCAsset*)> m_onMenu;
+    std::function<void(int32_t, int32_t)> m_onContextMenu;
+    std::function<void()> m_onChanged;
     // Cleared when the window goes, so that a queued repaint finds nothing to do.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -30,6 +30,12 @@ constexpr PaneEntry kPanes[] = {
      VQEditModeWorkspaces::kActs},
 };
 
+// The document makes the panes' windows by the same numbers.
+static_assert(int(VQDocumentPane::kTimeline) == int(VQAppThemeFrame::Pane::timeline) &&
+              int(VQDocumentPane::kScenePreview) == int(VQAppThemeFrame::Pane::scenePreview) &&
+              int(VQDocumentPane::kGallery) == int(VQAppThemeFrame::Pane::gallery) &&
+              int(VQDocumentPane::kActs) == int(VQAppThemeFrame::Pane::acts));
+
 const PaneEntry& EntryOf(VQAppThemeFrame::Pane pane) { return kPanes[int(pane)]; }
 
 const PaneEntry* EntryOfCommand(uint32_t id) {
@@ -79,12 +85,34 @@ VQAppThemeFrame::~VQAppThemeFrame() {
 VQToolkitDialog& VQAppThemeFrame::GetPaneWindow(Pane pane) { return *m_dock->FindPane(EntryOf(pane).name); }
 
 void VQAppThemeFrame::SetPaneContent(Pane pane, std::unique_ptr<VQAppSlotContent> content) {
+    m_fromDocument[int(pane)] = false;
     m_contents[int(pane)] = std::move(content);
     if (m_contents[int(pane)]) {
         int32_t width = 0, height = 0;
         GetPaneWindow(pane).GetClientSize(width, height);
         m_contents[int(pane)]->OnSlotSize(width, height);
     }
+}
+
+void VQAppThemeFrame::AttachDocumentPanes(VQStudioPaneHost& host) {
+    if (!m_document.IsOpen()) return;
+    for (const PaneEntry& entry : kPanes) {
+        const int index = int(entry.pane);
+        if (m_contents[index]) continue;
+        std::unique_ptr<VQAppSlotContent> content =
+            m_document.MakePaneContent(VQDocumentPane(index), GetPaneWindow(entry.pane), host);
+        if (!content) continue;
+        SetPaneContent(entry.pane, std::move(content));
+        m_fromDocument[index] = true;
+    }
+}
+
+void VQAppThemeFrame::DetachDocumentPanes() {
+    for (int index = 0; index < kPaneCount; ++index)
+        if (m_fromDocument[index]) {
+            m_contents[index].reset();
+            m_fromDocument[index] = false;
+        }
 }
 
 void VQAppThemeFrame::BuildInitialLayout(const VQRect& client) {
@@ -233,6 +261,8 @@ void VQAppThemeFrame::WriteState(std::ostream& out) const {
         out << "pane-" << pane.name << " " << (m_dock->IsPaneShown(pane.name) ? 1 : 0) << " " << rect.x << " " << rect.y
             << " " << rect.width << " " << rect.height << "\n";
     }
+    for (const auto& content : m_contents)
+        if (content) content->WriteState(out);
     const VQToolkitRect centre = m_dock->GetCentreRect();
     out << "frame-centre " << centre.x << " " << centre.y << " " << centre.width << " " << centre.height << "\n";
     m_view->WriteState(out);

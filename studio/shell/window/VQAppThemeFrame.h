@@ -21,6 +21,7 @@
 #include "studio/shell/window/VQAppThemeView.h"
 
 class VQStudioDocumentSlot;
+class VQStudioPaneHost;
 class VQThemeIndex;
 class VQToolkitDialog;
 class VQToolkitDockFrame;
@@ -67,6 +68,11 @@ public:
     VQAppThemeView& GetView() { return *m_view; }
     // The docking window, for panes a program adds to the frame.
     VQToolkitDockFrame& GetDock() { return *m_dock; }
+    // The document's own windows in the side panes it fills (the gallery, the scene
+    // strip, the acts), made by the document; they go before the document closes or
+    // binds another theme (DetachDocumentPanes).
+    void AttachDocumentPanes(VQStudioPaneHost& host);
+    void DetachDocumentPanes();
 
     // ---- workspaces ----
     // The workspace of the document's mode comes (the one shown saved first), with the
@@ -103,5 +109,6 @@ private:
     VQAppThemeFrameHost& m_host;
     std::unique_ptr<VQToolkitDockFrame> m_dock;
     std::unique_ptr<VQAppSlotContent> m_contents[kPaneCount];
+    bool m_fromDocument[kPaneCount] = {};
     std::unique_ptr<VQAppThemeView> m_view;
 };

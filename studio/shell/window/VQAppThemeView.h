@@ -14,19 +14,13 @@
 #include "platform/toolkit/VQToolkit.h"
 #include "platform/toolkit/VQToolkitControls.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
+#include "studio/shell/app/VQAppSlotContent.h"
 
 class VQAppThemeSelectionView;
 class VQStudioDocumentSlot;
 class VQThemeIndex;
 class VQVisualManager;
 
-// A window put in one of the frame's slots (a docking pane, a page): it lives in the
-// slot's window and is told the slot's size.
-class VQAppSlotContent {
-public:
-    virtual ~VQAppSlotContent() = default;
-    virtual void OnSlotSize(int32_t /*width*/, int32_t /*height*/) {}
-};
 
 class VQAppThemeView {
 public:

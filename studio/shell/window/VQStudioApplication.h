@@ -60,7 +60,8 @@ class VQStudioApplication : public VQToolkitFrameClient,
                             private VQCommandContext,
                             private VQPublishCommandHost,
                             private VQSharingModeHost,
-                            private VQAppThemeFrameHost {
+                            private VQAppThemeFrameHost,
+                            private VQStudioPaneHost {
 public:
     // The caption of the program's own message boxes.
     static constexpr const char* kMessageCaption = "Corvantide Studio";
@@ -208,6 +209,13 @@ private:
     void DetachStage();
     // The document's frame goes, the stage first.
     void CloseThemeFrame();
+    // The document's side panes (gallery, scene strip, acts) in the frame's slots, made
+    // with the stage and gone with it (VQStudioApplicationPanes.cpp).
+    void AttachPanes();
+    void DetachPanes();
+    // VQStudioPaneHost.
+    void GoToScene(VQPresentationLayout* act, VQPresentationPoint* scene) override;
+    void PaneChanged() override;
     VQStudioStagePane* GetStagePane() const { return m_stage ? m_stage->GetPane() : nullptr; }
     VQStudioStagePane* GetTimelinePane() const { return m_timeline ? m_timeline->GetPane() : nullptr; }
     void AttachTimeline();
@@ -272,6 +280,10 @@ private:
     VQStudioStagePageHost* m_stage = nullptr;
     // The timeline in the frame's pane for it, beside the stage.
     VQStudioStagePageHost* m_timeline = nullptr;
+    // The side panes are being made: what they report then is not yet the frame's state.
+    bool m_attachingPanes = false;
+    // A state write asked for by a pane waits for the loop (the frame's layout is done).
+    bool m_paneStatePending = false;
     // The look the document's view draws with (m_look's, kept for the view's reference).
     const VQVisualManager* m_viewLook = nullptr;
 };

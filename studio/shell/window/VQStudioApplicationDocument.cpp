@@ -193,9 +193,11 @@ void VQStudioApplication::ShowStageStatusPanes(bool show) {
 }
 
 void VQStudioApplication::OnThemeApplied() {
-    // The document's renderer is a new one.
+    // The document's renderer is a new one, and so are its theme and presentation.
     if (VQStudioStagePane* stage = GetStagePane()) stage->OnDocumentChanged();
     if (VQStudioStagePane* timeline = GetTimelinePane()) timeline->OnDocumentChanged();
+    DetachPanes();
+    AttachPanes();
     UpdateTitle();
     if (m_ribbon) m_ribbon->WakeCaption();
     WriteTestState();

@@ -26,6 +26,7 @@ void VQStudioApplication::AttachStage() {
     view.SetPageContent(VQAppThemeView::kStagePage, std::move(host));
     ShowStageBackground();
     AttachTimeline();
+    AttachPanes();
 }
 
 void VQStudioApplication::AttachTimeline() {
@@ -45,6 +46,7 @@ void VQStudioApplication::AttachTimeline() {
 }
 
 void VQStudioApplication::DetachStage() {
+    DetachPanes();
     if (!m_stage) return;
     m_stage = nullptr;
     if (m_timeline && m_themeFrame) m_themeFrame->SetPaneContent(VQAppThemeFrame::Pane::timeline, nullptr);

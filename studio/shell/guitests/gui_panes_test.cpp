@@ -1,0 +1,340 @@
+// The document frame's side panes as a user meets them: the real program in a virtual X
+// server with a window manager, driven by xdotool, on a presentation of the sample
+// theme made by the test. The gallery shows the theme's actors, a scene clicked in the
+// strip becomes the stage's scene, a picture dropped from the desktop on the author's
+// media is imported there, and its thumbnail dragged onto another category's tab moves
+// there as one undo step.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "assets/core/VQCAsset.h"
+#include "assets/core/VQCAssetList.h"
+#include "assets/tests/sample_theme_support.h"
+#include "assets/theme/VQCAssetTheme.h"
+#include "foundation/undo/VQUndoManager.h"
+#include "player/headless/VQEngineSession.h"
+#include "players/tests/gui_support.h"
+#include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/studio/VQCPresentation.h"
+#include "resources/VQBuiltinMovies.h"
+#include "resources/studio/VQStudioResources.h"
+#include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/document/document/VQDocumentHost.h"
+#include "studio/document/theme/VQThemeFile.h"
+#include "studio/shell/tests/shell_test_folder.h"
+
+namespace {
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 800;
+constexpr int kWait = 90000;  // ms: a bound for a failure only
+
+std::vector<int> Numbers(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<int> numbers;
+    for (int n = 0; in >> n;) numbers.push_back(n);
+    return numbers;
+}
+
+// The name after the four numbers of a place line ("x y width height name").
+std::string NameOf(const std::string& line) {
+    std::istringstream in(line);
+    int skipped = 0;
+    for (int i = 0; i < 4; ++i) in >> skipped;
+    std::string name;
+    std::getline(in >> std::ws, name);
+    return name;
+}
+
+std::pair<int, int> Middle(const std::string& line) {
+    const std::vector<int> n = Numbers(line);
+    return {n.at(0) + n.at(2) / 2, n.at(1) + n.at(3) / 2};
+}
+
+class GuiPanesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
+        ASSERT_TRUE(display->Ready()) << display->Error();
+        VQBuiltinMovies::Register();
+        VQStudioResources::Register();
+        engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                                                   VQBuiltinMovies::kType, 1);
+        std::filesystem::create_directories(folder / "program/Themes");
+        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct",
+                                   folder / "program/Themes/sample.vqct");
+        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder / "own.vqct");
+        document = std::make_unique<VQAppThemeDoc>(documentHost);
+        ASSERT_TRUE(document->LoadThemeFile(VQString::FromUtf8(folder / "own.vqct"), true, true));
+        {
+            VQUndoTransaction step(u"mode");
+            ASSERT_TRUE(document->GetPresentation()->SetOperatingMode(VQCPresentation::kModePresentation));
+        }
+        const VQString target = VQString::FromUtf8(talk());
+        ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();
+    }
+    void TearDown() override {
+        document.reset();
+        engine.reset();
+    }
+    std::string talk() const { return folder / "Panes.vqcs"; }
+    std::unique_ptr<gui_test::Process> Start(const std::string& file = {}) {
+        std::vector<std::string> environment = display->Environment();
+        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + (folder / "state"));
+        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
+        auto process = std::make_unique<gui_test::Process>(
+            std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash", file.empty() ? talk() : file}, environment,
+            folder / "program.log");
+        EXPECT_TRUE(process->Started());
+        return process;
+    }
+    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
+    std::string StateText() const {
+        std::string text;
+        for (const auto& [key, value] : State()) text.append(key).append(" ").append(value).append("\n");
+        return text;
+    }
+    bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds) {
+        for (int i = 0; i < kWait / 100; ++i) {
+            if (holds(State()[key])) return true;
+            gui_test::Pause(100);
+        }
+        return false;
+    }
+    bool WaitForState(const std::string& key, const std::string& value) {
+        return WaitForState(key, [&](const std::string& v) { return v == value; });
+    }
+    size_t UndoCount() { return size_t(Numbers(State()["stage-undo"]).at(0)); }
+    std::string WaitForUndoCount(size_t count) {
+        std::string name;
+        WaitForState("stage-undo", [&](const std::string& v) {
+            std::istringstream in(v);
+            size_t n = 0;
+            in >> n;
+            std::getline(in >> std::ws, name);
+            return n == count;
+        });
+        return name;
+    }
+    void Xdotool(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::string output;
+        ASSERT_TRUE(display->Run(argv, output)) << output;
+    }
+    void Click(std::pair<int, int> at) {
+        Xdotool({"mousemove", std::to_string(at.first), std::to_string(at.second), "sleep", "0.2", "click", "1"});
+    }
+    // A press, moves in small steps (the toolkit's drag starts past its threshold) and a
+    // release over the target.
+    void Drag(std::pair<int, int> from, std::pair<int, int> to) {
+        std::vector<std::string> a{"mousemove", std::to_string(from.first), std::to_string(from.second), "mousedown",
+                                   "1"};
+        for (int i = 1; i <= 16; ++i)
+            a.insert(a.end(), {"mousemove", std::to_string(from.first + (to.first - from.first) * i / 16),
+                               std::to_string(from.second + (to.second - from.second) * i / 16), "sleep", "0.05"});
+        a.insert(a.end(), {"sleep", "0.3", "mouseup", "1"});
+        Xdotool(a);
+    }
+    // The frame has placed its panes once the stage has its place (the window manager
+    // has placed the window by then too).
+    void WaitForPanes() {
+        ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
+            const std::vector<int> r = Numbers(v);
+            return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
+        })) << StateText();
+    }
+    // The tab of the gallery whose category has the name, or -1.
+    int TabNamed(const std::string& name) {
+        auto state = State();
+        const int tabs = std::atoi(state["gallery-tabs"].c_str());
+        for (int i = 0; i < tabs; ++i)
+            if (NameOf(state["gallery-tab-" + std::to_string(i)]) == name) return i;
+        return -1;
+    }
+    // The names of the theme's actors in the category the Actors palette shows first.
+    static std::vector<std::string> FirstActorCategory(VQCAssetTheme& theme) {
+        std::vector<std::string> names;
+        VQCAsset* actors = theme.FindChildByName(VQString(u"Actors"));
+        VQCAssetList* categories = actors ? actors->GetChildren() : nullptr;
+        for (VQPosition at = categories ? categories->GetHeadPosition() : nullptr; at;) {
+            auto* category = dynamic_cast<VQCAsset*>(categories->GetNext(at));
+            if (!category || !category->GetChildren() || category->GetChildren()->IsEmpty()) continue;
+            for (VQPosition child = category->GetChildren()->GetHeadPosition(); child;) {
+                auto* asset = dynamic_cast<VQCAsset*>(category->GetChildren()->GetNext(child));
+                names.push_back(asset ? asset->GetNameRef().ToUtf8() : std::string());
+            }
+            break;
+        }
+        return names;
+    }
+
+    ShellTestFolder folder;
+    std::unique_ptr<gui_test::Display> display;
+    std::unique_ptr<VQEngineSession> engine;
+    VQDocumentHost documentHost;
+    std::unique_ptr<VQAppThemeDoc> document;
+};
+
+// The sample theme with its actors analysed, written as a theme file: the Studio opens
+// it as a new presentation on it.
+TEST_F(GuiPanesTest, TheGalleryShowsTheThemesActors) {
+    if (!std::filesystem::exists(sample_theme::SampleThemeMovie())) GTEST_SKIP() << "the sample theme was not built";
+    sample_theme::Held<VQCAssetTheme> theme;
+    sample_theme::ReadSampleTheme(*theme, sample_theme::SampleThemeAssetData());
+    const std::vector<std::string> actors = FirstActorCategory(*theme);
+    ASSERT_FALSE(actors.empty());
+    const std::string file = folder / "Actors.vqct";
+    VQFileException error;
+    ASSERT_TRUE(VQThemeFile::Write(VQString::FromUtf8(file), *theme, nullptr, nullptr, &error)) << error.what();
+
+    auto studio = Start(file);
+    ASSERT_NE(display->WaitForWindow(" - Untitled$", kWait), 0u) << studio->Log();
+    WaitForPanes();
+    ASSERT_TRUE(WaitForState("gallery-cells", std::to_string(actors.size()))) << StateText() << studio->Log();
+    EXPECT_EQ(State()["gallery-palette"], "0");
+    for (size_t i = 0; i < actors.size(); ++i)
+        EXPECT_EQ(NameOf(State()["gallery-cell-" + std::to_string(i)]), actors[i]);
+    // The thumbnails are drawn: the first cell on the screen is not one plain colour.
+    size_t differing = 0, pixels = 1;
+    for (int attempt = 0; attempt < kWait / 250 && differing * 10 < pixels; ++attempt) {
+        if (attempt) gui_test::Pause(250);
+        gui_test::Picture screen;
+        std::string shotError;
+        ASSERT_TRUE(display->Screenshot(screen, shotError)) << shotError;
+        const std::vector<int> cell = Numbers(State()["gallery-cell-0"]);
+        const gui_test::Picture shown = screen.Crop(cell[0], cell[1], cell[2], cell[3]);
+        pixels = shown.rgb.size() / 3;
+        differing = 0;
+        for (size_t i = 3; i + 2 < shown.rgb.size(); i += 3)
+            differing +=
+                shown.rgb[i] != shown.rgb[0] || shown.rgb[i + 1] != shown.rgb[1] || shown.rgb[i + 2] != shown.rgb[2];
+    }
+    EXPECT_GT(differing * 10, pixels);
+
+    // The wheel over the page scrolls it (the thumbnails do not fit in the pane).
+    const std::vector<int> page = Numbers(State()["gallery-page"]);
+    const std::vector<int> first = Numbers(State()["gallery-cell-0"]);
+    const std::vector<int> last = Numbers(State()["gallery-cell-" + std::to_string(actors.size() - 1)]);
+    const std::vector<int> pane = Numbers(State()["pane-gallery"]), place = Numbers(State()["place"]);
+    ASSERT_GT(last.at(1) + last.at(3), place.at(1) + pane.at(2) + pane.at(4));
+    Xdotool(
+        {"mousemove", std::to_string(page.at(0) + 20), std::to_string(page.at(1) + 20), "sleep", "0.2", "click", "5"});
+    EXPECT_TRUE(WaitForState("gallery-cell-0", [&](const std::string& v) {
+        return !Numbers(v).empty() && Numbers(v)[1] < first[1];
+    })) << State()["gallery-cell-0"];
+}
+
+TEST_F(GuiPanesTest, ASceneClickedInTheStripBecomesTheStagesScene) {
+    auto studio = Start();
+    ASSERT_NE(display->WaitForWindow(" - Panes\\.vqcs$", kWait), 0u) << studio->Log();
+    WaitForPanes();
+    // The strip shows the current act's scenes, the act's own point first.
+    const VQPresentationLayout* act = document->GetPresentation()->GetCurrentLayout();
+    ASSERT_NE(act, nullptr);
+    ASSERT_GE(act->GetPointCount(), 2);
+    ASSERT_TRUE(WaitForState("scenes-count", std::to_string(act->GetPointCount()))) << StateText();
+    const int current = std::atoi(State()["scenes-current"].c_str());
+    const int other = current == 1 ? 0 : 1;
+    const size_t start = UndoCount();
+    const std::string sceneBefore = State()["stage-scene"];
+    Click(Middle(State()["scenes-item-" + std::to_string(other)]));
+    ASSERT_TRUE(WaitForState("scenes-current", std::to_string(other))) << StateText();
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Change Scene");
+    EXPECT_NE(State()["stage-scene"], sceneBefore);
+}
+
+TEST_F(GuiPanesTest, TheActWindowsRenameAnActAndRefuseAnEmptyNameAndDeletingAnActInUse) {
+    auto studio = Start();
+    const unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    WaitForPanes();
+    // The acts' pane is shown from the View menu.
+    ASSERT_TRUE(display->Key(window, "alt+v s"));
+    ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; })) << StateText();
+    ASSERT_TRUE(WaitForState("acts-count", "3")) << StateText();
+    // The pane's window has been laid out in its new place: the edit lies within it.
+    ASSERT_TRUE(WaitForState("acts-edit", [&](const std::string& v) {
+        auto state = State();
+        const std::vector<int> edit = Numbers(v), pane = Numbers(state["pane-acts"]), place = Numbers(state["place"]);
+        return edit.size() == 4 && pane.size() == 5 && place.size() >= 2 && edit[0] >= place[0] + pane[1] &&
+               edit[1] >= place[1] + pane[2] && edit[0] + edit[2] <= place[0] + pane[1] + pane[3] &&
+               edit[1] + edit[3] <= place[1] + pane[2] + pane[4];
+    })) << StateText();
+    const std::string old = State()["acts-name"];
+    ASSERT_FALSE(old.empty());
+    EXPECT_EQ(NameOf(State()["acts-tile-" + State()["acts-selected"]]), old);
+
+    // Enter in the edit renames the selected act, one step.
+    const size_t start = UndoCount();
+    // The View menu's grab may still take the first click as it closes.
+    Click(Middle(State()["acts-edit"]));
+    Click(Middle(State()["acts-edit"]));
+    // (Ctrl+A is the frame's Select All: the old name goes with End and BackSpace.)
+    Xdotool({"key", "End", "key", "--repeat", "20", "BackSpace", "type", "Opening"});
+    Xdotool({"key", "Return"});
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Change Name From \"" + old + "\" to \"Opening\"");
+    ASSERT_TRUE(WaitForState("acts-name", "Opening")) << StateText();
+
+    // An empty name is refused with a message, and the name comes back.
+    Xdotool({"key", "End", "key", "--repeat", "20", "BackSpace", "key", "Return"});
+    const unsigned long refused = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(refused, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(refused, "Return"));
+    EXPECT_TRUE(WaitForState("acts-name", "Opening"));
+    EXPECT_EQ(UndoCount(), start + 1);
+
+    // The current scene's act is in use: deleting it is refused with a message.
+    ASSERT_EQ(State()["acts-delete-enabled"], "1");
+    Click(Middle(State()["acts-delete"]));
+    const unsigned long inUse = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(inUse, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(inUse, "Return"));
+    EXPECT_EQ(State()["acts-count"], "3");
+    EXPECT_EQ(State()["acts-name"], "Opening");
+}
+
+#ifdef VQ_XDNDDROP_PATH
+TEST_F(GuiPanesTest, APictureDroppedOnTheAuthorsMediaIsImportedAndDraggedOntoAnotherTabMovesAsOneStep) {
+    auto studio = Start();
+    ASSERT_NE(display->WaitForWindow(" - Panes\\.vqcs$", kWait), 0u) << studio->Log();
+    WaitForPanes();
+    Click(Middle(State()["gallery-button-2"]));
+    ASSERT_TRUE(WaitForState("gallery-palette", "2")) << StateText();
+    // The author's media shows its empty categories too.
+    ASSERT_TRUE(WaitForState("gallery-tabs", [](const std::string& v) { return std::atoi(v.c_str()) >= 2; }));
+    const int pictures = TabNamed("Pictures"), sounds = TabNamed("Sounds");
+    ASSERT_GE(pictures, 0);
+    ASSERT_GE(sounds, 0);
+    Click(Middle(State()["gallery-tab-" + std::to_string(pictures)]));
+    ASSERT_TRUE(WaitForState("gallery-active", std::to_string(pictures)));
+    EXPECT_EQ(State()["gallery-cells"], "0");
+
+    // A picture dropped from the desktop on the page goes into the active category.
+    const std::string picture = folder / "dropped.png";
+    std::filesystem::copy_file(std::string(VQ_CORPUS_DIR) + "/visual/blend_modes/multiply/expected.png", picture);
+    const std::vector<int> page = Numbers(State()["gallery-page"]);
+    gui_test::Process drop(
+        {VQ_XDNDDROP_PATH, std::to_string(page.at(0) + 60), std::to_string(page.at(1) + 60), picture},
+        display->Environment(), folder / "drop.log");
+    ASSERT_TRUE(drop.Started());
+    ASSERT_TRUE(WaitForState("gallery-cells", "1")) << studio->Log() << drop.Log();
+    EXPECT_EQ(NameOf(State()["gallery-cell-0"]).rfind("dropped", 0), 0u) << State()["gallery-cell-0"];
+
+    // Dragged onto the Sounds tab, it moves there as one step, and the tab shows it.
+    const size_t start = UndoCount();
+    Drag(Middle(State()["gallery-cell-0"]), Middle(State()["gallery-tab-" + std::to_string(sounds)]));
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Change Category From \"Pictures\" to \"Sounds\"");
+    ASSERT_TRUE(WaitForState("gallery-active", std::to_string(sounds)));
+    EXPECT_TRUE(WaitForState("gallery-cells", "1"));
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,382 @@
+#include "studio/shell/panewindows/VQAppGalleryWindow.h"
+
+#include <algorithm>
+
+#include "assets/core/VQAssetCodes.h"
+#include "assets/core/VQAssetStrings.h"
+#include "assets/core/VQCAsset.h"
+#include "assets/core/VQCAssetList.h"
+#include "assets/presentation/VQCAssetPresentation.h"
+#include "assets/theme/VQCAssetTheme.h"
+#include "platform/toolkit/VQToolkitDialogs.h"
+#include "studio/document/drag/VQAssetDrag.h"
+#include "studio/shell/app/VQStudioDocumentSlot.h"
+#include "studio/shell/panes/VQGalleryCommands.h"
+#include "studio/shell/panes/VQPaneStrings.h"
+#include "studio/shell/panewindows/VQAppGalleryTabStrip.h"
+#include "studio/shell/panewindows/VQPaneWindowSupport.h"
+#include "studio/shell/window/VQAppPreviewPaletteWindow.h"
+
+namespace {
+
+// The buttons' column (side by side) or rows (stacked).
+constexpr int32_t kButtonsWidth = 190;
+constexpr int32_t kButtonsHeight = 89;
+constexpr int32_t kButtonStep = 28;
+
+// The category menu's items, in the order offered.
+enum class MenuItem { kAddCategory, kRenameCategory, kRemoveCategory };
+
+// The rename dialog's controls.
+constexpr int32_t kRenameEdit = 1, kRenameOk = 2, kRenameCancel = 3;
+
+VQCAsset* ChildFolder(VQCAsset* parent, uint32_t nameId) {
+    return parent ? parent->FindChildByName(VQAssetString(nameId)) : nullptr;
+}
+
+}  // namespace
+
+VQAppGalleryWindow::VQAppGalleryWindow(VQToolkitDialog& window, VQCAssetTheme* theme, VQStudioPaneHost& host,
+                                       Services services)
+    : m_own(VQMakePaneOwnWindow(window)), m_window(*m_own), m_host(host), m_services(std::move(services)) {
+    m_window.GetClientSize(m_width, m_height);
+    static constexpr uint32_t kLabels[kPaletteCount] = {VQPaneText::kActors, VQPaneText::kThemeMedia,
+                                                        VQPaneText::kPresentationMedia};
+    for (int32_t i = 0; i < kPaletteCount; ++i)
+        m_window.AddCheckBox(kButtonIds[i], VQPaneString(kLabels[i]).ToUtf8(), {5, 5 + i * kButtonStep, 180, 24});
+    VQAppGalleryTabStrip::Handlers handlers;
+    handlers.select = [this](int32_t tab) { SelectTab(tab); };
+    handlers.menu = [this](int32_t tab, int32_t x, int32_t y) {
+        if (m_tabs && m_tabs->GetControl()) ShowCategoryMenu(tab, x, y, *m_tabs->GetControl());
+    };
+    handlers.dropPayload = [this](int32_t tab, const std::vector<uint8_t>& payload) { return DropAsset(tab, payload); };
+    handlers.dropFiles = [this](int32_t tab, const std::vector<std::string>& paths) {
+        const std::vector<VQCAsset*>& categories = m_palettes[m_shown].categories;
+        return tab >= 0 && tab < int32_t(categories.size()) && DropFiles(categories[size_t(tab)], paths);
+    };
+    m_tabs = std::make_unique<VQAppGalleryTabStrip>(m_window, kTabsId, VQToolkitRect{kButtonsWidth, 0, 10, 10},
+                                                    std::move(handlers));
+    m_page = std::make_unique<VQAppPreviewPaletteWindow>(m_window, kPageId, VQToolkitRect{kButtonsWidth, 24, 10, 10});
+    m_page->SetDragHandler([this](VQCAsset* asset, int32_t, int32_t) { DragAsset(asset); });
+    m_page->SetChangedHandler([this] {
+        if (!m_closing) m_host.PaneChanged();
+    });
+    m_page->SetContextMenuHandler([this](int32_t x, int32_t y) {
+        if (m_page->GetControl()) ShowCategoryMenu(m_palettes[m_shown].active, x, y, *m_page->GetControl());
+    });
+    m_window.SetCommandHandler([this](int32_t id, int32_t code) {
+        if (code != VQToolkitNotify::kClicked) return;
+        for (int32_t i = 0; i < kPaletteCount; ++i)
+            if (id == kButtonIds[i]) ShowPalette(i);
+    });
+
+    m_palettes[kPresentationMedia].showEmpty = true;
+    if (theme) {
+        theme->AddRef();
+        m_theme = theme;
+        HoldFolder(m_palettes[kActors], ChildFolder(theme, VQAssetText::kActors));
+        HoldFolder(m_palettes[kThemeMedia], ChildFolder(theme, VQAssetText::kDisplayedMedia));
+        VQCAssetPresentation* library = theme->GetPresentationLibrary();
+        HoldFolder(m_palettes[kPresentationMedia], library ? library->GetDisplayedFolder() : nullptr);
+    }
+    for (int32_t i = 0; i < kPaletteCount; ++i) BuildTabs(i);
+    Arrange();
+    ShowPalette(kActors);
+}
+
+VQAppGalleryWindow::~VQAppGalleryWindow() {
+    m_closing = true;
+    *m_alive = false;
+    m_window.SetCommandHandler({});
+    if (m_page && m_pageDrops && m_page->GetControl()) m_page->GetControl()->StopDrops();
+    m_page.reset();
+    m_tabs.reset();
+    for (Palette& palette : m_palettes) HoldFolder(palette, nullptr);
+    if (m_theme) m_theme->Release();
+}
+
+void VQAppGalleryWindow::HoldFolder(Palette& palette, VQCAsset* folder) {
+    ReleaseCategories(palette);
+    if (folder) {
+        folder->AddRef();
+        if (VQCAssetList* list = folder->GetChildren()) list->AddListener(this);
+    }
+    if (palette.folder) {
+        if (VQCAssetList* list = palette.folder->GetChildren()) list->RemoveListener(this);
+        palette.folder->Release();
+    }
+    palette.folder = folder;
+}
+
+void VQAppGalleryWindow::ReleaseCategories(Palette& palette) {
+    for (VQCAsset* category : palette.categories) category->Release();
+    palette.categories.clear();
+    for (VQCAsset* category : palette.heard) {
+        category->RemoveListener(this);
+        category->Release();
+    }
+    palette.heard.clear();
+}
+
+void VQAppGalleryWindow::BuildTabs(int32_t index) {
+    Palette& palette = m_palettes[index];
+    // The active tab's category is activated again when it still has a tab.
+    const std::vector<VQCAsset*>& before = palette.categories;
+    if (!palette.select && palette.active >= 0 && palette.active < int32_t(before.size()))
+        palette.select = before[size_t(palette.active)];
+    ReleaseCategories(palette);
+    VQCAssetList* list = palette.folder ? palette.folder->GetChildren() : nullptr;
+    for (VQPosition position = list ? list->GetHeadPosition() : nullptr; position;) {
+        auto* category = dynamic_cast<VQCAsset*>(list->GetNext(position));
+        if (!category) continue;
+        category->AddRef();
+        category->AddListener(this);
+        palette.heard.push_back(category);
+        const VQCAssetList* children = category->GetChildren();
+        if (!palette.showEmpty && (!children || children->IsEmpty())) continue;
+        category->AddRef();
+        palette.categories.push_back(category);
+    }
+    const auto found = std::find(palette.categories.begin(), palette.categories.end(), palette.select);
+    if (found != palette.categories.end()) palette.active = int32_t(found - palette.categories.begin());
+    palette.active =
+        palette.categories.empty() ? -1 : std::clamp(palette.active, 0, int32_t(palette.categories.size()) - 1);
+    palette.select = nullptr;
+    if (index == m_shown) ShowActiveCategory();
+}
+
+void VQAppGalleryWindow::ShowActiveCategory() {
+    const Palette& palette = m_palettes[m_shown];
+    std::vector<std::string> labels;
+    for (VQCAsset* category : palette.categories) labels.push_back(category->GetNameRef().ToUtf8());
+    m_tabs->SetTabs(std::move(labels), palette.active);
+    VQCAsset* category = GetActiveCategory();
+    if (m_page->GetPalette().GetSource() != category) m_page->SetSource(category);
+    if (!m_closing) m_host.PaneChanged();
+}
+
+VQCAsset* VQAppGalleryWindow::GetActiveCategory() const {
+    const Palette& palette = m_palettes[m_shown];
+    return palette.active >= 0 && palette.active < int32_t(palette.categories.size())
+               ? palette.categories[size_t(palette.active)]
+               : nullptr;
+}
+
+void VQAppGalleryWindow::ShowPalette(int32_t index) {
+    m_shown = index == kThemeMedia || index == kPresentationMedia ? index : kActors;
+    for (int32_t i = 0; i < kPaletteCount; ++i) m_window.SetChecked(kButtonIds[i], i == m_shown);
+    // Only the author's palette takes drops.
+    const bool drops = m_shown == kPresentationMedia;
+    m_tabs->AcceptDrops(kVQThemeAssetDragFormat, drops);
+    if (VQToolkitPixelControl* page = m_page->GetControl(); page && drops != m_pageDrops) {
+        m_pageDrops = drops;
+        if (drops) page->AcceptDrops(kVQThemeAssetDragFormat, true, *this);
+        else page->StopDrops();
+    }
+    ShowActiveCategory();
+}
+
+void VQAppGalleryWindow::SelectTab(int32_t tab) {
+    Palette& palette = m_palettes[m_shown];
+    if (tab < 0 || tab >= int32_t(palette.categories.size()) || tab == palette.active) return;
+    palette.active = tab;
+    ShowActiveCategory();
+}
+
+void VQAppGalleryWindow::OnSlotSize(int32_t width, int32_t height) {
+    m_own->SetPaneRect({0, 0, width, height});
+    m_width = width, m_height = height;
+    m_arrangement.Resize(width, height);
+    Arrange();
+}
+
+void VQAppGalleryWindow::Arrange() {
+    const bool stacked = m_arrangement.Get() == VQGalleryArrangement::Kind::kStacked;
+    for (int32_t i = 0; i < kPaletteCount; ++i)
+        m_window.SetRect(kButtonIds[i], {5, 5 + i * kButtonStep, stacked ? std::max(20, m_width - 10) : 180, 24});
+    const int32_t left = stacked ? 0 : kButtonsWidth, top = stacked ? kButtonsHeight : 0;
+    const int32_t width = std::max(1, m_width - left), height = std::max(1, m_height - top);
+    m_window.SetRect(kTabsId, {left, top, width, VQAppGalleryTabStrip::kHeight});
+    m_window.SetRect(kPageId, {left, top + VQAppGalleryTabStrip::kHeight, width,
+                               std::max(1, height - VQAppGalleryTabStrip::kHeight)});
+    if (!m_closing) m_host.PaneChanged();
+}
+
+// ---- changes ----
+
+bool VQAppGalleryWindow::IsCategoryEvent(VQChangeObject* sender, VQCAsset*& category) const {
+    for (const Palette& palette : m_palettes)
+        for (VQCAsset* heard : palette.heard)
+            if (sender == static_cast<VQChangeObject*>(heard)) {
+                category = heard;
+                return true;
+            }
+    return false;
+}
+
+void VQAppGalleryWindow::OnChange(VQChangeObject* sender, int code, void* /*parameter*/) {
+    for (const Palette& palette : m_palettes) {
+        VQCAssetList* list = palette.folder ? palette.folder->GetChildren() : nullptr;
+        if (list && sender == static_cast<VQChangeObject*>(list)) {
+            if (VQGalleryTabsAction(VQPaneSender::kChildList, code, 0, false) != VQPaneAction::kNothing) PostRebuild();
+            return;
+        }
+    }
+    VQCAsset* category = nullptr;
+    if (!IsCategoryEvent(sender, category)) return;
+    const VQCAssetList* children = category->GetChildren();
+    bool hasTab = false;
+    for (const Palette& palette : m_palettes)
+        hasTab = hasTab ||
+                 std::find(palette.categories.begin(), palette.categories.end(), category) != palette.categories.end();
+    if (VQGalleryTabsAction(VQPaneSender::kAsset, code, children ? children->GetCount() : 0, hasTab) !=
+        VQPaneAction::kNothing)
+        PostRebuild();
+}
+
+void VQAppGalleryWindow::PostRebuild() {
+    if (!m_rebuild.Request()) return;
+    std::weak_ptr<bool> alive = m_alive;
+    m_window.CallAfter([this, alive] {
+        if (const std::shared_ptr<bool> live = alive.lock(); live && *live) RunRequestedRebuild();
+    });
+}
+
+bool VQAppGalleryWindow::RunRequestedRebuild() {
+    if (!m_rebuild.Take()) return false;
+    for (int32_t i = 0; i < kPaletteCount; ++i) BuildTabs(i);
+    return true;
+}
+
+// ---- drags and drops ----
+
+void VQAppGalleryWindow::DragAsset(VQCAsset* asset) {
+    VQToolkitPixelControl* control = m_page->GetControl();
+    if (!asset || !control) return;
+    // The token is live for as long as the drag runs, and names the asset only.
+    const VQAssetDrag drag(asset);
+    const VQDragToken::Bytes bytes = drag.Payload();
+    control->StartDrag(kVQThemeAssetDragFormat, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+bool VQAppGalleryWindow::DropAsset(int32_t tab, const std::vector<uint8_t>& payload) {
+    const std::vector<VQCAsset*>& categories = m_palettes[m_shown].categories;
+    if (m_shown != kPresentationMedia || tab < 0 || tab >= int32_t(categories.size())) return false;
+    VQCAsset* asset = VQAssetDrag::Resolve(payload.data(), payload.size());
+    VQCAsset* category = categories[size_t(tab)];
+    // Only an asset of the author's media moves, and only between its categories.
+    if (!asset || !asset->GetParent() || asset->GetParent()->GetParent() != m_palettes[m_shown].folder) return false;
+    if (!VQGalleryCommands::MoveAsset(asset, category)) return false;
+    if (!m_closing) m_host.PaneChanged();
+    return true;
+}
+
+bool VQAppGalleryWindow::OnDragOver(int32_t /*x*/, int32_t /*y*/, bool files) {
+    return files && m_shown == kPresentationMedia && GetActiveCategory();
+}
+
+bool VQAppGalleryWindow::OnFilesDropped(int32_t /*x*/, int32_t /*y*/, const std::vector<std::string>& paths) {
+    return m_shown == kPresentationMedia && DropFiles(GetActiveCategory(), paths);
+}
+
+bool VQAppGalleryWindow::DropFiles(VQCAsset* category, const std::vector<std::string>& paths) {
+    if (!category || paths.empty() || !m_services.importFiles) return false;
+    // The import runs after the drop has ended, so the desktop's drag is not held up.
+    std::weak_ptr<bool> alive = m_alive;
+    category->AddRef();
+    m_window.CallAfter([this, alive, category, paths] {
+        if (const std::shared_ptr<bool> live = alive.lock(); live && *live) m_services.importFiles(paths, category);
+        category->Release();
+    });
+    return true;
+}
+
+// ---- the category menu ----
+
+void VQAppGalleryWindow::ShowCategoryMenu(int32_t tab, int32_t x, int32_t y, VQToolkitPixelControl& control) {
+    if (m_shown != kPresentationMedia) return;
+    Palette& palette = m_palettes[m_shown];
+    VQCAsset* category =
+        tab >= 0 && tab < int32_t(palette.categories.size()) ? palette.categories[size_t(tab)] : nullptr;
+    std::vector<std::string> labels{"Add Asset Category"};
+    std::vector<MenuItem> items{MenuItem::kAddCategory};
+    if (category) {
+        labels.push_back("Rename Category");
+        items.push_back(MenuItem::kRenameCategory);
+        if (VQGalleryCommands::CanRemoveCategory(category)) {
+            labels.push_back("Remove Asset Category");
+            items.push_back(MenuItem::kRemoveCategory);
+        }
+    }
+    const int chosen = control.ShowPopupMenu(x, y, labels);
+    if (chosen < 0) return;
+    switch (items[size_t(chosen)]) {
+    case MenuItem::kAddCategory:
+        // The new folder's tab is activated once the list's edit has built the tabs.
+        if (VQCAsset* added = VQGalleryCommands::AddCategory(palette.folder)) palette.select = added;
+        break;
+    case MenuItem::kRenameCategory: RenameCategory(category); break;
+    case MenuItem::kRemoveCategory: VQGalleryCommands::RemoveCategory(category); break;
+    }
+    if (!m_closing) m_host.PaneChanged();
+}
+
+void VQAppGalleryWindow::RenameCategory(VQCAsset* category) {
+    if (!category) return;
+    const std::string old = category->GetNameRef().ToUtf8();
+    VQToolkitDialog dialog(&m_window, "Rename Category", 320, 84, true);
+    dialog.AddEdit(kRenameEdit, old, {10, 10, 300, 24});
+    dialog.AddButton(kRenameOk, "OK", {140, 46, 80, 28}, true);
+    dialog.AddButton(kRenameCancel, "Cancel", {230, 46, 80, 28});
+    dialog.SetCommandHandler([&dialog](int32_t id, int32_t code) {
+        if (code == VQToolkitNotify::kClicked && (id == kRenameOk || id == kRenameCancel))
+            dialog.EndModal(id == kRenameOk ? 1 : 0);
+        else if (id == kRenameEdit && code == VQToolkitNotify::kEnter) dialog.EndModal(1);
+    });
+    dialog.SetFocus(kRenameEdit);
+    dialog.SelectAll(kRenameEdit);
+    if (dialog.ShowModal(0) != 1) return;
+    const VQString name = VQString::FromUtf8(dialog.GetText(kRenameEdit));
+    if (name.IsEmpty()) return;
+    category->AddRef();
+    VQString message;
+    if (VQGalleryCommands::RenameCategory(category, name, message) == VQGalleryCommands::RenameResult::kRenamed)
+        m_palettes[m_shown].select = category;
+    else if (!message.IsEmpty() && m_services.showMessage) m_services.showMessage(message.ToUtf8());
+    category->Release();
+    PostRebuild();
+}
+
+// ---- the window tests ----
+
+void VQAppGalleryWindow::WriteState(std::ostream& out) const {
+    out << "gallery-palette " << m_shown << "\n";
+    out << "gallery-stacked " << (m_arrangement.Get() == VQGalleryArrangement::Kind::kStacked ? 1 : 0) << "\n";
+    const Palette& palette = m_palettes[m_shown];
+    out << "gallery-tabs " << palette.categories.size() << "\n";
+    out << "gallery-active " << palette.active << "\n";
+    int32_t tabsLeft = 0, tabsTop = 0, pageLeft = 0, pageTop = 0;
+    if (m_tabs->GetControl()) m_tabs->GetControl()->GetScreenPosition(tabsLeft, tabsTop);
+    if (m_page->GetControl()) m_page->GetControl()->GetScreenPosition(pageLeft, pageTop);
+    for (size_t i = 0; i < palette.categories.size(); ++i) {
+        const VQToolkitRect tab = m_tabs->TabRect(int32_t(i));
+        out << "gallery-tab-" << i << " " << tabsLeft + tab.x << " " << tabsTop + tab.y << " " << tab.width << " "
+            << tab.height << " " << palette.categories[i]->GetNameRef().ToUtf8() << "\n";
+    }
+    // The buttons: the window's origin is the strip's place less the strip's offset.
+    const VQToolkitRect strip = m_window.GetRect(kTabsId);
+    for (int32_t i = 0; i < kPaletteCount; ++i) {
+        const VQToolkitRect button = m_window.GetRect(kButtonIds[i]);
+        out << "gallery-button-" << i << " " << tabsLeft - strip.x + button.x << " " << tabsTop - strip.y + button.y
+            << " " << button.width << " " << button.height << "\n";
+    }
+    const VQThumbnailPalette& page = m_page->GetPalette();
+    out << "gallery-page " << pageLeft << " " << pageTop << "\n";
+    out << "gallery-cells " << page.GetItemCount() << "\n";
+    for (int32_t i = 0; i < page.GetItemCount(); ++i) {
+        const VQPaneRect cell = page.GetGrid().CellRect(i);
+        const VQCAsset* asset = page.GetCells()[size_t(i)].asset;
+        out << "gallery-cell-" << i << " " << pageLeft + cell.x << " " << pageTop + cell.y << " " << cell.width << " "
+            << cell.height << " " << (asset ? asset->GetNameRef().ToUtf8() : std::string()) << "\n";
+    }
+}

@@ -1,0 +1,21 @@
+#include "studio/shell/panewindows/VQStudioPanes.h"
+
+#include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/shell/panewindows/VQAppActWindows.h"
+#include "studio/shell/panewindows/VQAppGalleryWindow.h"
+#include "studio/shell/panewindows/VQAppSceneStripWindow.h"
+
+std::unique_ptr<VQAppSlotContent> VQMakeStudioPane(VQDocumentPane pane, VQToolkitDialog& window, VQStudioPaneHost& host,
+                                                   VQAppThemeDoc& document, const VQStudioPaneServices& services) {
+    switch (pane) {
+    case VQDocumentPane::kScenePreview:
+        return std::make_unique<VQAppSceneStripWindow>(window, document.GetPresentation(), host);
+    case VQDocumentPane::kActs:
+        return std::make_unique<VQAppActWindows>(window, document.GetPresentation(), host, services.showMessage);
+    case VQDocumentPane::kGallery:
+        return std::make_unique<VQAppGalleryWindow>(
+            window, document.GetTheme(), host,
+            VQAppGalleryWindow::Services{services.showMessage, services.importFiles});
+    default: return nullptr;
+    }
+}

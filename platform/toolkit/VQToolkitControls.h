@@ -68,6 +68,8 @@ public:
     virtual void OnSize(int32_t /*width*/, int32_t /*height*/) {}
     // The tooltip at a point of the control; empty for none.
     virtual std::string TooltipAt(int32_t /*x*/, int32_t /*y*/) { return std::string(); }
+    // The second press of a double click; false hands it on as a plain press (event 4).
+    virtual bool OnDoubleClick(int32_t /*x*/, int32_t /*y*/) { return false; }
 };
 
 class VQToolkitPixelControl {
@@ -89,6 +91,9 @@ public:
     // down or up (the toolkit's key code) reaches handler, except keys held with Alt,
     // which are the menus'. The keys go on to the frame's shortcuts afterwards.
     void SetKeyHandler(std::function<void(int keyCode, bool down)> handler);
+    // The character a key typed (shift, layout and input method applied) after its key
+    // went down, for a control with a key handler; keys held with Alt make none here.
+    void SetCharHandler(std::function<void(uint32_t character)> handler);
     void Enable(bool on);
     bool IsEnabled() const;
     // The tooltip goes; it comes back from TooltipAt at the next pause of the pointer.

@@ -10,10 +10,15 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/geometry/VQRect.h"
+
+class VQPropertyControlHost;
+class VQTextToolsTarget;
 
 class VQStudioStagePaneHost {
 public:
@@ -31,6 +36,33 @@ public:
     virtual void RefreshCommandStates() {}
     // What the stage toolbar's face reads as the player's version.
     virtual std::string GetPlayerVersionText() const { return {}; }
+
+    // ---- text edited on the stage ----
+    // The "Text Tools" category shown (and activated) or hidden.
+    virtual void ShowTextTools(bool show) { (void)show; }
+    // The floating mini toolbar of these commands (in its order) with its top left corner
+    // at a point of the pane.
+    virtual void OpenMiniToolbar(int32_t x, int32_t y, std::span<const uint32_t> commands) {
+        (void)x;
+        (void)y;
+        (void)commands;
+    }
+    // The ribbon's controls by command id (the font, size and colour boxes, a custom
+    // action's controls); null without a ribbon.
+    virtual VQPropertyControlHost* GetRibbonControls() { return nullptr; }
+    // The system clipboard by format name ("text/plain;charset=utf-8" is the system's
+    // text); nothing without one.
+    virtual bool HasClipboardFormat(const std::string& format) {
+        (void)format;
+        return false;
+    }
+    virtual std::vector<uint8_t> GetClipboardData(const std::string& format) {
+        (void)format;
+        return {};
+    }
+    virtual void SetClipboardData(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& formats) {
+        (void)formats;
+    }
 };
 
 class VQStudioStagePane {
@@ -63,6 +95,15 @@ public:
     virtual void OnDocumentChanged() = 0;
     // The loop is idle: the stage toolbar's buttons take their commands' states.
     virtual void OnIdle() {}
+    // The second press of a double click (pane pixels); false: it counts as a press.
+    virtual bool OnDoubleClick(int32_t x, int32_t y, uint32_t keyFlags) {
+        (void)x;
+        (void)y;
+        (void)keyFlags;
+        return false;
+    }
+    // The text tools' target while the stage edits text, else null.
+    virtual VQTextToolsTarget* GetTextTools() { return nullptr; }
 
     // Lines "key value" for the window tests (the stage's place, the selection, the
     // newest undo step ...).

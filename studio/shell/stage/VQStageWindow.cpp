@@ -12,6 +12,7 @@
 #include "studio/shell/stage/VQStageLayout.h"
 #include "studio/shell/stage/VQStageOverlayPainter.h"
 #include "studio/shell/stage/VQStagePixels.h"
+#include "studio/shell/text/VQStageTextTools.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ VQStageWindow::VQStageWindow(VQStudioStagePaneHost& parent, VQAppThemeDoc& docum
       m_document(document),
       m_toolbar(static_cast<VQFlashToolBarHost&>(*this), m_clock, std::move(versionText)) {
     m_editor = std::make_unique<VQStageEditor>(document, static_cast<VQStageHost&>(*this));
+    m_textTools = std::make_unique<VQStageTextTools>(parent, document, *m_editor, static_cast<VQStageHost&>(*this));
+    m_textTools->SetAfterCommand([this] { AfterTextCommand(); });
     m_toolbar.CreateRenderer();
     m_toolbar.SetBackgroundColor(m_background);
     m_editor->RefreshStage(false);
@@ -75,6 +78,7 @@ VQStageWindow::VQStageWindow(VQStudioStagePaneHost& parent, VQAppThemeDoc& docum
 
 VQStageWindow::~VQStageWindow() {
     if (m_timerPeriod) m_parent.StopPaneTimer();
+    m_textTools.reset();
     m_editor.reset();
 }
 
@@ -107,6 +111,7 @@ void VQStageWindow::Layout() {
     }
     m_overlay = m_editor->GetOverlay();
     m_overlayBounds = VQStageOverlayPainter::Bounds(m_overlay, VQPoint(m_stage.left, m_stage.top));
+    m_textTools->SetStageOrigin(VQPoint(m_stage.left, m_stage.top));
     m_toolbar.OnSize();
 }
 
@@ -271,6 +276,7 @@ void VQStageWindow::OnKey(uint16_t virtualKey, uint16_t character, bool down, ui
 }
 
 std::optional<std::pair<bool, bool>> VQStageWindow::GetCommandState(uint32_t command) {
+    if (const std::optional<std::pair<bool, bool>> text = m_textTools->GetCommandState(command)) return text;
     if (const int32_t mode = ModeOfStep(command)) {
         const VQCPresentation* p = m_editor->GetPresentation();
         return std::make_pair(p != nullptr && !m_editor->IsPresentationPlaying(), p && p->GetOperatingMode() == mode);
@@ -281,6 +287,7 @@ std::optional<std::pair<bool, bool>> VQStageWindow::GetCommandState(uint32_t com
 
 bool VQStageWindow::RunCommand(uint32_t command) {
     if (const int32_t mode = ModeOfStep(command)) return SetOperatingMode(mode);
+    if (m_textTools->Handles(command)) return m_textTools->RunCommand(command);
     if (!m_editor->RunCommand(command)) return false;
     AfterEditorEvent(false);
     RepaintStage();
@@ -339,6 +346,7 @@ void VQStageWindow::WriteState(std::ostream& out) {
             << (rect.top + rect.bottom) / 2 + m_toolbarRect.top << "\n";
     const std::vector<VQString> undo = m_document.GetUndoNames();
     out << "stage-undo " << undo.size() << " " << (undo.empty() ? std::string("-") : undo.front().ToUtf8()) << "\n";
+    m_textTools->WriteState(out);
 }
 
 // ---- what the editor asks ----

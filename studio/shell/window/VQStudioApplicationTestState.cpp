@@ -66,6 +66,7 @@ void VQStudioApplication::WriteTestState() const {
         m_stage->GetScreenPosition(paneX, paneY);
         out << "stage-place " << paneX - screenX << " " << paneY - screenY << "\n";
         pane->WriteState(out);
+        WriteStageTextState(out);
     }
     m_probe.WriteState(out.str());
 }

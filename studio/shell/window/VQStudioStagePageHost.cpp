@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int32_t kControlId = 1;
+// The stage's text cursor while text is edited: the system's text pointer.
+constexpr int32_t kTextCursor = 339;
 
 }  // namespace
 
@@ -25,11 +27,13 @@ VQStudioStagePageHost::VQStudioStagePageHost(VQToolkitDialog& page, VQToolkitFra
     m_window = std::make_unique<VQToolkitDialog>(page, VQToolkitRect{0, 0, m_width, m_height});
     m_control = m_window->AddPixels(kControlId, VQToolkitRect{0, 0, m_width, m_height}, *this);
     m_control->SetKeyHandler([this](int keyCode, bool down) { OnKey(keyCode, down); });
+    m_control->SetCharHandler([this](uint32_t character) { m_keys.OnChar(character); });
     m_window->ShowPane(true);
 }
 
 VQStudioStagePageHost::~VQStudioStagePageHost() {
     m_ticker.Stop();
+    m_miniToolbar.reset();
     m_pane.reset();
     // The control's window goes with m_window; it asks nothing of this object after.
     m_control = nullptr;
@@ -70,6 +74,8 @@ void VQStudioStagePageHost::CopyPixels(int32_t x, int32_t y, int32_t width, int3
 }
 
 void VQStudioStagePageHost::OnMouse(int32_t x, int32_t y, int event, bool leftDown) {
+    // A press on the stage puts the mini toolbar away; it comes again with a selection.
+    if (event == 4 && m_miniToolbar) m_miniToolbar->Hide();
     if (m_pane) m_pane->OnMouse(x, y, event, leftDown, VQToolkitHeldModifierKeys());
 }
 
@@ -78,8 +84,17 @@ void VQStudioStagePageHost::OnMouseLeave() {
 }
 
 void VQStudioStagePageHost::OnKey(int toolkitKeyCode, bool down) {
+    if (!down) {
+        m_keys.OnKeyUp(toolkitKeyCode);
+        return;
+    }
+    // A key with Ctrl may be a shortcut of the frame: then no character comes.
+    m_keys.OnKeyDown(toolkitKeyCode, (VQToolkitHeldModifierKeys() & VQStudioStagePane::kControl) != 0);
+}
+
+void VQStudioStagePageHost::OnJoinedKey(int toolkitKeyCode, uint32_t character, bool down) {
     if (!m_pane) return;
-    const VQPlayerKey key = VQPlayerKeyFromToolkit(toolkitKeyCode, 0);
+    const VQPlayerKey key = VQPlayerKeyFromToolkit(toolkitKeyCode, character);
     if (key.virtualKey != 0) m_pane->OnKey(key.virtualKey, key.character, down, VQToolkitHeldModifierKeys());
 }
 
@@ -98,12 +113,13 @@ void VQStudioStagePageHost::SetPaneCursor(int32_t cursorId) {
     m_cursor = cursorId;
     const auto found = m_cursors.find(cursorId);
     if (found != m_cursors.end() && found->second) m_control->SetCursor(*found->second);
-    else m_control->SetPointer(VQToolkitPointer::arrow);
+    else m_control->SetPointer(cursorId == kTextCursor ? VQToolkitPointer::text : VQToolkitPointer::arrow);
 }
 
 void VQStudioStagePageHost::PostCommand(uint32_t command) { m_frame.PostCommand(command); }
 
 void VQStudioStagePageHost::RefreshCommandStates() {
     if (m_pane) m_pane->OnIdle();
+    RefreshMiniToolbar();
     if (m_refresh) m_refresh();
 }

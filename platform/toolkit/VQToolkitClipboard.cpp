@@ -13,10 +13,12 @@ wxDataFormat FormatOf(const std::string& format) {
     return IsPlainText(format) ? wxDataFormat(wxDF_UNICODETEXT) : wxDataFormat(wxString::FromUTF8(format));
 }
 
-// Opens the clipboard for the scope of a call.
+// Opens the clipboard for the scope of a call. Reading waits for the program that holds
+// the clipboard in a loop of events; a call from an event of that loop finds it open and
+// answers nothing.
 class OpenClipboard {
 public:
-    OpenClipboard() : m_open(wxTheClipboard->Open()) {}
+    OpenClipboard() : m_open(!wxTheClipboard->IsOpened() && wxTheClipboard->Open()) {}
     ~OpenClipboard() {
         if (m_open) wxTheClipboard->Close();
     }

@@ -190,6 +190,8 @@ void VQToolkitPixelControl::SetCharHandler(std::function<void(uint32_t character
     m_impl->SetWindowStyleFlag(m_impl->GetWindowStyleFlag() | wxWANTS_CHARS);
 }
 
+void VQToolkitPixelControl::TakeFocus() { m_impl->SetFocus(); }
+
 void VQToolkitPixelControl::Enable(bool on) { m_impl->Enable(on); }
 
 bool VQToolkitPixelControl::IsEnabled() const { return m_impl->IsEnabled(); }

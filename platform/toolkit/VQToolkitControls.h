@@ -94,6 +94,8 @@ public:
     // The character a key typed (shift, layout and input method applied) after its key
     // went down, for a control with a key handler; keys held with Alt make none here.
     void SetCharHandler(std::function<void(uint32_t character)> handler);
+    // The keys go to the control from now on.
+    void TakeFocus();
     void Enable(bool on);
     bool IsEnabled() const;
     // The tooltip goes; it comes back from TooltipAt at the next pause of the pointer.

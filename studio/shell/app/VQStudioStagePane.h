@@ -40,6 +40,8 @@ public:
     // ---- text edited on the stage ----
     // The "Text Tools" category shown (and activated) or hidden.
     virtual void ShowTextTools(bool show) { (void)show; }
+    // The keys go to the pane again (a tool of the ribbon was used while text is edited).
+    virtual void FocusPane() {}
     // The floating mini toolbar of these commands (in its order) with its top left corner
     // at a point of the pane.
     virtual void OpenMiniToolbar(int32_t x, int32_t y, std::span<const uint32_t> commands) {

@@ -40,7 +40,15 @@ bool VQStageTextTools::Handles(uint32_t command) {
 }
 
 std::optional<std::pair<bool, bool>> VQStageTextTools::GetCommandState(uint32_t command) {
-    if (IsClipboardCommand(command)) return std::make_pair(m_clipboard.IsCommandEnabled(command), false);
+    if (IsClipboardCommand(command)) {
+        // Reading the system clipboard's formats waits for the program that holds it, in
+        // a loop of its own: the states asked at every pause never do. Paste is on when
+        // a paste could take something; what there is shows when it runs.
+        m_assumeClipboardHasAll = true;
+        const bool enabled = m_clipboard.IsCommandEnabled(command);
+        m_assumeClipboardHasAll = false;
+        return std::make_pair(enabled, false);
+    }
     if (IsCreateCommand(command)) return std::make_pair(true, false);
     if (IsPropertyCommand(command)) {
         const VQCustomPropertyControls::State state = m_properties->GetCommandState(command);
@@ -64,14 +72,14 @@ bool VQStageTextTools::RunCommand(uint32_t command) {
         m_properties->OnCustomPropertyCommand(command);
         ran = true;
     }
-    if (ran && m_afterCommand) m_afterCommand();
+    AfterCommand(ran);
     return ran;
 }
 
 bool VQStageTextTools::RunTextCommand(uint32_t id) {
     if (!m_text.IsEditing() || !m_text.IsCommandEnabled(id)) return false;
     const bool ran = m_text.RunCommand(id);
-    if (ran && m_afterCommand) m_afterCommand();
+    AfterCommand(ran);
     return ran;
 }
 
@@ -82,7 +90,15 @@ void VQStageTextTools::WriteState(std::ostream& out) const {
         if (c == '\r' || c == '\n') c = '|';
     out << "stage-text-editing " << (m_text.IsEditing() ? 1 : 0) << "\n"
         << "stage-text " << text << "\n"
-        << "stage-text-bold " << (m_text.IsBoldOn() ? 1 : 0) << "\n";
+        << "stage-text-bold " << (m_text.IsBoldOn() ? 1 : 0) << "\n"
+        << "stage-text-underline " << (m_text.IsUnderlineOn() ? 1 : 0) << "\n";
+}
+
+void VQStageTextTools::AfterCommand(bool ran) {
+    if (!ran) return;
+    if (m_afterCommand) m_afterCommand();
+    // Typing goes on in the field after a tool of the ribbon or the mini toolbar.
+    if (m_text.IsEditing()) m_parent.FocusPane();
 }
 
 // ---- what the text tools ask of the ribbon ----
@@ -114,7 +130,9 @@ void VQStageTextTools::OpenMiniToolbar(VQPoint viewPoint) {
 
 // ---- the system clipboard ----
 
-bool VQStageTextTools::HasFormat(const std::string& format) { return m_parent.HasClipboardFormat(format); }
+bool VQStageTextTools::HasFormat(const std::string& format) {
+    return m_assumeClipboardHasAll || m_parent.HasClipboardFormat(format);
+}
 
 std::vector<uint8_t> VQStageTextTools::GetData(const std::string& format) { return m_parent.GetClipboardData(format); }
 

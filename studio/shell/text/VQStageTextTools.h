@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
-#include <vector>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/geometry/VQPoint.h"
 #include "studio/document/text/VQCustomPropertyControls.h"
@@ -53,7 +53,7 @@ public:
     bool RunCommand(uint32_t command);
 
     // Lines "key value" for the window tests: whether text is edited, the edited text
-    // (paragraph breaks as "|") and the Bold toggle.
+    // (paragraph breaks as "|"), the Bold and Underline toggles.
     void WriteState(std::ostream& out) const;
 
     // ---- VQTextToolsTarget ----
@@ -63,6 +63,9 @@ public:
     bool IsTextCommandChecked(uint32_t id) const override { return m_text.IsCommandChecked(id); }
 
 private:
+    // A command ran: the window shows it, and the field keeps the keys while edited.
+    void AfterCommand(bool ran);
+
     // ---- VQTextEditHost ----
     VQString GetChosenFont(uint32_t boxId) override;
     void ShowFont(uint32_t boxId, const VQString& text) override;
@@ -103,4 +106,6 @@ private:
     std::unique_ptr<VQCustomPropertyControls> m_properties;
     VQPoint m_stageOrigin;
     std::function<void()> m_afterCommand;
+    // While a state is asked: every format counts as on the clipboard.
+    bool m_assumeClipboardHasAll = false;
 };

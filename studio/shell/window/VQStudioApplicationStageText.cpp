@@ -35,7 +35,8 @@ void VQStudioApplication::ConnectStageText(VQStudioStagePageHost& host) {
     services.showTextTools = [this](bool show) { ShowTextTools(show); };
     services.ribbonControls = [this]() -> VQPropertyControlHost* {
         if (!m_ribbon) return nullptr;
-        if (!m_ribbonControls) m_ribbonControls = std::make_unique<VQRibbonPropertyControls>(m_ribbon->GetRibbon().GetModel());
+        if (!m_ribbonControls)
+            m_ribbonControls = std::make_unique<VQRibbonPropertyControls>(m_ribbon->GetRibbon().GetModel());
         return m_ribbonControls.get();
     };
     services.commandState = [this](uint32_t command) {
@@ -69,14 +70,17 @@ void VQStudioApplication::ShowTextTools(bool show) {
 
 void VQStudioApplication::WriteStageTextState(std::ostream& out) const {
     // Screen positions, as the window tests click them: the middle of each text tool of
-    // the ribbon that shows, and the mini toolbar's buttons while it shows.
+    // the ribbon that shows (with its enabled and checked states), and the mini
+    // toolbar's buttons while it shows.
     if (m_ribbon) {
         for (const VQCommand& command : VQCommandTable::All()) {
             int32_t rect[4] = {};
             if ((command.enabled != VQCommandEnabled::kTextTools && !IsEditCommand(command.id)) ||
                 !m_ribbon->GetElementScreenRect(int32_t(command.id), rect))
                 continue;
-            out << "text-tool-" << command.id << " " << rect[0] + rect[2] / 2 << " " << rect[1] + rect[3] / 2 << "\n";
+            const std::optional<VQCommandState> state = m_dispatcher.GetState(command.id, VQCommandSurface::ribbon);
+            out << "text-tool-" << command.id << " " << rect[0] + rect[2] / 2 << " " << rect[1] + rect[3] / 2 << " "
+                << (state && state->enabled ? 1 : 0) << " " << (state && state->checked ? 1 : 0) << "\n";
         }
     }
     const VQToolkitPopupBar* mini = m_stage ? m_stage->GetMiniToolbar() : nullptr;

@@ -58,6 +58,7 @@ public:
     };
     void SetTextServices(TextServices services) { m_text = std::move(services); }
     void ShowTextTools(bool show) override;
+    void FocusPane() override;
     void OpenMiniToolbar(int32_t x, int32_t y, std::span<const uint32_t> commands) override;
     VQPropertyControlHost* GetRibbonControls() override;
     bool HasClipboardFormat(const std::string& format) override;

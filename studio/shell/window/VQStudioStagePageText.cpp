@@ -14,6 +14,8 @@ void VQStudioStagePageHost::ShowTextTools(bool show) {
     if (m_text.showTextTools) m_text.showTextTools(show);
 }
 
+void VQStudioStagePageHost::FocusPane() { m_control->TakeFocus(); }
+
 void VQStudioStagePageHost::OpenMiniToolbar(int32_t x, int32_t y, std::span<const uint32_t> commands) {
     const std::vector<uint32_t> wanted(commands.begin(), commands.end());
     if (!m_miniToolbar || wanted != m_miniToolbarCommands) {
@@ -24,8 +26,9 @@ void VQStudioStagePageHost::OpenMiniToolbar(int32_t x, int32_t y, std::span<cons
             if (!row || command == VQTextCommands::kFont || command == VQTextCommands::kFontSize) continue;
             const std::string_view prompt = row->prompt;
             const size_t newLine = prompt.find('\n');
-            buttons.push_back({command, VQCommandTable::PlainLabel(command),
-                               newLine == std::string_view::npos ? std::string() : std::string(prompt.substr(newLine + 1))});
+            buttons.push_back(
+                {command, VQCommandTable::PlainLabel(command),
+                 newLine == std::string_view::npos ? std::string() : std::string(prompt.substr(newLine + 1))});
         }
         m_miniToolbar.reset();
         m_miniToolbar = std::make_unique<VQToolkitPopupBar>(*m_window, std::move(buttons),

@@ -166,10 +166,12 @@ protected:
     }
     // A button of the state (screen coordinates) under key, once it is enabled.
     std::pair<int, int> Place(const std::string& key) {
-        EXPECT_TRUE(WaitForState(key, [](const std::string& v) {
-            const std::vector<int> n = Numbers(v);
-            return n.size() == 2 || (n.size() == 4 && n[2] == 1);
-        })) << key << " " << State()[key];
+        EXPECT_TRUE(WaitForState(key,
+                                 [](const std::string& v) {
+                                     const std::vector<int> n = Numbers(v);
+                                     return n.size() == 2 || (n.size() == 4 && n[2] == 1);
+                                 }))
+            << key << " " << State()[key];
         const std::vector<int> at = Numbers(State()[key]);
         return at.size() >= 2 ? std::pair{at[0], at[1]} : std::pair{0, 0};
     }

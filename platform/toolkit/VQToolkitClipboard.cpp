@@ -60,8 +60,8 @@ bool SetData(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& fo
     auto composite = std::make_unique<wxDataObjectComposite>();
     for (const auto& [name, bytes] : formats) {
         if (IsPlainText(name)) {
-            composite->Add(new wxTextDataObject(
-                wxString::FromUTF8(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+            composite->Add(
+                new wxTextDataObject(wxString::FromUTF8(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
             continue;
         }
         auto* custom = new wxCustomDataObject(FormatOf(name));

@@ -33,7 +33,7 @@ struct VQToolkitPopupBar::Impl : public wxPopupWindow {
     std::map<uint32_t, bool> checked;
 };
 
-VQToolkitPopupBar::VQToolkitPopupBar(VQToolkitDialog& owner, std::vector<Button> buttons,
+VQToolkitPopupBar::VQToolkitPopupBar(VQToolkitDialog& owner, const std::vector<Button>& buttons,
                                      std::function<void(uint32_t)> onCommand)
     : m_impl(new Impl(VQToolkitDialogWindow(owner), buttons, std::move(onCommand))) {}
 

@@ -22,7 +22,8 @@ public:
     };
 
     // owner: the pane the bar floats over; onCommand: a button was pressed.
-    VQToolkitPopupBar(VQToolkitDialog& owner, std::vector<Button> buttons, std::function<void(uint32_t)> onCommand);
+    VQToolkitPopupBar(VQToolkitDialog& owner, const std::vector<Button>& buttons,
+                      std::function<void(uint32_t)> onCommand);
     ~VQToolkitPopupBar();
     VQToolkitPopupBar(const VQToolkitPopupBar&) = delete;
     VQToolkitPopupBar& operator=(const VQToolkitPopupBar&) = delete;

@@ -192,7 +192,7 @@ protected:
     std::unique_ptr<VQStageEditor> editor;
 };
 
-TEST_F(GuiStageTextTest, TypingBoldFromTheRibbonAndEnterCommitOneStepThatUndoes) {
+TEST_F(GuiStageTextTest, TypingUnderlineFromTheRibbonAndAClickBesideCommitOneStepThatUndoes) {
     auto studio = Start();
     const unsigned long window = display->WaitForWindow(" - Text\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();

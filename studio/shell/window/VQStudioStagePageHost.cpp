@@ -27,7 +27,9 @@ VQStudioStagePageHost::VQStudioStagePageHost(VQToolkitDialog& page, VQToolkitFra
     m_window = std::make_unique<VQToolkitDialog>(page, VQToolkitRect{0, 0, m_width, m_height});
     m_control = m_window->AddPixels(kControlId, VQToolkitRect{0, 0, m_width, m_height}, *this);
     m_control->SetKeyHandler([this](int keyCode, bool down) { OnKey(keyCode, down); });
-    m_control->SetCharHandler([this](uint32_t character) { m_keys.OnChar(character); });
+    m_control->SetCharHandler([this](uint32_t character) {
+        if (IsEditingText()) m_keys.OnChar(character);
+    });
     m_window->ShowPane(true);
 }
 
@@ -84,6 +86,11 @@ void VQStudioStagePageHost::OnMouseLeave() {
 }
 
 void VQStudioStagePageHost::OnKey(int toolkitKeyCode, bool down) {
+    if (!IsEditingText()) {
+        // The stage's own keys go at once, without a character.
+        OnJoinedKey(toolkitKeyCode, 0, down);
+        return;
+    }
     if (!down) {
         m_keys.OnKeyUp(toolkitKeyCode);
         return;

@@ -77,6 +77,8 @@ private:
 
     void OnKey(int toolkitKeyCode, bool down);
     bool OnDoubleClick(int32_t x, int32_t y) override;
+    // Text is edited on the stage: keys wait for the characters they type.
+    bool IsEditingText() const;
     // A key joined with the character it typed, to the pane.
     void OnJoinedKey(int toolkitKeyCode, uint32_t character, bool down);
 

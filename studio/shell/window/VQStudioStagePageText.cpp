@@ -9,6 +9,10 @@ bool VQStudioStagePageHost::OnDoubleClick(int32_t x, int32_t y) {
     return m_pane && m_pane->OnDoubleClick(x, y, VQToolkitHeldModifierKeys());
 }
 
+bool VQStudioStagePageHost::IsEditingText() const {
+    return m_pane && m_pane->GetTextTools() && m_pane->GetTextTools()->IsEditingText();
+}
+
 void VQStudioStagePageHost::ShowTextTools(bool show) {
     if (!show && m_miniToolbar) m_miniToolbar->Hide();
     if (m_text.showTextTools) m_text.showTextTools(show);
@@ -44,7 +48,7 @@ void VQStudioStagePageHost::OpenMiniToolbar(int32_t x, int32_t y, std::span<cons
 void VQStudioStagePageHost::RefreshMiniToolbar() {
     if (!m_miniToolbar) return;
     // The bar goes with the edit.
-    if (!m_pane || !m_pane->GetTextTools() || !m_pane->GetTextTools()->IsEditingText()) {
+    if (!IsEditingText()) {
         m_miniToolbar->Hide();
         return;
     }

@@ -134,7 +134,13 @@ VQToolkitPixelControl::Impl::Impl(wxWindow* parent, int id, VQToolkitRect rect, 
     };
     Bind(wxEVT_MOTION, [mouse](wxMouseEvent& event) { mouse(event, 3); });
     Bind(wxEVT_LEFT_DOWN, [mouse](wxMouseEvent& event) { mouse(event, 4); });
-    Bind(wxEVT_LEFT_DCLICK, [mouse](wxMouseEvent& event) { mouse(event, 4); });
+    Bind(wxEVT_LEFT_DCLICK, [this, mouse](wxMouseEvent& event) {
+        if (keys && !HasFocus()) SetFocus();
+        if (!HasCapture()) CaptureMouse();
+        const VQToolkitInputEventScope keysOfEvent(event);
+        if (client.OnDoubleClick(event.GetX(), event.GetY())) event.Skip();
+        else mouse(event, 4);
+    });
     Bind(wxEVT_LEFT_UP, [mouse](wxMouseEvent& event) { mouse(event, 5); });
     Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& event) {
         // A captured pointer that leaves still belongs to the control.
@@ -168,6 +174,14 @@ VQToolkitPixelControl::Impl::Impl(wxWindow* parent, int id, VQToolkitRect rect, 
     };
     Bind(wxEVT_KEY_DOWN, [key](wxKeyEvent& event) { key(event, true); });
     Bind(wxEVT_KEY_UP, [key](wxKeyEvent& event) { key(event, false); });
+    Bind(wxEVT_CHAR, [this](wxKeyEvent& event) {
+        if (!chars || event.AltDown() || event.GetUnicodeKey() == WXK_NONE) {
+            event.Skip();
+            return;
+        }
+        const VQToolkitInputEventScope keysOfEvent(event);
+        chars(uint32_t(event.GetUnicodeKey()));
+    });
 }
 
 void VQToolkitPixelControl::Repaint(int32_t x, int32_t y, int32_t width, int32_t height, bool now) {
@@ -196,6 +210,14 @@ void VQToolkitPixelControl::SetCursor(const VQToolkitCursor& cursor) { m_impl->S
 void VQToolkitPixelControl::SetKeyHandler(std::function<void(int keyCode, bool down)> handler) {
     m_impl->keys = std::move(handler);
 }
+
+void VQToolkitPixelControl::SetCharHandler(std::function<void(uint32_t character)> handler) {
+    m_impl->chars = std::move(handler);
+    // Enter and Tab are the control's too, not the window's default button or navigation.
+    m_impl->SetWindowStyleFlag(m_impl->GetWindowStyleFlag() | wxWANTS_CHARS);
+}
+
+void VQToolkitPixelControl::TakeFocus() { m_impl->SetFocus(); }
 
 void VQToolkitPixelControl::Enable(bool on) { m_impl->Enable(on); }
 

@@ -89,6 +89,8 @@ public:
     // The context menu is asked for at a point of the control (the pointer's after a
     // right click, the middle for the menu key).
     virtual void OnContextMenu(int32_t /*x*/, int32_t /*y*/) {}
+    // The second press of a double click; false hands it on as a plain press (event 4).
+    virtual bool OnDoubleClick(int32_t /*x*/, int32_t /*y*/) { return false; }
 };
 
 // What a pixel control that takes drops hears (AcceptDrops). A drag of this process
@@ -137,6 +139,11 @@ public:
     // down or up (the toolkit's key code) reaches handler, except keys held with Alt,
     // which are the menus'. The keys go on to the frame's shortcuts afterwards.
     void SetKeyHandler(std::function<void(int keyCode, bool down)> handler);
+    // The character a key typed (shift, layout and input method applied) after its key
+    // went down, for a control with a key handler; keys held with Alt make none here.
+    void SetCharHandler(std::function<void(uint32_t character)> handler);
+    // The keys go to the control from now on.
+    void TakeFocus();
     void Enable(bool on);
     bool IsEnabled() const;
     // The tooltip goes; it comes back from TooltipAt at the next pause of the pointer.

@@ -24,6 +24,7 @@ struct VQToolkitPixelControl::Impl : public wxWindow {
     std::vector<VQToolkitOverlayText> overlays;  // drawn over the pixels
     std::function<void(int, bool)> keys;  // the control's key handler, if any
     int wheelRest = 0;                    // wheel rotation short of a line
+    std::function<void(uint32_t)> chars;  // the control's character handler, if any
 };
 
 // Makes a plain edit a filtered one: every typed character, paste and drop goes through

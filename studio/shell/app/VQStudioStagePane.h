@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,8 @@
 
 class VQPresentationLayout;
 class VQPresentationPoint;
+class VQPropertyControlHost;
+class VQTextToolsTarget;
 
 class VQStudioStagePaneHost {
 public:
@@ -43,6 +46,35 @@ public:
     // One line of text drawn over the pane at x, y (pane pixels) in 0xRRGGBB; empty for none.
     virtual void SetPaneText(const std::string& text, int32_t x, int32_t y, uint32_t rgb) {
         (void)text, (void)x, (void)y, (void)rgb;
+    }
+
+    // ---- text edited on the stage ----
+    // The "Text Tools" category shown (and activated) or hidden.
+    virtual void ShowTextTools(bool show) { (void)show; }
+    // The keys go to the pane again (a tool of the ribbon was used while text is edited).
+    virtual void FocusPane() {}
+    // The floating mini toolbar of these commands (in its order) with its top left corner
+    // at a point of the pane.
+    virtual void OpenMiniToolbar(int32_t x, int32_t y, std::span<const uint32_t> commands) {
+        (void)x;
+        (void)y;
+        (void)commands;
+    }
+    // The ribbon's controls by command id (the font, size and colour boxes, a custom
+    // action's controls); null without a ribbon.
+    virtual VQPropertyControlHost* GetRibbonControls() { return nullptr; }
+    // The system clipboard by format name ("text/plain;charset=utf-8" is the system's
+    // text); nothing without one.
+    virtual bool HasClipboardFormat(const std::string& format) {
+        (void)format;
+        return false;
+    }
+    virtual std::vector<uint8_t> GetClipboardData(const std::string& format) {
+        (void)format;
+        return {};
+    }
+    virtual void SetClipboardData(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& formats) {
+        (void)formats;
     }
 };
 
@@ -109,6 +141,15 @@ public:
         (void)x, (void)y;
         return 0;
     }
+    // The second press of a double click (pane pixels); false: it counts as a press.
+    virtual bool OnDoubleClick(int32_t x, int32_t y, uint32_t keyFlags) {
+        (void)x;
+        (void)y;
+        (void)keyFlags;
+        return false;
+    }
+    // The text tools' target while the stage edits text, else null.
+    virtual VQTextToolsTarget* GetTextTools() { return nullptr; }
 
     // Lines "key value" for the window tests (the stage's place, the selection, the
     // newest undo step ...).

@@ -56,7 +56,7 @@ constexpr VQCommand kCommands[] = {
      {Key(kAlt, kKeyBack, kDocument), Key(kCtrl, 'Z', kDocument)}},
     {VQEditCommands::kRedo, "edit.redo", "&Redo", "Redo the previously undone action\nRedo", 13, E::kRedoAvailable,
      C::kNever, {Key(kCtrl, 'Y', kDocument)}},
-    // The stage's clipboard is still to come: only the web views cut, copy and paste.
+    // The web views cut, copy and paste, and the stage where no web frame is active.
     {VQEditCommands::kCut, "edit.cut", "Cu&t", "Cut the selection and put it on the Clipboard\nCut", -1,
      E::kWebFrameOnly, C::kWebFrame, {Key(kShift, kKeyDelete, kEditing), Key(kCtrl, 'X', kEditing)}},
     {VQEditCommands::kCopy, "edit.copy", "&Copy", "Copy the selection and put it on the Clipboard\nCopy", -1,

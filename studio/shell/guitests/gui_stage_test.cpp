@@ -34,6 +34,7 @@ namespace {
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 800;
 constexpr int kWait = 90000;  // ms: a bound for a failure only
+constexpr int kDoubleClickPause = 600;  // ms: longer than the desktop's double-click time
 
 std::vector<int> Numbers(const std::string& text) {
     std::istringstream in(text);
@@ -304,10 +305,13 @@ TEST_F(GuiStageTest, ClickSelectsADragMovesAsOneStepUndoGivesTheStageBackAndShif
     ASSERT_TRUE(WaitForState("stage-overlay", [](const std::string& v) { return v.rfind("3 1 ", 0) == 0; }))
         << State()["stage-overlay"];
     EXPECT_NE(State()["stage-selected"], "-");
+    // A press within the double-click time of a click is a double click (which enters the
+    // act map off a text field): each drag starts later.
+    gui_test::Pause(kDoubleClickPause);
 
     // A drag of 2 pixels is no move; one of 40 moves the actor as one step.
     Drag(Screen(middle.first, middle.second), Screen(middle.first + 2, middle.second + 2));
-    gui_test::Pause(300);
+    gui_test::Pause(kDoubleClickPause);
     EXPECT_EQ(UndoCount(), start);
     Drag(Screen(middle.first, middle.second), Screen(middle.first + 40, middle.second + 30));
     EXPECT_EQ(WaitForUndoCount(start + 1).rfind("Transform Actor: ", 0), 0u);

@@ -14,6 +14,7 @@
 #include "studio/shell/stage/VQStageLayout.h"
 #include "studio/shell/stage/VQStageOverlayPainter.h"
 #include "studio/shell/stage/VQStagePixels.h"
+#include "studio/shell/text/VQStageTextTools.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ VQStageWindow::VQStageWindow(VQStudioStagePaneHost& parent, VQAppThemeDoc& docum
       m_document(document),
       m_toolbar(static_cast<VQFlashToolBarHost&>(*this), m_clock, std::move(versionText)) {
     m_editor = std::make_unique<VQStageEditor>(document, static_cast<VQStageHost&>(*this));
+    m_textTools = std::make_unique<VQStageTextTools>(parent, document, *m_editor, static_cast<VQStageHost&>(*this));
+    m_textTools->SetAfterCommand([this] { AfterTextCommand(); });
     m_toolbar.CreateRenderer();
     m_toolbar.SetBackgroundColor(m_background);
     m_editor->RefreshStage(false);
@@ -86,6 +89,7 @@ VQStageWindow::VQStageWindow(VQStudioStagePaneHost& parent, VQAppThemeDoc& docum
 
 VQStageWindow::~VQStageWindow() {
     if (m_timerPeriod) m_parent.StopPaneTimer();
+    m_textTools.reset();
     m_actMap.reset();
     m_assetDrop.reset();
     m_editor.reset();
@@ -121,6 +125,7 @@ void VQStageWindow::Layout() {
     }
     m_overlay = m_editor->GetOverlay();
     m_overlayBounds = VQStageOverlayPainter::Bounds(m_overlay, VQPoint(m_stage.left, m_stage.top));
+    m_textTools->SetStageOrigin(VQPoint(m_stage.left, m_stage.top));
     m_toolbar.OnSize();
 }
 
@@ -306,6 +311,7 @@ void VQStageWindow::OnKey(uint16_t virtualKey, uint16_t character, bool down, ui
 }
 
 std::optional<std::pair<bool, bool>> VQStageWindow::GetCommandState(uint32_t command) {
+    if (const std::optional<std::pair<bool, bool>> text = m_textTools->GetCommandState(command)) return text;
     if (const int32_t mode = ModeOfStep(command)) {
         const VQCPresentation* p = m_editor->GetPresentation();
         return std::make_pair(p != nullptr && !m_editor->IsPresentationPlaying(), p && p->GetOperatingMode() == mode);
@@ -317,6 +323,7 @@ std::optional<std::pair<bool, bool>> VQStageWindow::GetCommandState(uint32_t com
 
 bool VQStageWindow::RunCommand(uint32_t command) {
     if (const int32_t mode = ModeOfStep(command)) return SetOperatingMode(mode);
+    if (m_textTools->Handles(command)) return m_textTools->RunCommand(command);
     if (VQStageActMapView::IsActCommand(command)) {
         if (!m_actMap->RunCommand(command)) return false;
         m_parent.RepaintPane(ActMapArea());
@@ -394,6 +401,7 @@ void VQStageWindow::WriteState(std::ostream& out) {
     const std::vector<VQString> undo = m_document.GetUndoNames();
     WriteActMapState(out);
     out << "stage-undo " << undo.size() << " " << (undo.empty() ? std::string("-") : undo.front().ToUtf8()) << "\n";
+    m_textTools->WriteState(out);
 }
 
 // ---- what the editor asks ----

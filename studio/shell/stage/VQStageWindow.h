@@ -25,6 +25,7 @@ class VQAppThemeDoc;
 class VQPresentationRenderer;
 class VQStageActMapView;
 class VQStageAssetDrop;
+class VQStageTextTools;
 
 class VQStageWindow : public VQStudioStagePane, private VQStageHost, private VQFlashToolBarHost {
 public:
@@ -75,8 +76,15 @@ public:
     uint32_t OnDragOver(int32_t x, int32_t y, uint32_t keyFlags) override;
     void OnDragLeave() override;
     uint32_t OnDrop(int32_t x, int32_t y) override;
+    // ---- text edited on the stage (VQStageWindowText.cpp) ----
+    bool OnDoubleClick(int32_t x, int32_t y, uint32_t keyFlags) override;
+    VQTextToolsTarget* GetTextTools() override;
+    VQStageTextTools& GetStageTextTools() { return *m_textTools; }
 
 private:
+    // A command of the text tools, the clipboard or the property controls ran: the stage
+    // shows what it changed.
+    void AfterTextCommand();
     // ---- VQStageHost ----
     void ShowOneTimeNotice(uint32_t stringId, uint32_t flagBit, const VQString& text) override;
     void EnablePlayingPanes(bool enable) override;
@@ -117,6 +125,8 @@ private:
     VQMonotonicTimerClock m_clock;
     VQFlashToolBar m_toolbar;
     std::unique_ptr<VQStageEditor> m_editor;
+    // The text editor, clipboard and property controls over the editor; gone before it.
+    std::unique_ptr<VQStageTextTools> m_textTools;
     std::function<void(uint32_t, const VQString&)> m_notice;
     int32_t m_width = 0, m_height = 0;
     VQRect m_stage = VQRect(0, 0, 0, 0);

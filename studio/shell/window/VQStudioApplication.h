@@ -41,6 +41,7 @@
 #include "studio/shell/looks/VQVisualManager.h"
 #include "studio/shell/publish/VQPublishCommand.h"
 #include "studio/shell/publish/VQSharingMode.h"
+#include "studio/shell/ribbon/VQRibbonPropertyControls.h"
 #include "studio/shell/startpage/VQRecentFileList.h"
 #include "studio/shell/startpage/VQStartPage.h"
 #include "studio/shell/startpage/VQStartPagePreview.h"
@@ -225,6 +226,16 @@ private:
     void ShowStageBackground();
     void BindStageCommands();
     std::optional<VQCommandState> GetStageState(uint32_t id) const override;
+    // Text edited on the stage: the text tools' states, the "Text Tools" category and the
+    // ribbon's boxes (VQStudioApplicationStageText.cpp).
+    std::optional<VQCommandState> GetTextToolsState(uint32_t id) const override;
+    void BindStageTextCommands();
+    void ConnectStageText(VQStudioStagePageHost& host);
+    void ShowTextTools(bool show);
+    // The text tools' buttons and the mini toolbar on the screen, for the window tests.
+    void WriteStageTextState(std::ostream& out) const;
+    std::unique_ptr<VQRibbonPropertyControls> m_ribbonControls;
+    VQRibbonCategory* m_activeBeforeTextTools = nullptr;
 
     // ---- the window tests' view (VQStudioApplicationTestState.cpp) ----
     void WriteTestState() const;

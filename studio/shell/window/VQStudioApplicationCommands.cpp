@@ -59,6 +59,8 @@ void VQStudioApplication::BindViewCommands() {
             continue;
         m_dispatcher.Bind(command.id, [this](uint32_t id) {
             if (VQAppWebBrowserFrame* web = ActiveWebFrame()) web->OnCommand(id);
+            // Without a web frame the clipboard's commands are the stage's.
+            else if (VQStudioStagePane* stage = IsStageShown() ? GetStagePane() : nullptr) stage->RunCommand(id);
         });
     }
 }
@@ -111,7 +113,7 @@ bool VQStudioApplication::IsCurrentLook(uint32_t id) const { return m_look && in
 
 std::optional<VQCommandState> VQStudioApplication::GetWebFrameState(uint32_t id) const {
     const VQAppWebBrowserFrame* web = ActiveWebFrame();
-    if (!web) return std::nullopt;
+    if (!web) return GetStageState(id);
     return VQCommandState{web->IsCommandEnabled(id), web->IsCommandChecked(id)};
 }
 

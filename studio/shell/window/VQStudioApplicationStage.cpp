@@ -22,6 +22,7 @@ void VQStudioApplication::AttachStage() {
     // A slot without a stage leaves the page its own picture.
     if (!pane) return;
     host->Attach(std::move(pane));
+    ConnectStageText(*host);
     m_stage = host.get();
     view.SetPageContent(VQAppThemeView::kStagePage, std::move(host));
     ShowStageBackground();
@@ -70,6 +71,7 @@ void VQStudioApplication::ShowStageBackground() {
 }
 
 void VQStudioApplication::BindStageCommands() {
+    BindStageTextCommands();
     for (const VQCommand& command : VQCommandTable::All()) {
         if (command.enabled != VQCommandEnabled::kStage) continue;
         m_dispatcher.Bind(command.id, [this](uint32_t id) {

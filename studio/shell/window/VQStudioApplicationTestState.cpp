@@ -72,6 +72,7 @@ void VQStudioApplication::WriteTestState() const {
         m_stage->GetScreenPosition(paneX, paneY);
         out << "stage-place " << paneX - screenX << " " << paneY - screenY << "\n";
         pane->WriteState(out);
+        WriteStageTextState(out);
     }
     if (VQStudioStagePane* timeline = GetTimelinePane()) {
         int32_t paneX = 0, paneY = 0;

@@ -231,6 +231,19 @@ void VQStudioRibbonBand::WriteState(std::ostream& out) const {
     out << "\n";
 }
 
+bool VQStudioRibbonBand::GetElementScreenRect(int32_t command, int32_t rect[4]) const {
+    if (!m_view || !m_band) return false;
+    const VQRect element = m_view->GetElementRect(command);
+    if (element.right <= element.left || element.bottom <= element.top) return false;
+    int32_t bandX = 0, bandY = 0;
+    m_band->GetScreenPosition(bandX, bandY);
+    rect[0] = bandX + element.left;
+    rect[1] = bandY + element.top;
+    rect[2] = element.right - element.left;
+    rect[3] = element.bottom - element.top;
+    return true;
+}
+
 void VQStudioRibbonBand::OnBandSize(int32_t width, int32_t) {
     if (!m_view || width <= 0) return;
     if (width != m_view->GetWidth()) {

@@ -68,6 +68,9 @@ public:
     void CloseWindows();
     // Lines "key value" the window tests read.
     void WriteState(std::ostream& out) const;
+    // An element of the shown categories on the screen (x, y, width, height); false when
+    // none shows that command.
+    bool GetElementScreenRect(int32_t command, int32_t rect[4]) const;
 
     // ---- VQToolkitBandClient ----
     void OnBandSize(int32_t width, int32_t height) override;

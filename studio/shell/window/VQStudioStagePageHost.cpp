@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int32_t kControlId = 1;
+// The stage's text cursor while text is edited: the system's text pointer.
+constexpr int32_t kTextCursor = 339;
 
 // The stage's pointers that have no picture of their own: the handles' resize pointers,
 // the rotate zones' and the move inside a selected actor, by their cursor resource ids.
@@ -21,6 +23,7 @@ VQToolkitPointer StagePointerOf(int32_t cursorId) {
     case 332: return VQToolkitPointer::rotate;
     case 336: return VQToolkitPointer::sizeHorizontal;
     case 387: return VQToolkitPointer::move;
+    case kTextCursor: return VQToolkitPointer::text;
     default: return VQToolkitPointer::arrow;
     }
 }
@@ -40,11 +43,15 @@ VQStudioStagePageHost::VQStudioStagePageHost(VQToolkitDialog& page, VQToolkitFra
     m_window = std::make_unique<VQToolkitDialog>(page, VQToolkitRect{0, 0, m_width, m_height});
     m_control = m_window->AddPixels(kControlId, VQToolkitRect{0, 0, m_width, m_height}, *this);
     m_control->SetKeyHandler([this](int keyCode, bool down) { OnKey(keyCode, down); });
+    m_control->SetCharHandler([this](uint32_t character) {
+        if (IsEditingText()) m_keys.OnChar(character);
+    });
     m_window->ShowPane(true);
 }
 
 VQStudioStagePageHost::~VQStudioStagePageHost() {
     m_ticker.Stop();
+    m_miniToolbar.reset();
     m_pane.reset();
     // The control's window goes with m_window; it asks nothing of this object after.
     m_control = nullptr;
@@ -85,6 +92,8 @@ void VQStudioStagePageHost::CopyPixels(int32_t x, int32_t y, int32_t width, int3
 }
 
 void VQStudioStagePageHost::OnMouse(int32_t x, int32_t y, int event, bool leftDown) {
+    // A press on the stage puts the mini toolbar away; it comes again with a selection.
+    if (event == 4 && m_miniToolbar) m_miniToolbar->Hide();
     if (m_pane) m_pane->OnMouse(x, y, event, leftDown, VQToolkitHeldModifierKeys());
 }
 
@@ -105,8 +114,22 @@ void VQStudioStagePageHost::OnContextMenu(int32_t x, int32_t y) {
 }
 
 void VQStudioStagePageHost::OnKey(int toolkitKeyCode, bool down) {
+    if (!IsEditingText()) {
+        // The stage's own keys go at once, without a character.
+        OnJoinedKey(toolkitKeyCode, 0, down);
+        return;
+    }
+    if (!down) {
+        m_keys.OnKeyUp(toolkitKeyCode);
+        return;
+    }
+    // A key with Ctrl may be a shortcut of the frame: then no character comes.
+    m_keys.OnKeyDown(toolkitKeyCode, (VQToolkitHeldModifierKeys() & VQStudioStagePane::kControl) != 0);
+}
+
+void VQStudioStagePageHost::OnJoinedKey(int toolkitKeyCode, uint32_t character, bool down) {
     if (!m_pane) return;
-    const VQPlayerKey key = VQPlayerKeyFromToolkit(toolkitKeyCode, 0);
+    const VQPlayerKey key = VQPlayerKeyFromToolkit(toolkitKeyCode, character);
     if (key.virtualKey != 0) m_pane->OnKey(key.virtualKey, key.character, down, VQToolkitHeldModifierKeys());
 }
 
@@ -136,5 +159,6 @@ void VQStudioStagePageHost::PostCommand(uint32_t command) { m_frame.PostCommand(
 
 void VQStudioStagePageHost::RefreshCommandStates() {
     if (m_pane) m_pane->OnIdle();
+    RefreshMiniToolbar();
     if (m_refresh) m_refresh();
 }

@@ -8,11 +8,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/toolkit/VQToolkit.h"
 #include "platform/toolkit/VQToolkitControls.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
+#include "platform/toolkit/VQToolkitPopupBar.h"
+#include "players/view/VQViewKeys.h"
 #include "studio/shell/app/VQStudioStagePane.h"
 #include "studio/shell/window/VQAppThemeView.h"
 
@@ -50,6 +55,26 @@ public:
     void SetCategoryHandler(std::function<void(int32_t id, bool show)> handler) { m_categories = std::move(handler); }
     void SetPaneText(const std::string& text, int32_t x, int32_t y, uint32_t rgb) override;
 
+    // ---- text edited on the stage (VQStudioStagePageText.cpp) ----
+    struct TextServices {
+        std::function<void(bool show)> showTextTools;
+        std::function<VQPropertyControlHost*()> ribbonControls;
+        // The state of a command (enabled, checked) for the mini toolbar's buttons.
+        std::function<std::pair<bool, bool>(uint32_t command)> commandState;
+    };
+    void SetTextServices(TextServices services) { m_text = std::move(services); }
+    void ShowTextTools(bool show) override;
+    void FocusPane() override;
+    void OpenMiniToolbar(int32_t x, int32_t y, std::span<const uint32_t> commands) override;
+    VQPropertyControlHost* GetRibbonControls() override;
+    bool HasClipboardFormat(const std::string& format) override;
+    std::vector<uint8_t> GetClipboardData(const std::string& format) override;
+    void SetClipboardData(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& formats) override;
+    // The mini toolbar while it shows (null otherwise), for the window tests.
+    const VQToolkitPopupBar* GetMiniToolbar() const;
+    // The mini toolbar's buttons take their commands' states; it closes with the edit.
+    void RefreshMiniToolbar();
+
 private:
     // ---- VQToolkitPixelClient ----
     void CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
@@ -58,6 +83,11 @@ private:
     void OnContextMenu(int32_t x, int32_t y) override;
 
     void OnKey(int toolkitKeyCode, bool down);
+    bool OnDoubleClick(int32_t x, int32_t y) override;
+    // Text is edited on the stage: keys wait for the characters they type.
+    bool IsEditingText() const;
+    // A key joined with the character it typed, to the pane.
+    void OnJoinedKey(int toolkitKeyCode, uint32_t character, bool down);
 
     VQToolkitFrame& m_frame;
     std::string m_versionText;
@@ -72,4 +102,10 @@ private:
     // The pointer images by the stage's cursor ids (those that have a picture).
     std::map<int32_t, std::unique_ptr<VQToolkitCursor>> m_cursors;
     int32_t m_cursor = -1;
+    // Key downs wait for the character they type (the player takes both at once).
+    VQViewKeyJoiner m_keys{
+        [this](int keyCode, uint32_t character, bool down) { OnJoinedKey(keyCode, character, down); }};
+    TextServices m_text;
+    std::unique_ptr<VQToolkitPopupBar> m_miniToolbar;
+    std::vector<uint32_t> m_miniToolbarCommands;
 };

@@ -5,6 +5,7 @@
 // close, an open from the start page and a restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,14 +128,21 @@ protected:
         return tiles;
     }
     // Clicks a tile's Apply Theme button.
+    // Clicks a tile's Apply Theme button, in the middle of the part of it in view (the
+    // docked panes leave the list less than two tiles' height).
     bool ClickApply(const Tile& tile) {
         std::map<std::string, std::string> state = State();
-        int placeX = 0, placeY = 0, centreX = 0, centreY = 0;
+        int placeX = 0, placeY = 0, centreX = 0, centreY = 0, centreWidth = 0, centreHeight = 0;
         std::istringstream(state["place"]) >> placeX >> placeY;
-        std::istringstream(state["frame-centre"]) >> centreX >> centreY;
+        std::istringstream(state["frame-centre"]) >> centreX >> centreY >> centreWidth >> centreHeight;
         const VQLayoutRect apply = VQThemeTileLayout::ApplyButtonRect(tile.width, tile.height);
-        return Click(placeX + centreX + tile.x + apply.x + apply.width / 2,
-                     placeY + centreY + tile.y + apply.y + apply.height / 2);
+        const int top = tile.y + apply.y, bottom = std::min(tile.y + apply.y + apply.height, centreHeight);
+        return Click(placeX + centreX + tile.x + apply.x + apply.width / 2, placeY + centreY + (top + bottom) / 2);
+    }
+    // Enough of a tile's Apply Theme button is in view to be clicked.
+    static bool ApplyInView(const Tile& tile, int centreHeight) {
+        const VQLayoutRect apply = VQThemeTileLayout::ApplyButtonRect(tile.width, tile.height);
+        return tile.y + apply.y >= 0 && tile.y + apply.y + 12 <= centreHeight;
     }
     void CloseSavingChanges(std::unique_ptr<gui_test::Process>& studio) {
         const unsigned long window = display->WaitForWindow("^" + Title() + " - Choosing\\.vqcs$", kWait);
@@ -300,8 +308,8 @@ TEST_F(GuiThemeFrameTest, ANewPresentationShowsItsModesPanesAndTheirArrangements
 
 // A presentation saved on the theme selection step, opened with a second theme installed
 // beside the sample: the theme selection page shows both tiles, the sample's as the
-// current one. Gives the tiles once the second one lies wholly in the frame's middle
-// (the page is laid out again when the ribbon's band comes).
+// current one. Gives the tiles once the second one's Apply button is in the frame's
+// middle (the page is laid out again when the ribbon's band comes).
 std::vector<GuiThemeFrameTest::Tile> GuiThemeFrameTest::StartOnTheThemeSelection(
     const std::string& second, std::unique_ptr<gui_test::Process>& studio) {
     InstallSecondTheme(second, "Second");
@@ -318,13 +326,15 @@ std::vector<GuiThemeFrameTest::Tile> GuiThemeFrameTest::StartOnTheThemeSelection
     studio = Start(folder / "home/Documents/Choosing.vqcs");
     std::vector<Tile> tiles;
     if (!display->WaitForWindow("^" + Title() + " - Choosing\\.vqcs$", kWait)) return tiles;
-    WaitFor([&](std::map<std::string, std::string>& s) {
+    const bool shown = WaitFor([&](std::map<std::string, std::string>& s) {
         int x = 0, y = 0, width = 0, height = 0;
         std::istringstream(s["frame-centre"]) >> x >> y >> width >> height;
         tiles = Tiles();
-        return s["theme-view-page"] == "1" && tiles.size() == 2 && tiles[1].path == second && tiles[1].y >= 0 &&
-               tiles[1].y + tiles[1].height <= height;
+        return s["theme-view-page"] == "1" && tiles.size() == 2 && tiles[1].path == second &&
+               ApplyInView(tiles[1], height);
     });
+    EXPECT_TRUE(shown) << "frame-centre " << State()["frame-centre"] << ", page " << State()["theme-view-page"]
+                       << ", tiles " << tiles.size();
     return tiles;
 }
 

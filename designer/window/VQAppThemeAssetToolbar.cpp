@@ -18,11 +18,11 @@ std::string Text(uint32_t id) { return VQDesignerString(id).ToUtf8(); }
 VQAppThemeAssetToolbar::VQAppThemeAssetToolbar(VQToolkitDockFrame& dock, int32_t width, int32_t height)
     : m_dock(dock),
       m_pane(dock.AddPane(VQToolkitDockPaneLayout{.name = kPaneName,
-                                                 .caption = Text(VQDesignerText::kThemeAssets),
-                                                 .side = VQToolkitDockSide::left,
-                                                 .width = width,
-                                                 .height = height,
-                                                 .row = 2})) {
+                                                  .caption = Text(VQDesignerText::kThemeAssets),
+                                                  .side = VQToolkitDockSide::left,
+                                                  .width = width,
+                                                  .height = height,
+                                                  .row = 2})) {
     VQToolkitTreeList::Handlers handlers;
     handlers.opened = [this](int32_t row, bool open) {
         VQCAsset* asset = m_rows[size_t(row)].asset;
@@ -137,6 +137,6 @@ void VQAppThemeAssetToolbar::WriteState(std::ostream& out) const {
         << "assets-rows " << m_rows.size() << "\n";
     for (const Model::Row& row : m_rows)
         if (row.asset->GetType() == VQAssetType::kDesignElement)
-            out << "asset-actor-" << row.asset->GetSymbolName().ToUtf8() << " " << row.asset->GetParent()->GetName().ToUtf8()
-                << "\n";
+            out << "asset-actor-" << row.asset->GetSymbolName().ToUtf8() << " "
+                << row.asset->GetParent()->GetName().ToUtf8() << "\n";
 }

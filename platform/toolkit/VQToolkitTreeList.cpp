@@ -8,12 +8,10 @@
 
 struct VQToolkitTreeList::Impl : public wxTreeListCtrl {
     Impl(wxWindow* parent, VQToolkitRect rect, const std::vector<Column>& columns, Handlers events)
-        : wxTreeListCtrl(parent, wxID_ANY, wxPoint(rect.x, rect.y), wxSize(rect.width, rect.height),
-                         wxTL_SINGLE),
+        : wxTreeListCtrl(parent, wxID_ANY, wxPoint(rect.x, rect.y), wxSize(rect.width, rect.height), wxTL_SINGLE),
           handlers(std::move(events)) {
         for (const Column& column : columns)
-            AppendColumn(wxString::FromUTF8(column.title.c_str()), column.width, wxALIGN_LEFT,
-                         wxCOL_RESIZABLE);
+            AppendColumn(wxString::FromUTF8(column.title.c_str()), column.width, wxALIGN_LEFT, wxCOL_RESIZABLE);
         // The tree list tells no closing: its data view does, for both.
         GetDataView()->Bind(wxEVT_DATAVIEW_ITEM_EXPANDED, [this](wxDataViewEvent& event) {
             Opened(event.GetItem().GetID(), true);

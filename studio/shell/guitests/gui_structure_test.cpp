@@ -82,9 +82,9 @@ protected:
         std::vector<std::string> environment = display->Environment();
         environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + (folder / "state"));
         environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
-        auto process =
-            std::make_unique<gui_test::Process>(std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash", folder / "Structure.vqcs"},
-                                                environment, folder / "program.log");
+        auto process = std::make_unique<gui_test::Process>(
+            std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash", folder / "Structure.vqcs"}, environment,
+            folder / "program.log");
         EXPECT_TRUE(process->Started());
         return process;
     }

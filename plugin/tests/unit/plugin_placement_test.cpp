@@ -27,7 +27,9 @@ TEST(PluginPlacement, StoredPlaceFitsTheWorkArea) {
     for (const auto& c : cases) {
         const std::optional<VQRect> fitted = VQPluginPlacement::Fit(c.stored, work);
         EXPECT_EQ(fitted.has_value(), c.fitted.has_value()) << c.stored.left << "," << c.stored.top;
-        if (fitted && c.fitted) EXPECT_EQ(*fitted, *c.fitted);
+        if (fitted && c.fitted) {
+            EXPECT_EQ(*fitted, *c.fitted);
+        }
     }
 }
 

@@ -22,7 +22,9 @@ inline std::unique_ptr<VQAppThemeDoc> OpenSampleDocument(VQDocumentHost& host, c
     std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder + "sample.vqct");
     auto doc = std::make_unique<VQAppThemeDoc>(host);
     EXPECT_TRUE(doc->LoadThemeFile(doc_test::Path(folder + "sample.vqct"), true, true));
-    if (presentationMode) EXPECT_TRUE(doc->GetPresentation()->SetOperatingMode(VQCPresentation::kModePresentation));
+    if (presentationMode) {
+        EXPECT_TRUE(doc->GetPresentation()->SetOperatingMode(VQCPresentation::kModePresentation));
+    }
     return doc;
 }
 

@@ -351,7 +351,9 @@ private:
         const bool updated = VQAssetSourceUpdate::UpdateAssetFromSource(true, source, Theme());
         WaitForConversions();
         Record("update a source", updated, readable);
-        if (!updated) EXPECT_EQ(host.messages.size(), 1u) << Trace("a failed update says why");
+        if (!updated) {
+            EXPECT_EQ(host.messages.size(), 1u) << Trace("a failed update says why");
+        }
     }
 
     void RemoveOne() {
@@ -407,7 +409,9 @@ private:
         VQRenderDefinition* definition = theme.GetDictionary()->FindByName(asset->GetSymbolName());
         EXPECT_NE(definition, nullptr) << name << " has no definition";
         EXPECT_TRUE(PlacementsDefined(theme.GetDictionary(), definition)) << name << " places what is gone";
-        if (asset->GetType() != VQAssetType::kFont) EXPECT_GE(asset->GetUseCount(), 1) << name;
+        if (asset->GetType() != VQAssetType::kFont) {
+            EXPECT_GE(asset->GetUseCount(), 1) << name;
+        }
     }
 
     void CheckTree(VQCAsset* folder) {
@@ -450,14 +454,18 @@ private:
             EXPECT_TRUE(theme.GetIdMap()->Lookup(uint32_t(source->GetSourceId()), found) && found == source)
                 << sourceName;
             auto file = m_files.find(source->GetSourceId());
-            if (file != m_files.end()) EXPECT_EQ(source->GetNativePath(), file->second.string()) << sourceName;
+            if (file != m_files.end()) {
+                EXPECT_EQ(source->GetNativePath(), file->second.string()) << sourceName;
+            }
             VQUndoMapStringToUndoObject* contributed = source->GetContributedNames();
             VQString key;
             VQUndoObject* entry = nullptr;
             for (VQPosition position = contributed->GetStartPosition(); position;) {
                 contributed->GetNextAssoc(position, key, entry);
                 auto* asset = VQDynamicCast<VQCAsset>(static_cast<VQObject*>(entry));
-                if (entry) EXPECT_TRUE(asset && InTree(asset, &theme)) << sourceName << " keeps " << key.ToUtf8();
+                if (entry) {
+                    EXPECT_TRUE(asset && InTree(asset, &theme)) << sourceName << " keeps " << key.ToUtf8();
+                }
             }
         });
     }

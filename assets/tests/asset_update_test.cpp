@@ -268,7 +268,9 @@ TEST(AssetUpdateUndo, EveryStepOfAChainOfImportsUpdatesAndRemovalsUndoesExactly)
         const Bytes after = Snapshot(*theme);
         ASSERT_TRUE(VQUndoLastTransaction());
         EXPECT_TRUE(SameBytes(before, Snapshot(*theme)));
-        if (VQCAsset* asset = AssetNamed(*theme, u"Picture.png")) EXPECT_EQ(asset->GetMediaRect(), rect);
+        if (VQCAsset* asset = AssetNamed(*theme, u"Picture.png")) {
+            EXPECT_EQ(asset->GetMediaRect(), rect);
+        }
         ASSERT_TRUE(VQRedoLastTransaction());
         EXPECT_TRUE(SameBytes(after, Snapshot(*theme)));
     }

@@ -396,8 +396,10 @@ TEST_F(GuiStageTest, ShiftAndCtrlOnTheHandlesAndTheRotateZoneFollowTheEditorsRul
     const auto undo = [&] {
         ASSERT_TRUE(display->Key(window, "alt+e u"));
         WaitForUndoCount(start);
-        ASSERT_TRUE(WaitForState("stage-overlay", [](const std::string& v) { return v.rfind("3 1 ", 0) == 0; }));
-        ASSERT_EQ(OverlayBounds(), before);
+        // The outline is drawn again from the model a moment after the undo count changes.
+        ASSERT_TRUE(WaitForState("stage-overlay", [&](const std::string& v) {
+            return v.rfind("3 1 ", 0) == 0 && OverlayBounds() == before;
+        })) << State()["stage-overlay"];
     };
 
     // Shift on the right-bottom handle keeps the proportions from the axis moved more.

@@ -21,6 +21,13 @@ std::optional<std::string> DigitsOnly(const std::string& text, size_t selStart, 
     return text.substr(0, selStart) + inserted + text.substr(std::min(selEnd, text.size()));
 }
 
+// A group's title, in the dialog's font made bold.
+VQToolkitTextStyle BoldText() {
+    VQToolkitTextStyle style;
+    style.bold = true;
+    return style;
+}
+
 }  // namespace
 
 VQAppThemeSettingsView::VQAppThemeSettingsView(VQToolkitDialog& page) : m_window(page, VQToolkitRect{0, 0, 10, 10}) {
@@ -41,7 +48,7 @@ VQAppThemeSettingsView::~VQAppThemeSettingsView() { m_form.Attach(nullptr); }
 
 void VQAppThemeSettingsView::Build() {
     VQToolkitDialog& w = m_window;
-    w.AddText(Form::kThemeGroup, " Theme Information ", Units(5, 5, 370, 10), {.bold = true});
+    w.AddText(Form::kThemeGroup, " Theme Information ", Units(5, 5, 370, 10), BoldText());
     w.AddText(-1, "Name", Units(15, 19, 35, 10));
     w.AddEdit(Form::kThemeName, "", Units(55, 18, 314, 12));
     w.AddText(-1, "Version", Units(15, 36, 35, 10));
@@ -61,14 +68,14 @@ void VQAppThemeSettingsView::Build() {
     w.AddEdit(Form::kIdThird, "", Units(141, 50, 24, 12));
     for (int32_t id : {Form::kIdFirst, Form::kIdSecond, Form::kIdThird}) w.Enable(id, false);
     w.AddButton(Form::kGenerateId, "Generate New Unique ID", Units(171, 49, 120, 14));
-    w.AddText(Form::kDesignerGroup, " Designer Information ", Units(5, 74, 176, 10), {.bold = true});
+    w.AddText(Form::kDesignerGroup, " Designer Information ", Units(5, 74, 176, 10), BoldText());
     w.AddText(-1, "Name", Units(15, 87, 35, 10));
     w.AddEdit(Form::kDesignerName, "", Units(55, 86, 120, 12));
     w.AddText(-1, "Company", Units(15, 103, 38, 10));
     w.AddEdit(Form::kDesignerCompany, "", Units(55, 102, 120, 12));
     w.AddText(-1, "Contact", Units(15, 119, 38, 10));
     w.AddEdit(Form::kDesignerContact, "", Units(55, 118, 120, 12));
-    w.AddText(Form::kNotesGroup, " Designer Notes ", Units(187, 74, 188, 10), {.bold = true});
+    w.AddText(Form::kNotesGroup, " Designer Notes ", Units(187, 74, 188, 10), BoldText());
     w.AddEdit(Form::kDesignerNotes, "", Units(193, 86, 175, 12));
     m_groupInitial = w.GetRect(Form::kThemeGroup);
     m_nameInitial = w.GetRect(Form::kThemeName);

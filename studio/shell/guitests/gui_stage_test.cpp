@@ -96,8 +96,9 @@ protected:
     // Leaves the Studio; "Yes" (the default) saves the changes when it asks.
     void Leave(unsigned long window, gui_test::Process& studio) {
         ASSERT_TRUE(display->Key(window, "alt+f x"));
-        if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000))
+        if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000)) {
             ASSERT_TRUE(display->Key(ask, "Return"));
+        }
         EXPECT_EQ(studio.Wait(kWait), 0) << studio.Log();
     }
     std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
@@ -363,8 +364,9 @@ TEST_F(GuiStageTest, TheToolbarsButtonsMoveToTheNextSceneAndBackEachOneStep) {
 
     // Leaving may ask to save the scene changes; "Yes" is the default.
     ASSERT_TRUE(display->Key(window, "alt+f x"));
-    if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000))
+    if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000)) {
         ASSERT_TRUE(display->Key(ask, "Return"));
+    }
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
 }
 

@@ -243,8 +243,9 @@ TEST_F(GuiStageTextTest, TypingUnderlineFromTheRibbonAndAClickBesideCommitOneSte
     EXPECT_EQ(UndoCount(), start);
 
     ASSERT_TRUE(display->Key(window, "alt+f x"));
-    if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000))
+    if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000)) {
         ASSERT_TRUE(display->Key(ask, "Return"));
+    }
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
 }
 

@@ -147,8 +147,9 @@ protected:
     }
     void Quit(unsigned long window, gui_test::Process& studio) {
         ASSERT_TRUE(display->Key(window, "alt+f x"));
-        if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000))
+        if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000)) {
             ASSERT_TRUE(display->Key(ask, "Return"));
+        }
         EXPECT_EQ(studio.Wait(kWait), 0) << studio.Log();
     }
 

@@ -22,34 +22,22 @@ while [ $# -gt 0 ]; do
   esac
 done
 work=$(mktemp -d)
-display=:$(( 190 + $$ % 100 ))
-cleanup() {
-  [ -n "${studio_pid:-}" ] && kill "$studio_pid" 2>/dev/null || true
-  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. bench/common/studio-in-xvfb.sh
 mkdir -p "$work/program/Themes"
 cp "$theme" "$work/program/Themes/sample.vqct"
 cp "$theme" "$work/open.vqct"
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-x_pid=$!
-sleep 1
-DISPLAY=$display openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-sleep 1
-DISPLAY=$display HOME=$work/home XDG_CONFIG_HOME=$work/home/.config NO_AT_BRIDGE=1 GDK_BACKEND=x11 \
-  VQ_STUDIO_PROGRAM_FOLDER=$work/program VQ_TEST_STUDIO_STATE_FILE=$work/state "$studio" --no-splash \
-  "$work/open.vqct" >"$work/studio.log" 2>&1 &
-studio_pid=$!
-while ! grep -q '^stage-rect' "$work/state" 2>/dev/null; do sleep 0.05; done
+start_display 190
+start_studio "$work/open.vqct"
+# The stage page is laid out once the docking frame has placed its panes: its rectangle
+# has an extent then.
+while ! awk '$1 == "stage-rect" && $4 > $2 && $5 > $3 { found = 1 } END { exit !found }' \
+  "$work/state" 2>/dev/null; do sleep 0.05; done
 grep '^stage-rect\|^stage-timer' "$work/state"
 ticks=$(getconf CLK_TCK)
-cpu() { awk '{ print $14 + $15 }' "/proc/$studio_pid/stat"; }
+cpu() { studio_ticks; }
 # The user-interface thread alone (the stage, its timers and repaints); the others are
 # workers (the font list runs at the lowest priority, so a busy machine stretches it out).
-ui() { awk '{ print $14 + $15 }' "/proc/$studio_pid/task/$studio_pid/stat"; }
+ui() { ui_thread_ticks; }
 # The font worker lists the installed fonts after the start (seconds of work under the
 # sanitizers on a busy machine): the measurement starts once two seconds pass with at
 # most a tick of work, or after a minute.

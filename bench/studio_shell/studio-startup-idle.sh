@@ -22,33 +22,18 @@ while [ $# -gt 0 ]; do
   esac
 done
 work=$(mktemp -d)
-display=:$(( 90 + $$ % 100 ))
-cleanup() {
-  [ -n "${studio_pid:-}" ] && kill "$studio_pid" 2>/dev/null || true
-  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. bench/common/studio-in-xvfb.sh
 "$bench" --make-themes "$work/program/Themes" 100
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-x_pid=$!
-sleep 1
-DISPLAY=$display openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-sleep 1
+start_display 90
 start=$(date +%s%N)
-DISPLAY=$display HOME=$work/home XDG_CONFIG_HOME=$work/home/.config NO_AT_BRIDGE=1 GDK_BACKEND=x11 \
-  VQ_STUDIO_PROGRAM_FOLDER=$work/program VQ_TEST_STUDIO_STATE_FILE=$work/state "$studio" --no-splash \
-  >"$work/studio.log" 2>&1 &
-studio_pid=$!
+start_studio
 while ! grep -q '^workspace 0$' "$work/state" 2>/dev/null; do sleep 0.005; done
 shown=$(date +%s%N)
 grep '^themes' "$work/state"
 echo "start-up to the main frame: $(( (shown - start) / 1000000 )) ms"
 sleep 2  # the font worker lists the fonts meanwhile
 ticks=$(getconf CLK_TCK)
-cpu() { awk '{ print $14 + $15 }' "/proc/$studio_pid/stat"; }
+cpu() { studio_ticks; }
 before=$(cpu)
 sleep "$seconds"
 after=$(cpu)

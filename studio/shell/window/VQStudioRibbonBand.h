@@ -36,6 +36,10 @@ public:
         std::function<std::optional<std::pair<bool, bool>>(int32_t command)> commandState;
         // The bar changed in a way the window tests look at.
         std::function<void()> changed;
+        // Builds another program's ribbon in place of the Studio's (the plug-in's editor).
+        std::function<void(VQStudioRibbon&)> build;
+        // The Studio's caption movie with its workspace buttons; off where they mean nothing.
+        bool captionMovie = true;
     };
 
     // Builds the ribbon (with the font worker its font boxes wait for), loads the caption

@@ -376,6 +376,9 @@ void VQPluginEditorFrame::WriteTestState() const {
                 out << "ribbon-rect-" << command << " " << rect[0] << " " << rect[1] << " " << rect[2] << " " << rect[3]
                     << "\n";
         }
+        int32_t menu[4] = {};
+        if (m_ribbon->GetTabButtonScreenRect(0, menu))
+            out << "ribbon-rect-menu " << menu[0] << " " << menu[1] << " " << menu[2] << " " << menu[3] << "\n";
     }
     if (m_output) m_output->WriteState(out);
     if (m_assets) m_assets->WriteState(out);

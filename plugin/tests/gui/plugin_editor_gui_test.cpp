@@ -96,6 +96,14 @@ protected:
         });
         return laidOut ? display->WaitForWindow(std::string("Actor: ") + kActor, kWait) : 0;
     }
+    // The test host's answers, one "result ..." line a call.
+    static std::vector<std::string> Results(const std::string& log) {
+        std::istringstream lines(log);
+        std::vector<std::string> results;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("result", 0) == 0) results.push_back(line);
+        return results;
+    }
     std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
     bool WaitFor(const std::function<bool(std::map<std::string, std::string>&)>& done) {
         for (int i = 0; i < kWait / 100; ++i) {
@@ -154,10 +162,7 @@ TEST_F(PluginEditorGuiTest, EditActorOpensTheStageAndSaveAndCloseHandsBackABlob)
     ASSERT_TRUE(display->Key(window, "ctrl+9"));
     ASSERT_EQ(host->Wait(kWait), 0) << host->Log();
     const std::string log = host->Log();
-    std::istringstream lines(log);
-    std::vector<std::string> results;
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("result", 0) == 0) results.push_back(line);
+    const std::vector<std::string> results = Results(log);
     ASSERT_EQ(results.size(), 5u) << log;
     EXPECT_EQ(results[2], "result true") << log;
 
@@ -289,4 +294,27 @@ TEST_F(PluginEditorGuiTest, RibbonKeysAndHelpRunTheirCommands) {
     // The design kept the deletion: one actor fewer on the sample presentation's stage.
     ASSERT_NE(reader.GetPresentation(), nullptr);
     EXPECT_EQ(ActorCount(*reader.GetPresentation()), actorsBefore - 1);
+}
+
+// The application menu's Exit acts as the close box: the editing run ends with false and
+// the actor's blob is gone. Its file commands are shown off.
+TEST_F(PluginEditorGuiTest, TheApplicationMenusExitClosesWithoutSaving) {
+    std::unique_ptr<gui_test::Process> host = StartHost(MakeBlob());
+    const unsigned long window = WaitForEditor();
+    ASSERT_NE(window, 0u) << host->Log();
+    const std::vector<int> button = Numbers(State()["ribbon-rect-menu"]);
+    ASSERT_EQ(button.size(), 4u);
+    const size_t windowsBefore = display->CountVisibleWindows();
+    std::string output;
+    ASSERT_TRUE(display->Run({"xdotool", "mousemove", std::to_string(button[0] + button[2] / 2),
+                              std::to_string(button[1] + button[3] / 2), "sleep", "0.2", "click", "1"},
+                             output));
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return display->CountVisibleWindows() > windowsBefore; }, kWait));
+    // The menu takes the keys while it is open: its last item is Exit.
+    ASSERT_TRUE(display->Run({"xdotool", "key", "Up", "sleep", "0.2", "key", "Return"}, output));
+    ASSERT_EQ(host->Wait(kWait), 0) << host->Log();
+    const std::vector<std::string> results = Results(host->Log());
+    ASSERT_GE(results.size(), 4u) << host->Log();
+    EXPECT_EQ(results[2], "result false");
+    EXPECT_EQ(results[3], "result 0");  // no blob left
 }

@@ -235,9 +235,15 @@ void VQStudioRibbonBand::WriteState(std::ostream& out) const {
 }
 
 bool VQStudioRibbonBand::GetElementScreenRect(int32_t command, int32_t rect[4]) const {
-    if (!m_view || !m_band) return false;
-    const VQRect element = m_view->GetElementRect(command);
-    if (element.right <= element.left || element.bottom <= element.top) return false;
+    return m_view && ToScreen(m_view->GetElementRect(command), rect);
+}
+
+bool VQStudioRibbonBand::GetTabButtonScreenRect(size_t index, int32_t rect[4]) const {
+    return m_view && ToScreen(m_view->GetTabButtonRect(index), rect);
+}
+
+bool VQStudioRibbonBand::ToScreen(const VQRect& element, int32_t rect[4]) const {
+    if (!m_band || element.right <= element.left || element.bottom <= element.top) return false;
     int32_t bandX = 0, bandY = 0;
     m_band->GetScreenPosition(bandX, bandY);
     rect[0] = bandX + element.left;

@@ -54,7 +54,9 @@ TEST(ToolkitKeysTest, ShortcutKeysOfVirtualKeys) {
     };
     for (const auto& [virtualKey, toolkit] : cases) {
         EXPECT_EQ(VQToolkitKeyOfVirtualKey(virtualKey), toolkit) << "virtual key " << virtualKey;
-        if (toolkit) EXPECT_EQ(VQPlayerKeyFromToolkit(toolkit, 0).virtualKey, virtualKey);
+        if (toolkit) {
+            EXPECT_EQ(VQPlayerKeyFromToolkit(toolkit, 0).virtualKey, virtualKey);
+        }
     }
 }
 }  // namespace

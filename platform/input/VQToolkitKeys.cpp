@@ -82,3 +82,12 @@ VQPlayerKey VQPlayerKeyFromToolkit(int toolkitKeyCode, uint32_t unicode) {
     key.virtualKey = 0;
     return key;
 }
+
+int VQToolkitKeyOfVirtualKey(uint16_t virtualKey) {
+    if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9')) return virtualKey;
+    if (virtualKey >= 0x70 && virtualKey <= 0x87) return 340 + (virtualKey - 0x70);  // F1 .. F24
+    // The first key of the table that gives it: the main block's, listed before the keypad's.
+    for (const SpecialKey& special : kSpecialKeys)
+        if (special.virtualKey == virtualKey && virtualKey != 0) return special.toolkit;
+    return 0;
+}

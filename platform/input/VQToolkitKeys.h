@@ -15,3 +15,8 @@ struct VQPlayerKey {
 // special keys); unicode: the event's character (0 when there is none). Characters beyond
 // the first plane give 0.
 VQPlayerKey VQPlayerKeyFromToolkit(int toolkitKeyCode, uint32_t unicode);
+
+// The toolkit's key code of a Windows virtual-key code, for shortcuts: letters and digits
+// as their capitals and digits, F1 .. F24, and the special keys of the table (the main
+// keys, not the keypad's); 0 for a key without one.
+int VQToolkitKeyOfVirtualKey(uint16_t virtualKey);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/input/VQToolkitKeys.h"
 
 namespace {
@@ -39,6 +41,22 @@ TEST(ToolkitKeysTest, KeysMapToVirtualKeysAndCharacters) {
         const VQPlayerKey key = VQPlayerKeyFromToolkit(c.toolkit, c.unicode);
         EXPECT_EQ(key.virtualKey, c.virtualKey) << "toolkit key " << c.toolkit;
         EXPECT_EQ(key.character, c.character) << "toolkit key " << c.toolkit;
+    }
+}
+
+// Shortcuts name keys by their virtual key: each goes to the main block's key, never the
+// keypad's, and the key code leads back to the same virtual key.
+TEST(ToolkitKeysTest, ShortcutKeysOfVirtualKeys) {
+    const std::pair<uint16_t, int> cases[] = {
+        {'A', 'A'}, {'Z', 'Z'},  {'9', '9'},  {0x70, 340}, {0x75, 345}, {0x87, 363},  // letters, digits, F1, F6, F24
+        {0x08, 8},  {0x2E, 127}, {0x2D, 322}, {0x21, 366}, {0x22, 367},               // back, delete, insert, pages
+        {0xFF, 0},  {0, 0},                                                           // unknown keys
+    };
+    for (const auto& [virtualKey, toolkit] : cases) {
+        EXPECT_EQ(VQToolkitKeyOfVirtualKey(virtualKey), toolkit) << "virtual key " << virtualKey;
+        if (toolkit) {
+            EXPECT_EQ(VQPlayerKeyFromToolkit(toolkit, 0).virtualKey, virtualKey);
+        }
     }
 }
 }  // namespace

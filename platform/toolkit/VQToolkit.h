@@ -60,11 +60,15 @@ struct VQToolkitMenu {
 };
 
 // A keyboard shortcut of a command that no menu item shows: Ctrl (when ctrl) and a
-// letter or digit key.
+// letter or digit key, or any key by its Windows virtual-key code (F1, Delete, Page Up)
+// with Shift and Alt as well.
 struct VQToolkitShortcut {
     bool ctrl = true;
     char key = 0;
     uint32_t command = 0;
+    uint16_t virtualKey = 0;  // in place of key when set
+    bool shift = false;
+    bool alt = false;
 };
 
 // ---- pointer images ----

@@ -291,6 +291,10 @@ int VQToolkitBandWindow::ShowPopupMenu(int32_t x, int32_t y, const std::vector<V
     wxMenu menu;
     for (size_t i = 0; i < items.size(); ++i) {
         const int id = kFirstItem + int(i);
+        if (items[i].label.empty()) {
+            menu.AppendSeparator();
+            continue;
+        }
         wxMenuItem* item = items[i].checked ? menu.AppendCheckItem(id, BandText(items[i].label))
                                             : menu.Append(id, BandText(items[i].label));
         if (items[i].checked) item->Check(true);

@@ -76,7 +76,8 @@ public:
     VQToolkitBandMetrics MeasureControls();
     // The pointer over the band (null: the arrow).
     void SetCursor(const VQToolkitCursor* cursor);
-    // A popup menu at x, y of the band; the index of the chosen item, -1 for none.
+    // A popup menu at x, y of the band (an item with an empty label is a separator); the
+    // index of the chosen item, -1 for none.
     int ShowPopupMenu(int32_t x, int32_t y, const std::vector<VQToolkitPopupItem>& items);
 
     struct Impl;

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/input/VQToolkitKeys.h"
 #include "platform/toolkit/VQToolkit.h"
 #include "platform/toolkit/VQToolkitFrameAccess_p.h"
 #include "platform/toolkit/VQToolkitInputEvent_p.h"
@@ -243,6 +244,8 @@ struct VQToolkitFrame::Impl {
     }
     wxMenuBar* BuildMenus(const std::vector<VQToolkitMenu>& newMenus) {
         menus = newMenus;
+        // A frame without menus shows no menu bar at all (the plug-in's ribbon frame).
+        if (menus.empty()) return nullptr;
         auto* bar = new wxMenuBar;
         for (const VQToolkitMenu& menu : menus) bar->Append(BuildMenu(menu), ToolkitText(menu.title));
         return bar;
@@ -371,7 +374,10 @@ void VQToolkitFrame::SetShortcuts(const std::vector<VQToolkitShortcut>& shortcut
     std::vector<wxAcceleratorEntry> entries;
     for (const VQToolkitShortcut& shortcut : shortcuts) {
         const int id = m_impl->commands.ToToolkit(shortcut.command);
-        if (id >= 0 && shortcut.key) entries.emplace_back(shortcut.ctrl ? wxACCEL_CTRL : wxACCEL_NORMAL, shortcut.key, id);
+        const int key = shortcut.virtualKey ? VQToolkitKeyOfVirtualKey(shortcut.virtualKey) : shortcut.key;
+        const int flags = (shortcut.ctrl ? wxACCEL_CTRL : 0) | (shortcut.shift ? wxACCEL_SHIFT : 0) |
+                          (shortcut.alt ? wxACCEL_ALT : 0);
+        if (id >= 0 && key) entries.emplace_back(flags ? flags : wxACCEL_NORMAL, key, id);
     }
     m_impl->frame->SetAcceleratorTable(wxAcceleratorTable(int(entries.size()), entries.data()));
     m_impl->shortcuts = entries;

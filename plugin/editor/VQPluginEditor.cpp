@@ -72,7 +72,7 @@ VQActorEditorSeam::Outcome VQPluginEditor::RunEditor(PluginActorRecord& record) 
     bool saved = false;
     {
         VQPluginEditorFrame frame(record, title, app.GetPluginKey(), PlayerProgram(),
-                                  VQCurrentStudioVersion().PlayerVersionText());
+                                  VQCurrentStudioVersion().PlayerVersionText(), m_fonts.get());
         frame.LoadActorDocument();
         saved = frame.RunModal();
     }

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,12 +11,20 @@
 #include <thread>
 
 #include "assets/theme/VQCAssetTheme.h"
+#include "designer/trace/VQDesignerTrace.h"
+#include "designer/window/VQAppOutputToolbar.h"
+#include "designer/window/VQAppThemeAssetToolbar.h"
+#include "platform/desktop/VQDesktopOpen.h"
 #include "plugin/app/VQCorvantidePluginApp.h"
 #include "plugin/app/VQPluginPlacement.h"
+#include "plugin/editor/VQPluginAccelerators.h"
+#include "plugin/editor/VQPluginRibbon.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/publish/VQPublishImage.h"
 #include "studio/shell/app/VQStudioVersion.h"
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/dialogs/VQMessageBoxModel.h"
+#include "studio/shell/frame/VQFrameTexts.h"
 #include "studio/shell/window/VQAppMessageBox.h"
 #include "studio/shell/window/VQStudioAboutBox.h"
 #include "studio/shell/window/VQStudioStagePageHost.h"
@@ -37,7 +46,7 @@ std::string VQPluginEditorFrame::TitleFor(const VQString& majorVersion, const VQ
 
 VQPluginEditorFrame::VQPluginEditorFrame(PluginActorRecord& record, const std::string& title,
                                          const VQString& settingsKey, std::string playerProgram,
-                                         std::string versionText)
+                                         std::string versionText, VQFontListThread* fonts)
     : m_record(record),
       m_settingsKey(settingsKey),
       m_playerProgram(std::move(playerProgram)),
@@ -46,36 +55,60 @@ VQPluginEditorFrame::VQPluginEditorFrame(PluginActorRecord& record, const std::s
       m_document(static_cast<VQDocumentHost&>(*this)),
       m_workspaces((m_store.Load(), m_store), settingsKey) {
     if (const char* state = std::getenv("VQ_TEST_PLUGIN_STATE_FILE")) m_stateFile = state;
-    m_frame = std::make_unique<VQToolkitFrame>(*this, m_commands, title, BuildMenus());
-    if (!m_stateFile.empty()) m_frame->SetShortcuts({{true, '9', kSaveAndClose}, {true, '8', kTestMovie}});
+    // The ribbon stands in for a menu bar.
+    m_frame = std::make_unique<VQToolkitFrame>(*this, m_commands, title, std::vector<VQToolkitMenu>{});
+    std::vector<VQToolkitShortcut> shortcuts = VQPluginAccelerators::Shortcuts();
+    if (!m_stateFile.empty()) {
+        shortcuts.push_back({true, '9', kSaveAndClose});
+        shortcuts.push_back({true, '8', kTestMovie});
+    }
+    m_frame->SetShortcuts(shortcuts);
+    // Every editing run starts with the Aqua look.
+    m_lookOwner = VQVisualManager::Create(VQLookIds::kAqua, m_lookState);
+    m_look = m_lookOwner.get();
+    VQStudioRibbonBand::Services services;
+    services.commandState = [this](int32_t command) { return CommandState(command); };
+    services.changed = [this] { WriteTestState(); };
+    services.build = [](VQStudioRibbon& ribbon) { VQPluginRibbon::Build(ribbon); };
+    services.captionMovie = false;
+    m_ribbon = std::make_unique<VQStudioRibbonBand>(*m_frame, m_commands, fonts, m_look, nullptr, services);
     int32_t width = 0, height = 0;
     m_frame->GetViewSize(width, height);
     VQAppThemeFrameHost& host = *this;
     m_themeFrame = std::make_unique<VQAppThemeFrame>(*m_frame, VQRect(0, 0, width, height), m_workspaces, m_slot,
                                                      m_themes, m_look, host);
+    AddDesignerPanes();
 }
 
 VQPluginEditorFrame::~VQPluginEditorFrame() {
     // The stage and the frame's windows go before the design they show.
     m_stage = nullptr;
+    m_document.SetOutputListener({});
+    m_output.reset();
+    m_assets.reset();
+    m_trace.reset();
     if (m_themeFrame) m_themeFrame->GetView().SetPageContent(VQAppThemeView::kStagePage, nullptr);
     m_themeFrame.reset();
+    m_ribbon.reset();
     m_frame.reset();
     m_document.Deactivate(true);
     m_document.DeleteContents();
 }
 
-std::vector<VQToolkitMenu> VQPluginEditorFrame::BuildMenus() const {
-    return {
-        {"&Actor",
-         {{"Save and Close", kSaveAndClose},
-          {"Save Without Closing", kSaveWithoutClosing},
-          {"Close Without Saving", kCloseWithoutSaving},
-          {},
-          {"Test In Adobe Flash\u2122", kTestMovie}}},
-        {"&Edit", {{"&Undo", kUndo}, {"&Redo", kRedo}}},
-        {"&Help", {{"&About", kAbout}}},
-    };
+void VQPluginEditorFrame::AddDesignerPanes() {
+    VQToolkitDockFrame& dock = m_themeFrame->GetDock();
+    const VQToolkitRect centre = dock.GetCentreRect();
+    const int32_t width = std::max(1, centre.width), height = std::max(1, centre.height);
+    m_output = std::make_unique<VQAppOutputToolbar>(dock, width, std::min(height / 4, 300));
+    m_output->Attach(&m_document);
+    m_document.SetOutputListener([this](int level, bool raise) {
+        if (m_output) m_output->OnReport(level, raise);
+        WriteTestState();
+    });
+    m_trace = std::make_unique<VQDesignerTrace>();
+    m_assets = std::make_unique<VQAppThemeAssetToolbar>(dock, std::min(width / 3, 410), height);
+    m_assets->SetRefilled([this] { WriteTestState(); });
+    dock.Update();
 }
 
 void VQPluginEditorFrame::LoadActorDocument() {
@@ -99,6 +132,7 @@ void VQPluginEditorFrame::LoadActorDocument() {
         presentation->SetOperatingMode(kPresentationMode);
         m_document.SetModifiedFlag(false);
     }
+    if (m_assets) m_assets->SetThemeAsset(m_document.GetTheme());
     m_themeFrame->OnDocumentChanged();
     m_themeFrame->ApplyEditModeWorkspace();
     AttachStage();
@@ -108,7 +142,7 @@ void VQPluginEditorFrame::AttachStage() {
     if (m_stage) return;
     VQAppThemeView& view = m_themeFrame->GetView();
     auto host = std::make_unique<VQStudioStagePageHost>(view.GetPageWindow(VQAppThemeView::kStagePage), *m_frame,
-                                                        m_versionText, [this] { WriteTestState(); });
+                                                        m_versionText, [this] { RefreshRibbon(); });
     std::unique_ptr<VQStudioStagePane> pane = m_slot.MakeStagePane(*host);
     if (!pane) return;
     host->Attach(std::move(pane));
@@ -152,35 +186,90 @@ bool VQPluginEditorFrame::RunModal() {
 void VQPluginEditorFrame::OnCommand(uint32_t command) {
     if (VQAppThemeFrame::IsFrameCommand(command)) {
         m_themeFrame->OnCommand(command);
+        RefreshRibbon();
         return;
     }
+    // Keys reach commands the ribbon shows off: those do nothing.
+    if (!IsCommandEnabled(command)) return;
     switch (command) {
     case kSaveAndClose: SaveAndClose(); break;
     case kSaveWithoutClosing: StoreBlob(); break;
-    case kCloseWithoutSaving: CloseWithoutSaving(); break;
+    // Exit closes the window as its close box does.
+    case kCloseWithoutSaving:
+    case kExit: CloseWithoutSaving(); break;
     case kTestMovie: TestMovie(); break;
     case kUndo: m_slot.Undo(); break;
     case kRedo: m_slot.Redo(); break;
     case kAbout: VQShowStudioAboutBox(m_frame.get(), VQCurrentStudioVersion()); break;
+    case kHelp: OpenHelp(); break;
+    case VQDesignerCommands::kOutputBar:
+        if (m_output) m_output->Toggle();
+        break;
+    case VQDesignerCommands::kThemeAssetBar:
+        if (m_assets) m_assets->Toggle();
+        break;
     default:
-        if (m_stage && m_stage->GetPane()) m_stage->GetPane()->RunCommand(command);
+        if (VQStudioStagePane* pane = GetStagePane()) pane->RunCommand(command);
         break;
     }
+    RefreshRibbon();
+}
+
+void VQPluginEditorFrame::RefreshRibbon() {
+    // The ribbon's buttons show the commands' new states (undo after a stage edit).
+    if (m_ribbon) m_ribbon->Relayout();
     WriteTestState();
 }
 
 bool VQPluginEditorFrame::IsCommandEnabled(uint32_t command) {
+    if (m_closing) return false;
     if (VQAppThemeFrame::IsFrameCommand(command)) return m_themeFrame->GetCommandState(command).enabled;
     switch (command) {
     case kUndo: return m_slot.CanUndo();
     case kRedo: return m_slot.CanRedo();
     case kTestMovie: return !m_record.testFilePath.IsEmpty() && !m_playerProgram.empty();
-    default: return !m_closing;
+    case kSaveAndClose:
+    case kSaveWithoutClosing:
+    case kCloseWithoutSaving:
+    case kExit:
+    case kAbout:
+    case kHelp: return true;
+    case VQDesignerCommands::kOutputBar: return m_output != nullptr;
+    case VQDesignerCommands::kThemeAssetBar: return m_assets != nullptr;
+    default: break;
     }
+    for (uint32_t workspace : VQPluginRibbon::kWorkspaceCommands)
+        if (command == workspace) return true;
+    // The stage's commands (the application menu's printing among them) as the stage
+    // says; a command nothing here answers is off.
+    if (VQStudioStagePane* pane = GetStagePane())
+        if (const std::optional<std::pair<bool, bool>> state = pane->GetCommandState(command)) return state->first;
+    return false;
 }
 
 bool VQPluginEditorFrame::IsCommandChecked(uint32_t command) {
-    return VQAppThemeFrame::IsFrameCommand(command) && m_themeFrame->GetCommandState(command).checked;
+    if (VQAppThemeFrame::IsFrameCommand(command)) return m_themeFrame->GetCommandState(command).checked;
+    if (command == VQDesignerCommands::kOutputBar) return m_output && m_output->IsShown();
+    if (command == VQDesignerCommands::kThemeAssetBar) return m_assets && m_assets->IsShown();
+    for (uint32_t workspace : VQPluginRibbon::kWorkspaceCommands)
+        if (command == workspace) return true;
+    if (VQStudioStagePane* pane = GetStagePane())
+        if (const std::optional<std::pair<bool, bool>> state = pane->GetCommandState(command)) return state->second;
+    return false;
+}
+
+std::optional<std::pair<bool, bool>> VQPluginEditorFrame::CommandState(int32_t command) {
+    // The application menu's button, and a check box with nothing behind it, as drawn.
+    if (command <= 0 || uint32_t(command) == VQSettingsCommands::kClicksStopPlayback) return std::nullopt;
+    return std::pair{IsCommandEnabled(uint32_t(command)), IsCommandChecked(uint32_t(command))};
+}
+
+VQStudioStagePane* VQPluginEditorFrame::GetStagePane() const { return m_stage ? m_stage->GetPane() : nullptr; }
+
+void VQPluginEditorFrame::OpenHelp() {
+    const std::string address = VQHelpPageAddress(VQCorvantidePluginApp::Get().GetHelpFolder().ToUtf8(), -1);
+    if (!VQDesktopOpenAddress(address))
+        std::fprintf(stderr, "%s: the help page %s could not be opened\n", kCaption, address.c_str());
 }
 
 bool VQPluginEditorFrame::CanFrameClose() {
@@ -278,6 +367,21 @@ void VQPluginEditorFrame::WriteTestState() const {
     out << "actorAsset " << (theme && theme->FindByName(m_record.actorName) ? 1 : 0) << "\n";
     out << "hasBlob " << (m_record.HasBlob() ? 1 : 0) << "\n";
     out << "loadFailed " << (m_record.loadFailed ? 1 : 0) << "\n";
+    if (m_ribbon) {
+        m_ribbon->WriteState(out);
+        // Where the window tests press the ribbon's buttons.
+        for (uint32_t command : {kSaveAndClose, kUndo, kRedo}) {
+            int32_t rect[4] = {};
+            if (m_ribbon->GetElementScreenRect(int32_t(command), rect))
+                out << "ribbon-rect-" << command << " " << rect[0] << " " << rect[1] << " " << rect[2] << " " << rect[3]
+                    << "\n";
+        }
+        int32_t menu[4] = {};
+        if (m_ribbon->GetTabButtonScreenRect(0, menu))
+            out << "ribbon-rect-menu " << menu[0] << " " << menu[1] << " " << menu[2] << " " << menu[3] << "\n";
+    }
+    if (m_output) m_output->WriteState(out);
+    if (m_assets) m_assets->WriteState(out);
     if (m_themeFrame) m_themeFrame->WriteState(out);
     if (VQStudioStagePane* pane = m_stage ? m_stage->GetPane() : nullptr) {
         int32_t x = 0, y = 0;

@@ -2,21 +2,23 @@
 // VQPluginEditorFrame: the plug-in's modal theme editor, one top-level window that exists
 // only while the host's VQEditActor runs. It shows the actor's theme design in the
 // Studio's theme frame (its view with the stage editor in the middle, the docking panes
-// around it), loads the design from the actor's blob or its test movie, and ends the
-// editing run with Save and Close (the new blob in the actor record) or Close Without
-// Saving. Its commands: Save and Close, Save Without Closing, Close Without Saving, Test,
-// undo and redo and the panes' toggles; there is no command that would open, save or
-// close the design as a file. There is no auto-save either: the design lives in the
-// host's document.
+// around it, the Designer's Output and Theme Assets panes) under the plug-in's ribbon, loads
+// the design from the actor's blob or its test movie, and ends the editing run with Save
+// and Close (the new blob in the actor record) or Close Without Saving. Its commands:
+// Save and Close, Save Without Closing, Close Without Saving, Test, undo and redo, the
+// panes' toggles, Help and the stage's; the keys of its key table (VQPluginAccelerators).
+// The application menu offers no command that would open, save or close the design as a
+// file. There is no auto-save either: the design lives in the host's document.
 //
 // The window tests switch on a state file (VQ_TEST_PLUGIN_STATE_FILE; lines "key value")
-// (written as the run goes on, the stage's own lines with it) and the keyboard shortcuts
-// Ctrl+9 for Save and Close and Ctrl+8 for Test.
+// (written as the run goes on, the ribbon's and the stage's own lines with it) and the
+// keyboard shortcuts Ctrl+9 for Save and Close and Ctrl+8 for Test.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/settings/VQSettingsStore.h"
@@ -26,11 +28,16 @@
 #include "plugin/host/PluginActorRecord.h"
 #include "studio/document/document/VQDocumentHost.h"
 #include "studio/shell/frame/VQEditModeWorkspaces.h"
+#include "studio/shell/looks/VQVisualManager.h"
 #include "studio/shell/themes/VQThemeIndex.h"
 #include "studio/shell/window/VQAppThemeFrame.h"
+#include "studio/shell/window/VQStudioRibbonBand.h"
 
+class VQAppOutputToolbar;
+class VQAppThemeAssetToolbar;
+class VQDesignerTrace;
+class VQFontListThread;
 class VQStudioStagePageHost;
-class VQVisualManager;
 
 class VQPluginEditorFrame : public VQToolkitFrameClient, private VQDocumentHost, private VQAppThemeFrameHost {
 public:
@@ -42,15 +49,18 @@ public:
     static constexpr uint32_t kUndo = 57643;
     static constexpr uint32_t kRedo = 57644;
     static constexpr uint32_t kAbout = 57664;
+    static constexpr uint32_t kHelp = 57670;
+    static constexpr uint32_t kExit = 57665;
 
     // The window's title for the actor: "Corvantide Designer <major> - Adobe® Flash®
     // Extension - Actor: <name>".
     static std::string TitleFor(const VQString& majorVersion, const VQString& actorName);
 
     // Made hidden over the record; settingsKey: the plug-in's key in the settings (the
-    // workspace layouts live under it); playerProgram: the player "Test" runs.
+    // workspace layouts live under it); playerProgram: the player "Test" runs; fonts: the
+    // font worker the ribbon's font boxes wait for (null: empty boxes).
     VQPluginEditorFrame(PluginActorRecord& record, const std::string& title, const VQString& settingsKey,
-                        std::string playerProgram, std::string versionText);
+                        std::string playerProgram, std::string versionText, VQFontListThread* fonts = nullptr);
     ~VQPluginEditorFrame() override;
     VQPluginEditorFrame(const VQPluginEditorFrame&) = delete;
     VQPluginEditorFrame& operator=(const VQPluginEditorFrame&) = delete;
@@ -90,7 +100,16 @@ private:
     void OnThemeApplied() override {}
     void OnStageTicked() override { WriteTestState(); }
 
-    std::vector<VQToolkitMenu> BuildMenus() const;
+    // The state the ribbon shows for a command (enabled, checked); nothing: as drawn.
+    std::optional<std::pair<bool, bool>> CommandState(int32_t command);
+    VQStudioStagePane* GetStagePane() const;
+    // The commands' states may have changed: the ribbon draws them again.
+    void RefreshRibbon();
+    // The Designer's Output pane (the design's output) and Theme Assets pane (the
+    // design's theme) beside the theme frame's.
+    void AddDesignerPanes();
+    // The help folder's start page, in the desktop's program for it.
+    void OpenHelp();
     void SaveAndClose();
     // Stores the design in the record; false (and the author is told, the old blob kept)
     // when it could not be written.
@@ -112,8 +131,15 @@ private:
     std::unique_ptr<VQToolkitFrame> m_frame;
     VQEditModeWorkspaces m_workspaces;
     VQThemeIndex m_themes;
+    VQLookState m_lookState;
+    std::unique_ptr<VQVisualManager> m_lookOwner;
     const VQVisualManager* m_look = nullptr;
+    std::unique_ptr<VQStudioRibbonBand> m_ribbon;
     std::unique_ptr<VQAppThemeFrame> m_themeFrame;
+    std::unique_ptr<VQAppOutputToolbar> m_output;
+    std::unique_ptr<VQAppThemeAssetToolbar> m_assets;
+    // The theme's scripts trace into the design's output while the editor is open.
+    std::unique_ptr<VQDesignerTrace> m_trace;
     VQStudioStagePageHost* m_stage = nullptr;
     VQToolkitNestedLoop m_loop;
     // With a state file: the state is written again every 250 ms while the run goes on.

@@ -4,6 +4,7 @@
 // ends the run, and the host reads back a new blob that a document loads.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 
 #include "players/tests/gui_support.h"
 #include "plugin/document/VQPluginThemeDoc.h"
+#include "presentation/renderer/VQThemeProtocol.h"
+#include "presentation/studio/VQCPresentation.h"
 #include "resources/VQBuiltinMovies.h"
 #include "studio/document/tests/document_test_support.h"
 #include "studio/shell/tests/shell_test_folder.h"
@@ -37,13 +40,22 @@ protected:
         VQBuiltinMovies::Register();
         std::filesystem::copy_file(std::string(VQ_THEME_MOVIES_DIR) + "/plain.swf", folder / "Actor.swf");
     }
-    // A design made on the actor's test movie, as the host keeps it.
-    doc_test::Bytes MakeBlob() {
+    // A design made on the actor's test movie, as the host keeps it; onStage: the actor
+    // stands on the sample presentation's first scene.
+    doc_test::Bytes MakeBlob(bool onStage = false) {
         doc_test::RecordingHost host;
         VQPluginThemeDoc doc(host);
         EXPECT_TRUE(doc.OnNewDocument());
         EXPECT_TRUE(doc.ImportTestMovie(VQString::FromUtf8(folder / "Actor.swf"), VQString::FromUtf8(kActor), true));
         themeId = doc.GetTheme()->GetThemeId();
+        if (VQCPresentation* p = doc.GetPresentation(); p && onStage) {
+            const int32_t id = int32_t(p->TakeNextID());
+            EXPECT_NE(p->AddActorAction(id, doc.GetTheme()->FindByName(VQString::FromUtf8(kActor)),
+                                        VQString(VQThemeNames::kAddActor),
+                                        VQString::Formatted(VQThemeNames::kActorNameFormat, id), 0),
+                      nullptr);
+        }
+        if (doc.GetPresentation()) actorsBefore = ActorCount(*doc.GetPresentation());
         return doc.SaveToMemory();
     }
     // The test host's script: the actor, its test movie, the editor on the blob, then
@@ -84,6 +96,14 @@ protected:
         });
         return laidOut ? display->WaitForWindow(std::string("Actor: ") + kActor, kWait) : 0;
     }
+    // The test host's answers, one "result ..." line a call.
+    static std::vector<std::string> Results(const std::string& log) {
+        std::istringstream lines(log);
+        std::vector<std::string> results;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("result", 0) == 0) results.push_back(line);
+        return results;
+    }
     std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
     bool WaitFor(const std::function<bool(std::map<std::string, std::string>&)>& done) {
         for (int i = 0; i < kWait / 100; ++i) {
@@ -94,9 +114,18 @@ protected:
         return false;
     }
 
+    // The actors that have an action at the current scene or on the way to it.
+    static int ActorCount(const VQCPresentation& presentation) {
+        int count = 0;
+        for (int32_t id = 0; id < 4096; ++id)
+            if (presentation.FindActorFirstAction(id, false)) ++count;
+        return count;
+    }
+
     ShellTestFolder folder;
     std::unique_ptr<gui_test::Display> display;
     VQUniqueID themeId;
+    int actorsBefore = -1;
 };
 
 }  // namespace
@@ -133,10 +162,7 @@ TEST_F(PluginEditorGuiTest, EditActorOpensTheStageAndSaveAndCloseHandsBackABlob)
     ASSERT_TRUE(display->Key(window, "ctrl+9"));
     ASSERT_EQ(host->Wait(kWait), 0) << host->Log();
     const std::string log = host->Log();
-    std::istringstream lines(log);
-    std::vector<std::string> results;
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("result", 0) == 0) results.push_back(line);
+    const std::vector<std::string> results = Results(log);
     ASSERT_EQ(results.size(), 5u) << log;
     EXPECT_EQ(results[2], "result true") << log;
 
@@ -181,4 +207,114 @@ TEST_F(PluginEditorGuiTest, TestStartsThePlayerAndTheEditorGoesOn) {
     }));
     ASSERT_TRUE(display->Key(window, "ctrl+9"));
     EXPECT_EQ(host->Wait(kWait), 0) << host->Log();
+}
+
+// The ribbon in place of a menu bar: its Home category shows; F1 opens the help page
+// through the desktop's opener; the stage's actor, selected with a click, goes with the
+// key table's Ctrl+Delete; the ribbon's Undo brings it back and Redo takes it again; the
+// ribbon's Save and Close hands back a blob whose design has lost the actor.
+TEST_F(PluginEditorGuiTest, RibbonKeysAndHelpRunTheirCommands) {
+    const std::string bin = folder / "bin", opened = folder / "opened";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened << ".tmp'\nmv '" << opened
+                                     << ".tmp' '" << opened << "'\n";
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    std::unique_ptr<gui_test::Process> host =
+        StartHost(MakeBlob(true), {"PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin")});
+    const unsigned long window = WaitForEditor();
+    ASSERT_NE(window, 0u) << host->Log();
+
+    // The ribbon's band sits above the panes, with its Home category in front.
+    std::map<std::string, std::string> state = State();
+    const std::vector<int> band = Numbers(state["band"]);
+    ASSERT_EQ(band.size(), 4u);
+    EXPECT_GT(band[3], 60);
+    EXPECT_EQ(state["active"].rfind("Home", 0), 0u) << state["active"];
+    EXPECT_EQ(state["output-shown"], "1");
+
+    // F1: the help folder's start page.
+    ASSERT_TRUE(display->Key(window, "F1"));
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return std::filesystem::exists(opened); }, kWait)) << host->Log();
+    const std::string address = gui_test::ReadFileText(opened);
+    EXPECT_EQ(address.rfind("file://", 0), 0u) << address;
+    EXPECT_EQ(address.substr(address.size() - std::strlen("/default.htm")), "/default.htm") << address;
+
+    // A click near the stage's top left corner, where the actor added without a place
+    // stands, selects it; Ctrl+Delete deletes it.
+    const std::vector<int> screen = Numbers(state["stage-screen"]), rect = Numbers(state["stage-rect"]);
+    ASSERT_EQ(screen.size(), 2u);
+    ASSERT_EQ(rect.size(), 4u);
+    const auto xdotool = [&](const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::string output;
+        return display->Run(argv, output);
+    };
+    const auto click = [&](int x, int y) {
+        return xdotool({"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.2", "click", "1"});
+    };
+    ASSERT_TRUE(click(screen[0] + rect[0] + 20, screen[1] + rect[1] + 20));
+    ASSERT_TRUE(WaitFor([](std::map<std::string, std::string>& s) {
+        return !s["stage-selected"].empty() && s["stage-selected"] != "-";
+    })) << actorsBefore
+        << "\n"
+        << gui_test::ReadFileText(folder / "state");
+    const int undoBefore = std::atoi(State()["stage-undo"].c_str());
+    ASSERT_TRUE(display->Key(window, "ctrl+Delete"));
+    ASSERT_TRUE(WaitFor([undoBefore](std::map<std::string, std::string>& s) {
+        return std::atoi(s["stage-undo"].c_str()) == undoBefore + 1 && s["stage-selected"] == "-";
+    })) << State()["stage-undo"];
+    EXPECT_EQ(State()["actorAsset"], "1");
+
+    // The ribbon's Undo and Redo, pressed with the mouse.
+    const auto press = [&](uint32_t command) {
+        const std::vector<int> button = Numbers(State()["ribbon-rect-" + std::to_string(command)]);
+        return button.size() == 4 && click(button[0] + button[2] / 2, button[1] + button[3] / 2);
+    };
+    ASSERT_TRUE(press(57643));
+    ASSERT_TRUE(WaitFor([undoBefore](std::map<std::string, std::string>& s) {
+        return std::atoi(s["stage-undo"].c_str()) == undoBefore;
+    })) << State()["stage-undo"];
+    ASSERT_TRUE(press(57644));
+    ASSERT_TRUE(WaitFor([undoBefore](std::map<std::string, std::string>& s) {
+        return std::atoi(s["stage-undo"].c_str()) == undoBefore + 1;
+    })) << State()["stage-undo"];
+
+    // Save and Close from the ribbon: the run ends with true and the blob reads back.
+    ASSERT_TRUE(press(33349));
+    ASSERT_EQ(host->Wait(kWait), 0) << host->Log();
+    EXPECT_NE(host->Log().find("result true"), std::string::npos) << host->Log();
+    const doc_test::Bytes saved = doc_test::ReadAll(folder / "out.blob");
+    doc_test::RecordingHost readerHost;
+    VQPluginThemeDoc reader(readerHost);
+    ASSERT_TRUE(reader.LoadFromMemory(VQString(), saved, VQString::FromUtf8(kActor)));
+    ASSERT_NE(reader.GetTheme(), nullptr);
+    EXPECT_EQ(reader.GetTheme()->GetThemeId(), themeId);
+    // The design kept the deletion: one actor fewer on the sample presentation's stage.
+    ASSERT_NE(reader.GetPresentation(), nullptr);
+    EXPECT_EQ(ActorCount(*reader.GetPresentation()), actorsBefore - 1);
+}
+
+// The application menu's Exit acts as the close box: the editing run ends with false and
+// the actor's blob is gone. Its file commands are shown off.
+TEST_F(PluginEditorGuiTest, TheApplicationMenusExitClosesWithoutSaving) {
+    std::unique_ptr<gui_test::Process> host = StartHost(MakeBlob());
+    const unsigned long window = WaitForEditor();
+    ASSERT_NE(window, 0u) << host->Log();
+    const std::vector<int> button = Numbers(State()["ribbon-rect-menu"]);
+    ASSERT_EQ(button.size(), 4u);
+    const size_t windowsBefore = display->CountVisibleWindows();
+    std::string output;
+    ASSERT_TRUE(display->Run({"xdotool", "mousemove", std::to_string(button[0] + button[2] / 2),
+                              std::to_string(button[1] + button[3] / 2), "sleep", "0.2", "click", "1"},
+                             output));
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return display->CountVisibleWindows() > windowsBefore; }, kWait));
+    // The menu takes the keys while it is open: its last item is Exit.
+    ASSERT_TRUE(display->Run({"xdotool", "key", "Up", "sleep", "0.2", "key", "Return"}, output));
+    ASSERT_EQ(host->Wait(kWait), 0) << host->Log();
+    const std::vector<std::string> results = Results(host->Log());
+    ASSERT_GE(results.size(), 4u) << host->Log();
+    EXPECT_EQ(results[2], "result false");
+    EXPECT_EQ(results[3], "result 0");  // no blob left
 }

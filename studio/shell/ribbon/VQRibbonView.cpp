@@ -905,6 +905,7 @@ void VQRibbonView::Press(const Part& part, int32_t x) {
             if (IsEnabled(part.command)) OpenGallery(part);
             return;
         case PartKind::element:
+        case PartKind::tabButton:  // a tab-row button with items is a menu button (an application menu)
             if (part.element && IsEnabled(part.command) && OpenDropDown(part)) return;
             break;
         case PartKind::customize:
@@ -1102,6 +1103,14 @@ VQRect VQRibbonView::GetElementRect(int32_t commandId) const {
     for (const Part& part : m_parts)
         if ((part.kind == PartKind::element || part.kind == PartKind::slider) && part.command == commandId)
             return part.rect;
+    return VQRect(0, 0, 0, 0);
+}
+
+VQRect VQRibbonView::GetTabButtonRect(size_t index) const {
+    const std::vector<VQRibbonElement>& buttons = m_model.GetTabButtons();
+    if (index >= buttons.size()) return VQRect(0, 0, 0, 0);
+    for (const Part& part : m_parts)
+        if (part.kind == PartKind::tabButton && part.element == &buttons[index]) return part.rect;
     return VQRect(0, 0, 0, 0);
 }
 

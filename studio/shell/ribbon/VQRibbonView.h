@@ -110,6 +110,8 @@ public:
     VQRect GetTabRect(const VQRibbonCategory& category) const;
     VQRect GetElementRect(int32_t commandId) const;
     VQRect GetQuickAccessRect(int32_t commandId) const;
+    // A button of the tab row by its index in the model's tab buttons.
+    VQRect GetTabButtonRect(size_t index) const;
     // The button a collapsed panel of the active category shows; empty while the panel
     // has room for its elements.
     VQRect GetCollapsedPanelRect(const std::string& panelName) const;

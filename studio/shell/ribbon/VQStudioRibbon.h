@@ -57,9 +57,12 @@ public:
     VQRibbonThemeCategories& GetThemeCategories() { return m_themeCategories; }
     VQFontListThread* GetFontThread() const { return m_fonts; }
 
+    // The contextual categories of the selected actor and of the publishing steps, hidden
+    // (BuildRibbon builds them; another program's ribbon may take them alone).
+    void BuildContextCategories();
+
 private:
     void BuildMainCategories();
-    void BuildContextCategories();
     void BuildMenuCategories();
     std::vector<VQRibbonCategory*> MainCategories();
 

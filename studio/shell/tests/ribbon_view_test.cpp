@@ -374,6 +374,28 @@ TEST_F(RibbonViewTest, MenuAndColourButtonsOpenTheirChoices) {
               0xFF1418u);  // the palette's "Red"
 }
 
+// A tab-row button with items (an application menu) only sent its own command: nothing opened.
+TEST_F(RibbonViewTest, ATabRowButtonWithItemsOpensThemAsAMenu) {
+    VQRibbonElement menu = VQRibbonButton(0, 7, -1, "Main Menu");
+    menu.subItems = {VQRibbonButton(VQFileCommands::kSave, -1, -1, "&Save"), VQRibbonSeparator(),
+                     VQRibbonButton(VQFileCommands::kExit, -1, -1, "E&xit")};
+    ribbon.GetModel().GetTabButtons().insert(ribbon.GetModel().GetTabButtons().begin(), menu);
+    view->SetCommandState([](int32_t command) -> std::optional<std::pair<bool, bool>> {
+        return std::pair{command != VQFileCommands::kSave, false};
+    });
+    view->Update();
+    std::vector<VQRibbonView::MenuItem> offered;
+    view->SetPanelMenu([&](int32_t, int32_t, const std::vector<VQRibbonView::MenuItem>& items) {
+        offered = items;
+        return 2;
+    });
+    Click(view->GetTabButtonRect(0));
+    ASSERT_EQ(offered.size(), 3u);
+    EXPECT_FALSE(offered[0].enabled);  // Save is off
+    EXPECT_TRUE(offered[1].label.empty());
+    EXPECT_EQ(posted, (std::vector<int32_t>{VQFileCommands::kExit}));
+}
+
 TEST_F(RibbonViewTest, AnOffCommandShowsItsPictureInGrey) {
     // Paste without anything to paste drew its picture in full colour beside a grey label.
     view->SetCommandState([](int32_t command) -> std::optional<std::pair<bool, bool>> {

@@ -51,11 +51,14 @@ VQStudioRibbonBand::VQStudioRibbonBand(VQToolkitFrame& frame, VQToolkitCommandTa
                                        VQFontListThread* fonts, const VQVisualManager* look, VQWorkspaceTitle* title,
                                        Services services)
     : m_frame(frame), m_commands(commands), m_look(look), m_services(std::move(services)), m_ribbon(fonts) {
-    m_ribbon.BuildRibbon();
+    if (m_services.build) m_services.build(m_ribbon);
+    else m_ribbon.BuildRibbon();
     m_ribbon.GetThemeCategories().SetChangedCallback([this] { ThemeCategoriesChanged(); });
     // A pressed caption button's command comes back through the loop, as a posted message would.
-    m_caption = std::make_unique<VQRibbonCaptionMovie>([this](int32_t command) { PostCommand(command); });
-    if (!m_caption->Load(VQStudioResources::kCaptionMovie, VQStudioResources::kMovieType, NowMilliseconds()))
+    if (m_services.captionMovie)
+        m_caption = std::make_unique<VQRibbonCaptionMovie>([this](int32_t command) { PostCommand(command); });
+    if (m_caption &&
+        !m_caption->Load(VQStudioResources::kCaptionMovie, VQStudioResources::kMovieType, NowMilliseconds()))
         m_caption.reset();
     m_view = std::make_unique<VQRibbonView>(m_ribbon.GetModel(), [this](int32_t command) { PostCommand(command); });
     m_view->SetStripType(VQStudioResources::kPictureType);
@@ -232,9 +235,15 @@ void VQStudioRibbonBand::WriteState(std::ostream& out) const {
 }
 
 bool VQStudioRibbonBand::GetElementScreenRect(int32_t command, int32_t rect[4]) const {
-    if (!m_view || !m_band) return false;
-    const VQRect element = m_view->GetElementRect(command);
-    if (element.right <= element.left || element.bottom <= element.top) return false;
+    return m_view && ToScreen(m_view->GetElementRect(command), rect);
+}
+
+bool VQStudioRibbonBand::GetTabButtonScreenRect(size_t index, int32_t rect[4]) const {
+    return m_view && ToScreen(m_view->GetTabButtonRect(index), rect);
+}
+
+bool VQStudioRibbonBand::ToScreen(const VQRect& element, int32_t rect[4]) const {
+    if (!m_band || element.right <= element.left || element.bottom <= element.top) return false;
     int32_t bandX = 0, bandY = 0;
     m_band->GetScreenPosition(bandX, bandY);
     rect[0] = bandX + element.left;

@@ -36,6 +36,10 @@ public:
         std::function<std::optional<std::pair<bool, bool>>(int32_t command)> commandState;
         // The bar changed in a way the window tests look at.
         std::function<void()> changed;
+        // Builds another program's ribbon in place of the Studio's (the plug-in's editor).
+        std::function<void(VQStudioRibbon&)> build;
+        // The Studio's caption movie with its workspace buttons; off where they mean nothing.
+        bool captionMovie = true;
     };
 
     // Builds the ribbon (with the font worker its font boxes wait for), loads the caption
@@ -71,6 +75,8 @@ public:
     // An element of the shown categories on the screen (x, y, width, height); false when
     // none shows that command.
     bool GetElementScreenRect(int32_t command, int32_t rect[4]) const;
+    // The same for a button of the tab row, by its index in the ribbon's tab buttons.
+    bool GetTabButtonScreenRect(size_t index, int32_t rect[4]) const;
 
     // ---- VQToolkitBandClient ----
     void OnBandSize(int32_t width, int32_t height) override;
@@ -90,6 +96,8 @@ private:
     // states (only changed states reach the movie).
     void TickCaption();
     void PostCommand(int32_t command);
+    // A place on the bar as x, y, width, height on the screen; false for an empty one.
+    bool ToScreen(const VQRect& element, int32_t rect[4]) const;
 
     VQToolkitFrame& m_frame;
     VQToolkitCommandTable& m_commands;

@@ -350,6 +350,10 @@ void VQToolkitDialog::ShowPane(bool on) {
     if (on) m_impl->window->Raise();
 }
 
+void VQToolkitDialog::RaisePane() {
+    if (!m_impl->dialog) m_impl->window->Raise();
+}
+
 bool VQToolkitDialog::IsPaneShown() const { return !m_impl->dialog && m_impl->window->IsShown(); }
 
 wxWindow* VQToolkitDialogWindow(VQToolkitDialog& dialog) { return dialog.GetImpl().window; }

@@ -105,6 +105,8 @@ public:
     bool IsPane() const;
     void SetPaneRect(VQToolkitRect rect);
     void ShowPane(bool on);
+    // A pane over sibling windows it overlaps goes above them.
+    void RaisePane();
     bool IsPaneShown() const;
     // The client area's size, and a handler told each new size (a pane's content lays
     // itself out).

@@ -72,6 +72,9 @@ public:
     virtual ~VQStudioPaneHost() = default;
     // The scene is to be the current one, as the stage makes it (one undo step).
     virtual void GoToScene(VQPresentationLayout* act, VQPresentationPoint* scene) = 0;
+    // A scene thumbnail's Add Scene (a scene after this one) or Delete Scene, run by the
+    // stage on that scene.
+    virtual void RunSceneCommand(VQPresentationLayout* /*act*/, VQPresentationPoint* /*scene*/, uint32_t /*command*/) {}
     // A pane changed what it shows (the window tests read it again).
     virtual void PaneChanged() {}
 };

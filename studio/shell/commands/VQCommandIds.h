@@ -153,6 +153,11 @@ inline constexpr uint32_t kAddActor = 33261, kRemoveActor = 33262, kExchangeCont
                           kClear = 33315, kImportMedia = 33665, kAddContent = 33708, kNextCustomAction = 33709,
                           kCustomAction = 33710;
 }  // namespace VQPreviewCommands
+// A scene thumbnail's toolbar in the scene strip.
+namespace VQSceneStripCommands {
+inline constexpr uint32_t kAddScene = 33312, kDeleteScene = 33313, kPrintScene = 33646, kAutoPlayTiming = 33303,
+                          kStopTiming = 33304, kPauseTiming = 33305;
+}  // namespace VQSceneStripCommands
 
 // The Designer's own: the Output and Theme Assets panes' toggles, "Publish for Studio"
 // and the theme design's two operating modes.

@@ -151,6 +151,22 @@ protected:
             return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
         })) << StateText();
     }
+    // Whether the screen shows a dark pixel (a glyph) within x y width height.
+    bool WaitForDarkPixel(const std::vector<int>& rect) {
+        return gui_test::WaitUntil(
+            [&] {
+                gui_test::Picture shot;
+                std::string error;
+                if (rect.size() < 4 || !display->Screenshot(shot, error)) return false;
+                for (int y = rect[1]; y < rect[1] + rect[3] && y < shot.height; ++y)
+                    for (int x = rect[0]; x < rect[0] + rect[2] && x < shot.width; ++x) {
+                        const uint8_t* p = shot.At(x, y);
+                        if (p[0] < 64 && p[1] < 64 && p[2] < 64) return true;
+                    }
+                return false;
+            },
+            kWait);
+    }
     // The tab of the gallery whose category has the name, or -1.
     int TabNamed(const std::string& name) {
         auto state = State();
@@ -249,6 +265,52 @@ TEST_F(GuiPanesTest, ASceneClickedInTheStripBecomesTheStagesScene) {
     ASSERT_TRUE(WaitForState("scenes-current", std::to_string(other))) << StateText();
     EXPECT_EQ(WaitForUndoCount(start + 1), "Change Scene");
     EXPECT_NE(State()["stage-scene"], sceneBefore);
+}
+
+TEST_F(GuiPanesTest, APauseTypedInASceneBarIsStoredAndATimeOutOfRangeIsRefused) {
+    auto studio = Start();
+    ASSERT_NE(display->WaitForWindow(" - Panes\\.vqcs$", kWait), 0u) << studio->Log();
+    WaitForPanes();
+    // The strip's pane is widened by its sash until the thumbnails' toolbars show whole.
+    ASSERT_TRUE(WaitForState("pane-currentAct", [](const std::string& v) { return Numbers(v).size() == 5; }));
+    const std::vector<int> pane = Numbers(State()["pane-currentAct"]), place = Numbers(State()["place"]);
+    const int sashY = place.at(1) + pane.at(2) + pane.at(4) / 2;
+    const int sashX = place.at(0) + pane.at(1) + pane.at(3) + 2;
+    Drag({sashX, sashY}, {sashX + 120, sashY});
+    ASSERT_TRUE(WaitForState("pane-currentAct", [](const std::string& v) { return Numbers(v).at(3) >= 200; }))
+        << StateText();
+    // The second thumbnail's toolbar: its Pause Timing button, enabled and within the
+    // thumbnail.
+    const std::string pauseButton = "scenes-button-1-33305";
+    ASSERT_TRUE(WaitForState(pauseButton, [&](const std::string& v) {
+        const std::vector<int> n = Numbers(v), item = Numbers(State()["scenes-item-1"]);
+        return n.size() == 5 && n[4] == 1 && item.size() >= 4 && n[0] + n[2] <= item[0] + item[2];
+    })) << StateText();
+    const size_t start = UndoCount();
+    // The resized pane is on the screen once the Stop Timing button (a black square) is
+    // drawn where the bar says.
+    ASSERT_TRUE(WaitForDarkPixel(Numbers(State()["scenes-button-1-33304"]))) << StateText();
+    Click(Middle(State()[pauseButton]));
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Set Presentation Point Auto Play to Pause");
+    ASSERT_TRUE(WaitForState("scenes-delay-1", "1000")) << StateText();
+    // The pause edit shows the second and takes a new time with Enter, one step.
+    ASSERT_TRUE(WaitForState("scenes-pause-1", [](const std::string& v) { return NameOf(v) == "1 1.00"; }))
+        << StateText();
+    Click(Middle(State()["scenes-pause-1"]));
+    Xdotool({"key", "End", "key", "--repeat", "10", "BackSpace", "type", "2.5"});
+    Xdotool({"key", "Return"});
+    EXPECT_EQ(WaitForUndoCount(start + 2), "Change Presentation Point Auto Play Pause Time");
+    ASSERT_TRUE(WaitForState("scenes-delay-1", "2500")) << StateText();
+    // A negative time is refused with the edit's message and never stored.
+    Xdotool({"key", "End", "key", "--repeat", "10", "BackSpace", "key", "minus", "key", "1"});
+    Xdotool({"key", "Return"});
+    const unsigned long refused = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(refused, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(refused, "Return"));
+    ASSERT_TRUE(WaitForState("scenes-pause-1", [](const std::string& v) { return NameOf(v) == "1 2.50"; }))
+        << StateText();
+    EXPECT_EQ(State()["scenes-delay-1"], "2500");
+    EXPECT_EQ(UndoCount(), start + 2);
 }
 
 TEST_F(GuiPanesTest, TheActWindowsRenameAnActAndRefuseAnEmptyNameAndDeletingAnActInUse) {

@@ -20,6 +20,7 @@ const VQResourceModule& VQPaneStrings() {
         {12311, u"Set Presentation Point Auto Play to Play"},
         {12312, u"Set Presentation Point Auto Play to Pause"},
         {12313, u"Change Presentation Point Auto Play Pause Time"},
+        {12314, u"Toggle Print Point Setting"},
         {12320, u"Add New Asset Folder"},
         {12321, u"Delete Asset Folder"},
         {12372, u"Delete Act \"%s\""},

@@ -19,6 +19,7 @@ constexpr uint32_t kPresentationMedia = 752;
 constexpr uint32_t kChangeName = 12028;
 constexpr uint32_t kChangeCategory = 12029;
 constexpr uint32_t kChangePauseTime = 12313;
+constexpr uint32_t kTogglePrintScene = 12314;
 constexpr uint32_t kAddAssetFolder = 12320;
 constexpr uint32_t kDeleteAssetFolder = 12321;
 constexpr uint32_t kDeleteAct = 12372;

@@ -3,11 +3,13 @@
 #include "foundation/undo/VQUndoManager.h"
 #include "presentation/document/VQPresentation.h"
 #include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/layout/VQPresentationLayoutContext.h"
 #include "presentation/section/VQPresentationPoint.h"
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/panes/VQPaneHold.h"
 #include "studio/shell/panes/VQPaneRebuild.h"
-#include "studio/shell/panes/VQPauseTime.h"
 #include "studio/shell/panes/VQPaneStrings.h"
+#include "studio/shell/panes/VQPauseTime.h"
 
 namespace {
 constexpr uint32_t kPlayingFlags = 0x8 | 0x10;
@@ -77,6 +79,32 @@ bool VQSceneStrip::SetTiming(int32_t index, Timing timing) {
         case Timing::kPause: return SetDelay(index, kDefaultPause, kPauseText);
     }
     return false;
+}
+
+VQSceneStrip::CommandState VQSceneStrip::GetCommandState(int32_t index, uint32_t command) const {
+    VQPresentationPoint* scene = GetScene(index);
+    if (!scene) return {};
+    switch (command) {
+    case VQSceneStripCommands::kAddScene: return {!IsPlaying(), false};
+    case VQSceneStripCommands::kDeleteScene:
+        // Neither the act's own point nor a point that is an act can be deleted here.
+        return {!IsPlaying() && index != 0 && !dynamic_cast<VQPresentationLayout*>(scene), false};
+    case VQSceneStripCommands::kPrintScene: {
+        const VQPresentationLayoutContext* context = m_layout->FindContext(scene);
+        return {!IsPlaying() && context, context && context->IsPrinted()};
+    }
+    case VQSceneStripCommands::kAutoPlayTiming: return GetTimingState(index, Timing::kAutoPlay);
+    case VQSceneStripCommands::kStopTiming: return GetTimingState(index, Timing::kStop);
+    case VQSceneStripCommands::kPauseTiming: return GetTimingState(index, Timing::kPause);
+    default: return {};
+    }
+}
+
+bool VQSceneStrip::TogglePrint(int32_t index) {
+    if (!GetCommandState(index, VQSceneStripCommands::kPrintScene).enabled) return false;
+    VQUndoTransaction transaction(VQPaneString(VQPaneText::kTogglePrintScene).c_str());
+    m_layout->FindContext(GetScene(index))->ToggleFlag();
+    return true;
 }
 
 std::optional<std::string> VQSceneStrip::GetPauseText(int32_t index) const {

@@ -66,6 +66,12 @@ public:
     // delay stays; the same delay records nothing.
     PauseResult CommitPause(int32_t index, const std::string& text, std::string& message);
 
+    // A command of the scene's toolbar (VQSceneStripCommands): add and delete are the
+    // stage's to run, print and the timings are run here. Without the scene, all off.
+    CommandState GetCommandState(int32_t index, uint32_t command) const;
+    // Flips whether the scene is printed, one undo step ("Toggle Print Point Setting").
+    bool TogglePrint(int32_t index);
+
     void OnChange(VQChangeObject* sender, int code, void* parameter) override;
 
 private:

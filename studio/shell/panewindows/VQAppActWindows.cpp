@@ -8,6 +8,7 @@
 #include "platform/toolkit/VQToolkitDialogs.h"
 #include "presentation/document/VQPresentation.h"
 #include "presentation/section/VQPresentationSection.h"
+#include "studio/document/drag/VQDragPayloads.h"
 #include "studio/shell/app/VQStudioDocumentSlot.h"
 #include "studio/shell/panes/VQPaneStrings.h"
 #include "studio/shell/panes/VQThumbnailPainter.h"
@@ -19,6 +20,7 @@ constexpr uint32_t kTileFace = 0xE4E4E4;
 constexpr uint32_t kEmptyPicture = 0xFFFFFF;
 constexpr int32_t kNameHeight = 21;  // the picture sits at (4, 21) of its tile
 constexpr int32_t kFrame = 2;
+constexpr int32_t kDragDistance = 5;  // pixels the pointer moves with the button held before a drag
 }  // namespace
 
 VQAppActWindows::VQAppActWindows(VQToolkitDialog& window, VQPresentation* presentation, VQStudioPaneHost& host,
@@ -126,10 +128,36 @@ void VQAppActWindows::CopyPixels(int32_t x, int32_t y, int32_t width, int32_t he
     }
 }
 
-void VQAppActWindows::OnMouse(int32_t x, int32_t y, int event, bool /*leftDown*/) {
-    if (event != 4) return;
-    const int32_t index = m_layout.HitTest(x, y);
-    if (index >= 0) m_acts.Select(index);
+void VQAppActWindows::OnMouse(int32_t x, int32_t y, int event, bool leftDown) {
+    if (event == 4) {
+        const int32_t index = m_layout.HitTest(x, y);
+        m_pressedTile = index;
+        m_pressX = x, m_pressY = y;
+        if (index >= 0) m_acts.Select(index);
+    } else if (event == 3 && leftDown && m_pressedTile >= 0 &&
+               std::abs(x - m_pressX) + std::abs(y - m_pressY) > kDragDistance) {
+        const int32_t tile = m_pressedTile;
+        m_pressedTile = -1;
+        DragAct(tile);
+    } else if (event == 5) {
+        m_pressedTile = -1;
+    }
+}
+
+// The act travels as its drag token in the section format (the stage's drop looks it
+// up), live only while the drag runs.
+void VQAppActWindows::DragAct(int32_t index) {
+    const std::vector<VQPresentationSection*> acts = m_acts.GetActs();
+    if (!m_control || index < 0 || index >= int32_t(acts.size())) return;
+    VQPresentationSection* act = acts[size_t(index)];
+    act->AddRef();
+    {
+        const std::unique_ptr<VQDragTokenEntry> entry = VQDragPayloads::OfferSection(act);
+        const VQDragToken::Bytes bytes = entry->Bytes();
+        m_control->StartDrag(std::string(VQDragPayloads::kSectionFormat),
+                             std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+    act->Release();
 }
 
 void VQAppActWindows::OnWheel(int32_t /*x*/, int32_t /*y*/, int32_t lines) {

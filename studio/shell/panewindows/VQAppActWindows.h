@@ -49,6 +49,7 @@ private:
     void SelectionChanged() override;
 
     void OnCommand(int32_t id, int32_t code);
+    void DragAct(int32_t index);
     void Rename();
     void UpdateControls();
     void UpdateTexts();
@@ -64,4 +65,7 @@ private:
     VQActList m_acts;
     VQActTileLayout m_layout;
     int32_t m_width = 0, m_height = 0;
+    // The tile the left button went down on (-1: none) and where.
+    int32_t m_pressedTile = -1;
+    int32_t m_pressX = 0, m_pressY = 0;
 };

@@ -1,14 +1,19 @@
 #include "studio/shell/panewindows/VQAppSceneStripWindow.h"
 
+#include <span>
+
 #include "foundation/image/VQMemoryDIB.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
 #include "presentation/document/VQPresentation.h"
 #include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/section/VQPresentationPoint.h"
 #include "studio/shell/app/VQStudioDocumentSlot.h"
+#include "studio/shell/commands/VQCommandIds.h"
+#include "studio/shell/controls/VQNumberEditRules.h"
 #include "studio/shell/panes/VQPaneStrings.h"
 #include "studio/shell/panes/VQThumbnailPainter.h"
 #include "studio/shell/panewindows/VQPaneWindowSupport.h"
+#include "studio/shell/window/VQAppIntegratedToolBar.h"
 
 namespace {
 constexpr int32_t kControlId = 1;
@@ -18,11 +23,55 @@ constexpr uint32_t kCaptionFace = 0xDCDCDC;
 constexpr uint32_t kActFace = 0xC0A0A0;  // the act's own point: RGB(192, 160, 160)
 constexpr uint32_t kEmptyPicture = 0xFFFFFF;
 constexpr int32_t kFrame = 2;
+// A scene's bar: its toolbar, and right of the buttons the pause edit.
+constexpr int32_t kBarToolbarId = 59998;
+constexpr int32_t kPauseEditId = 2;
+constexpr int32_t kPauseEditLeft = 158;
+constexpr VQToolkitRect kPauseEditRect{kPauseEditLeft, 3, 36, 19};
+
+struct SceneButton {
+    uint32_t command;
+    const char* label;  // drawn on the button
+    const char* name;   // its tooltip
+};
+namespace C = VQSceneStripCommands;
+constexpr SceneButton kAdd{C::kAddScene, "+", "Add Scene"};
+constexpr SceneButton kDelete{C::kDeleteScene, "\u00D7", "Delete Scene"};
+constexpr SceneButton kPrint{C::kPrintScene, "P", "Print Scene"};
+constexpr SceneButton kAutoPlay{C::kAutoPlayTiming, "\u25B6", "Auto-Play Timing"};
+constexpr SceneButton kStop{C::kStopTiming, "\u25A0", "Stop Timing"};
+constexpr SceneButton kPause{C::kPauseTiming, "\u2016", "Pause Timing"};
+constexpr SceneButton kSeparator{0, "", ""};
+// The act's own point and the scenes have toolbars of their own.
+constexpr SceneButton kActButtons[] = {kAdd, kSeparator, kPrint};
+constexpr SceneButton kSceneButtons[] = {kAdd, kDelete, kSeparator, kPrint, kSeparator, kAutoPlay, kStop, kPause};
+
+std::string SceneButtonPrompt(uint32_t command) {
+    for (const SceneButton& button : kSceneButtons)
+        if (button.command == command && command != 0) return std::string(button.name) + "\n" + button.name;
+    return {};
+}
 }  // namespace
 
+// One scene's bar: a window of its own over the strip, so that its toolbar and edit lie
+// above the strip's pixels.
+class VQAppSceneStripWindow::SceneBar : public VQSceneBar {
+public:
+    std::unique_ptr<VQToolkitDialog> window;
+    std::unique_ptr<VQAppIntegratedToolBar> toolbar;
+    // The pause text last put in the edit (nothing: hidden).
+    std::optional<std::string> shownPause;
+    bool placed = false;
+};
+
 VQAppSceneStripWindow::VQAppSceneStripWindow(VQToolkitDialog& window, VQPresentation* presentation,
-                                             VQStudioPaneHost& host)
-    : m_own(VQMakePaneOwnWindow(window)), m_window(*m_own), m_host(host), m_strip(this) {
+                                             VQStudioPaneHost& host,
+                                             std::function<void(const std::string&)> showMessage)
+    : m_own(VQMakePaneOwnWindow(window)),
+      m_window(*m_own),
+      m_host(host),
+      m_strip(this),
+      m_showMessage(std::move(showMessage)) {
     int32_t width = 0, height = 0;
     m_window.GetClientSize(width, height);
     m_control = m_window.AddPixels(kControlId, {0, 0, width, height}, *this);
@@ -32,7 +81,123 @@ VQAppSceneStripWindow::VQAppSceneStripWindow(VQToolkitDialog& window, VQPresenta
 
 VQAppSceneStripWindow::~VQAppSceneStripWindow() {
     m_closing = true;
+    *m_alive = false;
     m_strip.SetPresentation(nullptr);
+    for (int32_t index = 0; index < m_bars.GetSlotCount(); ++index)
+        if (SceneBar* bar = GetBar(index)) bar->window->SetCommandHandler({});
+}
+
+std::unique_ptr<VQSceneBar> VQAppSceneStripWindow::MakeBar(int32_t index) {
+    auto bar = std::make_unique<SceneBar>();
+    bar->window = std::make_unique<VQToolkitDialog>(m_window, VQToolkitRect{0, 0, 1, kCaptionHeight});
+    std::shared_ptr<bool> alive = m_alive;
+    bar->toolbar = std::make_unique<VQAppIntegratedToolBar>(*bar->window, kBarToolbarId,
+                                                            VQToolkitRect{0, 0, kPauseEditLeft, kCaptionHeight},
+                                                            [this, alive, index](uint32_t command) {
+                                                                if (*alive) RunSceneCommand(index, command);
+                                                            });
+    // A bar without its toolbar is no bar: it is dropped, never driven later.
+    if (!bar->toolbar->GetControl()) return nullptr;
+    std::vector<VQToolButton> buttons;
+    for (const SceneButton& entry :
+         index == 0 ? std::span<const SceneButton>(kActButtons) : std::span<const SceneButton>(kSceneButtons)) {
+        VQToolButton button;
+        button.command = entry.command;
+        button.text = entry.label;
+        if (entry.command == 0) button.style = VQToolButtonStyle::kSeparator;
+        buttons.push_back(std::move(button));
+    }
+    bar->toolbar->GetToolBar().SetPromptLookup(&SceneButtonPrompt);
+    bar->toolbar->SetButtons(std::move(buttons), {});
+    bar->toolbar->SetUpdateHandler(
+        [this, index](VQToolCmdUI& ui) {
+            const VQSceneStrip::CommandState state = m_strip.GetCommandState(index, ui.GetCommand());
+            ui.Enable(state.enabled);
+            ui.SetCheck(state.checked ? 1 : 0);
+            return true;
+        },
+        true);
+    bar->window->AddEdit(kPauseEditId, "", kPauseEditRect, &VQNumberEditRules::AcceptFloatInput);
+    bar->window->Show(kPauseEditId, false);
+    SceneBar* made = bar.get();
+    bar->window->SetCommandHandler([this, alive, index](int32_t id, int32_t code) {
+        if (*alive && id == kPauseEditId && (code == VQToolkitNotify::kEnter || code == VQToolkitNotify::kKillFocus))
+            CommitPause(index);
+    });
+    bar->window->SetIdleHandler([this, alive, made, index] {
+        if (!*alive) return;
+        made->toolbar->OnIdleUpdate();
+        // The edit follows the scene's delay (a timing command, an undo), never while
+        // the text typed is still the one shown.
+        const std::optional<std::string> pause = m_strip.GetPauseText(index);
+        if (pause == made->shownPause) return;
+        made->shownPause = pause;
+        made->window->SetText(kPauseEditId, pause.value_or(std::string()));
+        made->window->Show(kPauseEditId, pause.has_value());
+        if (!m_closing) m_host.PaneChanged();
+    });
+    return bar;
+}
+
+VQAppSceneStripWindow::SceneBar* VQAppSceneStripWindow::GetBar(int32_t index) const {
+    return static_cast<SceneBar*>(m_bars.Get(index));
+}
+
+void VQAppSceneStripWindow::PlaceBars() {
+    const int32_t count = m_strip.GetPresentation() ? m_layout.GetCount() : 0;
+    m_bars.Provide(count, [this](int32_t index) { return MakeBar(index); });
+    for (int32_t index = 0; index < m_bars.GetSlotCount(); ++index) {
+        SceneBar* bar = GetBar(index);
+        if (!bar) continue;
+        if (index >= count) {
+            bar->window->ShowPane(false);
+            continue;
+        }
+        const VQPaneRect item = m_layout.ItemRect(index);
+        bar->window->SetPaneRect({item.x, item.y + item.height - kCaptionHeight, item.width, kCaptionHeight});
+        bar->window->SetRect(kBarToolbarId, {0, 0, std::min(item.width, kPauseEditLeft), kCaptionHeight});
+        bar->window->ShowPane(true);
+        bar->window->RaisePane();
+        // Another scene may have come to this bar: its edit is set again.
+        bar->shownPause.reset();
+        bar->window->Show(kPauseEditId, false);
+    }
+}
+
+void VQAppSceneStripWindow::RunSceneCommand(int32_t index, uint32_t command) {
+    if (!m_strip.GetCommandState(index, command).enabled) return;
+    bool changed = false;
+    switch (command) {
+    case C::kAddScene:
+    case C::kDeleteScene:
+        // Adding after a scene and deleting one are the stage's.
+        m_host.RunSceneCommand(m_strip.GetLayout(), m_strip.GetScene(index), command);
+        break;
+    case C::kPrintScene: changed = m_strip.TogglePrint(index); break;
+    case C::kAutoPlayTiming: changed = m_strip.SetTiming(index, VQSceneStrip::Timing::kAutoPlay); break;
+    case C::kStopTiming: changed = m_strip.SetTiming(index, VQSceneStrip::Timing::kStop); break;
+    case C::kPauseTiming: changed = m_strip.SetTiming(index, VQSceneStrip::Timing::kPause); break;
+    default: break;
+    }
+    if (changed && !m_closing) m_host.PaneChanged();
+}
+
+void VQAppSceneStripWindow::CommitPause(int32_t index) {
+    SceneBar* bar = GetBar(index);
+    if (!bar || !bar->shownPause) return;
+    std::string message;
+    const VQSceneStrip::PauseResult result = m_strip.CommitPause(index, bar->window->GetText(kPauseEditId), message);
+    // The edit shows the stored time again (a refused one goes, so that losing the focus
+    // afterwards refuses nothing twice).
+    bar->shownPause = m_strip.GetPauseText(index);
+    bar->window->SetText(kPauseEditId, bar->shownPause.value_or(std::string()));
+    if (result == VQSceneStrip::PauseResult::kRefused && m_showMessage) {
+        std::shared_ptr<bool> alive = m_alive;
+        m_window.CallAfter([this, alive, message] {
+            if (*alive) m_showMessage(message);
+        });
+    }
+    if (!m_closing) m_host.PaneChanged();
 }
 
 void VQAppSceneStripWindow::OnSlotSize(int32_t width, int32_t height) {
@@ -58,30 +223,18 @@ void VQAppSceneStripWindow::CurrentChanged() {
 }
 
 void VQAppSceneStripWindow::Redraw() {
+    PlaceBars();
     UpdateTexts();
     if (m_control) m_control->RepaintAll();
     if (!m_closing) m_host.PaneChanged();
 }
 
-// The scenes' names under their pictures, or the strip's empty text.
+// The strip's empty text (a scene's name is its tooltip; its bar lies below the picture).
 void VQAppSceneStripWindow::UpdateTexts() {
     if (!m_control) return;
     std::vector<VQToolkitOverlayText> texts;
-    int32_t width = 0, height = 0;
-    m_control->GetSize(width, height);
     if (!m_strip.GetPresentation()) {
         texts.push_back(VQCentredPaneText(*m_control, VQPaneString(VQPaneText::kNoPresentation).ToUtf8()));
-    }
-    for (int32_t index = 0; index < m_layout.GetCount(); ++index) {
-        const VQPaneRect item = m_layout.ItemRect(index);
-        if (item.x >= width || item.y >= height || item.x + item.width <= 0 || item.y + item.height <= 0) continue;
-        const VQPresentationPoint* scene = m_strip.GetScene(index);
-        if (!scene) continue;
-        int32_t textWidth = 0, textHeight = 0;
-        const std::string name = scene->GetName().ToUtf8();
-        m_control->MeasureText(name, textWidth, textHeight);
-        texts.push_back({name, item.x + 4, item.y + item.height - kCaptionHeight + (kCaptionHeight - textHeight) / 2,
-                         0x000000, index == m_strip.GetCurrentIndex()});
     }
     m_control->SetOverlayTexts(std::move(texts));
 }
@@ -167,5 +320,23 @@ void VQAppSceneStripWindow::WriteState(std::ostream& out) const {
         const VQPresentationPoint* scene = m_strip.GetScene(index);
         out << "scenes-item-" << index << " " << left + item.x << " " << top + item.y << " " << item.width << " "
             << item.height << " " << (scene ? scene->GetName().ToUtf8() : std::string()) << "\n";
+        const SceneBar* bar = GetBar(index);
+        if (!bar || !scene) continue;
+        // The bar: its toolbar's buttons (x y width height command) and the pause edit
+        // (shown, its place and text), and the scene's delay.
+        int32_t barLeft = 0, barTop = 0;
+        bar->toolbar->GetControl()->GetScreenPosition(barLeft, barTop);
+        const VQIntegratedToolBar& toolbar = bar->toolbar->GetToolBar();
+        for (size_t b = 0; b < toolbar.GetCount(); ++b) {
+            const VQToolButton& button = *toolbar.GetButton(b);
+            if (button.IsSeparator()) continue;
+            out << "scenes-button-" << index << "-" << button.command << " " << barLeft + button.x << " "
+                << barTop + button.y << " " << button.laidWidth << " " << button.laidHeight << " "
+                << (button.IsEnabled() ? 1 : 0) << "\n";
+        }
+        const VQToolkitRect edit = bar->window->GetRect(kPauseEditId);
+        out << "scenes-pause-" << index << " " << barLeft + edit.x << " " << barTop + edit.y << " " << edit.width << " "
+            << edit.height << " " << (bar->shownPause ? 1 : 0) << " " << bar->shownPause.value_or("-") << "\n";
+        out << "scenes-delay-" << index << " " << scene->GetAutoPlayDelay() << "\n";
     }
 }

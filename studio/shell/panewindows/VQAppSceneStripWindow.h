@@ -1,18 +1,22 @@
 #pragma once
 // VQAppSceneStripWindow: the scene strip in the frame's "Current Act" pane. One pixel
 // control fills the pane and draws every scene of the current act (VQSceneStripLayout),
-// the act's own point first, each with its name below the picture; the current scene is
-// framed and scrolled into view. A click makes a scene current through the stage (one
-// undo step), the wheel scrolls along the strip, the right button offers the scene's
-// timing. The model (VQSceneStrip) follows the presentation's change codes.
+// the act's own point first; the current scene is framed and scrolled into view. Below
+// each picture lies the scene's bar, a small window of its own over the strip with the
+// scene's toolbar (add, delete, print, timing) and its pause edit. A click makes a scene
+// current through the stage (one undo step), the wheel scrolls along the strip, the
+// right button offers the scene's timing. The model (VQSceneStrip) follows the
+// presentation's change codes.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "platform/toolkit/VQToolkitControls.h"
 #include "studio/shell/app/VQAppSlotContent.h"
+#include "studio/shell/panes/VQSceneBars.h"
 #include "studio/shell/panes/VQSceneStrip.h"
 #include "studio/shell/panes/VQSceneStripLayout.h"
 
@@ -22,7 +26,9 @@ class VQToolkitDialog;
 
 class VQAppSceneStripWindow : public VQAppSlotContent, private VQToolkitPixelClient, private VQSceneStripHost {
 public:
-    VQAppSceneStripWindow(VQToolkitDialog& window, VQPresentation* presentation, VQStudioPaneHost& host);
+    // showMessage: a message box over the frame (a refused pause time).
+    VQAppSceneStripWindow(VQToolkitDialog& window, VQPresentation* presentation, VQStudioPaneHost& host,
+                          std::function<void(const std::string&)> showMessage = {});
     ~VQAppSceneStripWindow() override;
     VQAppSceneStripWindow(const VQAppSceneStripWindow&) = delete;
     VQAppSceneStripWindow& operator=(const VQAppSceneStripWindow&) = delete;
@@ -45,6 +51,14 @@ private:
     void ScenesChanged() override;
     void CurrentChanged() override;
 
+    class SceneBar;
+    std::unique_ptr<VQSceneBar> MakeBar(int32_t index);
+    SceneBar* GetBar(int32_t index) const;
+    // Makes the bars the scenes need, places them under their pictures and hides the rest.
+    void PlaceBars();
+    void RunSceneCommand(int32_t index, uint32_t command);
+    void CommitPause(int32_t index);
+
     int32_t HitTest(int32_t x, int32_t y) const;
     void UpdateTexts();
     void Redraw();
@@ -57,4 +71,7 @@ private:
     VQToolkitPixelControl* m_control = nullptr;
     VQSceneStrip m_strip;
     VQSceneStripLayout m_layout;
+    std::function<void(const std::string&)> m_showMessage;
+    VQSceneBars m_bars;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

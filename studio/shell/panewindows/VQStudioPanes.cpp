@@ -9,7 +9,7 @@ std::unique_ptr<VQAppSlotContent> VQMakeStudioPane(VQDocumentPane pane, VQToolki
                                                    VQAppThemeDoc& document, const VQStudioPaneServices& services) {
     switch (pane) {
     case VQDocumentPane::kScenePreview:
-        return std::make_unique<VQAppSceneStripWindow>(window, document.GetPresentation(), host);
+        return std::make_unique<VQAppSceneStripWindow>(window, document.GetPresentation(), host, services.showMessage);
     case VQDocumentPane::kActs:
         return std::make_unique<VQAppActWindows>(window, document.GetPresentation(), host, services.showMessage);
     case VQDocumentPane::kGallery:

@@ -7,9 +7,12 @@
 #include "assets/tests/asset_test_support.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/layout/VQPresentationLayoutContext.h"
 #include "presentation/section/VQPresentationPoint.h"
 #include "presentation/section/VQPresentationSection.h"
 #include "presentation/studio/VQCPresentation.h"
+#include "studio/shell/commands/VQCommandIds.h"
+#include "studio/shell/panes/VQSceneBars.h"
 #include "studio/shell/panes/VQSceneStrip.h"
 
 namespace panes_scene_strip_test {
@@ -113,6 +116,67 @@ TEST_F(SceneStripFixture, AnUndoOfManySceneEditsRebuildsOnce) {
     ASSERT_TRUE(VQUndoLastTransaction());
     EXPECT_EQ(strip.GetSceneCount(), 4);
     EXPECT_EQ(host.scenesChanged - before, 1);
+}
+
+TEST_F(SceneStripFixture, ToolbarCommandsFollowTheTable) {
+    VQSceneStrip strip(&host);
+    strip.SetPresentation(p.get());
+    namespace C = VQSceneStripCommands;
+    struct Case {
+        int32_t index;
+        uint32_t command;
+        bool enabled;
+    };
+    // The act's own point can add a scene after it and print, never be deleted.
+    const Case cases[] = {{0, C::kAddScene, true},    {0, C::kDeleteScene, false}, {1, C::kAddScene, true},
+                          {1, C::kDeleteScene, true}, {2, C::kPrintScene, true},   {2, C::kPauseTiming, true},
+                          {9, C::kAddScene, false},   {9, C::kPrintScene, false},  {1, 12345, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(strip.GetCommandState(c.index, c.command).enabled, c.enabled) << c.index << " " << c.command;
+    p->SetRunFlags(0x8);
+    for (uint32_t command : {C::kAddScene, C::kDeleteScene, C::kPrintScene, C::kAutoPlayTiming})
+        EXPECT_FALSE(strip.GetCommandState(1, command).enabled) << command;
+    p->SetRunFlags(0);
+}
+
+TEST_F(SceneStripFixture, PrintSceneTogglesTheScenesPrintBitInOneStep) {
+    VQSceneStrip strip(&host);
+    strip.SetPresentation(p.get());
+    const VQPresentationLayoutContext* context = first->FindContext(strip.GetScene(2));
+    ASSERT_NE(context, nullptr);
+    const bool printed = context->IsPrinted();
+    EXPECT_EQ(strip.GetCommandState(2, VQSceneStripCommands::kPrintScene).checked, printed);
+    ASSERT_TRUE(strip.TogglePrint(2));
+    EXPECT_EQ(context->IsPrinted(), !printed);
+    EXPECT_EQ(strip.GetCommandState(2, VQSceneStripCommands::kPrintScene).checked, !printed);
+    ASSERT_TRUE(VQUndoLastTransaction());
+    EXPECT_EQ(context->IsPrinted(), printed);
+}
+
+// Regression: a thumbnail whose toolbar could not be made was kept and driven later.
+TEST(SceneBars, ABarThatCannotBeMadeIsNotKept) {
+    struct Bar : VQSceneBar {};
+    VQSceneBars bars;
+    std::vector<int32_t> asked;
+    bool failTwo = true;
+    const VQSceneBars::Maker make = [&](int32_t index) -> std::unique_ptr<VQSceneBar> {
+        asked.push_back(index);
+        if (index == 2 && failTwo) return nullptr;
+        return std::make_unique<Bar>();
+    };
+    bars.Provide(4, make);
+    EXPECT_EQ(asked, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_NE(bars.Get(1), nullptr);
+    EXPECT_EQ(bars.Get(2), nullptr);
+    EXPECT_EQ(bars.Get(7), nullptr);
+    // Bars made are reused; the one missing is tried again.
+    VQSceneBar* one = bars.Get(1);
+    failTwo = false;
+    asked.clear();
+    bars.Provide(3, make);
+    EXPECT_EQ(asked, (std::vector<int32_t>{2}));
+    EXPECT_EQ(bars.Get(1), one);
+    EXPECT_NE(bars.Get(2), nullptr);
 }
 
 }  // namespace panes_scene_strip_test

@@ -53,6 +53,7 @@ void VQAppIntegratedToolBar::Draw() {
                 m_pixels[size_t(y) * size_t(m_width) + size_t(x)] = edge ? border : inside;
             }
     };
+    std::vector<VQToolkitOverlayText> labels;
     for (size_t index = 0; index < m_toolbar.GetCount(); ++index) {
         const VQToolButton& button = *m_toolbar.GetButton(index);
         if (button.IsSeparator()) {
@@ -68,11 +69,21 @@ void VQAppIntegratedToolBar::Draw() {
         if (pressed || check == 1) fill(button.x, button.y, button.laidWidth, button.laidHeight, kCheckedFill, kCheckedBorder);
         else if (hot || check == 2) fill(button.x, button.y, button.laidWidth, button.laidHeight, kHotFill, kCheckedBorder);
         const VQAppPicture& picture = m_pictures[index];
-        if (picture.IsEmpty()) continue;
+        if (picture.IsEmpty()) {
+            // A button without a picture shows its text, centred.
+            if (!button.text.empty() && m_control) {
+                int32_t textWidth = 0, textHeight = 0;
+                m_control->MeasureText(button.text, textWidth, textHeight);
+                labels.push_back({button.text, button.x + (button.laidWidth - textWidth) / 2,
+                                  button.y + (button.laidHeight - textHeight) / 2, enabled ? 0x000000u : 0x808080u});
+            }
+            continue;
+        }
         const int32_t sink = pressed || check == 1 ? 1 : 0;
         picture.BlendOnto(m_pixels, m_width, m_height, button.x + (button.laidWidth - picture.GetWidth()) / 2 + sink,
                           button.y + (button.laidHeight - picture.GetHeight()) / 2 + sink, enabled ? 255 : 96);
     }
+    if (!labels.empty()) m_control->SetOverlayTexts(std::move(labels));
 }
 
 void VQAppIntegratedToolBar::CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,

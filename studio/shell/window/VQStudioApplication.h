@@ -216,6 +216,7 @@ private:
     void DetachPanes();
     // VQStudioPaneHost.
     void GoToScene(VQPresentationLayout* act, VQPresentationPoint* scene) override;
+    void RunSceneCommand(VQPresentationLayout* act, VQPresentationPoint* scene, uint32_t command) override;
     void PaneChanged() override;
     VQStudioStagePane* GetStagePane() const { return m_stage ? m_stage->GetPane() : nullptr; }
     VQStudioStagePane* GetTimelinePane() const { return m_timeline ? m_timeline->GetPane() : nullptr; }

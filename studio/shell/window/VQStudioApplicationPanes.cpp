@@ -2,6 +2,7 @@
 // act windows, made by the document slot once the frame is there and gone before the
 // document closes, binds another theme or the frame goes.
 #include "platform/toolkit/VQToolkit.h"
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/window/VQStudioApplication.h"
 
 void VQStudioApplication::AttachPanes() {
@@ -19,6 +20,17 @@ void VQStudioApplication::DetachPanes() {
 void VQStudioApplication::GoToScene(VQPresentationLayout* act, VQPresentationPoint* scene) {
     VQStudioStagePane* stage = GetStagePane();
     if (!stage || !stage->GoToScene(act, scene)) return;
+    UpdateTitle();
+    WriteTestState();
+}
+
+// The stage adds after and deletes its current scene: the thumbnail's scene becomes it.
+void VQStudioApplication::RunSceneCommand(VQPresentationLayout* act, VQPresentationPoint* scene, uint32_t command) {
+    VQStudioStagePane* stage = GetStagePane();
+    if (!stage || !stage->GoToScene(act, scene)) return;
+    const uint32_t stageCommand =
+        command == VQSceneStripCommands::kAddScene ? VQStageCommands::kAddPoint : VQStageCommands::kDeletePoint;
+    stage->RunCommand(stageCommand);
     UpdateTitle();
     WriteTestState();
 }

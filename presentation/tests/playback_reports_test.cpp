@@ -200,3 +200,27 @@ TEST_F(PlaybackReportsTest, AFinishedSceneOfAnActIsNamed) {
                                    "All Actions for the current scene have completed: Act: \"Opening\"  Scene: 2\n"}),
               g_showReports.end());
 }
+
+// Pictures of scenes are no show: an arguments object of no action is not an error while
+// previews are drawn, nor is a missing target while a layout's strip is drawn.
+TEST_F(PlaybackReportsTest, PreviewsSayNothingOfMismatchesNorStripsOfMissingTargets) {
+    ASSERT_TRUE(h.OpenTheme(VQPresentationHarness::ThemePath("miscalling")));
+    pres_test::FlatAct show(1);
+    VQPresentationPointAction* add = pres_test::AddAction(show.p, show.Scene(0), 1, u"VQAddActor", 0, 0);
+    add->SetSymbolName(u"StrangerActor");
+    add->SetTargetPath(VQString());
+    pres_test::AddAction(show.p, show.Scene(0), 1, u"VQShowDate", 0, 0)->SetTargetPath(u"mNowhere");
+    show.p.RebuildPlaybackChain();
+    h.Renderer().SetPresentation(&show.p);
+    show.p.UpdatePreviewSize();
+    show.p.UpdateActStripSize();
+    show.p.RenderPreviews(&h.Renderer(), false, false);
+    for (const ShowReport& report : g_showReports)
+        EXPECT_EQ(report.text.find("mismatched"), std::string::npos) << report.text;
+    g_showReports.clear();
+    show.p.SetCurrentPlaybackPoint(show.p.GetHeadPoint());
+    show.p.RenderLayoutPreview(&h.Renderer(), false, nullptr);
+    h.Renderer().SetPresentation(nullptr);
+    EXPECT_FALSE(std::any_of(g_showReports.begin(), g_showReports.end(),
+                             [](const ShowReport& report) { return report.level == kErrors; }));
+}

@@ -58,3 +58,11 @@ void VQPresentationReports::ElementNotFound(const VQString& targetPath, const VQ
     WriteOutputMessage(kLevelErrors, kColourError, VQOutputText::kElementNotFound, targetPath.c_str(),
                        elementName.c_str(), actionName.c_str());
 }
+
+void VQPresentationReports::ContentTargetChanged(const VQPlayerDisplayObject* shown, const VQPlayerDisplayObject* now) {
+    if (now == shown || !VQOutput::IsEnabled(kLevelTrace)) return;
+    if (now)
+        WriteOutputMessage(kLevelTrace, kColourMaroon, VQOutputText::kSelectingContainer, now->GetName().c_str(),
+                           now->GetSymbolName().c_str());
+    else WriteOutputMessage(kLevelTrace, kColourMaroon, VQOutputText::kClearingContainer);
+}

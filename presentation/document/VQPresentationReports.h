@@ -4,6 +4,7 @@
 // the process-wide sink only while its switch is on and a receiver is registered, so a
 // show with no receiver (the Studio, the players) pays nothing and plays the same.
 
+class VQPlayerDisplayObject;
 class VQPlayerMovieClip;
 class VQPresentationPlaybackPoint;
 class VQRenderActionObject;
@@ -26,5 +27,9 @@ void MismatchedVariables(VQPlayerMovieClip* clip);
 void SceneCompleted(const VQPresentationPlaybackPoint* point);
 // A theme action's target path reached nothing.
 void ElementNotFound(const VQString& targetPath, const VQString& elementName, const VQString& actionName);
+
+// The stage's drop target while theme content is dragged over it changed from shown to
+// now (either null): a new container is named, and leaving every container is said once.
+void ContentTargetChanged(const VQPlayerDisplayObject* shown, const VQPlayerDisplayObject* now);
 
 }  // namespace VQPresentationReports

@@ -10,7 +10,9 @@
 
 #include "foundation/messages/VQOutputSink.h"
 #include "foundation/text/VQString.h"
+#include "player/display/VQPlayerMovieClip.h"
 #include "presentation/document/VQPresentation.h"
+#include "presentation/document/VQPresentationReports.h"
 #include "presentation/section/VQPresentationSection.h"
 #include "presentation/testing/VQPresentationHarness.h"
 #include "presentation/tests/document_fixture.h"
@@ -223,4 +225,27 @@ TEST_F(PlaybackReportsTest, PreviewsSayNothingOfMismatchesNorStripsOfMissingTarg
     h.Renderer().SetPresentation(nullptr);
     EXPECT_FALSE(std::any_of(g_showReports.begin(), g_showReports.end(),
                              [](const ShowReport& report) { return report.level == kErrors; }));
+}
+
+// The stage's drop target while content is dragged: a new target is named with its
+// instance and symbol names, the same one again says nothing, and leaving says so once.
+TEST_F(PlaybackReportsTest, ADragsContentTargetIsNamedWhenItChanges) {
+    ASSERT_TRUE(h.OpenTheme(VQPresentationHarness::ThemePath("miscalling")));
+    VQHarnessScene scene;
+    VQHarnessAction add;
+    add.symbol = u"TwiceActor";
+    scene.actions = {add};
+    ASSERT_TRUE(h.Load({scene, VQHarnessScene()}));
+    h.Start();
+    h.Run(100);
+    VQPlayerMovieClip* actor = h.Renderer().FindActorClip(1);
+    ASSERT_NE(actor, nullptr);
+    g_showReports.clear();
+    VQPresentationReports::ContentTargetChanged(nullptr, actor);
+    VQPresentationReports::ContentTargetChanged(actor, actor);
+    VQPresentationReports::ContentTargetChanged(actor, nullptr);
+    VQPresentationReports::ContentTargetChanged(nullptr, nullptr);
+    EXPECT_EQ(g_showReports, (std::vector<ShowReport>{
+                                 {kTrace, kMaroon, "Selecting Content Container: VQA1 (Instance of TwiceActor)\n"},
+                                 {kTrace, kMaroon, "Clearing Content Container Selection.\n"}}));
 }

@@ -18,6 +18,8 @@
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/archive/VQArchive.h"
 #include "foundation/errors/VQException.h"
+#include "foundation/messages/VQOutputSink.h"
+#include "foundation/messages/VQOutputTexts.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "player/display/VQRectMath.h"
 #include "presentation/action/VQPresentationPointAction.h"
@@ -58,6 +60,22 @@ bool ReadMember(VQRenderActionObject* object, const char16_t* name, VQRenderActi
 bool IsStringValue(VQRenderActionObject& value) { return value.Dereference()->IsString(); }
 VQString TextOf(VQRenderActionObject& value) { return value.Dereference()->ToText(); }
 int TypeOf(VQRenderActionObject& value) { return value.Dereference()->GetType(); }
+
+// What the analysis tells the theme author (level 2; one or two names as arguments).
+void ReportAnalysis(uint32_t colour, const char16_t* format, const VQString& first,
+                    const VQString& second = VQString()) {
+    if (!VQOutput::IsEnabled(VQOutput::kLevelErrors)) return;
+    WriteOutputMessage(VQOutput::kLevelErrors, colour, format, first.c_str(), second.c_str());
+}
+
+VQString SymbolNameOf(const VQPlayerMovieClip* instance) { return instance->GetSymbolName(); }
+
+// An action's menu prompt must be a text that is not empty.
+void ReportMenuPrompt(const VQPlayerMovieClip* instance, const VQString& actionName) {
+    if (!VQOutput::IsEnabled(VQOutput::kLevelErrors)) return;
+    WriteOutputMessage(VQOutput::kLevelErrors, VQOutput::kColourError, VQOutputText::kMenuPromptInvalid,
+                       SymbolNameOf(instance).c_str(), actionName.c_str(), actionName.c_str(), u"VQMenuPrompt");
+}
 
 // The design element a marker value names, while it is analysing an action.
 VQCAssetDesignElement* ElementOfMarker(VQRenderActionObject& marker) {
@@ -241,8 +259,14 @@ bool VQCAssetDesignElement::ReadDescriptor(VQPlayerMovieClip* instance, bool upd
     stage->SetMember(kElementMarker, VQRenderActionObject(double(GetHandle())));
 
     VQRenderActionObject text;
-    if (ReadMember(instance, u"VQDescription", text) && IsStringValue(text)) SetDescription(TextOf(text));
-    if (ReadMember(instance, u"VQDisplayName", text) && IsStringValue(text)) SetName(TextOf(text).c_str());
+    if (ReadMember(instance, u"VQDescription", text)) {
+        if (IsStringValue(text)) SetDescription(TextOf(text));
+        else ReportAnalysis(VQOutput::kColourWarning, VQOutputText::kDescriptionNotString, TextOf(text));
+    }
+    if (ReadMember(instance, u"VQDisplayName", text)) {
+        if (IsStringValue(text)) SetName(TextOf(text).c_str());
+        else ReportAnalysis(VQOutput::kColourWarning, VQOutputText::kDisplayNameNotString, TextOf(text));
+    }
 
     const bool add = AnalyzeAction(instance, kAddActor, update, nullptr);
     if (update) VQCAssetContentContainer::UpdateContentContainers(instance, this);
@@ -324,6 +348,8 @@ bool VQCAssetDesignElement::AnalyzeAction(VQPlayerMovieClip* instance, const VQS
     }
     m_argumentUnderAnalysis = false;
     m_analysedArgument.Reset();
+    if (!completed && !scope.Spent())
+        ReportAnalysis(VQOutput::kColourError, VQOutputText::kSequenceIncomplete, SymbolNameOf(instance), name);
     if (!completed || scope.Spent()) return false;
 
     const bool custom = customAction != nullptr;
@@ -354,8 +380,12 @@ bool VQCAssetDesignElement::AnalyzeAction(VQPlayerMovieClip* instance, const VQS
             hasShortName = hasPrompt;
         }
         parse = ReadMember(customAction, u"VQParseContainers", value) && value.Dereference()->ToBoolean();
-        if (prompt.IsEmpty()) return false;
+        if (prompt.IsEmpty()) {
+            ReportMenuPrompt(instance, name);
+            return false;
+        }
     } else if (promptMember && TextOf(value).IsEmpty()) {
+        ReportMenuPrompt(instance, name);
         return false;
     }
 

@@ -55,7 +55,7 @@ bool VQCAssetSourceBlob::Clear() {
 
 void VQCAssetSourceBlob::StoreDefinition(VQRenderDictionary* dictionary, int32_t id,
                                          const std::vector<uint8_t>& bytes) {
-    auto* definition = new VQRenderSWFDef(id, dictionary, bytes.data(), uint32_t(bytes.size()));
+    auto* definition = new VQRenderSWFDef(id, dictionary, bytes.data(), uint32_t(bytes.size()), m_name);
     definition->SetRefCounted();
     dictionary->SetDefinition(id, definition);
     dictionary->SetExportName(m_name, id);

@@ -4,10 +4,17 @@
 //   BM_PublishDesign200       publish that design as a .vqct
 //   BM_OpenAnalysePublish200  both, as the batch pass does for each design
 //   BM_OutputAppend100k       100,000 trace reports appended to one line list
+//   BM_NewDesign              a new design (the support elements read from the program)
+//   BM_PublishForStudio200    Publish for Studio: the design's .vqct into a Themes folder
+//   BM_ProgramStartBatch      the program started and ended without a window (/D2T over an
+//                             empty Themes folder): its start-up without the toolkit
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -119,6 +126,51 @@ void BM_OutputAppend100k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_OutputAppend100k)->Unit(benchmark::kMillisecond);
+
+void BM_NewDesign(benchmark::State& state) {
+    VQDocumentHost host;
+    for (auto _ : state) {
+        VQDesignerDoc doc(host);
+        if (!doc.OnNewDocument()) state.SkipWithError("no new design");
+        benchmark::DoNotOptimize(doc.GetTheme());
+    }
+}
+BENCHMARK(BM_NewDesign)->Unit(benchmark::kMillisecond);
+
+void BM_PublishForStudio200(benchmark::State& state) {
+    VQDocumentHost host;
+    VQDesignerDoc doc(host);
+    if (!doc.OnOpenDocument(VQString::FromUtf8(Design200()))) state.SkipWithError("the design does not open");
+    const std::string themes = BenchFolder() + "Themes";
+    VQString published, error;
+    for (auto _ : state)
+        if (!doc.PublishForStudio(themes, published, error)) state.SkipWithError("the theme is not published");
+}
+BENCHMARK(BM_PublishForStudio200)->Unit(benchmark::kMillisecond);
+
+// Wall time of a whole process: the start-up is mostly the dynamic loader and the
+// engine's session, which the process's own CPU time would leave out.
+void BM_ProgramStartBatch(benchmark::State& state) {
+    const std::string folder = BenchFolder() + "program";
+    std::filesystem::create_directories(folder + "/Themes");
+    const std::string variable = "VQ_DESIGNER_PROGRAM_FOLDER=" + folder;
+    std::vector<char*> environment;
+    for (char** at = environ; *at; ++at)
+        if (std::strncmp(*at, "VQ_DESIGNER_PROGRAM_FOLDER=", 27) != 0) environment.push_back(*at);
+    environment.push_back(const_cast<char*>(variable.c_str()));
+    environment.push_back(nullptr);
+    char program[] = VQ_DESIGNER_PATH;
+    char batch[] = "/D2T";
+    char* arguments[] = {program, batch, nullptr};
+    for (auto _ : state) {
+        pid_t child = 0;
+        int status = 0;
+        if (posix_spawn(&child, program, nullptr, nullptr, arguments, environment.data()) != 0 ||
+            waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("the program did not run to a clean end");
+    }
+}
+BENCHMARK(BM_ProgramStartBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/messages/VQOutputSink.h"
+#include "swf/movie/VQRenderSWFDef.h"
 #include "swf/tests/MovieFixture.h"
 
 namespace {
@@ -61,4 +62,31 @@ TEST(UnsupportedTags, UndefinedCodeInsideASprite) {
     PutShowFrame(tags);
     PutEnd(tags);
     EXPECT_EQ(ReportsOfMovie(tags), (std::vector<std::string>{Warning(16, 1, "** Undefined Tag **")}));
+}
+
+// A movie kept inside a document is parsed into a dictionary of its own: the author is told
+// which (level 0, teal), and of the unsupported tags inside it.
+TEST(EmbeddedMovies, EachParseIsReportedWithTheDefinitionsName) {
+    Bytes tags;
+    PutTag(tags, 69, {8, 0, 0, 0});
+    PutShowFrame(tags);
+    PutEnd(tags);
+    const Bytes movie = MakeMovie(1, tags);
+    std::vector<std::pair<int, std::string>> reports;
+    VQOutput::SetReceiver(
+        [](void* context, int level, const char16_t* text, uint32_t colour) {
+            if (level == 2 || colour == VQOutput::kColourTeal)
+                static_cast<std::vector<std::pair<int, std::string>>*>(context)->emplace_back(level,
+                                                                                              VQString(text).ToUtf8());
+            return true;
+        },
+        &reports);
+    {
+        VQRenderSWFDef embedded(3, nullptr, movie.data(), uint32_t(movie.size()), VQString(u"Intro"));
+        embedded.Parse();
+    }
+    VQOutput::SetReceiver(nullptr, nullptr);
+    const std::pair<int, std::string> loading{0, "Loading Embedded Movie: Intro\n"};
+    const std::pair<int, std::string> tag{2, Warning(69, 4, "tagFileAttributes")};
+    EXPECT_EQ(reports, (std::vector<std::pair<int, std::string>>{loading, tag, loading, tag}));
 }

@@ -219,6 +219,11 @@ VQRenderActionMovieClip* VQPlayerDisplayObject::GetParentClip() const { return V
 
 VQRenderPlayerServices* VQPlayerDisplayObject::GetPlayer() { return m_player; }
 
+VQString VQPlayerDisplayObject::GetSymbolName() const {
+    if (!m_definition) return VQString();
+    return m_definition->GetExportName().IsEmpty() ? m_definition->GetLinkageName() : m_definition->GetExportName();
+}
+
 VQRenderDefinition* VQPlayerDisplayObject::FindCharacterById(int32_t id) {
     return m_dictionary ? m_dictionary->GetDefinition(id) : nullptr;
 }

@@ -317,6 +317,9 @@ public:
     VQRenderPlaceObject& Placement() { return m_placement; }
     int32_t GetCharacterId() const { return m_placement.GetCharacterId(); }
     VQRenderDefinition* GetDefinition() const { return m_definition; }
+    // The export name of the symbol the object was made from (its linkage name when it has
+    // no export name); empty for an object made from no named symbol.
+    VQString GetSymbolName() const;
     VQRenderDictionary* GetDictionary() const { return m_dictionary; }
     bool HasFlag(uint32_t flag) const { return (m_displayFlags & flag) != 0; }
     bool IsRemoved() const { return HasFlag(kRemoved); }

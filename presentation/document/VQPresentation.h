@@ -310,6 +310,8 @@ public:
     void RunAddActor(VQPresentationRenderer* renderer, VQPresentationPointAction* action, bool preview);
     void RunAddSound(VQPresentationRenderer* renderer, VQPresentationPointAction* action, bool preview);
     void RunThemeAction(VQPresentationRenderer* renderer, VQPresentationPointAction* action, bool preview);
+    // Tells the theme author that the action's target path reached nothing on the stage.
+    void ReportMissingElement(VQRenderActionMovieClipEx* stage, const VQPresentationPointAction* action);
     void CallActorAction(VQPresentationRenderer* renderer, VQRenderActionMovieClipEx* clip,
                          VQPresentationPointAction* action, bool preview);
     // The hand-offs of the theme's natives (through the renderer).

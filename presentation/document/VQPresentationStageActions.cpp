@@ -12,6 +12,7 @@
 #include "player/text/VQRenderActionTextField.h"
 #include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/document/VQPresentation.h"
+#include "presentation/document/VQPresentationReports.h"
 #include "presentation/document/VQPresentationStage_p.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
@@ -161,9 +162,11 @@ void VQPresentation::RunThemeAction(VQPresentationRenderer* renderer, VQPresenta
     VQRenderActionMovieClipEx* stage = renderer->GetPresentationClip();
     VQRenderActionMovieClipEx* clip = nullptr;
     VQRenderActionObject holdStage(stage);
+    bool reachedAnything = false;
     if (!action->GetTargetPath().IsEmpty()) {
         VQPlayerDisplayObject* reached = nullptr;
         clip = stage ? stage->FindChildClip(action->GetTargetPath(), &reached) : nullptr;
+        reachedAnything = reached != nullptr;
         if (!clip && reached && stage) {
             // The outermost actor above what the path reached, when it is this action's.
             VQPlayerDisplayObject* outermost = nullptr;
@@ -184,10 +187,25 @@ void VQPresentation::RunThemeAction(VQPresentationRenderer* renderer, VQPresenta
         if (stage->GetMember(name.c_str(), named)) clip = VQRenderActionMovieClipEx::From(&named);
     }
     if (!clip) {
+        if (!action->GetTargetPath().IsEmpty() && !reachedAnything && !(m_runFlags & kRunRenderingStrip))
+            ReportMissingElement(stage, action);
         StageMark(action, kStageStarted | kStageFinished);
         return;
     }
     CallActorAction(renderer, clip, action, preview);
+}
+
+void VQPresentation::ReportMissingElement(VQRenderActionMovieClipEx* stage, const VQPresentationPointAction* action) {
+    // The actor is named by its clip's symbol when the clip is on the stage.
+    VQString element = action->IsSoundAction()
+                           ? VQString::Formatted(VQThemeNames::kSoundActorNameFormat, action->GetActorId())
+                           : VQPresentationPointAction::ActorClipName(action->GetActorId());
+    VQRenderActionObject named;
+    if (stage && stage->GetMember(element.c_str(), named)) {
+        const VQString symbol = VQPresentationReports::SymbolNameOf(&named);
+        if (!symbol.IsEmpty()) element = symbol;
+    }
+    VQPresentationReports::ElementNotFound(action->GetTargetPath(), element, action->GetActionName());
 }
 
 void VQPresentation::CallActorAction(VQPresentationRenderer* renderer, VQRenderActionMovieClipEx* clip,
@@ -255,20 +273,31 @@ void VQPresentation::OnAddActorInterval(VQPresentationRenderer* renderer, VQRend
 
 bool VQPresentation::OnSequenceCallback(VQPresentationRenderer* renderer, VQRenderActionObject* clip,
                                         const VQRenderActionObject& argument) {
+    if (!renderer) return false;
     auto* reporting = clip ? dynamic_cast<VQPlayerMovieClip*>(clip->Dereference()) : nullptr;
-    if (!renderer || !reporting || argument.IsUndefined()) return false;
+    if (!reporting) {
+        VQPresentationReports::InvalidActor(clip);
+        return false;
+    }
+    if (argument.IsUndefined()) {
+        VQPresentationReports::MissingVariables(reporting);
+        return false;
+    }
     if (!(m_runFlags & (kRunPointInProgress | kRunTimeFrozen))) return true;
     VQRenderActionObject holdClip(reporting);
     const VQRenderActionObject* reported = argument.Dereference();
     VQRenderActionMovieClipEx* stage = renderer->GetPresentationClip();
     VQRenderActionObject holdStage(stage);
     int pending = 0;
+    bool owned = false;
     for (VQPresentationPointAction* action : StageActionsOldestFirst(m_currentPoint)) {
         const uint32_t flags = action->GetStateFlags();
         if (action->GetArguments().Dereference() == reported && action->GetArguments().IsReference()) {
+            owned = true;
+            const VQString& name = action->GetActionName();
+            VQPresentationReports::ActionReported(name, reporting, (flags & kStageFinished) != 0);
             if (flags & kStageFinished) continue;
             StageMark(action, kStageFinished);
-            const VQString& name = action->GetActionName();
             if (name == VQString(VQThemeNames::kAddActor)) {
                 reporting->EnsureBounds();
                 const VQRect bounds = reporting->GetParentRect();
@@ -286,8 +315,12 @@ bool VQPresentation::OnSequenceCallback(VQPresentationRenderer* renderer, VQRend
             ++pending;
         }
     }
+    if (!owned && !(m_runFlags & kRunTimeFrozen)) VQPresentationReports::MismatchedVariables(reporting);
     if (pending > 0) return false;
-    if (!(m_runFlags & kRunTimeFrozen)) FinishPoint(renderer);
+    if (!(m_runFlags & kRunTimeFrozen)) {
+        VQPresentationReports::SceneCompleted(m_currentPoint);
+        FinishPoint(renderer);
+    }
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "foundation/messages/VQOutputSink.h"
+#include "foundation/messages/VQOutputTexts.h"
 #include "player/core/VQRenderer.h"
 #include "player/text/VQRenderActionTextField.h"
 #include "player/text/VQRenderActionTextFormatBlockList.h"
@@ -44,6 +46,8 @@ bool VQPresentationNativesCall::CallHandler(VQRenderActionObject* object, const 
 }
 
 void VQPresentationNativesCall::SequenceCallback(VQRenderActionObject* clip, const VQRenderActionObject& argument) {
+    if (argument.IsUndefined() && VQOutput::IsEnabled(VQOutput::kLevelErrors))
+        WriteOutputMessage(VQOutput::kLevelErrors, VQOutput::kColourWarning, VQOutputText::kCallbackNullVariables);
     VQRenderActionDisplayObject* instance = VQAsDisplayObject(clip);
     VQRenderActionObject* root = instance ? instance->GetMovieRootObject() : nullptr;
     if (!root) return;

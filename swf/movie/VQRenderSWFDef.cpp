@@ -1,6 +1,8 @@
 #include "swf/movie/VQRenderSWFDef.h"
 
 #include "foundation/archive/VQArchive.h"
+#include "foundation/messages/VQOutputSink.h"
+#include "foundation/messages/VQOutputTexts.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
@@ -9,9 +11,11 @@ VQ_IMPLEMENT_CLASS(VQRenderSWFDef, VQRenderDefinition, VQRenderSWFDef::kTagCode,
 
 VQRenderSWFDef::VQRenderSWFDef() { m_tagCode = kTagCode; }
 
-VQRenderSWFDef::VQRenderSWFDef(int32_t id, VQRenderDictionary* dictionary, const uint8_t* bytes, uint32_t length)
+VQRenderSWFDef::VQRenderSWFDef(int32_t id, VQRenderDictionary* dictionary, const uint8_t* bytes, uint32_t length,
+                               const VQString& name)
     : VQRenderDefinition(id, dictionary) {
     m_tagCode = kTagCode;
+    m_linkageName = name;
     SetTagBody(bytes, length);
     Parse();
 }
@@ -37,6 +41,11 @@ void VQRenderSWFDef::Parse() {
     m_rootSprite = new VQRenderSpriteDef(-1, 0, m_embedded);
     m_rootSprite->SetRefCounted();
     m_embedded->SetDefinition(-1, m_rootSprite);
+    if (VQOutput::IsEnabled(VQOutput::kLevelTrace)) {
+        const VQString& name = m_linkageName.IsEmpty() ? m_exportName : m_linkageName;
+        WriteOutputMessage(VQOutput::kLevelTrace, VQOutput::kColourTeal, VQOutputText::kLoadingEmbeddedMovie,
+                           name.c_str());
+    }
     VQRenderSWFFilter filter;
     filter.LoadMemory(m_tagBody.data(), uint32_t(m_tagBody.size()), -1, nullptr, m_embedded, m_rootSprite, false);
     m_bounds = filter.GetFrameRect();

@@ -17,8 +17,10 @@ public:
     static constexpr int32_t kTagCode = 1023;
 
     VQRenderSWFDef();
-    // Copies the bytes and parses them at once.
-    VQRenderSWFDef(int32_t id, VQRenderDictionary* dictionary, const uint8_t* bytes, uint32_t length);
+    // Copies the bytes and parses them at once; the name (when given) is its linkage name,
+    // known before the parse.
+    VQRenderSWFDef(int32_t id, VQRenderDictionary* dictionary, const uint8_t* bytes, uint32_t length,
+                   const VQString& name = VQString());
     ~VQRenderSWFDef() override;
 
     // The embedded dictionary, parsing the bytes first when there is none.
@@ -27,7 +29,8 @@ public:
     VQRenderDictionary* PeekEmbeddedDictionary() const { return m_embedded; }
     VQRenderSpriteDef* GetRootSprite() const { return m_rootSprite; }
     // Releases the current embedded dictionary and reads the bytes into a new one (with a
-    // root sprite under -1). Bytes that are not a readable movie leave an empty one.
+    // root sprite under -1). Bytes that are not a readable movie leave an empty one. The
+    // theme author is told of each parse (with the definition's name).
     void Parse();
     uint32_t GetFileLength() const { return m_fileLength; }
     int32_t GetFrameRate() const { return m_frameRate; }

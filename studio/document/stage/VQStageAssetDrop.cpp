@@ -10,6 +10,7 @@
 #include "foundation/undo/VQUndoManager.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "presentation/data/VQActionGeneralData.h"
+#include "presentation/document/VQPresentationReports.h"
 #include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/renderer/VQThemeProtocol.h"
@@ -123,6 +124,7 @@ uint32_t VQStageAssetDrop::HitTestDropTarget(const VQPoint& point) {
     VQPlayerDisplayObject* hit = renderer->HitTestWithBounds(point.x, point.y, &bounds);
     m_preview->SetVisible(visible);
     VQPlayerDisplayObject* actor = OutermostActor(hit);
+    VQPlayerDisplayObject* const shown = m_target;
     if (hit && actor && actor != hit && hit != m_target) {
         // A container inside an actor clip.
         m_target = hit;
@@ -137,8 +139,10 @@ uint32_t VQStageAssetDrop::HitTestDropTarget(const VQPoint& point) {
     if (m_target && m_editor.IsActorLocked(m_target)) {
         m_target = nullptr;
         m_targetRect = VQRect(0, 0, 0, 0);
+        VQPresentationReports::ContentTargetChanged(shown, m_target);
         return kEffectNone;
     }
+    VQPresentationReports::ContentTargetChanged(shown, m_target);
     const int32_t type = (m_wrapped ? m_wrapped : m_dragged)->GetType();
     const bool placeable =
         type == VQAssetType::kDesignElement || type == VQAssetType::kImage || type == VQAssetType::kSound;

@@ -17,6 +17,7 @@
 
 #include "foundation/geometry/VQRect.h"
 
+class VQCAsset;
 class VQPresentationLayout;
 class VQPresentationPoint;
 class VQPropertyControlHost;
@@ -40,6 +41,20 @@ public:
     virtual void ShowContextCategory(int32_t id, bool show) {
         (void)id;
         (void)show;
+    }
+    // The ribbon's category of a theme asset the stage selected (a design element's
+    // actions, a sequence action's own controls) is shown and made active, or hidden;
+    // false when the ribbon keeps none for it.
+    virtual bool ShowAssetCategory(VQCAsset& asset, bool show) {
+        (void)asset;
+        (void)show;
+        return false;
+    }
+    // The custom actions of a design element as the ribbon lists them (command id and
+    // title), for the actor's context menu.
+    virtual std::vector<std::pair<int32_t, std::string>> GetCustomActionButtons(VQCAsset& designElement) {
+        (void)designElement;
+        return {};
     }
     // What the stage toolbar's face reads as the player's version.
     virtual std::string GetPlayerVersionText() const { return {}; }

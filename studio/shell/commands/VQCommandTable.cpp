@@ -179,7 +179,7 @@ constexpr VQCommand kCommands[] = {
     {VQStageCommands::kTransformActor, "stage.transformActor", "Transform Actor",
      "Add a transform action to the selected Actor.\nAdd Transform Action", 35, E::kStage},
     {VQStageCommands::kAddContent, "stage.addContent", "Apply Add Content Action",
-     "Create an Add Content action to the selected Actor", 35},
+     "Create an Add Content action to the selected Actor", 35, E::kStage},
 
     // ---- the sound tools and the transform tools ----
     {VQSoundCommands::kLoopForever, "sound.loopForever", "Loop Infinitely",

@@ -90,6 +90,7 @@ private:
     void EnablePlayingPanes(bool enable) override;
     void RefreshCommandStates() override;
     void ShowContextCategory(int32_t id, bool show) override { m_parent.ShowContextCategory(id, show); }
+    bool ShowAssetCategory(VQCAsset& asset, bool show) override { return m_parent.ShowAssetCategory(asset, show); }
     // ---- VQFlashToolBarHost ----
     void Repaint(const VQRect& pixels) override;
     void PostCommand(uint32_t command) override;
@@ -119,6 +120,8 @@ private:
     // The outline of the content container a dragged asset would go into.
     void PaintContentTarget(const VQRect& rect, uint8_t* rgb, size_t stride) const;
     int64_t NowMs() const;
+    // The selected actor's theme actions and Add Content, put before "Transform Actor".
+    void AddThemeActionItems(std::vector<VQStudioStageMenuItem>& items);
 
     VQStudioStagePaneHost& m_parent;
     VQAppThemeDoc& m_document;

@@ -18,6 +18,7 @@ void VQStudioApplication::AttachStage() {
     host->SetCategoryHandler([this](int32_t id, bool show) {
         if (m_ribbon) m_ribbon->ShowContextCategory(id, show);
     });
+    host->SetThemeCategories([this] { return GetRibbonThemeCategories(); });
     std::unique_ptr<VQStudioStagePane> pane = m_document->MakeStagePane(*host);
     // A slot without a stage leaves the page its own picture.
     if (!pane) return;

@@ -42,7 +42,8 @@ VQCAsset* SequenceActionOf(VQPresentationPointAction* action) {
 
 bool HasOwnCategory(const VQPresentationPointAction* action) {
     const int32_t kind = action->GetKind();
-    return (kind >= VQPresentationPointAction::kKindAddActor && kind <= VQPresentationPointAction::kKindRemoveContent) ||
+    return (kind >= VQPresentationPointAction::kKindAddActor &&
+            kind <= VQPresentationPointAction::kKindRemoveContent) ||
            kind == VQPresentationPointAction::kKindThemeDefined;
 }
 

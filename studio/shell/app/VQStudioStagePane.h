@@ -56,6 +56,12 @@ public:
         (void)designElement;
         return {};
     }
+    // The aspect dialog on an aspect's name and size in pixels; true (with the values
+    // the user gave) on OK.
+    virtual bool EditAspect(std::string& name, int32_t& width, int32_t& height) {
+        (void)name, (void)width, (void)height;
+        return false;
+    }
     // What the stage toolbar's face reads as the player's version.
     virtual std::string GetPlayerVersionText() const { return {}; }
     // One line of text drawn over the pane at x, y (pane pixels) in 0xRRGGBB; empty for none.

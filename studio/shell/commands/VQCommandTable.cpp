@@ -210,9 +210,9 @@ constexpr VQCommand kCommands[] = {
     // ---- the presentation's settings ----
     {VQSettingsCommands::kDisplayAspect, "settings.displayAspect", "Display Aspect Ratio",
      "Select the display aspect ratio for the presentation.\nDisplay Aspect Ratio"},
-    // The aspect dialog and the colour button wait for the presentation's settings.
+    // The colour button waits for the presentation's settings.
     {VQSettingsCommands::kCustomizeAspect, "settings.customizeAspect", "Customize Aspect...",
-     "Customize the display aspect ratio for the presentation.\nCustomize Aspect Ratio", -1, E::kNotBuilt},
+     "Customize the display aspect ratio for the presentation.\nCustomize Aspect Ratio", -1, E::kStage},
     {VQSettingsCommands::kBackgroundColor, "settings.backgroundColor", "Background Color",
      "Change the background color for the presentation.\nPresentation Background Color", -1, E::kNotBuilt},
     {VQSettingsCommands::kGalleryBar, "settings.galleryBar", "&Gallery Tool Bar",

@@ -120,6 +120,11 @@ private:
     // The outline of the content container a dragged asset would go into.
     void PaintContentTarget(const VQRect& rect, uint8_t* rgb, size_t stride) const;
     int64_t NowMs() const;
+    // The presentation's aspect commands (VQStageWindowAspect.cpp): Customize Aspect
+    // through the frame's aspect dialog.
+    static bool IsAspectCommand(uint32_t command);
+    std::pair<bool, bool> GetAspectCommandState(uint32_t command) const;
+    bool RunAspectCommand(uint32_t command);
     // The selected actor's theme actions and Add Content, put before "Transform Actor".
     void AddThemeActionItems(std::vector<VQStudioStageMenuItem>& items);
 

@@ -62,6 +62,8 @@ public:
         m_themeCategories = std::move(categories);
     }
     bool ShowAssetCategory(VQCAsset& asset, bool show) override;
+    // The Edit Aspect Ratio dialog over the frame (VQStudioStagePageCategories.cpp).
+    bool EditAspect(std::string& name, int32_t& width, int32_t& height) override;
     std::vector<std::pair<int32_t, std::string>> GetCustomActionButtons(VQCAsset& designElement) override;
 
     // ---- text edited on the stage (VQStudioStagePageText.cpp) ----

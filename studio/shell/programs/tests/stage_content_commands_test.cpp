@@ -4,7 +4,9 @@
 // actor's context menu.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -12,9 +14,9 @@
 #include "assets/tests/sample_theme_support.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/section/VQPresentationPoint.h"
-#include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "resources/studio/VQStudioResources.h"
 #include "studio/document/document/VQAppThemeDoc.h"
@@ -45,6 +47,15 @@ public:
     }
     std::vector<std::pair<int32_t, std::string>> GetCustomActionButtons(VQCAsset&) override {
         return {{kCustomActionId, "Dim the List"}};
+    }
+    // The aspect dialog: what the user gives (nullopt: Cancel) and what it was opened on.
+    std::optional<std::tuple<std::string, int32_t, int32_t>> aspectAnswer;
+    std::tuple<std::string, int32_t, int32_t> aspectOpenedOn;
+    bool EditAspect(std::string& name, int32_t& width, int32_t& height) override {
+        aspectOpenedOn = {name, width, height};
+        if (!aspectAnswer) return false;
+        std::tie(name, width, height) = *aspectAnswer;
+        return true;
     }
     // Whether the category of that asset is shown now, after every call so far.
     bool IsShown(const std::string& name) const {
@@ -88,8 +99,8 @@ struct StageContentCommands : sample_theme::SampleThemeSuite<StageContentCommand
         const std::unique_ptr<VQDragTokenEntry> payload = VQDragPayloads::OfferThemeAsset(element);
         const VQDragToken::Bytes bytes = payload->Bytes();
         const VQPoint at = OnPane(stageX, stageY);
-        if (window->OnDragEnter(std::string(VQDragPayloads::kThemeAssetFormat), bytes.data(), bytes.size(), at.x,
-                                at.y, 0) != 1u)
+        if (window->OnDragEnter(std::string(VQDragPayloads::kThemeAssetFormat), bytes.data(), bytes.size(), at.x, at.y,
+                                0) != 1u)
             return -1;
         if (window->OnDrop(at.x, at.y) != 1u) return -1;
         return Editor().GetSelectedActorId();
@@ -203,12 +214,47 @@ TEST_F(StageContentCommands, TheActorsMenuListsTheThemesActionsAndAddContentBefo
     std::vector<uint32_t> commands;
     for (const VQStudioStageMenuItem& item : items) commands.push_back(item.command);
     // ... Move Selection Back, the custom action, a separator, Add Content, Transform Actor ...
-    const std::vector<uint32_t> expected = {57635, 57634, 57637, 33223, 33224, 33225, 33226, uint32_t(kCustomActionId),
-                                            0,     kAddContent, 33337, 33317, 33221};
+    const std::vector<uint32_t> expected = {
+        57635, 57634,       57637, 33223, 33224, 33225, 33226, uint32_t(kCustomActionId),
+        0,     kAddContent, 33337, 33317, 33221};
     EXPECT_EQ(commands, expected);
     ASSERT_EQ(items.size(), expected.size());
     EXPECT_EQ(items[7].label, "Dim the List");
     // The theme names its Add Content action.
     EXPECT_EQ(items[9].label, "Show the List");
     EXPECT_TRUE(items[9].enabled);
+}
+
+TEST_F(StageContentCommands, CustomizeAspectTakesTheDialogsSizeAndMovesTheContentForEitherSide) {
+    const int32_t title = DropActor("PlainTitle", 300, 200);
+    ASSERT_NE(title, -1);
+    VQCPresentation* p = doc->GetPresentation();
+    int32_t width = 0, height = 0;
+    p->GetAspect().GetSizeInPixels(width, height);
+    const std::string name = p->GetAspect().GetName().ToUtf8();
+    const VQRect stageBefore = window->GetStageRect();
+    const double xBefore = doc->GetRenderer()->FindActorClip(title)->GetX();
+    const size_t steps = doc->GetUndoNames().size();
+
+    // Cancel changes nothing.
+    ASSERT_TRUE(window->GetCommandState(33388).value_or(std::pair{false, false}).first);
+    EXPECT_FALSE(window->RunCommand(33388));
+    EXPECT_EQ(paneHost.aspectOpenedOn, std::make_tuple(name, width, height));
+    EXPECT_EQ(doc->GetUndoNames().size(), steps);
+
+    // Only the width grows by 200 pixels: the content moves 100 to stay centred.
+    paneHost.aspectAnswer = std::make_tuple(std::string("Wider"), width + 200, height);
+    ASSERT_TRUE(window->RunCommand(33388));
+    ASSERT_EQ(doc->GetUndoNames().size(), steps + 1);
+    EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Customize Presentation Aspect \"" + name + "\"");
+    int32_t w = 0, h = 0;
+    p->GetAspect().GetSizeInPixels(w, h);
+    EXPECT_EQ(w, width + 200);
+    EXPECT_EQ(h, height);
+    EXPECT_EQ(p->GetAspect().GetName().ToUtf8(), "Wider");
+    EXPECT_NEAR(doc->GetRenderer()->FindActorClip(title)->GetX(), xBefore + 100, 0.5);
+    // The stage took the wider shape.
+    const VQRect stageAfter = window->GetStageRect();
+    EXPECT_GT(double(stageAfter.right - stageAfter.left) / (stageAfter.bottom - stageAfter.top),
+              double(stageBefore.right - stageBefore.left) / (stageBefore.bottom - stageBefore.top));
 }

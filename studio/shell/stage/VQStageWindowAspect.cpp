@@ -1,0 +1,39 @@
+// The presentation's aspect from the stage: Customize Aspect shows the frame's aspect
+// dialog on the presentation's aspect and makes what it gives the presentation's own
+// aspect (one undo step); the stage takes the new shape at once.
+#include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/section/VQPresentationAspect.h"
+#include "presentation/studio/VQCPresentation.h"
+#include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/document/stage/VQPresentationCommands.h"
+#include "studio/shell/stage/VQStageWindow.h"
+
+namespace {
+
+constexpr uint32_t kCustomizeAspect = 33388;
+
+}  // namespace
+
+bool VQStageWindow::IsAspectCommand(uint32_t command) { return command == kCustomizeAspect; }
+
+std::pair<bool, bool> VQStageWindow::GetAspectCommandState(uint32_t) const {
+    return {m_document.GetPresentation() != nullptr && !m_editor->IsPresentationPlaying(), false};
+}
+
+bool VQStageWindow::RunAspectCommand(uint32_t command) {
+    VQCPresentation* p = m_document.GetPresentation();
+    if (!GetAspectCommandState(command).first || !p) return false;
+    m_editor->FlushPendingUpdates();
+    std::string name = p->GetAspect().GetName().ToUtf8();
+    int32_t width = 0, height = 0;
+    p->GetAspect().GetSizeInPixels(width, height);
+    if (!m_parent.EditAspect(name, width, height)) return false;
+    if (!VQPresentationCommands::CustomizeAspect(m_document, VQString::FromUtf8(name), width, height)) return false;
+    // The stage takes the new shape and shows the content moved with it.
+    if (VQPresentationRenderer* renderer = m_editor->GetRenderer())
+        renderer->SetMovieBounds(
+            VQStageTransform::ZoomBounds(p->GetAspect().GetWidth(), p->GetAspect().GetHeight(), m_editor->GetZoom()));
+    OnDocumentChanged();
+    m_parent.RefreshCommandStates();
+    return true;
+}

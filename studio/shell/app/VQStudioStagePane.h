@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/geometry/VQRect.h"
+#include "platform/toolkit/VQToolkitPrint.h"
 
 class VQCAsset;
 class VQPresentationLayout;
@@ -136,6 +137,8 @@ public:
     virtual bool SetOperatingMode(int32_t mode) = 0;
     // The document changed beside the stage (undo, redo): the stage shows the model again.
     virtual void OnDocumentChanged() = 0;
+    // The stage's printout of the scene previews on that paper (none without scenes).
+    virtual std::vector<VQToolkitPrintPage> MakePrintPages(VQToolkitPaper /*paper*/, bool /*landscape*/) { return {}; }
     // Makes the scene of the act the current one as one undo step (a scene clicked in the
     // scene strip); false when the stage cannot.
     virtual bool GoToScene(VQPresentationLayout* /*act*/, VQPresentationPoint* /*scene*/) { return false; }

@@ -41,7 +41,7 @@ constexpr VQCommand kCommands[] = {
      E::kDocumentOpen},
     {VQFileCommands::kPrintSetup, "file.printSetup", "P&rint Setup...",
      "Change the printer and printing options\nPrint Setup"},
-    {VQFileCommands::kPrint, "file.print", "&Print...", "Print the active document\nPrint", -1, E::kAsDrawn,
+    {VQFileCommands::kPrint, "file.print", "&Print...", "Print the active document\nPrint", -1, E::kDocumentOpen,
      C::kNever, {Key(kCtrl, 'P', kEditing)}},
     {VQFileCommands::kPrintPreview, "file.printPreview", "Print Pre&view", "Display full pages\nPrint Preview"},
     {VQFileCommands::kCloseFile, "file.closeFile", "&Close", "Close the open presentation\nClose File", -1,

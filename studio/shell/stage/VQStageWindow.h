@@ -67,6 +67,7 @@ public:
     bool SetOperatingMode(int32_t mode) override;
     void OnDocumentChanged() override;
     bool GoToScene(VQPresentationLayout* act, VQPresentationPoint* scene) override;
+    std::vector<VQToolkitPrintPage> MakePrintPages(VQToolkitPaper paper, bool landscape) override;
     void OnIdle() override;
     std::vector<VQStudioStageMenuItem> OnContextMenu(int32_t x, int32_t y) override;
     void WriteState(std::ostream& out) override;
@@ -120,7 +121,7 @@ private:
     // The outline of the content container a dragged asset would go into.
     void PaintContentTarget(const VQRect& rect, uint8_t* rgb, size_t stride) const;
     int64_t NowMs() const;
-    // The presentation's aspect commands (VQStageWindowAspect.cpp): Customize Aspect
+    // The presentation's aspect commands (VQStageWindowPresentation.cpp): Customize Aspect
     // through the frame's aspect dialog.
     static bool IsAspectCommand(uint32_t command);
     std::pair<bool, bool> GetAspectCommandState(uint32_t command) const;

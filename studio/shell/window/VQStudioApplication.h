@@ -152,6 +152,9 @@ private:
     void CloseDocument();
     // The open presentation's scenes in the toolkit's print preview.
     void OpenPrintPreview();
+    // File > Print: the stage's printout of the scene previews into a PostScript file
+    // the user names (VQStudioApplicationPrint.cpp).
+    void PrintScenesToFile();
     // The document's frame follows the document: made when one opens, told when it
     // changes, gone (its arrangement saved) when it closes; shown in Authoring only.
     void SyncThemeFrame();

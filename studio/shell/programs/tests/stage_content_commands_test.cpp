@@ -14,9 +14,12 @@
 #include "assets/tests/sample_theme_support.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/section/VQPresentationPoint.h"
+#include "presentation/section/VQPresentationSection.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "resources/studio/VQStudioResources.h"
 #include "studio/document/document/VQAppThemeDoc.h"
@@ -257,4 +260,25 @@ TEST_F(StageContentCommands, CustomizeAspectTakesTheDialogsSizeAndMovesTheConten
     const VQRect stageAfter = window->GetStageRect();
     EXPECT_GT(double(stageAfter.right - stageAfter.left) / (stageAfter.bottom - stageAfter.top),
               double(stageBefore.right - stageBefore.left) / (stageBefore.bottom - stageBefore.top));
+}
+
+TEST_F(StageContentCommands, ThePrintoutLabelsEachPrintedSceneAsThePrintingListDoes) {
+    VQCPresentation* p = doc->GetPresentation();
+    // Two scenes with names of their own; captions on, one scene a row of three.
+    p->GetCurrentPoint()->SetName(u"Second");
+    p->SetPrintLayout(0);
+    p->SetPrintFlags(VQCPresentation::kPrintBuildList | 0x1000);
+    const std::vector<VQToolkitPrintPage> pages = window->MakePrintPages(VQToolkitPaper::a4, false);
+    // Every scene of the chain is printed, three to a page.
+    int scenes = 0;
+    for (VQPresentationPlaybackPoint* at = p->GetHeadPoint(); at; at = at->GetNext()) ++scenes;
+    ASSERT_EQ(int(pages.size()), (scenes + 2) / 3);
+    std::vector<std::string> captions;
+    for (const VQToolkitPrintPage& page : pages)
+        for (const VQToolkitPrintText& text : page.texts) captions.push_back(text.text);
+    ASSERT_EQ(int(captions.size()), scenes);
+    // The label format "%s" takes the act's name: no scene name is joined to it.
+    const std::string act = p->GetCurrentLayout()->GetSection()->GetName().ToUtf8();
+    ASSERT_FALSE(act.empty());
+    for (const std::string& caption : captions) EXPECT_EQ(caption, act);
 }

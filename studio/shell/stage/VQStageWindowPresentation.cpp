@@ -1,11 +1,13 @@
-// The presentation's aspect from the stage: Customize Aspect shows the frame's aspect
+// The presentation as a whole from the stage: Customize Aspect shows the frame's aspect
 // dialog on the presentation's aspect and makes what it gives the presentation's own
-// aspect (one undo step); the stage takes the new shape at once.
+// aspect (one undo step), and the stage takes the new shape at once; the printout of the
+// scene previews.
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationAspect.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/stage/VQPresentationCommands.h"
+#include "studio/shell/stage/VQStagePrintout.h"
 #include "studio/shell/stage/VQStageWindow.h"
 
 namespace {
@@ -36,4 +38,15 @@ bool VQStageWindow::RunAspectCommand(uint32_t command) {
     OnDocumentChanged();
     m_parent.RefreshCommandStates();
     return true;
+}
+
+std::vector<VQToolkitPrintPage> VQStageWindow::MakePrintPages(VQToolkitPaper paper, bool landscape) {
+    VQCPresentation* p = m_document.GetPresentation();
+    if (!p || m_editor->IsPresentationPlaying()) return {};
+    m_editor->FlushPendingUpdates();
+    std::vector<VQToolkitPrintPage> pages = VQStagePrintPages(*p, m_editor->GetRenderer(), paper, landscape);
+    // The pictures were made for the printout alone.
+    p->FreePointPreviews();
+    OnDocumentChanged();
+    return pages;
 }

@@ -1,0 +1,29 @@
+// File > Print: the stage prints the presentation's scene previews in its print layout,
+// and the toolkit's printing writes them to a PostScript file the user names.
+#include "platform/files/VQUserFolders.h"
+#include "platform/toolkit/VQToolkitPrint.h"
+#include "studio/shell/window/VQStudioApplication.h"
+
+namespace {
+
+constexpr const char* kPrintFilter = "PostScript Files (*.ps)|*.ps";
+
+}  // namespace
+
+void VQStudioApplication::PrintScenesToFile() {
+    VQStudioStagePane* pane = m_document && m_document->IsOpen() ? GetStagePane() : nullptr;
+    if (!pane) return;
+    const std::vector<VQToolkitPrintPage> pages = pane->MakePrintPages(VQToolkitPaper::a4, false);
+    if (pages.empty()) {
+        ShowMessage("The presentation has no scenes to print.", VQMessageButtons::kOk, VQMessageIcon::kExclamation);
+        return;
+    }
+    std::string path = m_document->GetTitle();
+    if (path.size() > 5 && path.compare(path.size() - 5, 5, ".vqcs") == 0) path.resize(path.size() - 5);
+    path = VQUserDocumentsFolder() + "/" + (path.empty() ? std::string("Presentation") : path) + ".ps";
+    if (!VQToolkitChooseSaveFile(m_frame.get(), "Print to File", kPrintFilter, path)) return;
+    std::string error;
+    if (!VQToolkitPrintToFile(path, VQToolkitPaper::a4, false, pages, error))
+        ShowMessage("The printout could not be written to " + path + ": " + error + ".", VQMessageButtons::kOk,
+                    VQMessageIcon::kExclamation);
+}

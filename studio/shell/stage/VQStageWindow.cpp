@@ -404,6 +404,7 @@ void VQStageWindow::WriteState(std::ostream& out) {
     WriteActMapState(out);
     out << "stage-undo " << undo.size() << " " << (undo.empty() ? std::string("-") : undo.front().ToUtf8()) << "\n";
     m_textTools->WriteState(out);
+    WriteAspectState(out);
 }
 
 // ---- what the editor asks ----

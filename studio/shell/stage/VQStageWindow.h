@@ -126,6 +126,8 @@ private:
     static bool IsAspectCommand(uint32_t command);
     std::pair<bool, bool> GetAspectCommandState(uint32_t command) const;
     bool RunAspectCommand(uint32_t command);
+    // "stage-aspect width height name" (pixels) for the window tests.
+    void WriteAspectState(std::ostream& out) const;
     // The selected actor's theme actions and Add Content, put before "Transform Actor".
     void AddThemeActionItems(std::vector<VQStudioStageMenuItem>& items);
 

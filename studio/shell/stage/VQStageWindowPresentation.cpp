@@ -2,6 +2,8 @@
 // dialog on the presentation's aspect and makes what it gives the presentation's own
 // aspect (one undo step), and the stage takes the new shape at once; the printout of the
 // scene previews.
+#include <ostream>
+
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationAspect.h"
 #include "presentation/studio/VQCPresentation.h"
@@ -38,6 +40,14 @@ bool VQStageWindow::RunAspectCommand(uint32_t command) {
     OnDocumentChanged();
     m_parent.RefreshCommandStates();
     return true;
+}
+
+void VQStageWindow::WriteAspectState(std::ostream& out) const {
+    const VQCPresentation* p = m_document.GetPresentation();
+    if (!p) return;
+    int32_t width = 0, height = 0;
+    p->GetAspect().GetSizeInPixels(width, height);
+    out << "stage-aspect " << width << " " << height << " " << p->GetAspect().GetName().ToUtf8() << "\n";
 }
 
 std::vector<VQToolkitPrintPage> VQStageWindow::MakePrintPages(VQToolkitPaper paper, bool landscape) {

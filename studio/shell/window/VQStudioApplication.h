@@ -237,6 +237,8 @@ private:
     void ShowTextTools(bool show);
     // The text tools' buttons and the mini toolbar on the screen, for the window tests.
     void WriteStageTextState(std::ostream& out) const;
+    // The Settings tab and Customize Aspect on the screen (VQStudioApplicationPrint.cpp).
+    void WriteStageSettingsState(std::ostream& out) const;
     std::unique_ptr<VQRibbonPropertyControls> m_ribbonControls;
     VQRibbonCategory* m_activeBeforeTextTools = nullptr;
 

@@ -1,7 +1,11 @@
 // File > Print: the stage prints the presentation's scene previews in its print layout,
-// and the toolkit's printing writes them to a PostScript file the user names.
+// and the toolkit's printing writes them to a PostScript file the user names. And where
+// the window tests find the presentation's settings on the ribbon.
+#include <ostream>
+
 #include "platform/files/VQUserFolders.h"
 #include "platform/toolkit/VQToolkitPrint.h"
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/window/VQStudioApplication.h"
 
 namespace {
@@ -26,4 +30,14 @@ void VQStudioApplication::PrintScenesToFile() {
     if (!VQToolkitPrintToFile(path, VQToolkitPaper::a4, false, pages, error))
         ShowMessage("The printout could not be written to " + path + ": " + error + ".", VQMessageButtons::kOk,
                     VQMessageIcon::kExclamation);
+}
+
+void VQStudioApplication::WriteStageSettingsState(std::ostream& out) const {
+    if (!m_ribbon) return;
+    int32_t rect[4] = {};
+    if (m_ribbon->GetTabScreenRect("Settings", rect))
+        out << "ribbon-tab-settings " << rect[0] + rect[2] / 2 << " " << rect[1] + rect[3] / 2 << "\n";
+    if (m_ribbon->GetElementScreenRect(int32_t(VQSettingsCommands::kCustomizeAspect), rect))
+        out << "ribbon-command-" << VQSettingsCommands::kCustomizeAspect << " " << rect[0] + rect[2] / 2 << " "
+            << rect[1] + rect[3] / 2 << "\n";
 }

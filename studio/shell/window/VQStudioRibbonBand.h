@@ -71,6 +71,8 @@ public:
     // An element of the shown categories on the screen (x, y, width, height); false when
     // none shows that command.
     bool GetElementScreenRect(int32_t command, int32_t rect[4]) const;
+    // A main category's tab on the screen (x, y, width, height); false when it shows none.
+    bool GetTabScreenRect(const std::string& category, int32_t rect[4]) const;
 
     // ---- VQToolkitBandClient ----
     void OnBandSize(int32_t width, int32_t height) override;

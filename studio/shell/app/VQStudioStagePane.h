@@ -137,6 +137,15 @@ public:
     virtual bool SetOperatingMode(int32_t mode) = 0;
     // The document changed beside the stage (undo, redo): the stage shows the model again.
     virtual void OnDocumentChanged() = 0;
+    // The display aspects to choose from (the theme's, and the presentation's own when it
+    // is none of them) with the presentation's selected; none without a theme.
+    virtual std::vector<std::string> GetAspectChoices(int32_t& selected) const {
+        selected = -1;
+        return {};
+    }
+    // The presentation takes the aspect of that choice as one undo step; false when it
+    // already has it.
+    virtual bool ChooseAspect(int32_t /*index*/) { return false; }
     // The stage's printout of the scene previews on that paper (none without scenes).
     virtual std::vector<VQToolkitPrintPage> MakePrintPages(VQToolkitPaper /*paper*/, bool /*landscape*/) { return {}; }
     // Makes the scene of the act the current one as one undo step (a scene clicked in the

@@ -209,7 +209,7 @@ constexpr VQCommand kCommands[] = {
 
     // ---- the presentation's settings ----
     {VQSettingsCommands::kDisplayAspect, "settings.displayAspect", "Display Aspect Ratio",
-     "Select the display aspect ratio for the presentation.\nDisplay Aspect Ratio"},
+     "Select the display aspect ratio for the presentation.\nDisplay Aspect Ratio", -1, E::kDocumentOpen},
     // The colour button waits for the presentation's settings.
     {VQSettingsCommands::kCustomizeAspect, "settings.customizeAspect", "Customize Aspect...",
      "Customize the display aspect ratio for the presentation.\nCustomize Aspect Ratio", -1, E::kStage},

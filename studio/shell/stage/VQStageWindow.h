@@ -68,6 +68,8 @@ public:
     void OnDocumentChanged() override;
     bool GoToScene(VQPresentationLayout* act, VQPresentationPoint* scene) override;
     std::vector<VQToolkitPrintPage> MakePrintPages(VQToolkitPaper paper, bool landscape) override;
+    std::vector<std::string> GetAspectChoices(int32_t& selected) const override;
+    bool ChooseAspect(int32_t index) override;
     void OnIdle() override;
     std::vector<VQStudioStageMenuItem> OnContextMenu(int32_t x, int32_t y) override;
     void WriteState(std::ostream& out) override;
@@ -126,6 +128,8 @@ private:
     static bool IsAspectCommand(uint32_t command);
     std::pair<bool, bool> GetAspectCommandState(uint32_t command) const;
     bool RunAspectCommand(uint32_t command);
+    // The renderer shows the presentation's aspect (after it changed).
+    void FollowAspect();
     // "stage-aspect width height name" (pixels) for the window tests.
     void WriteAspectState(std::ostream& out) const;
     // The selected actor's theme actions and Add Content, put before "Transform Actor".

@@ -33,12 +33,42 @@ bool VQStageWindow::RunAspectCommand(uint32_t command) {
     p->GetAspect().GetSizeInPixels(width, height);
     if (!m_parent.EditAspect(name, width, height)) return false;
     if (!VQPresentationCommands::CustomizeAspect(m_document, VQString::FromUtf8(name), width, height)) return false;
+    FollowAspect();
+    return true;
+}
+
+void VQStageWindow::FollowAspect() {
     // The stage takes the new shape and shows the content moved with it.
-    if (VQPresentationRenderer* renderer = m_editor->GetRenderer())
+    const VQCPresentation* p = m_document.GetPresentation();
+    VQPresentationRenderer* renderer = m_editor->GetRenderer();
+    if (p && renderer)
         renderer->SetMovieBounds(
             VQStageTransform::ZoomBounds(p->GetAspect().GetWidth(), p->GetAspect().GetHeight(), m_editor->GetZoom()));
     OnDocumentChanged();
     m_parent.RefreshCommandStates();
+}
+
+std::vector<std::string> VQStageWindow::GetAspectChoices(int32_t& selected) const {
+    int index = -1;
+    std::vector<std::string> names;
+    for (const VQPresentationCommands::AspectEntry& entry :
+         VQPresentationCommands::DisplayAspectEntries(m_document, index))
+        names.push_back(entry.name.ToUtf8());
+    selected = index;
+    return names;
+}
+
+bool VQStageWindow::ChooseAspect(int32_t index) {
+    int selected = -1;
+    const std::vector<VQPresentationCommands::AspectEntry> entries =
+        VQPresentationCommands::DisplayAspectEntries(m_document, selected);
+    if (index < 0 || size_t(index) >= entries.size() || index == selected || m_editor->IsPresentationPlaying())
+        return false;
+    m_editor->FlushPendingUpdates();
+    // A copy: the entry may be the presentation's own aspect, which the change replaces.
+    const VQPresentationAspect chosen = *entries[size_t(index)].aspect;
+    if (!VQPresentationCommands::ChangeAspect(m_document, chosen)) return false;
+    FollowAspect();
     return true;
 }
 

@@ -15,6 +15,7 @@ void VQStudioApplication::BindCommands() {
     BindHelpCommands();
     BindPublishCommands();
     BindStageCommands();
+    BindPresentationSettings();
 }
 
 void VQStudioApplication::BindFileCommands() {

@@ -13,6 +13,7 @@ void VQStudioApplication::AttachStage() {
                                                             if (VQStudioStagePane* timeline = GetTimelinePane())
                                                                 timeline->OnDocumentChanged();
                                                             UpdateTitle();
+                                                            FillDisplayAspectCombo();
                                                             WriteTestState();
                                                         });
     host->SetCategoryHandler([this](int32_t id, bool show) {
@@ -27,6 +28,7 @@ void VQStudioApplication::AttachStage() {
     m_stage = host.get();
     view.SetPageContent(VQAppThemeView::kStagePage, std::move(host));
     ShowStageBackground();
+    FillDisplayAspectCombo();
     AttachTimeline();
     AttachPanes();
 }

@@ -282,3 +282,33 @@ TEST_F(StageContentCommands, ThePrintoutLabelsEachPrintedSceneAsThePrintingListD
     ASSERT_FALSE(act.empty());
     for (const std::string& caption : captions) EXPECT_EQ(caption, act);
 }
+
+TEST_F(StageContentCommands, TheDisplayAspectChoicesAreTheThemesAndAChoiceIsOneStep) {
+    // The new presentation's aspect is none of the theme's: it is listed last as its own.
+    int32_t selected = -1;
+    const std::vector<std::string> choices = window->GetAspectChoices(selected);
+    ASSERT_GE(choices.size(), 2u);
+    ASSERT_EQ(size_t(selected), choices.size() - 1);
+    const size_t steps = doc->GetUndoNames().size();
+    // The aspect it has already, or none listed, changes nothing.
+    EXPECT_FALSE(window->ChooseAspect(selected));
+    EXPECT_FALSE(window->ChooseAspect(int32_t(choices.size())));
+    EXPECT_EQ(doc->GetUndoNames().size(), steps);
+    // The theme's first aspect: one step, and the list is the theme's alone.
+    ASSERT_TRUE(window->ChooseAspect(0));
+    EXPECT_EQ(doc->GetUndoNames().size(), steps + 1);
+    EXPECT_EQ(doc->GetPresentation()->GetAspect().GetName().ToUtf8(), choices[0]);
+    int32_t now = -1;
+    EXPECT_EQ(window->GetAspectChoices(now), std::vector<std::string>(choices.begin(), choices.end() - 1));
+    EXPECT_EQ(now, 0);
+}
+
+TEST_F(StageContentCommands, ACustomisedAspectIsListedAsTheCustomOne) {
+    paneHost.aspectAnswer = std::make_tuple(std::string("Mine"), 640, 480);
+    ASSERT_TRUE(window->RunCommand(33388));
+    int32_t selected = -1;
+    const std::vector<std::string> choices = window->GetAspectChoices(selected);
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(choices[size_t(selected)], "Mine (Custom)");
+    EXPECT_EQ(size_t(selected), choices.size() - 1);
+}

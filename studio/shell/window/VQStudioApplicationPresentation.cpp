@@ -1,11 +1,13 @@
-// File > Print: the stage prints the presentation's scene previews in its print layout,
-// and the toolkit's printing writes them to a PostScript file the user names. And where
-// the window tests find the presentation's settings on the ribbon.
+// The presentation's settings and printout from the Studio's frame: the Display Aspect
+// combo of the Settings tab follows the stage's presentation and changes its aspect;
+// File > Print has the stage print the scene previews in its print layout, which the
+// toolkit's printing writes to a PostScript file the user names.
 #include <ostream>
 
 #include "platform/files/VQUserFolders.h"
 #include "platform/toolkit/VQToolkitPrint.h"
 #include "studio/shell/commands/VQCommandIds.h"
+#include "studio/shell/ribbon/VQRibbonModel.h"
 #include "studio/shell/window/VQStudioApplication.h"
 
 namespace {
@@ -40,4 +42,33 @@ void VQStudioApplication::WriteStageSettingsState(std::ostream& out) const {
     if (m_ribbon->GetElementScreenRect(int32_t(VQSettingsCommands::kCustomizeAspect), rect))
         out << "ribbon-command-" << VQSettingsCommands::kCustomizeAspect << " " << rect[0] + rect[2] / 2 << " "
             << rect[1] + rect[3] / 2 << "\n";
+}
+
+void VQStudioApplication::BindPresentationSettings() {
+    m_dispatcher.Bind(VQSettingsCommands::kDisplayAspect, [this](uint32_t) { ChooseDisplayAspect(); });
+}
+
+void VQStudioApplication::FillDisplayAspectCombo() {
+    VQRibbonElement* combo =
+        m_ribbon ? m_ribbon->GetRibbon().GetModel().FindElement(int32_t(VQSettingsCommands::kDisplayAspect)) : nullptr;
+    if (!combo) return;
+    int32_t selected = -1;
+    VQStudioStagePane* pane = GetStagePane();
+    std::vector<std::string> names = pane ? pane->GetAspectChoices(selected) : std::vector<std::string>();
+    if (names == combo->items && selected == combo->selectedItem) return;
+    combo->items = std::move(names);
+    combo->selectedItem = selected;
+    combo->text = selected >= 0 ? combo->items[size_t(selected)] : std::string();
+    m_ribbon->Relayout();
+}
+
+void VQStudioApplication::ChooseDisplayAspect() {
+    const VQRibbonElement* combo =
+        m_ribbon ? m_ribbon->GetRibbon().GetModel().FindElement(int32_t(VQSettingsCommands::kDisplayAspect)) : nullptr;
+    VQStudioStagePane* pane = GetStagePane();
+    if (combo && pane && pane->ChooseAspect(combo->selectedItem)) {
+        UpdateTitle();
+        WriteTestState();
+    }
+    FillDisplayAspectCombo();
 }

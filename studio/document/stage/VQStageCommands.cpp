@@ -395,6 +395,7 @@ constexpr Editor::Command kStageCommands[] = {
     {33225, &Editor::OnMoveUp, &Editor::HasSelectedObject, nullptr},
     {33226, &Editor::OnMoveBack, &Editor::HasSelectedObject, nullptr},
     {33337, &Editor::OnTransformActor, &Editor::HasRenderer, nullptr},
+    {33365, &Editor::OnAddContent, &Editor::CanAddContent, nullptr},
     {33320, &Editor::OnAddSoundVolumeAction, &Editor::HasRenderer, nullptr},
     {33321, &Editor::OnAddSoundBalanceAction, &Editor::HasRenderer, nullptr},
     {33318, &Editor::OnLoopInfinitely, &Editor::CanLoopInfinitely, &Editor::IsLoopingInfinitely},

@@ -34,6 +34,8 @@
 class VQActionSoundData;
 class VQActionTransformData;
 class VQAppThemeDoc;
+class VQCAsset;
+class VQCAssetDesignElement;
 class VQCPresentation;
 class VQPlayerDisplayObject;
 class VQPresentationLayout;
@@ -67,6 +69,7 @@ public:
     static constexpr uint32_t kVolumeChangeOpen = 0x20;     // a volume slider drag is open
     static constexpr uint32_t kBalanceChangeOpen = 0x40;    // a balance slider drag is open
     static constexpr uint32_t kTransformEditing = 0x80;     // handles shown
+    static constexpr uint32_t kActionCategoryShown = 0x100;  // the selected action's own category is shown
     static constexpr uint32_t kRotateDrag = 0x10000;
     static constexpr uint32_t kResizeDrag = 0x20000;
     static constexpr uint32_t kEdgeZoneDrag = 0x40000;
@@ -280,6 +283,20 @@ public:
     // 32-bit milliseconds.
     void OnSoundDuration(uint32_t controlId, const VQString& text, const VQNumberSeparators& separators);
 
+    // ---- content and the theme's actions (VQStageContentCommands.cpp) ----
+    // The asset behind an actor clip: the asset of its first action at the current scene
+    // when that is a design element or a sound; null otherwise.
+    VQCAsset* GetActorAsset(VQPlayerDisplayObject* actorClip) const;
+    // The design element that made the selected object's outermost actor (at whatever
+    // scene), or null.
+    VQCAssetDesignElement* GetSelectedDesignElement() const;
+    // "Add Content" (33365): a "VQAddContent" action for the selected actor at the
+    // current scene, with the action data of the actor's content containers; it becomes
+    // the selected action. Enabled when the asset behind the actor at the current scene
+    // is a design element with that action.
+    void OnAddContent();
+    bool CanAddContent() const;
+
     // ---- commands by id, for the shell's command table ----
     struct Command {
         uint32_t id;
@@ -330,6 +347,11 @@ private:
     void Navigate(uint32_t undoText, bool (VQCPresentation::*move)());
     void Play(bool fromBeginning);
     void ChangeDepth(bool (VQCPresentation::*move)(int32_t));
+    // The ribbon's categories of the selection: the design element's of an actor clip,
+    // and the selected action's own (VQStageContentCommands.cpp).
+    void ShowActorCategory(VQPlayerDisplayObject* actorClip, bool show);
+    void ShowSelectedActionCategory();
+    void HideSelectedActionCategory();
 
     VQAppThemeDoc& m_document;
     VQStageHost& m_host;

@@ -12,6 +12,8 @@
 
 #include "foundation/text/VQString.h"
 
+class VQCAsset;
+
 class VQStageHost {
 public:
     virtual ~VQStageHost() = default;
@@ -47,5 +49,13 @@ public:
     virtual void ShowContextCategory(int32_t id, bool show) {
         (void)id;
         (void)show;
+    }
+    // The category the ribbon made for a theme asset (a design element's actions, a
+    // sequence action's own controls) is shown and made active, or hidden; false when the
+    // ribbon has none for it.
+    virtual bool ShowAssetCategory(VQCAsset& asset, bool show) {
+        (void)asset;
+        (void)show;
+        return false;
     }
 };

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "foundation/geometry/VQRect.h"
+#include "platform/toolkit/VQToolkitPrint.h"
 
+class VQCAsset;
 class VQPresentationLayout;
 class VQPresentationPoint;
 class VQPropertyControlHost;
@@ -40,6 +42,26 @@ public:
     virtual void ShowContextCategory(int32_t id, bool show) {
         (void)id;
         (void)show;
+    }
+    // The ribbon's category of a theme asset the stage selected (a design element's
+    // actions, a sequence action's own controls) is shown and made active, or hidden;
+    // false when the ribbon keeps none for it.
+    virtual bool ShowAssetCategory(VQCAsset& asset, bool show) {
+        (void)asset;
+        (void)show;
+        return false;
+    }
+    // The custom actions of a design element as the ribbon lists them (command id and
+    // title), for the actor's context menu.
+    virtual std::vector<std::pair<int32_t, std::string>> GetCustomActionButtons(VQCAsset& designElement) {
+        (void)designElement;
+        return {};
+    }
+    // The aspect dialog on an aspect's name and size in pixels; true (with the values
+    // the user gave) on OK.
+    virtual bool EditAspect(std::string& name, int32_t& width, int32_t& height) {
+        (void)name, (void)width, (void)height;
+        return false;
     }
     // What the stage toolbar's face reads as the player's version.
     virtual std::string GetPlayerVersionText() const { return {}; }
@@ -115,6 +137,17 @@ public:
     virtual bool SetOperatingMode(int32_t mode) = 0;
     // The document changed beside the stage (undo, redo): the stage shows the model again.
     virtual void OnDocumentChanged() = 0;
+    // The display aspects to choose from (the theme's, and the presentation's own when it
+    // is none of them) with the presentation's selected; none without a theme.
+    virtual std::vector<std::string> GetAspectChoices(int32_t& selected) const {
+        selected = -1;
+        return {};
+    }
+    // The presentation takes the aspect of that choice as one undo step; false when it
+    // already has it.
+    virtual bool ChooseAspect(int32_t /*index*/) { return false; }
+    // The stage's printout of the scene previews on that paper (none without scenes).
+    virtual std::vector<VQToolkitPrintPage> MakePrintPages(VQToolkitPaper /*paper*/, bool /*landscape*/) { return {}; }
     // Makes the scene of the act the current one as one undo step (a scene clicked in the
     // scene strip); false when the stage cannot.
     virtual bool GoToScene(VQPresentationLayout* /*act*/, VQPresentationPoint* /*scene*/) { return false; }

@@ -41,7 +41,7 @@ constexpr VQCommand kCommands[] = {
      E::kDocumentOpen},
     {VQFileCommands::kPrintSetup, "file.printSetup", "P&rint Setup...",
      "Change the printer and printing options\nPrint Setup"},
-    {VQFileCommands::kPrint, "file.print", "&Print...", "Print the active document\nPrint", -1, E::kAsDrawn,
+    {VQFileCommands::kPrint, "file.print", "&Print...", "Print the active document\nPrint", -1, E::kDocumentOpen,
      C::kNever, {Key(kCtrl, 'P', kEditing)}},
     {VQFileCommands::kPrintPreview, "file.printPreview", "Print Pre&view", "Display full pages\nPrint Preview"},
     {VQFileCommands::kCloseFile, "file.closeFile", "&Close", "Close the open presentation\nClose File", -1,
@@ -179,7 +179,7 @@ constexpr VQCommand kCommands[] = {
     {VQStageCommands::kTransformActor, "stage.transformActor", "Transform Actor",
      "Add a transform action to the selected Actor.\nAdd Transform Action", 35, E::kStage},
     {VQStageCommands::kAddContent, "stage.addContent", "Apply Add Content Action",
-     "Create an Add Content action to the selected Actor", 35},
+     "Create an Add Content action to the selected Actor", 35, E::kStage},
 
     // ---- the sound tools and the transform tools ----
     {VQSoundCommands::kLoopForever, "sound.loopForever", "Loop Infinitely",
@@ -209,10 +209,10 @@ constexpr VQCommand kCommands[] = {
 
     // ---- the presentation's settings ----
     {VQSettingsCommands::kDisplayAspect, "settings.displayAspect", "Display Aspect Ratio",
-     "Select the display aspect ratio for the presentation.\nDisplay Aspect Ratio"},
-    // The aspect dialog and the colour button wait for the presentation's settings.
+     "Select the display aspect ratio for the presentation.\nDisplay Aspect Ratio", -1, E::kDocumentOpen},
+    // The colour button waits for the presentation's settings.
     {VQSettingsCommands::kCustomizeAspect, "settings.customizeAspect", "Customize Aspect...",
-     "Customize the display aspect ratio for the presentation.\nCustomize Aspect Ratio", -1, E::kNotBuilt},
+     "Customize the display aspect ratio for the presentation.\nCustomize Aspect Ratio", -1, E::kStage},
     {VQSettingsCommands::kBackgroundColor, "settings.backgroundColor", "Background Color",
      "Change the background color for the presentation.\nPresentation Background Color", -1, E::kNotBuilt},
     {VQSettingsCommands::kGalleryBar, "settings.galleryBar", "&Gallery Tool Bar",

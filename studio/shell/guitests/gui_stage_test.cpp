@@ -19,11 +19,13 @@
 #include "players/tests/gui_support.h"
 #include "players/view/VQPlaybackView.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/section/VQPresentationAspect.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/document/VQDocumentHost.h"
+#include "studio/document/stage/VQPresentationCommands.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/stage/VQStageTransform.h"
@@ -516,6 +518,45 @@ TEST_F(GuiStageTest, TheTransformToolsShowWhileATransformIsEdited) {
     // A click where no actor is ends the editing.
     Click(Screen((rect[0] + rect[2]) / 2, rect[3] - 2));
     EXPECT_TRUE(WaitForState("active", before)) << State()["active"];
+
+    Leave(window, *studio);
+}
+
+// Customize Aspect from the ribbon's Settings tab through the Edit Aspect Ratio dialog:
+// only the width changes, the stage takes the wider shape with its content moved to stay
+// centred (as the headless renderer draws the same change), as one undo step.
+TEST_F(GuiStageTest, CustomizingTheAspectsWidthInItsDialogWidensTheStageAsOneStep) {
+    std::unique_ptr<gui_test::Process> studio;
+    const unsigned long window = StartOnStage(studio);
+    ASSERT_NE(window, 0u);
+    ExpectStageShowsHeadless("the first scene");
+    const std::vector<int> aspect = Numbers(State()["stage-aspect"]);
+    ASSERT_GE(aspect.size(), 2u);
+    const int width = aspect[0] + 200, height = aspect[1];
+    const size_t start = UndoCount();
+    ASSERT_TRUE(WaitForState("ribbon-tab-settings", [](const std::string& v) { return Numbers(v).size() == 2; }));
+    const std::vector<int> tab = Numbers(State()["ribbon-tab-settings"]);
+    Click({tab[0], tab[1]});
+    ASSERT_TRUE(WaitForState("ribbon-command-33388", [](const std::string& v) { return Numbers(v).size() == 2; }))
+        << State()["active"];
+    const std::vector<int> button = Numbers(State()["ribbon-command-33388"]);
+    Click({button[0], button[1]});
+    const unsigned long dialog = display->WaitForWindow("^Edit Aspect Ratio$", kWait);
+    ASSERT_NE(dialog, 0u) << studio->Log();
+    // The name field has the focus: a new name, then the width; Enter is OK.
+    ASSERT_TRUE(display->Key(dialog, "ctrl+a"));
+    ASSERT_TRUE(display->Type(dialog, "Wide"));
+    ASSERT_TRUE(display->Key(dialog, "Tab ctrl+a"));
+    ASSERT_TRUE(display->Type(dialog, std::to_string(width)));
+    ASSERT_TRUE(display->Key(dialog, "Return"));
+    EXPECT_EQ(WaitForUndoCount(start + 1).rfind("Customize Presentation Aspect", 0), 0u);
+    EXPECT_EQ(State()["stage-aspect"], std::to_string(width) + " " + std::to_string(height) + " Wide");
+    // The test's own document takes the same aspect and is drawn headless.
+    ASSERT_TRUE(VQPresentationCommands::CustomizeAspect(*document, VQString(u"Wide"), width, height));
+    const VQPresentationAspect& wide = document->GetPresentation()->GetAspect();
+    document->GetRenderer()->SetMovieBounds(VQRect(0, 0, wide.GetWidth() - 1, wide.GetHeight() - 1));
+    editor->RefreshStage(false);
+    ExpectStageShowsHeadless("the wider stage");
 
     Leave(window, *studio);
 }

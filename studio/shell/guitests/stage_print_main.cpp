@@ -35,12 +35,12 @@ int PrintTwelveScenes(const std::string& output, std::string& error) {
         layout->SetPointPreview(layout->GetPointByIndex(index), picture);
     }
     presentation->SetPrintLayout(4);
-    presentation->SetPrintFlags(VQStagePrintLayout::kPrintCaptions | VQStagePrintLayout::kPrintTitle |
-                                VQStagePrintLayout::kPrintPageNumbers);
+    presentation->SetPrintFlags(VQCPresentation::kPrintBuildList | VQStagePrintLayout::kPrintCaptions |
+                                VQStagePrintLayout::kPrintTitle | VQStagePrintLayout::kPrintPageNumbers);
     presentation->SetPrintTitle(VQString(u"Twelve scenes"));
     presentation->SetTitleFontSize(24);
     presentation->SetBodyFontSize(10);
-    const std::vector<VQToolkitPrintPage> pages = VQStagePrintPages(*presentation, VQToolkitPaper::a4, false);
+    const std::vector<VQToolkitPrintPage> pages = VQStagePrintPages(*presentation, nullptr, VQToolkitPaper::a4, false);
     const bool printed = VQToolkitPrintToFile(output, VQToolkitPaper::a4, false, pages, error);
     presentation->Release();
     history.Deactivate();

@@ -14,7 +14,9 @@ namespace {
 // Chains longer than this are damaged (a cycle the model refuses anyway).
 constexpr int kMaxPages = 100000;
 
-void CopyPicture(const VQMemoryDIB& picture, VQScenePrintPage& page) {
+}  // namespace
+
+void VQCopyScenePicture(const VQMemoryDIB& picture, VQScenePrintPage& page) {
     const int32_t bits = picture.GetBitsPerPixel();
     if (bits != 24 && bits != 32) return;
     page.width = picture.GetWidth();
@@ -32,8 +34,6 @@ void CopyPicture(const VQMemoryDIB& picture, VQScenePrintPage& page) {
     }
 }
 
-}  // namespace
-
 std::vector<VQScenePrintPage> VQCollectScenePages(const VQPresentation& presentation) {
     std::vector<VQScenePrintPage> pages;
     const VQPoint base = presentation.GetPreviewBaseSize();
@@ -46,7 +46,7 @@ std::vector<VQScenePrintPage> VQCollectScenePages(const VQPresentation& presenta
         std::string scene = point ? point->GetName().ToUtf8() : std::string();
         page.caption = act.empty() || scene.empty() || act == scene ? act + scene : act + " - " + scene;
         if (layout && point)
-            if (const VQMemoryDIB* picture = layout->GetPointPreview(point)) CopyPicture(*picture, page);
+            if (const VQMemoryDIB* picture = layout->GetPointPreview(point)) VQCopyScenePicture(*picture, page);
         if (page.rgb.empty()) {
             page.width = std::max<int32_t>(1, base.x);
             page.height = std::max<int32_t>(1, base.y);

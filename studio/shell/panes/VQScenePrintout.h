@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class VQMemoryDIB;
 class VQPresentation;
 
 struct VQScenePrintPage {
@@ -16,3 +17,6 @@ struct VQScenePrintPage {
 };
 
 std::vector<VQScenePrintPage> VQCollectScenePages(const VQPresentation& presentation);
+
+// A 24- or 32-bit picture as the page's RGB rows (the page keeps its size otherwise).
+void VQCopyScenePicture(const VQMemoryDIB& picture, VQScenePrintPage& page);

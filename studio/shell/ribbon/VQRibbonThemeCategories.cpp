@@ -55,6 +55,22 @@ VQRibbonCategory* VQRibbonThemeCategories::GetCustomCategory(VQCAsset& asset) {
     return m_builder.GetCustomCategory(m_assets.Get(asset));
 }
 
+VQRibbonCategory* VQRibbonThemeCategories::GetSelectionCategory(VQCAsset& asset) {
+    if (VQDynamicCast<VQCAssetDesignElement>(&asset)) return GetActionsCategory(asset);
+    return GetCustomCategory(asset);
+}
+
+std::vector<std::pair<int32_t, std::string>> VQRibbonThemeCategories::GetCustomActionButtons(VQCAsset& designElement) {
+    std::vector<std::pair<int32_t, std::string>> buttons;
+    const VQRibbonCategory* category =
+        VQDynamicCast<VQCAssetDesignElement>(&designElement) ? GetActionsCategory(designElement) : nullptr;
+    if (!category) return buttons;
+    for (const auto& panel : category->panels)
+        for (const VQRibbonElement& element : panel->elements)
+            if (m_pools.customActions.Contains(element.id)) buttons.emplace_back(element.id, element.label);
+    return buttons;
+}
+
 VQRibbonCategory* VQRibbonThemeCategories::OnDescriptionReplaced(VQChangeObject* sender) {
     VQCAsset* asset = AssetOf(sender);
     if (!asset) return nullptr;

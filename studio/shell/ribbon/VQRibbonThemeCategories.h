@@ -12,6 +12,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "studio/shell/ribbon/VQRibbonActionCategories.h"
 #include "studio/shell/ribbon/VQRibbonThemeAssets.h"
@@ -41,6 +44,12 @@ public:
 
     VQRibbonCategory* GetActionsCategory(VQCAsset& designElement);
     VQRibbonCategory* GetCustomCategory(VQCAsset& asset);
+    // The category the stage shows for an asset it selects: a design element's "Actions",
+    // any other asset's custom category; null when the ribbon keeps none.
+    VQRibbonCategory* GetSelectionCategory(VQCAsset& asset);
+    // The custom actions of a design element as its "Actions" category lists them: the
+    // create buttons' ids (55000-56999) and titles, in order.
+    std::vector<std::pair<int32_t, std::string>> GetCustomActionButtons(VQCAsset& designElement);
     VQRibbonThemeAssets& GetAssets() { return m_assets; }
     VQRibbonActionCategories& GetBuilder() { return m_builder; }
 

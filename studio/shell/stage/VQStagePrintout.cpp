@@ -1,9 +1,14 @@
 #include "studio/shell/stage/VQStagePrintout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
+#include "foundation/image/VQMemoryDIB.h"
+#include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "presentation/studio/VQCPresentation.h"
+#include "presentation/studio/VQPresentationOrderPoint.h"
 #include "studio/document/stage/VQStagePrintLayout.h"
 #include "studio/shell/panes/VQScenePrintout.h"
 
@@ -16,10 +21,37 @@ constexpr int kTitleStyleShift = 16, kCaptionStyleShift = 24;
 
 uint32_t RgbOf(uint32_t rgba) { return rgba >> 8; }
 
+// The presentation's printing list with a picture for each entry: the playback point's
+// own preview, else its act's preview of the scene, else white at the preview size.
+std::vector<VQScenePrintPage> PrintedScenes(VQCPresentation& presentation, VQPresentationRenderer* renderer) {
+    VQPresentationOrderPointList list;
+    presentation.RenderPointPreviews(renderer, list, VQString(kStagePrintLabelFormat));
+    std::vector<VQScenePrintPage> pages;
+    const VQPoint base = presentation.GetPreviewBaseSize();
+    VQPresentationPlaybackPoint* head = presentation.GetHeadPoint();
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const VQPresentationOrderPoint& entry = list.GetAt(i);
+        VQScenePrintPage page;
+        page.caption = entry.label.ToUtf8();
+        VQPresentationPlaybackPoint* point = head ? head->FindById(entry.pointId) : nullptr;
+        const VQMemoryDIB* picture = point && point->HasPreview() ? &point->GetPreview() : nullptr;
+        if (!picture && point && point->GetLayout() && point->GetPoint())
+            picture = point->GetLayout()->GetPointPreview(point->GetPoint());
+        if (picture) VQCopyScenePicture(*picture, page);
+        if (page.rgb.empty()) {
+            page.width = std::max<int32_t>(1, base.x);
+            page.height = std::max<int32_t>(1, base.y);
+            page.rgb.assign(size_t(page.width) * size_t(page.height) * 3, 255);
+        }
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
 }  // namespace
 
-std::vector<VQToolkitPrintPage> VQStagePrintPages(const VQCPresentation& presentation, VQToolkitPaper paper,
-                                                  bool landscape) {
+std::vector<VQToolkitPrintPage> VQStagePrintPages(VQCPresentation& presentation, VQPresentationRenderer* renderer,
+                                                  VQToolkitPaper paper, bool landscape) {
     namespace Layout = VQStagePrintLayout;
     // A4 is 8.27 x 11.69 inches, Letter 8.5 x 11.
     Layout::Page page;
@@ -40,7 +72,7 @@ std::vector<VQToolkitPrintPage> VQStagePrintPages(const VQCPresentation& present
     options.aspectHeight = presentation.GetAspect().GetHeight();
     const Layout::Colours colours{RgbOf(presentation.GetTitleColor()), RgbOf(presentation.GetBodyColor())};
 
-    const std::vector<VQScenePrintPage> pictures = VQCollectScenePages(presentation);
+    const std::vector<VQScenePrintPage> pictures = PrintedScenes(presentation, renderer);
     std::vector<Layout::Scene> scenes;
     for (const VQScenePrintPage& picture : pictures)
         scenes.push_back({picture.caption, picture.width, picture.height, picture.rgb.data()});

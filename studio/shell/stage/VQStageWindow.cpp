@@ -317,6 +317,7 @@ std::optional<std::pair<bool, bool>> VQStageWindow::GetCommandState(uint32_t com
         return std::make_pair(p != nullptr && !m_editor->IsPresentationPlaying(), p && p->GetOperatingMode() == mode);
     }
     if (VQStageActMapView::IsActCommand(command)) return m_actMap->GetCommandState(command);
+    if (IsAspectCommand(command)) return GetAspectCommandState(command);
     if (!VQStageEditor::FindCommand(command)) return std::nullopt;
     return std::make_pair(m_editor->IsCommandEnabled(command), m_editor->IsCommandChecked(command));
 }
@@ -330,6 +331,7 @@ bool VQStageWindow::RunCommand(uint32_t command) {
         m_parent.RefreshCommandStates();
         return true;
     }
+    if (IsAspectCommand(command)) return RunAspectCommand(command);
     if (!m_editor->RunCommand(command)) return false;
     FollowActMapMode();
     AfterEditorEvent(false);
@@ -402,6 +404,7 @@ void VQStageWindow::WriteState(std::ostream& out) {
     WriteActMapState(out);
     out << "stage-undo " << undo.size() << " " << (undo.empty() ? std::string("-") : undo.front().ToUtf8()) << "\n";
     m_textTools->WriteState(out);
+    WriteAspectState(out);
 }
 
 // ---- what the editor asks ----

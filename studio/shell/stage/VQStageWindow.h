@@ -67,6 +67,9 @@ public:
     bool SetOperatingMode(int32_t mode) override;
     void OnDocumentChanged() override;
     bool GoToScene(VQPresentationLayout* act, VQPresentationPoint* scene) override;
+    std::vector<VQToolkitPrintPage> MakePrintPages(VQToolkitPaper paper, bool landscape) override;
+    std::vector<std::string> GetAspectChoices(int32_t& selected) const override;
+    bool ChooseAspect(int32_t index) override;
     void OnIdle() override;
     std::vector<VQStudioStageMenuItem> OnContextMenu(int32_t x, int32_t y) override;
     void WriteState(std::ostream& out) override;
@@ -90,6 +93,7 @@ private:
     void EnablePlayingPanes(bool enable) override;
     void RefreshCommandStates() override;
     void ShowContextCategory(int32_t id, bool show) override { m_parent.ShowContextCategory(id, show); }
+    bool ShowAssetCategory(VQCAsset& asset, bool show) override { return m_parent.ShowAssetCategory(asset, show); }
     // ---- VQFlashToolBarHost ----
     void Repaint(const VQRect& pixels) override;
     void PostCommand(uint32_t command) override;
@@ -119,6 +123,17 @@ private:
     // The outline of the content container a dragged asset would go into.
     void PaintContentTarget(const VQRect& rect, uint8_t* rgb, size_t stride) const;
     int64_t NowMs() const;
+    // The presentation's aspect commands (VQStageWindowPresentation.cpp): Customize Aspect
+    // through the frame's aspect dialog.
+    static bool IsAspectCommand(uint32_t command);
+    std::pair<bool, bool> GetAspectCommandState(uint32_t command) const;
+    bool RunAspectCommand(uint32_t command);
+    // The renderer shows the presentation's aspect (after it changed).
+    void FollowAspect();
+    // "stage-aspect width height name" (pixels) for the window tests.
+    void WriteAspectState(std::ostream& out) const;
+    // The selected actor's theme actions and Add Content, put before "Transform Actor".
+    void AddThemeActionItems(std::vector<VQStudioStageMenuItem>& items);
 
     VQStudioStagePaneHost& m_parent;
     VQAppThemeDoc& m_document;

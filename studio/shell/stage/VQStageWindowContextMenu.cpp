@@ -1,7 +1,10 @@
 // The stage's context menus: what the editor answers for the press, with the items'
 // texts and their commands' states.
+#include <algorithm>
 #include <array>
 
+#include "assets/design/VQCAssetDesignElement.h"
+#include "assets/media/VQCAssetSequenceAction.h"
 #include "studio/shell/stage/VQStageWindow.h"
 
 namespace {
@@ -12,6 +15,9 @@ struct MenuEntry {
 };
 
 constexpr uint32_t kCut = 57635, kCopy = 57634, kPaste = 57637;
+constexpr uint32_t kTransformActor = 33337, kAddContent = 33365;
+// The Add Content item of an actor whose action has no title of its own.
+constexpr const char* kAddContentLabel = "Apply Add Content Action";
 
 // The selected actor's menu.
 constexpr std::array<MenuEntry, 10> kSelectionMenu = {{
@@ -66,5 +72,34 @@ std::vector<VQStudioStageMenuItem> VQStageWindow::OnContextMenu(int32_t x, int32
             }
         items.push_back(std::move(item));
     }
+    if (menu == VQStageEditor::kMenuSelection) AddThemeActionItems(items);
     return items;
+}
+
+void VQStageWindow::AddThemeActionItems(std::vector<VQStudioStageMenuItem>& items) {
+    VQCAssetDesignElement* element = m_editor->GetSelectedDesignElement();
+    if (!element) return;
+    auto before = std::find_if(items.begin(), items.end(),
+                               [](const VQStudioStageMenuItem& item) { return item.command == kTransformActor; });
+    std::vector<VQStudioStageMenuItem> added;
+    for (const auto& [command, title] : m_parent.GetCustomActionButtons(*element)) {
+        VQStudioStageMenuItem item;
+        item.command = uint32_t(command);
+        item.label = title;
+        if (const std::optional<std::pair<bool, bool>> state = GetCommandState(item.command))
+            item.enabled = state->first;
+        added.push_back(std::move(item));
+    }
+    if (!added.empty()) added.push_back({});
+    if (VQCAsset* addContent = element->FindSequenceAction(VQString(u"VQAddContent"))) {
+        auto* action = VQDynamicCast<VQCAssetSequenceAction>(addContent);
+        // The theme's menu text of the action.
+        const VQString name = action ? action->GetMenuPrompt() : VQString();
+        VQStudioStageMenuItem item;
+        item.command = kAddContent;
+        item.label = name.IsEmpty() ? std::string(kAddContentLabel) : name.ToUtf8();
+        item.enabled = m_editor->IsCommandEnabled(kAddContent);
+        added.push_back(std::move(item));
+    }
+    items.insert(before, added.begin(), added.end());
 }

@@ -112,7 +112,10 @@ TEST(CommandDispatcher, TheConditionsDecideTheStateAndWhetherTheHandlerRuns) {
         {VQWebCommands::kNavigateBack, true, true, on, on},
         {VQWebCommands::kNavigateForward, true, true, off, off},
         // Left as drawn: nothing answers.
-        {VQFileCommands::kPrint, true, false, std::nullopt, std::nullopt},
+        {VQFileCommands::kPrintSetup, true, false, std::nullopt, std::nullopt},
+        // Print needs a document to print.
+        {VQFileCommands::kPrint, true, false, on, on},
+        {VQFileCommands::kPrint, false, false, off, off},
         // The document frame's step without a frame: a menu shows it off, the ribbon and
         // the caption keep what they show.
         {VQStepCommands::kPublish, true, false, off, std::nullopt},
@@ -128,7 +131,7 @@ TEST(CommandDispatcher, TheConditionsDecideTheStateAndWhetherTheHandlerRuns) {
         {VQFileCommands::kSave, false, false, off, off},
         {VQFileCommands::kSaveAs, false, false, off, off},
         {VQFileCommands::kClose, false, false, off, off},
-        {VQEditCommands::kUndo, true, false, on, on},  // a step to undo
+        {VQEditCommands::kUndo, true, false, on, on},    // a step to undo
         {VQEditCommands::kRedo, true, false, off, off},  // none to redo
         {VQEditCommands::kUndo, false, false, off, off},
         {VQEditCommands::kPaste, true, false, off, off},  // the stage's clipboard is still to come

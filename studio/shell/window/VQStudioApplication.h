@@ -152,6 +152,13 @@ private:
     void CloseDocument();
     // The open presentation's scenes in the toolkit's print preview.
     void OpenPrintPreview();
+    // File > Print: the stage's printout of the scene previews into a PostScript file
+    // the user names (VQStudioApplicationPresentation.cpp).
+    void PrintScenesToFile();
+    // The Display Aspect combo: filled from the stage's presentation, its choice applied.
+    void BindPresentationSettings();
+    void FillDisplayAspectCombo();
+    void ChooseDisplayAspect();
     // The document's frame follows the document: made when one opens, told when it
     // changes, gone (its arrangement saved) when it closes; shown in Authoring only.
     void SyncThemeFrame();
@@ -235,6 +242,8 @@ private:
     void ShowTextTools(bool show);
     // The text tools' buttons and the mini toolbar on the screen, for the window tests.
     void WriteStageTextState(std::ostream& out) const;
+    // The Settings tab and Customize Aspect on the screen (VQStudioApplicationPresentation.cpp).
+    void WriteStageSettingsState(std::ostream& out) const;
     std::unique_ptr<VQRibbonPropertyControls> m_ribbonControls;
     VQRibbonCategory* m_activeBeforeTextTools = nullptr;
 

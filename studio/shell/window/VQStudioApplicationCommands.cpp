@@ -15,6 +15,7 @@ void VQStudioApplication::BindCommands() {
     BindHelpCommands();
     BindPublishCommands();
     BindStageCommands();
+    BindPresentationSettings();
 }
 
 void VQStudioApplication::BindFileCommands() {
@@ -24,6 +25,7 @@ void VQStudioApplication::BindFileCommands() {
     m_dispatcher.Bind(VQFileCommands::kSaveAs, [this](uint32_t) { SaveDocument(true); });
     m_dispatcher.Bind(VQFileCommands::kCloseFile, [this](uint32_t) { CloseDocument(); });
     m_dispatcher.Bind(VQFileCommands::kPrintPreview, [this](uint32_t) { OpenPrintPreview(); });
+    m_dispatcher.Bind(VQFileCommands::kPrint, [this](uint32_t) { PrintScenesToFile(); });
     m_dispatcher.Bind(VQPreviewCommands::kImportMedia, [this](uint32_t) {
         if (m_document && m_document->IsOpen()) m_document->ImportAssets();
     });
@@ -148,7 +150,8 @@ std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
     using namespace VQLookIds;
     std::vector<VQToolkitMenu> menus = {
         menu("&File", {VQFileCommands::kNew, VQFileCommands::kOpen, VQFileCommands::kSave, VQFileCommands::kSaveAs,
-                       VQFileCommands::kCloseFile, 0, VQFileCommands::kPrintPreview, 0, VQFileCommands::kExit}),
+                       VQFileCommands::kCloseFile, 0, VQFileCommands::kPrint, VQFileCommands::kPrintPreview, 0,
+                       VQFileCommands::kExit}),
         // The document's steps, then the web frames' clipboard.
         menu("&Edit", {VQEditCommands::kUndo, VQEditCommands::kRedo, 0, VQWebCommands::kCut, VQWebCommands::kCopy,
                        VQWebCommands::kPaste}),

@@ -13,11 +13,13 @@ void VQStudioApplication::AttachStage() {
                                                             if (VQStudioStagePane* timeline = GetTimelinePane())
                                                                 timeline->OnDocumentChanged();
                                                             UpdateTitle();
+                                                            FillDisplayAspectCombo();
                                                             WriteTestState();
                                                         });
     host->SetCategoryHandler([this](int32_t id, bool show) {
         if (m_ribbon) m_ribbon->ShowContextCategory(id, show);
     });
+    host->SetThemeCategories([this] { return GetRibbonThemeCategories(); });
     std::unique_ptr<VQStudioStagePane> pane = m_document->MakeStagePane(*host);
     // A slot without a stage leaves the page its own picture.
     if (!pane) return;
@@ -26,6 +28,7 @@ void VQStudioApplication::AttachStage() {
     m_stage = host.get();
     view.SetPageContent(VQAppThemeView::kStagePage, std::move(host));
     ShowStageBackground();
+    FillDisplayAspectCombo();
     AttachTimeline();
     AttachPanes();
 }

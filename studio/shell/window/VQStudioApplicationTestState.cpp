@@ -73,6 +73,7 @@ void VQStudioApplication::WriteTestState() const {
         out << "stage-place " << paneX - screenX << " " << paneY - screenY << "\n";
         pane->WriteState(out);
         WriteStageTextState(out);
+        WriteStageSettingsState(out);
     }
     if (VQStudioStagePane* timeline = GetTimelinePane()) {
         int32_t paneX = 0, paneY = 0;

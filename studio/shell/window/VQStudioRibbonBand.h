@@ -77,6 +77,8 @@ public:
     bool GetElementScreenRect(int32_t command, int32_t rect[4]) const;
     // The same for a button of the tab row, by its index in the ribbon's tab buttons.
     bool GetTabButtonScreenRect(size_t index, int32_t rect[4]) const;
+    // A main category's tab on the screen (x, y, width, height); false when it shows none.
+    bool GetTabScreenRect(const std::string& category, int32_t rect[4]) const;
 
     // ---- VQToolkitBandClient ----
     void OnBandSize(int32_t width, int32_t height) override;

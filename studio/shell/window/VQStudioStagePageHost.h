@@ -21,6 +21,8 @@
 #include "studio/shell/app/VQStudioStagePane.h"
 #include "studio/shell/window/VQAppThemeView.h"
 
+class VQRibbonThemeCategories;
+
 class VQStudioStagePageHost : public VQAppSlotContent, public VQStudioStagePaneHost, private VQToolkitPixelClient {
 public:
     // page: the stage page's window; frame: runs the toolbar's commands; refresh: the
@@ -54,6 +56,15 @@ public:
     // The ribbon's contextual categories the stage shows and hides go to handler.
     void SetCategoryHandler(std::function<void(int32_t id, bool show)> handler) { m_categories = std::move(handler); }
     void SetPaneText(const std::string& text, int32_t x, int32_t y, uint32_t rgb) override;
+    // The theme's categories of the ribbon, for the categories and actions of what the
+    // stage selects (VQStudioStagePageCategories.cpp).
+    void SetThemeCategories(std::function<VQRibbonThemeCategories*()> categories) {
+        m_themeCategories = std::move(categories);
+    }
+    bool ShowAssetCategory(VQCAsset& asset, bool show) override;
+    // The Edit Aspect Ratio dialog over the frame (VQStudioStagePageCategories.cpp).
+    bool EditAspect(std::string& name, int32_t& width, int32_t& height) override;
+    std::vector<std::pair<int32_t, std::string>> GetCustomActionButtons(VQCAsset& designElement) override;
 
     // ---- text edited on the stage (VQStudioStagePageText.cpp) ----
     struct TextServices {
@@ -93,6 +104,7 @@ private:
     std::string m_versionText;
     std::function<void()> m_refresh;
     std::function<void(int32_t, bool)> m_categories;
+    std::function<VQRibbonThemeCategories*()> m_themeCategories;
     // The control's own window in the page: it goes with this object.
     std::unique_ptr<VQToolkitDialog> m_window;
     VQToolkitPixelControl* m_control = nullptr;

@@ -126,6 +126,23 @@ TEST_F(RibbonDocumentChanges, ARefreshedDesignElementGetsItsActionsAndItsActions
     EXPECT_EQ(Categories().GetCustomCategory(*highlight)->contextId, customContext);
 }
 
+TEST_F(RibbonDocumentChanges, TheStageFindsTheCategoriesAndCustomActionsOfWhatItSelects) {
+    EXPECT_EQ(Categories().GetSelectionCategory(*slide), nullptr);
+    slide->Refresh(nullptr, -1);
+    // A design element shows its actions, a sequence action its own controls.
+    EXPECT_EQ(Categories().GetSelectionCategory(*slide), Categories().GetActionsCategory(*slide));
+    EXPECT_EQ(Categories().GetSelectionCategory(*highlight), Categories().GetCustomCategory(*highlight));
+    // The actor's menu lists only the create buttons, by their ids and titles.
+    const std::vector<std::pair<int32_t, std::string>> buttons = Categories().GetCustomActionButtons(*slide);
+    ASSERT_FALSE(buttons.empty());
+    EXPECT_EQ(buttons.front(), (std::pair<int32_t, std::string>(55000, "Dim the List")));
+    for (const auto& [id, title] : buttons) {
+        EXPECT_TRUE(Pools().customActions.Contains(id)) << id;
+        EXPECT_FALSE(title.empty());
+    }
+    EXPECT_TRUE(Categories().GetCustomActionButtons(*highlight).empty());
+}
+
 TEST_F(RibbonDocumentChanges, ChangesFromOtherSendersBuildNothing) {
     const std::vector<std::string> before = ThemeCategories();
     const size_t inUse = IdsInUse();

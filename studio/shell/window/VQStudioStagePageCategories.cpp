@@ -1,0 +1,29 @@
+// The frame's side of what the stage selects and edits: the theme's ribbon categories of
+// its assets, shown and hidden by their context ids, and the aspect dialog.
+#include "studio/shell/ribbon/VQRibbonThemeCategories.h"
+#include "studio/shell/window/VQAppDialogEditAspect.h"
+#include "studio/shell/window/VQStudioStagePageHost.h"
+
+bool VQStudioStagePageHost::ShowAssetCategory(VQCAsset& asset, bool show) {
+    VQRibbonThemeCategories* categories = m_themeCategories ? m_themeCategories() : nullptr;
+    const VQRibbonCategory* category = categories ? categories->GetSelectionCategory(asset) : nullptr;
+    if (!category) return false;
+    ShowContextCategory(category->contextId, show);
+    return true;
+}
+
+std::vector<std::pair<int32_t, std::string>> VQStudioStagePageHost::GetCustomActionButtons(VQCAsset& designElement) {
+    VQRibbonThemeCategories* categories = m_themeCategories ? m_themeCategories() : nullptr;
+    return categories ? categories->GetCustomActionButtons(designElement)
+                      : std::vector<std::pair<int32_t, std::string>>();
+}
+
+bool VQStudioStagePageHost::EditAspect(std::string& name, int32_t& width, int32_t& height) {
+    VQAppDialogEditAspect dialog(&m_frame);
+    dialog.m_aspect.SetName(VQString::FromUtf8(name).c_str());
+    dialog.m_aspect.SetSizePixels(width, height);
+    if (dialog.DoModal() != 1) return false;
+    name = dialog.m_aspect.GetName().ToUtf8();
+    dialog.m_aspect.GetSizeInPixels(width, height);
+    return true;
+}

@@ -20,3 +20,7 @@ void VQStageWindow::AfterTextCommand() {
     RepaintStage();
     m_parent.RefreshCommandStates();
 }
+
+void VQStageWindow::FollowSelectionCategories() {
+    if (m_textTools) m_textTools->FollowSelection();
+}

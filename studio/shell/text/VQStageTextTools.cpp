@@ -1,20 +1,30 @@
 #include "studio/shell/text/VQStageTextTools.h"
 
+#include "assets/core/VQAssetHandles.h"
+#include "assets/design/VQCAssetDesignElement.h"
+#include "player/display/VQPlayerDisplayObject.h"
 #include "player/text/VQRenderActionTextField.h"
+#include "presentation/studio/VQCPresentation.h"
+#include "presentation/studio/VQCPresentationPointAction.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
+#include "studio/document/text/VQTextStrings.h"
 #include "studio/shell/app/VQStudioStagePane.h"
 
 VQStageTextTools::VQStageTextTools(VQStudioStagePaneHost& parent, VQAppThemeDoc& document, VQStageEditor& stage,
                                    VQStageHost& stageHost)
     : m_parent(parent),
+      m_stage(stage),
       m_stageHost(stageHost),
       m_controls(parent, stage),
       m_text(stage, stageHost, static_cast<VQTextEditHost&>(*this)),
       m_clipboard(document, stage, m_text, stageHost, static_cast<VQClipboardAccess&>(*this)),
       m_properties(std::make_unique<VQCustomPropertyControls>(stage, m_controls, &m_text)) {}
 
-VQStageTextTools::~VQStageTextTools() = default;
+VQStageTextTools::~VQStageTextTools() {
+    // The frame takes its categories away itself when the document goes.
+    if (m_followedAction) m_followedAction->Release();
+}
 
 // ---- commands ----
 
@@ -64,8 +74,13 @@ bool VQStageTextTools::RunCommand(uint32_t command) {
         ran = m_clipboard.RunCommand(command);
     } else if (command == VQStageClipboardCommands::kPaste) {
         ran = m_clipboard.IsCommandEnabled(command);
-        // A refused paste answers with the information beep.
-        if (ran && m_clipboard.OnPaste() == VQStageClipboardCommands::PasteResult::kRefused) m_stageHost.Beep();
+        // A refused paste answers with the information beep; an actor of another theme
+        // with the message that says why.
+        const VQStageClipboardCommands::PasteResult result =
+            ran ? m_clipboard.OnPaste() : VQStageClipboardCommands::PasteResult::kNothing;
+        if (result == VQStageClipboardCommands::PasteResult::kRefused) m_stageHost.Beep();
+        if (result == VQStageClipboardCommands::PasteResult::kThemeMismatch)
+            m_parent.ShowInformation(VQTextString(VQTextText::kThemeMismatch).ToUtf8());
     } else if (IsCreateCommand(command)) {
         ran = m_properties->OnCreateCustomAction(command);
     } else if (IsPropertyCommand(command)) {
@@ -81,6 +96,66 @@ bool VQStageTextTools::RunTextCommand(uint32_t id) {
     const bool ran = m_text.RunCommand(id);
     AfterCommand(ran);
     return ran;
+}
+
+// ---- the ribbon's categories of the selection ----
+
+namespace {
+
+// The design element behind an actor: the asset of its first action in the current scene.
+VQCAssetDesignElement* DesignElementOf(VQStageEditor& stage, int32_t actorId) {
+    const VQCPresentation* p = stage.GetPresentation();
+    auto* first = p ? dynamic_cast<VQCPresentationPointAction*>(p->FindActorFirstAction(actorId, true)) : nullptr;
+    return first ? dynamic_cast<VQCAssetDesignElement*>(first->GetAsset()) : nullptr;
+}
+
+// The selected object's design element when the object is its actor's own clip.
+VQCAssetDesignElement* SelectedElement(VQStageEditor& stage) {
+    VQPlayerDisplayObject* selected = stage.GetSelectedActor();
+    if (!selected || selected->FindAncestorWithMember(VQString(u"VQActor"), true, true) != selected) return nullptr;
+    return DesignElementOf(stage, stage.GetSelectedActorId());
+}
+
+// The asset describing an action's parameters: its design element's sequence action of
+// that name. Transform and sound actions have tools of their own.
+VQCAsset* ActionAssetOf(VQStageEditor& stage, VQPresentationPointAction* action) {
+    if (!action) return nullptr;
+    const int32_t kind = action->GetKind();
+    if (!((kind >= 1 && kind <= 7) || kind == 1000)) return nullptr;
+    auto* studio = dynamic_cast<VQCPresentationPointAction*>(action);
+    auto* element = studio ? dynamic_cast<VQCAssetDesignElement*>(studio->GetAsset()) : nullptr;
+    if (!element) element = DesignElementOf(stage, action->GetActorId());
+    return element ? element->FindSequenceAction(action->GetActionName()) : nullptr;
+}
+
+}  // namespace
+
+void VQStageTextTools::FollowSelection() {
+    if (m_text.IsEditing()) return;
+    VQStageEditor& stage = m_stage;
+    VQCAssetDesignElement* element = SelectedElement(stage);
+    const uint32_t elementHandle = element ? element->GetHandle() : 0;
+    if (elementHandle != m_shownElement) {
+        if (VQCAsset* old = VQAssetHandles::Find(m_shownElement)) m_parent.ShowAssetCategory(*old, true, false);
+        m_shownElement = element && m_parent.ShowAssetCategory(*element, true, true) ? elementHandle : 0;
+    }
+    FollowAction(stage.GetSelectedAction());
+}
+
+void VQStageTextTools::FollowAction(VQPresentationPointAction* action) {
+    if (action == m_followedAction) return;
+    if (VQCAsset* old = VQAssetHandles::Find(m_shownActionAsset)) m_parent.ShowAssetCategory(*old, false, false);
+    m_shownActionAsset = 0;
+    m_properties->SetCategoryShown(false);
+    if (action) action->AddRef();
+    if (m_followedAction) m_followedAction->Release();
+    m_followedAction = action;
+    VQCAsset* asset = ActionAssetOf(m_stage, action);
+    if (!asset || !m_parent.ShowAssetCategory(*asset, false, true)) return;
+    // The category is in front: its controls show the action's variables.
+    m_shownActionAsset = asset->GetHandle();
+    m_properties->SetCategoryShown(true);
+    m_properties->RefreshCustomActionControls();
 }
 
 void VQStageTextTools::WriteState(std::ostream& out) const {

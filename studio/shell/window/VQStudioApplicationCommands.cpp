@@ -152,9 +152,9 @@ std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
         menu("&File", {VQFileCommands::kNew, VQFileCommands::kOpen, VQFileCommands::kSave, VQFileCommands::kSaveAs,
                        VQFileCommands::kCloseFile, 0, VQFileCommands::kPrint, VQFileCommands::kPrintPreview, 0,
                        VQFileCommands::kExit}),
-        // The document's steps, then the web frames' clipboard.
-        menu("&Edit", {VQEditCommands::kUndo, VQEditCommands::kRedo, 0, VQWebCommands::kCut, VQWebCommands::kCopy,
-                       VQWebCommands::kPaste}),
+        // The document's steps, then the clipboard of the web frame or of the stage.
+        menu("&Edit", {VQEditCommands::kUndo, VQEditCommands::kRedo, 0, VQEditCommands::kCut, VQEditCommands::kCopy,
+                       VQEditCommands::kPaste}),
         // The workspaces, the open presentation's steps and its frame's panes.
         menu("&View",
              {VQWorkspaceIds::kPresentations, VQWorkspaceIds::kAuthoring, VQWorkspaceIds::kPublish,

@@ -114,6 +114,7 @@ void VQStudioStagePageHost::OnContextMenu(int32_t x, int32_t y) {
 }
 
 void VQStudioStagePageHost::OnKey(int toolkitKeyCode, bool down) {
+    if (down && RunClipboardKey(toolkitKeyCode)) return;
     if (!IsEditingText()) {
         // The stage's own keys go at once, without a character.
         OnJoinedKey(toolkitKeyCode, 0, down);

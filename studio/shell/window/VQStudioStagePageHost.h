@@ -72,6 +72,9 @@ public:
         std::function<VQPropertyControlHost*()> ribbonControls;
         // The state of a command (enabled, checked) for the mini toolbar's buttons.
         std::function<std::pair<bool, bool>(uint32_t command)> commandState;
+        // The ribbon's category of a theme asset (VQStudioStagePaneHost::ShowAssetCategory).
+        std::function<bool(VQCAsset& asset, bool designElementActions, bool show)> showAssetCategory;
+        std::function<void(const std::string& text)> showInformation;
     };
     void SetTextServices(TextServices services) { m_text = std::move(services); }
     void ShowTextTools(bool show) override;
@@ -81,6 +84,8 @@ public:
     bool HasClipboardFormat(const std::string& format) override;
     std::vector<uint8_t> GetClipboardData(const std::string& format) override;
     void SetClipboardData(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& formats) override;
+    bool ShowAssetCategory(VQCAsset& asset, bool designElementActions, bool show) override;
+    void ShowInformation(const std::string& text) override;
     // The mini toolbar while it shows (null otherwise), for the window tests.
     const VQToolkitPopupBar* GetMiniToolbar() const;
     // The mini toolbar's buttons take their commands' states; it closes with the edit.
@@ -94,6 +99,9 @@ private:
     void OnContextMenu(int32_t x, int32_t y) override;
 
     void OnKey(int toolkitKeyCode, bool down);
+    // Cut, Copy and Paste by their keys (Ctrl+X, Ctrl+C, Ctrl+V and the Shift+Del,
+    // Ctrl+Ins, Shift+Ins pairs) go to the frame as its commands; false for other keys.
+    bool RunClipboardKey(int toolkitKeyCode);
     bool OnDoubleClick(int32_t x, int32_t y) override;
     // Text is edited on the stage: keys wait for the characters they type.
     bool IsEditingText() const;

@@ -1,5 +1,6 @@
 // The stage page's side of text edited on the stage: the "Text Tools" category, the
 // mini toolbar, the ribbon's boxes, the system clipboard and the double click.
+#include "platform/input/VQToolkitKeys.h"
 #include "platform/toolkit/VQToolkitClipboard.h"
 #include "studio/shell/commands/VQCommandTable.h"
 #include "studio/shell/commands/VQTextToolsCommands.h"
@@ -77,4 +78,26 @@ std::vector<uint8_t> VQStudioStagePageHost::GetClipboardData(const std::string& 
 
 void VQStudioStagePageHost::SetClipboardData(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& formats) {
     VQToolkitClipboard::SetData(formats);
+}
+
+bool VQStudioStagePageHost::ShowAssetCategory(VQCAsset& asset, bool designElementActions, bool show) {
+    return m_text.showAssetCategory && m_text.showAssetCategory(asset, designElementActions, show);
+}
+
+void VQStudioStagePageHost::ShowInformation(const std::string& text) {
+    if (m_text.showInformation) m_text.showInformation(text);
+}
+
+bool VQStudioStagePageHost::RunClipboardKey(int toolkitKeyCode) {
+    const uint32_t held = VQToolkitHeldModifierKeys();
+    if (!(held & (VQStudioStagePane::kControl | VQStudioStagePane::kShift))) return false;
+    const uint16_t virtualKey = VQPlayerKeyFromToolkit(toolkitKeyCode, 0).virtualKey;
+    const uint8_t modifiers = uint8_t(((held & VQStudioStagePane::kControl) ? VQCommandKey::kControl : 0) |
+                                      ((held & VQStudioStagePane::kShift) ? VQCommandKey::kShift : 0));
+    const uint32_t command = VQCommandTable::FindKey(VQCommandKeyTables::kEditing, modifiers, virtualKey);
+    if (command != VQEditCommands::kCut && command != VQEditCommands::kCopy && command != VQEditCommands::kPaste)
+        return false;
+    // Through the frame, as the menus' commands go: the stage runs it when it is on.
+    m_frame.PostCommand(command);
+    return true;
 }

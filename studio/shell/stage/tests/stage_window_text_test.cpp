@@ -9,17 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "assets/core/VQCAsset.h"
+#include "assets/design/VQCAssetDesignElement.h"
+#include "assets/tests/sample_theme_support.h"
+#include "assets/theme/VQCAssetTheme.h"
 #include "player/display/VQRenderActionButton.h"
 #include "player/display/VQRenderDisplayList.h"
 #include "player/text/VQRenderActionTextField.h"
+#include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/studio/VQCPresentation.h"
+#include "presentation/studio/VQCPresentationPointAction.h"
 #include "resources/studio/VQStudioResources.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/text/VQStageClipboard.h"
 #include "studio/document/text/VQTextEditor.h"
+#include "studio/document/text/VQTextStrings.h"
+#include "studio/document/theme/VQThemeFile.h"
 #include "studio/shell/commands/VQTextToolsCommands.h"
 #include "studio/shell/stage/VQStageWindow.h"
 #include "studio/shell/text/VQStageTextTools.h"
@@ -53,6 +61,16 @@ public:
         clipboard.clear();
         for (const auto& [name, bytes] : formats) clipboard[name] = bytes;
     }
+    // The ribbon's categories of theme assets, as "+name" (shown) and "-name" (hidden),
+    // with "actions:" for a design element's actions; every asset has both.
+    std::vector<std::string> categories;
+    bool ShowAssetCategory(VQCAsset& asset, bool designElementActions, bool show) override {
+        categories.push_back(std::string(show ? "+" : "-") + (designElementActions ? "actions:" : "") +
+                             asset.GetName().ToUtf8());
+        return true;
+    }
+    std::vector<std::string> information;
+    void ShowInformation(const std::string& text) override { information.push_back(text); }
 };
 
 VQRenderActionTextField* FindField(VQPlayerDisplayObject* object) {
@@ -180,6 +198,92 @@ TEST_F(StageWindowTextTest, PastesStateNeverReadsTheClipboard) {
     EXPECT_FALSE(window->RunCommand(VQStageClipboardCommands::kPaste));
     EXPECT_GT(paneHost.clipboardReads, 0);
     EXPECT_EQ(window->GetStageTextTools().GetTextEditor().GetEditedField()->GetText(), before);
+}
+
+// The first actor clip of the scene.
+VQPlayerDisplayObject* FirstActor(VQAppThemeDoc& doc) {
+    for (auto* e = doc.GetRenderer()->GetPresentationClip()->GetChildren().GetHead(); e; e = e->next) {
+        VQRenderActionMovieClipEx* clip = VQRenderActionMovieClipEx::From(e->instance);
+        if (clip && clip->GetUniqueInstanceId() != -1) return e->instance;
+    }
+    return nullptr;
+}
+
+TEST_F(StageWindowTextTest, TheRibbonShowsTheSelectedActorsCategoriesAndHidesThemWithTheSelection) {
+    // A new presentation on the sample theme with its actors analysed (the installed
+    // sample keeps no analysis), and an actor of its slide added as a drop from the
+    // gallery adds one.
+    if (!std::filesystem::exists(sample_theme::SampleThemeMovie())) GTEST_SKIP() << "the sample theme was not built";
+    {
+        sample_theme::Held<VQCAssetTheme> analysed;
+        sample_theme::ReadSampleTheme(*analysed, sample_theme::SampleThemeAssetData());
+        VQFileException error;
+        ASSERT_TRUE(VQThemeFile::Write(VQString::FromUtf8(folder + "actors.vqct"), *analysed, nullptr, nullptr, &error))
+            << error.what();
+    }
+    window.reset();
+    doc = std::make_unique<VQAppThemeDoc>(documentHost);
+    ASSERT_TRUE(doc->LoadThemeFile(VQString::FromUtf8(folder + "actors.vqct"), true, true));
+    ASSERT_TRUE(doc->GetPresentation()->SetOperatingMode(VQCPresentation::kModePresentation));
+    window = std::make_unique<VQStageWindow>(paneHost, *doc);
+    window->OnSize(1000, 700);
+    VQCPresentation* p = doc->GetPresentation();
+    auto* slide = dynamic_cast<VQCAssetDesignElement*>(doc->GetTheme()->FindBySymbolName(u"PlainBulletSlide"));
+    ASSERT_NE(slide, nullptr);
+    const int32_t id = int32_t(p->TakeNextID());
+    ASSERT_NE(p->AddActorAction(id, slide, u"VQAddActor", u"VQA_new", 0), nullptr);
+    window->OnDocumentChanged();
+    VQPlayerDisplayObject* actor = doc->GetRenderer()->FindActorClip(id);
+    ASSERT_NE(actor, nullptr);
+    const VQPoint at = PaneCentreOf(actor);
+    window->OnMouse(at.x, at.y, 4, true, 0);
+    window->OnMouse(at.x, at.y, 5, false, 0);
+    VQPresentationPointAction* action = window->GetEditor().GetSelectedAction();
+    ASSERT_NE(action, nullptr);
+    auto* studioAction = dynamic_cast<VQCPresentationPointAction*>(action);
+    auto* element = studioAction ? dynamic_cast<VQCAssetDesignElement*>(studioAction->GetAsset()) : nullptr;
+    ASSERT_NE(element, nullptr);
+    const VQCAsset* own = element->FindSequenceAction(action->GetActionName());
+    ASSERT_NE(own, nullptr);
+    const std::string elementName = element->GetName().ToUtf8(), ownName = own->GetName().ToUtf8();
+    // The element's actions, then the selected action's own category, whose controls take
+    // their states from the action from now on.
+    const std::vector<std::string> shown = {"+actions:" + elementName, "+" + ownName};
+    EXPECT_EQ(paneHost.categories, shown);
+    EXPECT_TRUE(window->GetStageTextTools().GetPropertyControls().IsCategoryShown());
+
+    // A click beside the stage selects nothing: both go.
+    paneHost.categories.clear();
+    window->OnMouse(window->GetStageRect().left / 2, 350, 4, true, 0);
+    window->OnMouse(window->GetStageRect().left / 2, 350, 5, false, 0);
+    const std::vector<std::string> hidden = {"-actions:" + elementName, "-" + ownName};
+    EXPECT_EQ(paneHost.categories, hidden);
+    EXPECT_FALSE(window->GetStageTextTools().GetPropertyControls().IsCategoryShown());
+}
+
+TEST_F(StageWindowTextTest, AnActorOfAnotherThemeIsRefusedWithTheMessageThatSaysWhy) {
+    VQPlayerDisplayObject* actor = FirstActor(*doc);
+    ASSERT_NE(actor, nullptr);
+    const VQPoint at = PaneCentreOf(actor);
+    window->OnMouse(at.x, at.y, 4, true, 0);
+    window->OnMouse(at.x, at.y, 5, false, 0);
+    ASSERT_TRUE(window->RunCommand(VQStageClipboardCommands::kCopy));
+    std::vector<uint8_t>& bytes = paneHost.clipboard[VQStageClipboard::kLifetimeFormat];
+    ASSERT_GT(bytes.size(), 28u);
+    // Another theme's id: a node byte differs.
+    bytes[4] ^= 0x55;
+    const size_t undoCount = doc->GetUndoNames().size();
+    window->RunCommand(VQStageClipboardCommands::kPaste);
+    ASSERT_EQ(paneHost.information.size(), 1u);
+    EXPECT_EQ(paneHost.information.front(), VQTextString(VQTextText::kThemeMismatch).ToUtf8());
+    EXPECT_EQ(paneHost.information.front().find("The theme file associated with this presentation"), 0u);
+    EXPECT_EQ(doc->GetUndoNames().size(), undoCount);
+
+    // The same theme's actor pastes without a word.
+    bytes[4] ^= 0x55;
+    window->RunCommand(VQStageClipboardCommands::kPaste);
+    EXPECT_EQ(paneHost.information.size(), 1u);
+    EXPECT_EQ(doc->GetUndoNames().size(), undoCount + 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // movie, each through the save dialog, the status bar's progress and a message when it
 // failed (VQPublishCommand).
 #include "platform/files/VQUserFolders.h"
+#include "studio/shell/window/VQAppPresentationPublishView.h"
 #include "studio/shell/window/VQStudioApplication.h"
 
 namespace {
@@ -39,6 +40,10 @@ void VQStudioApplication::BindPublishCommands() {
             // A font without a bold or italic face turns those styles off: the bar shows it.
             if (VQPublishSettingsControls::Apply(m_ribbon->GetRibbon().GetModel(), *m_document, id))
                 m_ribbon->WakeCaption();
+            // The preview shows the layout chosen.
+            if (id == VQPublishCommands::kWayfoldLayout && m_publishPreview && m_themeFrame &&
+                m_themeFrame->GetView().GetPage() == VQAppThemeView::kPublishPage)
+                ShowPublishPreview(true);
         });
     }
     auto step = [this](uint32_t command, auto&& change) {
@@ -52,10 +57,14 @@ void VQStudioApplication::BindPublishCommands() {
          [this](VQStudioRibbon& ribbon) { VQPublishSettingsControls::EnterPrintOptions(ribbon, *m_document); });
     step(VQPublishCommands::kPrintOptionsDone,
          [](VQStudioRibbon& ribbon) { VQPublishSettingsControls::LeavePrintOptions(ribbon); });
-    step(VQPublishCommands::kWayfold,
-         [this](VQStudioRibbon& ribbon) { VQPublishSettingsControls::EnterTakeAwayLayout(ribbon, *m_document); });
-    step(VQPublishCommands::kWayfoldDone,
-         [](VQStudioRibbon& ribbon) { VQPublishSettingsControls::LeaveTakeAwayLayout(ribbon); });
+    step(VQPublishCommands::kWayfold, [this](VQStudioRibbon& ribbon) {
+        VQPublishSettingsControls::EnterTakeAwayLayout(ribbon, *m_document);
+        ShowPublishPreview(true);
+    });
+    step(VQPublishCommands::kWayfoldDone, [this](VQStudioRibbon& ribbon) {
+        VQPublishSettingsControls::LeaveTakeAwayLayout(ribbon);
+        ShowPublishPreview(false);
+    });
     // Sharing: the step, its pages, the upload and the status bar's Cancel.
     for (uint32_t command :
          {VQPublishCommands::kSocialMedia, VQPublishCommands::kSharingDone, VQPublishCommands::kSharingUpload,
@@ -74,6 +83,44 @@ void VQStudioApplication::BindPublishCommands() {
             m_ribbon->WakeCaption();
         });
     }
+}
+
+// ---- the publish preview ----
+void VQStudioApplication::ShowPublishPreview(bool show) {
+    if (!m_themeFrame || !m_document) return;
+    VQAppThemeView& view = m_themeFrame->GetView();
+    if (!show) {
+        if (m_publishPreview) m_publishPreview->Reset();
+        m_document->SetPublishPreview(nullptr);
+        if (view.GetPage() == VQAppThemeView::kPublishPage) view.ShowPage(VQAppThemeView::kStagePage);
+        WriteTestState();
+        return;
+    }
+    if (!m_document->IsOpen()) return;
+    if (!m_publishPreview) {
+        auto preview = std::make_unique<VQAppPresentationPublishView>(view.GetPageWindow(VQAppThemeView::kPublishPage),
+                                                                      [this] { WriteTestState(); });
+        m_publishPreview = preview.get();
+        view.SetPageContent(VQAppThemeView::kPublishPage, std::move(preview));
+    }
+    view.ShowPage(VQAppThemeView::kPublishPage);
+    m_document->SetPublishPreview(nullptr);
+    std::string problem;
+    if (m_document->LoadPublishPreview(m_publishPreview->GetModel(), problem)) {
+        m_document->SetPublishPreview(&m_publishPreview->GetModel());
+        m_publishPreview->TakeFocus();
+    } else {
+        ShowMessage(problem, VQMessageButtons::kOk, VQMessageIcon::kStop);
+    }
+    WriteTestState();
+}
+
+// The preview goes before its document: its take-away was the document's.
+void VQStudioApplication::DetachPublishPreview() {
+    if (!m_publishPreview) return;
+    if (m_document) m_document->SetPublishPreview(nullptr);
+    m_publishPreview = nullptr;
+    if (m_themeFrame) m_themeFrame->GetView().SetPageContent(VQAppThemeView::kPublishPage, nullptr);
 }
 
 // ---- sharing's host ----

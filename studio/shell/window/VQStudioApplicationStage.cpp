@@ -47,6 +47,7 @@ void VQStudioApplication::AttachTimeline() {
 }
 
 void VQStudioApplication::DetachStage() {
+    DetachPublishPreview();
     DetachPanes();
     if (!m_stage) return;
     m_stage = nullptr;

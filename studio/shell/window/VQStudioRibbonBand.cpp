@@ -218,6 +218,16 @@ void VQStudioRibbonBand::WriteState(std::ostream& out) const {
         << "quick-access";
     for (int32_t command : model.GetQuickAccess()) out << " " << command;
     out << "\n";
+    // The active category's buttons, where a test clicks them: "ribbon-element-<id> x y w h"
+    // in the band.
+    if (active)
+        for (const auto& panel : active->panels)
+            for (const VQRibbonElement& element : panel->elements) {
+                const VQRect rect = element.id > 0 ? m_view->GetElementRect(element.id) : VQRect();
+                if (rect.IsEmpty() || rect.IsZeroSize()) continue;
+                out << "ribbon-element-" << element.id << " " << rect.left << " " << rect.top << " "
+                    << rect.right - rect.left << " " << rect.bottom - rect.top << "\n";
+            }
     // The categories of the open theme's assets (their context ids are the pool's), in
     // tab order: name@context, "+" when shown, separated by ";".
     out << "theme-categories ";

@@ -21,11 +21,10 @@ VQToolkitPointer PointerOf(VQCursorShape shape) {
 }  // namespace
 
 VQAppPresentationPublishView::VQAppPresentationPublishView(VQToolkitDialog& page, std::function<void()> shown)
-    : m_shown(std::move(shown)),
-      m_ticker([this] { OnTick(); }), m_model(static_cast<VQTakeAwayWindowHost&>(*this)) {
+    : m_shown(std::move(shown)), m_ticker([this] { OnTick(); }), m_model(static_cast<VQTakeAwayWindowHost&>(*this)) {
     page.GetClientSize(m_width, m_height);
-    m_control = page.AddPixels(kControlId, VQToolkitRect{0, 0, m_width, m_height},
-                               static_cast<VQToolkitPixelClient&>(*this));
+    m_control =
+        page.AddPixels(kControlId, VQToolkitRect{0, 0, m_width, m_height}, static_cast<VQToolkitPixelClient&>(*this));
     m_control->SetKeyHandler([this](int keyCode, bool down) {
         if (!down) m_keys.OnKeyUp(keyCode);
         else m_keys.OnKeyDown(keyCode, (VQToolkitHeldModifierKeys() & kCtrlKey) != 0);
@@ -88,14 +87,15 @@ void VQAppPresentationPublishView::GetKeyState(uint16_t key, bool& down, bool& t
     m_keyStates.Get(key, down, toggled);
 }
 
-void VQAppPresentationPublishView::SetCursorKind(int kind) { m_control->SetPointer(PointerOf(VQCursorShapeOfKind(kind))); }
+void VQAppPresentationPublishView::SetCursorKind(int kind) {
+    m_control->SetPointer(PointerOf(VQCursorShapeOfKind(kind)));
+}
 
 void VQAppPresentationPublishView::CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,
                                               size_t stride) {
     // Until the movie has been drawn the page shows its plain face.
     const VQTakeAwayMoviePlayer* player = m_model.HasRendered() ? m_model.GetPlayer() : nullptr;
-    VQCopyViewPixels(player ? &player->GetMainRasterizer() : nullptr, VQRect(x, y, x + width, y + height), rgb,
-                     stride);
+    VQCopyViewPixels(player ? &player->GetMainRasterizer() : nullptr, VQRect(x, y, x + width, y + height), rgb, stride);
 }
 
 void VQAppPresentationPublishView::OnMouse(int32_t x, int32_t y, int event, bool leftDown) {

@@ -55,6 +55,7 @@
 #include "studio/shell/window/VQStudioWebWorkspaces.h"
 
 class VQAppPresentationPublishView;
+class VQAppSharingPage;
 class VQEngineSession;
 
 class VQStudioApplication : public VQToolkitFrameClient,
@@ -296,6 +297,9 @@ private:
     VQStudioStagePageHost* m_stage = nullptr;
     // The timeline in the frame's pane for it, beside the stage.
     VQStudioStagePageHost* m_timeline = nullptr;
+    // The social-media view in the frame's sharing page (the page owns it); null until
+    // the sharing steps first show it.
+    VQAppSharingPage* m_sharingPage = nullptr;
     // The publish preview in the frame's publish page (the page owns it); null without.
     VQAppPresentationPublishView* m_publishPreview = nullptr;
     // The side panes are being made: what they report then is not yet the frame's state.

@@ -3,6 +3,7 @@
 // failed (VQPublishCommand).
 #include "platform/files/VQUserFolders.h"
 #include "studio/shell/window/VQAppPresentationPublishView.h"
+#include "studio/shell/window/VQAppSharingPage.h"
 #include "studio/shell/window/VQStudioApplication.h"
 
 namespace {
@@ -135,7 +136,10 @@ void VQStudioApplication::ShowSharingRibbon(bool show) {
         if (VQRibbonElement* edit = model.FindElement(int32_t(VQPublishCommands::kSharingDescription)))
             edit->text = description;
     }
+    // The workspaces stay as they are until the sharing steps are done.
+    m_ribbon->EnableCaptionButtons(!show);
     m_ribbon->Relayout();
+    WriteTestState();
 }
 
 // The sharing commands' states turn off while an upload runs: the bar is drawn again.
@@ -143,10 +147,30 @@ void VQStudioApplication::EnableRibbon(bool) {
     if (m_ribbon) m_ribbon->WakeCaption();
 }
 
-// The theme view with its sharing page is not in the frame yet.
-void VQStudioApplication::ShowSharingPage(bool) {}
+void VQStudioApplication::ShowSharingPage(bool show) {
+    if (!m_themeFrame) return;
+    VQAppThemeView& view = m_themeFrame->GetView();
+    if (show) {
+        view.ShowPage(VQAppThemeView::kSharingPage);
+    } else {
+        if (m_sharingPage) m_sharingPage->Park();
+        if (view.GetPage() == VQAppThemeView::kSharingPage) view.ShowPage(VQAppThemeView::kStagePage);
+    }
+    WriteTestState();
+}
 
-void VQStudioApplication::OpenSharingPage(const std::string&) {}
+void VQStudioApplication::OpenSharingPage(const std::string& address) {
+    if (!m_themeFrame) return;
+    if (!m_sharingPage) {
+        VQAppThemeView& view = m_themeFrame->GetView();
+        auto page = std::make_unique<VQAppSharingPage>(view.GetPageWindow(VQAppThemeView::kSharingPage),
+                                                       m_folders.documents, m_folders.help, m_probe.webLoopback);
+        m_sharingPage = page.get();
+        view.SetPageContent(VQAppThemeView::kSharingPage, std::move(page));
+    }
+    m_sharingPage->Navigate(address);
+    WriteTestState();
+}
 
 void VQStudioApplication::ShowSharingMessage(const std::string& text, const std::string& caption) {
     ShowMessage(text, VQMessageButtons::kOk, caption == "Error" ? VQMessageIcon::kStop : VQMessageIcon::kInformation);
@@ -156,7 +180,10 @@ void VQStudioApplication::ShowSharingProgress(bool show) { ShowProgress(show, fa
 
 void VQStudioApplication::SetSharingProgress(int percent) { SetProgress(percent, nullptr); }
 
-bool VQStudioApplication::AcceptSharingTerms() { return true; }
+// Only a Yes lets the presentation go to the service.
+bool VQStudioApplication::AcceptSharingTerms() {
+    return m_web && m_web->AskTermsOfUse() == VQTermsOfUseModel::Outcome::accepted;
+}
 
 void VQStudioApplication::RunOnInterfaceThread(std::function<void()> task) {
     // Reports that arrive after the sharing has gone (the program ends) are dropped.

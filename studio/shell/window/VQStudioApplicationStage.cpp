@@ -59,6 +59,7 @@ void VQStudioApplication::DetachStage() {
 void VQStudioApplication::CloseThemeFrame() {
     DetachStage();
     if (m_themeFrame && m_addOn) m_addOn->OnThemeFrameClosing();
+    m_sharingPage = nullptr;  // the frame's page holds it
     m_themeFrame.reset();
 }
 

@@ -182,6 +182,13 @@ void VQStudioRibbonBand::SetCursor(int kind) {
     m_band->SetCursor(kind >= 1 && kind <= 3 ? m_cursors[size_t(kind - 1)].get() : nullptr);
 }
 
+void VQStudioRibbonBand::EnableCaptionButtons(bool enable) {
+    if (!m_caption) return;
+    if (enable) m_caption->EnableCaptionButtons();
+    else m_caption->DisableCaptionButtons();
+    WakeCaption();
+}
+
 void VQStudioRibbonBand::TickCaption() {
     if (!m_caption || !m_view || !m_band || !m_frame.Exists()) return;
     const size_t callsBefore = m_caption->GetScriptCallCount();
@@ -215,6 +222,7 @@ void VQStudioRibbonBand::WriteState(std::ostream& out) const {
         << (active ? active->name + (active->contextId ? "@" + std::to_string(active->contextId) : "") : "-") << "\n"
         << "caption-calls " << (m_caption ? m_caption->GetScriptCallCount() : 0) << "\n"
         << "caption-ticking " << (IsCaptionTicking() ? 1 : 0) << "\n"
+        << "caption-buttons-disabled " << (m_caption && m_caption->GetButtons().IsDisabled() ? 1 : 0) << "\n"
         << "quick-access";
     for (int32_t command : model.GetQuickAccess()) out << " " << command;
     out << "\n";

@@ -26,6 +26,7 @@ class VQPresentationLayout;
 class VQPresentationPoint;
 class VQRenderer;
 class VQSettingsStore;
+class VQTakeAwayWindowModel;
 class VQToolkitDialog;
 class VQRibbonThemeCategories;
 class VQUniqueID;
@@ -122,6 +123,16 @@ public:
         reason = "Nothing is open to publish.";
         return false;
     }
+
+    // The publish preview (the theme view's publish page): the presentation's default
+    // take-away loaded into the window (false with the reason when it cannot be built),
+    // and the window a take-away is published from while it shows one (null: the default
+    // take-away is published).
+    virtual bool LoadPublishPreview(VQTakeAwayWindowModel& /*window*/, std::string& problem) {
+        problem = "Nothing is open to preview.";
+        return false;
+    }
+    virtual void SetPublishPreview(VQTakeAwayWindowModel* /*window*/) {}
 
     // The publish settings' toggles (print options, playback options): false when
     // nothing changed. Their state (enabled, checked); nothing when the document has no say.

@@ -8,21 +8,29 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/undo/VQUndoManager.h"
 #include "player/headless/VQEngineSession.h"
+#include "players/takeawaywindow/VQTakeAwayMoviePlayer.h"
 #include "players/tests/gui_support.h"
 #include "players/tests/gui_takeaway_support.h"
+#include "players/tests/takeaway_window_support.h"
 #include "players/tests/view_test_support.h"
 #include "players/view/VQPlayerStartup.h"
 #include "players/viewer/VQViewerDocument.h"
+#include "presentation/studio/VQCPresentation.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/players/VQPlayerResources.h"
 #include "resources/studio/VQStudioResources.h"
 #include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/document/publish/VQPublishDictionary.h"
+#include "studio/document/publish/VQPublishPreview.h"
 #include "studio/shell/app/VQStudioVersion.h"
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/tests/shell_test_folder.h"
 
 namespace {
@@ -58,8 +66,9 @@ protected:
         return process;
     }
     // The sample presentation of the sample theme, saved at path, the theme installed in
-    // the program's Themes folder.
-    void MakePresentation(const std::string& path) {
+    // the program's Themes folder; mode: the operating mode it opens in (0: as the theme
+    // leaves it).
+    void MakePresentation(const std::string& path, int32_t mode = 0) {
         const std::string theme = folder / "program/Themes/sample.vqct";
         std::filesystem::create_directories(folder / "program/Themes");
         std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", theme);
@@ -68,6 +77,7 @@ protected:
         VQDocumentHost host;
         VQAppThemeDoc document(host);
         ASSERT_TRUE(document.LoadThemeFile(VQString::FromUtf8(theme), true, true));
+        if (mode) document.GetPresentation()->SetOperatingMode(mode);
         const VQString target = VQString::FromUtf8(path);
         ASSERT_TRUE(document.DoSave(&target, true)) << document.GetLastError().ToUtf8();
     }
@@ -161,6 +171,76 @@ protected:
         return false;
     }
     std::string Title() const { return "Corvantide Studio " + VQCurrentStudioVersion().ProductMajorText(); }
+    std::map<std::string, std::string> State() const {
+        std::map<std::string, std::string> state;
+        std::ifstream in(folder / "state");
+        for (std::string line; std::getline(in, line);) {
+            const size_t space = line.find(' ');
+            if (space != std::string::npos) state[line.substr(0, space)] = line.substr(space + 1);
+        }
+        return state;
+    }
+    std::vector<int> Numbers(const std::string& key) const {
+        std::vector<int> numbers;
+        std::istringstream in(State()[key]);
+        for (int number = 0; in >> number;) numbers.push_back(number);
+        return numbers;
+    }
+    // Clicks the middle of a button of the ribbon's active category (its command id) until
+    // the program has run its command (a click while the band still moves can miss).
+    bool ClickRibbon(uint32_t command) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::vector<int> band, element;
+            if (!gui_test::WaitUntil(
+                    [&] {
+                        band = Numbers("band");
+                        element = Numbers("ribbon-element-" + std::to_string(command));
+                        return band.size() == 4 && element.size() == 4;
+                    },
+                    kWait))
+                return false;
+            std::string output;
+            if (!display->Run({"xdotool", "mousemove", std::to_string(band[0] + element[0] + element[2] / 2),
+                               std::to_string(band[1] + element[1] + element[3] / 2), "sleep", "0.3", "click", "1"},
+                              output))
+                return false;
+            if (gui_test::WaitUntil([&] { return State()["command"] == std::to_string(command); }, kWait / 6))
+                return true;
+        }
+        return false;
+    }
+    // The theme's sample presentation's default take-away as a take-away window of this
+    // size draws it without a display, once its movie has settled.
+    gui_test::Picture PreviewReference(int32_t width, int32_t height) {
+        VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                               VQBuiltinMovies::kType, 1);
+        VQDocumentHost host;
+        VQAppThemeDoc document(host);
+        EXPECT_TRUE(document.LoadThemeFile(VQString::FromUtf8(folder / "program/Themes/sample.vqct"), true, true));
+        takeaway_window_test::TestHost window;
+        window.client = VQRect(0, 0, width, height);
+        VQTakeAwayWindowModel model(window);
+        VQString problem;
+        EXPECT_TRUE(VQPublishPreview::LoadDefaultTakeAway(document.GetPublishContext(), model, &problem))
+            << problem.ToUtf8();
+        model.OnSize();
+        for (int i = 0; i < 300; ++i) {
+            window.now += 10;
+            window.RunPosted(model);
+            model.UpdateCommandUI();
+            model.OnTimer();
+        }
+        gui_test::Picture picture;
+        picture.width = width;
+        picture.height = height;
+        picture.rgb.resize(size_t(width) * size_t(height) * 3);
+        const VQTakeAwayMoviePlayer* player = model.HasRendered() ? model.GetPlayer() : nullptr;
+        EXPECT_NE(player, nullptr);
+        VQCopyViewPixels(player ? &player->GetMainRasterizer() : nullptr, VQRect(0, 0, width, height),
+                         picture.rgb.data(), size_t(width) * 3);
+        model.Reset();
+        return picture;
+    }
 
     ShellTestFolder folder;
     std::unique_ptr<gui_test::Display> display;
@@ -288,4 +368,93 @@ TEST_F(GuiPublishTest, APublishIntoAReadOnlyFolderSaysWhyAndKeepsTheEarlierFile)
     EXPECT_EQ(files, 1u);
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+}
+
+// "Preview and Publish eWayfold™" shows the theme view's publish page: a take-away window
+// filling the page with the presentation's default take-away, as a take-away window draws
+// it without a display; "Done" goes back to the stage.
+TEST_F(GuiPublishTest, ThePublishPreviewShowsTheDefaultTakeAwayAndDoneGoesBack) {
+    const std::string talk = folder / "Talk.vqcs";
+    MakePresentation(talk, 11);
+    auto studio = StartProgram({VQ_STUDIO_PATH, "--no-splash", talk}, "studio.log");
+    const unsigned long window = display->WaitForWindow("^" + Title() + " - Talk\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    // Once the presentation is on its stage, the View menu's Publish step selects the
+    // Publish category.
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return State()["edit-mode"] == "11"; }, kWait)) << studio->Log();
+    // The whole screen wide, the Publish panel shows its buttons rather than a collapsed panel.
+    std::string output;
+    ASSERT_TRUE(display->Run({"xdotool", "windowmove", std::to_string(window), "0", "0", "windowsize",
+                              std::to_string(window), std::to_string(kScreenWidth), std::to_string(kScreenHeight - 40)},
+                             output))
+        << output;
+    ASSERT_TRUE(gui_test::WaitUntil(
+        [&] {
+            const std::vector<int> band = Numbers("band");
+            return band.size() == 4 && band[2] > kScreenWidth - 40;
+        },
+        kWait))
+        << State()["band"];
+    ASSERT_TRUE(display->Key(window, "alt+v b"));
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return State()["active"] == "Publish"; }, kWait))
+        << State()["active"] << " " << State()["edit-mode"] << " " << State()["command"];
+    ASSERT_TRUE(ClickRibbon(VQPublishCommands::kWayfold));
+    std::vector<int> place;
+    ASSERT_TRUE(gui_test::WaitUntil(
+        [&] {
+            place = Numbers("publish-preview");
+            return State()["theme-view-page"] == "2" && place.size() == 5 && place[4] == 1;
+        },
+        kWait))
+        << State()["theme-view-page"] << " | " << State()["publish-preview"] << " | " << State()["command"];
+    // The pointer off the window: no tooltip of the ribbon over the page.
+    ASSERT_TRUE(display->Run(
+        {"xdotool", "mousemove", std::to_string(kScreenWidth - 1), std::to_string(kScreenHeight - 1)}, output));
+    const int x = place[0], y = place[1], width = place[2], height = place[3];
+    ASSERT_GT(width, 100);
+    ASSERT_GT(height, 100);
+    const gui_test::Picture reference = PreviewReference(width, height);
+    const gui_test::Picture expected =
+        reference.Crop(0, 0, std::min(width, kScreenWidth - x), std::min(height, kScreenHeight - y));
+    // The scene pictures are JPEG in the take-away: the Studio's stage renderer and a fresh
+    // one here give edges that differ by a few levels, which their compression spreads.
+    // A wrong page, layout, place or scene differs in tens of thousands of pixels.
+    constexpr int kJpegLevels = 64;
+    const size_t allowed = size_t(expected.width) * size_t(expected.height) / 1000;
+    size_t differing = 0;
+    const bool matches = gui_test::WaitUntil(
+        [&] {
+            gui_test::Picture screen;
+            std::string error;
+            if (!display->Screenshot(screen, error)) return false;
+            differing = gui_test::Compare(screen.Crop(x, y, expected.width, expected.height), expected, kJpegLevels)
+                            .differingPixels;
+            return differing <= allowed;
+        },
+        kWait);
+    EXPECT_TRUE(matches) << differing << " pixels differ";
+    if (!matches && getenv("VQ_GUI_TEST_PICTURES")) {
+        gui_test::Picture screen;
+        std::string error;
+        display->Screenshot(screen, error);
+        const std::string base = std::string(getenv("VQ_GUI_TEST_PICTURES")) + "/publish-preview";
+        gui_test::WritePpm(base + "-expected.ppm", expected);
+        gui_test::WritePpm(base + "-screen.ppm", screen.Crop(x, y, expected.width, expected.height));
+    }
+
+    // Done: the stage again, the layout category gone.
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return State()["active"] == "eWayfold\u2122 Options@198"; }, kWait))
+        << State()["active"];
+    ASSERT_TRUE(ClickRibbon(VQPublishCommands::kWayfoldDone));
+    EXPECT_TRUE(gui_test::WaitUntil([&] { return State()["theme-view-page"] == "0"; }, kWait))
+        << State()["theme-view-page"];
+    EXPECT_EQ(Numbers("publish-preview").at(4), 0);
+
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    // The step to Publish changed the presentation: it is saved.
+    const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(ask, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(ask, "Return"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
 }

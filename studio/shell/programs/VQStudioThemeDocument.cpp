@@ -4,6 +4,7 @@
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/image/VQMemoryDIB.h"
 #include "foundation/io/VQMemoryFile.h"
+#include "players/takeaway/VQTakeAwayRecord.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/studio/VQCPresentation.h"
@@ -12,6 +13,7 @@
 #include "studio/document/publish/VQPublishFlash.h"
 #include "studio/document/publish/VQPublishImage.h"
 #include "studio/document/publish/VQPublishOptionCommands.h"
+#include "studio/document/publish/VQPublishPreview.h"
 #include "studio/document/publish/sharing/VQSharingStrings.h"
 #include "studio/document/publish/sharing/VQSharingUpload.h"
 #include "studio/shell/app/VQAppSlotContent.h"
@@ -202,12 +204,27 @@ public:
         switch (target) {
             case VQPublishTarget::viewer: written = m_document->WriteViewerFile(path, &failure); break;
             case VQPublishTarget::projector: written = m_document->WriteProjectorExecutable(path, &failure); break;
-            case VQPublishTarget::takeAway: written = m_document->PublishWayfoldExecutable(path, &failure); break;
+            case VQPublishTarget::takeAway: {
+                // What the publish preview shows is what the audience gets.
+                VQTakeAwayRecord shown;
+                const bool previewed = m_preview && VQPublishPreview::RecordOf(*m_preview, shown);
+                written = m_document->PublishWayfoldExecutable(path, &failure, previewed ? &shown : nullptr);
+                break;
+            }
             case VQPublishTarget::flash: written = m_document->WriteFlashMovie(path, &failure); break;
         }
         reason = failure.reason.ToUtf8();
         return written;
     }
+
+    bool LoadPublishPreview(VQTakeAwayWindowModel& window, std::string& problem) override {
+        if (!m_document) return VQStudioDocumentSlot::LoadPublishPreview(window, problem);
+        VQString why;
+        if (VQPublishPreview::LoadDefaultTakeAway(m_document->GetPublishContext(), window, &why)) return true;
+        problem = why.ToUtf8();
+        return false;
+    }
+    void SetPublishPreview(VQTakeAwayWindowModel* window) override { m_preview = window; }
 
     bool TogglePublishOption(uint32_t command) override {
         return m_document && VQPublishOptionCommands::Toggle(*m_document, command);
@@ -416,6 +433,7 @@ private:
     }
 
     void CloseDocument() {
+        m_preview = nullptr;
         m_sharing.reset();  // an upload running stops first: its files come from the document
         if (!m_document) return;
         if (m_hooks.changed) m_hooks.changed(nullptr);
@@ -431,6 +449,7 @@ private:
     std::unique_ptr<VQAppThemeDoc> m_document;
     VQSharingService m_sharingService;
     std::unique_ptr<VQSharingUpload> m_sharing;  // before the document goes: it waits for its worker
+    VQTakeAwayWindowModel* m_preview = nullptr;  // the publish preview's window while it shows a take-away
 };
 
 }  // namespace

@@ -155,5 +155,8 @@ void VQAppThemeView::WriteState(std::ostream& out) const {
         out << "stage-rect " << m_stage->left << " " << m_stage->top << " " << m_stage->right - m_stage->left << " "
             << m_stage->bottom - m_stage->top << "\n";
     out << "stage-frames " << m_stageFrames << "\n";
+    // The publish preview and the sharing view say what they show.
+    for (const Page page : {kPublishPage, kSharingPage})
+        if (m_contents[page]) m_contents[page]->WriteState(out);
     m_selection->WriteState(out);
 }

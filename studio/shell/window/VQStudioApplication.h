@@ -54,6 +54,8 @@
 #include "studio/shell/window/VQStudioTestProbe.h"
 #include "studio/shell/window/VQStudioWebWorkspaces.h"
 
+class VQAppPresentationPublishView;
+class VQAppSharingPage;
 class VQEngineSession;
 
 class VQStudioApplication : public VQToolkitFrameClient,
@@ -204,6 +206,10 @@ private:
     void SetSharingProgress(int percent) override;
     bool AcceptSharingTerms() override;
     void RunOnInterfaceThread(std::function<void()> task) override;
+    // The publish preview in the theme view's publish page ("Preview and Publish
+    // eWayfold™"), loaded with the default take-away; hidden, it is emptied (its "Done").
+    void ShowPublishPreview(bool show);
+    void DetachPublishPreview();
 
     // ---- the status bar (VQStudioApplicationStatusBar.cpp) ----
     void OnStatusControl(uint32_t id, int32_t value);
@@ -303,6 +309,11 @@ private:
     VQStudioStagePageHost* m_stage = nullptr;
     // The timeline in the frame's pane for it, beside the stage.
     VQStudioStagePageHost* m_timeline = nullptr;
+    // The social-media view in the frame's sharing page (the page owns it); null until
+    // the sharing steps first show it.
+    VQAppSharingPage* m_sharingPage = nullptr;
+    // The publish preview in the frame's publish page (the page owns it); null without.
+    VQAppPresentationPublishView* m_publishPreview = nullptr;
     // The side panes are being made: what they report then is not yet the frame's state.
     bool m_attachingPanes = false;
     // A state write asked for by a pane waits for the loop (the frame's layout is done).

@@ -2,6 +2,8 @@
 // movie, each through the save dialog, the status bar's progress and a message when it
 // failed (VQPublishCommand).
 #include "platform/files/VQUserFolders.h"
+#include "studio/shell/window/VQAppPresentationPublishView.h"
+#include "studio/shell/window/VQAppSharingPage.h"
 #include "studio/shell/window/VQStudioApplication.h"
 
 namespace {
@@ -39,6 +41,10 @@ void VQStudioApplication::BindPublishCommands() {
             // A font without a bold or italic face turns those styles off: the bar shows it.
             if (VQPublishSettingsControls::Apply(m_ribbon->GetRibbon().GetModel(), *m_document, id))
                 m_ribbon->WakeCaption();
+            // The preview shows the layout chosen.
+            if (id == VQPublishCommands::kWayfoldLayout && m_publishPreview && m_themeFrame &&
+                m_themeFrame->GetView().GetPage() == VQAppThemeView::kPublishPage)
+                ShowPublishPreview(true);
         });
     }
     auto step = [this](uint32_t command, auto&& change) {
@@ -52,10 +58,14 @@ void VQStudioApplication::BindPublishCommands() {
          [this](VQStudioRibbon& ribbon) { VQPublishSettingsControls::EnterPrintOptions(ribbon, *m_document); });
     step(VQPublishCommands::kPrintOptionsDone,
          [](VQStudioRibbon& ribbon) { VQPublishSettingsControls::LeavePrintOptions(ribbon); });
-    step(VQPublishCommands::kWayfold,
-         [this](VQStudioRibbon& ribbon) { VQPublishSettingsControls::EnterTakeAwayLayout(ribbon, *m_document); });
-    step(VQPublishCommands::kWayfoldDone,
-         [](VQStudioRibbon& ribbon) { VQPublishSettingsControls::LeaveTakeAwayLayout(ribbon); });
+    step(VQPublishCommands::kWayfold, [this](VQStudioRibbon& ribbon) {
+        VQPublishSettingsControls::EnterTakeAwayLayout(ribbon, *m_document);
+        ShowPublishPreview(true);
+    });
+    step(VQPublishCommands::kWayfoldDone, [this](VQStudioRibbon& ribbon) {
+        VQPublishSettingsControls::LeaveTakeAwayLayout(ribbon);
+        ShowPublishPreview(false);
+    });
     // Sharing: the step, its pages, the upload and the status bar's Cancel.
     for (uint32_t command :
          {VQPublishCommands::kSocialMedia, VQPublishCommands::kSharingDone, VQPublishCommands::kSharingUpload,
@@ -76,6 +86,44 @@ void VQStudioApplication::BindPublishCommands() {
     }
 }
 
+// ---- the publish preview ----
+void VQStudioApplication::ShowPublishPreview(bool show) {
+    if (!m_themeFrame || !m_document) return;
+    VQAppThemeView& view = m_themeFrame->GetView();
+    if (!show) {
+        if (m_publishPreview) m_publishPreview->Reset();
+        m_document->SetPublishPreview(nullptr);
+        if (view.GetPage() == VQAppThemeView::kPublishPage) view.ShowPage(VQAppThemeView::kStagePage);
+        WriteTestState();
+        return;
+    }
+    if (!m_document->IsOpen()) return;
+    if (!m_publishPreview) {
+        auto preview = std::make_unique<VQAppPresentationPublishView>(view.GetPageWindow(VQAppThemeView::kPublishPage),
+                                                                      [this] { WriteTestState(); });
+        m_publishPreview = preview.get();
+        view.SetPageContent(VQAppThemeView::kPublishPage, std::move(preview));
+    }
+    view.ShowPage(VQAppThemeView::kPublishPage);
+    m_document->SetPublishPreview(nullptr);
+    std::string problem;
+    if (m_document->LoadPublishPreview(m_publishPreview->GetModel(), problem)) {
+        m_document->SetPublishPreview(&m_publishPreview->GetModel());
+        m_publishPreview->TakeFocus();
+    } else {
+        ShowMessage(problem, VQMessageButtons::kOk, VQMessageIcon::kStop);
+    }
+    WriteTestState();
+}
+
+// The preview goes before its document: its take-away was the document's.
+void VQStudioApplication::DetachPublishPreview() {
+    if (!m_publishPreview) return;
+    if (m_document) m_document->SetPublishPreview(nullptr);
+    m_publishPreview = nullptr;
+    if (m_themeFrame) m_themeFrame->GetView().SetPageContent(VQAppThemeView::kPublishPage, nullptr);
+}
+
 // ---- sharing's host ----
 void VQStudioApplication::ShowSharingRibbon(bool show) {
     if (!m_ribbon) return;
@@ -88,7 +136,10 @@ void VQStudioApplication::ShowSharingRibbon(bool show) {
         if (VQRibbonElement* edit = model.FindElement(int32_t(VQPublishCommands::kSharingDescription)))
             edit->text = description;
     }
+    // The workspaces stay as they are until the sharing steps are done.
+    m_ribbon->EnableCaptionButtons(!show);
     m_ribbon->Relayout();
+    WriteTestState();
 }
 
 // The sharing commands' states turn off while an upload runs: the bar is drawn again.
@@ -96,10 +147,30 @@ void VQStudioApplication::EnableRibbon(bool) {
     if (m_ribbon) m_ribbon->WakeCaption();
 }
 
-// The theme view with its sharing page is not in the frame yet.
-void VQStudioApplication::ShowSharingPage(bool) {}
+void VQStudioApplication::ShowSharingPage(bool show) {
+    if (!m_themeFrame) return;
+    VQAppThemeView& view = m_themeFrame->GetView();
+    if (show) {
+        view.ShowPage(VQAppThemeView::kSharingPage);
+    } else {
+        if (m_sharingPage) m_sharingPage->Park();
+        if (view.GetPage() == VQAppThemeView::kSharingPage) view.ShowPage(VQAppThemeView::kStagePage);
+    }
+    WriteTestState();
+}
 
-void VQStudioApplication::OpenSharingPage(const std::string&) {}
+void VQStudioApplication::OpenSharingPage(const std::string& address) {
+    if (!m_themeFrame) return;
+    if (!m_sharingPage) {
+        VQAppThemeView& view = m_themeFrame->GetView();
+        auto page = std::make_unique<VQAppSharingPage>(view.GetPageWindow(VQAppThemeView::kSharingPage),
+                                                       m_folders.documents, m_folders.help, m_probe.webLoopback);
+        m_sharingPage = page.get();
+        view.SetPageContent(VQAppThemeView::kSharingPage, std::move(page));
+    }
+    m_sharingPage->Navigate(address);
+    WriteTestState();
+}
 
 void VQStudioApplication::ShowSharingMessage(const std::string& text, const std::string& caption) {
     ShowMessage(text, VQMessageButtons::kOk, caption == "Error" ? VQMessageIcon::kStop : VQMessageIcon::kInformation);
@@ -109,7 +180,10 @@ void VQStudioApplication::ShowSharingProgress(bool show) { ShowProgress(show, fa
 
 void VQStudioApplication::SetSharingProgress(int percent) { SetProgress(percent, nullptr); }
 
-bool VQStudioApplication::AcceptSharingTerms() { return true; }
+// Only a Yes lets the presentation go to the service.
+bool VQStudioApplication::AcceptSharingTerms() {
+    return m_web && m_web->AskTermsOfUse() == VQTermsOfUseModel::Outcome::accepted;
+}
 
 void VQStudioApplication::RunOnInterfaceThread(std::function<void()> task) {
     // Reports that arrive after the sharing has gone (the program ends) are dropped.

@@ -50,6 +50,7 @@ void VQStudioApplication::AttachTimeline() {
 }
 
 void VQStudioApplication::DetachStage() {
+    DetachPublishPreview();
     DetachPanes();
     if (!m_stage) return;
     m_stage = nullptr;
@@ -61,6 +62,7 @@ void VQStudioApplication::DetachStage() {
 void VQStudioApplication::CloseThemeFrame() {
     DetachStage();
     if (m_themeFrame && m_addOn) m_addOn->OnThemeFrameClosing();
+    m_sharingPage = nullptr;  // the frame's page holds it
     m_themeFrame.reset();
 }
 

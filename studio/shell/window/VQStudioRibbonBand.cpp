@@ -185,6 +185,13 @@ void VQStudioRibbonBand::SetCursor(int kind) {
     m_band->SetCursor(kind >= 1 && kind <= 3 ? m_cursors[size_t(kind - 1)].get() : nullptr);
 }
 
+void VQStudioRibbonBand::EnableCaptionButtons(bool enable) {
+    if (!m_caption) return;
+    if (enable) m_caption->EnableCaptionButtons();
+    else m_caption->DisableCaptionButtons();
+    WakeCaption();
+}
+
 void VQStudioRibbonBand::TickCaption() {
     if (!m_caption || !m_view || !m_band || !m_frame.Exists()) return;
     const size_t callsBefore = m_caption->GetScriptCallCount();
@@ -218,9 +225,20 @@ void VQStudioRibbonBand::WriteState(std::ostream& out) const {
         << (active ? active->name + (active->contextId ? "@" + std::to_string(active->contextId) : "") : "-") << "\n"
         << "caption-calls " << (m_caption ? m_caption->GetScriptCallCount() : 0) << "\n"
         << "caption-ticking " << (IsCaptionTicking() ? 1 : 0) << "\n"
+        << "caption-buttons-disabled " << (m_caption && m_caption->GetButtons().IsDisabled() ? 1 : 0) << "\n"
         << "quick-access";
     for (int32_t command : model.GetQuickAccess()) out << " " << command;
     out << "\n";
+    // The active category's buttons, where a test clicks them: "ribbon-element-<id> x y w h"
+    // in the band.
+    if (active)
+        for (const auto& panel : active->panels)
+            for (const VQRibbonElement& element : panel->elements) {
+                const VQRect rect = element.id > 0 ? m_view->GetElementRect(element.id) : VQRect();
+                if (rect.IsEmpty() || rect.IsZeroSize()) continue;
+                out << "ribbon-element-" << element.id << " " << rect.left << " " << rect.top << " "
+                    << rect.right - rect.left << " " << rect.bottom - rect.top << "\n";
+            }
     // The categories of the open theme's assets (their context ids are the pool's), in
     // tab order: name@context, "+" when shown, separated by ";".
     out << "theme-categories ";

@@ -70,6 +70,8 @@ public:
     // document's categories until the document has gone).
     void StopCaption();
     void CloseWindows();
+    // The caption's buttons pressable or not (off during the sharing steps).
+    void EnableCaptionButtons(bool enable);
     // Lines "key value" the window tests read.
     void WriteState(std::ostream& out) const;
     // An element of the shown categories on the screen (x, y, width, height); false when

@@ -102,6 +102,11 @@ VQWebTermsServices VQStudioWebWorkspaces::TermsServices() {
     return terms;
 }
 
+VQTermsOfUseModel::Outcome VQStudioWebWorkspaces::AskTermsOfUse() {
+    const VQWebTermsServices terms = TermsServices();
+    return VQTermsOfUseModel().Ask(terms.getWarningFlags(), terms.askUser, terms.clearNoticeFlag);
+}
+
 void VQStudioWebWorkspaces::WriteState(std::ostream& out) const {
     out << "terms-asked " << m_termsAsked << "\n";
     if (m_resourcesFrame)

@@ -41,6 +41,9 @@ public:
     // The frames go with their panes before the main frame's window does.
     void Close();
     void WriteState(std::ostream& out) const;
+    // The terms of use before an upload for sharing: asked each time until accepted once
+    // (a refusal is not remembered: the user asked to upload again).
+    VQTermsOfUseModel::Outcome AskTermsOfUse();
 
 private:
     VQToolkitDialog* PaneOf(const VQAppWebBrowserFrame* frame) const;

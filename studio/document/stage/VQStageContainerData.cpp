@@ -1,10 +1,10 @@
 #include "studio/document/stage/VQStageContainerData.h"
 
 #include "presentation/action/VQPresentationPointAction.h"
-#include "presentation/section/VQPresentationLists.h"
 #include "presentation/data/VQActionData.h"
 #include "presentation/document/VQPresentation.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
+#include "presentation/section/VQPresentationLists.h"
 
 VQActionData* VQStageContainerData::InAction(VQPresentationPointAction* action, const VQString& name) {
     if (!action || name.IsEmpty()) return nullptr;

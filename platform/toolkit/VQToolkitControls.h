@@ -102,6 +102,13 @@ public:
     // The drag is over x, y: whether a drop there would be taken (the pointer says so).
     // files: the drag carries files, else bytes in the control's format.
     virtual bool OnDragOver(int32_t /*x*/, int32_t /*y*/, bool /*files*/) { return false; }
+    // A drag started by this process entered at x, y: the bytes its source gave (the drop
+    // gives the same), known before the drop; whether a drop there would be taken.
+    virtual bool OnOwnDragEnter(int32_t x, int32_t y, const std::vector<uint8_t>& /*payload*/) {
+        return OnDragOver(x, y, false);
+    }
+    // The drag left the control without a drop.
+    virtual void OnDragLeave() {}
     // The bytes dropped at x, y; true when taken (the source then sees a move).
     virtual bool OnDrop(int32_t /*x*/, int32_t /*y*/, const std::vector<uint8_t>& /*payload*/) { return false; }
     // The files dropped at x, y (whole paths, any length); true when taken.

@@ -10,6 +10,19 @@
 
 namespace {
 
+// The drag this process runs, if any: a target of this process sees its bytes on entering,
+// where the toolkit gives them only on the drop.
+struct OwnDrag {
+    bool running = false;
+    wxDataFormat format;
+    std::vector<uint8_t> payload;
+};
+
+OwnDrag& CurrentOwnDrag() {
+    static OwnDrag drag;
+    return drag;
+}
+
 class PixelDropTarget : public wxDropTarget {
 public:
     PixelDropTarget(const std::string& format, bool files, VQToolkitDropClient& client)
@@ -25,7 +38,13 @@ public:
         SetDataObject(composite);
     }
 
-    wxDragResult OnEnter(wxCoord x, wxCoord y, wxDragResult def) override { return OnDragOver(x, y, def); }
+    wxDragResult OnEnter(wxCoord x, wxCoord y, wxDragResult def) override {
+        const OwnDrag& own = CurrentOwnDrag();
+        if (own.running && own.format == m_format && GetMatchingPair() == m_format)
+            return m_client.OnOwnDragEnter(x, y, own.payload) ? wxDragMove : wxDragNone;
+        return OnDragOver(x, y, def);
+    }
+    void OnLeave() override { m_client.OnDragLeave(); }
     wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult) override {
         const wxDataFormat offered = GetMatchingPair();
         const bool files = m_files && offered.GetType() == wxDF_FILENAME;
@@ -69,5 +88,9 @@ bool VQToolkitPixelControl::StartDrag(const std::string& format, const std::vect
     wxCustomDataObject data{wxDataFormat(wxString::FromUTF8(format))};
     data.SetData(payload.size(), payload.data());
     wxDropSource source(data, m_impl);
-    return source.DoDragDrop(wxDrag_DefaultMove) == wxDragMove;
+    OwnDrag& own = CurrentOwnDrag();
+    own = OwnDrag{true, data.GetFormat(), payload};
+    const bool moved = source.DoDragDrop(wxDrag_DefaultMove) == wxDragMove;
+    own = OwnDrag();
+    return moved;
 }

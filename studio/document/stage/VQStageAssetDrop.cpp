@@ -1,17 +1,21 @@
 #include "studio/document/stage/VQStageAssetDrop.h"
 
 #include <cmath>
+#include <optional>
 
 #include "assets/content/VQCAssetContentContainer.h"
 #include "assets/core/VQAssetCodes.h"
 #include "assets/core/VQCAsset.h"
+#include "assets/design/VQCAssetDesignElement.h"
 #include "assets/media/VQCAssetImage.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "player/display/VQPlayerMovieClip.h"
+#include "player/display/VQRectMath.h"
 #include "presentation/data/VQActionGeneralData.h"
 #include "presentation/document/VQPresentationReports.h"
 #include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/renderer/VQThemeProtocol.h"
 #include "presentation/studio/VQCPresentation.h"
@@ -19,6 +23,7 @@
 #include "script/player/VQRenderActionDisplayObject.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/drag/VQDragPayloads.h"
+#include "studio/document/stage/VQStageContainerData.h"
 #include "studio/document/stage/VQStageEditor.h"
 
 namespace {
@@ -26,6 +31,9 @@ namespace {
 // The undo steps' descriptions (string ids 12200 and 12230).
 constexpr const char16_t* kAddActorStep = u"Add Actor: %s";
 constexpr const char16_t* kAddSoundStep = u"Add Sound: %s";
+// Media put into a container (string ids 12210 and 12211).
+constexpr const char16_t* kExchangeContentStep = u"Exchange Content: %s";
+constexpr const char16_t* kReplaceContentStep = u"Replace Content: %s";
 // Where a sound actor waits: off the stage.
 constexpr int32_t kOffStage = -100000;
 
@@ -50,6 +58,38 @@ VQPlayerDisplayObject* OutermostActor(VQPlayerDisplayObject* object) {
 }
 
 bool IsMovieClip(VQPlayerDisplayObject* object) { return dynamic_cast<VQPlayerMovieClip*>(object) != nullptr; }
+
+// The name an actor's script attaches media by: an image's "__%s__" linkage form, else the
+// asset's own name.
+VQString MediaNameOf(VQCAsset* media) {
+    if (auto* image = dynamic_cast<VQCAssetImage*>(media)) {
+        VQString linkage;
+        image->GetLinkageName(linkage);
+        return VQString::Formatted(u"__%s__", linkage.c_str());
+    }
+    return media->GetName();
+}
+
+// The box the container fits its media into: the "mContentBounds" clip beside the
+// placeholder (or one level up), in the coordinates of the clip that holds it, in twips.
+VQRect ContainerBounds(VQPlayerDisplayObject* target) {
+    VQPlayerDisplayObject* parent = target ? target->GetParent() : nullptr;
+    for (VQPlayerDisplayObject* level :
+         {parent, parent ? static_cast<VQPlayerDisplayObject*>(parent->GetParent()) : nullptr}) {
+        VQRenderActionObject value;
+        if (!level || !level->GetMember(VQRenderActionObject(VQString(VQThemeNames::kContentBounds)), value)) continue;
+        if (VQPlayerDisplayObject* box = VQAsPlayerObject(&value)) {
+            box->EnsureBounds();
+            return VQMapRect(box->GetMatrix(), box->GetBounds());
+        }
+    }
+    return VQRect::Unset();
+}
+
+int32_t InstanceIdOf(VQPlayerDisplayObject* clip) {
+    VQRenderActionMovieClipEx* ex = clip ? VQRenderActionMovieClipEx::From(clip) : nullptr;
+    return ex ? ex->GetUniqueInstanceId() : -1;
+}
 
 }  // namespace
 
@@ -88,7 +128,9 @@ uint32_t VQStageAssetDrop::OnDragEnter(std::string_view format, const void* data
     // A media asset is carried by the theme's player actor of its kind, when it has one.
     if (const char16_t* player = PlayerActorOf(type)) {
         VQCAssetTheme* theme = m_editor.GetDocument().GetTheme();
+        // Named so by the theme, or shown under a display name with that symbol.
         VQCAsset* carrier = theme ? theme->FindByName(VQString(player)) : nullptr;
+        if (!carrier && theme) carrier = theme->FindBySymbolName(VQString(player));
         if (carrier && carrier->GetType() == VQAssetType::kDesignElement) {
             Hold(m_wrapped, asset);
             Hold(m_dragged, carrier);
@@ -189,8 +231,11 @@ uint32_t VQStageAssetDrop::OnDrop(const VQPoint& point) {
     if (VQPresentationRenderer* renderer = m_editor.GetRenderer()) renderer->DragTo(point);
     EndMediaDrag();
     const int32_t type = m_dragged->GetType();
+    VQCAsset* media = m_wrapped ? m_wrapped : m_dragged;
+    const bool containable = media->GetType() == VQAssetType::kImage || media->GetType() == VQAssetType::kMovieClip;
     bool added = false;
-    if (type == VQAssetType::kDesignElement && IsMovieClip(m_preview)) added = AddActor(point);
+    if (m_target && containable) added = PutIntoContainer(media);
+    else if (type == VQAssetType::kDesignElement && IsMovieClip(m_preview)) added = AddActor(point);
     else if (type == VQAssetType::kSound && IsMovieClip(m_preview)) added = AddSound();
     RemovePreview();
     Clear();
@@ -230,13 +275,7 @@ bool VQStageAssetDrop::AddActor(const VQPoint&) {
         media->SetRefCounted();
         media->AddRef();
         media->SetName(u"mLibraryMediaName");
-        VQString name = m_wrapped->GetName();
-        if (auto* image = dynamic_cast<VQCAssetImage*>(m_wrapped)) {
-            VQString linkage;
-            image->GetLinkageName(linkage);
-            name = VQString::Formatted(u"__%s__", linkage.c_str());
-        }
-        media->SetMedia(name.c_str());
+        media->SetMedia(MediaNameOf(m_wrapped).c_str());
         action->AddActionData(media);
         media->Release();
     }
@@ -259,4 +298,60 @@ bool VQStageAssetDrop::AddSound() {
     m_editor.RefreshStage(false);
     m_editor.SelectActorById(id);
     return true;
+}
+
+bool VQStageAssetDrop::PutIntoContainer(VQCAsset* media) {
+    VQCPresentation* p = m_editor.GetPresentation();
+    VQPresentationRenderer* renderer = m_editor.GetRenderer();
+    VQPlayerDisplayObject* actor = OutermostActor(m_target);
+    const int32_t id = InstanceIdOf(actor);
+    if (!p || !renderer || id == -1) return false;
+    const VQString name = m_target->GetName();
+    const VQRect bounds = ContainerBounds(m_target);
+    // The media held while the drag's members are cleared.
+    VQRenderActionObject holdActor(actor);
+    media->AddRef();
+    RemovePreview();
+    VQPresentationPointAction* action = nullptr;
+    VQPresentationPoint* scene = nullptr;
+    std::optional<VQUndoTransaction> step;
+    VQActionData* data = VQStageContainerData::InCurrentScene(*p, id, name, &action);
+    if (data) {
+        scene = p->GetCurrentPoint();
+        step.emplace(VQString::Formatted(kReplaceContentStep, name.c_str()).c_str());
+    } else if (VQCAssetDesignElement* element = DesignElementOf(id)) {
+        // The actor takes new content in this scene through its own exchange action.
+        step.emplace(VQString::Formatted(kExchangeContentStep, element->GetName().c_str()).c_str());
+        action = p->AddActorAction(id, element, VQString(VQThemeNames::kExchange), VQString(), 0);
+        if (action) {
+            {
+                VQUndoRecordingSuspender quiet;
+                m_editor.RefreshStage(false);
+            }
+            VQCAssetContentContainer::CreateContainerActionData(false, renderer->FindActorClip(id), id, action, p);
+            data = VQStageContainerData::InAction(action, name);
+        }
+    } else if ((data = VQStageContainerData::InEarlierScenes(*p, id, name, &action, &scene))) {
+        step.emplace(VQString::Formatted(kReplaceContentStep, name.c_str()).c_str());
+    }
+    auto* general = VQDynamicCast<VQActionGeneralData>(data);
+    if (general) {
+        // What followed the old content inside the container goes with it.
+        if (scene) scene->RemoveDependentActions(action);
+        if (!bounds.IsEmpty()) general->SetBounds(bounds.left, bounds.top, bounds.right, bounds.bottom);
+        general->SetMedia(MediaNameOf(media).c_str());
+        p->InvalidateActorPreviews(id, true);
+    }
+    media->Release();
+    step.reset();
+    m_editor.RefreshStage(false);
+    if (general) m_editor.SelectActorById(id);
+    return general != nullptr;
+}
+
+VQCAssetDesignElement* VQStageAssetDrop::DesignElementOf(int32_t actorId) const {
+    const VQCPresentation* p = m_editor.GetPresentation();
+    auto* first = p ? dynamic_cast<VQCPresentationPointAction*>(p->FindActorFirstAction(actorId, false)) : nullptr;
+    auto* element = first ? dynamic_cast<VQCAssetDesignElement*>(first->GetAsset()) : nullptr;
+    return element && element->FindSequenceAction(VQString(VQThemeNames::kExchange)) ? element : nullptr;
 }

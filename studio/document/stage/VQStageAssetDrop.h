@@ -4,7 +4,8 @@
 // and the content container of an actor under the pointer becomes the drop target
 // (outlined by the window). The drop adds the dragged design element as a new actor of
 // the current scene where it was let go ("Add Actor: %s"), or a sound behind the rest
-// ("Add Sound: %s"); an image, video or SWF movie is carried by the theme's player actor
+// ("Add Sound: %s"), or puts an image or SWF movie into the container under the pointer
+// ("Replace Content: %s", "Exchange Content: %s"); an image, video or SWF movie is carried by the theme's player actor
 // for its kind ("_VQImageActor", "_VQMediaPlayer", "_VQSWFPlayer"), which names the media
 // in its "mLibraryMediaName" data. The payload is only ever read through its drag token.
 //
@@ -57,6 +58,12 @@ private:
     // The new actor (or sound) of the drop; false when nothing was added.
     bool AddActor(const VQPoint& point);
     bool AddSound();
+    // Media let go over an actor's container goes into it: the record of this scene
+    // ("Replace Content: %s"), else a new exchange action of the actor ("Exchange Content:
+    // %s"), else the record of an earlier scene. False when no record takes it.
+    bool PutIntoContainer(VQCAsset* media);
+    // The actor's design element when it can exchange its content, else null.
+    class VQCAssetDesignElement* DesignElementOf(int32_t actorId) const;
 
     VQStageEditor& m_editor;
     VQCAsset* m_dragged = nullptr;  // held

@@ -210,6 +210,12 @@ bool VQStageActMapView::OnKeyDown(uint16_t virtualKey) {
     return true;
 }
 
+bool VQStageActMapView::WantsContextMenu(int32_t x, int32_t y) {
+    if (!m_shown || m_payload) return false;
+    OnMouse(x, y, kMove, false, 0);
+    return m_map.WantsContextMenu();
+}
+
 // ---- commands ----
 
 bool VQStageActMapView::IsActCommand(uint32_t command) {

@@ -66,6 +66,9 @@ public:
     // the map changed what it shows (the window repaints the area then).
     bool OnMouse(int32_t x, int32_t y, int event, bool leftDown, uint32_t keyFlags);
     bool OnKeyDown(uint16_t virtualKey);
+    // Whether a press for the context menu at the pane point gets the map's menu: the
+    // hover follows the point, which must be over a scene or the zone beside an act.
+    bool WantsContextMenu(int32_t x, int32_t y);
     // The cursor resource the map shows (0 the arrow, 324 over an act, 326 panning).
     int GetCursor() const { return m_map.GetCursor(); }
 

@@ -4,6 +4,8 @@
 // leaving the map shows the scene as it did before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/tests/sample_theme_support.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "player/headless/VQEngineSession.h"
 #include "players/tests/gui_support.h"
@@ -25,6 +28,7 @@
 #include "resources/studio/VQStudioResources.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/document/VQDocumentHost.h"
+#include "studio/document/theme/VQThemeFile.h"
 #include "studio/shell/tests/shell_test_folder.h"
 
 namespace gui_structure {
@@ -78,13 +82,13 @@ protected:
         document.reset();
         engine.reset();
     }
-    std::unique_ptr<gui_test::Process> Start() {
+    std::unique_ptr<gui_test::Process> Start(const std::string& file = {}) {
         std::vector<std::string> environment = display->Environment();
         environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + (folder / "state"));
         environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
         auto process = std::make_unique<gui_test::Process>(
-            std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash", folder / "Structure.vqcs"}, environment,
-            folder / "program.log");
+            std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash", file.empty() ? folder / "Structure.vqcs" : file},
+            environment, folder / "program.log");
         EXPECT_TRUE(process->Started());
         return process;
     }
@@ -131,6 +135,17 @@ protected:
             a.insert(a.end(), {"mousemove", std::to_string(from.first + (to.first - from.first) * i / 8),
                                std::to_string(from.second + (to.second - from.second) * i / 8), "sleep", "0.03"});
         a.insert(a.end(), {"mouseup", "1"});
+        Xdotool(a);
+    }
+    // A drag the toolkit's drag and drop carries: past its threshold in small steps, a
+    // pause over the target before the release.
+    void SlowDrag(std::pair<int, int> from, std::pair<int, int> to) {
+        std::vector<std::string> a{"mousemove", std::to_string(from.first), std::to_string(from.second), "mousedown",
+                                   "1"};
+        for (int i = 1; i <= 16; ++i)
+            a.insert(a.end(), {"mousemove", std::to_string(from.first + (to.first - from.first) * i / 16),
+                               std::to_string(from.second + (to.second - from.second) * i / 16), "sleep", "0.05"});
+        a.insert(a.end(), {"sleep", "0.3", "mouseup", "1"});
         Xdotool(a);
     }
     void Click(std::pair<int, int> at) {
@@ -213,4 +228,77 @@ TEST_F(GuiStructureTest, TheActMapShowsInTheStageAnActIsSelectedAndRemovedAsOneS
     for (int i = 0; i < 40 && !back; ++i, gui_test::Pause(250)) back = StageOnScreen() == scene;
     EXPECT_TRUE(back) << "the scene after the map";
     Quit(window, *studio);
+}
+
+namespace gui_structure {
+
+// The middle of a screen rectangle state line (x y width height ...).
+std::pair<int, int> MiddleOf(const std::string& line) {
+    const std::vector<int> r = Numbers(line);
+    return {r.at(0) + r.at(2) / 2, r.at(1) + r.at(3) / 2};
+}
+
+// The name after the four numbers of a rectangle state line.
+std::string NameAfterRect(const std::string& line) {
+    std::istringstream in(line);
+    int n = 0;
+    for (int i = 0; i < 4; ++i) in >> n;
+    std::string name;
+    std::getline(in >> std::ws, name);
+    return name;
+}
+
+}  // namespace gui_structure
+
+TEST_F(GuiStructureTest, AnActorDraggedFromTheGalleryIsAddedWhereItIsLetGo) {
+    // The sample theme with its actors analysed, as a theme file: the Studio opens it as a
+    // new presentation on it, with the actors in the gallery.
+    if (!std::filesystem::exists(sample_theme::SampleThemeMovie())) GTEST_SKIP() << "the sample theme was not built";
+    {
+        sample_theme::Held<VQCAssetTheme> theme;
+        sample_theme::ReadSampleTheme(*theme, sample_theme::SampleThemeAssetData());
+        VQFileException error;
+        ASSERT_TRUE(VQThemeFile::Write(VQString::FromUtf8(folder / "Actors.vqct"), *theme, nullptr, nullptr, &error))
+            << error.what();
+    }
+    auto studio = Start(folder / "Actors.vqct");
+    const unsigned long window = display->WaitForWindow(" - Untitled$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    ASSERT_TRUE(WaitForState("gallery-cells", [](const std::string& v) { return std::atoi(v.c_str()) > 0; }));
+    ASSERT_TRUE(WaitForState("scenes-count", [](const std::string& v) { return std::atoi(v.c_str()) >= 2; }));
+    // The frame has laid its panes out once the stage has its place.
+    ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
+        const std::vector<int> r = Numbers(v);
+        return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
+    }));
+    gui_test::Pause(500);
+    // An act's own first entry takes no actors: the stage goes to a scene of its own.
+    if (State()["stage-scene"] == "0") {
+        Click(MiddleOf(State()["scenes-item-1"]));
+        ASSERT_TRUE(WaitForState("stage-scene", "1")) << State()["scenes-item-1"];
+    }
+    const size_t start = UndoCount();
+    const std::string cell = State()["gallery-cell-0"];
+    const std::string name = NameAfterRect(cell);
+    ASSERT_FALSE(name.empty());
+
+    // Pressed on the thumbnail, moved onto the stage and let go there.
+    const std::vector<int> stage = Numbers(State()["stage-rect"]);
+    const int dropX = (stage.at(0) + stage.at(2)) / 2, dropY = (stage.at(1) + stage.at(3)) / 2;
+    SlowDrag(MiddleOf(cell), Screen("stage-place", dropX, dropY));
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Add Actor: " + name) << studio->Log();
+    // The new actor is selected, its outline around where it was let go.
+    EXPECT_TRUE(WaitForState("stage-selected", [](const std::string& v) { return !v.empty() && v != "-"; }));
+    const std::vector<int> overlay = Numbers(State()["stage-overlay"]);
+    ASSERT_GE(overlay.size(), 6u);
+    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    for (size_t i = 2; i + 1 < overlay.size(); i += 2) {
+        left = std::min(left, overlay[i]), right = std::max(right, overlay[i]);
+        top = std::min(top, overlay[i + 1]), bottom = std::max(bottom, overlay[i + 1]);
+    }
+    EXPECT_LE(left, dropX);
+    EXPECT_GE(right, dropX);
+    EXPECT_LE(top, dropY);
+    EXPECT_GE(bottom, dropY);
 }

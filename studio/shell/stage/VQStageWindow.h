@@ -122,6 +122,12 @@ private:
     VQRect ActMapArea() const;
     void ActMapMouse(int32_t x, int32_t y, int event, bool leftDown, uint32_t keyFlags);
     void WriteActMapState(std::ostream& out);
+    // The map's own menu (Insert New Act, Remove Selected Act), only over a scene or the
+    // zone beside an act.
+    std::vector<VQStudioStageMenuItem> ActMapContextMenu(int32_t x, int32_t y);
+    // The menu's items with their commands' states.
+    template <typename Entries>
+    std::vector<VQStudioStageMenuItem> MenuItemsOf(const Entries& entries);
     // The outline of the content container a dragged asset would go into.
     void PaintContentTarget(const VQRect& rect, uint8_t* rgb, size_t stride) const;
     int64_t NowMs() const;

@@ -5,6 +5,7 @@
 
 #include "assets/design/VQCAssetDesignElement.h"
 #include "assets/media/VQCAssetSequenceAction.h"
+#include "studio/shell/actmap/VQStageActMapView.h"
 #include "studio/shell/stage/VQStageWindow.h"
 
 namespace {
@@ -44,9 +45,13 @@ constexpr std::array<MenuEntry, 4> kSoundMenu = {{
 // The empty stage's menu.
 constexpr std::array<MenuEntry, 3> kClipboardMenu = {{{kCut, "Cu&t"}, {kCopy, "&Copy"}, {kPaste, "&Paste"}}};
 
+// The act map's menu, over a scene or beside an act.
+constexpr std::array<MenuEntry, 2> kActMapMenu = {{{33392, "Insert New Act"}, {33393, "Remove Selected Act"}}};
+
 }  // namespace
 
 std::vector<VQStudioStageMenuItem> VQStageWindow::OnContextMenu(int32_t x, int32_t y) {
+    if (m_actMap->IsShown()) return ActMapContextMenu(x, y);
     const VQStageEditor::ContextMenu menu = m_editor->OnContextMenu(VQPoint(x - m_stage.left, y - m_stage.top));
     // The press may have selected or cleared the selection.
     AfterEditorEvent(false);
@@ -58,8 +63,22 @@ std::vector<VQStudioStageMenuItem> VQStageWindow::OnContextMenu(int32_t x, int32
     case VQStageEditor::kMenuClipboard: entries.assign(kClipboardMenu.begin(), kClipboardMenu.end()); break;
     default: return {};
     }
+    return MenuItemsOf(entries);
+}
+
+std::vector<VQStudioStageMenuItem> VQStageWindow::ActMapContextMenu(int32_t x, int32_t y) {
+    const bool wanted = m_actMap->WantsContextMenu(x, y);
+    // The hover moved with the press.
+    m_parent.RepaintPane(ActMapArea());
+    if (!wanted) return {};
+    m_parent.RefreshCommandStates();
+    return MenuItemsOf(std::vector<MenuEntry>(kActMapMenu.begin(), kActMapMenu.end()));
+}
+
+template <typename Entries>
+std::vector<VQStudioStageMenuItem> VQStageWindow::MenuItemsOf(const Entries& entries) {
     std::vector<VQStudioStageMenuItem> items;
-    for (const MenuEntry& entry : entries) {
+    for (const auto& entry : entries) {
         VQStudioStageMenuItem item;
         item.command = entry.command;
         item.label = entry.label;

@@ -6,6 +6,7 @@
 #include "platform/toolkit/VQToolkitBandWindow.h"
 #include "players/view/VQPlayerResourceIds.h"
 #include "resources/studio/VQStudioResources.h"
+#include "studio/document/drag/VQDragPayloads.h"
 
 namespace {
 
@@ -46,7 +47,15 @@ VQStudioStagePageHost::VQStudioStagePageHost(VQToolkitDialog& page, VQToolkitFra
     m_control->SetCharHandler([this](uint32_t character) {
         if (IsEditingText()) m_keys.OnChar(character);
     });
+    AcceptStageDrops();
     m_window->ShowPane(true);
+}
+
+void VQStudioStagePageHost::AcceptStageDrops() {
+    m_drops = std::make_unique<VQStageDropBridge>(
+        std::string(VQDragPayloads::kThemeAssetFormat), [this] { return m_pane.get(); },
+        [this](std::function<void()> function) { m_window->CallAfter(std::move(function)); });
+    m_control->AcceptDrops(m_drops->GetFormat(), false, *m_drops);
 }
 
 VQStudioStagePageHost::~VQStudioStagePageHost() {

@@ -19,6 +19,7 @@
 #include "platform/toolkit/VQToolkitPopupBar.h"
 #include "players/view/VQViewKeys.h"
 #include "studio/shell/app/VQStudioStagePane.h"
+#include "studio/shell/drop/VQStageDropBridge.h"
 #include "studio/shell/window/VQAppThemeView.h"
 
 class VQRibbonThemeCategories;
@@ -113,6 +114,9 @@ private:
     std::function<void()> m_refresh;
     std::function<void(int32_t, bool)> m_categories;
     std::function<VQRibbonThemeCategories*()> m_themeCategories;
+    // The Studio's own drags over the control go to the pane (it outlives the control).
+    void AcceptStageDrops();
+    std::unique_ptr<VQStageDropBridge> m_drops;
     // The control's own window in the page: it goes with this object.
     std::unique_ptr<VQToolkitDialog> m_window;
     VQToolkitPixelControl* m_control = nullptr;

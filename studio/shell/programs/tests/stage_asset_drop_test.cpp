@@ -8,18 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "assets/core/VQAssetCodes.h"
+#include "assets/media/VQCAssetImage.h"
 #include "assets/tests/sample_theme_support.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/display/VQRenderDisplayList.h"
+#include "player/headless/VQEngineSession.h"
+#include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/data/VQActionGeneralData.h"
 #include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/studio/VQCPresentation.h"
+#include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/drag/VQDragPayloads.h"
 #include "studio/document/stage/VQStageAssetDrop.h"
+#include "studio/document/stage/VQStageContainerData.h"
 #include "studio/document/theme/VQThemeFile.h"
 #include "studio/shell/stage/VQStageWindow.h"
 #include "studio/shell/tests/shell_test_folder.h"
@@ -40,6 +47,10 @@ struct StageAssetDrop : sample_theme::SampleThemeSuite<StageAssetDrop> {
         SampleThemeSuite::SetUp();
         if (IsSkipped()) return;
         VQStudioResources::Register();
+        VQBuiltinMovies::Register();
+        // The support shapes give the containers their hit targets.
+        engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                                                   VQBuiltinMovies::kType, 1);
         const std::string file = folder / "Actors.vqct";
         VQFileException error;
         ASSERT_TRUE(VQThemeFile::Write(VQString::FromUtf8(file), Theme(), nullptr, nullptr, &error)) << error.what();
@@ -52,6 +63,7 @@ struct StageAssetDrop : sample_theme::SampleThemeSuite<StageAssetDrop> {
     void TearDown() override {
         window.reset();
         doc.reset();
+        engine.reset();
     }
     // A scene of the act after its own first entry (which takes no actors).
     void GoToASceneOfItsOwn() {
@@ -83,6 +95,7 @@ struct StageAssetDrop : sample_theme::SampleThemeSuite<StageAssetDrop> {
     }
 
     ShellTestFolder folder;
+    std::unique_ptr<VQEngineSession> engine;
     VQDocumentHost documentHost;
     QuietPaneHost paneHost;
     std::unique_ptr<VQAppThemeDoc> doc;
@@ -179,4 +192,87 @@ TEST_F(StageAssetDrop, PayloadsThatAreNoLiveTokenOfThisProcessAreRefused) {
     EXPECT_EQ(window->OnDragEnter(format, stale.data(), stale.size(), at.x, at.y, 0), 0u);
     EXPECT_EQ(window->OnDrop(at.x, at.y), 0u);
     EXPECT_EQ(ActorCount(), actors);
+}
+
+namespace stage_asset_drop {
+
+// Drags a theme asset from one pane point to another and lets it go; the drop's effect.
+uint32_t DragAndDrop(VQStageWindow& window, VQCAsset* asset, VQPoint from, VQPoint to) {
+    const std::unique_ptr<VQDragTokenEntry> payload = VQDragPayloads::OfferThemeAsset(asset);
+    const VQDragToken::Bytes bytes = payload->Bytes();
+    if (window.OnDragEnter(std::string(VQDragPayloads::kThemeAssetFormat), bytes.data(), bytes.size(), from.x, from.y,
+                           0) == 0)
+        return 0;
+    window.OnDragOver(to.x, to.y, 0);
+    return window.OnDrop(to.x, to.y);
+}
+
+// The first image of the theme's library.
+VQCAsset* FirstImage(VQCAsset* folder) {
+    if (!folder) return nullptr;
+    if (folder->GetType() == VQAssetType::kImage) return folder;
+    for (VQUndoObject* child : *folder->GetChildren())
+        if (VQCAsset* found = FirstImage(static_cast<VQCAsset*>(child))) return found;
+    return nullptr;
+}
+
+}  // namespace stage_asset_drop
+
+TEST_F(StageAssetDrop, AnImageLetGoOnAnActorsContainerReplacesOrExchangesItsContent) {
+    GoToASceneOfItsOwn();
+    VQCAsset* carrier = DocumentAsset("_VQImageActor");
+    VQCAsset* image = FirstImage(doc->GetTheme());
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_NE(image, nullptr);
+    const VQPoint at = OnPane(300, 200);
+    ASSERT_EQ(DragAndDrop(*window, carrier, at, at), 1u);
+    const int32_t id = window->GetEditor().GetSelectedActorId();
+    ASSERT_NE(id, -1);
+    VQCPresentation* p = doc->GetPresentation();
+    VQString linkage;
+    static_cast<VQCAssetImage*>(image)->GetLinkageName(linkage);
+    const VQString expected = VQString::Formatted(u"__%s__", linkage.c_str());
+
+    // Over the placeholder the container is the target, and the image goes into the
+    // record the actor was added with: no new actor.
+    const size_t steps = UndoCount(), actors = ActorCount();
+    ASSERT_EQ(DragAndDrop(*window, image, at, at), 1u);
+    EXPECT_EQ(ActorCount(), actors);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Replace Content: mImage");
+    VQPresentationPointAction* action = nullptr;
+    auto* data =
+        VQDynamicCast<VQActionGeneralData>(VQStageContainerData::InCurrentScene(*p, id, VQString(u"mImage"), &action));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(action->GetActionName(), VQString(u"VQAddActor"));
+    EXPECT_EQ(data->GetMedia(), expected);
+    EXPECT_TRUE(data->HasBounds());
+
+    // In the next scene the actor has no record of its own: its exchange action takes it.
+    window->GetEditor().OnAddScene();
+    ASSERT_EQ(DragAndDrop(*window, image, at, at), 1u);
+    EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Exchange Content: " + carrier->GetName().ToUtf8());
+    data =
+        VQDynamicCast<VQActionGeneralData>(VQStageContainerData::InCurrentScene(*p, id, VQString(u"mImage"), &action));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(action->GetActionName(), VQString(u"VQExchange"));
+    EXPECT_EQ(data->GetMedia(), expected);
+    // A second drop there reuses it.
+    ASSERT_EQ(DragAndDrop(*window, image, at, at), 1u);
+    EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Replace Content: mImage");
+    // Undone, the scene has no exchange again.
+    doc->OnUndo(-1);
+    doc->OnUndo(-1);
+    window->OnDocumentChanged();
+    EXPECT_EQ(VQStageContainerData::InCurrentScene(*p, id, VQString(u"mImage"), nullptr), nullptr);
+
+    // Over empty stage the image comes on the theme's picture actor, which names it (the
+    // actor is known by its symbol when the theme shows it under another name).
+    ASSERT_EQ(DragAndDrop(*window, image, OnPane(60, 60), OnPane(60, 60)), 1u);
+    EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Add Actor: " + carrier->GetName().ToUtf8());
+    const int32_t placed = window->GetEditor().GetSelectedActorId();
+    data = VQDynamicCast<VQActionGeneralData>(
+        VQStageContainerData::InCurrentScene(*p, placed, VQString(u"mLibraryMediaName"), nullptr));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetMedia(), expected);
 }

@@ -181,6 +181,50 @@ TEST_F(StructureFixture, DeleteOnTheMapDeletesTheSelectedActAndAPressOnEmptyMapP
     EXPECT_EQ(UndoCount(), steps + 1);
 }
 
+TEST_F(StructureFixture, TheMapsMenuShowsOverASceneAndItsCommandsRun) {
+    VQStageWindow window(paneHost, *doc);
+    paneHost.pane = &window;
+    window.OnSize(1000, 700);
+    ASSERT_TRUE(window.RunCommand(33391));
+    VQStageActMapView& view = window.GetActMap();
+    const VQActMap& map = view.GetMap();
+    const auto pane = [&](int node, const VQRect& r) {
+        const VQRect& box = map.Tree().nodes[size_t(node)].box;
+        return VQPoint(box.left + (r.left + r.right) / 2 + map.GetPan().x + view.GetArea().left,
+                       box.top + (r.top + r.bottom) / 2 + map.GetPan().y + view.GetArea().top);
+    };
+    // An act with a scene after its own first entry.
+    int node = -1;
+    for (size_t i = 0; i < map.Tree().nodes.size() && node < 0; ++i)
+        if (map.Tree().nodes[i].scenes.size() >= 2) node = int(i);
+    ASSERT_GE(node, 0);
+    const auto labels = [](const std::vector<VQStudioStageMenuItem>& items) {
+        std::vector<std::string> out;
+        for (const VQStudioStageMenuItem& item : items) out.push_back(item.label);
+        return out;
+    };
+    const std::vector<std::string> menu = {"Insert New Act", "Remove Selected Act"};
+
+    // Over empty map there is no menu.
+    EXPECT_TRUE(window.OnContextMenu(500, 640).empty());
+    // Over a scene the menu shows; the act under the pointer is no selection, so Remove
+    // Selected Act is off, and Insert New Act hangs a new act below the scene.
+    const VQPoint scene = pane(node, map.Tree().nodes[size_t(node)].scenes[1].rect);
+    std::vector<VQStudioStageMenuItem> items = window.OnContextMenu(scene.x, scene.y);
+    ASSERT_EQ(labels(items), menu);
+    EXPECT_TRUE(items[0].enabled);
+    EXPECT_FALSE(items[1].enabled);
+    const size_t acts = map.Tree().nodes.size(), steps = UndoCount();
+    ASSERT_TRUE(window.RunCommand(33392));
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(map.Tree().nodes.size(), acts + 1);
+    // Over an act's own first entry the menu shows with Insert New Act off.
+    const VQPoint first = pane(node, map.Tree().nodes[size_t(node)].scenes[0].rect);
+    items = window.OnContextMenu(first.x, first.y);
+    ASSERT_EQ(labels(items), menu);
+    EXPECT_FALSE(items[0].enabled);
+}
+
 TEST_F(StructureFixture, TheTimelinePaneRetimesADraggedBarAsOneStepAndShowsTheScenesName) {
     VQAppTimelineToolbar pane(paneHost, *doc);
     paneHost.pane = &pane;

@@ -156,4 +156,13 @@ TEST_F(GuiDesignerTest, ADesignOpensTracesAnImportAndPublishesForTheStudio) {
     EXPECT_EQ(State()["design-workspace"], "214");
     EXPECT_TRUE(gui_test::WaitUntil([&] { return !State()["gallery-button-1"].empty(); }, kWait)) << designer->Log();
     EXPECT_EQ(State().count("gallery-button-2"), 0u);
+
+    // Undoing the mode (the Presentation category's Undo) brings back the asset management's page, workspace and category.
+    ASSERT_EQ(State()["undo-last"], "Operating Mode");
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return !State()["ribbon-element-57643"].empty(); }, kWait));
+    ASSERT_TRUE(ClickAt(State()["ribbon-element-57643"]));
+    EXPECT_TRUE(WaitForState("design-mode", "0")) << designer->Log();
+    EXPECT_TRUE(WaitForState("design-workspace", "213"));
+    EXPECT_TRUE(WaitForState("theme-view-page", "1"));
+    EXPECT_TRUE(WaitForState("active", "Theme"));
 }

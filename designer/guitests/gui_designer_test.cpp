@@ -1,9 +1,10 @@
 // The Designer as a user meets it (Xvfb, driven with xdotool): a design opened from the
 // command line shows in the theme-design frame with its "Output" pane; a movie of actors
 // dropped on the frame is imported, listed in the "Theme Assets" pane beside the support
-// elements, and its actor's trace shows on "Movie Trace"; "Publish
-// for Studio" from the Theme menu installs the theme where the Studio finds it; the two
-// operating modes show the theme settings and the stage.
+// elements, and its actor's trace shows on "Movie Trace"; "Publish for Studio" from the
+// ribbon's "Theme" category installs the theme where the Studio finds it; a category
+// added in the asset list and named there is one undo step for the name; the two
+// operating modes show the theme settings and the stage with the gallery's two filters.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,6 +52,15 @@ protected:
         return process;
     }
     std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
+    // Clicks a place the state names ("x y") with the mouse button.
+    bool ClickAt(const std::string& place, int button = 1) {
+        int32_t x = 0, y = 0;
+        std::istringstream(place) >> x >> y;
+        std::string output;
+        return (x > 0 || y > 0) && display->Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep",
+                                                 "0.2", "click", std::to_string(button)},
+                                                output);
+    }
     bool WaitForState(const std::string& key, const std::string& value) {
         return gui_test::WaitUntil([&] { return State()[key] == value; }, kWait);
     }
@@ -88,6 +98,9 @@ TEST_F(GuiDesignerTest, ADesignOpensTracesAnImportAndPublishesForTheStudio) {
     ASSERT_TRUE(WaitForState("output-shown", "1")) << designer->Log();
     EXPECT_EQ(State()["assets-shown"], "1");
     EXPECT_EQ(State()["frame"], "authoring");
+    // A new design manages its assets: the "Theme" category in front, workspace 213.
+    EXPECT_TRUE(WaitForState("active", "Theme")) << designer->Log();
+    EXPECT_EQ(State()["design-workspace"], "213");
 
     auto drop = Drop({std::string(VQ_TRACED_ACTOR_SWF)});
     EXPECT_EQ(drop->Wait(kWait), 0) << drop->Log();
@@ -98,8 +111,10 @@ TEST_F(GuiDesignerTest, ADesignOpensTracesAnImportAndPublishesForTheStudio) {
     // The support elements every new design starts with are there too.
     EXPECT_EQ(State()["asset-actor-VQPlaceholderActor"], "Actors - Internal");
 
-    // Theme > Publish for Studio.
-    ASSERT_TRUE(display->Key(window, "alt+t s"));
+    // "Publish for Studio" in the ribbon's Theme category.
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return !State()["ribbon-element-33714"].empty(); }, kWait))
+        << gui_test::ReadFileText(folder / "state");
+    ASSERT_TRUE(ClickAt(State()["ribbon-element-33714"]));
     const std::string published = folder / "program/Themes/Harbour.vqct";
     ASSERT_TRUE(gui_test::WaitUntil([&] { return std::filesystem::exists(published); }, kWait))
         << "last command " << State()["command"] << ", published " << State()["published"] << "\n"
@@ -109,11 +124,45 @@ TEST_F(GuiDesignerTest, ADesignOpensTracesAnImportAndPublishesForTheStudio) {
     // The message box that says so goes with Return.
     ASSERT_TRUE(display->Key(window, "Return"));
 
+    // "Actors" > "Add Asset Category" asks for the new category's name at once; the name
+    // given is one more undo step.
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return !State()["asset-row-Actors"].empty(); }, kWait)) << designer->Log();
+    const size_t windowsBefore = display->CountVisibleWindows();
+    ASSERT_TRUE(ClickAt(State()["asset-row-Actors"], 3));
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return display->CountVisibleWindows() > windowsBefore; }, kWait));
+    // The enabled items: "Update All Obsolete Assets", "Update All Assets", "Add Asset Category".
+    std::string output;
+    ASSERT_TRUE(display->Run({"xdotool", "key", "--delay", "200", "Down", "Down", "Down", "Return"}, output)) << output;
+    const unsigned long rename = display->WaitForWindow("^Rename Asset$", kWait);
+    ASSERT_NE(rename, 0u) << designer->Log();
+    EXPECT_EQ(State()["undo-last"], "Add New Asset Folder");
+    const int stepsBefore = std::stoi(State()["undo-steps"]);
+    ASSERT_TRUE(display->Run({"xdotool", "key", "End", "key", "--repeat", "20", "BackSpace", "type", "Props"}, output))
+        << output;
+    ASSERT_TRUE(display->Run({"xdotool", "key", "Return"}, output)) << output;
+    EXPECT_TRUE(WaitForState("undo-last", "Change Name From \"New Asset Folder\" to \"Props\"")) << designer->Log();
+    EXPECT_EQ(std::stoi(State()["undo-steps"]), stepsBefore + 1);
+
     // Theme > Asset Management shows the theme settings; Sample Presentation the stage.
     ASSERT_TRUE(display->Key(window, "alt+t a"));
     EXPECT_TRUE(WaitForState("design-mode", "0")) << designer->Log();
-    EXPECT_EQ(State()["theme-view-page"], "1");
+    EXPECT_TRUE(WaitForState("theme-view-page", "1"));
     ASSERT_TRUE(display->Key(window, "alt+t p"));
     EXPECT_TRUE(WaitForState("design-mode", "1")) << designer->Log();
-    EXPECT_EQ(State()["theme-view-page"], "0");
+    EXPECT_TRUE(WaitForState("theme-view-page", "0"));
+    // The sample presentation's workspace and category, and the Studio's gallery in it
+    // with the Designer's two filters.
+    EXPECT_TRUE(WaitForState("active", "Presentation")) << designer->Log();
+    EXPECT_EQ(State()["design-workspace"], "214");
+    EXPECT_TRUE(gui_test::WaitUntil([&] { return !State()["gallery-button-1"].empty(); }, kWait)) << designer->Log();
+    EXPECT_EQ(State().count("gallery-button-2"), 0u);
+
+    // Undoing the mode (the Presentation category's Undo) brings back the asset management's page, workspace and category.
+    ASSERT_EQ(State()["undo-last"], "Operating Mode");
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return !State()["ribbon-element-57643"].empty(); }, kWait));
+    ASSERT_TRUE(ClickAt(State()["ribbon-element-57643"]));
+    EXPECT_TRUE(WaitForState("design-mode", "0")) << designer->Log();
+    EXPECT_TRUE(WaitForState("design-workspace", "213"));
+    EXPECT_TRUE(WaitForState("theme-view-page", "1"));
+    EXPECT_TRUE(WaitForState("active", "Theme"));
 }

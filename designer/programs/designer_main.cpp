@@ -13,6 +13,7 @@
 #include "designer/batch/VQDesignBatch.h"
 #include "designer/trace/VQDesignerTrace.h"
 #include "designer/window/VQDesignerAddOn.h"
+#include "designer/window/VQDesignerPanes.h"
 #include "player/headless/VQEngineSession.h"
 #include "resources/VQBuiltinMovies.h"
 #include "studio/shell/window/VQStudioApplication.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
         // The windows: the Studio's application with the Designer's parts.
         VQDesignerAddOn addOn(themes.string());
         VQThemeDocumentHooks hooks = addOn.GetDocumentHooks();
+        // The Studio's side panes (gallery, scene strip, acts) over the design.
+        VQSetStudioPaneMaker(&VQMakeDesignerPane);
         return VQStudioApplication::Run(
             argc, argv,
             [&hooks](VQStudioDocumentServices& services) { return VQMakeStudioThemeDocument(services, hooks); },

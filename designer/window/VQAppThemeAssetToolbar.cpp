@@ -1,11 +1,16 @@
 #include "designer/window/VQAppThemeAssetToolbar.h"
 
+#include <algorithm>
+
 #include "assets/core/VQAssetCodes.h"
 #include "assets/core/VQCAsset.h"
 #include "assets/source/VQCAssetSource.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "assets/update/VQAssetSourceUpdate.h"
+#include "designer/assets/VQThemeAssetImageExport.h"
 #include "designer/settings/VQDesignerStrings.h"
+#include "platform/toolkit/VQToolkit.h"
+#include "studio/shell/assetwindows/VQAppThemeAssetWindow.h"
 
 namespace {
 
@@ -15,7 +20,8 @@ std::string Text(uint32_t id) { return VQDesignerString(id).ToUtf8(); }
 
 }  // namespace
 
-VQAppThemeAssetToolbar::VQAppThemeAssetToolbar(VQToolkitDockFrame& dock, int32_t width, int32_t height)
+VQAppThemeAssetToolbar::VQAppThemeAssetToolbar(VQToolkitDockFrame& dock, int32_t width, int32_t height,
+                                               const std::array<int32_t, 3>& columnWidths)
     : m_dock(dock),
       m_pane(dock.AddPane(VQToolkitDockPaneLayout{.name = kPaneName,
                                                   .caption = Text(VQDesignerText::kThemeAssets),
@@ -29,22 +35,97 @@ VQAppThemeAssetToolbar::VQAppThemeAssetToolbar(VQToolkitDockFrame& dock, int32_t
         asset->SetFlags(open ? asset->GetFlags() | Model::kFlagExpanded : asset->GetFlags() & ~Model::kFlagExpanded);
     };
     handlers.menu = [this](int32_t row) { return MenuOf(row); };
+    handlers.selected = [this](const std::vector<int32_t>& rows) { ShowInPreview(rows); };
+    handlers.canDrag = [this](const std::vector<int32_t>& rows) { return Model::CanDrag(AssetsOf(rows)); };
+    handlers.canDrop = [this](const std::vector<int32_t>& rows, int32_t target) {
+        return Model::IsDropTarget(AssetsOf(rows), m_rows[size_t(target)].asset);
+    };
+    handlers.dropped = [this](const std::vector<int32_t>& rows, int32_t target) {
+        if (size_t(target) >= m_rows.size()) return;
+        VQCAsset* category = m_rows[size_t(target)].asset;
+        if (m_model.Drop(AssetsOf(rows), category)) RefillAndSelect(category);
+    };
     int32_t w = 0, h = 0;
     m_pane.GetClientSize(w, h);
+    m_preview = std::make_unique<VQAppThemeAssetWindow>(m_pane, VQToolkitRect{0, 0, std::max(1, w), kPreviewHeight});
     m_tree = std::make_unique<VQToolkitTreeList>(
-        m_pane, VQToolkitRect{0, 0, std::max(1, w), std::max(1, h)},
-        std::vector<VQToolkitTreeList::Column>{{Text(VQDesignerText::kDisplayAssetName), 200},
-                                               {Text(VQDesignerText::kUniqueAssetName), 200},
-                                               {Text(VQDesignerText::kTypeColumn), 100}},
+        m_pane, VQToolkitRect{0, kPreviewHeight, std::max(1, w), std::max(1, h - kPreviewHeight)},
+        std::vector<VQToolkitTreeList::Column>{{Text(VQDesignerText::kDisplayAssetName), columnWidths[0]},
+                                               {Text(VQDesignerText::kUniqueAssetName), columnWidths[1]},
+                                               {Text(VQDesignerText::kTypeColumn), columnWidths[2]}},
         std::move(handlers));
-    m_pane.SetSizeHandler([this](int32_t width, int32_t height) {
-        if (m_tree) m_tree->SetRect({0, 0, std::max(1, width), std::max(1, height)});
+    m_pane.SetSizeHandler([this](int32_t width, int32_t height) { Layout(width, height); });
+    Layout(w, h);
+}
+
+void VQAppThemeAssetToolbar::Layout(int32_t width, int32_t height) {
+    // The preview keeps its height while the list has room; a short pane shares it.
+    const int32_t previewHeight = std::min(kPreviewHeight, std::max(1, height / 2));
+    if (m_preview) m_preview->Resize({0, 0, std::max(1, width), previewHeight});
+    if (m_tree) m_tree->SetRect({0, previewHeight, std::max(1, width), std::max(1, height - previewHeight)});
+}
+
+std::vector<VQCAsset*> VQAppThemeAssetToolbar::AssetsOf(const std::vector<int32_t>& rows) const {
+    std::vector<VQCAsset*> assets;
+    for (const int32_t row : rows)
+        if (row >= 0 && size_t(row) < m_rows.size()) assets.push_back(m_rows[size_t(row)].asset);
+    return assets;
+}
+
+void VQAppThemeAssetToolbar::ShowInPreview(const std::vector<int32_t>& rows) {
+    // One row shows its asset; none or several clear the preview.
+    VQCAsset* asset = rows.size() == 1 ? AssetsOf(rows).front() : nullptr;
+    m_previewAsset = asset;
+    if (m_preview) m_preview->SetAsset(asset);
+    if (m_refilled) m_refilled();
+}
+
+std::array<int32_t, 3> VQAppThemeAssetToolbar::GetColumnWidths() const {
+    std::array<int32_t, 3> widths = {0, 0, 0};
+    const std::vector<int32_t> shown = m_tree ? m_tree->GetColumnWidths() : std::vector<int32_t>();
+    for (size_t i = 0; i < widths.size() && i < shown.size(); ++i) widths[i] = shown[i];
+    return widths;
+}
+
+void VQAppThemeAssetToolbar::RefillAndSelect(VQCAsset* asset) {
+    Refill();
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].asset == asset && m_tree) m_tree->Select(int32_t(i));
+}
+
+void VQAppThemeAssetToolbar::RenameCategory(VQCAsset* category) {
+    if (!category || !Model::CanRename(category)) return;
+    enum : int32_t { kNameEdit = 1, kOk, kCancel };
+    VQToolkitDialog dialog(&m_pane, "Rename Asset", 320, 84, true);
+    dialog.AddEdit(kNameEdit, category->GetName().ToUtf8(), {10, 10, 300, 24});
+    dialog.AddButton(kOk, "OK", {140, 46, 80, 28}, true);
+    dialog.AddButton(kCancel, "Cancel", {230, 46, 80, 28});
+    dialog.SetCommandHandler([&dialog](int32_t id, int32_t code) {
+        if (code == VQToolkitNotify::kClicked && (id == kOk || id == kCancel)) dialog.EndModal(id == kOk ? 1 : 0);
+        else if (id == kNameEdit && code == VQToolkitNotify::kEnter) dialog.EndModal(1);
     });
+    dialog.SetFocus(kNameEdit);
+    dialog.SelectAll(kNameEdit);
+    const bool accepted = dialog.ShowModal(0) == 1;
+    // An empty or unchanged name keeps the old one.
+    if (accepted && m_model.Rename(category, VQString::FromUtf8(dialog.GetText(kNameEdit)))) RefillAndSelect(category);
+}
+
+void VQAppThemeAssetToolbar::ExportImage(VQCAsset* asset) {
+    if (!asset || !VQThemeAssetImageExport::HasBitmap(*asset)) return;
+    std::string path = asset->GetName().ToUtf8();
+    if (!VQToolkitChooseSaveFile(nullptr, "Export Asset", "Portable Network Graphics Files (*.png)|*.png", path))
+        return;
+    if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += ".png";
+    std::string error;
+    if (!VQThemeAssetImageExport::Export(*asset, path, error))
+        VQToolkitMessageBox(nullptr, error, "Export Asset", VQToolkitMessageKind::error);
 }
 
 VQAppThemeAssetToolbar::~VQAppThemeAssetToolbar() {
     SetThemeAsset(nullptr);
     m_tree.reset();
+    m_preview.reset();
 }
 
 void VQAppThemeAssetToolbar::SetThemeAsset(VQCAssetTheme* theme) {
@@ -52,12 +133,23 @@ void VQAppThemeAssetToolbar::SetThemeAsset(VQCAssetTheme* theme) {
     if (m_model.GetTheme()) m_model.GetTheme()->RemoveListener(this);
     m_model.SetTheme(theme);
     if (theme) theme->AddListener(this);
+    m_previewAsset = nullptr;
+    if (m_preview) {
+        m_preview->SetAsset(nullptr);
+        m_preview->SetTheme(theme);
+    }
     Refill();
 }
 
 void VQAppThemeAssetToolbar::Refill() {
     m_refillPosted = false;
     m_rows = m_model.GetTree();
+    // The previewed asset may be gone with the change.
+    if (m_previewAsset && std::none_of(m_rows.begin(), m_rows.end(),
+                                       [this](const Model::Row& row) { return row.asset == m_previewAsset; })) {
+        m_previewAsset = nullptr;
+        if (m_preview) m_preview->SetAsset(nullptr);
+    }
     std::vector<VQToolkitTreeList::Row> rows;
     std::vector<int32_t> lastAtDepth;
     for (const Model::Row& row : m_rows) {
@@ -86,7 +178,7 @@ void VQAppThemeAssetToolbar::OnChange(VQChangeObject*, int code, void*) {
 
 std::vector<VQToolkitTreeList::MenuItem> VQAppThemeAssetToolbar::MenuOf(int32_t row) {
     VQCAsset* asset = m_rows[size_t(row)].asset;
-    if (!Model::HasContextMenu(asset)) return {};
+    if (!Model::HasContextMenu(asset) && !VQThemeAssetImageExport::HasBitmap(*asset)) return {};
     auto item = [&](const char* label, uint32_t command, std::function<void()> run) {
         return VQToolkitTreeList::MenuItem{label, Model::IsCommandEnabled(command, asset), std::move(run)};
     };
@@ -112,16 +204,21 @@ std::vector<VQToolkitTreeList::MenuItem> VQAppThemeAssetToolbar::MenuOf(int32_t 
                  if (source && m_model.GetTheme()) VQAssetSourceUpdate::RemoveSource(*m_model.GetTheme(), source);
                  Refill();
              }),
+        item("Rename Asset", Model::kRenameAsset, [this, asset] { RenameCategory(asset); }),
         item("Add Asset Category", Model::kAddCategory,
              [this, asset] {
-                 m_model.AddCategory(asset);
-                 Refill();
+                 // The new category's name is asked for at once.
+                 if (VQCAsset* added = m_model.AddCategory(asset)) {
+                     RefillAndSelect(added);
+                     RenameCategory(added);
+                 }
              }),
         item("Delete Asset Category", Model::kDeleteCategory,
              [this, asset] {
                  m_model.DeleteCategory(asset);
                  Refill();
              }),
+        item("Export Asset", Model::kExportAsset, [this, asset] { ExportImage(asset); }),
     };
 }
 
@@ -135,6 +232,20 @@ bool VQAppThemeAssetToolbar::IsShown() const { return m_dock.IsPaneShown(kPaneNa
 void VQAppThemeAssetToolbar::WriteState(std::ostream& out) const {
     out << "assets-shown " << (IsShown() ? 1 : 0) << "\n"
         << "assets-rows " << m_rows.size() << "\n";
+    out << "asset-preview " << (m_previewAsset ? m_previewAsset->GetName().ToUtf8() : std::string("-")) << "\n";
+    // Where the rows of folders and pictures are, as the window tests click them (spaces
+    // in names become "_").
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const VQCAsset* asset = m_rows[i].asset;
+        VQToolkitRect rect;
+        if (!(Model::IsFolder(asset) || asset->GetType() == VQAssetType::kImage) || !m_tree ||
+            !m_tree->GetRowScreenRect(int32_t(i), rect))
+            continue;
+        std::string name = asset->GetName().ToUtf8();
+        std::replace(name.begin(), name.end(), ' ', '_');
+        out << "asset-row-" << name << " " << rect.x + std::min(rect.width / 2, 40) << " " << rect.y + rect.height / 2
+            << "\n";
+    }
     for (const Model::Row& row : m_rows)
         if (row.asset->GetType() == VQAssetType::kDesignElement)
             out << "asset-actor-" << row.asset->GetSymbolName().ToUtf8() << " "

@@ -1,9 +1,12 @@
 #pragma once
-// The Designer's "Theme Assets" pane on the left of the theme-design frame: the whole
-// asset tree of the theme under design as the toolkit's tree list (name, unique name,
-// type), its rows opened and closed as the assets' expanded bit says, and the context
-// menu of categories and sources (VQThemeAssetListModel decides what each row allows).
+// The Designer's "Theme Assets" pane on the left of the theme-design frame: the preview
+// of the selected asset (the Studio's theme asset window) above the whole asset tree of
+// the theme under design as the toolkit's tree list (name, unique name, type), its rows
+// opened and closed as the assets' expanded bit says, the context menu of categories,
+// sources and pictures, categories renamed, and actors and media dragged between
+// categories (VQThemeAssetListModel decides what each row allows).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,13 +19,20 @@
 #include "platform/toolkit/VQToolkitDocking.h"
 #include "platform/toolkit/VQToolkitTreeList.h"
 
+class VQAppThemeAssetWindow;
+class VQCAsset;
 class VQCAssetTheme;
 
 class VQAppThemeAssetToolbar : public VQChangeListener {
 public:
     static constexpr const char* kPaneName = "themeAssets";
 
-    VQAppThemeAssetToolbar(VQToolkitDockFrame& dock, int32_t width, int32_t height);
+    // The preview's height above the list.
+    static constexpr int32_t kPreviewHeight = 150;
+
+    // columnWidths: the list's three columns, as the settings keep them.
+    VQAppThemeAssetToolbar(VQToolkitDockFrame& dock, int32_t width, int32_t height,
+                           const std::array<int32_t, 3>& columnWidths);
     ~VQAppThemeAssetToolbar() override;
     VQAppThemeAssetToolbar(const VQAppThemeAssetToolbar&) = delete;
     VQAppThemeAssetToolbar& operator=(const VQAppThemeAssetToolbar&) = delete;
@@ -34,6 +44,12 @@ public:
     void SetRefilled(std::function<void()> refilled) { m_refilled = std::move(refilled); }
     void Toggle();
     bool IsShown() const;
+    std::array<int32_t, 3> GetColumnWidths() const;
+    // Asks for the category's new name and renames it (one undo step); the list shows it
+    // selected.
+    void RenameCategory(VQCAsset* category);
+    // The asset shown in the preview (null: none).
+    VQCAsset* GetPreviewAsset() const { return m_previewAsset; }
     void WriteState(std::ostream& out) const;
 
     // The theme's changes below it refill the list, once the change is done.
@@ -41,11 +57,19 @@ public:
 
 private:
     std::vector<VQToolkitTreeList::MenuItem> MenuOf(int32_t row);
+    std::vector<VQCAsset*> AssetsOf(const std::vector<int32_t>& rows) const;
+    void Layout(int32_t width, int32_t height);
+    void ShowInPreview(const std::vector<int32_t>& rows);
+    void ExportImage(VQCAsset* asset);
+    // Refills, then selects the asset's row.
+    void RefillAndSelect(VQCAsset* asset);
 
     VQToolkitDockFrame& m_dock;
     VQToolkitDialog& m_pane;
     VQThemeAssetListModel m_model;
     std::vector<VQThemeAssetListModel::Row> m_rows;
+    std::unique_ptr<VQAppThemeAssetWindow> m_preview;
+    VQCAsset* m_previewAsset = nullptr;  // address only: the preview holds it
     std::unique_ptr<VQToolkitTreeList> m_tree;
     bool m_refillPosted = false;
     std::function<void()> m_refilled;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "assets/theme/VQCAssetTheme.h"
+#include "designer/assets/VQThemeAssetColumnWidths.h"
 #include "designer/document/VQDesignerDoc.h"
+#include "designer/ribbon/VQDesignerRibbon.h"
 #include "designer/trace/VQDesignerTrace.h"
 #include "designer/window/VQAppOutputToolbar.h"
 #include "designer/window/VQAppThemeAssetToolbar.h"
@@ -17,7 +20,9 @@
 
 VQDesignerAddOn::VQDesignerAddOn(std::string themesFolder) : m_themesFolder(std::move(themesFolder)) {}
 
-VQDesignerAddOn::~VQDesignerAddOn() = default;
+VQDesignerAddOn::~VQDesignerAddOn() {
+    if (m_listenedTheme) m_listenedTheme->RemoveListener(this);
+}
 
 VQThemeDocumentHooks VQDesignerAddOn::GetDocumentHooks() {
     VQThemeDocumentHooks hooks;
@@ -43,9 +48,34 @@ void VQDesignerAddOn::OnDesignChanged(VQDesignerDoc* design) {
             if (m_output) m_output->OnReport(level, raise);
             if (m_stateChanged) m_stateChanged();
         });
+    VQCAssetTheme* theme = m_design ? m_design->GetTheme() : nullptr;
+    if (theme != m_listenedTheme) {
+        if (m_listenedTheme) m_listenedTheme->RemoveListener(this);
+        m_listenedTheme = theme;
+        if (theme) theme->AddListener(this);
+    }
     if (m_output) m_output->Attach(m_design);
     if (m_settings) m_settings->Attach(m_design ? m_design->GetTheme() : nullptr);
     if (m_assets) m_assets->SetThemeAsset(m_design ? m_design->GetTheme() : nullptr);
+    if (m_frame && m_design) ApplyModeWorkspace();
+}
+
+void VQDesignerAddOn::OnChange(VQChangeObject*, int code, void*) {
+    if (code == VQCAssetTheme::kChangeOperatingMode && m_frame) ApplyModeWorkspace();
+}
+
+void VQDesignerAddOn::OnRibbonBuilt(VQStudioRibbon& ribbon) { VQDesignerRibbon::Apply(ribbon); }
+
+void VQDesignerAddOn::SetServices(const VQStudioAddOnServices& services) {
+    m_services = services;
+    if (m_services.store) m_workspaces = std::make_unique<VQDesignWorkspaces>(*m_services.store, m_services.profileKey);
+}
+
+int32_t VQDesignerAddOn::DesignMode() const { return m_design && m_design->GetTheme() ? m_design->GetThemeMode() : -1; }
+
+int32_t VQDesignerAddOn::GetAuthoringMainCategory() const {
+    const int32_t category = VQDesignWorkspaces::MainCategoryOfMode(DesignMode());
+    return category >= 0 ? category : VQDesignerRibbon::kThemeCategory;
 }
 
 std::vector<VQToolkitMenu> VQDesignerAddOn::GetMenus() const {
@@ -53,8 +83,6 @@ std::vector<VQToolkitMenu> VQDesignerAddOn::GetMenus() const {
     return {VQToolkitMenu{"&Theme",
                           {{VQCommandTable::MenuLabel(kAssetManagement), kAssetManagement, true},
                            {VQCommandTable::MenuLabel(kSamplePresentation), kSamplePresentation, true},
-                           {"", 0},
-                           {VQCommandTable::MenuLabel(kPublishForStudio), kPublishForStudio},
                            {"", 0},
                            {VQCommandTable::MenuLabel(kOutputBar), kOutputBar, true},
                            {VQCommandTable::MenuLabel(kThemeAssetBar), kThemeAssetBar, true}}}};
@@ -77,11 +105,46 @@ void VQDesignerAddOn::BindCommands(VQCommandDispatcher& dispatcher) {
 void VQDesignerAddOn::ShowMode(int32_t mode) {
     if (!m_design) return;
     m_design->SetOperatingMode(mode);
-    if (m_frame)
-        m_frame->GetView().ShowPage(m_design->GetThemeMode() == VQDesignerDoc::kModeSamplePresentation
+    ApplyModeWorkspace();
+}
+
+void VQDesignerAddOn::ApplyModeWorkspace() {
+    if (!m_frame) return;
+    const int32_t mode = DesignMode();
+    VQToolkitDockFrame& dock = m_frame->GetDock();
+    if (m_workspaces)
+        if (const std::optional<std::string> layout = m_workspaces->SwitchToMode(mode, dock.SaveLayout());
+            layout && !layout->empty() && dock.LoadLayout(*layout))
+            dock.Update();
+    if (mode == VQDesignerDoc::kModeAssetManagement || mode == VQDesignerDoc::kModeSamplePresentation) {
+        if (m_services.selectMainCategory) m_services.selectMainCategory(VQDesignWorkspaces::MainCategoryOfMode(mode));
+        m_frame->GetView().ShowPage(mode == VQDesignerDoc::kModeSamplePresentation
                                         ? VQAppThemeView::kStagePage
                                         : VQAppThemeView::kThemeSelectionPage);
+    }
     if (m_stateChanged) m_stateChanged();
+}
+
+void VQDesignerAddOn::BuildInitialLayout() {
+    if (!m_frame || !m_workspaces) return;
+    VQToolkitDockFrame& dock = m_frame->GetDock();
+    m_workspaces->Start(DesignMode());
+    const int32_t current = m_workspaces->GetCurrent();
+    if (const std::optional<std::string> saved = m_workspaces->LoadLayout(current); saved && dock.LoadLayout(*saved)) {
+        dock.Update();
+        return;
+    }
+    // The first run: each workspace's own panes, saved, then the current one shown.
+    std::string currentLayout;
+    for (const int32_t workspace : {VQDesignWorkspaces::kAssetWorkspace, VQDesignWorkspaces::kSampleWorkspace}) {
+        const std::vector<std::string> shown = VQDesignWorkspaces::DefaultPanes(workspace);
+        for (const std::string& pane : VQDesignWorkspaces::PaneNames())
+            dock.ShowPane(pane, std::find(shown.begin(), shown.end(), pane) != shown.end());
+        dock.Update();
+        m_workspaces->SaveLayout(workspace, dock.SaveLayout());
+        if (workspace == current) currentLayout = dock.SaveLayout();
+    }
+    if (current != VQDesignWorkspaces::kSampleWorkspace && dock.LoadLayout(currentLayout)) dock.Update();
 }
 
 void VQDesignerAddOn::OnThemeFrameMade(VQAppThemeFrame& frame) {
@@ -92,21 +155,30 @@ void VQDesignerAddOn::OnThemeFrameMade(VQAppThemeFrame& frame) {
     m_settings = settings.get();
     m_settings->Attach(m_design ? m_design->GetTheme() : nullptr);
     frame.GetView().SetPageContent(VQAppThemeView::kThemeSelectionPage, std::move(settings));
+    // The panes' first sizes come from the whole frame, as the Studio's do.
     int32_t width = 0, height = 0;
-    const VQToolkitRect centre = frame.GetDock().GetCentreRect();
-    width = std::max(1, centre.width);
-    height = std::max(1, centre.height);
+    frame.GetDock().GetSize(width, height);
+    width = std::max(1, width);
+    height = std::max(1, height);
     m_output = std::make_unique<VQAppOutputToolbar>(frame.GetDock(), width, std::min(height / 4, 300));
     m_output->Attach(m_design);
-    m_assets = std::make_unique<VQAppThemeAssetToolbar>(frame.GetDock(), std::min(width / 3, 410), height);
+    const std::array<int32_t, 3> columns =
+        m_services.store ? VQThemeAssetColumnWidths::Load(*m_services.store, m_services.profileKey)
+                         : VQThemeAssetColumnWidths::kDefaults;
+    m_assets = std::make_unique<VQAppThemeAssetToolbar>(frame.GetDock(), std::min(width / 3, 410), height, columns);
     m_assets->SetRefilled([this] {
         if (m_stateChanged) m_stateChanged();
     });
     m_assets->SetThemeAsset(m_design ? m_design->GetTheme() : nullptr);
     frame.GetDock().Update();
+    BuildInitialLayout();
+    ApplyModeWorkspace();
 }
 
 void VQDesignerAddOn::OnThemeFrameClosing() {
+    if (m_frame && m_workspaces) m_workspaces->SaveLayout(m_workspaces->GetCurrent(), m_frame->GetDock().SaveLayout());
+    if (m_assets && m_services.store)
+        VQThemeAssetColumnWidths::Save(*m_services.store, m_services.profileKey, m_assets->GetColumnWidths());
     m_output.reset();
     m_assets.reset();
     if (m_settings) m_settings->Attach(nullptr);
@@ -133,7 +205,20 @@ void VQDesignerAddOn::WriteTestState(std::ostream& out) const {
     out << "design " << (m_design ? 1 : 0) << "\n";
     if (m_design) out << "design-mode " << m_design->GetThemeMode() << "\n";
     if (m_design && m_design->GetTheme()) out << "theme-name " << m_design->GetTheme()->GetName().ToUtf8() << "\n";
+    if (m_design) {
+        const std::vector<VQString> undo = m_design->GetUndoNames();
+        out << "undo-steps " << undo.size() << "\n";
+        if (!undo.empty()) out << "undo-last " << undo.front().ToUtf8() << "\n";
+    }
+    if (m_workspaces) out << "design-workspace " << m_workspaces->GetCurrent() << "\n";
     if (m_output) m_output->WriteState(out);
     if (m_assets) m_assets->WriteState(out);
     if (!m_published.empty()) out << "published " << m_published << "\n";
+    // The Designer's own ribbon elements where they show, as the window tests click them.
+    for (const uint32_t command :
+         {VQDesignerCommands::kPublishForStudio, VQDesignerCommands::kOutputBar, VQEditCommands::kUndo}) {
+        int32_t rect[4] = {};
+        if (m_services.ribbonElementRect && m_services.ribbonElementRect(int32_t(command), rect))
+            out << "ribbon-element-" << command << " " << rect[0] + rect[2] / 2 << " " << rect[1] + rect[3] / 2 << "\n";
+    }
 }

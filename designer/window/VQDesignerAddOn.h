@@ -9,16 +9,19 @@
 #include <memory>
 #include <string>
 
+#include "designer/layout/VQDesignWorkspaces.h"
+#include "foundation/change/VQChangeListener.h"
 #include "studio/shell/programs/VQStudioThemeDocument.h"
 #include "studio/shell/window/VQStudioAddOn.h"
 
 class VQAppOutputToolbar;
+class VQCAssetTheme;
 class VQAppThemeAssetToolbar;
 class VQAppThemeSettingsView;
 class VQDesignerDoc;
 class VQDesignerTrace;
 
-class VQDesignerAddOn : public VQStudioAddOn {
+class VQDesignerAddOn : public VQStudioAddOn, private VQChangeListener {
 public:
     // themesFolder: where "Publish for Studio" installs the themes (the Studio's Themes).
     explicit VQDesignerAddOn(std::string themesFolder);
@@ -33,17 +36,30 @@ public:
     std::string GetSaveFilter() const override { return GetOpenFilter(); }
     std::vector<VQToolkitMenu> GetMenus() const override;
     void BindCommands(VQCommandDispatcher& dispatcher) override;
+    void OnRibbonBuilt(VQStudioRibbon& ribbon) override;
+    void SetServices(const VQStudioAddOnServices& services) override;
+    int32_t GetAuthoringMainCategory() const override;
+    // New starts a design with its support elements.
+    bool NewMakesBlankDocument() const override { return true; }
     void OnThemeFrameMade(VQAppThemeFrame& frame) override;
     void OnThemeFrameClosing() override;
     void WriteTestState(std::ostream& out) const override;
     void SetStateChanged(std::function<void()> changed) override { m_stateChanged = std::move(changed); }
 
 private:
+    // A change of the design's mode (by its command, undo or redo) brings its workspace.
+    void OnChange(VQChangeObject* sender, int code, void* parameter) override;
     void OnDesignChanged(VQDesignerDoc* design);
     void PublishForStudio();
     // The design's operating mode (0 asset management, 1 sample presentation) and the
     // view's page of that mode: the theme settings or the stage.
     void ShowMode(int32_t mode);
+    // The frame's first arrangement: the current workspace's saved layout, or on the
+    // first run each workspace's default panes, saved.
+    void BuildInitialLayout();
+    // The workspace, main category and view page of the design's mode.
+    void ApplyModeWorkspace();
+    int32_t DesignMode() const;
 
     std::string m_themesFolder;
     VQDesignerDoc* m_design = nullptr;
@@ -53,5 +69,8 @@ private:
     VQAppThemeFrame* m_frame = nullptr;
     VQAppThemeSettingsView* m_settings = nullptr;  // the frame's view owns it
     std::string m_published;
+    VQStudioAddOnServices m_services;
+    std::unique_ptr<VQDesignWorkspaces> m_workspaces;
+    VQCAssetTheme* m_listenedTheme = nullptr;
     std::function<void()> m_stateChanged;
 };

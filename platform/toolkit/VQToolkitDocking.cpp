@@ -138,6 +138,8 @@ VQToolkitRect VQToolkitDockFrame::GetPaneRect(const std::string& name) const {
     return RectInView(m_impl->frame, info->window);
 }
 
+void VQToolkitDockFrame::GetSize(int32_t& width, int32_t& height) const { m_impl->host->GetClientSize(width, height); }
+
 VQToolkitRect VQToolkitDockFrame::GetCentreRect() const {
     return RectInView(m_impl->frame, VQToolkitDialogWindow(*m_impl->centre));
 }

@@ -63,6 +63,8 @@ public:
     VQToolkitRect GetPaneRect(const std::string& name) const;
     // The centre's place in the frame's view.
     VQToolkitRect GetCentreRect() const;
+    // The whole docking window's size (panes and centre).
+    void GetSize(int32_t& width, int32_t& height) const;
 
     struct Impl;
 

@@ -1,14 +1,18 @@
 #include "platform/toolkit/VQToolkitTreeList.h"
 
+#include <wx/dataobj.h>
 #include <wx/dataview.h>
+#include <wx/dnd.h>
 #include <wx/menu.h>
 #include <wx/treelist.h>
+
+#include <algorithm>
 
 #include "platform/toolkit/VQToolkitDialogAccess_p.h"
 
 struct VQToolkitTreeList::Impl : public wxTreeListCtrl {
     Impl(wxWindow* parent, VQToolkitRect rect, const std::vector<Column>& columns, Handlers events)
-        : wxTreeListCtrl(parent, wxID_ANY, wxPoint(rect.x, rect.y), wxSize(rect.width, rect.height), wxTL_SINGLE),
+        : wxTreeListCtrl(parent, wxID_ANY, wxPoint(rect.x, rect.y), wxSize(rect.width, rect.height), wxTL_MULTIPLE),
           handlers(std::move(events)) {
         for (const Column& column : columns)
             AppendColumn(wxString::FromUTF8(column.title.c_str()), column.width, wxALIGN_LEFT, wxCOL_RESIZABLE);
@@ -22,6 +26,58 @@ struct VQToolkitTreeList::Impl : public wxTreeListCtrl {
             event.Skip();
         });
         Bind(wxEVT_TREELIST_ITEM_CONTEXT_MENU, [this](wxTreeListEvent& event) { ShowMenu(event.GetItem()); });
+        Bind(wxEVT_TREELIST_SELECTION_CHANGED, [this](wxTreeListEvent&) {
+            if (!filling && handlers.selected) handlers.selected(Selections());
+        });
+        // Rows move inside the list only: the drag carries no data of its own, the
+        // dragged rows are kept here.
+        wxDataViewCtrl* view = GetDataView();
+        view->EnableDragSource(wxDF_UNICODETEXT);
+        view->EnableDropTarget(wxDF_UNICODETEXT);
+        view->Bind(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, [this](wxDataViewEvent& event) {
+            dragged = Selections();
+            if (dragged.empty() || !handlers.canDrag || !handlers.canDrag(dragged)) {
+                dragged.clear();
+                wxBell();
+                event.Veto();
+                return;
+            }
+            event.SetDataObject(new wxTextDataObject("rows"));
+            event.SetDragFlags(wxDrag_DefaultMove);
+        });
+        view->Bind(wxEVT_DATAVIEW_ITEM_DROP_POSSIBLE, [this](wxDataViewEvent& event) {
+            const int32_t target = RowOfId(event.GetItem().GetID());
+            if (dragged.empty() || target < 0 || !handlers.canDrop || !handlers.canDrop(dragged, target)) event.Veto();
+        });
+        view->Bind(wxEVT_DATAVIEW_ITEM_DROP, [this](wxDataViewEvent& event) {
+            const int32_t target = RowOfId(event.GetItem().GetID());
+            const std::vector<int32_t> rows = std::move(dragged);
+            dragged.clear();
+            if (rows.empty() || target < 0 || !handlers.canDrop || !handlers.canDrop(rows, target)) {
+                event.Veto();
+                return;
+            }
+            // The handler refills the list: it runs once the toolkit is done with the drop.
+            CallAfter([this, rows, target] {
+                if (handlers.dropped) handlers.dropped(rows, target);
+            });
+        });
+    }
+
+    std::vector<int32_t> Selections() const {
+        wxTreeListItems selected;
+        GetSelections(selected);
+        std::vector<int32_t> rows;
+        for (const wxTreeListItem& item : selected)
+            if (const int32_t row = RowOf(item); row >= 0) rows.push_back(row);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    int32_t RowOfId(const void* id) const {
+        if (!id) return -1;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (static_cast<const void*>(items[i].GetID()) == id) return int32_t(i);
+        return -1;
     }
 
     int32_t RowOf(const wxTreeListItem& item) const {
@@ -51,6 +107,7 @@ struct VQToolkitTreeList::Impl : public wxTreeListCtrl {
 
     Handlers handlers;
     std::vector<wxTreeListItem> items;
+    std::vector<int32_t> dragged;
     bool filling = false;
 };
 
@@ -82,7 +139,31 @@ void VQToolkitTreeList::SetRows(const std::vector<Row>& rows) {
     m_impl->filling = false;
 }
 
-int32_t VQToolkitTreeList::GetSelection() const { return m_impl->RowOf(m_impl->GetSelection()); }
+int32_t VQToolkitTreeList::GetSelection() const {
+    const std::vector<int32_t> rows = m_impl->Selections();
+    return rows.empty() ? -1 : rows.front();
+}
+
+std::vector<int32_t> VQToolkitTreeList::GetSelections() const { return m_impl->Selections(); }
+
+void VQToolkitTreeList::Select(int32_t row) {
+    if (row < 0 || size_t(row) >= m_impl->items.size()) return;
+    m_impl->UnselectAll();
+    m_impl->Select(m_impl->items[size_t(row)]);
+    m_impl->EnsureVisible(m_impl->items[size_t(row)]);
+    if (m_impl->handlers.selected) m_impl->handlers.selected(m_impl->Selections());
+}
+
+bool VQToolkitTreeList::GetRowScreenRect(int32_t row, VQToolkitRect& rect) const {
+    if (row < 0 || size_t(row) >= m_impl->items.size()) return false;
+    wxDataViewCtrl* view = m_impl->GetDataView();
+    const wxRect place = view->GetItemRect(wxDataViewItem(m_impl->items[size_t(row)].GetID()), view->GetColumn(0));
+    if (place.IsEmpty()) return false;
+    // The item's place is in the view's main window, which starts below the header.
+    const wxPoint origin = view->GetMainWindow()->ClientToScreen(wxPoint(place.x, place.y));
+    rect = {origin.x, origin.y, place.width, place.height};
+    return true;
+}
 
 std::vector<int32_t> VQToolkitTreeList::GetColumnWidths() const {
     std::vector<int32_t> widths;

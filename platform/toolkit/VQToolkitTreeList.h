@@ -34,6 +34,14 @@ public:
         std::function<void(int32_t row, bool open)> opened;
         // The menu of a row clicked with the right button (empty: no menu).
         std::function<std::vector<MenuItem>(int32_t row)> menu;
+        // The selection changed (several rows can be selected).
+        std::function<void(const std::vector<int32_t>& rows)> selected;
+        // Dragging the selected rows onto another row: whether the rows may go (false:
+        // the list beeps and nothing is dragged), whether the target row takes them, and
+        // the drop itself.
+        std::function<bool(const std::vector<int32_t>& rows)> canDrag;
+        std::function<bool(const std::vector<int32_t>& rows, int32_t target)> canDrop;
+        std::function<void(const std::vector<int32_t>& rows, int32_t target)> dropped;
     };
 
     VQToolkitTreeList(VQToolkitDialog& owner, VQToolkitRect rect, const std::vector<Column>& columns,
@@ -44,8 +52,14 @@ public:
 
     // Replaces the rows, keeping the first visible row where it can.
     void SetRows(const std::vector<Row>& rows);
-    // The selected row; -1 for none.
+    // The first selected row; -1 for none.
     int32_t GetSelection() const;
+    std::vector<int32_t> GetSelections() const;
+    // Selects only the row and shows it.
+    void Select(int32_t row);
+    // A row's place on the screen (x, y, width, height of its first column); false when
+    // it is not shown.
+    bool GetRowScreenRect(int32_t row, VQToolkitRect& rect) const;
     std::vector<int32_t> GetColumnWidths() const;
     void SetRect(VQToolkitRect rect);
 

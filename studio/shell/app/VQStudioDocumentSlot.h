@@ -87,6 +87,9 @@ public:
     // sample (".vqct"). A file that cannot be opened was reported to the user by the
     // document; false then, and the document open before stays as it was.
     virtual bool Open(const std::string& path) = 0;
+    // A new document of the slot's own kind with no file (a program whose documents
+    // start blank, as the Designer's designs do); false when none was made.
+    virtual bool OpenNew() { return false; }
     virtual bool IsOpen() const = 0;
     // Whether the open document is the file at path (exactly; case counts).
     virtual bool IsOpenAt(const std::string& path) const = 0;

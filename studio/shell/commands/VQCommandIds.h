@@ -165,3 +165,8 @@ namespace VQDesignerCommands {
 inline constexpr uint32_t kOutputBar = 32773, kThemeAssetBar = 33290, kPublishForStudio = 33714;
 inline constexpr uint32_t kAssetManagement = 33420, kSamplePresentation = 33421;
 }  // namespace VQDesignerCommands
+// The theme's own aspects and background colour (the Designer's "Theme Aspects" panel).
+namespace VQThemeAspectCommands {
+inline constexpr uint32_t kEditAspect = 33378, kAddAspect = 33379, kDeleteAspect = 33380, kDefaultAspect = 33381,
+                          kDefaultBackgroundColor = 33269;
+}  // namespace VQThemeAspectCommands

@@ -436,6 +436,17 @@ constexpr VQCommand kCommands[] = {
      -1, E::kDocumentOpen},
     {VQDesignerCommands::kPublishForStudio, "designer.publishForStudio", "Publish for &Studio",
      "Publish the current theme for use with Corvantide Studio.\nPublish for Studio", -1, E::kDocumentOpen},
+    // The theme's aspects and background colour wait for the document's aspect commands.
+    {VQThemeAspectCommands::kDefaultAspect, "theme.defaultAspect", "Default Aspect",
+     "Select the default aspect ratio of the theme.\nDefault Aspect", -1, E::kNotBuilt},
+    {VQThemeAspectCommands::kAddAspect, "theme.addAspect", "Add New Aspect...",
+     "Add a new aspect ratio to the theme.\nAdd New Aspect", -1, E::kNotBuilt},
+    {VQThemeAspectCommands::kEditAspect, "theme.editAspect", "Edit Selected Aspect...",
+     "Edit the selected aspect ratio of the theme.\nEdit Selected Aspect", -1, E::kNotBuilt},
+    {VQThemeAspectCommands::kDeleteAspect, "theme.deleteAspect", "Delete Selected Aspect",
+     "Delete the selected aspect ratio from the theme.\nDelete Selected Aspect", -1, E::kNotBuilt},
+    {VQThemeAspectCommands::kDefaultBackgroundColor, "theme.defaultBackgroundColor", "Default Background Color",
+     "Change the default background color of the theme.\nDefault Background Color", -1, E::kNotBuilt},
 };
 // clang-format on
 

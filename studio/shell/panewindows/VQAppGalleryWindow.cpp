@@ -21,8 +21,9 @@ namespace {
 
 // The buttons' column (side by side) or rows (stacked).
 constexpr int32_t kButtonsWidth = 190;
-constexpr int32_t kButtonsHeight = 89;
 constexpr int32_t kButtonStep = 28;
+// Three buttons' rows are 89 pixels high, two 61.
+constexpr int32_t ButtonsHeight(int32_t buttons) { return 5 + buttons * kButtonStep; }
 
 // The category menu's items, in the order offered.
 enum class MenuItem { kAddCategory, kRenameCategory, kRemoveCategory };
@@ -40,9 +41,10 @@ VQAppGalleryWindow::VQAppGalleryWindow(VQToolkitDialog& window, VQCAssetTheme* t
                                        Services services)
     : m_own(VQMakePaneOwnWindow(window)), m_window(*m_own), m_host(host), m_services(std::move(services)) {
     m_window.GetClientSize(m_width, m_height);
+    m_buttonCount = std::clamp(m_services.paletteCount, int32_t(kThemeMedia) + 1, int32_t(kPaletteCount));
     static constexpr uint32_t kLabels[kPaletteCount] = {VQPaneText::kActors, VQPaneText::kThemeMedia,
                                                         VQPaneText::kPresentationMedia};
-    for (int32_t i = 0; i < kPaletteCount; ++i)
+    for (int32_t i = 0; i < m_buttonCount; ++i)
         m_window.AddCheckBox(kButtonIds[i], VQPaneString(kLabels[i]).ToUtf8(), {5, 5 + i * kButtonStep, 180, 24});
     VQAppGalleryTabStrip::Handlers handlers;
     handlers.select = [this](int32_t tab) { SelectTab(tab); };
@@ -66,7 +68,7 @@ VQAppGalleryWindow::VQAppGalleryWindow(VQToolkitDialog& window, VQCAssetTheme* t
     });
     m_window.SetCommandHandler([this](int32_t id, int32_t code) {
         if (code != VQToolkitNotify::kClicked) return;
-        for (int32_t i = 0; i < kPaletteCount; ++i)
+        for (int32_t i = 0; i < m_buttonCount; ++i)
             if (id == kButtonIds[i]) ShowPalette(i);
     });
 
@@ -163,8 +165,8 @@ VQCAsset* VQAppGalleryWindow::GetActiveCategory() const {
 }
 
 void VQAppGalleryWindow::ShowPalette(int32_t index) {
-    m_shown = index == kThemeMedia || index == kPresentationMedia ? index : kActors;
-    for (int32_t i = 0; i < kPaletteCount; ++i) m_window.SetChecked(kButtonIds[i], i == m_shown);
+    m_shown = (index == kThemeMedia || index == kPresentationMedia) && index < m_buttonCount ? index : kActors;
+    for (int32_t i = 0; i < m_buttonCount; ++i) m_window.SetChecked(kButtonIds[i], i == m_shown);
     // Only the author's palette takes drops.
     const bool drops = m_shown == kPresentationMedia;
     m_tabs->AcceptDrops(kVQThemeAssetDragFormat, drops);
@@ -192,9 +194,9 @@ void VQAppGalleryWindow::OnSlotSize(int32_t width, int32_t height) {
 
 void VQAppGalleryWindow::Arrange() {
     const bool stacked = m_arrangement.Get() == VQGalleryArrangement::Kind::kStacked;
-    for (int32_t i = 0; i < kPaletteCount; ++i)
+    for (int32_t i = 0; i < m_buttonCount; ++i)
         m_window.SetRect(kButtonIds[i], {5, 5 + i * kButtonStep, stacked ? std::max(20, m_width - 10) : 180, 24});
-    const int32_t left = stacked ? 0 : kButtonsWidth, top = stacked ? kButtonsHeight : 0;
+    const int32_t left = stacked ? 0 : kButtonsWidth, top = stacked ? ButtonsHeight(m_buttonCount) : 0;
     const int32_t width = std::max(1, m_width - left), height = std::max(1, m_height - top);
     m_window.SetRect(kTabsId, {left, top, width, VQAppGalleryTabStrip::kHeight});
     m_window.SetRect(kPageId, {left, top + VQAppGalleryTabStrip::kHeight, width,
@@ -365,7 +367,7 @@ void VQAppGalleryWindow::WriteState(std::ostream& out) const {
     }
     // The buttons: the window's origin is the strip's place less the strip's offset.
     const VQToolkitRect strip = m_window.GetRect(kTabsId);
-    for (int32_t i = 0; i < kPaletteCount; ++i) {
+    for (int32_t i = 0; i < m_buttonCount; ++i) {
         const VQToolkitRect button = m_window.GetRect(kButtonIds[i]);
         out << "gallery-button-" << i << " " << tabsLeft - strip.x + button.x << " " << tabsTop - strip.y + button.y
             << " " << button.width << " " << button.height << "\n";

@@ -46,6 +46,9 @@ public:
         std::function<void(const std::string&)> showMessage;
         // Imports the files into the category, through the document's import.
         std::function<void(const std::vector<std::string>& paths, VQCAsset* category)> importFiles;
+        // The palettes offered, from the first: the Designer's gallery has no
+        // "Presentation Media" (2); the Studio's has all three.
+        int32_t paletteCount = kPaletteCount;
     };
 
     VQAppGalleryWindow(VQToolkitDialog& window, VQCAssetTheme* theme, VQStudioPaneHost& host, Services services);
@@ -103,6 +106,7 @@ private:
     VQCAssetTheme* m_theme = nullptr;
     Palette m_palettes[kPaletteCount];
     int32_t m_shown = kActors;
+    int32_t m_buttonCount = kPaletteCount;  // the palettes offered (Services::paletteCount)
     VQGalleryArrangement m_arrangement;
     int32_t m_width = 0, m_height = 0;
     std::unique_ptr<VQAppGalleryTabStrip> m_tabs;

@@ -162,6 +162,17 @@ public:
         if (m_hooks.changed) m_hooks.changed(m_document.get());
         return true;
     }
+    bool OpenNew() override {
+        if (m_document && !CanClose()) return false;
+        std::unique_ptr<VQAppThemeDoc> document =
+            m_hooks.make ? m_hooks.make(m_host) : std::make_unique<VQAppThemeDoc>(m_host);
+        if (!document->OnNewDocument()) return false;
+        CloseDocument();
+        m_document = std::move(document);
+        m_document->Activate(true);
+        if (m_hooks.changed) m_hooks.changed(m_document.get());
+        return true;
+    }
     bool IsOpen() const override { return m_document != nullptr; }
     bool IsOpenAt(const std::string& path) const override {
         return m_document && !m_document->GetPathName().IsEmpty() && m_document->GetPathName().ToUtf8() == path;

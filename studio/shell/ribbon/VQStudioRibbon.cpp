@@ -395,7 +395,9 @@ void VQStudioRibbon::SelectMainCategory(int index) {
     const std::vector<VQRibbonCategory*> main = MainCategories();
     for (size_t i = 0; i < main.size(); ++i) {
         const int position = int(i);
-        main[i]->visible = position == index || (index == 1 && position == 2) || (index == 3 && position == 4);
+        const int presentation = GetPresentationCategory(), publish = GetPublishCategory();
+        main[i]->visible = position == index || (index == presentation && position == presentation + 1) ||
+                           (index == publish && position == publish + 1);
     }
     m_model.Activate(index >= 0 && size_t(index) < main.size() ? main[size_t(index)] : nullptr);
 }

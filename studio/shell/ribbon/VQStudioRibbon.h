@@ -34,6 +34,14 @@ public:
     // the active category; -1 shows none and leaves no category active.
     void SelectMainCategory(int index);
     static constexpr int kMainCategoryCount = 6;
+    // A program's own main categories put in after "Home" (the Designer's "Theme") move
+    // the Studio's on by that many places: the indices of both calls and the pairs shown
+    // together follow.
+    void SetInsertedMainCategories(int count) { m_insertedMain = count; }
+    int GetMainCategoryCount() const { return kMainCategoryCount + m_insertedMain; }
+    int GetPresentationCategory() const { return 1 + m_insertedMain; }
+    int GetPublishCategory() const { return 3 + m_insertedMain; }
+    int GetNavigateCategory() const { return 5 + m_insertedMain; }
     // Shows one main category (by index) beside those shown already.
     void ShowMainCategory(int index);
     // Each builds its category once; false when it exists already.
@@ -75,4 +83,5 @@ private:
     bool m_printOptionsBuilt = false;
     VQRibbonCategory* m_printPreview = nullptr;
     bool m_inPrintPreview = false;
+    int m_insertedMain = 0;
 };

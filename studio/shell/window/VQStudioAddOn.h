@@ -9,10 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text/VQString.h"
 #include "platform/toolkit/VQToolkit.h"
 
 class VQAppThemeFrame;
 class VQCommandDispatcher;
+class VQSettingsStore;
+class VQStudioRibbon;
+
+// What the application offers a program's parts: the settings where its windows keep
+// their arrangements (under the profile key), and the ribbon's main category chosen
+// (-1: none) while the document's frame shows, and where the ribbon shows an element.
+struct VQStudioAddOnServices {
+    VQSettingsStore* store = nullptr;
+    VQString profileKey;
+    std::function<void(int32_t index)> selectMainCategory;
+    // Where the ribbon shows a command's element on the screen (x, y, width, height);
+    // false when no shown category has it.
+    std::function<bool(int32_t command, int32_t rect[4])> ribbonElementRect;
+};
 
 class VQStudioAddOn {
 public:
@@ -27,6 +42,14 @@ public:
     virtual std::string GetSaveFilter() const { return {}; }
     // Menus after the Studio's.
     virtual std::vector<VQToolkitMenu> GetMenus() const { return {}; }
+    // The ribbon was built: the program's own categories and changes go in.
+    virtual void OnRibbonBuilt(VQStudioRibbon& /*ribbon*/) {}
+    virtual void SetServices(const VQStudioAddOnServices& /*services*/) {}
+    // New makes a blank document of the program's own (true), not a presentation on an
+    // installed theme.
+    virtual bool NewMakesBlankDocument() const { return false; }
+    // The main category the document's frame shows when its workspace comes.
+    virtual int32_t GetAuthoringMainCategory() const { return 1; }
     // Binds its commands.
     virtual void BindCommands(VQCommandDispatcher& /*dispatcher*/) {}
     // The document's frame was made, or goes (its panes first).

@@ -26,9 +26,6 @@ std::string ExecutablePath() {
     return path;
 }
 
-// The ribbon's main category of the web workspaces (Home 0, Presentation 1, ... Navigate 5).
-constexpr int kNavigateCategory = 5;
-
 }  // namespace
 
 VQStudioApplication::VQStudioApplication(VQStudioDocumentFactory makeDocument, VQStudioAddOn* addOn)
@@ -152,6 +149,12 @@ void VQStudioApplication::ContinueStart() {
         m_sharing = std::make_unique<VQSharingMode>(static_cast<VQSharingModeHost&>(*this), *m_document);
     }
     m_editWorkspaces = std::make_unique<VQEditModeWorkspaces>(m_store, m_settings->GetProfileKey());
+    if (m_addOn)
+        m_addOn->SetServices({&m_store, m_settings->GetProfileKey(),
+                              [this](int32_t index) { SelectMainCategory(index); },
+                              [this](int32_t command, int32_t rect[4]) {
+                                  return m_ribbon && m_ribbon->GetElementScreenRect(command, rect);
+                              }});
 
     // The ribbon (with the font worker its font boxes wait for) is there before the
     // document opens, so that the categories of the document's theme are built in it.
@@ -164,6 +167,10 @@ void VQStudioApplication::ContinueStart() {
     ribbonServices.changed = [this] { WriteTestState(); };
     m_ribbon = std::make_unique<VQStudioRibbonBand>(*m_frame, m_commands, m_fonts.get(), m_look.get(), &m_title,
                                                     std::move(ribbonServices));
+    if (m_addOn) {
+        m_addOn->OnRibbonBuilt(m_ribbon->GetRibbon());
+        m_ribbon->Relayout();
+    }
 
     // A document named on the command line that cannot be opened is reported, and
     // start-up goes on to the start page.
@@ -266,7 +273,10 @@ void VQStudioApplication::SwitchWorkspace(uint32_t id) {
         // The authoring categories while a document is open, Navigate in the web
         // workspaces; no category elsewhere.
         const bool web = id == VQWorkspaceIds::kResources || id == VQWorkspaceIds::kHelp;
-        m_ribbon->SelectMainCategory(id == VQWorkspaceIds::kAuthoring ? 1 : web ? kNavigateCategory : -1);
+        const int authoring = m_addOn ? m_addOn->GetAuthoringMainCategory() : 1;
+        m_ribbon->SelectMainCategory(id == VQWorkspaceIds::kAuthoring ? authoring
+                                     : web                            ? m_ribbon->GetRibbon().GetNavigateCategory()
+                                                                      : -1);
     }
     m_view.SetActiveFrame(m_workspaces.GetActiveFrame());
     SyncThemeFrame();

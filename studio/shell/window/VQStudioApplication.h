@@ -142,6 +142,8 @@ private:
     // workspace in the presentation mode: the only installed theme, else the installed
     // theme the author chooses.
     void NewPresentation();
+    // New of a program whose documents start blank (the add-on says so).
+    void NewBlankDocument();
     // The dialog listing the installed themes; false when cancelled.
     bool ChooseInstalledTheme(std::string& path);
     // A document of the start page's list: a file that cannot be opened stays on the list

@@ -62,6 +62,10 @@ void VQStudioApplication::OpenRecentDocument(const VQOpenRequest& request) {
 void VQStudioApplication::NewPresentation() {
     if (!m_document) return;
     if (m_document->IsOpen() && !m_document->CanClose()) return;
+    if (m_addOn && m_addOn->NewMakesBlankDocument()) {
+        NewBlankDocument();
+        return;
+    }
     const std::vector<ThemeInfoRecord>& themes = m_themes.GetRecords();
     std::string theme;
     if (themes.size() == 1) {
@@ -76,6 +80,18 @@ void VQStudioApplication::NewPresentation() {
     }
     // A theme file opens as a new presentation on its theme and sample.
     OpenDocumentFile(theme);
+}
+
+void VQStudioApplication::NewBlankDocument() {
+    DetachStage();
+    if (!m_document->OpenNew()) {
+        SyncThemeFrame();
+        return;
+    }
+    UpdateTitle();
+    SyncThemeFrame();
+    SwitchWorkspace(VQWorkspaceIds::kAuthoring);
+    WriteTestState();
 }
 
 bool VQStudioApplication::ChooseInstalledTheme(std::string& path) {

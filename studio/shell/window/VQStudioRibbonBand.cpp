@@ -111,7 +111,7 @@ void VQStudioRibbonBand::ShowCategories(const std::string& list) {
     for (size_t start = 0; start < list.size();) {
         const size_t comma = std::min(list.find(',', start), list.size());
         const int id = atoi(list.substr(start, comma - start).c_str());
-        if (id >= 0 && id < VQStudioRibbon::kMainCategoryCount) m_ribbon.ShowMainCategory(id);
+        if (id >= 0 && id < m_ribbon.GetMainCategoryCount()) m_ribbon.ShowMainCategory(id);
         else if (id > 0) m_ribbon.ShowContextCategory(id);
         start = comma + 1;
     }

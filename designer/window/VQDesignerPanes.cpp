@@ -1,0 +1,15 @@
+#include "designer/window/VQDesignerPanes.h"
+
+#include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/shell/panewindows/VQAppGalleryWindow.h"
+#include "studio/shell/panewindows/VQStudioPanes.h"
+
+std::unique_ptr<VQAppSlotContent> VQMakeDesignerPane(VQDocumentPane pane, VQToolkitDialog& window,
+                                                     VQStudioPaneHost& host, VQAppThemeDoc& document,
+                                                     const VQStudioPaneServices& services) {
+    if (pane != VQDocumentPane::kGallery) return VQMakeStudioPane(pane, window, host, document, services);
+    // A design has no presentation media of its own to offer.
+    VQAppGalleryWindow::Services gallery{services.showMessage, services.importFiles};
+    gallery.paletteCount = VQAppGalleryWindow::kThemeMedia + 1;
+    return std::make_unique<VQAppGalleryWindow>(window, document.GetTheme(), host, std::move(gallery));
+}

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "assets/theme/VQCAssetTheme.h"
+#include "designer/assets/VQThemeAssetColumnWidths.h"
 #include "designer/trace/VQDesignerTrace.h"
 #include "designer/window/VQAppOutputToolbar.h"
 #include "designer/window/VQAppThemeAssetToolbar.h"
@@ -106,7 +107,8 @@ void VQPluginEditorFrame::AddDesignerPanes() {
         WriteTestState();
     });
     m_trace = std::make_unique<VQDesignerTrace>();
-    m_assets = std::make_unique<VQAppThemeAssetToolbar>(dock, std::min(width / 3, 410), height);
+    m_assets = std::make_unique<VQAppThemeAssetToolbar>(dock, std::min(width / 3, 410), height,
+                                                      VQThemeAssetColumnWidths::kDefaults);
     m_assets->SetRefilled([this] { WriteTestState(); });
     dock.Update();
 }

@@ -63,7 +63,9 @@ std::vector<VQStudioStageMenuItem> VQStageWindow::OnContextMenu(int32_t x, int32
     case VQStageEditor::kMenuClipboard: entries.assign(kClipboardMenu.begin(), kClipboardMenu.end()); break;
     default: return {};
     }
-    return MenuItemsOf(entries);
+    std::vector<VQStudioStageMenuItem> items = MenuItemsOf(entries);
+    if (menu == VQStageEditor::kMenuSelection) AddThemeActionItems(items);
+    return items;
 }
 
 std::vector<VQStudioStageMenuItem> VQStageWindow::ActMapContextMenu(int32_t x, int32_t y) {
@@ -91,7 +93,6 @@ std::vector<VQStudioStageMenuItem> VQStageWindow::MenuItemsOf(const Entries& ent
             }
         items.push_back(std::move(item));
     }
-    if (menu == VQStageEditor::kMenuSelection) AddThemeActionItems(items);
     return items;
 }
 

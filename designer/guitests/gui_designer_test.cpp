@@ -157,7 +157,8 @@ TEST_F(GuiDesignerTest, ADesignOpensTracesAnImportAndPublishesForTheStudio) {
     EXPECT_TRUE(gui_test::WaitUntil([&] { return !State()["gallery-button-1"].empty(); }, kWait)) << designer->Log();
     EXPECT_EQ(State().count("gallery-button-2"), 0u);
 
-    // Undoing the mode (the Presentation category's Undo) brings back the asset management's page, workspace and category.
+    // Undoing the mode (the Presentation category's Undo) brings back the asset
+    // management's page, workspace and category.
     ASSERT_EQ(State()["undo-last"], "Operating Mode");
     ASSERT_TRUE(gui_test::WaitUntil([&] { return !State()["ribbon-element-57643"].empty(); }, kWait));
     ASSERT_TRUE(ClickAt(State()["ribbon-element-57643"]));

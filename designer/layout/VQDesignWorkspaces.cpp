@@ -3,13 +3,7 @@
 #include <utility>
 
 #include "platform/settings/VQSettingsStore.h"
-
-namespace {
-
-constexpr const char16_t* kVisualStateName = u"Visual State";
-constexpr const char16_t* kLayoutName = u"Layout";
-
-}  // namespace
+#include "studio/shell/frame/VQEditModeWorkspaces.h"
 
 std::vector<std::string> VQDesignWorkspaces::DefaultPanes(int32_t workspace) {
     if (workspace == kSampleWorkspace) return {"gallery", "acts", "currentAct", "sequencer", "output"};
@@ -47,14 +41,11 @@ void VQDesignWorkspaces::Start(int32_t designMode) {
 }
 
 std::optional<std::string> VQDesignWorkspaces::LoadLayout(int32_t workspace) const {
-    VQSettingsStore::Value value;
-    if (!m_store.GetValue(KeyOf(workspace), VQString(kLayoutName), value) || value.kind != VQSettingsStore::Kind::text)
-        return std::nullopt;
-    return value.text.ToUtf8();
+    return VQEditModeWorkspaces::LoadLayoutAt(m_store, KeyOf(workspace));
 }
 
 void VQDesignWorkspaces::SaveLayout(int32_t workspace, const std::string& layout) {
-    m_store.SetText(KeyOf(workspace), VQString(kLayoutName), VQString::FromUtf8(layout));
+    VQEditModeWorkspaces::SaveLayoutAt(m_store, KeyOf(workspace), layout);
 }
 
 std::optional<std::string> VQDesignWorkspaces::SwitchToMode(int32_t mode, const std::string& currentLayout) {
@@ -62,6 +53,6 @@ std::optional<std::string> VQDesignWorkspaces::SwitchToMode(int32_t mode, const 
     if (target == 0 || target == m_current) return std::nullopt;
     SaveLayout(m_current, currentLayout);
     m_current = target;
-    m_store.SetNumber(m_profileKey, VQString(kVisualStateName), uint32_t(target));
+    m_store.SetNumber(m_profileKey, VQString(VQEditModeWorkspaces::kVisualStateName), uint32_t(target));
     return LoadLayout(target).value_or(std::string());
 }

@@ -40,15 +40,23 @@ void VQEditModeWorkspaces::Start(int32_t documentMode) {
         if (const int32_t workspace = WorkspaceOfMode(documentMode)) m_current = workspace;
 }
 
-std::optional<std::string> VQEditModeWorkspaces::LoadLayout(int32_t workspace) const {
+std::optional<std::string> VQEditModeWorkspaces::LoadLayoutAt(const VQSettingsStore& store, const VQString& key) {
     VQSettingsStore::Value value;
-    if (!m_store.GetValue(KeyOf(workspace), VQString(kLayoutName), value) || value.kind != VQSettingsStore::Kind::text)
+    if (!store.GetValue(key, VQString(kLayoutName), value) || value.kind != VQSettingsStore::Kind::text)
         return std::nullopt;
     return value.text.ToUtf8();
 }
 
+void VQEditModeWorkspaces::SaveLayoutAt(VQSettingsStore& store, const VQString& key, const std::string& layout) {
+    store.SetText(key, VQString(kLayoutName), VQString::FromUtf8(layout));
+}
+
+std::optional<std::string> VQEditModeWorkspaces::LoadLayout(int32_t workspace) const {
+    return LoadLayoutAt(m_store, KeyOf(workspace));
+}
+
 void VQEditModeWorkspaces::SaveLayout(int32_t workspace, const std::string& layout) {
-    m_store.SetText(KeyOf(workspace), VQString(kLayoutName), VQString::FromUtf8(layout));
+    SaveLayoutAt(m_store, KeyOf(workspace), layout);
 }
 
 std::optional<std::string> VQEditModeWorkspaces::SwitchToMode(int32_t mode, const std::string& currentLayout) {

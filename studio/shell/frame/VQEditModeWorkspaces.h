@@ -54,6 +54,10 @@ public:
     // The saved layout of a workspace; nullopt when none was saved (the first run).
     std::optional<std::string> LoadLayout(int32_t workspace) const;
     void SaveLayout(int32_t workspace, const std::string& layout);
+    // A layout text kept under a settings key (value "Layout"), for other frames' own
+    // workspaces too; nullopt when none was saved.
+    static std::optional<std::string> LoadLayoutAt(const VQSettingsStore& store, const VQString& key);
+    static void SaveLayoutAt(VQSettingsStore& store, const VQString& key, const std::string& layout);
 
     // A switch to the workspace of mode while the frame shows currentLayout: when it
     // differs from the current one, the current layout is saved and the new workspace

@@ -256,3 +256,31 @@ TEST_F(StudioThemeDocumentTest, SharingWithoutAServiceSaysSoAndKeepsTheTexts) {
     services.answer = VQMessageAnswer::kCancel;
     EXPECT_FALSE(document->CanClose());  // the texts are saved with the presentation: it asks
 }
+
+// New of a program whose documents start blank (the Designer's): the slot makes one of
+// its own kind, tells the program of it, and a second New puts another in its place.
+TEST_F(StudioThemeDocumentTest, NewOpensABlankDocumentOfTheProgramsOwnKind) {
+    int made = 0;
+    std::vector<VQAppThemeDoc*> told;
+    VQThemeDocumentHooks hooks;
+    hooks.make = [&made](VQDocumentHost& host) {
+        ++made;
+        return std::make_unique<VQAppThemeDoc>(host);
+    };
+    hooks.changed = [&told](VQAppThemeDoc* document) { told.push_back(document); };
+    std::unique_ptr<VQStudioDocumentSlot> slot = VQMakeStudioThemeDocument(services, hooks);
+    ASSERT_TRUE(slot->OpenNew());
+    EXPECT_TRUE(slot->IsOpen());
+    EXPECT_TRUE(slot->GetPath().empty());
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(told.size(), 1u);
+    ASSERT_NE(told[0], nullptr);
+
+    ASSERT_TRUE(slot->OpenNew());
+    EXPECT_EQ(made, 2);
+    // The first one went (the program told so) before the second came.
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[1], nullptr);
+    EXPECT_NE(told[2], nullptr);
+    EXPECT_TRUE(services.messages.empty());
+}

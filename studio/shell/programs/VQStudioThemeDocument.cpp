@@ -379,6 +379,9 @@ public:
         services.importFiles = [this](const std::vector<std::string>& paths, VQCAsset* category) {
             if (m_document) m_document->ImportDroppedFiles(paths, category);
         };
+        services.importAssets = [this](VQCAsset* category) {
+            if (m_document) m_document->ImportAssets(kImportKind, category);
+        };
         return gPaneMaker(pane, window, host, *m_document, services);
     }
 

@@ -24,6 +24,7 @@ class VQAppSlotContent;
 class VQPresentation;
 class VQPresentationLayout;
 class VQPresentationPoint;
+class VQRenderFontDef;
 class VQRenderer;
 class VQSettingsStore;
 class VQToolkitDialog;
@@ -185,6 +186,9 @@ public:
     }
     // The import dialog's files into the open document's media; nothing without one.
     virtual void ImportAssets() {}
+    // Adds the font (the Add Font dialog's choice) to the open document's theme under
+    // its font name, one undo step; false without a document.
+    virtual bool AddThemeFont(VQRenderFontDef* /*font*/) { return false; }
 
     // The stage editor of the open document in a pane of the frame (host: the frame's
     // side); null with no document or a slot without a stage. The pane goes before the

@@ -21,6 +21,7 @@
 #include "studio/shell/stage/VQStageWindow.h"
 #include "studio/shell/themes/VQThemeIndex.h"
 #include "studio/shell/timeline/VQAppTimelineToolbar.h"
+#include "swf/text/VQRenderFontDef.h"
 
 namespace {
 
@@ -350,6 +351,9 @@ public:
     }
     void ImportDroppedFiles(const std::vector<std::string>& paths) override {
         if (m_document) m_document->ImportDroppedFiles(paths, nullptr);
+    }
+    bool AddThemeFont(VQRenderFontDef* font) override {
+        return m_document && font && m_document->AddThemeFont(font->GetFontName(), font);
     }
     void ImportAssets() override {
         if (m_document) m_document->ImportAssets(kImportKind, nullptr);

@@ -152,6 +152,8 @@ private:
     void CloseDocument();
     // The open presentation's scenes in the toolkit's print preview.
     void OpenPrintPreview();
+    // Add Theme Font: the Add Font dialog, its choice into the open theme.
+    void AddThemeFont();
     // The document's frame follows the document: made when one opens, told when it
     // changes, gone (its arrangement saved) when it closes; shown in Authoring only.
     void SyncThemeFrame();

@@ -16,6 +16,7 @@
 #include "studio/shell/programs/VQStudioThemeDocument.h"
 #include "studio/shell/tests/shell_test_folder.h"
 #include "studio/shell/themes/VQThemeIndex.h"
+#include "swf/text/VQRenderFontDef.h"
 
 namespace {
 
@@ -165,6 +166,23 @@ TEST_F(StudioThemeDocumentTest, ImportedFilesGoIntoTheOpenPresentationWithProgre
     document->EndImport();
     EXPECT_EQ(services.progress, (std::vector<std::string>{"show", "Loading Asset: \"picture.png\"",
                                                            "Loading Asset: \"notes.xyz\"", "hide"}));
+}
+
+// Add Theme Font: the chosen font goes into the open theme as one undo step.
+TEST_F(StudioThemeDocumentTest, AThemeFontIsAddedToTheOpenThemeAsOneStep) {
+    auto* font = new VQRenderFontDef(0, nullptr, VQRenderFontDef::kTagFont2);
+    font->SetRefCounted();
+    font->AddRef();
+    font->SetFontName(VQString(u"Plain Test Face"));
+    auto document = VQMakeStudioThemeDocument(services);
+    EXPECT_FALSE(document->AddThemeFont(font));  // no document
+    ASSERT_TRUE(document->Open(folder / "Themes/sample.vqct"));
+    const bool couldUndo = document->CanUndo();
+    EXPECT_TRUE(document->AddThemeFont(font));
+    EXPECT_TRUE(document->CanUndo());
+    document->Undo();
+    EXPECT_EQ(document->CanUndo(), couldUndo);
+    font->Release();
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ public:
     // The ribbon's categories of the open theme's assets, which the document keeps in
     // step with its changes; null while there is no ribbon.
     virtual VQRibbonThemeCategories* GetRibbonThemeCategories() { return nullptr; }
+    // The document's renderer took new assets (an import): its stage lays itself out
+    // and draws again.
+    virtual void RefreshDocumentStage() {}
 };
 
 // The side panes of the document's frame that show the document (the order of the

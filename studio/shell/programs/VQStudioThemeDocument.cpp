@@ -95,6 +95,10 @@ public:
     // its category again, a design element refreshed its "Actions" category, and an asset
     // or a design element going away takes its categories and their ids with it.
     void React(VQDocumentReaction reaction, VQChangeObject* sender, void*) override {
+        if (reaction == VQDocumentReaction::kRendererReloaded) {
+            m_services.RefreshDocumentStage();
+            return;
+        }
         VQRibbonThemeCategories* ribbon = m_services.GetRibbonThemeCategories();
         if (!ribbon) return;
         switch (reaction) {

@@ -179,6 +179,7 @@ private:
     void ShowProgress(bool show, bool infinite) override;
     void SetProgress(int32_t value, const std::string* text) override;
     VQRibbonThemeCategories* GetRibbonThemeCategories() override;
+    void RefreshDocumentStage() override;
 
     // ---- publishing (VQStudioApplicationPublish.cpp) ----
     void BindPublishCommands();

@@ -50,6 +50,8 @@ public:
     void SetProgress(int32_t, const std::string* text) override {
         if (text) progress.push_back(*text);
     }
+    int stageRefreshes = 0;
+    void RefreshDocumentStage() override { ++stageRefreshes; }
 };
 
 class StudioThemeDocumentTest : public ::testing::Test {
@@ -166,6 +168,18 @@ TEST_F(StudioThemeDocumentTest, ImportedFilesGoIntoTheOpenPresentationWithProgre
     document->EndImport();
     EXPECT_EQ(services.progress, (std::vector<std::string>{"show", "Loading Asset: \"picture.png\"",
                                                            "Loading Asset: \"notes.xyz\"", "hide"}));
+}
+
+// Regression: after an import the renderer had taken the new assets but the stage was
+// never told, and showed the movie it had laid out before.
+TEST_F(StudioThemeDocumentTest, AnImportTellsTheStageOnceItsRendererTookTheAssets) {
+    fs::copy_file(std::string(VQ_CORPUS_DIR) + "/visual/blend_modes/multiply/expected.png", folder / "one.png");
+    fs::copy_file(std::string(VQ_CORPUS_DIR) + "/visual/blend_modes/multiply/expected.png", folder / "two.png");
+    auto document = VQMakeStudioThemeDocument(services);
+    ASSERT_TRUE(document->Open(folder / "Themes/sample.vqct"));
+    const int before = services.stageRefreshes;
+    document->ImportDroppedFiles({folder / "one.png", folder / "two.png"});
+    EXPECT_EQ(services.stageRefreshes, before + 1);
 }
 
 // Add Theme Font: the chosen font goes into the open theme as one undo step.

@@ -116,6 +116,8 @@ void VQAppThemeDoc::EndAssetImport() {
         VQUndoRecordingSuspender quiet;
         React(VQDocumentReaction::kEndAssetImport);
     }
+    // The renderer reloaded the theme during the import; the stage shows it once.
+    React(VQDocumentReaction::kRendererReloaded);
     m_host.HideProgress();
 }
 

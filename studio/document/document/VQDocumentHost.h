@@ -63,6 +63,9 @@ enum class VQDocumentReaction {
     kInvalidateActorPreviews,
     kBeginAssetImport,
     kEndAssetImport,
+    // The renderer took the theme's assets again after an import: the stage lays itself
+    // out and draws again.
+    kRendererReloaded,
 };
 
 class VQDocumentHost {

@@ -96,10 +96,11 @@ TEST_F(ActiveDocument, TheRouterReactsByStateAsItsTableSays) {
         {7501, {R::kUpdatePrintLayoutGallery}, {}},
         {7502, {R::kUpdateTakeAwayLayoutGallery}, {}},
         {7101, {R::kBeginAssetImport}, {R::kBeginAssetImport}},
-        // The presentation is repaired (stage laid out and drawn again) before the views take the theme back.
+        // The presentation is repaired (stage laid out and drawn again) before the views take the theme back;
+        // then the stage is told its renderer took the theme again.
         {7104,
-         {R::kRecomputeStageLayout, R::kRefreshStage, R::kEndAssetImport},
-         {R::kRecomputeStageLayout, R::kRefreshStage, R::kEndAssetImport}},
+         {R::kRecomputeStageLayout, R::kRefreshStage, R::kEndAssetImport, R::kRendererReloaded},
+         {R::kRecomputeStageLayout, R::kRefreshStage, R::kEndAssetImport, R::kRendererReloaded}},
         {10200, {}, {R::kAdvanceImportProgress}},
         {8000, {R::kRenderPreviews, R::kRefreshStage}, {}},
         {8001, {R::kRebuildPlaybackChain}, {}},

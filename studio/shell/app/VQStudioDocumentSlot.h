@@ -24,6 +24,7 @@ class VQAppSlotContent;
 class VQPresentation;
 class VQPresentationLayout;
 class VQPresentationPoint;
+class VQRenderFontDef;
 class VQRenderer;
 class VQSettingsStore;
 class VQTakeAwayWindowModel;
@@ -61,6 +62,9 @@ public:
     // The ribbon's categories of the open theme's assets, which the document keeps in
     // step with its changes; null while there is no ribbon.
     virtual VQRibbonThemeCategories* GetRibbonThemeCategories() { return nullptr; }
+    // The document's renderer took new assets (an import): its stage lays itself out
+    // and draws again.
+    virtual void RefreshDocumentStage() {}
 };
 
 // The side panes of the document's frame that show the document (the order of the
@@ -199,6 +203,9 @@ public:
     }
     // The import dialog's files into the open document's media; nothing without one.
     virtual void ImportAssets() {}
+    // Adds the font (the Add Font dialog's choice) to the open document's theme under
+    // its font name, one undo step; false without a document.
+    virtual bool AddThemeFont(VQRenderFontDef* /*font*/) { return false; }
 
     // The stage editor of the open document in a pane of the frame (host: the frame's
     // side); null with no document or a slot without a stage. The pane goes before the

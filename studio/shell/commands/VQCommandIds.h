@@ -153,6 +153,10 @@ inline constexpr uint32_t kAddActor = 33261, kRemoveActor = 33262, kExchangeCont
                           kClear = 33315, kImportMedia = 33665, kAddContent = 33708, kNextCustomAction = 33709,
                           kCustomAction = 33710;
 }  // namespace VQPreviewCommands
+// The theme's own fonts.
+namespace VQThemeFontCommands {
+inline constexpr uint32_t kAddThemeFont = 33245;
+}  // namespace VQThemeFontCommands
 // A scene thumbnail's toolbar in the scene strip.
 namespace VQSceneStripCommands {
 inline constexpr uint32_t kAddScene = 33312, kDeleteScene = 33313, kPrintScene = 33646, kAutoPlayTiming = 33303,

@@ -417,6 +417,8 @@ constexpr VQCommand kCommands[] = {
      "Clear the media currently in the preview window.\nClear Preview"},
     {VQPreviewCommands::kImportMedia, "preview.importMedia", "Import Media Asset",
      "Import media assets such as pictures, video and sound from external files.\nImport Media Asset"},
+    {VQThemeFontCommands::kAddThemeFont, "theme.addFont", "Add Theme Font",
+     "Add new font to the current theme\nAdd Theme Font", -1, VQCommandEnabled::kDocumentOpen},
     {VQPreviewCommands::kAddContent, "preview.addContent", "Preview Add Content Action",
      "Preview the Add Content action for the selected actor.\nPreview Add Content Action"},
     {VQPreviewCommands::kNextCustomAction, "preview.nextCustomAction", "Preview Next Custom Action",

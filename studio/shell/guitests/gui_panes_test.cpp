@@ -246,6 +246,25 @@ TEST_F(GuiPanesTest, TheGalleryShowsTheThemesActors) {
     EXPECT_TRUE(WaitForState("gallery-cell-0", [&](const std::string& v) {
         return !Numbers(v).empty() && Numbers(v)[1] < first[1];
     })) << State()["gallery-cell-0"];
+
+    // The asset window sits above the palettes of the tall pane, within it, and previews
+    // the thumbnail clicked.
+    const std::vector<int> assetWindow = Numbers(State()["gallery-asset-window"]);
+    ASSERT_EQ(assetWindow.size(), 4u) << StateText();
+    EXPECT_EQ(NameOf(State()["gallery-asset-window"]), "-");
+    EXPECT_LE(assetWindow[1] + assetWindow[3], Numbers(State()["gallery-tab-0"]).at(1));
+    EXPECT_GE(assetWindow[0], place.at(0) + pane.at(1) - 1);
+    int shownCell = -1;
+    for (size_t i = 0; i < actors.size() && shownCell < 0; ++i) {
+        const std::vector<int> cell = Numbers(State()["gallery-cell-" + std::to_string(i)]);
+        if (cell.at(1) >= page.at(1) && cell.at(1) + cell.at(3) <= place.at(1) + pane.at(2) + pane.at(4))
+            shownCell = int(i);
+    }
+    ASSERT_GE(shownCell, 0) << StateText();
+    Click(Middle(State()["gallery-cell-" + std::to_string(shownCell)]));
+    EXPECT_TRUE(WaitForState("gallery-asset-window", [&](const std::string& v) {
+        return NameOf(v) == actors[size_t(shownCell)];
+    })) << StateText();
 }
 
 TEST_F(GuiPanesTest, ASceneClickedInTheStripBecomesTheStagesScene) {

@@ -9,12 +9,15 @@
 #include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
+#include "studio/document/assetwindow/VQThemeAssetWindowLayout.h"
 #include "studio/document/drag/VQAssetDrag.h"
 #include "studio/shell/app/VQStudioDocumentSlot.h"
+#include "studio/shell/assetwindows/VQAppThemeAssetWindow.h"
 #include "studio/shell/panes/VQGalleryCommands.h"
 #include "studio/shell/panes/VQPaneStrings.h"
 #include "studio/shell/panewindows/VQAppGalleryTabStrip.h"
 #include "studio/shell/panewindows/VQPaneWindowSupport.h"
+#include "studio/shell/window/VQAppIntegratedToolBar.h"
 #include "studio/shell/window/VQAppPreviewPaletteWindow.h"
 
 namespace {
@@ -24,6 +27,9 @@ constexpr int32_t kButtonsWidth = 190;
 constexpr int32_t kButtonStep = 28;
 // Three buttons' rows are 89 pixels high, two 61.
 constexpr int32_t ButtonsHeight(int32_t buttons) { return 5 + buttons * kButtonStep; }
+// The asset window's first size: its column side by side, its row stacked.
+constexpr int32_t kAssetWindowWidth = 300;
+constexpr int32_t kAssetWindowHeight = 150;
 
 // The category menu's items, in the order offered.
 enum class MenuItem { kAddCategory, kRenameCategory, kRemoveCategory };
@@ -60,6 +66,7 @@ VQAppGalleryWindow::VQAppGalleryWindow(VQToolkitDialog& window, VQCAssetTheme* t
                                                     std::move(handlers));
     m_page = std::make_unique<VQAppPreviewPaletteWindow>(m_window, kPageId, VQToolkitRect{kButtonsWidth, 24, 10, 10});
     m_page->SetDragHandler([this](VQCAsset* asset, int32_t, int32_t) { DragAsset(asset); });
+    MakeAssetWindow(theme);
     m_page->SetChangedHandler([this] {
         if (!m_closing) m_host.PaneChanged();
     });
@@ -90,11 +97,37 @@ VQAppGalleryWindow::~VQAppGalleryWindow() {
     m_closing = true;
     *m_alive = false;
     m_window.SetCommandHandler({});
+    if (m_assetPane) m_assetPane->SetIdleHandler({});
+    m_assetWindow.reset();
+    m_assetPane.reset();
     if (m_page && m_pageDrops && m_page->GetControl()) m_page->GetControl()->StopDrops();
     m_page.reset();
     m_tabs.reset();
     for (Palette& palette : m_palettes) HoldFolder(palette, nullptr);
     if (m_theme) m_theme->Release();
+}
+
+void VQAppGalleryWindow::MakeAssetWindow(VQCAssetTheme* theme) {
+    m_assetPane =
+        std::make_unique<VQToolkitDialog>(m_window, VQToolkitRect{0, 0, kAssetWindowWidth, kAssetWindowHeight});
+    m_assetWindow = std::make_unique<VQAppThemeAssetWindow>(*m_assetPane,
+                                                            VQToolkitRect{0, 0, kAssetWindowWidth, kAssetWindowHeight});
+    m_assetWindow->SetTheme(theme);
+    m_assetPane->SetIdleHandler([this] {
+        if (m_assetWindow) m_assetWindow->GetToolBar().OnIdleUpdate();
+    });
+    // Import Media Asset brings media into the author's category shown (or the first).
+    if (m_services.importAssets)
+        m_assetWindow->SetImportHandler([this] {
+            const Palette& media = m_palettes[kPresentationMedia];
+            VQCAsset* category = m_shown == kPresentationMedia ? GetActiveCategory() : nullptr;
+            if (!category && !media.categories.empty()) category = media.categories.front();
+            m_services.importAssets(category);
+        });
+    m_page->SetClickHandler([this](VQCAsset* asset) {
+        if (m_assetWindow && m_assetWindow->SetAsset(asset) && !m_closing) m_host.PaneChanged();
+    });
+    m_assetPane->ShowPane(true);
 }
 
 void VQAppGalleryWindow::HoldFolder(Palette& palette, VQCAsset* folder) {
@@ -196,7 +229,17 @@ void VQAppGalleryWindow::Arrange() {
     const bool stacked = m_arrangement.Get() == VQGalleryArrangement::Kind::kStacked;
     for (int32_t i = 0; i < m_buttonCount; ++i)
         m_window.SetRect(kButtonIds[i], {5, 5 + i * kButtonStep, stacked ? std::max(20, m_width - 10) : 180, 24});
-    const int32_t left = stacked ? 0 : kButtonsWidth, top = stacked ? ButtonsHeight(m_buttonCount) : 0;
+    int32_t left = stacked ? 0 : kButtonsWidth, top = stacked ? ButtonsHeight(m_buttonCount) : 0;
+    // The asset window takes its first column or row, the palettes keep the rest.
+    const int32_t assetWidth = stacked ? std::max(1, m_width) : std::clamp(m_width - left - 100, 1, kAssetWindowWidth);
+    const int32_t assetHeight =
+        stacked ? std::clamp(m_height - top - 100, 1, kAssetWindowHeight) : std::max(1, m_height);
+    if (m_assetPane) {
+        m_assetPane->SetPaneRect({left, top, assetWidth, assetHeight});
+        m_assetWindow->Resize({0, 0, assetWidth, assetHeight});
+    }
+    if (stacked) top += assetHeight;
+    else left += assetWidth;
     const int32_t width = std::max(1, m_width - left), height = std::max(1, m_height - top);
     m_window.SetRect(kTabsId, {left, top, width, VQAppGalleryTabStrip::kHeight});
     m_window.SetRect(kPageId, {left, top + VQAppGalleryTabStrip::kHeight, width,
@@ -374,6 +417,17 @@ void VQAppGalleryWindow::WriteState(std::ostream& out) const {
     }
     const VQThumbnailPalette& page = m_page->GetPalette();
     out << "gallery-page " << pageLeft << " " << pageTop << "\n";
+    // The asset window: x y width height of its window (found from its toolbar's place),
+    // and the asset it shows ("-" for none).
+    if (m_assetWindow && m_assetWindow->GetToolBar().GetControl()) {
+        int32_t left = 0, top = 0, width = 0, height = 0;
+        m_assetWindow->GetToolBar().GetControl()->GetScreenPosition(left, top);
+        m_assetPane->GetClientSize(width, height);
+        left -= VQThemeAssetWindowLayout::For(width, height).toolbar.left;
+        const VQCAsset* shown = m_assetWindow->GetPreview().GetAsset();
+        out << "gallery-asset-window " << left << " " << top << " " << width << " " << height << " "
+            << (shown ? shown->GetNameRef().ToUtf8() : std::string("-")) << "\n";
+    }
     out << "gallery-cells " << page.GetItemCount() << "\n";
     for (int32_t i = 0; i < page.GetItemCount(); ++i) {
         const VQPaneRect cell = page.GetGrid().CellRect(i);

@@ -30,6 +30,7 @@
 
 class VQAppGalleryTabStrip;
 class VQAppPreviewPaletteWindow;
+class VQAppThemeAssetWindow;
 class VQCAsset;
 class VQCAssetTheme;
 class VQStudioPaneHost;
@@ -49,6 +50,8 @@ public:
         // The palettes offered, from the first: the Designer's gallery has no
         // "Presentation Media" (2); the Studio's has all three.
         int32_t paletteCount = kPaletteCount;
+        // Runs the import dialog for media into the category (the asset window's button).
+        std::function<void(VQCAsset* category)> importAssets;
     };
 
     VQAppGalleryWindow(VQToolkitDialog& window, VQCAssetTheme* theme, VQStudioPaneHost& host, Services services);
@@ -111,6 +114,11 @@ private:
     int32_t m_width = 0, m_height = 0;
     std::unique_ptr<VQAppGalleryTabStrip> m_tabs;
     std::unique_ptr<VQAppPreviewPaletteWindow> m_page;
+    // The theme asset window beside the palettes (left of them side by side, above them
+    // stacked), in a window of its own; it previews the thumbnail last clicked.
+    void MakeAssetWindow(VQCAssetTheme* theme);
+    std::unique_ptr<VQToolkitDialog> m_assetPane;
+    std::unique_ptr<VQAppThemeAssetWindow> m_assetWindow;
     bool m_pageDrops = false;
     VQRebuildRequest m_rebuild;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -223,6 +223,9 @@ void VQAppSceneStripWindow::CurrentChanged() {
 }
 
 void VQAppSceneStripWindow::Redraw() {
+    // The strip lets go of its presentation while it goes (its members, the bars among
+    // them, going one by one): nothing is drawn then.
+    if (m_closing) return;
     PlaceBars();
     UpdateTexts();
     if (m_control) m_control->RepaintAll();

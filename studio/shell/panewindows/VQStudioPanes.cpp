@@ -15,7 +15,7 @@ std::unique_ptr<VQAppSlotContent> VQMakeStudioPane(VQDocumentPane pane, VQToolki
     case VQDocumentPane::kGallery:
         return std::make_unique<VQAppGalleryWindow>(
             window, document.GetTheme(), host,
-            VQAppGalleryWindow::Services{services.showMessage, services.importFiles});
+            VQAppGalleryWindow::Services{services.showMessage, services.importFiles, services.importAssets});
     default: return nullptr;
     }
 }

@@ -23,6 +23,7 @@
 #include "studio/shell/stage/VQStageWindow.h"
 #include "studio/shell/themes/VQThemeIndex.h"
 #include "studio/shell/timeline/VQAppTimelineToolbar.h"
+#include "swf/text/VQRenderFontDef.h"
 
 namespace {
 
@@ -96,6 +97,10 @@ public:
     // its category again, a design element refreshed its "Actions" category, and an asset
     // or a design element going away takes its categories and their ids with it.
     void React(VQDocumentReaction reaction, VQChangeObject* sender, void*) override {
+        if (reaction == VQDocumentReaction::kRendererReloaded) {
+            m_services.RefreshDocumentStage();
+            return;
+        }
         VQRibbonThemeCategories* ribbon = m_services.GetRibbonThemeCategories();
         if (!ribbon) return;
         switch (reaction) {
@@ -379,6 +384,9 @@ public:
     void ImportDroppedFiles(const std::vector<std::string>& paths) override {
         if (m_document) m_document->ImportDroppedFiles(paths, nullptr);
     }
+    bool AddThemeFont(VQRenderFontDef* font) override {
+        return m_document && font && m_document->AddThemeFont(font->GetFontName(), font);
+    }
     void ImportAssets() override {
         if (m_document) m_document->ImportAssets(kImportKind, nullptr);
     }
@@ -406,6 +414,9 @@ public:
         // Files dropped on a category: the document's one import path, one undo step.
         services.importFiles = [this](const std::vector<std::string>& paths, VQCAsset* category) {
             if (m_document) m_document->ImportDroppedFiles(paths, category);
+        };
+        services.importAssets = [this](VQCAsset* category) {
+            if (m_document) m_document->ImportAssets(kImportKind, category);
         };
         return gPaneMaker(pane, window, host, *m_document, services);
     }

@@ -33,6 +33,8 @@ struct VQStudioPaneServices {
     std::function<void(const std::string&)> showMessage;
     // Imports the files into the category through the document's import.
     std::function<void(const std::vector<std::string>& paths, VQCAsset* category)> importFiles;
+    // Runs the import dialog for media into the category.
+    std::function<void(VQCAsset* category)> importAssets;
 };
 // Makes the window of a side pane over the document (null for a pane it does not
 // fill). The program with windows sets it before the slot is made; without one the

@@ -163,6 +163,8 @@ private:
     void BindPresentationSettings();
     void FillDisplayAspectCombo();
     void ChooseDisplayAspect();
+    // Add Theme Font: the Add Font dialog, its choice into the open theme.
+    void AddThemeFont();
     // The document's frame follows the document: made when one opens, told when it
     // changes, gone (its arrangement saved) when it closes; shown in Authoring only.
     void SyncThemeFrame();
@@ -188,6 +190,7 @@ private:
     void ShowProgress(bool show, bool infinite) override;
     void SetProgress(int32_t value, const std::string* text) override;
     VQRibbonThemeCategories* GetRibbonThemeCategories() override;
+    void RefreshDocumentStage() override;
 
     // ---- publishing (VQStudioApplicationPublish.cpp) ----
     void BindPublishCommands();

@@ -29,6 +29,7 @@ void VQStudioApplication::BindFileCommands() {
     m_dispatcher.Bind(VQPreviewCommands::kImportMedia, [this](uint32_t) {
         if (m_document && m_document->IsOpen()) m_document->ImportAssets();
     });
+    m_dispatcher.Bind(VQThemeFontCommands::kAddThemeFont, [this](uint32_t) { AddThemeFont(); });
     m_dispatcher.Bind(VQFileCommands::kClose, [this](uint32_t) { CloseDocument(); });
     m_dispatcher.Bind(VQFileCommands::kExit, [this](uint32_t) {
         // The framework's exit: modified documents are offered for saving first.

@@ -98,3 +98,8 @@ std::optional<bool> VQStudioApplication::ChangeOperatingMode(int32_t mode) {
     if (!pane) return std::nullopt;
     return pane->SetOperatingMode(mode);
 }
+
+// The document's renderer took new assets (an import): the stage shows them.
+void VQStudioApplication::RefreshDocumentStage() {
+    if (VQStudioStagePane* stage = GetStagePane()) stage->OnDocumentChanged();
+}

@@ -16,6 +16,7 @@
 #include "studio/shell/programs/VQStudioThemeDocument.h"
 #include "studio/shell/tests/shell_test_folder.h"
 #include "studio/shell/themes/VQThemeIndex.h"
+#include "swf/text/VQRenderFontDef.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ public:
     void SetProgress(int32_t, const std::string* text) override {
         if (text) progress.push_back(*text);
     }
+    int stageRefreshes = 0;
+    void RefreshDocumentStage() override { ++stageRefreshes; }
 };
 
 class StudioThemeDocumentTest : public ::testing::Test {
@@ -165,6 +168,35 @@ TEST_F(StudioThemeDocumentTest, ImportedFilesGoIntoTheOpenPresentationWithProgre
     document->EndImport();
     EXPECT_EQ(services.progress, (std::vector<std::string>{"show", "Loading Asset: \"picture.png\"",
                                                            "Loading Asset: \"notes.xyz\"", "hide"}));
+}
+
+// Regression: after an import the renderer had taken the new assets but the stage was
+// never told, and showed the movie it had laid out before.
+TEST_F(StudioThemeDocumentTest, AnImportTellsTheStageOnceItsRendererTookTheAssets) {
+    fs::copy_file(std::string(VQ_CORPUS_DIR) + "/visual/blend_modes/multiply/expected.png", folder / "one.png");
+    fs::copy_file(std::string(VQ_CORPUS_DIR) + "/visual/blend_modes/multiply/expected.png", folder / "two.png");
+    auto document = VQMakeStudioThemeDocument(services);
+    ASSERT_TRUE(document->Open(folder / "Themes/sample.vqct"));
+    const int before = services.stageRefreshes;
+    document->ImportDroppedFiles({folder / "one.png", folder / "two.png"});
+    EXPECT_EQ(services.stageRefreshes, before + 1);
+}
+
+// Add Theme Font: the chosen font goes into the open theme as one undo step.
+TEST_F(StudioThemeDocumentTest, AThemeFontIsAddedToTheOpenThemeAsOneStep) {
+    auto* font = new VQRenderFontDef(0, nullptr, VQRenderFontDef::kTagFont2);
+    font->SetRefCounted();
+    font->AddRef();
+    font->SetFontName(VQString(u"Plain Test Face"));
+    auto document = VQMakeStudioThemeDocument(services);
+    EXPECT_FALSE(document->AddThemeFont(font));  // no document
+    ASSERT_TRUE(document->Open(folder / "Themes/sample.vqct"));
+    const bool couldUndo = document->CanUndo();
+    EXPECT_TRUE(document->AddThemeFont(font));
+    EXPECT_TRUE(document->CanUndo());
+    document->Undo();
+    EXPECT_EQ(document->CanUndo(), couldUndo);
+    font->Release();
 }
 
 }  // namespace

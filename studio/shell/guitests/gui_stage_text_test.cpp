@@ -26,6 +26,8 @@
 #include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
+#include "studio/document/text/VQTextEditHost.h"
+#include "studio/document/text/VQTextEditor.h"
 #include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/tests/shell_test_folder.h"
 
@@ -152,7 +154,85 @@ protected:
         field->EnsureBounds();
         const VQRect r = field->GetGlobalRect();
         const VQPoint middle = renderer->StageToView(VQPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        const VQPoint topLeft = renderer->StageToView(VQPoint(r.left, r.top));
+        const VQPoint bottomRight = renderer->StageToView(VQPoint(r.right, r.bottom));
+        const std::pair<int, int> a = Screen(rect[0] + topLeft.x, rect[1] + topLeft.y);
+        const std::pair<int, int> b = Screen(rect[0] + bottomRight.x, rect[1] + bottomRight.y);
+        fieldOnScreen = VQRect(a.first, a.second, b.first, b.second);
         return Screen(rect[0] + middle.x, rect[1] + middle.y);
+    }
+    // The field's text set in the test's own document as an edit in place sets it, plain
+    // in a family (chosen in the font box), committed and saved before the Studio opens it.
+    void SetFieldText(const char* letters, const char16_t* family) {
+        struct FontBox : VQTextEditHost {
+            VQString family;
+            VQString GetChosenFont(uint32_t) override { return family; }
+        } box;
+        box.family = VQString(family);
+        VQTextEditor text(*editor, stageHost, box);
+        VQPresentationRenderer* renderer = document->GetRenderer();
+        VQRenderActionTextField* field = nullptr;
+        for (auto* e = renderer->GetPresentationClip()->GetChildren().GetHead(); e && !field; e = e->next)
+            field = FindField(e->instance);
+        ASSERT_NE(field, nullptr);
+        field->EnsureBounds();
+        const VQRect r = field->GetGlobalRect();
+        const VQPoint at = renderer->StageToView(VQPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        editor->OnLButtonDown(VQStageEditor::kKeyLeftButton, at);
+        editor->OnLButtonUp(0, at);
+        editor->OnLButtonDblClk(VQStageEditor::kKeyLeftButton, at);
+        editor->OnLButtonUp(0, at);
+        ASSERT_TRUE(text.IsEditing());
+        for (const char* c = letters; *c; ++c) {
+            editor->OnKeyDown(uint16_t(*c), uint16_t(*c), 0);
+            editor->OnKeyUp(uint16_t(*c), uint16_t(*c));
+        }
+        text.GetEditedField()->SelectAll();
+        text.RefreshTextFormat();
+        ASSERT_TRUE(text.RunCommand(VQTextEditor::kFontBox));
+        // The design's title is bold: the text starts plain.
+        text.RefreshTextFormat();
+        if (text.IsBoldOn()) ASSERT_TRUE(text.RunCommand(VQTextEditor::kBold));
+        ASSERT_NE(text.FinishTextEditing(true, at), -1);
+        const VQString target = VQString::FromUtf8(talk());
+        ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();
+        editor->RefreshStage(false);
+    }
+    // A drag of the pointer with the left button from one screen point to another.
+    void Drag(std::pair<int, int> from, std::pair<int, int> to) {
+        Xdotool({"mousemove",
+                 std::to_string(from.first),
+                 std::to_string(from.second),
+                 "sleep",
+                 "0.2",
+                 "mousedown",
+                 "1",
+                 "sleep",
+                 "0.1",
+                 "mousemove",
+                 std::to_string((from.first + to.first) / 2),
+                 std::to_string(from.second),
+                 "sleep",
+                 "0.1",
+                 "mousemove",
+                 std::to_string(to.first),
+                 std::to_string(to.second),
+                 "sleep",
+                 "0.1",
+                 "mouseup",
+                 "1"});
+    }
+    // A click beside the stage: the edit is committed.
+    void ClickBesideTheStage() {
+        const std::vector<int> rect = Numbers(State()["stage-rect"]);
+        Click(Screen(rect[0] / 2, (rect[1] + rect[3]) / 2));
+    }
+    void Quit(unsigned long window, gui_test::Process& studio) {
+        ASSERT_TRUE(display->Key(window, "alt+f x"));
+        if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000)) {
+            ASSERT_TRUE(display->Key(ask, "Return"));
+        }
+        EXPECT_EQ(studio.Wait(kWait), 0) << studio.Log();
     }
     void Xdotool(const std::vector<std::string>& arguments) {
         std::vector<std::string> argv{"xdotool"};
@@ -190,6 +270,8 @@ protected:
     VQStageHost stageHost;
     std::unique_ptr<VQAppThemeDoc> document;
     std::unique_ptr<VQStageEditor> editor;
+    // The field's rectangle on the screen, as FieldOnScreen found it.
+    VQRect fieldOnScreen = VQRect(0, 0, 0, 0);
 };
 
 TEST_F(GuiStageTextTest, TypingUnderlineFromTheRibbonAndAClickBesideCommitOneStepThatUndoes) {
@@ -248,5 +330,82 @@ TEST_F(GuiStageTextTest, TypingUnderlineFromTheRibbonAndAClickBesideCommitOneSte
     }
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
 }
+
+TEST_F(GuiStageTextTest, TheMiniToolbarOfADraggedSelectionMakesItBold) {
+    // A family with a bold face installed (the design's has none).
+    SetFieldText("Hello", u"DejaVu Sans");
+    auto studio = Start();
+    const unsigned long window = display->WaitForWindow(" - Text\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    std::string name, text;
+    const std::pair<int, int> field = FieldOnScreen(name, text);
+    ASSERT_EQ(text, "Hello");
+    ASSERT_TRUE(WaitForState("stage-undo", [](const std::string& v) { return !v.empty(); }));
+    const size_t start = UndoCount();
+
+    // A committed text is not selected whole: the caret goes where the click was, and no
+    // mini toolbar shows.
+    StartEditing(field);
+    EXPECT_EQ(State()["mini-toolbar"], "0");
+    EXPECT_EQ(State()["stage-text-bold"], "0");
+    // A drag across the line selects it; the mini toolbar comes up over it.
+    Drag({fieldOnScreen.right - 3, field.second}, {fieldOnScreen.left + 3, field.second});
+    ASSERT_TRUE(WaitForState("mini-toolbar", "1")) << studio->Log();
+    Click(Place("mini-tool-" + std::to_string(VQTextCommands::kBold)));
+    EXPECT_TRUE(WaitForState("stage-text-bold", "1")) << State()["stage-text-bold"];
+    EXPECT_EQ(State()["stage-text"], "Hello");
+    // The ribbon's Bold shows the same state.
+    EXPECT_TRUE(WaitForState("text-tool-" + std::to_string(VQTextCommands::kBold), [](const std::string& v) {
+        const std::vector<int> n = Numbers(v);
+        return n.size() == 4 && n[2] == 1 && n[3] == 1;
+    })) << State()["text-tool-" + std::to_string(VQTextCommands::kBold)];
+
+    ClickBesideTheStage();
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Replace Content: " + name);
+    EXPECT_EQ(State()["mini-toolbar"], "0");
+    Quit(window, *studio);
+}
+
+#ifdef VQ_XCLIPOWNER_PATH
+TEST_F(GuiStageTextTest, AnotherProgramsTextPastesWithCtrlVAndCtrlCAndCtrlXUseTheSystemClipboard) {
+    auto studio = Start();
+    const unsigned long window = display->WaitForWindow(" - Text\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    std::string name, designText;
+    const std::pair<int, int> field = FieldOnScreen(name, designText);
+    ASSERT_TRUE(WaitForState("stage-undo", [](const std::string& v) { return !v.empty(); }));
+    const size_t start = UndoCount();
+    StartEditing(field);
+    Xdotool({"type", "--delay", "60", "Hello"});
+    ASSERT_TRUE(WaitForState("stage-text", "Hello")) << State()["stage-text"];
+
+    // Another program copies text with a Windows line end in it.
+    gui_test::Process owner({VQ_XCLIPOWNER_PATH, " big\r\nworld"}, display->Environment(), folder / "owner.log");
+    ASSERT_TRUE(owner.Started());
+    for (int i = 0; i < kWait / 100 && owner.Log().find("owned") == std::string::npos; ++i) gui_test::Pause(100);
+    ASSERT_NE(owner.Log().find("owned"), std::string::npos) << owner.Log();
+    // Ctrl+V on the stage pastes it at the caret, the line end as one paragraph break.
+    ASSERT_TRUE(display->Key(window, "ctrl+v"));
+    ASSERT_TRUE(WaitForState("stage-text", "Hello big|world")) << State()["stage-text"] << studio->Log();
+
+    // Ctrl+C copies the selection to the system's clipboard: the other program loses it.
+    ASSERT_TRUE(display->Key(window, "shift+Up shift+Home"));
+    ASSERT_TRUE(display->Key(window, "ctrl+c"));
+    EXPECT_EQ(owner.Wait(kWait), 0) << owner.Log() << studio->Log();
+    // Ctrl+X takes it out, Ctrl+V brings it back twice.
+    ASSERT_TRUE(display->Key(window, "ctrl+x"));
+    ASSERT_TRUE(WaitForState("stage-text", "")) << State()["stage-text"];
+    ASSERT_TRUE(display->Key(window, "ctrl+v"));
+    ASSERT_TRUE(WaitForState("stage-text", "Hello big|world")) << State()["stage-text"];
+    ASSERT_TRUE(display->Key(window, "ctrl+v"));
+    ASSERT_TRUE(WaitForState("stage-text", "Hello big|worldHello big|world")) << State()["stage-text"];
+
+    ClickBesideTheStage();
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Replace Content: " + name);
+    Quit(window, *studio);
+}
+#endif
 
 }  // namespace

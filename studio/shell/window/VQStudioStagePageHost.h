@@ -114,6 +114,8 @@ private:
     VQViewKeyJoiner m_keys{
         [this](int keyCode, uint32_t character, bool down) { OnJoinedKey(keyCode, character, down); }};
     TextServices m_text;
+    // A clipboard key went to the frame: the character it makes is dropped.
+    bool m_clipboardKeyDown = false;
     std::unique_ptr<VQToolkitPopupBar> m_miniToolbar;
     std::vector<uint32_t> m_miniToolbarCommands;
 };

@@ -3,6 +3,8 @@
 // test's own copy of the document, drawn by the headless renderer at the stage's size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,6 +19,7 @@
 #include "player/headless/VQEngineSession.h"
 #include "player/text/VQRenderActionTextField.h"
 #include "players/tests/gui_support.h"
+#include "players/view/VQPlaybackView.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/studio/VQCPresentation.h"
@@ -161,14 +164,14 @@ protected:
         fieldOnScreen = VQRect(a.first, a.second, b.first, b.second);
         return Screen(rect[0] + middle.x, rect[1] + middle.y);
     }
-    // The field's text set in the test's own document as an edit in place sets it, plain
-    // in a family (chosen in the font box), committed and saved before the Studio opens it.
-    void SetFieldText(const char* letters, const char16_t* family) {
+    // An edit in place of the field in the test's own document, as the stage makes one:
+    // the double click, the keys typed, then change (the text tools); committed.
+    void EditFieldHeadless(const char* letters, const std::function<void(VQTextEditor&)>& change) {
         struct FontBox : VQTextEditHost {
             VQString family;
             VQString GetChosenFont(uint32_t) override { return family; }
         } box;
-        box.family = VQString(family);
+        box.family = VQString(u"DejaVu Sans");
         VQTextEditor text(*editor, stageHost, box);
         VQPresentationRenderer* renderer = document->GetRenderer();
         VQRenderActionTextField* field = nullptr;
@@ -189,14 +192,62 @@ protected:
         }
         text.GetEditedField()->SelectAll();
         text.RefreshTextFormat();
-        ASSERT_TRUE(text.RunCommand(VQTextEditor::kFontBox));
-        // The design's title is bold: the text starts plain.
-        text.RefreshTextFormat();
-        if (text.IsBoldOn()) ASSERT_TRUE(text.RunCommand(VQTextEditor::kBold));
+        change(text);
         ASSERT_NE(text.FinishTextEditing(true, at), -1);
+        editor->RefreshStage(false);
+    }
+    // The field's text set plain in DejaVu Sans (chosen in the font box), saved before the
+    // Studio opens the document.
+    void SetFieldText(const char* letters) {
+        EditFieldHeadless(letters, [](VQTextEditor& text) {
+            ASSERT_TRUE(text.RunCommand(VQTextEditor::kFontBox));
+            // The design's title is bold: the text starts plain.
+            text.RefreshTextFormat();
+            if (text.IsBoldOn()) ASSERT_TRUE(text.RunCommand(VQTextEditor::kBold));
+        });
         const VQString target = VQString::FromUtf8(talk());
         ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();
         editor->RefreshStage(false);
+    }
+    // The field's place on the screen shows what the headless renderer draws of the test's
+    // own document at the stage's size (waiting for the screen to settle).
+    void ExpectFieldShowsHeadless() {
+        const std::vector<int> rect = Numbers(State()["stage-rect"]);
+        const std::pair<int, int> stage = Screen(rect[0], rect[1]);
+        const int width = rect[2] - rect[0], height = rect[3] - rect[1];
+        VQPresentationRenderer* renderer = document->GetRenderer();
+        renderer->SetViewRect(VQRect(0, 0, width, height), true);
+        std::vector<uint8_t> expected(size_t(width) * size_t(height) * 3);
+        ASSERT_TRUE(VQCopyViewPixels(&renderer->GetMainRasterizer(), VQRect(0, 0, width, height), expected.data(),
+                                     size_t(width) * 3));
+        const int left = std::max(0, fieldOnScreen.left - stage.first),
+                  top = std::max(0, fieldOnScreen.top - stage.second);
+        const int right = std::min(width, fieldOnScreen.right - stage.first);
+        const int bottom = std::min(height, fieldOnScreen.bottom - stage.second);
+        ASSERT_TRUE(right > left && bottom > top);
+        size_t differing = 0, compared = 0;
+        for (int attempt = 0; attempt < kWait / 250; ++attempt) {
+            gui_test::Picture screen;
+            std::string error;
+            ASSERT_TRUE(display->Screenshot(screen, error)) << error;
+            const gui_test::Picture shown = screen.Crop(stage.first, stage.second, width, height);
+            differing = compared = 0;
+            for (int y = top; y < bottom; ++y) {
+                for (int x = left; x < right; ++x) {
+                    ++compared;
+                    const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+                    for (int c = 0; c < 3; ++c) {
+                        if (std::abs(int(shown.rgb[i + c]) - int(expected[i + c])) > 2) {
+                            ++differing;
+                            break;
+                        }
+                    }
+                }
+            }
+            if (differing * 500 < compared) break;
+            gui_test::Pause(250);
+        }
+        EXPECT_LT(differing * 500, compared) << differing << " of " << compared << " differ";
     }
     // A drag of the pointer with the left button from one screen point to another.
     void Drag(std::pair<int, int> from, std::pair<int, int> to) {
@@ -333,7 +384,7 @@ TEST_F(GuiStageTextTest, TypingUnderlineFromTheRibbonAndAClickBesideCommitOneSte
 
 TEST_F(GuiStageTextTest, TheMiniToolbarOfADraggedSelectionMakesItBold) {
     // A family with a bold face installed (the design's has none).
-    SetFieldText("Hello", u"DejaVu Sans");
+    SetFieldText("Hello");
     auto studio = Start();
     const unsigned long window = display->WaitForWindow(" - Text\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
@@ -364,6 +415,9 @@ TEST_F(GuiStageTextTest, TheMiniToolbarOfADraggedSelectionMakesItBold) {
     ClickBesideTheStage();
     EXPECT_EQ(WaitForUndoCount(start + 1), "Replace Content: " + name);
     EXPECT_EQ(State()["mini-toolbar"], "0");
+    // The stage shows the bold text as the headless player draws the same edit.
+    EditFieldHeadless("", [](VQTextEditor& text) { ASSERT_TRUE(text.RunCommand(VQTextEditor::kBold)); });
+    ExpectFieldShowsHeadless();
     Quit(window, *studio);
 }
 

@@ -38,8 +38,8 @@ void Answer(Display* display, const XSelectionRequestEvent& request, const Atoms
     reply.property = request.property != None ? request.property : request.target;
     const Atom target = request.target;
     if (target == atoms.targets) {
-        const std::vector<Atom> offered = {atoms.targets, atoms.utf8, atoms.plainUtf8, atoms.plain, XA_STRING,
-                                           atoms.text};
+        const std::vector<Atom> offered = {atoms.targets, atoms.utf8, atoms.plainUtf8,
+                                           atoms.plain,   XA_STRING,  atoms.text};
         XChangeProperty(display, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(offered.data()), int(offered.size()));
     } else if (target == atoms.utf8 || target == atoms.plainUtf8 || target == atoms.plain || target == XA_STRING ||

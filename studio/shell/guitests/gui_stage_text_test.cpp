@@ -203,7 +203,9 @@ protected:
             ASSERT_TRUE(text.RunCommand(VQTextEditor::kFontBox));
             // The design's title is bold: the text starts plain.
             text.RefreshTextFormat();
-            if (text.IsBoldOn()) ASSERT_TRUE(text.RunCommand(VQTextEditor::kBold));
+            if (text.IsBoldOn()) {
+                ASSERT_TRUE(text.RunCommand(VQTextEditor::kBold));
+            }
         });
         const VQString target = VQString::FromUtf8(talk());
         ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();

@@ -280,12 +280,25 @@ protected:
         const std::vector<int> rect = Numbers(State()["stage-rect"]);
         Click(Screen(rect[0] / 2, (rect[1] + rect[3]) / 2));
     }
-    void Quit(unsigned long window, gui_test::Process& studio) {
+    // The Studio on the test's document, editing the presentation on its stage: the
+    // window, the field on the screen (its name and text) and the number of undo steps.
+    void Open() {
+        studio = Start();
+        window = display->WaitForWindow(" - Text\\.vqcs$", kWait);
+        ASSERT_NE(window, 0u) << studio->Log();
+        ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+        field = FieldOnScreen(fieldName, fieldText);
+        ASSERT_FALSE(fieldName.empty());
+        ASSERT_TRUE(WaitForState("stage-undo", [](const std::string& v) { return !v.empty(); }));
+        start = UndoCount();
+    }
+    // Exit from the File menu, the changes not saved.
+    void Quit() {
         ASSERT_TRUE(display->Key(window, "alt+f x"));
         if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000)) {
             ASSERT_TRUE(display->Key(ask, "Return"));
         }
-        EXPECT_EQ(studio.Wait(kWait), 0) << studio.Log();
+        EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
     }
     void Xdotool(const std::vector<std::string>& arguments) {
         std::vector<std::string> argv{"xdotool"};
@@ -325,18 +338,18 @@ protected:
     std::unique_ptr<VQStageEditor> editor;
     // The field's rectangle on the screen, as FieldOnScreen found it.
     VQRect fieldOnScreen = VQRect(0, 0, 0, 0);
+    // What Open found.
+    std::unique_ptr<gui_test::Process> studio;
+    unsigned long window = 0;
+    std::pair<int, int> field;
+    std::string fieldName, fieldText;
+    size_t start = 0;
 };
 
 TEST_F(GuiStageTextTest, TypingUnderlineFromTheRibbonAndAClickBesideCommitOneStepThatUndoes) {
-    auto studio = Start();
-    const unsigned long window = display->WaitForWindow(" - Text\\.vqcs$", kWait);
-    ASSERT_NE(window, 0u) << studio->Log();
-    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
-    std::string name, designText;
-    const std::pair<int, int> field = FieldOnScreen(name, designText);
-    ASSERT_FALSE(name.empty());
-    ASSERT_TRUE(WaitForState("stage-undo", [](const std::string& v) { return !v.empty(); }));
-    const size_t start = UndoCount();
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string& name = fieldName;
+    const std::string& designText = fieldText;
 
     // The design's sample text is selected whole: typing replaces it.
     StartEditing(field);
@@ -376,26 +389,15 @@ TEST_F(GuiStageTextTest, TypingUnderlineFromTheRibbonAndAClickBesideCommitOneSte
     ASSERT_TRUE(display->Key(window, "Escape"));
     ASSERT_TRUE(WaitForState("stage-text-editing", "0"));
     EXPECT_EQ(UndoCount(), start);
-
-    ASSERT_TRUE(display->Key(window, "alt+f x"));
-    if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000)) {
-        ASSERT_TRUE(display->Key(ask, "Return"));
-    }
-    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    Quit();
 }
 
 TEST_F(GuiStageTextTest, TheMiniToolbarOfADraggedSelectionMakesItBold) {
     // A family with a bold face installed (the design's has none).
     SetFieldText("Hello");
-    auto studio = Start();
-    const unsigned long window = display->WaitForWindow(" - Text\\.vqcs$", kWait);
-    ASSERT_NE(window, 0u) << studio->Log();
-    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
-    std::string name, text;
-    const std::pair<int, int> field = FieldOnScreen(name, text);
-    ASSERT_EQ(text, "Hello");
-    ASSERT_TRUE(WaitForState("stage-undo", [](const std::string& v) { return !v.empty(); }));
-    const size_t start = UndoCount();
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string& name = fieldName;
+    ASSERT_EQ(fieldText, "Hello");
 
     // A committed text is not selected whole: the caret goes where the click was, and no
     // mini toolbar shows.
@@ -420,19 +422,13 @@ TEST_F(GuiStageTextTest, TheMiniToolbarOfADraggedSelectionMakesItBold) {
     // The stage shows the bold text as the headless player draws the same edit.
     EditFieldHeadless("", [](VQTextEditor& text) { ASSERT_TRUE(text.RunCommand(VQTextEditor::kBold)); });
     ExpectFieldShowsHeadless();
-    Quit(window, *studio);
+    Quit();
 }
 
 #ifdef VQ_XCLIPOWNER_PATH
 TEST_F(GuiStageTextTest, AnotherProgramsTextPastesWithCtrlVAndCtrlCAndCtrlXUseTheSystemClipboard) {
-    auto studio = Start();
-    const unsigned long window = display->WaitForWindow(" - Text\\.vqcs$", kWait);
-    ASSERT_NE(window, 0u) << studio->Log();
-    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
-    std::string name, designText;
-    const std::pair<int, int> field = FieldOnScreen(name, designText);
-    ASSERT_TRUE(WaitForState("stage-undo", [](const std::string& v) { return !v.empty(); }));
-    const size_t start = UndoCount();
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string& name = fieldName;
     StartEditing(field);
     Xdotool({"type", "--delay", "60", "Hello"});
     ASSERT_TRUE(WaitForState("stage-text", "Hello")) << State()["stage-text"];
@@ -460,7 +456,7 @@ TEST_F(GuiStageTextTest, AnotherProgramsTextPastesWithCtrlVAndCtrlCAndCtrlXUseTh
 
     ClickBesideTheStage();
     EXPECT_EQ(WaitForUndoCount(start + 1), "Replace Content: " + name);
-    Quit(window, *studio);
+    Quit();
 }
 #endif
 

@@ -88,8 +88,8 @@ private:
     void OnContextMenu(int32_t x, int32_t y) override;
 
     void OnKey(int toolkitKeyCode, bool down);
-    // Cut, Copy and Paste by their keys (Ctrl+X, Ctrl+C, Ctrl+V and the Shift+Del,
-    // Ctrl+Ins, Shift+Ins pairs) go to the frame as its commands; false for other keys.
+    // Cut, Copy and Paste by their keys with Ctrl (Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+Ins) go
+    // to the frame as its commands; false for other keys.
     bool RunClipboardKey(int toolkitKeyCode);
     bool OnDoubleClick(int32_t x, int32_t y) override;
     // Text is edited on the stage: keys wait for the characters they type.
